@@ -1,0 +1,108 @@
+#include "tavrinel-core/units.h"
+
+#include <gtest/gtest.h>
+
+#include <limits>
+#include <string>
+
+namespace {
+
+using tavrinel_core::units::Length;
+
+TEST(LengthParse, TabledExamples) {
+  struct Case {
+    std::string text;
+    std::int64_t emu;
+  } cases[] = {
+      {"12pt", 152400},
+      {"1in", 914400},
+      {"2.54cm", 914400},
+      {"25.4mm", 914400},
+      {"96px", 914400},
+      {"6pc", 914400},
+      {"72", 914400},
+      {"1440tw", 914400},
+      {"1,5 cm", 540000},
+      {"-3mm", -108000},
+      {" 7 PT ", 88900},
+      {"1twips", 635},
+      {"100EMU", 100},
+      {"0.5emu", 1},
+      {"-0.5emu", -1},
+      {"0.00001pt", 0},
+      {".5pt", 6350},
+      {"5.pt", 63500},
+      {"+2inch", 1828800},
+      {"1pica", 152400},
+      {"3twip", 1905},
+      {"99999999999999999999in", std::numeric_limits<std::int64_t>::max()},
+      {"-99999999999999999999in", std::numeric_limits<std::int64_t>::min()},
+      {std::string(400, '9') + "pt", std::numeric_limits<std::int64_t>::max()},
+      {"0." + std::string(400, '0') + "1pt", 0},
+  };
+  for (const Case& c : cases) {
+    auto l = Length::parse(c.text);
+    ASSERT_TRUE(l.has_value()) << c.text << ": " << l.error().display();
+    EXPECT_EQ(l->emu, c.emu) << c.text;
+  }
+}
+
+TEST(LengthParse, TabledFailures) {
+  struct Case {
+    std::string text, message;
+  } cases[] = {
+      {"", "empty string"},
+      {"   ", "empty string"},
+      {"pt", "bad number in `pt`"},
+      {"abc", "bad number in `abc`"},
+      {"1e3pt", "unknown unit `e3pt`"},
+      {"12 Furlongs", "unknown unit `furlongs`"},
+      {"1.2.3pt", "bad number in `1.2.3pt`"},
+      {"- 5pt", "bad number in `- 5pt`"},
+      {"1 2pt", "bad number in `1 2pt`"},
+      {".pt", "bad number in `.pt`"},
+  };
+  for (const Case& c : cases) {
+    auto l = Length::parse(c.text);
+    ASSERT_FALSE(l.has_value()) << c.text;
+    EXPECT_STREQ(l.error().as_parse()->kind, "length");
+    EXPECT_EQ(l.error().as_parse()->message, c.message) << c.text;
+  }
+}
+
+TEST(LengthArithmetic, RoundsHalvesAwayFromZero) {
+  EXPECT_EQ(Length{317}.to_twips(), 0);
+  EXPECT_EQ(Length{318}.to_twips(), 1);
+  EXPECT_EQ(Length{-318}.to_twips(), -1);
+  EXPECT_EQ(Length{-317}.to_twips(), 0);
+  EXPECT_EQ(Length{3175}.to_half_points(), 1);
+  EXPECT_EQ(Length{-3175}.to_half_points(), -1);
+  EXPECT_EQ(Length::from_eighth_points(1).emu, 1588);
+  EXPECT_EQ(Length::from_eighth_points(-1).emu, -1588);
+  EXPECT_EQ(Length::from_eighth_points(2).emu, 3175);
+  EXPECT_EQ(Length{std::numeric_limits<std::int64_t>::max()}.to_twips(),
+            (std::numeric_limits<std::int64_t>::max() - 317) / 635 + 1);
+}
+
+TEST(LengthArithmetic, MulDivAndDivision) {
+  struct Case {
+    std::int64_t emu, numerator, divisor, expected;
+  } cases[] = {
+      {10, 1, 4, 3},    // 2.5 -> 3
+      {-10, 1, 4, -3},  // -2.5 -> -3
+      {9, 1, 4, 2},     // 2.25 -> 2
+      {6, 1, -4, -2},   // -1.5 -> -2
+      {-6, 1, -4, 2},
+      {std::numeric_limits<std::int64_t>::max(), 3, 3, std::numeric_limits<std::int64_t>::max()},
+      {std::numeric_limits<std::int64_t>::max(), 2, 1, std::numeric_limits<std::int64_t>::max()},
+      {5, 7, 0, 0},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(Length{c.emu}.mul_div(c.numerator, c.divisor).emu, c.expected) << c.emu << "*" << c.numerator;
+    if (c.numerator == 1) {
+      EXPECT_EQ((Length{c.emu} / c.divisor).emu, c.expected);
+    }
+  }
+}
+
+}  // namespace
