@@ -1,0 +1,10 @@
+#pragma once
+// The engineering functions' rows of the function table.
+
+#include "tavrinel-calc/functions.h"
+
+namespace tavrinel_calc::functions::engineering {
+
+extern const Def DEFS[54];
+
+}  // namespace tavrinel_calc::functions::engineering

@@ -1,0 +1,10 @@
+#pragma once
+// The finance functions' rows of the function table.
+
+#include "tavrinel-calc/functions.h"
+
+namespace tavrinel_calc::functions::finance {
+
+extern const Def DEFS[55];
+
+}  // namespace tavrinel_calc::functions::finance

@@ -1,0 +1,10 @@
+#pragma once
+// The misc functions' rows of the function table.
+
+#include "tavrinel-calc/functions.h"
+
+namespace tavrinel_calc::functions::misc {
+
+extern const Def DEFS[7];
+
+}  // namespace tavrinel_calc::functions::misc

@@ -1,0 +1,10 @@
+#pragma once
+// The stats functions' rows of the function table.
+
+#include "tavrinel-calc/functions.h"
+
+namespace tavrinel_calc::functions::stats {
+
+extern const Def DEFS[47];
+
+}  // namespace tavrinel_calc::functions::stats

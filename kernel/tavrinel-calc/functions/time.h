@@ -1,0 +1,10 @@
+#pragma once
+// The time functions' rows of the function table.
+
+#include "tavrinel-calc/functions.h"
+
+namespace tavrinel_calc::functions::time {
+
+extern const Def DEFS[25];
+
+}  // namespace tavrinel_calc::functions::time

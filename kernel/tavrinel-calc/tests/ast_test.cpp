@@ -1,0 +1,63 @@
+#include "tavrinel-calc/ast.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace tavrinel_calc::ast {
+namespace {
+
+TEST(SheetRef, EqualityIsCaseSensitive) {
+    SheetRef a{SheetRef::Named{SharedText("Data")}};
+    SheetRef b{SheetRef::Named{SharedText("data")}};
+    SheetRef c{SheetRef::Named{SharedText("Data")}};
+    EXPECT_NE(a, b);
+    EXPECT_EQ(a, c);
+    EXPECT_NE(a, SheetRef{});
+    EXPECT_NE((SheetRef{SheetRef::Span{SharedText("A"), SharedText("B")}}),
+              (SheetRef{SheetRef::External{SharedText("A"), SharedText("B")}}));
+}
+
+TEST(Expr, CloneSharesTextsButNotNodes) {
+    Expr src = binary(BinOp::Concat, text("abc"), ref(cell_ref({0, false}, {0, false})));
+    Expr copy = src.clone();
+    EXPECT_EQ(copy, src);
+    auto& cb = *copy.as<Expr::Binary>();
+    cb.right->as<Expr::Ref>()->ref.row1.index = 5;
+    EXPECT_NE(copy, src);
+    EXPECT_EQ(src.as<Expr::Binary>()->right->as<Expr::Ref>()->ref.row1.index, 0u);
+    EXPECT_TRUE(cb.left->as<Expr::Text>()->text.same_buffer(src.as<Expr::Binary>()->left->as<Expr::Text>()->text));
+}
+
+TEST(Expr, NumbersCompareBitForBit) {
+    EXPECT_NE(number(0.0), number(-0.0));
+    EXPECT_EQ(number(std::nan("")), number(std::nan("")));
+}
+
+// Built directly, a tree can be far deeper than anything the parser accepts;
+// freeing it must not recurse once per level.
+TEST(Expr, DeepTreesAreFreedWithoutRecursion) {
+    Expr e = number(1);
+    for (int i = 0; i < 1'000'000; ++i) {
+        e = (i % 3 == 0)   ? paren(std::move(e))
+            : (i % 3 == 1) ? binary(BinOp::Add, std::move(e), number(i))
+                           : call(Func{SharedText("F"), std::nullopt}, [&] {
+                                 std::vector<Expr> v;
+                                 v.push_back(std::move(e));
+                                 return v;
+                             }());
+    }
+    EXPECT_EQ(snapshot_depth(e), 1'000'000u);
+}
+
+TEST(Expr, SnapshotDepthCountsBoxesAndLists) {
+    EXPECT_EQ(snapshot_depth(number(1)), 0u);
+    EXPECT_EQ(snapshot_depth(paren(number(1))), 1u);
+    EXPECT_EQ(snapshot_depth(call(Func{SharedText("F"), std::nullopt}, {})), 1u);
+    std::vector<Expr> args;
+    args.push_back(unary(UnOp::Neg, number(1)));
+    EXPECT_EQ(snapshot_depth(call(Func{SharedText("F"), std::nullopt}, std::move(args))), 2u);
+}
+
+}  // namespace
+}  // namespace tavrinel_calc::ast
