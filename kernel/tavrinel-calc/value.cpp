@@ -1,0 +1,61 @@
+#include "tavrinel-calc/value.h"
+
+#include <array>
+#include <cstdlib>
+
+namespace tavrinel_calc::value {
+
+namespace {
+
+constexpr std::array<std::string_view, kErrorKinds + 1> kErrorTexts = {
+    "",        "#NULL!",        "#DIV/0!", "#VALUE!",   "#REF!",     "#NAME?",   "#NUM!", "#N/A",
+    "#GETTING_DATA", "#SPILL!", "#CONNECT!", "#BLOCKED!", "#UNKNOWN!", "#FIELD!", "#CALC!",
+};
+
+char ascii_lower(char c) { return (c >= 'A' && c <= 'Z') ? char(c + 32) : c; }
+
+}  // namespace
+
+std::string_view error_text(ErrorKind e) { return kErrorTexts[static_cast<std::uint8_t>(e)]; }
+
+std::optional<ErrorKind> parse_error(std::string_view s) {
+    for (std::uint8_t code = 1; code <= kErrorKinds; ++code) {
+        std::string_view t = kErrorTexts[code];
+        if (t.size() != s.size()) continue;
+        bool same = true;
+        for (std::size_t i = 0; i < t.size() && same; ++i) same = ascii_lower(t[i]) == ascii_lower(s[i]);
+        if (same) return static_cast<ErrorKind>(code);
+    }
+    return std::nullopt;
+}
+
+std::optional<ErrorKind> error_from_code(std::uint32_t code) {
+    if (code < 1 || code > kErrorKinds) return std::nullopt;
+    return static_cast<ErrorKind>(code);
+}
+
+Value Value::array(value::Array&& a) { return Value(std::make_shared<const value::Array>(std::move(a))); }
+
+bool operator==(const Value& a, const Value& b) {
+    if (a.kind() != b.kind()) return false;
+    switch (a.kind()) {
+    case Value::Kind::Empty: return true;
+    case Value::Kind::Number: return a.number() == b.number();
+    case Value::Kind::Bool: return a.boolean() == b.boolean();
+    case Value::Kind::Error: return a.error() == b.error();
+    case Value::Kind::Text: return a.text() == b.text();
+    case Value::Kind::Array: return a.array() == b.array();  // no shortcut: NaN elements stay unequal
+    }
+    return false;
+}
+
+std::span<const Value> Array::row(std::size_t r) const {
+    if (r >= rows) std::abort();  // callers pass a row below `rows`
+    return std::span<const Value>(values).subspan(r * cols, cols);
+}
+
+bool operator==(const Array& a, const Array& b) {
+    return a.rows == b.rows && a.cols == b.cols && a.values == b.values;
+}
+
+}  // namespace tavrinel_calc::value
