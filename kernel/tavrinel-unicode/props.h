@@ -1,0 +1,60 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <optional>
+
+// Per-character Unicode 17.0 properties from compiled-in tables. Every lookup
+// is total: characters the tables do not list get the property's default.
+namespace tavrinel_unicode::props {
+
+// Numbered in the alphabetical order of the two-letter aliases.
+enum class GeneralCategory : std::uint8_t {
+    Cc, Cf, Cn, Co, Cs, Ll, Lm, Lo, Lt, Lu, Mc, Me, Mn, Nd, Nl, No,
+    Pc, Pd, Pe, Pf, Pi, Po, Ps, Sc, Sk, Sm, So, Zl, Zp, Zs,
+};
+
+enum class JoiningType : std::uint8_t { C, D, L, R, T, U };
+
+struct Decomposed {
+    char32_t first;
+    std::optional<char32_t> second;
+};
+
+GeneralCategory general_category(char32_t c);
+// Four-letter ISO 15924 code, first letter first; "Zzzz" when unlisted.
+std::array<char, 4> script(char32_t c);
+JoiningType joining_type(char32_t c);
+std::optional<char32_t> mirroring(char32_t c);
+std::optional<char32_t> compose(char32_t first, char32_t second);
+std::optional<Decomposed> decompose(char32_t c);
+
+bool is_alphabetic_slow(char32_t c);
+bool is_white_space_slow(char32_t c);
+
+// Name and text scanning call these per character, so ASCII is answered
+// without a table search.
+inline bool is_alphabetic(char32_t c) {
+    if (c < 0x80) {
+        return ((c | 0x20) >= 'a' && (c | 0x20) <= 'z');
+    }
+    return is_alphabetic_slow(c);
+}
+
+// General category Nd, Nl or No.
+inline bool is_numeric(char32_t c) {
+    if (c < 0x80) {
+        return c >= '0' && c <= '9';
+    }
+    auto gc = general_category(c);
+    return gc == GeneralCategory::Nd || gc == GeneralCategory::Nl || gc == GeneralCategory::No;
+}
+
+inline bool is_white_space(char32_t c) {
+    if (c < 0x80) {
+        return c == ' ' || (c >= 0x09 && c <= 0x0D);
+    }
+    return is_white_space_slow(c);
+}
+
+}  // namespace tavrinel_unicode::props

@@ -1,0 +1,136 @@
+#include "tavrinel-unicode/props.h"
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <string>
+
+#include "reference.h"
+
+namespace {
+
+using namespace tavrinel_unicode::props;
+
+std::string script_of(char32_t c) {
+    auto code = script(c);
+    return std::string(code.begin(), code.end());
+}
+
+struct CategoryCase {
+    char32_t c;
+    GeneralCategory category;
+};
+
+void PrintTo(const CategoryCase& c, std::ostream* os) { *os << std::hex << "U+" << unsigned(c.c); }
+
+class Category : public ::testing::TestWithParam<CategoryCase> {};
+
+TEST_P(Category, IsTheTabledValueOrCn) { EXPECT_EQ(general_category(GetParam().c), GetParam().category); }
+
+INSTANTIATE_TEST_SUITE_P(Table, Category,
+                         ::testing::Values(CategoryCase{0x0378, GeneralCategory::Cn},
+                                           CategoryCase{0x20C1, GeneralCategory::Sc},
+                                           CategoryCase{0xD800, GeneralCategory::Cs},
+                                           CategoryCase{0x0041, GeneralCategory::Lu},
+                                           CategoryCase{0x0000, GeneralCategory::Cc},
+                                           CategoryCase{0xFDD0, GeneralCategory::Cn},
+                                           CategoryCase{0x10FFFD, GeneralCategory::Co},
+                                           CategoryCase{0x10FFFF, GeneralCategory::Cn},
+                                           CategoryCase{0x110000, GeneralCategory::Cn}));
+
+TEST(Script, GivesFourLetterCodes) {
+    EXPECT_EQ(script_of(0x0041), "Latn");
+    EXPECT_EQ(script_of(0x0300), "Zinh");
+    EXPECT_EQ(script_of(0x30FC), "Zyyy");
+    EXPECT_EQ(script_of(0x0378), "Zzzz");
+    EXPECT_EQ(script_of(0x10940), "Sidt");
+}
+
+TEST(JoiningType, DerivedValues) {
+    EXPECT_EQ(joining_type(0x0628), JoiningType::D);
+    EXPECT_EQ(joining_type(0x0627), JoiningType::R);
+    EXPECT_EQ(joining_type(0x0640), JoiningType::C);
+    EXPECT_EQ(joining_type(0x200D), JoiningType::C);
+    EXPECT_EQ(joining_type(0xA872), JoiningType::L);
+    EXPECT_EQ(joining_type(0x0610), JoiningType::T);
+    EXPECT_EQ(joining_type(0x0041), JoiningType::U);
+    EXPECT_EQ(joining_type(0x00AD), JoiningType::T);
+    EXPECT_EQ(joining_type(0x200C), JoiningType::U);
+}
+
+TEST(Mirroring, PairsAndNothing) {
+    EXPECT_EQ(mirroring(0x0028), char32_t{0x0029});
+    EXPECT_EQ(mirroring(0x00AB), char32_t{0x00BB});
+    EXPECT_EQ(mirroring(0x0041), std::nullopt);
+}
+
+TEST(Compose, HangulAndTable) {
+    EXPECT_EQ(compose(0x1100, 0x1161), char32_t{0xAC00});
+    EXPECT_EQ(compose(0xAC00, 0x11A8), char32_t{0xAC01});
+    EXPECT_EQ(compose(0xAC00, 0x11A7), std::nullopt);
+    EXPECT_EQ(compose(0xAC01, 0x11A8), std::nullopt);
+    EXPECT_EQ(compose(0x0041, 0x0300), char32_t{0x00C0});
+    EXPECT_EQ(compose(0x0915, 0x093C), std::nullopt);
+}
+
+TEST(Decompose, HangulAndTable) {
+    auto d = decompose(0xAC01);
+    ASSERT_TRUE(d);
+    EXPECT_EQ(d->first, char32_t{0xAC00});
+    EXPECT_EQ(d->second, char32_t{0x11A8});
+    d = decompose(0xAC00);
+    ASSERT_TRUE(d);
+    EXPECT_EQ(d->first, char32_t{0x1100});
+    EXPECT_EQ(d->second, char32_t{0x1161});
+    d = decompose(0x2126);
+    ASSERT_TRUE(d);
+    EXPECT_EQ(d->first, char32_t{0x03A9});
+    EXPECT_EQ(d->second, std::nullopt);
+    EXPECT_EQ(decompose(0x0041), std::nullopt);
+}
+
+// White_Space is stable across versions and python's str.isspace() is
+// White_Space minus the four separators U+001C..U+001F it adds; Alphabetic
+// has no python counterpart, so check the letters and digits it must hold.
+TEST(BinaryProperties, AgreeWithPythonWhereTheyCan) {
+    std::string out = tavrinel_unicode::testing::run_python(
+        "import unicodedata as u\n"
+        "for c in range(0x110000):\n"
+        "    ch = chr(c)\n"
+        "    cat = u.category(ch)\n"
+        "    if cat == 'Cn': continue\n"
+        "    flags = (1 if ch.isspace() and c not in (0x1C,0x1D,0x1E,0x1F) else 0) | (2 if cat[0] == 'L' or cat == 'Nl' else 0) | (4 if cat in ('Nd','Nl','No') else 0)\n"
+        "    if flags: print('%x %d' % (c, flags))\n");
+    std::istringstream lines(out);
+    std::string hex;
+    int flags = 0;
+    int seen = 0;
+    while (lines >> hex >> flags) {
+        char32_t c = static_cast<char32_t>(std::stoul(hex, nullptr, 16));
+        ++seen;
+        EXPECT_EQ(is_white_space(c), (flags & 1) != 0) << std::hex << unsigned(c);
+        if (flags & 2) {
+            EXPECT_TRUE(is_alphabetic(c)) << std::hex << unsigned(c);
+        }
+        EXPECT_EQ(is_numeric(c), (flags & 4) != 0) << std::hex << unsigned(c);
+    }
+    EXPECT_GT(seen, 100000);
+}
+
+TEST(BinaryProperties, AsciiFastPathsMatchTables) {
+    for (char32_t c = 0; c < 0x80; ++c) {
+        EXPECT_EQ(is_alphabetic(c), is_alphabetic_slow(c)) << unsigned(c);
+        EXPECT_EQ(is_white_space(c), is_white_space_slow(c)) << unsigned(c);
+        auto gc = general_category(c);
+        EXPECT_EQ(is_numeric(c), gc == GeneralCategory::Nd) << unsigned(c);
+    }
+    EXPECT_TRUE(is_alphabetic(0x00AA));
+    EXPECT_TRUE(is_alphabetic(0x0345));  // a mark that is Other_Alphabetic
+    EXPECT_FALSE(is_alphabetic(0x0300));
+    EXPECT_TRUE(is_white_space(0x3000));
+    EXPECT_FALSE(is_white_space(0x200B));
+    EXPECT_TRUE(is_numeric(0x2167));  // Nl
+    EXPECT_TRUE(is_numeric(0x00BD));  // No
+}
+
+}  // namespace
