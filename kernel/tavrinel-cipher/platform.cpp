@@ -1,0 +1,72 @@
+#include "tavrinel-cipher/platform.h"
+
+#include <atomic>
+#include <cerrno>
+#include <sys/random.h>
+
+#if defined(__x86_64__) || defined(__i386__)
+#include <cpuid.h>
+#endif
+
+namespace tavrinel_cipher::platform {
+
+namespace {
+
+std::atomic<RandomSource> random_override{nullptr};
+std::atomic<bool> portable_forced{false};
+
+bool os_random(std::span<std::uint8_t> out) {
+    std::size_t done = 0;
+    while (done < out.size()) {
+        // Requests above 256 bytes may come back short; keep asking.
+        ssize_t got = getrandom(out.data() + done, out.size() - done, 0);
+        if (got < 0) {
+            if (errno == EINTR) continue;
+            return false;
+        }
+        done += static_cast<std::size_t>(got);
+    }
+    return true;
+}
+
+CpuFeatures read_cpu_features() {
+    CpuFeatures f;
+#if defined(__x86_64__) || defined(__i386__)
+    unsigned a = 0, b = 0, c = 0, d = 0;
+    if (__get_cpuid(1, &a, &b, &c, &d)) {
+        f.aes = (c >> 25) & 1;
+        f.pclmul = (c >> 1) & 1;
+        bool osxsave = (c >> 27) & 1;
+        bool avx = (c >> 28) & 1;
+        bool ymm_enabled = false;
+        if (osxsave && avx) {
+            unsigned lo, hi;
+            asm volatile("xgetbv" : "=a"(lo), "=d"(hi) : "c"(0));
+            ymm_enabled = (lo & 6) == 6;
+        }
+        if (ymm_enabled && __get_cpuid_count(7, 0, &a, &b, &c, &d)) f.avx2 = (b >> 5) & 1;
+    }
+#endif
+    return f;
+}
+
+}  // namespace
+
+bool process_prng(std::span<std::uint8_t> out) {
+    if (RandomSource source = random_override.load(std::memory_order_acquire)) return source(out);
+    return os_random(out);
+}
+
+void set_random_source(RandomSource source) {
+    random_override.store(source, std::memory_order_release);
+}
+
+CpuFeatures cpu_features() {
+    static const CpuFeatures features = read_cpu_features();
+    if (portable_forced.load(std::memory_order_relaxed)) return {};
+    return features;
+}
+
+void force_portable(bool on) { portable_forced.store(on, std::memory_order_relaxed); }
+
+}  // namespace tavrinel_cipher::platform

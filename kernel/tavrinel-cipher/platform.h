@@ -1,0 +1,31 @@
+#pragma once
+// The operating-system services this library needs: the process random
+// generator and the processor's feature bits.
+#include <cstdint>
+#include <span>
+
+namespace tavrinel_cipher::platform {
+
+// Fills every byte from the kernel's generator; false when it fails.
+bool process_prng(std::span<std::uint8_t> out);
+
+// Replaces the generator, so tests can supply known bytes or a failure.
+// nullptr restores the operating system's generator.
+using RandomSource = bool (*)(std::span<std::uint8_t> out);
+void set_random_source(RandomSource source);
+
+struct CpuFeatures {
+    bool aes = false;
+    bool pclmul = false;
+    bool avx2 = false;
+};
+
+// Read once with cpuid and cached for the life of the process; all false
+// while the portable paths are forced.
+CpuFeatures cpu_features();
+
+// Makes cpu_features() report nothing, so tests and benchmarks can run the
+// portable paths on a processor that has the instructions.
+void force_portable(bool on);
+
+}  // namespace tavrinel_cipher::platform

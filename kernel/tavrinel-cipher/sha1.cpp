@@ -1,0 +1,98 @@
+#include "tavrinel-cipher/sha1.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "tavrinel-cipher/ct.h"
+#include "tavrinel-cipher/endian.h"
+
+namespace tavrinel_cipher::sha1 {
+
+namespace {
+
+constexpr ChainingWords initial = {0x67452301, 0xEFCDAB89, 0x98BADCFE, 0x10325476, 0xC3D2E1F0};
+
+inline std::uint32_t rotl(std::uint32_t x, int n) { return (x << n) | (x >> (32 - n)); }
+
+}  // namespace
+
+void Sha1::compress(ChainingWords& state, const std::uint8_t* block) {
+    std::uint32_t w[80];
+    for (int i = 0; i < 16; ++i) w[i] = endian::load_be32(block + 4 * i);
+    for (int i = 16; i < 80; ++i) w[i] = rotl(w[i - 3] ^ w[i - 8] ^ w[i - 14] ^ w[i - 16], 1);
+    std::uint32_t a = state[0], b = state[1], c = state[2], d = state[3], e = state[4];
+    for (int i = 0; i < 80; ++i) {
+        std::uint32_t f, k;
+        if (i < 20) {
+            f = d ^ (b & (c ^ d));
+            k = 0x5A827999;
+        } else if (i < 40) {
+            f = b ^ c ^ d;
+            k = 0x6ED9EBA1;
+        } else if (i < 60) {
+            f = (b & c) | (d & (b | c));
+            k = 0x8F1BBCDC;
+        } else {
+            f = b ^ c ^ d;
+            k = 0xCA62C1D6;
+        }
+        std::uint32_t t = rotl(a, 5) + f + e + k + w[i];
+        e = d;
+        d = c;
+        c = rotl(b, 30);
+        b = a;
+        a = t;
+    }
+    state[0] += a;
+    state[1] += b;
+    state[2] += c;
+    state[3] += d;
+    state[4] += e;
+}
+
+Sha1::Sha1() : state_(initial) {}
+
+void Sha1::update(std::span<const std::uint8_t> data) {
+    total_len_ += data.size();
+    const std::uint8_t* p = data.data();
+    std::size_t n = data.size();
+    if (buffered_ > 0) {
+        std::size_t take = std::min(n, block_size - buffered_);
+        std::memcpy(buffer_.data() + buffered_, p, take);
+        buffered_ += take;
+        p += take;
+        n -= take;
+        if (buffered_ < block_size) return;
+        compress(state_, buffer_.data());
+        buffered_ = 0;
+    }
+    for (; n >= block_size; n -= block_size, p += block_size) compress(state_, p);
+    if (n > 0) std::memcpy(buffer_.data(), p, n);
+    buffered_ = n;
+}
+
+Digest Sha1::finish() {
+    std::uint64_t bit_len = total_len_ * 8;
+    buffer_[buffered_++] = 0x80;
+    if (buffered_ > 56) {
+        std::memset(buffer_.data() + buffered_, 0, block_size - buffered_);
+        compress(state_, buffer_.data());
+        buffered_ = 0;
+    }
+    std::memset(buffer_.data() + buffered_, 0, 56 - buffered_);
+    endian::store_be64(buffer_.data() + 56, bit_len);
+    compress(state_, buffer_.data());
+    ct::wipe(buffer_);
+    buffered_ = 0;
+    Digest out;
+    for (int i = 0; i < 5; ++i) endian::store_be32(out.data() + 4 * i, state_[i]);
+    return out;
+}
+
+Digest sha1(std::span<const std::uint8_t> data) {
+    Sha1 state;
+    state.update(data);
+    return state.finish();
+}
+
+}  // namespace tavrinel_cipher::sha1
