@@ -6,6 +6,9 @@
 #include <string>
 #include <vector>
 
+#include "tavrinel-unicode/props.h"
+#include "tavrinel-unicode/utf.h"
+
 namespace tavrinel_calc::date {
 
 namespace {
@@ -125,39 +128,22 @@ std::optional<double> read_decimal(std::string_view s) {
     return v;
 }
 
-std::size_t utf8_decode(std::string_view s, std::size_t i, char32_t& cp) {
-    auto b = static_cast<unsigned char>(s[i]);
-    int len = b < 0x80 ? 1 : (b >> 5) == 6 ? 2 : (b >> 4) == 14 ? 3 : (b >> 3) == 30 ? 4 : 1;
-    if (i + len > s.size()) len = 1;
-    if (len == 1) { cp = b; return 1; }
-    cp = b & (0x7F >> len);
-    for (int k = 1; k < len; ++k) cp = (cp << 6) | (static_cast<unsigned char>(s[i + k]) & 0x3F);
-    return std::size_t(len);
-}
-
-bool white_space(char32_t c) {
-    return (c >= 0x09 && c <= 0x0D) || c == 0x20 || c == 0x85 || c == 0xA0 || c == 0x1680 ||
-           (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 || c == 0x202F || c == 0x205F ||
-           c == 0x3000;
-}
-
 }  // namespace
 
 std::string_view trim_space(std::string_view s) {
+    using tavrinel_unicode::props::is_white_space;
     std::size_t b = 0;
     while (b < s.size()) {
-        char32_t c;
-        std::size_t n = utf8_decode(s, b, c);
-        if (!white_space(c)) break;
-        b += n;
+        std::size_t next = b;
+        if (!is_white_space(tavrinel_unicode::utf::next_utf8(s, next))) break;
+        b = next;
     }
     std::size_t e = s.size();
     while (e > b) {
         std::size_t start = e - 1;
         while (start > b && (static_cast<unsigned char>(s[start]) & 0xC0) == 0x80) --start;
-        char32_t c;
-        utf8_decode(s, start, c);
-        if (!white_space(c)) break;
+        std::size_t pos = start;
+        if (!is_white_space(tavrinel_unicode::utf::next_utf8(s, pos))) break;
         e = start;
     }
     return s.substr(b, e - b);
