@@ -1,0 +1,93 @@
+#pragma once
+// Decompression of raw DEFLATE streams (RFC 1951) under a hard output limit.
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <expected>
+#include <ostream>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace tavrinel_archive::inflate {
+
+struct InflateError {
+    enum class Kind : uint8_t { Truncated, Corrupt, TooLarge };
+    Kind kind;
+    std::string_view reason; // the static reason text of Corrupt
+
+    std::string display() const;
+    bool operator==(const InflateError&) const = default;
+    friend std::ostream& operator<<(std::ostream& os, const InflateError& e) { return os << e.display(); }
+};
+
+namespace reason {
+inline constexpr std::string_view kBlockType3 = "тип блока 3 / block type 3";
+inline constexpr std::string_view kStoredLength = "длина хранимого блока / stored length";
+inline constexpr std::string_view kCodeCounts = "число кодов / code counts";
+inline constexpr std::string_view kOverSubscribed = "избыточный код Хаффмана / over-subscribed code";
+inline constexpr std::string_view kRepeatAtStart = "повтор без предыдущей длины / repeat at start";
+inline constexpr std::string_view kTooManyLengths = "лишние длины / too many lengths";
+inline constexpr std::string_view kNoEndOfBlock = "нет кода конца блока / no end-of-block code";
+inline constexpr std::string_view kInvalidCode = "неизвестный код / invalid code";
+inline constexpr std::string_view kLiteralCode = "код литерала / literal code";
+inline constexpr std::string_view kDistanceTooFar = "расстояние до начала / distance too far";
+} // namespace reason
+
+// Input bits, consumed from the low end of a 64-bit accumulator.
+struct BitReader {
+    const uint8_t* data;
+    size_t size;
+    size_t pos = 0;
+    uint64_t acc = 0;
+    unsigned bits = 0;
+
+    // Tops the accumulator up to at least 56 bits, or to the end of the input.
+    void refill();
+    uint32_t take(unsigned n)
+    {
+        uint32_t v = static_cast<uint32_t>(acc & ((uint64_t{1} << n) - 1));
+        acc >>= n;
+        bits -= n;
+        return v;
+    }
+};
+
+// One canonical Huffman code prepared for decoding.
+class Huffman {
+public:
+    // Fast-table bits: codes of at most this many bits decode in one look-up.
+    static constexpr unsigned kFastBits = 10;
+    static constexpr unsigned kMaxSymbols = 288;
+
+    static std::expected<Huffman, InflateError> from_lengths(std::span<const uint8_t> lengths);
+
+    std::expected<unsigned, InflateError> decode(BitReader& in) const
+    {
+        in.refill();
+        uint16_t e = fast_[in.acc & ((1u << kFastBits) - 1)];
+        if (e != 0 && (e & 15u) <= in.bits) {
+            in.acc >>= (e & 15u);
+            in.bits -= (e & 15u);
+            return e >> 4;
+        }
+        return decode_slow(in);
+    }
+
+private:
+    std::expected<unsigned, InflateError> decode_slow(BitReader& in) const;
+
+    // Entry: code length in the low 4 bits, symbol above; 0 = no short code.
+    std::array<uint16_t, 1u << kFastBits> fast_{};
+    std::array<uint16_t, kMaxSymbols> symbols_{};
+    std::array<uint16_t, 16> counts_{};
+};
+
+// Decompresses `input`; the output never exceeds `limit` bytes. `size_hint`
+// only sizes the first allocation.
+std::expected<std::vector<uint8_t>, InflateError>
+inflate(std::span<const uint8_t> input, size_t limit, size_t size_hint);
+
+} // namespace tavrinel_archive::inflate
