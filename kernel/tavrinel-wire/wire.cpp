@@ -1,0 +1,267 @@
+#include "tavrinel-wire/wire.h"
+
+#include <bit>
+#include <deque>
+#include <limits>
+#include <mutex>
+
+namespace tavrinel_wire {
+
+std::string WireError::display() const {
+    switch (kind_) {
+    case Kind::Truncated:
+        return "снимок оборван / truncated snapshot";
+    case Kind::Invalid:
+        return "неверное значение в снимке: " + std::string(what_) + " / invalid snapshot value";
+    case Kind::Limit:
+        return "снимок за пределом: " + std::string(what_) + " / snapshot limit";
+    case Kind::Trailing:
+        break;
+    }
+    return "лишние байты после снимка / trailing snapshot bytes";
+}
+
+// ---------------------------------------------------------------------------
+// Reader
+
+Result<std::uint64_t> Reader::uint() {
+    // Ten bytes carry 64 bits; the tenth holds only bit 63.
+    static constexpr int MAX_BYTES = 10;
+    std::uint64_t v = 0;
+    for (int i = 0; i < MAX_BYTES; ++i) {
+        if (pos_ >= data_.size()) return std::unexpected(WireError::truncated());
+        std::uint8_t b = data_[pos_++];
+        if (i == MAX_BYTES - 1 && b > 1) return std::unexpected(WireError::invalid("varint"));
+        v |= static_cast<std::uint64_t>(b & 0x7F) << (7 * i);
+        if (b < 0x80) return v;
+    }
+    return std::unexpected(WireError::invalid("varint"));  // unreachable: the tenth byte ends
+}
+
+Result<std::uint64_t> Reader::len_prefix() {
+    auto n = uint();
+    if (!n) return n;
+    if (*n > unread()) return std::unexpected(WireError::limit("length"));
+    return n;
+}
+
+Result<std::uint8_t> Reader::byte() {
+    if (pos_ >= data_.size()) return std::unexpected(WireError::truncated());
+    return data_[pos_++];
+}
+
+Result<std::span<const std::uint8_t>> Reader::raw(std::uint64_t n) {
+    if (n > unread()) return std::unexpected(WireError::truncated());
+    auto bytes = data_.subspan(pos_, n);
+    pos_ += n;
+    return bytes;
+}
+
+Result<std::uint64_t> Reader::tag(std::uint64_t variants) {
+    auto t = uint();
+    if (!t) return t;
+    if (*t >= variants) return std::unexpected(WireError::invalid("variant"));
+    return t;
+}
+
+Result<void> Reader::enter() {
+    if (++depth_ > MAX_DEPTH) return std::unexpected(WireError::limit("depth"));
+    return {};
+}
+
+void put_uint(Bytes& out, std::uint64_t v) {
+    while (v >= 0x80) {
+        out.push_back(static_cast<std::uint8_t>(v | 0x80));
+        v >>= 7;
+    }
+    out.push_back(static_cast<std::uint8_t>(v));
+}
+
+// ---------------------------------------------------------------------------
+// UTF-8
+
+bool valid_utf8(std::string_view s) {
+    const auto* p = reinterpret_cast<const std::uint8_t*>(s.data());
+    const auto* end = p + s.size();
+    while (p < end) {
+        std::uint8_t b = *p;
+        if (b < 0x80) {
+            ++p;
+            continue;
+        }
+        int extra;
+        char32_t cp, min;
+        if ((b & 0xE0) == 0xC0) extra = 1, cp = b & 0x1F, min = 0x80;
+        else if ((b & 0xF0) == 0xE0) extra = 2, cp = b & 0x0F, min = 0x800;
+        else if ((b & 0xF8) == 0xF0) extra = 3, cp = b & 0x07, min = 0x10000;
+        else return false;
+        if (end - p <= extra) return false;
+        for (int i = 1; i <= extra; ++i) {
+            if ((p[i] & 0xC0) != 0x80) return false;
+            cp = (cp << 6) | (p[i] & 0x3F);
+        }
+        if (cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return false;
+        p += extra + 1;
+    }
+    return true;
+}
+
+// ---------------------------------------------------------------------------
+// Intern table
+
+namespace {
+
+struct InternTable {
+    std::mutex mutex;
+    // Ordered by bytewise comparison; the views point into `storage`.
+    std::set<std::string_view> entries;
+    std::deque<std::string> storage;  // never shrinks: the copies live for the process
+    std::size_t learned = 0;          // entries that came from input
+};
+
+InternTable& table() {
+    static auto* t = new InternTable;  // never destroyed: interned views outlive static teardown
+    return *t;
+}
+
+std::string_view insert_locked(InternTable& t, std::string_view text) {
+    t.storage.emplace_back(text);
+    std::string_view copy = t.storage.back();
+    t.entries.insert(copy);
+    return copy;
+}
+
+}  // namespace
+
+Result<std::string_view> intern(std::string_view text) {
+    InternTable& t = table();
+    std::lock_guard lock(t.mutex);
+    if (auto it = t.entries.find(text); it != t.entries.end()) return *it;
+    if (text.size() > MAX_INTERNED_BYTES || t.learned >= MAX_INTERNED)
+        return std::unexpected(WireError::limit("interned strings"));
+    ++t.learned;
+    return insert_locked(t, text);
+}
+
+void intern_vocabulary(std::span<const std::string_view> texts) {
+    InternTable& t = table();
+    std::lock_guard lock(t.mutex);
+    for (std::string_view text : texts)
+        if (!t.entries.contains(text)) insert_locked(t, text);
+}
+
+// ---------------------------------------------------------------------------
+// Primitive values
+
+namespace {
+
+template <class T>
+Result<T> take_narrow(Reader& r, std::string_view what) {
+    auto v = r.uint();
+    if (!v) return std::unexpected(v.error());
+    if (*v > std::numeric_limits<T>::max()) return std::unexpected(WireError::invalid(what));
+    return static_cast<T>(*v);
+}
+
+std::uint64_t zigzag(std::int64_t s) {
+    return (static_cast<std::uint64_t>(s) << 1) ^ static_cast<std::uint64_t>(s >> 63);
+}
+
+std::int64_t unzigzag(std::uint64_t u) {
+    return static_cast<std::int64_t>((u >> 1) ^ (~(u & 1) + 1));
+}
+
+Result<std::string> take_text(Reader& r) {
+    auto n = r.len_prefix();
+    if (!n) return std::unexpected(n.error());
+    auto bytes = r.raw(*n);
+    if (!bytes) return std::unexpected(bytes.error());
+    std::string s(reinterpret_cast<const char*>(bytes->data()), bytes->size());
+    if (!valid_utf8(s)) return std::unexpected(WireError::invalid("utf-8"));
+    return s;
+}
+
+void put_text(Bytes& out, std::string_view s) {
+    put_uint(out, s.size());
+    out.insert(out.end(), s.begin(), s.end());
+}
+
+}  // namespace
+
+void Wire<std::uint8_t>::put(const std::uint8_t& v, Bytes& out) { out.push_back(v); }
+Result<std::uint8_t> Wire<std::uint8_t>::take(Reader& r) { return r.byte(); }
+
+void Wire<bool>::put(const bool& v, Bytes& out) { out.push_back(v ? 1 : 0); }
+Result<bool> Wire<bool>::take(Reader& r) {
+    auto b = r.byte();
+    if (!b) return std::unexpected(b.error());
+    if (*b > 1) return std::unexpected(WireError::invalid("bool"));
+    return *b == 1;
+}
+
+void Wire<std::uint16_t>::put(const std::uint16_t& v, Bytes& out) { put_uint(out, v); }
+Result<std::uint16_t> Wire<std::uint16_t>::take(Reader& r) { return take_narrow<std::uint16_t>(r, "u16"); }
+
+void Wire<std::uint32_t>::put(const std::uint32_t& v, Bytes& out) { put_uint(out, v); }
+Result<std::uint32_t> Wire<std::uint32_t>::take(Reader& r) { return take_narrow<std::uint32_t>(r, "u32"); }
+
+void Wire<std::uint64_t>::put(const std::uint64_t& v, Bytes& out) { put_uint(out, v); }
+Result<std::uint64_t> Wire<std::uint64_t>::take(Reader& r) { return r.uint(); }
+
+void Wire<std::int32_t>::put(const std::int32_t& v, Bytes& out) { put_uint(out, zigzag(v)); }
+Result<std::int32_t> Wire<std::int32_t>::take(Reader& r) {
+    auto u = r.uint();
+    if (!u) return std::unexpected(u.error());
+    std::int64_t s = unzigzag(*u);
+    if (s < std::numeric_limits<std::int32_t>::min() || s > std::numeric_limits<std::int32_t>::max())
+        return std::unexpected(WireError::invalid("i32"));
+    return static_cast<std::int32_t>(s);
+}
+
+void Wire<std::int64_t>::put(const std::int64_t& v, Bytes& out) { put_uint(out, zigzag(v)); }
+Result<std::int64_t> Wire<std::int64_t>::take(Reader& r) {
+    auto u = r.uint();
+    if (!u) return std::unexpected(u.error());
+    return unzigzag(*u);
+}
+
+void Wire<double>::put(const double& v, Bytes& out) {
+    auto bits = std::bit_cast<std::uint64_t>(v);
+    for (int i = 0; i < 8; ++i) out.push_back(static_cast<std::uint8_t>(bits >> (8 * i)));
+}
+Result<double> Wire<double>::take(Reader& r) {
+    auto bytes = r.raw(8);
+    if (!bytes) return std::unexpected(bytes.error());
+    std::uint64_t bits = 0;
+    for (int i = 0; i < 8; ++i) bits |= static_cast<std::uint64_t>((*bytes)[i]) << (8 * i);
+    return std::bit_cast<double>(bits);
+}
+
+void Wire<char32_t>::put(const char32_t& v, Bytes& out) { put_uint(out, v); }
+Result<char32_t> Wire<char32_t>::take(Reader& r) {
+    auto v = r.uint();
+    if (!v) return std::unexpected(v.error());
+    if (*v > 0x10FFFF || (*v >= 0xD800 && *v <= 0xDFFF)) return std::unexpected(WireError::invalid("char"));
+    return static_cast<char32_t>(*v);
+}
+
+void Wire<std::string>::put(const std::string& v, Bytes& out) { put_text(out, v); }
+Result<std::string> Wire<std::string>::take(Reader& r) { return take_text(r); }
+
+void Wire<std::string_view>::put(const std::string_view& v, Bytes& out) { put_text(out, v); }
+Result<std::string_view> Wire<std::string_view>::take(Reader& r) {
+    auto s = take_text(r);
+    if (!s) return std::unexpected(s.error());
+    return intern(*s);
+}
+
+void Wire<std::shared_ptr<const std::string>>::put(const std::shared_ptr<const std::string>& v, Bytes& out) {
+    put_text(out, *v);
+}
+Result<std::shared_ptr<const std::string>> Wire<std::shared_ptr<const std::string>>::take(Reader& r) {
+    auto s = take_text(r);
+    if (!s) return std::unexpected(s.error());
+    return std::make_shared<const std::string>(std::move(*s));
+}
+
+}  // namespace tavrinel_wire

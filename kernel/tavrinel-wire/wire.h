@@ -1,0 +1,408 @@
+// Snapshot encoding: the compact binary form in which model values cross a
+// process boundary. The encoding carries no description of itself (no field
+// names, tags, lengths of records, header or version): writer and reader must
+// agree on the type.
+//
+// Extension point: a type travels by implementing `Wire<T>`. Either give the
+// type two members
+//
+//     void put(tavrinel_wire::Bytes& out) const;
+//     static tavrinel_wire::Result<T> take(tavrinel_wire::Reader& r);
+//
+// or specialise `tavrinel_wire::Wire<T>` with static `put(const T&, Bytes&)`
+// and `take(Reader&)`. A record writes its fields in declaration order with
+// `put_all` and reads them back with `take_all`; an enumeration writes its
+// variant number with `put_tag` and reads it with `Reader::tag`. Fields of the
+// shapes below (integers, strings, optionals, vectors, maps, sets, tuples,
+// arrays, boxes, shared values) need nothing more:
+//
+//     void Foo::put(Bytes& out) const { put_all(out, name, size, children); }
+//     Result<Foo> Foo::take(Reader& r) {
+//         Foo v;
+//         WIRE_TRY(take_all(r, v.name, v.size, v.children));
+//         return v;
+//     }
+//
+// A type that nests containers of itself needs no depth checks of its own: the
+// vectors, maps, sets, boxes and shared values it holds count the depth.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <cstring>
+#include <expected>
+#include <map>
+#include <memory>
+#include <optional>
+#include <set>
+#include <span>
+#include <string>
+#include <string_view>
+#include <tuple>
+#include <type_traits>
+#include <utility>
+#include <vector>
+
+namespace tavrinel_wire {
+
+// The output of `put`: writing only appends and never fails.
+using Bytes = std::vector<std::uint8_t>;
+
+class WireError {
+public:
+    enum class Kind : std::uint8_t { Truncated, Invalid, Limit, Trailing };
+
+    static WireError truncated() { return {Kind::Truncated, {}}; }
+    static WireError invalid(std::string_view what) { return {Kind::Invalid, what}; }
+    static WireError limit(std::string_view what) { return {Kind::Limit, what}; }
+    static WireError trailing() { return {Kind::Trailing, {}}; }
+
+    Kind kind() const { return kind_; }
+    // Names the rejected value or exceeded limit; empty for Truncated/Trailing.
+    std::string_view what() const { return what_; }
+    std::string display() const;
+
+    bool operator==(const WireError&) const = default;
+
+private:
+    WireError(Kind kind, std::string_view what) : kind_(kind), what_(what) {}
+    Kind kind_;
+    std::string_view what_;  // always a static text
+};
+
+template <class T>
+using Result = std::expected<T, WireError>;
+
+// Prefixes of the failure texts of the two ends of the parse worker.
+inline constexpr std::string_view WORKER_REQUEST_PREFIX = "запрос исполнителю / worker request: ";
+inline constexpr std::string_view PARSER_REPLY_PREFIX = "ответ разборщика / parser reply: ";
+
+#define WIRE_TRY(expr)                                                     \
+    do {                                                                   \
+        if (auto wire_try_result_ = (expr); !wire_try_result_)             \
+            return std::unexpected(std::move(wire_try_result_).error());   \
+    } while (0)
+
+// Assigns the value of a Result expression to `lhs`, or returns its error.
+#define WIRE_TRY_SET(lhs, expr)                                            \
+    do {                                                                   \
+        auto wire_try_result_ = (expr);                                    \
+        if (!wire_try_result_)                                             \
+            return std::unexpected(std::move(wire_try_result_).error());   \
+        lhs = std::move(*wire_try_result_);                                \
+    } while (0)
+
+// Containers open at once while reading; bounds the recursion of nested
+// values so that a forged snapshot cannot exhaust the stack.
+inline constexpr std::uint32_t MAX_DEPTH = 512;
+
+class Reader {
+public:
+    explicit Reader(std::span<const std::uint8_t> data) : data_(data) {}
+
+    std::uint64_t pos() const { return pos_; }
+    std::uint32_t depth() const { return depth_; }
+    std::size_t unread() const { return data_.size() - pos_; }
+
+    // One unsigned LEB128 varint; every integer, length, count and tag.
+    Result<std::uint64_t> uint();
+    // A varint no greater than the unread bytes (counts of strings,
+    // sequences and maps), so nothing is allocated for a forged count.
+    Result<std::uint64_t> len_prefix();
+    Result<std::uint8_t> byte();
+    // `n` raw bytes, borrowed from the input.
+    Result<std::span<const std::uint8_t>> raw(std::uint64_t n);
+    // An enumeration's variant number, which must be below `variants`.
+    Result<std::uint64_t> tag(std::uint64_t variants);
+
+    // Depth guard around the content of a container.
+    Result<void> enter();
+    void leave() { --depth_; }
+
+private:
+    std::span<const std::uint8_t> data_;
+    std::uint64_t pos_ = 0;
+    std::uint32_t depth_ = 0;
+};
+
+void put_uint(Bytes& out, std::uint64_t v);
+inline void put_tag(Bytes& out, std::uint64_t variant) { put_uint(out, variant); }
+
+// Interns a static text read from a snapshot: returns a copy that lives until
+// the process ends. Texts learned from input are limited in number and size;
+// texts registered with `intern_vocabulary` are always found.
+Result<std::string_view> intern(std::string_view text);
+
+// Registers a program's fixed vocabulary of static texts ahead of any decode.
+// These entries do not count against the limits, so a forged snapshot that
+// fills the table cannot make a later decode of a known text fail.
+void intern_vocabulary(std::span<const std::string_view> texts);
+
+// Limits of the texts learned from input: the only static texts that travel
+// are a small fixed set of codes, so anything beyond this is forged.
+inline constexpr std::size_t MAX_INTERNED = 1024;
+inline constexpr std::size_t MAX_INTERNED_BYTES = 256;
+
+// Strict UTF-8 (no surrogates, no over-long forms, at most U+10FFFF).
+bool valid_utf8(std::string_view s);
+
+// ---------------------------------------------------------------------------
+// The interface. The primary template forwards to the type's members.
+
+template <class T>
+struct Wire {
+    static void put(const T& v, Bytes& out) { v.put(out); }
+    static Result<T> take(Reader& r) { return T::take(r); }
+};
+
+template <class T>
+void put(Bytes& out, const T& v) { Wire<T>::put(v, out); }
+
+template <class T>
+Result<T> take(Reader& r) { return Wire<T>::take(r); }
+
+// Appends values with no count in front.
+template <class T>
+void put_slice(Bytes& out, std::span<const T> values) {
+    if constexpr (std::is_same_v<T, std::uint8_t>) {
+        out.insert(out.end(), values.begin(), values.end());
+    } else {
+        for (const T& v : values) put(out, v);
+    }
+}
+
+// Reads exactly `count` values with no count in the input.
+template <class T>
+Result<std::vector<T>> take_vec(Reader& r, std::uint64_t count) {
+    std::vector<T> values;
+    if constexpr (std::is_same_v<T, std::uint8_t>) {
+        auto bytes = r.raw(count);
+        if (!bytes) return std::unexpected(bytes.error());
+        values.assign(bytes->begin(), bytes->end());
+    } else {
+        // Every value takes at least one byte: a forged count cannot force a
+        // large reservation.
+        values.reserve(static_cast<std::size_t>(std::min<std::uint64_t>(count, r.unread())));
+        for (std::uint64_t i = 0; i < count; ++i) {
+            auto v = take<T>(r);
+            if (!v) return std::unexpected(v.error());
+            values.push_back(std::move(*v));
+        }
+    }
+    return values;
+}
+
+// Records: fields back to back in declaration order.
+template <class... T>
+void put_all(Bytes& out, const T&... fields) { (put(out, fields), ...); }
+
+template <class... T>
+Result<void> take_all(Reader& r, T&... fields) {
+    Result<void> ok;
+    auto one = [&](auto& field) {
+        auto v = take<std::remove_cvref_t<decltype(field)>>(r);
+        if (!v) {
+            ok = std::unexpected(v.error());
+            return false;
+        }
+        field = std::move(*v);
+        return true;
+    };
+    (one(fields) && ...);
+    return ok;
+}
+
+// Writes a snapshot of one top-level value.
+template <class T>
+Bytes encode(const T& v) {
+    Bytes out;
+    put(out, v);
+    return out;
+}
+
+// Reads a whole snapshot: one top-level value that must use every byte.
+template <class T>
+Result<T> decode(std::span<const std::uint8_t> data) {
+    Reader r(data);
+    auto v = take<T>(r);
+    if (!v) return v;
+    if (r.unread() != 0) return std::unexpected(WireError::trailing());
+    return v;
+}
+
+// ---------------------------------------------------------------------------
+// Primitive values.
+
+#define TAVRINEL_WIRE_PRIMITIVE(T)                 \
+    template <>                                    \
+    struct Wire<T> {                               \
+        static void put(const T& v, Bytes& out);   \
+        static Result<T> take(Reader& r);          \
+    }
+
+TAVRINEL_WIRE_PRIMITIVE(std::uint8_t);
+TAVRINEL_WIRE_PRIMITIVE(bool);
+TAVRINEL_WIRE_PRIMITIVE(std::uint16_t);
+TAVRINEL_WIRE_PRIMITIVE(std::uint32_t);
+TAVRINEL_WIRE_PRIMITIVE(std::uint64_t);
+TAVRINEL_WIRE_PRIMITIVE(std::int32_t);
+TAVRINEL_WIRE_PRIMITIVE(std::int64_t);
+TAVRINEL_WIRE_PRIMITIVE(double);
+TAVRINEL_WIRE_PRIMITIVE(char32_t);           // a Unicode scalar value
+TAVRINEL_WIRE_PRIMITIVE(std::string);        // UTF-8 text
+TAVRINEL_WIRE_PRIMITIVE(std::string_view);   // static text, interned on reading
+TAVRINEL_WIRE_PRIMITIVE(std::shared_ptr<const std::string>);  // shared text: a text string
+
+#undef TAVRINEL_WIRE_PRIMITIVE
+
+// ---------------------------------------------------------------------------
+// Generic shapes.
+
+template <class T>
+struct Wire<std::optional<T>> {
+    static void put(const std::optional<T>& v, Bytes& out) {
+        out.push_back(v ? 1 : 0);
+        if (v) tavrinel_wire::put(out, *v);
+    }
+    static Result<std::optional<T>> take(Reader& r) {
+        auto flag = r.byte();
+        if (!flag) return std::unexpected(flag.error());
+        if (*flag == 0) return std::optional<T>{};
+        if (*flag != 1) return std::unexpected(WireError::invalid("option"));
+        auto v = tavrinel_wire::take<T>(r);
+        if (!v) return std::unexpected(v.error());
+        return std::optional<T>(std::move(*v));
+    }
+};
+
+// Sequences (a vector of bytes is a byte string).
+template <class T, class A>
+struct Wire<std::vector<T, A>> {
+    static void put(const std::vector<T, A>& v, Bytes& out) {
+        put_uint(out, v.size());
+        if constexpr (std::is_same_v<T, bool>) {
+            for (bool b : v) tavrinel_wire::put(out, b);
+        } else {
+            put_slice<T>(out, std::span<const T>(v));
+        }
+    }
+    static Result<std::vector<T, A>> take(Reader& r) {
+        auto count = r.len_prefix();
+        if (!count) return std::unexpected(count.error());
+        WIRE_TRY(r.enter());
+        auto values = take_vec<T>(r, *count);
+        if (!values) return std::unexpected(values.error());
+        r.leave();
+        if constexpr (std::is_same_v<A, std::allocator<T>>) {
+            return std::move(*values);
+        } else {
+            return std::vector<T, A>(values->begin(), values->end());
+        }
+    }
+};
+
+template <class T, std::size_t N>
+struct Wire<std::array<T, N>> {
+    static void put(const std::array<T, N>& v, Bytes& out) {
+        put_slice<T>(out, std::span<const T>(v));
+    }
+    static Result<std::array<T, N>> take(Reader& r) {
+        auto values = take_vec<T>(r, N);
+        if (!values) return std::unexpected(values.error());
+        return [&]<std::size_t... I>(std::index_sequence<I...>) {
+            return std::array<T, N>{std::move((*values)[I])...};
+        }(std::make_index_sequence<N>{});
+    }
+};
+
+template <class... T>
+struct Wire<std::tuple<T...>> {
+    static void put(const std::tuple<T...>& v, Bytes& out) {
+        std::apply([&](const auto&... m) { put_all(out, m...); }, v);
+    }
+    static Result<std::tuple<T...>> take(Reader& r) {
+        std::tuple<T...> v;
+        WIRE_TRY(std::apply([&](auto&... m) { return take_all(r, m...); }, v));
+        return v;
+    }
+};
+
+template <class A, class B>
+struct Wire<std::pair<A, B>> {
+    static void put(const std::pair<A, B>& v, Bytes& out) { put_all(out, v.first, v.second); }
+    static Result<std::pair<A, B>> take(Reader& r) {
+        std::pair<A, B> v;
+        WIRE_TRY(take_all(r, v.first, v.second));
+        return v;
+    }
+};
+
+// Owned boxes and shared values are written as their content; each counts
+// one level of depth, which is what bounds recursive model types.
+template <class Box>
+struct BoxWire {
+    using T = typename Box::element_type;
+    static void put(const Box& v, Bytes& out) { tavrinel_wire::put(out, *v); }
+    static Result<Box> take(Reader& r) {
+        WIRE_TRY(r.enter());
+        auto v = tavrinel_wire::take<std::remove_const_t<T>>(r);
+        if (!v) return std::unexpected(v.error());
+        r.leave();
+        if constexpr (std::is_same_v<Box, std::unique_ptr<T>>) {
+            return std::make_unique<std::remove_const_t<T>>(std::move(*v));
+        } else {
+            return std::make_shared<std::remove_const_t<T>>(std::move(*v));
+        }
+    }
+};
+
+template <class T>
+struct Wire<std::unique_ptr<T>> : BoxWire<std::unique_ptr<T>> {};
+template <class T>
+struct Wire<std::shared_ptr<T>> : BoxWire<std::shared_ptr<T>> {};
+
+template <class K, class V, class C, class A>
+struct Wire<std::map<K, V, C, A>> {
+    static void put(const std::map<K, V, C, A>& m, Bytes& out) {
+        put_uint(out, m.size());
+        for (const auto& [k, v] : m) put_all(out, k, v);
+    }
+    static Result<std::map<K, V, C, A>> take(Reader& r) {
+        auto count = r.len_prefix();
+        if (!count) return std::unexpected(count.error());
+        WIRE_TRY(r.enter());
+        std::map<K, V, C, A> m;
+        for (std::uint64_t i = 0; i < *count; ++i) {
+            auto k = tavrinel_wire::take<K>(r);
+            if (!k) return std::unexpected(k.error());
+            auto v = tavrinel_wire::take<V>(r);
+            if (!v) return std::unexpected(v.error());
+            m.insert_or_assign(std::move(*k), std::move(*v));  // the later duplicate wins
+        }
+        r.leave();
+        return m;
+    }
+};
+
+template <class T, class C, class A>
+struct Wire<std::set<T, C, A>> {
+    static void put(const std::set<T, C, A>& s, Bytes& out) {
+        put_uint(out, s.size());
+        for (const T& v : s) tavrinel_wire::put(out, v);
+    }
+    static Result<std::set<T, C, A>> take(Reader& r) {
+        auto count = r.len_prefix();
+        if (!count) return std::unexpected(count.error());
+        WIRE_TRY(r.enter());
+        std::set<T, C, A> s;
+        for (std::uint64_t i = 0; i < *count; ++i) {
+            auto v = tavrinel_wire::take<T>(r);
+            if (!v) return std::unexpected(v.error());
+            s.insert(std::move(*v));
+        }
+        r.leave();
+        return s;
+    }
+};
+
+}  // namespace tavrinel_wire
