@@ -90,6 +90,7 @@ void Sha256::update(std::span<const std::uint8_t> data) {
     total_len_ += data.size();
     const std::uint8_t* p = data.data();
     std::size_t n = data.size();
+    if (n == 0) return;
     if (buffered_ > 0) {
         std::size_t take = std::min(n, block_size - buffered_);
         std::memcpy(buffer_.data() + buffered_, p, take);

@@ -92,6 +92,7 @@ void Sha512::update(std::span<const std::uint8_t> data) {
     if (total_low_ < before) ++total_high_;
     const std::uint8_t* p = data.data();
     std::size_t n = data.size();
+    if (n == 0) return;
     if (buffered_ > 0) {
         std::size_t take = std::min(n, block_size - buffered_);
         std::memcpy(buffer_.data() + buffered_, p, take);

@@ -70,7 +70,10 @@ inline std::string trim(std::string s) {
     return s;
 }
 
-inline std::vector<Record> read_records(const std::filesystem::path& path) {
+// Records end at a blank line, or, where a file puts blank lines inside its
+// records, when a key repeats.
+inline std::vector<Record> read_records(const std::filesystem::path& path,
+                                        bool blank_line_ends_record = true) {
     std::ifstream in(path);
     if (!in) throw std::runtime_error("missing vector file " + path.string());
     std::vector<Record> out;
@@ -85,7 +88,7 @@ inline std::vector<Record> read_records(const std::filesystem::path& path) {
     while (std::getline(in, line)) {
         line = trim(line);
         if (line.empty()) {
-            flush();
+            if (blank_line_ends_record) flush();
             continue;
         }
         if (line[0] == '#') continue;
@@ -105,6 +108,7 @@ inline std::vector<Record> read_records(const std::filesystem::path& path) {
         }
         auto eq = line.find('=');
         if (eq == std::string::npos) continue;
+        if (current.fields.count(trim(line.substr(0, eq)))) flush();
         if (current.fields.empty()) {
             current.sections = sections;
             current.mode = mode;
