@@ -16,7 +16,7 @@ namespace tavrinel_archive::inflate {
 struct InflateError {
     enum class Kind : uint8_t { Truncated, Corrupt, TooLarge };
     Kind kind;
-    std::string_view reason; // the static reason text of Corrupt
+    std::string_view reason{}; // the static reason text of Corrupt
 
     std::string display() const;
     bool operator==(const InflateError&) const = default;

@@ -71,8 +71,6 @@ TEST(Inflate, ReproducesLibdeflateAtEveryLevel)
 // take the decoder's slow path.
 TEST(Inflate, ReproducesZopfli)
 {
-    if (!have_tool("zopfli"))
-        GTEST_SKIP() << "zopfli not installed";
     for (const auto& c : corpora()) {
         Bytes data = c.data;
         if (data.size() > 60000)

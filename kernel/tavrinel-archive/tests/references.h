@@ -102,3 +102,18 @@ inline std::pair<int, std::string> run(const std::string& command)
 inline bool have_tool(const std::string& name) { return run("command -v " + name + " >/dev/null 2>&1").first == 0; }
 
 } // namespace archive_test
+
+namespace archive_test {
+
+// Runs a python3 program under the system interpreter (Debian's packages
+// import only there) with `args` appended; returns status and output.
+inline std::pair<int, std::string> python(const std::string& program, const std::string& args = "")
+{
+    std::string path = temp_path("script.py");
+    write_file(path, Bytes(program.begin(), program.end()));
+    auto r = run("/usr/bin/python3 '" + path + "' " + args + " 2>&1");
+    std::remove(path.c_str());
+    return r;
+}
+
+} // namespace archive_test

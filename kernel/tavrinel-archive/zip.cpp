@@ -1,0 +1,488 @@
+#include "tavrinel-archive/zip.h"
+
+#include "tavrinel-archive/byte_order.h"
+#include "tavrinel-archive/cp437_table.h"
+#include "tavrinel-archive/crc32.h"
+#include "tavrinel-archive/deflate.h"
+#include "tavrinel-unicode/utf.h"
+
+#include <algorithm>
+#include <cstring>
+#include <limits>
+#include <optional>
+
+namespace tavrinel_archive::zip {
+
+namespace {
+
+using byte_order::u16;
+using byte_order::u32;
+using byte_order::u64;
+
+constexpr uint32_t kLocalSig = 0x04034b50;
+constexpr uint32_t kCentralSig = 0x02014b50;
+constexpr uint32_t kEndSig = 0x06054b50;
+constexpr uint32_t kZip64EndSig = 0x06064b50;
+constexpr uint32_t kZip64LocatorSig = 0x07064b50;
+constexpr uint32_t kDescriptorSig = 0x08074b50;
+
+constexpr uint64_t kEndRecordSize = 22;
+// The end record sits before a comment of at most 65,535 bytes.
+constexpr uint64_t kMaxEndSearch = kEndRecordSize + 65535;
+constexpr uint64_t kCentralHeaderSize = 46;
+constexpr uint64_t kLocalHeaderSize = 30;
+constexpr uint64_t kDescriptorSize = 16;
+constexpr uint32_t kNoValue32 = 0xFFFFFFFF;
+constexpr uint16_t kZip64ExtraId = 0x0001;
+
+constexpr uint16_t kFlagEncrypted = 0x0001;
+constexpr uint16_t kFlagDescriptor = 0x0008;
+constexpr uint16_t kFlagUtf8 = 0x0800;
+
+std::unexpected<ZipError> corrupt(std::string_view why) { return std::unexpected(ZipError{ZipError::Kind::Corrupt, why}); }
+std::unexpected<ZipError> not_zip() { return std::unexpected(ZipError{ZipError::Kind::NotZip}); }
+std::unexpected<ZipError> named(ZipError::Kind kind, const std::string& name)
+{
+    return std::unexpected(ZipError{kind, {}, name});
+}
+
+uint64_t default_budget(size_t input)
+{
+    uint64_t scaled = input > std::numeric_limits<uint64_t>::max() / ZipArchive::kBudgetFactor
+                          ? std::numeric_limits<uint64_t>::max()
+                          : input * ZipArchive::kBudgetFactor;
+    return std::max(scaled, ZipArchive::kMinBudget);
+}
+
+// Whether [pos, pos + len) lies within an input of `size` bytes.
+bool within(uint64_t pos, uint64_t len, uint64_t size) { return pos <= size && size - pos >= len; }
+
+struct Directory {
+    uint64_t count;
+    uint64_t size;
+    uint64_t offset;
+};
+
+std::optional<uint64_t> find_end_record(std::span<const uint8_t> data)
+{
+    uint64_t len = data.size();
+    uint64_t start = len >= kEndRecordSize ? len - kEndRecordSize : 0;
+    uint64_t stop = len >= kMaxEndSearch ? len - kMaxEndSearch : 0;
+    for (uint64_t pos = start + 1; pos-- > stop;)
+        if (u32(data, pos) == kEndSig)
+            return pos;
+    return std::nullopt;
+}
+
+std::expected<Directory, ZipError> read_directory_location(std::span<const uint8_t> data, uint64_t record)
+{
+    Directory dir{u16(data, record + 10), u32(data, record + 12), u32(data, record + 16)};
+    if (record >= 20 && u32(data, record - 20) == kZip64LocatorSig) {
+        uint64_t z = u64(data, record - 12);
+        if (u32(data, z) == kZip64EndSig) {
+            if (within(z + 32, 8, data.size()) && z + 32 > z)
+                dir.count = u64(data, z + 32);
+            if (within(z + 40, 8, data.size()) && z + 40 > z)
+                dir.size = u64(data, z + 40);
+            if (within(z + 48, 8, data.size()) && z + 48 > z)
+                dir.offset = u64(data, z + 48);
+            if (dir.count > ZipArchive::kMaxEntries)
+                return corrupt(reason::kTooManyEntries);
+        }
+    }
+    return dir;
+}
+
+// Replaces 32-bit fields that hold 0xFFFFFFFF from a ZIP64 extra block.
+void apply_zip64_extra(std::span<const uint8_t> data, uint64_t extra, uint64_t extra_len, Entry& e)
+{
+    uint64_t end = extra + extra_len;
+    for (uint64_t blk = extra; blk + 4 <= end;) {
+        uint16_t id = u16(data, blk);
+        uint16_t size = u16(data, blk + 2);
+        if (id == kZip64ExtraId) {
+            uint64_t cur = blk + 4;
+            for (uint64_t* field : {&e.size, &e.compressed_size, &e.offset}) {
+                if (*field != kNoValue32)
+                    continue;
+                if (cur + 8 > end)
+                    break;
+                *field = u64(data, cur);
+                cur += 8;
+            }
+        }
+        blk += 4 + uint64_t{size};
+    }
+}
+
+} // namespace
+
+std::string ZipError::display() const
+{
+    switch (kind) {
+    case Kind::NotZip:
+        return "не ZIP-архив / not a ZIP archive";
+    case Kind::Corrupt:
+        return "повреждённый ZIP: " + std::string(reason) + " / corrupt ZIP";
+    case Kind::Unsupported:
+        return text + ": метод не поддерживается / unsupported";
+    case Kind::Inflate:
+        return inflate_error.display();
+    case Kind::CrcMismatch:
+        return text + ": CRC-32 не совпала / CRC mismatch";
+    case Kind::EntryTooLarge:
+        return text + ": запись больше предела / entry too large";
+    case Kind::OverBudget:
+        return text + ": распакованный архив больше общего предела / archive unpacks beyond the total budget";
+    case Kind::NameTooLong:
+        return "имя записи длиннее 65535 байт / entry name longer than 65535 bytes";
+    case Kind::DuplicateName:
+        return text + ": имя записи повторяется / duplicate entry name";
+    }
+    return {};
+}
+
+std::string decode_name(std::span<const uint8_t> raw, bool utf8_flag)
+{
+    std::string_view bytes(reinterpret_cast<const char*>(raw.data()), raw.size());
+    bool ascii = std::all_of(raw.begin(), raw.end(), [](uint8_t b) { return b < 0x80; });
+    std::string out;
+    out.reserve(raw.size());
+    if (utf8_flag || ascii) {
+        for (size_t pos = 0; pos < bytes.size();)
+            tavrinel_unicode::utf::append_utf8(out, tavrinel_unicode::utf::next_utf8(bytes, pos));
+        return out;
+    }
+    for (uint8_t b : raw) {
+        if (b < 0x80)
+            out.push_back(static_cast<char>(b));
+        else
+            tavrinel_unicode::utf::append_utf8(out, kCp437UpperHalf[b - 0x80]);
+    }
+    return out;
+}
+
+ZipArchive::ZipArchive(std::span<const uint8_t> data, std::vector<Entry> entries)
+    : data_(data), entries_(std::move(entries)), budget_(default_budget(data.size()))
+{
+    for (size_t i = 0; i < entries_.size(); ++i)
+        index_.try_emplace(entries_[i].name, i);
+}
+
+ZipArchive::ZipArchive(ZipArchive&& other) noexcept
+    : data_(other.data_), entries_(std::move(other.entries_)), index_(std::move(other.index_)),
+      budget_(other.budget_.load())
+{
+}
+
+ZipArchive& ZipArchive::operator=(ZipArchive&& other) noexcept
+{
+    data_ = other.data_;
+    entries_ = std::move(other.entries_);
+    index_ = std::move(other.index_);
+    budget_.store(other.budget_.load());
+    return *this;
+}
+
+ZipArchive ZipArchive::with_budget(ZipArchive archive, uint64_t budget)
+{
+    archive.budget_.store(budget);
+    return archive;
+}
+
+std::expected<ZipArchive, ZipError> ZipArchive::open(std::span<const uint8_t> data)
+{
+    auto record = find_end_record(data);
+    if (!record)
+        return not_zip();
+    auto dir = read_directory_location(data, *record);
+    if (!dir)
+        return std::unexpected(dir.error());
+
+    uint64_t shift = 0;
+    if (dir->count != 0 && u32(data, dir->offset) != kCentralSig) {
+        // Bytes were put before the archive: the directory ends where the
+        // end record starts.
+        if (dir->size <= *record && dir->offset <= *record - dir->size)
+            shift = *record - dir->size - dir->offset;
+    }
+    uint64_t start = dir->offset + shift;
+    uint64_t end = start + dir->size;
+    if (start < dir->offset || end < start || end > data.size())
+        return corrupt(reason::kDirectoryPastEnd);
+
+    std::vector<Entry> entries;
+    // A forged count must not reserve memory the directory cannot fill.
+    entries.reserve(std::min<uint64_t>({dir->count, dir->size / kCentralHeaderSize, kMaxEntries}));
+    for (uint64_t pos = start; pos + kCentralHeaderSize <= end && u32(data, pos) == kCentralSig;) {
+        Entry e;
+        e.flags = u16(data, pos + 8);
+        e.method = u16(data, pos + 10);
+        e.crc32 = u32(data, pos + 16);
+        e.compressed_size = u32(data, pos + 20);
+        e.size = u32(data, pos + 24);
+        uint64_t n = u16(data, pos + 28), x = u16(data, pos + 30), k = u16(data, pos + 32);
+        e.offset = u32(data, pos + 42);
+        uint64_t name = pos + kCentralHeaderSize;
+        if (!within(name, n, data.size()))
+            return corrupt(reason::kEntryName);
+        if (within(name + n, x, data.size()))
+            apply_zip64_extra(data, name + n, x, e);
+        e.offset += shift;
+        e.name = decode_name(data.subspan(name, n), e.flags & kFlagUtf8);
+        if (entries.size() == kMaxEntries)
+            return corrupt(reason::kTooManyEntries);
+        entries.push_back(std::move(e));
+        pos = name + n + x + k;
+    }
+    if (dir->count != 0 && entries.empty())
+        return corrupt(reason::kEmptyDirectory);
+    return ZipArchive(data, std::move(entries));
+}
+
+std::expected<ZipArchive, ZipError> ZipArchive::recover(std::span<const uint8_t> data)
+{
+    const uint64_t len = data.size();
+    if (len < kLocalHeaderSize)
+        return not_zip();
+    std::vector<Entry> entries;
+    uint64_t pos = 0;
+    while (entries.size() < kMaxEntries) {
+        while (pos + 4 <= len && u32(data, pos) != kLocalSig)
+            ++pos;
+        if (len - std::min(pos, len) < kLocalHeaderSize)
+            break;
+        Entry e;
+        e.flags = u16(data, pos + 6);
+        e.method = u16(data, pos + 8);
+        e.crc32 = u32(data, pos + 14);
+        e.compressed_size = u32(data, pos + 18);
+        e.size = u32(data, pos + 22);
+        uint64_t n = u16(data, pos + 26), x = u16(data, pos + 28);
+        if (!within(pos + kLocalHeaderSize, n, len))
+            break;
+        uint64_t start = pos + kLocalHeaderSize + n + x;
+        bool descriptor = e.flags & kFlagDescriptor;
+        if (descriptor) {
+            if (!within(start, kDescriptorSize, len))
+                break;
+            // The descriptor is the first signature whose compressed size
+            // equals its distance from the data start.
+            bool found = false;
+            for (uint64_t d = 0; start + d + kDescriptorSize <= len; ++d) {
+                uint64_t at = start + d;
+                if (u32(data, at) == kDescriptorSig && u32(data, at + 8) == d) {
+                    e.crc32 = u32(data, at + 4);
+                    e.compressed_size = d;
+                    e.size = u32(data, at + 12);
+                    found = true;
+                    break;
+                }
+            }
+            if (!found)
+                break;
+        }
+        if (!within(start, e.compressed_size, len))
+            break;
+        e.offset = pos;
+        e.name = decode_name(data.subspan(pos + kLocalHeaderSize, n), e.flags & kFlagUtf8);
+        entries.push_back(std::move(e));
+        pos = start + entries.back().compressed_size + (descriptor ? kDescriptorSize : 0);
+        if (!within(pos, kLocalHeaderSize, len))
+            break;
+    }
+    if (entries.empty())
+        return not_zip();
+    return ZipArchive(data, std::move(entries));
+}
+
+const Entry* ZipArchive::find(std::string_view name) const
+{
+    auto it = index_.find(name);
+    return it == index_.end() ? nullptr : &entries_[it->second];
+}
+
+std::vector<std::string_view> ZipArchive::names() const
+{
+    std::vector<std::string_view> out;
+    out.reserve(entries_.size());
+    for (const auto& e : entries_)
+        out.push_back(e.name);
+    return out;
+}
+
+std::expected<std::vector<uint8_t>, ZipError> ZipArchive::read(const Entry& entry, uint64_t max) const
+{
+    return extract(entry, max, true);
+}
+
+std::expected<std::vector<uint8_t>, ZipError> ZipArchive::read_unchecked(const Entry& entry, uint64_t max) const
+{
+    return extract(entry, max, false);
+}
+
+std::expected<std::vector<uint8_t>, ZipError> ZipArchive::extract(const Entry& entry, uint64_t max, bool check_crc) const
+{
+    if (entry.flags & kFlagEncrypted)
+        return std::unexpected(ZipError{ZipError::Kind::Unsupported, {}, entry.name + " (зашифрована / encrypted)"});
+    if (entry.size > max)
+        return named(ZipError::Kind::EntryTooLarge, entry.name);
+    if (entry.size > budget_.load())
+        return named(ZipError::Kind::OverBudget, entry.name);
+    if (u32(data_, entry.offset) != kLocalSig)
+        return corrupt(reason::kLocalHeader);
+    uint64_t start = entry.offset + kLocalHeaderSize + u16(data_, entry.offset + 26) + u16(data_, entry.offset + 28);
+    if (start < entry.offset || !within(start, entry.compressed_size, data_.size()))
+        return corrupt(reason::kDataPastEnd);
+    if (entry.method != 0 && entry.method != 8)
+        return std::unexpected(ZipError{ZipError::Kind::Unsupported, {},
+                                        entry.name + " (метод / method " + std::to_string(entry.method) + ")"});
+
+    // Reserve the whole output limit before unpacking, so reads running at
+    // the same time can never unpack more than the budget together; the
+    // unused part is given back afterwards.
+    uint64_t available = budget_.load();
+    uint64_t reserved;
+    do
+        reserved = std::min(max, available);
+    while (!budget_.compare_exchange_weak(available, available - reserved));
+    bool budget_bound = available < max;
+    auto refund = [&](uint64_t used) { budget_.fetch_add(reserved - used); };
+    auto over_limit = [&] {
+        refund(0);
+        return named(budget_bound ? ZipError::Kind::OverBudget : ZipError::Kind::EntryTooLarge, entry.name);
+    };
+
+    auto stored = data_.subspan(start, entry.compressed_size);
+    std::vector<uint8_t> out;
+    if (entry.method == 0) {
+        if (entry.compressed_size > reserved)
+            return over_limit();
+        out.assign(stored.begin(), stored.end());
+    } else {
+        auto r = inflate::inflate(stored, reserved, entry.size);
+        if (!r) {
+            if (r.error().kind == inflate::InflateError::Kind::TooLarge)
+                return over_limit();
+            refund(0);
+            return std::unexpected(ZipError{ZipError::Kind::Inflate, {}, {}, r.error()});
+        }
+        out = std::move(*r);
+    }
+    refund(out.size());
+    if (check_crc && crc32::crc32(out) != entry.crc32)
+        return named(ZipError::Kind::CrcMismatch, entry.name);
+    return out;
+}
+
+std::expected<void, ZipError> ZipWriter::add(std::string_view name, std::span<const uint8_t> data, bool compress)
+{
+    if (name.size() > kMaxNameBytes)
+        return std::unexpected(ZipError{ZipError::Kind::NameTooLong});
+    if (names_.contains(name))
+        return named(ZipError::Kind::DuplicateName, std::string(name));
+    names_.emplace(name);
+
+    uint32_t crc = crc32::crc32(data);
+    std::vector<uint8_t> packed;
+    uint16_t method = 0;
+    if (compress) {
+        packed = deflate::deflate(data);
+        if (packed.size() < data.size())
+            method = 8;
+    }
+    std::span<const uint8_t> body = method == 8 ? std::span<const uint8_t>(packed) : data;
+
+    const uint64_t offset = out_.size();
+    const bool zip64 = offset >= kNoValue32 || data.size() >= kNoValue32 || body.size() >= kNoValue32;
+    const uint16_t flags = std::any_of(name.begin(), name.end(), [](char c) { return static_cast<uint8_t>(c) >= 0x80; })
+                               ? kFlagUtf8
+                               : 0;
+    const uint16_t version = zip64 ? 45 : 20;
+    constexpr uint16_t kTime = 0, kDate = 0x0021; // 1 January 1980: no time stamps in output
+
+    using namespace byte_order;
+    put32(out_, kLocalSig);
+    put16(out_, version);
+    put16(out_, flags);
+    put16(out_, method);
+    put16(out_, kTime);
+    put16(out_, kDate);
+    put32(out_, crc);
+    put32(out_, zip64 ? kNoValue32 : static_cast<uint32_t>(body.size()));
+    put32(out_, zip64 ? kNoValue32 : static_cast<uint32_t>(data.size()));
+    put16(out_, static_cast<uint16_t>(name.size()));
+    put16(out_, zip64 ? 20 : 0);
+    out_.insert(out_.end(), name.begin(), name.end());
+    if (zip64) {
+        put16(out_, kZip64ExtraId);
+        put16(out_, 16);
+        put64(out_, data.size());
+        put64(out_, body.size());
+    }
+    out_.insert(out_.end(), body.begin(), body.end());
+
+    put32(central_, kCentralSig);
+    put16(central_, version);
+    put16(central_, version);
+    put16(central_, flags);
+    put16(central_, method);
+    put16(central_, kTime);
+    put16(central_, kDate);
+    put32(central_, crc);
+    put32(central_, zip64 ? kNoValue32 : static_cast<uint32_t>(body.size()));
+    put32(central_, zip64 ? kNoValue32 : static_cast<uint32_t>(data.size()));
+    put16(central_, static_cast<uint16_t>(name.size()));
+    put16(central_, zip64 ? 28 : 0);
+    put16(central_, 0); // comment length
+    put16(central_, 0); // disk number start
+    put16(central_, 0); // internal attributes
+    put32(central_, 0); // external attributes
+    put32(central_, zip64 ? kNoValue32 : static_cast<uint32_t>(offset));
+    central_.insert(central_.end(), name.begin(), name.end());
+    if (zip64) {
+        put16(central_, kZip64ExtraId);
+        put16(central_, 24);
+        put64(central_, data.size());
+        put64(central_, body.size());
+        put64(central_, offset);
+    }
+    ++count_;
+    return {};
+}
+
+std::vector<uint8_t> ZipWriter::finish() &&
+{
+    using namespace byte_order;
+    const uint64_t dir_offset = out_.size(), dir_size = central_.size();
+    out_.insert(out_.end(), central_.begin(), central_.end());
+    const bool zip64 = dir_offset >= kNoValue32 || dir_size >= kNoValue32 || count_ >= 0xFFFF;
+    if (zip64) {
+        const uint64_t record = out_.size();
+        put32(out_, kZip64EndSig);
+        put64(out_, 44);
+        put16(out_, 45);
+        put16(out_, 45);
+        put32(out_, 0);
+        put32(out_, 0);
+        put64(out_, count_);
+        put64(out_, count_);
+        put64(out_, dir_size);
+        put64(out_, dir_offset);
+        put32(out_, kZip64LocatorSig);
+        put32(out_, 0);
+        put64(out_, record);
+        put32(out_, 1);
+    }
+    put32(out_, kEndSig);
+    put16(out_, 0);
+    put16(out_, 0);
+    put16(out_, zip64 ? 0xFFFF : static_cast<uint16_t>(count_));
+    put16(out_, zip64 ? 0xFFFF : static_cast<uint16_t>(count_));
+    put32(out_, zip64 ? kNoValue32 : static_cast<uint32_t>(dir_size));
+    put32(out_, zip64 ? kNoValue32 : static_cast<uint32_t>(dir_offset));
+    put16(out_, 0); // comment length
+    return std::move(out_);
+}
+
+} // namespace tavrinel_archive::zip
