@@ -1,5 +1,7 @@
 #include "tavrinel-calc/ast.h"
 
+#include "tavrinel-calc/value.h"
+
 #include <bit>
 #include <cstring>
 #include <utility>
@@ -22,10 +24,11 @@ bool same_number(double a, double b) {
     return std::bit_cast<uint64_t>(a) == std::bit_cast<uint64_t>(b);
 }
 
-// Array constants compare by identity until the element type is at hand here.
 bool array_equal(const std::shared_ptr<const value::Array>& a,
                  const std::shared_ptr<const value::Array>& b) {
-    return a == b;
+    if (a == b) return true;
+    if (!a || !b) return false;
+    return *a == *b;
 }
 
 bool same_box(const Box& a, const Box& b) {

@@ -1,0 +1,353 @@
+#include "tavrinel-calc/print.h"
+
+#include <charconv>
+#include <cmath>
+
+#include "tavrinel-calc/address.h"
+#include "tavrinel-calc/value.h"
+#include "tavrinel-unicode/props.h"
+#include "tavrinel-unicode/utf.h"
+
+namespace tavrinel_calc::print {
+
+using ast::BinOp;
+using ast::Expr;
+using ast::SheetRef;
+using ast::UnOp;
+
+void append_number(std::string& out, double x) {
+    if (std::isnan(x)) return out.append("NaN"), void();
+    if (std::isinf(x)) return out.append(x < 0 ? "-inf" : "inf"), void();
+    if (x == 0) return out.push_back('0');
+    char buf[400];
+    double m = std::fabs(x);
+    if (m >= 1e-9 && m < 1e21) {
+        auto r = std::to_chars(buf, buf + sizeof buf, x, std::chars_format::fixed);
+        out.append(buf, r.ptr);
+        return;
+    }
+    auto r = std::to_chars(buf, buf + sizeof buf, x, std::chars_format::scientific);
+    for (char* p = buf; p != r.ptr; ++p) out.push_back(*p == 'e' ? 'E' : *p);
+}
+
+std::string number(double x) {
+    std::string s;
+    append_number(s, x);
+    return s;
+}
+
+namespace {
+
+bool ascii_letter(char32_t c) { return (c | 0x20) >= 'a' && (c | 0x20) <= 'z'; }
+
+bool equals_folded(std::string_view w, std::string_view upper) {
+    if (w.size() != upper.size()) return false;
+    for (size_t i = 0; i < w.size(); ++i) {
+        char c = w[i];
+        if (c >= 'a' && c <= 'z') c = char(c - 32);
+        if (c != upper[i]) return false;
+    }
+    return true;
+}
+
+// "R", "R" digits, or "R" [digits] "C" [digits], any case.
+bool r1c1_shape(std::string_view s) {
+    if (s.empty() || (s[0] | 0x20) != 'r') return false;
+    size_t i = 1;
+    while (i < s.size() && s[i] >= '0' && s[i] <= '9') ++i;
+    if (i == s.size()) return true;
+    if ((s[i] | 0x20) != 'c') return false;
+    ++i;
+    while (i < s.size() && s[i] >= '0' && s[i] <= '9') ++i;
+    return i == s.size();
+}
+
+void append_doubled(std::string& out, std::string_view s, char q) {
+    for (char c : s) {
+        out.push_back(c);
+        if (c == q) out.push_back(q);
+    }
+}
+
+}  // namespace
+
+bool sheet_needs_quotes(std::string_view name) {
+    using namespace tavrinel_unicode;
+    if (name.empty()) return true;
+    size_t pos = 0;
+    bool first = true;
+    while (pos < name.size()) {
+        char32_t c = static_cast<unsigned char>(name[pos]) < 0x80 ? char32_t(name[pos++])
+                                                                  : utf::next_utf8(name, pos);
+        bool letter = ascii_letter(c) || c == '_' || c == '\\' || (c >= 0x80 && props::is_alphabetic(c));
+        if (first) {
+            if (!letter) return true;
+            first = false;
+            continue;
+        }
+        bool ok = letter || (c >= '0' && c <= '9') || c == '.' || (c >= 0x80 && props::is_numeric(c));
+        if (!ok) return true;
+    }
+    if (ast::parse_cell(name)) return true;
+    if (equals_folded(name, "TRUE") || equals_folded(name, "FALSE")) return true;
+    return r1c1_shape(name);
+}
+
+void append_sheet_prefix(std::string& out, const SheetRef& s) {
+    if (auto* n = std::get_if<SheetRef::Named>(&s.v)) {
+        if (sheet_needs_quotes(n->name.view())) {
+            out.push_back('\'');
+            append_doubled(out, n->name.view(), '\'');
+            out.append("'!");
+        } else {
+            out.append(n->name.view());
+            out.push_back('!');
+        }
+    } else if (auto* sp = std::get_if<SheetRef::Span>(&s.v)) {
+        if (sheet_needs_quotes(sp->first.view()) || sheet_needs_quotes(sp->last.view())) {
+            out.push_back('\'');
+            append_doubled(out, sp->first.view(), '\'');
+            out.push_back(':');
+            append_doubled(out, sp->last.view(), '\'');
+            out.append("'!");
+        } else {
+            out.append(sp->first.view());
+            out.push_back(':');
+            out.append(sp->last.view());
+            out.push_back('!');
+        }
+    } else if (auto* x = std::get_if<SheetRef::External>(&s.v)) {
+        std::string_view book = x->book.view(), sheet = x->sheet.view();
+        bool digits = true;
+        for (char c : book) digits &= (c >= '0' && c <= '9');
+        if (sheet.empty()) {
+            out.push_back('[');
+            out.append(book);
+            out.append("]!");
+        } else if (digits && !sheet_needs_quotes(sheet)) {
+            out.push_back('[');
+            out.append(book);
+            out.push_back(']');
+            out.append(sheet);
+            out.push_back('!');
+        } else {
+            out.append("'[");
+            append_doubled(out, book, '\'');
+            out.push_back(']');
+            append_doubled(out, sheet, '\'');
+            out.append("'!");
+        }
+    }
+}
+
+std::string sheet_prefix(const SheetRef& s) {
+    std::string out;
+    append_sheet_prefix(out, s);
+    return out;
+}
+
+namespace {
+
+void append_col(std::string& out, ast::Coord c) {
+    if (c.absolute) out.push_back('$');
+    ast::append_col_name(out, c.index);
+}
+
+void append_row(std::string& out, ast::Coord r) {
+    if (r.absolute) out.push_back('$');
+    char buf[16];
+    auto res = std::to_chars(buf, buf + sizeof buf, uint64_t(r.index) + 1);
+    out.append(buf, res.ptr);
+}
+
+}  // namespace
+
+void append_reference(std::string& out, const ast::Reference& r) {
+    append_sheet_prefix(out, r.sheet);
+    switch (r.kind) {
+        case ast::RefKind::Cell:
+            append_col(out, r.col1), append_row(out, r.row1);
+            break;
+        case ast::RefKind::Area:
+            append_col(out, r.col1), append_row(out, r.row1);
+            out.push_back(':');
+            append_col(out, r.col2), append_row(out, r.row2);
+            break;
+        case ast::RefKind::Cols:
+            append_col(out, r.col1);
+            out.push_back(':');
+            append_col(out, r.col2);
+            break;
+        case ast::RefKind::Rows:
+            append_row(out, r.row1);
+            out.push_back(':');
+            append_row(out, r.row2);
+            break;
+    }
+}
+
+std::string reference(const ast::Reference& r) {
+    std::string out;
+    append_reference(out, r);
+    return out;
+}
+
+namespace {
+
+constexpr std::string_view binop_text[] = {"+", "-", "*", "/", "^", "&", "=", "<>", "<", "<=", ">", ">=", ":", " "};
+constexpr int binop_prec[] = {3, 3, 4, 4, 5, 2, 1, 1, 1, 1, 1, 1, 10, 9};
+
+constexpr int no_prec = 100;  // never parenthesised as an operand
+
+int precedence(const Expr& e) {
+    if (auto* b = e.as<Expr::Binary>()) return binop_prec[size_t(b->op)];
+    if (auto* u = e.as<Expr::Unary>()) return u->op == UnOp::Percent ? 6 : 7;
+    if (e.is<Expr::Implicit>()) return 7;
+    return no_prec;
+}
+
+// Arithmetic, "&" and comparisons: every operator but ":" and the space.
+bool loose_binary(const Expr& e) {
+    auto* b = e.as<Expr::Binary>();
+    return b && b->op != BinOp::Range && b->op != BinOp::Isect;
+}
+
+void append_value(std::string& out, const value::Value& v) {
+    using K = value::Value::Kind;
+    switch (v.kind()) {
+        case K::Number: append_number(out, v.number()); break;
+        case K::Text:
+            out.push_back('"');
+            append_doubled(out, v.text_view(), '"');
+            out.push_back('"');
+            break;
+        case K::Bool: out.append(v.boolean() ? "TRUE" : "FALSE"); break;
+        case K::Error: out.append(value::error_text(v.error())); break;
+        default: break;
+    }
+}
+
+void write(std::string& out, const Expr& e);
+
+void write_parenthesised(std::string& out, const Expr& e, bool parens) {
+    if (parens) out.push_back('(');
+    write(out, e);
+    if (parens) out.push_back(')');
+}
+
+void write_list(std::string& out, const std::vector<Expr>& items) {
+    for (size_t i = 0; i < items.size(); ++i) {
+        if (i) out.push_back(',');
+        write(out, items[i]);
+    }
+}
+
+void write(std::string& out, const Expr& e) {
+    switch (e.tag()) {
+        case 0: append_number(out, e.as<Expr::Number>()->value); break;
+        case 1:
+            out.push_back('"');
+            append_doubled(out, e.as<Expr::Text>()->text.view(), '"');
+            out.push_back('"');
+            break;
+        case 2: out.append(e.as<Expr::Bool>()->value ? "TRUE" : "FALSE"); break;
+        case 3: out.append(value::error_text(e.as<Expr::Error>()->kind)); break;
+        case 4: {
+            out.push_back('{');
+            if (auto& a = e.as<Expr::Array>()->array) {
+                for (size_t r = 0; r < a->rows; ++r) {
+                    if (r) out.push_back(';');
+                    for (size_t c = 0; c < a->cols; ++c) {
+                        if (c) out.push_back(',');
+                        append_value(out, a->at(r, c));
+                    }
+                }
+            }
+            out.push_back('}');
+            break;
+        }
+        case 5: append_reference(out, e.as<Expr::Ref>()->ref); break;
+        case 6: {
+            auto* n = e.as<Expr::Name>();
+            append_sheet_prefix(out, n->sheet);
+            out.append(n->name.view());
+            break;
+        }
+        case 7: out.append(e.as<Expr::TableRef>()->text.view()); break;
+        case 8: {
+            auto* c = e.as<Expr::Call>();
+            out.append(c->func.name.view());
+            out.push_back('(');
+            write_list(out, c->args);
+            out.push_back(')');
+            break;
+        }
+        case 9: {
+            auto* a = e.as<Expr::Apply>();
+            const Expr& callee = *a->callee;
+            write_parenthesised(out, callee,
+                                !(callee.is<Expr::Call>() || callee.is<Expr::Apply>() || callee.is<Expr::Paren>()));
+            out.push_back('(');
+            write_list(out, a->args);
+            out.push_back(')');
+            break;
+        }
+        case 10: {
+            auto* u = e.as<Expr::Unary>();
+            const Expr& x = *u->operand;
+            if (u->op == UnOp::Percent) {
+                write_parenthesised(out, x, loose_binary(x));
+                out.push_back('%');
+            } else {
+                out.push_back(u->op == UnOp::Neg ? '-' : '+');
+                auto* xu = x.as<Expr::Unary>();
+                write_parenthesised(out, x, loose_binary(x) || (xu && xu->op == UnOp::Percent));
+            }
+            break;
+        }
+        case 11: {
+            auto* b = e.as<Expr::Binary>();
+            int p = binop_prec[size_t(b->op)];
+            const Expr& l = *b->left;
+            const Expr& r = *b->right;
+            auto* lb = l.as<Expr::Binary>();
+            bool left_range = lb && lb->op == BinOp::Range;
+            write_parenthesised(out, l, !left_range && precedence(l) < p);
+            out.append(binop_text[size_t(b->op)]);
+            write_parenthesised(out, r, precedence(r) <= p);
+            break;
+        }
+        case 12: {
+            const Expr& x = *e.as<Expr::Implicit>()->operand;
+            out.push_back('@');
+            auto* xu = x.as<Expr::Unary>();
+            write_parenthesised(out, x, loose_binary(x) || (xu && xu->op == UnOp::Percent));
+            break;
+        }
+        case 13: {
+            const Expr& x = *e.as<Expr::Spill>()->operand;
+            write_parenthesised(out, x, x.is<Expr::Unary>() || x.is<Expr::Binary>() || x.is<Expr::Implicit>());
+            out.push_back('#');
+            break;
+        }
+        case 14: write_list(out, e.as<Expr::Union>()->items); break;
+        case 15:
+            out.push_back('(');
+            write(out, *e.as<Expr::Paren>()->operand);
+            out.push_back(')');
+            break;
+        default: break;  // Missing prints nothing
+    }
+}
+
+}  // namespace
+
+void write_expr(std::string& out, const Expr& e) { write(out, e); }
+
+std::string print(const Expr& e) {
+    std::string out;
+    write(out, e);
+    return out;
+}
+
+}  // namespace tavrinel_calc::print

@@ -1,0 +1,151 @@
+#include "tavrinel-calc/lexer.h"
+
+#include <gtest/gtest.h>
+
+#include "formula_dump.h"
+
+namespace tavrinel_calc::lexer {
+namespace {
+
+struct LexCase {
+    const char* text;
+    const char* tokens;  // the dump, or null when an error is expected
+    uint32_t pos = 0;
+    std::string_view message = {};
+};
+
+TEST(Lexer, TokenListsAndErrors) {
+    const LexCase cases[] = {
+        {"SUM(A1:B2, 3)", "Func(SUM) Cell(A1) Op(:) Cell(B2) Comma Space Number(3) RParen"},
+        {"Sheet1!A1:B2", "Sheet<Sheet1> Cell(A1) Op(:) Cell(B2)"},
+        {"'My sheet'!$A$1", "Sheet<My sheet> Cell($A$1)"},
+        {"A:A", "Cols(A:A)"},
+        {"1:1", "Rows(1:1)"},
+        {"$B:$B", "Cols($B:$B)"},
+        {"$5:$5", "Rows($5:$5)"},
+        {"[1]Sheet1!A1", "Sheet<[1]Sheet1> Cell(A1)"},
+        {"Table1[Column]", "Table(Table1[Column])"},
+        {"MyRange", "Name(MyRange)"},
+        {"_xlfn.XLOOKUP(", "Func(XLOOKUP)"},
+        {"_xlfn._xlws.SORT(", "Func(SORT)"},
+        {"_XLUDF.myfn(", "Func(MYFN)"},
+        {"_xlfn.(", "Func(_XLFN.)"},
+        {"straße(", "Func(STRASSE)"},
+        // cells and names
+        {"A1", "Cell(A1)"},
+        {"a1", "Cell(A1)"},
+        {"$a$1", "Cell($A$1)"},
+        {"xfd1048576", "Cell(XFD1048576)"},
+        {"A0", "Name(A0)"},
+        {"A01", "Name(A01)"},
+        {"XFE1", "Name(XFE1)"},
+        {"A1048577", "Name(A1048577)"},
+        {"01:03", "Rows(1:3)"},
+        {"ABCD:ABCE", "Name(ABCD) Op(:) Name(ABCE)"},
+        {"A:B1", "Name(A) Op(:) Cell(B1)"},
+        {"A:B(", "Name(A) Op(:) Func(B)"},
+        {"1:2A", "Number(1) Op(:) Number(2) Name(A)"},
+        {"1:2(", "Number(1) Op(:) Number(2) LParen"},
+        {"1:2 ", "Rows(1:2) Space"},
+        {"$A1B", nullptr, 0, msg::bad_reference},
+        {"$5", nullptr, 0, msg::bad_reference},
+        {"1+$5", nullptr, 2, msg::bad_reference},
+        {"A$B", nullptr, 0, msg::bad_reference},
+        // errors and spill
+        {"#DIV/0!", "Error(#DIV/0!)"},
+        {"#div/0!", "Error(#DIV/0!)"},
+        {"#n/a", "Error(#N/A)"},
+        {"#GETTING_DATA", "Error(#GETTING_DATA)"},
+        {"#REF!A1", "Error(#REF!) Cell(A1)"},
+        {"A1#", "Cell(A1) Op(#)"},
+        {"#x", "Op(#) Name(x)"},
+        {"# ", "Op(#) Space"},
+        // logicals
+        {"true", "Bool(TRUE)"},
+        {"True", "Bool(TRUE)"},
+        {"FALSE", "Bool(FALSE)"},
+        {"TRUE(", "Func(TRUE)"},
+        {"TRUEX", "Name(TRUEX)"},
+        // numbers
+        {"1e5", "Number(100000)"},
+        {"1e", "Number(1) Name(e)"},
+        {"1e+", "Number(1) Name(e) Op(+)"},
+        {".5", "Number(0.5)"},
+        {"1.", "Number(1)"},
+        {"3E+8", "Number(300000000)"},
+        {"1e-3", "Number(0.001)"},
+        {"1e400", nullptr, 5, msg::number_range},
+        {"1+2e308", nullptr, 7, msg::number_range},
+        {"1e-400", "Number(0)"},
+        {"5e-324", "Number(5E-324)"},
+        {".x", nullptr, 0, msg::unexpected_char},
+        // sheet qualifiers
+        {"'It''s'!A1", "Sheet<It's> Cell(A1)"},
+        {"'Jan:Mar'!A1", "Sheet<Jan:Mar> Cell(A1)"},
+        {"'[Book.xlsx]Data'!A1", "Sheet<[Book.xlsx]Data> Cell(A1)"},
+        {"'[Book.xlsx]'!A1", "Sheet<[Book.xlsx]> Cell(A1)"},
+        {"[1]!Name", "Sheet<[1]> Name(Name)"},
+        {"Sheet1:Sheet3!A1", "Sheet<Sheet1:Sheet3> Cell(A1)"},
+        {"A1:Sheet1!B2", "Cell(A1) Op(:) Sheet<Sheet1> Cell(B2)"},
+        {"x:Sheet1!B2", "Sheet<x:Sheet1> Cell(B2)"},
+        {"A1!B2", "Sheet<A1> Cell(B2)"},
+        {"'abc", nullptr, 0, msg::unterminated_sheet},
+        {"1+'abc'A1", nullptr, 2, msg::sheet_needs_bang},
+        {"'abc'", nullptr, 0, msg::sheet_needs_bang},
+        // strings
+        {"\"a\"\"b\"", "Text(a\"b)"},
+        {"\"\"", "Text()"},
+        {"1&\"abc", nullptr, 2, msg::unterminated_string},
+        {"\"abc\"\"", nullptr, 0, msg::unterminated_string},
+        // brackets and table references
+        // "'" makes the next character ordinary, so the column '[x'] needs its own "]".
+        {"Table1[[#Headers],['[x']]]", "Table(Table1[[#Headers],['[x']]])"},
+        {"Table1[[#Headers],['[x']]", nullptr, 6, msg::unclosed_bracket},
+        {"[@Amount]", "Table([@Amount])"},
+        {"[12]", "Table([12])"},
+        {"[1]x", "Table([1]) Name(x)"},
+        {"T[abc", nullptr, 1, msg::unclosed_bracket},
+        {"[abc", nullptr, 0, msg::unclosed_bracket},
+        // white space and other characters
+        {"   ", "Space"},
+        {"", ""},
+        {"A1\u00a0B1", "Cell(A1) Space Cell(B1)"},
+        {"A1\t\n B1", "Cell(A1) Space Cell(B1)"},
+        {"Цена*Δx", "Name(Цена) Op(*) Name(Δx)"},
+        {"a.b?c\\d_e", "Name(a.b?c\\d_e)"},
+        {"\\x", "Name(\\x)"},
+        {"<>", "Op(<>)"},
+        {"<=>=<>", "Op(<=) Op(>=) Op(<>)"},
+        {"@-+*/^&%:=", "Op(@) Op(-) Op(+) Op(*) Op(/) Op(^) Op(&) Op(%) Op(:) Op(=)"},
+        {"{1;2}", "LBrace Number(1) Semicolon Number(2) RBrace"},
+        {"!", nullptr, 0, msg::unexpected_char},
+        {"]", nullptr, 0, msg::unexpected_char},
+        {"?", nullptr, 0, msg::unexpected_char},
+        {"1 ~", nullptr, 2, msg::unexpected_char},
+        {"`", nullptr, 0, msg::unexpected_char},
+        {"|", nullptr, 0, msg::unexpected_char},
+        {"1+\u00a7", nullptr, 2, msg::unexpected_char},
+    };
+    for (const auto& c : cases) {
+        auto got = tokenize(c.text);
+        if (c.tokens && c.message.empty()) {
+            ASSERT_TRUE(got) << c.text << ": " << got.error().message;
+            EXPECT_EQ(testing::dump(*got), c.tokens) << c.text;
+        } else {
+            ASSERT_FALSE(got) << c.text << " gave " << testing::dump(*got);
+            EXPECT_EQ(got.error().pos, c.pos) << c.text;
+            EXPECT_EQ(got.error().message, c.message) << c.text;
+        }
+    }
+}
+
+TEST(Lexer, PositionsAreByteOffsets) {
+    auto got = tokenize("Цена + 'Лист'!A1");
+    ASSERT_TRUE(got);
+    std::vector<uint32_t> pos;
+    for (auto& t : *got) pos.push_back(t.pos);
+    EXPECT_EQ(pos, (std::vector<uint32_t>{0, 8, 9, 10, 11, 22}));
+}
+
+}  // namespace
+}  // namespace tavrinel_calc::lexer

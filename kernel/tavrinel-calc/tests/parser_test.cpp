@@ -1,0 +1,231 @@
+#include "tavrinel-calc/parser.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "formula_dump.h"
+#include "tavrinel-calc/print.h"
+
+namespace tavrinel_calc::parser {
+namespace {
+
+namespace lm = lexer::msg;
+
+struct ParseCase {
+    const char* text;
+    const char* tree;  // the dump, or null when an error is expected
+    uint32_t pos = 0;
+    std::string_view message = {};
+    bool names = false;
+};
+
+TEST(Parser, TreesAndErrors) {
+    const ParseCase cases[] = {
+        // empty text and trailing input
+        {"=", nullptr, 0, msg::empty_formula},
+        {"", nullptr, 0, msg::empty_formula},
+        {"   ", nullptr, 1, msg::empty_formula},
+        {"=  ", nullptr, 1, msg::empty_formula},
+        {"=A1 ", "Cell(A1)"},
+        {" =A1", nullptr, 1, msg::unexpected_token},
+        {"A1 1", nullptr, 3, msg::trailing_input},
+        {"1)", nullptr, 1, msg::trailing_input},
+        // precedence and associativity
+        {"-2^2", "Pow(Neg(2),2)"},
+        {"2^-2", "Pow(2,Neg(2))"},
+        {"-A1%", "Pct(Neg(Cell(A1)))"},
+        {"2^3%", "Pow(2,Pct(3))"},
+        {"1-2-3", "Sub(Sub(1,2),3)"},
+        {"2^3^2", "Pow(Pow(2,3),2)"},
+        {"1<2<3", "Lt(Lt(1,2),3)"},
+        {"1+2*3", "Add(1,Mul(2,3))"},
+        {"1&2+3", "Cat(1,Add(2,3))"},
+        {"1=2&3", "Eq(1,Cat(2,3))"},
+        {"1<>2", "Ne(1,2)"},
+        {"1>=2", "Ge(1,2)"},
+        {"@A1:B2", "At(Area(A1:B2))"},
+        {"--A1", "Neg(Neg(Cell(A1)))"},
+        {"+A1", "Plus(Cell(A1))"},
+        {"A1%%", "Pct(Pct(Cell(A1)))"},
+        {"-A1 B1", "Neg(Isect(Cell(A1),Cell(B1)))"},
+        {"A1#", "Spill(Cell(A1))"},
+        {"-A1#", "Neg(Spill(Cell(A1)))"},
+        {"A1#%", "Pct(Spill(Cell(A1)))"},
+        // intersections and ranges
+        {"A1:B2 C1:C9", "Isect(Area(A1:B2),Area(C1:C9))"},
+        {"A1 + B1", "Add(Cell(A1),Cell(B1))"},
+        {"SUM (A1)", "Isect(Name(SUM),P(Cell(A1)))"},
+        {"A1 : B2", "Area(A1:B2)"},
+        {"Sheet1!A1:B2", "Area(<Sheet1>A1:B2)"},
+        {"Sheet1!A1:Sheet1!B2", "Area(<Sheet1>A1:B2)"},
+        {"Sheet1!A1:B2:C3", "Range(Area(<Sheet1>A1:B2),Cell(C3))"},
+        {"A1:Sheet1!B2", "Range(Cell(A1),Cell(<Sheet1>B2))"},
+        {"Sheet1!A1:Sheet2!B2", "Range(Cell(<Sheet1>A1),Cell(<Sheet2>B2))"},
+        {"A1:B2:C3", "Range(Area(A1:B2),Cell(C3))"},
+        {"B2:A1", "Area(B2:A1)"},
+        {"$B$2:a1", "Area($B$2:A1)"},
+        {"A:C", "Cols(A:C)"},
+        {"$5:$5", "Rows($5:$5)"},
+        {"A1:A", "Range(Cell(A1),Name(A))"},
+        {"x:y", "Cols(X:Y)"},
+        {"A1 B1 C1", "Isect(Isect(Cell(A1),Cell(B1)),Cell(C1))"},
+        {"A1:B1 C1", "Isect(Area(A1:B1),Cell(C1))"},
+        {"(A1) (B1)", "Isect(P(Cell(A1)),P(Cell(B1)))"},
+        {"A1 Sheet2!B1", "Isect(Cell(A1),Cell(<Sheet2>B1))"},
+        {"A1 T[x]", "Isect(Cell(A1),Table(T[x]))"},
+        {"A1 F(1)", "Isect(Cell(A1),F?(1))"},
+        {"A1 -1", "Sub(Cell(A1),1)"},
+        // sheet qualified items
+        {"Sheet1! A1", nullptr, 7, msg::expected_ref_after_sheet},
+        // At the end, errors stand at the offset of the last token plus one.
+        {"Sheet1!", nullptr, 1, msg::expected_ref_after_sheet},
+        {"Sheet1!1", nullptr, 7, msg::expected_ref_after_sheet},
+        {"Sheet1!#REF!", "#REF!"},
+        {"Sheet1!Total", "Name(<Sheet1>Total)"},
+        {"[1]!Total", "Name(<[1]>Total)"},
+        {"[1]!MYFUNC(2)", "[1]!MYFUNC?(2)"},
+        {"'My sheet'!Fn(2)", "'My sheet'!FN?(2)"},
+        {"Sheet1!A:B", "Cols(<Sheet1>A:B)"},
+        {"Sheet1!2:3", "Rows(<Sheet1>2:3)"},
+        // calls and application
+        {"LAMBDA(x,x+1)(2)", "Apply(LAMBDA#125(Name(x),Add(Name(x),1));2)"},
+        {"(A1)(2)", "Apply(P(Cell(A1));2)"},
+        {"A1(2)", "A1?(2)"},
+        {"F(1) (2)", "Isect(F?(1),P(2))"},
+        {"F(1)(2)(3)", "Apply(Apply(F?(1);2);3)"},
+        {"SUM(", nullptr, 1, msg::expected_value},
+        {"SUM(1", nullptr, 5, msg::expected_comma_or_rparen},
+        {"SUM(1 2)", nullptr, 6, msg::expected_comma_or_rparen},
+        {"SUM(1;2)", nullptr, 5, msg::expected_comma_or_rparen},
+        {"IF(A1,,2)", "IF#112(Cell(A1),_,2)"},
+        {"IF(A1,,)", "IF#112(Cell(A1),_,_)"},
+        {"F()", "F?()"},
+        {"F( )", "F?()"},
+        {"F(,)", "F?(_,_)"},
+        {"F(1,)", "F?(1,_)"},
+        {"NOSUCHFN(1)", "NOSUCHFN?(1)"},
+        {"sum(1)", "SUM#0(1)"},
+        {"_xlfn.STDEV.S(1)", "STDEV.S#73(1)"},
+        {"SHEETS()", "SHEETS#198()"},
+        // parentheses and unions
+        {"(A1,B1)", "P(Union(Cell(A1),Cell(B1)))"},
+        {"(A1 , B1 )", "P(Union(Cell(A1),Cell(B1)))"},
+        {"A1,B1", nullptr, 2, msg::trailing_input},
+        {"A1,B1", "Union(Cell(A1),Cell(B1))", 0, {}, true},
+        {"A1, B1 ,C1", "Union(Cell(A1),Cell(B1),Cell(C1))", 0, {}, true},
+        {"(1", nullptr, 2, msg::expected_rparen},
+        {"(1 2", nullptr, 3, msg::expected_rparen},
+        {"()", nullptr, 1, msg::unexpected_token},
+        {")", nullptr, 0, msg::unexpected_token},
+        {",", nullptr, 0, msg::unexpected_token},
+        {"*1", nullptr, 0, msg::unexpected_token},
+        {"1+", nullptr, 2, msg::expected_value},
+        {"1+}", nullptr, 2, msg::unexpected_token},
+        // array constants
+        {"{1,2;3,4}", "Array{1,2;3,4}"},
+        {"{1,2;3}", nullptr, 7, msg::ragged_array},
+        {"{1;2,3}+1", nullptr, 7, msg::ragged_array},
+        {"{-\"a\"}", nullptr, 2, msg::array_constants},
+        {"{+\"a\"}", "Array{\"a\"}"},
+        {"{- 1, +TRUE, #N/A}", "Array{-1,TRUE,#N/A}"},
+        {"{1,A1}", nullptr, 3, msg::array_constants},
+        {"{}", nullptr, 1, msg::array_constants},
+        {"{1,,2}", nullptr, 3, msg::array_constants},
+        {"{1;}", nullptr, 3, msg::array_constants},
+        {"{--1}", nullptr, 2, msg::array_constants},
+        {"{1", nullptr, 2, msg::expected_array_separator},
+        {"{1 2}", nullptr, 3, msg::expected_array_separator},
+        {"{1", nullptr, 2, msg::expected_array_separator},
+        // names and parameters
+        {"_xlpm.x", "Name(x)"},
+        {"_XLPM.x", "Name(x)"},
+        {"Sheet1!_xlpm.x", "Name(<Sheet1>x)"},
+        {"_xlpm.", "Name(_xlpm.)"},
+        {"LET(_xlpm.a,1,_xlpm.a)", "LET#124(Name(a),1,Name(a))"},
+        {"Table1[Amount]*2", "Mul(Table(Table1[Amount]),2)"},
+        // lexer errors carry the removed "="
+        {"=\"abc", nullptr, 1, lm::unterminated_string},
+        {"\"abc", nullptr, 0, lm::unterminated_string},
+        {"=1+!", nullptr, 3, lm::unexpected_char},
+    };
+    for (const auto& c : cases) {
+        auto got = parse_root(c.text, c.names);
+        if (c.tree) {
+            ASSERT_TRUE(got) << c.text << ": " << got.error().message << " at " << got.error().pos;
+            EXPECT_EQ(testing::dump(*got), c.tree) << c.text;
+        } else {
+            ASSERT_FALSE(got) << c.text << " gave " << testing::dump(*got);
+            EXPECT_EQ(got.error().pos, c.pos) << c.text;
+            EXPECT_EQ(got.error().message, c.message) << c.text;
+        }
+    }
+}
+
+TEST(Parser, NegativeZeroInArrays) {
+    auto got = parse("{-0}");
+    ASSERT_TRUE(got);
+    auto& a = got->as<ast::Expr::Array>()->array;
+    EXPECT_TRUE(std::signbit(a->at(0, 0).number()));
+}
+
+TEST(Parser, ManyArgumentsParse) {
+    std::string f = "SUM(";
+    for (int i = 0; i < 300; ++i) f += (i ? ",1" : "1");
+    f += ")";
+    auto got = parse(f);
+    ASSERT_TRUE(got);
+    EXPECT_EQ(got->as<ast::Expr::Call>()->args.size(), 300u);
+}
+
+// A formula that parses always fits a snapshot; deeper ones are refused
+// before the recursion can grow.
+TEST(Parser, NestingLimit) {
+    auto nested = [](const char* open, const char* close, int n) {
+        std::string s;
+        for (int i = 0; i < n; ++i) s += open;
+        s += "1";
+        for (int i = 0; i < n; ++i) s += close;
+        return s;
+    };
+    auto chain = [](int n) {
+        std::string s = "1";
+        for (int i = 0; i < n; ++i) s += "+1";
+        return s;
+    };
+    struct Case {
+        std::string text;
+        bool ok;
+    };
+    const Case cases[] = {
+        {nested("(", ")", 400), true},
+        {nested("(", ")", 401), false},
+        {nested("F(", ")", 400), true},
+        {nested("F(", ")", 401), false},
+        {nested("-", "", 400), true},
+        {nested("-", "", 401), false},
+        {chain(400), true},
+        {chain(401), false},
+        {nested("(", ")", 399) + "", true},
+        {nested("(", ")", 1'000'000), false},
+        {nested("-", "", 1'000'000), false},
+        {nested("F(", ")", 200'000), false},
+        {chain(100'000), false},
+    };
+    for (const auto& c : cases) {
+        auto got = parse(c.text);
+        EXPECT_EQ(got.has_value(), c.ok) << c.text.substr(0, 40) << " (" << c.text.size() << " bytes)";
+        if (got) {
+            EXPECT_LE(ast::snapshot_depth(*got), max_nesting);
+            EXPECT_EQ(print::print(*got), c.text);
+        } else {
+            EXPECT_EQ(got.error().message, msg::too_deep);
+        }
+    }
+    // One array constant adds two levels.
+    EXPECT_TRUE(parse(nested("(", ")", 398).replace(398, 1, "{1}")));
+    EXPECT_FALSE(parse(nested("(", ")", 399).replace(399, 1, "{1}")));
+}
+
+}  // namespace
+}  // namespace tavrinel_calc::parser
