@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <cerrno>
+#include <sys/mman.h>
 #include <sys/random.h>
 
 #if defined(__x86_64__) || defined(__i386__)
@@ -55,6 +56,16 @@ CpuFeatures read_cpu_features() {
 bool process_prng(std::span<std::uint8_t> out) {
     if (RandomSource source = random_override.load(std::memory_order_acquire)) return source(out);
     return os_random(out);
+}
+
+void* allocate_zeroed(std::size_t bytes) {
+    if (bytes == 0) return nullptr;
+    void* p = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    return p == MAP_FAILED ? nullptr : p;
+}
+
+void release(void* memory, std::size_t bytes) {
+    if (memory) munmap(memory, bytes);
 }
 
 void set_random_source(RandomSource source) {

@@ -1,6 +1,7 @@
 #pragma once
 // The operating-system services this library needs: the process random
 // generator and the processor's feature bits.
+#include <cstddef>
 #include <cstdint>
 #include <span>
 
@@ -13,6 +14,12 @@ bool process_prng(std::span<std::uint8_t> out);
 // nullptr restores the operating system's generator.
 using RandomSource = bool (*)(std::span<std::uint8_t> out);
 void set_random_source(RandomSource source);
+
+// Page-aligned, zero-filled memory straight from the kernel (pages are
+// zeroed when first touched, so a large request costs nothing up front);
+// nullptr when it cannot be had.
+void* allocate_zeroed(std::size_t bytes);
+void release(void* memory, std::size_t bytes);
 
 struct CpuFeatures {
     bool aes = false;
