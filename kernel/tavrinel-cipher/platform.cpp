@@ -16,6 +16,9 @@ namespace {
 std::atomic<RandomSource> random_override{nullptr};
 std::atomic<bool> portable_forced{false};
 
+// Below this, large pages are not worth asking for.
+constexpr std::size_t large_page_threshold = 4 << 20;
+
 bool os_random(std::span<std::uint8_t> out) {
     std::size_t done = 0;
     while (done < out.size()) {
@@ -61,7 +64,11 @@ bool process_prng(std::span<std::uint8_t> out) {
 void* allocate_zeroed(std::size_t bytes) {
     if (bytes == 0) return nullptr;
     void* p = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-    return p == MAP_FAILED ? nullptr : p;
+    if (p == MAP_FAILED) return nullptr;
+    // Large pages cut the page faults and TLB misses of big working sets
+    // (Argon2 walks its memory at random); a refusal changes nothing else.
+    if (bytes >= large_page_threshold) madvise(p, bytes, MADV_HUGEPAGE);
+    return p;
 }
 
 void release(void* memory, std::size_t bytes) {

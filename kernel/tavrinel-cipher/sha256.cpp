@@ -6,6 +6,10 @@
 #include "tavrinel-cipher/ct.h"
 #include "tavrinel-cipher/endian.h"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace tavrinel_cipher::sha256 {
 
 namespace {
@@ -13,7 +17,7 @@ namespace {
 constexpr ChainingWords initial = {0x6a09e667, 0xbb67ae85, 0x3c6ef372, 0xa54ff53a,
                                    0x510e527f, 0x9b05688c, 0x1f83d9ab, 0x5be0cd19};
 
-constexpr std::uint32_t k[64] = {
+alignas(16) constexpr std::uint32_t k[64] = {
     0x428a2f98, 0x71374491, 0xb5c0fbcf, 0xe9b5dba5, 0x3956c25b, 0x59f111f1, 0x923f82a4,
     0xab1c5ed5, 0xd807aa98, 0x12835b01, 0x243185be, 0x550c7dc3, 0x72be5d74, 0x80deb1fe,
     0x9bdc06a7, 0xc19bf174, 0xe49b69c1, 0xefbe4786, 0x0fc19dc6, 0x240ca1cc, 0x2de92c6f,
@@ -27,57 +31,107 @@ constexpr std::uint32_t k[64] = {
 
 inline std::uint32_t rotr(std::uint32_t x, int n) { return (x >> n) | (x << (32 - n)); }
 
+
+#if defined(__SSE2__)
+
+// The message schedule, four words at a time in vector registers (SSE2 is
+// part of every x86-64 processor), leaves the integer units free for the
+// rounds. Each call fills wk with W[i] + K[i] for one block.
+inline __m128i sigma0(__m128i x) {
+    return _mm_xor_si128(
+        _mm_xor_si128(_mm_or_si128(_mm_srli_epi32(x, 7), _mm_slli_epi32(x, 25)),
+                      _mm_or_si128(_mm_srli_epi32(x, 18), _mm_slli_epi32(x, 14))),
+        _mm_srli_epi32(x, 3));
+}
+
+inline __m128i sigma1(__m128i x) {
+    return _mm_xor_si128(
+        _mm_xor_si128(_mm_or_si128(_mm_srli_epi32(x, 17), _mm_slli_epi32(x, 15)),
+                      _mm_or_si128(_mm_srli_epi32(x, 19), _mm_slli_epi32(x, 13))),
+        _mm_srli_epi32(x, 10));
+}
+
+inline __m128i load_words(const std::uint8_t* p) {
+    __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    x = _mm_shufflehi_epi16(_mm_shufflelo_epi16(x, 0xB1), 0xB1);
+    return _mm_or_si128(_mm_slli_epi16(x, 8), _mm_srli_epi16(x, 8));
+}
+
+// Words 1..4 of the eight held by lo and hi.
+inline __m128i shift_one_word(__m128i lo, __m128i hi) {
+    return _mm_or_si128(_mm_srli_si128(lo, 4), _mm_slli_si128(hi, 12));
+}
+
+inline void schedule(const std::uint8_t* block, std::uint32_t* wk) {
+    __m128i w0 = load_words(block), w1 = load_words(block + 16);
+    __m128i w2 = load_words(block + 32), w3 = load_words(block + 48);
+    auto store = [&](int i, __m128i w) {
+        __m128i kk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(k + i));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(wk + i), _mm_add_epi32(w, kk));
+    };
+    store(0, w0), store(4, w1), store(8, w2), store(12, w3);
+    for (int t = 16; t < 64; t += 4) {
+        __m128i next = _mm_add_epi32(_mm_add_epi32(w0, sigma0(shift_one_word(w0, w1))),
+                                     shift_one_word(w2, w3));
+        next = _mm_add_epi32(next, sigma1(_mm_srli_si128(w3, 8)));
+        next = _mm_add_epi32(next, sigma1(_mm_slli_si128(next, 8)));
+        w0 = w1, w1 = w2, w2 = w3, w3 = next;
+        store(t, next);
+    }
+}
+
+#else
+
+inline void schedule(const std::uint8_t* block, std::uint32_t* wk) {
+    std::uint32_t w[64];
+    for (int i = 0; i < 16; ++i) w[i] = endian::load_be32(block + 4 * i);
+    for (int i = 16; i < 64; ++i) {
+        std::uint32_t x = w[i - 15], y = w[i - 2];
+        w[i] = w[i - 16] + (rotr(x, 7) ^ rotr(x, 18) ^ (x >> 3)) + w[i - 7] +
+               (rotr(y, 17) ^ rotr(y, 19) ^ (y >> 10));
+    }
+    for (int i = 0; i < 64; ++i) wk[i] = w[i] + k[i];
+}
+
+#endif
+
 }  // namespace
 
 void Sha256::compress_blocks(ChainingWords& state, const std::uint8_t* blocks,
                              std::size_t count) {
     std::uint32_t s0 = state[0], s1 = state[1], s2 = state[2], s3 = state[3];
     std::uint32_t s4 = state[4], s5 = state[5], s6 = state[6], s7 = state[7];
+    alignas(16) std::uint32_t wk[64];
     for (; count > 0; --count, blocks += block_size) {
-        std::uint32_t w[16];
-        for (int i = 0; i < 16; ++i) w[i] = endian::load_be32(blocks + 4 * i);
+        schedule(blocks, wk);
         std::uint32_t a = s0, b = s1, c = s2, d = s3, e = s4, f = s5, g = s6, h = s7;
-        // The schedule lives in a 16-word ring so it stays in registers.
-#define TAVRINEL_SHA256_ROUND(a, b, c, d, e, f, g, h, i, wi)                                \
+        // Nested rotations need fewer registers than three separate ones, and
+        // Maj reuses the a ^ b of the previous round as its b ^ c.
+        std::uint32_t bc = b ^ c;
+#define TAVRINEL_SHA256_ROUND(a, b, c, d, e, f, g, h, i)                                    \
     do {                                                                               \
-        std::uint32_t t1 = h + (rotr(e, 6) ^ rotr(e, 11) ^ rotr(e, 25)) +              \
-                           (g ^ (e & (f ^ g))) + k[i] + (wi);                          \
-        std::uint32_t t2 = (rotr(a, 2) ^ rotr(a, 13) ^ rotr(a, 22)) +                  \
-                           ((a & b) | (c & (a | b)));                                  \
+        std::uint32_t t1 = h + rotr(rotr(rotr(e, 14) ^ e, 5) ^ e, 6) + (g ^ (e & (f ^ g))) + \
+                           wk[i];                                                      \
+        std::uint32_t ab = a ^ b;                                                      \
         d += t1;                                                                       \
-        h = t1 + t2;                                                                   \
+        h = t1 + rotr(rotr(rotr(a, 9) ^ a, 11) ^ a, 2) + ((ab & bc) ^ b);              \
+        bc = ab;                                                                       \
     } while (0)
-#define TAVRINEL_SHA256_W(i)                                                            \
-    (w[(i) & 15] += (rotr(w[((i) - 2) & 15], 17) ^ rotr(w[((i) - 2) & 15], 19) ^          \
-                     (w[((i) - 2) & 15] >> 10)) +                                       \
-                    w[((i) - 7) & 15] +                                                 \
-                    (rotr(w[((i) - 15) & 15], 7) ^ rotr(w[((i) - 15) & 15], 18) ^         \
-                     (w[((i) - 15) & 15] >> 3)))
-        for (int i = 0; i < 16; i += 8) {
-            TAVRINEL_SHA256_ROUND(a, b, c, d, e, f, g, h, i + 0, w[i + 0]);
-            TAVRINEL_SHA256_ROUND(h, a, b, c, d, e, f, g, i + 1, w[i + 1]);
-            TAVRINEL_SHA256_ROUND(g, h, a, b, c, d, e, f, i + 2, w[i + 2]);
-            TAVRINEL_SHA256_ROUND(f, g, h, a, b, c, d, e, i + 3, w[i + 3]);
-            TAVRINEL_SHA256_ROUND(e, f, g, h, a, b, c, d, i + 4, w[i + 4]);
-            TAVRINEL_SHA256_ROUND(d, e, f, g, h, a, b, c, i + 5, w[i + 5]);
-            TAVRINEL_SHA256_ROUND(c, d, e, f, g, h, a, b, i + 6, w[i + 6]);
-            TAVRINEL_SHA256_ROUND(b, c, d, e, f, g, h, a, i + 7, w[i + 7]);
+        for (int i = 0; i < 64; i += 8) {
+            TAVRINEL_SHA256_ROUND(a, b, c, d, e, f, g, h, i + 0);
+            TAVRINEL_SHA256_ROUND(h, a, b, c, d, e, f, g, i + 1);
+            TAVRINEL_SHA256_ROUND(g, h, a, b, c, d, e, f, i + 2);
+            TAVRINEL_SHA256_ROUND(f, g, h, a, b, c, d, e, i + 3);
+            TAVRINEL_SHA256_ROUND(e, f, g, h, a, b, c, d, i + 4);
+            TAVRINEL_SHA256_ROUND(d, e, f, g, h, a, b, c, i + 5);
+            TAVRINEL_SHA256_ROUND(c, d, e, f, g, h, a, b, i + 6);
+            TAVRINEL_SHA256_ROUND(b, c, d, e, f, g, h, a, i + 7);
         }
-        for (int i = 16; i < 64; i += 8) {
-            TAVRINEL_SHA256_ROUND(a, b, c, d, e, f, g, h, i + 0, TAVRINEL_SHA256_W(i + 0));
-            TAVRINEL_SHA256_ROUND(h, a, b, c, d, e, f, g, i + 1, TAVRINEL_SHA256_W(i + 1));
-            TAVRINEL_SHA256_ROUND(g, h, a, b, c, d, e, f, i + 2, TAVRINEL_SHA256_W(i + 2));
-            TAVRINEL_SHA256_ROUND(f, g, h, a, b, c, d, e, i + 3, TAVRINEL_SHA256_W(i + 3));
-            TAVRINEL_SHA256_ROUND(e, f, g, h, a, b, c, d, i + 4, TAVRINEL_SHA256_W(i + 4));
-            TAVRINEL_SHA256_ROUND(d, e, f, g, h, a, b, c, i + 5, TAVRINEL_SHA256_W(i + 5));
-            TAVRINEL_SHA256_ROUND(c, d, e, f, g, h, a, b, i + 6, TAVRINEL_SHA256_W(i + 6));
-            TAVRINEL_SHA256_ROUND(b, c, d, e, f, g, h, a, i + 7, TAVRINEL_SHA256_W(i + 7));
-        }
-#undef TAVRINEL_SHA256_W
 #undef TAVRINEL_SHA256_ROUND
         s0 += a, s1 += b, s2 += c, s3 += d, s4 += e, s5 += f, s6 += g, s7 += h;
-        state = {s0, s1, s2, s3, s4, s5, s6, s7};
     }
+    state = {s0, s1, s2, s3, s4, s5, s6, s7};
+    ct::wipe(wk, sizeof wk);
 }
 
 void Sha256::compress(ChainingWords& state, const std::uint8_t* block) {
