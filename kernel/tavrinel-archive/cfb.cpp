@@ -1,0 +1,203 @@
+#include "tavrinel-archive/cfb.h"
+
+#include "tavrinel-archive/byte_order.h"
+#include "tavrinel-unicode/casing.h"
+#include "tavrinel-unicode/utf.h"
+
+#include <algorithm>
+#include <array>
+
+namespace tavrinel_archive::cfb {
+
+namespace {
+
+using byte_order::u16;
+using byte_order::u32;
+using byte_order::u64;
+
+constexpr std::array<uint8_t, 8> kSignature = {0xD0, 0xCF, 0x11, 0xE0, 0xA1, 0xB1, 0x1A, 0xE1};
+constexpr size_t kHeaderSize = 512;
+constexpr unsigned kMinSectorShift = 9;  // 512-byte sectors
+constexpr unsigned kMaxSectorShift = 12; // 4096-byte sectors
+constexpr size_t kHeaderDifatEntries = 109;
+constexpr size_t kHeaderDifatOffset = 0x4C;
+constexpr size_t kDirEntrySize = 128;
+// The name field holds 32 UTF-16 units including the terminator.
+constexpr uint16_t kMaxNameBytes = 64;
+
+// Sector numbers from here up are special (DIFSECT, FATSECT, ...).
+constexpr uint32_t kFirstSpecial = 0xFFFFFFFA;
+constexpr uint32_t kEndOfChain = 0xFFFFFFFE;
+constexpr uint32_t kFreeSect = 0xFFFFFFFF;
+
+std::unexpected<CfbError> corrupt(std::string_view what) { return std::unexpected(CfbError{CfbError::Kind::Corrupt, what}); }
+
+bool ends_chain(uint32_t s) { return s == kEndOfChain || s == kFreeSect; }
+
+std::vector<uint32_t> to_words(const std::vector<uint8_t>& bytes)
+{
+    std::vector<uint32_t> words(bytes.size() / 4);
+    for (size_t i = 0; i < words.size(); ++i)
+        words[i] = u32(bytes, 4 * i);
+    return words;
+}
+
+CfbEntry read_entry(std::span<const uint8_t> e, unsigned sector_shift)
+{
+    CfbEntry entry;
+    uint16_t name_bytes = std::min(u16(e, 0x40), kMaxNameBytes);
+    size_t units = name_bytes < 2 ? 0 : (name_bytes - 2) / 2;
+    std::u16string name(units, u'\0');
+    for (size_t i = 0; i < units; ++i)
+        name[i] = static_cast<char16_t>(u16(e, 2 * i));
+    entry.name = tavrinel_unicode::utf::from_utf16(name);
+    entry.kind = e[0x42];
+    entry.start = u32(e, 0x74);
+    entry.size = u64(e, 0x78);
+    // 512-byte-sector files leave the high half of the size undefined.
+    if (sector_shift == kMinSectorShift)
+        entry.size &= 0xFFFFFFFFu;
+    return entry;
+}
+
+} // namespace
+
+std::string CfbError::display() const
+{
+    if (kind == Kind::NotCompound)
+        return "не составной файл / not a compound file";
+    return "повреждённый составной файл: " + std::string(detail) + " / corrupt compound file";
+}
+
+std::expected<Cfb, CfbError> Cfb::open(std::span<const uint8_t> data)
+{
+    if (data.size() < kHeaderSize || !std::equal(kSignature.begin(), kSignature.end(), data.begin()))
+        return std::unexpected(CfbError{CfbError::Kind::NotCompound});
+    Cfb c;
+    c.data_ = data;
+    c.sector_shift_ = u16(data, 0x1E);
+    c.mini_shift_ = u16(data, 0x20);
+    if (c.sector_shift_ < kMinSectorShift || c.sector_shift_ > kMaxSectorShift || c.mini_shift_ >= c.sector_shift_)
+        return corrupt(detail::kSectorSize);
+    const uint32_t fat_count = u32(data, 0x2C);
+    const uint32_t first_dir = u32(data, 0x30);
+    c.mini_cutoff_ = u32(data, 0x38);
+    const uint32_t first_mini_fat = u32(data, 0x3C);
+    const uint32_t first_difat = u32(data, 0x44);
+    const uint64_t sector = uint64_t{1} << c.sector_shift_;
+    const uint64_t sectors_in_file = data.size() / sector;
+
+    std::vector<uint32_t> difat;
+    for (size_t i = 0; i < kHeaderDifatEntries; ++i)
+        if (uint32_t s = u32(data, kHeaderDifatOffset + 4 * i); s < kFirstSpecial)
+            difat.push_back(s);
+    // A looping DIFAT chain ends after as many sectors as the file holds.
+    uint32_t next = first_difat;
+    for (uint64_t walked = 0; next < kFirstSpecial && walked < sectors_in_file; ++walked) {
+        uint64_t at = (uint64_t{next} + 1) * sector;
+        if (at > data.size() || data.size() - at < sector)
+            return corrupt(detail::kDifat);
+        for (uint64_t i = 0; i + 1 < sector / 4; ++i)
+            if (uint32_t s = u32(data, at + 4 * i); s < kFirstSpecial)
+                difat.push_back(s);
+        next = u32(data, at + sector - 4);
+    }
+
+    uint64_t fat_sectors = std::min<uint64_t>({difat.size(), fat_count == 0 ? 1 : fat_count, sectors_in_file});
+    c.fat_.reserve(fat_sectors * sector / 4);
+    for (uint64_t i = 0; i < fat_sectors; ++i) {
+        uint64_t at = (uint64_t{difat[i]} + 1) * sector;
+        if (at > data.size() || data.size() - at < sector)
+            return corrupt(detail::kFat);
+        for (uint64_t w = 0; w < sector / 4; ++w)
+            c.fat_.push_back(u32(data, at + 4 * w));
+    }
+
+    auto dir = c.chain(first_dir, std::nullopt);
+    if (!dir)
+        return std::unexpected(dir.error());
+    for (size_t at = 0; at + kDirEntrySize <= dir->size(); at += kDirEntrySize)
+        c.entries_.push_back(read_entry(std::span(*dir).subspan(at, kDirEntrySize), c.sector_shift_));
+    if (c.entries_.empty() || c.entries_[0].kind != CfbEntry::kRoot)
+        return corrupt(detail::kNoRoot);
+
+    if (first_mini_fat <= 0xFFFFFFF9) {
+        auto mini_fat = c.chain(first_mini_fat, std::nullopt);
+        if (!mini_fat)
+            return std::unexpected(mini_fat.error());
+        c.mini_fat_ = to_words(*mini_fat);
+        auto mini_stream = c.chain(c.entries_[0].start, c.entries_[0].size);
+        if (!mini_stream)
+            return std::unexpected(mini_stream.error());
+        c.mini_stream_ = std::move(*mini_stream);
+    }
+    return c;
+}
+
+std::expected<std::vector<uint8_t>, CfbError> Cfb::chain(uint32_t first, std::optional<uint64_t> limit) const
+{
+    std::vector<uint8_t> out;
+    const uint64_t sector = uint64_t{1} << sector_shift_;
+    const uint64_t max_sectors = std::min<uint64_t>(data_.size() / sector, fat_.size()) + 1;
+    uint64_t visited = 0;
+    for (uint32_t s = first; !ends_chain(s);) {
+        if (visited++ == max_sectors)
+            return corrupt(detail::kChainLoop);
+        uint64_t at = (uint64_t{s} + 1) * sector;
+        if (at >= data_.size())
+            return corrupt(detail::kSectorPastEnd);
+        uint64_t take = std::min(sector, data_.size() - at);
+        out.insert(out.end(), data_.begin() + static_cast<ptrdiff_t>(at), data_.begin() + static_cast<ptrdiff_t>(at + take));
+        if (limit && out.size() >= *limit)
+            break;
+        if (s >= fat_.size())
+            return corrupt(detail::kFat);
+        s = fat_[s];
+    }
+    if (limit && out.size() > *limit)
+        out.resize(*limit);
+    return out;
+}
+
+std::expected<std::vector<uint8_t>, CfbError> Cfb::mini_chain(uint32_t first, uint64_t size) const
+{
+    std::vector<uint8_t> out;
+    if (first >= kEndOfChain)
+        return out;
+    const uint64_t mini = uint64_t{1} << mini_shift_;
+    const uint64_t max_sectors = std::min<uint64_t>(mini_stream_.size() / mini, mini_fat_.size()) + 1;
+    uint64_t visited = 0;
+    for (uint32_t m = first; out.size() < size;) {
+        if (visited++ == max_sectors)
+            return corrupt(detail::kMiniChainLoop);
+        uint64_t at = uint64_t{m} * mini;
+        if (at > mini_stream_.size() || mini_stream_.size() - at < mini)
+            return corrupt(detail::kMiniSector);
+        out.insert(out.end(), mini_stream_.begin() + static_cast<ptrdiff_t>(at),
+                   mini_stream_.begin() + static_cast<ptrdiff_t>(at + mini));
+        if (m >= mini_fat_.size())
+            return corrupt(detail::kMiniFat);
+        m = mini_fat_[m];
+        if (ends_chain(m))
+            break;
+    }
+    if (out.size() > size)
+        out.resize(size);
+    return out;
+}
+
+std::expected<std::optional<std::vector<uint8_t>>, CfbError> Cfb::stream(std::string_view name) const
+{
+    const std::string wanted = tavrinel_unicode::casing::to_upper_utf8(name);
+    auto it = std::find_if(entries_.begin(), entries_.end(), [&](const CfbEntry& e) {
+        return e.kind == CfbEntry::kStream && tavrinel_unicode::casing::to_upper_utf8(e.name) == wanted;
+    });
+    if (it == entries_.end())
+        return std::optional<std::vector<uint8_t>>{};
+    auto bytes = it->size >= mini_cutoff_ ? chain(it->start, it->size) : mini_chain(it->start, it->size);
+    if (!bytes)
+        return std::unexpected(bytes.error());
+    return std::optional<std::vector<uint8_t>>(std::move(*bytes));
+}
+
+} // namespace tavrinel_archive::cfb
