@@ -54,6 +54,37 @@ std::array<char, 4> script(char32_t c) {
     return {code[0], code[1], code[2], code[3]};
 }
 
+std::uint8_t combining_class(char32_t c) {
+    if (c < 0x300) {
+        return 0;  // nothing below the combining diacritics block has a class
+    }
+    return range_value(tables::COMBINING_CLASS, c, 0);
+}
+
+std::optional<const char*> joining_group(char32_t c) {
+    const Pair* p = find_key(tables::JOINING_GROUP, tables::JOINING_GROUP_COUNT, c,
+                             [](const Pair& r) { return r.key; });
+    if (p == nullptr) {
+        return std::nullopt;
+    }
+    return tables::JOINING_GROUP_NAMES[p->value];
+}
+
+GraphemeBreak grapheme_break(char32_t c) {
+    return static_cast<GraphemeBreak>(
+        range_value(tables::GRAPHEME_BREAK, c, static_cast<std::uint8_t>(GraphemeBreak::Other)));
+}
+
+WordBreak word_break(char32_t c) {
+    return static_cast<WordBreak>(
+        range_value(tables::WORD_BREAK, c, static_cast<std::uint8_t>(WordBreak::Other)));
+}
+
+IndicConjunctBreak indic_conjunct_break(char32_t c) {
+    return static_cast<IndicConjunctBreak>(range_value(
+        tables::INDIC_CONJUNCT_BREAK, c, static_cast<std::uint8_t>(IndicConjunctBreak::None)));
+}
+
 JoiningType joining_type(char32_t c) {
     return static_cast<JoiningType>(
         range_value(tables::JOINING_TYPE, c, static_cast<std::uint8_t>(JoiningType::U)));

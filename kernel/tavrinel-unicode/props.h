@@ -16,6 +16,17 @@ enum class GeneralCategory : std::uint8_t {
 
 enum class JoiningType : std::uint8_t { C, D, L, R, T, U };
 
+// Segmentation properties, numbered in the alphabetical order of their short
+// names like the others.
+enum class GraphemeBreak : std::uint8_t {
+    Control, CR, Extend, L, LF, LV, LVT, Prepend, RegionalIndicator, SpacingMark, T, V, Other, ZWJ,
+};
+enum class WordBreak : std::uint8_t {
+    CR, DoubleQuote, ExtendNumLet, Extend, Format, HebrewLetter, Katakana, ALetter, LF, MidNumLet,
+    MidLetter, MidNum, Newline, Numeric, RegionalIndicator, SingleQuote, WSegSpace, Other, ZWJ,
+};
+enum class IndicConjunctBreak : std::uint8_t { Consonant, Extend, Linker, None };
+
 struct Decomposed {
     char32_t first;
     std::optional<char32_t> second;
@@ -24,10 +35,18 @@ struct Decomposed {
 GeneralCategory general_category(char32_t c);
 // Four-letter ISO 15924 code, first letter first; "Zzzz" when unlisted.
 std::array<char, 4> script(char32_t c);
+// 0 to 240.
+std::uint8_t combining_class(char32_t c);
 JoiningType joining_type(char32_t c);
+// Upper-case name with "_" for spaces, e.g. "BEH"; nothing when none.
+std::optional<const char*> joining_group(char32_t c);
 std::optional<char32_t> mirroring(char32_t c);
 std::optional<char32_t> compose(char32_t first, char32_t second);
 std::optional<Decomposed> decompose(char32_t c);
+
+GraphemeBreak grapheme_break(char32_t c);
+WordBreak word_break(char32_t c);
+IndicConjunctBreak indic_conjunct_break(char32_t c);
 
 bool is_alphabetic_slow(char32_t c);
 bool is_white_space_slow(char32_t c);

@@ -34,6 +34,18 @@ extern const Decomposition DECOMPOSITION[DECOMPOSITION_COUNT];
 inline constexpr std::size_t COMPOSITION_COUNT = 961;
 extern const Composition COMPOSITION[COMPOSITION_COUNT];
 
+// Canonical combining class, non-zero classes only.
+inline constexpr std::size_t COMBINING_CLASS_COUNT = 403;
+extern const Range COMBINING_CLASS[COMBINING_CLASS_COUNT];
+
+// Joining group names: upper case, spaces written as underscores.
+inline constexpr std::size_t JOINING_GROUP_NAMES_COUNT = 105;
+extern const char* const JOINING_GROUP_NAMES[JOINING_GROUP_NAMES_COUNT];
+
+// Characters with a joining group: index into JOINING_GROUP_NAMES.
+inline constexpr std::size_t JOINING_GROUP_COUNT = 356;
+extern const Pair JOINING_GROUP[JOINING_GROUP_COUNT];
+
 // Alphabetic.
 inline constexpr std::size_t ALPHABETIC_COUNT = 761;
 extern const Span ALPHABETIC[ALPHABETIC_COUNT];
@@ -41,5 +53,17 @@ extern const Span ALPHABETIC[ALPHABETIC_COUNT];
 // White_Space.
 inline constexpr std::size_t WHITE_SPACE_COUNT = 10;
 extern const Span WHITE_SPACE[WHITE_SPACE_COUNT];
+
+// Grapheme_Cluster_Break: numbered in the order of the short names CN, CR, EX, L, LF, LV, LVT, PP, RI, SM, T, V, XX, ZWJ; unlisted is XX.
+inline constexpr std::size_t GRAPHEME_BREAK_COUNT = 1386;
+extern const Range GRAPHEME_BREAK[GRAPHEME_BREAK_COUNT];
+
+// Word_Break: numbered in the order of the short names CR, DQ, EX, Extend, FO, HL, KA, LE, LF, MB, ML, MN, NL, NU, RI, SQ, WSegSpace, XX, ZWJ; unlisted is XX.
+inline constexpr std::size_t WORD_BREAK_COUNT = 1100;
+extern const Range WORD_BREAK[WORD_BREAK_COUNT];
+
+// Indic_Conjunct_Break: numbered in the order of the short names Consonant, Extend, Linker, None; unlisted is None.
+inline constexpr std::size_t INDIC_CONJUNCT_BREAK_COUNT = 473;
+extern const Range INDIC_CONJUNCT_BREAK[INDIC_CONJUNCT_BREAK_COUNT];
 
 }  // namespace tavrinel_unicode::props_tables

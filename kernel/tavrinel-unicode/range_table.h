@@ -45,6 +45,12 @@ struct CaseRun {
     std::uint8_t stride;
 };
 
+struct Bracket {
+    char32_t code;
+    char32_t pair;
+    std::uint8_t opening;
+};
+
 struct CaseSpecial {
     char32_t key;
     std::uint8_t length;

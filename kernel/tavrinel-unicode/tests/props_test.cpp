@@ -4,6 +4,7 @@
 
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "reference.h"
 
@@ -56,6 +57,75 @@ TEST(JoiningType, DerivedValues) {
     EXPECT_EQ(joining_type(0x0041), JoiningType::U);
     EXPECT_EQ(joining_type(0x00AD), JoiningType::T);
     EXPECT_EQ(joining_type(0x200C), JoiningType::U);
+}
+
+TEST(JoiningGroup, NamesAndNothing) {
+    EXPECT_STREQ(joining_group(0x062A).value_or("none"), "BEH");
+    EXPECT_STREQ(joining_group(0x0710).value_or("none"), "ALAPH");
+    EXPECT_STREQ(joining_group(0x10EC6).value_or("none"), "THIN_NOON");  // new in 17.0
+    EXPECT_STREQ(joining_group(0x06C1).value_or("none"), "HEH_GOAL");
+    EXPECT_EQ(joining_group(0x0041), std::nullopt);
+}
+
+TEST(CombiningClass, ValuesAndZeroDefault) {
+    EXPECT_EQ(combining_class(0x0041), 0);
+    EXPECT_EQ(combining_class(0x0300), 230);
+    EXPECT_EQ(combining_class(0x0316), 220);
+    EXPECT_EQ(combining_class(0x093C), 7);
+    EXPECT_EQ(combining_class(0x094D), 9);
+    EXPECT_EQ(combining_class(0x05B0), 10);
+    EXPECT_EQ(combining_class(0x0F71), 129);
+    EXPECT_EQ(combining_class(0x10FFFF), 0);
+}
+
+// Every character python3 (14.0) knows keeps its class in 17.0: classes never
+// change once assigned.
+TEST(CombiningClass, AgreesWithPython) {
+    std::string out = tavrinel_unicode::testing::run_python(
+        "import unicodedata as u\n"
+        "for c in range(0x110000):\n"
+        "    if u.combining(chr(c)): print('%x %d' % (c, u.combining(chr(c))))\n");
+    std::istringstream lines(out);
+    std::string hex;
+    int value = 0;
+    int seen = 0;
+    std::vector<bool> nonzero(0x110000);
+    while (lines >> hex >> value) {
+        char32_t c = static_cast<char32_t>(std::stoul(hex, nullptr, 16));
+        nonzero[c] = true;
+        EXPECT_EQ(combining_class(c), value) << std::hex << unsigned(c);
+        ++seen;
+    }
+    EXPECT_GT(seen, 900);
+    for (char32_t c = 0; c < 0x110000; ++c) {
+        if (!nonzero[c] && combining_class(c) != 0) {
+            // only characters python does not know may add a class
+            EXPECT_NE(general_category(c), GeneralCategory::Cn);
+        }
+    }
+}
+
+TEST(SegmentProperties, SampleValues) {
+    EXPECT_EQ(grapheme_break(0x000D), GraphemeBreak::CR);
+    EXPECT_EQ(grapheme_break(0x0300), GraphemeBreak::Extend);
+    EXPECT_EQ(grapheme_break(0x200D), GraphemeBreak::ZWJ);
+    EXPECT_EQ(grapheme_break(0x1F1E6), GraphemeBreak::RegionalIndicator);
+    EXPECT_EQ(grapheme_break(0xAC00), GraphemeBreak::LV);
+    EXPECT_EQ(grapheme_break(0xAC01), GraphemeBreak::LVT);
+    EXPECT_EQ(grapheme_break(0x0041), GraphemeBreak::Other);
+    EXPECT_EQ(word_break(0x0041), WordBreak::ALetter);
+    EXPECT_EQ(word_break(0x0027), WordBreak::SingleQuote);
+    EXPECT_EQ(word_break(0x0022), WordBreak::DoubleQuote);
+    EXPECT_EQ(word_break(0x05D0), WordBreak::HebrewLetter);
+    EXPECT_EQ(word_break(0x30A2), WordBreak::Katakana);
+    EXPECT_EQ(word_break(0x005F), WordBreak::ExtendNumLet);
+    EXPECT_EQ(word_break(0x002E), WordBreak::MidNumLet);
+    EXPECT_EQ(word_break(0x0031), WordBreak::Numeric);
+    EXPECT_EQ(word_break(0x0020), WordBreak::WSegSpace);
+    EXPECT_EQ(word_break(0x4E00), WordBreak::Other);
+    EXPECT_EQ(indic_conjunct_break(0x094D), IndicConjunctBreak::Linker);
+    EXPECT_EQ(indic_conjunct_break(0x0915), IndicConjunctBreak::Consonant);
+    EXPECT_EQ(indic_conjunct_break(0x0041), IndicConjunctBreak::None);
 }
 
 TEST(Mirroring, PairsAndNothing) {

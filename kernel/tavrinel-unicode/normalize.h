@@ -1,0 +1,16 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+// Canonical decomposition and Normalization Form C (Unicode 17.0).
+namespace tavrinel_unicode::normalize {
+
+// Appends the full canonical decomposition of `c` (`c` itself when it has
+// none).
+void decompose_full(char32_t c, std::u32string& out);
+
+// Ill-formed UTF-8 in the input is read as U+FFFD.
+std::string nfc(std::string_view text);
+
+}  // namespace tavrinel_unicode::normalize
