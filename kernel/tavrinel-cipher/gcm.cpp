@@ -88,17 +88,14 @@ void Aes256Gcm::ctr(Nonce nonce, std::span<std::uint8_t> buffer) const {
     ct::wipe(stream, sizeof stream);
 }
 
-Tag Aes256Gcm::tag(Nonce nonce, std::span<const std::uint8_t> aad,
-                   std::span<const std::uint8_t> cipher_text) const {
+Tag Aes256Gcm::finish_tag(Nonce nonce, hw::U128 running, std::size_t aad_size,
+                          std::size_t cipher_size) const {
     auto j0 = counter_block(nonce, 1);
     cipher_.encrypt_blocks(j0.data(), 1);
-    // Each of the two inputs is padded to whole blocks on its own.
-    hw::U128 y = ghash({}, aad);
-    y = ghash(y, cipher_text);
     std::uint8_t lengths[16];
-    endian::store_be64(lengths, static_cast<std::uint64_t>(aad.size()) * 8);
-    endian::store_be64(lengths + 8, static_cast<std::uint64_t>(cipher_text.size()) * 8);
-    y = ghash(y, lengths);
+    endian::store_be64(lengths, static_cast<std::uint64_t>(aad_size) * 8);
+    endian::store_be64(lengths + 8, static_cast<std::uint64_t>(cipher_size) * 8);
+    hw::U128 y = ghash(running, lengths);
     Tag out;
     endian::store_be64(out.data(), y.hi);
     endian::store_be64(out.data() + 8, y.lo);
@@ -107,8 +104,21 @@ Tag Aes256Gcm::tag(Nonce nonce, std::span<const std::uint8_t> aad,
     return out;
 }
 
+Tag Aes256Gcm::tag(Nonce nonce, std::span<const std::uint8_t> aad,
+                   std::span<const std::uint8_t> cipher_text) const {
+    // Each of the two inputs is padded to whole blocks on its own.
+    hw::U128 y = ghash({}, aad);
+    y = ghash(y, cipher_text);
+    return finish_tag(nonce, y, aad.size(), cipher_text.size());
+}
+
 Tag Aes256Gcm::encrypt_in_place(Nonce nonce, std::span<const std::uint8_t> aad,
                                 std::span<std::uint8_t> buffer) const {
+    if (cipher_.hardware() && hw::available()) {
+        hw::U128 y = ghash({}, aad);
+        y = hw::imp::encrypt_and_ghash(cipher_.round_keys(), h_, nonce.data(), 2, buffer, y);
+        return finish_tag(nonce, y, aad.size(), buffer.size());
+    }
     ctr(nonce, buffer);
     return tag(nonce, aad, buffer);
 }

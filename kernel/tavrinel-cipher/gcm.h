@@ -49,6 +49,7 @@ public:
 
 private:
     hw::U128 ghash(hw::U128 running, std::span<const std::uint8_t> data) const;
+    Tag finish_tag(Nonce nonce, hw::U128 running, std::size_t aad_size, std::size_t cipher_size) const;
 
     hw::U128 h_;
     aes::Aes256 cipher_;

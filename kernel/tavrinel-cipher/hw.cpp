@@ -127,6 +127,91 @@ TAVRINEL_HW_TARGET U128 ghash(U128 h, U128 running, std::span<const std::uint8_t
     return out;
 }
 
+namespace {
+
+// Eight blocks per step: one reduction per 128 bytes of GHASH.
+constexpr std::size_t stitched_blocks = 8;
+
+TAVRINEL_HW_TARGET inline __m128i counter_block(__m128i base, std::uint32_t counter) {
+    return _mm_insert_epi32(base, static_cast<int>(__builtin_bswap32(counter)), 3);
+}
+
+TAVRINEL_HW_TARGET inline __m128i encrypt_one(const __m128i* k, __m128i b) {
+    b = _mm_xor_si128(b, k[0]);
+    for (std::size_t r = 1; r < aes::rounds; ++r) b = _mm_aesenc_si128(b, k[r]);
+    return _mm_aesenclast_si128(b, k[aes::rounds]);
+}
+
+TAVRINEL_HW_TARGET inline __m128i fold8(__m128i y, const __m128i* c, const __m128i* powers) {
+    Wide sum = clmul(_mm_xor_si128(y, c[0]), powers[7]);
+    for (std::size_t j = 1; j < stitched_blocks; ++j) sum = add(sum, clmul(c[j], powers[7 - j]));
+    return reduce(sum);
+}
+
+}  // namespace
+
+TAVRINEL_HW_TARGET U128 encrypt_and_ghash(const aes::RoundKeys& round_keys, U128 h,
+                                          const std::uint8_t* nonce, std::uint32_t first_counter,
+                                          std::span<std::uint8_t> data, U128 running) {
+    __m128i k[aes::rounds + 1];
+    for (std::size_t r = 0; r <= aes::rounds; ++r)
+        k[r] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(round_keys[r].data()));
+    __m128i hk = _mm_set_epi64x(static_cast<long long>(h.hi), static_cast<long long>(h.lo));
+    __m128i y = _mm_set_epi64x(static_cast<long long>(running.hi), static_cast<long long>(running.lo));
+    // powers[i] = H^(i+1)
+    __m128i powers[stitched_blocks];
+    powers[0] = hk;
+    for (std::size_t i = 1; i < stitched_blocks; ++i) powers[i] = gfmul(powers[i - 1], hk);
+    alignas(16) std::uint8_t base_bytes[16] = {};
+    for (std::size_t i = 0; i < 12; ++i) base_bytes[i] = nonce[i];
+    const __m128i base = _mm_load_si128(reinterpret_cast<const __m128i*>(base_bytes));
+    std::uint32_t counter = first_counter;
+
+    std::uint8_t* p = data.data();
+    std::size_t n = data.size();
+    __m128i previous[stitched_blocks];
+    bool pending = false;
+    for (; n >= stitched_blocks * 16; n -= stitched_blocks * 16, p += stitched_blocks * 16) {
+        __m128i b[stitched_blocks];
+        for (std::size_t j = 0; j < stitched_blocks; ++j)
+            b[j] = _mm_xor_si128(counter_block(base, counter + static_cast<std::uint32_t>(j)), k[0]);
+        counter += stitched_blocks;
+        // The previous step's cipher text is hashed while these blocks encrypt.
+        if (pending) y = fold8(y, previous, powers);
+        for (std::size_t r = 1; r < aes::rounds; ++r)
+            for (std::size_t j = 0; j < stitched_blocks; ++j) b[j] = _mm_aesenc_si128(b[j], k[r]);
+        auto* io = reinterpret_cast<__m128i*>(p);
+        for (std::size_t j = 0; j < stitched_blocks; ++j) {
+            __m128i c = _mm_xor_si128(_mm_aesenclast_si128(b[j], k[aes::rounds]), _mm_loadu_si128(io + j));
+            _mm_storeu_si128(io + j, c);
+            previous[j] = byte_swap(c);
+        }
+        pending = true;
+    }
+    if (pending) y = fold8(y, previous, powers);
+    for (; n >= 16; n -= 16, p += 16) {
+        auto* io = reinterpret_cast<__m128i*>(p);
+        __m128i c = _mm_xor_si128(encrypt_one(k, counter_block(base, counter++)), _mm_loadu_si128(io));
+        _mm_storeu_si128(io, c);
+        y = gfmul(_mm_xor_si128(y, byte_swap(c)), hk);
+    }
+    if (n > 0) {
+        alignas(16) std::uint8_t stream[16];
+        _mm_store_si128(reinterpret_cast<__m128i*>(stream), encrypt_one(k, counter_block(base, counter)));
+        alignas(16) std::uint8_t last[16] = {};
+        for (std::size_t i = 0; i < n; ++i) last[i] = p[i] = static_cast<std::uint8_t>(p[i] ^ stream[i]);
+        y = gfmul(_mm_xor_si128(y, load_block(last)), hk);
+        for (auto& s : stream) s = 0;
+        asm volatile("" : : "r"(stream) : "memory");
+    }
+    for (auto& key : k) key = _mm_setzero_si128();
+    asm volatile("" : : "r"(k) : "memory");
+    U128 out;
+    out.lo = static_cast<std::uint64_t>(_mm_cvtsi128_si64(y));
+    out.hi = static_cast<std::uint64_t>(_mm_extract_epi64(y, 1));
+    return out;
+}
+
 }  // namespace imp
 
 }  // namespace tavrinel_cipher::hw
