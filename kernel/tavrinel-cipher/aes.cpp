@@ -27,12 +27,18 @@ std::uint64_t transpose8(std::uint64_t x) {
     return x;
 }
 
-// Swaps bytes between words so that byte j of word k moves to byte k of word j.
+// Swaps bytes between words so that byte j of word k moves to byte k of
+// word j: an 8x8 byte transpose by swapping 4x4, then 2x2, then 1x1 blocks.
+inline void swap_blocks(std::uint64_t& a, std::uint64_t& b, int shift, std::uint64_t mask) {
+    std::uint64_t t = ((a >> shift) ^ b) & mask;
+    a ^= t << shift;
+    b ^= t;
+}
+
 void transpose_bytes(std::uint64_t (&w)[8]) {
-    std::uint64_t out[8] = {};
-    for (int k = 0; k < 8; ++k)
-        for (int j = 0; j < 8; ++j) out[j] |= ((w[k] >> (8 * j)) & 0xFF) << (8 * k);
-    std::memcpy(w, out, sizeof out);
+    for (int k = 0; k < 4; ++k) swap_blocks(w[k], w[k + 4], 32, 0x00000000FFFFFFFFULL);
+    for (int k : {0, 1, 4, 5}) swap_blocks(w[k], w[k + 2], 16, 0x0000FFFF0000FFFFULL);
+    for (int k : {0, 2, 4, 6}) swap_blocks(w[k], w[k + 1], 8, 0x00FF00FF00FF00FFULL);
 }
 
 Planes to_planes(const std::uint8_t* bytes) {
@@ -51,8 +57,10 @@ void from_planes(const Planes& p, std::uint8_t* bytes) {
     for (int k = 0; k < 8; ++k) endian::store_le64(bytes + 8 * k, transpose8(w[k]));
 }
 
-// Reduces a 15-plane product modulo x^8 + x^4 + x^3 + x + 1.
-Planes reduce(std::uint64_t (&p)[15]) {
+// Reduces a 15-plane product modulo x^8 + x^4 + x^3 + x + 1. The loops
+// are unrolled so that the planes stay in registers.
+inline Planes reduce(std::uint64_t (&p)[15]) {
+#pragma GCC unroll 8
     for (int k = 14; k >= 8; --k) {
         p[k - 4] ^= p[k];
         p[k - 5] ^= p[k];
@@ -64,21 +72,23 @@ Planes reduce(std::uint64_t (&p)[15]) {
     return out;
 }
 
-Planes square(const Planes& a) {
+inline Planes square(const Planes& a) {
     std::uint64_t p[15] = {};
     for (int i = 0; i < 8; ++i) p[2 * i] = a[i];
     return reduce(p);
 }
 
+inline Planes multiply(const Planes& a, const Planes& b);
+
 Planes invert(const Planes& x) {
     // x^254 by a fixed addition chain; zero maps to zero.
     Planes x2 = square(x);
-    Planes x3 = gmul(x2, x);
+    Planes x3 = multiply(x2, x);
     Planes x12 = square(square(x3));
-    Planes x15 = gmul(x12, x3);
+    Planes x15 = multiply(x12, x3);
     Planes x240 = square(square(square(square(x15))));
-    Planes x252 = gmul(x240, x12);
-    return gmul(x252, x2);
+    Planes x252 = multiply(x240, x12);
+    return multiply(x252, x2);
 }
 
 Planes affine(const Planes& b) {
@@ -134,12 +144,20 @@ void encrypt_group(const RoundKeys& keys, std::uint8_t* group, std::size_t block
 
 }  // namespace
 
-Planes gmul(const Planes& a, const Planes& b) {
+namespace {
+
+inline Planes multiply(const Planes& a, const Planes& b) {
     std::uint64_t p[15] = {};
+#pragma GCC unroll 8
     for (int i = 0; i < 8; ++i)
+#pragma GCC unroll 8
         for (int j = 0; j < 8; ++j) p[i + j] ^= a[i] & b[j];
     return reduce(p);
 }
+
+}  // namespace
+
+Planes gmul(const Planes& a, const Planes& b) { return multiply(a, b); }
 
 void sub_bytes(std::span<std::uint8_t> bytes) {
     if (bytes.empty()) return;
