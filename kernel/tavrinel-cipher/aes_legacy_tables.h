@@ -20,14 +20,19 @@ constexpr std::uint8_t rotl8(std::uint8_t x, int n) {
     return static_cast<std::uint8_t>((x << n) | (x >> (8 - n)));
 }
 
+// Inverses through powers of the generator 3: inv(3^i) = 3^(255 - i).
 constexpr std::array<std::uint8_t, 256> sbox = [] {
+    std::array<std::uint8_t, 256> power{}, log{};
+    std::uint8_t x = 1;
+    for (int i = 0; i < 255; ++i) {
+        power[i] = x;
+        log[x] = static_cast<std::uint8_t>(i);
+        x = gf_mul(x, 3);
+    }
     std::array<std::uint8_t, 256> s{};
-    for (int x = 0; x < 256; ++x) {
-        std::uint8_t inv = 0;
-        for (int c = 1; c < 256 && x != 0; ++c)
-            if (gf_mul(static_cast<std::uint8_t>(x), static_cast<std::uint8_t>(c)) == 1)
-                inv = static_cast<std::uint8_t>(c);
-        s[x] = inv ^ rotl8(inv, 1) ^ rotl8(inv, 2) ^ rotl8(inv, 3) ^ rotl8(inv, 4) ^ 0x63;
+    for (int v = 0; v < 256; ++v) {
+        std::uint8_t inv = v == 0 ? 0 : power[(255 - log[v]) % 255];
+        s[v] = inv ^ rotl8(inv, 1) ^ rotl8(inv, 2) ^ rotl8(inv, 3) ^ rotl8(inv, 4) ^ 0x63;
     }
     return s;
 }();
