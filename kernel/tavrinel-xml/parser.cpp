@@ -1,0 +1,427 @@
+#include "tavrinel-xml/parser.h"
+
+#include "tavrinel-xml/scan.h"
+
+#include <cstring>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
+
+namespace tavrinel_xml {
+
+namespace {
+
+namespace msg = messages;
+
+constexpr std::size_t npos = std::string_view::npos;
+
+bool is_declaration(std::string_view name) { return name == "xmlns" || name.starts_with("xmlns:"); }
+
+struct QName {
+    std::string_view prefix;  // empty when the name has no ":"
+    std::string_view local;
+    bool has_colon;
+};
+
+QName split(std::string_view name) {
+    std::size_t colon = name.find(':');
+    if (colon == npos) return {{}, name, false};
+    return {name.substr(0, colon), name.substr(colon + 1), true};
+}
+
+struct Binding {
+    std::string_view prefix;  // into the text; empty for the default namespace
+    std::string uri;
+    std::int32_t shadowed;    // previous binding of the same prefix, or -1
+    // What the naming rule puts before the local part: "", "p:" or "{uri}";
+    // worked out on first use so the mapper runs once per declaration.
+    std::optional<std::string> lead;
+};
+
+struct RawAttribute {
+    std::string_view name;  // as written
+    std::string value;      // unescaped
+};
+
+struct Open {
+    Element element;
+    std::string_view written;  // the start tag's name, for the end tag
+    std::uint32_t bindings;    // pushed by its start tag
+};
+
+class Engine {
+public:
+    Engine(std::string_view text, const PrefixMapper& mapper, bool complete)
+        : text_(text), mapper_(mapper), complete_(complete) {
+        open_.reserve(MAX_OPEN_ELEMENTS + 1);
+    }
+
+    ParseResult run();
+
+private:
+    bool fail(std::string_view message, std::uint64_t at) {
+        error_ = XmlError{message, at};
+        return false;
+    }
+
+    bool character_data(std::size_t begin, std::size_t end);
+    bool markup(std::size_t lt, std::size_t& next);
+    bool instruction(std::size_t lt, std::size_t& next);
+    bool comment(std::size_t lt, std::size_t& next);
+    bool cdata(std::size_t lt, std::size_t& next);
+    bool declaration(std::size_t lt, std::size_t& next);
+    bool end_tag(std::size_t lt, std::size_t& next);
+    bool start_tag(std::size_t lt, std::size_t& next);
+    bool attribute(std::size_t lt, std::size_t& pos);
+    bool finish_start_tag(std::size_t tag_end, std::string_view written, bool empty);
+    bool duplicate_written(std::string_view name);
+    bool duplicate_formed(const std::vector<Element::Attribute>& attrs);
+
+    void push_binding(std::string_view prefix, std::string uri);
+    void pop_bindings(std::uint32_t count);
+    Binding* lookup(std::string_view prefix);
+    std::string formed(Binding& b, std::string_view local);
+    void attach(Element&& e);
+
+    std::string_view text_;
+    const PrefixMapper& mapper_;
+    bool complete_;
+    std::optional<XmlError> error_;
+
+    std::vector<Open> open_;
+    std::optional<Element> root_;
+    std::uint64_t start_tags_ = 0;
+    std::vector<Binding> bindings_;
+    std::unordered_map<std::string_view, std::int32_t> innermost_;
+    std::vector<RawAttribute> attrs_;  // of the tag being read, reused
+    std::unordered_set<std::string_view> seen_;
+    std::string scratch_;
+};
+
+ParseResult Engine::run() {
+    std::size_t pos = 0;
+    std::size_t last_run = npos;  // start of the final character data, if the text ends with some
+    while (pos < text_.size()) {
+        const void* hit = std::memchr(text_.data() + pos, '<', text_.size() - pos);
+        std::size_t lt = hit ? static_cast<const char*>(hit) - text_.data() : text_.size();
+        if (lt > pos) {
+            if (!character_data(pos, lt)) return std::unexpected(*error_);
+            if (lt == text_.size()) last_run = pos;
+        }
+        if (lt == text_.size()) break;
+        if (!markup(lt, pos)) return std::unexpected(*error_);
+    }
+    if (complete_ && !open_.empty())
+        return std::unexpected(XmlError{msg::UNCLOSED_ELEMENT, last_run != npos ? last_run : text_.size()});
+    while (!open_.empty()) {
+        Element e = std::move(open_.back().element);
+        open_.pop_back();
+        attach(std::move(e));
+    }
+    if (!root_) return std::unexpected(XmlError{msg::NO_ROOT, 0});
+    return std::move(*root_);
+}
+
+bool Engine::character_data(std::size_t begin, std::size_t end) {
+    std::string_view run = text_.substr(begin, end - begin);
+    if (complete_ && !valid_references(run)) return fail(msg::INVALID_REFERENCE, begin);
+    if (!open_.empty()) {
+        Element& parent = open_.back().element;
+        if (std::memchr(run.data(), '&', run.size()) == nullptr) {
+            push_text(parent, run);
+        } else {
+            std::string out;
+            unescape(run, UnescapeMode::Text, out);
+            push_text(parent, std::move(out));
+        }
+        return true;
+    }
+    if (complete_ && !chars::all_space(run)) return fail(msg::TEXT_OUTSIDE_ROOT, begin);
+    return true;
+}
+
+bool Engine::markup(std::size_t lt, std::size_t& next) {
+    std::string_view rest = text_.substr(lt);
+    if (rest.starts_with("<?")) return instruction(lt, next);
+    if (rest.starts_with("<!--")) return comment(lt, next);
+    if (rest.starts_with("<![CDATA[")) return cdata(lt, next);
+    if (rest.starts_with("<!")) return declaration(lt, next);
+    if (rest.starts_with("</")) return end_tag(lt, next);
+    return start_tag(lt, next);
+}
+
+bool Engine::instruction(std::size_t lt, std::size_t& next) {
+    std::size_t end = text_.find("?>", lt + 1);  // "<?>" is a whole instruction
+    if (end == npos) {
+        if (complete_) return fail(msg::TRUNCATED_PI, lt);
+        next = text_.size();
+        return true;
+    }
+    next = end + 2;
+    return true;
+}
+
+bool Engine::comment(std::size_t lt, std::size_t& next) {
+    std::size_t end = text_.find("-->", lt + 2);  // "<!-->" is a whole comment
+    if (end == npos) {
+        if (complete_) return fail(msg::TRUNCATED_COMMENT, lt);
+        next = text_.size();
+        return true;
+    }
+    next = end + 3;
+    return true;
+}
+
+bool Engine::cdata(std::size_t lt, std::size_t& next) {
+    constexpr std::size_t OPENER = 9;  // "<![CDATA["
+    std::size_t end = text_.find("]]>", lt + OPENER);
+    if (complete_ && (end == npos || open_.empty())) return fail(msg::INVALID_CDATA, lt);
+    std::size_t content_end = end == npos ? text_.size() : end;
+    if (!open_.empty()) push_text(open_.back().element, text_.substr(lt + OPENER, content_end - lt - OPENER));
+    next = end == npos ? text_.size() : end + 3;
+    return true;
+}
+
+bool Engine::declaration(std::size_t lt, std::size_t& next) {
+    if (complete_) return fail(msg::DTD_NOT_SUPPORTED, lt);
+    // Skip a document type declaration with its internal subset, whose
+    // declarations may themselves contain ">".
+    long depth = 0;
+    for (std::size_t i = lt + 2; i < text_.size(); ++i) {
+        char c = text_[i];
+        if (c == '[') ++depth;
+        else if (c == ']') --depth;
+        else if (c == '>' && depth <= 0) {
+            next = i + 1;
+            return true;
+        }
+    }
+    next = text_.size();
+    return true;
+}
+
+bool Engine::end_tag(std::size_t lt, std::size_t& next) {
+    std::size_t gt = text_.find('>', lt + 2);
+    if (gt == npos) {
+        if (complete_) return fail(msg::TRUNCATED_END_TAG, lt);
+        gt = text_.size();
+    }
+    std::size_t begin = chars::skip_space(text_.substr(0, gt), lt + 2);
+    std::size_t end = chars::skip_space_back(text_, gt, begin);
+    std::string_view name = text_.substr(begin, end - begin);
+    if (open_.empty()) return fail(msg::STRAY_END_TAG, lt);
+    if (name != open_.back().written) return fail(msg::MISMATCHED_END_TAG, lt);
+    pop_bindings(open_.back().bindings);
+    Element e = std::move(open_.back().element);
+    open_.pop_back();
+    attach(std::move(e));
+    next = gt == text_.size() ? gt : gt + 1;
+    return true;
+}
+
+bool Engine::start_tag(std::size_t lt, std::size_t& next) {
+    if (complete_ && open_.empty() && root_) return fail(msg::MULTIPLE_ROOTS, lt);
+    std::size_t name_end = chars::name_end(text_, lt + 1);
+    if (name_end == lt + 1) return fail(msg::INVALID_ELEMENT_NAME, lt);
+    std::string_view written = text_.substr(lt + 1, name_end - lt - 1);
+    attrs_.clear();
+    seen_.clear();
+    std::size_t pos = name_end;
+    bool empty = false;
+    while (true) {
+        pos = chars::skip_space(text_, pos);
+        if (pos >= text_.size()) {
+            if (complete_) return fail(msg::TRUNCATED_START_TAG, lt);
+            break;  // plain mode: an ordinary start tag ending with the text
+        }
+        if (text_[pos] == '>') {
+            ++pos;
+            break;
+        }
+        if (text_[pos] == '/' && pos + 1 < text_.size() && text_[pos + 1] == '>') {
+            pos += 2;
+            empty = true;
+            break;
+        }
+        if (!attribute(lt, pos)) return false;
+    }
+    next = pos;
+    return finish_start_tag(pos, written, empty);
+}
+
+// One attribute at `pos`; moves `pos` past its closing quote.
+bool Engine::attribute(std::size_t lt, std::size_t& pos) {
+    std::size_t first = pos;
+    std::size_t name_end = chars::name_end(text_, pos);
+    if (name_end == pos) return fail(msg::INVALID_ATTRIBUTE, first);
+    std::size_t p = chars::skip_space(text_, name_end);
+    if (p >= text_.size() || text_[p] != '=') return fail(msg::MISSING_EQUALS, first);
+    p = chars::skip_space(text_, p + 1);
+    if (p >= text_.size() || (text_[p] != '"' && text_[p] != '\'')) return fail(msg::UNQUOTED_ATTRIBUTE, first);
+    std::size_t close = text_.find(text_[p], p + 1);
+    if (close == npos) return fail(msg::UNTERMINATED_ATTRIBUTE, first);
+    std::string_view name = text_.substr(first, name_end - first);
+    std::string_view raw = text_.substr(p + 1, close - p - 1);
+    if (complete_) {
+        if (raw.find('<') != npos || !valid_references(raw)) return fail(msg::INVALID_ATTRIBUTE_VALUE, lt);
+        if (duplicate_written(name)) return fail(msg::DUPLICATE_ATTRIBUTE, lt);
+    }
+    RawAttribute& a = attrs_.emplace_back();
+    a.name = name;
+    unescape(raw, UnescapeMode::Attribute, a.value);
+    pos = close + 1;
+    return true;
+}
+
+// Small tags compare pairwise; large ones switch to a set so that a forged
+// tag with many attributes cannot make the check quadratic.
+bool Engine::duplicate_written(std::string_view name) {
+    constexpr std::size_t PAIRWISE = 16;
+    if (attrs_.size() < PAIRWISE) {
+        for (const RawAttribute& a : attrs_)
+            if (a.name == name) return true;
+        return false;
+    }
+    if (seen_.empty())
+        for (const RawAttribute& a : attrs_) seen_.insert(a.name);
+    return !seen_.insert(name).second;
+}
+
+// Two prefixes bound to one URI give two equal names: is the last one a repeat?
+bool Engine::duplicate_formed(const std::vector<Element::Attribute>& attrs) {
+    constexpr std::size_t PAIRWISE = 16;
+    std::string_view last = attrs.back().first;
+    if (attrs.size() <= PAIRWISE) {
+        for (std::size_t i = 0; i + 1 < attrs.size(); ++i)
+            if (attrs[i].first == last) return true;
+        return false;
+    }
+    if (attrs.size() == PAIRWISE + 1) {
+        seen_.clear();
+        for (std::size_t i = 0; i + 1 < attrs.size(); ++i) seen_.insert(attrs[i].first);
+    }
+    return !seen_.insert(last).second;
+}
+
+bool Engine::finish_start_tag(std::size_t tag_end, std::string_view written, bool empty) {
+    ++start_tags_;
+    if (start_tags_ > MAX_START_TAGS || (!empty && open_.size() >= MAX_OPEN_ELEMENTS))
+        return fail(msg::LIMITS_EXCEEDED, tag_end);
+
+    // Declarations apply to the tag's own name and attributes wherever they
+    // stand in it.
+    std::uint32_t pushed = 0;
+    for (RawAttribute& a : attrs_) {
+        if (!is_declaration(a.name)) continue;
+        push_binding(a.name.size() > 6 ? a.name.substr(6) : std::string_view{}, a.value);
+        ++pushed;
+    }
+
+    Element element;
+    QName q = split(written);
+    Binding* b = lookup(q.prefix);
+    if (complete_ && !q.prefix.empty() && b == nullptr) return fail(msg::UNBOUND_PREFIX, tag_end);
+    element.name = b ? formed(*b, q.local) : std::string(q.local);
+
+    std::size_t kept = 0;
+    for (RawAttribute& a : attrs_) kept += is_declaration(a.name) ? 0 : 1;
+    element.attrs.reserve(kept);
+    for (RawAttribute& a : attrs_) {
+        if (is_declaration(a.name)) continue;
+        QName aq = split(a.name);
+        std::string name;
+        if (!aq.has_colon || aq.prefix == "xml") {
+            name = a.name;
+        } else if (Binding* ab = lookup(aq.prefix)) {
+            name = formed(*ab, aq.local);
+        } else {
+            if (complete_) return fail(msg::UNBOUND_ATTRIBUTE_PREFIX, tag_end);
+            name = a.name;
+        }
+        element.attrs.emplace_back(std::move(name), std::move(a.value));
+        if (complete_ && duplicate_formed(element.attrs)) return fail(msg::DUPLICATE_ATTRIBUTE, tag_end);
+    }
+
+    if (empty) {
+        pop_bindings(pushed);
+        attach(std::move(element));
+    } else {
+        open_.push_back(Open{std::move(element), written, pushed});
+    }
+    return true;
+}
+
+void Engine::push_binding(std::string_view prefix, std::string uri) {
+    auto it = innermost_.find(prefix);
+    std::int32_t shadowed = it == innermost_.end() ? -1 : it->second;
+    bindings_.push_back(Binding{prefix, std::move(uri), shadowed, std::nullopt});
+    innermost_[prefix] = static_cast<std::int32_t>(bindings_.size() - 1);
+}
+
+void Engine::pop_bindings(std::uint32_t count) {
+    for (; count > 0; --count) {
+        Binding& b = bindings_.back();
+        if (b.shadowed < 0) innermost_.erase(b.prefix);
+        else innermost_[b.prefix] = b.shadowed;
+        bindings_.pop_back();
+    }
+}
+
+Binding* Engine::lookup(std::string_view prefix) {
+    // A handful of bindings is the usual case: search them directly.
+    constexpr std::size_t DIRECT = 8;
+    if (bindings_.size() <= DIRECT) {
+        for (auto it = bindings_.rbegin(); it != bindings_.rend(); ++it)
+            if (it->prefix == prefix) return &*it;
+        return nullptr;
+    }
+    auto it = innermost_.find(prefix);
+    return it == innermost_.end() ? nullptr : &bindings_[it->second];
+}
+
+std::string Engine::formed(Binding& b, std::string_view local) {
+    if (!b.lead) {
+        if (b.uri.empty()) {
+            b.lead.emplace();
+        } else if (auto p = mapper_ ? mapper_(b.uri) : std::nullopt) {
+            b.lead = std::string(*p) + ":";
+        } else {
+            b.lead = "{" + b.uri + "}";
+        }
+    }
+    std::string name;
+    name.reserve(b.lead->size() + local.size());
+    name.append(*b.lead).append(local);
+    return name;
+}
+
+void Engine::attach(Element&& e) {
+    if (!open_.empty()) open_.back().element.children.emplace_back(std::move(e));
+    else if (!root_) root_ = std::move(e);
+    // otherwise plain mode keeps the first root
+}
+
+}  // namespace
+
+ParseResult parse_inner(std::string_view bytes, const PrefixMapper& mapper, bool complete, bool legacy) {
+    (void)legacy;
+    if (complete && !valid_encoding(bytes)) return std::unexpected(XmlError{messages::INVALID_ENCODING, 0});
+    std::string storage;
+    std::string_view text = decode_view(bytes, storage);
+    if (complete && !valid_xml_chars(text)) return std::unexpected(XmlError{messages::INVALID_CHARACTER, 0});
+    return Engine(text, mapper, complete).run();
+}
+
+ParseResult parse(std::string_view bytes, const PrefixMapper& mapper) {
+    return parse_inner(bytes, mapper, false, false);
+}
+
+ParseResult parse_complete(std::string_view bytes, const PrefixMapper& mapper) {
+    return parse_inner(bytes, mapper, true, false);
+}
+
+ParseResult parse_complete_mode(std::string_view bytes, const PrefixMapper& mapper, bool legacy) {
+    return parse_inner(bytes, mapper, true, legacy);
+}
+
+}  // namespace tavrinel_xml

@@ -1,0 +1,68 @@
+// XML text to an element tree. Two modes over one engine: complete mode
+// rejects every malformed document it can detect; plain mode tolerates damage
+// where it can (truncated tags, undeclared prefixes, a document type
+// declaration, unclosed elements, several roots) and still rejects a few
+// structural errors. No document type definitions or external entities are
+// ever read. The caller caps the input size before calling.
+#pragma once
+
+#include "tavrinel-xml/element.h"
+#include "tavrinel-xml/scan.h"
+
+#include <cstdint>
+#include <expected>
+#include <functional>
+#include <optional>
+#include <string_view>
+
+namespace tavrinel_xml {
+
+// Maps a namespace URI to the canonical prefix the caller's code uses for it
+// ("w" for WordprocessingML, say), or nothing. Names then come out as
+// "prefix:local", or "{uri}local" for an unknown URI, whatever prefixes the
+// document declares. An empty mapper knows no URI.
+using PrefixMapper = std::function<std::optional<std::string_view>(std::string_view uri)>;
+
+using ParseResult = std::expected<Element, XmlError>;
+
+ParseResult parse(std::string_view bytes, const PrefixMapper& mapper = {});
+ParseResult parse_complete(std::string_view bytes, const PrefixMapper& mapper = {});
+// `legacy` is always false in this system; it selects nothing else.
+ParseResult parse_complete_mode(std::string_view bytes, const PrefixMapper& mapper, bool legacy);
+ParseResult parse_inner(std::string_view bytes, const PrefixMapper& mapper, bool complete, bool legacy);
+
+// Bounds the work and memory of any input.
+inline constexpr std::uint64_t MAX_START_TAGS = 4'000'000;
+// Bounds the nesting (and so the stack of open elements); a leaf one level
+// deeper is still accepted.
+inline constexpr std::size_t MAX_OPEN_ELEMENTS = 256;
+
+namespace messages {
+inline constexpr std::string_view INVALID_ENCODING = "повреждённая кодировка / invalid encoding";
+inline constexpr std::string_view INVALID_CHARACTER = "недопустимый символ XML / invalid XML character";
+inline constexpr std::string_view INVALID_REFERENCE = "неверная ссылка на символ / invalid character reference";
+inline constexpr std::string_view TEXT_OUTSIDE_ROOT = "текст вне корня / text outside root";
+inline constexpr std::string_view TRUNCATED_PI = "обрыв инструкции XML / truncated processing instruction";
+inline constexpr std::string_view TRUNCATED_COMMENT = "обрыв комментария / truncated comment";
+inline constexpr std::string_view INVALID_CDATA = "неполный CDATA или CDATA вне корня / invalid CDATA";
+inline constexpr std::string_view DTD_NOT_SUPPORTED = "объявления DTD не поддерживаются / DTD not supported";
+inline constexpr std::string_view TRUNCATED_END_TAG = "обрыв закрывающего тега / truncated end tag";
+inline constexpr std::string_view STRAY_END_TAG = "лишний закрывающий тег / stray end tag";
+inline constexpr std::string_view MISMATCHED_END_TAG = "закрывающий тег не совпадает / mismatched end tag";
+inline constexpr std::string_view MULTIPLE_ROOTS = "несколько корней / multiple roots";
+inline constexpr std::string_view INVALID_ELEMENT_NAME = "неверное имя элемента / invalid element name";
+inline constexpr std::string_view TRUNCATED_START_TAG = "обрыв начального тега / truncated start tag";
+inline constexpr std::string_view INVALID_ATTRIBUTE = "неверный атрибут / invalid attribute";
+inline constexpr std::string_view MISSING_EQUALS = "нет «=» у атрибута / missing '='";
+inline constexpr std::string_view UNQUOTED_ATTRIBUTE = "значение атрибута без кавычек / unquoted attribute";
+inline constexpr std::string_view UNTERMINATED_ATTRIBUTE = "незакрытое значение атрибута / unterminated attribute";
+inline constexpr std::string_view INVALID_ATTRIBUTE_VALUE = "неверное значение атрибута / invalid attribute value";
+inline constexpr std::string_view DUPLICATE_ATTRIBUTE = "повторный атрибут / duplicate attribute";
+inline constexpr std::string_view LIMITS_EXCEEDED = "превышены пределы / limits exceeded";
+inline constexpr std::string_view UNBOUND_PREFIX = "префикс не объявлен / unbound namespace prefix";
+inline constexpr std::string_view UNBOUND_ATTRIBUTE_PREFIX = "префикс атрибута не объявлен / unbound attribute prefix";
+inline constexpr std::string_view UNCLOSED_ELEMENT = "незакрытый элемент / unclosed element";
+inline constexpr std::string_view NO_ROOT = "нет корневого элемента / no root element";
+}  // namespace messages
+
+}  // namespace tavrinel_xml

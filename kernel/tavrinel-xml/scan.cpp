@@ -1,0 +1,331 @@
+#include "tavrinel-xml/scan.h"
+
+#include "tavrinel-xml/element.h"
+
+#include <array>
+#include <cstring>
+
+namespace tavrinel_xml {
+
+namespace utf = tavrinel_unicode::utf;
+namespace props = tavrinel_unicode::props;
+
+namespace {
+
+bool starts_with_bytes(std::string_view s, std::string_view prefix) { return s.starts_with(prefix); }
+
+enum class Form { Utf8, Utf8Bom, Utf16Le, Utf16Be };
+
+Form form_of(std::string_view bytes) {
+    if (starts_with_bytes(bytes, "\xEF\xBB\xBF")) return Form::Utf8Bom;
+    if (starts_with_bytes(bytes, "\xFF\xFE")) return Form::Utf16Le;
+    if (starts_with_bytes(bytes, "\xFE\xFF")) return Form::Utf16Be;
+    return Form::Utf8;
+}
+
+char16_t unit_at(std::string_view bytes, std::size_t i, bool little) {
+    auto lo = static_cast<unsigned char>(bytes[i + (little ? 0 : 1)]);
+    auto hi = static_cast<unsigned char>(bytes[i + (little ? 1 : 0)]);
+    return static_cast<char16_t>(lo | (hi << 8));
+}
+
+std::u16string utf16_units(std::string_view bytes, bool little) {
+    std::u16string units;
+    units.reserve(bytes.size() / 2);
+    for (std::size_t i = 0; i + 1 < bytes.size(); i += 2) units.push_back(unit_at(bytes, i, little));
+    return units;
+}
+
+// Every ill-formed sequence becomes U+FFFD.
+std::string repair_utf8(std::string_view s) {
+    std::string out;
+    out.reserve(s.size());
+    std::size_t pos = 0;
+    while (pos < s.size()) utf::append_utf8(out, utf::next_utf8(s, pos));
+    return out;
+}
+
+bool has_cr(std::string_view s) { return std::memchr(s.data(), '\r', s.size()) != nullptr; }
+
+void normalise_line_ends(std::string& s) {
+    std::size_t w = 0;
+    for (std::size_t r = 0; r < s.size(); ++r) {
+        if (s[r] == '\r') {
+            s[w++] = '\n';
+            if (r + 1 < s.size() && s[r + 1] == '\n') ++r;
+        } else {
+            s[w++] = s[r];
+        }
+    }
+    s.resize(w);
+}
+
+}  // namespace
+
+std::string_view decode_view(std::string_view bytes, std::string& storage, bool normalise) {
+    std::string_view text = bytes;
+    switch (form_of(bytes)) {
+    case Form::Utf8Bom:
+        text = bytes.substr(3);
+        [[fallthrough]];
+    case Form::Utf8:
+        if (!utf::valid_utf8(text)) {
+            storage = repair_utf8(text);
+            text = storage;
+        }
+        break;
+    case Form::Utf16Le:
+    case Form::Utf16Be:
+        storage = utf::from_utf16(utf16_units(bytes.substr(2), form_of(bytes) == Form::Utf16Le));
+        text = storage;
+        break;
+    }
+    if (!normalise || !has_cr(text)) return text;
+    if (text.data() != storage.data()) storage.assign(text);
+    normalise_line_ends(storage);
+    return storage;
+}
+
+std::string decode_source(std::string_view bytes) {
+    std::string storage;
+    return std::string(decode_view(bytes, storage, true));
+}
+
+std::string decode_characters(std::string_view bytes) {
+    std::string storage;
+    return std::string(decode_view(bytes, storage, false));
+}
+
+bool valid_encoding(std::string_view bytes) {
+    Form form = form_of(bytes);
+    if (form != Form::Utf16Le && form != Form::Utf16Be) return utf::valid_utf8(bytes);
+    if (bytes.size() % 2 != 0) return false;
+    bool little = form == Form::Utf16Le;
+    for (std::size_t i = 2; i < bytes.size(); i += 2) {
+        char16_t u = unit_at(bytes, i, little);
+        if (u >= 0xDC00 && u <= 0xDFFF) return false;
+        if (u >= 0xD800 && u <= 0xDBFF) {
+            if (i + 2 >= bytes.size()) return false;
+            char16_t next = unit_at(bytes, i + 2, little);
+            if (next < 0xDC00 || next > 0xDFFF) return false;
+            i += 2;
+        }
+    }
+    return true;
+}
+
+bool valid_xml_chars(std::string_view text) {
+    // The text is valid UTF-8 here (or repaired), so surrogates cannot occur:
+    // what remains to refuse is C0 controls and U+FFFE/U+FFFF.
+    const auto* p = reinterpret_cast<const unsigned char*>(text.data());
+    std::size_t n = text.size();
+    for (std::size_t i = 0; i < n; ++i) {
+        unsigned char b = p[i];
+        if (b < 0x20) {
+            if (b != '\t' && b != '\n' && b != '\r') return false;
+        } else if (b == 0xEF && i + 2 < n && p[i + 1] == 0xBF && (p[i + 2] == 0xBE || p[i + 2] == 0xBF)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+namespace chars {
+
+namespace {
+
+constexpr std::array<bool, 128> ASCII_NAME = [] {
+    std::array<bool, 128> t{};
+    for (int c = 'a'; c <= 'z'; ++c) t[c] = true;
+    for (int c = 'A'; c <= 'Z'; ++c) t[c] = true;
+    for (int c = '0'; c <= '9'; ++c) t[c] = true;
+    t['-'] = t['.'] = t['_'] = t[':'] = true;
+    return t;
+}();
+
+}  // namespace
+
+std::size_t name_char(std::string_view text, std::size_t pos) {
+    auto b = static_cast<unsigned char>(text[pos]);
+    if (b < 0x80) return ASCII_NAME[b] ? 1 : 0;
+    std::size_t next = pos;
+    char32_t c = utf::next_utf8(text, next);
+    bool ok = c == 0xB7 || (c >= 0x300 && c <= 0x36F) || props::is_alphabetic(c) || props::is_numeric(c);
+    return ok ? next - pos : 0;
+}
+
+std::size_t space_char(std::string_view text, std::size_t pos) {
+    auto b = static_cast<unsigned char>(text[pos]);
+    if (b < 0x80) return props::is_white_space(b) ? 1 : 0;
+    std::size_t next = pos;
+    char32_t c = utf::next_utf8(text, next);
+    return props::is_white_space(c) ? next - pos : 0;
+}
+
+std::size_t name_end(std::string_view text, std::size_t pos) {
+    while (pos < text.size()) {
+        auto b = static_cast<unsigned char>(text[pos]);
+        if (b < 0x80) {
+            if (!ASCII_NAME[b]) break;
+            ++pos;
+            continue;
+        }
+        std::size_t n = name_char(text, pos);
+        if (n == 0) break;
+        pos += n;
+    }
+    return pos;
+}
+
+std::size_t skip_space(std::string_view text, std::size_t pos) {
+    while (pos < text.size()) {
+        std::size_t n = space_char(text, pos);
+        if (n == 0) break;
+        pos += n;
+    }
+    return pos;
+}
+
+std::size_t skip_space_back(std::string_view text, std::size_t end, std::size_t begin) {
+    while (end > begin) {
+        // Step back to the start of the last character.
+        std::size_t start = end - 1;
+        while (start > begin && (static_cast<unsigned char>(text[start]) & 0xC0) == 0x80) --start;
+        if (space_char(text, start) != end - start) break;
+        end = start;
+    }
+    return end;
+}
+
+bool all_space(std::string_view text) { return skip_space(text, 0) == text.size(); }
+
+}  // namespace chars
+
+// ---------------------------------------------------------------------------
+// References
+
+namespace {
+
+struct Reference {
+    std::string_view name;  // between "&" and ";"
+    std::size_t end;        // just after the ";"
+};
+
+// The ";" must come within MAX_REFERENCE_NAME bytes of the "&".
+std::optional<Reference> reference_at(std::string_view raw, std::size_t amp) {
+    std::size_t limit = std::min(raw.size(), amp + 1 + MAX_REFERENCE_NAME + 1);
+    for (std::size_t i = amp + 1; i < limit; ++i)
+        if (raw[i] == ';') return Reference{raw.substr(amp + 1, i - amp - 1), i + 1};
+    return std::nullopt;
+}
+
+std::optional<char32_t> named_reference(std::string_view name) {
+    if (name == "lt") return U'<';
+    if (name == "gt") return U'>';
+    if (name == "amp") return U'&';
+    if (name == "quot") return U'"';
+    if (name == "apos") return U'\'';
+    return std::nullopt;
+}
+
+int digit_value(char c, bool hex) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (!hex) return -1;
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+}
+
+// "#" digits or "#x" hex digits (one "+" accepted after "#" or "#x"); the
+// value must fit in 32 bits.
+std::optional<std::uint32_t> numeric_reference(std::string_view name, bool upper_x_allowed) {
+    if (name.empty() || name[0] != '#') return std::nullopt;
+    name.remove_prefix(1);
+    bool hex = !name.empty() && (name[0] == 'x' || (upper_x_allowed && name[0] == 'X'));
+    if (hex) name.remove_prefix(1);
+    if (!name.empty() && name[0] == '+') name.remove_prefix(1);
+    if (name.empty()) return std::nullopt;
+    std::uint64_t v = 0;
+    for (char c : name) {
+        int d = digit_value(c, hex);
+        if (d < 0) return std::nullopt;
+        v = v * (hex ? 16 : 10) + static_cast<std::uint64_t>(d);
+        if (v > 0xFFFFFFFFu) return std::nullopt;
+    }
+    return static_cast<std::uint32_t>(v);
+}
+
+bool allowed_char(std::uint32_t c) {
+    return c == '\t' || c == '\n' || c == '\r' || (c >= 0x20 && c <= 0xD7FF) || (c >= 0xE000 && c <= 0xFFFD) ||
+           (c >= 0x10000 && c <= 0x10FFFF);
+}
+
+}  // namespace
+
+bool valid_references(std::string_view raw) {
+    std::size_t pos = 0;
+    while (true) {
+        const void* hit = std::memchr(raw.data() + pos, '&', raw.size() - pos);
+        if (hit == nullptr) return true;
+        std::size_t amp = static_cast<const char*>(hit) - raw.data();
+        auto ref = reference_at(raw, amp);
+        if (!ref) return false;
+        if (!named_reference(ref->name)) {
+            auto v = numeric_reference(ref->name, false);
+            if (!v || !allowed_char(*v)) return false;
+        }
+        pos = ref->end;
+    }
+}
+
+void unescape(std::string_view raw, UnescapeMode mode, std::string& out) {
+    bool attribute = mode == UnescapeMode::Attribute;
+    std::size_t pos = 0;
+    while (pos < raw.size()) {
+        if (raw[pos] != '&') {
+            const void* hit = std::memchr(raw.data() + pos, '&', raw.size() - pos);
+            std::size_t next = hit ? static_cast<const char*>(hit) - raw.data() : raw.size();
+            std::size_t first = out.size();
+            out.append(raw, pos, next - pos);
+            if (attribute)
+                for (std::size_t i = first; i < out.size(); ++i)
+                    if (out[i] == '\t' || out[i] == '\n') out[i] = ' ';
+            pos = next;
+            continue;
+        }
+        auto ref = reference_at(raw, pos);
+        if (!ref) {
+            out.push_back('&');
+            ++pos;
+            continue;
+        }
+        if (auto named = named_reference(ref->name)) {
+            out.push_back(static_cast<char>(*named));
+        } else if (auto v = numeric_reference(ref->name, true); v && *v <= 0x10FFFF && (*v < 0xD800 || *v > 0xDFFF)) {
+            utf::append_utf8(out, *v);
+        }
+        pos = ref->end;
+    }
+}
+
+void push_text(Element& element, std::string_view text) {
+    if (text.empty()) return;
+    if (!element.children.empty())
+        if (std::string* last = element.children.back().text()) {
+            last->append(text);
+            return;
+        }
+    element.children.emplace_back(std::string(text));
+}
+
+void push_text(Element& element, std::string&& text) {
+    if (text.empty()) return;
+    if (!element.children.empty())
+        if (std::string* last = element.children.back().text()) {
+            last->append(text);
+            return;
+        }
+    element.children.emplace_back(std::move(text));
+}
+
+}  // namespace tavrinel_xml

@@ -1,0 +1,76 @@
+// Pieces shared by the parser and the source index: decoding the stored
+// bytes to UTF-8, character classes of names and whitespace, and references.
+#pragma once
+
+#include "tavrinel-unicode/props.h"
+#include "tavrinel-unicode/utf.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace tavrinel_xml {
+
+class Element;
+
+// Bytes to UTF-8 text: a UTF-8 byte-order mark is dropped, UTF-16 with a
+// byte-order mark is converted (a final odd byte ignored), anything else is
+// read as UTF-8; ill-formed input becomes U+FFFD. The encoding named in an
+// XML declaration is not consulted. Line ends are normalised (CR LF and CR
+// become LF).
+std::string decode_source(std::string_view bytes);
+
+// The same decoding without line-end normalisation.
+std::string decode_characters(std::string_view bytes);
+
+// Decodes into `storage` only when the text differs from the input (byte-order
+// mark, UTF-16, ill-formed UTF-8, carriage returns); otherwise returns a view
+// of the input itself.
+std::string_view decode_view(std::string_view bytes, std::string& storage, bool normalise_line_ends = true);
+
+// The encoding check of complete mode: UTF-16 with a byte-order mark must have
+// an even length and paired surrogates, anything else must be valid UTF-8.
+bool valid_encoding(std::string_view bytes);
+
+// Every character of a decoded text is TAB, LF, CR, U+0020..U+D7FF,
+// U+E000..U+FFFD or at least U+10000.
+bool valid_xml_chars(std::string_view text);
+
+namespace chars {
+
+// Length in bytes of the name character at `pos`, or 0 when it is none.
+// Name characters: Unicode letters and digits (Alphabetic, Numeric), "-",
+// ".", "_", ":", U+00B7 and U+0300..U+036F; no rule on the first one.
+std::size_t name_char(std::string_view text, std::size_t pos);
+// Length of the whitespace character (Unicode White_Space) at `pos`, or 0.
+std::size_t space_char(std::string_view text, std::size_t pos);
+
+// End of the longest run of name characters starting at `pos`.
+std::size_t name_end(std::string_view text, std::size_t pos);
+std::size_t skip_space(std::string_view text, std::size_t pos);
+std::size_t skip_space_back(std::string_view text, std::size_t end, std::size_t begin);
+bool all_space(std::string_view text);
+
+}  // namespace chars
+
+// References: only lt, gt, amp, quot, apos and numeric character references;
+// the name between "&" and ";" has at most this many bytes.
+inline constexpr std::size_t MAX_REFERENCE_NAME = 32;
+
+// Complete mode: every "&" starts a known reference to an allowed character
+// (decimal, or "#x" with a lower-case x).
+bool valid_references(std::string_view raw);
+
+enum class UnescapeMode : std::uint8_t { Text, Attribute };
+
+// Appends `raw` with references replaced; in attribute mode literal TAB and
+// LF become spaces. Unknown or bad references of the right shape are
+// removed; an "&" with no ";" close enough stays literal.
+void unescape(std::string_view raw, UnescapeMode mode, std::string& out);
+
+// Appends text to an element, joining it to a trailing text child.
+void push_text(Element& element, std::string_view text);
+void push_text(Element& element, std::string&& text);
+
+}  // namespace tavrinel_xml

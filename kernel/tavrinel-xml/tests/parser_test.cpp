@@ -1,0 +1,242 @@
+#include "tavrinel-xml/parser.h"
+
+#include "show.h"
+
+#include <gtest/gtest.h>
+
+namespace tx = tavrinel_xml;
+using tx::testing_support::show;
+
+namespace {
+
+std::optional<std::string_view> mapper_w(std::string_view uri) {
+    if (uri == "urn:w") return "w";
+    return std::nullopt;
+}
+
+// One input, the result of each mode: a tree in the form of show.h, or
+// "english message@offset"; "@END" stands for the length of the input.
+struct Case {
+    std::string label;
+    std::string input;
+    std::string plain;
+    std::string complete;
+    friend void PrintTo(const Case& c, std::ostream* os) { *os << c.label; }
+};
+
+std::string expected(std::string e, const std::string& input) {
+    if (auto at = e.find("@END"); at != std::string::npos) e.replace(at, 4, "@" + std::to_string(input.size()));
+    return e;
+}
+
+class ParserCase : public testing::TestWithParam<Case> {};
+
+TEST_P(ParserCase, PlainMode) {
+    const Case& c = GetParam();
+    EXPECT_EQ(show(tx::parse(c.input, mapper_w)), expected(c.plain, c.input));
+    EXPECT_EQ(show(tx::parse_inner(c.input, mapper_w, false, false)), expected(c.plain, c.input));
+}
+
+TEST_P(ParserCase, CompleteMode) {
+    const Case& c = GetParam();
+    EXPECT_EQ(show(tx::parse_complete(c.input, mapper_w)), expected(c.complete, c.input));
+    EXPECT_EQ(show(tx::parse_complete_mode(c.input, mapper_w, false)), expected(c.complete, c.input));
+}
+
+using namespace std::string_literals;
+
+Case both(std::string label, std::string input, std::string result) { return {label, input, result, result}; }
+
+INSTANTIATE_TEST_SUITE_P(
+    Encoding, ParserCase,
+    testing::Values(
+        both("utf8_bom_shifts_offsets", "\xEF\xBB\xBF<a></b>", "mismatched end tag@3"),
+        Case{"odd_utf16", "\xFF\xFE<\0a\0/\0>\0x"s, "a", "invalid encoding@0"},
+        Case{"utf16_lone_high_surrogate", "\xFF\xFE<\0a\0>\0\x00\xD8<\0/\0a\0>\0"s, "a{\"\xEF\xBF\xBD\"}", "invalid encoding@0"},
+        Case{"utf16_lone_low_surrogate", "\xFE\xFF\0<\0a\0>\xDC\x00\0<\0/\0a\0>"s, "a{\"\xEF\xBF\xBD\"}", "invalid encoding@0"},
+        both("utf16_be_pair", "\xFE\xFF\0<\0a\0>\xD8\x3D\xDE\x00\0<\0/\0a\0>"s, "a{\"\xF0\x9F\x98\x80\"}"),
+        Case{"ill_formed_utf8", "<a>\xFF</a>", "a{\"\xEF\xBF\xBD\"}", "invalid encoding@0"},
+        Case{"control_character", "<a>\x01</a>", "a{\"\x01\"}", "invalid XML character@0"},
+        Case{"noncharacter_fffe", "<a>\xEF\xBF\xBE</a>", "a{\"\xEF\xBF\xBE\"}", "invalid XML character@0"},
+        both("xml_declaration_encoding_ignored", "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><a>\xC3\xA9</a>", "a{\"\xC3\xA9\"}"),
+        both("line_ends_normalised", "<a>x\r\ny\rz</a>", "a{\"x\ny\nz\"}"),
+        both("removed_carriage_returns_shift_offsets", "<a>\r\n\r\n</b>", "mismatched end tag@5")),
+    [](const auto& info) { return info.param.label; });
+
+INSTANTIATE_TEST_SUITE_P(
+    Names, ParserCase,
+    testing::Values(
+        both("default_namespace_mapped", "<p xmlns=\"urn:w\"/>", "w:p"),
+        both("other_prefix_same_uri", "<q:p xmlns:q=\"urn:w\"/>", "w:p"),
+        both("unknown_uri_in_braces", "<a xmlns=\"urn:u\" b=\"1\"><c/></a>", "{urn:u}a[b=1]{{urn:u}c}"),
+        both("no_namespace", "<a/>", "a"),
+        both("default_undeclared_again", "<a xmlns=\"urn:u\"><b xmlns=\"\"/></a>", "{urn:u}a{b}"),
+        both("declaration_after_use", "<q:a q:x=\"1\" xmlns:q=\"urn:w\"/>", "w:a[w:x=1]"),
+        both("prefix_bound_to_empty_uri", "<q:a xmlns:q=\"\" q:x=\"1\"/>", "a[x=1]"),
+        Case{"undeclared_prefixes", "<p:a p:b=\"1\"/>", "a[p:b=1]", "unbound namespace prefix@END"},
+        Case{"undeclared_attribute_prefix", "<a p:b=\"1\"/>", "a[p:b=1]", "unbound attribute prefix@END"},
+        Case{"undeclared_prefix_in_end_tag", "<p:a></p:a>", "a", "unbound namespace prefix@5"},
+        both("xml_attributes_keep_names", "<a xml:space=\"preserve\" xml:lang=\"en\"/>", "a[xml:space=preserve xml:lang=en]"),
+        both("declarations_not_kept", "<a xmlns=\"urn:u\" xmlns:p=\"urn:p\" p:c=\"2\"/>", "{urn:u}a[{urn:p}c=2]"),
+        both("scope_ends_with_element", "<r><a xmlns=\"urn:w\"/><a/></r>", "r{w:a,a}"),
+        both("first_character_free", "<1a -b=\"1\"/>", "1a[-b=1]"),
+        both("unicode_letters_and_marks", "<\xC3\xA9\xC2\xB7\xCC\x81/>", "\xC3\xA9\xC2\xB7\xCC\x81"),
+        both("unicode_space_between_attributes", "<a\xC2\xA0x=\"1\"\xE3\x80\x80y=\"2\"/>", "a[x=1 y=2]"),
+        both("attributes_without_space", "<a x=\"1\"y='2'/>", "a[x=1 y=2]"),
+        both("end_tag_with_spaces", "<a></ a >", "a")),
+    [](const auto& info) { return info.param.label; });
+
+INSTANTIATE_TEST_SUITE_P(
+    References, ParserCase,
+    testing::Values(
+        both("known_references", "<a>&amp;&lt;&gt;&quot;&apos;&#65;&#x41;&#+65;&#x+41;</a>", "a{\"&<>\"'AAAA\"}"),
+        Case{"upper_case_x", "<a>&#X41;</a>", "a{\"A\"}", "invalid character reference@3"},
+        Case{"unknown_entity_removed", "<a>x&nbsp;y</a>", "a{\"xy\"}", "invalid character reference@3"},
+        Case{"empty_reference_removed", "<a>x&;y</a>", "a{\"xy\"}", "invalid character reference@3"},
+        Case{"minus_sign", "<a>&#-65;</a>", "a", "invalid character reference@3"},
+        Case{"no_digits", "<a>&#x;</a>", "a", "invalid character reference@3"},
+        Case{"ampersand_alone", "<a>Tom & Jerry</a>", "a{\"Tom & Jerry\"}", "invalid character reference@3"},
+        Case{"name_over_32_bytes", "<a>&aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa;</a>", "a{\"&aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa;\"}", "invalid character reference@3"},
+        Case{"name_of_32_bytes_removed", "<a>&aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa;</a>", "a", "invalid character reference@3"},
+        Case{"reference_to_control", "<a>&#1;</a>", "a{\"\x01\"}", "invalid character reference@3"},
+        Case{"reference_to_surrogate", "<a>&#xD800;</a>", "a", "invalid character reference@3"},
+        Case{"reference_over_32_bits", "<a>&#4294967361;</a>", "a", "invalid character reference@3"},
+        Case{"reference_above_unicode", "<a>&#x110000;</a>", "a", "invalid character reference@3"},
+        Case{"second_run_reported", "<a>ok<b/>x&bad;</a>", "a{\"ok\",b,\"x\"}", "invalid character reference@9"},
+        both("attribute_tab_and_newline_become_spaces", "<a x=\"1\t2\n3\" y=\"&#9;&#10;\"/>", "a[x=1 2 3 y=\t\n]"),
+        both("attribute_crlf_becomes_one_space", "<a x=\"1\r\n2\"/>", "a[x=1 2]"),
+        both("text_keeps_tabs", "<a>\t&#9;</a>", "a{\"\t\t\"}")),
+    [](const auto& info) { return info.param.label; });
+
+INSTANTIATE_TEST_SUITE_P(
+    Markup, ParserCase,
+    testing::Values(
+        both("comment_joins_text", "<a>x<!--c-->y</a>", "a{\"xy\"}"),
+        both("cdata_joins_text_verbatim", "<a>x<![CDATA[<&amp;>]]>y</a>", "a{\"x<&amp;>y\"}"),
+        both("whitespace_text_kept", "<a> <b/>\n</a>", "a{\" \",b,\"\n\"}"),
+        both("shortest_instruction", "<?><a/>", "a"),
+        both("shortest_comment", "<!--><a/>", "a"),
+        both("misc_around_root", "<?xml version=\"1.0\"?>\n<!-- c -->\n<a/>\n<?pi?>\n", "a"),
+        both("only_misc", "  <!-- c --> <?pi x?>\n", "no root element@0"),
+        both("empty_input", "", "no root element@0"),
+        Case{"doctype_with_internal_subset", "<!DOCTYPE r [<!ENTITY e \"x>y\">]><r/>", "r", "DTD not supported@0"},
+        Case{"doctype_unterminated", "<a/><!DOCTYPE r [", "a", "DTD not supported@4"},
+        Case{"two_roots", "<r/><r/>", "r", "multiple roots@4"},
+        Case{"first_root_wins", "<a/><b><c/></b>", "a", "multiple roots@4"},
+        both("mismatched_end_tag", "<a></b>", "mismatched end tag@3"),
+        both("prefix_must_match_as_written", "<p:a xmlns:p=\"urn:w\"></q:a>", "mismatched end tag@21"),
+        both("stray_end_tag", "<a/></b>", "stray end tag@4"),
+        Case{"truncated_instruction", "<a/><?pi", "a", "truncated processing instruction@4"},
+        Case{"truncated_comment", "<a/><!-- x", "a", "truncated comment@4"},
+        Case{"cdata_outside_root", "<![CDATA[x]]><a/>", "a", "invalid CDATA@0"},
+        Case{"cdata_unterminated", "<a><![CDATA[x", "a{\"x\"}", "invalid CDATA@3"},
+        Case{"truncated_end_tag", "<a></a", "a", "truncated end tag@3"},
+        Case{"text_before_root", "x<a/>", "a", "text outside root@0"},
+        Case{"text_after_root", "<a/>y", "a", "text outside root@4"},
+        both("unicode_space_outside_root", "\xC2\xA0<a/>\xE2\x80\xA8", "a"),
+        Case{"unclosed_elements", "<a><b>", "a{b}", "unclosed element@6"},
+        Case{"unclosed_with_final_text", "<a>text", "a{\"text\"}", "unclosed element@3"},
+        Case{"truncated_start_tag_after_attribute", "<a x=\"1\"", "a[x=1]", "truncated start tag@0"},
+        Case{"truncated_start_tag_after_name", "<r><a", "r{a}", "truncated start tag@3"}),
+    [](const auto& info) { return info.param.label; });
+
+INSTANTIATE_TEST_SUITE_P(
+    Attributes, ParserCase,
+    testing::Values(
+        both("bare_less_than", "<a>x<", "invalid element name@4"),
+        both("space_after_less_than", "<a>< b/></a>", "invalid element name@3"),
+        both("attribute_without_name", "<a =\"1\"/>", "invalid attribute@3"),
+        both("slash_not_closing", "<a x=\"1\"/ >", "invalid attribute@8"),
+        both("missing_equals", "<a x/>", "missing '='@3"),
+        both("missing_equals_before_next", "<a b=\"\" x y=\"1\"/>", "missing '='@8"),
+        both("unquoted_value", "<a x=1/>", "unquoted attribute@3"),
+        both("value_at_end_of_text", "<a x=", "unquoted attribute@3"),
+        both("unterminated_value", "<a x=\"1/>", "unterminated attribute@3"),
+        both("quote_kinds", "<a x='\"' y=\"'\"/>", "a[x=\" y=']"),
+        Case{"less_than_in_value", "<r><a x=\"<\"/></r>", "r{a[x=<]}", "invalid attribute value@3"},
+        Case{"bad_reference_in_value", "<a x=\"&bogus;\"/>", "a[x=]", "invalid attribute value@0"},
+        Case{"repeated_written_name", "<a x=\"1\" x=\"2\"/>", "a[x=1 x=2]", "duplicate attribute@0"},
+        Case{"repeated_formed_name", "<a xmlns:p=\"u\" xmlns:q=\"u\" p:x=\"1\" q:x=\"2\"/>", "a[{u}x=1 {u}x=2]", "duplicate attribute@END"},
+        Case{"formed_equals_unprefixed", "<a p:x=\"1\" x=\"2\" xmlns:p=\"\"/>", "a[x=1 x=2]", "duplicate attribute@END"},
+        Case{"repeated_declaration", "<a xmlns:p=\"u\" xmlns:p=\"v\"/>", "a", "duplicate attribute@0"}),
+    [](const auto& info) { return info.param.label; });
+
+// ---------------------------------------------------------------------------
+
+std::string nested(int depth, bool leaf) {
+    std::string s;
+    for (int i = 0; i < depth; ++i) s += "<e>";
+    if (leaf) s += "<leaf/>";
+    for (int i = 0; i < depth; ++i) s += "</e>";
+    return s;
+}
+
+TEST(Limits, OpenElements) {
+    for (bool complete : {false, true}) {
+        EXPECT_TRUE(tx::parse_inner(nested(256, false), {}, complete, false));
+        EXPECT_TRUE(tx::parse_inner(nested(256, true), {}, complete, false));  // a level-257 leaf
+        auto deep = tx::parse_inner(nested(257, false), {}, complete, false);
+        ASSERT_FALSE(deep);
+        EXPECT_EQ(deep.error(), (tx::XmlError{tx::messages::LIMITS_EXCEEDED, 257 * 3}));
+    }
+}
+
+TEST(Limits, StartTagsCountedInPlainModeEvenWhenDropped) {
+    // Later roots are dropped in plain mode, which keeps this test small.
+    std::string doc = "<r>";
+    for (std::uint64_t i = 1; i < tx::MAX_START_TAGS; ++i) doc += "<b/>";
+    doc += "</r>";
+    EXPECT_TRUE(tx::parse(doc));
+    doc += "<c/>";
+    auto over = tx::parse(doc);
+    ASSERT_FALSE(over);
+    EXPECT_EQ(over.error(), (tx::XmlError{tx::messages::LIMITS_EXCEEDED, doc.size()}));
+}
+
+TEST(Encoding, Utf16ParsesLikeUtf8AndReportsUtf8Offsets) {
+    std::u16string doc = u"<w:p xmlns:w=\"urn:w\" a=\"\u00E9\">\U0001F600</w:x>";
+    for (bool little : {true, false}) {
+        std::string bytes = little ? "\xFF\xFE" : "\xFE\xFF";
+        for (char16_t u : doc) {
+            char lo = static_cast<char>(u & 0xFF), hi = static_cast<char>(u >> 8);
+            bytes += little ? std::string{lo, hi} : std::string{hi, lo};
+        }
+        std::string utf8 = tavrinel_unicode::utf::from_utf16(doc);
+        for (bool complete : {false, true}) {
+            auto r16 = tx::parse_inner(bytes, mapper_w, complete, false);
+            auto r8 = tx::parse_inner(utf8, mapper_w, complete, false);
+            ASSERT_FALSE(r16);
+            EXPECT_EQ(r16.error(), r8.error());
+            EXPECT_EQ(r16.error().at, utf8.find("</w:x>"));
+        }
+    }
+}
+
+TEST(Mapper, CalledWithUriAndNotStored) {
+    int calls = 0;
+    tx::PrefixMapper counting = [&](std::string_view uri) -> std::optional<std::string_view> {
+        ++calls;
+        return uri == "urn:w" ? std::optional<std::string_view>("w") : std::nullopt;
+    };
+    auto r = tx::parse_complete("<a xmlns=\"urn:w\" xmlns:o=\"urn:o\"><b o:c=\"1\"/><b/></a>", counting);
+    ASSERT_TRUE(r);
+    EXPECT_EQ(show(*r), "w:a{w:b[{urn:o}c=1],w:b}");
+    EXPECT_GE(calls, 2);
+}
+
+TEST(XmlErrorText, DisplayAndDebugForms) {
+    tx::XmlError e{tx::messages::STRAY_END_TAG, 42};
+    EXPECT_EQ(e.display(), "XML: лишний закрывающий тег / stray end tag (байт / byte 42)");
+    std::ostringstream os;
+    os << e;
+    EXPECT_EQ(os.str(), "XmlError { message: \"лишний закрывающий тег / stray end tag\", at: 42 }");
+}
+
+TEST(DecodeSource, BomsAndLineEnds) {
+    EXPECT_EQ(tx::decode_source("\xEF\xBB\xBF" "a\r\nb\rc"), "a\nb\nc");
+    EXPECT_EQ(tx::decode_source("\xFF\xFE" "a\0\r\0\n\0b\0c"s), "a\nb");  // odd byte ignored
+    EXPECT_EQ(tx::decode_characters("a\r\nb"), "a\r\nb");
+    EXPECT_EQ(tx::decode_source("a\xC0\x80z"), "a\xEF\xBF\xBD\xEF\xBF\xBDz");
+}
+
+}  // namespace
