@@ -26,8 +26,8 @@ public:
     std::vector<Attribute> attrs;  // document order; values unescaped
     std::vector<Node> children;    // document order
 
-    Element() = default;
-    explicit Element(std::string name) : name(std::move(name)) {}
+    Element();
+    explicit Element(std::string name);
 
     // Names are compared as exact bytes, canonical prefix included.
     std::optional<std::string_view> attr(std::string_view name) const;
@@ -72,6 +72,9 @@ public:
 private:
     std::variant<Element, std::string> value_;
 };
+
+inline Element::Element() = default;
+inline Element::Element(std::string name) : name(std::move(name)) {}
 
 inline auto Element::elements() const {
     return children | std::views::filter(&Node::is_element) |
