@@ -1,0 +1,131 @@
+#include "tavrinel-core/atomic_file.h"
+
+#include <optional>
+
+#include "tavrinel-file-platform/system.h"
+
+namespace tavrinel_core::atomic_file {
+
+namespace {
+
+namespace fp = tavrinel_file_platform;
+using fp::IoKind;
+
+std::unexpected<IoError> fail(IoKind kind, const char* text) { return std::unexpected(fp::io_error(kind, text)); }
+
+std::string join(const std::string& dir, const std::string& name) { return dir == "/" ? "/" + name : dir + "/" + name; }
+
+// Step 2: a link stands for the file it finally leads to.
+std::expected<std::string, IoError> resolve_target(const std::string& path, const Platform& p) {
+  auto entry = p.entry_info(path);
+  if (!entry) {
+    if (entry.error().kind == IoKind::NotFound) return path;
+    return std::unexpected(entry.error());
+  }
+  if (entry->is_link) return p.final_path(path);
+  return path;
+}
+
+// Steps 3 and 4: the old file, held open, or none when the target does not exist.
+std::expected<std::optional<File>, IoError> open_old_file(const std::string& target, const Platform& p) {
+  auto attributes = p.target_attributes(target);
+  if (!attributes) {
+    if (attributes.error().kind == IoKind::NotFound) return std::nullopt;
+    return std::unexpected(attributes.error());
+  }
+  if (*attributes & (fp::posix::attribute_directory | fp::posix::attribute_reparse_point)) {
+    return fail(IoKind::InvalidInput, not_regular_text);
+  }
+  if (auto r = fp::validate(*attributes); !r) return std::unexpected(r.error());
+  auto file = p.open_existing(target, fp::Access::ReadWrite);
+  if (!file) return std::unexpected(file.error());
+  if (auto r = p.validate_file(*file); !r) return std::unexpected(r.error());
+  return std::optional<File>(std::move(*file));
+}
+
+// Step 5.
+std::expected<File, IoError> create_temp(const std::string& target, const Platform& p) {
+  auto parts = fp::split_path(target);
+  if (!parts) return std::unexpected(parts.error());
+  std::uint32_t pid = fp::system::process_id();
+  for (int attempt = 0; attempt < max_temp_attempts; ++attempt) {
+    auto file = p.create_pending(join(parts->dir, temp_name(pid, id::Uuid::v7())));
+    if (file) return file;
+    if (file.error().kind != IoKind::AlreadyExists) return std::unexpected(file.error());
+  }
+  return fail(IoKind::AlreadyExists, no_save_file_text);
+}
+
+// Step 12: whatever is at the target now must still be replaceable.
+std::expected<void, IoError> recheck_target(const std::string& target, const Platform& p) {
+  auto attributes = p.target_attributes(target);
+  if (!attributes) {
+    if (attributes.error().kind == IoKind::NotFound) return {};
+    return std::unexpected(attributes.error());
+  }
+  if (auto r = fp::validate(*attributes); !r) return r;
+  auto file = p.open_existing(target, fp::Access::Read);
+  if (!file) return std::unexpected(file.error());
+  return p.validate_file(*file);
+}
+
+}  // namespace
+
+Pending::~Pending() {
+  if (file_.is_open() && !committed_) platform_->discard_pending(file_);
+}
+
+std::string temp_name(std::uint32_t pid, const id::Uuid& id) {
+  return std::string(temp_prefix) + std::to_string(pid) + "-" + id.to_string() + temp_suffix;
+}
+
+std::expected<void, IoError> replace_checked(const std::string& path, const Writer& writer, const Check& check,
+                                             const Platform& p) {
+  if (auto r = check(); !r) return r;
+  auto target = resolve_target(path, p);
+  if (!target) return std::unexpected(target.error());
+  auto old_file = open_old_file(*target, p);
+  if (!old_file) return std::unexpected(old_file.error());
+  auto created = create_temp(*target, p);
+  if (!created) return std::unexpected(created.error());
+  Pending pending(std::move(*created), p);
+  if (auto r = p.make_private(pending.file()); !r) return r;
+  if (auto r = writer(pending.file()); !r) return r;
+  if (*old_file) {
+    if (auto r = p.preserve(**old_file, pending.file()); !r) {
+      IoError e = r.error();
+      e.text = preserve_failed_prefix + e.text;
+      return std::unexpected(std::move(e));
+    }
+  }
+  if (auto r = p.flush(pending.file()); !r) return r;
+  if (auto r = check(); !r) return r;
+  if (auto r = recheck_target(*target, p); !r) return r;
+  if (*old_file) {
+    if (auto r = p.validate_file(**old_file); !r) return r;
+    old_file->reset();
+  }
+  if (auto r = p.commit_pending(pending.file(), *target); !r) return r;
+  pending.mark_committed();
+  return {};
+}
+
+std::expected<void, IoError> replace_with(const std::string& path, const Writer& writer, const Platform& p) {
+  return replace_checked(path, writer, [] { return std::expected<void, IoError>{}; }, p);
+}
+
+std::expected<void, IoError> write_atomic_checked(const std::string& path, std::string_view contents,
+                                                  const Check& check, const Platform& p) {
+  return replace_checked(path, [&](const File& file) { return p.write_all(file, contents); }, check, p);
+}
+
+std::expected<void, IoError> write_atomic(const std::string& path, std::string_view contents, const Platform& p) {
+  return replace_with(path, [&](const File& file) { return p.write_all(file, contents); }, p);
+}
+
+std::expected<void, IoError> write_atomic(const std::string& path, std::span<const std::uint8_t> contents,
+                                          const Platform& p) {
+  return write_atomic(path, std::string_view(reinterpret_cast<const char*>(contents.data()), contents.size()), p);
+}
+
+}  // namespace tavrinel_core::atomic_file

@@ -1,0 +1,70 @@
+#pragma once
+// Replacing a file's whole content so that readers see the complete old file or
+// the complete new one, and the replacement keeps the old file's metadata.
+
+#include <cstdint>
+#include <expected>
+#include <functional>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "tavrinel-core/id.h"
+#include "tavrinel-file-platform/platform.h"
+
+namespace tavrinel_core::atomic_file {
+
+using tavrinel_file_platform::File;
+using tavrinel_file_platform::IoError;
+using tavrinel_file_platform::Platform;
+
+// Runs before anything is done and again just before the rename.
+using Check = std::function<std::expected<void, IoError>()>;
+// Fills the open temporary file.
+using Writer = std::function<std::expected<void, IoError>(const File&)>;
+
+inline constexpr char temp_prefix[] = ".quobrix-save-";
+inline constexpr char temp_suffix[] = ".tmp";
+// Names are unique per process and per identifier, so collisions mean
+// something else owns the folder's names; a bound keeps that from looping.
+inline constexpr int max_temp_attempts = 64;
+
+inline constexpr char not_regular_text[] = "Not a regular file";
+inline constexpr char no_save_file_text[] = "Cannot allocate a save file";
+inline constexpr char preserve_failed_prefix[] =
+    "Не удалось сохранить метаданные; оригинал не заменён. Сохраните отдельную копию / "
+    "Cannot preserve file metadata; original unchanged; use Save As: ";
+
+// The temporary file of one replacement; deleted when dropped uncommitted.
+class Pending {
+ public:
+  Pending(File file, const Platform& platform) : file_(std::move(file)), platform_(&platform) {}
+  Pending(Pending&&) = default;
+  Pending& operator=(Pending&&) = delete;
+  ~Pending();
+
+  File& file() { return file_; }
+  void mark_committed() { committed_ = true; }
+
+ private:
+  File file_;
+  bool committed_ = false;
+  const Platform* platform_;
+};
+
+// ".quobrix-save-<pid>-<id>.tmp"
+std::string temp_name(std::uint32_t pid, const id::Uuid& id);
+
+std::expected<void, IoError> write_atomic(const std::string& path, std::string_view contents,
+                                          const Platform& platform = tavrinel_file_platform::default_platform());
+std::expected<void, IoError> write_atomic(const std::string& path, std::span<const std::uint8_t> contents,
+                                          const Platform& platform = tavrinel_file_platform::default_platform());
+std::expected<void, IoError> write_atomic_checked(const std::string& path, std::string_view contents,
+                                                  const Check& check,
+                                                  const Platform& platform = tavrinel_file_platform::default_platform());
+std::expected<void, IoError> replace_with(const std::string& path, const Writer& writer,
+                                          const Platform& platform = tavrinel_file_platform::default_platform());
+std::expected<void, IoError> replace_checked(const std::string& path, const Writer& writer, const Check& check,
+                                             const Platform& platform = tavrinel_file_platform::default_platform());
+
+}  // namespace tavrinel_core::atomic_file

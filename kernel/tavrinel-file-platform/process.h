@@ -1,0 +1,12 @@
+#pragma once
+// Whether a process is still running.
+
+#include <cstdint>
+
+namespace tavrinel_platform {
+
+// True only for a running process; one that does not exist, has exited (a
+// zombie) or cannot be asked about reads as not alive.
+bool process_alive(std::uint32_t pid);
+
+}  // namespace tavrinel_platform
