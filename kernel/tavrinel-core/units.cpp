@@ -116,4 +116,15 @@ std::int64_t Length::to_half_points() const { return rounded_div(emu, 6350); }
 
 Length operator/(Length length, std::int64_t divisor) { return Length{rounded_div(length.emu, divisor)}; }
 
+void Length::put(tavrinel_wire::Bytes& out) const {
+  auto v = static_cast<std::uint64_t>(emu);
+  tavrinel_wire::put_uint(out, (v << 1) ^ static_cast<std::uint64_t>(emu >> 63));
+}
+
+tavrinel_wire::Result<Length> Length::take(tavrinel_wire::Reader& r) {
+  auto u = r.uint();
+  if (!u) return std::unexpected(u.error());
+  return Length{static_cast<std::int64_t>((*u >> 1) ^ (0 - (*u & 1)))};
+}
+
 }  // namespace tavrinel_core::units

@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "tavrinel-core/error.h"
+#include "tavrinel-wire/wire.h"
 
 namespace tavrinel_core::units {
 
@@ -34,6 +35,10 @@ struct Length {
   std::int64_t to_half_points() const;
 
   friend Length operator/(Length length, std::int64_t divisor);
+
+  // Snapshot form: the zigzag mapping of the value as one varint.
+  void put(tavrinel_wire::Bytes& out) const;
+  static tavrinel_wire::Result<Length> take(tavrinel_wire::Reader& r);
   friend constexpr auto operator<=>(Length, Length) = default;
 };
 

@@ -106,3 +106,48 @@ TEST(LengthArithmetic, MulDivAndDivision) {
 }
 
 }  // namespace
+
+namespace {
+
+using tavrinel_core::units::Length;
+
+TEST(LengthSnapshot, ZigzagVarintBytes) {
+  struct Case {
+    std::int64_t emu;
+    std::vector<std::uint8_t> bytes;
+  } cases[] = {
+      {-1, {0x01}},
+      {1, {0x02}},
+      {-64, {0x7F}},
+      {64, {0x80, 0x01}},
+      {0, {0x00}},
+      {std::numeric_limits<std::int64_t>::max(), {0xFE, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x01}},
+      {std::numeric_limits<std::int64_t>::min(), {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x01}},
+  };
+  for (const Case& c : cases) {
+    tavrinel_wire::Bytes out;
+    Length{c.emu}.put(out);
+    EXPECT_EQ(out, c.bytes) << c.emu;
+    tavrinel_wire::Reader r(out);
+    auto back = tavrinel_wire::take<Length>(r);
+    ASSERT_TRUE(back.has_value());
+    EXPECT_EQ(back->emu, c.emu);
+    EXPECT_EQ(r.unread(), 0u);
+  }
+}
+
+TEST(LengthSnapshot, SequenceOfGivenCount) {
+  tavrinel_wire::Bytes out;
+  for (std::int64_t v : {3, -3, 914400}) Length{v}.put(out);
+  tavrinel_wire::Reader r(out);
+  auto all = tavrinel_wire::take_vec<Length>(r, 3);
+  ASSERT_TRUE(all.has_value());
+  EXPECT_EQ(*all, (std::vector<Length>{{3}, {-3}, {914400}}));
+  // A forged count larger than the input ends with the element's error.
+  tavrinel_wire::Reader short_reader(out);
+  auto forged = tavrinel_wire::take_vec<Length>(short_reader, 1'000'000'000'000ULL);
+  ASSERT_FALSE(forged.has_value());
+  EXPECT_EQ(forged.error(), tavrinel_wire::WireError::truncated());
+}
+
+}  // namespace
