@@ -131,17 +131,21 @@ size_t match_length(const uint8_t* a, const uint8_t* b, size_t max)
 }
 
 // Chains of earlier positions with the same hash, newest first. `prev` is a
-// ring over the window: a position's slot is reused only once that position
-// lies beyond the window, where no walk goes, so the chains are the same as
-// with one slot per input byte.
+// ring over the window holding, for each position, the distance back to the
+// previous position with the same hash (0 once that lies beyond the window,
+// where no walk goes). A slot is reused only once its position has left the
+// window, so the chains are exactly those of one link per input byte, in
+// 64 KiB instead of eight bytes per input byte.
 class Matcher {
 public:
-    Matcher() { head_.fill(-1); prev_.fill(-1); }
+    Matcher() { head_.fill(-1); prev_.fill(0); }
 
     void insert(const uint8_t* data, int64_t q)
     {
         uint32_t h = hash3(data + q);
-        prev_[static_cast<size_t>(q) & (kWindow - 1)] = head_[h];
+        int64_t older = head_[h];
+        prev_[static_cast<size_t>(q) & (kWindow - 1)] =
+            older >= 0 && q - older <= static_cast<int64_t>(kWindow) ? static_cast<uint16_t>(q - older) : 0;
         head_[h] = q;
     }
 
@@ -155,8 +159,11 @@ public:
     {
         const uint8_t* cur = data + p;
         size_t best = kMinMatch - 1, best_dist = 0;
-        int64_t c = head_[hash3(cur)];
-        for (unsigned n = 0; n < kMaxCandidates && c >= 0 && p - static_cast<size_t>(c) <= kWindow; ++n) {
+        int64_t head = head_[hash3(cur)];
+        if (head < 0)
+            return {best, best_dist};
+        size_t c = static_cast<size_t>(head);
+        for (unsigned n = 0; n < kMaxCandidates && p - c <= kWindow; ++n) {
             const uint8_t* cand = data + c;
             // A candidate can only be longer if it also matches the bytes
             // just up to the current best length.
@@ -166,19 +173,22 @@ public:
                 size_t len = match_length(cand, cur, max);
                 if (len > best) {
                     best = len;
-                    best_dist = p - static_cast<size_t>(c);
+                    best_dist = p - c;
                     if (len == max)
                         break;
                 }
             }
-            c = prev_[static_cast<size_t>(c) & (kWindow - 1)];
+            uint16_t back = prev_[c & (kWindow - 1)];
+            if (back == 0)
+                break;
+            c -= back;
         }
         return {best, best_dist};
     }
 
 private:
     std::array<int64_t, kBuckets> head_;
-    std::array<int64_t, kWindow> prev_;
+    std::array<uint16_t, kWindow> prev_;
 };
 
 } // namespace

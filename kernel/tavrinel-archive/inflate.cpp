@@ -154,6 +154,10 @@ std::expected<Huffman, InflateError> Huffman::from_lengths(std::span<const uint8
         code = (code + h.counts_[len - 1]) << 1;
         next_code[len] = code;
     }
+    for (unsigned len = 1; len <= kFastBits; ++len) {
+        h.long_index_ += h.counts_[len];
+        h.long_first_ = (h.long_first_ + h.counts_[len]) << 1;
+    }
     for (unsigned sym = 0; sym < lengths.size(); ++sym) {
         unsigned len = lengths[sym];
         if (len == 0)
@@ -167,6 +171,24 @@ std::expected<Huffman, InflateError> Huffman::from_lengths(std::span<const uint8
             h.fast_[i] = entry;
     }
     return h;
+}
+
+namespace {
+
+constexpr std::array<uint16_t, 1u << Huffman::kFastBits> make_reversed()
+{
+    std::array<uint16_t, 1u << Huffman::kFastBits> t{};
+    for (uint32_t i = 0; i < t.size(); ++i)
+        t[i] = static_cast<uint16_t>(deflate_tables::reverse_bits(i, Huffman::kFastBits));
+    return t;
+}
+constexpr auto kReversed = make_reversed();
+
+} // namespace
+
+uint32_t Huffman::reversed_prefix(uint64_t bits)
+{
+    return kReversed[bits & ((1u << kFastBits) - 1)];
 }
 
 std::expected<unsigned, InflateError> Huffman::decode_slow(BitReader& in) const
@@ -191,49 +213,186 @@ std::expected<unsigned, InflateError> Huffman::decode_slow(BitReader& in) const
 
 namespace {
 
+enum class Step { More, EndOfBlock };
+
+// Decodes a distance and copies the match of `length`, every bound checked.
+std::expected<Step, InflateError> careful_match(BitReader& in, const Huffman& dist, Output& out, size_t length)
+{
+    auto dsym = dist.decode(in);
+    if (!dsym)
+        return std::unexpected(dsym.error());
+    // Distance symbols 30 and 31 never get a code: HDIST is at most 30
+    // and the fixed distance code leaves them out.
+    auto dextra = read_bits(in, tables::kDistExtra[*dsym]);
+    if (!dextra)
+        return std::unexpected(dextra.error());
+    size_t distance = tables::kDistBase[*dsym] + *dextra;
+
+    if (distance > out.size())
+        return corrupt(reason::kDistanceTooFar);
+    if (length > out.limit() - out.size())
+        return too_large();
+    out.ensure(length);
+    copy_match(out.end(), distance, length, out.room());
+    out.advance(length);
+    return Step::More;
+}
+
+// Decodes one symbol (and its match) with every bound checked.
+std::expected<Step, InflateError> careful_step(BitReader& in, const Huffman& lit, const Huffman& dist, Output& out)
+{
+    auto sym = lit.decode(in);
+    if (!sym)
+        return std::unexpected(sym.error());
+    if (*sym < 256) {
+        if (out.size() == out.limit())
+            return too_large();
+        out.ensure(1);
+        *out.end() = static_cast<uint8_t>(*sym);
+        out.advance(1);
+        return Step::More;
+    }
+    if (*sym == 256)
+        return Step::EndOfBlock;
+    if (*sym >= 286)
+        return corrupt(reason::kLiteralCode);
+    unsigned li = *sym - 257;
+    auto extra = read_bits(in, tables::kLengthExtra[li]);
+    if (!extra)
+        return std::unexpected(extra.error());
+    return careful_match(in, dist, out, tables::kLengthBase[li] + *extra);
+}
+
+// Input bytes and output room that let the fast loop skip bound checks:
+// a refill reads 8 bytes, a match writes up to 258 bytes plus 8 of slack.
+constexpr size_t kFastInput = 16;
+constexpr size_t kFastOutput = 258 + 8;
+
+// The hot loop: state in locals (stores through the output pointer could
+// otherwise alias the reader's fields), one refill per symbol, no limit
+// checks while input and output room last. Codes longer than the fast
+// table are finished by the careful path. Returns the end of the block,
+// an error, or nothing when it ran short of input or room.
+std::expected<std::optional<Step>, InflateError>
+fast_steps(BitReader& in, const Huffman& lit, const Huffman& dist, Output& out)
+{
+    const uint8_t* ip = in.data + in.pos;
+    const uint8_t* const in_stop = in.data + in.size - kFastInput;
+    uint64_t acc = in.acc;
+    unsigned bits = in.bits;
+    uint8_t* const base = out.end() - out.size();
+    uint8_t* op = out.end();
+    const size_t room = std::min(out.room(), out.limit() - out.size());
+    uint8_t* const out_stop = op + (room - kFastOutput);
+
+    auto sync = [&] {
+        in.pos = static_cast<size_t>(ip - in.data);
+        in.acc = acc;
+        in.bits = bits;
+        out.advance(static_cast<size_t>(op - out.end()));
+    };
+    auto finish = [&](std::expected<Step, InflateError> r) -> std::expected<std::optional<Step>, InflateError> {
+        if (!r)
+            return std::unexpected(r.error());
+        if (*r == Step::EndOfBlock)
+            return Step::EndOfBlock;
+        return std::nullopt;
+    };
+
+    while (ip <= in_stop && op <= out_stop) {
+        acc |= load_le64(ip) << bits;
+        ip += (63 - bits) >> 3;
+        bits |= 56;
+
+        uint16_t e = lit.fast_entry(acc);
+        unsigned sym;
+        if (e != 0) {
+            acc >>= (e & 15u);
+            bits -= (e & 15u);
+            sym = e >> 4;
+        } else {
+            unsigned len = lit.decode_long(acc, sym);
+            if (len == 0) {
+                sync();
+                return finish(careful_step(in, lit, dist, out));
+            }
+            acc >>= len;
+            bits -= len;
+        }
+        if (sym < 256) {
+            *op++ = static_cast<uint8_t>(sym);
+            // A second literal fits in the bits left (at least 41).
+            e = lit.fast_entry(acc);
+            if (e != 0 && (e >> 4) < 256) {
+                acc >>= (e & 15u);
+                bits -= (e & 15u);
+                *op++ = static_cast<uint8_t>(e >> 4);
+            }
+            continue;
+        }
+        if (sym == 256) {
+            sync();
+            return Step::EndOfBlock;
+        }
+        if (sym >= 286) {
+            sync();
+            return corrupt(reason::kLiteralCode);
+        }
+        unsigned li = sym - 257;
+        unsigned n = tables::kLengthExtra[li];
+        size_t length = tables::kLengthBase[li] + static_cast<size_t>(acc & ((uint64_t{1} << n) - 1));
+        acc >>= n;
+        bits -= n;
+
+        // Up to 20 bits are spent; the rest covers a distance code and its
+        // extra bits.
+        e = dist.fast_entry(acc);
+        unsigned dsym;
+        if (e != 0) {
+            acc >>= (e & 15u);
+            bits -= (e & 15u);
+            dsym = e >> 4;
+        } else {
+            unsigned len = dist.decode_long(acc, dsym);
+            if (len == 0) {
+                sync();
+                return finish(careful_match(in, dist, out, length));
+            }
+            acc >>= len;
+            bits -= len;
+        }
+        n = tables::kDistExtra[dsym];
+        size_t distance = tables::kDistBase[dsym] + static_cast<size_t>(acc & ((uint64_t{1} << n) - 1));
+        acc >>= n;
+        bits -= n;
+        if (distance > static_cast<size_t>(op - base)) {
+            sync();
+            return corrupt(reason::kDistanceTooFar);
+        }
+        copy_match(op, distance, length, kFastOutput);
+        op += length;
+    }
+    sync();
+    return std::nullopt;
+}
+
 // Decodes one Huffman block up to and including its end-of-block symbol.
 std::expected<void, InflateError> block(BitReader& in, const Huffman& lit, const Huffman& dist, Output& out)
 {
     for (;;) {
-        auto sym = lit.decode(in);
-        if (!sym)
-            return std::unexpected(sym.error());
-        if (*sym < 256) {
-            if (out.size() == out.limit())
-                return too_large();
-            out.ensure(1);
-            *out.end() = static_cast<uint8_t>(*sym);
-            out.advance(1);
-            continue;
+        if (in.size - in.pos >= kFastInput && out.limit() - out.size() >= kFastOutput) {
+            out.ensure(kFastOutput);
+            auto r = fast_steps(in, lit, dist, out);
+            if (!r)
+                return std::unexpected(r.error());
+            if (*r == Step::EndOfBlock)
+                return {};
         }
-        if (*sym == 256)
+        auto step = careful_step(in, lit, dist, out);
+        if (!step)
+            return std::unexpected(step.error());
+        if (*step == Step::EndOfBlock)
             return {};
-        if (*sym >= 286)
-            return corrupt(reason::kLiteralCode);
-
-        unsigned li = *sym - 257;
-        auto extra = read_bits(in, tables::kLengthExtra[li]);
-        if (!extra)
-            return std::unexpected(extra.error());
-        size_t length = tables::kLengthBase[li] + *extra;
-
-        auto dsym = dist.decode(in);
-        if (!dsym)
-            return std::unexpected(dsym.error());
-        // Distance symbols 30 and 31 never get a code: HDIST is at most 30
-        // and the fixed distance code leaves them out.
-        auto dextra = read_bits(in, tables::kDistExtra[*dsym]);
-        if (!dextra)
-            return std::unexpected(dextra.error());
-        size_t distance = tables::kDistBase[*dsym] + *dextra;
-
-        if (distance > out.size())
-            return corrupt(reason::kDistanceTooFar);
-        if (length > out.limit() - out.size())
-            return too_large();
-        out.ensure(length);
-        copy_match(out.end(), distance, length, out.room());
-        out.advance(length);
     }
 }
 

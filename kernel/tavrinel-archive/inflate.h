@@ -76,13 +76,42 @@ public:
         return decode_slow(in);
     }
 
-private:
+    // The fast-table entry for the next bits (low bits first).
+    uint16_t fast_entry(uint64_t bits) const { return fast_[bits & ((1u << kFastBits) - 1)]; }
+    // The bit-serial canonical walk, for codes longer than the fast table.
     std::expected<unsigned, InflateError> decode_slow(BitReader& in) const;
+
+    // The same walk over at least 15 bits already in hand whose first
+    // kFastBits match no short code: resumes after those bits. Returns the
+    // code length (0 = no code matches) and sets `symbol`.
+    unsigned decode_long(uint64_t bits, unsigned& symbol) const
+    {
+        uint32_t code = reversed_prefix(bits) << 1;
+        int first = long_first_, index = long_index_;
+        for (unsigned len = kFastBits + 1; len <= 15; ++len) {
+            code |= (bits >> (len - 1)) & 1;
+            int count = counts_[len];
+            if (static_cast<int>(code) - first < count) {
+                symbol = symbols_[index + (static_cast<int>(code) - first)];
+                return len;
+            }
+            index += count;
+            first = (first + count) << 1;
+            code <<= 1;
+        }
+        return 0;
+    }
+
+private:
+    static uint32_t reversed_prefix(uint64_t bits);
 
     // Entry: code length in the low 4 bits, symbol above; 0 = no short code.
     std::array<uint16_t, 1u << kFastBits> fast_{};
     std::array<uint16_t, kMaxSymbols> symbols_{};
     std::array<uint16_t, 16> counts_{};
+    // State of the canonical walk after kFastBits bits without a match.
+    int long_first_ = 0;
+    int long_index_ = 0;
 };
 
 // Decompresses `input`; the output never exceeds `limit` bytes. `size_hint`

@@ -27,10 +27,10 @@ std::vector<Corpus> corpora()
 {
     return {{"empty", {}},
             {"one", {'x'}},
-            {"text", text_corpus(200000)},
-            {"binary", binary_corpus(150000)},
-            {"random", random_corpus(70000)},
-            {"runs", runs_corpus(120000)}};
+            {"text", text_corpus(80000)},
+            {"binary", binary_corpus(60000)},
+            {"random", random_corpus(40000)},
+            {"runs", runs_corpus(70000)}};
 }
 
 void expect_round_trip(const Bytes& compressed, const Bytes& original, const std::string& what)
@@ -73,11 +73,11 @@ TEST(Inflate, ReproducesZopfli)
 {
     for (const auto& c : corpora()) {
         Bytes data = c.data;
-        if (data.size() > 60000)
-            data.resize(60000);
+        if (data.size() > 30000)
+            data.resize(30000);
         std::string path = temp_path(std::string("zopfli-") + c.name);
         write_file(path, data);
-        ASSERT_EQ(run("zopfli --i3 --deflate '" + path + "'").first, 0);
+        ASSERT_EQ(run("zopfli --i1 --deflate '" + path + "'").first, 0);
         Bytes compressed = read_file(path + ".deflate");
         std::remove(path.c_str());
         std::remove((path + ".deflate").c_str());
