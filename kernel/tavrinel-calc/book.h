@@ -1,0 +1,241 @@
+// The formula engine's workbook: sheets, cells, formulas, names and the
+// bookkeeping of recalculation.
+#pragma once
+
+#include <array>
+#include <atomic>
+#include <compare>
+#include <cstddef>
+#include <cstdint>
+#include <expected>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "tavrinel-calc/ast.h"
+#include "tavrinel-calc/date.h"
+#include "tavrinel-calc/graph.h"
+#include "tavrinel-calc/value.h"
+
+namespace tavrinel_calc::eval {
+class RangeCache;
+}
+
+namespace tavrinel_calc::book {
+
+using value::Value;
+using ExprPtr = std::shared_ptr<const ast::Expr>;
+
+// Sheet limits: rows 0..1,048,575, columns 0..16,383.
+inline constexpr std::uint32_t kRows = 1'048'576;
+inline constexpr std::uint32_t kCols = 16'384;
+// A legacy array formula covers at most this many cells.
+inline constexpr std::uint64_t kMaxLegacyCells = 16'777'216;
+
+enum class FormulaState : std::uint8_t { Done = 0, Pending = 1, InProgress = 2 };
+
+struct Extent {
+    std::uint32_t rows = 0;
+    std::uint32_t cols = 0;
+    friend bool operator==(const Extent&, const Extent&) = default;
+};
+
+struct Formula {
+    ExprPtr expr;
+    Value result;
+    std::optional<Extent> spill;
+    std::optional<Extent> array;
+    FormulaState state = FormulaState::Pending;
+};
+
+struct Cell {
+    Value value;
+    std::unique_ptr<Formula> formula;
+
+    Cell() = default;
+    explicit Cell(Value v) : value(std::move(v)) {}
+    Cell(const Cell& o) : value(o.value), formula(o.formula ? std::make_unique<Formula>(*o.formula) : nullptr) {}
+    Cell(Cell&&) noexcept = default;
+    Cell& operator=(const Cell& o) {
+        Cell t(o);
+        *this = std::move(t);
+        return *this;
+    }
+    Cell& operator=(Cell&&) noexcept = default;
+};
+
+// Ordered map (row, column) -> Cell. Rows are grouped in pages so that a
+// lookup is two indexings and a short search within one row.
+class CellMap {
+public:
+    CellMap() = default;
+    CellMap(const CellMap& o);
+    CellMap& operator=(const CellMap& o);
+    CellMap(CellMap&&) noexcept = default;
+    CellMap& operator=(CellMap&&) noexcept = default;
+
+    Cell* find(std::uint32_t row, std::uint32_t col);
+    const Cell* find(std::uint32_t row, std::uint32_t col) const;
+    Cell& set(std::uint32_t row, std::uint32_t col, Cell cell);
+    bool erase(std::uint32_t row, std::uint32_t col);
+    std::size_t size() const { return size_; }
+    bool empty() const { return size_ == 0; }
+    // Largest row and largest column over all cells; the map must not be empty.
+    std::pair<std::uint32_t, std::uint32_t> extent() const;
+
+    // Calls f(row, col, cell) in key order.
+    template <class F>
+    void for_each(F&& f) const {
+        for_each_in(0, 0, kRows - 1, kCols - 1, f);
+    }
+    template <class F>
+    void for_each_mut(F&& f) {
+        for (std::size_t p = 0; p < pages_.size(); ++p) {
+            if (!pages_[p]) continue;
+            for (std::uint32_t i = 0; i < kPageRows; ++i)
+                for (auto& e : pages_[p]->rows[i]) f(std::uint32_t(p * kPageRows + i), e.col, e.cell);
+        }
+    }
+    // Calls f(row, col, cell) for the cells of rows r1..r2 and columns c1..c2, in key order.
+    template <class F>
+    void for_each_in(std::uint32_t r1, std::uint32_t c1, std::uint32_t r2, std::uint32_t c2, F&& f) const {
+        for (std::uint32_t r = r1; r <= r2;) {
+            std::size_t p = r / kPageRows;
+            if (p >= pages_.size()) return;
+            if (!pages_[p]) {
+                r = std::uint32_t((p + 1) * kPageRows);
+                if (r == 0) return;
+                continue;
+            }
+            const Row& row = pages_[p]->rows[r % kPageRows];
+            auto it = lower(row, c1);
+            for (; it != row.end() && it->col <= c2; ++it) f(r, it->col, it->cell);
+            if (r == r2) break;
+            ++r;
+        }
+    }
+
+private:
+    static constexpr std::uint32_t kPageRows = 1024;
+    struct Entry {
+        std::uint32_t col;
+        Cell cell;
+    };
+    using Row = std::vector<Entry>;
+    struct Page {
+        std::array<Row, kPageRows> rows;
+    };
+    static Row::const_iterator lower(const Row& row, std::uint32_t col);
+    Row* row_of(std::uint32_t row) const;
+
+    std::vector<std::unique_ptr<Page>> pages_;
+    std::size_t size_ = 0;
+};
+
+inline std::uint64_t pack(std::uint32_t row, std::uint32_t col) { return (std::uint64_t(row) << 32) | col; }
+inline std::uint32_t packed_row(std::uint64_t k) { return std::uint32_t(k >> 32); }
+inline std::uint32_t packed_col(std::uint64_t k) { return std::uint32_t(k); }
+
+struct Sheet {
+    std::string name;
+    CellMap cells;
+    // Covered cell (packed row, col) -> anchor (packed row, col).
+    std::unordered_map<std::uint64_t, std::uint64_t> spill_anchors;
+    std::set<std::uint32_t> hidden_rows;
+    std::set<std::uint32_t> filtered_rows;
+};
+
+struct DefinedName {
+    std::string name;
+    bool hidden = false;
+    std::optional<std::size_t> scope;
+    ExprPtr expr;
+};
+
+struct ExternalSheet {
+    std::string name;
+    std::map<std::pair<std::uint32_t, std::uint32_t>, Value> cells;
+};
+
+struct ExternalBook {
+    std::string name;
+    std::vector<ExternalSheet> sheets;
+};
+
+// A formula text that did not parse: bilingual message and byte position.
+struct InputError {
+    std::string message;
+    std::size_t position = 0;
+    std::string display() const { return message; }
+};
+
+class Workbook {
+public:
+    date::DateSystem date_system = date::DateSystem::Date1900;
+    std::vector<Sheet> sheets;
+    std::vector<DefinedName> names;
+    std::vector<graph::CellKey> circular;
+    std::unordered_map<graph::CellKey, graph::Area, graph::KeyHash> spills;
+    std::vector<ExternalBook> externals;
+    graph::Graph graph;
+    std::set<graph::CellKey> dirty;
+    std::shared_ptr<std::atomic<bool>> cancel;
+    std::unique_ptr<eval::RangeCache> range_cache;
+
+    Workbook();
+    Workbook(const Workbook& o);
+    Workbook& operator=(const Workbook& o);
+    Workbook(Workbook&&) noexcept;
+    Workbook& operator=(Workbook&&) noexcept;
+    ~Workbook();
+
+    // Sheets.
+    std::size_t add_sheet(std::string name);
+    std::optional<std::size_t> sheet_by_name(std::string_view name) const;
+
+    // Formula cells and calculation entry points.
+    std::expected<void, InputError> set_formula(std::size_t s, std::uint32_t r, std::uint32_t c, std::string_view text);
+    void set_formula_expr(std::size_t s, std::uint32_t r, std::uint32_t c, ExprPtr expr);
+    void remove_formula(std::size_t s, std::uint32_t r, std::uint32_t c);
+    std::optional<std::string> formula(std::size_t s, std::uint32_t r, std::uint32_t c) const;
+    ExprPtr formula_expr(std::size_t s, std::uint32_t r, std::uint32_t c) const;
+    Value value(std::size_t s, std::uint32_t r, std::uint32_t c) const;
+    // Runs on the recalculation thread, so deep on-demand chains cannot
+    // exhaust the caller's stack.
+    Value evaluate(std::size_t s, std::uint32_t r, std::uint32_t c, const ast::Expr& expr);
+    void changed(std::size_t s, std::uint32_t r, std::uint32_t c);
+    void mark_all_dirty();
+    void recalc();
+    bool recalc_cancellable(std::shared_ptr<std::atomic<bool>> flag);
+    void set_date_system(date::DateSystem system);
+
+    // Typed input.
+    std::expected<void, InputError> set_input(std::size_t s, std::uint32_t r, std::uint32_t c, std::string_view text);
+    std::expected<void, InputError> set_input_in(std::size_t s, std::uint32_t r, std::uint32_t c,
+                                                 std::string_view text, std::string_view locale);
+    void set_value(std::size_t s, std::uint32_t r, std::uint32_t c, Value v);
+
+    // Spills.
+    void clear_spill(std::size_t s, std::uint32_t ar, std::uint32_t ac, std::uint32_t rows, std::uint32_t cols);
+    void touch_spill(std::size_t s, std::uint32_t r, std::uint32_t c);
+    std::optional<Extent> spill_size(std::size_t s, std::uint32_t r, std::uint32_t c) const;
+    std::expected<void, InputError> set_array_formula(std::size_t s, std::uint32_t r, std::uint32_t c,
+                                                      std::uint32_t rows, std::uint32_t cols, std::string_view text);
+
+    // Names (scope: absent = workbook).
+    std::expected<void, InputError> define_name(std::string name, std::optional<std::size_t> scope,
+                                                std::string_view formula);
+    const DefinedName* find_name(std::optional<std::size_t> sheet, std::string_view name) const;
+
+    bool cancelled() const { return cancel && cancel->load(std::memory_order_relaxed); }
+    Formula* formula_at(std::size_t s, std::uint32_t r, std::uint32_t c);
+    const Formula* formula_at(std::size_t s, std::uint32_t r, std::uint32_t c) const;
+};
+
+}  // namespace tavrinel_calc::book

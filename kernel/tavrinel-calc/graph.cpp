@@ -1,0 +1,183 @@
+#include "tavrinel-calc/graph.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <string_view>
+
+#include "tavrinel-calc/book.h"
+
+namespace tavrinel_calc::graph {
+
+namespace {
+
+using ast::Expr;
+
+constexpr std::string_view kVolatileFunctions[] = {
+    "NOW", "RAND", "INFO", "CELL", "TODAY", "OFFSET", "INDIRECT", "RANDARRAY", "RANDBETWEEN",
+};
+
+bool volatile_name(std::string_view name) {
+    for (auto v : kVolatileFunctions)
+        if (v == name) return true;
+    return false;
+}
+
+struct Work {
+    const Expr* node;
+    std::size_t sheet;
+    std::uint32_t name_depth;
+};
+
+}  // namespace
+
+std::optional<std::vector<Area>> resolve_ref(const book::Workbook& book, std::size_t sheet, const ast::Reference& ref) {
+    std::size_t first = sheet, last = sheet;
+    if (auto* named = std::get_if<ast::SheetRef::Named>(&ref.sheet.v)) {
+        auto s = book.sheet_by_name(named->name.view());
+        if (!s) return std::nullopt;
+        first = last = *s;
+    } else if (auto* span = std::get_if<ast::SheetRef::Span>(&ref.sheet.v)) {
+        auto a = book.sheet_by_name(span->first.view());
+        auto b = book.sheet_by_name(span->last.view());
+        if (!a || !b) return std::nullopt;
+        first = std::min(*a, *b);
+        last = std::max(*a, *b);
+    } else if (std::holds_alternative<ast::SheetRef::External>(ref.sheet.v)) {
+        return std::nullopt;
+    }
+    std::uint32_t r1 = ref.row1.index, r2 = ref.row2.index, c1 = ref.col1.index, c2 = ref.col2.index;
+    if (ref.kind == ast::RefKind::Cols) {
+        r1 = 0;
+        r2 = book::kRows - 1;
+    } else if (ref.kind == ast::RefKind::Rows) {
+        c1 = 0;
+        c2 = book::kCols - 1;
+    }
+    Area base{0, std::min(r1, r2), std::min(c1, c2), std::max(r1, r2), std::max(c1, c2)};
+    std::vector<Area> out;
+    for (std::size_t s = first; s <= last; ++s) {
+        base.sheet = s;
+        out.push_back(base);
+    }
+    return out;
+}
+
+Precedents precedents(const book::Workbook& book, std::size_t sheet, std::uint32_t row, std::uint32_t col,
+                      const ast::Expr& root) {
+    Precedents out;
+    std::vector<Work> work{{&root, sheet, 0}};
+    while (!work.empty()) {
+        Work w = work.back();
+        work.pop_back();
+        const Expr& e = *w.node;
+        auto push = [&](const Expr& child) { work.push_back({&child, w.sheet, w.name_depth}); };
+        if (auto* r = e.as<Expr::Ref>()) {
+            if (auto areas = resolve_ref(book, w.sheet, r->ref))
+                out.areas.insert(out.areas.end(), areas->begin(), areas->end());
+        } else if (auto* n = e.as<Expr::Name>()) {
+            if (w.name_depth > kNameDepth) continue;
+            std::optional<std::size_t> scope;
+            bool searchable = true;
+            if (n->sheet.is_own()) scope = w.sheet;
+            else if (auto* named = std::get_if<ast::SheetRef::Named>(&n->sheet.v)) scope = book.sheet_by_name(named->name.view());
+            else searchable = false;
+            if (!searchable) continue;
+            const book::DefinedName* def = book.find_name(scope, n->name.view());
+            if (!def || !def->expr) continue;
+            work.push_back({def->expr.get(), def->scope ? *def->scope : w.sheet, w.name_depth + 1});
+        } else if (e.is<Expr::TableRef>()) {
+            out.is_volatile = true;  // tables resolve at evaluation time
+        } else if (auto* c = e.as<Expr::Call>()) {
+            if (!c->func.id || volatile_name(c->func.name.view())) out.is_volatile = true;
+            for (const Expr& a : c->args) push(a);
+        } else if (auto* ap = e.as<Expr::Apply>()) {
+            out.is_volatile = true;
+            push(*ap->callee);
+            for (const Expr& a : ap->args) push(a);
+        } else if (auto* sp = e.as<Expr::Spill>()) {
+            out.is_volatile = true;
+            push(*sp->operand);
+        } else if (auto* u = e.as<Expr::Unary>()) {
+            push(*u->operand);
+        } else if (auto* im = e.as<Expr::Implicit>()) {
+            push(*im->operand);
+        } else if (auto* p = e.as<Expr::Paren>()) {
+            push(*p->operand);
+        } else if (auto* b = e.as<Expr::Binary>()) {
+            push(*b->left);
+            push(*b->right);
+        } else if (auto* un = e.as<Expr::Union>()) {
+            for (const Expr& a : un->items) push(a);
+        }
+    }
+    (void)row;
+    (void)col;
+    return out;
+}
+
+void Graph::insert(const CellKey& cell, std::vector<Area> areas, bool is_volatile) {
+    remove(cell);
+    FormulaEntry entry;
+    for (const Area& a : areas) {
+        if (a.single()) {
+            cell_dependents[{a.sheet, a.row1, a.col1}].push_back(cell);
+            continue;
+        }
+        auto id = static_cast<std::uint32_t>(ranges.size());
+        ranges.push_back(RangeEntry{a, cell});
+        if (a.col2 - a.col1 + 1 > kIndexedColumns) {
+            wide.push_back(id);
+        } else {
+            for (std::uint32_t c = a.col1; c <= a.col2; ++c) column_ranges[{a.sheet, c}].push_back(id);
+        }
+        entry.range_ids.push_back(id);
+    }
+    if (is_volatile) volatile_cells.insert(cell);
+    entry.areas = std::move(areas);
+    formulas.emplace(cell, std::move(entry));
+}
+
+void Graph::remove(const CellKey& cell) {
+    volatile_cells.erase(cell);
+    auto it = formulas.find(cell);
+    if (it == formulas.end()) return;
+    FormulaEntry entry = std::move(it->second);
+    formulas.erase(it);
+    for (const Area& a : entry.areas) {
+        if (!a.single()) continue;
+        auto d = cell_dependents.find({a.sheet, a.row1, a.col1});
+        if (d == cell_dependents.end()) continue;
+        std::erase(d->second, cell);
+    }
+    for (std::uint32_t id : entry.range_ids) {
+        if (id >= ranges.size()) std::abort();
+        ranges[id].reset();
+    }
+}
+
+Graph Graph::rebuild(const book::Workbook& book) {
+    Graph g;
+    for (std::size_t s = 0; s < book.sheets.size(); ++s) {
+        book.sheets[s].cells.for_each([&](std::uint32_t r, std::uint32_t c, const book::Cell& cell) {
+            if (!cell.formula || !cell.formula->expr) return;
+            Precedents p = precedents(book, s, r, c, *cell.formula->expr);
+            g.insert({s, r, c}, std::move(p.areas), p.is_volatile);
+        });
+    }
+    return g;
+}
+
+void Graph::direct_dependents(const CellKey& c, std::vector<CellKey>& out) const {
+    if (auto it = cell_dependents.find(c); it != cell_dependents.end())
+        out.insert(out.end(), it->second.begin(), it->second.end());
+    auto test = [&](std::uint32_t id) {
+        if (id >= ranges.size()) std::abort();
+        const auto& slot = ranges[id];
+        if (slot && slot->area.contains(c.sheet, c.row, c.col)) out.push_back(slot->formula);
+    };
+    if (auto it = column_ranges.find({c.sheet, c.col}); it != column_ranges.end())
+        for (std::uint32_t id : it->second) test(id);
+    for (std::uint32_t id : wide) test(id);
+}
+
+}  // namespace tavrinel_calc::graph

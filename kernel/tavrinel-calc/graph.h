@@ -1,0 +1,105 @@
+// Dependency graph: which cells and ranges each formula reads, and the
+// reverse question of which formulas a changed cell affects.
+#pragma once
+
+#include <compare>
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <set>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+#include "tavrinel-calc/ast.h"
+
+namespace tavrinel_calc::book {
+class Workbook;
+}
+
+namespace tavrinel_calc::graph {
+
+struct CellKey {
+    std::size_t sheet = 0;
+    std::uint32_t row = 0;
+    std::uint32_t col = 0;
+    friend auto operator<=>(const CellKey&, const CellKey&) = default;
+};
+
+struct Area {
+    std::size_t sheet = 0;
+    std::uint32_t row1 = 0;
+    std::uint32_t col1 = 0;
+    std::uint32_t row2 = 0;
+    std::uint32_t col2 = 0;
+    bool single() const { return row1 == row2 && col1 == col2; }
+    std::uint64_t cells() const { return std::uint64_t(row2 - row1 + 1) * (col2 - col1 + 1); }
+    bool contains(std::size_t s, std::uint32_t r, std::uint32_t c) const {
+        return s == sheet && r >= row1 && r <= row2 && c >= col1 && c <= col2;
+    }
+    friend bool operator==(const Area&, const Area&) = default;
+};
+
+struct AreaHash {
+    std::size_t operator()(const Area& a) const {
+        std::uint64_t h = a.sheet * 0x9E3779B97F4A7C15ull;
+        for (std::uint64_t x : {a.row1, a.col1, a.row2, a.col2}) h = (h ^ x) * 0x100000001B3ull;
+        return std::size_t(h ^ (h >> 29));
+    }
+};
+
+struct KeyHash {
+    std::size_t operator()(const CellKey& k) const {
+        std::uint64_t h = (std::uint64_t(k.sheet) << 52) ^ (std::uint64_t(k.row) << 14) ^ k.col;
+        return std::size_t(h * 0x9E3779B97F4A7C15ull >> 16);
+    }
+};
+
+struct SheetColHash {
+    std::size_t operator()(const std::pair<std::size_t, std::uint32_t>& k) const {
+        return std::size_t(((std::uint64_t(k.first) << 32) ^ k.second) * 0x9E3779B97F4A7C15ull >> 16);
+    }
+};
+
+// Ranges wider than this many columns are scanned linearly instead of being
+// indexed per column.
+inline constexpr std::uint32_t kIndexedColumns = 64;
+// Defined names followed by the precedent walk.
+inline constexpr std::uint32_t kNameDepth = 15;
+
+struct RangeEntry {
+    Area area;
+    CellKey formula;
+};
+
+struct FormulaEntry {
+    std::vector<Area> areas;
+    std::vector<std::uint32_t> range_ids;
+};
+
+class Graph {
+public:
+    std::vector<std::optional<RangeEntry>> ranges;
+    std::vector<std::uint32_t> wide;
+    std::unordered_map<CellKey, std::vector<CellKey>, KeyHash> cell_dependents;
+    std::unordered_map<std::pair<std::size_t, std::uint32_t>, std::vector<std::uint32_t>, SheetColHash> column_ranges;
+    std::unordered_map<CellKey, FormulaEntry, KeyHash> formulas;
+    std::set<CellKey> volatile_cells;
+
+    void insert(const CellKey& cell, std::vector<Area> areas, bool is_volatile);
+    void remove(const CellKey& cell);
+    static Graph rebuild(const book::Workbook& book);
+    // Direct dependents of one cell, in the collection order of the walk.
+    void direct_dependents(const CellKey& c, std::vector<CellKey>& out) const;
+};
+
+struct Precedents {
+    std::vector<Area> areas;
+    bool is_volatile = false;
+};
+
+Precedents precedents(const book::Workbook& book, std::size_t sheet, std::uint32_t row, std::uint32_t col,
+                      const ast::Expr& expr);
+std::optional<std::vector<Area>> resolve_ref(const book::Workbook& book, std::size_t sheet, const ast::Reference& ref);
+
+}  // namespace tavrinel_calc::graph

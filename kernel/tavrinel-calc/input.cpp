@@ -1,0 +1,51 @@
+// Typed cell input: deciding whether text is a formula, a number, a date, a
+// logical, an error or text.
+#include <array>
+
+#include "tavrinel-calc/book.h"
+#include "tavrinel-calc/coerce.h"
+
+
+namespace tavrinel_calc::book {
+
+namespace {
+
+bool same_word(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        char x = a[i], y = b[i];
+        if (x >= 'A' && x <= 'Z') x = char(x + 32);
+        if (y >= 'A' && y <= 'Z') y = char(y + 32);
+        if (x != y) return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+std::expected<void, InputError> Workbook::set_input(std::size_t s, std::uint32_t r, std::uint32_t c,
+                                                    std::string_view text) {
+    if (text.size() >= 2 && text[0] == '=') return set_formula(s, r, c, text.substr(1));
+    Value v;
+    if (!text.empty()) {
+        std::string_view t = date::trim_space(text);
+        std::optional<double> n;
+        bool parenthesised = false;
+        if (!t.empty()) {
+            n = coerce::plain_number(t);
+            if (!n && t.size() > 1 && t.front() == '(' && t.back() == ')') {
+                parenthesised = true;
+                if (auto inner = coerce::plain_number(date::trim_space(t.substr(1, t.size() - 2)))) n = -*inner;
+            }
+            if (!n && !parenthesised) n = date::parse_date_time_in(t, date_system);
+        }
+        if (n) v = Value(*n);
+        else if (auto b = coerce::logical_word(text)) v = Value::boolean(*b);
+        else if (auto e = value::parse_error(text)) v = Value(*e);
+        else v = Value::text(text);
+    }
+    set_value(s, r, c, std::move(v));
+    return {};
+}
+
+}  // namespace tavrinel_calc::book
