@@ -14,7 +14,7 @@ const Def DEFS[26] = {
     L("XMATCH", 2, 4),
     L("INDEX", 2, 4),
     L("OFFSET", 3, 5),
-    L("INDIRECT", 1, 2),
+    L("INDIRECT", 1, 2, indirect),
     L("ADDRESS", 2, 5),
     L("TRANSPOSE", 1, 1),
     L("FILTER", 2, 3),
