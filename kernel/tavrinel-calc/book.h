@@ -26,6 +26,9 @@
 namespace tavrinel_calc::eval {
 class RangeCache;
 }
+namespace tavrinel_calc::locale {
+struct Locale;
+}
 
 namespace tavrinel_calc::book {
 
@@ -218,7 +221,7 @@ public:
     // Typed input.
     std::expected<void, InputError> set_input(std::size_t s, std::uint32_t r, std::uint32_t c, std::string_view text);
     std::expected<void, InputError> set_input_in(std::size_t s, std::uint32_t r, std::uint32_t c,
-                                                 std::string_view text, std::string_view locale);
+                                                 std::string_view text, const locale::Locale& loc);
     void set_value(std::size_t s, std::uint32_t r, std::uint32_t c, Value v);
 
     // Spills.

@@ -4,6 +4,7 @@
 
 #include "tavrinel-calc/book.h"
 #include "tavrinel-calc/coerce.h"
+#include "tavrinel-calc/locale.h"
 
 
 namespace tavrinel_calc::book {
@@ -46,6 +47,29 @@ std::expected<void, InputError> Workbook::set_input(std::size_t s, std::uint32_t
     }
     set_value(s, r, c, std::move(v));
     return {};
+}
+
+std::expected<void, InputError> Workbook::set_input_in(std::size_t s, std::uint32_t r, std::uint32_t c,
+                                                       std::string_view text, const locale::Locale& loc) {
+    if (!text.empty() && text[0] == '\'') {
+        set_value(s, r, c, Value::text(text.substr(1)));
+        return {};
+    }
+    if (text.size() >= 2 && text[0] == '=') {
+        if (loc.code == "en") return set_input(s, r, c, text);
+        return set_input(s, r, c, locale::convert(text, loc, locale::EN));
+    }
+    if (auto n = locale::parse_number_in(text, loc, date_system)) {
+        set_value(s, r, c, Value(*n));
+        return {};
+    }
+    if (same_word(text, loc.true_word) || same_word(text, loc.false_word)) {
+        set_value(s, r, c, Value::boolean(same_word(text, loc.true_word)));
+        return {};
+    }
+    for (const auto& [canonical, local] : loc.errors)
+        if (same_word(text, local)) return set_input(s, r, c, canonical);
+    return set_input(s, r, c, text);
 }
 
 }  // namespace tavrinel_calc::book
