@@ -65,6 +65,8 @@ Aes256Gcm::Aes256Gcm(std::span<const std::uint8_t, aes::key_size> key)
     ct::wipe(zero, sizeof zero);
 }
 
+Aes256Gcm::~Aes256Gcm() { ct::wipe_object(h_); }
+
 hw::U128 Aes256Gcm::ghash(hw::U128 running, std::span<const std::uint8_t> data) const {
     if (data.empty()) return running;
     if (cipher_.hardware() && hw::available()) return hw::imp::ghash(h_, running, data);

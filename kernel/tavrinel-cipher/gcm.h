@@ -26,6 +26,10 @@ enum class [[nodiscard]] AuthResult {
 class Aes256Gcm {
 public:
     explicit Aes256Gcm(std::span<const std::uint8_t, aes::key_size> key);
+    // H lets anyone forge tags, so it goes with the round keys.
+    ~Aes256Gcm();
+    Aes256Gcm(const Aes256Gcm&) = default;
+    Aes256Gcm& operator=(const Aes256Gcm&) = default;
 
     Tag encrypt_in_place(Nonce nonce, std::span<const std::uint8_t> aad,
                          std::span<std::uint8_t> buffer) const;
@@ -46,6 +50,7 @@ public:
             std::span<const std::uint8_t> cipher_text) const;
 
     bool hardware() const { return cipher_.hardware(); }
+    const hw::U128& hash_subkey() const { return h_; }
 
 private:
     hw::U128 ghash(hw::U128 running, std::span<const std::uint8_t> data) const;

@@ -92,7 +92,20 @@ TEST_P(Argon2Paths, AgreesWithTheArgon2Command) {
         {1024, 1, 1, 32, "pass", "somesaltsomesalt"},    // more than 128 columns per segment
         {4096, 2, 4, 32, "pass", "somesaltsomesalt"},
     };
-    for (const auto& c : cases) {
+    std::vector<CommandCase> all(std::begin(cases), std::end(cases));
+    // Random costs, lengths and printable passwords and salts.
+    std::mt19937_64 gen(GetParam() == Path::Avx2 ? 13 : 31);
+    auto printable = [&](std::size_t n) {
+        std::string s;
+        for (std::size_t i = 0; i < n; ++i) s += static_cast<char>('a' + gen() % 26);
+        return s;
+    };
+    for (int i = 0; i < 6; ++i) {
+        std::uint32_t lanes = 1 + gen() % 4;
+        all.push_back({static_cast<std::uint32_t>(8 * lanes + gen() % 2000), static_cast<std::uint32_t>(1 + gen() % 3),
+                       lanes, 4 + gen() % 120, printable(1 + gen() % 40), printable(8 + gen() % 24)});
+    }
+    for (const auto& c : all) {
         std::string cmd = "argon2 " + c.salt + " -id -t " + std::to_string(c.time) + " -k " +
                           std::to_string(c.memory) + " -p " + std::to_string(c.lanes) + " -l " +
                           std::to_string(c.out_len) + " -r";

@@ -325,4 +325,15 @@ TEST(KeyMaterial, RoundKeysAreWipedOnDrop) {
               Bytes(sizeof(aes::RoundKeys), 0));
 }
 
+TEST(KeyMaterial, HashSubkeyIsWipedOnDrop) {
+    Bytes key(32, 0x3C);
+    alignas(gcm::Aes256Gcm) unsigned char storage[sizeof(gcm::Aes256Gcm)];
+    auto* g = new (storage) gcm::Aes256Gcm(std::span<const std::uint8_t, 32>(key.data(), 32));
+    const auto* h = reinterpret_cast<const unsigned char*>(&g->hash_subkey());
+    std::size_t h_offset = h - storage;
+    ASSERT_NE(Bytes(h, h + 16), Bytes(16, 0));
+    g->~Aes256Gcm();
+    EXPECT_EQ(Bytes(storage + h_offset, storage + h_offset + 16), Bytes(16, 0));
+}
+
 }  // namespace
