@@ -9,6 +9,8 @@
 #include <variant>
 #include <vector>
 
+#include "tavrinel-wire/wire.h"
+
 namespace tavrinel_calc::value {
 // Defined with the workbook values: one byte, codes 1 ("#NULL!") to 14 ("#CALC!").
 enum class ErrorKind : std::uint8_t;
@@ -53,6 +55,8 @@ struct Coord {
     uint32_t index = 0;
     bool absolute = false;
     friend bool operator==(const Coord&, const Coord&) = default;
+    void put(tavrinel_wire::Bytes& out) const;
+    static tavrinel_wire::Result<Coord> take(tavrinel_wire::Reader& r);
 };
 
 // The sheet qualifier of a reference or a name. The variant order is the
@@ -80,6 +84,8 @@ struct SheetRef {
 
     bool is_own() const { return std::holds_alternative<Own>(v); }
     friend bool operator==(const SheetRef&, const SheetRef&) = default;
+    void put(tavrinel_wire::Bytes& out) const;
+    static tavrinel_wire::Result<SheetRef> take(tavrinel_wire::Reader& r);
 };
 
 enum class RefKind : uint8_t { Cell = 0, Area = 1, Cols = 2, Rows = 3 };
@@ -92,6 +98,8 @@ struct Reference {
     Coord col2;
     RefKind kind = RefKind::Cell;
     friend bool operator==(const Reference&, const Reference&) = default;
+    void put(tavrinel_wire::Bytes& out) const;
+    static tavrinel_wire::Result<Reference> take(tavrinel_wire::Reader& r);
 };
 
 // The function of a call node: the canonical name, and the registry id when
@@ -100,6 +108,10 @@ struct Func {
     SharedText name;
     std::optional<uint16_t> id;
     friend bool operator==(const Func&, const Func&) = default;
+    void put(tavrinel_wire::Bytes& out) const;
+    // Refuses an id beyond the function table: it could only come from a
+    // damaged snapshot and would otherwise fail at evaluation.
+    static tavrinel_wire::Result<Func> take(tavrinel_wire::Reader& r);
 };
 
 enum class UnOp : uint8_t { Neg = 0, Plus = 1, Percent = 2 };
@@ -193,6 +205,11 @@ public:
 
     // Structural equality: texts byte for byte, numbers bit for bit.
     friend bool operator==(const Expr& a, const Expr& b);
+
+    // The snapshot encoding. Reading checks every tag and code, and counts
+    // each operand and list as one level of the reader's depth.
+    void put(tavrinel_wire::Bytes& out) const;
+    static tavrinel_wire::Result<Expr> take(tavrinel_wire::Reader& r);
 
     Node node;
 

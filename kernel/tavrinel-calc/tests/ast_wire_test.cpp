@@ -1,0 +1,134 @@
+#include <gtest/gtest.h>
+
+#include <bit>
+#include <cmath>
+
+#include "tavrinel-calc/ast.h"
+#include "tavrinel-calc/parser.h"
+#include "tavrinel-calc/value.h"
+
+namespace tavrinel_calc::ast {
+namespace {
+
+using tavrinel_wire::Bytes;
+using tavrinel_wire::WireError;
+
+Bytes encode(const Expr& e) { return tavrinel_wire::encode(e); }
+tavrinel_wire::Result<Expr> decode(const Bytes& b) { return tavrinel_wire::decode<Expr>(b); }
+
+Expr parsed(const char* text) {
+    auto e = parser::parse(text);
+    EXPECT_TRUE(e) << text;
+    return e ? std::move(*e) : Expr();
+}
+
+TEST(ExprSnapshot, WorkedExample) {
+    const Bytes expected = {0x08, 0x03, 0x53, 0x55, 0x4D, 0x01, 0x00, 0x02, 0x05, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00,
+                            0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x40};
+    Expr e = parsed("SUM(A1,2)");
+    EXPECT_EQ(encode(e), expected);
+    auto back = decode(expected);
+    ASSERT_TRUE(back);
+    EXPECT_EQ(*back, e);
+}
+
+TEST(ExprSnapshot, FieldEncodings) {
+    std::vector<Expr> none;
+    std::vector<Expr> two_missing;
+    two_missing.push_back(missing());
+    two_missing.push_back(missing());
+    struct Case {
+        Expr e;
+        Bytes bytes;
+    };
+    Case cases[] = {
+        {call(Func{SharedText("F"), std::nullopt}, std::move(none)), {0x08, 0x01, 'F', 0x00, 0x00}},
+        {call(Func{SharedText("F"), 300}, std::move(two_missing)), {0x08, 0x01, 'F', 0x01, 0xAC, 0x02, 0x02, 0x10, 0x10}},
+        {number(-0.0), {0x00, 0, 0, 0, 0, 0, 0, 0, 0x80}},
+        {number(std::bit_cast<double>(uint64_t(0x7FF8'0000'0000'0123))), {0x00, 0x23, 0x01, 0, 0, 0, 0, 0xF8, 0x7F}},
+        {boolean(true), {0x02, 0x01}},
+        {error(value::ErrorKind::Null), {0x03, 0x00}},
+        {error(value::ErrorKind::Calc), {0x03, 0x0D}},
+        {text("é"), {0x01, 0x02, 0xC3, 0xA9}},
+        {parsed("'A b'!$B$2:C3"),
+         {0x05, 0x01, 0x03, 'A', ' ', 'b', 0x01, 0x01, 0x01, 0x01, 0x01, 0x02, 0x00, 0x02, 0x00}},
+        {parsed("-A1%"), {0x0A, 0x02, 0x0A, 0x00, 0x05, 0x00, 0x00, 0, 0, 0, 0, 0, 0, 0, 0}},
+        {parsed("{1,\"a\";TRUE,#N/A}"),
+         {0x04, 0x02, 0x02, 0x04, 0x01, 0, 0, 0, 0, 0, 0, 0xF0, 0x3F, 0x02, 0x01, 'a', 0x03, 0x01, 0x04, 0x06}},
+        {parsed("[1]!x"), {0x06, 0x03, 0x01, '1', 0x00, 0x01, 'x'}},
+    };
+    for (auto& c : cases) {
+        EXPECT_EQ(encode(c.e), c.bytes);
+        auto back = decode(c.bytes);
+        ASSERT_TRUE(back) << back.error().display();
+        EXPECT_EQ(*back, c.e);
+    }
+}
+
+TEST(ExprSnapshot, MalformedInputs) {
+    Bytes count_million = {0x0E, 0xC0, 0x84, 0x3D, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+    const std::pair<Bytes, WireError> cases[] = {
+        {{0x11}, WireError::invalid("variant")},
+        {{0x05, 0x04}, WireError::invalid("variant")},
+        {{0x05, 0x00, 0x04}, WireError::invalid("variant")},
+        {{0x0A, 0x03, 0x10}, WireError::invalid("variant")},
+        {{0x0B, 0x0E, 0x10, 0x10}, WireError::invalid("variant")},
+        {{0x03, 0x0E}, WireError::invalid("variant")},
+        {{0x08, 0x01, 'F', 0x02, 0x00}, WireError::invalid("option")},
+        {{0x08, 0x01, 'F', 0x01, 0x80, 0x80, 0x04, 0x00}, WireError::invalid("u16")},
+        {{0x08, 0x03, 'S', 'U', 'M', 0x01, 0xF1, 0x03, 0x00}, WireError::invalid("function")},
+        {{0x05, 0x00, 0x00, 0x80, 0x80, 0x80, 0x80, 0x10, 0, 0, 0, 0, 0, 0, 0}, WireError::invalid("u32")},
+        {{0x05, 0x00, 0x00, 0x00, 0x02, 0, 0, 0, 0, 0, 0}, WireError::invalid("bool")},
+        {{0x02, 0x02}, WireError::invalid("bool")},
+        {{0x01, 0x05, 'a'}, WireError::limit("length")},
+        {{0x01, 0x01, 0xFF}, WireError::invalid("utf-8")},
+        {count_million, WireError::limit("length")},
+        {{0x00, 0x00, 0x00}, WireError::truncated()},
+        {{0x0B, 0x00, 0x10}, WireError::truncated()},
+        {{}, WireError::truncated()},
+        {{0x04, 0x02, 0x02, 0x01, 0x00}, WireError::invalid("array shape")},
+        {{0x04, 0x01, 0x01, 0x01, 0x06}, WireError::invalid("variant")},
+        {{0x10, 0x10}, WireError::trailing()},
+    };
+    for (auto& [bytes, err] : cases) {
+        auto got = decode(bytes);
+        ASSERT_FALSE(got) << ::testing::PrintToString(bytes);
+        EXPECT_EQ(got.error(), err) << ::testing::PrintToString(bytes) << " gave " << got.error().display();
+    }
+    // The last valid id is accepted.
+    EXPECT_TRUE(decode({0x08, 0x01, 'F', 0x01, 0xF0, 0x03, 0x00}));
+}
+
+TEST(ExprSnapshot, DepthLimit) {
+    auto parens = [](int n) {
+        Expr e = number(1);
+        for (int i = 0; i < n; ++i) e = paren(std::move(e));
+        return e;
+    };
+    EXPECT_TRUE(decode(encode(parens(512))));
+    auto deep = decode(encode(parens(600)));
+    ASSERT_FALSE(deep);
+    EXPECT_EQ(deep.error(), WireError::limit("depth"));
+    EXPECT_EQ(deep.error().display(), "снимок за пределом: depth / snapshot limit");
+}
+
+// The deepest formula the parser accepts still decodes inside a snapshot that
+// encloses it in a hundred levels of its own.
+TEST(ExprSnapshot, ParsedFormulasFitInsideEnclosingLevels) {
+    std::string f;
+    for (uint32_t i = 0; i + 2 < parser::max_nesting; ++i) f += "F(";
+    f += "{1}";
+    for (uint32_t i = 0; i + 2 < parser::max_nesting; ++i) f += ")";
+    auto e = parser::parse(f);
+    ASSERT_TRUE(e);
+    EXPECT_EQ(snapshot_depth(*e), parser::max_nesting);
+    Bytes b = encode(*e);
+    tavrinel_wire::Reader r(b);
+    for (int i = 0; i < 100; ++i) ASSERT_TRUE(r.enter());
+    auto back = Expr::take(r);
+    ASSERT_TRUE(back) << back.error().display();
+    EXPECT_EQ(*back, *e);
+}
+
+}  // namespace
+}  // namespace tavrinel_calc::ast
