@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "tavrinel-unicode/bidi_tables.h"
+#include "tavrinel-unicode/two_stage.h"
 #include "tavrinel-unicode/utf.h"
 
 namespace tavrinel_unicode::bidi {
@@ -73,7 +74,8 @@ private:
     std::uint8_t first_strong_level(std::size_t from, bool stop_at_pdi) const;
     void match_isolates();
     void explicit_levels();
-    std::vector<std::vector<std::size_t>> run_sequences() const;
+    template <typename Visit>
+    void for_each_sequence(Visit visit) const;
     void resolve_sequence(const std::vector<std::size_t>& seq, const std::vector<std::uint8_t>& explicit_levels);
     void weak_types(const std::vector<std::size_t>& seq, C sos);
     void bracket_pairs(const std::vector<std::size_t>& seq, C sos, std::uint8_t level);
@@ -211,36 +213,46 @@ void Resolver::explicit_levels() {
 }
 
 // X10/BD13: level runs over the remaining characters, chained through
-// matched isolate pairs.
-std::vector<std::vector<std::size_t>> Resolver::run_sequences() const {
-    std::vector<std::vector<std::size_t>> runs;
+// matched isolate pairs; `visit` gets each sequence in the order of its
+// first run. The buffers are flat to keep allocations per paragraph few.
+template <typename Visit>
+void Resolver::for_each_sequence(Visit visit) const {
+    struct Run {
+        std::size_t begin;  // into `remaining`
+        std::size_t end;
+    };
+    std::vector<std::size_t> remaining;
+    remaining.reserve(original_.size());
+    std::vector<Run> runs;
     for (std::size_t i = 0; i < original_.size(); ++i) {
         if (is_removed(original_[i])) continue;
-        if (runs.empty() || levels_[runs.back().back()] != levels_[i]) {
-            runs.emplace_back();
+        if (runs.empty() || levels_[remaining.back()] != levels_[i]) {
+            runs.push_back({remaining.size(), remaining.size()});
         }
-        runs.back().push_back(i);
+        remaining.push_back(i);
+        runs.back().end = remaining.size();
     }
     // Indexed by character: the run that starts there. A flat table is
     // cheaper than a hash map at paragraph sizes and finds the same runs.
     constexpr std::size_t NONE = static_cast<std::size_t>(-1);
     std::vector<std::size_t> run_starting_at(original_.size(), NONE);
     for (std::size_t r = 0; r < runs.size(); ++r) {
-        run_starting_at[runs[r].front()] = r;
+        run_starting_at[remaining[runs[r].begin]] = r;
     }
-    std::vector<std::vector<std::size_t>> sequences;
+    std::vector<std::size_t> seq;
     for (const auto& run : runs) {
-        if (original_[run.front()] == C::PDI && matched_pdi_[run.front()]) continue;
-        std::vector<std::size_t> seq = run;
+        std::size_t first = remaining[run.begin];
+        if (original_[first] == C::PDI && matched_pdi_[first]) continue;
+        seq.assign(remaining.begin() + static_cast<std::ptrdiff_t>(run.begin),
+                   remaining.begin() + static_cast<std::ptrdiff_t>(run.end));
         while (is_isolate_initiator(original_[seq.back()]) && matching_pdi_[seq.back()] >= 0) {
             std::size_t next = run_starting_at[static_cast<std::size_t>(matching_pdi_[seq.back()])];
             if (next == NONE) break;
-            const auto& more = runs[next];
-            seq.insert(seq.end(), more.begin(), more.end());
+            seq.insert(seq.end(), remaining.begin() + static_cast<std::ptrdiff_t>(runs[next].begin),
+                       remaining.begin() + static_cast<std::ptrdiff_t>(runs[next].end));
         }
-        sequences.push_back(std::move(seq));
+        visit(seq);
     }
-    return sequences;
 }
 
 // sos and eos come from the explicit levels: resolving an earlier sequence
@@ -444,9 +456,7 @@ ParagraphLevels Resolver::run() {
     match_isolates();
     explicit_levels();
     const std::vector<std::uint8_t> explicit_levels = levels_;
-    for (const auto& seq : run_sequences()) {
-        resolve_sequence(seq, explicit_levels);
-    }
+    for_each_sequence([&](const std::vector<std::size_t>& seq) { resolve_sequence(seq, explicit_levels); });
     line_levels();
     result.levels = std::move(levels_);
     return result;
@@ -455,8 +465,8 @@ ParagraphLevels Resolver::run() {
 }  // namespace
 
 BidiClass bidi_class(char32_t c) {
-    const Range* r = find_range(tables::BIDI_CLASS, tables::BIDI_CLASS_COUNT, c);
-    return r != nullptr ? static_cast<C>(r->value) : C::L;
+    static const TwoStage table(tables::BIDI_CLASS, tables::BIDI_CLASS_COUNT, static_cast<std::uint8_t>(C::L));
+    return static_cast<C>(table(c));
 }
 
 ParagraphLevels levels(std::string_view text, std::uint8_t direction) {

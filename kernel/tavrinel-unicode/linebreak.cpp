@@ -3,6 +3,7 @@
 #include <optional>
 
 #include "tavrinel-unicode/linebreak_tables.h"
+#include "tavrinel-unicode/two_stage.h"
 #include "tavrinel-unicode/utf.h"
 
 namespace tavrinel_unicode::linebreak {
@@ -195,13 +196,14 @@ D Decider::decide(std::size_t i) const {
 }  // namespace
 
 LineBreakClass line_break_class(char32_t c) {
-    const Range* r = find_range(tables::LINE_BREAK_CLASS, tables::LINE_BREAK_CLASS_COUNT, c);
-    return r != nullptr ? static_cast<C>(r->value) : C::AL;
+    static const TwoStage table(tables::LINE_BREAK_CLASS, tables::LINE_BREAK_CLASS_COUNT,
+                                static_cast<std::uint8_t>(C::AL));
+    return static_cast<C>(table(c));
 }
 
 std::uint8_t flags(char32_t c) {
-    const Range* r = find_range(tables::FLAGS, tables::FLAGS_COUNT, c);
-    return r != nullptr ? r->value : 0;
+    static const TwoStage table(tables::FLAGS, tables::FLAGS_COUNT, 0);
+    return table(c);
 }
 
 bool is_extended_pictographic(char32_t c) { return (flags(c) & EXTENDED_PICTOGRAPHIC) != 0; }

@@ -5,6 +5,7 @@
 
 #include "tavrinel-unicode/props.h"
 #include "tavrinel-unicode/props_tables.h"
+#include "tavrinel-unicode/two_stage.h"
 #include "tavrinel-unicode/utf.h"
 
 namespace tavrinel_unicode::normalize {
@@ -16,7 +17,33 @@ namespace {
 constexpr char32_t FIRST_DECOMPOSABLE = 0xC0;
 constexpr char32_t FIRST_COMBINING = 0x300;
 
-std::uint8_t class_of(char32_t c) { return c < FIRST_COMBINING ? 0 : props::combining_class(c); }
+// What a character can do in normalization.
+constexpr std::uint8_t DECOMPOSES = 1;
+constexpr std::uint8_t COMBINING = 2;        // non-zero class
+constexpr std::uint8_t COMPOSES_BACKWARD = 4;  // second character of some composition
+
+const TwoStage& classes_table() {
+    static const TwoStage table(props_tables::COMBINING_CLASS, props_tables::COMBINING_CLASS_COUNT, 0);
+    return table;
+}
+
+const TwoStage& behaviour_table() {
+    static const TwoStage table = [] {
+        std::vector<std::uint8_t> flat(TwoStage::LIMIT, 0);
+        for (const auto& d : props_tables::DECOMPOSITION) flat[d.key] |= DECOMPOSES;
+        for (char32_t c = 0xAC00; c <= 0xD7A3; ++c) flat[c] |= DECOMPOSES;
+        for (const auto& r : props_tables::COMBINING_CLASS) {
+            for (char32_t c = r.first; c <= r.last; ++c) flat[c] |= COMBINING;
+        }
+        for (const auto& comp : props_tables::COMPOSITION) flat[comp.second] |= COMPOSES_BACKWARD;
+        for (char32_t c = 0x1161; c <= 0x1175; ++c) flat[c] |= COMPOSES_BACKWARD;  // Hangul vowels
+        for (char32_t c = 0x11A8; c <= 0x11C2; ++c) flat[c] |= COMPOSES_BACKWARD;  // Hangul trailing consonants
+        return TwoStage(flat, 0);
+    }();
+    return table;
+}
+
+std::uint8_t class_of(char32_t c) { return c < FIRST_COMBINING ? 0 : classes_table()(c); }
 
 // Stable sort of every run of non-zero classes; runs are short, so an
 // insertion sort.
@@ -49,7 +76,7 @@ void compose(const std::u32string& chars, const std::vector<std::uint8_t>& class
     for (std::size_t i = 0; i < chars.size(); ++i) {
         char32_t c = chars[i];
         std::uint8_t cc = classes[i];
-        if (have_starter && c >= FIRST_COMBINING) {
+        if (have_starter && c >= FIRST_COMBINING && (behaviour_table()(c) & COMPOSES_BACKWARD) != 0) {
             bool adjacent = result.size() - 1 == starter;
             std::uint8_t last = result_classes.back();
             bool blocked = !adjacent && (last == 0 || last >= cc);
@@ -73,11 +100,28 @@ void compose(const std::u32string& chars, const std::vector<std::uint8_t>& class
     }
 }
 
+// The full algorithm on one segment of characters.
+void normalize_segment(std::u32string& segment, std::u32string& chars, std::vector<std::uint8_t>& classes,
+                       std::string& out) {
+    chars.clear();
+    for (char32_t c : segment) {
+        decompose_full(c, chars);
+    }
+    classes.resize(chars.size());
+    for (std::size_t i = 0; i < chars.size(); ++i) {
+        classes[i] = class_of(chars[i]);
+    }
+    reorder(chars, classes);
+    compose(chars, classes, out);
+    segment.clear();
+}
+
 }  // namespace
 
 void decompose_full(char32_t c, std::u32string& out) {
     while (true) {
-        auto d = c < FIRST_DECOMPOSABLE ? std::nullopt : props::decompose(c);
+        auto d = c < FIRST_DECOMPOSABLE || (behaviour_table()(c) & DECOMPOSES) == 0 ? std::nullopt
+                                                                                 : props::decompose(c);
         if (!d) {
             out.push_back(c);
             return;
@@ -90,20 +134,66 @@ void decompose_full(char32_t c, std::u32string& out) {
     }
 }
 
+// A character that does not decompose, has class 0 and is the second
+// character of no composition starts an independent segment: nothing before
+// it can reorder past it or compose with anything after it. A segment of
+// such a character alone is its own NFC and is copied; the others go through
+// the whole algorithm, so the output is what normalizing the whole text at
+// once gives.
 std::string nfc(std::string_view text) {
-    std::u32string chars;
-    chars.reserve(text.size());
-    std::size_t pos = 0;
-    while (pos < text.size()) {
-        decompose_full(utf::next_utf8(text, pos), chars);
-    }
-    std::vector<std::uint8_t> classes(chars.size());
-    for (std::size_t i = 0; i < chars.size(); ++i) {
-        classes[i] = class_of(chars[i]);
-    }
-    reorder(chars, classes);
+    const TwoStage& behaviour_of = behaviour_table();
     std::string out;
-    compose(chars, classes, out);
+    out.reserve(text.size());
+    std::u32string segment;  // the open segment, when it is not simple
+    std::u32string chars;
+    std::vector<std::uint8_t> classes;
+    std::size_t emitted = 0;    // text before this is in `out`
+    std::size_t seg_start = 0;  // first byte of the open segment
+    bool simple = true;         // the open segment is empty or one copyable character
+    auto close = [&](std::size_t end) {
+        if (!simple) {
+            out.append(text.substr(emitted, seg_start - emitted));
+            normalize_segment(segment, chars, classes, out);
+            emitted = end;
+            simple = true;
+        }
+    };
+    std::size_t pos = 0;
+    const std::size_t n = text.size();
+    while (pos < n) {
+        if (static_cast<unsigned char>(text[pos]) < 0x80) {
+            close(pos);
+            while (pos + 1 < n && static_cast<unsigned char>(text[pos + 1]) < 0x80) {
+                ++pos;
+            }
+            seg_start = pos++;
+            continue;
+        }
+        std::size_t start = pos;
+        char32_t c = utf::next_utf8(text, pos);
+        if (c < FIRST_DECOMPOSABLE || behaviour_of(c) == 0) {
+            close(start);
+            seg_start = start;
+            if (c == utf::REPLACEMENT) {  // an ill-formed sequence must not be copied
+                simple = false;
+                segment.assign(1, c);
+            }
+            continue;
+        }
+        if (simple) {
+            segment.clear();
+            if (seg_start < start) {
+                std::size_t q = seg_start;
+                segment.push_back(utf::next_utf8(text, q));
+            } else {
+                seg_start = start;
+            }
+            simple = false;
+        }
+        segment.push_back(c);
+    }
+    close(n);
+    out.append(text.substr(emitted));
     return out;
 }
 

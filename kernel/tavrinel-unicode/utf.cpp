@@ -27,7 +27,7 @@ Lead lead_of(unsigned char b) {
 
 }  // namespace
 
-char32_t next_utf8(std::string_view s, std::size_t& pos) {
+char32_t next_utf8_slow(std::string_view s, std::size_t& pos) {
     unsigned char b = static_cast<unsigned char>(s[pos]);
     if (b < 0x80) {
         ++pos;

@@ -13,9 +13,34 @@ inline constexpr char32_t REPLACEMENT = 0xFFFD;
 
 bool valid_utf8(std::string_view s);
 
+char32_t next_utf8_slow(std::string_view s, std::size_t& pos);
+
 // Decodes the scalar at `pos` and moves `pos` past it; an ill-formed sequence
 // gives U+FFFD and moves past its maximal subpart. `pos` must be < s.size().
-char32_t next_utf8(std::string_view s, std::size_t& pos);
+// Inline for the one-, two- and three-byte forms that make up nearly all text.
+inline char32_t next_utf8(std::string_view s, std::size_t& pos) {
+    auto b0 = static_cast<unsigned char>(s[pos]);
+    if (b0 < 0x80) {
+        ++pos;
+        return b0;
+    }
+    std::size_t left = s.size() - pos;
+    if (b0 >= 0xC2 && b0 <= 0xDF && left >= 2) {
+        auto b1 = static_cast<unsigned char>(s[pos + 1]);
+        if ((b1 & 0xC0) == 0x80) {
+            pos += 2;
+            return (char32_t{b0} & 0x1F) << 6 | (b1 & 0x3F);
+        }
+    } else if (b0 >= 0xE1 && b0 <= 0xEC && left >= 3) {
+        auto b1 = static_cast<unsigned char>(s[pos + 1]);
+        auto b2 = static_cast<unsigned char>(s[pos + 2]);
+        if ((b1 & 0xC0) == 0x80 && (b2 & 0xC0) == 0x80) {
+            pos += 3;
+            return (char32_t{b0} & 0x0F) << 12 | (char32_t{b1} & 0x3F) << 6 | (b2 & 0x3F);
+        }
+    }
+    return next_utf8_slow(s, pos);
+}
 
 // Appends the UTF-8 form of `c`; a surrogate or a value above U+10FFFF is
 // written as U+FFFD.
