@@ -1,0 +1,130 @@
+// Operator, coercion and array results checked against HyperFormula (npm),
+// an independent spreadsheet engine, run under node.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <fstream>
+#include <set>
+
+#include "engine_fixture.h"
+
+using namespace engine_test;
+
+namespace {
+
+struct Case {
+    std::vector<std::pair<const char*, const char*>> cells;  // the cells; the formula cell among them
+    const char* read;                                         // the cell to compare
+};
+
+// Where the engine's rules deliberately differ from HyperFormula's:
+// - 0^0 is #NUM! and 0^-1 is #DIV/0! here (HyperFormula: 1 and #NUM!).
+// - Every non-finite result is #NUM! and an underflow is 0 here; HyperFormula
+//   answers both 1E308*10 and 1E-300*1E-300 with its own #ERROR! kind.
+// - Empty text is no number here: ""+1 is #VALUE! (HyperFormula: 1).
+// - Text reads as a number here with thousands groups and parentheses;
+//   HyperFormula reads only plain decimals, currency and dates.
+// - Numbers compare equal within 2^-48 of the larger here (HyperFormula:
+//   its own epsilon of 1e-13), so 1 = 1 + 1E-14 is FALSE here.
+const std::set<std::string> kDivergent = {
+    "=0^0", "=0^-1", "=1E308*10", "=1E-300*1E-300", "=\"\"+1", "=\"(12)\"+0", "=\"1,234.5\"+0", "=1=1+1E-14",
+};
+
+std::vector<Case> cases() {
+    std::vector<Case> out;
+    const char* formulas[] = {
+        "=1/0", "=0^0", "=0^-1", "=(-8)^(1/3)", "=(-8)^3", "=1E308*10", "=-0", "=0*-1", "=\"a\"&1", "=\"x\"&1/0",
+        "=\"abc\"+1", "=\"a\"<\"B\"", "=\"A\"=\"a\"", "=\"b\">\"a\"", "=TRUE+TRUE", "=\"\"+1", "=\" 12 \"+0", "=\"(12)\"+0",
+        "=\"50%\"+0", "=\"$5\"+0", "=\"1,234.5\"+0", "=\"2024-01-05\"+0", "=\"1e5\"+0", "=5&TRUE", "=1&\"\"", "=0.1+0.2",
+        "=1/3", "=2/3", "=3>\"2\"", "=TRUE>1", "=2^0.5", "=-2^2", "=2^-1", "=10/4", "=7-10", "=1E-300*1E-300",
+        "=1=1+1E-14", "=\"abc\"=\"ABC\"", "=\"a\"&\"b\"&\"c\"", "=1+\"2\"", "=\"3\"*\"4\"", "=2*TRUE", "=FALSE-1",
+        "=\"1 000\"+0", "=50%", "=200%*3", "=1<>1", "=1<=2", "=\"x\">=\"x\"", "=(1+2)*3", "=1+2*3",
+    };
+    for (const char* f : formulas) out.push_back({{{"A1", f}}, "A1"});
+    // Empty cells and references.
+    for (const char* f : {"=B1+1", "=B1&\"x\"", "=B1=0", "=B1=\"\"", "=-B1", "=B1*C1"}) out.push_back({{{"A1", f}}, "A1"});
+    // Arrays: broadcasting and spills.
+    const std::pair<const char*, const char*> arrays[] = {
+        {"={1,2,3}+{10;20}", "B2"}, {"={1,2,3}+{10;20}", "C1"}, {"={1,2,3}+{10,20}", "B1"}, {"={1,2;3,4}*{10,20}", "B2"},
+        {"=-{1,2}", "B1"}, {"={1,2}&\"x\"", "B1"}, {"={1;2;3}={1;2;4}", "A3"}, {"={1,2,3}*2", "C1"},
+        {"={1,2;3,4}+{1;2}", "B2"}, {"={1,2}/{0,2}", "A1"},
+    };
+    for (auto [f, read] : arrays) out.push_back({{{"A1", f}}, read});
+    out.push_back({{{"A1", "1"}, {"A2", "2"}, {"A3", "3"}, {"C1", "=A1:A3*2"}}, "C3"});
+    out.push_back({{{"A1", "1"}, {"A2", "2"}, {"A3", "3"}, {"B1", "10"}, {"B2", "20"}, {"C1", "=A1:A3+B1:B2"}}, "C2"});
+    out.push_back({{{"A1", "1"}, {"A2", "2"}, {"A3", "3"}, {"B1", "10"}, {"B2", "20"}, {"C1", "=A1:A3+B1:B2"}}, "C3"});
+    out.push_back({{{"A1", "1"}, {"B1", "2"}, {"C1", "=A1:B1*A1:B1"}}, "D1"});
+    return out;
+}
+
+std::string ours(const Case& c) {
+    Book b;
+    for (auto [where, text] : c.cells) b.set(where, text);
+    b.recalc();
+    auto [r, col] = at(c.read);
+    Value v = b.wb.value(0, r, col);
+    char buf[64];
+    switch (v.kind()) {
+    case Value::Kind::Empty: return "x";
+    case Value::Kind::Number: std::snprintf(buf, sizeof buf, "n %.17g", v.number()); return buf;
+    case Value::Kind::Bool: return v.boolean() ? "b TRUE" : "b FALSE";
+    case Value::Kind::Error: return "e " + std::string(tavrinel_calc::value::error_text(v.error()));
+    case Value::Kind::Text: return "s \"" + std::string(v.text_view()) + "\"";
+    default: return "array";
+    }
+}
+
+bool same(const std::string& a, const std::string& b) {
+    if (a == b) return true;
+    if (a.rfind("n ", 0) == 0 && b.rfind("n ", 0) == 0) {
+        double x = std::stod(a.substr(2)), y = std::stod(b.substr(2));
+        return std::fabs(x - y) <= 1e-12 * std::max(1.0, std::fabs(x));
+    }
+    return false;
+}
+
+TEST(HyperFormula, OperatorCoercionAndArrayTables) {
+    std::string module = std::string(TAVRINEL_DEPS_DIR) + "/node_modules/hyperformula/package.json";
+    if (!std::ifstream(module) || std::system("node --version > /dev/null 2>&1") != 0)
+        GTEST_SKIP() << "node or hyperformula missing (tools/setup installs them)";
+    auto all = cases();
+    std::string path = testing::TempDir() + "hf_cases.txt";
+    {
+        std::ofstream f(path);
+        for (std::size_t i = 0; i < all.size(); ++i) {
+            if (i) f << "----\n";
+            f << "?" << all[i].read << "\n";
+            for (auto [where, text] : all[i].cells) f << where << "\t" << text << "\n";
+        }
+    }
+    std::string cmd = "DEPS_DIR='" + std::string(TAVRINEL_DEPS_DIR) + "' node '" + std::string(TAVRINEL_TEST_DATA) +
+                      "/hf_eval.js' '" + path + "'";
+    FILE* p = popen(cmd.c_str(), "r");
+    ASSERT_TRUE(p);
+    std::vector<std::string> theirs;
+    char line[4096];
+    while (fgets(line, sizeof line, p)) {
+        std::string s(line);
+        if (!s.empty() && s.back() == '\n') s.pop_back();
+        theirs.push_back(s);
+    }
+    ASSERT_EQ(pclose(p), 0);
+    ASSERT_EQ(theirs.size(), all.size());
+    int agreed = 0, divergent = 0;
+    for (std::size_t i = 0; i < all.size(); ++i) {
+        std::string formula = all[i].cells.back().second;
+        std::string mine = ours(all[i]);
+        if (kDivergent.contains(formula)) {
+            ++divergent;
+            EXPECT_FALSE(same(mine, theirs[i])) << formula << " now agrees: drop it from the divergence list";
+            continue;
+        }
+        ++agreed;
+        EXPECT_TRUE(same(mine, theirs[i])) << formula << " read at " << all[i].read << ": ours " << mine
+                                           << ", HyperFormula " << theirs[i];
+    }
+    EXPECT_GT(agreed, 50);
+}
+
+}  // namespace
