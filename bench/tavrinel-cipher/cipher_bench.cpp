@@ -14,6 +14,7 @@
 #include <vector>
 
 #include <openssl/evp.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -118,6 +119,12 @@ void BM_Argon2id_ArgonCommand(benchmark::State& state) {
         state.SkipWithError("argon2 command not installed");
         return;
     }
+    auto child_cpu = [] {
+        rusage u{};
+        getrusage(RUSAGE_CHILDREN, &u);
+        return u.ru_utime.tv_sec + u.ru_stime.tv_sec + (u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
+    };
+    double cpu_before = child_cpu();
     for (auto _ : state) {
         auto start = std::chrono::steady_clock::now();
         int rc = std::system(cmd.c_str());
@@ -125,6 +132,9 @@ void BM_Argon2id_ArgonCommand(benchmark::State& state) {
         if (rc != 0) state.SkipWithError("argon2 command failed");
         state.SetIterationTime(std::chrono::duration<double>(end - start).count());
     }
+    // CPU time of all its threads, per run, beside the wall time.
+    state.counters["child_cpu_ms"] =
+        (child_cpu() - cpu_before) * 1000 / static_cast<double>(state.iterations());
 }
 
 BENCHMARK(BM_Gcm_Tavrinel_Hardware)->Unit(benchmark::kMillisecond);

@@ -15,6 +15,7 @@ namespace {
 
 std::atomic<RandomSource> random_override{nullptr};
 std::atomic<bool> portable_forced{false};
+std::atomic<bool> avx_hidden{false};
 
 // Below this, large pages are not worth asking for.
 constexpr std::size_t large_page_threshold = 4 << 20;
@@ -48,6 +49,7 @@ CpuFeatures read_cpu_features() {
             asm volatile("xgetbv" : "=a"(lo), "=d"(hi) : "c"(0));
             ymm_enabled = (lo & 6) == 6;
         }
+        f.avx = ymm_enabled;
         if (ymm_enabled && __get_cpuid_count(7, 0, &a, &b, &c, &d)) f.avx2 = (b >> 5) & 1;
     }
 #endif
@@ -82,9 +84,13 @@ void set_random_source(RandomSource source) {
 CpuFeatures cpu_features() {
     static const CpuFeatures features = read_cpu_features();
     if (portable_forced.load(std::memory_order_relaxed)) return {};
-    return features;
+    CpuFeatures f = features;
+    if (avx_hidden.load(std::memory_order_relaxed)) f.avx = f.avx2 = false;
+    return f;
 }
 
 void force_portable(bool on) { portable_forced.store(on, std::memory_order_relaxed); }
+
+void force_without_avx(bool on) { avx_hidden.store(on, std::memory_order_relaxed); }
 
 }  // namespace tavrinel_cipher::platform

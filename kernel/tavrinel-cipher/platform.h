@@ -24,6 +24,7 @@ void release(void* memory, std::size_t bytes);
 struct CpuFeatures {
     bool aes = false;
     bool pclmul = false;
+    bool avx = false;
     bool avx2 = false;
 };
 
@@ -34,5 +35,9 @@ CpuFeatures cpu_features();
 // Makes cpu_features() report nothing, so tests and benchmarks can run the
 // portable paths on a processor that has the instructions.
 void force_portable(bool on);
+
+// Makes cpu_features() report no AVX, so the SSE encodings of the hardware
+// paths can be tested on a processor that has AVX.
+void force_without_avx(bool on);
 
 }  // namespace tavrinel_cipher::platform

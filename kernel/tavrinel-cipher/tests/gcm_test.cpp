@@ -16,31 +16,42 @@ using gcm::AuthResult;
 
 namespace {
 
-// Every vector runs on both paths; the hardware one only where the
-// processor has the instructions.
-enum class Path { Hardware, Portable };
+// Every vector runs on every path: the hardware one in its AVX and SSE
+// encodings where the processor has the instructions, and the portable one.
+enum class Path { Hardware, HardwareSse, Portable };
 
 class PathGuard {
 public:
-    explicit PathGuard(Path p) { platform::force_portable(p == Path::Portable); }
-    ~PathGuard() { platform::force_portable(false); }
+    explicit PathGuard(Path p) {
+        platform::force_portable(p == Path::Portable);
+        platform::force_without_avx(p == Path::HardwareSse);
+    }
+    ~PathGuard() {
+        platform::force_portable(false);
+        platform::force_without_avx(false);
+    }
 };
 
 std::string path_name(const testing::TestParamInfo<Path>& info) {
-    return info.param == Path::Hardware ? "Hardware" : "Portable";
+    switch (info.param) {
+        case Path::Hardware: return "Hardware";
+        case Path::HardwareSse: return "HardwareSse";
+        case Path::Portable: return "Portable";
+    }
+    return "";
 }
 
 class OnPath : public testing::TestWithParam<Path> {
 protected:
     void SetUp() override {
-        if (GetParam() == Path::Hardware && !tavrinel_cipher::hw::available())
+        if (GetParam() != Path::Portable && !tavrinel_cipher::hw::available())
             GTEST_SKIP() << "no AES and PCLMULQDQ instructions";
         guard_.emplace(GetParam());
     }
     void TearDown() override { guard_.reset(); }
     gcm::Aes256Gcm make(const Bytes& key) {
         gcm::Aes256Gcm g(std::span<const std::uint8_t, 32>(key.data(), 32));
-        EXPECT_EQ(g.hardware(), GetParam() == Path::Hardware);
+        EXPECT_EQ(g.hardware(), GetParam() != Path::Portable);
         return g;
     }
 
@@ -112,7 +123,7 @@ protected:
     // Aes256Gcm sets the flag itself.
     Bytes encrypt(const Bytes& key, Bytes blocks) {
         auto cipher = aes::Aes256::new_software(std::span<const std::uint8_t, 32>(key.data(), 32));
-        if (GetParam() == Path::Hardware)
+        if (GetParam() != Path::Portable)
             tavrinel_cipher::hw::imp::encrypt(cipher.round_keys(), blocks.data(), blocks.size() / 16);
         else
             cipher.encrypt_blocks(blocks.data(), blocks.size() / 16);
@@ -153,7 +164,7 @@ TEST_P(Aes256Blocks, EveryGroupSizeMatchesSingleBlocks) {
     EXPECT_EQ(together, python);
 }
 
-INSTANTIATE_TEST_SUITE_P(BothPaths, Aes256Blocks, testing::Values(Path::Hardware, Path::Portable),
+INSTANTIATE_TEST_SUITE_P(EveryPath, Aes256Blocks, testing::Values(Path::Hardware, Path::HardwareSse, Path::Portable),
                          path_name);
 
 struct GcmCase {
@@ -254,7 +265,7 @@ TEST_P(GcmVectors, AnyChangedBitIsAForgery) {
 }
 
 TEST_P(GcmVectors, RandomMessagesMatchCryptography) {
-    std::mt19937_64 gen(GetParam() == Path::Hardware ? 1 : 2);
+    std::mt19937_64 gen(static_cast<int>(GetParam()) + 1);
     struct Msg {
         Bytes key, iv, aad, plain;
     };
@@ -299,7 +310,7 @@ TEST_P(GcmVectors, AgreesWithOpensslOnAStream) {
     EXPECT_EQ(to_hex(buf), to_hex(text_bytes(out)));
 }
 
-INSTANTIATE_TEST_SUITE_P(BothPaths, GcmVectors, testing::Values(Path::Hardware, Path::Portable),
+INSTANTIATE_TEST_SUITE_P(EveryPath, GcmVectors, testing::Values(Path::Hardware, Path::HardwareSse, Path::Portable),
                          path_name);
 
 TEST(GcmPaths, HardwareAndPortableGhashAgree) {
