@@ -21,6 +21,10 @@ constexpr char32_t FIRST_COMBINING = 0x300;
 constexpr std::uint8_t DECOMPOSES = 1;
 constexpr std::uint8_t COMBINING = 2;        // non-zero class
 constexpr std::uint8_t COMPOSES_BACKWARD = 4;  // second character of some composition
+// Starts an independent segment: class 0, composes with nothing before it,
+// and either does not decompose or is a primary composite whose full
+// decomposition begins with such a character. Alone, it is its own NFC.
+constexpr std::uint8_t BOUNDARY = 8;
 
 const TwoStage& classes_table() {
     static const TwoStage table(props_tables::COMBINING_CLASS, props_tables::COMBINING_CLASS_COUNT, 0);
@@ -38,6 +42,16 @@ const TwoStage& behaviour_table() {
         for (const auto& comp : props_tables::COMPOSITION) flat[comp.second] |= COMPOSES_BACKWARD;
         for (char32_t c = 0x1161; c <= 0x1175; ++c) flat[c] |= COMPOSES_BACKWARD;  // Hangul vowels
         for (char32_t c = 0x11A8; c <= 0x11C2; ++c) flat[c] |= COMPOSES_BACKWARD;  // Hangul trailing consonants
+        auto starts_segment = [&](char32_t c) { return (flat[c] & (COMBINING | COMPOSES_BACKWARD)) == 0; };
+        for (char32_t c = 0; c < TwoStage::LIMIT; ++c) {
+            if (starts_segment(c) && (flat[c] & DECOMPOSES) == 0) flat[c] |= BOUNDARY;
+        }
+        for (char32_t c = 0xAC00; c <= 0xD7A3; ++c) flat[c] |= BOUNDARY;  // Hangul syllables
+        for (const auto& comp : props_tables::COMPOSITION) {
+            char32_t first = comp.composite;
+            while (auto d = props::decompose(first)) first = d->first;
+            if (starts_segment(comp.composite) && starts_segment(first)) flat[comp.composite] |= BOUNDARY;
+        }
         return TwoStage(flat, 0);
     }();
     return table;
@@ -134,12 +148,11 @@ void decompose_full(char32_t c, std::u32string& out) {
     }
 }
 
-// A character that does not decompose, has class 0 and is the second
-// character of no composition starts an independent segment: nothing before
-// it can reorder past it or compose with anything after it. A segment of
-// such a character alone is its own NFC and is copied; the others go through
-// the whole algorithm, so the output is what normalizing the whole text at
-// once gives.
+// A BOUNDARY character starts an independent segment: nothing before it can
+// reorder past it or compose with anything from it on. A segment of such a
+// character alone is its own NFC and is copied; the others go through the
+// whole algorithm, so the output is what normalizing the whole text at once
+// gives.
 std::string nfc(std::string_view text) {
     const TwoStage& behaviour_of = behaviour_table();
     std::string out;
@@ -171,7 +184,7 @@ std::string nfc(std::string_view text) {
         }
         std::size_t start = pos;
         char32_t c = utf::next_utf8(text, pos);
-        if (c < FIRST_DECOMPOSABLE || behaviour_of(c) == 0) {
+        if (c < FIRST_DECOMPOSABLE || (behaviour_of(c) & BOUNDARY) != 0) {
             close(start);
             seg_start = start;
             if (c == utf::REPLACEMENT) {  // an ill-formed sequence must not be copied
