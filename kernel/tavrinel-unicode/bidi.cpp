@@ -453,6 +453,17 @@ ParagraphLevels Resolver::run() {
     if (chars_.empty()) {
         return result;
     }
+    // Nothing right-to-left and no explicit formatting in a left-to-right
+    // paragraph: every rule leaves every character at level 0.
+    bool plain = paragraph_level_ == 0 &&
+                 std::none_of(original_.begin(), original_.end(), [](C c) {
+                     return is(c, C::R, C::AL, C::AN, C::LRE, C::RLE, C::LRO, C::RLO, C::PDF, C::LRI, C::RLI,
+                               C::FSI, C::PDI);
+                 });
+    if (plain) {
+        result.levels.assign(chars_.size(), 0);
+        return result;
+    }
     match_isolates();
     explicit_levels();
     const std::vector<std::uint8_t> explicit_levels = levels_;

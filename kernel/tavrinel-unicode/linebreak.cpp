@@ -19,13 +19,32 @@ bool is(C c, Classes... classes) {
 
 bool breaks_after_hard(C c) { return is(c, C::BK, C::CR, C::LF, C::NL, C::SP, C::ZW); }
 
+const TwoStage& class_table() {
+    static const TwoStage table(tables::LINE_BREAK_CLASS, tables::LINE_BREAK_CLASS_COUNT,
+                                static_cast<std::uint8_t>(C::AL));
+    return table;
+}
+
+const TwoStage& flag_table() {
+    static const TwoStage table(tables::FLAGS, tables::FLAGS_COUNT, 0);
+    return table;
+}
+
 std::vector<Unit> build_units(std::string_view text) {
+    const TwoStage& class_of = class_table();
+    const TwoStage& flags_of = flag_table();
+    // One unit per character at most: count lead bytes so the list never moves.
+    std::size_t characters = 0;
+    for (char b : text) {
+        characters += (static_cast<unsigned char>(b) & 0xC0) != 0x80;
+    }
     std::vector<Unit> units;
+    units.reserve(characters);
     std::size_t pos = 0;
     while (pos < text.size()) {
         std::size_t start = pos;
         char32_t c = utf::next_utf8(text, pos);
-        C cls = line_break_class(c);
+        C cls = static_cast<C>(class_of(c));
         bool joiner = cls == C::ZWJ;
         if (cls == C::CM || joiner) {
             if (!units.empty() && !breaks_after_hard(units.back().break_class)) {
@@ -34,7 +53,7 @@ std::vector<Unit> build_units(std::string_view text) {
             }
             cls = C::AL;  // LB10
         }
-        units.push_back(Unit{start, flags(c), cls, c == 0x25CC, joiner});
+        units.push_back(Unit{start, flags_of(c), cls, c == 0x25CC, joiner});
     }
     return units;
 }
@@ -181,6 +200,16 @@ D Decider::late_rules(std::size_t i, bool from_lb25) const {
 }
 
 D Decider::decide(std::size_t i) const {
+    // The commonest pairs, answered as the rules below answer them: letters
+    // stay together (LB28), ideographs part unless joined by a ZWJ (LB8a).
+    const C prev = u_[i - 1].break_class;
+    const C cur = u_[i].break_class;
+    if (is(prev, C::AL, C::HL) && is(cur, C::AL, C::HL)) {
+        return D::Keep;
+    }
+    if (prev == C::ID && cur == C::ID) {
+        return u_[i - 1].zwj ? D::Keep : D::Allowed;
+    }
     D d = early_rules(i);
     if (d != D::Next) {
         return d;
@@ -195,16 +224,9 @@ D Decider::decide(std::size_t i) const {
 
 }  // namespace
 
-LineBreakClass line_break_class(char32_t c) {
-    static const TwoStage table(tables::LINE_BREAK_CLASS, tables::LINE_BREAK_CLASS_COUNT,
-                                static_cast<std::uint8_t>(C::AL));
-    return static_cast<C>(table(c));
-}
+LineBreakClass line_break_class(char32_t c) { return static_cast<C>(class_table()(c)); }
 
-std::uint8_t flags(char32_t c) {
-    static const TwoStage table(tables::FLAGS, tables::FLAGS_COUNT, 0);
-    return table(c);
-}
+std::uint8_t flags(char32_t c) { return flag_table()(c); }
 
 bool is_extended_pictographic(char32_t c) { return (flags(c) & EXTENDED_PICTOGRAPHIC) != 0; }
 
@@ -242,6 +264,7 @@ std::vector<std::pair<std::size_t, Break>> line_breaks(std::string_view text) {
         return out;
     }
     std::vector<Unit> units = build_units(text);
+    out.reserve(units.size() / 4 + 1);
     Decider decider(units);
     for (std::size_t i = 1; i < units.size(); ++i) {
         D d = decider.decide(i);
