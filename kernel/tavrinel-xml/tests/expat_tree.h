@@ -1,0 +1,69 @@
+// The reference: expat with namespace processing, building the same element
+// tree in its callbacks. Names come out as "{uri}local" (no prefix mapping),
+// "xml:" attributes keep their written form, adjacent text is joined.
+#pragma once
+
+#include "tavrinel-xml/element.h"
+#include "tavrinel-xml/scan.h"
+
+#include <expat.h>
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace tavrinel_xml::reference {
+
+class ExpatTree {
+public:
+    // The whole document, or nothing when expat rejects it.
+    static std::optional<Element> parse(std::string_view bytes) {
+        ExpatTree t;
+        XML_Parser p = XML_ParserCreateNS(nullptr, SEPARATOR);
+        XML_SetUserData(p, &t);
+        XML_SetElementHandler(p, &ExpatTree::start, &ExpatTree::end);
+        XML_SetCharacterDataHandler(p, &ExpatTree::characters);
+        bool ok = XML_Parse(p, bytes.data(), static_cast<int>(bytes.size()), 1) == XML_STATUS_OK;
+        XML_ParserFree(p);
+        if (!ok || !t.root_) return std::nullopt;
+        return std::move(*t.root_);
+    }
+
+private:
+    static constexpr char SEPARATOR = '\x01';
+
+    static std::string name_of(const char* expat_name, bool attribute) {
+        std::string_view n = expat_name;
+        auto sep = n.find(SEPARATOR);
+        if (sep == std::string_view::npos) return std::string(n);
+        std::string_view uri = n.substr(0, sep), local = n.substr(sep + 1);
+        if (attribute && uri == "http://www.w3.org/XML/1998/namespace") return "xml:" + std::string(local);
+        return "{" + std::string(uri) + "}" + std::string(local);
+    }
+
+    static void start(void* data, const char* name, const char** atts) {
+        auto* t = static_cast<ExpatTree*>(data);
+        Element e(name_of(name, false));
+        for (int i = 0; atts[i] != nullptr; i += 2) e.attrs.emplace_back(name_of(atts[i], true), atts[i + 1]);
+        t->open_.push_back(std::move(e));
+    }
+
+    static void end(void* data, const char*) {
+        auto* t = static_cast<ExpatTree*>(data);
+        Element e = std::move(t->open_.back());
+        t->open_.pop_back();
+        if (!t->open_.empty()) t->open_.back().children.emplace_back(std::move(e));
+        else t->root_ = std::move(e);
+    }
+
+    static void characters(void* data, const char* s, int len) {
+        auto* t = static_cast<ExpatTree*>(data);
+        if (!t->open_.empty()) push_text(t->open_.back(), std::string_view(s, static_cast<std::size_t>(len)));
+    }
+
+    std::vector<Element> open_;
+    std::optional<Element> root_;
+};
+
+}  // namespace tavrinel_xml::reference
