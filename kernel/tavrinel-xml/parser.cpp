@@ -407,7 +407,7 @@ ParseResult parse_inner(std::string_view bytes, const PrefixMapper& mapper, bool
     (void)legacy;
     if (complete && !valid_encoding(bytes)) return std::unexpected(XmlError{messages::INVALID_ENCODING, 0});
     std::string storage;
-    std::string_view text = decode_view(bytes, storage);
+    std::string_view text = decode_view(bytes, storage, true, complete);
     if (complete && !valid_xml_chars(text)) return std::unexpected(XmlError{messages::INVALID_CHARACTER, 0});
     return Engine(text, mapper, complete).run();
 }

@@ -45,6 +45,34 @@ std::string repair_utf8(std::string_view s) {
     return out;
 }
 
+constexpr std::uint64_t HIGH_BITS = 0x8080808080808080ull;
+constexpr std::uint64_t ONES = 0x0101010101010101ull;
+
+std::uint64_t word_at(const char* p) {
+    std::uint64_t w;
+    std::memcpy(&w, p, 8);
+    return w;
+}
+
+// Runs of ASCII, the bulk of every markup file, are checked eight bytes at a time.
+bool valid_utf8(std::string_view s) {
+    std::size_t i = 0, n = s.size();
+    while (i < n) {
+        if (i + 8 <= n && (word_at(s.data() + i) & HIGH_BITS) == 0) {
+            i += 8;
+            continue;
+        }
+        if (static_cast<unsigned char>(s[i]) < 0x80) {
+            ++i;
+            continue;
+        }
+        std::size_t start = i;
+        char32_t c = utf::next_utf8(s, i);
+        if (c == utf::REPLACEMENT && s.substr(start, i - start) != "\xEF\xBF\xBD") return false;
+    }
+    return true;
+}
+
 bool has_cr(std::string_view s) { return std::memchr(s.data(), '\r', s.size()) != nullptr; }
 
 void normalise_line_ends(std::string& s) {
@@ -62,14 +90,14 @@ void normalise_line_ends(std::string& s) {
 
 }  // namespace
 
-std::string_view decode_view(std::string_view bytes, std::string& storage, bool normalise) {
+std::string_view decode_view(std::string_view bytes, std::string& storage, bool normalise, bool known_valid) {
     std::string_view text = bytes;
     switch (form_of(bytes)) {
     case Form::Utf8Bom:
         text = bytes.substr(3);
         [[fallthrough]];
     case Form::Utf8:
-        if (!utf::valid_utf8(text)) {
+        if (!known_valid && !valid_utf8(text)) {
             storage = repair_utf8(text);
             text = storage;
         }
@@ -98,7 +126,7 @@ std::string decode_characters(std::string_view bytes) {
 
 bool valid_encoding(std::string_view bytes) {
     Form form = form_of(bytes);
-    if (form != Form::Utf16Le && form != Form::Utf16Be) return utf::valid_utf8(bytes);
+    if (form != Form::Utf16Le && form != Form::Utf16Be) return valid_utf8(bytes);
     if (bytes.size() % 2 != 0) return false;
     bool little = form == Form::Utf16Le;
     for (std::size_t i = 2; i < bytes.size(); i += 2) {
@@ -120,6 +148,16 @@ bool valid_xml_chars(std::string_view text) {
     const auto* p = reinterpret_cast<const unsigned char*>(text.data());
     std::size_t n = text.size();
     for (std::size_t i = 0; i < n; ++i) {
+        // Skip words with no byte below 0x20 and no 0xEF.
+        while (i + 8 <= n) {
+            std::uint64_t w = word_at(text.data() + i);
+            std::uint64_t low = (w - ONES * 0x20) & ~w & HIGH_BITS;
+            std::uint64_t ef = w ^ (ONES * 0xEF);
+            ef = (ef - ONES) & ~ef & HIGH_BITS;
+            if (low | ef) break;
+            i += 8;
+        }
+        if (i >= n) break;
         unsigned char b = p[i];
         if (b < 0x20) {
             if (b != '\t' && b != '\n' && b != '\r') return false;

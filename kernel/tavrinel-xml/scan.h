@@ -26,8 +26,10 @@ std::string decode_characters(std::string_view bytes);
 
 // Decodes into `storage` only when the text differs from the input (byte-order
 // mark, UTF-16, ill-formed UTF-8, carriage returns); otherwise returns a view
-// of the input itself.
-std::string_view decode_view(std::string_view bytes, std::string& storage, bool normalise_line_ends = true);
+// of the input itself. `known_valid` skips the UTF-8 check when the caller
+// has already made it.
+std::string_view decode_view(std::string_view bytes, std::string& storage, bool normalise_line_ends = true,
+                             bool known_valid = false);
 
 // The encoding check of complete mode: UTF-16 with a byte-order mark must have
 // an even length and paired surrogates, anything else must be valid UTF-8.
