@@ -120,11 +120,13 @@ void append_sheet_prefix(std::string& out, const SheetRef& s) {
         std::string_view book = x->book.view(), sheet = x->sheet.view();
         bool digits = true;
         for (char c : book) digits &= (c >= '0' && c <= '9');
-        if (sheet.empty()) {
+        // A book-level qualifier is written bare only for a numbered book: the
+        // reader takes "[" as the start of a table reference otherwise.
+        if (sheet.empty() && digits) {
             out.push_back('[');
             out.append(book);
             out.append("]!");
-        } else if (digits && !sheet_needs_quotes(sheet)) {
+        } else if (digits && !sheet.empty() && !sheet_needs_quotes(sheet)) {
             out.push_back('[');
             out.append(book);
             out.push_back(']');

@@ -67,6 +67,7 @@ TEST(PrintSheet, Prefixes) {
         {SheetRef{SheetRef::External{SharedText("Budget.xlsx"), SharedText("Sheet1")}}, "'[Budget.xlsx]Sheet1'!"},
         {SheetRef{SheetRef::External{SharedText("1"), SharedText("My sheet")}}, "'[1]My sheet'!"},
         {SheetRef{SheetRef::External{SharedText(""), SharedText("S")}}, "[]S!"},
+        {SheetRef{SheetRef::External{SharedText("Budget.xlsx"), SharedText("")}}, "'[Budget.xlsx]'!"},
     };
     for (auto& [s, text] : cases) EXPECT_EQ(sheet_prefix(s), text) << text;
 }
@@ -80,7 +81,7 @@ TEST(Print, ParsedFormulasPrintBackAsWritten) {
         "LAMBDA(x,x+1)(2)", "(f)(2)", "{1,\"a\";TRUE,#N/A}", "\"a\"\"b\"", "\"\"", "'My Sheet'!A1",
         "'It''s'!A1", "'A1'!A1", "'TRUE'!A1", "'r2c3'!A1", "'2024'!A1", "''!A1", "Данные!A1",
         "'Sheet1:Last sheet'!A1:B2", "[1]Sheet1!A1", "[1]!Total", "'[Budget.xlsx]Sheet1'!A1",
-        "'[1]My sheet'!A1", "B2:A1", "$A$1:B$2", "A:C", "$B:$B", "1:3", "$5:$5", "Sheet1!C$3",
+        "'[1]My sheet'!A1", "'[Budget.xlsx]'!Total", "B2:A1", "$A$1:B$2", "A:C", "$B:$B", "1:3", "$5:$5", "Sheet1!C$3",
         "SUM(A1:B2,3)", "@A1:A9", "@(A1+1)", "A1^-2", "2^3%", "(2^3)%", "A1 B1 C1", "A1 (B1 C1)",
         "Table1[[#Headers],[Amount]]", "[@Amount]*2", "#GETTING_DATA", "1E+21", "0.000000001",
         "[1]!MYFUNC(1)", "Sheet1!x", "+A1", "A1%%", "1<>2", "A1<=B1", "A1>=B1", "1-(2-3)",
