@@ -29,6 +29,13 @@ Value dates_1904(const Imp::Dates& d, std::span<const Value> args) {
     return r;
 }
 
+// The hidden binding of a parameter that received no argument: U+0001 and its name.
+value::Text omitted_marker(std::string_view param) {
+    std::string m(1, '\x01');
+    m.append(param);
+    return value::Text(std::move(m));
+}
+
 }  // namespace
 
 Value Callee::operator()(std::span<const Value> args) const {
@@ -65,12 +72,14 @@ Ev Eval::lift(const Callee& f, std::span<const ast::Expr> args) {
     value::Array out(rows, cols);
     if (rows == 0 || cols == 0) return Ev(Value::array(std::move(out)));
     std::vector<Value> call_args = values;
-    for (std::size_t i = 0; i < rows; ++i)
+    for (std::size_t i = 0; i < rows; ++i) {
+        if (cancelled()) return Ev(ErrorKind::Calc);  // long loops poll the flag too
         for (std::size_t j = 0; j < cols; ++j) {
             for (std::size_t k = 0; k < values.size(); ++k)
                 if (values[k].is_array()) call_args[k] = broadcast_at(values[k].array(), i, j);
             out.at(i, j) = f(call_args);
         }
+    }
     return Ev(Value::array(std::move(out)));
 }
 
@@ -94,12 +103,12 @@ Ev Eval::apply_inner(const Lambda& l, std::vector<Ev> args, const std::vector<bo
     for (std::size_t i = 0; i < l.params.size(); ++i) {
         if (i >= args.size()) {
             bindings.push_back({l.params[i], Ev(Value())});
-            bindings.push_back({value::Text("\x01" + std::string(l.params[i].view())), Ev(Value::boolean(true))});
+            bindings.push_back({omitted_marker(l.params[i].view()), Ev(Value::boolean(true))});
             continue;
         }
         bindings.push_back({l.params[i], std::move(args[i])});
         if (i < omitted.size() && omitted[i])
-            bindings.push_back({value::Text("\x01" + std::string(l.params[i].view())), Ev(Value::boolean(true))});
+            bindings.push_back({omitted_marker(l.params[i].view()), Ev(Value::boolean(true))});
     }
     ++name_depth;
     Ev r = eval(*l.body);
@@ -109,9 +118,9 @@ Ev Eval::apply_inner(const Lambda& l, std::vector<Ev> args, const std::vector<bo
 }
 
 bool Eval::is_omitted(std::string_view param) const {
-    std::string marker = "\x01" + std::string(param);
+    value::Text marker = omitted_marker(param);
     for (const Binding& b : bindings)
-        if (coerce::name_equal(b.name.view(), marker)) return true;
+        if (coerce::name_equal(b.name.view(), marker.view())) return true;
     return false;
 }
 

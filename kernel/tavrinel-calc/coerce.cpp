@@ -10,8 +10,6 @@ namespace tavrinel_calc::coerce {
 
 namespace {
 
-bool ascii_space(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; }
-
 std::string_view skip_space(std::string_view s) { return date::trim_space(s); }
 
 // Strips white space (Unicode) from the front only.
