@@ -199,6 +199,7 @@ TEST(CfbWriter, ReadersAgreeOnTheOutput)
 {
     std::vector<std::vector<std::pair<std::string, Bytes>>> sets = {
         {},
+        {{"A", pattern(100, 3)}, {"B", pattern(5000, 5)}}, // the worked example
         {{"EncryptionInfo", pattern(300, 3)}, {"EncryptedPackage", pattern(70000, 7)}},
         {{"a", {}}, {"b", pattern(1, 1)}, {"C", pattern(63, 2)}, {"d", pattern(64, 3)}, {"Données", pattern(4095, 4)},
          {"f", pattern(4096, 5)}, {"g", pattern(5000, 6)}, {std::string(40, 'L'), pattern(10, 7)}},
@@ -221,7 +222,7 @@ TEST(CfbWriter, ReadersAgreeOnTheOutput)
             expected += stored + " " + std::to_string(data.size()) + " " +
                         std::to_string(crc32(0, data.data(), static_cast<uInt>(data.size()))) + "\n";
         }
-        if (k == 3) {
+        if (k == 4) {
             uint32_t f = bo::u32(out, 0x2C), d = bo::u32(out, 0x48);
             EXPECT_GT(f, 109u);
             EXPECT_GE(d, 1u);
