@@ -70,6 +70,7 @@ private:
     std::vector<bool> matched_pdi_;
     std::uint8_t direction_;
     std::uint8_t paragraph_level_ = 0;
+    bool has_isolates_ = false;  // without them every level run is a sequence
 
     std::uint8_t first_strong_level(std::size_t from, bool stop_at_pdi) const;
     void match_isolates();
@@ -91,8 +92,6 @@ Resolver::Resolver(std::vector<char32_t> chars, std::uint8_t direction)
     }
     working_ = original_;
     levels_.assign(chars_.size(), 0);
-    matching_pdi_.assign(chars_.size(), -1);
-    matched_pdi_.assign(chars_.size(), false);
 }
 
 // P2/P3 from `from`: the first L, R or AL outside isolates decides; a B (or,
@@ -124,6 +123,13 @@ std::uint8_t Resolver::first_strong_level(std::size_t from, bool stop_at_pdi) co
 // which initiator, or a PDI after a B would pop an isolate in X6a while its
 // initiator's run sequence ended unmatched.
 void Resolver::match_isolates() {
+    has_isolates_ = std::any_of(original_.begin(), original_.end(),
+                                [](C c) { return is_isolate_initiator(c) || c == C::PDI; });
+    if (!has_isolates_) {
+        return;
+    }
+    matching_pdi_.assign(original_.size(), -1);
+    matched_pdi_.assign(original_.size(), false);
     std::vector<std::size_t> open;
     for (std::size_t i = 0; i < original_.size(); ++i) {
         C c = original_[i];
@@ -232,6 +238,15 @@ void Resolver::for_each_sequence(Visit visit) const {
         remaining.push_back(i);
         runs.back().end = remaining.size();
     }
+    std::vector<std::size_t> seq;
+    if (!has_isolates_) {
+        for (const auto& run : runs) {
+            seq.assign(remaining.begin() + static_cast<std::ptrdiff_t>(run.begin),
+                       remaining.begin() + static_cast<std::ptrdiff_t>(run.end));
+            visit(seq);
+        }
+        return;
+    }
     // Indexed by character: the run that starts there. A flat table is
     // cheaper than a hash map at paragraph sizes and finds the same runs.
     constexpr std::size_t NONE = static_cast<std::size_t>(-1);
@@ -239,7 +254,6 @@ void Resolver::for_each_sequence(Visit visit) const {
     for (std::size_t r = 0; r < runs.size(); ++r) {
         run_starting_at[remaining[runs[r].begin]] = r;
     }
-    std::vector<std::size_t> seq;
     for (const auto& run : runs) {
         std::size_t first = remaining[run.begin];
         if (original_[first] == C::PDI && matched_pdi_[first]) continue;
