@@ -1,0 +1,52 @@
+#include "tavrinel-text-model/symbols.h"
+
+#include <string>
+#include <utility>
+
+namespace tavrinel_text_model::symbols {
+
+namespace {
+
+using Pair = std::pair<char32_t, char32_t>;
+
+constexpr Pair kWingdings[] = {
+    {0x6C, 0x25CF}, {0x6E, 0x25A0}, {0x76, 0x2756}, {0xA7, 0x25AA}, {0xA8, 0x25FB},
+    {0xD8, 0x27A2}, {0xE0, 0x2192}, {0xFB, 0x2717}, {0xFC, 0x2713},
+};
+
+constexpr Pair kSymbol[] = {
+    {0x2D, 0x2212}, {0xA8, 0x2666}, {0xAE, 0x2192}, {0xB0, 0x00B0},
+    {0xB4, 0x00D7}, {0xB7, 0x2022}, {0xD8, 0x00AC},
+};
+
+// Font names come from documents; blanks around them are ASCII in practice.
+bool blank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; }
+
+std::string normalise(std::string_view name) {
+  while (!name.empty() && blank(name.front())) name.remove_prefix(1);
+  while (!name.empty() && blank(name.back())) name.remove_suffix(1);
+  std::string out(name);
+  for (char& c : out)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  return out;
+}
+
+template <std::size_t N>
+char32_t lookup(const Pair (&table)[N], char32_t k, char32_t c) {
+  for (const auto& [from, to] : table)
+    if (from == k) return to;
+  return c;
+}
+
+}  // namespace
+
+char32_t symbol_to_unicode(std::string_view font, char32_t c) {
+  std::string name = normalise(font);
+  if (name.empty()) return c;
+  char32_t k = (c >= 0xF000 && c <= 0xF0FF) ? c - 0xF000 : c;
+  if (name == "wingdings") return lookup(kWingdings, k, c);
+  if (name == "symbol") return lookup(kSymbol, k, c);
+  return c;
+}
+
+}  // namespace tavrinel_text_model::symbols
