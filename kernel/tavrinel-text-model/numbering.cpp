@@ -30,7 +30,7 @@ constexpr std::pair<std::uint32_t, std::string_view> kRoman[] = {
 // A label never repeats a letter more often than this.
 constexpr std::uint32_t kMaxLetterRepeats = 64;
 
-std::string upper(std::string_view text) { return tavrinel_unicode::casing::to_upper(text); }
+std::string upper(std::string_view text) { return tavrinel_unicode::casing::to_upper_utf8(text); }
 
 }  // namespace
 

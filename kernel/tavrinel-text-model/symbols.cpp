@@ -3,6 +3,8 @@
 #include <string>
 #include <utility>
 
+#include "tavrinel-core/trim.h"
+
 namespace tavrinel_text_model::symbols {
 
 namespace {
@@ -19,13 +21,8 @@ constexpr Pair kSymbol[] = {
     {0xB4, 0x00D7}, {0xB7, 0x2022}, {0xD8, 0x00AC},
 };
 
-// Font names come from documents; blanks around them are ASCII in practice.
-bool blank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; }
-
 std::string normalise(std::string_view name) {
-  while (!name.empty() && blank(name.front())) name.remove_prefix(1);
-  while (!name.empty() && blank(name.back())) name.remove_suffix(1);
-  std::string out(name);
+  std::string out(tavrinel_core::trim::trim_white_space(name));
   for (char& c : out)
     if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
   return out;
