@@ -2,6 +2,7 @@
 // tables) that hold them. Shapes carry text boxes of blocks, so the two nest.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -63,7 +64,7 @@ struct Shape {
   std::optional<Anchor> anchor;
   std::optional<std::uint32_t> fill;
   std::optional<styles::Border> line;
-  Length insets[4]{};  // left, top, right, bottom
+  std::array<Length, 4> insets{};  // left, top, right, bottom
   std::vector<Block> blocks;
   CharProps props;
   bool operator==(const Shape&) const;
@@ -107,7 +108,7 @@ struct Inline {
     std::string media;
     Length width{};
     Length height{};
-    std::int32_t crop[4]{};  // left, top, right, bottom in 1/1000 %
+    std::array<std::int32_t, 4> crop{};  // left, top, right, bottom in 1/1000 %
     std::string alt;
     CharProps props;
     std::optional<Anchor> anchor;

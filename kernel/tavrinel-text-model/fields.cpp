@@ -36,10 +36,8 @@ constexpr std::string_view kDataStyles[] = {
     "number:boolean-style", "number:currency-style", "number:percentage-style",
 };
 
-const tavrinel_xml::Element* as_element(const tavrinel_xml::Node& node) {
-  return std::get_if<tavrinel_xml::Element>(&node);
-}
-const std::string* as_text(const tavrinel_xml::Node& node) { return std::get_if<std::string>(&node); }
+const tavrinel_xml::Element* as_element(const tavrinel_xml::Node& node) { return node.element(); }
+const std::string* as_text(const tavrinel_xml::Node& node) { return node.text(); }
 
 bool ascii_letter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
 bool ascii_digit(char c) { return c >= '0' && c <= '9'; }
