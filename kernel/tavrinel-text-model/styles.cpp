@@ -148,6 +148,9 @@ StyleSheet::CharLayers StyleSheet::char_layers(StyleId table_style, StyleId para
   for (const Style* s : para_style_chain(para_style)) layers.para.overlay(s->char_props);
   if (char_style)
     for (const Style* s : chain(*char_style)) layers.chr.overlay(s->char_props);
+  layers.merged = layers.base;
+  layers.merged.overlay(layers.para);
+  layers.merged.overlay(layers.chr);
   return layers;
 }
 
@@ -245,9 +248,7 @@ std::optional<std::string> theme_font(std::optional<std::string_view> lang, cons
 }
 
 ResolvedChar StyleSheet::resolve_char_from(const CharLayers& layers, const CharProps& direct) const {
-  CharProps merged = layers.base;
-  merged.overlay(layers.para);
-  merged.overlay(layers.chr);
+  CharProps merged = layers.merged;
   merged.overlay(direct);
 
   ResolvedChar r;
@@ -281,45 +282,46 @@ ResolvedChar StyleSheet::resolve_char_in(StyleId table_style, StyleId para_style
   return resolve_char_from(char_layers(table_style, para_style, char_style), direct);
 }
 
-namespace {
-
-struct SpacingTracker {
-  bool automatic = false;
-  std::int64_t value = 0;
-
-  void update(const std::optional<bool>& layer_auto, const std::optional<Length>& layer_value) {
-    if (layer_auto) {
-      automatic = *layer_auto;
-      if (!*layer_auto && layer_value) value = emu_of(*layer_value);
-    } else if (layer_value) {
-      automatic = false;
-      value = emu_of(*layer_value);
-    }
+void StyleSheet::SpacingTracker::update(const std::optional<bool>& layer_auto, const std::optional<Length>& layer_value) {
+  if (layer_auto) {
+    automatic = *layer_auto;
+    if (!*layer_auto && layer_value) value = emu_of(*layer_value);
+  } else if (layer_value) {
+    automatic = false;
+    value = emu_of(*layer_value);
   }
-};
+}
 
-}  // namespace
+void StyleSheet::ParaBase::apply(const ParaProps& layer) {
+  props.overlay(layer);
+  before.update(layer.space_before_auto, layer.space_before);
+  after.update(layer.space_after_auto, layer.space_after);
+}
+
+StyleSheet::ParaBase StyleSheet::para_base(StyleId table_style, StyleId para_style) const {
+  ParaBase base;
+  base.apply(para_defaults);
+  if (table_style)
+    for (const Style* s : chain(*table_style)) base.apply(s->para_props);
+  for (const Style* s : para_style_chain(para_style)) base.apply(s->para_props);
+  return base;
+}
+
+ParaCascade StyleSheet::cascade_from(ParaBase base, const ParaProps* level, const ParaProps& direct) {
+  if (level) base.apply(*level);
+  base.apply(direct);
+  ParaCascade out;
+  out.props = std::move(base.props);
+  out.space_before = emu(base.before.value);
+  out.space_after = emu(base.after.value);
+  out.space_before_auto = base.before.automatic;
+  out.space_after_auto = base.after.automatic;
+  return out;
+}
 
 ParaCascade StyleSheet::cascade_para_in_with_spacing(StyleId table_style, StyleId para_style, const ParaProps* level,
                                                      const ParaProps& direct) const {
-  ParaCascade out;
-  SpacingTracker before, after;
-  auto apply = [&](const ParaProps& layer) {
-    out.props.overlay(layer);
-    before.update(layer.space_before_auto, layer.space_before);
-    after.update(layer.space_after_auto, layer.space_after);
-  };
-  apply(para_defaults);
-  if (table_style)
-    for (const Style* s : chain(*table_style)) apply(s->para_props);
-  for (const Style* s : para_style_chain(para_style)) apply(s->para_props);
-  if (level) apply(*level);
-  apply(direct);
-  out.space_before = emu(before.value);
-  out.space_after = emu(after.value);
-  out.space_before_auto = before.automatic;
-  out.space_after_auto = after.automatic;
-  return out;
+  return cascade_from(para_base(table_style, para_style), level, direct);
 }
 
 namespace {
@@ -335,7 +337,10 @@ Alignment physical(std::optional<Alignment> align, bool bidi) {
 
 ResolvedPara StyleSheet::resolve_para_in(StyleId table_style, StyleId para_style, const ParaProps* level,
                                          const ParaProps& direct) const {
-  ParaCascade c = cascade_para_in_with_spacing(table_style, para_style, level, direct);
+  return resolve_from(cascade_para_in_with_spacing(table_style, para_style, level, direct));
+}
+
+ResolvedPara StyleSheet::resolve_from(const ParaCascade& c) {
   const ParaProps& m = c.props;
   ResolvedPara r;
   r.space_before = c.space_before_auto ? emu(kAutoSpacing) : c.space_before;
@@ -375,6 +380,34 @@ bool StyleSheet::row_cant_split(StyleId table_style, std::optional<bool> row_val
   for (auto it = list.rbegin(); it != list.rend(); ++it)
     if ((*it)->cant_split) return *(*it)->cant_split;
   return false;
+}
+
+}  // namespace tavrinel_text_model::styles
+
+namespace tavrinel_text_model::styles {
+
+void CascadeCache::sync(const StyleSheet& sheet) {
+  if (sheet == sheet_) return;
+  sheet_ = sheet;
+  chars_.clear();
+  paras_.clear();
+}
+
+ResolvedChar CascadeCache::resolve_char_in(StyleId table_style, StyleId para_style, const CharProps& direct) {
+  StyleId char_style;
+  if (direct.style) char_style = *direct.style;
+  auto k = std::make_tuple(key(table_style), key(para_style), key(char_style));
+  auto it = chars_.find(k);
+  if (it == chars_.end()) it = chars_.emplace(std::move(k), sheet_.char_layers(table_style, para_style, char_style)).first;
+  return sheet_.resolve_char_from(it->second, direct);
+}
+
+ResolvedPara CascadeCache::resolve_para_in(StyleId table_style, StyleId para_style, const ParaProps* level,
+                                           const ParaProps& direct) {
+  auto k = std::make_pair(key(table_style), key(para_style));
+  auto it = paras_.find(k);
+  if (it == paras_.end()) it = paras_.emplace(std::move(k), sheet_.para_base(table_style, para_style)).first;
+  return StyleSheet::resolve_from(StyleSheet::cascade_from(it->second, level, direct));
 }
 
 }  // namespace tavrinel_text_model::styles

@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -310,17 +311,54 @@ struct StyleSheet {
   bool row_cant_split(StyleId table_style, std::optional<bool> row_value) const;
 
   // The three style layers a run is resolved from (defaults plus table chain,
-  // paragraph chain, character chain), merged once per key; the cascade cache
-  // of the layout keeps these.
+  // paragraph chain, character chain) and their merge; CascadeCache keeps
+  // these per style key.
   struct CharLayers {
     CharProps base;
     CharProps para;
     CharProps chr;
+    CharProps merged;
   };
   CharLayers char_layers(StyleId table_style, StyleId para_style, StyleId char_style) const;
   ResolvedChar resolve_char_from(const CharLayers& layers, const CharProps& direct) const;
 
+  // The paragraph cascade up to and including the paragraph style chain.
+  struct SpacingTracker {
+    bool automatic = false;
+    std::int64_t value = 0;
+    void update(const std::optional<bool>& layer_auto, const std::optional<Length>& layer_value);
+  };
+  struct ParaBase {
+    ParaProps props;
+    SpacingTracker before;
+    SpacingTracker after;
+    void apply(const ParaProps& layer);
+  };
+  ParaBase para_base(StyleId table_style, StyleId para_style) const;
+  static ParaCascade cascade_from(ParaBase base, const ParaProps* level, const ParaProps& direct);
+  static ResolvedPara resolve_from(const ParaCascade& cascade);
+
   bool operator==(const StyleSheet&) const = default;
+};
+
+// Resolution with the style layers merged once per style key. The results
+// are those of the sheet's own resolution; `sync` drops every cached layer
+// when the sheet differs from the one they were merged from, so the owner
+// calls it once per pass (a layout) or after editing styles.
+class CascadeCache {
+ public:
+  void sync(const StyleSheet& sheet);
+  ResolvedChar resolve_char_in(StyleId table_style, StyleId para_style, const CharProps& direct);
+  ResolvedPara resolve_para_in(StyleId table_style, StyleId para_style, const ParaProps* level,
+                               const ParaProps& direct);
+
+ private:
+  using Key = std::optional<std::string>;
+  static Key key(StyleId id) { return id ? Key(std::string(*id)) : Key(); }
+
+  StyleSheet sheet_;
+  std::map<std::tuple<Key, Key, Key>, StyleSheet::CharLayers> chars_;
+  std::map<std::pair<Key, Key>, StyleSheet::ParaBase> paras_;
 };
 
 // The typeface of a language's script in a theme script list (e.g. "zh-TW"

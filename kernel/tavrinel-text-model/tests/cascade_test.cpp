@@ -428,5 +428,48 @@ TEST(RowCantSplit, RowValueThenStyleChainThenDefault) {
   EXPECT_TRUE(sheet.row_cant_split(std::nullopt, std::nullopt));
 }
 
+TEST(CascadeCache, SameResultsAndStyleEditsInvalidate) {
+  StyleSheet sheet;
+  sheet.char_defaults.size = emu(11 * kPt);
+  sheet.para_defaults.space_after = emu(8 * kPt);
+  Style t = style("T", std::nullopt, StyleKind::Table);
+  t.char_props.bold = true;
+  t.para_props.indent_left = emu(3);
+  Style p = style("P", "Q");
+  p.char_props.italic = true;
+  p.para_props.space_before_auto = true;
+  Style q = style("Q");
+  q.char_props.fonts = FontSet{.ascii = "Q"};
+  Style c = style("C", std::nullopt, StyleKind::Character);
+  c.char_props.italic = true;
+  for (Style* s : {&t, &p, &q, &c}) add(sheet, *s);
+
+  std::vector<StyleId> tables{std::nullopt, "T", "missing"};
+  std::vector<StyleId> paras{std::nullopt, "P", "Q", "C"};
+  std::vector<CharProps> runs{{}, {.bold = false, .style = "C"}, {.size = emu(1), .style = "P"}};
+  ParaProps level{.space_before = emu(4)};
+  std::vector<ParaProps> directs{{}, {.align = Alignment::End, .bidi = true}};
+
+  CascadeCache cache;
+  auto check = [&] {
+    cache.sync(sheet);
+    for (StyleId tbl : tables)
+      for (StyleId para : paras) {
+        for (const CharProps& run : runs)
+          EXPECT_EQ(cache.resolve_char_in(tbl, para, run), sheet.resolve_char_in(tbl, para, run));
+        for (const ParaProps& d : directs) {
+          EXPECT_EQ(cache.resolve_para_in(tbl, para, nullptr, d), sheet.resolve_para_in(tbl, para, nullptr, d));
+          EXPECT_EQ(cache.resolve_para_in(tbl, para, &level, d), sheet.resolve_para_in(tbl, para, &level, d));
+        }
+      }
+  };
+  check();
+  sheet.styles["Q"].char_props.fonts = FontSet{.ascii = "Edited"};
+  sheet.styles["P"].para_props.space_before_auto = false;
+  check();
+  cache.sync(sheet);
+  EXPECT_EQ(cache.resolve_char_in(std::nullopt, "P", {}).font, "Edited");
+}
+
 }  // namespace
 }  // namespace tavrinel_text_model::styles
