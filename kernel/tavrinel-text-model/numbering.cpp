@@ -94,7 +94,7 @@ std::string format_number(std::uint32_t v, NumFormat format) {
     case NumFormat::Decimal:
       return std::to_string(v);
     case NumFormat::DecimalZero:
-      return v < 10 ? "0" + std::to_string(v) : std::to_string(v);
+      return v < 10 ? std::string{'0', static_cast<char>('0' + v)} : std::to_string(v);
     case NumFormat::LowerLetter:
       return letters(v, kLatin);
     case NumFormat::UpperLetter:
