@@ -11,17 +11,6 @@
 
 namespace tavrinel_wire {
 
-// EMU lengths travel as zigzag varints.
-template <>
-struct Wire<tavrinel_core::units::Length> {
-  static void put(const tavrinel_core::units::Length& v, Bytes& out) { tavrinel_wire::put(out, v.emu); }
-  static Result<tavrinel_core::units::Length> take(Reader& r) {
-    auto v = tavrinel_wire::take<std::int64_t>(r);
-    if (!v) return std::unexpected(v.error());
-    return tavrinel_core::units::Length{*v};
-  }
-};
-
 // An enumeration: its variant number as a varint, checked against the count.
 template <class E, std::uint64_t Variants>
 struct EnumWire {
