@@ -2,7 +2,8 @@
 // (references, ranges, nested calls, strings) and times each direction on one
 // core; then runs openpyxl's tokenizer over the same corpus for comparison.
 
-#include <chrono>
+#include <time.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -16,7 +17,15 @@
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
+// Time on this thread's core: the figure per core, whatever else the machine runs.
+struct Clock {
+    using time_point = double;
+    static double now() {
+        timespec t;
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+        return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
+    }
+};
 
 std::string col(std::mt19937_64& rng) {
     static const char* cols[] = {"A", "B", "C", "D", "E", "F", "G", "H", "K", "AA", "AB"};
@@ -52,7 +61,7 @@ std::string formula(std::mt19937_64& rng) {
     }
 }
 
-double seconds(Clock::time_point a, Clock::time_point b) { return std::chrono::duration<double>(b - a).count(); }
+double seconds(double a, double b) { return b - a; }
 
 }  // namespace
 
@@ -78,7 +87,18 @@ int main(int argc, char** argv) {
         token_count += tokens.size();
     }
     auto t1 = Clock::now();
-    std::printf("tokenize: %zu tokens, %.2f s, %.0f formulas/s\n", token_count, seconds(t0, t1),
+    std::printf("tokenize: %zu tokens, %.2f s CPU, %.0f formulas/s\n", token_count, seconds(t0, t1),
+                corpus.size() / seconds(t0, t1));
+
+    // Trees dropped at once: the parser's own cost, without a million trees'
+    // worth of fresh memory.
+    t0 = Clock::now();
+    for (auto& f : corpus) {
+        auto e = parser::parse(f);
+        if (!e) return 1;
+    }
+    t1 = Clock::now();
+    std::printf("parse, trees dropped: %.2f s CPU, %.0f formulas/s\n", seconds(t0, t1),
                 corpus.size() / seconds(t0, t1));
 
     std::vector<ast::Expr> trees;
@@ -90,7 +110,7 @@ int main(int argc, char** argv) {
         trees.push_back(std::move(*e));
     }
     t1 = Clock::now();
-    std::printf("parse (tokenize + tree): %.2f s, %.0f formulas/s\n", seconds(t0, t1),
+    std::printf("parse, all trees kept: %.2f s CPU, %.0f formulas/s\n", seconds(t0, t1),
                 corpus.size() / seconds(t0, t1));
 
     std::string out;
@@ -102,7 +122,7 @@ int main(int argc, char** argv) {
         printed += out.size();
     }
     t1 = Clock::now();
-    std::printf("print: %zu bytes, %.2f s, %.0f formulas/s\n", printed, seconds(t0, t1),
+    std::printf("print: %zu bytes, %.2f s CPU, %.0f formulas/s\n", printed, seconds(t0, t1),
                 corpus.size() / seconds(t0, t1));
 
     for (size_t i = 0; i < corpus.size(); i += 997) {

@@ -6,10 +6,10 @@ import time
 from openpyxl.formula.tokenizer import Tokenizer
 
 lines = open(sys.argv[1], encoding="utf-8").read().splitlines()
-start = time.perf_counter()
+start = time.thread_time()
 tokens = 0
 for line in lines:
     tokens += len(Tokenizer(line).items)
-elapsed = time.perf_counter() - start
-print(f"openpyxl Tokenizer: {len(lines)} formulas, {tokens} tokens, {elapsed:.2f} s, "
+elapsed = time.thread_time() - start
+print(f"openpyxl Tokenizer: {len(lines)} formulas, {tokens} tokens, {elapsed:.2f} s CPU, "
       f"{len(lines) / elapsed:,.0f} formulas/s")
