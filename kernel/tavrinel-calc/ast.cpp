@@ -87,7 +87,18 @@ void Expr::dismantle() {
 }
 
 Expr::~Expr() {
-    if (has_children()) dismantle();
+    if (!has_children()) return;
+    // Shallow trees are freed the plain way; past this depth the rest of the
+    // subtree is taken apart with a work list.
+    static constexpr uint32_t recursion_limit = 64;
+    thread_local uint32_t depth = 0;
+    if (depth >= recursion_limit) {
+        dismantle();
+        return;
+    }
+    ++depth;
+    node = Missing{};
+    --depth;
 }
 
 bool operator==(const Expr& a, const Expr& b) {
