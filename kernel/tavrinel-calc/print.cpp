@@ -200,6 +200,7 @@ constexpr std::string_view binop_text[] = {"+", "-", "*", "/", "^", "&", "=", "<
 constexpr int binop_prec[] = {3, 3, 4, 4, 5, 2, 1, 1, 1, 1, 1, 1, 10, 9};
 
 constexpr int no_prec = 100;  // never parenthesised as an operand
+constexpr int prefix_level = 7;  // the operand of prefix "-", "+" and "@"
 
 int precedence(const Expr& e) {
     if (auto* b = e.as<Expr::Binary>()) return binop_prec[size_t(b->op)];
@@ -208,10 +209,33 @@ int precedence(const Expr& e) {
     return no_prec;
 }
 
-// Arithmetic, "&" and comparisons: every operator but ":" and the space.
-bool loose_binary(const Expr& e) {
-    auto* b = e.as<Expr::Binary>();
-    return b && b->op != BinOp::Range && b->op != BinOp::Isect;
+bool prefix_op(const Expr& e) {
+    auto* u = e.as<Expr::Unary>();
+    return e.is<Expr::Implicit>() || (u && u->op != UnOp::Percent);
+}
+
+bool percent_op(const Expr& e) {
+    auto* u = e.as<Expr::Unary>();
+    return u && u->op == UnOp::Percent;
+}
+
+// Where a node is printed, as the parser will read it back: `min` is the
+// binding power the parser reads it with, `tight` whether the text after it
+// starts with ":", an intersection space or "#", which the operand of a prefix
+// operator would take in.
+struct Place {
+    int min = 0;
+    bool tight = false;
+};
+
+// Whether a child needs parentheses: a binary node whose operator binds less
+// than `bind`, a prefix operator followed by a tight operator, a percent read
+// where "%" does not apply.
+bool needs_parens(const Expr& child, int bind, Place at) {
+    if (child.is<Expr::Binary>()) return precedence(child) < bind;
+    if (prefix_op(child)) return at.tight;
+    if (percent_op(child)) return at.min > 6;
+    return false;
 }
 
 void append_value(std::string& out, const value::Value& v) {
@@ -229,22 +253,22 @@ void append_value(std::string& out, const value::Value& v) {
     }
 }
 
-void write(std::string& out, const Expr& e);
+void write(std::string& out, const Expr& e, Place at);
 
-void write_parenthesised(std::string& out, const Expr& e, bool parens) {
+void write_child(std::string& out, const Expr& e, bool parens, Place at) {
     if (parens) out.push_back('(');
-    write(out, e);
+    write(out, e, parens ? Place{} : at);
     if (parens) out.push_back(')');
 }
 
 void write_list(std::string& out, const std::vector<Expr>& items) {
     for (size_t i = 0; i < items.size(); ++i) {
         if (i) out.push_back(',');
-        write(out, items[i]);
+        write(out, items[i], Place{});
     }
 }
 
-void write(std::string& out, const Expr& e) {
+void write(std::string& out, const Expr& e, Place at) {
     switch (e.tag()) {
         case 0: append_number(out, e.as<Expr::Number>()->value); break;
         case 1:
@@ -287,8 +311,8 @@ void write(std::string& out, const Expr& e) {
         case 9: {
             auto* a = e.as<Expr::Apply>();
             const Expr& callee = *a->callee;
-            write_parenthesised(out, callee,
-                                !(callee.is<Expr::Call>() || callee.is<Expr::Apply>() || callee.is<Expr::Paren>()));
+            write_child(out, callee, !(callee.is<Expr::Call>() || callee.is<Expr::Apply>() || callee.is<Expr::Paren>()),
+                        at);
             out.push_back('(');
             write_list(out, a->args);
             out.push_back(')');
@@ -298,12 +322,13 @@ void write(std::string& out, const Expr& e) {
             auto* u = e.as<Expr::Unary>();
             const Expr& x = *u->operand;
             if (u->op == UnOp::Percent) {
-                write_parenthesised(out, x, loose_binary(x));
+                Place inner{at.min, false};
+                write_child(out, x, needs_parens(x, prefix_level, inner), inner);
                 out.push_back('%');
             } else {
                 out.push_back(u->op == UnOp::Neg ? '-' : '+');
-                auto* xu = x.as<Expr::Unary>();
-                write_parenthesised(out, x, loose_binary(x) || (xu && xu->op == UnOp::Percent));
+                Place inner{prefix_level, at.tight};
+                write_child(out, x, needs_parens(x, prefix_level, inner), inner);
             }
             break;
         }
@@ -312,30 +337,34 @@ void write(std::string& out, const Expr& e) {
             int p = binop_prec[size_t(b->op)];
             const Expr& l = *b->left;
             const Expr& r = *b->right;
-            auto* lb = l.as<Expr::Binary>();
-            bool left_range = lb && lb->op == BinOp::Range;
-            write_parenthesised(out, l, !left_range && precedence(l) < p);
+            bool tight_op = b->op == BinOp::Range || b->op == BinOp::Isect;
+            Place left{at.min, tight_op};
+            write_child(out, l, needs_parens(l, p, left), left);
             out.append(binop_text[size_t(b->op)]);
-            write_parenthesised(out, r, precedence(r) <= p);
+            // The operand after an intersection space must start with a reference.
+            Place right{p + 1, at.tight};
+            bool rp = needs_parens(r, p + 1, right) || (b->op == BinOp::Isect && prefix_op(r));
+            write_child(out, r, rp, right);
             break;
         }
         case 12: {
             const Expr& x = *e.as<Expr::Implicit>()->operand;
             out.push_back('@');
-            auto* xu = x.as<Expr::Unary>();
-            write_parenthesised(out, x, loose_binary(x) || (xu && xu->op == UnOp::Percent));
+            Place inner{prefix_level, at.tight};
+            write_child(out, x, needs_parens(x, prefix_level, inner), inner);
             break;
         }
         case 13: {
             const Expr& x = *e.as<Expr::Spill>()->operand;
-            write_parenthesised(out, x, x.is<Expr::Unary>() || x.is<Expr::Binary>() || x.is<Expr::Implicit>());
+            Place inner{at.min, true};
+            write_child(out, x, x.is<Expr::Binary>() || needs_parens(x, 0, inner), inner);
             out.push_back('#');
             break;
         }
         case 14: write_list(out, e.as<Expr::Union>()->items); break;
         case 15:
             out.push_back('(');
-            write(out, *e.as<Expr::Paren>()->operand);
+            write(out, *e.as<Expr::Paren>()->operand, Place{});
             out.push_back(')');
             break;
         default: break;  // Missing prints nothing
@@ -344,11 +373,11 @@ void write(std::string& out, const Expr& e) {
 
 }  // namespace
 
-void write_expr(std::string& out, const Expr& e) { write(out, e); }
+void write_expr(std::string& out, const Expr& e) { write(out, e, Place{}); }
 
 std::string print(const Expr& e) {
     std::string out;
-    write(out, e);
+    write(out, e, Place{});
     return out;
 }
 

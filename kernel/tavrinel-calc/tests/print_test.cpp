@@ -86,6 +86,9 @@ TEST(Print, ParsedFormulasPrintBackAsWritten) {
         "Table1[[#Headers],[Amount]]", "[@Amount]*2", "#GETTING_DATA", "1E+21", "0.000000001",
         "[1]!MYFUNC(1)", "Sheet1!x", "+A1", "A1%%", "1<>2", "A1<=B1", "A1>=B1", "1-(2-3)",
         "(1-2)-3", "1-2-3", "A1:B2:C3", "SORT(A1:A9)#", "F(1)(2)(3)", "((1))",
+        // Postfix "%" and prefix operators next to ":", the space and "#".
+        "A1%:B1", "A1%#", "A1:-B1", "A1 (-B1)", "(-A1) B1", "(-A1):B1", "A1%%#", "-(A1%)#", "@A1:-B1",
+        "A1:(-B1):C1", "A1% B1",
     };
     for (const char* text : cases) {
         auto t = parser::parse(text);
@@ -123,6 +126,13 @@ TEST(Print, AddsOnlyNeededParentheses) {
         {unary(UnOp::Percent, binary(BinOp::Isect, c1(), c2())), "A1 B1%"},
         {Expr::Implicit{Box(binary(BinOp::Mul, c1(), c2()))}, "@(A1*B1)"},
         {Expr::Spill{Box(unary(UnOp::Neg, c1()))}, "(-A1)#"},
+        {Expr::Spill{Box(unary(UnOp::Percent, c1()))}, "A1%#"},
+        {unary(UnOp::Neg, Expr::Spill{Box(unary(UnOp::Percent, c1()))}), "-(A1%)#"},
+        {binary(BinOp::Range, unary(UnOp::Percent, c1()), c2()), "A1%:B1"},
+        {binary(BinOp::Range, c1(), unary(UnOp::Neg, c2())), "A1:-B1"},
+        {binary(BinOp::Range, binary(BinOp::Range, c1(), unary(UnOp::Neg, c2())), c3()), "A1:(-B1):C1"},
+        {binary(BinOp::Isect, c1(), unary(UnOp::Neg, c2())), "A1 (-B1)"},
+        {unary(UnOp::Neg, binary(BinOp::Isect, unary(UnOp::Percent, c1()), c2())), "-(A1%) B1"},
         {Expr::Spill{Box(Expr::Implicit{Box(c1())})}, "(@A1)#"},
         {Expr::Apply{Box(nm("fn")), std::move(one)}, "(fn)(2)"},
         {binary(BinOp::Mul, binary(BinOp::Add, c1(), c2()), c3()), "(A1+B1)*C1"},

@@ -294,19 +294,6 @@ TEST(RoundTrip, EveryAddedParenthesisIsNeeded) {
         ASSERT_TRUE(toks);
         for (size_t k = 0; k < toks->size(); ++k) {
             if ((*toks)[k].kind != TokKind::LParen) continue;
-            // A prefix operator's operand on the right of ":" or of the space
-            // keeps its parentheses even where nothing binding tighter follows.
-            bool prefix_inside = k + 1 < toks->size() && (*toks)[k + 1].kind == TokKind::Op &&
-                                 ((*toks)[k + 1].text == "-" || (*toks)[k + 1].text == "+" ||
-                                  (*toks)[k + 1].text == "@");
-            bool after_range = k > 0 && ((*toks)[k - 1].kind == TokKind::Space ||
-                                         ((*toks)[k - 1].kind == TokKind::Op && (*toks)[k - 1].text == ":"));
-            if (prefix_inside && after_range) continue;
-            // Likewise a percent operand under "#", ":" or the space: "(A1%)#".
-            size_t close_at = matching(*toks, k);
-            bool percent_inside = close_at < toks->size() && (*toks)[close_at - 1].kind == TokKind::Op &&
-                                  (*toks)[close_at - 1].text == "%";
-            if (percent_inside) continue;
             size_t close = matching(*toks, k);
             ASSERT_LT(close, toks->size()) << s;
             std::string without = s;

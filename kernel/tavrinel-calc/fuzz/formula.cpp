@@ -1,0 +1,30 @@
+// Formula text: whatever parses prints back to text that parses to the same
+// tree, and survives the snapshot encoding. Snapshot bytes: decoding never
+// crashes, and what decodes encodes back to the same bytes.
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <string_view>
+
+#include "tavrinel-calc/parser.h"
+#include "tavrinel-calc/print.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    using namespace tavrinel_calc;
+    if (size > 0 && data[0] == 0xFF) {
+        auto e = tavrinel_wire::decode<ast::Expr>(std::span(data + 1, size - 1));
+        if (e && tavrinel_wire::encode(*e) != tavrinel_wire::Bytes(data + 1, data + size)) std::abort();
+        if (e) (void)print::print(*e);
+        return 0;
+    }
+    std::string_view text(reinterpret_cast<const char*>(data), size);
+    auto e = parser::parse_root(text, size > 0 && data[0] == 'N');
+    if (!e) return 0;
+    std::string printed = print::print(*e);
+    auto again = parser::parse_root(printed, size > 0 && data[0] == 'N');
+    if (!again || !(*again == *e) || print::print(*again) != printed) std::abort();
+    auto back = tavrinel_wire::decode<ast::Expr>(tavrinel_wire::encode(*e));
+    if (!back || !(*back == *e)) std::abort();
+    return 0;
+}
