@@ -54,8 +54,20 @@ std::optional<std::string_view> spreadsheet_prefix(std::string_view uri) {
     return std::nullopt;
 }
 
+// Against the parser's cap of 4,000,000 start tags per document.
+double start_tags() {
+    const std::string& s = worksheet();
+    double n = 0;
+    for (std::size_t i = 0; i + 1 < s.size(); ++i)
+        if (s[i] == '<' && s[i + 1] != '/' && s[i + 1] != '?') ++n;
+    return n;
+}
+
 void report(benchmark::State& state) {
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * worksheet().size()));
+    static const double tags = start_tags();
+    state.counters["start_tags"] = tags;
+    state.counters["MB"] = static_cast<double>(worksheet().size()) / (1 << 20);
 }
 
 void BM_complete_mapped(benchmark::State& state) {
@@ -95,10 +107,10 @@ void BM_expat_tree(benchmark::State& state) {
     report(state);
 }
 
-BENCHMARK(BM_expat_tree)->Unit(benchmark::kMillisecond)->MinTime(2.0);
-BENCHMARK(BM_complete_clark)->Unit(benchmark::kMillisecond)->MinTime(2.0);
-BENCHMARK(BM_complete_mapped)->Unit(benchmark::kMillisecond)->MinTime(2.0);
-BENCHMARK(BM_plain_mapped)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_expat_tree)->Unit(benchmark::kMillisecond)->Repetitions(3)->ReportAggregatesOnly(true);
+BENCHMARK(BM_complete_clark)->Unit(benchmark::kMillisecond)->Repetitions(3)->ReportAggregatesOnly(true);
+BENCHMARK(BM_complete_mapped)->Unit(benchmark::kMillisecond)->Repetitions(3)->ReportAggregatesOnly(true);
+BENCHMARK(BM_plain_mapped)->Unit(benchmark::kMillisecond)->Repetitions(3)->ReportAggregatesOnly(true);
 
 }  // namespace
 

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <numeric>
+#include <unordered_map>
 
 namespace tavrinel_xml::source {
 
@@ -38,6 +39,21 @@ std::unexpected<XmlError> index_error(std::string_view what, std::size_t at) {
     return std::unexpected(XmlError{what, at});
 }
 
+// The expanded-name rule over any way of finding the innermost URI bound to
+// a prefix (nullptr when unbound).
+template <class Lookup>
+std::string expand_with(std::string_view qname, bool attribute, Lookup lookup) {
+    std::size_t colon = qname.find(':');
+    std::string_view prefix = colon == npos ? std::string_view{} : qname.substr(0, colon);
+    std::string_view local = colon == npos ? qname : qname.substr(colon + 1);
+    if (attribute && colon == npos) return std::string(qname);
+    auto clark = [&](std::string_view uri) { return "{" + std::string(uri) + "}" + std::string(local); };
+    if (colon != npos && prefix == "xml") return clark(XML_NAMESPACE);
+    const std::string* uri = lookup(prefix);
+    if (uri == nullptr || uri->empty()) return std::string(local);
+    return clark(*uri);
+}
+
 // The scan of a text the complete parser has already accepted.
 class Indexer {
 public:
@@ -60,8 +76,28 @@ private:
     SourceDocument& doc_;
     std::string_view text_;
     std::vector<Open> open_;
-    std::vector<NamespaceDeclaration> bindings_;
+    void pop_bindings(std::size_t count);
+    std::string resolve(std::string_view qname, bool attribute);
+
+    // In-scope bindings by prefix (innermost last), so that a document with
+    // many declarations cannot make every name lookup slow.
+    std::unordered_map<std::string, std::vector<std::string>> scope_;
+    std::vector<std::string> pushed_;  // prefixes in declaration order
 };
+
+void Indexer::pop_bindings(std::size_t count) {
+    for (; count > 0; --count) {
+        scope_[pushed_.back()].pop_back();
+        pushed_.pop_back();
+    }
+}
+
+std::string Indexer::resolve(std::string_view qname, bool attribute) {
+    return expand_with(qname, attribute, [&](std::string_view prefix) -> const std::string* {
+        auto it = scope_.find(std::string(prefix));
+        return it == scope_.end() || it->second.empty() ? nullptr : &it->second.back();
+    });
+}
 
 std::expected<void, XmlError> Indexer::run() {
     std::size_t pos = 0;
@@ -118,7 +154,7 @@ std::expected<std::size_t, XmlError> Indexer::end_tag(std::size_t lt) {
     e.end_tag = Span{lt, gt + 1};
     e.content.end = lt;
     e.span.end = gt + 1;
-    bindings_.resize(bindings_.size() - open_.back().bindings);
+    pop_bindings(open_.back().bindings);
     open_.pop_back();
     return gt + 1;
 }
@@ -169,12 +205,13 @@ std::expected<std::size_t, XmlError> Indexer::start_tag(std::size_t lt) {
         if (!is_declaration(a.name)) continue;
         std::string prefix = a.name.size() > 6 ? a.name.substr(6) : std::string();
         e.namespaces.emplace_back(prefix, a.value);
-        bindings_.emplace_back(std::move(prefix), a.value);
+        scope_[prefix].push_back(a.value);
+        pushed_.push_back(std::move(prefix));
         ++pushed;
     }
-    e.expanded = expanded(e.name, bindings_, false);
+    e.expanded = resolve(e.name, false);
     for (SourceAttribute& a : e.attributes)
-        a.expanded = is_declaration(a.name) ? a.name : expanded(a.name, bindings_, true);
+        a.expanded = is_declaration(a.name) ? a.name : resolve(a.name, true);
 
     std::size_t index = doc_.elements.size();
     if (!open_.empty()) {
@@ -185,7 +222,7 @@ std::expected<std::size_t, XmlError> Indexer::start_tag(std::size_t lt) {
     e.start_tag = {lt, pos};
     e.content = {pos, pos};
     doc_.elements.push_back(std::move(e));
-    if (empty) bindings_.resize(bindings_.size() - pushed);
+    if (empty) pop_bindings(pushed);
     else open_.push_back({index, pushed});
     return pos;
 }
@@ -210,17 +247,11 @@ std::string encode_like_source(std::string_view text, bool utf16, bool bom_flag)
 }  // namespace
 
 std::string expanded(std::string_view qname, std::span<const NamespaceDeclaration> bindings, bool attribute) {
-    std::size_t colon = qname.find(':');
-    std::string_view prefix = colon == npos ? std::string_view{} : qname.substr(0, colon);
-    std::string_view local = colon == npos ? qname : qname.substr(colon + 1);
-    if (attribute && colon == npos) return std::string(qname);
-    auto clark = [&](std::string_view uri) { return "{" + std::string(uri) + "}" + std::string(local); };
-    if (colon != npos && prefix == "xml") return clark(XML_NAMESPACE);
-    for (auto it = bindings.rbegin(); it != bindings.rend(); ++it) {
-        if (it->first != prefix) continue;
-        return it->second.empty() ? std::string(local) : clark(it->second);
-    }
-    return std::string(local);
+    return expand_with(qname, attribute, [&](std::string_view prefix) -> const std::string* {
+        for (auto it = bindings.rbegin(); it != bindings.rend(); ++it)
+            if (it->first == prefix) return &it->second;
+        return nullptr;
+    });
 }
 
 std::expected<SourceDocument, XmlError> SourceDocument::parse(std::string_view bytes) {

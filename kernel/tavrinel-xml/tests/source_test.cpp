@@ -216,6 +216,17 @@ TEST(Index, ExpandedNamesAndBindings) {
     EXPECT_EQ(d.namespace_bindings(3), std::nullopt);
 }
 
+TEST(Index, ExpandedNameRule) {
+    const std::vector<src::NamespaceDeclaration> scope = {{"", "urn:d"}, {"p", "urn:p"}, {"p", "urn:q"}, {"", ""}};
+    EXPECT_EQ(src::expanded("a", scope, false), "a");  // the innermost default is undeclared
+    EXPECT_EQ(src::expanded("p:a", scope, false), "{urn:q}a");
+    EXPECT_EQ(src::expanded("p:a", scope, true), "{urn:q}a");
+    EXPECT_EQ(src::expanded("a", scope, true), "a");
+    EXPECT_EQ(src::expanded("z:a", scope, false), "a");
+    EXPECT_EQ(src::expanded("xml:lang", {}, true), "{http://www.w3.org/XML/1998/namespace}lang");
+    EXPECT_EQ(src::expanded("a", std::vector<src::NamespaceDeclaration>{{"", "urn:d"}}, false), "{urn:d}a");
+}
+
 TEST(Index, OtherMarkup) {
     struct Case {
         std::string doc;
