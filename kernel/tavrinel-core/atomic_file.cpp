@@ -33,9 +33,8 @@ std::expected<std::optional<File>, IoError> open_old_file(const std::string& tar
     if (attributes.error().kind == IoKind::NotFound) return std::nullopt;
     return std::unexpected(attributes.error());
   }
-  if (*attributes & (fp::posix::attribute_directory | fp::posix::attribute_reparse_point)) {
-    return fail(IoKind::InvalidInput, not_regular_text);
-  }
+  // Links were resolved in step 2 and the attributes follow them: only a folder is left to refuse.
+  if (*attributes & fp::posix::attribute_directory) return fail(IoKind::InvalidInput, not_regular_text);
   if (auto r = fp::validate(*attributes); !r) return std::unexpected(r.error());
   auto file = p.open_existing(target, fp::Access::ReadWrite);
   if (!file) return std::unexpected(file.error());

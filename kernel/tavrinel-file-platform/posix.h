@@ -22,7 +22,6 @@ inline constexpr std::uint32_t attribute_read_only = 0x1;
 inline constexpr std::uint32_t attribute_directory = 0x10;
 inline constexpr std::uint32_t attribute_device = 0x40;
 inline constexpr std::uint32_t attribute_normal = 0x80;
-inline constexpr std::uint32_t attribute_reparse_point = 0x400;
 inline constexpr std::uint32_t attribute_compressed = 0x800;
 inline constexpr std::uint32_t attribute_encrypted = 0x4000;
 // Linux-only: immutable or append-only files, or metadata in an extended
