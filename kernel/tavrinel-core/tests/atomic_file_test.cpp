@@ -519,3 +519,95 @@ TEST_F(AtomicFile, UnprivilegedUserKeepsOwnFilesMetadata) {
 }
 
 }  // namespace
+
+namespace {
+
+// A file system without extended attributes (ramfs): a file with nothing to
+// carry is still saved in place, and a new one is still private.
+TEST(AtomicFileWithoutAttributes, SavesWhenNothingNeedsCarrying) {
+  TempDir dir;
+  std::string mount_point = dir / "ramfs";
+  std::filesystem::create_directory(mount_point);
+  if (test_support::run("mount -t ramfs none '" + mount_point + "' 2>&1 && echo ok") != "ok\n") {
+    GTEST_SKIP() << "cannot mount a ramfs here";
+  }
+  std::string path = mount_point + "/doc.txt";
+  test_support::write_file(path, "old");
+  chmod(path.c_str(), 0644);
+  auto saved = write_atomic(path, std::string_view("new"));
+  auto created = write_atomic(mount_point + "/new.txt", std::string_view("fresh"));
+  struct stat st {}, fresh {};
+  stat(path.c_str(), &st);
+  stat((mount_point + "/new.txt").c_str(), &fresh);
+  std::string content = test_support::read_file(path);
+  test_support::run("umount '" + mount_point + "'");
+  ASSERT_TRUE(saved.has_value()) << saved.error().text;
+  ASSERT_TRUE(created.has_value()) << created.error().text;
+  EXPECT_EQ(content, "new");
+  EXPECT_EQ(st.st_mode & 07777, 0644u);
+  EXPECT_EQ(fresh.st_mode & 07777, 0600u);
+}
+
+}  // namespace
+
+namespace {
+
+// Run under strace by the ordering test below.
+TEST(AtomicFileTrace, DISABLED_SaveOnce) {
+  const char* path = std::getenv("TAVRINEL_TRACE_TARGET");
+  if (!path) GTEST_SKIP();
+  ASSERT_TRUE(write_atomic(path, std::string_view("new content")).has_value());
+}
+
+std::vector<std::string> lines_of(const std::string& text) {
+  std::vector<std::string> out;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) out.push_back(line);
+  return out;
+}
+
+std::string result_of(const std::string& line) { return line.substr(line.rfind("= ") + 2); }
+
+TEST(AtomicFileTrace, FlushesTheFileBeforeTheRenameAndTheFolderAfter) {
+  TempDir dir;
+  std::string path = dir / "doc.txt";
+  test_support::write_file(path, "old content");
+  char self[4096];
+  ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
+  ASSERT_GT(n, 0);
+  self[n] = '\0';
+  std::string trace = test_support::run("TAVRINEL_TRACE_TARGET='" + path +
+                                        "' strace -f -qq -e trace=openat,fsync,renameat,renameat2 '" + self +
+                                        "' --gtest_also_run_disabled_tests --gtest_filter=AtomicFileTrace.DISABLED_SaveOnce 2>&1");
+  if (trace.find("PTRACE_TRACEME") != std::string::npos || trace.find("Operation not permitted") != std::string::npos) {
+    GTEST_SKIP() << "cannot trace here";
+  }
+  auto lines = lines_of(trace);
+  std::string temp_fd;
+  std::size_t created = 0, flushed = 0, renamed = 0, folder_flushed = 0;
+  std::string folder_fd;
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    const std::string& l = lines[i];
+    if (l.find("openat(") != std::string::npos && l.find(temp_prefix) != std::string::npos &&
+        l.find("O_EXCL") != std::string::npos) {
+      created = i + 1;
+      temp_fd = result_of(l);
+    } else if (!temp_fd.empty() && l.find("fsync(" + temp_fd + ")") != std::string::npos && !renamed) {
+      flushed = i + 1;
+    } else if (l.find("renameat") != std::string::npos && l.find(temp_prefix) != std::string::npos &&
+               l.find("\"doc.txt\"") != std::string::npos) {
+      renamed = i + 1;
+      std::size_t comma = l.find(", ", l.find(temp_prefix));
+      folder_fd = l.substr(comma + 2, l.find(',', comma + 2) - comma - 2);
+    } else if (renamed && l.find("fsync(" + folder_fd + ")") != std::string::npos) {
+      folder_flushed = i + 1;
+    }
+  }
+  EXPECT_GT(created, 0u) << trace;
+  EXPECT_GT(flushed, created) << trace;
+  EXPECT_GT(renamed, flushed) << trace;
+  EXPECT_GT(folder_flushed, renamed) << trace;
+  EXPECT_EQ(test_support::read_file(path), "new content");
+}
+
+}  // namespace
