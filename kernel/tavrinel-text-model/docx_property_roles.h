@@ -1,6 +1,8 @@
 // Which of a DOCX package's preserved parts hold its document properties.
 #pragma once
 
+#include "tavrinel-text-model/document.h"
+
 #include <cstdint>
 #include <optional>
 #include <string_view>
@@ -33,6 +35,9 @@ public:
     // Only parts related from the package root count; short kinds are accepted
     // for app and custom, which is how older imports recorded them.
     static std::optional<DocxPropertyRole> from_raw_part(std::string_view rel_from, std::string_view rel_kind);
+    static std::optional<DocxPropertyRole> from_raw_part(const RawPart& part) {
+        return from_raw_part(part.rel_from, part.rel_kind);
+    }
     static std::optional<DocxPropertyRole> from_relationship(std::string_view relationship_type);
     static std::optional<DocxPropertyRole> from_word(std::string_view word);
 

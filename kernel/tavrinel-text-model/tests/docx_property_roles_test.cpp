@@ -26,6 +26,10 @@ TEST(DocxPropertyRoles, RawPartsAndRelationships) {
         EXPECT_EQ(DocxPropertyRole::from_raw_part(c.from, c.kind), c.raw) << c.kind;
         EXPECT_EQ(DocxPropertyRole::from_relationship(c.kind), c.rel) << c.kind;
     }
+    tavrinel_text_model::RawPart related{"application/xml", {}, "word/document.xml", "custom-properties"};
+    EXPECT_EQ(DocxPropertyRole::from_raw_part(related), std::nullopt);
+    related.rel_from.clear();
+    EXPECT_EQ(DocxPropertyRole::from_raw_part(related), DocxPropertyRole::Custom);
     EXPECT_EQ(DocxPropertyRole(DocxPropertyRole::App).root(),
         "{http://schemas.openxmlformats.org/officeDocument/2006/extended-properties}Properties");
 }
