@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "tavrinel-cipher/block_buffer.h"
 #include "tavrinel-cipher/ct.h"
 #include "tavrinel-cipher/endian.h"
 
@@ -142,38 +143,16 @@ Sha256::Sha256() : state_(initial) {}
 
 void Sha256::update(std::span<const std::uint8_t> data) {
     total_len_ += data.size();
-    const std::uint8_t* p = data.data();
-    std::size_t n = data.size();
-    if (n == 0) return;
-    if (buffered_ > 0) {
-        std::size_t take = std::min(n, block_size - buffered_);
-        std::memcpy(buffer_.data() + buffered_, p, take);
-        buffered_ += take;
-        p += take;
-        n -= take;
-        if (buffered_ < block_size) return;
-        compress(state_, buffer_.data());
-        buffered_ = 0;
-    }
-    std::size_t whole = n / block_size;
-    compress_blocks(state_, p, whole);
-    p += whole * block_size;
-    n -= whole * block_size;
-    if (n > 0) std::memcpy(buffer_.data(), p, n);
-    buffered_ = n;
+    block_buffer::feed(buffer_, buffered_, data, [this](const std::uint8_t* blocks, std::size_t count) {
+        compress_blocks(state_, blocks, count);
+    });
 }
 
 Digest Sha256::finish() {
     std::uint64_t bit_len = total_len_ * 8;
-    buffer_[buffered_++] = 0x80;
-    if (buffered_ > 56) {
-        std::memset(buffer_.data() + buffered_, 0, block_size - buffered_);
-        compress(state_, buffer_.data());
-        buffered_ = 0;
-    }
-    std::memset(buffer_.data() + buffered_, 0, 56 - buffered_);
-    endian::store_be64(buffer_.data() + 56, bit_len);
-    compress(state_, buffer_.data());
+    block_buffer::pad<block_size, 8>(
+        buffer_, buffered_, [this](const std::uint8_t* block) { compress(state_, block); },
+        [&](std::uint8_t* at) { endian::store_be64(at, bit_len); });
     ct::wipe(buffer_);
     buffered_ = 0;
     Digest out;

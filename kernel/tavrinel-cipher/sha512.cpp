@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "tavrinel-cipher/block_buffer.h"
 #include "tavrinel-cipher/ct.h"
 #include "tavrinel-cipher/endian.h"
 
@@ -90,37 +91,20 @@ void Sha512::update(std::span<const std::uint8_t> data) {
     std::uint64_t before = total_low_;
     total_low_ += data.size();
     if (total_low_ < before) ++total_high_;
-    const std::uint8_t* p = data.data();
-    std::size_t n = data.size();
-    if (n == 0) return;
-    if (buffered_ > 0) {
-        std::size_t take = std::min(n, block_size - buffered_);
-        std::memcpy(buffer_.data() + buffered_, p, take);
-        buffered_ += take;
-        p += take;
-        n -= take;
-        if (buffered_ < block_size) return;
-        compress(state_, buffer_.data());
-        buffered_ = 0;
-    }
-    for (; n >= block_size; n -= block_size, p += block_size) compress(state_, p);
-    if (n > 0) std::memcpy(buffer_.data(), p, n);
-    buffered_ = n;
+    block_buffer::feed(buffer_, buffered_, data, [this](const std::uint8_t* blocks, std::size_t count) {
+        for (; count > 0; --count, blocks += block_size) compress(state_, blocks);
+    });
 }
 
 Digest Sha512::finish() {
     std::uint64_t bits_low = total_low_ << 3;
     std::uint64_t bits_high = (total_high_ << 3) | (total_low_ >> 61);
-    buffer_[buffered_++] = 0x80;
-    if (buffered_ > 112) {
-        std::memset(buffer_.data() + buffered_, 0, block_size - buffered_);
-        compress(state_, buffer_.data());
-        buffered_ = 0;
-    }
-    std::memset(buffer_.data() + buffered_, 0, 112 - buffered_);
-    endian::store_be64(buffer_.data() + 112, bits_high);
-    endian::store_be64(buffer_.data() + 120, bits_low);
-    compress(state_, buffer_.data());
+    block_buffer::pad<block_size, 16>(
+        buffer_, buffered_, [this](const std::uint8_t* block) { compress(state_, block); },
+        [&](std::uint8_t* at) {
+            endian::store_be64(at, bits_high);
+            endian::store_be64(at + 8, bits_low);
+        });
     ct::wipe(buffer_);
     buffered_ = 0;
     Digest out;
