@@ -1,0 +1,32 @@
+#include "tavrinel-edit/history.h"
+
+namespace tavrinel_edit::history {
+
+std::pair<path::Pos, path::Pos> Selection::range() const {
+  if (anchor.cmp(focus) != std::strong_ordering::greater) return {anchor, focus};
+  return {focus, anchor};
+}
+
+void History::record(Step step, bool merge) {
+  redo.clear();
+  if (merge && !undo.empty()) {
+    auto& last = undo.back();
+    if (last.kind == step.kind && last.after == step.before) {
+      last.ops.insert(last.ops.end(), std::make_move_iterator(step.ops.begin()),
+                      std::make_move_iterator(step.ops.end()));
+      last.inverse.insert(last.inverse.end(), std::make_move_iterator(step.inverse.begin()),
+                          std::make_move_iterator(step.inverse.end()));
+      last.after = std::move(step.after);
+      return;
+    }
+  }
+  undo.push_back(std::move(step));
+  if (undo.size() > limit) undo.pop_front();
+}
+
+void History::clear() {
+  undo.clear();
+  redo.clear();
+}
+
+}  // namespace tavrinel_edit::history

@@ -1,0 +1,37 @@
+// One command's transaction: every edit goes through it and is kept with its
+// inverse, so a command that fails part-way puts the document back, and one
+// that succeeds becomes one undo step.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "tavrinel-edit/op.h"
+#include "tavrinel-edit/path.h"
+
+namespace tavrinel_edit::editor {
+
+namespace tm = tavrinel_text_model;
+
+struct Tx {
+  std::vector<op::Op> ops;      // applied so far, in order
+  std::vector<op::Op> inverse;  // inverse[i] undoes ops[i]
+  tm::Document& doc;            // held exclusively for the transaction's life
+
+  explicit Tx(tm::Document& d) : doc(d) {}
+  Tx(const Tx&) = delete;
+  Tx& operator=(const Tx&) = delete;
+
+  // Keeps the edit and its inverse; a refused edit leaves both lists alone.
+  path::Result<void> apply(op::Op op);
+  // A ReplaceInlines edit; an empty range with nothing to insert applies nothing.
+  path::Result<void> replace(const path::ParaPath& para, std::uint64_t start, std::uint64_t len,
+                             std::vector<tm::Inline> inlines);
+  path::Result<std::uint64_t> len(const path::ParaPath& para) const;
+  // Applies the inverses newest first and empties both lists. An inverse that
+  // fails is passed over; the result tells whether every one applied, so the
+  // caller knows when the document may not be back where it was.
+  bool rollback();
+};
+
+}  // namespace tavrinel_edit::editor
