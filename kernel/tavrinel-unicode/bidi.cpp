@@ -1,7 +1,8 @@
 #include "tavrinel-unicode/bidi.h"
 
 #include <algorithm>
-#include <optional>
+#include <array>
+#include <span>
 
 #include "tavrinel-unicode/bidi_tables.h"
 #include "tavrinel-unicode/two_stage.h"
@@ -18,6 +19,26 @@ constexpr std::uint8_t MAX_DEPTH = 125;
 // Openers tracked per isolating run sequence (BD16); one more means the
 // sequence gets no bracket pairs at all.
 constexpr std::size_t MAX_BRACKET_STACK = 63;
+constexpr std::size_t CLASS_COUNT = static_cast<std::size_t>(C::WS) + 1;
+
+// Sets of classes as bit masks: one test per character in the hot loops.
+using ClassSet = std::uint32_t;
+
+template <typename... Classes>
+constexpr ClassSet set_of(Classes... classes) {
+    return ((ClassSet{1} << static_cast<unsigned>(classes)) | ...);
+}
+
+constexpr bool in(ClassSet set, C c) { return ((set >> static_cast<unsigned>(c)) & 1) != 0; }
+
+constexpr ClassSet ISOLATE_INITIATORS = set_of(C::FSI, C::LRI, C::RLI);
+constexpr ClassSet REMOVED = set_of(C::BN, C::LRE, C::RLE, C::LRO, C::RLO, C::PDF);
+constexpr ClassSet EXPLICIT = ISOLATE_INITIATORS | set_of(C::LRE, C::RLE, C::LRO, C::RLO, C::PDF, C::PDI);
+constexpr ClassSet RIGHT_TO_LEFT = set_of(C::R, C::AL, C::AN);
+constexpr ClassSet NEUTRALS = ISOLATE_INITIATORS | set_of(C::B, C::S, C::WS, C::ON, C::PDI);
+// Reset to the paragraph level before a separator or the end (L1).
+constexpr ClassSet TRAILING = ISOLATE_INITIATORS | REMOVED | set_of(C::WS, C::PDI);
+constexpr ClassSet SEPARATORS = set_of(C::S, C::B);
 
 enum class Override : std::uint8_t { LeftToRight, RightToLeft, Neutral };
 
@@ -28,20 +49,47 @@ struct Entry {
     std::uint8_t level;
 };
 
-template <typename... Classes>
-bool is(C c, Classes... classes) {
-    return ((c == classes) || ...);
-}
-
-bool is_isolate_initiator(C c) { return is(c, C::FSI, C::LRI, C::RLI); }
-bool is_removed(C c) { return is(c, C::BN, C::LRE, C::RLE, C::LRO, C::RLO, C::PDF); }
 C direction_of(std::uint8_t level) { return (level & 1) != 0 ? C::R : C::L; }
 
-// EN and AN count as R for N0 and N1.
-std::optional<C> strong(C c) {
-    if (c == C::L) return C::L;
-    if (is(c, C::R, C::AL, C::EN, C::AN)) return C::R;
-    return std::nullopt;
+// The direction a resolved class counts as in N0 and N1 (EN and AN count as
+// R); ON when it has none.
+constexpr std::array<C, CLASS_COUNT> STRONG_DIRECTION = [] {
+    std::array<C, CLASS_COUNT> a{};
+    a.fill(C::ON);
+    a[static_cast<std::size_t>(C::L)] = C::L;
+    for (C c : {C::R, C::AL, C::EN, C::AN}) a[static_cast<std::size_t>(c)] = C::R;
+    return a;
+}();
+
+C strong(C c) { return STRONG_DIRECTION[static_cast<std::size_t>(c)]; }
+
+// I1 and I2: what a resolved class adds to an even and to an odd level.
+constexpr std::array<std::array<std::uint8_t, CLASS_COUNT>, 2> LEVEL_INCREMENT = [] {
+    std::array<std::array<std::uint8_t, CLASS_COUNT>, 2> a{};
+    a[0][static_cast<std::size_t>(C::R)] = 1;
+    a[0][static_cast<std::size_t>(C::AN)] = 2;
+    a[0][static_cast<std::size_t>(C::EN)] = 2;
+    for (C c : {C::L, C::EN, C::AN}) a[1][static_cast<std::size_t>(c)] = 1;
+    return a;
+}();
+
+// The class of every code point; ASCII, most of the text, from a flat copy.
+class ClassTable {
+public:
+    ClassTable() : table_(tables::BIDI_CLASS, tables::BIDI_CLASS_COUNT, static_cast<std::uint8_t>(C::L)) {
+        for (char32_t c = 0; c < 0x80; ++c) ascii_[c] = static_cast<C>(table_(c));
+    }
+
+    C operator()(char32_t c) const { return c < 0x80 ? ascii_[c] : static_cast<C>(table_(c)); }
+
+private:
+    TwoStage table_;
+    std::array<C, 0x80> ascii_{};
+};
+
+const ClassTable& class_table() {
+    static const ClassTable table;
+    return table;
 }
 
 // U+2329 and U+232A are canonically equivalent to U+3008 and U+3009.
@@ -51,47 +99,162 @@ char32_t canonical_bracket(char32_t c) {
     return c;
 }
 
+// Paired brackets by code point: 1 + the index in the bracket table, 0 for
+// none. The same answers as searching the table, in two loads.
+const TwoStage& bracket_table() {
+    static const TwoStage table = [] {
+        std::vector<std::uint8_t> flat(TwoStage::LIMIT, 0);
+        for (std::size_t i = 0; i < tables::BRACKETS_COUNT; ++i) {
+            flat[tables::BRACKETS[i].code] = static_cast<std::uint8_t>(i + 1);
+        }
+        return TwoStage(flat, 0);
+    }();
+    return table;
+}
+
 const Bracket* find_bracket(char32_t c) {
-    return find_key(tables::BRACKETS, tables::BRACKETS_COUNT, canonical_bracket(c),
-                    [](const Bracket& b) { return b.code; });
+    std::uint8_t entry = bracket_table()(c);
+    return entry == 0 ? nullptr : &tables::BRACKETS[entry - 1];
+}
+
+// One isolating run sequence: its classes, resolved in place, and where each
+// of its characters sits in the paragraph.
+struct Sequence {
+    std::span<C> types;
+    std::span<const std::uint32_t> index;  // empty when the sequence is the whole paragraph
+    std::uint8_t level;
+    C sos;
+    C eos;
+
+    std::size_t at(std::size_t k) const { return index.empty() ? k : index[k]; }
+};
+
+// W1-W3 in one forward pass.
+void resolve_nsm_and_arabic(std::span<C> types, C sos) {
+    C previous = sos;  // after W1
+    C last_strong = sos;
+    for (C& c : types) {
+        C w = c;
+        if (w == C::NSM) w = in(ISOLATE_INITIATORS | set_of(C::PDI), previous) ? C::ON : previous;
+        previous = w;
+        if (in(set_of(C::L, C::R, C::AL), w)) {
+            last_strong = w;
+        } else if (w == C::EN && last_strong == C::AL) {
+            w = C::AN;
+        }
+        c = w == C::AL ? C::R : w;
+    }
+}
+
+// W4-W7 in one forward pass. W4 and W5 look at the neighbours as W3 left
+// them: no change W4 or W5 makes can alter what the other sees.
+void resolve_numbers(std::span<C> types, C sos) {
+    const std::size_t n = types.size();
+    C last_strong = sos;
+    auto separators_and_european = [&](C w) {  // W6, W7
+        if (in(set_of(C::ET, C::ES, C::CS), w)) return C::ON;
+        if (w == C::L || w == C::R) last_strong = w;
+        return w == C::EN && last_strong == C::L ? C::L : w;
+    };
+    C previous = C::ON;  // as W3 left it
+    for (std::size_t k = 0; k < n;) {
+        C w = types[k];
+        if (w == C::ET) {
+            std::size_t end = k + 1;
+            while (end < n && types[end] == C::ET) ++end;
+            bool touches = previous == C::EN || (end < n && types[end] == C::EN);
+            std::fill(types.begin() + static_cast<std::ptrdiff_t>(k), types.begin() + static_cast<std::ptrdiff_t>(end),
+                      separators_and_european(touches ? C::EN : C::ON));
+            previous = C::ET;
+            k = end;
+            continue;
+        }
+        C next = k + 1 < n ? types[k + 1] : C::ON;
+        if (w == C::ES || w == C::CS) {
+            if (previous == C::EN && next == C::EN) w = C::EN;
+            else if (w == C::CS && previous == C::AN && next == C::AN) w = C::AN;
+        }
+        previous = types[k];
+        types[k] = separators_and_european(w);
+        ++k;
+    }
+}
+
+// N1, N2, then I1, I2 into `levels`.
+void resolve_neutrals_and_levels(const Sequence& seq, std::span<std::uint8_t> levels) {
+    const std::size_t n = seq.types.size();
+    const auto& increment = LEVEL_INCREMENT[seq.level & 1];
+    const C embedding = direction_of(seq.level);
+    for (std::size_t k = 0; k < n;) {
+        C c = seq.types[k];
+        if (!in(NEUTRALS, c)) {
+            levels[seq.at(k)] = static_cast<std::uint8_t>(seq.level + increment[static_cast<std::size_t>(c)]);
+            ++k;
+            continue;
+        }
+        std::size_t end = k + 1;
+        while (end < n && in(NEUTRALS, seq.types[end])) ++end;
+        C before = k == 0 ? seq.sos : strong(seq.types[k - 1]);
+        C after = end == n ? seq.eos : strong(seq.types[end]);
+        C resolved = before == after ? before : embedding;
+        auto level = static_cast<std::uint8_t>(seq.level + increment[static_cast<std::size_t>(resolved)]);
+        for (; k < end; ++k) levels[seq.at(k)] = level;
+    }
 }
 
 class Resolver {
 public:
-    Resolver(std::vector<char32_t> chars, std::uint8_t direction);
+    Resolver(std::string_view text, std::uint8_t direction);
     ParagraphLevels run();
 
 private:
     std::vector<char32_t> chars_;
     std::vector<C> original_;
-    std::vector<C> working_;
+    std::vector<C> types_;
+    std::vector<std::uint8_t> explicit_levels_;
     std::vector<std::uint8_t> levels_;
     std::vector<std::ptrdiff_t> matching_pdi_;  // per initiator, -1 when unmatched
     std::vector<bool> matched_pdi_;
+    ClassSet present_ = 0;  // every class the text holds
     std::uint8_t direction_;
     std::uint8_t paragraph_level_ = 0;
-    bool has_isolates_ = false;  // without them every level run is a sequence
+
+    // Reused from sequence to sequence.
+    std::vector<std::uint32_t> sequence_index_;
+    std::vector<C> sequence_types_;
+    struct Open {
+        char32_t pair;
+        std::size_t position;
+    };
+    std::vector<Open> openers_;
+    std::vector<std::pair<std::size_t, std::size_t>> pairs_;
 
     std::uint8_t first_strong_level(std::size_t from, bool stop_at_pdi) const;
     void match_isolates();
     void explicit_levels();
-    template <typename Visit>
-    void for_each_sequence(Visit visit) const;
-    void resolve_sequence(const std::vector<std::size_t>& seq, const std::vector<std::uint8_t>& explicit_levels);
-    void weak_types(const std::vector<std::size_t>& seq, C sos);
-    void bracket_pairs(const std::vector<std::size_t>& seq, C sos, std::uint8_t level);
-    void neutrals(const std::vector<std::size_t>& seq, C sos, C eos, std::uint8_t level);
+    void resolve_sequences();
+    void resolve(const Sequence& seq);
+    void bracket_pairs(const Sequence& seq);
     void line_levels();
 };
 
-Resolver::Resolver(std::vector<char32_t> chars, std::uint8_t direction)
-    : chars_(std::move(chars)), direction_(direction) {
-    original_.reserve(chars_.size());
-    for (char32_t c : chars_) {
-        original_.push_back(bidi_class(c));
+// Decodes and classifies in one pass.
+Resolver::Resolver(std::string_view text, std::uint8_t direction) : direction_(direction) {
+    const ClassTable& classes = class_table();
+    chars_.resize(text.size());
+    original_.resize(text.size());
+    std::size_t n = 0;
+    ClassSet present = 0;
+    for (std::size_t pos = 0; pos < text.size(); ++n) {
+        char32_t c = utf::next_utf8(text, pos);
+        C cls = classes(c);
+        chars_[n] = c;
+        original_[n] = cls;
+        present |= set_of(cls);
     }
-    working_ = original_;
-    levels_.assign(chars_.size(), 0);
+    chars_.resize(n);
+    original_.resize(n);
+    present_ = present;
 }
 
 // P2/P3 from `from`: the first L, R or AL outside isolates decides; a B (or,
@@ -101,7 +264,7 @@ std::uint8_t Resolver::first_strong_level(std::size_t from, bool stop_at_pdi) co
     for (std::size_t i = from; i < original_.size(); ++i) {
         C c = original_[i];
         if (c == C::B) break;
-        if (is_isolate_initiator(c)) {
+        if (in(ISOLATE_INITIATORS, c)) {
             ++depth;
         } else if (c == C::PDI) {
             if (depth == 0) {
@@ -111,7 +274,7 @@ std::uint8_t Resolver::first_strong_level(std::size_t from, bool stop_at_pdi) co
             --depth;
         } else if (depth == 0 && c == C::L) {
             return 0;
-        } else if (depth == 0 && is(c, C::R, C::AL)) {
+        } else if (depth == 0 && in(set_of(C::R, C::AL), c)) {
             return 1;
         }
     }
@@ -123,17 +286,12 @@ std::uint8_t Resolver::first_strong_level(std::size_t from, bool stop_at_pdi) co
 // which initiator, or a PDI after a B would pop an isolate in X6a while its
 // initiator's run sequence ended unmatched.
 void Resolver::match_isolates() {
-    has_isolates_ = std::any_of(original_.begin(), original_.end(),
-                                [](C c) { return is_isolate_initiator(c) || c == C::PDI; });
-    if (!has_isolates_) {
-        return;
-    }
     matching_pdi_.assign(original_.size(), -1);
     matched_pdi_.assign(original_.size(), false);
     std::vector<std::size_t> open;
     for (std::size_t i = 0; i < original_.size(); ++i) {
         C c = original_[i];
-        if (is_isolate_initiator(c)) {
+        if (in(ISOLATE_INITIATORS, c)) {
             open.push_back(i);
         } else if (c == C::PDI && !open.empty()) {
             matching_pdi_[open.back()] = static_cast<std::ptrdiff_t>(i);
@@ -152,8 +310,8 @@ void Resolver::explicit_levels() {
     std::size_t overflow_embeddings = 0;
     std::size_t valid_isolates = 0;
     auto apply_override = [&](std::size_t i) {
-        if (stack.back().override_status == Override::LeftToRight) working_[i] = C::L;
-        if (stack.back().override_status == Override::RightToLeft) working_[i] = C::R;
+        if (stack.back().override_status == Override::LeftToRight) types_[i] = C::L;
+        if (stack.back().override_status == Override::RightToLeft) types_[i] = C::R;
     };
     auto next_level = [&](bool odd) {
         std::uint8_t top = stack.back().level;
@@ -161,10 +319,10 @@ void Resolver::explicit_levels() {
     };
     for (std::size_t i = 0; i < original_.size(); ++i) {
         C c = original_[i];
-        levels_[i] = stack.back().level;
+        explicit_levels_[i] = stack.back().level;
         switch (c) {
         case C::RLE: case C::LRE: case C::RLO: case C::LRO: {
-            std::uint8_t level = next_level(is(c, C::RLE, C::RLO));
+            std::uint8_t level = next_level(c == C::RLE || c == C::RLO);
             if (level <= MAX_DEPTH && overflow_isolates == 0 && overflow_embeddings == 0) {
                 Override o = c == C::LRO ? Override::LeftToRight
                              : c == C::RLO ? Override::RightToLeft : Override::Neutral;
@@ -195,7 +353,7 @@ void Resolver::explicit_levels() {
                 stack.pop_back();
                 --valid_isolates;
             }
-            levels_[i] = stack.back().level;
+            explicit_levels_[i] = stack.back().level;
             apply_override(i);
             break;
         case C::PDF:
@@ -207,7 +365,7 @@ void Resolver::explicit_levels() {
             }
             break;
         case C::B:
-            levels_[i] = paragraph_level_;
+            explicit_levels_[i] = paragraph_level_;
             break;
         case C::BN:
             break;
@@ -219,243 +377,148 @@ void Resolver::explicit_levels() {
 }
 
 // X10/BD13: level runs over the remaining characters, chained through
-// matched isolate pairs; `visit` gets each sequence in the order of its
-// first run. The buffers are flat to keep allocations per paragraph few.
-template <typename Visit>
-void Resolver::for_each_sequence(Visit visit) const {
+// matched isolate pairs, each sequence resolved in the order of its first
+// run. sos and eos come from the explicit levels of the neighbouring
+// remaining characters.
+void Resolver::resolve_sequences() {
     struct Run {
         std::size_t begin;  // into `remaining`
         std::size_t end;
     };
-    std::vector<std::size_t> remaining;
+    std::vector<std::uint32_t> remaining;
     remaining.reserve(original_.size());
     std::vector<Run> runs;
     for (std::size_t i = 0; i < original_.size(); ++i) {
-        if (is_removed(original_[i])) continue;
-        if (runs.empty() || levels_[remaining.back()] != levels_[i]) {
+        if (in(REMOVED, original_[i])) continue;
+        if (runs.empty() || explicit_levels_[remaining.back()] != explicit_levels_[i]) {
             runs.push_back({remaining.size(), remaining.size()});
         }
-        remaining.push_back(i);
+        remaining.push_back(static_cast<std::uint32_t>(i));
         runs.back().end = remaining.size();
     }
-    std::vector<std::size_t> seq;
-    if (!has_isolates_) {
-        for (const auto& run : runs) {
-            seq.assign(remaining.begin() + static_cast<std::ptrdiff_t>(run.begin),
-                       remaining.begin() + static_cast<std::ptrdiff_t>(run.end));
-            visit(seq);
-        }
-        return;
-    }
+    const bool has_isolates = !matching_pdi_.empty();
     // Indexed by character: the run that starts there. A flat table is
     // cheaper than a hash map at paragraph sizes and finds the same runs.
     constexpr std::size_t NONE = static_cast<std::size_t>(-1);
-    std::vector<std::size_t> run_starting_at(original_.size(), NONE);
-    for (std::size_t r = 0; r < runs.size(); ++r) {
+    std::vector<std::size_t> run_starting_at(has_isolates ? original_.size() : 0, NONE);
+    for (std::size_t r = 0; has_isolates && r < runs.size(); ++r) {
         run_starting_at[remaining[runs[r].begin]] = r;
     }
-    for (const auto& run : runs) {
-        std::size_t first = remaining[run.begin];
-        if (original_[first] == C::PDI && matched_pdi_[first]) continue;
-        seq.assign(remaining.begin() + static_cast<std::ptrdiff_t>(run.begin),
-                   remaining.begin() + static_cast<std::ptrdiff_t>(run.end));
-        while (is_isolate_initiator(original_[seq.back()]) && matching_pdi_[seq.back()] >= 0) {
-            std::size_t next = run_starting_at[static_cast<std::size_t>(matching_pdi_[seq.back()])];
+    auto level_beside = [&](std::size_t at_remaining) {
+        return at_remaining < remaining.size() ? explicit_levels_[remaining[at_remaining]] : paragraph_level_;
+    };
+    for (const auto& first_run : runs) {
+        std::size_t first = remaining[first_run.begin];
+        if (has_isolates && original_[first] == C::PDI && matched_pdi_[first]) continue;
+        sequence_index_.clear();
+        const Run* run = &first_run;
+        while (true) {
+            sequence_index_.insert(sequence_index_.end(), remaining.begin() + static_cast<std::ptrdiff_t>(run->begin),
+                                   remaining.begin() + static_cast<std::ptrdiff_t>(run->end));
+            std::size_t last = sequence_index_.back();
+            if (!has_isolates || !in(ISOLATE_INITIATORS, original_[last]) || matching_pdi_[last] < 0) break;
+            std::size_t next = run_starting_at[static_cast<std::size_t>(matching_pdi_[last])];
             if (next == NONE) break;
-            seq.insert(seq.end(), remaining.begin() + static_cast<std::ptrdiff_t>(runs[next].begin),
-                       remaining.begin() + static_cast<std::ptrdiff_t>(runs[next].end));
+            run = &runs[next];
         }
-        visit(seq);
+        std::uint8_t level = explicit_levels_[first];
+        std::uint8_t before = first_run.begin == 0 ? paragraph_level_ : level_beside(first_run.begin - 1);
+        std::uint8_t after = in(ISOLATE_INITIATORS, original_[sequence_index_.back()]) ? paragraph_level_
+                                                                                       : level_beside(run->end);
+        sequence_types_.resize(sequence_index_.size());
+        for (std::size_t k = 0; k < sequence_index_.size(); ++k) sequence_types_[k] = types_[sequence_index_[k]];
+        resolve({sequence_types_, sequence_index_, level, direction_of(std::max(level, before)),
+                 direction_of(std::max(level, after))});
     }
 }
 
-// sos and eos come from the explicit levels: resolving an earlier sequence
-// must not change the next one's boundaries.
-void Resolver::resolve_sequence(const std::vector<std::size_t>& seq, const std::vector<std::uint8_t>& explicit_levels) {
-    std::uint8_t level = explicit_levels[seq.front()];
-    std::uint8_t before = paragraph_level_;
-    for (std::size_t i = seq.front(); i-- > 0;) {
-        if (!is_removed(original_[i])) {
-            before = explicit_levels[i];
-            break;
-        }
-    }
-    std::uint8_t after = paragraph_level_;
-    if (!is_isolate_initiator(original_[seq.back()])) {
-        for (std::size_t i = seq.back() + 1; i < original_.size(); ++i) {
-            if (!is_removed(original_[i])) {
-                after = explicit_levels[i];
-                break;
-            }
-        }
-    }
-    C sos = direction_of(std::max(level, before));
-    C eos = direction_of(std::max(level, after));
-    weak_types(seq, sos);
-    bracket_pairs(seq, sos, level);
-    neutrals(seq, sos, eos, level);
-    for (std::size_t i : seq) {
-        C c = working_[i];
-        if ((levels_[i] & 1) == 0) {
-            if (c == C::R) levels_[i] += 1;
-            else if (is(c, C::AN, C::EN)) levels_[i] += 2;
-        } else if (is(c, C::L, C::EN, C::AN)) {
-            levels_[i] += 1;
-        }
-    }
-}
-
-// W1-W7.
-void Resolver::weak_types(const std::vector<std::size_t>& seq, C sos) {
-    const std::size_t n = seq.size();
-    auto w = [&](std::size_t k) -> C& { return working_[seq[k]]; };
-    for (std::size_t k = 0; k < n; ++k) {
-        if (w(k) != C::NSM) continue;
-        if (k == 0) {
-            w(k) = sos;
-        } else {
-            C prev = w(k - 1);
-            w(k) = is_isolate_initiator(prev) || prev == C::PDI ? C::ON : prev;
-        }
-    }
-    C last_strong = sos;
-    for (std::size_t k = 0; k < n; ++k) {
-        if (is(w(k), C::L, C::R, C::AL)) last_strong = w(k);
-        if (w(k) == C::EN && last_strong == C::AL) w(k) = C::AN;
-    }
-    for (std::size_t k = 0; k < n; ++k) {
-        if (w(k) == C::AL) w(k) = C::R;
-    }
-    for (std::size_t k = 1; k + 1 < n; ++k) {
-        C prev = w(k - 1);
-        C next = w(k + 1);
-        if (w(k) == C::ES && prev == C::EN && next == C::EN) w(k) = C::EN;
-        else if (w(k) == C::CS && prev == C::EN && next == C::EN) w(k) = C::EN;
-        else if (w(k) == C::CS && prev == C::AN && next == C::AN) w(k) = C::AN;
-    }
-    for (std::size_t k = 0; k < n;) {
-        if (w(k) != C::ET) {
-            ++k;
-            continue;
-        }
-        std::size_t end = k;
-        while (end < n && w(end) == C::ET) ++end;
-        bool touches = (k > 0 && w(k - 1) == C::EN) || (end < n && w(end) == C::EN);
-        if (touches) {
-            for (std::size_t j = k; j < end; ++j) w(j) = C::EN;
-        }
-        k = end;
-    }
-    for (std::size_t k = 0; k < n; ++k) {
-        if (is(w(k), C::ET, C::ES, C::CS)) w(k) = C::ON;
-    }
-    last_strong = sos;
-    for (std::size_t k = 0; k < n; ++k) {
-        if (is(w(k), C::L, C::R)) last_strong = w(k);
-        if (w(k) == C::EN && last_strong == C::L) w(k) = C::L;
-    }
+void Resolver::resolve(const Sequence& seq) {
+    resolve_nsm_and_arabic(seq.types, seq.sos);
+    resolve_numbers(seq.types, seq.sos);
+    if (in(present_, C::ON)) bracket_pairs(seq);
+    resolve_neutrals_and_levels(seq, levels_);
 }
 
 // BD16 and N0.
-void Resolver::bracket_pairs(const std::vector<std::size_t>& seq, C sos, std::uint8_t level) {
-    struct Open {
-        char32_t pair;
-        std::size_t position;
-    };
-    std::vector<Open> stack;
-    std::vector<std::pair<std::size_t, std::size_t>> pairs;
-    for (std::size_t k = 0; k < seq.size(); ++k) {
-        if (working_[seq[k]] != C::ON) continue;
-        const Bracket* b = find_bracket(chars_[seq[k]]);
+void Resolver::bracket_pairs(const Sequence& seq) {
+    std::span<C> types = seq.types;
+    openers_.clear();
+    pairs_.clear();
+    for (std::size_t k = 0; k < types.size(); ++k) {
+        if (types[k] != C::ON) continue;
+        char32_t c = chars_[seq.at(k)];
+        const Bracket* b = find_bracket(c);
         if (b == nullptr) continue;
         if (b->opening != 0) {
-            if (stack.size() == MAX_BRACKET_STACK) return;
-            stack.push_back({canonical_bracket(b->pair), k});
+            if (openers_.size() == MAX_BRACKET_STACK) return;
+            openers_.push_back({canonical_bracket(b->pair), k});
             continue;
         }
-        char32_t closing = canonical_bracket(chars_[seq[k]]);
-        for (std::size_t s = stack.size(); s-- > 0;) {
-            if (stack[s].pair == closing) {
-                pairs.emplace_back(stack[s].position, k);
-                stack.resize(s);
+        char32_t closing = canonical_bracket(c);
+        for (std::size_t s = openers_.size(); s-- > 0;) {
+            if (openers_[s].pair == closing) {
+                pairs_.emplace_back(openers_[s].position, k);
+                openers_.resize(s);
                 break;
             }
         }
     }
-    std::sort(pairs.begin(), pairs.end());
-    const C e = direction_of(level);
-    for (auto [open, close] : pairs) {
+    std::sort(pairs_.begin(), pairs_.end());
+    const C e = direction_of(seq.level);
+    const C opposite = e == C::L ? C::R : C::L;
+    for (auto [open, close] : pairs_) {
         bool has_e = false;
         bool has_opposite = false;
-        for (std::size_t k = open + 1; k < close; ++k) {
-            auto s = strong(working_[seq[k]]);
-            if (s == e) has_e = true;
-            else if (s) has_opposite = true;
+        for (std::size_t k = open + 1; k < close && !has_e; ++k) {
+            C s = strong(types[k]);
+            has_e = s == e;
+            has_opposite = has_opposite || s == opposite;
         }
         C resolved;
         if (has_e) {
             resolved = e;
         } else if (has_opposite) {
-            C context = sos;
+            resolved = seq.sos;
             for (std::size_t k = open; k-- > 0;) {
-                if (auto s = strong(working_[seq[k]])) {
-                    context = *s;
+                if (C s = strong(types[k]); s != C::ON) {
+                    resolved = s;
                     break;
                 }
             }
-            resolved = context;
         } else {
             continue;
         }
         for (std::size_t bracket : {open, close}) {
-            working_[seq[bracket]] = resolved;
-            for (std::size_t k = bracket + 1; k < seq.size() && original_[seq[k]] == C::NSM; ++k) {
-                working_[seq[k]] = resolved;
+            types[bracket] = resolved;
+            for (std::size_t k = bracket + 1; k < types.size() && original_[seq.at(k)] == C::NSM; ++k) {
+                types[k] = resolved;
             }
         }
-    }
-}
-
-// N1, N2.
-void Resolver::neutrals(const std::vector<std::size_t>& seq, C sos, C eos, std::uint8_t level) {
-    auto neutral = [](C c) { return is(c, C::B, C::S, C::WS, C::ON, C::FSI, C::LRI, C::RLI, C::PDI); };
-    const std::size_t n = seq.size();
-    for (std::size_t k = 0; k < n;) {
-        if (!neutral(working_[seq[k]])) {
-            ++k;
-            continue;
-        }
-        std::size_t end = k;
-        while (end < n && neutral(working_[seq[end]])) ++end;
-        C before = k == 0 ? sos : strong(working_[seq[k - 1]]).value_or(sos);
-        C after = end == n ? eos : strong(working_[seq[end]]).value_or(eos);
-        C resolved = before == after ? before : direction_of(level);
-        for (std::size_t j = k; j < end; ++j) working_[seq[j]] = resolved;
-        k = end;
     }
 }
 
 // L1 on the original classes, then removed characters take the level of the
 // character before them.
 void Resolver::line_levels() {
-    const std::size_t n = original_.size();
-    auto trailing = [](C c) { return is(c, C::WS, C::FSI, C::LRI, C::RLI, C::PDI) || is_removed(c); };
-    std::size_t run_start = n;
-    for (std::size_t i = 0; i <= n; ++i) {
-        bool at_separator = i == n || is(original_[i], C::S, C::B);
-        if (at_separator) {
-            for (std::size_t j = run_start; j < i; ++j) levels_[j] = paragraph_level_;
-            if (i < n) levels_[i] = paragraph_level_;
-            run_start = n;
-        } else if (trailing(original_[i])) {
-            if (run_start == n) run_start = i;
+    const bool has_separators = (present_ & SEPARATORS) != 0;
+    bool trailing = true;
+    for (std::size_t i = original_.size(); i-- > 0;) {
+        C c = original_[i];
+        if (in(SEPARATORS, c)) {
+            levels_[i] = paragraph_level_;
+            trailing = true;
+        } else if (trailing && in(TRAILING, c)) {
+            levels_[i] = paragraph_level_;
+        } else if (has_separators) {
+            trailing = false;
         } else {
-            run_start = n;
+            break;  // nothing before this can be at a line's end
         }
     }
+    if ((present_ & REMOVED) == 0) return;
     std::uint8_t previous = paragraph_level_;
-    for (std::size_t i = 0; i < n; ++i) {
-        if (is_removed(original_[i])) levels_[i] = previous;
+    for (std::size_t i = 0; i < original_.size(); ++i) {
+        if (in(REMOVED, original_[i])) levels_[i] = previous;
         else previous = levels_[i];
     }
 }
@@ -464,24 +527,29 @@ ParagraphLevels Resolver::run() {
     paragraph_level_ = direction_ == 2 ? first_strong_level(0, false) : (direction_ == 1 ? 1 : 0);
     ParagraphLevels result;
     result.paragraph_level = paragraph_level_;
-    if (chars_.empty()) {
+    if (original_.empty()) {
         return result;
     }
     // Nothing right-to-left and no explicit formatting in a left-to-right
     // paragraph: every rule leaves every character at level 0.
-    bool plain = paragraph_level_ == 0 &&
-                 std::none_of(original_.begin(), original_.end(), [](C c) {
-                     return is(c, C::R, C::AL, C::AN, C::LRE, C::RLE, C::LRO, C::RLO, C::PDF, C::LRI, C::RLI,
-                               C::FSI, C::PDI);
-                 });
-    if (plain) {
-        result.levels.assign(chars_.size(), 0);
+    if (paragraph_level_ == 0 && (present_ & (RIGHT_TO_LEFT | EXPLICIT)) == 0) {
+        result.levels.assign(original_.size(), 0);
         return result;
     }
-    match_isolates();
-    explicit_levels();
-    const std::vector<std::uint8_t> explicit_levels = levels_;
-    for_each_sequence([&](const std::vector<std::size_t>& seq) { resolve_sequence(seq, explicit_levels); });
+    types_ = original_;
+    levels_.resize(original_.size());
+    explicit_levels_.assign(original_.size(), paragraph_level_);
+    if ((present_ & EXPLICIT) != 0) {
+        if ((present_ & (ISOLATE_INITIATORS | set_of(C::PDI))) != 0) match_isolates();
+        explicit_levels();
+        resolve_sequences();
+    } else if ((present_ & REMOVED) != 0) {
+        resolve_sequences();
+    } else {
+        // One level and nothing removed: the paragraph is one sequence.
+        C edge = direction_of(paragraph_level_);
+        resolve({types_, {}, paragraph_level_, edge, edge});
+    }
     line_levels();
     result.levels = std::move(levels_);
     return result;
@@ -489,19 +557,8 @@ ParagraphLevels Resolver::run() {
 
 }  // namespace
 
-BidiClass bidi_class(char32_t c) {
-    static const TwoStage table(tables::BIDI_CLASS, tables::BIDI_CLASS_COUNT, static_cast<std::uint8_t>(C::L));
-    return static_cast<C>(table(c));
-}
+BidiClass bidi_class(char32_t c) { return class_table()(c); }
 
-ParagraphLevels levels(std::string_view text, std::uint8_t direction) {
-    std::vector<char32_t> chars;
-    chars.reserve(text.size());
-    std::size_t pos = 0;
-    while (pos < text.size()) {
-        chars.push_back(utf::next_utf8(text, pos));
-    }
-    return Resolver(std::move(chars), direction).run();
-}
+ParagraphLevels levels(std::string_view text, std::uint8_t direction) { return Resolver(text, direction).run(); }
 
 }  // namespace tavrinel_unicode::bidi
