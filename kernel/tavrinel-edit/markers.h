@@ -1,0 +1,60 @@
+// Marker repair for the editor: after a deletion, find the range markers
+// (fields, links, bookmarks, comment anchors, tracked changes) left without a
+// partner and the comments left without a reference mark, and return the
+// edits that remove them. Everything here reads the document and returns
+// values; the caller applies the edits inside its own transaction.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <set>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "tavrinel-edit/op.h"
+#include "tavrinel-edit/path.h"
+#include "tavrinel-text-model/document.h"
+
+namespace tavrinel_edit::markers {
+
+namespace tm = tavrinel_text_model;
+using Inlines = std::vector<tm::Inline>;
+using CommentIds = std::set<std::string, std::less<>>;
+
+// Copies of the marker inlines (fields, links, bookmarks, comment anchors,
+// tracked changes; not comment references) that start in [start, start + len).
+Inlines markers_in(const Inlines& list, std::uint64_t start, std::uint64_t len);
+
+// The field begin to mark dirty when the user edits at `at`: the innermost
+// field whose shown result holds the position, unless it is dirty already.
+std::optional<path::Pos> dirty_target(const tm::Document& doc, const path::Pos& at);
+
+// The stories one repair scan covers: a body edit scans the bodies of all
+// sections, since fields, bookmarks and comments may run across section
+// breaks; a header, footer or note is scanned alone.
+std::vector<path::Root> scope(const tm::Document& doc, const path::Root& root);
+
+// Ids of the comment references that the recorded inverse edits carry, that
+// is, the references the forward edits took out of the document.
+CommentIds removed_comment_refs(std::span<const op::Op> inverses);
+
+// Shares its name with the function above: `removed_comment_refs::blocks`
+// names this helper, a plain call names the function.
+struct removed_comment_refs {
+  // Adds the ids of the comment references in the blocks (table cells
+  // entered) to `ids`.
+  static void blocks(const std::vector<tm::Block>& list, CommentIds& ids);
+};
+
+// The edits that remove the unpaired markers of the stories under `roots`,
+// and the comments whose last reference went with the current edit
+// (`removed_refs`) together with their replies: marker removals from the
+// last position to the first, then the comment deletions.
+std::vector<op::Op> orphan_fixes(const tm::Document& doc, std::span<const path::Root> roots,
+                                 const CommentIds& removed_refs);
+
+// The hyperlink start still open just before `offset` of the paragraph.
+std::optional<tm::Inline::LinkStart> open_link(const tm::Paragraph& para, std::uint64_t offset);
+
+}  // namespace tavrinel_edit::markers
