@@ -1,11 +1,288 @@
 #include "tavrinel-edit/op.h"
 
+#include "tavrinel-edit/units.h"
+#include "tavrinel-text-model/docx_property_roles.h"
+
 namespace tavrinel_edit::op {
+
+namespace {
+
+using path::PathError;
+using path::Result;
+using Kind = PathError::Kind;
+using tm::properties::docx_parts::DocxPropertyRole;
+
+constexpr const char* BAD_NUM = "неверное определение списка / invalid numbering definition";
+constexpr const char* NUM_IN_USE = "определение списка используется / numbering definition in use";
+constexpr const char* NO_SECTION = "нет раздела / no section";
+constexpr const char* NO_TABLE = "нет таблицы / no table";
+constexpr const char* NO_ROW = "нет строки / no row";
+constexpr const char* NO_NEXT_PARA = "за абзацем нет абзаца / no paragraph follows";
+constexpr const char* PART_WITHOUT_ROLE = "часть свойств без роли / property part without a role";
+
+std::unexpected<PathError> fail(Kind k) { return std::unexpected(PathError{k}); }
+std::unexpected<PathError> invalid(const char* why) { return std::unexpected(PathError::invalid(why)); }
+
+bool has_role(const tm::RawPart& part) { return DocxPropertyRole::from_raw_part(part).has_value(); }
+
+RawParts take_role_parts(tm::Document& doc) {
+  RawParts out;
+  for (auto it = doc.raw_parts.begin(); it != doc.raw_parts.end();) {
+    if (has_role(it->second)) {
+      auto node = doc.raw_parts.extract(it++);
+      out.insert(std::move(node));
+    } else {
+      ++it;
+    }
+  }
+  return out;
+}
+
+// Puts a value under a key of an ordered map, or removes the key when the
+// value is absent; returns what was there.
+template <class Map, class V>
+std::optional<V> put(Map& map, const std::string& key, const std::optional<V>& value) {
+  std::optional<V> old;
+  auto it = map.find(key);
+  if (it != map.end()) {
+    old = std::move(it->second);
+    if (value) {
+      it->second = *value;
+    } else {
+      map.erase(it);
+    }
+  } else if (value) {
+    map.emplace(key, *value);
+  }
+  return old;
+}
+
+template <class Map, class K, class V>
+std::optional<V> put_id(Map& map, K key, const std::optional<V>& value) {
+  std::optional<V> old;
+  auto it = map.find(key);
+  if (it != map.end()) old = std::move(it->second);
+  if (value) {
+    map.insert_or_assign(key, *value);
+  } else if (it != map.end()) {
+    map.erase(it);
+  }
+  return old;
+}
+
+std::optional<std::vector<tm::Block>>& slot_of(tm::HeaderFooterSet& set, path::HeaderFooterSlot slot) {
+  switch (slot) {
+    case path::HeaderFooterSlot::First: return set.first_page;
+    case path::HeaderFooterSlot::Even: return set.even_page;
+    case path::HeaderFooterSlot::Default: break;
+  }
+  return set.default_page;
+}
+
+// The paragraph a paragraph edit addresses, with the paragraph-edit errors.
+Result<tm::Paragraph*> para_at(tm::Document& doc, const path::ParaPath& at) {
+  auto list = path::blocks_mut(doc, at.container);
+  if (!list) return std::unexpected(list.error());
+  if (at.index >= (*list)->size()) return fail(Kind::NoBlock);
+  auto* p = (**list)[at.index].paragraph();
+  if (!p) return fail(Kind::NotParagraph);
+  return p;
+}
+
+void set_head(tm::Paragraph& para, ParaHead head) {
+  para.style = std::move(head.style);
+  para.props = std::move(head.props);
+  para.mark = std::move(head.mark);
+}
+
+struct Applier {
+  tm::Document& doc;
+
+  Result<Op> operator()(const Op::SetProperties& e) {
+    RawParts dropped;
+    if (!e.props.source_format) dropped = take_role_parts(doc);
+    auto old = std::exchange(doc.properties, e.props);
+    if (!dropped.empty()) return Op::SetPropertiesWithParts{std::move(dropped), std::move(old)};
+    // Old properties without a source would drop the stored parts when put
+    // back, so the inverse carries them along to put them back as they are.
+    if (!old.source_format) {
+      RawParts kept;
+      for (const auto& [name, part] : doc.raw_parts)
+        if (has_role(part)) kept.emplace(name, part);
+      if (!kept.empty()) return Op::SetPropertiesWithParts{std::move(kept), std::move(old)};
+    }
+    return Op::SetProperties{std::move(old)};
+  }
+
+  Result<Op> operator()(const Op::SetPropertiesWithParts& e) {
+    // Only property parts can be taken back out by the inverse; anything else
+    // would stay behind on undo, or lose the part it replaced.
+    for (const auto& [name, part] : e.parts) {
+      if (!has_role(part)) return invalid(PART_WITHOUT_ROLE);
+      auto it = doc.raw_parts.find(name);
+      if (it != doc.raw_parts.end() && !has_role(it->second)) return invalid(PART_WITHOUT_ROLE);
+    }
+    auto removed = take_role_parts(doc);
+    for (const auto& [name, part] : e.parts) doc.raw_parts.insert_or_assign(name, part);
+    auto old = std::exchange(doc.properties, e.props);
+    return Op::SetPropertiesWithParts{std::move(removed), std::move(old)};
+  }
+
+  Result<Op> operator()(const Op::SetNum& e) {
+    if (e.id == 0) return invalid(BAD_NUM);
+    if (e.num && !doc.numbering.abstracts.contains(e.num->abstract_id)) return invalid(BAD_NUM);
+    return Op::SetNum{e.id, put_id(doc.numbering.nums, e.id, e.num)};
+  }
+
+  Result<Op> operator()(const Op::SetAbstractNum& e) {
+    if (!e.def) {
+      for (const auto& [id, num] : doc.numbering.nums)
+        if (num.abstract_id == e.id) return invalid(NUM_IN_USE);
+    }
+    return Op::SetAbstractNum{e.id, put_id(doc.numbering.abstracts, e.id, e.def)};
+  }
+
+  Result<Op> operator()(const Op::SetHeaderFooter& e) {
+    if (e.section >= doc.sections.size()) return invalid(NO_SECTION);
+    auto& section = doc.sections[e.section];
+    auto& list = slot_of(e.footer ? section.footers : section.headers, e.slot);
+    auto old = std::exchange(list, e.blocks);
+    return Op::SetHeaderFooter{e.section, e.footer, e.slot, std::move(old)};
+  }
+
+  Result<Op> operator()(const Op::SetSectionProps& e) {
+    if (e.section >= doc.sections.size()) return invalid(NO_SECTION);
+    auto& section = doc.sections[e.section];
+    auto old_props = std::exchange(section.props, e.props);
+    auto old_title = std::exchange(section.title_page, e.title_page);
+    return Op::SetSectionProps{e.section, std::move(old_props), old_title};
+  }
+
+  Result<Op> operator()(const Op::SetMedia& e) { return Op::SetMedia{e.name, put(doc.media, e.name, e.media)}; }
+
+  Result<Op> operator()(const Op::SetFootnote& e) {
+    return Op::SetFootnote{e.id, put(doc.footnotes, e.id, e.blocks)};
+  }
+
+  Result<Op> operator()(const Op::SetSettings& e) { return Op::SetSettings{std::exchange(doc.settings, e.settings)}; }
+
+  Result<Op> operator()(const Op::SetRowPagination& e) {
+    auto list = path::blocks_mut(doc, e.container);
+    if (!list) return std::unexpected(list.error());
+    if (e.block >= (*list)->size()) return invalid(NO_TABLE);
+    auto* table = (**list)[e.block].table();
+    if (!table) return invalid(NO_TABLE);
+    if (e.row >= table->rows.size()) return invalid(NO_ROW);
+    auto& row = table->rows[e.row];
+    auto old_split = std::exchange(row.cant_split, e.cant_split);
+    auto old_header = std::exchange(row.header, e.header);
+    return Op::SetRowPagination{e.container, e.block, e.row, old_split, old_header};
+  }
+
+  Result<Op> operator()(const Op::ReplaceInlines& e) {
+    auto p = para_at(doc, e.para);
+    if (!p) return std::unexpected(p.error());
+    auto& inlines = (*p)->inlines;
+    auto length = units::inlines_len(inlines);
+    if (e.start > length || e.len > length - e.start) return fail(Kind::Offset);
+    auto removed = units::take(inlines, e.start, e.len);  // in range: cannot fail
+    auto added = units::inlines_len(e.inlines);
+    (void)units::insert(inlines, e.start, e.inlines);      // the take left a boundary there
+    units::normalize(inlines);
+    return Op::ReplaceInlines{e.para, e.start, added, std::move(*removed)};
+  }
+
+  Result<Op> operator()(const Op::SplitPara& e) {
+    auto list = path::blocks_mut(doc, e.para.container);
+    if (!list) return std::unexpected(list.error());
+    auto& blocks = **list;
+    if (e.para.index >= blocks.size()) return fail(Kind::NoBlock);
+    auto* p = blocks[e.para.index].paragraph();
+    if (!p) return fail(Kind::NotParagraph);
+    if (e.offset > units::para_len(*p)) return fail(Kind::Offset);
+    auto tail = units::take(p->inlines, e.offset, units::para_len(*p) - e.offset);
+    units::normalize(p->inlines);
+    units::normalize(*tail);
+    tm::Paragraph next;
+    set_head(next, e.head ? *e.head : ParaHead::of(*p));
+    next.inlines = std::move(*tail);
+    blocks.insert(blocks.begin() + static_cast<std::ptrdiff_t>(e.para.index) + 1, tm::Block(std::move(next)));
+    return Op::JoinPara{e.para};
+  }
+
+  Result<Op> operator()(const Op::JoinPara& e) {
+    auto list = path::blocks_mut(doc, e.para.container);
+    if (!list) return std::unexpected(list.error());
+    auto& blocks = **list;
+    if (e.para.index >= blocks.size() || !blocks[e.para.index].paragraph()) return fail(Kind::NotParagraph);
+    if (e.para.index + 1 >= blocks.size() || !blocks[e.para.index + 1].paragraph()) return invalid(NO_NEXT_PARA);
+    auto next_at = blocks.begin() + static_cast<std::ptrdiff_t>(e.para.index) + 1;
+    auto removed = std::move(*next_at->paragraph());
+    blocks.erase(next_at);
+    auto& kept = *blocks[e.para.index].paragraph();
+    auto joint = units::para_len(kept);
+    auto head = ParaHead::of(removed);
+    kept.inlines.insert(kept.inlines.end(), std::make_move_iterator(removed.inlines.begin()),
+                        std::make_move_iterator(removed.inlines.end()));
+    units::normalize(kept.inlines);
+    return Op::SplitPara{e.para, joint, std::move(head)};
+  }
+
+  Result<Op> operator()(const Op::InsertBlocks& e) {
+    auto list = path::blocks_mut(doc, e.container);
+    if (!list) return std::unexpected(list.error());
+    auto& blocks = **list;
+    if (e.index > blocks.size()) return fail(Kind::NoBlock);
+    blocks.insert(blocks.begin() + static_cast<std::ptrdiff_t>(e.index), e.blocks.begin(), e.blocks.end());
+    return Op::RemoveBlocks{e.container, e.index, e.blocks.size()};
+  }
+
+  Result<Op> operator()(const Op::RemoveBlocks& e) {
+    auto list = path::blocks_mut(doc, e.container);
+    if (!list) return std::unexpected(list.error());
+    auto& blocks = **list;
+    if (e.start > blocks.size() || e.count > blocks.size() - e.start) return fail(Kind::NoBlock);
+    auto first = blocks.begin() + static_cast<std::ptrdiff_t>(e.start);
+    auto last = first + static_cast<std::ptrdiff_t>(e.count);
+    std::vector<tm::Block> removed(std::make_move_iterator(first), std::make_move_iterator(last));
+    blocks.erase(first, last);
+    return Op::InsertBlocks{e.container, e.start, std::move(removed)};
+  }
+
+  Result<Op> operator()(const Op::SetParaHead& e) {
+    auto p = para_at(doc, e.para);
+    if (!p) return std::unexpected(p.error());
+    auto old = ParaHead{std::move((*p)->style), std::move((*p)->props), std::move((*p)->mark)};
+    set_head(**p, e.head);
+    return Op::SetParaHead{e.para, std::move(old)};
+  }
+
+  Result<Op> operator()(const Op::InsertSections& e) {
+    if (e.index > doc.sections.size()) return fail(Kind::NoRoot);
+    doc.sections.insert(doc.sections.begin() + static_cast<std::ptrdiff_t>(e.index), e.sections.begin(),
+                        e.sections.end());
+    return Op::RemoveSections{e.index, e.sections.size()};
+  }
+
+  Result<Op> operator()(const Op::SetComment& e) {
+    return Op::SetComment{e.id, put(doc.comments, e.id, e.comment)};
+  }
+
+  Result<Op> operator()(const Op::RemoveSections& e) {
+    auto n = doc.sections.size();
+    if (e.start > n || e.count > n - e.start || e.count >= n) return fail(Kind::NoRoot);
+    auto first = doc.sections.begin() + static_cast<std::ptrdiff_t>(e.start);
+    auto last = first + static_cast<std::ptrdiff_t>(e.count);
+    std::vector<tm::Section> removed(std::make_move_iterator(first), std::make_move_iterator(last));
+    doc.sections.erase(first, last);
+    return Op::InsertSections{e.start, std::move(removed)};
+  }
+};
+
+}  // namespace
 
 ParaHead ParaHead::of(const tm::Paragraph& para) { return ParaHead{para.style, para.props, para.mark}; }
 
-path::Result<Op> Op::apply(tm::Document&) const {
-  return std::unexpected(path::PathError::invalid("not yet"));
-}
+path::Result<Op> Op::apply(tm::Document& doc) const { return std::visit(Applier{doc}, value); }
 
 }  // namespace tavrinel_edit::op
