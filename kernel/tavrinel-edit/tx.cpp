@@ -32,4 +32,16 @@ bool Tx::rollback() {
   return complete;
 }
 
+path::Result<history::Selection> join_next(Tx& tx, const path::Pos& caret) {
+  if (auto r = tx.apply(op::Op::JoinPara{caret.para}); !r) return std::unexpected(r.error());
+  return history::Selection::caret(caret);
+}
+
+path::Result<history::Selection> join_previous(Tx& tx, const path::ParaPath& previous) {
+  auto joint = tx.len(previous);
+  if (!joint) return std::unexpected(joint.error());
+  if (auto r = tx.apply(op::Op::JoinPara{previous}); !r) return std::unexpected(r.error());
+  return history::Selection::caret(previous.at(*joint));
+}
+
 }  // namespace tavrinel_edit::editor

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "tavrinel-edit/history.h"
 #include "tavrinel-edit/op.h"
 #include "tavrinel-edit/path.h"
 
@@ -33,5 +34,14 @@ struct Tx {
   // caller knows when the document may not be back where it was.
   bool rollback();
 };
+
+// The bodies Delete and Backspace run at a paragraph's edge; the commands
+// check that the neighbouring block of the same container is a paragraph.
+// Delete at the end of the caret's paragraph: the next paragraph's content
+// joins it and the caret stays put.
+path::Result<history::Selection> join_next(Tx& tx, const path::Pos& caret);
+// Backspace at the start of the paragraph after `previous`: that paragraph
+// joins `previous` and the caret lands at the joint.
+path::Result<history::Selection> join_previous(Tx& tx, const path::ParaPath& previous);
 
 }  // namespace tavrinel_edit::editor

@@ -99,3 +99,80 @@ TEST(Tx, RollbackPassesOverAFailingInverseAndSaysSo) {
 
 }  // namespace
 }  // namespace tavrinel_edit::editor
+
+namespace tavrinel_edit::editor {
+namespace {
+
+// "hello " | "world" | table | "tail"
+tm::Document with_table() {
+  auto doc = sample();
+  tm::Table t;
+  t.rows.push_back(tm::TableRow{});
+  doc.sections[0].blocks.push_back(t);
+  doc.sections[0].blocks.push_back(para("tail"));
+  return doc;
+}
+
+TEST(Join, BothDirectionsGiveOneParagraphWithCaretAtTheJoint) {
+  struct Case {
+    const char* what;
+    bool forward;
+  };
+  for (const auto& c : {Case{"delete at the end of 'hello '", true}, Case{"backspace at the start of 'world'", false}}) {
+    auto doc = sample();
+    Tx tx(doc);
+    auto sel = c.forward ? join_next(tx, body().para(0).at(6)) : join_previous(tx, body().para(0));
+    ASSERT_TRUE(sel) << c.what;
+    EXPECT_EQ(*sel, history::Selection::caret(body().para(0).at(6))) << c.what;
+    ASSERT_EQ(doc.sections[0].blocks.size(), 1u) << c.what;
+    EXPECT_EQ(doc.sections[0].blocks[0].paragraph()->text(), "hello world") << c.what;
+    EXPECT_EQ(tx.ops.size(), 1u) << c.what;
+  }
+}
+
+TEST(Join, RefusedBeforeATableAndNothingKept) {
+  auto doc = with_table();
+  const auto before = doc;
+  Tx tx(doc);
+  auto fwd = join_next(tx, body().para(1).at(5));
+  ASSERT_FALSE(fwd);
+  EXPECT_EQ(fwd.error(), PathError::invalid("за абзацем нет абзаца / no paragraph follows"));
+  auto back = join_previous(tx, body().para(2));
+  ASSERT_FALSE(back);
+  EXPECT_EQ(back.error(), PathError{PathError::Kind::NotParagraph});
+  EXPECT_TRUE(tx.ops.empty());
+  EXPECT_EQ(doc, before);
+}
+
+// A join and the Backspace after it record as one step (same kind, and the
+// second starts where the first left the caret); undoing that step, inverses
+// newest first, brings back both the character and the paragraph break.
+TEST(Join, BackspaceJoinThenBackspaceMergeIntoOneStep) {
+  auto doc = sample();
+  const auto before = doc;
+  history::History h;
+  auto start = history::Selection::caret(body().para(1).at(0));
+  {
+    Tx tx(doc);
+    auto after = join_previous(tx, body().para(0));
+    ASSERT_TRUE(after);
+    h.record({std::move(tx.ops), std::move(tx.inverse), start, *after, history::StepKind::DeleteBackward}, true);
+  }
+  {
+    Tx tx(doc);
+    auto caret = h.undo.back().after.focus;
+    ASSERT_TRUE(tx.replace(caret.para, caret.offset - 1, 1, {}));
+    auto after = history::Selection::caret(caret.para.at(caret.offset - 1));
+    h.record({std::move(tx.ops), std::move(tx.inverse), h.undo.back().after, after, history::StepKind::DeleteBackward},
+             true);
+  }
+  ASSERT_EQ(h.undo.size(), 1u);
+  EXPECT_EQ(doc.sections[0].blocks[0].paragraph()->text(), "helloworld");
+  const auto& step = h.undo.back();
+  for (auto it = step.inverse.rbegin(); it != step.inverse.rend(); ++it) ASSERT_TRUE(it->apply(doc));
+  EXPECT_EQ(doc, before);
+  EXPECT_EQ(step.before, start);
+}
+
+}  // namespace
+}  // namespace tavrinel_edit::editor
