@@ -3,11 +3,22 @@
 #pragma once
 
 #include <cstdint>
+#include <expected>
+#include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
+
+namespace tavrinel_text_model {
+struct RawPart;
+}
+
+namespace tavrinel_text_model::properties::docx_parts {
+struct DocxPropertyPart;
+}
 
 namespace tavrinel_text_model::properties {
 
@@ -62,6 +73,19 @@ struct DocumentProperties {
 
   // Shared values are equal by identity before their fields are compared.
   bool operator==(const DocumentProperties& other) const;
+
+  // Readers of stored sources (property_read.cpp); errors are display texts.
+  static std::expected<DocumentProperties, std::string> from_xml(PropertySource format, std::string_view bytes);
+  static std::expected<DocumentProperties, std::string> from_docx_parts(
+      const std::vector<docx_parts::DocxPropertyPart>& parts);
+  static std::expected<DocumentProperties, std::string> from_docx_import_parts(
+      const std::vector<docx_parts::DocxPropertyPart>& parts);
+  static std::expected<DocumentProperties, std::string> from_docx_import_raw_parts(
+      const std::map<std::string, RawPart, std::less<>>& raw_parts);
+
+  // The parts of a DocxParts source; none for any other format, and none for
+  // an envelope that no longer decodes or names a part the package owns.
+  std::optional<std::vector<docx_parts::DocxPropertyPart>> docx_parts() const;
 };
 
 }  // namespace tavrinel_text_model::properties
