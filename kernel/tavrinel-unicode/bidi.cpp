@@ -129,19 +129,16 @@ struct Sequence {
     std::size_t at(std::size_t k) const { return index.empty() ? k : index[k]; }
 };
 
-// W1-W3 in one forward pass.
+// W1-W3 in one forward pass, written as selects: the classes of mixed text
+// change too often for branches to be predicted.
 void resolve_nsm_and_arabic(std::span<C> types, C sos) {
-    C previous = sos;  // after W1
+    C carried = sos;  // what a mark here becomes (W1)
     C last_strong = sos;
     for (C& c : types) {
-        C w = c;
-        if (w == C::NSM) w = in(ISOLATE_INITIATORS | set_of(C::PDI), previous) ? C::ON : previous;
-        previous = w;
-        if (in(set_of(C::L, C::R, C::AL), w)) {
-            last_strong = w;
-        } else if (w == C::EN && last_strong == C::AL) {
-            w = C::AN;
-        }
+        C w = c == C::NSM ? carried : c;
+        carried = in(ISOLATE_INITIATORS | set_of(C::PDI), w) ? C::ON : w;
+        last_strong = in(set_of(C::L, C::R, C::AL), w) ? w : last_strong;
+        w = w == C::EN && last_strong == C::AL ? C::AN : w;
         c = w == C::AL ? C::R : w;
     }
 }
@@ -152,8 +149,8 @@ void resolve_numbers(std::span<C> types, C sos) {
     const std::size_t n = types.size();
     C last_strong = sos;
     auto separators_and_european = [&](C w) {  // W6, W7
-        if (in(set_of(C::ET, C::ES, C::CS), w)) return C::ON;
-        if (w == C::L || w == C::R) last_strong = w;
+        w = in(set_of(C::ET, C::ES, C::CS), w) ? C::ON : w;
+        last_strong = w == C::L || w == C::R ? w : last_strong;
         return w == C::EN && last_strong == C::L ? C::L : w;
     };
     C previous = C::ON;  // as W3 left it
@@ -170,35 +167,38 @@ void resolve_numbers(std::span<C> types, C sos) {
             continue;
         }
         C next = k + 1 < n ? types[k + 1] : C::ON;
-        if (w == C::ES || w == C::CS) {
-            if (previous == C::EN && next == C::EN) w = C::EN;
-            else if (w == C::CS && previous == C::AN && next == C::AN) w = C::AN;
-        }
-        previous = types[k];
-        types[k] = separators_and_european(w);
+        bool between_european = previous == C::EN && next == C::EN;
+        bool between_arabic = previous == C::AN && next == C::AN;
+        C joined = (w == C::ES || w == C::CS) && between_european ? C::EN
+                   : w == C::CS && between_arabic                 ? C::AN
+                                                                  : w;
+        previous = w;
+        types[k] = separators_and_european(joined);
         ++k;
     }
 }
 
-// N1, N2, then I1, I2 into `levels`.
-void resolve_neutrals_and_levels(const Sequence& seq, std::span<std::uint8_t> levels) {
+// N1, N2, then I1, I2 into `levels`. A backward pass notes for each
+// neutral the direction after its run, so the forward pass resolves every
+// character without branching on run boundaries.
+void resolve_neutrals_and_levels(const Sequence& seq, std::vector<C>& after, std::span<std::uint8_t> levels) {
     const std::size_t n = seq.types.size();
+    after.resize(n);
+    C next = seq.eos;
+    for (std::size_t k = n; k-- > 0;) {
+        C c = seq.types[k];
+        after[k] = next;
+        next = in(NEUTRALS, c) ? next : strong(c);
+    }
     const auto& increment = LEVEL_INCREMENT[seq.level & 1];
     const C embedding = direction_of(seq.level);
-    for (std::size_t k = 0; k < n;) {
+    C before = seq.sos;
+    for (std::size_t k = 0; k < n; ++k) {
         C c = seq.types[k];
-        if (!in(NEUTRALS, c)) {
-            levels[seq.at(k)] = static_cast<std::uint8_t>(seq.level + increment[static_cast<std::size_t>(c)]);
-            ++k;
-            continue;
-        }
-        std::size_t end = k + 1;
-        while (end < n && in(NEUTRALS, seq.types[end])) ++end;
-        C before = k == 0 ? seq.sos : strong(seq.types[k - 1]);
-        C after = end == n ? seq.eos : strong(seq.types[end]);
-        C resolved = before == after ? before : embedding;
-        auto level = static_cast<std::uint8_t>(seq.level + increment[static_cast<std::size_t>(resolved)]);
-        for (; k < end; ++k) levels[seq.at(k)] = level;
+        bool neutral = in(NEUTRALS, c);
+        C resolved = !neutral ? c : before == after[k] ? before : embedding;
+        before = neutral ? before : strong(c);
+        levels[seq.at(k)] = static_cast<std::uint8_t>(seq.level + increment[static_cast<std::size_t>(resolved)]);
     }
 }
 
@@ -228,6 +228,7 @@ private:
     };
     std::vector<Open> openers_;
     std::vector<std::pair<std::size_t, std::size_t>> pairs_;
+    std::vector<C> after_neutrals_;
 
     std::uint8_t first_strong_level(std::size_t from, bool stop_at_pdi) const;
     void match_isolates();
@@ -241,19 +242,16 @@ private:
 // Decodes and classifies in one pass.
 Resolver::Resolver(std::string_view text, std::uint8_t direction) : direction_(direction) {
     const ClassTable& classes = class_table();
-    chars_.resize(text.size());
-    original_.resize(text.size());
-    std::size_t n = 0;
+    chars_.reserve(text.size());
+    original_.reserve(text.size());
     ClassSet present = 0;
-    for (std::size_t pos = 0; pos < text.size(); ++n) {
+    for (std::size_t pos = 0; pos < text.size();) {
         char32_t c = utf::next_utf8(text, pos);
         C cls = classes(c);
-        chars_[n] = c;
-        original_[n] = cls;
+        chars_.push_back(c);
+        original_.push_back(cls);
         present |= set_of(cls);
     }
-    chars_.resize(n);
-    original_.resize(n);
     present_ = present;
 }
 
@@ -436,7 +434,7 @@ void Resolver::resolve(const Sequence& seq) {
     resolve_nsm_and_arabic(seq.types, seq.sos);
     resolve_numbers(seq.types, seq.sos);
     if (in(present_, C::ON)) bracket_pairs(seq);
-    resolve_neutrals_and_levels(seq, levels_);
+    resolve_neutrals_and_levels(seq, after_neutrals_, levels_);
 }
 
 // BD16 and N0.
