@@ -430,9 +430,12 @@ void Resolver::resolve_sequences() {
     }
 }
 
+// Rules with nothing to act on in this paragraph are skipped: W1-W3 change
+// only marks, AL and the EN after it, W4-W7 only numbers and separators,
+// and only ON characters can be brackets.
 void Resolver::resolve(const Sequence& seq) {
-    resolve_nsm_and_arabic(seq.types, seq.sos);
-    resolve_numbers(seq.types, seq.sos);
+    if ((present_ & set_of(C::NSM, C::AL)) != 0) resolve_nsm_and_arabic(seq.types, seq.sos);
+    if ((present_ & set_of(C::EN, C::ES, C::CS, C::ET)) != 0) resolve_numbers(seq.types, seq.sos);
     if (in(present_, C::ON)) bracket_pairs(seq);
     resolve_neutrals_and_levels(seq, after_neutrals_, levels_);
 }
@@ -536,12 +539,13 @@ ParagraphLevels Resolver::run() {
     }
     types_ = original_;
     levels_.resize(original_.size());
-    explicit_levels_.assign(original_.size(), paragraph_level_);
     if ((present_ & EXPLICIT) != 0) {
         if ((present_ & (ISOLATE_INITIATORS | set_of(C::PDI))) != 0) match_isolates();
+        explicit_levels_.resize(original_.size());
         explicit_levels();
         resolve_sequences();
     } else if ((present_ & REMOVED) != 0) {
+        explicit_levels_.assign(original_.size(), paragraph_level_);
         resolve_sequences();
     } else {
         // One level and nothing removed: the paragraph is one sequence.
