@@ -121,7 +121,7 @@ const Bracket* find_bracket(char32_t c) {
 // of its characters sits in the paragraph.
 struct Sequence {
     std::span<C> types;
-    std::span<const std::uint32_t> index;  // empty when the sequence is the whole paragraph
+    std::span<const std::size_t> index;  // empty when the sequence is the whole paragraph
     std::uint8_t level;
     C sos;
     C eos;
@@ -220,7 +220,7 @@ private:
     std::uint8_t paragraph_level_ = 0;
 
     // Reused from sequence to sequence.
-    std::vector<std::uint32_t> sequence_index_;
+    std::vector<std::size_t> sequence_index_;
     std::vector<C> sequence_types_;
     struct Open {
         char32_t pair;
@@ -242,16 +242,20 @@ private:
 // Decodes and classifies in one pass.
 Resolver::Resolver(std::string_view text, std::uint8_t direction) : direction_(direction) {
     const ClassTable& classes = class_table();
-    chars_.reserve(text.size());
-    original_.reserve(text.size());
+    // Sized for the worst case, one character per byte, then cut to fit.
+    chars_.resize(text.size());
+    original_.resize(text.size());
+    std::size_t n = 0;
     ClassSet present = 0;
-    for (std::size_t pos = 0; pos < text.size();) {
+    for (std::size_t pos = 0; pos < text.size(); ++n) {
         char32_t c = utf::next_utf8(text, pos);
         C cls = classes(c);
-        chars_.push_back(c);
-        original_.push_back(cls);
+        chars_[n] = c;
+        original_[n] = cls;
         present |= set_of(cls);
     }
+    chars_.resize(n);
+    original_.resize(n);
     present_ = present;
 }
 
@@ -383,7 +387,7 @@ void Resolver::resolve_sequences() {
         std::size_t begin;  // into `remaining`
         std::size_t end;
     };
-    std::vector<std::uint32_t> remaining;
+    std::vector<std::size_t> remaining;
     remaining.reserve(original_.size());
     std::vector<Run> runs;
     for (std::size_t i = 0; i < original_.size(); ++i) {
@@ -391,7 +395,7 @@ void Resolver::resolve_sequences() {
         if (runs.empty() || explicit_levels_[remaining.back()] != explicit_levels_[i]) {
             runs.push_back({remaining.size(), remaining.size()});
         }
-        remaining.push_back(static_cast<std::uint32_t>(i));
+        remaining.push_back(i);
         runs.back().end = remaining.size();
     }
     const bool has_isolates = !matching_pdi_.empty();
