@@ -86,6 +86,10 @@ struct DocumentProperties {
   // The parts of a DocxParts source; none for any other format, and none for
   // an envelope that no longer decodes or names a part the package owns.
   std::optional<std::vector<docx_parts::DocxPropertyPart>> docx_parts() const;
+
+  // The ODF meta document: the stored ODF source as it is (direct
+  // identifiers cut out), otherwise a fresh document from the values.
+  std::string to_odf_xml() const;
 };
 
 }  // namespace tavrinel_text_model::properties

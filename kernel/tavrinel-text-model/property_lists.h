@@ -2,6 +2,7 @@
 #pragma once
 
 #include "tavrinel-text-model/properties.h"
+#include "tavrinel-text-model/property_patch.h"
 
 #include <cstddef>
 #include <expected>
@@ -56,5 +57,51 @@ std::expected<bool, std::string> list_changed(
     }
     return changed;
 }
+
+inline constexpr std::string_view PROJECTION_MISMATCH = "Property list source/projection mismatch";
+inline constexpr std::string_view UNSUPPORTED_CUSTOM_TYPE = "Unsupported custom property type for source format";
+
+// A stored item that a new value is written over.
+template <typename T>
+struct ExistingItem {
+    std::size_t element;
+    const T* current;  // none when there is nothing to compare with
+};
+
+// The markup of one list item: an existing item patched in place (unchanged
+// parts byte for byte), or a new item named in the scope of `parent`.
+template <typename T>
+struct Entry;
+
+template <>
+struct Entry<std::string> {
+    static std::expected<std::string, std::string> xml(const std::string& value, const SourceDocument& doc,
+        std::size_t parent, const std::optional<ExistingItem<std::string>>& existing, bool native,
+        const Prefixes& reserved);
+};
+
+template <>
+struct Entry<CustomProperty> {
+    static std::expected<std::string, std::string> xml(const CustomProperty& value, const SourceDocument& doc,
+        std::size_t parent, const std::optional<ExistingItem<CustomProperty>>& existing, bool native,
+        const Prefixes& reserved);
+};
+
+// Rewrites a changed list slot by slot: position j of the stored items takes
+// the text of whichever entry the new list puts at j. `wrapper` is "keywords"
+// or "custom"; ODF items live directly in `container` (office:meta), native
+// ones in that wrapper under the root. Items for ODF beyond the stored ones,
+// and a new native wrapper, go to `new_markup` for the caller to append.
+template <typename T>
+std::expected<void, std::string> list(const SourceDocument& doc, std::size_t container, bool native,
+    std::string_view wrapper, const std::vector<PropertyEntryUpdate<T>>& updates, const std::vector<T>& current,
+    const Prefixes& reserved, Replacements& out, std::string& new_markup);
+
+extern template std::expected<void, std::string> list<std::string>(const SourceDocument&, std::size_t, bool,
+    std::string_view, const std::vector<PropertyEntryUpdate<std::string>>&, const std::vector<std::string>&,
+    const Prefixes&, Replacements&, std::string&);
+extern template std::expected<void, std::string> list<CustomProperty>(const SourceDocument&, std::size_t, bool,
+    std::string_view, const std::vector<PropertyEntryUpdate<CustomProperty>>&, const std::vector<CustomProperty>&,
+    const Prefixes&, Replacements&, std::string&);
 
 }  // namespace tavrinel_text_model::properties::edit

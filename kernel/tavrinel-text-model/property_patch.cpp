@@ -9,8 +9,6 @@ namespace tavrinel_text_model::properties::edit {
 
 using tavrinel_xml::source::Span;
 
-namespace {
-
 std::string expanded_name(std::string_view ns, std::string_view local) {
     std::string out = "{";
     out += ns;
@@ -18,6 +16,8 @@ std::string expanded_name(std::string_view ns, std::string_view local) {
     out += local;
     return out;
 }
+
+namespace {
 
 // Attributes in no namespace are indexed by their bare local name.
 std::string attribute_expanded(std::string_view ns, std::string_view local) {

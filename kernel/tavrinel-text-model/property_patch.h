@@ -29,6 +29,9 @@ inline constexpr std::string_view OVERLAPPING_REPLACEMENTS = "Overlapping proper
 inline constexpr std::string_view MISSING_DATE_SCOPE = "Missing DOCX date scope";
 inline constexpr std::string_view UNSUPPORTED_DATE_TYPE = "Unsupported DOCX date xsi:type";
 
+// "{namespace}local", as the source index spells element names.
+std::string expanded_name(std::string_view ns, std::string_view local);
+
 // The quote that delimits an attribute value; none for element content.
 std::string escaped(std::string_view text, std::optional<char> quote = std::nullopt);
 
