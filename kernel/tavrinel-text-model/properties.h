@@ -22,6 +22,8 @@ struct DocxPropertyPart;
 
 namespace tavrinel_text_model::properties {
 
+struct PropertyUpdates;
+
 enum class PropertySource : std::uint8_t { Odf, Kzx, Docx, DocxParts };
 
 // The format named by a stored format word ("odf", "kzx", "docx", "docx-parts").
@@ -90,6 +92,9 @@ struct DocumentProperties {
   // The ODF meta document: the stored ODF source as it is (direct
   // identifiers cut out), otherwise a fresh document from the values.
   std::string to_odf_xml() const;
+
+  // The stored source patched in place, only where the edits land, and read back.
+  std::expected<DocumentProperties, std::string> with_updates(const PropertyUpdates& updates) const;
 };
 
 }  // namespace tavrinel_text_model::properties
