@@ -129,6 +129,8 @@ class Box {
 public:
     Box() = default;
     Box(Expr e);
+    // Takes over a node built in place.
+    explicit Box(std::unique_ptr<Expr> p) : p_(std::move(p)) {}
     Box(const Box& other);
     Box(Box&&) noexcept = default;
     Box& operator=(const Box& other);

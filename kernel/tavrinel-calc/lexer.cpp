@@ -1,5 +1,6 @@
 #include "tavrinel-calc/lexer.h"
 
+#include <array>
 #include <bit>
 #include <charconv>
 #include <cmath>
@@ -94,24 +95,77 @@ constexpr std::string_view error_literals[] = {
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
 bool is_letter(char c) { return (c | 0x20) >= 'a' && (c | 0x20) <= 'z'; }
 
+// ASCII bytes that may stand in a word: every sheet-word character, and "$"
+// where a reference may carry it. One table look-up per byte in the hot loop.
+constexpr uint8_t sheet_word_byte = 1;
+constexpr uint8_t dollar_byte = 2;
+constexpr auto ascii_word_class = [] {
+    std::array<uint8_t, 128> t{};
+    for (int c = 0; c < 128; ++c) {
+        bool word = ((c | 0x20) >= 'a' && (c | 0x20) <= 'z') || (c >= '0' && c <= '9') || c == '.' ||
+                    c == '?' || c == '\\' || c == '_';
+        t[c] = word ? sheet_word_byte : 0;
+    }
+    t['$'] = dollar_byte;
+    return t;
+}();
+
+// Quoted text with each doubled mark `q` made single.
+std::string undouble(std::string_view body, char q) {
+    std::string out;
+    out.reserve(body.size());
+    for (size_t i = 0; i < body.size(); ++i) {
+        out.push_back(body[i]);
+        if (body[i] == q) ++i;
+    }
+    return out;
+}
+
 class Lexer {
 public:
-    Lexer(std::string_view text, std::vector<Tok>& out) : s_(text), out_(out) {}
+    Lexer(std::string_view text, std::vector<Lexeme>& out) : s_(text), out_(out) {}
 
     std::expected<void, ParseError> run() {
         while (pos_ < s_.size()) {
-            if (auto r = next(); !r) return r;
+            if (!next()) return std::unexpected(error_);
         }
         return {};
     }
 
 private:
-    std::string_view s_;
-    std::vector<Tok>& out_;
-    size_t pos_ = 0;
+    // Open brackets whose list lengths are counted; deeper ones go uncounted
+    // (the count is only a capacity hint).
+    static constexpr size_t counted_depth = 32;
 
-    std::unexpected<ParseError> fail(size_t at, std::string_view m) const {
-        return std::unexpected(ParseError{uint32_t(at), m});
+    std::string_view s_;
+    std::vector<Lexeme>& out_;
+    size_t pos_ = 0;
+    uint32_t open_[counted_depth];
+    size_t depth_ = 0;
+
+    void open_list(TokKind k) {
+        if (depth_ < counted_depth) open_[depth_] = uint32_t(out_.size());
+        ++depth_;
+        push(k, pos_, 1).items = 1;
+        ++pos_;
+    }
+    void close_list(TokKind k) {
+        if (depth_ > 0) --depth_;
+        push(k, pos_, 1);
+        ++pos_;
+    }
+    void comma() {
+        if (depth_ > 0 && depth_ <= counted_depth) ++out_[open_[depth_ - 1]].items;
+        push(TokKind::Comma, pos_, 1);
+        ++pos_;
+    }
+
+    // Every step returns false on a syntax error, left here.
+    ParseError error_;
+
+    bool fail(size_t at, std::string_view m) {
+        error_ = ParseError{uint32_t(at), m};
+        return false;
     }
 
     // The character at `at` and the byte after it.
@@ -138,14 +192,12 @@ private:
 
     // End of the run of word (or sheet-word) characters starting at `at`.
     size_t word_end(size_t at, bool allow_dollar) const {
+        const uint8_t accept = allow_dollar ? (sheet_word_byte | dollar_byte) : sheet_word_byte;
         while (at < s_.size()) {
             unsigned char c = static_cast<unsigned char>(s_[at]);
             if (c < 0x80) {
-                if (is_letter(char(c)) || is_digit(char(c)) || c == '.' || c == '?' || c == '\\' || c == '_' ||
-                    (allow_dollar && c == '$'))
-                    ++at;
-                else
-                    break;
+                if (!(ascii_word_class[c] & accept)) break;
+                ++at;
             } else {
                 size_t e;
                 char32_t cp = char_at(at, &e);
@@ -156,129 +208,119 @@ private:
         return at;
     }
 
-    Tok& push(TokKind k, size_t at) {
-        Tok& t = out_.emplace_back();
+    Lexeme& push(TokKind k, size_t at, size_t len) {
+        Lexeme& t = out_.emplace_back();
         t.kind = k;
         t.pos = uint32_t(at);
+        t.len = uint32_t(len);
         return t;
     }
 
     void push_op(size_t at, size_t len) {
-        Tok& t = push(TokKind::Op, at);
-        t.text.assign(s_.substr(at, len));
+        push(TokKind::Op, at, len);
         pos_ = at + len;
     }
 
-    std::expected<void, ParseError> next();
-    std::expected<void, ParseError> string_literal();
-    std::expected<void, ParseError> quoted_sheet();
+    bool next();
+    bool string_literal();
+    bool quoted_sheet();
     void error_or_spill();
-    std::expected<void, ParseError> bracket();
-    std::expected<void, ParseError> number();
+    bool bracket();
+    bool number();
     bool row_range();
-    std::expected<void, ParseError> word();
+    bool word();
     std::optional<size_t> brackets_len(size_t at) const;
-    std::optional<std::pair<std::string, size_t>> quoted(size_t at, char q) const;
+    // The offset just after the closing mark, and whether a doubled mark was seen.
+    std::optional<std::pair<size_t, bool>> quoted(size_t at, char q) const;
 };
 
-std::expected<void, ParseError> Lexer::next() {
+bool Lexer::next() {
     size_t start = pos_;
     size_t e;
     if (white_at(pos_, &e)) {
         pos_ = e;
         while (pos_ < s_.size() && white_at(pos_, &e)) pos_ = e;
-        push(TokKind::Space, start);
-        return {};
+        push(TokKind::Space, start, pos_ - start);
+        return true;
     }
     char c = s_[pos_];
     switch (c) {
         case '"': return string_literal();
         case '\'': return quoted_sheet();
-        case '#': error_or_spill(); return {};
+        case '#': error_or_spill(); return true;
         case '$':
             if (pos_ + 1 < s_.size() && is_digit(s_[pos_ + 1])) {
                 if (!row_range()) return fail(start, msg::bad_reference);
-                return {};
+                return true;
             }
             return word();
         case '[': return bracket();
         case '.':
             if (pos_ + 1 < s_.size() && is_digit(s_[pos_ + 1])) return number();
             return fail(start, msg::unexpected_char);
-        case '(': push(TokKind::LParen, start), ++pos_; return {};
-        case ')': push(TokKind::RParen, start), ++pos_; return {};
-        case '{': push(TokKind::LBrace, start), ++pos_; return {};
-        case '}': push(TokKind::RBrace, start), ++pos_; return {};
-        case ',': push(TokKind::Comma, start), ++pos_; return {};
-        case ';': push(TokKind::Semicolon, start), ++pos_; return {};
+        case '(': open_list(TokKind::LParen); return true;
+        case ')': close_list(TokKind::RParen); return true;
+        case '{': open_list(TokKind::LBrace); return true;
+        case '}': close_list(TokKind::RBrace); return true;
+        case ',': comma(); return true;
+        case ';': push(TokKind::Semicolon, start, 1), ++pos_; return true;
         case '+': case '-': case '*': case '/': case '^': case '&': case '%': case ':': case '@': case '=':
             push_op(start, 1);
-            return {};
+            return true;
         case '<': {
             bool two = pos_ + 1 < s_.size() && (s_[pos_ + 1] == '=' || s_[pos_ + 1] == '>');
             push_op(start, two ? 2 : 1);
-            return {};
+            return true;
         }
         case '>': {
             bool two = pos_ + 1 < s_.size() && s_[pos_ + 1] == '=';
             push_op(start, two ? 2 : 1);
-            return {};
+            return true;
         }
         default: break;
     }
     if (is_digit(c)) {
-        if (row_range()) return {};
+        if (row_range()) return true;
         return number();
     }
     if (is_name_start(char_at(pos_))) return word();
     return fail(start, msg::unexpected_char);
 }
 
-// Text up to the closing mark `q` at or after `at` (a doubled mark stands for
-// one); the text and the offset just after the closing mark.
-std::optional<std::pair<std::string, size_t>> Lexer::quoted(size_t at, char q) const {
-    std::string text;
+// The mark `q` at `at` opens a quoted run, closed by the next single `q`
+// (a doubled mark stands for one).
+std::optional<std::pair<size_t, bool>> Lexer::quoted(size_t at, char q) const {
+    bool doubled = false;
     size_t i = at + 1;
     for (;;) {
         size_t close = s_.find(q, i);
         if (close == std::string_view::npos) return std::nullopt;
-        text.append(s_.substr(i, close - i));
         if (close + 1 < s_.size() && s_[close + 1] == q) {
-            text.push_back(q);
+            doubled = true;
             i = close + 2;
             continue;
         }
-        return std::pair{std::move(text), close + 1};
+        return std::pair{close + 1, doubled};
     }
 }
 
-std::expected<void, ParseError> Lexer::string_literal() {
+bool Lexer::string_literal() {
     size_t start = pos_;
     auto q = quoted(start, '"');
     if (!q) return fail(start, msg::unterminated_string);
-    Tok& t = push(TokKind::Text, start);
-    t.text = std::move(q->first);
-    pos_ = q->second;
-    return {};
+    push(TokKind::Text, start, q->first - start).flag = q->second;
+    pos_ = q->first;
+    return true;
 }
 
-std::expected<void, ParseError> Lexer::quoted_sheet() {
+bool Lexer::quoted_sheet() {
     size_t start = pos_;
     auto q = quoted(start, '\'');
     if (!q) return fail(start, msg::unterminated_sheet);
-    if (q->second >= s_.size() || s_[q->second] != '!') return fail(start, msg::sheet_needs_bang);
-    std::string_view c = q->first;
-    Tok& t = push(TokKind::SheetPrefix, start);
-    size_t close = c.find(']');
-    if (!c.empty() && c[0] == '[' && close != std::string_view::npos) {
-        t.sheet.v = SheetRef::External{SharedText(c.substr(1, close - 1)), SharedText(c.substr(close + 1))};
-    } else if (size_t colon = c.find(':'); colon != std::string_view::npos) {
-        t.sheet.v = SheetRef::Span{SharedText(c.substr(0, colon)), SharedText(c.substr(colon + 1))};
-    } else {
-        t.sheet.v = SheetRef::Named{SharedText(c)};
-    }
-    pos_ = q->second + 1;
-    return {};
+    if (q->first >= s_.size() || s_[q->first] != '!') return fail(start, msg::sheet_needs_bang);
+    push(TokKind::SheetPrefix, start, q->first + 1 - start).flag = uint8_t(1 | (q->second ? 2 : 0));
+    pos_ = q->first + 1;
+    return true;
 }
 
 void Lexer::error_or_spill() {
@@ -300,8 +342,7 @@ void Lexer::error_or_spill() {
         push_op(start, 1);
         return;
     }
-    Tok& t = push(TokKind::Error, start);
-    t.error = static_cast<value::ErrorKind>(best);
+    push(TokKind::Error, start, best_len).flag = uint8_t(best);
     pos_ = start + best_len;
 }
 
@@ -320,7 +361,7 @@ std::optional<size_t> Lexer::brackets_len(size_t at) const {
     return std::nullopt;
 }
 
-std::expected<void, ParseError> Lexer::bracket() {
+bool Lexer::bracket() {
     size_t start = pos_;
     size_t close = s_.find(']', start + 1);
     if (close != std::string_view::npos && close > start + 1) {
@@ -328,22 +369,19 @@ std::expected<void, ParseError> Lexer::bracket() {
         for (size_t i = start + 1; i < close; ++i) digits &= is_digit(s_[i]);
         size_t run = word_end(close + 1, false);
         if (digits && run < s_.size() && s_[run] == '!') {
-            Tok& t = push(TokKind::SheetPrefix, start);
-            t.sheet.v = SheetRef::External{SharedText(s_.substr(start + 1, close - start - 1)),
-                                           SharedText(s_.substr(close + 1, run - close - 1))};
+            push(TokKind::SheetPrefix, start, run + 1 - start);
             pos_ = run + 1;
-            return {};
+            return true;
         }
     }
     auto len = brackets_len(start);
     if (!len) return fail(start, msg::unclosed_bracket);
-    Tok& t = push(TokKind::TableRef, start);
-    t.text.assign(s_.substr(start, *len));
+    push(TokKind::TableRef, start, *len);
     pos_ = start + *len;
-    return {};
+    return true;
 }
 
-std::expected<void, ParseError> Lexer::number() {
+bool Lexer::number() {
     size_t start = pos_;
     size_t i = start;
     while (i < s_.size() && is_digit(s_[i])) ++i;
@@ -392,10 +430,9 @@ std::expected<void, ParseError> Lexer::number() {
         return fail(start, msg::bad_number);
     }
     if (std::isinf(v)) return fail(i, msg::number_range);
-    Tok& t = push(TokKind::Number, start);
-    t.number = v;
+    push(TokKind::Number, start, i - start).number = v;
     pos_ = i;
-    return {};
+    return true;
 }
 
 bool Lexer::row_range() {
@@ -425,7 +462,7 @@ bool Lexer::row_range() {
         size_t e;
         if (is_sheet_word_char(char_at(i, &e))) return false;
     }
-    Tok& t = push(TokKind::Rows, pos_);
+    Lexeme& t = push(TokKind::Rows, pos_, i - pos_);
     t.a = first;
     t.b = last;
     pos_ = i;
@@ -457,12 +494,20 @@ bool equals_folded(std::string_view w, std::string_view upper) {
     return true;
 }
 
-std::expected<void, ParseError> Lexer::word() {
+bool Lexer::word() {
     size_t start = pos_;
     size_t end = word_end(start, true);
     std::string_view w = s_.substr(start, end - start);
     char n = end < s_.size() ? s_[end] : '\0';
-    bool has_dollar = w.find('$') != std::string_view::npos;
+    bool has_dollar = false;
+    for (char c : w) has_dollar |= c == '$';
+    if (!has_dollar && n == '(') {
+        if (depth_ < counted_depth) open_[depth_] = uint32_t(out_.size());
+        ++depth_;
+        push(TokKind::Func, start, end - start).items = 1;
+        pos_ = end + 1;
+        return true;
+    }
     auto cell = ast::parse_cell(w);
     if (!has_dollar) {
         // A cell address before ":" starts a range, never a sheet span (the
@@ -470,40 +515,33 @@ std::expected<void, ParseError> Lexer::word() {
         if (n == ':' && !cell) {
             size_t w2_end = word_end(end + 1, false);
             if (w2_end > end + 1 && w2_end < s_.size() && s_[w2_end] == '!') {
-                Tok& t = push(TokKind::SheetPrefix, start);
-                t.sheet.v = SheetRef::Span{SharedText(w), SharedText(s_.substr(end + 1, w2_end - end - 1))};
+                push(TokKind::SheetPrefix, start, w2_end + 1 - start);
                 pos_ = w2_end + 1;
-                return {};
+                return true;
             }
         } else if (n == '!') {
-            Tok& t = push(TokKind::SheetPrefix, start);
-            t.sheet.v = SheetRef::Named{SharedText(w)};
+            push(TokKind::SheetPrefix, start, end + 1 - start);
             pos_ = end + 1;
-            return {};
-        } else if (n == '(') {
-            Tok& t = push(TokKind::Func, start);
-            t.text = canonical_function(w);
-            pos_ = end + 1;
-            return {};
+            return true;
         }
     }
     if (cell) {
-        Tok& t = push(TokKind::Cell, start);
+        Lexeme& t = push(TokKind::Cell, start, end - start);
         t.a = cell->row;
         t.b = cell->col;
         pos_ = end;
-        return {};
+        return true;
     }
     if (n == ':') {
         if (auto c1 = column_word(w)) {
             size_t w2_end = word_end(end + 1, true);
             auto c2 = column_word(s_.substr(end + 1, w2_end - end - 1));
             if (c2 && !(w2_end < s_.size() && s_[w2_end] == '(')) {
-                Tok& t = push(TokKind::Cols, start);
+                Lexeme& t = push(TokKind::Cols, start, w2_end - start);
                 t.a = *c1;
                 t.b = *c2;
                 pos_ = w2_end;
-                return {};
+                return true;
             }
         }
     }
@@ -511,27 +549,86 @@ std::expected<void, ParseError> Lexer::word() {
     if (n == '[') {
         auto len = brackets_len(end);
         if (!len) return fail(end, msg::unclosed_bracket);
-        Tok& t = push(TokKind::TableRef, start);
-        t.text.assign(s_.substr(start, end - start + *len));
+        push(TokKind::TableRef, start, end - start + *len);
         pos_ = end + *len;
-        return {};
+        return true;
     }
     if (equals_folded(w, "TRUE") || equals_folded(w, "FALSE")) {
-        Tok& t = push(TokKind::Bool, start);
-        t.flag = (w[0] | 0x20) == 't';
+        push(TokKind::Bool, start, end - start).flag = (w[0] | 0x20) == 't';
         pos_ = end;
-        return {};
+        return true;
     }
-    Tok& t = push(TokKind::Name, start);
-    t.text.assign(w);
+    push(TokKind::Name, start, end - start);
     pos_ = end;
-    return {};
+    return true;
 }
 
 }  // namespace
 
-std::expected<void, ParseError> tokenize_into(std::string_view text, std::vector<Tok>& out) {
+std::expected<void, ParseError> lex_into(std::string_view text, std::vector<Lexeme>& out) {
+    out.clear();
     return Lexer(text, out).run();
+}
+
+std::string text_of(const Lexeme& l, std::string_view text) {
+    std::string_view body = text.substr(l.pos + 1, l.len - 2);
+    if (!l.flag) return std::string(body);
+    return undouble(body, '"');
+}
+
+SheetRef sheet_of(const Lexeme& l, std::string_view text) {
+    // Without its "!" (and quotes).
+    std::string_view body = text.substr(l.pos, l.len - 1);
+    SheetRef sheet;
+    if (!(l.flag & 1)) {
+        if (body[0] == '[') {
+            size_t close = body.find(']');
+            sheet.v = SheetRef::External{SharedText(body.substr(1, close - 1)), SharedText(body.substr(close + 1))};
+        } else if (size_t colon = body.find(':'); colon != std::string_view::npos) {
+            sheet.v = SheetRef::Span{SharedText(body.substr(0, colon)), SharedText(body.substr(colon + 1))};
+        } else {
+            sheet.v = SheetRef::Named{SharedText(body)};
+        }
+        return sheet;
+    }
+    body = body.substr(1, body.size() - 2);
+    std::string undone;
+    if (l.flag & 2) body = undone = undouble(body, '\'');
+    size_t close = body.find(']');
+    if (!body.empty() && body[0] == '[' && close != std::string_view::npos) {
+        sheet.v = SheetRef::External{SharedText(body.substr(1, close - 1)), SharedText(body.substr(close + 1))};
+    } else if (size_t colon = body.find(':'); colon != std::string_view::npos) {
+        sheet.v = SheetRef::Span{SharedText(body.substr(0, colon)), SharedText(body.substr(colon + 1))};
+    } else {
+        sheet.v = SheetRef::Named{SharedText(body)};
+    }
+    return sheet;
+}
+
+std::expected<void, ParseError> tokenize_into(std::string_view text, std::vector<Tok>& out) {
+    thread_local std::vector<Lexeme> lexemes;
+    if (auto r = lex_into(text, lexemes); !r) return r;
+    for (const Lexeme& l : lexemes) {
+        Tok& t = out.emplace_back();
+        t.kind = l.kind;
+        t.pos = l.pos;
+        switch (l.kind) {
+            case TokKind::Number: t.number = l.number; break;
+            case TokKind::Bool: t.flag = l.flag; break;
+            case TokKind::Error: t.error = static_cast<value::ErrorKind>(l.flag); break;
+            case TokKind::Cell:
+            case TokKind::Cols:
+            case TokKind::Rows: t.a = l.a, t.b = l.b; break;
+            case TokKind::SheetPrefix: t.sheet = sheet_of(l, text); break;
+            case TokKind::Text: t.text = text_of(l, text); break;
+            case TokKind::Func: t.text = canonical_function(source_of(l, text)); break;
+            case TokKind::Name:
+            case TokKind::TableRef:
+            case TokKind::Op: t.text.assign(source_of(l, text)); break;
+            default: break;
+        }
+    }
+    return {};
 }
 
 std::expected<std::vector<Tok>, ParseError> tokenize(std::string_view text) {

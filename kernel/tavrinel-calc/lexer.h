@@ -55,6 +55,36 @@ struct Tok {
     friend bool operator==(const Tok& x, const Tok& y);
 };
 
+// The compact form the parser reads: no text of its own, only offsets into
+// the formula, so lexing allocates nothing once the buffer has grown.
+// `pos` and `len` cover the token's bytes in the text (a function's name
+// without its "(", a sheet prefix with its "!"). Payloads by kind:
+// Number `number`; Bool `flag` (the value); Error `flag` (the error code);
+// Cell `a` (row), `b` (column); Cols and Rows `a` (first), `b` (last);
+// Text `flag` set when doubled quotes must be undone; SheetPrefix `flag`
+// bit 0 quoted, bit 1 doubled quotes inside. Func and LParen: `items` is the
+// number of commas at their level plus one, a capacity hint for the list.
+struct Lexeme {
+    TokKind kind = TokKind::Space;
+    uint8_t flag = 0;
+    uint32_t pos = 0;
+    uint32_t len = 0;
+    uint32_t items = 0;
+    double number = 0;
+    ast::Coord a;
+    ast::Coord b;
+};
+
+// Replaces the contents of `out`.
+std::expected<void, ParseError> lex_into(std::string_view text, std::vector<Lexeme>& out);
+
+// The token's bytes in `text`.
+inline std::string_view source_of(const Lexeme& l, std::string_view text) { return text.substr(l.pos, l.len); }
+// A Text token's value: the quoted bytes, doubled quotes undone.
+std::string text_of(const Lexeme& l, std::string_view text);
+// A SheetPrefix token's qualifier.
+ast::SheetRef sheet_of(const Lexeme& l, std::string_view text);
+
 std::expected<std::vector<Tok>, ParseError> tokenize(std::string_view text);
 // Appends to `out` (kept for reuse by callers that tokenize many formulas).
 std::expected<void, ParseError> tokenize_into(std::string_view text, std::vector<Tok>& out);

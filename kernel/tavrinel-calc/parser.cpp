@@ -14,7 +14,7 @@ using ast::BinOp;
 using ast::Box;
 using ast::Expr;
 using ast::SharedText;
-using lexer::Tok;
+using lexer::Lexeme;
 using lexer::TokKind;
 
 std::string_view strip_param_prefix(std::string_view name) {
@@ -29,14 +29,6 @@ std::string_view strip_param_prefix(std::string_view name) {
 }
 
 namespace {
-
-// A parsed subtree with its depth in snapshot levels.
-struct Node {
-    Expr e;
-    uint32_t depth = 0;
-};
-
-using Result = std::expected<Node, ParseError>;
 
 struct BinInfo {
     BinOp op;
@@ -81,19 +73,53 @@ bool starts_intersection_operand(TokKind k) {
     }
 }
 
+// The canonical name of a called word, and its id when it is a built-in function.
+ast::Func function_of(std::string_view word) {
+    // Built-in names are short ASCII words without a prefix; they are
+    // upper-cased on the stack and need no text of their own.
+    static constexpr size_t short_word = 32;
+    if (word.size() <= short_word && word[0] != '_') {
+        char upper[short_word];
+        bool ascii = true;
+        for (size_t i = 0; i < word.size(); ++i) {
+            char c = word[i];
+            ascii &= static_cast<unsigned char>(c) < 0x80;
+            upper[i] = c >= 'a' && c <= 'z' ? char(c - 32) : c;
+        }
+        if (ascii) {
+            std::string_view name(upper, word.size());
+            if (auto id = functions::id_of(name)) return ast::Func{functions::shared_name(*id), id};
+            return ast::Func{SharedText(name), std::nullopt};
+        }
+    }
+    std::string name = lexer::canonical_function(word);
+    auto id = functions::id_of(name);
+    return ast::Func{id ? functions::shared_name(*id) : SharedText(std::move(name)), id};
+}
+
+// Every step builds its node in the slot the caller hands it (a list element
+// or a freshly allocated box), so a subtree is never moved on its way up; a
+// step that fails leaves its error in the parser and returns false. `depth`
+// receives the subtree's depth in snapshot levels.
 class Parser {
 public:
-    explicit Parser(const std::vector<Tok>& toks) : t_(toks) {}
+    Parser(const std::vector<Lexeme>& toks, std::string_view text) : t_(toks), s_(text) {}
 
     std::expected<Expr, ParseError> root(bool names);
 
 private:
-    const std::vector<Tok>& t_;
+    using Slot = std::unique_ptr<Expr>;
+
+    const std::vector<Lexeme>& t_;
+    std::string_view s_;
     size_t i_ = 0;
     uint32_t nest_ = 0;
+    ParseError error_;
 
     bool at_end() const { return i_ >= t_.size(); }
-    const Tok& peek() const { return t_[i_]; }
+    const Lexeme& peek() const { return t_[i_]; }
+    std::string_view source(const Lexeme& t) const { return lexer::source_of(t, s_); }
+    bool is_op(const Lexeme& t, std::string_view op) const { return t.kind == TokKind::Op && source(t) == op; }
     bool peek_is(TokKind k) const { return i_ < t_.size() && t_[i_].kind == k; }
     void skip_spaces() {
         while (i_ < t_.size() && t_[i_].kind == TokKind::Space) ++i_;
@@ -103,75 +129,83 @@ private:
         if (i_ < t_.size()) return t_[i_].pos;
         return t_.empty() ? 0 : t_.back().pos + 1;
     }
-    std::unexpected<ParseError> fail(std::string_view m) const { return fail_at(here(), m); }
-    static std::unexpected<ParseError> fail_at(uint32_t pos, std::string_view m) {
-        return std::unexpected(ParseError{pos, m});
+    bool fail(std::string_view m) { return fail_at(here(), m); }
+    bool fail_at(uint32_t pos, std::string_view m) {
+        error_ = ParseError{pos, m};
+        return false;
     }
-    // A node one level above its deepest operand, refused beyond the limit.
-    std::expected<uint32_t, ParseError> above(uint32_t child_depth, uint32_t levels, uint32_t pos) const {
-        uint32_t d = child_depth + levels;
-        if (d > max_nesting) return fail_at(pos, msg::too_deep);
-        return d;
+    // A node `levels` above its deepest operand, refused beyond the limit.
+    bool above(uint32_t child_depth, uint32_t levels, uint32_t pos, uint32_t& depth) {
+        depth = child_depth + levels;
+        if (depth > max_nesting) return fail_at(pos, msg::too_deep);
+        return true;
     }
+    // `out`, moved to the heap as the operand of the node about to replace it.
+    static Box boxed(Expr& out) { return Box(std::make_unique<Expr>(std::move(out))); }
 
-    Result expr(int min);
-    Result expr_guarded(int min);
-    Result prefix();
-    Result cell_or_area();
-    Result sheet_item(const Tok& prefix_tok);
-    Result paren(uint32_t open_pos);
-    Result array_constant(uint32_t open_pos);
-    std::expected<std::pair<std::vector<Expr>, uint32_t>, ParseError> args();
-    std::expected<std::pair<std::vector<Expr>, uint32_t>, ParseError> union_items(Node first);
+    bool expr(int min, Expr& out, uint32_t& depth);
+    bool expr_guarded(int min, Expr& out, uint32_t& depth);
+    bool binary(const BinInfo& info, uint32_t pos, Expr& out, uint32_t& depth);
+    bool prefix(Expr& out, uint32_t& depth);
+    bool operand(int min, Slot& slot, uint32_t& depth);
+    void cell_or_area(const Lexeme& c, Expr& out);
+    bool sheet_item(const Lexeme& prefix_tok, Expr& out, uint32_t& depth);
+    bool paren(uint32_t open_pos, Expr& out, uint32_t& depth);
+    bool array_constant(uint32_t open_pos, Expr& out, uint32_t& depth);
+    bool args(uint32_t items_hint, std::vector<Expr>& list, uint32_t& deepest);
+    bool union_items(std::vector<Expr>& items, uint32_t& deepest);
 };
 
 std::expected<Expr, ParseError> Parser::root(bool names) {
     skip_spaces();
-    if (at_end()) return fail(msg::empty_formula);
-    auto first = expr(0);
-    if (!first) return std::unexpected(first.error());
+    if (at_end()) return std::unexpected(ParseError{here(), msg::empty_formula});
+    Expr result;
+    uint32_t depth = 0;
+    if (!expr(0, result, depth)) return std::unexpected(error_);
     skip_spaces();
-    Expr result = std::move(first->e);
     if (names && peek_is(TokKind::Comma)) {
         uint32_t pos = here();
-        auto items = union_items(Node{std::move(result), first->depth});
-        if (!items) return std::unexpected(items.error());
-        if (auto d = above(items->second, 1, pos); !d) return std::unexpected(d.error());
-        result = Expr::Union{std::move(items->first)};
+        std::vector<Expr> items;
+        items.push_back(std::move(result));
+        uint32_t deepest = depth;
+        if (!union_items(items, deepest)) return std::unexpected(error_);
+        if (!above(deepest, 1, pos, depth)) return std::unexpected(error_);
+        result.node.emplace<Expr::Union>(Expr::Union{std::move(items)});
     }
-    if (!at_end()) return fail(msg::trailing_input);
+    if (!at_end()) return std::unexpected(ParseError{here(), msg::trailing_input});
     return result;
 }
 
-// Further comma-separated items after `first`; the deepest item's depth.
-std::expected<std::pair<std::vector<Expr>, uint32_t>, ParseError> Parser::union_items(Node first) {
-    std::vector<Expr> items;
-    uint32_t deepest = first.depth;
-    items.push_back(std::move(first.e));
+// Further comma-separated items after those in `items`; `deepest` grows to
+// the deepest item's depth.
+bool Parser::union_items(std::vector<Expr>& items, uint32_t& deepest) {
     while (peek_is(TokKind::Comma)) {
         ++i_;
-        auto item = expr(0);
-        if (!item) return std::unexpected(item.error());
-        deepest = std::max(deepest, item->depth);
-        items.push_back(std::move(item->e));
+        uint32_t d = 0;
+        if (!expr(0, items.emplace_back(), d)) return false;
+        deepest = std::max(deepest, d);
         skip_spaces();
     }
-    return std::pair{std::move(items), deepest};
+    return true;
 }
 
-Result Parser::expr(int min) {
+bool Parser::expr(int min, Expr& out, uint32_t& depth) {
     // Every nested call becomes at least one level of the tree, so this bounds
     // the recursion; the slack of two covers a merged "A1 : B2" at the limit.
     if (++nest_ > max_nesting + 2) return fail(msg::too_deep);
-    auto r = expr_guarded(min);
+    bool ok = expr_guarded(min, out, depth);
     --nest_;
-    return r;
+    return ok;
 }
 
-Result Parser::expr_guarded(int min) {
-    auto left = prefix();
-    if (!left) return left;
-    Node l = std::move(*left);
+// A fresh box in `slot` holding the operand read at binding power `min`.
+bool Parser::operand(int min, Slot& slot, uint32_t& depth) {
+    slot = std::make_unique<Expr>();
+    return expr(min, *slot, depth);
+}
+
+bool Parser::expr_guarded(int min, Expr& out, uint32_t& depth) {
+    if (!prefix(out, depth)) return false;
     for (;;) {
         if (peek_is(TokKind::Space)) {
             size_t after = i_;
@@ -179,202 +213,209 @@ Result Parser::expr_guarded(int min) {
             if (after < t_.size() && starts_intersection_operand(t_[after].kind)) {
                 if (min > isect_left) break;
                 i_ = after;
-                uint32_t pos = t_[after].pos;
-                auto r = expr(isect_right);
-                if (!r) return r;
-                auto d = above(std::max(l.depth, r->depth), 1, pos);
-                if (!d) return std::unexpected(d.error());
-                l = Node{Expr::Binary{BinOp::Isect, Box(std::move(l.e)), Box(std::move(r->e))}, *d};
+                if (!binary(BinInfo{BinOp::Isect, isect_left, isect_right}, t_[after].pos, out, depth))
+                    return false;
                 continue;
             }
             i_ = after;
         }
         if (at_end()) break;
-        const Tok& tok = peek();
-        if (tok.kind == TokKind::Op && tok.text == "#") {
+        const Lexeme& tok = peek();
+        if (is_op(tok, "#")) {
             ++i_;
-            auto d = above(l.depth, 1, tok.pos);
-            if (!d) return std::unexpected(d.error());
-            l = Node{Expr::Spill{Box(std::move(l.e))}, *d};
+            if (!above(depth, 1, tok.pos, depth)) return false;
+            out.node.emplace<Expr::Spill>(Expr::Spill{boxed(out)});
             continue;
         }
-        if (tok.kind == TokKind::Op && tok.text == "%") {
+        if (is_op(tok, "%")) {
             if (min > percent_level) break;
             ++i_;
-            auto d = above(l.depth, 1, tok.pos);
-            if (!d) return std::unexpected(d.error());
-            l = Node{Expr::Unary{ast::UnOp::Percent, Box(std::move(l.e))}, *d};
+            if (!above(depth, 1, tok.pos, depth)) return false;
+            out.node.emplace<Expr::Unary>(Expr::Unary{ast::UnOp::Percent, boxed(out)});
             continue;
         }
-        if (tok.kind == TokKind::LParen &&
-            (l.e.is<Expr::Call>() || l.e.is<Expr::Apply>() || l.e.is<Expr::Paren>())) {
+        if (tok.kind == TokKind::LParen && (out.is<Expr::Call>() || out.is<Expr::Apply>() || out.is<Expr::Paren>())) {
             uint32_t pos = tok.pos;
             ++i_;
-            auto a = args();
-            if (!a) return std::unexpected(a.error());
-            auto d = above(std::max(l.depth, a->second), 1, pos);
-            if (!d) return std::unexpected(d.error());
-            l = Node{Expr::Apply{Box(std::move(l.e)), std::move(a->first)}, *d};
+            std::vector<Expr> list;
+            uint32_t deepest = 0;
+            if (!args(tok.items, list, deepest)) return false;
+            if (!above(std::max(depth, deepest), 1, pos, depth)) return false;
+            out.node.emplace<Expr::Apply>(Expr::Apply{boxed(out), std::move(list)});
             continue;
         }
         if (tok.kind != TokKind::Op) break;
-        auto info = binary_op(tok.text);
+        auto info = binary_op(source(tok));
         if (!info || info->left < min) break;
         uint32_t pos = tok.pos;
         ++i_;
-        auto r = expr(info->right);
-        if (!r) return r;
-        if (info->op == BinOp::Range) {
-            auto* lr = l.e.as<Expr::Ref>();
-            auto* rr = r->e.as<Expr::Ref>();
-            if (lr && rr && lr->ref.kind == ast::RefKind::Cell && rr->ref.kind == ast::RefKind::Cell &&
-                (rr->ref.sheet.is_own() || rr->ref.sheet == lr->ref.sheet)) {
-                lr->ref.row2 = rr->ref.row1;
-                lr->ref.col2 = rr->ref.col1;
-                lr->ref.kind = ast::RefKind::Area;
-                continue;
-            }
-        }
-        auto d = above(std::max(l.depth, r->depth), 1, pos);
-        if (!d) return std::unexpected(d.error());
-        l = Node{Expr::Binary{info->op, Box(std::move(l.e)), Box(std::move(r->e))}, *d};
+        if (!binary(*info, pos, out, depth)) return false;
     }
-    return l;
+    return true;
 }
 
-Result Parser::cell_or_area() {
-    const Tok& c = t_[i_ - 1];
+// The right operand of `info` and the node joining it to `out`.
+bool Parser::binary(const BinInfo& info, uint32_t pos, Expr& out, uint32_t& depth) {
+    Slot right;
+    uint32_t right_depth = 0;
+    if (!operand(info.right, right, right_depth)) return false;
+    if (info.op == BinOp::Range) {
+        auto* lr = out.as<Expr::Ref>();
+        auto* rr = right->as<Expr::Ref>();
+        if (lr && rr && lr->ref.kind == ast::RefKind::Cell && rr->ref.kind == ast::RefKind::Cell &&
+            (rr->ref.sheet.is_own() || rr->ref.sheet == lr->ref.sheet)) {
+            lr->ref.row2 = rr->ref.row1;
+            lr->ref.col2 = rr->ref.col1;
+            lr->ref.kind = ast::RefKind::Area;
+            return true;
+        }
+    }
+    if (!above(std::max(depth, right_depth), 1, pos, depth)) return false;
+    out.node.emplace<Expr::Binary>(Expr::Binary{info.op, boxed(out), Box(std::move(right))});
+    return true;
+}
+
+void Parser::cell_or_area(const Lexeme& c, Expr& out) {
     ast::Reference ref = ast::cell_ref(c.a, c.b);
-    if (i_ + 1 < t_.size() && t_[i_].kind == TokKind::Op && t_[i_].text == ":" &&
-        t_[i_ + 1].kind == TokKind::Cell) {
-        const Tok& c2 = t_[i_ + 1];
+    if (i_ + 1 < t_.size() && is_op(t_[i_], ":") && t_[i_ + 1].kind == TokKind::Cell) {
+        const Lexeme& c2 = t_[i_ + 1];
         ref.row2 = c2.a;
         ref.col2 = c2.b;
         ref.kind = ast::RefKind::Area;
         i_ += 2;
     }
-    return Node{Expr::Ref{std::move(ref)}, 0};
+    out.node.emplace<Expr::Ref>(Expr::Ref{std::move(ref)});
 }
 
-Result Parser::prefix() {
+bool Parser::prefix(Expr& out, uint32_t& depth) {
     skip_spaces();
     if (at_end()) return fail(msg::expected_value);
-    const Tok& tok = t_[i_++];
+    const Lexeme& tok = t_[i_++];
+    depth = 0;
     switch (tok.kind) {
-        case TokKind::Number: return Node{Expr::Number{tok.number}, 0};
-        case TokKind::Text: return Node{Expr::Text{SharedText(tok.text)}, 0};
-        case TokKind::Bool: return Node{Expr::Bool{tok.flag}, 0};
-        case TokKind::Error: return Node{Expr::Error{tok.error}, 0};
-        case TokKind::Cell: return cell_or_area();
+        case TokKind::Number: out.node.emplace<Expr::Number>(Expr::Number{tok.number}); return true;
+        case TokKind::Text: out.node.emplace<Expr::Text>(Expr::Text{SharedText(lexer::text_of(tok, s_))}); return true;
+        case TokKind::Bool: out.node.emplace<Expr::Bool>(Expr::Bool{tok.flag != 0}); return true;
+        case TokKind::Error:
+            out.node.emplace<Expr::Error>(Expr::Error{static_cast<value::ErrorKind>(tok.flag)});
+            return true;
+        case TokKind::Cell: cell_or_area(tok, out); return true;
         case TokKind::Cols:
-            return Node{Expr::Ref{ast::Reference{{}, {0, true}, tok.a, {ast::max_rows - 1, true}, tok.b,
-                                                 ast::RefKind::Cols}},
-                        0};
+            out.node.emplace<Expr::Ref>(Expr::Ref{ast::Reference{
+                {}, {0, true}, tok.a, {ast::max_rows - 1, true}, tok.b, ast::RefKind::Cols}});
+            return true;
         case TokKind::Rows:
-            return Node{Expr::Ref{ast::Reference{{}, tok.a, {0, true}, tok.b, {ast::max_cols - 1, true},
-                                                 ast::RefKind::Rows}},
-                        0};
-        case TokKind::SheetPrefix: return sheet_item(tok);
+            out.node.emplace<Expr::Ref>(Expr::Ref{ast::Reference{
+                {}, tok.a, {0, true}, tok.b, {ast::max_cols - 1, true}, ast::RefKind::Rows}});
+            return true;
+        case TokKind::SheetPrefix: return sheet_item(tok, out, depth);
         case TokKind::Name:
-            return Node{Expr::Name{{}, SharedText(strip_param_prefix(tok.text))}, 0};
-        case TokKind::TableRef: return Node{Expr::TableRef{SharedText(tok.text)}, 0};
+            out.node.emplace<Expr::Name>(Expr::Name{{}, SharedText(strip_param_prefix(source(tok)))});
+            return true;
+        case TokKind::TableRef: out.node.emplace<Expr::TableRef>(Expr::TableRef{SharedText(source(tok))}); return true;
         case TokKind::Func: {
-            auto a = args();
-            if (!a) return std::unexpected(a.error());
-            auto d = above(a->second, 1, tok.pos);
-            if (!d) return std::unexpected(d.error());
-            auto id = functions::id_of(tok.text);
-            SharedText name = id ? functions::shared_name(*id) : SharedText(tok.text);
-            return Node{Expr::Call{ast::Func{std::move(name), id}, std::move(a->first)}, *d};
+            std::vector<Expr> list;
+            uint32_t deepest = 0;
+            if (!args(tok.items, list, deepest)) return false;
+            if (!above(deepest, 1, tok.pos, depth)) return false;
+            out.node.emplace<Expr::Call>(Expr::Call{function_of(source(tok)), std::move(list)});
+            return true;
         }
         case TokKind::Op:
-            if (tok.text == "-" || tok.text == "+" || tok.text == "@") {
-                auto x = expr(prefix_level);
-                if (!x) return x;
-                auto d = above(x->depth, 1, tok.pos);
-                if (!d) return std::unexpected(d.error());
-                if (tok.text == "@") return Node{Expr::Implicit{Box(std::move(x->e))}, *d};
-                auto op = tok.text == "-" ? ast::UnOp::Neg : ast::UnOp::Plus;
-                return Node{Expr::Unary{op, Box(std::move(x->e))}, *d};
+            if (is_op(tok, "-") || is_op(tok, "+") || is_op(tok, "@")) {
+                Slot x;
+                uint32_t d = 0;
+                if (!operand(prefix_level, x, d)) return false;
+                if (!above(d, 1, tok.pos, depth)) return false;
+                if (is_op(tok, "@")) {
+                    out.node.emplace<Expr::Implicit>(Expr::Implicit{Box(std::move(x))});
+                    return true;
+                }
+                auto op = is_op(tok, "-") ? ast::UnOp::Neg : ast::UnOp::Plus;
+                out.node.emplace<Expr::Unary>(Expr::Unary{op, Box(std::move(x))});
+                return true;
             }
             break;
-        case TokKind::LParen: return paren(tok.pos);
-        case TokKind::LBrace: return array_constant(tok.pos);
+        case TokKind::LParen: return paren(tok.pos, out, depth);
+        case TokKind::LBrace: return array_constant(tok.pos, out, depth);
         default: break;
     }
     --i_;
     return fail(msg::unexpected_token);
 }
 
-Result Parser::sheet_item(const Tok& p) {
+bool Parser::sheet_item(const Lexeme& p, Expr& out, uint32_t& depth) {
     if (at_end()) return fail(msg::expected_ref_after_sheet);
-    const Tok& tok = t_[i_];
+    const Lexeme& tok = t_[i_];
     switch (tok.kind) {
         case TokKind::Cell:
         case TokKind::Cols:
-        case TokKind::Rows: {
-            auto r = prefix();
-            if (!r) return r;
-            r->e.as<Expr::Ref>()->ref.sheet = p.sheet;
-            return r;
-        }
+        case TokKind::Rows:
+            if (!prefix(out, depth)) return false;
+            out.as<Expr::Ref>()->ref.sheet = lexer::sheet_of(p, s_);
+            return true;
         case TokKind::Name:
             ++i_;
-            return Node{Expr::Name{p.sheet, SharedText(strip_param_prefix(tok.text))}, 0};
+            out.node.emplace<Expr::Name>(
+                Expr::Name{lexer::sheet_of(p, s_), SharedText(strip_param_prefix(source(tok)))});
+            return true;
         case TokKind::Func: {
             ++i_;
-            auto a = args();
-            if (!a) return std::unexpected(a.error());
-            auto d = above(a->second, 1, tok.pos);
-            if (!d) return std::unexpected(d.error());
-            std::string name = print::sheet_prefix(p.sheet);
-            name += tok.text;
-            return Node{Expr::Call{ast::Func{SharedText(std::move(name)), std::nullopt}, std::move(a->first)}, *d};
+            std::vector<Expr> list;
+            uint32_t deepest = 0;
+            if (!args(tok.items, list, deepest)) return false;
+            if (!above(deepest, 1, tok.pos, depth)) return false;
+            std::string name = print::sheet_prefix(lexer::sheet_of(p, s_));
+            name += lexer::canonical_function(source(tok));
+            out.node.emplace<Expr::Call>(
+                Expr::Call{ast::Func{SharedText(std::move(name)), std::nullopt}, std::move(list)});
+            return true;
         }
         case TokKind::Error:
             ++i_;
-            return Node{Expr::Error{tok.error}, 0};
+            out.node.emplace<Expr::Error>(Expr::Error{static_cast<value::ErrorKind>(tok.flag)});
+            return true;
         default: return fail(msg::expected_ref_after_sheet);
     }
 }
 
-Result Parser::paren(uint32_t open_pos) {
-    auto inner = expr(0);
-    if (!inner) return inner;
+bool Parser::paren(uint32_t open_pos, Expr& out, uint32_t& depth) {
+    Slot inner;
+    uint32_t d = 0;
+    if (!operand(0, inner, d)) return false;
     skip_spaces();
-    Node e = std::move(*inner);
     if (peek_is(TokKind::Comma)) {
         uint32_t pos = here();
-        auto items = union_items(std::move(e));
-        if (!items) return std::unexpected(items.error());
-        auto d = above(items->second, 1, pos);
-        if (!d) return std::unexpected(d.error());
-        e = Node{Expr::Union{std::move(items->first)}, *d};
+        std::vector<Expr> items;
+        items.push_back(std::move(*inner));
+        uint32_t deepest = d;
+        if (!union_items(items, deepest)) return false;
+        if (!above(deepest, 1, pos, d)) return false;
+        inner->node.emplace<Expr::Union>(Expr::Union{std::move(items)});
     }
     if (!peek_is(TokKind::RParen)) return fail(msg::expected_rparen);
     ++i_;
-    auto d = above(e.depth, 1, open_pos);
-    if (!d) return std::unexpected(d.error());
-    return Node{Expr::Paren{Box(std::move(e.e))}, *d};
+    if (!above(d, 1, open_pos, depth)) return false;
+    out.node.emplace<Expr::Paren>(Expr::Paren{Box(std::move(inner))});
+    return true;
 }
 
-std::expected<std::pair<std::vector<Expr>, uint32_t>, ParseError> Parser::args() {
-    std::vector<Expr> list;
-    uint32_t deepest = 0;
+bool Parser::args(uint32_t items_hint, std::vector<Expr>& list, uint32_t& deepest) {
+    // Most calls have a handful of arguments: one allocation, not a series of regrowths.
+    static constexpr uint32_t max_reserved = 256;
     skip_spaces();
     if (peek_is(TokKind::RParen)) {
         ++i_;
-        return std::pair{std::move(list), deepest};
+        return true;
     }
+    list.reserve(std::min(items_hint, max_reserved));
     for (;;) {
         skip_spaces();
-        if (peek_is(TokKind::Comma) || peek_is(TokKind::RParen)) {
-            list.emplace_back(Expr::Missing{});
-        } else {
-            auto a = expr(0);
-            if (!a) return std::unexpected(a.error());
-            deepest = std::max(deepest, a->depth);
-            list.push_back(std::move(a->e));
+        Expr& slot = list.emplace_back();
+        if (!peek_is(TokKind::Comma) && !peek_is(TokKind::RParen)) {
+            uint32_t d = 0;
+            if (!expr(0, slot, d)) return false;
+            deepest = std::max(deepest, d);
         }
         skip_spaces();
         if (at_end()) return fail(msg::expected_comma_or_rparen);
@@ -385,41 +426,41 @@ std::expected<std::pair<std::vector<Expr>, uint32_t>, ParseError> Parser::args()
         }
         if (k == TokKind::RParen) {
             ++i_;
-            return std::pair{std::move(list), deepest};
+            return true;
         }
         return fail(msg::expected_comma_or_rparen);
     }
 }
 
-Result Parser::array_constant(uint32_t open_pos) {
+bool Parser::array_constant(uint32_t open_pos, Expr& out, uint32_t& depth) {
     std::vector<value::Value> values;
     size_t cols = 0, rows = 1, in_row = 0;
     std::vector<size_t> row_lengths;
     for (;;) {
         skip_spaces();
         char sign = 0;
-        if (!at_end() && peek().kind == TokKind::Op && (peek().text == "+" || peek().text == "-")) {
-            sign = peek().text[0];
+        if (!at_end() && (is_op(peek(), "+") || is_op(peek(), "-"))) {
+            sign = source(peek())[0];
             ++i_;
             skip_spaces();
         }
         if (at_end()) return fail(msg::array_constants);
-        const Tok& tok = peek();
+        const Lexeme& tok = peek();
         switch (tok.kind) {
             case TokKind::Number:
                 values.emplace_back(sign == '-' ? -tok.number : tok.number);
                 break;
             case TokKind::Text:
                 if (sign == '-') return fail(msg::array_constants);
-                values.push_back(value::Value::text(std::string_view(tok.text)));
+                values.push_back(value::Value::text(std::string_view(lexer::text_of(tok, s_))));
                 break;
             case TokKind::Bool:
                 if (sign == '-') return fail(msg::array_constants);
-                values.push_back(value::Value::boolean(tok.flag));
+                values.push_back(value::Value::boolean(tok.flag != 0));
                 break;
             case TokKind::Error:
                 if (sign == '-') return fail(msg::array_constants);
-                values.emplace_back(tok.error);
+                values.emplace_back(static_cast<value::ErrorKind>(tok.flag));
                 break;
             default: return fail(msg::array_constants);
         }
@@ -443,10 +484,10 @@ Result Parser::array_constant(uint32_t open_pos) {
     cols = row_lengths[0];
     for (size_t n : row_lengths)
         if (n != cols) return fail(msg::ragged_array);
-    auto d = above(0, 2, open_pos);
-    if (!d) return std::unexpected(d.error());
+    if (!above(0, 2, open_pos, depth)) return false;
     auto array = std::make_shared<const value::Array>(std::move(values), rows, cols);
-    return Node{Expr::Array{std::move(array)}, *d};
+    out.node.emplace<Expr::Array>(Expr::Array{std::move(array)});
+    return true;
 }
 
 }  // namespace
@@ -454,14 +495,13 @@ Result Parser::array_constant(uint32_t open_pos) {
 std::expected<Expr, ParseError> parse_root(std::string_view text, bool names) {
     bool eq = !text.empty() && text[0] == '=';
     if (eq) text.remove_prefix(1);
-    thread_local std::vector<Tok> tokens;
-    tokens.clear();
-    if (auto r = lexer::tokenize_into(text, tokens); !r) {
+    thread_local std::vector<Lexeme> tokens;
+    if (auto r = lexer::lex_into(text, tokens); !r) {
         ParseError e = r.error();
         if (eq) ++e.pos;
         return std::unexpected(e);
     }
-    return Parser(tokens).root(names);
+    return Parser(tokens, text).root(names);
 }
 
 }  // namespace tavrinel_calc::parser
