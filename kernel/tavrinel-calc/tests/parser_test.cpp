@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "formula_dump.h"
+#include "tavrinel-calc/functions.h"
 #include "tavrinel-calc/print.h"
 
 namespace tavrinel_calc::parser {
@@ -108,6 +109,10 @@ TEST(Parser, TreesAndErrors) {
         {"sum(1)", "SUM#0(1)"},
         {"_xlfn.STDEV.S(1)", "STDEV.S#73(1)"},
         {"SHEETS()", "SHEETS#198()"},
+        {"_XLFN.sum(1)", "SUM#0(1)"},
+        {"Straße(1)", "STRASSE?(1)"},
+        {"verylongfunctionnamethatisnotbuiltin(1)", "VERYLONGFUNCTIONNAMETHATISNOTBUILTIN?(1)"},
+        {"Sheet1!sum(1)", "Sheet1!SUM?(1)"},
         // parentheses and unions
         {"(A1,B1)", "P(Union(Cell(A1),Cell(B1)))"},
         {"(A1 , B1 )", "P(Union(Cell(A1),Cell(B1)))"},
@@ -159,6 +164,21 @@ TEST(Parser, TreesAndErrors) {
             EXPECT_EQ(got.error().pos, c.pos) << c.text;
             EXPECT_EQ(got.error().message, c.message) << c.text;
         }
+    }
+}
+
+// Every built-in name, written in lower case, calls the function of its row.
+TEST(Parser, EveryFunctionNameInAnyCase) {
+    for (uint16_t id = 0; id < functions::function_count; ++id) {
+        std::string name(functions::def(id).name);
+        for (char& c : name) c = char(std::tolower(static_cast<unsigned char>(c)));
+        auto e = parse(name + "(1)");
+        ASSERT_TRUE(e) << name;
+        auto* call = e->as<ast::Expr::Call>();
+        ASSERT_TRUE(call) << name;
+        EXPECT_EQ(call->func.id, functions::id_of(functions::def(id).name)) << name;
+        EXPECT_EQ(call->func.name, functions::def(id).name);
+        EXPECT_TRUE(call->func.name.same_buffer(functions::shared_name(*call->func.id))) << name;
     }
 }
 
