@@ -4,6 +4,7 @@
 
 #include <time.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -78,52 +79,84 @@ int main(int argc, char** argv) {
     }
     std::printf("corpus: %zu formulas, %.1f bytes on average\n", corpus.size(), double(bytes) / corpus.size());
 
-    std::vector<lexer::Tok> tokens;
+    // Each phase runs `passes` times over the whole corpus; the median pass is
+    // the figure, the fastest and slowest show how much the machine's other
+    // work disturbed it.
+    static constexpr int passes = 5;
+    auto report = [&](const char* what, std::vector<double> times, const std::string& extra) {
+        std::sort(times.begin(), times.end());
+        double n = double(corpus.size());
+        std::printf("%-34s %9.0f formulas/s median (%.0f .. %.0f)%s\n", what, n / times[passes / 2],
+                    n / times.back(), n / times.front(), extra.c_str());
+    };
+    auto timed = [&](auto&& pass) {
+        std::vector<double> times;
+        for (int p = 0; p < passes; ++p) {
+            auto t0 = Clock::now();
+            if (!pass()) std::exit(1);
+            times.push_back(seconds(t0, Clock::now()));
+        }
+        return times;
+    };
+
     size_t token_count = 0;
-    auto t0 = Clock::now();
-    for (auto& f : corpus) {
-        tokens.clear();
-        if (!lexer::tokenize_into(f, tokens)) return 1;
-        token_count += tokens.size();
-    }
-    auto t1 = Clock::now();
-    std::printf("tokenize: %zu tokens, %.2f s CPU, %.0f formulas/s\n", token_count, seconds(t0, t1),
-                corpus.size() / seconds(t0, t1));
+    std::vector<lexer::Lexeme> lexemes;
+    auto lex_times = timed([&] {
+        token_count = 0;
+        for (auto& f : corpus) {
+            if (!lexer::lex_into(f, lexemes)) return false;
+            token_count += lexemes.size();
+        }
+        return true;
+    });
+    report("tokenize (offsets, as parsed):", lex_times, ", " + std::to_string(token_count) + " tokens");
+
+    std::vector<lexer::Tok> tokens;
+    auto tok_times = timed([&] {
+        for (auto& f : corpus) {
+            tokens.clear();
+            if (!lexer::tokenize_into(f, tokens)) return false;
+        }
+        return true;
+    });
+    report("tokenize (tokens with texts):", tok_times, "");
 
     // Trees dropped at once: the parser's own cost, without a million trees'
     // worth of fresh memory.
-    t0 = Clock::now();
-    for (auto& f : corpus) {
-        auto e = parser::parse(f);
-        if (!e) return 1;
-    }
-    t1 = Clock::now();
-    std::printf("parse, trees dropped: %.2f s CPU, %.0f formulas/s\n", seconds(t0, t1),
-                corpus.size() / seconds(t0, t1));
+    auto dropped_times = timed([&] {
+        for (auto& f : corpus)
+            if (!parser::parse(f)) return false;
+        return true;
+    });
+    report("parse, trees dropped:", dropped_times, "");
 
     std::vector<ast::Expr> trees;
-    trees.reserve(corpus.size());
-    t0 = Clock::now();
-    for (auto& f : corpus) {
-        auto e = parser::parse(f);
-        if (!e) return 1;
-        trees.push_back(std::move(*e));
+    std::vector<double> kept_times;
+    for (int p = 0; p < passes; ++p) {
+        trees.clear();  // freed outside the timed pass
+        trees.reserve(corpus.size());
+        auto t0 = Clock::now();
+        for (auto& f : corpus) {
+            auto e = parser::parse(f);
+            if (!e) return 1;
+            trees.push_back(std::move(*e));
+        }
+        kept_times.push_back(seconds(t0, Clock::now()));
     }
-    t1 = Clock::now();
-    std::printf("parse, all trees kept: %.2f s CPU, %.0f formulas/s\n", seconds(t0, t1),
-                corpus.size() / seconds(t0, t1));
+    report("parse, all trees kept:", kept_times, "");
 
     std::string out;
     size_t printed = 0;
-    t0 = Clock::now();
-    for (auto& e : trees) {
-        out.clear();
-        print::write_expr(out, e);
-        printed += out.size();
-    }
-    t1 = Clock::now();
-    std::printf("print: %zu bytes, %.2f s CPU, %.0f formulas/s\n", printed, seconds(t0, t1),
-                corpus.size() / seconds(t0, t1));
+    auto print_times = timed([&] {
+        printed = 0;
+        for (auto& e : trees) {
+            out.clear();
+            print::write_expr(out, e);
+            printed += out.size();
+        }
+        return true;
+    });
+    report("print:", print_times, ", " + std::to_string(printed) + " bytes");
 
     for (size_t i = 0; i < corpus.size(); i += 997) {
         if (print::print(trees[i]) != corpus[i]) {
