@@ -62,9 +62,8 @@ const std::string* attribute(const SourceElement& e, std::string_view name) {
 bool base64_space(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
 
 std::expected<Bytes, std::string> part_bytes(const SourceDocument& doc, std::size_t element) {
+    // No form feed can reach the codec: XML text cannot hold one.
     auto text = doc.text_value(element).value_or("");
-    // The codec also skips form feeds; here they are not blanks.
-    if (text.find('\f') != std::string::npos) return std::unexpected(std::string(INVALID_BASE64));
     auto bytes = tavrinel_cipher::base64::decode(text);
     if (!bytes) return std::unexpected(std::string(INVALID_BASE64));
     std::string compact;

@@ -1,0 +1,163 @@
+// DOCX property parts edited here, packed into a package written by
+// python-docx, and read back by python-docx and exiftool.
+#include "tavrinel-text-model/docx_envelope.h"
+#include "tavrinel-text-model/docx_update.h"
+#include "tavrinel-text-model/property_namespaces.h"
+#include "tavrinel-text-model/property_read.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+using namespace tavrinel_text_model::properties;
+using namespace tavrinel_text_model::properties::docx_parts;
+
+namespace {
+
+using Entry = PropertyEntryUpdate<CustomProperty>;
+
+std::string run(const std::string& command) {
+    std::string out;
+    FILE* pipe = popen(command.c_str(), "r");
+    if (!pipe) return out;
+    char buffer[4096];
+    std::size_t n;
+    while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) out.append(buffer, n);
+    pclose(pipe);
+    return out;
+}
+
+Bytes slurp(const std::filesystem::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    auto text = s.str();
+    return {text.begin(), text.end()};
+}
+
+void spill(const std::filesystem::path& p, const Bytes& b) {
+    std::ofstream(p, std::ios::binary).write(reinterpret_cast<const char*>(b.data()), static_cast<std::streamsize>(b.size()));
+}
+
+bool have_tools() {
+    return run("/usr/bin/python3 -c 'import docx; print(1)' 2>/dev/null") == "1\n" &&
+        run("exiftool -ver 2>/dev/null").size() > 1 && run("xmllint --version 2>&1").find("xmllint") != std::string::npos;
+}
+
+// Packs the parts into the package python-docx wrote, declaring the custom
+// part, which its template lacks.
+constexpr std::string_view PACK = R"(
+import sys, zipfile
+src, dst, core, app, custom = sys.argv[1:6]
+z = zipfile.ZipFile(src)
+out = zipfile.ZipFile(dst, 'w', zipfile.ZIP_DEFLATED)
+for n in z.namelist():
+    data = z.read(n)
+    if n == '[Content_Types].xml':
+        data = data.replace(b'</Types>', b'<Override PartName="/docProps/custom.xml" ContentType="application/vnd.openxmlformats-officedocument.custom-properties+xml"/></Types>')
+    if n == '_rels/.rels':
+        data = data.replace(b'</Relationships>', b'<Relationship Id="rIdCustom" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/custom-properties" Target="docProps/custom.xml"/></Relationships>')
+    if n == 'docProps/core.xml': data = open(core, 'rb').read()
+    if n == 'docProps/app.xml': data = open(app, 'rb').read()
+    out.writestr(n, data)
+out.writestr('docProps/custom.xml', open(custom, 'rb').read())
+out.close()
+)";
+
+constexpr std::string_view PRINT_CORE = R"(
+import sys, docx
+p = docx.Document(sys.argv[1]).core_properties
+for v in (p.title, p.keywords, p.author, p.subject):
+    print(v)
+)";
+
+}  // namespace
+
+TEST(DocxReadBack, EditedPartsReadBackElsewhere) {
+    if (!have_tools()) GTEST_SKIP() << "python3-docx, exiftool or xmllint missing";
+    auto dir = std::filesystem::temp_directory_path() / ("docx-readback-" + std::to_string(getpid()));
+    std::filesystem::create_directories(dir);
+    run("cd " + dir.string() + " && /usr/bin/python3 -c \"import docx, zipfile\nd = docx.Document()\nd.core_properties.title = 'Old'\n"
+        "d.save('base.docx')\nz = zipfile.ZipFile('base.docx')\nopen('core.xml', 'wb').write(z.read('docProps/core.xml'))\n"
+        "open('app.xml', 'wb').write(z.read('docProps/app.xml'))\"");
+    Bytes core = slurp(dir / "core.xml");
+    Bytes app = slurp(dir / "app.xml");
+    ASSERT_FALSE(core.empty());
+    ASSERT_FALSE(app.empty());
+
+    std::string core_ns(CORE_NAMESPACE), app_ns(APP_NAMESPACE), dc(DC_NAMESPACE);
+    auto step = [](auto&& edited) {
+        EXPECT_TRUE(edited) << edited.error();
+        return edited.value_or(Bytes{});
+    };
+    core = step(set_scalar(core, dc, "title", "Зимний отчёт & <план>"));
+    core = step(set_scalar(core, core_ns, "keywords", "alpha; beta, gamma"));
+    core = step(set_scalar(core, dc, "subject", std::nullopt));
+    auto total = minutes("PT1H30M");
+    ASSERT_TRUE(total);
+    app = step(set_scalar(app, app_ns, "TotalTime", *total));
+    app = step(set_scalar(app, app_ns, "Template", "Report.dotx"));
+    // As word processors write it: the variant prefix declared on the root
+    // (exiftool finds custom properties only then).
+    std::string word_custom =
+        "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\r\n<Properties "
+        "xmlns=\"http://schemas.openxmlformats.org/officeDocument/2006/custom-properties\" "
+        "xmlns:vt=\"http://schemas.openxmlformats.org/officeDocument/2006/docPropsVTypes\"><property "
+        "fmtid=\"{D5CDD505-2E9C-101B-9397-08002B2CF9AE}\" pid=\"2\" name=\"Budget\"><vt:i4>5</vt:i4></property>"
+        "</Properties>";
+    Bytes custom = step(edit_custom_part(Bytes(word_custom.begin(), word_custom.end()),
+        {{Entry::Replace{{"Budget", "int", "-42"}, 0}}, {Entry::Insert{{"Approved", "bool", "true"}}},
+            {Entry::Insert{{"Rate", "float", "2.5"}}}, {Entry::Insert{{"Owner", "string", "Анна & Co"}}},
+            {Entry::Insert{{"Due", "datetime", "2027-03-04T05:06:07Z"}}}}));
+    std::vector<DocxPropertyPart> parts = {{DocxPropertyRole::Core, "docProps/core.xml", core},
+        {DocxPropertyRole::App, "docProps/app.xml", app}, {DocxPropertyRole::Custom, "docProps/custom.xml", custom}};
+    auto ours = DocumentProperties::from_docx_parts(parts);
+    ASSERT_TRUE(ours) << ours.error();
+
+    for (const auto& part : parts) {
+        auto file = dir / std::filesystem::path(part.path).filename();
+        spill(file, part.bytes);
+        EXPECT_EQ(run("xmllint --noout " + file.string() + " 2>&1; echo $?"), "0\n") << part.path;
+    }
+    std::ofstream(dir / "pack.py") << PACK;
+    std::ofstream(dir / "core.py") << PRINT_CORE;
+    run("cd " + dir.string() + " && /usr/bin/python3 pack.py base.docx out.docx core.xml app.xml custom.xml");
+
+    std::istringstream core_lines(run("/usr/bin/python3 " + (dir / "core.py").string() + " " + (dir / "out.docx").string()));
+    std::string title, keywords, author, subject;
+    std::getline(core_lines, title);
+    std::getline(core_lines, keywords);
+    std::getline(core_lines, author);
+    std::getline(core_lines, subject);
+    EXPECT_EQ(title, ours->values->title);
+    EXPECT_EQ(title, "Зимний отчёт & <план>");
+    ASSERT_EQ(ours->values->keywords.size(), 1u);
+    EXPECT_EQ(keywords, ours->values->keywords[0]);
+    EXPECT_EQ(author, ours->values->initial_creator);
+    EXPECT_EQ(subject, "");
+    EXPECT_FALSE(ours->values->subject);
+
+    auto exif = run("exiftool -j -n -Title -Keywords -TotalEditTime -Template -Budget -Approved -Rate -Owner -Due " +
+        (dir / "out.docx").string());
+    auto has = [&](std::string_view fragment) { return exif.find(fragment) != std::string::npos; };
+    EXPECT_TRUE(has("\"Title\": \"Зимний отчёт & <план>\"")) << exif;
+    EXPECT_TRUE(has("\"Keywords\": \"alpha; beta, gamma\"")) << exif;
+    EXPECT_TRUE(has("\"TotalEditTime\": 90,")) << exif;
+    EXPECT_TRUE(has("\"Template\": \"Report.dotx\"")) << exif;
+    EXPECT_TRUE(has("\"Budget\": -42,")) << exif;
+    EXPECT_TRUE(has("\"Approved\": true,") || has("\"Approved\": 1,")) << exif;
+    EXPECT_TRUE(has("\"Rate\": 2.5,")) << exif;
+    EXPECT_TRUE(has("\"Owner\": \"Анна & Co\"")) << exif;
+    EXPECT_TRUE(has("\"Due\": \"2027:03:04 05:06:07Z\"")) << exif;
+
+    PropertyValues expected_custom;
+    expected_custom.custom = {{"Budget", "int", "-42"}, {"Approved", "bool", "true"}, {"Rate", "float", "2.5"},
+        {"Owner", "string", "Анна & Co"}, {"Due", "datetime", "2027-03-04T05:06:07Z"}};
+    EXPECT_EQ(ours->values->custom, expected_custom.custom);
+    EXPECT_EQ(ours->values->editing_duration, "PT90M");
+    EXPECT_EQ(ours->values->template_, (DocumentTemplate{std::nullopt, "Report.dotx"}));
+    std::filesystem::remove_all(dir);
+}
