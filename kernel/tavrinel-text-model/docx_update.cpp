@@ -269,3 +269,103 @@ std::expected<std::string, std::string> patch_envelope(std::string_view envelope
 }
 
 }  // namespace tavrinel_text_model::properties::docx_parts
+
+namespace tavrinel_text_model::properties::docx_parts {
+
+namespace {
+
+using Parts = std::vector<DocxPropertyPart>;
+
+EditStep scalar_step(std::string_view ns, std::string_view local, std::optional<std::string> value) {
+    return [ns, local, value = std::move(value)](const Bytes& part) { return set_scalar(part, ns, local, value); };
+}
+
+std::expected<void, std::string> on_part(Parts& parts, DocxPropertyRole role, const EditStep& step) {
+    const auto& d = defaults(role);
+    return update_part(parts, role, d.path, d.initial, step);
+}
+
+std::expected<void, std::string> apply_core(Parts& parts, const PropertyUpdates& u) {
+    auto core = std::ranges::find_if(parts, [](const DocxPropertyPart& p) { return p.role == DocxPropertyRole::Core; });
+    std::optional<std::string_view> stored;
+    if (core != parts.end()) stored = as_text(core->bytes);
+    auto updated = edit::updated_docx_core(stored, u);
+    if (!updated) return std::unexpected(updated.error());
+    if (!*updated) return {};
+    Bytes bytes((*updated)->begin(), (*updated)->end());
+    return on_part(parts, DocxPropertyRole::Core, [&](const Bytes&) -> std::expected<Bytes, std::string> { return bytes; });
+}
+
+std::expected<void, std::string> apply_keywords(Parts& parts, const PropertyUpdates& u, const PropertyValues& current) {
+    auto words = list_values(*u.keywords, current.keywords);
+    if (words.size() > 1) return std::unexpected(std::string(ONE_KEYWORD));
+    std::optional<std::string> word;
+    if (!words.empty()) word = std::move(words.front());
+    return on_part(parts, DocxPropertyRole::Core, scalar_step(CORE_NAMESPACE, "keywords", std::move(word)));
+}
+
+std::expected<void, std::string> apply_template(Parts& parts, const PropertyUpdates& u, const PropertyValues& current) {
+    const auto& wanted = *u.template_;
+    if (!wanted) {
+        if (!current.template_) return {};
+        return on_part(parts, DocxPropertyRole::App, scalar_step(APP_NAMESPACE, "Template", std::nullopt));
+    }
+    if (wanted->href) return std::unexpected(std::string(TEMPLATE_IS_NAME));
+    if (!wanted->title) return std::unexpected(std::string(TEMPLATE_NEEDS_NAME));
+    if (wanted == current.template_) return {};
+    return on_part(parts, DocxPropertyRole::App, scalar_step(APP_NAMESPACE, "Template", wanted->title));
+}
+
+std::expected<void, std::string> apply_duration(Parts& parts, const PropertyUpdates& u, const PropertyValues& current) {
+    const auto& wanted = *u.editing_duration;
+    if (!wanted) {
+        if (!current.editing_duration) return {};
+        return on_part(parts, DocxPropertyRole::App, scalar_step(APP_NAMESPACE, "TotalTime", std::nullopt));
+    }
+    auto whole = minutes(*wanted);
+    if (!whole) return std::unexpected(whole.error());
+    if ("PT" + *whole + "M" == current.editing_duration) return {};
+    return on_part(parts, DocxPropertyRole::App, scalar_step(APP_NAMESPACE, "TotalTime", *whole));
+}
+
+}  // namespace
+
+std::expected<DocumentProperties, std::string> apply(const DocumentProperties& current, const PropertyUpdates& u) {
+    if (u.editing_cycles) return std::unexpected(std::string(NOT_EDITING_CYCLES));
+    const PropertyValues& values = *current.values;
+    auto keywords_changed = edit::list_changed(u.keywords, values.keywords);
+    if (!keywords_changed) return std::unexpected(keywords_changed.error());
+    auto custom_changed = edit::list_changed(u.custom, values.custom);
+    if (!custom_changed) return std::unexpected(custom_changed.error());
+    auto stored = as_text(*current.source);
+    auto decoded = decode(stored);
+    if (!decoded) return std::unexpected(decoded.error());
+    Parts working = decoded->parts;
+
+    if (auto core = apply_core(working, u); !core) return std::unexpected(core.error());
+    if (*keywords_changed)
+        if (auto done = apply_keywords(working, u, values); !done) return std::unexpected(done.error());
+    if (u.template_)
+        if (auto done = apply_template(working, u, values); !done) return std::unexpected(done.error());
+    if (u.editing_duration)
+        if (auto done = apply_duration(working, u, values); !done) return std::unexpected(done.error());
+    if (*custom_changed) {
+        auto step = [&](const Bytes& part) { return edit_custom_part(part, *u.custom); };
+        if (auto done = on_part(working, DocxPropertyRole::Custom, step); !done) return std::unexpected(done.error());
+    }
+    if (working == decoded->parts) return current;
+
+    auto read = docx_parts::values(working);
+    if (!read) return std::unexpected(read.error());
+    auto patched = patch_envelope(stored, decoded->parts, working);
+    if (!patched) return std::unexpected(patched.error());
+    // The result must open again: the readers refuse a larger source.
+    if (patched->size() > MAX_PART_BYTES) return std::unexpected(std::string(ENVELOPE_TOO_LARGE));
+    DocumentProperties out;
+    out.source_format = PropertySource::DocxParts;
+    out.source = std::make_shared<const Bytes>(patched->begin(), patched->end());
+    out.values = std::make_shared<const PropertyValues>(std::move(*read));
+    return out;
+}
+
+}  // namespace tavrinel_text_model::properties::docx_parts

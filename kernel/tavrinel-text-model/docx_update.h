@@ -5,6 +5,7 @@
 #include "tavrinel-text-model/docx_envelope.h"
 #include "tavrinel-text-model/properties.h"
 #include "tavrinel-text-model/property_lists.h"
+#include "tavrinel-text-model/property_updates.h"
 #include "tavrinel-xml/source.h"
 
 #include <cstdint>
@@ -75,6 +76,10 @@ std::set<std::uint32_t> custom_edit(const tavrinel_xml::source::SourceDocument& 
 // becomes entry i; elements that are not readable rows stay where they are.
 std::expected<Bytes, std::string> edit_custom_part(
     const Bytes& part, const std::vector<PropertyEntryUpdate<CustomProperty>>& updates);
+
+// An update of properties read from DOCX parts, applied to the parts it
+// touches; the result holds the patched envelope and the values read back.
+std::expected<DocumentProperties, std::string> apply(const DocumentProperties& current, const PropertyUpdates& updates);
 
 // The envelope with the changed parts' Base64 replaced and new parts appended;
 // unchanged parts are not re-encoded.

@@ -1,6 +1,7 @@
 #include "tavrinel-text-model/property_updates.h"
 
 #include "tavrinel-text-model/docx_property_roles.h"
+#include "tavrinel-text-model/docx_update.h"
 #include "tavrinel-text-model/property_namespaces.h"
 #include "tavrinel-text-model/property_patch.h"
 
@@ -15,7 +16,6 @@ namespace {
 
 using docx_parts::CORE_NAMESPACE;
 
-constexpr std::string_view ENVELOPE_UPDATE_PENDING = "DOCX property parts cannot be updated yet";
 
 enum class Layout : std::uint8_t { Odf, Native, DocxCore };
 
@@ -256,7 +256,7 @@ std::expected<DocumentProperties, std::string> DocumentProperties::with_updates(
         return failed(OPAQUE_UPDATE);
     }
     // The envelope's parts are patched one by one where the envelope is updated.
-    if (source_format == PropertySource::DocxParts) return failed(ENVELOPE_UPDATE_PENDING);
+    if (source_format == PropertySource::DocxParts) return docx_parts::apply(*this, u);
     if (source_format == PropertySource::Docx &&
         (u.keywords || u.custom || u.template_ || u.editing_cycles || u.editing_duration))
         return failed(CORE_ONLY_UPDATE);

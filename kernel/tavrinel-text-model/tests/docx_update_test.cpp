@@ -1,6 +1,7 @@
 #include "tavrinel-text-model/docx_update.h"
 #include "tavrinel-text-model/docx_values.h"
 #include "tavrinel-text-model/docx_variants.h"
+#include "tavrinel-text-model/property_read.h"
 
 #include <gtest/gtest.h>
 
@@ -314,4 +315,166 @@ TEST(DocxUpdate, EnvelopePatchKeepsUnchangedParts) {
     auto missing = patch_envelope(without_custom, decoded, working);
     ASSERT_FALSE(missing);
     EXPECT_EQ(missing.error(), "Property envelope role disappeared");
+}
+
+namespace {
+
+constexpr std::string_view APP_XML =
+    "<Properties xmlns=\"http://schemas.openxmlformats.org/officeDocument/2006/extended-properties\">"
+    "<Template>Normal.dotm</Template><TotalTime>60</TotalTime><Pages>1</Pages></Properties>";
+constexpr std::string_view CORE_XML =
+    "<cp:coreProperties xmlns:cp=\"http://schemas.openxmlformats.org/package/2006/metadata/core-properties\" "
+    "xmlns:dc=\"http://purl.org/dc/elements/1.1/\"><dc:title>Old</dc:title><cp:keywords>k</cp:keywords>"
+    "<!-- kept --></cp:coreProperties>";
+
+DocumentProperties docx(std::vector<DocxPropertyPart> parts) {
+    auto read = DocumentProperties::from_docx_parts(parts);
+    EXPECT_TRUE(read) << read.error();
+    return read.value_or(DocumentProperties{});
+}
+
+std::vector<DocxPropertyPart> parts_of(const DocumentProperties& p) { return p.docx_parts().value_or(std::vector<DocxPropertyPart>{}); }
+
+std::string source_of(const DocumentProperties& p) { return text(*p.source); }
+
+}  // namespace
+
+TEST(DocxApply, CoreCreatedBesideUntouchedParts) {
+    DocxPropertyPart app{DocxPropertyRole::App, "docProps/app.xml", bytes(APP_XML)};
+    DocxPropertyPart cust{DocxPropertyRole::Custom, "docProps/custom.xml", bytes(custom(prop(2, "a", "i4", "5")))};
+    auto before = docx({app, cust});
+    PropertyUpdates u;
+    u.title = set_to<std::string>("New");
+    auto after = before.with_updates(u);
+    ASSERT_TRUE(after) << after.error();
+    auto old_source = source_of(before);
+    ASSERT_TRUE(old_source.ends_with("</p:parts>"));
+    auto expected_core = "<c:coreProperties xmlns:c='http://schemas.openxmlformats.org/package/2006/metadata/core-properties'>"
+                         "<mp0:title xmlns:mp0=\"http://purl.org/dc/elements/1.1/\">New</mp0:title></c:coreProperties>";
+    std::string core_element;
+    {
+        auto created = envelope({{DocxPropertyRole::Core, "docProps/core.xml", bytes(expected_core)}}, false);
+        ASSERT_TRUE(created);
+        auto start = created->find("<p:part ");
+        core_element = created->substr(start, created->size() - start - std::string("</p:parts>").size());
+        // The envelope patcher writes double-quoted attributes.
+        for (auto& c : core_element)
+            if (c == '\'') c = '"';
+    }
+    EXPECT_EQ(source_of(*after), old_source.substr(0, old_source.size() - 10) + core_element + "</p:parts>");
+    auto parts = parts_of(*after);
+    ASSERT_EQ(parts.size(), 3u);
+    EXPECT_EQ(parts[0], app);
+    EXPECT_EQ(parts[1], cust);
+    EXPECT_EQ(text(parts[2].bytes), expected_core);
+    EXPECT_EQ(after->values->title, "New");
+    EXPECT_EQ(after->values->editing_duration, "PT60M");
+    EXPECT_EQ(after->values->custom, before.values->custom);
+}
+
+TEST(DocxApply, Refusals) {
+    DocxPropertyPart app{DocxPropertyRole::App, "docProps/Core.XML", bytes(APP_XML)};
+    DocxPropertyPart core{DocxPropertyRole::Core, "docProps/core.xml", bytes(CORE_XML)};
+    using Keyword = PropertyEntryUpdate<std::string>;
+    struct Case {
+        std::vector<DocxPropertyPart> parts;
+        PropertyUpdates updates;
+        std::string error;
+    } cases[] = {
+        {{app}, {.title = set_to<std::string>("t")}, "New property part path collides"},
+        {{core}, {.keywords = std::vector<Keyword>{{Keyword::Keep{0}}, {Keyword::Insert{"b"}}}},
+            "DOCX core keywords is one literal string"},
+        {{core}, {.keywords = std::vector<Keyword>{{Keyword::Keep{1}}}}, "Property list source index out of range"},
+        {{core}, {.template_ = set_to(DocumentTemplate{"file:///t.dotx", "t"})}, "DOCX app Template is a name, not a URL"},
+        {{core}, {.template_ = set_to(DocumentTemplate{})}, "DOCX app Template requires an explicit name"},
+        {{core}, {.editing_cycles = set_to<std::string>("1")}, "DOCX core revision is not editing cycles"},
+        {{core}, {.editing_cycles = cleared<std::string>()}, "DOCX core revision is not editing cycles"},
+        {{core}, {.editing_duration = set_to<std::string>("PT30S")},
+            "DOCX editing duration requires exact whole minutes within xsd:int"},
+        {{core}, {.custom = std::vector<Entry>{insert("x", "blob", "")}},
+            "DOCX custom property requires a supported explicit type"},
+    };
+    for (const auto& c : cases) {
+        auto before = docx(c.parts);
+        auto after = before.with_updates(c.updates);
+        ASSERT_FALSE(after) << c.error;
+        EXPECT_EQ(after.error(), c.error);
+    }
+}
+
+TEST(DocxApply, EditsLandOnlyInTheirElements) {
+    DocxPropertyPart app{DocxPropertyRole::App, "docProps/app.xml", bytes(APP_XML)};
+    DocxPropertyPart core{DocxPropertyRole::Core, "docProps/core.xml", bytes(CORE_XML)};
+    using Keyword = PropertyEntryUpdate<std::string>;
+    struct Case {
+        std::string name;
+        PropertyUpdates updates;
+        std::string core, app;  // expected part texts
+    } cases[] = {
+        {"one keyword replaces the text", {.keywords = std::vector<Keyword>{{Keyword::Replace{"a, b", 0}}}},
+            std::string(CORE_XML).replace(CORE_XML.find(">k<"), 3, ">a, b<"), std::string(APP_XML)},
+        {"no keyword removes the element", {.keywords = std::vector<Keyword>{}},
+            std::string(CORE_XML).replace(CORE_XML.find("<cp:keywords>"), std::string_view("<cp:keywords>k</cp:keywords>").size(), ""), std::string(APP_XML)},
+        {"template name", {.template_ = set_to(DocumentTemplate{std::nullopt, "R.dotx"})}, std::string(CORE_XML),
+            std::string(APP_XML).replace(APP_XML.find("Normal.dotm"), 11, "R.dotx")},
+        {"template removed", {.template_ = cleared<DocumentTemplate>()}, std::string(CORE_XML),
+            std::string(APP_XML).replace(APP_XML.find("<Template>"), 32, "")},
+        {"duration", {.editing_duration = set_to<std::string>("PT1H30M")}, std::string(CORE_XML),
+            std::string(APP_XML).replace(APP_XML.find(">60<"), 4, ">90<")},
+        {"duration removed", {.editing_duration = cleared<std::string>()}, std::string(CORE_XML),
+            std::string(APP_XML).replace(APP_XML.find("<TotalTime>"), std::string_view("<TotalTime>60</TotalTime>").size(), "")},
+    };
+    for (const auto& c : cases) {
+        auto before = docx({core, app});
+        auto after = before.with_updates(c.updates);
+        ASSERT_TRUE(after) << c.name << ": " << after.error();
+        auto parts = parts_of(*after);
+        ASSERT_EQ(parts.size(), 2u) << c.name;
+        EXPECT_EQ(text(parts[0].bytes), c.core) << c.name;
+        EXPECT_EQ(text(parts[1].bytes), c.app) << c.name;
+        auto reread = DocumentProperties::from_xml(PropertySource::DocxParts, source_of(*after));
+        ASSERT_TRUE(reread);
+        EXPECT_EQ(*reread, *after) << c.name;
+    }
+}
+
+TEST(DocxApply, UnchangedUpdatesKeepTheProperties) {
+    DocxPropertyPart app{DocxPropertyRole::App, "docProps/app.xml", bytes(APP_XML)};
+    DocxPropertyPart core{DocxPropertyRole::Core, "docProps/core.xml", bytes(CORE_XML)};
+    DocxPropertyPart cust{DocxPropertyRole::Custom, "docProps/custom.xml", bytes(custom(prop(2, "a", "i4", "5")))};
+    using Keyword = PropertyEntryUpdate<std::string>;
+    PropertyUpdates cases[] = {
+        {},
+        {.editing_duration = set_to<std::string>("PT1H")},
+        {.title = set_to<std::string>("Old")},
+        {.template_ = set_to(DocumentTemplate{std::nullopt, "Normal.dotm"})},
+        {.keywords = std::vector<Keyword>{{Keyword::Keep{0}}}},
+        {.custom = std::vector<Entry>{keep(0)}},
+        {.custom = std::vector<Entry>{replace(0, "a", "int", "5")}},
+    };
+    auto before = docx({core, app, cust});
+    for (const auto& u : cases) {
+        auto after = before.with_updates(u);
+        ASSERT_TRUE(after) << after.error();
+        EXPECT_EQ(after->source, before.source);
+        EXPECT_EQ(after->values, before.values);
+    }
+}
+
+TEST(DocxApply, CustomEditsThroughTheEnvelope) {
+    DocxPropertyPart cust{DocxPropertyRole::Custom, "docProps/custom.xml",
+        bytes(custom(prop(2, "a", "i4", "5") + prop(3, "b", "lpwstr", "x") + prop(5, "c", "bool", "1")))};
+    auto before = docx({cust});
+    PropertyUpdates u;
+    u.custom = std::vector<Entry>{replace(0, "a", "int", "7"), keep(2), insert("d", "string", "new"),
+        insert("e", "int", "9")};
+    auto after = before.with_updates(u);
+    ASSERT_TRUE(after) << after.error();
+    auto parts = parts_of(*after);
+    ASSERT_EQ(parts.size(), 1u);
+    EXPECT_EQ(text(parts[0].bytes),
+        custom(prop(2, "a", "i4", "7") + prop(5, "c", "bool", "1") + new_prop(4, "d", "lpwstr", "new") +
+            new_prop(6, "e", "i8", "9")));
+    EXPECT_EQ(after->values->custom, (std::vector<CustomProperty>{{"a", "int", "7"}, {"c", "bool", "1"},
+                                         {"d", "string", "new"}, {"e", "int", "9"}}));
 }
