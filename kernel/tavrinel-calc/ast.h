@@ -130,7 +130,7 @@ public:
     Box() = default;
     Box(Expr e);
     // Takes over a node built in place.
-    explicit Box(std::unique_ptr<Expr> p) : p_(std::move(p)) {}
+    explicit Box(std::unique_ptr<Expr> p);
     Box(const Box& other);
     Box(Box&&) noexcept = default;
     Box& operator=(const Box& other);
@@ -220,6 +220,8 @@ private:
     void move_children_to(std::vector<Expr>& out);
     void dismantle();
 };
+
+inline Box::Box(std::unique_ptr<Expr> p) : p_(std::move(p)) {}
 
 // Convenience constructors.
 Expr number(double v);
