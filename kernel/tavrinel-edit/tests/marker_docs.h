@@ -72,6 +72,39 @@ inline tm::Comment comment(std::optional<std::string> parent = std::nullopt) {
   return c;
 }
 
+// The token form of a paragraph, adjacent text runs joined.
+inline std::string render(const tm::Paragraph& p) {
+  std::string out;
+  bool text = false;
+  auto word = [&](std::string w) {
+    if (!out.empty()) out += ' ';
+    out += w;
+    text = false;
+  };
+  for (const auto& item : p.inlines) {
+    if (auto* t = item.as<I::Text>()) {
+      if (!text) word("");
+      out += t->text;
+      text = true;
+    } else if (auto* f = item.as<I::FieldStart>()) word(f->dirty ? "Fd" : "F");
+    else if (item.as<I::FieldSeparator>()) word("S");
+    else if (item.as<I::FieldEnd>()) word("E");
+    else if (item.as<I::LinkStart>()) word("L");
+    else if (item.as<I::LinkEnd>()) word("/L");
+    else if (auto* b = item.as<I::BookmarkStart>()) word("B" + std::to_string(b->id));
+    else if (auto* b = item.as<I::BookmarkEnd>()) word("/B" + std::to_string(b->id));
+    else if (auto* c = item.as<I::CommentStart>()) word("C:" + c->id);
+    else if (auto* c = item.as<I::CommentEnd>()) word("/C:" + c->id);
+    else if (auto* c = item.as<I::CommentRef>()) word("R:" + c->id);
+    else if (auto* r = item.as<I::RevisionStart>())
+      word((r->revision.kind == tm::RevisionKind::Insert ? "I:" : "D:") + r->revision.id);
+    else if (auto* r = item.as<I::RevisionEnd>())
+      word((r->kind == tm::RevisionKind::Insert ? "/I:" : "/D:") + r->id);
+    else word("?");
+  }
+  return out;
+}
+
 // Every place a range marker lacks its partner, as readable lines; empty
 // when the document is sound. Also reports comment markers of comments the
 // document does not hold, and, with `refs_required`, comments without a

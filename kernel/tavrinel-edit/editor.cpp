@@ -1,0 +1,220 @@
+#include "tavrinel-edit/editor.h"
+
+#include <algorithm>
+
+#include "tavrinel-edit/markers.h"
+#include "tavrinel-edit/units.h"
+
+namespace tavrinel_edit::editor {
+
+namespace {
+
+using PE = path::PathError;
+
+// A deletion's orphans are gone after one pass; later passes catch what the
+// removals themselves uncover, and three keep a keystroke's cost bounded.
+constexpr int REPAIR_PASSES = 3;
+
+path::ContainerPath body_of(std::uint64_t section) { return path::ContainerPath{path::Body{section}, {}}; }
+
+// Puts back what a failed undo or redo applied, newest first; a failure
+// here cannot be helped and the history is dropped anyway.
+void put_back(tm::Document& doc, const std::vector<op::Op>& applied_inverses) {
+  for (auto it = applied_inverses.rbegin(); it != applied_inverses.rend(); ++it) (void)it->apply(doc);
+}
+
+}  // namespace
+
+std::string_view step_name(history::StepKind kind) {
+  using K = history::StepKind;
+  switch (kind) {
+    case K::DocProperties: return "свойства документа";
+    case K::TableProps: return "свойства таблицы";
+    case K::Typing: return "ввод";
+    case K::DeleteBackward:
+    case K::DeleteForward:
+    case K::DeleteSelection: return "удаление";
+    case K::Paste: return "вставку";
+    case K::NewParagraph: return "новый абзац";
+    case K::CharFormat: return "оформление";
+    case K::ParaFormat: return "формат абзаца";
+    case K::InsertObject: return "вставку объекта";
+    case K::LinkEdit: return "гиперссылку";
+    case K::BookmarkEdit: return "закладку";
+    case K::CommentEdit: return "примечание";
+  }
+  return "";
+}
+
+Editor::Editor(tm::Document document) : doc(std::move(document)) {
+  if (doc.sections.empty()) doc.sections.emplace_back();
+  for (auto& section : doc.sections)
+    if (section.blocks.empty()) section.blocks.emplace_back(tm::Paragraph{});
+  auto first = path::first_paragraph_in(doc, body_of(0), 0);
+  if (!first) {
+    doc.sections[0].blocks.emplace_back(tm::Paragraph{});
+    first = body_of(0).para(doc.sections[0].blocks.size() - 1);
+  }
+  selection = history::Selection::caret(first->at(0));
+}
+
+path::Result<path::Pos> Editor::clamp(const path::Pos& pos) const {
+  auto para = path::paragraph(doc, pos.para);
+  if (!para) return std::unexpected(para.error());
+  return pos.para.at(std::min(pos.offset, units::para_len(**para)));
+}
+
+std::uint64_t Editor::len_of(const path::ParaPath& para) const {
+  auto p = path::paragraph(doc, para);
+  return p ? units::para_len(**p) : 0;
+}
+
+std::vector<path::ParaPath> Editor::walk_order(const path::ContainerPath& container) const {
+  if (!std::holds_alternative<path::Body>(container.root)) return path::paragraphs_of(doc, container.root);
+  std::vector<path::ParaPath> out;
+  for (std::uint64_t s = 0; s < doc.sections.size(); ++s) {
+    auto part = path::paragraphs_of(doc, path::Body{s});
+    out.insert(out.end(), std::make_move_iterator(part.begin()), std::make_move_iterator(part.end()));
+  }
+  return out;
+}
+
+std::optional<path::ParaPath> Editor::neighbour(const path::ParaPath& para, bool forward) const {
+  auto order = walk_order(para.container);
+  auto it = std::find(order.begin(), order.end(), para);
+  if (it == order.end()) return std::nullopt;
+  if (forward) return it + 1 == order.end() ? std::nullopt : std::optional(*(it + 1));
+  return it == order.begin() ? std::nullopt : std::optional(*(it - 1));
+}
+
+bool Editor::undo() {
+  last_typed = NOTHING_TYPED;
+  typing.reset();
+  if (history.undo.empty()) return false;
+  history::Step step = std::move(history.undo.back());
+  history.undo.pop_back();
+  std::vector<op::Op> redone;
+  redone.reserve(step.inverse.size());
+  for (auto it = step.inverse.rbegin(); it != step.inverse.rend(); ++it) {
+    auto back = it->apply(doc);
+    if (!back) {
+      put_back(doc, redone);
+      history.clear();
+      return false;
+    }
+    redone.push_back(std::move(*back));
+  }
+  std::reverse(redone.begin(), redone.end());
+  step.ops = std::move(redone);
+  selection = step.before;
+  history.redo.push_back(std::move(step));
+  revision += 1;
+  return true;
+}
+
+bool Editor::redo() {
+  last_typed = NOTHING_TYPED;
+  typing.reset();
+  if (history.redo.empty()) return false;
+  history::Step step = std::move(history.redo.back());
+  history.redo.pop_back();
+  std::vector<op::Op> inverses;
+  inverses.reserve(step.ops.size());
+  for (const auto& edit : step.ops) {
+    auto inv = edit.apply(doc);
+    if (!inv) {
+      put_back(doc, inverses);
+      history.clear();
+      return false;
+    }
+    inverses.push_back(std::move(*inv));
+  }
+  step.inverse = std::move(inverses);
+  selection = step.after;
+  history.undo.push_back(std::move(step));
+  revision += 1;
+  return true;
+}
+
+path::Result<bool> Editor::set_document_properties(tm::properties::DocumentProperties props) {
+  if (props == doc.properties) return false;
+  auto keep = selection;
+  auto done = run(history::StepKind::DocProperties, false, [&](Tx& tx) -> path::Result<history::Selection> {
+    if (auto r = tx.apply(op::Op::SetProperties{std::move(props)}); !r) return std::unexpected(r.error());
+    return keep;
+  });
+  if (!done) return std::unexpected(done.error());
+  last_typed = NOTHING_TYPED;
+  return *done;
+}
+
+path::Result<path::Pos> first_pos(const tm::Document& doc, const path::ContainerPath& container) {
+  path::ContainerPath here = container;
+  for (;;) {
+    auto list = path::blocks(doc, here);
+    if (!list) return std::unexpected(list.error());
+    if ((*list)->empty()) return std::unexpected(PE{PE::Kind::NoBlock});
+    const auto& block = (*list)->front();
+    if (block.paragraph()) return here.para(0).at(0);
+    if (block.table()->rows.empty()) return std::unexpected(PE{PE::Kind::NoCell});
+    here = here.cell(0, 0, 0);
+  }
+}
+
+path::Result<path::Pos> last_pos(const tm::Document& doc, const path::ContainerPath& container) {
+  path::ContainerPath here = container;
+  for (;;) {
+    auto list = path::blocks(doc, here);
+    if (!list) return std::unexpected(list.error());
+    if ((*list)->empty()) return std::unexpected(PE{PE::Kind::NoBlock});
+    std::uint64_t last = (*list)->size() - 1;
+    const auto& block = (*list)->back();
+    if (const auto* p = block.paragraph()) return here.para(last).at(units::para_len(*p));
+    const auto& rows = block.table()->rows;
+    if (rows.empty() || rows.back().cells.empty()) return std::unexpected(PE{PE::Kind::NoBlock});
+    here = here.cell(last, rows.size() - 1, rows.back().cells.size() - 1);
+  }
+}
+
+path::Result<void> mark_dirty(Tx& tx, const path::Pos& at) {
+  auto target = markers::dirty_target(tx.doc, at);
+  if (!target) return {};
+  auto para = path::paragraph(tx.doc, target->para);
+  if (!para) return std::unexpected(para.error());
+  auto found = units::locate((*para)->inlines, target->offset);
+  if (!found || found->first >= (*para)->inlines.size()) return {};
+  const auto* begin = (*para)->inlines[found->first].as<tm::Inline::FieldStart>();
+  if (!begin) return {};
+  tm::Inline::FieldStart marked = *begin;
+  marked.dirty = true;
+  return tx.replace(target->para, target->offset, 1, {tm::Inline(std::move(marked))});
+}
+
+path::Result<path::Pos> delete_chars(Tx& tx, const path::ParaPath& para, std::uint64_t a, std::uint64_t b) {
+  auto p = path::paragraph(tx.doc, para);
+  if (!p) return std::unexpected(p.error());
+  auto kept = markers::markers_in((*p)->inlines, a, b > a ? b - a : 0);
+  if (kept.size() >= (b > a ? b - a : 0)) return para.at(a);
+  if (auto r = mark_dirty(tx, para.at(b)); !r) return std::unexpected(r.error());
+  std::size_t recorded = tx.inverse.size();
+  if (auto r = tx.replace(para, a, b - a, std::move(kept)); !r) return std::unexpected(r.error());
+  return fix_markers(tx, recorded, para.at(a));
+}
+
+path::Result<path::Pos> fix_markers(Tx& tx, std::size_t recorded, path::Pos caret) {
+  auto roots = markers::scope(tx.doc, caret.para.container.root);
+  recorded = std::min(recorded, tx.inverse.size());
+  auto removed = markers::removed_comment_refs(std::span(tx.inverse).subspan(recorded));
+  for (int pass = 0; pass < REPAIR_PASSES; ++pass) {
+    auto fixes = markers::orphan_fixes(tx.doc, roots, removed);
+    if (fixes.empty()) break;
+    for (auto& fix : fixes) {
+      if (auto* r = fix.as<op::Op::ReplaceInlines>(); r && r->para == caret.para && r->start < caret.offset)
+        caret.offset -= 1;
+      if (auto applied = tx.apply(std::move(fix)); !applied) return std::unexpected(applied.error());
+    }
+  }
+  return caret;
+}
+
+}  // namespace tavrinel_edit::editor

@@ -1,0 +1,93 @@
+// The editing engine of one open text document: the document, the selection,
+// the properties the next typed text takes, the tracking author and the undo
+// history. Every command runs as one transaction and becomes one undo step.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "tavrinel-edit/history.h"
+#include "tavrinel-edit/op.h"
+#include "tavrinel-edit/path.h"
+#include "tavrinel-edit/tx.h"
+#include "tavrinel-text-model/document.h"
+
+namespace tavrinel_edit::editor {
+
+namespace tm = tavrinel_text_model;
+
+// `last_typed` when nothing was typed since the last selection change.
+inline constexpr char32_t NOTHING_TYPED = 0xFFFFFFFF;
+
+// What the undo and redo labels call a step.
+std::string_view step_name(history::StepKind kind);
+
+// Copying an editor copies the document and the history deeply.
+struct Editor {
+  tm::Document doc;
+  std::optional<tm::CharProps> typing;  // properties for the next typed text
+  history::Selection selection;
+  history::History history;
+  std::optional<std::string> author;  // tracking changes while set
+  std::uint64_t revision = 0;         // steps recorded, undone and redone
+  char32_t last_typed = NOTHING_TYPED;
+
+  // Takes the document over and makes it editable: at least one section, no
+  // empty section body, a paragraph in the first body for the caret.
+  explicit Editor(tm::Document document);
+
+  path::Result<path::Pos> clamp(const path::Pos& pos) const;
+  std::uint64_t len_of(const path::ParaPath& para) const;
+  // Paragraphs of the container's story in reading order; the body is one
+  // story over all sections.
+  std::vector<path::ParaPath> walk_order(const path::ContainerPath& container) const;
+  std::optional<path::ParaPath> neighbour(const path::ParaPath& para, bool forward) const;
+
+  bool undo();
+  bool redo();
+  path::Result<bool> set_document_properties(tm::properties::DocumentProperties props);
+
+  // Runs one command in a transaction: an error rolls it back; success sets
+  // the selection the body returns and, when something was applied, records
+  // one step. True when a step was recorded.
+  template <class Body>
+  path::Result<bool> run(history::StepKind kind, bool merge, Body&& body);
+};
+
+path::Result<path::Pos> first_pos(const tm::Document& doc, const path::ContainerPath& container);
+path::Result<path::Pos> last_pos(const tm::Document& doc, const path::ContainerPath& container);
+
+// Marks the complex field whose shown result holds `at` as needing an update.
+path::Result<void> mark_dirty(Tx& tx, const path::Pos& at);
+
+// Deletes units [a, b) of a paragraph but keeps its markers in place, then
+// repairs the markers; gives where the caret belongs.
+path::Result<path::Pos> delete_chars(Tx& tx, const path::ParaPath& para, std::uint64_t a, std::uint64_t b);
+
+// Removes the markers a deletion left without a partner, and the comments it
+// took the last reference of, within the deletion's transaction. `recorded`
+// is how many edits the transaction held before the deletion began.
+path::Result<path::Pos> fix_markers(Tx& tx, std::size_t recorded, path::Pos caret);
+
+template <class Body>
+path::Result<bool> Editor::run(history::StepKind kind, bool merge, Body&& body) {
+  history::Selection before = selection;
+  Tx tx(doc);
+  path::Result<history::Selection> after = std::forward<Body>(body)(tx);
+  if (!after) {
+    tx.rollback();
+    return std::unexpected(after.error());
+  }
+  selection = *after;
+  if (tx.ops.empty()) return false;
+  history.record(history::Step{std::move(tx.ops), std::move(tx.inverse), std::move(before), std::move(*after), kind},
+                 merge);
+  revision += 1;
+  return true;
+}
+
+}  // namespace tavrinel_edit::editor
