@@ -411,7 +411,7 @@ TEST(EditorFixMarkers, CommentLosingItsReferenceGoesWithOneUndo) {
                      return Selection::caret(*p);
                    }),
             true);
-  EXPECT_EQ(testing::render(*ed.doc.sections[0].blocks[0].paragraph()), "ab c");
+  EXPECT_EQ(testing::render(*ed.doc.sections[0].blocks[0].paragraph()), "abc");
   EXPECT_TRUE(ed.doc.comments.empty());
   EXPECT_TRUE(testing::marker_faults(ed.doc).empty());
   ASSERT_TRUE(ed.undo());

@@ -187,6 +187,10 @@ tm::Document seeded_document(Rng& rng) {
   in_header.bookmarks(1);
   in_header.paragraph_ranges(100);
   in_header.apply();
+  // Edits merge neighbouring runs of equal properties; start from that form so
+  // an undo can be compared with the document as it was.
+  for (auto* list : body) units::normalize(*list);
+  for (auto* list : header) units::normalize(*list);
   return doc;
 }
 
