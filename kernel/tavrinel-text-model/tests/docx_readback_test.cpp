@@ -4,6 +4,7 @@
 #include "tavrinel-text-model/docx_update.h"
 #include "tavrinel-text-model/property_namespaces.h"
 #include "tavrinel-text-model/property_read.h"
+#include "tavrinel-text-model/property_updates.h"
 
 #include <gtest/gtest.h>
 
@@ -70,7 +71,7 @@ out.close()
 constexpr std::string_view PRINT_CORE = R"(
 import sys, docx
 p = docx.Document(sys.argv[1]).core_properties
-for v in (p.title, p.keywords, p.author, p.subject):
+for v in (p.title, p.keywords, p.author, p.subject, p.modified):
     print(v)
 )";
 
@@ -88,18 +89,6 @@ TEST(DocxReadBack, EditedPartsReadBackElsewhere) {
     ASSERT_FALSE(core.empty());
     ASSERT_FALSE(app.empty());
 
-    std::string core_ns(CORE_NAMESPACE), app_ns(APP_NAMESPACE), dc(DC_NAMESPACE);
-    auto step = [](auto&& edited) {
-        EXPECT_TRUE(edited) << edited.error();
-        return edited.value_or(Bytes{});
-    };
-    core = step(set_scalar(core, dc, "title", "Зимний отчёт & <план>"));
-    core = step(set_scalar(core, core_ns, "keywords", "alpha; beta, gamma"));
-    core = step(set_scalar(core, dc, "subject", std::nullopt));
-    auto total = minutes("PT1H30M");
-    ASSERT_TRUE(total);
-    app = step(set_scalar(app, app_ns, "TotalTime", *total));
-    app = step(set_scalar(app, app_ns, "Template", "Report.dotx"));
     // As word processors write it: the variant prefix declared on the root
     // (exiftool finds custom properties only then).
     std::string word_custom =
@@ -108,14 +97,29 @@ TEST(DocxReadBack, EditedPartsReadBackElsewhere) {
         "xmlns:vt=\"http://schemas.openxmlformats.org/officeDocument/2006/docPropsVTypes\"><property "
         "fmtid=\"{D5CDD505-2E9C-101B-9397-08002B2CF9AE}\" pid=\"2\" name=\"Budget\"><vt:i4>5</vt:i4></property>"
         "</Properties>";
-    Bytes custom = step(edit_custom_part(Bytes(word_custom.begin(), word_custom.end()),
-        {{Entry::Replace{{"Budget", "int", "-42"}, 0}}, {Entry::Insert{{"Approved", "bool", "true"}}},
-            {Entry::Insert{{"Rate", "float", "2.5"}}}, {Entry::Insert{{"Owner", "string", "Анна & Co"}}},
-            {Entry::Insert{{"Due", "datetime", "2027-03-04T05:06:07Z"}}}}));
-    std::vector<DocxPropertyPart> parts = {{DocxPropertyRole::Core, "docProps/core.xml", core},
-        {DocxPropertyRole::App, "docProps/app.xml", app}, {DocxPropertyRole::Custom, "docProps/custom.xml", custom}};
-    auto ours = DocumentProperties::from_docx_parts(parts);
+    auto imported = DocumentProperties::from_docx_import_parts({{DocxPropertyRole::Core, "docProps/core.xml", core},
+        {DocxPropertyRole::App, "docProps/app.xml", app},
+        {DocxPropertyRole::Custom, "docProps/custom.xml", Bytes(word_custom.begin(), word_custom.end())}});
+    ASSERT_TRUE(imported) << imported.error();
+    ASSERT_FALSE(imported->opaque);
+
+    using Keyword = PropertyEntryUpdate<std::string>;
+    PropertyUpdates u;
+    u.title = set_to<std::string>("Зимний отчёт & <план>");
+    u.subject = cleared<std::string>();
+    u.modification_date = set_to<std::string>("2026-12-17T10:11:12Z");
+    u.keywords = std::vector<Keyword>{{Keyword::Insert{"alpha; beta, gamma"}}};
+    u.template_ = set_to(DocumentTemplate{std::nullopt, "Report.dotx"});
+    u.editing_duration = set_to<std::string>("PT1H30M");
+    u.custom = std::vector<Entry>{{Entry::Replace{{"Budget", "int", "-42"}, 0}},
+        {Entry::Insert{{"Approved", "bool", "true"}}}, {Entry::Insert{{"Rate", "float", "2.5"}}},
+        {Entry::Insert{{"Owner", "string", "Анна & Co"}}}, {Entry::Insert{{"Due", "datetime", "2027-03-04T05:06:07Z"}}}};
+    auto ours = imported->with_updates(u);
     ASSERT_TRUE(ours) << ours.error();
+    auto edited = ours->docx_parts();
+    ASSERT_TRUE(edited);
+    ASSERT_EQ(edited->size(), 3u);
+    const auto& parts = *edited;
 
     for (const auto& part : parts) {
         auto file = dir / std::filesystem::path(part.path).filename();
@@ -127,11 +131,12 @@ TEST(DocxReadBack, EditedPartsReadBackElsewhere) {
     run("cd " + dir.string() + " && /usr/bin/python3 pack.py base.docx out.docx core.xml app.xml custom.xml");
 
     std::istringstream core_lines(run("/usr/bin/python3 " + (dir / "core.py").string() + " " + (dir / "out.docx").string()));
-    std::string title, keywords, author, subject;
+    std::string title, keywords, author, subject, modified;
     std::getline(core_lines, title);
     std::getline(core_lines, keywords);
     std::getline(core_lines, author);
     std::getline(core_lines, subject);
+    std::getline(core_lines, modified);
     EXPECT_EQ(title, ours->values->title);
     EXPECT_EQ(title, "Зимний отчёт & <план>");
     ASSERT_EQ(ours->values->keywords.size(), 1u);
@@ -139,6 +144,7 @@ TEST(DocxReadBack, EditedPartsReadBackElsewhere) {
     EXPECT_EQ(author, ours->values->initial_creator);
     EXPECT_EQ(subject, "");
     EXPECT_FALSE(ours->values->subject);
+    EXPECT_EQ(modified, "2026-12-17 10:11:12");  // python-docx reads UTC as a naive time
 
     auto exif = run("exiftool -j -n -Title -Keywords -TotalEditTime -Template -Budget -Approved -Rate -Owner -Due " +
         (dir / "out.docx").string());

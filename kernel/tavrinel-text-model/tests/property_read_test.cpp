@@ -320,3 +320,33 @@ TEST(PropertyRead, RawPartsAreClassifiedInMapOrder) {
     EXPECT_EQ((*parts)[0].path, "docProps/app.xml");
     EXPECT_EQ((*parts)[1].role, DocxPropertyRole::Core);
 }
+
+// A DocxParts source that arrives by snapshot was never read through the
+// constructors: its parts are handed out only when every name is one a
+// property part may have.
+TEST(PropertyRead, PartsOfAnUncheckedSourceAreWithheld) {
+    auto app_bytes = bytes(std::string(APP) + "</Properties>");
+    struct Case {
+        std::vector<DocxPropertyPart> parts;
+        bool handed_out;
+    } cases[] = {
+        {{{DocxPropertyRole::App, "docProps/app.xml", app_bytes}}, true},
+        {{{DocxPropertyRole::App, "word/document.xml", app_bytes}}, false},
+        {{{DocxPropertyRole::App, "../x.xml", app_bytes}}, false},
+        {{{DocxPropertyRole::App, "_rels/.rels", app_bytes}}, false},
+        {{{DocxPropertyRole::App, "docProps/app.xml", app_bytes}, {DocxPropertyRole::Custom, "docProps/APP.xml", {}}},
+            false},
+    };
+    for (const auto& c : cases) {
+        auto text = docx_parts::envelope(c.parts, false);
+        ASSERT_TRUE(text);
+        DocumentProperties forged;
+        forged.source_format = PropertySource::DocxParts;
+        forged.source = std::make_shared<const Bytes>(bytes(*text));
+        EXPECT_EQ(forged.docx_parts().has_value(), c.handed_out) << *text;
+    }
+    DocumentProperties broken;
+    broken.source_format = PropertySource::DocxParts;
+    broken.source = std::make_shared<const Bytes>(bytes("<x/>"));
+    EXPECT_FALSE(broken.docx_parts());
+}
