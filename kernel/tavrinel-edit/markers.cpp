@@ -1,5 +1,6 @@
 #include "tavrinel-edit/markers.h"
 
+#include <algorithm>
 #include <map>
 #include <variant>
 
@@ -61,28 +62,41 @@ void each_paragraph_of(const tm::Document& doc, std::span<const path::Root> root
   }
 }
 
+// Where a marker stands while scanning: the paragraph's number in the scan
+// and the inline's index. Unit offsets are worked out only for the markers
+// that go, so the scan never counts text.
+struct Mark {
+  std::uint32_t para = 0;
+  std::uint32_t item = 0;
+};
+
 struct OpenField {
-  path::Pos begin;
-  std::optional<path::Pos> separator;
+  Mark begin;
+  std::optional<Mark> separator;
 };
 
 struct OpenRevision {
-  path::Pos start;
+  Mark start;
   tm::RevisionKind kind;
-  std::string id;
+  std::string_view id;
 };
 
-struct Anchors {
-  std::vector<path::Pos> starts;
-  std::vector<path::Pos> ends;
+struct BookmarkEvent {
+  std::uint32_t id;
+  bool start;
+  Mark at;
 };
 
-struct CommentUse {
-  Anchors anchors;
-  std::uint64_t refs = 0;
+enum class CommentMarker : std::uint8_t { Start, End, Ref };
+struct CommentEvent {
+  std::string_view id;
+  CommentMarker kind;
+  Mark at;
 };
 
 // One orphan_fixes call: the tables it fills while scanning, then the plan.
+// Bookmark and comment markers are collected as events and grouped by id
+// once, which keeps the per-marker work to an append.
 class OrphanScan {
  public:
   OrphanScan(const tm::Document& doc, std::span<const path::Root> roots) : doc_(doc), roots_(roots) {}
@@ -92,17 +106,11 @@ class OrphanScan {
       scan_paragraph(c, i, p);
     });
     for (const auto& f : fields_) {
-      removals_.insert(f.begin);
-      if (f.separator) removals_.insert(*f.separator);
+      removals_.push_back(f.begin);
+      if (f.separator) removals_.push_back(*f.separator);
     }
-    for (const auto& [id, b] : bookmarks_)
-      if (b.starts.empty() || b.ends.empty()) remove_all(b);
-    doom(removed_refs);
-    for (const auto& [id, use] : comments_) {
-      bool one_sided = use.anchors.starts.empty() != use.anchors.ends.empty();
-      if (doomed_.contains(id) || (use.refs >= 1 && one_sided)) remove_all(use.anchors);
-    }
-    if (!doomed_.empty()) remove_doomed_refs();
+    settle_bookmarks();
+    settle_comments(removed_refs);
     return plan();
   }
 
@@ -110,71 +118,103 @@ class OrphanScan {
   void scan_paragraph(const path::ContainerPath& container, std::uint64_t index, const tm::Paragraph& para) {
     link_.reset();
     revisions_.clear();
-    std::uint64_t offset = 0;
-    for (const auto& item : para.inlines) {
-      if (is_marker_or_ref(item)) visit(item, path::Pos{path::ParaPath{container, index}, offset});
-      offset += units::inline_units(item);
-    }
-    if (link_) removals_.insert(*link_);
-    for (const auto& r : revisions_) removals_.insert(r.start);
+    bool any = false;
+    for (const auto& item : para.inlines) any = any || is_marker_or_ref(item);
+    if (!any) return;
+    auto number = static_cast<std::uint32_t>(paras_.size());
+    paras_.push_back({path::ParaPath{container, index}, &para});
+    for (std::uint32_t i = 0; i < para.inlines.size(); ++i)
+      if (is_marker_or_ref(para.inlines[i])) visit(para.inlines[i], Mark{number, i});
+    if (link_) removals_.push_back(*link_);
+    for (const auto& r : revisions_) removals_.push_back(r.start);
   }
 
-  void visit(const I& item, path::Pos at) {
+  void visit(const I& item, Mark at) {
     if (item.as<I::FieldStart>()) {
-      fields_.push_back({std::move(at), std::nullopt});
+      fields_.push_back({at, std::nullopt});
     } else if (item.as<I::FieldSeparator>()) {
       if (!fields_.empty() && !fields_.back().separator)
-        fields_.back().separator = std::move(at);
+        fields_.back().separator = at;
       else
-        removals_.insert(std::move(at));
+        removals_.push_back(at);
     } else if (item.as<I::FieldEnd>()) {
       if (fields_.empty())
-        removals_.insert(std::move(at));
+        removals_.push_back(at);
       else
         fields_.pop_back();
     } else if (item.as<I::LinkStart>()) {
-      if (link_) removals_.insert(*link_);
-      link_ = std::move(at);
+      if (link_) removals_.push_back(*link_);
+      link_ = at;
     } else if (item.as<I::LinkEnd>()) {
-      if (!link_) removals_.insert(std::move(at));
+      if (!link_) removals_.push_back(at);
       link_.reset();
     } else if (auto* b = item.as<I::BookmarkStart>()) {
-      bookmarks_[b->id].starts.push_back(std::move(at));
+      bookmarks_.push_back({b->id, true, at});
     } else if (auto* b = item.as<I::BookmarkEnd>()) {
-      bookmarks_[b->id].ends.push_back(std::move(at));
+      bookmarks_.push_back({b->id, false, at});
     } else if (auto* c = item.as<I::CommentStart>()) {
-      comment(c->id).anchors.starts.push_back(std::move(at));
+      comments_.push_back({c->id, CommentMarker::Start, at});
     } else if (auto* c = item.as<I::CommentEnd>()) {
-      comment(c->id).anchors.ends.push_back(std::move(at));
+      comments_.push_back({c->id, CommentMarker::End, at});
     } else if (auto* r = item.as<I::RevisionStart>()) {
-      revisions_.push_back({std::move(at), r->revision.kind, r->revision.id});
+      revisions_.push_back({at, r->revision.kind, r->revision.id});
     } else if (auto* r = item.as<I::RevisionEnd>()) {
       if (!revisions_.empty() && revisions_.back().kind == r->kind && revisions_.back().id == r->id)
         revisions_.pop_back();
       else
-        removals_.insert(std::move(at));
+        removals_.push_back(at);
     } else if (auto* c = item.as<I::CommentRef>()) {
-      comment(c->id).refs += 1;
+      comments_.push_back({c->id, CommentMarker::Ref, at});
     }
   }
 
-  CommentUse& comment(const std::string& id) {
-    auto it = comments_.find(id);
-    if (it == comments_.end()) it = comments_.emplace(id, CommentUse{}).first;
-    return it->second;
+  // An id with starts but no end, or ends but no start, loses them all.
+  void settle_bookmarks() {
+    std::stable_sort(bookmarks_.begin(), bookmarks_.end(),
+                     [](const BookmarkEvent& x, const BookmarkEvent& y) { return x.id < y.id; });
+    for (std::size_t i = 0; i < bookmarks_.size();) {
+      std::size_t j = i, starts = 0;
+      for (; j < bookmarks_.size() && bookmarks_[j].id == bookmarks_[i].id; ++j) starts += bookmarks_[j].start;
+      if (starts == 0 || starts == j - i)
+        for (std::size_t k = i; k < j; ++k) removals_.push_back(bookmarks_[k].at);
+      i = j;
+    }
   }
 
-  void remove_all(const Anchors& a) {
-    removals_.insert(a.starts.begin(), a.starts.end());
-    removals_.insert(a.ends.begin(), a.ends.end());
+  void settle_comments(const CommentIds& removed_refs) {
+    std::stable_sort(comments_.begin(), comments_.end(),
+                     [](const CommentEvent& x, const CommentEvent& y) { return x.id < y.id; });
+    struct Group {
+      std::size_t from, to, starts = 0, ends = 0, refs = 0;
+    };
+    std::map<std::string_view, Group, std::less<>> groups;
+    for (std::size_t i = 0; i < comments_.size();) {
+      Group g{i, i};
+      for (; g.to < comments_.size() && comments_[g.to].id == comments_[i].id; ++g.to) {
+        auto kind = comments_[g.to].kind;
+        (kind == CommentMarker::Start ? g.starts : kind == CommentMarker::End ? g.ends : g.refs) += 1;
+      }
+      groups.emplace(comments_[i].id, g);
+      i = g.to;
+    }
+    doom(removed_refs, groups);
+    for (const auto& [id, g] : groups) {
+      bool doomed = doomed_.contains(id);
+      bool one_sided = (g.starts == 0) != (g.ends == 0);
+      if (!doomed && !(g.refs >= 1 && one_sided)) continue;
+      // A doomed comment's reference marks go too; its anchors go with it.
+      for (std::size_t k = g.from; k < g.to; ++k)
+        if (comments_[k].kind != CommentMarker::Ref || doomed) removals_.push_back(comments_[k].at);
+    }
   }
 
   // A comment whose last reference went with the edit is deleted, and with
   // it every reply below it.
-  void doom(const CommentIds& removed_refs) {
+  template <class Groups>
+  void doom(const CommentIds& removed_refs, const Groups& groups) {
     for (const auto& id : removed_refs) {
-      auto it = comments_.find(id);
-      if (it == comments_.end() || it->second.refs == 0) doomed_.insert(id);
+      auto it = groups.find(std::string_view(id));
+      if (it == groups.end() || it->second.refs == 0) doomed_.insert(id);
     }
     if (doomed_.empty()) return;
     for (;;) {
@@ -186,22 +226,20 @@ class OrphanScan {
     }
   }
 
-  void remove_doomed_refs() {
-    each_paragraph_of(doc_, roots_, [this](const path::ContainerPath& c, std::uint64_t i, const tm::Paragraph& p) {
-      std::uint64_t offset = 0;
-      for (const auto& item : p.inlines) {
-        if (auto* r = item.as<I::CommentRef>(); r && doomed_.contains(r->id))
-          removals_.insert(path::Pos{path::ParaPath{c, i}, offset});
-        offset += units::inline_units(item);
-      }
-    });
+  path::Pos position(Mark m) const {
+    const auto& [where, para] = paras_[m.para];
+    std::uint64_t offset = 0;
+    for (std::uint32_t i = 0; i < m.item; ++i) offset += units::inline_units(para->inlines[i]);
+    return where.at(offset);
   }
 
   std::vector<op::Op> plan() const {
+    std::set<path::Pos> removals;
+    for (const auto& m : removals_) removals.insert(position(m));
     std::vector<op::Op> out;
-    out.reserve(removals_.size() + doomed_.size());
+    out.reserve(removals.size() + doomed_.size());
     // From the last position back, so every later edit's position still holds.
-    for (auto it = removals_.rbegin(); it != removals_.rend(); ++it)
+    for (auto it = removals.rbegin(); it != removals.rend(); ++it)
       out.push_back(op::Op{op::Op::ReplaceInlines{it->para, it->offset, 1, {}}});
     for (const auto& id : doomed_)
       if (doc_.comments.contains(id)) out.push_back(op::Op{op::Op::SetComment{id, std::nullopt}});
@@ -211,13 +249,104 @@ class OrphanScan {
   const tm::Document& doc_;
   std::span<const path::Root> roots_;
 
-  std::set<path::Pos> removals_;
+  std::vector<std::pair<path::ParaPath, const tm::Paragraph*>> paras_;  // those holding markers
+  std::vector<Mark> removals_;
   std::vector<OpenField> fields_;
-  std::optional<path::Pos> link_;
+  std::optional<Mark> link_;
   std::vector<OpenRevision> revisions_;
-  std::map<std::uint32_t, Anchors> bookmarks_;
-  std::map<std::string, CommentUse, std::less<>> comments_;
+  std::vector<BookmarkEvent> bookmarks_;
+  std::vector<CommentEvent> comments_;
   CommentIds doomed_;
+};
+
+// Walks back from a position over the story's paragraphs in reverse reading
+// order, table cells included, without listing the story first: the nearest
+// open field is usually a few paragraphs away.
+class DirtyWalk {
+ public:
+  explicit DirtyWalk(const tm::Document& doc) : doc_(doc) {}
+
+  std::optional<path::Pos> run(const path::Pos& at) {
+    auto own = path::paragraph(doc_, at.para);
+    if (!own) return std::nullopt;
+    path::ContainerPath here = at.para.container;
+    if (visit(here, at.para.index, **own, at.offset)) return found_;
+    std::uint64_t end = at.para.index;
+    for (;;) {
+      auto list = path::blocks(doc_, here);
+      if (!list) return std::nullopt;
+      if (back_over(**list, here, end)) return found_;
+      auto up = here.parent();
+      if (!up) return std::nullopt;
+      auto [parent, step] = std::move(*up);
+      auto parent_list = path::blocks(doc_, parent);
+      if (!parent_list) return std::nullopt;
+      const auto& rows = (**parent_list)[step.block].table()->rows;
+      for (std::uint64_t r = step.row + 1; r-- > 0;)
+        for (std::uint64_t c = (r == step.row ? step.cell : rows[r].cells.size()); c-- > 0;)
+          if (back_over_cell(rows[r].cells[c], parent, step.block, r, c)) return found_;
+      here = std::move(parent);
+      end = step.block;
+    }
+  }
+
+ private:
+  bool back_over(const std::vector<tm::Block>& list, path::ContainerPath& here, std::uint64_t end) {
+    for (std::uint64_t i = end; i-- > 0;) {
+      if (const auto* p = list[i].paragraph()) {
+        if (visit(here, i, *p, UINT64_MAX)) return true;
+        continue;
+      }
+      const auto& rows = list[i].table()->rows;
+      for (std::uint64_t r = rows.size(); r-- > 0;)
+        for (std::uint64_t c = rows[r].cells.size(); c-- > 0;)
+          if (back_over_cell(rows[r].cells[c], here, i, r, c)) return true;
+    }
+    return false;
+  }
+
+  bool back_over_cell(const tm::TableCell& cell, path::ContainerPath& here, std::uint64_t block, std::uint64_t row,
+                      std::uint64_t c) {
+    here.cells.push_back({block, row, c});
+    bool stop = back_over(cell.blocks, here, cell.blocks.size());
+    here.cells.pop_back();
+    return stop;
+  }
+
+  // True when the walk ends in this paragraph.
+  bool visit(const path::ContainerPath& here, std::uint64_t index, const tm::Paragraph& para, std::uint64_t limit) {
+    std::size_t count = para.inlines.size();
+    if (limit != UINT64_MAX) {
+      std::uint64_t offset = 0;
+      for (count = 0; count < para.inlines.size() && offset < limit; ++count)
+        offset += units::inline_units(para.inlines[count]);
+    }
+    for (std::size_t i = count; i-- > 0;) {
+      const I& item = para.inlines[i];
+      if (item.as<I::FieldEnd>()) {
+        depth_ += 1;
+      } else if (item.as<I::FieldSeparator>()) {
+        if (depth_ == 0) separator_ = true;
+      } else if (const auto* begin = item.as<I::FieldStart>()) {
+        if (depth_ > 0) {
+          depth_ -= 1;
+          continue;
+        }
+        if (separator_ && !begin->dirty) {
+          std::uint64_t offset = 0;
+          for (std::size_t k = 0; k < i; ++k) offset += units::inline_units(para.inlines[k]);
+          found_ = here.para(index).at(offset);
+        }
+        return true;
+      }
+    }
+    return false;
+  }
+
+  const tm::Document& doc_;
+  std::uint64_t depth_ = 0;
+  bool separator_ = false;
+  std::optional<path::Pos> found_;
 };
 
 void refs_in_inlines(const Inlines& list, CommentIds& ids) {
@@ -239,44 +368,7 @@ Inlines markers_in(const Inlines& list, std::uint64_t start, std::uint64_t len) 
 }
 
 std::optional<path::Pos> dirty_target(const tm::Document& doc, const path::Pos& at) {
-  auto story = path::paragraphs_of(doc, at.para.container.root);
-  std::size_t here = story.size();
-  for (std::size_t i = 0; i < story.size(); ++i)
-    if (story[i] == at.para) {
-      here = i;
-      break;
-    }
-  if (here == story.size()) return std::nullopt;
-
-  std::uint64_t depth = 0;
-  bool separator = false;
-  for (std::size_t k = here + 1; k-- > 0;) {
-    auto para = path::paragraph(doc, story[k]);
-    if (!para) return std::nullopt;
-    // Field markers before the limit, with their offsets, walked last first.
-    std::vector<std::pair<std::uint64_t, const I*>> seen;
-    std::uint64_t offset = 0;
-    for (const auto& item : (*para)->inlines) {
-      if (k == here && offset >= at.offset) break;
-      if (item.as<I::FieldStart>() || item.as<I::FieldSeparator>() || item.as<I::FieldEnd>())
-        seen.emplace_back(offset, &item);
-      offset += units::inline_units(item);
-    }
-    for (auto it = seen.rbegin(); it != seen.rend(); ++it) {
-      const I& item = *it->second;
-      if (item.as<I::FieldEnd>()) {
-        depth += 1;
-      } else if (item.as<I::FieldSeparator>()) {
-        if (depth == 0) separator = true;
-      } else if (depth > 0) {
-        depth -= 1;
-      } else {
-        if (separator && !item.as<I::FieldStart>()->dirty) return story[k].at(it->first);
-        return std::nullopt;
-      }
-    }
-  }
-  return std::nullopt;
+  return DirtyWalk(doc).run(at);
 }
 
 std::vector<path::Root> scope(const tm::Document& doc, const path::Root& root) {

@@ -228,6 +228,27 @@ TEST(DirtyTarget, FindsTheFieldWhoseResultHoldsThePosition) {
 
   tm::Document spans = body_doc({"F code S ab", "cd", "ef E"});
   EXPECT_EQ(dirty_target(spans, at(2, 1)), at(0, 0)) << "walks back over paragraphs";
+
+  // Paragraph 0: F a S b; a table of two rows; paragraph 2: F S y.
+  tm::Document cells = body_doc({"F a S b"});
+  tm::Table t;
+  t.rows.resize(2);
+  t.rows[0].cells.resize(2);
+  t.rows[0].cells[0].blocks = blocks({"F x S y E"});
+  t.rows[0].cells[1].blocks = blocks({"c", "d"});
+  t.rows[1].cells.resize(1);
+  t.rows[1].cells[0].blocks = blocks({"Fd S e"});
+  cells.sections[0].blocks.emplace_back(std::move(t));
+  cells.sections[0].blocks.emplace_back(para("F S y"));
+  auto cell = [](std::uint64_t r, std::uint64_t c) { return path::ContainerPath{path::Body{0}, {}}.cell(1, r, c); };
+  const Case in_tables[] = {
+      {"over earlier cells and a complete field", cell(0, 1).para(1).at(1), at(0, 0)},
+      {"inside a cell's own field", cell(0, 0).para(0).at(4), cell(0, 0).para(0).at(0)},
+      {"dirty field in a later row", cell(1, 0).para(0).at(3), std::nullopt},
+      {"after the table", at(2, 2), at(2, 0)},
+      {"cell that does not exist", cell(1, 1).para(0).at(0), std::nullopt},
+  };
+  for (const auto& c : in_tables) EXPECT_EQ(dirty_target(cells, c.pos), c.want) << c.name;
 }
 
 TEST(OpenLink, TheLinkOpenBeforeTheOffset) {

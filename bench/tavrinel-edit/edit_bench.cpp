@@ -1,0 +1,168 @@
+// Keystroke cost on generated documents of 50, 500 and 2,000 pages: typing a
+// character (dirty-field check and insertion), Backspace (dirty-field check,
+// deletion and marker repair over every section body) and undoing it. Each
+// keystroke is one editor transaction, as the commands run it.
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+#include <map>
+#include <memory>
+
+#include "tavrinel-edit/editor.h"
+#include "tavrinel-edit/markers.h"
+#include "tavrinel-edit/units.h"
+
+namespace {
+
+namespace tm = tavrinel_text_model;
+namespace ed = tavrinel_edit::editor;
+namespace path = tavrinel_edit::path;
+using I = tm::Inline;
+using tavrinel_edit::history::Selection;
+using tavrinel_edit::history::StepKind;
+
+// About what a page of body text holds.
+constexpr int PARAGRAPHS_PER_PAGE = 20;
+constexpr int SECTIONS = 4;
+
+tm::Inline text(std::string s) { return I::Text{std::move(s), {}}; }
+
+tm::Paragraph paragraph(int n) {
+  static const char* sentence = "The quick brown fox jumps over the lazy dog while the editor keeps count. ";
+  tm::Paragraph p;
+  if (n % 10 == 0) {
+    I::FieldStart f;
+    f.code = " PAGE ";
+    p.inlines = {f, text(" PAGE "), I::FieldSeparator{}, text("12"), I::FieldEnd{}};
+  }
+  if (n % 5 == 0) p.inlines.push_back(I::LinkStart{{tm::LinkTarget::Kind::Url, "https://example.org/"}, ""});
+  p.inlines.push_back(text(std::string(sentence) + sentence));
+  if (n % 5 == 0) p.inlines.push_back(I::LinkEnd{});
+  if (n % 7 == 0) p.inlines.push_back(I::BookmarkStart{static_cast<std::uint32_t>(n), "b" + std::to_string(n)});
+  if (n % 7 == 1) p.inlines.push_back(I::BookmarkEnd{static_cast<std::uint32_t>(n - 1)});
+  if (n % 13 == 0) p.inlines.push_back(I::CommentStart{std::to_string(n)});
+  p.inlines.push_back(text(sentence));
+  if (n % 13 == 0) p.inlines.push_back(I::CommentEnd{std::to_string(n)});
+  if (n % 13 == 0) p.inlines.push_back(I::CommentRef{std::to_string(n), {}});
+  return p;
+}
+
+tm::Document generated(int pages) {
+  tm::Document doc;
+  int total = pages * PARAGRAPHS_PER_PAGE;
+  int n = 0;
+  for (int s = 0; s < SECTIONS; ++s) {
+    tm::Section section;
+    for (int i = 0; i < total / SECTIONS; ++i, ++n) {
+      section.blocks.emplace_back(paragraph(n));
+      if (n % 13 == 0) {
+        tm::Comment c;
+        c.author = "bench";
+        doc.comments[std::to_string(n)] = std::move(c);
+      }
+      if (n % 50 == 25) {
+        tm::Table t;
+        t.rows.resize(2);
+        for (auto& row : t.rows) {
+          row.cells.resize(2);
+          for (auto& cell : row.cells) cell.blocks.emplace_back(paragraph(1));
+        }
+        section.blocks.emplace_back(std::move(t));
+      }
+    }
+    doc.sections.push_back(std::move(section));
+  }
+  if ((n - 1) % 7 == 0) {  // the last bookmark still open
+    tm::Paragraph close;
+    close.inlines.push_back(I::BookmarkEnd{static_cast<std::uint32_t>(n - 1)});
+    doc.sections.back().blocks.emplace_back(std::move(close));
+  }
+  return doc;
+}
+
+// One editor per size, kept across benchmarks: generating is not measured.
+ed::Editor& editor_for(int pages) {
+  static std::map<int, std::unique_ptr<ed::Editor>> cache;
+  auto& slot = cache[pages];
+  if (!slot) {
+    slot = std::make_unique<ed::Editor>(generated(pages));
+    auto roots = tavrinel_edit::markers::scope(slot->doc, path::Body{0});
+    if (!tavrinel_edit::markers::orphan_fixes(slot->doc, roots, {}).empty()) std::abort();  // must start sound
+  }
+  return *slot;
+}
+
+// The caret in the middle of the body, inside a plain paragraph's text.
+path::Pos middle(const ed::Editor& e) {
+  std::uint64_t s = e.doc.sections.size() / 2;
+  path::ParaPath p = path::ContainerPath{path::Body{s}, {}}.para(3);
+  return p.at(40);
+}
+
+path::Result<bool> type_char(ed::Editor& e) {
+  return e.run(StepKind::Typing, true, [&](ed::Tx& tx) -> path::Result<Selection> {
+    auto at = e.selection.focus;
+    if (auto r = ed::mark_dirty(tx, at); !r) return std::unexpected(r.error());
+    if (auto r = tx.replace(at.para, at.offset, 0, {text("x")}); !r) return std::unexpected(r.error());
+    return Selection::caret(at.para.at(at.offset + 1));
+  });
+}
+
+path::Result<bool> backspace(ed::Editor& e) {
+  return e.run(StepKind::DeleteBackward, true, [&](ed::Tx& tx) -> path::Result<Selection> {
+    auto at = e.selection.focus;
+    auto caret = ed::delete_chars(tx, at.para, at.offset - 1, at.offset);
+    if (!caret) return std::unexpected(caret.error());
+    return Selection::caret(*caret);
+  });
+}
+
+void BM_Type(benchmark::State& state) {
+  auto& e = editor_for(static_cast<int>(state.range(0)));
+  e.selection = Selection::caret(middle(e));
+  for (auto _ : state) {
+    if (!type_char(e)) state.SkipWithError("typing failed");
+    state.PauseTiming();
+    e.undo();  // keeps the paragraph and the history as they were
+    state.ResumeTiming();
+  }
+}
+
+void BM_Backspace(benchmark::State& state) {
+  auto& e = editor_for(static_cast<int>(state.range(0)));
+  e.selection = Selection::caret(middle(e));
+  for (auto _ : state) {
+    if (!backspace(e)) state.SkipWithError("backspace failed");
+    state.PauseTiming();
+    e.undo();
+    state.ResumeTiming();
+  }
+}
+
+void BM_UndoBackspace(benchmark::State& state) {
+  auto& e = editor_for(static_cast<int>(state.range(0)));
+  e.selection = Selection::caret(middle(e));
+  for (auto _ : state) {
+    state.PauseTiming();
+    if (!backspace(e)) state.SkipWithError("backspace failed");
+    state.ResumeTiming();
+    if (!e.undo()) state.SkipWithError("undo failed");
+  }
+}
+
+// The repair scan alone, for the share of a Backspace it takes.
+void BM_RepairScan(benchmark::State& state) {
+  auto& e = editor_for(static_cast<int>(state.range(0)));
+  auto roots = tavrinel_edit::markers::scope(e.doc, path::Body{0});
+  for (auto _ : state) benchmark::DoNotOptimize(tavrinel_edit::markers::orphan_fixes(e.doc, roots, {}));
+}
+
+#define SIZES Arg(50)->Arg(500)->Arg(2000)->Unit(benchmark::kMicrosecond)
+BENCHMARK(BM_Type)->SIZES;
+BENCHMARK(BM_Backspace)->SIZES;
+BENCHMARK(BM_UndoBackspace)->SIZES;
+BENCHMARK(BM_RepairScan)->SIZES;
+
+}  // namespace
+
+BENCHMARK_MAIN();
