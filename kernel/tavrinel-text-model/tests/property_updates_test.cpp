@@ -207,6 +207,11 @@ TEST(PropertyUpdates, DocxCorePatches) {
         {"authors map to creator and lastModifiedBy", PropertySource::Docx, core("<dc:creator>A</dc:creator>"),
             {.initial_creator = set_to<std::string>("A2"), .creator = set_to<std::string>("B")},
             core("<dc:creator>A2</dc:creator><cp:lastModifiedBy>B</cp:lastModifiedBy>"), "A</dc:creator>"},
+        {"empty-element date opened, type inserted before its text", PropertySource::Docx,
+            core("<t:modified xmlns:t='http://purl.org/dc/terms/'/>"), {.modification_date = set_to<std::string>("2020")},
+            core("<t:modified xmlns:t='http://purl.org/dc/terms/' xmlns:mp0=\"http://www.w3.org/2001/XMLSchema-instance\" "
+                 "mp0:type=\"t:W3CDTF\">2020</t:modified>"),
+            "/>"},
         {"a foreign xsi:type is refused", PropertySource::Docx,
             core("<dcterms:created xmlns:dcterms='http://purl.org/dc/terms/' "
                  "xmlns:xsi='http://www.w3.org/2001/XMLSchema-instance' xsi:type='dcterms:Other'>x</dcterms:created>"),
@@ -364,4 +369,49 @@ TEST(PropertyUpdates, DocxCoreBranchOfTheEnvelope) {
         if (c.core) core_view = *c.core;
         EXPECT_EQ(edit::updated_docx_core(core_view, c.updates), c.expected) << c.what;
     }
+}
+
+TEST(PropertyUpdates, Utf16SourceIsPatchedInItsOwnEncoding) {
+    auto utf16 = [](std::string_view ascii) {
+        std::string out = "\xFF\xFE";
+        for (char c : ascii) {
+            out += c;
+            out += '\0';
+        }
+        return out;
+    };
+    auto p = read(PropertySource::Odf, utf16(odf("<dc:title>a</dc:title>")));
+    auto q = p.with_updates({.title = set_to<std::string>("bc")});
+    ASSERT_TRUE(q.has_value()) << q.error();
+    EXPECT_EQ(text_of(*q), utf16(odf("<dc:title>bc</dc:title>")));
+    EXPECT_EQ(q->values->title, "bc");
+}
+
+TEST(PropertyUpdates, PatchedOdfMetaLoadsInOdfpy) {
+    namespace tools = property_tools;
+    if (tools::run("/usr/bin/python3 -c 'import odf; print(1)' 2>/dev/null") != "1\n") GTEST_SKIP() << "python3-odf missing";
+    auto source = "<?xml version='1.0' encoding='UTF-8'?>\n<!-- stored -->\n"
+        "<o:document-meta xmlns:o='urn:oasis:names:tc:opendocument:xmlns:office:1.0' "
+        "xmlns:mt='urn:oasis:names:tc:opendocument:xmlns:meta:1.0' o:version='1.2'>\n <o:meta>\n"
+        "  <mt:generator>Other/1.0</mt:generator>\n  <mt:keyword>old</mt:keyword>\n"
+        "  <mt:user-defined mt:name='Pages' mt:value-type='float'>3</mt:user-defined>\n </o:meta>\n</o:document-meta>\n";
+    auto p = read(PropertySource::Odf, source);
+    auto q = p.with_updates({.title = set_to<std::string>("Title & <more>"),
+        .keywords = std::vector<Keyword>{{Keyword::Replace{"renamed", 0}}, {Keyword::Insert{"new"}}},
+        .custom = std::vector<Custom>{{Custom::Replace{{"Pages", "float", "4"}, 0}},
+            {Custom::Insert{{"Checked", "boolean", "true"}}}}});
+    ASSERT_TRUE(q.has_value()) << q.error();
+    auto xml = text_of(*q);
+    if (tools::have_xmllint()) {
+        EXPECT_EQ(tools::xmllint_complaints("patched-meta.xml", xml), "");
+    }
+    auto meta = tools::written("patched-meta.xml", xml);
+    auto probe = std::string(TAVRINEL_TEST_DATA) + "/odf_meta_probe.py";
+    auto out = tools::run("/usr/bin/python3 " + probe + " " + meta.string() + " " + tools::scratch("patched.odt").string());
+    auto at = out.find("\"title\"");
+    ASSERT_NE(at, std::string::npos) << out;
+    EXPECT_EQ(out.substr(0, out.find("\"namespaces\"")), "{\"keywords\": [\"renamed\", \"new\"], ");
+    EXPECT_EQ(out.substr(at),
+        "\"title\": \"Title & <more>\", \"user_defined\": [[\"Pages\", \"float\", \"4\"], "
+        "[\"Checked\", \"boolean\", \"true\"]]}\n");
 }
