@@ -5,8 +5,6 @@
 #include "tavrinel-text-model/property_patch.h"
 #include "tavrinel-xml/source.h"
 
-#include <cstdio>
-#include <cstdlib>
 #include <optional>
 #include <utility>
 
@@ -17,13 +15,6 @@ namespace {
 constexpr std::string_view DECLARATION = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
 constexpr std::string_view GENERATOR = "Quobrix";
 constexpr std::string_view ODF_VERSION = "1.3";
-
-// The stored ODF source was validated when it was read; failing here means
-// the model itself is broken, which no caller can repair.
-[[noreturn]] void broken_invariant(std::string_view what) {
-    std::fprintf(stderr, "broken invariant: %.*s\n", static_cast<int>(what.size()), what.data());
-    std::abort();
-}
 
 void write_element(const tavrinel_xml::Element& e, std::string& out) {
     out += '<';
@@ -83,10 +74,13 @@ tavrinel_xml::Element custom_element(const CustomProperty& p) {
     return e;
 }
 
-std::string without_direct_identifiers(const Bytes& stored) {
+// None when the stored source no longer parses or lacks office:meta: the
+// readers rule that out, but a snapshot (an editor session on disk) carries
+// the source unchecked.
+std::optional<std::string> without_direct_identifiers(const Bytes& stored) {
     std::string_view bytes(reinterpret_cast<const char*>(stored.data()), stored.size());
     auto doc = tavrinel_xml::source::SourceDocument::parse(bytes);
-    if (!doc) broken_invariant("validated property source");
+    if (!doc) return std::nullopt;
     auto meta = edit::expanded_name(OFFICE_NAMESPACE, "meta");
     auto identifier = edit::expanded_name(DC_NAMESPACE, "identifier");
     std::optional<std::size_t> container;
@@ -96,13 +90,13 @@ std::string without_direct_identifiers(const Bytes& stored) {
             break;
         }
     }
-    if (!container) broken_invariant("validated office:meta");
+    if (!container) return std::nullopt;
     edit::Replacements removals;
     for (auto child : doc->elements[*container].children) {
         if (doc->elements[child].expanded == identifier) removals.push_back({doc->elements[child].span, ""});
     }
     auto out = doc->with_replacements(removals);
-    if (!out) broken_invariant("disjoint direct identifier removals");
+    if (!out) return std::nullopt;
     return std::move(*out);
 }
 
@@ -160,7 +154,9 @@ tavrinel_xml::Element fresh_odf_meta(const PropertyValues& v) {
 std::string DocumentProperties::to_odf_xml() const {
     if (source_format != PropertySource::Odf) return write_source_xml(fresh_odf_meta(*values));
     if (!values->identifier) return std::string(source->begin(), source->end());
-    return without_direct_identifiers(*source);
+    // A damaged source still yields the values, as a fresh document.
+    if (auto cut = without_direct_identifiers(*source)) return std::move(*cut);
+    return write_source_xml(fresh_odf_meta(*values));
 }
 
 }  // namespace tavrinel_text_model::properties

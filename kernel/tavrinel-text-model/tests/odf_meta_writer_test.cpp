@@ -209,3 +209,12 @@ TEST(OdfMetaWriter, FreshMetaIsWellFormedAndOdfpyReadsTheValues) {
         "\"title\": \"A & <B> \\\"q\\\"\", \"user_defined\": [[\"count\", \"float\", \"5\"], [\"flag\", \"boolean\", \"true\"], "
         "[\"link\", \"string\", \"http://x/?a&b\"], [\"plain\", null, \"p\"]]}\n");
 }
+
+TEST(OdfMetaWriter, DamagedStoredSourceFallsBackToTheValues) {
+    // Snapshots carry the source unchecked; a damaged one must not stop the save.
+    for (std::string_view damaged : {std::string_view("<office:document-meta"),
+             std::string_view("<office:document-meta xmlns:office='urn:oasis:names:tc:opendocument:xmlns:office:1.0'/>")}) {
+        auto p = with(PropertySource::Odf, damaged, {.title = "T", .identifier = "i"});
+        EXPECT_EQ(p.to_odf_xml(), std::string(HEAD) + "<dc:title>T</dc:title>" + std::string(TAIL)) << damaged;
+    }
+}
