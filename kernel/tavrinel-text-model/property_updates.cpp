@@ -103,7 +103,7 @@ namespace {
 
 // The request after the cheap checks: what actually changes.
 struct Plan {
-    Layout layout;
+    Layout layout = Layout::Odf;
     std::vector<edit::Update> scalars;
     bool keywords = false;
     bool custom = false;

@@ -103,6 +103,16 @@ TEST(PropertyUpdates, NothingToChangeKeepsTheSameSharedValue) {
     }
 }
 
+TEST(PropertyUpdates, NothingToChangeDoesNotParseTheSource) {
+    DocumentProperties p;
+    p.source_format = PropertySource::Odf;
+    std::string_view broken = "<not even xml";
+    p.source = std::make_shared<const props::Bytes>(broken.begin(), broken.end());
+    auto q = p.with_updates({.subject = cleared<std::string>()});
+    ASSERT_TRUE(q.has_value()) << q.error();
+    EXPECT_EQ(q->source, p.source);
+}
+
 TEST(PropertyUpdates, OdfScalarPatches) {
     Case cases[] = {
         {"title text only; BOM and comments kept", PropertySource::Odf, kTitled, {.title = set_to<std::string>("N&w")},
