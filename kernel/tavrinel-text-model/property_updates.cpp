@@ -16,7 +16,6 @@ namespace {
 
 using docx_parts::CORE_NAMESPACE;
 
-
 enum class Layout : std::uint8_t { Odf, Native, DocxCore };
 
 struct Location {
