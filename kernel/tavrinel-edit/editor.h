@@ -79,7 +79,9 @@ path::Result<bool> Editor::run(history::StepKind kind, bool merge, Body&& body) 
   Tx tx(doc);
   path::Result<history::Selection> after = std::forward<Body>(body)(tx);
   if (!after) {
-    tx.rollback();
+    // When an inverse no longer applies the document is not where the
+    // recorded steps expect it, so they cannot be replayed safely.
+    if (!tx.rollback()) history.clear();
     return std::unexpected(after.error());
   }
   selection = *after;

@@ -207,6 +207,20 @@ TEST(EditorRun, FailingBodyPutsEverythingBack) {
   EXPECT_EQ(ed.revision, 1u);
 }
 
+TEST(EditorRun, RollbackThatCannotFinishForgetsHistory) {
+  Editor ed(sections({blocks({"abc"})}));
+  ASSERT_EQ(type(ed, "x"), true);
+  auto r = ed.run(StepKind::Typing, false, [&](Tx& tx) -> path::Result<Selection> {
+    if (auto a = tx.replace(body().para(0), 0, 0, {tm::Inline::Text{"y", {}}}); !a) return std::unexpected(a.error());
+    // Changed behind the transaction's back: its inverse no longer fits.
+    (*path::paragraph_mut(tx.doc, body().para(0)))->inlines.clear();
+    return std::unexpected(path::PathError{path::PathError::Kind::Offset});
+  });
+  EXPECT_FALSE(r);
+  EXPECT_TRUE(ed.history.undo.empty());
+  EXPECT_TRUE(ed.history.redo.empty());
+}
+
 TEST(EditorUndo, EmptyStackStillForgetsTypingState) {
   Editor ed(sections({blocks({"ab"})}));
   ed.typing = tm::CharProps{};
