@@ -9,6 +9,7 @@
 #include <fstream>
 #include <random>
 #include <sstream>
+#include "property_tools.h"
 
 using namespace tavrinel_text_model::properties;
 using namespace tavrinel_text_model::properties::docx_parts;
@@ -29,16 +30,7 @@ std::string decode_error(std::string_view text) {
     return decoded ? "" : decoded.error();
 }
 
-std::string run(const std::string& command) {
-    std::string out;
-    FILE* pipe = popen(command.c_str(), "r");
-    if (!pipe) return out;
-    char buffer[4096];
-    std::size_t n;
-    while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) out.append(buffer, n);
-    pclose(pipe);
-    return out;
-}
+using property_tools::run;
 
 std::filesystem::path scratch(std::string_view name) {
     auto dir = std::filesystem::temp_directory_path() / ("docx-envelope-" + std::to_string(getpid()));

@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include "property_tools.h"
 
 using namespace tavrinel_text_model::properties;
 using namespace tavrinel_text_model::properties::docx_parts;
@@ -20,16 +21,7 @@ namespace {
 
 using Entry = PropertyEntryUpdate<CustomProperty>;
 
-std::string run(const std::string& command) {
-    std::string out;
-    FILE* pipe = popen(command.c_str(), "r");
-    if (!pipe) return out;
-    char buffer[4096];
-    std::size_t n;
-    while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) out.append(buffer, n);
-    pclose(pipe);
-    return out;
-}
+using property_tools::run;
 
 Bytes slurp(const std::filesystem::path& p) {
     std::ifstream in(p, std::ios::binary);

@@ -10,6 +10,7 @@
 #include <fstream>
 #include <random>
 #include <sstream>
+#include "property_tools.h"
 
 using namespace tavrinel_text_model::properties;
 using namespace tavrinel_text_model::properties::docx_parts;
@@ -21,16 +22,7 @@ using Entry = PropertyEntryUpdate<CustomProperty>;
 Bytes bytes(std::string_view text) { return {text.begin(), text.end()}; }
 std::string text(const Bytes& b) { return {b.begin(), b.end()}; }
 
-std::string run(const std::string& command) {
-    std::string out;
-    FILE* pipe = popen(command.c_str(), "r");
-    if (!pipe) return out;
-    char buffer[4096];
-    std::size_t n;
-    while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) out.append(buffer, n);
-    pclose(pipe);
-    return out;
-}
+using property_tools::run;
 
 constexpr std::string_view CUSTOM_OPEN =
     "<Properties xmlns=\"http://schemas.openxmlformats.org/officeDocument/2006/custom-properties\" "
