@@ -13,22 +13,9 @@ using history::Selection;
 using history::StepKind;
 using testing::blocks;
 using testing::para;
+using testing::table;
 
 path::ContainerPath body(std::uint64_t s = 0) { return path::ContainerPath{path::Body{s}, {}}; }
-
-tm::Block table(std::vector<std::vector<std::vector<tm::Block>>> rows) {
-  tm::Table t;
-  for (auto& r : rows) {
-    tm::TableRow row;
-    for (auto& cell : r) {
-      tm::TableCell c;
-      c.blocks = std::move(cell);
-      row.cells.push_back(std::move(c));
-    }
-    t.rows.push_back(std::move(row));
-  }
-  return t;
-}
 
 tm::Document sections(std::vector<std::vector<tm::Block>> bodies) {
   tm::Document doc;

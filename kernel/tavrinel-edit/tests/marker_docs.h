@@ -64,6 +64,21 @@ inline std::vector<tm::Block> blocks(std::initializer_list<std::string_view> par
   return out;
 }
 
+// A table of rows of cells, each cell given by its blocks.
+inline tm::Block table(std::vector<std::vector<std::vector<tm::Block>>> rows) {
+  tm::Table t;
+  for (auto& r : rows) {
+    tm::TableRow row;
+    for (auto& cell : r) {
+      tm::TableCell c;
+      c.blocks = std::move(cell);
+      row.cells.push_back(std::move(c));
+    }
+    t.rows.push_back(std::move(row));
+  }
+  return t;
+}
+
 inline tm::Comment comment(std::optional<std::string> parent = std::nullopt) {
   tm::Comment c;
   c.author = "ann";

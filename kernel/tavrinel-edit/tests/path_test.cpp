@@ -1,6 +1,7 @@
 // Resolving paths against documents, and the order of positions.
 #include <gtest/gtest.h>
 
+#include "marker_docs.h"
 #include "tavrinel-edit/path.h"
 
 namespace tavrinel_edit::path {
@@ -8,19 +9,7 @@ namespace {
 
 tm::Block para() { return tm::Paragraph{}; }
 
-tm::Block table(std::vector<std::vector<std::vector<tm::Block>>> rows) {
-  tm::Table t;
-  for (auto& r : rows) {
-    tm::TableRow row;
-    for (auto& cell : r) {
-      tm::TableCell c;
-      c.blocks = std::move(cell);
-      row.cells.push_back(std::move(c));
-    }
-    t.rows.push_back(std::move(row));
-  }
-  return t;
-}
+using testing::table;
 
 // Body: [para, table(1x2: [para,para] [para]), para]; a default header; footnote "1".
 tm::Document sample() {
