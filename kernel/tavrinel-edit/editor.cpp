@@ -19,8 +19,9 @@ path::ContainerPath body_of(std::uint64_t section) { return path::ContainerPath{
 
 // Puts back what a failed undo or redo applied, newest first; a failure
 // here cannot be helped and the history is dropped anyway.
-void put_back(tm::Document& doc, const std::vector<op::Op>& applied_inverses) {
+void put_back(tm::Document& doc, memo::MarkerMemo& memo, const std::vector<op::Op>& applied_inverses) {
   for (auto it = applied_inverses.rbegin(); it != applied_inverses.rend(); ++it) (void)it->apply(doc);
+  memo.forget();
 }
 
 }  // namespace
@@ -98,10 +99,11 @@ bool Editor::undo() {
   for (auto it = step.inverse.rbegin(); it != step.inverse.rend(); ++it) {
     auto back = it->apply(doc);
     if (!back) {
-      put_back(doc, redone);
+      put_back(doc, memo, redone);
       history.clear();
       return false;
     }
+    memo.note(*it, *back, doc);
     redone.push_back(std::move(*back));
   }
   std::reverse(redone.begin(), redone.end());
@@ -123,10 +125,11 @@ bool Editor::redo() {
   for (const auto& edit : step.ops) {
     auto inv = edit.apply(doc);
     if (!inv) {
-      put_back(doc, inverses);
+      put_back(doc, memo, inverses);
       history.clear();
       return false;
     }
+    memo.note(edit, *inv, doc);
     inverses.push_back(std::move(*inv));
   }
   step.inverse = std::move(inverses);
@@ -177,7 +180,7 @@ path::Result<path::Pos> last_pos(const tm::Document& doc, const path::ContainerP
 }
 
 path::Result<void> mark_dirty(Tx& tx, const path::Pos& at) {
-  auto target = markers::dirty_target(tx.doc, at);
+  auto target = markers::dirty_target(tx.doc, at, tx.memo ? &tx.memo->field_above : nullptr);
   if (!target) return {};
   auto para = path::paragraph(tx.doc, target->para);
   if (!para) return std::unexpected(para.error());
@@ -202,11 +205,17 @@ path::Result<path::Pos> delete_chars(Tx& tx, const path::ParaPath& para, std::ui
 }
 
 path::Result<path::Pos> fix_markers(Tx& tx, std::size_t recorded, path::Pos caret) {
-  auto roots = markers::scope(tx.doc, caret.para.container.root);
+  const path::Root& story = caret.para.container.root;
   recorded = std::min(recorded, tx.inverse.size());
   auto removed = markers::removed_comment_refs(std::span(tx.inverse).subspan(recorded));
+  // The story was sound at the last scan and no edit since moved a marker or
+  // took a reference: a scan would find nothing.
+  if (tx.memo && removed.empty() && tx.memo->is_balanced(story)) return caret;
+  auto roots = markers::scope(tx.doc, story);
   for (int pass = 0; pass < REPAIR_PASSES; ++pass) {
     auto fixes = markers::orphan_fixes(tx.doc, roots, removed);
+    // Nothing found with references removed means nothing without them.
+    if (fixes.empty() && tx.memo) tx.memo->learn_balanced(story);
     if (fixes.empty()) break;
     for (auto& fix : fixes) {
       if (auto* r = fix.as<op::Op::ReplaceInlines>(); r && r->para == caret.para && r->start < caret.offset)

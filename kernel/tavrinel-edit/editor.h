@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "tavrinel-edit/history.h"
+#include "tavrinel-edit/memo.h"
 #include "tavrinel-edit/op.h"
 #include "tavrinel-edit/path.h"
 #include "tavrinel-edit/tx.h"
@@ -35,6 +36,9 @@ struct Editor {
   std::optional<std::string> author;  // tracking changes while set
   std::uint64_t revision = 0;         // steps recorded, undone and redone
   char32_t last_typed = NOTHING_TYPED;
+  // What marker scans found, kept in step with the edits run, undo and redo
+  // apply. Whoever changes `doc` any other way calls memo.forget().
+  memo::MarkerMemo memo;
 
   // Takes the document over and makes it editable: at least one section, no
   // empty section body, a paragraph in the first body for the caret.
@@ -76,7 +80,7 @@ path::Result<path::Pos> fix_markers(Tx& tx, std::size_t recorded, path::Pos care
 template <class Body>
 path::Result<bool> Editor::run(history::StepKind kind, bool merge, Body&& body) {
   history::Selection before = selection;
-  Tx tx(doc);
+  Tx tx(doc, &memo);
   path::Result<history::Selection> after = std::forward<Body>(body)(tx);
   if (!after) {
     // When an inverse no longer applies the document is not where the

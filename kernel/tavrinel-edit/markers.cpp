@@ -266,31 +266,55 @@ class DirtyWalk {
  public:
   explicit DirtyWalk(const tm::Document& doc) : doc_(doc) {}
 
-  std::optional<path::Pos> run(const path::Pos& at) {
+  std::optional<path::Pos> run(const path::Pos& at, std::optional<FieldAbove>* above) {
     auto own = path::paragraph(doc_, at.para);
     if (!own) return std::nullopt;
-    path::ContainerPath here = at.para.container;
-    if (visit(here, at.para.index, **own, at.offset)) return found_;
-    std::uint64_t end = at.para.index;
+    if (visit(at.para.container, at.para.index, **own, at.offset)) return answer();
+    // What lies before the paragraph only matters through the field begin the
+    // walk stops at and the separators it passes, when it enters it at depth 0.
+    if (above && depth_ == 0) {
+      bool own_separator = separator_;
+      if (!*above || (*above)->para != at.para) {
+        separator_ = false;
+        before(at.para);
+        *above = FieldAbove{at.para, begin_, begin_dirty_, separator_};
+      }
+      const auto& known = **above;
+      if (known.begin && !known.begin_dirty && (own_separator || known.separator)) return known.begin;
+      return std::nullopt;
+    }
+    before(at.para);
+    return answer();
+  }
+
+ private:
+  std::optional<path::Pos> answer() const {
+    if (begin_ && separator_ && !begin_dirty_) return begin_;
+    return std::nullopt;
+  }
+
+  // The paragraphs before `para`, up to the field begin that ends the walk.
+  void before(const path::ParaPath& para) {
+    path::ContainerPath here = para.container;
+    std::uint64_t end = para.index;
     for (;;) {
       auto list = path::blocks(doc_, here);
-      if (!list) return std::nullopt;
-      if (back_over(**list, here, end)) return found_;
+      if (!list) return;
+      if (back_over(**list, here, end)) return;
       auto up = here.parent();
-      if (!up) return std::nullopt;
+      if (!up) return;
       auto [parent, step] = std::move(*up);
       auto parent_list = path::blocks(doc_, parent);
-      if (!parent_list) return std::nullopt;
+      if (!parent_list) return;
       const auto& rows = (**parent_list)[step.block].table()->rows;
       for (std::uint64_t r = step.row + 1; r-- > 0;)
         for (std::uint64_t c = (r == step.row ? step.cell : rows[r].cells.size()); c-- > 0;)
-          if (back_over_cell(rows[r].cells[c], parent, step.block, r, c)) return found_;
+          if (back_over_cell(rows[r].cells[c], parent, step.block, r, c)) return;
       here = std::move(parent);
       end = step.block;
     }
   }
 
- private:
   bool back_over(const std::vector<tm::Block>& list, path::ContainerPath& here, std::uint64_t end) {
     for (std::uint64_t i = end; i-- > 0;) {
       if (const auto* p = list[i].paragraph()) {
@@ -313,7 +337,7 @@ class DirtyWalk {
     return stop;
   }
 
-  // True when the walk ends in this paragraph.
+  // True when the walk ends in this paragraph, at a field begin.
   bool visit(const path::ContainerPath& here, std::uint64_t index, const tm::Paragraph& para, std::uint64_t limit) {
     std::size_t count = para.inlines.size();
     if (limit != UINT64_MAX) {
@@ -332,11 +356,10 @@ class DirtyWalk {
           depth_ -= 1;
           continue;
         }
-        if (separator_ && !begin->dirty) {
-          std::uint64_t offset = 0;
-          for (std::size_t k = 0; k < i; ++k) offset += units::inline_units(para.inlines[k]);
-          found_ = here.para(index).at(offset);
-        }
+        std::uint64_t offset = 0;
+        for (std::size_t k = 0; k < i; ++k) offset += units::inline_units(para.inlines[k]);
+        begin_ = here.para(index).at(offset);
+        begin_dirty_ = begin->dirty;
         return true;
       }
     }
@@ -346,7 +369,8 @@ class DirtyWalk {
   const tm::Document& doc_;
   std::uint64_t depth_ = 0;
   bool separator_ = false;
-  std::optional<path::Pos> found_;
+  std::optional<path::Pos> begin_;
+  bool begin_dirty_ = false;
 };
 
 void refs_in_inlines(const Inlines& list, CommentIds& ids) {
@@ -367,8 +391,9 @@ Inlines markers_in(const Inlines& list, std::uint64_t start, std::uint64_t len) 
   return out;
 }
 
-std::optional<path::Pos> dirty_target(const tm::Document& doc, const path::Pos& at) {
-  return DirtyWalk(doc).run(at);
+std::optional<path::Pos> dirty_target(const tm::Document& doc, const path::Pos& at,
+                                      std::optional<FieldAbove>* above) {
+  return DirtyWalk(doc).run(at, above);
 }
 
 std::vector<path::Root> scope(const tm::Document& doc, const path::Root& root) {
@@ -408,6 +433,37 @@ CommentIds removed_comment_refs(std::span<const op::Op> inverses) {
 std::vector<op::Op> orphan_fixes(const tm::Document& doc, std::span<const path::Root> roots,
                                  const CommentIds& removed_refs) {
   return OrphanScan(doc, roots).run(removed_refs);
+}
+
+bool same_markers(const Inlines& a, const Inlines& b) {
+  auto next = [](const Inlines& list, std::size_t i) {
+    while (i < list.size() && !is_marker_or_ref(list[i])) ++i;
+    return i;
+  };
+  std::size_t i = next(a, 0), j = next(b, 0);
+  for (; i < a.size() && j < b.size(); i = next(a, i + 1), j = next(b, j + 1)) {
+    // The scan reads nothing of a field begin, its dirty flag included.
+    bool alike = a[i].as<I::FieldStart>() ? b[j].as<I::FieldStart>() != nullptr : a[i] == b[j];
+    if (!alike) return false;
+  }
+  return i == a.size() && j == b.size();
+}
+
+bool holds_markers(const std::vector<tm::Block>& list) {
+  bool found = false;
+  path::ContainerPath unused{path::Body{0}, {}};
+  auto visit = [&](const path::ContainerPath&, std::uint64_t, const tm::Paragraph& p) {
+    found = found || std::any_of(p.inlines.begin(), p.inlines.end(), is_marker_or_ref);
+  };
+  each_paragraph(list, unused, visit);
+  return found;
+}
+
+bool holds_paragraph_ranges(const Inlines& list) {
+  return std::any_of(list.begin(), list.end(), [](const I& item) {
+    return item.as<I::LinkStart>() || item.as<I::LinkEnd>() || item.as<I::RevisionStart>() ||
+           item.as<I::RevisionEnd>();
+  });
 }
 
 std::optional<tm::Inline::LinkStart> open_link(const tm::Paragraph& para, std::uint64_t offset) {

@@ -26,9 +26,24 @@ using CommentIds = std::set<std::string, std::less<>>;
 // tracked changes; not comment references) that start in [start, start + len).
 Inlines markers_in(const Inlines& list, std::uint64_t start, std::uint64_t len);
 
+// What dirty_target's backwards walk meets before a paragraph when it enters
+// the paragraph before with no field end pending: the field begin it stops
+// at and whether a separator of that field lay on the way.
+struct FieldAbove {
+  path::ParaPath para;             // the paragraph whose predecessors were walked
+  std::optional<path::Pos> begin;  // none when the walk met no open field begin
+  bool begin_dirty = false;
+  bool separator = false;
+  bool operator==(const FieldAbove&) const = default;
+};
+
 // The field begin to mark dirty when the user edits at `at`: the innermost
 // field whose shown result holds the position, unless it is dirty already.
-std::optional<path::Pos> dirty_target(const tm::Document& doc, const path::Pos& at);
+// With `above`, a walk over the paragraphs before the position's is taken
+// from it when it is for that paragraph and stored in it otherwise; the
+// caller drops it when an edit could have changed those paragraphs.
+std::optional<path::Pos> dirty_target(const tm::Document& doc, const path::Pos& at,
+                                      std::optional<FieldAbove>* above = nullptr);
 
 // The stories one repair scan covers: a body edit scans the bodies of all
 // sections, since fields, bookmarks and comments may run across section
@@ -53,6 +68,16 @@ struct removed_comment_refs {
 // last position to the first, then the comment deletions.
 std::vector<op::Op> orphan_fixes(const tm::Document& doc, std::span<const path::Root> roots,
                                  const CommentIds& removed_refs);
+
+// Whether two inline lists hold the same markers and comment references in
+// the same order, alike in everything the repair scan reads of them.
+bool same_markers(const Inlines& a, const Inlines& b);
+// Whether a marker or a comment reference stands in the blocks, table cells
+// entered.
+bool holds_markers(const std::vector<tm::Block>& list);
+// Whether a hyperlink or tracked-change marker stands in the list: the ranges
+// that must close in their own paragraph.
+bool holds_paragraph_ranges(const Inlines& list);
 
 // The hyperlink start still open just before `offset` of the paragraph.
 std::optional<tm::Inline::LinkStart> open_link(const tm::Paragraph& para, std::uint64_t offset);

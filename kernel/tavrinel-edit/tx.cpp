@@ -7,6 +7,7 @@ namespace tavrinel_edit::editor {
 path::Result<void> Tx::apply(op::Op op) {
   auto inv = op.apply(doc);
   if (!inv) return std::unexpected(inv.error());
+  if (memo) memo->note(op, *inv, doc);
   ops.push_back(std::move(op));
   inverse.push_back(std::move(*inv));
   return {};
@@ -27,6 +28,8 @@ path::Result<std::uint64_t> Tx::len(const path::ParaPath& para) const {
 bool Tx::rollback() {
   bool complete = true;
   for (auto it = inverse.rbegin(); it != inverse.rend(); ++it) complete = it->apply(doc).has_value() && complete;
+  // A failed command is rare enough to pay for a full scan next time.
+  if (memo) memo->forget();
   ops.clear();
   inverse.clear();
   return complete;

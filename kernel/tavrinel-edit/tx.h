@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "tavrinel-edit/history.h"
+#include "tavrinel-edit/memo.h"
 #include "tavrinel-edit/op.h"
 #include "tavrinel-edit/path.h"
 
@@ -18,8 +19,9 @@ struct Tx {
   std::vector<op::Op> ops;      // applied so far, in order
   std::vector<op::Op> inverse;  // inverse[i] undoes ops[i]
   tm::Document& doc;            // held exclusively for the transaction's life
+  memo::MarkerMemo* memo;       // the editor's, told of every edit; none: repairs always scan
 
-  explicit Tx(tm::Document& d) : doc(d) {}
+  explicit Tx(tm::Document& d, memo::MarkerMemo* m = nullptr) : doc(d), memo(m) {}
   Tx(const Tx&) = delete;
   Tx& operator=(const Tx&) = delete;
 

@@ -1,0 +1,35 @@
+// What the editor's marker scans found out about its document, kept while
+// the edits it applies provably leave it true, so that a keystroke costs the
+// edited paragraph rather than a scan of the whole story. The editor shows
+// every edit it applies to `note`; whatever an edit could have changed is
+// forgotten, and the next repair or dirty-field lookup scans in full.
+#pragma once
+
+#include <optional>
+#include <vector>
+
+#include "tavrinel-edit/markers.h"
+#include "tavrinel-edit/op.h"
+#include "tavrinel-edit/path.h"
+#include "tavrinel-text-model/document.h"
+
+namespace tavrinel_edit::memo {
+
+namespace tm = tavrinel_text_model;
+
+struct MarkerMemo {
+  // Stories whose repair scan (no reference removed) finds nothing to do;
+  // the body, one story over all sections, stands as Body{0}.
+  std::vector<path::Root> balanced;
+  // The dirty-field walk over the paragraphs before one paragraph.
+  std::optional<markers::FieldAbove> field_above;
+
+  bool is_balanced(const path::Root& root) const;
+  void learn_balanced(const path::Root& root);
+  // After each edit applied to the document, with the inverse it returned.
+  void note(const op::Op& applied, const op::Op& inverse, const tm::Document& doc);
+  void forget();
+  bool operator==(const MarkerMemo&) const = default;
+};
+
+}  // namespace tavrinel_edit::memo
