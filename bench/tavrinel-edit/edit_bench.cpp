@@ -1,9 +1,13 @@
 // Keystroke cost on generated documents of 50, 500 and 2,000 pages: typing a
 // character (dirty-field check and insertion), Backspace (dirty-field check,
-// deletion and marker repair over every section body) and undoing it. Each
-// keystroke is one editor transaction, as the commands run it.
+// deletion and marker repair) and undoing them. Each keystroke is one editor
+// transaction, as the commands run it. A keystroke that moves no marker skips
+// the repair scan and reuses the dirty-field walk of its paragraph; the
+// reference-taking Backspace and the first keystroke after a caret move show
+// what the full scan and the full walk still cost.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <map>
 #include <memory>
@@ -92,11 +96,37 @@ ed::Editor& editor_for(int pages) {
   return *slot;
 }
 
-// The caret in the middle of the body, inside a plain paragraph's text.
-path::Pos middle(const ed::Editor& e) {
+// The first paragraph from the middle of the middle section on that `fits`.
+template <class Fits>
+path::ParaPath middle_paragraph(const ed::Editor& e, Fits fits) {
   std::uint64_t s = e.doc.sections.size() / 2;
-  path::ParaPath p = path::ContainerPath{path::Body{s}, {}}.para(3);
-  return p.at(40);
+  const auto& list = e.doc.sections[s].blocks;
+  for (std::uint64_t i = list.size() / 2; i < list.size(); ++i)
+    if (const auto* p = list[i].paragraph(); p && fits(*p)) return path::ContainerPath{path::Body{s}, {}}.para(i);
+  std::abort();
+}
+
+// Inside the text of a paragraph without markers.
+path::Pos middle(const ed::Editor& e) {
+  auto plain = [](const tm::Paragraph& p) {
+    return std::all_of(p.inlines.begin(), p.inlines.end(), [](const I& i) { return i.as<I::Text>() != nullptr; });
+  };
+  return middle_paragraph(e, plain).at(40);
+}
+
+// Just after a comment's only reference mark: Backspace takes the reference,
+// so the comment, its anchors and the reference go, after full scans.
+path::Pos after_reference(const ed::Editor& e) {
+  auto para = middle_paragraph(e, [](const tm::Paragraph& p) { return p.inlines.back().as<I::CommentRef>(); });
+  return para.at(e.len_of(para));
+}
+
+// The end of the middle section's last paragraph: a dirty-field walk from
+// there crosses the whole section.
+path::Pos section_end(const ed::Editor& e) {
+  std::uint64_t s = e.doc.sections.size() / 2;
+  path::ParaPath para = path::ContainerPath{path::Body{s}, {}}.para(e.doc.sections[s].blocks.size() - 1);
+  return para.at(e.len_of(para));
 }
 
 path::Result<bool> type_char(ed::Editor& e) {
@@ -117,40 +147,64 @@ path::Result<bool> backspace(ed::Editor& e) {
   });
 }
 
-void BM_Type(benchmark::State& state) {
-  auto& e = editor_for(static_cast<int>(state.range(0)));
-  e.selection = Selection::caret(middle(e));
-  for (auto _ : state) {
-    if (!type_char(e)) state.SkipWithError("typing failed");
-    state.PauseTiming();
-    e.undo();  // keeps the paragraph and the history as they were
-    state.ResumeTiming();
-  }
-}
+using Keystroke = path::Result<bool> (*)(ed::Editor&);
 
-void BM_Backspace(benchmark::State& state) {
+// A keystroke at the caret, undone untimed, so the document and the history
+// stay as they were. The first, untimed, lets the editor learn the document.
+void measure_keystroke(benchmark::State& state, path::Pos caret, Keystroke key, bool forget_walk) {
   auto& e = editor_for(static_cast<int>(state.range(0)));
-  e.selection = Selection::caret(middle(e));
+  e.selection = Selection::caret(caret);
+  if (!key(e) || !e.undo()) state.SkipWithError("warm-up failed");
   for (auto _ : state) {
-    if (!backspace(e)) state.SkipWithError("backspace failed");
+    if (forget_walk) {
+      state.PauseTiming();
+      e.memo.field_above.reset();  // as after moving the caret to another paragraph
+      state.ResumeTiming();
+    }
+    if (!key(e)) state.SkipWithError("keystroke failed");
     state.PauseTiming();
     e.undo();
     state.ResumeTiming();
   }
 }
 
-void BM_UndoBackspace(benchmark::State& state) {
+// Undoing the keystroke, which is done untimed.
+void measure_undo(benchmark::State& state, path::Pos caret, Keystroke key) {
   auto& e = editor_for(static_cast<int>(state.range(0)));
-  e.selection = Selection::caret(middle(e));
+  e.selection = Selection::caret(caret);
   for (auto _ : state) {
     state.PauseTiming();
-    if (!backspace(e)) state.SkipWithError("backspace failed");
+    if (!key(e)) state.SkipWithError("keystroke failed");
     state.ResumeTiming();
     if (!e.undo()) state.SkipWithError("undo failed");
   }
 }
 
-// The repair scan alone, for the share of a Backspace it takes.
+void BM_Type(benchmark::State& state) {
+  measure_keystroke(state, middle(editor_for(static_cast<int>(state.range(0)))), type_char, false);
+}
+
+void BM_TypeAfterCaretMove(benchmark::State& state) {
+  measure_keystroke(state, section_end(editor_for(static_cast<int>(state.range(0)))), type_char, true);
+}
+
+void BM_Backspace(benchmark::State& state) {
+  measure_keystroke(state, middle(editor_for(static_cast<int>(state.range(0)))), backspace, false);
+}
+
+void BM_BackspaceReference(benchmark::State& state) {
+  measure_keystroke(state, after_reference(editor_for(static_cast<int>(state.range(0)))), backspace, false);
+}
+
+void BM_UndoType(benchmark::State& state) {
+  measure_undo(state, middle(editor_for(static_cast<int>(state.range(0)))), type_char);
+}
+
+void BM_UndoBackspace(benchmark::State& state) {
+  measure_undo(state, middle(editor_for(static_cast<int>(state.range(0)))), backspace);
+}
+
+// The repair scan alone, which a keystroke runs when it moved a marker.
 void BM_RepairScan(benchmark::State& state) {
   auto& e = editor_for(static_cast<int>(state.range(0)));
   auto roots = tavrinel_edit::markers::scope(e.doc, path::Body{0});
@@ -159,7 +213,10 @@ void BM_RepairScan(benchmark::State& state) {
 
 #define SIZES Arg(50)->Arg(500)->Arg(2000)->Unit(benchmark::kMicrosecond)
 BENCHMARK(BM_Type)->SIZES;
+BENCHMARK(BM_TypeAfterCaretMove)->SIZES;
 BENCHMARK(BM_Backspace)->SIZES;
+BENCHMARK(BM_BackspaceReference)->SIZES;
+BENCHMARK(BM_UndoType)->SIZES;
 BENCHMARK(BM_UndoBackspace)->SIZES;
 BENCHMARK(BM_RepairScan)->SIZES;
 
