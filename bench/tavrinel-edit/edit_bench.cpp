@@ -117,7 +117,8 @@ path::Pos middle(const ed::Editor& e) {
 // Just after a comment's only reference mark: Backspace takes the reference,
 // so the comment, its anchors and the reference go, after full scans.
 path::Pos after_reference(const ed::Editor& e) {
-  auto para = middle_paragraph(e, [](const tm::Paragraph& p) { return p.inlines.back().as<I::CommentRef>(); });
+  auto para = middle_paragraph(
+      e, [](const tm::Paragraph& p) { return !p.inlines.empty() && p.inlines.back().as<I::CommentRef>() != nullptr; });
   return para.at(e.len_of(para));
 }
 
@@ -149,16 +150,23 @@ path::Result<bool> backspace(ed::Editor& e) {
 
 using Keystroke = path::Result<bool> (*)(ed::Editor&);
 
+// What the editor is made to forget before each keystroke: nothing (the
+// usual run of keystrokes), the dirty-field walk (as after moving the caret
+// to another paragraph) or everything (every keystroke walks and scans in
+// full, the way it was before the editor kept a memo).
+enum class Forget { Nothing, Walk, All };
+
 // A keystroke at the caret, undone untimed, so the document and the history
 // stay as they were. The first, untimed, lets the editor learn the document.
-void measure_keystroke(benchmark::State& state, path::Pos caret, Keystroke key, bool forget_walk) {
+void measure_keystroke(benchmark::State& state, path::Pos caret, Keystroke key, Forget forget) {
   auto& e = editor_for(static_cast<int>(state.range(0)));
   e.selection = Selection::caret(caret);
   if (!key(e) || !e.undo()) state.SkipWithError("warm-up failed");
   for (auto _ : state) {
-    if (forget_walk) {
+    if (forget != Forget::Nothing) {
       state.PauseTiming();
-      e.memo.field_above.reset();  // as after moving the caret to another paragraph
+      if (forget == Forget::Walk) e.memo.field_above.reset();
+      if (forget == Forget::All) e.memo.forget();
       state.ResumeTiming();
     }
     if (!key(e)) state.SkipWithError("keystroke failed");
@@ -180,29 +188,26 @@ void measure_undo(benchmark::State& state, path::Pos caret, Keystroke key) {
   }
 }
 
-void BM_Type(benchmark::State& state) {
-  measure_keystroke(state, middle(editor_for(static_cast<int>(state.range(0)))), type_char, false);
-}
+ed::Editor& sized(const benchmark::State& state) { return editor_for(static_cast<int>(state.range(0))); }
 
+void BM_Type(benchmark::State& state) { measure_keystroke(state, middle(sized(state)), type_char, Forget::Nothing); }
+void BM_TypeForgetting(benchmark::State& state) {
+  measure_keystroke(state, middle(sized(state)), type_char, Forget::All);
+}
 void BM_TypeAfterCaretMove(benchmark::State& state) {
-  measure_keystroke(state, section_end(editor_for(static_cast<int>(state.range(0)))), type_char, true);
+  measure_keystroke(state, section_end(sized(state)), type_char, Forget::Walk);
 }
-
 void BM_Backspace(benchmark::State& state) {
-  measure_keystroke(state, middle(editor_for(static_cast<int>(state.range(0)))), backspace, false);
+  measure_keystroke(state, middle(sized(state)), backspace, Forget::Nothing);
 }
-
+void BM_BackspaceForgetting(benchmark::State& state) {
+  measure_keystroke(state, middle(sized(state)), backspace, Forget::All);
+}
 void BM_BackspaceReference(benchmark::State& state) {
-  measure_keystroke(state, after_reference(editor_for(static_cast<int>(state.range(0)))), backspace, false);
+  measure_keystroke(state, after_reference(sized(state)), backspace, Forget::Nothing);
 }
-
-void BM_UndoType(benchmark::State& state) {
-  measure_undo(state, middle(editor_for(static_cast<int>(state.range(0)))), type_char);
-}
-
-void BM_UndoBackspace(benchmark::State& state) {
-  measure_undo(state, middle(editor_for(static_cast<int>(state.range(0)))), backspace);
-}
+void BM_UndoType(benchmark::State& state) { measure_undo(state, middle(sized(state)), type_char); }
+void BM_UndoBackspace(benchmark::State& state) { measure_undo(state, middle(sized(state)), backspace); }
 
 // The repair scan alone, which a keystroke runs when it moved a marker.
 void BM_RepairScan(benchmark::State& state) {
@@ -213,8 +218,10 @@ void BM_RepairScan(benchmark::State& state) {
 
 #define SIZES Arg(50)->Arg(500)->Arg(2000)->Unit(benchmark::kMicrosecond)
 BENCHMARK(BM_Type)->SIZES;
+BENCHMARK(BM_TypeForgetting)->SIZES;
 BENCHMARK(BM_TypeAfterCaretMove)->SIZES;
 BENCHMARK(BM_Backspace)->SIZES;
+BENCHMARK(BM_BackspaceForgetting)->SIZES;
 BENCHMARK(BM_BackspaceReference)->SIZES;
 BENCHMARK(BM_UndoType)->SIZES;
 BENCHMARK(BM_UndoBackspace)->SIZES;
