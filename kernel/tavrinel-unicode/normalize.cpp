@@ -1,6 +1,9 @@
 #include "tavrinel-unicode/normalize.h"
 
+#include <array>
+#include <bit>
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
 #include "tavrinel-unicode/props.h"
@@ -59,6 +62,43 @@ const TwoStage& behaviour_table() {
 
 std::uint8_t class_of(char32_t c) { return c < FIRST_COMBINING ? 0 : classes_table()(c); }
 
+bool is_boundary(const TwoStage& behaviour, char32_t c) {
+    return c < FIRST_DECOMPOSABLE || (behaviour(c) & BOUNDARY) != 0;
+}
+
+// One bit per BMP character the copying loop passes over: the boundary
+// characters except U+FFFD (which may stand for ill-formed input). One load
+// where the two-stage lookup needs two, and 8 KB, so it stays in the
+// first-level cache.
+using CopyableBits = std::array<std::uint64_t, 0x10000 / 64>;
+
+const CopyableBits& copyable_bmp() {
+    static const CopyableBits bits = [] {
+        CopyableBits out{};
+        for (char32_t c = 0; c < 0x10000; ++c) {
+            if (c != utf::REPLACEMENT && is_boundary(behaviour_table(), c)) {
+                out[c >> 6] |= std::uint64_t{1} << (c & 63);
+            }
+        }
+        return out;
+    }();
+    return bits;
+}
+
+bool is_copyable(const CopyableBits& bmp, const TwoStage& behaviour, char32_t c) {
+    if (c < 0x10000) {
+        return ((bmp[c >> 6] >> (c & 63)) & 1) != 0;
+    }
+    return is_boundary(behaviour, c);
+}
+
+// Reused from segment to segment, so normalizing allocates only while the
+// longest segment seen so far grows.
+struct Scratch {
+    std::u32string chars;
+    std::vector<std::uint8_t> classes;
+};
+
 // Stable sort of every run of non-zero classes; runs are short, so an
 // insertion sort.
 void reorder(std::u32string& chars, std::vector<std::uint8_t>& classes) {
@@ -80,54 +120,91 @@ void reorder(std::u32string& chars, std::vector<std::uint8_t>& classes) {
     }
 }
 
-void compose(const std::u32string& chars, const std::vector<std::uint8_t>& classes, std::string& out) {
-    std::u32string result;
-    std::vector<std::uint8_t> result_classes;
-    result.reserve(chars.size());
-    result_classes.reserve(chars.size());
+// In place: the output never outgrows what has been read, so it is written
+// over the front of the list.
+void compose(std::u32string& chars, std::vector<std::uint8_t>& classes) {
+    const TwoStage& behaviour = behaviour_table();
+    std::size_t kept = 0;
     std::size_t starter = 0;
     bool have_starter = false;
     for (std::size_t i = 0; i < chars.size(); ++i) {
         char32_t c = chars[i];
         std::uint8_t cc = classes[i];
-        if (have_starter && c >= FIRST_COMBINING && (behaviour_table()(c) & COMPOSES_BACKWARD) != 0) {
-            bool adjacent = result.size() - 1 == starter;
-            std::uint8_t last = result_classes.back();
+        if (have_starter && c >= FIRST_COMBINING && (behaviour(c) & COMPOSES_BACKWARD) != 0) {
+            bool adjacent = kept - 1 == starter;
+            std::uint8_t last = classes[kept - 1];
             bool blocked = !adjacent && (last == 0 || last >= cc);
             if (!blocked) {
-                if (auto composite = props::compose(result[starter], c)) {
-                    result[starter] = *composite;
+                if (auto composite = props::compose(chars[starter], c)) {
+                    chars[starter] = *composite;
                     continue;
                 }
             }
         }
-        result.push_back(c);
-        result_classes.push_back(cc);
+        chars[kept] = c;
+        classes[kept] = cc;
         if (cc == 0) {
-            starter = result.size() - 1;
+            starter = kept;
             have_starter = true;
         }
+        ++kept;
     }
-    out.reserve(result.size());
-    for (char32_t c : result) {
+    chars.resize(kept);
+    classes.resize(kept);
+}
+
+// Reorders and composes the decomposed characters in `s` and appends them.
+void finish(Scratch& s, std::string& out) {
+    s.classes.resize(s.chars.size());
+    for (std::size_t i = 0; i < s.chars.size(); ++i) {
+        s.classes[i] = class_of(s.chars[i]);
+    }
+    reorder(s.chars, s.classes);
+    compose(s.chars, s.classes);
+    for (char32_t c : s.chars) {
         utf::append_utf8(out, c);
     }
 }
 
-// The full algorithm on one segment of characters.
-void normalize_segment(std::u32string& segment, std::u32string& chars, std::vector<std::uint8_t>& classes,
-                       std::string& out) {
-    chars.clear();
-    for (char32_t c : segment) {
-        decompose_full(c, chars);
+// The segment starting at `pos` runs to the next boundary character; returns
+// where it ends.
+std::size_t normalize_segment(std::string_view text, std::size_t pos, Scratch& s, std::string& out) {
+    const TwoStage& behaviour = behaviour_table();
+    s.chars.clear();
+    decompose_full(utf::next_utf8(text, pos), s.chars);
+    while (pos < text.size()) {
+        std::size_t start = pos;
+        char32_t c = utf::next_utf8(text, pos);
+        if (is_boundary(behaviour, c)) {
+            pos = start;
+            break;
+        }
+        decompose_full(c, s.chars);
     }
-    classes.resize(chars.size());
-    for (std::size_t i = 0; i < chars.size(); ++i) {
-        classes[i] = class_of(chars[i]);
+    finish(s, out);
+    return pos;
+}
+
+// The first byte at or after `pos` that is not ASCII, or `n`; eight bytes
+// at a time.
+std::size_t skip_ascii(const char* p, std::size_t pos, std::size_t n) {
+    constexpr std::uint64_t HIGH_BITS = 0x8080808080808080;
+    while (pos + 8 <= n) {
+        std::uint64_t word;
+        std::memcpy(&word, p + pos, 8);
+        if (std::uint64_t high = word & HIGH_BITS; high != 0) {
+            if constexpr (std::endian::native == std::endian::little) {
+                return pos + std::countr_zero(high) / 8;
+            } else {
+                return pos + std::countl_zero(high) / 8;
+            }
+        }
+        pos += 8;
     }
-    reorder(chars, classes);
-    compose(chars, classes, out);
-    segment.clear();
+    while (pos < n && static_cast<unsigned char>(p[pos]) < 0x80) {
+        ++pos;
+    }
+    return pos;
 }
 
 }  // namespace
@@ -148,65 +225,54 @@ void decompose_full(char32_t c, std::u32string& out) {
     }
 }
 
-// A BOUNDARY character starts an independent segment: nothing before it can
-// reorder past it or compose with anything from it on. A segment of such a
-// character alone is its own NFC and is copied; the others go through the
-// whole algorithm, so the output is what normalizing the whole text at once
-// gives.
+// A boundary character starts an independent segment: nothing before it can
+// reorder past it or compose with anything from it on. Text is copied up to
+// the start of the segment holding a character that may change, that
+// segment alone goes through the algorithm, and copying resumes after it; so
+// the output is what normalizing the whole text at once gives.
 std::string nfc(std::string_view text) {
-    const TwoStage& behaviour_of = behaviour_table();
-    std::string out;
-    out.reserve(text.size());
-    std::u32string segment;  // the open segment, when it is not simple
-    std::u32string chars;
-    std::vector<std::uint8_t> classes;
-    std::size_t emitted = 0;    // text before this is in `out`
-    std::size_t seg_start = 0;  // first byte of the open segment
-    bool simple = true;         // the open segment is empty or one copyable character
-    auto close = [&](std::size_t end) {
-        if (!simple) {
-            out.append(text.substr(emitted, seg_start - emitted));
-            normalize_segment(segment, chars, classes, out);
-            emitted = end;
-            simple = true;
-        }
-    };
-    std::size_t pos = 0;
+    const TwoStage& behaviour = behaviour_table();
+    const CopyableBits& bmp = copyable_bmp();
+    const char* p = text.data();
     const std::size_t n = text.size();
+    std::string out;
+    out.reserve(n);
+    Scratch scratch;
+    std::size_t copied = 0;   // text before this is in `out`
+    std::size_t segment = 0;  // start of the last boundary character seen
+    std::size_t pos = 0;
     while (pos < n) {
-        if (static_cast<unsigned char>(text[pos]) < 0x80) {
-            close(pos);
-            while (pos + 1 < n && static_cast<unsigned char>(text[pos + 1]) < 0x80) {
-                ++pos;
-            }
-            seg_start = pos++;
+        if (static_cast<unsigned char>(p[pos]) < 0x80) {
+            pos = skip_ascii(p, pos + 1, n);
+            segment = pos - 1;
             continue;
         }
         std::size_t start = pos;
         char32_t c = utf::next_utf8(text, pos);
-        if (c < FIRST_DECOMPOSABLE || (behaviour_of(c) & BOUNDARY) != 0) {
-            close(start);
-            seg_start = start;
-            if (c == utf::REPLACEMENT) {  // an ill-formed sequence must not be copied
-                simple = false;
-                segment.assign(1, c);
-            }
+        // An ill-formed sequence must not be copied (nor, for simplicity, a
+        // real U+FFFD, which the algorithm writes back unchanged).
+        if (is_copyable(bmp, behaviour, c)) {
+            segment = start;
             continue;
         }
-        if (simple) {
-            segment.clear();
-            if (seg_start < start) {
-                std::size_t q = seg_start;
-                segment.push_back(utf::next_utf8(text, q));
-            } else {
-                seg_start = start;
-            }
-            simple = false;
-        }
-        segment.push_back(c);
+        out.append(p + copied, segment - copied);
+        pos = normalize_segment(text, segment, scratch, out);
+        copied = segment = pos;
     }
-    close(n);
-    out.append(text.substr(emitted));
+    out.append(p + copied, n - copied);
+    return out;
+}
+
+std::string nfc_plain(std::string_view text) {
+    Scratch s;
+    s.chars.reserve(text.size());
+    std::size_t pos = 0;
+    while (pos < text.size()) {
+        decompose_full(utf::next_utf8(text, pos), s.chars);
+    }
+    std::string out;
+    out.reserve(text.size());
+    finish(s, out);
     return out;
 }
 

@@ -46,6 +46,7 @@ INSTANTIATE_TEST_SUITE_P(
         DecodeCase{"ascii", "az", U"az", true},
         DecodeCase{"two_three_four", "\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80", U"\u00E9\u20AC\U0001F600", true},
         DecodeCase{"real_replacement_char", "\xEF\xBF\xBD", U"\uFFFD", true},
+        DecodeCase{"hangul_and_fullwidth", "\xED\x95\x9C\xED\x9F\xBF\xEF\xBC\x81", U"\uD55C\uD7FF\uFF01", true},
         DecodeCase{"stray_continuation", "\x80" "a", U"\uFFFDa", false},
         DecodeCase{"overlong_two", "\xC0\xAF", U"\uFFFD\uFFFD", false},
         DecodeCase{"overlong_three", "\xE0\x80\xAF", U"\uFFFD\uFFFD\uFFFD", false},
