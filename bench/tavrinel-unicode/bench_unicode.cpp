@@ -85,7 +85,8 @@ void BM_nfc_icu(benchmark::State& state) {
     const icu::Normalizer2* nfc = icu::Normalizer2::getNFCInstance(status);
     for (auto _ : state) {
         std::string out;
-        icu::StringByteSink<std::string> sink(&out);
+        // Reserved once for the whole output, as ours does.
+        icu::StringByteSink<std::string> sink(&out, static_cast<int32_t>(corpus().size()));
         status = U_ZERO_ERROR;
         nfc->normalizeUTF8(0, icu::StringPiece(corpus().data(), static_cast<int32_t>(corpus().size())), sink, nullptr,
                            status);

@@ -67,16 +67,18 @@ bool is_boundary(const TwoStage& behaviour, char32_t c) {
 }
 
 // One bit per BMP character the copying loop passes over: the boundary
-// characters except U+FFFD (which may stand for ill-formed input). One load
-// where the two-stage lookup needs two, and 8 KB, so it stays in the
-// first-level cache.
+// characters except U+FFFD (which may stand for ill-formed input) and the
+// surrogates (so that bytes encoding one are never taken for a character).
+// One load where the two-stage lookup needs two, and 8 KB, so it stays in
+// the first-level cache.
 using CopyableBits = std::array<std::uint64_t, 0x10000 / 64>;
 
 const CopyableBits& copyable_bmp() {
     static const CopyableBits bits = [] {
         CopyableBits out{};
         for (char32_t c = 0; c < 0x10000; ++c) {
-            if (c != utf::REPLACEMENT && is_boundary(behaviour_table(), c)) {
+            bool surrogate = c >= 0xD800 && c <= 0xDFFF;
+            if (!surrogate && c != utf::REPLACEMENT && is_boundary(behaviour_table(), c)) {
                 out[c >> 6] |= std::uint64_t{1} << (c & 63);
             }
         }
@@ -85,11 +87,83 @@ const CopyableBits& copyable_bmp() {
     return bits;
 }
 
+bool has(const CopyableBits& bmp, char32_t c) { return ((bmp[c >> 6] >> (c & 63)) & 1) != 0; }
+
 bool is_copyable(const CopyableBits& bmp, const TwoStage& behaviour, char32_t c) {
-    if (c < 0x10000) {
-        return ((bmp[c >> 6] >> (c & 63)) & 1) != 0;
+    return c < 0x10000 ? has(bmp, c) : is_boundary(behaviour, c);
+}
+
+// The length of the two- or three-byte character at `pos` when it is
+// well-formed and copyable, read straight from the bytes; 0 when it needs
+// the careful path (anything else, or too near the end to read three
+// bytes). An overlong form decodes below its range and is refused; a
+// surrogate's bit is clear.
+std::size_t copyable_length(const char* text, std::size_t pos, std::size_t n, const CopyableBits& bmp) {
+    if (n - pos < 3) {
+        return 0;
     }
-    return is_boundary(behaviour, c);
+    const auto* p = reinterpret_cast<const unsigned char*>(text + pos);
+    unsigned b0 = p[0];
+    unsigned b1 = p[1];
+    if ((b1 & 0xC0) != 0x80) {
+        return 0;
+    }
+    if (b0 - 0xC2 < 0x1E) {
+        return has(bmp, (b0 & 0x1F) << 6 | (b1 & 0x3F)) ? 2 : 0;
+    }
+    unsigned b2 = p[2];
+    if (b0 - 0xE0 < 0x10 && (b2 & 0xC0) == 0x80) {
+        char32_t c = (b0 & 0x0F) << 12 | (b1 & 0x3F) << 6 | (b2 & 0x3F);
+        return c >= 0x800 && has(bmp, c) ? 3 : 0;
+    }
+    return 0;
+}
+
+// Primary composites keyed by (first, second) in an open-addressed table:
+// a probe or two where the binary search over the records takes ten steps.
+class CompositionIndex {
+public:
+    CompositionIndex() {
+        for (const auto& comp : props_tables::COMPOSITION) {
+            std::size_t i = slot_of(comp.first, comp.second);
+            while (slots_[i].composite != 0) {
+                i = (i + 1) % SLOTS;
+            }
+            slots_[i] = comp;
+        }
+    }
+
+    std::optional<char32_t> operator()(char32_t first, char32_t second) const {
+        if (second >= 0x1161 && second <= 0x11C2) {
+            return props::compose(first, second);  // Hangul is computed
+        }
+        for (std::size_t i = slot_of(first, second);; i = (i + 1) % SLOTS) {
+            const auto& slot = slots_[i];
+            if (slot.composite == 0) {
+                return std::nullopt;
+            }
+            if (slot.first == first && slot.second == second) {
+                return slot.composite;
+            }
+        }
+    }
+
+private:
+    // A power of two over twice the record count keeps the probe runs short.
+    static constexpr int SLOT_BITS = 11;
+    static constexpr std::size_t SLOTS = std::size_t{1} << SLOT_BITS;
+    static_assert(SLOTS >= 2 * props_tables::COMPOSITION_COUNT);
+    std::array<Composition, SLOTS> slots_{};
+
+    static std::size_t slot_of(char32_t first, char32_t second) {
+        std::uint64_t key = (std::uint64_t{first} << 21) | second;
+        return static_cast<std::size_t>((key * 0x9E3779B97F4A7C15) >> (64 - SLOT_BITS));
+    }
+};
+
+const CompositionIndex& composition_index() {
+    static const CompositionIndex index;
+    return index;
 }
 
 // Reused from segment to segment, so normalizing allocates only while the
@@ -122,7 +196,8 @@ void reorder(std::u32string& chars, std::vector<std::uint8_t>& classes) {
 
 // In place: the output never outgrows what has been read, so it is written
 // over the front of the list.
-void compose(std::u32string& chars, std::vector<std::uint8_t>& classes) {
+template <class Compose>
+void compose(std::u32string& chars, std::vector<std::uint8_t>& classes, const Compose& compose_pair) {
     const TwoStage& behaviour = behaviour_table();
     std::size_t kept = 0;
     std::size_t starter = 0;
@@ -135,7 +210,7 @@ void compose(std::u32string& chars, std::vector<std::uint8_t>& classes) {
             std::uint8_t last = classes[kept - 1];
             bool blocked = !adjacent && (last == 0 || last >= cc);
             if (!blocked) {
-                if (auto composite = props::compose(chars[starter], c)) {
+                if (auto composite = compose_pair(chars[starter], c)) {
                     chars[starter] = *composite;
                     continue;
                 }
@@ -154,13 +229,14 @@ void compose(std::u32string& chars, std::vector<std::uint8_t>& classes) {
 }
 
 // Reorders and composes the decomposed characters in `s` and appends them.
-void finish(Scratch& s, std::string& out) {
+template <class Compose>
+void finish(Scratch& s, std::string& out, const Compose& compose_pair) {
     s.classes.resize(s.chars.size());
     for (std::size_t i = 0; i < s.chars.size(); ++i) {
         s.classes[i] = class_of(s.chars[i]);
     }
     reorder(s.chars, s.classes);
-    compose(s.chars, s.classes);
+    compose(s.chars, s.classes, compose_pair);
     for (char32_t c : s.chars) {
         utf::append_utf8(out, c);
     }
@@ -181,8 +257,35 @@ std::size_t normalize_segment(std::string_view text, std::size_t pos, Scratch& s
         }
         decompose_full(c, s.chars);
     }
-    finish(s, out);
+    finish(s, out, composition_index());
     return pos;
+}
+
+// The commonest segment that changes, a letter and one accent in decomposed
+// text: a starter that does not decompose and, from `second` to `end`, one
+// character `c` that does not either, with a new segment after it. All that
+// can happen is that the two compose. Returns false, writing nothing, for
+// any other segment.
+bool normalize_pair(std::string_view text, std::size_t segment, std::size_t second, std::size_t end, char32_t c,
+                    std::string& out) {
+    const TwoStage& behaviour = behaviour_table();
+    if (segment == second || c == utf::REPLACEMENT || (behaviour(c) & DECOMPOSES) != 0) {
+        return false;
+    }
+    if (std::size_t next = end; next < text.size() && !is_boundary(behaviour, utf::next_utf8(text, next))) {
+        return false;
+    }
+    std::size_t q = segment;
+    char32_t starter = utf::next_utf8(text, q);
+    if (starter >= FIRST_DECOMPOSABLE && (behaviour(starter) & DECOMPOSES) != 0) {
+        return false;
+    }
+    if (auto composite = composition_index()(starter, c)) {
+        utf::append_utf8(out, *composite);
+    } else {
+        out.append(text.substr(segment, end - segment));
+    }
+    return true;
 }
 
 // The first byte at or after `pos` that is not ASCII, or `n`; eight bytes
@@ -247,6 +350,11 @@ std::string nfc(std::string_view text) {
             segment = pos - 1;
             continue;
         }
+        if (std::size_t length = copyable_length(p, pos, n, bmp); length != 0) {
+            segment = pos;
+            pos += length;
+            continue;
+        }
         std::size_t start = pos;
         char32_t c = utf::next_utf8(text, pos);
         // An ill-formed sequence must not be copied (nor, for simplicity, a
@@ -256,7 +364,9 @@ std::string nfc(std::string_view text) {
             continue;
         }
         out.append(p + copied, segment - copied);
-        pos = normalize_segment(text, segment, scratch, out);
+        if (!normalize_pair(text, segment, start, pos, c, out)) {
+            pos = normalize_segment(text, segment, scratch, out);
+        }
         copied = segment = pos;
     }
     out.append(p + copied, n - copied);
@@ -272,7 +382,7 @@ std::string nfc_plain(std::string_view text) {
     }
     std::string out;
     out.reserve(text.size());
-    finish(s, out);
+    finish(s, out, props::compose);
     return out;
 }
 

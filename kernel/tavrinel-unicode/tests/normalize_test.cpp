@@ -173,7 +173,7 @@ TEST_P(NfcShortcutsRandom, AgreeWithThePlainAlgorithm) {
         for (int j = 0; j < length; ++j) {
             int kind = pick(rng);
             if (kind == 6) {
-                const char* bad[] = {"\xFF", "\x80", "\xCC", "\xE1\x80", "\xED\xA0\x80", "\xF0\x9F"};
+                const char* bad[] = {"\xFF", "\x80", "\xCC", "\xE1\x80", "\xED\xA0\x80", "\xF0\x9F", "\xE0\x80\xAF", "\xC1\xBF"};
                 text += bad[rng() % std::size(bad)];
                 continue;
             }
