@@ -4,6 +4,7 @@
 #include <bit>
 #include <cstdint>
 #include <cstring>
+#include <optional>
 #include <vector>
 
 #include "tavrinel-unicode/props.h"
@@ -166,20 +167,54 @@ const CompositionIndex& composition_index() {
     return index;
 }
 
+// What the copying loop and the segments look up, fetched once per text.
+struct Tables {
+    const TwoStage& behaviour = behaviour_table();
+    const TwoStage& classes = classes_table();
+    const CopyableBits& bmp = copyable_bmp();
+    const CompositionIndex& compositions = composition_index();
+
+    std::uint8_t flags_of(char32_t c) const { return c < FIRST_DECOMPOSABLE ? BOUNDARY : behaviour(c); }
+};
+
 // Reused from segment to segment, so normalizing allocates only while the
 // longest segment seen so far grows.
 struct Scratch {
     std::u32string chars;
     std::vector<std::uint8_t> classes;
+    bool decomposed = false;  // some character was replaced by its decomposition
+
+    void clear() {
+        chars.clear();
+        classes.clear();
+        decomposed = false;
+    }
 };
 
+// Appends the full decomposition of `c`, whose flags are `flags`, with the
+// classes of its characters.
+void add_decomposed(const Tables& t, Scratch& s, char32_t c, std::uint8_t flags) {
+    if ((flags & DECOMPOSES) != 0) {
+        std::size_t from = s.chars.size();
+        decompose_full(c, s.chars);
+        for (std::size_t i = from; i < s.chars.size(); ++i) {
+            s.classes.push_back(class_of(s.chars[i]));
+        }
+        s.decomposed = true;
+        return;
+    }
+    s.chars.push_back(c);
+    s.classes.push_back((flags & COMBINING) != 0 ? t.classes(c) : 0);
+}
+
 // Stable sort of every run of non-zero classes; runs are short, so an
-// insertion sort.
-void reorder(std::u32string& chars, std::vector<std::uint8_t>& classes) {
+// insertion sort. Returns whether anything moved.
+bool reorder(std::u32string& chars, std::vector<std::uint8_t>& classes) {
+    bool moved = false;
     std::size_t n = chars.size();
     for (std::size_t i = 1; i < n; ++i) {
         std::uint8_t cc = classes[i];
-        if (cc == 0) {
+        if (cc == 0 || classes[i - 1] <= cc) {
             continue;
         }
         char32_t c = chars[i];
@@ -191,14 +226,16 @@ void reorder(std::u32string& chars, std::vector<std::uint8_t>& classes) {
         }
         chars[j] = c;
         classes[j] = cc;
+        moved = true;
     }
+    return moved;
 }
 
 // In place: the output never outgrows what has been read, so it is written
-// over the front of the list.
+// over the front of the list. Returns whether anything composed.
 template <class Compose>
-void compose(std::u32string& chars, std::vector<std::uint8_t>& classes, const Compose& compose_pair) {
-    const TwoStage& behaviour = behaviour_table();
+bool compose(const TwoStage& behaviour, std::u32string& chars, std::vector<std::uint8_t>& classes,
+             const Compose& compose_pair) {
     std::size_t kept = 0;
     std::size_t starter = 0;
     bool have_starter = false;
@@ -224,40 +261,45 @@ void compose(std::u32string& chars, std::vector<std::uint8_t>& classes, const Co
         }
         ++kept;
     }
+    bool composed = kept != chars.size();
     chars.resize(kept);
     classes.resize(kept);
+    return composed;
 }
 
-// Reorders and composes the decomposed characters in `s` and appends them.
-template <class Compose>
-void finish(Scratch& s, std::string& out, const Compose& compose_pair) {
-    s.classes.resize(s.chars.size());
-    for (std::size_t i = 0; i < s.chars.size(); ++i) {
-        s.classes[i] = class_of(s.chars[i]);
-    }
-    reorder(s.chars, s.classes);
-    compose(s.chars, s.classes, compose_pair);
-    for (char32_t c : s.chars) {
+void append_all_utf8(const std::u32string& chars, std::string& out) {
+    for (char32_t c : chars) {
         utf::append_utf8(out, c);
     }
 }
 
-// The segment starting at `pos` runs to the next boundary character; returns
-// where it ends.
-std::size_t normalize_segment(std::string_view text, std::size_t pos, Scratch& s, std::string& out) {
-    const TwoStage& behaviour = behaviour_table();
-    s.chars.clear();
-    decompose_full(utf::next_utf8(text, pos), s.chars);
+// The segment starting at `begin` runs to the next boundary character;
+// returns where it ends. A segment the algorithm leaves as it is (marks
+// already in order that compose with nothing) is copied.
+std::size_t normalize_segment(const Tables& t, std::string_view text, std::size_t begin, Scratch& s,
+                              std::string& out) {
+    s.clear();
+    std::size_t pos = begin;
+    char32_t first = utf::next_utf8(text, pos);
+    bool replaced = first == utf::REPLACEMENT;  // maybe ill-formed input, which is never copied
+    add_decomposed(t, s, first, t.flags_of(first));
     while (pos < text.size()) {
         std::size_t start = pos;
         char32_t c = utf::next_utf8(text, pos);
-        if (is_boundary(behaviour, c)) {
+        std::uint8_t flags = t.flags_of(c);
+        if ((flags & BOUNDARY) != 0) {
             pos = start;
             break;
         }
-        decompose_full(c, s.chars);
+        add_decomposed(t, s, c, flags);
     }
-    finish(s, out, composition_index());
+    bool moved = reorder(s.chars, s.classes);
+    bool composed = compose(t.behaviour, s.chars, s.classes, t.compositions);
+    if (replaced || s.decomposed || moved || composed) {
+        append_all_utf8(s.chars, out);
+    } else {
+        out.append(text.substr(begin, pos - begin));
+    }
     return pos;
 }
 
@@ -266,21 +308,20 @@ std::size_t normalize_segment(std::string_view text, std::size_t pos, Scratch& s
 // character `c` that does not either, with a new segment after it. All that
 // can happen is that the two compose. Returns false, writing nothing, for
 // any other segment.
-bool normalize_pair(std::string_view text, std::size_t segment, std::size_t second, std::size_t end, char32_t c,
-                    std::string& out) {
-    const TwoStage& behaviour = behaviour_table();
-    if (segment == second || c == utf::REPLACEMENT || (behaviour(c) & DECOMPOSES) != 0) {
+bool normalize_pair(const Tables& t, std::string_view text, std::size_t segment, std::size_t second,
+                    std::size_t end, char32_t c, std::string& out) {
+    if (segment == second || c == utf::REPLACEMENT || (t.flags_of(c) & DECOMPOSES) != 0) {
         return false;
     }
-    if (std::size_t next = end; next < text.size() && !is_boundary(behaviour, utf::next_utf8(text, next))) {
+    if (std::size_t next = end; next < text.size() && (t.flags_of(utf::next_utf8(text, next)) & BOUNDARY) == 0) {
         return false;
     }
     std::size_t q = segment;
     char32_t starter = utf::next_utf8(text, q);
-    if (starter >= FIRST_DECOMPOSABLE && (behaviour(starter) & DECOMPOSES) != 0) {
+    if ((t.flags_of(starter) & DECOMPOSES) != 0) {
         return false;
     }
-    if (auto composite = composition_index()(starter, c)) {
+    if (auto composite = t.compositions(starter, c)) {
         utf::append_utf8(out, *composite);
     } else {
         out.append(text.substr(segment, end - segment));
@@ -334,8 +375,7 @@ void decompose_full(char32_t c, std::u32string& out) {
 // segment alone goes through the algorithm, and copying resumes after it; so
 // the output is what normalizing the whole text at once gives.
 std::string nfc(std::string_view text) {
-    const TwoStage& behaviour = behaviour_table();
-    const CopyableBits& bmp = copyable_bmp();
+    const Tables t;
     const char* p = text.data();
     const std::size_t n = text.size();
     std::string out;
@@ -346,11 +386,18 @@ std::string nfc(std::string_view text) {
     std::size_t pos = 0;
     while (pos < n) {
         if (static_cast<unsigned char>(p[pos]) < 0x80) {
-            pos = skip_ascii(p, pos + 1, n);
+            // A lone ASCII byte, the space between words of other scripts,
+            // is stepped over without the word-wise search, whose end
+            // position waits on a load.
+            if (n - pos < 2 || static_cast<unsigned char>(p[pos + 1]) >= 0x80) {
+                segment = pos++;
+                continue;
+            }
+            pos = skip_ascii(p, pos + 2, n);
             segment = pos - 1;
             continue;
         }
-        if (std::size_t length = copyable_length(p, pos, n, bmp); length != 0) {
+        if (std::size_t length = copyable_length(p, pos, n, t.bmp); length != 0) {
             segment = pos;
             pos += length;
             continue;
@@ -359,13 +406,13 @@ std::string nfc(std::string_view text) {
         char32_t c = utf::next_utf8(text, pos);
         // An ill-formed sequence must not be copied (nor, for simplicity, a
         // real U+FFFD, which the algorithm writes back unchanged).
-        if (is_copyable(bmp, behaviour, c)) {
+        if (is_copyable(t.bmp, t.behaviour, c)) {
             segment = start;
             continue;
         }
         out.append(p + copied, segment - copied);
-        if (!normalize_pair(text, segment, start, pos, c, out)) {
-            pos = normalize_segment(text, segment, scratch, out);
+        if (!normalize_pair(t, text, segment, start, pos, c, out)) {
+            pos = normalize_segment(t, text, segment, scratch, out);
         }
         copied = segment = pos;
     }
@@ -380,9 +427,15 @@ std::string nfc_plain(std::string_view text) {
     while (pos < text.size()) {
         decompose_full(utf::next_utf8(text, pos), s.chars);
     }
+    s.classes.reserve(s.chars.size());
+    for (char32_t c : s.chars) {
+        s.classes.push_back(class_of(c));
+    }
+    reorder(s.chars, s.classes);
+    compose(behaviour_table(), s.chars, s.classes, props::compose);
     std::string out;
     out.reserve(text.size());
-    finish(s, out, props::compose);
+    append_all_utf8(s.chars, out);
     return out;
 }
 
