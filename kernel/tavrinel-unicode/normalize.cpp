@@ -94,30 +94,36 @@ bool is_copyable(const CopyableBits& bmp, const TwoStage& behaviour, char32_t c)
     return c < 0x10000 ? has(bmp, c) : is_boundary(behaviour, c);
 }
 
-// The length of the two- or three-byte character at `pos` when it is
-// well-formed and copyable, read straight from the bytes; 0 when it needs
-// the careful path (anything else, or too near the end to read three
-// bytes). An overlong form decodes below its range and is refused; a
-// surrogate's bit is clear.
-std::size_t copyable_length(const char* text, std::size_t pos, std::size_t n, const CopyableBits& bmp) {
-    if (n - pos < 3) {
-        return 0;
-    }
+// Whether the two-byte character at `pos` is well-formed and copyable, read
+// straight from the bytes (C0 and C1, which would start overlong forms, are
+// not leads here).
+bool copyable_two_byte(const char* text, std::size_t pos, std::size_t n, const CopyableBits& bmp) {
     const auto* p = reinterpret_cast<const unsigned char*>(text + pos);
-    unsigned b0 = p[0];
-    unsigned b1 = p[1];
-    if ((b1 & 0xC0) != 0x80) {
-        return 0;
-    }
-    if (b0 - 0xC2 < 0x1E) {
-        return has(bmp, (b0 & 0x1F) << 6 | (b1 & 0x3F)) ? 2 : 0;
-    }
-    unsigned b2 = p[2];
-    if (b0 - 0xE0 < 0x10 && (b2 & 0xC0) == 0x80) {
+    return n - pos >= 2 && p[0] - 0xC2u < 0x1Eu && (p[1] & 0xC0) == 0x80 &&
+           has(bmp, (p[0] & 0x1F) << 6 | (p[1] & 0x3F));
+}
+
+// Passes a run of well-formed, copyable three-byte characters (CJK, kana,
+// Hangul, most Indic scripts: text in those scripts is made of little
+// else), read straight from the bytes; returns where the run ends, `pos`
+// itself when the character there is not one. An overlong form decodes
+// below U+0800 and is refused; a surrogate's bit is clear.
+std::size_t skip_three_byte_run(const char* text, std::size_t pos, std::size_t n, const CopyableBits& bmp) {
+    const auto* p = reinterpret_cast<const unsigned char*>(text);
+    while (n - pos >= 3) {
+        unsigned b0 = p[pos];
+        unsigned b1 = p[pos + 1];
+        unsigned b2 = p[pos + 2];
+        if ((b0 & 0xF0) != 0xE0 || (((b1 ^ 0x80) | (b2 ^ 0x80)) & 0xC0) != 0) {
+            break;
+        }
         char32_t c = (b0 & 0x0F) << 12 | (b1 & 0x3F) << 6 | (b2 & 0x3F);
-        return c >= 0x800 && has(bmp, c) ? 3 : 0;
+        if (c < 0x800 || !has(bmp, c)) {
+            break;
+        }
+        pos += 3;
     }
-    return 0;
+    return pos;
 }
 
 // Primary composites keyed by (first, second) in an open-addressed table:
@@ -397,9 +403,15 @@ std::string nfc(std::string_view text) {
             segment = pos - 1;
             continue;
         }
-        if (std::size_t length = copyable_length(p, pos, n, t.bmp); length != 0) {
+        if ((static_cast<unsigned char>(p[pos]) & 0xF0) == 0xE0) {
+            if (std::size_t end = skip_three_byte_run(p, pos, n, t.bmp); end != pos) {
+                segment = end - 3;
+                pos = end;
+                continue;
+            }
+        } else if (copyable_two_byte(p, pos, n, t.bmp)) {
             segment = pos;
-            pos += length;
+            pos += 2;
             continue;
         }
         std::size_t start = pos;
