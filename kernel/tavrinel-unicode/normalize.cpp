@@ -94,13 +94,22 @@ bool is_copyable(const CopyableBits& bmp, const TwoStage& behaviour, char32_t c)
     return c < 0x10000 ? has(bmp, c) : is_boundary(behaviour, c);
 }
 
-// Whether the two-byte character at `pos` is well-formed and copyable, read
-// straight from the bytes (C0 and C1, which would start overlong forms, are
-// not leads here).
-bool copyable_two_byte(const char* text, std::size_t pos, std::size_t n, const CopyableBits& bmp) {
-    const auto* p = reinterpret_cast<const unsigned char*>(text + pos);
-    return n - pos >= 2 && p[0] - 0xC2u < 0x1Eu && (p[1] & 0xC0) == 0x80 &&
-           has(bmp, (p[0] & 0x1F) << 6 | (p[1] & 0x3F));
+// Passes a run of well-formed, copyable two-byte characters (Latin
+// letters with accents, Greek, Cyrillic, Hebrew, Arabic), read straight from
+// the bytes; returns where the run ends, `pos` itself when the character
+// there is not one. C0 and C1, which would start overlong forms, are not
+// leads here.
+std::size_t skip_two_byte_run(const char* text, std::size_t pos, std::size_t n, const CopyableBits& bmp) {
+    const auto* p = reinterpret_cast<const unsigned char*>(text);
+    while (n - pos >= 2) {
+        unsigned b0 = p[pos];
+        unsigned b1 = p[pos + 1];
+        if (b0 - 0xC2 >= 0x1E || (b1 & 0xC0) != 0x80 || !has(bmp, (b0 & 0x1F) << 6 | (b1 & 0x3F))) {
+            break;
+        }
+        pos += 2;
+    }
+    return pos;
 }
 
 // Passes a run of well-formed, copyable three-byte characters (CJK, kana,
@@ -409,9 +418,9 @@ std::string nfc(std::string_view text) {
                 pos = end;
                 continue;
             }
-        } else if (copyable_two_byte(p, pos, n, t.bmp)) {
-            segment = pos;
-            pos += 2;
+        } else if (std::size_t end = skip_two_byte_run(p, pos, n, t.bmp); end != pos) {
+            segment = end - 2;
+            pos = end;
             continue;
         }
         std::size_t start = pos;
