@@ -188,6 +188,13 @@ struct Tables {
     const TwoStage& classes = classes_table();
     const CopyableBits& bmp = copyable_bmp();
     const CompositionIndex& compositions = composition_index();
+    // Every character below U+0300 is copyable, as the Latin skip assumes.
+    const bool latin_copyable = [this] {
+        for (char32_t c = 0x80; c < 0x300; ++c) {
+            if (!has(bmp, c)) return false;
+        }
+        return true;
+    }();
 
     std::uint8_t flags_of(char32_t c) const { return c < FIRST_DECOMPOSABLE ? BOUNDARY : behaviour(c); }
 };
@@ -344,21 +351,40 @@ bool normalize_pair(const Tables& t, std::string_view text, std::size_t segment,
     return true;
 }
 
-// The first byte at or after `pos` that is not ASCII, or `n`; eight bytes
-// at a time.
-std::size_t skip_ascii(const char* p, std::size_t pos, std::size_t n) {
-    constexpr std::uint64_t HIGH_BITS = 0x8080808080808080;
-    while (pos + 8 <= n) {
+// Passes ASCII and, when `latin` is set, well-formed two-byte characters
+// below U+0300 (leads C2 to CB), eight bytes at a time: Latin text with
+// accented letters here and there goes through without a stop per letter.
+// Stops before the first eight bytes holding anything else, after their
+// leading ASCII; always returns a character start.
+std::size_t skip_latin(const char* p, std::size_t pos, std::size_t n, bool latin) {
+    constexpr std::uint64_t HIGH = 0x8080808080808080;
+    constexpr std::uint64_t LOW = 0x7F7F7F7F7F7F7F7F;
+    constexpr std::uint64_t LAST = std::uint64_t{0x80} << 56;
+    while (n - pos >= 8) {
         std::uint64_t word;
         std::memcpy(&word, p + pos, 8);
-        if (std::uint64_t high = word & HIGH_BITS; high != 0) {
-            if constexpr (std::endian::native == std::endian::little) {
-                return pos + std::countr_zero(high) / 8;
-            } else {
-                return pos + std::countl_zero(high) / 8;
-            }
+        if constexpr (std::endian::native == std::endian::big) {
+            word = std::byteswap(word);  // first byte lowest, as below
         }
-        pos += 8;
+        std::uint64_t high = word & HIGH;
+        if (high == 0) {
+            pos += 8;
+            continue;
+        }
+        // Per byte, in its top bit: a lead (11xxxxxx), a continuation, a
+        // byte from 0xCC up, a lead below 0xC2 (an overlong form). The sums
+        // stay within each byte.
+        std::uint64_t lead = (word << 1) & high;
+        std::uint64_t continuation = high & ~lead;
+        std::uint64_t from_cc = ((word & LOW) + 0x3434343434343434) & high;
+        std::uint64_t overlong = ~((word & LOW) + 0x3E3E3E3E3E3E3E3E) & lead;
+        // Each lead must be followed by one continuation and each continuation
+        // preceded by a lead; a lead in the last byte shifts out and is left
+        // for the next step, which starts on it.
+        if (!latin || (from_cc | overlong) != 0 || continuation != lead << 8) {
+            return pos + static_cast<std::size_t>(std::countr_zero(high)) / 8;
+        }
+        pos += (lead & LAST) != 0 ? 7 : 8;
     }
     while (pos < n && static_cast<unsigned char>(p[pos]) < 0x80) {
         ++pos;
@@ -408,8 +434,9 @@ std::string nfc(std::string_view text) {
                 segment = pos++;
                 continue;
             }
-            pos = skip_ascii(p, pos + 2, n);
-            segment = pos - 1;
+            pos = skip_latin(p, pos + 2, n, t.latin_copyable);
+            // the last character passed is ASCII or a two-byte one
+            segment = (static_cast<unsigned char>(p[pos - 1]) & 0xC0) == 0x80 ? pos - 2 : pos - 1;
             continue;
         }
         if ((static_cast<unsigned char>(p[pos]) & 0xF0) == 0xE0) {

@@ -112,6 +112,33 @@ TEST(NfcShortcuts, AgreeWithThePlainAlgorithmOnNormalizationTest) {
     }
 }
 
+// The copying loop reads ASCII and Latin letters eight bytes at a time; each
+// piece lands at every offset of those eight bytes and across their edge.
+TEST(NfcShortcuts, AgreeWithThePlainAlgorithmAtEveryOffsetInLatinText) {
+    const char* pieces[] = {
+        "\xC3\xA9",          // é, copied
+        "e\xCC\x81",         // e and a combining acute, composed
+        "\xC3\xA9\xCC\xA3",  // é and a dot below, reordered and composed
+        "\xCB\xBF",          // U+02FF, the last character below the combining marks
+        "\xCC\x80",          // U+0300 on its own after ASCII
+        "\xE2\x80\x9C",      // a three-byte character
+        "\xC3",              // a lead byte with nothing after it
+        "\xC3\xC3\xA9",      // a lead byte followed by another character
+        "\x80",              // a stray continuation byte
+        "\xC1\xBF",          // an overlong form
+        "\xC3\xA9\xC3",      // a letter, then a lead byte at the end of the text
+    };
+    for (const char* piece : pieces) {
+        for (int before = 0; before <= 17; ++before) {
+            for (int after = 0; after <= 9; after += 9) {
+                std::string text = std::string(before, 'a') + piece + std::string(after, 'b');
+                ASSERT_EQ(differs_from_plain(text), "");
+                ASSERT_EQ(differs_from_plain(text + piece + text), "");
+            }
+        }
+    }
+}
+
 // Characters drawn from the tables: every one that has a class, decomposes,
 // or is either side of a composition, so the random text is dense with what
 // the shortcuts must get right.
@@ -173,7 +200,7 @@ TEST_P(NfcShortcutsRandom, AgreeWithThePlainAlgorithm) {
         for (int j = 0; j < length; ++j) {
             int kind = pick(rng);
             if (kind == 6) {
-                const char* bad[] = {"\xFF", "\x80", "\xCC", "\xE1\x80", "\xED\xA0\x80", "\xF0\x9F", "\xE0\x80\xAF", "\xC1\xBF"};
+                const char* bad[] = {"\xFF", "\x80", "\xCC", "\xE1\x80", "\xED\xA0\x80", "\xF0\x9F", "\xE0\x80\xAF", "\xC1\xBF", "\xC3"};
                 text += bad[rng() % std::size(bad)];
                 continue;
             }
@@ -191,6 +218,7 @@ INSTANTIATE_TEST_SUITE_P(
                       RandomMix{"composes_backward", 2, 1, 4, 4, 1, 1, 0},
                       RandomMix{"mostly_plain", 1, 1, 1, 1, 1, 10, 0},
                       RandomMix{"ill_formed_bytes", 3, 1, 2, 2, 1, 2, 2},
+                      RandomMix{"plain_with_ill_formed_bytes", 0, 0, 0, 0, 0, 12, 1},
                       RandomMix{"everything", 1, 1, 1, 1, 1, 1, 1}),
     [](const auto& info) { return std::string(info.param.name); });
 
