@@ -94,6 +94,19 @@ bool is_copyable(const CopyableBits& bmp, const TwoStage& behaviour, char32_t c)
     return c < 0x10000 ? has(bmp, c) : is_boundary(behaviour, c);
 }
 
+// Whether every character below U+0300 is copyable, as the eight-byte
+// Latin skip assumes; it is in the data, but the skip asks rather than
+// relies on it.
+bool below_combining_copyable() {
+    static const bool all = [] {
+        for (char32_t c = 0; c < FIRST_COMBINING; ++c) {
+            if (!has(copyable_bmp(), c)) return false;
+        }
+        return true;
+    }();
+    return all;
+}
+
 // Passes a run of well-formed, copyable two-byte characters (Latin
 // letters with accents, Greek, Cyrillic, Hebrew, Arabic), read straight from
 // the bytes; returns where the run ends, `pos` itself when the character
@@ -188,13 +201,7 @@ struct Tables {
     const TwoStage& classes = classes_table();
     const CopyableBits& bmp = copyable_bmp();
     const CompositionIndex& compositions = composition_index();
-    // Every character below U+0300 is copyable, as the Latin skip assumes.
-    const bool latin_copyable = [this] {
-        for (char32_t c = 0x80; c < 0x300; ++c) {
-            if (!has(bmp, c)) return false;
-        }
-        return true;
-    }();
+    const bool latin_copyable = below_combining_copyable();
 
     std::uint8_t flags_of(char32_t c) const { return c < FIRST_DECOMPOSABLE ? BOUNDARY : behaviour(c); }
 };
