@@ -50,8 +50,10 @@ private:
 static constexpr uint32_t max_rows = 1'048'576;
 static constexpr uint32_t max_cols = 16'384;
 
-// One row or column coordinate, 0-based, with its "$" flag.
-struct Coord {
+// One row or column coordinate, 0-based, with its "$" flag. Packed: a
+// reference holds four, and five bytes each instead of eight keep every tree
+// node a size class smaller.
+struct [[gnu::packed]] Coord {
     uint32_t index = 0;
     bool absolute = false;
     friend bool operator==(const Coord&, const Coord&) = default;

@@ -170,9 +170,10 @@ void Coord::put(Bytes& out) const {
 }
 
 Result<Coord> Coord::take(Reader& r) {
-    Coord c;
-    WIRE_TRY(tavrinel_wire::take_all(r, c.index, c.absolute));
-    return c;
+    uint32_t index = 0;
+    bool absolute = false;
+    WIRE_TRY(tavrinel_wire::take_all(r, index, absolute));
+    return Coord{index, absolute};
 }
 
 void SheetRef::put(Bytes& out) const {

@@ -17,7 +17,7 @@ using tavrinel_calc::value::Value;
 inline std::pair<std::uint32_t, std::uint32_t> at(std::string_view a1) {
     auto c = tavrinel_calc::ast::parse_cell(a1);
     if (!c) throw std::runtime_error("bad address in test");
-    return {c->row.index, c->col.index};
+    return {std::uint32_t(c->row.index), std::uint32_t(c->col.index)};
 }
 
 // Renders a value as a test expectation: numbers in General form, texts
