@@ -7,6 +7,7 @@
 #include <optional>
 
 #include "tavrinel-calc/address.h"
+#include "tavrinel-calc/text_pool.h"
 #include "tavrinel-unicode/casing.h"
 #include "tavrinel-unicode/props.h"
 #include "tavrinel-unicode/utf.h"
@@ -583,11 +584,13 @@ SheetRef sheet_of(const Lexeme& l, std::string_view text) {
     if (!(l.flag & 1)) {
         if (body[0] == '[') {
             size_t close = body.find(']');
-            sheet.v = SheetRef::External{SharedText(body.substr(1, close - 1)), SharedText(body.substr(close + 1))};
+            sheet.v = SheetRef::External{text_pool::shared(body.substr(1, close - 1)),
+                                         text_pool::shared(body.substr(close + 1))};
         } else if (size_t colon = body.find(':'); colon != std::string_view::npos) {
-            sheet.v = SheetRef::Span{SharedText(body.substr(0, colon)), SharedText(body.substr(colon + 1))};
+            sheet.v = SheetRef::Span{text_pool::shared(body.substr(0, colon)),
+                                     text_pool::shared(body.substr(colon + 1))};
         } else {
-            sheet.v = SheetRef::Named{SharedText(body)};
+            sheet.v = SheetRef::Named{text_pool::shared(body)};
         }
         return sheet;
     }
@@ -596,11 +599,13 @@ SheetRef sheet_of(const Lexeme& l, std::string_view text) {
     if (l.flag & 2) body = undone = undouble(body, '\'');
     size_t close = body.find(']');
     if (!body.empty() && body[0] == '[' && close != std::string_view::npos) {
-        sheet.v = SheetRef::External{SharedText(body.substr(1, close - 1)), SharedText(body.substr(close + 1))};
+        sheet.v = SheetRef::External{text_pool::shared(body.substr(1, close - 1)),
+                                     text_pool::shared(body.substr(close + 1))};
     } else if (size_t colon = body.find(':'); colon != std::string_view::npos) {
-        sheet.v = SheetRef::Span{SharedText(body.substr(0, colon)), SharedText(body.substr(colon + 1))};
+        sheet.v = SheetRef::Span{text_pool::shared(body.substr(0, colon)),
+                                 text_pool::shared(body.substr(colon + 1))};
     } else {
-        sheet.v = SheetRef::Named{SharedText(body)};
+        sheet.v = SheetRef::Named{text_pool::shared(body)};
     }
     return sheet;
 }

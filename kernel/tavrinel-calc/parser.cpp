@@ -6,6 +6,7 @@
 
 #include "tavrinel-calc/functions.h"
 #include "tavrinel-calc/print.h"
+#include "tavrinel-calc/text_pool.h"
 #include "tavrinel-calc/value.h"
 
 namespace tavrinel_calc::parser {
@@ -294,7 +295,12 @@ bool Parser::prefix(Expr& out, uint32_t& depth) {
     depth = 0;
     switch (tok.kind) {
         case TokKind::Number: out.node.emplace<Expr::Number>(Expr::Number{tok.number}); return true;
-        case TokKind::Text: out.node.emplace<Expr::Text>(Expr::Text{SharedText(lexer::text_of(tok, s_))}); return true;
+        case TokKind::Text: {
+            std::string_view body = source(tok).substr(1, tok.len - 2);
+            SharedText t = tok.flag ? text_pool::shared(lexer::text_of(tok, s_)) : text_pool::shared(body);
+            out.node.emplace<Expr::Text>(Expr::Text{std::move(t)});
+            return true;
+        }
         case TokKind::Bool: out.node.emplace<Expr::Bool>(Expr::Bool{tok.flag != 0}); return true;
         case TokKind::Error:
             out.node.emplace<Expr::Error>(Expr::Error{static_cast<value::ErrorKind>(tok.flag)});
@@ -310,9 +316,11 @@ bool Parser::prefix(Expr& out, uint32_t& depth) {
             return true;
         case TokKind::SheetPrefix: return sheet_item(tok, out, depth);
         case TokKind::Name:
-            out.node.emplace<Expr::Name>(Expr::Name{{}, SharedText(strip_param_prefix(source(tok)))});
+            out.node.emplace<Expr::Name>(Expr::Name{{}, text_pool::shared(strip_param_prefix(source(tok)))});
             return true;
-        case TokKind::TableRef: out.node.emplace<Expr::TableRef>(Expr::TableRef{SharedText(source(tok))}); return true;
+        case TokKind::TableRef:
+            out.node.emplace<Expr::TableRef>(Expr::TableRef{text_pool::shared(source(tok))});
+            return true;
         case TokKind::Func: {
             std::vector<Expr> list;
             uint32_t deepest = 0;
@@ -357,7 +365,7 @@ bool Parser::sheet_item(const Lexeme& p, Expr& out, uint32_t& depth) {
         case TokKind::Name:
             ++i_;
             out.node.emplace<Expr::Name>(
-                Expr::Name{lexer::sheet_of(p, s_), SharedText(strip_param_prefix(source(tok)))});
+                Expr::Name{lexer::sheet_of(p, s_), text_pool::shared(strip_param_prefix(source(tok)))});
             return true;
         case TokKind::Func: {
             ++i_;
