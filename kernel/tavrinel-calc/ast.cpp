@@ -3,8 +3,10 @@
 #include "tavrinel-calc/value.h"
 
 #include <bit>
+#include <type_traits>
 #include <cstring>
 #include <utility>
+#include <variant>
 
 namespace tavrinel_calc::ast {
 
@@ -38,7 +40,15 @@ bool same_box(const Box& a, const Box& b) {
 
 }  // namespace
 
+// The nodes that may have children sit together in the variant, so one
+// range check spares every leaf the visit.
+static_assert(std::is_same_v<std::variant_alternative_t<8, Expr::Node>, Expr::Call> &&
+              std::is_same_v<std::variant_alternative_t<15, Expr::Node>, Expr::Paren>);
+constexpr size_t first_branch_tag = 8;
+constexpr size_t last_branch_tag = 15;
+
 bool Expr::has_children() const {
+    if (node.index() < first_branch_tag || node.index() > last_branch_tag) return false;
     return std::visit(Overload{
         [](const Call& c) { return !c.args.empty(); },
         [](const Apply& a) { return bool(a.callee) || !a.args.empty(); },

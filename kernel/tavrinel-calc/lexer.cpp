@@ -111,6 +111,39 @@ constexpr auto ascii_word_class = [] {
     return t;
 }();
 
+// What the first byte of a token says about it: one table look-up picks
+// the reading instead of a chain of tests.
+enum class Lead : uint8_t {
+    Other, White, Quote, Apostrophe, Hash, Dollar, Bracket, Dot, LParen, RParen, LBrace, RBrace,
+    Comma, Semicolon, Op, Less, Greater, Digit, Letter, NonAscii,
+};
+
+constexpr auto lead_class = [] {
+    std::array<Lead, 256> t{};
+    for (int c = 0x09; c <= 0x0D; ++c) t[c] = Lead::White;
+    t[' '] = Lead::White;
+    t['"'] = Lead::Quote;
+    t['\''] = Lead::Apostrophe;
+    t['#'] = Lead::Hash;
+    t['$'] = Lead::Dollar;
+    t['['] = Lead::Bracket;
+    t['.'] = Lead::Dot;
+    t['('] = Lead::LParen;
+    t[')'] = Lead::RParen;
+    t['{'] = Lead::LBrace;
+    t['}'] = Lead::RBrace;
+    t[','] = Lead::Comma;
+    t[';'] = Lead::Semicolon;
+    for (char c : std::string_view("+-*/^&%:@=")) t[static_cast<unsigned char>(c)] = Lead::Op;
+    t['<'] = Lead::Less;
+    t['>'] = Lead::Greater;
+    for (int c = '0'; c <= '9'; ++c) t[c] = Lead::Digit;
+    for (int c = 'A'; c <= 'Z'; ++c) t[c] = t[c | 0x20] = Lead::Letter;
+    t['_'] = t['\\'] = Lead::Letter;
+    for (int c = 0x80; c < 0x100; ++c) t[c] = Lead::NonAscii;
+    return t;
+}();
+
 // Quoted text with each doubled mark `q` made single.
 std::string undouble(std::string_view body, char q) {
     std::string out;
@@ -124,7 +157,9 @@ std::string undouble(std::string_view body, char q) {
 
 class Lexer {
 public:
-    Lexer(std::string_view text, std::vector<Lexeme>& out) : s_(text), out_(out) {}
+    // `plain`: without the one-pass reading of cell addresses, the reference it
+    // is tested against.
+    Lexer(std::string_view text, std::vector<Lexeme>& out, bool plain) : s_(text), out_(out), plain_(plain) {}
 
     std::expected<void, ParseError> run() {
         while (pos_ < s_.size()) {
@@ -140,6 +175,7 @@ private:
 
     std::string_view s_;
     std::vector<Lexeme>& out_;
+    bool plain_;
     size_t pos_ = 0;
     uint32_t open_[counted_depth];
     size_t depth_ = 0;
@@ -191,13 +227,17 @@ private:
         return tavrinel_unicode::props::is_white_space(char_at(at, end));
     }
 
-    // End of the run of word (or sheet-word) characters starting at `at`.
-    size_t word_end(size_t at, bool allow_dollar) const {
+    // End of the run of word (or sheet-word) characters starting at `at`;
+    // `dollar` tells whether the run holds a "$".
+    size_t word_end(size_t at, bool allow_dollar, bool* dollar = nullptr) const {
         const uint8_t accept = allow_dollar ? (sheet_word_byte | dollar_byte) : sheet_word_byte;
+        uint8_t seen = 0;
         while (at < s_.size()) {
             unsigned char c = static_cast<unsigned char>(s_[at]);
             if (c < 0x80) {
-                if (!(ascii_word_class[c] & accept)) break;
+                uint8_t cls = ascii_word_class[c] & accept;
+                if (!cls) break;
+                seen |= cls;
                 ++at;
             } else {
                 size_t e;
@@ -206,6 +246,7 @@ private:
                 at = e;
             }
         }
+        if (dollar) *dollar = seen & dollar_byte;
         return at;
     }
 
@@ -222,7 +263,9 @@ private:
         pos_ = at + len;
     }
 
-    bool next();
+    // Inlined into the loop of run(): one call per token is a large share of lexing.
+    [[gnu::always_inline]] inline bool next();
+    void spaces(size_t start);
     bool string_literal();
     bool quoted_sheet();
     void error_or_spill();
@@ -230,62 +273,71 @@ private:
     bool number();
     bool row_range();
     bool word();
+    bool cell_word();
     std::optional<size_t> brackets_len(size_t at) const;
     // The offset just after the closing mark, and whether a doubled mark was seen.
     std::optional<std::pair<size_t, bool>> quoted(size_t at, char q) const;
 };
 
-bool Lexer::next() {
+inline bool Lexer::next() {
     size_t start = pos_;
-    size_t e;
-    if (white_at(pos_, &e)) {
-        pos_ = e;
-        while (pos_ < s_.size() && white_at(pos_, &e)) pos_ = e;
-        push(TokKind::Space, start, pos_ - start);
-        return true;
-    }
-    char c = s_[pos_];
-    switch (c) {
-        case '"': return string_literal();
-        case '\'': return quoted_sheet();
-        case '#': error_or_spill(); return true;
-        case '$':
+    switch (lead_class[static_cast<unsigned char>(s_[pos_])]) {
+        case Lead::White: spaces(start); return true;
+        case Lead::Quote: return string_literal();
+        case Lead::Apostrophe: return quoted_sheet();
+        case Lead::Hash: error_or_spill(); return true;
+        case Lead::Dollar:
             if (pos_ + 1 < s_.size() && is_digit(s_[pos_ + 1])) {
                 if (!row_range()) return fail(start, msg::bad_reference);
                 return true;
             }
             return word();
-        case '[': return bracket();
-        case '.':
+        case Lead::Bracket: return bracket();
+        case Lead::Dot:
             if (pos_ + 1 < s_.size() && is_digit(s_[pos_ + 1])) return number();
             return fail(start, msg::unexpected_char);
-        case '(': open_list(TokKind::LParen); return true;
-        case ')': close_list(TokKind::RParen); return true;
-        case '{': open_list(TokKind::LBrace); return true;
-        case '}': close_list(TokKind::RBrace); return true;
-        case ',': comma(); return true;
-        case ';': push(TokKind::Semicolon, start, 1), ++pos_; return true;
-        case '+': case '-': case '*': case '/': case '^': case '&': case '%': case ':': case '@': case '=':
-            push_op(start, 1);
-            return true;
-        case '<': {
+        case Lead::LParen: open_list(TokKind::LParen); return true;
+        case Lead::RParen: close_list(TokKind::RParen); return true;
+        case Lead::LBrace: open_list(TokKind::LBrace); return true;
+        case Lead::RBrace: close_list(TokKind::RBrace); return true;
+        case Lead::Comma: comma(); return true;
+        case Lead::Semicolon: push(TokKind::Semicolon, start, 1), ++pos_; return true;
+        case Lead::Op: push_op(start, 1); return true;
+        case Lead::Less: {
             bool two = pos_ + 1 < s_.size() && (s_[pos_ + 1] == '=' || s_[pos_ + 1] == '>');
             push_op(start, two ? 2 : 1);
             return true;
         }
-        case '>': {
+        case Lead::Greater: {
             bool two = pos_ + 1 < s_.size() && s_[pos_ + 1] == '=';
             push_op(start, two ? 2 : 1);
             return true;
         }
-        default: break;
+        case Lead::Digit:
+            if (row_range()) return true;
+            return number();
+        case Lead::Letter: return word();
+        case Lead::NonAscii: {
+            char32_t c = char_at(pos_);
+            if (tavrinel_unicode::props::is_white_space(c)) {
+                spaces(start);
+                return true;
+            }
+            if (is_name_start(c)) return word();
+            return fail(start, msg::unexpected_char);
+        }
+        case Lead::Other: break;
     }
-    if (is_digit(c)) {
-        if (row_range()) return true;
-        return number();
-    }
-    if (is_name_start(char_at(pos_))) return word();
     return fail(start, msg::unexpected_char);
+}
+
+// A run of white space, one token however long.
+void Lexer::spaces(size_t start) {
+    size_t e;
+    white_at(pos_, &e);
+    pos_ = e;
+    while (pos_ < s_.size() && white_at(pos_, &e)) pos_ = e;
+    push(TokKind::Space, start, pos_ - start);
 }
 
 // The mark `q` at `at` opens a quoted run, closed by the next single `q`
@@ -495,13 +547,55 @@ bool equals_folded(std::string_view w, std::string_view upper) {
     return true;
 }
 
+// Most words are cell addresses such as "B7" or "$AA$12". This reads one in a
+// single pass and leaves the word to word()'s general reading whenever the
+// byte after it could continue the word or make it a function name or a
+// sheet qualifier.
+bool Lexer::cell_word() {
+    static constexpr size_t max_letters = 3;  // XFD
+    static constexpr size_t max_digits = 7;   // 1048576
+    const size_t n = s_.size();
+    size_t i = pos_;
+    Coord row, col;
+    if (s_[i] == '$') col.absolute = true, ++i;
+    size_t first = i;
+    uint32_t c = 0;
+    while (i < n && is_letter(s_[i])) {
+        if (i - first == max_letters) return false;
+        c = c * 26 + uint32_t((s_[i] | 0x20) - 'a' + 1);
+        ++i;
+    }
+    if (i == first || c > ast::max_cols) return false;
+    if (i < n && s_[i] == '$') row.absolute = true, ++i;
+    if (i >= n || s_[i] < '1' || s_[i] > '9') return false;
+    first = i;
+    uint32_t r = 0;
+    while (i < n && is_digit(s_[i])) {
+        if (i - first == max_digits) return false;
+        r = r * 10 + uint32_t(s_[i] - '0');
+        ++i;
+    }
+    if (r > ast::max_rows) return false;
+    if (i < n) {
+        unsigned char after = static_cast<unsigned char>(s_[i]);
+        if (after >= 0x80 || ascii_word_class[after] || after == '(' || after == '!') return false;
+    }
+    col.index = c - 1;
+    row.index = r - 1;
+    Lexeme& t = push(TokKind::Cell, pos_, i - pos_);
+    t.a = row;
+    t.b = col;
+    pos_ = i;
+    return true;
+}
+
 bool Lexer::word() {
+    if (!plain_ && cell_word()) return true;
     size_t start = pos_;
-    size_t end = word_end(start, true);
+    bool has_dollar = false;
+    size_t end = word_end(start, true, &has_dollar);
     std::string_view w = s_.substr(start, end - start);
     char n = end < s_.size() ? s_[end] : '\0';
-    bool has_dollar = false;
-    for (char c : w) has_dollar |= c == '$';
     if (!has_dollar && n == '(') {
         if (depth_ < counted_depth) open_[depth_] = uint32_t(out_.size());
         ++depth_;
@@ -568,7 +662,12 @@ bool Lexer::word() {
 
 std::expected<void, ParseError> lex_into(std::string_view text, std::vector<Lexeme>& out) {
     out.clear();
-    return Lexer(text, out).run();
+    return Lexer(text, out, false).run();
+}
+
+std::expected<void, ParseError> lex_into_plain(std::string_view text, std::vector<Lexeme>& out) {
+    out.clear();
+    return Lexer(text, out, true).run();
 }
 
 std::string text_of(const Lexeme& l, std::string_view text) {

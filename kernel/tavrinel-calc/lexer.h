@@ -77,6 +77,8 @@ struct Lexeme {
 
 // Replaces the contents of `out`.
 std::expected<void, ParseError> lex_into(std::string_view text, std::vector<Lexeme>& out);
+// The same result read without the lexer's shortcuts: the reference they are tested against.
+std::expected<void, ParseError> lex_into_plain(std::string_view text, std::vector<Lexeme>& out);
 
 // The token's bytes in `text`.
 inline std::string_view source_of(const Lexeme& l, std::string_view text) { return text.substr(l.pos, l.len); }

@@ -2,6 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
+#include <random>
+#include <string>
+#include <vector>
+
 #include "formula_dump.h"
 
 namespace tavrinel_calc::lexer {
@@ -145,6 +150,42 @@ TEST(Lexer, PositionsAreByteOffsets) {
     std::vector<uint32_t> pos;
     for (auto& t : *got) pos.push_back(t.pos);
     EXPECT_EQ(pos, (std::vector<uint32_t>{0, 8, 9, 10, 11, 22}));
+}
+
+// The shortcuts of lex_into against the plain reading: words made of pieces
+// that straddle every boundary of a cell address (column and row limits, "$",
+// what may follow) must give the same tokens, payloads and errors.
+TEST(Lexer, ShortcutsAgreeWithThePlainReading) {
+    static const char* pieces[] = {
+        "A", "b", "XFD", "XFE", "ZZ", "1", "0", "9", "01", "1048576", "1048577", "12345678", "$", ":", "!",
+        "(", ")", "'", "\"", "[", "]", ".", "_", "\\", "?", " ", ",", "+", "#", "e", "Д", "\u00a0", "\u00b2",
+        "SUM", "TRUE", "Sheet1",
+    };
+    std::mt19937 rng(7);
+    std::vector<std::string> texts = {"A1", "$A$1", "xfd1048576", "A1(", "A1!B2", "A1:B2", "A1Д", "$A1B", "A1\u00b2"};
+    for (int i = 0; i < 50000; ++i) {
+        std::string t;
+        for (int k = 1 + int(rng() % 6); k > 0; --k) t += pieces[rng() % std::size(pieces)];
+        texts.push_back(t);
+    }
+    std::vector<Lexeme> fast, plain;
+    for (const auto& t : texts) {
+        auto a = lex_into(t, fast);
+        auto b = lex_into_plain(t, plain);
+        ASSERT_EQ(bool(a), bool(b)) << t;
+        if (!a) {
+            EXPECT_EQ(a.error(), b.error()) << t;
+            continue;
+        }
+        ASSERT_EQ(fast.size(), plain.size()) << t;
+        for (size_t i = 0; i < fast.size(); ++i) {
+            const Lexeme &x = fast[i], &y = plain[i];
+            EXPECT_TRUE(x.kind == y.kind && x.flag == y.flag && x.pos == y.pos && x.len == y.len &&
+                        x.items == y.items && std::bit_cast<uint64_t>(x.number) == std::bit_cast<uint64_t>(y.number) &&
+                        x.a == y.a && x.b == y.b)
+                << t << " token " << i;
+        }
+    }
 }
 
 }  // namespace
