@@ -2,6 +2,7 @@
 // (references, ranges, nested calls, strings) and times each direction on one
 // core; then runs openpyxl's tokenizer over the same corpus for comparison.
 
+#include <malloc.h>
 #include <time.h>
 
 #include <algorithm>
@@ -130,20 +131,39 @@ int main(int argc, char** argv) {
     });
     report("parse, trees dropped:", dropped_times, "");
 
-    std::vector<ast::Expr> trees;
-    std::vector<double> kept_times;
-    for (int p = 0; p < passes; ++p) {
-        trees.clear();  // freed outside the timed pass
-        trees.reserve(corpus.size());
+    // Trees kept: every node stays allocated. The roots go into a vector sized
+    // and touched beforehand, since its pages are the caller's storage, not
+    // the parser's. Two states of the allocator bracket what a program sees:
+    // "memory reused" frees the previous pass's trees into an allocator told
+    // to keep its pages, as in a program that has parsed and freed before;
+    // "fresh memory" hands the heap back to the system before each pass, as a
+    // program opening its first workbook finds it, so each node page is
+    // faulted in anew (on a virtual machine that can cost more than parsing).
+    // The trees of the last fresh pass lie in memory in the order they were
+    // parsed, as after loading a workbook, and are the ones printed.
+    std::vector<ast::Expr> trees(corpus.size());
+    auto parse_kept = [&] {
+        for (auto& t : trees) t = ast::Expr();
         auto t0 = Clock::now();
-        for (auto& f : corpus) {
-            auto e = parser::parse(f);
-            if (!e) return 1;
-            trees.push_back(std::move(*e));
+        for (size_t i = 0; i < corpus.size(); ++i) {
+            auto e = parser::parse(corpus[i]);
+            if (!e) std::exit(1);
+            trees[i] = std::move(*e);
         }
-        kept_times.push_back(seconds(t0, Clock::now()));
+        return seconds(t0, Clock::now());
+    };
+    mallopt(M_TRIM_THRESHOLD, 1 << 30);
+    parse_kept();  // the allocator's pages, faulted in once
+    std::vector<double> reused_times;
+    for (int p = 0; p < passes; ++p) reused_times.push_back(parse_kept());
+    report("parse, trees kept, memory reused:", reused_times, "");
+    std::vector<double> fresh_times;
+    for (int p = 0; p < passes; ++p) {
+        for (auto& t : trees) t = ast::Expr();
+        malloc_trim(0);
+        fresh_times.push_back(parse_kept());
     }
-    report("parse, all trees kept:", kept_times, "");
+    report("parse, trees kept, fresh memory:", fresh_times, "");
 
     std::string out;
     size_t printed = 0;
@@ -172,6 +192,7 @@ int main(int argc, char** argv) {
         for (auto& s : corpus) f << '=' << s << '\n';
     }
     std::string cmd = "/usr/bin/python3 " OPENPYXL_SCRIPT " " + path;
+    std::fflush(stdout);  // our lines before the reference's
     int rc = std::system(cmd.c_str());
     std::remove(path.c_str());
     return rc == 0 ? 0 : 1;
