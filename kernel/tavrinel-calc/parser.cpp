@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <span>
 #include <vector>
 
 #include "tavrinel-calc/functions.h"
@@ -111,7 +112,8 @@ public:
 private:
     using Slot = std::unique_ptr<Expr>;
 
-    const std::vector<Lexeme>& t_;
+    // A span, not the vector: its size is read at every step, without a division.
+    std::span<const Lexeme> t_;
     std::string_view s_;
     size_t i_ = 0;
     uint32_t nest_ = 0;
