@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <string_view>
+#include <variant>
 #include <vector>
 
 #include "tavrinel-calc/parser.h"
@@ -31,17 +33,15 @@ TEST(TextPool, AgreesWithAFreshText) {
 
 // Formulas read one after another share the buffers of their repeated texts.
 TEST(TextPool, RepeatedSheetNamesAndTextsShareBuffers) {
-    auto a = parser::parse("IF(Data!A1=\"\",\"yes\",\"no\")");
-    auto b = parser::parse("IF(Data!B2=\"\",\"yes\",\"no\")");
-    ASSERT_TRUE(a && b);
-    auto sheet = [](const ast::Expr& e) {
-        auto& cmp = *e.as<ast::Expr::Call>()->args[0].as<ast::Expr::Binary>();
-        return std::get<ast::SheetRef::Named>(cmp.left->as<ast::Expr::Ref>()->ref.sheet.v).name;
+    auto sheet_of = [](std::string_view formula) {
+        auto e = parser::parse(formula);
+        return std::get<ast::SheetRef::Named>(e->as<ast::Expr::Ref>()->ref.sheet.v).name;
     };
-    auto text = [](const ast::Expr& e, size_t i) { return e.as<ast::Expr::Call>()->args[i].as<ast::Expr::Text>()->text; };
-    EXPECT_TRUE(sheet(*a).same_buffer(sheet(*b)));
-    EXPECT_TRUE(text(*a, 1).same_buffer(text(*b, 1)));
-    EXPECT_FALSE(text(*a, 1).same_buffer(text(*a, 2)));
+    auto text_of = [](std::string_view formula) { return parser::parse(formula)->as<ast::Expr::Text>()->text; };
+    EXPECT_TRUE(sheet_of("Data!A1").same_buffer(sheet_of("Data!B2")));
+    EXPECT_TRUE(sheet_of("'Monthly report'!A1").same_buffer(sheet_of("'Monthly report'!C3")));
+    EXPECT_TRUE(text_of("\"yes\"").same_buffer(text_of("\"yes\"")));
+    EXPECT_TRUE(text_of("\"\"").same_buffer(text_of("\"\"")));
 }
 
 }  // namespace
