@@ -258,7 +258,7 @@ bool lb25(const std::vector<Unit>& units, std::size_t i) {
     return false;
 }
 
-std::vector<std::pair<std::size_t, Break>> line_breaks(std::string_view text) {
+std::vector<std::pair<std::size_t, Break>> line_breaks_by_units(std::string_view text) {
     std::vector<std::pair<std::size_t, Break>> out;
     if (text.empty()) {
         return out;

@@ -40,8 +40,14 @@ std::uint8_t flags(char32_t c);
 bool is_extended_pictographic(char32_t c);
 
 // (byte offset of the unit after the opportunity, kind), ascending; ends with
-// (text length, Mandatory); empty for an empty text.
+// (text length, Mandatory); empty for an empty text. One pass with no unit
+// list (linebreak_stream.cpp).
 std::vector<std::pair<std::size_t, Break>> line_breaks(std::string_view text);
+
+// The same answers found the way the rules are stated: the whole unit list
+// first, then each boundary with unlimited look-back. Slower; the reference
+// line_breaks is checked against.
+std::vector<std::pair<std::size_t, Break>> line_breaks_by_units(std::string_view text);
 
 // Whether LB25 forbids a break between units i - 1 and i.
 bool lb25(const std::vector<Unit>& units, std::size_t i);
