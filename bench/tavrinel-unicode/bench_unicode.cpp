@@ -180,6 +180,7 @@ void BM_linebreak_icu(benchmark::State& state) {
         UText* text = utext_openUTF8(nullptr, corpus().data(), static_cast<int64_t>(corpus().size()), &status);
         it->setText(text, status);
         std::vector<std::pair<std::size_t, int>> breaks;
+        breaks.reserve(corpus().size() / 4 + 1);  // as ours reserves
         for (int32_t b = it->next(); b != icu::BreakIterator::DONE; b = it->next()) {
             breaks.emplace_back(static_cast<std::size_t>(b), it->getRuleStatus());
         }

@@ -5,9 +5,10 @@
 // answers that needed nothing else. The other boundaries go through the same
 // rules with the rest of the context kept as running state or read ahead in
 // the text. line_breaks_by_units is the reference this is tested against.
+#include "tavrinel-unicode/linebreak.h"
+
 #include <array>
 
-#include "tavrinel-unicode/linebreak.h"
 #include "tavrinel-unicode/two_stage.h"
 #include "tavrinel-unicode/utf.h"
 

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <map>
 #include <random>
 #include <sstream>
@@ -115,14 +116,12 @@ TEST(LineBreakStream, AgreesOnRandomStrings) {
     std::mt19937 rng(17);
     int failed = 0;
     for (int round = 0; round < 200000 && failed < 20; ++round) {
-        std::vector<const std::string*> pool;
-        if (round % 2 == 0) {
-            for (auto& s : all) pool.push_back(&s);
-        } else {
-            for (int k = 2 + static_cast<int>(rng() % 4); k > 0; --k) pool.push_back(&all[rng() % all.size()]);
-        }
+        std::vector<const std::string*> few;
+        for (int k = 2 + static_cast<int>(rng() % 4); k > 0; --k) few.push_back(&all[rng() % all.size()]);
         std::string text;
-        for (int n = 1 + static_cast<int>(rng() % 16); n > 0; --n) text += *pool[rng() % pool.size()];
+        for (int n = 1 + static_cast<int>(rng() % 16); n > 0; --n) {
+            text += round % 2 == 0 ? all[rng() % all.size()] : *few[rng() % few.size()];
+        }
         failed += !agree(text);
     }
 }
