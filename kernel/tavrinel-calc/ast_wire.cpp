@@ -154,8 +154,11 @@ Result<std::shared_ptr<const value::Array>> take_array(Reader& r) {
                 if (!v) return std::unexpected(v.error());
                 values.push_back(std::move(*v));
             }
-            bool shape = (*rows == 0 || *cols <= std::numeric_limits<uint64_t>::max() / *rows) &&
-                         *rows * *cols == *count;
+            // Both sides non-zero: with the product equal to the count, read
+            // from the input, the shape cannot claim more cells than there are
+            // bytes (an empty array of 2^60 rows would cost its printer that much).
+            bool shape = *rows != 0 && *cols != 0 &&
+                         *cols <= std::numeric_limits<uint64_t>::max() / *rows && *rows * *cols == *count;
             if (!shape) return std::unexpected(WireError::invalid("array shape"));
             return std::make_shared<const value::Array>(std::move(values), size_t(*rows), size_t(*cols));
         });

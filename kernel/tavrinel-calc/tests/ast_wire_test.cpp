@@ -87,6 +87,10 @@ TEST(ExprSnapshot, MalformedInputs) {
         {{0x0B, 0x00, 0x10}, WireError::truncated()},
         {{}, WireError::truncated()},
         {{0x04, 0x02, 0x02, 0x01, 0x00}, WireError::invalid("array shape")},
+        // An empty array of 2^60 rows would cost its printer as many bytes.
+        {{0x04, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x2E, 0x00, 0x00}, WireError::invalid("array shape")},
+        {{0x04, 0x02, 0x00, 0x00}, WireError::invalid("array shape")},
+        {{0x04, 0x00, 0x00, 0x00}, WireError::invalid("array shape")},
         {{0x04, 0x01, 0x01, 0x01, 0x06}, WireError::invalid("variant")},
         {{0x10, 0x10}, WireError::trailing()},
     };
@@ -97,6 +101,25 @@ TEST(ExprSnapshot, MalformedInputs) {
     }
     // The last valid id is accepted.
     EXPECT_TRUE(decode({0x08, 0x01, 'F', 0x01, 0xF0, 0x03, 0x00}));
+}
+
+// Tags, codes, counts and indices are read as varints, so a longer form than
+// the writer's is read as its value; writing gives the short form again.
+TEST(ExprSnapshot, LongerVarintsReadAsTheirValue) {
+    const std::pair<Bytes, Bytes> cases[] = {
+        {{0x03, 0x82, 0x00}, {0x03, 0x02}},
+        {{0x90, 0x00}, {0x10}},
+        {{0x01, 0x81, 0x80, 0x00, 'a'}, {0x01, 0x01, 'a'}},
+        {{0x05, 0x80, 0x00, 0x00, 0xFF, 0x00, 0x00, 0, 0, 0, 0, 0, 0}, {0x05, 0x00, 0x00, 0x7F, 0x00, 0, 0, 0, 0, 0, 0}},
+    };
+    for (auto& [longer, shortest] : cases) {
+        auto e = decode(longer);
+        ASSERT_TRUE(e) << ::testing::PrintToString(longer) << ": " << e.error().display();
+        EXPECT_EQ(encode(*e), shortest);
+        auto again = decode(shortest);
+        ASSERT_TRUE(again);
+        EXPECT_EQ(*again, *e);
+    }
 }
 
 TEST(ExprSnapshot, DepthLimit) {
