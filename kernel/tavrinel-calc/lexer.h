@@ -30,6 +30,7 @@ inline constexpr std::string_view bad_reference = "неверная ссылка
 inline constexpr std::string_view unclosed_bracket = "незакрытая «[» / unclosed '['";
 inline constexpr std::string_view bad_number = "неверное число / bad number";
 inline constexpr std::string_view number_range = "число вне диапазона / number out of range";
+inline constexpr std::string_view invalid_utf8 = "неверная последовательность UTF-8 / invalid UTF-8 sequence";
 }  // namespace msg
 
 enum class TokKind : uint8_t {

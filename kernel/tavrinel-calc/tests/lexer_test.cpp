@@ -130,6 +130,18 @@ TEST(Lexer, TokenListsAndErrors) {
         {"`", nullptr, 0, msg::unexpected_char},
         {"|", nullptr, 0, msg::unexpected_char},
         {"1+\u00a7", nullptr, 2, msg::unexpected_char},
+        // text that is not UTF-8 could not be stored in a snapshot
+        {"\"\xff\"", nullptr, 1, msg::invalid_utf8},
+        {"Table1[[#Header\x98s],[A]]", nullptr, 15, msg::invalid_utf8},
+        {"'M\xad'!A1", nullptr, 2, msg::invalid_utf8},
+        {"A1+\xff", nullptr, 3, msg::invalid_utf8},
+        {"\"\xed\xa0\x80\"", nullptr, 1, msg::invalid_utf8},      // a surrogate
+        {"\"\xc0\xaf\"", nullptr, 1, msg::invalid_utf8},          // over-long
+        {"\"\xf4\x90\x80\x80\"", nullptr, 1, msg::invalid_utf8},  // above U+10FFFF
+        {"\"abcdefgh\xe2\x82\"", nullptr, 9, msg::invalid_utf8},  // cut short
+        {"!\xff", nullptr, 0, msg::unexpected_char},                 // the earlier error wins
+        {"\"a\xe2\x82", nullptr, 0, msg::unterminated_string},
+        {"\"\xf0\x9f\x98\x80\"", "Text(\xf0\x9f\x98\x80)"},
     };
     for (const auto& c : cases) {
         auto got = tokenize(c.text);

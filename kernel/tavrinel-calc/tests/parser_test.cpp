@@ -153,6 +153,7 @@ TEST(Parser, TreesAndErrors) {
         {"=\"abc", nullptr, 1, lm::unterminated_string},
         {"\"abc", nullptr, 0, lm::unterminated_string},
         {"=1+!", nullptr, 3, lm::unexpected_char},
+        {"=\"\xff\"", nullptr, 2, lm::invalid_utf8},
     };
     for (const auto& c : cases) {
         auto got = parse_root(c.text, c.names);
