@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "tavrinel-calc/address.h"
+#include "tavrinel-calc/lexer.h"
 #include "tavrinel-calc/value.h"
 #include "tavrinel-unicode/props.h"
 #include "tavrinel-unicode/utf.h"
@@ -255,6 +256,99 @@ void append_value(std::string& out, const value::Value& v) {
 
 void write(std::string& out, const Expr& e, Place at);
 
+// The leaf whose text ends the printed form of `e`, unless parentheses close it.
+const Expr& last_leaf(const Expr& e) {
+    const Expr* p = &e;
+    for (;;) {
+        if (auto* b = p->as<Expr::Binary>()) {
+            p = b->right.get();
+        } else if (auto* i = p->as<Expr::Implicit>()) {
+            p = i->operand.get();
+        } else if (auto* u = p->as<Expr::Unary>(); u && u->op != UnOp::Percent) {
+            p = u->operand.get();
+        } else {
+            return *p;
+        }
+    }
+}
+
+// An optional "$" and one to three letters naming a column up to XFD.
+bool column_word(std::string_view w) {
+    if (!w.empty() && w[0] == '$') w.remove_prefix(1);
+    if (w.empty() || w.size() > 3) return false;
+    uint32_t n = 0;
+    for (char c : w) {
+        if (!ascii_letter(static_cast<unsigned char>(c))) return false;
+        n = n * 26 + uint32_t((c | 0x20) - 'a' + 1);
+    }
+    return n <= ast::max_cols;
+}
+
+// The run of word characters (with "$" when `dollar`) at the start of `s`.
+std::string_view word_run(std::string_view s, bool dollar) {
+    size_t i = 0;
+    while (i < s.size()) {
+        size_t next = i;
+        char32_t c = static_cast<unsigned char>(s[i]) < 0x80 ? char32_t(s[next++])
+                                                             : tavrinel_unicode::utf::next_utf8(s, next);
+        if (!(dollar ? lexer::is_word_char(c) : lexer::is_sheet_word_char(c))) break;
+        i = next;
+    }
+    return s.substr(0, i);
+}
+
+bool digit(char c) { return c >= '0' && c <= '9'; }
+
+// The length of the row number (an optional "$" and one to seven digits
+// naming a row up to 1048576) at the start of `s`, or 0.
+size_t row_part(std::string_view s) {
+    size_t i = !s.empty() && s[0] == '$' ? 1 : 0;
+    size_t first = i;
+    uint32_t v = 0;
+    while (i < s.size() && digit(s[i]) && i - first < 7) v = v * 10 + uint32_t(s[i++] - '0');
+    if (i == first || (i < s.size() && digit(s[i])) || v < 1 || v > ast::max_rows) return 0;
+    return i;
+}
+
+// Whether "left:right", written without a space, would be read as one token
+// across the colon: a row range (40:2), a column range (B:C from two names),
+// a sheet span (x:Data!A1), or the second cell taken into an area with the
+// cell after it (A1:B1:C1 grouped to the right). A space before the colon
+// keeps them apart, and the parser skips it.
+bool colon_fuses(const Expr& left, std::string_view printed_left, std::string_view right) {
+    if (right.empty()) return false;
+    const Expr& leaf = last_leaf(left);
+    if (auto* n = leaf.as<Expr::Number>()) {
+        std::string t = number(n->value);
+        if (row_part(t) != t.size() || !printed_left.ends_with(t)) return false;
+        size_t end = row_part(right);
+        if (end == 0) return false;
+        if (end == right.size()) return true;
+        size_t next = end;
+        char32_t c = static_cast<unsigned char>(right[end]) < 0x80 ? char32_t(right[next])
+                                                                   : tavrinel_unicode::utf::next_utf8(right, next);
+        return c != '(' && !lexer::is_sheet_word_char(c);
+    }
+    std::string_view word;
+    if (auto* nm = leaf.as<Expr::Name>()) word = nm->name.view();
+    else if (auto* b = leaf.as<Expr::Bool>()) word = b->value ? "TRUE" : "FALSE";
+    if (!word.empty()) {
+        if (!printed_left.ends_with(word)) return false;
+        std::string_view sheet = word_run(right, false);
+        if (!sheet.empty() && sheet.size() < right.size() && right[sheet.size()] == '!') return true;
+        std::string_view col = word_run(right, true);
+        bool call = col.size() < right.size() && right[col.size()] == '(';
+        return column_word(word) && column_word(col) && !call;
+    }
+    auto* r = leaf.as<Expr::Ref>();
+    if (r && r->ref.kind == ast::RefKind::Cell && !printed_left.empty() && digit(printed_left.back())) {
+        std::string_view cell = word_run(right, true);
+        bool after = cell.size() < right.size() && (right[cell.size()] == '(' || right[cell.size()] == '!');
+        return !after && ast::parse_cell(cell).has_value();
+    }
+    return false;
+}
+
 void write_child(std::string& out, const Expr& e, bool parens, Place at) {
     if (parens) out.push_back('(');
     write(out, e, parens ? Place{} : at);
@@ -339,12 +433,19 @@ void write(std::string& out, const Expr& e, Place at) {
             const Expr& r = *b->right;
             bool tight_op = b->op == BinOp::Range || b->op == BinOp::Isect;
             Place left{at.min, tight_op};
+            size_t start = out.size();
             write_child(out, l, needs_parens(l, p, left), left);
+            size_t op_at = out.size();
             out.append(binop_text[size_t(b->op)]);
             // The operand after an intersection space must start with a reference.
             Place right{p + 1, at.tight};
             bool rp = needs_parens(r, p + 1, right) || (b->op == BinOp::Isect && prefix_op(r));
             write_child(out, r, rp, right);
+            if (b->op == BinOp::Range) {
+                std::string_view text(out);
+                if (colon_fuses(l, text.substr(start, op_at - start), text.substr(op_at + 1)))
+                    out.insert(op_at, 1, ' ');
+            }
             break;
         }
         case 12: {

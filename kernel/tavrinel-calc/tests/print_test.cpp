@@ -89,6 +89,10 @@ TEST(Print, ParsedFormulasPrintBackAsWritten) {
         // Postfix "%" and prefix operators next to ":", the space and "#".
         "A1%:B1", "A1%#", "A1:-B1", "A1 (-B1)", "(-A1) B1", "(-A1):B1", "A1%%#", "-(A1%)#", "@A1:-B1",
         "A1:(-B1):C1", "A1% B1",
+        // A space before ":" where the operands would otherwise be read as
+        // one reference; none where they would not.
+        "40 :2", "4 :2:2", "1 :$2:$3", "M :Gf", "B :L", "T :Ol!TA", "TRUE :x!A1", "x:A1 :B1",
+        "x :Sheet1!A1 :B1", "x:A1 :B1:C1", "Start:Finish", "x:2", "1:A1", "40:2.5", "0:2", "M:GF(1)", "abcd:Gf",
     };
     for (const char* text : cases) {
         auto t = parser::parse(text);
@@ -145,6 +149,8 @@ TEST(Print, AddsOnlyNeededParentheses) {
         {binary(BinOp::Mul, c1(), unary(UnOp::Percent, c2())), "A1*B1%"},
         {unary(UnOp::Neg, binary(BinOp::Isect, c1(), c2())), "-A1 B1"},
         {ast::number(-1), "-1"},
+        {binary(BinOp::Range, ast::number(40), ast::number(2)), "40 :2"},
+        {binary(BinOp::Range, nm("M"), nm("Gf")), "M :Gf"},
     };
     for (auto& [e, text] : cases) EXPECT_EQ(print(e), text);
 }

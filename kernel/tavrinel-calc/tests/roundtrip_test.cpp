@@ -33,13 +33,6 @@ std::optional<TokKind> edge_token(const Expr& e, bool last) {
     return last ? t->back().kind : t->front().kind;
 }
 
-bool unquoted_sheet_start(const Expr& e) {
-    auto t = lexer::tokenize(print::print(e));
-    if (!t || t->empty() || t->front().kind != TokKind::SheetPrefix) return false;
-    std::string s = print::print(e);
-    return s[0] != '\'' && s[0] != '[';
-}
-
 // Removes every parenthesis node.
 Expr strip(const Expr& e);
 std::vector<Expr> strip_list(const std::vector<Expr>& v) {
@@ -161,7 +154,7 @@ private:
     }
 
     Expr leaf() {
-        static const char* names[] = {"total_7", "Цена", "Δx", "x.y", "\\path", "abcd", "_tmp", "name1?", "Rate"};
+        static const char* names[] = {"total_7", "Цена", "Δx", "x.y", "\\path", "abcd", "_tmp", "name1?", "Rate", "pay", "B"};
         static const char* tables[] = {"Table1[Amount]", "[@Amount]", "T[[#Headers],[A b]]"};
         switch (pick(9)) {
             case 0: return number(positive_number());
@@ -220,8 +213,9 @@ private:
         }
     }
 
-    // Shapes the text cannot express: operands that the lexer or the parser
-    // would read as one reference.
+    // Shapes the parser never builds: an intersection whose right operand does
+    // not start with a reference, and a range of two cells it would merge into
+    // one area.
     bool valid(const Expr& e) {
         auto* b = e.as<Expr::Binary>();
         if (!b) return true;
@@ -240,15 +234,6 @@ private:
         if (lr && rr && lr->ref.kind == RefKind::Cell && rr->ref.kind == RefKind::Cell &&
             (rr->ref.sheet.is_own() || rr->ref.sheet == lr->ref.sheet))
             return false;
-        auto* lb = l.as<Expr::Binary>();
-        bool left_bare = (lb && lb->op == BinOp::Range) || precedence(l) >= 10;
-        bool right_bare = precedence(r) > 10;
-        auto last = left_bare ? edge_token(l, true) : std::optional(TokKind::RParen);
-        auto first = right_bare ? edge_token(r, false) : std::optional(TokKind::LParen);
-        if (!last || !first) return false;
-        if (*last == TokKind::Number || *first == TokKind::Number) return false;
-        if (*last == TokKind::Cell && *first == TokKind::Cell) return false;
-        if ((*last == TokKind::Name || *last == TokKind::Bool) && right_bare && unquoted_sheet_start(r)) return false;
         return true;
     }
 };
