@@ -1,6 +1,9 @@
 // Formula text: whatever parses prints back to text that parses to the same
 // tree, and survives the snapshot encoding. Snapshot bytes: decoding never
-// crashes, and what decodes encodes back to the same bytes.
+// crashes, and what decodes encodes to bytes that decode to the same tree.
+// Those bytes may differ from the input: tags, codes and integers are read as
+// varints, and a varint may be written longer than needed; the written form
+// is the shortest, so it is never longer and encodes back to itself.
 
 #include <cstddef>
 #include <cstdint>
@@ -14,8 +17,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     using namespace tavrinel_calc;
     if (size > 0 && data[0] == 0xFF) {
         auto e = tavrinel_wire::decode<ast::Expr>(std::span(data + 1, size - 1));
-        if (e && tavrinel_wire::encode(*e) != tavrinel_wire::Bytes(data + 1, data + size)) std::abort();
-        if (e) (void)print::print(*e);
+        if (!e) return 0;
+        tavrinel_wire::Bytes bytes = tavrinel_wire::encode(*e);
+        if (bytes.size() > size - 1) std::abort();
+        auto again = tavrinel_wire::decode<ast::Expr>(bytes);
+        if (!again || !(*again == *e) || tavrinel_wire::encode(*again) != bytes) std::abort();
+        (void)print::print(*e);
         return 0;
     }
     std::string_view text(reinterpret_cast<const char*>(data), size);
