@@ -119,10 +119,11 @@ void append_sheet_prefix(std::string& out, const SheetRef& s) {
         }
     } else if (auto* x = std::get_if<SheetRef::External>(&s.v)) {
         std::string_view book = x->book.view(), sheet = x->sheet.view();
-        bool digits = true;
+        // The reader takes "[" before anything but one or more digits as the
+        // start of a table reference, so every other book, the empty one
+        // included, is written inside apostrophes.
+        bool digits = !book.empty();
         for (char c : book) digits &= (c >= '0' && c <= '9');
-        // A book-level qualifier is written bare only for a numbered book: the
-        // reader takes "[" as the start of a table reference otherwise.
         if (sheet.empty() && digits) {
             out.push_back('[');
             out.append(book);

@@ -156,6 +156,28 @@ TEST(Lexer, TokenListsAndErrors) {
     }
 }
 
+// The check for well-formed UTF-8 passes ASCII eight bytes at a time: a bad
+// byte is found at every offset, after valid characters of every length.
+TEST(Lexer, BadUtf8FoundAtEveryOffset) {
+    const std::string bad[] = {"\xff", "\x80", "\xc3", "\xe2\x82", "\xf0\x9f\x98", "\xed\xb0\x80"};
+    const std::string good[] = {"a", "\xc3\xa9", "\xe2\x82\xac", "\xf0\x9f\x98\x80"};
+    for (const std::string& g : good) {
+        for (size_t at = 0; at < 24; ++at) {
+            std::string prefix = "\"";
+            while (prefix.size() < at + 1) prefix += g;
+            std::string body = prefix + std::string(20, 'b') + "\"";
+            EXPECT_TRUE(tokenize(body)) << body;
+            for (const std::string& b : bad) {
+                std::string text = prefix + b + std::string(20, 'b') + "\"";
+                auto got = tokenize(text);
+                ASSERT_FALSE(got) << text;
+                EXPECT_EQ(got.error().pos, prefix.size()) << text;
+                EXPECT_EQ(got.error().message, msg::invalid_utf8) << text;
+            }
+        }
+    }
+}
+
 TEST(Lexer, PositionsAreByteOffsets) {
     auto got = tokenize("Цена + 'Лист'!A1");
     ASSERT_TRUE(got);

@@ -66,7 +66,8 @@ TEST(PrintSheet, Prefixes) {
         {SheetRef{SheetRef::External{SharedText("1"), SharedText("")}}, "[1]!"},
         {SheetRef{SheetRef::External{SharedText("Budget.xlsx"), SharedText("Sheet1")}}, "'[Budget.xlsx]Sheet1'!"},
         {SheetRef{SheetRef::External{SharedText("1"), SharedText("My sheet")}}, "'[1]My sheet'!"},
-        {SheetRef{SheetRef::External{SharedText(""), SharedText("S")}}, "[]S!"},
+        {SheetRef{SheetRef::External{SharedText(""), SharedText("S")}}, "'[]S'!"},
+        {SheetRef{SheetRef::External{SharedText(""), SharedText("")}}, "'[]'!"},
         {SheetRef{SheetRef::External{SharedText("Budget.xlsx"), SharedText("")}}, "'[Budget.xlsx]'!"},
     };
     for (auto& [s, text] : cases) EXPECT_EQ(sheet_prefix(s), text) << text;
@@ -93,6 +94,8 @@ TEST(Print, ParsedFormulasPrintBackAsWritten) {
         // one reference; none where they would not.
         "40 :2", "4 :2:2", "1 :$2:$3", "M :Gf", "B :L", "T :Ol!TA", "TRUE :x!A1", "x:A1 :B1",
         "x :Sheet1!A1 :B1", "x:A1 :B1:C1", "Start:Finish", "x:2", "1:A1", "40:2.5", "0:2", "M:GF(1)", "abcd:Gf",
+        // a book without a name is quoted, or "[" would open a table reference
+        "'[]AAN'!M", "'[]'!x",
     };
     for (const char* text : cases) {
         auto t = parser::parse(text);

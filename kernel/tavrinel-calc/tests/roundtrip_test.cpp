@@ -100,7 +100,7 @@ private:
 
     SheetRef sheet() {
         static const char* named[] = {"Sheet1", "My sheet", "It's", "Данные", "A1", "TRUE", "r2c3", "2024", "Q1.2024", ""};
-        static const char* books[] = {"1", "12", "Budget.xlsx", "it's.xlsx"};
+        static const char* books[] = {"1", "12", "Budget.xlsx", "it's.xlsx", ""};
         switch (pick(8)) {
             case 0: return SheetRef{SheetRef::Named{SharedText(one_of(named))}};
             case 1: return SheetRef{SheetRef::Span{SharedText(one_of(named)), SharedText(one_of(named))}};
