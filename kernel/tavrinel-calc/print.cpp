@@ -257,6 +257,36 @@ void append_value(std::string& out, const value::Value& v) {
 
 void write(std::string& out, const Expr& e, Place at);
 
+// Whether a name written bare would read back as something else: a cell, a
+// logical, a number, a name that loses a "_xlpm." prefix. The reader strips
+// one "_xlpm." from every name, so writing it in front keeps such a name.
+bool starts_name(std::string_view s) {
+    if (s.empty()) return false;
+    size_t pos = 0;
+    char32_t first = static_cast<unsigned char>(s[0]) < 0x80 ? char32_t(s[pos++])
+                                                             : tavrinel_unicode::utf::next_utf8(s, pos);
+    return lexer::is_name_start(first);
+}
+
+// A function's name as stored, its qualifier included. A name that does not
+// start like a word (as "_xlfn.?X" leaves it) gets back a prefix the reader
+// strips; the qualifier ends at the last "!", which no function name holds.
+void append_function_name(std::string& out, std::string_view name) {
+    size_t bang = name.rfind('!');
+    size_t fn = bang == std::string_view::npos ? 0 : bang + 1;
+    out.append(name.substr(0, fn));
+    if (fn < name.size() && !starts_name(name.substr(fn))) out.append("_xlfn.");
+    out.append(name.substr(fn));
+}
+
+bool needs_param_prefix(std::string_view name) {
+    if (name.empty()) return false;
+    if (!starts_name(name)) return true;
+    static constexpr std::string_view prefix = "_xlpm.";
+    if (name.size() > prefix.size() && equals_folded(name.substr(0, prefix.size()), "_XLPM.")) return true;
+    return equals_folded(name, "TRUE") || equals_folded(name, "FALSE") || ast::parse_cell(name);
+}
+
 // The leaf whose text ends the printed form of `e`, unless parentheses close it.
 const Expr& last_leaf(const Expr& e) {
     const Expr* p = &e;
@@ -391,13 +421,14 @@ void write(std::string& out, const Expr& e, Place at) {
         case 6: {
             auto* n = e.as<Expr::Name>();
             append_sheet_prefix(out, n->sheet);
+            if (needs_param_prefix(n->name.view())) out.append("_xlpm.");
             out.append(n->name.view());
             break;
         }
         case 7: out.append(e.as<Expr::TableRef>()->text.view()); break;
         case 8: {
             auto* c = e.as<Expr::Call>();
-            out.append(c->func.name.view());
+            append_function_name(out, c->func.name.view());
             out.push_back('(');
             write_list(out, c->args);
             out.push_back(')');

@@ -153,6 +153,8 @@ TEST(Parser, TreesAndErrors) {
         {"_XLPM.x", "Name(x)"},
         {"Sheet1!_xlpm.x", "Name(<Sheet1>x)"},
         {"_xlpm.", "Name(_xlpm.)"},
+        {"_xlpm.A1", "Name(A1)"},
+        {"_xlpm._xlpm.x", "Name(_xlpm.x)"},
         {"LET(_xlpm.a,1,_xlpm.a)", "LET#124(Name(a),1,Name(a))"},
         {"Table1[Amount]*2", "Mul(Table(Table1[Amount]),2)"},
         // lexer errors carry the removed "="

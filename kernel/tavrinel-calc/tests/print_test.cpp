@@ -96,6 +96,11 @@ TEST(Print, ParsedFormulasPrintBackAsWritten) {
         "x :Sheet1!A1 :B1", "x:A1 :B1:C1", "Start:Finish", "x:2", "1:A1", "40:2.5", "0:2", "M:GF(1)", "abcd:Gf",
         // a book without a name is quoted, or "[" would open a table reference
         "'[]AAN'!M", "'[]'!x",
+        // a name that would read as something else keeps the prefix the reader strips
+        "_xlpm.A1", "_xlpm.TRUE", "_xlpm.1", "_xlpm.1.5", "_xlpm._xlpm.x", "Sheet1!_xlpm.B2", "_xlpm.?",
+        "LAMBDA(_xlpm.A1,_xlpm.A1+1)",
+        // so does a function name that does not start like a word
+        "_xlfn.?X(1)", "[1]!_xlfn.?X(1)", "_xlfn.1(2)",
     };
     for (const char* text : cases) {
         auto t = parser::parse(text);

@@ -154,7 +154,8 @@ private:
     }
 
     Expr leaf() {
-        static const char* names[] = {"total_7", "Цена", "Δx", "x.y", "\\path", "abcd", "_tmp", "name1?", "Rate", "pay", "B"};
+        static const char* names[] = {"total_7", "Цена", "Δx", "x.y", "\\path", "abcd", "_tmp", "name1?", "Rate",
+                                     "pay", "B", "A1", "true", "_xlpm.y", "1x"};
         static const char* tables[] = {"Table1[Amount]", "[@Amount]", "T[[#Headers],[A b]]"};
         switch (pick(9)) {
             case 0: return number(positive_number());
@@ -180,7 +181,8 @@ private:
     }
 
     Func func() {
-        static const char* unknown[] = {"MYFN", "A1", "F.X", "Ё", "'My sheet'!MYFN", "[1]!MYFN", "Sheet1!SUM"};
+        static const char* unknown[] = {"MYFN", "A1", "F.X", "Ё", "'My sheet'!MYFN", "[1]!MYFN", "Sheet1!SUM",
+                                       "?X", "[1]!?X"};
         if (chance(60)) {
             auto id = uint16_t(pick(functions::function_count));
             return Func{functions::shared_name(id), id};
