@@ -271,7 +271,7 @@ bool starts_name(std::string_view s) {
 // A function's name as stored, its qualifier included. A name that does not
 // start like a word (as "_xlfn.?X" leaves it) gets back a prefix the reader
 // strips; the qualifier ends at the last "!", which no function name holds.
-void append_function_name(std::string& out, std::string_view name) {
+[[gnu::noinline]] void append_function_name(std::string& out, std::string_view name) {
     size_t bang = name.rfind('!');
     size_t fn = bang == std::string_view::npos ? 0 : bang + 1;
     out.append(name.substr(0, fn));
@@ -279,7 +279,7 @@ void append_function_name(std::string& out, std::string_view name) {
     out.append(name.substr(fn));
 }
 
-bool needs_param_prefix(std::string_view name) {
+[[gnu::noinline]] bool needs_param_prefix(std::string_view name) {
     if (name.empty()) return false;
     if (!starts_name(name)) return true;
     static constexpr std::string_view prefix = "_xlpm.";
@@ -346,7 +346,7 @@ size_t row_part(std::string_view s) {
 // a sheet span (x:Data!A1), or the second cell taken into an area with the
 // cell after it (A1:B1:C1 grouped to the right). A space before the colon
 // keeps them apart, and the parser skips it.
-bool colon_fuses(const Expr& left, std::string_view printed_left, std::string_view right) {
+[[gnu::noinline]] bool colon_fuses(const Expr& left, std::string_view printed_left, std::string_view right) {
     if (right.empty()) return false;
     const Expr& leaf = last_leaf(left);
     if (auto* n = leaf.as<Expr::Number>()) {
