@@ -52,6 +52,34 @@ bool is_sheet_word_char(char32_t c) {
 
 bool is_word_char(char32_t c) { return c == '$' || is_sheet_word_char(c); }
 
+namespace {
+
+// The full upper-case mapping, except that a character whose mapping holds
+// anything but word characters stays as written (ǰ maps to J and a combining
+// caron, which would end the word): the name must still read as one word.
+std::string upper_word(std::string_view name) {
+    std::string out;
+    out.reserve(name.size());
+    std::u32string mapped;
+    size_t pos = 0;
+    while (pos < name.size()) {
+        size_t start = pos;
+        char32_t c = tavrinel_unicode::utf::next_utf8(name, pos);
+        mapped.clear();
+        tavrinel_unicode::casing::append_upper(mapped, c);
+        bool word = true;
+        for (char32_t m : mapped) word &= is_sheet_word_char(m);
+        if (!word) {
+            out.append(name.substr(start, pos - start));
+            continue;
+        }
+        for (char32_t m : mapped) tavrinel_unicode::utf::append_utf8(out, m);
+    }
+    return out;
+}
+
+}  // namespace
+
 std::string canonical_function(std::string_view name) {
     // A prefix is stripped only when something follows it.
     static constexpr std::string_view short_prefixes[] = {"_xlfn.", "_xlws.", "_xlpm."};
@@ -80,7 +108,7 @@ std::string canonical_function(std::string_view name) {
     }
     bool ascii = true;
     for (char c : name) ascii &= (static_cast<unsigned char>(c) < 0x80);
-    if (!ascii) return tavrinel_unicode::casing::to_upper_utf8(name);
+    if (!ascii) return upper_word(name);
     std::string out(name);
     for (char& c : out)
         if (c >= 'a' && c <= 'z') c = char(c - 32);

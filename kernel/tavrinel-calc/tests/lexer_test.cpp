@@ -36,6 +36,7 @@ TEST(Lexer, TokenListsAndErrors) {
         {"_XLUDF.myfn(", "Func(MYFN)"},
         {"_xlfn.(", "Func(_XLFN.)"},
         {"straße(", "Func(STRASSE)"},
+        {"nǰa(", "Func(NǰA)"},  // the upper case of ǰ holds a combining mark, no word character
         // cells and names
         {"A1", "Cell(A1)"},
         {"a1", "Cell(A1)"},

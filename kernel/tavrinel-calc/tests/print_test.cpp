@@ -100,7 +100,7 @@ TEST(Print, ParsedFormulasPrintBackAsWritten) {
         "_xlpm.A1", "_xlpm.TRUE", "_xlpm.1", "_xlpm.1.5", "_xlpm._xlpm.x", "Sheet1!_xlpm.B2", "_xlpm.?",
         "LAMBDA(_xlpm.A1,_xlpm.A1+1)",
         // so does a function name that does not start like a word
-        "_xlfn.?X(1)", "[1]!_xlfn.?X(1)", "_xlfn.1(2)",
+        "_xlfn.?X(1)", "[1]!_xlfn.?X(1)", "_xlfn.1(2)", "NİNǰN(0)",
     };
     for (const char* text : cases) {
         auto t = parser::parse(text);
