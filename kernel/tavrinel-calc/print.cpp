@@ -303,6 +303,22 @@ const Expr& last_leaf(const Expr& e) {
     }
 }
 
+// The leaf whose text starts the printed form of `e`, unless a parenthesis opens it.
+const Expr& first_leaf(const Expr& e) {
+    const Expr* p = &e;
+    for (;;) {
+        if (auto* b = p->as<Expr::Binary>()) {
+            p = b->left.get();
+        } else if (auto* s = p->as<Expr::Spill>()) {
+            p = s->operand.get();
+        } else if (auto* u = p->as<Expr::Unary>(); u && u->op == UnOp::Percent) {
+            p = u->operand.get();
+        } else {
+            return *p;
+        }
+    }
+}
+
 // An optional "$" and one to three letters naming a column up to XFD.
 bool column_word(std::string_view w) {
     if (!w.empty() && w[0] == '$') w.remove_prefix(1);
@@ -473,6 +489,12 @@ void write(std::string& out, const Expr& e, Place at) {
             Place right{p + 1, at.tight};
             bool rp = needs_parens(r, p + 1, right) || (b->op == BinOp::Isect && prefix_op(r));
             write_child(out, r, rp, right);
+            // An error after an intersection space is read only behind a sheet
+            // qualifier, which the reader then drops (A1 Sheet1!#REF!); an
+            // empty sheet name stands for it, as no sheet has that name.
+            if (b->op == BinOp::Isect && op_at + 1 < out.size() && out[op_at + 1] == '#' &&
+                first_leaf(r).is<Expr::Error>())
+                out.insert(op_at + 1, "''!");
             if (b->op == BinOp::Range) {
                 std::string_view text(out);
                 if (colon_fuses(l, text.substr(start, op_at - start), text.substr(op_at + 1)))

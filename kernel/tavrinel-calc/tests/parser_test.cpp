@@ -89,6 +89,7 @@ TEST(Parser, TreesAndErrors) {
         {"Sheet1!", nullptr, 1, msg::expected_ref_after_sheet},
         {"Sheet1!1", nullptr, 7, msg::expected_ref_after_sheet},
         {"Sheet1!#REF!", "#REF!"},
+        {"A1 Sheet1!#REF!", "Isect(Cell(A1),#REF!)"},
         {"Sheet1!Total", "Name(<Sheet1>Total)"},
         {"[1]!Total", "Name(<[1]>Total)"},
         {"[1]!MYFUNC(2)", "[1]!MYFUNC?(2)"},

@@ -101,6 +101,8 @@ TEST(Print, ParsedFormulasPrintBackAsWritten) {
         "LAMBDA(_xlpm.A1,_xlpm.A1+1)",
         // so does a function name that does not start like a word
         "_xlfn.?X(1)", "[1]!_xlfn.?X(1)", "_xlfn.1(2)", "NİNǰN(0)",
+        // an error after an intersection space needs a qualifier, which the reader drops
+        "A1 ''!#REF!", "A1 ''!#N/A#", "A1 ''!#N/A:B1", "(A1 ''!#N/A)%",
     };
     for (const char* text : cases) {
         auto t = parser::parse(text);
