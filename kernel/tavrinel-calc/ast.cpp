@@ -26,11 +26,30 @@ bool same_number(double a, double b) {
     return std::bit_cast<uint64_t>(a) == std::bit_cast<uint64_t>(b);
 }
 
+bool same_array(const value::Array& a, const value::Array& b);
+
+// Array numbers compare by value, as the printer writes -0 as 0, but a NaN
+// equals the same NaN so that a tree always equals itself.
+bool same_value(const value::Value& a, const value::Value& b) {
+    using K = value::Value::Kind;
+    if (a.kind() != b.kind()) return false;
+    if (a.kind() == K::Number) return a.number() == b.number() || same_number(a.number(), b.number());
+    if (a.kind() == K::Array) return same_array(a.array(), b.array());
+    return a == b;
+}
+
+bool same_array(const value::Array& a, const value::Array& b) {
+    if (a.rows != b.rows || a.cols != b.cols || a.values.size() != b.values.size()) return false;
+    for (size_t i = 0; i < a.values.size(); ++i)
+        if (!same_value(a.values[i], b.values[i])) return false;
+    return true;
+}
+
 bool array_equal(const std::shared_ptr<const value::Array>& a,
                  const std::shared_ptr<const value::Array>& b) {
     if (a == b) return true;
     if (!a || !b) return false;
-    return *a == *b;
+    return same_array(*a, *b);
 }
 
 bool same_box(const Box& a, const Box& b) {

@@ -56,6 +56,12 @@ TEST(ExprSnapshot, FieldEncodings) {
         {parsed("{1,\"a\";TRUE,#N/A}"),
          {0x04, 0x02, 0x02, 0x04, 0x01, 0, 0, 0, 0, 0, 0, 0xF0, 0x3F, 0x02, 0x01, 'a', 0x03, 0x01, 0x04, 0x06}},
         {parsed("[1]!x"), {0x06, 0x03, 0x01, '1', 0x00, 0x01, 'x'}},
+        // a tree holding a NaN in an array constant equals itself once read back
+        {Expr::Array{std::make_shared<const value::Array>(
+             std::vector<value::Value>{value::Value(std::bit_cast<double>(uint64_t(0x7FF8'0000'0000'0123))),
+                                       value::Value(-0.0)},
+             1, 2)},
+         {0x04, 0x01, 0x02, 0x02, 0x01, 0x23, 0x01, 0, 0, 0, 0, 0xF8, 0x7F, 0x01, 0, 0, 0, 0, 0, 0, 0, 0x80}},
     };
     for (auto& c : cases) {
         EXPECT_EQ(encode(c.e), c.bytes);
