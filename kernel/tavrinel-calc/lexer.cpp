@@ -184,44 +184,6 @@ std::string undouble(std::string_view body, char q) {
     return out;
 }
 
-// The offset of the first byte that does not begin a well-formed UTF-8
-// character (no over-long forms, no surrogates, at most U+10FFFF), or the
-// size of the text when there is none.
-size_t first_invalid_utf8(std::string_view s) {
-    const auto* b = reinterpret_cast<const unsigned char*>(s.data());
-    const size_t n = s.size();
-    size_t i = 0;
-    while (i < n) {
-        // Formulas are mostly ASCII: eight bytes at a time.
-        while (i + 8 <= n) {
-            uint64_t w;
-            std::memcpy(&w, b + i, 8);
-            if (w & 0x8080808080808080ull) break;
-            i += 8;
-        }
-        if (i >= n) break;
-        unsigned char c = b[i];
-        if (c < 0x80) {
-            ++i;
-            continue;
-        }
-        size_t extra;
-        char32_t cp, min;
-        if ((c & 0xE0) == 0xC0) extra = 1, cp = c & 0x1F, min = 0x80;
-        else if ((c & 0xF0) == 0xE0) extra = 2, cp = c & 0x0F, min = 0x800;
-        else if ((c & 0xF8) == 0xF0) extra = 3, cp = c & 0x07, min = 0x10000;
-        else return i;
-        if (n - i <= extra) return i;
-        for (size_t k = 1; k <= extra; ++k) {
-            if ((b[i + k] & 0xC0) != 0x80) return i;
-            cp = (cp << 6) | (b[i + k] & 0x3F);
-        }
-        if (cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return i;
-        i += extra + 1;
-    }
-    return n;
-}
-
 class Lexer {
 public:
     // `plain`: without the one-pass reading of cell addresses, the reference it
@@ -232,7 +194,7 @@ public:
         // Every text of a tree must be UTF-8 to reach a snapshot, so a
         // formula that is not is refused; the error that comes first in the
         // text is the one reported.
-        size_t bad = first_invalid_utf8(s_);
+        size_t bad = tavrinel_unicode::utf::first_invalid_utf8(s_);
         while (pos_ < s_.size()) {
             if (!next()) {
                 if (bad < s_.size() && bad <= error_.pos) break;

@@ -1,5 +1,8 @@
 #include "tavrinel-unicode/utf.h"
 
+#include <cstdint>
+#include <cstring>
+
 namespace tavrinel_unicode::utf {
 namespace {
 
@@ -54,21 +57,41 @@ char32_t next_utf8_slow(std::string_view s, std::size_t& pos) {
     return c;
 }
 
-bool valid_utf8(std::string_view s) {
-    std::size_t pos = 0;
-    while (pos < s.size()) {
-        if (static_cast<unsigned char>(s[pos]) < 0x80) {
-            ++pos;
+bool valid_utf8(std::string_view s) { return first_invalid_utf8(s) == s.size(); }
+
+std::size_t first_invalid_utf8(std::string_view s) {
+    const auto* b = reinterpret_cast<const unsigned char*>(s.data());
+    const std::size_t n = s.size();
+    std::size_t i = 0;
+    while (i < n) {
+        // Runs of ASCII, the bulk of most texts, eight bytes at a time.
+        while (i + 8 <= n) {
+            std::uint64_t w;
+            std::memcpy(&w, b + i, 8);
+            if (w & 0x8080808080808080ull) break;
+            i += 8;
+        }
+        if (i >= n) break;
+        unsigned char c = b[i];
+        if (c < 0x80) {
+            ++i;
             continue;
         }
-        std::size_t start = pos;
-        char32_t c = next_utf8(s, pos);
-        // A real U+FFFD is three bytes; a replacement for a bad sequence is not.
-        if (c == REPLACEMENT && (pos - start != 3 || s.substr(start, 3) != "\xEF\xBF\xBD")) {
-            return false;
+        std::size_t extra;
+        char32_t cp, min;
+        if ((c & 0xE0) == 0xC0) extra = 1, cp = c & 0x1F, min = 0x80;
+        else if ((c & 0xF0) == 0xE0) extra = 2, cp = c & 0x0F, min = 0x800;
+        else if ((c & 0xF8) == 0xF0) extra = 3, cp = c & 0x07, min = 0x10000;
+        else return i;
+        if (n - i <= extra) return i;
+        for (std::size_t k = 1; k <= extra; ++k) {
+            if ((b[i + k] & 0xC0) != 0x80) return i;
+            cp = (cp << 6) | (b[i + k] & 0x3F);
         }
+        if (cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return i;
+        i += extra + 1;
     }
-    return true;
+    return n;
 }
 
 void append_utf8(std::string& out, char32_t c) {

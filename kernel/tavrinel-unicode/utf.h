@@ -11,7 +11,12 @@ namespace tavrinel_unicode::utf {
 
 inline constexpr char32_t REPLACEMENT = 0xFFFD;
 
+// Strict UTF-8: no over-long forms, no surrogates, at most U+10FFFF.
 bool valid_utf8(std::string_view s);
+
+// The offset of the first byte that does not begin a well-formed character,
+// or the size of the text when every byte does.
+std::size_t first_invalid_utf8(std::string_view s);
 
 char32_t next_utf8_slow(std::string_view s, std::size_t& pos);
 

@@ -1,5 +1,7 @@
 #include "tavrinel-wire/wire.h"
 
+#include "tavrinel-unicode/utf.h"
+
 #include <bit>
 #include <deque>
 #include <limits>
@@ -78,35 +80,6 @@ void put_uint(Bytes& out, std::uint64_t v) {
 }
 
 // ---------------------------------------------------------------------------
-// UTF-8
-
-bool valid_utf8(std::string_view s) {
-    const auto* p = reinterpret_cast<const std::uint8_t*>(s.data());
-    const auto* end = p + s.size();
-    while (p < end) {
-        std::uint8_t b = *p;
-        if (b < 0x80) {
-            ++p;
-            continue;
-        }
-        int extra;
-        char32_t cp, min;
-        if ((b & 0xE0) == 0xC0) extra = 1, cp = b & 0x1F, min = 0x80;
-        else if ((b & 0xF0) == 0xE0) extra = 2, cp = b & 0x0F, min = 0x800;
-        else if ((b & 0xF8) == 0xF0) extra = 3, cp = b & 0x07, min = 0x10000;
-        else return false;
-        if (end - p <= extra) return false;
-        for (int i = 1; i <= extra; ++i) {
-            if ((p[i] & 0xC0) != 0x80) return false;
-            cp = (cp << 6) | (p[i] & 0x3F);
-        }
-        if (cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return false;
-        p += extra + 1;
-    }
-    return true;
-}
-
-// ---------------------------------------------------------------------------
 // Intern table
 
 namespace {
@@ -177,7 +150,7 @@ Result<std::string> take_text(Reader& r) {
     auto bytes = r.raw(*n);
     if (!bytes) return std::unexpected(bytes.error());
     std::string s(reinterpret_cast<const char*>(bytes->data()), bytes->size());
-    if (!valid_utf8(s)) return std::unexpected(WireError::invalid("utf-8"));
+    if (!tavrinel_unicode::utf::valid_utf8(s)) return std::unexpected(WireError::invalid("utf-8"));
     return s;
 }
 

@@ -143,9 +143,6 @@ void intern_vocabulary(std::span<const std::string_view> texts);
 inline constexpr std::size_t MAX_INTERNED = 1024;
 inline constexpr std::size_t MAX_INTERNED_BYTES = 256;
 
-// Strict UTF-8 (no surrogates, no over-long forms, at most U+10FFFF).
-bool valid_utf8(std::string_view s);
-
 // ---------------------------------------------------------------------------
 // The interface. The primary template forwards to the type's members.
 

@@ -54,25 +54,6 @@ std::uint64_t word_at(const char* p) {
     return w;
 }
 
-// Runs of ASCII, the bulk of every markup file, are checked eight bytes at a time.
-bool valid_utf8(std::string_view s) {
-    std::size_t i = 0, n = s.size();
-    while (i < n) {
-        if (i + 8 <= n && (word_at(s.data() + i) & HIGH_BITS) == 0) {
-            i += 8;
-            continue;
-        }
-        if (static_cast<unsigned char>(s[i]) < 0x80) {
-            ++i;
-            continue;
-        }
-        std::size_t start = i;
-        char32_t c = utf::next_utf8(s, i);
-        if (c == utf::REPLACEMENT && s.substr(start, i - start) != "\xEF\xBF\xBD") return false;
-    }
-    return true;
-}
-
 bool has_cr(std::string_view s) { return std::memchr(s.data(), '\r', s.size()) != nullptr; }
 
 void normalise_line_ends(std::string& s) {
@@ -97,7 +78,7 @@ std::string_view decode_view(std::string_view bytes, std::string& storage, bool 
         text = bytes.substr(3);
         [[fallthrough]];
     case Form::Utf8:
-        if (!known_valid && !valid_utf8(text)) {
+        if (!known_valid && !utf::valid_utf8(text)) {
             storage = repair_utf8(text);
             text = storage;
         }
@@ -126,7 +107,7 @@ std::string decode_characters(std::string_view bytes) {
 
 bool valid_encoding(std::string_view bytes) {
     Form form = form_of(bytes);
-    if (form != Form::Utf16Le && form != Form::Utf16Be) return valid_utf8(bytes);
+    if (form != Form::Utf16Le && form != Form::Utf16Be) return utf::valid_utf8(bytes);
     if (bytes.size() % 2 != 0) return false;
     bool little = form == Form::Utf16Le;
     for (std::size_t i = 2; i < bytes.size(); i += 2) {

@@ -14,6 +14,16 @@ namespace {
 
 using namespace tavrinel_unicode::utf;
 
+// Where the decoder first gives a replacement that the text does not spell.
+std::size_t first_replaced(std::string_view s) {
+    std::size_t pos = 0;
+    while (pos < s.size()) {
+        std::size_t start = pos;
+        if (next_utf8(s, pos) == REPLACEMENT && s.substr(start, pos - start) != "\xEF\xBF\xBD") return start;
+    }
+    return s.size();
+}
+
 std::u32string decode_all(std::string_view s) {
     std::u32string out;
     std::size_t pos = 0;
@@ -38,6 +48,10 @@ TEST_P(Decode, GivesScalarsWithOneReplacementPerMaximalSubpart) {
     const auto& c = GetParam();
     EXPECT_EQ(decode_all(c.bytes), c.scalars);
     EXPECT_EQ(valid_utf8(c.bytes), c.valid);
+    // Also behind eight ASCII bytes, where the validator reads words.
+    for (const std::string& text : {c.bytes, "abcdefgh" + c.bytes, "abcdefghi" + c.bytes}) {
+        EXPECT_EQ(first_invalid_utf8(text), first_replaced(text));
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
