@@ -1,6 +1,8 @@
 #include "tavrinel-edit/editor.h"
 
 #include <algorithm>
+#include <iterator>
+#include <optional>
 
 #include "tavrinel-edit/markers.h"
 #include "tavrinel-edit/units.h"
@@ -22,6 +24,25 @@ path::ContainerPath body_of(std::uint64_t section) { return path::ContainerPath{
 void put_back(tm::Document& doc, memo::MarkerMemo& memo, const std::vector<op::Op>& applied_inverses) {
   for (auto it = applied_inverses.rbegin(); it != applied_inverses.rend(); ++it) (void)it->apply(doc);
   memo.forget();
+}
+
+// Applies the ops from `first` to `last` in that order, noting each in the
+// memo; gives their inverses in the same order, or puts back what it applied
+// and gives nothing.
+template <typename It>
+std::optional<std::vector<op::Op>> replay(tm::Document& doc, memo::MarkerMemo& memo, It first, It last) {
+  std::vector<op::Op> inverses;
+  inverses.reserve(static_cast<std::size_t>(std::distance(first, last)));
+  for (; first != last; ++first) {
+    auto inverse = first->apply(doc);
+    if (!inverse) {
+      put_back(doc, memo, inverses);
+      return std::nullopt;
+    }
+    memo.note(*first, *inverse, doc);
+    inverses.push_back(std::move(*inverse));
+  }
+  return inverses;
 }
 
 }  // namespace
@@ -94,20 +115,13 @@ bool Editor::undo() {
   if (history.undo.empty()) return false;
   history::Step step = std::move(history.undo.back());
   history.undo.pop_back();
-  std::vector<op::Op> redone;
-  redone.reserve(step.inverse.size());
-  for (auto it = step.inverse.rbegin(); it != step.inverse.rend(); ++it) {
-    auto back = it->apply(doc);
-    if (!back) {
-      put_back(doc, memo, redone);
-      history.clear();
-      return false;
-    }
-    memo.note(*it, *back, doc);
-    redone.push_back(std::move(*back));
+  auto redone = replay(doc, memo, step.inverse.rbegin(), step.inverse.rend());
+  if (!redone) {
+    history.clear();
+    return false;
   }
-  std::reverse(redone.begin(), redone.end());
-  step.ops = std::move(redone);
+  std::reverse(redone->begin(), redone->end());
+  step.ops = std::move(*redone);
   selection = step.before;
   history.redo.push_back(std::move(step));
   revision += 1;
@@ -120,19 +134,12 @@ bool Editor::redo() {
   if (history.redo.empty()) return false;
   history::Step step = std::move(history.redo.back());
   history.redo.pop_back();
-  std::vector<op::Op> inverses;
-  inverses.reserve(step.ops.size());
-  for (const auto& edit : step.ops) {
-    auto inv = edit.apply(doc);
-    if (!inv) {
-      put_back(doc, memo, inverses);
-      history.clear();
-      return false;
-    }
-    memo.note(edit, *inv, doc);
-    inverses.push_back(std::move(*inv));
+  auto inverses = replay(doc, memo, step.ops.begin(), step.ops.end());
+  if (!inverses) {
+    history.clear();
+    return false;
   }
-  step.inverse = std::move(inverses);
+  step.inverse = std::move(*inverses);
   selection = step.after;
   history.undo.push_back(std::move(step));
   revision += 1;
