@@ -1,7 +1,8 @@
 # Helpers that keep a library's CMakeLists.txt to a few lines.
 #
 #   tavrinel_library(DEPS <libraries...> [SYSTEM <system libraries...>])
-#     Builds every .cpp under the calling directory (tests/ and fuzz/ excluded)
+#     Builds every .cpp under the calling directory and its subfolders (tests/
+#     and fuzz/ excluded)
 #     into a static library named after the directory, and every .cpp in its
 #     tests/ folder into one test executable "<library>-tests".
 #   tavrinel_test_deps(<libraries...>)

@@ -13,9 +13,9 @@
 #include <string>
 #include <vector>
 
-#include "tavrinel-calc/lexer.h"
-#include "tavrinel-calc/parser.h"
-#include "tavrinel-calc/print.h"
+#include "tavrinel-calc/formula/lexer.h"
+#include "tavrinel-calc/formula/parser.h"
+#include "tavrinel-calc/formula/print.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <functional>
 #include <string>
 
-#include "tavrinel-calc/address.h"
+#include "tavrinel-calc/formula/address.h"
 
 namespace bench {
 

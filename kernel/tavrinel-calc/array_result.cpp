@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <string_view>
 
-#include "tavrinel-calc/adjust.h"
+#include "tavrinel-calc/formula/adjust.h"
 
 namespace tavrinel_calc::ast {
 

@@ -18,8 +18,8 @@
 #include <unordered_map>
 #include <vector>
 
-#include "tavrinel-calc/ast.h"
-#include "tavrinel-calc/date.h"
+#include "tavrinel-calc/formula/ast.h"
+#include "tavrinel-calc/format/date.h"
 #include "tavrinel-calc/graph.h"
 #include "tavrinel-calc/value.h"
 

@@ -4,8 +4,8 @@
 
 #include "tavrinel-calc/book.h"
 #include "tavrinel-calc/coerce.h"
-#include "tavrinel-calc/parser.h"
-#include "tavrinel-calc/print.h"
+#include "tavrinel-calc/formula/parser.h"
+#include "tavrinel-calc/formula/print.h"
 
 namespace tavrinel_calc::book {
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "tavrinel-calc/date.h"
+#include "tavrinel-calc/format/date.h"
 #include "tavrinel-calc/value.h"
 
 namespace tavrinel_calc::coerce {

@@ -12,9 +12,9 @@
 #include <variant>
 #include <vector>
 
-#include "tavrinel-calc/ast.h"
+#include "tavrinel-calc/formula/ast.h"
 #include "tavrinel-calc/book.h"
-#include "tavrinel-calc/functions.h"
+#include "tavrinel-calc/functions/registry.h"
 #include "tavrinel-calc/graph.h"
 #include "tavrinel-calc/value.h"
 

@@ -11,7 +11,7 @@
 #include <utility>
 #include <vector>
 
-#include "tavrinel-calc/ast.h"
+#include "tavrinel-calc/formula/ast.h"
 
 namespace tavrinel_calc::book {
 class Workbook;

@@ -4,7 +4,7 @@
 
 #include "tavrinel-calc/book.h"
 #include "tavrinel-calc/coerce.h"
-#include "tavrinel-calc/locale.h"
+#include "tavrinel-calc/format/locale.h"
 
 
 namespace tavrinel_calc::book {

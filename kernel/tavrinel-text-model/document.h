@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "tavrinel-text-model/numbering.h"
-#include "tavrinel-text-model/properties.h"
+#include "tavrinel-text-model/properties/properties.h"
 #include "tavrinel-text-model/sections.h"
 #include "tavrinel-text-model/styles.h"
 

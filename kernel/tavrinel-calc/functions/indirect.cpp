@@ -1,11 +1,11 @@
 // INDIRECT: a reference from its text, in A1 or R1C1 notation.
 #include <charconv>
 
-#include "tavrinel-calc/address.h"
+#include "tavrinel-calc/formula/address.h"
 #include "tavrinel-calc/coerce.h"
 #include "tavrinel-calc/eval.h"
 #include "tavrinel-calc/functions/lookup.h"
-#include "tavrinel-calc/parser.h"
+#include "tavrinel-calc/formula/parser.h"
 
 namespace tavrinel_calc::functions::lookup {
 

@@ -1,7 +1,7 @@
 #pragma once
 // The lookup functions' rows of the function table.
 
-#include "tavrinel-calc/functions.h"
+#include "tavrinel-calc/functions/registry.h"
 
 namespace tavrinel_calc::functions::lookup {
 

@@ -10,8 +10,8 @@
 #include <cstdlib>
 #include <string_view>
 
-#include "tavrinel-calc/parser.h"
-#include "tavrinel-calc/print.h"
+#include "tavrinel-calc/formula/parser.h"
+#include "tavrinel-calc/formula/print.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     using namespace tavrinel_calc;

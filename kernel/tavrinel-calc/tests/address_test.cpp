@@ -1,4 +1,4 @@
-#include "tavrinel-calc/address.h"
+#include "tavrinel-calc/formula/address.h"
 
 #include <gtest/gtest.h>
 

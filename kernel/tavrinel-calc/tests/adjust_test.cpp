@@ -1,9 +1,9 @@
-#include "tavrinel-calc/adjust.h"
+#include "tavrinel-calc/formula/adjust.h"
 
 #include <gtest/gtest.h>
 
-#include "tavrinel-calc/parser.h"
-#include "tavrinel-calc/print.h"
+#include "tavrinel-calc/formula/parser.h"
+#include "tavrinel-calc/formula/print.h"
 
 namespace tavrinel_calc::ast {
 namespace {

@@ -1,4 +1,4 @@
-#include "tavrinel-calc/ast.h"
+#include "tavrinel-calc/formula/ast.h"
 
 #include <gtest/gtest.h>
 

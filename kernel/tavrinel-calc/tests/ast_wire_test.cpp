@@ -3,8 +3,8 @@
 #include <bit>
 #include <cmath>
 
-#include "tavrinel-calc/ast.h"
-#include "tavrinel-calc/parser.h"
+#include "tavrinel-calc/formula/ast.h"
+#include "tavrinel-calc/formula/parser.h"
 #include "tavrinel-calc/value.h"
 
 namespace tavrinel_calc::ast {

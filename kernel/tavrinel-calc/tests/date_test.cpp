@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "tavrinel-calc/date.h"
+#include "tavrinel-calc/format/date.h"
 
 using namespace tavrinel_calc::date;
 

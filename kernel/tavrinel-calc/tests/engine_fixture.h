@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "tavrinel-calc/address.h"
+#include "tavrinel-calc/formula/address.h"
 #include "tavrinel-calc/book.h"
 #include "tavrinel-calc/coerce.h"
 

@@ -1,7 +1,7 @@
 #include "formula_dump.h"
 
-#include "tavrinel-calc/address.h"
-#include "tavrinel-calc/print.h"
+#include "tavrinel-calc/formula/address.h"
+#include "tavrinel-calc/formula/print.h"
 #include "tavrinel-calc/value.h"
 
 namespace tavrinel_calc::testing {

@@ -3,8 +3,8 @@
 
 #include <string>
 
-#include "tavrinel-calc/ast.h"
-#include "tavrinel-calc/lexer.h"
+#include "tavrinel-calc/formula/ast.h"
+#include "tavrinel-calc/formula/lexer.h"
 
 namespace tavrinel_calc::testing {
 

@@ -1,4 +1,4 @@
-#include "tavrinel-calc/functions.h"
+#include "tavrinel-calc/functions/registry.h"
 
 #include <gtest/gtest.h>
 

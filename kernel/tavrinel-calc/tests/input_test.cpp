@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "engine_fixture.h"
-#include "tavrinel-calc/locale.h"
+#include "tavrinel-calc/format/locale.h"
 
 using namespace engine_test;
 namespace locale = tavrinel_calc::locale;

@@ -1,4 +1,4 @@
-#include "tavrinel-calc/lexer.h"
+#include "tavrinel-calc/formula/lexer.h"
 
 #include <gtest/gtest.h>
 

@@ -1,12 +1,12 @@
-#include "tavrinel-calc/parser.h"
+#include "tavrinel-calc/formula/parser.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 
 #include "formula_dump.h"
-#include "tavrinel-calc/functions.h"
-#include "tavrinel-calc/print.h"
+#include "tavrinel-calc/functions/registry.h"
+#include "tavrinel-calc/formula/print.h"
 
 namespace tavrinel_calc::parser {
 namespace {

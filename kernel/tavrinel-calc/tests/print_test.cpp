@@ -1,11 +1,11 @@
-#include "tavrinel-calc/print.h"
+#include "tavrinel-calc/formula/print.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <limits>
 
-#include "tavrinel-calc/parser.h"
+#include "tavrinel-calc/formula/parser.h"
 #include "tavrinel-calc/value.h"
 
 namespace tavrinel_calc::print {

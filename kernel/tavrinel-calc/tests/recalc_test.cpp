@@ -5,7 +5,7 @@
 
 #include "engine_fixture.h"
 #include "tavrinel-calc/eval.h"
-#include "tavrinel-calc/parser.h"
+#include "tavrinel-calc/formula/parser.h"
 
 using namespace engine_test;
 using tavrinel_calc::book::FormulaState;

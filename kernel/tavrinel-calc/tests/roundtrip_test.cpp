@@ -8,10 +8,10 @@
 #include <random>
 
 #include "formula_dump.h"
-#include "tavrinel-calc/functions.h"
-#include "tavrinel-calc/lexer.h"
-#include "tavrinel-calc/parser.h"
-#include "tavrinel-calc/print.h"
+#include "tavrinel-calc/functions/registry.h"
+#include "tavrinel-calc/formula/lexer.h"
+#include "tavrinel-calc/formula/parser.h"
+#include "tavrinel-calc/formula/print.h"
 #include "tavrinel-calc/value.h"
 
 namespace tavrinel_calc::ast {

@@ -1,4 +1,4 @@
-#include "tavrinel-calc/text_pool.h"
+#include "tavrinel-calc/formula/text_pool.h"
 
 #include <gtest/gtest.h>
 
@@ -7,7 +7,7 @@
 #include <variant>
 #include <vector>
 
-#include "tavrinel-calc/parser.h"
+#include "tavrinel-calc/formula/parser.h"
 
 namespace tavrinel_calc::text_pool {
 namespace {

@@ -4,7 +4,7 @@
 
 #include "tavrinel-edit/op.h"
 #include "tavrinel-edit/units.h"
-#include "tavrinel-text-model/docx_property_roles.h"
+#include "tavrinel-text-model/properties/docx_property_roles.h"
 
 namespace tavrinel_edit::op {
 namespace {

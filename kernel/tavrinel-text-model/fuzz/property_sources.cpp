@@ -5,8 +5,8 @@
 #include <cstdlib>
 #include <string_view>
 
-#include "tavrinel-text-model/docx_envelope.h"
-#include "tavrinel-text-model/property_read.h"
+#include "tavrinel-text-model/properties/docx_envelope.h"
+#include "tavrinel-text-model/properties/property_read.h"
 
 using namespace tavrinel_text_model::properties;
 

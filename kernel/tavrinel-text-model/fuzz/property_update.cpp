@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <string_view>
 
-#include "tavrinel-text-model/property_updates.h"
+#include "tavrinel-text-model/properties/property_updates.h"
 
 namespace props = tavrinel_text_model::properties;
 

@@ -1,6 +1,6 @@
-#include "tavrinel-text-model/docx_envelope.h"
-#include "tavrinel-text-model/docx_values.h"
-#include "tavrinel-text-model/docx_variants.h"
+#include "tavrinel-text-model/properties/docx_envelope.h"
+#include "tavrinel-text-model/properties/docx_values.h"
+#include "tavrinel-text-model/properties/docx_variants.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "tavrinel-text-model/docx_property_roles.h"
+#include "tavrinel-text-model/properties/docx_property_roles.h"
 
 #include <gtest/gtest.h>
 

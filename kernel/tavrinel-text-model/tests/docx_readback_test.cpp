@@ -1,10 +1,10 @@
 // DOCX property parts edited here, packed into a package written by
 // python-docx, and read back by python-docx and exiftool.
-#include "tavrinel-text-model/docx_envelope.h"
-#include "tavrinel-text-model/docx_update.h"
-#include "tavrinel-text-model/property_namespaces.h"
-#include "tavrinel-text-model/property_read.h"
-#include "tavrinel-text-model/property_updates.h"
+#include "tavrinel-text-model/properties/docx_envelope.h"
+#include "tavrinel-text-model/properties/docx_update.h"
+#include "tavrinel-text-model/properties/property_namespaces.h"
+#include "tavrinel-text-model/properties/property_read.h"
+#include "tavrinel-text-model/properties/property_updates.h"
 
 #include <gtest/gtest.h>
 

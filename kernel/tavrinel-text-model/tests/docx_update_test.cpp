@@ -1,7 +1,7 @@
-#include "tavrinel-text-model/docx_update.h"
-#include "tavrinel-text-model/docx_values.h"
-#include "tavrinel-text-model/docx_variants.h"
-#include "tavrinel-text-model/property_read.h"
+#include "tavrinel-text-model/properties/docx_update.h"
+#include "tavrinel-text-model/properties/docx_values.h"
+#include "tavrinel-text-model/properties/docx_variants.h"
+#include "tavrinel-text-model/properties/property_read.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
-#include "tavrinel-text-model/odf_meta_writer.h"
-#include "tavrinel-text-model/properties.h"
+#include "tavrinel-text-model/properties/odf_meta_writer.h"
+#include "tavrinel-text-model/properties/properties.h"
 
 #include "property_tools.h"
 

@@ -1,4 +1,4 @@
-#include "tavrinel-text-model/property_lists.h"
+#include "tavrinel-text-model/properties/property_lists.h"
 
 #include <gtest/gtest.h>
 

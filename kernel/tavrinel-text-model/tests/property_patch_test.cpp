@@ -1,4 +1,4 @@
-#include "tavrinel-text-model/property_patch.h"
+#include "tavrinel-text-model/properties/property_patch.h"
 
 #include <gtest/gtest.h>
 

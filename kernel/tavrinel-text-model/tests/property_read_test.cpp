@@ -1,6 +1,6 @@
-#include "tavrinel-text-model/docx_envelope.h"
+#include "tavrinel-text-model/properties/docx_envelope.h"
 #include "tavrinel-text-model/document.h"
-#include "tavrinel-text-model/property_read.h"
+#include "tavrinel-text-model/properties/property_read.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // Property parts written by python-docx, patched here and read back by it.
-#include "tavrinel-text-model/docx_property_roles.h"
-#include "tavrinel-text-model/property_patch.h"
+#include "tavrinel-text-model/properties/docx_property_roles.h"
+#include "tavrinel-text-model/properties/property_patch.h"
 
 #include <gtest/gtest.h>
 

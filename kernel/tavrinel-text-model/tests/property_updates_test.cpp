@@ -1,4 +1,4 @@
-#include "tavrinel-text-model/property_updates.h"
+#include "tavrinel-text-model/properties/property_updates.h"
 
 #include "property_tools.h"
 

@@ -1,0 +1,205 @@
+#include "tavrinel-calc/formula/adjust.h"
+
+#include <algorithm>
+#include <array>
+
+#include "tavrinel-calc/value.h"
+
+namespace tavrinel_calc::ast {
+
+namespace {
+
+constexpr uint32_t last_row = max_rows - 1;
+constexpr uint32_t last_col = max_cols - 1;
+
+Expr ref_error() { return Expr::Error{value::ErrorKind::Ref}; }
+
+// Rebuilds a tree, handing every reference and name node to `leaf`, which
+// returns the replacement node.
+template <class Leaf>
+Expr rebuild(const Expr& e, Leaf& leaf);
+
+template <class Leaf>
+std::vector<Expr> rebuild_list(const std::vector<Expr>& items, Leaf& leaf) {
+    std::vector<Expr> out;
+    out.reserve(items.size());
+    for (auto& x : items) out.push_back(rebuild(x, leaf));
+    return out;
+}
+
+template <class Leaf>
+Box rebuild_box(const Box& b, Leaf& leaf) {
+    return b ? Box(rebuild(*b, leaf)) : Box();
+}
+
+template <class Leaf>
+Expr rebuild(const Expr& e, Leaf& leaf) {
+    switch (e.tag()) {
+        case 5:
+        case 6: return leaf(e);
+        case 8: {
+            auto* c = e.as<Expr::Call>();
+            return Expr::Call{c->func, rebuild_list(c->args, leaf)};
+        }
+        case 9: {
+            auto* a = e.as<Expr::Apply>();
+            Box callee = rebuild_box(a->callee, leaf);
+            return Expr::Apply{std::move(callee), rebuild_list(a->args, leaf)};
+        }
+        case 10: {
+            auto* u = e.as<Expr::Unary>();
+            return Expr::Unary{u->op, rebuild_box(u->operand, leaf)};
+        }
+        case 11: {
+            auto* b = e.as<Expr::Binary>();
+            Box l = rebuild_box(b->left, leaf);
+            return Expr::Binary{b->op, std::move(l), rebuild_box(b->right, leaf)};
+        }
+        case 12: return Expr::Implicit{rebuild_box(e.as<Expr::Implicit>()->operand, leaf)};
+        case 13: return Expr::Spill{rebuild_box(e.as<Expr::Spill>()->operand, leaf)};
+        case 14: return Expr::Union{rebuild_list(e.as<Expr::Union>()->items, leaf)};
+        case 15: return Expr::Paren{rebuild_box(e.as<Expr::Paren>()->operand, leaf)};
+        default: return e;  // literals, arrays, table references: shared texts, copied nodes
+    }
+}
+
+// Applies `f` to each reference; a name is copied unchanged.
+template <class F>
+Expr map_refs(const Expr& e, F&& f) {
+    auto leaf = [&](const Expr& x) -> Expr {
+        auto* r = x.as<Expr::Ref>();
+        if (!r) return x;
+        auto moved = f(r->ref);
+        if (!moved) return ref_error();
+        return Expr::Ref{std::move(*moved)};
+    };
+    return rebuild(e, leaf);
+}
+
+bool is_cell_or_area(const Reference& r) { return r.kind == RefKind::Cell || r.kind == RefKind::Area; }
+
+// index + offset inside [0, last], or none.
+std::optional<uint32_t> offset_index(uint32_t index, int64_t offset, uint32_t last) {
+    int64_t v = int64_t(index) + std::clamp<int64_t>(offset, -int64_t(max_rows) * 2, int64_t(max_rows) * 2);
+    if (v < 0 || v > int64_t(last)) return std::nullopt;
+    return uint32_t(v);
+}
+
+bool shift_coord(Coord& c, int64_t offset, uint32_t last) {
+    if (c.absolute || offset == 0) return true;
+    auto v = offset_index(c.index, offset, last);
+    if (!v) return false;
+    c.index = *v;
+    return true;
+}
+
+}  // namespace
+
+Expr shift(const Expr& e, int64_t rows, int64_t cols) {
+    return map_refs(e, [&](const Reference& in) -> std::optional<Reference> {
+        Reference r = in;
+        bool ok = true;
+        if (r.kind != RefKind::Cols) ok &= shift_coord(r.row1, rows, last_row) && shift_coord(r.row2, rows, last_row);
+        if (r.kind != RefKind::Rows) ok &= shift_coord(r.col1, cols, last_col) && shift_coord(r.col2, cols, last_col);
+        if (!ok) return std::nullopt;
+        return r;
+    });
+}
+
+std::optional<std::pair<uint32_t, uint32_t>> move_span(uint32_t lo, uint32_t hi, uint32_t at, int64_t count,
+                                                       uint32_t limit) {
+    if (count >= 0) {
+        auto move = [&](uint32_t x) -> uint32_t {
+            if (x < at) return x;
+            uint64_t moved = uint64_t(x) + uint64_t(std::min<int64_t>(count, limit));
+            return uint32_t(std::min<uint64_t>(moved, limit - 1));
+        };
+        return std::pair{move(lo), move(hi)};
+    }
+    // Deleted lines at .. end; at + n saturates at the largest 32-bit value.
+    uint64_t n = count == INT64_MIN ? uint64_t(INT64_MAX) + 1 : uint64_t(-count);
+    uint64_t stop = std::min<uint64_t>(uint64_t(at) + n, 4'294'967'295u);
+    uint64_t end = stop - 1;
+    if (at <= lo && hi <= end) return std::nullopt;
+    auto new_lo = lo < at ? lo : (lo <= end ? at : uint32_t(lo - n));
+    auto new_hi = hi < at ? hi : (hi <= end ? at - 1 : uint32_t(hi - n));
+    return std::pair{uint32_t(new_lo), uint32_t(new_hi)};
+}
+
+Expr restructure_band(const Expr& e, const SheetTest& on_sheet, bool columns, uint32_t at, int64_t count,
+                      std::optional<std::pair<uint32_t, uint32_t>> band) {
+    return map_refs(e, [&](const Reference& in) -> std::optional<Reference> {
+        if (!on_sheet(in.sheet)) return in;
+        // The coordinates along the changed axis and across it.
+        const Coord& a1 = columns ? in.col1 : in.row1;
+        const Coord& a2 = columns ? in.col2 : in.row2;
+        const Coord& x1 = columns ? in.row1 : in.col1;
+        const Coord& x2 = columns ? in.row2 : in.col2;
+        if (band) {
+            if (!is_cell_or_area(in)) return in;
+            uint32_t lo = std::min(x1.index, x2.index), hi = std::max(x1.index, x2.index);
+            if (lo < band->first || hi > band->second) return in;
+        }
+        RefKind across_whole = columns ? RefKind::Rows : RefKind::Cols;
+        if (in.kind == across_whole) return in;
+        auto span = move_span(std::min(a1.index, a2.index), std::max(a1.index, a2.index), at, count,
+                              columns ? max_cols : max_rows);
+        if (!span) return std::nullopt;
+        Reference r = in;
+        Coord& b1 = columns ? r.col1 : r.row1;
+        Coord& b2 = columns ? r.col2 : r.row2;
+        b1.index = span->first;
+        b2.index = span->second;
+        return r;
+    });
+}
+
+Expr restructure(const Expr& e, const SheetTest& on_sheet, bool columns, uint32_t at, int64_t count) {
+    return restructure_band(e, on_sheet, columns, at, count, std::nullopt);
+}
+
+Expr relocate(const Expr& e, const Relocation& m) {
+    return map_refs(e, [&](const Reference& in) -> std::optional<Reference> {
+        if (!is_cell_or_area(in) || !m.on_source(in.sheet)) return in;
+        auto inside = [](uint32_t a, uint32_t b, uint32_t lo, uint32_t hi) {
+            return std::min(a, b) >= lo && std::max(a, b) <= hi;
+        };
+        if (!inside(in.row1.index, in.row2.index, m.top, m.bottom) ||
+            !inside(in.col1.index, in.col2.index, m.left, m.right))
+            return in;
+        Reference r = in;
+        // The workbook model keeps destinations inside the sheet; added as 32-bit.
+        r.row1.index += uint32_t(m.row_delta), r.row2.index += uint32_t(m.row_delta);
+        r.col1.index += uint32_t(m.col_delta), r.col2.index += uint32_t(m.col_delta);
+        if (m.target) r.sheet = *m.target;
+        return r;
+    });
+}
+
+Expr map_sheets(const Expr& e, const std::function<SheetMap(const SheetRef&)>& f) {
+    auto leaf = [&](const Expr& x) -> Expr {
+        if (auto* r = x.as<Expr::Ref>()) {
+            SheetMap m = f(r->ref.sheet);
+            if (m.kind == SheetMap::Kind::Invalid) return ref_error();
+            if (m.kind == SheetMap::Kind::Keep) return x;
+            Reference moved = r->ref;
+            moved.sheet = std::move(m.replacement);
+            return Expr::Ref{std::move(moved)};
+        }
+        auto* n = x.as<Expr::Name>();
+        SheetMap m = f(n->sheet);
+        if (m.kind == SheetMap::Kind::Invalid) return ref_error();
+        if (m.kind == SheetMap::Kind::Keep) return x;
+        return Expr::Name{std::move(m.replacement), n->name};
+    };
+    return rebuild(e, leaf);
+}
+
+Expr pin_sheet(const Expr& e, std::string_view name) {
+    SharedText sheet(name);
+    return map_sheets(e, [&](const SheetRef& s) {
+        return s.is_own() ? SheetMap::replace(SheetRef{SheetRef::Named{sheet}}) : SheetMap::keep();
+    });
+}
+
+}  // namespace tavrinel_calc::ast

@@ -1,0 +1,70 @@
+#pragma once
+// Rewriting the references of formula trees when cells, rows, columns or
+// sheets change. Every operation returns a new tree and leaves its input as
+// it was; a reference that can no longer be expressed becomes #REF!.
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <span>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "tavrinel-calc/formula/ast.h"
+
+namespace tavrinel_calc::ast {
+
+// A formula copied or filled to a cell `rows` down and `cols` right.
+Expr shift(const Expr& e, int64_t rows, int64_t cols);
+
+// `count` lines inserted before `at` (count > 0) or deleted from `at` on
+// (count < 0), on the sheet whose qualifiers `on_sheet` accepts. `columns`:
+// the change is to columns, else to rows. With a band, only cell and area
+// references lying wholly inside the band's lines of the other axis move.
+using SheetTest = std::function<bool(const SheetRef&)>;
+Expr restructure(const Expr& e, const SheetTest& on_sheet, bool columns, uint32_t at, int64_t count);
+Expr restructure_band(const Expr& e, const SheetTest& on_sheet, bool columns, uint32_t at, int64_t count,
+                      std::optional<std::pair<uint32_t, uint32_t>> band);
+
+// One cut-and-paste block move.
+struct Relocation {
+    // When present, every moved reference takes this qualifier.
+    std::optional<SheetRef> target;
+    // Does a qualifier denote the sheet the block was taken from?
+    SheetTest on_source;
+    int64_t row_delta = 0;
+    int64_t col_delta = 0;
+    uint32_t top = 0;
+    uint32_t left = 0;
+    uint32_t bottom = 0;
+    uint32_t right = 0;
+};
+Expr relocate(const Expr& e, const Relocation& r);
+
+// The answer of a per-qualifier function for sheet renames, moves and deletions.
+struct SheetMap {
+    enum class Kind : uint8_t { Keep, Replace, Invalid };
+    Kind kind = Kind::Keep;
+    SheetRef replacement;
+
+    static SheetMap keep() { return {}; }
+    static SheetMap replace(SheetRef s) { return {Kind::Replace, std::move(s)}; }
+    static SheetMap invalid() { return {Kind::Invalid, {}}; }
+};
+// Called once per reference and name, depth first, left to right.
+Expr map_sheets(const Expr& e, const std::function<SheetMap(const SheetRef&)>& f);
+// Qualifies every unqualified reference and name with the sheet `name`.
+Expr pin_sheet(const Expr& e, std::string_view name);
+
+// The span rule on a plain span [start, end]: none when it is wholly deleted.
+std::optional<std::pair<uint32_t, uint32_t>> move_span(uint32_t start, uint32_t end, uint32_t at, int64_t count,
+                                                       uint32_t limit);
+
+// Positions of a call's arguments whose array value makes the call return an
+// array; none for functions outside the list.
+std::optional<std::vector<uint32_t>> value_args(std::string_view name, size_t count);
+// Whether the tree's value may be an array rather than a single value.
+bool may_return_array(const Expr& e);
+
+}  // namespace tavrinel_calc::ast

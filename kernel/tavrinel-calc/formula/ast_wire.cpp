@@ -1,0 +1,366 @@
+// The snapshot encoding of syntax trees.
+
+#include <bit>
+#include <limits>
+
+#include "tavrinel-calc/formula/ast.h"
+#include "tavrinel-calc/functions/registry.h"
+#include "tavrinel-calc/value.h"
+
+namespace tavrinel_calc::ast {
+
+using tavrinel_wire::Bytes;
+using tavrinel_wire::Reader;
+using tavrinel_wire::Result;
+using tavrinel_wire::WireError;
+
+namespace {
+
+constexpr uint64_t expr_kinds = 17;
+constexpr uint64_t sheet_kinds = 4;
+constexpr uint64_t ref_kinds = 4;
+constexpr uint64_t unop_codes = 3;
+constexpr uint64_t binop_codes = 14;
+constexpr uint64_t error_codes = 14;
+constexpr uint64_t value_kinds = 6;
+
+void put_text(Bytes& out, const SharedText& t) {
+    tavrinel_wire::put_uint(out, t.size());
+    auto v = t.view();
+    out.insert(out.end(), v.begin(), v.end());
+}
+
+Result<SharedText> take_text(Reader& r) {
+    auto s = tavrinel_wire::take<std::shared_ptr<const std::string>>(r);
+    if (!s) return std::unexpected(s.error());
+    return SharedText(std::move(*s));
+}
+
+void put_error(Bytes& out, value::ErrorKind e) { out.push_back(uint8_t(uint8_t(e) - 1)); }
+
+Result<value::ErrorKind> take_error(Reader& r) {
+    auto t = r.tag(error_codes);
+    if (!t) return std::unexpected(t.error());
+    return static_cast<value::ErrorKind>(*t + 1);
+}
+
+// Runs `read` one depth level down.
+template <class F>
+auto nested(Reader& r, F&& read) -> decltype(read()) {
+    WIRE_TRY(r.enter());
+    auto v = read();
+    if (v) r.leave();
+    return v;
+}
+
+void put_list(Bytes& out, const std::vector<Expr>& items) {
+    tavrinel_wire::put_uint(out, items.size());
+    for (auto& e : items) e.put(out);
+}
+
+Result<std::vector<Expr>> take_list(Reader& r) {
+    auto count = r.len_prefix();
+    if (!count) return std::unexpected(count.error());
+    return nested(r, [&]() -> Result<std::vector<Expr>> {
+        std::vector<Expr> items;
+        items.reserve(size_t(std::min<uint64_t>(*count, r.unread())));
+        for (uint64_t i = 0; i < *count; ++i) {
+            auto e = Expr::take(r);
+            if (!e) return std::unexpected(e.error());
+            items.push_back(std::move(*e));
+        }
+        return items;
+    });
+}
+
+Result<Box> take_box(Reader& r) {
+    return nested(r, [&]() -> Result<Box> {
+        auto e = Expr::take(r);
+        if (!e) return std::unexpected(e.error());
+        return Box(std::move(*e));
+    });
+}
+
+void put_array(Bytes& out, const value::Array& a);
+Result<std::shared_ptr<const value::Array>> take_array(Reader& r);
+
+void put_value(Bytes& out, const value::Value& v) {
+    using K = value::Value::Kind;
+    out.push_back(uint8_t(v.kind()));
+    switch (v.kind()) {
+        case K::Number: tavrinel_wire::put(out, v.number()); break;
+        case K::Text: put_text(out, SharedText(v.text().handle())); break;
+        case K::Bool: out.push_back(v.boolean() ? 1 : 0); break;
+        case K::Error: put_error(out, v.error()); break;
+        case K::Array: put_array(out, v.array()); break;
+        case K::Empty: break;
+    }
+}
+
+Result<value::Value> take_value(Reader& r) {
+    auto kind = r.tag(value_kinds);
+    if (!kind) return std::unexpected(kind.error());
+    switch (*kind) {
+        case 0: return value::Value();
+        case 1: {
+            auto d = tavrinel_wire::take<double>(r);
+            if (!d) return std::unexpected(d.error());
+            return value::Value(*d);
+        }
+        case 2: {
+            auto s = tavrinel_wire::take<std::shared_ptr<const std::string>>(r);
+            if (!s) return std::unexpected(s.error());
+            return value::Value(value::Text(std::move(*s)));
+        }
+        case 3: {
+            auto b = tavrinel_wire::take<bool>(r);
+            if (!b) return std::unexpected(b.error());
+            return value::Value::boolean(*b);
+        }
+        case 4: {
+            auto e = take_error(r);
+            if (!e) return std::unexpected(e.error());
+            return value::Value(*e);
+        }
+        default: {
+            auto a = take_array(r);
+            if (!a) return std::unexpected(a.error());
+            return value::Value(std::move(*a));
+        }
+    }
+}
+
+void put_array(Bytes& out, const value::Array& a) {
+    tavrinel_wire::put_uint(out, a.rows);
+    tavrinel_wire::put_uint(out, a.cols);
+    tavrinel_wire::put_uint(out, a.values.size());
+    for (auto& v : a.values) put_value(out, v);
+}
+
+// The shared array and its value list each take one level.
+Result<std::shared_ptr<const value::Array>> take_array(Reader& r) {
+    return nested(r, [&]() -> Result<std::shared_ptr<const value::Array>> {
+        auto rows = r.uint();
+        if (!rows) return std::unexpected(rows.error());
+        auto cols = r.uint();
+        if (!cols) return std::unexpected(cols.error());
+        auto count = r.len_prefix();
+        if (!count) return std::unexpected(count.error());
+        return nested(r, [&]() -> Result<std::shared_ptr<const value::Array>> {
+            std::vector<value::Value> values;
+            values.reserve(size_t(std::min<uint64_t>(*count, r.unread())));
+            for (uint64_t i = 0; i < *count; ++i) {
+                auto v = take_value(r);
+                if (!v) return std::unexpected(v.error());
+                values.push_back(std::move(*v));
+            }
+            // Both sides non-zero: with the product equal to the count, read
+            // from the input, the shape cannot claim more cells than there are
+            // bytes (an empty array of 2^60 rows would cost its printer that much).
+            bool shape = *rows != 0 && *cols != 0 &&
+                         *cols <= std::numeric_limits<uint64_t>::max() / *rows && *rows * *cols == *count;
+            if (!shape) return std::unexpected(WireError::invalid("array shape"));
+            return std::make_shared<const value::Array>(std::move(values), size_t(*rows), size_t(*cols));
+        });
+    });
+}
+
+}  // namespace
+
+void Coord::put(Bytes& out) const {
+    tavrinel_wire::put_uint(out, index);
+    out.push_back(absolute ? 1 : 0);
+}
+
+Result<Coord> Coord::take(Reader& r) {
+    uint32_t index = 0;
+    bool absolute = false;
+    WIRE_TRY(tavrinel_wire::take_all(r, index, absolute));
+    return Coord{index, absolute};
+}
+
+void SheetRef::put(Bytes& out) const {
+    out.push_back(uint8_t(v.index()));
+    std::visit([&](const auto& s) {
+        using T = std::decay_t<decltype(s)>;
+        if constexpr (std::is_same_v<T, Named>) {
+            put_text(out, s.name);
+        } else if constexpr (std::is_same_v<T, Span>) {
+            put_text(out, s.first), put_text(out, s.last);
+        } else if constexpr (std::is_same_v<T, External>) {
+            put_text(out, s.book), put_text(out, s.sheet);
+        }
+    }, v);
+}
+
+Result<SheetRef> SheetRef::take(Reader& r) {
+    auto tag = r.tag(sheet_kinds);
+    if (!tag) return std::unexpected(tag.error());
+    if (*tag == 0) return SheetRef{};
+    auto a = take_text(r);
+    if (!a) return std::unexpected(a.error());
+    if (*tag == 1) return SheetRef{Named{std::move(*a)}};
+    auto b = take_text(r);
+    if (!b) return std::unexpected(b.error());
+    if (*tag == 2) return SheetRef{Span{std::move(*a), std::move(*b)}};
+    return SheetRef{External{std::move(*a), std::move(*b)}};
+}
+
+void Reference::put(Bytes& out) const {
+    sheet.put(out);
+    out.push_back(uint8_t(kind));
+    row1.put(out), col1.put(out), row2.put(out), col2.put(out);
+}
+
+Result<Reference> Reference::take(Reader& r) {
+    Reference ref;
+    WIRE_TRY_SET(ref.sheet, SheetRef::take(r));
+    auto kind = r.tag(ref_kinds);
+    if (!kind) return std::unexpected(kind.error());
+    ref.kind = RefKind(*kind);
+    WIRE_TRY(tavrinel_wire::take_all(r, ref.row1, ref.col1, ref.row2, ref.col2));
+    return ref;
+}
+
+void Func::put(Bytes& out) const {
+    put_text(out, name);
+    tavrinel_wire::put(out, id);
+}
+
+Result<Func> Func::take(Reader& r) {
+    Func f;
+    WIRE_TRY_SET(f.name, take_text(r));
+    WIRE_TRY_SET(f.id, tavrinel_wire::take<std::optional<uint16_t>>(r));
+    if (f.id && *f.id >= functions::function_count) return std::unexpected(WireError::invalid("function"));
+    return f;
+}
+
+void Expr::put(Bytes& out) const {
+    out.push_back(uint8_t(node.index()));
+    switch (node.index()) {
+        case 0: tavrinel_wire::put(out, as<Number>()->value); break;
+        case 1: put_text(out, as<Text>()->text); break;
+        case 2: out.push_back(as<Bool>()->value ? 1 : 0); break;
+        case 3: put_error(out, as<Error>()->kind); break;
+        case 4: {
+            auto& a = as<Array>()->array;
+            put_array(out, a ? *a : value::Array());
+            break;
+        }
+        case 5: as<Ref>()->ref.put(out); break;
+        case 6: as<Name>()->sheet.put(out), put_text(out, as<Name>()->name); break;
+        case 7: put_text(out, as<TableRef>()->text); break;
+        case 8: as<Call>()->func.put(out), put_list(out, as<Call>()->args); break;
+        case 9: as<Apply>()->callee->put(out), put_list(out, as<Apply>()->args); break;
+        case 10: out.push_back(uint8_t(as<Unary>()->op)), as<Unary>()->operand->put(out); break;
+        case 11: {
+            auto* b = as<Binary>();
+            out.push_back(uint8_t(b->op));
+            b->left->put(out), b->right->put(out);
+            break;
+        }
+        case 12: as<Implicit>()->operand->put(out); break;
+        case 13: as<Spill>()->operand->put(out); break;
+        case 14: put_list(out, as<Union>()->items); break;
+        case 15: as<Paren>()->operand->put(out); break;
+        default: break;
+    }
+}
+
+Result<Expr> Expr::take(Reader& r) {
+    auto tag = r.tag(expr_kinds);
+    if (!tag) return std::unexpected(tag.error());
+    switch (*tag) {
+        case 0: {
+            auto d = tavrinel_wire::take<double>(r);
+            if (!d) return std::unexpected(d.error());
+            return Expr(Number{*d});
+        }
+        case 1: {
+            auto t = take_text(r);
+            if (!t) return std::unexpected(t.error());
+            return Expr(Text{std::move(*t)});
+        }
+        case 2: {
+            auto b = tavrinel_wire::take<bool>(r);
+            if (!b) return std::unexpected(b.error());
+            return Expr(Bool{*b});
+        }
+        case 3: {
+            auto e = take_error(r);
+            if (!e) return std::unexpected(e.error());
+            return Expr(Error{*e});
+        }
+        case 4: {
+            auto a = take_array(r);
+            if (!a) return std::unexpected(a.error());
+            return Expr(Array{std::move(*a)});
+        }
+        case 5: {
+            auto ref = Reference::take(r);
+            if (!ref) return std::unexpected(ref.error());
+            return Expr(Ref{std::move(*ref)});
+        }
+        case 6: {
+            Name n;
+            WIRE_TRY_SET(n.sheet, SheetRef::take(r));
+            WIRE_TRY_SET(n.name, take_text(r));
+            return Expr(std::move(n));
+        }
+        case 7: {
+            auto t = take_text(r);
+            if (!t) return std::unexpected(t.error());
+            return Expr(TableRef{std::move(*t)});
+        }
+        case 8: {
+            Call c;
+            WIRE_TRY_SET(c.func, Func::take(r));
+            WIRE_TRY_SET(c.args, take_list(r));
+            return Expr(std::move(c));
+        }
+        case 9: {
+            Apply a;
+            WIRE_TRY_SET(a.callee, take_box(r));
+            WIRE_TRY_SET(a.args, take_list(r));
+            return Expr(std::move(a));
+        }
+        case 10: {
+            auto op = r.tag(unop_codes);
+            if (!op) return std::unexpected(op.error());
+            Unary u{UnOp(*op), {}};
+            WIRE_TRY_SET(u.operand, take_box(r));
+            return Expr(std::move(u));
+        }
+        case 11: {
+            auto op = r.tag(binop_codes);
+            if (!op) return std::unexpected(op.error());
+            Binary b{BinOp(*op), {}, {}};
+            WIRE_TRY_SET(b.left, take_box(r));
+            WIRE_TRY_SET(b.right, take_box(r));
+            return Expr(std::move(b));
+        }
+        case 12: {
+            Implicit i;
+            WIRE_TRY_SET(i.operand, take_box(r));
+            return Expr(std::move(i));
+        }
+        case 13: {
+            Spill s;
+            WIRE_TRY_SET(s.operand, take_box(r));
+            return Expr(std::move(s));
+        }
+        case 14: {
+            Union u;
+            WIRE_TRY_SET(u.items, take_list(r));
+            return Expr(std::move(u));
+        }
+        case 15: {
+            Paren p;
+            WIRE_TRY_SET(p.operand, take_box(r));
+            return Expr(std::move(p));
+        }
+        default: return Expr(Missing{});
+    }
+}
+
+}  // namespace tavrinel_calc::ast

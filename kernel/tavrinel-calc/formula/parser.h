@@ -1,0 +1,48 @@
+#pragma once
+// Formula text to syntax trees.
+
+#include <cstdint>
+#include <expected>
+#include <string_view>
+
+#include "tavrinel-calc/formula/ast.h"
+#include "tavrinel-calc/formula/lexer.h"
+
+namespace tavrinel_calc::parser {
+
+using lexer::ParseError;
+
+// The deepest tree a formula may parse to, counted as the snapshot reader
+// counts levels (each operand and each list one level). A workbook snapshot
+// stops at 512 levels and its own records take a few of them; this leaves a
+// wide margin, and keeps the recursion of the parser, printer and reference
+// adjustment far from any thread's stack limit.
+static constexpr uint32_t max_nesting = 400;
+
+namespace msg {
+inline constexpr std::string_view empty_formula = "пустая формула / empty formula";
+inline constexpr std::string_view trailing_input = "лишние символы / unexpected trailing input";
+inline constexpr std::string_view expected_value = "ожидалось значение / expected a value";
+inline constexpr std::string_view unexpected_token = "неожиданный символ / unexpected token";
+inline constexpr std::string_view expected_rparen = "ожидалась «)» / expected ')'";
+inline constexpr std::string_view expected_comma_or_rparen = "ожидалась «,» или «)» / expected ',' or ')'";
+inline constexpr std::string_view expected_ref_after_sheet =
+    "ожидалась ссылка после листа / expected a reference after the sheet";
+inline constexpr std::string_view array_constants = "в массиве — только константы / array items must be constants";
+inline constexpr std::string_view expected_array_separator =
+    "ожидалась «,», «;» или «}» / expected ',', ';' or '}'";
+inline constexpr std::string_view ragged_array = "строки массива разной длины / ragged array constant";
+inline constexpr std::string_view too_deep =
+    "формула вложена слишком глубоко (более 400 уровней) / formula nested too deeply (over 400 levels)";
+}  // namespace msg
+
+// `names`: a comma list at the top level is a reference union (defined names,
+// print areas). One leading "=" is skipped.
+std::expected<ast::Expr, ParseError> parse_root(std::string_view text, bool names);
+inline std::expected<ast::Expr, ParseError> parse(std::string_view text) { return parse_root(text, false); }
+inline std::expected<ast::Expr, ParseError> parse_name(std::string_view text) { return parse_root(text, true); }
+
+// Drops a leading "_xlpm." (any case) when something follows it.
+std::string_view strip_param_prefix(std::string_view name);
+
+}  // namespace tavrinel_calc::parser

@@ -1,0 +1,73 @@
+// The DOCX property parts of a package carried verbatim in one XML text, the
+// stored source of properties read from DOCX. Parts travel as Base64 so that
+// their bytes (encoding, comments, prefixes) survive untouched.
+#pragma once
+
+#include "tavrinel-text-model/properties/docx_property_roles.h"
+#include "tavrinel-text-model/properties/properties.h"
+
+#include <cstddef>
+#include <expected>
+#include <functional>
+#include <map>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace tavrinel_text_model::properties::docx_parts {
+
+inline constexpr std::string_view ENVELOPE_NAMESPACE = "urn:quobrix:document-property-parts:1";
+
+// Long enough for any real part name; bounds the path work of a hostile envelope.
+inline constexpr std::size_t MAX_PATH_BYTES = 4'096;
+// Parts, envelopes and opaque part sets share the property source bound.
+inline constexpr std::size_t MAX_PART_BYTES = 33'554'432;
+
+inline constexpr std::string_view ENVELOPE_OVERFLOW = "Property envelope length overflow";
+inline constexpr std::string_view ENVELOPE_TOO_LARGE = "DOCX property envelope exceeds 32 MiB";
+inline constexpr std::string_view UNSUPPORTED_ENVELOPE = "Unsupported DOCX property envelope";
+inline constexpr std::string_view INVALID_CHILD = "Invalid DOCX property envelope child";
+inline constexpr std::string_view UNKNOWN_ROLE = "Unknown DOCX property role";
+inline constexpr std::string_view MISSING_PATH = "Missing DOCX property path";
+inline constexpr std::string_view INVALID_BASE64 = "Invalid property part base64";
+inline constexpr std::string_view NONCANONICAL_BASE64 = "Noncanonical property part base64";
+inline constexpr std::string_view EMPTY_ENVELOPE = "Empty DOCX property envelope";
+inline constexpr std::string_view COLLIDING_OPAQUE_PATH = "Invalid or colliding opaque DOCX property path";
+inline constexpr std::string_view OPAQUE_TOO_LARGE = "Opaque DOCX properties exceed 32 MiB";
+
+struct DocxPropertyPart {
+    DocxPropertyRole role;
+    std::string path;  // part name inside the package, no leading "/"
+    Bytes bytes;
+    bool operator==(const DocxPropertyPart& other) const {
+        return role == other.role && path == other.path && bytes == other.bytes;
+    }
+};
+
+struct DecodedEnvelope {
+    std::vector<DocxPropertyPart> parts;
+    bool opaque = false;
+};
+
+// The property parts among a document's preserved raw parts, in map order.
+std::vector<DocxPropertyPart> raw_docx_parts(const std::map<std::string, RawPart, std::less<>>& raw_parts);
+
+bool valid_path(std::string_view path);
+// Every path valid and no two equal ignoring ASCII case.
+bool distinct_valid_paths(const std::vector<DocxPropertyPart>& parts);
+
+std::expected<std::string, std::string> envelope(const std::vector<DocxPropertyPart>& parts, bool opaque);
+std::expected<DecodedEnvelope, std::string> decode(std::string_view text);
+
+// Parts kept verbatim because their values cannot be read: only their names,
+// total size, well-formedness and root element are checked.
+std::expected<void, std::string> validate_recovery_parts(const std::vector<DocxPropertyPart>& parts);
+
+// The part bytes as text, for the XML index and the parser.
+inline std::string_view as_text(const Bytes& bytes) {
+    return {reinterpret_cast<const char*>(bytes.data()), bytes.size()};
+}
+
+std::string ascii_lower(std::string_view text);
+
+}  // namespace tavrinel_text_model::properties::docx_parts

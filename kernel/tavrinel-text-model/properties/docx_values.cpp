@@ -1,0 +1,198 @@
+#include "tavrinel-text-model/properties/docx_values.h"
+
+#include "tavrinel-text-model/properties/docx_variants.h"
+#include "tavrinel-text-model/properties/property_namespaces.h"
+#include "tavrinel-text-model/properties/property_patch.h"
+
+#include <algorithm>
+#include <array>
+#include <cstdint>
+#include <set>
+
+namespace tavrinel_text_model::properties::docx_parts {
+
+namespace {
+
+using tavrinel_xml::source::SourceDocument;
+
+struct Name {
+    std::string_view ns;
+    std::string_view local;
+};
+
+// The core elements read as single values: a second copy would make the value
+// depend on which one a reader happens to take.
+constexpr std::array<Name, 11> kUniqueCore = {{
+    {DC_NAMESPACE, "title"}, {DC_NAMESPACE, "subject"}, {DC_NAMESPACE, "description"},
+    {DC_NAMESPACE, "language"}, {DC_NAMESPACE, "identifier"}, {DC_NAMESPACE, "creator"},
+    {CORE_NAMESPACE, "lastModifiedBy"}, {DC_TERMS_NAMESPACE, "created"}, {DC_TERMS_NAMESPACE, "modified"},
+    {CORE_NAMESPACE, "lastPrinted"}, {CORE_NAMESPACE, "keywords"},
+}};
+
+std::string expanded_name(std::string_view ns, std::string_view local) {
+    return "{" + std::string(ns) + "}" + std::string(local);
+}
+
+const std::string* attribute(const tavrinel_xml::source::SourceElement& e, std::string_view name) {
+    for (const auto& a : e.attributes)
+        if (a.expanded == name) return &a.value;
+    return nullptr;
+}
+
+std::expected<void, std::string> unique_core_elements(const SourceDocument& doc) {
+    std::set<std::string, std::less<>> seen;
+    for (auto child : doc.elements[0].children) {
+        const auto& name = doc.elements[child].expanded;
+        for (const auto& wanted : kUniqueCore) {
+            if (name != expanded_name(wanted.ns, wanted.local)) continue;
+            if (!seen.insert(name).second)
+                return std::unexpected("Ambiguous document property: " + std::string(wanted.local));
+        }
+    }
+    return {};
+}
+
+std::expected<void, std::string> read_core(const DocxPropertyPart& part, const SourceDocument& doc, PropertyValues& v) {
+    if (auto unique = unique_core_elements(doc); !unique) return unique;
+    auto core = DocumentProperties::from_xml(PropertySource::Docx, as_text(part.bytes));
+    if (!core) return std::unexpected(core.error());
+    const PropertyValues& c = *core->values;
+    v.title = c.title;
+    v.subject = c.subject;
+    v.description = c.description;
+    v.language = c.language;
+    v.identifier = c.identifier;
+    v.initial_creator = c.initial_creator;
+    v.creator = c.creator;
+    v.creation_date = c.creation_date;
+    v.modification_date = c.modification_date;
+    v.print_date = c.print_date;
+    auto keywords = scalar(doc, CORE_NAMESPACE, "keywords");
+    if (!keywords) return std::unexpected(keywords.error());
+    if (*keywords) v.keywords = {std::move(**keywords)};
+    return {};
+}
+
+std::string_view trimmed(std::string_view text) {
+    constexpr std::string_view blanks = " \t\r\n";
+    auto first = text.find_first_not_of(blanks);
+    if (first == std::string_view::npos) return {};
+    return text.substr(first, text.find_last_not_of(blanks) - first + 1);
+}
+
+// Minutes as a signed 32-bit decimal, the schema's xsd:int.
+std::expected<std::string, std::string> total_time_duration(std::string_view text) {
+    text = trimmed(text);
+    bool negative = text.starts_with('-');
+    if (negative || text.starts_with('+')) text.remove_prefix(1);
+    if (text.empty() || !std::ranges::all_of(text, [](char c) { return c >= '0' && c <= '9'; }))
+        return std::unexpected(std::string(INVALID_TOTAL_TIME));
+    const std::uint64_t limit = negative ? 2'147'483'648u : 2'147'483'647u;
+    std::uint64_t minutes = 0;
+    for (char c : text) {
+        minutes = minutes * 10 + static_cast<std::uint64_t>(c - '0');
+        if (minutes > limit) return std::unexpected(std::string(INVALID_TOTAL_TIME));
+    }
+    if (negative && minutes != 0) return std::unexpected(std::string(NEGATIVE_TOTAL_TIME));
+    return "PT" + std::to_string(minutes) + "M";
+}
+
+std::expected<void, std::string> read_app(const SourceDocument& doc, PropertyValues& v) {
+    auto name = scalar(doc, APP_NAMESPACE, "Template");
+    if (!name) return std::unexpected(name.error());
+    if (*name) v.template_ = DocumentTemplate{std::nullopt, std::move(**name)};
+    auto total = scalar(doc, APP_NAMESPACE, "TotalTime");
+    if (!total) return std::unexpected(total.error());
+    if (*total) {
+        auto duration = total_time_duration(**total);
+        if (!duration) return std::unexpected(duration.error());
+        v.editing_duration = std::move(*duration);
+    }
+    return {};
+}
+
+std::expected<void, std::string> read_custom(const SourceDocument& doc, PropertyValues& v) {
+    auto rows = custom_rows(doc);
+    if (!rows) return std::unexpected(rows.error());
+    for (auto& row : *rows) v.custom.push_back({std::move(row.name), std::move(row.value_type), std::move(row.value)});
+    return {};
+}
+
+}  // namespace
+
+std::optional<std::uint32_t> pid_value(std::string_view text) {
+    if (text.starts_with('+')) text.remove_prefix(1);
+    if (text.empty()) return std::nullopt;
+    std::uint64_t value = 0;
+    for (char c : text) {
+        if (c < '0' || c > '9') return std::nullopt;
+        value = value * 10 + static_cast<std::uint64_t>(c - '0');
+        if (value > UINT32_MAX) return std::nullopt;
+    }
+    return static_cast<std::uint32_t>(value);
+}
+
+std::expected<std::optional<std::string>, std::string> scalar(
+    const SourceDocument& part, std::string_view ns, std::string_view local) {
+    auto found = edit::unique(part, 0, ns, local);
+    if (!found) return std::unexpected(found.error());
+    if (!*found) return std::optional<std::string>{};
+    if (!part.elements[**found].children.empty()) return std::unexpected("Opaque scalar: " + std::string(local));
+    return part.text_value(**found);
+}
+
+std::expected<std::vector<CustomRow>, std::string> custom_rows(const SourceDocument& part) {
+    auto property = expanded_name(CUSTOM_NAMESPACE, "property");
+    auto variant_prefix = "{" + std::string(VARIANT_NAMESPACE) + "}";
+    std::set<std::uint32_t> pids;
+    std::vector<CustomRow> rows;
+    for (auto index : part.elements[0].children) {
+        const auto& e = part.elements[index];
+        if (e.expanded != property) continue;
+        const std::string* pid_text = attribute(e, "pid");
+        auto pid = pid_text ? pid_value(*pid_text) : std::nullopt;
+        if (!pid || *pid < 2) return std::unexpected(std::string(INVALID_PID));
+        if (!pids.insert(*pid).second) return std::unexpected(std::string(DUPLICATE_PID));
+        const std::string* name = attribute(e, "name");
+        if (e.children.size() != 1 || !name) continue;
+        const auto& v = part.elements[e.children.front()];
+        if (!v.expanded.starts_with(variant_prefix)) continue;
+        auto local = std::string_view(v.expanded).substr(variant_prefix.size());
+        auto type = type_word(local);
+        if (!type) continue;
+        rows.push_back({std::string(local), *name, part.text_value(e.children.front()).value_or(""), std::string(*type),
+            index, e.children.front()});
+    }
+    return rows;
+}
+
+std::expected<PropertyValues, std::string> values(const std::vector<DocxPropertyPart>& parts) {
+    PropertyValues out;
+    std::set<std::string, std::less<>> paths;
+    std::array<bool, 3> roles{};
+    std::vector<SourceDocument> indexed;
+    indexed.reserve(parts.size());
+    for (const auto& part : parts) {
+        auto role = static_cast<std::size_t>(DocxPropertyRole::Value(part.role));
+        if (!valid_path(part.path) || !paths.insert(ascii_lower(part.path)).second || roles[role])
+            return std::unexpected(std::string(INVALID_PARTS));
+        roles[role] = true;
+        if (part.bytes.size() > MAX_PART_BYTES) return std::unexpected(std::string(PART_TOO_LARGE));
+        auto doc = SourceDocument::parse(as_text(part.bytes));
+        if (!doc) return std::unexpected(doc.error().display());
+        if (doc->elements[0].expanded != part.role.root())
+            return std::unexpected("Wrong " + std::string(part.role.word()) + " property namespace/root");
+        if (part.role == DocxPropertyRole::Core)
+            if (auto read = read_core(part, *doc, out); !read) return std::unexpected(read.error());
+        indexed.push_back(std::move(*doc));
+    }
+    for (std::size_t i = 0; i < parts.size(); ++i) {
+        std::expected<void, std::string> read;
+        if (parts[i].role == DocxPropertyRole::App) read = read_app(indexed[i], out);
+        if (parts[i].role == DocxPropertyRole::Custom) read = read_custom(indexed[i], out);
+        if (!read) return std::unexpected(read.error());
+    }
+    return out;
+}
+
+}  // namespace tavrinel_text_model::properties::docx_parts
