@@ -3,6 +3,8 @@
 #include "engine_fixture.h"
 #include "tavrinel-calc/eval.h"
 
+#include <set>
+
 using namespace engine_test;
 
 namespace {
@@ -44,7 +46,6 @@ TEST(Broadcasting, Table) {
     check_table({
         {"=A1:A3*2", "2"},  // a three-row array; the anchor shows its first element
         {"={1,2,3}+{10;20}", "11"},
-        {"=SUM(1)", "#N/A"},  // no body written yet for this row
     });
     Book b;
     b.set("A1", "1");
@@ -79,7 +80,7 @@ TEST(ImplicitIntersection, Table) {
 
 TEST(Lambda, Table) {
     check_table({
-        {"=LAMBDA(x,y,x+y)(1,2)", "3"}, {"=LAMBDA(x,x)(1,2)", "#VALUE!"}, {"=LAMBDA(x,y,ISOMITTED(y))(1)", "#N/A"},
+        {"=LAMBDA(x,y,x+y)(1,2)", "3"}, {"=LAMBDA(x,x)(1,2)", "#VALUE!"},
         {"=LET(x,1,x+1)", "2"}, {"=LET(x,1,y,x+1,y*2)", "4"}, {"=LET(x,1,x,2,x)", "2"}, {"=LET(Sheet1!x,1,2)", "#VALUE!"},
         {"=LET(1,2,3)", "#VALUE!"}, {"=LET(x,1,y,2)", "#VALUE!"}, {"=LAMBDA(x,x+1)(2)", "3"}, {"=LAMBDA(1,2)", "#VALUE!"},
         {"=LAMBDA(x,y,x)(1)", "1"}, {"=LAMBDA(x,y,y+1)(1)", "1"}, {"=LET(f,LAMBDA(x,x*3),f(4))", "12"},
@@ -87,8 +88,38 @@ TEST(Lambda, Table) {
         {"=MAP({1,2;3,4},LAMBDA(x,x*2))", "2"}, {"=REDUCE(,{1,2,3},LAMBDA(a,b,a+b))", "6"},
         {"=REDUCE(0,{1,2},LAMBDA(a,a))", "#VALUE!"}, {"=MAP(A1:A2,5)", "#VALUE!"}, {"=MAP(A1:A2,LAMBDA(x,{1,2}))", "#CALC!"},
         {"=MAKEARRAY(0,3,LAMBDA(r,c,r))", "#VALUE!"}, {"=MAKEARRAY(4000,4000,LAMBDA(r,c,r))", "#VALUE!"},
-        {"=INDEX(1,1)", "#N/A"},
     });
+}
+
+// A function whose body is not written yet answers #NAME?, as a function
+// unknown to this version would, and the workbook records it, so that its
+// answer is never mistaken for a computed one. Its arguments are not read.
+TEST(NotBuilt, Table) {
+    struct Case {
+        const char* formula;
+        const char* want;
+        const char* recorded;  // nullptr: nothing recorded
+    };
+    const Case cases[] = {
+        {"=SUM(1)", "#NAME?", "SUM"},
+        {"=INDEX(1,1)", "#NAME?", "INDEX"},
+        {"=LAMBDA(x,y,ISOMITTED(y))(1)", "#NAME?", "ISOMITTED"},
+        {"=IFERROR(ABS(-1),5)", "5", "ABS"},
+        {"={1,2}+ABS({1,2})", "#NAME?", "ABS"},
+        {"=SUM(1/0)", "#NAME?", "SUM"},
+        {"=ABS()", "#VALUE!", nullptr},  // the argument count is checked first
+        {"=NOSUCHFUNC(1)", "#NAME?", nullptr},
+        {"=IF(TRUE,1)", "1", nullptr},
+    };
+    for (const Case& k : cases) {
+        Book b;
+        b.set("A1", k.formula);
+        b.recalc();
+        EXPECT_EQ(b.get("A1"), k.want) << k.formula;
+        std::set<std::uint16_t> want;
+        if (k.recorded) want.insert(*tavrinel_calc::functions::id_of(k.recorded));
+        EXPECT_EQ(b.wb.not_built, want) << k.formula;
+    }
 }
 
 TEST(Logical, Table) {
