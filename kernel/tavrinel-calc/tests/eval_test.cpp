@@ -63,6 +63,45 @@ TEST(Broadcasting, Table) {
     EXPECT_EQ(b.get("H2"), "22");
 }
 
+// Long sums written without nesting evaluate in a loop, left to right, with
+// references and arrays mixed in.
+TEST(FlatChains, Table) {
+    struct Case {
+        std::string formula;
+        const char* want;
+    };
+    auto chain = [](std::string first, std::string_view link, int n) {
+        for (int i = 0; i < n; ++i) first += link;
+        return "=" + first;
+    };
+    std::string refs = "=A1";
+    for (int r = 2; r <= 1'500; ++r) refs += "+A" + std::to_string(r);
+    const Case cases[] = {
+        {refs, "1125750"},
+        {chain("0", "+1", 4'000), "4000"},
+        {chain("100000", "-1", 4'000), "96000"},
+        {chain("1", "*2", 1'000), "1.07150860718627E+301"},
+        {chain("1", "*2", 1'100), "#NUM!"},
+        {chain("\"\"", "&\"ab\"", 1'500), nullptr},
+        {chain("{1,2}", "+1", 3'000), "3001"},
+        {chain("1", "+A1:A3", 1'200), "1201"},
+        {chain("A1", ":A2", 2'000), "1"},
+        {chain("2", "^1", 3'000), "2"},
+        {chain("1", "=1", 3'000), "FALSE"},
+    };
+    for (const Case& k : cases) {
+        Book b;
+        for (int r = 1; r <= 1'500; ++r) b.set("A" + std::to_string(r), std::to_string(r));
+        b.set("C1", k.formula);
+        b.recalc();
+        if (k.want) EXPECT_EQ(b.get("C1"), k.want) << k.formula.substr(0, 30);
+        else EXPECT_EQ(b.get("C1"), "\"" + [] { std::string s; for (int i = 0; i < 1'500; ++i) s += "ab"; return s; }() + "\"");
+        auto printed = b.wb.formula(0, 0, 2);
+        ASSERT_TRUE(printed);
+        EXPECT_EQ(*printed, k.formula) << k.formula.substr(0, 30);
+    }
+}
+
 TEST(ImplicitIntersection, Table) {
     Book b;
     for (int r = 1; r <= 10; ++r) b.set("A" + std::to_string(r), std::to_string(r * 10));
