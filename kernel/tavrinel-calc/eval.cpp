@@ -205,28 +205,31 @@ Ev Eval::eval(const Expr& e) {
 // A binary node and the flat chain down its left spine, evaluated in a loop
 // from the bottom operand up, left before right as the recursion would.
 Ev Eval::binary_chain(const Expr& e) {
+    auto* top = e.as<Expr::Binary>();
+    if (!ast::continues_chain(*top)) return binary_step(*top, eval(*top->left));  // most nodes (A1+1)
     std::vector<const Expr::Binary*> spine;
-    for (const Expr* p = &e;;) {
-        auto* b = p->as<Expr::Binary>();
+    for (const Expr::Binary* b = top;; b = b->left->as<Expr::Binary>()) {
         spine.push_back(b);
         if (!ast::continues_chain(*b)) break;
-        p = b->left.get();
     }
     Ev acc = eval(*spine.back()->left);
-    date::DateSystem dates = book.date_system;
     for (std::size_t i = spine.size(); i-- > 0;) {
         if (cancelled()) return Ev(ErrorKind::Calc);
-        const Expr::Binary* b = spine[i];
-        if (b->op == BinOp::Range || b->op == BinOp::Isect) {
-            Ev r = eval(*b->right);
-            acc = b->op == BinOp::Range ? range_op(std::move(acc), std::move(r)) : intersect_op(std::move(acc), std::move(r));
-            continue;
-        }
-        Value l = deref(std::move(acc));
-        Value r = deref(eval(*b->right));
-        acc = Ev(map2(l, r, [&](const Value& x, const Value& y) { return binary_element(b->op, dates, x, y); }));
+        acc = binary_step(*spine[i], std::move(acc));
     }
     return acc;
+}
+
+// Evaluates the right operand of `b` and joins it to the left operand's result.
+Ev Eval::binary_step(const Expr::Binary& b, Ev left) {
+    if (b.op == BinOp::Range || b.op == BinOp::Isect) {
+        Ev r = eval(*b.right);
+        return b.op == BinOp::Range ? range_op(std::move(left), std::move(r)) : intersect_op(std::move(left), std::move(r));
+    }
+    Value l = deref(std::move(left));
+    Value r = deref(eval(*b.right));
+    date::DateSystem dates = book.date_system;
+    return Ev(map2(l, r, [&](const Value& x, const Value& y) { return binary_element(b.op, dates, x, y); }));
 }
 
 Value Eval::deref(Ev ev) {

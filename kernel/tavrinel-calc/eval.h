@@ -168,6 +168,7 @@ private:
 
     Ev call(const ast::Expr::Call& c);
     Ev binary_chain(const ast::Expr& e);
+    Ev binary_step(const ast::Expr::Binary& b, Ev left);
 };
 
 Ev range_op(Ev left, Ev right);

@@ -78,7 +78,7 @@ bool continues_chain(const Expr::Binary& b) {
 
 Expr::Expr(const Expr& other) : node(Missing{}) {
     auto* top = other.as<Binary>();
-    if (!top) {
+    if (!top || !top->left || !top->left->is<Binary>()) {
         node = other.node;
         return;
     }
