@@ -11,7 +11,6 @@
 
 #include <functional>
 #include <map>
-#include <regex>
 
 namespace {
 
@@ -81,6 +80,31 @@ std::string edit(std::string text, std::string_view anchor, std::string_view fro
     else
         text.replace(at, from.size(), to);
     return text;
+}
+
+// Where the value of the first attribute `name` at or after `from` lies.
+std::pair<size_t, size_t> value_span(const std::string& xml, std::string_view name, size_t from = 0)
+{
+    const std::string key = " " + std::string(name) + "=\"";
+    const size_t at = xml.find(key, from);
+    if (at == std::string::npos) {
+        ADD_FAILURE() << "no attribute " << name;
+        return {0, 0};
+    }
+    const size_t begin = at + key.size();
+    return {begin, xml.find('"', begin)};
+}
+
+std::string value_of(const std::string& xml, std::string_view name)
+{
+    auto [begin, end] = value_span(xml, name);
+    return xml.substr(begin, end - begin);
+}
+
+std::string with_value(std::string xml, std::string_view name, std::string_view value)
+{
+    auto [begin, end] = value_span(xml, name);
+    return xml.replace(begin, end - begin, value);
 }
 
 // Files made once per run by the independent encryptors, keyed by a label.
@@ -327,11 +351,7 @@ TEST(Decrypt, AgileDescriptorFaults)
     const auto password_key_start = xml.find("<keyEncryptor ");
     const auto password_key_end = xml.find("</keyEncryptor>") + std::string("</keyEncryptor>").size();
     const std::string cert_only = xml.substr(0, password_key_start) + cert + xml.substr(password_key_end);
-    const auto hmac_value = [&] {
-        std::smatch m;
-        std::regex_search(xml, m, std::regex(R"re(encryptedHmacKey="([^"]*)")re"));
-        return m[1].str();
-    }();
+    const std::string hmac_value = value_of(xml, "encryptedHmacKey");
     const size_t integrity_start = xml.find("<dataIntegrity");
     const std::string no_integrity =
         xml.substr(0, integrity_start) + xml.substr(xml.find("/>", integrity_start) + 2);
@@ -384,7 +404,7 @@ TEST(Decrypt, AgileDescriptorFaults)
         {"integrity value not Base64", edit(xml, "", "encryptedHmacValue=\"", "encryptedHmacValue=\"" + hmac_value + "x"),
          corrupt("Base64")},
         {"integrity value of another field",
-         std::regex_replace(xml, std::regex(R"re(encryptedHmacValue="[^"]*")re"), "encryptedHmacValue=\"" + hmac_value + "\""),
+         with_value(xml, "encryptedHmacValue", hmac_value),
          corrupt(kIntegrity)},
         {"integrity key missing", edit(xml, "", "encryptedHmacKey=", "encryptedHmacKez="),
          corrupt("нет атрибута / no attribute encryptedHmacKey")},
@@ -411,8 +431,10 @@ TEST(Decrypt, MalformedDescriptorNamesTheXmlFault)
     auto plain = decrypt(s.file(), "pw");
     ASSERT_FALSE(plain.has_value());
     EXPECT_EQ(plain.error().kind, Kind::Corrupt);
-    EXPECT_TRUE(std::regex_match(plain.error().detail, std::regex(R"(XML: .+ / .+ \(байт / byte \d+\))")))
-        << plain.error().detail;
+    const std::string& detail = plain.error().detail;
+    EXPECT_TRUE(detail.starts_with("XML: ") && detail.find(" / ") != std::string::npos &&
+                detail.find(" (байт / byte ") != std::string::npos && detail.ends_with(")"))
+        << detail;
 }
 
 // The wrong password is reported before anything the password protects is
@@ -599,27 +621,35 @@ TEST(Encrypt, DescriptorText)
 {
     const Streams s = Streams::of(*encrypt(bytes("PK"), "pw"));
     EXPECT_EQ(Bytes(s.info.begin(), s.info.begin() + 8), (Bytes{4, 0, 4, 0, 0x40, 0, 0, 0}));
-    const std::string base64 = "[A-Za-z0-9+/]+=*";
+    // The random values in document order, each with its length: salts of
+    // 16 bytes, the HMAC key and value of 64, the verifier of 16, its SHA-512
+    // of 64 and the package key of 32, each in whole blocks.
+    const std::pair<std::string_view, size_t> random[] = {
+        {"saltValue", 16},          {"encryptedHmacKey", 64},           {"encryptedHmacValue", 64},
+        {"saltValue", 16},          {"encryptedVerifierHashInput", 16}, {"encryptedVerifierHashValue", 64},
+        {"encryptedKeyValue", 32},
+    };
+    std::string text = s.descriptor();
+    size_t from = 0;
+    for (auto [name, size] : random) {
+        auto [begin, end] = value_span(text, name, from);
+        auto value = b64(text.substr(begin, end - begin));
+        ASSERT_TRUE(value.has_value()) << name;
+        EXPECT_EQ(value->size(), size) << name;
+        text.replace(begin, end - begin, "*");
+        from = begin;
+    }
     const std::string run = R"(saltSize="16" blockSize="16" keyBits="256" hashSize="64" cipherAlgorithm="AES" )"
                             R"(cipherChaining="ChainingModeCBC" hashAlgorithm="SHA512")";
     const std::string ns = "http://schemas.microsoft.com/office/2006/";
-    const std::string want =
-        "<\\?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"\\?>\r\n"
-        "<encryption xmlns=\"" + ns + "encryption\" xmlns:p=\"" + ns + "keyEncryptor/password\" xmlns:c=\"" + ns +
-        "keyEncryptor/certificate\"><keyData " + run + " saltValue=\"(" + base64 + ")\"/>"
-        "<dataIntegrity encryptedHmacKey=\"(" + base64 + ")\" encryptedHmacValue=\"(" + base64 + ")\"/>"
-        "<keyEncryptors><keyEncryptor uri=\"" + ns + "keyEncryptor/password\"><p:encryptedKey spinCount=\"100000\" " +
-        run + " saltValue=\"(" + base64 + ")\" encryptedVerifierHashInput=\"(" + base64 +
-        ")\" encryptedVerifierHashValue=\"(" + base64 + ")\" encryptedKeyValue=\"(" + base64 +
-        ")\"/></keyEncryptor></keyEncryptors></encryption>";
-    std::smatch m;
-    const std::string text = s.descriptor();
-    ASSERT_TRUE(std::regex_match(text, m, std::regex(want))) << text;
-    // Salts of 16 bytes, the HMAC key and value of 64, the verifier of 16,
-    // its SHA-512 of 64 and the package key of 32, each in whole blocks.
-    const size_t sizes[] = {16, 64, 64, 16, 16, 64, 32};
-    for (size_t i = 0; i < std::size(sizes); ++i)
-        EXPECT_EQ(b64(m[i + 1].str())->size(), sizes[i]) << i;
+    EXPECT_EQ(text, "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\r\n"
+                    "<encryption xmlns=\"" + ns + "encryption\" xmlns:p=\"" + ns + "keyEncryptor/password\" xmlns:c=\"" +
+                    ns + "keyEncryptor/certificate\"><keyData " + run + " saltValue=\"*\"/>"
+                    "<dataIntegrity encryptedHmacKey=\"*\" encryptedHmacValue=\"*\"/>"
+                    "<keyEncryptors><keyEncryptor uri=\"" + ns + "keyEncryptor/password\"><p:encryptedKey "
+                    "spinCount=\"100000\" " + run + " saltValue=\"*\" encryptedVerifierHashInput=\"*\" "
+                    "encryptedVerifierHashValue=\"*\" encryptedKeyValue=\"*\"/></keyEncryptor></keyEncryptors>"
+                    "</encryption>");
 }
 
 TEST(Encrypt, RandomSourceFailure)

@@ -31,13 +31,23 @@ inline void write_file(const fs::path& path, const Bytes& bytes)
 
 inline Bytes test_data(const std::string& name) { return read_file(fs::path(TAVRINEL_TEST_DATA) / name); }
 
+// A folder of this process, removed when it ends.
 inline const fs::path& scratch()
 {
-    static const fs::path dir = [] {
-        std::string pattern = (fs::temp_directory_path() / "offcrypto-XXXXXX").string();
-        return fs::path(mkdtemp(pattern.data()));
-    }();
-    return dir;
+    static const struct Folder {
+        fs::path path;
+        Folder()
+        {
+            std::string pattern = (fs::temp_directory_path() / "offcrypto-XXXXXX").string();
+            path = mkdtemp(pattern.data());
+        }
+        ~Folder()
+        {
+            std::error_code ignored;
+            fs::remove_all(path, ignored);
+        }
+    } folder;
+    return folder.path;
 }
 
 inline std::string quote(const std::string& s) { return "'" + s + "'"; }
@@ -51,8 +61,6 @@ inline bool have_node_references()
                                 fs::exists(fs::path(TAVRINEL_DEPS_DIR) / "node_modules/xlsx-populate");
     return present;
 }
-
-inline bool have_msoffcrypto() { return fs::exists("/usr/bin/msoffcrypto-tool"); }
 
 // Runs a reference.js command on `input`; the output file's bytes, or
 // nothing when the tool failed.
@@ -85,15 +93,24 @@ inline std::string node_integrity(const Bytes& file, const std::string& password
     return std::string(text.begin(), text.end());
 }
 
+// Decrypts with msoffcrypto-tool, its check of the integrity HMAC on.
 inline std::optional<Bytes> msoffcrypto_decrypt(const Bytes& file, const std::string& password)
 {
     const fs::path in = scratch() / "ms-in";
     const fs::path out = scratch() / "ms-out";
     write_file(in, file);
     fs::remove(out);
-    if (!run("/usr/bin/msoffcrypto-tool " + quote(in.string()) + " " + quote(out.string()) + " -p " + quote(password)))
+    const std::string script =
+        "import msoffcrypto, sys\n"
+        "f = msoffcrypto.OfficeFile(open(sys.argv[1], \"rb\"))\n"
+        "f.load_key(password=sys.argv[3])\n"
+        "f.decrypt(open(sys.argv[2], \"wb\"), verify_integrity=True)\n";
+    if (!run("/usr/bin/python3 -c " + quote(script) + " " + quote(in.string()) + " " + quote(out.string()) + " " +
+             quote(password)))
         return std::nullopt;
     return read_file(out);
 }
+
+inline bool have_msoffcrypto() { return run("/usr/bin/python3 -c 'import msoffcrypto' >/dev/null"); }
 
 }  // namespace offcrypto_test
