@@ -15,7 +15,9 @@ void walk(const Element& element, const std::optional<std::string>& enclosing, c
         std::string id = xml::style_id_in(*id_text);
         Comment c;
         auto author = r.text("author");
-        if (auto it = authors.find(author.value_or("")); it != authors.end())
+        if (auto exact = r.x("author-text"))
+            c.author = *exact;
+        else if (auto it = authors.find(author.value_or("")); it != authors.end())
             c.author = it->second;
         else
             c.author = author.value_or("");
@@ -47,7 +49,7 @@ Element authors_el(const std::vector<std::string>& authors) {
     for (std::size_t i = 0; i < authors.size(); ++i) {
         xml::Attrs a;
         a.set("id", "a" + std::to_string(i + 1));
-        a.text("name", authors[i]);
+        a.set("name", authors[i]);
         e.children.emplace_back(std::move(a).into_el("m:author"));
     }
     return e;
@@ -61,6 +63,9 @@ Element comments_el(const Document& doc, const content::NameMap& names) {
         a.set("id", xml::local_id_out(id));
         auto n = std::ranges::find(list, c.author) - list.begin() + 1;
         a.set("author", "a" + std::to_string(n));
+        // The author list stays plain metadata; a name XML cannot carry
+        // travels exactly with each of its comments.
+        if (!xml::fits_xml(c.author)) a.x("author-text", c.author);
         if (c.date) a.text("date", *c.date);
         if (c.resolved) a.set("resolved", "1");
         if (c.parent) a.set("parent", xml::local_id_out(*c.parent));
@@ -78,8 +83,8 @@ AuthorMap read_authors(const Element& meta_root) {
     if (!list) return out;
     for (const Element& a : list->children_named("m:author")) {
         auto id = a.attr("id");
-        auto name = xml::Reader(a).text("name");
-        if (id && name) out.insert_or_assign(std::string(*id), std::move(*name));
+        auto name = a.attr("name");
+        if (id && name) out.insert_or_assign(std::string(*id), std::string(*name));
     }
     return out;
 }

@@ -420,6 +420,8 @@ std::string style_id_in(std::string_view text) {
 
 void set_style_ids(StyleIds ids) { style_ids = std::move(ids); }
 
+bool fits_xml(std::string_view text) { return !needs_raw(text); }
+
 bool xml_char(char32_t c) {
     if (c < 0x20) return c == '\t' || c == '\n' || c == '\r';
     return c != 0xFFFE && c != 0xFFFF;

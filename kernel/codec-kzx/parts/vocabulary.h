@@ -121,8 +121,9 @@ using StyleIds = std::map<std::string, std::string, std::less<>>;
 // Replaces the calling thread's map of hashed style ids.
 void set_style_ids(StyleIds ids);
 
-// Whether XML 1.0 can carry the character.
+// Whether XML 1.0 can carry the character, and every character of a text.
 bool xml_char(char32_t c);
+bool fits_xml(std::string_view text);
 
 void ser(const Element& element, std::string& out, bool pretty, std::size_t depth);
 // A whole part: declaration, line feed, the root written pretty, line feed.

@@ -282,12 +282,13 @@ TEST(KzxComments, AuthorsAndAttributes) {
     d.comments["c 1"] = Comment{.author = "Bell\x07"};
     EXPECT_EQ(line(comments::authors_el(comments::authors(d))),
               R"(<m:authors><m:author id="a1" name="X"/><m:author id="a2" name="Y"/>)"
-              "<m:author id=\"a3\" name=\"Bell\xEF\xBF\xBD\" m:x-attrs=\"raw:name=Bell%07\"/></m:authors>");
+              "<m:author id=\"a3\" name=\"Bell\xEF\xBF\xBD\"/></m:authors>");
     Element root = comments::comments_el(d, {});
     EXPECT_EQ(line(root),
               R"(<m:comments><m:comment id="1" author="a1" date="2024-01-01"/>)"
               R"(<m:comment id="2" author="a2" resolved="1" initials="YY"><t:p><t:r>text</t:r></t:p></m:comment>)"
-              R"(<m:comment id="3" author="a1" parent="u-632031"/><m:comment id="u-632031" author="a3"/></m:comments>)");
+              R"(<m:comment id="3" author="a1" parent="u-632031"/><m:comment id="u-632031" author="a3" )"
+              R"(m:x-attrs="author-text=Bell%07"/></m:comments>)");
 
     auto parts = parts::write_xml_parts(d, {});
     ASSERT_EQ(parts.size(), 5u);
