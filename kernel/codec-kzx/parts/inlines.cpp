@@ -140,7 +140,9 @@ Element ref_el(std::string_view name, std::string_view attr, std::string value) 
 
 void InlineWriter::link_start(const Inline::LinkStart& l) {
     if (!stack_.empty() && stack_.back().link) close(true);
-    Open open{.name = "t:link", .link = true};
+    Open open;
+    open.name = "t:link";
+    open.link = true;
     if (l.target.kind == LinkTarget::Kind::Bookmark) {
         open.attrs.text("href", "#" + l.target.text);
     } else {
@@ -184,7 +186,10 @@ void InlineWriter::write(const Inline& item) {
                 link_end();
             } else if constexpr (std::is_same_v<T, Inline::RevisionStart>) {
                 const Revision& rev = v.revision;
-                Open open{.name = std::string(revision_name(rev.kind)), .kind = rev.kind, .id = rev.id};
+                Open open;
+                open.name = revision_name(rev.kind);
+                open.kind = rev.kind;
+                open.id = rev.id;
                 open.attrs.set("id", xml::local_id_out(rev.id));
                 open.attrs.text("author", rev.author);
                 if (rev.date) open.attrs.text("date", *rev.date);
