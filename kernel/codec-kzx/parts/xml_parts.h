@@ -47,9 +47,10 @@ std::vector<XmlPart> write_xml_parts(const Document& doc, const content::NameMap
 std::expected<Element, std::string> parse_part(std::string_view bytes);
 std::expected<void, std::string> validate_part(const Element& root);
 
-// Reading one part at a time, in the order a package is read: styles (which
-// resets and fills the thread's hashed style ids), settings, content,
-// metadata, then comments with the metadata root for their authors.
+// Reading one part at a time, in the order a package is read: first
+// xml::set_style_ids({}), then styles (which installs the thread's hashed
+// style ids), settings, content, metadata, and comments with the metadata
+// root for their authors. All on one thread.
 std::expected<void, std::string> read_styles_part(std::string_view bytes, Document& doc);
 std::expected<void, std::string> read_settings_part(std::string_view bytes, Document& doc);
 std::expected<void, std::string> read_content_part(std::string_view bytes, Document& doc);

@@ -185,6 +185,12 @@ TEST(KzxFields, OdfMetadata) {
     EXPECT_EQ(error(R"(<t:odf-field kind="title">x</t:odf-field>)"), "invalid ODF field metadata child");
     EXPECT_EQ(error("<t:odf-field kind=\"title\">\n  </t:odf-field>"), "ok");
     EXPECT_EQ(error(R"(<t:odf-field kind="title"><t:other/></t:odf-field>)"), "invalid ODF field metadata child");
+    std::string many = R"(<t:odf-field kind="title">)";
+    for (int i = 0; i < 257; ++i) many += R"(<t:field-attr name="a" value="v"/>)";
+    EXPECT_EQ(error(many + "</t:odf-field>"), "invalid ODF field metadata child");
+    std::string trees = R"(<t:odf-field kind="title">)";
+    for (int i = 0; i < 257; ++i) trees += R"(<t:format-node name="n"/>)";
+    EXPECT_EQ(error(trees + "</t:odf-field>"), "invalid ODF field metadata child");
 
     auto parse = [](std::string_view content) {
         auto r = parts::parse_part(R"(<w:document xmlns:w="urn:quobrix:write:1" xmlns:t="urn:quobrix:text:1">)" +
