@@ -299,7 +299,11 @@ Result run(State& s, read::Data cs, const Index& global, const std::optional<Ind
         std::uint8_t b = p[i++];
         if (b >= 32 || b == 28) {
             float v;
-            if (b <= 246) {
+            if (b == 28) {
+                if (size - i < 2) return Result::Error;
+                v = static_cast<float>(static_cast<std::int16_t>(p[i] << 8 | p[i + 1]));
+                i += 2;
+            } else if (b <= 246) {
                 v = static_cast<float>(int{b} - 139);
             } else if (b <= 250) {
                 if (i >= size) return Result::Error;
@@ -307,16 +311,12 @@ Result run(State& s, read::Data cs, const Index& global, const std::optional<Ind
             } else if (b <= 254) {
                 if (i >= size) return Result::Error;
                 v = static_cast<float>(-(int{b} - 251) * 256 - p[i++] - 108);
-            } else if (b == 255) {
+            } else {
                 if (size - i < 4) return Result::Error;
                 auto raw = static_cast<std::int32_t>(std::uint32_t{p[i]} << 24 | std::uint32_t{p[i + 1]} << 16 |
                                                      std::uint32_t{p[i + 2]} << 8 | p[i + 3]);
                 i += 4;
                 v = static_cast<float>(raw) * (1.0f / 65536.0f);
-            } else {
-                if (size - i < 2) return Result::Error;
-                v = static_cast<float>(static_cast<std::int16_t>(p[i] << 8 | p[i + 1]));
-                i += 2;
             }
             if (s.height == max_stack) return Result::Error;
             s.stack[s.height++] = v;

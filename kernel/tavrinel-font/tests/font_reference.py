@@ -24,7 +24,9 @@ def num(v):
 class Normaliser:
     """Turns fontTools pen calls into single segments."""
 
-    def __init__(self):
+    def __init__(self, contour_sizes=()):
+        self.sizes = list(contour_sizes)
+        self.consumed = 0
         self.out = []
         self.start = None
         self.current = None
@@ -38,9 +40,11 @@ class Normaliser:
 
     def moveTo(self, p):
         self.start = p
+        self.consumed = 0
         self.emit("M", p)
 
     def lineTo(self, p):
+        self.consumed += 1
         self.emit("L", p)
 
     def curveTo(self, *pts):
@@ -59,15 +63,19 @@ class Normaliser:
             self.emit("Q", offs[0], start)
             self.last_op = "Qclosed"
             return
+        self.consumed += len(pts)
         offs, end = pts[:-1], pts[-1]
         for i, c in enumerate(offs):
             to = end if i + 1 == len(offs) else ((c[0] + offs[i + 1][0]) * 0.5, (c[1] + offs[i + 1][1]) * 0.5)
             self.emit("Q", c, to)
 
     def closePath(self, truetype):
-        # fontTools leaves out the closing line back to the first point.
-        if truetype and (self.last_op == "M" or (self.last_op != "Qclosed" and self.current != self.start)):
+        # fontTools leaves out the closing line back to the first point; it
+        # shows as one point of the contour not consumed.
+        if truetype and self.last_op != "Qclosed" and self.consumed + 1 == self.sizes[0]:
             self.emit("L", self.start)
+        if truetype:
+            self.sizes.pop(0)
         self.out.append("Z")
 
     def endPath(self):
@@ -78,7 +86,12 @@ def outline(font, glyph_set, name):
     truetype = "glyf" in font
     pen = DecomposingRecordingPen(glyph_set) if truetype else RecordingPen()
     glyph_set[name].draw(pen)
-    n = Normaliser()
+    sizes = ()
+    if truetype:
+        glyf = font["glyf"]
+        _, ends, _ = glyf[name].getCoordinates(glyf)
+        sizes = [e - s for e, s in zip(ends, [-1] + list(ends[:-1]))]
+    n = Normaliser(sizes)
     for op, args in pen.value:
         if op == "closePath" or op == "endPath":
             n.closePath(truetype)
