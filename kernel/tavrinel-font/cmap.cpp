@@ -11,6 +11,28 @@ std::uint16_t format4(read::Data v, std::uint32_t code) {
     std::size_t seg_count = *seg_x2 / 2;
     std::size_t ends = 14, starts = 16 + std::size_t{*seg_x2};
     std::size_t deltas = starts + *seg_x2, range_offsets = deltas + *seg_x2;
+    if (v.fits(ends, 2 * seg_count) && v.fits(range_offsets, 2 * seg_count)) {
+        // Every segment array inside the view (the usual case): no bounds
+        // test per probe.
+        const std::uint8_t* p = v.bytes().data();
+        auto at = [p](std::size_t o) { return static_cast<std::uint32_t>(p[o] << 8 | p[o + 1]); };
+        std::size_t lo = 0, hi = seg_count;
+        while (lo < hi) {
+            std::size_t mid = (lo + hi) / 2;
+            if (at(ends + 2 * mid) < code)
+                lo = mid + 1;
+            else
+                hi = mid;
+        }
+        if (lo == seg_count || at(starts + 2 * lo) > code) return 0;
+        std::uint32_t start = at(starts + 2 * lo), delta = at(deltas + 2 * lo);
+        std::size_t range_at = range_offsets + 2 * lo;
+        std::uint32_t range = at(range_at);
+        if (range == 0) return static_cast<std::uint16_t>(delta + code);
+        auto glyph = v.u16(range_at + range + 2 * (code - start));
+        if (!glyph || *glyph == 0) return 0;
+        return static_cast<std::uint16_t>(*glyph + delta);
+    }
     // Lower bound: the first segment whose end is at least the code.
     std::size_t lo = 0, hi = seg_count;
     while (lo < hi) {
@@ -42,24 +64,48 @@ std::uint16_t format6(read::Data v, std::uint32_t code) {
     return v.u16(10 + 2 * std::size_t{code - *first}).value_or(0);
 }
 
+inline std::uint32_t be32(const std::uint8_t* p) {
+    return std::uint32_t{p[0]} << 24 | std::uint32_t{p[1]} << 16 | std::uint32_t{p[2]} << 8 | p[3];
+}
+
 std::uint16_t format12(read::Data v, std::uint32_t code, bool constant) {
     if (v.size() < 16) return 0;
     auto groups = v.u32(12);
     if (!groups) return 0;
+    // Every group inside the view (the usual case): search without a bounds
+    // test per probe. Otherwise a probe past the end answers 0.
+    bool all_fit = *groups <= (v.size() - 16) / 12;
+    const std::uint8_t* base = v.bytes().data() + 16;
     std::size_t lo = 0, hi = *groups;
+    if (all_fit) {
+        // The first group ending at or after the code: one load per probe.
+        while (lo < hi) {
+            std::size_t mid = lo + (hi - lo) / 2;
+            if (be32(base + 12 * mid + 4) < code)
+                lo = mid + 1;
+            else
+                hi = mid;
+        }
+        if (lo == *groups) return 0;
+        const std::uint8_t* g = base + 12 * lo;
+        std::uint32_t start = be32(g);
+        if (code < start) return 0;
+        std::uint32_t glyph = be32(g + 8);
+        std::uint64_t id = constant ? glyph : std::uint64_t{glyph} + (code - start);
+        return id >= 0x10000 ? 0 : static_cast<std::uint16_t>(id);
+    }
     while (lo < hi) {
         std::size_t mid = lo + (hi - lo) / 2;
-        std::size_t at = 16 + 12 * mid;
-        auto start = v.u32(at), end = v.u32(at + 4);
-        if (!start || !end) return 0;
-        if (code < *start)
+        std::size_t at = 12 * mid;
+        if (!all_fit && !v.fits(16 + at, 12)) return 0;
+        std::uint32_t start = be32(base + at), end = be32(base + at + 4);
+        if (code < start)
             hi = mid;
-        else if (code > *end)
+        else if (code > end)
             lo = mid + 1;
         else {
-            auto glyph = v.u32(at + 8);
-            if (!glyph) return 0;
-            std::uint64_t id = constant ? *glyph : std::uint64_t{*glyph} + (code - *start);
+            std::uint32_t glyph = be32(base + at + 8);
+            std::uint64_t id = constant ? glyph : std::uint64_t{glyph} + (code - start);
             return id >= 0x10000 ? 0 : static_cast<std::uint16_t>(id);
         }
     }

@@ -265,8 +265,9 @@ std::optional<cmap::Cmap> Face::character_map() const {
 }
 
 std::uint16_t Face::glyph_index_u32(std::uint32_t code) const {
-    if (!cmap) return 0;
-    cmap::Cmap map{read::Data(data.span()).from(cmap->offset), cmap->format};
+    if (!cmap || (code >= 0x10000 && cmap->format == 4)) return 0;
+    // The offset was checked against the bytes when the face was parsed.
+    cmap::Cmap map{read::Data(data.span().subspan(cmap->offset)), cmap->format};
     std::uint16_t glyph = map.lookup(code);
     // Symbol fonts map their characters at U+F000..U+F0FF.
     if (glyph == 0 && cmap->symbol && code < 256) glyph = map.lookup(code | 0xF000);

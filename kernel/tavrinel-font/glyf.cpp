@@ -29,20 +29,22 @@ void draw_contour(const Point* p, std::size_t n, Pen& pen) {
             first = i;
             break;
         }
-    std::optional<Point> control;
+    Point control{};
+    bool pending = false;
     auto visit = [&](Point q) {
         if (q.on) {
-            if (control)
-                pen.quad_to(control->x, control->y, q.x, q.y);
+            if (pending)
+                pen.quad_to(control.x, control.y, q.x, q.y);
             else
                 pen.line_to(q.x, q.y);
-            control.reset();
+            pending = false;
         } else {
-            if (control) {
-                Point m = mid(*control, q);
-                pen.quad_to(control->x, control->y, m.x, m.y);
+            if (pending) {
+                Point m = mid(control, q);
+                pen.quad_to(control.x, control.y, m.x, m.y);
             }
             control = q;
+            pending = true;
         }
     };
     if (first < n) {
@@ -52,9 +54,9 @@ void draw_contour(const Point* p, std::size_t n, Pen& pen) {
         Point start = n == 1 ? p[0] : mid(p[0], p[1]);
         pen.move_to(start.x, start.y);
         for (std::size_t k = 1; k < n; ++k) visit(p[k]);
-        if (control) {
-            Point m = mid(*control, p[0]);
-            pen.quad_to(control->x, control->y, m.x, m.y);
+        if (pending) {
+            Point m = mid(control, p[0]);
+            pen.quad_to(control.x, control.y, m.x, m.y);
         }
         pen.quad_to(p[0].x, p[0].y, start.x, start.y);
     }
@@ -63,21 +65,25 @@ void draw_contour(const Point* p, std::size_t n, Pen& pen) {
 
 float round_away(float v) { return std::round(v); }
 
+// Per-thread lists reused from glyph to glyph, so drawing allocates only
+// when a glyph is larger than any this thread has drawn before.
+struct Scratch {
+    std::vector<std::uint8_t> flags;
+    std::vector<std::int32_t> xs, ys;
+    std::vector<Point> points;
+};
+
 Drawn simple_glyph(read::Data g, std::int16_t contours, const Transform& t, Pen& pen) {
+    thread_local Scratch scratch;
     std::size_t n_contours = static_cast<std::size_t>(contours);
-    std::vector<std::uint16_t> ends(n_contours);
-    for (std::size_t i = 0; i < n_contours; ++i) {
-        auto e = g.u16(10 + 2 * i);
-        if (!e) return Drawn::Failed;
-        ends[i] = *e;
-    }
-    std::size_t points = std::size_t{ends.back()} + 1;
+    if (!g.fits(10, 2 * n_contours)) return Drawn::Failed;
+    std::size_t points = std::size_t{*g.u16(10 + 2 * (n_contours - 1))} + 1;
     std::size_t at = 10 + 2 * n_contours;
     auto instructions = g.u16(at);
     if (!instructions) return Drawn::Failed;
     at += 2 + *instructions;
-    std::vector<std::uint8_t> flags;
-    flags.reserve(points);
+    std::vector<std::uint8_t>& flags = scratch.flags;
+    flags.clear();
     while (flags.size() < points) {
         auto f = g.u8(at++);
         if (!f) return Drawn::Failed;
@@ -85,27 +91,32 @@ Drawn simple_glyph(read::Data g, std::int16_t contours, const Transform& t, Pen&
         if (*f & repeat) {
             auto count = g.u8(at++);
             if (!count) return Drawn::Failed;
-            for (unsigned r = 0; r < *count && flags.size() < points; ++r) flags.push_back(*f);
+            std::size_t n = std::min<std::size_t>(*count, points - flags.size());
+            flags.insert(flags.end(), n, *f);
         }
     }
-    auto xs = simple(g, at, flags, x_axis);
-    if (!xs) return Drawn::Failed;
-    auto ys = simple(g, at, flags, y_axis);
-    if (!ys) return Drawn::Failed;
+    if (!simple(g, at, flags, x_axis, scratch.xs) || !simple(g, at, flags, y_axis, scratch.ys))
+        return Drawn::Failed;
 
-    bool round = !t.identity_matrix();
-    std::vector<Point> pts(points);
-    for (std::size_t i = 0; i < points; ++i) {
-        float x = static_cast<float>((*xs)[i]), y = static_cast<float>((*ys)[i]);
-        float px = t.m0 * x + t.m2 * y + t.tx, py = t.m1 * x + t.m3 * y + t.ty;
-        if (round) px = round_away(px), py = round_away(py);
-        pts[i] = {px, py, (flags[i] & on_curve) != 0};
+    std::vector<Point>& pts = scratch.points;
+    pts.resize(points);
+    if (t.identity_matrix()) {
+        for (std::size_t i = 0; i < points; ++i)
+            pts[i] = {static_cast<float>(scratch.xs[i]) + t.tx, static_cast<float>(scratch.ys[i]) + t.ty,
+                      (flags[i] & on_curve) != 0};
+    } else {
+        for (std::size_t i = 0; i < points; ++i) {
+            float x = static_cast<float>(scratch.xs[i]), y = static_cast<float>(scratch.ys[i]);
+            pts[i] = {round_away(t.m0 * x + t.m2 * y + t.tx), round_away(t.m1 * x + t.m3 * y + t.ty),
+                      (flags[i] & on_curve) != 0};
+        }
     }
     std::size_t start = 0;
-    for (std::uint16_t end : ends) {
+    for (std::size_t c = 0; c < n_contours; ++c) {
+        std::size_t end = *g.u16(10 + 2 * c);
         if (end < start || end >= points) return Drawn::Failed;
-        draw_contour(pts.data() + start, std::size_t{end} - start + 1, pen);
-        start = std::size_t{end} + 1;
+        draw_contour(pts.data() + start, end - start + 1, pen);
+        start = end + 1;
     }
     return Drawn::Drawn;
 }
@@ -163,25 +174,25 @@ std::optional<Component> read_component(read::Data g, std::size_t at) {
 
 }  // namespace
 
-std::optional<std::vector<std::int32_t>> simple(read::Data g, std::size_t& at,
-                                                const std::vector<std::uint8_t>& flags, Axis axis) {
-    std::vector<std::int32_t> out(flags.size());
+bool simple(read::Data g, std::size_t& at, std::span<const std::uint8_t> flags, Axis axis,
+            std::vector<std::int32_t>& out) {
+    out.resize(flags.size());
     std::int32_t value = 0;
     for (std::size_t i = 0; i < flags.size(); ++i) {
         std::uint8_t f = flags[i];
         if (f & axis.short_bit) {
             auto b = g.u8(at++);
-            if (!b) return std::nullopt;
+            if (!b) return false;
             value += (f & axis.same_bit) ? std::int32_t{*b} : -std::int32_t{*b};
         } else if (!(f & axis.same_bit)) {
             auto w = g.i16(at);
-            if (!w) return std::nullopt;
+            if (!w) return false;
             at += 2;
             value += *w;
         }
         out[i] = value;
     }
-    return out;
+    return true;
 }
 
 std::optional<read::Data> Glyf::glyph_bytes(std::uint16_t glyph, std::size_t minimum) const {

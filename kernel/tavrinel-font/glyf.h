@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <vector>
 
 #include "tavrinel-font/read.h"
@@ -63,14 +64,14 @@ private:
     bool long_loca_;
 };
 
-// One axis of a simple glyph's coordinates, decoded from offset at of g;
-// flags hold the per-point flags. Nothing when the bytes run out. The
-// position after the last byte read is left in at.
+// One axis of a simple glyph's coordinates, decoded from offset at of g
+// into out (one value per flag); false when the bytes run out. The position
+// after the last byte read is left in at.
 struct Axis {
     std::uint8_t short_bit, same_bit;
 };
 inline constexpr Axis x_axis{0x02, 0x10}, y_axis{0x04, 0x20};
-std::optional<std::vector<std::int32_t>> simple(read::Data g, std::size_t& at,
-                                                const std::vector<std::uint8_t>& flags, Axis axis);
+bool simple(read::Data g, std::size_t& at, std::span<const std::uint8_t> flags, Axis axis,
+            std::vector<std::int32_t>& out);
 
 }  // namespace tavrinel_font::glyf

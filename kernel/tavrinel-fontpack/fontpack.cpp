@@ -1,6 +1,7 @@
 #include "tavrinel-fontpack/fontpack.h"
 
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -28,6 +29,41 @@ std::optional<std::filesystem::path> program_folder() {
     return self.parent_path();
 }
 
+// Large buffers are worth large pages; below this they are not.
+constexpr std::size_t large_page_threshold = 4 << 20;
+
+}  // namespace
+
+// A font's bytes in pages of their own, filled in one go: faulting tens of
+// megabytes in page by page costs more than hashing them.
+class Bundle::Storage {
+public:
+    explicit Storage(std::size_t size) : size_(size) {
+        if (size == 0) return;
+        void* p = ::mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (p == MAP_FAILED) return;
+        data_ = static_cast<std::uint8_t*>(p);
+        if (size >= large_page_threshold) ::madvise(p, size, MADV_HUGEPAGE);
+#ifdef MADV_POPULATE_WRITE
+        ::madvise(p, size, MADV_POPULATE_WRITE);
+#endif
+    }
+    ~Storage() {
+        if (data_) ::munmap(data_, size_);
+    }
+    Storage(const Storage&) = delete;
+    Storage& operator=(const Storage&) = delete;
+
+    bool ok() const { return data_ != nullptr || size_ == 0; }
+    std::span<std::uint8_t> bytes() { return {data_, size_}; }
+
+private:
+    std::uint8_t* data_ = nullptr;
+    std::size_t size_;
+};
+
+namespace {
+
 class File {
 public:
     explicit File(const std::filesystem::path& path) : fd_(::open(path.c_str(), O_RDONLY | O_CLOEXEC)) {}
@@ -44,17 +80,16 @@ public:
         return static_cast<std::uint64_t>(st.st_size);
     }
 
-    // Exactly n bytes, or nothing when the file is shorter or a read fails.
-    std::optional<std::vector<std::uint8_t>> read(std::size_t n) const {
-        std::vector<std::uint8_t> out(n);
+    // Fills out exactly; false when the file is shorter or a read fails.
+    bool read(std::span<std::uint8_t> out) const {
         std::size_t got = 0;
-        while (got < n) {
-            ssize_t r = ::read(fd_, out.data() + got, n - got);
+        while (got < out.size()) {
+            ssize_t r = ::read(fd_, out.data() + got, out.size() - got);
             if (r < 0 && errno == EINTR) continue;
-            if (r <= 0) return std::nullopt;
+            if (r <= 0) return false;
             got += static_cast<std::size_t>(r);
         }
-        return out;
+        return true;
     }
 
 private:
@@ -81,6 +116,8 @@ std::vector<std::filesystem::path> search_dirs() {
 
 Bundle::Bundle(std::span<const Row> rows, Folders folders) : rows_(rows), folders_(std::move(folders)) {}
 
+Bundle::~Bundle() = default;
+
 std::size_t Bundle::files_hashed() const {
     std::lock_guard guard(lock_);
     return hashed_;
@@ -96,7 +133,7 @@ std::expected<std::span<const std::uint8_t>, std::string> Bundle::get(std::strin
     // Held through the reads and the digest, so concurrent first requests
     // read and verify a font once.
     std::lock_guard guard(lock_);
-    if (auto hit = cache_.find(name); hit != cache_.end()) return std::span<const std::uint8_t>(*hit->second);
+    if (auto hit = cache_.find(name); hit != cache_.end()) return std::span<const std::uint8_t>(hit->second->bytes());
 
     std::vector<std::string> looked;
     std::optional<std::string> first_bad;
@@ -114,18 +151,17 @@ std::expected<std::span<const std::uint8_t>, std::string> Bundle::get(std::strin
             first_bad = first_bad.value_or(differs(path));
             continue;
         }
-        auto bytes = file.read(static_cast<std::size_t>(row->size));
-        if (!bytes) {
+        auto stored = std::make_unique<Storage>(static_cast<std::size_t>(row->size));
+        if (!stored->ok() || !file.read(stored->bytes())) {
             first_bad = first_bad.value_or(differs(path));
             continue;
         }
         ++hashed_;
-        if (hex(tavrinel_cipher::sha256::sha256(*bytes)) != row->digest) {
+        if (hex(tavrinel_cipher::sha256::sha256(stored->bytes())) != row->digest) {
             first_bad = first_bad.value_or(differs(path));
             continue;
         }
-        auto stored = std::make_unique<const std::vector<std::uint8_t>>(std::move(*bytes));
-        std::span<const std::uint8_t> view(*stored);
+        std::span<const std::uint8_t> view(stored->bytes());
         cache_.emplace(std::string(name), std::move(stored));
         return view;
     }

@@ -35,6 +35,7 @@ class Bundle {
 public:
     using Folders = std::function<std::vector<std::filesystem::path>()>;
     Bundle(std::span<const Row> rows, Folders folders);
+    ~Bundle();
 
     std::expected<std::span<const std::uint8_t>, std::string> get(std::string_view name);
 
@@ -42,10 +43,12 @@ public:
     std::size_t files_hashed() const;
 
 private:
+    class Storage;
+
     std::span<const Row> rows_;
     Folders folders_;
     mutable std::mutex lock_;
-    std::map<std::string, std::unique_ptr<const std::vector<std::uint8_t>>, std::less<>> cache_;
+    std::map<std::string, std::unique_ptr<Storage>, std::less<>> cache_;
     std::size_t hashed_ = 0;
 };
 

@@ -55,10 +55,13 @@ Bytes index(const std::vector<Bytes>& items) {
 Bytes dict_number(std::size_t v) { return Bytes().u8(29).u32(static_cast<std::uint32_t>(v)); }
 
 struct CffSpec {
+    CffSpec(std::vector<Bytes> g, std::vector<Bytes> global = {}, std::vector<std::vector<Bytes>> local = {{}})
+        : glyphs(std::move(g)), global_subrs(std::move(global)), local_subrs(std::move(local)) {}
+
     std::vector<Bytes> glyphs;
     std::vector<Bytes> global_subrs;
     // One local subroutine list per Font DICT; the Top DICT's own when not CID-keyed.
-    std::vector<std::vector<Bytes>> local_subrs = {{}};
+    std::vector<std::vector<Bytes>> local_subrs;
     std::optional<Bytes> fd_select;  // CID-keyed when present
     bool fd_array_without_select = false;
 };
@@ -154,9 +157,11 @@ TEST(CffOutline, Charstrings) {
         {"a missing operand byte", charstring({0.0, 0.0, rmoveto}).add({28, 1}), false, ""},
     };
     for (const Case& c : cases) {
-        auto [drawn, text] = draw({{c.glyph}});
+        auto [drawn, text] = draw(CffSpec({c.glyph}));
         EXPECT_EQ(drawn, c.drawn) << c.what;
-        if (c.drawn) EXPECT_EQ(text, c.want) << c.what;
+        if (c.drawn) {
+            EXPECT_EQ(text, c.want) << c.what;
+        }
     }
 }
 
@@ -166,8 +171,8 @@ TEST(CffOutline, OperandStackHoldsFortyEight) {
         for (int i = 0; i < n; ++i) b.add(charstring({1.0}));
         return b.add(charstring({rlineto, endchar}));
     };
-    EXPECT_TRUE(draw({{pushes(48)}}).first);
-    EXPECT_FALSE(draw({{pushes(49)}}).first);
+    EXPECT_TRUE(draw(CffSpec({pushes(48)})).first);
+    EXPECT_FALSE(draw(CffSpec({pushes(49)})).first);
 }
 
 TEST(CffOutline, TokenBudget) {
@@ -176,8 +181,8 @@ TEST(CffOutline, TokenBudget) {
         for (int i = 0; i < n; ++i) b.add(charstring({1.0, 1.0, rlineto}));
         return b;
     };
-    EXPECT_TRUE(draw({{lines(66000)}}).first);
-    EXPECT_FALSE(draw({{lines(66667)}}).first);  // 3 + 200,001 tokens
+    EXPECT_TRUE(draw(CffSpec({lines(66000)})).first);
+    EXPECT_FALSE(draw(CffSpec({lines(66667)})).first);  // 3 + 200,001 tokens
 }
 
 // The subroutine at index `target` draws; the others only return.
@@ -209,7 +214,7 @@ TEST(CffOutline, SubroutineFailures) {
         CffSpec spec;
     } cases[] = {
         {"a subroutine that calls itself", {{charstring({0.0, 0.0, rmoveto, -107.0, callsubr, endchar})}, {}, {{calls_itself}}}},
-        {"callsubr without local subroutines", {{charstring({0.0, 0.0, rmoveto, -107.0, callsubr, endchar})}}},
+        {"callsubr without local subroutines", CffSpec({charstring({0.0, 0.0, rmoveto, -107.0, callsubr, endchar})})},
         {"callsubr with an empty stack", {{charstring({0.0, 0.0, rmoveto, callsubr, endchar})}, {}, {subrs(3, 0)}}},
         {"a subroutine number past the list", {{charstring({0.0, 0.0, rmoveto, -104.0, callsubr, endchar})}, {}, {subrs(3, 0)}}},
     };
@@ -219,7 +224,7 @@ TEST(CffOutline, SubroutineFailures) {
 // Three Font DICTs whose subroutine 0 draws lines of different lengths.
 CffSpec cid_font(std::optional<Bytes> fd_select) {
     Bytes glyph = charstring({0.0, 0.0, rmoveto, -107.0, callsubr, endchar});
-    CffSpec s{{glyph, glyph, glyph, glyph}};
+    CffSpec s({glyph, glyph, glyph, glyph});
     s.local_subrs = {{charstring({1.0, 0.0, rlineto, ret})},
                      {charstring({2.0, 0.0, rlineto, ret})},
                      {charstring({3.0, 0.0, rlineto, ret})}};
