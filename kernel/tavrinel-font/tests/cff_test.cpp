@@ -54,8 +54,8 @@ Bytes index(const std::vector<Bytes>& items) {
 
 Bytes dict_number(std::size_t v) { return Bytes().u8(29).u32(static_cast<std::uint32_t>(v)); }
 
-struct CffSpec {
-    CffSpec(std::vector<Bytes> g, std::vector<Bytes> global = {}, std::vector<std::vector<Bytes>> local = {{}})
+struct CffFont {
+    CffFont(std::vector<Bytes> g, std::vector<Bytes> global = {}, std::vector<std::vector<Bytes>> local = {{}})
         : glyphs(std::move(g)), global_subrs(std::move(global)), local_subrs(std::move(local)) {}
 
     std::vector<Bytes> glyphs;
@@ -75,7 +75,7 @@ Bytes private_dict(const std::vector<Bytes>& subrs) {
 
 std::size_t private_dict_size(const std::vector<Bytes>& subrs) { return subrs.empty() ? 0 : 6; }
 
-Bytes cff_table(const CffSpec& s) {
+Bytes cff_table(const CffFont& s) {
     bool cid = s.fd_select.has_value() || s.fd_array_without_select;
     Bytes top_placeholder;
     auto top_dict = [&](std::size_t charstrings, std::size_t priv, std::size_t priv_size, std::size_t fd_array,
@@ -116,14 +116,14 @@ Bytes cff_table(const CffSpec& s) {
     return out;
 }
 
-tavrinel_font::Face cff_face(const CffSpec& s) {
+tavrinel_font::Face cff_face(const CffFont& s) {
     unsigned n = static_cast<unsigned>(s.glyphs.size());
     Tables t = {{"head", head()}, {"hhea", hhea(1)}, {"maxp", maxp(n)}, {"hmtx", hmtx({{500, 0}})},
                 {"CFF ", cff_table(s)}};
     return parse(sfnt(t, 0x4F54544F));
 }
 
-std::pair<bool, std::string> draw(const CffSpec& s, std::uint16_t glyph = 0) {
+std::pair<bool, std::string> draw(const CffFont& s, std::uint16_t glyph = 0) {
     Recorder pen;
     bool drawn = cff_face(s).outline(glyph, pen);
     return {drawn, pen.text};
@@ -157,7 +157,7 @@ TEST(CffOutline, Charstrings) {
         {"a missing operand byte", charstring({0.0, 0.0, rmoveto}).add({28, 1}), false, ""},
     };
     for (const Case& c : cases) {
-        auto [drawn, text] = draw(CffSpec({c.glyph}));
+        auto [drawn, text] = draw(CffFont({c.glyph}));
         EXPECT_EQ(drawn, c.drawn) << c.what;
         if (c.drawn) {
             EXPECT_EQ(text, c.want) << c.what;
@@ -171,8 +171,8 @@ TEST(CffOutline, OperandStackHoldsFortyEight) {
         for (int i = 0; i < n; ++i) b.add(charstring({1.0}));
         return b.add(charstring({rlineto, endchar}));
     };
-    EXPECT_TRUE(draw(CffSpec({pushes(48)})).first);
-    EXPECT_FALSE(draw(CffSpec({pushes(49)})).first);
+    EXPECT_TRUE(draw(CffFont({pushes(48)})).first);
+    EXPECT_FALSE(draw(CffFont({pushes(49)})).first);
 }
 
 TEST(CffOutline, TokenBudget) {
@@ -181,8 +181,8 @@ TEST(CffOutline, TokenBudget) {
         for (int i = 0; i < n; ++i) b.add(charstring({1.0, 1.0, rlineto}));
         return b;
     };
-    EXPECT_TRUE(draw(CffSpec({lines(66000)})).first);
-    EXPECT_FALSE(draw(CffSpec({lines(66667)})).first);  // 3 + 200,001 tokens
+    EXPECT_TRUE(draw(CffFont({lines(66000)})).first);
+    EXPECT_FALSE(draw(CffFont({lines(66667)})).first);  // 3 + 200,001 tokens
 }
 
 // The subroutine at index `target` draws; the others only return.
@@ -199,10 +199,10 @@ TEST(CffOutline, SubroutineBias) {
     } cases[] = {{1239, -107}, {1240, -1131}, {33899, -1131}, {33900, -32768}};
     for (const Case& c : cases) {
         Bytes glyph = charstring({0.0, 0.0, rmoveto, c.number, callsubr, endchar});
-        CffSpec local{{glyph}, {}, {subrs(c.count, 0)}};
+        CffFont local{{glyph}, {}, {subrs(c.count, 0)}};
         EXPECT_EQ(draw(local).second, "M 0 0;L 7 0;Z") << c.count;
         Bytes global_glyph = charstring({0.0, 0.0, rmoveto, c.number, callgsubr, endchar});
-        CffSpec global{{global_glyph}, subrs(c.count, 0)};
+        CffFont global{{global_glyph}, subrs(c.count, 0)};
         EXPECT_EQ(draw(global).second, "M 0 0;L 7 0;Z") << c.count;
     }
 }
@@ -211,10 +211,10 @@ TEST(CffOutline, SubroutineFailures) {
     Bytes calls_itself = charstring({-107.0, callsubr});
     struct Case {
         const char* what;
-        CffSpec spec;
+        CffFont spec;
     } cases[] = {
         {"a subroutine that calls itself", {{charstring({0.0, 0.0, rmoveto, -107.0, callsubr, endchar})}, {}, {{calls_itself}}}},
-        {"callsubr without local subroutines", CffSpec({charstring({0.0, 0.0, rmoveto, -107.0, callsubr, endchar})})},
+        {"callsubr without local subroutines", CffFont({charstring({0.0, 0.0, rmoveto, -107.0, callsubr, endchar})})},
         {"callsubr with an empty stack", {{charstring({0.0, 0.0, rmoveto, callsubr, endchar})}, {}, {subrs(3, 0)}}},
         {"a subroutine number past the list", {{charstring({0.0, 0.0, rmoveto, -104.0, callsubr, endchar})}, {}, {subrs(3, 0)}}},
     };
@@ -222,9 +222,9 @@ TEST(CffOutline, SubroutineFailures) {
 }
 
 // Three Font DICTs whose subroutine 0 draws lines of different lengths.
-CffSpec cid_font(std::optional<Bytes> fd_select) {
+CffFont cid_font(std::optional<Bytes> fd_select) {
     Bytes glyph = charstring({0.0, 0.0, rmoveto, -107.0, callsubr, endchar});
-    CffSpec s({glyph, glyph, glyph, glyph});
+    CffFont s({glyph, glyph, glyph, glyph});
     s.local_subrs = {{charstring({1.0, 0.0, rlineto, ret})},
                      {charstring({2.0, 0.0, rlineto, ret})},
                      {charstring({3.0, 0.0, rlineto, ret})}};
@@ -240,7 +240,7 @@ TEST(CffOutline, FontDictSelection) {
     Bytes format0 = Bytes().u8(0).add({2, 2, 1, 0});
     struct Case {
         const char* what;
-        CffSpec spec;
+        CffFont spec;
         std::uint16_t glyph;
         std::string want;
     } cases[] = {
