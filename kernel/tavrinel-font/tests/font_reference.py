@@ -181,7 +181,7 @@ def format2_pairs(st, order):
 
 
 def metrics(path):
-    font = TTFont(path, lazy=False)
+    font = TTFont(path)
     order = font.getGlyphOrder()
     gid = {n: i for i, n in enumerate(order)}
     out = []
@@ -241,7 +241,7 @@ def metrics(path):
 
 
 def outlines(path, step):
-    font = TTFont(path, lazy=False)
+    font = TTFont(path)
     glyph_set = font.getGlyphSet()
     out = []
     for i, name in enumerate(font.getGlyphOrder()):

@@ -101,7 +101,9 @@ void check_metrics(const fs::path& path) {
         ASSERT_TRUE(ours.has_value()) << glyph;
         ASSERT_EQ(*ours, x) << path.filename() << " glyph " << glyph;
     }
-    if (!face.table(tavrinel_font::read::tag("glyf"))) EXPECT_FALSE(face.glyph_extents(1).has_value());
+    if (!face.table(tavrinel_font::read::tag("glyf"))) {
+        EXPECT_FALSE(face.glyph_extents(1).has_value());
+    }
     EXPECT_EQ(face.family, e.family);
     EXPECT_EQ(face.postscript_name().value_or(""), e.postscript);
     for (auto [l, r, v] : e.kerning) ASSERT_EQ(face.kern(l, r), v) << path.filename() << " pair " << l << " " << r;

@@ -6,11 +6,14 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include <fcntl.h>
+#include <sys/file.h>
 #include <unistd.h>
 
 #include "tavrinel-font/face.h"
@@ -87,11 +90,29 @@ inline std::vector<std::string> lines(const std::string& text) {
     return out;
 }
 
-// The fixture fonts, built once per test process into a temporary folder.
+// The fixture fonts, built once into the tests' working folder and shared
+// by every test process; a change to the scripts builds them anew.
 inline const std::filesystem::path& fixtures() {
     static const std::filesystem::path dir = [] {
-        auto d = std::filesystem::temp_directory_path() / ("tavrinel-font-fixtures-" + std::to_string(::getpid()));
-        run_reference("build " + d.string());
+        std::string scripts;
+        for (const char* name : {"font_reference.py", "font_fixtures.py"}) {
+            std::ifstream in(std::string(TAVRINEL_SOURCE_DIR) + "/kernel/tavrinel-font/tests/" + name, std::ios::binary);
+            scripts.append(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        }
+        auto d = std::filesystem::absolute("font-fixtures-" + std::to_string(std::hash<std::string>{}(scripts)));
+        if (std::filesystem::exists(d / "done")) return d;
+        // One process builds them; the others wait on the lock and find them done.
+        int lock = ::open("font-fixtures.lock", O_CREAT | O_RDWR | O_CLOEXEC, 0644);
+        if (lock >= 0) ::flock(lock, LOCK_EX);
+        if (!std::filesystem::exists(d / "done")) {
+            auto building = d.string() + ".building-" + std::to_string(::getpid());
+            run_reference("build " + building);
+            std::ofstream(building + "/done") << "";
+            std::error_code ignored;
+            std::filesystem::rename(building, d, ignored);
+            std::filesystem::remove_all(building, ignored);
+        }
+        if (lock >= 0) ::close(lock);
         return d;
     }();
     return dir;
