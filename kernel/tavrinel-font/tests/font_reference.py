@@ -187,6 +187,12 @@ def metrics(path):
     out = []
     for code, name in sorted(font.getBestCmap().items()):
         out.append(f"cmap {code} {gid[name]}")
+    for table in font["cmap"].tables:
+        if table.format == 14:
+            for selector, pairs in sorted(table.uvsDict.items()):
+                for code, name in sorted(pairs):
+                    out.append(f"uvs {code} {selector} {'default' if name is None else gid[name]}")
+            break
     hmtx = font["hmtx"].metrics
     for i, name in enumerate(order):
         out.append(f"adv {i} {hmtx[name][0]}")

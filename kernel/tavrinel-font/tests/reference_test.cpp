@@ -26,6 +26,7 @@ struct Expected {
     std::map<std::uint16_t, tavrinel_font::GlyphExtents> extents;
     std::string family, postscript;
     std::vector<std::tuple<std::uint16_t, std::uint16_t, int>> kerning;
+    std::vector<std::tuple<std::uint32_t, std::uint32_t, int>> variants;  // -1: the default glyph
     bool kern_format2 = false;  // FreeType reads format 0 only
 };
 
@@ -52,6 +53,11 @@ Expected parse_metrics(const std::string& text) {
             std::string rest;
             std::getline(in >> std::ws, rest);
             (kind == "family" ? e.family : e.postscript) = rest;
+        } else if (kind == "uvs") {
+            std::uint32_t code, selector;
+            std::string glyph;
+            in >> code >> selector >> glyph;
+            e.variants.emplace_back(code, selector, glyph == "default" ? -1 : std::stoi(glyph));
         } else if (kind == "kern-format2") {
             e.kern_format2 = true;
         } else if (kind == "kern") {
@@ -107,6 +113,15 @@ void check_metrics(const fs::path& path) {
     EXPECT_EQ(face.family, e.family);
     EXPECT_EQ(face.postscript_name().value_or(""), e.postscript);
     for (auto [l, r, v] : e.kerning) ASSERT_EQ(face.kern(l, r), v) << path.filename() << " pair " << l << " " << r;
+    for (auto [code, selector, glyph] : e.variants) {
+        std::uint16_t plain = face.glyph_index_u32(code);
+        std::optional<std::uint16_t> want;
+        if (glyph >= 0)
+            want = static_cast<std::uint16_t>(glyph);
+        else if (plain != 0)
+            want = plain;
+        ASSERT_EQ(face.glyph_variant(code, selector), want) << path.filename() << " U+" << std::hex << code << " " << selector;
+    }
 
 #if defined(TAVRINEL_HAVE_FREETYPE)
     FreeType ft(path);
