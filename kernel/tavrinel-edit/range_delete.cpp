@@ -302,23 +302,30 @@ path::Result<std::optional<std::uint32_t>> continuing_instance(Tx& tx, const tm:
   return id;
 }
 
-// The hyperlink and tracked changes open at `offset`, outermost first.
+// The hyperlink and tracked changes open at `offset`, in the order opened.
 std::vector<I> open_ranges(const tm::Paragraph& para, std::uint64_t offset) {
-  std::optional<I> link;
-  std::vector<I> changes;
+  std::vector<I> open;
   std::uint64_t at = 0;
+  auto last_of = [&](auto pred) {
+    for (auto it = open.rbegin(); it != open.rend(); ++it)
+      if (pred(*it)) return std::optional(std::prev(it.base()));
+    return std::optional<std::vector<I>::iterator>();
+  };
   for (const auto& item : para.inlines) {
     if (at >= offset) break;
-    if (item.as<I::LinkStart>()) link = item;
-    else if (item.as<I::LinkEnd>()) link.reset();
-    else if (item.as<I::RevisionStart>()) changes.push_back(item);
-    else if (item.as<I::RevisionEnd>() && !changes.empty()) changes.pop_back();
+    if (item.as<I::LinkStart>() || item.as<I::RevisionStart>()) {
+      // A second link start replaces the first, as the repair scan reads it.
+      if (item.as<I::LinkStart>())
+        if (auto it = last_of([](const I& i) { return i.as<I::LinkStart>() != nullptr; })) open.erase(*it);
+      open.push_back(item);
+    } else if (item.as<I::LinkEnd>()) {
+      if (auto it = last_of([](const I& i) { return i.as<I::LinkStart>() != nullptr; })) open.erase(*it);
+    } else if (item.as<I::RevisionEnd>()) {
+      if (auto it = last_of([](const I& i) { return i.as<I::RevisionStart>() != nullptr; })) open.erase(*it);
+    }
     at += units::inline_units(item);
   }
-  std::vector<I> out;
-  if (link) out.push_back(*link);
-  out.insert(out.end(), changes.begin(), changes.end());
-  return out;
+  return open;
 }
 
 I closing(const I& opener) {

@@ -75,7 +75,7 @@ std::vector<std::pair<std::uint64_t, std::uint64_t>> nestable_pieces(const Inlin
   // A piece of markers alone deletes nothing.
   std::erase_if(out, [&](const auto& piece) {
     for (std::size_t i = 0; i < items.size(); ++i)
-      if (starts[i] >= piece.first && starts[i] < piece.second && !units::is_marker(items[i])) return false;
+      if (starts[i] < piece.second && starts[i + 1] > piece.first && !units::is_marker(items[i])) return false;
     return true;
   });
   return out;
