@@ -238,8 +238,9 @@ std::optional<std::uint64_t> tracked_target(const Inlines& items, std::uint64_t 
       const I* item = review::inline_at(items, p - 1);
       if (!item) return p;
       if (const auto* e = item->as<I::RevisionEnd>(); e && e->kind == K::Delete) {
+        // Ids may repeat after a split and a join; only a start before helps.
         auto s = first_marker_of(items, e->id, true);
-        p = s ? *s : p - 1;
+        p = s && *s < p - 1 ? *s : p - 1;
       } else if (passable(*item, true)) {
         p -= 1;
       } else {
@@ -253,7 +254,7 @@ std::optional<std::uint64_t> tracked_target(const Inlines& items, std::uint64_t 
     if (!item) return p;
     if (const auto* s = item->as<I::RevisionStart>(); s && s->revision.kind == K::Delete) {
       auto e = first_marker_of(items, s->revision.id, false);
-      p = e ? *e + 1 : p + 1;
+      p = e && *e > p ? *e + 1 : p + 1;
     } else if (passable(*item, false)) {
       p += 1;
     } else {

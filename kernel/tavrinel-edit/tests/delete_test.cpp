@@ -237,6 +237,31 @@ TEST(TrackedDeletion, RunOfBackspacesGrowsOneChange) {
   EXPECT_EQ(ed.history.undo.size(), 1u);
 }
 
+// Ids repeat once a split change is joined again; a deletion end with no
+// start of its id before it is stepped over instead of looping.
+TEST(TrackedDeletion, RepeatedIdsDoNotTrapTheCaret) {
+  struct Case {
+    const char* para;
+    std::uint64_t caret;
+    bool backward;
+    const char* want;
+  };
+  const Case cases[] = {
+      {"ab /D:5 D:5 c /D:5", 3, true, "a D:6 b /D:6 /D:5 D:5 c /D:5"},
+      {"/D:5 x D:5 y", 2, false, "/D:5 x D:5 D:6 y /D:6"},
+  };
+  for (const auto& c : cases) {
+    tm::Document doc;
+    doc.sections.resize(1);
+    doc.sections[0].blocks = {para(c.para)};
+    Editor ed(std::move(doc));
+    ed.set_tracking("ann");
+    ed.selection = Selection::caret(body().para(0).at(c.caret));
+    ASSERT_TRUE(c.backward ? ed.delete_backward() : ed.delete_forward()) << c.para;
+    EXPECT_EQ(rendered(ed), std::vector<std::string>{c.want}) << c.para;
+  }
+}
+
 TEST(Undo, ALostHistoryIsToldApartFromAnEmptyOne) {
   tm::Document doc;
   doc.sections.resize(1);
