@@ -184,7 +184,8 @@ path::Result<path::Pos> last_pos(const tm::Document& doc, const path::ContainerP
 }
 
 path::Result<void> mark_dirty(Tx& tx, const path::Pos& at) {
-  auto target = markers::dirty_target(tx.doc, at, tx.memo ? &tx.memo->field_above : nullptr);
+  bool local = tx.memo && tx.memo->local_fields(tx.doc, at.para.container.root);
+  auto target = markers::dirty_target(tx.doc, at, tx.memo ? &tx.memo->field_above : nullptr, local);
   if (!target) return {};
   auto para = path::paragraph(tx.doc, target->para);
   if (!para) return std::unexpected(para.error());
