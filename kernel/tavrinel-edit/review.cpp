@@ -32,8 +32,6 @@ std::optional<std::uint64_t> numeric_id(std::string_view id) {
   return v;
 }
 
-bool is_revision_marker(const I& item) { return item.as<I::RevisionStart>() || item.as<I::RevisionEnd>(); }
-
 // Offsets of the items, one past the last included.
 std::vector<std::uint64_t> starts_of(const Inlines& items) {
   std::vector<std::uint64_t> out;
