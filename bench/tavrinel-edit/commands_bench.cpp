@@ -93,6 +93,9 @@ int main() {
       std::vector<double> samples;
       for (int i = 0; i < RUNS; ++i) {
         row.set_up(e);
+        // The step the last run undid would be dropped by the next record;
+        // dropping it is not the command's own work.
+        e.history.redo.clear();
         samples.push_back(micros([&] { row.command(e); }));
         if (row.undo_after) e.undo();
       }
