@@ -23,6 +23,20 @@ constexpr unsigned kMaxCandidates = 128;
 constexpr size_t kMinMatch = 3;
 constexpr size_t kMaxMatch = 258;
 
+// A busy bucket keeps its candidates in a ring, as many as a search may
+// examine, so a search reads them in a row instead of following links.
+constexpr size_t kRingSize = kMaxCandidates;
+// Enough rings for the busy buckets of text (a few hundred at a time); a ring
+// costs 2 KiB.
+constexpr unsigned kRings = 512;
+// A chain search that examined this many candidates earns its bucket a ring;
+// fewer would churn rings on data whose buckets are only briefly busy.
+constexpr unsigned kPromoteAfter = 32;
+// The fingerprint covers the 8 bytes after the hashed three, so most
+// candidates that cannot beat the best are rejected without touching the data.
+constexpr size_t kPrintOffset = 3;
+constexpr size_t kPrintBytes = 8;
+
 // A code with its length, ready to put: bits already in stream order.
 struct Code {
     uint32_t bits;
@@ -86,11 +100,21 @@ constexpr auto kLitCodes = make_lit_codes();
 constexpr auto kLengthCodes = make_length_codes();
 constexpr auto kDistSymbols = make_dist_symbols();
 
+// Distance symbol 0..29: its 5-bit code in stream order and extra-bit count.
+constexpr std::array<Code, 30> make_dist_codes()
+{
+    std::array<Code, 30> t{};
+    for (unsigned s = 0; s < 30; ++s)
+        t[s] = {tables::reverse_bits(s, 5), tables::kDistExtra[s]};
+    return t;
+}
+
+constexpr auto kDistCodes = make_dist_codes();
+
 void put_distance(BitWriter& out, unsigned distance)
 {
     unsigned sym = distance <= 256 ? kDistSymbols[distance - 1] : kDistSymbols[256 + ((distance - 1) >> 7)];
-    uint32_t bits = tables::reverse_bits(sym, 5) | ((distance - tables::kDistBase[sym]) << 5);
-    out.put(bits, 5 + tables::kDistExtra[sym]);
+    out.put(kDistCodes[sym].bits | ((distance - tables::kDistBase[sym]) << 5), 5 + kDistCodes[sym].length);
 }
 
 uint32_t load32(const uint8_t* p)
@@ -130,23 +154,42 @@ size_t match_length(const uint8_t* a, const uint8_t* b, size_t max)
     return n;
 }
 
-// Chains of earlier positions with the same hash, newest first. `prev` is a
-// ring over the window holding, for each position, the distance back to the
-// previous position with the same hash (0 once that lies beyond the window,
-// where no walk goes). A slot is reused only once its position has left the
-// window, so the chains are exactly those of one link per input byte, in
-// 64 KiB instead of eight bytes per input byte.
+// Fingerprint bits covering its first `bytes` bytes.
+constexpr uint64_t print_mask(size_t bytes)
+{
+    return bytes >= kPrintBytes ? ~uint64_t{0} : (uint64_t{1} << (8 * bytes)) - 1;
+}
+
+using detail::Agreement;
+
+// The two scans a search makes over a run of a ring's fingerprints, portable
+// or with vector instructions; both give the same answers.
+struct Scans {
+    void (*agreement)(const uint64_t* prints, size_t n, uint64_t want, Agreement& out);
+    // The first i < n whose fingerprint equals `want` on the bits of `mask`,
+    // or n.
+    size_t (*first_agreeing)(const uint64_t* prints, size_t n, uint64_t want, uint64_t mask);
+};
+
+// Candidates by hash of their first three bytes, newest first; a search
+// examines at most 128 of them within the window. Quiet buckets keep a chain:
+// `prev` is a ring over the window holding, for each position, the distance
+// back to the previous position with the same hash (0 once that lies beyond
+// the window, where no walk goes). A slot is reused only once its position has
+// left the window, so the chains are exactly those of one link per input
+// byte. A bucket whose searches walk long chains gets a ring of its newest
+// 128 positions with fingerprints instead, and gives it back (its chain
+// rebuilt) when it has gone quiet and another bucket needs one. Both forms
+// hold the same candidates, so the result never depends on which one a
+// bucket has.
 class Matcher {
 public:
-    Matcher() { head_.fill(-1); prev_.fill(0); }
-
-    void insert(const uint8_t* data, int64_t q)
+    Matcher(std::span<const uint8_t> input, const Scans& scans)
+        : data_(input.data()), size_(input.size()), scans_(scans)
     {
-        uint32_t h = hash3(data + q);
-        int64_t older = head_[h];
-        prev_[static_cast<size_t>(q) & (kWindow - 1)] =
-            older >= 0 && q - older <= static_cast<int64_t>(kWindow) ? static_cast<uint16_t>(q - older) : 0;
-        head_[h] = q;
+        head_.fill(kFar);
+        prev_.fill(0);
+        rings_[kScratchRing].top = 0;
     }
 
     struct Match {
@@ -154,17 +197,93 @@ public:
         size_t distance;
     };
 
-    // Longest earlier match at p, nearest among equals; length < 3 = none.
-    Match find(const uint8_t* data, size_t p, size_t max) const
+    // Writes both forms, the one the bucket does not use into a scratch ring
+    // or a link no walk reads, so the processor need not guess which form
+    // each bucket has.
+    void insert(size_t q)
     {
-        const uint8_t* cur = data + p;
+        if (q + kPrintOffset + kPrintBytes > size_) {
+            insert_near_end(q);
+            return;
+        }
+        uint32_t h = hash_word(load32(data_ + q));
+        uint64_t head = head_[h];
+        bool ringed = (head & kRingBit) != 0;
+        Ring& ring = rings_[ringed ? head & ~kRingBit : kScratchRing];
+        unsigned t = (ring.top - 1) & (kRingSize - 1);
+        ring.print[t] = load_print(data_ + q);
+        ring.position[t] = q;
+        ring.top = static_cast<uint8_t>(t);
+        // kFar lies more than a window back too.
+        size_t back = q - head;
+        prev_[q & (kWindow - 1)] = back <= kWindow ? static_cast<uint16_t>(back) : 0;
+        head_[h] = ringed ? head : q;
+    }
+
+    // Longest earlier match at p, nearest among equals; length < 3 = none.
+    Match find(size_t p, size_t max)
+    {
+        uint32_t h = p + 4 <= size_ ? hash_word(load32(data_ + p)) : hash3(data_ + p);
+        uint64_t head = head_[h];
+        if (head & kRingBit)
+            return find_in_ring(rings_[head & ~kRingBit], p, max);
+        if (p - head > kWindow)
+            return {kMinMatch - 1, 0};
+        unsigned examined = 0;
+        Match m = find_in_chain(head, p, max, examined);
+        if (examined >= kPromoteAfter)
+            promote(h, p);
+        return m;
+    }
+
+private:
+    // Further back than any position, so always beyond the window.
+    static constexpr uint64_t kFar = uint64_t{1} << 62;
+    static constexpr uint64_t kRingBit = uint64_t{1} << 63;
+    static constexpr unsigned kScratchRing = kRings;
+
+    // A bucket's newest candidates, newest at `top` and older ones after it,
+    // wrapping; unused slots hold kFar.
+    struct Ring {
+        // Room past the end for a vector scan's last step.
+        uint64_t print[kRingSize + detail::kScanOverread];
+        uint64_t position[kRingSize];
+        uint32_t bucket;
+        uint8_t top;
+        bool used;
+    };
+
+    static uint32_t hash_word(uint32_t w) { return ((w & 0xFFFFFF) * 0x9E3779B1u) >> (32 - kHashBits); }
+
+    static uint64_t load_print(const uint8_t* p)
+    {
+        uint64_t v = load64(p + kPrintOffset);
+        if constexpr (std::endian::native == std::endian::big)
+            v = std::byteswap(v);
+        return v;
+    }
+
+    // Bytes past the end of the input count as zero.
+    uint64_t print_at(size_t q) const
+    {
+        if (q + kPrintOffset + kPrintBytes <= size_)
+            return load_print(data_ + q);
+        uint8_t bytes[kPrintBytes] = {};
+        if (q + kPrintOffset < size_)
+            std::memcpy(bytes, data_ + q + kPrintOffset, size_ - q - kPrintOffset);
+        uint64_t v = 0;
+        for (size_t i = kPrintBytes; i-- > 0;)
+            v = (v << 8) | bytes[i];
+        return v;
+    }
+
+    Match find_in_chain(size_t c, size_t p, size_t max, unsigned& examined) const
+    {
+        const uint8_t* cur = data_ + p;
         size_t best = kMinMatch - 1, best_dist = 0;
-        int64_t head = head_[hash3(cur)];
-        if (head < 0)
-            return {best, best_dist};
-        size_t c = static_cast<size_t>(head);
-        for (unsigned n = 0; n < kMaxCandidates && p - c <= kWindow; ++n) {
-            const uint8_t* cand = data + c;
+        while (examined < kMaxCandidates && p - c <= kWindow) {
+            ++examined;
+            const uint8_t* cand = data_ + c;
             // A candidate can only be longer if it also matches the bytes
             // just up to the current best length.
             bool possible = best >= 3 ? load32(cand + best - 3) == load32(cur + best - 3)
@@ -186,10 +305,250 @@ public:
         return {best, best_dist};
     }
 
-private:
-    std::array<int64_t, kBuckets> head_;
+    static size_t slot(const Ring& ring, size_t i) { return (ring.top + i) & (kRingSize - 1); }
+
+    // Entries of the ring, newest first, that position p can still reach.
+    static size_t reachable(const Ring& ring, size_t p)
+    {
+        auto reaches = [&](size_t i) { return p - ring.position[slot(ring, i)] <= kWindow; };
+        if (reaches(kRingSize - 1))
+            return kRingSize;
+        size_t lo = 0, hi = kRingSize - 1;
+        while (lo < hi) {
+            size_t mid = (lo + hi) / 2;
+            if (reaches(mid))
+                lo = mid + 1;
+            else
+                hi = mid;
+        }
+        return lo;
+    }
+
+    // The entries in order form at most two runs of the array.
+    struct Runs {
+        size_t begin[2];
+        size_t size[2];
+    };
+
+    static Runs runs_of(const Ring& ring, size_t count)
+    {
+        size_t first = std::min(count, kRingSize - ring.top);
+        return {{ring.top, 0}, {first, count - first}};
+    }
+
+    struct Search {
+        const uint8_t* cur;
+        size_t p;
+        size_t max;
+        size_t best = kMinMatch - 1;
+        size_t best_dist = 0;
+
+        // Takes the candidate at q if it is longer; true once nothing can be
+        // longer.
+        bool offer(size_t q)
+        {
+            const uint8_t* cand = cur - (p - q);
+            if (best < kMinMatch) {
+                if (cand[0] != cur[0] || cand[1] != cur[1] || cand[2] != cur[2])
+                    return false;
+            } else if (load32(cand + best - 3) != load32(cur + best - 3)) {
+                return false;
+            }
+            size_t len = match_length(cand, cur, max);
+            if (len <= best)
+                return false;
+            best = len;
+            best_dist = p - q;
+            return len == max;
+        }
+
+        Match match() const { return {best, best_dist}; }
+    };
+
+    // The fingerprints find how many of the bytes after the hashed three the
+    // best candidate shares, then the nearest candidates sharing that many;
+    // only a hash collision (a fingerprint that agrees while the first three
+    // bytes differ) sends the search through every entry.
+    Match find_in_ring(Ring& ring, size_t p, size_t max)
+    {
+        ring.used = true;
+        size_t count = reachable(ring, p);
+        Search s{data_ + p, p, max};
+        if (count == 0)
+            return s.match();
+        const uint64_t want = print_at(p);
+        const Runs runs = runs_of(ring, count);
+        Agreement agreement[2];
+        uint64_t reach = 0;
+        for (size_t k = 0; k < 2; ++k) {
+            scans_.agreement(ring.print + runs.begin[k], runs.size[k], want, agreement[k]);
+            reach |= agreement[k].reach;
+        }
+        // Bytes past `max` never count.
+        size_t shared = std::min<size_t>(std::countr_one(reach) / 8, max - kMinMatch);
+        if (shared == kPrintBytes) {
+            for (size_t k = 0; k < 2; ++k)
+                for (size_t w = 0; w < 2; ++w)
+                    for (uint64_t bits = agreement[k].equal[w]; bits != 0; bits &= bits - 1) {
+                        size_t i = runs.begin[k] + 64 * w + static_cast<size_t>(std::countr_zero(bits));
+                        if (s.offer(ring.position[i]))
+                            return s.match();
+                    }
+            if (s.best >= kMinMatch + kPrintBytes)
+                return s.match();
+        } else if (shared > 0) {
+            // The nearest sharing `shared` bytes matches 3 + shared of them
+            // (or `max`) if its first three agree.
+            for (size_t k = 0; k < 2; ++k) {
+                size_t i = scans_.first_agreeing(ring.print + runs.begin[k], runs.size[k], want, print_mask(shared));
+                if (i < runs.size[k]) {
+                    s.offer(ring.position[runs.begin[k] + i]);
+                    break;
+                }
+            }
+            if (s.best >= kMinMatch + shared)
+                return s.match();
+        }
+        // No candidate shares a byte after the three, or a collision: the
+        // entries one by one.
+        s = Search{data_ + p, p, max};
+        for (size_t i = 0; i < count; ++i)
+            if (s.offer(ring.position[slot(ring, i)]))
+                break;
+        return s.match();
+    }
+
+    void insert_near_end(size_t q)
+    {
+        uint32_t h = hash3(data_ + q);
+        uint64_t head = head_[h];
+        if (head & kRingBit) {
+            Ring& ring = rings_[head & ~kRingBit];
+            unsigned t = (ring.top - 1) & (kRingSize - 1);
+            ring.print[t] = print_at(q);
+            ring.position[t] = q;
+            ring.top = static_cast<uint8_t>(t);
+            return;
+        }
+        size_t back = q - head;
+        prev_[q & (kWindow - 1)] = back <= kWindow ? static_cast<uint16_t>(back) : 0;
+        head_[h] = q;
+    }
+
+    // Gives bucket h a ring holding its chain's newest candidates.
+    void promote(uint32_t h, size_t p)
+    {
+        unsigned r = take_ring(p);
+        Ring& ring = rings_[r];
+        ring.bucket = h;
+        ring.top = 0;
+        ring.used = true;
+        size_t k = 0;
+        size_t c = head_[h];
+        while (k < kRingSize && p - c <= kWindow) {
+            ring.print[k] = print_at(c);
+            ring.position[k++] = c;
+            uint16_t back = prev_[c & (kWindow - 1)];
+            if (back == 0)
+                break;
+            c -= back;
+        }
+        std::fill(ring.position + k, ring.position + kRingSize, kFar);
+        head_[h] = kRingBit | r;
+    }
+
+    // A free ring, or the first one on the clock not searched since the hand
+    // last passed, whose bucket goes back to a chain.
+    unsigned take_ring(size_t p)
+    {
+        if (rings_used_ < kRings)
+            return rings_used_++;
+        while (rings_[hand_].used) {
+            rings_[hand_].used = false;
+            hand_ = (hand_ + 1) % kRings;
+        }
+        unsigned r = hand_;
+        hand_ = (hand_ + 1) % kRings;
+        demote(rings_[r], p);
+        return r;
+    }
+
+    // Relinks the ring's reachable entries as the bucket's chain. Slots of
+    // entries beyond the window may belong to newer positions by now and are
+    // left alone; no walk reaches them.
+    void demote(const Ring& ring, size_t p)
+    {
+        size_t count = reachable(ring, p);
+        head_[ring.bucket] = count == 0 ? kFar : ring.position[slot(ring, 0)];
+        for (size_t i = 0; i < count; ++i) {
+            size_t q = ring.position[slot(ring, i)];
+            size_t back = i + 1 < kRingSize ? q - ring.position[slot(ring, i + 1)] : 0;
+            prev_[q & (kWindow - 1)] = back <= kWindow ? static_cast<uint16_t>(back) : 0;
+        }
+    }
+
+    const uint8_t* data_;
+    size_t size_;
+    const Scans& scans_;
+    std::array<uint64_t, kBuckets> head_;  // newest position, kFar, or kRingBit | ring
     std::array<uint16_t, kWindow> prev_;
+    std::array<Ring, kRings + 1> rings_;  // the last one takes chain buckets' writes
+    unsigned rings_used_ = 0;
+    unsigned hand_ = 0;
 };
+
+void agreement_portable(const uint64_t* prints, size_t n, uint64_t want, Agreement& out)
+{
+    out = {};
+    for (size_t i = 0; i < n; ++i) {
+        uint64_t x = prints[i] ^ want;
+        out.reach |= (x & (0 - x)) - 1;
+        out.equal[i / 64] |= uint64_t{x == 0} << (i % 64);
+    }
+}
+
+size_t first_agreeing_portable(const uint64_t* prints, size_t n, uint64_t want, uint64_t mask)
+{
+    size_t i = 0;
+    while (i < n && ((prints[i] ^ want) & mask) != 0)
+        ++i;
+    return i;
+}
+
+constexpr Scans kPortableScans{agreement_portable, first_agreeing_portable};
+constexpr Scans kAvx2Scans{detail::agreement_avx2, detail::first_agreeing_avx2};
+constexpr Scans kAvx512Scans{detail::agreement_avx512, detail::first_agreeing_avx512};
+const Scans& kScans = detail::has_avx512() ? kAvx512Scans : detail::has_avx2() ? kAvx2Scans : kPortableScans;
+
+std::vector<uint8_t> compress(std::span<const uint8_t> input, const Scans& scans)
+{
+    BitWriter out(input.size() / 2 + 16);
+    out.put(0b011, 3); // BFINAL 1, BTYPE 1 (fixed codes)
+    auto matcher = std::make_unique<Matcher>(input, scans);
+    const uint8_t* data = input.data();
+    const size_t n = input.size();
+    size_t p = 0;
+    while (p < n) {
+        if (n - p < kMinMatch) {
+            fixed_lit(out, data[p++]);
+            continue;
+        }
+        auto m = matcher->find(p, std::min(kMaxMatch, n - p));
+        if (m.length < kMinMatch) {
+            matcher->insert(p);
+            fixed_lit(out, data[p++]);
+            continue;
+        }
+        out.put(kLengthCodes[m.length].bits, kLengthCodes[m.length].length);
+        put_distance(out, static_cast<unsigned>(m.distance));
+        size_t end = std::min(p + m.length, n - kMinMatch + 1);
+        for (size_t q = p; q < end; ++q)
+            matcher->insert(q);
+        p += m.length;
+    }
+    fixed_lit(out, 256);
+    return std::move(out).finish();
+}
 
 } // namespace
 
@@ -228,32 +587,12 @@ void fixed_lit(BitWriter& out, unsigned symbol)
 
 std::vector<uint8_t> deflate(std::span<const uint8_t> input)
 {
-    BitWriter out(input.size() / 2 + 16);
-    out.put(0b011, 3); // BFINAL 1, BTYPE 1 (fixed codes)
-    auto matcher = std::make_unique<Matcher>();
-    const uint8_t* data = input.data();
-    const size_t n = input.size();
-    size_t p = 0;
-    while (p < n) {
-        if (n - p < kMinMatch) {
-            fixed_lit(out, data[p++]);
-            continue;
-        }
-        auto m = matcher->find(data, p, std::min(kMaxMatch, n - p));
-        if (m.length < kMinMatch) {
-            matcher->insert(data, static_cast<int64_t>(p));
-            fixed_lit(out, data[p++]);
-            continue;
-        }
-        out.put(kLengthCodes[m.length].bits, kLengthCodes[m.length].length);
-        put_distance(out, static_cast<unsigned>(m.distance));
-        size_t end = std::min(p + m.length, n - kMinMatch + 1);
-        for (size_t q = p; q < end; ++q)
-            matcher->insert(data, static_cast<int64_t>(q));
-        p += m.length;
-    }
-    fixed_lit(out, 256);
-    return std::move(out).finish();
+    return compress(input, kScans);
+}
+
+std::vector<uint8_t> deflate_portable(std::span<const uint8_t> input)
+{
+    return compress(input, kPortableScans);
 }
 
 } // namespace tavrinel_archive::deflate

@@ -40,4 +40,33 @@ void fixed_lit(BitWriter& out, unsigned symbol);
 // Compresses `input` into a raw DEFLATE stream.
 std::vector<uint8_t> deflate(std::span<const uint8_t> input);
 
+// The same with the portable candidate scan alone, so tests can hold the
+// vector fast path against it.
+std::vector<uint8_t> deflate_portable(std::span<const uint8_t> input);
+
+namespace detail {
+// What a scan of a ring's fingerprints finds out about the one wanted.
+struct Agreement {
+    // The OR, over the fingerprints, of the mask of bits below the lowest
+    // bit where each differs (all bits when equal): its trailing ones are
+    // those of the best agreeing fingerprint.
+    uint64_t reach = 0;
+    // Bit i: fingerprint i is equal.
+    uint64_t equal[2] = {};
+};
+
+// A vector scan may read this many fingerprints past the last (and ignores
+// them).
+inline constexpr size_t kScanOverread = 7;
+
+// Vector forms of the candidate scans (see deflate.cpp), at most 128
+// fingerprints.
+void agreement_avx2(const uint64_t* prints, size_t n, uint64_t want, Agreement& out);
+size_t first_agreeing_avx2(const uint64_t* prints, size_t n, uint64_t want, uint64_t mask);
+bool has_avx2();
+void agreement_avx512(const uint64_t* prints, size_t n, uint64_t want, Agreement& out);
+size_t first_agreeing_avx512(const uint64_t* prints, size_t n, uint64_t want, uint64_t mask);
+bool has_avx512();
+} // namespace detail
+
 } // namespace tavrinel_archive::deflate
