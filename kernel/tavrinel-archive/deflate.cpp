@@ -32,6 +32,10 @@ constexpr unsigned kRings = 512;
 // A chain search that examined this many candidates earns its bucket a ring;
 // fewer would churn rings on data whose buckets are only briefly busy.
 constexpr unsigned kPromoteAfter = 32;
+// A bucket whose positions come this close together gets a free ring when it
+// is filled, before any search: most of the positions of text fall in such
+// buckets, and their insertions then take one path.
+constexpr size_t kCrowded = 256;
 // The fingerprint covers the 8 bytes after the hashed three, so most
 // candidates that cannot beat the best are rejected without touching the data.
 constexpr size_t kPrintOffset = 3;
@@ -111,11 +115,6 @@ constexpr std::array<Code, 30> make_dist_codes()
 
 constexpr auto kDistCodes = make_dist_codes();
 
-void put_distance(BitWriter& out, unsigned distance)
-{
-    unsigned sym = distance <= 256 ? kDistSymbols[distance - 1] : kDistSymbols[256 + ((distance - 1) >> 7)];
-    out.put(kDistCodes[sym].bits | ((distance - tables::kDistBase[sym]) << 5), 5 + kDistCodes[sym].length);
-}
 
 uint32_t load32(const uint8_t* p)
 {
@@ -161,14 +160,21 @@ constexpr uint64_t print_mask(size_t bytes)
 }
 
 using detail::Agreement;
+using detail::Bits128;
 
-// The two scans a search makes over a run of a ring's fingerprints, portable
-// or with vector instructions; both give the same answers.
+size_t countr_zero(Bits128 bits)
+{
+    auto low = static_cast<uint64_t>(bits);
+    return low != 0 ? std::countr_zero(low) : 64 + std::countr_zero(static_cast<uint64_t>(bits >> 64));
+}
+
+// The two scans a search makes over a ring's fingerprints, portable or with
+// vector instructions; both give the same answers. Entries that position p
+// can no longer reach (expiry <= p) count for nothing.
 struct Scans {
-    void (*agreement)(const uint64_t* prints, size_t n, uint64_t want, Agreement& out);
-    // The first i < n whose fingerprint equals `want` on the bits of `mask`,
-    // or n.
-    size_t (*first_agreeing)(const uint64_t* prints, size_t n, uint64_t want, uint64_t mask);
+    void (*agreement)(const uint64_t* prints, const uint64_t* expiry, uint64_t p, uint64_t want, Agreement& out);
+    // The entries whose fingerprints equal `want` on the bits of `mask`.
+    Bits128 (*agreeing)(const uint64_t* prints, const uint64_t* expiry, uint64_t p, uint64_t want, uint64_t mask);
 };
 
 // Candidates by hash of their first three bytes, newest first; a search
@@ -189,7 +195,6 @@ public:
     {
         head_.fill(kFar);
         prev_.fill(0);
-        rings_[kScratchRing].top = 0;
     }
 
     struct Match {
@@ -197,27 +202,34 @@ public:
         size_t distance;
     };
 
-    // Writes both forms, the one the bucket does not use into a scratch ring
-    // or a link no walk reads, so the processor need not guess which form
-    // each bucket has.
-    void insert(size_t q)
+    // Whether insert_whole may be used: the fingerprint lies inside the input.
+    size_t whole_below() const { return size_ < kPrintOffset + kPrintBytes ? 0 : size_ - kPrintOffset - kPrintBytes + 1; }
+
+    // Needs q < whole_below().
+    void insert_whole(size_t q)
     {
-        if (q + kPrintOffset + kPrintBytes > size_) {
-            insert_near_end(q);
-            return;
-        }
         uint32_t h = hash_word(load32(data_ + q));
         uint64_t head = head_[h];
-        bool ringed = (head & kRingBit) != 0;
-        Ring& ring = rings_[ringed ? head & ~kRingBit : kScratchRing];
-        unsigned t = (ring.top - 1) & (kRingSize - 1);
-        ring.print[t] = load_print(data_ + q);
-        ring.position[t] = q;
-        ring.top = static_cast<uint8_t>(t);
-        // kFar lies more than a window back too.
-        size_t back = q - head;
-        prev_[q & (kWindow - 1)] = back <= kWindow ? static_cast<uint16_t>(back) : 0;
-        head_[h] = ringed ? head : q;
+        if (head & kRingBit) {
+            push(head & ~kRingBit, q, load_print(data_ + q));
+            return;
+        }
+        if (link(h, head, q) <= kCrowded && rings_used_ < kRings)
+            promote(h, q + 1);
+    }
+
+    void insert(size_t q)
+    {
+        if (q < whole_below()) {
+            insert_whole(q);
+            return;
+        }
+        uint32_t h = hash3(data_ + q);
+        uint64_t head = head_[h];
+        if (head & kRingBit)
+            push(head & ~kRingBit, q, print_at(q));
+        else
+            link(h, head, q);
     }
 
     // Longest earlier match at p, nearest among equals; length < 3 = none.
@@ -226,7 +238,7 @@ public:
         uint32_t h = p + 4 <= size_ ? hash_word(load32(data_ + p)) : hash3(data_ + p);
         uint64_t head = head_[h];
         if (head & kRingBit)
-            return find_in_ring(rings_[head & ~kRingBit], p, max);
+            return find_in_ring(head & ~kRingBit, p, max);
         if (p - head > kWindow)
             return {kMinMatch - 1, 0};
         unsigned examined = 0;
@@ -239,19 +251,38 @@ public:
 private:
     // Further back than any position, so always beyond the window.
     static constexpr uint64_t kFar = uint64_t{1} << 62;
+    // Expiry of an empty ring slot: no position reaches it.
+    static constexpr uint64_t kExpired = 0;
     static constexpr uint64_t kRingBit = uint64_t{1} << 63;
-    static constexpr unsigned kScratchRing = kRings;
 
-    // A bucket's newest candidates, newest at `top` and older ones after it,
-    // wrapping; unused slots hold kFar.
+    // A bucket's newest candidates, newest at `top_` and older ones after
+    // it, wrapping. An entry's expiry is the first position that can no
+    // longer reach it (its own plus the window, plus one).
     struct Ring {
-        // Room past the end for a vector scan's last step.
-        uint64_t print[kRingSize + detail::kScanOverread];
-        uint64_t position[kRingSize];
-        uint32_t bucket;
-        uint8_t top;
-        bool used;
+        uint64_t print[kRingSize];
+        uint64_t expiry[kRingSize];
     };
+
+    static uint64_t expiry_of(size_t q) { return q + kWindow + 1; }
+    static size_t position_of(uint64_t expiry) { return expiry - kWindow - 1; }
+
+    void push(size_t r, size_t q, uint64_t print)
+    {
+        uint32_t t = (top_[r] - 1) & (kRingSize - 1);
+        rings_[r].print[t] = print;
+        rings_[r].expiry[t] = expiry_of(q);
+        top_[r] = t;
+    }
+
+    // Chains q to the bucket's newest position; returns how far back that is.
+    size_t link(uint32_t h, uint64_t head, size_t q)
+    {
+        // kFar lies more than a window back too.
+        size_t back = q - head;
+        prev_[q & (kWindow - 1)] = back <= kWindow ? static_cast<uint16_t>(back) : 0;
+        head_[h] = q;
+        return back;
+    }
 
     static uint32_t hash_word(uint32_t w) { return ((w & 0xFFFFFF) * 0x9E3779B1u) >> (32 - kHashBits); }
 
@@ -305,35 +336,18 @@ private:
         return {best, best_dist};
     }
 
-    static size_t slot(const Ring& ring, size_t i) { return (ring.top + i) & (kRingSize - 1); }
+    // Slot of entry i of ring r, newest first.
+    size_t slot(size_t r, size_t i) const { return (top_[r] + i) & (kRingSize - 1); }
 
-    // Entries of the ring, newest first, that position p can still reach.
-    static size_t reachable(const Ring& ring, size_t p)
+    // Whether entry i of ring r is within reach of p, and then its position.
+    bool reaches(size_t r, size_t i, size_t p) const { return rings_[r].expiry[slot(r, i)] > p; }
+    size_t entry(size_t r, size_t i) const { return position_of(rings_[r].expiry[slot(r, i)]); }
+
+    // Bits by slot to bits by entry, newest first.
+    Bits128 in_entry_order(size_t r, Bits128 bits) const
     {
-        auto reaches = [&](size_t i) { return p - ring.position[slot(ring, i)] <= kWindow; };
-        if (reaches(kRingSize - 1))
-            return kRingSize;
-        size_t lo = 0, hi = kRingSize - 1;
-        while (lo < hi) {
-            size_t mid = (lo + hi) / 2;
-            if (reaches(mid))
-                lo = mid + 1;
-            else
-                hi = mid;
-        }
-        return lo;
-    }
-
-    // The entries in order form at most two runs of the array.
-    struct Runs {
-        size_t begin[2];
-        size_t size[2];
-    };
-
-    static Runs runs_of(const Ring& ring, size_t count)
-    {
-        size_t first = std::min(count, kRingSize - ring.top);
-        return {{ring.top, 0}, {first, count - first}};
+        unsigned top = top_[r];
+        return top == 0 ? bits : (bits >> top) | (bits << (kRingSize - top));
     }
 
     struct Search {
@@ -369,120 +383,89 @@ private:
     // best candidate shares, then the nearest candidates sharing that many;
     // only a hash collision (a fingerprint that agrees while the first three
     // bytes differ) sends the search through every entry.
-    Match find_in_ring(Ring& ring, size_t p, size_t max)
+    Match find_in_ring(size_t r, size_t p, size_t max)
     {
-        ring.used = true;
-        size_t count = reachable(ring, p);
+        used_[r] = true;
+        const Ring& ring = rings_[r];
         Search s{data_ + p, p, max};
-        if (count == 0)
-            return s.match();
         const uint64_t want = print_at(p);
-        const Runs runs = runs_of(ring, count);
-        Agreement agreement[2];
-        uint64_t reach = 0;
-        for (size_t k = 0; k < 2; ++k) {
-            scans_.agreement(ring.print + runs.begin[k], runs.size[k], want, agreement[k]);
-            reach |= agreement[k].reach;
-        }
+        Agreement agreement;
+        scans_.agreement(ring.print, ring.expiry, p, want, agreement);
         // Bytes past `max` never count.
-        size_t shared = std::min<size_t>(std::countr_one(reach) / 8, max - kMinMatch);
+        size_t shared = std::min<size_t>(std::countr_one(agreement.reach) / 8, max - kMinMatch);
         if (shared == kPrintBytes) {
-            for (size_t k = 0; k < 2; ++k)
-                for (size_t w = 0; w < 2; ++w)
-                    for (uint64_t bits = agreement[k].equal[w]; bits != 0; bits &= bits - 1) {
-                        size_t i = runs.begin[k] + 64 * w + static_cast<size_t>(std::countr_zero(bits));
-                        if (s.offer(ring.position[i]))
-                            return s.match();
-                    }
+            for (Bits128 bits = in_entry_order(r, agreement.equal); bits != 0; bits &= bits - 1)
+                if (s.offer(entry(r, countr_zero(bits))))
+                    return s.match();
             if (s.best >= kMinMatch + kPrintBytes)
                 return s.match();
         } else if (shared > 0) {
             // The nearest sharing `shared` bytes matches 3 + shared of them
             // (or `max`) if its first three agree.
-            for (size_t k = 0; k < 2; ++k) {
-                size_t i = scans_.first_agreeing(ring.print + runs.begin[k], runs.size[k], want, print_mask(shared));
-                if (i < runs.size[k]) {
-                    s.offer(ring.position[runs.begin[k] + i]);
-                    break;
-                }
-            }
+            Bits128 bits = in_entry_order(r, scans_.agreeing(ring.print, ring.expiry, p, want, print_mask(shared)));
+            s.offer(entry(r, countr_zero(bits)));
             if (s.best >= kMinMatch + shared)
                 return s.match();
         }
         // No candidate shares a byte after the three, or a collision: the
         // entries one by one.
         s = Search{data_ + p, p, max};
-        for (size_t i = 0; i < count; ++i)
-            if (s.offer(ring.position[slot(ring, i)]))
+        for (size_t i = 0; i < kRingSize && reaches(r, i, p); ++i)
+            if (s.offer(entry(r, i)))
                 break;
         return s.match();
-    }
-
-    void insert_near_end(size_t q)
-    {
-        uint32_t h = hash3(data_ + q);
-        uint64_t head = head_[h];
-        if (head & kRingBit) {
-            Ring& ring = rings_[head & ~kRingBit];
-            unsigned t = (ring.top - 1) & (kRingSize - 1);
-            ring.print[t] = print_at(q);
-            ring.position[t] = q;
-            ring.top = static_cast<uint8_t>(t);
-            return;
-        }
-        size_t back = q - head;
-        prev_[q & (kWindow - 1)] = back <= kWindow ? static_cast<uint16_t>(back) : 0;
-        head_[h] = q;
     }
 
     // Gives bucket h a ring holding its chain's newest candidates.
     void promote(uint32_t h, size_t p)
     {
-        unsigned r = take_ring(p);
+        size_t r = take_ring(p);
         Ring& ring = rings_[r];
-        ring.bucket = h;
-        ring.top = 0;
-        ring.used = true;
+        bucket_[r] = h;
+        top_[r] = 0;
+        used_[r] = true;
         size_t k = 0;
         size_t c = head_[h];
         while (k < kRingSize && p - c <= kWindow) {
             ring.print[k] = print_at(c);
-            ring.position[k++] = c;
+            ring.expiry[k++] = expiry_of(c);
             uint16_t back = prev_[c & (kWindow - 1)];
             if (back == 0)
                 break;
             c -= back;
         }
-        std::fill(ring.position + k, ring.position + kRingSize, kFar);
+        std::fill(ring.expiry + k, ring.expiry + kRingSize, kExpired);
         head_[h] = kRingBit | r;
     }
 
     // A free ring, or the first one on the clock not searched since the hand
     // last passed, whose bucket goes back to a chain.
-    unsigned take_ring(size_t p)
+    size_t take_ring(size_t p)
     {
         if (rings_used_ < kRings)
             return rings_used_++;
-        while (rings_[hand_].used) {
-            rings_[hand_].used = false;
+        while (used_[hand_]) {
+            used_[hand_] = false;
             hand_ = (hand_ + 1) % kRings;
         }
-        unsigned r = hand_;
+        size_t r = hand_;
         hand_ = (hand_ + 1) % kRings;
-        demote(rings_[r], p);
+        demote(r, p);
         return r;
     }
 
     // Relinks the ring's reachable entries as the bucket's chain. Slots of
     // entries beyond the window may belong to newer positions by now and are
     // left alone; no walk reaches them.
-    void demote(const Ring& ring, size_t p)
+    void demote(size_t r, size_t p)
     {
-        size_t count = reachable(ring, p);
-        head_[ring.bucket] = count == 0 ? kFar : ring.position[slot(ring, 0)];
+        size_t count = 0;
+        while (count < kRingSize && reaches(r, count, p))
+            ++count;
+        head_[bucket_[r]] = count == 0 ? kFar : entry(r, 0);
         for (size_t i = 0; i < count; ++i) {
-            size_t q = ring.position[slot(ring, i)];
-            size_t back = i + 1 < kRingSize ? q - ring.position[slot(ring, i + 1)] : 0;
+            size_t q = entry(r, i);
+            size_t back = i + 1 < kRingSize && rings_[r].expiry[slot(r, i + 1)] != kExpired ? q - entry(r, i + 1) : 0;
             prev_[q & (kWindow - 1)] = back <= kWindow ? static_cast<uint16_t>(back) : 0;
         }
     }
@@ -492,62 +475,120 @@ private:
     const Scans& scans_;
     std::array<uint64_t, kBuckets> head_;  // newest position, kFar, or kRingBit | ring
     std::array<uint16_t, kWindow> prev_;
-    std::array<Ring, kRings + 1> rings_;  // the last one takes chain buckets' writes
-    unsigned rings_used_ = 0;
-    unsigned hand_ = 0;
+    std::array<Ring, kRings> rings_;
+    std::array<uint32_t, kRings> top_;
+    std::array<uint32_t, kRings> bucket_;
+    std::array<bool, kRings> used_;
+    size_t rings_used_ = 0;
+    size_t hand_ = 0;
 };
 
-void agreement_portable(const uint64_t* prints, size_t n, uint64_t want, Agreement& out)
+void agreement_portable(const uint64_t* prints, const uint64_t* expiry, uint64_t p, uint64_t want, Agreement& out)
 {
     out = {};
-    for (size_t i = 0; i < n; ++i) {
+    for (size_t i = 0; i < kRingSize; ++i) {
+        if (expiry[i] <= p)
+            continue;
         uint64_t x = prints[i] ^ want;
-        out.reach |= (x & (0 - x)) - 1;
-        out.equal[i / 64] |= uint64_t{x == 0} << (i % 64);
+        out.reach |= ~x & (x - 1);
+        out.equal |= Bits128{x == 0} << i;
     }
 }
 
-size_t first_agreeing_portable(const uint64_t* prints, size_t n, uint64_t want, uint64_t mask)
+Bits128 agreeing_portable(const uint64_t* prints, const uint64_t* expiry, uint64_t p, uint64_t want, uint64_t mask)
 {
-    size_t i = 0;
-    while (i < n && ((prints[i] ^ want) & mask) != 0)
-        ++i;
-    return i;
+    Bits128 bits = 0;
+    for (size_t i = 0; i < kRingSize; ++i)
+        bits |= Bits128{expiry[i] > p && ((prints[i] ^ want) & mask) == 0} << i;
+    return bits;
 }
 
-constexpr Scans kPortableScans{agreement_portable, first_agreeing_portable};
-constexpr Scans kAvx2Scans{detail::agreement_avx2, detail::first_agreeing_avx2};
-constexpr Scans kAvx512Scans{detail::agreement_avx512, detail::first_agreeing_avx512};
+constexpr Scans kPortableScans{agreement_portable, agreeing_portable};
+constexpr Scans kAvx2Scans{detail::agreement_avx2, detail::agreeing_avx2};
+constexpr Scans kAvx512Scans{detail::agreement_avx512, detail::agreeing_avx512};
 const Scans& kScans = detail::has_avx512() ? kAvx512Scans : detail::has_avx2() ? kAvx2Scans : kPortableScans;
+
+// The compressor's own bit sink, kept apart from BitWriter so that its state
+// stays in registers: it stores eight bytes at a time and counts the whole
+// bytes among them as written, so no branch depends on code lengths.
+struct Bits {
+    uint8_t* out;
+    size_t len = 0;
+    uint64_t acc = 0;
+    unsigned pending = 0;
+
+    // At most 56 bits between flushes.
+    void put(uint64_t value, unsigned n)
+    {
+        acc |= value << pending;
+        pending += n;
+    }
+
+    void flush()
+    {
+        uint64_t word = acc;
+        if constexpr (std::endian::native == std::endian::big)
+            word = std::byteswap(word);
+        std::memcpy(out + len, &word, 8);
+        len += pending / 8;
+        acc >>= pending & ~7u;
+        pending &= 7;
+    }
+};
 
 std::vector<uint8_t> compress(std::span<const uint8_t> input, const Scans& scans)
 {
-    BitWriter out(input.size() / 2 + 16);
-    out.put(0b011, 3); // BFINAL 1, BTYPE 1 (fixed codes)
+    // The room a step may need: one eight-byte store.
+    constexpr size_t kSlack = 8;
+    std::vector<uint8_t> buffer(input.size() / 2 + 16);
+    Bits bits{buffer.data()};
+    bits.put(0b011, 3); // BFINAL 1, BTYPE 1 (fixed codes)
     auto matcher = std::make_unique<Matcher>(input, scans);
+    const size_t whole_below = matcher->whole_below();
     const uint8_t* data = input.data();
     const size_t n = input.size();
     size_t p = 0;
     while (p < n) {
+        if (buffer.size() - bits.len < kSlack) [[unlikely]] {
+            buffer.resize(buffer.size() * 2);
+            bits.out = buffer.data();
+        }
         if (n - p < kMinMatch) {
-            fixed_lit(out, data[p++]);
+            bits.put(kLitCodes[data[p]].bits, kLitCodes[data[p]].length);
+            bits.flush();
+            ++p;
             continue;
         }
         auto m = matcher->find(p, std::min(kMaxMatch, n - p));
         if (m.length < kMinMatch) {
             matcher->insert(p);
-            fixed_lit(out, data[p++]);
+            bits.put(kLitCodes[data[p]].bits, kLitCodes[data[p]].length);
+            bits.flush();
+            ++p;
             continue;
         }
-        out.put(kLengthCodes[m.length].bits, kLengthCodes[m.length].length);
-        put_distance(out, static_cast<unsigned>(m.distance));
+        bits.put(kLengthCodes[m.length].bits, kLengthCodes[m.length].length);
+        const auto d = static_cast<unsigned>(m.distance);
+        const unsigned sym = d <= 256 ? kDistSymbols[d - 1] : kDistSymbols[256 + ((d - 1) >> 7)];
+        bits.put(kDistCodes[sym].bits | ((d - tables::kDistBase[sym]) << 5), 5 + kDistCodes[sym].length);
+        bits.flush();
         size_t end = std::min(p + m.length, n - kMinMatch + 1);
-        for (size_t q = p; q < end; ++q)
+        size_t q = p;
+        for (size_t whole_end = std::min(end, whole_below); q < whole_end; ++q)
+            matcher->insert_whole(q);
+        for (; q < end; ++q)
             matcher->insert(q);
         p += m.length;
     }
-    fixed_lit(out, 256);
-    return std::move(out).finish();
+    if (buffer.size() - bits.len < kSlack) {
+        buffer.resize(buffer.size() + kSlack);
+        bits.out = buffer.data();
+    }
+    bits.put(kLitCodes[256].bits, kLitCodes[256].length);
+    bits.flush();
+    // The last store holds the final partial byte, padded with zero bits.
+    buffer.resize(bits.len + (bits.pending > 0 ? 1 : 0));
+    return buffer;
 }
 
 } // namespace

@@ -45,27 +45,26 @@ std::vector<uint8_t> deflate(std::span<const uint8_t> input);
 std::vector<uint8_t> deflate_portable(std::span<const uint8_t> input);
 
 namespace detail {
+// One bit per entry of a ring of 128 candidates.
+using Bits128 = unsigned __int128;
+
 // What a scan of a ring's fingerprints finds out about the one wanted.
 struct Agreement {
     // The OR, over the fingerprints, of the mask of bits below the lowest
     // bit where each differs (all bits when equal): its trailing ones are
     // those of the best agreeing fingerprint.
     uint64_t reach = 0;
-    // Bit i: fingerprint i is equal.
-    uint64_t equal[2] = {};
+    // The entries whose fingerprints are equal.
+    Bits128 equal = 0;
 };
 
-// A vector scan may read this many fingerprints past the last (and ignores
-// them).
-inline constexpr size_t kScanOverread = 7;
-
-// Vector forms of the candidate scans (see deflate.cpp), at most 128
-// fingerprints.
-void agreement_avx2(const uint64_t* prints, size_t n, uint64_t want, Agreement& out);
-size_t first_agreeing_avx2(const uint64_t* prints, size_t n, uint64_t want, uint64_t mask);
+// Vector forms of the candidate scans over a ring's 128 fingerprints (see
+// deflate.cpp).
+void agreement_avx2(const uint64_t* prints, const uint64_t* expiry, uint64_t p, uint64_t want, Agreement& out);
+Bits128 agreeing_avx2(const uint64_t* prints, const uint64_t* expiry, uint64_t p, uint64_t want, uint64_t mask);
 bool has_avx2();
-void agreement_avx512(const uint64_t* prints, size_t n, uint64_t want, Agreement& out);
-size_t first_agreeing_avx512(const uint64_t* prints, size_t n, uint64_t want, uint64_t mask);
+void agreement_avx512(const uint64_t* prints, const uint64_t* expiry, uint64_t p, uint64_t want, Agreement& out);
+Bits128 agreeing_avx512(const uint64_t* prints, const uint64_t* expiry, uint64_t p, uint64_t want, uint64_t mask);
 bool has_avx512();
 } // namespace detail
 
