@@ -168,13 +168,16 @@ size_t countr_zero(Bits128 bits)
     return low != 0 ? std::countr_zero(low) : 64 + std::countr_zero(static_cast<uint64_t>(bits >> 64));
 }
 
-// The two scans a search makes over a ring's fingerprints, portable or with
-// vector instructions; both give the same answers. Entries that position p
-// can no longer reach (expiry <= p) count for nothing.
+// The two scans a search makes over the fingerprints of `n` candidates (a
+// multiple of 8, at most 128), portable or with vector instructions; both
+// give the same answers. Candidates that position p can no longer reach
+// (expiry <= p) count for nothing.
 struct Scans {
-    void (*agreement)(const uint64_t* prints, const uint64_t* expiry, uint64_t p, uint64_t want, Agreement& out);
-    // The entries whose fingerprints equal `want` on the bits of `mask`.
-    Bits128 (*agreeing)(const uint64_t* prints, const uint64_t* expiry, uint64_t p, uint64_t want, uint64_t mask);
+    void (*agreement)(const uint64_t* prints, const uint64_t* expiry, size_t n, uint64_t p, uint64_t want,
+                      Agreement& out);
+    // The candidates whose fingerprints equal `want` on the bits of `mask`.
+    Bits128 (*agreeing)(const uint64_t* prints, const uint64_t* expiry, size_t n, uint64_t p, uint64_t want,
+                        uint64_t mask);
 };
 
 // Candidates by hash of their first three bytes, newest first; a search
@@ -336,19 +339,25 @@ private:
         return {best, best_dist};
     }
 
-    // Slot of entry i of ring r, newest first.
-    size_t slot(size_t r, size_t i) const { return (top_[r] + i) & (kRingSize - 1); }
+    // A ring's candidates: newest at `top` and older ones after it, wrapping.
+    struct Candidates {
+        const uint64_t* print;
+        const uint64_t* expiry;
+        size_t size;
+        unsigned top;
 
-    // Whether entry i of ring r is within reach of p, and then its position.
-    bool reaches(size_t r, size_t i, size_t p) const { return rings_[r].expiry[slot(r, i)] > p; }
-    size_t entry(size_t r, size_t i) const { return position_of(rings_[r].expiry[slot(r, i)]); }
+        size_t slot(size_t i) const { return (top + i) & (kRingSize - 1); }
+        bool reaches(size_t i, size_t p) const { return expiry[slot(i)] > p; }
+        size_t position(size_t i) const { return position_of(expiry[slot(i)]); }
 
-    // Bits by slot to bits by entry, newest first.
-    Bits128 in_entry_order(size_t r, Bits128 bits) const
-    {
-        unsigned top = top_[r];
-        return top == 0 ? bits : (bits >> top) | (bits << (kRingSize - top));
-    }
+        // Bits by slot to bits by entry, newest first.
+        Bits128 in_entry_order(Bits128 bits) const
+        {
+            return top == 0 ? bits : (bits >> top) | (bits << (kRingSize - top));
+        }
+    };
+
+    Candidates ring(size_t r) const { return {rings_[r].print, rings_[r].expiry, kRingSize, top_[r]}; }
 
     struct Search {
         const uint8_t* cur;
@@ -379,39 +388,43 @@ private:
         Match match() const { return {best, best_dist}; }
     };
 
-    // The fingerprints find how many of the bytes after the hashed three the
-    // best candidate shares, then the nearest candidates sharing that many;
-    // only a hash collision (a fingerprint that agrees while the first three
-    // bytes differ) sends the search through every entry.
     Match find_in_ring(size_t r, size_t p, size_t max)
     {
         used_[r] = true;
-        const Ring& ring = rings_[r];
+        return weigh(ring(r), p, max);
+    }
+
+    // The fingerprints find how many of the bytes after the hashed three the
+    // best candidate shares, then the nearest candidates sharing that many;
+    // only a hash collision (a fingerprint that agrees while the first three
+    // bytes differ) sends the search through every candidate.
+    Match weigh(const Candidates& c, size_t p, size_t max) const
+    {
         Search s{data_ + p, p, max};
         const uint64_t want = print_at(p);
         Agreement agreement;
-        scans_.agreement(ring.print, ring.expiry, p, want, agreement);
+        scans_.agreement(c.print, c.expiry, c.size, p, want, agreement);
         // Bytes past `max` never count.
         size_t shared = std::min<size_t>(std::countr_one(agreement.reach) / 8, max - kMinMatch);
         if (shared == kPrintBytes) {
-            for (Bits128 bits = in_entry_order(r, agreement.equal); bits != 0; bits &= bits - 1)
-                if (s.offer(entry(r, countr_zero(bits))))
+            for (Bits128 bits = c.in_entry_order(agreement.equal); bits != 0; bits &= bits - 1)
+                if (s.offer(c.position(countr_zero(bits))))
                     return s.match();
             if (s.best >= kMinMatch + kPrintBytes)
                 return s.match();
         } else if (shared > 0) {
             // The nearest sharing `shared` bytes matches 3 + shared of them
             // (or `max`) if its first three agree.
-            Bits128 bits = in_entry_order(r, scans_.agreeing(ring.print, ring.expiry, p, want, print_mask(shared)));
-            s.offer(entry(r, countr_zero(bits)));
+            Bits128 bits = scans_.agreeing(c.print, c.expiry, c.size, p, want, print_mask(shared));
+            s.offer(c.position(countr_zero(c.in_entry_order(bits))));
             if (s.best >= kMinMatch + shared)
                 return s.match();
         }
         // No candidate shares a byte after the three, or a collision: the
-        // entries one by one.
+        // candidates one by one.
         s = Search{data_ + p, p, max};
-        for (size_t i = 0; i < kRingSize && reaches(r, i, p); ++i)
-            if (s.offer(entry(r, i)))
+        for (size_t i = 0; i < c.size && c.reaches(i, p); ++i)
+            if (s.offer(c.position(i)))
                 break;
         return s.match();
     }
@@ -459,13 +472,14 @@ private:
     // left alone; no walk reaches them.
     void demote(size_t r, size_t p)
     {
+        const Candidates c = ring(r);
         size_t count = 0;
-        while (count < kRingSize && reaches(r, count, p))
+        while (count < kRingSize && c.reaches(count, p))
             ++count;
-        head_[bucket_[r]] = count == 0 ? kFar : entry(r, 0);
+        head_[bucket_[r]] = count == 0 ? kFar : c.position(0);
         for (size_t i = 0; i < count; ++i) {
-            size_t q = entry(r, i);
-            size_t back = i + 1 < kRingSize && rings_[r].expiry[slot(r, i + 1)] != kExpired ? q - entry(r, i + 1) : 0;
+            size_t q = c.position(i);
+            size_t back = i + 1 < kRingSize && c.expiry[c.slot(i + 1)] != kExpired ? q - c.position(i + 1) : 0;
             prev_[q & (kWindow - 1)] = back <= kWindow ? static_cast<uint16_t>(back) : 0;
         }
     }
@@ -483,10 +497,11 @@ private:
     size_t hand_ = 0;
 };
 
-void agreement_portable(const uint64_t* prints, const uint64_t* expiry, uint64_t p, uint64_t want, Agreement& out)
+void agreement_portable(const uint64_t* prints, const uint64_t* expiry, size_t n, uint64_t p, uint64_t want,
+                        Agreement& out)
 {
     out = {};
-    for (size_t i = 0; i < kRingSize; ++i) {
+    for (size_t i = 0; i < n; ++i) {
         if (expiry[i] <= p)
             continue;
         uint64_t x = prints[i] ^ want;
@@ -495,10 +510,11 @@ void agreement_portable(const uint64_t* prints, const uint64_t* expiry, uint64_t
     }
 }
 
-Bits128 agreeing_portable(const uint64_t* prints, const uint64_t* expiry, uint64_t p, uint64_t want, uint64_t mask)
+Bits128 agreeing_portable(const uint64_t* prints, const uint64_t* expiry, size_t n, uint64_t p, uint64_t want,
+                          uint64_t mask)
 {
     Bits128 bits = 0;
-    for (size_t i = 0; i < kRingSize; ++i)
+    for (size_t i = 0; i < n; ++i)
         bits |= Bits128{expiry[i] > p && ((prints[i] ^ want) & mask) == 0} << i;
     return bits;
 }
@@ -631,9 +647,28 @@ std::vector<uint8_t> deflate(std::span<const uint8_t> input)
     return compress(input, kScans);
 }
 
-std::vector<uint8_t> deflate_portable(std::span<const uint8_t> input)
+namespace detail {
+
+bool available(ScanPath path)
 {
+    switch (path) {
+    case ScanPath::Portable: return true;
+    case ScanPath::Avx2: return has_avx2();
+    case ScanPath::Avx512: return has_avx512();
+    }
+    return false;
+}
+
+std::vector<uint8_t> deflate_with(std::span<const uint8_t> input, ScanPath path)
+{
+    switch (path) {
+    case ScanPath::Avx2: return compress(input, kAvx2Scans);
+    case ScanPath::Avx512: return compress(input, kAvx512Scans);
+    case ScanPath::Portable: break;
+    }
     return compress(input, kPortableScans);
 }
+
+} // namespace detail
 
 } // namespace tavrinel_archive::deflate

@@ -40,11 +40,15 @@ void fixed_lit(BitWriter& out, unsigned symbol);
 // Compresses `input` into a raw DEFLATE stream.
 std::vector<uint8_t> deflate(std::span<const uint8_t> input);
 
-// The same with the portable candidate scan alone, so tests can hold the
-// vector fast path against it.
-std::vector<uint8_t> deflate_portable(std::span<const uint8_t> input);
-
 namespace detail {
+// The ways the candidate scans can run; deflate takes the fastest the
+// processor has.
+enum class ScanPath : uint8_t { Portable, Avx2, Avx512 };
+bool available(ScanPath path);
+// deflate on a given path (one that is available), so tests can hold the
+// vector paths against the portable one.
+std::vector<uint8_t> deflate_with(std::span<const uint8_t> input, ScanPath path);
+
 // One bit per entry of a ring of 128 candidates.
 using Bits128 = unsigned __int128;
 
@@ -58,13 +62,17 @@ struct Agreement {
     Bits128 equal = 0;
 };
 
-// Vector forms of the candidate scans over a ring's 128 fingerprints (see
-// deflate.cpp).
-void agreement_avx2(const uint64_t* prints, const uint64_t* expiry, uint64_t p, uint64_t want, Agreement& out);
-Bits128 agreeing_avx2(const uint64_t* prints, const uint64_t* expiry, uint64_t p, uint64_t want, uint64_t mask);
+// Vector forms of the candidate scans over `n` fingerprints, a multiple of
+// 8 and at most 128 (see deflate.cpp).
+void agreement_avx2(const uint64_t* prints, const uint64_t* expiry, size_t n, uint64_t p, uint64_t want,
+                    Agreement& out);
+Bits128 agreeing_avx2(const uint64_t* prints, const uint64_t* expiry, size_t n, uint64_t p, uint64_t want,
+                      uint64_t mask);
 bool has_avx2();
-void agreement_avx512(const uint64_t* prints, const uint64_t* expiry, uint64_t p, uint64_t want, Agreement& out);
-Bits128 agreeing_avx512(const uint64_t* prints, const uint64_t* expiry, uint64_t p, uint64_t want, uint64_t mask);
+void agreement_avx512(const uint64_t* prints, const uint64_t* expiry, size_t n, uint64_t p, uint64_t want,
+                      Agreement& out);
+Bits128 agreeing_avx512(const uint64_t* prints, const uint64_t* expiry, size_t n, uint64_t p, uint64_t want,
+                        uint64_t mask);
 bool has_avx512();
 } // namespace detail
 

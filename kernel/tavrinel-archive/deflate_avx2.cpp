@@ -16,8 +16,6 @@ bool has_avx2()
 
 namespace {
 
-constexpr size_t kEntries = 128;
-
 __attribute__((target("avx2"), always_inline)) inline __m256i load4(const uint64_t* p)
 {
     return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
@@ -37,14 +35,15 @@ __attribute__((target("avx2"), always_inline)) inline __m256i live4(const uint64
 } // namespace
 
 __attribute__((target("avx2")))
-void agreement_avx2(const uint64_t* prints, const uint64_t* expiry, uint64_t p, uint64_t want, Agreement& out)
+void agreement_avx2(const uint64_t* prints, const uint64_t* expiry, size_t n, uint64_t p, uint64_t want,
+                    Agreement& out)
 {
     const __m256i w = _mm256_set1_epi64x(static_cast<long long>(want));
     const __m256i now = _mm256_set1_epi64x(static_cast<long long>(p));
     const __m256i ones = _mm256_set1_epi64x(-1);
     __m256i reach = _mm256_setzero_si256();
     uint64_t equal[2] = {};
-    for (size_t i = 0; i < kEntries; i += 8) {
+    for (size_t i = 0; i < n; i += 8) {
         __m256i live0 = live4(expiry + i, now), live1 = live4(expiry + i + 4, now);
         __m256i x0 = _mm256_xor_si256(load4(prints + i), w), x1 = _mm256_xor_si256(load4(prints + i + 4), w);
         // The bits below the lowest differing bit: ~x & (x - 1).
@@ -62,14 +61,15 @@ void agreement_avx2(const uint64_t* prints, const uint64_t* expiry, uint64_t p, 
 }
 
 __attribute__((target("avx2")))
-Bits128 agreeing_avx2(const uint64_t* prints, const uint64_t* expiry, uint64_t p, uint64_t want, uint64_t mask)
+Bits128 agreeing_avx2(const uint64_t* prints, const uint64_t* expiry, size_t n, uint64_t p, uint64_t want,
+                      uint64_t mask)
 {
     const __m256i w = _mm256_set1_epi64x(static_cast<long long>(want));
     const __m256i m = _mm256_set1_epi64x(static_cast<long long>(mask));
     const __m256i now = _mm256_set1_epi64x(static_cast<long long>(p));
     const __m256i zero = _mm256_setzero_si256();
     uint64_t bits[2] = {};
-    for (size_t i = 0; i < kEntries; i += 8) {
+    for (size_t i = 0; i < n; i += 8) {
         __m256i x0 = _mm256_and_si256(_mm256_xor_si256(load4(prints + i), w), m);
         __m256i x1 = _mm256_and_si256(_mm256_xor_si256(load4(prints + i + 4), w), m);
         unsigned hit = lanes(_mm256_and_si256(_mm256_cmpeq_epi64(x0, zero), live4(expiry + i, now))) |
@@ -85,8 +85,8 @@ Bits128 agreeing_avx2(const uint64_t* prints, const uint64_t* expiry, uint64_t p
 
 namespace tavrinel_archive::deflate::detail {
 bool has_avx2() { return false; }
-void agreement_avx2(const uint64_t*, const uint64_t*, uint64_t, uint64_t, Agreement&) {}
-Bits128 agreeing_avx2(const uint64_t*, const uint64_t*, uint64_t, uint64_t, uint64_t) { return 0; }
+void agreement_avx2(const uint64_t*, const uint64_t*, size_t, uint64_t, uint64_t, Agreement&) {}
+Bits128 agreeing_avx2(const uint64_t*, const uint64_t*, size_t, uint64_t, uint64_t, uint64_t) { return 0; }
 } // namespace tavrinel_archive::deflate::detail
 
 #endif

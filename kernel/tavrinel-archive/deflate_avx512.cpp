@@ -18,8 +18,6 @@ bool has_avx512()
 
 namespace {
 
-constexpr size_t kEntries = 128;
-
 __attribute__((target("avx512f,avx512bw,avx512vl"), always_inline)) inline __m512i load8(const uint64_t* p)
 {
     return _mm512_loadu_si512(p);
@@ -27,15 +25,16 @@ __attribute__((target("avx512f,avx512bw,avx512vl"), always_inline)) inline __m51
 
 } // namespace
 
-__attribute__((target("avx512f,avx512bw,avx512vl,avx2")))
-void agreement_avx512(const uint64_t* prints, const uint64_t* expiry, uint64_t p, uint64_t want, Agreement& out)
+__attribute__((target("avx512f,avx512bw,avx512vl")))
+void agreement_avx512(const uint64_t* prints, const uint64_t* expiry, size_t n, uint64_t p, uint64_t want,
+                    Agreement& out)
 {
     const __m512i w = _mm512_set1_epi64(static_cast<long long>(want));
     const __m512i now = _mm512_set1_epi64(static_cast<long long>(p));
     const __m512i ones = _mm512_set1_epi64(-1);
     __m512i reach = _mm512_setzero_si512();
     uint64_t equal[2] = {};
-    for (size_t i = 0; i < kEntries; i += 8) {
+    for (size_t i = 0; i < n; i += 8) {
         __mmask8 live = _mm512_cmpgt_epu64_mask(load8(expiry + i), now);
         __m512i x = _mm512_xor_si512(load8(prints + i), w);
         // reach |= ~x & (x - 1), the bits below the lowest differing bit.
@@ -43,20 +42,23 @@ void agreement_avx512(const uint64_t* prints, const uint64_t* expiry, uint64_t p
         __mmask8 eq = _mm512_mask_cmpeq_epi64_mask(live, x, _mm512_setzero_si512());
         equal[i / 64] |= uint64_t{eq} << (i % 64);
     }
-    __m256i half = _mm256_or_si256(_mm512_castsi512_si256(reach), _mm512_extracti64x4_epi64(reach, 1));
-    __m128i quarter = _mm_or_si128(_mm256_castsi256_si128(half), _mm256_extracti128_si256(half, 1));
-    out.reach = static_cast<uint64_t>(_mm_cvtsi128_si64(quarter)) | static_cast<uint64_t>(_mm_extract_epi64(quarter, 1));
+    alignas(64) uint64_t lanes[8];
+    _mm512_store_si512(lanes, reach);
+    out.reach = 0;
+    for (uint64_t lane : lanes)
+        out.reach |= lane;
     out.equal = Bits128{equal[0]} | Bits128{equal[1]} << 64;
 }
 
 __attribute__((target("avx512f,avx512bw,avx512vl")))
-Bits128 agreeing_avx512(const uint64_t* prints, const uint64_t* expiry, uint64_t p, uint64_t want, uint64_t mask)
+Bits128 agreeing_avx512(const uint64_t* prints, const uint64_t* expiry, size_t n, uint64_t p, uint64_t want,
+                      uint64_t mask)
 {
     const __m512i w = _mm512_set1_epi64(static_cast<long long>(want));
     const __m512i m = _mm512_set1_epi64(static_cast<long long>(mask));
     const __m512i now = _mm512_set1_epi64(static_cast<long long>(p));
     uint64_t bits[2] = {};
-    for (size_t i = 0; i < kEntries; i += 8) {
+    for (size_t i = 0; i < n; i += 8) {
         __mmask8 live = _mm512_cmpgt_epu64_mask(load8(expiry + i), now);
         __mmask8 hit = _mm512_mask_testn_epi64_mask(live, _mm512_xor_si512(load8(prints + i), w), m);
         bits[i / 64] |= uint64_t{hit} << (i % 64);
@@ -70,8 +72,8 @@ Bits128 agreeing_avx512(const uint64_t* prints, const uint64_t* expiry, uint64_t
 
 namespace tavrinel_archive::deflate::detail {
 bool has_avx512() { return false; }
-void agreement_avx512(const uint64_t*, const uint64_t*, uint64_t, uint64_t, Agreement&) {}
-Bits128 agreeing_avx512(const uint64_t*, const uint64_t*, uint64_t, uint64_t, uint64_t) { return 0; }
+void agreement_avx512(const uint64_t*, const uint64_t*, size_t, uint64_t, uint64_t, Agreement&) {}
+Bits128 agreeing_avx512(const uint64_t*, const uint64_t*, size_t, uint64_t, uint64_t, uint64_t) { return 0; }
 } // namespace tavrinel_archive::deflate::detail
 
 #endif
