@@ -205,13 +205,14 @@ public:
         size_t distance;
     };
 
-    // Whether insert_whole may be used: the fingerprint lies inside the input.
+    // Positions below this have their fingerprint inside the input, as
+    // insert_whole needs.
     size_t whole_below() const { return size_ < kPrintOffset + kPrintBytes ? 0 : size_ - kPrintOffset - kPrintBytes + 1; }
 
     // Needs q < whole_below().
     void insert_whole(size_t q)
     {
-        uint32_t h = hash_word(load32(data_ + q));
+        uint32_t h = hash_at(data_ + q);
         uint64_t head = head_[h];
         if (head & kRingBit) {
             push(head & ~kRingBit, q, load_print(data_ + q));
@@ -238,7 +239,7 @@ public:
     // Longest earlier match at p, nearest among equals; length < 3 = none.
     Match find(size_t p, size_t max)
     {
-        uint32_t h = p + 4 <= size_ ? hash_word(load32(data_ + p)) : hash3(data_ + p);
+        uint32_t h = p + 4 <= size_ ? hash_at(data_ + p) : hash3(data_ + p);
         uint64_t head = head_[h];
         if (head & kRingBit)
             return find_in_ring(head & ~kRingBit, p, max);
@@ -287,7 +288,13 @@ private:
         return back;
     }
 
-    static uint32_t hash_word(uint32_t w) { return ((w & 0xFFFFFF) * 0x9E3779B1u) >> (32 - kHashBits); }
+    // hash3 with one load; needs a fourth byte to be readable.
+    static uint32_t hash_at(const uint8_t* p)
+    {
+        if constexpr (std::endian::native != std::endian::little)
+            return hash3(p);
+        return ((load32(p) & 0xFFFFFF) * 0x9E3779B1u) >> (32 - kHashBits);
+    }
 
     static uint64_t load_print(const uint8_t* p)
     {
@@ -416,7 +423,8 @@ private:
             // The nearest sharing `shared` bytes matches 3 + shared of them
             // (or `max`) if its first three agree.
             Bits128 bits = scans_.agreeing(c.print, c.expiry, c.size, p, want, print_mask(shared));
-            s.offer(c.position(countr_zero(c.in_entry_order(bits))));
+            if (bits != 0)
+                s.offer(c.position(countr_zero(c.in_entry_order(bits))));
             if (s.best >= kMinMatch + shared)
                 return s.match();
         }
@@ -447,6 +455,7 @@ private:
                 break;
             c -= back;
         }
+        std::fill(ring.print + k, ring.print + kRingSize, 0);
         std::fill(ring.expiry + k, ring.expiry + kRingSize, kExpired);
         head_[h] = kRingBit | r;
     }
