@@ -112,12 +112,19 @@ std::uint64_t LineEnds::normalised_offset(std::size_t raw) const {
 }
 
 void LineEnds::append(std::string_view raw, std::string& out) const {
-    std::size_t first = out.size();
-    out.append(raw);
-    if (!any_ || raw.find('\r') == std::string_view::npos) return;
-    std::string tail = out.substr(first);
-    normalise_line_ends(tail);
-    out.replace(first, std::string::npos, tail);
+    if (!any_) {
+        out.append(raw);
+        return;
+    }
+    out.reserve(out.size() + raw.size());
+    for (std::size_t i = 0; i < raw.size(); ++i) {
+        if (raw[i] != '\r') {
+            out.push_back(raw[i]);
+            continue;
+        }
+        out.push_back('\n');
+        if (i + 1 < raw.size() && raw[i + 1] == '\n') ++i;
+    }
 }
 
 std::string decode_source(std::string_view bytes) {
