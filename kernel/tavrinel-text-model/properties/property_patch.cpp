@@ -1,5 +1,6 @@
 #include "tavrinel-text-model/properties/property_patch.h"
 
+#include "tavrinel-xml/scan.h"
 #include "tavrinel-unicode/props.h"
 #include "tavrinel-unicode/utf.h"
 
@@ -104,8 +105,10 @@ Prefixes opaque_prefixes(const SourceDocument& doc) {
 }
 
 std::string Names::prefix(std::string_view ns) {
+    // A stored prefix that is not a valid name would make the new markup
+    // unreadable to strict parsers: declare a fresh one instead.
     for (const auto& [p, uri] : bindings) {
-        if (!p.empty() && uri == ns) return p;
+        if (uri == ns && tavrinel_xml::chars::valid_prefix(p)) return p;
     }
     for (std::size_t counter = 0;; ++counter) {
         auto candidate = "mp" + std::to_string(counter);

@@ -203,3 +203,22 @@ TEST(PropertyPatch, DateTypes) {
     }
     (void)CP;
 }
+
+TEST(PropertyPatch, StoredPrefixesThatAreNoNamesAreNotReused) {
+    struct Case {
+        std::string_view stored;
+        std::string_view expected;
+    } cases[] = {
+        {":x", "mp0:title"},
+        {"1x", "mp0:title"},
+        {"-x", "mp0:title"},
+        {"", "title"},  // the default namespace needs no prefix
+        {"dc", "dc:title"},
+        {"_x", "_x:title"},
+    };
+    for (const auto& c : cases) {
+        edit::Prefixes reserved;
+        edit::Names names({{std::string(c.stored), std::string(DC)}}, reserved);
+        EXPECT_EQ(names.name(DC, "title", false), c.expected) << c.stored;
+    }
+}
