@@ -64,7 +64,8 @@ TEST(PropertyUpdateOutput, SourcesDeclaringInvalidPrefixesAreRefused) {
             "='" + dc + "'><o:meta/></o:document-meta>";
         auto read = props::DocumentProperties::from_xml(PropertySource::Odf, source);
         ASSERT_FALSE(read.has_value()) << prefix;
-        EXPECT_TRUE(read.error().starts_with("XML: неверный префикс пространства имён / invalid namespace prefix"))
+        EXPECT_EQ(read.error().kind, props::PropertyError::Kind::Xml) << prefix;
+        EXPECT_TRUE(read.error().text.starts_with("XML: неверный префикс пространства имён / invalid namespace prefix"))
             << prefix << ": " << read.error();
     }
 }
