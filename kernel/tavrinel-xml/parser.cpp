@@ -30,6 +30,12 @@ QName split(std::string_view name) {
     return {name.substr(0, colon), name.substr(colon + 1), true};
 }
 
+// "local" or "prefix:local" with a valid prefix and one colon at most.
+bool valid_qname(std::string_view name) {
+    QName q = split(name);
+    return !q.has_colon || (chars::valid_prefix(q.prefix) && !q.local.empty() && q.local.find(':') == npos);
+}
+
 struct Binding {
     std::string_view prefix;  // into the text; empty for the default namespace
     std::string uri;
@@ -336,12 +342,15 @@ bool Engine::finish_start_tag(std::size_t tag_end, std::string_view written, boo
     // stand in it.
     std::uint32_t pushed = 0;
     for (RawAttribute& a : attrs_) {
+        if (complete_ && !valid_qname(a.name)) return fail(msg::INVALID_PREFIX, tag_end);
         if (!is_declaration(a.name)) continue;
+        if (complete_ && a.name.size() > 5 && !chars::valid_prefix(a.name.substr(6))) return fail(msg::INVALID_PREFIX, tag_end);
         push_binding(a.name.size() > 6 ? a.name.substr(6) : std::string_view{}, a.value);
         ++pushed;
     }
 
     Element element;
+    if (complete_ && !valid_qname(written)) return fail(msg::INVALID_PREFIX, tag_end);
     QName q = split(written);
     Binding* b = lookup(q.prefix);
     if (complete_ && !q.prefix.empty() && b == nullptr) return fail(msg::UNBOUND_PREFIX, tag_end);

@@ -213,6 +213,14 @@ std::size_t space_char(std::string_view text, std::size_t pos) {
     return props::is_white_space(c) ? next - pos : 0;
 }
 
+bool valid_prefix(std::string_view prefix) {
+    if (prefix.empty() || name_end(prefix, 0) != prefix.size() || prefix.find(':') != std::string_view::npos)
+        return false;
+    std::size_t pos = 0;
+    char32_t first = utf::next_utf8(prefix, pos);
+    return first == '_' || props::is_alphabetic(first);
+}
+
 std::size_t name_end(std::string_view text, std::size_t pos) {
     while (pos < text.size()) {
         auto b = static_cast<unsigned char>(text[pos]);

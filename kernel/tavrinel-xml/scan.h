@@ -76,6 +76,11 @@ std::size_t skip_space(std::string_view text, std::size_t pos);
 std::size_t skip_space_back(std::string_view text, std::size_t end, std::size_t begin);
 bool all_space(std::string_view text);
 
+// A namespace prefix: name characters without ":", starting with a letter or
+// "_". Names have no first-character rule here, but other readers refuse
+// "1x:a" or ":x:a", so a prefix is held to theirs.
+bool valid_prefix(std::string_view prefix);
+
 }  // namespace chars
 
 // References: only lt, gt, amp, quot, apos and numeric character references;
