@@ -78,6 +78,17 @@ std::u32string lower_chars(std::string_view s) {
     return out;
 }
 
+// The pattern followed by a run of any characters. A "~" at the very end
+// stands for itself; written as "~~", the appended "*" stays a wildcard.
+std::u32string with_run(std::u32string_view pattern) {
+    std::u32string out(pattern);
+    bool quoting = false;
+    for (char32_t c : pattern) quoting = !quoting && c == U'~';
+    if (quoting) out.push_back(U'~');
+    out.push_back(U'*');
+    return out;
+}
+
 bool is_wild(std::u32string_view p) { return p.find_first_of(U"*?~") != std::u32string_view::npos; }
 
 // SEARCH over the units of the lower-cased subject from `from`; a position
@@ -91,8 +102,7 @@ std::optional<std::size_t> search_units(const Lowered& subject, std::size_t from
         if (at == std::u16string::npos) return std::nullopt;
         return at;
     }
-    std::u32string star(pattern);
-    star.push_back(U'*');
+    std::u32string star = with_run(pattern);
     std::u32string chars;
     std::vector<std::uint32_t> char_at(u.size() + 1, UINT32_MAX);  // char index starting at a unit
     for (std::size_t i = 0; i < u.size();) {
@@ -123,9 +133,7 @@ std::optional<std::size_t> search_units(const Lowered& subject, std::size_t from
 }  // namespace
 
 bool prefix_wild(std::u32string_view pattern, std::u32string_view chars) {
-    std::u32string star(pattern);
-    star.push_back(U'*');
-    return criteria::wildcard(star, chars);
+    return criteria::wildcard(with_run(pattern), chars);
 }
 
 Value find(std::span<const Value> args, bool insensitive) {

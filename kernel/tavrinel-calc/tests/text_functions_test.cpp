@@ -72,7 +72,7 @@ TEST(TextFunctions, SearchReplaceSplit) {
         {"=FIND(#N/A,#REF!)", "#N/A"},
         {"=SEARCH(\"B\",\"abc\")", "2"}, {"=SEARCH(\"a?c\",\"xabc\")", "2"}, {"=SEARCH(\"~*\",\"a*b\")", "2"},
         {"=SEARCH(\"*\",\"abc\",2)", "2"}, {"=SEARCH(\"\",\"abc\",4)", "4"}, {"=SEARCH(\"Ё\",\"ёж\")", "1"},
-        {"=SEARCH(\"b*d\",\"abcd\")", "2"}, {"=SEARCH(\"?\",\"😀\",2)", "2"}, {"=SEARCH(\"x\",\"abc\")", "#VALUE!"},
+        {"=SEARCH(\"b*d\",\"abcd\")", "2"}, {"=SEARCH(\"?\",\"😀\",2)", "2"}, {"=SEARCH(\"x\",\"abc\")", "#VALUE!"}, {"=SEARCH(\"a~\",\"xa~b\")", "2"},
         // Positions are those of the text as written, also where lower-casing lengthens it.
         {"=SEARCH(\"x\",\"İx\")", "2"}, {"=SEARCH(\"x\",\"İİx\",2)", "3"}, {"=SEARCHB(\"X\",\"İxX\",3)", "3"},
         {"=SEARCH(\"Σ\",\"ΟΔΟΣ\")", "4"}, {"=SEARCH(\"ΟΔΟΣ\",\"ΟΔΟΣ\")", "1"},
