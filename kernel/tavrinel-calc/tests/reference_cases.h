@@ -7,7 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <fstream>
 #include <span>
@@ -24,6 +26,9 @@ using tavrinel_calc::value::Value;
 struct Case {
     std::string name;
     std::vector<Value> args;
+    // Arguments from this one on reach the call as one range of cells (a
+    // holiday list); before it, each is a cell of its own.
+    std::size_t range_from = SIZE_MAX;
 };
 
 inline std::string hex(std::string_view s) {
@@ -55,23 +60,29 @@ inline std::string call_text(const Case& c) {
     return s + ")";
 }
 
-// The engine's answers: the arguments in cells A to G of a row, the call in H.
+// The engine's answers: the arguments in the cells of a row from column A,
+// the call in column Z.
 inline std::vector<std::string> ours(std::span<const Case> cases,
                                      tavrinel_calc::date::DateSystem dates = tavrinel_calc::date::DateSystem::Date1900) {
+    static constexpr std::uint32_t kCallColumn = 25;
     engine_test::Book b;
     b.wb.set_date_system(dates);
     for (std::size_t i = 0; i < cases.size(); ++i) {
+        const Case& c = cases[i];
         const std::string row = std::to_string(i + 1);
-        std::string formula = "=" + cases[i].name + "(";
-        for (std::size_t j = 0; j < cases[i].args.size(); ++j) {
-            b.wb.set_value(0, std::uint32_t(i), std::uint32_t(j), cases[i].args[j]);
-            formula += (j ? "," : "") + std::string(1, char('A' + j)) + row;
+        auto cell = [&](std::size_t j) { return std::string(1, char('A' + j)) + row; };
+        std::string formula = "=" + c.name + "(";
+        for (std::size_t j = 0; j < c.args.size() && j < kCallColumn; ++j) {
+            b.wb.set_value(0, std::uint32_t(i), std::uint32_t(j), c.args[j]);
+            if (j > c.range_from) continue;
+            formula += (j ? "," : "") + cell(j);
+            if (j == c.range_from) formula += ":" + cell(std::max(j, c.args.size() - 1));
         }
-        b.set("H" + row, formula + ")");
+        b.set(std::string(1, char('A' + kCallColumn)) + row, formula + ")");
     }
     b.recalc();
     std::vector<std::string> out;
-    for (std::size_t i = 0; i < cases.size(); ++i) out.push_back(token(b.wb.value(0, std::uint32_t(i), 7)));
+    for (std::size_t i = 0; i < cases.size(); ++i) out.push_back(token(b.wb.value(0, std::uint32_t(i), kCallColumn)));
     return out;
 }
 
