@@ -50,6 +50,21 @@ Value join(std::span<const Value> parts) {
     return j.finish();
 }
 
+// The number a text stands for, as VALUE and TEXT read it: a plain number,
+// a plain number in parentheses as a negative one (no date is tried then),
+// or a date or time.
+std::optional<double> number_in_text(std::string_view text, date::DateSystem dates) {
+    std::string_view s = date::trim_space(text);
+    if (s.empty()) return std::nullopt;
+    if (auto n = coerce::plain_number(s)) return *n;
+    if (s.size() > 1 && s.front() == '(' && s.back() == ')') {
+        auto inner = coerce::plain_number(date::trim_space(s.substr(1, s.size() - 2)));
+        if (!inner) return std::nullopt;
+        return -*inner;
+    }
+    return date::parse_date_time_in(s, dates);
+}
+
 std::string group_thousands(std::string_view digits) {
     std::string out;
     for (std::size_t i = 0; i < digits.size(); ++i) {
@@ -281,16 +296,9 @@ Value value_fn(date::DateSystem dates, std::span<const Value> args) {
     if (v.is_empty()) return Value(0.0);
     if (v.is_number() || v.is_error()) return v;
     if (!v.is_text()) return Value(ErrorKind::Value);
-    std::string_view s = date::trim_space(v.text_view());
-    if (s.empty()) return Value(ErrorKind::Value);
-    if (auto n = coerce::plain_number(s)) return Value(*n);
-    if (s.size() > 1 && s.front() == '(' && s.back() == ')') {
-        auto inner = coerce::plain_number(date::trim_space(s.substr(1, s.size() - 2)));
-        if (!inner) return Value(ErrorKind::Value);
-        return Value(-*inner);
-    }
-    if (auto serial = date::parse_date_time_in(s, dates)) return Value(*serial);
-    return Value(ErrorKind::Value);
+    auto x = number_in_text(v.text_view(), dates);
+    if (!x) return Value(ErrorKind::Value);
+    return Value(*x);
 }
 
 Value numbervalue(std::span<const Value> args) {
