@@ -1,7 +1,6 @@
 // The date and time functions, working days and year fractions.
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cstdlib>
 #include <ctime>
 #include <random>
