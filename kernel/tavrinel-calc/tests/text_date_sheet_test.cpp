@@ -42,6 +42,7 @@ const char* const kFormulas[] = {
     "=YEAR(C#)*10000+MONTH(C#)*100+DAY(C#)",
     "=WEEKDAY(C#,2)+WEEKDAY(C#)*10",
     "=WEEKNUM(C#)+WEEKNUM(C#,2)/100",
+    "=WEEKNUM(C#,10+B#)*10+WEEKNUM(C#,17)/100",
     "=ISOWEEKNUM(C#)",
     "=EDATE(C#,B#*7-20)",
     "=EOMONTH(C#,-B#)",
