@@ -141,4 +141,8 @@ bool is_alphabetic_slow(char32_t c) { return in_spans(tables::ALPHABETIC, c); }
 
 bool is_white_space_slow(char32_t c) { return in_spans(tables::WHITE_SPACE, c); }
 
+bool is_cased(char32_t c) { return in_spans(tables::CASED, c); }
+
+bool is_case_ignorable(char32_t c) { return in_spans(tables::CASE_IGNORABLE, c); }
+
 }  // namespace tavrinel_unicode::props

@@ -50,6 +50,9 @@ IndicConjunctBreak indic_conjunct_break(char32_t c);
 
 bool is_alphabetic_slow(char32_t c);
 bool is_white_space_slow(char32_t c);
+// Cased and Case_Ignorable: the context of the final-sigma rule of lower-casing.
+bool is_cased(char32_t c);
+bool is_case_ignorable(char32_t c);
 
 // Name and text scanning call these per character, so ASCII is answered
 // without a table search.

@@ -54,6 +54,14 @@ extern const Span ALPHABETIC[ALPHABETIC_COUNT];
 inline constexpr std::size_t WHITE_SPACE_COUNT = 10;
 extern const Span WHITE_SPACE[WHITE_SPACE_COUNT];
 
+// Cased.
+inline constexpr std::size_t CASED_COUNT = 158;
+extern const Span CASED[CASED_COUNT];
+
+// Case_Ignorable.
+inline constexpr std::size_t CASE_IGNORABLE_COUNT = 464;
+extern const Span CASE_IGNORABLE[CASE_IGNORABLE_COUNT];
+
 // Grapheme_Cluster_Break: numbered in the order of the short names CN, CR, EX, L, LF, LV, LVT, PP, RI, SM, T, V, XX, ZWJ; unlisted is XX.
 inline constexpr std::size_t GRAPHEME_BREAK_COUNT = 1386;
 extern const Range GRAPHEME_BREAK[GRAPHEME_BREAK_COUNT];

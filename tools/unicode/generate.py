@@ -327,7 +327,8 @@ def props_unit(u17, ucd, new_17):
     unit.array("Pair", "JOINING_GROUP", [f"{{{hexcp(c)}, {names.index(g)}}}" for c, g in groups], 6,
                "Characters with a joining group: index into JOINING_GROUP_NAMES.")
 
-    for prop, name in (("Alphabetic", "ALPHABETIC"), ("White_Space", "WHITE_SPACE")):
+    for prop, name in (("Alphabetic", "ALPHABETIC"), ("White_Space", "WHITE_SPACE"),
+                       ("Cased", "CASED"), ("Case_Ignorable", "CASE_IGNORABLE")):
         unit.array("Span", name, span_cells(spans(r["Binary_Property"][prop])), 6, f"{prop}.")
 
     segment_tables(unit, r, ucd)

@@ -187,6 +187,24 @@ TEST(BinaryProperties, AgreeWithPythonWhereTheyCan) {
     EXPECT_GT(seen, 100000);
 }
 
+// Case_Ignorable is defined from the general category and the word-break
+// class, and every upper, lower and title-case letter is Cased: the
+// final-sigma tables must agree with the other tables on both.
+TEST(BinaryProperties, CasingContextAgreesWithItsDefinition) {
+    using G = GeneralCategory;
+    for (char32_t c = 0; c < 0x110000; ++c) {
+        G gc = general_category(c);
+        WordBreak wb = word_break(c);
+        bool ignorable = gc == G::Mn || gc == G::Me || gc == G::Cf || gc == G::Lm || gc == G::Sk ||
+                         wb == WordBreak::MidLetter || wb == WordBreak::MidNumLet || wb == WordBreak::SingleQuote;
+        ASSERT_EQ(is_case_ignorable(c), ignorable) << std::hex << unsigned(c);
+        if (gc == G::Lu || gc == G::Ll || gc == G::Lt) ASSERT_TRUE(is_cased(c)) << std::hex << unsigned(c);
+    }
+    EXPECT_TRUE(is_cased(0x00AA));   // Other_Lowercase
+    EXPECT_TRUE(is_cased(0x24B6));   // circled capital A, Other_Uppercase
+    EXPECT_FALSE(is_cased(0x05D0));  // Hebrew alef has no case
+}
+
 TEST(BinaryProperties, AsciiFastPathsMatchTables) {
     for (char32_t c = 0; c < 0x80; ++c) {
         EXPECT_EQ(is_alphabetic(c), is_alphabetic_slow(c)) << unsigned(c);

@@ -1,0 +1,139 @@
+// Function calls checked against an independent implementation run as a
+// script: the cases go to the script as lines "NAME<TAB>arg<TAB>arg...", one
+// result comes back per line. Tokens: s<hex of UTF-8> text, n<number>,
+// b0/b1 logical, e<error text>, z empty; a script answers x where it has no
+// answer of its own.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <fstream>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "engine_fixture.h"
+#include "tavrinel-calc/value.h"
+
+namespace reference_test {
+
+using tavrinel_calc::value::Value;
+
+struct Case {
+    std::string name;
+    std::vector<Value> args;
+    // Arguments from this one on reach the call as one range of cells (a
+    // holiday list); before it, each is a cell of its own.
+    std::size_t range_from = SIZE_MAX;
+};
+
+inline std::string hex(std::string_view s) {
+    static constexpr char kDigits[] = "0123456789abcdef";
+    std::string out;
+    for (unsigned char c : s) {
+        out.push_back(kDigits[c >> 4]);
+        out.push_back(kDigits[c & 15]);
+    }
+    return out;
+}
+
+inline std::string token(const Value& v) {
+    char buf[40];
+    switch (v.kind()) {
+    case Value::Kind::Number: std::snprintf(buf, sizeof buf, "n%.17g", v.number()); return buf;
+    case Value::Kind::Text: return "s" + hex(v.text_view());
+    case Value::Kind::Bool: return v.boolean() ? "b1" : "b0";
+    case Value::Kind::Error: return "e" + std::string(tavrinel_calc::value::error_text(v.error()));
+    case Value::Kind::Empty: return "z";
+    case Value::Kind::Array: return "array";
+    }
+    return "?";
+}
+
+inline std::string call_text(const Case& c) {
+    std::string s = c.name + "(";
+    for (std::size_t i = 0; i < c.args.size(); ++i) s += (i ? ", " : "") + engine_test::show(c.args[i]);
+    return s + ")";
+}
+
+// The engine's answers: the arguments in the cells of a row from column A,
+// the call in column Z.
+inline std::vector<std::string> ours(std::span<const Case> cases,
+                                     tavrinel_calc::date::DateSystem dates = tavrinel_calc::date::DateSystem::Date1900) {
+    static constexpr std::uint32_t kCallColumn = 25;
+    engine_test::Book b;
+    b.wb.set_date_system(dates);
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+        const Case& c = cases[i];
+        const std::string row = std::to_string(i + 1);
+        auto cell = [&](std::size_t j) { return std::string(1, char('A' + j)) + row; };
+        std::string formula = "=" + c.name + "(";
+        for (std::size_t j = 0; j < c.args.size() && j < kCallColumn; ++j) {
+            b.wb.set_value(0, std::uint32_t(i), std::uint32_t(j), c.args[j]);
+            if (j > c.range_from) continue;
+            formula += (j ? "," : "") + cell(j);
+            if (j == c.range_from) formula += ":" + cell(std::max(j, c.args.size() - 1));
+        }
+        b.set(std::string(1, char('A' + kCallColumn)) + row, formula + ")");
+    }
+    b.recalc();
+    std::vector<std::string> out;
+    for (std::size_t i = 0; i < cases.size(); ++i) out.push_back(token(b.wb.value(0, std::uint32_t(i), kCallColumn)));
+    return out;
+}
+
+// The script's answers; `command` is run with the case file as its last argument.
+inline std::vector<std::string> theirs(const std::string& command, std::span<const Case> cases) {
+    std::string path = testing::TempDir() + "reference_cases_" + std::to_string(::getpid()) + ".txt";
+    {
+        std::ofstream f(path);
+        for (const Case& c : cases) {
+            f << c.name;
+            for (const Value& a : c.args) f << '\t' << token(a);
+            f << '\n';
+        }
+    }
+    std::vector<std::string> out;
+    FILE* p = popen((command + " '" + path + "'").c_str(), "r");
+    if (!p) return out;
+    std::string line;
+    for (int ch; (ch = std::fgetc(p)) != EOF;) {
+        if (ch != '\n') {
+            line.push_back(char(ch));
+            continue;
+        }
+        out.push_back(line);
+        line.clear();
+    }
+    if (pclose(p) != 0) out.clear();
+    return out;
+}
+
+// Equal tokens, or numbers equal to `tolerance` relative to the larger.
+inline bool agree(const std::string& mine, const std::string& other, double tolerance = 1e-12) {
+    if (mine == other) return true;
+    if (mine[0] != 'n' || other[0] != 'n') return false;
+    double x = std::stod(mine.substr(1)), y = std::stod(other.substr(1));
+    return std::fabs(x - y) <= tolerance * std::max({1.0, std::fabs(x), std::fabs(y)});
+}
+
+// Every case agrees, except those `diverges` lists; returns how many were compared.
+template <class Diverges>
+int compare(std::span<const Case> cases, const std::vector<std::string>& mine, const std::vector<std::string>& other,
+            Diverges diverges, double tolerance = 1e-12) {
+    EXPECT_EQ(other.size(), cases.size()) << "the reference script failed";
+    int compared = 0;
+    for (std::size_t i = 0; i < cases.size() && i < other.size(); ++i) {
+        if (other[i] == "x" || diverges(cases[i], mine[i], other[i])) continue;
+        ++compared;
+        EXPECT_TRUE(agree(mine[i], other[i], tolerance)) << call_text(cases[i]) << ": ours " << mine[i] << ", reference "
+                                                         << other[i];
+    }
+    return compared;
+}
+
+}  // namespace reference_test
