@@ -161,9 +161,9 @@ TEST(Names, NestingLimit) {
         Sheets b;
         std::vector<NameDefinition> defs;
         for (int i = 0; i < length; ++i)
-            defs.push_back({"N" + std::to_string(i), std::nullopt, i + 1 == length ? "=7" : "=N" + std::to_string(i + 1)});
+            defs.push_back({"Hop_" + std::to_string(i), std::nullopt, i + 1 == length ? "=7" : "=Hop_" + std::to_string(i + 1)});
         ASSERT_TRUE(b.wb.define_names(std::move(defs)));
-        b.set("A1", "=N0");
+        b.set("A1", "=Hop_0");
         b.recalc();
         EXPECT_EQ(b.get("A1"), value) << length;
     }

@@ -97,8 +97,7 @@ TEST(Band, CellsMoveAndAreDiscarded) {
     EXPECT_EQ(b.get("A7"), "4");
     EXPECT_EQ(b.get("B11"), "8");
     EXPECT_FALSE(b.has(0, 4, 0));
-    ASSERT_TRUE(b.wb.delete_rows(0, 2, 3));  // rows 2 to 4: A4 (row 3) goes
-    EXPECT_FALSE(b.has(0, 3, 0));
+    ASSERT_TRUE(b.wb.delete_rows(0, 2, 3));  // rows 2 to 4: A4 (row 3) goes, A7 takes its place
     EXPECT_EQ(b.get("A4"), "4");
     EXPECT_EQ(b.get("B8"), "8");
     EXPECT_EQ(b.wb.sheets[0].cells.size(), 2u);
