@@ -1,6 +1,7 @@
 #include "tavrinel-calc/book.h"
 
 #include <algorithm>
+#include <iterator>
 #include <stdexcept>
 
 #include "tavrinel-calc/coerce.h"
@@ -10,7 +11,7 @@ namespace tavrinel_calc::book {
 
 // ---- CellMap
 
-CellMap::CellMap(const CellMap& o) : size_(o.size_) {
+CellMap::CellMap(const CellMap& o) : beyond_(o.beyond_), size_(o.size_) {
     pages_.resize(o.pages_.size());
     for (std::size_t p = 0; p < o.pages_.size(); ++p)
         if (o.pages_[p]) pages_[p] = std::make_unique<Page>(*o.pages_[p]);
@@ -33,6 +34,10 @@ CellMap::Row* CellMap::row_of(std::uint32_t row) const {
 }
 
 Cell* CellMap::find(std::uint32_t row, std::uint32_t col) {
+    if (row >= kRows) {
+        auto it = beyond_.find({row, col});
+        return it == beyond_.end() ? nullptr : &it->second;
+    }
     Row* r = row_of(row);
     if (!r) return nullptr;
     auto it = lower(*r, col);
@@ -43,6 +48,11 @@ Cell* CellMap::find(std::uint32_t row, std::uint32_t col) {
 const Cell* CellMap::find(std::uint32_t row, std::uint32_t col) const { return const_cast<CellMap*>(this)->find(row, col); }
 
 Cell& CellMap::set(std::uint32_t row, std::uint32_t col, Cell cell) {
+    if (row >= kRows) {
+        auto [it, added] = beyond_.insert_or_assign({row, col}, std::move(cell));
+        size_ += added;
+        return it->second;
+    }
     std::size_t p = row / kPageRows;
     if (p >= pages_.size()) pages_.resize(p + 1);
     if (!pages_[p]) pages_[p] = std::make_unique<Page>();
@@ -57,6 +67,11 @@ Cell& CellMap::set(std::uint32_t row, std::uint32_t col, Cell cell) {
 }
 
 bool CellMap::erase(std::uint32_t row, std::uint32_t col) {
+    if (row >= kRows) {
+        bool erased = beyond_.erase({row, col}) > 0;
+        size_ -= erased;
+        return erased;
+    }
     Row* r = row_of(row);
     if (!r) return false;
     auto it = r->begin() + (lower(*r, col) - r->cbegin());
@@ -77,6 +92,7 @@ std::pair<std::uint32_t, std::uint32_t> CellMap::extent() const {
             max_col = std::max(max_col, r.back().col);
         }
     }
+    for (const auto& [key, cell] : beyond_) max_row = key.first, max_col = std::max(max_col, key.second);
     return {max_row, max_col};
 }
 
@@ -88,7 +104,7 @@ Workbook::Workbook(Workbook&&) noexcept = default;
 Workbook& Workbook::operator=(Workbook&&) noexcept = default;
 
 Workbook::Workbook(const Workbook& o)
-    : date_system(o.date_system), sheets(o.sheets), names(o.names), circular(o.circular), spills(o.spills),
+    : date_system(o.date_system), sheets(o.sheets), names(o.names), circular(o.circular), tables(o.tables), spills(o.spills),
       externals(o.externals), graph(o.graph), dirty(o.dirty), cancel(o.cancel), array_budget(o.array_budget),
       not_built(o.not_built) {
     if (o.range_cache) range_cache = std::make_unique<eval::RangeCache>(*o.range_cache);
@@ -227,11 +243,11 @@ void Workbook::mark_all_dirty() {
         });
 }
 
-void Workbook::recalc() { eval::recalc_inner(*this); }
+RecalcStatus Workbook::recalc() { return eval::recalc_inner(*this); }
 
 bool Workbook::recalc_cancellable(std::shared_ptr<std::atomic<bool>> flag) {
     cancel = flag;
-    eval::recalc_inner(*this);
+    (void)eval::recalc_inner(*this);
     bool was_set = flag->load();
     cancel.reset();
     if (was_set) mark_all_dirty();
@@ -252,13 +268,71 @@ void Workbook::set_value(std::size_t s, std::uint32_t r, std::uint32_t c, Value 
     changed(s, r, c);
 }
 
-const DefinedName* Workbook::find_name(std::optional<std::size_t> sheet, std::string_view name) const {
-    if (sheet)
-        for (const DefinedName& n : names)
-            if (n.scope == sheet && coerce::name_equal(n.name, name)) return &n;
-    for (const DefinedName& n : names)
-        if (!n.scope && coerce::name_equal(n.name, name)) return &n;
-    return nullptr;
+bool Workbook::set_row_visibility(std::size_t s, std::set<std::uint32_t> hidden, std::set<std::uint32_t> filter) {
+    if (s >= sheets.size()) return false;
+    std::set<std::uint32_t> filtered;
+    std::set_intersection(hidden.begin(), hidden.end(), filter.begin(), filter.end(),
+                          std::inserter(filtered, filtered.end()));
+    Sheet& sh = sheets[s];
+    if (sh.hidden_rows == hidden && sh.filtered_rows == filtered) return false;
+    sh.hidden_rows = std::move(hidden);
+    sh.filtered_rows = std::move(filtered);
+    // The graph records no precedent for row visibility.
+    mark_all_dirty();
+    return true;
+}
+
+namespace {
+
+struct ListCall {
+    Workbook* book;
+    std::size_t s;
+    std::uint32_t r, c;
+    const ast::Expr* expr;
+    std::size_t limit;
+    std::vector<Value> out;
+};
+
+void evaluate_list_on_thread(void* p) {
+    auto* call = static_cast<ListCall*>(p);
+    Workbook& book = *call->book;
+    eval::Eval ev(book, call->s, call->r, call->c);
+    eval::Ev result = ev.eval(*call->expr);
+    std::vector<Value>& out = call->out;
+    if (result.is_lambda()) {
+        out.push_back(Value(value::ErrorKind::Calc));
+    } else if (result.is_value()) {
+        const Value& v = result.value();
+        if (!v.is_array()) {
+            out.push_back(v);
+            return;
+        }
+        const value::Array& a = v.array();
+        std::size_t n = std::min(call->limit, a.values.size());
+        out.assign(a.values.begin(), a.values.begin() + std::ptrdiff_t(n));
+    } else {
+        for (const Area& a : result.areas()) {
+            if (a.sheet >= book.sheets.size()) continue;
+            for (std::uint32_t row = a.row1;; ++row) {
+                for (std::uint32_t col = a.col1;; ++col) {
+                    if (out.size() >= call->limit) return;
+                    out.push_back(book.value(a.sheet, row, col));
+                    if (col == a.col2) break;
+                }
+                if (row == a.row2) break;
+            }
+        }
+    }
+}
+
+}  // namespace
+
+std::vector<Value> Workbook::evaluate_list(std::size_t s, std::uint32_t r, std::uint32_t c, const ast::Expr& formula,
+                                           std::size_t limit) {
+    ListCall call{this, s, r, c, &formula, limit, {}};
+    // On the recalculation stack: reading a pending cell may start a deep chain.
+    eval::run_on_recalc_thread(evaluate_list_on_thread, &call);
+    return std::move(call.out);
 }
 
 }  // namespace tavrinel_calc::book

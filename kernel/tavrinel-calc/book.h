@@ -16,13 +16,18 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "tavrinel-calc/budget.h"
+#include "tavrinel-calc/formula/adjust.h"
 #include "tavrinel-calc/formula/ast.h"
 #include "tavrinel-calc/format/date.h"
 #include "tavrinel-calc/graph.h"
+#include "tavrinel-calc/memory.h"
+#include "tavrinel-calc/tables.h"
 #include "tavrinel-calc/value.h"
+#include "tavrinel-wire/wire.h"
 
 namespace tavrinel_calc::eval {
 class RangeCache;
@@ -35,6 +40,7 @@ namespace tavrinel_calc::book {
 
 using value::Value;
 using ExprPtr = std::shared_ptr<const ast::Expr>;
+using graph::Area;
 
 // Sheet limits: rows 0..1,048,575, columns 0..16,383.
 inline constexpr std::uint32_t kRows = 1'048'576;
@@ -56,6 +62,9 @@ struct Formula {
     std::optional<Extent> spill;
     std::optional<Extent> array;
     FormulaState state = FormulaState::Pending;
+
+    void put(tavrinel_wire::Bytes& out) const;
+    static tavrinel_wire::Result<Formula> take(tavrinel_wire::Reader& r);
 };
 
 struct Cell {
@@ -72,6 +81,9 @@ struct Cell {
         return *this;
     }
     Cell& operator=(Cell&&) noexcept = default;
+
+    void put(tavrinel_wire::Bytes& out) const;
+    static tavrinel_wire::Result<Cell> take(tavrinel_wire::Reader& r);
 };
 
 // Ordered map (row, column) -> Cell. Rows are grouped in pages so that a
@@ -93,10 +105,10 @@ public:
     // Largest row and largest column over all cells; the map must not be empty.
     std::pair<std::uint32_t, std::uint32_t> extent() const;
 
-    // Calls f(row, col, cell) in key order.
+    // Calls f(row, col, cell) in key order, rows past the sheet included.
     template <class F>
     void for_each(F&& f) const {
-        for_each_in(0, 0, kRows - 1, kCols - 1, f);
+        const_cast<CellMap*>(this)->for_each_mut([&](std::uint32_t r, std::uint32_t c, Cell& cell) { f(r, c, std::as_const(cell)); });
     }
     template <class F>
     void for_each_mut(F&& f) {
@@ -105,6 +117,7 @@ public:
             for (std::uint32_t i = 0; i < kPageRows; ++i)
                 for (auto& e : pages_[p]->rows[i]) f(std::uint32_t(p * kPageRows + i), e.col, e.cell);
         }
+        for (auto& [key, cell] : beyond_) f(key.first, key.second, cell);
     }
     // Calls f(row, col, cell) for the cells of rows r1..r2 and columns c1..c2, in key order.
     template <class F>
@@ -126,6 +139,7 @@ public:
     }
 
 private:
+    friend void memory::heap(const CellMap& cells, memory::Counter& c);
     static constexpr std::uint32_t kPageRows = 1024;
     struct Entry {
         std::uint32_t col;
@@ -139,6 +153,9 @@ private:
     Row* row_of(std::uint32_t row) const;
 
     std::vector<std::unique_ptr<Page>> pages_;
+    // Rows past the sheet, which only a damaged snapshot holds until its
+    // check refuses it; kept apart so that they cost no pages.
+    std::map<std::pair<std::uint32_t, std::uint32_t>, Cell> beyond_;
     std::size_t size_ = 0;
 };
 
@@ -153,6 +170,9 @@ struct Sheet {
     std::unordered_map<std::uint64_t, std::uint64_t> spill_anchors;
     std::set<std::uint32_t> hidden_rows;
     std::set<std::uint32_t> filtered_rows;
+
+    void put(tavrinel_wire::Bytes& out) const;
+    static tavrinel_wire::Result<Sheet> take(tavrinel_wire::Reader& r);
 };
 
 struct DefinedName {
@@ -160,17 +180,43 @@ struct DefinedName {
     bool hidden = false;
     std::optional<std::size_t> scope;
     ExprPtr expr;
+
+    void put(tavrinel_wire::Bytes& out) const;
+    static tavrinel_wire::Result<DefinedName> take(tavrinel_wire::Reader& r);
 };
 
 struct ExternalSheet {
     std::string name;
     std::map<std::pair<std::uint32_t, std::uint32_t>, Value> cells;
+
+    friend bool operator==(const ExternalSheet&, const ExternalSheet&) = default;
+    void put(tavrinel_wire::Bytes& out) const;
+    static tavrinel_wire::Result<ExternalSheet> take(tavrinel_wire::Reader& r);
 };
 
 struct ExternalBook {
     std::string name;
     std::vector<ExternalSheet> sheets;
+
+    friend bool operator==(const ExternalBook&, const ExternalBook&) = default;
+    void put(tavrinel_wire::Bytes& out) const;
+    static tavrinel_wire::Result<ExternalBook> take(tavrinel_wire::Reader& r);
 };
+
+// One name of a bulk definition (`Workbook::define_names`).
+struct NameDefinition {
+    std::string name;
+    std::optional<std::size_t> scope;
+    std::string formula;
+    bool hidden = false;
+};
+
+// How a recalculation ended: Incomplete when it stopped at its pass limit
+// with formulas still pending, whose values are then stale.
+enum class RecalcStatus : std::uint8_t { Complete, Incomplete };
+
+// A refused sheet, band or block edit, or a refused snapshot: the message.
+using EditResult = std::expected<void, std::string>;
 
 // A formula text that did not parse: bilingual message and byte position.
 struct InputError {
@@ -185,6 +231,7 @@ public:
     std::vector<Sheet> sheets;
     std::vector<DefinedName> names;
     std::vector<graph::CellKey> circular;
+    std::vector<tables::Table> tables;
     std::unordered_map<graph::CellKey, graph::Area, graph::KeyHash> spills;
     std::vector<ExternalBook> externals;
     graph::Graph graph;
@@ -206,6 +253,32 @@ public:
     // Sheets.
     std::size_t add_sheet(std::string name);
     std::optional<std::size_t> sheet_by_name(std::string_view name) const;
+    EditResult check_sheet_name(std::string_view name, std::optional<std::size_t> may_bear) const;
+    EditResult rename_sheet(std::size_t s, std::string_view name);
+    EditResult move_sheet(std::size_t from, std::size_t to);
+    EditResult delete_sheet(std::size_t s);
+    // Rewrites every sheet qualifier of every formula and name; `f` is called
+    // once per qualifier, in cell order and then name order.
+    void map_all_sheet_refs(const std::function<ast::SheetMap(const ast::SheetRef&)>& f);
+    // Drops everything keyed by sheet index and rebuilds it; all formulas pending.
+    void rebuild_after_sheets();
+
+    // Rows and columns. `at` and `delta` as in ast::restructure_band; the
+    // cross range limits the change to part of the band.
+    EditResult restructure_band(std::size_t s, bool columns, std::uint32_t at, std::int64_t delta,
+                                std::optional<std::pair<std::uint32_t, std::uint32_t>> cross);
+    EditResult insert_rows(std::size_t s, std::uint32_t at, std::uint32_t count);
+    EditResult insert_cols(std::size_t s, std::uint32_t at, std::uint32_t count);
+    EditResult delete_rows(std::size_t s, std::uint32_t at, std::uint32_t count);
+    EditResult delete_cols(std::size_t s, std::uint32_t at, std::uint32_t count);
+    EditResult shift_cells(std::size_t s, bool vertical, std::uint32_t at, std::int64_t delta, std::uint32_t first,
+                           std::uint32_t last);
+    EditResult move_range(std::size_t from_sheet, Area block, std::size_t to_sheet, std::uint32_t to_row,
+                          std::uint32_t to_col);
+
+    // Rows hidden on a sheet and those of them hidden by a filter; true when
+    // either set changed.
+    bool set_row_visibility(std::size_t s, std::set<std::uint32_t> hidden, std::set<std::uint32_t> filter);
 
     // Formula cells and calculation entry points.
     std::expected<void, InputError> set_formula(std::size_t s, std::uint32_t r, std::uint32_t c, std::string_view text);
@@ -219,7 +292,7 @@ public:
     Value evaluate(std::size_t s, std::uint32_t r, std::uint32_t c, const ast::Expr& expr);
     void changed(std::size_t s, std::uint32_t r, std::uint32_t c);
     void mark_all_dirty();
-    void recalc();
+    RecalcStatus recalc();
     bool recalc_cancellable(std::shared_ptr<std::atomic<bool>> flag);
     void set_date_system(date::DateSystem system);
 
@@ -239,7 +312,29 @@ public:
     // Names (scope: absent = workbook).
     std::expected<void, InputError> define_name(std::string name, std::optional<std::size_t> scope,
                                                 std::string_view formula);
-    const DefinedName* find_name(std::optional<std::size_t> sheet, std::string_view name) const;
+    // Defines many names with one graph rebuild, as a file reader delivers
+    // them: the first failure is returned with nothing defined.
+    std::expected<void, InputError> define_names(std::vector<NameDefinition> defs);
+    bool remove_name(std::string_view name, std::optional<std::size_t> scope);
+    void set_name_hidden(std::string_view name, std::optional<std::size_t> scope, bool hidden);
+
+    // Tables.
+    void add_table(tables::Table table);
+    bool remove_table(std::string_view name);
+
+    // Cached values of linked workbooks.
+    void set_external_books(std::vector<ExternalBook> books);
+
+    // The values a validation list formula offers, at most `limit` of them.
+    std::vector<Value> evaluate_list(std::size_t s, std::uint32_t r, std::uint32_t c, const ast::Expr& formula,
+                                     std::size_t limit);
+
+    // Checks a workbook decoded from a snapshot and makes it ready for use;
+    // on a message the workbook is unchanged.
+    EditResult accept_snapshot();
+
+    void put(tavrinel_wire::Bytes& out) const;
+    static tavrinel_wire::Result<Workbook> take(tavrinel_wire::Reader& r);
 
     bool cancelled() const { return cancel && cancel->load(std::memory_order_relaxed); }
     Formula* formula_at(std::size_t s, std::uint32_t r, std::uint32_t c);

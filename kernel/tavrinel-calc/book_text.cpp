@@ -9,17 +9,11 @@
 
 namespace tavrinel_calc::book {
 
-namespace {
-
-InputError from_parse(const parser::ParseError& e) { return InputError{std::string(e.message), e.pos}; }
-
-}  // namespace
-
 std::expected<void, InputError> Workbook::set_formula(std::size_t s, std::uint32_t r, std::uint32_t c,
                                                       std::string_view text) {
     if (s >= sheets.size()) throw std::out_of_range("set_formula: sheet index outside the workbook");
     auto parsed = parser::parse_root(text, false);
-    if (!parsed) return std::unexpected(from_parse(parsed.error()));
+    if (!parsed) return std::unexpected(InputError{std::string(parsed.error().message), parsed.error().pos});
     set_formula_expr(s, r, c, std::make_shared<const ast::Expr>(std::move(*parsed)));
     return {};
 }
@@ -31,22 +25,6 @@ std::optional<std::string> Workbook::formula(std::size_t s, std::uint32_t r, std
     std::string out = "=";
     print::write_expr(out, *f->expr);
     return out;
-}
-
-std::expected<void, InputError> Workbook::define_name(std::string name, std::optional<std::size_t> scope,
-                                                      std::string_view text) {
-    if (scope && *scope >= sheets.size())
-        return std::unexpected(InputError{"область имени вне книги / name scope outside workbook", 0});
-    auto parsed = parser::parse_root(text, true);
-    if (!parsed) return std::unexpected(from_parse(parsed.error()));
-    bool hidden = false;
-    for (const DefinedName& n : names)
-        if (n.scope == scope && coerce::name_equal(n.name, name)) hidden = hidden || n.hidden;
-    std::erase_if(names, [&](const DefinedName& n) { return n.scope == scope && coerce::name_equal(n.name, name); });
-    names.push_back(DefinedName{std::move(name), hidden, scope, std::make_shared<const ast::Expr>(std::move(*parsed))});
-    graph = graph::Graph::rebuild(*this);
-    mark_all_dirty();
-    return {};
 }
 
 }  // namespace tavrinel_calc::book

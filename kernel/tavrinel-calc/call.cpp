@@ -132,7 +132,7 @@ Ev Eval::name(const ast::SheetRef& scope, std::string_view text) {
     } else {
         return Ev(ErrorKind::Ref);
     }
-    const book::DefinedName* def = book.find_name(where, text);
+    const book::DefinedName* def = find_name(book.names, where, text);
     if (!def || !def->expr) return Ev(ErrorKind::Name);
     if (name_depth >= kMaxNameDepth) return Ev(ErrorKind::Calc);
     std::vector<Binding> saved = std::move(bindings);

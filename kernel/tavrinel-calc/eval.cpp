@@ -142,7 +142,7 @@ Ev Eval::eval(const Expr& e) {
     case 4: return Ev(Value(value::SharedArray(e.as<Expr::Array>()->array)));
     case 5: {
         const ast::Reference& ref = e.as<Expr::Ref>()->ref;
-        if (std::holds_alternative<ast::SheetRef::External>(ref.sheet.v)) return Ev(ErrorKind::Ref);
+        if (auto* ext = std::get_if<ast::SheetRef::External>(&ref.sheet.v)) return external_ref(*ext, ref);
         auto areas = graph::resolve_ref(book, sheet, ref);
         if (!areas) return Ev(ErrorKind::Ref);
         return Ev(std::move(*areas));
@@ -151,7 +151,11 @@ Ev Eval::eval(const Expr& e) {
         auto* n = e.as<Expr::Name>();
         return name(n->sheet, n->name.view());
     }
-    case 7: return Ev(ErrorKind::Ref);  // table references resolve against tables, none here yet
+    case 7: {
+        auto area = tables::resolve(book.tables, e.as<Expr::TableRef>()->text.view(), sheet, row, col);
+        if (!area) return Ev(area.error());
+        return Ev(std::vector<Area>{*area});
+    }
     case 8: return call(*e.as<Expr::Call>());
     case 9: {
         auto* ap = e.as<Expr::Apply>();

@@ -150,6 +150,9 @@ public:
     Ev apply_inner(const Lambda& l, std::vector<Ev> args, const std::vector<bool>& omitted);
     bool is_omitted(std::string_view param) const;
     Ev name(const ast::SheetRef& scope, std::string_view text);
+    Ev external_ref(const ast::SheetRef::External& where, const ast::Reference& ref);
+    // Reports each cell an evaluation reads or inspects; records nothing.
+    void observe_cell(std::size_t, std::uint32_t, std::uint32_t) {}
 
     // Recalculation.
     void compute(std::size_t s, std::uint32_t r, std::uint32_t c);
@@ -186,9 +189,14 @@ const Value& broadcast_at(const value::Array& a, std::size_t i, std::size_t j);
 
 std::string fold(std::string_view s);
 
+// The name `name` as seen from `sheet`: the sheet's own name first, then the
+// workbook's; a name local to another sheet is never found.
+const book::DefinedName* find_name(const std::vector<book::DefinedName>& names, std::optional<std::size_t> sheet,
+                                   std::string_view name);
+
 // Stores a computed result into its formula cell, spilling arrays.
 void store(book::Workbook& book, std::size_t s, std::uint32_t r, std::uint32_t c, Value v);
-void recalc_inner(book::Workbook& book);
+book::RecalcStatus recalc_inner(book::Workbook& book);
 // Runs `f` on a thread with the recalculation stack and waits for it.
 void run_on_recalc_thread(void (*f)(void*), void* arg);
 

@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "tavrinel-calc/book.h"
+#include "tavrinel-calc/eval.h"
 
 namespace tavrinel_calc::graph {
 
@@ -82,11 +83,12 @@ Precedents precedents(const book::Workbook& book, std::size_t sheet, std::uint32
             else if (auto* named = std::get_if<ast::SheetRef::Named>(&n->sheet.v)) scope = book.sheet_by_name(named->name.view());
             else searchable = false;
             if (!searchable) continue;
-            const book::DefinedName* def = book.find_name(scope, n->name.view());
+            const book::DefinedName* def = eval::find_name(book.names, scope, n->name.view());
             if (!def || !def->expr) continue;
             work.push_back({def->expr.get(), def->scope ? *def->scope : w.sheet, w.name_depth + 1});
-        } else if (e.is<Expr::TableRef>()) {
-            out.is_volatile = true;  // tables resolve at evaluation time
+        } else if (auto* t = e.as<Expr::TableRef>()) {
+            // Resolved against the tables as they stand; every table change rebuilds the graph.
+            if (auto area = tables::resolve(book.tables, t->text.view(), w.sheet, row, col)) out.areas.push_back(*area);
         } else if (auto* c = e.as<Expr::Call>()) {
             if (!c->func.id || volatile_name(c->func.name.view())) out.is_volatile = true;
             for (const Expr& a : c->args) push(a);
@@ -110,9 +112,15 @@ Precedents precedents(const book::Workbook& book, std::size_t sheet, std::uint32
             for (const Expr& a : un->items) push(a);
         }
     }
-    (void)row;
-    (void)col;
     return out;
+}
+
+void Area::put(tavrinel_wire::Bytes& out) const { tavrinel_wire::put_all(out, sheet, row1, col1, row2, col2); }
+
+tavrinel_wire::Result<Area> Area::take(tavrinel_wire::Reader& r) {
+    Area a;
+    WIRE_TRY(tavrinel_wire::take_all(r, a.sheet, a.row1, a.col1, a.row2, a.col2));
+    return a;
 }
 
 void Graph::insert(const CellKey& cell, std::vector<Area> areas, bool is_volatile) {

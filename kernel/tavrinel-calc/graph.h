@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "tavrinel-calc/formula/ast.h"
+#include "tavrinel-wire/wire.h"
 
 namespace tavrinel_calc::book {
 class Workbook;
@@ -38,6 +39,9 @@ struct Area {
         return s == sheet && r >= row1 && r <= row2 && c >= col1 && c <= col2;
     }
     friend bool operator==(const Area&, const Area&) = default;
+    friend auto operator<=>(const Area&, const Area&) = default;
+    void put(tavrinel_wire::Bytes& out) const;
+    static tavrinel_wire::Result<Area> take(tavrinel_wire::Reader& r);
 };
 
 struct AreaHash {

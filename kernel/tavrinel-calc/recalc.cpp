@@ -136,8 +136,8 @@ void run_on_recalc_thread(void (*f)(void*), void* arg) {
     if (call.error) std::rethrow_exception(call.error);
 }
 
-void recalc_inner(book::Workbook& book) {
-    if (book.cancelled()) return;
+book::RecalcStatus recalc_inner(book::Workbook& book) {
+    if (book.cancelled()) return book::RecalcStatus::Complete;
     book.circular.clear();
     std::vector<CellKey> vol(book.graph.volatile_cells.begin(), book.graph.volatile_cells.end());
     for (const CellKey& k : vol) {
@@ -147,7 +147,7 @@ void recalc_inner(book::Workbook& book) {
         }
         book.changed(k.sheet, k.row, k.col);
     }
-    if (book.dirty.empty()) return;
+    if (book.dirty.empty()) return book::RecalcStatus::Complete;
     book.range_cache = std::make_unique<RangeCache>();
     try {
         run_on_recalc_thread(pass_loop, &book);
@@ -156,6 +156,9 @@ void recalc_inner(book::Workbook& book) {
         throw;
     }
     book.range_cache.reset();
+    // Cells still pending after the last pass keep stale values: the caller must know.
+    bool incomplete = !book.cancelled() && !book.dirty.empty();
+    return incomplete ? book::RecalcStatus::Incomplete : book::RecalcStatus::Complete;
 }
 
 void Eval::compute(std::size_t s, std::uint32_t r, std::uint32_t c) {
@@ -192,6 +195,7 @@ void Eval::compute(std::size_t s, std::uint32_t r, std::uint32_t c) {
 Value Eval::cell_value(std::size_t s, std::uint32_t r, std::uint32_t c) {
     if (cancelled()) return Value(ErrorKind::Calc);
     if (s >= book.sheets.size()) return Value(ErrorKind::Ref);
+    observe_cell(s, r, c);
     book::Sheet& sh = book.sheets[s];
     if (book::Cell* cell = sh.cells.find(r, c)) {
         if (cell->formula) {

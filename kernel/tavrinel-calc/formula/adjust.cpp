@@ -147,13 +147,15 @@ Expr restructure_band(const Expr& e, const SheetTest& on_sheet, bool columns, ui
         const Coord& x2 = columns ? in.row2 : in.col2;
         if (band) {
             if (!is_cell_or_area(in)) return in;
-            uint32_t lo = std::min(x1.index, x2.index), hi = std::max(x1.index, x2.index);
+            // Copied out first: Coord is packed, so its fields cannot bind to references.
+            uint32_t i1 = x1.index, i2 = x2.index;
+            uint32_t lo = std::min(i1, i2), hi = std::max(i1, i2);
             if (lo < band->first || hi > band->second) return in;
         }
         RefKind across_whole = columns ? RefKind::Rows : RefKind::Cols;
         if (in.kind == across_whole) return in;
-        auto span = move_span(std::min(a1.index, a2.index), std::max(a1.index, a2.index), at, count,
-                              columns ? max_cols : max_rows);
+        uint32_t j1 = a1.index, j2 = a2.index;
+        auto span = move_span(std::min(j1, j2), std::max(j1, j2), at, count, columns ? max_cols : max_rows);
         if (!span) return std::nullopt;
         Reference r = in;
         Coord& b1 = columns ? r.col1 : r.row1;

@@ -422,3 +422,10 @@ Result<Expr> Expr::take_tagged(Reader& r, uint64_t tag) {
 }
 
 }  // namespace tavrinel_calc::ast
+
+namespace tavrinel_calc::ast {
+
+void put_value_wire(Bytes& out, const value::Value& v) { put_value(out, v); }
+Result<value::Value> take_value_wire(Reader& r) { return take_value(r); }
+
+}  // namespace tavrinel_calc::ast

@@ -1,0 +1,350 @@
+// Inserting and deleting rows and columns, shifting cells and moving blocks:
+// cells, references, names, tables and hidden rows follow.
+#include <gtest/gtest.h>
+
+#include "engine_fixture.h"
+#include "tavrinel-calc/book.h"
+#include "tavrinel-calc/formula/print.h"
+
+using namespace engine_test;
+using tavrinel_calc::book::FormulaState;
+using tavrinel_calc::graph::Area;
+using tavrinel_calc::tables::Table;
+
+namespace {
+
+constexpr std::uint32_t kLastRow = 1'048'575;
+
+struct Three : Book {
+    Three() {
+        wb.add_sheet("Sheet2");
+        wb.add_sheet("Sheet3");
+    }
+    std::string text(std::string_view a1, std::size_t sheet = 0) const {
+        auto [r, c] = at(a1);
+        auto f = wb.formula(sheet, r, c);
+        return f ? *f : "<none>";
+    }
+    bool has(std::size_t sheet, std::uint32_t r, std::uint32_t c) const { return wb.sheets[sheet].cells.find(r, c); }
+};
+
+enum class Op { InsertRows, DeleteRows, InsertCols, DeleteCols };
+
+tavrinel_calc::book::EditResult apply(Three& b, std::size_t sheet, Op op, std::uint32_t at, std::uint32_t count) {
+    switch (op) {
+    case Op::InsertRows: return b.wb.insert_rows(sheet, at, count);
+    case Op::DeleteRows: return b.wb.delete_rows(sheet, at, count);
+    case Op::InsertCols: return b.wb.insert_cols(sheet, at, count);
+    case Op::DeleteCols: return b.wb.delete_cols(sheet, at, count);
+    }
+    return {};
+}
+
+// A formula on `sheet` at `where` (a cell the edit does not move) before and
+// after an edit of sheet 0.
+TEST(Band, ReferenceTable) {
+    struct Row {
+        Op op;
+        std::uint32_t at, count;
+        std::size_t sheet;
+        const char* where;
+        const char* before;
+        const char* after;
+        const char* read = nullptr;  // where the formula is after the edit, when it moved
+    } rows[] = {
+        {Op::InsertRows, 4, 2, 0, "Z1", "=A5", "=A7"},
+        {Op::InsertRows, 4, 2, 0, "Z1", "=A4", "=A4"},
+        {Op::InsertRows, 4, 2, 0, "Z1", "=A1:B10", "=A1:B12"},
+        {Op::InsertRows, 4, 2, 0, "Z1", "=A5:A7", "=A7:A9"},
+        {Op::InsertRows, 4, 2, 0, "Z1", "=$A$5", "=$A$7"},
+        {Op::InsertRows, 4, 2, 0, "Z1", "=A10:A1", "=A1:A12"},
+        {Op::InsertRows, 4, 2, 0, "Z1", "=A:A", "=A:A"},
+        {Op::InsertRows, 4, 2, 0, "Z1", "=5:5", "=7:7"},
+        {Op::InsertRows, 4, 2, 0, "Z1", "=SUM(Sheet1:Sheet2!A5)", "=SUM(Sheet1:Sheet2!A5)"},
+        {Op::InsertRows, 0, 5, 0, "Z1000", "=A1048575", "=A1048576", "Z1005"},
+        {Op::DeleteRows, 2, 3, 0, "Z1", "=A4", "=#REF!"},
+        {Op::DeleteRows, 2, 3, 0, "Z1", "=A1:A10", "=A1:A7"},
+        {Op::DeleteRows, 2, 3, 0, "Z1", "=A4:A8", "=A3:A5"},
+        {Op::DeleteRows, 2, 3, 0, "Z1", "=A3:A5", "=#REF!"},
+        {Op::DeleteRows, 2, 3, 0, "Z1", "=A9+A2", "=A6+A2"},
+        {Op::InsertCols, 1, 1, 0, "A1", "=B1+C5", "=C1+D5"},
+        {Op::InsertCols, 1, 1, 0, "A1", "=1:1", "=1:1"},
+        {Op::InsertCols, 1, 1, 0, "A1", "=B:C", "=C:D"},
+        {Op::DeleteCols, 1, 2, 0, "A1", "=D1", "=B1"},
+        {Op::DeleteCols, 1, 2, 0, "A1", "=B1:C1", "=#REF!"},
+        {Op::DeleteCols, 1, 2, 0, "A1", "=A1:E1", "=A1:C1"},
+        // On another sheet only references qualified with the edited sheet move.
+        {Op::InsertRows, 0, 1, 1, "Z1", "=Sheet1!A1+A1", "=Sheet1!A2+A1"},
+        {Op::InsertRows, 0, 1, 1, "Z1", "=sheet1!A1", "=sheet1!A2"},
+        {Op::InsertRows, 0, 1, 1, "Z1", "=[1]Sheet1!A1", "=[1]Sheet1!A1"},
+        {Op::InsertRows, 0, 1, 0, "Z5", "=Sheet2!A1+Sheet1!A1", "=Sheet2!A1+Sheet1!A2", "Z6"},
+    };
+    for (const Row& r : rows) {
+        Three b;
+        b.set(r.where, r.before, r.sheet);
+        ASSERT_TRUE(apply(b, 0, r.op, r.at, r.count));
+        EXPECT_EQ(b.text(r.read ? r.read : r.where, r.sheet), r.after) << r.before;
+    }
+}
+
+TEST(Band, CellsMoveAndAreDiscarded) {
+    Three b;
+    b.set("A4", "3");
+    b.set("A5", "4");
+    b.set("B9", "8");
+    ASSERT_TRUE(b.wb.insert_rows(0, 4, 2));
+    EXPECT_EQ(b.get("A4"), "3");
+    EXPECT_EQ(b.get("A7"), "4");
+    EXPECT_EQ(b.get("B11"), "8");
+    EXPECT_FALSE(b.has(0, 4, 0));
+    ASSERT_TRUE(b.wb.delete_rows(0, 2, 3));  // rows 2 to 4: A4 (row 3) goes, A7 takes its place
+    EXPECT_EQ(b.get("A4"), "4");
+    EXPECT_EQ(b.get("B8"), "8");
+    EXPECT_EQ(b.wb.sheets[0].cells.size(), 2u);
+}
+
+TEST(Band, NamesFollowByScope) {
+    Three b;
+    b.wb.define_name("Book", std::nullopt, "=A1+Sheet1!A1");
+    b.wb.define_name("Local", 0, "=A1");
+    b.wb.define_name("Other", 1, "=A1");
+    ASSERT_TRUE(b.wb.insert_rows(0, 0, 1));
+    auto printed = [&](std::size_t i) { return tavrinel_calc::print::print(*b.wb.names[i].expr); };
+    EXPECT_EQ(printed(0), "A1+Sheet1!A2");
+    EXPECT_EQ(printed(1), "A2");
+    EXPECT_EQ(printed(2), "A1");
+}
+
+TEST(Band, TablesMoveTrimAndGo) {
+    Three b;
+    b.wb.add_table({"Whole", 0, {0, 2, 0, 4, 1}, 1, 0, {"a", "b"}});
+    b.wb.add_table({"Top", 0, {0, 1, 3, 5, 3}, 1, 0, {"c"}});
+    b.wb.add_table({"Below", 0, {0, 10, 0, 12, 0}, 1, 0, {"d"}});
+    b.wb.add_table({"Elsewhere", 1, {1, 2, 0, 4, 0}, 1, 0, {"e"}});
+    ASSERT_TRUE(b.wb.delete_rows(0, 2, 3));
+    ASSERT_EQ(b.wb.tables.size(), 3u);
+    EXPECT_EQ(b.wb.tables[0].name, "Top");
+    EXPECT_EQ(b.wb.tables[0].area, (Area{0, 1, 3, 2, 3}));
+    EXPECT_EQ(b.wb.tables[1].area, (Area{0, 7, 0, 9, 0}));
+    EXPECT_EQ(b.wb.tables[2].area, (Area{1, 2, 0, 4, 0}));
+    ASSERT_TRUE(b.wb.insert_cols(0, 0, 2));
+    EXPECT_EQ(b.wb.tables[0].area, (Area{0, 1, 5, 2, 5}));
+}
+
+TEST(Band, HiddenRowsFollowWholeRowEdits) {
+    Three b;
+    b.wb.set_row_visibility(0, {3, 10}, {3, 10});
+    ASSERT_TRUE(b.wb.delete_rows(0, 3, 1));
+    EXPECT_EQ(b.wb.sheets[0].hidden_rows, (std::set<std::uint32_t>{9}));
+    EXPECT_EQ(b.wb.sheets[0].filtered_rows, (std::set<std::uint32_t>{9}));
+    b.wb.set_row_visibility(0, {kLastRow - 1, kLastRow}, {});
+    ASSERT_TRUE(b.wb.insert_rows(0, 0, 5));
+    EXPECT_EQ(b.wb.sheets[0].hidden_rows, (std::set<std::uint32_t>{kLastRow}));
+    b.wb.set_row_visibility(0, {5}, {});
+    ASSERT_TRUE(b.wb.insert_cols(0, 0, 1));
+    ASSERT_TRUE(b.wb.shift_cells(0, true, 0, 2, 1, 1));
+    EXPECT_EQ(b.wb.sheets[0].hidden_rows, (std::set<std::uint32_t>{5}));
+}
+
+// Cells an insertion would push off the sheet are refused rather than lost.
+TEST(Band, RefusesPushingCellsOffTheSheet) {
+    struct Row {
+        Op op;
+        const char* cell;
+        bool spill;  // the cell is covered by a spill rather than stored
+    } rows[] = {
+        {Op::InsertRows, "A1048576", false},
+        {Op::InsertCols, "XFD1", false},
+        {Op::InsertRows, "A1048576", true},
+    };
+    for (const Row& r : rows) {
+        Three b;
+        auto [row, col] = at(r.cell);
+        if (r.spill) b.set("A1048575", "={1;2}");
+        else b.set(r.cell, "5");
+        b.set("B1", "=A1");
+        b.recalc();
+        auto ok = apply(b, 0, r.op, 0, 1);
+        ASSERT_FALSE(ok) << r.cell;
+        EXPECT_EQ(ok.error(), "ячейки вышли бы за край листа / cells would be pushed off the sheet");
+        EXPECT_EQ(b.get(r.cell), r.spill ? "2" : "5");
+        EXPECT_EQ(b.text("B1"), "=A1");
+        (void)row, (void)col;
+    }
+    Three b;
+    b.set("A1048576", "5");
+    ASSERT_TRUE(b.wb.insert_rows(0, 0, 0));  // nothing inserted
+    ASSERT_TRUE(b.wb.shift_cells(0, true, 0, 1, 1, 1));  // column B only
+}
+
+TEST(Band, LegacyArraysAreNeverCut) {
+    struct Row {
+        Op op;
+        std::uint32_t at, count;
+        bool refused;
+    } rows[] = {
+        {Op::DeleteRows, 3, 1, true},   // a row below the anchor, inside the array
+        {Op::InsertRows, 3, 1, true},   // inside its rows
+        {Op::InsertRows, 2, 1, false},  // at the anchor: it moves whole
+        {Op::DeleteRows, 2, 3, false},  // the whole array goes
+        {Op::DeleteRows, 0, 1, false},
+        {Op::InsertCols, 1, 1, true},
+        {Op::DeleteCols, 0, 1, true},
+        {Op::DeleteCols, 0, 2, false},
+    };
+    for (const Row& r : rows) {
+        Three b;
+        ASSERT_TRUE(b.wb.set_array_formula(0, 2, 0, 3, 2, "={1,2;3,4;5,6}"));  // A3:B5
+        auto ok = apply(b, 0, r.op, r.at, r.count);
+        EXPECT_EQ(!ok, r.refused) << int(r.op) << " " << r.at;
+        if (!ok) {
+            EXPECT_EQ(ok.error(), "Нельзя изменить часть массива");
+            EXPECT_TRUE(b.wb.formula_at(0, 2, 0));
+        }
+    }
+}
+
+TEST(Shift, CrossRangeLimitsTheEdit) {
+    Three b;
+    b.set("B3", "2");
+    b.set("A3", "1");
+    b.set("D1", "=B3+SUM(B1:B10)+SUM(A1:B10)");
+    ASSERT_TRUE(b.wb.shift_cells(0, true, 1, 2, 1, 1));
+    EXPECT_EQ(b.get("B5"), "2");
+    EXPECT_EQ(b.get("A3"), "1");
+    EXPECT_EQ(b.text("D1"), "=B5+SUM(B1:B12)+SUM(A1:B10)");
+}
+
+TEST(Shift, Refusals) {
+    struct Row {
+        bool vertical;
+        std::uint32_t at;
+        std::int64_t delta;
+        std::uint32_t first, last;
+        const char* error;  // nullptr: done
+    } rows[] = {
+        {true, 0, 1, 1, 2, "Нельзя сдвинуть ячейки таблицы «Sales»: сдвиг задевает её не целиком"},
+        {true, 0, 1, 1, 3, nullptr},
+        {true, 4, -2, 1, 3, "Нельзя сдвинуть ячейки таблицы «Sales»: сдвиг задевает её не целиком"},
+        {true, 4, -5, 1, 3, nullptr},
+        {true, 20, 1, 1, 2, nullptr},
+        {false, 0, 1, 5, 5, "Нельзя сдвинуть ячейки таблицы «Sales»: сдвиг задевает её не целиком"},
+        {true, 0, 1, 5, 5, "Нельзя изменить часть массива"},
+        {true, 0, 1, 5, 6, nullptr},
+    };
+    for (const Row& r : rows) {
+        Three b;
+        b.wb.add_table({"Sales", 0, {0, 4, 1, 8, 3}, 1, 0, {"x", "y", "z"}});  // B5:D9
+        ASSERT_TRUE(b.wb.set_array_formula(0, 20, 5, 2, 2, "={1,2;3,4}"));     // F21:G22
+        b.recalc();
+        auto ok = b.wb.shift_cells(0, r.vertical, r.at, r.delta, r.first, r.last);
+        if (r.error) {
+            ASSERT_FALSE(ok) << r.at;
+            EXPECT_EQ(ok.error(), r.error);
+            EXPECT_TRUE(b.wb.dirty.empty());
+        } else {
+            EXPECT_TRUE(ok) << r.at << " " << r.delta;
+        }
+    }
+}
+
+TEST(Move, WithinOneSheet) {
+    Three b;
+    b.set("A1", "1");
+    b.set("A2", "=C1+1");
+    b.set("D4", "99");
+    b.set("C1", "5");
+    b.set("G1", "=A1");
+    b.set("G2", "=SUM(A1:C3)");
+    b.set("G3", "=D4");
+    ASSERT_TRUE(b.wb.move_range(0, {0, 0, 0, 1, 1}, 0, 3, 3));
+    EXPECT_EQ(b.text("G1"), "=D4");
+    EXPECT_EQ(b.text("G2"), "=SUM(A1:C3)");
+    EXPECT_EQ(b.text("G3"), "=D4");
+    EXPECT_EQ(b.text("D5"), "=C1+1");
+    EXPECT_EQ(b.get("D4"), "1");
+    EXPECT_FALSE(b.has(0, 0, 0));
+    b.recalc();
+    EXPECT_EQ(b.get("D5"), "6");
+}
+
+TEST(Move, AcrossSheets) {
+    Three b;
+    b.set("A1", "=C1", 0);
+    b.set("B1", "=A1", 0);
+    b.set("A1", "=Sheet1!A1", 1);
+    b.set("A1", "=Sheet1!A1", 2);
+    b.set("A2", "=Rate+Sheet2!Rate", 0);
+    ASSERT_TRUE(b.wb.move_range(0, {0, 0, 0, 1, 0}, 1, 3, 3));
+    EXPECT_EQ(b.text("D4", 1), "=Sheet1!C1");
+    EXPECT_EQ(b.text("B1", 0), "=Sheet2!D4");
+    EXPECT_EQ(b.text("A1", 1), "=D4");
+    EXPECT_EQ(b.text("A1", 2), "=Sheet2!D4");
+    EXPECT_EQ(b.text("D5", 1), "=Sheet1!Rate+Rate");
+}
+
+TEST(Move, TablesAndArrays) {
+    Three b;
+    b.wb.add_table({"Inside", 0, {0, 0, 0, 1, 1}, 1, 0, {"a", "b"}});
+    b.wb.add_table({"Partly", 0, {0, 1, 1, 3, 1}, 1, 0, {"c"}});
+    b.wb.add_table({"AtDestination", 1, {1, 5, 5, 6, 5}, 1, 0, {"d"}});
+    ASSERT_TRUE(b.wb.move_range(0, {0, 0, 0, 2, 2}, 1, 5, 5));
+    EXPECT_EQ(b.wb.tables[0].area, (Area{1, 5, 5, 6, 6}));
+    EXPECT_EQ(b.wb.tables[0].sheet, 1u);
+    EXPECT_EQ(b.wb.tables[1].area, (Area{0, 1, 1, 3, 1}));
+    EXPECT_EQ(b.wb.tables[2].area, (Area{1, 5, 5, 6, 5}));
+
+    Three a;
+    ASSERT_TRUE(a.wb.set_array_formula(0, 0, 0, 2, 2, "={1,2;3,4}"));
+    auto half = a.wb.move_range(0, {0, 0, 0, 0, 1}, 0, 5, 5);
+    ASSERT_FALSE(half);
+    EXPECT_EQ(half.error(), "Нельзя изменить часть массива");
+    ASSERT_TRUE(a.wb.move_range(0, {0, 0, 0, 1, 1}, 0, 5, 5));
+    ASSERT_TRUE(a.wb.formula_at(0, 5, 5));
+    EXPECT_EQ(a.wb.formula_at(0, 5, 5)->array, (tavrinel_calc::book::Extent{2, 2}));
+}
+
+TEST(Move, Refusals) {
+    struct Row {
+        std::size_t from;
+        Area block;
+        std::size_t to;
+        std::uint32_t row, col;
+        const char* error;
+    } rows[] = {
+        {3, {0, 0, 0, 0, 0}, 0, 1, 1, "неверный блок / bad block"},
+        {0, {0, 0, 0, 0, 0}, 3, 1, 1, "неверный блок / bad block"},
+        {0, {0, 2, 0, 1, 0}, 0, 1, 1, "неверный блок / bad block"},
+        {0, {0, 0, 2, 0, 1}, 0, 1, 1, "неверный блок / bad block"},
+        {0, {0, 0, 0, 1, 0}, 0, kLastRow, 0, "Блок не помещается на листе"},
+        {0, {0, 0, 0, 0, 1}, 0, 0, 16'383, "Блок не помещается на листе"},
+    };
+    for (const Row& r : rows) {
+        Three b;
+        b.set("A1", "=B1");
+        b.recalc();
+        auto ok = b.wb.move_range(r.from, r.block, r.to, r.row, r.col);
+        ASSERT_FALSE(ok);
+        EXPECT_EQ(ok.error(), r.error);
+        EXPECT_TRUE(b.wb.dirty.empty());
+    }
+    Three b;
+    b.set("A1", "=B1");
+    b.recalc();
+    ASSERT_TRUE(b.wb.move_range(0, {0, 0, 0, 0, 0}, 0, 0, 0));
+    EXPECT_TRUE(b.wb.dirty.empty());
+}
+
+TEST(Edits, LeaveEveryFormulaPendingAndNoCycleRecorded) {
+    Three b;
+    b.set("A1", "=A1+1");
+    b.set("B1", "=1", 1);
+    b.recalc();
+    ASSERT_FALSE(b.wb.circular.empty());
+    ASSERT_TRUE(b.wb.insert_rows(0, 5, 1));
+    EXPECT_TRUE(b.wb.circular.empty());
+    EXPECT_EQ(b.wb.dirty.size(), 2u);
+    EXPECT_EQ(b.wb.formula_at(1, 0, 1)->state, FormulaState::Pending);
+}
+
+}  // namespace
