@@ -178,11 +178,18 @@ void apply_string(Ctx& c, const ot::Lookup& lookup, std::size_t lookup_index) {
     bool output = c.is_gsub() && !is_inplace(lookup);
     if (output) b.clear_output();
     b.idx = 0;
+    auto candidate = [&](const Info& info) {
+        return (info.mask & c.lookup_mask) && covered.may_have(info.codepoint) && c.glyph_filter(info, c.lookup_props);
+    };
     while (b.successful && b.idx < b.len) {
-        const Info& info = b.cur();
-        if ((info.mask & c.lookup_mask) && covered.may_have(info.codepoint) && c.glyph_filter(info, c.lookup_props) &&
-            apply_lookup_here(c, lookup))
+        // Glyphs the lookup cannot start at move over in one copy.
+        std::size_t skip = b.idx;
+        while (skip < b.len && !candidate(b.info[skip])) ++skip;
+        if (skip > b.idx) {
+            b.next_glyphs(skip - b.idx);
             continue;
+        }
+        if (apply_lookup_here(c, lookup)) continue;
         b.next_glyph();
     }
     if (output) b.sync();

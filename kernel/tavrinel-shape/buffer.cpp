@@ -51,13 +51,19 @@ bool Buffer::charge(std::int64_t n) {
     return left >= 0;
 }
 
-bool Buffer::make_room(std::size_t produced) {
-    if (out_len + produced > max_len) {
-        successful = false;
-        return false;
-    }
-    if (out_info.size() < out_len + produced) out_info.resize(std::max(out_len + produced, out_info.size() * 2));
-    return true;
+void Buffer::grow_output(std::size_t size) { out_info.resize(std::max(size, out_info.size() * 2)); }
+
+void Buffer::clear() {
+    info.clear();
+    pos.clear();
+    context_len[0] = context_len[1] = 0;
+    len = idx = out_len = 0;
+    scratch_flags = 0;
+    script = 0;
+    have_output = false;
+    successful = true;
+    direction = false;
+    next_lig_serial = 0;
 }
 
 void Buffer::clear_output() {
@@ -66,22 +72,20 @@ void Buffer::clear_output() {
     idx = 0;
 }
 
-void Buffer::next_glyph() {
-    if (have_output) {
-        if (!make_room(1)) return;
-        out_info[out_len++] = info[idx];
-    }
-    ++idx;
-}
-
 void Buffer::next_glyphs(std::size_t n) {
-    if (have_output) {
-        if (!make_room(n)) return;
-        std::copy_n(info.begin() + static_cast<std::ptrdiff_t>(idx), n,
-                    out_info.begin() + static_cast<std::ptrdiff_t>(out_len));
-        out_len += n;
+    if (!have_output) {
+        idx += n;
+        return;
     }
-    idx += n;
+    // As n single steps: the glyphs that fit move, then the step that does not fails.
+    std::size_t fits = std::min(n, max_len > out_len ? max_len - out_len : 0);
+    if (fits > 0 && make_room(fits)) {
+        std::copy_n(info.begin() + static_cast<std::ptrdiff_t>(idx), fits,
+                    out_info.begin() + static_cast<std::ptrdiff_t>(out_len));
+        out_len += fits;
+        idx += fits;
+    }
+    if (fits < n) successful = false;
 }
 
 void Buffer::replace_glyph(std::uint32_t glyph) {

@@ -118,8 +118,16 @@ public:
     void add(std::uint32_t codepoint, std::uint32_t cluster, std::uint32_t mask);
     void reset_positions();
 
+    // Empties the buffer for another run, keeping its storage.
+    void clear();
     void clear_output();
-    void next_glyph();
+    void next_glyph() {
+        if (have_output) {
+            if (!make_room(1)) return;
+            out_info[out_len++] = info[idx];
+        }
+        ++idx;
+    }
     void next_glyphs(std::size_t n);
     void replace_glyph(std::uint32_t glyph);
     std::size_t output_glyph(std::uint32_t glyph);
@@ -139,7 +147,15 @@ public:
 
 private:
     // The room check of every output: false (and unsuccessful) past max_len.
-    bool make_room(std::size_t produced);
+    bool make_room(std::size_t produced) {
+        if (out_len + produced > max_len) {
+            successful = false;
+            return false;
+        }
+        if (out_info.size() < out_len + produced) grow_output(out_len + produced);
+        return true;
+    }
+    void grow_output(std::size_t size);
 };
 
 }  // namespace tavrinel_shape::buffer

@@ -8,8 +8,8 @@ namespace {
 
 using apply::Ctx;
 using apply::Matcher;
-using tavrinel_font::layout::class_def;
-using tavrinel_font::layout::coverage;
+using ot::class_def;
+using ot::coverage;
 
 std::uint16_t glyph_of(const buffer::Info& info) { return static_cast<std::uint16_t>(info.codepoint); }
 

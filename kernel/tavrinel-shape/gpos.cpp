@@ -1,5 +1,6 @@
 #include "tavrinel-shape/gpos.h"
 
+#include <array>
 #include <bit>
 #include <vector>
 
@@ -13,8 +14,8 @@ using apply::Ctx;
 using buffer::Buffer;
 using buffer::Info;
 using buffer::Position;
-using tavrinel_font::layout::class_def;
-using tavrinel_font::layout::coverage;
+using ot::class_def;
+using ot::coverage;
 
 // A cursive chain is followed at most this far when a mark attaches, as
 // when offsets are propagated; a longer (or circular) chain is cut.
@@ -22,7 +23,15 @@ constexpr int max_chain_walk = 64;
 
 std::uint16_t glyph_of(const Info& info) { return static_cast<std::uint16_t>(info.codepoint); }
 
-std::size_t record_size(std::uint16_t format) { return 2 * std::size_t(std::popcount(unsigned(format & 0xFF))); }
+// Two bytes per field bit among the low eight.
+std::size_t record_size(std::uint16_t format) {
+    static constexpr auto sizes = [] {
+        std::array<std::uint8_t, 256> t{};
+        for (unsigned i = 0; i < 256; ++i) t[i] = static_cast<std::uint8_t>(2 * std::popcount(i));
+        return t;
+    }();
+    return sizes[format & 0xFF];
+}
 
 std::optional<std::uint16_t> covered_at(read::Data sub, std::size_t at, const Info& info) {
     auto offset = sub.u16(at);

@@ -9,7 +9,7 @@ namespace tavrinel_shape::gsub {
 namespace {
 
 using apply::Ctx;
-using tavrinel_font::layout::coverage;
+using ot::coverage;
 
 // The current glyph's index in the subtable's Coverage (at 2).
 std::optional<std::uint16_t> covered(const Ctx& c, read::Data sub) {

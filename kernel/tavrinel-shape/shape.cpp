@@ -21,6 +21,8 @@ using buffer::Position;
 
 // Characters of context kept on each side of the run.
 constexpr std::size_t context_length = 5;
+// Glyphs whose storage a thread keeps between runs.
+constexpr std::size_t kept_capacity = 1 << 16;
 
 void set_up(Buffer& b, const plan::Plan& plan, std::string_view text, std::string_view before, std::string_view after) {
     using tavrinel_unicode::utf::next_utf8;
@@ -274,7 +276,9 @@ void apply_table(const plan::Plan& plan, const ShapeFace& face, Buffer& b, int t
 
 std::vector<GlyphPosition> shape(const ShapeFace& face, const plan::Plan& plan, std::string_view text,
                                  std::string_view before, std::string_view after) {
-    Buffer b;
+    // Each thread keeps its buffer's storage from run to run.
+    thread_local Buffer b;
+    b.clear();
     set_up(b, plan, text, before, after);
     b.set_limits(b.len);
     const plan::Shaper& shaper = *plan.shaper;
@@ -314,6 +318,8 @@ std::vector<GlyphPosition> shape(const ShapeFace& face, const plan::Plan& plan, 
         out[i] = {static_cast<std::uint16_t>(b.info[i].codepoint), b.info[i].cluster, p.x_advance, p.y_advance,
                   p.x_offset, p.y_offset};
     }
+    // A huge run does not keep its storage for the rest of the thread's life.
+    if (b.info.capacity() > kept_capacity) b = Buffer();
     return out;
 }
 

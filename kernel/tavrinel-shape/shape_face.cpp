@@ -9,8 +9,8 @@ namespace tavrinel_shape {
 
 namespace {
 
-using tavrinel_font::layout::class_def;
-using tavrinel_font::layout::coverage;
+using ot::class_def;
+using ot::coverage;
 
 struct Lengths {
     std::size_t gdef, gsub, gpos;
@@ -128,6 +128,8 @@ ShapeFace::ShapeFace(tavrinel_font::Face f) : face(std::move(f)) {
     if (auto hmtx = face.table(read::tag("hmtx"))) hmtx_ = *hmtx;
     cmap_ = face.character_map();
     symbol_ = face.cmap && face.cmap->symbol;
+    nominal_cache_ = std::make_unique<LazyTable<std::uint16_t>>(cached_characters);
+    props_cache_ = std::make_unique<LazyTable<std::uint16_t>>(face.num_glyphs);
 }
 
 read::Data ShapeFace::table(int t) const {
@@ -148,6 +150,12 @@ read::Data ShapeFace::kern_bytes() const {
 
 std::uint16_t ShapeFace::glyph_props(std::uint32_t glyph) const {
     if (!has_glyph_classes()) return 0;
+    if (glyph < props_cache_->limit())
+        return props_cache_->get(glyph, [this](std::size_t g) { return uncached_glyph_props(static_cast<std::uint32_t>(g)); });
+    return uncached_glyph_props(glyph);
+}
+
+std::uint16_t ShapeFace::uncached_glyph_props(std::uint32_t glyph) const {
     read::Data g = gdef_bytes();
     auto id = static_cast<std::uint16_t>(glyph);
     switch (class_def(g.from(gdef->glyph_classes), id)) {
@@ -173,9 +181,17 @@ std::uint16_t ShapeFace::cmap_glyph(std::uint32_t u) const {
 
 std::optional<std::uint16_t> ShapeFace::nominal_glyph(std::uint32_t u) const {
     if (!cmap_) return std::nullopt;
+    std::uint16_t g = u < cached_characters ? nominal_cache_->get(u, [this](std::size_t c) {
+        return uncached_nominal_glyph(static_cast<std::uint32_t>(c));
+    })
+                                            : uncached_nominal_glyph(u);
+    if (g == 0) return std::nullopt;
+    return g;
+}
+
+std::uint16_t ShapeFace::uncached_nominal_glyph(std::uint32_t u) const {
     std::uint16_t g = cmap_glyph(u);
     if (g == 0 && symbol_ && u < 256) g = cmap_glyph(0xF000 + u);
-    if (g == 0) return std::nullopt;
     return g;
 }
 

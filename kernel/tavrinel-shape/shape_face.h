@@ -10,6 +10,7 @@
 
 #include "tavrinel-font/face.h"
 #include "tavrinel-shape/digest.h"
+#include "tavrinel-shape/lazy_table.h"
 #include "tavrinel-shape/ot.h"
 
 namespace tavrinel_shape {
@@ -33,6 +34,7 @@ struct LayoutTableRef {
 class ShapeFace {
 public:
     explicit ShapeFace(tavrinel_font::Face face);
+    ShapeFace(ShapeFace&&) = default;
 
     tavrinel_font::Face face;
     std::optional<LayoutTableRef> gsub, gpos;
@@ -64,7 +66,14 @@ public:
     bool has_hmtx() const { return hmtx_.size() > 0; }
 
 private:
+    std::uint16_t uncached_glyph_props(std::uint32_t glyph) const;
+    std::uint16_t uncached_nominal_glyph(std::uint32_t u) const;
+
     read::Data hmtx_;
+    // The characters most text uses: everything below the supplementary
+    // ideographic plane's end.
+    static constexpr std::size_t cached_characters = 0x30000;
+    std::unique_ptr<LazyTable<std::uint16_t>> nominal_cache_, props_cache_;
     std::optional<tavrinel_font::cmap::Cmap> cmap_;
     bool symbol_ = false;
 };
