@@ -194,4 +194,26 @@ inline std::vector<std::string> harfbuzzjs(const std::vector<Run>& runs) {
     return out;
 }
 
+// The glyph records from the first that differs on, side by side.
+inline std::string first_difference(const std::string& mine, const std::string& theirs, const char* name) {
+    auto records = [](const std::string& list) {
+        std::vector<std::string> out;
+        for (std::size_t at = 0; (at = list.find('{', at)) != std::string::npos;) {
+            std::size_t end = list.find('}', at);
+            out.push_back(list.substr(at, end - at + 1));
+            at = end;
+        }
+        return out;
+    };
+    auto a = records(mine), b = records(theirs);
+    std::size_t k = 0;
+    while (k < a.size() && k < b.size() && a[k] == b[k]) ++k;
+    std::string out = "  from glyph " + std::to_string(k) + " of " + std::to_string(a.size()) + " / " +
+                      std::to_string(b.size()) + "\n  ours:";
+    for (std::size_t i = k; i < a.size() && i < k + 4; ++i) out += " " + a[i];
+    out += "\n  " + std::string(name) + ":";
+    for (std::size_t i = k; i < b.size() && i < k + 4; ++i) out += " " + b[i];
+    return out;
+}
+
 }  // namespace shape_test
