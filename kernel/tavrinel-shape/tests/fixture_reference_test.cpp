@@ -42,6 +42,9 @@ const Case cases[] = {
     {"gsub", "f\u200Di f\u200Ci", "", "a ligature across ZWJ, none across ZWNJ"},
     {"gsub", "f\u0301i", "", "a mark blocks a ligature that does not ignore marks", fallback},
     {"gsub", "ooo. oo ooo", "ss02", "reverse chaining sees the substitutions after it"},
+    {"gsub", "1\u20442 12\u204421", "", "fraction forms around a fraction slash"},
+    {"gsub", "\u20441 2\u2044 1\u2044", "", "a fraction slash with digits on one side only", newer,
+     "6.0 gives fraction forms to digits on one side of a fraction slash; a slash needs digits on both sides"},
 
     {"context", "xyz xz xy", "", "context format 1: two records, then a second rule"},
     {"context", "bd ce be cd bb", "", "context format 2"},
@@ -81,6 +84,7 @@ const Case cases[] = {
     {"legacy-kern", "f\u0301\u0301\u0301 i\u0323\u0323", "", "equal-class marks stack outwards", fallback},
     {"plain", "a\u0301 e\u0323\u0300", "", "no layout tables: classes from the characters", fallback},
     {"plain", "a\u00ADb\u200Bc\u2060d", "", "default ignorables"},
+    {"no-space", "a\u00ADb\u200Bc\u2060d \u200Bx\u200D", "", "default ignorables without a space glyph"},
     {"plain", "a\u2003b\u2009c\u202Fd\u2007e\u2008f", "", "spaces the font lacks"},
     {"plain", "1\u20442 \u20441 2\u2044", "", "fraction slash without fraction features"},
 };

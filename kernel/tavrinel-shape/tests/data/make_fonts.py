@@ -150,7 +150,10 @@ def build(name):
     order = glyph_order()
     fb = FontBuilder(1000, isTTF=True)
     fb.setupGlyphOrder(order)
-    fb.setupCharacterMap(cmap())
+    chars = cmap()
+    if name == "no-space":
+        del chars[0x20]
+    fb.setupCharacterMap(chars)
     glyphs, metrics = shapes(order)
     fb.setupGlyf(glyphs)
     fb.setupHorizontalMetrics(metrics)
