@@ -190,6 +190,37 @@ TEST(Pipeline, FractionSlashNeedsDigitsOnBothSides) {
     for (const Row& r : rows) EXPECT_EQ(glyphs(shape_with("gsub", r.text)), r.glyphs) << r.text;
 }
 
+TEST(Normalisation, WhatTheFontCanDraw) {
+    constexpr std::uint16_t e = 13, dot_below = 48, a_alt1 = 53, hyphen = 80;
+    struct Row {
+        const char* shows;
+        const char* text;
+        std::vector<std::uint16_t> glyphs;
+        std::vector<std::uint32_t> clusters;
+    } rows[] = {
+        {"a composite the font lacks is decomposed", "\u00E9", {e, acute}, {0, 0}},
+        {"marks in canonical order", "a\u0301\u0323", {a, dot_below, acute}, {0, 0, 0}},
+        {"a variation sequence the font maps", "a\uFE01", {a_alt1}, {0}},
+        {"a selector the font does not map stays, hidden", "b\uFE01", {b, space}, {0, 0}},
+        {"a non-breaking hyphen borrows the hyphen", "\u2011", {hyphen}, {0}},
+    };
+    for (const Row& r : rows) {
+        auto out = shape_with("plain", r.text);
+        EXPECT_EQ(glyphs(out), r.glyphs) << r.shows;
+        EXPECT_EQ(clusters(out), r.clusters) << r.shows;
+    }
+}
+
+TEST(Normalisation, LongMarkRunsKeepTheirOrder) {
+    // Sorting is quadratic, so a run of more than 32 marks stays as typed.
+    std::string text = "a";
+    for (int n = 0; n < 20; ++n) text += "\u0301\u0323";
+    auto out = shape_with("plain", text);
+    ASSERT_EQ(out.size(), 41u);
+    EXPECT_EQ(out[1].glyph, acute);
+    EXPECT_EQ(out[2].glyph, 48);
+}
+
 TEST(Pipeline, RightToLeftRuns) {
     // Mirrored brackets, visual order, clusters decreasing.
     auto hebrew = shape_with("plain", "(a)", "Hebr", true);

@@ -34,6 +34,7 @@ extra = [
     "f_i", "f_f_i", "f_f", "a.alt1", "a.alt2", "a.alt3", "b.sc", "c.sc", "d.sc", "e.init", "e.fina",
     "x.ctx", "y.ctx", "z.ctx", "o.rev", "i.dotless", "one.numr", "two.dnom", "n.nest", "m.nest",
     "g.ext", "h.ext", "k.part1", "k.part2", "k.part3", "w.alt", "t.alt", "v.alt", "r.ctx", "s.ctx",
+    "hyphen",
 ]
 
 
@@ -44,7 +45,7 @@ def glyph_order():
 
 def cmap():
     m = {0x20: "space", 0x200C: "zwnj", 0x200D: "zwj", 0x2F: "slash", 0x2E: "period", 0x2044: "fraction",
-         0x28: "parenleft", 0x29: "parenright"}
+         0x28: "parenleft", 0x29: "parenright", 0x2010: "hyphen"}
     for c in letters:
         m[ord(c)] = c
     for i, d in enumerate(digits):
@@ -153,7 +154,8 @@ def build(name):
     chars = cmap()
     if name == "no-space":
         del chars[0x20]
-    fb.setupCharacterMap(chars)
+    # One variation sequence with its own glyph, for the selector tests.
+    fb.setupCharacterMap(chars, uvs=[(ord("a"), 0xFE01, "a.alt1")])
     glyphs, metrics = shapes(order)
     fb.setupGlyf(glyphs)
     fb.setupHorizontalMetrics(metrics)
