@@ -94,6 +94,31 @@ TEST(LanguageTags, TriedInOrder) {
     }
 }
 
+TEST(Plan, HowPositioningIsDone) {
+    struct Row {
+        const char* font;
+        const char* script;
+        const char* features;
+        bool apply_gpos, apply_kern, fallback_marks, fallback_classes, requested_kerning;
+    } rows[] = {
+        {"gpos", "Latn", "", true, false, false, false, true},
+        {"gpos", "Hebr", "", false, false, true, false, true},  // GPOS has no Hebrew script
+        {"legacy-kern", "Latn", "", false, true, true, false, true},
+        {"legacy-kern", "Latn", "kern=0", false, true, true, false, false},
+        {"plain", "Latn", "", false, false, true, true, true},
+    };
+    for (const Row& r : rows) {
+        auto p = tavrinel_shape::plan::Plan::build(fixture(r.font), tag(r.script), false, "en",
+                                                   parse_features(r.features));
+        std::string what = std::string(r.font) + " " + r.script + " [" + r.features + "]";
+        EXPECT_EQ(p.apply_gpos, r.apply_gpos) << what;
+        EXPECT_EQ(p.apply_kern, r.apply_kern) << what;
+        EXPECT_EQ(p.fallback_mark_positioning, r.fallback_marks) << what;
+        EXPECT_EQ(p.fallback_glyph_classes, r.fallback_classes) << what;
+        EXPECT_EQ(p.requested_kerning, r.requested_kerning) << what;
+    }
+}
+
 TEST(PlanCache, KeepsTheMostRecentlyUsedPlansOnly) {
     const ShapeFace& f = fixture("gsub");
     tavrinel_shape::PlanCache cache(3);
