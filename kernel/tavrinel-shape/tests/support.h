@@ -65,10 +65,16 @@ inline std::vector<tavrinel_shape::plan::Feature> parse_features(const std::stri
     std::istringstream in(list);
     for (std::string item; std::getline(in, item, ',');) {
         if (item.empty()) continue;
+        // "tag", "tag=value" or "tag[start:end]=value", as hb-shape takes them.
         tavrinel_shape::plan::Feature f;
-        std::string name = item.substr(0, item.find('='));
+        std::string name = item.substr(0, item.find_first_of("=["));
         name.resize(4, ' ');
         f.tag = tavrinel_shape::tag(name);
+        if (auto open = item.find('['); open != std::string::npos) {
+            auto colon = item.find(':', open), close = item.find(']', open);
+            f.start = std::stoul(item.substr(open + 1, colon - open - 1));
+            f.end = std::stoul(item.substr(colon + 1, close - colon - 1));
+        }
         if (auto eq = item.find('='); eq != std::string::npos) f.value = std::stoul(item.substr(eq + 1));
         out.push_back(f);
     }
