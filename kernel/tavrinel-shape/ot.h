@@ -38,6 +38,12 @@ public:
 
 std::optional<Lookup> parse_lookup(read::Data table, std::size_t lookup_offset, bool is_gsub);
 
+// The shaper's Coverage and ClassDef lookups: the same answers as
+// tavrinel_font::layout::coverage and class_def, with one bounds check per
+// table instead of one per probe when the whole array fits.
+std::optional<std::uint16_t> coverage(read::Data table, std::uint32_t glyph);
+std::uint16_t class_def(read::Data table, std::uint32_t glyph);
+
 // Whether the language system (the script's default one without a language
 // index) lists a feature tagged "rclt"; the required feature is not asked.
 bool find_feature(read::Data table, std::uint16_t script_index, std::optional<std::uint16_t> language_index);

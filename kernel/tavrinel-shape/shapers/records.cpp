@@ -1,0 +1,86 @@
+#include "tavrinel-shape/shapers/records.h"
+
+#include <algorithm>
+
+namespace tavrinel_shape::shapers {
+
+namespace {
+
+using plan::NormalizationMode;
+using plan::Shaper;
+using plan::ZeroWidthMarks;
+
+constexpr Shaper record(NormalizationMode n, ZeroWidthMarks z, std::optional<Tag> gpos_tag, bool fallback_position) {
+    Shaper s;
+    s.normalization = n;
+    s.zero_width_marks = z;
+    s.gpos_tag = gpos_tag;
+    s.fallback_position = fallback_position;
+    return s;
+}
+
+constexpr auto Auto = NormalizationMode::Auto;
+constexpr auto NoNormalization = NormalizationMode::None;
+constexpr auto ComposedNoShortCircuit = NormalizationMode::ComposedDiacriticsNoShortCircuit;
+constexpr auto Late = ZeroWidthMarks::ByGdefLate;
+constexpr auto Early = ZeroWidthMarks::ByGdefEarly;
+constexpr auto NoZeroing = ZeroWidthMarks::None;
+
+// Scripts the universal shaper handles when the font has a table for them.
+constexpr Tag universal_scripts[] = {
+    tag("Tibt"), tag("Mong"), tag("Sinh"), tag("Buhd"), tag("Hano"), tag("Tglg"), tag("Tagb"), tag("Limb"),
+    tag("Tale"), tag("Bugi"), tag("Khar"), tag("Sylo"), tag("Tfng"), tag("Bali"), tag("Nkoo"), tag("Phag"),
+    tag("Cham"), tag("Kali"), tag("Lepc"), tag("Rjng"), tag("Saur"), tag("Sund"), tag("Egyp"), tag("Java"),
+    tag("Kthi"), tag("Mtei"), tag("Lana"), tag("Tavt"), tag("Batk"), tag("Brah"), tag("Mand"), tag("Cakm"),
+    tag("Plrd"), tag("Shrd"), tag("Takr"), tag("Dupl"), tag("Gran"), tag("Khoj"), tag("Sind"), tag("Mahj"),
+    tag("Mani"), tag("Modi"), tag("Hmng"), tag("Phlp"), tag("Sidd"), tag("Tirh"), tag("Ahom"), tag("Mult"),
+    tag("Adlm"), tag("Bhks"), tag("Marc"), tag("Newa"), tag("Gonm"), tag("Soyo"), tag("Zanb"), tag("Dogr"),
+    tag("Gong"), tag("Rohg"), tag("Maka"), tag("Medf"), tag("Sogo"), tag("Sogd"), tag("Elym"), tag("Nand"),
+    tag("Hmnp"), tag("Wcho"), tag("Chrs"), tag("Diak"), tag("Kits"), tag("Yezi"), tag("Cpmn"), tag("Ougr"),
+    tag("Tnsa"), tag("Toto"), tag("Vith"), tag("Kawi"), tag("Nagm"), tag("Gara"), tag("Gukh"), tag("Krai"),
+    tag("Onao"), tag("Sunu"), tag("Todr"), tag("Tutg"), tag("Berf"), tag("Sidt"), tag("Tayo"), tag("Tols"),
+};
+static_assert(std::size(universal_scripts) == 88);
+
+constexpr Tag indic_scripts[] = {
+    tag("Beng"), tag("Deva"), tag("Gujr"), tag("Guru"), tag("Knda"), tag("Mlym"), tag("Orya"), tag("Taml"), tag("Telu"),
+};
+
+bool one_of(Tag t, std::initializer_list<Tag> tags) { return std::find(tags.begin(), tags.end(), t) != tags.end(); }
+
+}  // namespace
+
+const Shaper DEFAULT_SHAPER = record(Auto, Late, std::nullopt, true);
+const Shaper ARABIC_SHAPER = record(Auto, Late, std::nullopt, true);
+const Shaper HANGUL_SHAPER = record(NoNormalization, NoZeroing, std::nullopt, true);
+const Shaper HEBREW_SHAPER = record(Auto, Late, tag("hebr"), true);
+const Shaper INDIC_SHAPER = record(ComposedNoShortCircuit, NoZeroing, std::nullopt, false);
+const Shaper KHMER_SHAPER = record(ComposedNoShortCircuit, NoZeroing, std::nullopt, false);
+const Shaper MYANMAR_SHAPER = record(ComposedNoShortCircuit, Early, std::nullopt, false);
+const Shaper ZAWGYI_SHAPER = record(NoNormalization, NoZeroing, std::nullopt, false);
+const Shaper THAI_SHAPER = record(Auto, Late, std::nullopt, false);
+const Shaper UNIVERSAL_SHAPER = record(ComposedNoShortCircuit, Early, std::nullopt, false);
+
+const Shaper& choose(std::optional<Tag> script, std::optional<Tag> g) {
+    if (!script) return DEFAULT_SHAPER;
+    Tag s = *script;
+    auto chose = [&](std::initializer_list<Tag> tags) { return g && one_of(*g, tags); };
+    if (s == tag("Arab")) return ARABIC_SHAPER;
+    if (s == tag("Syrc")) return chose({tag("DFLT")}) ? DEFAULT_SHAPER : ARABIC_SHAPER;
+    if (s == tag("Thai") || s == tag("Laoo")) return THAI_SHAPER;
+    if (s == tag("Hang")) return HANGUL_SHAPER;
+    if (s == tag("Hebr")) return HEBREW_SHAPER;
+    if (s == tag("Khmr")) return KHMER_SHAPER;
+    if (s == tag("Qaag")) return ZAWGYI_SHAPER;
+    if (std::find(std::begin(indic_scripts), std::end(indic_scripts), s) != std::end(indic_scripts)) {
+        if (chose({tag("DFLT"), tag("latn")})) return DEFAULT_SHAPER;
+        if (g && (*g & 0xFF) == '3') return UNIVERSAL_SHAPER;
+        return INDIC_SHAPER;
+    }
+    if (s == tag("Mymr")) return chose({tag("DFLT"), tag("latn"), tag("mymr")}) ? DEFAULT_SHAPER : MYANMAR_SHAPER;
+    if (std::find(std::begin(universal_scripts), std::end(universal_scripts), s) != std::end(universal_scripts))
+        return chose({tag("DFLT"), tag("latn")}) ? DEFAULT_SHAPER : UNIVERSAL_SHAPER;
+    return DEFAULT_SHAPER;
+}
+
+}  // namespace tavrinel_shape::shapers
