@@ -19,7 +19,7 @@ namespace tavrinel_calc::regex {
 // About a tenth of a second of matching: far beyond what any sensible
 // pattern needs on a cell's text, yet it stops exponential backtracking
 // ("(a*)*b" on thirty "a"s) before the user notices a freeze.
-inline constexpr std::uint64_t kMaxSteps = 20'000'000;
+inline constexpr std::uint64_t kMaxSteps = 10'000'000;
 // Continuations, choice points and saved captures alive at once (about 32
 // bytes each): a search may hold this much memory and no more.
 inline constexpr std::size_t kMaxLive = 2'000'000;
