@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <fstream>
 #include <random>
+#include <sstream>
 
 #include "engine_fixture.h"
 #include "testing/reference.h"
@@ -117,6 +118,121 @@ TEST(AggregateReference, AllComputationsAndOptionsAgreeWithPythonStatistics) {
             EXPECT_TRUE(same(mine, theirs[i])) << formulas[i] << " seed " << seed << ": ours " << mine << ", python "
                                                << theirs[i];
         }
+    }
+}
+
+// A1:C31 a table (Name, Qty, Price) whose prices mix numbers, text that reads
+// as a number, blanks and errors; E1:F4 the criteria, OR across rows and AND
+// across cells, with empty cells and rows among them.
+TEST(DatabaseReference, AgreesWithPythonStatistics) {
+    TAVRINEL_REQUIRE_REFERENCE(have_python_numpy(), "python3 with numpy (python3-numpy)");
+    const char* names[] = {"apple", "Pear", "plum"};
+    const char* name_criteria[] = {"", "apple", "=pear", "PLUM"};
+    const char* qty_criteria[] = {"", ">5", "<=3", "<>4", "7", ">=2"};
+    const char* functions[] = {"DSUM", "DAVERAGE", "DCOUNT", "DCOUNTA", "DGET", "DMAX",
+                               "DMIN", "DPRODUCT", "DSTDEV", "DSTDEVP", "DVAR", "DVARP"};
+    const char* fields[][2] = {{"Price", "\"Price\""}, {"qty", "\"qty\""}, {"3", "3"}, {"-", ""}};
+    std::mt19937 rng(11);
+    for (int round = 0; round < 12; ++round) {
+        Book b;
+        b.set("A1", "Name");
+        b.set("B1", "Qty");
+        b.set("C1", "Price");
+        std::string input;
+        int records = 1 + int(rng() % 30);
+        for (int r = 2; r <= records + 1; ++r) {
+            std::string row = std::to_string(r), name = names[rng() % 3], qty = std::to_string(rng() % 10), price, desc;
+            b.set("A" + row, name);
+            b.set("B" + row, qty);
+            switch (rng() % 8) {
+            case 0: b.set("C" + row, "'12"); desc = "t:12"; break;
+            case 1: b.set("C" + row, "#N/A"); desc = "e:#N/A"; break;
+            case 2: break;
+            default: {
+                char buf[32];
+                std::snprintf(buf, sizeof buf, "%.17g", double(int(rng() % 400) - 100) / 4.0);
+                b.set("C" + row, buf);
+                desc = buf;
+            }
+            }
+            input += name + "\t" + qty + "\t" + desc + "\n";
+        }
+        input += "--\n";
+        b.set("E1", "Name");
+        b.set("F1", "Qty");
+        int rows = int(rng() % 4);
+        for (int r = 2; r <= rows + 1; ++r) {
+            std::string n = name_criteria[rng() % 4], q = qty_criteria[rng() % 6];
+            if (!n.empty()) b.wb.set_value(0, std::uint32_t(r - 1), 4, Value::text(n));  // "=pear" is text, not a formula
+            if (!q.empty()) b.set("F" + std::to_string(r), q);
+            input += n + "\t" + q + "\n";
+        }
+        input += "--\n";
+        std::string criteria = "E1:F" + std::to_string(rows + 1), table = "A1:C" + std::to_string(records + 1);
+        std::vector<std::string> formulas;
+        for (const char* fn : functions)
+            for (auto [field, written] : fields) {
+                formulas.push_back(std::string("=") + fn + "(" + table + "," + written + "," + criteria + ")");
+                input += std::string(fn) + " " + field + "\n";
+            }
+        for (std::size_t i = 0; i < formulas.size(); ++i) b.set("H" + std::to_string(i + 1), formulas[i]);
+        b.recalc();
+        std::string path = testing::TempDir() + "database_rows.txt";
+        std::ofstream(path) << input;
+        auto theirs = run("/usr/bin/python3 '" + std::string(TAVRINEL_TEST_DATA) + "/database_reference.py' < '" + path + "'");
+        ASSERT_EQ(theirs.size(), formulas.size());
+        for (std::size_t i = 0; i < formulas.size(); ++i) {
+            auto [r, c] = at("H" + std::to_string(i + 1));
+            std::string mine = number_text(b.wb.value(0, r, c));
+            EXPECT_TRUE(same(mine, theirs[i])) << formulas[i] << " round " << round << ": ours " << mine << ", python "
+                                               << theirs[i];
+        }
+    }
+}
+
+TEST(DatabaseReference, AgreesWithFormulajsOnWholeTables) {
+    std::string module = std::string(TAVRINEL_DEPS_DIR) + "/node_modules/@formulajs/formulajs/package.json";
+    TAVRINEL_REQUIRE_REFERENCE(std::ifstream(module) && std::system("node --version > /dev/null 2>&1") == 0,
+                               "node with @formulajs/formulajs");
+    const char* functions[] = {"DSUM", "DAVERAGE", "DCOUNT", "DCOUNTA", "DGET", "DMAX",
+                               "DMIN", "DPRODUCT", "DSTDEV", "DSTDEVP", "DVAR", "DVARP"};
+    std::mt19937 rng(13);
+    std::vector<std::string> cases, formulas;
+    for (int table = 0; table < 40; ++table) {
+        std::string qty, price, qc, pc;
+        for (int n = 1 + int(rng() % 12); n > 0; --n) {
+            std::string q = std::to_string(rng() % 10), p = std::to_string(int(rng() % 200) - 50 | 1);  // formulajs drops zeros
+            qty += (qty.empty() ? "" : ",") + q;
+            price += (price.empty() ? "" : ",") + p;
+            qc += ";" + q;
+            pc += ";" + p;
+        }
+        for (const char* fn : functions) {
+            cases.push_back(std::string(fn) + " " + qty + " " + price);
+            // The table as an array constant: headers, then one record per row;
+            // criteria of a header alone choose every record.
+            std::string db = "{\"Qty\",\"Price\"";
+            std::stringstream qs(qc.substr(1)), ps(pc.substr(1));
+            for (std::string q, p; std::getline(qs, q, ';') && std::getline(ps, p, ';');) db += ";" + q + "," + p;
+            formulas.push_back(std::string("=") + fn + "(" + db + "},\"Price\",{\"Qty\"})");
+        }
+    }
+    std::string path = testing::TempDir() + "formulajs_database.txt";
+    {
+        std::ofstream f(path);
+        for (const auto& c : cases) f << c << "\n";
+    }
+    auto theirs = run("DEPS_DIR='" + std::string(TAVRINEL_DEPS_DIR) + "' node '" + std::string(TAVRINEL_TEST_DATA) +
+                      "/formulajs_database.js' < '" + path + "'");
+    ASSERT_EQ(theirs.size(), cases.size());
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+        Book b;
+        b.set("A1", formulas[i]);
+        b.recalc();
+        std::string mine = number_text(b.wb.value(0, 0, 0));
+        // formulajs answers the sample deviation of one number with NaN.
+        if (theirs[i] == "NaN" && mine == "#DIV/0!") continue;
+        EXPECT_TRUE(same(mine, theirs[i])) << formulas[i] << ": ours " << mine << ", formulajs " << theirs[i];
     }
 }
 
