@@ -131,6 +131,19 @@ TEST(Reference, IndexOffsetIndirectAddress) {
     });
 }
 
+// R1C1 texts are read relative to the formula's own cell, here C5.
+TEST(Reference, IndirectR1C1FromTheFormulaCell) {
+    check_cases(no_cells, {
+        {"=CELL(\"address\",INDIRECT(\"R[1]C[-1]\",FALSE))", "\"$B$6\""},
+        {"=CELL(\"address\",INDIRECT(\"RC\",FALSE))", "\"$C$5\""},
+        {"=CELL(\"address\",INDIRECT(\"R2C3:R4C4\",FALSE))", "\"$C$2\""},
+        {"=CELL(\"address\",INDEX(INDIRECT(\"R2C3:R4C4\",FALSE),3,2))", "\"$D$4\""},
+        {"=INDIRECT(\"R0C1\",FALSE)", "#REF!"}, {"=INDIRECT(\"R1\",FALSE)", "#REF!"},
+        {"=INDIRECT(\"C1\",FALSE)", "#REF!"}, {"=INDIRECT(\"R[-9]C1\",FALSE)", "#REF!"},
+        {"=INDIRECT(\"SUM(A1)\")", "#REF!"}, {"=INDIRECT(\"B2\",TRUE)+0", "0"},
+    }, "C5");
+}
+
 TEST(SortFilterUnique, Table) {
     auto setup = [](Book& b) {
         const char* col[] = {"b", "2", "TRUE", "#N/A", nullptr, "1", "A"};
