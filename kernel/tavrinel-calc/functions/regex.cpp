@@ -23,6 +23,7 @@ private:
     std::u32string_view p_;
     Regex& re_;
     std::size_t pos_ = 0;
+    std::size_t depth_ = 0;
 
     std::uint32_t add(Node n) {
         re_.nodes.push_back(std::move(n));
@@ -134,7 +135,9 @@ std::optional<std::uint32_t> Parser::group() {
     } else {
         g.group = ++re_.groups;
     }
+    if (++depth_ > kMaxNesting) return std::nullopt;
     auto inner = alt();
+    --depth_;
     if (!inner || !peek(')')) return std::nullopt;
     ++pos_;
     g.kids = {*inner};

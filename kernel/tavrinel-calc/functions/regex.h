@@ -23,6 +23,10 @@ inline constexpr std::uint64_t kMaxSteps = 10'000'000;
 // Continuations, choice points and saved captures alive at once (about 32
 // bytes each): a search may hold this much memory and no more.
 inline constexpr std::size_t kMaxLive = 2'000'000;
+// Groups inside groups: the pattern reader descends once per level, and a
+// pattern read from a cell could otherwise nest deep enough to exhaust a
+// thread's stack.
+inline constexpr std::size_t kMaxNesting = 1'000;
 
 struct Span {
     std::uint32_t start = 0;

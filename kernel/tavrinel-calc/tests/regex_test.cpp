@@ -114,6 +114,16 @@ TEST(Regex, RunawayPatternsStopWithinTheBudget) {
     EXPECT_EQ(stopped.error(), Stop::Budget);
 }
 
+// A cell's text can nest 16,000 groups; compiling it must not run out of stack.
+TEST(Regex, DeepNestingIsRefused) {
+    for (std::size_t depth : {16'000u, 100'000u}) {
+        std::string pattern = std::string(depth, '(') + "a" + std::string(depth, ')');
+        EXPECT_FALSE(Regex::compile_utf8(pattern, false)) << depth;
+    }
+    std::string shallow = std::string(kMaxNesting, '(') + "a" + std::string(kMaxNesting, ')');
+    EXPECT_EQ(search(shallow, "xa").substr(0, 3), "1,2");
+}
+
 TEST(Regex, CancelFlagStopsTheSearch) {
     auto re = Regex::compile_utf8("(a*)*b", false);
     std::atomic<bool> cancel{true};
