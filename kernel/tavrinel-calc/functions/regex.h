@@ -25,8 +25,9 @@ inline constexpr std::uint64_t kMaxSteps = 10'000'000;
 inline constexpr std::size_t kMaxLive = 2'000'000;
 // Groups inside groups: the pattern reader descends once per level, and a
 // pattern read from a cell could otherwise nest deep enough to exhaust a
-// thread's stack.
-inline constexpr std::size_t kMaxNesting = 1'000;
+// thread's stack (a thousand levels already fill 8 MiB under the address
+// sanitizer). Real patterns nest a handful of levels.
+inline constexpr std::size_t kMaxNesting = 250;
 
 struct Span {
     std::uint32_t start = 0;
