@@ -108,6 +108,9 @@ class RangeCache {
 public:
     std::unordered_map<Area, value::SharedArray, graph::AreaHash> arrays;
     std::unordered_map<IndexKey, std::shared_ptr<const ExactIndex>, IndexKeyHash> indexes;
+    // Last occupied row and column per sheet: finding them walks every row,
+    // and each lookup over a tall range clips it.
+    std::unordered_map<std::size_t, std::pair<std::uint32_t, std::uint32_t>> extents;
     std::size_t cached_cells = 0;
     void clear();
 };

@@ -23,6 +23,7 @@ Value calc_array() { return Value::array(value::Array({Value(ErrorKind::Calc)}, 
 void RangeCache::clear() {
     arrays.clear();
     indexes.clear();
+    extents.clear();
     cached_cells = 0;
 }
 
@@ -33,7 +34,16 @@ Area Eval::clip(Area a) const {
     if (rows <= kClipRows && cols <= kClipCols) return a;
     const book::Sheet& s = book.sheets[a.sheet];
     std::uint32_t max_row = 0, max_col = 0;
-    if (!s.cells.empty()) std::tie(max_row, max_col) = s.cells.extent();
+    if (!s.cells.empty()) {
+        eval::RangeCache* cache = book.range_cache.get();
+        if (!cache) {
+            std::tie(max_row, max_col) = s.cells.extent();
+        } else {
+            auto it = cache->extents.find(a.sheet);
+            if (it == cache->extents.end()) it = cache->extents.emplace(a.sheet, s.cells.extent()).first;
+            std::tie(max_row, max_col) = it->second;
+        }
+    }
     for (const auto& [covered, anchor] : s.spill_anchors) {
         max_row = std::max(max_row, book::packed_row(covered));
         max_col = std::max(max_col, book::packed_col(covered));

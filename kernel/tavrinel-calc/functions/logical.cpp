@@ -361,7 +361,10 @@ Ev makearray(Eval& ev, std::span<const Expr> args) {
     for (std::size_t i = 0; i < out.rows; ++i)
         for (std::size_t j = 0; j < out.cols; ++j) {
             if (ev.cancelled()) return Ev(ErrorKind::Calc);
-            out.at(i, j) = zero_if_empty(call_lambda(ev, **l, {Value(double(i + 1)), Value(double(j + 1))}));
+            Value r = call_lambda(ev, **l, {Value(double(i + 1)), Value(double(j + 1))});
+            // An array inside an array would nest without bound through REDUCE.
+            if (r.is_array()) return Ev(ErrorKind::Calc);
+            out.at(i, j) = zero_if_empty(std::move(r));
         }
     return Ev(eval::array_result(std::move(out)));
 }

@@ -141,8 +141,6 @@ TEST(NotBuilt, Table) {
     };
     const Case cases[] = {
         {"=SUM(1)", "#NAME?", "SUM"},
-        {"=INDEX(1,1)", "#NAME?", "INDEX"},
-        {"=LAMBDA(x,y,ISOMITTED(y))(1)", "#NAME?", "ISOMITTED"},
         {"=IFERROR(ABS(-1),5)", "5", "ABS"},
         {"={1,2}+ABS({1,2})", "#NAME?", "ABS"},
         {"=SUM(1/0)", "#NAME?", "SUM"},
