@@ -1,0 +1,116 @@
+#include "tavrinel-calc/format/decimal.h"
+
+#include <array>
+#include <charconv>
+#include <cmath>
+#include <string>
+
+namespace tavrinel_calc::numfmt::decimal {
+
+Cut cut15(double a) {
+    Cut c;
+    if (a == 0) {
+        std::fill(std::begin(c.digits), std::end(c.digits), '0');
+        return c;
+    }
+    char buf[32];
+    auto r = std::to_chars(buf, buf + sizeof buf, a, std::chars_format::scientific, 14);
+    // "d.dddddddddddddde±x"
+    c.digits[0] = buf[0];
+    for (int k = 1; k < 15; ++k) c.digits[k] = buf[k + 1];
+    std::from_chars(buf + 17 + (buf[17] == '+'), r.ptr, c.exp);
+    c.zero = false;
+    return c;
+}
+
+void fixed(const Cut& c, int shift, std::uint32_t decimals, std::string& int_digits, std::string& frac_digits) {
+    int_digits.clear();
+    frac_digits.assign(decimals, '0');
+    if (c.zero) {
+        int_digits = "0";
+        return;
+    }
+    // Digits kept: those whose place is at least 10^-decimals.
+    long long place = (long long)c.exp + shift;  // place of the first digit
+    long long keep = place + (long long)decimals + 1;
+    char kept[16];
+    int n = 0;
+    if (keep >= 15) {
+        std::copy(c.digits, c.digits + 15, kept);
+        n = 15;
+    } else if (keep < 0 || (keep == 0 && c.digits[0] < '5')) {
+        int_digits = "0";
+        return;
+    } else if (keep == 0) {
+        kept[0] = '1';
+        n = 1;
+        ++place;
+    } else {
+        n = int(keep);
+        std::copy(c.digits, c.digits + n, kept);
+        if (c.digits[n] >= '5') {
+            int k = n - 1;
+            while (k >= 0 && kept[k] == '9') kept[k--] = '0';
+            if (k >= 0) {
+                ++kept[k];
+            } else {
+                std::copy_backward(kept, kept + n, kept + n + 1);
+                kept[0] = '1';
+                ++n;
+                ++place;
+            }
+        }
+    }
+    auto digit_at = [&](long long j) { return j >= 0 && j < n ? kept[j] : '0'; };
+    if (place < 0) int_digits = "0";
+    else
+        for (long long j = 0; j <= place; ++j) int_digits.push_back(digit_at(j));
+    for (std::uint32_t k = 0; k < decimals; ++k) frac_digits[k] = digit_at(place + 1 + (long long)k);
+}
+
+double pow10(int k) {
+    static const auto table = [] {
+        std::array<double, 617> t{};
+        for (int e = -308; e <= 308; ++e) {
+            char buf[8];
+            auto w = std::to_chars(buf, buf + sizeof buf, e);
+            std::string text = "1e" + std::string(buf, w.ptr);
+            std::from_chars(text.data(), text.data() + text.size(), t[std::size_t(e + 308)]);
+        }
+        return t;
+    }();
+    if (k < -308) return 0;
+    if (k > 308) return HUGE_VAL;
+    return table[std::size_t(k + 308)];
+}
+
+void rounded(double a, int scale, std::uint32_t decimals, std::string& int_digits, std::string& frac_digits) {
+    long long p = (long long)scale + decimals;
+    if (p >= -308 && p <= 308) {
+        double y = a * pow10(int(p));
+        if (std::isfinite(y) && (y != 0 || a == 0)) return fixed(cut15(y), -int(decimals), decimals, int_digits, frac_digits);
+    }
+    fixed(cut15(a), scale, decimals, int_digits, frac_digits);
+}
+
+void append_integer(std::string& out, double whole) {
+    if (whole < 9007199254740992.0) {
+        char buf[24];
+        auto r = std::to_chars(buf, buf + sizeof buf, static_cast<std::uint64_t>(whole));
+        out.append(buf, r.ptr);
+        return;
+    }
+    std::string int_digits, frac;
+    fixed(cut15(whole), 0, 0, int_digits, frac);
+    out += int_digits;
+}
+
+void append_padded(std::string& out, std::uint64_t n, std::uint32_t width) {
+    char buf[24];
+    auto r = std::to_chars(buf, buf + sizeof buf, n);
+    std::size_t len = std::size_t(r.ptr - buf);
+    if (width > len) out.append(width - len, '0');
+    out.append(buf, len);
+}
+
+}  // namespace tavrinel_calc::numfmt::decimal
