@@ -94,20 +94,36 @@ void fraction_layout(const Section& s, Layout& l) {
     const auto& items = s.items;
     l.slash = first_of(items, Kind::Slash);
     l.den_end = l.slash + 1;
-    std::string den_text;
+    // The literal text of the denominator, and the same with its "0"
+    // placeholders as zeros: "?/10" and "??/100" mean tenths and hundredths.
+    std::string den_text, with_zeros;
     std::size_t den_digits = 0;
+    bool only_zeros = true;
     while (l.den_end < items.size() &&
            (items[l.den_end].kind == Kind::Literal || items[l.den_end].kind == Kind::Digit)) {
-        if (items[l.den_end].kind == Kind::Digit) ++den_digits;
-        else den_text += items[l.den_end].text;
+        const Item& it = items[l.den_end];
+        if (it.kind == Kind::Digit) {
+            ++den_digits;
+            only_zeros = only_zeros && it.ch == '0';
+            with_zeros += '0';
+        } else {
+            den_text += it.text;
+            with_zeros += it.text;
+        }
         ++l.den_end;
     }
     l.dd = clamp_width(den_digits);
-    std::string_view t = date::trim_space(den_text);
-    if (!t.empty() && t.front() == '+') t.remove_prefix(1);
-    std::uint64_t den = 0;
-    auto r = std::from_chars(t.data(), t.data() + t.size(), den);
-    if (!t.empty() && r.ec == std::errc() && r.ptr == t.data() + t.size()) l.fixed_den = den;
+    auto read = [](std::string_view t) -> std::optional<std::uint64_t> {
+        t = date::trim_space(t);
+        if (!t.empty() && t.front() == '+') t.remove_prefix(1);
+        std::uint64_t den = 0;
+        auto r = std::from_chars(t.data(), t.data() + t.size(), den);
+        if (t.empty() || r.ec != std::errc() || r.ptr != t.data() + t.size()) return std::nullopt;
+        return den;
+    };
+    if (den_digits == 0) l.fixed_den = read(den_text);
+    else if (std::string_view t = date::trim_space(with_zeros); only_zeros && !t.empty() && t[0] >= '1' && t[0] <= '9')
+        l.fixed_den = read(t);
     l.num_begin = l.slash;
     while (l.num_begin > 0 && items[l.num_begin - 1].kind == Kind::Digit) --l.num_begin;
     l.nd = clamp_width(l.slash - l.num_begin);
@@ -270,7 +286,7 @@ void append_fraction(std::string& out, const Section& s, const Layout& l, double
     const double whole = l.mixed ? std::floor(a) : 0;
     const double f = a - whole;
     Fraction q;
-    if (l.dd == 0 && l.fixed_den) {
+    if (l.fixed_den) {
         q.denominator = double(*l.fixed_den);
         q.numerator = std::floor(f * q.denominator + 0.5);
     } else {
@@ -284,7 +300,8 @@ void append_fraction(std::string& out, const Section& s, const Layout& l, double
         q.numerator = 0;
     }
     const std::size_t start = out.size();
-    if (x < 0) out += '-';
+    // Like plain numbers, a fraction that shows as zero has no minus sign.
+    if (x < 0 && (i != 0 || q.numerator != 0)) out += '-';
     if (l.mixed) {
         if (i != 0 || q.numerator == 0) decimal::append_integer(out, i);
         for (std::size_t k = 0; k < l.num_begin; ++k)
