@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cstring>
 #include <cmath>
 #include <unordered_map>
 
@@ -21,7 +22,7 @@ struct Code::Layout {
     // Number: the integer part is items [0, int_end), the fraction part
     // [frac_begin, frac_end), the exponent part [exp_begin, end).
     std::size_t int_end = 0, frac_begin = 0, frac_end = 0, exp_begin = 0;
-    std::size_t leftmost = 0;  // the integer part's first Digit, or int_end
+    std::size_t int_placeholders = 0;  // Digits in the integer part, not clamped
     bool has_point = false, has_exp = false, exp_plus = false, grouping = false;
     std::uint32_t w = 0, fd = 0, exp_digits = 0, scaling = 0, percents = 0;
 
@@ -68,11 +69,10 @@ void number_layout(const Section& s, Layout& l) {
     l.w = count_digits(items, 0, l.int_end);
     l.fd = count_digits(items, l.frac_begin, l.frac_end);
     l.exp_digits = count_digits(items, l.exp_begin, n);
-    l.leftmost = l.int_end;
     std::size_t last = l.int_end;
     for (std::size_t k = 0; k < l.int_end; ++k)
         if (items[k].kind == Kind::Digit) {
-            if (l.leftmost == l.int_end) l.leftmost = k;
+            ++l.int_placeholders;
             last = k;
         }
     if (last < l.int_end)
@@ -169,45 +169,45 @@ std::int64_t floor_div(std::int64_t a, std::int64_t b) {
     return (a % b != 0 && (a < 0) != (b < 0)) ? q - 1 : q;
 }
 
-void append_reversed(std::string& rev, std::string_view s) { rev.append(s.rbegin(), s.rend()); }
-
-// Right to left over the integer part: placeholders take the rightmost
-// digits left, the leftmost one takes all the rest.
+// Left to right over the integer part: the placeholders right of the
+// leftmost take one digit each from the right, the leftmost takes the rest;
+// a placeholder with no digit left shows its filler.
 void integer_part(std::string& out, const Section& s, const Layout& l, std::string_view digits, char32_t group) {
     if (l.int_end == 0) {
         out += digits;
         return;
     }
-    thread_local std::string rev;
-    rev.clear();
-    std::string group_text;
-    append_char(group_text, group);
-    std::size_t left = digits.size();
-    std::uint32_t written = 0;
-    auto take = [&] {
-        if (l.grouping && written > 0 && written % 3 == 0) append_reversed(rev, group_text);
-        rev += digits[--left];
-        ++written;
+    const std::size_t len = digits.size();
+    const std::size_t others = l.int_placeholders > 0 ? l.int_placeholders - 1 : 0;
+    const std::size_t right_taken = std::min(len, others);
+    std::size_t next = 0;     // the next digit to write, from the left
+    std::size_t ordinal = 0;  // placeholders met so far
+    auto digit = [&] {
+        out += digits[next++];
+        const std::size_t right = len - next;  // digits still to come
+        if (l.grouping && right > 0 && right % 3 == 0) append_char(out, group);
     };
-    auto filler = [&](char32_t ph) {
-        if (ph == '0') {
-            rev += '0';
-            ++written;
-        } else if (ph == '?') {
-            rev += ' ';
-        }
-    };
-    for (std::size_t k = l.int_end; k-- > 0;) {
+    for (std::size_t k = 0; k < l.int_end; ++k) {
         const Item& it = s.items[k];
-        if (it.kind == Kind::Literal) append_reversed(rev, it.text);
-        else if (it.kind == Kind::Percent) rev += '%';
-        else if (it.kind != Kind::Digit) continue;
-        else if (left == 0) filler(it.ch);
-        else if (k == l.leftmost)
-            while (left > 0) take();
-        else take();
+        if (it.kind == Kind::Literal) {
+            out += it.text;
+            continue;
+        }
+        if (it.kind == Kind::Percent) {
+            out += '%';
+            continue;
+        }
+        if (it.kind != Kind::Digit) continue;
+        const bool leftmost = ordinal++ == 0;
+        const std::size_t from_right = others - (ordinal - 1);  // for the others: 0 is the rightmost
+        std::size_t take = leftmost ? len - right_taken : (from_right < right_taken ? 1 : 0);
+        if (take == 0) {
+            if (it.ch == '0') out += '0';
+            else if (it.ch == '?') out += ' ';
+            continue;
+        }
+        while (take-- > 0) digit();
     }
-    out.append(rev.rbegin(), rev.rend());
 }
 
 void fraction_part(std::string& out, const Section& s, const Layout& l, std::string_view digits) {
@@ -250,7 +250,8 @@ void append_plain(std::string& out, const Section& s, const Layout& l, double x,
         return;
     }
     const double a = std::fabs(v);
-    thread_local std::string int_digits, frac_digits;
+    thread_local std::string int_buffer, frac_buffer;
+    std::string &int_digits = int_buffer, &frac_digits = frac_buffer;
     std::int64_t e = 0;
     if (l.has_exp && a != 0) {
         // The exponent is a multiple of the integer placeholders, so
@@ -291,7 +292,8 @@ void append_fraction(std::string& out, const Section& s, const Layout& l, double
         q.numerator = std::floor(f * q.denominator + 0.5);
     } else {
         std::uint32_t places = std::max<std::uint32_t>(l.dd, 1);
-        std::uint32_t max_den = places >= 5 ? kMaxSearchDenominator : std::uint32_t(std::pow(10, places)) - 1;
+        static constexpr std::uint32_t kLargest[] = {0, 9, 99, 999, 9999, kMaxSearchDenominator};
+        std::uint32_t max_den = kLargest[std::min<std::uint32_t>(places, 5)];
         q = best_fraction(f, max_den);
     }
     double i = whole;
@@ -405,34 +407,83 @@ std::string Code::format_text(std::string_view text) const {
 
 namespace {
 
-struct TextHash {
-    using is_transparent = void;
-    std::size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
-};
-
 // A workbook uses a few dozen codes; a sheet that cycles through more just
 // parses them again.
 constexpr std::size_t kCachedCodes = 256;
 // Longer codes are parsed for each call rather than kept.
 constexpr std::size_t kCachedCodeLength = 1024;
 
+// Open addressing over the code texts, emptied when it fills up: display
+// renders every visible cell, so the lookup must cost less than a render.
+class CodeCache {
+public:
+    const std::shared_ptr<const Code>& find_or_parse(std::string_view text) {
+        std::size_t slot = hash(text) & (kSlots - 1);
+        for (;; slot = (slot + 1) & (kSlots - 1)) {
+            Entry& e = slots_[slot];
+            if (!e.code) break;
+            if (e.text == text) return e.code;
+        }
+        if (used_ == kCachedCodes) {
+            for (Entry& e : slots_) e = Entry{};
+            used_ = 0;
+            slot = hash(text) & (kSlots - 1);
+        }
+        ++used_;
+        slots_[slot] = Entry{std::string(text), std::make_shared<const Code>(text)};
+        return slots_[slot].code;
+    }
+
+private:
+    static constexpr std::size_t kSlots = 2 * kCachedCodes;
+    struct Entry {
+        std::string text;
+        std::shared_ptr<const Code> code;
+    };
+    // Eight bytes at a time: codes are short, and hashing them byte by byte
+    // cost as much as some renders.
+    static std::size_t hash(std::string_view s) {
+        std::uint64_t h = 0x9E3779B97F4A7C15ull ^ s.size();
+        std::size_t i = 0;
+        for (; i + 8 <= s.size(); i += 8) {
+            std::uint64_t w;
+            std::memcpy(&w, s.data() + i, 8);
+            h = (h ^ w) * 0xFF51AFD7ED558CCDull;
+            h ^= h >> 32;
+        }
+        std::uint64_t tail = 0;
+        for (std::size_t k = i; k < s.size(); ++k) tail = tail << 8 | static_cast<unsigned char>(s[k]);
+        h = (h ^ tail) * 0xC4CEB9FE1A85EC53ull;
+        return std::size_t(h ^ (h >> 29));
+    }
+    std::vector<Entry> slots_ = std::vector<Entry>(kSlots);
+    std::size_t used_ = 0;
+};
+
+CodeCache& cache() {
+    thread_local CodeCache c;
+    return c;
+}
+
 }  // namespace
 
 std::shared_ptr<const Code> code_for(std::string_view text) {
-    thread_local std::unordered_map<std::string, std::shared_ptr<const Code>, TextHash, std::equal_to<>> cache;
-    if (auto it = cache.find(text); it != cache.end()) return it->second;
-    auto code = std::make_shared<const Code>(text);
-    if (text.size() > kCachedCodeLength) return code;
-    if (cache.size() >= kCachedCodes) cache.clear();
-    cache.emplace(std::string(text), code);
-    return code;
+    if (text.size() > kCachedCodeLength) return std::make_shared<const Code>(text);
+    return cache().find_or_parse(text);
 }
 
 std::string format_number_in(double x, std::string_view code, const NumberLocale& loc, date::DateSystem dates) {
-    return code_for(code)->format_number(x, loc, dates);
+    std::string out;
+    // The cache is not touched while rendering, so its entry stays put.
+    if (code.size() > kCachedCodeLength) Code(code).append_number(out, x, loc, dates);
+    else cache().find_or_parse(code)->append_number(out, x, loc, dates);
+    return out;
 }
 
-std::string format_text(std::string_view text, std::string_view code) { return code_for(code)->format_text(text); }
+std::string format_text(std::string_view text, std::string_view code) {
+    if (code.size() > kCachedCodeLength) return Code(code).format_text(text);
+    return cache().find_or_parse(code)->format_text(text);
+}
 
 std::string render(const Section& section, double x, const NumberLocale& loc, date::DateSystem dates) {
     std::string out;
