@@ -421,9 +421,13 @@ public:
         std::size_t slot = hash(text) & (kSlots - 1);
         for (;; slot = (slot + 1) & (kSlots - 1)) {
             Entry& e = slots_[slot];
-            if (!e.code) break;
+            if (!e.code) return add(text, slot);
             if (e.text == text) return e.code;
         }
+    }
+
+private:
+    [[gnu::noinline]] const std::shared_ptr<const Code>& add(std::string_view text, std::size_t slot) {
         if (used_ == kCachedCodes) {
             for (Entry& e : slots_) e = Entry{};
             used_ = 0;
@@ -434,7 +438,6 @@ public:
         return slots_[slot].code;
     }
 
-private:
     static constexpr std::size_t kSlots = 2 * kCachedCodes;
     struct Entry {
         std::string text;
@@ -452,7 +455,9 @@ private:
             h ^= h >> 32;
         }
         std::uint64_t tail = 0;
-        for (std::size_t k = i; k < s.size(); ++k) tail = tail << 8 | static_cast<unsigned char>(s[k]);
+        if (s.size() >= 8) std::memcpy(&tail, s.data() + s.size() - 8, 8);  // overlaps the last word
+        else
+            for (char c : s) tail = tail << 8 | static_cast<unsigned char>(c);
         h = (h ^ tail) * 0xC4CEB9FE1A85EC53ull;
         return std::size_t(h ^ (h >> 29));
     }
