@@ -29,18 +29,7 @@ std::expected<void, InputError> Workbook::set_input(std::size_t s, std::uint32_t
     if (text.size() >= 2 && text[0] == '=') return set_formula(s, r, c, text.substr(1));
     Value v;
     if (!text.empty()) {
-        std::string_view t = date::trim_space(text);
-        std::optional<double> n;
-        bool parenthesised = false;
-        if (!t.empty()) {
-            n = coerce::plain_number(t);
-            if (!n && t.size() > 1 && t.front() == '(' && t.back() == ')') {
-                parenthesised = true;
-                if (auto inner = coerce::plain_number(date::trim_space(t.substr(1, t.size() - 2)))) n = -*inner;
-            }
-            if (!n && !parenthesised) n = date::parse_date_time_in(t, date_system);
-        }
-        if (n) v = Value(*n);
+        if (auto n = coerce::parse_number_in(text, date_system)) v = Value(*n);
         else if (auto b = coerce::logical_word(text)) v = Value::boolean(*b);
         else if (auto e = value::parse_error(text)) v = Value(*e);
         else v = Value::text(text);

@@ -17,6 +17,9 @@ constexpr Pair kRuErrors[] = {
     {"#NUM!", "#ЧИСЛО!"}, {"#N/A", "#Н/Д"}, {"#SPILL!", "#ПЕРЕНОС!"}, {"#CALC!", "#ВЫЧИС!"},
 };
 
+// Bytes of the longest error text, either side.
+constexpr std::size_t kLongestErrorKey = 32;
+
 using tavrinel_unicode::utf::append_utf8;
 using tavrinel_unicode::utf::next_utf8;
 
@@ -97,7 +100,9 @@ std::string convert(std::string_view text, const Locale& from, const Locale& to)
             continue;
         }
         if (c == '#') {
-            std::string rest = upper(encode(std::u32string_view(s).substr(i)));
+            // Upper-casing never shortens a character, so a key of n bytes is
+            // decided within the next n characters.
+            std::string rest = upper(encode(std::u32string_view(s).substr(i, kLongestErrorKey)));
             bool done = false;
             for (const Pair& p : tables.errors) {
                 std::string key = upper(matched(p));
@@ -130,7 +135,9 @@ std::string convert(std::string_view text, const Locale& from, const Locale& to)
             ++i;
             continue;
         }
-        if (digit(c) && (i == 0 || !word_char(s[i - 1]))) {
+        // Inside braces a digit after the row separator starts a number too,
+        // though the backslash is a word character elsewhere.
+        if (digit(c) && (i == 0 || !word_char(s[i - 1]) || (depth > 0 && s[i - 1] == from.row_sep))) {
             while (i < s.size()) {
                 char32_t d = s[i];
                 if (digit(d)) {

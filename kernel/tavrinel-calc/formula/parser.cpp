@@ -528,12 +528,15 @@ std::expected<Expr, ParseError> parse_root(std::string_view text, bool names) {
     if (eq) text.remove_prefix(1);
     if (auto at = past_length_cap(text)) return std::unexpected(ParseError{uint32_t(*at + (eq ? 1 : 0)), msg::too_long});
     thread_local std::vector<Lexeme> tokens;
-    if (auto r = lexer::lex_into(text, tokens); !r) {
-        ParseError e = r.error();
+    // Every error position counts the "=", so callers can point into the text they passed.
+    auto shifted = [eq](ParseError e) {
         if (eq) ++e.pos;
         return std::unexpected(e);
-    }
-    return Parser(tokens, text).root(names);
+    };
+    if (auto r = lexer::lex_into(text, tokens); !r) return shifted(r.error());
+    auto tree = Parser(tokens, text).root(names);
+    if (!tree) return shifted(tree.error());
+    return tree;
 }
 
 }  // namespace tavrinel_calc::parser

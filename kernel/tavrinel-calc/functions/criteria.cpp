@@ -30,16 +30,7 @@ std::u32string lower_chars(std::string_view utf8) {
 namespace {
 
 // A trimmed operand text as a number: plain, "(plain)" negated, or a date.
-std::optional<double> number_reading(std::string_view text) {
-    std::string_view t = date::trim_space(text);
-    if (t.empty()) return std::nullopt;
-    if (auto n = coerce::plain_number(t)) return n;
-    if (t.size() > 1 && t.front() == '(' && t.back() == ')') {
-        if (auto n = coerce::plain_number(date::trim_space(t.substr(1, t.size() - 2)))) return -*n;
-        return std::nullopt;
-    }
-    return date::parse_date_time_in(t, date::DateSystem::Date1900);
-}
+std::optional<double> number_reading(std::string_view text) { return coerce::parse_number(text); }
 
 const Value& first_element(const Value& v, bool& empty_array) {
     const Value* p = &v;

@@ -24,10 +24,10 @@ struct ParseCase {
 TEST(Parser, TreesAndErrors) {
     const ParseCase cases[] = {
         // empty text and trailing input
-        {"=", nullptr, 0, msg::empty_formula},
+        {"=", nullptr, 1, msg::empty_formula},
         {"", nullptr, 0, msg::empty_formula},
         {"   ", nullptr, 1, msg::empty_formula},
-        {"=  ", nullptr, 1, msg::empty_formula},
+        {"=  ", nullptr, 2, msg::empty_formula},
         {"=A1 ", "Cell(A1)"},
         {" =A1", nullptr, 1, msg::unexpected_token},
         {"A1 1", nullptr, 3, msg::trailing_input},
@@ -158,7 +158,9 @@ TEST(Parser, TreesAndErrors) {
         {"_xlpm._xlpm.x", "Name(_xlpm.x)"},
         {"LET(_xlpm.a,1,_xlpm.a)", "LET#124(Name(a),1,Name(a))"},
         {"Table1[Amount]*2", "Mul(Table(Table1[Amount]),2)"},
-        // lexer errors carry the removed "="
+        // lexer and parser errors both count the leading "="
+        {"=1+", nullptr, 3, msg::expected_value},
+        {"=(1", nullptr, 3, msg::expected_rparen},
         {"=\"abc", nullptr, 1, lm::unterminated_string},
         {"\"abc", nullptr, 0, lm::unterminated_string},
         {"=1+!", nullptr, 3, lm::unexpected_char},

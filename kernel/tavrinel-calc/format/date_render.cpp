@@ -1,0 +1,198 @@
+#include "tavrinel-calc/format/date_render.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <string_view>
+
+#include "tavrinel-calc/format/decimal.h"
+
+namespace tavrinel_calc::numfmt {
+
+namespace {
+
+using Kind = Item::Kind;
+using Names = std::array<std::string_view, 12>;
+
+constexpr std::array<std::string_view, 7> kEnWeekdays = {"Sunday", "Monday", "Tuesday", "Wednesday",
+                                                         "Thursday", "Friday", "Saturday"};
+constexpr std::array<std::string_view, 7> kRuWeekdays = {"воскресенье", "понедельник", "вторник", "среда",
+                                                         "четверг", "пятница", "суббота"};
+constexpr std::array<std::string_view, 7> kRuWeekdaysShort = {"Вс", "Пн", "Вт", "Ср", "Чт", "Пт", "Сб"};
+constexpr Names kEnMonths = {"January", "February", "March", "April", "May", "June",
+                             "July", "August", "September", "October", "November", "December"};
+constexpr Names kRuMonths = {"Январь", "Февраль", "Март", "Апрель", "Май", "Июнь",
+                             "Июль", "Август", "Сентябрь", "Октябрь", "Ноябрь", "Декабрь"};
+constexpr Names kRuMonthsGenitive = {"января", "февраля", "марта", "апреля", "мая", "июня",
+                                     "июля", "августа", "сентября", "октября", "ноября", "декабря"};
+constexpr Names kRuMonthsShort = {"янв", "фев", "мар", "апр", "май", "июн",
+                                  "июл", "авг", "сен", "окт", "ноя", "дек"};
+
+// Seconds decimals are worked out to microseconds: a serial of today's
+// dates holds no finer time, and the whole time then fits 64 bits.
+constexpr std::uint32_t kMaxDecimals = 6;
+// Keeps the day count of absurd serials within the calendar's arithmetic.
+constexpr double kMaxUnits = 0x1p62;
+
+constexpr std::int64_t kPow10[] = {1, 10, 100, 1000, 10000, 100000, 1000000};
+
+std::int64_t floor_div(std::int64_t a, std::int64_t b) {
+    std::int64_t q = a / b;
+    return (a % b != 0 && (a < 0) != (b < 0)) ? q - 1 : q;
+}
+
+std::string_view first_letter(std::string_view s) {
+    std::size_t n = 1;
+    while (n < s.size() && (static_cast<unsigned char>(s[n]) & 0xC0) == 0x80) ++n;
+    return s.substr(0, n);
+}
+
+void two_digits(std::string& out, std::uint64_t n) { decimal::append_padded(out, n, 2); }
+
+// The time split once, in units of 10^-decimals seconds.
+struct Moment {
+    date::Ymd ymd;
+    int weekday = 0;
+    std::int64_t hours = 0, minutes = 0, seconds = 0, fraction = 0;
+    std::int64_t units = 0;  // the whole time, for elapsed totals
+    std::int64_t unit = 1;   // units per second
+};
+
+Moment split(double x, std::uint32_t decimals, date::DateSystem dates) {
+    Moment m;
+    m.unit = kPow10[decimals];
+    const std::int64_t per_day = 86400 * m.unit;
+    double t = std::floor(std::fabs(x) * double(per_day) + 0.5) * (x < 0 ? -1 : 1);
+    if (std::isnan(t)) t = 0;
+    t = std::clamp(t, -kMaxUnits, kMaxUnits);
+    m.units = static_cast<std::int64_t>(t);
+    std::int64_t days = floor_div(m.units, per_day);
+    std::int64_t rest = m.units - days * per_day;
+    std::int64_t serial = days + (dates == date::DateSystem::Date1904 ? 1462 : 0);
+    m.ymd = date::from_serial(serial);
+    m.weekday = int(((serial + 6) % 7 + 7) % 7);
+    std::int64_t secs = rest / m.unit;
+    m.fraction = rest % m.unit;
+    m.hours = secs / 3600;
+    m.minutes = secs % 3600 / 60;
+    m.seconds = secs % 60;
+    return m;
+}
+
+bool russian(const Section& s, const NumberLocale& loc) {
+    if (s.lang == Lang::English) return false;
+    if (s.lang == Lang::Russian) return true;
+    return loc.russian_names;
+}
+
+void year(std::string& out, std::int64_t y, std::uint32_t width) {
+    if (width <= 2) return two_digits(out, std::uint64_t((y % 100 + 100) % 100));
+    if (y < 0) out += '-';
+    decimal::append_padded(out, std::uint64_t(y < 0 ? -y : y), 4);
+}
+
+void month(std::string& out, std::uint32_t m, std::uint32_t width, bool ru, bool has_day) {
+    if (width == 1) return decimal::append_padded(out, m, 1);
+    if (width == 2) return two_digits(out, m);
+    std::size_t k = m - 1;
+    if (width == 3) {
+        out += ru ? kRuMonthsShort[k] : kEnMonths[k].substr(0, 3);
+        return;
+    }
+    if (width == 5) {
+        out += first_letter(ru ? kRuMonths[k] : kEnMonths[k]);
+        return;
+    }
+    out += ru ? (has_day ? kRuMonthsGenitive[k] : kRuMonths[k]) : kEnMonths[k];
+}
+
+void day(std::string& out, const Moment& m, std::uint32_t width, bool ru) {
+    if (width == 1) return decimal::append_padded(out, m.ymd.day, 1);
+    if (width == 2) return two_digits(out, m.ymd.day);
+    if (width == 3) {
+        out += ru ? kRuWeekdaysShort[m.weekday] : kEnWeekdays[m.weekday].substr(0, 3);
+        return;
+    }
+    out += ru ? kRuWeekdays[m.weekday] : kEnWeekdays[m.weekday];
+}
+
+void elapsed(std::string& out, const Moment& m, const Item& it) {
+    std::int64_t per = it.ch == 'h' ? 3600 * m.unit : it.ch == 'm' ? 60 * m.unit : m.unit;
+    std::int64_t total = floor_div(m.units, per);
+    // No minus sign is written: a negative time shows its magnitude.
+    decimal::append_padded(out, std::uint64_t(total < 0 ? -total : total), it.width);
+}
+
+void am_pm(std::string& out, const Moment& m, const Item& it) {
+    bool short_form = it.text.size() == 3;  // "a/p" in any case
+    bool lower = !it.text.empty() && it.text[0] >= 'a' && it.text[0] <= 'z';
+    bool pm = m.hours >= 12;
+    if (short_form) out += pm ? (lower ? "p" : "P") : (lower ? "a" : "A");
+    else out += pm ? (lower ? "pm" : "PM") : (lower ? "am" : "AM");
+}
+
+}  // namespace
+
+DateLayout date_layout(const Section& section) {
+    DateLayout l;
+    const auto& items = section.items;
+    for (std::size_t k = 0; k < items.size(); ++k) {
+        const Item& it = items[k];
+        if (it.kind == Kind::AmPm) l.twelve_hour = true;
+        if (it.kind == Kind::DateCode && it.ch == 'd' && it.width <= 2) l.has_day = true;
+        // The decimals are the "0"s after the point that follows the seconds.
+        if (it.kind == Kind::DateCode && it.ch == 's' && l.decimals == 0 && k + 1 < items.size() &&
+            items[k + 1].kind == Kind::Point) {
+            std::size_t j = k + 2;
+            while (j < items.size() && items[j].kind == Kind::Digit && items[j].ch == '0') ++j;
+            l.decimals = std::uint32_t(std::min<std::size_t>(j - k - 2, kMaxWidth));
+        }
+    }
+    return l;
+}
+
+void append_date(std::string& out, const Section& section, const DateLayout& layout, double x,
+                 const NumberLocale& loc, date::DateSystem dates) {
+    const std::uint32_t worked = std::min(layout.decimals, kMaxDecimals);
+    const Moment m = split(x, worked, dates);
+    const bool ru = russian(section, loc);
+    const auto& items = section.items;
+    for (std::size_t k = 0; k < items.size(); ++k) {
+        const Item& it = items[k];
+        switch (it.kind) {
+        case Kind::Literal: out += it.text; break;
+        case Kind::Digit: out += char(it.ch); break;
+        case Kind::Point: out += '.'; break;
+        case Kind::Comma: out += ','; break;
+        case Kind::Percent: out += '%'; break;
+        case Kind::Slash: out += '/'; break;
+        case Kind::Exponent: case Kind::Text: case Kind::General: break;
+        case Kind::Elapsed: elapsed(out, m, it); break;
+        case Kind::AmPm: am_pm(out, m, it); break;
+        case Kind::DateCode:
+            switch (it.ch) {
+            case 'y': year(out, m.ymd.year, it.width); break;
+            case 'm': month(out, m.ymd.month, it.width, ru, layout.has_day); break;
+            case 'd': day(out, m, it.width, ru); break;
+            case 'h': {
+                std::int64_t h = layout.twelve_hour ? (m.hours % 12 == 0 ? 12 : m.hours % 12) : m.hours;
+                decimal::append_padded(out, std::uint64_t(h), it.width >= 2 ? 2 : 1);
+                break;
+            }
+            case 'M': decimal::append_padded(out, std::uint64_t(m.minutes), it.width >= 2 ? 2 : 1); break;
+            case 's':
+                decimal::append_padded(out, std::uint64_t(m.seconds), it.width >= 2 ? 2 : 1);
+                if (layout.decimals > 0 && k + 1 < items.size() && items[k + 1].kind == Kind::Point) {
+                    out += '.';
+                    decimal::append_padded(out, std::uint64_t(m.fraction), worked);
+                    out.append(layout.decimals - worked, '0');
+                    k += 1 + layout.decimals;
+                }
+                break;
+            }
+            break;
+        }
+    }
+}
+
+}  // namespace tavrinel_calc::numfmt

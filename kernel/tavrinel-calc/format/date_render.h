@@ -1,0 +1,26 @@
+// Date and time sections of number-format codes: calendar parts, English or
+// Russian names, 12- and 24-hour clocks, seconds with decimals and elapsed
+// time.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "tavrinel-calc/format/date.h"
+#include "tavrinel-calc/format/numfmt.h"
+#include "tavrinel-calc/format/render.h"
+
+namespace tavrinel_calc::numfmt {
+
+struct DateLayout {
+    bool has_day = false;      // genitive month names
+    bool twelve_hour = false;
+    std::uint32_t decimals = 0;  // "0" placeholders after the seconds' point
+};
+
+DateLayout date_layout(const Section& section);
+
+void append_date(std::string& out, const Section& section, const DateLayout& layout, double x,
+                 const NumberLocale& loc, date::DateSystem dates);
+
+}  // namespace tavrinel_calc::numfmt

@@ -1,0 +1,31 @@
+// The two texts a cell has for the user: what the grid shows (display text)
+// and what the formula bar shows when the cell is edited (edit text).
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "tavrinel-calc/format/date.h"
+#include "tavrinel-calc/format/locale.h"
+#include "tavrinel-calc/format/render.h"
+#include "tavrinel-calc/value.h"
+
+namespace tavrinel_calc::display {
+
+// The rendering conventions of a locale's display: comma-decimal locales
+// group thousands with a no-break space.
+numfmt::NumberLocale number_locale(const locale::Locale& loc);
+
+std::string display_in(const value::Value& v, std::string_view code, const locale::Locale& loc,
+                       date::DateSystem dates);
+std::string display(const value::Value& v, std::string_view code, const locale::Locale& loc);
+
+// `formula`: the cell's canonical formula text, with or without its "=".
+std::string edit_text_in(std::optional<std::string_view> formula, const value::Value& v, std::string_view code,
+                         const locale::Locale& loc, date::DateSystem dates);
+
+// Up to 15 significant digits, never an exponent between 1e-9 and 1e15.
+std::string full_number(double x, char32_t decimal);
+
+}  // namespace tavrinel_calc::display

@@ -1,0 +1,71 @@
+// Number-format codes: the text a cell style carries ("#,##0.00 ₽",
+// "dd.mm.yyyy", "[h]:mm:ss") read into sections of items. Reading never
+// fails: whatever means nothing in a code is literal text or is dropped.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace tavrinel_calc::numfmt {
+
+// The widest field a code can ask for (a bracket, a run of placeholders):
+// wider ones are clamped, so no code makes one cell's text grow past what
+// a cell can hold.
+inline constexpr std::uint32_t kMaxWidth = 65'535;
+
+struct Item {
+    enum class Kind : std::uint8_t {
+        Literal, Digit, Point, Comma, Percent, Exponent, Slash, Text, General, DateCode, Elapsed, AmPm,
+    };
+    Kind kind = Kind::Literal;
+    // Digit: '0', '#' or '?'. DateCode: the letter, lower case, except 'M'
+    // for minutes. Elapsed: the unit, 'h', 'm' or 's'.
+    char32_t ch = 0;
+    // Exponent: the sign written was "+".
+    bool plus = false;
+    // DateCode: the run's length; Elapsed: the characters inside the brackets.
+    std::uint32_t width = 0;
+    // Literal: the text shown; AmPm: the marker as written ("AM/PM", "a/p").
+    std::string text;
+
+    friend bool operator==(const Item&, const Item&) = default;
+};
+
+enum class Lang : std::uint8_t { None, English, Russian };
+
+enum class CondOp : std::uint8_t { Lt, Eq, Gt, Le, Ge, Ne };
+
+struct Condition {
+    CondOp op = CondOp::Eq;
+    double threshold = 0;
+    bool met_by(double x) const;
+    friend bool operator==(const Condition&, const Condition&) = default;
+};
+
+struct Section {
+    std::vector<Item> items;
+    std::optional<Condition> condition;
+    bool is_date = false;
+    bool has_text = false;
+    bool has_general = false;
+    Lang lang = Lang::None;
+
+    // Holds "@" and nothing but literals beside it.
+    bool text_only() const;
+    bool has(Item::Kind k) const;
+};
+
+std::vector<Section> parse(std::string_view code);
+// The first section shows a date or time.
+bool is_date_format(std::string_view code);
+// Some section shows a day, month or year (not only a time of day).
+bool has_calendar(std::string_view code);
+bool has_calendar(const std::vector<Section>& sections);
+
+// The operator as written in a condition bracket.
+std::string_view op_text(CondOp op);
+
+}  // namespace tavrinel_calc::numfmt

@@ -1,0 +1,552 @@
+#include "tavrinel-calc/format/render.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cstring>
+#include <cmath>
+#include <unordered_map>
+
+#include "tavrinel-calc/format/date_render.h"
+#include "tavrinel-calc/format/decimal.h"
+#include "tavrinel-calc/format/fraction.h"
+#include "tavrinel-unicode/props.h"
+#include "tavrinel-unicode/utf.h"
+
+namespace tavrinel_calc::numfmt {
+
+using Kind = Item::Kind;
+
+struct Code::Layout {
+    enum class Mode : std::uint8_t { General, Date, Fraction, Number } mode = Mode::Number;
+
+    // Number: the integer part is items [0, int_end), the fraction part
+    // [frac_begin, frac_end), the exponent part [exp_begin, end).
+    std::size_t int_end = 0, frac_begin = 0, frac_end = 0, exp_begin = 0;
+    std::size_t int_placeholders = 0;  // Digits in the integer part, not clamped
+    bool has_point = false, has_exp = false, exp_plus = false, grouping = false;
+    std::uint32_t w = 0, fd = 0, exp_digits = 0, scaling = 0, percents = 0;
+
+    // Fraction: the numerator's placeholders are [num_begin, slash), the
+    // denominator's items [slash + 1, den_end).
+    std::size_t num_begin = 0, slash = 0, den_end = 0;
+    std::uint32_t nd = 0, dd = 0;
+    bool mixed = false;
+    std::optional<std::uint64_t> fixed_den;
+
+    DateLayout date;
+};
+
+namespace {
+
+using Layout = Code::Layout;
+using Mode = Layout::Mode;
+
+std::uint32_t clamp_width(std::size_t n) { return std::uint32_t(std::min<std::size_t>(n, kMaxWidth)); }
+
+std::uint32_t count_digits(const std::vector<Item>& items, std::size_t from, std::size_t to) {
+    std::size_t n = 0;
+    for (std::size_t k = from; k < to; ++k) n += items[k].kind == Kind::Digit;
+    return clamp_width(n);
+}
+
+std::size_t first_of(const std::vector<Item>& items, Kind kind) {
+    for (std::size_t k = 0; k < items.size(); ++k)
+        if (items[k].kind == kind) return k;
+    return items.size();
+}
+
+void number_layout(const Section& s, Layout& l) {
+    const auto& items = s.items;
+    const std::size_t n = items.size();
+    const std::size_t point = first_of(items, Kind::Point), exp = first_of(items, Kind::Exponent);
+    l.has_point = point < n;
+    l.has_exp = exp < n;
+    l.int_end = l.has_point ? point : exp;
+    l.frac_begin = l.has_point ? point + 1 : n;
+    l.frac_end = l.has_point ? (exp > point ? exp : n) : n;
+    l.exp_begin = l.has_exp ? exp + 1 : n;
+    l.exp_plus = l.has_exp && items[exp].plus;
+    l.w = count_digits(items, 0, l.int_end);
+    l.fd = count_digits(items, l.frac_begin, l.frac_end);
+    l.exp_digits = count_digits(items, l.exp_begin, n);
+    std::size_t last = l.int_end;
+    for (std::size_t k = 0; k < l.int_end; ++k)
+        if (items[k].kind == Kind::Digit) {
+            ++l.int_placeholders;
+            last = k;
+        }
+    if (last < l.int_end)
+        for (std::size_t k = 0; k < l.int_end; ++k) {
+            if (items[k].kind != Kind::Comma) continue;
+            if (k < last) l.grouping = true;
+            else l.scaling += 1;
+        }
+    // Commas after the last decimal placeholder scale too: "#,##0.0,," shows millions.
+    std::size_t last_frac = l.frac_end;
+    for (std::size_t k = l.frac_begin; k < l.frac_end; ++k)
+        if (items[k].kind == Kind::Digit) last_frac = k;
+    if (last_frac < l.frac_end)
+        for (std::size_t k = last_frac + 1; k < l.frac_end; ++k) l.scaling += items[k].kind == Kind::Comma;
+    for (const Item& it : items) l.percents += it.kind == Kind::Percent;
+}
+
+void fraction_layout(const Section& s, Layout& l) {
+    const auto& items = s.items;
+    l.slash = first_of(items, Kind::Slash);
+    l.den_end = l.slash + 1;
+    // The literal text of the denominator, and the same with its "0"
+    // placeholders as zeros: "?/10" and "??/100" mean tenths and hundredths.
+    std::string den_text, with_zeros;
+    std::size_t den_digits = 0;
+    bool only_zeros = true;
+    while (l.den_end < items.size() &&
+           (items[l.den_end].kind == Kind::Literal || items[l.den_end].kind == Kind::Digit)) {
+        const Item& it = items[l.den_end];
+        if (it.kind == Kind::Digit) {
+            ++den_digits;
+            only_zeros = only_zeros && it.ch == '0';
+            with_zeros += '0';
+        } else {
+            den_text += it.text;
+            with_zeros += it.text;
+        }
+        ++l.den_end;
+    }
+    l.dd = clamp_width(den_digits);
+    auto read = [](std::string_view t) -> std::optional<std::uint64_t> {
+        t = date::trim_space(t);
+        if (!t.empty() && t.front() == '+') t.remove_prefix(1);
+        std::uint64_t den = 0;
+        auto r = std::from_chars(t.data(), t.data() + t.size(), den);
+        if (t.empty() || r.ec != std::errc() || r.ptr != t.data() + t.size()) return std::nullopt;
+        return den;
+    };
+    if (den_digits == 0) l.fixed_den = read(den_text);
+    else if (std::string_view t = date::trim_space(with_zeros); only_zeros && !t.empty() && t[0] >= '1' && t[0] <= '9')
+        l.fixed_den = read(t);
+    l.num_begin = l.slash;
+    while (l.num_begin > 0 && items[l.num_begin - 1].kind == Kind::Digit) --l.num_begin;
+    l.nd = clamp_width(l.slash - l.num_begin);
+    for (std::size_t k = 0; k < l.num_begin; ++k) l.mixed = l.mixed || items[k].kind == Kind::Digit;
+}
+
+Layout layout_of(const Section& s) {
+    Layout l;
+    bool digits = s.has(Kind::Digit);
+    if (s.has_general && !digits) l.mode = Mode::General;
+    else if (s.is_date) l.mode = Mode::Date;
+    else if (digits && s.has(Kind::Slash)) l.mode = Mode::Fraction;
+    else l.mode = Mode::Number;
+    if (l.mode == Mode::Date) l.date = date_layout(s);
+    if (l.mode == Mode::Fraction) fraction_layout(s, l);
+    if (l.mode == Mode::Number) number_layout(s, l);
+    return l;
+}
+
+void append_char(std::string& out, char32_t c) {
+    if (c < 0x80) out += char(c);
+    else tavrinel_unicode::utf::append_utf8(out, c);
+}
+
+// `text` with "." turned into the locale's decimal separator.
+void append_localised(std::string& out, std::string_view text, char32_t decimal) {
+    for (char c : text) {
+        if (c == '.') append_char(out, decimal);
+        else out += c;
+    }
+}
+
+void append_general(std::string& out, double x, char32_t decimal) { append_localised(out, general(x), decimal); }
+
+double power(double base, std::uint32_t n) {
+    double p = 1;
+    for (std::uint32_t k = 0; k < n && std::isfinite(p); ++k) p *= base;
+    return p;
+}
+
+std::int64_t floor_div(std::int64_t a, std::int64_t b) {
+    std::int64_t q = a / b;
+    return (a % b != 0 && (a < 0) != (b < 0)) ? q - 1 : q;
+}
+
+// Left to right over the integer part: the placeholders right of the
+// leftmost take one digit each from the right, the leftmost takes the rest;
+// a placeholder with no digit left shows its filler.
+void integer_part(std::string& out, const Section& s, const Layout& l, std::string_view digits, char32_t group) {
+    if (l.int_end == 0) {
+        out += digits;
+        return;
+    }
+    const std::size_t len = digits.size();
+    const std::size_t others = l.int_placeholders > 0 ? l.int_placeholders - 1 : 0;
+    const std::size_t right_taken = std::min(len, others);
+    std::size_t next = 0;     // the next digit to write, from the left
+    std::size_t ordinal = 0;  // placeholders met so far
+    auto digit = [&] {
+        out += digits[next++];
+        const std::size_t right = len - next;  // digits still to come
+        if (l.grouping && right > 0 && right % 3 == 0) append_char(out, group);
+    };
+    for (std::size_t k = 0; k < l.int_end; ++k) {
+        const Item& it = s.items[k];
+        if (it.kind == Kind::Literal) {
+            out += it.text;
+            continue;
+        }
+        if (it.kind == Kind::Percent) {
+            out += '%';
+            continue;
+        }
+        if (it.kind != Kind::Digit) continue;
+        const bool leftmost = ordinal++ == 0;
+        const std::size_t from_right = others - (ordinal - 1);  // for the others: 0 is the rightmost
+        std::size_t take = leftmost ? len - right_taken : (from_right < right_taken ? 1 : 0);
+        if (take == 0) {
+            if (it.ch == '0') out += '0';
+            else if (it.ch == '?') out += ' ';
+            continue;
+        }
+        while (take-- > 0) digit();
+    }
+}
+
+void fraction_part(std::string& out, const Section& s, const Layout& l, std::string_view digits) {
+    // Trailing zeros under "#" and "?" are not shown.
+    std::uint32_t shown = l.fd, index = l.fd;
+    for (std::size_t k = l.frac_end; k-- > l.frac_begin && index > 0;) {
+        const Item& it = s.items[k];
+        if (it.kind != Kind::Digit) continue;
+        --index;
+        if (index + 1 != shown || digits[index] != '0' || it.ch == '0') break;
+        shown = index;
+    }
+    index = 0;
+    for (std::size_t k = l.frac_begin; k < l.frac_end; ++k) {
+        const Item& it = s.items[k];
+        if (it.kind == Kind::Literal) out += it.text;
+        else if (it.kind == Kind::Percent) out += '%';
+        else if (it.kind == Kind::Digit) {
+            if (index < shown) out += digits[index];
+            else if (it.ch == '0') out += '0';
+            else if (it.ch == '?') out += ' ';
+            ++index;
+        }
+    }
+}
+
+void exponent_part(std::string& out, const Section& s, const Layout& l, std::int64_t e) {
+    out += 'E';
+    if (e < 0) out += '-';
+    else if (l.exp_plus) out += '+';
+    decimal::append_padded(out, std::uint64_t(e < 0 ? -e : e), std::max<std::uint32_t>(l.exp_digits, 1));
+    for (std::size_t k = l.exp_begin; k < s.items.size(); ++k)
+        if (s.items[k].kind == Kind::Literal) out += s.items[k].text;
+}
+
+void append_plain(std::string& out, const Section& s, const Layout& l, double x, const NumberLocale& loc) {
+    const double v = x * power(100, l.percents) / power(1000, l.scaling);
+    if (!std::isfinite(v)) {
+        out += kNotFinite;
+        return;
+    }
+    const double a = std::fabs(v);
+    thread_local std::string int_buffer, frac_buffer;
+    std::string &int_digits = int_buffer, &frac_digits = frac_buffer;
+    std::int64_t e = 0;
+    if (l.has_exp && a != 0) {
+        // The exponent is a multiple of the integer placeholders, so
+        // "##0.0E+0" reads in thousands: 12345 is 12.3E+3.
+        const std::int64_t width = std::max<std::uint32_t>(l.w, 1);
+        e = floor_div(decimal::cut15(a).exp, width) * width;
+        decimal::rounded(a, int(-e), l.fd, int_digits, frac_digits);
+        if (std::int64_t(int_digits.size()) > width) {
+            e += width;
+            decimal::rounded(a, int(-e), l.fd, int_digits, frac_digits);
+        }
+    } else {
+        decimal::rounded(a, 0, l.fd, int_digits, frac_digits);
+    }
+    bool zero = int_digits == "0" && frac_digits.find_first_not_of('0') == std::string::npos;
+    if (int_digits == "0") int_digits.clear();
+    if (v < 0 && !zero) out += '-';
+    integer_part(out, s, l, int_digits, loc.group);
+    if (l.has_point) {
+        append_char(out, loc.decimal);
+        fraction_part(out, s, l, frac_digits);
+    }
+    if (l.has_exp) exponent_part(out, s, l, e);
+}
+
+void pad_left(std::string& out, std::string_view text, std::uint32_t width) {
+    if (width > text.size()) out.append(width - text.size(), ' ');
+    out += text;
+}
+
+void append_fraction(std::string& out, const Section& s, const Layout& l, double x) {
+    const double a = std::fabs(x);
+    const double whole = l.mixed ? std::floor(a) : 0;
+    const double f = a - whole;
+    Fraction q;
+    if (l.fixed_den) {
+        q.denominator = double(*l.fixed_den);
+        q.numerator = std::floor(f * q.denominator + 0.5);
+    } else {
+        std::uint32_t places = std::max<std::uint32_t>(l.dd, 1);
+        static constexpr std::uint32_t kLargest[] = {0, 9, 99, 999, 9999, kMaxSearchDenominator};
+        std::uint32_t max_den = kLargest[std::min<std::uint32_t>(places, 5)];
+        q = best_fraction(f, max_den);
+    }
+    double i = whole;
+    if (l.mixed && q.numerator == q.denominator) {
+        i += 1;
+        q.numerator = 0;
+    }
+    const std::size_t start = out.size();
+    // Like plain numbers, a fraction that shows as zero has no minus sign.
+    if (x < 0 && (i != 0 || q.numerator != 0)) out += '-';
+    if (l.mixed) {
+        if (i != 0 || q.numerator == 0) decimal::append_integer(out, i);
+        for (std::size_t k = 0; k < l.num_begin; ++k)
+            if (s.items[k].kind == Kind::Literal) out += s.items[k].text;
+    }
+    const std::uint32_t den_width = std::max<std::uint32_t>(l.dd, 1);
+    if (q.numerator != 0 || !l.mixed) {
+        std::string num, den;
+        decimal::append_integer(num, q.numerator);
+        decimal::append_integer(den, q.denominator);
+        pad_left(out, num, l.nd);
+        out += '/';
+        out += den;
+        if (den_width > den.size()) out.append(den_width - den.size(), ' ');
+        return;
+    }
+    // A whole number: the fraction's room is left blank, then trimmed away.
+    out.append(l.nd + den_width + 1, ' ');
+    std::string_view kept = date::trim_space(std::string_view(out).substr(start));
+    out.resize(kept.empty() ? start : std::size_t(kept.data() + kept.size() - out.data()));
+}
+
+void append_section(std::string& out, const Section& s, const Layout& l, double x, const NumberLocale& loc,
+                    date::DateSystem dates) {
+    switch (l.mode) {
+    case Mode::General:
+        for (const Item& it : s.items) {
+            if (it.kind == Kind::Literal) out += it.text;
+            else if (it.kind == Kind::General) append_general(out, x, loc.decimal);
+        }
+        return;
+    case Mode::Date: return append_date(out, s, l.date, x, loc, dates);
+    case Mode::Fraction: return append_fraction(out, s, l, x);
+    case Mode::Number: return append_plain(out, s, l, x, loc);
+    }
+}
+
+}  // namespace
+
+Code::Code(std::string_view text) : sections_(parse(text)) {
+    layouts_.reserve(sections_.size());
+    for (std::size_t k = 0; k < sections_.size(); ++k) {
+        layouts_.push_back(layout_of(sections_[k]));
+        if (!sections_[k].text_only()) candidates_.push_back(k);
+        any_condition_ = any_condition_ || sections_[k].condition.has_value();
+    }
+    if (candidates_.empty())
+        for (std::size_t k = 0; k < sections_.size(); ++k) candidates_.push_back(k);
+}
+
+Code::~Code() = default;
+Code::Code(Code&&) noexcept = default;
+Code& Code::operator=(Code&&) noexcept = default;
+
+void Code::append_number(std::string& out, double x, const NumberLocale& loc, date::DateSystem dates) const {
+    if (!std::isfinite(x)) {
+        out += kNotFinite;
+        return;
+    }
+    auto use = [&](std::size_t k, double v) { append_section(out, sections_[k], layouts_[k], v, loc, dates); };
+    if (!any_condition_) {
+        const auto& c = candidates_;
+        if (c.size() == 1) return use(c[0], x);
+        if (c.size() == 2) return x < 0 ? use(c[1], -x) : use(c[0], x);
+        if (x > 0) return use(c[0], x);
+        if (x < 0) return use(c[1], -x);
+        return use(c[2], x);
+    }
+    const auto& s = sections_;
+    if (s[0].condition && s[0].condition->met_by(x))
+        return use(0, x < 0 && s[0].condition->threshold <= 0 ? -x : x);
+    if (s.size() >= 2 && s[1].condition && s[1].condition->met_by(x)) return use(1, std::fabs(x));
+    for (std::size_t k = 0; k < s.size(); ++k)
+        if (!s[k].condition) return use(k, x < 0 && s.size() >= 2 ? -x : x);
+    append_general(out, x, loc.decimal);
+}
+
+std::string Code::format_number(double x, const NumberLocale& loc, date::DateSystem dates) const {
+    std::string out;
+    append_number(out, x, loc, dates);
+    return out;
+}
+
+std::string Code::format_text(std::string_view text) const {
+    const Section* chosen = nullptr;
+    if (sections_.size() >= 4) chosen = &sections_[3];
+    else
+        for (const Section& s : sections_)
+            if (s.has_text) {
+                chosen = &s;
+                break;
+            }
+    if (!chosen) return std::string(text);
+    std::string out;
+    for (const Item& it : chosen->items) {
+        if (it.kind == Kind::Literal) out += it.text;
+        else if (it.kind == Kind::Text) out += text;
+    }
+    return out;
+}
+
+namespace {
+
+// A workbook uses a few dozen codes; a sheet that cycles through more just
+// parses them again.
+constexpr std::size_t kCachedCodes = 256;
+// Longer codes are parsed for each call rather than kept.
+constexpr std::size_t kCachedCodeLength = 1024;
+
+// Open addressing over the code texts, emptied when it fills up: display
+// renders every visible cell, so the lookup must cost less than a render.
+class CodeCache {
+public:
+    const std::shared_ptr<const Code>& find_or_parse(std::string_view text) {
+        std::size_t slot = hash(text) & (kSlots - 1);
+        for (;; slot = (slot + 1) & (kSlots - 1)) {
+            Entry& e = slots_[slot];
+            if (!e.code) return add(text, slot);
+            if (e.text == text) return e.code;
+        }
+    }
+
+private:
+    [[gnu::noinline]] const std::shared_ptr<const Code>& add(std::string_view text, std::size_t slot) {
+        if (used_ == kCachedCodes) {
+            for (Entry& e : slots_) e = Entry{};
+            used_ = 0;
+            slot = hash(text) & (kSlots - 1);
+        }
+        ++used_;
+        slots_[slot] = Entry{std::string(text), std::make_shared<const Code>(text)};
+        return slots_[slot].code;
+    }
+
+    static constexpr std::size_t kSlots = 2 * kCachedCodes;
+    struct Entry {
+        std::string text;
+        std::shared_ptr<const Code> code;
+    };
+    // Eight bytes at a time: codes are short, and hashing them byte by byte
+    // cost as much as some renders.
+    static std::size_t hash(std::string_view s) {
+        std::uint64_t h = 0x9E3779B97F4A7C15ull ^ s.size();
+        std::size_t i = 0;
+        for (; i + 8 <= s.size(); i += 8) {
+            std::uint64_t w;
+            std::memcpy(&w, s.data() + i, 8);
+            h = (h ^ w) * 0xFF51AFD7ED558CCDull;
+            h ^= h >> 32;
+        }
+        std::uint64_t tail = 0;
+        if (s.size() >= 8) std::memcpy(&tail, s.data() + s.size() - 8, 8);  // overlaps the last word
+        else
+            for (char c : s) tail = tail << 8 | static_cast<unsigned char>(c);
+        h = (h ^ tail) * 0xC4CEB9FE1A85EC53ull;
+        return std::size_t(h ^ (h >> 29));
+    }
+    std::vector<Entry> slots_ = std::vector<Entry>(kSlots);
+    std::size_t used_ = 0;
+};
+
+CodeCache& cache() {
+    thread_local CodeCache c;
+    return c;
+}
+
+}  // namespace
+
+std::shared_ptr<const Code> code_for(std::string_view text) {
+    if (text.size() > kCachedCodeLength) return std::make_shared<const Code>(text);
+    return cache().find_or_parse(text);
+}
+
+std::string format_number_in(double x, std::string_view code, const NumberLocale& loc, date::DateSystem dates) {
+    std::string out;
+    // The cache is not touched while rendering, so its entry stays put.
+    if (code.size() > kCachedCodeLength) Code(code).append_number(out, x, loc, dates);
+    else cache().find_or_parse(code)->append_number(out, x, loc, dates);
+    return out;
+}
+
+std::string format_text(std::string_view text, std::string_view code) {
+    if (code.size() > kCachedCodeLength) return Code(code).format_text(text);
+    return cache().find_or_parse(code)->format_text(text);
+}
+
+std::string render(const Section& section, double x, const NumberLocale& loc, date::DateSystem dates) {
+    std::string out;
+    if (!std::isfinite(x)) return std::string(kNotFinite);
+    append_section(out, section, layout_of(section), x, loc, dates);
+    return out;
+}
+
+std::string sci(double x) {
+    if (!std::isfinite(x)) return std::string(kNotFinite);
+    char buf[40];
+    auto r = std::to_chars(buf, buf + sizeof buf, x, std::chars_format::scientific, 5);
+    std::string_view s(buf, std::size_t(r.ptr - buf));
+    std::size_t e = s.find('e');
+    std::string_view mant = s.substr(0, e);
+    while (mant.back() == '0') mant.remove_suffix(1);
+    if (mant.back() == '.') mant.remove_suffix(1);
+    std::string out(mant);
+    out += 'E';
+    std::string_view exp = s.substr(e + 1);
+    out += exp.front() == '-' ? '-' : '+';
+    exp.remove_prefix(1);
+    while (exp.size() > 2 && exp.front() == '0') exp.remove_prefix(1);
+    out += exp;
+    return out;
+}
+
+std::string general(double x) {
+    if (x == 0) return "0";
+    if (!std::isfinite(x)) return std::string(kNotFinite);
+    const double a = std::fabs(x);
+    std::string out = x < 0 ? "-" : "";
+    if (a < 1e-9 || a >= 1e11) return out + sci(a);
+    // At most 10 significant digits from 1 up, 9 decimals below 1.
+    int decimals = 9;
+    for (double p = 10; a >= p && decimals > 0; p *= 10) --decimals;
+    char buf[48];
+    auto r = std::to_chars(buf, buf + sizeof buf, a, std::chars_format::fixed, decimals);
+    std::string_view s(buf, std::size_t(r.ptr - buf));
+    if (s.find('.') != std::string_view::npos) {
+        while (s.back() == '0') s.remove_suffix(1);
+        if (s.back() == '.') s.remove_suffix(1);
+    }
+    if (s == "0") return out + sci(a);
+    return out + std::string(s);
+}
+
+double round_to(double x, std::int32_t decimals) {
+    if (!std::isfinite(x) || x == 0) return x;
+    const double p = decimal::pow10(decimals);
+    if (p == 0) return 0;
+    const double y = x * p;
+    if (!std::isfinite(y) || !std::isfinite(p)) return x;
+    char buf[40];
+    auto w = std::to_chars(buf, buf + sizeof buf, y, std::chars_format::scientific, 14);
+    double cut = y;
+    std::from_chars(buf, w.ptr, cut);
+    return std::copysign(std::floor(std::fabs(cut) + 0.5), cut) / p;
+}
+
+}  // namespace tavrinel_calc::numfmt

@@ -1,0 +1,124 @@
+#include "tavrinel-calc/format/display.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <optional>
+
+namespace tavrinel_calc::display {
+namespace {
+
+using date::DateSystem;
+using locale::EN;
+using locale::RU;
+using value::ErrorKind;
+using value::Value;
+
+Value num(double x) { return Value(x); }
+Value text(const char* s) { return Value::text(s); }
+
+struct Row {
+    Value v;
+    const char* code;
+    const char* english;
+    const char* russian;
+};
+
+TEST(CellDisplay, Table) {
+    const Row rows[] = {
+        {num(45292.5), "m/d/yyyy h:mm", "1/1/2024 12:00", "01.01.2024 12:00"},
+        {num(45292), "m/d/yyyy", "1/1/2024", "01.01.2024"},
+        {num(45292), "mm-dd-yy", "01-01-24", "01.01.2024"},
+        {num(45292), "d-mmm-yy", "1-Jan-24", "01.янв.24"},
+        {num(0.75), "h:mm AM/PM", "6:00 PM", "18:00"},
+        {num(0.75), "h:mm:ss AM/PM", "6:00:00 PM", "18:00:00"},
+        {num(0.75), "H:MM AM/PM", "6:00 PM", "6:00 PM"},
+        {num(1234.5), "#,##0.00", "1,234.50", "1\u00A0234,50"},
+        {num(1234.5), "", "1234.5", "1234,5"},
+        {num(1234.5), "General", "1234.5", "1234,5"},
+        {num(45292), "d mmmm", "1 January", "1 января"},
+        {text("abc"), "general", "abc", "abc"},
+        {text("abc"), "", "abc", "abc"},
+        {text("abc"), "@ шт", "abc шт", "abc шт"},
+        {text("abc"), "0.00", "abc", "abc"},
+        {Value::boolean(true), "0.00", "TRUE", "ИСТИНА"},
+        {Value::boolean(false), "", "FALSE", "ЛОЖЬ"},
+        {Value(ErrorKind::NA), "", "#N/A", "#Н/Д"},
+        {Value(ErrorKind::Div0), "", "#DIV/0!", "#ДЕЛ/0!"},
+        {Value(ErrorKind::GettingData), "", "#GETTING_DATA", "#GETTING_DATA"},
+        {Value(), "0.00", "", ""},
+        {Value::array(value::Array({num(0.5), text("x")}, 1, 2)), "0%", "50%", "50%"},
+        {Value::array(value::Array()), "0%", "", ""},
+    };
+    for (const Row& r : rows) {
+        EXPECT_EQ(display_in(r.v, r.code, EN, DateSystem::Date1900), r.english) << r.code;
+        EXPECT_EQ(display(r.v, r.code, RU), r.russian) << r.code << " (Russian)";
+    }
+}
+
+struct EditRow {
+    std::optional<const char*> formula;
+    Value v;
+    const char* code;
+    const char* english;
+    const char* russian;
+    DateSystem dates = DateSystem::Date1900;
+};
+
+TEST(CellEditText, Table) {
+    const EditRow rows[] = {
+        {"SUM(A1:A2)", num(3), "", "=SUM(A1:A2)", "=СУММ(A1:A2)"},
+        {"=IF(A1,1.5,\"a,b\")", num(3), "", "=IF(A1,1.5,\"a,b\")", "=ЕСЛИ(A1;1,5;\"a,b\")"},
+        {std::nullopt, num(45292.75), "dd.mm.yyyy", "1/1/2024 18:00:00", "01.01.2024 18:00:00"},
+        {std::nullopt, num(45292), "dd.mm.yyyy", "1/1/2024", "01.01.2024"},
+        {std::nullopt, num(0.25), "h:mm", "6:00:00", "6:00:00"},
+        {std::nullopt, num(0.9999999), "h:mm:ss", "24:00:00", "24:00:00"},
+        {std::nullopt, num(45292.9999999), "dd.mm.yyyy", "1/1/2024 24:00:00", "01.01.2024 24:00:00"},
+        {std::nullopt, num(-1), "dd.mm.yyyy", "-1", "-1"},
+        {std::nullopt, num(3000000), "dd.mm.yyyy", "3000000", "3000000"},
+        {std::nullopt, num(2958465.5), "dd.mm.yyyy", "12/31/9999 12:00:00", "31.12.9999 12:00:00"},
+        {std::nullopt, num(0), "dd.mm.yyyy", "1/1/1904", "01.01.1904", DateSystem::Date1904},
+        {std::nullopt, num(0), "h:mm", "0:00:00", "0:00:00", DateSystem::Date1904},
+        {std::nullopt, num(0), "dd.mm.yyyy", "0:00:00", "0:00:00"},
+        {std::nullopt, num(0.125), "0.0%", "12.5%", "12,5%"},
+        {std::nullopt, num(0.125), "0.0%\"x\"", "0.125", "0,125"},
+        {std::nullopt, num(1.0 / 3), "General", "0.333333333333333", "0,333333333333333"},
+        {std::nullopt, num(1e20), "General", "1E+20", "1E+20"},
+        {std::nullopt, num(1234.5), "#,##0.00", "1234.5", "1234,5"},
+        {std::nullopt, text("123"), "", "'123", "'123"},
+        {std::nullopt, text("'abc"), "", "''abc", "''abc"},
+        {std::nullopt, text("=x"), "", "'=x", "'=x"},
+        {std::nullopt, text("true"), "", "'true", "true"},
+        {std::nullopt, text("ИСТИНА"), "", "ИСТИНА", "'ИСТИНА"},
+        {std::nullopt, text("истина"), "", "истина", "истина"},
+        {std::nullopt, text("01.01.2024"), "", "01.01.2024", "'01.01.2024"},
+        {std::nullopt, text("1/5/2024"), "", "'1/5/2024", "'1/5/2024"},
+        {std::nullopt, text("abc"), "", "abc", "abc"},
+        {std::nullopt, text(""), "", "", ""},
+        {std::nullopt, Value::boolean(true), "", "TRUE", "ИСТИНА"},
+        {std::nullopt, Value(ErrorKind::Ref), "", "#REF!", "#ССЫЛКА!"},
+        {std::nullopt, Value(), "0.00", "", ""},
+    };
+    for (const EditRow& r : rows) {
+        auto f = r.formula ? std::optional<std::string_view>(*r.formula) : std::nullopt;
+        EXPECT_EQ(edit_text_in(f, r.v, r.code, EN, r.dates), r.english) << r.code;
+        EXPECT_EQ(edit_text_in(f, r.v, r.code, RU, r.dates), r.russian) << r.code << " (Russian)";
+    }
+}
+
+TEST(CellEditText, FullNumber) {
+    struct R {
+        double x;
+        const char* want;
+    } rows[] = {
+        {0.1, "0.1"}, {1234.5, "1234.5"}, {-0.000123, "-0.000123"}, {1e14, "100000000000000"},
+        {1e15, "1E+15"}, {1.23456789012345678e17, "1.23456789012346E+17"}, {-1.5e-10, "-1.5E-10"},
+        {0.1 + 0.2, "0.3"}, {1e-9, "0.000000001"}, {0, "0"}, {-0.0, "0"}, {123456789.123456789, "123456789.123457"},
+        {1e300, "1E+300"}, {INFINITY, "#NUM!"},
+    };
+    for (const R& r : rows) EXPECT_EQ(full_number(r.x, U'.'), r.want) << r.x;
+    EXPECT_EQ(full_number(-1.5e-10, U','), "-1,5E-10");
+}
+
+}  // namespace
+}  // namespace tavrinel_calc::display
