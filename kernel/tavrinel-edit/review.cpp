@@ -11,6 +11,7 @@
 #include "tavrinel-edit/try.h"
 #include "tavrinel-edit/units.h"
 #include "tavrinel-unicode/props.h"
+#include "tavrinel-unicode/utf.h"
 
 namespace tavrinel_edit::editor::review {
 
@@ -326,12 +327,18 @@ bool holds_revision_marker(const Inlines& items) {
 
 }  // namespace
 
+namespace {
+
+bool blank_name(std::string_view name) {
+  for (std::size_t at = 0; at < name.size();)
+    if (!tavrinel_unicode::props::is_white_space(tavrinel_unicode::utf::next_utf8(name, at))) return false;
+  return true;
+}
+
+}  // namespace
+
 void Editor::set_tracking(std::optional<std::string> name) {
-  bool blank = !name || std::all_of(name->begin(), name->end(), [](char c) {
-    return tavrinel_unicode::props::is_white_space(static_cast<unsigned char>(c));
-  });
-  // Multi-byte white space is rare in a name; a name of it still tracks.
-  author = blank ? std::nullopt : std::move(name);
+  author = !name || blank_name(*name) ? std::nullopt : std::move(name);
   last_typed = NOTHING_TYPED;
 }
 

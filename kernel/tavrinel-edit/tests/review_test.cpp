@@ -173,8 +173,14 @@ TEST(Resolve, CaretClampedToTheShorterParagraph) {
 
 TEST(Tracking, AuthorNamesAsGiven) {
   Editor ed = editor({by(para("I:1 ab /I:1"), "1", " ann ")});
-  ed.set_tracking(" \t ");
-  EXPECT_FALSE(ed.author);
+  for (const char* blank : {" \t ", "\xC2\xA0", "\xE3\x80\x80 \xE2\x80\xA8"}) {
+    ed.set_tracking(blank);
+    EXPECT_FALSE(ed.author) << "white space only: no tracking";
+  }
+  for (const char* name : {"\xC2\xA0x", "\xC3\x85"}) {
+    ed.set_tracking(name);
+    EXPECT_EQ(ed.author, name);
+  }
   ed.set_tracking("ann");
   ed.selection = Selection::caret(body().para(0).at(2));
   ASSERT_EQ(ed.delete_backward(), true);
