@@ -1,9 +1,11 @@
 // Editor commands as a user gives them, on generated documents of 50, 500
 // and 2,000 pages: typing (also right after moving the caret to another
 // paragraph), Backspace, Enter, an arrow key across a paragraph edge, select
-// all then delete, and the undo of each; then the same keystrokes on a
-// rich-text editing core under node, side by side. Medians of 31 runs, in
-// microseconds; each command is put back untimed before the next run.
+// all then delete, and the undo of each; tracked typing and Backspace; Tab
+// in the last cell of a 1,000-row table (500 pages); then the same
+// keystrokes on a rich-text editing core under node, side by side. Medians
+// of 31 runs, in microseconds; each command is put back untimed before the
+// next run.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -52,7 +54,26 @@ struct Row {
   std::function<void(ed::Editor&)> set_up;  // untimed
   std::function<void(ed::Editor&)> command;
   bool undo_after = true;  // put back by undo, untimed
+  bool tracked = false;    // changes tracked while it runs
 };
+
+// A table of `rows` rows of three cells, in the middle of the middle section.
+path::ContainerPath add_long_table(ed::Editor& e, std::uint64_t rows) {
+  tavrinel_text_model::TableRow row;
+  for (int c = 0; c < 3; ++c) {
+    tavrinel_text_model::TableCell cell;
+    cell.blocks.push_back(edit_bench::paragraph(1));
+    row.cells.push_back(std::move(cell));
+  }
+  tavrinel_text_model::Table table;
+  table.rows.assign(rows, row);
+  std::uint64_t s = e.doc.sections.size() / 2;
+  auto& list = e.doc.sections[s].blocks;
+  const std::uint64_t at = list.size() / 2;
+  list.insert(list.begin() + static_cast<std::ptrdiff_t>(at), tavrinel_text_model::Block{std::move(table)});
+  e.memo.forget();
+  return path::ContainerPath{path::Body{s}, {}}.cell(at, rows - 1, 2);
+}
 
 }  // namespace
 
@@ -88,9 +109,18 @@ int main() {
         {"undo Backspace", then(at(inside), backspace), undo, false},
         {"undo Enter", then(at(inside), enter), undo, false},
         {"undo select all, delete", then(at(inside), select_all_delete), undo, false},
+        {"tracked type", at(inside), type, true, true},
+        {"tracked Backspace", at(inside), backspace, true, true},
+        {"tracked Backspace, third in a row", then(at(inside), then(backspace, backspace)), backspace, true, true},
     };
+    if (pages == 500) {
+      // Tab in the last cell of a long table appends a row.
+      const auto last_cell = add_long_table(e, 1000).para(0);
+      rows.push_back({"Tab in the last of 1,000 rows", at(last_cell.at(0)), [](ed::Editor& x) { (void)x.tab(false); }});
+    }
     for (const auto& row : rows) {
       std::vector<double> samples;
+      e.set_tracking(row.tracked ? std::optional<std::string>("ann") : std::nullopt);
       for (int i = 0; i < RUNS; ++i) {
         row.set_up(e);
         // The step the last run undid would be dropped by the next record;
@@ -100,7 +130,7 @@ int main() {
         if (row.undo_after) e.undo();
       }
       ours[{pages, row.name}] = median_of(samples);
-      if (pages == 50) names.push_back(row.name);
+      if (std::find(names.begin(), names.end(), row.name) == names.end()) names.push_back(row.name);
     }
   }
 
@@ -120,7 +150,11 @@ int main() {
               "2000 p", "50 p", "500 p", "2000 p");
   for (const auto& n : names) {
     std::printf("%-32s", n.c_str());
-    for (int pages : {50, 500, 2000}) std::printf(" %10.2f", ours[{pages, n}]);
+    for (int pages : {50, 500, 2000}) {
+      auto it = ours.find({pages, n});
+      if (it == ours.end()) std::printf(" %10s", "-");
+      else std::printf(" %10.2f", it->second);
+    }
     std::printf("   | %35s", "");
     for (int pages : {50, 500, 2000}) {
       auto it = theirs.find({pages, n});

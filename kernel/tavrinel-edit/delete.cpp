@@ -22,7 +22,7 @@ path::Result<bool> tracked_word(Editor& ed, const path::ParaPath& para, std::uin
   const std::string who = *ed.author;
   auto kind = backward ? StepKind::DeleteBackward : StepKind::DeleteForward;
   return ed.run(kind, false, [&](Tx& tx) -> path::Result<Selection> {
-    std::uint64_t next = review::next_revision_id(tx.doc);
+    std::uint64_t next = review::next_revision_id(tx);
     EDIT_LET(m, review::mark_span(tx, SelectedPara{para, from, to, false},
                                   ed.new_revision(tm::RevisionKind::Delete, 0), next, who));
     return Selection::caret(backward && m.wrapped ? para.at(from) : m.pos);

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -14,8 +15,10 @@
 #include "tavrinel-edit/format.h"
 #include "tavrinel-edit/history.h"
 #include "tavrinel-edit/memo.h"
+#include "tavrinel-edit/objects.h"
 #include "tavrinel-edit/op.h"
 #include "tavrinel-edit/path.h"
+#include "tavrinel-edit/review.h"
 #include "tavrinel-edit/tx.h"
 #include "tavrinel-text-model/document.h"
 
@@ -117,6 +120,34 @@ struct Editor {
   // Takes the selection out inside a command: marked deleted while tracking,
   // removed otherwise; gives where the insertion that follows goes.
   path::Result<path::Pos> clear_selection(Tx& tx, const std::vector<SelectedPara>& spans);
+  // The tracked changes of the section bodies in document order; selecting
+  // the next or previous one; accepting or rejecting every change, those at
+  // the caret or overlapping the selection, or those a choice picks. Only
+  // the chosen changes are touched, whatever ids other changes carry.
+  std::vector<review::RevisionSpan> revisions() const;
+  path::Result<bool> select_revision(bool next);
+  path::Result<bool> resolve_all(bool accept);
+  path::Result<bool> resolve_selected(bool accept);
+  path::Result<bool> resolve_where(bool accept, const std::function<bool(const review::RevisionSpan&)>& choice);
+
+  // Tables (tables.cpp). Each change is one step; Tab only moves the
+  // selection unless it appends a row.
+  path::Result<bool> insert_table(std::uint64_t rows, std::uint64_t columns);
+  path::Result<bool> append_row(const path::ContainerPath& container, std::uint64_t table);
+  path::Result<bool> tab(bool backward);
+  path::Result<bool> set_table_header(bool on);
+  path::Result<bool> set_row_cant_split(bool on);
+  // The caret row's (must not split, is a header row), or none outside a table.
+  std::optional<std::pair<bool, bool>> row_pagination() const;
+
+  // Pictures, section breaks, header and footer removal (objects.cpp).
+  path::Result<bool> insert_picture(tm::Bytes bytes, std::string_view media_type, std::int64_t width,
+                                    std::int64_t height, std::string alt);
+  path::Result<bool> select_picture(const path::Pos& pos);
+  std::optional<objects::PictureInfo> selected_picture() const;
+  path::Result<bool> set_picture(std::int64_t width, std::int64_t height, std::optional<tm::Anchor> anchor);
+  path::Result<bool> insert_section_break(bool continuous);
+  path::Result<bool> remove_header_footer(std::uint64_t section, bool footer, path::HeaderFooterSlot slot);
 
   // Runs one command in a transaction: an error rolls it back; success sets
   // the selection the body returns and, when something was applied, records

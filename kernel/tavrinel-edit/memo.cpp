@@ -21,6 +21,13 @@ bool leaves_content(const O& e) {
          e.as<O::SetRowPagination>() || e.as<O::SetParaHead>() || e.as<O::SetComment>();
 }
 
+bool rows_hold_markers(const std::vector<tm::TableRow>& rows) {
+  return std::any_of(rows.begin(), rows.end(), [](const tm::TableRow& row) {
+    return std::any_of(row.cells.begin(), row.cells.end(),
+                       [](const tm::TableCell& c) { return markers::holds_markers(c.blocks); });
+  });
+}
+
 // Whether a story whose markers were all paired still has them paired after
 // the edit. Comments only count for references an edit removed, and such an
 // edit changes the marker sequence, so the comment map does not matter here.
@@ -41,6 +48,11 @@ bool keeps_pairs(const O& e, const O& inverse, const tm::Document& doc) {
   if (e.as<O::RemoveBlocks>()) {
     const auto* back = inverse.as<O::InsertBlocks>();
     return back && !markers::holds_markers(back->blocks);
+  }
+  if (const auto* r = e.as<O::InsertRows>()) return !rows_hold_markers(r->rows);
+  if (e.as<O::RemoveRows>()) {
+    const auto* back = inverse.as<O::InsertRows>();
+    return back && !rows_hold_markers(back->rows);
   }
   // Sections, headers, footers and notes: story roots themselves change.
   return false;
@@ -68,13 +80,20 @@ bool paired_at(const tm::Document& doc, const path::ParaPath& para) {
 // Whether every field of the story still begins and ends in one paragraph
 // after the edit, when it did before.
 bool keeps_fields_local(const O& e, const O& inverse, const tm::Document& doc) {
-  if (leaves_content(e) || e.as<O::JoinPara>() || e.as<O::RemoveBlocks>() || e.as<O::RemoveSections>()) return true;
+  if (leaves_content(e) || e.as<O::JoinPara>() || e.as<O::RemoveBlocks>() || e.as<O::RemoveSections>() ||
+      e.as<O::RemoveRows>())
+    return true;
   if (const auto* r = e.as<O::ReplaceInlines>()) {
     const auto* back = inverse.as<O::ReplaceInlines>();
     return back && (same_fields(r->inlines, back->inlines) || paired_at(doc, r->para));
   }
   if (const auto* s = e.as<O::SplitPara>()) return paired_at(doc, s->para);
   if (const auto* b = e.as<O::InsertBlocks>()) return markers::fields_local(b->blocks);
+  if (const auto* r = e.as<O::InsertRows>())
+    return std::all_of(r->rows.begin(), r->rows.end(), [](const tm::TableRow& row) {
+      return std::all_of(row.cells.begin(), row.cells.end(),
+                         [](const tm::TableCell& c) { return markers::fields_local(c.blocks); });
+    });
   if (const auto* s = e.as<O::InsertSections>())
     return std::all_of(s->sections.begin(), s->sections.end(),
                        [](const tm::Section& x) { return markers::fields_local(x.blocks); });
@@ -100,7 +119,13 @@ void MarkerMemo::learn_balanced(const path::Root& root) {
   if (!is_balanced(root)) balanced.push_back(story_of(root));
 }
 
+std::uint64_t MarkerMemo::next_revision_id(const tm::Document& doc) {
+  if (!revision_ids) revision_ids = editor::review::RevisionIds::of(doc);
+  return revision_ids->next();
+}
+
 void MarkerMemo::note(const op::Op& applied, const op::Op& inverse, const tm::Document& doc) {
+  if (revision_ids) revision_ids->note(applied, inverse);
   if ((!fields_local.empty() || !fields_spanning.empty()) && !keeps_fields_local(applied, inverse, doc)) {
     fields_local.clear();
     fields_spanning.clear();
@@ -125,6 +150,7 @@ void MarkerMemo::forget() {
   fields_local.clear();
   fields_spanning.clear();
   field_above.reset();
+  revision_ids.reset();
 }
 
 }  // namespace tavrinel_edit::memo

@@ -11,6 +11,7 @@
 #include "tavrinel-edit/markers.h"
 #include "tavrinel-edit/op.h"
 #include "tavrinel-edit/path.h"
+#include "tavrinel-edit/revision_ids.h"
 #include "tavrinel-text-model/document.h"
 
 namespace tavrinel_edit::memo {
@@ -27,12 +28,16 @@ struct MarkerMemo {
   // lookup then reads only the edited paragraph), and stories known not to.
   std::vector<path::Root> fields_local;
   std::vector<path::Root> fields_spanning;
+  // The revision ids of every story, counted once and then kept by the edits.
+  std::optional<editor::review::RevisionIds> revision_ids;
 
   bool is_balanced(const path::Root& root) const;
   void learn_balanced(const path::Root& root);
   // Whether the story's fields stay in their paragraphs, scanned once and
   // then kept while the edits show it still holds.
   bool local_fields(const tm::Document& doc, const path::Root& root);
+  // The id the next new tracked change takes.
+  std::uint64_t next_revision_id(const tm::Document& doc);
   // After each edit applied to the document, with the inverse it returned.
   void note(const op::Op& applied, const op::Op& inverse, const tm::Document& doc);
   void forget();

@@ -277,6 +277,37 @@ struct Applier {
     doc.sections.erase(first, last);
     return Op::InsertSections{e.start, std::move(removed)};
   }
+
+  Result<Op> operator()(const Op::InsertRows& e) {
+    auto table = table_at(e.container, e.block);
+    if (!table) return std::unexpected(table.error());
+    auto& rows = (*table)->rows;
+    if (e.index > rows.size()) return invalid(NO_ROW);
+    rows.insert(rows.begin() + static_cast<std::ptrdiff_t>(e.index), e.rows.begin(), e.rows.end());
+    return Op::RemoveRows{e.container, e.block, e.index, e.rows.size()};
+  }
+
+  Result<Op> operator()(const Op::RemoveRows& e) {
+    auto table = table_at(e.container, e.block);
+    if (!table) return std::unexpected(table.error());
+    auto& rows = (*table)->rows;
+    if (e.start > rows.size() || e.count > rows.size() - e.start) return invalid(NO_ROW);
+    auto first = rows.begin() + static_cast<std::ptrdiff_t>(e.start);
+    auto last = first + static_cast<std::ptrdiff_t>(e.count);
+    std::vector<tm::TableRow> removed(std::make_move_iterator(first), std::make_move_iterator(last));
+    rows.erase(first, last);
+    return Op::InsertRows{e.container, e.block, e.start, std::move(removed)};
+  }
+
+ private:
+  Result<tm::Table*> table_at(const path::ContainerPath& container, std::uint64_t block) {
+    auto list = path::blocks_mut(doc, container);
+    if (!list) return std::unexpected(list.error());
+    if (block >= (*list)->size()) return invalid(NO_TABLE);
+    auto* table = (**list)[block].table();
+    if (!table) return invalid(NO_TABLE);
+    return table;
+  }
 };
 
 }  // namespace

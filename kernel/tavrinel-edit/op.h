@@ -135,12 +135,27 @@ struct Op {
     std::uint64_t count = 0;
     bool operator==(const RemoveSections&) const = default;
   };
+  // Rows of one table, so that a row added to a long table costs the row.
+  struct InsertRows {
+    path::ContainerPath container;
+    std::uint64_t block = 0;  // the table's index in the container
+    std::uint64_t index = 0;  // rows go in before this row
+    std::vector<tm::TableRow> rows;
+    bool operator==(const InsertRows&) const = default;
+  };
+  struct RemoveRows {
+    path::ContainerPath container;
+    std::uint64_t block = 0;
+    std::uint64_t start = 0;
+    std::uint64_t count = 0;
+    bool operator==(const RemoveRows&) const = default;
+  };
 
   // Alternatives in declared order (the index is the variant number).
   using Value = std::variant<SetProperties, SetPropertiesWithParts, SetNum, SetAbstractNum, SetHeaderFooter,
                              SetSectionProps, SetMedia, SetFootnote, SetSettings, SetRowPagination, ReplaceInlines,
                              SplitPara, JoinPara, InsertBlocks, RemoveBlocks, SetParaHead, InsertSections, SetComment,
-                             RemoveSections>;
+                             RemoveSections, InsertRows, RemoveRows>;
   Value value;
 
   Op() = default;

@@ -4,6 +4,7 @@
 
 #include "tavrinel-edit/editor.h"
 #include "tavrinel-edit/markers.h"
+#include "tavrinel-edit/review.h"
 #include "tavrinel-edit/try.h"
 #include "tavrinel-edit/units.h"
 
@@ -328,6 +329,29 @@ std::vector<I> open_ranges(const tm::Paragraph& para, std::uint64_t offset) {
   return open;
 }
 
+// The end markers in a split-off paragraph that close the changes reopened
+// at its start take the reopened changes' new ids.
+path::Result<void> rename_reopened_ends(Tx& tx, const path::ParaPath& para, const std::vector<I>& opened) {
+  std::vector<std::optional<std::string>> stack;  // the new id of a reopened change
+  for (const auto& item : opened)
+    if (const auto* r = item.as<I::RevisionStart>()) stack.emplace_back(r->revision.id);
+  EDIT_LET(p, path::paragraph(tx.doc, para));
+  std::vector<std::pair<std::uint64_t, I>> renamed;
+  std::uint64_t at = 0;
+  for (const auto& item : p->inlines) {
+    if (stack.empty()) break;
+    if (item.as<I::RevisionStart>()) {
+      stack.emplace_back();
+    } else if (const auto* e = item.as<I::RevisionEnd>()) {
+      if (auto id = std::move(stack.back())) renamed.emplace_back(at, I::RevisionEnd{e->kind, std::move(*id)});
+      stack.pop_back();
+    }
+    at += units::inline_units(item);
+  }
+  for (auto& [offset, end] : renamed) EDIT_TRY(tx.replace(para, offset, 1, {std::move(end)}));
+  return {};
+}
+
 I closing(const I& opener) {
   if (const auto* r = opener.as<I::RevisionStart>()) return I::RevisionEnd{r->revision.kind, r->revision.id};
   return I::LinkEnd{};
@@ -348,10 +372,19 @@ path::Result<path::Pos> split_at(Tx& tx, const path::Pos& pos, std::optional<op:
   auto opened = open_ranges(*para, pos.offset);
   std::vector<I> closers;
   for (auto it = opened.rbegin(); it != opened.rend(); ++it) closers.push_back(closing(*it));
+  // A change goes on in the new paragraph as a change of its own: ids stay
+  // unique, so accepting one half never reaches the other by its id.
+  std::optional<std::uint64_t> next_id;
+  for (auto& item : opened)
+    if (auto* r = item.as<I::RevisionStart>()) {
+      if (!next_id) next_id = review::next_revision_id(tx);
+      r->revision.id = std::to_string((*next_id)++);
+    }
   const std::uint64_t at = pos.offset + closers.size();
   EDIT_TRY(tx.replace(pos.para, pos.offset, 0, std::move(closers)));
   EDIT_TRY(tx.apply(op::Op::SplitPara{pos.para, at, std::move(h)}));
   const auto next = pos.para.container.para(pos.para.index + 1);
+  if (next_id) EDIT_TRY(rename_reopened_ends(tx, next, opened));
   EDIT_TRY(tx.replace(next, 0, 0, std::move(opened)));
   return next.at(0);
 }

@@ -7,9 +7,11 @@
 #include "tavrinel-edit/bounds.h"
 #include "tavrinel-edit/editor.h"
 #include "tavrinel-edit/range_delete.h"
+#include "tavrinel-edit/revision_ids.h"
 #include "tavrinel-edit/try.h"
 #include "tavrinel-edit/units.h"
 #include "tavrinel-unicode/props.h"
+#include "tavrinel-unicode/utf.h"
 
 namespace tavrinel_edit::editor::review {
 
@@ -17,20 +19,6 @@ namespace {
 
 using I = tm::Inline;
 using K = tm::RevisionKind;
-
-// Digits with an optional "+" in front, within 64 bits.
-std::optional<std::uint64_t> numeric_id(std::string_view id) {
-  if (!id.empty() && id[0] == '+') id.remove_prefix(1);
-  if (id.empty()) return std::nullopt;
-  std::uint64_t v = 0;
-  for (char c : id) {
-    if (c < '0' || c > '9') return std::nullopt;
-    auto d = static_cast<std::uint64_t>(c - '0');
-    if (v > (UINT64_MAX - d) / 10) return std::nullopt;
-    v = v * 10 + d;
-  }
-  return v;
-}
 
 // Offsets of the items, one past the last included.
 std::vector<std::uint64_t> starts_of(const Inlines& items) {
@@ -104,23 +92,10 @@ path::Result<std::uint64_t> wrap(Tx& tx, const path::ParaPath& para, std::uint64
 
 }  // namespace
 
-void visit_revisions(const std::vector<tm::Block>& list, std::uint64_t& max) {
-  for (const auto& block : list) {
-    if (const auto* p = block.paragraph()) {
-      for (const auto& item : p->inlines)
-        if (const auto* r = item.as<I::RevisionStart>())
-          if (auto n = numeric_id(r->revision.id)) max = std::max(max, *n);
-      continue;
-    }
-    for (const auto& row : block.table()->rows)
-      for (const auto& cell : row.cells) visit_revisions(cell.blocks, max);
-  }
-}
+std::uint64_t next_revision_id(const tm::Document& doc) { return RevisionIds::of(doc).next(); }
 
-std::uint64_t next_revision_id(const tm::Document& doc) {
-  std::uint64_t max = 0;
-  for (const auto& s : doc.sections) visit_revisions(s.blocks, max);
-  return max == UINT64_MAX ? max : max + 1;
+std::uint64_t next_revision_id(Tx& tx) {
+  return tx.memo ? tx.memo->next_revision_id(tx.doc) : next_revision_id(tx.doc);
 }
 
 const tm::Inline* inline_at(const Inlines& items, std::uint64_t offset) {
@@ -183,6 +158,89 @@ path::Result<std::optional<path::Pos>> mark_deleted(Tx& tx, std::vector<Selected
     if (!first) first = m.pos;
   }
   return first;
+}
+
+void list_changes(const path::ParaPath& para, const Inlines& items, std::vector<RevisionSpan>& out) {
+  std::vector<RevisionSpan> open;
+  std::uint64_t at = 0;
+  for (const auto& item : items) {
+    if (const auto* s = item.as<I::RevisionStart>()) {
+      const auto& r = s->revision;
+      open.push_back(RevisionSpan{para, r.id, r.author, r.date, {}, at, 0, r.kind});
+    } else if (const auto* t = item.as<I::Text>()) {
+      if (!open.empty()) open.back().text += t->text;
+    } else if (item.as<I::RevisionEnd>() && !open.empty()) {
+      RevisionSpan done = std::move(open.back());
+      open.pop_back();
+      done.end = at + 1;
+      if (!open.empty()) open.back().text += done.text;
+      out.push_back(std::move(done));
+    }
+    at += units::inline_units(item);
+  }
+}
+
+Inlines resolve(const Inlines& items, bool accept, const std::vector<std::uint64_t>& chosen) {
+  struct Open {
+    K kind;
+    bool chosen;
+  };
+  auto removes = [accept](K kind) {
+    bool removal = kind == K::Delete || kind == K::MoveFrom;
+    return accept ? removal : !removal;
+  };
+  std::vector<Open> stack;
+  std::size_t dropping = 0;  // chosen changes on the stack whose content goes
+  Inlines out;
+  out.reserve(items.size());
+  std::uint64_t at = 0;
+  for (const auto& item : items) {
+    const std::uint64_t here = at;
+    at += units::inline_units(item);
+    if (const auto* s = item.as<I::RevisionStart>()) {
+      bool pick = std::binary_search(chosen.begin(), chosen.end(), here);
+      stack.push_back({s->revision.kind, pick});
+      dropping += pick && removes(s->revision.kind);
+      if (!pick) out.push_back(item);
+    } else if (item.as<I::RevisionEnd>()) {
+      if (stack.empty()) {
+        out.push_back(item);
+        continue;
+      }
+      Open top = stack.back();
+      stack.pop_back();
+      dropping -= top.chosen && removes(top.kind);
+      if (!top.chosen) out.push_back(item);
+    } else if (units::is_marker(item) || item.as<I::CommentRef>() || dropping == 0) {
+      // A comment's reference mark stays with its anchors, so resolving a
+      // change never leaves a comment that nothing refers to.
+      out.push_back(item);
+    }
+  }
+  units::normalize(out);
+  return out;
+}
+
+void renumber(std::vector<tm::Block>& list, std::uint64_t& next_id) {
+  for (auto& block : list) {
+    if (auto* t = block.table()) {
+      for (auto& row : t->rows)
+        for (auto& cell : row.cells) renumber(cell.blocks, next_id);
+      continue;
+    }
+    std::vector<std::string> stack;  // new ids of the open changes
+    for (auto& item : block.paragraph()->inlines) {
+      if (auto* s = item.as<I::RevisionStart>()) {
+        s->revision.id = std::to_string(next_id++);
+        stack.push_back(s->revision.id);
+      } else if (auto* e = item.as<I::RevisionEnd>(); e && !stack.empty()) {
+        e->id = std::move(stack.back());
+        stack.pop_back();
+      } else if (auto* shape = item.as<I::Shape>()) {
+        renumber(shape->shape->blocks, next_id);
+      }
+    }
+  }
 }
 
 }  // namespace tavrinel_edit::editor::review
@@ -269,12 +327,18 @@ bool holds_revision_marker(const Inlines& items) {
 
 }  // namespace
 
+namespace {
+
+bool blank_name(std::string_view name) {
+  for (std::size_t at = 0; at < name.size();)
+    if (!tavrinel_unicode::props::is_white_space(tavrinel_unicode::utf::next_utf8(name, at))) return false;
+  return true;
+}
+
+}  // namespace
+
 void Editor::set_tracking(std::optional<std::string> name) {
-  bool blank = !name || std::all_of(name->begin(), name->end(), [](char c) {
-    return tavrinel_unicode::props::is_white_space(static_cast<unsigned char>(c));
-  });
-  // Multi-byte white space is rare in a name; a name of it still tracks.
-  author = blank ? std::nullopt : std::move(name);
+  author = !name || blank_name(*name) ? std::nullopt : std::move(name);
   last_typed = NOTHING_TYPED;
 }
 
@@ -286,7 +350,7 @@ path::Result<path::Pos> Editor::clear_selection(Tx& tx, const std::vector<Select
   auto [start, end] = selection.range();
   if (selection.is_collapsed()) return start;
   if (!author) return delete_range(tx, start, end);
-  std::uint64_t next = review::next_revision_id(tx.doc);
+  std::uint64_t next = review::next_revision_id(tx);
   EDIT_LET(at, review::mark_deleted(tx, spans, new_revision(K::Delete, 0), next, *author));
   if (!at) return std::unexpected(path::PathError::invalid(EMPTY_SELECTION));
   return *at;
@@ -299,7 +363,7 @@ path::Result<bool> Editor::delete_tracked(bool backward) {
   if (!selection.is_collapsed()) {
     auto spans = selected_paragraphs();
     return run(history::StepKind::DeleteSelection, false, [&](Tx& tx) -> path::Result<history::Selection> {
-      std::uint64_t next = review::next_revision_id(tx.doc);
+      std::uint64_t next = review::next_revision_id(tx);
       EDIT_LET(at, review::mark_deleted(tx, spans, new_revision(K::Delete, 0), next, who));
       if (!at) return std::unexpected(path::PathError::invalid(EMPTY_SELECTION));
       return history::Selection::caret(*at);
@@ -353,9 +417,98 @@ path::Result<bool> Editor::delete_tracked(bool backward) {
         }
       }
     }
-    std::uint64_t next = review::next_revision_id(tx.doc);
+    std::uint64_t next = review::next_revision_id(tx);
     EDIT_LET(m, review::mark_span(tx, SelectedPara{caret.para, s, e, false}, new_revision(K::Delete, 0), next, who));
     return history::Selection::caret(backward ? caret.para.at(s) : m.pos);
+  });
+}
+
+}  // namespace tavrinel_edit::editor
+
+namespace tavrinel_edit::editor {
+
+namespace {
+
+using review::RevisionSpan;
+
+// The chosen changes grouped by paragraph, in list order, with the offsets
+// of their start markers sorted.
+std::vector<std::pair<path::ParaPath, std::vector<std::uint64_t>>> by_paragraph(
+    const std::vector<RevisionSpan>& list, const std::function<bool(const RevisionSpan&)>& choice) {
+  std::vector<std::pair<path::ParaPath, std::vector<std::uint64_t>>> out;
+  for (const auto& r : list) {
+    if (!choice(r)) continue;
+    if (out.empty() || out.back().first != r.para) out.emplace_back(r.para, std::vector<std::uint64_t>{});
+    out.back().second.push_back(r.start);
+  }
+  for (auto& [para, starts] : out) std::sort(starts.begin(), starts.end());
+  return out;
+}
+
+}  // namespace
+
+std::vector<RevisionSpan> Editor::revisions() const {
+  std::vector<RevisionSpan> out;
+  for (std::uint64_t s = 0; s < doc.sections.size(); ++s)
+    for (const auto& p : path::paragraphs_of(doc, path::Body{s}))
+      review::list_changes(p, (*path::paragraph(doc, p))->inlines, out);
+  return out;
+}
+
+path::Result<bool> Editor::select_revision(bool next) {
+  auto list = revisions();
+  if (list.empty()) return false;
+  auto [first, last] = selection.range();
+  const RevisionSpan* pick = nullptr;
+  if (next) {
+    for (const auto& r : list)
+      if (auto start = r.para.at(r.start); start >= last && start != first) {
+        pick = &r;
+        break;
+      }
+    if (!pick) pick = &list.front();
+  } else {
+    for (auto it = list.rbegin(); it != list.rend() && !pick; ++it)
+      if (it->para.at(it->start) < first) pick = &*it;
+    if (!pick) pick = &list.back();
+  }
+  EDIT_TRY(set_selection(pick->para.at(pick->start), pick->para.at(pick->end)));
+  return true;
+}
+
+path::Result<bool> Editor::resolve_all(bool accept) {
+  return resolve_where(accept, [](const RevisionSpan&) { return true; });
+}
+
+path::Result<bool> Editor::resolve_selected(bool accept) {
+  auto [first, last] = selection.range();
+  const bool caret = selection.is_collapsed();
+  return resolve_where(accept, [&](const RevisionSpan& r) {
+    auto start = r.para.at(r.start);
+    auto end = r.para.at(r.end);
+    return caret ? start <= first && first < end : start < last && first < end;
+  });
+}
+
+path::Result<bool> Editor::resolve_where(bool accept, const std::function<bool(const RevisionSpan&)>& choice) {
+  auto chosen = by_paragraph(revisions(), choice);
+  if (chosen.empty()) return false;
+  struct Rewrite {
+    path::ParaPath para;
+    std::uint64_t len;
+    review::Inlines items;
+  };
+  std::vector<Rewrite> rewrites;
+  for (auto& [para, starts] : chosen) {
+    EDIT_LET(p, path::paragraph(doc, para));
+    rewrites.push_back({para, units::para_len(*p), review::resolve(p->inlines, accept, starts)});
+  }
+  last_typed = NOTHING_TYPED;
+  const path::Pos focus = selection.focus;
+  return run(history::StepKind::InsertObject, false, [&](Tx& tx) -> path::Result<history::Selection> {
+    for (auto& w : rewrites) EDIT_TRY(tx.replace(w.para, 0, w.len, std::move(w.items)));
+    EDIT_LET(len, tx.len(focus.para));
+    return history::Selection::caret(focus.para.at(std::min(focus.offset, len)));
   });
 }
 

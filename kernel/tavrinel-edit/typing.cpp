@@ -78,7 +78,6 @@ path::Result<bool> Editor::insert_text(std::string_view text) {
     auto spans = selection.is_collapsed() ? std::vector<SelectedPara>{} : selected_paragraphs();
     done = run(StepKind::Typing, merge, [&](Tx& tx) -> path::Result<Selection> {
       EDIT_LET(pos, clear_selection(tx, spans));
-      std::uint64_t next = review::next_revision_id(tx.doc);
       for (std::size_t i = 0; i < pieces.size(); ++i) {
         if (i > 0) {
           EDIT_LET(split, split_at(tx, pos, std::nullopt));
@@ -95,7 +94,8 @@ path::Result<bool> Editor::insert_text(std::string_view text) {
           EDIT_TRY(tx.replace(pos.para, pos.offset - 1, 0, std::move(items)));
           pos.offset += n - 1;
         } else {
-          tm::Revision r = new_revision(tm::RevisionKind::Insert, next++);
+          // Asked each time: a split before may have taken ids.
+          tm::Revision r = new_revision(tm::RevisionKind::Insert, review::next_revision_id(tx));
           items.insert(items.begin(), I::RevisionStart{r});
           items.push_back(I::RevisionEnd{tm::RevisionKind::Insert, r.id});
           EDIT_TRY(tx.replace(pos.para, pos.offset, 0, std::move(items)));

@@ -1,14 +1,17 @@
 // What must hold of an editor between any two commands: the document has a
 // section, no empty section body or table cell, every range marker has its
-// partner, and both ends of the selection name a place inside a paragraph of
-// one story. Empty when sound; otherwise readable lines.
+// partner, changes nest and carry ids of their own, and both ends of the
+// selection name a place inside a paragraph of one story. Empty when sound;
+// otherwise readable lines.
 #pragma once
 
+#include <set>
 #include <string>
 #include <vector>
 
 #include "marker_docs.h"
 #include "tavrinel-edit/editor.h"
+#include "tavrinel-edit/revision_ids.h"
 
 namespace tavrinel_edit::testing {
 
@@ -23,6 +26,19 @@ inline void empty_containers(const std::vector<tm::Block>& list, const std::stri
         empty_containers(cell.blocks, where, out);
       }
   }
+}
+
+// Every change of every story carries an id of its own, and the ids the
+// editor keeps counted match a fresh count.
+inline void revision_id_faults(const editor::Editor& ed, std::vector<std::string>& out) {
+  std::set<std::string> seen;
+  editor::review::for_each_story(ed.doc, [&](const std::vector<tm::Block>& list) {
+    editor::review::for_each_start(list, [&](const tm::Revision& r) {
+      if (!seen.insert(r.id).second) out.push_back("revision id " + r.id + " used twice");
+    });
+  });
+  if (ed.memo.revision_ids && *ed.memo.revision_ids != editor::review::RevisionIds::of(ed.doc))
+    out.push_back("counted revision ids out of step with the document");
 }
 
 inline std::vector<std::string> editor_faults(const editor::Editor& ed) {
@@ -40,6 +56,7 @@ inline std::vector<std::string> editor_faults(const editor::Editor& ed) {
   }
   if (!editor::same_story(ed.selection.anchor.para.container.root, ed.selection.focus.para.container.root))
     out.push_back("selection across stories");
+  revision_id_faults(ed, out);
   auto markers = marker_faults(ed.doc);
   out.insert(out.end(), markers.begin(), markers.end());
   return out;

@@ -155,6 +155,11 @@ TEST(Op, RefusalsLeaveDocumentUnchanged) {
        PathError::invalid("нет строки / no row")},
       {"row pagination in a missing cell", Op::SetRowPagination{body().cell(2, 5, 0), 0, 0, {}, {}},
        PathError{Kind::NoCell}},
+      {"rows into a paragraph", Op::InsertRows{body(), 0, 0, {tm::TableRow{}}}, PathError::invalid("нет таблицы / no table")},
+      {"rows past the last", Op::InsertRows{body(), 2, 3, {tm::TableRow{}}}, PathError::invalid("нет строки / no row")},
+      {"rows removed past the last", Op::RemoveRows{body(), 2, 1, 2}, PathError::invalid("нет строки / no row")},
+      {"rows removed wrapping", Op::RemoveRows{body(), 2, 1, UINT64_MAX}, PathError::invalid("нет строки / no row")},
+      {"rows of a missing block", Op::RemoveRows{body(), 9, 0, 0}, PathError::invalid("нет таблицы / no table")},
       {"header of a missing section", Op::SetHeaderFooter{2, false, path::HeaderFooterSlot::Default, {}},
        PathError::invalid("нет раздела / no section")},
       {"props of a missing section", Op::SetSectionProps{2, {}, false}, PathError::invalid("нет раздела / no section")},
@@ -197,6 +202,8 @@ TEST(Op, BlockAndSectionBoundaries) {
       {"missing comment removed", Op::SetComment{"4", std::nullopt}, Op::SetComment{"4", std::nullopt}},
       {"footer created", Op::SetHeaderFooter{1, true, path::HeaderFooterSlot::Even, std::vector<tm::Block>{}},
        Op::SetHeaderFooter{1, true, path::HeaderFooterSlot::Even, std::nullopt}},
+      {"row appended", Op::InsertRows{body(), 2, 2, {tm::TableRow{}}}, Op::RemoveRows{body(), 2, 2, 1}},
+      {"first row removed", Op::RemoveRows{body(), 2, 0, 1}, Op::InsertRows{body(), 2, 0, table(1).rows}},
   };
   for (const auto& c : cases) {
     auto doc = sample();

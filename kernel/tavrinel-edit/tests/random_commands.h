@@ -1,7 +1,8 @@
 // Seeded random editor commands as a user would give them: caret moves and
 // selections, typing (with spaces, line ends and tabs), paste, Enter,
 // Backspace and Delete by grapheme and word, deleting selections, character
-// and paragraph formatting, and tracking switched on and off.
+// and paragraph formatting, tracking switched on and off, tracked changes
+// accepted and rejected, tables, pictures and section breaks.
 #pragma once
 
 #include <string>
@@ -19,7 +20,7 @@ class RandomCommands {
   // Gives a short description of what was done, for failure messages.
   std::string run(editor::Editor& ed, path::Result<bool>& result) {
     result = false;
-    switch (pick(rng_, 0, 19)) {
+    switch (pick(rng_, 0, 31)) {
       case 0: case 1: case 2: {
         auto text = typed();
         result = ed.insert_text(text);
@@ -43,11 +44,65 @@ class RandomCommands {
       case 14: result = ed.insert_inline(tm::Inline::Tab{}); return "tab item";
       case 15: ed.set_tracking(chance(rng_, 50) ? std::optional<std::string>("ann") : std::nullopt); return "tracking";
       case 16: ed.select_all(); return "select all";
+      case 17: case 18: return review(ed, result);
+      case 19: return object(ed, result);
+      case 20: return table(ed, result);
       default: move(ed); return "move";
     }
   }
 
  private:
+  // Listing, selecting, accepting and rejecting tracked changes.
+  std::string review(editor::Editor& ed, path::Result<bool>& result) {
+    const bool accept = chance(rng_, 50);
+    switch (pick(rng_, 0, 3)) {
+      case 0: result = ed.select_revision(chance(rng_, 50)); return "select a change";
+      case 1: result = ed.resolve_all(accept); return accept ? "accept all" : "reject all";
+      default: select(ed); result = ed.resolve_selected(accept); return accept ? "accept selected" : "reject selected";
+    }
+  }
+
+  // Pictures, section breaks and header removal.
+  std::string object(editor::Editor& ed, path::Result<bool>& result) {
+    switch (pick(rng_, 0, 4)) {
+      case 0: {
+        if (chance(rng_, 30)) select(ed);
+        const char* type = chance(rng_, 80) ? "image/png" : "image/gif";
+        result = ed.insert_picture(tm::Bytes{1, 2, 3}, type, 100, 50, "pic");
+        return "insert picture";
+      }
+      case 1: {
+        const auto& at = ed.selection.focus;
+        result = ed.select_picture(at.para.at(at.offset > 0 ? at.offset - 1 : 0));
+        if (result && *result) result = ed.set_picture(pick(rng_, 1, 300), 40, std::nullopt);
+        return "resize picture";
+      }
+      case 2: result = ed.insert_section_break(chance(rng_, 50)); return "section break";
+      case 3: {
+        auto section = pick(rng_, 0, ed.doc.sections.size());
+        result = ed.remove_header_footer(section, chance(rng_, 50), path::HeaderFooterSlot::Default);
+        return "remove header or footer";
+      }
+      default:
+        ed.set_tracking(chance(rng_, 50) ? std::optional<std::string>("bob") : std::nullopt);
+        return "tracking as another author";
+    }
+  }
+
+  // Inserting tables, Tab through them, header rows and rows kept whole.
+  std::string table(editor::Editor& ed, path::Result<bool>& result) {
+    switch (pick(rng_, 0, 4)) {
+      case 0: {
+        if (chance(rng_, 30)) select(ed);
+        result = ed.insert_table(pick(rng_, 1, 3), pick(rng_, 1, 3));
+        return "insert table";
+      }
+      case 1: case 2: result = ed.tab(chance(rng_, 25)); return "Tab";
+      case 3: result = ed.set_table_header(chance(rng_, 70)); return "header rows";
+      default: result = ed.set_row_cant_split(chance(rng_, 50)); return "row kept whole";
+    }
+  }
+
   std::string typed() {
     static const char* pieces[] = {"a", "b", " ", "ё", "x y", "\n", "e\xCC\x81", "\t", "\r\n"};
     std::string s;

@@ -190,8 +190,10 @@ TEST(Splits, CarryLinksChangesAndLists) {
   };
   const Case cases[] = {
       {"inside a hyperlink", "L ab /L", 2, {"L a /L", "L b /L"}},
-      {"inside a tracked insertion", "x I:1 ab /I:1", 3, {"x I:1 a /I:1", "I:1 b /I:1"}},
-      {"inside a link inside a change", "I:1 L ab /L /I:1", 3, {"I:1 L a /L /I:1", "I:1 L b /L /I:1"}},
+      {"inside a tracked insertion: the second half a change of its own", "x I:1 ab /I:1", 3,
+       {"x I:1 a /I:1", "I:2 b /I:2"}},
+      {"inside a link inside a change", "I:1 L ab /L /I:1", 3, {"I:1 L a /L /I:1", "I:2 L b /L /I:2"}},
+      {"inside nested changes", "I:1 D:4 ab /D:4 /I:1", 3, {"I:1 D:4 a /D:4 /I:1", "I:5 D:6 b /D:6 /I:5"}},
       {"after the link", "L ab /L c", 4, {"L ab /L", "c"}},
   };
   for (const auto& c : cases) {
