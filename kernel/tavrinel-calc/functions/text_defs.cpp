@@ -36,7 +36,7 @@ const Def DEFS[43] = {
     V("TEXTBEFORE", 2, 6, textbefore),
     V("TEXTAFTER", 2, 6, textafter),
     L("TEXTSPLIT", 2, 6, textsplit),
-    T("TEXT", 2, 2),
+    T("TEXT", 2, 2, text_fn),
     V("FIXED", 1, 3, fixed_fn),
     V("DOLLAR", 1, 2, dollar),
     V("VALUETOTEXT", 1, 2, valuetotext),

@@ -8,6 +8,7 @@
 
 #include "tavrinel-calc/coerce.h"
 #include "tavrinel-calc/format/date.h"
+#include "tavrinel-calc/format/render.h"
 #include "tavrinel-calc/functions/args.h"
 #include "tavrinel-calc/functions/text.h"
 #include "tavrinel-unicode/props.h"
@@ -299,6 +300,26 @@ Value value_fn(date::DateSystem dates, std::span<const Value> args) {
     auto x = number_in_text(v.text_view(), dates);
     if (!x) return Value(ErrorKind::Value);
     return Value(*x);
+}
+
+Value text_fn(date::DateSystem dates, std::span<const Value> args) {
+    const Value& v = args[0];
+    if (v.is_error()) return v;
+    auto code = coerce::to_text(args[1]);
+    if (!code) return Value(code.error());
+    if (v.is_bool()) return Value::text(v.boolean() ? "TRUE" : "FALSE");
+    double x = 0;
+    if (v.is_text()) {
+        auto n = number_in_text(v.text_view(), dates);
+        if (!n) return text_value(numfmt::format_text(v.text_view(), code->view()));
+        x = *n;
+    } else {
+        auto n = coerce::to_number_in(v, dates);
+        if (!n) return Value(n.error());
+        x = *n;
+    }
+    // TEXT always renders with English separators and names, whatever the locale.
+    return text_value(numfmt::format_number_in(x, code->view(), numfmt::kEnglish, dates));
 }
 
 Value numbervalue(std::span<const Value> args) {

@@ -28,6 +28,7 @@ value::Value text_fn(date::DateSystem dates, std::span<const value::Value> args)
 value::Value fixed_fn(std::span<const value::Value> args);
 value::Value dollar(std::span<const value::Value> args);
 value::Value value_fn(date::DateSystem dates, std::span<const value::Value> args);
+value::Value text_fn(date::DateSystem dates, std::span<const value::Value> args);
 value::Value numbervalue(std::span<const value::Value> args);
 
 }  // namespace tavrinel_calc::functions::text
