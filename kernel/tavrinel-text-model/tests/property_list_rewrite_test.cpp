@@ -90,7 +90,7 @@ TEST(PropertyListRewrite, KeywordsMoveAsTextBetweenSlots) {
         {"two native wrappers", native("<m:keywords/><m:keywords/>"), true, {{Keyword::Insert{"k"}}}, {},
             std::unexpected(std::string("свойство документа задано дважды: keywords / Ambiguous document property: keywords"))},
         {"keyword holding markup", odf("<meta:keyword>a<b/></meta:keyword>"), false, {{Keyword::Replace{"x", 0}}},
-            {"a"}, std::unexpected(std::string("Opaque content in document property: meta:keyword"))},
+            {"a"}, std::unexpected(std::string("вложенная разметка в свойстве документа: meta:keyword / Opaque content in document property: meta:keyword"))},
     };
     for (const auto& c : cases) {
         auto got = rewritten(c.source, c.native, "keywords", c.updates, c.current);

@@ -134,7 +134,7 @@ TEST(PropertyUpdates, OdfScalarPatches) {
             odf("<t:title xmlns:t='http://purl.org/dc/elements/1.1/'>x</t:title>"), {.title = set_to<std::string>("y")},
             odf("<t:title xmlns:t='http://purl.org/dc/elements/1.1/'>y</t:title>"), ">x<"},
         {"two titles: a title change is ambiguous", PropertySource::Odf, odf("<dc:title>a</dc:title><dc:title>b</dc:title>"),
-            {.title = set_to<std::string>("c")}, std::unexpected(std::string("Ambiguous document property: title"))},
+            {.title = set_to<std::string>("c")}, std::unexpected(std::string("свойство документа задано дважды: title / Ambiguous document property: title"))},
         {"two titles: another field still changes", PropertySource::Odf,
             odf("<dc:title>a</dc:title><dc:title>b</dc:title>"), {.subject = set_to<std::string>("s")},
             odf("<dc:title>a</dc:title><dc:title>b</dc:title><dc:subject>s</dc:subject>"), "</office:meta>"},
@@ -224,7 +224,7 @@ TEST(PropertyUpdates, DocxCorePatches) {
         {"a foreign xsi:type is refused", PropertySource::Docx,
             core("<dcterms:created xmlns:dcterms='http://purl.org/dc/terms/' "
                  "xmlns:xsi='http://www.w3.org/2001/XMLSchema-instance' xsi:type='dcterms:Other'>x</dcterms:created>"),
-            {.creation_date = set_to<std::string>("y")}, std::unexpected(std::string("Unsupported DOCX date xsi:type"))},
+            {.creation_date = set_to<std::string>("y")}, std::unexpected(std::string("неподдерживаемый xsi:type даты DOCX / Unsupported DOCX date xsi:type"))},
     };
     for (const auto& c : cases) check(c);
 }
