@@ -21,7 +21,6 @@ using value::Array;
 using value::ErrorKind;
 using value::Value;
 
-bool given(std::span<const Expr> args, std::size_t i) { return i < args.size() && !args[i].is<Expr::Missing>(); }
 
 bool has_wild_char(std::string_view s) { return s.find_first_of("*?~") != std::string_view::npos; }
 
@@ -199,7 +198,7 @@ Ev vh_lookup(Eval& ev, std::span<const Expr> args, bool vertical) {
 
 // The match mode or search mode of XMATCH and XLOOKUP.
 std::expected<std::int32_t, ErrorKind> mode_arg(Eval& ev, std::span<const Expr> args, std::size_t i, std::int32_t def) {
-    if (!given(args, i)) return def;
+    if (!written(args, i)) return def;
     auto x = num::scalar_num(ev, args[i]);
     if (!x) return std::unexpected(x.error());
     return num::trunc_i32(*x);
@@ -247,7 +246,7 @@ Ev match_fn(Eval& ev, std::span<const Expr> args) {
     value::SharedArray arr =
         arr_v.is_array() ? arr_v.shared_array() : std::make_shared<const Array>(Array({arr_v}, 1, 1));
     double type = 1;
-    if (given(args, 2)) {
+    if (written(args, 2)) {
         auto t = num::scalar_num(ev, args[2]);
         if (!t) return Ev(t.error());
         type = *t;
@@ -314,7 +313,7 @@ Ev xlookup(Eval& ev, std::span<const Expr> args) {
     if (idx) p = idx->find(needle);
     else p = xfind(line, needle, *match_mode, *search_mode);
     if (!p) {
-        if (!given(args, 3)) return Ev(ErrorKind::NA);
+        if (!written(args, 3)) return Ev(ErrorKind::NA);
         return ev.eval(args[3]);
     }
     if (ret.is_areas()) {

@@ -6,6 +6,7 @@
 #include "tavrinel-calc/coerce.h"
 #include "tavrinel-calc/eval.h"
 #include "tavrinel-calc/formula/address.h"
+#include "tavrinel-calc/functions/args.h"
 #include "tavrinel-calc/functions/regex.h"
 
 namespace tavrinel_calc::functions::misc {
@@ -18,12 +19,11 @@ using eval::Eval;
 using value::ErrorKind;
 using value::Value;
 
-bool given(std::span<const Expr> args, std::size_t i) { return i < args.size() && !args[i].is<Expr::Missing>(); }
 
 std::expected<value::Text, ErrorKind> text_arg(Eval& ev, const Expr& e) { return coerce::to_text(ev.scalar(e)); }
 
 std::expected<double, ErrorKind> opt_num(Eval& ev, std::span<const Expr> args, std::size_t i, double def) {
-    if (!given(args, i)) return def;
+    if (!written(args, i)) return def;
     return coerce::to_number_in(ev.scalar(args[i]), date::DateSystem::Date1900);
 }
 
@@ -211,7 +211,7 @@ Ev cell(Eval& ev, std::span<const Expr> args) {
         if (c >= 'A' && c <= 'Z') c = char(c + 32);
     std::size_t sheet = ev.sheet;
     std::uint32_t row = ev.row, col = ev.col;
-    if (given(args, 1)) {
+    if (written(args, 1)) {
         Ev r = ev.eval(args[1]);
         if (r.is_areas()) {
             if (r.areas().empty()) return Ev(ErrorKind::Value);

@@ -6,6 +6,7 @@
 #include "tavrinel-calc/formula/address.h"
 #include "tavrinel-calc/formula/print.h"
 #include "tavrinel-calc/functions/lookup.h"
+#include "tavrinel-calc/functions/args.h"
 #include "tavrinel-calc/functions/numeric.h"
 
 namespace tavrinel_calc::functions::lookup {
@@ -19,10 +20,9 @@ using value::Array;
 using value::ErrorKind;
 using value::Value;
 
-bool given(std::span<const Expr> args, std::size_t i) { return i < args.size() && !args[i].is<Expr::Missing>(); }
 
 std::expected<double, ErrorKind> num_or(Eval& ev, std::span<const Expr> args, std::size_t i, double def) {
-    if (!given(args, i)) return def;
+    if (!written(args, i)) return def;
     auto x = num::scalar_num(ev, args[i]);
     if (!x) return std::unexpected(x.error());
     return std::trunc(*x);
@@ -124,13 +124,13 @@ Ev address(Eval& ev, std::span<const Expr> args) {
     if (!col) return Ev(col.error());
     double r = std::trunc(*row), c = std::trunc(*col);
     std::int32_t abs = 1;
-    if (given(args, 2)) {
+    if (written(args, 2)) {
         auto x = num::scalar_num(ev, args[2]);
         if (!x) return Ev(x.error());
         abs = num::trunc_i32(*x);
     }
     bool a1 = true;
-    if (given(args, 3)) {
+    if (written(args, 3)) {
         auto b = coerce::to_bool(ev.scalar(args[3]));
         if (!b) return Ev(b.error());
         a1 = *b;
@@ -140,7 +140,7 @@ Ev address(Eval& ev, std::span<const Expr> args) {
     bool abs_row = abs <= 2, abs_col = abs == 1 || abs == 3;
     auto ri = std::uint32_t(r), ci = std::uint32_t(c);
     std::string out;
-    if (given(args, 4)) {
+    if (written(args, 4)) {
         auto sheet = coerce::to_text(ev.scalar(args[4]));
         if (!sheet) return Ev(sheet.error());
         if (!sheet->empty()) {

@@ -19,7 +19,6 @@ using value::Array;
 using value::ErrorKind;
 using value::Value;
 
-bool given(std::span<const Expr> args, std::size_t i) { return i < args.size() && !args[i].is<Expr::Missing>(); }
 
 // A result whose shape the caller chooses (EXPAND, WRAPROWS, WRAPCOLS) holds
 // no more than a sheet and no more elements than MAKEARRAY may build.
@@ -29,7 +28,7 @@ bool shape_allowed(double rows, double cols) {
 }
 
 Value fill_value(Eval& ev, std::span<const Expr> args, std::size_t i) {
-    return given(args, i) ? ev.scalar(args[i]) : Value(ErrorKind::NA);
+    return written(args, i) ? ev.scalar(args[i]) : Value(ErrorKind::NA);
 }
 
 Ev take_drop(Eval& ev, std::span<const Expr> args, bool take) {
@@ -38,7 +37,7 @@ Ev take_drop(Eval& ev, std::span<const Expr> args, bool take) {
     const Array& a = **arr;
     std::size_t r1 = 0, r2 = a.rows, c1 = 0, c2 = a.cols;  // kept [r1, r2) x [c1, c2)
     for (std::size_t i = 1; i <= 2; ++i) {
-        if (!given(args, i)) continue;
+        if (!written(args, i)) continue;
         auto x = num::scalar_num(ev, args[i]);
         if (!x) return Ev(x.error());
         auto len = std::int64_t(i == 1 ? a.rows : a.cols);
@@ -115,13 +114,13 @@ Ev to_line(Eval& ev, std::span<const Expr> args, bool column) {
     auto arr = array_arg(ev, args[0]);
     if (!arr) return Ev(arr.error());
     std::int32_t ignore = 0;
-    if (given(args, 1)) {
+    if (written(args, 1)) {
         auto x = num::scalar_num(ev, args[1]);
         if (!x) return Ev(x.error());
         ignore = num::trunc_i32(*x);
     }
     bool by_col = false;
-    if (given(args, 2)) {
+    if (written(args, 2)) {
         auto b = coerce::to_bool(ev.scalar(args[2]));
         by_col = b && *b;  // an error here counts as FALSE
     }
@@ -194,7 +193,7 @@ Ev expand(Eval& ev, std::span<const Expr> args) {
     const Array& a = **arr;
     double rows = double(a.rows), cols = double(a.cols);
     for (std::size_t i = 1; i <= 2; ++i) {
-        if (!given(args, i)) continue;
+        if (!written(args, i)) continue;
         auto x = num::scalar_num(ev, args[i]);
         if (!x) return Ev(x.error());
         (i == 1 ? rows : cols) = std::max(0.0, std::trunc(*x));

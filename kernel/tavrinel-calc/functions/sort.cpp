@@ -21,7 +21,6 @@ using value::Array;
 using value::ErrorKind;
 using value::Value;
 
-bool given(std::span<const Expr> args, std::size_t i) { return i < args.size() && !args[i].is<Expr::Missing>(); }
 
 int rank(const Value& v) {
     switch (v.kind()) {
@@ -93,17 +92,17 @@ Ev sort(Eval& ev, std::span<const Expr> args) {
     if (!arr) return Ev(arr.error());
     double index = 1, order = 1;
     bool by_col = false;
-    if (given(args, 1)) {
+    if (written(args, 1)) {
         auto x = num::scalar_num(ev, args[1]);
         if (!x) return Ev(x.error());
         index = std::max(0.0, std::trunc(*x));
     }
-    if (given(args, 2)) {
+    if (written(args, 2)) {
         auto x = num::scalar_num(ev, args[2]);
         if (!x) return Ev(x.error());
         order = *x;
     }
-    if (given(args, 3)) {
+    if (written(args, 3)) {
         auto b = coerce::to_bool(ev.scalar(args[3]));
         if (!b) return Ev(b.error());
         by_col = *b;
@@ -134,7 +133,7 @@ Ev sortby(Eval& ev, std::span<const Expr> args) {
         auto b = array_arg(ev, args[i]);
         if (!b) return Ev(b.error());
         double order = 1;
-        if (given(args, i + 1)) {
+        if (written(args, i + 1)) {
             auto x = num::scalar_num(ev, args[i + 1]);
             if (!x) return Ev(x.error());
             order = *x;
@@ -205,8 +204,8 @@ Ev unique(Eval& ev, std::span<const Expr> args) {
     auto arr = array_arg(ev, args[0]);
     if (!arr) return Ev(arr.error());
     std::expected<bool, ErrorKind> by_col = false, once = false;
-    if (given(args, 1)) by_col = coerce::to_bool(ev.scalar(args[1]));
-    if (given(args, 2)) once = coerce::to_bool(ev.scalar(args[2]));
+    if (written(args, 1)) by_col = coerce::to_bool(ev.scalar(args[1]));
+    if (written(args, 2)) once = coerce::to_bool(ev.scalar(args[2]));
     if (!by_col) return Ev(by_col.error());
     if (!once) return Ev(once.error());
     const Array& a = **arr;
@@ -287,7 +286,7 @@ Ev filter(Eval& ev, std::span<const Expr> args) {
         if (*b) kept.push_back(i);
     }
     if (kept.empty()) {
-        if (given(args, 2)) return ev.eval(args[2]);
+        if (written(args, 2)) return ev.eval(args[2]);
         return Ev(ErrorKind::Calc);
     }
     return Ev(permute(a, kept, by_cols));

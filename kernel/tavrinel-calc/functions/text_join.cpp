@@ -107,9 +107,6 @@ std::optional<double> decimal_or_word(std::string_view s) {
     return s[0] == '-' ? -v : v;
 }
 
-bool written(std::span<const ast::Expr> args, std::size_t i) {
-    return i < args.size() && !args[i].is<ast::Expr::Missing>();
-}
 
 }  // namespace
 

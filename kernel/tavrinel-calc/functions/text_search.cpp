@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "tavrinel-calc/coerce.h"
+#include "tavrinel-calc/functions/args.h"
 #include "tavrinel-calc/functions/criteria.h"
 #include "tavrinel-calc/functions/text.h"
 #include "tavrinel-unicode/casing.h"
@@ -360,9 +361,6 @@ std::vector<std::string_view> split(std::string_view s, const std::vector<std::s
     return pieces;
 }
 
-bool written(std::span<const ast::Expr> args, std::size_t i) {
-    return i < args.size() && !args[i].is<ast::Expr::Missing>();
-}
 
 }  // namespace
 

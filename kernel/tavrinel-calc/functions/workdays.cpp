@@ -80,9 +80,6 @@ std::expected<std::int64_t, ErrorKind> date_arg(eval::Eval& ev, const ast::Expr&
     return serial_arg_in(ev.book.date_system, ev.scalar(e));
 }
 
-bool written(std::span<const ast::Expr> args, std::size_t i) {
-    return i < args.size() && !args[i].is<ast::Expr::Missing>();
-}
 
 // The weekend, then the holidays, of a working-day call.
 std::expected<Calendar, ErrorKind> calendar(eval::Eval& ev, std::span<const ast::Expr> args, bool intl) {
