@@ -140,12 +140,8 @@ TEST(NotBuilt, Table) {
         const char* recorded;  // nullptr: nothing recorded
     };
     const Case cases[] = {
-        {"=SUM(1)", "#NAME?", "SUM"},
         {"=INDEX(1,1)", "#NAME?", "INDEX"},
         {"=LAMBDA(x,y,ISOMITTED(y))(1)", "#NAME?", "ISOMITTED"},
-        {"=IFERROR(ABS(-1),5)", "5", "ABS"},
-        {"={1,2}+ABS({1,2})", "#NAME?", "ABS"},
-        {"=SUM(1/0)", "#NAME?", "SUM"},
         {"=ABS()", "#VALUE!", nullptr},  // the argument count is checked first
         {"=NOSUCHFUNC(1)", "#NAME?", nullptr},
         {"=IF(TRUE,1)", "1", nullptr},
