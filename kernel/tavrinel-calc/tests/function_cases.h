@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <initializer_list>
 #include <string>
@@ -30,6 +31,8 @@ inline bool near(const std::string& got, const std::string& want) {
     int decimals = point == std::string::npos ? 0 : int((e == std::string::npos ? digits.size() : e) - point - 1);
     int exponent = e == std::string::npos ? 0 : std::stoi(digits.substr(e + 1));
     double tolerance = 0.5 * std::pow(10.0, exponent - decimals);
+    // The shown result carries 15 significant digits.
+    if (w != 0) tolerance = std::max(tolerance, 0.5 * std::pow(10.0, std::floor(std::log10(std::fabs(w))) - 14));
     try {
         std::size_t used = 0;
         double g = std::stod(got, &used);
