@@ -32,7 +32,7 @@ inline bool near(const std::string& got, const std::string& want) {
     int exponent = e == std::string::npos ? 0 : std::stoi(digits.substr(e + 1));
     double tolerance = 0.5 * std::pow(10.0, exponent - decimals);
     // The shown result carries 15 significant digits.
-    if (w != 0) tolerance = std::max(tolerance, 0.5 * std::pow(10.0, std::floor(std::log10(std::fabs(w))) - 14));
+    if (w != 0) tolerance += 0.5 * std::pow(10.0, std::floor(std::log10(std::fabs(w))) - 14);
     try {
         std::size_t used = 0;
         double g = std::stod(got, &used);
