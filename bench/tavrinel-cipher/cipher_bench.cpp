@@ -21,6 +21,8 @@
 #include "tavrinel-cipher/argon2.h"
 #include "tavrinel-cipher/gcm.h"
 #include "tavrinel-cipher/platform.h"
+#include "tavrinel-cipher/platform.h"
+#include "tavrinel-cipher/sha1.h"
 #include "tavrinel-cipher/sha256.h"
 
 namespace {
@@ -77,6 +79,40 @@ void BM_Gcm_Openssl(benchmark::State& state) {
 void BM_Sha256_Tavrinel(benchmark::State& state) {
     auto buf = filled(chunk);
     for (auto _ : state) benchmark::DoNotOptimize(cipher::sha256::sha256(buf));
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * chunk));
+}
+
+// The portable block function, as on a processor without the SHA extensions.
+void BM_Sha256_Tavrinel_Portable(benchmark::State& state) {
+    auto buf = filled(chunk);
+    cipher::platform::force_portable(true);
+    for (auto _ : state) benchmark::DoNotOptimize(cipher::sha256::sha256(buf));
+    cipher::platform::force_portable(false);
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * chunk));
+}
+
+void BM_Sha1_Tavrinel(benchmark::State& state) {
+    auto buf = filled(chunk);
+    for (auto _ : state) benchmark::DoNotOptimize(cipher::sha1::sha1(buf));
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * chunk));
+}
+
+void BM_Sha1_Tavrinel_Portable(benchmark::State& state) {
+    auto buf = filled(chunk);
+    cipher::platform::force_portable(true);
+    for (auto _ : state) benchmark::DoNotOptimize(cipher::sha1::sha1(buf));
+    cipher::platform::force_portable(false);
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * chunk));
+}
+
+void BM_Sha1_Openssl(benchmark::State& state) {
+    auto buf = filled(chunk);
+    std::uint8_t md[20];
+    unsigned len = 0;
+    for (auto _ : state) {
+        EVP_Digest(buf.data(), buf.size(), md, &len, EVP_sha1(), nullptr);
+        benchmark::DoNotOptimize(md);
+    }
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * chunk));
 }
 
@@ -141,7 +177,11 @@ BENCHMARK(BM_Gcm_Tavrinel_Hardware)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Gcm_Openssl)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Gcm_Tavrinel_Portable)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Sha256_Tavrinel)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Sha256_Tavrinel_Portable)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Sha256_Openssl)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Sha1_Tavrinel)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Sha1_Tavrinel_Portable)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Sha1_Openssl)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Argon2id_Tavrinel)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(BM_Argon2id_ArgonCommand)->Unit(benchmark::kMillisecond)->UseManualTime()->MinTime(2.0);
 
