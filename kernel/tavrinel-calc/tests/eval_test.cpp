@@ -140,10 +140,10 @@ TEST(NotBuilt, Table) {
         const char* recorded;  // nullptr: nothing recorded
     };
     const Case cases[] = {
-        {"=SUM(1)", "#NAME?", "SUM"},
-        {"=IFERROR(ABS(-1),5)", "5", "ABS"},
-        {"={1,2}+ABS({1,2})", "#NAME?", "ABS"},
-        {"=SUM(1/0)", "#NAME?", "SUM"},
+        {"=PMT(0.1,10,100)", "#NAME?", "PMT"},
+        {"=IFERROR(PMT(0.1,10,100),5)", "5", "PMT"},
+        {"={1,2}+PMT(0.1,10,{1,2})", "#NAME?", "PMT"},
+        {"=NPV(1/0,1)", "#NAME?", "NPV"},
         {"=ABS()", "#VALUE!", nullptr},  // the argument count is checked first
         {"=NOSUCHFUNC(1)", "#NAME?", nullptr},
         {"=IF(TRUE,1)", "1", nullptr},
