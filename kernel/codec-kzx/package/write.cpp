@@ -1,0 +1,95 @@
+#include "codec-kzx/package/write.h"
+
+#include "codec-kzx/package/layout.h"
+#include "codec-kzx/package/manifest.h"
+#include "codec-kzx/package/media.h"
+#include "codec-kzx/package/read.h"
+#include "codec-kzx/package/sealed.h"
+#include "tavrinel-archive/zip.h"
+
+namespace codec_kzx {
+
+namespace {
+
+Bytes bytes_of(std::string_view text) { return Bytes(text.begin(), text.end()); }
+
+void add_media(const tavrinel_text_model::Document& document, std::vector<Part>& out) {
+    std::string_view last;
+    for (const auto& item : sorted_media(document)) {
+        // Equal bytes, kind and extension give one name, stored once: the
+        // item with the smallest key supplies it.
+        if (!out.empty() && item.name == last) continue;
+        std::string type = item.media->content_type.empty() ? std::string(type_of_ext(extension_of(item.name)))
+                                                            : item.media->content_type;
+        out.push_back({item.name, std::move(type), item.media->data});
+        last = out.back().name;
+    }
+}
+
+void add_foreign(const tavrinel_text_model::Document& document, const XmlParts& xml, std::vector<Part>& out) {
+    if (document.raw_parts.empty()) return;
+    out.push_back({std::string(foreign_index), "application/xml",
+                   bytes_of(xml.document(foreign_index_element(document.raw_parts)))});
+    for (const auto& [key, part] : document.raw_parts)
+        out.push_back({std::string(foreign_folder) + key,
+                       part.content_type.empty() ? "application/octet-stream" : part.content_type, part.data});
+}
+
+}  // namespace
+
+std::vector<Part> parts(const tavrinel_text_model::Document& document, const WriteOptions& options,
+                        const XmlParts& xml) {
+    MediaRenames renames;
+    for (const auto& [key, media] : document.media) renames.emplace(key, media_name(key, media));
+    std::vector<Part> out = xml.build(document, options, renames);
+    add_media(document, out);
+    add_foreign(document, xml, out);
+    return out;
+}
+
+std::expected<std::vector<Part>, KzxError> checked_parts(const tavrinel_text_model::Document& document,
+                                                         const WriteOptions& options, const XmlParts& xml) {
+    auto out = parts(document, options, xml);
+    for (const auto& part : out) {
+        if (part.name == "meta.xml") {
+            if (auto error = xml.check_meta(part.bytes)) return std::unexpected(KzxError::xml("meta.xml: " + *error));
+        } else if (part.name == "content.xml" || part.name == "comments.xml") {
+            if (auto root = parse_part(part.bytes, xml); !root)
+                return std::unexpected(KzxError::xml(part.name + ": " + root.error().display()));
+        }
+    }
+    return out;
+}
+
+std::expected<Bytes, KzxError> package(std::vector<Part> parts, const WriteOptions& options, const XmlParts& xml) {
+    tavrinel_archive::zip::ZipWriter zip;
+    auto add = [&](std::string_view name, std::span<const std::uint8_t> bytes, bool deflate) {
+        return add_entry(zip, name, bytes, deflate);
+    };
+    if (auto r = add("mimetype", bytes_of(write_mime), false); !r) return std::unexpected(r.error());
+    auto manifest = xml.document(manifest_element(parts, options));
+    if (auto r = add("manifest.xml", bytes_of(manifest), true); !r) return std::unexpected(r.error());
+    for (const auto& part : parts)
+        if (auto r = add(part.name, part.bytes, method_for(part.name)); !r) return std::unexpected(r.error());
+    return std::move(zip).finish();
+}
+
+std::expected<Bytes, KzxError> write_kzx_checked(const tavrinel_text_model::Document& document, const XmlParts& xml) {
+    auto out = checked_parts(document, {}, xml);
+    if (!out) return std::unexpected(out.error());
+    return package(std::move(*out), {}, xml);
+}
+
+std::expected<Bytes, KzxError> write_kzx_session(const tavrinel_text_model::Document& document,
+                                                 std::span<const std::uint8_t> session, std::string_view password,
+                                                 const XmlParts& xml, tavrinel_crypto::rng::RandomSource* random) {
+    if (session.size() > max_session_bytes) return std::unexpected(KzxError::zip("Session metadata exceeds 1 MiB"));
+    auto out = checked_parts(document, {}, xml);
+    if (!out) return std::unexpected(out.error());
+    out->push_back({std::string(session_entry), "application/octet-stream", Bytes(session.begin(), session.end())});
+    auto bytes = package(std::move(*out), {}, xml);
+    if (!bytes || password.empty()) return bytes;
+    return seal_package(*bytes, password, std::nullopt, random);
+}
+
+}  // namespace codec_kzx
