@@ -90,10 +90,11 @@ std::string_view type_of_ext(std::string_view extension) {
     return row == type_of_extension.end() ? "application/octet-stream" : row->type;
 }
 
-std::vector<NamedMedia> sorted_media(const tavrinel_text_model::Document& document) {
+std::vector<NamedMedia> sorted_media(const tavrinel_text_model::Document& document,
+                                     const std::map<std::string, std::string, std::less<>>& renames) {
     std::vector<NamedMedia> out;
     out.reserve(document.media.size());
-    for (const auto& [key, media] : document.media) out.push_back({media_name(key, media), key, &media});
+    for (const auto& [key, media] : document.media) out.push_back({renames.find(key)->second, key, &media});
     std::ranges::sort(out, [](const NamedMedia& a, const NamedMedia& b) {
         return a.name != b.name ? a.name < b.name : a.key < b.key;
     });

@@ -1,6 +1,7 @@
 #pragma once
 // Media files in a package are named by their content, so equal media are
 // stored once and a name never depends on where the file came from.
+#include <map>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -19,10 +20,12 @@ std::string_view type_of_ext(std::string_view extension);
 
 // Each media item with its package name, by package name and then by key.
 struct NamedMedia {
-    std::string name;
+    std::string_view name;
     std::string_view key;
     const tavrinel_text_model::Media* media = nullptr;
 };
-std::vector<NamedMedia> sorted_media(const tavrinel_text_model::Document& document);
+// The names are the document's media renames, which hold every key.
+std::vector<NamedMedia> sorted_media(const tavrinel_text_model::Document& document,
+                                     const std::map<std::string, std::string, std::less<>>& renames);
 
 }  // namespace codec_kzx

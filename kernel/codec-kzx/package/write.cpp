@@ -13,15 +13,15 @@ namespace {
 
 Bytes bytes_of(std::string_view text) { return Bytes(text.begin(), text.end()); }
 
-void add_media(const tavrinel_text_model::Document& document, std::vector<Part>& out) {
+void add_media(const tavrinel_text_model::Document& document, const MediaRenames& renames, std::vector<Part>& out) {
     std::string_view last;
-    for (const auto& item : sorted_media(document)) {
+    for (const auto& item : sorted_media(document, renames)) {
         // Equal bytes, kind and extension give one name, stored once: the
         // item with the smallest key supplies it.
         if (!out.empty() && item.name == last) continue;
         std::string type = item.media->content_type.empty() ? std::string(type_of_ext(extension_of(item.name)))
                                                             : item.media->content_type;
-        out.push_back({item.name, std::move(type), item.media->data});
+        out.push_back({std::string(item.name), std::move(type), item.media->data});
         last = out.back().name;
     }
 }
@@ -42,7 +42,7 @@ std::vector<Part> parts(const tavrinel_text_model::Document& document, const Wri
     MediaRenames renames;
     for (const auto& [key, media] : document.media) renames.emplace(key, media_name(key, media));
     std::vector<Part> out = xml.build(document, options, renames);
-    add_media(document, out);
+    add_media(document, renames, out);
     add_foreign(document, xml, out);
     return out;
 }

@@ -83,10 +83,11 @@ inline std::vector<Entry> entries_of(std::span<const std::uint8_t> package) {
 }
 
 // The entries written again in order, each stored or deflated as the
-// package writer would.
+// package writers would.
 inline Bytes archive_of(const std::vector<Entry>& entries) {
     tavrinel_archive::zip::ZipWriter zip;
-    for (const auto& e : entries) (void)zip.add(e.name, e.bytes, e.name != "mimetype" && codec_kzx::method_for(e.name));
+    for (const auto& e : entries)
+        (void)zip.add(e.name, e.bytes, e.name != "mimetype" && e.name != "package.bin" && codec_kzx::method_for(e.name));
     return std::move(zip).finish();
 }
 

@@ -176,8 +176,10 @@ TEST(WritePackage, RoundTripKeepsTheDocument) {
     // Media come back under their package names; everything else as it was.
     auto expected = d;
     expected.media.clear();
-    for (const auto& item : sorted_media(d))
-        expected.media.emplace(item.name, tavrinel_text_model::Media{
+    MediaRenames renames;
+    for (const auto& [key, media] : d.media) renames.emplace(key, media_name(key, media));
+    for (const auto& item : sorted_media(d, renames))
+        expected.media.emplace(std::string(item.name), tavrinel_text_model::Media{
                                               item.media->content_type.empty() ? "image/x-emf" : item.media->content_type,
                                               item.media->data});
     EXPECT_EQ(back->document, expected);
