@@ -50,7 +50,11 @@ CpuFeatures read_cpu_features() {
             ymm_enabled = (lo & 6) == 6;
         }
         f.avx = ymm_enabled;
-        if (ymm_enabled && __get_cpuid_count(7, 0, &a, &b, &c, &d)) f.avx2 = (b >> 5) & 1;
+        bool sse41 = (c >> 19) & 1;
+        if (__get_cpuid_count(7, 0, &a, &b, &c, &d)) {
+            f.avx2 = ymm_enabled && ((b >> 5) & 1);
+            f.sha = sse41 && ((b >> 29) & 1);
+        }
     }
 #endif
     return f;

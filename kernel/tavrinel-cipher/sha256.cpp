@@ -6,6 +6,8 @@
 #include "tavrinel-cipher/block_buffer.h"
 #include "tavrinel-cipher/ct.h"
 #include "tavrinel-cipher/endian.h"
+#include "tavrinel-cipher/platform.h"
+#include "tavrinel-cipher/sha256_hw.h"
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -100,6 +102,7 @@ inline void schedule(const std::uint8_t* block, std::uint32_t* wk) {
 
 void Sha256::compress_blocks(ChainingWords& state, const std::uint8_t* blocks,
                              std::size_t count) {
+    if (platform::cpu_features().sha) return hw::compress_blocks(state, blocks, count, k);
     std::uint32_t s0 = state[0], s1 = state[1], s2 = state[2], s3 = state[3];
     std::uint32_t s4 = state[4], s5 = state[5], s6 = state[6], s7 = state[7];
     alignas(16) std::uint32_t wk[64];
