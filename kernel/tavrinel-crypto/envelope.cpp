@@ -146,9 +146,11 @@ error::Result<std::array<std::uint8_t, recovery_code_bytes>> parse_recovery_code
 }
 
 std::vector<std::uint8_t> wrap_aad(std::string_view kind_word, const keys::FileId& file_id) {
-    std::vector<std::uint8_t> out(labels::wrap.begin(), labels::wrap.end());
-    out.insert(out.end(), kind_word.begin(), kind_word.end());
-    out.insert(out.end(), file_id.begin(), file_id.end());
+    std::vector<std::uint8_t> out;
+    out.reserve(labels::wrap.size() + kind_word.size() + file_id.size());
+    for (auto part : {tavrinel_cipher::bytes_of(labels::wrap), tavrinel_cipher::bytes_of(kind_word),
+                      std::span<const std::uint8_t>(file_id)})
+        out.insert(out.end(), part.begin(), part.end());
     return out;
 }
 

@@ -1,6 +1,7 @@
 #include "tavrinel-crypto/stream.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "tavrinel-cipher/ct.h"
 #include "tavrinel-cipher/sha256.h"
@@ -68,7 +69,7 @@ error::Result<StreamSummary> encrypt(std::span<const std::uint8_t> plain, std::v
     return summary;
 }
 
-error::Result<std::vector<std::uint8_t>> decrypt(std::span<const std::uint8_t> stream,
+error::Result<std::vector<std::uint8_t>> decrypt(std::vector<std::uint8_t> stream,
                                                  const keys::SecretKey& content_key,
                                                  const header::DataSection& data) {
     StreamParams params{data.file_id, data.chunk_size, data.nonce_prefix};
@@ -76,42 +77,43 @@ error::Result<std::vector<std::uint8_t>> decrypt(std::span<const std::uint8_t> s
     auto gcm = cipher(content_key);
     auto aad = params.aad();
     tavrinel_cipher::sha256::Sha256 digest;
-    std::vector<std::uint8_t> out;
-    out.reserve(stream.size());
+    // A failed opening leaves no decrypted document behind.
+    auto fail = [&](CryptoError e) {
+        secret::wipe(stream);
+        return std::unexpected(std::move(e));
+    };
     const std::size_t full = std::size_t{params.chunk_size} + tag_size;
     // Records are cut from the bytes as they stand: a record shorter than a
     // full one takes everything left, so nothing can follow the last record.
-    auto record_at = [&](std::size_t offset) { return stream.subspan(offset, std::min(full, stream.size() - offset)); };
-    // A failed opening leaves no decrypted document behind.
-    auto fail = [&](CryptoError e) {
-        secret::wipe(out);
-        return std::unexpected(std::move(e));
-    };
-    std::size_t offset = 0;
-    auto record = record_at(0);
-    if (record.size() < tag_size) return std::unexpected(CryptoError::corrupted(texts::truncated_chunk));
+    auto record_size = [&](std::size_t offset) { return std::min(full, stream.size() - offset); };
+    std::size_t offset = 0, written = 0;
+    std::size_t size = record_size(0);
+    if (size < tag_size) return fail(CryptoError::corrupted(texts::truncated_chunk));
     for (std::uint32_t index = 0;; ++index) {
-        auto ahead = record.size() == full ? record_at(offset + full) : std::span<const std::uint8_t>{};
-        bool last = ahead.empty();
+        std::size_t ahead = size == full ? record_size(offset + full) : 0;
+        bool last = ahead == 0;
+        auto record = std::span(stream).subspan(offset, size);
         digest.update(record);
-        std::size_t start = out.size();
-        auto body = record.first(record.size() - tag_size);
-        out.insert(out.end(), body.begin(), body.end());
+        auto body = record.first(size - tag_size);
         auto tag = record.last<tag_size>();
-        if (gcm.open_in_place(params.nonce(index, last), aad, std::span(out).subspan(start), tag) != AuthResult::Ok)
+        if (gcm.open_in_place(params.nonce(index, last), aad, body, tag) != AuthResult::Ok)
             return fail(CryptoError::corrupted(texts::chunk_forged));
+        std::memmove(stream.data() + written, body.data(), body.size());
+        written += body.size();
         if (last) {
             auto computed = digest.finish();
-            if (std::uint64_t{index} + 1 != data.chunks || out.size() != data.plain_size)
+            if (std::uint64_t{index} + 1 != data.chunks || written != data.plain_size)
                 return fail(CryptoError::corrupted(texts::size_mismatch));
             if (!tavrinel_cipher::ct::eq(computed, data.package_sha256))
                 return fail(CryptoError::corrupted(texts::hash_mismatch));
-            return out;
+            // The tags left behind the plain text are no secret.
+            stream.resize(written);
+            return stream;
         }
         if (index == last_index) return fail(CryptoError::limits(texts::too_many_chunks));
-        if (ahead.size() < tag_size) return fail(CryptoError::corrupted(texts::truncated_chunk));
+        if (ahead < tag_size) return fail(CryptoError::corrupted(texts::truncated_chunk));
         offset += full;
-        record = ahead;
+        size = ahead;
     }
 }
 

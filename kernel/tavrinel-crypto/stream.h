@@ -45,8 +45,10 @@ error::Result<StreamSummary> encrypt(std::span<const std::uint8_t> plain, std::v
                                      const keys::SecretKey& content_key, const StreamParams& params);
 
 // The plain bytes of a whole stream, checked record by record and then
-// against the data section's count, size and digest.
-error::Result<std::vector<std::uint8_t>> decrypt(std::span<const std::uint8_t> stream,
+// against the data section's count, size and digest. Each record is opened
+// where it stands and its plain text moved up behind the previous one, so
+// the stream's own buffer becomes the output.
+error::Result<std::vector<std::uint8_t>> decrypt(std::vector<std::uint8_t> stream,
                                                  const keys::SecretKey& content_key,
                                                  const header::DataSection& data);
 

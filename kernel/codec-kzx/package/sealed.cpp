@@ -93,11 +93,14 @@ std::expected<Bytes, KzxError> seal_package(std::span<const std::uint8_t> packag
     if (!h) return sealing_failed(h.error());
 
     tavrinel_archive::zip::ZipWriter zip;
+    auto header_text = h->to_xml();
+    // Headers and directory of three entries fit in the rest.
+    zip.reserve(stream_bytes.size() + header_text.size() + 1024);
     auto add = [&](std::string_view name, std::span<const std::uint8_t> bytes, bool deflate) {
         return add_entry(zip, name, bytes, deflate);
     };
     if (auto r = add("mimetype", bytes_of(encrypted_mime), false); !r) return std::unexpected(r.error());
-    if (auto r = add("encryption.xml", bytes_of(h->to_xml()), true); !r) return std::unexpected(r.error());
+    if (auto r = add("encryption.xml", bytes_of(header_text), true); !r) return std::unexpected(r.error());
     if (auto r = add("package.bin", stream_bytes, false); !r) return std::unexpected(r.error());
     return std::move(zip).finish();
 }
@@ -138,7 +141,7 @@ std::expected<ReadResult, KzxError> read_kzx_session_with_password(std::span<con
     auto unlocked = envelope::unlock(*h, envelope::Credential::password(password));
     if (!unlocked) return opening_failed(unlocked.error());
     if (auto verified = envelope::verify_header(unlocked->keys, *h); !verified) return opening_failed(verified.error());
-    auto plain = stream::decrypt(*stream_bytes, unlocked->keys.content_key, h->data);
+    auto plain = stream::decrypt(std::move(*stream_bytes), unlocked->keys.content_key, h->data);
     if (!plain) return opening_failed(plain.error());
     auto result = read_kzx_session(*plain, source, xml);
     tavrinel_crypto::secret::wipe(*plain);

@@ -63,11 +63,16 @@ std::expected<std::vector<Part>, KzxError> checked_parts(const tavrinel_text_mod
 
 std::expected<Bytes, KzxError> package(std::vector<Part> parts, const WriteOptions& options, const XmlParts& xml) {
     tavrinel_archive::zip::ZipWriter zip;
+    auto manifest = xml.document(manifest_element(parts, options));
+    // At most every part stored whole, with a header and a directory entry
+    // each: media, most of a large package, are copied once.
+    std::size_t most = manifest.size() + 256;
+    for (const auto& part : parts) most += part.bytes.size() + 2 * part.name.size() + 128;
+    zip.reserve(most);
     auto add = [&](std::string_view name, std::span<const std::uint8_t> bytes, bool deflate) {
         return add_entry(zip, name, bytes, deflate);
     };
     if (auto r = add("mimetype", bytes_of(write_mime), false); !r) return std::unexpected(r.error());
-    auto manifest = xml.document(manifest_element(parts, options));
     if (auto r = add("manifest.xml", bytes_of(manifest), true); !r) return std::unexpected(r.error());
     for (const auto& part : parts)
         if (auto r = add(part.name, part.bytes, method_for(part.name)); !r) return std::unexpected(r.error());

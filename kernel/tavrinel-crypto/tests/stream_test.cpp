@@ -48,7 +48,7 @@ Stream encrypted(std::size_t plain_size, std::uint32_t chunk_size = small_chunk)
 }
 
 std::string opened(const Bytes& bytes, const header::DataSection& data, std::size_t plain_size) {
-    auto r = stream::decrypt(bytes, content_key(), data);
+    auto r = stream::decrypt(Bytes(bytes), content_key(), data);
     if (!r) return r.error().display();
     return *r == plain_of(plain_size) ? "ok" : "wrong plain text";
 }
@@ -98,7 +98,9 @@ TEST(ChunkStream, ChunkSizeBounds) {
         EXPECT_EQ(text_of(p.validate()), ok ? "ok" : "CRYPTO_LIMITS: chunk-size outside 4 KiB..=64 MiB") << size;
         Bytes sink;
         EXPECT_EQ(stream::encrypt({}, sink, content_key(), p).has_value(), ok) << size;
-        if (!ok) EXPECT_TRUE(sink.empty());
+        if (!ok) {
+            EXPECT_TRUE(sink.empty());
+        }
     }
 }
 
