@@ -191,3 +191,19 @@ TEST(WritePackage, RoundTripKeepsTheDocument) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(WritePackage, ATemplateOpensAsADocumentAndSavesAsOne) {
+    auto as_template = edited(*write_kzx_checked(simple_document("бланк"), xml), [](auto& e) {
+        entry_named(e, "mimetype").bytes = bytes_of("application/vnd.quobrix.write-template");
+    });
+    auto opened = read_kzx_session(as_template, Source::Opened, xml);
+    ASSERT_TRUE(opened) << opened.error();
+    EXPECT_EQ(opened->document, simple_document("бланк"));
+    auto saved = write_kzx_checked(opened->document, xml);
+    ASSERT_TRUE(saved);
+    EXPECT_EQ(text_of(entries_of(*saved)[0].bytes), "application/vnd.quobrix.write");
+}
+
+}  // namespace
