@@ -4,7 +4,7 @@
 
 #include "codec-kzx/package/layout.h"
 #include "codec-kzx/package/media.h"
-#include "tavrinel-unicode/props.h"
+#include "tavrinel-core/trim.h"
 #include "tavrinel-unicode/utf.h"
 #include "tavrinel-xml/parser.h"
 
@@ -25,20 +25,6 @@ std::string lossy_utf8(std::string_view raw) {
     for (std::size_t pos = 0; pos < raw.size();)
         tavrinel_unicode::utf::append_utf8(out, tavrinel_unicode::utf::next_utf8(raw, pos));
     return out;
-}
-
-std::string_view trim_white_space(std::string_view s) {
-    using tavrinel_unicode::props::is_white_space;
-    std::size_t start = 0;
-    while (start < s.size()) {
-        std::size_t next = start;
-        if (!is_white_space(tavrinel_unicode::utf::next_utf8(s, next))) break;
-        start = next;
-    }
-    std::size_t end = start;
-    for (std::size_t pos = start; pos < s.size();)
-        if (!is_white_space(tavrinel_unicode::utf::next_utf8(s, pos))) end = pos;
-    return s.substr(start, end - start);
 }
 
 std::unexpected<KzxError> zip_error(const tavrinel_archive::zip::ZipError& e) {
@@ -199,7 +185,7 @@ std::optional<std::string> mimetype(const ZipArchive& archive) {
     auto bytes = archive.extract(*entry, max_mimetype_bytes, true);
     if (!bytes) return std::nullopt;
     auto text = lossy_utf8(as_text(*bytes));
-    return std::string(trim_white_space(text));
+    return std::string(tavrinel_core::trim::trim_white_space(text));
 }
 
 std::expected<Element, KzxError> parse_part(std::span<const std::uint8_t> bytes, const XmlParts& xml) {
