@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "tavrinel-cipher/aes_legacy_hw.h"
 #include "tavrinel-cipher/aes_legacy_tables.h"
 #include "tavrinel-cipher/ct.h"
 
@@ -120,6 +121,7 @@ void AesKey::decrypt_block(std::span<std::uint8_t, block_size> block) const {
 }
 
 void AesKey::encrypt_cbc(std::span<const std::uint8_t, block_size> iv, std::span<std::uint8_t> data) const {
+    if (hw::available()) return hw::encrypt_cbc(round_keys_, rounds_, iv.data(), data.data(), data.size() / block_size);
     const std::uint8_t* prev = iv.data();
     for (std::size_t off = 0; off + block_size <= data.size(); off += block_size) {
         std::uint8_t* b = data.data() + off;
@@ -130,6 +132,7 @@ void AesKey::encrypt_cbc(std::span<const std::uint8_t, block_size> iv, std::span
 }
 
 void AesKey::decrypt_cbc(std::span<const std::uint8_t, block_size> iv, std::span<std::uint8_t> data) const {
+    if (hw::available()) return hw::decrypt_cbc(round_keys_, rounds_, iv.data(), data.data(), data.size() / block_size);
     std::uint8_t prev[block_size], cipher[block_size];
     std::memcpy(prev, iv.data(), block_size);
     for (std::size_t off = 0; off + block_size <= data.size(); off += block_size) {
@@ -142,6 +145,7 @@ void AesKey::decrypt_cbc(std::span<const std::uint8_t, block_size> iv, std::span
 }
 
 void AesKey::decrypt_ecb(std::span<std::uint8_t> data) const {
+    if (hw::available()) return hw::decrypt_ecb(round_keys_, rounds_, data.data(), data.size() / block_size);
     for (std::size_t off = 0; off + block_size <= data.size(); off += block_size)
         decrypt_block(std::span<std::uint8_t, block_size>(data.data() + off, block_size));
 }

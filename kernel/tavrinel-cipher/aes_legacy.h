@@ -1,7 +1,8 @@
 #pragma once
 // FIPS 197 AES with 128-, 192- and 256-bit keys, both directions, for
 // ECMA-376 document encryption. Its S-box is a table indexed by data, so
-// its timing depends on key and data; the native package uses aes.h.
+// its timing depends on key and data; the native package uses aes.h. The
+// modes run on the processor's AES instructions where it has them.
 #include <array>
 #include <cstddef>
 #include <cstdint>

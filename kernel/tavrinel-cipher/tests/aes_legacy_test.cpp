@@ -5,11 +5,25 @@
 #include <new>
 
 #include "support.h"
+#include "tavrinel-cipher/platform.h"
 
 using namespace cipher_test;
 using tavrinel_cipher::aes_legacy::AesKey;
+namespace platform = tavrinel_cipher::platform;
 
 namespace {
+
+// The modes run on the AES instructions where the processor has them and on
+// the table path otherwise: every mode test runs on both.
+template <typename Body>
+void on_both_paths(Body body) {
+    for (bool portable : {false, true}) {
+        SCOPED_TRACE(portable ? "portable" : "hardware");
+        platform::force_portable(portable);
+        body();
+        platform::force_portable(false);
+    }
+}
 
 std::span<std::uint8_t, 16> block_of(Bytes& b) { return std::span<std::uint8_t, 16>(b.data(), 16); }
 std::span<const std::uint8_t, 16> iv_of(const Bytes& b) { return std::span<const std::uint8_t, 16>(b.data(), 16); }
@@ -58,18 +72,20 @@ struct ModeCase {
 class TableAesSp80038a : public testing::TestWithParam<ModeCase> {};
 
 TEST_P(TableAesSp80038a, EcbAndCbc) {
-    const auto& c = GetParam();
-    auto key = key_from(c.key);
-    Bytes iv = hex("000102030405060708090a0b0c0d0e0f");
-    Bytes data = hex(sp800_38a_plain);
-    key.encrypt_cbc(iv_of(iv), data);
-    EXPECT_EQ(to_hex(data), c.cbc);
-    key.decrypt_cbc(iv_of(iv), data);
-    EXPECT_EQ(to_hex(data), sp800_38a_plain);
-    Bytes ecb = hex(c.ecb);
-    key.decrypt_ecb(ecb);
-    EXPECT_EQ(to_hex(ecb), sp800_38a_plain);
-    EXPECT_EQ(iv, hex("000102030405060708090a0b0c0d0e0f"));
+    on_both_paths([&] {
+        const auto& c = GetParam();
+        auto key = key_from(c.key);
+        Bytes iv = hex("000102030405060708090a0b0c0d0e0f");
+        Bytes data = hex(sp800_38a_plain);
+        key.encrypt_cbc(iv_of(iv), data);
+        EXPECT_EQ(to_hex(data), c.cbc);
+        key.decrypt_cbc(iv_of(iv), data);
+        EXPECT_EQ(to_hex(data), sp800_38a_plain);
+        Bytes ecb = hex(c.ecb);
+        key.decrypt_ecb(ecb);
+        EXPECT_EQ(to_hex(ecb), sp800_38a_plain);
+        EXPECT_EQ(iv, hex("000102030405060708090a0b0c0d0e0f"));
+    });
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -95,52 +111,56 @@ INSTANTIATE_TEST_SUITE_P(
 class TableAesCavp : public testing::TestWithParam<std::string> {};
 
 TEST_P(TableAesCavp, KnownAnswerAndMultiblockFiles) {
-    const std::string mode = GetParam();
-    for (const char* kind : {"GFSbox", "KeySbox", "VarKey", "VarTxt", "MMT"}) {
-        for (const char* bits : {"128", "192", "256"}) {
-            std::string file = mode + kind + bits + ".rsp";
-            auto records = read_records(vectors_dir / "ciphers/AES" / mode / file);
-            ASSERT_FALSE(records.empty()) << file;
-            for (const auto& r : records) {
-                auto key = key_from(r.at("KEY"));
-                Bytes plain = hex(r.at("PLAINTEXT")), cipher = hex(r.at("CIPHERTEXT"));
-                if (mode == "CBC") {
-                    Bytes iv = hex(r.at("IV"));
-                    Bytes data = r.mode == "ENCRYPT" ? plain : cipher;
-                    if (r.mode == "ENCRYPT") {
-                        key.encrypt_cbc(iv_of(iv), data);
-                        ASSERT_EQ(data, cipher) << file << " " << r.at("COUNT");
+    on_both_paths([&] {
+        const std::string mode = GetParam();
+        for (const char* kind : {"GFSbox", "KeySbox", "VarKey", "VarTxt", "MMT"}) {
+            for (const char* bits : {"128", "192", "256"}) {
+                std::string file = mode + kind + bits + ".rsp";
+                auto records = read_records(vectors_dir / "ciphers/AES" / mode / file);
+                ASSERT_FALSE(records.empty()) << file;
+                for (const auto& r : records) {
+                    auto key = key_from(r.at("KEY"));
+                    Bytes plain = hex(r.at("PLAINTEXT")), cipher = hex(r.at("CIPHERTEXT"));
+                    if (mode == "CBC") {
+                        Bytes iv = hex(r.at("IV"));
+                        Bytes data = r.mode == "ENCRYPT" ? plain : cipher;
+                        if (r.mode == "ENCRYPT") {
+                            key.encrypt_cbc(iv_of(iv), data);
+                            ASSERT_EQ(data, cipher) << file << " " << r.at("COUNT");
+                        } else {
+                            key.decrypt_cbc(iv_of(iv), data);
+                            ASSERT_EQ(data, plain) << file << " " << r.at("COUNT");
+                        }
+                    } else if (r.mode == "ENCRYPT") {
+                        for (std::size_t off = 0; off < plain.size(); off += 16)
+                            key.encrypt_block(std::span<std::uint8_t, 16>(plain.data() + off, 16));
+                        ASSERT_EQ(plain, cipher) << file << " " << r.at("COUNT");
                     } else {
-                        key.decrypt_cbc(iv_of(iv), data);
-                        ASSERT_EQ(data, plain) << file << " " << r.at("COUNT");
+                        key.decrypt_ecb(cipher);
+                        ASSERT_EQ(cipher, plain) << file << " " << r.at("COUNT");
                     }
-                } else if (r.mode == "ENCRYPT") {
-                    for (std::size_t off = 0; off < plain.size(); off += 16)
-                        key.encrypt_block(std::span<std::uint8_t, 16>(plain.data() + off, 16));
-                    ASSERT_EQ(plain, cipher) << file << " " << r.at("COUNT");
-                } else {
-                    key.decrypt_ecb(cipher);
-                    ASSERT_EQ(cipher, plain) << file << " " << r.at("COUNT");
                 }
             }
         }
-    }
+    });
 }
 
 INSTANTIATE_TEST_SUITE_P(Modes, TableAesCavp, testing::Values("ECB", "CBC"));
 
 TEST(TableAes, OnlyWholeBlocksAreTransformed) {
-    auto key = key_from("000102030405060708090a0b0c0d0e0f");
-    Bytes iv(16, 0);
-    Bytes twenty(20, 0x11);
-    key.encrypt_cbc(iv_of(iv), twenty);
-    EXPECT_NE(Bytes(twenty.begin(), twenty.begin() + 16), Bytes(16, 0x11));
-    EXPECT_EQ(Bytes(twenty.begin() + 16, twenty.end()), Bytes(4, 0x11));
-    Bytes fifteen(15, 0x22);
-    key.encrypt_cbc(iv_of(iv), fifteen);
-    key.decrypt_cbc(iv_of(iv), fifteen);
-    key.decrypt_ecb(fifteen);
-    EXPECT_EQ(fifteen, Bytes(15, 0x22));
+    on_both_paths([&] {
+        auto key = key_from("000102030405060708090a0b0c0d0e0f");
+        Bytes iv(16, 0);
+        Bytes twenty(20, 0x11);
+        key.encrypt_cbc(iv_of(iv), twenty);
+        EXPECT_NE(Bytes(twenty.begin(), twenty.begin() + 16), Bytes(16, 0x11));
+        EXPECT_EQ(Bytes(twenty.begin() + 16, twenty.end()), Bytes(4, 0x11));
+        Bytes fifteen(15, 0x22);
+        key.encrypt_cbc(iv_of(iv), fifteen);
+        key.decrypt_cbc(iv_of(iv), fifteen);
+        key.decrypt_ecb(fifteen);
+        EXPECT_EQ(fifteen, Bytes(15, 0x22));
+    });
 }
 
 TEST(TableAes, KeyLengthsOtherThan16_24_32AreRefused) {
@@ -152,21 +172,23 @@ TEST(TableAes, KeyLengthsOtherThan16_24_32AreRefused) {
 }
 
 TEST(TableAes, RandomCbcAgreesWithOpenssl) {
-    std::mt19937_64 gen(3826);
-    for (std::size_t key_len : {16, 24, 32}) {
-        Bytes key = random_bytes(gen, key_len), iv = random_bytes(gen, 16);
-        Bytes data = random_bytes(gen, 16 * (1 + gen() % 40));
-        std::string cipher_name = "aes-" + std::to_string(key_len * 8) + "-cbc";
-        std::string out = run_command("openssl enc -" + cipher_name + " -nopad -K " + to_hex(key) +
-                                          " -iv " + to_hex(iv),
-                                      std::string(data.begin(), data.end()));
-        auto k = *AesKey::create(key);
-        Bytes ours = data;
-        k.encrypt_cbc(iv_of(iv), ours);
-        EXPECT_EQ(to_hex(ours), to_hex(text_bytes(out))) << key_len;
-        k.decrypt_cbc(iv_of(iv), ours);
-        EXPECT_EQ(ours, data);
-    }
+    on_both_paths([&] {
+        std::mt19937_64 gen(3826);
+        for (std::size_t key_len : {16, 24, 32}) {
+            Bytes key = random_bytes(gen, key_len), iv = random_bytes(gen, 16);
+            Bytes data = random_bytes(gen, 16 * (1 + gen() % 40));
+            std::string cipher_name = "aes-" + std::to_string(key_len * 8) + "-cbc";
+            std::string out = run_command("openssl enc -" + cipher_name + " -nopad -K " + to_hex(key) +
+                                              " -iv " + to_hex(iv),
+                                          std::string(data.begin(), data.end()));
+            auto k = *AesKey::create(key);
+            Bytes ours = data;
+            k.encrypt_cbc(iv_of(iv), ours);
+            EXPECT_EQ(to_hex(ours), to_hex(text_bytes(out))) << key_len;
+            k.decrypt_cbc(iv_of(iv), ours);
+            EXPECT_EQ(ours, data);
+        }
+    });
 }
 
 TEST(TableAes, RoundKeysAreWipedOnDrop) {

@@ -1,0 +1,90 @@
+// Opening an agile-encrypted 10 MiB package written with the default
+// 100,000 SHA-512 spins, ours and msoffcrypto-tool's, median of several runs.
+// Also counts the allocations of a password check, which must not grow with
+// the spin count.
+#include "codec-ooxml/offcrypto.h"
+#include "tavrinel-archive/zip.h"
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <new>
+#include <string>
+#include <vector>
+
+namespace {
+
+std::atomic<size_t> allocations{0};
+
+constexpr size_t kPackageSize = 10 << 20;
+constexpr int kRounds = 5;
+
+double seconds_of(auto&& work)
+{
+    std::vector<double> times;
+    for (int i = 0; i < kRounds; ++i) {
+        auto start = std::chrono::steady_clock::now();
+        work();
+        times.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+    }
+    std::sort(times.begin(), times.end());
+    return times[times.size() / 2];
+}
+
+} // namespace
+
+void* operator new(size_t n)
+{
+    ++allocations;
+    if (void* p = std::malloc(n ? n : 1))
+        return p;
+    throw std::bad_alloc();
+}
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete(void* p, size_t) noexcept { std::free(p); }
+
+int main()
+{
+    namespace oc = codec_ooxml::offcrypto;
+    // A stored ZIP, since the reference checks that it decrypted a package.
+    std::vector<uint8_t> content(kPackageSize);
+    uint32_t x = 12345;
+    for (auto& b : content) {
+        x = x * 1103515245 + 12345;
+        b = static_cast<uint8_t>(x >> 24);
+    }
+    tavrinel_archive::zip::ZipWriter zip;
+    (void)zip.add("word/media/image1.bin", content, false);
+    const std::vector<uint8_t> package = std::move(zip).finish();
+    const std::vector<uint8_t> file = oc::encrypt(package, "password").value();
+
+    const double ours = seconds_of([&] {
+        if (oc::decrypt(file, "password").value() != package)
+            std::abort();
+    });
+    const double check = seconds_of([&] { (void)oc::decrypt(file, "wrong"); });
+    const size_t before = allocations;
+    (void)oc::decrypt(file, "wrong");
+    const size_t check_allocations = allocations - before;
+
+    const std::string path = "/tmp/bench-offcrypto.docx";
+    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(file.data()), file.size());
+    std::string reference = "n/a";
+    const std::string command =
+        "/usr/bin/python3 " OFFCRYPTO_REFERENCE_SCRIPT " " + path + " password " + std::to_string(kRounds);
+    if (FILE* p = popen(command.c_str(), "r")) {
+        char line[64] = {};
+        if (fgets(line, sizeof line, p))
+            reference = std::to_string(std::atof(line) * 1000) + " ms";
+        pclose(p);
+    }
+    std::remove(path.c_str());
+
+    std::printf("open agile 10 MiB, 100,000 SHA-512 spins (median of %d)\n", kRounds);
+    std::printf("  ours:              %.1f ms (password check alone %.1f ms)\n", ours * 1000, check * 1000);
+    std::printf("  msoffcrypto-tool:  %s\n", reference.c_str());
+    std::printf("  allocations in one password check: %zu\n", check_allocations);
+}
