@@ -70,9 +70,14 @@ bool may_return_array(const Expr& e) {
         case 10: return may_return_array(*e.as<Expr::Unary>()->operand);
         case 15: return may_return_array(*e.as<Expr::Paren>()->operand);
         case 11: {
-            auto* b = e.as<Expr::Binary>();
-            if (b->op == BinOp::Range || b->op == BinOp::Isect) return true;
-            return may_return_array(*b->left) || may_return_array(*b->right);
+            // Down the flat chain of the left spine in a loop.
+            const Expr* p = &e;
+            for (auto* b = p->as<Expr::Binary>(); b; b = p->as<Expr::Binary>()) {
+                if (b->op == BinOp::Range || b->op == BinOp::Isect) return true;
+                if (may_return_array(*b->right)) return true;
+                p = b->left.get();
+            }
+            return may_return_array(*p);
         }
         case 8: {
             auto* c = e.as<Expr::Call>();

@@ -89,7 +89,8 @@ Workbook& Workbook::operator=(Workbook&&) noexcept = default;
 
 Workbook::Workbook(const Workbook& o)
     : date_system(o.date_system), sheets(o.sheets), names(o.names), circular(o.circular), spills(o.spills),
-      externals(o.externals), graph(o.graph), dirty(o.dirty), cancel(o.cancel) {
+      externals(o.externals), graph(o.graph), dirty(o.dirty), cancel(o.cancel), array_budget(o.array_budget),
+      not_built(o.not_built) {
     if (o.range_cache) range_cache = std::make_unique<eval::RangeCache>(*o.range_cache);
 }
 

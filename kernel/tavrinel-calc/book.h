@@ -18,6 +18,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "tavrinel-calc/budget.h"
 #include "tavrinel-calc/formula/ast.h"
 #include "tavrinel-calc/format/date.h"
 #include "tavrinel-calc/graph.h"
@@ -190,6 +191,10 @@ public:
     std::set<graph::CellKey> dirty;
     std::shared_ptr<std::atomic<bool>> cancel;
     std::unique_ptr<eval::RangeCache> range_cache;
+    // Bytes the arrays and texts of one recalculation may hold at once.
+    std::uint64_t array_budget = eval::ArrayBudget::kBytes;
+    // Functions met during evaluation that have no body yet; each answered #NAME?.
+    std::set<std::uint16_t> not_built;
 
     Workbook();
     Workbook(const Workbook& o);

@@ -38,21 +38,15 @@ value::Text omitted_marker(std::string_view param) {
 
 }  // namespace
 
+// The caller has checked that the row has a body.
 Value Callee::operator()(std::span<const Value> args) const {
-    if (auto* v = std::get_if<Imp::Values>(&def->imp.v)) {
-        if (!v->body) return Value(ErrorKind::NA);
-        return v->body(args);
-    }
+    if (auto* v = std::get_if<Imp::Values>(&def->imp.v)) return v->body(args);
     if (auto* d = std::get_if<Imp::Dates>(&def->imp.v)) {
-        if (!d->body) return Value(ErrorKind::NA);
         if (dates == date::DateSystem::Date1900) return d->body(args);
         return dates_1904(*d, args);
     }
-    if (auto* t = std::get_if<Imp::Dated>(&def->imp.v)) {
-        if (!t->body) return Value(ErrorKind::NA);
-        return t->body(dates, args);
-    }
-    return Value(ErrorKind::NA);
+    if (auto* t = std::get_if<Imp::Dated>(&def->imp.v)) return t->body(dates, args);
+    return Value(ErrorKind::Name);
 }
 
 Ev Eval::lift(const Callee& f, std::span<const ast::Expr> args) {
@@ -68,9 +62,9 @@ Ev Eval::lift(const Callee& f, std::span<const ast::Expr> args) {
         cols = combine(cols, v.array().cols);
     }
     if (!any_array) return Ev(f(values));
-    if (std::uint64_t(rows) * cols > kMaxArrayElements) return Ev(ErrorKind::Calc);
+    if (!array_fits(std::uint64_t(rows) * cols)) return Ev(ErrorKind::Calc);
     value::Array out(rows, cols);
-    if (rows == 0 || cols == 0) return Ev(Value::array(std::move(out)));
+    if (rows == 0 || cols == 0) return Ev(array_result(std::move(out)));
     std::vector<Value> call_args = values;
     for (std::size_t i = 0; i < rows; ++i) {
         if (cancelled()) return Ev(ErrorKind::Calc);  // long loops poll the flag too
@@ -80,7 +74,7 @@ Ev Eval::lift(const Callee& f, std::span<const ast::Expr> args) {
             out.at(i, j) = f(call_args);
         }
     }
-    return Ev(Value::array(std::move(out)));
+    return Ev(array_result(std::move(out)));
 }
 
 Ev Eval::apply(const Lambda& l, std::span<const ast::Expr> args) {
@@ -97,7 +91,7 @@ Ev Eval::apply(const Lambda& l, std::span<const ast::Expr> args) {
 
 Ev Eval::apply_inner(const Lambda& l, std::vector<Ev> args, const std::vector<bool>& omitted) {
     if (args.size() > l.params.size()) return Ev(ErrorKind::Value);
-    if (name_depth >= kMaxNameDepth) return Ev(ErrorKind::Calc);
+    if (name_depth >= kMaxNameDepth || stack_exhausted()) return Ev(ErrorKind::Calc);
     std::vector<Binding> saved = std::move(bindings);
     bindings = l.captured;
     for (std::size_t i = 0; i < l.params.size(); ++i) {

@@ -63,11 +63,12 @@ Value binary_element(BinOp op, date::DateSystem dates, const Value& a, const Val
         auto y = coerce::to_text(b);
         if (!x) return Value(x.error());
         if (!y) return Value(y.error());
+        // Refused before it is built: a text doubled in a loop must not grow past the cap first.
+        if (x->size() + y->size() > 3 * kMaxTextUnits) return Value(ErrorKind::Value);
         std::string joined;
         joined.reserve(x->size() + y->size());
         joined.append(x->view()).append(y->view());
-        if (joined.size() > kMaxTextUnits && utf16_units(joined) > kMaxTextUnits) return Value(ErrorKind::Value);
-        return Value::text(std::move(joined));
+        return text_result(std::move(joined));
     }
     default: {
         if (a.is_error()) return a;
@@ -94,15 +95,6 @@ Ev reference_error(const Ev& left, const Ev& right) {
 }
 
 }  // namespace
-
-std::size_t utf16_units(std::string_view s) {
-    std::size_t n = 0;
-    for (unsigned char c : s) {
-        if ((c & 0xC0) != 0x80) ++n;  // one unit per character start
-        if ((c & 0xF8) == 0xF0) ++n;  // four-byte characters take a surrogate pair
-    }
-    return n;
-}
 
 const Value& broadcast_at(const value::Array& a, std::size_t i, std::size_t j) {
     static const Value na(ErrorKind::NA);
@@ -141,7 +133,7 @@ Ev intersect_op(Ev left, Ev right) {
 }
 
 Ev Eval::eval(const Expr& e) {
-    if (cancelled()) return Ev(ErrorKind::Calc);
+    if (cancelled() || stack_exhausted()) return Ev(ErrorKind::Calc);
     switch (e.tag()) {
     case 0: return Ev(Value(e.as<Expr::Number>()->value));
     case 1: return Ev(Value(value::Text(e.as<Expr::Text>()->text.handle())));
@@ -177,18 +169,7 @@ Ev Eval::eval(const Expr& e) {
         date::DateSystem dates = book.date_system;
         return Ev(map1(v, [&](const Value& x) { return unary_element(u->op, dates, x); }));
     }
-    case 11: {
-        auto* b = e.as<Expr::Binary>();
-        if (b->op == BinOp::Range || b->op == BinOp::Isect) {
-            Ev l = eval(*b->left);
-            Ev r = eval(*b->right);
-            return b->op == BinOp::Range ? range_op(std::move(l), std::move(r)) : intersect_op(std::move(l), std::move(r));
-        }
-        Value l = deref(eval(*b->left));
-        Value r = deref(eval(*b->right));
-        date::DateSystem dates = book.date_system;
-        return Ev(map2(l, r, [&](const Value& x, const Value& y) { return binary_element(b->op, dates, x, y); }));
-    }
+    case 11: return binary_chain(e);
     case 12: return Ev(implicit(eval(*e.as<Expr::Implicit>()->operand)));
     case 13: {
         Ev operand = eval(*e.as<Expr::Spill>()->operand);
@@ -219,6 +200,36 @@ Ev Eval::eval(const Expr& e) {
     }
     default: return Ev(Value());
     }
+}
+
+// A binary node and the flat chain down its left spine, evaluated in a loop
+// from the bottom operand up, left before right as the recursion would.
+Ev Eval::binary_chain(const Expr& e) {
+    auto* top = e.as<Expr::Binary>();
+    if (!ast::continues_chain(*top)) return binary_step(*top, eval(*top->left));  // most nodes (A1+1)
+    std::vector<const Expr::Binary*> spine;
+    for (const Expr::Binary* b = top;; b = b->left->as<Expr::Binary>()) {
+        spine.push_back(b);
+        if (!ast::continues_chain(*b)) break;
+    }
+    Ev acc = eval(*spine.back()->left);
+    for (std::size_t i = spine.size(); i-- > 0;) {
+        if (cancelled()) return Ev(ErrorKind::Calc);
+        acc = binary_step(*spine[i], std::move(acc));
+    }
+    return acc;
+}
+
+// Evaluates the right operand of `b` and joins it to the left operand's result.
+Ev Eval::binary_step(const Expr::Binary& b, Ev left) {
+    if (b.op == BinOp::Range || b.op == BinOp::Isect) {
+        Ev r = eval(*b.right);
+        return b.op == BinOp::Range ? range_op(std::move(left), std::move(r)) : intersect_op(std::move(left), std::move(r));
+    }
+    Value l = deref(std::move(left));
+    Value r = deref(eval(*b.right));
+    date::DateSystem dates = book.date_system;
+    return Ev(map2(l, r, [&](const Value& x, const Value& y) { return binary_element(b.op, dates, x, y); }));
 }
 
 Value Eval::deref(Ev ev) {
@@ -259,10 +270,13 @@ Ev Eval::call(const Expr::Call& c) {
     if (*c.func.id >= functions::function_count) return Ev(ErrorKind::Name);  // damaged tree: refuse, do not stop
     const functions::Def& d = functions::def(*c.func.id);
     if (c.args.size() < d.min || c.args.size() > d.max) return Ev(ErrorKind::Value);
-    if (auto* lazy = std::get_if<functions::Imp::Lazy>(&d.imp.v)) {
-        if (!lazy->body) return Ev(ErrorKind::NA);  // body not written yet
-        return lazy->body(*this, c.args);
+    if (!functions::has_body(d)) {
+        // Not built yet: as a function unknown to this version, with a record
+        // that tells it apart from a misspelt name.
+        book.not_built.insert(*c.func.id);
+        return Ev(ErrorKind::Name);
     }
+    if (auto* lazy = std::get_if<functions::Imp::Lazy>(&d.imp.v)) return lazy->body(*this, c.args);
     return lift(Callee{&d, book.date_system}, c.args);
 }
 

@@ -14,8 +14,10 @@
 
 #include "tavrinel-calc/formula/ast.h"
 #include "tavrinel-calc/book.h"
+#include "tavrinel-calc/budget.h"
 #include "tavrinel-calc/functions/registry.h"
 #include "tavrinel-calc/graph.h"
+#include "tavrinel-calc/stack.h"
 #include "tavrinel-calc/value.h"
 
 namespace tavrinel_calc::eval {
@@ -38,14 +40,8 @@ inline constexpr std::uint32_t kClipCols = 256;
 // Ranges of at least this many cells are shared through the range cache.
 inline constexpr std::uint64_t kCacheMinCells = 64;
 inline constexpr std::uint64_t kCacheBudget = 20'000'000;
-// No formula may make the process allocate without bound: an array built
-// from a range, or any array result, holds at most this many elements (the
-// largest array the array functions build), else the formula gives #CALC!.
-inline constexpr std::uint64_t kMaxArrayElements = 10'000'000;
 // A spill covers at most this many cells; a larger result is blocked (#SPILL!).
 inline constexpr std::uint64_t kMaxSpillCells = 4'194'304;
-// Text results hold at most this many UTF-16 units, else #VALUE!.
-inline constexpr std::size_t kMaxTextUnits = 32'767;
 // Stack of the recalculation thread: reserved, committed only as used.
 inline constexpr std::size_t kRecalcStack = 536'870'912;
 
@@ -134,8 +130,11 @@ public:
     std::uint32_t row = 0;
     std::uint32_t col = 0;
 
+    // Outside a recalculation the evaluator brings a budget of its own.
     Eval(book::Workbook& b, std::size_t s, std::uint32_t r, std::uint32_t c)
-        : book(b), sheet(s), origin{s, r, c}, row(r), col(c) {}
+        : book(b), sheet(s), origin{s, r, c}, row(r), col(c) {
+        if (!current_budget()) own_budget_.emplace(std::make_shared<ArrayBudget>(b.array_budget));
+    }
 
     bool cancelled() const { return book.cancelled(); }
 
@@ -165,7 +164,11 @@ public:
     std::shared_ptr<const ExactIndex> exact_index(Area a, bool vertical, std::uint32_t line);
 
 private:
+    std::optional<BudgetScope> own_budget_;
+
     Ev call(const ast::Expr::Call& c);
+    Ev binary_chain(const ast::Expr& e);
+    Ev binary_step(const ast::Expr::Binary& b, Ev left);
 };
 
 Ev range_op(Ev left, Ev right);
@@ -189,16 +192,14 @@ void recalc_inner(book::Workbook& book);
 // Runs `f` on a thread with the recalculation stack and waits for it.
 void run_on_recalc_thread(void (*f)(void*), void* arg);
 
-// UTF-16 length of UTF-8 text, for the text-result cap.
-std::size_t utf16_units(std::string_view s);
-
 template <class F>
 Value map1(const Value& v, F&& f) {
     if (!v.is_array()) return f(v);
     const value::Array& a = v.array();
+    if (!array_fits(a.values.size())) return Value(ErrorKind::Calc);
     value::Array out(a.rows, a.cols);
     for (std::size_t i = 0; i < a.values.size(); ++i) out.values[i] = f(a.values[i]);
-    return Value::array(std::move(out));
+    return array_result(std::move(out));
 }
 
 template <class F>
@@ -208,17 +209,18 @@ Value map2(const Value& a, const Value& b, F&& f) {
         const value::Array& x = a.array();
         const value::Array& y = b.array();
         std::size_t rows = combine(x.rows, y.rows), cols = combine(x.cols, y.cols);
-        if (std::uint64_t(rows) * cols > kMaxArrayElements) return Value(ErrorKind::Calc);
+        if (!array_fits(std::uint64_t(rows) * cols)) return Value(ErrorKind::Calc);
         value::Array out(rows, cols);
         for (std::size_t i = 0; i < rows; ++i)
             for (std::size_t j = 0; j < cols; ++j) out.at(i, j) = f(broadcast_at(x, i, j), broadcast_at(y, i, j));
-        return Value::array(std::move(out));
+        return array_result(std::move(out));
     }
     const value::Array& arr = a.is_array() ? a.array() : b.array();
+    if (!array_fits(arr.values.size())) return Value(ErrorKind::Calc);
     value::Array out(arr.rows, arr.cols);
     for (std::size_t i = 0; i < arr.values.size(); ++i)
         out.values[i] = a.is_array() ? f(arr.values[i], b) : f(a, arr.values[i]);
-    return Value::array(std::move(out));
+    return array_result(std::move(out));
 }
 
 }  // namespace tavrinel_calc::eval

@@ -65,13 +65,13 @@ Value Eval::area_array(Area a) {
     if (cancelled()) return calc_array();
     a = clip(a);
     std::uint64_t rows = a.row2 - a.row1 + 1, cols = a.col2 - a.col1 + 1;
-    if (rows * cols > kMaxArrayElements) return Value(ErrorKind::Calc);
+    if (!array_fits(rows * cols)) return Value(ErrorKind::Calc);
     value::Array out(rows, cols);
     for (auto [r, c] : occupied(a)) {
         if (cancelled()) return calc_array();
         out.at(r - a.row1, c - a.col1) = cell_value(a.sheet, r, c);
     }
-    return Value::array(std::move(out));
+    return array_result(std::move(out));
 }
 
 Value Eval::area_shared(Area a) {
@@ -98,6 +98,7 @@ Value Eval::area_shared(Area a) {
     }
     if (!finished) return built;
     cache->cached_cells += a.cells();
+    keep(built);  // the cache has a budget of its own
     cache->arrays[a] = built.shared_array();
     return built;
 }

@@ -102,6 +102,7 @@ struct Pass {
 
 void pass_loop(void* p) {
     auto& book = *static_cast<book::Workbook*>(p);
+    BudgetScope budget(std::make_shared<ArrayBudget>(book.array_budget));
     for (int passes = 0; passes < kMaxPasses; ++passes) {
         if (book.dirty.empty() || book.cancelled()) return;
         Pass pass{book, std::vector<CellKey>(book.dirty.begin(), book.dirty.end()), {}, {}, {}, {}};

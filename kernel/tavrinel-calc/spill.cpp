@@ -52,6 +52,7 @@ bool blocked_by_cells(const book::Workbook& book, std::size_t s, std::uint32_t r
 
 void store(book::Workbook& book, std::size_t s, std::uint32_t r, std::uint32_t c, Value v) {
     if (book.cancelled()) return;
+    keep(v);  // the cell's result is the workbook's memory, not the evaluation's
     book::Sheet& sh = book.sheets[s];
     const book::Formula* before = book.formula_at(s, r, c);
     std::optional<book::Extent> prev = before ? before->spill : std::nullopt;

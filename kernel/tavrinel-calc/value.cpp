@@ -29,6 +29,15 @@ std::optional<ErrorKind> parse_error(std::string_view s) {
     return std::nullopt;
 }
 
+std::size_t utf16_units(std::string_view s) {
+    std::size_t n = 0;
+    for (unsigned char c : s) {
+        if ((c & 0xC0) != 0x80) ++n;  // one unit per character start
+        if ((c & 0xF8) == 0xF0) ++n;  // four-byte characters take a surrogate pair
+    }
+    return n;
+}
+
 std::optional<ErrorKind> error_from_code(std::uint32_t code) {
     if (code < 1 || code > kErrorKinds) return std::nullopt;
     return static_cast<ErrorKind>(code);

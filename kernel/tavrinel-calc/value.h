@@ -28,6 +28,9 @@ std::optional<ErrorKind> parse_error(std::string_view s);
 // 1..14, none otherwise.
 std::optional<ErrorKind> error_from_code(std::uint32_t code);
 
+// UTF-16 length of UTF-8 text: the unit in which text lengths are capped.
+std::size_t utf16_units(std::string_view s);
+
 // Shared, immutable UTF-8 text (atomic reference count). Formula trees hold
 // texts by the same kind of handle, so a literal becomes a value without a copy.
 class Text {

@@ -51,9 +51,19 @@ Expr rebuild(const Expr& e, Leaf& leaf) {
             return Expr::Unary{u->op, rebuild_box(u->operand, leaf)};
         }
         case 11: {
-            auto* b = e.as<Expr::Binary>();
-            Box l = rebuild_box(b->left, leaf);
-            return Expr::Binary{b->op, std::move(l), rebuild_box(b->right, leaf)};
+            // Down the flat chain of the left spine in a loop, then back up
+            // left to right: the bottom operand, then each right operand.
+            std::vector<const Expr::Binary*> spine;
+            for (const Expr* p = &e;;) {
+                auto* b = p->as<Expr::Binary>();
+                spine.push_back(b);
+                if (!continues_chain(*b)) break;
+                p = b->left.get();
+            }
+            Box acc = rebuild_box(spine.back()->left, leaf);
+            for (size_t i = spine.size(); i-- > 1;)
+                acc = Box(Expr(Expr::Binary{spine[i]->op, std::move(acc), rebuild_box(spine[i]->right, leaf)}));
+            return Expr::Binary{spine[0]->op, std::move(acc), rebuild_box(spine[0]->right, leaf)};
         }
         case 12: return Expr::Implicit{rebuild_box(e.as<Expr::Implicit>()->operand, leaf)};
         case 13: return Expr::Spill{rebuild_box(e.as<Expr::Spill>()->operand, leaf)};

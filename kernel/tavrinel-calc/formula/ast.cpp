@@ -66,6 +66,49 @@ static_assert(std::is_same_v<std::variant_alternative_t<8, Expr::Node>, Expr::Ca
 constexpr size_t first_branch_tag = 8;
 constexpr size_t last_branch_tag = 15;
 
+int precedence(BinOp op) {
+    static constexpr int levels[] = {3, 3, 4, 4, 5, 2, 1, 1, 1, 1, 1, 1, 10, 9};
+    return levels[size_t(op)];
+}
+
+bool continues_chain(const Expr::Binary& b) {
+    auto* left = b.left ? b.left->as<Expr::Binary>() : nullptr;
+    return left && precedence(left->op) >= precedence(b.op);
+}
+
+Expr::Expr(const Expr& other) : node(Missing{}) {
+    auto* top = other.as<Binary>();
+    if (!top || !top->left || !top->left->is<Binary>()) {
+        node = other.node;
+        return;
+    }
+    // The left spine of binary nodes is rebuilt bottom up; only the right
+    // operands, which are real nesting, are copied by recursion.
+    std::vector<const Binary*> spine;
+    const Expr* p = &other;
+    while (auto* b = p->as<Binary>()) {
+        spine.push_back(b);
+        if (!b->left) break;
+        p = b->left.get();
+    }
+    Box acc;
+    if (p != &other && !p->is<Binary>()) acc = Box(Expr(*p));
+    for (size_t i = spine.size(); i-- > 0;) {
+        const Binary* b = spine[i];
+        Binary copy{b->op, std::move(acc), b->right ? Box(*b->right) : Box()};
+        if (i == 0) {
+            node = std::move(copy);
+            break;
+        }
+        acc = Box(std::make_unique<Expr>(std::move(copy)));
+    }
+}
+
+Expr& Expr::operator=(const Expr& other) {
+    if (this != &other) *this = Expr(other);
+    return *this;
+}
+
 bool Expr::has_children() const {
     if (node.index() < first_branch_tag || node.index() > last_branch_tag) return false;
     return std::visit(Overload{
@@ -130,7 +173,30 @@ Expr::~Expr() {
     --depth;
 }
 
+namespace {
+
+bool same_node(const Expr& a, const Expr& b);
+
+}  // namespace
+
+// Binary nodes are compared down their left spines in a loop.
 bool operator==(const Expr& a, const Expr& b) {
+    const Expr* x = &a;
+    const Expr* y = &b;
+    for (;;) {
+        auto* bx = x->as<Expr::Binary>();
+        auto* by = y->as<Expr::Binary>();
+        if (!bx || !by) return same_node(*x, *y);
+        if (bx->op != by->op || !same_box(bx->right, by->right)) return false;
+        if (!bx->left || !by->left) return !bx->left && !by->left;
+        x = bx->left.get();
+        y = by->left.get();
+    }
+}
+
+namespace {
+
+bool same_node(const Expr& a, const Expr& b) {
     if (a.node.index() != b.node.index()) return false;
     using E = Expr;
     return std::visit(Overload{
@@ -168,6 +234,8 @@ bool operator==(const Expr& a, const Expr& b) {
         [&](const E::Missing&) { return true; },
     }, a.node);
 }
+
+}  // namespace
 
 Expr number(double v) { return Expr::Number{v}; }
 Expr text(std::string_view s) { return Expr::Text{SharedText(s)}; }
@@ -209,7 +277,11 @@ uint32_t snapshot_depth(const Expr& root) {
             [&](const E::Call& c) { list(c.args); },
             [&](const E::Apply& a) { box(a.callee); list(a.args); },
             [&](const E::Unary& u) { box(u.operand); },
-            [&](const E::Binary& b) { box(b.left); box(b.right); },
+            [&](const E::Binary& b) {
+                if (continues_chain(b)) stack.push_back({b.left.get(), d});
+                else box(b.left);
+                box(b.right);
+            },
             [&](const E::Implicit& i) { box(i.operand); },
             [&](const E::Spill& s) { box(s.operand); },
             [&](const E::Union& u) { list(u.items); },

@@ -193,9 +193,10 @@ public:
     Expr(Union n) : node(std::move(n)) {}
     Expr(Paren n) : node(std::move(n)) {}
     Expr(Missing n) : node(std::move(n)) {}
-    Expr(const Expr& other) = default;
+    // Long chains of operators (A1+A2+...+A4000) are copied without recursion.
+    Expr(const Expr& other);
     Expr(Expr&& other) noexcept = default;
-    Expr& operator=(const Expr& other) = default;
+    Expr& operator=(const Expr& other);
     Expr& operator=(Expr&& other) noexcept = default;
     ~Expr();
 
@@ -218,6 +219,7 @@ public:
     Node node;
 
 private:
+    static tavrinel_wire::Result<Expr> take_tagged(tavrinel_wire::Reader& r, uint64_t tag);
     bool has_children() const;
     void move_children_to(std::vector<Expr>& out);
     void dismantle();
@@ -241,8 +243,20 @@ Expr missing();
 // A one-cell reference as the parser builds it: the second corner repeats the first.
 Reference cell_ref(Coord row, Coord col, SheetRef sheet = {});
 
+// How tightly a binary operator binds as the parser reads it: a higher level
+// binds tighter; operators of one level group from the left.
+int precedence(BinOp op);
+
+// Whether the left operand of `b` continues a flat chain, as in A1+A2+A3 or
+// 1*2+3: a binary node whose operator binds at least as tightly, written
+// without parentheses. Such an operand is no level of nesting, so a sum of
+// any length stays within the nesting limits; every walk over trees follows
+// these chains in a loop rather than by recursion.
+bool continues_chain(const Expr::Binary& b);
+
 // The nesting depth of a tree as the snapshot reader counts it: every boxed
-// operand and every list adds one level. Never recurses.
+// operand and every list adds one level, except a left operand that
+// continues a flat chain. Never recurses.
 uint32_t snapshot_depth(const Expr& e);
 
 }  // namespace tavrinel_calc::ast

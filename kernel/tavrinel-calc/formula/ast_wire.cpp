@@ -17,6 +17,7 @@ using tavrinel_wire::WireError;
 namespace {
 
 constexpr uint64_t expr_kinds = 17;
+constexpr uint64_t node_tag_binary = 11;
 constexpr uint64_t sheet_kinds = 4;
 constexpr uint64_t ref_kinds = 4;
 constexpr uint64_t unop_codes = 3;
@@ -235,7 +236,23 @@ Result<Func> Func::take(Reader& r) {
     return f;
 }
 
+// A chain of binary nodes is written as the recursion would write it: the
+// heads down the left spine, the bottom operand, then the right operands
+// from the bottom up.
 void Expr::put(Bytes& out) const {
+    if (auto* top = as<Binary>(); top && top->left && top->left->is<Binary>()) {
+        std::vector<const Binary*> spine;
+        const Expr* p = this;
+        while (auto* b = p->as<Binary>()) {
+            out.push_back(uint8_t(node_tag_binary));
+            out.push_back(uint8_t(b->op));
+            spine.push_back(b);
+            p = b->left.get();
+        }
+        p->put(out);
+        for (size_t i = spine.size(); i-- > 0;) spine[i]->right->put(out);
+        return;
+    }
     out.push_back(uint8_t(node.index()));
     switch (node.index()) {
         case 0: tavrinel_wire::put(out, as<Number>()->value); break;
@@ -267,10 +284,59 @@ void Expr::put(Bytes& out) const {
     }
 }
 
+namespace {
+
+// A binary node met while reading down a left spine: its operator, and
+// whether its left operand took a level of depth.
+struct SpineStep {
+    BinOp op;
+    bool entered;
+};
+
+}  // namespace
+
+// Reads a left spine of binary nodes in a loop: a left operand that
+// continues a flat chain stays at its parent's depth, so sums of any length
+// read back, while every other operand counts one level as before.
 Result<Expr> Expr::take(Reader& r) {
     auto tag = r.tag(expr_kinds);
     if (!tag) return std::unexpected(tag.error());
-    switch (*tag) {
+    if (*tag != node_tag_binary) return take_tagged(r, *tag);
+    std::vector<SpineStep> spine;
+    auto fail = [&](WireError e) -> Result<Expr> { return std::unexpected(e); };
+    auto op = r.tag(binop_codes);
+    if (!op) return fail(op.error());
+    spine.push_back({BinOp(*op), false});
+    for (;;) {
+        auto next = r.tag(expr_kinds);
+        if (!next) return fail(next.error());
+        if (*next == node_tag_binary) {
+            auto child = r.tag(binop_codes);
+            if (!child) return fail(child.error());
+            if (precedence(BinOp(*child)) < precedence(spine.back().op)) {
+                WIRE_TRY(r.enter());
+                spine.back().entered = true;
+            }
+            spine.push_back({BinOp(*child), false});
+            continue;
+        }
+        WIRE_TRY(r.enter());
+        auto leaf = take_tagged(r, *next);
+        if (!leaf) return leaf;
+        r.leave();
+        Expr acc = std::move(*leaf);
+        for (size_t i = spine.size(); i-- > 0;) {
+            auto right = take_box(r);
+            if (!right) return fail(right.error());
+            acc = Expr(Binary{spine[i].op, Box(std::make_unique<Expr>(std::move(acc))), std::move(*right)});
+            if (i > 0 && spine[i - 1].entered) r.leave();
+        }
+        return acc;
+    }
+}
+
+Result<Expr> Expr::take_tagged(Reader& r, uint64_t tag) {
+    switch (tag) {
         case 0: {
             auto d = tavrinel_wire::take<double>(r);
             if (!d) return std::unexpected(d.error());
@@ -330,14 +396,6 @@ Result<Expr> Expr::take(Reader& r) {
             Unary u{UnOp(*op), {}};
             WIRE_TRY_SET(u.operand, take_box(r));
             return Expr(std::move(u));
-        }
-        case 11: {
-            auto op = r.tag(binop_codes);
-            if (!op) return std::unexpected(op.error());
-            Binary b{BinOp(*op), {}, {}};
-            WIRE_TRY_SET(b.left, take_box(r));
-            WIRE_TRY_SET(b.right, take_box(r));
-            return Expr(std::move(b));
         }
         case 12: {
             Implicit i;

@@ -273,7 +273,11 @@ bool Parser::binary(const BinInfo& info, uint32_t pos, Expr& out, uint32_t& dept
             return true;
         }
     }
-    if (!above(std::max(depth, right_depth), 1, pos, depth)) return false;
+    // A left operand that continues a flat chain (A1+A2+...) is no level of nesting.
+    auto* chain = out.as<Expr::Binary>();
+    uint32_t left = chain && ast::precedence(chain->op) >= ast::precedence(info.op) ? depth : depth + 1;
+    depth = std::max(left, right_depth + 1);
+    if (depth > max_nesting) return fail_at(pos, msg::too_deep);
     out.node.emplace<Expr::Binary>(Expr::Binary{info.op, boxed(out), Box(std::move(right))});
     return true;
 }
@@ -502,9 +506,27 @@ bool Parser::array_constant(uint32_t open_pos, Expr& out, uint32_t& depth) {
 
 }  // namespace
 
+namespace {
+
+// The byte offset at which `text` passes `max_formula_length` UTF-16 units, if it does.
+std::optional<size_t> past_length_cap(std::string_view text) {
+    if (text.size() <= max_formula_length) return std::nullopt;
+    size_t units = 0;
+    for (size_t i = 0; i < text.size(); ++i) {
+        auto c = static_cast<unsigned char>(text[i]);
+        if ((c & 0xC0) == 0x80) continue;
+        units += (c & 0xF8) == 0xF0 ? 2 : 1;
+        if (units > max_formula_length) return i;
+    }
+    return std::nullopt;
+}
+
+}  // namespace
+
 std::expected<Expr, ParseError> parse_root(std::string_view text, bool names) {
     bool eq = !text.empty() && text[0] == '=';
     if (eq) text.remove_prefix(1);
+    if (auto at = past_length_cap(text)) return std::unexpected(ParseError{uint32_t(*at + (eq ? 1 : 0)), msg::too_long});
     thread_local std::vector<Lexeme> tokens;
     if (auto r = lexer::lex_into(text, tokens); !r) {
         ParseError e = r.error();

@@ -13,11 +13,16 @@ namespace tavrinel_calc::parser {
 using lexer::ParseError;
 
 // The deepest tree a formula may parse to, counted as the snapshot reader
-// counts levels (each operand and each list one level). A workbook snapshot
-// stops at 512 levels and its own records take a few of them; this leaves a
-// wide margin, and keeps the recursion of the parser, printer and reference
-// adjustment far from any thread's stack limit.
+// counts levels (each operand and each list one level, but not the chained
+// left operands of A1+A2+A3). A workbook snapshot stops at 512 levels and its
+// own records take a few of them; this leaves a wide margin, and keeps the
+// recursion of the parser, printer and reference adjustment far from any
+// thread's stack limit.
 static constexpr uint32_t max_nesting = 400;
+
+// The longest formula text, in UTF-16 units after the leading "=": what other
+// spreadsheet programs accept, so every formula of their files loads.
+static constexpr size_t max_formula_length = 8'192;
 
 namespace msg {
 inline constexpr std::string_view empty_formula = "пустая формула / empty formula";
@@ -32,6 +37,8 @@ inline constexpr std::string_view array_constants = "в массиве — то�
 inline constexpr std::string_view expected_array_separator =
     "ожидалась «,», «;» или «}» / expected ',', ';' or '}'";
 inline constexpr std::string_view ragged_array = "строки массива разной длины / ragged array constant";
+inline constexpr std::string_view too_long =
+    "формула длиннее 8192 знаков / formula longer than 8,192 characters";
 inline constexpr std::string_view too_deep =
     "формула вложена слишком глубоко (более 400 уровней) / formula nested too deeply (over 400 levels)";
 }  // namespace msg

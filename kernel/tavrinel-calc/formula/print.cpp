@@ -199,13 +199,12 @@ std::string reference(const ast::Reference& r) {
 namespace {
 
 constexpr std::string_view binop_text[] = {"+", "-", "*", "/", "^", "&", "=", "<>", "<", "<=", ">", ">=", ":", " "};
-constexpr int binop_prec[] = {3, 3, 4, 4, 5, 2, 1, 1, 1, 1, 1, 1, 10, 9};
 
 constexpr int no_prec = 100;  // never parenthesised as an operand
 constexpr int prefix_level = 7;  // the operand of prefix "-", "+" and "@"
 
 int precedence(const Expr& e) {
-    if (auto* b = e.as<Expr::Binary>()) return binop_prec[size_t(b->op)];
+    if (auto* b = e.as<Expr::Binary>()) return ast::precedence(b->op);
     if (auto* u = e.as<Expr::Unary>()) return u->op == UnOp::Percent ? 6 : 7;
     if (e.is<Expr::Implicit>()) return 7;
     return no_prec;
@@ -409,6 +408,54 @@ void write_list(std::string& out, const std::vector<Expr>& items) {
     }
 }
 
+// A binary node, with the flat chain down its left spine written in a loop
+// from the bottom up: the text of every node of the chain starts where the
+// bottom operand starts.
+void write_chain(std::string& out, const Expr& e, Place at) {
+    struct Step {
+        const Expr::Binary* b;
+        Place at;
+    };
+    std::vector<Step> spine;
+    const Expr* p = &e;
+    for (Place here = at;;) {
+        auto* b = p->as<Expr::Binary>();
+        spine.push_back({b, here});
+        if (!ast::continues_chain(*b)) break;
+        here = Place{here.min, b->op == BinOp::Range || b->op == BinOp::Isect};
+        p = b->left.get();
+    }
+    size_t start = out.size();
+    {
+        const Step& s = spine.back();
+        const Expr& l = *s.b->left;
+        Place left{s.at.min, s.b->op == BinOp::Range || s.b->op == BinOp::Isect};
+        write_child(out, l, needs_parens(l, ast::precedence(s.b->op), left), left);
+    }
+    for (size_t i = spine.size(); i-- > 0;) {
+        const Expr::Binary* b = spine[i].b;
+        int prec = ast::precedence(b->op);
+        const Expr& l = *b->left;
+        const Expr& r = *b->right;
+        size_t op_at = out.size();
+        out.append(binop_text[size_t(b->op)]);
+        // The operand after an intersection space must start with a reference.
+        Place right{prec + 1, spine[i].at.tight};
+        bool rp = needs_parens(r, prec + 1, right) || (b->op == BinOp::Isect && prefix_op(r));
+        write_child(out, r, rp, right);
+        // An error after an intersection space is read only behind a sheet
+        // qualifier, which the reader then drops (A1 Sheet1!#REF!); an
+        // empty sheet name stands for it, as no sheet has that name.
+        if (b->op == BinOp::Isect && op_at + 1 < out.size() && out[op_at + 1] == '#' &&
+            first_leaf(r).is<Expr::Error>())
+            out.insert(op_at + 1, "''!");
+        if (b->op == BinOp::Range) {
+            std::string_view text(out);
+            if (colon_fuses(l, text.substr(start, op_at - start), text.substr(op_at + 1))) out.insert(op_at, 1, ' ');
+        }
+    }
+}
+
 void write(std::string& out, const Expr& e, Place at) {
     switch (e.tag()) {
         case 0: append_number(out, e.as<Expr::Number>()->value); break;
@@ -474,34 +521,7 @@ void write(std::string& out, const Expr& e, Place at) {
             }
             break;
         }
-        case 11: {
-            auto* b = e.as<Expr::Binary>();
-            int p = binop_prec[size_t(b->op)];
-            const Expr& l = *b->left;
-            const Expr& r = *b->right;
-            bool tight_op = b->op == BinOp::Range || b->op == BinOp::Isect;
-            Place left{at.min, tight_op};
-            size_t start = out.size();
-            write_child(out, l, needs_parens(l, p, left), left);
-            size_t op_at = out.size();
-            out.append(binop_text[size_t(b->op)]);
-            // The operand after an intersection space must start with a reference.
-            Place right{p + 1, at.tight};
-            bool rp = needs_parens(r, p + 1, right) || (b->op == BinOp::Isect && prefix_op(r));
-            write_child(out, r, rp, right);
-            // An error after an intersection space is read only behind a sheet
-            // qualifier, which the reader then drops (A1 Sheet1!#REF!); an
-            // empty sheet name stands for it, as no sheet has that name.
-            if (b->op == BinOp::Isect && op_at + 1 < out.size() && out[op_at + 1] == '#' &&
-                first_leaf(r).is<Expr::Error>())
-                out.insert(op_at + 1, "''!");
-            if (b->op == BinOp::Range) {
-                std::string_view text(out);
-                if (colon_fuses(l, text.substr(start, op_at - start), text.substr(op_at + 1)))
-                    out.insert(op_at, 1, ' ');
-            }
-            break;
-        }
+        case 11: write_chain(out, e, at); break;
         case 12: {
             const Expr& x = *e.as<Expr::Implicit>()->operand;
             out.push_back('@');

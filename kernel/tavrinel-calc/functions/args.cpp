@@ -18,6 +18,11 @@ std::vector<Value> values(eval::Eval& ev, std::span<const ast::Expr> args) {
                     out.push_back(arr);
                     continue;
                 }
+                // The list is an array of its own: many large areas must not exceed the budget.
+                if (!eval::array_fits(out.size() + arr.array().values.size())) {
+                    out.push_back(Value(ErrorKind::Calc));
+                    return out;
+                }
                 for (const Value& v : arr.array().values) out.push_back(v);
             }
         } else if (r.is_lambda()) {

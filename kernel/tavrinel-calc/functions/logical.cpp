@@ -78,7 +78,7 @@ Ev if_fn(Eval& ev, std::span<const Expr> args) {
             rows = eval::combine(rows, v->array().rows);
             cols = eval::combine(cols, v->array().cols);
         }
-    if (std::uint64_t(rows) * cols > eval::kMaxArrayElements) return Ev(ErrorKind::Calc);
+    if (!eval::array_fits(std::uint64_t(rows) * cols)) return Ev(ErrorKind::Calc);
     Array out(rows, cols);
     for (std::size_t i = 0; i < rows; ++i)
         for (std::size_t j = 0; j < cols; ++j) {
@@ -89,7 +89,7 @@ Ev if_fn(Eval& ev, std::span<const Expr> args) {
             }
             out.at(i, j) = zero_if_empty(broadcast_or_scalar(b.boolean() ? t : f, i, j));
         }
-    return Ev(Value::array(std::move(out)));
+    return Ev(eval::array_result(std::move(out)));
 }
 
 Ev ifs_fn(Eval& ev, std::span<const Expr> args) {
@@ -125,14 +125,14 @@ Ev iferror_body(Eval& ev, std::span<const Expr> args, bool na_only) {
         rows = eval::combine(rows, fallback.array().rows);
         cols = eval::combine(cols, fallback.array().cols);
     }
-    if (std::uint64_t(rows) * cols > eval::kMaxArrayElements) return Ev(ErrorKind::Calc);
+    if (!eval::array_fits(std::uint64_t(rows) * cols)) return Ev(ErrorKind::Calc);
     Array out(rows, cols);
     for (std::size_t i = 0; i < rows; ++i)
         for (std::size_t j = 0; j < cols; ++j) {
             const Value& x = eval::broadcast_at(a, i, j);
             out.at(i, j) = caught(x) ? zero_if_empty(broadcast_or_scalar(fallback, i, j)) : x;
         }
-    return Ev(Value::array(std::move(out)));
+    return Ev(eval::array_result(std::move(out)));
 }
 
 }  // namespace
@@ -229,6 +229,7 @@ Ev choose(Eval& ev, std::span<const Expr> args) {
     std::vector<Value> vals;
     for (std::size_t i = 1; i < args.size(); ++i) vals.push_back(missing(args[i]) ? Value() : ev.deref(ev.eval(args[i])));
     const Array& idx = index.array();
+    if (!eval::array_fits(idx.values.size())) return Ev(ErrorKind::Calc);
     Array out(idx.rows, idx.cols);
     for (std::size_t i = 0; i < idx.values.size(); ++i) {
         auto k = pick(idx.values[i]);
@@ -239,7 +240,7 @@ Ev choose(Eval& ev, std::span<const Expr> args) {
         const Value& c = vals[*k - 1];
         out.values[i] = c.is_array() ? (c.array().values.empty() ? Value() : c.array().values[0]) : c;
     }
-    return Ev(Value::array(std::move(out)));
+    return Ev(eval::array_result(std::move(out)));
 }
 
 Ev let_fn(Eval& ev, std::span<const Expr> args) {
@@ -281,6 +282,7 @@ Ev map_fn(Eval& ev, std::span<const Expr> args) {
         arrays.push_back(*a);
     }
     const Array& first = *arrays[0];
+    if (!eval::array_fits(first.values.size())) return Ev(ErrorKind::Calc);
     Array out(first.rows, first.cols);
     for (std::size_t i = 0; i < out.values.size(); ++i) {
         if (ev.cancelled()) return Ev(ErrorKind::Calc);
@@ -290,7 +292,7 @@ Ev map_fn(Eval& ev, std::span<const Expr> args) {
         if (r.is_array()) return Ev(ErrorKind::Calc);
         out.values[i] = zero_if_empty(std::move(r));
     }
-    return Ev(Value::array(std::move(out)));
+    return Ev(eval::array_result(std::move(out)));
 }
 
 namespace {
@@ -302,7 +304,8 @@ Ev reduce_body(Eval& ev, std::span<const Expr> args, bool scan) {
     auto l = lambda_arg(ev, args[2]);
     if (!l) return Ev(l.error());
     const Array& a = **arr;
-    Array out(a.rows, a.cols);
+    if (scan && !eval::array_fits(a.values.size())) return Ev(ErrorKind::Calc);
+    Array out(scan ? a.rows : 0, scan ? a.cols : 0);
     for (std::size_t i = 0; i < a.values.size(); ++i) {
         if (ev.cancelled()) return Ev(ErrorKind::Calc);
         acc = zero_if_empty(call_lambda(ev, **l, {acc, a.values[i]}));
@@ -311,7 +314,7 @@ Ev reduce_body(Eval& ev, std::span<const Expr> args, bool scan) {
             out.values[i] = acc;
         }
     }
-    if (scan) return Ev(Value::array(std::move(out)));
+    if (scan) return Ev(eval::array_result(std::move(out)));
     return Ev(std::move(acc));
 }
 
@@ -322,16 +325,17 @@ Ev by_body(Eval& ev, std::span<const Expr> args, bool rows) {
     if (!l) return Ev(l.error());
     const Array& a = **arr;
     std::size_t n = rows ? a.rows : a.cols;
+    if (!eval::array_fits(n + (rows ? a.cols : a.rows))) return Ev(ErrorKind::Calc);
     Array out(rows ? n : 1, rows ? 1 : n);
     for (std::size_t k = 0; k < n; ++k) {
         if (ev.cancelled()) return Ev(ErrorKind::Calc);
         Array line(rows ? 1 : a.rows, rows ? a.cols : 1);
         for (std::size_t m = 0; m < line.values.size(); ++m) line.values[m] = rows ? a.at(k, m) : a.at(m, k);
-        Value r = call_lambda(ev, **l, {Value::array(std::move(line))});
+        Value r = call_lambda(ev, **l, {eval::array_result(std::move(line))});
         if (r.is_array()) return Ev(ErrorKind::Calc);
         out.values[k] = zero_if_empty(std::move(r));
     }
-    return Ev(Value::array(std::move(out)));
+    return Ev(eval::array_result(std::move(out)));
 }
 
 }  // namespace
@@ -352,13 +356,14 @@ Ev makearray(Eval& ev, std::span<const Expr> args) {
     if (!(rows >= 1) || !(cols >= 1) || rows * cols > kMaxMade) return Ev(ErrorKind::Value);
     auto l = lambda_arg(ev, args[2]);
     if (!l) return Ev(l.error());
+    if (!eval::array_fits(std::uint64_t(rows * cols))) return Ev(ErrorKind::Calc);
     Array out{static_cast<std::size_t>(rows), static_cast<std::size_t>(cols)};
     for (std::size_t i = 0; i < out.rows; ++i)
         for (std::size_t j = 0; j < out.cols; ++j) {
             if (ev.cancelled()) return Ev(ErrorKind::Calc);
             out.at(i, j) = zero_if_empty(call_lambda(ev, **l, {Value(double(i + 1)), Value(double(j + 1))}));
         }
-    return Ev(Value::array(std::move(out)));
+    return Ev(eval::array_result(std::move(out)));
 }
 
 }  // namespace tavrinel_calc::functions::logical

@@ -79,6 +79,10 @@ const Registry& registry() {
 
 }  // namespace
 
+bool has_body(const Def& d) {
+    return std::visit([](const auto& imp) { return imp.body != nullptr; }, d.imp.v);
+}
+
 const Def& def(uint16_t id) { return registry().rows.at(id); }
 
 std::optional<uint16_t> id_of(std::string_view name) { return registry().find(name); }

@@ -61,6 +61,12 @@ struct Def {
     uint8_t max = 0;
 };
 
+// Whether the row's body is written. A call of a function without one (with
+// an allowed number of arguments) answers #NAME?, as a function unknown to
+// this version would, and the evaluator records its id in the workbook's
+// `not_built`.
+bool has_body(const Def& d);
+
 // Ids are 16-bit positions in the table; every valid id is below this.
 static constexpr uint16_t function_count = 497;
 

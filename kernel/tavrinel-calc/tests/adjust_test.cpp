@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "tavrinel-calc/formula/parser.h"
 #include "tavrinel-calc/formula/print.h"
 
@@ -138,6 +141,33 @@ TEST(ValueArgs, Positions) {
     EXPECT_EQ(value_args("SUMIFS", 7), (V{{2, 4, 6}}));
     EXPECT_EQ(value_args("SUMIFS", 4), (V{{2}}));
     EXPECT_EQ(value_args("SUM", 3), V{});
+}
+
+// Sums as long as the text allows are rewritten in one pass, left to right,
+// without recursing once per operator.
+TEST(Adjust, LongChains) {
+    std::string before = "A1", after = "A3", sheets;
+    for (int r = 2; r <= 1'200; ++r) {
+        before += (r % 2 ? "+A" : "-A") + std::to_string(r);
+        after += (r % 2 ? "+A" : "-A") + std::to_string(r + 2);
+    }
+    EXPECT_EQ(print::print(shift(parsed(before), 2, 0)), after);
+    std::string mixed = "A!A1";
+    for (int i = 0; i < 1'000; ++i) mixed += i % 2 ? "*B!A1" : "+C!A1";
+    std::vector<std::string> seen;
+    map_sheets(parsed(mixed), [&](const SheetRef& s) {
+        seen.push_back(std::string(std::get<SheetRef::Named>(s.v).name.view()));
+        return SheetMap::keep();
+    });
+    ASSERT_EQ(seen.size(), 1'001u);
+    EXPECT_EQ(seen[0], "A");
+    EXPECT_EQ(seen[1], "C");
+    EXPECT_EQ(seen[2], "B");
+    std::string cells = "A1";
+    for (int i = 0; i < 3'000; ++i) cells += "+1";
+    EXPECT_FALSE(may_return_array(parsed(cells)));
+    EXPECT_TRUE(may_return_array(parsed(cells + "+B1:B2")));
+    EXPECT_TRUE(may_return_array(parsed("B1:B2" + cells.substr(2))));
 }
 
 TEST(MayReturnArray, ByNodeKind) {

@@ -59,5 +59,31 @@ TEST(Expr, SnapshotDepthCountsBoxesAndLists) {
     EXPECT_EQ(snapshot_depth(call(Func{SharedText("F"), std::nullopt}, std::move(args))), 2u);
 }
 
+// A left operand that binds at least as tightly continues a flat chain and
+// costs no level; one that binds less (it would print in parentheses) does.
+TEST(Expr, SnapshotDepthOfChains) {
+    auto chain = [](BinOp outer, BinOp inner, int n) {
+        Expr e = number(0);
+        for (int i = 0; i < n; ++i) e = binary(i % 2 ? outer : inner, std::move(e), number(i));
+        return e;
+    };
+    struct Case {
+        Expr e;
+        uint32_t depth;
+    };
+    Case cases[] = {
+        {chain(BinOp::Add, BinOp::Add, 1), 1},
+        {chain(BinOp::Add, BinOp::Add, 100'000), 1},
+        {chain(BinOp::Add, BinOp::Sub, 1'000), 1},
+        {chain(BinOp::Mul, BinOp::Mul, 1'000), 1},
+        {chain(BinOp::Add, BinOp::Mul, 1'000), 500},  // ((0*0+1)*2+3)*...: each product nests a sum
+        {chain(BinOp::Mul, BinOp::Add, 1'000), 501},
+        {chain(BinOp::Isect, BinOp::Isect, 10), 1},
+        {chain(BinOp::Range, BinOp::Isect, 10), 6},
+        {binary(BinOp::Add, number(1), chain(BinOp::Add, BinOp::Add, 10)), 2},
+    };
+    for (auto& c : cases) EXPECT_EQ(snapshot_depth(c.e), c.depth);
+}
+
 }  // namespace
 }  // namespace tavrinel_calc::ast

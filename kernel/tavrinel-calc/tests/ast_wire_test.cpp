@@ -141,6 +141,46 @@ TEST(ExprSnapshot, DepthLimit) {
     EXPECT_EQ(deep.error().display(), "снимок за пределом: depth / snapshot limit");
 }
 
+// A flat chain reads back at any length and costs the depth of one
+// operand; a chain nested through its left operands counts every level.
+TEST(ExprSnapshot, ChainsReadAtTheirNestingDepth) {
+    auto chain = [](BinOp outer, BinOp inner, int n) {
+        Expr e = number(0);
+        for (int i = 0; i < n; ++i) e = binary(i % 2 ? outer : inner, std::move(e), number(i));
+        return e;
+    };
+    struct Case {
+        Expr e;
+        bool reads;
+    };
+    Case cases[] = {
+        {chain(BinOp::Add, BinOp::Add, 100'000), true},
+        {chain(BinOp::Add, BinOp::Sub, 100'000), true},
+        {chain(BinOp::Mul, BinOp::Add, 1'000), true},   // 501 levels
+        {chain(BinOp::Mul, BinOp::Add, 1'100), false},  // 551 levels
+        {paren(chain(BinOp::Sub, BinOp::Add, 100'000)), true},
+    };
+    for (auto& c : cases) {
+        Bytes b = encode(c.e);
+        auto back = decode(b);
+        EXPECT_EQ(back.has_value(), c.reads);
+        if (!back) {
+            EXPECT_EQ(back.error(), WireError::limit("depth"));
+            continue;
+        }
+        EXPECT_TRUE(*back == c.e);
+        EXPECT_EQ(encode(*back), b);
+    }
+    // The bytes are those the recursion writes: the heads, the bottom operand, then the right operands.
+    Bytes two = encode(binary(BinOp::Sub, binary(BinOp::Add, number(1), number(2)), number(3)));
+    Bytes want = {11, 1, 11, 0};
+    for (double v : {1.0, 2.0, 3.0}) {
+        Bytes n = encode(number(v));
+        want.insert(want.end(), n.begin(), n.end());
+    }
+    EXPECT_EQ(two, want);
+}
+
 // The deepest formula the parser accepts still decodes inside a snapshot that
 // encloses it in a hundred levels of its own.
 TEST(ExprSnapshot, ParsedFormulasFitInsideEnclosingLevels) {

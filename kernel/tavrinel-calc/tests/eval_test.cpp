@@ -3,6 +3,8 @@
 #include "engine_fixture.h"
 #include "tavrinel-calc/eval.h"
 
+#include <set>
+
 using namespace engine_test;
 
 namespace {
@@ -44,7 +46,6 @@ TEST(Broadcasting, Table) {
     check_table({
         {"=A1:A3*2", "2"},  // a three-row array; the anchor shows its first element
         {"={1,2,3}+{10;20}", "11"},
-        {"=SUM(1)", "#N/A"},  // no body written yet for this row
     });
     Book b;
     b.set("A1", "1");
@@ -60,6 +61,45 @@ TEST(Broadcasting, Table) {
     EXPECT_EQ(b.get("F5"), "#N/A");
     EXPECT_EQ(b.get("H3"), "#N/A");
     EXPECT_EQ(b.get("H2"), "22");
+}
+
+// Long sums written without nesting evaluate in a loop, left to right, with
+// references and arrays mixed in.
+TEST(FlatChains, Table) {
+    struct Case {
+        std::string formula;
+        const char* want;
+    };
+    auto chain = [](std::string first, std::string_view link, int n) {
+        for (int i = 0; i < n; ++i) first += link;
+        return "=" + first;
+    };
+    std::string refs = "=A1";
+    for (int r = 2; r <= 1'500; ++r) refs += "+A" + std::to_string(r);
+    const Case cases[] = {
+        {refs, "1125750"},
+        {chain("0", "+1", 4'000), "4000"},
+        {chain("100000", "-1", 4'000), "96000"},
+        {chain("1", "*2", 1'000), "1.07150860718627E+301"},
+        {chain("1", "*2", 1'100), "#NUM!"},
+        {chain("\"\"", "&\"ab\"", 1'500), nullptr},
+        {chain("{1,2}", "+1", 3'000), "3001"},
+        {chain("1", "+A1:A3", 1'200), "1201"},
+        {chain("A1", ":A2", 2'000), "1"},
+        {chain("2", "^1", 3'000), "2"},
+        {chain("1", "=1", 3'000), "FALSE"},
+    };
+    for (const Case& k : cases) {
+        Book b;
+        for (int r = 1; r <= 1'500; ++r) b.set("A" + std::to_string(r), std::to_string(r));
+        b.set("C1", k.formula);
+        b.recalc();
+        if (k.want) EXPECT_EQ(b.get("C1"), k.want) << k.formula.substr(0, 30);
+        else EXPECT_EQ(b.get("C1"), "\"" + [] { std::string s; for (int i = 0; i < 1'500; ++i) s += "ab"; return s; }() + "\"");
+        auto printed = b.wb.formula(0, 0, 2);
+        ASSERT_TRUE(printed);
+        EXPECT_EQ(*printed, k.formula) << k.formula.substr(0, 30);
+    }
 }
 
 TEST(ImplicitIntersection, Table) {
@@ -79,7 +119,7 @@ TEST(ImplicitIntersection, Table) {
 
 TEST(Lambda, Table) {
     check_table({
-        {"=LAMBDA(x,y,x+y)(1,2)", "3"}, {"=LAMBDA(x,x)(1,2)", "#VALUE!"}, {"=LAMBDA(x,y,ISOMITTED(y))(1)", "#N/A"},
+        {"=LAMBDA(x,y,x+y)(1,2)", "3"}, {"=LAMBDA(x,x)(1,2)", "#VALUE!"},
         {"=LET(x,1,x+1)", "2"}, {"=LET(x,1,y,x+1,y*2)", "4"}, {"=LET(x,1,x,2,x)", "2"}, {"=LET(Sheet1!x,1,2)", "#VALUE!"},
         {"=LET(1,2,3)", "#VALUE!"}, {"=LET(x,1,y,2)", "#VALUE!"}, {"=LAMBDA(x,x+1)(2)", "3"}, {"=LAMBDA(1,2)", "#VALUE!"},
         {"=LAMBDA(x,y,x)(1)", "1"}, {"=LAMBDA(x,y,y+1)(1)", "1"}, {"=LET(f,LAMBDA(x,x*3),f(4))", "12"},
@@ -87,8 +127,38 @@ TEST(Lambda, Table) {
         {"=MAP({1,2;3,4},LAMBDA(x,x*2))", "2"}, {"=REDUCE(,{1,2,3},LAMBDA(a,b,a+b))", "6"},
         {"=REDUCE(0,{1,2},LAMBDA(a,a))", "#VALUE!"}, {"=MAP(A1:A2,5)", "#VALUE!"}, {"=MAP(A1:A2,LAMBDA(x,{1,2}))", "#CALC!"},
         {"=MAKEARRAY(0,3,LAMBDA(r,c,r))", "#VALUE!"}, {"=MAKEARRAY(4000,4000,LAMBDA(r,c,r))", "#VALUE!"},
-        {"=INDEX(1,1)", "#N/A"},
     });
+}
+
+// A function whose body is not written yet answers #NAME?, as a function
+// unknown to this version would, and the workbook records it, so that its
+// answer is never mistaken for a computed one. Its arguments are not read.
+TEST(NotBuilt, Table) {
+    struct Case {
+        const char* formula;
+        const char* want;
+        const char* recorded;  // nullptr: nothing recorded
+    };
+    const Case cases[] = {
+        {"=SUM(1)", "#NAME?", "SUM"},
+        {"=INDEX(1,1)", "#NAME?", "INDEX"},
+        {"=LAMBDA(x,y,ISOMITTED(y))(1)", "#NAME?", "ISOMITTED"},
+        {"=IFERROR(ABS(-1),5)", "5", "ABS"},
+        {"={1,2}+ABS({1,2})", "#NAME?", "ABS"},
+        {"=SUM(1/0)", "#NAME?", "SUM"},
+        {"=ABS()", "#VALUE!", nullptr},  // the argument count is checked first
+        {"=NOSUCHFUNC(1)", "#NAME?", nullptr},
+        {"=IF(TRUE,1)", "1", nullptr},
+    };
+    for (const Case& k : cases) {
+        Book b;
+        b.set("A1", k.formula);
+        b.recalc();
+        EXPECT_EQ(b.get("A1"), k.want) << k.formula;
+        std::set<std::uint16_t> want;
+        if (k.recorded) want.insert(*tavrinel_calc::functions::id_of(k.recorded));
+        EXPECT_EQ(b.wb.not_built, want) << k.formula;
+    }
 }
 
 TEST(Logical, Table) {

@@ -209,7 +209,8 @@ TEST(Parser, ManyArgumentsParse) {
 }
 
 // A formula that parses always fits a snapshot; deeper ones are refused
-// before the recursion can grow.
+// before the recursion can grow. Flat chains of operators are no nesting:
+// sums as long as the text allows parse, print back and stay shallow.
 TEST(Parser, NestingLimit) {
     auto nested = [](const char* open, const char* close, int n) {
         std::string s;
@@ -218,43 +219,84 @@ TEST(Parser, NestingLimit) {
         for (int i = 0; i < n; ++i) s += close;
         return s;
     };
-    auto chain = [](int n) {
-        std::string s = "1";
-        for (int i = 0; i < n; ++i) s += "+1";
+    auto chain = [](std::string_view first, std::string_view link, int n) {
+        std::string s(first);
+        for (int i = 0; i < n; ++i) s += link;
         return s;
     };
     struct Case {
         std::string text;
-        bool ok;
+        std::string_view error;  // empty: parses
     };
     const Case cases[] = {
-        {nested("(", ")", 400), true},
-        {nested("(", ")", 401), false},
-        {nested("F(", ")", 400), true},
-        {nested("F(", ")", 401), false},
-        {nested("-", "", 400), true},
-        {nested("-", "", 401), false},
-        {chain(400), true},
-        {chain(401), false},
-        {nested("(", ")", 399) + "", true},
-        {nested("(", ")", 1'000'000), false},
-        {nested("-", "", 1'000'000), false},
-        {nested("F(", ")", 200'000), false},
-        {chain(100'000), false},
+        {nested("(", ")", 400), {}},
+        {nested("(", ")", 401), msg::too_deep},
+        {nested("F(", ")", 400), {}},
+        {nested("F(", ")", 401), msg::too_deep},
+        {nested("-", "", 400), {}},
+        {nested("-", "", 401), msg::too_deep},
+        {nested("(", ")", 399) + "", {}},
+        {chain("1", "+1", 4'095), {}},
+        {chain("A1", "-A2", 2'000), {}},
+        {chain("1", "+2*3^4&5", 900), {}},
+        {chain("A1", ":B2", 2'700), {}},
+        {chain("A1", " B2", 2'700), {}},
+        {chain("(1", "+1", 4'000) + ")", {}},
+        {nested("(", ")", 399).replace(399, 1, chain("1", "+1", 3'000)), {}},
+        {chain("1", "^1", 4'095), {}},
+        // Only the right operand nests: 1-(1-(1-...)) is real depth.
+        {nested("1-(", ")", 401), msg::too_deep},
+        {nested("(", ")", 1'000'000), msg::too_long},
+        {nested("-", "", 1'000'000), msg::too_long},
+        {nested("F(", ")", 200'000), msg::too_long},
+        {chain("1", "+1", 100'000), msg::too_long},
     };
     for (const auto& c : cases) {
         auto got = parse(c.text);
-        EXPECT_EQ(got.has_value(), c.ok) << c.text.substr(0, 40) << " (" << c.text.size() << " bytes)";
+        EXPECT_EQ(got.has_value(), c.error.empty()) << c.text.substr(0, 40) << " (" << c.text.size() << " bytes)";
         if (got) {
             EXPECT_LE(ast::snapshot_depth(*got), max_nesting);
             EXPECT_EQ(print::print(*got), c.text);
+            auto back = tavrinel_wire::decode<ast::Expr>(tavrinel_wire::encode(*got));
+            ASSERT_TRUE(back) << c.text.substr(0, 40);
+            EXPECT_TRUE(*back == *got);
+            ast::Expr copy = *got;
+            EXPECT_TRUE(copy == *got);
         } else {
-            EXPECT_EQ(got.error().message, msg::too_deep);
+            EXPECT_EQ(got.error().message, c.error) << c.text.substr(0, 40);
         }
     }
     // One array constant adds two levels.
     EXPECT_TRUE(parse(nested("(", ")", 398).replace(398, 1, "{1}")));
     EXPECT_FALSE(parse(nested("(", ")", 399).replace(399, 1, "{1}")));
+}
+
+// Formula text is capped at 8,192 UTF-16 units after the "=", as other
+// spreadsheet programs cap it; the error points at the first unit past it.
+TEST(Parser, LengthCap) {
+    struct Case {
+        std::string text;
+        bool ok;
+        uint32_t pos;
+    };
+    std::string ones = std::string(8'191, ' ') + "1";  // 8,192 units
+    const Case cases[] = {
+        {ones, true, 0},
+        {"=" + ones, true, 0},
+        {ones + " ", false, 8'192},
+        {"=" + ones + " ", false, 8'193},
+        {"\"" + std::string(8'189, 'x') + "\u00e9\"", true, 0},  // two bytes, one unit
+        {"\"" + std::string(8'189, 'x') + "\U0001F600\"", false, 8'194},  // a surrogate pair counts two
+        {"\"" + std::string(8'190, 'x') + "\U0001F600\"", false, 8'191},
+    };
+    for (const auto& c : cases) {
+        auto got = parse(c.text);
+        EXPECT_EQ(got.has_value(), c.ok) << c.text.size();
+        if (!got && !c.ok) {
+            EXPECT_EQ(got.error().message, msg::too_long);
+            EXPECT_EQ(got.error().pos, c.pos);
+        }
+    }
 }
 
 }  // namespace

@@ -1,0 +1,76 @@
+#include "codec-kzx/parts/settings.h"
+
+#include "codec-kzx/parts/numbering.h"
+
+namespace codec_kzx::styles {
+
+namespace {
+
+using xml::Element;
+
+void read_setting(const Element& e, DocSettings& s) {
+    auto name = e.attr("name");
+    if (!name) return;
+    std::string value = e.text();
+    auto flag = [&] { return xml::parse_bool(value); };
+    if (*name == "default-tab") {
+        if (auto len = xml::parse_len(value)) s.default_tab = *len;
+    } else if (*name == "compat-mode") {
+        s.compat_mode = xml::parse_int<std::uint8_t>(value);
+    } else if (*name == "endnote-format") {
+        s.endnote_format = parse_numfmt(xml::trimmed(value));
+    } else if (*name == "do-not-use-html-auto-spacing") {
+        s.do_not_use_html_auto_spacing = flag();
+    } else if (*name == "suppress-spacing-before-after-page-break") {
+        s.suppress_spacing_before_after_page_break = flag();
+    } else if (*name == "split-page-break-and-paragraph-mark") {
+        s.split_page_break_and_paragraph_mark = flag();
+    } else if (*name == "auto-hyphenation") {
+        s.auto_hyphenation = flag();
+    }
+}
+
+}  // namespace
+
+Element setting(std::string_view name, std::string_view type, std::string value) {
+    xml::Attrs a;
+    a.set("name", std::string(name));
+    a.set("type", std::string(type));
+    Element e = std::move(a).into_el("m:setting");
+    xml::push_text(e.children, std::move(value));
+    return e;
+}
+
+Element settings_el(const DocSettings& s) {
+    xml::Attrs a;
+    a.set("name", "write");
+    Element group = std::move(a).into_el("m:group");
+    auto add = [&](std::string_view name, std::string_view type, std::string value) {
+        group.children.emplace_back(setting(name, type, std::move(value)));
+    };
+    auto add_bool = [&](std::string_view name, const std::optional<bool>& v) {
+        if (v) add(name, "bool", xml::bool_out(*v));
+    };
+    add("default-tab", "length", xml::len_out(s.default_tab));
+    if (s.compat_mode) add("compat-mode", "int", std::to_string(*s.compat_mode));
+    add_bool("do-not-use-html-auto-spacing", s.do_not_use_html_auto_spacing);
+    add_bool("suppress-spacing-before-after-page-break", s.suppress_spacing_before_after_page_break);
+    add_bool("split-page-break-and-paragraph-mark", s.split_page_break_and_paragraph_mark);
+    if (s.endnote_format) add("endnote-format", "string", std::string(numfmt_word(*s.endnote_format)));
+    add_bool("auto-hyphenation", s.auto_hyphenation);
+    Element root{"m:settings"};
+    root.children.emplace_back(std::move(group));
+    return root;
+}
+
+DocSettings read_settings(const Element& root) {
+    DocSettings s;
+    for (const Element& group : root.children_named("m:group")) {
+        auto name = group.attr("name");
+        if (!name || *name != "write") continue;
+        for (const Element& e : group.children_named("m:setting")) read_setting(e, s);
+    }
+    return s;
+}
+
+}  // namespace codec_kzx::styles
