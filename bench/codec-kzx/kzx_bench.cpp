@@ -1,9 +1,10 @@
-// Sealing and opening a 20 MiB package: ours with the default Argon2id
-// (65,536 KiB, 3 passes, 4 lanes), its parts (the one derivation, AES-GCM
-// alone, the chunk stream with its digest), and the same bytes through
-// `gpg --symmetric` (AES-256, no compression, its default iterated S2K) and
-// `7z a -mx=0 -mhe=on -p` (AES-256, stored). The commands' times include
-// starting the process and writing files, as a user sees them.
+// A generated 500-page document with 20 MiB of images: saved as a package
+// and opened again; sealed with the default Argon2id (65,536 KiB, 3 passes,
+// 4 lanes) and opened again, whole and in parts (the one derivation, AES-GCM
+// alone, the chunk stream with its digest); and the same package bytes
+// through `gpg --symmetric` (AES-256, no compression, its default iterated
+// S2K) and `7z a -mx=0 -mhe=on -p` (AES-256, stored). The commands' times
+// include starting the process and writing files, as a user sees them.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -14,6 +15,8 @@
 #include <vector>
 
 #include "codec-kzx/package/sealed.h"
+#include "codec-kzx/package/write.h"
+#include "parts_random_document.h"
 #include "tavrinel-archive/zip.h"
 #include "tavrinel-cipher/gcm.h"
 #include "tavrinel-crypto/envelope.h"
@@ -25,26 +28,87 @@ namespace {
 namespace crypto = tavrinel_crypto;
 using Bytes = std::vector<std::uint8_t>;
 
-constexpr std::size_t package_size = 20 << 20;
 const std::string password = "correct horse battery staple";
+constexpr int pages = 500;
+constexpr int images = 40;
+constexpr std::size_t image_bytes = 512 << 10;
 
-// Images are already compressed: bytes that do not deflate.
-const Bytes& package() {
-    static const Bytes bytes = [] {
-        Bytes out(package_size);
+// Images are already compressed: bytes that do not deflate, one picture
+// every few pages.
+const tavrinel_text_model::Document& document() {
+    static const auto doc = [] {
+        auto d = parts_random::Generator(2026).long_document(pages);
         std::uint64_t x = 0x9E3779B97F4A7C15ull;
-        for (auto& b : out) {
-            x ^= x << 13, x ^= x >> 7, x ^= x << 17;
-            b = static_cast<std::uint8_t>(x);
+        auto& blocks = d.sections[0].blocks;
+        for (int i = 0; i < images; ++i) {
+            Bytes data(image_bytes);
+            for (auto& b : data) {
+                x ^= x << 13, x ^= x >> 7, x ^= x << 17;
+                b = static_cast<std::uint8_t>(x);
+            }
+            std::string key = "word/media/image" + std::to_string(i + 1) + ".png";
+            d.media.emplace(key, tavrinel_text_model::Media{"image/png", std::move(data)});
+            tavrinel_text_model::Paragraph p;
+            tavrinel_text_model::Inline::Picture picture;
+            picture.media = key;
+            picture.width = tavrinel_text_model::Length{3000000};
+            picture.height = tavrinel_text_model::Length{2000000};
+            p.inlines.push_back(std::move(picture));
+            blocks.insert(blocks.begin() + static_cast<std::ptrdiff_t>(blocks.size() * i / images),
+                          tavrinel_text_model::Block{std::move(p)});
         }
-        return out;
+        return d;
     }();
+    return doc;
+}
+
+const Bytes& package() {
+    static const Bytes bytes = *codec_kzx::write_kzx_checked(document());
     return bytes;
+}
+
+std::int64_t package_size() { return static_cast<std::int64_t>(package().size()); }
+
+void BM_Save_Document(benchmark::State& state) {
+    for (auto _ : state) {
+        auto out = codec_kzx::write_kzx_checked(document());
+        if (!out) state.SkipWithError(out.error().display().c_str());
+        benchmark::DoNotOptimize(out);
+    }
+    state.SetBytesProcessed(state.iterations() * package_size());
+    state.SetLabel(std::to_string(package().size()) + " bytes");
+}
+
+void BM_Open_Document(benchmark::State& state) {
+    for (auto _ : state) {
+        auto read = codec_kzx::read_kzx_session(package(), codec_kzx::Source::Opened);
+        if (!read) state.SkipWithError(read.error().display().c_str());
+        benchmark::DoNotOptimize(read);
+    }
+    state.SetBytesProcessed(state.iterations() * package_size());
+}
+
+void BM_Save_Sealed_Document(benchmark::State& state) {
+    for (auto _ : state) {
+        auto out = codec_kzx::write_kzx_encrypted(document(), {}, password, std::nullopt);
+        if (!out) state.SkipWithError(out.error().display().c_str());
+        benchmark::DoNotOptimize(out);
+    }
+    state.SetBytesProcessed(state.iterations() * package_size());
 }
 
 const Bytes& sealed() {
     static const Bytes bytes = *codec_kzx::seal_package(package(), password, std::nullopt);
     return bytes;
+}
+
+void BM_Open_Sealed_Document(benchmark::State& state) {
+    for (auto _ : state) {
+        auto read = codec_kzx::read_kzx_session_with_password(sealed(), password, codec_kzx::Source::Opened);
+        if (!read) state.SkipWithError(read.error().display().c_str());
+        benchmark::DoNotOptimize(read);
+    }
+    state.SetBytesProcessed(state.iterations() * package_size());
 }
 
 const std::filesystem::path& work_dir() {
@@ -66,7 +130,7 @@ void BM_Seal_Tavrinel(benchmark::State& state) {
         if (!out) state.SkipWithError(out.error().display().c_str());
         benchmark::DoNotOptimize(out);
     }
-    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * package_size));
+    state.SetBytesProcessed(state.iterations() * package_size());
 }
 
 // The container opened to the inner package's bytes, as the reader does
@@ -79,10 +143,10 @@ void BM_Open_Tavrinel(benchmark::State& state) {
         auto header = crypto::header::EncryptionHeader::from_xml(*header_bytes);
         auto unlocked = crypto::envelope::unlock(*header, crypto::envelope::Credential::password(password));
         auto plain = crypto::stream::decrypt(*stream, unlocked->keys.content_key, header->data);
-        if (!plain || plain->size() != package_size) state.SkipWithError("open failed");
+        if (!plain || plain->size() != package().size()) state.SkipWithError("open failed");
         benchmark::DoNotOptimize(plain);
     }
-    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * package_size));
+    state.SetBytesProcessed(state.iterations() * package_size());
 }
 
 void BM_Argon2id_Default(benchmark::State& state) {
@@ -98,6 +162,7 @@ void BM_Gcm_4MiB_Chunks(benchmark::State& state) {
     std::array<std::uint8_t, 32> key{};
     tavrinel_cipher::gcm::Aes256Gcm gcm(key);
     Bytes buffer = package();
+    buffer.resize(buffer.size() / crypto::stream::default_chunk_size * crypto::stream::default_chunk_size);
     std::array<std::uint8_t, 12> nonce{};
     for (auto _ : state) {
         for (std::size_t at = 0; at < buffer.size(); at += crypto::stream::default_chunk_size) {
@@ -105,7 +170,7 @@ void BM_Gcm_4MiB_Chunks(benchmark::State& state) {
             benchmark::DoNotOptimize(tag);
         }
     }
-    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * package_size));
+    state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(buffer.size()));
 }
 
 void BM_Stream_Encrypt(benchmark::State& state) {
@@ -117,7 +182,7 @@ void BM_Stream_Encrypt(benchmark::State& state) {
         auto summary = crypto::stream::encrypt(package(), out, content, {});
         benchmark::DoNotOptimize(summary);
     }
-    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * package_size));
+    state.SetBytesProcessed(state.iterations() * package_size());
 }
 
 void run_command(benchmark::State& state, const std::string& setup, const std::string& command,
@@ -133,7 +198,7 @@ void run_command(benchmark::State& state, const std::string& setup, const std::s
         state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
         if (rc != 0) state.SkipWithError(("failed: " + command).c_str());
     }
-    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * package_size));
+    state.SetBytesProcessed(state.iterations() * package_size());
 }
 
 std::string gpg() {
@@ -165,6 +230,10 @@ void BM_Open_7z(benchmark::State& s) {
 
 }  // namespace
 
+BENCHMARK(BM_Save_Document)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly();
+BENCHMARK(BM_Open_Document)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly();
+BENCHMARK(BM_Save_Sealed_Document)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly();
+BENCHMARK(BM_Open_Sealed_Document)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly();
 BENCHMARK(BM_Seal_Tavrinel)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly();
 BENCHMARK(BM_Open_Tavrinel)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly();
 BENCHMARK(BM_Argon2id_Default)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly();
@@ -179,6 +248,9 @@ int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    std::filesystem::remove_all(work_dir());
+    // gpg leaves an agent with sockets in its home folder.
+    std::system(("gpgconf --homedir " + (work_dir() / "gnupg").string() + " --kill gpg-agent 2> /dev/null").c_str());
+    std::error_code ignored;
+    std::filesystem::remove_all(work_dir(), ignored);
     return 0;
 }

@@ -5,11 +5,10 @@
 
 #include "codec-kzx/package/layout.h"
 #include "codec-kzx/package/read.h"
-#include "interim_parts.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (auto source : {codec_kzx::Source::Opened, codec_kzx::Source::OwnRecoveryCopy}) {
-        auto read = codec_kzx::read_kzx_session({data, size}, source, kzx_fuzz::parts());
+        auto read = codec_kzx::read_kzx_session({data, size}, source);
         if (!read) continue;
         if (source == codec_kzx::Source::Opened && read->session) std::abort();
         for (const auto& [key, media] : read->document.media)

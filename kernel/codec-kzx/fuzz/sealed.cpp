@@ -5,7 +5,6 @@
 #include <cstdlib>
 
 #include "codec-kzx/package/sealed.h"
-#include "interim_parts.h"
 #include "tavrinel-crypto/header.h"
 #include "tavrinel-crypto/stream.h"
 
@@ -75,8 +74,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             break;
         default:
             if (cheap_to_open(rest))
-                (void)codec_kzx::read_kzx_session_with_password(rest, "password", codec_kzx::Source::Opened,
-                                                                kzx_fuzz::parts());
+                (void)codec_kzx::read_kzx_session_with_password(rest, "password", codec_kzx::Source::Opened);
     }
     return 0;
 }

@@ -1,30 +1,15 @@
 #include "codec-kzx/package/manifest.h"
 
 #include <algorithm>
-#include <array>
 
 #include "codec-kzx/package/layout.h"
+#include "codec-kzx/parts/vocabulary.h"
 
 namespace codec_kzx {
 
 namespace {
 
 using tavrinel_xml::Element;
-
-struct Namespace {
-    std::string_view prefix;
-    std::string_view uri;
-};
-
-// The order in which declarations are written.
-constexpr std::array<Namespace, 6> namespaces = {{
-    {"m", core_namespace},
-    {"w", "urn:quobrix:write:1"},
-    {"t", "urn:quobrix:text:1"},
-    {"tb", "urn:quobrix:table:1"},
-    {"g", "urn:quobrix:graphic:1"},
-    {"dc", "http://purl.org/dc/elements/1.1/"},
-}};
 
 std::string ascii_lower(std::string_view s) {
     std::string out(s);
@@ -33,16 +18,10 @@ std::string ascii_lower(std::string_view s) {
     return out;
 }
 
-}  // namespace
+// The manifest and the index declare the core namespace only.
+constexpr std::string_view core_prefix[] = {"m"};
 
-Element with_ns(Element element, const std::vector<std::string_view>& prefixes) {
-    std::vector<Element::Attribute> declarations;
-    for (const auto& ns : namespaces)
-        if (std::ranges::find(prefixes, ns.prefix) != prefixes.end())
-            declarations.emplace_back("xmlns:" + std::string(ns.prefix), std::string(ns.uri));
-    element.attrs.insert(element.attrs.begin(), declarations.begin(), declarations.end());
-    return element;
-}
+}  // namespace
 
 Element manifest_element(const std::vector<Part>& parts, const WriteOptions& options) {
     Element root("m:manifest");
@@ -63,7 +42,7 @@ Element manifest_element(const std::vector<Part>& parts, const WriteOptions& opt
                        {"compression", method_for(part.name) ? "deflate" : "stored"}};
         root.children.emplace_back(std::move(entry));
     }
-    return with_ns(std::move(root), {"m"});
+    return xml::with_ns(std::move(root), core_prefix);
 }
 
 Manifest read_manifest(const Element& root) {
@@ -89,7 +68,7 @@ Element foreign_index_element(const std::map<std::string, tavrinel_text_model::R
                        {"sha256", hex_sha(part.data)}};
         root.children.emplace_back(std::move(entry));
     }
-    return with_ns(std::move(root), {"m"});
+    return xml::with_ns(std::move(root), core_prefix);
 }
 
 }  // namespace codec_kzx

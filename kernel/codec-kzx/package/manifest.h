@@ -12,13 +12,6 @@
 
 namespace codec_kzx {
 
-inline constexpr std::string_view core_namespace = "urn:quobrix:core:1";
-
-// The element with declarations of the listed prefixes ahead of its other
-// attributes, in the order of the namespace table; unknown prefixes are
-// ignored.
-tavrinel_xml::Element with_ns(tavrinel_xml::Element element, const std::vector<std::string_view>& prefixes);
-
 tavrinel_xml::Element manifest_element(const std::vector<Part>& parts, const WriteOptions& options);
 
 // What a reader takes from a manifest: per part path, the media type and

@@ -4,6 +4,8 @@
 
 #include "codec-kzx/package/layout.h"
 #include "codec-kzx/package/media.h"
+#include "codec-kzx/parts/vocabulary.h"
+#include "codec-kzx/parts/xml_parts.h"
 #include "tavrinel-core/trim.h"
 #include "tavrinel-unicode/utf.h"
 #include "tavrinel-xml/parser.h"
@@ -60,17 +62,15 @@ std::unexpected<KzxError> unsafe_name(std::string_view name) {
     return std::unexpected(KzxError::zip("недопустимое имя части / unsafe part name: " + std::string(name)));
 }
 
-// A part that, when present, is parsed and handed to its reader.
+using PartReader = std::expected<void, std::string> (*)(std::string_view, Document&);
+
+// A part that, when present, is handed to its reader, which parses it.
 std::expected<void, KzxError> read_optional(const ZipArchive& archive, const Manifest& manifest,
-                                            std::string_view name, const XmlParts& xml,
-                                            const std::function<void(const Element&, Document&)>& reader,
-                                            Document& document) {
+                                            std::string_view name, PartReader reader, Document& document) {
     auto bytes = fetch_checked(archive, manifest, name);
     if (!bytes) return std::unexpected(bytes.error());
     if (!*bytes) return {};
-    auto root = parse_part(**bytes, xml);
-    if (!root) return std::unexpected(root.error());
-    reader(*root, document);
+    if (auto read = reader(as_text(**bytes), document); !read) return std::unexpected(KzxError::xml(read.error()));
     return {};
 }
 
@@ -103,78 +103,38 @@ std::expected<std::optional<Bytes>, KzxError> read_session(const ZipArchive& arc
     return std::move(*bytes);
 }
 
-std::expected<Manifest, KzxError> manifest_of(const ZipArchive& archive, const XmlParts& xml) {
+std::expected<Manifest, KzxError> manifest_of(const ZipArchive& archive) {
     auto bytes = fetch(archive, "manifest.xml");
     if (!bytes) return std::unexpected(bytes.error());
     if (!*bytes) return Manifest{};
-    auto root = parse_part(**bytes, xml);
+    auto root = parse_part(**bytes);
     if (!root) return std::unexpected(root.error());
     return read_manifest(*root);
 }
 
 // Steps 7 to 11: styles, settings, content, metadata and comments.
 std::expected<void, KzxError> read_parts(const ZipArchive& archive, const Manifest& manifest, const Bytes& content,
-                                         const XmlParts& xml, Document& document) {
-    if (auto r = read_optional(archive, manifest, "styles.xml", xml, xml.read_styles, document); !r) return r;
-    if (auto r = read_optional(archive, manifest, "settings.xml", xml, xml.read_settings, document); !r) return r;
-    auto content_root = parse_part(content, xml);
-    if (!content_root) return std::unexpected(content_root.error());
-    xml.read_content(*content_root, document);
+                                         ReadResult& result) {
+    Document& document = result.document;
+    if (auto r = read_optional(archive, manifest, parts::STYLES, parts::read_styles_part, document); !r) return r;
+    if (auto r = read_optional(archive, manifest, parts::SETTINGS, parts::read_settings_part, document); !r) return r;
+    if (auto r = parts::read_content_part(as_text(content), document); !r) return std::unexpected(KzxError::xml(r.error()));
 
-    auto meta_bytes = fetch_checked(archive, manifest, "meta.xml");
+    auto meta_bytes = fetch_checked(archive, manifest, parts::META);
     if (!meta_bytes) return std::unexpected(meta_bytes.error());
     std::optional<Element> meta;
     if (*meta_bytes) {
-        auto read = xml.read_meta(**meta_bytes, document);
+        auto read = parts::read_meta_part(as_text(**meta_bytes), document);
         if (!read) return std::unexpected(KzxError::xml(read.error()));
-        meta = std::move(*read);
+        if (read->warning) result.warnings.push_back(*read->warning);
+        meta = std::move(read->root);
     }
-    auto comments = fetch_checked(archive, manifest, "comments.xml");
+    auto comments = fetch_checked(archive, manifest, parts::COMMENTS);
     if (!comments) return std::unexpected(comments.error());
-    if (*comments) {
-        auto root = parse_part(**comments, xml);
-        if (!root) return std::unexpected(root.error());
-        xml.read_comments(*root, meta ? &*meta : nullptr, document);
-    }
+    if (*comments)
+        if (auto r = parts::read_comments_part(as_text(**comments), meta ? &*meta : nullptr, document); !r)
+            return std::unexpected(KzxError::xml(r.error()));
     return {};
-}
-
-// Every element in document order, depth first, with an explicit stack: the
-// parser bounds the depth, but nothing here should rely on that.
-template <typename Visit>
-std::expected<void, KzxError> each_element(const Element& root, Visit visit) {
-    std::vector<const Element*> stack = {&root};
-    std::vector<const Element*> children;
-    while (!stack.empty()) {
-        const Element* e = stack.back();
-        stack.pop_back();
-        if (auto r = visit(*e); !r) return r;
-        children.clear();
-        for (const Element& child : e->elements()) children.push_back(&child);
-        stack.insert(stack.end(), children.rbegin(), children.rend());
-    }
-    return {};
-}
-
-// Preserved field metadata and picture crops are refused whole, as the
-// reader of each would otherwise drop them silently.
-std::expected<void, KzxError> check_nested(const Element& root, const XmlParts& xml) {
-    auto fields = each_element(root, [&](const Element& e) -> std::expected<void, KzxError> {
-        if (e.name != "t:field-start") return {};
-        if (std::ranges::count_if(e.elements(), [](const Element& c) { return c.name == "t:odf-field"; }) > 1)
-            return std::unexpected(KzxError::xml("duplicate ODF field metadata"));
-        if (const Element* field = e.child("t:odf-field"))
-            if (auto text = xml.check_odf_field(*field)) return std::unexpected(KzxError::xml(*text));
-        return {};
-    });
-    if (!fields) return fields;
-    return each_element(root, [&](const Element& e) -> std::expected<void, KzxError> {
-        if (e.name != "g:image") return {};
-        if (auto crop = e.attr("crop"); crop && !xml.crop_parses(*crop))
-            return std::unexpected(
-                KzxError::xml("g:image crop requires four signed L/T/R/B integers in 1/1000 percent"));
-        return {};
-    });
 }
 
 }  // namespace
@@ -188,18 +148,15 @@ std::optional<std::string> mimetype(const ZipArchive& archive) {
     return std::string(tavrinel_core::trim::trim_white_space(text));
 }
 
-std::expected<Element, KzxError> parse_part(std::span<const std::uint8_t> bytes, const XmlParts& xml) {
-    auto root = tavrinel_xml::parse_inner(as_text(bytes), xml.prefix_of, false, false);
-    if (!root)
-        return std::unexpected(KzxError::xml("XmlError { message: " + debug_quoted(root.error().message) +
-                                             ", at: " + std::to_string(root.error().at) + " }"));
-    if (auto checked = check_nested(*root, xml); !checked) return std::unexpected(checked.error());
+std::expected<Element, KzxError> parse_part(std::span<const std::uint8_t> bytes) {
+    auto root = parts::parse_part(as_text(bytes));
+    if (!root) return std::unexpected(KzxError::xml(root.error()));
     return std::move(*root);
 }
 
 std::expected<RawParts, KzxError> read_foreign(std::span<const std::uint8_t> index, const ZipArchive& archive,
-                                               const Manifest& manifest, const XmlParts& xml) {
-    auto root = parse_part(index, xml);
+                                               const Manifest& manifest) {
+    auto root = parse_part(index);
     if (!root) return std::unexpected(root.error());
     RawParts out;
     for (const Element& e : root->children_named("m:part")) {
@@ -223,9 +180,8 @@ std::expected<RawParts, KzxError> read_foreign(std::span<const std::uint8_t> ind
     return out;
 }
 
-std::expected<ReadResult, KzxError> read_kzx_session(std::span<const std::uint8_t> bytes, Source source,
-                                                     const XmlParts& xml) {
-    xml.reset_style_ids();
+std::expected<ReadResult, KzxError> read_kzx_session(std::span<const std::uint8_t> bytes, Source source) {
+    xml::set_style_ids({});
     auto archive = ZipArchive::open(bytes);
     if (!archive) return zip_error(archive.error());
     auto type = mimetype(*archive);
@@ -233,20 +189,20 @@ std::expected<ReadResult, KzxError> read_kzx_session(std::span<const std::uint8_
     if (*type == encrypted_mime) return std::unexpected(KzxError{KzxError::Kind::Encrypted, {}});
     if (*type != write_mime && *type != template_mime) return std::unexpected(KzxError{KzxError::Kind::NotWrite, *type});
 
-    auto manifest = manifest_of(*archive, xml);
+    auto manifest = manifest_of(*archive);
     if (!manifest) return std::unexpected(manifest.error());
-    auto content = fetch_checked(*archive, *manifest, "content.xml");
+    auto content = fetch_checked(*archive, *manifest, parts::CONTENT);
     if (!content) return std::unexpected(content.error());
-    if (!*content) return std::unexpected(KzxError::missing("content.xml"));
+    if (!*content) return std::unexpected(KzxError::missing(parts::CONTENT));
 
     ReadResult result;
     Document& document = result.document;
-    if (auto r = read_parts(*archive, *manifest, **content, xml, document); !r) return std::unexpected(r.error());
+    if (auto r = read_parts(*archive, *manifest, **content, result); !r) return std::unexpected(r.error());
     if (auto r = read_media(*archive, *manifest, document); !r) return std::unexpected(r.error());
     auto index = fetch_checked(*archive, *manifest, foreign_index);
     if (!index) return std::unexpected(index.error());
     if (*index) {
-        auto raw = read_foreign(**index, *archive, *manifest, xml);
+        auto raw = read_foreign(**index, *archive, *manifest);
         if (!raw) return std::unexpected(raw.error());
         document.raw_parts = std::move(*raw);
     }

@@ -8,13 +8,14 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <vector>
 
 #include "codec-kzx/package/error.h"
 #include "codec-kzx/package/manifest.h"
 #include "codec-kzx/package/part.h"
-#include "codec-kzx/package/xml_parts.h"
 #include "tavrinel-archive/zip.h"
 #include "tavrinel-text-model/document.h"
+#include "tavrinel-xml/element.h"
 
 namespace codec_kzx {
 
@@ -27,10 +28,12 @@ enum class Source { Opened, OwnRecoveryCopy };
 struct ReadResult {
     tavrinel_text_model::Document document;
     std::optional<Bytes> session;
+    // What the part readers recovered from rather than refused (stale
+    // metadata read from its plain elements, say).
+    std::vector<std::string> warnings;
 };
 
-std::expected<ReadResult, KzxError> read_kzx_session(std::span<const std::uint8_t> bytes, Source source,
-                                                     const XmlParts& xml);
+std::expected<ReadResult, KzxError> read_kzx_session(std::span<const std::uint8_t> bytes, Source source);
 
 // The trimmed "mimetype" text, or nothing when it is missing, over 256 bytes
 // or unreadable.
@@ -38,12 +41,12 @@ std::optional<std::string> mimetype(const tavrinel_archive::zip::ZipArchive& arc
 
 // The root of an XML part with canonical prefixes, after the checks of
 // preserved field metadata and picture crops.
-std::expected<tavrinel_xml::Element, KzxError> parse_part(std::span<const std::uint8_t> bytes, const XmlParts& xml);
+std::expected<tavrinel_xml::Element, KzxError> parse_part(std::span<const std::uint8_t> bytes);
 
 using RawParts = std::map<std::string, tavrinel_text_model::RawPart, std::less<>>;
 
 std::expected<RawParts, KzxError> read_foreign(std::span<const std::uint8_t> index,
                                                const tavrinel_archive::zip::ZipArchive& archive,
-                                               const Manifest& manifest, const XmlParts& xml);
+                                               const Manifest& manifest);
 
 }  // namespace codec_kzx

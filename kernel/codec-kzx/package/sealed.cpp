@@ -108,10 +108,10 @@ std::expected<Bytes, KzxError> seal_package(std::span<const std::uint8_t> packag
 std::expected<Bytes, KzxError> write_kzx_encrypted(const tavrinel_text_model::Document& document,
                                                    const WriteOptions& options, std::string_view password,
                                                    std::optional<tavrinel_crypto::kdf::Argon2Params> params,
-                                                   const XmlParts& xml, tavrinel_crypto::rng::RandomSource* random) {
-    auto out = checked_parts(document, options, xml);
+                                                   tavrinel_crypto::rng::RandomSource* random) {
+    auto out = checked_parts(document, options);
     if (!out) return std::unexpected(out.error());
-    auto plain = package(std::move(*out), options, xml);
+    auto plain = package(std::move(*out), options);
     if (!plain) return plain;
     auto sealed = seal_package(*plain, password, params, random);
     tavrinel_crypto::secret::wipe(*plain);
@@ -119,9 +119,8 @@ std::expected<Bytes, KzxError> write_kzx_encrypted(const tavrinel_text_model::Do
 }
 
 std::expected<ReadResult, KzxError> read_kzx_session_with_password(std::span<const std::uint8_t> bytes,
-                                                                   std::string_view password, Source source,
-                                                                   const XmlParts& xml) {
-    if (!is_encrypted(bytes)) return read_kzx_session(bytes, source, xml);
+                                                                   std::string_view password, Source source) {
+    if (!is_encrypted(bytes)) return read_kzx_session(bytes, source);
     auto archive = ZipArchive::open(bytes);
     if (!archive) return std::unexpected(KzxError::zip(archive.error().display()));
     const auto* header_entry = archive->find("encryption.xml");
@@ -143,7 +142,7 @@ std::expected<ReadResult, KzxError> read_kzx_session_with_password(std::span<con
     if (auto verified = envelope::verify_header(unlocked->keys, *h); !verified) return opening_failed(verified.error());
     auto plain = stream::decrypt(std::move(*stream_bytes), unlocked->keys.content_key, h->data);
     if (!plain) return opening_failed(plain.error());
-    auto result = read_kzx_session(*plain, source, xml);
+    auto result = read_kzx_session(*plain, source);
     tavrinel_crypto::secret::wipe(*plain);
     return result;
 }

@@ -11,7 +11,6 @@
 #include "codec-kzx/package/error.h"
 #include "codec-kzx/package/part.h"
 #include "codec-kzx/package/read.h"
-#include "codec-kzx/package/xml_parts.h"
 #include "tavrinel-crypto/kdf.h"
 #include "tavrinel-crypto/rng.h"
 #include "tavrinel-text-model/document.h"
@@ -29,13 +28,11 @@ std::expected<Bytes, KzxError> seal_package(std::span<const std::uint8_t> packag
 std::expected<Bytes, KzxError> write_kzx_encrypted(const tavrinel_text_model::Document& document,
                                                    const WriteOptions& options, std::string_view password,
                                                    std::optional<tavrinel_crypto::kdf::Argon2Params> params,
-                                                   const XmlParts& xml,
                                                    tavrinel_crypto::rng::RandomSource* random = nullptr);
 
 // A plain package is read as it is; a sealed one is opened with the
 // password and its inner package read.
 std::expected<ReadResult, KzxError> read_kzx_session_with_password(std::span<const std::uint8_t> bytes,
-                                                                   std::string_view password, Source source,
-                                                                   const XmlParts& xml);
+                                                                   std::string_view password, Source source);
 
 }  // namespace codec_kzx

@@ -5,6 +5,9 @@
 #include "codec-kzx/package/media.h"
 #include "codec-kzx/package/read.h"
 #include "codec-kzx/package/sealed.h"
+#include "codec-kzx/parts/metadata.h"
+#include "codec-kzx/parts/vocabulary.h"
+#include "codec-kzx/parts/xml_parts.h"
 #include "tavrinel-archive/zip.h"
 
 namespace codec_kzx {
@@ -26,10 +29,10 @@ void add_media(const tavrinel_text_model::Document& document, const MediaRenames
     }
 }
 
-void add_foreign(const tavrinel_text_model::Document& document, const XmlParts& xml, std::vector<Part>& out) {
+void add_foreign(const tavrinel_text_model::Document& document, std::vector<Part>& out) {
     if (document.raw_parts.empty()) return;
-    out.push_back({std::string(foreign_index), "application/xml",
-                   bytes_of(xml.document(foreign_index_element(document.raw_parts)))});
+    out.push_back({std::string(foreign_index), std::string(parts::XML_TYPE),
+                   bytes_of(xml::document(foreign_index_element(document.raw_parts)))});
     for (const auto& [key, part] : document.raw_parts)
         out.push_back({std::string(foreign_folder) + key,
                        part.content_type.empty() ? "application/octet-stream" : part.content_type, part.data});
@@ -37,33 +40,37 @@ void add_foreign(const tavrinel_text_model::Document& document, const XmlParts& 
 
 }  // namespace
 
-std::vector<Part> parts(const tavrinel_text_model::Document& document, const WriteOptions& options,
-                        const XmlParts& xml) {
+std::vector<Part> document_parts(const tavrinel_text_model::Document& document, const WriteOptions& options) {
     MediaRenames renames;
     for (const auto& [key, media] : document.media) renames.emplace(key, media_name(key, media));
-    std::vector<Part> out = xml.build(document, options, renames);
+    parts::MetaOptions meta{options.document_id, options.created, options.modified, options.title, options.language};
+    std::vector<Part> out;
+    for (auto& part : parts::write_xml_parts(document, renames, meta))
+        out.push_back({std::string(part.name), std::string(parts::XML_TYPE), bytes_of(part.bytes)});
     add_media(document, renames, out);
-    add_foreign(document, xml, out);
+    add_foreign(document, out);
     return out;
 }
 
 std::expected<std::vector<Part>, KzxError> checked_parts(const tavrinel_text_model::Document& document,
-                                                         const WriteOptions& options, const XmlParts& xml) {
-    auto out = parts(document, options, xml);
+                                                         const WriteOptions& options) {
+    auto out = document_parts(document, options);
     for (const auto& part : out) {
-        if (part.name == "meta.xml") {
-            if (auto error = xml.check_meta(part.bytes)) return std::unexpected(KzxError::xml("meta.xml: " + *error));
-        } else if (part.name == "content.xml" || part.name == "comments.xml") {
-            if (auto root = parse_part(part.bytes, xml); !root)
+        if (part.name == parts::META) {
+            std::string_view text(reinterpret_cast<const char*>(part.bytes.data()), part.bytes.size());
+            if (auto read = metadata::read(text); !read)
+                return std::unexpected(KzxError::xml("meta.xml: " + read.error()));
+        } else if (part.name == parts::CONTENT || part.name == parts::COMMENTS) {
+            if (auto root = parse_part(part.bytes); !root)
                 return std::unexpected(KzxError::xml(part.name + ": " + root.error().display()));
         }
     }
     return out;
 }
 
-std::expected<Bytes, KzxError> package(std::vector<Part> parts, const WriteOptions& options, const XmlParts& xml) {
+std::expected<Bytes, KzxError> package(std::vector<Part> parts, const WriteOptions& options) {
     tavrinel_archive::zip::ZipWriter zip;
-    auto manifest = xml.document(manifest_element(parts, options));
+    auto manifest = xml::document(manifest_element(parts, options));
     // At most every part stored whole, with a header and a directory entry
     // each: media, most of a large package, are copied once.
     std::size_t most = manifest.size() + 256;
@@ -79,20 +86,20 @@ std::expected<Bytes, KzxError> package(std::vector<Part> parts, const WriteOptio
     return std::move(zip).finish();
 }
 
-std::expected<Bytes, KzxError> write_kzx_checked(const tavrinel_text_model::Document& document, const XmlParts& xml) {
-    auto out = checked_parts(document, {}, xml);
+std::expected<Bytes, KzxError> write_kzx_checked(const tavrinel_text_model::Document& document) {
+    auto out = checked_parts(document, {});
     if (!out) return std::unexpected(out.error());
-    return package(std::move(*out), {}, xml);
+    return package(std::move(*out), {});
 }
 
 std::expected<Bytes, KzxError> write_kzx_session(const tavrinel_text_model::Document& document,
                                                  std::span<const std::uint8_t> session, std::string_view password,
-                                                 const XmlParts& xml, tavrinel_crypto::rng::RandomSource* random) {
+                                                 tavrinel_crypto::rng::RandomSource* random) {
     if (session.size() > max_session_bytes) return std::unexpected(KzxError::zip("Session metadata exceeds 1 MiB"));
-    auto out = checked_parts(document, {}, xml);
+    auto out = checked_parts(document, {});
     if (!out) return std::unexpected(out.error());
     out->push_back({std::string(session_entry), "application/octet-stream", Bytes(session.begin(), session.end())});
-    auto bytes = package(std::move(*out), {}, xml);
+    auto bytes = package(std::move(*out), {});
     if (!bytes || password.empty()) return bytes;
     return seal_package(*bytes, password, std::nullopt, random);
 }

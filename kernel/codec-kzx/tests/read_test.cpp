@@ -11,33 +11,9 @@ using namespace codec_kzx;
 
 namespace {
 
-const XmlParts xml = stub_parts();
-
 std::string outcome(std::span<const std::uint8_t> bytes, Source source = Source::Opened) {
-    auto r = read_kzx_session(bytes, source, xml);
+    auto r = read_kzx_session(bytes, source);
     return r ? "ok" : r.error().display();
-}
-
-// Parts whose content.xml carries extra elements, packaged without the
-// read-back checks so the reader sees them.
-Bytes with_content(std::string_view extra) {
-    auto parts_xml = xml;
-    parts_xml.build = [extra = std::string(extra)](const auto& d, const auto& o, const auto& r) {
-        auto out = xml.build(d, o, r);
-        replace_text(out[3].bytes, "</w:document>", extra + "</w:document>");
-        return out;
-    };
-    return *package(parts(simple_document(), {}, parts_xml), {}, parts_xml);
-}
-
-Bytes with_meta(std::string_view meta_text) {
-    auto parts_xml = xml;
-    parts_xml.build = [meta = std::string(meta_text)](const auto& d, const auto& o, const auto& r) {
-        auto out = xml.build(d, o, r);
-        out[0].bytes = bytes_of(meta);
-        return out;
-    };
-    return *package(parts(simple_document(), {}, parts_xml), {}, parts_xml);
 }
 
 // The manifest entry of one part with its digest taken out.
@@ -72,6 +48,23 @@ Bytes with_duplicate(const Bytes& package, std::string_view name) {
     return bytes_of(text);
 }
 
+// A package whose part holds other text, its digest made to match.
+Bytes with_part(std::string_view name, const std::function<void(Bytes&)>& change) {
+    return edited(*write_kzx_checked(simple_document()), [&](std::vector<Entry>& e) {
+        auto& bytes = entry_named(e, name).bytes;
+        change(bytes);
+        set_digest(e, name, hex_sha(bytes));
+    });
+}
+
+Bytes with_content(std::string_view extra) {
+    return with_part("content.xml", [&](Bytes& b) { replace_text(b, "</w:document>", std::string(extra) + "</w:document>"); });
+}
+
+Bytes with_meta(std::string_view text) {
+    return with_part("meta.xml", [&](Bytes& b) { b = bytes_of(text); });
+}
+
 const std::string broken = "повреждённый пакет / broken package: ";
 const std::string hash_of = "часть ";
 const std::string hash_end = " повреждена: SHA-256 не совпал / hash mismatch";
@@ -83,7 +76,7 @@ struct Case {
 };
 
 std::vector<Case> failure_cases() {
-    auto base = *write_kzx_session(rich_document(), bytes_of("session"), "", xml);
+    auto base = *write_kzx_session(rich_document(), bytes_of("session"), "");
     auto edit = [&](std::string name, const std::function<void(std::vector<Entry>&)>& change, std::string expected) {
         return Case{std::move(name), edited(base, change), std::move(expected)};
     };
@@ -188,11 +181,12 @@ std::vector<Case> failure_cases() {
         {"field metadata the field reader refuses",
          with_content("<t:p><t:field-start><t:odf-field kind=\"bogus\"/></t:field-start></t:p>"),
          "ошибка XML / XML error: unknown ODF field kind"},
-        {"one field metadata", with_content("<t:field-start><t:odf-field kind=\"page\"/></t:field-start>"), "ok"},
+        {"one field metadata", with_content("<t:field-start><t:odf-field kind=\"date\"/></t:field-start>"), "ok"},
         {"bad crop", with_content("<g:image crop=\"1 2 3\"/>"),
          "ошибка XML / XML error: g:image crop requires four signed L/T/R/B integers in 1/1000 percent"},
         {"good crop", with_content("<g:image crop=\"-1 2 3 0\"/>"), "ok"},
-        {"metadata refused", with_meta("<m:other/>"), "ошибка XML / XML error: Missing m:meta root"},
+        {"metadata refused", with_meta("<m:other xmlns:m=\"urn:quobrix:core:1\"/>"),
+         "ошибка XML / XML error: Expected m:meta"},
     };
 }
 
@@ -212,11 +206,11 @@ TEST(ReadPackage, EachFailureGivesItsResult) {
 }
 
 TEST(ReadPackage, SessionOnlyFromTheProgramsOwnRecoveryCopies) {
-    auto bytes = *write_kzx_session(simple_document(), bytes_of("/home/u/report.kzx"), "", xml);
-    auto opened = read_kzx_session(bytes, Source::Opened, xml);
+    auto bytes = *write_kzx_session(simple_document(), bytes_of("/home/u/report.kzx"), "");
+    auto opened = read_kzx_session(bytes, Source::Opened);
     ASSERT_TRUE(opened);
     EXPECT_FALSE(opened->session);
-    auto recovered = read_kzx_session(bytes, Source::OwnRecoveryCopy, xml);
+    auto recovered = read_kzx_session(bytes, Source::OwnRecoveryCopy);
     ASSERT_TRUE(recovered);
     EXPECT_EQ(recovered->session, bytes_of("/home/u/report.kzx"));
     // A damaged session is damage in either case.
@@ -226,19 +220,25 @@ TEST(ReadPackage, SessionOnlyFromTheProgramsOwnRecoveryCopies) {
 }
 
 TEST(ReadPackage, MinimalPackageAndMediaTypes) {
-    auto content = *write_kzx_checked(simple_document("текст"), xml);
+    auto content = *write_kzx_checked(simple_document("текст"));
     auto minimal = edited(content, [](std::vector<Entry>& e) {
         std::erase_if(e, [](auto& x) { return x.name != "mimetype" && x.name != "content.xml"; });
         e.push_back({"media/image-a.svg", bytes_of("<svg/>")});
         e.push_back({"media/", {}});
     });
     EXPECT_EQ(outcome(with_duplicate(content, "content.xml")), "ok") << "only session.bin must be single";
-    auto r = read_kzx_session(minimal, Source::Opened, xml);
+    auto r = read_kzx_session(minimal, Source::Opened);
     ASSERT_TRUE(r) << r.error();
-    auto expected = simple_document("текст");
-    expected.media.emplace("media/image-a.svg", tavrinel_text_model::Media{"image/svg+xml", bytes_of("<svg/>")});
-    expected.media.emplace("media/", tavrinel_text_model::Media{"application/octet-stream", {}});
-    EXPECT_EQ(r->document, expected);
+    EXPECT_EQ(r->document.plain_text(), "текст");
+    std::map<std::string, tavrinel_text_model::Media, std::less<>> media = {
+        {"media/image-a.svg", {"image/svg+xml", bytes_of("<svg/>")}}, {"media/", {"application/octet-stream", {}}}};
+    EXPECT_EQ(r->document.media, media);
+    // What an empty document has, apart from the content.
+    tavrinel_text_model::Document empty;
+    EXPECT_EQ(r->document.styles, empty.styles);
+    EXPECT_EQ(r->document.settings, empty.settings);
+    EXPECT_EQ(r->document.properties, empty.properties);
+    EXPECT_TRUE(r->document.comments.empty());
 }
 
 TEST(ReadPackage, PropertiesFromPreservedDocxPartsWhenThereIsNoMetadata) {
@@ -247,16 +247,16 @@ TEST(ReadPackage, PropertiesFromPreservedDocxPartsWhenThereIsNoMetadata) {
         auto d = simple_document();
         d.raw_parts.emplace("docProps/core.xml",
                             tavrinel_text_model::RawPart{"application/xml", bytes_of(core), "", core_type});
-        return edited(*write_kzx_checked(d, xml), [](auto& e) { std::erase_if(e, [](auto& x) { return x.name == "meta.xml"; }); });
+        return edited(*write_kzx_checked(d), [](auto& e) { std::erase_if(e, [](auto& x) { return x.name == "meta.xml"; }); });
     };
     auto good = read_kzx_session(
         with_core("<cp:coreProperties xmlns:cp=\"http://schemas.openxmlformats.org/package/2006/metadata/"
                   "core-properties\" xmlns:dc=\"http://purl.org/dc/elements/1.1/\"><dc:title>Отчёт</dc:title>"
                   "</cp:coreProperties>"),
-        Source::Opened, xml);
+        Source::Opened);
     ASSERT_TRUE(good) << good.error();
     EXPECT_EQ(good->document.properties.values->title, "Отчёт");
-    auto bad = read_kzx_session(with_core("<cp:coreProperties"), Source::Opened, xml);
+    auto bad = read_kzx_session(with_core("<cp:coreProperties"), Source::Opened);
     ASSERT_FALSE(bad);
     EXPECT_EQ(bad.error().kind, KzxError::Kind::Xml);
 }

@@ -14,7 +14,8 @@
 #include <unistd.h>
 
 #include "codec-kzx/package/layout.h"
-#include "stub_parts.h"
+#include "codec-kzx/package/part.h"
+#include "codec-kzx/parts/vocabulary.h"
 #include "tavrinel-archive/zip.h"
 #include "tavrinel-text-model/document.h"
 
@@ -28,6 +29,16 @@ inline Bytes bytes_of(std::string_view text) { return Bytes(text.begin(), text.e
 inline tm::Block paragraph(std::string text) {
     tm::Paragraph p;
     p.inlines.push_back(tm::Inline::Text{std::move(text), {}});
+    return tm::Block{std::move(p)};
+}
+
+inline tm::Block picture_of(std::string media_key) {
+    tm::Paragraph p;
+    tm::Inline::Picture picture;
+    picture.media = std::move(media_key);
+    picture.width = tm::Length{914400};
+    picture.height = tm::Length{457200};
+    p.inlines.push_back(std::move(picture));
     return tm::Block{std::move(p)};
 }
 
@@ -51,10 +62,11 @@ inline Bytes pattern(std::size_t n, std::uint32_t seed) {
     return out;
 }
 
-// Comments, media (two equal ones under different keys, one in capitals),
-// and preserved DOCX parts.
+// Comments, media (two equal ones under different keys, one in capitals,
+// one shown in the text), and preserved DOCX parts.
 inline tm::Document rich_document() {
     auto d = simple_document();
+    d.sections[0].blocks.push_back(picture_of("word/media/copy.png"));
     tm::Comment c;
     c.author = "Анна";
     c.blocks.push_back(paragraph("замечание"));
@@ -154,5 +166,9 @@ inline bool have_python_modules(std::string_view modules) {
 inline bool have_command(std::string_view name) { return run("command -v " + std::string(name)).status == 0; }
 
 inline std::string script(std::string_view name) { return std::string(TAVRINEL_TEST_DATA) + "/" + std::string(name); }
+
+inline tavrinel_xml::Element parsed(const Bytes& bytes) {
+    return *tavrinel_xml::parse(text_of(bytes), codec_kzx::xml::prefix_mapper());
+}
 
 }  // namespace kzx_test

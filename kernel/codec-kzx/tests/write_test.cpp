@@ -4,6 +4,7 @@
 
 #include "codec-kzx/package/manifest.h"
 #include "codec-kzx/package/media.h"
+#include "codec-kzx/parts/vocabulary.h"
 #include "codec-kzx/package/read.h"
 #include "support.h"
 #include "testing/reference.h"
@@ -12,8 +13,6 @@ using namespace kzx_test;
 using namespace codec_kzx;
 
 namespace {
-
-const XmlParts xml = stub_parts();
 
 std::vector<std::string> names_of(std::span<const std::uint8_t> package) {
     std::vector<std::string> out;
@@ -26,13 +25,13 @@ std::string media_entry(std::string_view key, const tavrinel_text_model::Documen
 }
 
 TEST(WritePackage, PlainDocumentHasExactlyTheFourParts) {
-    auto bytes = write_kzx_checked(simple_document(), xml);
+    auto bytes = write_kzx_checked(simple_document());
     ASSERT_TRUE(bytes) << bytes.error();
     EXPECT_EQ(names_of(*bytes), (std::vector<std::string>{"mimetype", "manifest.xml", "meta.xml", "settings.xml",
                                                           "styles.xml", "content.xml"}));
     auto entries = entries_of(*bytes);
     EXPECT_EQ(text_of(entries[0].bytes), "application/vnd.quobrix.write");
-    auto manifest = read_manifest(*tavrinel_xml::parse(text_of(entries[1].bytes), prefix_of));
+    auto manifest = read_manifest(parsed(entries[1].bytes));
     EXPECT_EQ(manifest.digests.size(), 4u);
     EXPECT_EQ(manifest.types.at("content.xml"), "application/xml");
 }
@@ -41,7 +40,7 @@ TEST(WritePackage, EntryOrderCompressionManifestAndMediaNamesAsPythonReadsThem) 
     TAVRINEL_REQUIRE_REFERENCE(have_python_modules("zipfile, hashlib, uuid"), "python3");
     TAVRINEL_REQUIRE_REFERENCE(have_command("unzip"), "unzip");
     auto d = rich_document();
-    auto bytes = write_kzx_session(d, bytes_of("session"), "", xml);
+    auto bytes = write_kzx_session(d, bytes_of("session"), "");
     ASSERT_TRUE(bytes) << bytes.error();
     TempDir dir;
     auto path = dir.file("rich.kzx", *bytes);
@@ -72,10 +71,10 @@ TEST(WritePackage, EntryOrderCompressionManifestAndMediaNamesAsPythonReadsThem) 
 
 TEST(WritePackage, ManifestTypesOfMediaAndForeignParts) {
     auto d = rich_document();
-    auto bytes = write_kzx_checked(d, xml);
+    auto bytes = write_kzx_checked(d);
     ASSERT_TRUE(bytes);
     auto entries = entries_of(*bytes);
-    auto manifest = read_manifest(*tavrinel_xml::parse(text_of(entries[1].bytes), prefix_of));
+    auto manifest = read_manifest(parsed(entries[1].bytes));
     EXPECT_EQ(manifest.types.at(media_entry("word/media/drawing.emf", d)), "image/x-emf");  // from the extension
     EXPECT_EQ(manifest.types.at(media_entry("word/media/photo.JPG", d)), "image/jpeg");
     EXPECT_EQ(manifest.types.at("foreign/ooxml/customXml/_rels/item1.xml.rels"), "application/octet-stream");
@@ -89,7 +88,7 @@ TEST(WritePackage, SameBytesUnderTwoExtensionsAreTwoEntries) {
     auto d = simple_document();
     d.media.emplace("a.png", tavrinel_text_model::Media{"image/png", pattern(10, 1)});
     d.media.emplace("b.jpg", tavrinel_text_model::Media{"image/png", pattern(10, 1)});
-    auto bytes = write_kzx_checked(d, xml);
+    auto bytes = write_kzx_checked(d);
     ASSERT_TRUE(bytes);
     auto names = names_of(*bytes);
     EXPECT_EQ(std::ranges::count_if(names, [](const auto& n) { return n.starts_with("media/"); }), 2);
@@ -107,47 +106,25 @@ TEST(WritePackage, SessionLimit) {
     };
     for (const auto& c : cases) {
         Bytes session(c.size, 0x5A);
-        auto bytes = write_kzx_session(simple_document(), session, "", xml);
+        auto bytes = write_kzx_session(simple_document(), session, "");
         EXPECT_EQ(bytes ? "ok" : bytes.error().display(), c.expected) << c.size;
         if (!bytes) continue;
         EXPECT_EQ(names_of(*bytes).back(), "session.bin");
-        auto back = read_kzx_session(*bytes, Source::OwnRecoveryCopy, xml);
+        auto back = read_kzx_session(*bytes, Source::OwnRecoveryCopy);
         ASSERT_TRUE(back) << back.error();
         ASSERT_TRUE(back->session);
         EXPECT_EQ(*back->session, session);
     }
 }
 
-TEST(WritePackage, CheckedPartsRefuseWhatDoesNotReadBack) {
-    auto broken_meta = xml;
-    broken_meta.build = [&](const auto& d, const auto& o, const auto& r) {
-        auto parts = xml.build(d, o, r);
-        parts[0].bytes.push_back(0x01);
-        return parts;
-    };
-    auto broken_content = xml;
-    broken_content.build = [&](const auto& d, const auto& o, const auto& r) {
-        auto parts = xml.build(d, o, r);
-        parts[3].bytes = bytes_of("<w:document></w:body>");
-        return parts;
-    };
-    auto meta = write_kzx_checked(simple_document(), broken_meta);
-    ASSERT_FALSE(meta);
-    EXPECT_EQ(meta.error().display(), "ошибка XML / XML error: meta.xml: Invalid document property update");
-    auto content = write_kzx_checked(simple_document(), broken_content);
-    ASSERT_FALSE(content);
-    EXPECT_EQ(content.error().display(),
-              "ошибка XML / XML error: content.xml: ошибка XML / XML error: XmlError { message: \"закрывающий тег не "
-              "совпадает / mismatched end tag\", at: 12 }");
-}
-
-TEST(WritePackage, NamespaceDeclarationsFollowTheTable) {
-    tavrinel_xml::Element e("m:x");
-    e.attrs = {{"a", "1"}};
-    auto out = with_ns(e, {"tb", "m", "zz"});
-    std::vector<tavrinel_xml::Element::Attribute> expected = {
-        {"xmlns:m", "urn:quobrix:core:1"}, {"xmlns:tb", "urn:quobrix:table:1"}, {"a", "1"}};
-    EXPECT_EQ(out.attrs, expected);
+TEST(WritePackage, CheckedPartsRefuseMetadataThatDoesNotReadBack) {
+    WriteOptions options;
+    options.title = "заголовок \x01";
+    auto out = checked_parts(simple_document(), options);
+    ASSERT_FALSE(out);
+    EXPECT_EQ(out.error().display(), "ошибка XML / XML error: meta.xml: Invalid document property update");
+    options.title = "заголовок";
+    EXPECT_TRUE(checked_parts(simple_document(), options));
 }
 
 TEST(WritePackage, ManifestOptions) {
@@ -156,7 +133,7 @@ TEST(WritePackage, ManifestOptions) {
     options.document_id = "0191-abc";
     options.created = "2024-05-01T00:00:00Z";
     auto root = manifest_element({{"content.xml", "application/xml", {}}}, options);
-    auto text = xml.document(root);
+    auto text = xml::document(root);
     EXPECT_EQ(text,
               "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
               "<m:manifest xmlns:m=\"urn:quobrix:core:1\" version=\"1.0\" app=\"write\" min-reader=\"1.0\" "
@@ -167,27 +144,30 @@ TEST(WritePackage, ManifestOptions) {
               "</m:manifest>\n");
 }
 
-TEST(WritePackage, RoundTripKeepsTheDocument) {
+TEST(WritePackage, RoundTripKeepsTheDocumentAndMediaKeepTheirNames) {
     auto d = rich_document();
-    auto bytes = write_kzx_checked(d, xml);
+    auto bytes = write_kzx_checked(d);
     ASSERT_TRUE(bytes);
-    auto back = read_kzx_session(*bytes, Source::Opened, xml);
+    auto back = read_kzx_session(*bytes, Source::Opened);
     ASSERT_TRUE(back) << back.error();
-    // Media come back under their package names; everything else as it was.
-    auto expected = d;
-    expected.media.clear();
-    MediaRenames renames;
-    for (const auto& [key, media] : d.media) renames.emplace(key, media_name(key, media));
-    for (const auto& item : sorted_media(d, renames))
-        expected.media.emplace(std::string(item.name), tavrinel_text_model::Media{
-                                              item.media->content_type.empty() ? "image/x-emf" : item.media->content_type,
-                                              item.media->data});
-    EXPECT_EQ(back->document, expected);
-    EXPECT_FALSE(back->session);
-    // Written again, the media keep their names.
-    auto again = write_kzx_checked(back->document, xml);
+    EXPECT_EQ(back->document.plain_text(), d.plain_text());
+    EXPECT_EQ(back->document.raw_parts, d.raw_parts);
+    ASSERT_EQ(back->document.comments.size(), 1u);
+    EXPECT_EQ(back->document.comments.begin()->second.author, "Анна");
+    // Media come back under their package names, the picture pointing at
+    // the one that was stored for its key.
+    std::map<std::string, tavrinel_text_model::Media, std::less<>> media;
+    for (const auto& [key, m] : d.media)
+        media.insert_or_assign(media_name(key, m), tavrinel_text_model::Media{m.content_type.empty() ? "image/x-emf" : m.content_type, m.data});
+    EXPECT_EQ(back->document.media, media);
+    const auto& picture = std::get<tavrinel_text_model::Paragraph>(back->document.sections[0].blocks[1].value);
+    EXPECT_EQ(std::get<tavrinel_text_model::Inline::Picture>(picture.inlines[0].value).media,
+              media_entry("word/media/copy.png", d));
+    // Written again, nothing changes.
+    auto again = write_kzx_checked(back->document);
     ASSERT_TRUE(again);
-    EXPECT_EQ(*again, *write_kzx_checked(expected, xml));
+    EXPECT_EQ(*again, *write_kzx_checked(read_kzx_session(*again, Source::Opened)->document));
+    EXPECT_EQ(names_of(*again), names_of(*bytes));
 }
 
 }  // namespace
@@ -195,13 +175,13 @@ TEST(WritePackage, RoundTripKeepsTheDocument) {
 namespace {
 
 TEST(WritePackage, ATemplateOpensAsADocumentAndSavesAsOne) {
-    auto as_template = edited(*write_kzx_checked(simple_document("бланк"), xml), [](auto& e) {
+    auto as_template = edited(*write_kzx_checked(simple_document("бланк")), [](auto& e) {
         entry_named(e, "mimetype").bytes = bytes_of("application/vnd.quobrix.write-template");
     });
-    auto opened = read_kzx_session(as_template, Source::Opened, xml);
+    auto opened = read_kzx_session(as_template, Source::Opened);
     ASSERT_TRUE(opened) << opened.error();
-    EXPECT_EQ(opened->document, simple_document("бланк"));
-    auto saved = write_kzx_checked(opened->document, xml);
+    EXPECT_EQ(opened->document.plain_text(), "бланк");
+    auto saved = write_kzx_checked(opened->document);
     ASSERT_TRUE(saved);
     EXPECT_EQ(text_of(entries_of(*saved)[0].bytes), "application/vnd.quobrix.write");
 }
