@@ -136,6 +136,14 @@ std::vector<Case> failure_cases() {
                  m = bytes_of(text);
              },
              "ok"),
+        edit("part the reader does not know", [](std::vector<Entry>& e) { e.push_back({"extras/notes.bin", bytes_of("?")}); },
+             "ok"),
+        edit("manifest lists a part that is not there",
+             [](std::vector<Entry>& e) {
+                 replace_text(entry_named(e, "manifest.xml").bytes, "</m:manifest>",
+                              "<m:part path=\"gone.xml\" sha256=\"00\"/></m:manifest>");
+             },
+             "ok"),
         edit("manifest missing, leaving the session without a digest", remove("manifest.xml"),
              hash_of + "session.bin" + hash_end),
         edit("manifest not XML", set("manifest.xml", "<m:manifest></m:part>"), "xml"),
