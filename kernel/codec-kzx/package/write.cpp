@@ -1,5 +1,7 @@
 #include "codec-kzx/package/write.h"
 
+#include <optional>
+
 #include "codec-kzx/package/layout.h"
 #include "codec-kzx/package/manifest.h"
 #include "codec-kzx/package/media.h"
@@ -17,15 +19,16 @@ namespace {
 Bytes bytes_of(std::string_view text) { return Bytes(text.begin(), text.end()); }
 
 void add_media(const tavrinel_text_model::Document& document, const MediaRenames& renames, std::vector<Part>& out) {
-    std::string_view last;
+    // Names view the renames, which outlive this loop.
+    std::optional<std::string_view> last;
     for (const auto& item : sorted_media(document, renames)) {
         // Equal bytes, kind and extension give one name, stored once: the
         // item with the smallest key supplies it.
-        if (!out.empty() && item.name == last) continue;
+        if (item.name == last) continue;
         std::string type = item.media->content_type.empty() ? std::string(type_of_ext(extension_of(item.name)))
                                                             : item.media->content_type;
         out.push_back({std::string(item.name), std::move(type), item.media->data});
-        last = out.back().name;
+        last = item.name;
     }
 }
 
