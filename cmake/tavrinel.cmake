@@ -7,8 +7,11 @@
 #     tests/ folder into one test executable "<library>-tests".
 #   tavrinel_test_deps(<libraries...>)
 #     Extra libraries only the tests link (independent references such as zlib).
-#   tavrinel_fuzz(<name> <source> )
-#     A libFuzzer target linked with the calling library; built with TAVRINEL_FUZZ.
+#   tavrinel_fuzz(<name> <source>)
+#     A libFuzzer target linked with the calling library, built with
+#     TAVRINEL_FUZZ. Its seeds live in fuzz/corpus/<name>/ and the inputs that
+#     once failed in fuzz/regressions/<name>/; the test build replays both
+#     through the same entry point as the CTest test "fuzz-replay-<name>".
 
 set(TAVRINEL_ROOT ${CMAKE_CURRENT_LIST_DIR}/..)
 
@@ -17,7 +20,8 @@ if(TAVRINEL_SANITIZE)
   set(TAVRINEL_SAN_FLAGS -fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer)
 endif()
 if(TAVRINEL_FUZZ)
-  set(TAVRINEL_SAN_FLAGS -fsanitize=address,undefined,fuzzer-no-link -fno-omit-frame-pointer)
+  # A finding must stop the run, or undefined behaviour scrolls past unnoticed.
+  set(TAVRINEL_SAN_FLAGS -fsanitize=address,undefined,fuzzer-no-link -fno-sanitize-recover=all -fno-omit-frame-pointer)
 endif()
 
 function(tavrinel_apply_flags target)
@@ -32,7 +36,7 @@ function(tavrinel_library)
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   list(FILTER sources EXCLUDE REGEX "/(tests|fuzz)/")
   if(NOT sources)
-    return()  # a library whose first module has not landed yet
+    return()  # a folder with only tests or fuzz targets so far
   endif()
   add_library(${name} STATIC ${sources})
   target_include_directories(${name} PUBLIC ${parent})
@@ -66,12 +70,19 @@ function(tavrinel_test_deps)
 endfunction()
 
 function(tavrinel_fuzz fuzz_name source)
-  if(NOT TAVRINEL_FUZZ)
-    return()
-  endif()
   get_filename_component(name ${CMAKE_CURRENT_SOURCE_DIR} NAME)
-  add_executable(fuzz-${fuzz_name} ${source})
-  target_link_libraries(fuzz-${fuzz_name} PRIVATE ${name})
-  target_compile_options(fuzz-${fuzz_name} PRIVATE -fsanitize=address,undefined,fuzzer)
-  target_link_options(fuzz-${fuzz_name} PRIVATE -fsanitize=address,undefined,fuzzer)
+  if(TAVRINEL_FUZZ)
+    add_executable(fuzz-${fuzz_name} ${source})
+    target_link_libraries(fuzz-${fuzz_name} PRIVATE ${name})
+    target_compile_options(fuzz-${fuzz_name} PRIVATE -fsanitize=address,undefined,fuzzer -fno-sanitize-recover=all)
+    target_link_options(fuzz-${fuzz_name} PRIVATE -fsanitize=address,undefined,fuzzer)
+  elseif(TAVRINEL_TESTS)
+    set(fuzz_dir ${CMAKE_CURRENT_SOURCE_DIR}/fuzz)
+    add_executable(fuzz-replay-${fuzz_name} ${source} ${TAVRINEL_ROOT}/kernel/testing/fuzz_replay.cpp)
+    target_link_libraries(fuzz-replay-${fuzz_name} PRIVATE ${name})
+    tavrinel_apply_flags(fuzz-replay-${fuzz_name})
+    add_test(NAME fuzz-replay-${fuzz_name}
+      COMMAND fuzz-replay-${fuzz_name} ${fuzz_dir}/corpus/${fuzz_name} ${fuzz_dir}/regressions/${fuzz_name})
+    set_tests_properties(fuzz-replay-${fuzz_name} PROPERTIES LABELS "${name};fuzz-replay")
+  endif()
 endfunction()

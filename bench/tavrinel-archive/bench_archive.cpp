@@ -1,5 +1,5 @@
 // Inflate, deflate and CRC-32 side by side with zlib and libdeflate on a
-// text and a binary corpus.
+// text and a binary corpus (and deflate on a text repeated four times).
 #include "tavrinel-archive/crc32.h"
 #include "tavrinel-archive/deflate.h"
 #include "tavrinel-archive/inflate.h"
@@ -13,14 +13,26 @@ namespace {
 using namespace archive_test;
 namespace ar = tavrinel_archive;
 
+// A text of about 385 KB written out four times, as a document saved with
+// its earlier versions: after the first copy nearly every match is 258 long.
+Bytes repeated_text()
+{
+    Bytes one = text_corpus(385 << 10, 9);
+    Bytes four;
+    for (int i = 0; i < 4; ++i)
+        four.insert(four.end(), one.begin(), one.end());
+    return four;
+}
+
 const Bytes& corpus(int which)
 {
     static const Bytes text = text_corpus(16 << 20);
     static const Bytes binary = binary_corpus(16 << 20);
-    return which == 0 ? text : binary;
+    static const Bytes repeated = repeated_text();
+    return which == 0 ? text : which == 1 ? binary : repeated;
 }
 
-const char* corpus_name(int which) { return which == 0 ? "text" : "binary"; }
+const char* corpus_name(int which) { return which == 0 ? "text" : which == 1 ? "binary" : "text four times"; }
 
 // Streams as zlib's default level writes them: dynamic blocks, the common case.
 const Bytes& packed(int which)
@@ -137,8 +149,9 @@ void BM_crc32_zlib(benchmark::State& state)
 BENCHMARK(BM_inflate_ours)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_inflate_zlib)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_inflate_libdeflate)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_deflate_ours)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_deflate_zlib_level1)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+// Medians of five, since the machine may be shared.
+BENCHMARK(BM_deflate_ours)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_deflate_zlib_level1)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
 BENCHMARK(BM_crc32_ours)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_crc32_ours_portable)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_crc32_zlib)->Unit(benchmark::kMicrosecond);

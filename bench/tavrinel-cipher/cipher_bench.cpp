@@ -1,5 +1,5 @@
 // Side by side with OpenSSL's libcrypto and the argon2 command:
-//   AES-256-GCM on 4 MiB chunks, SHA-256 (SHA extensions and portable), Argon2id at the native package's
+//   AES-256-GCM on 4 MiB chunks, SHA-256, Argon2id at the native package's
 //   default cost (65,536 KiB, 3 passes, 4 lanes).
 // OpenSSL's integer-only SHA-256 runs in a child process started with
 // OPENSSL_ia32cap masking its vector and SHA-extension paths, since the
@@ -21,6 +21,8 @@
 #include "tavrinel-cipher/argon2.h"
 #include "tavrinel-cipher/gcm.h"
 #include "tavrinel-cipher/platform.h"
+#include "tavrinel-cipher/platform.h"
+#include "tavrinel-cipher/sha1.h"
 #include "tavrinel-cipher/sha256.h"
 
 namespace {
@@ -74,16 +76,45 @@ void BM_Gcm_Openssl(benchmark::State& state) {
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * chunk));
 }
 
-void sha256_ours(benchmark::State& state, bool portable) {
-    cipher::platform::force_portable(portable);
+void BM_Sha256_Tavrinel(benchmark::State& state) {
     auto buf = filled(chunk);
+    for (auto _ : state) benchmark::DoNotOptimize(cipher::sha256::sha256(buf));
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * chunk));
+}
+
+// The portable block function, as on a processor without the SHA extensions.
+void BM_Sha256_Tavrinel_Portable(benchmark::State& state) {
+    auto buf = filled(chunk);
+    cipher::platform::force_portable(true);
     for (auto _ : state) benchmark::DoNotOptimize(cipher::sha256::sha256(buf));
     cipher::platform::force_portable(false);
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * chunk));
 }
 
-void BM_Sha256_Tavrinel(benchmark::State& s) { sha256_ours(s, false); }
-void BM_Sha256_Tavrinel_Portable(benchmark::State& s) { sha256_ours(s, true); }
+void BM_Sha1_Tavrinel(benchmark::State& state) {
+    auto buf = filled(chunk);
+    for (auto _ : state) benchmark::DoNotOptimize(cipher::sha1::sha1(buf));
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * chunk));
+}
+
+void BM_Sha1_Tavrinel_Portable(benchmark::State& state) {
+    auto buf = filled(chunk);
+    cipher::platform::force_portable(true);
+    for (auto _ : state) benchmark::DoNotOptimize(cipher::sha1::sha1(buf));
+    cipher::platform::force_portable(false);
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * chunk));
+}
+
+void BM_Sha1_Openssl(benchmark::State& state) {
+    auto buf = filled(chunk);
+    std::uint8_t md[20];
+    unsigned len = 0;
+    for (auto _ : state) {
+        EVP_Digest(buf.data(), buf.size(), md, &len, EVP_sha1(), nullptr);
+        benchmark::DoNotOptimize(md);
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * chunk));
+}
 
 void BM_Sha256_Openssl(benchmark::State& state) {
     auto buf = filled(chunk);
@@ -148,6 +179,9 @@ BENCHMARK(BM_Gcm_Tavrinel_Portable)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Sha256_Tavrinel)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Sha256_Tavrinel_Portable)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Sha256_Openssl)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Sha1_Tavrinel)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Sha1_Tavrinel_Portable)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Sha1_Openssl)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Argon2id_Tavrinel)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(BM_Argon2id_ArgonCommand)->Unit(benchmark::kMillisecond)->UseManualTime()->MinTime(2.0);
 

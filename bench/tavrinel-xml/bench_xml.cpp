@@ -1,17 +1,41 @@
-// Parsing a 50 MB worksheet part into the element tree, side by side with
-// expat building the same tree in its callbacks.
+// Parsing into the element tree, side by side with expat building the same
+// tree in its callbacks, on two inputs of about 50 MB: a generated worksheet
+// part and the real document parts of the XML tests (written by python-docx,
+// openpyxl and odfpy) joined under one root.
+//
+// Every parse runs in a process of its own, forked for it, so each one starts
+// from the same heap and pays for every page it touches: on virtual machines
+// a first touch costs microseconds, and a parse that reuses pages an earlier
+// one left behind would be measured on luck. Reported per parser: the fastest
+// and the median time, and the median of the minor page faults and of the
+// growth of the resident set (getrusage) during the parse.
+//
+//   bench-xml [repetitions]   (default 5)
 #include "tavrinel-xml/parser.h"
 
 #include "expat_tree.h"
 
-#include <benchmark/benchmark.h>
-
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
 #include <random>
+#include <sstream>
 #include <string>
+#include <vector>
+
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
-constexpr std::string_view MAIN = "http://schemas.openxmlformats.org/spreadsheetml/2006/main";
+namespace tx = tavrinel_xml;
+
+constexpr std::size_t TARGET = 50u << 20;
 
 std::string column_name(int c) {
     std::string s;
@@ -21,97 +45,186 @@ std::string column_name(int c) {
 
 // A sheet of numbers, shared-string references, formulas and inline strings,
 // written as spreadsheet programs write them.
-const std::string& worksheet() {
-    static const std::string sheet = [] {
-        constexpr std::size_t TARGET = 50u << 20;
-        std::mt19937 rng(1);
-        std::string s =
-            "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\r\n"
-            "<worksheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\" "
-            "xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\">"
-            "<dimension ref=\"A1:L999999\"/><sheetData>";
-        for (int row = 1; s.size() < TARGET; ++row) {
-            s += "<row r=\"" + std::to_string(row) + "\" spans=\"1:12\">";
-            for (int c = 0; c < 12; ++c) {
-                std::string ref = column_name(c) + std::to_string(row);
-                switch (c % 4) {
-                case 0: s += "<c r=\"" + ref + "\" s=\"1\"><v>" + std::to_string(rng() % 100000) + "." + std::to_string(rng() % 100) + "</v></c>"; break;
-                case 1: s += "<c r=\"" + ref + "\" t=\"s\"><v>" + std::to_string(rng() % 5000) + "</v></c>"; break;
-                case 2: s += "<c r=\"" + ref + "\"><f>SUM(A" + std::to_string(row) + ":B" + std::to_string(row) + ")</f><v>" + std::to_string(rng() % 1000) + "</v></c>"; break;
-                default: s += "<c r=\"" + ref + "\" t=\"inlineStr\"><is><t>Товар &amp; услуга " + std::to_string(rng() % 100) + "</t></is></c>"; break;
-                }
+std::string worksheet() {
+    std::mt19937 rng(1);
+    std::string s =
+        "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\r\n"
+        "<worksheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\" "
+        "xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\">"
+        "<dimension ref=\"A1:L999999\"/><sheetData>";
+    for (int row = 1; s.size() < TARGET; ++row) {
+        s += "<row r=\"" + std::to_string(row) + "\" spans=\"1:12\">";
+        for (int c = 0; c < 12; ++c) {
+            std::string ref = column_name(c) + std::to_string(row);
+            switch (c % 4) {
+            case 0: s += "<c r=\"" + ref + "\" s=\"1\"><v>" + std::to_string(rng() % 100000) + "." + std::to_string(rng() % 100) + "</v></c>"; break;
+            case 1: s += "<c r=\"" + ref + "\" t=\"s\"><v>" + std::to_string(rng() % 5000) + "</v></c>"; break;
+            case 2: s += "<c r=\"" + ref + "\"><f>SUM(A" + std::to_string(row) + ":B" + std::to_string(row) + ")</f><v>" + std::to_string(rng() % 1000) + "</v></c>"; break;
+            default: s += "<c r=\"" + ref + "\" t=\"inlineStr\"><is><t>Товар &amp; услуга " + std::to_string(rng() % 100) + "</t></is></c>"; break;
             }
-            s += "</row>";
         }
-        s += "</sheetData></worksheet>";
-        return s;
-    }();
-    return sheet;
+        s += "</row>";
+    }
+    s += "</sheetData></worksheet>";
+    return s;
 }
 
-std::optional<std::string_view> spreadsheet_prefix(std::string_view uri) {
-    if (uri == MAIN) return "x";
+std::string read_file(const std::filesystem::path& p) {
+    std::ifstream f(p, std::ios::binary);
+    std::ostringstream s;
+    s << f.rdbuf();
+    return s.str();
+}
+
+// The real parts, each without its XML declaration (every root declares its
+// own namespaces), repeated under one root up to the target size.
+std::string joined_parts() {
+    std::vector<std::string> parts;
+    std::vector<std::filesystem::path> paths;
+    for (const auto& entry : std::filesystem::directory_iterator(TAVRINEL_XML_CORPUS)) paths.push_back(entry.path());
+    std::sort(paths.begin(), paths.end());
+    for (const auto& p : paths) {
+        std::string part = read_file(p);
+        if (part.starts_with("<?xml")) part.erase(0, part.find("?>") + 2);
+        parts.push_back(std::move(part));
+    }
+    std::string s = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<corpus>";
+    while (s.size() < TARGET)
+        for (const auto& part : parts) s += part;
+    s += "</corpus>";
+    return s;
+}
+
+// Canonical prefixes for the namespaces the inputs use most, as the codecs
+// will map them.
+std::optional<std::string_view> office_prefix(std::string_view uri) {
+    static const std::pair<std::string_view, std::string_view> known[] = {
+        {"http://schemas.openxmlformats.org/spreadsheetml/2006/main", "x"},
+        {"http://schemas.openxmlformats.org/wordprocessingml/2006/main", "w"},
+        {"http://schemas.openxmlformats.org/officeDocument/2006/relationships", "r"},
+        {"http://schemas.openxmlformats.org/drawingml/2006/main", "a"},
+        {"urn:oasis:names:tc:opendocument:xmlns:office:1.0", "office"},
+        {"urn:oasis:names:tc:opendocument:xmlns:text:1.0", "text"},
+        {"urn:oasis:names:tc:opendocument:xmlns:style:1.0", "style"},
+        {"urn:oasis:names:tc:opendocument:xmlns:table:1.0", "table"},
+        {"urn:oasis:names:tc:opendocument:xmlns:xsl-fo-compatible:1.0", "fo"},
+    };
+    for (const auto& [u, p] : known)
+        if (u == uri) return p;
     return std::nullopt;
 }
 
-// Against the parser's cap of 4,000,000 start tags per document.
-double start_tags() {
-    const std::string& s = worksheet();
-    double n = 0;
-    for (std::size_t i = 0; i + 1 < s.size(); ++i)
-        if (s[i] == '<' && s[i + 1] != '/' && s[i + 1] != '?') ++n;
-    return n;
+struct Parser {
+    const char* name;
+    std::function<std::optional<tx::Element>(const std::string&)> parse;
+};
+
+std::optional<tx::Element> ours(tx::ParseResult r) {
+    if (!r) return std::nullopt;
+    return std::move(*r);
 }
 
-void report(benchmark::State& state) {
-    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * worksheet().size()));
-    static const double tags = start_tags();
-    state.counters["start_tags"] = tags;
-    state.counters["MB"] = static_cast<double>(worksheet().size()) / (1 << 20);
-}
+const Parser PARSERS[] = {
+    {"expat building the tree", [](const std::string& s) { return tx::reference::ExpatTree::parse(s); }},
+    {"complete, Clark names", [](const std::string& s) { return ours(tx::parse_complete(s)); }},
+    {"complete, mapped names", [](const std::string& s) { return ours(tx::parse_complete(s, office_prefix)); }},
+    {"plain, mapped names", [](const std::string& s) { return ours(tx::parse(s, office_prefix)); }},
+};
 
-void BM_complete_mapped(benchmark::State& state) {
-    for (auto _ : state) {
-        auto r = tavrinel_xml::parse_complete(worksheet(), spreadsheet_prefix);
-        if (!r) state.SkipWithError(r.error().display().c_str());
-        benchmark::DoNotOptimize(r);
+struct Sample {
+    double ms = 0;
+    long faults = 0;
+    long rss_kib = 0;
+    bool ok = false;
+};
+
+// One parse in a child process; the tree is kept until it has been measured.
+Sample parse_in_child(const Parser& parser, const std::string& input) {
+    int fds[2];
+    if (pipe(fds) != 0) std::abort();
+    pid_t pid = fork();
+    if (pid == 0) {
+        close(fds[0]);
+        rusage before{}, after{};
+        getrusage(RUSAGE_SELF, &before);
+        auto t0 = std::chrono::steady_clock::now();
+        auto tree = parser.parse(input);
+        Sample s;
+        s.ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+        getrusage(RUSAGE_SELF, &after);
+        s.faults = after.ru_minflt - before.ru_minflt;
+        s.rss_kib = after.ru_maxrss - before.ru_maxrss;
+        s.ok = tree.has_value();
+        if (write(fds[1], &s, sizeof s) != sizeof s) _exit(1);
+        _exit(0);
     }
-    report(state);
+    close(fds[1]);
+    Sample s;
+    if (read(fds[0], &s, sizeof s) != sizeof s) s.ok = false;
+    close(fds[0]);
+    waitpid(pid, nullptr, 0);
+    return s;
 }
 
-void BM_plain_mapped(benchmark::State& state) {
-    for (auto _ : state) {
-        auto r = tavrinel_xml::parse(worksheet(), spreadsheet_prefix);
-        if (!r) state.SkipWithError(r.error().display().c_str());
-        benchmark::DoNotOptimize(r);
+template <class T>
+T median(std::vector<T> v) {
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
+std::string load_average() {
+    std::ifstream f("/proc/loadavg");
+    std::string one, five, fifteen;
+    f >> one >> five >> fifteen;
+    return one + " " + five + " " + fifteen;
+}
+
+// Both parsers must build the same tree, or the comparison means nothing.
+bool same_trees(const std::string& input) {
+    int status = 0;
+    pid_t pid = fork();
+    if (pid == 0) {
+        auto a = tx::reference::ExpatTree::parse(input);
+        auto b = tx::parse_complete(input);
+        _exit(a && b && *a == *b ? 0 : 1);
     }
-    report(state);
+    waitpid(pid, &status, 0);
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
-// Same names as expat's: "{uri}local".
-void BM_complete_clark(benchmark::State& state) {
-    for (auto _ : state) {
-        auto r = tavrinel_xml::parse_complete(worksheet());
-        if (!r) state.SkipWithError(r.error().display().c_str());
-        benchmark::DoNotOptimize(r);
+void run(const char* title, const std::string& input, int repetitions) {
+    std::size_t tags = 0;
+    for (std::size_t i = 0; i + 1 < input.size(); ++i)
+        if (input[i] == '<' && input[i + 1] != '/' && input[i + 1] != '?' && input[i + 1] != '!') ++tags;
+    std::printf("\n%s: %.1f MB, %zu start tags; same tree as expat: %s\n", title, double(input.size()) / (1 << 20),
+                tags, same_trees(input) ? "yes" : "NO");
+    std::printf("  %-26s %9s %9s %9s %12s %12s\n", "parser", "min ms", "median", "vs expat", "faults", "RSS MiB");
+    double expat_median = 0;
+    for (const Parser& p : PARSERS) {
+        std::vector<double> ms;
+        std::vector<long> faults, rss;
+        bool ok = true;
+        for (int r = 0; r < repetitions; ++r) {
+            Sample s = parse_in_child(p, input);
+            ok = ok && s.ok;
+            ms.push_back(s.ms);
+            faults.push_back(s.faults);
+            rss.push_back(s.rss_kib);
+        }
+        double med = median(ms);
+        if (expat_median == 0) expat_median = med;
+        std::printf("  %-26s %9.0f %9.0f %9.2f %12ld %12.1f%s\n", p.name, *std::min_element(ms.begin(), ms.end()), med,
+                    med / expat_median, median(faults), double(median(rss)) / 1024, ok ? "" : "  (parse failed)");
     }
-    report(state);
 }
-
-void BM_expat_tree(benchmark::State& state) {
-    for (auto _ : state) {
-        auto r = tavrinel_xml::reference::ExpatTree::parse(worksheet());
-        if (!r) state.SkipWithError("expat failed");
-        benchmark::DoNotOptimize(r);
-    }
-    report(state);
-}
-
-BENCHMARK(BM_expat_tree)->Unit(benchmark::kMillisecond)->Repetitions(3)->ReportAggregatesOnly(true);
-BENCHMARK(BM_complete_clark)->Unit(benchmark::kMillisecond)->Repetitions(3)->ReportAggregatesOnly(true);
-BENCHMARK(BM_complete_mapped)->Unit(benchmark::kMillisecond)->Repetitions(3)->ReportAggregatesOnly(true);
-BENCHMARK(BM_plain_mapped)->Unit(benchmark::kMillisecond)->Repetitions(3)->ReportAggregatesOnly(true);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    int repetitions = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
+    std::printf("XML parse, %d repetitions, each in a fresh process; load average at start %s\n", repetitions,
+                load_average().c_str());
+    run("generated worksheet", worksheet(), repetitions);
+    run("real document parts joined", joined_parts(), repetitions);
+    std::printf("\nload average at end %s\n", load_average().c_str());
+}

@@ -42,6 +42,18 @@ std::vector<uint32_t> to_words(const std::vector<uint8_t>& bytes)
     return words;
 }
 
+uint64_t default_budget(size_t input)
+{
+    uint64_t scaled = input > UINT64_MAX / Cfb::kBudgetFactor ? UINT64_MAX : input * Cfb::kBudgetFactor;
+    return std::max(scaled, Cfb::kMinBudget);
+}
+
+// Left sibling, right sibling, first child.
+std::array<uint32_t, 3> read_links(std::span<const uint8_t> e)
+{
+    return {u32(e, 0x44), u32(e, 0x48), u32(e, 0x4C)};
+}
+
 CfbEntry read_entry(std::span<const uint8_t> e, unsigned sector_shift)
 {
     CfbEntry entry;
@@ -66,6 +78,8 @@ std::string CfbError::display() const
 {
     if (kind == Kind::NotCompound)
         return "не составной файл / not a compound file";
+    if (kind == Kind::OverBudget)
+        return "составной файл читается сверх общего предела / compound file read beyond its total budget";
     return "повреждённый составной файл: " + std::string(detail) + " / corrupt compound file";
 }
 
@@ -116,10 +130,16 @@ std::expected<Cfb, CfbError> Cfb::open(std::span<const uint8_t> data)
     auto dir = c.chain(first_dir, std::nullopt);
     if (!dir)
         return std::unexpected(dir.error());
-    for (size_t at = 0; at + kDirEntrySize <= dir->size(); at += kDirEntrySize)
-        c.entries_.push_back(read_entry(std::span(*dir).subspan(at, kDirEntrySize), c.sector_shift_));
+    std::vector<std::array<uint32_t, 3>> links;
+    for (size_t at = 0; at + kDirEntrySize <= dir->size(); at += kDirEntrySize) {
+        auto e = std::span(*dir).subspan(at, kDirEntrySize);
+        c.entries_.push_back(read_entry(e, c.sector_shift_));
+        links.push_back(read_links(e));
+    }
     if (c.entries_.empty() || c.entries_[0].kind != CfbEntry::kRoot)
         return corrupt(detail::kNoRoot);
+    c.index_tree(links);
+    c.budget_.left.store(default_budget(data.size()));
 
     if (first_mini_fat <= 0xFFFFFFF9) {
         auto mini_fat = c.chain(first_mini_fat, std::nullopt);
@@ -132,6 +152,51 @@ std::expected<Cfb, CfbError> Cfb::open(std::span<const uint8_t> data)
         c.mini_stream_ = std::move(*mini_stream);
     }
     return c;
+}
+
+// Each storage's children form a binary tree through the sibling links. The
+// walk visits every entry at most once, so a damaged tree that loops or
+// shares a subtree cannot make it run on; an entry reached twice keeps its
+// first place.
+void Cfb::index_tree(const std::vector<std::array<uint32_t, 3>>& links)
+{
+    const size_t n = entries_.size();
+    std::vector<bool> seen(n, false);
+    seen[0] = true;
+    std::vector<uint32_t> storages = {0};
+    std::vector<uint32_t> pending;
+    while (!storages.empty()) {
+        uint32_t storage = storages.back();
+        storages.pop_back();
+        pending.assign(1, links[storage][2]);
+        while (!pending.empty()) {
+            uint32_t at = pending.back();
+            pending.pop_back();
+            if (at >= n || seen[at])
+                continue;
+            seen[at] = true;
+            CfbEntry& e = entries_[at];
+            if (e.kind != CfbEntry::kStream && e.kind != CfbEntry::kStorage)
+                continue;
+            e.parent = storage;
+            children_.try_emplace({storage, tavrinel_unicode::casing::to_upper_utf8(e.name)}, at);
+            if (e.kind == CfbEntry::kStorage)
+                storages.push_back(at);
+            pending.push_back(links[at][1]);
+            pending.push_back(links[at][0]);
+        }
+    }
+}
+
+std::optional<std::string> Cfb::path_of(size_t index) const
+{
+    if (index == 0 || index >= entries_.size() || entries_[index].parent == CfbEntry::kNone)
+        return std::nullopt;
+    std::string path = entries_[index].name;
+    // Parents were set walking down from the root, so this climb ends there.
+    for (uint32_t up = entries_[index].parent; up != 0; up = entries_[up].parent)
+        path = entries_[up].name + "/" + path;
+    return path;
 }
 
 std::expected<std::vector<uint8_t>, CfbError> Cfb::chain(uint32_t first, std::optional<uint64_t> limit) const
@@ -186,15 +251,35 @@ std::expected<std::vector<uint8_t>, CfbError> Cfb::mini_chain(uint32_t first, ui
     return out;
 }
 
-std::expected<std::optional<std::vector<uint8_t>>, CfbError> Cfb::stream(std::string_view name) const
+std::expected<std::optional<std::vector<uint8_t>>, CfbError> Cfb::stream(std::string_view path) const
 {
-    const std::string wanted = tavrinel_unicode::casing::to_upper_utf8(name);
-    auto it = std::find_if(entries_.begin(), entries_.end(), [&](const CfbEntry& e) {
-        return e.kind == CfbEntry::kStream && tavrinel_unicode::casing::to_upper_utf8(e.name) == wanted;
-    });
-    if (it == entries_.end())
+    const std::string wanted = tavrinel_unicode::casing::to_upper_utf8(path);
+    uint32_t at = 0;
+    for (size_t from = 0;;) {
+        size_t slash = std::min(wanted.find('/', from), wanted.size());
+        auto it = children_.find(std::pair(at, wanted.substr(from, slash - from)));
+        if (it == children_.end())
+            return std::optional<std::vector<uint8_t>>{};
+        at = it->second;
+        if (slash == wanted.size())
+            break;
+        if (entries_[at].kind != CfbEntry::kStorage)
+            return std::optional<std::vector<uint8_t>>{};
+        from = slash + 1;
+    }
+    const CfbEntry& e = entries_[at];
+    if (e.kind != CfbEntry::kStream)
         return std::optional<std::vector<uint8_t>>{};
-    auto bytes = it->size >= mini_cutoff_ ? chain(it->start, it->size) : mini_chain(it->start, it->size);
+    const bool mini = e.size < mini_cutoff_;
+    // The most the chain can give, charged before reading and refunded after.
+    const uint64_t most = std::min<uint64_t>(e.size, mini ? mini_stream_.size() : data_.size());
+    uint64_t available = budget_.left.load();
+    do {
+        if (most > available)
+            return std::unexpected(CfbError{CfbError::Kind::OverBudget});
+    } while (!budget_.left.compare_exchange_weak(available, available - most));
+    auto bytes = mini ? mini_chain(e.start, e.size) : chain(e.start, e.size);
+    budget_.left.fetch_add(most - (bytes ? std::min<uint64_t>(bytes->size(), most) : 0));
     if (!bytes)
         return std::unexpected(bytes.error());
     return std::optional<std::vector<uint8_t>>(std::move(*bytes));

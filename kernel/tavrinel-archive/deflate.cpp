@@ -23,6 +23,24 @@ constexpr unsigned kMaxCandidates = 128;
 constexpr size_t kMinMatch = 3;
 constexpr size_t kMaxMatch = 258;
 
+// A busy bucket keeps its candidates in a ring, as many as a search may
+// examine, so a search reads them in a row instead of following links.
+constexpr size_t kRingSize = kMaxCandidates;
+// Enough rings for the busy buckets of text (a few hundred at a time); a ring
+// costs 2 KiB.
+constexpr unsigned kRings = 512;
+// A chain search that examined this many candidates earns its bucket a ring;
+// fewer would churn rings on data whose buckets are only briefly busy.
+constexpr unsigned kPromoteAfter = 32;
+// A bucket whose positions come this close together gets a free ring when it
+// is filled, before any search: most of the positions of text fall in such
+// buckets, and their insertions then take one path.
+constexpr size_t kCrowded = 256;
+// The fingerprint covers the 8 bytes after the hashed three, so most
+// candidates that cannot beat the best are rejected without touching the data.
+constexpr size_t kPrintOffset = 3;
+constexpr size_t kPrintBytes = 8;
+
 // A code with its length, ready to put: bits already in stream order.
 struct Code {
     uint32_t bits;
@@ -86,12 +104,17 @@ constexpr auto kLitCodes = make_lit_codes();
 constexpr auto kLengthCodes = make_length_codes();
 constexpr auto kDistSymbols = make_dist_symbols();
 
-void put_distance(BitWriter& out, unsigned distance)
+// Distance symbol 0..29: its 5-bit code in stream order and extra-bit count.
+constexpr std::array<Code, 30> make_dist_codes()
 {
-    unsigned sym = distance <= 256 ? kDistSymbols[distance - 1] : kDistSymbols[256 + ((distance - 1) >> 7)];
-    uint32_t bits = tables::reverse_bits(sym, 5) | ((distance - tables::kDistBase[sym]) << 5);
-    out.put(bits, 5 + tables::kDistExtra[sym]);
+    std::array<Code, 30> t{};
+    for (unsigned s = 0; s < 30; ++s)
+        t[s] = {tables::reverse_bits(s, 5), tables::kDistExtra[s]};
+    return t;
 }
+
+constexpr auto kDistCodes = make_dist_codes();
+
 
 uint32_t load32(const uint8_t* p)
 {
@@ -130,23 +153,51 @@ size_t match_length(const uint8_t* a, const uint8_t* b, size_t max)
     return n;
 }
 
-// Chains of earlier positions with the same hash, newest first. `prev` is a
-// ring over the window holding, for each position, the distance back to the
-// previous position with the same hash (0 once that lies beyond the window,
-// where no walk goes). A slot is reused only once its position has left the
-// window, so the chains are exactly those of one link per input byte, in
-// 64 KiB instead of eight bytes per input byte.
+// Fingerprint bits covering its first `bytes` bytes.
+constexpr uint64_t print_mask(size_t bytes)
+{
+    return bytes >= kPrintBytes ? ~uint64_t{0} : (uint64_t{1} << (8 * bytes)) - 1;
+}
+
+using detail::Agreement;
+using detail::Bits128;
+
+size_t countr_zero(Bits128 bits)
+{
+    auto low = static_cast<uint64_t>(bits);
+    return low != 0 ? std::countr_zero(low) : 64 + std::countr_zero(static_cast<uint64_t>(bits >> 64));
+}
+
+// The two scans a search makes over the fingerprints of `n` candidates (a
+// multiple of 8, at most 128), portable or with vector instructions; both
+// give the same answers. Candidates that position p can no longer reach
+// (expiry <= p) count for nothing.
+struct Scans {
+    void (*agreement)(const uint64_t* prints, const uint64_t* expiry, size_t n, uint64_t p, uint64_t want,
+                      Agreement& out);
+    // The candidates whose fingerprints equal `want` on the bits of `mask`.
+    Bits128 (*agreeing)(const uint64_t* prints, const uint64_t* expiry, size_t n, uint64_t p, uint64_t want,
+                        uint64_t mask);
+};
+
+// Candidates by hash of their first three bytes, newest first; a search
+// examines at most 128 of them within the window. Quiet buckets keep a chain:
+// `prev` is a ring over the window holding, for each position, the distance
+// back to the previous position with the same hash (0 once that lies beyond
+// the window, where no walk goes). A slot is reused only once its position has
+// left the window, so the chains are exactly those of one link per input
+// byte. A bucket whose searches walk long chains gets a ring of its newest
+// 128 positions with fingerprints instead, and gives it back (its chain
+// rebuilt) when it has gone quiet and another bucket needs one. Both forms
+// hold the same candidates, so the result never depends on which one a
+// bucket has.
 class Matcher {
 public:
-    Matcher() { head_.fill(-1); prev_.fill(0); }
-
-    void insert(const uint8_t* data, int64_t q)
+    Matcher(std::span<const uint8_t> input, const Scans& scans)
+        : data_(input.data()), size_(input.size()), scans_(scans)
     {
-        uint32_t h = hash3(data + q);
-        int64_t older = head_[h];
-        prev_[static_cast<size_t>(q) & (kWindow - 1)] =
-            older >= 0 && q - older <= static_cast<int64_t>(kWindow) ? static_cast<uint16_t>(q - older) : 0;
-        head_[h] = q;
+        head_.fill(kFar);
+        prev_.fill(0);
     }
 
     struct Match {
@@ -154,17 +205,126 @@ public:
         size_t distance;
     };
 
-    // Longest earlier match at p, nearest among equals; length < 3 = none.
-    Match find(const uint8_t* data, size_t p, size_t max) const
+    // Positions below this have their fingerprint inside the input, as
+    // insert_whole needs.
+    size_t whole_below() const { return size_ < kPrintOffset + kPrintBytes ? 0 : size_ - kPrintOffset - kPrintBytes + 1; }
+
+    // Needs q < whole_below().
+    void insert_whole(size_t q)
     {
-        const uint8_t* cur = data + p;
+        uint32_t h = hash_at(data_ + q);
+        uint64_t head = head_[h];
+        if (head & kRingBit) {
+            push(head & ~kRingBit, q, load_print(data_ + q));
+            return;
+        }
+        if (link(h, head, q) <= kCrowded && rings_used_ < kRings)
+            promote(h, q + 1);
+    }
+
+    void insert(size_t q)
+    {
+        if (q < whole_below()) {
+            insert_whole(q);
+            return;
+        }
+        uint32_t h = hash3(data_ + q);
+        uint64_t head = head_[h];
+        if (head & kRingBit)
+            push(head & ~kRingBit, q, print_at(q));
+        else
+            link(h, head, q);
+    }
+
+    // Longest earlier match at p, nearest among equals; length < 3 = none.
+    Match find(size_t p, size_t max)
+    {
+        uint32_t h = p + 4 <= size_ ? hash_at(data_ + p) : hash3(data_ + p);
+        uint64_t head = head_[h];
+        if (head & kRingBit)
+            return find_in_ring(head & ~kRingBit, p, max);
+        if (p - head > kWindow)
+            return {kMinMatch - 1, 0};
+        unsigned examined = 0;
+        Match m = find_in_chain(head, p, max, examined);
+        if (examined >= kPromoteAfter)
+            promote(h, p);
+        return m;
+    }
+
+private:
+    // Further back than any position, so always beyond the window.
+    static constexpr uint64_t kFar = uint64_t{1} << 62;
+    // Expiry of an empty ring slot: no position reaches it.
+    static constexpr uint64_t kExpired = 0;
+    static constexpr uint64_t kRingBit = uint64_t{1} << 63;
+
+    // A bucket's newest candidates, newest at `top_` and older ones after
+    // it, wrapping. An entry's expiry is the first position that can no
+    // longer reach it (its own plus the window, plus one).
+    struct Ring {
+        uint64_t print[kRingSize];
+        uint64_t expiry[kRingSize];
+    };
+
+    static uint64_t expiry_of(size_t q) { return q + kWindow + 1; }
+    static size_t position_of(uint64_t expiry) { return expiry - kWindow - 1; }
+
+    void push(size_t r, size_t q, uint64_t print)
+    {
+        uint32_t t = (top_[r] - 1) & (kRingSize - 1);
+        rings_[r].print[t] = print;
+        rings_[r].expiry[t] = expiry_of(q);
+        top_[r] = t;
+    }
+
+    // Chains q to the bucket's newest position; returns how far back that is.
+    size_t link(uint32_t h, uint64_t head, size_t q)
+    {
+        // kFar lies more than a window back too.
+        size_t back = q - head;
+        prev_[q & (kWindow - 1)] = back <= kWindow ? static_cast<uint16_t>(back) : 0;
+        head_[h] = q;
+        return back;
+    }
+
+    // hash3 with one load; needs a fourth byte to be readable.
+    static uint32_t hash_at(const uint8_t* p)
+    {
+        if constexpr (std::endian::native != std::endian::little)
+            return hash3(p);
+        return ((load32(p) & 0xFFFFFF) * 0x9E3779B1u) >> (32 - kHashBits);
+    }
+
+    static uint64_t load_print(const uint8_t* p)
+    {
+        uint64_t v = load64(p + kPrintOffset);
+        if constexpr (std::endian::native == std::endian::big)
+            v = std::byteswap(v);
+        return v;
+    }
+
+    // Bytes past the end of the input count as zero.
+    uint64_t print_at(size_t q) const
+    {
+        if (q + kPrintOffset + kPrintBytes <= size_)
+            return load_print(data_ + q);
+        uint8_t bytes[kPrintBytes] = {};
+        if (q + kPrintOffset < size_)
+            std::memcpy(bytes, data_ + q + kPrintOffset, size_ - q - kPrintOffset);
+        uint64_t v = 0;
+        for (size_t i = kPrintBytes; i-- > 0;)
+            v = (v << 8) | bytes[i];
+        return v;
+    }
+
+    Match find_in_chain(size_t c, size_t p, size_t max, unsigned& examined) const
+    {
+        const uint8_t* cur = data_ + p;
         size_t best = kMinMatch - 1, best_dist = 0;
-        int64_t head = head_[hash3(cur)];
-        if (head < 0)
-            return {best, best_dist};
-        size_t c = static_cast<size_t>(head);
-        for (unsigned n = 0; n < kMaxCandidates && p - c <= kWindow; ++n) {
-            const uint8_t* cand = data + c;
+        while (examined < kMaxCandidates && p - c <= kWindow) {
+            ++examined;
+            const uint8_t* cand = data_ + c;
             // A candidate can only be longer if it also matches the bytes
             // just up to the current best length.
             bool possible = best >= 3 ? load32(cand + best - 3) == load32(cur + best - 3)
@@ -186,10 +346,275 @@ public:
         return {best, best_dist};
     }
 
-private:
-    std::array<int64_t, kBuckets> head_;
+    // A ring's candidates: newest at `top` and older ones after it, wrapping.
+    struct Candidates {
+        const uint64_t* print;
+        const uint64_t* expiry;
+        size_t size;
+        unsigned top;
+
+        size_t slot(size_t i) const { return (top + i) & (kRingSize - 1); }
+        bool reaches(size_t i, size_t p) const { return expiry[slot(i)] > p; }
+        size_t position(size_t i) const { return position_of(expiry[slot(i)]); }
+
+        // Bits by slot to bits by entry, newest first.
+        Bits128 in_entry_order(Bits128 bits) const
+        {
+            return top == 0 ? bits : (bits >> top) | (bits << (kRingSize - top));
+        }
+    };
+
+    Candidates ring(size_t r) const { return {rings_[r].print, rings_[r].expiry, kRingSize, top_[r]}; }
+
+    struct Search {
+        const uint8_t* cur;
+        size_t p;
+        size_t max;
+        size_t best = kMinMatch - 1;
+        size_t best_dist = 0;
+
+        // Takes the candidate at q if it is longer; true once nothing can be
+        // longer.
+        bool offer(size_t q)
+        {
+            const uint8_t* cand = cur - (p - q);
+            if (best < kMinMatch) {
+                if (cand[0] != cur[0] || cand[1] != cur[1] || cand[2] != cur[2])
+                    return false;
+            } else if (load32(cand + best - 3) != load32(cur + best - 3)) {
+                return false;
+            }
+            size_t len = match_length(cand, cur, max);
+            if (len <= best)
+                return false;
+            best = len;
+            best_dist = p - q;
+            return len == max;
+        }
+
+        Match match() const { return {best, best_dist}; }
+    };
+
+    Match find_in_ring(size_t r, size_t p, size_t max)
+    {
+        used_[r] = true;
+        return weigh(ring(r), p, max);
+    }
+
+    // The fingerprints find how many of the bytes after the hashed three the
+    // best candidate shares, then the nearest candidates sharing that many;
+    // only a hash collision (a fingerprint that agrees while the first three
+    // bytes differ) sends the search through every candidate.
+    Match weigh(const Candidates& c, size_t p, size_t max) const
+    {
+        Search s{data_ + p, p, max};
+        const uint64_t want = print_at(p);
+        Agreement agreement;
+        scans_.agreement(c.print, c.expiry, c.size, p, want, agreement);
+        // Bytes past `max` never count.
+        size_t shared = std::min<size_t>(std::countr_one(agreement.reach) / 8, max - kMinMatch);
+        if (shared == kPrintBytes) {
+            for (Bits128 bits = c.in_entry_order(agreement.equal); bits != 0; bits &= bits - 1)
+                if (s.offer(c.position(countr_zero(bits))))
+                    return s.match();
+            if (s.best >= kMinMatch + kPrintBytes)
+                return s.match();
+        } else if (shared > 0) {
+            // The nearest sharing `shared` bytes matches 3 + shared of them
+            // (or `max`) if its first three agree.
+            Bits128 bits = scans_.agreeing(c.print, c.expiry, c.size, p, want, print_mask(shared));
+            if (bits != 0)
+                s.offer(c.position(countr_zero(c.in_entry_order(bits))));
+            if (s.best >= kMinMatch + shared)
+                return s.match();
+        }
+        // No candidate shares a byte after the three, or a collision: the
+        // candidates one by one.
+        s = Search{data_ + p, p, max};
+        for (size_t i = 0; i < c.size && c.reaches(i, p); ++i)
+            if (s.offer(c.position(i)))
+                break;
+        return s.match();
+    }
+
+    // Gives bucket h a ring holding its chain's newest candidates.
+    void promote(uint32_t h, size_t p)
+    {
+        size_t r = take_ring(p);
+        Ring& ring = rings_[r];
+        bucket_[r] = h;
+        top_[r] = 0;
+        used_[r] = true;
+        size_t k = 0;
+        size_t c = head_[h];
+        while (k < kRingSize && p - c <= kWindow) {
+            ring.print[k] = print_at(c);
+            ring.expiry[k++] = expiry_of(c);
+            uint16_t back = prev_[c & (kWindow - 1)];
+            if (back == 0)
+                break;
+            c -= back;
+        }
+        std::fill(ring.print + k, ring.print + kRingSize, 0);
+        std::fill(ring.expiry + k, ring.expiry + kRingSize, kExpired);
+        head_[h] = kRingBit | r;
+    }
+
+    // A free ring, or the first one on the clock not searched since the hand
+    // last passed, whose bucket goes back to a chain.
+    size_t take_ring(size_t p)
+    {
+        if (rings_used_ < kRings)
+            return rings_used_++;
+        while (used_[hand_]) {
+            used_[hand_] = false;
+            hand_ = (hand_ + 1) % kRings;
+        }
+        size_t r = hand_;
+        hand_ = (hand_ + 1) % kRings;
+        demote(r, p);
+        return r;
+    }
+
+    // Relinks the ring's reachable entries as the bucket's chain. Slots of
+    // entries beyond the window may belong to newer positions by now and are
+    // left alone; no walk reaches them.
+    void demote(size_t r, size_t p)
+    {
+        const Candidates c = ring(r);
+        size_t count = 0;
+        while (count < kRingSize && c.reaches(count, p))
+            ++count;
+        head_[bucket_[r]] = count == 0 ? kFar : c.position(0);
+        for (size_t i = 0; i < count; ++i) {
+            size_t q = c.position(i);
+            size_t back = i + 1 < kRingSize && c.expiry[c.slot(i + 1)] != kExpired ? q - c.position(i + 1) : 0;
+            prev_[q & (kWindow - 1)] = back <= kWindow ? static_cast<uint16_t>(back) : 0;
+        }
+    }
+
+    const uint8_t* data_;
+    size_t size_;
+    const Scans& scans_;
+    std::array<uint64_t, kBuckets> head_;  // newest position, kFar, or kRingBit | ring
     std::array<uint16_t, kWindow> prev_;
+    std::array<Ring, kRings> rings_;
+    std::array<uint32_t, kRings> top_;
+    std::array<uint32_t, kRings> bucket_;
+    std::array<bool, kRings> used_;
+    size_t rings_used_ = 0;
+    size_t hand_ = 0;
 };
+
+void agreement_portable(const uint64_t* prints, const uint64_t* expiry, size_t n, uint64_t p, uint64_t want,
+                        Agreement& out)
+{
+    out = {};
+    for (size_t i = 0; i < n; ++i) {
+        if (expiry[i] <= p)
+            continue;
+        uint64_t x = prints[i] ^ want;
+        out.reach |= ~x & (x - 1);
+        out.equal |= Bits128{x == 0} << i;
+    }
+}
+
+Bits128 agreeing_portable(const uint64_t* prints, const uint64_t* expiry, size_t n, uint64_t p, uint64_t want,
+                          uint64_t mask)
+{
+    Bits128 bits = 0;
+    for (size_t i = 0; i < n; ++i)
+        bits |= Bits128{expiry[i] > p && ((prints[i] ^ want) & mask) == 0} << i;
+    return bits;
+}
+
+constexpr Scans kPortableScans{agreement_portable, agreeing_portable};
+constexpr Scans kAvx2Scans{detail::agreement_avx2, detail::agreeing_avx2};
+constexpr Scans kAvx512Scans{detail::agreement_avx512, detail::agreeing_avx512};
+const Scans& kScans = detail::has_avx512() ? kAvx512Scans : detail::has_avx2() ? kAvx2Scans : kPortableScans;
+
+// The compressor's own bit sink, kept apart from BitWriter so that its state
+// stays in registers: it stores eight bytes at a time and counts the whole
+// bytes among them as written, so no branch depends on code lengths.
+struct Bits {
+    uint8_t* out;
+    size_t len = 0;
+    uint64_t acc = 0;
+    unsigned pending = 0;
+
+    // At most 56 bits between flushes.
+    void put(uint64_t value, unsigned n)
+    {
+        acc |= value << pending;
+        pending += n;
+    }
+
+    void flush()
+    {
+        uint64_t word = acc;
+        if constexpr (std::endian::native == std::endian::big)
+            word = std::byteswap(word);
+        std::memcpy(out + len, &word, 8);
+        len += pending / 8;
+        acc >>= pending & ~7u;
+        pending &= 7;
+    }
+};
+
+std::vector<uint8_t> compress(std::span<const uint8_t> input, const Scans& scans)
+{
+    // The room a step may need: one eight-byte store.
+    constexpr size_t kSlack = 8;
+    std::vector<uint8_t> buffer(input.size() / 2 + 16);
+    Bits bits{buffer.data()};
+    bits.put(0b011, 3); // BFINAL 1, BTYPE 1 (fixed codes)
+    auto matcher = std::make_unique<Matcher>(input, scans);
+    const size_t whole_below = matcher->whole_below();
+    const uint8_t* data = input.data();
+    const size_t n = input.size();
+    size_t p = 0;
+    while (p < n) {
+        if (buffer.size() - bits.len < kSlack) [[unlikely]] {
+            buffer.resize(buffer.size() * 2);
+            bits.out = buffer.data();
+        }
+        if (n - p < kMinMatch) {
+            bits.put(kLitCodes[data[p]].bits, kLitCodes[data[p]].length);
+            bits.flush();
+            ++p;
+            continue;
+        }
+        auto m = matcher->find(p, std::min(kMaxMatch, n - p));
+        if (m.length < kMinMatch) {
+            matcher->insert(p);
+            bits.put(kLitCodes[data[p]].bits, kLitCodes[data[p]].length);
+            bits.flush();
+            ++p;
+            continue;
+        }
+        bits.put(kLengthCodes[m.length].bits, kLengthCodes[m.length].length);
+        const auto d = static_cast<unsigned>(m.distance);
+        const unsigned sym = d <= 256 ? kDistSymbols[d - 1] : kDistSymbols[256 + ((d - 1) >> 7)];
+        bits.put(kDistCodes[sym].bits | ((d - tables::kDistBase[sym]) << 5), 5 + kDistCodes[sym].length);
+        bits.flush();
+        size_t end = std::min(p + m.length, n - kMinMatch + 1);
+        size_t q = p;
+        for (size_t whole_end = std::min(end, whole_below); q < whole_end; ++q)
+            matcher->insert_whole(q);
+        for (; q < end; ++q)
+            matcher->insert(q);
+        p += m.length;
+    }
+    if (buffer.size() - bits.len < kSlack) {
+        buffer.resize(buffer.size() + kSlack);
+        bits.out = buffer.data();
+    }
+    bits.put(kLitCodes[256].bits, kLitCodes[256].length);
+    bits.flush();
+    // The last store holds the final partial byte, padded with zero bits.
+    buffer.resize(bits.len + (bits.pending > 0 ? 1 : 0));
+    return buffer;
+}
 
 } // namespace
 
@@ -228,32 +653,31 @@ void fixed_lit(BitWriter& out, unsigned symbol)
 
 std::vector<uint8_t> deflate(std::span<const uint8_t> input)
 {
-    BitWriter out(input.size() / 2 + 16);
-    out.put(0b011, 3); // BFINAL 1, BTYPE 1 (fixed codes)
-    auto matcher = std::make_unique<Matcher>();
-    const uint8_t* data = input.data();
-    const size_t n = input.size();
-    size_t p = 0;
-    while (p < n) {
-        if (n - p < kMinMatch) {
-            fixed_lit(out, data[p++]);
-            continue;
-        }
-        auto m = matcher->find(data, p, std::min(kMaxMatch, n - p));
-        if (m.length < kMinMatch) {
-            matcher->insert(data, static_cast<int64_t>(p));
-            fixed_lit(out, data[p++]);
-            continue;
-        }
-        out.put(kLengthCodes[m.length].bits, kLengthCodes[m.length].length);
-        put_distance(out, static_cast<unsigned>(m.distance));
-        size_t end = std::min(p + m.length, n - kMinMatch + 1);
-        for (size_t q = p; q < end; ++q)
-            matcher->insert(data, static_cast<int64_t>(q));
-        p += m.length;
-    }
-    fixed_lit(out, 256);
-    return std::move(out).finish();
+    return compress(input, kScans);
 }
+
+namespace detail {
+
+bool available(ScanPath path)
+{
+    switch (path) {
+    case ScanPath::Portable: return true;
+    case ScanPath::Avx2: return has_avx2();
+    case ScanPath::Avx512: return has_avx512();
+    }
+    return false;
+}
+
+std::vector<uint8_t> deflate_with(std::span<const uint8_t> input, ScanPath path)
+{
+    switch (path) {
+    case ScanPath::Avx2: return compress(input, kAvx2Scans);
+    case ScanPath::Avx512: return compress(input, kAvx512Scans);
+    case ScanPath::Portable: break;
+    }
+    return compress(input, kPortableScans);
+}
+
+} // namespace detail
 
 } // namespace tavrinel_archive::deflate

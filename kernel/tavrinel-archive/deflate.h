@@ -40,4 +40,40 @@ void fixed_lit(BitWriter& out, unsigned symbol);
 // Compresses `input` into a raw DEFLATE stream.
 std::vector<uint8_t> deflate(std::span<const uint8_t> input);
 
+namespace detail {
+// The ways the candidate scans can run; deflate takes the fastest the
+// processor has.
+enum class ScanPath : uint8_t { Portable, Avx2, Avx512 };
+bool available(ScanPath path);
+// deflate on a given path (one that is available), so tests can hold the
+// vector paths against the portable one.
+std::vector<uint8_t> deflate_with(std::span<const uint8_t> input, ScanPath path);
+
+// One bit per entry of a ring of 128 candidates.
+using Bits128 = unsigned __int128;
+
+// What a scan of a ring's fingerprints finds out about the one wanted.
+struct Agreement {
+    // The OR, over the fingerprints, of the mask of bits below the lowest
+    // bit where each differs (all bits when equal): its trailing ones are
+    // those of the best agreeing fingerprint.
+    uint64_t reach = 0;
+    // The entries whose fingerprints are equal.
+    Bits128 equal = 0;
+};
+
+// Vector forms of the candidate scans over `n` fingerprints, a multiple of
+// 8 and at most 128 (see deflate.cpp).
+void agreement_avx2(const uint64_t* prints, const uint64_t* expiry, size_t n, uint64_t p, uint64_t want,
+                    Agreement& out);
+Bits128 agreeing_avx2(const uint64_t* prints, const uint64_t* expiry, size_t n, uint64_t p, uint64_t want,
+                      uint64_t mask);
+bool has_avx2();
+void agreement_avx512(const uint64_t* prints, const uint64_t* expiry, size_t n, uint64_t p, uint64_t want,
+                      Agreement& out);
+Bits128 agreeing_avx512(const uint64_t* prints, const uint64_t* expiry, size_t n, uint64_t p, uint64_t want,
+                        uint64_t mask);
+bool has_avx512();
+} // namespace detail
+
 } // namespace tavrinel_archive::deflate

@@ -165,8 +165,18 @@ std::string decode_name(std::span<const uint8_t> raw, bool utf8_flag)
 ZipArchive::ZipArchive(std::span<const uint8_t> data, std::vector<Entry> entries)
     : data_(data), entries_(std::move(entries)), budget_(default_budget(data.size()))
 {
-    for (size_t i = 0; i < entries_.size(); ++i)
-        index_.try_emplace(entries_[i].name, i);
+}
+
+// Two entries with one decoded name would let two readers of the same
+// package see different parts, so such an archive is refused whole. Names
+// compare exactly, as the format compares them.
+std::expected<ZipArchive, ZipError> ZipArchive::indexed(std::span<const uint8_t> data, std::vector<Entry> entries)
+{
+    ZipArchive archive(data, std::move(entries));
+    for (size_t i = 0; i < archive.entries_.size(); ++i)
+        if (!archive.index_.try_emplace(archive.entries_[i].name, i).second)
+            return named(ZipError::Kind::DuplicateName, archive.entries_[i].name);
+    return archive;
 }
 
 ZipArchive::ZipArchive(ZipArchive&& other) noexcept
@@ -237,7 +247,7 @@ std::expected<ZipArchive, ZipError> ZipArchive::open(std::span<const uint8_t> da
     }
     if (dir->count != 0 && entries.empty())
         return corrupt(reason::kEmptyDirectory);
-    return ZipArchive(data, std::move(entries));
+    return indexed(data, std::move(entries));
 }
 
 std::expected<ZipArchive, ZipError> ZipArchive::recover(std::span<const uint8_t> data)
@@ -293,7 +303,7 @@ std::expected<ZipArchive, ZipError> ZipArchive::recover(std::span<const uint8_t>
     }
     if (entries.empty())
         return not_zip();
-    return ZipArchive(data, std::move(entries));
+    return indexed(data, std::move(entries));
 }
 
 const Entry* ZipArchive::find(std::string_view name) const

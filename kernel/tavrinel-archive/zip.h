@@ -38,6 +38,7 @@ struct ZipError {
         OverBudget,
         // Refused by the writer: the archive would be unreadable or ambiguous.
         NameTooLong,
+        // Refused by the writer and by both readers.
         DuplicateName,
     };
     Kind kind;
@@ -72,6 +73,7 @@ public:
     static constexpr uint64_t kMinBudget = uint64_t{1} << 30;
     static constexpr uint64_t kBudgetFactor = 16;
 
+    // Both refuse an archive in which two entries have the same decoded name.
     static std::expected<ZipArchive, ZipError> open(std::span<const uint8_t> data);
     static std::expected<ZipArchive, ZipError> recover(std::span<const uint8_t> data);
 
@@ -94,6 +96,7 @@ public:
 
 private:
     ZipArchive(std::span<const uint8_t> data, std::vector<Entry> entries);
+    static std::expected<ZipArchive, ZipError> indexed(std::span<const uint8_t> data, std::vector<Entry> entries);
 
     std::span<const uint8_t> data_;
     std::vector<Entry> entries_;

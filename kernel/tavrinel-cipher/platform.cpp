@@ -41,6 +41,7 @@ CpuFeatures read_cpu_features() {
     if (__get_cpuid(1, &a, &b, &c, &d)) {
         f.aes = (c >> 25) & 1;
         f.pclmul = (c >> 1) & 1;
+        bool ssse3 = (c >> 9) & 1, sse41 = (c >> 19) & 1;
         bool osxsave = (c >> 27) & 1;
         bool avx = (c >> 28) & 1;
         bool ymm_enabled = false;
@@ -50,10 +51,9 @@ CpuFeatures read_cpu_features() {
             ymm_enabled = (lo & 6) == 6;
         }
         f.avx = ymm_enabled;
-        bool sse41 = (c >> 19) & 1;
         if (__get_cpuid_count(7, 0, &a, &b, &c, &d)) {
             f.avx2 = ymm_enabled && ((b >> 5) & 1);
-            f.sha = sse41 && ((b >> 29) & 1);
+            f.sha = ssse3 && sse41 && ((b >> 29) & 1);
         }
     }
 #endif

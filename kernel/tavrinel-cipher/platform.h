@@ -26,7 +26,7 @@ struct CpuFeatures {
     bool pclmul = false;
     bool avx = false;
     bool avx2 = false;
-    bool sha = false;  // the SHA extensions, with the SSE4.1 they need
+    bool sha = false;  // the SHA extensions, with the SSSE3 and SSE4.1 they need
 };
 
 // Read once with cpuid and cached for the life of the process; all false

@@ -6,6 +6,7 @@
 #include "tavrinel-cipher/block_buffer.h"
 #include "tavrinel-cipher/ct.h"
 #include "tavrinel-cipher/endian.h"
+#include "tavrinel-cipher/sha_hw.h"
 
 namespace tavrinel_cipher::sha1 {
 
@@ -15,9 +16,7 @@ constexpr ChainingWords initial = {0x67452301, 0xEFCDAB89, 0x98BADCFE, 0x1032547
 
 inline std::uint32_t rotl(std::uint32_t x, int n) { return (x << n) | (x >> (32 - n)); }
 
-}  // namespace
-
-void Sha1::compress(ChainingWords& state, const std::uint8_t* block) {
+void portable_block(ChainingWords& state, const std::uint8_t* block) {
     std::uint32_t w[80];
     for (int i = 0; i < 16; ++i) w[i] = endian::load_be32(block + 4 * i);
     for (int i = 16; i < 80; ++i) w[i] = rotl(w[i - 3] ^ w[i - 8] ^ w[i - 14] ^ w[i - 16], 1);
@@ -51,12 +50,24 @@ void Sha1::compress(ChainingWords& state, const std::uint8_t* block) {
     state[4] += e;
 }
 
+void compress_blocks(ChainingWords& state, const std::uint8_t* blocks, std::size_t count) {
+    if (sha_hw::available()) {
+        sha_hw::sha1_blocks(state.data(), blocks, count);
+        return;
+    }
+    for (; count > 0; --count, blocks += Sha1::block_size) portable_block(state, blocks);
+}
+
+}  // namespace
+
+void Sha1::compress(ChainingWords& state, const std::uint8_t* block) { compress_blocks(state, block, 1); }
+
 Sha1::Sha1() : state_(initial) {}
 
 void Sha1::update(std::span<const std::uint8_t> data) {
     total_len_ += data.size();
     block_buffer::feed(buffer_, buffered_, data, [this](const std::uint8_t* blocks, std::size_t count) {
-        for (; count > 0; --count, blocks += block_size) compress(state_, blocks);
+        compress_blocks(state_, blocks, count);
     });
 }
 

@@ -6,8 +6,7 @@
 #include "tavrinel-cipher/block_buffer.h"
 #include "tavrinel-cipher/ct.h"
 #include "tavrinel-cipher/endian.h"
-#include "tavrinel-cipher/platform.h"
-#include "tavrinel-cipher/sha256_hw.h"
+#include "tavrinel-cipher/sha_hw.h"
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -98,11 +97,8 @@ inline void schedule(const std::uint8_t* block, std::uint32_t* wk) {
 
 #endif
 
-}  // namespace
-
-void Sha256::compress_blocks(ChainingWords& state, const std::uint8_t* blocks,
-                             std::size_t count) {
-    if (platform::cpu_features().sha) return hw::compress_blocks(state, blocks, count, k);
+void portable_blocks(ChainingWords& state, const std::uint8_t* blocks, std::size_t count) {
+    constexpr std::size_t block_size = Sha256::block_size;
     std::uint32_t s0 = state[0], s1 = state[1], s2 = state[2], s3 = state[3];
     std::uint32_t s4 = state[4], s5 = state[5], s6 = state[6], s7 = state[7];
     alignas(16) std::uint32_t wk[64];
@@ -136,6 +132,16 @@ void Sha256::compress_blocks(ChainingWords& state, const std::uint8_t* blocks,
     }
     state = {s0, s1, s2, s3, s4, s5, s6, s7};
     ct::wipe(wk, sizeof wk);
+}
+
+}  // namespace
+
+void Sha256::compress_blocks(ChainingWords& state, const std::uint8_t* blocks,
+                             std::size_t count) {
+    if (sha_hw::available())
+        sha_hw::sha256_blocks(state.data(), blocks, count);
+    else
+        portable_blocks(state, blocks, count);
 }
 
 void Sha256::compress(ChainingWords& state, const std::uint8_t* block) {

@@ -15,7 +15,8 @@ std::unexpected<IoError> fail(IoKind kind, const char* text) { return std::unexp
 
 std::string join(const std::string& dir, const std::string& name) { return dir == "/" ? "/" + name : dir + "/" + name; }
 
-// Step 2: a link stands for the file it finally leads to.
+// A save through a link replaces the file the link finally leads to, so the
+// link itself survives.
 std::expected<std::string, IoError> resolve_target(const std::string& path, const Platform& p) {
   auto entry = p.entry_info(path);
   if (!entry) {
@@ -26,14 +27,15 @@ std::expected<std::string, IoError> resolve_target(const std::string& path, cons
   return path;
 }
 
-// Steps 3 and 4: the old file, held open, or none when the target does not exist.
+// The old file, held open so that its metadata can be copied and it cannot be
+// swapped underneath the save; none when the target does not exist yet.
 std::expected<std::optional<File>, IoError> open_old_file(const std::string& target, const Platform& p) {
   auto attributes = p.target_attributes(target);
   if (!attributes) {
     if (attributes.error().kind == IoKind::NotFound) return std::nullopt;
     return std::unexpected(attributes.error());
   }
-  // Links were resolved in step 2 and the attributes follow them: only a folder is left to refuse.
+  // Links are resolved already and the attributes follow them: only a folder is left to refuse.
   if (*attributes & fp::posix::attribute_directory) return fail(IoKind::InvalidInput, not_regular_text);
   if (auto r = fp::validate(*attributes); !r) return std::unexpected(r.error());
   auto file = p.open_existing(target, fp::Access::ReadWrite);
@@ -42,7 +44,8 @@ std::expected<std::optional<File>, IoError> open_old_file(const std::string& tar
   return std::optional<File>(std::move(*file));
 }
 
-// Step 5.
+// A fresh file beside the target, so that the final rename stays within one
+// file system; a clash of names means another writer, so it is retried.
 std::expected<File, IoError> create_temp(const std::string& target, const Platform& p) {
   auto parts = fp::split_path(target);
   if (!parts) return std::unexpected(parts.error());
@@ -55,7 +58,8 @@ std::expected<File, IoError> create_temp(const std::string& target, const Platfo
   return fail(IoKind::AlreadyExists, no_save_file_text);
 }
 
-// Step 12: whatever is at the target now must still be replaceable.
+// Another program may have put something at the target while the new content
+// was written: it too must be a file a save may replace.
 std::expected<void, IoError> recheck_target(const std::string& target, const Platform& p) {
   auto attributes = p.target_attributes(target);
   if (!attributes) {

@@ -29,8 +29,8 @@ inline constexpr char temp_suffix[] = ".tmp";
 // something else owns the folder's names; a bound keeps that from looping.
 inline constexpr int max_temp_attempts = 64;
 
-inline constexpr char not_regular_text[] = "Not a regular file";
-inline constexpr char no_save_file_text[] = "Cannot allocate a save file";
+inline constexpr char not_regular_text[] = "Не обычный файл / Not a regular file";
+inline constexpr char no_save_file_text[] = "Не удалось создать файл для сохранения / Cannot allocate a save file";
 inline constexpr char preserve_failed_prefix[] =
     "Не удалось сохранить метаданные; оригинал не заменён. Сохраните отдельную копию / "
     "Cannot preserve file metadata; original unchanged; use Save As: ";

@@ -115,16 +115,16 @@ Uuid Uuid::v7() {
 std::expected<Uuid, error::Error> Uuid::parse(std::string_view text) {
   std::string_view t = trim::trim_white_space(text);
   if (t.size() != 32 && t.size() != 36) {
-    return std::unexpected(error::Error::parse("uuid", "expected 32 or 36 chars, got " + std::to_string(t.size())));
+    return std::unexpected(error::Error::parse("uuid", "ожидалось 32 или 36 знаков, получено " + std::to_string(t.size()) + " / expected 32 or 36 chars, got " + std::to_string(t.size())));
   }
   if (t.size() == 36 && (t[8] != '-' || t[13] != '-' || t[18] != '-' || t[23] != '-')) {
-    return std::unexpected(error::Error::parse("uuid", "misplaced hyphens in `" + std::string(t) + "`"));
+    return std::unexpected(error::Error::parse("uuid", "дефисы не на своих местах в `" + std::string(t) + "` / misplaced hyphens in `" + std::string(t) + "`"));
   }
   unsigned __int128 v = 0;
   for (std::size_t i = 0; i < t.size(); ++i) {
     if (t.size() == 36 && (i == 8 || i == 13 || i == 18 || i == 23)) continue;
     int d = hex_value(t[i]);
-    if (d < 0) return std::unexpected(error::Error::parse("uuid", "non-hex characters in `" + std::string(t) + "`"));
+    if (d < 0) return std::unexpected(error::Error::parse("uuid", "не шестнадцатеричные знаки в `" + std::string(t) + "` / non-hex characters in `" + std::string(t) + "`"));
     v = (v << 4) | static_cast<unsigned>(d);
   }
   return Uuid(static_cast<std::uint64_t>(v >> 64), static_cast<std::uint64_t>(v));

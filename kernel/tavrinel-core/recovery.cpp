@@ -310,14 +310,16 @@ std::expected<void, IoError> with_quota(const std::string& copy_path, std::uint6
   if (__builtin_add_overflow(new_total, size, &new_total)) return fail(IoKind::Other, size_overflow_text);
   bool bytes_ok = new_total <= total || new_total <= byte_limit;
   bool files_ok = exists || count + 1 <= file_limit;
-  if (!bytes_ok || !files_ok) return fail(IoKind::Other, quota_text(byte_limit, file_limit));
+  if (!bytes_ok || !files_ok) return fail(IoKind::QuotaExceeded, quota_text(byte_limit, file_limit));
   return operation();
 }
 
-std::optional<std::string> user_notice(std::string_view error_text) {
-  if (error_text.find("recovery quota exceeded") != std::string_view::npos) return quota_notice;
-  if (error_text.find("recovery store is busy") != std::string_view::npos) return busy_notice;
-  return std::nullopt;
+std::optional<std::string> user_notice(const IoError& error) {
+  switch (error.kind) {
+    case IoKind::QuotaExceeded: return quota_notice;
+    case IoKind::WouldBlock: return busy_notice;
+    default: return std::nullopt;
+  }
 }
 
 std::string sidecar_path(const std::string& path) {

@@ -33,12 +33,12 @@ inline constexpr std::uint64_t quota_bytes = 1'073'741'824;
 inline constexpr std::uint64_t quota_files = 256;
 
 inline constexpr char busy_text[] = "Хранилище восстановления занято; повторите запись / recovery store is busy";
-inline constexpr char not_regular_lock_text[] = "Recovery lock is not a regular file";
-inline constexpr char destination_exists_text[] = "Recovery destination exists";
-inline constexpr char missing_directory_text[] = "Missing recovery directory";
-inline constexpr char other_directory_text[] = "Recovery release must stay in its directory";
-inline constexpr char non_regular_payload_text[] = "Recovery store contains a non-regular payload";
-inline constexpr char size_overflow_text[] = "Recovery size overflow";
+inline constexpr char not_regular_lock_text[] = "Блокировка хранилища восстановления не является обычным файлом / Recovery lock is not a regular file";
+inline constexpr char destination_exists_text[] = "Копия с таким именем уже есть / Recovery destination exists";
+inline constexpr char missing_directory_text[] = "Нет папки хранилища восстановления / Missing recovery directory";
+inline constexpr char other_directory_text[] = "Копия должна остаться в своей папке / Recovery release must stay in its directory";
+inline constexpr char non_regular_payload_text[] = "В хранилище восстановления есть не обычный файл / Recovery store contains a non-regular payload";
+inline constexpr char size_overflow_text[] = "Переполнение размера хранилища восстановления / Recovery size overflow";
 inline constexpr char quota_notice[] =
     "Лимит автокопий достигнут. Сохраните файл вручную; ненужные копии можно удалить в Vav.";
 inline constexpr char busy_notice[] =
@@ -114,8 +114,9 @@ std::expected<void, IoError> with_quota(const std::string& copy_path, std::uint6
                                         std::uint64_t file_limit, const Operation& operation,
                                         const Platform& platform = tavrinel_file_platform::default_platform());
 
-// The notice for the user for the busy and quota errors; none for others.
-std::optional<std::string> user_notice(std::string_view error_text);
+// The notice for the user for the store's busy and quota errors (told apart
+// by their kind, never by their text); none for others.
+std::optional<std::string> user_notice(const IoError& error);
 
 // The path with its extension replaced by "txt": a copy's sidecar.
 std::string sidecar_path(const std::string& path);

@@ -87,7 +87,7 @@ std::optional<double> emu_of(double number, std::string_view unit) {
 
 std::expected<Length, error::Error> Length::parse(std::string_view text) {
   std::string_view t = trim::trim_white_space(text);
-  if (t.empty()) return std::unexpected(error::Error::parse("length", "empty string"));
+  if (t.empty()) return std::unexpected(error::Error::parse("length", "пустая строка / empty string"));
   std::size_t split = 0;
   while (split < t.size() && !is_ascii_letter(t[split])) ++split;
   std::string number(trim::trim_white_space(t.substr(0, split)));
@@ -95,13 +95,13 @@ std::expected<Length, error::Error> Length::parse(std::string_view text) {
     if (c == ',') c = '.';
   }
   std::optional<double> value = parse_decimal(number);
-  if (!value) return std::unexpected(error::Error::parse("length", "bad number in `" + std::string(t) + "`"));
+  if (!value) return std::unexpected(error::Error::parse("length", "неверное число в `" + std::string(t) + "` / bad number in `" + std::string(t) + "`"));
   std::string unit(trim::trim_white_space(t.substr(split)));
   for (char& c : unit) {
     if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
   }
   std::optional<double> emu = emu_of(*value, unit);
-  if (!emu) return std::unexpected(error::Error::parse("length", "unknown unit `" + unit + "`"));
+  if (!emu) return std::unexpected(error::Error::parse("length", "неизвестная единица `" + unit + "` / unknown unit `" + unit + "`"));
   return Length{round_saturate(*emu)};
 }
 

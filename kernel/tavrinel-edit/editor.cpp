@@ -102,48 +102,45 @@ std::vector<path::ParaPath> Editor::walk_order(const path::ContainerPath& contai
 }
 
 std::optional<path::ParaPath> Editor::neighbour(const path::ParaPath& para, bool forward) const {
-  auto order = walk_order(para.container);
-  auto it = std::find(order.begin(), order.end(), para);
-  if (it == order.end()) return std::nullopt;
-  if (forward) return it + 1 == order.end() ? std::nullopt : std::optional(*(it + 1));
-  return it == order.begin() ? std::nullopt : std::optional(*(it - 1));
+  // Found from the paragraph itself: an arrow key must not list the story.
+  return next_paragraph(doc, para, forward);
 }
 
-bool Editor::undo() {
+Replay Editor::undo() {
   last_typed = NOTHING_TYPED;
   typing.reset();
-  if (history.undo.empty()) return false;
+  if (history.undo.empty()) return Replay{Replay::Kind::Empty};
   history::Step step = std::move(history.undo.back());
   history.undo.pop_back();
   auto redone = replay(doc, memo, step.inverse.rbegin(), step.inverse.rend());
   if (!redone) {
     history.clear();
-    return false;
+    return Replay{Replay::Kind::HistoryLost};
   }
   std::reverse(redone->begin(), redone->end());
   step.ops = std::move(*redone);
   selection = step.before;
   history.redo.push_back(std::move(step));
   revision += 1;
-  return true;
+  return Replay{Replay::Kind::Done};
 }
 
-bool Editor::redo() {
+Replay Editor::redo() {
   last_typed = NOTHING_TYPED;
   typing.reset();
-  if (history.redo.empty()) return false;
+  if (history.redo.empty()) return Replay{Replay::Kind::Empty};
   history::Step step = std::move(history.redo.back());
   history.redo.pop_back();
   auto inverses = replay(doc, memo, step.ops.begin(), step.ops.end());
   if (!inverses) {
     history.clear();
-    return false;
+    return Replay{Replay::Kind::HistoryLost};
   }
   step.inverse = std::move(*inverses);
   selection = step.after;
   history.undo.push_back(std::move(step));
   revision += 1;
-  return true;
+  return Replay{Replay::Kind::Done};
 }
 
 path::Result<bool> Editor::set_document_properties(tm::properties::DocumentProperties props) {
@@ -187,7 +184,8 @@ path::Result<path::Pos> last_pos(const tm::Document& doc, const path::ContainerP
 }
 
 path::Result<void> mark_dirty(Tx& tx, const path::Pos& at) {
-  auto target = markers::dirty_target(tx.doc, at, tx.memo ? &tx.memo->field_above : nullptr);
+  bool local = tx.memo && tx.memo->local_fields(tx.doc, at.para.container.root);
+  auto target = markers::dirty_target(tx.doc, at, tx.memo ? &tx.memo->field_above : nullptr, local);
   if (!target) return {};
   auto para = path::paragraph(tx.doc, target->para);
   if (!para) return std::unexpected(para.error());

@@ -10,6 +10,8 @@
 #include <utility>
 #include <vector>
 
+#include "tavrinel-edit/caret.h"
+#include "tavrinel-edit/format.h"
 #include "tavrinel-edit/history.h"
 #include "tavrinel-edit/memo.h"
 #include "tavrinel-edit/op.h"
@@ -26,6 +28,15 @@ inline constexpr char32_t NOTHING_TYPED = 0xFFFFFFFF;
 
 // What the undo and redo labels call a step.
 std::string_view step_name(history::StepKind kind);
+
+// What an undo or redo did. A step whose edits no longer fit the document
+// is put back and the history dropped: that is not "nothing to undo".
+struct Replay {
+  enum class Kind : std::uint8_t { Done, Empty, HistoryLost };
+  Kind kind = Kind::Empty;
+  explicit operator bool() const { return kind == Kind::Done; }
+  bool operator==(const Replay&) const = default;
+};
 
 // Copying an editor copies the document and the history deeply.
 struct Editor {
@@ -51,9 +62,61 @@ struct Editor {
   std::vector<path::ParaPath> walk_order(const path::ContainerPath& container) const;
   std::optional<path::ParaPath> neighbour(const path::ParaPath& para, bool forward) const;
 
-  bool undo();
-  bool redo();
+  Replay undo();
+  Replay redo();
   path::Result<bool> set_document_properties(tm::properties::DocumentProperties props);
+
+  // Caret and selection (caret.cpp). None of these records a step; each
+  // selection change forgets the typing properties and the last typed char.
+  path::Result<void> set_selection(const path::Pos& anchor, const path::Pos& focus);
+  path::Result<void> move_to(const path::Pos& target, bool extend);
+  void move_left(bool extend);
+  void move_right(bool extend);
+  void move_word_left(bool extend);
+  void move_word_right(bool extend);
+  void move_para_up(bool extend);
+  void move_para_down(bool extend);
+  void move_doc_start(bool extend);
+  void move_doc_end(bool extend);
+  void select_all();
+  path::Result<void> select_word_at(const path::Pos& pos);
+  path::Result<void> select_paragraph_at(const path::Pos& pos);
+  std::vector<SelectedPara> selected_paragraphs() const;
+  std::string selected_text() const;
+
+  // Formatting (format.cpp). True when a step was recorded.
+  tm::CharProps typing_props() const;
+  bool is_on(Toggle kind) const;
+  path::Result<bool> toggle(Toggle kind);
+  path::Result<bool> set_char_props(const tm::CharProps& props);
+  path::Result<bool> set_para_props(const tm::ParaProps& props);
+  path::Result<bool> set_para_style(std::optional<std::string> style);
+  path::Result<bool> set_alignment(tm::styles::Alignment align);
+
+  // Typing and insertion (typing.cpp).
+  path::Result<bool> insert_text(std::string_view text);
+  path::Result<bool> paste_text(std::string_view text);
+  path::Result<bool> insert_impl(std::string_view text, history::StepKind kind, bool merge);
+  path::Result<bool> insert_inline(tm::Inline item);
+  path::Result<bool> insert_break(tm::BreakType kind);
+  path::Result<bool> split_paragraph();
+
+  // Backspace and Delete (delete.cpp).
+  path::Result<bool> delete_backward() { return delete_back_impl(false); }
+  path::Result<bool> delete_word_backward() { return delete_back_impl(true); }
+  path::Result<bool> delete_forward() { return delete_fwd_impl(false); }
+  path::Result<bool> delete_word_forward() { return delete_fwd_impl(true); }
+  path::Result<bool> delete_back_impl(bool word);
+  path::Result<bool> delete_fwd_impl(bool word);
+  path::Result<bool> delete_selection();
+
+  // Tracking changes (review.cpp): deletions while `author` is set.
+  void set_tracking(std::optional<std::string> name);
+  tm::Revision new_revision(tm::RevisionKind kind, std::uint64_t id) const;
+  path::Result<bool> delete_tracked(bool backward);
+  // Takes the selection out inside a command: marked deleted while tracking,
+  // removed otherwise; gives where the insertion that follows goes.
+  path::Result<path::Pos> clear_selection(Tx& tx, const std::vector<SelectedPara>& spans);
 
   // Runs one command in a transaction: an error rolls it back; success sets
   // the selection the body returns and, when something was applied, records

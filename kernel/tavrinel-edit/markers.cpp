@@ -266,10 +266,12 @@ class DirtyWalk {
  public:
   explicit DirtyWalk(const tm::Document& doc) : doc_(doc) {}
 
-  std::optional<path::Pos> run(const path::Pos& at, std::optional<FieldAbove>* above) {
+  std::optional<path::Pos> run(const path::Pos& at, std::optional<FieldAbove>* above, bool fields_local) {
     auto own = path::paragraph(doc_, at.para);
     if (!own) return std::nullopt;
     if (visit(at.para.container, at.para.index, **own, at.offset)) return answer();
+    // No field reaches into this paragraph from the ones before it.
+    if (fields_local) return std::nullopt;
     // What lies before the paragraph only matters through the field begin the
     // walk stops at and the separators it passes, when it enters it at depth 0.
     if (above && depth_ == 0) {
@@ -392,8 +394,39 @@ Inlines markers_in(const Inlines& list, std::uint64_t start, std::uint64_t len) 
 }
 
 std::optional<path::Pos> dirty_target(const tm::Document& doc, const path::Pos& at,
-                                      std::optional<FieldAbove>* above) {
-  return DirtyWalk(doc).run(at, above);
+                                      std::optional<FieldAbove>* above, bool fields_local) {
+  return DirtyWalk(doc).run(at, above, fields_local);
+}
+
+bool fields_paired(const Inlines& list) {
+  std::uint64_t depth = 0;
+  for (const auto& item : list) {
+    if (item.as<I::FieldStart>()) {
+      ++depth;
+    } else if (item.as<I::FieldEnd>()) {
+      if (depth == 0) return false;
+      --depth;
+    }
+  }
+  return depth == 0;
+}
+
+bool fields_local(const std::vector<tm::Block>& list) {
+  bool local = true;
+  path::ContainerPath unused{path::Body{0}, {}};
+  auto visit = [&](const path::ContainerPath&, std::uint64_t, const tm::Paragraph& p) {
+    local = local && fields_paired(p.inlines);
+  };
+  each_paragraph(list, unused, visit);
+  return local;
+}
+
+bool fields_local(const tm::Document& doc, std::span<const path::Root> roots) {
+  for (const auto& root : roots) {
+    auto list = path::root_blocks(doc, root);
+    if (list && !fields_local(**list)) return false;
+  }
+  return true;
 }
 
 std::vector<path::Root> scope(const tm::Document& doc, const path::Root& root) {

@@ -42,8 +42,17 @@ struct FieldAbove {
 // With `above`, a walk over the paragraphs before the position's is taken
 // from it when it is for that paragraph and stored in it otherwise; the
 // caller drops it when an edit could have changed those paragraphs.
+// With `fields_local` (every field of the story begins and ends in one
+// paragraph) only the position's own paragraph is read.
 std::optional<path::Pos> dirty_target(const tm::Document& doc, const path::Pos& at,
-                                      std::optional<FieldAbove>* above = nullptr);
+                                      std::optional<FieldAbove>* above = nullptr, bool fields_local = false);
+
+// Whether the field markers of the list pair up inside it.
+bool fields_paired(const Inlines& list);
+// Whether every paragraph of the roots (table cells entered) pairs its own
+// field markers.
+bool fields_local(const tm::Document& doc, std::span<const path::Root> roots);
+bool fields_local(const std::vector<tm::Block>& list);
 
 // The stories one repair scan covers: a body edit scans the bodies of all
 // sections, since fields, bookmarks and comments may run across section

@@ -46,7 +46,51 @@ bool keeps_pairs(const O& e, const O& inverse, const tm::Document& doc) {
   return false;
 }
 
+// The field markers of a list, in order; a field begin's flags do not matter.
+bool same_fields(const std::vector<tm::Inline>& a, const std::vector<tm::Inline>& b) {
+  auto kind = [](const tm::Inline& i) {
+    return i.as<tm::Inline::FieldStart>() ? 1 : i.as<tm::Inline::FieldSeparator>() ? 2 : i.as<tm::Inline::FieldEnd>() ? 3 : 0;
+  };
+  std::size_t i = 0, j = 0;
+  for (;;) {
+    while (i < a.size() && kind(a[i]) == 0) ++i;
+    while (j < b.size() && kind(b[j]) == 0) ++j;
+    if (i == a.size() || j == b.size()) return i == a.size() && j == b.size();
+    if (kind(a[i++]) != kind(b[j++])) return false;
+  }
+}
+
+bool paired_at(const tm::Document& doc, const path::ParaPath& para) {
+  auto p = path::paragraph(doc, para);
+  return p && markers::fields_paired((*p)->inlines);
+}
+
+// Whether every field of the story still begins and ends in one paragraph
+// after the edit, when it did before.
+bool keeps_fields_local(const O& e, const O& inverse, const tm::Document& doc) {
+  if (leaves_content(e) || e.as<O::JoinPara>() || e.as<O::RemoveBlocks>() || e.as<O::RemoveSections>()) return true;
+  if (const auto* r = e.as<O::ReplaceInlines>()) {
+    const auto* back = inverse.as<O::ReplaceInlines>();
+    return back && (same_fields(r->inlines, back->inlines) || paired_at(doc, r->para));
+  }
+  if (const auto* s = e.as<O::SplitPara>()) return paired_at(doc, s->para);
+  if (const auto* b = e.as<O::InsertBlocks>()) return markers::fields_local(b->blocks);
+  if (const auto* s = e.as<O::InsertSections>())
+    return std::all_of(s->sections.begin(), s->sections.end(),
+                       [](const tm::Section& x) { return markers::fields_local(x.blocks); });
+  return false;
+}
+
 }  // namespace
+
+bool MarkerMemo::local_fields(const tm::Document& doc, const path::Root& root) {
+  auto story = story_of(root);
+  if (std::find(fields_local.begin(), fields_local.end(), story) != fields_local.end()) return true;
+  if (std::find(fields_spanning.begin(), fields_spanning.end(), story) != fields_spanning.end()) return false;
+  bool local = markers::fields_local(doc, markers::scope(doc, root));
+  (local ? fields_local : fields_spanning).push_back(story);
+  return local;
+}
 
 bool MarkerMemo::is_balanced(const path::Root& root) const {
   return std::find(balanced.begin(), balanced.end(), story_of(root)) != balanced.end();
@@ -57,6 +101,17 @@ void MarkerMemo::learn_balanced(const path::Root& root) {
 }
 
 void MarkerMemo::note(const op::Op& applied, const op::Op& inverse, const tm::Document& doc) {
+  if ((!fields_local.empty() || !fields_spanning.empty()) && !keeps_fields_local(applied, inverse, doc)) {
+    fields_local.clear();
+    fields_spanning.clear();
+  }
+  // A spanning field can only stop spanning when field markers move or
+  // paragraphs join or go.
+  if (!fields_spanning.empty() && !leaves_content(applied)) {
+    const auto* r = applied.as<O::ReplaceInlines>();
+    const auto* back = inverse.as<O::ReplaceInlines>();
+    if (!(r && back && same_fields(r->inlines, back->inlines)) && !applied.as<O::InsertBlocks>()) fields_spanning.clear();
+  }
   if (!balanced.empty() && !keeps_pairs(applied, inverse, doc)) balanced.clear();
   if (field_above && !leaves_content(applied)) {
     // Only the paragraph after the walk may change: the walk never read it.
@@ -67,6 +122,8 @@ void MarkerMemo::note(const op::Op& applied, const op::Op& inverse, const tm::Do
 
 void MarkerMemo::forget() {
   balanced.clear();
+  fields_local.clear();
+  fields_spanning.clear();
   field_above.reset();
 }
 

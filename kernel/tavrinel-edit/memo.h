@@ -23,9 +23,16 @@ struct MarkerMemo {
   std::vector<path::Root> balanced;
   // The dirty-field walk over the paragraphs before one paragraph.
   std::optional<markers::FieldAbove> field_above;
+  // Stories known to keep every field inside one paragraph (the dirty-field
+  // lookup then reads only the edited paragraph), and stories known not to.
+  std::vector<path::Root> fields_local;
+  std::vector<path::Root> fields_spanning;
 
   bool is_balanced(const path::Root& root) const;
   void learn_balanced(const path::Root& root);
+  // Whether the story's fields stay in their paragraphs, scanned once and
+  // then kept while the edits show it still holds.
+  bool local_fields(const tm::Document& doc, const path::Root& root);
   // After each edit applied to the document, with the inverse it returned.
   void note(const op::Op& applied, const op::Op& inverse, const tm::Document& doc);
   void forget();

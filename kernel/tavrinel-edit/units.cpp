@@ -27,11 +27,6 @@ std::size_t byte_of_char(std::string_view s, std::uint64_t k) {
   return s.size();
 }
 
-bool is_marker(const tm::Inline& item) {
-  auto t = item.tag();
-  return t >= 7 && t <= 17;  // FieldStart .. RevisionEnd
-}
-
 const tm::CharProps* carried_props(const tm::Inline& item) {
   using I = tm::Inline;
   if (auto* x = item.as<I::Text>()) return &x->props;
@@ -48,6 +43,11 @@ const tm::CharProps* carried_props(const tm::Inline& item) {
 }
 
 }  // namespace
+
+bool is_marker(const tm::Inline& item) {
+  auto t = item.tag();
+  return t >= 7 && t <= 17;  // FieldStart .. RevisionEnd
+}
 
 std::uint64_t inline_units(const tm::Inline& item) {
   if (auto* t = item.as<tm::Inline::Text>()) return count_chars(t->text);

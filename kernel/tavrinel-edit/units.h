@@ -22,6 +22,9 @@ using Inlines = std::vector<tm::Inline>;
 inline constexpr char32_t MARKER_CHAR = 0xF8FF;
 inline constexpr char32_t OBJECT_CHAR = 0xFFFC;
 
+// Field, link, bookmark, comment-range and revision markers: one unit each,
+// never removed by deleting a range.
+bool is_marker(const tm::Inline& item);
 std::vector<char32_t> unit_chars(const tm::Paragraph& para);
 std::uint64_t inline_units(const tm::Inline& item);
 std::uint64_t inlines_len(const Inlines& list);

@@ -15,6 +15,8 @@ enum class IoKind : std::uint8_t {
   InvalidData,
   WriteZero,
   Unsupported,
+  // A store's own limit on bytes or files was reached.
+  QuotaExceeded,
   Other,
 };
 

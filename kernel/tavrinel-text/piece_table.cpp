@@ -5,13 +5,18 @@ namespace tavrinel_text::piece_table {
 std::string PieceTableError::display() const {
     struct Visitor {
         std::string operator()(const OutOfRange& e) const {
-            return "position " + std::to_string(e.index) + " is beyond the text length " + std::to_string(e.len);
+            auto at = std::to_string(e.index), len = std::to_string(e.len);
+            return "позиция " + at + " за концом текста длиной " + len + " / position " + at +
+                   " is beyond the text length " + len;
         }
         std::string operator()(const NotCharBoundary& e) const {
-            return "position " + std::to_string(e.index) + " is inside a character";
+            auto at = std::to_string(e.index);
+            return "позиция " + at + " внутри символа / position " + at + " is inside a character";
         }
         std::string operator()(const BadRange& e) const {
-            return "range end " + std::to_string(e.end) + " is before its start " + std::to_string(e.start);
+            auto end = std::to_string(e.end), start = std::to_string(e.start);
+            return "конец диапазона " + end + " раньше его начала " + start + " / range end " + end +
+                   " is before its start " + start;
         }
     };
     return std::visit(Visitor{}, kind);

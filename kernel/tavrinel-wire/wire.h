@@ -27,6 +27,7 @@
 // vectors, maps, sets, boxes and shared values it holds count the depth.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <cstring>
@@ -98,7 +99,7 @@ inline constexpr std::uint32_t MAX_DEPTH = 512;
 
 class Reader {
 public:
-    explicit Reader(std::span<const std::uint8_t> data) : data_(data) {}
+    explicit Reader(std::span<const std::uint8_t> data) : data_(data), reservable_(data.size()) {}
 
     std::uint64_t pos() const { return pos_; }
     std::uint32_t depth() const { return depth_; }
@@ -119,10 +120,21 @@ public:
     Result<void> enter();
     void leave() { --depth_; }
 
+    // How many of `count` values to reserve room for before reading them.
+    // A forged snapshot can claim as many values as it has bytes left at
+    // every level of nesting; charging all reservations of one decode to
+    // the input's length keeps their sum in proportion to it.
+    std::size_t reservation(std::uint64_t count) {
+        auto n = std::min<std::uint64_t>({count, unread(), reservable_});
+        reservable_ -= n;
+        return static_cast<std::size_t>(n);
+    }
+
 private:
     std::span<const std::uint8_t> data_;
     std::uint64_t pos_ = 0;
     std::uint32_t depth_ = 0;
+    std::uint64_t reservable_;
 };
 
 void put_uint(Bytes& out, std::uint64_t v);
@@ -177,9 +189,7 @@ Result<std::vector<T>> take_vec(Reader& r, std::uint64_t count) {
         if (!bytes) return std::unexpected(bytes.error());
         values.assign(bytes->begin(), bytes->end());
     } else {
-        // Every value takes at least one byte: a forged count cannot force a
-        // large reservation.
-        values.reserve(static_cast<std::size_t>(std::min<std::uint64_t>(count, r.unread())));
+        values.reserve(r.reservation(count));
         for (std::uint64_t i = 0; i < count; ++i) {
             auto v = take<T>(r);
             if (!v) return std::unexpected(v.error());

@@ -3,6 +3,7 @@
 #include "tavrinel-xml/scan.h"
 
 #include <cstring>
+#include <iterator>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
@@ -29,6 +30,12 @@ QName split(std::string_view name) {
     return {name.substr(0, colon), name.substr(colon + 1), true};
 }
 
+// "local" or "prefix:local" with a valid prefix and one colon at most.
+bool valid_qname(std::string_view name) {
+    QName q = split(name);
+    return !q.has_colon || (chars::valid_prefix(q.prefix) && !q.local.empty() && q.local.find(':') == npos);
+}
+
 struct Binding {
     std::string_view prefix;  // into the text; empty for the default namespace
     std::string uri;
@@ -47,20 +54,21 @@ struct Open {
     Element element;
     std::string_view written;  // the start tag's name, for the end tag
     std::uint32_t bindings;    // pushed by its start tag
+    std::size_t first_child;   // its children's start in the pending list
 };
 
 class Engine {
 public:
-    Engine(std::string_view text, const PrefixMapper& mapper, bool complete)
-        : text_(text), mapper_(mapper), complete_(complete) {
+    Engine(std::string_view text, const LineEnds& ends, const PrefixMapper& mapper, bool complete)
+        : text_(text), ends_(ends), mapper_(mapper), complete_(complete) {
         open_.reserve(MAX_OPEN_ELEMENTS + 1);
     }
 
     ParseResult run();
 
 private:
-    bool fail(std::string_view message, std::uint64_t at) {
-        error_ = XmlError{message, at};
+    bool fail(std::string_view message, std::size_t at) {
+        error_ = XmlError{message, ends_.normalised_offset(at)};
         return false;
     }
 
@@ -82,13 +90,21 @@ private:
     Binding* lookup(std::string_view prefix);
     std::string formed(Binding& b, std::string_view local);
     void attach(Element&& e);
+    void close_top();
+    void add_text(std::string_view text);
+    void add_text(std::string&& text);
 
     std::string_view text_;
+    const LineEnds& ends_;  // of text_, which may still hold carriage returns
     const PrefixMapper& mapper_;
     bool complete_;
     std::optional<XmlError> error_;
 
     std::vector<Open> open_;
+    // The children of the open elements, in order, until their end tags:
+    // each element then gets a vector of exactly its own, so the parse
+    // allocates no vector it later outgrows and frees.
+    std::vector<Node> pending_;
     std::optional<Element> root_;
     std::uint64_t start_tags_ = 0;
     std::vector<Binding> bindings_;
@@ -112,12 +128,9 @@ ParseResult Engine::run() {
         if (!markup(lt, pos)) return std::unexpected(*error_);
     }
     if (complete_ && !open_.empty())
-        return std::unexpected(XmlError{msg::UNCLOSED_ELEMENT, last_run != npos ? last_run : text_.size()});
-    while (!open_.empty()) {
-        Element e = std::move(open_.back().element);
-        open_.pop_back();
-        attach(std::move(e));
-    }
+        return std::unexpected(
+            XmlError{msg::UNCLOSED_ELEMENT, ends_.normalised_offset(last_run != npos ? last_run : text_.size())});
+    while (!open_.empty()) close_top();
     if (!root_) return std::unexpected(XmlError{msg::NO_ROOT, 0});
     return std::move(*root_);
 }
@@ -126,13 +139,17 @@ bool Engine::character_data(std::size_t begin, std::size_t end) {
     std::string_view run = text_.substr(begin, end - begin);
     if (complete_ && !valid_references(run)) return fail(msg::INVALID_REFERENCE, begin);
     if (!open_.empty()) {
-        Element& parent = open_.back().element;
+        std::string normalised;
+        if (ends_.any() && std::memchr(run.data(), '\r', run.size()) != nullptr) {
+            ends_.append(run, normalised);
+            run = normalised;
+        }
         if (std::memchr(run.data(), '&', run.size()) == nullptr) {
-            push_text(parent, run);
+            add_text(run);
         } else {
             std::string out;
             unescape(run, UnescapeMode::Text, out);
-            push_text(parent, std::move(out));
+            add_text(std::move(out));
         }
         return true;
     }
@@ -177,7 +194,16 @@ bool Engine::cdata(std::size_t lt, std::size_t& next) {
     std::size_t end = text_.find("]]>", lt + OPENER);
     if (complete_ && (end == npos || open_.empty())) return fail(msg::INVALID_CDATA, lt);
     std::size_t content_end = end == npos ? text_.size() : end;
-    if (!open_.empty()) push_text(open_.back().element, text_.substr(lt + OPENER, content_end - lt - OPENER));
+    if (!open_.empty()) {
+        std::string_view content = text_.substr(lt + OPENER, content_end - lt - OPENER);
+        if (ends_.any() && content.find('\r') != npos) {
+            std::string normalised;
+            ends_.append(content, normalised);
+            add_text(std::move(normalised));
+        } else {
+            add_text(content);
+        }
+    }
     next = end == npos ? text_.size() : end + 3;
     return true;
 }
@@ -212,9 +238,7 @@ bool Engine::end_tag(std::size_t lt, std::size_t& next) {
     if (open_.empty()) return fail(msg::STRAY_END_TAG, lt);
     if (name != open_.back().written) return fail(msg::MISMATCHED_END_TAG, lt);
     pop_bindings(open_.back().bindings);
-    Element e = std::move(open_.back().element);
-    open_.pop_back();
-    attach(std::move(e));
+    close_top();
     next = gt == text_.size() ? gt : gt + 1;
     return true;
 }
@@ -268,7 +292,13 @@ bool Engine::attribute(std::size_t lt, std::size_t& pos) {
     }
     RawAttribute& a = attrs_.emplace_back();
     a.name = name;
-    unescape(raw, UnescapeMode::Attribute, a.value);
+    if (ends_.any() && raw.find('\r') != npos) {
+        std::string normalised;
+        ends_.append(raw, normalised);
+        unescape(normalised, UnescapeMode::Attribute, a.value);
+    } else {
+        unescape(raw, UnescapeMode::Attribute, a.value);
+    }
     pos = close + 1;
     return true;
 }
@@ -312,12 +342,15 @@ bool Engine::finish_start_tag(std::size_t tag_end, std::string_view written, boo
     // stand in it.
     std::uint32_t pushed = 0;
     for (RawAttribute& a : attrs_) {
+        if (complete_ && !valid_qname(a.name)) return fail(msg::INVALID_PREFIX, tag_end);
         if (!is_declaration(a.name)) continue;
+        if (complete_ && a.name.size() > 5 && !chars::valid_prefix(a.name.substr(6))) return fail(msg::INVALID_PREFIX, tag_end);
         push_binding(a.name.size() > 6 ? a.name.substr(6) : std::string_view{}, a.value);
         ++pushed;
     }
 
     Element element;
+    if (complete_ && !valid_qname(written)) return fail(msg::INVALID_PREFIX, tag_end);
     QName q = split(written);
     Binding* b = lookup(q.prefix);
     if (complete_ && !q.prefix.empty() && b == nullptr) return fail(msg::UNBOUND_PREFIX, tag_end);
@@ -346,7 +379,7 @@ bool Engine::finish_start_tag(std::size_t tag_end, std::string_view written, boo
         pop_bindings(pushed);
         attach(std::move(element));
     } else {
-        open_.push_back(Open{std::move(element), written, pushed});
+        open_.push_back(Open{std::move(element), written, pushed, pending_.size()});
     }
     return true;
 }
@@ -396,9 +429,41 @@ std::string Engine::formed(Binding& b, std::string_view local) {
 }
 
 void Engine::attach(Element&& e) {
-    if (!open_.empty()) open_.back().element.children.emplace_back(std::move(e));
+    if (!open_.empty()) pending_.emplace_back(std::move(e));
     else if (!root_) root_ = std::move(e);
     // otherwise plain mode keeps the first root
+}
+
+void Engine::close_top() {
+    Open& top = open_.back();
+    auto first = pending_.begin() + static_cast<std::ptrdiff_t>(top.first_child);
+    top.element.children.reserve(static_cast<std::size_t>(pending_.end() - first));
+    std::move(first, pending_.end(), std::back_inserter(top.element.children));
+    pending_.erase(first, pending_.end());
+    Element e = std::move(top.element);
+    open_.pop_back();
+    attach(std::move(e));
+}
+
+// Joins text to a trailing text child of the innermost open element.
+void Engine::add_text(std::string_view text) {
+    if (text.empty()) return;
+    if (pending_.size() > open_.back().first_child)
+        if (std::string* last = pending_.back().text()) {
+            last->append(text);
+            return;
+        }
+    pending_.emplace_back(std::string(text));
+}
+
+void Engine::add_text(std::string&& text) {
+    if (text.empty()) return;
+    if (pending_.size() > open_.back().first_child)
+        if (std::string* last = pending_.back().text()) {
+            last->append(text);
+            return;
+        }
+    pending_.emplace_back(std::move(text));
 }
 
 }  // namespace
@@ -407,9 +472,17 @@ ParseResult parse_inner(std::string_view bytes, const PrefixMapper& mapper, bool
     (void)legacy;
     if (complete && !valid_encoding(bytes)) return std::unexpected(XmlError{messages::INVALID_ENCODING, 0});
     std::string storage;
-    std::string_view text = decode_view(bytes, storage, true, complete);
+    std::string_view text = decode_view(bytes, storage, false, complete);
     if (complete && !valid_xml_chars(text)) return std::unexpected(XmlError{messages::INVALID_CHARACTER, 0});
-    return Engine(text, mapper, complete).run();
+    // Text that is the input itself keeps its carriage returns and is
+    // normalised piece by piece; a decoded copy is normalised at once.
+    if (!storage.empty() && text.data() == storage.data()) {
+        std::string normalised;
+        LineEnds(storage).append(storage, normalised);
+        storage = std::move(normalised);
+        return Engine(storage, LineEnds(), mapper, complete).run();
+    }
+    return Engine(text, LineEnds(text), mapper, complete).run();
 }
 
 ParseResult parse(std::string_view bytes, const PrefixMapper& mapper) {

@@ -61,6 +61,7 @@ inline constexpr std::string_view DUPLICATE_ATTRIBUTE = "повторный ат
 inline constexpr std::string_view LIMITS_EXCEEDED = "превышены пределы / limits exceeded";
 inline constexpr std::string_view UNBOUND_PREFIX = "префикс не объявлен / unbound namespace prefix";
 inline constexpr std::string_view UNBOUND_ATTRIBUTE_PREFIX = "префикс атрибута не объявлен / unbound attribute prefix";
+inline constexpr std::string_view INVALID_PREFIX = "неверный префикс пространства имён / invalid namespace prefix";
 inline constexpr std::string_view UNCLOSED_ELEMENT = "незакрытый элемент / unclosed element";
 inline constexpr std::string_view NO_ROOT = "нет корневого элемента / no root element";
 }  // namespace messages

@@ -2,6 +2,7 @@
 
 #include "tavrinel-xml/element.h"
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 
@@ -95,6 +96,37 @@ std::string_view decode_view(std::string_view bytes, std::string& storage, bool 
     return storage;
 }
 
+LineEnds::LineEnds(std::string_view text) {
+    const char* p = text.data();
+    const char* end = p + text.size();
+    while (const void* hit = std::memchr(p, '\r', static_cast<std::size_t>(end - p))) {
+        const char* cr = static_cast<const char*>(hit);
+        any_ = true;
+        if (cr + 1 < end && cr[1] == '\n') dropped_.push_back(static_cast<std::size_t>(cr - text.data()));
+        p = cr + 1;
+    }
+}
+
+std::uint64_t LineEnds::normalised_offset(std::size_t raw) const {
+    return raw - static_cast<std::size_t>(std::lower_bound(dropped_.begin(), dropped_.end(), raw) - dropped_.begin());
+}
+
+void LineEnds::append(std::string_view raw, std::string& out) const {
+    if (!any_) {
+        out.append(raw);
+        return;
+    }
+    out.reserve(out.size() + raw.size());
+    for (std::size_t i = 0; i < raw.size(); ++i) {
+        if (raw[i] != '\r') {
+            out.push_back(raw[i]);
+            continue;
+        }
+        out.push_back('\n');
+        if (i + 1 < raw.size() && raw[i + 1] == '\n') ++i;
+    }
+}
+
 std::string decode_source(std::string_view bytes) {
     std::string storage;
     return std::string(decode_view(bytes, storage, true));
@@ -179,6 +211,14 @@ std::size_t space_char(std::string_view text, std::size_t pos) {
     std::size_t next = pos;
     char32_t c = utf::next_utf8(text, next);
     return props::is_white_space(c) ? next - pos : 0;
+}
+
+bool valid_prefix(std::string_view prefix) {
+    if (prefix.empty() || name_end(prefix, 0) != prefix.size() || prefix.find(':') != std::string_view::npos)
+        return false;
+    std::size_t pos = 0;
+    char32_t first = utf::next_utf8(prefix, pos);
+    return first == '_' || props::is_alphabetic(first);
 }
 
 std::size_t name_end(std::string_view text, std::size_t pos) {

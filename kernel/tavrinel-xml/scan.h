@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace tavrinel_xml {
 
@@ -30,6 +31,27 @@ std::string decode_characters(std::string_view bytes);
 // has already made it.
 std::string_view decode_view(std::string_view bytes, std::string& storage, bool normalise_line_ends = true,
                              bool known_valid = false);
+
+// Line-end normalisation done late, on the strings that need it, so that a
+// document whose text is the input itself need not be copied for the sake of
+// a few carriage returns.
+class LineEnds {
+public:
+    // For text that is still as stored.
+    explicit LineEnds(std::string_view text);
+    // For text already normalised.
+    LineEnds() = default;
+
+    bool any() const { return any_; }
+    // Offset in the normalised text of offset `raw` in the stored one.
+    std::uint64_t normalised_offset(std::size_t raw) const;
+    // Appends `raw` (a piece of the stored text) normalised.
+    void append(std::string_view raw, std::string& out) const;
+
+private:
+    bool any_ = false;
+    std::vector<std::size_t> dropped_;  // each CR followed by an LF, in order
+};
 
 // The encoding check of complete mode: UTF-16 with a byte-order mark must have
 // an even length and paired surrogates, anything else must be valid UTF-8.
@@ -53,6 +75,11 @@ std::size_t name_end(std::string_view text, std::size_t pos);
 std::size_t skip_space(std::string_view text, std::size_t pos);
 std::size_t skip_space_back(std::string_view text, std::size_t end, std::size_t begin);
 bool all_space(std::string_view text);
+
+// A namespace prefix: name characters without ":", starting with a letter or
+// "_". Names have no first-character rule here, but other readers refuse
+// "1x:a" or ":x:a", so a prefix is held to theirs.
+bool valid_prefix(std::string_view prefix);
 
 }  // namespace chars
 

@@ -21,7 +21,7 @@ namespace tavrinel_xml::source {
 // The namespace name the "xml" prefix is always bound to.
 inline constexpr std::string_view XML_NAMESPACE = "http://www.w3.org/XML/1998/namespace";
 
-inline constexpr std::string_view INVALID_REPLACEMENT = "invalid or overlapping source replacement";
+inline constexpr std::string_view INVALID_REPLACEMENT = "неверная или перекрывающаяся замена в исходном тексте / invalid or overlapping source replacement";
 
 // Byte offsets into `SourceDocument::text`, end exclusive.
 struct Span {

@@ -197,7 +197,9 @@ Element canonical_copy(const Element& e) {
 std::expected<DocumentProperties, std::string> plain_properties(const Element& root) {
     static constexpr std::string_view prefixes[] = {"m", "dc"};
     std::string text = xml::document(xml::with_ns(canonical_copy(root), prefixes));
-    return DocumentProperties::from_xml(PropertySource::Kzx, text);
+    auto props = DocumentProperties::from_xml(PropertySource::Kzx, text);
+    if (!props) return std::unexpected(props.error().text);
+    return std::move(*props);
 }
 
 struct Carried {
@@ -249,7 +251,7 @@ Element meta_el(const Document& doc, const MetaOptions& o) {
             if (updated)
                 props = std::move(*updated);
             else
-                failure = updated.error();
+                failure = updated.error().text;
         }
     }
     Element root{"m:meta"};
@@ -324,7 +326,7 @@ std::expected<MetaRead, std::string> read(std::string_view bytes) {
     if (carriers.size() > 1) return std::unexpected(std::string(DUPLICATE_SOURCE));
     if (carriers.empty()) {
         auto props = DocumentProperties::from_xml(PropertySource::Kzx, bytes);
-        if (!props) return std::unexpected(props.error());
+        if (!props) return std::unexpected(props.error().text);
         return MetaRead{std::move(*props), std::move(root), std::nullopt};
     }
     auto source = carried(*carriers[0]);
@@ -336,7 +338,7 @@ std::expected<MetaRead, std::string> read(std::string_view bytes) {
     }
     std::string_view text(reinterpret_cast<const char*>(source->bytes.data()), source->bytes.size());
     auto props = DocumentProperties::from_xml(source->format, text);
-    if (!props) return std::unexpected(props.error());
+    if (!props) return std::unexpected(props.error().text);
     return MetaRead{std::move(*props), std::move(root), std::nullopt};
 }
 

@@ -1,6 +1,8 @@
-// Opens arbitrary bytes as a compound file and reads every stream.
+// Opens arbitrary bytes as a compound file and reads every stream the tree
+// reaches, by its path.
 #include "tavrinel-archive/cfb.h"
 
+#include <algorithm>
 #include <cstdlib>
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
@@ -9,15 +11,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     auto file = cfb::Cfb::open({data, size});
     if (!file)
         return 0;
-    size_t total = 0;
-    for (const auto& e : file->entries()) {
-        if (e.kind != cfb::CfbEntry::kStream)
+    uint64_t total = 0;
+    for (size_t i = 0; i < file->entries().size(); ++i) {
+        if (file->entries()[i].kind != cfb::CfbEntry::kStream)
             continue;
-        if (auto s = file->stream(e.name); s && *s)
+        auto path = file->path_of(i);
+        if (!path)
+            continue;
+        auto s = file->stream(*path);
+        if (s && *s)
             total += (*s)->size();
-        // Every walk is bounded by the file: no stream outgrows it much.
-        if (total > size * 1024 + (uint64_t{1} << 20) * file->entries().size())
-            std::abort();
     }
+    // Whatever the directory says, the reads together stay within the budget.
+    if (total > std::max<uint64_t>(cfb::Cfb::kBudgetFactor * size, cfb::Cfb::kMinBudget))
+        std::abort();
     return 0;
 }

@@ -17,7 +17,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         auto archive = zip::ZipArchive::with_budget(std::move(*opened), kBudget);
         uint64_t unpacked = 0;
         for (const auto& e : archive.entries()) {
-            if (archive.find(e.name) == nullptr)
+            // Names are unique, so every reader of the package sees one part.
+            if (archive.find(e.name) != &e)
                 std::abort();
             if (auto r = archive.read_unchecked(e, kEntryMax)) {
                 if (r->size() > kEntryMax)

@@ -263,7 +263,7 @@ import sys, zlib, olefile
 o = olefile.OleFileIO(sys.argv[1])
 for e in o.listdir():
     data = o.openstream(e).read()
-    print(e[-1], len(data), zlib.crc32(data))
+    print('/'.join(e), len(data), zlib.crc32(data))
 )", "'" + path + "'");
         ASSERT_EQ(status, 0) << listing;
         std::string ours;
@@ -286,9 +286,35 @@ for e in o.listdir():
 
     Bytes st = read_file(std::string(TAVRINEL_TEST_DATA) + "/storages.cfb");
     auto tree = Cfb::open(st);
-    EXPECT_EQ(*tree->stream("payload"), pattern(5000, 5)) << "a stream deep in sub-storages by its bare name";
-    EXPECT_FALSE(tree->stream("OnlyStorage")->has_value()) << "storages are not streams";
-    EXPECT_FALSE(tree->stream("missing")->has_value());
+    struct Lookup {
+        const char* path;
+        bool found;
+    } lookups[] = {
+        {"sub/deeper/payload", true},
+        {"SUB/DEEPER/PAYLOAD", true},
+        {"payload", false},             // only by its path, never by its bare name
+        {"Sub/Payload", false},
+        {"OnlyStorage", false},         // storages are not streams
+        {"OnlyStorage/x", true},
+        {"Mixed/x", false},             // "Mixed" is a stream, not a storage
+        {"\x06" "DataSpaces/Version", true},
+        {"missing", false},
+        {"Sub/", false},
+        {"", false},
+    };
+    for (const auto& l : lookups) {
+        auto got = tree->stream(l.path);
+        ASSERT_TRUE(got.has_value()) << l.path;
+        EXPECT_EQ(got->has_value(), l.found) << l.path;
+    }
+    EXPECT_EQ(*tree->stream("Sub/Deeper/Payload"), pattern(5000, 5));
+    for (size_t i = 0; i < tree->entries().size(); ++i) {
+        if (tree->entries()[i].kind != 2)
+            continue;
+        auto path = tree->path_of(i);
+        ASSERT_TRUE(path.has_value()) << tree->entries()[i].name;
+        EXPECT_TRUE(tree->stream(*path)->has_value()) << *path;
+    }
 }
 
 Bytes with32(Bytes b, size_t at, uint32_t v)
@@ -335,6 +361,12 @@ Bytes file_with_shift(unsigned shift)
     out[dir + 0x40] = 22;
     out[dir + 0x42] = 5;
     set32(out, dir + 0x74, kEnd);
+    // The root's only child is entry 1, which has no siblings or children.
+    set32(out, dir + 0x44, kFree);
+    set32(out, dir + 0x48, kFree);
+    set32(out, dir + 0x4C, 1);
+    for (size_t link : {0x44, 0x48, 0x4C})
+        set32(out, dir + 128 + link, kFree);
     const char16_t* name = u"Data";
     for (int i = 0; i < 4; ++i)
         out[dir + 128 + 2 * i] = static_cast<uint8_t>(name[i]);
@@ -425,6 +457,33 @@ TEST(Cfb, OpenAndStreamCases)
             EXPECT_EQ(*got, c.bytes) << c.name;
         }
     }
+}
+
+// Every stream read charges the file's budget, so a directory of many
+// entries sharing one long chain cannot make reading them all cost the
+// square of the file's size; what a failed read reserved is given back.
+TEST(Cfb, ReadsStayWithinTheTotalBudget)
+{
+    Bytes file = write_cfb({{"big", pattern(100'000, 3)}, {"small", pattern(10, 1)}});
+    auto cfb = Cfb::open(file);
+    ASSERT_TRUE(cfb.has_value());
+    const uint64_t budget = std::max<uint64_t>(Cfb::kBudgetFactor * file.size(), Cfb::kMinBudget);
+    uint64_t handed_out = 0;
+    std::optional<CfbError> stop;
+    while (handed_out <= budget && !stop) {
+        auto got = cfb->stream("big");
+        if (!got) {
+            stop = got.error();
+            break;
+        }
+        handed_out += (*got)->size();
+    }
+    ASSERT_TRUE(stop.has_value());
+    EXPECT_EQ(*stop, CfbError{Kind::OverBudget});
+    EXPECT_EQ(stop->display(), "составной файл читается сверх общего предела / compound file read beyond its total budget");
+    EXPECT_LE(handed_out, budget);
+    EXPECT_GT(handed_out + 100'000, budget);
+    EXPECT_TRUE(cfb->stream("small").has_value()) << "what is left still serves a small stream";
 }
 
 TEST(Cfb, DisplayTexts)

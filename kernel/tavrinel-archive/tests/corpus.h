@@ -69,6 +69,34 @@ inline Bytes runs_corpus(size_t size, uint32_t seed = 4)
     return out;
 }
 
+// Words from a vocabulary that is replaced every `segment` bytes, so that the
+// busy hash buckets keep changing as the text goes on.
+inline Bytes drifting_corpus(size_t size, size_t segment, uint32_t seed = 5)
+{
+    std::mt19937 rng(seed);
+    Bytes out;
+    out.reserve(size + 16);
+    std::vector<Bytes> words;
+    size_t next_change = 0;
+    while (out.size() < size) {
+        if (out.size() >= next_change) {
+            words.clear();
+            for (int i = 0; i < 24; ++i) {
+                Bytes w(3 + rng() % 6);
+                for (auto& b : w)
+                    b = static_cast<uint8_t>(33 + rng() % 90);
+                words.push_back(w);
+            }
+            next_change = out.size() + segment;
+        }
+        const Bytes& w = words[rng() % words.size()];
+        out.insert(out.end(), w.begin(), w.end());
+        out.push_back(' ');
+    }
+    out.resize(size);
+    return out;
+}
+
 inline Bytes bytes_of(std::string_view s) { return Bytes(s.begin(), s.end()); }
 
 } // namespace archive_test

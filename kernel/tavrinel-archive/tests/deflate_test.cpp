@@ -2,7 +2,9 @@
 
 #include "tavrinel-archive/deflate_tables.h"
 #include "tavrinel-archive/inflate.h"
+#include "deflate_reference.h"
 #include "references.h"
+#include "testing/reference.h"
 
 #include <gtest/gtest.h>
 
@@ -12,6 +14,7 @@ using namespace archive_test;
 using tavrinel_archive::deflate::BitWriter;
 using tavrinel_archive::deflate::deflate;
 using tavrinel_archive::deflate::fixed_lit;
+using tavrinel_archive::deflate::detail::ScanPath;
 namespace tables = tavrinel_archive::deflate_tables;
 
 // The matcher written as plainly as the format allows: one chain slot per
@@ -131,6 +134,106 @@ TEST(Deflate, ZlibInflatesOurOutput)
         ASSERT_TRUE(ours.has_value());
         ASSERT_EQ(*ours, in);
     }
+}
+
+// The inputs on which the compressor's bytes are held fixed: text,
+// binaries, runs, random bytes, the smallest inputs, matches at the 258-byte
+// edges, a vocabulary that keeps changing (busy buckets come and go), and
+// repeats that run into the end of the input.
+struct Named {
+    std::string name;
+    Bytes data;
+};
+
+std::vector<Named> fixed_output_corpus()
+{
+    std::vector<Named> c = {{"empty", {}},
+                            {"one byte", {0x41}},
+                            {"two bytes", bytes_of("ab")},
+                            {"three bytes", bytes_of("abc")},
+                            {"text", text_corpus(400000)},
+                            {"binary", binary_corpus(300000)},
+                            {"random", random_corpus(60000)},
+                            {"runs", runs_corpus(200000)},
+                            {"zeros", Bytes(70000, 0)},
+                            {"drifting vocabulary", drifting_corpus(600000, 8192)}};
+    for (size_t run : {257u, 258u, 259u, 260u, 516u, 517u}) {
+        Bytes b = bytes_of("xyz");
+        b.insert(b.end(), run, 'a');
+        c.push_back({"run of " + std::to_string(run), b});
+    }
+    for (size_t block : {257u, 258u, 259u}) {
+        Bytes one = random_corpus(block, static_cast<uint32_t>(block));
+        Bytes b;
+        for (int i = 0; i < 3; ++i)
+            b.insert(b.end(), one.begin(), one.end());
+        c.push_back({"block of " + std::to_string(block) + " three times", b});
+    }
+    for (size_t tail : {4u, 9u, 11u, 12u, 20u}) {
+        Bytes b = text_corpus(50000, static_cast<uint32_t>(tail));
+        b.insert(b.end(), b.begin() + 1000, b.begin() + 1000 + static_cast<long>(tail));
+        c.push_back({"text ending in a repeat of " + std::to_string(tail), b});
+    }
+    return c;
+}
+
+std::vector<ScanPath> available_paths()
+{
+    std::vector<ScanPath> paths;
+    for (ScanPath p : {ScanPath::Portable, ScanPath::Avx2, ScanPath::Avx512})
+        if (tavrinel_archive::deflate::detail::available(p))
+            paths.push_back(p);
+    return paths;
+}
+
+TEST(Deflate, SameBytesAsBeforeOnEveryScanPath)
+{
+    for (const auto& [name, in] : fixed_output_corpus()) {
+        Bytes want = deflate_reference(in);
+        ASSERT_EQ(deflate(in), want) << name;
+        for (ScanPath path : available_paths())
+            ASSERT_EQ(tavrinel_archive::deflate::detail::deflate_with(in, path), want)
+                << name << " on path " << static_cast<int>(path);
+    }
+}
+
+// Python's zlib and our inflate read every output back.
+TEST(Deflate, EveryOutputInflatesToItsInput)
+{
+    TAVRINEL_REQUIRE_REFERENCE(have_tool("/usr/bin/python3"), "python3");
+    auto corpus = fixed_output_corpus();
+    std::string list = temp_path("deflate-list");
+    std::ofstream names(list);
+    for (size_t i = 0; i < corpus.size(); ++i) {
+        const Bytes& in = corpus[i].data;
+        Bytes packed = deflate(in);
+        auto ours = tavrinel_archive::inflate::inflate(packed, in.size(), in.size());
+        ASSERT_TRUE(ours.has_value()) << corpus[i].name;
+        ASSERT_EQ(*ours, in) << corpus[i].name;
+        std::string base = temp_path("deflate-" + std::to_string(i));
+        write_file(base + ".in", in);
+        write_file(base + ".z", packed);
+        names << base << "\n";
+    }
+    names.close();
+    auto [status, out] = python(R"(
+import sys, zlib
+bad = []
+for base in open(sys.argv[1]).read().split():
+    packed = open(base + ".z", "rb").read()
+    d = zlib.decompressobj(-15)
+    if d.decompress(packed) + d.flush() != open(base + ".in", "rb").read() or not d.eof:
+        bad.append(base)
+print("bad", len(bad))
+)", "'" + list + "'");
+    for (size_t i = 0; i < corpus.size(); ++i) {
+        std::string base = temp_path("deflate-" + std::to_string(i));
+        std::remove((base + ".in").c_str());
+        std::remove((base + ".z").c_str());
+    }
+    std::remove(list.c_str());
+    ASSERT_EQ(status, 0) << out;
+    EXPECT_EQ(out, "bad 0\n");
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 #include "tavrinel-archive/crc32.h"
 #include "references.h"
 
+#include <cstdio>
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <thread>
@@ -316,7 +317,7 @@ TEST(ZipArchive, OpeningEdgeCases)
         {"directory past the end", past.b, ZipError{Kind::Corrupt, reason::kDirectoryPastEnd}},
         {"declared entries, no headers", no_headers.b, ZipError{Kind::Corrupt, reason::kEmptyDirectory}},
         {"name past the end", bad_name.b, ZipError{Kind::Corrupt, reason::kEntryName}},
-        {"duplicates", dup.b, std::nullopt, 2},
+        {"duplicates", dup.b, ZipError{Kind::DuplicateName, {}, "same"}},
     };
     for (const auto& c : cases) {
         auto z = ZipArchive::open(c.archive);
@@ -328,12 +329,43 @@ TEST(ZipArchive, OpeningEdgeCases)
             EXPECT_EQ(z->entries().size(), c.entries) << c.name;
         }
     }
+}
 
-    auto z = ZipArchive::open(dup.b);
-    ASSERT_TRUE(z.has_value());
-    EXPECT_EQ(z->names(), (std::vector<std::string_view>{"same", "same"}));
-    EXPECT_EQ(*z->read(*z->find("same"), kMax), bytes_of("first"));
-    EXPECT_EQ(*z->read(z->entries()[1], kMax), bytes_of("second"));
+TEST(ZipArchive, DuplicateDecodedNamesAreRefused)
+{
+    struct Case {
+        const char* what;
+        Bytes first, second;
+        uint16_t first_flags = 0, second_flags = 0;
+        std::optional<std::string> duplicate;
+    };
+    const Case cases[] = {
+        {"same bytes", bytes_of("word/document.xml"), bytes_of("word/document.xml"), 0, 0, "word/document.xml"},
+        {"code page 437 and UTF-8 spell one name", Bytes{'a', 0x81}, bytes_of("aü"), 0, 0x0800, "aü"},
+        {"names differing in case are two names", bytes_of("A.xml"), bytes_of("a.xml"), 0, 0, std::nullopt},
+        {"a longer name is another name", bytes_of("a"), bytes_of("a/"), 0, 0, std::nullopt},
+    };
+    for (const auto& c : cases) {
+        Builder z;
+        z.local(c.first, bytes_of("one"), c.first_flags);
+        uint32_t second_at = static_cast<uint32_t>(z.b.size());
+        z.local(c.second, bytes_of("two"), c.second_flags);
+        uint32_t dir = static_cast<uint32_t>(z.b.size());
+        z.central(c.first, 3, 0, tavrinel_archive::crc32::crc32(bytes_of("one")), c.first_flags);
+        z.central(c.second, 3, second_at, tavrinel_archive::crc32::crc32(bytes_of("two")), c.second_flags);
+        z.end(2, static_cast<uint32_t>(z.b.size() - dir), dir);
+        for (auto read : {&ZipArchive::open, &ZipArchive::recover}) {
+            auto archive = read(z.b);
+            if (c.duplicate) {
+                ASSERT_FALSE(archive.has_value()) << c.what;
+                EXPECT_EQ(archive.error(), (ZipError{Kind::DuplicateName, {}, *c.duplicate})) << c.what;
+                EXPECT_EQ(archive.error().display(), *c.duplicate + ": имя записи повторяется / duplicate entry name");
+            } else {
+                ASSERT_TRUE(archive.has_value()) << c.what << ": " << archive.error();
+                EXPECT_EQ(archive->entries().size(), 2u) << c.what;
+            }
+        }
+    }
 }
 
 TEST(ZipArchive, NameDecoding)
@@ -348,8 +380,8 @@ TEST(ZipArchive, NameDecoding)
 
 TEST(ZipArchive, TooManyEntries)
 {
-    // 1,048,577 empty-named headers: the directory is refused; recovery of
-    // as many local headers keeps the first 1,048,576.
+    // 1,048,577 headers: the directory is refused; recovery of as many local
+    // headers (names kept distinct) keeps the first 1,048,576.
     constexpr size_t n = 1'048'577;
     Builder dir;
     dir.b.reserve(n * 46 + 22);
@@ -361,9 +393,12 @@ TEST(ZipArchive, TooManyEntries)
     EXPECT_EQ(z.error(), (ZipError{Kind::Corrupt, reason::kTooManyEntries}));
 
     Builder locals;
-    locals.b.reserve(n * 30 + 30);
-    for (size_t i = 0; i < n; ++i)
-        locals.local({}, {});
+    locals.b.reserve(n * 36 + 30);
+    for (size_t i = 0; i < n; ++i) {
+        char name[8];
+        std::snprintf(name, sizeof name, "%06zx", i);
+        locals.local(bytes_of(name), {});
+    }
     locals.bytes(Bytes(30, 0));
     auto r = ZipArchive::recover(locals.b);
     ASSERT_TRUE(r.has_value());

@@ -64,7 +64,7 @@ Result<std::vector<Expr>> take_list(Reader& r) {
     if (!count) return std::unexpected(count.error());
     return nested(r, [&]() -> Result<std::vector<Expr>> {
         std::vector<Expr> items;
-        items.reserve(size_t(std::min<uint64_t>(*count, r.unread())));
+        items.reserve(r.reservation(*count));
         for (uint64_t i = 0; i < *count; ++i) {
             auto e = Expr::take(r);
             if (!e) return std::unexpected(e.error());
@@ -149,7 +149,7 @@ Result<std::shared_ptr<const value::Array>> take_array(Reader& r) {
         if (!count) return std::unexpected(count.error());
         return nested(r, [&]() -> Result<std::shared_ptr<const value::Array>> {
             std::vector<value::Value> values;
-            values.reserve(size_t(std::min<uint64_t>(*count, r.unread())));
+            values.reserve(r.reservation(*count));
             for (uint64_t i = 0; i < *count; ++i) {
                 auto v = take_value(r);
                 if (!v) return std::unexpected(v.error());

@@ -1,5 +1,6 @@
 // Operator, coercion and array results checked against HyperFormula (npm),
 // an independent spreadsheet engine, run under node.
+#include "testing/reference.h"
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -86,8 +87,8 @@ bool same(const std::string& a, const std::string& b) {
 
 TEST(HyperFormula, OperatorCoercionAndArrayTables) {
     std::string module = std::string(TAVRINEL_DEPS_DIR) + "/node_modules/hyperformula/package.json";
-    if (!std::ifstream(module) || std::system("node --version > /dev/null 2>&1") != 0)
-        GTEST_SKIP() << "node or hyperformula missing (tools/setup installs them)";
+    TAVRINEL_REQUIRE_REFERENCE(std::ifstream(module) && std::system("node --version > /dev/null 2>&1") == 0,
+                               "node and hyperformula");
     auto all = cases();
     std::string path = testing::TempDir() + "hf_cases.txt";
     {

@@ -1,5 +1,6 @@
 #include "tavrinel-cipher/argon2.h"
 
+#include "testing/reference.h"
 #include <gtest/gtest.h>
 
 #include "support.h"
@@ -81,7 +82,7 @@ struct CommandCase {
 // The argon2 command takes the salt as text and the password on standard
 // input, so these use printable bytes.
 TEST_P(Argon2Paths, AgreesWithTheArgon2Command) {
-    if (std::system("command -v argon2 > /dev/null") != 0) GTEST_SKIP() << "argon2 command missing";
+    TAVRINEL_REQUIRE_REFERENCE(std::system("command -v argon2 > /dev/null") == 0, "the argon2 command (argon2)");
     const CommandCase cases[] = {
         {8, 1, 1, 32, "password", "somesalt"},           // smallest memory
         {33, 2, 4, 32, "pw", "saltsalt"},                // m' = 32 but H0 hashes 33

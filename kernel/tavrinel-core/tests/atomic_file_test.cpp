@@ -231,21 +231,21 @@ INSTANTIATE_TEST_SUITE_P(
                   std::filesystem::create_directory(d / "folder");
                   return d / "folder";
                 },
-                IoKind::InvalidInput, "Not a regular file"},
+                IoKind::InvalidInput, "Не обычный файл / Not a regular file"},
         Refusal{"read_only_mode",
                 [](const TempDir& d) {
                   std::string p = plain(d, "ro.txt");
                   chmod(p.c_str(), 0444);
                   return p;
                 },
-                IoKind::PermissionDenied, "File is read-only"},
+                IoKind::PermissionDenied, "Файл только для чтения / File is read-only"},
         Refusal{"read_only_attribute",
                 [](const TempDir& d) {
                   std::string p = plain(d, "ro-attr.txt");
                   setxattr(p.c_str(), fp::posix::attributes_xattr, le(0x21, 4).data(), 4, 0);
                   return p;
                 },
-                IoKind::PermissionDenied, "File is read-only"},
+                IoKind::PermissionDenied, "Файл только для чтения / File is read-only"},
         Refusal{"hard_link",
                 [](const TempDir& d) {
                   std::string p = plain(d, "linked.txt");
@@ -289,7 +289,7 @@ TEST_F(AtomicFile, TargetMadeReadOnlyDuringTheWriteIsRefusedBeforeTheRename) {
   });
   ASSERT_FALSE(r.has_value());
   EXPECT_EQ(r.error().kind, IoKind::PermissionDenied);
-  EXPECT_TRUE(r.error().text.ends_with("File is read-only")) << r.error().text;
+  EXPECT_TRUE(r.error().text.ends_with("Файл только для чтения / File is read-only")) << r.error().text;
   EXPECT_EQ(test_support::read_file(path), "old content");
   EXPECT_TRUE(leftovers(dir).empty());
 }
@@ -303,7 +303,7 @@ TEST_F(AtomicFile, ReadOnlyFileAppearingDuringTheWriteIsRefusedBeforeTheRename) 
   });
   ASSERT_FALSE(r.has_value());
   EXPECT_EQ(r.error().kind, IoKind::PermissionDenied);
-  EXPECT_EQ(r.error().text, "File is read-only");
+  EXPECT_EQ(r.error().text, "Файл только для чтения / File is read-only");
   EXPECT_EQ(test_support::read_file(path), "someone else's");
   EXPECT_TRUE(leftovers(dir).empty());
 }
@@ -348,7 +348,7 @@ TEST_F(AtomicFile, SixtyFourTakenNamesGiveUp) {
   auto r = write_atomic(dir / "doc.txt", std::string_view("x"), taken);
   ASSERT_FALSE(r.has_value());
   EXPECT_EQ(r.error().kind, IoKind::AlreadyExists);
-  EXPECT_EQ(r.error().text, "Cannot allocate a save file");
+  EXPECT_EQ(r.error().text, "Не удалось создать файл для сохранения / Cannot allocate a save file");
   EXPECT_EQ(taken.attempts, 64);
 }
 

@@ -158,7 +158,8 @@ TEST(Uuid, RejectsWithTheTabledMessages) {
     ASSERT_FALSE(u.has_value()) << c.text;
     ASSERT_NE(u.error().as_parse(), nullptr);
     EXPECT_STREQ(u.error().as_parse()->kind, "uuid");
-    EXPECT_EQ(u.error().as_parse()->message, c.message);
+    // The table holds the English half; the Russian one comes before " / ".
+    EXPECT_TRUE(u.error().as_parse()->message.ends_with(" / " + std::string(c.message))) << u.error().as_parse()->message;
   }
 }
 

@@ -108,10 +108,17 @@ TEST(RecoveryNames, Sidecars) {
 }
 
 TEST(RecoveryNames, UserNotices) {
-  EXPECT_EQ(user_notice(busy_text), std::optional<std::string>(busy_notice));
-  EXPECT_EQ(user_notice("… / recovery quota exceeded"), std::optional<std::string>(quota_notice));
-  EXPECT_EQ(user_notice("recovery store is busy; recovery quota exceeded"), std::optional<std::string>(quota_notice));
-  EXPECT_EQ(user_notice("Permission denied (os error 13)"), std::nullopt);
+  struct Case {
+    fp::IoError error;
+    std::optional<std::string> notice;
+  } cases[] = {
+      {{IoKind::WouldBlock, busy_text}, busy_notice},
+      {{IoKind::QuotaExceeded, "any text"}, quota_notice},
+      // The text decides nothing: an error that only mentions the quota is no quota error.
+      {{IoKind::Other, "… / recovery quota exceeded"}, std::nullopt},
+      {{IoKind::PermissionDenied, "Permission denied (os error 13)", 13}, std::nullopt},
+  };
+  for (const auto& c : cases) EXPECT_EQ(user_notice(c.error), c.notice) << c.error.text;
 }
 
 TEST_F(RecoveryStore, LeaseRegistersAndNamesItsCopies) {
@@ -160,7 +167,7 @@ TEST_F(RecoveryStore, SecondProcessGetsTheBusyErrorAtOnce) {
   EXPECT_EQ(lease.error().kind, IoKind::WouldBlock);
   EXPECT_EQ(lease.error().text, busy_text);
   EXPECT_LT(waited, std::chrono::seconds(1));
-  EXPECT_EQ(user_notice(lease.error().text), std::optional<std::string>(busy_notice));
+  EXPECT_EQ(user_notice(lease.error()), std::optional<std::string>(busy_notice));
 
   auto quota = with_quota(dir / "4312.kzx", 1, quota_bytes, quota_files, [] { return std::expected<void, fp::IoError>{}; });
   ASSERT_FALSE(quota.has_value());
@@ -391,7 +398,7 @@ TEST_F(RecoveryStore, QuotaCases) {
       EXPECT_TRUE(r.has_value()) << c.what;
     } else {
       ASSERT_FALSE(r.has_value()) << c.what;
-      EXPECT_EQ(r.error().kind, IoKind::Other);
+      EXPECT_EQ(r.error().kind, c.error == "quota" ? IoKind::QuotaExceeded : IoKind::Other) << c.what;
       std::string expected = c.error == "quota" ? "Лимит автокопий: " + std::to_string(c.bytes) + " байт / " +
                                                       std::to_string(c.files) +
                                                       " файлов. Сохраните документ вручную или освободите место в "
@@ -411,7 +418,7 @@ TEST_F(RecoveryStore, QuotaAtTheServicesLimitsWithRealFiles) {
   EXPECT_EQ(r.error().text,
             "Лимит автокопий: 1073741824 байт / 256 файлов. Сохраните документ вручную или освободите место в Vav; "
             "существующие копии сохранены / recovery quota exceeded");
-  EXPECT_EQ(user_notice(r.error().text), std::optional<std::string>(quota_notice));
+  EXPECT_EQ(user_notice(r.error()), std::optional<std::string>(quota_notice));
 }
 
 TEST_F(RecoveryStore, NonRegularPayloads) {

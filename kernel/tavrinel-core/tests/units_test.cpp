@@ -66,7 +66,8 @@ TEST(LengthParse, TabledFailures) {
     auto l = Length::parse(c.text);
     ASSERT_FALSE(l.has_value()) << c.text;
     EXPECT_STREQ(l.error().as_parse()->kind, "length");
-    EXPECT_EQ(l.error().as_parse()->message, c.message) << c.text;
+    // The table holds the English half; the Russian one comes before " / ".
+    EXPECT_TRUE(l.error().as_parse()->message.ends_with(" / " + std::string(c.message))) << l.error().as_parse()->message;
   }
 }
 
@@ -151,3 +152,9 @@ TEST(LengthSnapshot, SequenceOfGivenCount) {
 }
 
 }  // namespace
+
+TEST(LengthParse, DisplayPutsEachLanguageWithItsOwnLabel) {
+  EXPECT_EQ(Length::parse("").error().display(), "неверное значение (length): пустая строка / invalid length: empty string");
+  EXPECT_EQ(Length::parse("1 furlong").error().display(),
+            "неверное значение (length): неизвестная единица `furlong` / invalid length: unknown unit `furlong`");
+}

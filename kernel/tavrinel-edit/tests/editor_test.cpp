@@ -261,7 +261,7 @@ TEST(EditorUndo, KeepsTheNewestThousandSteps) {
   }
   EXPECT_EQ(ed.history.undo.size(), 1000u);
   int undone = 0;
-  for (int i = 0; i < 1200; ++i) undone += ed.undo();
+  for (int i = 0; i < 1200; ++i) undone += static_cast<bool>(ed.undo());
   EXPECT_EQ(undone, 1000);
   EXPECT_EQ(ed.doc, after[0]);
   EXPECT_EQ(ed.revision, 2200u);

@@ -10,7 +10,38 @@
 #include <string_view>
 #include <vector>
 
+#include "tavrinel-edit/history.h"
 #include "tavrinel-edit/path.h"
+
+namespace tavrinel_edit::path {
+
+// Readable failure messages: "body0/t1r0c0/p2@5".
+inline std::string describe(const Pos& p) {
+  std::ostringstream out;
+  std::visit(
+      [&](const auto& r) {
+        using R = std::decay_t<decltype(r)>;
+        if constexpr (std::is_same_v<R, Body>) out << "body" << r.section;
+        else if constexpr (std::is_same_v<R, Header>) out << "header" << r.section << "." << int(r.slot);
+        else if constexpr (std::is_same_v<R, Footer>) out << "footer" << r.section << "." << int(r.slot);
+        else if constexpr (std::is_same_v<R, Footnote>) out << "footnote:" << r.id;
+        else out << "endnote:" << r.id;
+      },
+      p.para.container.root);
+  for (const auto& c : p.para.container.cells) out << "/t" << c.block << "r" << c.row << "c" << c.cell;
+  out << "/p" << p.para.index << "@" << p.offset;
+  return out.str();
+}
+inline void PrintTo(const Pos& p, std::ostream* os) { *os << describe(p); }
+inline void PrintTo(const ParaPath& p, std::ostream* os) { *os << describe(p.at(0)); }
+
+}  // namespace tavrinel_edit::path
+
+namespace tavrinel_edit::history {
+inline void PrintTo(const Selection& s, std::ostream* os) {
+  *os << path::describe(s.anchor) << " -> " << path::describe(s.focus);
+}
+}  // namespace tavrinel_edit::history
 
 namespace tavrinel_edit::testing {
 

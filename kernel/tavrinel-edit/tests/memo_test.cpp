@@ -165,8 +165,8 @@ path::Result<Selection> caret_at(const path::Pos& pos) { return Selection::caret
 // every repair scans and every dirty-field lookup walks in full.
 path::Result<bool> perform(Editor& ed, const Action& a, bool plain) {
   if (plain) ed.memo.forget();
-  if (a.act == Act::Undo) return ed.undo();
-  if (a.act == Act::Redo) return ed.redo();
+  if (a.act == Act::Undo) return static_cast<bool>(ed.undo());
+  if (a.act == Act::Redo) return static_cast<bool>(ed.redo());
   if (a.act == Act::MoveCaret) {
     ed.selection = Selection::caret(a.pos);
     ed.last_typed = NOTHING_TYPED;

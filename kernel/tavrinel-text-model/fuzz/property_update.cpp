@@ -1,11 +1,13 @@
 // Reads arbitrary bytes as a stored property source and applies a fixed set
 // of edits chosen by the first bytes. An update that succeeds must hold the
-// values it set, read back from the patched source.
+// values it set, read back from the patched source, and the patched source
+// must pass the strict parser whatever prefixes the stored one used.
 #include <cstdint>
 #include <cstdlib>
 #include <string_view>
 
 #include "tavrinel-text-model/properties/property_updates.h"
+#include "tavrinel-xml/parser.h"
 
 namespace props = tavrinel_text_model::properties;
 
@@ -58,8 +60,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (u.creator && v.creator) std::abort();
     if (u.keywords && v.keywords != expected_keywords(u, *read->values)) std::abort();
     if (!updated->source_format) return 0;  // read back as the empty properties
-    auto again = props::DocumentProperties::from_xml(*updated->source_format,
-        std::string_view(reinterpret_cast<const char*>(updated->source->data()), updated->source->size()));
+    std::string_view patched(reinterpret_cast<const char*>(updated->source->data()), updated->source->size());
+    if (!tavrinel_xml::parse_complete(patched)) std::abort();
+    auto again = props::DocumentProperties::from_xml(*updated->source_format, patched);
     if (!again || !(*again->values == v)) std::abort();
     return 0;
 }

@@ -61,29 +61,29 @@ const std::string* attribute(const SourceElement& e, std::string_view name) {
 
 bool base64_space(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
 
-std::expected<Bytes, std::string> part_bytes(const SourceDocument& doc, std::size_t element) {
+std::expected<Bytes, PropertyError> part_bytes(const SourceDocument& doc, std::size_t element) {
     // No form feed can reach the codec: XML text cannot hold one.
     auto text = doc.text_value(element).value_or("");
     auto bytes = tavrinel_cipher::base64::decode(text);
-    if (!bytes) return std::unexpected(std::string(INVALID_BASE64));
+    if (!bytes) return fail(INVALID_BASE64);
     std::string compact;
     compact.reserve(text.size());
     for (char c : text)
         if (!base64_space(c)) compact += c;
-    if (tavrinel_cipher::base64::encode(*bytes) != compact) return std::unexpected(std::string(NONCANONICAL_BASE64));
+    if (tavrinel_cipher::base64::encode(*bytes) != compact) return fail(NONCANONICAL_BASE64);
     return std::move(*bytes);
 }
 
-std::expected<DocxPropertyPart, std::string> decode_part(const SourceDocument& doc, std::size_t index) {
+std::expected<DocxPropertyPart, PropertyError> decode_part(const SourceDocument& doc, std::size_t index) {
     const auto& e = doc.elements[index];
     const std::string* encoding = attribute(e, "encoding");
     if (!envelope_element(e, "part") || !e.children.empty() || !encoding || *encoding != "base64")
-        return std::unexpected(std::string(INVALID_CHILD));
+        return fail(INVALID_CHILD);
     const std::string* role_word = attribute(e, "role");
     auto role = role_word ? DocxPropertyRole::from_word(*role_word) : std::nullopt;
-    if (!role) return std::unexpected(std::string(UNKNOWN_ROLE));
+    if (!role) return fail(UNKNOWN_ROLE);
     const std::string* path = attribute(e, "path");
-    if (!path) return std::unexpected(std::string(MISSING_PATH));
+    if (!path) return fail(MISSING_PATH);
     auto bytes = part_bytes(doc, index);
     if (!bytes) return std::unexpected(bytes.error());
     return DocxPropertyPart{*role, *path, std::move(*bytes)};
@@ -123,7 +123,7 @@ bool distinct_valid_paths(const std::vector<DocxPropertyPart>& parts) {
     return true;
 }
 
-std::expected<std::string, std::string> envelope(const std::vector<DocxPropertyPart>& parts, bool opaque) {
+std::expected<std::string, PropertyError> envelope(const std::vector<DocxPropertyPart>& parts, bool opaque) {
     std::size_t estimate = 128;
     for (const auto& part : parts) {
         std::size_t path_cost = 0;
@@ -133,9 +133,9 @@ std::expected<std::string, std::string> envelope(const std::vector<DocxPropertyP
             __builtin_mul_overflow(groups, std::size_t{4}, &body) ||
             __builtin_add_overflow(estimate, std::size_t{128}, &estimate) ||
             __builtin_add_overflow(estimate, path_cost, &estimate) || __builtin_add_overflow(estimate, body, &estimate))
-            return std::unexpected(std::string(ENVELOPE_OVERFLOW));
+            return fail(ENVELOPE_OVERFLOW);
     }
-    if (estimate > MAX_PART_BYTES) return std::unexpected(std::string(ENVELOPE_TOO_LARGE));
+    if (estimate > MAX_PART_BYTES) return fail(ENVELOPE_TOO_LARGE);
 
     std::string out;
     out.reserve(estimate);
@@ -152,43 +152,43 @@ std::expected<std::string, std::string> envelope(const std::vector<DocxPropertyP
         out += "</p:part>";
     }
     out += "</p:parts>";
-    if (out.size() > MAX_PART_BYTES) return std::unexpected(std::string(ENVELOPE_TOO_LARGE));
+    if (out.size() > MAX_PART_BYTES) return fail(ENVELOPE_TOO_LARGE);
     return out;
 }
 
-std::expected<DecodedEnvelope, std::string> decode(std::string_view text) {
+std::expected<DecodedEnvelope, PropertyError> decode(std::string_view text) {
     auto doc = SourceDocument::parse(text);
-    if (!doc) return std::unexpected(doc.error().display());
+    if (!doc) return fail(PropertyError::Kind::Xml, doc.error().display());
     const auto& root = doc->elements[0];
     const std::string* version = attribute(root, "version");
     const std::string* mode = attribute(root, "mode");
     DecodedEnvelope out;
-    if (!envelope_element(root, "parts") || !version) return std::unexpected(std::string(UNSUPPORTED_ENVELOPE));
+    if (!envelope_element(root, "parts") || !version) return fail(UNSUPPORTED_ENVELOPE);
     if (*version == "2" && mode && *mode == "opaque")
         out.opaque = true;
     else if (*version != "1")
-        return std::unexpected(std::string(UNSUPPORTED_ENVELOPE));
+        return fail(UNSUPPORTED_ENVELOPE);
     for (auto child : root.children) {
         auto part = decode_part(*doc, child);
         if (!part) return std::unexpected(part.error());
         out.parts.push_back(std::move(*part));
     }
-    if (out.parts.empty()) return std::unexpected(std::string(EMPTY_ENVELOPE));
+    if (out.parts.empty()) return fail(EMPTY_ENVELOPE);
     return out;
 }
 
-std::expected<void, std::string> validate_recovery_parts(const std::vector<DocxPropertyPart>& parts) {
+std::expected<void, PropertyError> validate_recovery_parts(const std::vector<DocxPropertyPart>& parts) {
     std::set<std::string, std::less<>> seen;
     std::size_t total = 0;
     for (const auto& part : parts) {
         if (!valid_path(part.path) || !seen.insert(ascii_lower(part.path)).second)
-            return std::unexpected(std::string(COLLIDING_OPAQUE_PATH));
+            return fail(COLLIDING_OPAQUE_PATH);
         total += part.bytes.size();
-        if (total > MAX_PART_BYTES) return std::unexpected(std::string(OPAQUE_TOO_LARGE));
+        if (total > MAX_PART_BYTES) return fail(OPAQUE_TOO_LARGE);
         auto doc = SourceDocument::parse(as_text(part.bytes));
-        if (!doc) return std::unexpected(doc.error().display());
+        if (!doc) return fail(PropertyError::Kind::Xml, doc.error().display());
         if (doc->elements[0].expanded != part.role.root())
-            return std::unexpected("Wrong " + std::string(part.role.word()) + " property namespace/root");
+            return fail(PropertyError::Kind::Malformed, "неверное пространство имён или корень части свойств " + std::string(part.role.word()) + " / Wrong " + std::string(part.role.word()) + " property namespace/root");
     }
     return {};
 }

@@ -3,6 +3,8 @@
 // their bytes (encoding, comments, prefixes) survive untouched.
 #pragma once
 
+#include "tavrinel-text-model/properties/property_error.h"
+
 #include "tavrinel-text-model/properties/docx_property_roles.h"
 #include "tavrinel-text-model/properties/properties.h"
 
@@ -23,17 +25,17 @@ inline constexpr std::size_t MAX_PATH_BYTES = 4'096;
 // Parts, envelopes and opaque part sets share the property source bound.
 inline constexpr std::size_t MAX_PART_BYTES = 33'554'432;
 
-inline constexpr std::string_view ENVELOPE_OVERFLOW = "Property envelope length overflow";
-inline constexpr std::string_view ENVELOPE_TOO_LARGE = "DOCX property envelope exceeds 32 MiB";
-inline constexpr std::string_view UNSUPPORTED_ENVELOPE = "Unsupported DOCX property envelope";
-inline constexpr std::string_view INVALID_CHILD = "Invalid DOCX property envelope child";
-inline constexpr std::string_view UNKNOWN_ROLE = "Unknown DOCX property role";
-inline constexpr std::string_view MISSING_PATH = "Missing DOCX property path";
-inline constexpr std::string_view INVALID_BASE64 = "Invalid property part base64";
-inline constexpr std::string_view NONCANONICAL_BASE64 = "Noncanonical property part base64";
-inline constexpr std::string_view EMPTY_ENVELOPE = "Empty DOCX property envelope";
-inline constexpr std::string_view COLLIDING_OPAQUE_PATH = "Invalid or colliding opaque DOCX property path";
-inline constexpr std::string_view OPAQUE_TOO_LARGE = "Opaque DOCX properties exceed 32 MiB";
+inline constexpr PropertyMessage ENVELOPE_OVERFLOW{PropertyError::Kind::TooLarge, "переполнение длины конверта свойств / Property envelope length overflow"};
+inline constexpr PropertyMessage ENVELOPE_TOO_LARGE{PropertyError::Kind::TooLarge, "конверт свойств DOCX больше 32 МиБ / DOCX property envelope exceeds 32 MiB"};
+inline constexpr PropertyMessage UNSUPPORTED_ENVELOPE{PropertyError::Kind::Malformed, "неподдерживаемый конверт свойств DOCX / Unsupported DOCX property envelope"};
+inline constexpr PropertyMessage INVALID_CHILD{PropertyError::Kind::Malformed, "недопустимый элемент в конверте свойств DOCX / Invalid DOCX property envelope child"};
+inline constexpr PropertyMessage UNKNOWN_ROLE{PropertyError::Kind::Malformed, "неизвестная роль части свойств DOCX / Unknown DOCX property role"};
+inline constexpr PropertyMessage MISSING_PATH{PropertyError::Kind::Malformed, "не указан путь части свойств DOCX / Missing DOCX property path"};
+inline constexpr PropertyMessage INVALID_BASE64{PropertyError::Kind::Malformed, "неверный base64 в части свойств / Invalid property part base64"};
+inline constexpr PropertyMessage NONCANONICAL_BASE64{PropertyError::Kind::Malformed, "неканонический base64 в части свойств / Noncanonical property part base64"};
+inline constexpr PropertyMessage EMPTY_ENVELOPE{PropertyError::Kind::Malformed, "пустой конверт свойств DOCX / Empty DOCX property envelope"};
+inline constexpr PropertyMessage COLLIDING_OPAQUE_PATH{PropertyError::Kind::Malformed, "неверный или совпадающий путь непрозрачной части свойств DOCX / Invalid or colliding opaque DOCX property path"};
+inline constexpr PropertyMessage OPAQUE_TOO_LARGE{PropertyError::Kind::TooLarge, "непрозрачные свойства DOCX больше 32 МиБ / Opaque DOCX properties exceed 32 MiB"};
 
 struct DocxPropertyPart {
     DocxPropertyRole role;
@@ -56,12 +58,12 @@ bool valid_path(std::string_view path);
 // Every path valid and no two equal ignoring ASCII case.
 bool distinct_valid_paths(const std::vector<DocxPropertyPart>& parts);
 
-std::expected<std::string, std::string> envelope(const std::vector<DocxPropertyPart>& parts, bool opaque);
-std::expected<DecodedEnvelope, std::string> decode(std::string_view text);
+std::expected<std::string, PropertyError> envelope(const std::vector<DocxPropertyPart>& parts, bool opaque);
+std::expected<DecodedEnvelope, PropertyError> decode(std::string_view text);
 
 // Parts kept verbatim because their values cannot be read: only their names,
 // total size, well-formedness and root element are checked.
-std::expected<void, std::string> validate_recovery_parts(const std::vector<DocxPropertyPart>& parts);
+std::expected<void, PropertyError> validate_recovery_parts(const std::vector<DocxPropertyPart>& parts);
 
 // The part bytes as text, for the XML index and the parser.
 inline std::string_view as_text(const Bytes& bytes) {

@@ -14,15 +14,15 @@ namespace {
 
 using tavrinel_xml::source::SourceDocument;
 
-std::expected<SourceDocument, std::string> indexed(std::string_view text) {
+std::expected<SourceDocument, PropertyError> indexed(std::string_view text) {
     auto doc = SourceDocument::parse(text);
-    if (!doc) return std::unexpected(doc.error().display());
+    if (!doc) return fail(PropertyError::Kind::Xml, doc.error().display());
     return std::move(*doc);
 }
 
-std::expected<Bytes, std::string> replaced(const SourceDocument& doc, const edit::Replacements& replacements) {
+std::expected<Bytes, PropertyError> replaced(const SourceDocument& doc, const edit::Replacements& replacements) {
     auto out = doc.with_replacements(replacements);
-    if (!out) return std::unexpected(out.error().display());
+    if (!out) return fail(PropertyError::Kind::Xml, out.error().display());
     return Bytes(out->begin(), out->end());
 }
 
@@ -101,7 +101,7 @@ bool plain_variant(const SourceDocument& doc, std::size_t element) {
     return source.find("<!--") == std::string_view::npos && source.find("<?") == std::string_view::npos;
 }
 
-std::expected<std::string, std::string> replaced_row(const SourceDocument& doc, const CustomRow& row,
+std::expected<std::string, PropertyError> replaced_row(const SourceDocument& doc, const CustomRow& row,
     const CustomProperty& property, const edit::Prefixes& reserved) {
     edit::Replacements r;
     if (auto named = edit::attrs_patch(doc, row.element, {{"", "name", property.name}}, reserved, r); !named)
@@ -113,7 +113,7 @@ std::expected<std::string, std::string> replaced_row(const SourceDocument& doc, 
                 return std::unexpected(text.error());
         }
     } else {
-        if (!plain_variant(doc, row.variant_element)) return std::unexpected(std::string(OPAQUE_VARIANT));
+        if (!plain_variant(doc, row.variant_element)) return fail(OPAQUE_VARIANT);
         auto chosen = variant(property.value_type);
         if (!chosen) return std::unexpected(chosen.error());
         if (auto fits = validate_variant(*chosen, property.value); !fits) return std::unexpected(fits.error());
@@ -124,10 +124,10 @@ std::expected<std::string, std::string> replaced_row(const SourceDocument& doc, 
     return edit::fragment(doc, row.element, r);
 }
 
-std::expected<std::string, std::string> inserted_row(const CustomProperty& property, std::set<std::uint32_t>& used) {
+std::expected<std::string, PropertyError> inserted_row(const CustomProperty& property, std::set<std::uint32_t>& used) {
     std::uint32_t pid = 2;
     while (used.contains(pid)) {
-        if (pid == UINT32_MAX) return std::unexpected(std::string(NO_FREE_PID));
+        if (pid == UINT32_MAX) return fail(NO_FREE_PID);
         ++pid;
     }
     used.insert(pid);
@@ -148,7 +148,7 @@ const RoleDefaults& defaults(DocxPropertyRole role) {
     return table[static_cast<std::size_t>(DocxPropertyRole::Value(role))];
 }
 
-std::expected<void, std::string> update_part(std::vector<DocxPropertyPart>& parts, DocxPropertyRole role,
+std::expected<void, PropertyError> update_part(std::vector<DocxPropertyPart>& parts, DocxPropertyRole role,
     std::string_view default_path, std::string_view initial, const EditStep& step) {
     auto existing = std::ranges::find_if(parts, [&](const DocxPropertyPart& p) { return p.role == role; });
     if (existing != parts.end()) {
@@ -159,14 +159,14 @@ std::expected<void, std::string> update_part(std::vector<DocxPropertyPart>& part
     }
     auto lower = ascii_lower(default_path);
     if (std::ranges::any_of(parts, [&](const DocxPropertyPart& p) { return ascii_lower(p.path) == lower; }))
-        return std::unexpected(std::string(PATH_COLLIDES));
+        return fail(PATH_COLLIDES);
     auto created = step(Bytes(initial.begin(), initial.end()));
     if (!created) return std::unexpected(created.error());
     parts.push_back({role, std::string(default_path), std::move(*created)});
     return {};
 }
 
-std::expected<Bytes, std::string> set_scalar(
+std::expected<Bytes, PropertyError> set_scalar(
     const Bytes& part, std::string_view ns, std::string_view local, const std::optional<std::string>& value) {
     auto doc = indexed(as_text(part));
     if (!doc) return std::unexpected(doc.error());
@@ -187,10 +187,10 @@ std::expected<Bytes, std::string> set_scalar(
     return replaced(*doc, r);
 }
 
-std::expected<std::string, std::string> minutes(std::string_view duration) {
+std::expected<std::string, PropertyError> minutes(std::string_view duration) {
     auto seconds = duration_seconds(duration);
     if (!seconds || *seconds % 60 != 0 || *seconds / 60 > MAX_MINUTES)
-        return std::unexpected(std::string(WHOLE_MINUTES));
+        return fail(WHOLE_MINUTES);
     return std::to_string(*seconds / 60);
 }
 
@@ -203,7 +203,7 @@ std::set<std::uint32_t> custom_edit(const SourceDocument& part) {
     return used;
 }
 
-std::expected<Bytes, std::string> edit_custom_part(
+std::expected<Bytes, PropertyError> edit_custom_part(
     const Bytes& part, const std::vector<PropertyEntryUpdate<CustomProperty>>& updates) {
     auto doc = indexed(as_text(part));
     if (!doc) return std::unexpected(doc.error());
@@ -215,7 +215,7 @@ std::expected<Bytes, std::string> edit_custom_part(
     std::vector<std::string> fragments;
     for (const auto& update : updates) {
         using Entry = PropertyEntryUpdate<CustomProperty>;
-        std::expected<std::string, std::string> fragment;
+        std::expected<std::string, PropertyError> fragment;
         if (const auto* keep = std::get_if<Entry::Keep>(&update.entry))
             fragment = std::string(spanned(*doc, doc->elements[(*rows)[keep->index].element].span));
         else if (const auto* replace = std::get_if<Entry::Replace>(&update.entry))
@@ -235,7 +235,7 @@ std::expected<Bytes, std::string> edit_custom_part(
     return replaced(*doc, r);
 }
 
-std::expected<std::string, std::string> patch_envelope(std::string_view envelope,
+std::expected<std::string, PropertyError> patch_envelope(std::string_view envelope,
     const std::vector<DocxPropertyPart>& decoded, const std::vector<DocxPropertyPart>& working) {
     auto doc = indexed(envelope);
     if (!doc) return std::unexpected(doc.error());
@@ -259,12 +259,12 @@ std::expected<std::string, std::string> patch_envelope(std::string_view envelope
             auto role = std::ranges::find(attributes, "role", &tavrinel_xml::source::SourceAttribute::expanded);
             return role != attributes.end() && role->value == part.role.word();
         });
-        if (element == doc->elements[0].children.end()) return std::unexpected(std::string(ROLE_DISAPPEARED));
+        if (element == doc->elements[0].children.end()) return fail(ROLE_DISAPPEARED);
         if (auto text = edit::text_patch(*doc, *element, base64, r); !text) return std::unexpected(text.error());
     }
     edit::append(*doc, 0, appended, r);
     auto out = doc->with_replacements(r);
-    if (!out) return std::unexpected(out.error().display());
+    if (!out) return fail(PropertyError::Kind::Xml, out.error().display());
     return std::move(*out);
 }
 
@@ -280,12 +280,12 @@ EditStep scalar_step(std::string_view ns, std::string_view local, std::optional<
     return [ns, local, value = std::move(value)](const Bytes& part) { return set_scalar(part, ns, local, value); };
 }
 
-std::expected<void, std::string> on_part(Parts& parts, DocxPropertyRole role, const EditStep& step) {
+std::expected<void, PropertyError> on_part(Parts& parts, DocxPropertyRole role, const EditStep& step) {
     const auto& d = defaults(role);
     return update_part(parts, role, d.path, d.initial, step);
 }
 
-std::expected<void, std::string> apply_core(Parts& parts, const PropertyUpdates& u) {
+std::expected<void, PropertyError> apply_core(Parts& parts, const PropertyUpdates& u) {
     auto core = std::ranges::find_if(parts, [](const DocxPropertyPart& p) { return p.role == DocxPropertyRole::Core; });
     std::optional<std::string_view> stored;
     if (core != parts.end()) stored = as_text(core->bytes);
@@ -293,30 +293,30 @@ std::expected<void, std::string> apply_core(Parts& parts, const PropertyUpdates&
     if (!updated) return std::unexpected(updated.error());
     if (!*updated) return {};
     Bytes bytes((*updated)->begin(), (*updated)->end());
-    return on_part(parts, DocxPropertyRole::Core, [&](const Bytes&) -> std::expected<Bytes, std::string> { return bytes; });
+    return on_part(parts, DocxPropertyRole::Core, [&](const Bytes&) -> std::expected<Bytes, PropertyError> { return bytes; });
 }
 
-std::expected<void, std::string> apply_keywords(Parts& parts, const PropertyUpdates& u, const PropertyValues& current) {
+std::expected<void, PropertyError> apply_keywords(Parts& parts, const PropertyUpdates& u, const PropertyValues& current) {
     auto words = list_values(*u.keywords, current.keywords);
-    if (words.size() > 1) return std::unexpected(std::string(ONE_KEYWORD));
+    if (words.size() > 1) return fail(ONE_KEYWORD);
     std::optional<std::string> word;
     if (!words.empty()) word = std::move(words.front());
     return on_part(parts, DocxPropertyRole::Core, scalar_step(CORE_NAMESPACE, "keywords", std::move(word)));
 }
 
-std::expected<void, std::string> apply_template(Parts& parts, const PropertyUpdates& u, const PropertyValues& current) {
+std::expected<void, PropertyError> apply_template(Parts& parts, const PropertyUpdates& u, const PropertyValues& current) {
     const auto& wanted = *u.template_;
     if (!wanted) {
         if (!current.template_) return {};
         return on_part(parts, DocxPropertyRole::App, scalar_step(APP_NAMESPACE, "Template", std::nullopt));
     }
-    if (wanted->href) return std::unexpected(std::string(TEMPLATE_IS_NAME));
-    if (!wanted->title) return std::unexpected(std::string(TEMPLATE_NEEDS_NAME));
+    if (wanted->href) return fail(TEMPLATE_IS_NAME);
+    if (!wanted->title) return fail(TEMPLATE_NEEDS_NAME);
     if (wanted == current.template_) return {};
     return on_part(parts, DocxPropertyRole::App, scalar_step(APP_NAMESPACE, "Template", wanted->title));
 }
 
-std::expected<void, std::string> apply_duration(Parts& parts, const PropertyUpdates& u, const PropertyValues& current) {
+std::expected<void, PropertyError> apply_duration(Parts& parts, const PropertyUpdates& u, const PropertyValues& current) {
     const auto& wanted = *u.editing_duration;
     if (!wanted) {
         if (!current.editing_duration) return {};
@@ -330,8 +330,8 @@ std::expected<void, std::string> apply_duration(Parts& parts, const PropertyUpda
 
 }  // namespace
 
-std::expected<DocumentProperties, std::string> apply(const DocumentProperties& current, const PropertyUpdates& u) {
-    if (u.editing_cycles) return std::unexpected(std::string(NOT_EDITING_CYCLES));
+std::expected<DocumentProperties, PropertyError> apply(const DocumentProperties& current, const PropertyUpdates& u) {
+    if (u.editing_cycles) return fail(NOT_EDITING_CYCLES);
     const PropertyValues& values = *current.values;
     auto keywords_changed = edit::list_changed(u.keywords, values.keywords);
     if (!keywords_changed) return std::unexpected(keywords_changed.error());
@@ -360,7 +360,7 @@ std::expected<DocumentProperties, std::string> apply(const DocumentProperties& c
     auto patched = patch_envelope(stored, decoded->parts, working);
     if (!patched) return std::unexpected(patched.error());
     // The result must open again: the readers refuse a larger source.
-    if (patched->size() > MAX_PART_BYTES) return std::unexpected(std::string(ENVELOPE_TOO_LARGE));
+    if (patched->size() > MAX_PART_BYTES) return fail(ENVELOPE_TOO_LARGE);
     DocumentProperties out;
     out.source_format = PropertySource::DocxParts;
     out.source = std::make_shared<const Bytes>(patched->begin(), patched->end());

@@ -39,20 +39,20 @@ const std::string* attribute(const tavrinel_xml::source::SourceElement& e, std::
     return nullptr;
 }
 
-std::expected<void, std::string> unique_core_elements(const SourceDocument& doc) {
+std::expected<void, PropertyError> unique_core_elements(const SourceDocument& doc) {
     std::set<std::string, std::less<>> seen;
     for (auto child : doc.elements[0].children) {
         const auto& name = doc.elements[child].expanded;
         for (const auto& wanted : kUniqueCore) {
             if (name != expanded_name(wanted.ns, wanted.local)) continue;
             if (!seen.insert(name).second)
-                return std::unexpected("Ambiguous document property: " + std::string(wanted.local));
+                return fail(PropertyError::Kind::Malformed, "свойство документа задано дважды: " + std::string(wanted.local) + " / Ambiguous document property: " + std::string(wanted.local));
         }
     }
     return {};
 }
 
-std::expected<void, std::string> read_core(const DocxPropertyPart& part, const SourceDocument& doc, PropertyValues& v) {
+std::expected<void, PropertyError> read_core(const DocxPropertyPart& part, const SourceDocument& doc, PropertyValues& v) {
     if (auto unique = unique_core_elements(doc); !unique) return unique;
     auto core = DocumentProperties::from_xml(PropertySource::Docx, as_text(part.bytes));
     if (!core) return std::unexpected(core.error());
@@ -81,23 +81,23 @@ std::string_view trimmed(std::string_view text) {
 }
 
 // Minutes as a signed 32-bit decimal, the schema's xsd:int.
-std::expected<std::string, std::string> total_time_duration(std::string_view text) {
+std::expected<std::string, PropertyError> total_time_duration(std::string_view text) {
     text = trimmed(text);
     bool negative = text.starts_with('-');
     if (negative || text.starts_with('+')) text.remove_prefix(1);
     if (text.empty() || !std::ranges::all_of(text, [](char c) { return c >= '0' && c <= '9'; }))
-        return std::unexpected(std::string(INVALID_TOTAL_TIME));
+        return fail(INVALID_TOTAL_TIME);
     const std::uint64_t limit = negative ? 2'147'483'648u : 2'147'483'647u;
     std::uint64_t minutes = 0;
     for (char c : text) {
         minutes = minutes * 10 + static_cast<std::uint64_t>(c - '0');
-        if (minutes > limit) return std::unexpected(std::string(INVALID_TOTAL_TIME));
+        if (minutes > limit) return fail(INVALID_TOTAL_TIME);
     }
-    if (negative && minutes != 0) return std::unexpected(std::string(NEGATIVE_TOTAL_TIME));
+    if (negative && minutes != 0) return fail(NEGATIVE_TOTAL_TIME);
     return "PT" + std::to_string(minutes) + "M";
 }
 
-std::expected<void, std::string> read_app(const SourceDocument& doc, PropertyValues& v) {
+std::expected<void, PropertyError> read_app(const SourceDocument& doc, PropertyValues& v) {
     auto name = scalar(doc, APP_NAMESPACE, "Template");
     if (!name) return std::unexpected(name.error());
     if (*name) v.template_ = DocumentTemplate{std::nullopt, std::move(**name)};
@@ -111,7 +111,7 @@ std::expected<void, std::string> read_app(const SourceDocument& doc, PropertyVal
     return {};
 }
 
-std::expected<void, std::string> read_custom(const SourceDocument& doc, PropertyValues& v) {
+std::expected<void, PropertyError> read_custom(const SourceDocument& doc, PropertyValues& v) {
     auto rows = custom_rows(doc);
     if (!rows) return std::unexpected(rows.error());
     for (auto& row : *rows) v.custom.push_back({std::move(row.name), std::move(row.value_type), std::move(row.value)});
@@ -132,16 +132,16 @@ std::optional<std::uint32_t> pid_value(std::string_view text) {
     return static_cast<std::uint32_t>(value);
 }
 
-std::expected<std::optional<std::string>, std::string> scalar(
+std::expected<std::optional<std::string>, PropertyError> scalar(
     const SourceDocument& part, std::string_view ns, std::string_view local) {
     auto found = edit::unique(part, 0, ns, local);
     if (!found) return std::unexpected(found.error());
     if (!*found) return std::optional<std::string>{};
-    if (!part.elements[**found].children.empty()) return std::unexpected("Opaque scalar: " + std::string(local));
+    if (!part.elements[**found].children.empty()) return fail(PropertyError::Kind::Opaque, "значение с вложенной разметкой: " + std::string(local) + " / Opaque scalar: " + std::string(local));
     return part.text_value(**found);
 }
 
-std::expected<std::vector<CustomRow>, std::string> custom_rows(const SourceDocument& part) {
+std::expected<std::vector<CustomRow>, PropertyError> custom_rows(const SourceDocument& part) {
     auto property = expanded_name(CUSTOM_NAMESPACE, "property");
     auto variant_prefix = "{" + std::string(VARIANT_NAMESPACE) + "}";
     std::set<std::uint32_t> pids;
@@ -151,8 +151,8 @@ std::expected<std::vector<CustomRow>, std::string> custom_rows(const SourceDocum
         if (e.expanded != property) continue;
         const std::string* pid_text = attribute(e, "pid");
         auto pid = pid_text ? pid_value(*pid_text) : std::nullopt;
-        if (!pid || *pid < 2) return std::unexpected(std::string(INVALID_PID));
-        if (!pids.insert(*pid).second) return std::unexpected(std::string(DUPLICATE_PID));
+        if (!pid || *pid < 2) return fail(INVALID_PID);
+        if (!pids.insert(*pid).second) return fail(DUPLICATE_PID);
         const std::string* name = attribute(e, "name");
         if (e.children.size() != 1 || !name) continue;
         const auto& v = part.elements[e.children.front()];
@@ -166,7 +166,7 @@ std::expected<std::vector<CustomRow>, std::string> custom_rows(const SourceDocum
     return rows;
 }
 
-std::expected<PropertyValues, std::string> values(const std::vector<DocxPropertyPart>& parts) {
+std::expected<PropertyValues, PropertyError> values(const std::vector<DocxPropertyPart>& parts) {
     PropertyValues out;
     std::set<std::string, std::less<>> paths;
     std::array<bool, 3> roles{};
@@ -175,19 +175,19 @@ std::expected<PropertyValues, std::string> values(const std::vector<DocxProperty
     for (const auto& part : parts) {
         auto role = static_cast<std::size_t>(DocxPropertyRole::Value(part.role));
         if (!valid_path(part.path) || !paths.insert(ascii_lower(part.path)).second || roles[role])
-            return std::unexpected(std::string(INVALID_PARTS));
+            return fail(INVALID_PARTS);
         roles[role] = true;
-        if (part.bytes.size() > MAX_PART_BYTES) return std::unexpected(std::string(PART_TOO_LARGE));
+        if (part.bytes.size() > MAX_PART_BYTES) return fail(PART_TOO_LARGE);
         auto doc = SourceDocument::parse(as_text(part.bytes));
-        if (!doc) return std::unexpected(doc.error().display());
+        if (!doc) return fail(PropertyError::Kind::Xml, doc.error().display());
         if (doc->elements[0].expanded != part.role.root())
-            return std::unexpected("Wrong " + std::string(part.role.word()) + " property namespace/root");
+            return fail(PropertyError::Kind::Malformed, "неверное пространство имён или корень части свойств " + std::string(part.role.word()) + " / Wrong " + std::string(part.role.word()) + " property namespace/root");
         if (part.role == DocxPropertyRole::Core)
             if (auto read = read_core(part, *doc, out); !read) return std::unexpected(read.error());
         indexed.push_back(std::move(*doc));
     }
     for (std::size_t i = 0; i < parts.size(); ++i) {
-        std::expected<void, std::string> read;
+        std::expected<void, PropertyError> read;
         if (parts[i].role == DocxPropertyRole::App) read = read_app(indexed[i], out);
         if (parts[i].role == DocxPropertyRole::Custom) read = read_custom(indexed[i], out);
         if (!read) return std::unexpected(read.error());

@@ -2,6 +2,8 @@
 // the part updater shares with that reading.
 #pragma once
 
+#include "tavrinel-text-model/properties/property_error.h"
+
 #include "tavrinel-text-model/properties/docx_envelope.h"
 #include "tavrinel-text-model/properties/properties.h"
 #include "tavrinel-xml/source.h"
@@ -15,12 +17,12 @@
 
 namespace tavrinel_text_model::properties::docx_parts {
 
-inline constexpr std::string_view INVALID_PARTS = "Invalid, duplicate or colliding DOCX property part";
-inline constexpr std::string_view PART_TOO_LARGE = "DOCX property part exceeds 32 MiB";
-inline constexpr std::string_view INVALID_TOTAL_TIME = "Invalid app TotalTime integer";
-inline constexpr std::string_view NEGATIVE_TOTAL_TIME = "Negative app TotalTime is not a duration";
-inline constexpr std::string_view INVALID_PID = "Invalid custom-property PID";
-inline constexpr std::string_view DUPLICATE_PID = "Duplicate custom-property PID";
+inline constexpr PropertyMessage INVALID_PARTS{PropertyError::Kind::Malformed, "неверная, повторная или совпадающая часть свойств DOCX / Invalid, duplicate or colliding DOCX property part"};
+inline constexpr PropertyMessage PART_TOO_LARGE{PropertyError::Kind::TooLarge, "часть свойств DOCX больше 32 МиБ / DOCX property part exceeds 32 MiB"};
+inline constexpr PropertyMessage INVALID_TOTAL_TIME{PropertyError::Kind::Malformed, "неверное целое TotalTime в свойствах приложения / Invalid app TotalTime integer"};
+inline constexpr PropertyMessage NEGATIVE_TOTAL_TIME{PropertyError::Kind::Malformed, "отрицательное TotalTime не может быть длительностью / Negative app TotalTime is not a duration"};
+inline constexpr PropertyMessage INVALID_PID{PropertyError::Kind::Malformed, "неверный PID пользовательского свойства / Invalid custom-property PID"};
+inline constexpr PropertyMessage DUPLICATE_PID{PropertyError::Kind::Malformed, "повторный PID пользовательского свойства / Duplicate custom-property PID"};
 
 // One readable custom property of a custom part.
 struct CustomRow {
@@ -32,14 +34,14 @@ struct CustomRow {
     std::size_t variant_element = 0;
 };
 
-std::expected<PropertyValues, std::string> values(const std::vector<DocxPropertyPart>& parts);
+std::expected<PropertyValues, PropertyError> values(const std::vector<DocxPropertyPart>& parts);
 
 // The text of the one child of the part's root with this name; none when
 // there is no such child.
-std::expected<std::optional<std::string>, std::string> scalar(
+std::expected<std::optional<std::string>, PropertyError> scalar(
     const tavrinel_xml::source::SourceDocument& part, std::string_view ns, std::string_view local);
 
-std::expected<std::vector<CustomRow>, std::string> custom_rows(const tavrinel_xml::source::SourceDocument& part);
+std::expected<std::vector<CustomRow>, PropertyError> custom_rows(const tavrinel_xml::source::SourceDocument& part);
 
 // A pid attribute value: an unsigned 32-bit decimal with an optional "+".
 std::optional<std::uint32_t> pid_value(std::string_view text);

@@ -105,14 +105,14 @@ std::optional<std::string_view> type_word(std::string_view variant) {
     return std::nullopt;
 }
 
-std::expected<std::string_view, std::string> variant(const std::optional<std::string>& type_word) {
+std::expected<std::string_view, PropertyError> variant(const std::optional<std::string>& type_word) {
     if (type_word)
         for (const auto& v : kNewVariants)
             if (v.type_word == *type_word) return v.variant;
-    return std::unexpected(std::string(UNSUPPORTED_TYPE));
+    return fail(UNSUPPORTED_TYPE);
 }
 
-std::expected<void, std::string> validate_variant(std::string_view variant, std::string_view value) {
+std::expected<void, PropertyError> validate_variant(std::string_view variant, std::string_view value) {
     bool fits = true;
     if (auto range = std::ranges::find(kIntegers, variant, &IntegerRange::variant); range != kIntegers.end())
         fits = integer_fits(*range, value);
@@ -120,7 +120,7 @@ std::expected<void, std::string> validate_variant(std::string_view variant, std:
         fits = float_text(value);
     else if (variant == "bool")
         fits = value == "0" || value == "1" || value == "true" || value == "false";
-    if (!fits) return std::unexpected(std::string(VALUE_DOES_NOT_FIT));
+    if (!fits) return fail(VALUE_DOES_NOT_FIT);
     return {};
 }
 

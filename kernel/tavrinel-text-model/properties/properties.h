@@ -2,6 +2,8 @@
 // source bytes and the parsed values are immutable and shared between copies.
 #pragma once
 
+#include "tavrinel-text-model/properties/property_error.h"
+
 #include <cstdint>
 #include <expected>
 #include <functional>
@@ -77,12 +79,12 @@ struct DocumentProperties {
   bool operator==(const DocumentProperties& other) const;
 
   // Readers of stored sources (property_read.cpp); errors are display texts.
-  static std::expected<DocumentProperties, std::string> from_xml(PropertySource format, std::string_view bytes);
-  static std::expected<DocumentProperties, std::string> from_docx_parts(
+  static std::expected<DocumentProperties, PropertyError> from_xml(PropertySource format, std::string_view bytes);
+  static std::expected<DocumentProperties, PropertyError> from_docx_parts(
       const std::vector<docx_parts::DocxPropertyPart>& parts);
-  static std::expected<DocumentProperties, std::string> from_docx_import_parts(
+  static std::expected<DocumentProperties, PropertyError> from_docx_import_parts(
       const std::vector<docx_parts::DocxPropertyPart>& parts);
-  static std::expected<DocumentProperties, std::string> from_docx_import_raw_parts(
+  static std::expected<DocumentProperties, PropertyError> from_docx_import_raw_parts(
       const std::map<std::string, RawPart, std::less<>>& raw_parts);
 
   // The parts of a DocxParts source; none for any other format, and none for
@@ -94,7 +96,7 @@ struct DocumentProperties {
   std::string to_odf_xml() const;
 
   // The stored source patched in place, only where the edits land, and read back.
-  std::expected<DocumentProperties, std::string> with_updates(const PropertyUpdates& updates) const;
+  std::expected<DocumentProperties, PropertyError> with_updates(const PropertyUpdates& updates) const;
 };
 
 }  // namespace tavrinel_text_model::properties

@@ -48,19 +48,19 @@ std::vector<std::size_t> items_of(const SourceDocument& doc, std::size_t contain
 }
 
 template <typename T>
-std::expected<std::vector<std::string>, std::string> item_texts(const SourceDocument& doc, std::size_t scope,
+std::expected<std::vector<std::string>, PropertyError> item_texts(const SourceDocument& doc, std::size_t scope,
     const std::vector<std::size_t>& items, bool native, const std::vector<PropertyEntryUpdate<T>>& updates,
     const std::vector<T>& current, const Prefixes& reserved) {
     using Update = PropertyEntryUpdate<T>;
     std::vector<std::string> texts;
     texts.reserve(updates.size());
     for (const auto& update : updates) {
-        std::expected<std::string, std::string> text;
+        std::expected<std::string, PropertyError> text;
         if (const auto* keep = std::get_if<typename Update::Keep>(&update.entry)) {
-            if (keep->index >= items.size()) return std::unexpected(std::string(PROJECTION_MISMATCH));
+            if (keep->index >= items.size()) return fail(PROJECTION_MISMATCH);
             text = outer_text(doc, items[keep->index]);
         } else if (const auto* replace = std::get_if<typename Update::Replace>(&update.entry)) {
-            if (replace->index >= items.size()) return std::unexpected(std::string(PROJECTION_MISMATCH));
+            if (replace->index >= items.size()) return fail(PROJECTION_MISMATCH);
             ExistingItem<T> existing{items[replace->index], &current[replace->index]};
             text = Entry<T>::xml(replace->value, doc, scope, existing, native, reserved);
         } else {
@@ -81,7 +81,7 @@ std::string joined(const std::vector<std::string>& texts, std::size_t from) {
 
 }  // namespace
 
-std::expected<std::string, std::string> Entry<std::string>::xml(const std::string& value, const SourceDocument& doc,
+std::expected<std::string, PropertyError> Entry<std::string>::xml(const std::string& value, const SourceDocument& doc,
     std::size_t parent, const std::optional<ExistingItem<std::string>>& existing, bool native,
     const Prefixes& reserved) {
     if (!existing) return new_element(doc, parent, item_namespace(native), "keyword", {}, value, reserved, false);
@@ -91,13 +91,13 @@ std::expected<std::string, std::string> Entry<std::string>::xml(const std::strin
     return fragment(doc, existing->element, patch);
 }
 
-std::expected<std::string, std::string> Entry<CustomProperty>::xml(const CustomProperty& value,
+std::expected<std::string, PropertyError> Entry<CustomProperty>::xml(const CustomProperty& value,
     const SourceDocument& doc, std::size_t parent, const std::optional<ExistingItem<CustomProperty>>& existing,
     bool native, const Prefixes& reserved) {
     const CustomProperty* current = existing ? existing->current : nullptr;
     bool type_changed = !existing || !current || !current->value_type || current->value_type != value.value_type;
     if (value.value_type && type_changed && !accepted_type(*value.value_type, native))
-        return std::unexpected(std::string(UNSUPPORTED_CUSTOM_TYPE));
+        return fail(UNSUPPORTED_CUSTOM_TYPE);
     auto attributes = custom_attributes(value, native);
     if (!existing) {
         return new_element(doc, parent, item_namespace(native), item_local<CustomProperty>(native), attributes,
@@ -114,7 +114,7 @@ std::expected<std::string, std::string> Entry<CustomProperty>::xml(const CustomP
 }
 
 template <typename T>
-std::expected<void, std::string> list(const SourceDocument& doc, std::size_t container, bool native,
+std::expected<void, PropertyError> list(const SourceDocument& doc, std::size_t container, bool native,
     std::string_view wrapper, const std::vector<PropertyEntryUpdate<T>>& updates, const std::vector<T>& current,
     const Prefixes& reserved, Replacements& out, std::string& new_markup) {
     std::optional<std::size_t> holder = container;
@@ -125,7 +125,7 @@ std::expected<void, std::string> list(const SourceDocument& doc, std::size_t con
     }
     std::vector<std::size_t> items;
     if (holder) items = items_of(doc, *holder, expanded_name(item_namespace(native), item_local<T>(native)));
-    if (items.size() != current.size()) return std::unexpected(std::string(PROJECTION_MISMATCH));
+    if (items.size() != current.size()) return fail(PROJECTION_MISMATCH);
 
     auto texts = item_texts(doc, holder.value_or(container), items, native, updates, current, reserved);
     if (!texts) return std::unexpected(std::move(texts.error()));
@@ -133,7 +133,7 @@ std::expected<void, std::string> list(const SourceDocument& doc, std::size_t con
     if (!holder) {
         if (texts->empty()) return {};
         auto bindings = doc.namespace_bindings(container);
-        if (!bindings) return std::unexpected(std::string(MISSING_SCOPE));
+        if (!bindings) return fail(MISSING_SCOPE);
         Names names(std::move(*bindings), reserved);
         auto name = names.name(NATIVE_META_NAMESPACE, wrapper, false);
         new_markup += "<" + name + names.declarations + ">" + joined(*texts, 0) + "</" + name + ">";
@@ -154,10 +154,10 @@ std::expected<void, std::string> list(const SourceDocument& doc, std::size_t con
     return {};
 }
 
-template std::expected<void, std::string> list<std::string>(const SourceDocument&, std::size_t, bool,
+template std::expected<void, PropertyError> list<std::string>(const SourceDocument&, std::size_t, bool,
     std::string_view, const std::vector<PropertyEntryUpdate<std::string>>&, const std::vector<std::string>&,
     const Prefixes&, Replacements&, std::string&);
-template std::expected<void, std::string> list<CustomProperty>(const SourceDocument&, std::size_t, bool,
+template std::expected<void, PropertyError> list<CustomProperty>(const SourceDocument&, std::size_t, bool,
     std::string_view, const std::vector<PropertyEntryUpdate<CustomProperty>>&, const std::vector<CustomProperty>&,
     const Prefixes&, Replacements&, std::string&);
 

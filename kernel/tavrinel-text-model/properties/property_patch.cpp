@@ -1,5 +1,6 @@
 #include "tavrinel-text-model/properties/property_patch.h"
 
+#include "tavrinel-xml/scan.h"
 #include "tavrinel-unicode/props.h"
 #include "tavrinel-unicode/utf.h"
 
@@ -55,13 +56,13 @@ std::string escaped(std::string_view text, std::optional<char> quote) {
     return out;
 }
 
-std::expected<std::optional<std::size_t>, std::string> unique(
+std::expected<std::optional<std::size_t>, PropertyError> unique(
     const SourceDocument& doc, std::size_t parent, std::string_view ns, std::string_view local) {
     auto wanted = expanded_name(ns, local);
     std::optional<std::size_t> found;
     for (auto child : doc.elements[parent].children) {
         if (doc.elements[child].expanded != wanted) continue;
-        if (found) return std::unexpected("Ambiguous document property: " + std::string(local));
+        if (found) return fail(PropertyError::Kind::Malformed, "свойство документа задано дважды: " + std::string(local) + " / Ambiguous document property: " + std::string(local));
         found = child;
     }
     return found;
@@ -104,8 +105,10 @@ Prefixes opaque_prefixes(const SourceDocument& doc) {
 }
 
 std::string Names::prefix(std::string_view ns) {
+    // A stored prefix that is not a valid name would make the new markup
+    // unreadable to strict parsers: declare a fresh one instead.
     for (const auto& [p, uri] : bindings) {
-        if (!p.empty() && uri == ns) return p;
+        if (uri == ns && tavrinel_xml::chars::valid_prefix(p)) return p;
     }
     for (std::size_t counter = 0;; ++counter) {
         auto candidate = "mp" + std::to_string(counter);
@@ -125,10 +128,10 @@ std::string Names::name(std::string_view ns, std::string_view local, bool attrib
     return prefix(ns) + ":" + std::string(local);
 }
 
-std::expected<void, std::string> text_patch(
+std::expected<void, PropertyError> text_patch(
     const SourceDocument& doc, std::size_t element, std::string_view text, Replacements& out) {
     const auto& e = doc.elements[element];
-    if (!e.children.empty()) return std::unexpected("Opaque content in document property: " + e.name);
+    if (!e.children.empty()) return fail(PropertyError::Kind::Opaque, "вложенная разметка в свойстве документа: " + e.name + " / Opaque content in document property: " + e.name);
     auto content = escaped(text);
     if (!e.text_spans.empty()) {
         out.push_back({e.text_spans.front(), std::move(content)});
@@ -141,10 +144,10 @@ std::expected<void, std::string> text_patch(
     return {};
 }
 
-std::expected<void, std::string> attrs_patch(const SourceDocument& doc, std::size_t element,
+std::expected<void, PropertyError> attrs_patch(const SourceDocument& doc, std::size_t element,
     const std::vector<AttributeEdit>& edits, const Prefixes& reserved, Replacements& out) {
     auto bindings = doc.namespace_bindings(element);
-    if (!bindings) return std::unexpected(std::string(MISSING_SCOPE));
+    if (!bindings) return fail(MISSING_SCOPE);
     const auto& e = doc.elements[element];
     Names names(std::move(*bindings), reserved);
     std::string added;
@@ -170,11 +173,11 @@ std::expected<void, std::string> attrs_patch(const SourceDocument& doc, std::siz
     return {};
 }
 
-std::expected<std::string, std::string> new_element(const SourceDocument& doc, std::size_t parent,
+std::expected<std::string, PropertyError> new_element(const SourceDocument& doc, std::size_t parent,
     std::string_view ns, std::string_view local, const std::vector<AttributeEdit>& attributes,
     const std::optional<std::string>& text, const Prefixes& reserved, bool docx_date) {
     auto bindings = doc.namespace_bindings(parent);
-    if (!bindings) return std::unexpected(std::string(MISSING_SCOPE));
+    if (!bindings) return fail(MISSING_SCOPE);
     Names names(std::move(*bindings), reserved);
     auto name = names.name(ns, local, false);
     std::string attrs;
@@ -206,7 +209,7 @@ void append(const SourceDocument& doc, std::size_t element, std::string_view mar
     }
 }
 
-std::expected<std::string, std::string> fragment(
+std::expected<std::string, PropertyError> fragment(
     const SourceDocument& doc, std::size_t element, const Replacements& replacements) {
     const auto& outer = doc.elements[element].span;
     auto sorted = replacements;
@@ -217,7 +220,7 @@ std::expected<std::string, std::string> fragment(
     std::size_t at = outer.start;
     for (const auto& r : sorted) {
         if (r.span.start < at || r.span.end > outer.end || r.span.start > r.span.end) {
-            return std::unexpected(std::string(OVERLAPPING_REPLACEMENTS));
+            return fail(OVERLAPPING_REPLACEMENTS);
         }
         out.append(doc.text, at, r.span.start - at);
         out += r.text;
@@ -227,7 +230,7 @@ std::expected<std::string, std::string> fragment(
     return out;
 }
 
-std::expected<void, std::string> date_type(
+std::expected<void, PropertyError> date_type(
     const SourceDocument& doc, std::size_t element, const Prefixes& reserved, Replacements& out) {
     const auto& e = doc.elements[element];
     auto type_name = expanded_name(XSI_NAMESPACE, "type");
@@ -235,7 +238,7 @@ std::expected<void, std::string> date_type(
         [&](const auto& a) { return a.expanded == type_name; });
     if (it != e.attributes.end()) {
         auto bindings = doc.namespace_bindings(element);
-        if (!bindings) return std::unexpected(std::string(MISSING_DATE_SCOPE));
+        if (!bindings) return fail(MISSING_DATE_SCOPE);
         std::string_view value = it->value;
         auto is_blank = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; };
         while (!value.empty() && is_blank(value.front())) value.remove_prefix(1);
@@ -245,10 +248,10 @@ std::expected<void, std::string> date_type(
         auto local = colon == std::string_view::npos ? value : value.substr(colon + 1);
         auto bound = bindings->find(std::string(prefix));
         if (local == "W3CDTF" && bound != bindings->end() && bound->second == DCTERMS_NAMESPACE) return {};
-        return std::unexpected(std::string(UNSUPPORTED_DATE_TYPE));
+        return fail(UNSUPPORTED_DATE_TYPE);
     }
     auto bindings = doc.namespace_bindings(element);
-    if (!bindings) return std::unexpected(std::string(MISSING_SCOPE));
+    if (!bindings) return fail(MISSING_SCOPE);
     Names names(std::move(*bindings), reserved);
     auto dcterms = names.prefix(DCTERMS_NAMESPACE);
     auto xsi = names.prefix(XSI_NAMESPACE);

@@ -3,6 +3,8 @@
 // applies together, so every byte outside the edited spans stays as stored.
 #pragma once
 
+#include "tavrinel-text-model/properties/property_error.h"
+
 #include "tavrinel-xml/source.h"
 
 #include <cstddef>
@@ -24,10 +26,10 @@ using Prefixes = std::set<std::string, std::less<>>;
 inline constexpr std::string_view XSI_NAMESPACE = "http://www.w3.org/2001/XMLSchema-instance";
 inline constexpr std::string_view DCTERMS_NAMESPACE = "http://purl.org/dc/terms/";
 
-inline constexpr std::string_view MISSING_SCOPE = "Missing property namespace scope";
-inline constexpr std::string_view OVERLAPPING_REPLACEMENTS = "Overlapping property entry replacements";
-inline constexpr std::string_view MISSING_DATE_SCOPE = "Missing DOCX date scope";
-inline constexpr std::string_view UNSUPPORTED_DATE_TYPE = "Unsupported DOCX date xsi:type";
+inline constexpr PropertyMessage MISSING_SCOPE{PropertyError::Kind::Internal, "нет области пространств имён для свойства / Missing property namespace scope"};
+inline constexpr PropertyMessage OVERLAPPING_REPLACEMENTS{PropertyError::Kind::Internal, "замены в свойствах перекрываются / Overlapping property entry replacements"};
+inline constexpr PropertyMessage MISSING_DATE_SCOPE{PropertyError::Kind::Internal, "нет области пространств имён для даты DOCX / Missing DOCX date scope"};
+inline constexpr PropertyMessage UNSUPPORTED_DATE_TYPE{PropertyError::Kind::Unsupported, "неподдерживаемый xsi:type даты DOCX / Unsupported DOCX date xsi:type"};
 
 // "{namespace}local", as the source index spells element names.
 std::string expanded_name(std::string_view ns, std::string_view local);
@@ -35,7 +37,7 @@ std::string expanded_name(std::string_view ns, std::string_view local);
 // The quote that delimits an attribute value; none for element content.
 std::string escaped(std::string_view text, std::optional<char> quote = std::nullopt);
 
-std::expected<std::optional<std::size_t>, std::string> unique(
+std::expected<std::optional<std::size_t>, PropertyError> unique(
     const SourceDocument& doc, std::size_t parent, std::string_view ns, std::string_view local);
 
 // Prefixes that appear as "prefix:" inside attribute values or text (such as
@@ -62,22 +64,22 @@ struct AttributeEdit {
     std::optional<std::string> value;  // none removes
 };
 
-std::expected<void, std::string> text_patch(
+std::expected<void, PropertyError> text_patch(
     const SourceDocument& doc, std::size_t element, std::string_view text, Replacements& out);
 
-std::expected<void, std::string> attrs_patch(const SourceDocument& doc, std::size_t element,
+std::expected<void, PropertyError> attrs_patch(const SourceDocument& doc, std::size_t element,
     const std::vector<AttributeEdit>& edits, const Prefixes& reserved, Replacements& out);
 
-std::expected<std::string, std::string> new_element(const SourceDocument& doc, std::size_t parent,
+std::expected<std::string, PropertyError> new_element(const SourceDocument& doc, std::size_t parent,
     std::string_view ns, std::string_view local, const std::vector<AttributeEdit>& attributes,
     const std::optional<std::string>& text, const Prefixes& reserved, bool docx_date);
 
 void append(const SourceDocument& doc, std::size_t element, std::string_view markup, Replacements& out);
 
-std::expected<std::string, std::string> fragment(
+std::expected<std::string, PropertyError> fragment(
     const SourceDocument& doc, std::size_t element, const Replacements& replacements);
 
-std::expected<void, std::string> date_type(
+std::expected<void, PropertyError> date_type(
     const SourceDocument& doc, std::size_t element, const Prefixes& reserved, Replacements& out);
 
 }  // namespace tavrinel_text_model::properties::edit

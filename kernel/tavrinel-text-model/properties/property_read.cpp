@@ -16,7 +16,7 @@ namespace tavrinel_text_model::properties {
 namespace {
 
 using tavrinel_xml::Element;
-using Result = std::expected<DocumentProperties, std::string>;
+using Result = std::expected<DocumentProperties, PropertyError>;
 
 std::string qualified(std::string_view ns, std::string_view local) {
     std::string out = "{";
@@ -193,38 +193,38 @@ Result from_envelope(std::string_view bytes) {
     }
     if (auto checked = docx_parts::validate_recovery_parts(decoded->parts); !checked)
         return std::unexpected(checked.error());
-    if (docx_parts::values(decoded->parts)) return std::unexpected(std::string(OPAQUE_READABLE));
+    if (docx_parts::values(decoded->parts)) return fail(OPAQUE_READABLE);
     return made(PropertySource::DocxParts, bytes, {}, true);
 }
 
 // What the system writes for empty properties comes back as no properties
 // at all, unless the file carries markup the tree does not show.
-std::expected<bool, std::string> default_content(PropertySource format, std::string_view bytes,
+std::expected<bool, PropertyError> default_content(PropertySource format, std::string_view bytes,
     const Element& root, const Element* meta) {
     bool qualifies = format == PropertySource::Odf ? odf_default(root, *meta) : native_default(root);
     if (!qualifies) return false;
     auto indexed = tavrinel_xml::source::SourceDocument::parse(bytes);
-    if (!indexed) return std::unexpected(indexed.error().display());
+    if (!indexed) return fail(PropertyError::Kind::Xml, indexed.error().display());
     return !indexed->other_markup;
 }
 
 }  // namespace
 
 Result DocumentProperties::from_xml(PropertySource format, std::string_view bytes) {
-    if (bytes.size() > MAX_PROPERTY_SOURCE) return std::unexpected(std::string(SOURCE_TOO_LARGE));
+    if (bytes.size() > MAX_PROPERTY_SOURCE) return fail(SOURCE_TOO_LARGE);
     if (format == PropertySource::DocxParts) return from_envelope(bytes);
 
     auto parsed = tavrinel_xml::parse_complete_mode(bytes, {}, false);
-    if (!parsed) return std::unexpected(parsed.error().display());
+    if (!parsed) return fail(PropertyError::Kind::Xml, parsed.error().display());
     const Element& root = *parsed;
 
     switch (format) {
     case PropertySource::Odf: {
         if (root.name != qualified(OFFICE_NAMESPACE, "document-meta"))
-            return std::unexpected(std::string(EXPECTED_ODF_ROOT));
+            return fail(EXPECTED_ODF_ROOT);
         auto meta_name = qualified(OFFICE_NAMESPACE, "meta");
         auto metas = root.children_named(meta_name);
-        if (std::ranges::distance(metas) != 1) return std::unexpected(std::string(EXPECTED_ONE_META));
+        if (std::ranges::distance(metas) != 1) return fail(EXPECTED_ONE_META);
         const Element& meta = *metas.begin();
         auto empty = default_content(format, bytes, root, &meta);
         if (!empty) return std::unexpected(empty.error());
@@ -233,7 +233,7 @@ Result DocumentProperties::from_xml(PropertySource format, std::string_view byte
     }
     case PropertySource::Kzx: {
         if (root.name != qualified(NATIVE_META_NAMESPACE, "meta"))
-            return std::unexpected(std::string(EXPECTED_NATIVE_ROOT));
+            return fail(EXPECTED_NATIVE_ROOT);
         auto empty = default_content(format, bytes, root, nullptr);
         if (!empty) return std::unexpected(empty.error());
         if (*empty) return DocumentProperties{};
@@ -241,11 +241,11 @@ Result DocumentProperties::from_xml(PropertySource format, std::string_view byte
     }
     case PropertySource::Docx:
         if (root.name != qualified(docx_parts::CORE_NAMESPACE, "coreProperties"))
-            return std::unexpected(std::string(EXPECTED_CORE_ROOT));
+            return fail(EXPECTED_CORE_ROOT);
         return made(format, bytes, read_core(root), false);
     case PropertySource::DocxParts: break;
     }
-    return std::unexpected(std::string(SOURCE_TOO_LARGE));
+    return fail(SOURCE_TOO_LARGE);
 }
 
 Result DocumentProperties::from_docx_parts(const std::vector<docx_parts::DocxPropertyPart>& parts) {

@@ -82,8 +82,8 @@ const Location& location_of(const Field& f, Layout layout) {
     }
 }
 
-std::unexpected<std::string> failed(std::string_view message) { return std::unexpected(std::string(message)); }
-std::unexpected<std::string> failed(const tavrinel_xml::XmlError& e) { return std::unexpected(e.display()); }
+std::unexpected<PropertyError> failed(const PropertyMessage& message) { return fail(message); }
+std::unexpected<PropertyError> failed(const tavrinel_xml::XmlError& e) { return fail(PropertyError::Kind::Xml, e.display()); }
 
 #define TRY_VOID(expr)                                                  \
     do {                                                                \
@@ -109,7 +109,7 @@ struct Plan {
     bool template_ = false;
 };
 
-std::expected<Plan, std::string> plan_of(const PropertyValues& current, const PropertyUpdates& u, Layout layout) {
+std::expected<Plan, PropertyError> plan_of(const PropertyValues& current, const PropertyUpdates& u, Layout layout) {
     Plan plan;
     plan.layout = layout;
     for (const auto& f : kFields) {
@@ -137,7 +137,7 @@ struct Patch {
     std::string new_markup;
 };
 
-std::expected<void, std::string> patch_scalar(Patch& p, const edit::Update& u,
+std::expected<void, PropertyError> patch_scalar(Patch& p, const edit::Update& u,
     std::map<std::pair<std::string, std::string>, std::vector<const edit::Update*>>& missing) {
     auto found = edit::unique(p.doc, p.container, u.ns, u.local);
     if (!found) return std::unexpected(std::move(found.error()));
@@ -157,7 +157,7 @@ std::expected<void, std::string> patch_scalar(Patch& p, const edit::Update& u,
 }
 
 // Fields that share an element become one new element.
-std::expected<void, std::string> new_scalar_elements(Patch& p,
+std::expected<void, PropertyError> new_scalar_elements(Patch& p,
     const std::map<std::pair<std::string, std::string>, std::vector<const edit::Update*>>& missing) {
     for (const auto& [name, updates] : missing) {
         std::vector<edit::AttributeEdit> attributes;
@@ -185,7 +185,7 @@ std::optional<std::string_view> trimmed_attribute(const tavrinel_xml::source::So
     return std::nullopt;
 }
 
-std::expected<void, std::string> patch_template(Patch& p, Layout layout, const std::optional<DocumentTemplate>& wanted) {
+std::expected<void, PropertyError> patch_template(Patch& p, Layout layout, const std::optional<DocumentTemplate>& wanted) {
     bool native = layout == Layout::Native;
     auto found = edit::unique(p.doc, p.container, native ? NATIVE_META_NAMESPACE : META_NAMESPACE, "template");
     if (!found) return std::unexpected(std::move(found.error()));
@@ -215,7 +215,7 @@ std::expected<void, std::string> patch_template(Patch& p, Layout layout, const s
     return {};
 }
 
-std::expected<std::size_t, std::string> container_of(const edit::SourceDocument& doc, Layout layout) {
+std::expected<std::size_t, PropertyError> container_of(const edit::SourceDocument& doc, Layout layout) {
     if (layout != Layout::Odf) return 0;
     auto meta = edit::unique(doc, 0, OFFICE_NAMESPACE, "meta");
     if (!meta) return std::unexpected(std::move(meta.error()));
@@ -223,7 +223,7 @@ std::expected<std::size_t, std::string> container_of(const edit::SourceDocument&
     return **meta;
 }
 
-std::expected<std::string, std::string> patched_source(
+std::expected<std::string, PropertyError> patched_source(
     std::string_view text, const PropertyValues& current, const PropertyUpdates& u, const Plan& plan) {
     auto doc = edit::SourceDocument::parse(text);
     if (!doc) return failed(doc.error());
@@ -249,7 +249,7 @@ std::expected<std::string, std::string> patched_source(
 
 }  // namespace
 
-std::expected<DocumentProperties, std::string> DocumentProperties::with_updates(const PropertyUpdates& u) const {
+std::expected<DocumentProperties, PropertyError> DocumentProperties::with_updates(const PropertyUpdates& u) const {
     if (opaque) {
         if (u.empty()) return *this;
         return failed(OPAQUE_UPDATE);
@@ -286,7 +286,7 @@ std::string empty_docx_core() {
     return "<c:coreProperties xmlns:c='" + std::string(CORE_NAMESPACE) + "'/>";
 }
 
-std::expected<std::optional<std::string>, std::string> updated_docx_core(
+std::expected<std::optional<std::string>, PropertyError> updated_docx_core(
     const std::optional<std::string_view>& core, const PropertyUpdates& updates) {
     std::string fallback;
     if (!core) fallback = empty_docx_core();

@@ -2,6 +2,8 @@
 // everything the user did not touch stays exactly as it was stored.
 #pragma once
 
+#include "tavrinel-text-model/properties/property_error.h"
+
 #include "tavrinel-text-model/properties/properties.h"
 #include "tavrinel-text-model/properties/property_lists.h"
 
@@ -44,13 +46,11 @@ struct PropertyUpdates {
     bool empty() const;
 };
 
-inline constexpr std::string_view OPAQUE_UPDATE =
-    "Opaque imported document properties require explicit whole-source replacement";
-inline constexpr std::string_view CORE_ONLY_UPDATE = "Property update requires DOCX app/custom parts, not core XML";
-inline constexpr std::string_view MISSING_OFFICE_META = "Missing office:meta";
-inline constexpr std::string_view TEMPLATE_WITHOUT_HREF =
-    "ODF template requires an explicit href; an empty href is distinct from absence";
-inline constexpr std::string_view UNSUPPORTED_TEMPLATE_TYPE = "Unsupported ODF template xlink:type";
+inline constexpr PropertyMessage OPAQUE_UPDATE{PropertyError::Kind::Opaque, "импортированные непрозрачные свойства можно только заменить целиком / Opaque imported document properties require explicit whole-source replacement"};
+inline constexpr PropertyMessage CORE_ONLY_UPDATE{PropertyError::Kind::Unsupported, "для этого изменения нужны части app и custom DOCX, а не только core / Property update requires DOCX app/custom parts, not core XML"};
+inline constexpr PropertyMessage MISSING_OFFICE_META{PropertyError::Kind::Malformed, "нет office:meta / Missing office:meta"};
+inline constexpr PropertyMessage TEMPLATE_WITHOUT_HREF{PropertyError::Kind::Unsupported, "шаблону ODF нужен явный href; пустой href не равен отсутствующему / ODF template requires an explicit href; an empty href is distinct from absence"};
+inline constexpr PropertyMessage UNSUPPORTED_TEMPLATE_TYPE{PropertyError::Kind::Unsupported, "неподдерживаемый xlink:type шаблона ODF / Unsupported ODF template xlink:type"};
 
 }  // namespace tavrinel_text_model::properties
 
@@ -68,7 +68,7 @@ struct Update {
 // The core part of a DOCX envelope, or the empty core document when there is
 // none, updated with the ten core text fields of `updates` (the rest is the
 // envelope's business). The new part bytes, or none when nothing changed.
-std::expected<std::optional<std::string>, std::string> updated_docx_core(
+std::expected<std::optional<std::string>, PropertyError> updated_docx_core(
     const std::optional<std::string_view>& core, const PropertyUpdates& updates);
 
 // "<c:coreProperties xmlns:c='...'/>": the core part created for a first edit.

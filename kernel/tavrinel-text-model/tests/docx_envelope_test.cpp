@@ -2,6 +2,7 @@
 #include "tavrinel-text-model/properties/docx_values.h"
 #include "tavrinel-text-model/properties/docx_variants.h"
 
+#include "testing/reference.h"
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -27,7 +28,7 @@ std::string one_part(std::string_view base64) {
 
 std::string decode_error(std::string_view text) {
     auto decoded = decode(text);
-    return decoded ? "" : decoded.error();
+    return decoded ? std::string() : decoded.error().text;
 }
 
 using property_tools::run;
@@ -93,7 +94,7 @@ TEST(DocxEnvelope, SizeBoundOfWriter) {
     part.bytes.resize(fits + 1);
     auto refused = envelope({part}, false);
     ASSERT_FALSE(refused);
-    EXPECT_EQ(refused.error(), "DOCX property envelope exceeds 32 MiB");
+    EXPECT_EQ(refused.error(), "конверт свойств DOCX больше 32 МиБ / DOCX property envelope exceeds 32 MiB");
 }
 
 TEST(DocxEnvelope, ReaderAcceptsAnyLayoutOfTheSameMeaning) {
@@ -126,31 +127,31 @@ TEST(DocxEnvelope, ReaderRefusals) {
         std::string text;
         std::string error;
     } cases[] = {
-        {with_root("version='2'"), "Unsupported DOCX property envelope"},
-        {with_root("version='2' mode='Opaque'"), "Unsupported DOCX property envelope"},
-        {with_root("version='3' mode='opaque'"), "Unsupported DOCX property envelope"},
-        {with_root(""), "Unsupported DOCX property envelope"},
+        {with_root("version='2'"), "неподдерживаемый конверт свойств DOCX / Unsupported DOCX property envelope"},
+        {with_root("version='2' mode='Opaque'"), "неподдерживаемый конверт свойств DOCX / Unsupported DOCX property envelope"},
+        {with_root("version='3' mode='opaque'"), "неподдерживаемый конверт свойств DOCX / Unsupported DOCX property envelope"},
+        {with_root(""), "неподдерживаемый конверт свойств DOCX / Unsupported DOCX property envelope"},
         {"<parts version='1'>" + part + "</parts>", "XML: префикс не объявлен / unbound namespace prefix (байт / byte 70)"},
-        {"<p:parts xmlns:p='urn:quobrix:document-property-parts:2' version='1'/>", "Unsupported DOCX property envelope"},
-        {with_child("<p:other/>"), "Invalid DOCX property envelope child"},
-        {with_child("<p:part role='core' path='x'>YQ==</p:part>"), "Invalid DOCX property envelope child"},
-        {with_child("<p:part role='core' path='x' encoding='hex'>61</p:part>"), "Invalid DOCX property envelope child"},
+        {"<p:parts xmlns:p='urn:quobrix:document-property-parts:2' version='1'/>", "неподдерживаемый конверт свойств DOCX / Unsupported DOCX property envelope"},
+        {with_child("<p:other/>"), "недопустимый элемент в конверте свойств DOCX / Invalid DOCX property envelope child"},
+        {with_child("<p:part role='core' path='x'>YQ==</p:part>"), "недопустимый элемент в конверте свойств DOCX / Invalid DOCX property envelope child"},
+        {with_child("<p:part role='core' path='x' encoding='hex'>61</p:part>"), "недопустимый элемент в конверте свойств DOCX / Invalid DOCX property envelope child"},
         {with_child("<p:part role='core' path='x' encoding='base64'><p:x/></p:part>"),
-            "Invalid DOCX property envelope child"},
-        {with_child("<p:part role='other' encoding='base64'>YQ==</p:part>"), "Unknown DOCX property role"},
-        {with_child("<p:part encoding='base64' path='x'>YQ==</p:part>"), "Unknown DOCX property role"},
-        {with_child("<p:part role='Core' encoding='base64' path='x'>YQ==</p:part>"), "Unknown DOCX property role"},
-        {with_child("<p:part role='app' encoding='base64'>YQ==</p:part>"), "Missing DOCX property path"},
-        {one_part("YQ="), "Invalid property part base64"},
-        {one_part("Y===") , "Invalid property part base64"},
-        {one_part("YQ==YQ=="), "Invalid property part base64"},
-        {one_part("YR=="), "Noncanonical property part base64"},
+            "недопустимый элемент в конверте свойств DOCX / Invalid DOCX property envelope child"},
+        {with_child("<p:part role='other' encoding='base64'>YQ==</p:part>"), "неизвестная роль части свойств DOCX / Unknown DOCX property role"},
+        {with_child("<p:part encoding='base64' path='x'>YQ==</p:part>"), "неизвестная роль части свойств DOCX / Unknown DOCX property role"},
+        {with_child("<p:part role='Core' encoding='base64' path='x'>YQ==</p:part>"), "неизвестная роль части свойств DOCX / Unknown DOCX property role"},
+        {with_child("<p:part role='app' encoding='base64'>YQ==</p:part>"), "не указан путь части свойств DOCX / Missing DOCX property path"},
+        {one_part("YQ="), "неверный base64 в части свойств / Invalid property part base64"},
+        {one_part("Y===") , "неверный base64 в части свойств / Invalid property part base64"},
+        {one_part("YQ==YQ=="), "неверный base64 в части свойств / Invalid property part base64"},
+        {one_part("YR=="), "неканонический base64 в части свойств / Noncanonical property part base64"},
         {one_part("YWI="), ""},
-        {one_part("YWJ="), "Noncanonical property part base64"},
+        {one_part("YWJ="), "неканонический base64 в части свойств / Noncanonical property part base64"},
         {one_part(""), ""},
-        {std::string(HEAD) + " </p:parts>", "Empty DOCX property envelope"},
+        {std::string(HEAD) + " </p:parts>", "пустой конверт свойств DOCX / Empty DOCX property envelope"},
         {"<p:parts xmlns:p='urn:quobrix:document-property-parts:1' version='2' mode='opaque'/>",
-            "Empty DOCX property envelope"},
+            "пустой конверт свойств DOCX / Empty DOCX property envelope"},
         {with_child("<p:part role='core' path='../../word/document.xml' encoding='base64'></p:part>"), ""},
     };
     for (const auto& c : cases) EXPECT_EQ(decode_error(c.text), c.error) << c.text;
@@ -159,7 +160,7 @@ TEST(DocxEnvelope, ReaderRefusals) {
 // Python's codec is the reference for what a canonical Base64 text is: it
 // decodes "YR==" (the low bits are ignored), but re-encoding gives "YQ==".
 TEST(DocxEnvelope, CanonicalBase64AgreesWithPython) {
-    if (run("/usr/bin/python3 -c 'print(1)' 2>/dev/null") != "1\n") GTEST_SKIP() << "python3 missing";
+    TAVRINEL_REQUIRE_REFERENCE(run("/usr/bin/python3 -c 'print(1)' 2>/dev/null") == "1\n", "/usr/bin/python3");
     std::mt19937 rng(20261217);
     const std::string alphabet = "AQRSgwYWJj/+=";
     std::vector<std::string> texts;
@@ -189,7 +190,7 @@ TEST(DocxEnvelope, CanonicalBase64AgreesWithPython) {
         std::string python;
         ASSERT_TRUE(std::getline(lines, python));
         auto error = decode_error(one_part(t));
-        std::string ours = error.empty() ? "ok" : error == NONCANONICAL_BASE64 ? "noncanonical" : "invalid";
+        std::string ours = error.empty() ? "ok" : error == NONCANONICAL_BASE64.text ? "noncanonical" : "invalid";
         EXPECT_EQ(ours, python) << t << ": " << error;
         ++compared;
     }
@@ -197,7 +198,7 @@ TEST(DocxEnvelope, CanonicalBase64AgreesWithPython) {
 }
 
 TEST(DocxEnvelope, PartTextIsPythonBase64) {
-    if (run("/usr/bin/python3 -c 'print(1)' 2>/dev/null") != "1\n") GTEST_SKIP() << "python3 missing";
+    TAVRINEL_REQUIRE_REFERENCE(run("/usr/bin/python3 -c 'print(1)' 2>/dev/null") == "1\n", "/usr/bin/python3");
     std::mt19937 rng(7);
     std::vector<DocxPropertyPart> parts;
     for (std::size_t n : {0u, 1u, 2u, 3u, 4u, 5u, 57u, 1000u}) {
@@ -267,18 +268,18 @@ TEST(DocxEnvelope, RecoveryCheck) {
     } cases[] = {
         {{}, ""},
         {{app, {DocxPropertyRole::App, "docProps/app2.xml", app.bytes}}, ""},
-        {{app, {DocxPropertyRole::Custom, "docProps/APP.xml", custom.bytes}}, "Invalid or colliding opaque DOCX property path"},
-        {{{DocxPropertyRole::App, "word/header1.xml", app.bytes}}, "Invalid or colliding opaque DOCX property path"},
-        {{{DocxPropertyRole::App, "docProps/app.xml", custom.bytes}}, "Wrong app property namespace/root"},
+        {{app, {DocxPropertyRole::Custom, "docProps/APP.xml", custom.bytes}}, "неверный или совпадающий путь непрозрачной части свойств DOCX / Invalid or colliding opaque DOCX property path"},
+        {{{DocxPropertyRole::App, "word/header1.xml", app.bytes}}, "неверный или совпадающий путь непрозрачной части свойств DOCX / Invalid or colliding opaque DOCX property path"},
+        {{{DocxPropertyRole::App, "docProps/app.xml", custom.bytes}}, "неверное пространство имён или корень части свойств app / Wrong app property namespace/root"},
         {{{DocxPropertyRole::Core, "docProps/core.xml", bytes("<a>")}},
             "XML: незакрытый элемент / unclosed element (байт / byte 3)"},
         {{{DocxPropertyRole::Custom, "a.xml", padded(custom.bytes, MAX_PART_BYTES - 10)},
              {DocxPropertyRole::Custom, "b.xml", padded(custom.bytes, 11)}},
-            "Opaque DOCX properties exceed 32 MiB"},
+            "непрозрачные свойства DOCX больше 32 МиБ / Opaque DOCX properties exceed 32 MiB"},
     };
     for (const auto& c : cases) {
         auto checked = validate_recovery_parts(c.parts);
-        EXPECT_EQ(checked ? "" : checked.error(), c.error);
+        EXPECT_EQ(checked ? std::string() : checked.error().text, c.error);
     }
 }
 
@@ -287,32 +288,32 @@ TEST(DocxEnvelope, SemanticReadingRefusals) {
         std::vector<DocxPropertyPart> parts;
         std::string error;
     } cases[] = {
-        {{core_part(""), core_part("", "docProps/core2.xml")}, "Invalid, duplicate or colliding DOCX property part"},
+        {{core_part(""), core_part("", "docProps/core2.xml")}, "неверная, повторная или совпадающая часть свойств DOCX / Invalid, duplicate or colliding DOCX property part"},
         {{core_part(""), {DocxPropertyRole::App, "DOCPROPS/core.xml", app_part("").bytes}},
-            "Invalid, duplicate or colliding DOCX property part"},
-        {{core_part("", "word/document.xml")}, "Invalid, duplicate or colliding DOCX property part"},
+            "неверная, повторная или совпадающая часть свойств DOCX / Invalid, duplicate or colliding DOCX property part"},
+        {{core_part("", "word/document.xml")}, "неверная, повторная или совпадающая часть свойств DOCX / Invalid, duplicate or colliding DOCX property part"},
         {{{DocxPropertyRole::Custom, "c.xml", Bytes(MAX_PART_BYTES + 1, ' ')}}, "DOCX property part exceeds 32 MiB"},
         {{{DocxPropertyRole::Custom, "c.xml", app_part("").bytes}}, "Wrong custom property namespace/root"},
-        {{core_part("<dc:title>a</dc:title><dc:creator/><dc:title>b</dc:title>")}, "Ambiguous document property: title"},
-        {{core_part("<cp:keywords/><dc:creator/><dc:creator/><cp:keywords/>")}, "Ambiguous document property: creator"},
-        {{core_part("<cp:keywords><x/></cp:keywords>")}, "Opaque scalar: keywords"},
-        {{app_part("<Template>a</Template><Template>b</Template>")}, "Ambiguous document property: Template"},
-        {{app_part("<TotalTime>1.5</TotalTime>")}, "Invalid app TotalTime integer"},
-        {{app_part("<TotalTime>2147483648</TotalTime>")}, "Invalid app TotalTime integer"},
-        {{app_part("<TotalTime></TotalTime>")}, "Invalid app TotalTime integer"},
-        {{app_part("<TotalTime>+-1</TotalTime>")}, "Invalid app TotalTime integer"},
-        {{app_part("<TotalTime>-5</TotalTime>")}, "Negative app TotalTime is not a duration"},
-        {{app_part("<TotalTime>-2147483648</TotalTime>")}, "Negative app TotalTime is not a duration"},
-        {{app_part("<TotalTime>-2147483649</TotalTime>")}, "Invalid app TotalTime integer"},
-        {{custom_part("<property pid='1' name='a'><vt:i4>1</vt:i4></property>")}, "Invalid custom-property PID"},
-        {{custom_part("<property pid='4294967296' name='a'><vt:i4>1</vt:i4></property>")}, "Invalid custom-property PID"},
-        {{custom_part("<property name='a'><vt:i4>1</vt:i4></property>")}, "Invalid custom-property PID"},
-        {{custom_part("<property pid=' 2' name='a'/>")}, "Invalid custom-property PID"},
-        {{custom_part("<property pid='2' name='a'/><property pid='+02'/>")}, "Duplicate custom-property PID"},
+        {{core_part("<dc:title>a</dc:title><dc:creator/><dc:title>b</dc:title>")}, "свойство документа задано дважды: title / Ambiguous document property: title"},
+        {{core_part("<cp:keywords/><dc:creator/><dc:creator/><cp:keywords/>")}, "свойство документа задано дважды: creator / Ambiguous document property: creator"},
+        {{core_part("<cp:keywords><x/></cp:keywords>")}, "значение с вложенной разметкой: keywords / Opaque scalar: keywords"},
+        {{app_part("<Template>a</Template><Template>b</Template>")}, "свойство документа задано дважды: Template / Ambiguous document property: Template"},
+        {{app_part("<TotalTime>1.5</TotalTime>")}, "неверное целое TotalTime в свойствах приложения / Invalid app TotalTime integer"},
+        {{app_part("<TotalTime>2147483648</TotalTime>")}, "неверное целое TotalTime в свойствах приложения / Invalid app TotalTime integer"},
+        {{app_part("<TotalTime></TotalTime>")}, "неверное целое TotalTime в свойствах приложения / Invalid app TotalTime integer"},
+        {{app_part("<TotalTime>+-1</TotalTime>")}, "неверное целое TotalTime в свойствах приложения / Invalid app TotalTime integer"},
+        {{app_part("<TotalTime>-5</TotalTime>")}, "отрицательное TotalTime не может быть длительностью / Negative app TotalTime is not a duration"},
+        {{app_part("<TotalTime>-2147483648</TotalTime>")}, "отрицательное TotalTime не может быть длительностью / Negative app TotalTime is not a duration"},
+        {{app_part("<TotalTime>-2147483649</TotalTime>")}, "неверное целое TotalTime в свойствах приложения / Invalid app TotalTime integer"},
+        {{custom_part("<property pid='1' name='a'><vt:i4>1</vt:i4></property>")}, "неверный PID пользовательского свойства / Invalid custom-property PID"},
+        {{custom_part("<property pid='4294967296' name='a'><vt:i4>1</vt:i4></property>")}, "неверный PID пользовательского свойства / Invalid custom-property PID"},
+        {{custom_part("<property name='a'><vt:i4>1</vt:i4></property>")}, "неверный PID пользовательского свойства / Invalid custom-property PID"},
+        {{custom_part("<property pid=' 2' name='a'/>")}, "неверный PID пользовательского свойства / Invalid custom-property PID"},
+        {{custom_part("<property pid='2' name='a'/><property pid='+02'/>")}, "повторный PID пользовательского свойства / Duplicate custom-property PID"},
     };
     for (const auto& c : cases) {
         auto read = values(c.parts);
-        EXPECT_EQ(read ? "" : read.error(), c.error);
+        EXPECT_EQ(read ? std::string() : read.error().text, c.error);
     }
 }
 
@@ -357,7 +358,7 @@ TEST(DocxEnvelope, VariantsForNewValues) {
     };
     for (const auto& c : cases) {
         auto v = variant(c.type);
-        EXPECT_EQ(v ? std::string(*v) : v.error(), c.variant.empty() ? std::string(UNSUPPORTED_TYPE) : c.variant);
+        EXPECT_EQ(v ? std::string(*v) : v.error().text, c.variant.empty() ? std::string(UNSUPPORTED_TYPE) : c.variant);
     }
 }
 

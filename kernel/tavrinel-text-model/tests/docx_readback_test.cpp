@@ -6,6 +6,7 @@
 #include "tavrinel-text-model/properties/property_read.h"
 #include "tavrinel-text-model/properties/property_updates.h"
 
+#include "testing/reference.h"
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -70,7 +71,7 @@ for v in (p.title, p.keywords, p.author, p.subject, p.modified):
 }  // namespace
 
 TEST(DocxReadBack, EditedPartsReadBackElsewhere) {
-    if (!have_tools()) GTEST_SKIP() << "python3-docx, exiftool or xmllint missing";
+    TAVRINEL_REQUIRE_REFERENCE(have_tools(), "python3-docx, exiftool and xmllint");
     auto dir = std::filesystem::temp_directory_path() / ("docx-readback-" + std::to_string(getpid()));
     std::filesystem::create_directories(dir);
     run("cd " + dir.string() + " && /usr/bin/python3 -c \"import docx, zipfile\nd = docx.Document()\nd.core_properties.title = 'Old'\n"

@@ -3,6 +3,7 @@
 #include "tavrinel-text-model/properties/docx_variants.h"
 #include "tavrinel-text-model/properties/property_read.h"
 
+#include "testing/reference.h"
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -70,7 +71,7 @@ TEST(DocxUpdate, MinutesFromDurations) {
     };
     for (const auto& c : cases) {
         auto m = minutes(c.duration);
-        EXPECT_EQ(m ? *m : m.error(), c.minutes.empty() ? std::string(WHOLE_MINUTES) : std::string(c.minutes))
+        EXPECT_EQ(m ? *m : m.error().text, c.minutes.empty() ? std::string(WHOLE_MINUTES) : std::string(c.minutes))
             << c.duration;
     }
 }
@@ -78,7 +79,7 @@ TEST(DocxUpdate, MinutesFromDurations) {
 // isodate reads every duration of the accepted grammar; its total must agree
 // with ours, and so must the decision about whole minutes and the xsd:int range.
 TEST(DocxUpdate, MinutesAgreeWithIsodate) {
-    if (run("/usr/bin/python3 -c 'import isodate; print(1)' 2>/dev/null") != "1\n") GTEST_SKIP() << "python3-isodate missing";
+    TAVRINEL_REQUIRE_REFERENCE(run("/usr/bin/python3 -c 'import isodate; print(1)' 2>/dev/null") == "1\n", "python3-isodate");
     std::mt19937_64 rng(1217);
     auto number = [&](std::uint64_t limit) { return std::to_string(rng() % limit); };
     std::vector<std::string> durations;
@@ -152,15 +153,16 @@ TEST(DocxUpdate, SetScalar) {
     }
     auto twice = set_scalar(bytes(cp + "<cp:keywords/><cp:keywords/></cp:coreProperties>"), core_ns, "keywords", "x");
     ASSERT_FALSE(twice);
-    EXPECT_EQ(twice.error(), "Ambiguous document property: keywords");
+    EXPECT_EQ(twice.error(), "свойство документа задано дважды: keywords / Ambiguous document property: keywords");
     auto broken = set_scalar(bytes("<a>"), core_ns, "keywords", "x");
     ASSERT_FALSE(broken);
-    EXPECT_EQ(broken.error().substr(0, 5), "XML: ");
+    EXPECT_EQ(broken.error().kind, PropertyError::Kind::Xml);
+    EXPECT_EQ(broken.error().text.substr(0, 5), "XML: ");
 }
 
 TEST(DocxUpdate, UpdatePartEditsTheFirstOfItsRoleOrCreatesOne) {
     auto tag = [](std::string_view t) {
-        return [t](const Bytes& b) -> std::expected<Bytes, std::string> {
+        return [t](const Bytes& b) -> std::expected<Bytes, PropertyError> {
             auto out = b;
             out.insert(out.end(), t.begin(), t.end());
             return out;
@@ -174,13 +176,15 @@ TEST(DocxUpdate, UpdatePartEditsTheFirstOfItsRoleOrCreatesOne) {
 
     auto collides = update_part(parts, DocxPropertyRole::Core, "docProps/core.xml", "init", tag("2"));
     ASSERT_FALSE(collides);
-    EXPECT_EQ(collides.error(), "New property part path collides");
+    EXPECT_EQ(collides.error(), "путь новой части свойств уже занят / New property part path collides");
 
     ASSERT_TRUE(update_part(parts, DocxPropertyRole::Custom, "docProps/custom.xml", "init", tag("3")));
     ASSERT_EQ(parts.size(), 3u);
     EXPECT_EQ(parts[2], (DocxPropertyPart{DocxPropertyRole::Custom, "docProps/custom.xml", bytes("init3")}));
 
-    auto failing = [](const Bytes&) -> std::expected<Bytes, std::string> { return std::unexpected("no"); };
+    auto failing = [](const Bytes&) -> std::expected<Bytes, PropertyError> {
+        return fail(PropertyError::Kind::Internal, "no");
+    };
     auto failed = update_part(parts, DocxPropertyRole::Custom, "docProps/custom.xml", "", failing);
     ASSERT_FALSE(failed);
     EXPECT_EQ(failed.error(), "no");
@@ -248,24 +252,24 @@ TEST(DocxUpdate, CustomPartRefusals) {
         std::vector<Entry> updates;
         std::string error;
     } cases[] = {
-        {custom(prop(2, "a", "i4", "5")), {replace(0, "a", "int", "x")}, "Custom value does not fit its existing DOCX variant"},
-        {custom(prop(2, "a", "i1", "5")), {replace(0, "a", "int", "128")}, "Custom value does not fit its existing DOCX variant"},
-        {custom(prop(2, "a", "lpwstr", "5")), {replace(0, "a", "int", "x")}, "Custom value does not fit its existing DOCX variant"},
+        {custom(prop(2, "a", "i4", "5")), {replace(0, "a", "int", "x")}, "значение не помещается в прежний тип свойства DOCX / Custom value does not fit its existing DOCX variant"},
+        {custom(prop(2, "a", "i1", "5")), {replace(0, "a", "int", "128")}, "значение не помещается в прежний тип свойства DOCX / Custom value does not fit its existing DOCX variant"},
+        {custom(prop(2, "a", "lpwstr", "5")), {replace(0, "a", "int", "x")}, "значение не помещается в прежний тип свойства DOCX / Custom value does not fit its existing DOCX variant"},
         {custom("<property pid='2' name='a'><vt:i4 xml:space='preserve'>5</vt:i4></property>"),
-            {replace(0, "a", "string", "5")}, "Changing variant would discard opaque custom XML"},
+            {replace(0, "a", "string", "5")}, "смена типа значения удалила бы непрозрачный XML / Changing variant would discard opaque custom XML"},
         {custom("<property pid='2' name='a'><vt:i4>5<!--n--></vt:i4></property>"), {replace(0, "a", "string", "5")},
-            "Changing variant would discard opaque custom XML"},
+            "смена типа значения удалила бы непрозрачный XML / Changing variant would discard opaque custom XML"},
         {custom("<property pid='2' name='a'><vt:i4><?p?>5</vt:i4></property>"), {replace(0, "a", "string", "5")},
-            "Changing variant would discard opaque custom XML"},
+            "смена типа значения удалила бы непрозрачный XML / Changing variant would discard opaque custom XML"},
         {custom(prop(2, "a", "i4", "5")), {insert("b", "boolean", "true")},
-            "DOCX custom property requires a supported explicit type"},
-        {custom(prop(2, "a", "i4", "5")), {insert("b", "bool", "yes")}, "Custom value does not fit its existing DOCX variant"},
-        {custom("<property pid='1' name='a'/>"), {}, "Invalid custom-property PID"},
+            "пользовательскому свойству DOCX нужен явный поддерживаемый тип / DOCX custom property requires a supported explicit type"},
+        {custom(prop(2, "a", "i4", "5")), {insert("b", "bool", "yes")}, "значение не помещается в прежний тип свойства DOCX / Custom value does not fit its existing DOCX variant"},
+        {custom("<property pid='1' name='a'/>"), {}, "неверный PID пользовательского свойства / Invalid custom-property PID"},
         {custom("<property pid='4294967295' name='a'/>") , {insert("b", "int", "1")}, ""},
     };
     for (const auto& c : cases) {
         auto out = edit_custom_part(bytes(c.part), c.updates);
-        EXPECT_EQ(out ? "" : out.error(), c.error) << c.part;
+        EXPECT_EQ(out ? std::string() : out.error().text, c.error) << c.part;
     }
     // A variant element carrying only namespace declarations may be rebuilt.
     auto declared = edit_custom_part(
@@ -306,7 +310,7 @@ TEST(DocxUpdate, EnvelopePatchKeepsUnchangedParts) {
         "<e:part role='app' path='docProps/app.xml' encoding='base64'>YWI=</e:part></e:parts>";
     auto missing = patch_envelope(without_custom, decoded, working);
     ASSERT_FALSE(missing);
-    EXPECT_EQ(missing.error(), "Property envelope role disappeared");
+    EXPECT_EQ(missing.error(), "часть свойств исчезла из конверта / Property envelope role disappeared");
 }
 
 namespace {
@@ -373,18 +377,18 @@ TEST(DocxApply, Refusals) {
         PropertyUpdates updates;
         std::string error;
     } cases[] = {
-        {{app}, {.title = set_to<std::string>("t")}, "New property part path collides"},
+        {{app}, {.title = set_to<std::string>("t")}, "путь новой части свойств уже занят / New property part path collides"},
         {{core}, {.keywords = std::vector<Keyword>{{Keyword::Keep{0}}, {Keyword::Insert{"b"}}}},
-            "DOCX core keywords is one literal string"},
-        {{core}, {.keywords = std::vector<Keyword>{{Keyword::Keep{1}}}}, "Property list source index out of range"},
-        {{core}, {.template_ = set_to(DocumentTemplate{"file:///t.dotx", "t"})}, "DOCX app Template is a name, not a URL"},
-        {{core}, {.template_ = set_to(DocumentTemplate{})}, "DOCX app Template requires an explicit name"},
-        {{core}, {.editing_cycles = set_to<std::string>("1")}, "DOCX core revision is not editing cycles"},
-        {{core}, {.editing_cycles = cleared<std::string>()}, "DOCX core revision is not editing cycles"},
+            "ключевые слова в основных свойствах DOCX хранятся одной строкой / DOCX core keywords is one literal string"},
+        {{core}, {.keywords = std::vector<Keyword>{{Keyword::Keep{1}}}}, "индекс исходного элемента списка свойств вне диапазона / Property list source index out of range"},
+        {{core}, {.template_ = set_to(DocumentTemplate{"file:///t.dotx", "t"})}, "шаблон в свойствах приложения DOCX задаётся именем, а не адресом / DOCX app Template is a name, not a URL"},
+        {{core}, {.template_ = set_to(DocumentTemplate{})}, "шаблону в свойствах приложения DOCX нужно явное имя / DOCX app Template requires an explicit name"},
+        {{core}, {.editing_cycles = set_to<std::string>("1")}, "номер редакции в основных свойствах DOCX не равен числу циклов правки / DOCX core revision is not editing cycles"},
+        {{core}, {.editing_cycles = cleared<std::string>()}, "номер редакции в основных свойствах DOCX не равен числу циклов правки / DOCX core revision is not editing cycles"},
         {{core}, {.editing_duration = set_to<std::string>("PT30S")},
-            "DOCX editing duration requires exact whole minutes within xsd:int"},
+            "время правки в DOCX должно быть целым числом минут в пределах xsd:int / DOCX editing duration requires exact whole minutes within xsd:int"},
         {{core}, {.custom = std::vector<Entry>{insert("x", "blob", "")}},
-            "DOCX custom property requires a supported explicit type"},
+            "пользовательскому свойству DOCX нужен явный поддерживаемый тип / DOCX custom property requires a supported explicit type"},
     };
     for (const auto& c : cases) {
         auto before = docx(c.parts);

@@ -3,6 +3,7 @@
 
 #include "property_tools.h"
 
+#include "testing/reference.h"
 #include <gtest/gtest.h>
 
 // Cases name only the fields they set; the rest stay absent.
@@ -190,15 +191,13 @@ TEST(OdfMetaWriter, OtherSourcesAreWrittenFreshWithoutIdentifier) {
 
 TEST(OdfMetaWriter, FreshMetaIsWellFormedAndOdfpyReadsTheValues) {
     namespace tools = property_tools;
-    if (tools::run("/usr/bin/python3 -c 'import odf; print(1)' 2>/dev/null") != "1\n") GTEST_SKIP() << "python3-odf missing";
+    TAVRINEL_REQUIRE_REFERENCE(tools::run("/usr/bin/python3 -c 'import odf; print(1)' 2>/dev/null") == "1\n", "python3-odf");
     PropertyValues values{.title = "A & <B> \"q\"", .identifier = "dropped",
         .template_ = DocumentTemplate{"t.ott", std::nullopt}, .keywords = {"k1", "", "k 3"},
         .custom = {{"count", "int", "5"}, {"flag", "bool", "1"}, {"link", "uri", "http://x/?a&b"},
             {"plain", std::nullopt, "p"}}};
     auto xml = fresh(values);
-    if (tools::have_xmllint()) {
-        EXPECT_EQ(tools::xmllint_complaints("fresh-meta.xml", xml), "");
-    }
+    EXPECT_EQ(tools::xmllint_complaints("fresh-meta.xml", xml), "");
     auto meta = tools::written("meta.xml", xml);
     auto probe = std::string(TAVRINEL_TEST_DATA) + "/odf_meta_probe.py";
     auto out = tools::run("/usr/bin/python3 " + probe + " " + meta.string() + " " + tools::scratch("fresh.odt").string());

@@ -35,7 +35,7 @@ std::expected<std::string, std::string> rewritten(std::string_view source, bool 
     std::string markup;
     auto reserved = edit::opaque_prefixes(*doc);
     if (auto r = edit::list(*doc, container, is_native, wrapper, updates, current, reserved, out, markup); !r)
-        return std::unexpected(r.error());
+        return std::unexpected(r.error().text);
     edit::append(*doc, container, markup, out);
     auto bytes = doc->with_replacements(out);
     if (!bytes) return std::unexpected(bytes.error().display());
@@ -84,18 +84,18 @@ TEST(PropertyListRewrite, KeywordsMoveAsTextBetweenSlots) {
         {"empty-element wrapper is opened", native("<m:keywords/>"), true, {{Keyword::Insert{"k"}}}, {},
             native("<m:keywords><m:keyword>k</m:keyword></m:keywords>")},
         {"more stored items than the list knows", odf3, false, {{Keyword::Keep{0}}}, ab,
-            std::unexpected(std::string("Property list source/projection mismatch"))},
+            std::unexpected(std::string("список свойств не совпадает с исходным / Property list source/projection mismatch"))},
         {"missing native wrapper with a non-empty list", native(""), true, {{Keyword::Keep{0}}}, {"a"},
-            std::unexpected(std::string("Property list source/projection mismatch"))},
+            std::unexpected(std::string("список свойств не совпадает с исходным / Property list source/projection mismatch"))},
         {"two native wrappers", native("<m:keywords/><m:keywords/>"), true, {{Keyword::Insert{"k"}}}, {},
-            std::unexpected(std::string("Ambiguous document property: keywords"))},
+            std::unexpected(std::string("свойство документа задано дважды: keywords / Ambiguous document property: keywords"))},
         {"keyword holding markup", odf("<meta:keyword>a<b/></meta:keyword>"), false, {{Keyword::Replace{"x", 0}}},
             {"a"}, std::unexpected(std::string("Opaque content in document property: meta:keyword"))},
     };
     for (const auto& c : cases) {
         auto got = rewritten(c.source, c.native, "keywords", c.updates, c.current);
         EXPECT_EQ(got, c.expected) << c.what;
-        if (got && property_tools::have_xmllint()) {
+        if (got) {
             EXPECT_EQ(property_tools::xmllint_complaints("list.xml", *got), "") << c.what;
         }
     }
@@ -121,17 +121,17 @@ TEST(PropertyListRewrite, CustomPropertiesPatchNameTypeAndValue) {
         {"rename in its own quotes, type removed", odf1, false, {{Custom::Replace{{"it's", std::nullopt, "5"}, 0}}},
             odf_current, odf("<meta:user-defined meta:name='it&apos;s' >5</meta:user-defined>")},
         {"ODF type change to a native word", odf1, false, {{Custom::Replace{{"n", "uuid", "5"}, 0}}}, odf_current,
-            std::unexpected(std::string("Unsupported custom property type for source format"))},
+            std::unexpected(std::string("тип пользовательского свойства не поддерживается этим форматом / Unsupported custom property type for source format"))},
         {"ODF new item", odf(""), false, {{Custom::Insert{{"a\"b", "boolean", "true"}}}}, {},
             odf("<meta:user-defined meta:name=\"a&quot;b\" meta:value-type=\"boolean\">true</meta:user-defined>")},
         {"ODF new item with a native word", odf(""), false, {{Custom::Insert{{"a", "int", "1"}}}}, {},
-            std::unexpected(std::string("Unsupported custom property type for source format"))},
+            std::unexpected(std::string("тип пользовательского свойства не поддерживается этим форматом / Unsupported custom property type for source format"))},
         {"stored unsupported type kept while the value changes", nat1, true,
             {{Custom::Replace{{"n", "percentage", "7"}, 0}}}, nat_current,
             native("<m:custom><m:property name=\"n\" type=\"percentage\">7</m:property></m:custom>")},
         {"native type changed to an unsupported word", native("<m:custom><m:property name='n'>5</m:property></m:custom>"),
             true, {{Custom::Replace{{"n", "percentage", "5"}, 0}}}, {{"n", std::nullopt, "5"}},
-            std::unexpected(std::string("Unsupported custom property type for source format"))},
+            std::unexpected(std::string("тип пользовательского свойства не поддерживается этим форматом / Unsupported custom property type for source format"))},
         {"native type added", native("<m:custom><m:property name='n'>5</m:property></m:custom>"), true,
             {{Custom::Replace{{"n", "int", "5"}, 0}}}, {{"n", std::nullopt, "5"}},
             native("<m:custom><m:property name='n' type=\"int\">5</m:property></m:custom>")},
@@ -143,7 +143,7 @@ TEST(PropertyListRewrite, CustomPropertiesPatchNameTypeAndValue) {
     for (const auto& c : cases) {
         auto got = rewritten(c.source, c.native, "custom", c.updates, c.current);
         EXPECT_EQ(got, c.expected) << c.what;
-        if (got && property_tools::have_xmllint()) {
+        if (got) {
             EXPECT_EQ(property_tools::xmllint_complaints("custom.xml", *got), "") << c.what;
         }
     }

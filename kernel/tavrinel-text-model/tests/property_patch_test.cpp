@@ -70,7 +70,7 @@ TEST(PropertyPatch, TextPatchRefusesChildElements) {
     edit::Replacements r;
     auto result = edit::text_patch(doc, 1, "x", r);
     ASSERT_FALSE(result);
-    EXPECT_EQ(result.error(), "Opaque content in document property: dc:title");
+    EXPECT_EQ(result.error(), "вложенная разметка в свойстве документа: dc:title / Opaque content in document property: dc:title");
     EXPECT_TRUE(r.empty());
 }
 
@@ -78,7 +78,7 @@ TEST(PropertyPatch, UniqueFindsOneOrRefusesTwo) {
     auto doc = parsed(R"(<m xmlns:dc="http://purl.org/dc/elements/1.1/"><dc:title/><dc:subject/><dc:subject/></m>)");
     EXPECT_EQ(edit::unique(doc, 0, DC, "title").value(), 1u);
     EXPECT_EQ(edit::unique(doc, 0, DC, "creator").value(), std::nullopt);
-    EXPECT_EQ(edit::unique(doc, 0, DC, "subject").error(), "Ambiguous document property: subject");
+    EXPECT_EQ(edit::unique(doc, 0, DC, "subject").error(), "свойство документа задано дважды: subject / Ambiguous document property: subject");
 }
 
 TEST(PropertyPatch, AttributePatches) {
@@ -159,9 +159,9 @@ TEST(PropertyPatch, FragmentsSortAndRefuseOverlaps) {
     edit::Replacements r{{{base + 4, base + 5}, "E"}, {{base, base + 1}, "A"}};
     EXPECT_EQ(edit::fragment(doc, 1, r).value(), "<p>AbcdEf</p>");
     r.push_back({{base + 4, base + 6}, "x"});
-    EXPECT_EQ(edit::fragment(doc, 1, r).error(), "Overlapping property entry replacements");
+    EXPECT_EQ(edit::fragment(doc, 1, r).error(), "замены в свойствах перекрываются / Overlapping property entry replacements");
     edit::Replacements outside{{{0, 1}, ""}};
-    EXPECT_EQ(edit::fragment(doc, 1, outside).error(), "Overlapping property entry replacements");
+    EXPECT_EQ(edit::fragment(doc, 1, outside).error(), "замены в свойствах перекрываются / Overlapping property entry replacements");
 }
 
 TEST(PropertyPatch, DateTypes) {
@@ -177,9 +177,9 @@ TEST(PropertyPatch, DateTypes) {
         {R"(xmlns="http://purl.org/dc/terms/"><created xsi:type="W3CDTF">x</created></cp:coreProperties>)", std::nullopt,
             ""},
         {R"(xmlns:dcterms="http://purl.org/dc/terms/"><dcterms:created xsi:type="W3CDTF">x</dcterms:created></cp:coreProperties>)",
-            "Unsupported DOCX date xsi:type", ""},
+            "неподдерживаемый xsi:type даты DOCX / Unsupported DOCX date xsi:type", ""},
         {R"(xmlns:dcterms="http://purl.org/dc/terms/"><dcterms:created xsi:type="dcterms:Date">x</dcterms:created></cp:coreProperties>)",
-            "Unsupported DOCX date xsi:type", ""},
+            "неподдерживаемый xsi:type даты DOCX / Unsupported DOCX date xsi:type", ""},
         {R"(xmlns:dcterms="http://purl.org/dc/terms/"><dcterms:created>x</dcterms:created></cp:coreProperties>)",
             std::nullopt, R"( xsi:type="dcterms:W3CDTF")"},
     };
@@ -202,4 +202,23 @@ TEST(PropertyPatch, DateTypes) {
         }
     }
     (void)CP;
+}
+
+TEST(PropertyPatch, StoredPrefixesThatAreNoNamesAreNotReused) {
+    struct Case {
+        std::string_view stored;
+        std::string_view expected;
+    } cases[] = {
+        {":x", "mp0:title"},
+        {"1x", "mp0:title"},
+        {"-x", "mp0:title"},
+        {"", "title"},  // the default namespace needs no prefix
+        {"dc", "dc:title"},
+        {"_x", "_x:title"},
+    };
+    for (const auto& c : cases) {
+        edit::Prefixes reserved;
+        edit::Names names({{std::string(c.stored), std::string(DC)}}, reserved);
+        EXPECT_EQ(names.name(DC, "title", false), c.expected) << c.stored;
+    }
 }

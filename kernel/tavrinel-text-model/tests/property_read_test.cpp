@@ -163,18 +163,18 @@ TEST(PropertyRead, Refusals) {
         std::string source;
         std::string error;
     } cases[] = {
-        {PropertySource::Odf, native(""), "Expected office:document-meta"},
+        {PropertySource::Odf, native(""), "ожидался office:document-meta / Expected office:document-meta"},
         {PropertySource::Odf,
             "<office:document-meta xmlns:office='urn:oasis:names:tc:opendocument:xmlns:office:1.0'>"
             "<office:meta/><office:meta/></office:document-meta>",
-            "Expected one office:meta"},
+            "ожидался один office:meta / Expected one office:meta"},
         {PropertySource::Odf,
             "<office:document-meta xmlns:office='urn:oasis:names:tc:opendocument:xmlns:office:1.0'/>",
-            "Expected one office:meta"},
-        {PropertySource::Odf, "<document-meta><meta/></document-meta>", "Expected office:document-meta"},
-        {PropertySource::Kzx, "<m:meta xmlns:m='urn:quobrix:core:2'/>", "Expected m:meta"},
-        {PropertySource::Docx, odf(""), "Expected cp:coreProperties"},
-        {PropertySource::Docx, "<coreProperties/>", "Expected cp:coreProperties"},
+            "ожидался один office:meta / Expected one office:meta"},
+        {PropertySource::Odf, "<document-meta><meta/></document-meta>", "ожидался office:document-meta / Expected office:document-meta"},
+        {PropertySource::Kzx, "<m:meta xmlns:m='urn:quobrix:core:2'/>", "ожидался m:meta / Expected m:meta"},
+        {PropertySource::Docx, odf(""), "ожидался cp:coreProperties / Expected cp:coreProperties"},
+        {PropertySource::Docx, "<coreProperties/>", "ожидался cp:coreProperties / Expected cp:coreProperties"},
         {PropertySource::Docx, "<a><b></a>",
             "XML: закрывающий тег не совпадает / mismatched end tag (байт / byte 6)"},
         {PropertySource::Odf, "", "XML: нет корневого элемента / no root element (байт / byte 0)"},
@@ -198,7 +198,7 @@ TEST(PropertyRead, SizeBoundIsInclusive) {
     for (auto format : {PropertySource::Odf, PropertySource::Kzx, PropertySource::Docx, PropertySource::DocxParts}) {
         auto refused = DocumentProperties::from_xml(format, source);
         ASSERT_FALSE(refused);
-        EXPECT_EQ(refused.error(), "Document properties exceed 32 MiB");
+        EXPECT_EQ(refused.error(), "свойства документа больше 32 МиБ / Document properties exceed 32 MiB");
     }
 }
 
@@ -287,11 +287,11 @@ TEST(PropertyRead, ImportFallsBackToOpaqueParts) {
     auto wrong_root = part(DocxPropertyRole::App, "docProps/app.xml", core_part(""));
     auto refused = DocumentProperties::from_docx_import_parts({wrong_root});
     ASSERT_FALSE(refused);
-    EXPECT_EQ(refused.error(), "Wrong app property namespace/root");
+    EXPECT_EQ(refused.error(), "неверное пространство имён или корень части свойств app / Wrong app property namespace/root");
     auto reserved = part(DocxPropertyRole::App, "word/document.xml", std::string(APP) + "<TotalTime>x</TotalTime></Properties>");
     refused = DocumentProperties::from_docx_import_parts({reserved});
     ASSERT_FALSE(refused);
-    EXPECT_EQ(refused.error(), "Invalid or colliding opaque DOCX property path");
+    EXPECT_EQ(refused.error(), "неверный или совпадающий путь непрозрачной части свойств DOCX / Invalid or colliding opaque DOCX property path");
 }
 
 TEST(PropertyRead, OpaqueEnvelopeMustNeedRecovery) {
@@ -300,7 +300,7 @@ TEST(PropertyRead, OpaqueEnvelopeMustNeedRecovery) {
     ASSERT_TRUE(envelope);
     auto read = DocumentProperties::from_xml(PropertySource::DocxParts, *envelope);
     ASSERT_FALSE(read);
-    EXPECT_EQ(read.error(), "Opaque DOCX envelope must require semantic recovery");
+    EXPECT_EQ(read.error(), "непрозрачный конверт DOCX допустим, только если свойства нельзя прочитать / Opaque DOCX envelope must require semantic recovery");
 }
 
 TEST(PropertyRead, RawPartsAreClassifiedInMapOrder) {

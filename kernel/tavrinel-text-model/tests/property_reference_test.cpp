@@ -2,6 +2,7 @@
 #include "tavrinel-text-model/properties/docx_property_roles.h"
 #include "tavrinel-text-model/properties/property_patch.h"
 
+#include "testing/reference.h"
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -40,7 +41,7 @@ bool have_docx() {
 }  // namespace
 
 TEST(PropertyReference, PythonDocxRelationshipsAndRootsAreOurs) {
-    if (!have_docx()) GTEST_SKIP() << "python3-docx missing";
+    TAVRINEL_REQUIRE_REFERENCE(have_docx(), "python3-docx");
     auto dir = std::filesystem::temp_directory_path() / ("props-ref-" + std::to_string(getpid()));
     std::filesystem::create_directories(dir);
     auto out = run("cd " + dir.string() + R"( && /usr/bin/python3 -c "

@@ -1,6 +1,8 @@
 // Running the independent references over property XML written by the tests.
 #pragma once
 
+#include "testing/reference.h"
+
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -36,7 +38,13 @@ inline std::filesystem::path written(std::string_view name, std::string_view byt
 inline bool have_xmllint() { return run("command -v xmllint >/dev/null && echo 1") == "1\n"; }
 
 // xmllint's verdict: empty when the text is well-formed and namespace-correct.
+// Without xmllint the check fails under CI and is skipped with a note elsewhere.
 inline std::string xmllint_complaints(std::string_view name, std::string_view xml) {
+    if (!have_xmllint()) {
+        if (tavrinel_testing::running_under_ci()) return "reference missing under CI: xmllint (libxml2-utils)";
+        std::fprintf(stderr, "reference missing, check skipped: xmllint (libxml2-utils)\n");
+        return "";
+    }
     return run("xmllint --noout " + written(name, xml).string() + " 2>&1");
 }
 

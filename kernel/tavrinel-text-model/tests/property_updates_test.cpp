@@ -2,6 +2,7 @@
 
 #include "property_tools.h"
 
+#include "testing/reference.h"
 #include <gtest/gtest.h>
 
 // Cases name only the fields they set; the rest stay absent.
@@ -41,7 +42,7 @@ std::string core(std::string_view content) {
 
 DocumentProperties read(PropertySource format, std::string_view source) {
     auto p = DocumentProperties::from_xml(format, source);
-    EXPECT_TRUE(p.has_value()) << source << "\n" << (p ? "" : p.error());
+    EXPECT_TRUE(p.has_value()) << source << "\n" << (p ? std::string() : p.error().text);
     return p.value_or(DocumentProperties());
 }
 
@@ -77,9 +78,7 @@ void check(const Case& c) {
         EXPECT_TRUE(patched.ends_with(after_edit)) << c.what;
         EXPECT_GE(patched.size(), at + after_edit.size()) << c.what;
     }
-    if (property_tools::have_xmllint()) {
-        EXPECT_EQ(property_tools::xmllint_complaints("patched.xml", patched), "") << c.what;
-    }
+    EXPECT_EQ(property_tools::xmllint_complaints("patched.xml", patched), "") << c.what;
 }
 
 const std::string kTitled = "\xEF\xBB\xBF<?xml version='1.0'?><!-- a -->" +
@@ -248,7 +247,7 @@ TEST(PropertyUpdates, DocxCoreRefusesWhatLivesInOtherParts) {
     for (const auto& r : requests) {
         auto q = p.with_updates(r);
         ASSERT_FALSE(q.has_value());
-        EXPECT_EQ(q.error(), "Property update requires DOCX app/custom parts, not core XML");
+        EXPECT_EQ(q.error(), "для этого изменения нужны части app и custom DOCX, а не только core / Property update requires DOCX app/custom parts, not core XML");
     }
 }
 
@@ -256,7 +255,7 @@ TEST(PropertyUpdates, OdfTemplateRules) {
     Case cases[] = {
         {"href absent fails even with a title", PropertySource::Odf, odf("<!--k-->"),
             {.template_ = set_to(DocumentTemplate{std::nullopt, "T"})},
-            std::unexpected(std::string("ODF template requires an explicit href; an empty href is distinct from absence"))},
+            std::unexpected(std::string("шаблону ODF нужен явный href; пустой href не равен отсутствующему / ODF template requires an explicit href; an empty href is distinct from absence"))},
         {"empty href is a value", PropertySource::Odf, odf("<!--k-->"), {.template_ = set_to(DocumentTemplate{"", std::nullopt})},
             odf("<!--k--><meta:template xlink:href=\"\" xlink:type=\"simple\"/>"), "</office:meta>"},
         {"stored simple type, spaced, is kept", PropertySource::Odf,
@@ -268,7 +267,7 @@ TEST(PropertyUpdates, OdfTemplateRules) {
             odf("<meta:template xlink:href='a' xlink:title=\"T\" xlink:type=\"simple\"></meta:template>"), "<meta:template xlink:href='a'>"},
         {"other link types are refused", PropertySource::Odf, odf("<meta:template xlink:type='extended' xlink:href='a'/>"),
             {.template_ = set_to(DocumentTemplate{"b", std::nullopt})},
-            std::unexpected(std::string("Unsupported ODF template xlink:type"))},
+            std::unexpected(std::string("неподдерживаемый xlink:type шаблона ODF / Unsupported ODF template xlink:type"))},
         {"removal", PropertySource::Odf, odf("<dc:title/><meta:template xlink:href='a'/>"),
             {.template_ = cleared<DocumentTemplate>()}, odf("<dc:title/>"), "<meta:template xlink:href='a'/>"},
     };
@@ -287,10 +286,10 @@ TEST(PropertyUpdates, ListsInOdf) {
             "a</meta:keyword> <meta:keyword>b</meta:keyword><meta:user-defined meta:name='n' meta:value-type='float'>1"},
         {"bad index is found before anything is patched", PropertySource::Odf, odf("<meta:keyword>a</meta:keyword>"),
             {.title = set_to<std::string>("T"), .keywords = std::vector<Keyword>{{Keyword::Keep{5}}}},
-            std::unexpected(std::string("Property list source index out of range"))},
+            std::unexpected(std::string("индекс исходного элемента списка свойств вне диапазона / Property list source index out of range"))},
         {"repeated index", PropertySource::Odf, odf("<meta:keyword>a</meta:keyword>"),
             {.keywords = std::vector<Keyword>{{Keyword::Keep{0}}, {Keyword::Keep{0}}}},
-            std::unexpected(std::string("Repeated property list source index"))},
+            std::unexpected(std::string("индекс исходного элемента списка свойств повторяется / Repeated property list source index"))},
     };
     for (const auto& c : cases) check(c);
 }
@@ -304,7 +303,7 @@ TEST(PropertyUpdates, OpaquePropertiesAcceptOnlyAnEmptyRequest) {
     EXPECT_TRUE(same->opaque);
     auto refused = p.with_updates({.title = set_to<std::string>("a")});
     ASSERT_FALSE(refused.has_value());
-    EXPECT_EQ(refused.error(), "Opaque imported document properties require explicit whole-source replacement");
+    EXPECT_EQ(refused.error(), "импортированные непрозрачные свойства можно только заменить целиком / Opaque imported document properties require explicit whole-source replacement");
 }
 
 TEST(PropertyUpdates, WithoutSourceTheFreshOdfMetaIsPatched) {
@@ -326,7 +325,7 @@ TEST(PropertyUpdates, ResultOverTheSizeLimitLeavesTheInputAlone) {
     auto before = text_of(p);
     auto q = p.with_updates({.title = set_to(std::string(33'554'432, 'x'))});
     ASSERT_FALSE(q.has_value());
-    EXPECT_EQ(q.error(), "Document properties exceed 32 MiB");
+    EXPECT_EQ(q.error(), "свойства документа больше 32 МиБ / Document properties exceed 32 MiB");
     EXPECT_EQ(text_of(p), before);
 }
 
@@ -337,7 +336,7 @@ TEST(PropertyUpdates, SourceWithoutOfficeMetaIsRefused) {
     p.source = std::make_shared<const props::Bytes>(text.begin(), text.end());
     auto q = p.with_updates({.title = set_to<std::string>("T")});
     ASSERT_FALSE(q.has_value());
-    EXPECT_EQ(q.error(), "Missing office:meta");
+    EXPECT_EQ(q.error(), "нет office:meta / Missing office:meta");
 }
 
 TEST(PropertyUpdates, UnparsableSourceReportsTheXmlError) {
@@ -347,9 +346,9 @@ TEST(PropertyUpdates, UnparsableSourceReportsTheXmlError) {
     p.source = std::make_shared<const props::Bytes>(broken.begin(), broken.end());
     auto q = p.with_updates({.title = set_to<std::string>("T")});
     ASSERT_FALSE(q.has_value());
-    EXPECT_TRUE(q.error().starts_with("XML: ")) << q.error();
-    EXPECT_TRUE(q.error().ends_with(")")) << q.error();
-    EXPECT_NE(q.error().find(" (байт / byte "), std::string::npos) << q.error();
+    EXPECT_TRUE(q.error().text.starts_with("XML: ")) << q.error();
+    EXPECT_TRUE(q.error().text.ends_with(")")) << q.error();
+    EXPECT_NE(q.error().text.find(" (байт / byte "), std::string::npos) << q.error();
 }
 
 TEST(PropertyUpdates, DocxCoreBranchOfTheEnvelope) {
@@ -372,7 +371,7 @@ TEST(PropertyUpdates, DocxCoreBranchOfTheEnvelope) {
         {"same title: nothing to replace", core("<dc:title>T</dc:title>"), title_and_lists,
             std::optional<std::string>()},
         {"a core part that is not one", std::optional<std::string>("<x/>"), title_and_lists,
-            std::unexpected(std::string("Expected cp:coreProperties"))},
+            std::unexpected(std::string("ожидался cp:coreProperties / Expected cp:coreProperties"))},
     };
     for (const auto& c : cases) {
         std::optional<std::string_view> core_view;
@@ -399,7 +398,7 @@ TEST(PropertyUpdates, Utf16SourceIsPatchedInItsOwnEncoding) {
 
 TEST(PropertyUpdates, PatchedOdfMetaLoadsInOdfpy) {
     namespace tools = property_tools;
-    if (tools::run("/usr/bin/python3 -c 'import odf; print(1)' 2>/dev/null") != "1\n") GTEST_SKIP() << "python3-odf missing";
+    TAVRINEL_REQUIRE_REFERENCE(tools::run("/usr/bin/python3 -c 'import odf; print(1)' 2>/dev/null") == "1\n", "python3-odf");
     auto source = "<?xml version='1.0' encoding='UTF-8'?>\n<!-- stored -->\n"
         "<o:document-meta xmlns:o='urn:oasis:names:tc:opendocument:xmlns:office:1.0' "
         "xmlns:mt='urn:oasis:names:tc:opendocument:xmlns:meta:1.0' o:version='1.2'>\n <o:meta>\n"
@@ -412,9 +411,7 @@ TEST(PropertyUpdates, PatchedOdfMetaLoadsInOdfpy) {
             {Custom::Insert{{"Checked", "boolean", "true"}}}}});
     ASSERT_TRUE(q.has_value()) << q.error();
     auto xml = text_of(*q);
-    if (tools::have_xmllint()) {
-        EXPECT_EQ(tools::xmllint_complaints("patched-meta.xml", xml), "");
-    }
+    EXPECT_EQ(tools::xmllint_complaints("patched-meta.xml", xml), "");
     auto meta = tools::written("patched-meta.xml", xml);
     auto probe = std::string(TAVRINEL_TEST_DATA) + "/odf_meta_probe.py";
     auto out = tools::run("/usr/bin/python3 " + probe + " " + meta.string() + " " + tools::scratch("patched.odt").string());

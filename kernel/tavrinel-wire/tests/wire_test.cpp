@@ -375,3 +375,22 @@ TEST(Intern, ReturnsTheSameCopyFromManyThreads) {
 }
 
 }  // namespace
+
+// Reservations ahead of reading are charged to the input's length, so a
+// snapshot that claims as many values as it has bytes at every level cannot
+// make the reader reserve that much at each level.
+TEST(Reservation, AllLevelsTogetherStayWithinTheInput) {
+    tw::Reader r(Bytes(10, 0));
+    struct Step {
+        std::uint64_t count;
+        std::size_t reserved;
+    } steps[] = {{4, 4}, {8, 6}, {3, 0}, {0, 0}};
+    for (const auto& s : steps) EXPECT_EQ(r.reservation(s.count), s.reserved) << s.count;
+}
+
+TEST(Reservation, NeverMoreThanIsLeftToRead) {
+    Bytes input(10, 0);
+    tw::Reader r(input);
+    ASSERT_TRUE(r.raw(7));
+    EXPECT_EQ(r.reservation(100), 3u);
+}

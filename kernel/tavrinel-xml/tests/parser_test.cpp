@@ -83,7 +83,16 @@ INSTANTIATE_TEST_SUITE_P(
         both("unicode_letters_and_marks", "<\xC3\xA9\xC2\xB7\xCC\x81/>", "\xC3\xA9\xC2\xB7\xCC\x81"),
         both("unicode_space_between_attributes", "<a\xC2\xA0x=\"1\"\xE3\x80\x80y=\"2\"/>", "a[x=1 y=2]"),
         both("attributes_without_space", "<a x=\"1\"y='2'/>", "a[x=1 y=2]"),
-        both("end_tag_with_spaces", "<a></ a >", "a")),
+        both("end_tag_with_spaces", "<a></ a >", "a"),
+        Case{"prefix_starting_with_digit", "<1x:a xmlns:1x=\"urn:w\"/>", "w:a", "invalid namespace prefix@END"},
+        Case{"declared_prefix_with_colon", "<a xmlns::x=\"urn:w\"/>", "a", "invalid namespace prefix@END"},
+        Case{"declared_prefix_starting_with_digit", "<a xmlns:1x=\"urn:w\"/>", "a", "invalid namespace prefix@END"},
+        Case{"empty_declared_prefix", "<a xmlns:=\"urn:w\"/>", "w:a", "invalid namespace prefix@END"},
+        Case{"empty_prefix", "<:a/>", "a", "invalid namespace prefix@END"},
+        Case{"two_colons", "<p:a:b xmlns:p=\"urn:w\"/>", "w:a:b", "invalid namespace prefix@END"},
+        Case{"attribute_prefix_starting_with_digit", "<a 1x:b=\"1\" xmlns:1x=\"urn:w\"/>", "a[w:b=1]", "invalid namespace prefix@END"},
+        both("prefix_starting_with_underscore", "<_p:a xmlns:_p=\"urn:w\"/>", "w:a"),
+        both("prefix_starting_with_letter_of_any_script", "<\xD0\xB6:a xmlns:\xD0\xB6=\"urn:w\"/>", "w:a")),
     [](const auto& info) { return info.param.label; });
 
 INSTANTIATE_TEST_SUITE_P(

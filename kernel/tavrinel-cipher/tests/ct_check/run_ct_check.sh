@@ -3,8 +3,11 @@
 # (which indexes its S-box with secret bytes) must not: that shows the check
 # sees what it is meant to see.
 check=$1
-command -v valgrind >/dev/null 2>&1 || { echo "valgrind not installed"; exit 77; }
-"$check" --probe || { echo "built without valgrind's headers"; exit 77; }
+# Under CI a missing reference fails instead of skipping.
+missing=77
+[ "${CI:-}" = true ] && missing=1
+command -v valgrind >/dev/null 2>&1 || { echo "reference missing: valgrind (tools/setup installs it)"; exit $missing; }
+"$check" --probe || { echo "reference missing: valgrind's headers (tools/setup installs valgrind)"; exit $missing; }
 run() {
   valgrind --tool=memcheck --error-exitcode=99 --quiet "$check" "$1"
 }

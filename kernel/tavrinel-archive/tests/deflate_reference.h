@@ -1,0 +1,237 @@
+#pragma once
+// The compressor as it was before busy buckets got rings: one chain per
+// bucket walked link by link. Its output is the one the compressor must keep
+// producing byte for byte.
+
+#include "tavrinel-archive/deflate.h"
+#include "tavrinel-archive/deflate_tables.h"
+
+#include <algorithm>
+#include <array>
+#include <bit>
+#include <cstring>
+#include <memory>
+#include <span>
+#include <vector>
+
+namespace archive_test {
+
+namespace reference_detail {
+
+using tavrinel_archive::deflate::BitWriter;
+using tavrinel_archive::deflate::fixed_lit;
+
+
+namespace tables = tavrinel_archive::deflate_tables;
+
+constexpr unsigned kHashBits = 15;
+constexpr size_t kBuckets = size_t{1} << kHashBits;
+// The DEFLATE window: no distance reaches further back.
+constexpr size_t kWindow = 32768;
+// Bounds the work per position on repetitive input.
+constexpr unsigned kMaxCandidates = 128;
+constexpr size_t kMinMatch = 3;
+constexpr size_t kMaxMatch = 258;
+
+// A code with its length, ready to put: bits already in stream order.
+struct Code {
+    uint32_t bits;
+    uint8_t length;
+};
+
+constexpr Code fixed_code(unsigned symbol)
+{
+    unsigned len = tables::kFixedLitLengths[symbol];
+    uint32_t code = symbol < 144   ? 0x30 + symbol
+                    : symbol < 256 ? 0x190 + (symbol - 144)
+                    : symbol < 280 ? symbol - 256
+                                   : 0xC0 + (symbol - 280);
+    return {tables::reverse_bits(code, len), static_cast<uint8_t>(len)};
+}
+
+constexpr std::array<Code, 288> make_lit_codes()
+{
+    std::array<Code, 288> t{};
+    for (unsigned s = 0; s < 288; ++s)
+        t[s] = fixed_code(s);
+    return t;
+}
+
+// Length 3..258: symbol code followed by its extra bits.
+constexpr std::array<Code, kMaxMatch + 1> make_length_codes()
+{
+    std::array<Code, kMaxMatch + 1> t{};
+    for (unsigned len = kMinMatch; len <= kMaxMatch; ++len) {
+        unsigned i = 28;
+        while (tables::kLengthBase[i] > len)
+            --i;
+        Code c = fixed_code(257 + i);
+        unsigned extra = tables::kLengthExtra[i];
+        t[len] = {c.bits | ((len - tables::kLengthBase[i]) << c.length),
+                  static_cast<uint8_t>(c.length + extra)};
+    }
+    return t;
+}
+
+constexpr unsigned dist_symbol(unsigned distance)
+{
+    unsigned i = 29;
+    while (tables::kDistBase[i] > distance)
+        --i;
+    return i;
+}
+
+// Distance symbols: directly for 1..256, by (distance - 1) >> 7 above.
+constexpr std::array<uint8_t, 512> make_dist_symbols()
+{
+    std::array<uint8_t, 512> t{};
+    for (unsigned d = 1; d <= 256; ++d)
+        t[d - 1] = static_cast<uint8_t>(dist_symbol(d));
+    for (unsigned k = 2; k < 256; ++k)
+        t[256 + k] = static_cast<uint8_t>(dist_symbol((k << 7) + 1));
+    return t;
+}
+
+constexpr auto kLitCodes = make_lit_codes();
+constexpr auto kLengthCodes = make_length_codes();
+constexpr auto kDistSymbols = make_dist_symbols();
+
+inline void put_distance(BitWriter& out, unsigned distance)
+{
+    unsigned sym = distance <= 256 ? kDistSymbols[distance - 1] : kDistSymbols[256 + ((distance - 1) >> 7)];
+    uint32_t bits = tables::reverse_bits(sym, 5) | ((distance - tables::kDistBase[sym]) << 5);
+    out.put(bits, 5 + tables::kDistExtra[sym]);
+}
+
+inline uint32_t load32(const uint8_t* p)
+{
+    uint32_t v;
+    std::memcpy(&v, p, 4);
+    return v;
+}
+
+inline uint64_t load64(const uint8_t* p)
+{
+    uint64_t v;
+    std::memcpy(&v, p, 8);
+    return v;
+}
+
+inline uint32_t hash3(const uint8_t* p)
+{
+    uint32_t v = p[0] | (uint32_t{p[1]} << 8) | (uint32_t{p[2]} << 16);
+    return (v * 0x9E3779B1u) >> (32 - kHashBits);
+}
+
+// Number of equal bytes at a and b, up to `max`.
+inline size_t match_length(const uint8_t* a, const uint8_t* b, size_t max)
+{
+    size_t n = 0;
+    if constexpr (std::endian::native == std::endian::little) {
+        while (n + 8 <= max) {
+            uint64_t x = load64(a + n) ^ load64(b + n);
+            if (x != 0)
+                return n + (std::countr_zero(x) >> 3);
+            n += 8;
+        }
+    }
+    while (n < max && a[n] == b[n])
+        ++n;
+    return n;
+}
+
+// Chains of earlier positions with the same hash, newest first. `prev` is a
+// ring over the window holding, for each position, the distance back to the
+// previous position with the same hash (0 once that lies beyond the window,
+// where no walk goes). A slot is reused only once its position has left the
+// window, so the chains are exactly those of one link per input byte, in
+// 64 KiB instead of eight bytes per input byte.
+class Matcher {
+public:
+    Matcher() { head_.fill(-1); prev_.fill(0); }
+
+    void insert(const uint8_t* data, int64_t q)
+    {
+        uint32_t h = hash3(data + q);
+        int64_t older = head_[h];
+        prev_[static_cast<size_t>(q) & (kWindow - 1)] =
+            older >= 0 && q - older <= static_cast<int64_t>(kWindow) ? static_cast<uint16_t>(q - older) : 0;
+        head_[h] = q;
+    }
+
+    struct Match {
+        size_t length;
+        size_t distance;
+    };
+
+    // Longest earlier match at p, nearest among equals; length < 3 = none.
+    Match find(const uint8_t* data, size_t p, size_t max) const
+    {
+        const uint8_t* cur = data + p;
+        size_t best = kMinMatch - 1, best_dist = 0;
+        int64_t head = head_[hash3(cur)];
+        if (head < 0)
+            return {best, best_dist};
+        size_t c = static_cast<size_t>(head);
+        for (unsigned n = 0; n < kMaxCandidates && p - c <= kWindow; ++n) {
+            const uint8_t* cand = data + c;
+            // A candidate can only be longer if it also matches the bytes
+            // just up to the current best length.
+            bool possible = best >= 3 ? load32(cand + best - 3) == load32(cur + best - 3)
+                                      : cand[0] == cur[0] && cand[1] == cur[1] && cand[2] == cur[2];
+            if (possible) {
+                size_t len = match_length(cand, cur, max);
+                if (len > best) {
+                    best = len;
+                    best_dist = p - c;
+                    if (len == max)
+                        break;
+                }
+            }
+            uint16_t back = prev_[c & (kWindow - 1)];
+            if (back == 0)
+                break;
+            c -= back;
+        }
+        return {best, best_dist};
+    }
+
+private:
+    std::array<int64_t, kBuckets> head_;
+    std::array<uint16_t, kWindow> prev_;
+};
+
+
+} // namespace reference_detail
+
+inline std::vector<uint8_t> deflate_reference(std::span<const uint8_t> input)
+{
+    reference_detail::BitWriter out(input.size() / 2 + 16);
+    out.put(0b011, 3); // BFINAL 1, BTYPE 1 (fixed codes)
+    auto matcher = std::make_unique<reference_detail::Matcher>();
+    const uint8_t* data = input.data();
+    const size_t n = input.size();
+    size_t p = 0;
+    while (p < n) {
+        if (n - p < reference_detail::kMinMatch) {
+            reference_detail::fixed_lit(out, data[p++]);
+            continue;
+        }
+        auto m = matcher->find(data, p, std::min(reference_detail::kMaxMatch, n - p));
+        if (m.length < reference_detail::kMinMatch) {
+            matcher->insert(data, static_cast<int64_t>(p));
+            reference_detail::fixed_lit(out, data[p++]);
+            continue;
+        }
+        out.put(reference_detail::kLengthCodes[m.length].bits, reference_detail::kLengthCodes[m.length].length);
+        reference_detail::put_distance(out, static_cast<unsigned>(m.distance));
+        size_t end = std::min(p + m.length, n - reference_detail::kMinMatch + 1);
+        for (size_t q = p; q < end; ++q)
+            matcher->insert(data, static_cast<int64_t>(q));
+        p += m.length;
+    }
+    reference_detail::fixed_lit(out, 256);
+    return std::move(out).finish();
+}
+
+} // namespace archive_test

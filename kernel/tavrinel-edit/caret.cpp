@@ -1,0 +1,271 @@
+#include "tavrinel-edit/caret.h"
+
+#include <algorithm>
+
+#include "tavrinel-edit/bounds.h"
+#include "tavrinel-edit/editor.h"
+#include "tavrinel-edit/units.h"
+
+namespace tavrinel_edit::editor {
+
+namespace {
+
+using Blocks = std::vector<tm::Block>;
+
+// The first (last) paragraph at or after (before) block `from` of a list,
+// cells entered row by row; `from` past the end starts at the end.
+std::optional<path::ParaPath> first_in(const Blocks& list, const path::ContainerPath& here, std::uint64_t from) {
+  for (std::uint64_t i = from; i < list.size(); ++i) {
+    if (list[i].paragraph()) return here.para(i);
+    const auto& rows = list[i].table()->rows;
+    for (std::uint64_t r = 0; r < rows.size(); ++r)
+      for (std::uint64_t c = 0; c < rows[r].cells.size(); ++c)
+        if (auto found = first_in(rows[r].cells[c].blocks, here.cell(i, r, c), 0)) return found;
+  }
+  return std::nullopt;
+}
+
+std::optional<path::ParaPath> last_in(const Blocks& list, const path::ContainerPath& here, std::uint64_t end) {
+  for (std::uint64_t i = std::min<std::uint64_t>(end, list.size()); i-- > 0;) {
+    if (list[i].paragraph()) return here.para(i);
+    const auto& rows = list[i].table()->rows;
+    for (std::uint64_t r = rows.size(); r-- > 0;)
+      for (std::uint64_t c = rows[r].cells.size(); c-- > 0;)
+        if (auto found = last_in(rows[r].cells[c].blocks, here.cell(i, r, c), UINT64_MAX)) return found;
+  }
+  return std::nullopt;
+}
+
+// The cells of a table after (before) one cell, row by row, searched for a
+// paragraph.
+std::optional<path::ParaPath> in_cells_beyond(const tm::Table& table, const path::ContainerPath& parent,
+                                              const path::CellStep& step, bool forward) {
+  const auto& rows = table.rows;
+  if (forward) {
+    for (std::uint64_t r = step.row; r < rows.size(); ++r)
+      for (std::uint64_t c = r == step.row ? step.cell + 1 : 0; c < rows[r].cells.size(); ++c)
+        if (auto f = first_in(rows[r].cells[c].blocks, parent.cell(step.block, r, c), 0)) return f;
+    return std::nullopt;
+  }
+  for (std::uint64_t r = std::min<std::uint64_t>(step.row + 1, rows.size()); r-- > 0;)
+    for (std::uint64_t c = r == step.row ? std::min<std::uint64_t>(step.cell, rows[r].cells.size())
+                                         : rows[r].cells.size();
+         c-- > 0;)
+      if (auto f = last_in(rows[r].cells[c].blocks, parent.cell(step.block, r, c), UINT64_MAX)) return f;
+  return std::nullopt;
+}
+
+std::optional<path::ParaPath> from_root(const tm::Document& doc, const path::Root& root, bool first) {
+  auto list = path::root_blocks(doc, root);
+  if (!list) return std::nullopt;
+  path::ContainerPath here{root, {}};
+  return first ? first_in(**list, here, 0) : last_in(**list, here, UINT64_MAX);
+}
+
+}  // namespace
+
+bool same_story(const path::Root& a, const path::Root& b) {
+  if (std::holds_alternative<path::Body>(a) && std::holds_alternative<path::Body>(b)) return true;
+  return a == b;
+}
+
+std::optional<path::ParaPath> first_paragraph_of(const tm::Document& doc, const path::Root& root) {
+  return from_root(doc, root, true);
+}
+
+std::optional<path::ParaPath> last_paragraph_of(const tm::Document& doc, const path::Root& root) {
+  return from_root(doc, root, false);
+}
+
+std::optional<path::ParaPath> story_first(const tm::Document& doc, const path::Root& root) {
+  if (!std::holds_alternative<path::Body>(root)) return first_paragraph_of(doc, root);
+  for (std::uint64_t s = 0; s < doc.sections.size(); ++s)
+    if (auto p = first_paragraph_of(doc, path::Body{s})) return p;
+  return std::nullopt;
+}
+
+std::optional<path::ParaPath> story_last(const tm::Document& doc, const path::Root& root) {
+  if (!std::holds_alternative<path::Body>(root)) return last_paragraph_of(doc, root);
+  for (std::uint64_t s = doc.sections.size(); s-- > 0;)
+    if (auto p = last_paragraph_of(doc, path::Body{s})) return p;
+  return std::nullopt;
+}
+
+std::optional<path::ParaPath> next_paragraph(const tm::Document& doc, const path::ParaPath& para, bool forward) {
+  if (!path::paragraph(doc, para)) return std::nullopt;
+  path::ContainerPath here = para.container;
+  std::uint64_t index = para.index;
+  for (;;) {
+    auto list = path::blocks(doc, here);
+    if (!list) return std::nullopt;
+    auto found = forward ? first_in(**list, here, index + 1) : last_in(**list, here, index);
+    if (found) return found;
+    auto up = here.parent();
+    if (!up) break;
+    auto [parent, step] = std::move(*up);
+    auto outer = path::blocks(doc, parent);
+    if (!outer) return std::nullopt;
+    if (auto f = in_cells_beyond(*(**outer)[step.block].table(), parent, step, forward)) return f;
+    here = std::move(parent);
+    index = step.block;
+  }
+  const auto* body = std::get_if<path::Body>(&here.root);
+  if (!body) return std::nullopt;
+  if (forward) {
+    for (std::uint64_t s = body->section + 1; s < doc.sections.size(); ++s)
+      if (auto p = first_paragraph_of(doc, path::Body{s})) return p;
+  } else {
+    for (std::uint64_t s = body->section; s-- > 0;)
+      if (auto p = last_paragraph_of(doc, path::Body{s})) return p;
+  }
+  return std::nullopt;
+}
+
+path::Result<void> Editor::set_selection(const path::Pos& anchor_in, const path::Pos& focus_in) {
+  auto anchor = clamp(anchor_in);
+  if (!anchor) return std::unexpected(anchor.error());
+  auto focus = clamp(focus_in);
+  if (!focus) return std::unexpected(focus.error());
+  const path::Root& root = anchor->para.container.root;
+  if (!same_story(root, focus->para.container.root)) {
+    // Only the anchor's own section: the focus must stay near the anchor.
+    bool after = focus->cmp(*anchor) == std::strong_ordering::greater;
+    auto edge = after ? last_paragraph_of(doc, root) : first_paragraph_of(doc, root);
+    if (!edge) return std::unexpected(path::PathError{path::PathError::Kind::NoBlock});
+    *focus = edge->at(after ? len_of(*edge) : 0);
+  }
+  selection = history::Selection{*anchor, *focus};
+  typing.reset();
+  last_typed = NOTHING_TYPED;
+  return {};
+}
+
+path::Result<void> Editor::move_to(const path::Pos& target, bool extend) {
+  return set_selection(extend ? selection.anchor : target, target);
+}
+
+void Editor::move_right(bool extend) {
+  const path::Pos focus = selection.focus;
+  path::Pos target = focus;
+  if (!extend && !selection.is_collapsed()) {
+    target = selection.range().second;
+  } else if (auto p = path::paragraph(doc, focus.para); p) {
+    auto len = units::para_len(**p);
+    if (focus.offset < len) {
+      auto stops = bounds::grapheme_bounds(units::unit_chars(**p));
+      auto it = std::upper_bound(stops.begin(), stops.end(), focus.offset);
+      target.offset = it == stops.end() ? len : *it;
+    } else if (auto next = next_paragraph(doc, focus.para, true)) {
+      target = next->at(0);
+    }
+  }
+  (void)move_to(target, extend);
+}
+
+void Editor::move_left(bool extend) {
+  const path::Pos focus = selection.focus;
+  path::Pos target = focus;
+  if (!extend && !selection.is_collapsed()) {
+    target = selection.range().first;
+  } else if (focus.offset > 0) {
+    if (auto p = path::paragraph(doc, focus.para); p) {
+      auto stops = bounds::grapheme_bounds(units::unit_chars(**p));
+      auto it = std::lower_bound(stops.begin(), stops.end(), focus.offset);
+      target.offset = it == stops.begin() ? 0 : *(it - 1);
+    }
+  } else if (auto prev = next_paragraph(doc, focus.para, false)) {
+    target = prev->at(len_of(*prev));
+  }
+  (void)move_to(target, extend);
+}
+
+void Editor::move_word_right(bool extend) {
+  const path::Pos focus = selection.focus;
+  auto p = path::paragraph(doc, focus.para);
+  if (!p || focus.offset >= units::para_len(**p)) return move_right(extend);
+  path::Pos target = focus;
+  target.offset = bounds::next_word(units::unit_chars(**p), focus.offset);
+  (void)move_to(target, extend);
+}
+
+void Editor::move_word_left(bool extend) {
+  const path::Pos focus = selection.focus;
+  auto p = path::paragraph(doc, focus.para);
+  if (!p || focus.offset == 0) return move_left(extend);
+  path::Pos target = focus;
+  target.offset = bounds::prev_word(units::unit_chars(**p), focus.offset);
+  (void)move_to(target, extend);
+}
+
+void Editor::move_para_up(bool extend) {
+  const path::Pos focus = selection.focus;
+  if (focus.offset > 0) {
+    (void)move_to(focus.para.at(0), extend);
+    return;
+  }
+  if (auto prev = next_paragraph(doc, focus.para, false)) (void)move_to(prev->at(0), extend);
+}
+
+void Editor::move_para_down(bool extend) {
+  const path::Pos focus = selection.focus;
+  auto next = next_paragraph(doc, focus.para, true);
+  (void)move_to(next ? next->at(0) : focus.para.at(len_of(focus.para)), extend);
+}
+
+void Editor::move_doc_start(bool extend) {
+  if (auto first = story_first(doc, selection.focus.para.container.root)) (void)move_to(first->at(0), extend);
+}
+
+void Editor::move_doc_end(bool extend) {
+  if (auto last = story_last(doc, selection.focus.para.container.root)) (void)move_to(last->at(len_of(*last)), extend);
+}
+
+void Editor::select_all() {
+  const path::Root& root = selection.focus.para.container.root;
+  auto first = story_first(doc, root);
+  auto last = story_last(doc, root);
+  if (first && last) (void)set_selection(first->at(0), last->at(len_of(*last)));
+}
+
+path::Result<void> Editor::select_word_at(const path::Pos& pos) {
+  auto at = clamp(pos);
+  if (!at) return std::unexpected(at.error());
+  auto [from, to] = bounds::word_at(units::unit_chars(**path::paragraph(doc, at->para)), at->offset);
+  return set_selection(at->para.at(from), at->para.at(to));
+}
+
+path::Result<void> Editor::select_paragraph_at(const path::Pos& pos) {
+  auto at = clamp(pos);
+  if (!at) return std::unexpected(at.error());
+  return set_selection(at->para.at(0), at->para.at(len_of(at->para)));
+}
+
+std::vector<SelectedPara> Editor::selected_paragraphs() const {
+  auto [start, end] = selection.range();
+  std::vector<SelectedPara> out;
+  if (!path::paragraph(doc, start.para)) return out;
+  const path::Pos last_begin = end.para.at(0);
+  std::optional<path::ParaPath> p = start.para;
+  // Walked from the start's paragraph, so the cost follows the selection.
+  for (; p && p->at(0).cmp(last_begin) != std::strong_ordering::greater; p = next_paragraph(doc, *p, true)) {
+    bool first = *p == start.para;
+    bool final = *p == end.para;
+    out.push_back(SelectedPara{*p, first ? start.offset : 0, final ? end.offset : len_of(*p), !final});
+    if (final) break;
+  }
+  return out;
+}
+
+std::string Editor::selected_text() const {
+  if (selection.is_collapsed()) return {};
+  std::string out;
+  bool first = true;
+  for (const auto& s : selected_paragraphs()) {
+    if (!first) out += '\n';
+    first = false;
+    if (auto p = path::paragraph(doc, s.para)) out += units::text_of((*p)->inlines, s.from, s.to);
+  }
+  return out;
+}
+
+}  // namespace tavrinel_edit::editor

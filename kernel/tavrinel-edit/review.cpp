@@ -1,0 +1,362 @@
+#include "tavrinel-edit/review.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+
+#include "tavrinel-edit/bounds.h"
+#include "tavrinel-edit/editor.h"
+#include "tavrinel-edit/range_delete.h"
+#include "tavrinel-edit/try.h"
+#include "tavrinel-edit/units.h"
+#include "tavrinel-unicode/props.h"
+
+namespace tavrinel_edit::editor::review {
+
+namespace {
+
+using I = tm::Inline;
+using K = tm::RevisionKind;
+
+// Digits with an optional "+" in front, within 64 bits.
+std::optional<std::uint64_t> numeric_id(std::string_view id) {
+  if (!id.empty() && id[0] == '+') id.remove_prefix(1);
+  if (id.empty()) return std::nullopt;
+  std::uint64_t v = 0;
+  for (char c : id) {
+    if (c < '0' || c > '9') return std::nullopt;
+    auto d = static_cast<std::uint64_t>(c - '0');
+    if (v > (UINT64_MAX - d) / 10) return std::nullopt;
+    v = v * 10 + d;
+  }
+  return v;
+}
+
+// Offsets of the items, one past the last included.
+std::vector<std::uint64_t> starts_of(const Inlines& items) {
+  std::vector<std::uint64_t> out;
+  out.reserve(items.size() + 1);
+  std::uint64_t at = 0;
+  for (const auto& item : items) {
+    out.push_back(at);
+    at += units::inline_units(item);
+  }
+  out.push_back(at);
+  return out;
+}
+
+// Pieces of [from, to) between revision markers that do not pair inside the
+// range: wrapping each piece alone keeps changes nested.
+std::vector<std::pair<std::uint64_t, std::uint64_t>> nestable_pieces(const Inlines& items, std::uint64_t from,
+                                                                     std::uint64_t to) {
+  auto starts = starts_of(items);
+  std::vector<std::uint64_t> cuts;
+  std::vector<std::size_t> open;  // unmatched starts inside the range
+  for (std::size_t i = 0; i < items.size(); ++i) {
+    if (starts[i] < from || starts[i] >= to) continue;
+    if (items[i].as<I::RevisionStart>()) {
+      open.push_back(i);
+    } else if (items[i].as<I::RevisionEnd>()) {
+      if (open.empty()) cuts.push_back(starts[i]);
+      else open.pop_back();
+    }
+  }
+  for (auto i : open) cuts.push_back(starts[i]);
+  std::sort(cuts.begin(), cuts.end());
+  std::vector<std::pair<std::uint64_t, std::uint64_t>> out;
+  std::uint64_t a = from;
+  for (auto c : cuts) {
+    out.emplace_back(a, c);
+    a = c + 1;
+  }
+  out.emplace_back(a, to);
+  // A piece of markers alone deletes nothing.
+  std::erase_if(out, [&](const auto& piece) {
+    for (std::size_t i = 0; i < items.size(); ++i)
+      if (starts[i] < piece.second && starts[i + 1] > piece.first && !units::is_marker(items[i])) return false;
+    return true;
+  });
+  return out;
+}
+
+// Wraps [from, to) in new deletion changes; the caret offset after the range
+// shifts by two per change.
+path::Result<std::uint64_t> wrap(Tx& tx, const path::ParaPath& para, std::uint64_t from, std::uint64_t to,
+                                 const tm::Revision& templ, std::uint64_t& next_id) {
+  EDIT_LET(p, path::paragraph(tx.doc, para));
+  auto pieces = nestable_pieces(p->inlines, from, to);
+  std::uint64_t added = 0;
+  for (auto it = pieces.rbegin(); it != pieces.rend(); ++it) {
+    auto copy = (*path::paragraph(tx.doc, para))->inlines;
+    EDIT_LET(cut, units::take(copy, it->first, it->second - it->first));
+    tm::Revision r = templ;
+    r.id = std::to_string(next_id++);
+    Inlines items;
+    items.reserve(cut.size() + 2);
+    items.push_back(I::RevisionStart{r});
+    items.insert(items.end(), std::make_move_iterator(cut.begin()), std::make_move_iterator(cut.end()));
+    items.push_back(I::RevisionEnd{K::Delete, r.id});
+    EDIT_TRY(tx.replace(para, it->first, it->second - it->first, std::move(items)));
+    added += 2;
+  }
+  return to + added;
+}
+
+}  // namespace
+
+void visit_revisions(const std::vector<tm::Block>& list, std::uint64_t& max) {
+  for (const auto& block : list) {
+    if (const auto* p = block.paragraph()) {
+      for (const auto& item : p->inlines)
+        if (const auto* r = item.as<I::RevisionStart>())
+          if (auto n = numeric_id(r->revision.id)) max = std::max(max, *n);
+      continue;
+    }
+    for (const auto& row : block.table()->rows)
+      for (const auto& cell : row.cells) visit_revisions(cell.blocks, max);
+  }
+}
+
+std::uint64_t next_revision_id(const tm::Document& doc) {
+  std::uint64_t max = 0;
+  for (const auto& s : doc.sections) visit_revisions(s.blocks, max);
+  return max == UINT64_MAX ? max : max + 1;
+}
+
+const tm::Inline* inline_at(const Inlines& items, std::uint64_t offset) {
+  std::uint64_t at = 0;
+  for (const auto& item : items) {
+    if (at == offset) return &item;
+    at += units::inline_units(item);
+    if (at > offset) return nullptr;
+  }
+  return nullptr;
+}
+
+bool inside_own_insert(const Inlines& items, std::uint64_t from, std::uint64_t to, std::string_view author) {
+  struct Open {
+    std::uint64_t at;
+    const tm::Revision* r;
+  };
+  std::vector<Open> stack;
+  std::uint64_t at = 0;
+  for (const auto& item : items) {
+    if (const auto* s = item.as<I::RevisionStart>()) {
+      stack.push_back({at, &s->revision});
+    } else if (item.as<I::RevisionEnd>() && !stack.empty()) {
+      auto top = stack.back();
+      stack.pop_back();
+      if (top.r->kind == K::Insert && top.r->author == author && top.at < from && at >= to) return true;
+    }
+    at += units::inline_units(item);
+  }
+  return false;
+}
+
+bool own_insert_end(const Inlines& items, std::uint64_t offset, std::string_view author) {
+  const auto* item = inline_at(items, offset);
+  const auto* end = item ? item->as<I::RevisionEnd>() : nullptr;
+  if (!end || end->kind != K::Insert) return false;
+  for (const auto& i : items)
+    if (const auto* s = i.as<I::RevisionStart>(); s && s->revision.id == end->id) return s->revision.author == author;
+  return false;
+}
+
+path::Result<Marked> mark_span(Tx& tx, const SelectedPara& span, const tm::Revision& templ, std::uint64_t& next_id,
+                               std::string_view author) {
+  if (span.from >= span.to) return Marked{span.para.at(span.from), false};
+  EDIT_LET(p, path::paragraph(tx.doc, span.para));
+  if (inside_own_insert(p->inlines, span.from, span.to, author)) {
+    EDIT_LET(at, delete_chars(tx, span.para, span.from, span.to));
+    return Marked{at, false};
+  }
+  EDIT_LET(end, wrap(tx, span.para, span.from, span.to, templ, next_id));
+  return Marked{span.para.at(end), true};
+}
+
+path::Result<std::optional<path::Pos>> mark_deleted(Tx& tx, std::vector<SelectedPara> spans,
+                                                    const tm::Revision& templ, std::uint64_t& next_id,
+                                                    std::string_view author) {
+  std::optional<path::Pos> first;
+  for (auto it = spans.rbegin(); it != spans.rend(); ++it) {
+    EDIT_LET(m, mark_span(tx, *it, templ, next_id, author));
+    if (!first) first = m.pos;
+  }
+  return first;
+}
+
+}  // namespace tavrinel_edit::editor::review
+
+namespace tavrinel_edit::editor {
+
+namespace {
+
+using I = tm::Inline;
+using K = tm::RevisionKind;
+using review::Inlines;
+
+constexpr const char* EMPTY_SELECTION = "пустое выделение / empty selection";
+
+std::string utc_now() {
+  auto now = std::chrono::floor<std::chrono::seconds>(std::chrono::system_clock::now());
+  auto day = std::chrono::floor<std::chrono::days>(now);
+  std::chrono::year_month_day ymd{day};
+  std::chrono::hh_mm_ss hms{now - day};
+  char out[32];
+  std::snprintf(out, sizeof out, "%04d-%02u-%02uT%02d:%02d:%02dZ", static_cast<int>(ymd.year()),
+                static_cast<unsigned>(ymd.month()), static_cast<unsigned>(ymd.day()),
+                static_cast<int>(hms.hours().count()), static_cast<int>(hms.minutes().count()),
+                static_cast<int>(hms.seconds().count()));
+  return out;
+}
+
+// Plain markers, change starts and non-deletion ends are stepped over.
+bool passable(const I& item, bool backward) {
+  if (const auto* e = item.as<I::RevisionEnd>()) return !backward || e->kind != K::Delete;
+  if (const auto* s = item.as<I::RevisionStart>()) return backward || s->revision.kind != K::Delete;
+  return units::is_marker(item);
+}
+
+std::optional<std::uint64_t> first_marker_of(const Inlines& items, std::string_view id, bool start) {
+  std::uint64_t at = 0;
+  for (const auto& item : items) {
+    if (const auto* s = item.as<I::RevisionStart>(); start && s && s->revision.id == id) return at;
+    if (const auto* e = item.as<I::RevisionEnd>(); !start && e && e->id == id) return at;
+    at += units::inline_units(item);
+  }
+  return std::nullopt;
+}
+
+// The content unit a tracked Backspace or Delete acts on, past markers and
+// text already deleted; none at the paragraph's edge.
+std::optional<std::uint64_t> tracked_target(const Inlines& items, std::uint64_t p, bool backward) {
+  const std::uint64_t len = units::inlines_len(items);
+  if (backward) {
+    while (p > 0) {
+      const I* item = review::inline_at(items, p - 1);
+      if (!item) return p;
+      if (const auto* e = item->as<I::RevisionEnd>(); e && e->kind == K::Delete) {
+        // Ids may repeat after a split and a join; only a start before helps.
+        auto s = first_marker_of(items, e->id, true);
+        p = s && *s < p - 1 ? *s : p - 1;
+      } else if (passable(*item, true)) {
+        p -= 1;
+      } else {
+        return p;
+      }
+    }
+    return std::nullopt;
+  }
+  while (p < len) {
+    const I* item = review::inline_at(items, p);
+    if (!item) return p;
+    if (const auto* s = item->as<I::RevisionStart>(); s && s->revision.kind == K::Delete) {
+      auto e = first_marker_of(items, s->revision.id, false);
+      p = e && *e > p ? *e + 1 : p + 1;
+    } else if (passable(*item, false)) {
+      p += 1;
+    } else {
+      return p;
+    }
+  }
+  return std::nullopt;
+}
+
+bool holds_revision_marker(const Inlines& items) {
+  return std::any_of(items.begin(), items.end(),
+                     [](const I& i) { return i.as<I::RevisionStart>() || i.as<I::RevisionEnd>(); });
+}
+
+}  // namespace
+
+void Editor::set_tracking(std::optional<std::string> name) {
+  bool blank = !name || std::all_of(name->begin(), name->end(), [](char c) {
+    return tavrinel_unicode::props::is_white_space(static_cast<unsigned char>(c));
+  });
+  // Multi-byte white space is rare in a name; a name of it still tracks.
+  author = blank ? std::nullopt : std::move(name);
+  last_typed = NOTHING_TYPED;
+}
+
+tm::Revision Editor::new_revision(tm::RevisionKind kind, std::uint64_t id) const {
+  return tm::Revision{kind, std::to_string(id), author.value_or(""), utc_now(), std::nullopt};
+}
+
+path::Result<path::Pos> Editor::clear_selection(Tx& tx, const std::vector<SelectedPara>& spans) {
+  auto [start, end] = selection.range();
+  if (selection.is_collapsed()) return start;
+  if (!author) return delete_range(tx, start, end);
+  std::uint64_t next = review::next_revision_id(tx.doc);
+  EDIT_LET(at, review::mark_deleted(tx, spans, new_revision(K::Delete, 0), next, *author));
+  if (!at) return std::unexpected(path::PathError::invalid(EMPTY_SELECTION));
+  return *at;
+}
+
+path::Result<bool> Editor::delete_tracked(bool backward) {
+  const std::string who = author.value_or("");
+  last_typed = NOTHING_TYPED;
+  typing.reset();
+  if (!selection.is_collapsed()) {
+    auto spans = selected_paragraphs();
+    return run(history::StepKind::DeleteSelection, false, [&](Tx& tx) -> path::Result<history::Selection> {
+      std::uint64_t next = review::next_revision_id(tx.doc);
+      EDIT_LET(at, review::mark_deleted(tx, spans, new_revision(K::Delete, 0), next, who));
+      if (!at) return std::unexpected(path::PathError::invalid(EMPTY_SELECTION));
+      return history::Selection::caret(*at);
+    });
+  }
+  const path::Pos caret = selection.focus;
+  EDIT_LET(para, path::paragraph(doc, caret.para));
+  auto target = tracked_target(para->inlines, caret.offset, backward);
+  if (!target) return false;
+  auto chars = units::unit_chars(*para);
+  auto stops = bounds::grapheme_bounds(chars);
+  std::uint64_t s = *target, e = *target;
+  if (backward) {
+    auto it = std::lower_bound(stops.begin(), stops.end(), *target);
+    s = it == stops.begin() ? 0 : *(it - 1);
+  } else {
+    auto it = std::upper_bound(stops.begin(), stops.end(), *target);
+    e = it == stops.end() ? chars.size() : *it;
+  }
+  // Markers glued to the grapheme stay outside the change.
+  while (s < e && chars[s] == units::MARKER_CHAR) ++s;
+  while (e > s && chars[e - 1] == units::MARKER_CHAR) --e;
+  const auto kind = backward ? history::StepKind::DeleteBackward : history::StepKind::DeleteForward;
+  return run(kind, true, [&](Tx& tx) -> path::Result<history::Selection> {
+    const auto& items = (*path::paragraph(tx.doc, caret.para))->inlines;
+    if (review::inside_own_insert(items, s, e, who)) {
+      EDIT_LET(at, delete_chars(tx, caret.para, s, e));
+      return history::Selection::caret(at);
+    }
+    auto copy = items;
+    EDIT_LET(cut, units::take(copy, s, e - s));
+    if (!holds_revision_marker(cut)) {
+      const I* after = review::inline_at(items, e);
+      const auto* grow_left = after ? after->as<I::RevisionStart>() : nullptr;
+      if (backward && grow_left && grow_left->revision.kind == K::Delete && grow_left->revision.author == who) {
+        Inlines out{*after};
+        out.insert(out.end(), cut.begin(), cut.end());
+        EDIT_TRY(tx.replace(caret.para, s, e + 1 - s, std::move(out)));
+        return history::Selection::caret(caret.para.at(s));
+      }
+      const I* before = s > 0 ? review::inline_at(items, s - 1) : nullptr;
+      const auto* grow_right = before ? before->as<I::RevisionEnd>() : nullptr;
+      if (!backward && grow_right && grow_right->kind == K::Delete) {
+        auto start = first_marker_of(items, grow_right->id, true);
+        const I* opener = start ? review::inline_at(items, *start) : nullptr;
+        if (opener && opener->as<I::RevisionStart>()->revision.author == who) {
+          Inlines out = cut;
+          out.push_back(*before);
+          EDIT_TRY(tx.replace(caret.para, s - 1, e - (s - 1), std::move(out)));
+          return history::Selection::caret(caret.para.at(e));
+        }
+      }
+    }
+    std::uint64_t next = review::next_revision_id(tx.doc);
+    EDIT_LET(m, review::mark_span(tx, SelectedPara{caret.para, s, e, false}, new_revision(K::Delete, 0), next, who));
+    return history::Selection::caret(backward ? caret.para.at(s) : m.pos);
+  });
+}
+
+}  // namespace tavrinel_edit::editor

@@ -1,0 +1,52 @@
+// Long random command sequences over documents with tables, sections and
+// markers: the editor stays sound after every command, a failed command
+// changes nothing, and undoing everything gives back the document exactly.
+#include <gtest/gtest.h>
+
+#include "editor_invariants.h"
+#include "random_commands.h"
+
+namespace tavrinel_edit::editor {
+namespace {
+
+using testing::editor_faults;
+using testing::RandomCommands;
+using testing::Rng;
+using testing::seeded_document;
+
+TEST(RandomCommands, StaySoundAndUndoToTheOriginal) {
+  Rng rng(20261218);
+  int recorded = 0;
+  for (int d = 0; d < 60; ++d) {
+    Editor ed(seeded_document(rng));
+    const auto original = ed.doc;
+    ASSERT_TRUE(editor_faults(ed).empty()) << d << ": " << editor_faults(ed)[0];
+    RandomCommands commands(rng);
+    std::vector<std::string> log;
+    for (int step = 0; step < 120; ++step) {
+      const auto before = ed.doc;
+      const auto selection = ed.selection;
+      path::Result<bool> result = false;
+      log.push_back(commands.run(ed, result));
+      const std::string where = "document " + std::to_string(d) + " step " + std::to_string(step) + " (" + log.back() + ")";
+      if (!result) {
+        EXPECT_EQ(ed.doc, before) << where << ": a failed command changed the document";
+        EXPECT_EQ(ed.selection, selection) << where;
+      } else {
+        recorded += *result;
+      }
+      auto faults = editor_faults(ed);
+      ASSERT_TRUE(faults.empty()) << where << ": " << faults[0];
+    }
+    while (ed.undo()) {
+    }
+    ASSERT_EQ(ed.doc, original) << "document " << d << ": undoing everything";
+    while (ed.redo()) {
+    }
+    ASSERT_TRUE(editor_faults(ed).empty()) << "document " << d << " after redoing everything";
+  }
+  EXPECT_GT(recorded, 2000);
+}
+
+}  // namespace
+}  // namespace tavrinel_edit::editor
