@@ -212,7 +212,7 @@ std::expected<ReadResult, KzxError> read_kzx_session(std::span<const std::uint8_
 
     if (!document.properties.source_format) {
         auto properties = tavrinel_text_model::properties::DocumentProperties::from_docx_import_raw_parts(document.raw_parts);
-        if (!properties) return std::unexpected(KzxError::xml(properties.error()));
+        if (!properties) return std::unexpected(KzxError::xml(properties.error().display()));
         document.properties = std::move(*properties);
     }
     return result;
