@@ -156,7 +156,11 @@ std::vector<Case> failure_cases() {
                  entry_named(e, foreign_theme).bytes = bytes_of("<x/>");
              },
              hash_of + foreign_theme + hash_end),
-        {"session duplicated", with_duplicate(base, "session.bin"), hash_of + "session.bin" + hash_end},
+        // The ZIP reader refuses any name given twice, before the session rules.
+        {"session duplicated", with_duplicate(base, "session.bin"),
+         broken + "session.bin: имя записи повторяется / duplicate entry name"},
+        {"content duplicated", with_duplicate(base, "content.xml"),
+         broken + "content.xml: имя записи повторяется / duplicate entry name"},
         edit("session without a digest", [](std::vector<Entry>& e) { drop_digest(e, "session.bin"); },
              hash_of + "session.bin" + hash_end),
         edit("session listed but missing", remove("session.bin"), "нет части session.bin / missing part"),
@@ -234,7 +238,6 @@ TEST(ReadPackage, MinimalPackageAndMediaTypes) {
         e.push_back({"media/image-a.svg", bytes_of("<svg/>")});
         e.push_back({"media/", {}});
     });
-    EXPECT_EQ(outcome(with_duplicate(content, "content.xml")), "ok") << "only session.bin must be single";
     auto r = read_kzx_session(minimal, Source::Opened);
     ASSERT_TRUE(r) << r.error();
     EXPECT_EQ(r->document.plain_text(), "текст");
