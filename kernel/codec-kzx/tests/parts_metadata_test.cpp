@@ -34,7 +34,7 @@ Paragraph para(std::string text) {
 
 DocumentProperties odf_source() {
     auto p = DocumentProperties::from_xml(PropertySource::Odf, ODF_META);
-    EXPECT_TRUE(p) << (p ? "" : p.error().display());
+    EXPECT_TRUE(p) << (p ? "" : p.error().text);
     return *p;
 }
 
