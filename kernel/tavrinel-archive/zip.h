@@ -112,6 +112,9 @@ public:
     // Appends an entry, deflated when asked and when that saves a byte.
     // Refuses a name of 65,536 bytes or more and a name already added.
     std::expected<void, ZipError> add(std::string_view name, std::span<const uint8_t> data, bool compress);
+    // Room for this many more bytes of output, so that a caller who knows
+    // the sizes of its entries has each one copied once.
+    void reserve(size_t bytes) { out_.reserve(out_.size() + bytes); }
     std::vector<uint8_t> finish() &&;
 
 private:

@@ -2,6 +2,7 @@
 
 #include "support.h"
 #include "tavrinel-cipher/bytes.h"
+#include "tavrinel-cipher/platform.h"
 #include "tavrinel-cipher/sha1.h"
 #include "tavrinel-cipher/sha256.h"
 #include "tavrinel-cipher/sha512.h"
@@ -13,20 +14,34 @@ using tavrinel_cipher::sha512::Sha512;
 
 namespace {
 
-enum class Algo { Sha1, Sha256, Sha384, Sha512 };
+// SHA-256 runs twice: on the processor's SHA extensions where it has them,
+// and on the portable path.
+enum class Algo { Sha1, Sha256, Sha256Portable, Sha384, Sha512 };
 
 const char* name_of(Algo a) {
     switch (a) {
         case Algo::Sha1: return "sha1";
         case Algo::Sha256: return "sha256";
+        case Algo::Sha256Portable: return "sha256";
         case Algo::Sha384: return "sha384";
         case Algo::Sha512: return "sha512";
     }
     return "";
 }
 
+struct PortableWhile {
+    explicit PortableWhile(Algo a) : on(a == Algo::Sha256Portable) {
+        if (on) tavrinel_cipher::platform::force_portable(true);
+    }
+    ~PortableWhile() {
+        if (on) tavrinel_cipher::platform::force_portable(false);
+    }
+    bool on;
+};
+
 // Streams the pieces through the algorithm's state.
 Bytes stream(Algo a, const std::vector<std::span<const std::uint8_t>>& pieces) {
+    PortableWhile portable(a);
     auto run = [&](auto state) {
         for (auto p : pieces) state.update(p);
         auto d = state.finish();
@@ -39,7 +54,8 @@ Bytes stream(Algo a, const std::vector<std::span<const std::uint8_t>>& pieces) {
     };
     switch (a) {
         case Algo::Sha1: return run(Sha1());
-        case Algo::Sha256: return run(Sha256());
+        case Algo::Sha256:
+        case Algo::Sha256Portable: return run(Sha256());
         case Algo::Sha384: return run(Sha512::new_384());
         case Algo::Sha512: return run(Sha512());
     }
@@ -47,12 +63,14 @@ Bytes stream(Algo a, const std::vector<std::span<const std::uint8_t>>& pieces) {
 }
 
 Bytes one_shot(Algo a, std::span<const std::uint8_t> data) {
+    PortableWhile portable(a);
     switch (a) {
         case Algo::Sha1: {
             auto d = tavrinel_cipher::sha1::sha1(data);
             return Bytes(d.begin(), d.end());
         }
-        case Algo::Sha256: {
+        case Algo::Sha256:
+        case Algo::Sha256Portable: {
             auto d = tavrinel_cipher::sha256::sha256(data);
             return Bytes(d.begin(), d.end());
         }
@@ -98,6 +116,8 @@ INSTANTIATE_TEST_SUITE_P(
         FipsCase{Algo::Sha256, "abc", "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad"},
         FipsCase{Algo::Sha256, two_block_448, "248d6a61d20638b8e5c026930c3e6039a33ce45964ff2167f6ecedd419db06c1"},
         FipsCase{Algo::Sha256, std::string(1000000, 'a'), "cdc76e5c9914fb9281a1c7e284d73e67f1809a48a497200e046d39ccc7112cd0"},
+        FipsCase{Algo::Sha256Portable, "abc", "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad"},
+        FipsCase{Algo::Sha256Portable, std::string(1000000, 'a'), "cdc76e5c9914fb9281a1c7e284d73e67f1809a48a497200e046d39ccc7112cd0"},
         FipsCase{Algo::Sha384, "", "38b060a751ac96384cd9327eb1b1e36a21fdb71114be07434c0cc7bf63f6e1da274edebfe76f65fbd51ad2f14898b95b"},
         FipsCase{Algo::Sha384, "abc", "cb00753f45a35e8bb5a03d699ac65007272c32ab0eded1631a8b605a43ff5bed8086072ba1e7cc2358baeca134c825a7"},
         FipsCase{Algo::Sha384, two_block_896, "09330c33f71147e83d192fc782cd1b4753111b173b3b05d22fa08086e3b0f712fcc7c71a557e2db966c3e9fa91746039"},
@@ -132,11 +152,16 @@ INSTANTIATE_TEST_SUITE_P(
                     NistFile{Algo::Sha1, "hashes/SHA1/SHA1LongMsg.rsp"},
                     NistFile{Algo::Sha256, "hashes/SHA2/SHA256ShortMsg.rsp"},
                     NistFile{Algo::Sha256, "hashes/SHA2/SHA256LongMsg.rsp"},
+                    NistFile{Algo::Sha256Portable, "hashes/SHA2/SHA256ShortMsg.rsp"},
+                    NistFile{Algo::Sha256Portable, "hashes/SHA2/SHA256LongMsg.rsp"},
                     NistFile{Algo::Sha384, "hashes/SHA2/SHA384ShortMsg.rsp"},
                     NistFile{Algo::Sha384, "hashes/SHA2/SHA384LongMsg.rsp"},
                     NistFile{Algo::Sha512, "hashes/SHA2/SHA512ShortMsg.rsp"},
                     NistFile{Algo::Sha512, "hashes/SHA2/SHA512LongMsg.rsp"}),
-    [](const auto& info) { return std::filesystem::path(info.param.file).stem().string(); });
+    [](const auto& info) {
+        return std::filesystem::path(info.param.file).stem().string() +
+               (info.param.algo == Algo::Sha256Portable ? "Portable" : "");
+    });
 
 class ShaMonte : public testing::TestWithParam<NistFile> {};
 
@@ -162,10 +187,12 @@ TEST_P(ShaMonte, ChainsOfDigestsMatch) {
 INSTANTIATE_TEST_SUITE_P(Cavp, ShaMonte,
                          testing::Values(NistFile{Algo::Sha1, "hashes/SHA1/SHA1Monte.rsp"},
                                          NistFile{Algo::Sha256, "hashes/SHA2/SHA256Monte.rsp"},
+                                         NistFile{Algo::Sha256Portable, "hashes/SHA2/SHA256Monte.rsp"},
                                          NistFile{Algo::Sha384, "hashes/SHA2/SHA384Monte.rsp"},
                                          NistFile{Algo::Sha512, "hashes/SHA2/SHA512Monte.rsp"}),
                          [](const auto& info) {
-                             return std::filesystem::path(info.param.file).stem().string();
+                             return std::filesystem::path(info.param.file).stem().string() +
+                                    (info.param.algo == Algo::Sha256Portable ? "Portable" : "");
                          });
 
 class ShaAgainstPython : public testing::TestWithParam<Algo> {};
@@ -194,8 +221,11 @@ TEST_P(ShaAgainstPython, PaddingBoundariesAndRandomSplits) {
 }
 
 INSTANTIATE_TEST_SUITE_P(All, ShaAgainstPython,
-                         testing::Values(Algo::Sha1, Algo::Sha256, Algo::Sha384, Algo::Sha512),
-                         [](const auto& info) { return std::string(name_of(info.param)); });
+                         testing::Values(Algo::Sha1, Algo::Sha256, Algo::Sha256Portable, Algo::Sha384, Algo::Sha512),
+                         [](const auto& info) {
+                             return std::string(name_of(info.param)) +
+                                    (info.param == Algo::Sha256Portable ? "_portable" : "");
+                         });
 
 TEST(Sha, FinishLeavesOnlyZerosInTheBuffer) {
     Bytes msg(50, 0xC3);

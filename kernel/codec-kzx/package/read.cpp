@@ -1,0 +1,221 @@
+#include "codec-kzx/package/read.h"
+
+#include <algorithm>
+
+#include "codec-kzx/package/layout.h"
+#include "codec-kzx/package/media.h"
+#include "codec-kzx/parts/vocabulary.h"
+#include "codec-kzx/parts/xml_parts.h"
+#include "tavrinel-core/trim.h"
+#include "tavrinel-unicode/utf.h"
+#include "tavrinel-xml/parser.h"
+
+namespace codec_kzx {
+
+namespace {
+
+using tavrinel_archive::zip::ZipArchive;
+using tavrinel_text_model::Document;
+using tavrinel_xml::Element;
+
+std::string_view as_text(std::span<const std::uint8_t> bytes) {
+    return {reinterpret_cast<const char*>(bytes.data()), bytes.size()};
+}
+
+std::string lossy_utf8(std::string_view raw) {
+    std::string out;
+    for (std::size_t pos = 0; pos < raw.size();)
+        tavrinel_unicode::utf::append_utf8(out, tavrinel_unicode::utf::next_utf8(raw, pos));
+    return out;
+}
+
+std::unexpected<KzxError> zip_error(const tavrinel_archive::zip::ZipError& e) {
+    return std::unexpected(KzxError::zip(e.display()));
+}
+
+// A part by exact name, extracted whole with its CRC checked; nothing when
+// the package has no such entry.
+std::expected<std::optional<Bytes>, KzxError> fetch(const ZipArchive& archive, std::string_view name) {
+    const auto* entry = archive.find(name);
+    if (!entry) return std::nullopt;
+    auto bytes = archive.extract(*entry, max_part_bytes, true);
+    if (!bytes) return zip_error(bytes.error());
+    return std::move(*bytes);
+}
+
+std::expected<void, KzxError> check_digest(const Manifest& manifest, std::string_view name, const Bytes& bytes) {
+    auto expected = manifest.digests.find(name);
+    if (expected != manifest.digests.end() && expected->second != hex_sha(bytes))
+        return std::unexpected(KzxError::hash(name));
+    return {};
+}
+
+std::expected<std::optional<Bytes>, KzxError> fetch_checked(const ZipArchive& archive, const Manifest& manifest,
+                                                           std::string_view name) {
+    auto bytes = fetch(archive, name);
+    if (!bytes || !*bytes) return bytes;
+    if (auto checked = check_digest(manifest, name, **bytes); !checked) return std::unexpected(checked.error());
+    return bytes;
+}
+
+std::unexpected<KzxError> unsafe_name(std::string_view name) {
+    return std::unexpected(KzxError::zip("недопустимое имя части / unsafe part name: " + std::string(name)));
+}
+
+using PartReader = std::expected<void, std::string> (*)(std::string_view, Document&);
+
+// A part that, when present, is handed to its reader, which parses it.
+std::expected<void, KzxError> read_optional(const ZipArchive& archive, const Manifest& manifest,
+                                            std::string_view name, PartReader reader, Document& document) {
+    auto bytes = fetch_checked(archive, manifest, name);
+    if (!bytes) return std::unexpected(bytes.error());
+    if (!*bytes) return {};
+    if (auto read = reader(as_text(**bytes), document); !read) return std::unexpected(KzxError::xml(read.error()));
+    return {};
+}
+
+std::expected<void, KzxError> read_media(const ZipArchive& archive, const Manifest& manifest, Document& document) {
+    for (const auto& entry : archive.entries()) {
+        if (!entry.name.starts_with(media_folder)) continue;
+        if (!safe_part_name(entry.name)) return unsafe_name(entry.name);
+        auto bytes = fetch_checked(archive, manifest, entry.name);
+        if (!bytes) return std::unexpected(bytes.error());
+        auto type = manifest.types.find(entry.name);
+        tavrinel_text_model::Media media{
+            type != manifest.types.end() ? type->second : std::string(type_of_ext(extension_of(entry.name))),
+            std::move(**bytes)};
+        document.media.insert_or_assign(entry.name, std::move(media));
+    }
+    return {};
+}
+
+std::expected<std::optional<Bytes>, KzxError> read_session(const ZipArchive& archive, const Manifest& manifest) {
+    auto count = std::ranges::count(archive.entries(), session_entry, &tavrinel_archive::zip::Entry::name);
+    bool listed = manifest.digests.contains(session_entry);
+    if (count == 0) {
+        if (listed) return std::unexpected(KzxError::missing(session_entry));
+        return std::nullopt;
+    }
+    if (count != 1 || !listed) return std::unexpected(KzxError::hash(session_entry));
+    auto bytes = archive.extract(*archive.find(session_entry), max_session_bytes, true);
+    if (!bytes) return zip_error(bytes.error());
+    if (auto checked = check_digest(manifest, session_entry, *bytes); !checked) return std::unexpected(checked.error());
+    return std::move(*bytes);
+}
+
+std::expected<Manifest, KzxError> manifest_of(const ZipArchive& archive) {
+    auto bytes = fetch(archive, "manifest.xml");
+    if (!bytes) return std::unexpected(bytes.error());
+    if (!*bytes) return Manifest{};
+    auto root = parse_part(**bytes);
+    if (!root) return std::unexpected(root.error());
+    return read_manifest(*root);
+}
+
+// Steps 7 to 11: styles, settings, content, metadata and comments.
+std::expected<void, KzxError> read_parts(const ZipArchive& archive, const Manifest& manifest, const Bytes& content,
+                                         ReadResult& result) {
+    Document& document = result.document;
+    if (auto r = read_optional(archive, manifest, parts::STYLES, parts::read_styles_part, document); !r) return r;
+    if (auto r = read_optional(archive, manifest, parts::SETTINGS, parts::read_settings_part, document); !r) return r;
+    if (auto r = parts::read_content_part(as_text(content), document); !r) return std::unexpected(KzxError::xml(r.error()));
+
+    auto meta_bytes = fetch_checked(archive, manifest, parts::META);
+    if (!meta_bytes) return std::unexpected(meta_bytes.error());
+    std::optional<Element> meta;
+    if (*meta_bytes) {
+        auto read = parts::read_meta_part(as_text(**meta_bytes), document);
+        if (!read) return std::unexpected(KzxError::xml(read.error()));
+        if (read->warning) result.warnings.push_back(*read->warning);
+        meta = std::move(read->root);
+    }
+    auto comments = fetch_checked(archive, manifest, parts::COMMENTS);
+    if (!comments) return std::unexpected(comments.error());
+    if (*comments)
+        if (auto r = parts::read_comments_part(as_text(**comments), meta ? &*meta : nullptr, document); !r)
+            return std::unexpected(KzxError::xml(r.error()));
+    return {};
+}
+
+}  // namespace
+
+std::optional<std::string> mimetype(const ZipArchive& archive) {
+    const auto* entry = archive.find("mimetype");
+    if (!entry) return std::nullopt;
+    auto bytes = archive.extract(*entry, max_mimetype_bytes, true);
+    if (!bytes) return std::nullopt;
+    auto text = lossy_utf8(as_text(*bytes));
+    return std::string(tavrinel_core::trim::trim_white_space(text));
+}
+
+std::expected<Element, KzxError> parse_part(std::span<const std::uint8_t> bytes) {
+    auto root = parts::parse_part(as_text(bytes));
+    if (!root) return std::unexpected(KzxError::xml(root.error()));
+    return std::move(*root);
+}
+
+std::expected<RawParts, KzxError> read_foreign(std::span<const std::uint8_t> index, const ZipArchive& archive,
+                                               const Manifest& manifest) {
+    auto root = parse_part(index);
+    if (!root) return std::unexpected(root.error());
+    RawParts out;
+    for (const Element& e : root->children_named("m:part")) {
+        auto path = e.attr("path");
+        if (!path) continue;
+        if (!safe_part_name(*path)) return unsafe_name(*path);
+        std::string entry_name = std::string(foreign_folder) + std::string(*path);
+        auto bytes = fetch_checked(archive, manifest, entry_name);
+        if (!bytes) return std::unexpected(bytes.error());
+        if (!*bytes) return std::unexpected(KzxError::missing(foreign_folder.substr(0, foreign_folder.size() - 1)));
+        if (auto digest = e.attr("sha256")) {
+            std::string lower(*digest);
+            for (char& c : lower)
+                if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+            if (lower != hex_sha(**bytes)) return std::unexpected(KzxError::hash(entry_name));
+        }
+        auto text = [&](std::string_view name) { return std::string(e.attr(name).value_or("")); };
+        out.insert_or_assign(std::string(*path), tavrinel_text_model::RawPart{text("type"), std::move(**bytes),
+                                                                             text("rel-from"), text("rel-kind")});
+    }
+    return out;
+}
+
+std::expected<ReadResult, KzxError> read_kzx_session(std::span<const std::uint8_t> bytes, Source source) {
+    xml::set_style_ids({});
+    auto archive = ZipArchive::open(bytes);
+    if (!archive) return zip_error(archive.error());
+    auto type = mimetype(*archive);
+    if (!type) return std::unexpected(KzxError::missing("mimetype"));
+    if (*type == encrypted_mime) return std::unexpected(KzxError{KzxError::Kind::Encrypted, {}});
+    if (*type != write_mime && *type != template_mime) return std::unexpected(KzxError{KzxError::Kind::NotWrite, *type});
+
+    auto manifest = manifest_of(*archive);
+    if (!manifest) return std::unexpected(manifest.error());
+    auto content = fetch_checked(*archive, *manifest, parts::CONTENT);
+    if (!content) return std::unexpected(content.error());
+    if (!*content) return std::unexpected(KzxError::missing(parts::CONTENT));
+
+    ReadResult result;
+    Document& document = result.document;
+    if (auto r = read_parts(*archive, *manifest, **content, result); !r) return std::unexpected(r.error());
+    if (auto r = read_media(*archive, *manifest, document); !r) return std::unexpected(r.error());
+    auto index = fetch_checked(*archive, *manifest, foreign_index);
+    if (!index) return std::unexpected(index.error());
+    if (*index) {
+        auto raw = read_foreign(**index, *archive, *manifest);
+        if (!raw) return std::unexpected(raw.error());
+        document.raw_parts = std::move(*raw);
+    }
+    auto session = read_session(*archive, *manifest);
+    if (!session) return std::unexpected(session.error());
+    if (source == Source::OwnRecoveryCopy) result.session = std::move(*session);
+
+    if (!document.properties.source_format) {
+        auto properties = tavrinel_text_model::properties::DocumentProperties::from_docx_import_raw_parts(document.raw_parts);
+        if (!properties) return std::unexpected(KzxError::xml(properties.error().display()));
+        document.properties = std::move(*properties);
+    }
+    return result;
+}
+
+}  // namespace codec_kzx

@@ -1,0 +1,50 @@
+#include "tavrinel-crypto/kdf.h"
+
+#include <array>
+
+#include "tavrinel-cipher/argon2.h"
+#include "tavrinel-cipher/ct.h"
+#include "tavrinel-unicode/normalize.h"
+
+namespace tavrinel_crypto::kdf {
+
+using error::CryptoError;
+namespace texts = error::texts;
+
+error::Result<void> check_bounds(const Argon2Params& p) {
+    if (p.parallelism < 1 || p.parallelism > max_lanes)
+        return std::unexpected(CryptoError::limits(texts::parallelism_range));
+    if (p.time < 1 || p.time > max_passes) return std::unexpected(CryptoError::limits(texts::time_range));
+    if (std::uint64_t{p.memory} < 8 * std::uint64_t{p.parallelism} || p.memory > max_memory_kib)
+        return std::unexpected(CryptoError::limits(texts::memory_range));
+    return {};
+}
+
+error::Result<void> Argon2Params::validate_for_write() const {
+    if (auto bounds = check_bounds(*this); !bounds) return bounds;
+    if (memory < min_write_memory_kib)
+        return std::unexpected(CryptoError::of(CryptoError::Kind::WeakParameters, texts::memory_weak));
+    if (time == 1 && memory < one_pass_min_memory_kib)
+        return std::unexpected(CryptoError::of(CryptoError::Kind::WeakParameters, texts::one_pass_weak));
+    return {};
+}
+
+error::Result<secret::Zeroizing<std::string>> normalize_password(std::string_view password) {
+    if (password.empty()) return std::unexpected(CryptoError::of(CryptoError::Kind::EmptyPassword));
+    return secret::Zeroizing<std::string>(tavrinel_unicode::normalize::nfc(password));
+}
+
+error::Result<keys::SecretKey> argon2id(std::span<const std::uint8_t> password,
+                                        std::span<const std::uint8_t, salt_size> salt, const Argon2Params& params) {
+    if (auto bounds = check_bounds(params); !bounds) return std::unexpected(bounds.error());
+    if (params.memory > memory_cap_kib) return std::unexpected(CryptoError::kdf_memory(params.memory, memory_cap_kib));
+    std::array<std::uint8_t, keys::key_size> out{};
+    auto done = tavrinel_cipher::argon2::argon2id(password, salt, {}, {},
+                                                  {params.memory, params.time, params.parallelism}, out);
+    if (!done) return std::unexpected(CryptoError::of(CryptoError::Kind::Kdf, done.error().display()));
+    keys::SecretKey key(out);
+    tavrinel_cipher::ct::wipe(out);
+    return key;
+}
+
+}  // namespace tavrinel_crypto::kdf
