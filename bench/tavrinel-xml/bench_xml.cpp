@@ -11,6 +11,8 @@
 // growth of the resident set (getrusage) during the parse.
 //
 //   bench-xml [repetitions]   (default 5)
+//   bench-xml once sheet|parts <parser number> [MB]   one parse in this
+//                                   process, for perf or callgrind
 #include "tavrinel-xml/parser.h"
 
 #include "expat_tree.h"
@@ -35,7 +37,8 @@ namespace {
 
 namespace tx = tavrinel_xml;
 
-constexpr std::size_t TARGET = 50u << 20;
+// Input size; the one-parse mode may make it smaller for callgrind.
+std::size_t TARGET = 50u << 20;
 
 std::string column_name(int c) {
     std::string s;
@@ -221,6 +224,14 @@ void run(const char* title, const std::string& input, int repetitions) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    if ((argc == 4 || argc == 5) && std::string_view(argv[1]) == "once") {
+        if (argc == 5) TARGET = std::size_t(std::max(1, std::atoi(argv[4]))) << 20;
+        std::string input = std::string_view(argv[2]) == "sheet" ? worksheet() : joined_parts();
+        const Parser& p = PARSERS[std::clamp(std::atoi(argv[3]), 0, int(std::size(PARSERS)) - 1)];
+        auto tree = p.parse(input);
+        std::printf("%s: %s\n", p.name, tree ? "parsed" : "failed");
+        return tree ? 0 : 1;
+    }
     int repetitions = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
     std::printf("XML parse, %d repetitions, each in a fresh process; load average at start %s\n", repetitions,
                 load_average().c_str());

@@ -6,14 +6,6 @@ namespace tavrinel_xml {
 
 namespace tw = tavrinel_wire;
 
-Node::Node(Element element) : value_(std::in_place_index<0>, std::move(element)) {}
-Node::Node(std::string text) : value_(std::in_place_index<1>, std::move(text)) {}
-Node::Node(const Node&) = default;
-Node::Node(Node&&) noexcept = default;
-Node& Node::operator=(const Node&) = default;
-Node& Node::operator=(Node&&) noexcept = default;
-Node::~Node() = default;
-
 bool Node::operator==(const Node& other) const { return value_ == other.value_; }
 
 std::optional<std::string_view> Element::attr(std::string_view wanted) const {

@@ -76,6 +76,15 @@ private:
 inline Element::Element() = default;
 inline Element::Element(std::string name) : name(std::move(name)) {}
 
+// Inline: a parse moves every node at least once.
+inline Node::Node(Element element) : value_(std::in_place_index<0>, std::move(element)) {}
+inline Node::Node(std::string text) : value_(std::in_place_index<1>, std::move(text)) {}
+inline Node::Node(const Node&) = default;
+inline Node::Node(Node&&) noexcept = default;
+inline Node& Node::operator=(const Node&) = default;
+inline Node& Node::operator=(Node&&) noexcept = default;
+inline Node::~Node() = default;
+
 inline auto Element::elements() const {
     return children | std::views::filter(&Node::is_element) |
            std::views::transform([](const Node& n) -> const Element& { return *n.element(); });

@@ -2,6 +2,7 @@
 
 #include "tavrinel-xml/scan.h"
 
+#include <array>
 #include <cstring>
 #include <iterator>
 #include <unordered_map>
@@ -31,9 +32,64 @@ QName split(std::string_view name) {
 }
 
 // "local" or "prefix:local" with a valid prefix and one colon at most.
-bool valid_qname(std::string_view name) {
-    QName q = split(name);
+bool valid_qname(QName q) {
     return !q.has_colon || (chars::valid_prefix(q.prefix) && !q.local.empty() && q.local.find(':') == npos);
+}
+
+bool valid_qname(std::string_view name) { return valid_qname(split(name)); }
+
+// Inside tags there is mostly no space or one ASCII space: decided here
+// without the Unicode tables, which only bytes past ASCII need.
+bool ascii_space(unsigned char b) { return b == ' ' || (b >= '\t' && b <= '\r'); }
+
+std::size_t skip_space(std::string_view text, std::size_t pos) {
+    while (pos < text.size()) {
+        auto b = static_cast<unsigned char>(text[pos]);
+        if (b >= 0x80) return chars::skip_space(text, pos);
+        if (!ascii_space(b)) break;
+        ++pos;
+    }
+    return pos;
+}
+
+std::size_t skip_space_back(std::string_view text, std::size_t end, std::size_t begin) {
+    if (end > begin) {
+        auto b = static_cast<unsigned char>(text[end - 1]);
+        if (b < 0x80 && !ascii_space(b)) return end;
+    }
+    return chars::skip_space_back(text, end, begin);
+}
+
+// What an attribute value holds besides plain characters, found in the one
+// pass that looks for its closing quote.
+enum : std::uint8_t { LESS_THAN = 1, AMPERSAND = 2, TAB_OR_LF = 4, CARRIAGE_RETURN = 8, QUOTE = 16, APOSTROPHE = 32 };
+
+constexpr std::array<std::uint8_t, 256> VALUE_BYTES = [] {
+    std::array<std::uint8_t, 256> t{};
+    t['<'] = LESS_THAN;
+    t['&'] = AMPERSAND;
+    t['\t'] = t['\n'] = TAB_OR_LF;
+    t['\r'] = CARRIAGE_RETURN;
+    t['"'] = QUOTE;
+    t['\''] = APOSTROPHE;
+    return t;
+}();
+
+struct ValueScan {
+    std::size_t close;  // the closing quote, or npos
+    std::uint8_t found;
+};
+
+ValueScan scan_value(std::string_view text, std::size_t pos, char quote) {
+    const std::uint8_t closing = quote == '"' ? QUOTE : APOSTROPHE;
+    std::uint8_t found = 0;
+    for (; pos < text.size(); ++pos) {
+        std::uint8_t k = VALUE_BYTES[static_cast<unsigned char>(text[pos])];
+        if (k == 0) continue;
+        if (k == closing) return {pos, found};
+        found |= k;
+    }
+    return {npos, found};
 }
 
 struct Binding {
@@ -47,14 +103,18 @@ struct Binding {
 
 struct RawAttribute {
     std::string_view name;  // as written
+    QName q;                // the name split at its first colon
+    bool declaration;       // "xmlns" or "xmlns:p"
     std::string value;      // unescaped
 };
 
+// An open element stays where it will be a child: in the pending list, just
+// before its own children, so it is built in place and never moved between
+// stacks.
 struct Open {
-    Element element;
     std::string_view written;  // the start tag's name, for the end tag
     std::uint32_t bindings;    // pushed by its start tag
-    std::size_t first_child;   // its children's start in the pending list
+    std::size_t at;            // its node in the pending list
 };
 
 class Engine {
@@ -89,7 +149,7 @@ private:
     void pop_bindings(std::uint32_t count);
     Binding* lookup(std::string_view prefix);
     std::string formed(Binding& b, std::string_view local);
-    void attach(Element&& e);
+    void settle_root(std::size_t at);
     void close_top();
     void add_text(std::string_view text);
     void add_text(std::string&& text);
@@ -101,9 +161,9 @@ private:
     std::optional<XmlError> error_;
 
     std::vector<Open> open_;
-    // The children of the open elements, in order, until their end tags:
-    // each element then gets a vector of exactly its own, so the parse
-    // allocates no vector it later outgrows and frees.
+    // The open elements and their children, in document order, until their
+    // end tags: each element then gets a vector of exactly its own, so the
+    // parse allocates no vector it later outgrows and frees.
     std::vector<Node> pending_;
     std::optional<Element> root_;
     std::uint64_t start_tags_ = 0;
@@ -137,14 +197,16 @@ ParseResult Engine::run() {
 
 bool Engine::character_data(std::size_t begin, std::size_t end) {
     std::string_view run = text_.substr(begin, end - begin);
-    if (complete_ && !valid_references(run)) return fail(msg::INVALID_REFERENCE, begin);
+    const void* amp = std::memchr(run.data(), '&', run.size());
+    if (complete_ && amp && !valid_references(run.substr(static_cast<const char*>(amp) - run.data())))
+        return fail(msg::INVALID_REFERENCE, begin);
     if (!open_.empty()) {
         std::string normalised;
-        if (ends_.any() && std::memchr(run.data(), '\r', run.size()) != nullptr) {
+        if (ends_.any_in(begin, end) && std::memchr(run.data(), '\r', run.size()) != nullptr) {
             ends_.append(run, normalised);
             run = normalised;
         }
-        if (std::memchr(run.data(), '&', run.size()) == nullptr) {
+        if (amp == nullptr) {
             add_text(run);
         } else {
             std::string out;
@@ -196,7 +258,7 @@ bool Engine::cdata(std::size_t lt, std::size_t& next) {
     std::size_t content_end = end == npos ? text_.size() : end;
     if (!open_.empty()) {
         std::string_view content = text_.substr(lt + OPENER, content_end - lt - OPENER);
-        if (ends_.any() && content.find('\r') != npos) {
+        if (ends_.any_in(lt, content_end) && content.find('\r') != npos) {
             std::string normalised;
             ends_.append(content, normalised);
             add_text(std::move(normalised));
@@ -232,8 +294,8 @@ bool Engine::end_tag(std::size_t lt, std::size_t& next) {
         if (complete_) return fail(msg::TRUNCATED_END_TAG, lt);
         gt = text_.size();
     }
-    std::size_t begin = chars::skip_space(text_.substr(0, gt), lt + 2);
-    std::size_t end = chars::skip_space_back(text_, gt, begin);
+    std::size_t begin = skip_space(text_.substr(0, gt), lt + 2);
+    std::size_t end = skip_space_back(text_, gt, begin);
     std::string_view name = text_.substr(begin, end - begin);
     if (open_.empty()) return fail(msg::STRAY_END_TAG, lt);
     if (name != open_.back().written) return fail(msg::MISMATCHED_END_TAG, lt);
@@ -253,7 +315,7 @@ bool Engine::start_tag(std::size_t lt, std::size_t& next) {
     std::size_t pos = name_end;
     bool empty = false;
     while (true) {
-        pos = chars::skip_space(text_, pos);
+        pos = skip_space(text_, pos);
         if (pos >= text_.size()) {
             if (complete_) return fail(msg::TRUNCATED_START_TAG, lt);
             break;  // plain mode: an ordinary start tag ending with the text
@@ -278,26 +340,32 @@ bool Engine::attribute(std::size_t lt, std::size_t& pos) {
     std::size_t first = pos;
     std::size_t name_end = chars::name_end(text_, pos);
     if (name_end == pos) return fail(msg::INVALID_ATTRIBUTE, first);
-    std::size_t p = chars::skip_space(text_, name_end);
+    std::size_t p = skip_space(text_, name_end);
     if (p >= text_.size() || text_[p] != '=') return fail(msg::MISSING_EQUALS, first);
-    p = chars::skip_space(text_, p + 1);
+    p = skip_space(text_, p + 1);
     if (p >= text_.size() || (text_[p] != '"' && text_[p] != '\'')) return fail(msg::UNQUOTED_ATTRIBUTE, first);
-    std::size_t close = text_.find(text_[p], p + 1);
-    if (close == npos) return fail(msg::UNTERMINATED_ATTRIBUTE, first);
+    ValueScan scan = scan_value(text_, p + 1, text_[p]);
+    if (scan.close == npos) return fail(msg::UNTERMINATED_ATTRIBUTE, first);
+    std::size_t close = scan.close;
     std::string_view name = text_.substr(first, name_end - first);
     std::string_view raw = text_.substr(p + 1, close - p - 1);
     if (complete_) {
-        if (raw.find('<') != npos || !valid_references(raw)) return fail(msg::INVALID_ATTRIBUTE_VALUE, lt);
+        if ((scan.found & LESS_THAN) || ((scan.found & AMPERSAND) && !valid_references(raw)))
+            return fail(msg::INVALID_ATTRIBUTE_VALUE, lt);
         if (duplicate_written(name)) return fail(msg::DUPLICATE_ATTRIBUTE, lt);
     }
     RawAttribute& a = attrs_.emplace_back();
     a.name = name;
-    if (ends_.any() && raw.find('\r') != npos) {
+    a.q = split(name);
+    a.declaration = is_declaration(name);
+    if ((scan.found & CARRIAGE_RETURN) && ends_.any()) {
         std::string normalised;
         ends_.append(raw, normalised);
         unescape(normalised, UnescapeMode::Attribute, a.value);
-    } else {
+    } else if (scan.found & (AMPERSAND | TAB_OR_LF | CARRIAGE_RETURN)) {
         unescape(raw, UnescapeMode::Attribute, a.value);
+    } else {
+        a.value.assign(raw);
     }
     pos = close + 1;
     return true;
@@ -341,27 +409,31 @@ bool Engine::finish_start_tag(std::size_t tag_end, std::string_view written, boo
     // Declarations apply to the tag's own name and attributes wherever they
     // stand in it.
     std::uint32_t pushed = 0;
+    std::size_t kept = 0;
     for (RawAttribute& a : attrs_) {
-        if (complete_ && !valid_qname(a.name)) return fail(msg::INVALID_PREFIX, tag_end);
-        if (!is_declaration(a.name)) continue;
+        if (complete_ && !valid_qname(a.q)) return fail(msg::INVALID_PREFIX, tag_end);
+        if (!a.declaration) {
+            ++kept;
+            continue;
+        }
         if (complete_ && a.name.size() > 5 && !chars::valid_prefix(a.name.substr(6))) return fail(msg::INVALID_PREFIX, tag_end);
         push_binding(a.name.size() > 6 ? a.name.substr(6) : std::string_view{}, a.value);
         ++pushed;
     }
 
-    Element element;
     if (complete_ && !valid_qname(written)) return fail(msg::INVALID_PREFIX, tag_end);
     QName q = split(written);
     Binding* b = lookup(q.prefix);
     if (complete_ && !q.prefix.empty() && b == nullptr) return fail(msg::UNBOUND_PREFIX, tag_end);
+    // A failure below leaves the node behind, but a failed parse returns no tree.
+    std::size_t at = pending_.size();
+    Element& element = *pending_.emplace_back(Element()).element();
     element.name = b ? formed(*b, q.local) : std::string(q.local);
 
-    std::size_t kept = 0;
-    for (RawAttribute& a : attrs_) kept += is_declaration(a.name) ? 0 : 1;
     element.attrs.reserve(kept);
     for (RawAttribute& a : attrs_) {
-        if (is_declaration(a.name)) continue;
-        QName aq = split(a.name);
+        if (a.declaration) continue;
+        const QName& aq = a.q;
         std::string name;
         if (!aq.has_colon || aq.prefix == "xml") {
             name = a.name;
@@ -377,9 +449,9 @@ bool Engine::finish_start_tag(std::size_t tag_end, std::string_view written, boo
 
     if (empty) {
         pop_bindings(pushed);
-        attach(std::move(element));
+        if (open_.empty()) settle_root(at);
     } else {
-        open_.push_back(Open{std::move(element), written, pushed, pending_.size()});
+        open_.push_back(Open{written, pushed, at});
     }
     return true;
 }
@@ -428,27 +500,30 @@ std::string Engine::formed(Binding& b, std::string_view local) {
     return name;
 }
 
-void Engine::attach(Element&& e) {
-    if (!open_.empty()) pending_.emplace_back(std::move(e));
-    else if (!root_) root_ = std::move(e);
-    // otherwise plain mode keeps the first root
+// A finished element with no open parent: the root, or a later root plain
+// mode drops (it keeps the first).
+void Engine::settle_root(std::size_t at) {
+    if (!root_) root_ = std::move(*pending_[at].element());
+    pending_.erase(pending_.begin() + static_cast<std::ptrdiff_t>(at), pending_.end());
 }
 
 void Engine::close_top() {
-    Open& top = open_.back();
-    auto first = pending_.begin() + static_cast<std::ptrdiff_t>(top.first_child);
-    top.element.children.reserve(static_cast<std::size_t>(pending_.end() - first));
-    std::move(first, pending_.end(), std::back_inserter(top.element.children));
-    pending_.erase(first, pending_.end());
-    Element e = std::move(top.element);
+    std::size_t at = open_.back().at;
     open_.pop_back();
-    attach(std::move(e));
+    auto first = pending_.begin() + static_cast<std::ptrdiff_t>(at + 1);
+    if (first != pending_.end()) {
+        std::vector<Node>& children = pending_[at].element()->children;
+        children.reserve(static_cast<std::size_t>(pending_.end() - first));
+        std::move(first, pending_.end(), std::back_inserter(children));
+        pending_.erase(first, pending_.end());
+    }
+    if (open_.empty()) settle_root(at);
 }
 
 // Joins text to a trailing text child of the innermost open element.
 void Engine::add_text(std::string_view text) {
     if (text.empty()) return;
-    if (pending_.size() > open_.back().first_child)
+    if (pending_.size() > open_.back().at + 1)
         if (std::string* last = pending_.back().text()) {
             last->append(text);
             return;
@@ -458,7 +533,7 @@ void Engine::add_text(std::string_view text) {
 
 void Engine::add_text(std::string&& text) {
     if (text.empty()) return;
-    if (pending_.size() > open_.back().first_child)
+    if (pending_.size() > open_.back().at + 1)
         if (std::string* last = pending_.back().text()) {
             last->append(text);
             return;

@@ -101,6 +101,8 @@ LineEnds::LineEnds(std::string_view text) {
     const char* end = p + text.size();
     while (const void* hit = std::memchr(p, '\r', static_cast<std::size_t>(end - p))) {
         const char* cr = static_cast<const char*>(hit);
+        if (!any_) first_cr_ = static_cast<std::size_t>(cr - text.data());
+        last_cr_ = static_cast<std::size_t>(cr - text.data());
         any_ = true;
         if (cr + 1 < end && cr[1] == '\n') dropped_.push_back(static_cast<std::size_t>(cr - text.data()));
         p = cr + 1;

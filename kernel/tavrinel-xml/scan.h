@@ -43,6 +43,8 @@ public:
     LineEnds() = default;
 
     bool any() const { return any_; }
+    // Whether [begin, end) of the stored text may hold a carriage return.
+    bool any_in(std::size_t begin, std::size_t end) const { return any_ && begin <= last_cr_ && end > first_cr_; }
     // Offset in the normalised text of offset `raw` in the stored one.
     std::uint64_t normalised_offset(std::size_t raw) const;
     // Appends `raw` (a piece of the stored text) normalised.
@@ -50,6 +52,7 @@ public:
 
 private:
     bool any_ = false;
+    std::size_t first_cr_ = 0, last_cr_ = 0;
     std::vector<std::size_t> dropped_;  // each CR followed by an LF, in order
 };
 
