@@ -26,9 +26,10 @@ struct QName {
 };
 
 QName split(std::string_view name) {
-    std::size_t colon = name.find(':');
-    if (colon == npos) return {{}, name, false};
-    return {name.substr(0, colon), name.substr(colon + 1), true};
+    // Names are a few bytes long: a plain loop beats a library search.
+    for (std::size_t colon = 0; colon < name.size(); ++colon)
+        if (name[colon] == ':') return {name.substr(0, colon), name.substr(colon + 1), true};
+    return {{}, name, false};
 }
 
 // "local" or "prefix:local" with a valid prefix and one colon at most.
@@ -148,7 +149,7 @@ private:
     void push_binding(std::string_view prefix, std::string uri);
     void pop_bindings(std::uint32_t count);
     Binding* lookup(std::string_view prefix);
-    std::string formed(Binding& b, std::string_view local);
+    void formed(Binding& b, std::string_view local, std::string& out);
     void settle_root(std::size_t at);
     void close_top();
     void add_text(std::string_view text);
@@ -428,22 +429,19 @@ bool Engine::finish_start_tag(std::size_t tag_end, std::string_view written, boo
     // A failure below leaves the node behind, but a failed parse returns no tree.
     std::size_t at = pending_.size();
     Element& element = *pending_.emplace_back(Element()).element();
-    element.name = b ? formed(*b, q.local) : std::string(q.local);
+    if (b) formed(*b, q.local, element.name);
+    else element.name.assign(q.local);
 
     element.attrs.reserve(kept);
     for (RawAttribute& a : attrs_) {
         if (a.declaration) continue;
         const QName& aq = a.q;
-        std::string name;
-        if (!aq.has_colon || aq.prefix == "xml") {
-            name = a.name;
-        } else if (Binding* ab = lookup(aq.prefix)) {
-            name = formed(*ab, aq.local);
-        } else {
-            if (complete_) return fail(msg::UNBOUND_ATTRIBUTE_PREFIX, tag_end);
-            name = a.name;
-        }
-        element.attrs.emplace_back(std::move(name), std::move(a.value));
+        Binding* ab = !aq.has_colon || aq.prefix == "xml" ? nullptr : lookup(aq.prefix);
+        if (complete_ && aq.has_colon && aq.prefix != "xml" && ab == nullptr)
+            return fail(msg::UNBOUND_ATTRIBUTE_PREFIX, tag_end);
+        std::string& name = element.attrs.emplace_back(std::string(), std::move(a.value)).first;
+        if (ab) formed(*ab, aq.local, name);
+        else name.assign(a.name);
         if (complete_ && duplicate_formed(element.attrs)) return fail(msg::DUPLICATE_ATTRIBUTE, tag_end);
     }
 
@@ -484,7 +482,7 @@ Binding* Engine::lookup(std::string_view prefix) {
     return it == innermost_.end() ? nullptr : &bindings_[it->second];
 }
 
-std::string Engine::formed(Binding& b, std::string_view local) {
+void Engine::formed(Binding& b, std::string_view local, std::string& out) {
     if (!b.lead) {
         if (b.uri.empty()) {
             b.lead.emplace();
@@ -494,10 +492,8 @@ std::string Engine::formed(Binding& b, std::string_view local) {
             b.lead = "{" + b.uri + "}";
         }
     }
-    std::string name;
-    name.reserve(b.lead->size() + local.size());
-    name.append(*b.lead).append(local);
-    return name;
+    out.reserve(b.lead->size() + local.size());
+    out.assign(*b.lead).append(local);
 }
 
 // A finished element with no open parent: the root, or a later root plain
@@ -512,9 +508,7 @@ void Engine::close_top() {
     open_.pop_back();
     auto first = pending_.begin() + static_cast<std::ptrdiff_t>(at + 1);
     if (first != pending_.end()) {
-        std::vector<Node>& children = pending_[at].element()->children;
-        children.reserve(static_cast<std::size_t>(pending_.end() - first));
-        std::move(first, pending_.end(), std::back_inserter(children));
+        pending_[at].element()->children.assign(std::make_move_iterator(first), std::make_move_iterator(pending_.end()));
         pending_.erase(first, pending_.end());
     }
     if (open_.empty()) settle_root(at);
@@ -528,7 +522,7 @@ void Engine::add_text(std::string_view text) {
             last->append(text);
             return;
         }
-    pending_.emplace_back(std::string(text));
+    pending_.emplace_back(std::string()).text()->assign(text);
 }
 
 void Engine::add_text(std::string&& text) {
