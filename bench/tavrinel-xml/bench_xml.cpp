@@ -8,7 +8,8 @@
 // a first touch costs microseconds, and a parse that reuses pages an earlier
 // one left behind would be measured on luck. Reported per parser: the fastest
 // and the median time, and the median of the minor page faults and of the
-// growth of the resident set (getrusage) during the parse.
+// growth of the resident set (getrusage) during the parse. The parsers take
+// turns within each repetition.
 //
 //   bench-xml [repetitions]   (default 5)
 //   bench-xml once sheet|parts <parser number> [MB]   one parse in this
@@ -202,22 +203,27 @@ void run(const char* title, const std::string& input, int repetitions) {
     std::printf("\n%s: %.1f MB, %zu start tags; same tree as expat: %s\n", title, double(input.size()) / (1 << 20),
                 tags, same_trees(input) ? "yes" : "NO");
     std::printf("  %-26s %9s %9s %9s %12s %12s\n", "parser", "min ms", "median", "vs expat", "faults", "RSS MiB");
-    double expat_median = 0;
-    for (const Parser& p : PARSERS) {
-        std::vector<double> ms;
-        std::vector<long> faults, rss;
-        bool ok = true;
-        for (int r = 0; r < repetitions; ++r) {
-            Sample s = parse_in_child(p, input);
-            ok = ok && s.ok;
-            ms.push_back(s.ms);
-            faults.push_back(s.faults);
-            rss.push_back(s.rss_kib);
+    // Parsers take turns within each repetition, so a change of load while
+    // the benchmark runs falls on all of them alike.
+    constexpr std::size_t N = std::size(PARSERS);
+    std::vector<double> ms[N];
+    std::vector<long> faults[N], rss[N];
+    bool ok[N];
+    std::fill(ok, ok + N, true);
+    for (int r = 0; r < repetitions; ++r)
+        for (std::size_t i = 0; i < N; ++i) {
+            Sample s = parse_in_child(PARSERS[i], input);
+            ok[i] = ok[i] && s.ok;
+            ms[i].push_back(s.ms);
+            faults[i].push_back(s.faults);
+            rss[i].push_back(s.rss_kib);
         }
-        double med = median(ms);
-        if (expat_median == 0) expat_median = med;
-        std::printf("  %-26s %9.0f %9.0f %9.2f %12ld %12.1f%s\n", p.name, *std::min_element(ms.begin(), ms.end()), med,
-                    med / expat_median, median(faults), double(median(rss)) / 1024, ok ? "" : "  (parse failed)");
+    double expat_median = median(ms[0]);
+    for (std::size_t i = 0; i < N; ++i) {
+        double med = median(ms[i]);
+        std::printf("  %-26s %9.0f %9.0f %9.2f %12ld %12.1f%s\n", PARSERS[i].name,
+                    *std::min_element(ms[i].begin(), ms[i].end()), med, med / expat_median, median(faults[i]),
+                    double(median(rss[i])) / 1024, ok[i] ? "" : "  (parse failed)");
     }
 }
 
