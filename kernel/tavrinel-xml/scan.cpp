@@ -6,6 +6,10 @@
 #include <array>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace tavrinel_xml {
 
 namespace utf = tavrinel_unicode::utf;
@@ -157,15 +161,21 @@ bool valid_encoding(std::string_view bytes) {
     return true;
 }
 
-bool valid_xml_chars(std::string_view text) {
-    // The text is valid UTF-8 here (or repaired), so surrogates cannot occur:
-    // what remains to refuse is C0 controls and U+FFFE/U+FFFF.
-    const auto* p = reinterpret_cast<const unsigned char*>(text.data());
-    std::size_t n = text.size();
-    for (std::size_t i = 0; i < n; ++i) {
+namespace {
+
+// Whether the byte at `i`, a control character or 0xEF, starts a character
+// XML allows.
+bool allowed_at(const unsigned char* p, std::size_t n, std::size_t i) {
+    unsigned char b = p[i];
+    if (b < 0x20) return b == '\t' || b == '\n' || b == '\r';
+    return !(b == 0xEF && i + 2 < n && p[i + 1] == 0xBF && (p[i + 2] == 0xBE || p[i + 2] == 0xBF));
+}
+
+bool xml_chars_from(const unsigned char* p, std::size_t n, std::size_t i) {
+    for (; i < n; ++i) {
         // Skip words with no byte below 0x20 and no 0xEF.
         while (i + 8 <= n) {
-            std::uint64_t w = word_at(text.data() + i);
+            std::uint64_t w = word_at(reinterpret_cast<const char*>(p) + i);
             std::uint64_t low = (w - ONES * 0x20) & ~w & HIGH_BITS;
             std::uint64_t ef = w ^ (ONES * 0xEF);
             ef = (ef - ONES) & ~ef & HIGH_BITS;
@@ -174,13 +184,37 @@ bool valid_xml_chars(std::string_view text) {
         }
         if (i >= n) break;
         unsigned char b = p[i];
-        if (b < 0x20) {
-            if (b != '\t' && b != '\n' && b != '\r') return false;
-        } else if (b == 0xEF && i + 2 < n && p[i + 1] == 0xBF && (p[i + 2] == 0xBE || p[i + 2] == 0xBF)) {
-            return false;
-        }
+        if ((b < 0x20 || b == 0xEF) && !allowed_at(p, n, i)) return false;
     }
     return true;
+}
+
+}  // namespace
+
+// The text is valid UTF-8 here (or repaired), so surrogates cannot occur:
+// what remains to refuse is C0 controls and U+FFFE/U+FFFF.
+bool valid_xml_chars_portable(std::string_view text) {
+    return xml_chars_from(reinterpret_cast<const unsigned char*>(text.data()), text.size(), 0);
+}
+
+bool valid_xml_chars(std::string_view text) {
+#if defined(__SSE2__)
+    // Sixteen bytes at a time; only the flagged bytes of a block are looked at.
+    const auto* p = reinterpret_cast<const unsigned char*>(text.data());
+    std::size_t n = text.size(), i = 0;
+    const __m128i control_max = _mm_set1_epi8(0x1F);
+    const __m128i ef = _mm_set1_epi8(static_cast<char>(0xEF));
+    for (; i + 16 <= n; i += 16) {
+        __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+        __m128i control = _mm_cmpeq_epi8(_mm_min_epu8(v, control_max), v);
+        auto mask = static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(control, _mm_cmpeq_epi8(v, ef))));
+        for (; mask != 0; mask &= mask - 1)
+            if (!allowed_at(p, n, i + static_cast<std::size_t>(__builtin_ctz(mask)))) return false;
+    }
+    return xml_chars_from(p, n, i);
+#else
+    return valid_xml_chars_portable(text);
+#endif
 }
 
 namespace chars {

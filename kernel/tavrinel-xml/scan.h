@@ -63,6 +63,9 @@ bool valid_encoding(std::string_view bytes);
 // Every character of a decoded text is TAB, LF, CR, U+0020..U+D7FF,
 // U+E000..U+FFFD or at least U+10000.
 bool valid_xml_chars(std::string_view text);
+// The same check without vector instructions: the reference the fast path is
+// tested against.
+bool valid_xml_chars_portable(std::string_view text);
 
 namespace chars {
 

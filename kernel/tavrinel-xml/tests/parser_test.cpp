@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
+
 namespace tx = tavrinel_xml;
 using tx::testing_support::show;
 
@@ -239,6 +241,37 @@ TEST(XmlErrorText, DisplayAndDebugForms) {
     std::ostringstream os;
     os << e;
     EXPECT_EQ(os.str(), "XmlError { message: \"лишний закрывающий тег / stray end tag\", at: 42 }");
+}
+
+// The character check reads sixteen bytes at a time where it can: a refused
+// character must be found at every offset within and across those blocks,
+// and the answer must always be the portable one.
+TEST(XmlCharacters, VectorPathAgreesWithPortablePath) {
+    const std::string bad[] = {"\x01", "\x1F", "\x0B", "\xEF\xBF\xBE", "\xEF\xBF\xBF"};
+    const std::string good[] = {"\t", "\n", "\r", "\xEF\xBF\xBD", "\xEF\xBB\xBF", "\xD0\xA2"};
+    for (std::size_t at = 0; at < 40; ++at) {
+        for (const std::string& b : bad) {
+            std::string text = std::string(at, 'a') + b + std::string(20, 'z');
+            EXPECT_FALSE(tx::valid_xml_chars(text)) << at;
+            EXPECT_FALSE(tx::valid_xml_chars_portable(text)) << at;
+            EXPECT_FALSE(tx::valid_xml_chars(text.substr(0, at + b.size()))) << at << " at the end";
+        }
+        for (const std::string& g : good) {
+            std::string text = std::string(at, 'a') + g + std::string(20, 'z');
+            EXPECT_TRUE(tx::valid_xml_chars(text)) << at;
+            EXPECT_TRUE(tx::valid_xml_chars_portable(text)) << at;
+        }
+    }
+    // Random texts over the bytes that matter, including U+FFFE split by a
+    // block boundary.
+    const unsigned char alphabet[] = {'a', '\t', '\n', '\r', 0x01, 0x1F, 0x20, 0xEF, 0xBF, 0xBE, 0xBD, 0xD0};
+    std::mt19937 rng(15);
+    for (int round = 0; round < 20000; ++round) {
+        std::string text(rng() % 70, 'a');
+        for (char& c : text)
+            if (rng() % 4 == 0) c = static_cast<char>(alphabet[rng() % std::size(alphabet)]);
+        ASSERT_EQ(tx::valid_xml_chars(text), tx::valid_xml_chars_portable(text)) << testing::PrintToString(text);
+    }
 }
 
 TEST(DecodeSource, BomsAndLineEnds) {
