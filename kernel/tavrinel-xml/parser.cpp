@@ -93,6 +93,13 @@ ValueScan scan_value(std::string_view text, std::size_t pos, char quote) {
     return {npos, found};
 }
 
+// Strings of the tree get exactly their length: growing an empty string
+// would double its room, and every such byte is memory the tree keeps.
+void assign_exact(std::string& out, std::string_view value) {
+    out.reserve(value.size());
+    out.assign(value);
+}
+
 struct Binding {
     std::string_view prefix;  // into the text; empty for the default namespace
     std::string uri;
@@ -211,6 +218,7 @@ bool Engine::character_data(std::size_t begin, std::size_t end) {
             add_text(run);
         } else {
             std::string out;
+            out.reserve(run.size());  // references only shorten
             unescape(run, UnescapeMode::Text, out);
             add_text(std::move(out));
         }
@@ -362,11 +370,13 @@ bool Engine::attribute(std::size_t lt, std::size_t& pos) {
     if ((scan.found & CARRIAGE_RETURN) && ends_.any()) {
         std::string normalised;
         ends_.append(raw, normalised);
+        a.value.reserve(normalised.size());
         unescape(normalised, UnescapeMode::Attribute, a.value);
     } else if (scan.found & (AMPERSAND | TAB_OR_LF | CARRIAGE_RETURN)) {
+        a.value.reserve(raw.size());
         unescape(raw, UnescapeMode::Attribute, a.value);
     } else {
-        a.value.assign(raw);
+        assign_exact(a.value, raw);
     }
     pos = close + 1;
     return true;
@@ -430,7 +440,7 @@ bool Engine::finish_start_tag(std::size_t tag_end, std::string_view written, boo
     std::size_t at = pending_.size();
     Element& element = *pending_.emplace_back(Element()).element();
     if (b) formed(*b, q.local, element.name);
-    else element.name.assign(q.local);
+    else assign_exact(element.name, q.local);
 
     element.attrs.reserve(kept);
     for (RawAttribute& a : attrs_) {
@@ -441,7 +451,7 @@ bool Engine::finish_start_tag(std::size_t tag_end, std::string_view written, boo
             return fail(msg::UNBOUND_ATTRIBUTE_PREFIX, tag_end);
         std::string& name = element.attrs.emplace_back(std::string(), std::move(a.value)).first;
         if (ab) formed(*ab, aq.local, name);
-        else name.assign(a.name);
+        else assign_exact(name, a.name);
         if (complete_ && duplicate_formed(element.attrs)) return fail(msg::DUPLICATE_ATTRIBUTE, tag_end);
     }
 
@@ -522,7 +532,7 @@ void Engine::add_text(std::string_view text) {
             last->append(text);
             return;
         }
-    pending_.emplace_back(std::string()).text()->assign(text);
+    assign_exact(*pending_.emplace_back(std::string()).text(), text);
 }
 
 void Engine::add_text(std::string&& text) {
