@@ -93,12 +93,16 @@ ValueScan scan_value(std::string_view text, std::size_t pos, char quote) {
     return {npos, found};
 }
 
-// Strings of the tree get exactly their length: growing an empty string
-// would double its room, and every such byte is memory the tree keeps.
-void assign_exact(std::string& out, std::string_view value) {
-    out.reserve(value.size());
-    out.assign(value);
+// Strings of the tree get exactly the room they need: growing or reserving
+// on a short string rounds up to twice its inline room, and every such byte
+// is memory the tree keeps. Constructing with a length does not round.
+std::string with_room(std::size_t n) {
+    std::string s(n, '\0');
+    s.clear();
+    return s;
 }
+
+void assign_exact(std::string& out, std::string_view value) { out = std::string(value); }
 
 struct Binding {
     std::string_view prefix;  // into the text; empty for the default namespace
@@ -217,8 +221,7 @@ bool Engine::character_data(std::size_t begin, std::size_t end) {
         if (amp == nullptr) {
             add_text(run);
         } else {
-            std::string out;
-            out.reserve(run.size());  // references only shorten
+            std::string out = with_room(run.size());  // references only shorten
             unescape(run, UnescapeMode::Text, out);
             add_text(std::move(out));
         }
@@ -370,10 +373,10 @@ bool Engine::attribute(std::size_t lt, std::size_t& pos) {
     if ((scan.found & CARRIAGE_RETURN) && ends_.any()) {
         std::string normalised;
         ends_.append(raw, normalised);
-        a.value.reserve(normalised.size());
+        a.value = with_room(normalised.size());
         unescape(normalised, UnescapeMode::Attribute, a.value);
     } else if (scan.found & (AMPERSAND | TAB_OR_LF | CARRIAGE_RETURN)) {
-        a.value.reserve(raw.size());
+        a.value = with_room(raw.size());
         unescape(raw, UnescapeMode::Attribute, a.value);
     } else {
         assign_exact(a.value, raw);
@@ -502,8 +505,8 @@ void Engine::formed(Binding& b, std::string_view local, std::string& out) {
             b.lead = "{" + b.uri + "}";
         }
     }
-    out.reserve(b.lead->size() + local.size());
-    out.assign(*b.lead).append(local);
+    out = with_room(b.lead->size() + local.size());
+    out.append(*b.lead).append(local);
 }
 
 // A finished element with no open parent: the root, or a later root plain
