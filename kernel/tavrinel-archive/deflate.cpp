@@ -153,14 +153,8 @@ size_t match_length(const uint8_t* a, const uint8_t* b, size_t max)
     return n;
 }
 
-// Fingerprint bits covering its first `bytes` bytes.
-constexpr uint64_t print_mask(size_t bytes)
-{
-    return bytes >= kPrintBytes ? ~uint64_t{0} : (uint64_t{1} << (8 * bytes)) - 1;
-}
-
-using detail::Agreement;
 using detail::Bits128;
+using detail::Level;
 
 size_t countr_zero(Bits128 bits)
 {
@@ -168,16 +162,11 @@ size_t countr_zero(Bits128 bits)
     return low != 0 ? std::countr_zero(low) : 64 + std::countr_zero(static_cast<uint64_t>(bits >> 64));
 }
 
-// The two scans a search makes over the fingerprints of `n` candidates (a
-// multiple of 8, at most 128), portable or with vector instructions; both
-// give the same answers. Candidates that position p can no longer reach
-// (expiry <= p) count for nothing.
+// The scan a search makes over a ring's fingerprints, portable or with
+// vector instructions; all give the same answers.
+using BestLevel = Level (*)(const uint64_t* prints, Bits128 live, uint64_t want, unsigned cap);
 struct Scans {
-    void (*agreement)(const uint64_t* prints, const uint64_t* expiry, size_t n, uint64_t p, uint64_t want,
-                      Agreement& out);
-    // The candidates whose fingerprints equal `want` on the bits of `mask`.
-    Bits128 (*agreeing)(const uint64_t* prints, const uint64_t* expiry, size_t n, uint64_t p, uint64_t want,
-                        uint64_t mask);
+    BestLevel best_level;
 };
 
 // Candidates by hash of their first three bytes, newest first; a search
@@ -357,6 +346,29 @@ private:
         bool reaches(size_t i, size_t p) const { return expiry[slot(i)] > p; }
         size_t position(size_t i) const { return position_of(expiry[slot(i)]); }
 
+        // How many entries p reaches: a prefix, as expiries fall from the
+        // newest on (empty slots never reach).
+        size_t reachable(size_t p) const
+        {
+            if (reaches(size - 1, p))
+                return size;
+            size_t lo = 0, hi = size - 1; // reaches(i) holds below lo, fails at hi
+            while (lo < hi) {
+                size_t mid = (lo + hi) / 2;
+                if (reaches(mid, p))
+                    lo = mid + 1;
+                else
+                    hi = mid;
+            }
+            return lo;
+        }
+
+        // Bits by entry, newest first, to bits by slot.
+        Bits128 in_slot_order(Bits128 bits) const
+        {
+            return top == 0 ? bits : (bits << top) | (bits >> (kRingSize - top));
+        }
+
         // Bits by slot to bits by entry, newest first.
         Bits128 in_entry_order(Bits128 bits) const
         {
@@ -402,36 +414,34 @@ private:
     }
 
     // The fingerprints find how many of the bytes after the hashed three the
-    // best candidate shares, then the nearest candidates sharing that many;
-    // only a hash collision (a fingerprint that agrees while the first three
-    // bytes differ) sends the search through every candidate.
+    // best candidate shares, and which candidates share that many; the
+    // nearest of them whose first three bytes agree is the match, unless all
+    // eight agree, when each is compared in full. Only hash collisions (a
+    // fingerprint that agrees while the first three bytes differ) at that
+    // level send the search through every candidate.
     Match weigh(const Candidates& c, size_t p, size_t max) const
     {
         Search s{data_ + p, p, max};
-        const uint64_t want = print_at(p);
-        Agreement agreement;
-        scans_.agreement(c.print, c.expiry, c.size, p, want, agreement);
+        const size_t live = c.reachable(p);
+        if (live == 0)
+            return s.match();
+        const Bits128 live_bits = live == kRingSize ? ~Bits128{0} : (Bits128{1} << live) - 1;
         // Bytes past `max` never count.
-        size_t shared = std::min<size_t>(std::countr_one(agreement.reach) / 8, max - kMinMatch);
-        if (shared == kPrintBytes) {
-            for (Bits128 bits = c.in_entry_order(agreement.equal); bits != 0; bits &= bits - 1)
-                if (s.offer(c.position(countr_zero(bits))))
-                    return s.match();
-            if (s.best >= kMinMatch + kPrintBytes)
+        const auto cap = static_cast<unsigned>(std::min(kPrintBytes, max - kMinMatch));
+        const Level level = scans_.best_level(c.print, c.in_slot_order(live_bits), print_at(p), cap);
+        const size_t shared = level.count - 1;
+        // What the nearest true candidate at this level matches at least.
+        const size_t reach = std::min(kMinMatch + shared, max);
+        for (Bits128 bits = c.in_entry_order(level.slots); bits != 0; bits &= bits - 1) {
+            if (s.offer(c.position(countr_zero(bits))))
                 return s.match();
-        } else if (shared > 0) {
-            // The nearest sharing `shared` bytes matches 3 + shared of them
-            // (or `max`) if its first three agree.
-            Bits128 bits = scans_.agreeing(c.print, c.expiry, c.size, p, want, print_mask(shared));
-            if (bits != 0)
-                s.offer(c.position(countr_zero(c.in_entry_order(bits))));
-            if (s.best >= kMinMatch + shared)
+            if (shared < kPrintBytes && s.best >= reach)
                 return s.match();
         }
-        // No candidate shares a byte after the three, or a collision: the
-        // candidates one by one.
+        if (s.best >= reach)
+            return s.match();
         s = Search{data_ + p, p, max};
-        for (size_t i = 0; i < c.size && c.reaches(i, p); ++i)
+        for (size_t i = 0; i < live; ++i)
             if (s.offer(c.position(i)))
                 break;
         return s.match();
@@ -506,31 +516,30 @@ private:
     size_t hand_ = 0;
 };
 
-void agreement_portable(const uint64_t* prints, const uint64_t* expiry, size_t n, uint64_t p, uint64_t want,
-                        Agreement& out)
+Level best_level_portable(const uint64_t* prints, Bits128 live, uint64_t want, unsigned cap)
 {
-    out = {};
-    for (size_t i = 0; i < n; ++i) {
-        if (expiry[i] <= p)
-            continue;
-        uint64_t x = prints[i] ^ want;
-        out.reach |= ~x & (x - 1);
-        out.equal |= Bits128{x == 0} << i;
+    uint8_t counts[kRingSize];
+    unsigned top = 0;
+    for (size_t i = 0; i < kRingSize; ++i) {
+        unsigned count = 0;
+        if ((live >> i) & 1) {
+            uint64_t x = prints[i] ^ want;
+            // The first differing byte is the lowest nonzero one.
+            count = 1 + std::min<unsigned>(x == 0 ? kPrintBytes : std::countr_zero(x) / 8, cap);
+        }
+        counts[i] = static_cast<uint8_t>(count);
+        top = std::max(top, count);
     }
+    Level level{top, 0};
+    if (top > 0)
+        for (size_t i = 0; i < kRingSize; ++i)
+            level.slots |= Bits128{counts[i] == top} << i;
+    return level;
 }
 
-Bits128 agreeing_portable(const uint64_t* prints, const uint64_t* expiry, size_t n, uint64_t p, uint64_t want,
-                          uint64_t mask)
-{
-    Bits128 bits = 0;
-    for (size_t i = 0; i < n; ++i)
-        bits |= Bits128{expiry[i] > p && ((prints[i] ^ want) & mask) == 0} << i;
-    return bits;
-}
-
-constexpr Scans kPortableScans{agreement_portable, agreeing_portable};
-constexpr Scans kAvx2Scans{detail::agreement_avx2, detail::agreeing_avx2};
-constexpr Scans kAvx512Scans{detail::agreement_avx512, detail::agreeing_avx512};
+constexpr Scans kPortableScans{best_level_portable};
+constexpr Scans kAvx2Scans{detail::best_level_avx2};
+constexpr Scans kAvx512Scans{detail::best_level_avx512};
 const Scans& kScans = detail::has_avx512() ? kAvx512Scans : detail::has_avx2() ? kAvx2Scans : kPortableScans;
 
 // The compressor's own bit sink, kept apart from BitWriter so that its state

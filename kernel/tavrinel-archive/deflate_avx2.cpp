@@ -1,10 +1,12 @@
-// x86 fast path of the compressor's candidate scans, four fingerprints per
+// x86 fast path of the compressor's candidate scan, four fingerprints per
 // step. Chosen once at start-up when the processor has AVX2.
 #include "tavrinel-archive/deflate.h"
 
 #if defined(__x86_64__) || defined(__i386__)
 
 #include <immintrin.h>
+
+#include <algorithm>
 
 namespace tavrinel_archive::deflate::detail {
 
@@ -16,67 +18,52 @@ bool has_avx2()
 
 namespace {
 
-__attribute__((target("avx2"), always_inline)) inline __m256i load4(const uint64_t* p)
+// All ones in the lanes whose bit of `bits` (low four) is set.
+__attribute__((target("avx2"), always_inline)) inline __m256i lanes_of(unsigned bits)
 {
-    return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
-}
-
-__attribute__((target("avx2"), always_inline)) inline unsigned lanes(__m256i v)
-{
-    return static_cast<unsigned>(_mm256_movemask_pd(_mm256_castsi256_pd(v)));
-}
-
-// Expiries and positions stay below 2^63, so signed comparison serves.
-__attribute__((target("avx2"), always_inline)) inline __m256i live4(const uint64_t* expiry, __m256i p)
-{
-    return _mm256_cmpgt_epi64(load4(expiry), p);
+    const __m256i select = _mm256_setr_epi64x(1, 2, 4, 8);
+    return _mm256_cmpeq_epi64(_mm256_and_si256(_mm256_set1_epi64x(bits), select), select);
 }
 
 } // namespace
 
 __attribute__((target("avx2")))
-void agreement_avx2(const uint64_t* prints, const uint64_t* expiry, size_t n, uint64_t p, uint64_t want,
-                    Agreement& out)
+Level best_level_avx2(const uint64_t* prints, Bits128 live, uint64_t want, unsigned cap)
 {
+    constexpr int kSteps = 32;
     const __m256i w = _mm256_set1_epi64x(static_cast<long long>(want));
-    const __m256i now = _mm256_set1_epi64x(static_cast<long long>(p));
     const __m256i ones = _mm256_set1_epi64x(-1);
-    __m256i reach = _mm256_setzero_si256();
-    uint64_t equal[2] = {};
-    for (size_t i = 0; i < n; i += 8) {
-        __m256i live0 = live4(expiry + i, now), live1 = live4(expiry + i + 4, now);
-        __m256i x0 = _mm256_xor_si256(load4(prints + i), w), x1 = _mm256_xor_si256(load4(prints + i + 4), w);
-        // The bits below the lowest differing bit: ~x & (x - 1).
-        __m256i below0 = _mm256_andnot_si256(x0, _mm256_add_epi64(x0, ones));
-        __m256i below1 = _mm256_andnot_si256(x1, _mm256_add_epi64(x1, ones));
-        reach = _mm256_or_si256(reach, _mm256_or_si256(_mm256_and_si256(below0, live0), _mm256_and_si256(below1, live1)));
-        __m256i zero = _mm256_setzero_si256();
-        unsigned eq = lanes(_mm256_and_si256(_mm256_cmpeq_epi64(x0, zero), live0)) |
-                      lanes(_mm256_and_si256(_mm256_cmpeq_epi64(x1, zero), live1)) << 4;
-        equal[i / 64] |= uint64_t{eq} << (i % 64);
+    const __m256i one = _mm256_set1_epi64x(1);
+    const __m256i byte_one = _mm256_set1_epi8(1);
+    const __m256i limit = _mm256_set1_epi64x(cap);
+    alignas(32) uint64_t counts[4 * kSteps];
+    __m256i top = _mm256_setzero_si256();
+    for (int i = 0; i < kSteps; ++i) {
+        __m256i x = _mm256_xor_si256(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(prints + 4 * i)), w);
+        // ~x & (x - 1) has as many low ones as x has low zeros; its bytes
+        // that are all ones are the equal bytes, summed per lane.
+        __m256i below = _mm256_andnot_si256(x, _mm256_add_epi64(x, ones));
+        __m256i full = _mm256_and_si256(_mm256_cmpeq_epi8(below, ones), byte_one);
+        __m256i same = _mm256_sad_epu8(full, _mm256_setzero_si256());
+        // Counts fit the low 32 bits of each lane, whose high half is zero.
+        __m256i count = _mm256_add_epi64(_mm256_min_epi32(same, limit), one);
+        count = _mm256_and_si256(count, lanes_of(static_cast<unsigned>(live >> (4 * i)) & 15));
+        _mm256_store_si256(reinterpret_cast<__m256i*>(counts + 4 * i), count);
+        top = _mm256_max_epi32(top, count);
     }
-    __m128i half = _mm_or_si128(_mm256_castsi256_si128(reach), _mm256_extracti128_si256(reach, 1));
-    out.reach = static_cast<uint64_t>(_mm_cvtsi128_si64(half)) | static_cast<uint64_t>(_mm_extract_epi64(half, 1));
-    out.equal = Bits128{equal[0]} | Bits128{equal[1]} << 64;
-}
-
-__attribute__((target("avx2")))
-Bits128 agreeing_avx2(const uint64_t* prints, const uint64_t* expiry, size_t n, uint64_t p, uint64_t want,
-                      uint64_t mask)
-{
-    const __m256i w = _mm256_set1_epi64x(static_cast<long long>(want));
-    const __m256i m = _mm256_set1_epi64x(static_cast<long long>(mask));
-    const __m256i now = _mm256_set1_epi64x(static_cast<long long>(p));
-    const __m256i zero = _mm256_setzero_si256();
-    uint64_t bits[2] = {};
-    for (size_t i = 0; i < n; i += 8) {
-        __m256i x0 = _mm256_and_si256(_mm256_xor_si256(load4(prints + i), w), m);
-        __m256i x1 = _mm256_and_si256(_mm256_xor_si256(load4(prints + i + 4), w), m);
-        unsigned hit = lanes(_mm256_and_si256(_mm256_cmpeq_epi64(x0, zero), live4(expiry + i, now))) |
-                       lanes(_mm256_and_si256(_mm256_cmpeq_epi64(x1, zero), live4(expiry + i + 4, now))) << 4;
-        bits[i / 64] |= uint64_t{hit} << (i % 64);
+    __m128i half = _mm_max_epi32(_mm256_castsi256_si128(top), _mm256_extracti128_si256(top, 1));
+    Level level{static_cast<unsigned>(std::max(_mm_cvtsi128_si64(half), _mm_extract_epi64(half, 1))), 0};
+    if (level.count == 0)
+        return level;
+    const __m256i best = _mm256_set1_epi64x(level.count);
+    uint64_t halves[2] = {};
+    for (int i = 0; i < kSteps; ++i) {
+        __m256i c = _mm256_load_si256(reinterpret_cast<const __m256i*>(counts + 4 * i));
+        auto hit = static_cast<unsigned>(_mm256_movemask_pd(_mm256_castsi256_pd(_mm256_cmpeq_epi64(c, best))));
+        halves[i / 16] |= uint64_t{hit} << (4 * (i % 16));
     }
-    return Bits128{bits[0]} | Bits128{bits[1]} << 64;
+    level.slots = Bits128{halves[0]} | Bits128{halves[1]} << 64;
+    return level;
 }
 
 } // namespace tavrinel_archive::deflate::detail
@@ -85,8 +72,7 @@ Bits128 agreeing_avx2(const uint64_t* prints, const uint64_t* expiry, size_t n, 
 
 namespace tavrinel_archive::deflate::detail {
 bool has_avx2() { return false; }
-void agreement_avx2(const uint64_t*, const uint64_t*, size_t, uint64_t, uint64_t, Agreement&) {}
-Bits128 agreeing_avx2(const uint64_t*, const uint64_t*, size_t, uint64_t, uint64_t, uint64_t) { return 0; }
+Level best_level_avx2(const uint64_t*, Bits128, uint64_t, unsigned) { return {}; }
 } // namespace tavrinel_archive::deflate::detail
 
 #endif

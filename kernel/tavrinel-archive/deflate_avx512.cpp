@@ -1,6 +1,6 @@
-// x86 fast path of the compressor's candidate scans with 512-bit vectors,
+// x86 fast path of the compressor's candidate scan with 512-bit vectors,
 // eight fingerprints per step. Chosen once at start-up when the processor has
-// AVX-512 (F, BW, VL); preferred over the AVX2 path.
+// AVX-512 (F, BW, VL, CD); preferred over the AVX2 path.
 #include "tavrinel-archive/deflate.h"
 
 #if defined(__x86_64__) || defined(__i386__)
@@ -13,57 +13,41 @@ bool has_avx512()
 {
     __builtin_cpu_init();
     return __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
-           __builtin_cpu_supports("avx512vl");
+           __builtin_cpu_supports("avx512vl") && __builtin_cpu_supports("avx512cd");
 }
 
-namespace {
-
-__attribute__((target("avx512f,avx512bw,avx512vl"), always_inline)) inline __m512i load8(const uint64_t* p)
+__attribute__((target("avx512f,avx512bw,avx512vl,avx512cd")))
+Level best_level_avx512(const uint64_t* prints, Bits128 live, uint64_t want, unsigned cap)
 {
-    return _mm512_loadu_si512(p);
-}
-
-} // namespace
-
-__attribute__((target("avx512f,avx512bw,avx512vl")))
-void agreement_avx512(const uint64_t* prints, const uint64_t* expiry, size_t n, uint64_t p, uint64_t want,
-                    Agreement& out)
-{
+    constexpr int kSteps = 16;
     const __m512i w = _mm512_set1_epi64(static_cast<long long>(want));
-    const __m512i now = _mm512_set1_epi64(static_cast<long long>(p));
     const __m512i ones = _mm512_set1_epi64(-1);
-    __m512i reach = _mm512_setzero_si512();
-    uint64_t equal[2] = {};
-    for (size_t i = 0; i < n; i += 8) {
-        __mmask8 live = _mm512_cmpgt_epu64_mask(load8(expiry + i), now);
-        __m512i x = _mm512_xor_si512(load8(prints + i), w);
-        // reach |= ~x & (x - 1), the bits below the lowest differing bit.
-        reach = _mm512_mask_ternarylogic_epi64(reach, live, x, _mm512_add_epi64(x, ones), 0xF2);
-        __mmask8 eq = _mm512_mask_cmpeq_epi64_mask(live, x, _mm512_setzero_si512());
-        equal[i / 64] |= uint64_t{eq} << (i % 64);
+    const __m512i one = _mm512_set1_epi64(1);
+    const __m512i bits = _mm512_set1_epi64(64);
+    const __m512i limit = _mm512_set1_epi64(cap);
+    __m512i counts[kSteps];
+    __m512i top = _mm512_setzero_si512();
+#pragma GCC unroll 16
+    for (int i = 0; i < kSteps; ++i) {
+        __m512i x = _mm512_xor_si512(_mm512_loadu_si512(prints + 8 * i), w);
+        // ~x & (x - 1) has as many low ones as x has low zeros: 64 less its
+        // leading zeros, over 8, is the number of equal bytes.
+        __m512i below = _mm512_andnot_si512(x, _mm512_add_epi64(x, ones));
+        __m512i same = _mm512_srli_epi64(_mm512_sub_epi64(bits, _mm512_lzcnt_epi64(below)), 3);
+        auto k = static_cast<__mmask8>(live >> (8 * i));
+        counts[i] = _mm512_maskz_add_epi64(k, _mm512_min_epu64(same, limit), one);
+        top = _mm512_max_epu64(top, counts[i]);
     }
-    alignas(64) uint64_t lanes[8];
-    _mm512_store_si512(lanes, reach);
-    out.reach = 0;
-    for (uint64_t lane : lanes)
-        out.reach |= lane;
-    out.equal = Bits128{equal[0]} | Bits128{equal[1]} << 64;
-}
-
-__attribute__((target("avx512f,avx512bw,avx512vl")))
-Bits128 agreeing_avx512(const uint64_t* prints, const uint64_t* expiry, size_t n, uint64_t p, uint64_t want,
-                      uint64_t mask)
-{
-    const __m512i w = _mm512_set1_epi64(static_cast<long long>(want));
-    const __m512i m = _mm512_set1_epi64(static_cast<long long>(mask));
-    const __m512i now = _mm512_set1_epi64(static_cast<long long>(p));
-    uint64_t bits[2] = {};
-    for (size_t i = 0; i < n; i += 8) {
-        __mmask8 live = _mm512_cmpgt_epu64_mask(load8(expiry + i), now);
-        __mmask8 hit = _mm512_mask_testn_epi64_mask(live, _mm512_xor_si512(load8(prints + i), w), m);
-        bits[i / 64] |= uint64_t{hit} << (i % 64);
-    }
-    return Bits128{bits[0]} | Bits128{bits[1]} << 64;
+    Level level{static_cast<unsigned>(_mm512_reduce_max_epu64(top)), 0};
+    if (level.count == 0)
+        return level;
+    const __m512i best = _mm512_set1_epi64(level.count);
+    uint64_t half[2] = {};
+#pragma GCC unroll 16
+    for (int i = 0; i < kSteps; ++i)
+        half[i / 8] |= uint64_t{_mm512_cmpeq_epu64_mask(counts[i], best)} << (8 * (i % 8));
+    level.slots = Bits128{half[0]} | Bits128{half[1]} << 64;
+    return level;
 }
 
 } // namespace tavrinel_archive::deflate::detail
@@ -72,8 +56,7 @@ Bits128 agreeing_avx512(const uint64_t* prints, const uint64_t* expiry, size_t n
 
 namespace tavrinel_archive::deflate::detail {
 bool has_avx512() { return false; }
-void agreement_avx512(const uint64_t*, const uint64_t*, size_t, uint64_t, uint64_t, Agreement&) {}
-Bits128 agreeing_avx512(const uint64_t*, const uint64_t*, size_t, uint64_t, uint64_t, uint64_t) { return 0; }
+Level best_level_avx512(const uint64_t*, Bits128, uint64_t, unsigned) { return {}; }
 } // namespace tavrinel_archive::deflate::detail
 
 #endif
