@@ -256,15 +256,30 @@ private:
         uint64_t expiry[kRingSize];
     };
 
+    // Where a ring's newest entry is and how many of its entries may still
+    // be reached: all of them while the position stays below `expire_at`,
+    // which is at most the expiry of the oldest of them, so a search reads
+    // an expiry only when one may have passed.
+    struct RingState {
+        uint32_t top = 0;
+        uint32_t live = 0;
+        uint64_t expire_at = 0;
+    };
+
     static uint64_t expiry_of(size_t q) { return q + kWindow + 1; }
     static size_t position_of(uint64_t expiry) { return expiry - kWindow - 1; }
 
     void push(size_t r, size_t q, uint64_t print)
     {
-        uint32_t t = (top_[r] - 1) & (kRingSize - 1);
+        RingState& state = state_[r];
+        uint32_t t = (state.top - 1) & (kRingSize - 1);
         rings_[r].print[t] = print;
         rings_[r].expiry[t] = expiry_of(q);
-        top_[r] = t;
+        state.top = t;
+        if (state.live == 0)
+            state.expire_at = expiry_of(q);
+        if (state.live < kRingSize)
+            ++state.live;
     }
 
     // Chains q to the bucket's newest position; returns how far back that is.
@@ -346,23 +361,6 @@ private:
         bool reaches(size_t i, size_t p) const { return expiry[slot(i)] > p; }
         size_t position(size_t i) const { return position_of(expiry[slot(i)]); }
 
-        // How many entries p reaches: a prefix, as expiries fall from the
-        // newest on (empty slots never reach).
-        size_t reachable(size_t p) const
-        {
-            if (reaches(size - 1, p))
-                return size;
-            size_t lo = 0, hi = size - 1; // reaches(i) holds below lo, fails at hi
-            while (lo < hi) {
-                size_t mid = (lo + hi) / 2;
-                if (reaches(mid, p))
-                    lo = mid + 1;
-                else
-                    hi = mid;
-            }
-            return lo;
-        }
-
         // Bits by entry, newest first, to bits by slot.
         Bits128 in_slot_order(Bits128 bits) const
         {
@@ -376,7 +374,22 @@ private:
         }
     };
 
-    Candidates ring(size_t r) const { return {rings_[r].print, rings_[r].expiry, kRingSize, top_[r]}; }
+    Candidates ring(size_t r) const { return {rings_[r].print, rings_[r].expiry, kRingSize, state_[r].top}; }
+
+    // How many of ring r's entries p reaches: a prefix, as expiries fall
+    // from the newest on.
+    size_t reachable(size_t r, size_t p)
+    {
+        RingState& state = state_[r];
+        if (p < state.expire_at)
+            return state.live;
+        const Candidates c = ring(r);
+        while (state.live > 0 && !c.reaches(state.live - 1, p))
+            --state.live;
+        if (state.live > 0)
+            state.expire_at = c.expiry[c.slot(state.live - 1)];
+        return state.live;
+    }
 
     struct Search {
         const uint8_t* cur;
@@ -410,7 +423,7 @@ private:
     Match find_in_ring(size_t r, size_t p, size_t max)
     {
         used_[r] = true;
-        return weigh(ring(r), p, max);
+        return weigh(ring(r), reachable(r, p), p, max);
     }
 
     // The fingerprints find how many of the bytes after the hashed three the
@@ -419,16 +432,16 @@ private:
     // eight agree, when each is compared in full. Only hash collisions (a
     // fingerprint that agrees while the first three bytes differ) at that
     // level send the search through every candidate.
-    Match weigh(const Candidates& c, size_t p, size_t max) const
+    Match weigh(const Candidates& c, size_t live, size_t p, size_t max) const
     {
         Search s{data_ + p, p, max};
-        const size_t live = c.reachable(p);
         if (live == 0)
             return s.match();
         const Bits128 live_bits = live == kRingSize ? ~Bits128{0} : (Bits128{1} << live) - 1;
         // Bytes past `max` never count.
         const auto cap = static_cast<unsigned>(std::min(kPrintBytes, max - kMinMatch));
-        const Level level = scans_.best_level(c.print, c.in_slot_order(live_bits), print_at(p), cap);
+        const Level level =
+            scans_.best_level(c.print, live == kRingSize ? live_bits : c.in_slot_order(live_bits), print_at(p), cap);
         const size_t shared = level.count - 1;
         // What the nearest true candidate at this level matches at least.
         const size_t reach = std::min(kMinMatch + shared, max);
@@ -453,7 +466,6 @@ private:
         size_t r = take_ring(p);
         Ring& ring = rings_[r];
         bucket_[r] = h;
-        top_[r] = 0;
         used_[r] = true;
         size_t k = 0;
         size_t c = head_[h];
@@ -467,6 +479,7 @@ private:
         }
         std::fill(ring.print + k, ring.print + kRingSize, 0);
         std::fill(ring.expiry + k, ring.expiry + kRingSize, kExpired);
+        state_[r] = {0, static_cast<uint32_t>(k), k > 0 ? ring.expiry[k - 1] : 0};
         head_[h] = kRingBit | r;
     }
 
@@ -509,7 +522,7 @@ private:
     std::array<uint64_t, kBuckets> head_;  // newest position, kFar, or kRingBit | ring
     std::array<uint16_t, kWindow> prev_;
     std::array<Ring, kRings> rings_;
-    std::array<uint32_t, kRings> top_;
+    std::array<RingState, kRings> state_;
     std::array<uint32_t, kRings> bucket_;
     std::array<bool, kRings> used_;
     size_t rings_used_ = 0;
