@@ -226,6 +226,13 @@ public:
     }
 
     // Longest earlier match at p, nearest among equals; length < 3 = none.
+    // Starts loading the bucket of position q, needed a step later.
+    void prefetch(size_t q) const
+    {
+        if (q + 4 <= size_)
+            __builtin_prefetch(&head_[hash_at(data_ + q)]);
+    }
+
     Match find(size_t p, size_t max)
     {
         uint32_t h = p + 4 <= size_ ? hash_at(data_ + p) : hash3(data_ + p);
@@ -587,8 +594,14 @@ std::vector<uint8_t> compress(std::span<const uint8_t> input, const Scans& scans
 {
     // The room a step may need: one eight-byte store.
     constexpr size_t kSlack = 8;
-    std::vector<uint8_t> buffer(input.size() / 2 + 16);
-    Bits bits{buffer.data()};
+    // Codes go to a small stage that stays in cache and is appended to the
+    // result in blocks, so the result's pages are written once and only as
+    // many as the output needs.
+    constexpr size_t kStage = size_t{1} << 16;
+    std::vector<uint8_t> out;
+    out.reserve(input.size() / 2 + 16);
+    auto stage = std::make_unique_for_overwrite<uint8_t[]>(kStage + kSlack);
+    Bits bits{stage.get()};
     bits.put(0b011, 3); // BFINAL 1, BTYPE 1 (fixed codes)
     auto matcher = std::make_unique<Matcher>(input, scans);
     const size_t whole_below = matcher->whole_below();
@@ -596,9 +609,9 @@ std::vector<uint8_t> compress(std::span<const uint8_t> input, const Scans& scans
     const size_t n = input.size();
     size_t p = 0;
     while (p < n) {
-        if (buffer.size() - bits.len < kSlack) [[unlikely]] {
-            buffer.resize(buffer.size() * 2);
-            bits.out = buffer.data();
+        if (bits.len >= kStage) [[unlikely]] {
+            out.insert(out.end(), bits.out, bits.out + bits.len);
+            bits.len = 0;
         }
         if (n - p < kMinMatch) {
             bits.put(kLitCodes[data[p]].bits, kLitCodes[data[p]].length);
@@ -607,6 +620,7 @@ std::vector<uint8_t> compress(std::span<const uint8_t> input, const Scans& scans
             continue;
         }
         auto m = matcher->find(p, std::min(kMaxMatch, n - p));
+        matcher->prefetch(p + std::max(m.length, size_t{1}));
         if (m.length < kMinMatch) {
             matcher->insert(p);
             bits.put(kLitCodes[data[p]].bits, kLitCodes[data[p]].length);
@@ -627,15 +641,15 @@ std::vector<uint8_t> compress(std::span<const uint8_t> input, const Scans& scans
             matcher->insert(q);
         p += m.length;
     }
-    if (buffer.size() - bits.len < kSlack) {
-        buffer.resize(buffer.size() + kSlack);
-        bits.out = buffer.data();
+    if (bits.len >= kStage) {
+        out.insert(out.end(), bits.out, bits.out + bits.len);
+        bits.len = 0;
     }
     bits.put(kLitCodes[256].bits, kLitCodes[256].length);
     bits.flush();
     // The last store holds the final partial byte, padded with zero bits.
-    buffer.resize(bits.len + (bits.pending > 0 ? 1 : 0));
-    return buffer;
+    out.insert(out.end(), bits.out, bits.out + bits.len + (bits.pending > 0 ? 1 : 0));
+    return out;
 }
 
 } // namespace
