@@ -307,10 +307,13 @@ private:
         return ((load32(p) & 0xFFFFFF) * 0x9E3779B1u) >> (32 - kHashBits);
     }
 
+    // The first byte is the most significant, so the fingerprint sharing
+    // the most leading bytes with another is the one whose XOR with it is
+    // least.
     static uint64_t load_print(const uint8_t* p)
     {
         uint64_t v = load64(p + kPrintOffset);
-        if constexpr (std::endian::native == std::endian::big)
+        if constexpr (std::endian::native == std::endian::little)
             v = std::byteswap(v);
         return v;
     }
@@ -324,8 +327,8 @@ private:
         if (q + kPrintOffset < size_)
             std::memcpy(bytes, data_ + q + kPrintOffset, size_ - q - kPrintOffset);
         uint64_t v = 0;
-        for (size_t i = kPrintBytes; i-- > 0;)
-            v = (v << 8) | bytes[i];
+        for (uint8_t b : bytes)
+            v = (v << 8) | b;
         return v;
     }
 
@@ -536,24 +539,22 @@ private:
     size_t hand_ = 0;
 };
 
+// The fingerprints sharing the most leading bytes with `want` have the
+// least XOR with it; those sharing at least `shared` bytes have an XOR of at
+// most `limit`.
 Level best_level_portable(const uint64_t* prints, Bits128 live, uint64_t want, unsigned cap)
 {
-    uint8_t counts[kRingSize];
-    unsigned top = 0;
-    for (size_t i = 0; i < kRingSize; ++i) {
-        unsigned count = 0;
-        if ((live >> i) & 1) {
-            uint64_t x = prints[i] ^ want;
-            // The first differing byte is the lowest nonzero one.
-            count = 1 + std::min<unsigned>(x == 0 ? kPrintBytes : std::countr_zero(x) / 8, cap);
-        }
-        counts[i] = static_cast<uint8_t>(count);
-        top = std::max(top, count);
-    }
-    Level level{top, 0};
-    if (top > 0)
-        for (size_t i = 0; i < kRingSize; ++i)
-            level.slots |= Bits128{counts[i] == top} << i;
+    if (live == 0)
+        return {};
+    uint64_t least = ~uint64_t{0};
+    for (size_t i = 0; i < kRingSize; ++i)
+        if ((live >> i) & 1)
+            least = std::min(least, prints[i] ^ want);
+    const unsigned shared = std::min<unsigned>(std::countl_zero(least) / 8, cap);
+    const uint64_t limit = detail::agreement_limit(shared);
+    Level level{shared + 1, 0};
+    for (size_t i = 0; i < kRingSize; ++i)
+        level.slots |= Bits128{((live >> i) & 1) != 0 && (prints[i] ^ want) <= limit} << i;
     return level;
 }
 

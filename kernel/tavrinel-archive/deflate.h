@@ -53,13 +53,20 @@ std::vector<uint8_t> deflate_with(std::span<const uint8_t> input, ScanPath path)
 using Bits128 = unsigned __int128;
 
 // The candidates of a ring that agree best with the one wanted: over the
-// live slots, how many of the fingerprint's bytes, from the first and at most
-// `cap`, each shares with `want`; `count` is 1 + the largest such number (0
-// when no slot is live) and `slots` are the live slots sharing that many.
+// live slots, how many of the fingerprint's bytes, from the first (the most
+// significant) and at most `cap`, each shares with `want`; `count` is 1 + the
+// largest such number (0 when no slot is live) and `slots` are the live slots
+// sharing that many.
 struct Level {
     unsigned count = 0;
     Bits128 slots = 0;
 };
+
+// The largest XOR of two fingerprints sharing their first `shared` bytes.
+constexpr uint64_t agreement_limit(unsigned shared)
+{
+    return shared >= 8 ? 0 : ~uint64_t{0} >> (8 * shared);
+}
 
 // Vector forms of the scan over a ring's 128 fingerprints (see deflate.cpp).
 Level best_level_avx2(const uint64_t* prints, Bits128 live, uint64_t want, unsigned cap);

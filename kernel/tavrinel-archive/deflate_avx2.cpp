@@ -4,9 +4,9 @@
 
 #if defined(__x86_64__) || defined(__i386__)
 
-#include <immintrin.h>
-
 #include <algorithm>
+#include <bit>
+#include <immintrin.h>
 
 namespace tavrinel_archive::deflate::detail {
 
@@ -25,45 +25,47 @@ __attribute__((target("avx2"), always_inline)) inline __m256i lanes_of(unsigned 
     return _mm256_cmpeq_epi64(_mm256_and_si256(_mm256_set1_epi64x(bits), select), select);
 }
 
+// AVX2 compares 64-bit lanes as signed only: flipping the top bits makes
+// that the unsigned order.
+__attribute__((target("avx2"), always_inline)) inline __m256i above(__m256i a, __m256i b)
+{
+    const __m256i top = _mm256_set1_epi64x(static_cast<long long>(uint64_t{1} << 63));
+    return _mm256_cmpgt_epi64(_mm256_xor_si256(a, top), _mm256_xor_si256(b, top));
+}
+
 } // namespace
 
 __attribute__((target("avx2")))
 Level best_level_avx2(const uint64_t* prints, Bits128 live, uint64_t want, unsigned cap)
 {
     constexpr int kSteps = 32;
+    if (live == 0)
+        return {};
     const __m256i w = _mm256_set1_epi64x(static_cast<long long>(want));
     const __m256i ones = _mm256_set1_epi64x(-1);
-    const __m256i one = _mm256_set1_epi64x(1);
-    const __m256i byte_one = _mm256_set1_epi8(1);
-    const __m256i limit = _mm256_set1_epi64x(cap);
-    alignas(32) uint64_t counts[4 * kSteps];
-    __m256i top = _mm256_setzero_si256();
+    // XORs with `want`, all ones in the lanes no position reaches.
+    alignas(32) uint64_t x[4 * kSteps];
+    __m256i least = ones;
     for (int i = 0; i < kSteps; ++i) {
-        __m256i x = _mm256_xor_si256(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(prints + 4 * i)), w);
-        // ~x & (x - 1) has as many low ones as x has low zeros; its bytes
-        // that are all ones are the equal bytes, summed per lane.
-        __m256i below = _mm256_andnot_si256(x, _mm256_add_epi64(x, ones));
-        __m256i full = _mm256_and_si256(_mm256_cmpeq_epi8(below, ones), byte_one);
-        __m256i same = _mm256_sad_epu8(full, _mm256_setzero_si256());
-        // Counts fit the low 32 bits of each lane, whose high half is zero.
-        __m256i count = _mm256_add_epi64(_mm256_min_epi32(same, limit), one);
-        count = _mm256_and_si256(count, lanes_of(static_cast<unsigned>(live >> (4 * i)) & 15));
-        _mm256_store_si256(reinterpret_cast<__m256i*>(counts + 4 * i), count);
-        top = _mm256_max_epi32(top, count);
+        __m256i v = _mm256_xor_si256(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(prints + 4 * i)), w);
+        v = _mm256_or_si256(v, _mm256_andnot_si256(lanes_of(static_cast<unsigned>(live >> (4 * i)) & 15), ones));
+        _mm256_store_si256(reinterpret_cast<__m256i*>(x + 4 * i), v);
+        least = _mm256_blendv_epi8(least, v, above(least, v));
     }
-    __m128i half = _mm_max_epi32(_mm256_castsi256_si128(top), _mm256_extracti128_si256(top, 1));
-    Level level{static_cast<unsigned>(std::max(_mm_cvtsi128_si64(half), _mm_extract_epi64(half, 1))), 0};
-    if (level.count == 0)
-        return level;
-    const __m256i best = _mm256_set1_epi64x(level.count);
+    alignas(32) uint64_t lanes[4];
+    _mm256_store_si256(reinterpret_cast<__m256i*>(lanes), least);
+    const uint64_t smallest = std::min({lanes[0], lanes[1], lanes[2], lanes[3]});
+    const unsigned shared = std::min<unsigned>(std::countl_zero(smallest) / 8, cap);
+    const uint64_t limit_value = agreement_limit(shared);
+    const __m256i limit = _mm256_set1_epi64x(static_cast<long long>(limit_value));
     uint64_t halves[2] = {};
     for (int i = 0; i < kSteps; ++i) {
-        __m256i c = _mm256_load_si256(reinterpret_cast<const __m256i*>(counts + 4 * i));
-        auto hit = static_cast<unsigned>(_mm256_movemask_pd(_mm256_castsi256_pd(_mm256_cmpeq_epi64(c, best))));
+        __m256i v = _mm256_load_si256(reinterpret_cast<const __m256i*>(x + 4 * i));
+        auto beyond = static_cast<unsigned>(_mm256_movemask_pd(_mm256_castsi256_pd(above(v, limit))));
+        unsigned hit = ~beyond & static_cast<unsigned>(live >> (4 * i)) & 15;
         halves[i / 16] |= uint64_t{hit} << (4 * (i % 16));
     }
-    level.slots = Bits128{halves[0]} | Bits128{halves[1]} << 64;
-    return level;
+    return {shared + 1, Bits128{halves[0]} | Bits128{halves[1]} << 64};
 }
 
 } // namespace tavrinel_archive::deflate::detail

@@ -1,10 +1,11 @@
 // x86 fast path of the compressor's candidate scan with 512-bit vectors,
 // eight fingerprints per step. Chosen once at start-up when the processor has
-// AVX-512 (F, BW, VL, CD); preferred over the AVX2 path.
+// AVX-512 (F, BW, VL); preferred over the AVX2 path.
 #include "tavrinel-archive/deflate.h"
 
 #if defined(__x86_64__) || defined(__i386__)
 
+#include <bit>
 #include <immintrin.h>
 
 namespace tavrinel_archive::deflate::detail {
@@ -13,41 +14,42 @@ bool has_avx512()
 {
     __builtin_cpu_init();
     return __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
-           __builtin_cpu_supports("avx512vl") && __builtin_cpu_supports("avx512cd");
+           __builtin_cpu_supports("avx512vl");
 }
 
-__attribute__((target("avx512f,avx512bw,avx512vl,avx512cd")))
+__attribute__((target("avx512f,avx512bw,avx512vl")))
 Level best_level_avx512(const uint64_t* prints, Bits128 live, uint64_t want, unsigned cap)
 {
     constexpr int kSteps = 16;
+    if (live == 0)
+        return {};
     const __m512i w = _mm512_set1_epi64(static_cast<long long>(want));
     const __m512i ones = _mm512_set1_epi64(-1);
-    const __m512i one = _mm512_set1_epi64(1);
-    const __m512i bits = _mm512_set1_epi64(64);
-    const __m512i limit = _mm512_set1_epi64(cap);
-    __m512i counts[kSteps];
-    __m512i top = _mm512_setzero_si512();
+    const __mmask64 low = static_cast<uint64_t>(live), high = static_cast<uint64_t>(live >> 64);
+    // XORs with `want`, all ones in the slots no position reaches.
+    __m512i x[kSteps];
 #pragma GCC unroll 16
     for (int i = 0; i < kSteps; ++i) {
-        __m512i x = _mm512_xor_si512(_mm512_loadu_si512(prints + 8 * i), w);
-        // ~x & (x - 1) has as many low ones as x has low zeros: 64 less its
-        // leading zeros, over 8, is the number of equal bytes.
-        __m512i below = _mm512_andnot_si512(x, _mm512_add_epi64(x, ones));
-        __m512i same = _mm512_srli_epi64(_mm512_sub_epi64(bits, _mm512_lzcnt_epi64(below)), 3);
-        auto k = static_cast<__mmask8>(live >> (8 * i));
-        counts[i] = _mm512_maskz_add_epi64(k, _mm512_min_epu64(same, limit), one);
-        top = _mm512_max_epu64(top, counts[i]);
+        auto k = static_cast<__mmask8>(_cvtmask64_u64(_kshiftri_mask64(i < 8 ? low : high, 8 * (i % 8))));
+        x[i] = _mm512_mask_xor_epi64(ones, k, _mm512_loadu_si512(prints + 8 * i), w);
     }
-    Level level{static_cast<unsigned>(_mm512_reduce_max_epu64(top)), 0};
-    if (level.count == 0)
-        return level;
-    const __m512i best = _mm512_set1_epi64(level.count);
+    // The least of them, pairwise so the steps do not wait on each other.
+    __m512i m[kSteps / 2];
+#pragma GCC unroll 8
+    for (int i = 0; i < kSteps / 2; ++i)
+        m[i] = _mm512_min_epu64(x[2 * i], x[2 * i + 1]);
+#pragma GCC unroll 4
+    for (int i = 0; i < kSteps / 4; ++i)
+        m[i] = _mm512_min_epu64(m[2 * i], m[2 * i + 1]);
+    const __m512i least = _mm512_min_epu64(_mm512_min_epu64(m[0], m[1]), _mm512_min_epu64(m[2], m[3]));
+    const unsigned shared = std::min<unsigned>(std::countl_zero(_mm512_reduce_min_epu64(least)) / 8, cap);
+    const __m512i limit = _mm512_set1_epi64(static_cast<long long>(agreement_limit(shared)));
     uint64_t half[2] = {};
 #pragma GCC unroll 16
     for (int i = 0; i < kSteps; ++i)
-        half[i / 8] |= uint64_t{_mm512_cmpeq_epu64_mask(counts[i], best)} << (8 * (i % 8));
-    level.slots = Bits128{half[0]} | Bits128{half[1]} << 64;
-    return level;
+        half[i / 8] |= uint64_t{_mm512_cmple_epu64_mask(x[i], limit)} << (8 * (i % 8));
+    // Unreached slots are all ones, which the limit for no shared byte admits.
+    return {shared + 1, (Bits128{half[0]} | Bits128{half[1]} << 64) & live};
 }
 
 } // namespace tavrinel_archive::deflate::detail
