@@ -539,26 +539,7 @@ private:
     size_t hand_ = 0;
 };
 
-// The fingerprints sharing the most leading bytes with `want` have the
-// least XOR with it; those sharing at least `shared` bytes have an XOR of at
-// most `limit`.
-Level best_level_portable(const uint64_t* prints, Bits128 live, uint64_t want, unsigned cap)
-{
-    if (live == 0)
-        return {};
-    uint64_t least = ~uint64_t{0};
-    for (size_t i = 0; i < kRingSize; ++i)
-        if ((live >> i) & 1)
-            least = std::min(least, prints[i] ^ want);
-    const unsigned shared = std::min<unsigned>(std::countl_zero(least) / 8, cap);
-    const uint64_t limit = detail::agreement_limit(shared);
-    Level level{shared + 1, 0};
-    for (size_t i = 0; i < kRingSize; ++i)
-        level.slots |= Bits128{((live >> i) & 1) != 0 && (prints[i] ^ want) <= limit} << i;
-    return level;
-}
-
-constexpr Scans kPortableScans{best_level_portable};
+constexpr Scans kPortableScans{detail::best_level_portable};
 constexpr Scans kAvx2Scans{detail::best_level_avx2};
 constexpr Scans kAvx512Scans{detail::best_level_avx512};
 const Scans& kScans = detail::has_avx512() ? kAvx512Scans : detail::has_avx2() ? kAvx2Scans : kPortableScans;
@@ -694,6 +675,25 @@ std::vector<uint8_t> deflate(std::span<const uint8_t> input)
 }
 
 namespace detail {
+
+// The fingerprints sharing the most leading bytes with `want` have the
+// least XOR with it; those sharing at least `shared` bytes have an XOR of at
+// most `limit`.
+Level best_level_portable(const uint64_t* prints, Bits128 live, uint64_t want, unsigned cap)
+{
+    if (live == 0)
+        return {};
+    uint64_t least = ~uint64_t{0};
+    for (size_t i = 0; i < kRingSize; ++i)
+        if ((live >> i) & 1)
+            least = std::min(least, prints[i] ^ want);
+    const unsigned shared = std::min<unsigned>(std::countl_zero(least) / 8, cap);
+    const uint64_t limit = agreement_limit(shared);
+    Level level{shared + 1, 0};
+    for (size_t i = 0; i < kRingSize; ++i)
+        level.slots |= Bits128{((live >> i) & 1) != 0 && (prints[i] ^ want) <= limit} << i;
+    return level;
+}
 
 bool available(ScanPath path)
 {

@@ -68,7 +68,9 @@ constexpr uint64_t agreement_limit(unsigned shared)
     return shared >= 8 ? 0 : ~uint64_t{0} >> (8 * shared);
 }
 
-// Vector forms of the scan over a ring's 128 fingerprints (see deflate.cpp).
+// The scan over a ring's 128 fingerprints, and its vector forms, which must
+// agree with it.
+Level best_level_portable(const uint64_t* prints, Bits128 live, uint64_t want, unsigned cap);
 Level best_level_avx2(const uint64_t* prints, Bits128 live, uint64_t want, unsigned cap);
 bool has_avx2();
 Level best_level_avx512(const uint64_t* prints, Bits128 live, uint64_t want, unsigned cap);

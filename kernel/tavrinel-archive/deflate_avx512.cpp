@@ -25,12 +25,12 @@ Level best_level_avx512(const uint64_t* prints, Bits128 live, uint64_t want, uns
         return {};
     const __m512i w = _mm512_set1_epi64(static_cast<long long>(want));
     const __m512i ones = _mm512_set1_epi64(-1);
-    const __mmask64 low = static_cast<uint64_t>(live), high = static_cast<uint64_t>(live >> 64);
+    const auto low = static_cast<uint64_t>(live), high = static_cast<uint64_t>(live >> 64);
     // XORs with `want`, all ones in the slots no position reaches.
     __m512i x[kSteps];
 #pragma GCC unroll 16
     for (int i = 0; i < kSteps; ++i) {
-        auto k = static_cast<__mmask8>(_cvtmask64_u64(_kshiftri_mask64(i < 8 ? low : high, 8 * (i % 8))));
+        auto k = static_cast<__mmask8>((i < 8 ? low : high) >> (8 * (i % 8)));
         x[i] = _mm512_mask_xor_epi64(ones, k, _mm512_loadu_si512(prints + 8 * i), w);
     }
     // The least of them, pairwise so the steps do not wait on each other.
