@@ -18,19 +18,26 @@ bool has_avx2()
 
 namespace {
 
-// All ones in the lanes whose bit of `bits` (low four) is set.
-__attribute__((target("avx2"), always_inline)) inline __m256i lanes_of(unsigned bits)
+// Lanes as a mask of four bits selects them: all ones in each lane whose bit
+// is set.
+struct LaneMasks {
+    alignas(32) uint64_t lanes[16][4];
+};
+
+constexpr LaneMasks make_lane_masks()
 {
-    const __m256i select = _mm256_setr_epi64x(1, 2, 4, 8);
-    return _mm256_cmpeq_epi64(_mm256_and_si256(_mm256_set1_epi64x(bits), select), select);
+    LaneMasks t{};
+    for (unsigned bits = 0; bits < 16; ++bits)
+        for (unsigned lane = 0; lane < 4; ++lane)
+            t.lanes[bits][lane] = (bits >> lane) & 1 ? ~uint64_t{0} : 0;
+    return t;
 }
 
-// AVX2 compares 64-bit lanes as signed only: flipping the top bits makes
-// that the unsigned order.
-__attribute__((target("avx2"), always_inline)) inline __m256i above(__m256i a, __m256i b)
+constexpr LaneMasks kLaneMasks = make_lane_masks();
+
+__attribute__((target("avx2"), always_inline)) inline __m256i lanes_of(unsigned bits)
 {
-    const __m256i top = _mm256_set1_epi64x(static_cast<long long>(uint64_t{1} << 63));
-    return _mm256_cmpgt_epi64(_mm256_xor_si256(a, top), _mm256_xor_si256(b, top));
+    return _mm256_load_si256(reinterpret_cast<const __m256i*>(kLaneMasks.lanes[bits]));
 }
 
 } // namespace
@@ -41,31 +48,38 @@ Level best_level_avx2(const uint64_t* prints, Bits128 live, uint64_t want, unsig
     constexpr int kSteps = 32;
     if (live == 0)
         return {};
-    const __m256i w = _mm256_set1_epi64x(static_cast<long long>(want));
-    const __m256i ones = _mm256_set1_epi64x(-1);
-    // XORs with `want`, all ones in the lanes no position reaches.
+    // AVX2 compares 64-bit lanes as signed only: XORs kept with their top
+    // bit flipped compare as signed in their unsigned order.
+    constexpr uint64_t kTop = uint64_t{1} << 63;
+    const __m256i w = _mm256_set1_epi64x(static_cast<long long>(want ^ kTop));
+    // What an unreached slot holds: the greatest XOR, flipped.
+    const __m256i greatest = _mm256_set1_epi64x(static_cast<long long>(~kTop));
+    const uint64_t halves[2] = {static_cast<uint64_t>(live), static_cast<uint64_t>(live >> 64)};
     alignas(32) uint64_t x[4 * kSteps];
-    __m256i least = ones;
+    __m256i least = greatest;
+#pragma GCC unroll 32
     for (int i = 0; i < kSteps; ++i) {
         __m256i v = _mm256_xor_si256(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(prints + 4 * i)), w);
-        v = _mm256_or_si256(v, _mm256_andnot_si256(lanes_of(static_cast<unsigned>(live >> (4 * i)) & 15), ones));
+        auto bits = static_cast<unsigned>(halves[i / 16] >> (4 * (i % 16))) & 15;
+        v = _mm256_blendv_epi8(greatest, v, lanes_of(bits));
         _mm256_store_si256(reinterpret_cast<__m256i*>(x + 4 * i), v);
-        least = _mm256_blendv_epi8(least, v, above(least, v));
+        least = _mm256_blendv_epi8(least, v, _mm256_cmpgt_epi64(least, v));
     }
-    alignas(32) uint64_t lanes[4];
+    alignas(32) int64_t lanes[4];
     _mm256_store_si256(reinterpret_cast<__m256i*>(lanes), least);
-    const uint64_t smallest = std::min({lanes[0], lanes[1], lanes[2], lanes[3]});
+    const auto smallest = static_cast<uint64_t>(std::min({lanes[0], lanes[1], lanes[2], lanes[3]})) ^ kTop;
     const unsigned shared = std::min<unsigned>(std::countl_zero(smallest) / 8, cap);
-    const uint64_t limit_value = agreement_limit(shared);
-    const __m256i limit = _mm256_set1_epi64x(static_cast<long long>(limit_value));
-    uint64_t halves[2] = {};
+    const __m256i limit = _mm256_set1_epi64x(static_cast<long long>(agreement_limit(shared) ^ kTop));
+    uint64_t slots[2] = {};
+#pragma GCC unroll 32
     for (int i = 0; i < kSteps; ++i) {
         __m256i v = _mm256_load_si256(reinterpret_cast<const __m256i*>(x + 4 * i));
-        auto beyond = static_cast<unsigned>(_mm256_movemask_pd(_mm256_castsi256_pd(above(v, limit))));
-        unsigned hit = ~beyond & static_cast<unsigned>(live >> (4 * i)) & 15;
-        halves[i / 16] |= uint64_t{hit} << (4 * (i % 16));
+        auto beyond = static_cast<unsigned>(_mm256_movemask_pd(_mm256_castsi256_pd(_mm256_cmpgt_epi64(v, limit))));
+        slots[i / 16] |= uint64_t{~beyond & 15} << (4 * (i % 16));
     }
-    return {shared + 1, Bits128{halves[0]} | Bits128{halves[1]} << 64};
+    // Unreached slots hold the greatest XOR, which the limit for no shared
+    // byte admits.
+    return {shared + 1, (Bits128{slots[0]} | Bits128{slots[1]} << 64) & live};
 }
 
 } // namespace tavrinel_archive::deflate::detail
