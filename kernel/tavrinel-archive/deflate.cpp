@@ -683,16 +683,18 @@ Level best_level_portable(const uint64_t* prints, Bits128 live, uint64_t want, u
 {
     if (live == 0)
         return {};
+    const uint64_t halves[2] = {static_cast<uint64_t>(live), static_cast<uint64_t>(live >> 64)};
+    auto reached = [&](size_t i) { return (halves[i / 64] >> (i % 64) & 1) != 0; };
     uint64_t least = ~uint64_t{0};
     for (size_t i = 0; i < kRingSize; ++i)
-        if ((live >> i) & 1)
+        if (reached(i))
             least = std::min(least, prints[i] ^ want);
     const unsigned shared = std::min<unsigned>(std::countl_zero(least) / 8, cap);
     const uint64_t limit = agreement_limit(shared);
-    Level level{shared + 1, 0};
+    uint64_t slots[2] = {};
     for (size_t i = 0; i < kRingSize; ++i)
-        level.slots |= Bits128{((live >> i) & 1) != 0 && (prints[i] ^ want) <= limit} << i;
-    return level;
+        slots[i / 64] |= uint64_t{reached(i) && (prints[i] ^ want) <= limit} << (i % 64);
+    return {shared + 1, Bits128{slots[0]} | Bits128{slots[1]} << 64};
 }
 
 bool available(ScanPath path)
