@@ -153,14 +153,8 @@ size_t match_length(const uint8_t* a, const uint8_t* b, size_t max)
     return n;
 }
 
-// Fingerprint bits covering its first `bytes` bytes.
-constexpr uint64_t print_mask(size_t bytes)
-{
-    return bytes >= kPrintBytes ? ~uint64_t{0} : (uint64_t{1} << (8 * bytes)) - 1;
-}
-
-using detail::Agreement;
 using detail::Bits128;
+using detail::Level;
 
 size_t countr_zero(Bits128 bits)
 {
@@ -168,16 +162,11 @@ size_t countr_zero(Bits128 bits)
     return low != 0 ? std::countr_zero(low) : 64 + std::countr_zero(static_cast<uint64_t>(bits >> 64));
 }
 
-// The two scans a search makes over the fingerprints of `n` candidates (a
-// multiple of 8, at most 128), portable or with vector instructions; both
-// give the same answers. Candidates that position p can no longer reach
-// (expiry <= p) count for nothing.
+// The scan a search makes over a ring's fingerprints, portable or with
+// vector instructions; all give the same answers.
+using BestLevel = Level (*)(const uint64_t* prints, Bits128 live, uint64_t want, unsigned cap);
 struct Scans {
-    void (*agreement)(const uint64_t* prints, const uint64_t* expiry, size_t n, uint64_t p, uint64_t want,
-                      Agreement& out);
-    // The candidates whose fingerprints equal `want` on the bits of `mask`.
-    Bits128 (*agreeing)(const uint64_t* prints, const uint64_t* expiry, size_t n, uint64_t p, uint64_t want,
-                        uint64_t mask);
+    BestLevel best_level;
 };
 
 // Candidates by hash of their first three bytes, newest first; a search
@@ -237,6 +226,13 @@ public:
     }
 
     // Longest earlier match at p, nearest among equals; length < 3 = none.
+    // Starts loading the bucket of position q, needed a step later.
+    void prefetch(size_t q) const
+    {
+        if (q + 4 <= size_)
+            __builtin_prefetch(&head_[hash_at(data_ + q)]);
+    }
+
     Match find(size_t p, size_t max)
     {
         uint32_t h = p + 4 <= size_ ? hash_at(data_ + p) : hash3(data_ + p);
@@ -267,15 +263,30 @@ private:
         uint64_t expiry[kRingSize];
     };
 
+    // Where a ring's newest entry is and how many of its entries may still
+    // be reached: all of them while the position stays below `expire_at`,
+    // which is at most the expiry of the oldest of them, so a search reads
+    // an expiry only when one may have passed.
+    struct RingState {
+        uint32_t top = 0;
+        uint32_t live = 0;
+        uint64_t expire_at = 0;
+    };
+
     static uint64_t expiry_of(size_t q) { return q + kWindow + 1; }
     static size_t position_of(uint64_t expiry) { return expiry - kWindow - 1; }
 
     void push(size_t r, size_t q, uint64_t print)
     {
-        uint32_t t = (top_[r] - 1) & (kRingSize - 1);
+        RingState& state = state_[r];
+        uint32_t t = (state.top - 1) & (kRingSize - 1);
         rings_[r].print[t] = print;
         rings_[r].expiry[t] = expiry_of(q);
-        top_[r] = t;
+        state.top = t;
+        if (state.live == 0)
+            state.expire_at = expiry_of(q);
+        if (state.live < kRingSize)
+            ++state.live;
     }
 
     // Chains q to the bucket's newest position; returns how far back that is.
@@ -296,10 +307,13 @@ private:
         return ((load32(p) & 0xFFFFFF) * 0x9E3779B1u) >> (32 - kHashBits);
     }
 
+    // The first byte is the most significant, so the fingerprint sharing
+    // the most leading bytes with another is the one whose XOR with it is
+    // least.
     static uint64_t load_print(const uint8_t* p)
     {
         uint64_t v = load64(p + kPrintOffset);
-        if constexpr (std::endian::native == std::endian::big)
+        if constexpr (std::endian::native == std::endian::little)
             v = std::byteswap(v);
         return v;
     }
@@ -313,8 +327,8 @@ private:
         if (q + kPrintOffset < size_)
             std::memcpy(bytes, data_ + q + kPrintOffset, size_ - q - kPrintOffset);
         uint64_t v = 0;
-        for (size_t i = kPrintBytes; i-- > 0;)
-            v = (v << 8) | bytes[i];
+        for (uint8_t b : bytes)
+            v = (v << 8) | b;
         return v;
     }
 
@@ -357,6 +371,12 @@ private:
         bool reaches(size_t i, size_t p) const { return expiry[slot(i)] > p; }
         size_t position(size_t i) const { return position_of(expiry[slot(i)]); }
 
+        // Bits by entry, newest first, to bits by slot.
+        Bits128 in_slot_order(Bits128 bits) const
+        {
+            return top == 0 ? bits : (bits << top) | (bits >> (kRingSize - top));
+        }
+
         // Bits by slot to bits by entry, newest first.
         Bits128 in_entry_order(Bits128 bits) const
         {
@@ -364,7 +384,22 @@ private:
         }
     };
 
-    Candidates ring(size_t r) const { return {rings_[r].print, rings_[r].expiry, kRingSize, top_[r]}; }
+    Candidates ring(size_t r) const { return {rings_[r].print, rings_[r].expiry, kRingSize, state_[r].top}; }
+
+    // How many of ring r's entries p reaches: a prefix, as expiries fall
+    // from the newest on.
+    size_t reachable(size_t r, size_t p)
+    {
+        RingState& state = state_[r];
+        if (p < state.expire_at)
+            return state.live;
+        const Candidates c = ring(r);
+        while (state.live > 0 && !c.reaches(state.live - 1, p))
+            --state.live;
+        if (state.live > 0)
+            state.expire_at = c.expiry[c.slot(state.live - 1)];
+        return state.live;
+    }
 
     struct Search {
         const uint8_t* cur;
@@ -398,40 +433,38 @@ private:
     Match find_in_ring(size_t r, size_t p, size_t max)
     {
         used_[r] = true;
-        return weigh(ring(r), p, max);
+        return weigh(ring(r), reachable(r, p), p, max);
     }
 
     // The fingerprints find how many of the bytes after the hashed three the
-    // best candidate shares, then the nearest candidates sharing that many;
-    // only a hash collision (a fingerprint that agrees while the first three
-    // bytes differ) sends the search through every candidate.
-    Match weigh(const Candidates& c, size_t p, size_t max) const
+    // best candidate shares, and which candidates share that many; the
+    // nearest of them whose first three bytes agree is the match, unless all
+    // eight agree, when each is compared in full. Only hash collisions (a
+    // fingerprint that agrees while the first three bytes differ) at that
+    // level send the search through every candidate.
+    Match weigh(const Candidates& c, size_t live, size_t p, size_t max) const
     {
         Search s{data_ + p, p, max};
-        const uint64_t want = print_at(p);
-        Agreement agreement;
-        scans_.agreement(c.print, c.expiry, c.size, p, want, agreement);
+        if (live == 0)
+            return s.match();
+        const Bits128 live_bits = live == kRingSize ? ~Bits128{0} : (Bits128{1} << live) - 1;
         // Bytes past `max` never count.
-        size_t shared = std::min<size_t>(std::countr_one(agreement.reach) / 8, max - kMinMatch);
-        if (shared == kPrintBytes) {
-            for (Bits128 bits = c.in_entry_order(agreement.equal); bits != 0; bits &= bits - 1)
-                if (s.offer(c.position(countr_zero(bits))))
-                    return s.match();
-            if (s.best >= kMinMatch + kPrintBytes)
+        const auto cap = static_cast<unsigned>(std::min(kPrintBytes, max - kMinMatch));
+        const Level level =
+            scans_.best_level(c.print, live == kRingSize ? live_bits : c.in_slot_order(live_bits), print_at(p), cap);
+        const size_t shared = level.count - 1;
+        // What the nearest true candidate at this level matches at least.
+        const size_t reach = std::min(kMinMatch + shared, max);
+        for (Bits128 bits = c.in_entry_order(level.slots); bits != 0; bits &= bits - 1) {
+            if (s.offer(c.position(countr_zero(bits))))
                 return s.match();
-        } else if (shared > 0) {
-            // The nearest sharing `shared` bytes matches 3 + shared of them
-            // (or `max`) if its first three agree.
-            Bits128 bits = scans_.agreeing(c.print, c.expiry, c.size, p, want, print_mask(shared));
-            if (bits != 0)
-                s.offer(c.position(countr_zero(c.in_entry_order(bits))));
-            if (s.best >= kMinMatch + shared)
+            if (shared < kPrintBytes && s.best >= reach)
                 return s.match();
         }
-        // No candidate shares a byte after the three, or a collision: the
-        // candidates one by one.
+        if (s.best >= reach)
+            return s.match();
         s = Search{data_ + p, p, max};
-        for (size_t i = 0; i < c.size && c.reaches(i, p); ++i)
+        for (size_t i = 0; i < live; ++i)
             if (s.offer(c.position(i)))
                 break;
         return s.match();
@@ -443,7 +476,6 @@ private:
         size_t r = take_ring(p);
         Ring& ring = rings_[r];
         bucket_[r] = h;
-        top_[r] = 0;
         used_[r] = true;
         size_t k = 0;
         size_t c = head_[h];
@@ -457,6 +489,7 @@ private:
         }
         std::fill(ring.print + k, ring.print + kRingSize, 0);
         std::fill(ring.expiry + k, ring.expiry + kRingSize, kExpired);
+        state_[r] = {0, static_cast<uint32_t>(k), k > 0 ? ring.expiry[k - 1] : 0};
         head_[h] = kRingBit | r;
     }
 
@@ -499,38 +532,16 @@ private:
     std::array<uint64_t, kBuckets> head_;  // newest position, kFar, or kRingBit | ring
     std::array<uint16_t, kWindow> prev_;
     std::array<Ring, kRings> rings_;
-    std::array<uint32_t, kRings> top_;
+    std::array<RingState, kRings> state_;
     std::array<uint32_t, kRings> bucket_;
     std::array<bool, kRings> used_;
     size_t rings_used_ = 0;
     size_t hand_ = 0;
 };
 
-void agreement_portable(const uint64_t* prints, const uint64_t* expiry, size_t n, uint64_t p, uint64_t want,
-                        Agreement& out)
-{
-    out = {};
-    for (size_t i = 0; i < n; ++i) {
-        if (expiry[i] <= p)
-            continue;
-        uint64_t x = prints[i] ^ want;
-        out.reach |= ~x & (x - 1);
-        out.equal |= Bits128{x == 0} << i;
-    }
-}
-
-Bits128 agreeing_portable(const uint64_t* prints, const uint64_t* expiry, size_t n, uint64_t p, uint64_t want,
-                          uint64_t mask)
-{
-    Bits128 bits = 0;
-    for (size_t i = 0; i < n; ++i)
-        bits |= Bits128{expiry[i] > p && ((prints[i] ^ want) & mask) == 0} << i;
-    return bits;
-}
-
-constexpr Scans kPortableScans{agreement_portable, agreeing_portable};
-constexpr Scans kAvx2Scans{detail::agreement_avx2, detail::agreeing_avx2};
-constexpr Scans kAvx512Scans{detail::agreement_avx512, detail::agreeing_avx512};
+constexpr Scans kPortableScans{detail::best_level_portable};
+constexpr Scans kAvx2Scans{detail::best_level_avx2};
+constexpr Scans kAvx512Scans{detail::best_level_avx512};
 const Scans& kScans = detail::has_avx512() ? kAvx512Scans : detail::has_avx2() ? kAvx2Scans : kPortableScans;
 
 // The compressor's own bit sink, kept apart from BitWriter so that its state
@@ -565,8 +576,14 @@ std::vector<uint8_t> compress(std::span<const uint8_t> input, const Scans& scans
 {
     // The room a step may need: one eight-byte store.
     constexpr size_t kSlack = 8;
-    std::vector<uint8_t> buffer(input.size() / 2 + 16);
-    Bits bits{buffer.data()};
+    // Codes go to a small stage that stays in cache and is appended to the
+    // result in blocks, so the result's pages are written once and only as
+    // many as the output needs.
+    constexpr size_t kStage = size_t{1} << 16;
+    std::vector<uint8_t> out;
+    out.reserve(input.size() / 2 + 16);
+    auto stage = std::make_unique_for_overwrite<uint8_t[]>(kStage + kSlack);
+    Bits bits{stage.get()};
     bits.put(0b011, 3); // BFINAL 1, BTYPE 1 (fixed codes)
     auto matcher = std::make_unique<Matcher>(input, scans);
     const size_t whole_below = matcher->whole_below();
@@ -574,9 +591,9 @@ std::vector<uint8_t> compress(std::span<const uint8_t> input, const Scans& scans
     const size_t n = input.size();
     size_t p = 0;
     while (p < n) {
-        if (buffer.size() - bits.len < kSlack) [[unlikely]] {
-            buffer.resize(buffer.size() * 2);
-            bits.out = buffer.data();
+        if (bits.len >= kStage) [[unlikely]] {
+            out.insert(out.end(), bits.out, bits.out + bits.len);
+            bits.len = 0;
         }
         if (n - p < kMinMatch) {
             bits.put(kLitCodes[data[p]].bits, kLitCodes[data[p]].length);
@@ -585,6 +602,7 @@ std::vector<uint8_t> compress(std::span<const uint8_t> input, const Scans& scans
             continue;
         }
         auto m = matcher->find(p, std::min(kMaxMatch, n - p));
+        matcher->prefetch(p + std::max(m.length, size_t{1}));
         if (m.length < kMinMatch) {
             matcher->insert(p);
             bits.put(kLitCodes[data[p]].bits, kLitCodes[data[p]].length);
@@ -605,15 +623,15 @@ std::vector<uint8_t> compress(std::span<const uint8_t> input, const Scans& scans
             matcher->insert(q);
         p += m.length;
     }
-    if (buffer.size() - bits.len < kSlack) {
-        buffer.resize(buffer.size() + kSlack);
-        bits.out = buffer.data();
+    if (bits.len >= kStage) {
+        out.insert(out.end(), bits.out, bits.out + bits.len);
+        bits.len = 0;
     }
     bits.put(kLitCodes[256].bits, kLitCodes[256].length);
     bits.flush();
     // The last store holds the final partial byte, padded with zero bits.
-    buffer.resize(bits.len + (bits.pending > 0 ? 1 : 0));
-    return buffer;
+    out.insert(out.end(), bits.out, bits.out + bits.len + (bits.pending > 0 ? 1 : 0));
+    return out;
 }
 
 } // namespace
@@ -657,6 +675,27 @@ std::vector<uint8_t> deflate(std::span<const uint8_t> input)
 }
 
 namespace detail {
+
+// The fingerprints sharing the most leading bytes with `want` have the
+// least XOR with it; those sharing at least `shared` bytes have an XOR of at
+// most `limit`.
+Level best_level_portable(const uint64_t* prints, Bits128 live, uint64_t want, unsigned cap)
+{
+    if (live == 0)
+        return {};
+    const uint64_t halves[2] = {static_cast<uint64_t>(live), static_cast<uint64_t>(live >> 64)};
+    auto reached = [&](size_t i) { return (halves[i / 64] >> (i % 64) & 1) != 0; };
+    uint64_t least = ~uint64_t{0};
+    for (size_t i = 0; i < kRingSize; ++i)
+        if (reached(i))
+            least = std::min(least, prints[i] ^ want);
+    const unsigned shared = std::min<unsigned>(std::countl_zero(least) / 8, cap);
+    const uint64_t limit = agreement_limit(shared);
+    uint64_t slots[2] = {};
+    for (size_t i = 0; i < kRingSize; ++i)
+        slots[i / 64] |= uint64_t{reached(i) && (prints[i] ^ want) <= limit} << (i % 64);
+    return {shared + 1, Bits128{slots[0]} | Bits128{slots[1]} << 64};
+}
 
 bool available(ScanPath path)
 {

@@ -49,30 +49,31 @@ bool available(ScanPath path);
 // vector paths against the portable one.
 std::vector<uint8_t> deflate_with(std::span<const uint8_t> input, ScanPath path);
 
-// One bit per entry of a ring of 128 candidates.
+// One bit per slot of a ring of 128 candidates.
 using Bits128 = unsigned __int128;
 
-// What a scan of a ring's fingerprints finds out about the one wanted.
-struct Agreement {
-    // The OR, over the fingerprints, of the mask of bits below the lowest
-    // bit where each differs (all bits when equal): its trailing ones are
-    // those of the best agreeing fingerprint.
-    uint64_t reach = 0;
-    // The entries whose fingerprints are equal.
-    Bits128 equal = 0;
+// The candidates of a ring that agree best with the one wanted: over the
+// live slots, how many of the fingerprint's bytes, from the first (the most
+// significant) and at most `cap`, each shares with `want`; `count` is 1 + the
+// largest such number (0 when no slot is live) and `slots` are the live slots
+// sharing that many.
+struct Level {
+    unsigned count = 0;
+    Bits128 slots = 0;
 };
 
-// Vector forms of the candidate scans over `n` fingerprints, a multiple of
-// 8 and at most 128 (see deflate.cpp).
-void agreement_avx2(const uint64_t* prints, const uint64_t* expiry, size_t n, uint64_t p, uint64_t want,
-                    Agreement& out);
-Bits128 agreeing_avx2(const uint64_t* prints, const uint64_t* expiry, size_t n, uint64_t p, uint64_t want,
-                      uint64_t mask);
+// The largest XOR of two fingerprints sharing their first `shared` bytes.
+constexpr uint64_t agreement_limit(unsigned shared)
+{
+    return shared >= 8 ? 0 : ~uint64_t{0} >> (8 * shared);
+}
+
+// The scan over a ring's 128 fingerprints, and its vector forms, which must
+// agree with it.
+Level best_level_portable(const uint64_t* prints, Bits128 live, uint64_t want, unsigned cap);
+Level best_level_avx2(const uint64_t* prints, Bits128 live, uint64_t want, unsigned cap);
 bool has_avx2();
-void agreement_avx512(const uint64_t* prints, const uint64_t* expiry, size_t n, uint64_t p, uint64_t want,
-                      Agreement& out);
-Bits128 agreeing_avx512(const uint64_t* prints, const uint64_t* expiry, size_t n, uint64_t p, uint64_t want,
-                        uint64_t mask);
+Level best_level_avx512(const uint64_t* prints, Bits128 live, uint64_t want, unsigned cap);
 bool has_avx512();
 } // namespace detail
 

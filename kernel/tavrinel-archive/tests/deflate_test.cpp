@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
+
 namespace {
 
 using namespace archive_test;
@@ -194,6 +196,78 @@ TEST(Deflate, SameBytesAsBeforeOnEveryScanPath)
         for (ScanPath path : available_paths())
             ASSERT_EQ(tavrinel_archive::deflate::detail::deflate_with(in, path), want)
                 << name << " on path " << static_cast<int>(path);
+    }
+}
+
+// The vector scans against the portable one on rings built to hit their
+// edges: slots no position reaches (which must not count even when nothing
+// else agrees), every agreement from none to all eight bytes, caps below
+// eight, and ties across the two halves of the ring.
+TEST(Deflate, VectorScansAgreeWithThePortableScan)
+{
+    using tavrinel_archive::deflate::detail::Bits128;
+    using tavrinel_archive::deflate::detail::Level;
+    namespace detail = tavrinel_archive::deflate::detail;
+    const Bits128 all = ~Bits128{0};
+    struct Case {
+        const char* name;
+        unsigned shared; // leading bytes of `want` the planted prints share
+        Bits128 live;
+        unsigned cap;
+    };
+    const Case cases[] = {
+        {"all live, none shared", 0, all, 8},
+        {"all live, four shared", 4, all, 8},
+        {"all live, all shared", 8, all, 8},
+        {"cap below the agreement", 6, all, 2},
+        {"cap zero", 3, all, 0},
+        {"newest half live", 5, all >> 64, 8},
+        {"wrapped live run", 7, (all >> 100) << 90 | (all >> 118), 8},
+        {"one live slot", 2, Bits128{1} << 77, 8},
+        {"none live", 3, 0, 8},
+    };
+    const uint64_t want = 0x0123456789ABCDEFull;
+    std::mt19937_64 rng(15);
+    for (const auto& c : cases) {
+        for (int round = 0; round < 20; ++round) {
+            uint64_t prints[128];
+            for (auto& print : prints) {
+                // Random prints share few bytes; some share `shared` or
+                // more, and some are planted in dead slots to share all.
+                uint64_t noise = rng();
+                unsigned keep = static_cast<unsigned>(rng() % 3 == 0 ? c.shared + rng() % 2 : rng() % 3);
+                uint64_t mask = keep >= 8 ? 0 : ~uint64_t{0} >> (8 * keep);
+                print = (want & ~mask) | (noise & mask);
+            }
+            for (int i = 0; i < 128; i += 9)
+                if (((c.live >> i) & 1) == 0)
+                    prints[i] = want;
+            // Byte by byte, from the first (most significant) one.
+            Level plain;
+            unsigned counts[128] = {};
+            for (int i = 0; i < 128; ++i) {
+                if (((c.live >> i) & 1) == 0)
+                    continue;
+                unsigned n = 0;
+                while (n < 8 && ((prints[i] ^ want) >> (56 - 8 * n) & 0xFF) == 0)
+                    ++n;
+                counts[i] = 1 + std::min(n, c.cap);
+                plain.count = std::max(plain.count, counts[i]);
+            }
+            for (int i = 0; i < 128; ++i)
+                if (counts[i] != 0 && counts[i] == plain.count)
+                    plain.slots |= Bits128{1} << i;
+            const Level want_level = detail::best_level_portable(prints, c.live, want, c.cap);
+            ASSERT_EQ(want_level.count, plain.count) << c.name;
+            ASSERT_TRUE(want_level.slots == plain.slots) << c.name;
+            for (ScanPath path : available_paths()) {
+                Level got = path == ScanPath::Avx2     ? detail::best_level_avx2(prints, c.live, want, c.cap)
+                            : path == ScanPath::Avx512 ? detail::best_level_avx512(prints, c.live, want, c.cap)
+                                                       : want_level;
+                ASSERT_EQ(got.count, want_level.count) << c.name << " on path " << static_cast<int>(path);
+                ASSERT_TRUE(got.slots == want_level.slots) << c.name << " on path " << static_cast<int>(path);
+            }
+        }
     }
 }
 
