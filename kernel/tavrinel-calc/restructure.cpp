@@ -121,7 +121,8 @@ ast::Expr restructured(const ast::Expr& e, const ast::SheetTest& test, const Ban
 bool move_refs(Formula& f, const ast::SheetTest& test, const Band& b) {
     if (!f.expr) return true;
     if (f.expr.use_count() == 1) {
-        // This cell alone holds the tree (built by make_shared, not a const object).
+        // This cell alone holds the tree, and the engine and the snapshot
+        // reader build trees as mutable objects behind the const pointer.
         if (ast::translate(const_cast<ast::Expr&>(*f.expr), test, b.columns, b.at, b.delta)) return true;
     } else {
         auto copy = std::make_shared<ast::Expr>(*f.expr);
@@ -130,7 +131,7 @@ bool move_refs(Formula& f, const ast::SheetTest& test, const Band& b) {
             return true;
         }
     }
-    f.expr = std::make_shared<const ast::Expr>(restructured(*f.expr, test, b));
+    f.expr = std::make_shared<ast::Expr>(restructured(*f.expr, test, b));
     return false;
 }
 
@@ -218,7 +219,7 @@ EditResult Workbook::restructure_band(std::size_t s, bool columns, std::uint32_t
         sheets[i].cells.for_each_mut([&](std::uint32_t r, std::uint32_t c, Cell& cell) {
             if (cell.formula) {
                 if (cell.formula->expr)
-                    cell.formula->expr = std::make_shared<const ast::Expr>(restructured(*cell.formula->expr, test, b));
+                    cell.formula->expr = std::make_shared<ast::Expr>(restructured(*cell.formula->expr, test, b));
                 cell.formula->spill.reset();
                 cell.formula->state = FormulaState::Pending;
             }
@@ -234,7 +235,7 @@ EditResult Workbook::restructure_band(std::size_t s, bool columns, std::uint32_t
         sheets[i].spill_anchors.clear();
     }
     for (DefinedName& n : names)
-        if (n.expr) n.expr = std::make_shared<const ast::Expr>(restructured(*n.expr, qualifier_test(target, n.scope == s), b));
+        if (n.expr) n.expr = std::make_shared<ast::Expr>(restructured(*n.expr, qualifier_test(target, n.scope == s), b));
     std::erase_if(tables, [&](tables::Table& t) {
         if (t.sheet != s) return false;
         Area& a = t.area;
@@ -336,7 +337,7 @@ EditResult Workbook::move_range(std::size_t from, Area block, std::size_t to, st
                             : std::optional<SheetRef>(i == to ? SheetRef{} : SheetRef{SheetRef::Named{ast::SharedText(target)}});
         sheets[i].cells.for_each_mut([&](std::uint32_t, std::uint32_t, Cell& cell) {
             if (!cell.formula) return;
-            if (cell.formula->expr) cell.formula->expr = std::make_shared<const ast::Expr>(ast::relocate(*cell.formula->expr, reloc));
+            if (cell.formula->expr) cell.formula->expr = std::make_shared<ast::Expr>(ast::relocate(*cell.formula->expr, reloc));
             cell.formula->spill.reset();
             cell.formula->state = FormulaState::Pending;
         });
@@ -344,7 +345,7 @@ EditResult Workbook::move_range(std::size_t from, Area block, std::size_t to, st
     reloc.target = same ? std::nullopt : std::optional<SheetRef>(SheetRef{SheetRef::Named{ast::SharedText(target)}});
     for (DefinedName& n : names) {
         reloc.on_source = qualifier_test(source, n.scope == from);
-        if (n.expr) n.expr = std::make_shared<const ast::Expr>(ast::relocate(*n.expr, reloc));
+        if (n.expr) n.expr = std::make_shared<ast::Expr>(ast::relocate(*n.expr, reloc));
     }
 
     std::vector<std::tuple<std::uint32_t, std::uint32_t, Cell>> kept;
@@ -362,7 +363,7 @@ EditResult Workbook::move_range(std::size_t from, Area block, std::size_t to, st
     for (auto& [r, c, cell] : kept) {
         if (!same && cell.formula && cell.formula->expr) {
             ast::Expr pinned = ast::pin_sheet(*cell.formula->expr, source);
-            cell.formula->expr = std::make_shared<const ast::Expr>(ast::map_sheets(pinned, [&](const SheetRef& q) {
+            cell.formula->expr = std::make_shared<ast::Expr>(ast::map_sheets(pinned, [&](const SheetRef& q) {
                 auto* named = std::get_if<SheetRef::Named>(&q.v);
                 return named && coerce::name_equal(named->name.view(), target) ? SheetMap::replace(SheetRef{}) : SheetMap::keep();
             }));
