@@ -59,9 +59,9 @@ double median(std::vector<double> v) {
     return v[v.size() / 2];
 }
 
-void ours() {
-    std::vector<double> bulk, insert;
-    for (int run = 0; run < kRuns; ++run) {
+void ours(bool names) {
+    std::vector<double> bulk{0}, insert;
+    for (int run = 0; names && run < kRuns; ++run) {
         Workbook wb = names_book();
         auto t0 = Clock::now();
         (void)wb.define_names(definitions());
@@ -76,8 +76,10 @@ void ours() {
     for (int run = 0; run < kRuns; ++run) {
         auto t0 = Clock::now();
         (void)big.insert_rows(0, 0, 1);
+        double edit = ms_since(t0);
         big.recalc();
         insert.push_back(ms_since(t0));
+        if (!names) std::printf("edit %.1f ms, recalc %.1f ms\n", edit, insert.back() - edit);
     }
     std::printf("tavrinel  define %d names + recalc %9.1f ms   insert row at top of %d formulas + recalc %8.1f ms\n", kNames,
                 median(bulk), kRows * 5, median(insert));
@@ -85,8 +87,11 @@ void ours() {
 
 }  // namespace
 
-int main() {
-    ours();
+// With "insert", only our insertion is timed (for profiling).
+int main(int argc, char** argv) {
+    bool insert_only = argc > 1 && std::string(argv[1]) == "insert";
+    ours(!insert_only);
+    if (insert_only) return 0;
     std::string module = std::string(TAVRINEL_DEPS_DIR) + "/node_modules/hyperformula/package.json";
     if (!std::ifstream(module)) {
         std::printf("hyperformula not installed (tools/setup)\n");

@@ -96,6 +96,55 @@ std::pair<std::uint32_t, std::uint32_t> CellMap::extent() const {
     return {max_row, max_col};
 }
 
+void CellMap::shift_lines(bool columns, std::uint32_t at, std::int64_t delta) {
+    const std::uint64_t n = delta < 0 ? std::uint64_t(-(delta + 1)) + 1 : std::uint64_t(delta);
+    if (columns) {
+        const std::uint64_t end = std::uint64_t(at) + n;
+        for (auto& page : pages_) {
+            if (!page) continue;
+            for (Row& row : page->rows) {
+                auto from = row.begin() + (lower(row, at) - row.cbegin());
+                if (from == row.end()) continue;
+                if (delta < 0) {
+                    auto to = std::find_if(from, row.end(), [&](const Entry& e) { return e.col >= end; });
+                    size_ -= std::size_t(to - from);
+                    from = row.erase(from, to);
+                    for (auto it = from; it != row.end(); ++it) it->col = std::uint32_t(it->col - n);
+                } else {
+                    auto past = std::find_if(from, row.end(), [&](const Entry& e) { return e.col + n >= kCols; });
+                    size_ -= std::size_t(row.end() - past);
+                    row.erase(past, row.end());
+                    for (auto it = from; it != row.end(); ++it) it->col = std::uint32_t(it->col + n);
+                }
+            }
+        }
+        return;
+    }
+    const std::uint64_t last = std::uint64_t(pages_.size()) * kPageRows;  // one past the last row held
+    if (at >= last) return;
+    auto take = [&](std::uint64_t x) -> Row* { return x < last ? row_of(std::uint32_t(x)) : nullptr; };
+    auto place = [&](std::uint64_t x) -> Row& {
+        std::size_t p = std::size_t(x / kPageRows);
+        if (p >= pages_.size()) pages_.resize(p + 1);
+        if (!pages_[p]) pages_[p] = std::make_unique<Page>();
+        return pages_[p]->rows[x % kPageRows];
+    };
+    if (delta < 0) {
+        const std::uint64_t end = std::uint64_t(at) + n;
+        for (std::uint64_t x = at; x < std::min(end, last); ++x)
+            if (Row* r = take(x)) size_ -= r->size(), r->clear();
+        for (std::uint64_t x = end; x < last; ++x)
+            if (Row* r = take(x); r && !r->empty()) place(x - n) = std::exchange(*r, {});
+        return;
+    }
+    for (std::uint64_t x = last; x-- > at;) {
+        Row* r = take(x);
+        if (!r || r->empty()) continue;
+        if (x + n >= kRows) size_ -= r->size(), r->clear();
+        else place(x + n) = std::exchange(*r, {});
+    }
+}
+
 // ---- Workbook
 
 Workbook::Workbook() = default;

@@ -105,6 +105,13 @@ public:
     // Largest row and largest column over all cells; the map must not be empty.
     std::pair<std::uint32_t, std::uint32_t> extent() const;
 
+    // Moves whole lines: those from `at` on move by `delta` (rows, or columns
+    // when `columns`); deleted lines and lines pushed past the sheet are
+    // dropped. Cells are moved as rows or entries, never re-inserted.
+    void shift_lines(bool columns, std::uint32_t at, std::int64_t delta);
+    // Whether cells past the sheet (from a damaged snapshot) are held.
+    bool has_beyond() const { return !beyond_.empty(); }
+
     // Calls f(row, col, cell) in key order, rows past the sheet included.
     template <class F>
     void for_each(F&& f) const {

@@ -14,7 +14,7 @@ std::expected<void, InputError> Workbook::set_formula(std::size_t s, std::uint32
     if (s >= sheets.size()) throw std::out_of_range("set_formula: sheet index outside the workbook");
     auto parsed = parser::parse_root(text, false);
     if (!parsed) return std::unexpected(InputError{std::string(parsed.error().message), parsed.error().pos});
-    set_formula_expr(s, r, c, std::make_shared<const ast::Expr>(std::move(*parsed)));
+    set_formula_expr(s, r, c, std::make_shared<ast::Expr>(std::move(*parsed)));
     return {};
 }
 

@@ -142,20 +142,20 @@ void Graph::insert(const CellKey& cell, std::vector<Area> areas, bool is_volatil
     }
     if (is_volatile) volatile_cells.insert(cell);
     entry.areas = std::move(areas);
-    formulas.emplace(cell, std::move(entry));
+    formulas[cell] = std::move(entry);
 }
 
 void Graph::remove(const CellKey& cell) {
     volatile_cells.erase(cell);
-    auto it = formulas.find(cell);
-    if (it == formulas.end()) return;
-    FormulaEntry entry = std::move(it->second);
-    formulas.erase(it);
+    FormulaEntry* found = formulas.find(cell);
+    if (!found) return;
+    FormulaEntry entry = std::move(*found);
+    formulas.erase(cell);
     for (const Area& a : entry.areas) {
         if (!a.single()) continue;
-        auto d = cell_dependents.find({a.sheet, a.row1, a.col1});
-        if (d == cell_dependents.end()) continue;
-        std::erase(d->second, cell);
+        std::vector<CellKey>* d = cell_dependents.find({a.sheet, a.row1, a.col1});
+        if (!d) continue;
+        std::erase(*d, cell);
     }
     for (std::uint32_t id : entry.range_ids) {
         if (id >= ranges.size()) std::abort();
@@ -175,9 +175,72 @@ Graph Graph::rebuild(const book::Workbook& book) {
     return g;
 }
 
+namespace {
+
+struct Renumbering {
+    std::size_t sheet;
+    bool columns;
+    std::uint32_t at;
+    std::int64_t delta;
+
+    std::uint32_t line(std::uint32_t x) const { return x < at ? x : std::uint32_t(std::int64_t(x) + delta); }
+    void key(CellKey& k) const {
+        if (k.sheet != sheet) return;
+        std::uint32_t& x = columns ? k.col : k.row;
+        x = line(x);
+    }
+    void area(Area& a) const {
+        if (a.sheet != sheet) return;
+        std::uint32_t& x1 = columns ? a.col1 : a.row1;
+        std::uint32_t& x2 = columns ? a.col2 : a.row2;
+        x1 = line(x1), x2 = line(x2);
+    }
+};
+
+}  // namespace
+
+void Graph::renumber(std::size_t sheet, bool columns, std::uint32_t at, std::int64_t delta) {
+    Renumbering m{sheet, columns, at, delta};
+    formulas.rekey([&](CellKey& k, FormulaEntry& e) {
+        m.key(k);
+        for (Area& a : e.areas) m.area(a);
+        return true;
+    });
+    // A cell left without dependants may lie among deleted lines: dropped
+    // before it could take the key of a live one.
+    cell_dependents.rekey([&](CellKey& k, std::vector<CellKey>& deps) {
+        if (deps.empty()) return false;
+        m.key(k);
+        for (CellKey& d : deps) m.key(d);
+        return true;
+    });
+    for (auto& slot : ranges) {
+        if (!slot) continue;
+        m.area(slot->area);
+        m.key(slot->formula);
+    }
+    if (columns) {
+        // The column index is keyed by column: fill it again from the ranges.
+        column_ranges.clear();
+        wide.clear();
+        for (std::uint32_t id = 0; id < ranges.size(); ++id) {
+            if (!ranges[id]) continue;
+            const Area& a = ranges[id]->area;
+            if (a.col2 - a.col1 + 1 > kIndexedColumns) wide.push_back(id);
+            else
+                for (std::uint32_t c = a.col1; c <= a.col2; ++c) column_ranges[{a.sheet, c}].push_back(id);
+        }
+    }
+    std::set<CellKey> vol;
+    for (CellKey k : volatile_cells) {
+        m.key(k);
+        vol.insert(k);
+    }
+    volatile_cells = std::move(vol);
+}
+
 void Graph::direct_dependents(const CellKey& c, std::vector<CellKey>& out) const {
-    if (auto it = cell_dependents.find(c); it != cell_dependents.end())
-        out.insert(out.end(), it->second.begin(), it->second.end());
+    if (const std::vector<CellKey>* d = cell_dependents.find(c)) out.insert(out.end(), d->begin(), d->end());
     auto test = [&](std::uint32_t id) {
         if (id >= ranges.size()) std::abort();
         const auto& slot = ranges[id];

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "tavrinel-calc/formula/ast.h"
+#include "tavrinel-calc/key_map.h"
 #include "tavrinel-wire/wire.h"
 
 namespace tavrinel_calc::book {
@@ -85,14 +86,19 @@ class Graph {
 public:
     std::vector<std::optional<RangeEntry>> ranges;
     std::vector<std::uint32_t> wide;
-    std::unordered_map<CellKey, std::vector<CellKey>, KeyHash> cell_dependents;
+    KeyMap<CellKey, std::vector<CellKey>, KeyHash> cell_dependents;
     std::unordered_map<std::pair<std::size_t, std::uint32_t>, std::vector<std::uint32_t>, SheetColHash> column_ranges;
-    std::unordered_map<CellKey, FormulaEntry, KeyHash> formulas;
+    KeyMap<CellKey, FormulaEntry, KeyHash> formulas;
     std::set<CellKey> volatile_cells;
 
     void insert(const CellKey& cell, std::vector<Area> areas, bool is_volatile);
     void remove(const CellKey& cell);
     static Graph rebuild(const book::Workbook& book);
+    // Renumbers the lines of one sheet after whole lines were inserted
+    // (delta > 0) or deleted (delta < 0) at `at`: every key and area left in
+    // the graph must lie wholly before `at` or wholly among the lines that move.
+    void renumber(std::size_t sheet, bool columns, std::uint32_t at, std::int64_t delta);
+
     // Direct dependents of one cell, in the collection order of the walk.
     void direct_dependents(const CellKey& c, std::vector<CellKey>& out) const;
 };

@@ -38,6 +38,11 @@ void hash_map(const M& m, Counter& c) {
 }
 
 template <class M>
+void flat_map(const M& m, Counter& c) {
+    c.allocation(m.heap_bytes());
+}
+
+template <class M>
 void ordered(const M& m, Counter& c) {
     for (std::size_t i = 0; i < m.size(); ++i) c.allocation(sizeof(typename M::value_type) + kTreeNode);
 }
@@ -172,17 +177,17 @@ void heap(const book::Sheet& sh, Counter& c) {
 }
 
 void heap(const graph::Graph& g, Counter& c) {
-    hash_map(g.cell_dependents, c);
-    for (const auto& [key, deps] : g.cell_dependents) list(deps, c);
+    flat_map(g.cell_dependents, c);
+    g.cell_dependents.for_each([&](const graph::CellKey&, const std::vector<graph::CellKey>& deps) { list(deps, c); });
     list(g.ranges, c);
     hash_map(g.column_ranges, c);
     for (const auto& [key, ids] : g.column_ranges) list(ids, c);
     list(g.wide, c);
-    hash_map(g.formulas, c);
-    for (const auto& [key, entry] : g.formulas) {
+    flat_map(g.formulas, c);
+    g.formulas.for_each([&](const graph::CellKey&, const graph::FormulaEntry& entry) {
         list(entry.areas, c);
         list(entry.range_ids, c);
-    }
+    });
     ordered(g.volatile_cells, c);
 }
 

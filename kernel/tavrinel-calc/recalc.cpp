@@ -59,9 +59,9 @@ struct Pass {
         successors.assign(batch.size(), {});
         for (std::uint32_t i = 0; i < batch.size(); ++i) {
             if (stop()) return false;
-            auto f = book.graph.formulas.find(batch[i]);
-            if (f == book.graph.formulas.end()) continue;
-            for (const Area& a : f->second.areas) {
+            const graph::FormulaEntry* f = book.graph.formulas.find(batch[i]);
+            if (!f) continue;
+            for (const Area& a : f->areas) {
                 auto it = by_column.lower_bound({a.sheet, a.col1});
                 for (; it != by_column.end() && it->first.first == a.sheet && it->first.second <= a.col2; ++it) {
                     const ColumnRows& rows = it->second;

@@ -116,6 +116,91 @@ ast::Expr restructured(const ast::Expr& e, const ast::SheetTest& test, const Ban
     return ast::restructure_band(e, test, b.columns, b.at, b.delta, b.cross);
 }
 
+// Moves the references of one formula after a whole-line edit; false when
+// it reads other cells afterwards (its tree then rewritten).
+bool move_refs(Formula& f, const ast::SheetTest& test, const Band& b) {
+    if (!f.expr) return true;
+    if (f.expr.use_count() == 1) {
+        // This cell alone holds the tree, and the engine and the snapshot
+        // reader build trees as mutable objects behind the const pointer.
+        if (ast::translate(const_cast<ast::Expr&>(*f.expr), test, b.columns, b.at, b.delta)) return true;
+    } else {
+        auto copy = std::make_shared<ast::Expr>(*f.expr);
+        if (ast::translate(*copy, test, b.columns, b.at, b.delta)) {
+            f.expr = std::move(copy);
+            return true;
+        }
+    }
+    f.expr = std::make_shared<ast::Expr>(restructured(*f.expr, test, b));
+    return false;
+}
+
+// A whole-line edit of a workbook without spills, legacy arrays or circular
+// references: cells and the graph are renumbered in place; the formulas
+// whose references meet the edit are returned (at their new places), out of
+// the graph, to be computed again. None, with nothing changed, where it
+// does not apply.
+std::optional<std::vector<graph::CellKey>> move_lines(Workbook& wb, std::size_t s, const Band& b) {
+    if (b.cross || !wb.spills.empty() || !wb.circular.empty() || wb.sheets[s].cells.has_beyond()) return std::nullopt;
+    for (const Sheet& sh : wb.sheets) {
+        if (!sh.spill_anchors.empty()) return std::nullopt;
+        bool blocked = false;
+        sh.cells.for_each([&](std::uint32_t, std::uint32_t, const Cell& cell) {
+            if (cell.formula && (cell.formula->array || cell.formula->spill)) blocked = true;
+        });
+        if (blocked) return std::nullopt;
+    }
+    const std::string target = wb.sheets[s].name;
+    std::vector<graph::CellKey> changed;
+    for (std::size_t i = 0; i < wb.sheets.size(); ++i) {
+        const ast::SheetTest test = qualifier_test(target, i == s);
+        wb.sheets[i].cells.for_each_mut([&](std::uint32_t r, std::uint32_t c, Cell& cell) {
+            Formula* f = cell.formula.get();
+            if (!f) return;
+            graph::CellKey key{i, r, c};
+            std::optional<std::uint32_t> line = i == s ? b.point(b.along(r, c)) : b.along(r, c);
+            // A blocked spill may find room once lines move.
+            bool spill_error = f->result.is_error() && f->result.error() == value::ErrorKind::Spill;
+            bool clean = line && move_refs(*f, test, b) && !spill_error;
+            if (!clean) {
+                wb.graph.remove(key);
+                wb.dirty.erase(key);
+            }
+            if (!line) return;
+            (b.columns ? key.col : key.row) = *line;
+            if (!clean) changed.push_back(key);
+        });
+    }
+    wb.sheets[s].cells.shift_lines(b.columns, b.at, b.delta);
+    wb.graph.renumber(s, b.columns, b.at, b.delta);
+    std::set<graph::CellKey> dirty;
+    for (graph::CellKey k : wb.dirty) {
+        if (k.sheet == s) {
+            auto x = b.point(b.along(k.row, k.col));
+            if (!x) continue;
+            (b.columns ? k.col : k.row) = *x;
+        }
+        dirty.insert(dirty.end(), k);
+    }
+    wb.dirty = std::move(dirty);
+    return changed;
+}
+
+// After move_lines and the names and tables: the formulas whose references
+// met the edit re-enter the graph and are computed again with their dependants.
+void settle_moved(Workbook& wb, const std::vector<graph::CellKey>& changed) {
+    for (const graph::CellKey& k : changed) {
+        Formula* f = wb.formula_at(k.sheet, k.row, k.col);
+        if (!f) continue;
+        f->state = FormulaState::Pending;
+        wb.dirty.insert(k);
+        if (!f->expr) continue;
+        graph::Precedents p = graph::precedents(wb, k.sheet, k.row, k.col, *f->expr);
+        wb.graph.insert(k, std::move(p.areas), p.is_volatile);
+    }
+    for (const graph::CellKey& k : changed) wb.changed(k.sheet, k.row, k.col);
+}
+
 }  // namespace
 
 EditResult Workbook::restructure_band(std::size_t s, bool columns, std::uint32_t at, std::int64_t delta, Cross cross) {
@@ -127,13 +212,14 @@ EditResult Workbook::restructure_band(std::size_t s, bool columns, std::uint32_t
         sheets[s].hidden_rows = move_rows(sheets[s].hidden_rows, b);
         sheets[s].filtered_rows = move_rows(sheets[s].filtered_rows, b);
     }
-    for (std::size_t i = 0; i < sheets.size(); ++i) {
+    auto moved_in_place = move_lines(*this, s, b);
+    for (std::size_t i = 0; i < sheets.size() && !moved_in_place; ++i) {
         ast::SheetTest test = qualifier_test(target, i == s);
         CellMap moved;
         sheets[i].cells.for_each_mut([&](std::uint32_t r, std::uint32_t c, Cell& cell) {
             if (cell.formula) {
                 if (cell.formula->expr)
-                    cell.formula->expr = std::make_shared<const ast::Expr>(restructured(*cell.formula->expr, test, b));
+                    cell.formula->expr = std::make_shared<ast::Expr>(restructured(*cell.formula->expr, test, b));
                 cell.formula->spill.reset();
                 cell.formula->state = FormulaState::Pending;
             }
@@ -149,7 +235,7 @@ EditResult Workbook::restructure_band(std::size_t s, bool columns, std::uint32_t
         sheets[i].spill_anchors.clear();
     }
     for (DefinedName& n : names)
-        if (n.expr) n.expr = std::make_shared<const ast::Expr>(restructured(*n.expr, qualifier_test(target, n.scope == s), b));
+        if (n.expr) n.expr = std::make_shared<ast::Expr>(restructured(*n.expr, qualifier_test(target, n.scope == s), b));
     std::erase_if(tables, [&](tables::Table& t) {
         if (t.sheet != s) return false;
         Area& a = t.area;
@@ -165,6 +251,10 @@ EditResult Workbook::restructure_band(std::size_t s, bool columns, std::uint32_t
         y2 = span->second;
         return false;
     });
+    if (moved_in_place) {
+        settle_moved(*this, *moved_in_place);
+        return {};
+    }
     spills.clear();
     circular.clear();
     dirty.clear();
@@ -247,7 +337,7 @@ EditResult Workbook::move_range(std::size_t from, Area block, std::size_t to, st
                             : std::optional<SheetRef>(i == to ? SheetRef{} : SheetRef{SheetRef::Named{ast::SharedText(target)}});
         sheets[i].cells.for_each_mut([&](std::uint32_t, std::uint32_t, Cell& cell) {
             if (!cell.formula) return;
-            if (cell.formula->expr) cell.formula->expr = std::make_shared<const ast::Expr>(ast::relocate(*cell.formula->expr, reloc));
+            if (cell.formula->expr) cell.formula->expr = std::make_shared<ast::Expr>(ast::relocate(*cell.formula->expr, reloc));
             cell.formula->spill.reset();
             cell.formula->state = FormulaState::Pending;
         });
@@ -255,7 +345,7 @@ EditResult Workbook::move_range(std::size_t from, Area block, std::size_t to, st
     reloc.target = same ? std::nullopt : std::optional<SheetRef>(SheetRef{SheetRef::Named{ast::SharedText(target)}});
     for (DefinedName& n : names) {
         reloc.on_source = qualifier_test(source, n.scope == from);
-        if (n.expr) n.expr = std::make_shared<const ast::Expr>(ast::relocate(*n.expr, reloc));
+        if (n.expr) n.expr = std::make_shared<ast::Expr>(ast::relocate(*n.expr, reloc));
     }
 
     std::vector<std::tuple<std::uint32_t, std::uint32_t, Cell>> kept;
@@ -273,7 +363,7 @@ EditResult Workbook::move_range(std::size_t from, Area block, std::size_t to, st
     for (auto& [r, c, cell] : kept) {
         if (!same && cell.formula && cell.formula->expr) {
             ast::Expr pinned = ast::pin_sheet(*cell.formula->expr, source);
-            cell.formula->expr = std::make_shared<const ast::Expr>(ast::map_sheets(pinned, [&](const SheetRef& q) {
+            cell.formula->expr = std::make_shared<ast::Expr>(ast::map_sheets(pinned, [&](const SheetRef& q) {
                 auto* named = std::get_if<SheetRef::Named>(&q.v);
                 return named && coerce::name_equal(named->name.view(), target) ? SheetMap::replace(SheetRef{}) : SheetMap::keep();
             }));

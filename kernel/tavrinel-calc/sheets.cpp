@@ -133,10 +133,10 @@ void Workbook::map_all_sheet_refs(const std::function<SheetMap(const SheetRef&)>
     for (Sheet& sh : sheets)
         sh.cells.for_each_mut([&](std::uint32_t, std::uint32_t, Cell& cell) {
             if (cell.formula && cell.formula->expr)
-                cell.formula->expr = std::make_shared<const ast::Expr>(ast::map_sheets(*cell.formula->expr, f));
+                cell.formula->expr = std::make_shared<ast::Expr>(ast::map_sheets(*cell.formula->expr, f));
         });
     for (DefinedName& n : names)
-        if (n.expr) n.expr = std::make_shared<const ast::Expr>(ast::map_sheets(*n.expr, f));
+        if (n.expr) n.expr = std::make_shared<ast::Expr>(ast::map_sheets(*n.expr, f));
 }
 
 void Workbook::rebuild_after_sheets() {

@@ -170,6 +170,88 @@ Expr restructure(const Expr& e, const SheetTest& on_sheet, bool columns, uint32_
     return restructure_band(e, on_sheet, columns, at, count, std::nullopt);
 }
 
+namespace {
+
+// Calls `f` on every node of the tree, without recursion; `f` returns false to stop.
+template <class E, class F>
+bool each_node(E& root, F&& f) {
+    // Reused between calls: a band edit walks every formula of the workbook.
+    thread_local std::vector<E*> work;
+    work.clear();
+    work.push_back(&root);
+    while (!work.empty()) {
+        E* e = work.back();
+        work.pop_back();
+        if (!f(*e)) return false;
+        auto push_box = [&](auto& b) {
+            if (b) work.push_back(b.get());
+        };
+        if (auto* c = e->template as<Expr::Call>()) {
+            for (auto& a : c->args) work.push_back(&a);
+        } else if (auto* ap = e->template as<Expr::Apply>()) {
+            push_box(ap->callee);
+            for (auto& a : ap->args) work.push_back(&a);
+        } else if (auto* u = e->template as<Expr::Unary>()) {
+            push_box(u->operand);
+        } else if (auto* b = e->template as<Expr::Binary>()) {
+            push_box(b->left);
+            push_box(b->right);
+        } else if (auto* im = e->template as<Expr::Implicit>()) {
+            push_box(im->operand);
+        } else if (auto* sp = e->template as<Expr::Spill>()) {
+            push_box(sp->operand);
+        } else if (auto* un = e->template as<Expr::Union>()) {
+            for (auto& a : un->items) work.push_back(&a);
+        } else if (auto* p = e->template as<Expr::Paren>()) {
+            push_box(p->operand);
+        }
+    }
+    return true;
+}
+
+// Calls whose value depends on where a formula or its references stand,
+// not only on the values read.
+constexpr std::string_view kPositionCalls[] = {"ROW", "COLUMN", "FORMULATEXT"};
+
+}  // namespace
+
+bool translate(Expr& e, const SheetTest& on_sheet, bool columns, uint32_t at, int64_t count) {
+    const uint64_t limit = columns ? max_cols : max_rows;
+    const uint64_t n = count < 0 ? uint64_t(-(count + 1)) + 1 : uint64_t(count);
+    // The references that move, collected first: the tree changes only once
+    // every one of them is known to move whole.
+    thread_local std::vector<Reference*> moving;
+    moving.clear();
+    bool whole = each_node(e, [&](Expr& x) {
+        if (x.is<Expr::Name>() || x.is<Expr::TableRef>()) return false;
+        if (auto* c = x.as<Expr::Call>()) {
+            for (auto name : kPositionCalls)
+                if (c->func.name.view() == name) return false;
+            return true;
+        }
+        auto* r = x.as<Expr::Ref>();
+        if (!r) return true;
+        Reference& ref = r->ref;
+        if (!ref.sheet.is_own() && !std::holds_alternative<SheetRef::Named>(ref.sheet.v)) return false;
+        if (!on_sheet(ref.sheet)) return true;
+        if (ref.kind == (columns ? RefKind::Rows : RefKind::Cols)) return false;
+        uint32_t j1 = columns ? ref.col1.index : ref.row1.index, j2 = columns ? ref.col2.index : ref.row2.index;
+        uint64_t lo = std::min(j1, j2), hi = std::max(j1, j2);
+        if (hi < at) return true;
+        bool moves = count > 0 ? lo >= at && hi + n < limit : lo >= uint64_t(at) + n;
+        if (moves) moving.push_back(&ref);
+        return moves;
+    });
+    if (!whole) return false;
+    for (Reference* ref : moving) {
+        Coord& c1 = columns ? ref->col1 : ref->row1;
+        Coord& c2 = columns ? ref->col2 : ref->row2;
+        c1.index = uint32_t(int64_t(c1.index) + count);
+        c2.index = uint32_t(int64_t(c2.index) + count);
+    }
+    return true;
+}
+
 Expr relocate(const Expr& e, const Relocation& m) {
     return map_refs(e, [&](const Reference& in) -> std::optional<Reference> {
         if (!is_cell_or_area(in) || !m.on_source(in.sheet)) return in;

@@ -27,6 +27,13 @@ Expr restructure(const Expr& e, const SheetTest& on_sheet, bool columns, uint32_
 Expr restructure_band(const Expr& e, const SheetTest& on_sheet, bool columns, uint32_t at, int64_t count,
                       std::optional<std::pair<uint32_t, uint32_t>> band);
 
+// An edit of whole lines (as `restructure`) applied in place, where it
+// carries every reference of `e` along whole so that the formula reads the
+// same cells afterwards: no reference meets the edited lines or the sheet
+// edge, spans sheets, goes through a name or a table, and no call reads its
+// own position or a formula's text. Otherwise false, with `e` unchanged.
+bool translate(Expr& e, const SheetTest& on_sheet, bool columns, uint32_t at, int64_t count);
+
 // One cut-and-paste block move.
 struct Relocation {
     // When present, every moved reference takes this qualifier.

@@ -87,6 +87,80 @@ TEST(Band, ReferenceTable) {
     }
 }
 
+// Formulas that read the same cells after a whole-line edit keep their
+// values without being computed again; every other one, and its dependants,
+// must be. Each case checks one cell, then that a full recalculation changes
+// no value anywhere.
+TEST(Band, RecomputesWhatReadsOtherCells) {
+    struct Case {
+        const char* name;
+        std::vector<std::pair<const char*, const char*>> cells;
+        Op op;
+        std::uint32_t at, count;
+        const char* read;
+        const char* expected;
+    } cases[] = {
+        {"range grows", {{"A1", "1"}, {"B1", "=ROWS(A1:A3)"}}, Op::InsertRows, 1, 1, "B1", "4"},
+        {"dependant of a grown range", {{"B1", "=ROWS(A1:A3)"}, {"C1", "=B1*10"}}, Op::InsertRows, 1, 1, "C1", "40"},
+        {"range shrinks", {{"A1", "1"}, {"A2", "2"}, {"A3", "3"}, {"B1", "=SUM(A1:A3)"}}, Op::DeleteRows, 1, 1, "B1", "4"},
+        {"own row", {{"A5", "=ROW()"}}, Op::InsertRows, 0, 2, "A7", "7"},
+        {"row of a reference", {{"A1", "=ROW(C5)"}}, Op::InsertRows, 2, 1, "A1", "6"},
+        {"own column", {{"C1", "=COLUMN()"}}, Op::InsertCols, 0, 1, "D1", "4"},
+        {"formula text", {{"B1", "=A1"}, {"C1", "=FORMULATEXT(B1)"}}, Op::InsertRows, 0, 1, "C2", "\"=A2\""},
+        {"whole column", {{"A1", "1"}, {"A2", "2"}, {"B1", "=INDEX(A:A,1)"}}, Op::InsertRows, 0, 1, "B2", "0"},
+        {"deleted cell", {{"A2", "5"}, {"B1", "=A2"}, {"C1", "=B1"}}, Op::DeleteRows, 1, 1, "C1", "#REF!"},
+        {"sheet span", {{"A1", "5"}, {"B9", "=SUM(Sheet1:Sheet2!A1)"}}, Op::InsertRows, 0, 1, "B10", "0"},
+        {"deleted column", {{"D1", "7"}, {"E1", "=D1*2"}}, Op::DeleteCols, 1, 2, "C1", "14"},
+        {"blocked spill finds room", {{"A1", "=SEQUENCE(2)"}, {"A2", "x"}}, Op::InsertRows, 1, 1, "A2", "2"},
+    };
+    for (const Case& c : cases) {
+        Three b;
+        for (auto [where, text] : c.cells) b.set(where, text);
+        b.recalc();
+        ASSERT_TRUE(apply(b, 0, c.op, c.at, c.count)) << c.name;
+        b.recalc();
+        EXPECT_EQ(b.get(c.read), c.expected) << c.name;
+        std::vector<std::string> seen;
+        b.wb.sheets[0].cells.for_each([&](std::uint32_t, std::uint32_t, const tavrinel_calc::book::Cell& cell) {
+            seen.push_back(show(cell.value));
+        });
+        b.wb.mark_all_dirty();
+        b.recalc();
+        std::vector<std::string> full;
+        b.wb.sheets[0].cells.for_each([&](std::uint32_t, std::uint32_t, const tavrinel_calc::book::Cell& cell) {
+            full.push_back(show(cell.value));
+        });
+        EXPECT_EQ(seen, full) << c.name;
+    }
+}
+
+TEST(Band, NamesAndTheirReadersFollow) {
+    Three b;
+    b.set("A1", "1");
+    b.wb.define_name("Span", std::nullopt, "=Sheet1!$A$1:$A$3");
+    b.set("B1", "=ROWS(Span)");
+    b.recalc();
+    ASSERT_TRUE(b.wb.insert_rows(0, 1, 1));
+    b.recalc();
+    EXPECT_EQ(b.get("B1"), "4");
+}
+
+TEST(Band, FormulasReadingTheSameCellsAreNotComputedAgain) {
+    Three b;
+    for (int r = 1; r <= 50; ++r) {
+        b.set("A" + std::to_string(r), std::to_string(r));
+        b.set("B" + std::to_string(r), "=A" + std::to_string(r) + "*2");
+    }
+    b.set("C1", "=SUM(B1:B50)");
+    b.recalc();
+    ASSERT_TRUE(b.wb.insert_rows(0, 0, 1));
+    EXPECT_TRUE(b.wb.dirty.empty());
+    EXPECT_EQ(b.get("C2"), "2550");
+    b.set("A2", "11");
+    b.recalc();
+    EXPECT_EQ(b.get("C2"), "2570");
+}
+
 TEST(Band, CellsMoveAndAreDiscarded) {
     Three b;
     b.set("A4", "3");
