@@ -140,10 +140,10 @@ TEST(NotBuilt, Table) {
         const char* recorded;  // nullptr: nothing recorded
     };
     const Case cases[] = {
-        {"=PMT(0.1,10,100)", "#NAME?", "PMT"},
-        {"=IFERROR(PMT(0.1,10,100),5)", "5", "PMT"},
-        {"={1,2}+PMT(0.1,10,{1,2})", "#NAME?", "PMT"},
-        {"=NPV(1/0,1)", "#NAME?", "NPV"},
+        {"=CONVERT(0.1,10,100)", "#NAME?", "CONVERT"},
+        {"=IFERROR(CONVERT(0.1,10,100),5)", "5", "CONVERT"},
+        {"={1,2}+CONVERT(0.1,10,{1,2})", "#NAME?", "CONVERT"},
+        {"=FORECAST.ETS.SEASONALITY(1/0,1)", "#NAME?", "FORECAST.ETS.SEASONALITY"},
         {"=ABS()", "#VALUE!", nullptr},  // the argument count is checked first
         {"=NOSUCHFUNC(1)", "#NAME?", nullptr},
         {"=IF(TRUE,1)", "1", nullptr},
