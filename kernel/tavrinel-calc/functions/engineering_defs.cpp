@@ -60,7 +60,7 @@ const Def DEFS[54] = {
     V("IMSUB", 2, 2, imsub),
     L("IMSUM", 1, 255, [](eval::Eval& ev, Nodes a) { return im_many(ev, a, Many::Sum); }),
     L("IMPRODUCT", 1, 255, [](eval::Eval& ev, Nodes a) { return im_many(ev, a, Many::Product); }),
-    V("CONVERT", 3, 3),
+    V("CONVERT", 3, 3, convert),
 };
 
 }  // namespace tavrinel_calc::functions::engineering

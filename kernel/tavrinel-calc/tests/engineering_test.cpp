@@ -66,3 +66,46 @@ TEST(EngineeringFunctions, ComplexNumbers) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(EngineeringFunctions, Convert) {
+    function_cases::check({}, {
+        {"=CONVERT(1,\"mi\",\"m\")", "1609.344"}, {"=CONVERT(1,\"lbm\",\"kg\")", "0.45359237"}, {"=CONVERT(1,\"hr\",\"sec\")", "3600"},
+        {"=CONVERT(12,\"in\",\"ft\")=0.9999999999999998", "TRUE"},
+        {"=CONVERT(100,\"C\",\"F\")", "212"}, {"=CONVERT(0,\"C\",\"K\")", "273.15"}, {"=CONVERT(0,\"K\",\"Rank\")", "0"},
+        {"=CONVERT(1,\"mK\",\"K\")", "0.001"}, {"=CONVERT(1,\"byte\",\"bit\")", "8"}, {"=CONVERT(1,\"kibyte\",\"byte\")", "1024"},
+        {"=CONVERT(1,\"kbyte\",\"byte\")", "1000"}, {"=CONVERT(1,\"m\",\"sec\")", "#N/A"}, {"=CONVERT(1,\"M\",\"m\")", "#N/A"},
+        {"=CONVERT(1,\"kmi\",\"m\")", "#N/A"}, {"=CONVERT(1,\"kim\",\"m\")", "#N/A"}, {"=CONVERT(1,\"l\",\"m3\")", "0.001"},
+        {"=CONVERT(1,\"cm3\",\"ml\")=1.0000000000000002", "TRUE"}, {"=CONVERT(1,\"min\",\"sec\")", "60"},
+        {"=CONVERT(1,\"mm\",\"m\")", "0.001"}, {"=CONVERT(1,\"dam\",\"m\")", "10"}, {"=CONVERT(1,\"km2\",\"m2\")", "1000000"},
+        {"=CONVERT(1,\"Mibit\",\"bit\")", "1048576"}, {"=CONVERT(1,\"cel\",\"fah\")", "33.8"}, {"=CONVERT(10,\"Reau\",\"C\")", "12.5"},
+        {"=CONVERT(1E300,\"ly\",\"mm\")", "#NUM!"}, {"=CONVERT(\"x\",1/0,\"m\")", "#VALUE!"}, {"=CONVERT(1,1/0,NA())", "#DIV/0!"},
+        {"=CONVERT(1,5,\"m\")", "#N/A"},
+    });
+}
+
+}  // namespace
+
+namespace {
+
+// The worksheet's = compares to 15 digits; these results must be the exact
+// doubles of multiplying first and dividing second.
+TEST(EngineeringFunctions, ConvertRoundsAsWritten) {
+    using tavrinel_calc::value::Value;
+    struct Row {
+        double x;
+        const char* from;
+        const char* to;
+        double want;
+    };
+    const Row rows[] = {{12, "in", "ft", 0.9999999999999998}, {1, "cm3", "ml", 1.0000000000000002}, {1, "l", "m3", 0.001}};
+    for (const Row& r : rows) {
+        const Value args[] = {Value(r.x), Value::text(r.from), Value::text(r.to)};
+        Value got = eng::convert(args);
+        ASSERT_TRUE(got.is_number()) << r.from;
+        EXPECT_EQ(got.number(), r.want) << r.from << " to " << r.to;
+    }
+}
+
+}  // namespace
