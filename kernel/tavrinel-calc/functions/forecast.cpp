@@ -22,8 +22,9 @@ using value::Value;
 namespace {
 
 // The series is fitted some 4,000 times and scanned O(K²) for its season:
-// past this many slots (11 years of hourly points) the answer is #NUM!.
-static constexpr double kMaxSlots = 100'000;
+// past this many slots (over two years of hourly points) the answer is #NUM!,
+// which keeps one call well under a second.
+static constexpr double kMaxSlots = 20'000;
 static constexpr double kMaxSeason = 8760;
 
 std::expected<double, ErrorKind> opt(Eval& ev, std::span<const ast::Expr> args, std::size_t pos, double otherwise) {

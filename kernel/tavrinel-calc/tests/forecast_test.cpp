@@ -75,7 +75,7 @@ TEST(EtsFunctions, EdgeCases) {
         {"=FORECAST.ETS.SEASONALITY(A1:A12,B1:B12,0)", "0"}, {"=FORECAST.ETS.SEASONALITY(C1:C8,B1:B8,4)", "4"},
         {"=FORECAST.ETS(13,{3;2;1;3;2;1;3;2;1;3;2;1},{12;11;10;9;8;7;6;5;4;3;2;1})", "1"},
         {"=FORECAST.ETS.SEASONALITY(A1:A12,B1:B12,E1)", "0"}, {"=FORECAST.ETS({13,20},A1:A12,B1:B12)", "13"},
-        {"=FORECAST.ETS(13,{1;2;3},{0;1;1E9})", "#NUM!"}, {"=FORECAST.ETS(0,A1:A12,B1:B12)", "#NUM!"},
+        {"=FORECAST.ETS(13,{1;2;3},{0;1;1E9})", "#NUM!"}, {"=FORECAST.ETS(13,{1;2;3},{0;1;20000})", "#NUM!"}, {"=FORECAST.ETS(0,A1:A12,B1:B12)", "#NUM!"},
         {"=FORECAST.ETS(13,A1:A12,B1:B12,D1)", "#VALUE!"},
     });
 }
