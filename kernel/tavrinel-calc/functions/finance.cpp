@@ -7,6 +7,7 @@
 #include "tavrinel-calc/functions/args.h"
 #include "tavrinel-calc/functions/number_args.h"
 #include "tavrinel-calc/functions/numeric.h"
+#include "tavrinel-calc/functions/stats.h"
 #include "tavrinel-calc/functions/time.h"
 #include "tavrinel-calc/functions/workdays.h"
 
@@ -219,7 +220,7 @@ namespace {
 // An optional guess: absent or left out in place is 0.1; an empty cell reads as 0.
 std::expected<double, ErrorKind> guess_arg(Eval& ev, Nodes args, std::size_t i) {
     if (!written(args, i)) return 0.1;
-    return num::scalar_num(ev, args[i]);
+    return stats::scalar_num(ev, args[i]);
 }
 
 bool both_signs(std::span<const double> v) {
@@ -267,7 +268,7 @@ double xnpv_sum(const Flows& f, double r) {
 }  // namespace
 
 Ev npv(Eval& ev, Nodes args) {
-    auto r = num::scalar_num(ev, args[0]);
+    auto r = stats::scalar_num(ev, args[0]);
     if (!r) return r.error();
     auto v = numbers(ev, args.subspan(1), false);
     if (!v) return v.error();
@@ -302,8 +303,8 @@ Ev irr(Eval& ev, Nodes args) {
 Ev mirr(Eval& ev, Nodes args) {
     auto v = numbers(ev, args.subspan(0, 1), false);
     if (!v) return v.error();
-    auto fr = num::scalar_num(ev, args[1]);
-    auto rr = num::scalar_num(ev, args[2]);
+    auto fr = stats::scalar_num(ev, args[1]);
+    auto rr = stats::scalar_num(ev, args[2]);
     if (!fr) return fr.error();
     if (!rr) return rr.error();
     std::size_t n = v->size();
@@ -319,7 +320,7 @@ Ev mirr(Eval& ev, Nodes args) {
 }
 
 Ev xnpv(Eval& ev, Nodes args) {
-    auto r = num::scalar_num(ev, args[0]);
+    auto r = stats::scalar_num(ev, args[0]);
     if (!r) return r.error();
     auto f = flows_dates(ev, args[1], args[2]);
     if (!f) return f.error();
@@ -338,7 +339,7 @@ Ev xirr(Eval& ev, Nodes args) {
 }
 
 Ev fvschedule(Eval& ev, Nodes args) {
-    auto p = num::scalar_num(ev, args[0]);
+    auto p = stats::scalar_num(ev, args[0]);
     if (!p) return p.error();
     auto s = array_arg(ev, args[1]);
     if (!s) return s.error();

@@ -10,6 +10,7 @@
 #include "tavrinel-calc/functions/forecast.h"
 #include "tavrinel-calc/functions/number_args.h"
 #include "tavrinel-calc/functions/numeric.h"
+#include "tavrinel-calc/functions/stats.h"
 #include "tavrinel-calc/functions/special.h"
 
 namespace tavrinel_calc::functions::forecast {
@@ -29,7 +30,7 @@ static constexpr double kMaxSeason = 8760;
 
 std::expected<double, ErrorKind> opt(Eval& ev, std::span<const ast::Expr> args, std::size_t pos, double otherwise) {
     if (!written(args, pos)) return otherwise;
-    return num::scalar_num(ev, args[pos]);
+    return stats::scalar_num(ev, args[pos]);
 }
 
 double merged(std::vector<double>& v, int aggregation) {
@@ -128,7 +129,7 @@ std::expected<Series, ErrorKind> series(Eval& ev, const ast::Expr& values, const
 }
 
 Ev statistic(Eval& ev, const ast::Expr& node, const Model& m, const Series& s) {
-    auto code = num::scalar_num(ev, node);
+    auto code = stats::scalar_num(ev, node);
     if (!code) return code.error();
     double c = std::trunc(*code);
     double e = m.errors.empty() ? 1 : double(m.errors.size());
@@ -186,7 +187,7 @@ Ev ets_fn(Eval& ev, std::span<const ast::Expr> args, int kind) {
     Model m = fit(s->y, period, cancelled);
     if (kind == 2) return Value(m.period > 1 ? double(m.period) : 0.0);
     if (kind == 3) return statistic(ev, args[2], m, *s);
-    auto target = num::scalar_num(ev, args[0]);
+    auto target = stats::scalar_num(ev, args[0]);
     if (!target) return target.error();
     double h = (*target - (s->first + double(k - 1) * s->step)) / s->step;
     if (h < 0) {

@@ -11,6 +11,7 @@
 #include "tavrinel-calc/functions/args.h"
 #include "tavrinel-calc/functions/number_args.h"
 #include "tavrinel-calc/functions/numeric.h"
+#include "tavrinel-calc/functions/stats.h"
 
 namespace tavrinel_calc::functions::regress {
 
@@ -369,11 +370,11 @@ Ev prob(Eval& ev, Nodes args) {
         total += q;
     }
     if (p->x.empty() || std::fabs(total - 1) > 1e-7) return ErrorKind::Num;
-    auto lo = num::scalar_num(ev, args[2]);
+    auto lo = stats::scalar_num(ev, args[2]);
     if (!lo) return lo.error();
     double hi = *lo;
     if (written(args, 3)) {
-        auto h = num::scalar_num(ev, args[3]);
+        auto h = stats::scalar_num(ev, args[3]);
         if (!h) return h.error();
         hi = *h;
     }
@@ -386,11 +387,11 @@ Ev prob(Eval& ev, Nodes args) {
 Ev percentrank(Eval& ev, Nodes args, bool inclusive) {
     auto v = sample(ev, args.subspan(0, 1));
     if (!v) return v.error();
-    auto x = num::scalar_num(ev, args[1]);
+    auto x = stats::scalar_num(ev, args[1]);
     if (!x) return x.error();
     double sig = 3;
     if (written(args, 2)) {
-        auto s = num::scalar_num(ev, args[2]);
+        auto s = stats::scalar_num(ev, args[2]);
         if (!s) return s.error();
         sig = std::trunc(*s);
     }
@@ -409,7 +410,7 @@ Ev percentrank(Eval& ev, Nodes args, bool inclusive) {
 Ev trimmean(Eval& ev, Nodes args) {
     auto v = sample(ev, args.subspan(0, 1));
     if (!v) return v.error();
-    auto frac = num::scalar_num(ev, args[1]);
+    auto frac = stats::scalar_num(ev, args[1]);
     if (!frac) return frac.error();
     if (!(*frac >= 0 && *frac < 1) || v->empty()) return ErrorKind::Num;
     std::sort(v->begin(), v->end());

@@ -13,7 +13,7 @@
 #include <unistd.h>
 
 #include "engine_fixture.h"
-#include "reference_run.h"
+#include "reference_script.h"
 #include "tavrinel-calc/functions/forecast.h"
 #include "testing/reference.h"
 
@@ -41,20 +41,10 @@ void add(std::vector<Call>& out, const std::string& name, std::vector<std::vecto
 }
 
 std::vector<std::string> lines_of(const std::string& command, const std::vector<std::string>& input) {
-    std::string path = testing::TempDir() + "finance_ref_" + std::to_string(getpid()) + ".txt";
-    {
-        std::ofstream f(path);
-        for (const auto& l : input) f << l << "\n";
-    }
-    std::vector<std::string> out;
-    FILE* p = popen((command + " < '" + path + "'").c_str(), "r");
-    if (!p) return out;
-    std::string line;
-    for (int c; (c = std::fgetc(p)) != EOF;) {
-        if (c == '\n') out.push_back(std::exchange(line, ""));
-        else line.push_back(char(c));
-    }
-    pclose(p);
+    std::string text;
+    for (const auto& l : input) text += l + "\n";
+    std::string path = reference_script::input_file("finance_ref", text);
+    auto out = reference_script::output_lines(command + " < '" + path + "'");
     std::remove(path.c_str());
     return out;
 }
@@ -190,7 +180,7 @@ const std::set<std::string> kFormulajsTextSkip = {"IMCONJUGATE", "IMSQRT", "IMEX
                                                  "IMCSCH", "IMPOWER", "IMDIV", "IMSUB", "IMSUM", "IMPRODUCT"};
 
 TEST(FinanceReferences, AgreeWithFormulajs) {
-    TAVRINEL_REQUIRE_REFERENCE(reference_run::node_has("@formulajs/formulajs"), "@formulajs/formulajs (npm)");
+    TAVRINEL_REQUIRE_REFERENCE(reference_script::node_has("@formulajs/formulajs"), "@formulajs/formulajs (npm)");
     auto calls = formulajs_grid();
     std::vector<std::string> input;
     for (const Call& c : calls) {
@@ -274,7 +264,7 @@ const char* kPython = "/usr/bin/python3 '" TAVRINEL_TEST_DATA "/numeric_shape_re
 // Bessel functions inside their accurate ranges, the error function, skewness
 // and kurtosis, all against scipy.
 TEST(ShapeReferences, AgreeWithScipy) {
-    TAVRINEL_REQUIRE_REFERENCE(reference_run::python_has("scipy.special, numpy"), "python3-scipy, python3-numpy");
+    TAVRINEL_REQUIRE_REFERENCE(reference_script::python_has("scipy.special, numpy"), "python3-scipy, python3-numpy");
     std::vector<std::pair<std::string, std::string>> cases;  // (request, formula)
     for (const char* x : {"0.25", "1.3", "4.7", "9.5"})
         for (const char* n : {"0", "1", "2", "5"}) {
@@ -322,7 +312,7 @@ TEST(ShapeReferences, AgreeWithScipy) {
 // LINEST/LOGEST coefficients, their standard errors and the fit statistics,
 // and TREND's predictions, against numpy's least squares.
 TEST(RegressionReferences, AgreeWithNumpyLstsq) {
-    TAVRINEL_REQUIRE_REFERENCE(reference_run::python_has("numpy"), "python3-numpy");
+    TAVRINEL_REQUIRE_REFERENCE(reference_script::python_has("numpy"), "python3-numpy");
     std::mt19937_64 rng(2029);
     std::uniform_real_distribution<double> u(-5, 5);
     struct Fit {
@@ -380,7 +370,7 @@ TEST(RegressionReferences, AgreeWithNumpyLstsq) {
 // against statsmodels' Holt-Winters (its own initialisation differs, so the
 // start is handed to it).
 TEST(EtsReferences, RecursionAgreesWithStatsmodels) {
-    TAVRINEL_REQUIRE_REFERENCE(reference_run::python_has("statsmodels.tsa.holtwinters"), "python3-statsmodels");
+    TAVRINEL_REQUIRE_REFERENCE(reference_script::python_has("statsmodels.tsa.holtwinters"), "python3-statsmodels");
     namespace fc = tavrinel_calc::functions::forecast;
     std::mt19937_64 rng(11);
     std::uniform_real_distribution<double> noise(-1, 1);
