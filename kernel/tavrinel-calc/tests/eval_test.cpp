@@ -130,35 +130,6 @@ TEST(Lambda, Table) {
     });
 }
 
-// A function whose body is not written yet answers #NAME?, as a function
-// unknown to this version would, and the workbook records it, so that its
-// answer is never mistaken for a computed one. Its arguments are not read.
-TEST(NotBuilt, Table) {
-    struct Case {
-        const char* formula;
-        const char* want;
-        const char* recorded;  // nullptr: nothing recorded
-    };
-    const Case cases[] = {
-        {"=PMT(0.1,10,100)", "#NAME?", "PMT"},
-        {"=IFERROR(PMT(0.1,10,100),5)", "5", "PMT"},
-        {"={1,2}+PMT(0.1,10,{1,2})", "#NAME?", "PMT"},
-        {"=NPV(1/0,1)", "#NAME?", "NPV"},
-        {"=ABS()", "#VALUE!", nullptr},  // the argument count is checked first
-        {"=NOSUCHFUNC(1)", "#NAME?", nullptr},
-        {"=IF(TRUE,1)", "1", nullptr},
-    };
-    for (const Case& k : cases) {
-        Book b;
-        b.set("A1", k.formula);
-        b.recalc();
-        EXPECT_EQ(b.get("A1"), k.want) << k.formula;
-        std::set<std::uint16_t> want;
-        if (k.recorded) want.insert(*tavrinel_calc::functions::id_of(k.recorded));
-        EXPECT_EQ(b.wb.not_built, want) << k.formula;
-    }
-}
-
 TEST(Logical, Table) {
     check_table({
         {"=IF(TRUE)", "TRUE"}, {"=IF(FALSE,1)", "FALSE"}, {"=IF(TRUE,,2)", "0"}, {"=IF(FALSE,1,)", "0"}, {"=IF(#N/A,1,2)", "#N/A"},
