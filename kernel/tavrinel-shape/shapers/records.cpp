@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "tavrinel-shape/shapers/arabic.h"
+
 namespace tavrinel_shape::shapers {
 
 namespace {
@@ -51,7 +53,15 @@ bool one_of(Tag t, std::initializer_list<Tag> tags) { return std::find(tags.begi
 }  // namespace
 
 const Shaper DEFAULT_SHAPER = record(Auto, Late, std::nullopt, true);
-const Shaper ARABIC_SHAPER = record(Auto, Late, std::nullopt, true);
+const Shaper ARABIC_SHAPER = [] {
+    Shaper s = record(Auto, Late, std::nullopt, true);
+    s.collect_features = arabic::collect_features;
+    s.create_data = arabic::create_data;
+    s.postprocess_glyphs = arabic::postprocess_glyphs;
+    s.setup_masks = arabic::setup_masks;
+    s.reorder_marks = arabic::reorder_marks;
+    return s;
+}();
 const Shaper HANGUL_SHAPER = record(NoNormalization, NoZeroing, std::nullopt, true);
 const Shaper HEBREW_SHAPER = record(Auto, Late, tag("hebr"), true);
 const Shaper INDIC_SHAPER = record(ComposedNoShortCircuit, NoZeroing, std::nullopt, false);

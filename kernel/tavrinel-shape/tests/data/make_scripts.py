@@ -1,0 +1,40 @@
+#!/usr/bin/python3
+# Subsets the Debian Noto fonts to the characters of scripts/cases.tsv, so
+# the script tests carry small fonts:  /usr/bin/python3 make_scripts.py
+# scripts/fonts.tsv names each subset's source, the tables to drop (a
+# presentation-forms-only Arabic face, a Hebrew face without GPOS) and the
+# characters to keep beyond the cases.
+import os
+import subprocess
+import sys
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+SCRIPTS = os.path.join(HERE, "scripts")
+
+
+def rows(name):
+    with open(os.path.join(SCRIPTS, name), encoding="utf-8") as f:
+        for line in f:
+            line = line.rstrip("\n")
+            if line and not line.startswith("#"):
+                yield line.split("\t")
+
+
+def main():
+    texts = {}
+    for row in rows("cases.tsv"):
+        texts.setdefault(row[0], set()).update(row[2])
+    for subset, source, index, dropped, extra in rows("fonts.tsv"):
+        unicodes = sorted(ord(c) for c in texts.get(subset, ())) + [0x20]
+        ranges = [] if extra == "-" else extra.split(",")
+        kept = ",".join(["%04X" % u for u in unicodes] + ranges)
+        command = ["hb-subset", "--font-file=" + os.path.join("/usr/share/fonts", source), "--face-index=" + index,
+                   "--unicodes=" + kept, "--output-file=" + os.path.join(SCRIPTS, subset + ".ttf")]
+        if dropped != "-":
+            command.append("--drop-tables+=" + dropped)
+        subprocess.run(command, check=True)
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
