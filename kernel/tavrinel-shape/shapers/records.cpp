@@ -3,6 +3,9 @@
 #include <algorithm>
 
 #include "tavrinel-shape/shapers/arabic.h"
+#include "tavrinel-shape/shapers/hangul.h"
+#include "tavrinel-shape/shapers/hebrew.h"
+#include "tavrinel-shape/shapers/thai.h"
 
 namespace tavrinel_shape::shapers {
 
@@ -62,13 +65,29 @@ const Shaper ARABIC_SHAPER = [] {
     s.reorder_marks = arabic::reorder_marks;
     return s;
 }();
-const Shaper HANGUL_SHAPER = record(NoNormalization, NoZeroing, std::nullopt, true);
-const Shaper HEBREW_SHAPER = record(Auto, Late, tag("hebr"), true);
+const Shaper HANGUL_SHAPER = [] {
+    Shaper s = record(NoNormalization, NoZeroing, std::nullopt, true);
+    s.collect_features = hangul::collect_features;
+    s.override_features = hangul::override_features;
+    s.preprocess_text = hangul::preprocess_text;
+    s.setup_masks = hangul::setup_masks;
+    return s;
+}();
+const Shaper HEBREW_SHAPER = [] {
+    Shaper s = record(Auto, Late, tag("hebr"), true);
+    s.compose = hebrew::compose;
+    s.reorder_marks = hebrew::reorder_marks;
+    return s;
+}();
 const Shaper INDIC_SHAPER = record(ComposedNoShortCircuit, NoZeroing, std::nullopt, false);
 const Shaper KHMER_SHAPER = record(ComposedNoShortCircuit, NoZeroing, std::nullopt, false);
 const Shaper MYANMAR_SHAPER = record(ComposedNoShortCircuit, Early, std::nullopt, false);
 const Shaper ZAWGYI_SHAPER = record(NoNormalization, NoZeroing, std::nullopt, false);
-const Shaper THAI_SHAPER = record(Auto, Late, std::nullopt, false);
+const Shaper THAI_SHAPER = [] {
+    Shaper s = record(Auto, Late, std::nullopt, false);
+    s.preprocess_text = thai::preprocess_text;
+    return s;
+}();
 const Shaper UNIVERSAL_SHAPER = record(ComposedNoShortCircuit, Early, std::nullopt, false);
 
 const Shaper& choose(std::optional<Tag> script, std::optional<Tag> g) {

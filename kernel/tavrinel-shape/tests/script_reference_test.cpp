@@ -1,6 +1,6 @@
 // The complex-script shapers against hb-shape and harfbuzzjs, on Noto
 // fonts subset to the texts (data/make_scripts.py). The cases are the rows
-// of data/scripts/cases.tsv: font, script, text, what the row shows, and
+// of data/scripts/cases.tsv: font, script, language, text, what the row shows, and
 // which reference it is compared with when only one fits (with the reason).
 #include <gtest/gtest.h>
 
@@ -12,7 +12,7 @@ namespace {
 using namespace shape_test;
 
 struct Case {
-    std::string font, script, text, shows, against, why;
+    std::string font, script, language, text, shows, against, why;
 };
 
 fs::path scripts_dir() { return fs::path(TAVRINEL_TEST_DATA) / "scripts"; }
@@ -25,8 +25,8 @@ std::vector<Case> cases() {
         std::vector<std::string> cols;
         std::istringstream row(line);
         for (std::string col; std::getline(row, col, '\t');) cols.push_back(col);
-        cols.resize(6);
-        out.push_back({cols[0], cols[1], cols[2], cols[3], cols[4], cols[5]});
+        cols.resize(7);
+        out.push_back({cols[0], cols[1], cols[2], cols[3], cols[4], cols[5], cols[6]});
     }
     return out;
 }
@@ -35,7 +35,7 @@ std::vector<std::pair<Case, Run>> runs(const std::string& reference) {
     std::vector<std::pair<Case, Run>> out;
     for (const Case& c : cases())
         if (c.against == "both" || c.against == reference)
-            out.push_back({c, {scripts_dir() / (c.font + ".ttf"), c.text, "", "en", c.script, {}}});
+            out.push_back({c, {scripts_dir() / (c.font + ".ttf"), c.text, "", c.language, c.script, {}}});
     return out;
 }
 

@@ -8,6 +8,15 @@ import os
 import subprocess
 import sys
 
+from fontTools.ttLib import TTFont
+
+# Subsets whose character map gets extra entries: the legacy private-use
+# Thai forms, each drawn with the glyph of another character so that a
+# substitution shows in the glyph ids.
+ALIASES = {
+    "thai-pua": {0xF705: 0x0E4C, 0xF70F: 0x0E0E, 0xF88B: 0x0E4B},
+}
+
 HERE = os.path.dirname(os.path.abspath(__file__))
 SCRIPTS = os.path.join(HERE, "scripts")
 
@@ -20,10 +29,19 @@ def rows(name):
                 yield line.split("\t")
 
 
+def add_aliases(path, aliases):
+    font = TTFont(path)
+    for table in font["cmap"].tables:
+        if table.isUnicode():
+            for u, like in aliases.items():
+                table.cmap[u] = table.cmap[like]
+    font.save(path)
+
+
 def main():
     texts = {}
     for row in rows("cases.tsv"):
-        texts.setdefault(row[0], set()).update(row[2])
+        texts.setdefault(row[0], set()).update(row[3])
     for subset, source, index, dropped, extra in rows("fonts.tsv"):
         unicodes = sorted(ord(c) for c in texts.get(subset, ())) + [0x20]
         ranges = [] if extra == "-" else extra.split(",")
@@ -33,6 +51,8 @@ def main():
         if dropped != "-":
             command.append("--drop-tables+=" + dropped)
         subprocess.run(command, check=True)
+        if subset in ALIASES:
+            add_aliases(os.path.join(SCRIPTS, subset + ".ttf"), ALIASES[subset])
     return 0
 
 
