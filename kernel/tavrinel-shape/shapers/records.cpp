@@ -5,6 +5,7 @@
 #include "tavrinel-shape/shapers/arabic.h"
 #include "tavrinel-shape/shapers/hangul.h"
 #include "tavrinel-shape/shapers/hebrew.h"
+#include "tavrinel-shape/shapers/khmer.h"
 #include "tavrinel-shape/shapers/thai.h"
 
 namespace tavrinel_shape::shapers {
@@ -80,7 +81,15 @@ const Shaper HEBREW_SHAPER = [] {
     return s;
 }();
 const Shaper INDIC_SHAPER = record(ComposedNoShortCircuit, NoZeroing, std::nullopt, false);
-const Shaper KHMER_SHAPER = record(ComposedNoShortCircuit, NoZeroing, std::nullopt, false);
+const Shaper KHMER_SHAPER = [] {
+    Shaper s = record(ComposedNoShortCircuit, NoZeroing, std::nullopt, false);
+    s.collect_features = khmer::collect_features;
+    s.override_features = khmer::override_features;
+    s.decompose = khmer::decompose;
+    s.compose = khmer::compose;
+    s.setup_masks = khmer::setup_masks;
+    return s;
+}();
 const Shaper MYANMAR_SHAPER = record(ComposedNoShortCircuit, Early, std::nullopt, false);
 const Shaper ZAWGYI_SHAPER = record(NoNormalization, NoZeroing, std::nullopt, false);
 const Shaper THAI_SHAPER = [] {

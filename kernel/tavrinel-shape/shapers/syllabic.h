@@ -1,0 +1,73 @@
+#pragma once
+// Cutting text into orthographic syllables for the syllabic shapers: small
+// patterns over shaper categories, matched by sets of end positions (no
+// backtracking), longest match first; the syllable bytes they leave in the
+// glyphs; and the services the shapers share (dotted circles for broken
+// syllables, clearing the bytes when syllable shaping is over).
+#include <cstddef>
+#include <cstdint>
+#include <initializer_list>
+#include <optional>
+#include <span>
+#include <utility>
+#include <vector>
+
+#include "tavrinel-shape/buffer.h"
+#include "tavrinel-shape/plan.h"
+
+namespace tavrinel_shape::shapers::syllabic {
+
+// A pattern over category bytes. Children are owned: copying is deep, so a
+// grammar is a tree.
+struct Re {
+    enum Kind : std::uint8_t { Set, Seq, Alt, Opt, Star, Any };
+    Kind kind = Any;
+    std::uint64_t mask = 0;  // Set: bit c for category c (below 64)
+    std::vector<Re> items;   // Seq and Alt: the elements; Opt and Star: the one element
+
+    Re clone() const { return *this; }
+};
+
+Re set(std::initializer_list<std::uint8_t> categories);
+Re seq(std::vector<Re> items);
+Re alt(std::vector<Re> items);
+Re opt(Re x);
+Re star(Re x);
+Re plus(Re x);
+Re any();
+
+using Grammar = std::vector<std::pair<Re, std::uint8_t>>;
+
+struct Syllable {
+    std::size_t start, end;
+    std::uint8_t kind;
+};
+
+// Every index at which a match starting at `start` can end, ascending.
+std::vector<std::size_t> ends(const Re& re, std::span<const std::uint8_t> categories, std::size_t start);
+// Contiguous syllables covering the input: longest match, ties to the
+// earlier rule, an unmatched glyph alone with the last rule's kind.
+std::vector<Syllable> scan(std::span<const std::uint8_t> categories, const Grammar& grammar);
+
+// Writes serial (1-15, wrapping) and kind into every glyph's syllable byte
+// and flags a broken syllable. `from` maps array entries to buffer indices
+// when some glyphs were left out of the scan.
+void record_syllables(buffer::Buffer& b, std::span<const std::uint8_t> categories, const Grammar& grammar,
+                      std::uint8_t broken_kind, std::span<const std::size_t> from = {});
+
+// Passes work on syllables of at most this many glyphs; a longer run with
+// one syllable byte is taken in pieces.
+inline constexpr std::size_t MAX_SYLLABLE = 64;
+std::size_t syllable_end(const buffer::Buffer& b, std::size_t start);
+inline std::uint8_t kind(const buffer::Info& g) { return g.syllable & 0x0F; }
+
+inline constexpr std::uint32_t DOTTED_CIRCLE = 0x25CC;
+
+// One dotted circle at the front of each broken syllable (after its leading
+// repha glyphs when asked), when the face has the glyph.
+void insert_dotted_circles(const ShapeFace& face, buffer::Buffer& b, std::uint8_t broken_kind, std::uint8_t category,
+                           std::optional<std::uint8_t> repha_category, bool with_position);
+
+void clear_syllables(const plan::Plan& plan, const ShapeFace& face, buffer::Buffer& b);
+
+}  // namespace tavrinel_shape::shapers::syllabic
