@@ -6,6 +6,7 @@
 #include "tavrinel-shape/shapers/hangul.h"
 #include "tavrinel-shape/shapers/hebrew.h"
 #include "tavrinel-shape/shapers/khmer.h"
+#include "tavrinel-shape/shapers/myanmar.h"
 #include "tavrinel-shape/shapers/thai.h"
 
 namespace tavrinel_shape::shapers {
@@ -90,7 +91,12 @@ const Shaper KHMER_SHAPER = [] {
     s.setup_masks = khmer::setup_masks;
     return s;
 }();
-const Shaper MYANMAR_SHAPER = record(ComposedNoShortCircuit, Early, std::nullopt, false);
+const Shaper MYANMAR_SHAPER = [] {
+    Shaper s = record(ComposedNoShortCircuit, Early, std::nullopt, false);
+    s.collect_features = myanmar::collect_features;
+    s.setup_masks = myanmar::setup_masks;
+    return s;
+}();
 const Shaper ZAWGYI_SHAPER = record(NoNormalization, NoZeroing, std::nullopt, false);
 const Shaper THAI_SHAPER = [] {
     Shaper s = record(Auto, Late, std::nullopt, false);
