@@ -5,6 +5,7 @@
 #include "tavrinel-shape/shapers/arabic.h"
 #include "tavrinel-shape/shapers/hangul.h"
 #include "tavrinel-shape/shapers/hebrew.h"
+#include "tavrinel-shape/shapers/indic.h"
 #include "tavrinel-shape/shapers/khmer.h"
 #include "tavrinel-shape/shapers/myanmar.h"
 #include "tavrinel-shape/shapers/thai.h"
@@ -81,7 +82,17 @@ const Shaper HEBREW_SHAPER = [] {
     s.reorder_marks = hebrew::reorder_marks;
     return s;
 }();
-const Shaper INDIC_SHAPER = record(ComposedNoShortCircuit, NoZeroing, std::nullopt, false);
+const Shaper INDIC_SHAPER = [] {
+    Shaper s = record(ComposedNoShortCircuit, NoZeroing, std::nullopt, false);
+    s.collect_features = indic::collect_features;
+    s.override_features = indic::override_features;
+    s.create_data = indic::create_data;
+    s.preprocess_text = indic::preprocess_text;
+    s.decompose = indic::decompose;
+    s.compose = indic::compose;
+    s.setup_masks = indic::setup_masks;
+    return s;
+}();
 const Shaper KHMER_SHAPER = [] {
     Shaper s = record(ComposedNoShortCircuit, NoZeroing, std::nullopt, false);
     s.collect_features = khmer::collect_features;
