@@ -17,6 +17,13 @@ ALIASES = {
     "thai-pua": {0xF705: 0x0E4C, 0xF70F: 0x0E0E, 0xF88B: 0x0E4B},
 }
 
+# Subsets whose new script tags are renamed to the old ones, so the
+# old-spec paths of the Indic shaper run over real lookups.
+RETAGS = {
+    "devanagari-old": {"dev2": "deva"},
+    "malayalam-old": {"mlm2": "mlym"},
+}
+
 HERE = os.path.dirname(os.path.abspath(__file__))
 SCRIPTS = os.path.join(HERE, "scripts")
 
@@ -38,6 +45,16 @@ def add_aliases(path, aliases):
     font.save(path)
 
 
+def retag(path, tags):
+    font = TTFont(path)
+    for name in ("GSUB", "GPOS"):
+        if name in font:
+            for record in font[name].table.ScriptList.ScriptRecord:
+                record.ScriptTag = tags.get(record.ScriptTag, record.ScriptTag)
+            font[name].table.ScriptList.ScriptRecord.sort(key=lambda r: r.ScriptTag)
+    font.save(path)
+
+
 def main():
     texts = {}
     for row in rows("cases.tsv"):
@@ -51,6 +68,8 @@ def main():
         if dropped != "-":
             command.append("--drop-tables+=" + dropped)
         subprocess.run(command, check=True)
+        if subset in RETAGS:
+            retag(os.path.join(SCRIPTS, subset + ".ttf"), RETAGS[subset])
         if subset in ALIASES:
             add_aliases(os.path.join(SCRIPTS, subset + ".ttf"), ALIASES[subset])
     return 0
