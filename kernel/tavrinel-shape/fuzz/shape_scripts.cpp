@@ -39,6 +39,16 @@ const Script scripts[] = {
     {"thai-pua", shape::tag("Thai"), "th", false, 0x0E01, 0x0E5B, 0xF700, 0xF71A},
     {"lao", shape::tag("Laoo"), "lo", false, 0x0E81, 0x0EDF, 0, 0},
     {"hangul", shape::tag("Hang"), "ko", false, 0x1100, 0x11FF, 0xAC00, 0xAC40},
+    {"khmer", shape::tag("Khmr"), "km", false, 0x1780, 0x17FF, 0x19E0, 0x19FF},
+    {"myanmar", shape::tag("Mymr"), "my", false, 0x1000, 0x109F, 0xAA60, 0xAA7F},
+    {"devanagari", shape::tag("Deva"), "hi", false, 0x0900, 0x097F, 0xA8E0, 0xA8FF},
+    {"devanagari-old", shape::tag("Deva"), "hi", false, 0x0900, 0x097F, 0x1CD0, 0x1CFF},
+    {"bengali", shape::tag("Beng"), "bn", false, 0x0980, 0x09FF, 0, 0},
+    {"tamil", shape::tag("Taml"), "ta", false, 0x0B80, 0x0BFF, 0, 0},
+    {"telugu", shape::tag("Telu"), "te", false, 0x0C00, 0x0C7F, 0, 0},
+    {"kannada", shape::tag("Knda"), "kn", false, 0x0C80, 0x0CFF, 0, 0},
+    {"malayalam", shape::tag("Mlym"), "ml", false, 0x0D00, 0x0D7F, 0, 0},
+    {"malayalam-old", shape::tag("Mlym"), "ml", false, 0x0D00, 0x0D7F, 0, 0},
 };
 
 const shape::ShapeFace* face(std::size_t i) {
