@@ -82,8 +82,8 @@ syllabic::Grammar build_grammar() {
     return g;
 }
 
-const syllabic::Grammar& grammar() {
-    static const syllabic::Grammar g = build_grammar();
+const syllabic::Automaton& grammar() {
+    static const syllabic::Automaton g(build_grammar());
     return g;
 }
 
@@ -132,15 +132,23 @@ void move(Buffer& b, std::size_t from, std::size_t to) {
 void consonant_positions(const plan::Plan& plan, const ShapeFace& face, Buffer& b) {
     std::uint32_t v = virama_glyph(data(plan), face);
     if (!v) return;
+    // A run repeats its consonants: ask the font once per glyph.
+    std::vector<std::pair<std::uint32_t, std::uint8_t>> known;
     for (std::size_t i = 0; i < b.len; ++i) {
         Info& g = b.info[i];
         if (g.shaper_position != BaseConsonant) continue;
         std::uint32_t c = g.codepoint;
+        auto seen = std::find_if(known.begin(), known.end(), [&](const auto& k) { return k.first == c; });
+        if (seen != known.end()) {
+            g.shaper_position = seen->second;
+            continue;
+        }
         auto hit = [&](const char* t) { return would(plan, face, tag(t), {v, c}) || would(plan, face, tag(t), {c, v}); };
         if (hit("blwf") || hit("vatu"))
             g.shaper_position = BelowConsonant;
         else if (hit("pstf") || hit("pref"))
             g.shaper_position = PostConsonant;
+        known.emplace_back(c, g.shaper_position);
     }
 }
 

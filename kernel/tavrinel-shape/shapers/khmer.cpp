@@ -40,8 +40,8 @@ syllabic::Grammar build_grammar() {
     return g;
 }
 
-const syllabic::Grammar& grammar() {
-    static const syllabic::Grammar g = build_grammar();
+const syllabic::Automaton& grammar() {
+    static const syllabic::Automaton g(build_grammar());
     return g;
 }
 

@@ -136,9 +136,123 @@ std::vector<Syllable> scan(std::span<const std::uint8_t> cats, const Grammar& gr
     return out;
 }
 
-void record_syllables(buffer::Buffer& b, std::span<const std::uint8_t> cats, const Grammar& grammar,
+std::int32_t Automaton::add() {
+    states_.emplace_back();
+    return static_cast<std::int32_t>(states_.size() - 1);
+}
+
+// Thompson's construction: every pattern becomes a fragment with one entry
+// and one exit state.
+std::pair<std::int32_t, std::int32_t> Automaton::build(const Re& re) {
+    std::int32_t in = add(), out = add();
+    switch (re.kind) {
+        case Re::Set:
+        case Re::Any:
+            states_[in].mask = re.mask;
+            states_[in].any = re.kind == Re::Any;
+            states_[in].next = out;
+            break;
+        case Re::Seq: {
+            std::int32_t at = in;
+            for (const Re& item : re.items) {
+                auto [a, b] = build(item);
+                states_[at].empty.push_back(a);
+                at = b;
+            }
+            states_[at].empty.push_back(out);
+            break;
+        }
+        case Re::Alt:
+            for (const Re& item : re.items) {
+                auto [a, b] = build(item);
+                states_[in].empty.push_back(a);
+                states_[b].empty.push_back(out);
+            }
+            break;
+        case Re::Opt:
+        case Re::Star: {
+            auto [a, b] = build(re.items[0]);
+            states_[in].empty.push_back(a);
+            states_[in].empty.push_back(out);
+            states_[b].empty.push_back(out);
+            if (re.kind == Re::Star) states_[b].empty.push_back(a);
+            break;
+        }
+    }
+    return {in, out};
+}
+
+Automaton::Automaton(const Grammar& grammar) {
+    start_ = add();
+    for (std::size_t k = 0; k < grammar.size(); ++k) {
+        auto [a, b] = build(grammar[k].first);
+        states_[start_].empty.push_back(a);
+        states_[b].rule = static_cast<std::int32_t>(k);
+        kinds_.push_back(grammar[k].second);
+    }
+}
+
+void Automaton::close(std::vector<std::uint64_t>& set) const {
+    std::vector<std::int32_t> work;
+    for (std::size_t w = 0; w < set.size(); ++w)
+        for (std::uint64_t bits = set[w]; bits; bits &= bits - 1)
+            work.push_back(static_cast<std::int32_t>(w * 64 + static_cast<std::size_t>(__builtin_ctzll(bits))));
+    while (!work.empty()) {
+        std::int32_t s = work.back();
+        work.pop_back();
+        for (std::int32_t t : states_[s].empty) {
+            std::uint64_t bit = std::uint64_t{1} << (t & 63);
+            if (set[t >> 6] & bit) continue;
+            set[t >> 6] |= bit;
+            work.push_back(t);
+        }
+    }
+}
+
+std::vector<Syllable> Automaton::scan(std::span<const std::uint8_t> cats) const {
+    std::vector<Syllable> out;
+    std::size_t n = cats.size();
+    if (kinds_.empty()) {
+        for (std::size_t i = 0; i < n; ++i) out.push_back({i, i + 1, 0});
+        return out;
+    }
+    std::size_t words = (states_.size() + 63) / 64;
+    std::vector<std::uint64_t> cur(words), next(words);
+    std::vector<std::size_t> longest(kinds_.size());
+    for (std::size_t s = 0; s < n;) {
+        std::fill(cur.begin(), cur.end(), 0);
+        cur[start_ >> 6] |= std::uint64_t{1} << (start_ & 63);
+        close(cur);
+        std::fill(longest.begin(), longest.end(), s);
+        for (std::size_t p = s;; ++p) {
+            bool alive = false;
+            std::fill(next.begin(), next.end(), 0);
+            for (std::size_t w = 0; w < words; ++w)
+                for (std::uint64_t bits = cur[w]; bits; bits &= bits - 1) {
+                    const State& st = states_[w * 64 + static_cast<std::size_t>(__builtin_ctzll(bits))];
+                    if (st.rule >= 0) longest[static_cast<std::size_t>(st.rule)] = p;
+                    if (p < n && st.next >= 0 && (st.any || (cats[p] < 64 && (st.mask >> cats[p] & 1)))) {
+                        next[st.next >> 6] |= std::uint64_t{1} << (st.next & 63);
+                        alive = true;
+                    }
+                }
+            if (!alive) break;
+            close(next);
+            cur.swap(next);
+        }
+        std::optional<Syllable> best;
+        for (std::size_t k = 0; k < kinds_.size(); ++k)
+            if (longest[k] > s && (!best || longest[k] > best->end)) best = Syllable{s, longest[k], kinds_[k]};
+        Syllable taken = best.value_or(Syllable{s, s + 1, kinds_.back()});
+        out.push_back(taken);
+        s = taken.end;
+    }
+    return out;
+}
+
+void record_syllables(buffer::Buffer& b, std::span<const std::uint8_t> cats, const Automaton& grammar,
                       std::uint8_t broken_kind, std::span<const std::size_t> from) {
-    auto syllables = scan(cats, grammar);
+    auto syllables = grammar.scan(cats);
     std::uint8_t serial = 1;
     for (std::size_t k = 0; k < syllables.size(); ++k) {
         const Syllable& s = syllables[k];

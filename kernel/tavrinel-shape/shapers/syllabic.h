@@ -49,10 +49,35 @@ std::vector<std::size_t> ends(const Re& re, std::span<const std::uint8_t> catego
 // earlier rule, an unmatched glyph alone with the last rule's kind.
 std::vector<Syllable> scan(std::span<const std::uint8_t> categories, const Grammar& grammar);
 
+// A grammar compiled once into one automaton over all its rules, which
+// scans as `scan` does without building position lists: shaping cuts every
+// run into syllables, so the shapers use this.
+class Automaton {
+public:
+    explicit Automaton(const Grammar& grammar);
+    std::vector<Syllable> scan(std::span<const std::uint8_t> categories) const;
+
+private:
+    struct State {
+        std::uint64_t mask = 0;  // categories a step out of this state takes
+        bool any = false;
+        std::int32_t next = -1;
+        std::int32_t rule = -1;  // accepting for this rule
+        std::vector<std::int32_t> empty;  // steps that take no glyph
+    };
+    std::pair<std::int32_t, std::int32_t> build(const Re& re);
+    std::int32_t add();
+    void close(std::vector<std::uint64_t>& set) const;
+
+    std::vector<State> states_;
+    std::vector<std::uint8_t> kinds_;
+    std::int32_t start_ = 0;
+};
+
 // Writes serial (1-15, wrapping) and kind into every glyph's syllable byte
 // and flags a broken syllable. `from` maps array entries to buffer indices
 // when some glyphs were left out of the scan.
-void record_syllables(buffer::Buffer& b, std::span<const std::uint8_t> categories, const Grammar& grammar,
+void record_syllables(buffer::Buffer& b, std::span<const std::uint8_t> categories, const Automaton& grammar,
                       std::uint8_t broken_kind, std::span<const std::size_t> from = {});
 
 // Passes work on syllables of at most this many glyphs; a longer run with

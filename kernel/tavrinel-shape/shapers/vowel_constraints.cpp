@@ -69,14 +69,25 @@ bool dominated(const Row& r) {
     return false;
 }
 
+const std::vector<const Row*>& live_rows() {
+    static const std::vector<const Row*> live = [] {
+        std::vector<const Row*> out;
+        for (const Row& r : rows)
+            if (!dominated(r)) out.push_back(&r);
+        return out;
+    }();
+    return live;
+}
+
 // The number of characters of the sequence matching at the cursor, or 0.
 std::size_t match(const buffer::Buffer& b, Tag script) {
-    for (const Row& r : rows) {
-        if (r.script != script) continue;
-        std::size_t n = length(r);
-        if (b.idx + n > b.len || dominated(r)) continue;
+    std::uint32_t first = b.info[b.idx].codepoint;
+    for (const Row* r : live_rows()) {
+        if (r->script != script || r->cps[0] != first) continue;
+        std::size_t n = length(*r);
+        if (b.idx + n > b.len) continue;
         bool all = true;
-        for (std::size_t k = 0; k < n && all; ++k) all = b.info[b.idx + k].codepoint == r.cps[k];
+        for (std::size_t k = 1; k < n && all; ++k) all = b.info[b.idx + k].codepoint == r->cps[k];
         if (all) return n;
     }
     return 0;

@@ -153,6 +153,8 @@ bool would_substitute(const plan::Plan& plan, const ShapeFace& face, Tag feature
     for (std::size_t k = first; k < last && k < lookups.size(); ++k) {
         std::size_t index = lookups[k].index;
         if (index >= gsub->lookups.lookups.size() || !gsub->lookups.lookups[index]) continue;
+        // Lookups that cannot start at the first glyph are not read.
+        if (index < gsub->digests.size() && !gsub->digests[index].may_have(glyphs[0])) continue;
         for (const ot::Subtable& st : gsub->lookups.lookups[index]->subtables) {
             if (st.offset >= table.size()) continue;
             if (subtable_would_apply(table.from(st.offset), st.type, glyphs, zero_context)) return true;

@@ -60,11 +60,30 @@ TEST(Syllables, GrammarEdges) {
     EXPECT_EQ(ends(empty_star, cats, 0), (std::vector<std::size_t>{0, 1})) << "a star of an empty match ends";
 }
 
+// The compiled automaton the shapers use cuts exactly as the pattern
+// matcher does, on every short sequence over the grammar's categories.
+TEST(Syllables, AutomatonAgreesWithTheMatcher) {
+    std::vector<Grammar> grammars;
+    grammars.push_back(consonant_grammar());
+    Grammar nested;
+    nested.emplace_back(seq({star(opt(set({1}))), plus(alt({set({2}), seq({set({3}), opt(set({1}))})})), any()}), 4);
+    nested.emplace_back(seq({set({3}), star(seq({set({1}), set({2})}))}), 6);
+    grammars.push_back(std::move(nested));
+    for (const Grammar& g : grammars) {
+        Automaton automaton(g);
+        for (std::uint32_t code = 0; code < 4 * 4 * 4 * 4 * 4 * 4; ++code) {
+            std::vector<std::uint8_t> cats;
+            for (std::uint32_t rest = code, k = 0; k < 6; ++k, rest /= 4) cats.push_back(static_cast<std::uint8_t>(rest % 4));
+            ASSERT_EQ(show(automaton.scan(cats)), show(scan(cats, g))) << code;
+        }
+    }
+}
+
 TEST(Syllables, SerialsWrapAndDiffer) {
     std::vector<std::uint8_t> cats(17, 0);
     Buffer b;
     for (std::uint32_t i = 0; i < 17; ++i) b.add('a', i, 0);
-    record_syllables(b, cats, {}, 1);
+    record_syllables(b, cats, Automaton({}), 1);
     EXPECT_EQ(b.info[0].syllable, 0x10);
     EXPECT_EQ(b.info[14].syllable, 0xF0);
     EXPECT_EQ(b.info[15].syllable, 0x10) << "the sixteenth syllable is serial 1 again";
