@@ -1,6 +1,8 @@
 #include "tavrinel-shape/shapers/syllabic.h"
 
 #include <algorithm>
+#include <cstdlib>
+#include <map>
 
 #include "tavrinel-shape/shape_face.h"
 
@@ -190,22 +192,69 @@ Automaton::Automaton(const Grammar& grammar) {
         states_[b].rule = static_cast<std::int32_t>(k);
         kinds_.push_back(grammar[k].second);
     }
+    if (kinds_.size() > 64) std::abort();  // the rules a state accepts are a 64-bit mask
+    words_ = (states_.size() + 63) / 64;
+    closures_.assign(states_.size() * words_, 0);
+    std::vector<std::int32_t> work;
+    for (std::size_t s = 0; s < states_.size(); ++s) {
+        std::uint64_t* set = closures_.data() + s * words_;
+        set[s >> 6] |= std::uint64_t{1} << (s & 63);
+        work.assign(1, static_cast<std::int32_t>(s));
+        while (!work.empty()) {
+            std::int32_t at = work.back();
+            work.pop_back();
+            for (std::int32_t t : states_[static_cast<std::size_t>(at)].empty) {
+                std::uint64_t bit = std::uint64_t{1} << (t & 63);
+                if (set[t >> 6] & bit) continue;
+                set[t >> 6] |= bit;
+                work.push_back(t);
+            }
+        }
+    }
+    build_dfa();
 }
 
-void Automaton::close(std::vector<std::uint64_t>& set) const {
-    std::vector<std::int32_t> work;
-    for (std::size_t w = 0; w < set.size(); ++w)
-        for (std::uint64_t bits = set[w]; bits; bits &= bits - 1)
-            work.push_back(static_cast<std::int32_t>(w * 64 + static_cast<std::size_t>(__builtin_ctzll(bits))));
-    while (!work.empty()) {
-        std::int32_t s = work.back();
-        work.pop_back();
-        for (std::int32_t t : states_[s].empty) {
-            std::uint64_t bit = std::uint64_t{1} << (t & 63);
-            if (set[t >> 6] & bit) continue;
-            set[t >> 6] |= bit;
-            work.push_back(t);
+void Automaton::add_closure(std::vector<std::uint64_t>& set, std::int32_t state) const {
+    const std::uint64_t* from = closures_.data() + static_cast<std::size_t>(state) * words_;
+    for (std::size_t w = 0; w < words_; ++w) set[w] |= from[w];
+}
+
+// Subset construction over the categories, once per grammar.
+void Automaton::build_dfa() {
+    std::map<std::vector<std::uint64_t>, std::int32_t> index;
+    std::vector<std::vector<std::uint64_t>> sets;
+    std::vector<std::uint64_t> first(words_);
+    add_closure(first, start_);
+    index[first] = 0;
+    sets.push_back(first);
+    for (std::size_t d = 0; d < sets.size(); ++d) {
+        DfaState out;
+        const std::vector<std::uint64_t> set = sets[d];
+        for (std::size_t w = 0; w < words_; ++w)
+            for (std::uint64_t bits = set[w]; bits; bits &= bits - 1) {
+                const State& st = states_[w * 64 + static_cast<std::size_t>(__builtin_ctzll(bits))];
+                if (st.rule >= 0) out.accepts |= std::uint64_t{1} << st.rule;
+            }
+        for (std::size_t c = 0; c < CATEGORIES; ++c) {
+            std::vector<std::uint64_t> next(words_);
+            bool any = false;
+            for (std::size_t w = 0; w < words_; ++w)
+                for (std::uint64_t bits = set[w]; bits; bits &= bits - 1) {
+                    const State& st = states_[w * 64 + static_cast<std::size_t>(__builtin_ctzll(bits))];
+                    if (st.next >= 0 && (st.any || (c < 64 && (st.mask >> c & 1)))) {
+                        add_closure(next, st.next);
+                        any = true;
+                    }
+                }
+            if (!any) {
+                out.next[c] = -1;
+                continue;
+            }
+            auto [it, added] = index.emplace(next, static_cast<std::int32_t>(sets.size()));
+            if (added) sets.push_back(std::move(next));
+            out.next[c] = it->second;
         }
+        dfa_.push_back(out);
     }
 }
 
@@ -216,29 +265,16 @@ std::vector<Syllable> Automaton::scan(std::span<const std::uint8_t> cats) const 
         for (std::size_t i = 0; i < n; ++i) out.push_back({i, i + 1, 0});
         return out;
     }
-    std::size_t words = (states_.size() + 63) / 64;
-    std::vector<std::uint64_t> cur(words), next(words);
     std::vector<std::size_t> longest(kinds_.size());
     for (std::size_t s = 0; s < n;) {
-        std::fill(cur.begin(), cur.end(), 0);
-        cur[start_ >> 6] |= std::uint64_t{1} << (start_ & 63);
-        close(cur);
         std::fill(longest.begin(), longest.end(), s);
+        std::int32_t d = 0;
         for (std::size_t p = s;; ++p) {
-            bool alive = false;
-            std::fill(next.begin(), next.end(), 0);
-            for (std::size_t w = 0; w < words; ++w)
-                for (std::uint64_t bits = cur[w]; bits; bits &= bits - 1) {
-                    const State& st = states_[w * 64 + static_cast<std::size_t>(__builtin_ctzll(bits))];
-                    if (st.rule >= 0) longest[static_cast<std::size_t>(st.rule)] = p;
-                    if (p < n && st.next >= 0 && (st.any || (cats[p] < 64 && (st.mask >> cats[p] & 1)))) {
-                        next[st.next >> 6] |= std::uint64_t{1} << (st.next & 63);
-                        alive = true;
-                    }
-                }
-            if (!alive) break;
-            close(next);
-            cur.swap(next);
+            for (std::uint64_t bits = dfa_[static_cast<std::size_t>(d)].accepts; bits; bits &= bits - 1)
+                longest[static_cast<std::size_t>(__builtin_ctzll(bits))] = p;
+            if (p == n) break;
+            d = dfa_[static_cast<std::size_t>(d)].next[std::min<std::size_t>(cats[p], 64)];
+            if (d < 0) break;
         }
         std::optional<Syllable> best;
         for (std::size_t k = 0; k < kinds_.size(); ++k)

@@ -67,9 +67,23 @@ private:
     };
     std::pair<std::int32_t, std::int32_t> build(const Re& re);
     std::int32_t add();
-    void close(std::vector<std::uint64_t>& set) const;
+    void add_closure(std::vector<std::uint64_t>& set, std::int32_t state) const;
+
+    // The automaton made deterministic, built up front: per state the
+    // rules it accepts (a bit each) and its step on each category (64 for
+    // categories of 64 and more), -1 where no match goes on.
+    static constexpr std::size_t CATEGORIES = 65;
+    struct DfaState {
+        std::uint64_t accepts = 0;
+        std::int32_t next[CATEGORIES];
+    };
+    void build_dfa();
+    std::vector<DfaState> dfa_;
 
     std::vector<State> states_;
+    // Per state, every state it reaches without taking a glyph (itself too).
+    std::vector<std::uint64_t> closures_;
+    std::size_t words_ = 0;
     std::vector<std::uint8_t> kinds_;
     std::int32_t start_ = 0;
 };

@@ -80,10 +80,10 @@ const std::vector<const Row*>& live_rows() {
 }
 
 // The number of characters of the sequence matching at the cursor, or 0.
-std::size_t match(const buffer::Buffer& b, Tag script) {
+std::size_t match(const buffer::Buffer& b, const std::vector<const Row*>& script_rows) {
     std::uint32_t first = b.info[b.idx].codepoint;
-    for (const Row* r : live_rows()) {
-        if (r->script != script || r->cps[0] != first) continue;
+    for (const Row* r : script_rows) {
+        if (r->cps[0] != first) continue;
         std::size_t n = length(*r);
         if (b.idx + n > b.len) continue;
         bool all = true;
@@ -96,12 +96,15 @@ std::size_t match(const buffer::Buffer& b, Tag script) {
 }  // namespace
 
 void vowel_constraints(buffer::Buffer& b, std::optional<Tag> script) {
-    if (!script || std::none_of(std::begin(rows), std::end(rows), [&](const Row& r) { return r.script == *script; }))
-        return;
+    if (!script) return;
+    std::vector<const Row*> script_rows;
+    for (const Row* r : live_rows())
+        if (r->script == *script) script_rows.push_back(r);
+    if (script_rows.empty()) return;
     b.clear_output();
     b.idx = 0;
     while (b.idx + 1 < b.len && b.successful) {
-        std::size_t n = match(b, *script);
+        std::size_t n = match(b, script_rows);
         if (n == 0) {
             b.next_glyph();
             continue;
