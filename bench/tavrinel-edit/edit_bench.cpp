@@ -13,8 +13,8 @@
 #include <memory>
 
 #include "tavrinel-edit/editor.h"
-#include "tavrinel-edit/markers.h"
-#include "tavrinel-edit/units.h"
+#include "tavrinel-edit/core/markers.h"
+#include "tavrinel-edit/core/units.h"
 #include "generated_document.h"
 
 namespace {

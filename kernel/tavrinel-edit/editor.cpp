@@ -4,8 +4,8 @@
 #include <iterator>
 #include <optional>
 
-#include "tavrinel-edit/markers.h"
-#include "tavrinel-edit/units.h"
+#include "tavrinel-edit/core/markers.h"
+#include "tavrinel-edit/core/units.h"
 
 namespace tavrinel_edit::editor {
 

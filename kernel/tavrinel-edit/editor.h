@@ -11,15 +11,15 @@
 #include <utility>
 #include <vector>
 
-#include "tavrinel-edit/caret.h"
-#include "tavrinel-edit/format.h"
-#include "tavrinel-edit/history.h"
-#include "tavrinel-edit/memo.h"
-#include "tavrinel-edit/objects.h"
-#include "tavrinel-edit/op.h"
-#include "tavrinel-edit/path.h"
-#include "tavrinel-edit/review.h"
-#include "tavrinel-edit/tx.h"
+#include "tavrinel-edit/commands/caret.h"
+#include "tavrinel-edit/commands/format.h"
+#include "tavrinel-edit/core/history.h"
+#include "tavrinel-edit/core/memo.h"
+#include "tavrinel-edit/commands/objects.h"
+#include "tavrinel-edit/core/op.h"
+#include "tavrinel-edit/core/path.h"
+#include "tavrinel-edit/commands/review.h"
+#include "tavrinel-edit/core/tx.h"
 #include "tavrinel-text-model/document.h"
 
 namespace tavrinel_edit::editor {

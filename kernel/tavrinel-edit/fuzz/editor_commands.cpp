@@ -10,7 +10,7 @@
 #include <string>
 
 #include "tavrinel-edit/editor.h"
-#include "tavrinel-edit/units.h"
+#include "tavrinel-edit/core/units.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <sstream>
 #include <string>
 
-#include "tavrinel-edit/bounds.h"
+#include "tavrinel-edit/core/bounds.h"
 #include "tavrinel-unicode/props.h"
 
 namespace tavrinel_edit::bounds {

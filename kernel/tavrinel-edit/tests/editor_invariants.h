@@ -11,7 +11,7 @@
 
 #include "marker_docs.h"
 #include "tavrinel-edit/editor.h"
-#include "tavrinel-edit/revision_ids.h"
+#include "tavrinel-edit/core/revision_ids.h"
 
 namespace tavrinel_edit::testing {
 

@@ -5,7 +5,7 @@
 
 #include "marker_docs.h"
 #include "tavrinel-edit/editor.h"
-#include "tavrinel-edit/units.h"
+#include "tavrinel-edit/core/units.h"
 
 namespace tavrinel_edit::editor {
 namespace {

@@ -1,7 +1,7 @@
 // Selections and the undo history: merging, the step limit, the redo stack.
 #include <gtest/gtest.h>
 
-#include "tavrinel-edit/history.h"
+#include "tavrinel-edit/core/history.h"
 
 namespace tavrinel_edit::history {
 namespace {

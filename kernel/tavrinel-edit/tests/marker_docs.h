@@ -10,8 +10,8 @@
 #include <string_view>
 #include <vector>
 
-#include "tavrinel-edit/history.h"
-#include "tavrinel-edit/path.h"
+#include "tavrinel-edit/core/history.h"
+#include "tavrinel-edit/core/path.h"
 
 namespace tavrinel_edit::path {
 

@@ -9,8 +9,8 @@
 #include "marker_docs.h"
 #include "seeded_document.h"
 #include "tavrinel-edit/editor.h"
-#include "tavrinel-edit/markers.h"
-#include "tavrinel-edit/units.h"
+#include "tavrinel-edit/core/markers.h"
+#include "tavrinel-edit/core/units.h"
 
 namespace tavrinel_edit::editor {
 namespace {

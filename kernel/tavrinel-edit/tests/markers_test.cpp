@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "marker_docs.h"
-#include "tavrinel-edit/markers.h"
+#include "tavrinel-edit/core/markers.h"
 
 namespace tavrinel_edit::markers {
 namespace {

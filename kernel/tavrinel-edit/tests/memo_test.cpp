@@ -6,9 +6,9 @@
 #include "marker_docs.h"
 #include "seeded_document.h"
 #include "tavrinel-edit/editor.h"
-#include "tavrinel-edit/markers.h"
-#include "tavrinel-edit/memo.h"
-#include "tavrinel-edit/units.h"
+#include "tavrinel-edit/core/markers.h"
+#include "tavrinel-edit/core/memo.h"
+#include "tavrinel-edit/core/units.h"
 
 namespace tavrinel_edit::editor {
 namespace {

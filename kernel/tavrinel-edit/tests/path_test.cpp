@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "marker_docs.h"
-#include "tavrinel-edit/path.h"
+#include "tavrinel-edit/core/path.h"
 
 namespace tavrinel_edit::path {
 namespace {

@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "tavrinel-edit/op.h"
-#include "tavrinel-edit/path.h"
-#include "tavrinel-edit/units.h"
+#include "tavrinel-edit/core/op.h"
+#include "tavrinel-edit/core/path.h"
+#include "tavrinel-edit/core/units.h"
 #include "tavrinel-text-model/properties/docx_property_roles.h"
 
 namespace tavrinel_edit::testing {

@@ -4,7 +4,7 @@
 
 #include "marker_docs.h"
 #include "tavrinel-edit/editor.h"
-#include "tavrinel-edit/range_delete.h"
+#include "tavrinel-edit/commands/range_delete.h"
 
 namespace tavrinel_edit::editor {
 namespace {

@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "marker_docs.h"
-#include "tavrinel-edit/path.h"
-#include "tavrinel-edit/units.h"
+#include "tavrinel-edit/core/path.h"
+#include "tavrinel-edit/core/units.h"
 
 namespace tavrinel_edit::testing {
 

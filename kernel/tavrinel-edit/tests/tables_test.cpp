@@ -5,7 +5,7 @@
 
 #include "marker_docs.h"
 #include "tavrinel-edit/editor.h"
-#include "tavrinel-edit/tables.h"
+#include "tavrinel-edit/commands/tables.h"
 
 namespace tavrinel_edit::editor {
 namespace {

@@ -1,8 +1,8 @@
 // Transactions: edits kept with their inverses, and rollback.
 #include <gtest/gtest.h>
 
-#include "tavrinel-edit/tx.h"
-#include "tavrinel-edit/units.h"
+#include "tavrinel-edit/core/tx.h"
+#include "tavrinel-edit/core/units.h"
 
 namespace tavrinel_edit::editor {
 namespace {

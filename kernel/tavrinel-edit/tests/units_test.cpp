@@ -1,7 +1,7 @@
 // Unit counting, locating, splitting and cutting over inline lists.
 #include <gtest/gtest.h>
 
-#include "tavrinel-edit/units.h"
+#include "tavrinel-edit/core/units.h"
 
 namespace tavrinel_edit::units {
 namespace {

@@ -1,4 +1,4 @@
-#include "tavrinel-edit/revision_ids.h"
+#include "tavrinel-edit/core/revision_ids.h"
 
 namespace tavrinel_edit::editor::review {
 

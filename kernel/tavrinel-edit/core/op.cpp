@@ -1,6 +1,6 @@
-#include "tavrinel-edit/op.h"
+#include "tavrinel-edit/core/op.h"
 
-#include "tavrinel-edit/units.h"
+#include "tavrinel-edit/core/units.h"
 #include "tavrinel-text-model/properties/docx_property_roles.h"
 
 namespace tavrinel_edit::op {

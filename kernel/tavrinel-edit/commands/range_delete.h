@@ -8,9 +8,9 @@
 #include <cstdint>
 #include <optional>
 
-#include "tavrinel-edit/op.h"
-#include "tavrinel-edit/path.h"
-#include "tavrinel-edit/tx.h"
+#include "tavrinel-edit/core/op.h"
+#include "tavrinel-edit/core/path.h"
+#include "tavrinel-edit/core/tx.h"
 
 namespace tavrinel_edit::editor {
 

@@ -1,4 +1,4 @@
-#include "tavrinel-edit/history.h"
+#include "tavrinel-edit/core/history.h"
 
 namespace tavrinel_edit::history {
 

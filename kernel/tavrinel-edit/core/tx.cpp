@@ -1,6 +1,6 @@
-#include "tavrinel-edit/tx.h"
+#include "tavrinel-edit/core/tx.h"
 
-#include "tavrinel-edit/units.h"
+#include "tavrinel-edit/core/units.h"
 
 namespace tavrinel_edit::editor {
 

@@ -1,4 +1,4 @@
-#include "tavrinel-edit/memo.h"
+#include "tavrinel-edit/core/memo.h"
 
 #include <algorithm>
 

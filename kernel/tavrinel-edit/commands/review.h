@@ -13,9 +13,9 @@
 #include <string_view>
 #include <vector>
 
-#include "tavrinel-edit/caret.h"
-#include "tavrinel-edit/path.h"
-#include "tavrinel-edit/tx.h"
+#include "tavrinel-edit/commands/caret.h"
+#include "tavrinel-edit/core/path.h"
+#include "tavrinel-edit/core/tx.h"
 #include "tavrinel-text-model/document.h"
 
 namespace tavrinel_edit::editor::review {

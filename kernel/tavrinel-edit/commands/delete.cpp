@@ -1,12 +1,12 @@
 // Backspace and Delete, by grapheme and by word, and deleting the selection.
 #include <algorithm>
 
-#include "tavrinel-edit/bounds.h"
+#include "tavrinel-edit/core/bounds.h"
 #include "tavrinel-edit/editor.h"
-#include "tavrinel-edit/range_delete.h"
-#include "tavrinel-edit/review.h"
-#include "tavrinel-edit/try.h"
-#include "tavrinel-edit/units.h"
+#include "tavrinel-edit/commands/range_delete.h"
+#include "tavrinel-edit/commands/review.h"
+#include "tavrinel-edit/core/try.h"
+#include "tavrinel-edit/core/units.h"
 
 namespace tavrinel_edit::editor {
 

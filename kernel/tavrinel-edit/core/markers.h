@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "tavrinel-edit/op.h"
-#include "tavrinel-edit/path.h"
+#include "tavrinel-edit/core/op.h"
+#include "tavrinel-edit/core/path.h"
 #include "tavrinel-text-model/document.h"
 
 namespace tavrinel_edit::markers {

@@ -8,10 +8,10 @@
 #include <optional>
 #include <vector>
 
-#include "tavrinel-edit/markers.h"
-#include "tavrinel-edit/op.h"
-#include "tavrinel-edit/path.h"
-#include "tavrinel-edit/revision_ids.h"
+#include "tavrinel-edit/core/markers.h"
+#include "tavrinel-edit/core/op.h"
+#include "tavrinel-edit/core/path.h"
+#include "tavrinel-edit/core/revision_ids.h"
 #include "tavrinel-text-model/document.h"
 
 namespace tavrinel_edit::memo {

@@ -1,9 +1,9 @@
 // Typing, pasting, inline items and Enter.
 #include "tavrinel-edit/editor.h"
-#include "tavrinel-edit/range_delete.h"
-#include "tavrinel-edit/review.h"
-#include "tavrinel-edit/try.h"
-#include "tavrinel-edit/units.h"
+#include "tavrinel-edit/commands/range_delete.h"
+#include "tavrinel-edit/commands/review.h"
+#include "tavrinel-edit/core/try.h"
+#include "tavrinel-edit/core/units.h"
 #include "tavrinel-unicode/props.h"
 #include "tavrinel-unicode/utf.h"
 

@@ -1,12 +1,12 @@
-#include "tavrinel-edit/objects.h"
+#include "tavrinel-edit/commands/objects.h"
 
 #include <array>
 #include <utility>
 
 #include "tavrinel-edit/editor.h"
-#include "tavrinel-edit/range_delete.h"
-#include "tavrinel-edit/review.h"
-#include "tavrinel-edit/try.h"
+#include "tavrinel-edit/commands/range_delete.h"
+#include "tavrinel-edit/commands/review.h"
+#include "tavrinel-edit/core/try.h"
 
 namespace tavrinel_edit::editor::objects {
 

@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include "tavrinel-edit/op.h"
+#include "tavrinel-edit/core/op.h"
 #include "tavrinel-text-model/document.h"
 
 namespace tavrinel_edit::editor::review {

@@ -1,4 +1,4 @@
-#include "tavrinel-edit/bounds.h"
+#include "tavrinel-edit/core/bounds.h"
 
 #include <algorithm>
 

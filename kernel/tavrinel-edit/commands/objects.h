@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "tavrinel-edit/path.h"
+#include "tavrinel-edit/core/path.h"
 #include "tavrinel-text-model/document.h"
 
 namespace tavrinel_edit::editor::objects {

@@ -1,10 +1,10 @@
-#include "tavrinel-edit/markers.h"
+#include "tavrinel-edit/core/markers.h"
 
 #include <algorithm>
 #include <map>
 #include <variant>
 
-#include "tavrinel-edit/units.h"
+#include "tavrinel-edit/core/units.h"
 
 namespace tavrinel_edit::markers {
 

@@ -1,4 +1,4 @@
-#include "tavrinel-edit/path.h"
+#include "tavrinel-edit/core/path.h"
 
 #include <algorithm>
 

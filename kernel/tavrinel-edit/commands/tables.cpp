@@ -1,12 +1,12 @@
-#include "tavrinel-edit/tables.h"
+#include "tavrinel-edit/commands/tables.h"
 
 #include <algorithm>
 #include <limits>
 
 #include "tavrinel-edit/editor.h"
-#include "tavrinel-edit/range_delete.h"
-#include "tavrinel-edit/try.h"
-#include "tavrinel-edit/units.h"
+#include "tavrinel-edit/commands/range_delete.h"
+#include "tavrinel-edit/core/try.h"
+#include "tavrinel-edit/core/units.h"
 
 namespace tavrinel_edit::editor::tables {
 

@@ -1,15 +1,15 @@
-#include "tavrinel-edit/review.h"
+#include "tavrinel-edit/commands/review.h"
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 
-#include "tavrinel-edit/bounds.h"
+#include "tavrinel-edit/core/bounds.h"
 #include "tavrinel-edit/editor.h"
-#include "tavrinel-edit/range_delete.h"
-#include "tavrinel-edit/revision_ids.h"
-#include "tavrinel-edit/try.h"
-#include "tavrinel-edit/units.h"
+#include "tavrinel-edit/commands/range_delete.h"
+#include "tavrinel-edit/core/revision_ids.h"
+#include "tavrinel-edit/core/try.h"
+#include "tavrinel-edit/core/units.h"
 #include "tavrinel-unicode/props.h"
 #include "tavrinel-unicode/utf.h"
 

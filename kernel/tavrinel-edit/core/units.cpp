@@ -1,4 +1,4 @@
-#include "tavrinel-edit/units.h"
+#include "tavrinel-edit/core/units.h"
 
 #include "tavrinel-unicode/utf.h"
 

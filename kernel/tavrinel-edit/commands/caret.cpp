@@ -1,10 +1,10 @@
-#include "tavrinel-edit/caret.h"
+#include "tavrinel-edit/commands/caret.h"
 
 #include <algorithm>
 
-#include "tavrinel-edit/bounds.h"
+#include "tavrinel-edit/core/bounds.h"
 #include "tavrinel-edit/editor.h"
-#include "tavrinel-edit/units.h"
+#include "tavrinel-edit/core/units.h"
 
 namespace tavrinel_edit::editor {
 

@@ -1,8 +1,8 @@
-#include "tavrinel-edit/format.h"
+#include "tavrinel-edit/commands/format.h"
 
 #include "tavrinel-edit/editor.h"
-#include "tavrinel-edit/try.h"
-#include "tavrinel-edit/units.h"
+#include "tavrinel-edit/core/try.h"
+#include "tavrinel-edit/core/units.h"
 #include "tavrinel-unicode/casing.h"
 #include "tavrinel-unicode/props.h"
 

@@ -8,8 +8,8 @@
 #include <utility>
 #include <vector>
 
-#include "tavrinel-edit/op.h"
-#include "tavrinel-edit/path.h"
+#include "tavrinel-edit/core/op.h"
+#include "tavrinel-edit/core/path.h"
 
 namespace tavrinel_edit::history {
 

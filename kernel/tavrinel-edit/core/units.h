@@ -10,7 +10,7 @@
 #include <utility>
 #include <vector>
 
-#include "tavrinel-edit/path.h"
+#include "tavrinel-edit/core/path.h"
 #include "tavrinel-text-model/content.h"
 
 namespace tavrinel_edit::units {

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <optional>
 
-#include "tavrinel-edit/path.h"
+#include "tavrinel-edit/core/path.h"
 #include "tavrinel-text-model/document.h"
 
 namespace tavrinel_edit::editor {

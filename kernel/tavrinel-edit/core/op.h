@@ -12,7 +12,7 @@
 #include <variant>
 #include <vector>
 
-#include "tavrinel-edit/path.h"
+#include "tavrinel-edit/core/path.h"
 #include "tavrinel-text-model/document.h"
 
 namespace tavrinel_edit::op {

@@ -6,10 +6,10 @@
 #include <cstdint>
 #include <vector>
 
-#include "tavrinel-edit/history.h"
-#include "tavrinel-edit/memo.h"
-#include "tavrinel-edit/op.h"
-#include "tavrinel-edit/path.h"
+#include "tavrinel-edit/core/history.h"
+#include "tavrinel-edit/core/memo.h"
+#include "tavrinel-edit/core/op.h"
+#include "tavrinel-edit/core/path.h"
 
 namespace tavrinel_edit::editor {
 
