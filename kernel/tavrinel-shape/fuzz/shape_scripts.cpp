@@ -49,6 +49,11 @@ const Script scripts[] = {
     {"kannada", shape::tag("Knda"), "kn", false, 0x0C80, 0x0CFF, 0, 0},
     {"malayalam", shape::tag("Mlym"), "ml", false, 0x0D00, 0x0D7F, 0, 0},
     {"malayalam-old", shape::tag("Mlym"), "ml", false, 0x0D00, 0x0D7F, 0, 0},
+    {"sinhala", shape::tag("Sinh"), "si", false, 0x0D80, 0x0DFF, 0x111E0, 0x111FF},
+    {"tibetan", shape::tag("Tibt"), "bo", false, 0x0F00, 0x0FFF, 0, 0},
+    {"balinese", shape::tag("Bali"), "ban", false, 0x1B00, 0x1B7F, 0, 0},
+    {"javanese", shape::tag("Java"), "jv", false, 0xA980, 0xA9DF, 0, 0},
+    {"mongolian", shape::tag("Mong"), "mn", false, 0x1800, 0x18AF, 0x11660, 0x1167F},
 };
 
 const shape::ShapeFace* face(std::size_t i) {

@@ -9,6 +9,7 @@
 #include "tavrinel-shape/shapers/khmer.h"
 #include "tavrinel-shape/shapers/myanmar.h"
 #include "tavrinel-shape/shapers/thai.h"
+#include "tavrinel-shape/shapers/universal.h"
 
 namespace tavrinel_shape::shapers {
 
@@ -114,7 +115,15 @@ const Shaper THAI_SHAPER = [] {
     s.preprocess_text = thai::preprocess_text;
     return s;
 }();
-const Shaper UNIVERSAL_SHAPER = record(ComposedNoShortCircuit, Early, std::nullopt, false);
+const Shaper UNIVERSAL_SHAPER = [] {
+    Shaper s = record(ComposedNoShortCircuit, Early, std::nullopt, false);
+    s.collect_features = universal::collect_features;
+    s.create_data = universal::create_data;
+    s.setup_masks = universal::setup_masks;
+    s.preprocess_text = indic::preprocess_text;
+    s.compose = khmer::compose;
+    return s;
+}();
 
 const Shaper& choose(std::optional<Tag> script, std::optional<Tag> g) {
     if (!script) return DEFAULT_SHAPER;

@@ -4,6 +4,7 @@
 
 #include "tavrinel-shape/shapers/indic_categories.h"
 #include "tavrinel-shape/shapers/syllabic.h"
+#include "tavrinel-shape/shapers/universal.h"
 
 namespace {
 
@@ -119,6 +120,26 @@ TEST(IndicCategories, Lookup) {
         EXPECT_EQ(cat, c.c) << std::hex << c.u;
         EXPECT_EQ(pos, c.p) << std::hex << c.u;
     }
+}
+
+}  // namespace
+
+namespace {
+
+TEST(UniversalCategories, Lookup) {
+    using namespace tavrinel_shape::shapers::universal;
+    struct Case {
+        std::uint32_t u;
+        Category c;
+    } cases[] = {
+        {0x002D, GB}, {0x00A0, GB}, {0x00D7, GB}, {0x0030, B},      {0x0039, B},      {0x005B, SB},
+        {0x007B, SB}, {0x005D, SE}, {0x007D, SE}, {0x00AD, WJ},     {0x00B2, FMPst},  {0x00B3, FMPst},
+        {0x034F, CGJ}, {0x093F, VPre}, {0x094D, H}, {0x0DCA, HVM},  {0x200C, ZWNJ},   {0x200D, CGJ},
+        {0x25CC, B},  {0xFE00, CGJ}, {0xFE0F, CGJ}, {0x13000, G},   {0x1342F, G},     {0x13430, J},
+        {0x13436, J}, {0xE0100, CGJ}, {0xE01EF, CGJ}, {0xE01F0, WJ}, {0xE0FFF, WJ},   {0x0041, O},
+        {0x0D9A, B},  {0x0DD9, VPre}, {0x1A60, Sk}, {0x0F7F, VMPst},
+    };
+    for (const auto& c : cases) EXPECT_EQ(category(c.u), c.c) << std::hex << c.u;
 }
 
 }  // namespace
