@@ -18,7 +18,7 @@ ALIASES = {
 }
 
 # Subsets whose new script tags are renamed to the old ones, so the
-# old-spec paths of the Indic shaper run over real lookups.
+# first-generation paths of the Indic shaper run over real lookups.
 RETAGS = {
     "devanagari-old": {"dev2": "deva"},
     "malayalam-old": {"mlm2": "mlym"},
