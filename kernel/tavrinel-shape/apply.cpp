@@ -17,6 +17,12 @@ Ctx::Ctx(const ShapeFace& f, int t, Buffer& b)
     refresh_digest();
 }
 
+Ctx::Ctx(const ShapeFace& f, const LayoutTableRef& l, read::Data t, int index, Buffer& b)
+    : face(f), layout(l), table(t), buffer(b), table_index(index) {
+    positions.reserve(MAX_CONTEXT_LENGTH);
+    refresh_digest();
+}
+
 void Ctx::refresh_digest() {
     digest = Digest();
     for (std::size_t i = 0; i < buffer.len; ++i) digest.add(buffer.info[i].codepoint);

@@ -50,6 +50,8 @@ struct Skipper {
 class Ctx {
 public:
     Ctx(const ShapeFace& face, int table_index, buffer::Buffer& buffer);
+    // Lookups that are not the face's own (synthesised by a shaper).
+    Ctx(const ShapeFace& face, const LayoutTableRef& layout, read::Data table, int table_index, buffer::Buffer& buffer);
 
     const ShapeFace& face;
     const LayoutTableRef& layout;

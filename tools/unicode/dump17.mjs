@@ -12,6 +12,7 @@ import { pathToFileURL } from 'node:url';
 const root = process.argv[2];
 const eawRoot = process.argv[3];
 const rangeProps = ['General_Category', 'Script', 'Bidi_Class', 'Joining_Type', 'Line_Break',
+  'Indic_Syllabic_Category', 'Indic_Positional_Category',
   'Grapheme_Cluster_Break', 'Word_Break', 'Indic_Conjunct_Break', 'Bidi_Paired_Bracket_Type', 'Binary_Property'];
 const mapNames = ['Simple_Case_Mapping/Uppercase', 'Simple_Case_Mapping/Lowercase',
   'Special_Casing/Uppercase', 'Special_Casing/Lowercase', 'Decomposition_Mapping/Canonical'];

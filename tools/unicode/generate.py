@@ -41,6 +41,10 @@ EXPECTED = {
     "bracket pairs": 128,
     "line-break class": 2009,
     "line-break flags": 1023,
+    # From the Indic categories and the universal-shaping rules below; the
+    # shaping model's own supplementary data (not in the character
+    # database) would add rows.
+    "universal categories": 1025,
 }
 
 GENERAL_CATEGORIES = {
@@ -527,6 +531,114 @@ def casing_unit(u17):
     return unit
 
 
+# The universal shaping categories, numbered as the shaper's grammar sets.
+USE_NUMBERS = {
+    "O": 0, "B": 1, "N": 4, "GB": 5, "CGJ": 6, "SUB": 11, "H": 12, "HN": 13, "ZWNJ": 14, "WJ": 16, "R": 18,
+    "VPre": 22, "VMPre": 23, "FAbv": 24, "FBlw": 25, "FPst": 26, "MAbv": 27, "MBlw": 28, "MPst": 29, "MPre": 30,
+    "CMAbv": 31, "CMBlw": 32, "VAbv": 33, "VBlw": 34, "VPst": 35, "VMAbv": 37, "VMBlw": 38, "VMPst": 39,
+    "SMAbv": 41, "SMBlw": 42, "CS": 43, "IS": 44, "FMAbv": 45, "FMBlw": 46, "FMPst": 47, "Sk": 48, "G": 49,
+    "J": 50, "SB": 51, "SE": 52, "HVM": 53, "HM": 54, "HR": 55, "RK": 56,
+}
+# Positional suffixes by Indic_Positional_Category.
+USE_POSITIONS = {
+    "F": {"Abv": ["Top"], "Blw": ["Bottom"], "Pst": ["Right"]},
+    "M": {"Abv": ["Top"], "Blw": ["Bottom", "Bottom_And_Left", "Bottom_And_Right"], "Pst": ["Right"],
+          "Pre": ["Left", "Top_And_Bottom_And_Left"]},
+    "CM": {"Abv": ["Top"], "Blw": ["Bottom", "Overstruck"]},
+    "V": {"Abv": ["Top", "Top_And_Bottom", "Top_And_Bottom_And_Right", "Top_And_Right"],
+          "Blw": ["Bottom", "Overstruck", "Bottom_And_Right"], "Pst": ["Right"],
+          "Pre": ["Left", "Top_And_Left", "Top_And_Left_And_Right", "Left_And_Right"]},
+    "VM": {"Abv": ["Top"], "Blw": ["Bottom", "Overstruck"], "Pst": ["Right"], "Pre": ["Left"]},
+    "SM": {"Abv": ["Top"], "Blw": ["Bottom"]},
+    "FM": {"Abv": ["Top"], "Blw": ["Bottom"], "Pst": ["Not_Applicable"]},
+}
+SYMBOL_MODIFIERS = set(range(0x1B6B, 0x1B74))
+NOT_WORD_JOINERS = {0x115F, 0x1160, 0x3164, 0xFFA0, 0x1BCA0, 0x1BCA1, 0x1BCA2, 0x1BCA3}
+
+
+def use_category(u, isc, ipc, gc, jt, di):
+    """The universal category of one character from its Indic categories,
+    general category, joining type and default-ignorability."""
+    if 0x1CE2 <= u <= 0x1CE8:
+        isc = "Cantillation_Mark"
+    if 0x0F18 <= u <= 0x0F19 or 0x0F3E <= u <= 0x0F3F:
+        isc = "Vowel_Dependent"
+    if u == 0x1CED:
+        isc = "Tone_Mark"
+    if u in (0x11302, 0x11303, 0x114C1, 0x1CF8, 0x1CF9):
+        ipc = "Top"
+    base = (isc in ("Number", "Consonant", "Consonant_Head_Letter", "Tone_Letter", "Vowel_Independent")
+            or (jt in "CDLR" and isc != "Joiner")
+            or (gc == "Lo" and isc in ("Avagraha", "Bindu", "Consonant_Final", "Consonant_Medial",
+                                        "Consonant_Subjoined", "Vowel", "Vowel_Dependent")))
+    generic = isc == "Consonant_Placeholder" or u in (0x2015, 0x2022, 0x25FB, 0x25FC, 0x25FD, 0x25FE)
+    cgj = isc == "Joiner" or (di and gc in ("Mc", "Me", "Mn"))
+    symbol_modifier = u in SYMBOL_MODIFIERS
+    word_joiner = (di and u not in NOT_WORD_JOINERS and isc == "Other" and not cgj) or gc == "Cn"
+    tests = {
+        "B": base, "N": isc == "Brahmi_Joining_Number", "GB": generic, "CGJ": cgj,
+        "F": (isc == "Consonant_Final" and gc != "Lo") or isc == "Consonant_Succeeding_Repha",
+        "FM": isc == "Syllable_Modifier",
+        "M": (isc == "Consonant_Medial" and gc != "Lo") or isc == "Consonant_Initial_Postfixed",
+        "CM": isc in ("Nukta", "Gemination_Mark", "Consonant_Killer") and not symbol_modifier,
+        "SUB": isc == "Consonant_Subjoined" and gc != "Lo",
+        "CS": isc == "Consonant_With_Stacker",
+        "H": isc == "Virama" and u != 0x0DCA, "HVM": u == 0x0DCA, "HN": isc == "Number_Joiner",
+        "IS": isc == "Invisible_Stacker" and u != 0x1A60, "ZWNJ": isc == "Non_Joiner",
+        "O": ((gc == "Po" or isc in ("Consonant_Dead", "Joiner", "Modifying_Letter", "Other"))
+              and not base and not generic and not cgj and not symbol_modifier and not word_joiner),
+        "RK": isc == "Reordering_Killer", "R": isc in ("Consonant_Preceding_Repha", "Consonant_Prefixed"),
+        "Sk": u == 0x1A60, "SM": symbol_modifier,
+        "V": isc == "Pure_Killer" or (gc != "Lo" and isc in ("Vowel", "Vowel_Dependent")),
+        "VM": (isc in ("Tone_Mark", "Cantillation_Mark", "Register_Shifter", "Visarga")
+               or (gc != "Lo" and isc == "Bindu")),
+        "WJ": word_joiner,
+    }
+    found = [k for k, v in tests.items() if v]
+    if len(found) != 1:
+        raise Fail(f"universal category of U+{u:04X}: {found or 'none'}")
+    use = found[0]
+    positions = USE_POSITIONS.get(use)
+    if positions:
+        suffix = [k for k, v in positions.items() if ipc in v]
+        if len(suffix) != 1:
+            raise Fail(f"universal position of U+{u:04X}: {ipc}")
+        use += suffix[0]
+    return use
+
+
+# Rows the shaping model fixes beyond the character database.
+USE_OVERRIDES = ([(0x002D, "GB"), (0x00A0, "GB"), (0x00D7, "GB"), (0x005B, "SB"), (0x007B, "SB"),
+                  (0x005D, "SE"), (0x007D, "SE"), (0x25CC, "B"), (0x200D, "CGJ")]
+                 + [(c, "B") for c in range(0x30, 0x3A)] + [(c, "G") for c in range(0x13000, 0x13430)]
+                 + [(c, "J") for c in range(0x13430, 0x13437)])
+
+
+def universal_unit(u17):
+    r = u17["ranges"]
+    isc = {c: v for c, v in per_code_point(value_map(r["Indic_Syllabic_Category"])).items() if v != "Other"}
+    ipc = {c: v for c, v in per_code_point(value_map(r["Indic_Positional_Category"])).items()
+           if v != "Not_Applicable"}
+    gc = per_code_point(value_map(r["General_Category"], GENERAL_CATEGORIES))
+    jt = {c: v for c, v in per_code_point(value_map(r["Joining_Type"], JOINING_TYPES)).items() if v != "U"}
+    di = set(per_code_point([(a, b, 1) for a, b in r["Binary_Property"]["Default_Ignorable_Code_Point"]]))
+    chars = set(isc) | set(ipc) | set(jt) | di
+    cats = {}
+    for u in sorted(chars):
+        use = use_category(u, isc.get(u, "Other"), ipc.get(u, "Not_Applicable"), gc.get(u, "Cn"), jt.get(u, "U"),
+                           u in di)
+        cats[u] = use
+    for u, use in USE_OVERRIDES:
+        cats[u] = use
+    table = merge([(u, u, USE_NUMBERS[v]) for u, v in sorted(cats.items())], USE_NUMBERS["O"])
+    check("universal categories", len(table))
+    unit = Unit("universal_tables", "tavrinel_unicode::universal_tables",
+                ['"tavrinel-unicode/range_table.h"', "<cstddef>"])
+    unit.array("Range", "UNIVERSAL_CATEGORY", range_cells(table, str), 4,
+               "Universal shaping category by the shaper's numbering; unlisted is O (0).")
+    return unit
+
+
 def cross_check(u17, ucd, assigned_16):
     """Compares the two independently made sources on the characters both
     know (16.0 ones); values may change between versions, so differences are
@@ -568,7 +680,8 @@ def main():
     assigned_16 = assigned_in_16(ucd)
     new_17 = new_in_17(u17, assigned_16)
     cross_check(u17, ucd, assigned_16)
-    units = [props_unit(u17, ucd, new_17), casing_unit(u17), bidi_unit(u17), linebreak_unit(u17, ucd)]
+    units = [props_unit(u17, ucd, new_17), casing_unit(u17), bidi_unit(u17), linebreak_unit(u17, ucd),
+             universal_unit(u17)]
     for unit in units:
         unit.write()
 

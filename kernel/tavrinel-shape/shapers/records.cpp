@@ -2,6 +2,15 @@
 
 #include <algorithm>
 
+#include "tavrinel-shape/shapers/arabic.h"
+#include "tavrinel-shape/shapers/hangul.h"
+#include "tavrinel-shape/shapers/hebrew.h"
+#include "tavrinel-shape/shapers/indic.h"
+#include "tavrinel-shape/shapers/khmer.h"
+#include "tavrinel-shape/shapers/myanmar.h"
+#include "tavrinel-shape/shapers/thai.h"
+#include "tavrinel-shape/shapers/universal.h"
+
 namespace tavrinel_shape::shapers {
 
 namespace {
@@ -51,15 +60,70 @@ bool one_of(Tag t, std::initializer_list<Tag> tags) { return std::find(tags.begi
 }  // namespace
 
 const Shaper DEFAULT_SHAPER = record(Auto, Late, std::nullopt, true);
-const Shaper ARABIC_SHAPER = record(Auto, Late, std::nullopt, true);
-const Shaper HANGUL_SHAPER = record(NoNormalization, NoZeroing, std::nullopt, true);
-const Shaper HEBREW_SHAPER = record(Auto, Late, tag("hebr"), true);
-const Shaper INDIC_SHAPER = record(ComposedNoShortCircuit, NoZeroing, std::nullopt, false);
-const Shaper KHMER_SHAPER = record(ComposedNoShortCircuit, NoZeroing, std::nullopt, false);
-const Shaper MYANMAR_SHAPER = record(ComposedNoShortCircuit, Early, std::nullopt, false);
+const Shaper ARABIC_SHAPER = [] {
+    Shaper s = record(Auto, Late, std::nullopt, true);
+    s.collect_features = arabic::collect_features;
+    s.create_data = arabic::create_data;
+    s.postprocess_glyphs = arabic::postprocess_glyphs;
+    s.setup_masks = arabic::setup_masks;
+    s.reorder_marks = arabic::reorder_marks;
+    return s;
+}();
+const Shaper HANGUL_SHAPER = [] {
+    Shaper s = record(NoNormalization, NoZeroing, std::nullopt, true);
+    s.collect_features = hangul::collect_features;
+    s.override_features = hangul::override_features;
+    s.preprocess_text = hangul::preprocess_text;
+    s.setup_masks = hangul::setup_masks;
+    return s;
+}();
+const Shaper HEBREW_SHAPER = [] {
+    Shaper s = record(Auto, Late, tag("hebr"), true);
+    s.compose = hebrew::compose;
+    s.reorder_marks = hebrew::reorder_marks;
+    return s;
+}();
+const Shaper INDIC_SHAPER = [] {
+    Shaper s = record(ComposedNoShortCircuit, NoZeroing, std::nullopt, false);
+    s.collect_features = indic::collect_features;
+    s.override_features = indic::override_features;
+    s.create_data = indic::create_data;
+    s.preprocess_text = indic::preprocess_text;
+    s.decompose = indic::decompose;
+    s.compose = indic::compose;
+    s.setup_masks = indic::setup_masks;
+    return s;
+}();
+const Shaper KHMER_SHAPER = [] {
+    Shaper s = record(ComposedNoShortCircuit, NoZeroing, std::nullopt, false);
+    s.collect_features = khmer::collect_features;
+    s.override_features = khmer::override_features;
+    s.decompose = khmer::decompose;
+    s.compose = khmer::compose;
+    s.setup_masks = khmer::setup_masks;
+    return s;
+}();
+const Shaper MYANMAR_SHAPER = [] {
+    Shaper s = record(ComposedNoShortCircuit, Early, std::nullopt, false);
+    s.collect_features = myanmar::collect_features;
+    s.setup_masks = myanmar::setup_masks;
+    return s;
+}();
 const Shaper ZAWGYI_SHAPER = record(NoNormalization, NoZeroing, std::nullopt, false);
-const Shaper THAI_SHAPER = record(Auto, Late, std::nullopt, false);
-const Shaper UNIVERSAL_SHAPER = record(ComposedNoShortCircuit, Early, std::nullopt, false);
+const Shaper THAI_SHAPER = [] {
+    Shaper s = record(Auto, Late, std::nullopt, false);
+    s.preprocess_text = thai::preprocess_text;
+    return s;
+}();
+const Shaper UNIVERSAL_SHAPER = [] {
+    Shaper s = record(ComposedNoShortCircuit, Early, std::nullopt, false);
+    s.collect_features = universal::collect_features;
+    s.create_data = universal::create_data;
+    s.setup_masks = universal::setup_masks;
+    s.preprocess_text = indic::preprocess_text;
+    s.compose = khmer::compose;
+    return s;
+}();
 
 const Shaper& choose(std::optional<Tag> script, std::optional<Tag> g) {
     if (!script) return DEFAULT_SHAPER;

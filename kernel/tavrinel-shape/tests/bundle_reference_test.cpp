@@ -74,32 +74,32 @@ std::vector<Run> cjk_and_emoji_runs() {
     return runs;
 }
 
-// Where hb-shape 6.0 is older than the behaviour we follow; harfbuzzjs,
-// a newer build, agrees with us on each, so these runs are compared with
-// it alone.
-struct OlderBehaviour {
+// Where one reference differs from the behaviour we follow, the runs are
+// compared with the other alone.
+struct OtherBehaviour {
+    const char* reference;
     const char* text_part;
     const char* why;
 };
-const OlderBehaviour hb_shape_differences[] = {
-    {"\u20441 9\u2044", "6.0 gives fraction forms to digits on one side of a fraction slash; a slash needs digits on "
-                        "both sides"},
-    {"한국어", "6.0 leaves the font's contextual alternates (calt, which narrows the space here) out of a Hangul run; "
-            "calt is among the default features"},
+const OtherBehaviour reference_differences[] = {
+    {"hb-shape", "\u20441 9\u2044",
+     "6.0 gives fraction forms to digits on one side of a fraction slash; a slash needs digits on both sides"},
+    {"harfbuzzjs", "한국어",
+     "the newer build keeps the font's contextual alternates (calt, which narrows the space here) on in a Hangul "
+     "run; the Hangul shaper switches calt off, as 6.0 does"},
 };
 
-bool older_in_hb_shape(const Run& r) {
-    for (const auto& d : hb_shape_differences)
-        if (r.text.find(d.text_part) != std::string::npos) return true;
+bool differs_in(const char* reference, const Run& r) {
+    for (const auto& d : reference_differences)
+        if (std::string(reference) == d.reference && r.text.find(d.text_part) != std::string::npos) return true;
     return false;
 }
 
 void compare(const std::vector<Run>& runs, const std::vector<std::string>& reference, const char* name) {
     ASSERT_EQ(reference.size(), runs.size());
     int shown = 0;
-    bool hb = std::string(name) == "hb-shape";
     for (std::size_t i = 0; i < runs.size(); ++i) {
-        if (hb && older_in_hb_shape(runs[i])) continue;
+        if (differs_in(name, runs[i])) continue;
         std::string mine = ours(runs[i]);
         if (mine == reference[i]) continue;
         ADD_FAILURE() << name << " differs on " << runs[i].font.filename() << " [" << runs[i].features << "] \""

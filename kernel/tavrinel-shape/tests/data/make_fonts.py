@@ -157,6 +157,8 @@ def build(name):
     # One variation sequence with its own glyph, for the selector tests.
     fb.setupCharacterMap(chars, uvs=[(ord("a"), 0xFE01, "a.alt1")])
     glyphs, metrics = shapes(order)
+    for glyph, advance in re.findall(r"^# advance (\S+) (\d+)\s*$", fea, re.M):
+        metrics[glyph] = (int(advance), metrics[glyph][1])
     fb.setupGlyf(glyphs)
     fb.setupHorizontalMetrics(metrics)
     fb.setupHorizontalHeader(ascent=800, descent=-200)
