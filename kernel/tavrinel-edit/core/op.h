@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <map>
 #include <optional>
+#include <span>
 #include <string>
 #include <variant>
 #include <vector>
@@ -175,9 +176,20 @@ struct Op {
 
   // Either changes the document and returns the edit that undoes it, or
   // fails and leaves the document exactly as it was.
-  path::Result<Op> apply(tm::Document& doc) const;
+  path::Result<Op> apply(tm::Document& doc) const&;
+  // The same, but blocks, rows and sections it inserts move into the
+  // document instead of being copied (an undo no longer needs them), and the
+  // edit is left without them.
+  path::Result<Op> apply(tm::Document& doc) &&;
 
   bool operator==(const Op&) const = default;
 };
+
+// What an applied insertion put in, read back from the document through the
+// inverse it returned: applied as an rvalue, the edit no longer holds it.
+// Empty for any other inverse.
+std::span<const tm::Block> inserted_blocks(const Op& inverse, const tm::Document& doc);
+std::span<const tm::TableRow> inserted_rows(const Op& inverse, const tm::Document& doc);
+std::span<const tm::Section> inserted_sections(const Op& inverse, const tm::Document& doc);
 
 }  // namespace tavrinel_edit::op
