@@ -216,7 +216,7 @@ struct Applier {
     units::normalize(p->inlines);
     units::normalize(*tail);
     tm::Paragraph next;
-    set_head(next, e.head ? *e.head : ParaHead::of(*p));
+    set_head(next, e.head ? **e.head : ParaHead::of(*p));
     next.inlines = std::move(*tail);
     blocks.insert(blocks.begin() + static_cast<std::ptrdiff_t>(e.para.index) + 1, tm::Block(std::move(next)));
     return Op::JoinPara{e.para};
@@ -268,7 +268,7 @@ struct Applier {
     auto p = para_at(doc, e.para);
     if (!p) return std::unexpected(p.error());
     auto old = ParaHead{std::move((*p)->style), std::move((*p)->props), std::move((*p)->mark)};
-    set_head(**p, e.head);
+    set_head(**p, *e.head);
     return Op::SetParaHead{e.para, std::move(old)};
   }
 

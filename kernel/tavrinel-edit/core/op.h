@@ -97,7 +97,10 @@ struct Op {
   struct SplitPara {
     path::ParaPath para;
     std::uint64_t offset = 0;
-    std::optional<ParaHead> head;  // absent: the new paragraph copies the split one's head
+    // Absent: the new paragraph copies the split one's head. Boxed, as in
+    // SetParaHead: a head is most of a kilobyte, and every edit of a step
+    // would otherwise be as large.
+    std::optional<tm::Box<ParaHead>> head;
     bool operator==(const SplitPara&) const = default;
   };
   struct JoinPara {
@@ -118,7 +121,7 @@ struct Op {
   };
   struct SetParaHead {
     path::ParaPath para;
-    ParaHead head;
+    tm::Box<ParaHead> head;
     bool operator==(const SetParaHead&) const = default;
   };
   struct InsertSections {
