@@ -28,13 +28,15 @@ void put_back(tm::Document& doc, memo::MarkerMemo& memo, const std::vector<op::O
 
 // Applies the ops from `first` to `last` in that order, noting each in the
 // memo; gives their inverses in the same order, or puts back what it applied
-// and gives nothing.
+// and gives nothing. With `take`, what the ops insert moves into the
+// document and leaves them hollow: an undo takes back the content a deletion
+// kept, instead of copying it.
 template <typename It>
-std::optional<std::vector<op::Op>> replay(tm::Document& doc, memo::MarkerMemo& memo, It first, It last) {
+std::optional<std::vector<op::Op>> replay(tm::Document& doc, memo::MarkerMemo& memo, It first, It last, bool take) {
   std::vector<op::Op> inverses;
   inverses.reserve(static_cast<std::size_t>(std::distance(first, last)));
   for (; first != last; ++first) {
-    auto inverse = first->apply(doc);
+    auto inverse = take ? std::move(*first).apply(doc) : first->apply(doc);
     if (!inverse) {
       put_back(doc, memo, inverses);
       return std::nullopt;
@@ -112,13 +114,14 @@ Replay Editor::undo() {
   if (history.undo.empty()) return Replay{Replay::Kind::Empty};
   history::Step step = std::move(history.undo.back());
   history.undo.pop_back();
-  auto redone = replay(doc, memo, step.inverse.rbegin(), step.inverse.rend());
+  auto redone = replay(doc, memo, step.inverse.rbegin(), step.inverse.rend(), true);
   if (!redone) {
     history.clear();
     return Replay{Replay::Kind::HistoryLost};
   }
   std::reverse(redone->begin(), redone->end());
   step.ops = std::move(*redone);
+  step.inverse.clear();  // hollow now; the redo gives them again
   selection = step.before;
   history.redo.push_back(std::move(step));
   revision += 1;
@@ -131,7 +134,7 @@ Replay Editor::redo() {
   if (history.redo.empty()) return Replay{Replay::Kind::Empty};
   history::Step step = std::move(history.redo.back());
   history.redo.pop_back();
-  auto inverses = replay(doc, memo, step.ops.begin(), step.ops.end());
+  auto inverses = replay(doc, memo, step.ops.begin(), step.ops.end(), false);
   if (!inverses) {
     history.clear();
     return Replay{Replay::Kind::HistoryLost};
@@ -222,6 +225,9 @@ path::Result<path::Pos> fix_markers(Tx& tx, std::size_t recorded, path::Pos care
     // Nothing found with references removed means nothing without them.
     if (fixes.empty() && tx.memo) tx.memo->learn_balanced(story);
     if (fixes.empty()) break;
+    // A large deletion takes hundreds of comments: grow the lists once.
+    tx.ops.reserve(tx.ops.size() + fixes.size());
+    tx.inverse.reserve(tx.inverse.size() + fixes.size());
     for (auto& fix : fixes) {
       if (auto* r = fix.as<op::Op::ReplaceInlines>(); r && r->para == caret.para && r->start < caret.offset)
         caret.offset -= 1;

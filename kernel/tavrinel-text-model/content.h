@@ -277,15 +277,18 @@ struct Table {
 };
 
 struct Block {
-  std::variant<Paragraph, Table> value;
+  using Value = std::variant<Paragraph, Table>;
+  // Behind a pointer: a paragraph is about a kilobyte, and inserting into or
+  // removing from a story's long block list should move pointers, not that.
+  Box<Value> value;
 
   Block() = default;
-  Block(Paragraph p) : value(std::move(p)) {}
-  Block(Table t) : value(std::move(t)) {}
-  Paragraph* paragraph() { return std::get_if<Paragraph>(&value); }
-  const Paragraph* paragraph() const { return std::get_if<Paragraph>(&value); }
-  Table* table() { return std::get_if<Table>(&value); }
-  const Table* table() const { return std::get_if<Table>(&value); }
+  Block(Paragraph p) : value(Value(std::move(p))) {}
+  Block(Table t) : value(Value(std::move(t))) {}
+  Paragraph* paragraph() { return std::get_if<Paragraph>(&*value); }
+  const Paragraph* paragraph() const { return std::get_if<Paragraph>(&*value); }
+  Table* table() { return std::get_if<Table>(&*value); }
+  const Table* table() const { return std::get_if<Table>(&*value); }
   bool operator==(const Block&) const = default;
 };
 

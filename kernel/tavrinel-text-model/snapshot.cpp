@@ -197,10 +197,10 @@ RECORD(text_model::RowHeight, (x.value, x.exact))
 RECORD(text_model::TableRow, (x.cant_split, x.header, x.height, x.grid_before, x.grid_after, x.cells))
 RECORD(text_model::Table, (x.style, x.bidi_visual, x.borders, x.grid, x.rows, x.cell_margins, x.indent, x.align))
 
-void Wire<text_model::Block>::put(const text_model::Block& v, Bytes& out) { put_variant(v.value, out); }
+void Wire<text_model::Block>::put(const text_model::Block& v, Bytes& out) { put_variant(*v.value, out); }
 
 Result<text_model::Block> Wire<text_model::Block>::take(Reader& r) {
-  using Value = decltype(text_model::Block::value);
+  using Value = text_model::Block::Value;
   auto value = take_variant<Value>(r);
   if (!value) return std::unexpected(value.error());
   text_model::Block block;

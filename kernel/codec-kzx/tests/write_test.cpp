@@ -160,7 +160,7 @@ TEST(WritePackage, RoundTripKeepsTheDocumentAndMediaKeepTheirNames) {
     for (const auto& [key, m] : d.media)
         media.insert_or_assign(media_name(key, m), tavrinel_text_model::Media{m.content_type.empty() ? "image/x-emf" : m.content_type, m.data});
     EXPECT_EQ(back->document.media, media);
-    const auto& picture = std::get<tavrinel_text_model::Paragraph>(back->document.sections[0].blocks[1].value);
+    const auto& picture = std::get<tavrinel_text_model::Paragraph>(*back->document.sections[0].blocks[1].value);
     EXPECT_EQ(std::get<tavrinel_text_model::Inline::Picture>(picture.inlines[0].value).media,
               media_entry("word/media/copy.png", d));
     // Written again, nothing changes.

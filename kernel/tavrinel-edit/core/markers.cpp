@@ -411,14 +411,25 @@ bool fields_paired(const Inlines& list) {
   return depth == 0;
 }
 
-bool fields_local(const std::vector<tm::Block>& list) {
-  bool local = true;
-  path::ContainerPath unused{path::Body{0}, {}};
-  auto visit = [&](const path::ContainerPath&, std::uint64_t, const tm::Paragraph& p) {
-    local = local && fields_paired(p.inlines);
-  };
-  each_paragraph(list, unused, visit);
-  return local;
+// Whether `holds` is true of some paragraph of the blocks, table cells
+// entered; stops at the first.
+template <class Holds>
+bool any_paragraph(std::span<const tm::Block> list, Holds& holds) {
+  for (const auto& block : list) {
+    if (const auto* p = block.paragraph()) {
+      if (holds(*p)) return true;
+      continue;
+    }
+    for (const auto& row : block.table()->rows)
+      for (const auto& cell : row.cells)
+        if (any_paragraph(cell.blocks, holds)) return true;
+  }
+  return false;
+}
+
+bool fields_local(std::span<const tm::Block> list) {
+  auto spanning = [](const tm::Paragraph& p) { return !fields_paired(p.inlines); };
+  return !any_paragraph(list, spanning);
 }
 
 bool fields_local(const tm::Document& doc, std::span<const path::Root> roots) {
@@ -482,14 +493,9 @@ bool same_markers(const Inlines& a, const Inlines& b) {
   return i == a.size() && j == b.size();
 }
 
-bool holds_markers(const std::vector<tm::Block>& list) {
-  bool found = false;
-  path::ContainerPath unused{path::Body{0}, {}};
-  auto visit = [&](const path::ContainerPath&, std::uint64_t, const tm::Paragraph& p) {
-    found = found || std::any_of(p.inlines.begin(), p.inlines.end(), is_marker_or_ref);
-  };
-  each_paragraph(list, unused, visit);
-  return found;
+bool holds_markers(std::span<const tm::Block> list) {
+  auto marked = [](const tm::Paragraph& p) { return std::any_of(p.inlines.begin(), p.inlines.end(), is_marker_or_ref); };
+  return any_paragraph(list, marked);
 }
 
 bool holds_paragraph_ranges(const Inlines& list) {

@@ -52,7 +52,7 @@ bool fields_paired(const Inlines& list);
 // Whether every paragraph of the roots (table cells entered) pairs its own
 // field markers.
 bool fields_local(const tm::Document& doc, std::span<const path::Root> roots);
-bool fields_local(const std::vector<tm::Block>& list);
+bool fields_local(std::span<const tm::Block> list);
 
 // The stories one repair scan covers: a body edit scans the bodies of all
 // sections, since fields, bookmarks and comments may run across section
@@ -83,7 +83,7 @@ std::vector<op::Op> orphan_fixes(const tm::Document& doc, std::span<const path::
 bool same_markers(const Inlines& a, const Inlines& b);
 // Whether a marker or a comment reference stands in the blocks, table cells
 // entered.
-bool holds_markers(const std::vector<tm::Block>& list);
+bool holds_markers(std::span<const tm::Block> list);
 // Whether a hyperlink or tracked-change marker stands in the list: the ranges
 // that must close in their own paragraph.
 bool holds_paragraph_ranges(const Inlines& list);

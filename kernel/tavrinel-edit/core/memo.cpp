@@ -21,7 +21,7 @@ bool leaves_content(const O& e) {
          e.as<O::SetRowPagination>() || e.as<O::SetParaHead>() || e.as<O::SetComment>();
 }
 
-bool rows_hold_markers(const std::vector<tm::TableRow>& rows) {
+bool rows_hold_markers(std::span<const tm::TableRow> rows) {
   return std::any_of(rows.begin(), rows.end(), [](const tm::TableRow& row) {
     return std::any_of(row.cells.begin(), row.cells.end(),
                        [](const tm::TableCell& c) { return markers::holds_markers(c.blocks); });
@@ -44,12 +44,12 @@ bool keeps_pairs(const O& e, const O& inverse, const tm::Document& doc) {
     auto first = path::paragraph(doc, s->para);
     return first && !markers::holds_paragraph_ranges((*first)->inlines);
   }
-  if (const auto* b = e.as<O::InsertBlocks>()) return !markers::holds_markers(b->blocks);
+  if (e.as<O::InsertBlocks>()) return !markers::holds_markers(op::inserted_blocks(inverse, doc));
   if (e.as<O::RemoveBlocks>()) {
     const auto* back = inverse.as<O::InsertBlocks>();
     return back && !markers::holds_markers(back->blocks);
   }
-  if (const auto* r = e.as<O::InsertRows>()) return !rows_hold_markers(r->rows);
+  if (e.as<O::InsertRows>()) return !rows_hold_markers(op::inserted_rows(inverse, doc));
   if (e.as<O::RemoveRows>()) {
     const auto* back = inverse.as<O::InsertRows>();
     return back && !rows_hold_markers(back->rows);
@@ -88,15 +88,19 @@ bool keeps_fields_local(const O& e, const O& inverse, const tm::Document& doc) {
     return back && (same_fields(r->inlines, back->inlines) || paired_at(doc, r->para));
   }
   if (const auto* s = e.as<O::SplitPara>()) return paired_at(doc, s->para);
-  if (const auto* b = e.as<O::InsertBlocks>()) return markers::fields_local(b->blocks);
-  if (const auto* r = e.as<O::InsertRows>())
-    return std::all_of(r->rows.begin(), r->rows.end(), [](const tm::TableRow& row) {
+  if (e.as<O::InsertBlocks>()) return markers::fields_local(op::inserted_blocks(inverse, doc));
+  if (e.as<O::InsertRows>()) {
+    auto rows = op::inserted_rows(inverse, doc);
+    return std::all_of(rows.begin(), rows.end(), [](const tm::TableRow& row) {
       return std::all_of(row.cells.begin(), row.cells.end(),
                          [](const tm::TableCell& c) { return markers::fields_local(c.blocks); });
     });
-  if (const auto* s = e.as<O::InsertSections>())
-    return std::all_of(s->sections.begin(), s->sections.end(),
+  }
+  if (e.as<O::InsertSections>()) {
+    auto sections = op::inserted_sections(inverse, doc);
+    return std::all_of(sections.begin(), sections.end(),
                        [](const tm::Section& x) { return markers::fields_local(x.blocks); });
+  }
   return false;
 }
 
@@ -125,7 +129,7 @@ std::uint64_t MarkerMemo::next_revision_id(const tm::Document& doc) {
 }
 
 void MarkerMemo::note(const op::Op& applied, const op::Op& inverse, const tm::Document& doc) {
-  if (revision_ids) revision_ids->note(applied, inverse);
+  if (revision_ids) revision_ids->note(applied, inverse, doc);
   if ((!fields_local.empty() || !fields_spanning.empty()) && !keeps_fields_local(applied, inverse, doc)) {
     fields_local.clear();
     fields_spanning.clear();

@@ -95,6 +95,18 @@ void set_head(tm::Paragraph& para, ParaHead head) {
   para.mark = std::move(head.mark);
 }
 
+// Puts `added` into `list` before `index`: copied from a const list, moved
+// from one given as an rvalue (which keeps its size for the caller).
+template <class T, class Added>
+void insert_range(std::vector<T>& list, std::uint64_t index, Added&& added) {
+  auto at = list.begin() + static_cast<std::ptrdiff_t>(index);
+  if constexpr (std::is_const_v<std::remove_reference_t<Added>>) {
+    list.insert(at, added.begin(), added.end());
+  } else {
+    list.insert(at, std::make_move_iterator(added.begin()), std::make_move_iterator(added.end()));
+  }
+}
+
 struct Applier {
   tm::Document& doc;
 
@@ -204,7 +216,7 @@ struct Applier {
     units::normalize(p->inlines);
     units::normalize(*tail);
     tm::Paragraph next;
-    set_head(next, e.head ? *e.head : ParaHead::of(*p));
+    set_head(next, e.head ? **e.head : ParaHead::of(*p));
     next.inlines = std::move(*tail);
     blocks.insert(blocks.begin() + static_cast<std::ptrdiff_t>(e.para.index) + 1, tm::Block(std::move(next)));
     return Op::JoinPara{e.para};
@@ -228,13 +240,16 @@ struct Applier {
     return Op::SplitPara{e.para, joint, std::move(head)};
   }
 
-  Result<Op> operator()(const Op::InsertBlocks& e) {
-    auto list = path::blocks_mut(doc, e.container);
+  Result<Op> operator()(const Op::InsertBlocks& e) { return insert_blocks(e.container, e.index, e.blocks); }
+
+  template <class Blocks>
+  Result<Op> insert_blocks(const path::ContainerPath& container, std::uint64_t index, Blocks&& added) {
+    auto list = path::blocks_mut(doc, container);
     if (!list) return std::unexpected(list.error());
     auto& blocks = **list;
-    if (e.index > blocks.size()) return fail(Kind::NoBlock);
-    blocks.insert(blocks.begin() + static_cast<std::ptrdiff_t>(e.index), e.blocks.begin(), e.blocks.end());
-    return Op::RemoveBlocks{e.container, e.index, e.blocks.size()};
+    if (index > blocks.size()) return fail(Kind::NoBlock);
+    insert_range(blocks, index, std::forward<Blocks>(added));
+    return Op::RemoveBlocks{container, index, added.size()};
   }
 
   Result<Op> operator()(const Op::RemoveBlocks& e) {
@@ -253,15 +268,17 @@ struct Applier {
     auto p = para_at(doc, e.para);
     if (!p) return std::unexpected(p.error());
     auto old = ParaHead{std::move((*p)->style), std::move((*p)->props), std::move((*p)->mark)};
-    set_head(**p, e.head);
+    set_head(**p, *e.head);
     return Op::SetParaHead{e.para, std::move(old)};
   }
 
-  Result<Op> operator()(const Op::InsertSections& e) {
-    if (e.index > doc.sections.size()) return fail(Kind::NoRoot);
-    doc.sections.insert(doc.sections.begin() + static_cast<std::ptrdiff_t>(e.index), e.sections.begin(),
-                        e.sections.end());
-    return Op::RemoveSections{e.index, e.sections.size()};
+  Result<Op> operator()(const Op::InsertSections& e) { return insert_sections(e.index, e.sections); }
+
+  template <class Sections>
+  Result<Op> insert_sections(std::uint64_t index, Sections&& added) {
+    if (index > doc.sections.size()) return fail(Kind::NoRoot);
+    insert_range(doc.sections, index, std::forward<Sections>(added));
+    return Op::RemoveSections{index, added.size()};
   }
 
   Result<Op> operator()(const Op::SetComment& e) {
@@ -278,13 +295,17 @@ struct Applier {
     return Op::InsertSections{e.start, std::move(removed)};
   }
 
-  Result<Op> operator()(const Op::InsertRows& e) {
-    auto table = table_at(e.container, e.block);
+  Result<Op> operator()(const Op::InsertRows& e) { return insert_rows(e.container, e.block, e.index, e.rows); }
+
+  template <class Rows>
+  Result<Op> insert_rows(const path::ContainerPath& container, std::uint64_t block, std::uint64_t index,
+                         Rows&& added) {
+    auto table = table_at(container, block);
     if (!table) return std::unexpected(table.error());
     auto& rows = (*table)->rows;
-    if (e.index > rows.size()) return invalid(NO_ROW);
-    rows.insert(rows.begin() + static_cast<std::ptrdiff_t>(e.index), e.rows.begin(), e.rows.end());
-    return Op::RemoveRows{e.container, e.block, e.index, e.rows.size()};
+    if (index > rows.size()) return invalid(NO_ROW);
+    insert_range(rows, index, std::forward<Rows>(added));
+    return Op::RemoveRows{container, block, index, added.size()};
   }
 
   Result<Op> operator()(const Op::RemoveRows& e) {
@@ -312,8 +333,48 @@ struct Applier {
 
 }  // namespace
 
+std::span<const tm::Block> inserted_blocks(const Op& inverse, const tm::Document& doc) {
+  const auto* r = inverse.as<Op::RemoveBlocks>();
+  if (!r) return {};
+  auto list = path::blocks(doc, r->container);
+  if (!list || r->start > (*list)->size() || r->count > (*list)->size() - r->start) return {};
+  return std::span(**list).subspan(r->start, r->count);
+}
+
+std::span<const tm::TableRow> inserted_rows(const Op& inverse, const tm::Document& doc) {
+  const auto* r = inverse.as<Op::RemoveRows>();
+  if (!r) return {};
+  auto list = path::blocks(doc, r->container);
+  if (!list || r->block >= (*list)->size()) return {};
+  const auto* table = (**list)[r->block].table();
+  if (!table || r->start > table->rows.size() || r->count > table->rows.size() - r->start) return {};
+  return std::span(table->rows).subspan(r->start, r->count);
+}
+
+std::span<const tm::Section> inserted_sections(const Op& inverse, const tm::Document& doc) {
+  const auto* r = inverse.as<Op::RemoveSections>();
+  if (!r || r->start > doc.sections.size() || r->count > doc.sections.size() - r->start) return {};
+  return std::span(doc.sections).subspan(r->start, r->count);
+}
+
 ParaHead ParaHead::of(const tm::Paragraph& para) { return ParaHead{para.style, para.props, para.mark}; }
 
-path::Result<Op> Op::apply(tm::Document& doc) const { return std::visit(Applier{doc}, value); }
+path::Result<Op> Op::apply(tm::Document& doc) const& { return std::visit(Applier{doc}, value); }
+
+path::Result<Op> Op::apply(tm::Document& doc) && {
+  Applier applier{doc};
+  // Moved-from elements are dropped at once: a hollow block must not linger.
+  auto emptied = [](auto& list, Result<Op> r) {
+    if (r) list.clear();
+    return r;
+  };
+  if (auto* e = as<InsertBlocks>())
+    return emptied(e->blocks, applier.insert_blocks(e->container, e->index, std::move(e->blocks)));
+  if (auto* e = as<InsertRows>())
+    return emptied(e->rows, applier.insert_rows(e->container, e->block, e->index, std::move(e->rows)));
+  if (auto* e = as<InsertSections>())
+    return emptied(e->sections, applier.insert_sections(e->index, std::move(e->sections)));
+  return std::visit(applier, std::as_const(value));
+}
 
 }  // namespace tavrinel_edit::op

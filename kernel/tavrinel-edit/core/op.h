@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <map>
 #include <optional>
+#include <span>
 #include <string>
 #include <variant>
 #include <vector>
@@ -96,7 +97,10 @@ struct Op {
   struct SplitPara {
     path::ParaPath para;
     std::uint64_t offset = 0;
-    std::optional<ParaHead> head;  // absent: the new paragraph copies the split one's head
+    // Absent: the new paragraph copies the split one's head. Boxed, as in
+    // SetParaHead: a head is most of a kilobyte, and every edit of a step
+    // would otherwise be as large.
+    std::optional<tm::Box<ParaHead>> head;
     bool operator==(const SplitPara&) const = default;
   };
   struct JoinPara {
@@ -117,7 +121,7 @@ struct Op {
   };
   struct SetParaHead {
     path::ParaPath para;
-    ParaHead head;
+    tm::Box<ParaHead> head;
     bool operator==(const SetParaHead&) const = default;
   };
   struct InsertSections {
@@ -175,9 +179,20 @@ struct Op {
 
   // Either changes the document and returns the edit that undoes it, or
   // fails and leaves the document exactly as it was.
-  path::Result<Op> apply(tm::Document& doc) const;
+  path::Result<Op> apply(tm::Document& doc) const&;
+  // The same, but blocks, rows and sections it inserts move into the
+  // document instead of being copied (an undo no longer needs them), and the
+  // edit is left without them.
+  path::Result<Op> apply(tm::Document& doc) &&;
 
   bool operator==(const Op&) const = default;
 };
+
+// What an applied insertion put in, read back from the document through the
+// inverse it returned: applied as an rvalue, the edit no longer holds it.
+// Empty for any other inverse.
+std::span<const tm::Block> inserted_blocks(const Op& inverse, const tm::Document& doc);
+std::span<const tm::TableRow> inserted_rows(const Op& inverse, const tm::Document& doc);
+std::span<const tm::Section> inserted_sections(const Op& inverse, const tm::Document& doc);
 
 }  // namespace tavrinel_edit::op

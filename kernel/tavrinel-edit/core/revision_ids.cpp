@@ -48,22 +48,22 @@ void RevisionIds::add(const tm::Revision& r, int delta) {
   }
 }
 
-void RevisionIds::note(const op::Op& applied, const op::Op& inverse) {
+void RevisionIds::note(const op::Op& applied, const op::Op& inverse, const tm::Document& doc) {
   if (const auto* r = applied.as<O::ReplaceInlines>()) {
     count(r->inlines, +1);
     if (const auto* back = inverse.as<O::ReplaceInlines>()) count(back->inlines, -1);
-  } else if (const auto* b = applied.as<O::InsertBlocks>()) {
-    count(b->blocks, +1);
+  } else if (applied.as<O::InsertBlocks>()) {
+    count(op::inserted_blocks(inverse, doc), +1);
   } else if (const auto* back = inverse.as<O::InsertBlocks>()) {
     count(back->blocks, -1);
-  } else if (const auto* r = applied.as<O::InsertRows>()) {
-    for (const auto& row : r->rows)
+  } else if (applied.as<O::InsertRows>()) {
+    for (const auto& row : op::inserted_rows(inverse, doc))
       for (const auto& cell : row.cells) count(cell.blocks, +1);
   } else if (const auto* back = inverse.as<O::InsertRows>()) {
     for (const auto& row : back->rows)
       for (const auto& cell : row.cells) count(cell.blocks, -1);
-  } else if (const auto* s = applied.as<O::InsertSections>()) {
-    for (const auto& section : s->sections) each_section_story(section, [&](const auto& list) { count(list, +1); });
+  } else if (applied.as<O::InsertSections>()) {
+    for (const auto& section : op::inserted_sections(inverse, doc)) each_section_story(section, [&](const auto& list) { count(list, +1); });
   } else if (const auto* back = inverse.as<O::InsertSections>()) {
     for (const auto& section : back->sections)
       each_section_story(section, [&](const auto& list) { count(list, -1); });

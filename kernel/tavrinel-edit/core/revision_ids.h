@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <map>
 #include <optional>
+#include <span>
 #include <string_view>
 #include <vector>
 
@@ -24,7 +25,7 @@ std::optional<std::uint64_t> numeric_id(std::string_view id);
 // Calls `f` with every change start of the blocks, table cells and text
 // boxes entered.
 template <class F>
-void for_each_start(const std::vector<tm::Block>& list, F&& f);
+void for_each_start(std::span<const tm::Block> list, F&& f);
 
 template <class F>
 void for_each_start(const std::vector<tm::Inline>& items, F&& f) {
@@ -35,7 +36,7 @@ void for_each_start(const std::vector<tm::Inline>& items, F&& f) {
 }
 
 template <class F>
-void for_each_start(const std::vector<tm::Block>& list, F&& f) {
+void for_each_start(std::span<const tm::Block> list, F&& f) {
   for (const auto& block : list) {
     if (const auto* p = block.paragraph()) {
       for_each_start(p->inlines, f);
@@ -64,9 +65,9 @@ void for_each_story(const tm::Document& doc, F&& f) {
 class RevisionIds {
  public:
   static RevisionIds of(const tm::Document& doc);
-  // After an edit was applied, with the inverse it returned: what it put in
-  // counts, what it took out (carried by the inverse) no longer does.
-  void note(const op::Op& applied, const op::Op& inverse);
+  // After an edit was applied to `doc`, with the inverse it returned: what it
+  // put in counts, what it took out (carried by the inverse) no longer does.
+  void note(const op::Op& applied, const op::Op& inverse, const tm::Document& doc);
   // One past the largest id in use; 1 when there is none.
   std::uint64_t next() const;
   bool operator==(const RevisionIds&) const = default;

@@ -284,7 +284,7 @@ TEST(EditorUndo, StaleStepPutsTheDocumentBackAndDropsTheHistory) {
   ASSERT_EQ(type(ed, "z", false), true);
   ASSERT_TRUE(ed.undo());
   // Changed behind the history's back: the first edit's text is gone.
-  std::get<tm::Paragraph>(ed.doc.sections[0].blocks[0].value).inlines.clear();
+  std::get<tm::Paragraph>(*ed.doc.sections[0].blocks[0].value).inlines.clear();
   auto doc = ed.doc;
   auto sel = ed.selection;
   EXPECT_FALSE(ed.undo());
