@@ -134,7 +134,7 @@ TEST(Comments, ReplyMirrorsTheParentsMarkersInEveryStory) {
 }
 
 TEST(Comments, DeleteTakesTheWholeThreadInEveryStoryAndOneUndoBringsItBack) {
-  Editor ed = editor(blocks({"a C:0 C:1 C:2 b /C:0 /C:1 /C:2 R:0 R:1 R:2 c", "B1 d /B1"}));
+  Editor ed = editor(blocks({"a C:0 C:1 C:2 b /C:0 /C:1 /C:2 R:0 R:1 R:2 c", "B1 d /B1", "C:3 e /C:3 R:3"}));
   ed.doc.sections[0].headers.default_page = blocks({"h C:0 /C:0 R:0 C:1 /C:1 R:1"});
   ed.doc.comments["0"] = testing::comment();
   ed.doc.comments["1"] = testing::comment("0");
