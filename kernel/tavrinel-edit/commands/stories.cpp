@@ -1,6 +1,8 @@
 // Stories other than the running text: section settings, headers and
 // footers (with separate even pages), footnotes and page-number fields.
 #include "tavrinel-edit/commands/range_delete.h"
+#include "tavrinel-edit/commands/review.h"
+#include "tavrinel-edit/core/markers.h"
 #include "tavrinel-edit/core/try.h"
 #include "tavrinel-edit/core/units.h"
 #include "tavrinel-edit/editor.h"
@@ -21,6 +23,8 @@ constexpr const char* BODY_ONLY = "сноску ставят в основной
 // What the page layout can divide a page into.
 constexpr std::uint16_t MIN_COLUMNS = 1;
 constexpr std::uint16_t MAX_COLUMNS = 16;
+// As for any deletion: later passes catch what earlier removals uncover.
+constexpr int REPAIR_PASSES = 3;
 
 const std::optional<std::vector<tm::Block>>& slot_in(const tm::HeaderFooterSet& set, Slot slot) {
   switch (slot) {
@@ -57,6 +61,23 @@ bool has_paragraph(const std::vector<tm::Block>& list) {
         if (has_paragraph(cell.blocks)) return true;
   }
   return false;
+}
+
+// A header or footer replaced or removed may have held a comment's last
+// reference mark: such comments go, with their replies and other markers.
+path::Result<void> drop_orphaned_comments(Tx& tx, std::size_t recorded) {
+  markers::CommentIds removed;
+  for (std::size_t i = recorded; i < tx.inverse.size(); ++i)
+    if (const auto* old = tx.inverse[i].as<op::Op::SetHeaderFooter>(); old && old->blocks)
+      markers::removed_comment_refs::blocks(*old->blocks, removed);
+  if (removed.empty()) return {};
+  const auto roots = refs::all_roots(tx.doc);
+  for (int pass = 0; pass < REPAIR_PASSES; ++pass) {
+    auto fixes = markers::orphan_fixes(tx.doc, roots, removed);
+    if (fixes.empty()) break;
+    for (auto& fix : fixes) EDIT_TRY(tx.apply(std::move(fix)));
+  }
+  return {};
 }
 
 std::string free_footnote_id(const tm::Document& doc) {
@@ -118,7 +139,12 @@ path::Result<bool> Editor::set_even_odd(bool on) {
   const auto* footer = std::get_if<path::Footer>(&root);
   bool leaving = (header && header->slot == Slot::Even) || (footer && footer->slot == Slot::Even);
   return run(StepKind::ParaFormat, false, [&](Tx& tx) -> path::Result<Selection> {
+    // The copies must not repeat the tracked-change ids of their originals.
+    std::uint64_t next = review::next_revision_id(tx);
+    for (auto& e : edits)
+      if (auto& blocks = e.as<op::Op::SetHeaderFooter>()->blocks) review::renumber(*blocks, next);
     for (auto& e : edits) EDIT_TRY(tx.apply(std::move(e)));
+    EDIT_TRY(drop_orphaned_comments(tx, 0));
     if (!on && leaving) after = Selection::caret(story_start(tx.doc, path::Body{0}));
     return after;
   });
@@ -136,6 +162,7 @@ path::Result<bool> Editor::set_header_footer(std::uint64_t section, bool footer,
   return run(StepKind::InsertObject, false, [&](Tx& tx) -> path::Result<Selection> {
     const bool removing = !blocks;
     EDIT_TRY(tx.apply(op::Op::SetHeaderFooter{section, footer, slot, std::move(blocks)}));
+    EDIT_TRY(drop_orphaned_comments(tx, 0));
     if (removing) return Selection::caret(story_start(tx.doc, path::Body{section}));
     auto last = last_paragraph_of(tx.doc, root);
     if (!last) return std::unexpected(PE{PE::Kind::NotParagraph});

@@ -106,6 +106,25 @@ TEST(Stories, SetHeaderFooterLeavesTheCaretOnAParagraph) {
   EXPECT_STREQ(far.error().reason, NO_SECTION);
 }
 
+TEST(Stories, CommentsAnchoredOnlyInARemovedHeaderGoWithIt) {
+  for (bool replace : {false, true}) {
+    Editor ed = editor();
+    ed.doc.sections[0].headers.default_page = blocks({"C:0 h /C:0 R:0 C:1 k /C:1 R:1"});
+    ed.doc.sections[0].blocks = blocks({"C:1 b /C:1 R:1"});
+    ed.doc.comments["0"] = testing::comment();
+    ed.doc.comments["1"] = testing::comment();
+    ed.doc.comments["2"] = testing::comment("0");
+    const auto original = ed.doc;
+    auto content = replace ? std::optional(blocks({"new"})) : std::nullopt;
+    ASSERT_EQ(ed.set_header_footer(0, false, Slot::Default, content), true);
+    EXPECT_EQ(ed.doc.comments.size(), 1u) << "the reply goes too";
+    EXPECT_TRUE(ed.doc.comments.contains("1")) << "still referenced in the body";
+    EXPECT_TRUE(testing::editor_faults(ed).empty());
+    EXPECT_TRUE(ed.undo());
+    EXPECT_EQ(ed.doc, original);
+  }
+}
+
 TEST(Stories, EditHeaderFooterCreatesWithTheHeaderStyle) {
   struct Case {
     std::vector<std::string> styles;
