@@ -6,7 +6,8 @@
 #include "tavrinel-calc/eval.h"
 #include "tavrinel-calc/functions/args.h"
 #include "tavrinel-calc/functions/criteria.h"
-#include "tavrinel-calc/functions/numeric.h"
+#include "tavrinel-calc/functions/number_args.h"
+#include "tavrinel-calc/functions/stats.h"
 #include "tavrinel-calc/functions/table.h"
 
 namespace tavrinel_calc::functions::table {
@@ -77,12 +78,12 @@ Value compute(Op op, const std::vector<Value>& vals, bool has_field) {
         for (double x : xs) r *= x;
         break;
     default: {
-        auto v = num::var(xs, op == Op::StDev || op == Op::Var);
+        auto v = stats::var(xs, op == Op::StDev || op == Op::Var);
         if (!v) return Value(v.error());
         r = (op == Op::StDev || op == Op::StDevP) ? std::sqrt(*v) : *v;
     }
     }
-    return num::finite(r);
+    return number_result(r);
 }
 
 Ev database(Eval& ev, std::span<const Expr> args, Op op) {

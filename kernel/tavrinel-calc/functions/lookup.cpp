@@ -9,6 +9,7 @@
 #include "tavrinel-calc/functions/args.h"
 #include "tavrinel-calc/functions/criteria.h"
 #include "tavrinel-calc/functions/numeric.h"
+#include "tavrinel-calc/functions/stats.h"
 
 namespace tavrinel_calc::functions::lookup {
 
@@ -162,7 +163,7 @@ Ev vh_lookup(Eval& ev, std::span<const Expr> args, bool vertical) {
     if (table_v.is_error()) return Ev(table_v);
     value::SharedArray table = table_v.is_array() ? table_v.shared_array()
                                                   : std::make_shared<const Array>(Array({table_v}, 1, 1));
-    auto index_num = num::scalar_num(ev, args[2]);
+    auto index_num = stats::scalar_num(ev, args[2]);
     if (!index_num) return Ev(index_num.error());
     double index = std::trunc(*index_num);
     bool approximate = true;
@@ -199,7 +200,7 @@ Ev vh_lookup(Eval& ev, std::span<const Expr> args, bool vertical) {
 // The match mode or search mode of XMATCH and XLOOKUP.
 std::expected<std::int32_t, ErrorKind> mode_arg(Eval& ev, std::span<const Expr> args, std::size_t i, std::int32_t def) {
     if (!written(args, i)) return def;
-    auto x = num::scalar_num(ev, args[i]);
+    auto x = stats::scalar_num(ev, args[i]);
     if (!x) return std::unexpected(x.error());
     return num::trunc_i32(*x);
 }
@@ -247,7 +248,7 @@ Ev match_fn(Eval& ev, std::span<const Expr> args) {
         arr_v.is_array() ? arr_v.shared_array() : std::make_shared<const Array>(Array({arr_v}, 1, 1));
     double type = 1;
     if (written(args, 2)) {
-        auto t = num::scalar_num(ev, args[2]);
+        auto t = stats::scalar_num(ev, args[2]);
         if (!t) return Ev(t.error());
         type = *t;
     }

@@ -5,7 +5,10 @@
 #include "tavrinel-calc/coerce.h"
 #include "tavrinel-calc/eval.h"
 #include "tavrinel-calc/functions/args.h"
+#include "tavrinel-calc/functions/math.h"
+#include "tavrinel-calc/functions/number_args.h"
 #include "tavrinel-calc/functions/numeric.h"
+#include "tavrinel-calc/functions/stats.h"
 #include "tavrinel-calc/functions/table.h"
 #include "tavrinel-unicode/casing.h"
 #include "tavrinel-unicode/props.h"
@@ -51,7 +54,7 @@ Value to_array(const Matrix& m) {
     if (!eval::array_fits(std::uint64_t(rows) * cols)) return Value(ErrorKind::Calc);
     Array out(rows, cols);
     for (std::size_t i = 0; i < rows; ++i)
-        for (std::size_t j = 0; j < cols; ++j) out.at(i, j) = num::finite(m[i][j]);
+        for (std::size_t j = 0; j < cols; ++j) out.at(i, j) = number_result(m[i][j]);
     return eval::array_result(std::move(out));
 }
 
@@ -70,7 +73,7 @@ Ev sum_pairs(Eval& ev, std::span<const Expr> args, Term term) {
         if (y[i].is_error()) return Ev(y[i]);
         if (x[i].is_number() && y[i].is_number()) s += term(x[i].number(), y[i].number());
     }
-    return Ev(num::finite(s));
+    return Ev(number_result(s));
 }
 
 std::expected<double, ErrorKind> number_of(const Value& v) { return coerce::to_number_in(v, date::DateSystem::Date1900); }
@@ -120,7 +123,7 @@ Ev mdeterm(Eval& ev, std::span<const Expr> args) {
         }
         d *= a[j][j];
     }
-    return Ev(num::finite(d));
+    return Ev(number_result(d));
 }
 
 Ev minverse(Eval& ev, std::span<const Expr> args) {
@@ -133,7 +136,7 @@ Ev minverse(Eval& ev, std::span<const Expr> args) {
 }
 
 Ev munit(Eval& ev, std::span<const Expr> args) {
-    auto x = num::scalar_num(ev, args[0]);
+    auto x = stats::scalar_num(ev, args[0]);
     if (!x) return Ev(x.error());
     if (!(*x >= 1 && *x <= kMaxUnit)) return Ev(ErrorKind::Value);
     auto n = std::size_t(*x);
@@ -161,13 +164,13 @@ Ev multinomial(Eval& ev, std::span<const Expr> args) {
         s += n;
         denom += num::ln_gamma(n + 1);
     }
-    return Ev(num::finite(std::round(std::exp(num::ln_gamma(s + 1) - denom))));
+    return Ev(number_result(std::round(std::exp(num::ln_gamma(s + 1) - denom))));
 }
 
 Ev seriessum(Eval& ev, std::span<const Expr> args) {
     double v[3];
     for (std::size_t i = 0; i < 3; ++i) {
-        auto x = num::scalar_num(ev, args[i]);
+        auto x = stats::scalar_num(ev, args[i]);
         if (!x) return Ev(x.error());
         v[i] = *x;
     }
@@ -175,7 +178,7 @@ Ev seriessum(Eval& ev, std::span<const Expr> args) {
     if (!cs) return Ev(cs.error());
     double s = 0;
     for (std::size_t i = 0; i < cs->size(); ++i) s += (*cs)[i] * std::pow(v[0], v[1] + double(i) * v[2]);
-    return Ev(num::finite(s));
+    return Ev(number_result(s));
 }
 
 Ev randarray(Eval& ev, std::span<const Expr> args) {
@@ -184,7 +187,7 @@ Ev randarray(Eval& ev, std::span<const Expr> args) {
     for (std::size_t i = 0; i < args.size(); ++i) {
         if (args[i].is<Expr::Missing>()) continue;
         if (i < 4) {
-            auto x = num::scalar_num(ev, args[i]);
+            auto x = stats::scalar_num(ev, args[i]);
             if (!x) return Ev(x.error());
             p[i] = *x;
         } else {
@@ -200,8 +203,8 @@ Ev randarray(Eval& ev, std::span<const Expr> args) {
     Array out(rows, cols);
     double wlo = std::ceil(lo), whi = std::floor(hi);
     for (Value& v : out.values) {
-        double u = double(num::random_u64() >> 11) * 0x1p-53;
-        v = num::finite(whole ? std::floor(u * (whi - wlo + 1)) + wlo : u * (hi - lo) + lo);
+        double u = math::random();
+        v = number_result(whole ? std::floor(u * (whi - wlo + 1)) + wlo : u * (hi - lo) + lo);
     }
     return Ev(eval::array_result(std::move(out)));
 }
@@ -254,7 +257,7 @@ Value decimal(std::span<const Value> args) {
         if (d < 0 || d >= radix) return Value(ErrorKind::Num);
         value = value * radix + d;
     }
-    return num::finite(value);
+    return number_result(value);
 }
 
 Value roman(std::span<const Value> args) {

@@ -8,6 +8,7 @@
 #include "tavrinel-calc/functions/lookup.h"
 #include "tavrinel-calc/functions/args.h"
 #include "tavrinel-calc/functions/numeric.h"
+#include "tavrinel-calc/functions/stats.h"
 
 namespace tavrinel_calc::functions::lookup {
 
@@ -23,7 +24,7 @@ using value::Value;
 
 std::expected<double, ErrorKind> num_or(Eval& ev, std::span<const Expr> args, std::size_t i, double def) {
     if (!written(args, i)) return def;
-    auto x = num::scalar_num(ev, args[i]);
+    auto x = stats::scalar_num(ev, args[i]);
     if (!x) return std::unexpected(x.error());
     return std::trunc(*x);
 }
@@ -118,14 +119,14 @@ Ev offset(Eval& ev, std::span<const Expr> args) {
 }
 
 Ev address(Eval& ev, std::span<const Expr> args) {
-    auto row = num::scalar_num(ev, args[0]);
-    auto col = num::scalar_num(ev, args[1]);
+    auto row = stats::scalar_num(ev, args[0]);
+    auto col = stats::scalar_num(ev, args[1]);
     if (!row) return Ev(row.error());
     if (!col) return Ev(col.error());
     double r = std::trunc(*row), c = std::trunc(*col);
     std::int32_t abs = 1;
     if (written(args, 2)) {
-        auto x = num::scalar_num(ev, args[2]);
+        auto x = stats::scalar_num(ev, args[2]);
         if (!x) return Ev(x.error());
         abs = num::trunc_i32(*x);
     }

@@ -7,6 +7,7 @@
 #include "tavrinel-calc/functions/args.h"
 #include "tavrinel-calc/functions/lookup.h"
 #include "tavrinel-calc/functions/numeric.h"
+#include "tavrinel-calc/functions/stats.h"
 
 namespace tavrinel_calc::functions::lookup {
 
@@ -38,7 +39,7 @@ Ev take_drop(Eval& ev, std::span<const Expr> args, bool take) {
     std::size_t r1 = 0, r2 = a.rows, c1 = 0, c2 = a.cols;  // kept [r1, r2) x [c1, c2)
     for (std::size_t i = 1; i <= 2; ++i) {
         if (!written(args, i)) continue;
-        auto x = num::scalar_num(ev, args[i]);
+        auto x = stats::scalar_num(ev, args[i]);
         if (!x) return Ev(x.error());
         auto len = std::int64_t(i == 1 ? a.rows : a.cols);
         std::int64_t n = std::clamp(num::trunc_i64(*x), -len, len);
@@ -115,7 +116,7 @@ Ev to_line(Eval& ev, std::span<const Expr> args, bool column) {
     if (!arr) return Ev(arr.error());
     std::int32_t ignore = 0;
     if (written(args, 1)) {
-        auto x = num::scalar_num(ev, args[1]);
+        auto x = stats::scalar_num(ev, args[1]);
         if (!x) return Ev(x.error());
         ignore = num::trunc_i32(*x);
     }
@@ -144,7 +145,7 @@ Ev wrap(Eval& ev, std::span<const Expr> args, bool by_rows) {
     if (!arr) return Ev(arr.error());
     const Array& a = **arr;
     if (a.rows != 1 && a.cols != 1) return Ev(ErrorKind::Value);
-    auto x = num::scalar_num(ev, args[1]);
+    auto x = stats::scalar_num(ev, args[1]);
     if (!x) return Ev(x.error());
     if (!(*x >= 1)) return Ev(ErrorKind::Num);
     double k = std::trunc(*x);
@@ -194,7 +195,7 @@ Ev expand(Eval& ev, std::span<const Expr> args) {
     double rows = double(a.rows), cols = double(a.cols);
     for (std::size_t i = 1; i <= 2; ++i) {
         if (!written(args, i)) continue;
-        auto x = num::scalar_num(ev, args[i]);
+        auto x = stats::scalar_num(ev, args[i]);
         if (!x) return Ev(x.error());
         (i == 1 ? rows : cols) = std::max(0.0, std::trunc(*x));
     }

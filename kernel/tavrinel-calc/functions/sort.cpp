@@ -8,7 +8,7 @@
 #include "tavrinel-calc/coerce.h"
 #include "tavrinel-calc/functions/args.h"
 #include "tavrinel-calc/functions/lookup.h"
-#include "tavrinel-calc/functions/numeric.h"
+#include "tavrinel-calc/functions/stats.h"
 
 namespace tavrinel_calc::functions::lookup {
 
@@ -93,12 +93,12 @@ Ev sort(Eval& ev, std::span<const Expr> args) {
     double index = 1, order = 1;
     bool by_col = false;
     if (written(args, 1)) {
-        auto x = num::scalar_num(ev, args[1]);
+        auto x = stats::scalar_num(ev, args[1]);
         if (!x) return Ev(x.error());
         index = std::max(0.0, std::trunc(*x));
     }
     if (written(args, 2)) {
-        auto x = num::scalar_num(ev, args[2]);
+        auto x = stats::scalar_num(ev, args[2]);
         if (!x) return Ev(x.error());
         order = *x;
     }
@@ -134,7 +134,7 @@ Ev sortby(Eval& ev, std::span<const Expr> args) {
         if (!b) return Ev(b.error());
         double order = 1;
         if (written(args, i + 1)) {
-            auto x = num::scalar_num(ev, args[i + 1]);
+            auto x = stats::scalar_num(ev, args[i + 1]);
             if (!x) return Ev(x.error());
             order = *x;
         }

@@ -8,7 +8,8 @@
 #include "tavrinel-calc/eval.h"
 #include "tavrinel-calc/formula/print.h"
 #include "tavrinel-calc/functions/args.h"
-#include "tavrinel-calc/functions/numeric.h"
+#include "tavrinel-calc/functions/number_args.h"
+#include "tavrinel-calc/functions/stats.h"
 #include "tavrinel-calc/functions/table.h"
 
 namespace tavrinel_calc::functions::table {
@@ -96,7 +97,7 @@ double mode_of(const std::vector<double>& xs, bool& found) {
 }
 
 // Reads function_num, options or k: implicit intersection, then a number.
-std::expected<double, ErrorKind> number_arg(Eval& ev, const Expr& e) { return num::scalar_num(ev, e); }
+std::expected<double, ErrorKind> number_arg(Eval& ev, const Expr& e) { return stats::scalar_num(ev, e); }
 
 std::uint32_t clamp_u32(double x) {
     if (!(x > 0)) return 0;
@@ -148,7 +149,7 @@ std::expected<double, ErrorKind> apply_fn(std::uint32_t fn, std::span<const Valu
         return p;
     }
     case 7: case 8: case 10: case 11: {
-        auto v = num::var(xs, fn == 7 || fn == 10);
+        auto v = stats::var(xs, fn == 7 || fn == 10);
         if (!v) return std::unexpected(v.error());
         return fn <= 8 ? std::sqrt(*v) : *v;
     }
@@ -175,10 +176,10 @@ std::expected<double, ErrorKind> apply_fn(std::uint32_t fn, std::span<const Valu
         if (!(rank >= 1 && rank <= n)) return std::unexpected(ErrorKind::Num);
         return xs[std::size_t(rank) - 1];
     }
-    if (fn == 16 || fn == 18) return num::percentile(xs, *k, fn == 16);
+    if (fn == 16 || fn == 18) return stats::percentile(xs, *k, fn == 16);
     double q = std::trunc(*k);
     if (fn == 17 ? !(q >= 0 && q <= 4) : !(q >= 1 && q <= 3)) return std::unexpected(ErrorKind::Num);
-    return num::percentile(xs, q * 0.25, fn == 17);
+    return stats::percentile(xs, q * 0.25, fn == 17);
 }
 
 Ev subtotal(Eval& ev, std::span<const Expr> args) {
@@ -193,7 +194,7 @@ Ev subtotal(Eval& ev, std::span<const Expr> args) {
         if (Value e = first_error(*vals); e.is_error()) return Ev(e);
     auto r = apply_fn(fn, *vals, std::nullopt);
     if (!r) return Ev(r.error());
-    return Ev(num::finite(*r));
+    return Ev(number_result(*r));
 }
 
 Ev aggregate(Eval& ev, std::span<const Expr> args) {
@@ -222,7 +223,7 @@ Ev aggregate(Eval& ev, std::span<const Expr> args) {
     }
     auto r = apply_fn(f, *vals, k);
     if (!r) return Ev(r.error());
-    return Ev(num::finite(*r));
+    return Ev(number_result(*r));
 }
 
 Ev percentof(Eval& ev, std::span<const Expr> args) {
@@ -234,7 +235,7 @@ Ev percentof(Eval& ev, std::span<const Expr> args) {
     for (double x : *part) a += x;
     for (double x : *all) b += x;
     if (b == 0) return Ev(ErrorKind::Div0);
-    return Ev(num::finite(a / b));
+    return Ev(number_result(a / b));
 }
 
 }  // namespace tavrinel_calc::functions::table

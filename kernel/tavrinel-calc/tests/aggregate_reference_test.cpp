@@ -9,25 +9,12 @@
 #include <sstream>
 
 #include "engine_fixture.h"
+#include "reference_script.h"
 #include "testing/reference.h"
 
 using namespace engine_test;
 
 namespace {
-
-std::vector<std::string> run(const std::string& cmd) {
-    std::vector<std::string> out;
-    FILE* p = popen(cmd.c_str(), "r");
-    if (!p) return out;
-    char line[4096];
-    while (fgets(line, sizeof line, p)) {
-        std::string s(line);
-        if (!s.empty() && s.back() == '\n') s.pop_back();
-        out.push_back(s);
-    }
-    pclose(p);
-    return out;
-}
 
 bool same(const std::string& mine, const std::string& theirs) {
     if (mine == theirs) return true;
@@ -46,12 +33,10 @@ std::string number_text(const Value& v) {
     return buf;
 }
 
-bool have_python_numpy() { return std::system("/usr/bin/python3 -c 'import numpy, statistics' > /dev/null 2>&1") == 0; }
-
 // Column A: numbers, texts, errors and nested AGGREGATE cells; rows hidden by
 // hand and by the autofilter (a subset of the hidden rows).
 TEST(AggregateReference, AllComputationsAndOptionsAgreeWithPythonStatistics) {
-    TAVRINEL_REQUIRE_REFERENCE(have_python_numpy(), "python3 with numpy (python3-numpy)");
+    TAVRINEL_REQUIRE_REFERENCE(reference_script::python_has("numpy, statistics"), "python3 with numpy (python3-numpy)");
     for (std::uint32_t seed = 1; seed <= 2; ++seed) {
         std::mt19937 rng(seed);
         Book b;
@@ -110,7 +95,8 @@ TEST(AggregateReference, AllComputationsAndOptionsAgreeWithPythonStatistics) {
             f << rows << "--\n";
             for (const auto& c : cases) f << c << "\n";
         }
-        auto theirs = run("/usr/bin/python3 '" + std::string(TAVRINEL_TEST_DATA) + "/aggregate_reference.py' < '" + path + "'");
+        auto theirs = reference_script::output_lines("/usr/bin/python3 '" TAVRINEL_TEST_DATA
+                                                     "/aggregate_reference.py' < '" + path + "'");
         ASSERT_EQ(theirs.size(), cases.size());
         for (std::size_t i = 0; i < cases.size(); ++i) {
             auto [r, c] = at("D" + std::to_string(i + 1));
@@ -125,7 +111,7 @@ TEST(AggregateReference, AllComputationsAndOptionsAgreeWithPythonStatistics) {
 // as a number, blanks and errors; E1:F4 the criteria, OR across rows and AND
 // across cells, with empty cells and rows among them.
 TEST(DatabaseReference, AgreesWithPythonStatistics) {
-    TAVRINEL_REQUIRE_REFERENCE(have_python_numpy(), "python3 with numpy (python3-numpy)");
+    TAVRINEL_REQUIRE_REFERENCE(reference_script::python_has("numpy, statistics"), "python3 with numpy (python3-numpy)");
     const char* names[] = {"apple", "Pear", "plum"};
     const char* name_criteria[] = {"", "apple", "=pear", "PLUM"};
     const char* qty_criteria[] = {"", ">5", "<=3", "<>4", "7", ">=2"};
@@ -179,7 +165,8 @@ TEST(DatabaseReference, AgreesWithPythonStatistics) {
         b.recalc();
         std::string path = testing::TempDir() + "database_rows.txt";
         std::ofstream(path) << input;
-        auto theirs = run("/usr/bin/python3 '" + std::string(TAVRINEL_TEST_DATA) + "/database_reference.py' < '" + path + "'");
+        auto theirs = reference_script::output_lines("/usr/bin/python3 '" TAVRINEL_TEST_DATA
+                                                     "/database_reference.py' < '" + path + "'");
         ASSERT_EQ(theirs.size(), formulas.size());
         for (std::size_t i = 0; i < formulas.size(); ++i) {
             auto [r, c] = at("H" + std::to_string(i + 1));
@@ -191,9 +178,7 @@ TEST(DatabaseReference, AgreesWithPythonStatistics) {
 }
 
 TEST(DatabaseReference, AgreesWithFormulajsOnWholeTables) {
-    std::string module = std::string(TAVRINEL_DEPS_DIR) + "/node_modules/@formulajs/formulajs/package.json";
-    TAVRINEL_REQUIRE_REFERENCE(std::ifstream(module) && std::system("node --version > /dev/null 2>&1") == 0,
-                               "node with @formulajs/formulajs");
+    TAVRINEL_REQUIRE_REFERENCE(reference_script::node_has("@formulajs/formulajs"), "node with @formulajs/formulajs");
     const char* functions[] = {"DSUM", "DAVERAGE", "DCOUNT", "DCOUNTA", "DGET", "DMAX",
                                "DMIN", "DPRODUCT", "DSTDEV", "DSTDEVP", "DVAR", "DVARP"};
     std::mt19937 rng(13);
@@ -222,8 +207,8 @@ TEST(DatabaseReference, AgreesWithFormulajsOnWholeTables) {
         std::ofstream f(path);
         for (const auto& c : cases) f << c << "\n";
     }
-    auto theirs = run("DEPS_DIR='" + std::string(TAVRINEL_DEPS_DIR) + "' node '" + std::string(TAVRINEL_TEST_DATA) +
-                      "/formulajs_database.js' < '" + path + "'");
+    auto theirs = reference_script::output_lines("DEPS_DIR='" TAVRINEL_DEPS_DIR "' node '" TAVRINEL_TEST_DATA
+                                                 "/formulajs_database.js' < '" + path + "'");
     ASSERT_EQ(theirs.size(), cases.size());
     for (std::size_t i = 0; i < cases.size(); ++i) {
         Book b;
@@ -237,9 +222,7 @@ TEST(DatabaseReference, AgreesWithFormulajsOnWholeTables) {
 }
 
 TEST(AggregateReference, AgreesWithFormulajsOnPlainLists) {
-    std::string module = std::string(TAVRINEL_DEPS_DIR) + "/node_modules/@formulajs/formulajs/package.json";
-    TAVRINEL_REQUIRE_REFERENCE(std::ifstream(module) && std::system("node --version > /dev/null 2>&1") == 0,
-                               "node with @formulajs/formulajs");
+    TAVRINEL_REQUIRE_REFERENCE(reference_script::node_has("@formulajs/formulajs"), "node with @formulajs/formulajs");
     std::mt19937 rng(7);
     std::vector<std::string> cases, formulas;
     for (int list = 0; list < 12; ++list) {
@@ -263,8 +246,8 @@ TEST(AggregateReference, AgreesWithFormulajsOnPlainLists) {
         std::ofstream f(path);
         for (const auto& c : cases) f << c << "\n";
     }
-    auto theirs = run("DEPS_DIR='" + std::string(TAVRINEL_DEPS_DIR) + "' node '" + std::string(TAVRINEL_TEST_DATA) +
-                      "/formulajs_aggregate.js' < '" + path + "'");
+    auto theirs = reference_script::output_lines("DEPS_DIR='" TAVRINEL_DEPS_DIR "' node '" TAVRINEL_TEST_DATA
+                                                 "/formulajs_aggregate.js' < '" + path + "'");
     ASSERT_EQ(theirs.size(), cases.size());
     for (std::size_t i = 0; i < cases.size(); ++i) {
         Book b;

@@ -10,11 +10,15 @@
 #include <set>
 
 #include "engine_fixture.h"
+#include "hyperformula_driver.h"
 #include "testing/reference.h"
 
 using namespace engine_test;
 
 namespace {
+
+using hyperformula_driver::same;
+using hyperformula_driver::shown;
 
 constexpr int kRows = 40;
 
@@ -81,56 +85,8 @@ std::vector<Formula> formulas() {
     return out;
 }
 
-std::string shown(const Value& v) {
-    char buf[64];
-    switch (v.kind()) {
-    case Value::Kind::Empty: return "x";
-    case Value::Kind::Number: std::snprintf(buf, sizeof buf, "n %.17g", v.number()); return buf;
-    case Value::Kind::Bool: return v.boolean() ? "b TRUE" : "b FALSE";
-    case Value::Kind::Error: return "e " + std::string(tavrinel_calc::value::error_text(v.error()));
-    case Value::Kind::Text: return "s \"" + std::string(v.text_view()) + "\"";
-    default: return "array";
-    }
-}
-
-bool same(const std::string& a, const std::string& b) {
-    if (a == b) return true;
-    if (a.rfind("n ", 0) == 0 && b.rfind("n ", 0) == 0) {
-        double x = std::stod(a.substr(2)), y = std::stod(b.substr(2));
-        return std::fabs(x - y) <= 1e-12 * std::max(1.0, std::fabs(x));
-    }
-    return false;
-}
-
-std::vector<std::string> hyperformula_results(const std::vector<std::pair<std::string, std::string>>& cells,
-                                const std::vector<Formula>& list) {
-    std::string path = testing::TempDir() + "hf_sheet_" + std::to_string(getpid()) + ".txt";
-    {
-        std::ofstream f(path);
-        for (const auto& [where, text] : cells) f << where << "\t" << text << "\n";
-        f << "----\n";
-        for (const Formula& formula : list) f << formula.theirs << "\n";
-    }
-    std::string cmd = "DEPS_DIR='" + std::string(TAVRINEL_DEPS_DIR) + "' node '" + std::string(TAVRINEL_TEST_DATA) +
-                      "/hf_sheet_eval.js' '" + path + "'";
-    std::vector<std::string> out;
-    FILE* p = popen(cmd.c_str(), "r");
-    if (!p) return out;
-    char line[4096];
-    while (fgets(line, sizeof line, p)) {
-        std::string s(line);
-        if (!s.empty() && s.back() == '\n') s.pop_back();
-        out.push_back(s);
-    }
-    if (pclose(p) != 0) out.clear();
-    std::remove(path.c_str());
-    return out;
-}
-
 TEST(ConditionalAggregates, AgreeWithHyperFormulaOnGeneratedSheets) {
-    std::string module = std::string(TAVRINEL_DEPS_DIR) + "/node_modules/hyperformula/package.json";
-    TAVRINEL_REQUIRE_REFERENCE(std::ifstream(module) && std::system("node --version > /dev/null 2>&1") == 0,
-                               "node and hyperformula (npm)");
+    TAVRINEL_REQUIRE_REFERENCE(hyperformula_driver::available(), "node and hyperformula (npm)");
     const auto list = formulas();
     std::map<std::string, int> differences;
     for (unsigned seed : {1u, 2u, 3u}) {
@@ -139,7 +95,13 @@ TEST(ConditionalAggregates, AgreeWithHyperFormulaOnGeneratedSheets) {
         for (const auto& [where, text] : cells) b.set(where, text);
         for (std::size_t i = 0; i < list.size(); ++i) b.set("AA" + std::to_string(i + 1), list[i].ours);
         b.recalc();
-        const auto other = hyperformula_results(cells, list);
+        // The formulas in column AA, to the right of every range they read.
+        hyperformula_driver::Sheet sheet{cells, {}};
+        for (std::size_t i = 0; i < list.size(); ++i) {
+            sheet.cells.emplace_back("AA" + std::to_string(i + 1), list[i].theirs);
+            sheet.reads.push_back("AA" + std::to_string(i + 1));
+        }
+        const auto other = hyperformula_driver::evaluate({&sheet, 1});
         ASSERT_EQ(other.size(), list.size()) << "HyperFormula did not answer every formula";
         for (std::size_t i = 0; i < list.size(); ++i) {
             std::string mine = shown(b.wb.value(0, std::uint32_t(i), 26));

@@ -7,12 +7,12 @@
 #include <random>
 #include <string>
 
-#include "reference_cases.h"
+#include "reference_script.h"
 #include "tavrinel-calc/format/date.h"
 #include "tavrinel-calc/functions/time.h"
 #include "testing/reference.h"
 
-using reference_test::Case;
+using reference_script::Case;
 using tavrinel_calc::value::Value;
 
 namespace {
@@ -96,9 +96,9 @@ std::vector<Case> python_cases() {
 TEST(DateReference, AgreesWithPython) {
     TAVRINEL_REQUIRE_REFERENCE(have_numpy(), "python3 with numpy (python3-numpy)");
     auto cases = python_cases();
-    auto mine = reference_test::ours(cases);
-    auto other = reference_test::theirs("/usr/bin/python3 '" TAVRINEL_TEST_DATA "/date_reference.py'", cases);
-    reference_test::compare(cases, mine, other, [](const Case&, const auto&, const auto&) { return false; });
+    auto mine = reference_script::ours(cases);
+    auto other = reference_script::theirs("/usr/bin/python3 '" TAVRINEL_TEST_DATA "/date_reference.py'", cases);
+    reference_script::compare(cases, mine, other, [](const Case&, const auto&, const auto&) { return false; });
 }
 
 std::vector<Case> formulajs_cases() {
@@ -163,10 +163,10 @@ bool formulajs_diverges(const Case& c, const std::string&, const std::string&) {
 TEST(DateReference, AgreesWithFormulajs) {
     TAVRINEL_REQUIRE_REFERENCE(have_formulajs(), "node and @formulajs/formulajs (npm)");
     auto cases = formulajs_cases();
-    auto mine = reference_test::ours(cases);
+    auto mine = reference_script::ours(cases);
     auto other =
-        reference_test::theirs("TZ=UTC node '" TAVRINEL_TEST_DATA "/formulajs_eval.js' '" + kFormulajs + "'", cases);
-    reference_test::compare(cases, mine, other, formulajs_diverges);
+        reference_script::theirs("TZ=UTC node '" TAVRINEL_TEST_DATA "/formulajs_eval.js' '" + kFormulajs + "'", cases);
+    reference_script::compare(cases, mine, other, formulajs_diverges);
 }
 
 }  // namespace

@@ -10,7 +10,7 @@
 #include <sstream>
 
 #include "engine_fixture.h"
-#include "reference_run.h"
+#include "reference_script.h"
 #include "tavrinel-calc/functions/special.h"
 #include "testing/reference.h"
 
@@ -162,11 +162,11 @@ void compare(const std::vector<Call>& calls, const std::vector<double>& mine, co
 // the root-finding inverses to their bisection tolerance; sums of log-gamma
 // terms lose about n·1e-16 of their logarithms.
 TEST(DistributionReferences, AgreeWithScipy) {
-    TAVRINEL_REQUIRE_REFERENCE(reference_run::python_has("scipy.stats, mpmath"), "python3-scipy, python3-mpmath");
+    TAVRINEL_REQUIRE_REFERENCE(reference_script::python_has("scipy.stats, mpmath"), "python3-scipy, python3-mpmath");
     auto calls = grid();
     std::vector<std::string> lines;
     for (const Call& c : calls) lines.push_back(line_of(c, true));
-    auto theirs = reference_run::run("/usr/bin/python3 '" TAVRINEL_TEST_DATA "/dist_ref.py'", lines);
+    auto theirs = reference_script::numbers("/usr/bin/python3 '" TAVRINEL_TEST_DATA "/dist_ref.py'", lines);
     const std::map<std::string, Tolerance> tolerances = {
         {"GAMMA", {1e-12, 0}},        {"BINOM.DIST", {1e-11, 1e-15}}, {"BINOM.DIST.RANGE", {1e-12, 1e-15}},
         {"BINOM.INV", {0, 0}},        {"HYPGEOM.DIST", {1e-11, 1e-15}}, {"POISSON.DIST", {1e-11, 1e-15}},
@@ -189,12 +189,12 @@ TEST(DistributionReferences, AgreeWithScipy) {
 // - BINOM.DIST.RANGE, BINOM.INV, CONFIDENCE.T and HYPGEOM.DIST follow other
 //   definitions or lack the row.
 TEST(DistributionReferences, AgreeWithFormulajs) {
-    TAVRINEL_REQUIRE_REFERENCE(reference_run::node_has("@formulajs/formulajs") && reference_run::node_has("jstat"),
+    TAVRINEL_REQUIRE_REFERENCE(reference_script::node_has("@formulajs/formulajs") && reference_script::node_has("jstat"),
                                "@formulajs/formulajs and jstat (npm)");
     auto calls = grid();
     std::vector<std::string> lines;
     for (const Call& c : calls) lines.push_back(line_of(c, false));
-    auto theirs = reference_run::run("DEPS_DIR='" TAVRINEL_DEPS_DIR "' node '" TAVRINEL_TEST_DATA "/formulajs_numeric.js'", lines);
+    auto theirs = reference_script::numbers("DEPS_DIR='" TAVRINEL_DEPS_DIR "' node '" TAVRINEL_TEST_DATA "/formulajs_numeric.js'", lines);
     const std::set<std::string> skip = {"F.TEST", "T.TEST", "CHISQ.TEST", "Z.TEST", "BINOM.DIST.RANGE", "BINOM.INV",
                                         "CONFIDENCE.T", "HYPGEOM.DIST", "LOGNORMDIST"};
     compare(calls, ours(calls), theirs, {{"NORM.S.INV", {2e-7, 1e-12}}}, {1e-7, 1e-10},
@@ -205,7 +205,7 @@ TEST(DistributionReferences, AgreeWithFormulajs) {
 // The kernels against jstat's own, a second independent implementation,
 // itself accurate to about 1e-9 (gamma, incomplete beta) and 1e-7 (inverse).
 TEST(DistributionReferences, KernelsAgreeWithJstat) {
-    TAVRINEL_REQUIRE_REFERENCE(reference_run::node_has("jstat"), "jstat (npm)");
+    TAVRINEL_REQUIRE_REFERENCE(reference_script::node_has("jstat"), "jstat (npm)");
     namespace sp = tavrinel_calc::special;
     struct K {
         std::string line;
@@ -227,7 +227,7 @@ TEST(DistributionReferences, KernelsAgreeWithJstat) {
         ks.push_back({"jstat:norm_inv|" + std::to_string(p), *sp::norm_inv(p), {1e-7, 1e-12}});
     std::vector<std::string> lines;
     for (const K& k : ks) lines.push_back(k.line);
-    auto theirs = reference_run::run("DEPS_DIR='" TAVRINEL_DEPS_DIR "' node '" TAVRINEL_TEST_DATA "/formulajs_numeric.js'", lines);
+    auto theirs = reference_script::numbers("DEPS_DIR='" TAVRINEL_DEPS_DIR "' node '" TAVRINEL_TEST_DATA "/formulajs_numeric.js'", lines);
     ASSERT_EQ(theirs.size(), ks.size());
     for (std::size_t i = 0; i < ks.size(); ++i)
         EXPECT_LE(std::fabs(ks[i].mine - theirs[i]), ks[i].t.rel * std::fabs(theirs[i]) + ks[i].t.abs)

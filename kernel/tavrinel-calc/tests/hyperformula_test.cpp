@@ -9,10 +9,13 @@
 #include <set>
 
 #include "engine_fixture.h"
+#include "hyperformula_driver.h"
 
 using namespace engine_test;
 
 namespace {
+
+using hyperformula_driver::same;
 
 struct Case {
     std::vector<std::pair<const char*, const char*>> cells;  // the cells; the formula cell among them
@@ -64,53 +67,19 @@ std::string ours(const Case& c) {
     for (auto [where, text] : c.cells) b.set(where, text);
     b.recalc();
     auto [r, col] = at(c.read);
-    Value v = b.wb.value(0, r, col);
-    char buf[64];
-    switch (v.kind()) {
-    case Value::Kind::Empty: return "x";
-    case Value::Kind::Number: std::snprintf(buf, sizeof buf, "n %.17g", v.number()); return buf;
-    case Value::Kind::Bool: return v.boolean() ? "b TRUE" : "b FALSE";
-    case Value::Kind::Error: return "e " + std::string(tavrinel_calc::value::error_text(v.error()));
-    case Value::Kind::Text: return "s \"" + std::string(v.text_view()) + "\"";
-    default: return "array";
-    }
-}
-
-bool same(const std::string& a, const std::string& b) {
-    if (a == b) return true;
-    if (a.rfind("n ", 0) == 0 && b.rfind("n ", 0) == 0) {
-        double x = std::stod(a.substr(2)), y = std::stod(b.substr(2));
-        return std::fabs(x - y) <= 1e-12 * std::max(1.0, std::fabs(x));
-    }
-    return false;
+    return hyperformula_driver::shown(b.wb.value(0, r, col));
 }
 
 TEST(HyperFormula, OperatorCoercionAndArrayTables) {
-    std::string module = std::string(TAVRINEL_DEPS_DIR) + "/node_modules/hyperformula/package.json";
-    TAVRINEL_REQUIRE_REFERENCE(std::ifstream(module) && std::system("node --version > /dev/null 2>&1") == 0,
-                               "node and hyperformula");
+    TAVRINEL_REQUIRE_REFERENCE(hyperformula_driver::available(), "node and hyperformula");
     auto all = cases();
-    std::string path = testing::TempDir() + "hf_cases.txt";
-    {
-        std::ofstream f(path);
-        for (std::size_t i = 0; i < all.size(); ++i) {
-            if (i) f << "----\n";
-            f << "?" << all[i].read << "\n";
-            for (auto [where, text] : all[i].cells) f << where << "\t" << text << "\n";
-        }
+    std::vector<hyperformula_driver::Sheet> sheets;
+    for (const Case& c : all) {
+        hyperformula_driver::Sheet& sheet = sheets.emplace_back();
+        for (auto [where, text] : c.cells) sheet.cells.emplace_back(where, text);
+        sheet.reads.push_back(c.read);
     }
-    std::string cmd = "DEPS_DIR='" + std::string(TAVRINEL_DEPS_DIR) + "' node '" + std::string(TAVRINEL_TEST_DATA) +
-                      "/hf_eval.js' '" + path + "'";
-    FILE* p = popen(cmd.c_str(), "r");
-    ASSERT_TRUE(p);
-    std::vector<std::string> theirs;
-    char line[4096];
-    while (fgets(line, sizeof line, p)) {
-        std::string s(line);
-        if (!s.empty() && s.back() == '\n') s.pop_back();
-        theirs.push_back(s);
-    }
-    ASSERT_EQ(pclose(p), 0);
+    auto theirs = hyperformula_driver::evaluate(sheets);
     ASSERT_EQ(theirs.size(), all.size());
     int agreed = 0, divergent = 0;
     for (std::size_t i = 0; i < all.size(); ++i) {

@@ -10,6 +10,7 @@
 #include <set>
 
 #include "engine_fixture.h"
+#include "hyperformula_driver.h"
 #include "testing/reference.h"
 
 using namespace engine_test;
@@ -151,56 +152,25 @@ std::string ours(const Cells& cells, const Case& c) {
     b.set("H1", c.formula);
     b.recalc();
     auto [r, col] = at(c.read);
-    Value v = b.wb.value(0, r, col);
-    char buf[64];
-    switch (v.kind()) {
-    case Value::Kind::Empty: return "x";
-    case Value::Kind::Number: std::snprintf(buf, sizeof buf, "n %.17g", v.number()); return buf;
-    case Value::Kind::Bool: return v.boolean() ? "b TRUE" : "b FALSE";
-    case Value::Kind::Error: return "e " + std::string(tavrinel_calc::value::error_text(v.error()));
-    case Value::Kind::Text: return "s \"" + std::string(v.text_view()) + "\"";
-    default: return "array";
-    }
+    return hyperformula_driver::shown(b.wb.value(0, r, col));
 }
 
 bool same(const std::string& a, const std::string& b) {
-    if (a == b) return true;
     // A formula whose value is an empty cell shows 0 here; HyperFormula leaves it empty.
-    if (a == "n 0" && b == "x") return true;
-    if (a.rfind("n ", 0) == 0 && b.rfind("n ", 0) == 0) {
-        double x = std::stod(a.substr(2)), y = std::stod(b.substr(2));
-        return std::fabs(x - y) <= 1e-12 * std::max(1.0, std::fabs(x));
-    }
-    return false;
+    return (a == "n 0" && b == "x") || hyperformula_driver::same(a, b);
 }
 
 TEST(HyperFormulaLookups, GeneratedSheetsAgree) {
-    std::string module = std::string(TAVRINEL_DEPS_DIR) + "/node_modules/hyperformula/package.json";
-    TAVRINEL_REQUIRE_REFERENCE(std::ifstream(module) && std::system("node --version > /dev/null 2>&1") == 0,
-                               "node with hyperformula");
+    TAVRINEL_REQUIRE_REFERENCE(hyperformula_driver::available(), "node with hyperformula");
     for (std::uint32_t seed = 1; seed <= 2; ++seed) {
         std::mt19937 rng(seed);
         Cells cells = sheet(rng);
         auto all = formulas(rng);
-        std::string path = testing::TempDir() + "hf_lookup_cases.txt";
-        {
-            std::ofstream f(path);
-            for (const auto& [where, text] : cells) f << where << "\t" << text << "\n";
-            f << "----\n";
-            for (const Case& c : all) f << "H1\t" << c.read << "\t" << c.formula << "\n";
-        }
-        std::string cmd = "DEPS_DIR='" + std::string(TAVRINEL_DEPS_DIR) + "' node '" + std::string(TAVRINEL_TEST_DATA) +
-                          "/hf_formulas.js' '" + path + "'";
-        FILE* p = popen(cmd.c_str(), "r");
-        ASSERT_TRUE(p);
-        std::vector<std::string> theirs;
-        char line[4096];
-        while (fgets(line, sizeof line, p)) {
-            std::string s(line);
-            if (!s.empty() && s.back() == '\n') s.pop_back();
-            theirs.push_back(s);
-        }
-        ASSERT_EQ(pclose(p), 0);
+        std::string input;
+        for (const auto& [where, text] : cells) input += where + "\t" + text + "\n";
+        input += "----\n";
+        for (const Case& c : all) input += "H1\t" + c.read + "\t" + c.formula + "\n";
+        auto theirs = hyperformula_driver::run("hf_formulas.js", input);
         ASSERT_EQ(theirs.size(), all.size());
         for (std::size_t i = 0; i < all.size(); ++i) {
             if (divergent(all[i].formula)) continue;

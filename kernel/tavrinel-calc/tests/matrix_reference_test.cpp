@@ -8,25 +8,12 @@
 #include <sstream>
 
 #include "engine_fixture.h"
+#include "reference_script.h"
 #include "testing/reference.h"
 
 using namespace engine_test;
 
 namespace {
-
-std::vector<std::string> run(const std::string& cmd) {
-    std::vector<std::string> out;
-    FILE* p = popen(cmd.c_str(), "r");
-    if (!p) return out;
-    char line[1 << 16];
-    while (fgets(line, sizeof line, p)) {
-        std::string s(line);
-        if (!s.empty() && s.back() == '\n') s.pop_back();
-        out.push_back(s);
-    }
-    pclose(p);
-    return out;
-}
 
 struct Matrix {
     int rows, cols;
@@ -92,7 +79,8 @@ TEST(MatrixReference, AgreesWithNumpy) {
         std::ofstream f(path);
         for (const auto& c : cases) f << c.line << "\n";
     }
-    auto theirs = run("/usr/bin/python3 '" + std::string(TAVRINEL_TEST_DATA) + "/matrix_reference.py' < '" + path + "'");
+    auto theirs = reference_script::output_lines("/usr/bin/python3 '" TAVRINEL_TEST_DATA
+                                                 "/matrix_reference.py' < '" + path + "'");
     ASSERT_EQ(theirs.size(), cases.size());
     for (std::size_t i = 0; i < cases.size(); ++i) {
         if (theirs[i] == "singular") continue;

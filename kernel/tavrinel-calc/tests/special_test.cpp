@@ -7,7 +7,7 @@
 #include <functional>
 #include <sstream>
 
-#include "reference_run.h"
+#include "reference_script.h"
 #include "testing/reference.h"
 
 namespace {
@@ -136,7 +136,7 @@ std::vector<double> range(double from, double to, int steps) {
 
 // Against mpmath at 50 digits, inside the ranges where each method is accurate.
 TEST(SpecialFunctions, AgreeWithMpmath) {
-    TAVRINEL_REQUIRE_REFERENCE(reference_run::python_has("mpmath"), "python3-mpmath");
+    TAVRINEL_REQUIRE_REFERENCE(reference_script::python_has("mpmath"), "python3-mpmath");
     auto n = [](double v) { return std::uint32_t(v); };
     std::vector<Grid> grids = {
         {"erfc", [](auto& a) { return sp::erfc(a[0]); }, product({range(-6, 1, 35)}), 1e-14, 0},
@@ -167,7 +167,7 @@ TEST(SpecialFunctions, AgreeWithMpmath) {
             for (double v : args) s << ' ' << v;
             lines.push_back(s.str());
         }
-    auto want = reference_run::run("/usr/bin/python3 '" TAVRINEL_TEST_DATA "/special_ref.py'", lines);
+    auto want = reference_script::numbers("/usr/bin/python3 '" TAVRINEL_TEST_DATA "/special_ref.py'", lines);
     ASSERT_EQ(want.size(), lines.size());
     std::size_t i = 0;
     for (const Grid& g : grids)

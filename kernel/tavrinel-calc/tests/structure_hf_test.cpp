@@ -13,6 +13,7 @@
 #include <sstream>
 
 #include "engine_fixture.h"
+#include "hyperformula_driver.h"
 
 using namespace engine_test;
 
@@ -180,29 +181,19 @@ std::string as_ours(std::string theirs, const Script& s) {
 }
 
 TEST(HyperFormula, StructuralEditScripts) {
-    std::string module = std::string(TAVRINEL_DEPS_DIR) + "/node_modules/hyperformula/package.json";
-    TAVRINEL_REQUIRE_REFERENCE(std::ifstream(module) && std::system("node --version > /dev/null 2>&1") == 0,
-                               "node and hyperformula");
+    TAVRINEL_REQUIRE_REFERENCE(hyperformula_driver::available(), "node and hyperformula");
     std::mt19937 rng(24);
     std::vector<Script> scripts;
     for (int i = 0; i < kScripts; ++i) scripts.push_back(random_script(rng));
-    std::string path = testing::TempDir() + "hf_structure.txt";
-    {
-        std::ofstream f(path);
-        for (std::size_t i = 0; i < scripts.size(); ++i) {
-            if (i) f << "----\n";
-            write(f, scripts[i]);
-        }
+    std::ostringstream input;
+    for (std::size_t i = 0; i < scripts.size(); ++i) {
+        if (i) input << "----\n";
+        write(input, scripts[i]);
     }
-    std::string cmd = "DEPS_DIR='" + std::string(TAVRINEL_DEPS_DIR) + "' node '" + std::string(TAVRINEL_TEST_DATA) +
-                      "/hf_structure.js' '" + path + "'";
-    FILE* p = popen(cmd.c_str(), "r");
-    ASSERT_TRUE(p);
+    auto lines = hyperformula_driver::run("hf_structure.js", input.str());
+    ASSERT_FALSE(lines.empty()) << "the reference script failed";
     std::vector<Cells> theirs(1);
-    char line[4096];
-    while (fgets(line, sizeof line, p)) {
-        std::string s(line);
-        if (!s.empty() && s.back() == '\n') s.pop_back();
+    for (const std::string& s : lines) {
         if (s == "----") {
             theirs.emplace_back();
             continue;
@@ -214,7 +205,6 @@ TEST(HyperFormula, StructuralEditScripts) {
         auto tab = s.find('\t', s.find('\t') + 1);
         theirs.back()[s.substr(0, tab)] = s.substr(tab + 1);
     }
-    ASSERT_EQ(pclose(p), 0);
     theirs.pop_back();
     ASSERT_EQ(theirs.size(), scripts.size());
     std::size_t compared = 0;

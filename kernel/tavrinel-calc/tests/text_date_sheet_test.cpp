@@ -8,7 +8,7 @@
 #include <unistd.h>
 #include <string>
 
-#include "reference_cases.h"
+#include "reference_script.h"
 #include "testing/reference.h"
 
 namespace {
@@ -114,42 +114,26 @@ Sheet generate() {
 bool diverges(const std::string& formula) { return formula.starts_with("=CODE("); }
 
 TEST(TextDateSheet, AgreesWithHyperFormula) {
-    std::string module = std::string(TAVRINEL_DEPS_DIR) + "/node_modules/hyperformula/package.json";
-    TAVRINEL_REQUIRE_REFERENCE(std::ifstream(module).good() && std::system("node --version > /dev/null 2>&1") == 0,
-                               "node and hyperformula (npm)");
+    TAVRINEL_REQUIRE_REFERENCE(reference_script::node_has("hyperformula"), "node and hyperformula (npm)");
     Sheet sheet = generate();
     engine_test::Book b;
     for (const auto& [where, text] : sheet.cells) b.set(where, text);
     b.recalc();
 
-    std::string path = testing::TempDir() + "text_date_sheet_" + std::to_string(::getpid()) + ".txt";
-    {
-        std::ofstream f(path);
-        for (const auto& [where, text] : sheet.cells) f << where << '\t' << text << '\n';
-    }
-    std::string cmd = "TZ=UTC DEPS_DIR='" + std::string(TAVRINEL_DEPS_DIR) + "' node '" TAVRINEL_TEST_DATA "/hf_sheet.js' '" +
-                      path + "'";
-    std::vector<std::string> theirs;
-    FILE* p = popen(cmd.c_str(), "r");
-    ASSERT_TRUE(p);
-    std::string line;
-    for (int ch; (ch = std::fgetc(p)) != EOF;) {
-        if (ch != '\n') {
-            line.push_back(char(ch));
-            continue;
-        }
-        theirs.push_back(line);
-        line.clear();
-    }
-    ASSERT_EQ(pclose(p), 0);
+    std::string input;
+    for (const auto& [where, text] : sheet.cells) input += where + '\t' + text + '\n';
+    std::string path = reference_script::input_file("text_date_sheet", input);
+    auto theirs = reference_script::output_lines("TZ=UTC DEPS_DIR='" TAVRINEL_DEPS_DIR "' node '" TAVRINEL_TEST_DATA
+                                                 "/hf_sheet.js' '" + path + "'");
+    std::remove(path.c_str());
     ASSERT_EQ(theirs.size(), sheet.formulas.size());
     std::size_t formula_at = sheet.cells.size() - sheet.formulas.size();
     for (std::size_t i = 0; i < sheet.formulas.size(); ++i) {
         const std::string& text = sheet.cells[formula_at + i].second;
         if (diverges(text)) continue;
         auto [r, c] = engine_test::at(sheet.formulas[i]);
-        std::string mine = reference_test::token(b.wb.value(0, r, c));
-        EXPECT_TRUE(reference_test::agree(mine, theirs[i], 1e-12))
+        std::string mine = reference_script::token(b.wb.value(0, r, c));
+        EXPECT_TRUE(reference_script::agree(mine, theirs[i], 1e-12))
             << sheet.formulas[i] << " " << text << ": ours " << mine << ", HyperFormula " << theirs[i];
     }
 }

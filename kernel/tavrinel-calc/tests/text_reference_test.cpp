@@ -6,11 +6,11 @@
 #include <random>
 #include <string>
 
-#include "reference_cases.h"
+#include "reference_script.h"
 #include "tavrinel-unicode/utf.h"
 #include "testing/reference.h"
 
-using reference_test::Case;
+using reference_script::Case;
 using tavrinel_calc::value::Value;
 
 namespace {
@@ -89,9 +89,9 @@ std::vector<Case> python_cases() {
 TEST(TextReference, AgreesWithPython) {
     TAVRINEL_REQUIRE_REFERENCE(have_python(), "python3");
     auto cases = python_cases();
-    auto mine = reference_test::ours(cases);
-    auto other = reference_test::theirs("/usr/bin/python3 '" TAVRINEL_TEST_DATA "/text_reference.py'", cases);
-    int compared = reference_test::compare(cases, mine, other, [](const Case&, const auto&, const auto&) { return false; });
+    auto mine = reference_script::ours(cases);
+    auto other = reference_script::theirs("/usr/bin/python3 '" TAVRINEL_TEST_DATA "/text_reference.py'", cases);
+    int compared = reference_script::compare(cases, mine, other, [](const Case&, const auto&, const auto&) { return false; });
     EXPECT_GT(compared, 5000);
 }
 
@@ -150,9 +150,9 @@ bool formulajs_diverges(const Case& c, const std::string& mine, const std::strin
 TEST(TextReference, AgreesWithFormulajs) {
     TAVRINEL_REQUIRE_REFERENCE(have_formulajs(), "node and @formulajs/formulajs (npm)");
     auto cases = formulajs_cases();
-    auto mine = reference_test::ours(cases);
-    auto other = reference_test::theirs("node '" TAVRINEL_TEST_DATA "/formulajs_eval.js' '" + kFormulajs + "'", cases);
-    int compared = reference_test::compare(cases, mine, other, formulajs_diverges);
+    auto mine = reference_script::ours(cases);
+    auto other = reference_script::theirs("node '" TAVRINEL_TEST_DATA "/formulajs_eval.js' '" + kFormulajs + "'", cases);
+    int compared = reference_script::compare(cases, mine, other, formulajs_diverges);
     EXPECT_GT(compared, 3000);
 }
 

@@ -1,5 +1,5 @@
 // Calls formulajs functions on the cases of a file and prints one result per
-// line (the tokens of tests/reference_cases.h). Usage: node formulajs_eval.js MODULE CASES
+// line (the tokens of tests/reference_script.h). Usage: node formulajs_eval.js MODULE CASES
 const fs = require('fs');
 const formulajs = require(process.argv[2]);
 

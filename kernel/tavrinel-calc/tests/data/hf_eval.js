@@ -1,6 +1,7 @@
-// Evaluates spreadsheet cases with HyperFormula and prints one result line per case.
-// Input (file named on the command line): cases separated by a line "----"; each
-// case is lines "A1<TAB>content"; the cell to read is named by a first line "?B2".
+// Evaluates sheets with HyperFormula and prints the value of every cell asked
+// for, one line each. Input (file named on the command line): sheets
+// separated by a line "----"; each is lines "A1<TAB>content" and lines "?B2"
+// naming the cells to read, in the order their values are printed.
 const path = require('path');
 const fs = require('fs');
 const { HyperFormula } = require(path.join(process.env.DEPS_DIR, 'node_modules', 'hyperformula'));
@@ -34,9 +35,13 @@ const text = fs.readFileSync(process.argv[2], 'utf8');
 const out = [];
 for (const block of text.split('\n----\n')) {
   const lines = block.split('\n').filter((l) => l.length);
-  const target = cellIndex(lines[0].slice(1));
+  const reads = [];
   const data = [];
-  for (const line of lines.slice(1)) {
+  for (const line of lines) {
+    if (line.startsWith('?')) {
+      reads.push(cellIndex(line.slice(1)));
+      continue;
+    }
     const tab = line.indexOf('\t');
     const at = cellIndex(line.slice(0, tab));
     while (data.length <= at.row) data.push([]);
@@ -45,7 +50,7 @@ for (const block of text.split('\n----\n')) {
     row[at.col] = bareLogicals(line.slice(tab + 1));
   }
   const hf = HyperFormula.buildFromArray(data, config);
-  out.push(show(hf.getCellValue({ sheet: 0, row: target.row, col: target.col })));
+  for (const at of reads) out.push(show(hf.getCellValue({ sheet: 0, row: at.row, col: at.col })));
   hf.destroy();
 }
 process.stdout.write(out.join('\n') + '\n');

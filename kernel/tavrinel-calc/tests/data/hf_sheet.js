@@ -1,5 +1,5 @@
 // Builds one sheet with HyperFormula and prints the value of every formula
-// cell, in input order, as the tokens of tests/reference_cases.h.
+// cell, in input order, as the tokens of tests/reference_script.h.
 // Input (file named on the command line): lines "A1<TAB>content".
 const path = require('path');
 const fs = require('fs');

@@ -1,5 +1,8 @@
-// Function calls checked against an independent implementation run as a
-// script: the cases go to the script as lines "NAME<TAB>arg<TAB>arg...", one
+// Running an independent reference implementation as a script: what it
+// needs is checked first, its input goes in a file, its answers come back one
+// per line.
+//
+// Function calls go to a script as lines "NAME<TAB>arg<TAB>arg...", one
 // result comes back per line. Tokens: s<hex of UTF-8> text, n<number>,
 // b0/b1 logical, e<error text>, z empty; a script answers x where it has no
 // answer of its own.
@@ -11,17 +14,75 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <span>
 #include <string>
+#include <string_view>
+#include <unistd.h>
 #include <vector>
 
 #include "engine_fixture.h"
 #include "tavrinel-calc/value.h"
 
-namespace reference_test {
+namespace reference_script {
 
 using tavrinel_calc::value::Value;
+
+inline bool python_has(const char* modules) {
+    std::string cmd = std::string("/usr/bin/python3 -c 'import ") + modules + "' > /dev/null 2>&1";
+    return std::system(cmd.c_str()) == 0;
+}
+
+inline bool node_has(const char* package) {
+    std::string path = std::string(TAVRINEL_DEPS_DIR) + "/node_modules/" + package + "/package.json";
+    return std::ifstream(path).good() && std::system("node --version > /dev/null 2>&1") == 0;
+}
+
+// `text` in a file of the test's temporary folder, named apart per process
+// so that tests running side by side never share one; returns its path.
+inline std::string input_file(std::string_view name, const std::string& text) {
+    std::string path = testing::TempDir() + std::string(name) + "_" + std::to_string(::getpid()) + ".txt";
+    std::ofstream(path) << text;
+    return path;
+}
+
+// What `command` printed, a line an entry, however long; nothing when it
+// could not start or exited with a failure, so that a broken script shows as
+// missing answers rather than as answers.
+inline std::vector<std::string> output_lines(const std::string& command) {
+    std::vector<std::string> out;
+    FILE* p = popen(command.c_str(), "r");
+    if (!p) return out;
+    std::string line;
+    for (int ch; (ch = std::fgetc(p)) != EOF;) {
+        if (ch != '\n') {
+            line.push_back(char(ch));
+            continue;
+        }
+        out.push_back(line);
+        line.clear();
+    }
+    if (!line.empty()) out.push_back(line);
+    if (pclose(p) != 0) out.clear();
+    return out;
+}
+
+// `command` reads `lines` on its standard input; the values it prints come
+// back as numbers (NaN for anything that does not read as one).
+inline std::vector<double> numbers(const std::string& command, const std::vector<std::string>& lines) {
+    std::string text;
+    for (const std::string& l : lines) text += l + "\n";
+    std::string path = input_file("reference_numbers", text);
+    std::vector<double> out;
+    for (const std::string& l : output_lines(command + " < '" + path + "'")) {
+        char* end = nullptr;
+        double v = std::strtod(l.c_str(), &end);
+        out.push_back(end == l.c_str() ? NAN : v);
+    }
+    std::remove(path.c_str());
+    return out;
+}
 
 struct Case {
     std::string name;
@@ -88,28 +149,15 @@ inline std::vector<std::string> ours(std::span<const Case> cases,
 
 // The script's answers; `command` is run with the case file as its last argument.
 inline std::vector<std::string> theirs(const std::string& command, std::span<const Case> cases) {
-    std::string path = testing::TempDir() + "reference_cases_" + std::to_string(::getpid()) + ".txt";
-    {
-        std::ofstream f(path);
-        for (const Case& c : cases) {
-            f << c.name;
-            for (const Value& a : c.args) f << '\t' << token(a);
-            f << '\n';
-        }
+    std::string text;
+    for (const Case& c : cases) {
+        text += c.name;
+        for (const Value& a : c.args) text += '\t' + token(a);
+        text += '\n';
     }
-    std::vector<std::string> out;
-    FILE* p = popen((command + " '" + path + "'").c_str(), "r");
-    if (!p) return out;
-    std::string line;
-    for (int ch; (ch = std::fgetc(p)) != EOF;) {
-        if (ch != '\n') {
-            line.push_back(char(ch));
-            continue;
-        }
-        out.push_back(line);
-        line.clear();
-    }
-    if (pclose(p) != 0) out.clear();
+    std::string path = input_file("reference_cases", text);
+    auto out = output_lines(command + " '" + path + "'");
+    std::remove(path.c_str());
     return out;
 }
 
@@ -136,4 +184,4 @@ int compare(std::span<const Case> cases, const std::vector<std::string>& mine, c
     return compared;
 }
 
-}  // namespace reference_test
+}  // namespace reference_script
