@@ -15,7 +15,10 @@
 #include "tavrinel-edit/commands/format.h"
 #include "tavrinel-edit/core/history.h"
 #include "tavrinel-edit/core/memo.h"
+#include "tavrinel-edit/commands/letter_case.h"
+#include "tavrinel-edit/commands/lists.h"
 #include "tavrinel-edit/commands/objects.h"
+#include "tavrinel-edit/commands/refs.h"
 #include "tavrinel-edit/core/op.h"
 #include "tavrinel-edit/core/path.h"
 #include "tavrinel-edit/commands/review.h"
@@ -148,6 +151,47 @@ struct Editor {
   path::Result<bool> set_picture(std::int64_t width, std::int64_t height, std::optional<tm::Anchor> anchor);
   path::Result<bool> insert_section_break(bool continuous);
   path::Result<bool> remove_header_footer(std::uint64_t section, bool footer, path::HeaderFooterSlot slot);
+
+  // Comments (comments.cpp): each change is one step; none is tracked.
+  path::Result<std::string> add_comment(const refs::CommentInput& input);
+  path::Result<std::string> reply_comment(const std::string& parent, const refs::CommentInput& input);
+  path::Result<bool> delete_comment(const std::string& id);
+  path::Result<bool> set_comment_done(const std::string& id, bool done);
+  path::Result<bool> set_comment_text(const std::string& id, std::string_view text);
+
+  // Hyperlinks (links.cpp).
+  std::optional<refs::LinkInfo> link_at_caret() const;
+  path::Result<bool> insert_link(const tm::LinkTarget& target, std::string_view tooltip);
+  path::Result<bool> edit_link(tm::LinkTarget target, std::string tooltip);
+  path::Result<bool> remove_link();
+
+  // Bookmarks (bookmarks.cpp): names of every bookmark start in walk order.
+  std::vector<std::string> bookmarks() const;
+  path::Result<bool> insert_bookmark(std::string_view name);
+  path::Result<bool> remove_bookmark(std::string_view name);
+
+  // Lists (lists.cpp).
+  path::Result<bool> set_list(lists::ListKind kind);
+  path::Result<bool> change_list_level(std::int8_t delta);
+  path::Result<bool> restart_list(std::uint32_t start);
+  lists::ListKind list_kind() const;
+  std::optional<tm::styles::NumRef> list_ref(const path::ParaPath& para) const;
+  lists::ListKind kind_of(std::uint32_t num, std::uint8_t level) const;
+  path::Result<bool> set_auto_hyphenation(bool on);
+
+  // Stories: sections, headers and footers, notes (stories.cpp).
+  path::Result<void> leave_story();
+  path::Result<bool> set_section(std::uint64_t section, tm::SectionProps props, bool title_page);
+  bool even_odd() const;
+  path::Result<bool> set_even_odd(bool on);
+  path::Result<bool> set_header_footer(std::uint64_t section, bool footer, path::HeaderFooterSlot slot,
+                                       std::optional<std::vector<tm::Block>> blocks);
+  path::Result<bool> edit_header_footer(std::uint64_t section, bool footer, path::HeaderFooterSlot slot);
+  path::Result<std::string> insert_footnote();
+  path::Result<bool> insert_page_field(bool total);
+
+  // Letter case of the selection, or of the word at the caret (letter_case.cpp).
+  path::Result<bool> set_case(letter_case::CaseKind kind);
 
   // Runs one command in a transaction: an error rolls it back; success sets
   // the selection the body returns and, when something was applied, records

@@ -177,19 +177,13 @@ path::Result<bool> Editor::insert_section_break(bool continuous) {
 
 path::Result<bool> Editor::remove_header_footer(std::uint64_t section, bool footer, path::HeaderFooterSlot slot) {
   if (section >= doc.sections.size()) return std::unexpected(PE::invalid(NO_SECTION));
-  last_typed = NOTHING_TYPED;
-  typing.reset();
   auto& set = footer ? doc.sections[section].footers : doc.sections[section].headers;
-  if (!slot_of(set, slot)) return false;
-  // The first paragraph of the body, not block 0: that may be a table.
-  auto home = first_paragraph_of(doc, path::Body{section});
-  if (!home) home = story_first(doc, path::Body{section});
-  if (!home) return std::unexpected(PE{PE::Kind::NoBlock});
-  const path::Pos caret = home->at(0);
-  return run(StepKind::InsertObject, false, [&](Tx& tx) -> path::Result<Selection> {
-    EDIT_TRY(tx.apply(op::Op::SetHeaderFooter{section, footer, slot, std::nullopt}));
-    return Selection::caret(caret);
-  });
+  if (!slot_of(set, slot)) {
+    last_typed = NOTHING_TYPED;
+    typing.reset();
+    return false;
+  }
+  return set_header_footer(section, footer, slot, std::nullopt);
 }
 
 }  // namespace tavrinel_edit::editor

@@ -2,7 +2,8 @@
 // selections, typing (with spaces, line ends and tabs), paste, Enter,
 // Backspace and Delete by grapheme and word, deleting selections, character
 // and paragraph formatting, tracking switched on and off, tracked changes
-// accepted and rejected, tables, pictures and section breaks.
+// accepted and rejected, tables, pictures and section breaks, comments,
+// links, bookmarks, lists, headers and notes, and letter case.
 #pragma once
 
 #include <string>
@@ -20,7 +21,7 @@ class RandomCommands {
   // Gives a short description of what was done, for failure messages.
   std::string run(editor::Editor& ed, path::Result<bool>& result) {
     result = false;
-    switch (pick(rng_, 0, 31)) {
+    switch (pick(rng_, 0, 35)) {
       case 0: case 1: case 2: {
         auto text = typed();
         result = ed.insert_text(text);
@@ -47,6 +48,8 @@ class RandomCommands {
       case 17: case 18: return review(ed, result);
       case 19: return object(ed, result);
       case 20: return table(ed, result);
+      case 21: case 22: return references(ed, result);
+      case 23: case 24: return lists_and_stories(ed, result);
       default: move(ed); return "move";
     }
   }
@@ -86,6 +89,46 @@ class RandomCommands {
       default:
         ed.set_tracking(chance(rng_, 50) ? std::optional<std::string>("bob") : std::nullopt);
         return "tracking as another author";
+    }
+  }
+
+  static path::Result<bool> as_done(const path::Result<std::string>& r) {
+    if (!r) return std::unexpected(r.error());
+    return true;
+  }
+
+  // Comments, links and bookmarks over the selection.
+  std::string references(editor::Editor& ed, path::Result<bool>& result) {
+    const std::string any_comment = ed.doc.comments.empty() ? "0" : ed.doc.comments.begin()->first;
+    const editor::refs::CommentInput note{"ann", "A", "note\nline", std::nullopt};
+    switch (pick(rng_, 0, 7)) {
+      case 0: result = as_done(ed.add_comment(note)); return "add comment";
+      case 1: result = as_done(ed.reply_comment(any_comment, note)); return "reply";
+      case 2: result = ed.delete_comment(any_comment); return "delete comment";
+      case 3: result = ed.insert_link({tm::LinkTarget::Kind::Url, "http://x"}, ""); return "insert link";
+      case 4: result = ed.remove_link(); return "remove link";
+      case 5: result = ed.insert_bookmark("b" + std::to_string(pick(rng_, 0, 3))); return "insert bookmark";
+      case 6: result = ed.remove_bookmark("b" + std::to_string(pick(rng_, 0, 3))); return "remove bookmark";
+      default: result = ed.set_comment_done(any_comment, chance(rng_, 50)); return "comment done";
+    }
+  }
+
+  // Lists, letter case, headers, footers and footnotes.
+  std::string lists_and_stories(editor::Editor& ed, path::Result<bool>& result) {
+    switch (pick(rng_, 0, 8)) {
+      case 0: result = ed.set_list(static_cast<editor::lists::ListKind>(pick(rng_, 0, 2))); return "set list";
+      case 1: result = ed.change_list_level(chance(rng_, 50) ? 1 : -1); return "list level";
+      case 2: result = ed.restart_list(pick(rng_, 0, 3)); return "restart list";
+      case 3: result = ed.set_case(static_cast<editor::letter_case::CaseKind>(pick(rng_, 0, 4))); return "case";
+      case 4: result = ed.edit_header_footer(0, chance(rng_, 50), path::HeaderFooterSlot::Default); return "edit header";
+      case 5: result = ed.set_even_odd(chance(rng_, 50)); return "even pages";
+      case 6: result = as_done(ed.insert_footnote()); return "footnote";
+      case 7: {
+        auto blocks = chance(rng_, 50) ? std::optional<std::vector<tm::Block>>() : std::vector<tm::Block>{};
+        result = ed.set_header_footer(0, false, path::HeaderFooterSlot::First, std::move(blocks));
+        return "set header";
+      }
+      default: (void)ed.leave_story(); return "leave story";
     }
   }
 

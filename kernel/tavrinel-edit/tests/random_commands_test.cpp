@@ -30,7 +30,7 @@ TEST(RandomCommands, StaySoundAndUndoToTheOriginal) {
       log.push_back(commands.run(ed, result));
       const std::string where = "document " + std::to_string(d) + " step " + std::to_string(step) + " (" + log.back() + ")";
       if (!result) {
-        EXPECT_EQ(ed.doc, before) << where << ": a failed command changed the document";
+        EXPECT_EQ(ed.doc, before) << where << ": a failed command changed the document: " << result.error().debug();
         EXPECT_EQ(ed.selection, selection) << where;
       } else {
         recorded += *result;
