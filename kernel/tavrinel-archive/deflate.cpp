@@ -334,6 +334,8 @@ private:
 
     Match find_in_chain(size_t c, size_t p, size_t max, unsigned& examined) const
     {
+        if (std::endian::native == std::endian::little && p + 8 <= size_)
+            return find_in_chain_by_words(c, p, max, examined);
         const uint8_t* cur = data_ + p;
         size_t best = kMinMatch - 1, best_dist = 0;
         while (examined < kMaxCandidates && p - c <= kWindow) {
@@ -356,6 +358,53 @@ private:
             if (back == 0)
                 break;
             c -= back;
+        }
+        return {best, best_dist};
+    }
+
+    // The same search in two passes: the walk alone, whose loads then follow
+    // each other without waiting on comparisons, and a pass that measures
+    // each candidate's agreement over its first eight bytes without a branch
+    // to mispredict. Only when some candidate agrees on all eight (and more
+    // could count) are those compared further, newest first.
+    Match find_in_chain_by_words(size_t c, size_t p, size_t max, unsigned& examined) const
+    {
+        uint16_t dist[kMaxCandidates];
+        unsigned k = 0;
+        for (;;) {
+            dist[k++] = static_cast<uint16_t>(p - c - 1);
+            uint16_t back = prev_[c & (kWindow - 1)];
+            c -= back;
+            if (back == 0 || p - c > kWindow || k == kMaxCandidates)
+                break;
+        }
+        examined = k;
+        const uint8_t* cur = data_ + p;
+        const uint64_t want = load64(cur);
+        unsigned top = 0, at = 0;
+        for (unsigned i = 0; i < k; ++i) {
+            const unsigned agree = static_cast<unsigned>(std::countr_zero(load64(cur - dist[i] - 1) ^ want)) >> 3;
+            const bool better = agree > top;
+            top = better ? agree : top;
+            at = better ? i : at;
+        }
+        const size_t cap = std::min<size_t>(8, max);
+        if (top < cap)
+            return top >= kMinMatch ? Match{top, size_t{dist[at]} + 1} : Match{kMinMatch - 1, 0};
+        if (max <= 8)
+            return {max, size_t{dist[at]} + 1};
+        size_t best = 7, best_dist = 0;
+        for (unsigned i = at; i < k; ++i) {
+            const uint8_t* cand = cur - dist[i] - 1;
+            if (load32(cand + best - 3) != load32(cur + best - 3))
+                continue;
+            size_t len = match_length(cand, cur, max);
+            if (len > best) {
+                best = len;
+                best_dist = size_t{dist[i]} + 1;
+                if (len == max)
+                    break;
+            }
         }
         return {best, best_dist};
     }
@@ -581,7 +630,9 @@ std::vector<uint8_t> compress(std::span<const uint8_t> input, const Scans& scans
     // many as the output needs.
     constexpr size_t kStage = size_t{1} << 16;
     std::vector<uint8_t> out;
-    out.reserve(input.size() / 2 + 16);
+    // No symbol takes more than nine bits a byte, so the result never moves;
+    // pages reserved beyond what it needs are never touched.
+    out.reserve(input.size() + input.size() / 8 + 16);
     auto stage = std::make_unique_for_overwrite<uint8_t[]>(kStage + kSlack);
     Bits bits{stage.get()};
     bits.put(0b011, 3); // BFINAL 1, BTYPE 1 (fixed codes)
