@@ -176,6 +176,18 @@ std::vector<Named> fixed_output_corpus()
         b.insert(b.end(), b.begin() + 1000, b.begin() + 1000 + static_cast<long>(tail));
         c.push_back({"text ending in a repeat of " + std::to_string(tail), b});
     }
+    // Candidates far enough apart that their bucket keeps a chain, agreeing
+    // all the way to the end: the nearest wins.
+    for (size_t tail : {8u, 9u}) {
+        Bytes word = bytes_of("ABCDEFGHI"), b;
+        word.resize(tail);
+        for (uint32_t i = 0; i < 3; ++i) {
+            Bytes gap(300, static_cast<uint8_t>(i + 1));
+            b.insert(b.end(), gap.begin(), gap.end());
+            b.insert(b.end(), word.begin(), word.end());
+        }
+        c.push_back({"word of " + std::to_string(tail) + " at the end, three times far apart", b});
+    }
     return c;
 }
 
