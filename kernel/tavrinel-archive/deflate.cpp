@@ -362,32 +362,31 @@ private:
         return {best, best_dist};
     }
 
-    // The same search in two passes: the walk alone, whose loads then follow
-    // each other without waiting on comparisons, and a pass that measures
-    // each candidate's agreement over its first eight bytes without a branch
-    // to mispredict. Only when some candidate agrees on all eight (and more
-    // could count) are those compared further, newest first.
+    // The same search with a walk that measures each candidate's agreement
+    // over its first eight bytes without a branch to mispredict, so the
+    // walk's dependent loads never wait on a comparison. Only when some
+    // candidate agrees on all eight (and more could count) are those compared
+    // further, newest first.
     Match find_in_chain_by_words(size_t c, size_t p, size_t max, unsigned& examined) const
     {
         uint16_t dist[kMaxCandidates];
-        unsigned k = 0;
+        const uint8_t* cur = data_ + p;
+        const uint64_t want = load64(cur);
+        unsigned k = 0, top = 0, at = 0;
         for (;;) {
-            dist[k++] = static_cast<uint16_t>(p - c - 1);
+            const auto d = static_cast<uint16_t>(p - c - 1);
+            dist[k] = d;
+            const unsigned agree = static_cast<unsigned>(std::countr_zero(load64(data_ + c) ^ want)) >> 3;
+            const bool better = agree > top;
+            top = better ? agree : top;
+            at = better ? k : at;
+            ++k;
             uint16_t back = prev_[c & (kWindow - 1)];
             c -= back;
             if (back == 0 || p - c > kWindow || k == kMaxCandidates)
                 break;
         }
         examined = k;
-        const uint8_t* cur = data_ + p;
-        const uint64_t want = load64(cur);
-        unsigned top = 0, at = 0;
-        for (unsigned i = 0; i < k; ++i) {
-            const unsigned agree = static_cast<unsigned>(std::countr_zero(load64(cur - dist[i] - 1) ^ want)) >> 3;
-            const bool better = agree > top;
-            top = better ? agree : top;
-            at = better ? i : at;
-        }
         const size_t cap = std::min<size_t>(8, max);
         if (top < cap)
             return top >= kMinMatch ? Match{top, size_t{dist[at]} + 1} : Match{kMinMatch - 1, 0};
