@@ -334,8 +334,10 @@ private:
 
     Match find_in_chain(size_t c, size_t p, size_t max, unsigned& examined) const
     {
-        if (std::endian::native == std::endian::little && p + 8 <= size_)
-            return find_in_chain_by_words(c, p, max, examined);
+        if constexpr (std::endian::native == std::endian::little) {
+            if (p + 8 <= size_)
+                return find_in_chain_by_words(c, p, max, examined);
+        }
         const uint8_t* cur = data_ + p;
         size_t best = kMinMatch - 1, best_dist = 0;
         while (examined < kMaxCandidates && p - c <= kWindow) {
@@ -369,6 +371,7 @@ private:
     // further, newest first.
     Match find_in_chain_by_words(size_t c, size_t p, size_t max, unsigned& examined) const
     {
+        // Distances less one, so the window's full 32,768 fits.
         uint16_t dist[kMaxCandidates];
         const uint8_t* cur = data_ + p;
         const uint64_t want = load64(cur);
