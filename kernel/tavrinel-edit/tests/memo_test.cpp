@@ -48,7 +48,12 @@ TEST(MarkerMemo, WhichEditsKeepTheBodyKnownSound) {
       {"deleting text, markers put back", blocks({"a B1 b /B1 c"}),
        Op::ReplaceInlines{body().para(0), 0, 4, {token("B1"), token("/B1")}}, true},
       {"deleting a bookmark start", blocks({"a B1 b /B1"}), Op::ReplaceInlines{body().para(0), 1, 1, {}}, false},
+      // A comment without a reference is only removed when the edit took
+      // it; the repair sees to that, the pairs stay as they were.
       {"deleting a comment reference", blocks({"C:c a /C:c R:c"}), Op::ReplaceInlines{body().para(0), 3, 1, {}},
+       true},
+      {"deleting a comment start", blocks({"C:c a /C:c R:c"}), Op::ReplaceInlines{body().para(0), 0, 1, {}}, false},
+      {"inserting a comment reference", blocks({"a"}), Op::ReplaceInlines{body().para(0), 1, 0, {token("R:c")}},
        false},
       {"inserting a link end", blocks({"ab"}), Op::ReplaceInlines{body().para(0), 1, 0, {token("/L")}}, false},
       {"marking a field dirty", blocks({"F S 12 E"}),
@@ -108,6 +113,42 @@ TEST(MarkerMemo, TheFieldWalkOutlivesOnlyEditsOfItsOwnParagraph) {
   }
 }
 
+// With the body's comment marks counted, a change of comment marks alone is
+// judged by the counts of the comments it touched.
+TEST(MarkerMemo, CountedCommentMarksDecideWhetherTheBodyStaysSound) {
+  struct Case {
+    const char* name;
+    std::vector<tm::Block> doc;
+    Op edit;
+    bool kept;
+  };
+  const Case cases[] = {
+      {"taking the start of an unreferenced comment", blocks({"C:c a /C:c"}),
+       Op::ReplaceInlines{body().para(0), 0, 1, {}}, true},
+      {"taking the start of a referenced comment", blocks({"C:c a /C:c", "R:c"}),
+       Op::ReplaceInlines{body().para(0), 0, 1, {}}, false},
+      {"taking the start of a comment anchored twice", blocks({"C:c a /C:c C:c b /C:c R:c"}),
+       Op::ReplaceInlines{body().para(0), 0, 1, {}}, true},
+      {"referring to a one-sided comment", blocks({"C:c a", "b"}),
+       Op::ReplaceInlines{body().para(1), 1, 0, {token("R:c")}}, false},
+      {"referring to a whole comment", blocks({"C:c a /C:c", "b"}),
+       Op::ReplaceInlines{body().para(1), 1, 0, {token("R:c")}}, true},
+      {"taking a link start with a comment start", blocks({"L C:c a /L /C:c"}),
+       Op::ReplaceInlines{body().para(0), 0, 2, {}}, false},
+  };
+  for (const auto& c : cases) {
+    auto doc = with_body(c.doc);
+    memo::MarkerMemo memo;
+    memo.learn_balanced(path::Body{0});
+    memo.comments = memo::CommentIndex::of(doc);
+    auto inverse = c.edit.apply(doc);
+    ASSERT_TRUE(inverse) << c.name;
+    memo.note(c.edit, *inverse, doc);
+    EXPECT_EQ(memo.is_balanced(path::Body{0}), c.kept) << c.name;
+    EXPECT_EQ(*memo.comments, memo::CommentIndex::of(doc)) << c.name;
+  }
+}
+
 // What the memo holds must be what a fresh scan and a fresh walk find.
 void expect_memo_true(const Editor& ed, const std::string& where) {
   for (const auto& root : ed.memo.balanced)
@@ -117,6 +158,7 @@ void expect_memo_true(const Editor& ed, const std::string& where) {
     (void)markers::dirty_target(ed.doc, above->para.at(0), &fresh);
     EXPECT_EQ(fresh, above) << where;
   }
+  if (ed.memo.comments) EXPECT_EQ(*ed.memo.comments, memo::CommentIndex::of(ed.doc)) << where;
 }
 
 enum class Act { Type, Backspace, Delete, DeleteRange, InsertMarker, Split, InsertBlock, RemoveBlock, Comment, Undo,
@@ -273,6 +315,8 @@ TEST(MarkerMemo, EditingWithItEndsEveryStepWhereFullScansDo) {
   for (int d = 0; d < 60; ++d) {
     Editor fast(testing::seeded_document(rng));
     Editor plain(fast.doc);
+    // Counted from the start, so every edit has to keep the counts right.
+    if (d % 2 == 0) (void)fast.memo.comment_index(fast.doc);
     for (int step = 0; step < 150; ++step) {
       auto action = draw(fast, rng);
       bool known = fast.memo.is_balanced(path::Body{0});
