@@ -161,6 +161,55 @@ void expect_memo_true(const Editor& ed, const std::string& where) {
   if (ed.memo.comments) EXPECT_EQ(*ed.memo.comments, memo::CommentIndex::of(ed.doc)) << where;
 }
 
+// Taking a reference in a body known sound repairs from the counts, near the
+// edit; the outcome must be the full scan's, caret included.
+TEST(MarkerMemo, TakingAReferenceRepairsAsTheFullScanDoes) {
+  struct Case {
+    const char* name;
+    std::vector<tm::Block> doc;
+    std::vector<std::pair<std::string, std::optional<std::string>>> comments;  // id, parent
+    path::Pos ref;  // the reference Backspace takes, just before this
+  };
+  auto far_cells = blocks({"a", "b"});
+  far_cells.insert(far_cells.begin(), testing::table({{blocks({"C:c x"}), blocks({"y /C:c"})}}));
+  far_cells.push_back(testing::para("z R:c"));
+  const Case cases[] = {
+      {"anchors before the caret", blocks({"C:c a /C:c b R:c"}), {{"c", std::nullopt}}, body().para(0).at(5)},
+      {"anchors in table cells far before", far_cells, {{"c", std::nullopt}}, body().para(3).at(2)},
+      {"anchors after the reference", blocks({"R:c", "a", "C:c b /C:c"}), {{"c", std::nullopt}},
+       body().para(0).at(1)},
+      {"a reply goes with its comment", blocks({"C:c a /C:c", "C:d b /C:d R:d", "R:c"}),
+       {{"c", std::nullopt}, {"d", "c"}}, body().para(2).at(1)},
+      {"another reference keeps the comment", blocks({"C:c a /C:c R:c", "R:c"}), {{"c", std::nullopt}},
+       body().para(1).at(1)},
+      {"a comment without anchors", blocks({"a R:c"}), {{"c", std::nullopt}}, body().para(0).at(2)},
+  };
+  for (const auto& c : cases) {
+    tm::Document doc;
+    doc.sections.emplace_back();
+    doc.sections[0].blocks = c.doc;
+    for (const auto& [id, parent] : c.comments) doc.comments[id] = testing::comment(parent);
+    ASSERT_TRUE(markers::orphan_fixes(doc, markers::scope(doc, path::Body{0}), {}).empty()) << c.name;
+    Editor fast(doc), plain(doc);
+    fast.memo.learn_balanced(path::Body{0});
+    (void)fast.memo.comment_index(fast.doc);
+    for (auto* ed : {&fast, &plain}) {
+      auto done = ed->run(StepKind::DeleteBackward, false, [&](Tx& tx) -> path::Result<Selection> {
+        if (ed == &plain) tx.memo = nullptr;
+        auto at = delete_chars(tx, c.ref.para, c.ref.offset - 1, c.ref.offset);
+        if (!at) return std::unexpected(at.error());
+        return Selection::caret(*at);
+      });
+      ASSERT_TRUE(done && *done) << c.name;
+    }
+    EXPECT_EQ(fast.doc, plain.doc) << c.name;
+    EXPECT_EQ(fast.selection, plain.selection) << c.name;
+    EXPECT_EQ(fast.history, plain.history) << c.name;
+    EXPECT_TRUE(fast.memo.is_balanced(path::Body{0})) << c.name;
+    expect_memo_true(fast, c.name);
+  }
+}
+
 enum class Act { Type, Backspace, Delete, DeleteRange, InsertMarker, Split, InsertBlock, RemoveBlock, Comment, Undo,
                  Redo, MoveCaret, Count };
 
