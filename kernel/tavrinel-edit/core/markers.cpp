@@ -214,7 +214,8 @@ class OrphanScan {
   void doom(const CommentIds& removed_refs, const Groups& groups) {
     for (const auto& id : removed_refs) {
       auto it = groups.find(std::string_view(id));
-      if (it == groups.end() || it->second.refs == 0) doomed_.insert(id);
+      // In order, so each lands at the end: a deletion of everything dooms thousands.
+      if (it == groups.end() || it->second.refs == 0) doomed_.insert(doomed_.end(), id);
     }
     if (doomed_.empty()) return;
     for (;;) {
