@@ -2,7 +2,7 @@
 
 #include <set>
 
-#include "tavrinel-edit/commands/caret.h"
+#include "tavrinel-edit/core/reading_order.h"
 #include "tavrinel-edit/core/units.h"
 
 namespace tavrinel_edit::markers {
@@ -51,9 +51,9 @@ std::optional<std::vector<op::Op>> doomed_comment_fixes(const tm::Document& doc,
   if (wanted > 0) visit(near);
   std::optional<path::ParaPath> back = near, ahead = near;
   while (found.size() < wanted && (back || ahead)) {
-    if (back && (back = editor::next_paragraph(doc, *back, false))) visit(*back);
+    if (back && (back = reading_order::next_paragraph(doc, *back, false))) visit(*back);
     if (found.size() >= wanted) break;
-    if (ahead && (ahead = editor::next_paragraph(doc, *ahead, true))) visit(*ahead);
+    if (ahead && (ahead = reading_order::next_paragraph(doc, *ahead, true))) visit(*ahead);
   }
   if (found.size() != wanted) return std::nullopt;
 
