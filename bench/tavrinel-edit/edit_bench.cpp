@@ -3,8 +3,8 @@
 // deletion and marker repair) and undoing them. Each keystroke is one editor
 // transaction, as the commands run it. A keystroke that moves no marker skips
 // the repair scan and reuses the dirty-field walk of its paragraph; the
-// reference-taking Backspace and the first keystroke after a caret move show
-// what the full scan and the full walk still cost.
+// first keystroke after a caret move shows what the full walk still costs, and
+// a keystroke after the memo is cleared what a full scan costs.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -99,7 +99,17 @@ using Keystroke = path::Result<bool> (*)(ed::Editor&);
 // usual run of keystrokes), the dirty-field walk (as after moving the caret
 // to another paragraph) or everything (every keystroke walks and scans in
 // full, the way it was before the editor kept a memo).
-enum class Forget { Nothing, Walk, All };
+// A command that fails after an edit (rolled back, as the editor does) is
+// the usual way the editor loses track; it now keeps its memo through one.
+enum class Forget { Nothing, Walk, All, FailedCommand };
+
+void fail_a_command(ed::Editor& e) {
+  auto at = e.selection.focus;
+  (void)e.run(StepKind::Typing, false, [&](ed::Tx& tx) -> path::Result<Selection> {
+    if (auto r = tx.replace(at.para, at.offset, 0, {text("y")}); !r) return std::unexpected(r.error());
+    return std::unexpected(path::PathError{path::PathError::Kind::Offset});
+  });
+}
 
 // A keystroke at the caret, undone untimed, so the document and the history
 // stay as they were. The first, untimed, lets the editor learn the document.
@@ -112,6 +122,7 @@ void measure_keystroke(benchmark::State& state, path::Pos caret, Keystroke key, 
       state.PauseTiming();
       if (forget == Forget::Walk) e.memo.field_above.reset();
       if (forget == Forget::All) e.memo.forget();
+      if (forget == Forget::FailedCommand) fail_a_command(e);
       state.ResumeTiming();
     }
     if (!key(e)) state.SkipWithError("keystroke failed");
@@ -148,6 +159,9 @@ void BM_Backspace(benchmark::State& state) {
 void BM_BackspaceForgetting(benchmark::State& state) {
   measure_keystroke(state, middle(sized(state)), backspace, Forget::All);
 }
+void BM_BackspaceAfterFailedCommand(benchmark::State& state) {
+  measure_keystroke(state, middle(sized(state)), backspace, Forget::FailedCommand);
+}
 void BM_BackspaceReference(benchmark::State& state) {
   measure_keystroke(state, after_reference(sized(state)), backspace, Forget::Nothing);
 }
@@ -167,6 +181,7 @@ BENCHMARK(BM_TypeForgetting)->SIZES;
 BENCHMARK(BM_TypeAfterCaretMove)->SIZES;
 BENCHMARK(BM_Backspace)->SIZES;
 BENCHMARK(BM_BackspaceForgetting)->SIZES;
+BENCHMARK(BM_BackspaceAfterFailedCommand)->SIZES;
 BENCHMARK(BM_BackspaceReference)->SIZES;
 BENCHMARK(BM_UndoType)->SIZES;
 BENCHMARK(BM_UndoBackspace)->SIZES;

@@ -4,6 +4,7 @@
 #include <iterator>
 #include <optional>
 
+#include "tavrinel-edit/core/comment_repair.h"
 #include "tavrinel-edit/core/markers.h"
 #include "tavrinel-edit/core/units.h"
 
@@ -22,8 +23,13 @@ path::ContainerPath body_of(std::uint64_t section) { return path::ContainerPath{
 // Puts back what a failed undo or redo applied, newest first; a failure
 // here cannot be helped and the history is dropped anyway.
 void put_back(tm::Document& doc, memo::MarkerMemo& memo, const std::vector<op::Op>& applied_inverses) {
-  for (auto it = applied_inverses.rbegin(); it != applied_inverses.rend(); ++it) (void)it->apply(doc);
-  memo.forget();
+  bool complete = true;
+  for (auto it = applied_inverses.rbegin(); it != applied_inverses.rend(); ++it) {
+    auto undone = it->apply(doc);
+    if (undone) memo.note(*it, *undone, doc);
+    complete = undone.has_value() && complete;
+  }
+  if (!complete) memo.forget();
 }
 
 // Applies the ops from `first` to `last` in that order, noting each in the
@@ -218,13 +224,9 @@ path::Result<path::Pos> fix_markers(Tx& tx, std::size_t recorded, path::Pos care
   auto removed = markers::removed_comment_refs(std::span(tx.inverse).subspan(recorded));
   // The story was sound at the last scan and no edit since moved a marker or
   // took a reference: a scan would find nothing.
-  if (tx.memo && removed.empty() && tx.memo->is_balanced(story)) return caret;
-  auto roots = markers::scope(tx.doc, story);
-  for (int pass = 0; pass < REPAIR_PASSES; ++pass) {
-    auto fixes = markers::orphan_fixes(tx.doc, roots, removed);
-    // Nothing found with references removed means nothing without them.
-    if (fixes.empty() && tx.memo) tx.memo->learn_balanced(story);
-    if (fixes.empty()) break;
+  const bool sound = tx.memo && tx.memo->is_balanced(story);
+  if (sound && removed.empty()) return caret;
+  auto apply = [&](std::vector<op::Op>& fixes) -> path::Result<void> {
     // A large deletion takes hundreds of comments: grow the lists once.
     tx.ops.reserve(tx.ops.size() + fixes.size());
     tx.inverse.reserve(tx.inverse.size() + fixes.size());
@@ -233,6 +235,25 @@ path::Result<path::Pos> fix_markers(Tx& tx, std::size_t recorded, path::Pos care
         caret.offset -= 1;
       if (auto applied = tx.apply(std::move(fix)); !applied) return std::unexpected(applied.error());
     }
+    return {};
+  };
+  // Sound before the edit, which only took references: what goes is the
+  // comments left without one, found from the counts near the edit. Their
+  // removal leaves the story sound, so no second pass is needed.
+  if (sound && std::holds_alternative<path::Body>(story)) {
+    const auto& index = tx.memo->comment_index(tx.doc);
+    if (auto fixes = markers::doomed_comment_fixes(tx.doc, index, removed, caret.para)) {
+      if (auto r = apply(*fixes); !r) return std::unexpected(r.error());
+      return caret;
+    }
+  }
+  auto roots = markers::scope(tx.doc, story);
+  for (int pass = 0; pass < REPAIR_PASSES; ++pass) {
+    auto fixes = markers::orphan_fixes(tx.doc, roots, removed);
+    // Nothing found with references removed means nothing without them.
+    if (fixes.empty() && tx.memo) tx.memo->learn_balanced(story);
+    if (fixes.empty()) break;
+    if (auto r = apply(fixes); !r) return std::unexpected(r.error());
   }
   return caret;
 }

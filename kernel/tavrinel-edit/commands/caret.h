@@ -1,12 +1,12 @@
-// Where the caret can go: paragraphs in reading order found from their
-// neighbours (a keystroke never lists the story), and the selected
-// paragraphs that formatting and range commands work on.
+// Where the caret can go, and the selected paragraphs that formatting and
+// range commands work on; the caret walks paragraphs in reading order.
 #pragma once
 
 #include <cstdint>
 #include <optional>
 
 #include "tavrinel-edit/core/path.h"
+#include "tavrinel-edit/core/reading_order.h"
 #include "tavrinel-text-model/document.h"
 
 namespace tavrinel_edit::editor {
@@ -23,20 +23,11 @@ struct SelectedPara {
   bool operator==(const SelectedPara&) const = default;
 };
 
-// The body is one story over all sections; every other root is its own.
-bool same_story(const path::Root& a, const path::Root& b);
-
-// The paragraph after (before) `para` in reading order within its story,
-// table cells entered row by row; none past the story's end, or when the
-// path names no paragraph.
-std::optional<path::ParaPath> next_paragraph(const tm::Document& doc, const path::ParaPath& para, bool forward);
-
-// The first (last) paragraph of a root's own blocks, table cells entered.
-std::optional<path::ParaPath> first_paragraph_of(const tm::Document& doc, const path::Root& root);
-std::optional<path::ParaPath> last_paragraph_of(const tm::Document& doc, const path::Root& root);
-
-// The first (last) paragraph of the whole story the root belongs to.
-std::optional<path::ParaPath> story_first(const tm::Document& doc, const path::Root& root);
-std::optional<path::ParaPath> story_last(const tm::Document& doc, const path::Root& root);
+using reading_order::first_paragraph_of;
+using reading_order::last_paragraph_of;
+using reading_order::next_paragraph;
+using reading_order::same_story;
+using reading_order::story_first;
+using reading_order::story_last;
 
 }  // namespace tavrinel_edit::editor

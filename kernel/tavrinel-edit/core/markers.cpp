@@ -214,13 +214,16 @@ class OrphanScan {
   void doom(const CommentIds& removed_refs, const Groups& groups) {
     for (const auto& id : removed_refs) {
       auto it = groups.find(std::string_view(id));
-      if (it == groups.end() || it->second.refs == 0) doomed_.insert(id);
+      // In order, so each lands at the end: a deletion of everything dooms thousands.
+      if (it == groups.end() || it->second.refs == 0) doomed_.insert(doomed_.end(), id);
     }
     if (doomed_.empty()) return;
     for (;;) {
       std::vector<std::string> replies;
+      // The parent first: most comments are no replies, and the lookups
+      // compare strings.
       for (const auto& [id, c] : doc_.comments)
-        if (!doomed_.contains(id) && c.parent && doomed_.contains(*c.parent)) replies.push_back(id);
+        if (c.parent && doomed_.contains(*c.parent) && !doomed_.contains(id)) replies.push_back(id);
       if (replies.empty()) break;
       doomed_.insert(replies.begin(), replies.end());
     }
@@ -375,9 +378,24 @@ class DirtyWalk {
   bool begin_dirty_ = false;
 };
 
-void refs_in_inlines(const Inlines& list, CommentIds& ids) {
+// Calls `f` with the id of every comment reference of the blocks, table
+// cells entered.
+template <class F>
+void each_ref(const Inlines& list, F& f) {
   for (const auto& item : list)
-    if (auto* r = item.as<I::CommentRef>()) ids.insert(r->id);
+    if (auto* r = item.as<I::CommentRef>()) f(r->id);
+}
+
+template <class F>
+void each_ref(const std::vector<tm::Block>& list, F& f) {
+  for (const auto& block : list) {
+    if (const auto* p = block.paragraph()) {
+      each_ref(p->inlines, f);
+      continue;
+    }
+    for (const auto& row : block.table()->rows)
+      for (const auto& cell : row.cells) each_ref(cell.blocks, f);
+  }
 }
 
 }  // namespace
@@ -449,29 +467,28 @@ std::vector<path::Root> scope(const tm::Document& doc, const path::Root& root) {
 }
 
 void removed_comment_refs::blocks(const std::vector<tm::Block>& list, CommentIds& ids) {
-  for (const auto& block : list) {
-    if (const auto* p = block.paragraph()) {
-      refs_in_inlines(p->inlines, ids);
-      continue;
-    }
-    for (const auto& row : block.table()->rows)
-      for (const auto& cell : row.cells) blocks(cell.blocks, ids);
-  }
+  auto add = [&](const std::string& id) { ids.insert(id); };
+  each_ref(list, add);
 }
 
 CommentIds removed_comment_refs(std::span<const op::Op> inverses) {
-  CommentIds ids;
+  // Gathered, sorted and made unique first: a large deletion carries
+  // thousands of references, and a set built from sorted ids appends.
+  std::vector<std::string_view> seen;
+  auto add = [&](const std::string& id) { seen.push_back(id); };
   for (const auto& edit : inverses) {
     if (auto* r = edit.as<op::Op::ReplaceInlines>()) {
-      refs_in_inlines(r->inlines, ids);
+      each_ref(r->inlines, add);
     } else if (auto* b = edit.as<op::Op::InsertBlocks>()) {
-      removed_comment_refs::blocks(b->blocks, ids);
+      each_ref(b->blocks, add);
     } else if (auto* s = edit.as<op::Op::InsertSections>()) {
       // Headers, footers and notes of the sections hold no body references.
-      for (const auto& section : s->sections) removed_comment_refs::blocks(section.blocks, ids);
+      for (const auto& section : s->sections) each_ref(section.blocks, add);
     }
   }
-  return ids;
+  std::sort(seen.begin(), seen.end());
+  seen.erase(std::unique(seen.begin(), seen.end()), seen.end());
+  return CommentIds(seen.begin(), seen.end());
 }
 
 std::vector<op::Op> orphan_fixes(const tm::Document& doc, std::span<const path::Root> roots,
@@ -479,9 +496,16 @@ std::vector<op::Op> orphan_fixes(const tm::Document& doc, std::span<const path::
   return OrphanScan(doc, roots).run(removed_refs);
 }
 
-bool same_markers(const Inlines& a, const Inlines& b) {
-  auto next = [](const Inlines& list, std::size_t i) {
-    while (i < list.size() && !is_marker_or_ref(list[i])) ++i;
+bool is_comment_mark(const tm::Inline& item) {
+  return item.as<I::CommentStart>() || item.as<I::CommentEnd>() || item.as<I::CommentRef>();
+}
+
+namespace {
+
+template <class Counts>
+bool same_markers_of(const Inlines& a, const Inlines& b, Counts counts) {
+  auto next = [&](const Inlines& list, std::size_t i) {
+    while (i < list.size() && !counts(list[i])) ++i;
     return i;
   };
   std::size_t i = next(a, 0), j = next(b, 0);
@@ -491,6 +515,14 @@ bool same_markers(const Inlines& a, const Inlines& b) {
     if (!alike) return false;
   }
   return i == a.size() && j == b.size();
+}
+
+}  // namespace
+
+bool same_markers(const Inlines& a, const Inlines& b) { return same_markers_of(a, b, is_marker_or_ref); }
+
+bool same_markers_but_comments(const Inlines& a, const Inlines& b) {
+  return same_markers_of(a, b, [](const I& item) { return is_marker_or_ref(item) && !is_comment_mark(item); });
 }
 
 bool holds_markers(std::span<const tm::Block> list) {

@@ -81,6 +81,10 @@ std::vector<op::Op> orphan_fixes(const tm::Document& doc, std::span<const path::
 // Whether two inline lists hold the same markers and comment references in
 // the same order, alike in everything the repair scan reads of them.
 bool same_markers(const Inlines& a, const Inlines& b);
+// The same with the comment anchors and references of both lists left out.
+bool same_markers_but_comments(const Inlines& a, const Inlines& b);
+// Whether the item is a comment anchor or reference mark.
+bool is_comment_mark(const tm::Inline& item);
 // Whether a marker or a comment reference stands in the blocks, table cells
 // entered.
 bool holds_markers(std::span<const tm::Block> list);

@@ -28,14 +28,49 @@ bool rows_hold_markers(std::span<const tm::TableRow> rows) {
   });
 }
 
+bool holds_ref(const std::vector<tm::Inline>& list) {
+  return std::any_of(list.begin(), list.end(), [](const tm::Inline& i) { return i.as<tm::Inline::CommentRef>(); });
+}
+
+// Whether a paragraph edit that moved comment marks only leaves every comment
+// it touched as the scan accepts it. Taking references alone always does:
+// the scan only removes the anchors of a comment that still has one. Other
+// changes are told by the counts, which the edit has already updated.
+bool comments_still_paired(const O::ReplaceInlines& r, const O::ReplaceInlines& back, const CommentIndex* index) {
+  if (!index || !std::holds_alternative<path::Body>(r.para.container.root)) {
+    auto anchors = [](const tm::Inline& i) { return markers::is_comment_mark(i) && !i.as<tm::Inline::CommentRef>(); };
+    auto same_anchors = [&](const std::vector<tm::Inline>& a, const std::vector<tm::Inline>& b) {
+      auto i = a.begin(), j = b.begin();
+      for (;;) {
+        i = std::find_if(i, a.end(), anchors);
+        j = std::find_if(j, b.end(), anchors);
+        if (i == a.end() || j == b.end()) return i == a.end() && j == b.end();
+        if (!(*i++ == *j++)) return false;
+      }
+    };
+    return !holds_ref(r.inlines) && same_anchors(r.inlines, back.inlines);
+  }
+  for (const auto* list : {&r.inlines, &back.inlines})
+    for (const auto& item : *list) {
+      const std::string* id = nullptr;
+      if (const auto* s = item.as<tm::Inline::CommentStart>()) id = &s->id;
+      else if (const auto* e = item.as<tm::Inline::CommentEnd>()) id = &e->id;
+      else if (const auto* f = item.as<tm::Inline::CommentRef>()) id = &f->id;
+      if (id && index->marks(*id).orphaned()) return false;
+    }
+  return true;
+}
+
 // Whether a story whose markers were all paired still has them paired after
-// the edit. Comments only count for references an edit removed, and such an
-// edit changes the marker sequence, so the comment map does not matter here.
-bool keeps_pairs(const O& e, const O& inverse, const tm::Document& doc) {
+// the edit. Comments only count for references an edit removed; a comment
+// whose last reference went is the repair's business, not a broken pair.
+bool keeps_pairs(const O& e, const O& inverse, const tm::Document& doc, const CommentIndex* index) {
   if (leaves_content(e)) return true;
   if (const auto* r = e.as<O::ReplaceInlines>()) {
     const auto* back = inverse.as<O::ReplaceInlines>();
-    return back && markers::same_markers(r->inlines, back->inlines);
+    if (!back) return false;
+    if (markers::same_markers(r->inlines, back->inlines)) return true;
+    return markers::same_markers_but_comments(r->inlines, back->inlines) && comments_still_paired(*r, *back, index);
   }
   // Paired ranges inside two paragraphs stay paired in the joined one.
   if (e.as<O::JoinPara>()) return true;
@@ -104,6 +139,20 @@ bool keeps_fields_local(const O& e, const O& inverse, const tm::Document& doc) {
   return false;
 }
 
+// Past this many blocks or rows an edit drops the comment counts instead of
+// reading everything it moved: they are counted afresh when next needed, over
+// a document that a large deletion has made small.
+constexpr std::uint64_t MUCH = 256;
+
+bool moves_much(const O& e, const O& inverse) {
+  if (e.as<O::InsertSections>() || e.as<O::RemoveSections>()) return true;
+  if (const auto* r = e.as<O::RemoveBlocks>()) return r->count > MUCH;
+  if (const auto* r = inverse.as<O::RemoveBlocks>()) return r->count > MUCH;
+  if (const auto* r = e.as<O::RemoveRows>()) return r->count > MUCH;
+  if (const auto* r = inverse.as<O::RemoveRows>()) return r->count > MUCH;
+  return false;
+}
+
 }  // namespace
 
 bool MarkerMemo::local_fields(const tm::Document& doc, const path::Root& root) {
@@ -128,8 +177,15 @@ std::uint64_t MarkerMemo::next_revision_id(const tm::Document& doc) {
   return revision_ids->next();
 }
 
+const CommentIndex& MarkerMemo::comment_index(const tm::Document& doc) {
+  if (!comments) comments = CommentIndex::of(doc);
+  return *comments;
+}
+
 void MarkerMemo::note(const op::Op& applied, const op::Op& inverse, const tm::Document& doc) {
   if (revision_ids) revision_ids->note(applied, inverse, doc);
+  if (comments && moves_much(applied, inverse)) comments.reset();
+  if (comments) comments->note(applied, inverse, doc);
   if ((!fields_local.empty() || !fields_spanning.empty()) && !keeps_fields_local(applied, inverse, doc)) {
     fields_local.clear();
     fields_spanning.clear();
@@ -141,7 +197,7 @@ void MarkerMemo::note(const op::Op& applied, const op::Op& inverse, const tm::Do
     const auto* back = inverse.as<O::ReplaceInlines>();
     if (!(r && back && same_fields(r->inlines, back->inlines)) && !applied.as<O::InsertBlocks>()) fields_spanning.clear();
   }
-  if (!balanced.empty() && !keeps_pairs(applied, inverse, doc)) balanced.clear();
+  if (!balanced.empty() && !keeps_pairs(applied, inverse, doc, comments ? &*comments : nullptr)) balanced.clear();
   if (field_above && !leaves_content(applied)) {
     // Only the paragraph after the walk may change: the walk never read it.
     const auto* r = applied.as<O::ReplaceInlines>();
@@ -155,6 +211,7 @@ void MarkerMemo::forget() {
   fields_spanning.clear();
   field_above.reset();
   revision_ids.reset();
+  comments.reset();
 }
 
 }  // namespace tavrinel_edit::memo

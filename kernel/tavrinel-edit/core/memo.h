@@ -8,6 +8,7 @@
 #include <optional>
 #include <vector>
 
+#include "tavrinel-edit/core/comment_index.h"
 #include "tavrinel-edit/core/markers.h"
 #include "tavrinel-edit/core/op.h"
 #include "tavrinel-edit/core/path.h"
@@ -30,6 +31,8 @@ struct MarkerMemo {
   std::vector<path::Root> fields_spanning;
   // The revision ids of every story, counted once and then kept by the edits.
   std::optional<editor::review::RevisionIds> revision_ids;
+  // The comment marks of the body counted per id, made on first need.
+  std::optional<CommentIndex> comments;
 
   bool is_balanced(const path::Root& root) const;
   void learn_balanced(const path::Root& root);
@@ -38,6 +41,7 @@ struct MarkerMemo {
   bool local_fields(const tm::Document& doc, const path::Root& root);
   // The id the next new tracked change takes.
   std::uint64_t next_revision_id(const tm::Document& doc);
+  const CommentIndex& comment_index(const tm::Document& doc);
   // After each edit applied to the document, with the inverse it returned.
   void note(const op::Op& applied, const op::Op& inverse, const tm::Document& doc);
   void forget();

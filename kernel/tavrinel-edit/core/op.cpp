@@ -57,6 +57,24 @@ std::optional<V> put(Map& map, const std::string& key, const std::optional<V>& v
   return old;
 }
 
+// The same, moving the value in.
+template <class Map, class V>
+std::optional<V> put_moved(Map& map, const std::string& key, std::optional<V>&& value) {
+  std::optional<V> old;
+  auto it = map.find(key);
+  if (it != map.end()) {
+    old = std::move(it->second);
+    if (value) {
+      it->second = std::move(*value);
+    } else {
+      map.erase(it);
+    }
+  } else if (value) {
+    map.emplace(key, std::move(*value));
+  }
+  return old;
+}
+
 template <class Map, class K, class V>
 std::optional<V> put_id(Map& map, K key, const std::optional<V>& value) {
   std::optional<V> old;
@@ -374,6 +392,12 @@ path::Result<Op> Op::apply(tm::Document& doc) && {
     return emptied(e->rows, applier.insert_rows(e->container, e->block, e->index, std::move(e->rows)));
   if (auto* e = as<InsertSections>())
     return emptied(e->sections, applier.insert_sections(e->index, std::move(e->sections)));
+  // An undo putting back the comments a deletion took.
+  if (auto* e = as<SetComment>()) {
+    auto old = put_moved(doc.comments, e->id, std::move(e->comment));
+    e->comment.reset();
+    return Op{SetComment{e->id, std::move(old)}};
+  }
   return std::visit(applier, std::as_const(value));
 }
 

@@ -180,9 +180,9 @@ struct Op {
   // Either changes the document and returns the edit that undoes it, or
   // fails and leaves the document exactly as it was.
   path::Result<Op> apply(tm::Document& doc) const&;
-  // The same, but blocks, rows and sections it inserts move into the
-  // document instead of being copied (an undo no longer needs them), and the
-  // edit is left without them.
+  // The same, but blocks, rows, sections and comments it inserts move into
+  // the document instead of being copied (an undo no longer needs them), and
+  // the edit is left without them: read what it put in from the document.
   path::Result<Op> apply(tm::Document& doc) &&;
 
   bool operator==(const Op&) const = default;

@@ -74,7 +74,8 @@ void RevisionIds::note(const op::Op& applied, const op::Op& inverse, const tm::D
     if (n->blocks) count(*n->blocks, +1);
     if (const auto* old = inverse.as<O::SetFootnote>(); old && old->blocks) count(*old->blocks, -1);
   } else if (const auto* c = applied.as<O::SetComment>()) {
-    if (c->comment) count(c->comment->blocks, +1);
+    // Read from the document: applied as an rvalue, the edit holds nothing.
+    if (auto it = doc.comments.find(c->id); it != doc.comments.end()) count(it->second.blocks, +1);
     if (const auto* old = inverse.as<O::SetComment>(); old && old->comment) count(old->comment->blocks, -1);
   }
 }

@@ -27,9 +27,14 @@ path::Result<std::uint64_t> Tx::len(const path::ParaPath& para) const {
 
 bool Tx::rollback() {
   bool complete = true;
-  for (auto it = inverse.rbegin(); it != inverse.rend(); ++it) complete = it->apply(doc).has_value() && complete;
-  // A failed command is rare enough to pay for a full scan next time.
-  if (memo) memo->forget();
+  for (auto it = inverse.rbegin(); it != inverse.rend(); ++it) {
+    auto undone = it->apply(doc);
+    // The memo follows the put-back edits, so a failed command costs no
+    // full scan later; it only forgets when one could not be put back.
+    if (undone && memo) memo->note(*it, *undone, doc);
+    complete = undone.has_value() && complete;
+  }
+  if (memo && !complete) memo->forget();
   ops.clear();
   inverse.clear();
   return complete;

@@ -39,6 +39,8 @@ inline void revision_id_faults(const editor::Editor& ed, std::vector<std::string
   });
   if (ed.memo.revision_ids && *ed.memo.revision_ids != editor::review::RevisionIds::of(ed.doc))
     out.push_back("counted revision ids out of step with the document");
+  if (ed.memo.comments && *ed.memo.comments != memo::CommentIndex::of(ed.doc))
+    out.push_back("counted comment marks out of step with the document");
 }
 
 inline std::vector<std::string> editor_faults(const editor::Editor& ed) {

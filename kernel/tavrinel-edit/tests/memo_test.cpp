@@ -48,7 +48,12 @@ TEST(MarkerMemo, WhichEditsKeepTheBodyKnownSound) {
       {"deleting text, markers put back", blocks({"a B1 b /B1 c"}),
        Op::ReplaceInlines{body().para(0), 0, 4, {token("B1"), token("/B1")}}, true},
       {"deleting a bookmark start", blocks({"a B1 b /B1"}), Op::ReplaceInlines{body().para(0), 1, 1, {}}, false},
+      // A comment without a reference is only removed when the edit took
+      // it; the repair sees to that, the pairs stay as they were.
       {"deleting a comment reference", blocks({"C:c a /C:c R:c"}), Op::ReplaceInlines{body().para(0), 3, 1, {}},
+       true},
+      {"deleting a comment start", blocks({"C:c a /C:c R:c"}), Op::ReplaceInlines{body().para(0), 0, 1, {}}, false},
+      {"inserting a comment reference", blocks({"a"}), Op::ReplaceInlines{body().para(0), 1, 0, {token("R:c")}},
        false},
       {"inserting a link end", blocks({"ab"}), Op::ReplaceInlines{body().para(0), 1, 0, {token("/L")}}, false},
       {"marking a field dirty", blocks({"F S 12 E"}),
@@ -108,6 +113,42 @@ TEST(MarkerMemo, TheFieldWalkOutlivesOnlyEditsOfItsOwnParagraph) {
   }
 }
 
+// With the body's comment marks counted, a change of comment marks alone is
+// judged by the counts of the comments it touched.
+TEST(MarkerMemo, CountedCommentMarksDecideWhetherTheBodyStaysSound) {
+  struct Case {
+    const char* name;
+    std::vector<tm::Block> doc;
+    Op edit;
+    bool kept;
+  };
+  const Case cases[] = {
+      {"taking the start of an unreferenced comment", blocks({"C:c a /C:c"}),
+       Op::ReplaceInlines{body().para(0), 0, 1, {}}, true},
+      {"taking the start of a referenced comment", blocks({"C:c a /C:c", "R:c"}),
+       Op::ReplaceInlines{body().para(0), 0, 1, {}}, false},
+      {"taking the start of a comment anchored twice", blocks({"C:c a /C:c C:c b /C:c R:c"}),
+       Op::ReplaceInlines{body().para(0), 0, 1, {}}, true},
+      {"referring to a one-sided comment", blocks({"C:c a", "b"}),
+       Op::ReplaceInlines{body().para(1), 1, 0, {token("R:c")}}, false},
+      {"referring to a whole comment", blocks({"C:c a /C:c", "b"}),
+       Op::ReplaceInlines{body().para(1), 1, 0, {token("R:c")}}, true},
+      {"taking a link start with a comment start", blocks({"L C:c a /L /C:c"}),
+       Op::ReplaceInlines{body().para(0), 0, 2, {}}, false},
+  };
+  for (const auto& c : cases) {
+    auto doc = with_body(c.doc);
+    memo::MarkerMemo memo;
+    memo.learn_balanced(path::Body{0});
+    memo.comments = memo::CommentIndex::of(doc);
+    auto inverse = c.edit.apply(doc);
+    ASSERT_TRUE(inverse) << c.name;
+    memo.note(c.edit, *inverse, doc);
+    EXPECT_EQ(memo.is_balanced(path::Body{0}), c.kept) << c.name;
+    EXPECT_EQ(*memo.comments, memo::CommentIndex::of(doc)) << c.name;
+  }
+}
+
 // What the memo holds must be what a fresh scan and a fresh walk find.
 void expect_memo_true(const Editor& ed, const std::string& where) {
   for (const auto& root : ed.memo.balanced)
@@ -116,6 +157,56 @@ void expect_memo_true(const Editor& ed, const std::string& where) {
     std::optional<markers::FieldAbove> fresh;
     (void)markers::dirty_target(ed.doc, above->para.at(0), &fresh);
     EXPECT_EQ(fresh, above) << where;
+  }
+  if (ed.memo.comments) EXPECT_EQ(*ed.memo.comments, memo::CommentIndex::of(ed.doc)) << where;
+}
+
+// Taking a reference in a body known sound repairs from the counts, near the
+// edit; the outcome must be the full scan's, caret included.
+TEST(MarkerMemo, TakingAReferenceRepairsAsTheFullScanDoes) {
+  struct Case {
+    const char* name;
+    std::vector<tm::Block> doc;
+    std::vector<std::pair<std::string, std::optional<std::string>>> comments;  // id, parent
+    path::Pos ref;  // the reference Backspace takes, just before this
+  };
+  auto far_cells = blocks({"a", "b"});
+  far_cells.insert(far_cells.begin(), testing::table({{blocks({"C:c x"}), blocks({"y /C:c"})}}));
+  far_cells.push_back(testing::para("z R:c"));
+  const Case cases[] = {
+      {"anchors before the caret", blocks({"C:c a /C:c b R:c"}), {{"c", std::nullopt}}, body().para(0).at(5)},
+      {"anchors in table cells far before", far_cells, {{"c", std::nullopt}}, body().para(3).at(2)},
+      {"anchors after the reference", blocks({"R:c", "a", "C:c b /C:c"}), {{"c", std::nullopt}},
+       body().para(0).at(1)},
+      {"a reply goes with its comment", blocks({"C:c a /C:c", "C:d b /C:d R:d", "R:c"}),
+       {{"c", std::nullopt}, {"d", "c"}}, body().para(2).at(1)},
+      {"another reference keeps the comment", blocks({"C:c a /C:c R:c", "R:c"}), {{"c", std::nullopt}},
+       body().para(1).at(1)},
+      {"a comment without anchors", blocks({"a R:c"}), {{"c", std::nullopt}}, body().para(0).at(2)},
+  };
+  for (const auto& c : cases) {
+    tm::Document doc;
+    doc.sections.emplace_back();
+    doc.sections[0].blocks = c.doc;
+    for (const auto& [id, parent] : c.comments) doc.comments[id] = testing::comment(parent);
+    ASSERT_TRUE(markers::orphan_fixes(doc, markers::scope(doc, path::Body{0}), {}).empty()) << c.name;
+    Editor fast(doc), plain(doc);
+    fast.memo.learn_balanced(path::Body{0});
+    (void)fast.memo.comment_index(fast.doc);
+    for (auto* ed : {&fast, &plain}) {
+      auto done = ed->run(StepKind::DeleteBackward, false, [&](Tx& tx) -> path::Result<Selection> {
+        if (ed == &plain) tx.memo = nullptr;
+        auto at = delete_chars(tx, c.ref.para, c.ref.offset - 1, c.ref.offset);
+        if (!at) return std::unexpected(at.error());
+        return Selection::caret(*at);
+      });
+      ASSERT_TRUE(done && *done) << c.name;
+    }
+    EXPECT_EQ(fast.doc, plain.doc) << c.name;
+    EXPECT_EQ(fast.selection, plain.selection) << c.name;
+    EXPECT_EQ(fast.history, plain.history) << c.name;
+    EXPECT_TRUE(fast.memo.is_balanced(path::Body{0})) << c.name;
+    expect_memo_true(fast, c.name);
   }
 }
 
@@ -273,6 +364,8 @@ TEST(MarkerMemo, EditingWithItEndsEveryStepWhereFullScansDo) {
   for (int d = 0; d < 60; ++d) {
     Editor fast(testing::seeded_document(rng));
     Editor plain(fast.doc);
+    // Counted from the start, so every edit has to keep the counts right.
+    if (d % 2 == 0) (void)fast.memo.comment_index(fast.doc);
     for (int step = 0; step < 150; ++step) {
       auto action = draw(fast, rng);
       bool known = fast.memo.is_balanced(path::Body{0});

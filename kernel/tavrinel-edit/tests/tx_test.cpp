@@ -87,6 +87,31 @@ TEST(Tx, RollbackRestoresNewestFirst) {
   EXPECT_TRUE(tx.inverse.empty());
 }
 
+// The memo follows a rollback instead of forgetting, so the next keystroke
+// scans nothing; an inverse that fails makes it forget.
+TEST(Tx, RollbackKeepsTheMemoInStep) {
+  for (bool failing : {false, true}) {
+    auto doc = sample();
+    doc.sections[0].blocks.push_back(para(""));
+    doc.sections[0].blocks.back().paragraph()->inlines = {I::CommentStart{"c"}, I::CommentEnd{"c"},
+                                                          I::CommentRef{"c", {}}};
+    memo::MarkerMemo memo;
+    memo.learn_balanced(path::Body{0});
+    (void)memo.comment_index(doc);
+    Tx tx(doc, &memo);
+    ASSERT_TRUE(tx.replace(body().para(0), 0, 1, {}));
+    ASSERT_TRUE(tx.replace(body().para(2), 2, 1, {}));  // takes the reference
+    if (failing) {
+      tx.ops.push_back(Op::JoinPara{body().para(5)});
+      tx.inverse.push_back(Op::JoinPara{body().para(5)});
+    }
+    EXPECT_EQ(tx.rollback(), !failing);
+    EXPECT_EQ(memo.comments.has_value(), !failing);
+    if (memo.comments) EXPECT_EQ(*memo.comments, memo::CommentIndex::of(doc));
+    EXPECT_EQ(memo.is_balanced(path::Body{0}), !failing);
+  }
+}
+
 TEST(Tx, RollbackPassesOverAFailingInverseAndSaysSo) {
   auto doc = sample();
   Tx tx(doc);

@@ -1,0 +1,52 @@
+// The comment anchors and reference marks of the body (all sections, table
+// cells entered), counted per comment id, and the replies of every comment:
+// kept in step with the edits applied, so that taking a comment's reference
+// with Backspace finds out whether the comment goes without reading the
+// story, and finds its anchors by looking near the edit.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "tavrinel-edit/core/op.h"
+#include "tavrinel-text-model/document.h"
+
+namespace tavrinel_edit::memo {
+
+namespace tm = tavrinel_text_model;
+
+struct CommentMarks {
+  std::uint64_t starts = 0;
+  std::uint64_t ends = 0;
+  std::uint64_t refs = 0;
+  std::uint64_t total() const { return starts + ends + refs; }
+  // What the repair scan removes when no reference went with the edit:
+  // anchors on one side only of a comment that still has a reference.
+  bool orphaned() const { return refs >= 1 && (starts == 0) != (ends == 0); }
+  bool operator==(const CommentMarks&) const = default;
+};
+
+class CommentIndex {
+ public:
+  static CommentIndex of(const tm::Document& doc);
+  // After an edit was applied to `doc`, with the inverse it returned.
+  void note(const op::Op& applied, const op::Op& inverse, const tm::Document& doc);
+  CommentMarks marks(std::string_view id) const;
+  // The ids of the comments whose parent is `id`.
+  std::span<const std::string> replies(std::string_view id) const;
+  bool operator==(const CommentIndex&) const = default;
+
+ private:
+  void count(const std::vector<tm::Inline>& list, int delta);
+  void count(std::span<const tm::Block> list, int delta);
+  void relate(const std::string& id, const tm::Comment* comment, bool add);
+
+  std::map<std::string, CommentMarks, std::less<>> marks_;  // ids with any mark in the body
+  std::map<std::string, std::vector<std::string>, std::less<>> replies_;  // parent -> replies, sorted
+};
+
+}  // namespace tavrinel_edit::memo
