@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <string>
+#include <vector>
 #include <malloc.h>
 
 #include "sheets.h"
@@ -64,6 +65,33 @@ void run(const std::string& name) {
     std::fflush(stdout);
 }
 
+// The same sheet entered as a file reader would: constants cell by cell,
+// formulas in one batch.
+void run_bulk(const std::string& name) {
+    std::vector<std::string> texts;
+    std::vector<tavrinel_calc::book::FormulaText> batch;
+    tavrinel_calc::book::Workbook wb;
+    wb.add_sheet("Sheet1");
+    bench::generate(name, [&](int r, int c, const std::string& text) {
+        if (text[0] == '=') {
+            texts.push_back(text);
+            batch.push_back({std::uint32_t(r), std::uint32_t(c), {}});
+        } else {
+            (void)wb.set_input(0, std::uint32_t(r), std::uint32_t(c), text);
+        }
+    });
+    for (std::size_t i = 0; i < batch.size(); ++i) batch[i].text = texts[i];
+    auto t0 = Clock::now();
+    (void)wb.set_formulas(0, batch);
+    double entry = ms_since(t0);
+    t0 = Clock::now();
+    wb.recalc();
+    double first = ms_since(t0);
+    std::printf("tavrinel  %-6s bulk entry %8.1f ms (%6.0f ns/formula)  + first recalc %8.1f ms\n", name.c_str(), entry,
+                batch.empty() ? 0.0 : entry * 1e6 / double(batch.size()), first);
+    std::fflush(stdout);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -71,6 +99,7 @@ int main(int argc, char** argv) {
     if (argc > 1) names.assign(argv + 1, argv + argc);
     for (const auto& n : names) {
         run(n);
+        run_bulk(n);
         std::string module = std::string(TAVRINEL_DEPS_DIR) + "/node_modules/hyperformula/package.json";
         if (!std::ifstream(module)) {
             std::printf("hyperformula not installed (tools/setup)\n");

@@ -188,15 +188,29 @@ const Formula* Workbook::formula_at(std::size_t s, std::uint32_t r, std::uint32_
     return cell ? cell->formula.get() : nullptr;
 }
 
-void Workbook::set_formula_expr(std::size_t s, std::uint32_t r, std::uint32_t c, ExprPtr expr) {
+ExprPtr Formula::tree() const {
+    if (!expr || !shifted()) return expr;
+    return std::make_shared<const ast::Expr>(ast::shift(*expr, shift_rows, shift_cols));
+}
+
+void Formula::settle() {
+    if (!shifted()) return;
+    expr = tree();
+    shift_rows = shift_cols = 0;
+}
+
+void Workbook::set_formula_expr(std::size_t s, std::uint32_t r, std::uint32_t c, ExprPtr expr, std::int32_t shift_rows,
+                                std::int32_t shift_cols) {
     if (s >= sheets.size()) throw std::out_of_range("set_formula_expr: sheet index outside the workbook");
     remove_formula(s, r, c);
     touch_spill(s, r, c);
     Cell cell;
     cell.formula = std::make_unique<Formula>();
     cell.formula->expr = expr;
+    cell.formula->shift_rows = shift_rows;
+    cell.formula->shift_cols = shift_cols;
     sheets[s].cells.set(r, c, std::move(cell));
-    graph::Precedents p = graph::precedents(*this, s, r, c, *expr);
+    graph::Precedents p = graph::precedents(*this, s, r, c, *expr, shift_rows, shift_cols);
     graph.insert({s, r, c}, std::move(p.areas), p.is_volatile);
     dirty.insert({s, r, c});
     changed(s, r, c);
@@ -216,7 +230,7 @@ void Workbook::remove_formula(std::size_t s, std::uint32_t r, std::uint32_t c) {
 ExprPtr Workbook::formula_expr(std::size_t s, std::uint32_t r, std::uint32_t c) const {
     if (s >= sheets.size()) throw std::out_of_range("formula_expr: sheet index outside the workbook");
     const Formula* f = formula_at(s, r, c);
-    return f ? f->expr : nullptr;
+    return f ? f->tree() : nullptr;
 }
 
 Value Workbook::value(std::size_t s, std::uint32_t r, std::uint32_t c) const {

@@ -13,6 +13,7 @@
 #include <memory>
 #include <optional>
 #include <set>
+#include <span>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -62,6 +63,17 @@ struct Formula {
     std::optional<Extent> spill;
     std::optional<Extent> array;
     FormulaState state = FormulaState::Pending;
+    // How far this cell lies from the cell `expr` was written for: a filled
+    // range shares one tree, each cell reading its relative references this
+    // much further on. Zero for a tree of the cell's own.
+    std::int32_t shift_rows = 0;
+    std::int32_t shift_cols = 0;
+
+    bool shifted() const { return shift_rows != 0 || shift_cols != 0; }
+    // The tree as written for this cell.
+    ExprPtr tree() const;
+    // Gives the cell a tree of its own, before an edit rewrites it.
+    void settle();
 
     void put(tavrinel_wire::Bytes& out) const;
     static tavrinel_wire::Result<Formula> take(tavrinel_wire::Reader& r);
@@ -218,6 +230,14 @@ struct NameDefinition {
     bool hidden = false;
 };
 
+// One formula of a bulk entry (`Workbook::set_formulas`): its cell and its
+// text, with or without the leading "=".
+struct FormulaText {
+    std::uint32_t row = 0;
+    std::uint32_t col = 0;
+    std::string_view text;
+};
+
 // How a recalculation ended: Incomplete when it stopped at its pass limit
 // with formulas still pending, whose values are then stale.
 enum class RecalcStatus : std::uint8_t { Complete, Incomplete };
@@ -289,7 +309,15 @@ public:
 
     // Formula cells and calculation entry points.
     std::expected<void, InputError> set_formula(std::size_t s, std::uint32_t r, std::uint32_t c, std::string_view text);
-    void set_formula_expr(std::size_t s, std::uint32_t r, std::uint32_t c, ExprPtr expr);
+    // `shift_rows` and `shift_cols`: the tree was written for the cell that far
+    // back (up and left), and is read through that offset (see Formula).
+    void set_formula_expr(std::size_t s, std::uint32_t r, std::uint32_t c, ExprPtr expr, std::int32_t shift_rows = 0,
+                          std::int32_t shift_cols = 0);
+    // Enters many formulas of one sheet as a file reader delivers them: each
+    // distinct text, taken relative to its cell, is parsed once, and the
+    // graph is filled in one pass. The first text that does not parse is
+    // returned with nothing entered; a cell given twice takes the later text.
+    std::expected<void, InputError> set_formulas(std::size_t s, std::span<const FormulaText> batch);
     void remove_formula(std::size_t s, std::uint32_t r, std::uint32_t c);
     std::optional<std::string> formula(std::size_t s, std::uint32_t r, std::uint32_t c) const;
     ExprPtr formula_expr(std::size_t s, std::uint32_t r, std::uint32_t c) const;

@@ -4,6 +4,7 @@
 
 #include "tavrinel-calc/book.h"
 #include "tavrinel-calc/coerce.h"
+#include "tavrinel-calc/formula_cache.h"
 #include "tavrinel-calc/formula/parser.h"
 #include "tavrinel-calc/formula/print.h"
 
@@ -12,18 +13,23 @@ namespace tavrinel_calc::book {
 std::expected<void, InputError> Workbook::set_formula(std::size_t s, std::uint32_t r, std::uint32_t c,
                                                       std::string_view text) {
     if (s >= sheets.size()) throw std::out_of_range("set_formula: sheet index outside the workbook");
-    auto parsed = parser::parse_root(text, false);
-    if (!parsed) return std::unexpected(InputError{std::string(parsed.error().message), parsed.error().pos});
-    set_formula_expr(s, r, c, std::make_shared<ast::Expr>(std::move(*parsed)));
+    // Typed entry fills ranges one cell at a time: the recent relative forms
+    // let the cells of a filled range share one tree. Trees are immutable,
+    // so a remembered form holds for any workbook.
+    thread_local FormulaCache recent(256 * 1024);
+    auto t = recent.tree(text, r, c);
+    if (!t) return std::unexpected(InputError{std::string(t.error().message), t.error().pos});
+    set_formula_expr(s, r, c, std::move(t->expr), t->shift_rows, t->shift_cols);
     return {};
 }
 
 std::optional<std::string> Workbook::formula(std::size_t s, std::uint32_t r, std::uint32_t c) const {
     if (s >= sheets.size()) throw std::out_of_range("formula: sheet index outside the workbook");
     const Formula* f = formula_at(s, r, c);
-    if (!f || !f->expr) return std::nullopt;
+    ExprPtr tree = f ? f->tree() : nullptr;
+    if (!tree) return std::nullopt;
     std::string out = "=";
-    print::write_expr(out, *f->expr);
+    print::write_expr(out, *tree);
     return out;
 }
 

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "tavrinel-calc/coerce.h"
+#include "tavrinel-calc/formula/adjust.h"
 
 namespace tavrinel_calc::eval {
 
@@ -141,7 +142,14 @@ Ev Eval::eval(const Expr& e) {
     case 3: return Ev(Value(e.as<Expr::Error>()->kind));
     case 4: return Ev(Value(value::SharedArray(e.as<Expr::Array>()->array)));
     case 5: {
-        const ast::Reference& ref = e.as<Expr::Ref>()->ref;
+        const ast::Reference* at = &e.as<Expr::Ref>()->ref;
+        std::optional<ast::Reference> moved;
+        if (shift_rows || shift_cols) {
+            moved = ast::shifted(*at, shift_rows, shift_cols);
+            if (!moved) return Ev(ErrorKind::Ref);
+            at = &*moved;
+        }
+        const ast::Reference& ref = *at;
         if (auto* ext = std::get_if<ast::SheetRef::External>(&ref.sheet.v)) return external_ref(*ext, ref);
         auto areas = graph::resolve_ref(book, sheet, ref);
         if (!areas) return Ev(ErrorKind::Ref);

@@ -6,6 +6,7 @@
 
 #include "tavrinel-calc/book.h"
 #include "tavrinel-calc/eval.h"
+#include "tavrinel-calc/formula/adjust.h"
 
 namespace tavrinel_calc::graph {
 
@@ -64,7 +65,7 @@ std::optional<std::vector<Area>> resolve_ref(const book::Workbook& book, std::si
 }
 
 Precedents precedents(const book::Workbook& book, std::size_t sheet, std::uint32_t row, std::uint32_t col,
-                      const ast::Expr& root) {
+                      const ast::Expr& root, std::int64_t shift_rows, std::int64_t shift_cols) {
     Precedents out;
     std::vector<Work> work{{&root, sheet, 0}};
     while (!work.empty()) {
@@ -73,7 +74,12 @@ Precedents precedents(const book::Workbook& book, std::size_t sheet, std::uint32
         const Expr& e = *w.node;
         auto push = [&](const Expr& child) { work.push_back({&child, w.sheet, w.name_depth}); };
         if (auto* r = e.as<Expr::Ref>()) {
-            if (auto areas = resolve_ref(book, w.sheet, r->ref))
+            std::optional<ast::Reference> moved;
+            if ((shift_rows || shift_cols) && w.name_depth == 0) {
+                moved = ast::shifted(r->ref, shift_rows, shift_cols);
+                if (!moved) continue;
+            }
+            if (auto areas = resolve_ref(book, w.sheet, moved ? *moved : r->ref))
                 out.areas.insert(out.areas.end(), areas->begin(), areas->end());
         } else if (auto* n = e.as<Expr::Name>()) {
             if (w.name_depth > kNameDepth) continue;
@@ -168,7 +174,7 @@ Graph Graph::rebuild(const book::Workbook& book) {
     for (std::size_t s = 0; s < book.sheets.size(); ++s) {
         book.sheets[s].cells.for_each([&](std::uint32_t r, std::uint32_t c, const book::Cell& cell) {
             if (!cell.formula || !cell.formula->expr) return;
-            Precedents p = precedents(book, s, r, c, *cell.formula->expr);
+            Precedents p = precedents(book, s, r, c, *cell.formula->expr, cell.formula->shift_rows, cell.formula->shift_cols);
             g.insert({s, r, c}, std::move(p.areas), p.is_volatile);
         });
     }

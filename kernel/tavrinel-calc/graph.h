@@ -108,8 +108,10 @@ struct Precedents {
     bool is_volatile = false;
 };
 
+// `shift_rows` and `shift_cols` move the relative references of `expr` (not
+// those of the names it reads), as for a tree shared by a filled range.
 Precedents precedents(const book::Workbook& book, std::size_t sheet, std::uint32_t row, std::uint32_t col,
-                      const ast::Expr& expr);
+                      const ast::Expr& expr, std::int64_t shift_rows = 0, std::int64_t shift_cols = 0);
 std::optional<std::vector<Area>> resolve_ref(const book::Workbook& book, std::size_t sheet, const ast::Reference& ref);
 
 }  // namespace tavrinel_calc::graph

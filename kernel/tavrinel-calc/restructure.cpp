@@ -118,8 +118,19 @@ ast::Expr restructured(const ast::Expr& e, const ast::SheetTest& test, const Ban
 
 // Moves the references of one formula after a whole-line edit; false when
 // it reads other cells afterwards (its tree then rewritten).
-bool move_refs(Formula& f, const ast::SheetTest& test, const Band& b) {
+bool move_refs(Formula& f, const ast::SheetTest& test, const Band& b, std::int64_t cell_move) {
     if (!f.expr) return true;
+    if (f.expr.use_count() > 1 || f.shifted()) {
+        // A tree shared by a filled range stays shared when the edit moves
+        // every reference as far as the cell.
+        std::int32_t& along = b.columns ? f.shift_cols : f.shift_rows;
+        if (ast::moves_with(*f.expr, along, cell_move, test, b.columns, b.at, b.delta)) {
+            // The tree stays; the cell reads it from a further place.
+            along = std::int32_t(along + cell_move);
+            return true;
+        }
+        f.settle();
+    }
     if (f.expr.use_count() == 1) {
         // This cell alone holds the tree, and the engine and the snapshot
         // reader build trees as mutable objects behind the const pointer.
@@ -161,7 +172,8 @@ std::optional<std::vector<graph::CellKey>> move_lines(Workbook& wb, std::size_t 
             std::optional<std::uint32_t> line = i == s ? b.point(b.along(r, c)) : b.along(r, c);
             // A blocked spill may find room once lines move.
             bool spill_error = f->result.is_error() && f->result.error() == value::ErrorKind::Spill;
-            bool clean = line && move_refs(*f, test, b) && !spill_error;
+            std::int64_t cell_move = line ? std::int64_t(*line) - std::int64_t(b.along(r, c)) : 0;
+            bool clean = line && move_refs(*f, test, b, cell_move) && !spill_error;
             if (!clean) {
                 wb.graph.remove(key);
                 wb.dirty.erase(key);
@@ -195,7 +207,7 @@ void settle_moved(Workbook& wb, const std::vector<graph::CellKey>& changed) {
         f->state = FormulaState::Pending;
         wb.dirty.insert(k);
         if (!f->expr) continue;
-        graph::Precedents p = graph::precedents(wb, k.sheet, k.row, k.col, *f->expr);
+        graph::Precedents p = graph::precedents(wb, k.sheet, k.row, k.col, *f->expr, f->shift_rows, f->shift_cols);
         wb.graph.insert(k, std::move(p.areas), p.is_volatile);
     }
     for (const graph::CellKey& k : changed) wb.changed(k.sheet, k.row, k.col);
@@ -218,6 +230,7 @@ EditResult Workbook::restructure_band(std::size_t s, bool columns, std::uint32_t
         CellMap moved;
         sheets[i].cells.for_each_mut([&](std::uint32_t r, std::uint32_t c, Cell& cell) {
             if (cell.formula) {
+                cell.formula->settle();
                 if (cell.formula->expr)
                     cell.formula->expr = std::make_shared<ast::Expr>(restructured(*cell.formula->expr, test, b));
                 cell.formula->spill.reset();
@@ -337,6 +350,7 @@ EditResult Workbook::move_range(std::size_t from, Area block, std::size_t to, st
                             : std::optional<SheetRef>(i == to ? SheetRef{} : SheetRef{SheetRef::Named{ast::SharedText(target)}});
         sheets[i].cells.for_each_mut([&](std::uint32_t, std::uint32_t, Cell& cell) {
             if (!cell.formula) return;
+            cell.formula->settle();
             if (cell.formula->expr) cell.formula->expr = std::make_shared<ast::Expr>(ast::relocate(*cell.formula->expr, reloc));
             cell.formula->spill.reset();
             cell.formula->state = FormulaState::Pending;

@@ -68,7 +68,8 @@ Result<void> take_entries(Reader& r, F&& one) {
 }  // namespace
 
 void Formula::put(Bytes& out) const {
-    tavrinel_wire::put(out, expr ? *expr : ast::Expr());
+    ExprPtr own = tree();
+    tavrinel_wire::put(out, own ? *own : ast::Expr());
     ast::put_value_wire(out, result);
     put_extent(out, spill);
     put_extent(out, array);

@@ -105,15 +105,17 @@ bool shift_coord(Coord& c, int64_t offset, uint32_t last) {
 
 }  // namespace
 
+std::optional<Reference> shifted(const Reference& in, int64_t rows, int64_t cols) {
+    Reference r = in;
+    bool ok = true;
+    if (r.kind != RefKind::Cols) ok &= shift_coord(r.row1, rows, last_row) && shift_coord(r.row2, rows, last_row);
+    if (r.kind != RefKind::Rows) ok &= shift_coord(r.col1, cols, last_col) && shift_coord(r.col2, cols, last_col);
+    if (!ok) return std::nullopt;
+    return r;
+}
+
 Expr shift(const Expr& e, int64_t rows, int64_t cols) {
-    return map_refs(e, [&](const Reference& in) -> std::optional<Reference> {
-        Reference r = in;
-        bool ok = true;
-        if (r.kind != RefKind::Cols) ok &= shift_coord(r.row1, rows, last_row) && shift_coord(r.row2, rows, last_row);
-        if (r.kind != RefKind::Rows) ok &= shift_coord(r.col1, cols, last_col) && shift_coord(r.col2, cols, last_col);
-        if (!ok) return std::nullopt;
-        return r;
-    });
+    return map_refs(e, [&](const Reference& in) { return shifted(in, rows, cols); });
 }
 
 std::optional<std::pair<uint32_t, uint32_t>> move_span(uint32_t lo, uint32_t hi, uint32_t at, int64_t count,
@@ -250,6 +252,37 @@ bool translate(Expr& e, const SheetTest& on_sheet, bool columns, uint32_t at, in
         c2.index = uint32_t(int64_t(c2.index) + count);
     }
     return true;
+}
+
+bool moves_with(const Expr& e, int64_t shift, int64_t cell_move, const SheetTest& on_sheet, bool columns, uint32_t at,
+                int64_t count) {
+    const int64_t limit = columns ? max_cols : max_rows;
+    // A coordinate keeps its stored value when a relative one moves as far
+    // as the cell does, and an absolute one does not move.
+    auto keeps = [&](const Coord& c, int64_t moved) { return c.absolute ? moved == 0 : moved == cell_move; };
+    return each_node(e, [&](const Expr& x) {
+        if (x.is<Expr::Name>() || x.is<Expr::TableRef>() || x.is<Expr::Apply>()) return false;
+        if (auto* c = x.as<Expr::Call>()) {
+            std::string_view f = c->func.name.view();
+            for (auto name : kPositionCalls)
+                if (f == name) return false;
+            return c->func.id && f != "LAMBDA" && f != "LET" && f != "INDIRECT";
+        }
+        auto* r = x.as<Expr::Ref>();
+        if (!r) return true;
+        const Reference& ref = r->ref;
+        if (!ref.sheet.is_own() && !std::holds_alternative<SheetRef::Named>(ref.sheet.v)) return false;
+        const Coord& c1 = columns ? ref.col1 : ref.row1;
+        const Coord& c2 = columns ? ref.col2 : ref.row2;
+        if (ref.kind == (columns ? RefKind::Rows : RefKind::Cols)) return false;
+        if (!on_sheet(ref.sheet)) return keeps(c1, 0) && keeps(c2, 0);
+        int64_t j1 = int64_t(c1.index) + (c1.absolute ? 0 : shift), j2 = int64_t(c2.index) + (c2.absolute ? 0 : shift);
+        int64_t lo = std::min(j1, j2), hi = std::max(j1, j2);
+        if (lo < 0 || hi >= limit) return false;
+        if (hi < int64_t(at)) return keeps(c1, 0) && keeps(c2, 0);
+        bool moves = count > 0 ? lo >= int64_t(at) && hi + count < limit : lo >= int64_t(at) - count;
+        return moves && keeps(c1, count) && keeps(c2, count);
+    });
 }
 
 Expr relocate(const Expr& e, const Relocation& m) {

@@ -18,6 +18,10 @@ namespace tavrinel_calc::ast {
 // A formula copied or filled to a cell `rows` down and `cols` right.
 Expr shift(const Expr& e, int64_t rows, int64_t cols);
 
+// One reference of a formula copied `rows` down and `cols` right; none
+// where it would leave the sheet.
+std::optional<Reference> shifted(const Reference& ref, int64_t rows, int64_t cols);
+
 // `count` lines inserted before `at` (count > 0) or deleted from `at` on
 // (count < 0), on the sheet whose qualifiers `on_sheet` accepts. `columns`:
 // the change is to columns, else to rows. With a band, only cell and area
@@ -33,6 +37,16 @@ Expr restructure_band(const Expr& e, const SheetTest& on_sheet, bool columns, ui
 // edge, spans sheets, goes through a name or a table, and no call reads its
 // own position or a formula's text. Otherwise false, with `e` unchanged.
 bool translate(Expr& e, const SheetTest& on_sheet, bool columns, uint32_t at, int64_t count);
+
+// The same question for a tree shared by several cells, left as it is: the
+// cell holding it reads its relative references `shift` lines further along
+// the edited axis, and moves `cell_move` lines itself. True when the edit
+// carries every reference whole and the tree, read `shift + cell_move`
+// lines further, names the moved cells. False for trees that evaluate other
+// trees (names, LAMBDA, LET, INDIRECT, calls of lambdas), which are never
+// read through an offset.
+bool moves_with(const Expr& e, int64_t shift, int64_t cell_move, const SheetTest& on_sheet, bool columns, uint32_t at,
+                int64_t count);
 
 // One cut-and-paste block move.
 struct Relocation {

@@ -1,0 +1,36 @@
+#include "tavrinel-calc/formula_cache.h"
+
+#include "tavrinel-calc/formula/adjust.h"
+#include "tavrinel-calc/formula/parser.h"
+#include "tavrinel-calc/formula/relative_key.h"
+
+namespace tavrinel_calc::book {
+
+std::expected<CellTree, lexer::ParseError> FormulaCache::tree(std::string_view text, std::uint32_t row, std::uint32_t col) {
+    auto key = ast::relative_key(text, row, col);
+    if (key) {
+        if (auto it = seen_.find(key->key); it != seen_.end()) {
+            const Parsed& hit = it->second;
+            auto dr = std::int32_t(std::int64_t(row) - hit.row), dc = std::int32_t(std::int64_t(col) - hit.col);
+            if (hit.fixed) return CellTree{hit.expr};
+            if (hit.shareable) return CellTree{hit.expr, dr, dc};
+            return CellTree{std::make_shared<const ast::Expr>(ast::shift(*hit.expr, dr, dc))};
+        }
+    }
+    auto parsed = parser::parse_root(text, false);
+    if (!parsed) return std::unexpected(parsed.error());
+    auto expr = std::make_shared<const ast::Expr>(std::move(*parsed));
+    if (!key) return CellTree{expr};
+    ast::RefCensus census = ast::ref_census(*expr);
+    // The key must have seen exactly the references the parser read.
+    if (census.unkeyed || census.corners != key->refs) return CellTree{expr};
+    if (bytes_ + key->key.size() > limit_) {
+        seen_.clear();
+        bytes_ = 0;
+    }
+    bytes_ += key->key.size();
+    seen_.try_emplace(std::move(key->key), Parsed{expr, row, col, !census.relative, !census.foreign});
+    return CellTree{expr};
+}
+
+}  // namespace tavrinel_calc::book
