@@ -85,6 +85,12 @@ public:
     friend std::string operator+(const Name& a, std::string_view b) { return std::string(a.view()).append(b); }
     friend std::string operator+(std::string_view a, const Name& b) { return std::string(a).append(b.view()); }
     friend std::string operator+(const Name& a, const Name& b) { return std::string(a.view()).append(b.view()); }
+    // Exact matches for the common left and right operands, so that none of
+    // them is ambiguous between the overloads above.
+    friend std::string operator+(const char* a, const Name& b) { return std::string(a).append(b.view()); }
+    friend std::string operator+(const Name& a, const char* b) { return std::string(a.view()).append(b); }
+    friend std::string operator+(const std::string& a, const Name& b) { return std::string(a).append(b.view()); }
+    friend std::string operator+(const Name& a, const std::string& b) { return std::string(a.view()).append(b); }
     friend std::string operator+(const Name& a, char b) { return std::string(a.view()) + b; }
     friend std::string operator+(char a, const Name& b) { return a + std::string(b.view()); }
     friend std::ostream& operator<<(std::ostream& os, const Name& n) { return os << n.str(); }
