@@ -1,5 +1,6 @@
 // Parsing into the element tree, side by side with expat building the same
-// tree in its callbacks, on two inputs of about 50 MB: a generated worksheet
+// tree in its callbacks (each distinct element name built once and shared, as
+// our parser does; a second row builds one per element), on two inputs of about 50 MB: a generated worksheet
 // part and the real document parts of the XML tests (written by python-docx,
 // openpyxl and odfpy) joined under one root.
 //
@@ -130,6 +131,7 @@ std::optional<tx::Element> ours(tx::ParseResult r) {
 
 const Parser PARSERS[] = {
     {"expat building the tree", [](const std::string& s) { return tx::reference::ExpatTree::parse(s); }},
+    {"expat, a name per element", [](const std::string& s) { return tx::reference::ExpatTree::parse(s, false); }},
     {"complete, Clark names", [](const std::string& s) { return ours(tx::parse_complete(s)); }},
     {"complete, mapped names", [](const std::string& s) { return ours(tx::parse_complete(s, office_prefix)); }},
     {"plain, mapped names", [](const std::string& s) { return ours(tx::parse(s, office_prefix)); }},

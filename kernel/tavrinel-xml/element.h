@@ -3,6 +3,7 @@
 #pragma once
 
 #include "tavrinel-wire/wire.h"
+#include "tavrinel-xml/name.h"
 
 #include <cstdint>
 #include <optional>
@@ -22,12 +23,12 @@ class Element {
 public:
     using Attribute = std::pair<std::string, std::string>;
 
-    std::string name;
+    Name name;  // shared between the elements of a parse that bear it
     std::vector<Attribute> attrs;  // document order; values unescaped
     std::vector<Node> children;    // document order
 
     Element();
-    explicit Element(std::string name);
+    explicit Element(Name name);
 
     // Names are compared as exact bytes, canonical prefix included.
     std::optional<std::string_view> attr(std::string_view name) const;
@@ -74,7 +75,7 @@ private:
 };
 
 inline Element::Element() = default;
-inline Element::Element(std::string name) : name(std::move(name)) {}
+inline Element::Element(Name name) : name(std::move(name)) {}
 
 // Inline: a parse moves every node at least once.
 inline Node::Node(Element element) : value_(std::in_place_index<0>, std::move(element)) {}

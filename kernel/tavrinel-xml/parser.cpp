@@ -111,6 +111,8 @@ struct Binding {
     // What the naming rule puts before the local part: "", "p:" or "{uri}";
     // worked out on first use so the mapper runs once per declaration.
     std::optional<std::string> lead;
+    // Element names formed with this binding, by local part (into the text).
+    std::unordered_map<std::string_view, Name> names;
 };
 
 struct RawAttribute {
@@ -161,6 +163,8 @@ private:
     void pop_bindings(std::uint32_t count);
     Binding* lookup(std::string_view prefix);
     void formed(Binding& b, std::string_view local, std::string& out);
+    Name element_name(Binding* b, std::string_view local);
+    Name intern(std::string_view name);
     void settle_root(std::size_t at);
     void close_top();
     void add_text(std::string_view text);
@@ -184,6 +188,9 @@ private:
     std::vector<RawAttribute> attrs_;  // of the tag being read, reused
     std::unordered_set<std::string_view> seen_;
     std::string scratch_;
+    // Every element name of the parse, built once: keys view the names' own
+    // buffers.
+    std::unordered_map<std::string_view, Name> names_;
 };
 
 ParseResult Engine::run() {
@@ -442,8 +449,7 @@ bool Engine::finish_start_tag(std::size_t tag_end, std::string_view written, boo
     // A failure below leaves the node behind, but a failed parse returns no tree.
     std::size_t at = pending_.size();
     Element& element = *pending_.emplace_back(Element()).element();
-    if (b) formed(*b, q.local, element.name);
-    else assign_exact(element.name, q.local);
+    element.name = element_name(b, q.local);
 
     element.attrs.reserve(kept);
     for (RawAttribute& a : attrs_) {
@@ -470,7 +476,7 @@ bool Engine::finish_start_tag(std::size_t tag_end, std::string_view written, boo
 void Engine::push_binding(std::string_view prefix, std::string uri) {
     auto it = innermost_.find(prefix);
     std::int32_t shadowed = it == innermost_.end() ? -1 : it->second;
-    bindings_.push_back(Binding{prefix, std::move(uri), shadowed, std::nullopt});
+    bindings_.push_back(Binding{prefix, std::move(uri), shadowed, std::nullopt, {}});
     innermost_[prefix] = static_cast<std::int32_t>(bindings_.size() - 1);
 }
 
@@ -507,6 +513,27 @@ void Engine::formed(Binding& b, std::string_view local, std::string& out) {
     }
     out = with_room(b.lead->size() + local.size());
     out.append(*b.lead).append(local);
+}
+
+Name Engine::intern(std::string_view name) {
+    auto it = names_.find(name);
+    if (it != names_.end()) return it->second;
+    Name n{std::string(name)};
+    names_.emplace(std::string_view(n), n);
+    return n;
+}
+
+// Two lookups at most: by local part under the binding, which spares forming
+// the whole name, then by the whole name, so that bindings of one namespace
+// on many elements still share one copy.
+Name Engine::element_name(Binding* b, std::string_view local) {
+    if (!b) return intern(local);
+    auto it = b->names.find(local);
+    if (it != b->names.end()) return it->second;
+    formed(*b, local, scratch_);
+    Name n = intern(scratch_);
+    b->names.emplace(local, n);
+    return n;
 }
 
 // A finished element with no open parent: the root, or a later root plain

@@ -57,6 +57,39 @@ TEST(Equality, AttributeOrderMattersAndCopiesAreDeep) {
     EXPECT_NE(copy, original);
 }
 
+TEST(Names, SharedBuffersKeepValueSemantics) {
+    // Elements of one parse share their name's buffer: renaming one leaves
+    // the others alone, and equality never depends on the sharing.
+    Element e = tree("<r><a:x xmlns:a=\"urn:u\"/><b:x xmlns:b=\"urn:u\"/><x/><x/></r>");
+    ASSERT_EQ(e.children.size(), 4u);
+    Element& first = *e.children[0].element();
+    EXPECT_EQ(first.name, "{urn:u}x");
+    EXPECT_EQ(first.name, e.children[1].element()->name);
+    first.name = "renamed";
+    EXPECT_EQ(e.children[1].element()->name, "{urn:u}x");
+    Element& plain = *e.children[2].element();
+    plain.name = std::string("y");
+    EXPECT_EQ(e.children[3].element()->name, "x");
+
+    struct Case {
+        tx::Name a;
+        tx::Name b;
+        bool equal;
+    };
+    const Case cases[] = {
+        {tx::Name(), tx::Name(""), true},
+        {tx::Name("w:p"), tx::Name(std::string("w:p")), true},
+        {tx::Name("w:p"), tx::Name("w:pp"), false},
+        {tx::Name(), tx::Name("a"), false},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(c.a == c.b, c.equal) << c.a << " / " << c.b;
+        EXPECT_EQ(c.a == std::string_view(c.b), c.equal) << c.a << " / " << c.b;
+        EXPECT_EQ(c.a < c.b || c.b < c.a, !c.equal) << c.a << " / " << c.b;
+    }
+    EXPECT_TRUE(Element().name.empty());
+}
+
 // ---------------------------------------------------------------------------
 // Snapshot form.
 
@@ -75,6 +108,7 @@ TEST(Snapshot, ExactBytes) {
 
 TEST(Snapshot, RoundTripOfParsedDocument) {
     Element e = tree("<r xmlns=\"urn:u\" a=\"1\"><x>t&amp;<y/>u</x><![CDATA[c]]></r>");
+    e.children.emplace_back(Element());  // the empty name
     auto back = tw::decode<Element>(tw::encode(e));
     ASSERT_TRUE(back);
     EXPECT_EQ(*back, e);

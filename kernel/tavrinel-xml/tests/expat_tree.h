@@ -8,18 +8,22 @@
 
 #include <expat.h>
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 namespace tavrinel_xml::reference {
 
 class ExpatTree {
 public:
-    // The whole document, or nothing when expat rejects it.
-    static std::optional<Element> parse(std::string_view bytes) {
+    // The whole document, or nothing when expat rejects it. Without
+    // `share_names` every element gets a name of its own.
+    static std::optional<Element> parse(std::string_view bytes, bool share_names = true) {
         ExpatTree t;
+        t.share_names_ = share_names;
         XML_Parser p = XML_ParserCreateNS(nullptr, SEPARATOR);
         XML_SetUserData(p, &t);
         XML_SetElementHandler(p, &ExpatTree::start, &ExpatTree::end);
@@ -44,7 +48,7 @@ private:
 
     static void start(void* data, const char* name, const char** atts) {
         auto* t = static_cast<ExpatTree*>(data);
-        Element e(name_of(name, false));
+        Element e(t->element_name(name));
         for (int i = 0; atts[i] != nullptr; i += 2) e.attrs.emplace_back(name_of(atts[i], true), atts[i + 1]);
         t->open_.push_back(std::move(e));
     }
@@ -62,8 +66,25 @@ private:
         if (!t->open_.empty()) push_text(t->open_.back(), std::string_view(s, static_cast<std::size_t>(len)));
     }
 
+    // Each distinct element name is built once and shared, as the parser
+    // under test does, so the comparison does not charge expat for the tree.
+    Name element_name(const char* expat_name) {
+        if (!share_names_) return Name(name_of(expat_name, false));
+        std::string_view n = expat_name;
+        auto it = names_.find(n);
+        if (it != names_.end()) return it->second;
+        return names_.emplace(std::string(n), Name(name_of(expat_name, false))).first->second;
+    }
+
+    struct Hash {
+        using is_transparent = void;
+        std::size_t operator()(std::string_view s) const { return std::hash<std::string_view>()(s); }
+    };
+
+    bool share_names_ = true;
     std::vector<Element> open_;
     std::optional<Element> root_;
+    std::unordered_map<std::string, Name, Hash, std::equal_to<>> names_;
 };
 
 }  // namespace tavrinel_xml::reference
