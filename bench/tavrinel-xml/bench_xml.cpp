@@ -238,7 +238,9 @@ int main(int argc, char** argv) {
         const Parser& p = PARSERS[std::clamp(std::atoi(argv[3]), 0, int(std::size(PARSERS)) - 1)];
         auto tree = p.parse(input);
         std::printf("%s: %s\n", p.name, tree ? "parsed" : "failed");
-        return tree ? 0 : 1;
+        std::fflush(stdout);
+        // As in the timed runs, the tree is not freed: a profile shows the parse alone.
+        std::_Exit(tree ? 0 : 1);
     }
     int repetitions = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
     std::printf("XML parse, %d repetitions, each in a fresh process; load average at start %s\n", repetitions,

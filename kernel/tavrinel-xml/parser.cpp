@@ -1,5 +1,6 @@
 #include "tavrinel-xml/parser.h"
 
+#include "tavrinel-xml/name_table.h"
 #include "tavrinel-xml/scan.h"
 
 #include <array>
@@ -36,8 +37,6 @@ QName split(std::string_view name) {
 bool valid_qname(QName q) {
     return !q.has_colon || (chars::valid_prefix(q.prefix) && !q.local.empty() && q.local.find(':') == npos);
 }
-
-bool valid_qname(std::string_view name) { return valid_qname(split(name)); }
 
 // Inside tags there is mostly no space or one ASCII space: decided here
 // without the Unicode tables, which only bytes past ASCII need.
@@ -111,8 +110,8 @@ struct Binding {
     // What the naming rule puts before the local part: "", "p:" or "{uri}";
     // worked out on first use so the mapper runs once per declaration.
     std::optional<std::string> lead;
-    // Element names formed with this binding, by local part (into the text).
-    std::unordered_map<std::string_view, Name> names;
+    // Names formed with this binding, by local part (into the text).
+    NameTable names;
 };
 
 struct RawAttribute {
@@ -163,8 +162,8 @@ private:
     void pop_bindings(std::uint32_t count);
     Binding* lookup(std::string_view prefix);
     void formed(Binding& b, std::string_view local, std::string& out);
-    Name element_name(Binding* b, std::string_view local);
-    Name intern(std::string_view name);
+    const Name& qualified(Binding& b, std::string_view local);
+    const Name& intern(std::string_view name);
     void settle_root(std::size_t at);
     void close_top();
     void add_text(std::string_view text);
@@ -188,9 +187,9 @@ private:
     std::vector<RawAttribute> attrs_;  // of the tag being read, reused
     std::unordered_set<std::string_view> seen_;
     std::string scratch_;
-    // Every element name of the parse, built once: keys view the names' own
-    // buffers.
-    std::unordered_map<std::string_view, Name> names_;
+    // Every element and attribute name of the parse, built once: keys view
+    // the names' own buffers.
+    NameTable names_;
 };
 
 ParseResult Engine::run() {
@@ -442,14 +441,14 @@ bool Engine::finish_start_tag(std::size_t tag_end, std::string_view written, boo
         ++pushed;
     }
 
-    if (complete_ && !valid_qname(written)) return fail(msg::INVALID_PREFIX, tag_end);
     QName q = split(written);
+    if (complete_ && !valid_qname(q)) return fail(msg::INVALID_PREFIX, tag_end);
     Binding* b = lookup(q.prefix);
     if (complete_ && !q.prefix.empty() && b == nullptr) return fail(msg::UNBOUND_PREFIX, tag_end);
     // A failure below leaves the node behind, but a failed parse returns no tree.
     std::size_t at = pending_.size();
     Element& element = *pending_.emplace_back(Element()).element();
-    element.name = element_name(b, q.local);
+    element.name = b ? qualified(*b, q.local) : intern(q.local);
 
     element.attrs.reserve(kept);
     for (RawAttribute& a : attrs_) {
@@ -458,9 +457,7 @@ bool Engine::finish_start_tag(std::size_t tag_end, std::string_view written, boo
         Binding* ab = !aq.has_colon || aq.prefix == "xml" ? nullptr : lookup(aq.prefix);
         if (complete_ && aq.has_colon && aq.prefix != "xml" && ab == nullptr)
             return fail(msg::UNBOUND_ATTRIBUTE_PREFIX, tag_end);
-        std::string& name = element.attrs.emplace_back(std::string(), std::move(a.value)).first;
-        if (ab) formed(*ab, aq.local, name);
-        else assign_exact(name, a.name);
+        element.attrs.emplace_back(ab ? qualified(*ab, aq.local) : intern(a.name), std::move(a.value));
         if (complete_ && duplicate_formed(element.attrs)) return fail(msg::DUPLICATE_ATTRIBUTE, tag_end);
     }
 
@@ -515,25 +512,22 @@ void Engine::formed(Binding& b, std::string_view local, std::string& out) {
     out.append(*b.lead).append(local);
 }
 
-Name Engine::intern(std::string_view name) {
-    auto it = names_.find(name);
-    if (it != names_.end()) return it->second;
+// The references below last until the next name is added: callers copy.
+const Name& Engine::intern(std::string_view name) {
+    if (const Name* n = names_.find(name)) return *n;
     Name n{std::string(name)};
-    names_.emplace(std::string_view(n), n);
-    return n;
+    std::string_view key = n;  // the buffer stays put while the name lives
+    return names_.insert(key, std::move(n));
 }
 
 // Two lookups at most: by local part under the binding, which spares forming
 // the whole name, then by the whole name, so that bindings of one namespace
-// on many elements still share one copy.
-Name Engine::element_name(Binding* b, std::string_view local) {
-    if (!b) return intern(local);
-    auto it = b->names.find(local);
-    if (it != b->names.end()) return it->second;
-    formed(*b, local, scratch_);
-    Name n = intern(scratch_);
-    b->names.emplace(local, n);
-    return n;
+// on many elements still share one copy. Element and attribute names formed
+// with one binding and local part are the same string.
+const Name& Engine::qualified(Binding& b, std::string_view local) {
+    if (const Name* n = b.names.find(local)) return *n;
+    formed(b, local, scratch_);
+    return b.names.insert(local, intern(scratch_));
 }
 
 // A finished element with no open parent: the root, or a later root plain
