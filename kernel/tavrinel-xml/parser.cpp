@@ -33,11 +33,6 @@ QName split(std::string_view name) {
     return {{}, name, false};
 }
 
-// "local" or "prefix:local" with a valid prefix and one colon at most.
-bool valid_qname(QName q) {
-    return !q.has_colon || (chars::valid_prefix(q.prefix) && !q.local.empty() && q.local.find(':') == npos);
-}
-
 // Inside tags there is mostly no space or one ASCII space: decided here
 // without the Unicode tables, which only bytes past ASCII need.
 bool ascii_space(unsigned char b) { return b == ' ' || (b >= '\t' && b <= '\r'); }
@@ -118,7 +113,12 @@ struct RawAttribute {
     std::string_view name;  // as written
     QName q;                // the name split at its first colon
     bool declaration;       // "xmlns" or "xmlns:p"
-    std::string value;      // unescaped
+    std::string_view raw;   // the value as written
+    bool as_written;        // no reference or line end: the value is `raw`
+    std::string value;      // unescaped, unless `as_written`
+
+    // Built once, where it is kept.
+    std::string take_value() { return as_written ? std::string(raw) : std::move(value); }
 };
 
 // An open element stays where it will be a child: in the pending list, just
@@ -161,6 +161,8 @@ private:
     void push_binding(std::string_view prefix, std::string uri);
     void pop_bindings(std::uint32_t count);
     Binding* lookup(std::string_view prefix);
+    Binding* find_binding(std::string_view prefix);
+    bool valid_qname(const QName& q);
     void formed(Binding& b, std::string_view local, std::string& out);
     const Name& qualified(Binding& b, std::string_view local);
     const Name& intern(std::string_view name);
@@ -184,6 +186,11 @@ private:
     std::uint64_t start_tags_ = 0;
     std::vector<Binding> bindings_;
     std::unordered_map<std::string_view, std::int32_t> innermost_;
+    // The last prefix looked up and its binding, until the bindings change:
+    // a part's names mostly share one or two prefixes.
+    std::string_view cached_prefix_;
+    Binding* cached_binding_ = nullptr;
+    bool cached_ = false;
     std::vector<RawAttribute> attrs_;  // of the tag being read, reused
     std::unordered_set<std::string_view> seen_;
     std::string scratch_;
@@ -237,14 +244,16 @@ bool Engine::character_data(std::size_t begin, std::size_t end) {
     return true;
 }
 
+// Decided by the byte after "<": tags are most of the markup.
 bool Engine::markup(std::size_t lt, std::size_t& next) {
+    char second = lt + 1 < text_.size() ? text_[lt + 1] : '\0';
+    if (second == '/') return end_tag(lt, next);
+    if (second == '?') return instruction(lt, next);
+    if (second != '!') return start_tag(lt, next);
     std::string_view rest = text_.substr(lt);
-    if (rest.starts_with("<?")) return instruction(lt, next);
     if (rest.starts_with("<!--")) return comment(lt, next);
     if (rest.starts_with("<![CDATA[")) return cdata(lt, next);
-    if (rest.starts_with("<!")) return declaration(lt, next);
-    if (rest.starts_with("</")) return end_tag(lt, next);
-    return start_tag(lt, next);
+    return declaration(lt, next);
 }
 
 bool Engine::instruction(std::size_t lt, std::size_t& next) {
@@ -376,6 +385,8 @@ bool Engine::attribute(std::size_t lt, std::size_t& pos) {
     a.name = name;
     a.q = split(name);
     a.declaration = is_declaration(name);
+    a.raw = raw;
+    a.as_written = false;
     if ((scan.found & CARRIAGE_RETURN) && ends_.any()) {
         std::string normalised;
         ends_.append(raw, normalised);
@@ -385,7 +396,7 @@ bool Engine::attribute(std::size_t lt, std::size_t& pos) {
         a.value = with_room(raw.size());
         unescape(raw, UnescapeMode::Attribute, a.value);
     } else {
-        assign_exact(a.value, raw);
+        a.as_written = true;
     }
     pos = close + 1;
     return true;
@@ -437,7 +448,7 @@ bool Engine::finish_start_tag(std::size_t tag_end, std::string_view written, boo
             continue;
         }
         if (complete_ && a.name.size() > 5 && !chars::valid_prefix(a.name.substr(6))) return fail(msg::INVALID_PREFIX, tag_end);
-        push_binding(a.name.size() > 6 ? a.name.substr(6) : std::string_view{}, a.value);
+        push_binding(a.name.size() > 6 ? a.name.substr(6) : std::string_view{}, a.take_value());
         ++pushed;
     }
 
@@ -457,7 +468,7 @@ bool Engine::finish_start_tag(std::size_t tag_end, std::string_view written, boo
         Binding* ab = !aq.has_colon || aq.prefix == "xml" ? nullptr : lookup(aq.prefix);
         if (complete_ && aq.has_colon && aq.prefix != "xml" && ab == nullptr)
             return fail(msg::UNBOUND_ATTRIBUTE_PREFIX, tag_end);
-        element.attrs.emplace_back(ab ? qualified(*ab, aq.local) : intern(a.name), std::move(a.value));
+        element.attrs.emplace_back(ab ? qualified(*ab, aq.local) : intern(a.name), a.take_value());
         if (complete_ && duplicate_formed(element.attrs)) return fail(msg::DUPLICATE_ATTRIBUTE, tag_end);
     }
 
@@ -471,6 +482,7 @@ bool Engine::finish_start_tag(std::size_t tag_end, std::string_view written, boo
 }
 
 void Engine::push_binding(std::string_view prefix, std::string uri) {
+    cached_ = false;
     auto it = innermost_.find(prefix);
     std::int32_t shadowed = it == innermost_.end() ? -1 : it->second;
     bindings_.push_back(Binding{prefix, std::move(uri), shadowed, std::nullopt, {}});
@@ -478,6 +490,7 @@ void Engine::push_binding(std::string_view prefix, std::string uri) {
 }
 
 void Engine::pop_bindings(std::uint32_t count) {
+    if (count > 0) cached_ = false;
     for (; count > 0; --count) {
         Binding& b = bindings_.back();
         if (b.shadowed < 0) innermost_.erase(b.prefix);
@@ -487,6 +500,14 @@ void Engine::pop_bindings(std::uint32_t count) {
 }
 
 Binding* Engine::lookup(std::string_view prefix) {
+    if (cached_ && prefix == cached_prefix_) return cached_binding_;
+    cached_prefix_ = prefix;
+    cached_binding_ = find_binding(prefix);
+    cached_ = true;
+    return cached_binding_;
+}
+
+Binding* Engine::find_binding(std::string_view prefix) {
     // A handful of bindings is the usual case: search them directly.
     constexpr std::size_t DIRECT = 8;
     if (bindings_.size() <= DIRECT) {
@@ -496,6 +517,14 @@ Binding* Engine::lookup(std::string_view prefix) {
     }
     auto it = innermost_.find(prefix);
     return it == innermost_.end() ? nullptr : &bindings_[it->second];
+}
+
+// "local" or "prefix:local" with a valid prefix and one colon at most. A
+// prefix with a binding was checked when it was declared.
+bool Engine::valid_qname(const QName& q) {
+    if (!q.has_colon) return true;
+    if (q.local.empty() || q.local.find(':') != npos) return false;
+    return lookup(q.prefix) != nullptr || chars::valid_prefix(q.prefix);
 }
 
 void Engine::formed(Binding& b, std::string_view local, std::string& out) {
