@@ -1,8 +1,9 @@
 // Parsing into the element tree, side by side with expat building the same
-// tree in its callbacks (each distinct element name built once and shared, as
-// our parser does; a second row builds one per element), on two inputs of about 50 MB: a generated worksheet
-// part and the real document parts of the XML tests (written by python-docx,
-// openpyxl and odfpy) joined under one root.
+// tree in its callbacks (each distinct element and attribute name built once
+// and shared, as our parser does; a second row builds one per element and
+// attribute), on two inputs of about 50 MB: a generated worksheet part and the
+// real document parts of the XML tests (written by python-docx, openpyxl and
+// odfpy) joined under one root. "vs expat" is against the first row.
 //
 // Every parse runs in a process of its own, forked for it, so each one starts
 // from the same heap and pays for every page it touches: on virtual machines
