@@ -1,8 +1,9 @@
 // Parsing into the element tree, side by side with expat building the same
-// tree in its callbacks (each distinct element name built once and shared, as
-// our parser does; a second row builds one per element), on two inputs of about 50 MB: a generated worksheet
-// part and the real document parts of the XML tests (written by python-docx,
-// openpyxl and odfpy) joined under one root.
+// tree in its callbacks (each distinct element and attribute name built once
+// and shared, as our parser does; a second row builds one per element and
+// attribute), on two inputs of about 50 MB: a generated worksheet part and the
+// real document parts of the XML tests (written by python-docx, openpyxl and
+// odfpy) joined under one root. "vs expat" is against the first row.
 //
 // Every parse runs in a process of its own, forked for it, so each one starts
 // from the same heap and pays for every page it touches: on virtual machines
@@ -238,7 +239,9 @@ int main(int argc, char** argv) {
         const Parser& p = PARSERS[std::clamp(std::atoi(argv[3]), 0, int(std::size(PARSERS)) - 1)];
         auto tree = p.parse(input);
         std::printf("%s: %s\n", p.name, tree ? "parsed" : "failed");
-        return tree ? 0 : 1;
+        std::fflush(stdout);
+        // As in the timed runs, the tree is not freed: a profile shows the parse alone.
+        std::_Exit(tree ? 0 : 1);
     }
     int repetitions = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
     std::printf("XML parse, %d repetitions, each in a fresh process; load average at start %s\n", repetitions,

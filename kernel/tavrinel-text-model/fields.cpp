@@ -73,8 +73,9 @@ struct Budget {
   }
 };
 
-using Attrs = std::vector<std::pair<std::string, std::string>>;
-
+// For a field's own attributes and for those of the tree (whose names are
+// shared xml names).
+template <class Attrs>
 bool attrs_ok(const Attrs& attrs, Budget& budget) {
   if (attrs.size() > kMaxAttrs) return false;
   std::set<std::string_view> seen;
@@ -86,6 +87,7 @@ bool attrs_ok(const Attrs& attrs, Budget& budget) {
   return true;
 }
 
+template <class Attrs>
 std::optional<std::string_view> attr_of(const Attrs& attrs, std::string_view name) {
   for (const auto& [n, v] : attrs)
     if (n == name) return std::string_view(v);

@@ -21,7 +21,8 @@ class Node;
 
 class Element {
 public:
-    using Attribute = std::pair<std::string, std::string>;
+    // The name is shared between the attributes of a parse that bear it.
+    using Attribute = std::pair<Name, std::string>;
 
     Name name;  // shared between the elements of a parse that bear it
     std::vector<Attribute> attrs;  // document order; values unescaped

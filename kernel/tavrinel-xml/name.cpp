@@ -13,9 +13,7 @@ const std::string& Name::empty_string() noexcept {
     return empty;
 }
 
-void Name::release() noexcept {
-    if (rep_ && rep_->refs.fetch_sub(1, std::memory_order_acq_rel) == 1) delete rep_;
-}
+void Name::destroy(Rep* rep) noexcept { delete rep; }
 
 void Name::put(tw::Bytes& out) const { tw::put(out, str()); }
 

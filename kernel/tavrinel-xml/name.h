@@ -1,7 +1,7 @@
-// An element name: an immutable string whose buffer is shared between copies.
-// A parse builds each distinct name once and hands every element with it a
-// copy, so a large document costs one pointer per element for its names; the
-// long "{uri}local" forms would otherwise cost a heap block each.
+// An element or attribute name: an immutable string whose buffer is shared
+// between copies. A parse builds each distinct name once and hands every
+// element and attribute with it a copy, so a large document costs one pointer
+// per name; the long "{uri}local" forms would otherwise cost a heap block each.
 #pragma once
 
 #include "tavrinel-wire/wire.h"
@@ -109,7 +109,10 @@ private:
     void retain() const noexcept {
         if (rep_) rep_->refs.fetch_add(1, std::memory_order_relaxed);
     }
-    void release() noexcept;
+    void release() noexcept {
+        if (rep_ && rep_->refs.fetch_sub(1, std::memory_order_acq_rel) == 1) destroy(rep_);
+    }
+    static void destroy(Rep* rep) noexcept;
 
     Rep* rep_ = nullptr;  // null for the empty name
 };

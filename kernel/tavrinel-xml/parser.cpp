@@ -1,5 +1,6 @@
 #include "tavrinel-xml/parser.h"
 
+#include "tavrinel-xml/name_table.h"
 #include "tavrinel-xml/scan.h"
 
 #include <array>
@@ -31,13 +32,6 @@ QName split(std::string_view name) {
         if (name[colon] == ':') return {name.substr(0, colon), name.substr(colon + 1), true};
     return {{}, name, false};
 }
-
-// "local" or "prefix:local" with a valid prefix and one colon at most.
-bool valid_qname(QName q) {
-    return !q.has_colon || (chars::valid_prefix(q.prefix) && !q.local.empty() && q.local.find(':') == npos);
-}
-
-bool valid_qname(std::string_view name) { return valid_qname(split(name)); }
 
 // Inside tags there is mostly no space or one ASCII space: decided here
 // without the Unicode tables, which only bytes past ASCII need.
@@ -111,15 +105,20 @@ struct Binding {
     // What the naming rule puts before the local part: "", "p:" or "{uri}";
     // worked out on first use so the mapper runs once per declaration.
     std::optional<std::string> lead;
-    // Element names formed with this binding, by local part (into the text).
-    std::unordered_map<std::string_view, Name> names;
+    // Names formed with this binding, by local part (into the text).
+    NameTable names;
 };
 
 struct RawAttribute {
     std::string_view name;  // as written
     QName q;                // the name split at its first colon
     bool declaration;       // "xmlns" or "xmlns:p"
-    std::string value;      // unescaped
+    std::string_view raw;   // the value as written
+    bool as_written;        // no reference or line end: the value is `raw`
+    std::string value;      // unescaped, unless `as_written`
+
+    // Built once, where it is kept.
+    std::string take_value() { return as_written ? std::string(raw) : std::move(value); }
 };
 
 // An open element stays where it will be a child: in the pending list, just
@@ -162,9 +161,11 @@ private:
     void push_binding(std::string_view prefix, std::string uri);
     void pop_bindings(std::uint32_t count);
     Binding* lookup(std::string_view prefix);
+    Binding* find_binding(std::string_view prefix);
+    bool valid_qname(const QName& q);
     void formed(Binding& b, std::string_view local, std::string& out);
-    Name element_name(Binding* b, std::string_view local);
-    Name intern(std::string_view name);
+    const Name& qualified(Binding& b, std::string_view local);
+    const Name& intern(std::string_view name);
     void settle_root(std::size_t at);
     void close_top();
     void add_text(std::string_view text);
@@ -185,12 +186,17 @@ private:
     std::uint64_t start_tags_ = 0;
     std::vector<Binding> bindings_;
     std::unordered_map<std::string_view, std::int32_t> innermost_;
+    // The last prefix looked up and its binding, until the bindings change:
+    // a part's names mostly share one or two prefixes.
+    std::string_view cached_prefix_;
+    Binding* cached_binding_ = nullptr;
+    bool cached_ = false;
     std::vector<RawAttribute> attrs_;  // of the tag being read, reused
     std::unordered_set<std::string_view> seen_;
     std::string scratch_;
-    // Every element name of the parse, built once: keys view the names' own
-    // buffers.
-    std::unordered_map<std::string_view, Name> names_;
+    // Every element and attribute name of the parse, built once: keys view
+    // the names' own buffers.
+    NameTable names_;
 };
 
 ParseResult Engine::run() {
@@ -238,14 +244,16 @@ bool Engine::character_data(std::size_t begin, std::size_t end) {
     return true;
 }
 
+// Decided by the byte after "<": tags are most of the markup.
 bool Engine::markup(std::size_t lt, std::size_t& next) {
+    char second = lt + 1 < text_.size() ? text_[lt + 1] : '\0';
+    if (second == '/') return end_tag(lt, next);
+    if (second == '?') return instruction(lt, next);
+    if (second != '!') return start_tag(lt, next);
     std::string_view rest = text_.substr(lt);
-    if (rest.starts_with("<?")) return instruction(lt, next);
     if (rest.starts_with("<!--")) return comment(lt, next);
     if (rest.starts_with("<![CDATA[")) return cdata(lt, next);
-    if (rest.starts_with("<!")) return declaration(lt, next);
-    if (rest.starts_with("</")) return end_tag(lt, next);
-    return start_tag(lt, next);
+    return declaration(lt, next);
 }
 
 bool Engine::instruction(std::size_t lt, std::size_t& next) {
@@ -377,6 +385,8 @@ bool Engine::attribute(std::size_t lt, std::size_t& pos) {
     a.name = name;
     a.q = split(name);
     a.declaration = is_declaration(name);
+    a.raw = raw;
+    a.as_written = false;
     if ((scan.found & CARRIAGE_RETURN) && ends_.any()) {
         std::string normalised;
         ends_.append(raw, normalised);
@@ -386,7 +396,7 @@ bool Engine::attribute(std::size_t lt, std::size_t& pos) {
         a.value = with_room(raw.size());
         unescape(raw, UnescapeMode::Attribute, a.value);
     } else {
-        assign_exact(a.value, raw);
+        a.as_written = true;
     }
     pos = close + 1;
     return true;
@@ -438,18 +448,18 @@ bool Engine::finish_start_tag(std::size_t tag_end, std::string_view written, boo
             continue;
         }
         if (complete_ && a.name.size() > 5 && !chars::valid_prefix(a.name.substr(6))) return fail(msg::INVALID_PREFIX, tag_end);
-        push_binding(a.name.size() > 6 ? a.name.substr(6) : std::string_view{}, a.value);
+        push_binding(a.name.size() > 6 ? a.name.substr(6) : std::string_view{}, a.take_value());
         ++pushed;
     }
 
-    if (complete_ && !valid_qname(written)) return fail(msg::INVALID_PREFIX, tag_end);
     QName q = split(written);
+    if (complete_ && !valid_qname(q)) return fail(msg::INVALID_PREFIX, tag_end);
     Binding* b = lookup(q.prefix);
     if (complete_ && !q.prefix.empty() && b == nullptr) return fail(msg::UNBOUND_PREFIX, tag_end);
     // A failure below leaves the node behind, but a failed parse returns no tree.
     std::size_t at = pending_.size();
     Element& element = *pending_.emplace_back(Element()).element();
-    element.name = element_name(b, q.local);
+    element.name = b ? qualified(*b, q.local) : intern(q.local);
 
     element.attrs.reserve(kept);
     for (RawAttribute& a : attrs_) {
@@ -458,9 +468,7 @@ bool Engine::finish_start_tag(std::size_t tag_end, std::string_view written, boo
         Binding* ab = !aq.has_colon || aq.prefix == "xml" ? nullptr : lookup(aq.prefix);
         if (complete_ && aq.has_colon && aq.prefix != "xml" && ab == nullptr)
             return fail(msg::UNBOUND_ATTRIBUTE_PREFIX, tag_end);
-        std::string& name = element.attrs.emplace_back(std::string(), std::move(a.value)).first;
-        if (ab) formed(*ab, aq.local, name);
-        else assign_exact(name, a.name);
+        element.attrs.emplace_back(ab ? qualified(*ab, aq.local) : intern(a.name), a.take_value());
         if (complete_ && duplicate_formed(element.attrs)) return fail(msg::DUPLICATE_ATTRIBUTE, tag_end);
     }
 
@@ -474,6 +482,7 @@ bool Engine::finish_start_tag(std::size_t tag_end, std::string_view written, boo
 }
 
 void Engine::push_binding(std::string_view prefix, std::string uri) {
+    cached_ = false;
     auto it = innermost_.find(prefix);
     std::int32_t shadowed = it == innermost_.end() ? -1 : it->second;
     bindings_.push_back(Binding{prefix, std::move(uri), shadowed, std::nullopt, {}});
@@ -481,6 +490,7 @@ void Engine::push_binding(std::string_view prefix, std::string uri) {
 }
 
 void Engine::pop_bindings(std::uint32_t count) {
+    if (count > 0) cached_ = false;
     for (; count > 0; --count) {
         Binding& b = bindings_.back();
         if (b.shadowed < 0) innermost_.erase(b.prefix);
@@ -490,6 +500,14 @@ void Engine::pop_bindings(std::uint32_t count) {
 }
 
 Binding* Engine::lookup(std::string_view prefix) {
+    if (cached_ && prefix == cached_prefix_) return cached_binding_;
+    cached_prefix_ = prefix;
+    cached_binding_ = find_binding(prefix);
+    cached_ = true;
+    return cached_binding_;
+}
+
+Binding* Engine::find_binding(std::string_view prefix) {
     // A handful of bindings is the usual case: search them directly.
     constexpr std::size_t DIRECT = 8;
     if (bindings_.size() <= DIRECT) {
@@ -499,6 +517,14 @@ Binding* Engine::lookup(std::string_view prefix) {
     }
     auto it = innermost_.find(prefix);
     return it == innermost_.end() ? nullptr : &bindings_[it->second];
+}
+
+// "local" or "prefix:local" with a valid prefix and one colon at most. A
+// prefix with a binding was checked when it was declared.
+bool Engine::valid_qname(const QName& q) {
+    if (!q.has_colon) return true;
+    if (q.local.empty() || q.local.find(':') != npos) return false;
+    return lookup(q.prefix) != nullptr || chars::valid_prefix(q.prefix);
 }
 
 void Engine::formed(Binding& b, std::string_view local, std::string& out) {
@@ -515,25 +541,22 @@ void Engine::formed(Binding& b, std::string_view local, std::string& out) {
     out.append(*b.lead).append(local);
 }
 
-Name Engine::intern(std::string_view name) {
-    auto it = names_.find(name);
-    if (it != names_.end()) return it->second;
+// The references below last until the next name is added: callers copy.
+const Name& Engine::intern(std::string_view name) {
+    if (const Name* n = names_.find(name)) return *n;
     Name n{std::string(name)};
-    names_.emplace(std::string_view(n), n);
-    return n;
+    std::string_view key = n;  // the buffer stays put while the name lives
+    return names_.insert(key, std::move(n));
 }
 
 // Two lookups at most: by local part under the binding, which spares forming
 // the whole name, then by the whole name, so that bindings of one namespace
-// on many elements still share one copy.
-Name Engine::element_name(Binding* b, std::string_view local) {
-    if (!b) return intern(local);
-    auto it = b->names.find(local);
-    if (it != b->names.end()) return it->second;
-    formed(*b, local, scratch_);
-    Name n = intern(scratch_);
-    b->names.emplace(local, n);
-    return n;
+// on many elements still share one copy. Element and attribute names formed
+// with one binding and local part are the same string.
+const Name& Engine::qualified(Binding& b, std::string_view local) {
+    if (const Name* n = b.names.find(local)) return *n;
+    formed(b, local, scratch_);
+    return b.names.insert(local, intern(scratch_));
 }
 
 // A finished element with no open parent: the root, or a later root plain

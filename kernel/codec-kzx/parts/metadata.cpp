@@ -67,7 +67,7 @@ bool plain_authors(const Element& e) {
 bool plain_statistics(const Element& e) {
     static constexpr std::string_view counts[] = {"words", "characters", "paragraphs", "tables"};
     if (e.name != "m:statistics" || !std::ranges::empty(e.elements())) return false;
-    return std::ranges::all_of(e.attrs, [](const auto& a) { return std::ranges::find(counts, a.first) != std::end(counts); });
+    return std::ranges::all_of(e.attrs, [](const auto& a) { return std::ranges::find(counts, std::string_view(a.first)) != std::end(counts); });
 }
 
 Element text_el(std::string_view name, const std::string& text) {

@@ -67,7 +67,7 @@ bool native_statistics(const Element& e) {
     static constexpr std::string_view counts[] = {"characters", "paragraphs", "tables", "words"};
     if (!element_children_none(e) || !xml_space(e.text())) return false;
     return std::ranges::all_of(e.attrs, [](const Element::Attribute& a) {
-        return std::ranges::find(counts, a.first) != std::end(counts) && unsigned_decimal(a.second);
+        return std::ranges::find(counts, std::string_view(a.first)) != std::end(counts) && unsigned_decimal(a.second);
     });
 }
 

@@ -48,8 +48,9 @@ private:
 
     static void start(void* data, const char* name, const char** atts) {
         auto* t = static_cast<ExpatTree*>(data);
-        Element e(t->element_name(name));
-        for (int i = 0; atts[i] != nullptr; i += 2) e.attrs.emplace_back(name_of(atts[i], true), atts[i + 1]);
+        Element e(t->shared_name(t->element_names_, name, false));
+        for (int i = 0; atts[i] != nullptr; i += 2)
+            e.attrs.emplace_back(t->shared_name(t->attribute_names_, atts[i], true), atts[i + 1]);
         t->open_.push_back(std::move(e));
     }
 
@@ -66,25 +67,27 @@ private:
         if (!t->open_.empty()) push_text(t->open_.back(), std::string_view(s, static_cast<std::size_t>(len)));
     }
 
-    // Each distinct element name is built once and shared, as the parser
-    // under test does, so the comparison does not charge expat for the tree.
-    Name element_name(const char* expat_name) {
-        if (!share_names_) return Name(name_of(expat_name, false));
-        std::string_view n = expat_name;
-        auto it = names_.find(n);
-        if (it != names_.end()) return it->second;
-        return names_.emplace(std::string(n), Name(name_of(expat_name, false))).first->second;
-    }
-
     struct Hash {
         using is_transparent = void;
         std::size_t operator()(std::string_view s) const { return std::hash<std::string_view>()(s); }
     };
+    using Names = std::unordered_map<std::string, Name, Hash, std::equal_to<>>;
+
+    // Each distinct element and attribute name is built once and shared, as
+    // the parser under test does, so the comparison does not charge expat for
+    // the tree. (Attributes apart: "xml:" attributes are named differently.)
+    Name shared_name(Names& names, const char* expat_name, bool attribute) {
+        if (!share_names_) return Name(name_of(expat_name, attribute));
+        std::string_view n = expat_name;
+        auto it = names.find(n);
+        if (it != names.end()) return it->second;
+        return names.emplace(std::string(n), Name(name_of(expat_name, attribute))).first->second;
+    }
 
     bool share_names_ = true;
     std::vector<Element> open_;
     std::optional<Element> root_;
-    std::unordered_map<std::string, Name, Hash, std::equal_to<>> names_;
+    Names element_names_, attribute_names_;
 };
 
 }  // namespace tavrinel_xml::reference
