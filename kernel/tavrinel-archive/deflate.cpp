@@ -40,6 +40,10 @@ constexpr size_t kCrowded = 256;
 // candidates that cannot beat the best are rejected without touching the data.
 constexpr size_t kPrintOffset = 3;
 constexpr size_t kPrintBytes = 8;
+// The four-byte chains keep 16-bit positions, which every so often are
+// cleared of those beyond the window before they could be mistaken for
+// recent ones.
+constexpr size_t kSweepEvery = 16384;
 
 // A code with its length, ready to put: bits already in stream order.
 struct Code {
@@ -187,6 +191,7 @@ public:
     {
         head_.fill(kFar);
         prev_.fill(0);
+        head4_.fill(static_cast<uint16_t>(0 - kWindow - 1));
     }
 
     struct Match {
@@ -207,6 +212,7 @@ public:
             push(head & ~kRingBit, q, load_print(data_ + q));
             return;
         }
+        link4(q);
         if (link(h, head, q) <= kCrowded && rings_used_ < kRings)
             promote(h, q + 1);
     }
@@ -219,10 +225,13 @@ public:
         }
         uint32_t h = hash3(data_ + q);
         uint64_t head = head_[h];
-        if (head & kRingBit)
+        if (head & kRingBit) {
             push(head & ~kRingBit, q, print_at(q));
-        else
-            link(h, head, q);
+            return;
+        }
+        if (q + 4 <= size_)
+            link4(q);
+        link(h, head, q);
     }
 
     // Longest earlier match at p, nearest among equals; length < 3 = none.
@@ -235,22 +244,39 @@ public:
 
     Match find(size_t p, size_t max)
     {
+        if (p >= next_sweep_) {
+            sweep(p);
+            next_sweep_ = p + kSweepEvery;
+        }
         uint32_t h = p + 4 <= size_ ? hash_at(data_ + p) : hash3(data_ + p);
         uint64_t head = head_[h];
         if (head & kRingBit)
             return find_in_ring(head & ~kRingBit, p, max);
-        if (p - head > kWindow)
+        if (p - position_in(head) > kWindow)
             return {kMinMatch - 1, 0};
+        if ((head & kPartialBit) && p - demoted_at_[h] > kWindow) {
+            head &= ~kPartialBit;
+            head_[h] = head;
+        }
         unsigned examined = 0;
-        Match m = find_in_chain(head, p, max, examined);
+        Match m = head & kPartialBit ? find_in_chain(position_in(head), p, max, examined)
+                                     : find_in_chains(head, p, max, examined);
         if (examined >= kPromoteAfter)
             promote(h, p);
         return m;
     }
 
 private:
+    // A chain bucket's entry: its newest position in the low bits, the
+    // count of its insertions (modulo 2^15) above them.
+    static constexpr unsigned kCountShift = 48;
+    static constexpr uint64_t kPositionMask = (uint64_t{1} << 47) - 1;
+    static constexpr uint32_t kCountMask = 0x7FFF;
+    // Set while positions the bucket took as a ring, which are on no
+    // four-byte chain, may still be in the window.
+    static constexpr uint64_t kPartialBit = uint64_t{1} << 47;
     // Further back than any position, so always beyond the window.
-    static constexpr uint64_t kFar = uint64_t{1} << 62;
+    static constexpr uint64_t kFar = uint64_t{1} << 46;
     // Expiry of an empty ring slot: no position reaches it.
     static constexpr uint64_t kExpired = 0;
     static constexpr uint64_t kRingBit = uint64_t{1} << 63;
@@ -273,6 +299,9 @@ private:
         uint64_t expire_at = 0;
     };
 
+    static size_t position_in(uint64_t head) { return head & kPositionMask; }
+    static uint32_t count_in(uint64_t head) { return static_cast<uint32_t>(head >> kCountShift) & kCountMask; }
+
     static uint64_t expiry_of(size_t q) { return q + kWindow + 1; }
     static size_t position_of(uint64_t expiry) { return expiry - kWindow - 1; }
 
@@ -293,10 +322,32 @@ private:
     size_t link(uint32_t h, uint64_t head, size_t q)
     {
         // kFar lies more than a window back too.
-        size_t back = q - head;
+        size_t back = q - position_in(head);
         prev_[q & (kWindow - 1)] = back <= kWindow ? static_cast<uint16_t>(back) : 0;
-        head_[h] = q;
+        const uint32_t count = (count_in(head) + 1) & kCountMask;
+        seq_[q & (kWindow - 1)] = static_cast<uint16_t>(count);
+        head_[h] = q | (head & kPartialBit) | uint64_t{count} << kCountShift;
         return back;
+    }
+
+    static uint32_t hash4(uint32_t v) { return (v * 0x1E35A7BDu) >> (32 - kHashBits); }
+
+    // Chains q to the newest position sharing its first four bytes' hash.
+    void link4(size_t q)
+    {
+        uint16_t& head = head4_[hash4(load32(data_ + q))];
+        const auto back = static_cast<uint16_t>(q - head);
+        prev4_[q & (kWindow - 1)] = back <= kWindow ? back : 0;
+        head = static_cast<uint16_t>(q);
+    }
+
+    // Marks the four-byte chain heads beyond the window, so none of them
+    // is older than 65,536 positions and mistaken for a recent one.
+    void sweep(size_t p)
+    {
+        const auto now = static_cast<uint16_t>(p), beyond = static_cast<uint16_t>(p - kWindow - 1);
+        for (uint16_t& head : head4_)
+            head = static_cast<uint16_t>(now - head) > kWindow ? beyond : head;
     }
 
     // hash3 with one load; needs a fourth byte to be readable.
@@ -409,6 +460,53 @@ private:
             }
         }
         return {best, best_dist};
+    }
+
+    // A chain bucket's search. Any candidate longer than three bytes is on
+    // the chain of its first four bytes, which is short where the fourth
+    // byte varies; it counts as one of the bucket's newest 128 while fewer
+    // than 128 positions joined the bucket after it. Without such a
+    // candidate the nearest one agreeing on three bytes is the match.
+    Match find_in_chains(uint64_t head, size_t p, size_t max, unsigned& examined) const
+    {
+        const uint8_t* cur = data_ + p;
+        if (max > kMinMatch) {
+            const uint32_t want = load32(cur), count = count_in(head);
+            size_t best = kMinMatch, best_dist = 0;
+            size_t back = static_cast<uint16_t>(p - head4_[hash4(want)]);
+            while (back <= kWindow) {
+                const size_t c = p - back;
+                if (load32(data_ + c) == want) {
+                    if (((count - seq_[c & (kWindow - 1)]) & kCountMask) >= kMaxCandidates)
+                        break;
+                    ++examined;
+                    size_t len = 4 + match_length(data_ + c + 4, cur + 4, max - 4);
+                    if (len > best) {
+                        best = len;
+                        best_dist = back;
+                        if (len == max)
+                            break;
+                    }
+                }
+                const uint16_t step = prev4_[c & (kWindow - 1)];
+                if (step == 0)
+                    break;
+                back += step;
+            }
+            if (best_dist != 0)
+                return {best, best_dist};
+        }
+        size_t c = position_in(head);
+        for (unsigned k = 0; k < kMaxCandidates && p - c <= kWindow; ++k) {
+            const uint8_t* cand = data_ + c;
+            if (cand[0] == cur[0] && cand[1] == cur[1] && cand[2] == cur[2])
+                return {kMinMatch, p - c};
+            const uint16_t step = prev_[c & (kWindow - 1)];
+            if (step == 0)
+                break;
+            c -= step;
+        }
+        return {kMinMatch - 1, 0};
     }
 
     // A ring's candidates: newest at `top` and older ones after it, wrapping.
@@ -529,7 +627,7 @@ private:
         bucket_[r] = h;
         used_[r] = true;
         size_t k = 0;
-        size_t c = head_[h];
+        size_t c = position_in(head_[h]);
         while (k < kRingSize && p - c <= kWindow) {
             ring.print[k] = print_at(c);
             ring.expiry[k++] = expiry_of(c);
@@ -569,7 +667,8 @@ private:
         size_t count = 0;
         while (count < kRingSize && c.reaches(count, p))
             ++count;
-        head_[bucket_[r]] = count == 0 ? kFar : c.position(0);
+        head_[bucket_[r]] = (count == 0 ? kFar : c.position(0)) | kPartialBit;
+        demoted_at_[bucket_[r]] = p;
         for (size_t i = 0; i < count; ++i) {
             size_t q = c.position(i);
             size_t back = i + 1 < kRingSize && c.expiry[c.slot(i + 1)] != kExpired ? q - c.position(i + 1) : 0;
@@ -582,6 +681,13 @@ private:
     const Scans& scans_;
     std::array<uint64_t, kBuckets> head_;  // newest position, kFar, or kRingBit | ring
     std::array<uint16_t, kWindow> prev_;
+    // The count of its bucket's insertions each position of the window got.
+    std::array<uint16_t, kWindow> seq_;
+    std::array<uint16_t, kBuckets> head4_;
+    std::array<uint16_t, kWindow> prev4_;
+    size_t next_sweep_ = kSweepEvery;
+    // Where each bucket last gave back a ring.
+    std::array<uint64_t, kBuckets> demoted_at_;
     std::array<Ring, kRings> rings_;
     std::array<RingState, kRings> state_;
     std::array<uint32_t, kRings> bucket_;

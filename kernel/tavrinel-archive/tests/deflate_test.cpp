@@ -176,6 +176,32 @@ std::vector<Named> fixed_output_corpus()
         b.insert(b.end(), b.begin() + 1000, b.begin() + 1000 + static_cast<long>(tail));
         c.push_back({"text ending in a repeat of " + std::to_string(tail), b});
     }
+    // Every ring taken by words that repeat at once, then a bucket whose
+    // fourth bytes vary, so it keeps a chain past 128 candidates: the one
+    // candidate sharing four bytes lies beyond them, and the nearest
+    // three-byte match wins.
+    {
+        Bytes b;
+        std::mt19937 rng(7);
+        for (uint32_t i = 0; i < 700; ++i)
+            for (int twice = 0; twice < 2; ++twice)
+                for (int k = 0; k < 3; ++k)
+                    b.push_back(static_cast<uint8_t>(i >> (4 * k) | 0x80));
+        auto stretch = [&](uint8_t fourth) {
+            for (uint8_t x : {uint8_t{'a'}, uint8_t{'b'}, uint8_t{'c'}, fourth})
+                b.push_back(x);
+            for (int k = 0; k < 6; ++k)
+                b.push_back(static_cast<uint8_t>(rng() % 64));
+        };
+        stretch('Q');
+        for (int i = 0; i < 200; ++i)
+            stretch(static_cast<uint8_t>('R' + rng() % 20));
+        // Bytes found nowhere before, so a search starts at the last "abc".
+        b.push_back(0x7E);
+        b.push_back(0x7D);
+        stretch('Q');
+        c.push_back({"four-byte match beyond the newest 128 of a chain bucket", b});
+    }
     // Candidates far enough apart that their bucket keeps a chain, agreeing
     // all the way to the end: the nearest wins.
     for (size_t tail : {8u, 9u}) {
