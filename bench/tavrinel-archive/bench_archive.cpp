@@ -108,19 +108,22 @@ void BM_deflate_ours(benchmark::State& state)
     state.counters["ratio"] = static_cast<double>(out_size) / static_cast<double>(in.size());
 }
 
-void BM_deflate_zlib_level1(benchmark::State& state)
+void deflate_zlib(benchmark::State& state, int level)
 {
     int w = static_cast<int>(state.range(0));
     const Bytes& in = corpus(w);
     size_t out_size = 0;
     for (auto _ : state) {
-        auto out = zlib_deflate(in, 1);
+        auto out = zlib_deflate(in, level);
         out_size = out.size();
         benchmark::DoNotOptimize(out.data());
     }
     set_bytes(state, in.size(), w);
     state.counters["ratio"] = static_cast<double>(out_size) / static_cast<double>(in.size());
 }
+
+void BM_deflate_zlib_level1(benchmark::State& state) { deflate_zlib(state, 1); }
+void BM_deflate_zlib_level6(benchmark::State& state) { deflate_zlib(state, 6); }
 
 void BM_crc32_ours(benchmark::State& state)
 {
@@ -152,6 +155,7 @@ BENCHMARK(BM_inflate_libdeflate)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 // Medians of five, since the machine may be shared.
 BENCHMARK(BM_deflate_ours)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
 BENCHMARK(BM_deflate_zlib_level1)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_deflate_zlib_level6)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
 BENCHMARK(BM_crc32_ours)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_crc32_ours_portable)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_crc32_zlib)->Unit(benchmark::kMicrosecond);

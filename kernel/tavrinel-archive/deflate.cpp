@@ -179,10 +179,15 @@ struct Scans {
 // back to the previous position with the same hash (0 once that lies beyond
 // the window, where no walk goes). A slot is reused only once its position has
 // left the window, so the chains are exactly those of one link per input
-// byte. A bucket whose searches walk long chains gets a ring of its newest
-// 128 positions with fingerprints instead, and gives it back (its chain
-// rebuilt) when it has gone quiet and another bucket needs one. Both forms
-// hold the same candidates, so the result never depends on which one a
+// byte. Chain buckets also chain each position to the previous one whose
+// first four bytes hash alike and number their insertions, so a search
+// visits only the candidates that can be longer than three bytes and still
+// knows which of them are among the bucket's newest 128. A bucket whose
+// searches meet many such candidates gets a ring of its newest 128
+// positions with fingerprints instead, and gives it back (its chain rebuilt)
+// when it has gone quiet and another bucket needs one; until the positions
+// it took as a ring have left the window it walks its whole chain. All
+// forms hold the same candidates, so the result never depends on which one a
 // bucket has.
 class Matcher {
 public:
