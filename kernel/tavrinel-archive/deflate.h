@@ -48,6 +48,9 @@ bool available(ScanPath path);
 // deflate on a given path (one that is available), so tests can hold the
 // vector paths against the portable one.
 std::vector<uint8_t> deflate_with(std::span<const uint8_t> input, ScanPath path);
+// deflate matched in chunks of about `chunk_size` bytes on up to `threads`
+// threads, as it is on large inputs; the output is the same.
+std::vector<uint8_t> deflate_in_chunks(std::span<const uint8_t> input, size_t chunk_size, unsigned threads);
 
 // One bit per slot of a ring of 128 candidates.
 using Bits128 = unsigned __int128;

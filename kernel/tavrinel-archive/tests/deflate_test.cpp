@@ -237,6 +237,57 @@ TEST(Deflate, SameBytesAsBeforeOnEveryScanPath)
     }
 }
 
+// Inputs spanning many of the chunks below, among them ones whose parses
+// stay out of step across chunk starts: a run of one byte and a repeated
+// block match 258 bytes at a time, so a chunk's own parse never meets the
+// one entering it; runs of zeros between texts part them until the text
+// resumes.
+std::vector<Named> chunked_corpus()
+{
+    std::vector<Named> c = {{"text", text_corpus(600000)},
+                            {"binary", binary_corpus(400000)},
+                            {"random", random_corpus(100000)},
+                            {"runs", runs_corpus(300000)},
+                            {"drifting vocabulary", drifting_corpus(500000, 8192)},
+                            {"zeros", Bytes(300000, 0)}};
+    Bytes block = random_corpus(1000, 77), repeated;
+    while (repeated.size() < 300000)
+        repeated.insert(repeated.end(), block.begin(), block.end());
+    c.push_back({"block of 1000 repeated", repeated});
+    Bytes text = text_corpus(240000, 5), parted;
+    for (size_t i = 0; i < text.size(); i += 30000) {
+        parted.insert(parted.end(), text.begin() + static_cast<long>(i), text.begin() + static_cast<long>(i + 30000));
+        parted.insert(parted.end(), 20000, 0);
+    }
+    c.push_back({"texts parted by zero runs", parted});
+    return c;
+}
+
+// One thread stands for a machine where no thread can be started.
+TEST(Deflate, ChunksMatchedApartGiveTheSameBytes)
+{
+    using tavrinel_archive::deflate::detail::deflate_in_chunks;
+    struct Split {
+        size_t chunk;
+        unsigned threads;
+    };
+    const Split splits[] = {{8192, 1}, {8192, 8}, {65536, 3}, {100000, 16}};
+    for (const auto& [name, in] : chunked_corpus()) {
+        const Bytes want = deflate_reference(in);
+        for (const Split& s : splits)
+            ASSERT_EQ(deflate_in_chunks(in, s.chunk, s.threads), want)
+                << name << ", chunks of " << s.chunk << " on " << s.threads << " threads";
+    }
+}
+
+// Large enough for deflate to take the chunked path where threads are to be
+// had.
+TEST(Deflate, LargeInputGivesTheSameBytes)
+{
+    const Bytes in = text_corpus(2600000, 11);
+    ASSERT_EQ(deflate(in), deflate_reference(in));
+}
+
 // The vector scans against the portable one on rings built to hit their
 // edges: slots no position reaches (which must not count even when nothing
 // else agrees), every agreement from none to all eight bytes, caps below
@@ -309,16 +360,20 @@ TEST(Deflate, VectorScansAgreeWithThePortableScan)
     }
 }
 
-// Python's zlib and our inflate read every output back.
+// Python's zlib and our inflate read every output back, the chunked
+// corpus as matched in chunks.
 TEST(Deflate, EveryOutputInflatesToItsInput)
 {
     TAVRINEL_REQUIRE_REFERENCE(have_tool("/usr/bin/python3"), "python3");
     auto corpus = fixed_output_corpus();
+    const size_t chunked_from = corpus.size();
+    for (auto& named : chunked_corpus())
+        corpus.push_back(std::move(named));
     std::string list = temp_path("deflate-list");
     std::ofstream names(list);
     for (size_t i = 0; i < corpus.size(); ++i) {
         const Bytes& in = corpus[i].data;
-        Bytes packed = deflate(in);
+        Bytes packed = i < chunked_from ? deflate(in) : tavrinel_archive::deflate::detail::deflate_in_chunks(in, 8192, 4);
         auto ours = tavrinel_archive::inflate::inflate(packed, in.size(), in.size());
         ASSERT_TRUE(ours.has_value()) << corpus[i].name;
         ASSERT_EQ(*ours, in) << corpus[i].name;
