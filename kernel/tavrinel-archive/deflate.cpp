@@ -83,9 +83,9 @@ void fixed_lit(BitWriter& out, unsigned symbol)
 
 std::vector<uint8_t> deflate(std::span<const uint8_t> input)
 {
-    const unsigned threads = std::thread::hardware_concurrency();
-    if (threads >= 2 && input.size() >= 2 * chunks::kMinChunk)
-        return chunks::compress(input, matching::fastest_scans(), chunks::chunk_size(input.size(), threads), threads);
+    const chunks::Plan plan = chunks::plan(input.size(), std::thread::hardware_concurrency());
+    if (plan.threads > 1)
+        return chunks::compress(input, matching::fastest_scans(), plan.chunk, plan.threads);
     return compress(input, matching::fastest_scans());
 }
 
@@ -125,6 +125,11 @@ bool available(ScanPath path)
 std::vector<uint8_t> deflate_with(std::span<const uint8_t> input, ScanPath path)
 {
     return compress(input, matching::scans_for(path));
+}
+
+unsigned threads_for(size_t input_size)
+{
+    return chunks::plan(input_size, std::thread::hardware_concurrency()).threads;
 }
 
 std::vector<uint8_t> deflate_in_chunks(std::span<const uint8_t> input, size_t chunk_size, unsigned threads)

@@ -51,6 +51,8 @@ std::vector<uint8_t> deflate_with(std::span<const uint8_t> input, ScanPath path)
 // deflate matched in chunks of about `chunk_size` bytes on up to `threads`
 // threads, as it is on large inputs; the output is the same.
 std::vector<uint8_t> deflate_in_chunks(std::span<const uint8_t> input, size_t chunk_size, unsigned threads);
+// The number of threads deflate takes for an input of this size.
+unsigned threads_for(size_t input_size);
 
 // One bit per slot of a ring of 128 candidates.
 using Bits128 = unsigned __int128;

@@ -19,6 +19,9 @@ using namespace parsing;
 // be followed until it meets the chunk's own, which it nearly always does
 // within a few tokens.
 constexpr size_t kRecorded = 4096;
+// Warming a chunk's tables and recording its start cost about a tenth of
+// matching a chunk this size.
+constexpr size_t kMinChunk = size_t{512} << 10;
 // A chunk's tokens take up to two bytes per input byte, and a round of
 // chunks is in memory at once.
 constexpr size_t kMaxChunk = size_t{4} << 20;
@@ -143,9 +146,12 @@ size_t stitch(std::span<const uint8_t> input, const Scans& scans, const Chunk& c
 
 } // namespace
 
-size_t chunk_size(size_t input_size, unsigned threads)
+Plan plan(size_t input_size, unsigned hardware)
 {
-    return std::clamp<size_t>((input_size + threads - 1) / std::max(threads, 1u), kMinChunk, kMaxChunk);
+    if (hardware < 2 || input_size < 2 * kMinChunk)
+        return {input_size, 1};
+    const size_t chunk = std::clamp<size_t>((input_size + hardware - 1) / hardware, kMinChunk, kMaxChunk);
+    return {chunk, static_cast<unsigned>(std::min<size_t>(hardware, input_size / chunk))};
 }
 
 std::vector<uint8_t> compress(std::span<const uint8_t> input, const Scans& scans, size_t chunk, unsigned threads)

@@ -11,12 +11,18 @@
 
 namespace tavrinel_archive::deflate::chunks {
 
-// Smaller chunks would spend more on warming their tables than they gain.
-inline constexpr size_t kMinChunk = size_t{1} << 20;
+// How an input is split: chunks of about `chunk` bytes on up to `threads`
+// threads.
+struct Plan {
+    size_t chunk;
+    unsigned threads;
+};
 
-// The chunk size for `threads` threads: one chunk each, but not so large
-// that the tokens kept for a round of chunks take much memory.
-size_t chunk_size(size_t input_size, unsigned threads);
+// The split for a machine with `hardware` threads: a chunk for each, but
+// none so small that warming its tables costs much of what it gains, nor so
+// large that the tokens kept for a round of chunks take much memory. One
+// thread means the input is better parsed at once.
+Plan plan(size_t input_size, unsigned hardware);
 
 // One final fixed-Huffman block, byte for byte what the sequential parse
 // writes, matched in chunks of about `chunk` bytes (at least 8 KiB) on up to

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <random>
+#include <thread>
 
 namespace {
 
@@ -284,7 +285,9 @@ TEST(Deflate, ChunksMatchedApartGiveTheSameBytes)
 // had.
 TEST(Deflate, LargeInputGivesTheSameBytes)
 {
-    const Bytes in = text_corpus(2600000, 11);
+    const Bytes in = text_corpus(1200000, 11);
+    if (std::thread::hardware_concurrency() >= 2)
+        EXPECT_GT(tavrinel_archive::deflate::detail::threads_for(in.size()), 1u);
     ASSERT_EQ(deflate(in), deflate_reference(in));
 }
 
