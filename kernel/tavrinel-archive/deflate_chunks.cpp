@@ -150,14 +150,17 @@ Plan plan(size_t input_size, unsigned hardware)
 {
     if (hardware < 2 || input_size < 2 * kMinChunk)
         return {input_size, 1};
-    const size_t chunk = std::clamp<size_t>((input_size + hardware - 1) / hardware, kMinChunk, kMaxChunk);
-    return {chunk, static_cast<unsigned>(std::min<size_t>(hardware, input_size / chunk))};
+    const size_t count = std::max(std::min<size_t>(hardware, input_size / kMinChunk), (input_size - 1) / kMaxChunk + 1);
+    return {(input_size - 1) / count + 1, static_cast<unsigned>(std::min<size_t>(hardware, count))};
 }
 
 std::vector<uint8_t> compress(std::span<const uint8_t> input, const Scans& scans, size_t chunk, unsigned threads)
 {
     const size_t n = input.size();
-    const size_t count = std::max<size_t>(1, n / std::max(chunk, 2 * kRecorded));
+    // Chunks of nearly `chunk` bytes, long enough to hold their recorded
+    // starts and a match.
+    const size_t count = std::clamp<size_t>((n + chunk / 2) / std::max<size_t>(chunk, 1), 1,
+                                            std::max<size_t>(n / (2 * kRecorded), 1));
     threads = std::max(threads, 1u);
     Encoder out(n + n / 8 + 16);
     out.start_block();

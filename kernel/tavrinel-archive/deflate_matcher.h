@@ -112,7 +112,10 @@ struct Scans {
 // when it has gone quiet and another bucket needs one; until the positions
 // it took as a ring have left the window it walks its whole chain. All
 // forms hold the same candidates, so the result never depends on which one a
-// bucket has.
+// bucket has. Every position is inserted before any later one is searched,
+// whatever the parse, so a search depends only on the input and its
+// position: a matcher that starts a window before a position and is warmed
+// up to it finds there what a matcher from the start finds.
 class Matcher {
 public:
     // The first position inserted will be `start`.

@@ -376,7 +376,8 @@ TEST(Deflate, EveryOutputInflatesToItsInput)
     std::ofstream names(list);
     for (size_t i = 0; i < corpus.size(); ++i) {
         const Bytes& in = corpus[i].data;
-        Bytes packed = i < chunked_from ? deflate(in) : tavrinel_archive::deflate::detail::deflate_in_chunks(in, 8192, 4);
+        Bytes packed =
+            i < chunked_from ? deflate(in) : tavrinel_archive::deflate::detail::deflate_in_chunks(in, 8192, 4);
         auto ours = tavrinel_archive::inflate::inflate(packed, in.size(), in.size());
         ASSERT_TRUE(ours.has_value()) << corpus[i].name;
         ASSERT_EQ(*ours, in) << corpus[i].name;
