@@ -279,9 +279,11 @@ TEST(Deflate, ChunksMatchedApartGiveTheSameBytes)
             ASSERT_EQ(deflate_in_chunks(in, s.chunk, s.threads), want)
                 << name << ", chunks of " << s.chunk << " on " << s.threads << " threads";
     }
-    // The smallest inputs and the match edges, in as many chunks as they hold.
+    // The smallest inputs, the match edges and the endings, in as many
+    // chunks as they hold (the large ones are like those above).
     for (const auto& [name, in] : fixed_output_corpus())
-        ASSERT_EQ(deflate_in_chunks(in, 8192, 4), deflate_reference(in)) << name;
+        if (in.size() <= 100000)
+            ASSERT_EQ(deflate_in_chunks(in, 8192, 4), deflate_reference(in)) << name;
 }
 
 // Large enough for deflate to take the chunked path where threads are to be
