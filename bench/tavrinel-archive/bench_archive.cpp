@@ -94,6 +94,8 @@ void BM_inflate_libdeflate(benchmark::State& state)
     set_bytes(state, n, w);
 }
 
+// As callers get it: matched in chunks on every hardware thread when the
+// input is large enough.
 void BM_deflate_ours(benchmark::State& state)
 {
     int w = static_cast<int>(state.range(0));
@@ -106,21 +108,44 @@ void BM_deflate_ours(benchmark::State& state)
     }
     set_bytes(state, in.size(), w);
     state.counters["ratio"] = static_cast<double>(out_size) / static_cast<double>(in.size());
+    state.counters["threads"] = ar::deflate::detail::threads_for(in.size());
 }
 
-void BM_deflate_zlib_level1(benchmark::State& state)
+// The same bytes from the sequential parse on the calling thread alone.
+void BM_deflate_ours_one_thread(benchmark::State& state)
 {
+    namespace detail = ar::deflate::detail;
     int w = static_cast<int>(state.range(0));
     const Bytes& in = corpus(w);
+    const detail::ScanPath path = detail::available(detail::ScanPath::Avx512) ? detail::ScanPath::Avx512
+                                  : detail::available(detail::ScanPath::Avx2) ? detail::ScanPath::Avx2
+                                                                              : detail::ScanPath::Portable;
     size_t out_size = 0;
     for (auto _ : state) {
-        auto out = zlib_deflate(in, 1);
+        auto out = detail::deflate_with(in, path);
         out_size = out.size();
         benchmark::DoNotOptimize(out.data());
     }
     set_bytes(state, in.size(), w);
     state.counters["ratio"] = static_cast<double>(out_size) / static_cast<double>(in.size());
 }
+
+void deflate_zlib(benchmark::State& state, int level)
+{
+    int w = static_cast<int>(state.range(0));
+    const Bytes& in = corpus(w);
+    size_t out_size = 0;
+    for (auto _ : state) {
+        auto out = zlib_deflate(in, level);
+        out_size = out.size();
+        benchmark::DoNotOptimize(out.data());
+    }
+    set_bytes(state, in.size(), w);
+    state.counters["ratio"] = static_cast<double>(out_size) / static_cast<double>(in.size());
+}
+
+void BM_deflate_zlib_level1(benchmark::State& state) { deflate_zlib(state, 1); }
+void BM_deflate_zlib_level6(benchmark::State& state) { deflate_zlib(state, 6); }
 
 void BM_crc32_ours(benchmark::State& state)
 {
@@ -149,9 +174,12 @@ void BM_crc32_zlib(benchmark::State& state)
 BENCHMARK(BM_inflate_ours)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_inflate_zlib)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_inflate_libdeflate)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
-// Medians of five, since the machine may be shared.
-BENCHMARK(BM_deflate_ours)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
-BENCHMARK(BM_deflate_zlib_level1)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+// Medians of five, since the machine may be shared; rates by wall-clock
+// time, as the chunked path runs on several threads.
+BENCHMARK(BM_deflate_ours)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_deflate_ours_one_thread)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_deflate_zlib_level1)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_deflate_zlib_level6)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(5)->ReportAggregatesOnly(true);
 BENCHMARK(BM_crc32_ours)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_crc32_ours_portable)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_crc32_zlib)->Unit(benchmark::kMicrosecond);

@@ -1,690 +1,49 @@
 #include "tavrinel-archive/deflate.h"
 
-#include "tavrinel-archive/deflate_tables.h"
+#include "tavrinel-archive/deflate_chunks.h"
+#include "tavrinel-archive/deflate_parse.h"
 
 #include <algorithm>
-#include <array>
-#include <bit>
-#include <cstring>
-#include <memory>
+#include <thread>
 
 namespace tavrinel_archive::deflate {
 
+namespace matching {
+
 namespace {
-
-namespace tables = tavrinel_archive::deflate_tables;
-
-constexpr unsigned kHashBits = 15;
-constexpr size_t kBuckets = size_t{1} << kHashBits;
-// The DEFLATE window: no distance reaches further back.
-constexpr size_t kWindow = 32768;
-// Bounds the work per position on repetitive input.
-constexpr unsigned kMaxCandidates = 128;
-constexpr size_t kMinMatch = 3;
-constexpr size_t kMaxMatch = 258;
-
-// A busy bucket keeps its candidates in a ring, as many as a search may
-// examine, so a search reads them in a row instead of following links.
-constexpr size_t kRingSize = kMaxCandidates;
-// Enough rings for the busy buckets of text (a few hundred at a time); a ring
-// costs 2 KiB.
-constexpr unsigned kRings = 512;
-// A chain search that examined this many candidates earns its bucket a ring;
-// fewer would churn rings on data whose buckets are only briefly busy.
-constexpr unsigned kPromoteAfter = 32;
-// A bucket whose positions come this close together gets a free ring when it
-// is filled, before any search: most of the positions of text fall in such
-// buckets, and their insertions then take one path.
-constexpr size_t kCrowded = 256;
-// The fingerprint covers the 8 bytes after the hashed three, so most
-// candidates that cannot beat the best are rejected without touching the data.
-constexpr size_t kPrintOffset = 3;
-constexpr size_t kPrintBytes = 8;
-
-// A code with its length, ready to put: bits already in stream order.
-struct Code {
-    uint32_t bits;
-    uint8_t length;
-};
-
-constexpr Code fixed_code(unsigned symbol)
-{
-    unsigned len = tables::kFixedLitLengths[symbol];
-    uint32_t code = symbol < 144   ? 0x30 + symbol
-                    : symbol < 256 ? 0x190 + (symbol - 144)
-                    : symbol < 280 ? symbol - 256
-                                   : 0xC0 + (symbol - 280);
-    return {tables::reverse_bits(code, len), static_cast<uint8_t>(len)};
-}
-
-constexpr std::array<Code, 288> make_lit_codes()
-{
-    std::array<Code, 288> t{};
-    for (unsigned s = 0; s < 288; ++s)
-        t[s] = fixed_code(s);
-    return t;
-}
-
-// Length 3..258: symbol code followed by its extra bits.
-constexpr std::array<Code, kMaxMatch + 1> make_length_codes()
-{
-    std::array<Code, kMaxMatch + 1> t{};
-    for (unsigned len = kMinMatch; len <= kMaxMatch; ++len) {
-        unsigned i = 28;
-        while (tables::kLengthBase[i] > len)
-            --i;
-        Code c = fixed_code(257 + i);
-        unsigned extra = tables::kLengthExtra[i];
-        t[len] = {c.bits | ((len - tables::kLengthBase[i]) << c.length),
-                  static_cast<uint8_t>(c.length + extra)};
-    }
-    return t;
-}
-
-constexpr unsigned dist_symbol(unsigned distance)
-{
-    unsigned i = 29;
-    while (tables::kDistBase[i] > distance)
-        --i;
-    return i;
-}
-
-// Distance symbols: directly for 1..256, by (distance - 1) >> 7 above.
-constexpr std::array<uint8_t, 512> make_dist_symbols()
-{
-    std::array<uint8_t, 512> t{};
-    for (unsigned d = 1; d <= 256; ++d)
-        t[d - 1] = static_cast<uint8_t>(dist_symbol(d));
-    for (unsigned k = 2; k < 256; ++k)
-        t[256 + k] = static_cast<uint8_t>(dist_symbol((k << 7) + 1));
-    return t;
-}
-
-constexpr auto kLitCodes = make_lit_codes();
-constexpr auto kLengthCodes = make_length_codes();
-constexpr auto kDistSymbols = make_dist_symbols();
-
-// Distance symbol 0..29: its 5-bit code in stream order and extra-bit count.
-constexpr std::array<Code, 30> make_dist_codes()
-{
-    std::array<Code, 30> t{};
-    for (unsigned s = 0; s < 30; ++s)
-        t[s] = {tables::reverse_bits(s, 5), tables::kDistExtra[s]};
-    return t;
-}
-
-constexpr auto kDistCodes = make_dist_codes();
-
-
-uint32_t load32(const uint8_t* p)
-{
-    uint32_t v;
-    std::memcpy(&v, p, 4);
-    return v;
-}
-
-uint64_t load64(const uint8_t* p)
-{
-    uint64_t v;
-    std::memcpy(&v, p, 8);
-    return v;
-}
-
-uint32_t hash3(const uint8_t* p)
-{
-    uint32_t v = p[0] | (uint32_t{p[1]} << 8) | (uint32_t{p[2]} << 16);
-    return (v * 0x9E3779B1u) >> (32 - kHashBits);
-}
-
-// Number of equal bytes at a and b, up to `max`.
-size_t match_length(const uint8_t* a, const uint8_t* b, size_t max)
-{
-    size_t n = 0;
-    if constexpr (std::endian::native == std::endian::little) {
-        while (n + 8 <= max) {
-            uint64_t x = load64(a + n) ^ load64(b + n);
-            if (x != 0)
-                return n + (std::countr_zero(x) >> 3);
-            n += 8;
-        }
-    }
-    while (n < max && a[n] == b[n])
-        ++n;
-    return n;
-}
-
-using detail::Bits128;
-using detail::Level;
-
-size_t countr_zero(Bits128 bits)
-{
-    auto low = static_cast<uint64_t>(bits);
-    return low != 0 ? std::countr_zero(low) : 64 + std::countr_zero(static_cast<uint64_t>(bits >> 64));
-}
-
-// The scan a search makes over a ring's fingerprints, portable or with
-// vector instructions; all give the same answers.
-using BestLevel = Level (*)(const uint64_t* prints, Bits128 live, uint64_t want, unsigned cap);
-struct Scans {
-    BestLevel best_level;
-};
-
-// Candidates by hash of their first three bytes, newest first; a search
-// examines at most 128 of them within the window. Quiet buckets keep a chain:
-// `prev` is a ring over the window holding, for each position, the distance
-// back to the previous position with the same hash (0 once that lies beyond
-// the window, where no walk goes). A slot is reused only once its position has
-// left the window, so the chains are exactly those of one link per input
-// byte. A bucket whose searches walk long chains gets a ring of its newest
-// 128 positions with fingerprints instead, and gives it back (its chain
-// rebuilt) when it has gone quiet and another bucket needs one. Both forms
-// hold the same candidates, so the result never depends on which one a
-// bucket has.
-class Matcher {
-public:
-    Matcher(std::span<const uint8_t> input, const Scans& scans)
-        : data_(input.data()), size_(input.size()), scans_(scans)
-    {
-        head_.fill(kFar);
-        prev_.fill(0);
-    }
-
-    struct Match {
-        size_t length;
-        size_t distance;
-    };
-
-    // Positions below this have their fingerprint inside the input, as
-    // insert_whole needs.
-    size_t whole_below() const { return size_ < kPrintOffset + kPrintBytes ? 0 : size_ - kPrintOffset - kPrintBytes + 1; }
-
-    // Needs q < whole_below().
-    void insert_whole(size_t q)
-    {
-        uint32_t h = hash_at(data_ + q);
-        uint64_t head = head_[h];
-        if (head & kRingBit) {
-            push(head & ~kRingBit, q, load_print(data_ + q));
-            return;
-        }
-        if (link(h, head, q) <= kCrowded && rings_used_ < kRings)
-            promote(h, q + 1);
-    }
-
-    void insert(size_t q)
-    {
-        if (q < whole_below()) {
-            insert_whole(q);
-            return;
-        }
-        uint32_t h = hash3(data_ + q);
-        uint64_t head = head_[h];
-        if (head & kRingBit)
-            push(head & ~kRingBit, q, print_at(q));
-        else
-            link(h, head, q);
-    }
-
-    // Longest earlier match at p, nearest among equals; length < 3 = none.
-    // Starts loading the bucket of position q, needed a step later.
-    void prefetch(size_t q) const
-    {
-        if (q + 4 <= size_)
-            __builtin_prefetch(&head_[hash_at(data_ + q)]);
-    }
-
-    Match find(size_t p, size_t max)
-    {
-        uint32_t h = p + 4 <= size_ ? hash_at(data_ + p) : hash3(data_ + p);
-        uint64_t head = head_[h];
-        if (head & kRingBit)
-            return find_in_ring(head & ~kRingBit, p, max);
-        if (p - head > kWindow)
-            return {kMinMatch - 1, 0};
-        unsigned examined = 0;
-        Match m = find_in_chain(head, p, max, examined);
-        if (examined >= kPromoteAfter)
-            promote(h, p);
-        return m;
-    }
-
-private:
-    // Further back than any position, so always beyond the window.
-    static constexpr uint64_t kFar = uint64_t{1} << 62;
-    // Expiry of an empty ring slot: no position reaches it.
-    static constexpr uint64_t kExpired = 0;
-    static constexpr uint64_t kRingBit = uint64_t{1} << 63;
-
-    // A bucket's newest candidates, newest at `top_` and older ones after
-    // it, wrapping. An entry's expiry is the first position that can no
-    // longer reach it (its own plus the window, plus one).
-    struct Ring {
-        uint64_t print[kRingSize];
-        uint64_t expiry[kRingSize];
-    };
-
-    // Where a ring's newest entry is and how many of its entries may still
-    // be reached: all of them while the position stays below `expire_at`,
-    // which is at most the expiry of the oldest of them, so a search reads
-    // an expiry only when one may have passed.
-    struct RingState {
-        uint32_t top = 0;
-        uint32_t live = 0;
-        uint64_t expire_at = 0;
-    };
-
-    static uint64_t expiry_of(size_t q) { return q + kWindow + 1; }
-    static size_t position_of(uint64_t expiry) { return expiry - kWindow - 1; }
-
-    void push(size_t r, size_t q, uint64_t print)
-    {
-        RingState& state = state_[r];
-        uint32_t t = (state.top - 1) & (kRingSize - 1);
-        rings_[r].print[t] = print;
-        rings_[r].expiry[t] = expiry_of(q);
-        state.top = t;
-        if (state.live == 0)
-            state.expire_at = expiry_of(q);
-        if (state.live < kRingSize)
-            ++state.live;
-    }
-
-    // Chains q to the bucket's newest position; returns how far back that is.
-    size_t link(uint32_t h, uint64_t head, size_t q)
-    {
-        // kFar lies more than a window back too.
-        size_t back = q - head;
-        prev_[q & (kWindow - 1)] = back <= kWindow ? static_cast<uint16_t>(back) : 0;
-        head_[h] = q;
-        return back;
-    }
-
-    // hash3 with one load; needs a fourth byte to be readable.
-    static uint32_t hash_at(const uint8_t* p)
-    {
-        if constexpr (std::endian::native != std::endian::little)
-            return hash3(p);
-        return ((load32(p) & 0xFFFFFF) * 0x9E3779B1u) >> (32 - kHashBits);
-    }
-
-    // The first byte is the most significant, so the fingerprint sharing
-    // the most leading bytes with another is the one whose XOR with it is
-    // least.
-    static uint64_t load_print(const uint8_t* p)
-    {
-        uint64_t v = load64(p + kPrintOffset);
-        if constexpr (std::endian::native == std::endian::little)
-            v = std::byteswap(v);
-        return v;
-    }
-
-    // Bytes past the end of the input count as zero.
-    uint64_t print_at(size_t q) const
-    {
-        if (q + kPrintOffset + kPrintBytes <= size_)
-            return load_print(data_ + q);
-        uint8_t bytes[kPrintBytes] = {};
-        if (q + kPrintOffset < size_)
-            std::memcpy(bytes, data_ + q + kPrintOffset, size_ - q - kPrintOffset);
-        uint64_t v = 0;
-        for (uint8_t b : bytes)
-            v = (v << 8) | b;
-        return v;
-    }
-
-    Match find_in_chain(size_t c, size_t p, size_t max, unsigned& examined) const
-    {
-        if constexpr (std::endian::native == std::endian::little) {
-            if (p + 8 <= size_)
-                return find_in_chain_by_words(c, p, max, examined);
-        }
-        const uint8_t* cur = data_ + p;
-        size_t best = kMinMatch - 1, best_dist = 0;
-        while (examined < kMaxCandidates && p - c <= kWindow) {
-            ++examined;
-            const uint8_t* cand = data_ + c;
-            // A candidate can only be longer if it also matches the bytes
-            // just up to the current best length.
-            bool possible = best >= 3 ? load32(cand + best - 3) == load32(cur + best - 3)
-                                      : cand[0] == cur[0] && cand[1] == cur[1] && cand[2] == cur[2];
-            if (possible) {
-                size_t len = match_length(cand, cur, max);
-                if (len > best) {
-                    best = len;
-                    best_dist = p - c;
-                    if (len == max)
-                        break;
-                }
-            }
-            uint16_t back = prev_[c & (kWindow - 1)];
-            if (back == 0)
-                break;
-            c -= back;
-        }
-        return {best, best_dist};
-    }
-
-    // The same search with a walk that measures each candidate's agreement
-    // over its first eight bytes without a branch to mispredict, so the
-    // walk's dependent loads never wait on a comparison. Only when some
-    // candidate agrees on all eight (and more could count) are those compared
-    // further, newest first.
-    Match find_in_chain_by_words(size_t c, size_t p, size_t max, unsigned& examined) const
-    {
-        // Distances less one, so the window's full 32,768 fits.
-        uint16_t dist[kMaxCandidates];
-        const uint8_t* cur = data_ + p;
-        const uint64_t want = load64(cur);
-        unsigned k = 0, top = 0, at = 0;
-        for (;;) {
-            const auto d = static_cast<uint16_t>(p - c - 1);
-            dist[k] = d;
-            const unsigned agree = static_cast<unsigned>(std::countr_zero(load64(data_ + c) ^ want)) >> 3;
-            const bool better = agree > top;
-            top = better ? agree : top;
-            at = better ? k : at;
-            ++k;
-            uint16_t back = prev_[c & (kWindow - 1)];
-            c -= back;
-            if (back == 0 || p - c > kWindow || k == kMaxCandidates)
-                break;
-        }
-        examined = k;
-        const size_t cap = std::min<size_t>(8, max);
-        if (top < cap)
-            return top >= kMinMatch ? Match{top, size_t{dist[at]} + 1} : Match{kMinMatch - 1, 0};
-        if (max <= 8)
-            return {max, size_t{dist[at]} + 1};
-        size_t best = 7, best_dist = 0;
-        for (unsigned i = at; i < k; ++i) {
-            const uint8_t* cand = cur - dist[i] - 1;
-            if (load32(cand + best - 3) != load32(cur + best - 3))
-                continue;
-            size_t len = match_length(cand, cur, max);
-            if (len > best) {
-                best = len;
-                best_dist = size_t{dist[i]} + 1;
-                if (len == max)
-                    break;
-            }
-        }
-        return {best, best_dist};
-    }
-
-    // A ring's candidates: newest at `top` and older ones after it, wrapping.
-    struct Candidates {
-        const uint64_t* print;
-        const uint64_t* expiry;
-        size_t size;
-        unsigned top;
-
-        size_t slot(size_t i) const { return (top + i) & (kRingSize - 1); }
-        bool reaches(size_t i, size_t p) const { return expiry[slot(i)] > p; }
-        size_t position(size_t i) const { return position_of(expiry[slot(i)]); }
-
-        // Bits by entry, newest first, to bits by slot.
-        Bits128 in_slot_order(Bits128 bits) const
-        {
-            return top == 0 ? bits : (bits << top) | (bits >> (kRingSize - top));
-        }
-
-        // Bits by slot to bits by entry, newest first.
-        Bits128 in_entry_order(Bits128 bits) const
-        {
-            return top == 0 ? bits : (bits >> top) | (bits << (kRingSize - top));
-        }
-    };
-
-    Candidates ring(size_t r) const { return {rings_[r].print, rings_[r].expiry, kRingSize, state_[r].top}; }
-
-    // How many of ring r's entries p reaches: a prefix, as expiries fall
-    // from the newest on.
-    size_t reachable(size_t r, size_t p)
-    {
-        RingState& state = state_[r];
-        if (p < state.expire_at)
-            return state.live;
-        const Candidates c = ring(r);
-        while (state.live > 0 && !c.reaches(state.live - 1, p))
-            --state.live;
-        if (state.live > 0)
-            state.expire_at = c.expiry[c.slot(state.live - 1)];
-        return state.live;
-    }
-
-    struct Search {
-        const uint8_t* cur;
-        size_t p;
-        size_t max;
-        size_t best = kMinMatch - 1;
-        size_t best_dist = 0;
-
-        // Takes the candidate at q if it is longer; true once nothing can be
-        // longer.
-        bool offer(size_t q)
-        {
-            const uint8_t* cand = cur - (p - q);
-            if (best < kMinMatch) {
-                if (cand[0] != cur[0] || cand[1] != cur[1] || cand[2] != cur[2])
-                    return false;
-            } else if (load32(cand + best - 3) != load32(cur + best - 3)) {
-                return false;
-            }
-            size_t len = match_length(cand, cur, max);
-            if (len <= best)
-                return false;
-            best = len;
-            best_dist = p - q;
-            return len == max;
-        }
-
-        Match match() const { return {best, best_dist}; }
-    };
-
-    Match find_in_ring(size_t r, size_t p, size_t max)
-    {
-        used_[r] = true;
-        return weigh(ring(r), reachable(r, p), p, max);
-    }
-
-    // The fingerprints find how many of the bytes after the hashed three the
-    // best candidate shares, and which candidates share that many; the
-    // nearest of them whose first three bytes agree is the match, unless all
-    // eight agree, when each is compared in full. Only hash collisions (a
-    // fingerprint that agrees while the first three bytes differ) at that
-    // level send the search through every candidate.
-    Match weigh(const Candidates& c, size_t live, size_t p, size_t max) const
-    {
-        Search s{data_ + p, p, max};
-        if (live == 0)
-            return s.match();
-        const Bits128 live_bits = live == kRingSize ? ~Bits128{0} : (Bits128{1} << live) - 1;
-        // Bytes past `max` never count.
-        const auto cap = static_cast<unsigned>(std::min(kPrintBytes, max - kMinMatch));
-        const Level level =
-            scans_.best_level(c.print, live == kRingSize ? live_bits : c.in_slot_order(live_bits), print_at(p), cap);
-        const size_t shared = level.count - 1;
-        // What the nearest true candidate at this level matches at least.
-        const size_t reach = std::min(kMinMatch + shared, max);
-        for (Bits128 bits = c.in_entry_order(level.slots); bits != 0; bits &= bits - 1) {
-            if (s.offer(c.position(countr_zero(bits))))
-                return s.match();
-            if (shared < kPrintBytes && s.best >= reach)
-                return s.match();
-        }
-        if (s.best >= reach)
-            return s.match();
-        s = Search{data_ + p, p, max};
-        for (size_t i = 0; i < live; ++i)
-            if (s.offer(c.position(i)))
-                break;
-        return s.match();
-    }
-
-    // Gives bucket h a ring holding its chain's newest candidates.
-    void promote(uint32_t h, size_t p)
-    {
-        size_t r = take_ring(p);
-        Ring& ring = rings_[r];
-        bucket_[r] = h;
-        used_[r] = true;
-        size_t k = 0;
-        size_t c = head_[h];
-        while (k < kRingSize && p - c <= kWindow) {
-            ring.print[k] = print_at(c);
-            ring.expiry[k++] = expiry_of(c);
-            uint16_t back = prev_[c & (kWindow - 1)];
-            if (back == 0)
-                break;
-            c -= back;
-        }
-        std::fill(ring.print + k, ring.print + kRingSize, 0);
-        std::fill(ring.expiry + k, ring.expiry + kRingSize, kExpired);
-        state_[r] = {0, static_cast<uint32_t>(k), k > 0 ? ring.expiry[k - 1] : 0};
-        head_[h] = kRingBit | r;
-    }
-
-    // A free ring, or the first one on the clock not searched since the hand
-    // last passed, whose bucket goes back to a chain.
-    size_t take_ring(size_t p)
-    {
-        if (rings_used_ < kRings)
-            return rings_used_++;
-        while (used_[hand_]) {
-            used_[hand_] = false;
-            hand_ = (hand_ + 1) % kRings;
-        }
-        size_t r = hand_;
-        hand_ = (hand_ + 1) % kRings;
-        demote(r, p);
-        return r;
-    }
-
-    // Relinks the ring's reachable entries as the bucket's chain. Slots of
-    // entries beyond the window may belong to newer positions by now and are
-    // left alone; no walk reaches them.
-    void demote(size_t r, size_t p)
-    {
-        const Candidates c = ring(r);
-        size_t count = 0;
-        while (count < kRingSize && c.reaches(count, p))
-            ++count;
-        head_[bucket_[r]] = count == 0 ? kFar : c.position(0);
-        for (size_t i = 0; i < count; ++i) {
-            size_t q = c.position(i);
-            size_t back = i + 1 < kRingSize && c.expiry[c.slot(i + 1)] != kExpired ? q - c.position(i + 1) : 0;
-            prev_[q & (kWindow - 1)] = back <= kWindow ? static_cast<uint16_t>(back) : 0;
-        }
-    }
-
-    const uint8_t* data_;
-    size_t size_;
-    const Scans& scans_;
-    std::array<uint64_t, kBuckets> head_;  // newest position, kFar, or kRingBit | ring
-    std::array<uint16_t, kWindow> prev_;
-    std::array<Ring, kRings> rings_;
-    std::array<RingState, kRings> state_;
-    std::array<uint32_t, kRings> bucket_;
-    std::array<bool, kRings> used_;
-    size_t rings_used_ = 0;
-    size_t hand_ = 0;
-};
-
 constexpr Scans kPortableScans{detail::best_level_portable};
 constexpr Scans kAvx2Scans{detail::best_level_avx2};
 constexpr Scans kAvx512Scans{detail::best_level_avx512};
-const Scans& kScans = detail::has_avx512() ? kAvx512Scans : detail::has_avx2() ? kAvx2Scans : kPortableScans;
+const Scans& kFastest = detail::has_avx512() ? kAvx512Scans : detail::has_avx2() ? kAvx2Scans : kPortableScans;
+} // namespace
 
-// The compressor's own bit sink, kept apart from BitWriter so that its state
-// stays in registers: it stores eight bytes at a time and counts the whole
-// bytes among them as written, so no branch depends on code lengths.
-struct Bits {
-    uint8_t* out;
-    size_t len = 0;
-    uint64_t acc = 0;
-    unsigned pending = 0;
+const Scans& fastest_scans() { return kFastest; }
 
-    // At most 56 bits between flushes.
-    void put(uint64_t value, unsigned n)
-    {
-        acc |= value << pending;
-        pending += n;
+const Scans& scans_for(detail::ScanPath path)
+{
+    switch (path) {
+    case detail::ScanPath::Avx2: return kAvx2Scans;
+    case detail::ScanPath::Avx512: return kAvx512Scans;
+    case detail::ScanPath::Portable: break;
     }
+    return kPortableScans;
+}
 
-    void flush()
-    {
-        uint64_t word = acc;
-        if constexpr (std::endian::native == std::endian::big)
-            word = std::byteswap(word);
-        std::memcpy(out + len, &word, 8);
-        len += pending / 8;
-        acc >>= pending & ~7u;
-        pending &= 7;
-    }
-};
+} // namespace matching
+
+namespace {
+
+using namespace parsing;
 
 std::vector<uint8_t> compress(std::span<const uint8_t> input, const Scans& scans)
 {
-    // The room a step may need: one eight-byte store.
-    constexpr size_t kSlack = 8;
-    // Codes go to a small stage that stays in cache and is appended to the
-    // result in blocks, so the result's pages are written once and only as
-    // many as the output needs.
-    constexpr size_t kStage = size_t{1} << 16;
-    std::vector<uint8_t> out;
-    // No symbol takes more than nine bits a byte, so the result never moves;
-    // pages reserved beyond what it needs are never touched.
-    out.reserve(input.size() + input.size() / 8 + 16);
-    auto stage = std::make_unique_for_overwrite<uint8_t[]>(kStage + kSlack);
-    Bits bits{stage.get()};
-    bits.put(0b011, 3); // BFINAL 1, BTYPE 1 (fixed codes)
-    auto matcher = std::make_unique<Matcher>(input, scans);
-    const size_t whole_below = matcher->whole_below();
-    const uint8_t* data = input.data();
-    const size_t n = input.size();
-    size_t p = 0;
-    while (p < n) {
-        if (bits.len >= kStage) [[unlikely]] {
-            out.insert(out.end(), bits.out, bits.out + bits.len);
-            bits.len = 0;
-        }
-        if (n - p < kMinMatch) {
-            bits.put(kLitCodes[data[p]].bits, kLitCodes[data[p]].length);
-            bits.flush();
-            ++p;
-            continue;
-        }
-        auto m = matcher->find(p, std::min(kMaxMatch, n - p));
-        matcher->prefetch(p + std::max(m.length, size_t{1}));
-        if (m.length < kMinMatch) {
-            matcher->insert(p);
-            bits.put(kLitCodes[data[p]].bits, kLitCodes[data[p]].length);
-            bits.flush();
-            ++p;
-            continue;
-        }
-        bits.put(kLengthCodes[m.length].bits, kLengthCodes[m.length].length);
-        const auto d = static_cast<unsigned>(m.distance);
-        const unsigned sym = d <= 256 ? kDistSymbols[d - 1] : kDistSymbols[256 + ((d - 1) >> 7)];
-        bits.put(kDistCodes[sym].bits | ((d - tables::kDistBase[sym]) << 5), 5 + kDistCodes[sym].length);
-        bits.flush();
-        size_t end = std::min(p + m.length, n - kMinMatch + 1);
-        size_t q = p;
-        for (size_t whole_end = std::min(end, whole_below); q < whole_end; ++q)
-            matcher->insert_whole(q);
-        for (; q < end; ++q)
-            matcher->insert(q);
-        p += m.length;
-    }
-    if (bits.len >= kStage) {
-        out.insert(out.end(), bits.out, bits.out + bits.len);
-        bits.len = 0;
-    }
-    bits.put(kLitCodes[256].bits, kLitCodes[256].length);
-    bits.flush();
-    // The last store holds the final partial byte, padded with zero bits.
-    out.insert(out.end(), bits.out, bits.out + bits.len + (bits.pending > 0 ? 1 : 0));
-    return out;
+    // No symbol takes more than nine bits a byte.
+    Encoder encoder(input.size() + input.size() / 8 + 16);
+    encoder.start_block();
+    auto matcher = std::make_unique<Matcher>(input, scans, 0);
+    parse(*matcher, input, 0, encoder, [](size_t) { return false; }, keep_none);
+    encoder.end_block();
+    return std::move(encoder).finish();
 }
 
 } // namespace
@@ -724,7 +83,10 @@ void fixed_lit(BitWriter& out, unsigned symbol)
 
 std::vector<uint8_t> deflate(std::span<const uint8_t> input)
 {
-    return compress(input, kScans);
+    const chunks::Plan plan = chunks::plan(input.size(), std::thread::hardware_concurrency());
+    if (plan.threads > 1)
+        return chunks::compress(input, matching::fastest_scans(), plan.chunk, plan.threads);
+    return compress(input, matching::fastest_scans());
 }
 
 namespace detail {
@@ -739,13 +101,13 @@ Level best_level_portable(const uint64_t* prints, Bits128 live, uint64_t want, u
     const uint64_t halves[2] = {static_cast<uint64_t>(live), static_cast<uint64_t>(live >> 64)};
     auto reached = [&](size_t i) { return (halves[i / 64] >> (i % 64) & 1) != 0; };
     uint64_t least = ~uint64_t{0};
-    for (size_t i = 0; i < kRingSize; ++i)
+    for (size_t i = 0; i < matching::kRingSize; ++i)
         if (reached(i))
             least = std::min(least, prints[i] ^ want);
     const unsigned shared = std::min<unsigned>(std::countl_zero(least) / 8, cap);
     const uint64_t limit = agreement_limit(shared);
     uint64_t slots[2] = {};
-    for (size_t i = 0; i < kRingSize; ++i)
+    for (size_t i = 0; i < matching::kRingSize; ++i)
         slots[i / 64] |= uint64_t{reached(i) && (prints[i] ^ want) <= limit} << (i % 64);
     return {shared + 1, Bits128{slots[0]} | Bits128{slots[1]} << 64};
 }
@@ -762,12 +124,17 @@ bool available(ScanPath path)
 
 std::vector<uint8_t> deflate_with(std::span<const uint8_t> input, ScanPath path)
 {
-    switch (path) {
-    case ScanPath::Avx2: return compress(input, kAvx2Scans);
-    case ScanPath::Avx512: return compress(input, kAvx512Scans);
-    case ScanPath::Portable: break;
-    }
-    return compress(input, kPortableScans);
+    return compress(input, matching::scans_for(path));
+}
+
+unsigned threads_for(size_t input_size)
+{
+    return chunks::plan(input_size, std::thread::hardware_concurrency()).threads;
+}
+
+std::vector<uint8_t> deflate_in_chunks(std::span<const uint8_t> input, size_t chunk_size, unsigned threads)
+{
+    return chunks::compress(input, matching::fastest_scans(), chunk_size, std::max(threads, 1u));
 }
 
 } // namespace detail

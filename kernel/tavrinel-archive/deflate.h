@@ -1,6 +1,7 @@
 #pragma once
 // Compression into one final fixed-Huffman DEFLATE block, found by a greedy
-// hash-chain matcher. The output is fully determined by the input.
+// hash-chain matcher. The output is fully determined by the input; large
+// inputs are matched on several threads to the same bytes.
 
 #include <cstddef>
 #include <cstdint>
@@ -45,9 +46,14 @@ namespace detail {
 // processor has.
 enum class ScanPath : uint8_t { Portable, Avx2, Avx512 };
 bool available(ScanPath path);
-// deflate on a given path (one that is available), so tests can hold the
-// vector paths against the portable one.
+// deflate on a given path (one that is available) and on the calling
+// thread alone, so tests can hold the vector paths against the portable one.
 std::vector<uint8_t> deflate_with(std::span<const uint8_t> input, ScanPath path);
+// deflate matched in chunks of about `chunk_size` bytes on up to `threads`
+// threads, as it is on large inputs; the output is the same.
+std::vector<uint8_t> deflate_in_chunks(std::span<const uint8_t> input, size_t chunk_size, unsigned threads);
+// The number of threads deflate takes for an input of this size.
+unsigned threads_for(size_t input_size);
 
 // One bit per slot of a ring of 128 candidates.
 using Bits128 = unsigned __int128;

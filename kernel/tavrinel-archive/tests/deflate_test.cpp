@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <random>
+#include <thread>
 
 namespace {
 
@@ -176,6 +177,32 @@ std::vector<Named> fixed_output_corpus()
         b.insert(b.end(), b.begin() + 1000, b.begin() + 1000 + static_cast<long>(tail));
         c.push_back({"text ending in a repeat of " + std::to_string(tail), b});
     }
+    // Every ring taken by words that repeat at once, then a bucket whose
+    // fourth bytes vary, so it keeps a chain past 128 candidates: the one
+    // candidate sharing four bytes lies beyond them, and the nearest
+    // three-byte match wins.
+    {
+        Bytes b;
+        std::mt19937 rng(7);
+        for (uint32_t i = 0; i < 700; ++i)
+            for (int twice = 0; twice < 2; ++twice)
+                for (int k = 0; k < 3; ++k)
+                    b.push_back(static_cast<uint8_t>(i >> (4 * k) | 0x80));
+        auto stretch = [&](uint8_t fourth) {
+            for (uint8_t x : {uint8_t{'a'}, uint8_t{'b'}, uint8_t{'c'}, fourth})
+                b.push_back(x);
+            for (int k = 0; k < 6; ++k)
+                b.push_back(static_cast<uint8_t>(rng() % 64));
+        };
+        stretch('Q');
+        for (int i = 0; i < 200; ++i)
+            stretch(static_cast<uint8_t>('R' + rng() % 20));
+        // Bytes found nowhere before, so a search starts at the last "abc".
+        b.push_back(0x7E);
+        b.push_back(0x7D);
+        stretch('Q');
+        c.push_back({"four-byte match beyond the newest 128 of a chain bucket", b});
+    }
     // Candidates far enough apart that their bucket keeps a chain, agreeing
     // all the way to the end: the nearest wins.
     for (size_t tail : {8u, 9u}) {
@@ -209,6 +236,64 @@ TEST(Deflate, SameBytesAsBeforeOnEveryScanPath)
             ASSERT_EQ(tavrinel_archive::deflate::detail::deflate_with(in, path), want)
                 << name << " on path " << static_cast<int>(path);
     }
+}
+
+// Inputs spanning many of the chunks below, among them ones whose parses
+// stay out of step across chunk starts: a run of one byte and a repeated
+// block match 258 bytes at a time, so a chunk's own parse never meets the
+// one entering it; runs of zeros between texts part them until the text
+// resumes.
+std::vector<Named> chunked_corpus()
+{
+    std::vector<Named> c = {{"text", text_corpus(600000)},
+                            {"binary", binary_corpus(400000)},
+                            {"random", random_corpus(100000)},
+                            {"runs", runs_corpus(300000)},
+                            {"drifting vocabulary", drifting_corpus(500000, 8192)},
+                            {"zeros", Bytes(300000, 0)}};
+    Bytes block = random_corpus(1000, 77), repeated;
+    while (repeated.size() < 300000)
+        repeated.insert(repeated.end(), block.begin(), block.end());
+    c.push_back({"block of 1000 repeated", repeated});
+    Bytes text = text_corpus(240000, 5), parted;
+    for (size_t i = 0; i < text.size(); i += 30000) {
+        parted.insert(parted.end(), text.begin() + static_cast<long>(i), text.begin() + static_cast<long>(i + 30000));
+        parted.insert(parted.end(), 20000, 0);
+    }
+    c.push_back({"texts parted by zero runs", parted});
+    return c;
+}
+
+// One thread stands for a machine where no thread can be started.
+TEST(Deflate, ChunksMatchedApartGiveTheSameBytes)
+{
+    using tavrinel_archive::deflate::detail::deflate_in_chunks;
+    struct Split {
+        size_t chunk;
+        unsigned threads;
+    };
+    const Split splits[] = {{8192, 1}, {8192, 8}, {65536, 3}, {100000, 16}};
+    for (const auto& [name, in] : chunked_corpus()) {
+        const Bytes want = deflate_reference(in);
+        for (const Split& s : splits)
+            ASSERT_EQ(deflate_in_chunks(in, s.chunk, s.threads), want)
+                << name << ", chunks of " << s.chunk << " on " << s.threads << " threads";
+    }
+    // The smallest inputs, the match edges and the endings, in as many
+    // chunks as they hold (the large ones are like those above).
+    for (const auto& [name, in] : fixed_output_corpus())
+        if (in.size() <= 100000)
+            ASSERT_EQ(deflate_in_chunks(in, 8192, 4), deflate_reference(in)) << name;
+}
+
+// Large enough for deflate to take the chunked path where threads are to be
+// had.
+TEST(Deflate, LargeInputGivesTheSameBytes)
+{
+    const Bytes in = text_corpus(1200000, 11);
+    if (std::thread::hardware_concurrency() >= 2)
+        EXPECT_GT(tavrinel_archive::deflate::detail::threads_for(in.size()), 1u);
+    ASSERT_EQ(deflate(in), deflate_reference(in));
 }
 
 // The vector scans against the portable one on rings built to hit their
@@ -283,16 +368,21 @@ TEST(Deflate, VectorScansAgreeWithThePortableScan)
     }
 }
 
-// Python's zlib and our inflate read every output back.
+// Python's zlib and our inflate read every output back, the chunked
+// corpus as matched in chunks.
 TEST(Deflate, EveryOutputInflatesToItsInput)
 {
     TAVRINEL_REQUIRE_REFERENCE(have_tool("/usr/bin/python3"), "python3");
     auto corpus = fixed_output_corpus();
+    const size_t chunked_from = corpus.size();
+    for (auto& named : chunked_corpus())
+        corpus.push_back(std::move(named));
     std::string list = temp_path("deflate-list");
     std::ofstream names(list);
     for (size_t i = 0; i < corpus.size(); ++i) {
         const Bytes& in = corpus[i].data;
-        Bytes packed = deflate(in);
+        Bytes packed =
+            i < chunked_from ? deflate(in) : tavrinel_archive::deflate::detail::deflate_in_chunks(in, 8192, 4);
         auto ours = tavrinel_archive::inflate::inflate(packed, in.size(), in.size());
         ASSERT_TRUE(ours.has_value()) << corpus[i].name;
         ASSERT_EQ(*ours, in) << corpus[i].name;

@@ -1,0 +1,295 @@
+#pragma once
+// The greedy parse of the compressor and the fixed-Huffman bits of its
+// tokens, shared by its sequential and chunked drivers.
+
+#include "tavrinel-archive/deflate_matcher.h"
+#include "tavrinel-archive/deflate_tables.h"
+
+#include <memory>
+#include <vector>
+
+namespace tavrinel_archive::deflate::parsing {
+
+using namespace matching;
+namespace tables = tavrinel_archive::deflate_tables;
+
+// A code with its length, ready to put: bits already in stream order.
+struct Code {
+    uint32_t bits;
+    uint8_t length;
+};
+
+inline constexpr Code fixed_code(unsigned symbol)
+{
+    unsigned len = tables::kFixedLitLengths[symbol];
+    uint32_t code = symbol < 144   ? 0x30 + symbol
+                    : symbol < 256 ? 0x190 + (symbol - 144)
+                    : symbol < 280 ? symbol - 256
+                                   : 0xC0 + (symbol - 280);
+    return {tables::reverse_bits(code, len), static_cast<uint8_t>(len)};
+}
+
+inline constexpr std::array<Code, 288> make_lit_codes()
+{
+    std::array<Code, 288> t{};
+    for (unsigned s = 0; s < 288; ++s)
+        t[s] = fixed_code(s);
+    return t;
+}
+
+// Length 3..258: symbol code followed by its extra bits.
+inline constexpr std::array<Code, kMaxMatch + 1> make_length_codes()
+{
+    std::array<Code, kMaxMatch + 1> t{};
+    for (unsigned len = kMinMatch; len <= kMaxMatch; ++len) {
+        unsigned i = 28;
+        while (tables::kLengthBase[i] > len)
+            --i;
+        Code c = fixed_code(257 + i);
+        unsigned extra = tables::kLengthExtra[i];
+        t[len] = {c.bits | ((len - tables::kLengthBase[i]) << c.length),
+                  static_cast<uint8_t>(c.length + extra)};
+    }
+    return t;
+}
+
+inline constexpr unsigned dist_symbol(unsigned distance)
+{
+    unsigned i = 29;
+    while (tables::kDistBase[i] > distance)
+        --i;
+    return i;
+}
+
+// Distance symbols: directly for 1..256, by (distance - 1) >> 7 above.
+inline constexpr std::array<uint8_t, 512> make_dist_symbols()
+{
+    std::array<uint8_t, 512> t{};
+    for (unsigned d = 1; d <= 256; ++d)
+        t[d - 1] = static_cast<uint8_t>(dist_symbol(d));
+    for (unsigned k = 2; k < 256; ++k)
+        t[256 + k] = static_cast<uint8_t>(dist_symbol((k << 7) + 1));
+    return t;
+}
+
+inline constexpr auto kLitCodes = make_lit_codes();
+inline constexpr auto kLengthCodes = make_length_codes();
+inline constexpr auto kDistSymbols = make_dist_symbols();
+
+// Distance symbol 0..29: its 5-bit code in stream order and extra-bit count.
+inline constexpr std::array<Code, 30> make_dist_codes()
+{
+    std::array<Code, 30> t{};
+    for (unsigned s = 0; s < 30; ++s)
+        t[s] = {tables::reverse_bits(s, 5), tables::kDistExtra[s]};
+    return t;
+}
+
+inline constexpr auto kDistCodes = make_dist_codes();
+
+// The compressor's own bit sink, kept apart from BitWriter so that its state
+// stays in registers: it stores eight bytes at a time and counts the whole
+// bytes among them as written, so no branch depends on code lengths.
+struct Bits {
+    uint8_t* out;
+    size_t len = 0;
+    uint64_t acc = 0;
+    unsigned pending = 0;
+
+    // At most 56 bits between flushes.
+    void put(uint64_t value, unsigned n)
+    {
+        acc |= value << pending;
+        pending += n;
+    }
+
+    void flush()
+    {
+        uint64_t word = acc;
+        if constexpr (std::endian::native == std::endian::big)
+            word = std::byteswap(word);
+        std::memcpy(out + len, &word, 8);
+        len += pending / 8;
+        acc >>= pending & ~7u;
+        pending &= 7;
+    }
+};
+
+// Puts a literal or a match; returns the number of bits it took.
+inline unsigned put_literal(Bits& bits, uint8_t byte)
+{
+    bits.put(kLitCodes[byte].bits, kLitCodes[byte].length);
+    bits.flush();
+    return kLitCodes[byte].length;
+}
+
+inline unsigned put_match(Bits& bits, size_t length, size_t distance)
+{
+    bits.put(kLengthCodes[length].bits, kLengthCodes[length].length);
+    const auto d = static_cast<unsigned>(distance);
+    const unsigned sym = d <= 256 ? kDistSymbols[d - 1] : kDistSymbols[256 + ((d - 1) >> 7)];
+    bits.put(kDistCodes[sym].bits | ((d - tables::kDistBase[sym]) << 5), 5 + kDistCodes[sym].length);
+    bits.flush();
+    return kLengthCodes[length].length + 5 + kDistCodes[sym].length;
+}
+
+// Where the bits go: a small stage that stays in cache and is appended to
+// the result in blocks, so the result's pages are written once and only as
+// many as the output needs.
+class Encoder {
+public:
+    static constexpr size_t kStage = size_t{1} << 16;
+
+    // `reserve` must hold the whole output, so the result never moves and
+    // pages reserved beyond what it needs are never touched.
+    explicit Encoder(size_t reserve) : stage_(std::make_unique_for_overwrite<uint8_t[]>(kStage + kSlack))
+    {
+        out_.reserve(reserve);
+        bits_.out = stage_.get();
+    }
+
+    // The parse keeps the bits in registers while it runs.
+    Bits take() { return bits_; }
+    void give_back(const Bits& bits) { bits_ = bits; }
+
+    // Empties the stage once it is full; a step may then put up to 64 bits.
+    void drain(Bits& bits)
+    {
+        if (bits.len >= kStage) [[unlikely]] {
+            out_.insert(out_.end(), bits.out, bits.out + bits.len);
+            bits.len = 0;
+        }
+    }
+
+    // Up to 32 bits, first bit lowest.
+    void put(uint32_t value, unsigned n)
+    {
+        drain(bits_);
+        bits_.put(value, n);
+        bits_.flush();
+    }
+
+    void start_block() { put(0b011, 3); } // BFINAL 1, BTYPE 1 (fixed codes)
+    void end_block() { put(kLitCodes[256].bits, kLitCodes[256].length); }
+
+    // Return the number of bits taken.
+    unsigned literal(uint8_t byte)
+    {
+        drain(bits_);
+        return put_literal(bits_, byte);
+    }
+
+    unsigned match(size_t length, size_t distance)
+    {
+        drain(bits_);
+        return put_match(bits_, length, distance);
+    }
+
+    // Appends bits `from` to `to` of a stream packed like this one; the
+    // stream must have 8 readable bytes past bit `to`.
+    void splice(const uint8_t* src, uint64_t from, uint64_t to)
+    {
+        if (from % 8 != 0 && from < to) {
+            drain(bits_);
+            const auto n = static_cast<unsigned>(std::min<uint64_t>(8 - from % 8, to - from));
+            bits_.put((src[from / 8] >> (from % 8)) & ((1u << n) - 1), n);
+            bits_.flush();
+            from += n;
+        }
+        constexpr unsigned kStep = 48;
+        for (; to - from >= kStep; from += kStep) {
+            drain(bits_);
+            bits_.put(load64_le(src + from / 8) & ((uint64_t{1} << kStep) - 1), kStep);
+            bits_.flush();
+        }
+        if (from < to) {
+            drain(bits_);
+            const auto n = static_cast<unsigned>(to - from);
+            bits_.put(load64_le(src + from / 8) & ((uint64_t{1} << n) - 1), n);
+            bits_.flush();
+        }
+    }
+
+    uint64_t bit_count() const { return (out_.size() + bits_.len) * 8 + bits_.pending; }
+
+    // The bytes, the last one padded with zero bits, and `padding` zero
+    // bytes after them.
+    std::vector<uint8_t> finish(size_t padding = 0) &&
+    {
+        drain(bits_);
+        // The last store holds the final partial byte, padded with zero bits.
+        out_.insert(out_.end(), bits_.out, bits_.out + bits_.len + (bits_.pending > 0 ? 1 : 0));
+        out_.resize(out_.size() + padding);
+        return std::move(out_);
+    }
+
+private:
+    static uint64_t load64_le(const uint8_t* p)
+    {
+        uint64_t v = load64(p);
+        if constexpr (std::endian::native == std::endian::big)
+            v = std::byteswap(v);
+        return v;
+    }
+
+    // The room a step may need: one eight-byte store.
+    static constexpr size_t kSlack = 8;
+    std::unique_ptr<uint8_t[]> stage_;
+    Bits bits_{nullptr};
+    std::vector<uint8_t> out_;
+};
+
+// One token of a parse as the chunked driver keeps it: how far it advances
+// (1 to 258) and how many bits it took.
+inline uint16_t token_of(size_t advance, unsigned bit_count)
+{
+    return static_cast<uint16_t>(advance | bit_count << 9);
+}
+inline size_t advance_of(uint16_t token) { return token & 0x1FF; }
+inline unsigned bits_of(uint16_t token) { return token >> 9; }
+
+// Parses greedily from p, which must have every earlier position inserted,
+// until the input ends or `done(p)` holds at a token's start; returns that
+// position. Each token is also given to `keep`.
+template <class Done, class Keep>
+size_t parse(Matcher& matcher, std::span<const uint8_t> input, size_t p, Encoder& encoder, Done done, Keep keep)
+{
+    const uint8_t* data = input.data();
+    const size_t n = input.size();
+    const size_t whole_below = matcher.whole_below();
+    Bits bits = encoder.take();
+    while (p < n && !done(p)) {
+        encoder.drain(bits);
+        if (n - p < kMinMatch) {
+            const unsigned used = put_literal(bits, data[p]);
+            keep(token_of(1, used));
+            ++p;
+            continue;
+        }
+        auto m = matcher.find(p, std::min(kMaxMatch, n - p));
+        matcher.prefetch(p + std::max(m.length, size_t{1}));
+        if (m.length < kMinMatch) {
+            matcher.insert(p);
+            const unsigned used = put_literal(bits, data[p]);
+            keep(token_of(1, used));
+            ++p;
+            continue;
+        }
+        const unsigned used = put_match(bits, m.length, m.distance);
+        keep(token_of(m.length, used));
+        size_t end = std::min(p + m.length, n - kMinMatch + 1);
+        size_t q = p;
+        for (size_t whole_end = std::min(end, whole_below); q < whole_end; ++q)
+            matcher.insert_whole(q);
+        for (; q < end; ++q)
+            matcher.insert(q);
+        p += m.length;
+    }
+    encoder.give_back(bits);
+    return p;
+}
+
+// For parses whose tokens are not kept.
+inline void keep_none(uint16_t) {}
+
+} // namespace tavrinel_archive::deflate::parsing
