@@ -228,7 +228,8 @@ path::Result<bool> Editor::run(history::StepKind kind, bool merge, Body&& body) 
   }
   selection = *after;
   if (tx.ops.empty()) return false;
-  history.record(history::Step{std::move(tx.ops), std::move(tx.inverse), std::move(before), std::move(*after), kind},
+  history.record(history::Step{std::move(tx.ops), std::move(tx.inverse), std::move(before), std::move(*after), kind,
+                               std::move(tx.stash)},
                  merge);
   revision += 1;
   return true;

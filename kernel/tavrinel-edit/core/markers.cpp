@@ -101,7 +101,7 @@ class OrphanScan {
  public:
   OrphanScan(const tm::Document& doc, std::span<const path::Root> roots) : doc_(doc), roots_(roots) {}
 
-  std::vector<op::Op> run(const CommentIds& removed_refs) {
+  std::vector<op::Op> run(TakenRefs taken) {
     each_paragraph_of(doc_, roots_, [this](const path::ContainerPath& c, std::uint64_t i, const tm::Paragraph& p) {
       scan_paragraph(c, i, p);
     });
@@ -110,7 +110,7 @@ class OrphanScan {
       if (f.separator) removals_.push_back(*f.separator);
     }
     settle_bookmarks();
-    settle_comments(removed_refs);
+    settle_comments(taken);
     return plan();
   }
 
@@ -181,13 +181,15 @@ class OrphanScan {
     }
   }
 
-  void settle_comments(const CommentIds& removed_refs) {
+  struct Group {
+    std::size_t from, to, starts = 0, ends = 0, refs = 0;
+  };
+  using Groups = std::map<std::string_view, Group, std::less<>>;
+
+  void settle_comments(TakenRefs taken) {
     std::stable_sort(comments_.begin(), comments_.end(),
                      [](const CommentEvent& x, const CommentEvent& y) { return x.id < y.id; });
-    struct Group {
-      std::size_t from, to, starts = 0, ends = 0, refs = 0;
-    };
-    std::map<std::string_view, Group, std::less<>> groups;
+    Groups groups;
     for (std::size_t i = 0; i < comments_.size();) {
       Group g{i, i};
       for (; g.to < comments_.size() && comments_[g.to].id == comments_[i].id; ++g.to) {
@@ -197,9 +199,21 @@ class OrphanScan {
       groups.emplace(comments_[i].id, g);
       i = g.to;
     }
-    doom(removed_refs, groups);
+    auto doomed = [&](std::string_view id) { return doomed_.contains(id); };
+    auto counted = [&](std::string_view id) { return doomed_by_counts(taken, groups, id); };
+    if (taken.before) {
+      keep_by_counts(taken, groups);
+      mark_comments(groups, counted);
+    } else {
+      doom(*taken.named, groups);
+      mark_comments(groups, doomed);
+    }
+  }
+
+  template <class Doomed>
+  void mark_comments(const Groups& groups, const Doomed& is_doomed) {
     for (const auto& [id, g] : groups) {
-      bool doomed = doomed_.contains(id);
+      bool doomed = is_doomed(id);
       bool one_sided = (g.starts == 0) != (g.ends == 0);
       if (!doomed && !(g.refs >= 1 && one_sided)) continue;
       // A doomed comment's reference marks go too; its anchors go with it.
@@ -210,7 +224,6 @@ class OrphanScan {
 
   // A comment whose last reference went with the edit is deleted, and with
   // it every reply below it.
-  template <class Groups>
   void doom(const CommentIds& removed_refs, const Groups& groups) {
     for (const auto& id : removed_refs) {
       auto it = groups.find(std::string_view(id));
@@ -229,6 +242,35 @@ class OrphanScan {
     }
   }
 
+  // The same rule told one comment at a time: the comment, or a comment it
+  // replies to through the document's comments, lost its last reference.
+  bool doomed_by_counts(TakenRefs taken, const Groups& groups, std::string_view id) const {
+    auto lost_all = [&](std::string_view at) {
+      auto g = groups.find(at);
+      return (g == groups.end() || g->second.refs == 0) && taken.contains(at);
+    };
+    // A chain of distinct replies is at most as long as the comments are many.
+    for (std::size_t steps = 0; steps <= doc_.comments.size(); ++steps) {
+      if (lost_all(id)) return true;
+      auto c = doc_.comments.find(id);
+      if (c == doc_.comments.end() || !c->second.parent) return false;
+      id = *c->second.parent;
+    }
+    return false;
+  }
+
+  // The comments that stay are among those still referenced and those that
+  // had no reference before: found without going through the others.
+  void keep_by_counts(TakenRefs taken, const Groups& groups) {
+    keeping_ = true;
+    auto consider = [&](std::string_view id) {
+      if (doc_.comments.contains(id) && !doomed_by_counts(taken, groups, id)) kept_.emplace(id);
+    };
+    for (const auto& [id, g] : groups)
+      if (g.refs > 0) consider(id);
+    for (const auto& id : taken.before->unreferenced()) consider(id);
+  }
+
   path::Pos position(Mark m) const {
     const auto& [where, para] = paras_[m.para];
     std::uint64_t offset = 0;
@@ -240,12 +282,12 @@ class OrphanScan {
     std::set<path::Pos> removals;
     for (const auto& m : removals_) removals.insert(position(m));
     std::vector<op::Op> out;
-    out.reserve(removals.size() + doomed_.size());
+    out.reserve(removals.size() + 1);
     // From the last position back, so every later edit's position still holds.
     for (auto it = removals.rbegin(); it != removals.rend(); ++it)
       out.push_back(op::Op{op::Op::ReplaceInlines{it->para, it->offset, 1, {}}});
-    for (const auto& id : doomed_)
-      if (doc_.comments.contains(id)) out.push_back(op::Op{op::Op::SetComment{id, std::nullopt}});
+    auto deletions = keeping_ ? comment_deletions_keeping(doc_, kept_) : comment_deletions(doc_, doomed_);
+    out.insert(out.end(), std::make_move_iterator(deletions.begin()), std::make_move_iterator(deletions.end()));
     return out;
   }
 
@@ -260,6 +302,8 @@ class OrphanScan {
   std::vector<BookmarkEvent> bookmarks_;
   std::vector<CommentEvent> comments_;
   CommentIds doomed_;
+  bool keeping_ = false;  // told by the counts: the comments that stay are listed instead
+  CommentIds kept_;
 };
 
 // Walks back from a position over the story's paragraphs in reverse reading
@@ -493,7 +537,55 @@ CommentIds removed_comment_refs(std::span<const op::Op> inverses) {
 
 std::vector<op::Op> orphan_fixes(const tm::Document& doc, std::span<const path::Root> roots,
                                  const CommentIds& removed_refs) {
-  return OrphanScan(doc, roots).run(removed_refs);
+  return OrphanScan(doc, roots).run(TakenRefs{&removed_refs, nullptr});
+}
+
+std::vector<op::Op> orphan_fixes(const tm::Document& doc, std::span<const path::Root> roots, TakenRefs taken) {
+  static const CommentIds none;
+  if (!taken.named) taken.named = &none;
+  return OrphanScan(doc, roots).run(taken);
+}
+
+namespace {
+
+// Deleting comments one edit each costs a map lookup and an undo record per
+// comment; past this many, when they are most of the comments, one edit
+// swaps in the few that stay.
+constexpr std::size_t MANY_COMMENTS = 16;
+
+bool wholesale(std::size_t going, std::size_t all) { return going > MANY_COMMENTS && 2 * going > all; }
+
+}  // namespace
+
+std::vector<op::Op> comment_deletions(const tm::Document& doc, const CommentIds& doomed) {
+  std::size_t going = 0;
+  for (const auto& id : doomed) going += doc.comments.contains(id);
+  std::vector<op::Op> out;
+  if (wholesale(going, doc.comments.size())) {
+    op::Comments kept;
+    for (const auto& [id, c] : doc.comments)
+      if (!doomed.contains(id)) kept.emplace_hint(kept.end(), id, c);
+    out.push_back(op::Op{op::Op::SetComments{std::move(kept)}});
+    return out;
+  }
+  out.reserve(going);
+  for (const auto& id : doomed)
+    if (doc.comments.contains(id)) out.push_back(op::Op{op::Op::SetComment{id, std::nullopt}});
+  return out;
+}
+
+std::vector<op::Op> comment_deletions_keeping(const tm::Document& doc, const CommentIds& kept) {
+  std::vector<op::Op> out;
+  if (wholesale(doc.comments.size() - kept.size(), doc.comments.size())) {
+    op::Comments stay;
+    for (const auto& id : kept)
+      if (auto it = doc.comments.find(id); it != doc.comments.end()) stay.emplace_hint(stay.end(), *it);
+    out.push_back(op::Op{op::Op::SetComments{std::move(stay)}});
+    return out;
+  }
+  for (const auto& [id, c] : doc.comments)
+    if (!kept.contains(id)) out.push_back(op::Op{op::Op::SetComment{id, std::nullopt}});
+  return out;
 }
 
 bool is_comment_mark(const tm::Inline& item) {
