@@ -29,7 +29,7 @@ void put_back(tm::Document& doc, memo::MarkerMemo& memo, const std::vector<op::O
     if (undone && noted) memo.note(*it, *undone, doc);
     complete = undone.has_value() && complete;
   }
-  if (!complete || !noted) memo.forget();
+  if (!complete || !noted) memo.learn(doc);
 }
 
 // Applies `edits` first to last (redo), or last to first (undo), noting each
@@ -96,6 +96,7 @@ Editor::Editor(tm::Document document) : doc(std::move(document)) {
     first = body_of(0).para(doc.sections[0].blocks.size() - 1);
   }
   selection = history::Selection::caret(first->at(0));
+  memo.learn(doc);
 }
 
 path::Result<path::Pos> Editor::clamp(const path::Pos& pos) const {

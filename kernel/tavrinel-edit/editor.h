@@ -53,8 +53,9 @@ struct Editor {
   std::optional<std::string> author;  // tracking changes while set
   std::uint64_t revision = 0;         // steps recorded, undone and redone
   char32_t last_typed = NOTHING_TYPED;
-  // What marker scans found, kept in step with the edits run, undo and redo
-  // apply. Whoever changes `doc` any other way calls memo.forget().
+  // What marker scans found, learned when the editor is made and kept in
+  // step with the edits run, undo and redo apply. Whoever changes `doc` any
+  // other way calls memo.learn(doc).
   memo::MarkerMemo memo;
 
   // Takes the document over and makes it editable: at least one section, no

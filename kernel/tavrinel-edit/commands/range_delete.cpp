@@ -95,7 +95,7 @@ path::Result<void> empty_cell(Tx& tx, const path::ContainerPath& cell) {
 // range at a time: the paragraph it leaves is built aside and swapped in for
 // the whole list, which then moves into the undo record at once (and back
 // on undo). Select all, then delete, so costs the same on any document.
-constexpr std::uint64_t REBUILD_PAST = 256;
+constexpr std::uint64_t REBUILD_PAST = 64;
 
 // From `from` in the first paragraph of `c` to `to` in its last one (its
 // end when none), when the list is that long and starts and ends with a

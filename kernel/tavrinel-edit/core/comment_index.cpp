@@ -17,9 +17,15 @@ void bump(std::uint64_t& n, int delta) { n = delta > 0 ? n + 1 : (n > 0 ? n - 1 
 
 CommentIndex CommentIndex::of(const tm::Document& doc) {
   CommentIndex index;
-  for (const auto& section : doc.sections) index.count(section.blocks, +1, doc);
-  index.relate_all(doc);
+  index.recount(doc);
   return index;
+}
+
+void CommentIndex::recount(const tm::Document& doc) {
+  for (auto& [id, m] : marks_) m = CommentMarks{};
+  for (const auto& section : doc.sections) count(section.blocks, +1, doc);
+  std::erase_if(marks_, [](const auto& entry) { return entry.second.total() == 0; });
+  relate_all(doc);
 }
 
 void CommentIndex::count(const std::vector<tm::Inline>& list, int delta, const tm::Document& doc) {

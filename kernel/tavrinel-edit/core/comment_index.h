@@ -36,6 +36,10 @@ struct CommentMarks {
 class CommentIndex {
  public:
   static CommentIndex of(const tm::Document& doc);
+  // Counts the document afresh into the same maps: what it still holds is
+  // neither freed nor made again, so relearning after a small outside change
+  // leaves the allocator as it was.
+  void recount(const tm::Document& doc);
   // After an edit was applied to `doc`, with the inverse it returned.
   void note(const op::Op& applied, const op::Op& inverse, const tm::Document& doc);
   CommentMarks marks(std::string_view id) const;

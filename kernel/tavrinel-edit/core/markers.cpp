@@ -52,16 +52,6 @@ void each_paragraph(const std::vector<tm::Block>& list, path::ContainerPath& her
   }
 }
 
-template <class F>
-void each_paragraph_of(const tm::Document& doc, std::span<const path::Root> roots, F&& visit) {
-  for (const auto& root : roots) {
-    auto list = path::root_blocks(doc, root);
-    if (!list) continue;
-    path::ContainerPath here{root, {}};
-    each_paragraph(**list, here, visit);
-  }
-}
-
 // Where a marker stands while scanning: the paragraph's number in the scan
 // and the inline's index. Unit offsets are worked out only for the markers
 // that go, so the scan never counts text.
@@ -102,9 +92,15 @@ class OrphanScan {
   OrphanScan(const tm::Document& doc, std::span<const path::Root> roots) : doc_(doc), roots_(roots) {}
 
   std::vector<op::Op> run(TakenRefs taken) {
-    each_paragraph_of(doc_, roots_, [this](const path::ContainerPath& c, std::uint64_t i, const tm::Paragraph& p) {
+    auto visit = [this](const path::ContainerPath& c, std::uint64_t i, const tm::Paragraph& p) {
       scan_paragraph(c, i, p);
-    });
+    };
+    for (root_ = 0; root_ < roots_.size(); ++root_) {
+      auto list = path::root_blocks(doc_, roots_[root_]);
+      if (!list) continue;
+      path::ContainerPath here{roots_[root_], {}};
+      each_paragraph(**list, here, visit);
+    }
     for (const auto& f : fields_) {
       removals_.push_back(f.begin);
       if (f.separator) removals_.push_back(*f.separator);
@@ -122,7 +118,8 @@ class OrphanScan {
     for (const auto& item : para.inlines) any = any || is_marker_or_ref(item);
     if (!any) return;
     auto number = static_cast<std::uint32_t>(paras_.size());
-    paras_.push_back({path::ParaPath{container, index}, &para});
+    paras_.push_back({root_, steps_.size(), container.cells.size(), index, &para});
+    steps_.insert(steps_.end(), container.cells.begin(), container.cells.end());
     for (std::uint32_t i = 0; i < para.inlines.size(); ++i)
       if (is_marker_or_ref(para.inlines[i])) visit(para.inlines[i], Mark{number, i});
     if (link_) removals_.push_back(*link_);
@@ -181,22 +178,31 @@ class OrphanScan {
     }
   }
 
+  // The marks of one comment id: comments_[from, to).
   struct Group {
+    std::string_view id;
     std::size_t from, to, starts = 0, ends = 0, refs = 0;
   };
-  using Groups = std::map<std::string_view, Group, std::less<>>;
+  // In id order, one allocation however many comments: a map would leave
+  // thousands of small blocks to free after every scan.
+  using Groups = std::vector<Group>;
+
+  static const Group* find_group(const Groups& groups, std::string_view id) {
+    auto it = std::lower_bound(groups.begin(), groups.end(), id, [](const Group& g, std::string_view x) { return g.id < x; });
+    return it != groups.end() && it->id == id ? &*it : nullptr;
+  }
 
   void settle_comments(TakenRefs taken) {
     std::stable_sort(comments_.begin(), comments_.end(),
                      [](const CommentEvent& x, const CommentEvent& y) { return x.id < y.id; });
     Groups groups;
     for (std::size_t i = 0; i < comments_.size();) {
-      Group g{i, i};
+      Group g{comments_[i].id, i, i};
       for (; g.to < comments_.size() && comments_[g.to].id == comments_[i].id; ++g.to) {
         auto kind = comments_[g.to].kind;
         (kind == CommentMarker::Start ? g.starts : kind == CommentMarker::End ? g.ends : g.refs) += 1;
       }
-      groups.emplace(comments_[i].id, g);
+      groups.push_back(g);
       i = g.to;
     }
     auto doomed = [&](std::string_view id) { return doomed_.contains(id); };
@@ -212,8 +218,8 @@ class OrphanScan {
 
   template <class Doomed>
   void mark_comments(const Groups& groups, const Doomed& is_doomed) {
-    for (const auto& [id, g] : groups) {
-      bool doomed = is_doomed(id);
+    for (const auto& g : groups) {
+      bool doomed = is_doomed(g.id);
       bool one_sided = (g.starts == 0) != (g.ends == 0);
       if (!doomed && !(g.refs >= 1 && one_sided)) continue;
       // A doomed comment's reference marks go too; its anchors go with it.
@@ -226,9 +232,9 @@ class OrphanScan {
   // it every reply below it.
   void doom(const CommentIds& removed_refs, const Groups& groups) {
     for (const auto& id : removed_refs) {
-      auto it = groups.find(std::string_view(id));
+      const auto* g = find_group(groups, id);
       // In order, so each lands at the end: a deletion of everything dooms thousands.
-      if (it == groups.end() || it->second.refs == 0) doomed_.insert(doomed_.end(), id);
+      if (!g || g->refs == 0) doomed_.insert(doomed_.end(), id);
     }
     if (doomed_.empty()) return;
     for (;;) {
@@ -246,8 +252,8 @@ class OrphanScan {
   // replies to through the document's comments, lost its last reference.
   bool doomed_by_counts(TakenRefs taken, const Groups& groups, std::string_view id) const {
     auto lost_all = [&](std::string_view at) {
-      auto g = groups.find(at);
-      return (g == groups.end() || g->second.refs == 0) && taken.contains(at);
+      const auto* g = find_group(groups, at);
+      return (!g || g->refs == 0) && taken.contains(at);
     };
     // A chain of distinct replies is at most as long as the comments are many.
     for (std::size_t steps = 0; steps <= doc_.comments.size(); ++steps) {
@@ -266,16 +272,18 @@ class OrphanScan {
     auto consider = [&](std::string_view id) {
       if (doc_.comments.contains(id) && !doomed_by_counts(taken, groups, id)) kept_.emplace(id);
     };
-    for (const auto& [id, g] : groups)
-      if (g.refs > 0) consider(id);
+    for (const auto& g : groups)
+      if (g.refs > 0) consider(g.id);
     for (const auto& id : taken.before->unreferenced()) consider(id);
   }
 
   path::Pos position(Mark m) const {
-    const auto& [where, para] = paras_[m.para];
+    const auto& scanned = paras_[m.para];
     std::uint64_t offset = 0;
-    for (std::uint32_t i = 0; i < m.item; ++i) offset += units::inline_units(para->inlines[i]);
-    return where.at(offset);
+    for (std::uint32_t i = 0; i < m.item; ++i) offset += units::inline_units(scanned.para->inlines[i]);
+    auto first = steps_.begin() + static_cast<std::ptrdiff_t>(scanned.steps_from);
+    path::ContainerPath where{roots_[scanned.root], {first, first + static_cast<std::ptrdiff_t>(scanned.steps)}};
+    return where.para(scanned.index).at(offset);
   }
 
   std::vector<op::Op> plan() const {
@@ -294,7 +302,17 @@ class OrphanScan {
   const tm::Document& doc_;
   std::span<const path::Root> roots_;
 
-  std::vector<std::pair<path::ParaPath, const tm::Paragraph*>> paras_;  // those holding markers
+  // The paragraphs holding markers, their paths kept as the root's index
+  // and a stretch of `steps_`: one allocation however many table cells.
+  struct Scanned {
+    std::size_t root;
+    std::size_t steps_from, steps;
+    std::uint64_t index;
+    const tm::Paragraph* para;
+  };
+  std::vector<Scanned> paras_;
+  std::vector<path::CellStep> steps_;
+  std::size_t root_ = 0;  // the root being scanned
   std::vector<Mark> removals_;
   std::vector<OpenField> fields_;
   std::optional<Mark> link_;

@@ -245,4 +245,16 @@ void MarkerMemo::forget() {
   comments.reset();
 }
 
+void MarkerMemo::learn(const tm::Document& doc) {
+  auto counted = std::move(comments);
+  forget();
+  comments = std::move(counted);
+  if (comments) comments->recount(doc);
+  else comments = CommentIndex::of(doc);
+  revision_ids = editor::review::RevisionIds::of(doc);
+  const path::Root body = path::Body{0};
+  (void)local_fields(doc, body);
+  if (markers::orphan_fixes(doc, markers::scope(doc, body), markers::CommentIds{}).empty()) learn_balanced(body);
+}
+
 }  // namespace tavrinel_edit::memo

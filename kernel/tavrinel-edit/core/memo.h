@@ -60,6 +60,11 @@ struct MarkerMemo {
   // After each edit applied to the document, with the inverse it returned.
   void note(const op::Op& applied, const op::Op& inverse, const tm::Document& doc);
   void forget();
+  // Forgets, then counts and scans the document afresh: the body's comment
+  // marks, fields and soundness, and every story's revision ids. Made when
+  // the editor is made and whenever its document changed other than through
+  // its edits, so that no keystroke pays for a scan of the whole story.
+  void learn(const tm::Document& doc);
 
   // Whether applying the edit takes out more than `large_edit` blocks, and
   // most of its story's (top-level blocks, sections' bodies counted), or most

@@ -47,7 +47,7 @@ bool Tx::rollback() {
     auto undone = inverse[i].apply(doc);
     complete = undone.has_value() && complete;
     // The memo follows the put-back edits, so a failed command costs no
-    // full scan later; it only forgets when one could not be put back.
+    // full scan later; it learns afresh only when one could not be put back.
     if (!memo) continue;
     if (!stash || i < stash->at) {
       if (undone) memo->note(inverse[i], *undone, doc);
@@ -55,7 +55,7 @@ bool Tx::rollback() {
       *memo = std::move(stash->memo);
     }
   }
-  if (memo && !complete) memo->forget();
+  if (memo && !complete) memo->learn(doc);
   stash.reset();
   ops.clear();
   inverse.clear();

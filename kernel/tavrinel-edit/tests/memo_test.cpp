@@ -380,8 +380,9 @@ TEST(MarkerMemo, EditingWithItEndsEveryStepWhereFullScansDo) {
   for (int d = 0; d < 60; ++d) {
     Editor fast(testing::seeded_document(rng));
     Editor plain(fast.doc);
-    // Counted from the start, so every edit has to keep the counts right.
-    if (d % 2 == 0) (void)fast.memo.comment_index(fast.doc);
+    // Half start without a memo, so that it is made on first need; the
+    // others learned it when made, so every edit has to keep it right.
+    if (d % 2 == 1) fast.memo.forget();
     // Every deletion of most of the body is large here: the memo goes aside
     // with the step, and the comments it took are told from the counts.
     if (d % 3 == 0) fast.memo.large_edit = 1;
