@@ -229,6 +229,7 @@ path::Result<bool> Editor::run(history::StepKind kind, bool merge, Body&& body) 
   }
   selection = *after;
   if (tx.ops.empty()) return false;
+  if (tx.stash) memo.count_afresh(doc);
   history.record(history::Step{std::move(tx.ops), std::move(tx.inverse), std::move(before), std::move(*after), kind,
                                std::move(tx.stash)},
                  merge);

@@ -147,24 +147,17 @@ std::uint64_t top_block(const path::Pos& pos) {
   return pos.para.container.cells.empty() ? pos.para.index : pos.para.container.cells[0].block;
 }
 
-// Whether the range from `start` to `end` takes most of a large story, in
-// top-level blocks, which the memo is then put aside for (memo::Stash).
+// Whether the range from `start` to `end` takes most of a large body, in
+// top-level blocks, which the memo is then put aside for (memo::Stash). The
+// memo's counts cover the whole document, so other stories never do.
 bool takes_most(const Tx& tx, const path::Pos& start, const path::Pos& end) {
-  if (!tx.memo) return false;
   const auto* a = std::get_if<path::Body>(&start.para.container.root);
   const auto* b = std::get_if<path::Body>(&end.para.container.root);
+  if (!tx.memo || !a || !b || a->section > b->section || b->section >= tx.doc.sections.size()) return false;
   std::uint64_t taken = 0, all = 0;
-  if (a && b) {
-    if (a->section > b->section || b->section >= tx.doc.sections.size()) return false;
-    for (const auto& section : tx.doc.sections) all += section.blocks.size();
-    for (std::uint64_t s = a->section; s < b->section; ++s) taken += tx.doc.sections[s].blocks.size();
-    taken = taken + top_block(end) - std::min(taken + top_block(end), top_block(start));
-  } else {
-    auto list = path::root_blocks(tx.doc, start.para.container.root);
-    if (!list || start.para.container.root != end.para.container.root) return false;
-    all = (*list)->size();
-    taken = top_block(end) - std::min(top_block(end), top_block(start));
-  }
+  for (const auto& section : tx.doc.sections) all += section.blocks.size();
+  for (std::uint64_t s = a->section; s < b->section; ++s) taken += tx.doc.sections[s].blocks.size();
+  taken = taken + top_block(end) - std::min(taken + top_block(end), top_block(start));
   return taken > tx.memo->large_edit && 2 * taken > all;
 }
 

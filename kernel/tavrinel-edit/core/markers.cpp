@@ -188,7 +188,8 @@ class OrphanScan {
   using Groups = std::vector<Group>;
 
   static const Group* find_group(const Groups& groups, std::string_view id) {
-    auto it = std::lower_bound(groups.begin(), groups.end(), id, [](const Group& g, std::string_view x) { return g.id < x; });
+    auto before = [](const Group& g, std::string_view x) { return g.id < x; };
+    auto it = std::lower_bound(groups.begin(), groups.end(), id, before);
     return it != groups.end() && it->id == id ? &*it : nullptr;
   }
 

@@ -139,13 +139,8 @@ bool keeps_fields_local(const O& e, const O& inverse, const tm::Document& doc) {
   return false;
 }
 
-// The top-level blocks of the stories that a removal from `container` leaves:
-// all section bodies for the body, the one list otherwise.
-std::uint64_t blocks_of_story(const tm::Document& doc, const path::ContainerPath& container) {
-  if (!container.cells.empty() || !std::holds_alternative<path::Body>(container.root)) {
-    auto list = path::blocks(doc, container);
-    return list ? (*list)->size() : 0;
-  }
+// The top-level blocks of the body, all sections.
+std::uint64_t body_blocks(const tm::Document& doc) {
   std::uint64_t n = 0;
   for (const auto& section : doc.sections) n += section.blocks.size();
   return n;
@@ -154,23 +149,24 @@ std::uint64_t blocks_of_story(const tm::Document& doc, const path::ContainerPath
 }  // namespace
 
 bool MarkerMemo::is_large(const op::Op& edit, const tm::Document& doc) const {
-  // Large, and more than would be left: counting afresh what is left is
-  // then cheaper than counting what went.
-  auto most = [&](std::uint64_t gone, std::uint64_t of) { return gone > large_edit && 2 * gone > of; };
-  if (const auto* r = edit.as<O::RemoveBlocks>()) return most(r->count, blocks_of_story(doc, r->container));
+  // Large, and more than would be left of the body: counting afresh what is
+  // left is then cheaper than counting what went. Removals from a table
+  // cell or another story never are: the counts cover the whole document.
+  auto most = [&](std::uint64_t gone) { return gone > large_edit && 2 * gone > body_blocks(doc); };
+  if (const auto* r = edit.as<O::RemoveBlocks>())
+    return r->container.cells.empty() && std::holds_alternative<path::Body>(r->container.root) && most(r->count);
   if (const auto* r = edit.as<O::RemoveSections>()) {
     std::uint64_t gone = 0;
     for (std::uint64_t s = r->start; s < doc.sections.size() && s - r->start < r->count; ++s)
       gone += doc.sections[s].blocks.size();
-    return most(gone, blocks_of_story(doc, path::ContainerPath{path::Body{0}, {}}));
+    return most(gone);
   }
-  if (const auto* r = edit.as<O::RemoveRows>()) {
-    auto list = path::blocks(doc, r->container);
-    const auto* table = list && r->block < (*list)->size() ? (**list)[r->block].table() : nullptr;
-    return table && most(r->count, table->rows.size());
-  }
-  if (edit.as<O::SetComments>()) return doc.comments.size() > large_edit;
   return false;
+}
+
+void MarkerMemo::count_afresh(const tm::Document& doc) {
+  if (!comments) comments = CommentIndex::of(doc);
+  if (!revision_ids) revision_ids = editor::review::RevisionIds::of(doc);
 }
 
 MarkerMemo MarkerMemo::put_aside() {

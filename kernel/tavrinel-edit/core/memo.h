@@ -27,8 +27,8 @@ namespace tavrinel_edit::memo {
 namespace tm = tavrinel_text_model;
 
 struct MarkerMemo {
-  // Past this many blocks, rows or comments taken out at once, an edit is
-  // large: far more than a keystroke moves, and few enough that counting
+  // Past this many top-level blocks of the body taken out at once, an edit
+  // is large: far more than a keystroke moves, and few enough that counting
   // what is left after a large deletion stays cheap.
   static constexpr std::uint64_t LARGE_EDIT = 256;
 
@@ -66,10 +66,11 @@ struct MarkerMemo {
   // its edits, so that no keystroke pays for a scan of the whole story.
   void learn(const tm::Document& doc);
 
-  // Whether applying the edit takes out more than `large_edit` blocks, and
-  // most of its story's (top-level blocks, sections' bodies counted), or most
-  // of a table's rows, or replaces more than `large_edit` comments.
+  // Whether applying the edit takes out more than `large_edit` top-level
+  // blocks of the body, and most of them (sections' bodies counted).
   bool is_large(const op::Op& edit, const tm::Document& doc) const;
+  // Makes the counts a large edit left unmade, over the little it left.
+  void count_afresh(const tm::Document& doc);
   // This memo as it stands, the counts moved out and the rest copied; this
   // one keeps no counts until they are made afresh, and knows no story
   // sound: what the large edit takes is never read.
