@@ -168,10 +168,10 @@ int main() {
     }
     pclose(p);
   }
-  std::printf("%-32s %10s %10s %10s   | rich-text core under node: %8s %10s %10s\n", "median us", "50 p", "500 p",
+  std::printf("%-36s %10s %10s %10s   | rich-text core under node: %8s %10s %10s\n", "median us", "50 p", "500 p",
               "2000 p", "50 p", "500 p", "2000 p");
   for (const auto& n : names) {
-    std::printf("%-32s", n.c_str());
+    std::printf("%-36s", n.c_str());
     for (int pages : {50, 500, 2000}) {
       auto it = ours.find({pages, n});
       if (it == ours.end()) std::printf(" %10s", "-");
