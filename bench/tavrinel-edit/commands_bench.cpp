@@ -1,11 +1,14 @@
 // Editor commands as a user gives them, on generated documents of 50, 500
 // and 2,000 pages: typing (also right after moving the caret to another
 // paragraph), Backspace, Enter, an arrow key across a paragraph edge, select
-// all then delete, and the undo of each; tracked typing and Backspace; Tab
-// in the last cell of a 1,000-row table (500 pages); then the same
-// keystrokes on a rich-text editing core under node, side by side. Medians
-// of 31 runs, in microseconds; each command is put back untimed before the
-// next run.
+// all then delete, and the undo of each; Backspace right after the editor's
+// memo is made afresh (as after the document changed outside the editor),
+// Backspace over a comment's only reference (which takes the comment) and
+// its undo; tracked typing and Backspace; Tab in the last cell of a
+// 1,000-row table (500 pages); then the same keystrokes on a rich-text
+// editing core under node, side by side, where it has them (an inline image
+// stands for the comment reference). Medians of 31 runs, in microseconds;
+// each command is put back untimed before the next run.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -49,6 +52,20 @@ path::ParaPath plain_middle(const ed::Editor& e) {
   std::abort();
 }
 
+// The end of the first paragraph from the middle of the middle section that
+// ends with a comment reference.
+path::Pos after_reference(const ed::Editor& e) {
+  std::uint64_t s = e.doc.sections.size() / 2;
+  const auto& list = e.doc.sections[s].blocks;
+  for (std::uint64_t i = list.size() / 2; i < list.size(); ++i)
+    if (const auto* p = list[i].paragraph();
+        p && !p->inlines.empty() && p->inlines.back().as<tavrinel_text_model::Inline::CommentRef>()) {
+      auto para = path::ContainerPath{path::Body{s}, {}}.para(i);
+      return para.at(e.len_of(para));
+    }
+  std::abort();
+}
+
 struct Row {
   const char* name;
   std::function<void(ed::Editor&)> set_up;  // untimed
@@ -71,7 +88,7 @@ path::ContainerPath add_long_table(ed::Editor& e, std::uint64_t rows) {
   auto& list = e.doc.sections[s].blocks;
   const std::uint64_t at = list.size() / 2;
   list.insert(list.begin() + static_cast<std::ptrdiff_t>(at), tavrinel_text_model::Block{std::move(table)});
-  e.memo.forget();
+  e.memo.learn(e.doc);
   return path::ContainerPath{path::Body{s}, {}}.cell(at, rows - 1, 2);
 }
 
@@ -95,6 +112,8 @@ int main() {
     };
     auto undo = [](ed::Editor& x) { (void)x.undo(); };
     const path::Pos inside = mid.at(40);
+    const path::Pos reference = after_reference(e);
+    auto relearn = [](ed::Editor& x) { x.memo.learn(x.doc); };
     // Typing once at the caret first lets the editor learn the story.
     type(e);
     e.undo();
@@ -109,6 +128,9 @@ int main() {
         {"undo Backspace", then(at(inside), backspace), undo, false},
         {"undo Enter", then(at(inside), enter), undo, false},
         {"undo select all, delete", then(at(inside), select_all_delete), undo, false},
+        {"Backspace after the memo is reset", then(at(inside), relearn), backspace},
+        {"Backspace over a comment reference", at(reference), backspace},
+        {"undo Backspace over a reference", then(at(reference), backspace), undo, false},
         {"tracked type", at(inside), type, true, true},
         {"tracked Backspace", at(inside), backspace, true, true},
         {"tracked Backspace, third in a row", then(at(inside), then(backspace, backspace)), backspace, true, true},
@@ -146,10 +168,10 @@ int main() {
     }
     pclose(p);
   }
-  std::printf("%-32s %10s %10s %10s   | rich-text core under node: %8s %10s %10s\n", "median us", "50 p", "500 p",
+  std::printf("%-36s %10s %10s %10s   | rich-text core under node: %8s %10s %10s\n", "median us", "50 p", "500 p",
               "2000 p", "50 p", "500 p", "2000 p");
   for (const auto& n : names) {
-    std::printf("%-32s", n.c_str());
+    std::printf("%-36s", n.c_str());
     for (int pages : {50, 500, 2000}) {
       auto it = ours.find({pages, n});
       if (it == ours.end()) std::printf(" %10s", "-");

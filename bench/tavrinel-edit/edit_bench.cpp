@@ -4,7 +4,9 @@
 // transaction, as the commands run it. A keystroke that moves no marker skips
 // the repair scan and reuses the dirty-field walk of its paragraph; the
 // first keystroke after a caret move shows what the full walk still costs, and
-// a keystroke after the memo is cleared what a full scan costs.
+// a keystroke after the memo is made afresh (as after the document changed
+// outside the editor) what the memo's counts leave to it. Learning the memo
+// and the repair scan itself are timed alone for comparison.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -97,8 +99,8 @@ using Keystroke = path::Result<bool> (*)(ed::Editor&);
 
 // What the editor is made to forget before each keystroke: nothing (the
 // usual run of keystrokes), the dirty-field walk (as after moving the caret
-// to another paragraph) or everything (every keystroke walks and scans in
-// full, the way it was before the editor kept a memo).
+// to another paragraph) or everything, the memo then learned afresh (as
+// after the document changed outside the editor).
 // A command that fails after an edit (rolled back, as the editor does) is
 // the usual way the editor loses track; it now keeps its memo through one.
 enum class Forget { Nothing, Walk, All, FailedCommand };
@@ -121,7 +123,7 @@ void measure_keystroke(benchmark::State& state, path::Pos caret, Keystroke key, 
     if (forget != Forget::Nothing) {
       state.PauseTiming();
       if (forget == Forget::Walk) e.memo.field_above.reset();
-      if (forget == Forget::All) e.memo.forget();
+      if (forget == Forget::All) e.memo.learn(e.doc);
       if (forget == Forget::FailedCommand) fail_a_command(e);
       state.ResumeTiming();
     }
@@ -147,7 +149,7 @@ void measure_undo(benchmark::State& state, path::Pos caret, Keystroke key) {
 ed::Editor& sized(const benchmark::State& state) { return editor_for(static_cast<int>(state.range(0))); }
 
 void BM_Type(benchmark::State& state) { measure_keystroke(state, middle(sized(state)), type_char, Forget::Nothing); }
-void BM_TypeForgetting(benchmark::State& state) {
+void BM_TypeAfterMemoReset(benchmark::State& state) {
   measure_keystroke(state, middle(sized(state)), type_char, Forget::All);
 }
 void BM_TypeAfterCaretMove(benchmark::State& state) {
@@ -156,7 +158,7 @@ void BM_TypeAfterCaretMove(benchmark::State& state) {
 void BM_Backspace(benchmark::State& state) {
   measure_keystroke(state, middle(sized(state)), backspace, Forget::Nothing);
 }
-void BM_BackspaceForgetting(benchmark::State& state) {
+void BM_BackspaceAfterMemoReset(benchmark::State& state) {
   measure_keystroke(state, middle(sized(state)), backspace, Forget::All);
 }
 void BM_BackspaceAfterFailedCommand(benchmark::State& state) {
@@ -168,6 +170,13 @@ void BM_BackspaceReference(benchmark::State& state) {
 void BM_UndoType(benchmark::State& state) { measure_undo(state, middle(sized(state)), type_char); }
 void BM_UndoBackspace(benchmark::State& state) { measure_undo(state, middle(sized(state)), backspace); }
 
+// Learning the memo afresh, which the editor does when it is made and
+// whoever changes its document outside it must have it do.
+void BM_LearnMemo(benchmark::State& state) {
+  auto& e = editor_for(static_cast<int>(state.range(0)));
+  for (auto _ : state) e.memo.learn(e.doc);
+}
+
 // The repair scan alone, which a keystroke runs when it moved a marker.
 void BM_RepairScan(benchmark::State& state) {
   auto& e = editor_for(static_cast<int>(state.range(0)));
@@ -177,14 +186,17 @@ void BM_RepairScan(benchmark::State& state) {
 
 #define SIZES Arg(50)->Arg(500)->Arg(2000)->Unit(benchmark::kMicrosecond)
 BENCHMARK(BM_Type)->SIZES;
-BENCHMARK(BM_TypeForgetting)->SIZES;
+// Each keystroke follows an untimed relearning of the whole document.
+#define RELEARNED SIZES->Iterations(40)
+BENCHMARK(BM_TypeAfterMemoReset)->RELEARNED;
 BENCHMARK(BM_TypeAfterCaretMove)->SIZES;
 BENCHMARK(BM_Backspace)->SIZES;
-BENCHMARK(BM_BackspaceForgetting)->SIZES;
+BENCHMARK(BM_BackspaceAfterMemoReset)->RELEARNED;
 BENCHMARK(BM_BackspaceAfterFailedCommand)->SIZES;
 BENCHMARK(BM_BackspaceReference)->SIZES;
 BENCHMARK(BM_UndoType)->SIZES;
 BENCHMARK(BM_UndoBackspace)->SIZES;
+BENCHMARK(BM_LearnMemo)->SIZES;
 BENCHMARK(BM_RepairScan)->SIZES;
 
 }  // namespace

@@ -1,5 +1,6 @@
 // The same keystrokes as commands_bench.cpp on a rich-text editing core:
-// documents of N pages of the same paragraphs (links as marks), one
+// documents of N pages of the same paragraphs (links as marks, an inline
+// image where the other ends a paragraph with a comment reference), one
 // transaction per keystroke through an editor state with undo history.
 // Prints "<pages> <command> <median microseconds>" lines.
 const path = require("path");
@@ -21,6 +22,7 @@ function documentOf(pages) {
     if (n % 5 === 0) parts.push(basic.text(SENTENCE + SENTENCE, [link]));
     else parts.push(basic.text(SENTENCE + SENTENCE));
     parts.push(basic.text(SENTENCE));
+    if (n % 13 === 0) parts.push(basic.nodes.image.create({ src: "note.png" }));
     paras.push(basic.nodes.paragraph.create(null, parts));
   }
   return basic.nodes.doc.create(null, paras);
@@ -31,6 +33,18 @@ function middle(doc) {
   let target = Math.floor(doc.childCount / 2), pos = 0;
   for (let i = 0; i < target; i++) pos += doc.child(i).nodeSize;
   return { start: pos + 1, end: pos + doc.child(target).nodeSize - 1 };
+}
+
+// The end of the first paragraph from the middle on that ends with an image.
+function afterImage(doc) {
+  let pos = 0;
+  for (let i = 0; i < doc.childCount; i++) {
+    const para = doc.child(i);
+    if (i >= Math.floor(doc.childCount / 2) && para.lastChild && para.lastChild.type.name === "image")
+      return pos + para.nodeSize - 1;
+    pos += para.nodeSize;
+  }
+  throw new Error("no image");
 }
 
 function median(xs) {
@@ -64,6 +78,7 @@ for (const pages of [50, 500, 2000]) {
   const doc = documentOf(pages);
   const base = EditorState.create({ doc, plugins: [history()] });
   const { start, end } = middle(doc);
+  const image = afterImage(doc);
   const at = (p) => (s) => s.apply(s.tr.setSelection(TextSelection.create(s.doc, p)));
   const type = (s) => s.apply(s.tr.insertText("x"));
   const backspace = (s) => s.apply(s.tr.delete(s.selection.from - 1, s.selection.from));
@@ -88,6 +103,8 @@ for (const pages of [50, 500, 2000]) {
     ["undo Backspace", (s) => backspace(at(start + 40)(s)), undoOf],
     ["undo Enter", (s) => enter(at(start + 40)(s)), undoOf],
     ["undo select all, delete", (s) => selectAllDelete(at(start + 40)(s)), undoOf],
+    ["Backspace over a comment reference", at(image), backspace],
+    ["undo Backspace over a reference", (s) => backspace(at(image)(s)), undoOf],
   ];
   for (const [name, setUp, command] of rows) {
     console.log(`${pages}\t${name}\t${measure(base, setUp, command).toFixed(2)}`);

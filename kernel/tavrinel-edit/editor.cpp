@@ -22,33 +22,43 @@ path::ContainerPath body_of(std::uint64_t section) { return path::ContainerPath{
 
 // Puts back what a failed undo or redo applied, newest first; a failure
 // here cannot be helped and the history is dropped anyway.
-void put_back(tm::Document& doc, memo::MarkerMemo& memo, const std::vector<op::Op>& applied_inverses) {
+void put_back(tm::Document& doc, memo::MarkerMemo& memo, const std::vector<op::Op>& applied_inverses, bool noted) {
   bool complete = true;
   for (auto it = applied_inverses.rbegin(); it != applied_inverses.rend(); ++it) {
     auto undone = it->apply(doc);
-    if (undone) memo.note(*it, *undone, doc);
+    if (undone && noted) memo.note(*it, *undone, doc);
     complete = undone.has_value() && complete;
   }
-  if (!complete) memo.forget();
+  if (!complete || !noted) memo.learn(doc);
 }
 
-// Applies the ops from `first` to `last` in that order, noting each in the
-// memo; gives their inverses in the same order, or puts back what it applied
-// and gives nothing. With `take`, what the ops insert moves into the
-// document and leaves them hollow: an undo takes back the content a deletion
-// kept, instead of copying it.
-template <typename It>
-std::optional<std::vector<op::Op>> replay(tm::Document& doc, memo::MarkerMemo& memo, It first, It last, bool take) {
+// Applies `edits` first to last (redo), or last to first (undo), noting each
+// in the memo; gives their inverses in the order applied, or puts back what
+// it applied and gives nothing. Backward, what the edits insert moves into
+// the document and leaves them hollow: an undo takes back the content a
+// deletion kept, instead of copying it. With a stash that fits, the edits
+// from the stash's index on are applied unseen and the stash's memo is
+// swapped in for them (see memo::Stash).
+std::optional<std::vector<op::Op>> replay(tm::Document& doc, memo::MarkerMemo& memo, std::vector<op::Op>& edits,
+                                          bool backward, std::optional<memo::Stash>& stash) {
+  const std::size_t n = edits.size();
+  const bool swaps = stash && stash->at < n && stash->memo.generation == memo.generation;
   std::vector<op::Op> inverses;
-  inverses.reserve(static_cast<std::size_t>(std::distance(first, last)));
-  for (; first != last; ++first) {
-    auto inverse = take ? std::move(*first).apply(doc) : first->apply(doc);
+  inverses.reserve(n);
+  for (std::size_t k = 0; k < n; ++k) {
+    const std::size_t i = backward ? n - 1 - k : k;
+    const bool unseen = swaps && i >= stash->at;
+    // Forward, the memo of before the large edit goes aside as it begins.
+    if (swaps && !backward && i == stash->at) std::swap(memo, stash->memo);
+    auto inverse = backward ? std::move(edits[i]).apply(doc) : edits[i].apply(doc);
     if (!inverse) {
-      put_back(doc, memo, inverses);
+      put_back(doc, memo, inverses, !swaps);
       return std::nullopt;
     }
-    memo.note(*first, *inverse, doc);
+    if (!unseen) memo.note(edits[i], *inverse, doc);
     inverses.push_back(std::move(*inverse));
+    // Backward, the memo of before it comes back once it is undone.
+    if (swaps && backward && i == stash->at) std::swap(memo, stash->memo);
   }
   return inverses;
 }
@@ -86,6 +96,7 @@ Editor::Editor(tm::Document document) : doc(std::move(document)) {
     first = body_of(0).para(doc.sections[0].blocks.size() - 1);
   }
   selection = history::Selection::caret(first->at(0));
+  memo.learn(doc);
 }
 
 path::Result<path::Pos> Editor::clamp(const path::Pos& pos) const {
@@ -120,7 +131,7 @@ Replay Editor::undo() {
   if (history.undo.empty()) return Replay{Replay::Kind::Empty};
   history::Step step = std::move(history.undo.back());
   history.undo.pop_back();
-  auto redone = replay(doc, memo, step.inverse.rbegin(), step.inverse.rend(), true);
+  auto redone = replay(doc, memo, step.inverse, true, step.stash);
   if (!redone) {
     history.clear();
     return Replay{Replay::Kind::HistoryLost};
@@ -140,7 +151,7 @@ Replay Editor::redo() {
   if (history.redo.empty()) return Replay{Replay::Kind::Empty};
   history::Step step = std::move(history.redo.back());
   history.redo.pop_back();
-  auto inverses = replay(doc, memo, step.ops.begin(), step.ops.end(), false);
+  auto inverses = replay(doc, memo, step.ops, false, step.stash);
   if (!inverses) {
     history.clear();
     return Replay{Replay::Kind::HistoryLost};
@@ -218,14 +229,55 @@ path::Result<path::Pos> delete_chars(Tx& tx, const path::ParaPath& para, std::ui
   return fix_markers(tx, recorded, para.at(a));
 }
 
+namespace {
+
+// Adds the ids of the comment references an edit puts in.
+void refs_put_in(const op::Op& edit, markers::CommentIds& ids) {
+  if (const auto* r = edit.as<op::Op::ReplaceInlines>()) {
+    for (const auto& item : r->inlines)
+      if (const auto* ref = item.as<tm::Inline::CommentRef>()) ids.insert(ref->id);
+  } else if (const auto* b = edit.as<op::Op::InsertBlocks>()) {
+    markers::removed_comment_refs::blocks(b->blocks, ids);
+  } else if (const auto* s = edit.as<op::Op::InsertSections>()) {
+    for (const auto& section : s->sections) markers::removed_comment_refs::blocks(section.blocks, ids);
+  }
+}
+
+// After the memo was put aside for a large deletion of the body since
+// `recorded`, the references the edits took are told from the counts made
+// just then (TakenRefs): listing them would read everything the deletion
+// took. `named` gets the references the edits before that point took out
+// and those the edits after it put in. None when the counts cannot tell: no
+// such deletion, no counts, or edits of rows or comments, which the rule
+// does not cover.
+const memo::CommentIndex* counts_before(const Tx& tx, std::size_t recorded, const path::Root& story,
+                                        markers::CommentIds& named) {
+  if (!tx.memo || !tx.stash || tx.stash->at < recorded || !tx.stash->memo.comments) return nullptr;
+  if (!std::holds_alternative<path::Body>(story)) return nullptr;
+  for (std::size_t i = recorded; i < tx.inverse.size(); ++i) {
+    const auto& back = tx.inverse[i];
+    if (back.as<op::Op::InsertRows>() || back.as<op::Op::SetComment>() || back.as<op::Op::SetComments>())
+      return nullptr;
+  }
+  auto taken = markers::removed_comment_refs(std::span(tx.inverse).subspan(recorded, tx.stash->at - recorded));
+  named.merge(taken);
+  for (std::size_t i = tx.stash->at; i < tx.ops.size(); ++i) refs_put_in(tx.ops[i], named);
+  return &*tx.stash->memo.comments;
+}
+
+}  // namespace
+
 path::Result<path::Pos> fix_markers(Tx& tx, std::size_t recorded, path::Pos caret) {
   const path::Root& story = caret.para.container.root;
   recorded = std::min(recorded, tx.inverse.size());
-  auto removed = markers::removed_comment_refs(std::span(tx.inverse).subspan(recorded));
+  markers::CommentIds removed;
+  const memo::CommentIndex* before = counts_before(tx, recorded, story, removed);
+  if (!before) removed = markers::removed_comment_refs(std::span(tx.inverse).subspan(recorded));
+  const markers::TakenRefs taken{&removed, before};
   // The story was sound at the last scan and no edit since moved a marker or
   // took a reference: a scan would find nothing.
   const bool sound = tx.memo && tx.memo->is_balanced(story);
-  if (sound && removed.empty()) return caret;
+  if (sound && !before && removed.empty()) return caret;
   auto apply = [&](std::vector<op::Op>& fixes) -> path::Result<void> {
     // A large deletion takes hundreds of comments: grow the lists once.
     tx.ops.reserve(tx.ops.size() + fixes.size());
@@ -240,7 +292,7 @@ path::Result<path::Pos> fix_markers(Tx& tx, std::size_t recorded, path::Pos care
   // Sound before the edit, which only took references: what goes is the
   // comments left without one, found from the counts near the edit. Their
   // removal leaves the story sound, so no second pass is needed.
-  if (sound && std::holds_alternative<path::Body>(story)) {
+  if (sound && !before && std::holds_alternative<path::Body>(story)) {
     const auto& index = tx.memo->comment_index(tx.doc);
     if (auto fixes = markers::doomed_comment_fixes(tx.doc, index, removed, caret.para)) {
       if (auto r = apply(*fixes); !r) return std::unexpected(r.error());
@@ -249,7 +301,7 @@ path::Result<path::Pos> fix_markers(Tx& tx, std::size_t recorded, path::Pos care
   }
   auto roots = markers::scope(tx.doc, story);
   for (int pass = 0; pass < REPAIR_PASSES; ++pass) {
-    auto fixes = markers::orphan_fixes(tx.doc, roots, removed);
+    auto fixes = markers::orphan_fixes(tx.doc, roots, taken);
     // Nothing found with references removed means nothing without them.
     if (fixes.empty() && tx.memo) tx.memo->learn_balanced(story);
     if (fixes.empty()) break;

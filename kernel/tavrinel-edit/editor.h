@@ -53,8 +53,9 @@ struct Editor {
   std::optional<std::string> author;  // tracking changes while set
   std::uint64_t revision = 0;         // steps recorded, undone and redone
   char32_t last_typed = NOTHING_TYPED;
-  // What marker scans found, kept in step with the edits run, undo and redo
-  // apply. Whoever changes `doc` any other way calls memo.forget().
+  // What marker scans found, learned when the editor is made and kept in
+  // step with the edits run, undo and redo apply. Whoever changes `doc` any
+  // other way calls memo.learn(doc).
   memo::MarkerMemo memo;
 
   // Takes the document over and makes it editable: at least one section, no
@@ -228,7 +229,9 @@ path::Result<bool> Editor::run(history::StepKind kind, bool merge, Body&& body) 
   }
   selection = *after;
   if (tx.ops.empty()) return false;
-  history.record(history::Step{std::move(tx.ops), std::move(tx.inverse), std::move(before), std::move(*after), kind},
+  if (tx.stash) memo.count_afresh(doc);
+  history.record(history::Step{std::move(tx.ops), std::move(tx.inverse), std::move(before), std::move(*after), kind,
+                               std::move(tx.stash)},
                  merge);
   revision += 1;
   return true;

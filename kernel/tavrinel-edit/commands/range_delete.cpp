@@ -90,6 +90,38 @@ path::Result<void> empty_cell(Tx& tx, const path::ContainerPath& cell) {
   return {};
 }
 
+// Past this many blocks between the first and the last paragraph of a list,
+// a deletion from the one to the other does not take the blocks out one
+// range at a time: the paragraph it leaves is built aside and swapped in for
+// the whole list, which then moves into the undo record at once (and back
+// on undo). Select all, then delete, so costs the same on any document.
+constexpr std::uint64_t REBUILD_PAST = 64;
+
+// From `from` in the first paragraph of `c` to `to` in its last one (its
+// end when none), when the list is that long and starts and ends with a
+// paragraph: the first paragraph cut, joined with what remains of the last,
+// built on copies of the two with the edits the block-by-block way makes.
+// False when the list does not qualify and nothing was done.
+path::Result<bool> delete_whole_list(Tx& tx, const path::ContainerPath& c, std::uint64_t from,
+                                     std::optional<std::uint64_t> to) {
+  EDIT_LET(list, blocks_of(tx, c));
+  const std::uint64_t n = list->size();
+  if (n < REBUILD_PAST + 2 || !(*list)[0].paragraph() || !(*list)[n - 1].paragraph()) return false;
+  tm::Document aside;
+  aside.sections.emplace_back();
+  aside.sections[0].blocks.push_back((*list)[0]);
+  aside.sections[0].blocks.push_back((*list)[n - 1]);
+  Tx scratch(aside);
+  const path::ContainerPath here{path::Body{0}, {}};
+  EDIT_TRY(cut_to_end(scratch, here.para(0), from));
+  if (to) EDIT_TRY(cut_units(scratch, here.para(1), 0, *to));
+  else EDIT_TRY(cut_to_end(scratch, here.para(1), 0));
+  EDIT_TRY(scratch.apply(op::Op::JoinPara{here.para(0)}));
+  EDIT_TRY(tx.apply(op::Op::RemoveBlocks{c, 0, n}));
+  EDIT_TRY(tx.apply(op::Op::InsertBlocks{c, 0, std::move(aside.sections[0].blocks)}));
+  return true;
+}
+
 // Section bodies e < f: what follows `start` in e and precedes `end` in f
 // goes, f's rest joins e, and the sections from e + 1 through f go.
 path::Result<path::Pos> delete_across_sections(Tx& tx, const path::Pos& start, const path::Pos& end) {
@@ -110,6 +142,25 @@ path::Result<path::Pos> delete_across_sections(Tx& tx, const path::Pos& start, c
   return caret;
 }
 
+// The top-level block of its story that holds the position.
+std::uint64_t top_block(const path::Pos& pos) {
+  return pos.para.container.cells.empty() ? pos.para.index : pos.para.container.cells[0].block;
+}
+
+// Whether the range from `start` to `end` takes most of a large body, in
+// top-level blocks, which the memo is then put aside for (memo::Stash). The
+// memo's counts cover the whole document, so other stories never do.
+bool takes_most(const Tx& tx, const path::Pos& start, const path::Pos& end) {
+  const auto* a = std::get_if<path::Body>(&start.para.container.root);
+  const auto* b = std::get_if<path::Body>(&end.para.container.root);
+  if (!tx.memo || !a || !b || a->section > b->section || b->section >= tx.doc.sections.size()) return false;
+  std::uint64_t taken = 0, all = 0;
+  for (const auto& section : tx.doc.sections) all += section.blocks.size();
+  for (std::uint64_t s = a->section; s < b->section; ++s) taken += tx.doc.sections[s].blocks.size();
+  taken = taken + top_block(end) - std::min(taken + top_block(end), top_block(start));
+  return taken > tx.memo->large_edit && 2 * taken > all;
+}
+
 }  // namespace
 
 path::Result<void> cut_units(Tx& tx, const path::ParaPath& para, std::uint64_t a, std::uint64_t b) {
@@ -124,6 +175,7 @@ path::Result<path::Pos> delete_range(Tx& tx, const path::Pos& start, const path:
   if (start == end) return start;
   EDIT_TRY(mark_dirty(tx, start));
   const std::size_t recorded = tx.inverse.size();
+  if (takes_most(tx, start, end)) tx.put_memo_aside();
   const path::Root& a = start.para.container.root;
   const path::Root& b = end.para.container.root;
   path::Pos caret;
@@ -175,6 +227,11 @@ path::Result<path::Pos> delete_span(Tx& tx, const path::ContainerPath& c, const 
   const bool whole_first = !start || (!directly_in(*start, c) && at_very_start(*start, depth));
   const bool whole_last = !end || (!directly_in(*end, c) && at_very_end(tx, *end, c));
 
+  if (!first_table && !last_table && fb == 0 && lb + 1 == list->size()) {
+    EDIT_LET(rebuilt, delete_whole_list(tx, c, start ? start->offset : 0,
+                                        end ? std::optional(end->offset) : std::nullopt));
+    if (rebuilt) return start ? *start : c.para(0).at(0);
+  }
   std::optional<path::Pos> caret;
   std::uint64_t remove_from = fb + 1;
   if (first_table && whole_first) {
@@ -229,6 +286,13 @@ path::Result<path::Pos> delete_in(Tx& tx, const path::ContainerPath& c, Edge fro
   if (b == e) {
     EDIT_TRY(cut_units(tx, c.para(b), from.offset, to.offset));
     return c.para(b).at(from.offset);
+  }
+  if (b == 0) {
+    EDIT_LET(list, blocks_of(tx, c));
+    if (e + 1 == list->size()) {
+      EDIT_LET(rebuilt, delete_whole_list(tx, c, from.offset, to.offset));
+      if (rebuilt) return c.para(0).at(from.offset);
+    }
   }
   EDIT_TRY(cut_to_end(tx, c.para(b), from.offset));
   EDIT_TRY(remove_blocks(tx, c, b + 1, e));

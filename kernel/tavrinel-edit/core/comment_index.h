@@ -1,12 +1,15 @@
 // The comment anchors and reference marks of the body (all sections, table
-// cells entered), counted per comment id, and the replies of every comment:
-// kept in step with the edits applied, so that taking a comment's reference
-// with Backspace finds out whether the comment goes without reading the
-// story, and finds its anchors by looking near the edit.
+// cells entered), counted per comment id, the replies of every comment and
+// the comments without a reference in the body: kept in step with the edits
+// applied, so that taking a comment's reference with Backspace finds out
+// whether the comment goes without reading the story, and finds its anchors
+// by looking near the edit; and so that a deletion of most of the body can
+// tell which comments stay from what is left.
 #pragma once
 
 #include <cstdint>
 #include <map>
+#include <set>
 #include <span>
 #include <string>
 #include <string_view>
@@ -33,20 +36,29 @@ struct CommentMarks {
 class CommentIndex {
  public:
   static CommentIndex of(const tm::Document& doc);
+  // Counts the document afresh into the same maps: what it still holds is
+  // neither freed nor made again, so relearning after a small outside change
+  // leaves the allocator as it was.
+  void recount(const tm::Document& doc);
   // After an edit was applied to `doc`, with the inverse it returned.
   void note(const op::Op& applied, const op::Op& inverse, const tm::Document& doc);
   CommentMarks marks(std::string_view id) const;
   // The ids of the comments whose parent is `id`.
   std::span<const std::string> replies(std::string_view id) const;
+  // The comments of the document that no reference mark of the body names.
+  const std::set<std::string, std::less<>>& unreferenced() const { return unreferenced_; }
   bool operator==(const CommentIndex&) const = default;
 
  private:
-  void count(const std::vector<tm::Inline>& list, int delta);
-  void count(std::span<const tm::Block> list, int delta);
+  void count(const std::vector<tm::Inline>& list, int delta, const tm::Document& doc);
+  void count(std::span<const tm::Block> list, int delta, const tm::Document& doc);
   void relate(const std::string& id, const tm::Comment* comment, bool add);
+  // Replies and unreferenced comments afresh from the document's comments.
+  void relate_all(const tm::Document& doc);
 
   std::map<std::string, CommentMarks, std::less<>> marks_;  // ids with any mark in the body
   std::map<std::string, std::vector<std::string>, std::less<>> replies_;  // parent -> replies, sorted
+  std::set<std::string, std::less<>> unreferenced_;
 };
 
 }  // namespace tavrinel_edit::memo

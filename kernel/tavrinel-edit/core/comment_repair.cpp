@@ -61,8 +61,8 @@ std::optional<std::vector<op::Op>> doomed_comment_fixes(const tm::Document& doc,
   out.reserve(found.size() + doomed.size());
   for (auto it = found.rbegin(); it != found.rend(); ++it)
     out.push_back(op::Op{op::Op::ReplaceInlines{it->para, it->offset, 1, {}}});
-  for (const auto& id : doomed)
-    if (doc.comments.contains(id)) out.push_back(op::Op{op::Op::SetComment{id, std::nullopt}});
+  auto deletions = comment_deletions(doc, doomed);
+  out.insert(out.end(), std::make_move_iterator(deletions.begin()), std::make_move_iterator(deletions.end()));
   return out;
 }
 

@@ -12,6 +12,11 @@ void History::record(Step step, bool merge) {
   if (merge && !undo.empty()) {
     auto& last = undo.back();
     if (last.kind == step.kind && last.after == step.before) {
+      // The earlier stash fits both: the edits after it are undone unseen.
+      if (!last.stash && step.stash) {
+        step.stash->at += last.ops.size();
+        last.stash = std::move(step.stash);
+      }
       last.ops.insert(last.ops.end(), std::make_move_iterator(step.ops.begin()),
                       std::make_move_iterator(step.ops.end()));
       last.inverse.insert(last.inverse.end(), std::make_move_iterator(step.inverse.begin()),

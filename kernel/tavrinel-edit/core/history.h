@@ -5,9 +5,11 @@
 
 #include <cstdint>
 #include <deque>
+#include <optional>
 #include <utility>
 #include <vector>
 
+#include "tavrinel-edit/core/memo.h"
 #include "tavrinel-edit/core/op.h"
 #include "tavrinel-edit/core/path.h"
 
@@ -48,7 +50,13 @@ struct Step {
   Selection before;
   Selection after;
   StepKind kind = StepKind::Typing;
-  bool operator==(const Step&) const = default;
+  std::optional<memo::Stash> stash;  // after a large edit (see memo::Stash)
+
+  // The stash is what the editor knew, not what the step does.
+  bool operator==(const Step& other) const {
+    return ops == other.ops && inverse == other.inverse && before == other.before && after == other.after &&
+           kind == other.kind;
+  }
 };
 
 struct History {

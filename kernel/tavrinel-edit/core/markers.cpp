@@ -52,16 +52,6 @@ void each_paragraph(const std::vector<tm::Block>& list, path::ContainerPath& her
   }
 }
 
-template <class F>
-void each_paragraph_of(const tm::Document& doc, std::span<const path::Root> roots, F&& visit) {
-  for (const auto& root : roots) {
-    auto list = path::root_blocks(doc, root);
-    if (!list) continue;
-    path::ContainerPath here{root, {}};
-    each_paragraph(**list, here, visit);
-  }
-}
-
 // Where a marker stands while scanning: the paragraph's number in the scan
 // and the inline's index. Unit offsets are worked out only for the markers
 // that go, so the scan never counts text.
@@ -101,16 +91,22 @@ class OrphanScan {
  public:
   OrphanScan(const tm::Document& doc, std::span<const path::Root> roots) : doc_(doc), roots_(roots) {}
 
-  std::vector<op::Op> run(const CommentIds& removed_refs) {
-    each_paragraph_of(doc_, roots_, [this](const path::ContainerPath& c, std::uint64_t i, const tm::Paragraph& p) {
+  std::vector<op::Op> run(TakenRefs taken) {
+    auto visit = [this](const path::ContainerPath& c, std::uint64_t i, const tm::Paragraph& p) {
       scan_paragraph(c, i, p);
-    });
+    };
+    for (root_ = 0; root_ < roots_.size(); ++root_) {
+      auto list = path::root_blocks(doc_, roots_[root_]);
+      if (!list) continue;
+      path::ContainerPath here{roots_[root_], {}};
+      each_paragraph(**list, here, visit);
+    }
     for (const auto& f : fields_) {
       removals_.push_back(f.begin);
       if (f.separator) removals_.push_back(*f.separator);
     }
     settle_bookmarks();
-    settle_comments(removed_refs);
+    settle_comments(taken);
     return plan();
   }
 
@@ -122,7 +118,8 @@ class OrphanScan {
     for (const auto& item : para.inlines) any = any || is_marker_or_ref(item);
     if (!any) return;
     auto number = static_cast<std::uint32_t>(paras_.size());
-    paras_.push_back({path::ParaPath{container, index}, &para});
+    paras_.push_back({root_, steps_.size(), container.cells.size(), index, &para});
+    steps_.insert(steps_.end(), container.cells.begin(), container.cells.end());
     for (std::uint32_t i = 0; i < para.inlines.size(); ++i)
       if (is_marker_or_ref(para.inlines[i])) visit(para.inlines[i], Mark{number, i});
     if (link_) removals_.push_back(*link_);
@@ -181,25 +178,49 @@ class OrphanScan {
     }
   }
 
-  void settle_comments(const CommentIds& removed_refs) {
+  // The marks of one comment id: comments_[from, to).
+  struct Group {
+    std::string_view id;
+    std::size_t from, to, starts = 0, ends = 0, refs = 0;
+  };
+  // In id order, one allocation however many comments: a map would leave
+  // thousands of small blocks to free after every scan.
+  using Groups = std::vector<Group>;
+
+  static const Group* find_group(const Groups& groups, std::string_view id) {
+    auto before = [](const Group& g, std::string_view x) { return g.id < x; };
+    auto it = std::lower_bound(groups.begin(), groups.end(), id, before);
+    return it != groups.end() && it->id == id ? &*it : nullptr;
+  }
+
+  void settle_comments(TakenRefs taken) {
     std::stable_sort(comments_.begin(), comments_.end(),
                      [](const CommentEvent& x, const CommentEvent& y) { return x.id < y.id; });
-    struct Group {
-      std::size_t from, to, starts = 0, ends = 0, refs = 0;
-    };
-    std::map<std::string_view, Group, std::less<>> groups;
+    Groups groups;
     for (std::size_t i = 0; i < comments_.size();) {
-      Group g{i, i};
+      Group g{comments_[i].id, i, i};
       for (; g.to < comments_.size() && comments_[g.to].id == comments_[i].id; ++g.to) {
         auto kind = comments_[g.to].kind;
         (kind == CommentMarker::Start ? g.starts : kind == CommentMarker::End ? g.ends : g.refs) += 1;
       }
-      groups.emplace(comments_[i].id, g);
+      groups.push_back(g);
       i = g.to;
     }
-    doom(removed_refs, groups);
-    for (const auto& [id, g] : groups) {
-      bool doomed = doomed_.contains(id);
+    auto doomed = [&](std::string_view id) { return doomed_.contains(id); };
+    auto counted = [&](std::string_view id) { return doomed_by_counts(taken, groups, id); };
+    if (taken.before) {
+      keep_by_counts(taken, groups);
+      mark_comments(groups, counted);
+    } else {
+      doom(*taken.named, groups);
+      mark_comments(groups, doomed);
+    }
+  }
+
+  template <class Doomed>
+  void mark_comments(const Groups& groups, const Doomed& is_doomed) {
+    for (const auto& g : groups) {
+      bool doomed = is_doomed(g.id);
       bool one_sided = (g.starts == 0) != (g.ends == 0);
       if (!doomed && !(g.refs >= 1 && one_sided)) continue;
       // A doomed comment's reference marks go too; its anchors go with it.
@@ -210,12 +231,11 @@ class OrphanScan {
 
   // A comment whose last reference went with the edit is deleted, and with
   // it every reply below it.
-  template <class Groups>
   void doom(const CommentIds& removed_refs, const Groups& groups) {
     for (const auto& id : removed_refs) {
-      auto it = groups.find(std::string_view(id));
+      const auto* g = find_group(groups, id);
       // In order, so each lands at the end: a deletion of everything dooms thousands.
-      if (it == groups.end() || it->second.refs == 0) doomed_.insert(doomed_.end(), id);
+      if (!g || g->refs == 0) doomed_.insert(doomed_.end(), id);
     }
     if (doomed_.empty()) return;
     for (;;) {
@@ -229,30 +249,71 @@ class OrphanScan {
     }
   }
 
+  // The same rule told one comment at a time: the comment, or a comment it
+  // replies to through the document's comments, lost its last reference.
+  bool doomed_by_counts(TakenRefs taken, const Groups& groups, std::string_view id) const {
+    auto lost_all = [&](std::string_view at) {
+      const auto* g = find_group(groups, at);
+      return (!g || g->refs == 0) && taken.contains(at);
+    };
+    // A chain of distinct replies is at most as long as the comments are many.
+    for (std::size_t steps = 0; steps <= doc_.comments.size(); ++steps) {
+      if (lost_all(id)) return true;
+      auto c = doc_.comments.find(id);
+      if (c == doc_.comments.end() || !c->second.parent) return false;
+      id = *c->second.parent;
+    }
+    return false;
+  }
+
+  // The comments that stay are among those still referenced and those that
+  // had no reference before: found without going through the others.
+  void keep_by_counts(TakenRefs taken, const Groups& groups) {
+    keeping_ = true;
+    auto consider = [&](std::string_view id) {
+      if (doc_.comments.contains(id) && !doomed_by_counts(taken, groups, id)) kept_.emplace(id);
+    };
+    for (const auto& g : groups)
+      if (g.refs > 0) consider(g.id);
+    for (const auto& id : taken.before->unreferenced()) consider(id);
+  }
+
   path::Pos position(Mark m) const {
-    const auto& [where, para] = paras_[m.para];
+    const auto& scanned = paras_[m.para];
     std::uint64_t offset = 0;
-    for (std::uint32_t i = 0; i < m.item; ++i) offset += units::inline_units(para->inlines[i]);
-    return where.at(offset);
+    for (std::uint32_t i = 0; i < m.item; ++i) offset += units::inline_units(scanned.para->inlines[i]);
+    auto first = steps_.begin() + static_cast<std::ptrdiff_t>(scanned.steps_from);
+    path::ContainerPath where{roots_[scanned.root], {first, first + static_cast<std::ptrdiff_t>(scanned.steps)}};
+    return where.para(scanned.index).at(offset);
   }
 
   std::vector<op::Op> plan() const {
     std::set<path::Pos> removals;
     for (const auto& m : removals_) removals.insert(position(m));
     std::vector<op::Op> out;
-    out.reserve(removals.size() + doomed_.size());
+    out.reserve(removals.size() + 1);
     // From the last position back, so every later edit's position still holds.
     for (auto it = removals.rbegin(); it != removals.rend(); ++it)
       out.push_back(op::Op{op::Op::ReplaceInlines{it->para, it->offset, 1, {}}});
-    for (const auto& id : doomed_)
-      if (doc_.comments.contains(id)) out.push_back(op::Op{op::Op::SetComment{id, std::nullopt}});
+    auto deletions = keeping_ ? comment_deletions_keeping(doc_, kept_) : comment_deletions(doc_, doomed_);
+    out.insert(out.end(), std::make_move_iterator(deletions.begin()), std::make_move_iterator(deletions.end()));
     return out;
   }
 
   const tm::Document& doc_;
   std::span<const path::Root> roots_;
 
-  std::vector<std::pair<path::ParaPath, const tm::Paragraph*>> paras_;  // those holding markers
+  // The paragraphs holding markers, their paths kept as the root's index
+  // and a stretch of `steps_`: one allocation however many table cells.
+  struct Scanned {
+    std::size_t root;
+    std::size_t steps_from, steps;
+    std::uint64_t index;
+    const tm::Paragraph* para;
+  };
+  std::vector<Scanned> paras_;
+  std::vector<path::CellStep> steps_;
+  std::size_t root_ = 0;  // the root being scanned
   std::vector<Mark> removals_;
   std::vector<OpenField> fields_;
   std::optional<Mark> link_;
@@ -260,6 +321,8 @@ class OrphanScan {
   std::vector<BookmarkEvent> bookmarks_;
   std::vector<CommentEvent> comments_;
   CommentIds doomed_;
+  bool keeping_ = false;  // told by the counts: the comments that stay are listed instead
+  CommentIds kept_;
 };
 
 // Walks back from a position over the story's paragraphs in reverse reading
@@ -493,7 +556,55 @@ CommentIds removed_comment_refs(std::span<const op::Op> inverses) {
 
 std::vector<op::Op> orphan_fixes(const tm::Document& doc, std::span<const path::Root> roots,
                                  const CommentIds& removed_refs) {
-  return OrphanScan(doc, roots).run(removed_refs);
+  return OrphanScan(doc, roots).run(TakenRefs{&removed_refs, nullptr});
+}
+
+std::vector<op::Op> orphan_fixes(const tm::Document& doc, std::span<const path::Root> roots, TakenRefs taken) {
+  static const CommentIds none;
+  if (!taken.named) taken.named = &none;
+  return OrphanScan(doc, roots).run(taken);
+}
+
+namespace {
+
+// Deleting comments one edit each costs a map lookup and an undo record per
+// comment; past this many, when they are most of the comments, one edit
+// swaps in the few that stay.
+constexpr std::size_t MANY_COMMENTS = 16;
+
+bool wholesale(std::size_t going, std::size_t all) { return going > MANY_COMMENTS && 2 * going > all; }
+
+}  // namespace
+
+std::vector<op::Op> comment_deletions(const tm::Document& doc, const CommentIds& doomed) {
+  std::size_t going = 0;
+  for (const auto& id : doomed) going += doc.comments.contains(id);
+  std::vector<op::Op> out;
+  if (wholesale(going, doc.comments.size())) {
+    op::Comments kept;
+    for (const auto& [id, c] : doc.comments)
+      if (!doomed.contains(id)) kept.emplace_hint(kept.end(), id, c);
+    out.push_back(op::Op{op::Op::SetComments{std::move(kept)}});
+    return out;
+  }
+  out.reserve(going);
+  for (const auto& id : doomed)
+    if (doc.comments.contains(id)) out.push_back(op::Op{op::Op::SetComment{id, std::nullopt}});
+  return out;
+}
+
+std::vector<op::Op> comment_deletions_keeping(const tm::Document& doc, const CommentIds& kept) {
+  std::vector<op::Op> out;
+  if (wholesale(doc.comments.size() - kept.size(), doc.comments.size())) {
+    op::Comments stay;
+    for (const auto& id : kept)
+      if (auto it = doc.comments.find(id); it != doc.comments.end()) stay.emplace_hint(stay.end(), *it);
+    out.push_back(op::Op{op::Op::SetComments{std::move(stay)}});
+    return out;
+  }
+  for (const auto& [id, c] : doc.comments)
+    if (!kept.contains(id)) out.push_back(op::Op{op::Op::SetComment{id, std::nullopt}});
+  return out;
 }
 
 bool is_comment_mark(const tm::Inline& item) {

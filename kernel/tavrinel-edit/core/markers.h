@@ -10,8 +10,10 @@
 #include <set>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
+#include "tavrinel-edit/core/comment_index.h"
 #include "tavrinel-edit/core/op.h"
 #include "tavrinel-edit/core/path.h"
 #include "tavrinel-text-model/document.h"
@@ -71,12 +73,38 @@ struct removed_comment_refs {
   static void blocks(const std::vector<tm::Block>& list, CommentIds& ids);
 };
 
+// The comments whose references the edit being repaired took out. Listed
+// from the edit's inverses; or, after a large deletion of the body, told
+// from the counts made just before it (`before`) and the references the
+// other edits took out or put in (`named`). Asked only of comments with no
+// reference left, for which both say the same: a deletion only ever moves
+// references, so one that had any then, and has none now, lost them.
+struct TakenRefs {
+  const CommentIds* named;
+  const memo::CommentIndex* before;
+
+  TakenRefs(const CommentIds* listed_or_named, const memo::CommentIndex* counts_before)
+      : named(listed_or_named), before(counts_before) {}
+
+  bool contains(std::string_view id) const {
+    return (named && named->contains(id)) || (before && before->marks(id).refs > 0);
+  }
+};
+
 // The edits that remove the unpaired markers of the stories under `roots`,
 // and the comments whose last reference went with the current edit
 // (`removed_refs`) together with their replies: marker removals from the
 // last position to the first, then the comment deletions.
 std::vector<op::Op> orphan_fixes(const tm::Document& doc, std::span<const path::Root> roots,
                                  const CommentIds& removed_refs);
+std::vector<op::Op> orphan_fixes(const tm::Document& doc, std::span<const path::Root> roots, TakenRefs taken);
+
+// The edits that delete the doomed comments of the document (those of
+// `doomed` that it has): one by one in id order, or, when most of its
+// comments go, one edit that leaves the others. The same edits from the
+// comments that stay (`kept`, all of them the document's).
+std::vector<op::Op> comment_deletions(const tm::Document& doc, const CommentIds& doomed);
+std::vector<op::Op> comment_deletions_keeping(const tm::Document& doc, const CommentIds& kept);
 
 // Whether two inline lists hold the same markers and comment references in
 // the same order, alike in everything the repair scan reads of them.

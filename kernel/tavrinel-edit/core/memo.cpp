@@ -18,7 +18,7 @@ path::Root story_of(const path::Root& root) {
 bool leaves_content(const O& e) {
   return e.as<O::SetProperties>() || e.as<O::SetPropertiesWithParts>() || e.as<O::SetNum>() ||
          e.as<O::SetAbstractNum>() || e.as<O::SetSectionProps>() || e.as<O::SetMedia>() || e.as<O::SetSettings>() ||
-         e.as<O::SetRowPagination>() || e.as<O::SetParaHead>() || e.as<O::SetComment>();
+         e.as<O::SetRowPagination>() || e.as<O::SetParaHead>() || e.as<O::SetComment>() || e.as<O::SetComments>();
 }
 
 bool rows_hold_markers(std::span<const tm::TableRow> rows) {
@@ -139,21 +139,48 @@ bool keeps_fields_local(const O& e, const O& inverse, const tm::Document& doc) {
   return false;
 }
 
-// Past this many blocks or rows an edit drops the comment counts instead of
-// reading everything it moved: they are counted afresh when next needed, over
-// a document that a large deletion has made small.
-constexpr std::uint64_t MUCH = 256;
-
-bool moves_much(const O& e, const O& inverse) {
-  if (e.as<O::InsertSections>() || e.as<O::RemoveSections>()) return true;
-  if (const auto* r = e.as<O::RemoveBlocks>()) return r->count > MUCH;
-  if (const auto* r = inverse.as<O::RemoveBlocks>()) return r->count > MUCH;
-  if (const auto* r = e.as<O::RemoveRows>()) return r->count > MUCH;
-  if (const auto* r = inverse.as<O::RemoveRows>()) return r->count > MUCH;
-  return false;
+// The top-level blocks of the body, all sections.
+std::uint64_t body_blocks(const tm::Document& doc) {
+  std::uint64_t n = 0;
+  for (const auto& section : doc.sections) n += section.blocks.size();
+  return n;
 }
 
 }  // namespace
+
+bool MarkerMemo::is_large(const op::Op& edit, const tm::Document& doc) const {
+  // Large, and more than would be left of the body: counting afresh what is
+  // left is then cheaper than counting what went. Removals from a table
+  // cell or another story never are: the counts cover the whole document.
+  auto most = [&](std::uint64_t gone) { return gone > large_edit && 2 * gone > body_blocks(doc); };
+  if (const auto* r = edit.as<O::RemoveBlocks>())
+    return r->container.cells.empty() && std::holds_alternative<path::Body>(r->container.root) && most(r->count);
+  if (const auto* r = edit.as<O::RemoveSections>()) {
+    std::uint64_t gone = 0;
+    for (std::uint64_t s = r->start; s < doc.sections.size() && s - r->start < r->count; ++s)
+      gone += doc.sections[s].blocks.size();
+    return most(gone);
+  }
+  return false;
+}
+
+void MarkerMemo::count_afresh(const tm::Document& doc) {
+  if (!comments) comments = CommentIndex::of(doc);
+  if (!revision_ids) revision_ids = editor::review::RevisionIds::of(doc);
+}
+
+MarkerMemo MarkerMemo::put_aside() {
+  MarkerMemo before = std::move(*this);
+  *this = MarkerMemo{};
+  // Which stories are sound is not kept either: whether what the large edit
+  // takes holds markers is never read, and the repair scans what is left.
+  field_above = before.field_above;
+  fields_local = before.fields_local;
+  fields_spanning = before.fields_spanning;
+  large_edit = before.large_edit;
+  generation = before.generation;
+  return before;
+}
 
 bool MarkerMemo::local_fields(const tm::Document& doc, const path::Root& root) {
   auto story = story_of(root);
@@ -184,7 +211,6 @@ const CommentIndex& MarkerMemo::comment_index(const tm::Document& doc) {
 
 void MarkerMemo::note(const op::Op& applied, const op::Op& inverse, const tm::Document& doc) {
   if (revision_ids) revision_ids->note(applied, inverse, doc);
-  if (comments && moves_much(applied, inverse)) comments.reset();
   if (comments) comments->note(applied, inverse, doc);
   if ((!fields_local.empty() || !fields_spanning.empty()) && !keeps_fields_local(applied, inverse, doc)) {
     fields_local.clear();
@@ -206,12 +232,25 @@ void MarkerMemo::note(const op::Op& applied, const op::Op& inverse, const tm::Do
 }
 
 void MarkerMemo::forget() {
+  generation += 1;
   balanced.clear();
   fields_local.clear();
   fields_spanning.clear();
   field_above.reset();
   revision_ids.reset();
   comments.reset();
+}
+
+void MarkerMemo::learn(const tm::Document& doc) {
+  auto counted = std::move(comments);
+  forget();
+  comments = std::move(counted);
+  if (comments) comments->recount(doc);
+  else comments = CommentIndex::of(doc);
+  revision_ids = editor::review::RevisionIds::of(doc);
+  const path::Root body = path::Body{0};
+  (void)local_fields(doc, body);
+  if (markers::orphan_fixes(doc, markers::scope(doc, body), markers::CommentIds{}).empty()) learn_balanced(body);
 }
 
 }  // namespace tavrinel_edit::memo

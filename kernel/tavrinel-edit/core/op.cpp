@@ -114,14 +114,18 @@ void set_head(tm::Paragraph& para, ParaHead head) {
 }
 
 // Puts `added` into `list` before `index`: copied from a const list, moved
-// from one given as an rvalue (which keeps its size for the caller).
+// from one given as an rvalue, which is left empty. Into an empty list the
+// whole vector moves, so that an undo puts a list back at once.
 template <class T, class Added>
 void insert_range(std::vector<T>& list, std::uint64_t index, Added&& added) {
   auto at = list.begin() + static_cast<std::ptrdiff_t>(index);
   if constexpr (std::is_const_v<std::remove_reference_t<Added>>) {
     list.insert(at, added.begin(), added.end());
+  } else if (list.empty()) {
+    list.swap(added);
   } else {
     list.insert(at, std::make_move_iterator(added.begin()), std::make_move_iterator(added.end()));
+    added.clear();
   }
 }
 
@@ -266,8 +270,9 @@ struct Applier {
     if (!list) return std::unexpected(list.error());
     auto& blocks = **list;
     if (index > blocks.size()) return fail(Kind::NoBlock);
+    const std::uint64_t count = added.size();
     insert_range(blocks, index, std::forward<Blocks>(added));
-    return Op::RemoveBlocks{container, index, added.size()};
+    return Op::RemoveBlocks{container, index, count};
   }
 
   Result<Op> operator()(const Op::RemoveBlocks& e) {
@@ -275,10 +280,16 @@ struct Applier {
     if (!list) return std::unexpected(list.error());
     auto& blocks = **list;
     if (e.start > blocks.size() || e.count > blocks.size() - e.start) return fail(Kind::NoBlock);
-    auto first = blocks.begin() + static_cast<std::ptrdiff_t>(e.start);
-    auto last = first + static_cast<std::ptrdiff_t>(e.count);
-    std::vector<tm::Block> removed(std::make_move_iterator(first), std::make_move_iterator(last));
-    blocks.erase(first, last);
+    std::vector<tm::Block> removed;
+    // A whole list moves at once: select all, then delete, takes sections so.
+    if (e.count == blocks.size()) {
+      removed.swap(blocks);
+    } else {
+      auto first = blocks.begin() + static_cast<std::ptrdiff_t>(e.start);
+      auto last = first + static_cast<std::ptrdiff_t>(e.count);
+      removed.assign(std::make_move_iterator(first), std::make_move_iterator(last));
+      blocks.erase(first, last);
+    }
     return Op::InsertBlocks{e.container, e.start, std::move(removed)};
   }
 
@@ -295,13 +306,16 @@ struct Applier {
   template <class Sections>
   Result<Op> insert_sections(std::uint64_t index, Sections&& added) {
     if (index > doc.sections.size()) return fail(Kind::NoRoot);
+    const std::uint64_t count = added.size();
     insert_range(doc.sections, index, std::forward<Sections>(added));
-    return Op::RemoveSections{index, added.size()};
+    return Op::RemoveSections{index, count};
   }
 
   Result<Op> operator()(const Op::SetComment& e) {
     return Op::SetComment{e.id, put(doc.comments, e.id, e.comment)};
   }
+
+  Result<Op> operator()(const Op::SetComments& e) { return Op::SetComments{std::exchange(doc.comments, e.comments)}; }
 
   Result<Op> operator()(const Op::RemoveSections& e) {
     auto n = doc.sections.size();
@@ -322,8 +336,9 @@ struct Applier {
     if (!table) return std::unexpected(table.error());
     auto& rows = (*table)->rows;
     if (index > rows.size()) return invalid(NO_ROW);
+    const std::uint64_t count = added.size();
     insert_range(rows, index, std::forward<Rows>(added));
-    return Op::RemoveRows{container, block, index, added.size()};
+    return Op::RemoveRows{container, block, index, count};
   }
 
   Result<Op> operator()(const Op::RemoveRows& e) {
@@ -397,6 +412,11 @@ path::Result<Op> Op::apply(tm::Document& doc) && {
     auto old = put_moved(doc.comments, e->id, std::move(e->comment));
     e->comment.reset();
     return Op{SetComment{e->id, std::move(old)}};
+  }
+  if (auto* e = as<SetComments>()) {
+    auto old = std::exchange(doc.comments, std::move(e->comments));
+    e->comments.clear();
+    return Op{SetComments{std::move(old)}};
   }
   return std::visit(applier, std::as_const(value));
 }

@@ -31,6 +31,7 @@ struct ParaHead {
 };
 
 using RawParts = std::map<std::string, tm::RawPart, std::less<>>;
+using Comments = std::map<std::string, tm::Comment, std::less<>>;
 
 struct Op {
   struct SetProperties {
@@ -154,12 +155,18 @@ struct Op {
     std::uint64_t count = 0;
     bool operator==(const RemoveRows&) const = default;
   };
+  // Every comment at once: a deletion that takes most comments swaps the
+  // map instead of removing them one by one.
+  struct SetComments {
+    Comments comments;
+    bool operator==(const SetComments&) const = default;
+  };
 
   // Alternatives in declared order (the index is the variant number).
   using Value = std::variant<SetProperties, SetPropertiesWithParts, SetNum, SetAbstractNum, SetHeaderFooter,
                              SetSectionProps, SetMedia, SetFootnote, SetSettings, SetRowPagination, ReplaceInlines,
                              SplitPara, JoinPara, InsertBlocks, RemoveBlocks, SetParaHead, InsertSections, SetComment,
-                             RemoveSections, InsertRows, RemoveRows>;
+                             RemoveSections, InsertRows, RemoveRows, SetComments>;
   Value value;
 
   Op() = default;

@@ -73,6 +73,10 @@ void RevisionIds::note(const op::Op& applied, const op::Op& inverse, const tm::D
   } else if (const auto* n = applied.as<O::SetFootnote>()) {
     if (n->blocks) count(*n->blocks, +1);
     if (const auto* old = inverse.as<O::SetFootnote>(); old && old->blocks) count(*old->blocks, -1);
+  } else if (applied.as<O::SetComments>()) {
+    for (const auto& [id, c] : doc.comments) count(c.blocks, +1);
+    if (const auto* old = inverse.as<O::SetComments>())
+      for (const auto& [id, c] : old->comments) count(c.blocks, -1);
   } else if (const auto* c = applied.as<O::SetComment>()) {
     // Read from the document: applied as an rvalue, the edit holds nothing.
     if (auto it = doc.comments.find(c->id); it != doc.comments.end()) count(it->second.blocks, +1);

@@ -4,9 +4,25 @@
 
 namespace tavrinel_edit::editor {
 
+void Tx::put_memo_aside() {
+  if (!memo || stash) return;
+  // The counts of before a large deletion tell the repair which comments
+  // it took, without reading what it took.
+  (void)memo->comment_index(doc);
+  stash = memo::Stash{ops.size(), memo->put_aside()};
+}
+
 path::Result<void> Tx::apply(op::Op op) {
+  const bool aside = memo && !stash && memo->is_large(op, doc);
+  if (aside) put_memo_aside();
   auto inv = op.apply(doc);
-  if (!inv) return std::unexpected(inv.error());
+  if (!inv) {
+    if (aside) {
+      *memo = std::move(stash->memo);
+      stash.reset();
+    }
+    return std::unexpected(inv.error());
+  }
   if (memo) memo->note(op, *inv, doc);
   ops.push_back(std::move(op));
   inverse.push_back(std::move(*inv));
@@ -27,14 +43,20 @@ path::Result<std::uint64_t> Tx::len(const path::ParaPath& para) const {
 
 bool Tx::rollback() {
   bool complete = true;
-  for (auto it = inverse.rbegin(); it != inverse.rend(); ++it) {
-    auto undone = it->apply(doc);
-    // The memo follows the put-back edits, so a failed command costs no
-    // full scan later; it only forgets when one could not be put back.
-    if (undone && memo) memo->note(*it, *undone, doc);
+  for (std::size_t i = inverse.size(); i-- > 0;) {
+    auto undone = inverse[i].apply(doc);
     complete = undone.has_value() && complete;
+    // The memo follows the put-back edits, so a failed command costs no
+    // full scan later; it learns afresh only when one could not be put back.
+    if (!memo) continue;
+    if (!stash || i < stash->at) {
+      if (undone) memo->note(inverse[i], *undone, doc);
+    } else if (i == stash->at) {
+      *memo = std::move(stash->memo);
+    }
   }
-  if (memo && !complete) memo->forget();
+  if (memo && !complete) memo->learn(doc);
+  stash.reset();
   ops.clear();
   inverse.clear();
   return complete;

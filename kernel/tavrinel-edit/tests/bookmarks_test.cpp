@@ -106,6 +106,7 @@ TEST(Bookmarks, NewIdIsTheSmallestNotInUse) {
 TEST(Bookmarks, RefusalsChangeNothing) {
   Editor ed = editor(blocks({"B1 a /B1"}));
   ed.doc.sections[0].headers.default_page = blocks({"B2 h /B2"});
+  ed.memo.learn(ed.doc);
   const auto original = ed.doc;
   struct Case {
     const char* name;
@@ -124,6 +125,7 @@ TEST(Bookmarks, ListedInStoryOrder) {
   Editor ed = editor(blocks({"B1 a /B1 B3 b /B3", "B1 c /B1"}));
   ed.doc.sections[0].headers.default_page = blocks({"B2 h /B2"});
   ed.doc.footnotes["1"] = blocks({"B5 n /B5"});
+  ed.memo.learn(ed.doc);
   EXPECT_EQ(ed.bookmarks(), (std::vector<std::string>{"b1", "b3", "b1", "b2", "b5"}));
 }
 

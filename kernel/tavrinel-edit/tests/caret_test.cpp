@@ -163,6 +163,7 @@ TEST(CaretSelection, SetSelectionClampsAndKeepsOneStory) {
 TEST(CaretSelection, WordAndParagraphAtAPosition) {
   Editor ed(tm::Document{});
   ed.doc.sections[0].blocks = {plain("abc def"), plain("")};
+  ed.memo.learn(ed.doc);
   struct Case {
     std::uint64_t block, offset;
     bool word;

@@ -117,6 +117,7 @@ TEST(Comments, ReplyMirrorsTheParentsMarkersInEveryStory) {
   Editor ed = editor(blocks({"ab C:0 cde /C:0 R:0 f"}));
   ed.doc.sections[0].headers.default_page = blocks({"x C:0 y /C:0 R:0"});
   ed.doc.comments["0"] = testing::comment();
+  ed.memo.learn(ed.doc);
   const Selection before{body().para(0).at(1), body().para(0).at(8)};
   ed.selection = before;
   auto id = ed.reply_comment("0", input("re"));
@@ -140,6 +141,7 @@ TEST(Comments, DeleteTakesTheWholeThreadInEveryStoryAndOneUndoBringsItBack) {
   ed.doc.comments["1"] = testing::comment("0");
   ed.doc.comments["2"] = testing::comment("1");
   ed.doc.comments["3"] = testing::comment();
+  ed.memo.learn(ed.doc);
   const auto original = ed.doc;
   ed.selection = Selection::caret(body().para(0).at(12));
   ASSERT_EQ(ed.delete_comment("0"), true);
@@ -166,6 +168,7 @@ TEST(Comments, DoneAndTextChangeOnlyWhenDifferent) {
   first.style = "CommentText";
   first.inlines[0].as<tm::Inline::Text>()->props.bold = true;
   ed.doc.comments["0"] = c;
+  ed.memo.learn(ed.doc);
 
   EXPECT_EQ(ed.set_comment_done("0", false), false);
   EXPECT_TRUE(ed.history.undo.empty());

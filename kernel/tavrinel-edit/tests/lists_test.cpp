@@ -136,6 +136,7 @@ TEST(Lists, ListAtTheEndOfTheSectionAboveIsNotContinued) {
   Editor ed = editor({item("a", NumRef{2, 0})});
   ed.doc.sections.emplace_back();
   ed.doc.sections[1].blocks.emplace_back(item("b"));
+  ed.memo.learn(ed.doc);
   ed.selection = Selection::caret(body(1).para(0).at(0));
   ASSERT_EQ(ed.set_list(ListKind::Numbered), true);
   EXPECT_EQ(para_at(ed, 0, 1).props.numbering, (NumRef{3, 0}));
@@ -195,6 +196,7 @@ TEST(Lists, RestartSplitsTheInstanceAtTheCaret) {
   ed.doc.numbering.nums[2].start_overrides[1] = 7;
   ed.doc.sections.emplace_back();
   ed.doc.sections[1].blocks.emplace_back(item("later", NumRef{2, 0}));
+  ed.memo.learn(ed.doc);
   ed.selection = Selection::caret(body().para(2).at(0));
   ASSERT_EQ(ed.restart_list(5), true);
   std::vector<std::uint32_t> ids;
@@ -213,6 +215,7 @@ TEST(Lists, RestartSplitsTheInstanceAtTheCaret) {
 
   ed.selection = Selection::caret(body().para(3).at(0));
   ed.doc.sections[0].blocks[3] = tm::Block(item("plain"));
+  ed.memo.learn(ed.doc);
   auto r = ed.restart_list(1);
   ASSERT_FALSE(r);
   EXPECT_STREQ(r.error().reason, "абзац не в списке / not a list paragraph");

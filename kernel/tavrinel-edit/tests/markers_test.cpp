@@ -140,6 +140,59 @@ TEST(OrphanFixes, DoomedCommentTakesItsReplyTree) {
   EXPECT_EQ(orphan_fixes(doc, roots, {"1"}), want);
 }
 
+// Comments that lose their last reference go one edit each, or, when more
+// than sixteen go and they are most of the comments, in one edit leaving
+// the rest. Told from the counts of before the deletion, the edits are the
+// same as from the references listed.
+TEST(OrphanFixes, MostCommentsGoInOneEdit) {
+  struct Case {
+    const char* name;
+    int comments;
+    int taken;
+    bool at_once;
+  };
+  const Case cases[] = {
+      {"three of three", 3, 3, false},
+      {"sixteen of twenty", 20, 16, false},
+      {"seventeen of twenty", 20, 17, true},
+      {"seventeen of thirty-four", 34, 17, false},
+      {"seventeen of thirty-three", 33, 17, true},
+  };
+  for (const auto& c : cases) {
+    tm::Document before;
+    before.sections.emplace_back();
+    for (int i = 0; i < c.comments; ++i) {
+      auto id = "c" + std::to_string(i);
+      before.sections[0].blocks.push_back(para("C:" + id + " x /C:" + id + " R:" + id));
+      before.comments[id] = comment();
+    }
+    const auto counts = memo::CommentIndex::of(before);
+    tm::Document after = before;
+    CommentIds taken;
+    for (int i = 0; i < c.taken; ++i) {
+      auto id = "c" + std::to_string(i);
+      after.sections[0].blocks[i] = para("C:" + id + " x /C:" + id);
+      taken.insert(id);
+    }
+    std::vector<path::Root> roots{path::Body{0}};
+    auto got = orphan_fixes(after, roots, taken);
+    EXPECT_EQ(orphan_fixes(after, roots, TakenRefs{nullptr, &counts}), got) << c.name;
+    std::vector<op::Op> want;
+    for (int i = c.taken; i-- > 0;) {
+      want.push_back(removal(at(i, 2)));
+      want.push_back(removal(at(i, 0)));
+    }
+    if (c.at_once) {
+      op::Comments kept = before.comments;
+      for (const auto& id : taken) kept.erase(id);
+      want.push_back(op::Op::SetComments{std::move(kept)});
+    } else {
+      for (const auto& id : taken) want.push_back(drop_comment(id));
+    }
+    EXPECT_EQ(got, want) << c.name;
+  }
+}
+
 TEST(OrphanFixes, ScanCoversTheRootsGiven) {
   tm::Document doc = body_doc({"B1 ab F S"});
   doc.sections.emplace_back();

@@ -5,6 +5,7 @@
 
 #include "marker_docs.h"
 #include "seeded_document.h"
+#include "tavrinel-edit/commands/range_delete.h"
 #include "tavrinel-edit/editor.h"
 #include "tavrinel-edit/core/markers.h"
 #include "tavrinel-edit/core/memo.h"
@@ -159,6 +160,7 @@ void expect_memo_true(const Editor& ed, const std::string& where) {
     EXPECT_EQ(fresh, above) << where;
   }
   if (ed.memo.comments) EXPECT_EQ(*ed.memo.comments, memo::CommentIndex::of(ed.doc)) << where;
+  if (ed.memo.revision_ids) EXPECT_EQ(*ed.memo.revision_ids, review::RevisionIds::of(ed.doc)) << where;
 }
 
 // Taking a reference in a body known sound repairs from the counts, near the
@@ -211,13 +213,14 @@ TEST(MarkerMemo, TakingAReferenceRepairsAsTheFullScanDoes) {
 }
 
 enum class Act { Type, Backspace, Delete, DeleteRange, InsertMarker, Split, InsertBlock, RemoveBlock, Comment, Undo,
-                 Redo, MoveCaret, Count };
+                 Redo, MoveCaret, DeleteBetween, Count };
 
 // One random action, drawn once and run on both editors.
 struct Action {
   Act act = Act::Type;
   bool at_caret = false;  // otherwise at `pos`
   path::Pos pos;
+  path::Pos to;  // the other end of a range in the same story
   std::uint64_t len = 0;
   tm::Inline item;
   bool flag = false;
@@ -244,6 +247,11 @@ Action draw(const Editor& ed, Rng& rng) {
   auto all = paragraphs(ed);
   auto para = all[pick(rng, 0, all.size() - 1)];
   a.pos = para.at(pick(rng, 0, ed.len_of(para)));
+  std::vector<path::ParaPath> same;
+  for (const auto& p : all)
+    if (same_story(p.container.root, para.container.root)) same.push_back(p);
+  auto other = same[pick(rng, 0, same.size() - 1)];
+  a.to = other.at(pick(rng, 0, ed.len_of(other)));
   a.len = pick(rng, 0, 4);
   a.item = random_marker(rng);
   a.flag = chance(rng, 50);
@@ -354,18 +362,30 @@ path::Result<bool> perform(Editor& ed, const Action& a, bool plain) {
         if (auto r = tx.apply(Op::SetComment{"c" + std::to_string(a.len), c}); !r) return fail(r.error());
         return caret_at(at);
       });
+    case Act::DeleteBetween:
+      return ed.run(StepKind::DeleteSelection, false, [&](Tx& tx) -> path::Result<Selection> {
+        start(tx);
+        auto [from, to] = Selection{a.pos, a.to}.range();
+        auto c = delete_range(tx, from, to);
+        if (!c) return fail(c.error());
+        return caret_at(*c);
+      });
     default: return false;
   }
 }
 
 TEST(MarkerMemo, EditingWithItEndsEveryStepWhereFullScansDo) {
   Rng rng(20261218);
-  int shortcuts = 0, scans = 0;
+  int shortcuts = 0, scans = 0, put_aside = 0;
   for (int d = 0; d < 60; ++d) {
     Editor fast(testing::seeded_document(rng));
     Editor plain(fast.doc);
-    // Counted from the start, so every edit has to keep the counts right.
-    if (d % 2 == 0) (void)fast.memo.comment_index(fast.doc);
+    // Half start without a memo, so that it is made on first need; the
+    // others learned it when made, so every edit has to keep it right.
+    if (d % 2 == 1) fast.memo.forget();
+    // Every deletion of most of the body is large here: the memo goes aside
+    // with the step, and the comments it took are told from the counts.
+    if (d % 3 == 0) fast.memo.large_edit = 1;
     for (int step = 0; step < 150; ++step) {
       auto action = draw(fast, rng);
       bool known = fast.memo.is_balanced(path::Body{0});
@@ -382,11 +402,13 @@ TEST(MarkerMemo, EditingWithItEndsEveryStepWhereFullScansDo) {
       expect_memo_true(fast, where);
       if (action.act == Act::Backspace || action.act == Act::Delete || action.act == Act::DeleteRange)
         (known ? shortcuts : scans) += 1;
+      if (action.act == Act::DeleteBetween && got && *got) put_aside += fast.history.undo.back().stash.has_value();
     }
   }
-  // Both ways through a repair were taken.
+  // Both ways through a repair were taken, and large deletions were made.
   EXPECT_GT(shortcuts, 0);
   EXPECT_GT(scans, 0);
+  EXPECT_GT(put_aside, 0);
 }
 
 }  // namespace

@@ -52,6 +52,7 @@ TEST(Pictures, MediaKeysTakeTheSmallestFreeNumber) {
   for (const auto& c : cases) {
     Editor ed = editor(blocks({"ab"}));
     for (const auto& key : c.present) ed.doc.media[key] = tm::Media{"image/x", PIXEL};
+    ed.memo.learn(ed.doc);
     ed.selection = Selection::caret(body().para(0).at(1));
     ASSERT_EQ(ed.insert_picture(PIXEL, c.type, 100, 50, "alt"), true) << c.type;
     ASSERT_TRUE(ed.doc.media.contains(c.want)) << c.want;

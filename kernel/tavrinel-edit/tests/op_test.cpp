@@ -200,6 +200,7 @@ TEST(Op, BlockAndSectionBoundaries) {
       {"row flags", Op::SetRowPagination{body(), 2, 1, true, std::nullopt},
        Op::SetRowPagination{body(), 2, 1, std::nullopt, std::nullopt}},
       {"missing comment removed", Op::SetComment{"4", std::nullopt}, Op::SetComment{"4", std::nullopt}},
+      {"every comment replaced", Op::SetComments{{{"5", tm::Comment{}}}}, Op::SetComments{{}}},
       {"footer created", Op::SetHeaderFooter{1, true, path::HeaderFooterSlot::Even, std::vector<tm::Block>{}},
        Op::SetHeaderFooter{1, true, path::HeaderFooterSlot::Even, std::nullopt}},
       {"row appended", Op::InsertRows{body(), 2, 2, {tm::TableRow{}}}, Op::RemoveRows{body(), 2, 2, 1}},
@@ -218,6 +219,28 @@ TEST(Op, HeaderRemovedAndRestored) {
   auto inv = apply_and_check_inverse(doc, Op::SetHeaderFooter{0, false, path::HeaderFooterSlot::First, std::nullopt});
   EXPECT_FALSE(doc.sections[0].headers.first_page);
   EXPECT_EQ(inv, Op(Op::SetHeaderFooter{0, false, path::HeaderFooterSlot::First, std::vector<tm::Block>{para("head")}}));
+}
+
+// Applied as an rvalue (an undo), whole lists and comment maps move in; the
+// edit is left empty and the inverse still takes exactly that back out.
+TEST(Op, TakenEditsMoveWholeListsIn) {
+  auto doc = sample();
+  doc.comments["1"] = tm::Comment{};
+  auto removed = Op(Op::RemoveBlocks{body(), 0, 4}).apply(doc);
+  ASSERT_TRUE(removed);
+  EXPECT_TRUE(doc.sections[0].blocks.empty());
+  EXPECT_EQ(std::get<Op::InsertBlocks>(removed->value).blocks, sample().sections[0].blocks);
+  auto cleared = Op(Op::SetComments{{}}).apply(doc);
+  ASSERT_TRUE(cleared);
+  auto back = std::move(*cleared).apply(doc);
+  ASSERT_TRUE(back);
+  EXPECT_EQ(*back, Op(Op::SetComments{{}}));
+  EXPECT_EQ(doc.comments.size(), 1u);
+  auto reinserted = std::move(*removed).apply(doc);
+  ASSERT_TRUE(reinserted);
+  EXPECT_EQ(*reinserted, Op(Op::RemoveBlocks{body(), 0, 4}));
+  EXPECT_EQ(doc.sections[0].blocks, sample().sections[0].blocks);
+  EXPECT_TRUE(std::get<Op::InsertBlocks>(removed->value).blocks.empty());
 }
 
 TEST(Op, EditStaysUsableAfterApplying) {

@@ -19,6 +19,9 @@ TEST(RandomCommands, StaySoundAndUndoToTheOriginal) {
   int recorded = 0;
   for (int d = 0; d < 60; ++d) {
     Editor ed(seeded_document(rng));
+    // Deletions of most of the body are large here: the memo goes aside with
+    // the step and must come back right on every undo and redo.
+    if (d % 3 == 0) ed.memo.large_edit = 1;
     const auto original = ed.doc;
     ASSERT_TRUE(editor_faults(ed).empty()) << d << ": " << editor_faults(ed)[0];
     RandomCommands commands(rng);
@@ -38,12 +41,15 @@ TEST(RandomCommands, StaySoundAndUndoToTheOriginal) {
       auto faults = editor_faults(ed);
       ASSERT_TRUE(faults.empty()) << where << ": " << faults[0];
     }
-    while (ed.undo()) {
+    const auto edited = ed.doc;
+    // Twice both ways: a redone step must undo as well as a fresh one.
+    for (int round = 0; round < 2; ++round) {
+      const std::string where = "document " + std::to_string(d) + " round " + std::to_string(round);
+      while (ed.undo()) ASSERT_TRUE(editor_faults(ed).empty()) << where << " undoing: " << editor_faults(ed)[0];
+      ASSERT_EQ(ed.doc, original) << where << ": undoing everything";
+      while (ed.redo()) ASSERT_TRUE(editor_faults(ed).empty()) << where << " redoing: " << editor_faults(ed)[0];
+      ASSERT_EQ(ed.doc, edited) << where << ": redoing everything";
     }
-    ASSERT_EQ(ed.doc, original) << "document " << d << ": undoing everything";
-    while (ed.redo()) {
-    }
-    ASSERT_TRUE(editor_faults(ed).empty()) << "document " << d << " after redoing everything";
   }
   EXPECT_GT(recorded, 2000);
 }

@@ -148,5 +148,62 @@ TEST(RangeDeletion, MarkersStayAndTheJoinedParagraphKeepsTheFirstHead) {
   EXPECT_EQ(p.props.keep_next, true);
 }
 
+// A deletion from the first paragraph of a long list to its last swaps the
+// paragraph it leaves in for the whole list. The document it leaves, its
+// undo and its redo are those of the same deletion over a short list: the
+// blocks between hold the same markers and otherwise only plain text.
+TEST(RangeDeletion, LongListsLeaveWhatShortOnesDo) {
+  auto document = [](bool sections, int filler) {
+    tm::Document doc;
+    doc.sections.resize(sections ? 3 : 1);
+    tm::Paragraph first = para("ab L cd /L B1 ef C:k gh");
+    first.style = "Quote";
+    std::vector<tm::Block> middle = {first, para("F code S res E /B1"), para("x /C:k R:k")};
+    for (int i = 0; i < 20; ++i) {
+      auto id = "c" + std::to_string(i);
+      middle.push_back(para("C:" + id + " z /C:" + id + " R:" + id));
+      doc.comments[id] = testing::comment();
+    }
+    for (int i = 0; i < filler; ++i) middle.push_back(para("filler"));
+    middle.push_back(para("pq B2 rs /B2 tu C:keep v /C:keep R:keep"));
+    doc.comments["k"] = testing::comment();
+    doc.comments["keep"] = testing::comment();
+    if (!sections) {
+      doc.sections[0].blocks = std::move(middle);
+      return doc;
+    }
+    // First paragraph and half the rest in section 0, filler in section 1,
+    // the rest in section 2.
+    const auto half = static_cast<std::ptrdiff_t>(middle.size() / 2);
+    doc.sections[0].blocks.assign(middle.begin(), middle.begin() + half);
+    for (int i = 0; i < filler; ++i) doc.sections[1].blocks.push_back(para("more"));
+    doc.sections[2].blocks.assign(middle.begin() + half, middle.end());
+    return doc;
+  };
+  for (bool sections : {false, true}) {
+    std::vector<Editor> eds;
+    for (int filler : {3, 600}) {
+      eds.emplace_back(document(sections, filler));
+      auto& ed = eds.back();
+      const auto& last = ed.doc.sections.back().blocks;
+      ed.selection = Selection{body().para(0).at(1),
+                               body(ed.doc.sections.size() - 1).para(last.size() - 1).at(3)};
+      ASSERT_EQ(ed.delete_selection(), true) << sections << " " << filler;
+    }
+    const auto name = sections ? "across sections" : "one section";
+    EXPECT_EQ(eds[0].doc, eds[1].doc) << name << ": " << shape(eds[0].doc) << " against " << shape(eds[1].doc);
+    EXPECT_EQ(eds[0].selection, eds[1].selection) << name;
+    EXPECT_EQ(shape(eds[1].doc), "\"a L /L B2 rs /B2 tu C:keep v /C:keep R:keep\"") << name;
+    EXPECT_EQ(eds[1].doc.comments.size(), 1u) << name;
+    for (int filler : {0, 1}) {
+      auto& ed = eds[filler];
+      ASSERT_TRUE(ed.undo()) << name;
+      EXPECT_EQ(ed.doc, document(sections, filler ? 600 : 3)) << name;
+      ASSERT_TRUE(ed.redo()) << name;
+    }
+    EXPECT_EQ(eds[0].doc, eds[1].doc) << name << " after redo";
+  }
+}
+
 }  // namespace
 }  // namespace tavrinel_edit::editor

@@ -111,6 +111,7 @@ TEST(Resolve, EveryChangeAcceptedOrRejected) {
   for (const auto& c : cases) {
     Editor ed = editor({para(c.para)});
     ed.doc.comments["x"] = testing::comment();
+    ed.memo.learn(ed.doc);
     const auto before = ed.doc;
     ASSERT_EQ(ed.resolve_all(c.accept), true) << c.name;
     EXPECT_EQ(texts(ed), std::vector<std::string>{c.want}) << c.name;

@@ -63,6 +63,7 @@ TEST(Stories, EvenPagesCopyTheDefaultsAndSwitchOffAtOnce) {
   Editor ed = editor(2);
   ed.doc.sections[0].headers.default_page = blocks({"head"});
   ed.doc.sections[1].footers.default_page = blocks({"foot"});
+  ed.memo.learn(ed.doc);
   ASSERT_EQ(ed.set_even_odd(true), true);
   EXPECT_EQ(ed.doc.sections[0].headers.even_page, blocks({"head"}));
   EXPECT_FALSE(ed.doc.sections[0].footers.even_page);
@@ -95,6 +96,7 @@ TEST(Stories, SetHeaderFooterLeavesTheCaretOnAParagraph) {
   for (const auto& c : cases) {
     Editor ed = editor();
     ed.doc.sections[0].headers.first_page = blocks({"old"});
+    ed.memo.learn(ed.doc);
     ASSERT_EQ(ed.set_header_footer(0, false, Slot::First, c.blocks), true) << c.name;
     EXPECT_EQ(ed.selection, Selection::caret(c.caret)) << c.name;
     const auto& now = ed.doc.sections[0].headers.first_page;
@@ -114,6 +116,7 @@ TEST(Stories, CommentsAnchoredOnlyInARemovedHeaderGoWithIt) {
     ed.doc.comments["0"] = testing::comment();
     ed.doc.comments["1"] = testing::comment();
     ed.doc.comments["2"] = testing::comment("0");
+    ed.memo.learn(ed.doc);
     const auto original = ed.doc;
     auto content = replace ? std::optional(blocks({"new"})) : std::nullopt;
     ASSERT_EQ(ed.set_header_footer(0, false, Slot::Default, content), true);
@@ -162,6 +165,7 @@ TEST(Stories, FootnotesTakeTheSmallestFreeNumber) {
   for (const auto& c : {Case{{}, "1"}, Case{{"1", "3"}, "2"}, Case{{"2"}, "1"}}) {
     Editor ed = editor();
     for (const auto& id : c.present) ed.doc.footnotes[id] = blocks({"n"});
+    ed.memo.learn(ed.doc);
     ed.selection = Selection::caret(body().para(0).at(2));
     EXPECT_EQ(ed.insert_footnote(), c.want);
   }
@@ -193,6 +197,7 @@ TEST(Stories, FootnoteReplacesTheSelectionAndUndoesAsOne) {
     Editor away = editor();
     away.doc.footnotes["1"] = blocks({"n"});
     away.doc.sections[0].headers.default_page = blocks({"h"});
+    away.memo.learn(away.doc);
     away.selection = Selection::caret(story(root).para(0).at(0));
     auto r = away.insert_footnote();
     ASSERT_FALSE(r);
@@ -205,6 +210,7 @@ TEST(Stories, LeavingAStoryGoesToItsSectionsBody) {
   ed.doc.sections[2].headers.default_page = blocks({"h"});
   ed.doc.footnotes["1"] = blocks({"n"});
   ed.doc.sections[2].blocks.insert(ed.doc.sections[2].blocks.begin(), testing::table({{blocks({"c"})}}));
+  ed.memo.learn(ed.doc);
   struct Case {
     path::Root from;
     path::Pos want;

@@ -88,7 +88,7 @@ TEST(Tx, RollbackRestoresNewestFirst) {
 }
 
 // The memo follows a rollback instead of forgetting, so the next keystroke
-// scans nothing; an inverse that fails makes it forget.
+// scans nothing; an inverse that fails makes it learn the document afresh.
 TEST(Tx, RollbackKeepsTheMemoInStep) {
   for (bool failing : {false, true}) {
     auto doc = sample();
@@ -106,9 +106,11 @@ TEST(Tx, RollbackKeepsTheMemoInStep) {
       tx.inverse.push_back(Op::JoinPara{body().para(5)});
     }
     EXPECT_EQ(tx.rollback(), !failing);
-    EXPECT_EQ(memo.comments.has_value(), !failing);
-    if (memo.comments) EXPECT_EQ(*memo.comments, memo::CommentIndex::of(doc));
-    EXPECT_EQ(memo.is_balanced(path::Body{0}), !failing);
+    memo::MarkerMemo fresh;
+    fresh.learn(doc);
+    EXPECT_EQ(memo.comments, fresh.comments);
+    EXPECT_TRUE(memo.is_balanced(path::Body{0}));
+    EXPECT_EQ(memo.revision_ids.has_value(), failing) << "counted only when learned afresh";
   }
 }
 
