@@ -134,14 +134,14 @@ void CellMap::shift_lines(bool columns, std::uint32_t at, std::int64_t delta) {
         for (std::uint64_t x = at; x < std::min(end, last); ++x)
             if (Row* r = take(x)) size_ -= r->size(), r->clear();
         for (std::uint64_t x = end; x < last; ++x)
-            if (Row* r = take(x); r && !r->empty()) place(x - n) = std::exchange(*r, {});
+            if (Row* r = take(x); r && !r->empty()) std::swap(place(x - n), *r);
         return;
     }
     for (std::uint64_t x = last; x-- > at;) {
         Row* r = take(x);
         if (!r || r->empty()) continue;
         if (x + n >= kRows) size_ -= r->size(), r->clear();
-        else place(x + n) = std::exchange(*r, {});
+        else std::swap(place(x + n), *r);  // the row there has moved on already
     }
 }
 

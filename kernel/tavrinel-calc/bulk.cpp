@@ -34,7 +34,7 @@ std::expected<void, InputError> Workbook::set_formulas(std::size_t s, std::span<
     }
     for (const FormulaText& f : batch) {
         graph::CellKey k{s, f.row, f.col};
-        if (graph.formulas.find(k)) continue;
+        if (graph.has_formula(k)) continue;
         const Formula* formula = formula_at(s, f.row, f.col);
         graph::Precedents p =
             graph::precedents(*this, s, f.row, f.col, *formula->expr, formula->shift_rows, formula->shift_cols);

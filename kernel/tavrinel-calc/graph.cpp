@@ -129,43 +129,67 @@ tavrinel_wire::Result<Area> Area::take(tavrinel_wire::Reader& r) {
     return a;
 }
 
+LineKey Graph::key(const CellKey& c) const {
+    if (c.sheet >= lines.size()) return {std::uint32_t(c.sheet), c.row, c.col};
+    const SheetLines& l = lines[c.sheet];
+    return {std::uint32_t(c.sheet), l.rows.id(c.row), l.cols.id(c.col)};
+}
+
+LineKey Graph::name(const CellKey& c) {
+    if (c.sheet >= lines.size()) lines.resize(c.sheet + 1);
+    SheetLines& l = lines[c.sheet];
+    return {std::uint32_t(c.sheet), l.rows.name(c.row), l.cols.name(c.col)};
+}
+
+CellKey Graph::cell(const LineKey& k) const {
+    if (k.sheet >= lines.size()) return {k.sheet, k.row, k.col};
+    const SheetLines& l = lines[k.sheet];
+    return {k.sheet, l.rows.line(k.row), l.cols.line(k.col)};
+}
+
 void Graph::insert(const CellKey& cell, std::vector<Area> areas, bool is_volatile) {
     remove(cell);
+    LineKey self = name(cell);
     FormulaEntry entry;
+    entry.precedents.reserve(areas.size());
     for (const Area& a : areas) {
         if (a.single()) {
-            cell_dependents[{a.sheet, a.row1, a.col1}].push_back(cell);
+            LineKey k = name({a.sheet, a.row1, a.col1});
+            cell_dependents[k].push_back(self);
+            entry.precedents.push_back({k.sheet, k.row, k.col});
             continue;
         }
         auto id = static_cast<std::uint32_t>(ranges.size());
-        ranges.push_back(RangeEntry{a, cell});
+        ranges.push_back(RangeEntry{a, self});
         if (a.col2 - a.col1 + 1 > kIndexedColumns) {
             wide.push_back(id);
         } else {
             for (std::uint32_t c = a.col1; c <= a.col2; ++c) column_ranges[{a.sheet, c}].push_back(id);
         }
-        entry.range_ids.push_back(id);
+        entry.precedents.push_back({std::uint32_t(a.sheet), Precedent::kRange, id});
     }
     if (is_volatile) volatile_cells.insert(cell);
-    entry.areas = std::move(areas);
-    formulas[cell] = std::move(entry);
+    formulas[self] = std::move(entry);
 }
 
 void Graph::remove(const CellKey& cell) {
     volatile_cells.erase(cell);
-    FormulaEntry* found = formulas.find(cell);
+    LineKey self = key(cell);
+    FormulaEntry* found = formulas.find(self);
     if (!found) return;
     FormulaEntry entry = std::move(*found);
-    formulas.erase(cell);
-    for (const Area& a : entry.areas) {
-        if (!a.single()) continue;
-        std::vector<CellKey>* d = cell_dependents.find({a.sheet, a.row1, a.col1});
+    formulas.erase(self);
+    for (const Precedent& p : entry.precedents) {
+        if (p.range()) {
+            if (p.col >= ranges.size()) std::abort();
+            ranges[p.col].reset();
+            continue;
+        }
+        LineKey k{p.sheet, p.row, p.col};
+        std::vector<LineKey>* d = cell_dependents.find(k);
         if (!d) continue;
-        std::erase(*d, cell);
-    }
-    for (std::uint32_t id : entry.range_ids) {
-        if (id >= ranges.size()) std::abort();
-        ranges[id].reset();
+        std::erase(*d, self);
+        if (d->empty()) cell_dependents.erase(k);
     }
 }
 
@@ -181,49 +205,34 @@ Graph Graph::rebuild(const book::Workbook& book) {
     return g;
 }
 
-namespace {
-
-struct Renumbering {
-    std::size_t sheet;
-    bool columns;
-    std::uint32_t at;
-    std::int64_t delta;
-
-    std::uint32_t line(std::uint32_t x) const { return x < at ? x : std::uint32_t(std::int64_t(x) + delta); }
-    void key(CellKey& k) const {
-        if (k.sheet != sheet) return;
-        std::uint32_t& x = columns ? k.col : k.row;
-        x = line(x);
+bool Graph::precedent_areas(const CellKey& c, std::vector<Area>& out) const {
+    const FormulaEntry* f = formulas.find(key(c));
+    if (!f) return false;
+    for (const Precedent& p : f->precedents) {
+        if (p.range()) {
+            if (ranges[p.col]) out.push_back(ranges[p.col]->area);
+            continue;
+        }
+        CellKey at = cell({p.sheet, p.row, p.col});
+        out.push_back({at.sheet, at.row, at.col, at.row, at.col});
     }
-    void area(Area& a) const {
-        if (a.sheet != sheet) return;
+    return true;
+}
+
+void Graph::renumber(std::size_t sheet, bool columns, std::uint32_t at, std::int64_t delta) {
+    auto line = [&](std::uint32_t x) { return x < at ? x : std::uint32_t(std::int64_t(x) + delta); };
+    if (sheet < lines.size()) {
+        LineIds& ids = columns ? lines[sheet].cols : lines[sheet].rows;
+        if (delta > 0) ids.insert(at, std::uint64_t(delta), columns ? book::kCols : book::kRows);
+        else ids.erase(at, std::uint64_t(-delta));
+    }
+    // Range areas are held in lines: one pass over the compact list.
+    for (auto& slot : ranges) {
+        if (!slot || slot->area.sheet != sheet) continue;
+        Area& a = slot->area;
         std::uint32_t& x1 = columns ? a.col1 : a.row1;
         std::uint32_t& x2 = columns ? a.col2 : a.row2;
         x1 = line(x1), x2 = line(x2);
-    }
-};
-
-}  // namespace
-
-void Graph::renumber(std::size_t sheet, bool columns, std::uint32_t at, std::int64_t delta) {
-    Renumbering m{sheet, columns, at, delta};
-    formulas.rekey([&](CellKey& k, FormulaEntry& e) {
-        m.key(k);
-        for (Area& a : e.areas) m.area(a);
-        return true;
-    });
-    // A cell left without dependants may lie among deleted lines: dropped
-    // before it could take the key of a live one.
-    cell_dependents.rekey([&](CellKey& k, std::vector<CellKey>& deps) {
-        if (deps.empty()) return false;
-        m.key(k);
-        for (CellKey& d : deps) m.key(d);
-        return true;
-    });
-    for (auto& slot : ranges) {
-        if (!slot) continue;
-        m.area(slot->area);
-        m.key(slot->formula);
     }
     if (columns) {
         // The column index is keyed by column: fill it again from the ranges.
@@ -237,20 +246,22 @@ void Graph::renumber(std::size_t sheet, bool columns, std::uint32_t at, std::int
                 for (std::uint32_t c = a.col1; c <= a.col2; ++c) column_ranges[{a.sheet, c}].push_back(id);
         }
     }
+    if (volatile_cells.empty()) return;
     std::set<CellKey> vol;
     for (CellKey k : volatile_cells) {
-        m.key(k);
+        if (k.sheet == sheet) (columns ? k.col : k.row) = line(columns ? k.col : k.row);
         vol.insert(k);
     }
     volatile_cells = std::move(vol);
 }
 
 void Graph::direct_dependents(const CellKey& c, std::vector<CellKey>& out) const {
-    if (const std::vector<CellKey>* d = cell_dependents.find(c)) out.insert(out.end(), d->begin(), d->end());
+    if (const std::vector<LineKey>* d = cell_dependents.find(key(c)))
+        for (const LineKey& k : *d) out.push_back(cell(k));
     auto test = [&](std::uint32_t id) {
         if (id >= ranges.size()) std::abort();
         const auto& slot = ranges[id];
-        if (slot && slot->area.contains(c.sheet, c.row, c.col)) out.push_back(slot->formula);
+        if (slot && slot->area.contains(c.sheet, c.row, c.col)) out.push_back(cell(slot->formula));
     };
     if (auto it = column_ranges.find({c.sheet, c.col}); it != column_ranges.end())
         for (std::uint32_t id : it->second) test(id);

@@ -13,6 +13,7 @@
 
 #include "tavrinel-calc/formula/ast.h"
 #include "tavrinel-calc/key_map.h"
+#include "tavrinel-calc/line_ids.h"
 #include "tavrinel-wire/wire.h"
 
 namespace tavrinel_calc::book {
@@ -72,24 +73,58 @@ inline constexpr std::uint32_t kIndexedColumns = 64;
 // Defined names followed by the precedent walk.
 inline constexpr std::uint32_t kNameDepth = 15;
 
+// A cell as the graph keys it: its sheet and the ids of its row and column
+// (LineIds), which stay the same while the cell moves with its lines.
+struct LineKey {
+    std::uint32_t sheet = 0;
+    std::uint32_t row = 0;
+    std::uint32_t col = 0;
+    friend bool operator==(const LineKey&, const LineKey&) = default;
+};
+
+struct LineKeyHash {
+    std::size_t operator()(const LineKey& k) const {
+        std::uint64_t h = (std::uint64_t(k.sheet) << 52) ^ (std::uint64_t(k.row) << 20) ^ k.col;
+        return std::size_t(h * 0x9E3779B97F4A7C15ull >> 16);
+    }
+};
+
 struct RangeEntry {
     Area area;
-    CellKey formula;
+    LineKey formula;
+};
+
+// One precedent of a formula, in the order the walk found it: a cell by its
+// line ids, or a range by its id in `ranges` (row kRange, col the id).
+struct Precedent {
+    static constexpr std::uint32_t kRange = 0xFFFF'FFFF;
+    std::uint32_t sheet = 0;
+    std::uint32_t row = 0;
+    std::uint32_t col = 0;
+    bool range() const { return row == kRange; }
 };
 
 struct FormulaEntry {
-    std::vector<Area> areas;
-    std::vector<std::uint32_t> range_ids;
+    std::vector<Precedent> precedents;
 };
 
+// The line ids of one sheet.
+struct SheetLines {
+    LineIds rows;
+    LineIds cols;
+};
+
+// Keys of cells and formulas are held in line ids, so a whole-line edit
+// renumbers the line tables and the range areas, not every formula.
 class Graph {
 public:
     std::vector<std::optional<RangeEntry>> ranges;
     std::vector<std::uint32_t> wide;
-    KeyMap<CellKey, std::vector<CellKey>, KeyHash> cell_dependents;
+    KeyMap<LineKey, std::vector<LineKey>, LineKeyHash> cell_dependents;
     std::unordered_map<std::pair<std::size_t, std::uint32_t>, std::vector<std::uint32_t>, SheetColHash> column_ranges;
-    KeyMap<CellKey, FormulaEntry, KeyHash> formulas;
+    KeyMap<LineKey, FormulaEntry, LineKeyHash> formulas;
     std::set<CellKey> volatile_cells;
+    std::vector<SheetLines> lines;
 
     void insert(const CellKey& cell, std::vector<Area> areas, bool is_volatile);
     void remove(const CellKey& cell);
@@ -99,8 +134,17 @@ public:
     // the graph must lie wholly before `at` or wholly among the lines that move.
     void renumber(std::size_t sheet, bool columns, std::uint32_t at, std::int64_t delta);
 
+    bool has_formula(const CellKey& cell) const { return formulas.find(key(cell)) != nullptr; }
+    // The precedent areas of a formula cell, in the order the walk found
+    // them; false for a cell the graph holds no formula for.
+    bool precedent_areas(const CellKey& cell, std::vector<Area>& out) const;
     // Direct dependents of one cell, in the collection order of the walk.
     void direct_dependents(const CellKey& c, std::vector<CellKey>& out) const;
+
+private:
+    LineKey key(const CellKey& c) const;
+    LineKey name(const CellKey& c);
+    CellKey cell(const LineKey& k) const;
 };
 
 struct Precedents {

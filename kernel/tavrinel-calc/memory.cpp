@@ -178,17 +178,16 @@ void heap(const book::Sheet& sh, Counter& c) {
 
 void heap(const graph::Graph& g, Counter& c) {
     flat_map(g.cell_dependents, c);
-    g.cell_dependents.for_each([&](const graph::CellKey&, const std::vector<graph::CellKey>& deps) { list(deps, c); });
+    g.cell_dependents.for_each([&](const graph::LineKey&, const std::vector<graph::LineKey>& deps) { list(deps, c); });
     list(g.ranges, c);
     hash_map(g.column_ranges, c);
     for (const auto& [key, ids] : g.column_ranges) list(ids, c);
     list(g.wide, c);
     flat_map(g.formulas, c);
-    g.formulas.for_each([&](const graph::CellKey&, const graph::FormulaEntry& entry) {
-        list(entry.areas, c);
-        list(entry.range_ids, c);
-    });
+    g.formulas.for_each([&](const graph::LineKey&, const graph::FormulaEntry& entry) { list(entry.precedents, c); });
     ordered(g.volatile_cells, c);
+    list(g.lines, c);
+    for (const graph::SheetLines& l : g.lines) c.allocation(l.rows.heap_bytes() + l.cols.heap_bytes());
 }
 
 void heap(const book::Workbook& wb, Counter& c) {

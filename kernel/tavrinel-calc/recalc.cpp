@@ -57,11 +57,12 @@ struct Pass {
     bool edges() {
         unresolved.assign(batch.size(), 0);
         successors.assign(batch.size(), {});
+        std::vector<Area> areas;
         for (std::uint32_t i = 0; i < batch.size(); ++i) {
             if (stop()) return false;
-            const graph::FormulaEntry* f = book.graph.formulas.find(batch[i]);
-            if (!f) continue;
-            for (const Area& a : f->areas) {
+            areas.clear();
+            if (!book.graph.precedent_areas(batch[i], areas)) continue;
+            for (const Area& a : areas) {
                 auto it = by_column.lower_bound({a.sheet, a.col1});
                 for (; it != by_column.end() && it->first.first == a.sheet && it->first.second <= a.col2; ++it) {
                     const ColumnRows& rows = it->second;

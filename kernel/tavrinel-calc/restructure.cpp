@@ -1,6 +1,8 @@
 // Row and column insertion and deletion, shifting part of a band, and moving
 // a block of cells, with formulas, names, tables and hidden rows following.
 #include <algorithm>
+#include <array>
+#include <cstdint>
 #include <tuple>
 
 #include "tavrinel-calc/book.h"
@@ -64,9 +66,9 @@ bool cuts_array(const Band& b, std::uint64_t a1, std::uint64_t a2, std::uint64_t
 }
 
 // Every refusal of a band edit, checked before anything changes.
-EditResult check_band(const Sheet& sh, const Band& b) {
+EditResult check_band(const Sheet& sh, const Band& b, bool arrays) {
     bool part_of_array = false, past_edge = false;
-    sh.cells.for_each([&](std::uint32_t r, std::uint32_t c, const Cell& cell) {
+    if (arrays) sh.cells.for_each([&](std::uint32_t r, std::uint32_t c, const Cell& cell) {
         if (!cell.formula || !cell.formula->array) return;
         const Extent& e = *cell.formula->array;
         std::uint64_t ar1 = r, ar2 = std::uint64_t(r) + e.rows - 1, ac1 = c, ac2 = std::uint64_t(c) + e.cols - 1;
@@ -116,31 +118,47 @@ ast::Expr restructured(const ast::Expr& e, const ast::SheetTest& test, const Ban
     return ast::restructure_band(e, test, b.columns, b.at, b.delta, b.cross);
 }
 
-// Moves the references of one formula after a whole-line edit; false when
-// it reads other cells afterwards (its tree then rewritten).
-bool move_refs(Formula& f, const ast::SheetTest& test, const Band& b, std::int64_t cell_move) {
-    if (!f.expr) return true;
-    if (f.expr.use_count() > 1 || f.shifted()) {
-        // A tree shared by a filled range stays shared when the edit moves
-        // every reference as far as the cell.
-        std::int32_t& along = b.columns ? f.shift_cols : f.shift_rows;
-        if (ast::moves_with(*f.expr, along, cell_move, test, b.columns, b.at, b.delta)) {
-            // The tree stays; the cell reads it from a further place.
-            along = std::int32_t(along + cell_move);
-            return true;
-        }
-        f.settle();
+// What each tree of one sheet's formulas allows, worked out once per tree:
+// the cells of a filled range share one. A few recent trees are kept, which
+// is enough for cells met row by row.
+class ReachMemo {
+public:
+    ReachMemo(const ast::SheetTest& test, bool columns) : test_(test), columns_(columns) {}
+    const ast::BandReach& of(const ExprPtr& e) {
+        std::uint64_t h = std::uint64_t(reinterpret_cast<std::uintptr_t>(e.get())) * 0x9E3779B97F4A7C15ull;
+        Slot& s = slots_[h >> 58];
+        if (s.tree != e) s = {e, ast::band_reach(*e, test_, columns_)};
+        return s.reach;
     }
-    if (f.expr.use_count() == 1) {
-        // This cell alone holds the tree, and the engine and the snapshot
-        // reader build trees as mutable objects behind the const pointer.
-        if (ast::translate(const_cast<ast::Expr&>(*f.expr), test, b.columns, b.at, b.delta)) return true;
-    } else {
-        auto copy = std::make_shared<ast::Expr>(*f.expr);
-        if (ast::translate(*copy, test, b.columns, b.at, b.delta)) {
-            f.expr = std::move(copy);
-            return true;
-        }
+
+private:
+    // Held, so that no tree freed meanwhile leaves its address to another.
+    struct Slot {
+        ExprPtr tree;
+        ast::BandReach reach;
+    };
+    const ast::SheetTest& test_;
+    bool columns_;
+    std::array<Slot, 64> slots_{};
+};
+
+// Moves the references of one formula after a whole-line edit; false when
+// it reads other cells afterwards (its tree then rewritten). Trees are never
+// changed where they lie: other cells, copies of the workbook and callers
+// may hold the same one.
+bool move_refs(Formula& f, ReachMemo& memo, const ast::SheetTest& test, const Band& b, std::int64_t cell_move) {
+    if (!f.expr) return true;
+    std::int32_t& along = b.columns ? f.shift_cols : f.shift_rows;
+    if (memo.of(f.expr).moves_with(along, cell_move, b.columns, b.at, b.delta)) {
+        // The tree stays; the cell reads it from a further place.
+        along = std::int32_t(along + cell_move);
+        return true;
+    }
+    f.settle();
+    auto copy = std::make_shared<ast::Expr>(*f.expr);
+    if (ast::translate(*copy, test, b.columns, b.at, b.delta)) {
+        f.expr = std::move(copy);
+        return true;
     }
     f.expr = std::make_shared<ast::Expr>(restructured(*f.expr, test, b));
     return false;
@@ -151,20 +169,14 @@ bool move_refs(Formula& f, const ast::SheetTest& test, const Band& b, std::int64
 // whose references meet the edit are returned (at their new places), out of
 // the graph, to be computed again. None, with nothing changed, where it
 // does not apply.
-std::optional<std::vector<graph::CellKey>> move_lines(Workbook& wb, std::size_t s, const Band& b) {
-    if (b.cross || !wb.spills.empty() || !wb.circular.empty() || wb.sheets[s].cells.has_beyond()) return std::nullopt;
-    for (const Sheet& sh : wb.sheets) {
-        if (!sh.spill_anchors.empty()) return std::nullopt;
-        bool blocked = false;
-        sh.cells.for_each([&](std::uint32_t, std::uint32_t, const Cell& cell) {
-            if (cell.formula && (cell.formula->array || cell.formula->spill)) blocked = true;
-        });
-        if (blocked) return std::nullopt;
-    }
+std::optional<std::vector<graph::CellKey>> move_lines(Workbook& wb, std::size_t s, const Band& b, bool arrays) {
+    if (arrays || b.cross || !wb.spills.empty() || !wb.circular.empty() || wb.sheets[s].cells.has_beyond())
+        return std::nullopt;
     const std::string target = wb.sheets[s].name;
     std::vector<graph::CellKey> changed;
     for (std::size_t i = 0; i < wb.sheets.size(); ++i) {
         const ast::SheetTest test = qualifier_test(target, i == s);
+        ReachMemo memo(test, b.columns);
         wb.sheets[i].cells.for_each_mut([&](std::uint32_t r, std::uint32_t c, Cell& cell) {
             Formula* f = cell.formula.get();
             if (!f) return;
@@ -173,7 +185,7 @@ std::optional<std::vector<graph::CellKey>> move_lines(Workbook& wb, std::size_t 
             // A blocked spill may find room once lines move.
             bool spill_error = f->result.is_error() && f->result.error() == value::ErrorKind::Spill;
             std::int64_t cell_move = line ? std::int64_t(*line) - std::int64_t(b.along(r, c)) : 0;
-            bool clean = line && move_refs(*f, test, b, cell_move) && !spill_error;
+            bool clean = line && move_refs(*f, memo, test, b, cell_move) && !spill_error;
             if (!clean) {
                 wb.graph.remove(key);
                 wb.dirty.erase(key);
@@ -198,6 +210,20 @@ std::optional<std::vector<graph::CellKey>> move_lines(Workbook& wb, std::size_t 
     return changed;
 }
 
+// Whether any formula holds a spilled or legacy array extent: edits then
+// take the full path, and the band check looks for arrays it would cut.
+bool any_arrays(const Workbook& wb) {
+    for (const Sheet& sh : wb.sheets) {
+        if (!sh.spill_anchors.empty()) return true;
+        bool found = false;
+        sh.cells.for_each([&](std::uint32_t, std::uint32_t, const Cell& cell) {
+            if (cell.formula && (cell.formula->array || cell.formula->spill)) found = true;
+        });
+        if (found) return true;
+    }
+    return false;
+}
+
 // After move_lines and the names and tables: the formulas whose references
 // met the edit re-enter the graph and are computed again with their dependants.
 void settle_moved(Workbook& wb, const std::vector<graph::CellKey>& changed) {
@@ -218,13 +244,14 @@ void settle_moved(Workbook& wb, const std::vector<graph::CellKey>& changed) {
 EditResult Workbook::restructure_band(std::size_t s, bool columns, std::uint32_t at, std::int64_t delta, Cross cross) {
     if (delta == 0 || s >= sheets.size()) return {};
     Band b{columns, at, delta, cross};
-    if (auto ok = check_band(sheets[s], b); !ok) return ok;
+    const bool arrays = any_arrays(*this);
+    if (auto ok = check_band(sheets[s], b, arrays); !ok) return ok;
     const std::string target = sheets[s].name;
     if (!columns && !cross) {
         sheets[s].hidden_rows = move_rows(sheets[s].hidden_rows, b);
         sheets[s].filtered_rows = move_rows(sheets[s].filtered_rows, b);
     }
-    auto moved_in_place = move_lines(*this, s, b);
+    auto moved_in_place = move_lines(*this, s, b, arrays);
     for (std::size_t i = 0; i < sheets.size() && !moved_in_place; ++i) {
         ast::SheetTest test = qualifier_test(target, i == s);
         CellMap moved;
