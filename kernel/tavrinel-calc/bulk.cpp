@@ -28,17 +28,15 @@ std::expected<void, InputError> Workbook::set_formulas(std::size_t s, std::span<
         Cell cell;
         cell.formula = std::make_unique<Formula>();
         cell.formula->expr = std::move(trees[i].expr);
-        cell.formula->shift_rows = trees[i].shift_rows;
-        cell.formula->shift_cols = trees[i].shift_cols;
+        cell.formula->offsets = trees[i].offsets;
         sheets[s].cells.set(r, c, std::move(cell));
     }
     for (const FormulaText& f : batch) {
         graph::CellKey k{s, f.row, f.col};
         if (graph.has_formula(k)) continue;
         const Formula* formula = formula_at(s, f.row, f.col);
-        graph::Precedents p =
-            graph::precedents(*this, s, f.row, f.col, *formula->expr, formula->shift_rows, formula->shift_cols);
-        graph.insert(k, std::move(p.areas), p.is_volatile);
+        graph::Precedents p = graph::precedents(*this, s, f.row, f.col, *formula->expr, formula->offsets);
+        graph.insert(k, std::move(p.areas), p.is_volatile, p.pinned);
         // Row-major batches arrive in key order: the hint makes each insertion constant time.
         dirty.insert(dirty.end(), k);
     }

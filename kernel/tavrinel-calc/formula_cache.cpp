@@ -13,7 +13,7 @@ std::expected<CellTree, lexer::ParseError> FormulaCache::tree(std::string_view t
             const Parsed& hit = it->second;
             auto dr = std::int32_t(std::int64_t(row) - hit.row), dc = std::int32_t(std::int64_t(col) - hit.col);
             if (hit.fixed) return CellTree{hit.expr};
-            if (hit.shareable) return CellTree{hit.expr, dr, dc};
+            if (hit.shareable) return CellTree{hit.expr, true};
             return CellTree{std::make_shared<const ast::Expr>(ast::shift(*hit.expr, dr, dc))};
         }
     }
@@ -29,7 +29,13 @@ std::expected<CellTree, lexer::ParseError> FormulaCache::tree(std::string_view t
         bytes_ = 0;
     }
     bytes_ += key->key.size();
-    seen_.try_emplace(std::move(key->key), Parsed{expr, row, col, !census.relative, !census.foreign});
+    bool fixed = !census.relative, shareable = !census.foreign;
+    if (!fixed && shareable) {
+        auto offsets = std::make_shared<const ast::Expr>(ast::to_offsets(*expr, row, col));
+        seen_.try_emplace(std::move(key->key), Parsed{offsets, row, col, false, true});
+        return CellTree{offsets, true};
+    }
+    seen_.try_emplace(std::move(key->key), Parsed{expr, row, col, fixed, shareable});
     return CellTree{expr};
 }
 

@@ -15,12 +15,11 @@
 
 namespace tavrinel_calc::book {
 
-// A tree for one cell: `expr` as written for the cell `shift_rows` and
-// `shift_cols` back (both zero for a tree of the cell's own).
+// A tree for one cell: as written for it, or in offset form (ast::to_offsets),
+// shared by every cell of the same relative form.
 struct CellTree {
     std::shared_ptr<const ast::Expr> expr;
-    std::int32_t shift_rows = 0;
-    std::int32_t shift_cols = 0;
+    bool offsets = false;
 };
 
 class FormulaCache {
@@ -35,12 +34,13 @@ public:
 
 private:
     struct Parsed {
+        // In offset form when shareable, else as written for (row, col).
         std::shared_ptr<const ast::Expr> expr;
         std::uint32_t row = 0;
         std::uint32_t col = 0;
         // Any cell of the key may share the tree as it is.
         bool fixed = false;
-        // Cells of the key may share the tree, read through an offset.
+        // Cells of the key may share the tree in offset form.
         bool shareable = false;
     };
     struct Hash {

@@ -64,9 +64,27 @@ std::optional<std::vector<Area>> resolve_ref(const book::Workbook& book, std::si
     return out;
 }
 
+namespace {
+
+// Calls whose value depends on where the formula stands or on other trees.
+bool pins(const ast::Func& f) {
+    std::string_view n = f.name.view();
+    return !f.id || n == "ROW" || n == "COLUMN" || n == "FORMULATEXT" || n == "LAMBDA" || n == "LET" || n == "INDIRECT";
+}
+
+// A reference that moves with its cell alone: every coordinate relative, on
+// the formula's own sheet, neither whole rows nor whole columns.
+bool free_ref(const ast::Reference& r) {
+    return r.sheet.is_own() && (r.kind == ast::RefKind::Cell || r.kind == ast::RefKind::Area) && !r.row1.absolute &&
+           !r.row2.absolute && !r.col1.absolute && !r.col2.absolute;
+}
+
+}  // namespace
+
 Precedents precedents(const book::Workbook& book, std::size_t sheet, std::uint32_t row, std::uint32_t col,
-                      const ast::Expr& root, std::int64_t shift_rows, std::int64_t shift_cols) {
+                      const ast::Expr& root, bool offsets) {
     Precedents out;
+    bool pinned = !offsets;
     std::vector<Work> work{{&root, sheet, 0}};
     while (!work.empty()) {
         Work w = work.back();
@@ -75,13 +93,15 @@ Precedents precedents(const book::Workbook& book, std::size_t sheet, std::uint32
         auto push = [&](const Expr& child) { work.push_back({&child, w.sheet, w.name_depth}); };
         if (auto* r = e.as<Expr::Ref>()) {
             std::optional<ast::Reference> moved;
-            if ((shift_rows || shift_cols) && w.name_depth == 0) {
-                moved = ast::shifted(r->ref, shift_rows, shift_cols);
+            if (w.name_depth == 0) pinned |= !free_ref(r->ref);
+            if (offsets && w.name_depth == 0) {
+                moved = ast::at_cell(r->ref, row, col);
                 if (!moved) continue;
             }
             if (auto areas = resolve_ref(book, w.sheet, moved ? *moved : r->ref))
                 out.areas.insert(out.areas.end(), areas->begin(), areas->end());
         } else if (auto* n = e.as<Expr::Name>()) {
+            pinned = true;
             if (w.name_depth > kNameDepth) continue;
             std::optional<std::size_t> scope;
             bool searchable = true;
@@ -93,13 +113,16 @@ Precedents precedents(const book::Workbook& book, std::size_t sheet, std::uint32
             if (!def || !def->expr) continue;
             work.push_back({def->expr.get(), def->scope ? *def->scope : w.sheet, w.name_depth + 1});
         } else if (auto* t = e.as<Expr::TableRef>()) {
+            pinned = true;
             // Resolved against the tables as they stand; every table change rebuilds the graph.
             if (auto area = tables::resolve(book.tables, t->text.view(), w.sheet, row, col)) out.areas.push_back(*area);
         } else if (auto* c = e.as<Expr::Call>()) {
             if (!c->func.id || volatile_name(c->func.name.view())) out.is_volatile = true;
+            pinned |= pins(c->func);
             for (const Expr& a : c->args) push(a);
         } else if (auto* ap = e.as<Expr::Apply>()) {
             out.is_volatile = true;
+            pinned = true;
             push(*ap->callee);
             for (const Expr& a : ap->args) push(a);
         } else if (auto* sp = e.as<Expr::Spill>()) {
@@ -118,6 +141,7 @@ Precedents precedents(const book::Workbook& book, std::size_t sheet, std::uint32
             for (const Expr& a : un->items) push(a);
         }
     }
+    out.pinned = pinned;
     return out;
 }
 
@@ -147,9 +171,20 @@ CellKey Graph::cell(const LineKey& k) const {
     return {k.sheet, l.rows.line(k.row), l.cols.line(k.col)};
 }
 
-void Graph::insert(const CellKey& cell, std::vector<Area> areas, bool is_volatile) {
+void Graph::insert(const CellKey& cell, std::vector<Area> areas, bool is_volatile, bool pin) {
     remove(cell);
     LineKey self = name(cell);
+    if (pin) {
+        pinned[self] = true;
+    } else {
+        if (cell.sheet >= reaches.size()) reaches.resize(cell.sheet + 1);
+        auto& [rows, cols] = reaches[cell.sheet];
+        auto far = [](std::uint32_t a, std::uint32_t b) { return a > b ? a - b : b - a; };
+        for (const Area& a : areas) {
+            rows = std::max({rows, far(a.row1, cell.row), far(a.row2, cell.row)});
+            cols = std::max({cols, far(a.col1, cell.col), far(a.col2, cell.col)});
+        }
+    }
     FormulaEntry entry;
     entry.precedents.reserve(areas.size());
     for (const Area& a : areas) {
@@ -177,6 +212,7 @@ void Graph::remove(const CellKey& cell) {
     LineKey self = key(cell);
     FormulaEntry* found = formulas.find(self);
     if (!found) return;
+    pinned.erase(self);
     FormulaEntry entry = std::move(*found);
     formulas.erase(self);
     for (const Precedent& p : entry.precedents) {
@@ -198,11 +234,23 @@ Graph Graph::rebuild(const book::Workbook& book) {
     for (std::size_t s = 0; s < book.sheets.size(); ++s) {
         book.sheets[s].cells.for_each([&](std::uint32_t r, std::uint32_t c, const book::Cell& cell) {
             if (!cell.formula || !cell.formula->expr) return;
-            Precedents p = precedents(book, s, r, c, *cell.formula->expr, cell.formula->shift_rows, cell.formula->shift_cols);
-            g.insert({s, r, c}, std::move(p.areas), p.is_volatile);
+            Precedents p = precedents(book, s, r, c, *cell.formula->expr, cell.formula->offsets);
+            g.insert({s, r, c}, std::move(p.areas), p.is_volatile, p.pinned);
         });
     }
     return g;
+}
+
+std::vector<CellKey> Graph::pinned_cells() const {
+    std::vector<CellKey> out;
+    out.reserve(pinned.size());
+    pinned.for_each([&](const LineKey& k, bool) { out.push_back(cell(k)); });
+    return out;
+}
+
+std::uint32_t Graph::reach(std::size_t sheet, bool columns) const {
+    if (sheet >= reaches.size()) return 0;
+    return columns ? reaches[sheet].second : reaches[sheet].first;
 }
 
 bool Graph::precedent_areas(const CellKey& c, std::vector<Area>& out) const {

@@ -125,8 +125,12 @@ public:
     KeyMap<LineKey, FormulaEntry, LineKeyHash> formulas;
     std::set<CellKey> volatile_cells;
     std::vector<SheetLines> lines;
+    KeyMap<LineKey, bool, LineKeyHash> pinned;
+    // Per sheet: the reach in rows and in columns (see `reach`).
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> reaches;
 
-    void insert(const CellKey& cell, std::vector<Area> areas, bool is_volatile);
+    // `pinned` as in Precedents.
+    void insert(const CellKey& cell, std::vector<Area> areas, bool is_volatile, bool pinned = true);
     void remove(const CellKey& cell);
     static Graph rebuild(const book::Workbook& book);
     // Renumbers the lines of one sheet after whole lines were inserted
@@ -135,6 +139,12 @@ public:
     void renumber(std::size_t sheet, bool columns, std::uint32_t at, std::int64_t delta);
 
     bool has_formula(const CellKey& cell) const { return formulas.find(key(cell)) != nullptr; }
+    // The pinned formula cells (Precedents::pinned).
+    std::vector<CellKey> pinned_cells() const;
+    // How far the unpinned formulas of a sheet reach from their cells, in
+    // rows and in columns: a whole-line edit changes none that stands
+    // farther than this from the edited lines.
+    std::uint32_t reach(std::size_t sheet, bool columns) const;
     // The precedent areas of a formula cell, in the order the walk found
     // them; false for a cell the graph holds no formula for.
     bool precedent_areas(const CellKey& cell, std::vector<Area>& out) const;
@@ -150,12 +160,18 @@ private:
 struct Precedents {
     std::vector<Area> areas;
     bool is_volatile = false;
+    // A whole-line edit may have to look at the formula wherever it stands:
+    // its tree is not in offset form, or holds something other than
+    // relative references to its own sheet (an absolute coordinate, another
+    // sheet, a name, a table, a call that reads its position or evaluates
+    // other trees). The others need a look only near the edited lines.
+    bool pinned = true;
 };
 
-// `shift_rows` and `shift_cols` move the relative references of `expr` (not
-// those of the names it reads), as for a tree shared by a filled range.
+// `offsets`: `expr` is in offset form (book::Formula), its relative
+// references read at (row, col).
 Precedents precedents(const book::Workbook& book, std::size_t sheet, std::uint32_t row, std::uint32_t col,
-                      const ast::Expr& expr, std::int64_t shift_rows = 0, std::int64_t shift_cols = 0);
+                      const ast::Expr& expr, bool offsets = false);
 std::optional<std::vector<Area>> resolve_ref(const book::Workbook& book, std::size_t sheet, const ast::Reference& ref);
 
 }  // namespace tavrinel_calc::graph

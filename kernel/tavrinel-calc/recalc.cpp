@@ -177,13 +177,12 @@ void Eval::compute(std::size_t s, std::uint32_t r, std::uint32_t c) {
     bindings.clear();
     std::size_t saved_sheet = sheet;
     std::uint32_t saved_row = row, saved_col = col;
-    std::int32_t saved_shift_rows = shift_rows, saved_shift_cols = shift_cols;
+    bool saved_offsets = offsets;
     CellKey saved_origin = origin;
     sheet = s;
     row = r;
     col = c;
-    shift_rows = f->shift_rows;
-    shift_cols = f->shift_cols;
+    offsets = f->offsets;
     origin = {s, r, c};
     ++depth;
     Value v = result(deref(eval(*expr)));
@@ -192,8 +191,7 @@ void Eval::compute(std::size_t s, std::uint32_t r, std::uint32_t c) {
     sheet = saved_sheet;
     row = saved_row;
     col = saved_col;
-    shift_rows = saved_shift_rows;
-    shift_cols = saved_shift_cols;
+    offsets = saved_offsets;
     origin = saved_origin;
     store(book, s, r, c, std::move(v));
 }

@@ -67,8 +67,8 @@ Result<void> take_entries(Reader& r, F&& one) {
 
 }  // namespace
 
-void Formula::put(Bytes& out) const {
-    ExprPtr own = tree();
+void Formula::put(Bytes& out, std::uint32_t row, std::uint32_t col) const {
+    ExprPtr own = tree(row, col);
     tavrinel_wire::put(out, own ? *own : ast::Expr());
     ast::put_value_wire(out, result);
     put_extent(out, spill);
@@ -88,10 +88,10 @@ Result<Formula> Formula::take(Reader& r) {
     return f;
 }
 
-void Cell::put(Bytes& out) const {
+void Cell::put(Bytes& out, std::uint32_t row, std::uint32_t col) const {
     ast::put_value_wire(out, value);
     out.push_back(formula ? 1 : 0);
-    if (formula) formula->put(out);
+    if (formula) formula->put(out, row, col);
 }
 
 Result<Cell> Cell::take(Reader& r) {
@@ -113,7 +113,7 @@ void Sheet::put(Bytes& out) const {
     tavrinel_wire::put_uint(out, cells.size());
     cells.for_each([&](std::uint32_t r, std::uint32_t c, const Cell& cell) {
         tavrinel_wire::put_all(out, r, c);
-        cell.put(out);
+        cell.put(out, r, c);
     });
     std::vector<std::pair<std::uint64_t, std::uint64_t>> anchors(spill_anchors.begin(), spill_anchors.end());
     std::sort(anchors.begin(), anchors.end());

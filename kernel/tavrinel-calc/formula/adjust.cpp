@@ -118,6 +118,44 @@ Expr shift(const Expr& e, int64_t rows, int64_t cols) {
     return map_refs(e, [&](const Reference& in) { return shifted(in, rows, cols); });
 }
 
+namespace {
+
+// The coordinates a reference of each kind reads: whole columns have no
+// rows to offset, whole rows no columns.
+template <class F>
+void each_line(Reference& r, F&& f) {
+    if (r.kind != RefKind::Cols) f(r.row1, false), f(r.row2, false);
+    if (r.kind != RefKind::Rows) f(r.col1, true), f(r.col2, true);
+}
+
+}  // namespace
+
+Expr to_offsets(const Expr& e, uint32_t row, uint32_t col) {
+    return map_refs(e, [&](const Reference& in) -> std::optional<Reference> {
+        Reference r = in;
+        each_line(r, [&](Coord& c, bool is_col) {
+            if (!c.absolute) c.index = uint32_t(c.index - (is_col ? col : row));
+        });
+        return r;
+    });
+}
+
+std::optional<Reference> at_cell(const Reference& in, uint32_t row, uint32_t col) {
+    Reference r = in;
+    bool ok = true;
+    each_line(r, [&](Coord& c, bool is_col) {
+        if (c.absolute) return;
+        c.index = uint32_t(c.index + (is_col ? col : row));
+        ok &= c.index <= (is_col ? last_col : last_row);
+    });
+    if (!ok) return std::nullopt;
+    return r;
+}
+
+Expr from_offsets(const Expr& e, uint32_t row, uint32_t col) {
+    return map_refs(e, [&](const Reference& in) { return at_cell(in, row, col); });
+}
+
 std::optional<std::pair<uint32_t, uint32_t>> move_span(uint32_t lo, uint32_t hi, uint32_t at, int64_t count,
                                                        uint32_t limit) {
     if (count >= 0) {
@@ -254,7 +292,7 @@ bool translate(Expr& e, const SheetTest& on_sheet, bool columns, uint32_t at, in
     return true;
 }
 
-BandReach band_reach(const Expr& e, const SheetTest& on_sheet, bool columns) {
+BandReach band_reach(const Expr& e, const SheetTest& on_sheet, bool columns, bool offsets) {
     BandReach out;
     const RefKind across_whole = columns ? RefKind::Rows : RefKind::Cols;
     bool plain = each_node(e, [&](const Expr& x) {
@@ -276,9 +314,10 @@ BandReach band_reach(const Expr& e, const SheetTest& on_sheet, bool columns) {
             out.elsewhere |= !c1.absolute || !c2.absolute;
             return true;
         }
-        int64_t lo = std::min(c1.index, c2.index), hi = std::max(c1.index, c2.index);
         // One corner fixed and one moving: rare, left to the full walk.
         if (c1.absolute != c2.absolute) return false;
+        auto line = [&](const Coord& c) { return offsets && !c.absolute ? int64_t(int32_t(c.index)) : int64_t(c.index); };
+        int64_t lo = std::min(line(c1), line(c2)), hi = std::max(line(c1), line(c2));
         if (c1.absolute) {
             out.absolute_hi = out.absolute ? std::max(out.absolute_hi, hi) : hi;
             out.absolute = true;

@@ -22,6 +22,17 @@ Expr shift(const Expr& e, int64_t rows, int64_t cols);
 // where it would leave the sheet.
 std::optional<Reference> shifted(const Reference& ref, int64_t rows, int64_t cols);
 
+// The offset form of a tree: its relative coordinates held as offsets from
+// the cell that holds it (modulo 2^32), absolute ones as they stand. One
+// tree in this form serves every cell of a filled range, and a cell moved
+// together with what it reads keeps it unchanged.
+Expr to_offsets(const Expr& e, uint32_t row, uint32_t col);
+// One reference of a tree in offset form, read at (row, col); none where it
+// would lie off the sheet.
+std::optional<Reference> at_cell(const Reference& ref, uint32_t row, uint32_t col);
+// The tree as written for the cell at (row, col).
+Expr from_offsets(const Expr& e, uint32_t row, uint32_t col);
+
 // `count` lines inserted before `at` (count > 0) or deleted from `at` on
 // (count < 0), on the sheet whose qualifiers `on_sheet` accepts. `columns`:
 // the change is to columns, else to rows. With a band, only cell and area
@@ -60,6 +71,11 @@ struct BandReach {
     // cell does.
     bool elsewhere = false;
 
+    // For a tree as written: the edit leaves every line it names alone.
+    bool stays(uint32_t at) const {
+        return !opaque && (!relative || relative_hi < int64_t(at)) && (!absolute || absolute_hi < int64_t(at));
+    }
+
     // True when the edit carries every reference whole and the tree, read
     // `shift + cell_move` lines further, names the moved cells.
     bool moves_with(int64_t shift, int64_t cell_move, bool columns, uint32_t at, int64_t count) const {
@@ -77,7 +93,8 @@ struct BandReach {
         return moves && cell_move == count;
     }
 };
-BandReach band_reach(const Expr& e, const SheetTest& on_sheet, bool columns);
+// `offsets`: the tree is in offset form, its relative lines counted from the cell.
+BandReach band_reach(const Expr& e, const SheetTest& on_sheet, bool columns, bool offsets);
 
 // One cut-and-paste block move.
 struct Relocation {
