@@ -39,7 +39,8 @@ Cell* CellMap::find(std::uint32_t row, std::uint32_t col) {
         return it == beyond_.end() ? nullptr : &it->second;
     }
     Row* r = row_of(row);
-    if (!r) return nullptr;
+    // Cells are mostly entered and looked for at the end of their row.
+    if (!r || r->empty() || r->back().col < col) return nullptr;
     auto it = lower(*r, col);
     if (it == r->end() || it->col != col) return nullptr;
     return &const_cast<Entry&>(*it).cell;
@@ -57,6 +58,10 @@ Cell& CellMap::set(std::uint32_t row, std::uint32_t col, Cell cell) {
     if (p >= pages_.size()) pages_.resize(p + 1);
     if (!pages_[p]) pages_[p] = std::make_unique<Page>();
     Row& r = pages_[p]->rows[row % kPageRows];
+    if (r.empty() || r.back().col < col) {
+        ++size_;
+        return r.emplace_back(Entry{col, std::move(cell)}).cell;
+    }
     auto it = r.begin() + (lower(r, col) - r.cbegin());
     if (it != r.end() && it->col == col) {
         it->cell = std::move(cell);
@@ -64,6 +69,16 @@ Cell& CellMap::set(std::uint32_t row, std::uint32_t col, Cell cell) {
     }
     ++size_;
     return r.insert(it, Entry{col, std::move(cell)})->cell;
+}
+
+void CellMap::reserve_row(std::uint32_t row, std::size_t count) {
+    if (row >= kRows) return;
+    std::size_t p = row / kPageRows;
+    if (p >= pages_.size()) pages_.resize(p + 1);
+    if (!pages_[p]) pages_[p] = std::make_unique<Page>();
+    Row& r = pages_[p]->rows[row % kPageRows];
+    // Never less than doubling, whatever order the rows come in.
+    if (r.capacity() < r.size() + count) r.reserve(std::max(r.size() + count, r.capacity() * 2));
 }
 
 bool CellMap::erase(std::uint32_t row, std::uint32_t col) {

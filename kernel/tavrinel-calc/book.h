@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "tavrinel-calc/budget.h"
+#include "tavrinel-calc/cell_set.h"
 #include "tavrinel-calc/formula/adjust.h"
 #include "tavrinel-calc/formula/ast.h"
 #include "tavrinel-calc/format/date.h"
@@ -110,6 +111,9 @@ public:
     Cell* find(std::uint32_t row, std::uint32_t col);
     const Cell* find(std::uint32_t row, std::uint32_t col) const;
     Cell& set(std::uint32_t row, std::uint32_t col, Cell cell);
+    // Room for `count` more cells in a row of the sheet, so that a row
+    // entered cell by cell grows once.
+    void reserve_row(std::uint32_t row, std::size_t count);
     bool erase(std::uint32_t row, std::uint32_t col);
     std::size_t size() const { return size_; }
     bool empty() const { return size_ == 0; }
@@ -261,7 +265,7 @@ public:
     std::unordered_map<graph::CellKey, graph::Area, graph::KeyHash> spills;
     std::vector<ExternalBook> externals;
     graph::Graph graph;
-    std::set<graph::CellKey> dirty;
+    graph::CellSet dirty;
     std::shared_ptr<std::atomic<bool>> cancel;
     std::unique_ptr<eval::RangeCache> range_cache;
     // Bytes the arrays and texts of one recalculation may hold at once.

@@ -7,9 +7,10 @@
 namespace tavrinel_calc::book {
 
 std::expected<CellTree, lexer::ParseError> FormulaCache::tree(std::string_view text, std::uint32_t row, std::uint32_t col) {
-    auto key = ast::relative_key(text, row, col);
-    if (key) {
-        if (auto it = seen_.find(key->key); it != seen_.end()) {
+    ast::RelativeKey& key = scratch_;
+    const bool keyed = ast::relative_key(text, row, col, key);
+    if (keyed) {
+        if (auto it = seen_.find(std::string_view(key.key)); it != seen_.end()) {
             const Parsed& hit = it->second;
             auto dr = std::int32_t(std::int64_t(row) - hit.row), dc = std::int32_t(std::int64_t(col) - hit.col);
             if (hit.fixed) return CellTree{hit.expr};
@@ -20,22 +21,22 @@ std::expected<CellTree, lexer::ParseError> FormulaCache::tree(std::string_view t
     auto parsed = parser::parse_root(text, false);
     if (!parsed) return std::unexpected(parsed.error());
     auto expr = std::make_shared<const ast::Expr>(std::move(*parsed));
-    if (!key) return CellTree{expr};
+    if (!keyed) return CellTree{expr};
     ast::RefCensus census = ast::ref_census(*expr);
     // The key must have seen exactly the references the parser read.
-    if (census.unkeyed || census.corners != key->refs) return CellTree{expr};
-    if (bytes_ + key->key.size() > limit_) {
+    if (census.unkeyed || census.corners != key.refs) return CellTree{expr};
+    if (bytes_ + key.key.size() > limit_) {
         seen_.clear();
         bytes_ = 0;
     }
-    bytes_ += key->key.size();
+    bytes_ += key.key.size();
     bool fixed = !census.relative, shareable = !census.foreign;
     if (!fixed && shareable) {
         auto offsets = std::make_shared<const ast::Expr>(ast::to_offsets(*expr, row, col));
-        seen_.try_emplace(std::move(key->key), Parsed{offsets, row, col, false, true});
+        seen_.try_emplace(key.key, Parsed{offsets, row, col, false, true});
         return CellTree{offsets, true};
     }
-    seen_.try_emplace(std::move(key->key), Parsed{expr, row, col, fixed, shareable});
+    seen_.try_emplace(key.key, Parsed{expr, row, col, fixed, shareable});
     return CellTree{expr};
 }
 

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 #include <expected>
 #include <functional>
 #include <memory>
@@ -12,6 +13,7 @@
 
 #include "tavrinel-calc/formula/ast.h"
 #include "tavrinel-calc/formula/lexer.h"
+#include "tavrinel-calc/formula/relative_key.h"
 
 namespace tavrinel_calc::book {
 
@@ -45,8 +47,23 @@ private:
     };
     struct Hash {
         using is_transparent = void;
-        std::size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+        // Keys are short: eight bytes at a time, mixed as they come.
+        std::size_t operator()(std::string_view s) const {
+            std::uint64_t h = s.size() * 0x9E3779B97F4A7C15ull, w = 0;
+            std::size_t i = 0;
+            for (; i + 8 <= s.size(); i += 8) {
+                std::memcpy(&w, s.data() + i, 8);
+                h = (h ^ w) * 0xFF51AFD7ED558CCDull;
+                h ^= h >> 29;
+            }
+            w = 0;
+            std::memcpy(&w, s.data() + i, s.size() - i);
+            h = (h ^ w) * 0xC4CEB9FE1A85EC53ull;
+            return std::size_t(h ^ (h >> 32));
+        }
     };
+    // The key of the text at hand, its buffer kept from text to text.
+    ast::RelativeKey scratch_;
     std::size_t limit_;
     std::size_t bytes_ = 0;
     std::unordered_map<std::string, Parsed, Hash, std::equal_to<>> seen_;

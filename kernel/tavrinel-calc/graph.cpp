@@ -24,43 +24,63 @@ bool volatile_name(std::string_view name) {
     return false;
 }
 
-struct Work {
-    const Expr* node;
-    std::size_t sheet;
-    std::uint32_t name_depth;
-};
-
-}  // namespace
-
-std::optional<std::vector<Area>> resolve_ref(const book::Workbook& book, std::size_t sheet, const ast::Reference& ref) {
-    std::size_t first = sheet, last = sheet;
-    if (auto* named = std::get_if<ast::SheetRef::Named>(&ref.sheet.v)) {
+// The sheets a qualifier names, read from `sheet`; false when one is
+// missing or in another workbook.
+bool ref_sheets(const book::Workbook& book, std::size_t sheet, const ast::SheetRef& q, std::size_t& first,
+                std::size_t& last) {
+    first = last = sheet;
+    if (q.is_own()) return true;
+    if (auto* named = std::get_if<ast::SheetRef::Named>(&q.v)) {
         auto s = book.sheet_by_name(named->name.view());
-        if (!s) return std::nullopt;
+        if (!s) return false;
         first = last = *s;
-    } else if (auto* span = std::get_if<ast::SheetRef::Span>(&ref.sheet.v)) {
+    } else if (auto* span = std::get_if<ast::SheetRef::Span>(&q.v)) {
         auto a = book.sheet_by_name(span->first.view());
         auto b = book.sheet_by_name(span->last.view());
-        if (!a || !b) return std::nullopt;
+        if (!a || !b) return false;
         first = std::min(*a, *b);
         last = std::max(*a, *b);
-    } else if (std::holds_alternative<ast::SheetRef::External>(ref.sheet.v)) {
-        return std::nullopt;
+    } else {
+        return false;
     }
-    std::uint32_t r1 = ref.row1.index, r2 = ref.row2.index, c1 = ref.col1.index, c2 = ref.col2.index;
-    if (ref.kind == ast::RefKind::Cols) {
+    return true;
+}
+
+// The areas of a reference of `kind` with these corners, one per sheet.
+void append_areas(ast::RefKind kind, std::size_t first, std::size_t last, std::uint32_t r1, std::uint32_t c1,
+                  std::uint32_t r2, std::uint32_t c2, std::vector<Area>& out) {
+    if (kind == ast::RefKind::Cols) {
         r1 = 0;
         r2 = book::kRows - 1;
-    } else if (ref.kind == ast::RefKind::Rows) {
+    } else if (kind == ast::RefKind::Rows) {
         c1 = 0;
         c2 = book::kCols - 1;
     }
     Area base{0, std::min(r1, r2), std::min(c1, c2), std::max(r1, r2), std::max(c1, c2)};
-    std::vector<Area> out;
     for (std::size_t s = first; s <= last; ++s) {
         base.sheet = s;
         out.push_back(base);
     }
+}
+
+// A coordinate of a tree in offset form read at `at`; false off the sheet.
+bool place(const ast::Coord& c, std::uint32_t at, std::uint32_t last, std::uint32_t& out) {
+    out = c.absolute ? c.index : std::uint32_t(c.index + at);
+    return c.absolute || out <= last;
+}
+
+}  // namespace
+
+bool resolve_into(const book::Workbook& book, std::size_t sheet, const ast::Reference& ref, std::vector<Area>& out) {
+    std::size_t first = 0, last = 0;
+    if (!ref_sheets(book, sheet, ref.sheet, first, last)) return false;
+    append_areas(ref.kind, first, last, ref.row1.index, ref.col1.index, ref.row2.index, ref.col2.index, out);
+    return true;
+}
+
+std::optional<std::vector<Area>> resolve_ref(const book::Workbook& book, std::size_t sheet, const ast::Reference& ref) {
+    std::vector<Area> out;
+    if (!resolve_into(book, sheet, ref, out)) return std::nullopt;
     return out;
 }
 
@@ -81,25 +101,61 @@ bool free_ref(const ast::Reference& r) {
 
 }  // namespace
 
-Precedents precedents(const book::Workbook& book, std::size_t sheet, std::uint32_t row, std::uint32_t col,
-                      const ast::Expr& root, bool offsets) {
-    Precedents out;
+void PrecedentWalk::reference(const ast::Reference& ref, std::size_t sheet, bool offsets, std::uint32_t row,
+                              std::uint32_t col, std::vector<Area>& out) const {
+    if (!offsets) {
+        resolve_into(book_, sheet, ref, out);
+        return;
+    }
+    // Read at the cell: as ast::at_cell, without copying the reference.
+    std::uint32_t r1 = ref.row1.index, r2 = ref.row2.index, c1 = ref.col1.index, c2 = ref.col2.index;
+    if (ref.kind != ast::RefKind::Cols &&
+        !(place(ref.row1, row, book::kRows - 1, r1) && place(ref.row2, row, book::kRows - 1, r2)))
+        return;
+    if (ref.kind != ast::RefKind::Rows &&
+        !(place(ref.col1, col, book::kCols - 1, c1) && place(ref.col2, col, book::kCols - 1, c2)))
+        return;
+    if (ref.sheet.is_own() && (ref.kind == ast::RefKind::Cell || ref.kind == ast::RefKind::Area)) {
+        out.push_back({sheet, std::min(r1, r2), std::min(c1, c2), std::max(r1, r2), std::max(c1, c2)});
+        return;
+    }
+    std::size_t first = 0, last = 0;
+    if (ref_sheets(book_, sheet, ref.sheet, first, last)) append_areas(ref.kind, first, last, r1, c1, r2, c2, out);
+}
+
+PrecedentFlags PrecedentWalk::run(std::size_t sheet, std::uint32_t row, std::uint32_t col, const ast::Expr& root,
+                                  bool offsets, std::vector<Area>& areas) {
+    std::uint64_t h = std::uint64_t(reinterpret_cast<std::uintptr_t>(&root) >> 4) * 0x9E3779B97F4A7C15ull;
+    Recipe& recipe = recent_[h >> 58];
+    if (recipe.tree != &root || recipe.sheet != sheet || recipe.offsets != offsets) record(sheet, root, offsets, recipe);
+    for (const Step& s : recipe.steps) {
+        if (s.ref) reference(*s.ref, s.sheet, s.offsets, row, col, areas);
+        else if (auto area = tables::resolve(book_.tables, s.table, s.sheet, row, col)) areas.push_back(*area);
+    }
+    return recipe.flags;
+}
+
+void PrecedentWalk::record(std::size_t sheet, const ast::Expr& root, bool offsets, Recipe& recipe) {
+    const book::Workbook& book = book_;
+    recipe.tree = &root;
+    recipe.sheet = sheet;
+    recipe.offsets = offsets;
+    recipe.steps.clear();
+    std::vector<Step>& steps = recipe.steps;
+    PrecedentFlags& out = recipe.flags;
+    out = {};
     bool pinned = !offsets;
-    std::vector<Work> work{{&root, sheet, 0}};
+    std::vector<Work>& work = work_;
+    work.clear();
+    work.push_back({&root, sheet, 0});
     while (!work.empty()) {
         Work w = work.back();
         work.pop_back();
         const Expr& e = *w.node;
         auto push = [&](const Expr& child) { work.push_back({&child, w.sheet, w.name_depth}); };
         if (auto* r = e.as<Expr::Ref>()) {
-            std::optional<ast::Reference> moved;
             if (w.name_depth == 0) pinned |= !free_ref(r->ref);
-            if (offsets && w.name_depth == 0) {
-                moved = ast::at_cell(r->ref, row, col);
-                if (!moved) continue;
-            }
-            if (auto areas = resolve_ref(book, w.sheet, moved ? *moved : r->ref))
-                out.areas.insert(out.areas.end(), areas->begin(), areas->end());
+            steps.push_back({&r->ref, {}, w.sheet, offsets && w.name_depth == 0});
         } else if (auto* n = e.as<Expr::Name>()) {
             pinned = true;
             if (w.name_depth > kNameDepth) continue;
@@ -115,7 +171,7 @@ Precedents precedents(const book::Workbook& book, std::size_t sheet, std::uint32
         } else if (auto* t = e.as<Expr::TableRef>()) {
             pinned = true;
             // Resolved against the tables as they stand; every table change rebuilds the graph.
-            if (auto area = tables::resolve(book.tables, t->text.view(), w.sheet, row, col)) out.areas.push_back(*area);
+            steps.push_back({nullptr, t->text.view(), w.sheet, false});
         } else if (auto* c = e.as<Expr::Call>()) {
             if (!c->func.id || volatile_name(c->func.name.view())) out.is_volatile = true;
             pinned |= pins(c->func);
@@ -142,6 +198,15 @@ Precedents precedents(const book::Workbook& book, std::size_t sheet, std::uint32
         }
     }
     out.pinned = pinned;
+}
+
+Precedents precedents(const book::Workbook& book, std::size_t sheet, std::uint32_t row, std::uint32_t col,
+                      const ast::Expr& expr, bool offsets) {
+    Precedents out;
+    PrecedentWalk walk(book);
+    PrecedentFlags flags = walk.run(sheet, row, col, expr, offsets, out.areas);
+    out.is_volatile = flags.is_volatile;
+    out.pinned = flags.pinned;
     return out;
 }
 
@@ -171,20 +236,32 @@ CellKey Graph::cell(const LineKey& k) const {
     return {k.sheet, l.rows.line(k.row), l.cols.line(k.col)};
 }
 
-void Graph::insert(const CellKey& cell, std::vector<Area> areas, bool is_volatile, bool pin) {
+void Graph::note_reach(const CellKey& cell, std::span<const Area> areas) {
+    if (cell.sheet >= reaches.size()) reaches.resize(cell.sheet + 1);
+    auto& [rows, cols] = reaches[cell.sheet];
+    auto far = [](std::uint32_t a, std::uint32_t b) { return a > b ? a - b : b - a; };
+    for (const Area& a : areas) {
+        rows = std::max({rows, far(a.row1, cell.row), far(a.row2, cell.row)});
+        cols = std::max({cols, far(a.col1, cell.col), far(a.col2, cell.col)});
+    }
+}
+
+Precedent Graph::add_range(const Area& a, const LineKey& self) {
+    auto id = static_cast<std::uint32_t>(ranges.size());
+    ranges.push_back(RangeEntry{a, self});
+    if (a.col2 - a.col1 + 1 > kIndexedColumns) {
+        wide.push_back(id);
+    } else {
+        for (std::uint32_t c = a.col1; c <= a.col2; ++c) column_ranges[{a.sheet, c}].push_back(id);
+    }
+    return {std::uint32_t(a.sheet), Precedent::kRange, id};
+}
+
+void Graph::insert(const CellKey& cell, std::span<const Area> areas, bool is_volatile, bool pin) {
     remove(cell);
     LineKey self = name(cell);
-    if (pin) {
-        pinned[self] = true;
-    } else {
-        if (cell.sheet >= reaches.size()) reaches.resize(cell.sheet + 1);
-        auto& [rows, cols] = reaches[cell.sheet];
-        auto far = [](std::uint32_t a, std::uint32_t b) { return a > b ? a - b : b - a; };
-        for (const Area& a : areas) {
-            rows = std::max({rows, far(a.row1, cell.row), far(a.row2, cell.row)});
-            cols = std::max({cols, far(a.col1, cell.col), far(a.col2, cell.col)});
-        }
-    }
+    if (pin) pinned[self] = true;
+    else note_reach(cell, areas);
     FormulaEntry entry;
     entry.precedents.reserve(areas.size());
     for (const Area& a : areas) {
@@ -194,17 +271,60 @@ void Graph::insert(const CellKey& cell, std::vector<Area> areas, bool is_volatil
             entry.precedents.push_back({k.sheet, k.row, k.col});
             continue;
         }
-        auto id = static_cast<std::uint32_t>(ranges.size());
-        ranges.push_back(RangeEntry{a, self});
-        if (a.col2 - a.col1 + 1 > kIndexedColumns) {
-            wide.push_back(id);
-        } else {
-            for (std::uint32_t c = a.col1; c <= a.col2; ++c) column_ranges[{a.sheet, c}].push_back(id);
-        }
-        entry.precedents.push_back({std::uint32_t(a.sheet), Precedent::kRange, id});
+        entry.precedents.push_back(add_range(a, self));
     }
     if (is_volatile) volatile_cells.insert(cell);
     formulas[self] = std::move(entry);
+}
+
+void Graph::insert_batch(std::span<const NewFormula> batch, std::span<const Area> areas) {
+    formulas.reserve(formulas.size() + batch.size());
+    // A dependant list begun by this batch is sized once: such lists are
+    // found and counted first (by position in cell_dependents, which only
+    // grows here), then filled. Lists that were there grow as usual.
+    const std::size_t base = cell_dependents.size();
+    constexpr std::uint32_t kDone = 0xFFFF'FFFF;
+    // Per cell precedent: its list, or kDone for a list that was there.
+    std::vector<std::uint32_t> lists;
+    std::vector<std::uint32_t> added;
+    lists.reserve(areas.size());
+    for (const NewFormula& f : batch) {
+        LineKey self = name(f.cell);
+        std::span<const Area> own = areas.subspan(f.first, f.end - f.first);
+        if (f.pinned) pinned[self] = true;
+        else note_reach(f.cell, own);
+        FormulaEntry entry;
+        entry.precedents.reserve(own.size());
+        for (const Area& a : own) {
+            if (!a.single()) {
+                entry.precedents.push_back(add_range(a, self));
+                continue;
+            }
+            LineKey k = name({a.sheet, a.row1, a.col1});
+            std::size_t at = cell_dependents.position(k).first;
+            entry.precedents.push_back({k.sheet, k.row, k.col});
+            if (at < base) {
+                cell_dependents.value_at(at).push_back(self);
+                lists.push_back(kDone);
+                continue;
+            }
+            if (at - base >= added.size()) added.resize(at - base + 1, 0);
+            ++added[at - base];
+            lists.push_back(std::uint32_t(at));
+        }
+        if (f.is_volatile) volatile_cells.insert(f.cell);
+        formulas[self] = std::move(entry);
+    }
+    for (std::size_t i = 0; i < added.size(); ++i) cell_dependents.value_at(base + i).reserve(added[i]);
+    std::size_t next = 0;
+    for (const NewFormula& f : batch) {
+        LineKey self = key(f.cell);
+        for (const Area& a : areas.subspan(f.first, f.end - f.first)) {
+            if (!a.single()) continue;
+            std::uint32_t at = lists[next++];
+            if (at != kDone) cell_dependents.value_at(at).push_back(self);
+        }
+    }
 }
 
 void Graph::remove(const CellKey& cell) {
@@ -231,11 +351,14 @@ void Graph::remove(const CellKey& cell) {
 
 Graph Graph::rebuild(const book::Workbook& book) {
     Graph g;
+    PrecedentWalk walk(book);
+    std::vector<Area> areas;
     for (std::size_t s = 0; s < book.sheets.size(); ++s) {
         book.sheets[s].cells.for_each([&](std::uint32_t r, std::uint32_t c, const book::Cell& cell) {
             if (!cell.formula || !cell.formula->expr) return;
-            Precedents p = precedents(book, s, r, c, *cell.formula->expr, cell.formula->offsets);
-            g.insert({s, r, c}, std::move(p.areas), p.is_volatile, p.pinned);
+            areas.clear();
+            PrecedentFlags p = walk.run(s, r, c, *cell.formula->expr, cell.formula->offsets, areas);
+            g.insert({s, r, c}, areas, p.is_volatile, p.pinned);
         });
     }
     return g;

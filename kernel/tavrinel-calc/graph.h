@@ -2,11 +2,14 @@
 // reverse question of which formulas a changed cell affects.
 #pragma once
 
+#include <array>
 #include <compare>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <set>
+#include <span>
+#include <string_view>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -130,7 +133,18 @@ public:
     std::vector<std::pair<std::uint32_t, std::uint32_t>> reaches;
 
     // `pinned` as in Precedents.
-    void insert(const CellKey& cell, std::vector<Area> areas, bool is_volatile, bool pinned = true);
+    void insert(const CellKey& cell, std::span<const Area> areas, bool is_volatile, bool pinned = true);
+    // One formula of `insert_batch`: its precedents are areas[first, end).
+    struct NewFormula {
+        CellKey cell;
+        std::uint32_t first = 0;
+        std::uint32_t end = 0;
+        bool is_volatile = false;
+        bool pinned = true;
+    };
+    // The same as inserting each formula in turn, for cells that hold no
+    // formula in the graph, each given once; every list is grown once.
+    void insert_batch(std::span<const NewFormula> batch, std::span<const Area> areas);
     void remove(const CellKey& cell);
     static Graph rebuild(const book::Workbook& book);
     // Renumbers the lines of one sheet after whole lines were inserted
@@ -152,6 +166,8 @@ public:
     void direct_dependents(const CellKey& c, std::vector<CellKey>& out) const;
 
 private:
+    void note_reach(const CellKey& cell, std::span<const Area> areas);
+    Precedent add_range(const Area& a, const LineKey& self);
     LineKey key(const CellKey& c) const;
     LineKey name(const CellKey& c);
     CellKey cell(const LineKey& k) const;
@@ -172,6 +188,57 @@ struct Precedents {
 // references read at (row, col).
 Precedents precedents(const book::Workbook& book, std::size_t sheet, std::uint32_t row, std::uint32_t col,
                       const ast::Expr& expr, bool offsets = false);
+
+struct PrecedentFlags {
+    bool is_volatile = false;
+    bool pinned = true;  // as in Precedents
+};
+
+// `precedents` for many formulas one after another. The cells of a filled
+// range share a tree, so a tree is walked once and what the walk found is
+// replayed per cell: only references read through an offset and tables
+// depend on where the formula stands. Trees are known by their address, so
+// every tree given must outlive the walk, as must the workbook's names.
+class PrecedentWalk {
+public:
+    explicit PrecedentWalk(const book::Workbook& book) : book_(book) {}
+    // Appends the formula's precedent areas to `areas`.
+    PrecedentFlags run(std::size_t sheet, std::uint32_t row, std::uint32_t col, const ast::Expr& expr, bool offsets,
+                       std::vector<Area>& areas);
+
+private:
+    struct Work {
+        const ast::Expr* node;
+        std::size_t sheet;
+        std::uint32_t name_depth;
+    };
+    // A reference (read through an offset or not) or, without one, a table.
+    struct Step {
+        const ast::Reference* ref = nullptr;
+        std::string_view table;
+        std::size_t sheet = 0;
+        bool offsets = false;
+    };
+    // What the walk of one tree found, in the order found.
+    struct Recipe {
+        const ast::Expr* tree = nullptr;
+        std::size_t sheet = 0;
+        bool offsets = false;
+        PrecedentFlags flags;
+        std::vector<Step> steps;
+    };
+    void record(std::size_t sheet, const ast::Expr& root, bool offsets, Recipe& recipe);
+    void reference(const ast::Reference& ref, std::size_t sheet, bool offsets, std::uint32_t row, std::uint32_t col,
+                   std::vector<Area>& out) const;
+
+    const book::Workbook& book_;
+    std::vector<Work> work_;
+    // The recipes of recent trees, by address.
+    std::array<Recipe, 64> recent_{};
+};
+
 std::optional<std::vector<Area>> resolve_ref(const book::Workbook& book, std::size_t sheet, const ast::Reference& ref);
+// resolve_ref appending to `out`; false, with nothing appended, where it answers none.
+bool resolve_into(const book::Workbook& book, std::size_t sheet, const ast::Reference& ref, std::vector<Area>& out);
 
 }  // namespace tavrinel_calc::graph

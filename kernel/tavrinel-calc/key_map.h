@@ -16,7 +16,7 @@ class KeyMap {
 public:
     struct Entry {
         Key key;
-        V value;
+        [[no_unique_address]] V value;
     };
 
     std::size_t size() const { return entries_.size(); }
@@ -34,12 +34,30 @@ public:
     }
     const V* find(const Key& k) const { return const_cast<KeyMap*>(this)->find(k); }
 
-    V& operator[](const Key& k) {
-        if (V* v = find(k)) return *v;
+    V& operator[](const Key& k) { return entries_[position(k).first].value; }
+
+    // The position of the entry of `k` in the dense array, added when absent
+    // (second: whether it was). Positions hold until an entry is erased.
+    std::pair<std::size_t, bool> position(const Key& k) {
+        if (!slots_.empty())
+            for (std::size_t i = home(k);; i = next(i)) {
+                std::uint32_t p = slots_[i];
+                if (p == 0) break;
+                if (entries_[p - 1].key == k) return {p - 1, false};
+            }
         if ((entries_.size() + 1) * 4 > slots_.size() * 3) reindex(slots_.empty() ? 16 : slots_.size() * 2);
         entries_.push_back(Entry{k, V{}});
         slots_[free_slot(k)] = std::uint32_t(entries_.size());
-        return entries_.back().value;
+        return {entries_.size() - 1, true};
+    }
+    V& value_at(std::size_t position) { return entries_[position].value; }
+
+    // Room for `count` entries in all without growing.
+    void reserve(std::size_t count) {
+        entries_.reserve(count);
+        std::size_t want = 16;
+        while (count * 4 > want * 3) want *= 2;
+        if (want > slots_.size()) reindex(want);
     }
 
     bool erase(const Key& k) {

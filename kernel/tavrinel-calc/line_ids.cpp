@@ -4,8 +4,7 @@
 
 namespace tavrinel_calc::graph {
 
-std::uint32_t LineIds::name(std::uint32_t line) {
-    if (line < ids_.size()) return ids_[line];
+std::uint32_t LineIds::name_new(std::uint32_t line) {
     // Lines from the end of the table on were never named: each takes its
     // own index, which no id holds yet.
     std::size_t from = ids_.size();

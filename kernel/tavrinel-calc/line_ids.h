@@ -19,7 +19,7 @@ public:
     // named line has that id, so looking it up finds nothing.
     std::uint32_t id(std::uint32_t line) const { return line < ids_.size() ? ids_[line] : line; }
     // The id of a line, which from now on follows the line through edits.
-    std::uint32_t name(std::uint32_t line);
+    std::uint32_t name(std::uint32_t line) { return line < ids_.size() ? ids_[line] : name_new(line); }
     // The line an id names now, kGone for a deleted one.
     std::uint32_t line(std::uint32_t id) const {
         if (id >= kFresh) return fresh_[id - kFresh];
@@ -42,6 +42,8 @@ private:
     static constexpr std::uint32_t kFresh = 1u << 24;
 
     std::uint32_t fresh(std::uint32_t line);
+    // `name` for a line past the table.
+    std::uint32_t name_new(std::uint32_t line);
     // Writes the line of every id from line `from` on.
     void place_from(std::uint32_t from);
 

@@ -199,7 +199,7 @@ void heap(const book::Workbook& wb, Counter& c) {
         owned_text(n.name, c);
         if (n.expr) shared_expr(n.expr, c);
     }
-    ordered(wb.dirty, c);
+    flat_map(wb.dirty, c);
     heap(wb.graph, c);
     list(wb.circular, c);
     list(wb.tables, c);

@@ -106,7 +106,7 @@ void pass_loop(void* p) {
     BudgetScope budget(std::make_shared<ArrayBudget>(book.array_budget));
     for (int passes = 0; passes < kMaxPasses; ++passes) {
         if (book.dirty.empty() || book.cancelled()) return;
-        Pass pass{book, std::vector<CellKey>(book.dirty.begin(), book.dirty.end()), {}, {}, {}, {}};
+        Pass pass{book, book.dirty.sorted(), {}, {}, {}, {}};
         book.dirty.clear();
         if (book.range_cache) book.range_cache->clear();
         if (!pass.index() || !pass.edges() || !pass.ordering()) continue;

@@ -226,15 +226,16 @@ std::optional<std::vector<graph::CellKey>> move_lines(Workbook& wb, std::size_t 
     }
     wb.sheets[s].cells.shift_lines(b.columns, b.at, b.delta);
     wb.graph.renumber(s, b.columns, b.at, b.delta);
-    std::set<graph::CellKey> dirty;
-    for (graph::CellKey k : wb.dirty) {
+    graph::CellSet dirty;
+    dirty.reserve(wb.dirty.size());
+    wb.dirty.for_each([&](graph::CellKey k) {
         if (k.sheet == s) {
             auto x = b.point(b.along(k.row, k.col));
-            if (!x) continue;
+            if (!x) return;
             (b.columns ? k.col : k.row) = *x;
         }
-        dirty.insert(dirty.end(), k);
-    }
+        dirty.insert(k);
+    });
     wb.dirty = std::move(dirty);
     return changed;
 }

@@ -285,7 +285,7 @@ TEST(Acceptance, RepairsAndRebuilds) {
     EXPECT_FALSE(w.cancel);
     EXPECT_FALSE(w.range_cache);
     // A formula received in progress is computed again rather than read as a cycle.
-    EXPECT_EQ(w.dirty, (std::set<CellKey>{{0, 1, 0}, {0, 2, 0}}));
+    EXPECT_EQ(w.dirty.sorted(), (std::vector<CellKey>{{0, 1, 0}, {0, 2, 0}}));
     w.set_value(0, 0, 0, Value(10.0));
     w.recalc();
     EXPECT_EQ(show(w.value(0, 2, 0)), "12");
