@@ -85,6 +85,8 @@ std::expected<void, InputError> Workbook::set_formulas(std::size_t s, std::span<
     graph::PrecedentWalk walk(*this);
     std::vector<graph::Area> areas;
     std::vector<graph::Graph::NewFormula> entering;
+    areas.reserve(std::min(cells.size(), kSlice) * 4);
+    entering.reserve(std::min(cells.size(), kSlice));
     for (std::size_t from = 0; from < cells.size(); from += kSlice) {
         areas.clear();
         entering.clear();

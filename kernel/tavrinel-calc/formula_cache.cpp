@@ -10,8 +10,14 @@ std::expected<CellTree, lexer::ParseError> FormulaCache::tree(std::string_view t
     ast::RelativeKey& key = scratch_;
     const bool keyed = ast::relative_key(text, row, col, key);
     if (keyed) {
-        if (auto it = seen_.find(std::string_view(key.key)); it != seen_.end()) {
-            const Parsed& hit = it->second;
+        const std::string_view k = key.key;
+        const Seen::value_type*& recent = recent_[Hash{}(k) % recent_.size()];
+        if (!recent || recent->first != k) {
+            auto it = seen_.find(k);
+            recent = it == seen_.end() ? nullptr : &*it;
+        }
+        if (recent) {
+            const Parsed& hit = recent->second;
             auto dr = std::int32_t(std::int64_t(row) - hit.row), dc = std::int32_t(std::int64_t(col) - hit.col);
             if (hit.fixed) return CellTree{hit.expr};
             if (hit.shareable) return CellTree{hit.expr, true};
@@ -27,6 +33,7 @@ std::expected<CellTree, lexer::ParseError> FormulaCache::tree(std::string_view t
     if (census.unkeyed || census.corners != key.refs) return CellTree{expr};
     if (bytes_ + key.key.size() > limit_) {
         seen_.clear();
+        recent_.fill(nullptr);
         bytes_ = 0;
     }
     bytes_ += key.key.size();

@@ -2,6 +2,7 @@
 // filled range is parsed once and its cells share one tree.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <cstring>
 #include <expected>
@@ -62,11 +63,15 @@ private:
             return std::size_t(h ^ (h >> 32));
         }
     };
+    using Seen = std::unordered_map<std::string, Parsed, Hash, std::equal_to<>>;
     // The key of the text at hand, its buffer kept from text to text.
     ast::RelativeKey scratch_;
+    // Entries met lately, by the low bits of their hash: a filled range
+    // asks for the same few keys over and over.
+    std::array<const Seen::value_type*, 64> recent_{};
     std::size_t limit_;
     std::size_t bytes_ = 0;
-    std::unordered_map<std::string, Parsed, Hash, std::equal_to<>> seen_;
+    Seen seen_;
 };
 
 }  // namespace tavrinel_calc::book

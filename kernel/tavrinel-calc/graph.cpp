@@ -218,18 +218,6 @@ tavrinel_wire::Result<Area> Area::take(tavrinel_wire::Reader& r) {
     return a;
 }
 
-LineKey Graph::key(const CellKey& c) const {
-    if (c.sheet >= lines.size()) return {std::uint32_t(c.sheet), c.row, c.col};
-    const SheetLines& l = lines[c.sheet];
-    return {std::uint32_t(c.sheet), l.rows.id(c.row), l.cols.id(c.col)};
-}
-
-LineKey Graph::name(const CellKey& c) {
-    if (c.sheet >= lines.size()) lines.resize(c.sheet + 1);
-    SheetLines& l = lines[c.sheet];
-    return {std::uint32_t(c.sheet), l.rows.name(c.row), l.cols.name(c.col)};
-}
-
 CellKey Graph::cell(const LineKey& k) const {
     if (k.sheet >= lines.size()) return {k.sheet, k.row, k.col};
     const SheetLines& l = lines[k.sheet];
@@ -238,12 +226,13 @@ CellKey Graph::cell(const LineKey& k) const {
 
 void Graph::note_reach(const CellKey& cell, std::span<const Area> areas) {
     if (cell.sheet >= reaches.size()) reaches.resize(cell.sheet + 1);
-    auto& [rows, cols] = reaches[cell.sheet];
     auto far = [](std::uint32_t a, std::uint32_t b) { return a > b ? a - b : b - a; };
+    std::uint32_t rows = reaches[cell.sheet].first, cols = reaches[cell.sheet].second;
     for (const Area& a : areas) {
-        rows = std::max({rows, far(a.row1, cell.row), far(a.row2, cell.row)});
-        cols = std::max({cols, far(a.col1, cell.col), far(a.col2, cell.col)});
+        rows = std::max(rows, std::max(far(a.row1, cell.row), far(a.row2, cell.row)));
+        cols = std::max(cols, std::max(far(a.col1, cell.col), far(a.col2, cell.col)));
     }
+    reaches[cell.sheet] = {rows, cols};
 }
 
 Precedent Graph::add_range(const Area& a, const LineKey& self) {
@@ -279,29 +268,41 @@ void Graph::insert(const CellKey& cell, std::span<const Area> areas, bool is_vol
 
 void Graph::insert_batch(std::span<const NewFormula> batch, std::span<const Area> areas) {
     formulas.reserve(formulas.size() + batch.size());
-    // A dependant list begun by this batch is sized once: such lists are
-    // found and counted first (by position in cell_dependents, which only
-    // grows here), then filled. Lists that were there grow as usual.
+    // The precedent lists lie in one slab, one slice per formula.
+    using Precedents = SlabList<Precedent>;
+    Precedents::Slab* own_slab = areas.empty() ? nullptr : Precedents::Slab::make(areas.size());
+    // So do the dependant lists the batch begins: such lists are found and
+    // counted first (by position in cell_dependents, which only grows
+    // here), then placed and filled. Lists that were there grow as usual.
     const std::size_t base = cell_dependents.size();
     constexpr std::uint32_t kDone = 0xFFFF'FFFF;
     // Per cell precedent: its list, or kDone for a list that was there.
     std::vector<std::uint32_t> lists;
     std::vector<std::uint32_t> added;
     lists.reserve(areas.size());
+    struct Found {
+        LineKey key{kDone, kDone, kDone};
+        std::uint32_t at = 0;
+    };
+    std::array<Found, 16> recent{};
     for (const NewFormula& f : batch) {
         LineKey self = name(f.cell);
         std::span<const Area> own = areas.subspan(f.first, f.end - f.first);
         if (f.pinned) pinned[self] = true;
         else note_reach(f.cell, own);
         FormulaEntry entry;
-        entry.precedents.reserve(own.size());
+        if (!own.empty()) entry.precedents.place(own_slab, f.first, std::uint32_t(own.size()));
         for (const Area& a : own) {
             if (!a.single()) {
                 entry.precedents.push_back(add_range(a, self));
                 continue;
             }
             LineKey k = name({a.sheet, a.row1, a.col1});
-            std::size_t at = cell_dependents.position(k).first;
+            // Neighbouring formulas read the same cells: lists found
+            // lately are asked first.
+            Found& seen = recent[(k.col + k.row * 7) % recent.size()];
+            if (!(seen.key == k)) seen = {k, std::uint32_t(cell_dependents.position(k).first)};
+            const std::size_t at = seen.at;
             entry.precedents.push_back({k.sheet, k.row, k.col});
             if (at < base) {
                 cell_dependents.value_at(at).push_back(self);
@@ -315,7 +316,19 @@ void Graph::insert_batch(std::span<const NewFormula> batch, std::span<const Area
         if (f.is_volatile) volatile_cells.insert(f.cell);
         formulas[self] = std::move(entry);
     }
-    for (std::size_t i = 0; i < added.size(); ++i) cell_dependents.value_at(base + i).reserve(added[i]);
+    if (own_slab) own_slab->drop_if_unused();
+    std::size_t total = 0;
+    for (std::uint32_t n : added) total += n;
+    if (total > 0) {
+        using Dependants = SlabList<LineKey>;
+        Dependants::Slab* slab = Dependants::Slab::make(total);
+        std::size_t first = 0;
+        for (std::size_t i = 0; i < added.size(); ++i) {
+            if (added[i] == 0) continue;
+            cell_dependents.value_at(base + i).place(slab, first, added[i]);
+            first += added[i];
+        }
+    }
     std::size_t next = 0;
     for (const NewFormula& f : batch) {
         LineKey self = key(f.cell);
@@ -342,9 +355,9 @@ void Graph::remove(const CellKey& cell) {
             continue;
         }
         LineKey k{p.sheet, p.row, p.col};
-        std::vector<LineKey>* d = cell_dependents.find(k);
+        SlabList<LineKey>* d = cell_dependents.find(k);
         if (!d) continue;
-        std::erase(*d, self);
+        d->erase(self);
         if (d->empty()) cell_dependents.erase(k);
     }
 }
@@ -427,7 +440,7 @@ void Graph::renumber(std::size_t sheet, bool columns, std::uint32_t at, std::int
 }
 
 void Graph::direct_dependents(const CellKey& c, std::vector<CellKey>& out) const {
-    if (const std::vector<LineKey>* d = cell_dependents.find(key(c)))
+    if (const SlabList<LineKey>* d = cell_dependents.find(key(c)))
         for (const LineKey& k : *d) out.push_back(cell(k));
     auto test = [&](std::uint32_t id) {
         if (id >= ranges.size()) std::abort();

@@ -17,6 +17,7 @@
 #include "tavrinel-calc/formula/ast.h"
 #include "tavrinel-calc/key_map.h"
 #include "tavrinel-calc/line_ids.h"
+#include "tavrinel-calc/slab_list.h"
 #include "tavrinel-wire/wire.h"
 
 namespace tavrinel_calc::book {
@@ -108,7 +109,7 @@ struct Precedent {
 };
 
 struct FormulaEntry {
-    std::vector<Precedent> precedents;
+    SlabList<Precedent> precedents;
 };
 
 // The line ids of one sheet.
@@ -123,7 +124,7 @@ class Graph {
 public:
     std::vector<std::optional<RangeEntry>> ranges;
     std::vector<std::uint32_t> wide;
-    KeyMap<LineKey, std::vector<LineKey>, LineKeyHash> cell_dependents;
+    KeyMap<LineKey, SlabList<LineKey>, LineKeyHash> cell_dependents;
     std::unordered_map<std::pair<std::size_t, std::uint32_t>, std::vector<std::uint32_t>, SheetColHash> column_ranges;
     KeyMap<LineKey, FormulaEntry, LineKeyHash> formulas;
     std::set<CellKey> volatile_cells;
@@ -168,8 +169,17 @@ public:
 private:
     void note_reach(const CellKey& cell, std::span<const Area> areas);
     Precedent add_range(const Area& a, const LineKey& self);
-    LineKey key(const CellKey& c) const;
-    LineKey name(const CellKey& c);
+    LineKey key(const CellKey& c) const {
+        if (c.sheet >= lines.size()) return {std::uint32_t(c.sheet), c.row, c.col};
+        const SheetLines& l = lines[c.sheet];
+        return {std::uint32_t(c.sheet), l.rows.id(c.row), l.cols.id(c.col)};
+    }
+    LineKey name(const CellKey& c) {
+        if (c.sheet >= lines.size()) [[unlikely]]
+            lines.resize(c.sheet + 1);
+        SheetLines& l = lines[c.sheet];
+        return {std::uint32_t(c.sheet), l.rows.name(c.row), l.cols.name(c.col)};
+    }
     CellKey cell(const LineKey& k) const;
 };
 

@@ -36,7 +36,7 @@ bool name_char(char c) { return kind(c) >= kLetter && kind(c) <= kOtherName; }
 // A cell reference as the key holds it: absolute parts as they stand,
 // relative ones as offsets from the cell (modulo 2^32).
 struct KeyedRef {
-    std::size_t end = 0;
+    std::size_t length = 0;
     bool col_abs = false;
     bool row_abs = false;
     std::uint32_t col = 0;
@@ -55,34 +55,36 @@ char* put_reference(char* out, const KeyedRef& r) {
     return out + kKeyedRefBytes;
 }
 
-// Reads [$]letters[$]digits at i, entered at (row, col).
-std::optional<KeyedRef> cell_ref(std::string_view t, std::size_t i, std::uint32_t row, std::uint32_t col) {
-    std::size_t p = i;
-    bool col_abs = p < t.size() && t[p] == '$';
-    if (col_abs) ++p;
-    std::size_t l0 = p;
+// Reads [$]letters[$]digits at `at` (before `end`), entered at (row, col).
+std::optional<KeyedRef> cell_ref(const char* at, const char* end, std::uint32_t row, std::uint32_t col) {
+    const char* p = at;
+    const bool col_abs = *p == '$';
+    p += col_abs;
+    const char* letters = p;
     std::uint32_t c = 0;
-    while (p < t.size() && letter(t[p]) && p - l0 < 3) {
-        char ch = t[p] >= 'a' ? char(t[p] - 32) : t[p];
-        c = c * 26 + std::uint32_t(ch - 'A' + 1);
-        ++p;
-    }
-    if (p == l0) return std::nullopt;
-    bool row_abs = p < t.size() && t[p] == '$';
-    if (row_abs) ++p;
-    std::size_t d0 = p;
+    while (p < end && p - letters < 3 && letter(*p)) c = c * 26 + std::uint32_t((*p++ | 0x20) - 'a' + 1);
+    if (p == letters || p >= end) return std::nullopt;
+    const bool row_abs = *p == '$';
+    p += row_abs;
     // A leading zero is left to the parser: the key would not tell "A01" from "A1".
-    if (p >= t.size() || !digit(t[p]) || t[p] == '0') return std::nullopt;
-    std::uint64_t r = 0;
-    while (p < t.size() && digit(t[p]) && p - d0 < 8) r = r * 10 + std::uint64_t(t[p++] - '0');
-    if (p < t.size() && name_char(t[p])) return std::nullopt;
+    if (p >= end || !digit(*p) || *p == '0') return std::nullopt;
+    const char* digits = p;
+    std::uint32_t r = 0;
+    while (p < end && p - digits < 8 && digit(*p)) r = r * 10 + std::uint32_t(*p++ - '0');
+    if (p < end && name_char(*p)) return std::nullopt;
     if (c == 0 || c > max_cols || r == 0 || r > max_rows) return std::nullopt;
     // A call, a sheet name or a table name, not a reference.
-    std::size_t q = p;
-    while (q < t.size() && t[q] == ' ') ++q;
-    if (q < t.size() && (t[q] == '(' || t[q] == '!' || t[q] == '[')) return std::nullopt;
-    return KeyedRef{p, col_abs, row_abs, col_abs ? c - 1 : std::uint32_t(c - 1 - col),
-                    row_abs ? std::uint32_t(r - 1) : std::uint32_t(r - 1 - row)};
+    const char* q = p;
+    while (q < end && *q == ' ') ++q;
+    if (q < end && (*q == '(' || *q == '!' || *q == '[')) return std::nullopt;
+    return KeyedRef{std::size_t(p - at), col_abs, row_abs, col_abs ? c - 1 : c - 1 - col, row_abs ? r - 1 : r - 1 - row};
+}
+
+// Short runs are the rule between references: copied byte by byte.
+char* copy_run(char* out, const char* from, std::size_t n) {
+    if (n > 16) return static_cast<char*>(std::memcpy(out, from, n)) + n;
+    for (std::size_t k = 0; k < n; ++k) out[k] = from[k];
+    return out + n;
 }
 
 // The end of a quoted run (text, sheet name) starting at i, doubled quotes included.
@@ -114,15 +116,12 @@ std::size_t bracketed(std::string_view t, std::size_t i) {
 
 }  // namespace
 
-bool relative_key(std::string_view text, std::uint32_t row, std::uint32_t col, RelativeKey& out) {
-    // Offsets change the length of references, and the length limit counts
-    // the text as written: long texts are keyed by themselves only.
-    if (text.size() > 4096) return false;
-    out.refs = 0;
-    // The key is the text with its cell references rewritten, everything
-    // else copied in runs. A reference takes at least two bytes of text.
-    out.key.resize(text.size() / 2 * kKeyedRefBytes + text.size() % 2);
-    char* w = out.key.data();
+namespace {
+
+// Writes the key of `text` to `w`; none when the text holds the marker.
+std::optional<std::size_t> write_key(std::string_view text, std::uint32_t row, std::uint32_t col, char* const start,
+                                     std::uint32_t& refs) {
+    char* w = start;
     std::size_t copied = 0, i = 0;
     while (i < text.size()) {
         const char c = text[i];
@@ -139,13 +138,12 @@ bool relative_key(std::string_view text, std::uint32_t row, std::uint32_t col, R
             i = bracketed(text, i);
             continue;
         }
-        if (k == kMarker) return false;
+        if (k == kMarker) return std::nullopt;
         if ((k == kLetter || k == kDollar) && (i == 0 || !name_char(text[i - 1]))) {
-            if (auto ref = cell_ref(text, i, row, col)) {
-                std::memcpy(w, text.data() + copied, i - copied);
-                w = put_reference(w + (i - copied), *ref);
-                ++out.refs;
-                i = copied = ref->end;
+            if (auto ref = cell_ref(text.data() + i, text.data() + text.size(), row, col)) {
+                w = put_reference(copy_run(w, text.data() + copied, i - copied), *ref);
+                ++refs;
+                i = copied = i + ref->length;
                 continue;
             }
         } else if (k == kDollar) {
@@ -157,10 +155,26 @@ bool relative_key(std::string_view text, std::uint32_t row, std::uint32_t col, R
         while (p < text.size() && name_char(text[p])) ++p;
         i = p;
     }
-    std::memcpy(w, text.data() + copied, text.size() - copied);
-    w += text.size() - copied;
-    out.key.resize(std::size_t(w - out.key.data()));
-    return true;
+    w = copy_run(w, text.data() + copied, text.size() - copied);
+    return std::size_t(w - start);
+}
+
+}  // namespace
+
+bool relative_key(std::string_view text, std::uint32_t row, std::uint32_t col, RelativeKey& out) {
+    // Offsets change the length of references, and the length limit counts
+    // the text as written: long texts are keyed by themselves only.
+    if (text.size() > 4096) return false;
+    out.refs = 0;
+    // The key is the text with its cell references rewritten, everything
+    // else copied in runs. A reference takes at least two bytes of text.
+    bool keyed = true;
+    out.key.resize_and_overwrite(text.size() / 2 * kKeyedRefBytes + text.size() % 2, [&](char* buf, std::size_t) {
+        auto n = write_key(text, row, col, buf, out.refs);
+        keyed = n.has_value();
+        return n.value_or(0);
+    });
+    return keyed;
 }
 
 RefCensus ref_census(const Expr& root) {
