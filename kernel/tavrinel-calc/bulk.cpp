@@ -98,7 +98,10 @@ std::expected<void, InputError> Workbook::set_formulas(std::size_t s, std::span<
             entering.push_back({{s, r, c}, first, std::uint32_t(areas.size()), flags.is_volatile, flags.pinned});
         }
         graph.insert_batch(entering, areas);
-        for (const graph::Graph::NewFormula& f : entering) dirty.insert(f.cell);
+        for (std::size_t i = 0; i < entering.size(); ++i) {
+            if (i + 8 < entering.size()) dirty.prefetch(entering[i + 8].cell);
+            dirty.insert(entering[i].cell);
+        }
     }
     if (others)
         for (const FormulaText& f : batch) changed(s, f.row, f.col);

@@ -23,6 +23,7 @@ public:
     // formulas at once.
     void clear() { keys_ = {}; }
     void reserve(std::size_t count) { keys_.reserve(count); }
+    void prefetch(const CellKey& k) const { keys_.prefetch(k); }
     std::size_t heap_bytes() const { return keys_.heap_bytes(); }
 
     // Calls f(cell) for every cell, in no particular order.

@@ -285,7 +285,15 @@ void Graph::insert_batch(std::span<const NewFormula> batch, std::span<const Area
         std::uint32_t at = 0;
     };
     std::array<Found, 16> recent{};
-    for (const NewFormula& f : batch) {
+    constexpr std::size_t kAhead = 8;
+    for (std::size_t i = 0; i < batch.size(); ++i) {
+        if (i + kAhead < batch.size()) {
+            const NewFormula& later = batch[i + kAhead];
+            formulas.prefetch(key(later.cell));
+            for (const Area& a : areas.subspan(later.first, later.end - later.first))
+                if (a.single()) cell_dependents.prefetch(key({a.sheet, a.row1, a.col1}));
+        }
+        const NewFormula& f = batch[i];
         LineKey self = name(f.cell);
         std::span<const Area> own = areas.subspan(f.first, f.end - f.first);
         if (f.pinned) pinned[self] = true;
