@@ -21,7 +21,10 @@ std::vector<std::uint32_t> standing(std::span<const FormulaText> batch) {
         for (std::size_t i = 0; i < batch.size(); ++i) out.push_back(std::uint32_t(i));
         return out;
     }
-    graph::KeyMap<std::uint64_t, std::uint32_t, std::hash<std::uint64_t>> place;
+    struct Mixed {
+        std::size_t operator()(std::uint64_t k) const { return graph::cell_hash(0, packed_row(k), packed_col(k)); }
+    };
+    graph::KeyMap<std::uint64_t, std::uint32_t, Mixed> place;
     place.reserve(batch.size());
     for (std::size_t i = 0; i < batch.size(); ++i) {
         auto [at, fresh] = place.position(pack(batch[i].row, batch[i].col));

@@ -58,11 +58,22 @@ struct AreaHash {
     }
 };
 
+// Hashes of cells for KeyMap: mixed, except that cells of one row in an
+// aligned run of eight columns differ only in the lowest three bits. A
+// filled range entered row by row then touches one run of slots per eight
+// cells rather than a slot anywhere in the table for each.
+inline std::size_t cell_hash(std::uint64_t sheet, std::uint32_t row, std::uint32_t col) {
+    std::uint64_t x = ((std::uint64_t(row) << 32) | (col >> 2)) ^ (sheet * 0x9E3779B97F4A7C15ull);
+    x ^= x >> 33;
+    x *= 0xFF51AFD7ED558CCDull;
+    x ^= x >> 33;
+    x *= 0xC4CEB9FE1A85EC53ull;
+    x ^= x >> 33;
+    return std::size_t((x & ~std::uint64_t(3)) | (col & 3));
+}
+
 struct KeyHash {
-    std::size_t operator()(const CellKey& k) const {
-        std::uint64_t h = (std::uint64_t(k.sheet) << 52) ^ (std::uint64_t(k.row) << 14) ^ k.col;
-        return std::size_t(h * 0x9E3779B97F4A7C15ull >> 16);
-    }
+    std::size_t operator()(const CellKey& k) const { return cell_hash(k.sheet, k.row, k.col); }
 };
 
 struct SheetColHash {
@@ -87,10 +98,7 @@ struct LineKey {
 };
 
 struct LineKeyHash {
-    std::size_t operator()(const LineKey& k) const {
-        std::uint64_t h = (std::uint64_t(k.sheet) << 52) ^ (std::uint64_t(k.row) << 20) ^ k.col;
-        return std::size_t(h * 0x9E3779B97F4A7C15ull >> 16);
-    }
+    std::size_t operator()(const LineKey& k) const { return cell_hash(k.sheet, k.row, k.col); }
 };
 
 struct RangeEntry {

@@ -137,15 +137,8 @@ private:
 
     std::size_t mask() const { return slots_.size() - 1; }
     std::size_t next(std::size_t i) const { return (i + 1) & mask(); }
-    // The low bits pick the slot: mixed again, since the key hashes spread
-    // their entropy over the high bits only.
-    static std::uint64_t hash(const Key& k) {
-        std::uint64_t x = Hash{}(k);
-        x ^= x >> 33;
-        x *= 0xFF51AFD7ED558CCDull;
-        x ^= x >> 33;
-        return x;
-    }
+    // The low bits pick the slot: the hash must mix them well.
+    static std::uint64_t hash(const Key& k) { return Hash{}(k); }
     std::size_t free_slot(std::uint64_t h) const {
         std::size_t i = h & mask();
         while (slots_[i].at != 0) i = next(i);
