@@ -266,6 +266,20 @@ void Graph::insert(const CellKey& cell, std::span<const Area> areas, bool is_vol
     formulas[self] = std::move(entry);
 }
 
+void Graph::place_begun_lists(std::size_t base, std::span<const std::uint32_t> counts) {
+    std::size_t total = 0;
+    for (std::uint32_t n : counts) total += n;
+    if (total == 0) return;
+    using Dependants = SlabList<LineKey>;
+    Dependants::Slab* slab = Dependants::Slab::make(total);
+    std::size_t first = 0;
+    for (std::size_t i = 0; i < counts.size(); ++i) {
+        if (counts[i] == 0) continue;
+        cell_dependents.value_at(base + i).place(slab, first, counts[i]);
+        first += counts[i];
+    }
+}
+
 void Graph::insert_batch(std::span<const NewFormula> batch, std::span<const Area> areas) {
     formulas.reserve(formulas.size() + batch.size());
     // The precedent lists lie in one slab, one slice per formula.
@@ -325,18 +339,7 @@ void Graph::insert_batch(std::span<const NewFormula> batch, std::span<const Area
         formulas[self] = std::move(entry);
     }
     if (own_slab) own_slab->drop_if_unused();
-    std::size_t total = 0;
-    for (std::uint32_t n : added) total += n;
-    if (total > 0) {
-        using Dependants = SlabList<LineKey>;
-        Dependants::Slab* slab = Dependants::Slab::make(total);
-        std::size_t first = 0;
-        for (std::size_t i = 0; i < added.size(); ++i) {
-            if (added[i] == 0) continue;
-            cell_dependents.value_at(base + i).place(slab, first, added[i]);
-            first += added[i];
-        }
-    }
+    place_begun_lists(base, added);
     std::size_t next = 0;
     for (const NewFormula& f : batch) {
         LineKey self = key(f.cell);

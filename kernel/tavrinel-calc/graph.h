@@ -59,9 +59,10 @@ struct AreaHash {
 };
 
 // Hashes of cells for KeyMap: mixed, except that cells of one row in an
-// aligned run of eight columns differ only in the lowest three bits. A
-// filled range entered row by row then touches one run of slots per eight
-// cells rather than a slot anywhere in the table for each.
+// aligned run of four columns differ only in the lowest two bits. A filled
+// range entered row by row then touches one run of slots per four cells
+// rather than a slot anywhere in the table for each. Runs of eight cluster
+// too much under linear probing.
 inline std::size_t cell_hash(std::uint64_t sheet, std::uint32_t row, std::uint32_t col) {
     std::uint64_t x = ((std::uint64_t(row) << 32) | (col >> 2)) ^ (sheet * 0x9E3779B97F4A7C15ull);
     x ^= x >> 33;
@@ -152,7 +153,8 @@ public:
         bool pinned = true;
     };
     // The same as inserting each formula in turn, for cells that hold no
-    // formula in the graph, each given once; every list is grown once.
+    // formula in the graph, each given once; the lists the batch begins lie
+    // in slabs (SlabList) instead of a block each.
     void insert_batch(std::span<const NewFormula> batch, std::span<const Area> areas);
     void remove(const CellKey& cell);
     static Graph rebuild(const book::Workbook& book);
@@ -176,6 +178,9 @@ public:
 
 private:
     void note_reach(const CellKey& cell, std::span<const Area> areas);
+    // Gives the empty dependant lists from position `base` on, counts[i]
+    // items for list base + i, their slices of one slab.
+    void place_begun_lists(std::size_t base, std::span<const std::uint32_t> counts);
     Precedent add_range(const Area& a, const LineKey& self);
     LineKey key(const CellKey& c) const {
         if (c.sheet >= lines.size()) return {std::uint32_t(c.sheet), c.row, c.col};
