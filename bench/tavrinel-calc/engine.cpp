@@ -111,7 +111,7 @@ int main(int argc, char** argv) {
             std::ofstream f(path);
             bench::generate(n, [&](int r, int c, const std::string& text) { f << r << '\t' << c << '\t' << text << '\n'; });
         }
-        std::string cmd = "DEPS_DIR='" + std::string(TAVRINEL_DEPS_DIR) + "' node --max-old-space-size=8192 '" + HF_SCRIPT +
+        std::string cmd = "DEPS_DIR='" + std::string(TAVRINEL_DEPS_DIR) + "' node --expose-gc --max-old-space-size=8192 '" + HF_SCRIPT +
                           "' '" + path + "' '" + n + "' '" + bench::edit_cell(n) + "'";
         std::fflush(stdout);
         if (std::system(cmd.c_str()) != 0) std::printf("hyperformula run failed\n");

@@ -20,6 +20,9 @@ const before = process.memoryUsage();
 let t0 = performance.now();
 const hf = HyperFormula.buildFromArray(data, { licenseKey: 'gpl-v3', useArrayArithmetic: true });
 const load = performance.now() - t0;
+// Live heap on both sides: the collector runs before each reading, as our
+// side counts the bytes held by allocations in use.
+global.gc && global.gc();
 const after = process.memoryUsage();
 let full = Infinity;
 for (let i = 0; i < 3; i++) {

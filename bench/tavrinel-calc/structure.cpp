@@ -59,7 +59,7 @@ double median(std::vector<double> v) {
     return v[v.size() / 2];
 }
 
-void ours(bool names) {
+void ours(bool names, int runs) {
     std::vector<double> bulk{0}, insert;
     for (int run = 0; names && run < kRuns; ++run) {
         Workbook wb = names_book();
@@ -73,7 +73,7 @@ void ours(bool names) {
     for (int r = 1; r <= kRows; ++r)
         for (int c = 0; c < 6; ++c) (void)big.set_input(0, std::uint32_t(r - 1), std::uint32_t(c), row_text(r, c));
     big.recalc();
-    for (int run = 0; run < kRuns; ++run) {
+    for (int run = 0; run < runs; ++run) {
         auto t0 = Clock::now();
         (void)big.insert_rows(0, 0, 1);
         double edit = ms_since(t0);
@@ -90,7 +90,8 @@ void ours(bool names) {
 // With "insert", only our insertion is timed (for profiling).
 int main(int argc, char** argv) {
     bool insert_only = argc > 1 && std::string(argv[1]) == "insert";
-    ours(!insert_only);
+    // Profiling runs repeat the insertion, so that it outweighs building the book.
+    ours(!insert_only, insert_only ? 30 : kRuns);
     if (insert_only) return 0;
     std::string module = std::string(TAVRINEL_DEPS_DIR) + "/node_modules/hyperformula/package.json";
     if (!std::ifstream(module)) {

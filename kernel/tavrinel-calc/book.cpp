@@ -39,7 +39,8 @@ Cell* CellMap::find(std::uint32_t row, std::uint32_t col) {
         return it == beyond_.end() ? nullptr : &it->second;
     }
     Row* r = row_of(row);
-    if (!r) return nullptr;
+    // Cells are mostly entered and looked for at the end of their row.
+    if (!r || r->empty() || r->back().col < col) return nullptr;
     auto it = lower(*r, col);
     if (it == r->end() || it->col != col) return nullptr;
     return &const_cast<Entry&>(*it).cell;
@@ -57,6 +58,10 @@ Cell& CellMap::set(std::uint32_t row, std::uint32_t col, Cell cell) {
     if (p >= pages_.size()) pages_.resize(p + 1);
     if (!pages_[p]) pages_[p] = std::make_unique<Page>();
     Row& r = pages_[p]->rows[row % kPageRows];
+    if (r.empty() || r.back().col < col) {
+        ++size_;
+        return r.emplace_back(Entry{col, std::move(cell)}).cell;
+    }
     auto it = r.begin() + (lower(r, col) - r.cbegin());
     if (it != r.end() && it->col == col) {
         it->cell = std::move(cell);
@@ -64,6 +69,16 @@ Cell& CellMap::set(std::uint32_t row, std::uint32_t col, Cell cell) {
     }
     ++size_;
     return r.insert(it, Entry{col, std::move(cell)})->cell;
+}
+
+void CellMap::reserve_row(std::uint32_t row, std::size_t count) {
+    if (row >= kRows) return;
+    std::size_t p = row / kPageRows;
+    if (p >= pages_.size()) pages_.resize(p + 1);
+    if (!pages_[p]) pages_[p] = std::make_unique<Page>();
+    Row& r = pages_[p]->rows[row % kPageRows];
+    // Never less than doubling, whatever order the rows come in.
+    if (r.capacity() < r.size() + count) r.reserve(std::max(r.size() + count, r.capacity() * 2));
 }
 
 bool CellMap::erase(std::uint32_t row, std::uint32_t col) {
@@ -134,14 +149,14 @@ void CellMap::shift_lines(bool columns, std::uint32_t at, std::int64_t delta) {
         for (std::uint64_t x = at; x < std::min(end, last); ++x)
             if (Row* r = take(x)) size_ -= r->size(), r->clear();
         for (std::uint64_t x = end; x < last; ++x)
-            if (Row* r = take(x); r && !r->empty()) place(x - n) = std::exchange(*r, {});
+            if (Row* r = take(x); r && !r->empty()) std::swap(place(x - n), *r);
         return;
     }
     for (std::uint64_t x = last; x-- > at;) {
         Row* r = take(x);
         if (!r || r->empty()) continue;
         if (x + n >= kRows) size_ -= r->size(), r->clear();
-        else place(x + n) = std::exchange(*r, {});
+        else std::swap(place(x + n), *r);  // the row there has moved on already
     }
 }
 
@@ -155,7 +170,7 @@ Workbook& Workbook::operator=(Workbook&&) noexcept = default;
 Workbook::Workbook(const Workbook& o)
     : date_system(o.date_system), sheets(o.sheets), names(o.names), circular(o.circular), tables(o.tables), spills(o.spills),
       externals(o.externals), graph(o.graph), dirty(o.dirty), cancel(o.cancel), array_budget(o.array_budget),
-      not_built(o.not_built) {
+      may_hold_arrays(o.may_hold_arrays), not_built(o.not_built) {
     if (o.range_cache) range_cache = std::make_unique<eval::RangeCache>(*o.range_cache);
 }
 
@@ -188,30 +203,28 @@ const Formula* Workbook::formula_at(std::size_t s, std::uint32_t r, std::uint32_
     return cell ? cell->formula.get() : nullptr;
 }
 
-ExprPtr Formula::tree() const {
-    if (!expr || !shifted()) return expr;
-    return std::make_shared<const ast::Expr>(ast::shift(*expr, shift_rows, shift_cols));
+ExprPtr Formula::tree(std::uint32_t row, std::uint32_t col) const {
+    if (!expr || !offsets) return expr;
+    return std::make_shared<const ast::Expr>(ast::from_offsets(*expr, row, col));
 }
 
-void Formula::settle() {
-    if (!shifted()) return;
-    expr = tree();
-    shift_rows = shift_cols = 0;
+void Formula::settle(std::uint32_t row, std::uint32_t col) {
+    if (!offsets) return;
+    expr = tree(row, col);
+    offsets = false;
 }
 
-void Workbook::set_formula_expr(std::size_t s, std::uint32_t r, std::uint32_t c, ExprPtr expr, std::int32_t shift_rows,
-                                std::int32_t shift_cols) {
+void Workbook::set_formula_expr(std::size_t s, std::uint32_t r, std::uint32_t c, ExprPtr expr, bool offsets) {
     if (s >= sheets.size()) throw std::out_of_range("set_formula_expr: sheet index outside the workbook");
     remove_formula(s, r, c);
     touch_spill(s, r, c);
     Cell cell;
     cell.formula = std::make_unique<Formula>();
     cell.formula->expr = expr;
-    cell.formula->shift_rows = shift_rows;
-    cell.formula->shift_cols = shift_cols;
+    cell.formula->offsets = offsets;
     sheets[s].cells.set(r, c, std::move(cell));
-    graph::Precedents p = graph::precedents(*this, s, r, c, *expr, shift_rows, shift_cols);
-    graph.insert({s, r, c}, std::move(p.areas), p.is_volatile);
+    graph::Precedents p = graph::precedents(*this, s, r, c, *expr, offsets);
+    graph.insert({s, r, c}, std::move(p.areas), p.is_volatile, p.pinned);
     dirty.insert({s, r, c});
     changed(s, r, c);
 }
@@ -230,7 +243,7 @@ void Workbook::remove_formula(std::size_t s, std::uint32_t r, std::uint32_t c) {
 ExprPtr Workbook::formula_expr(std::size_t s, std::uint32_t r, std::uint32_t c) const {
     if (s >= sheets.size()) throw std::out_of_range("formula_expr: sheet index outside the workbook");
     const Formula* f = formula_at(s, r, c);
-    return f ? f->tree() : nullptr;
+    return f ? f->tree(r, c) : nullptr;
 }
 
 Value Workbook::value(std::size_t s, std::uint32_t r, std::uint32_t c) const {

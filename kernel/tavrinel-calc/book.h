@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "tavrinel-calc/budget.h"
+#include "tavrinel-calc/cell_set.h"
 #include "tavrinel-calc/formula/adjust.h"
 #include "tavrinel-calc/formula/ast.h"
 #include "tavrinel-calc/format/date.h"
@@ -63,19 +64,18 @@ struct Formula {
     std::optional<Extent> spill;
     std::optional<Extent> array;
     FormulaState state = FormulaState::Pending;
-    // How far this cell lies from the cell `expr` was written for: a filled
-    // range shares one tree, each cell reading its relative references this
-    // much further on. Zero for a tree of the cell's own.
-    std::int32_t shift_rows = 0;
-    std::int32_t shift_cols = 0;
+    // `expr` is in offset form (ast::to_offsets): its relative references
+    // count from the cell, so a filled range shares one tree and a cell
+    // moved with what it reads keeps it. False for a tree as written.
+    bool offsets = false;
 
-    bool shifted() const { return shift_rows != 0 || shift_cols != 0; }
-    // The tree as written for this cell.
-    ExprPtr tree() const;
-    // Gives the cell a tree of its own, before an edit rewrites it.
-    void settle();
+    // The tree as written for this formula's cell at (row, col).
+    ExprPtr tree(std::uint32_t row, std::uint32_t col) const;
+    // Gives the cell a tree as written, before an edit rewrites it.
+    void settle(std::uint32_t row, std::uint32_t col);
 
-    void put(tavrinel_wire::Bytes& out) const;
+    // Written as the tree of the cell at (row, col).
+    void put(tavrinel_wire::Bytes& out, std::uint32_t row, std::uint32_t col) const;
     static tavrinel_wire::Result<Formula> take(tavrinel_wire::Reader& r);
 };
 
@@ -94,7 +94,7 @@ struct Cell {
     }
     Cell& operator=(Cell&&) noexcept = default;
 
-    void put(tavrinel_wire::Bytes& out) const;
+    void put(tavrinel_wire::Bytes& out, std::uint32_t row, std::uint32_t col) const;
     static tavrinel_wire::Result<Cell> take(tavrinel_wire::Reader& r);
 };
 
@@ -111,6 +111,9 @@ public:
     Cell* find(std::uint32_t row, std::uint32_t col);
     const Cell* find(std::uint32_t row, std::uint32_t col) const;
     Cell& set(std::uint32_t row, std::uint32_t col, Cell cell);
+    // Room for `count` more cells in a row of the sheet, so that a row
+    // entered cell by cell grows once.
+    void reserve_row(std::uint32_t row, std::size_t count);
     bool erase(std::uint32_t row, std::uint32_t col);
     std::size_t size() const { return size_; }
     bool empty() const { return size_ == 0; }
@@ -262,11 +265,15 @@ public:
     std::unordered_map<graph::CellKey, graph::Area, graph::KeyHash> spills;
     std::vector<ExternalBook> externals;
     graph::Graph graph;
-    std::set<graph::CellKey> dirty;
+    graph::CellSet dirty;
     std::shared_ptr<std::atomic<bool>> cancel;
     std::unique_ptr<eval::RangeCache> range_cache;
     // Bytes the arrays and texts of one recalculation may hold at once.
     std::uint64_t array_budget = eval::ArrayBudget::kBytes;
+    // False only while no formula can hold a spilled or legacy array extent
+    // (set when one may, cleared by a band edit that finds none): such
+    // edits may then skip looking for one.
+    bool may_hold_arrays = true;
     // Functions met during evaluation that have no body yet; each answered #NAME?.
     std::set<std::uint16_t> not_built;
 
@@ -309,10 +316,8 @@ public:
 
     // Formula cells and calculation entry points.
     std::expected<void, InputError> set_formula(std::size_t s, std::uint32_t r, std::uint32_t c, std::string_view text);
-    // `shift_rows` and `shift_cols`: the tree was written for the cell that far
-    // back (up and left), and is read through that offset (see Formula).
-    void set_formula_expr(std::size_t s, std::uint32_t r, std::uint32_t c, ExprPtr expr, std::int32_t shift_rows = 0,
-                          std::int32_t shift_cols = 0);
+    // `offsets`: the tree is in offset form (see Formula).
+    void set_formula_expr(std::size_t s, std::uint32_t r, std::uint32_t c, ExprPtr expr, bool offsets = false);
     // Enters many formulas of one sheet as a file reader delivers them: each
     // distinct text, taken relative to its cell, is parsed once, and the
     // graph is filled in one pass. The first text that does not parse is

@@ -19,14 +19,14 @@ std::expected<void, InputError> Workbook::set_formula(std::size_t s, std::uint32
     thread_local FormulaCache recent(256 * 1024);
     auto t = recent.tree(text, r, c);
     if (!t) return std::unexpected(InputError{std::string(t.error().message), t.error().pos});
-    set_formula_expr(s, r, c, std::move(t->expr), t->shift_rows, t->shift_cols);
+    set_formula_expr(s, r, c, std::move(t->expr), t->offsets);
     return {};
 }
 
 std::optional<std::string> Workbook::formula(std::size_t s, std::uint32_t r, std::uint32_t c) const {
     if (s >= sheets.size()) throw std::out_of_range("formula: sheet index outside the workbook");
     const Formula* f = formula_at(s, r, c);
-    ExprPtr tree = f ? f->tree() : nullptr;
+    ExprPtr tree = f ? f->tree(r, c) : nullptr;
     if (!tree) return std::nullopt;
     std::string out = "=";
     print::write_expr(out, *tree);

@@ -144,8 +144,8 @@ Ev Eval::eval(const Expr& e) {
     case 5: {
         const ast::Reference* at = &e.as<Expr::Ref>()->ref;
         std::optional<ast::Reference> moved;
-        if (shift_rows || shift_cols) {
-            moved = ast::shifted(*at, shift_rows, shift_cols);
+        if (offsets) {
+            moved = ast::at_cell(*at, row, col);
             if (!moved) return Ev(ErrorKind::Ref);
             at = &*moved;
         }

@@ -132,9 +132,9 @@ public:
     CellKey origin;
     std::uint32_t row = 0;
     std::uint32_t col = 0;
-    // The shift of the formula tree being computed (see book::Formula).
-    std::int32_t shift_rows = 0;
-    std::int32_t shift_cols = 0;
+    // The formula tree being computed is in offset form (see book::Formula):
+    // its references are read at (row, col).
+    bool offsets = false;
 
     // Outside a recalculation the evaluator brings a budget of its own.
     Eval(book::Workbook& b, std::size_t s, std::uint32_t r, std::uint32_t c)

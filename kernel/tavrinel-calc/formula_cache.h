@@ -2,7 +2,9 @@
 // filled range is parsed once and its cells share one tree.
 #pragma once
 
+#include <array>
 #include <cstdint>
+#include <cstring>
 #include <expected>
 #include <functional>
 #include <memory>
@@ -12,15 +14,15 @@
 
 #include "tavrinel-calc/formula/ast.h"
 #include "tavrinel-calc/formula/lexer.h"
+#include "tavrinel-calc/formula/relative_key.h"
 
 namespace tavrinel_calc::book {
 
-// A tree for one cell: `expr` as written for the cell `shift_rows` and
-// `shift_cols` back (both zero for a tree of the cell's own).
+// A tree for one cell: as written for it, or in offset form (ast::to_offsets),
+// shared by every cell of the same relative form.
 struct CellTree {
     std::shared_ptr<const ast::Expr> expr;
-    std::int32_t shift_rows = 0;
-    std::int32_t shift_cols = 0;
+    bool offsets = false;
 };
 
 class FormulaCache {
@@ -35,21 +37,41 @@ public:
 
 private:
     struct Parsed {
+        // In offset form when shareable, else as written for (row, col).
         std::shared_ptr<const ast::Expr> expr;
         std::uint32_t row = 0;
         std::uint32_t col = 0;
         // Any cell of the key may share the tree as it is.
         bool fixed = false;
-        // Cells of the key may share the tree, read through an offset.
+        // Cells of the key may share the tree in offset form.
         bool shareable = false;
     };
     struct Hash {
         using is_transparent = void;
-        std::size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+        // Keys are short: eight bytes at a time, mixed as they come.
+        std::size_t operator()(std::string_view s) const {
+            std::uint64_t h = s.size() * 0x9E3779B97F4A7C15ull, w = 0;
+            std::size_t i = 0;
+            for (; i + 8 <= s.size(); i += 8) {
+                std::memcpy(&w, s.data() + i, 8);
+                h = (h ^ w) * 0xFF51AFD7ED558CCDull;
+                h ^= h >> 29;
+            }
+            w = 0;
+            std::memcpy(&w, s.data() + i, s.size() - i);
+            h = (h ^ w) * 0xC4CEB9FE1A85EC53ull;
+            return std::size_t(h ^ (h >> 32));
+        }
     };
+    using Seen = std::unordered_map<std::string, Parsed, Hash, std::equal_to<>>;
+    // The key of the text at hand, its buffer kept from text to text.
+    ast::RelativeKey scratch_;
+    // Entries met lately, by the low bits of their hash: a filled range
+    // asks for the same few keys over and over.
+    std::array<const Seen::value_type*, 64> recent_{};
     std::size_t limit_;
     std::size_t bytes_ = 0;
-    std::unordered_map<std::string, Parsed, Hash, std::equal_to<>> seen_;
+    Seen seen_;
 };
 
 }  // namespace tavrinel_calc::book

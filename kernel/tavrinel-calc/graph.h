@@ -2,17 +2,22 @@
 // reverse question of which formulas a changed cell affects.
 #pragma once
 
+#include <array>
 #include <compare>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <set>
+#include <span>
+#include <string_view>
 #include <unordered_map>
 #include <utility>
 #include <vector>
 
 #include "tavrinel-calc/formula/ast.h"
 #include "tavrinel-calc/key_map.h"
+#include "tavrinel-calc/line_ids.h"
+#include "tavrinel-calc/slab_list.h"
 #include "tavrinel-wire/wire.h"
 
 namespace tavrinel_calc::book {
@@ -53,11 +58,23 @@ struct AreaHash {
     }
 };
 
+// Hashes of cells for KeyMap: mixed, except that cells of one row in an
+// aligned run of four columns differ only in the lowest two bits. A filled
+// range entered row by row then touches one run of slots per four cells
+// rather than a slot anywhere in the table for each. Runs of eight cluster
+// too much under linear probing.
+inline std::size_t cell_hash(std::uint64_t sheet, std::uint32_t row, std::uint32_t col) {
+    std::uint64_t x = ((std::uint64_t(row) << 32) | (col >> 2)) ^ (sheet * 0x9E3779B97F4A7C15ull);
+    x ^= x >> 33;
+    x *= 0xFF51AFD7ED558CCDull;
+    x ^= x >> 33;
+    x *= 0xC4CEB9FE1A85EC53ull;
+    x ^= x >> 33;
+    return std::size_t((x & ~std::uint64_t(3)) | (col & 3));
+}
+
 struct KeyHash {
-    std::size_t operator()(const CellKey& k) const {
-        std::uint64_t h = (std::uint64_t(k.sheet) << 52) ^ (std::uint64_t(k.row) << 14) ^ k.col;
-        return std::size_t(h * 0x9E3779B97F4A7C15ull >> 16);
-    }
+    std::size_t operator()(const CellKey& k) const { return cell_hash(k.sheet, k.row, k.col); }
 };
 
 struct SheetColHash {
@@ -72,26 +89,73 @@ inline constexpr std::uint32_t kIndexedColumns = 64;
 // Defined names followed by the precedent walk.
 inline constexpr std::uint32_t kNameDepth = 15;
 
+// A cell as the graph keys it: its sheet and the ids of its row and column
+// (LineIds), which stay the same while the cell moves with its lines.
+struct LineKey {
+    std::uint32_t sheet = 0;
+    std::uint32_t row = 0;
+    std::uint32_t col = 0;
+    friend bool operator==(const LineKey&, const LineKey&) = default;
+};
+
+struct LineKeyHash {
+    std::size_t operator()(const LineKey& k) const { return cell_hash(k.sheet, k.row, k.col); }
+};
+
 struct RangeEntry {
     Area area;
-    CellKey formula;
+    LineKey formula;
+};
+
+// One precedent of a formula, in the order the walk found it: a cell by its
+// line ids, or a range by its id in `ranges` (row kRange, col the id).
+struct Precedent {
+    static constexpr std::uint32_t kRange = 0xFFFF'FFFF;
+    std::uint32_t sheet = 0;
+    std::uint32_t row = 0;
+    std::uint32_t col = 0;
+    bool range() const { return row == kRange; }
 };
 
 struct FormulaEntry {
-    std::vector<Area> areas;
-    std::vector<std::uint32_t> range_ids;
+    SlabList<Precedent> precedents;
 };
 
+// The line ids of one sheet.
+struct SheetLines {
+    LineIds rows;
+    LineIds cols;
+};
+
+// Keys of cells and formulas are held in line ids, so a whole-line edit
+// renumbers the line tables and the range areas, not every formula.
 class Graph {
 public:
     std::vector<std::optional<RangeEntry>> ranges;
     std::vector<std::uint32_t> wide;
-    KeyMap<CellKey, std::vector<CellKey>, KeyHash> cell_dependents;
+    KeyMap<LineKey, SlabList<LineKey>, LineKeyHash> cell_dependents;
     std::unordered_map<std::pair<std::size_t, std::uint32_t>, std::vector<std::uint32_t>, SheetColHash> column_ranges;
-    KeyMap<CellKey, FormulaEntry, KeyHash> formulas;
+    KeyMap<LineKey, FormulaEntry, LineKeyHash> formulas;
     std::set<CellKey> volatile_cells;
+    std::vector<SheetLines> lines;
+    KeyMap<LineKey, bool, LineKeyHash> pinned;
+    // Per sheet: the reach in rows and in columns (see `reach`).
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> reaches;
 
-    void insert(const CellKey& cell, std::vector<Area> areas, bool is_volatile);
+    // `pinned` as in Precedents.
+    void insert(const CellKey& cell, std::span<const Area> areas, bool is_volatile, bool pinned = true);
+    // One formula of `insert_batch`: its precedents are areas[first, end).
+    struct NewFormula {
+        CellKey cell;
+        std::uint32_t first = 0;
+        std::uint32_t end = 0;
+        bool is_volatile = false;
+        bool pinned = true;
+    };
+    // The same as inserting each formula in turn, for cells that hold no
+    // formula in the graph, each given once; the lists the batch begins lie
+    // in slabs (SlabList) instead of a block each.
+    void insert_batch(std::span<const NewFormula> batch, std::span<const Area> areas);
     void remove(const CellKey& cell);
     static Graph rebuild(const book::Workbook& book);
     // Renumbers the lines of one sheet after whole lines were inserted
@@ -99,19 +163,105 @@ public:
     // the graph must lie wholly before `at` or wholly among the lines that move.
     void renumber(std::size_t sheet, bool columns, std::uint32_t at, std::int64_t delta);
 
+    bool has_formula(const CellKey& cell) const { return formulas.find(key(cell)) != nullptr; }
+    // The pinned formula cells (Precedents::pinned).
+    std::vector<CellKey> pinned_cells() const;
+    // How far the unpinned formulas of a sheet reach from their cells, in
+    // rows and in columns: a whole-line edit changes none that stands
+    // farther than this from the edited lines.
+    std::uint32_t reach(std::size_t sheet, bool columns) const;
+    // The precedent areas of a formula cell, in the order the walk found
+    // them; false for a cell the graph holds no formula for.
+    bool precedent_areas(const CellKey& cell, std::vector<Area>& out) const;
     // Direct dependents of one cell, in the collection order of the walk.
     void direct_dependents(const CellKey& c, std::vector<CellKey>& out) const;
+
+private:
+    void note_reach(const CellKey& cell, std::span<const Area> areas);
+    // Gives the empty dependant lists from position `base` on, counts[i]
+    // items for list base + i, their slices of one slab.
+    void place_begun_lists(std::size_t base, std::span<const std::uint32_t> counts);
+    Precedent add_range(const Area& a, const LineKey& self);
+    LineKey key(const CellKey& c) const {
+        if (c.sheet >= lines.size()) return {std::uint32_t(c.sheet), c.row, c.col};
+        const SheetLines& l = lines[c.sheet];
+        return {std::uint32_t(c.sheet), l.rows.id(c.row), l.cols.id(c.col)};
+    }
+    LineKey name(const CellKey& c) {
+        if (c.sheet >= lines.size()) [[unlikely]]
+            lines.resize(c.sheet + 1);
+        SheetLines& l = lines[c.sheet];
+        return {std::uint32_t(c.sheet), l.rows.name(c.row), l.cols.name(c.col)};
+    }
+    CellKey cell(const LineKey& k) const;
 };
 
 struct Precedents {
     std::vector<Area> areas;
     bool is_volatile = false;
+    // A whole-line edit may have to look at the formula wherever it stands:
+    // its tree is not in offset form, or holds something other than
+    // relative references to its own sheet (an absolute coordinate, another
+    // sheet, a name, a table, a call that reads its position or evaluates
+    // other trees). The others need a look only near the edited lines.
+    bool pinned = true;
 };
 
-// `shift_rows` and `shift_cols` move the relative references of `expr` (not
-// those of the names it reads), as for a tree shared by a filled range.
+// `offsets`: `expr` is in offset form (book::Formula), its relative
+// references read at (row, col).
 Precedents precedents(const book::Workbook& book, std::size_t sheet, std::uint32_t row, std::uint32_t col,
-                      const ast::Expr& expr, std::int64_t shift_rows = 0, std::int64_t shift_cols = 0);
+                      const ast::Expr& expr, bool offsets = false);
+
+struct PrecedentFlags {
+    bool is_volatile = false;
+    bool pinned = true;  // as in Precedents
+};
+
+// `precedents` for many formulas one after another. The cells of a filled
+// range share a tree, so a tree is walked once and what the walk found is
+// replayed per cell: only references read through an offset and tables
+// depend on where the formula stands. Trees are known by their address, so
+// every tree given must outlive the walk, as must the workbook's names.
+class PrecedentWalk {
+public:
+    explicit PrecedentWalk(const book::Workbook& book) : book_(book) {}
+    // Appends the formula's precedent areas to `areas`.
+    PrecedentFlags run(std::size_t sheet, std::uint32_t row, std::uint32_t col, const ast::Expr& expr, bool offsets,
+                       std::vector<Area>& areas);
+
+private:
+    struct Work {
+        const ast::Expr* node;
+        std::size_t sheet;
+        std::uint32_t name_depth;
+    };
+    // A reference (read through an offset or not) or, without one, a table.
+    struct Step {
+        const ast::Reference* ref = nullptr;
+        std::string_view table;
+        std::size_t sheet = 0;
+        bool offsets = false;
+    };
+    // What the walk of one tree found, in the order found.
+    struct Recipe {
+        const ast::Expr* tree = nullptr;
+        std::size_t sheet = 0;
+        bool offsets = false;
+        PrecedentFlags flags;
+        std::vector<Step> steps;
+    };
+    void record(std::size_t sheet, const ast::Expr& root, bool offsets, Recipe& recipe);
+    void reference(const ast::Reference& ref, std::size_t sheet, bool offsets, std::uint32_t row, std::uint32_t col,
+                   std::vector<Area>& out) const;
+
+    const book::Workbook& book_;
+    std::vector<Work> work_;
+    // The recipes of recent trees, by address.
+    std::array<Recipe, 64> recent_{};
+};
+
 std::optional<std::vector<Area>> resolve_ref(const book::Workbook& book, std::size_t sheet, const ast::Reference& ref);
+// resolve_ref appending to `out`; false, with nothing appended, where it answers none.
+bool resolve_into(const book::Workbook& book, std::size_t sheet, const ast::Reference& ref, std::vector<Area>& out);
 
 }  // namespace tavrinel_calc::graph

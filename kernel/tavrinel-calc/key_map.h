@@ -16,56 +16,82 @@ class KeyMap {
 public:
     struct Entry {
         Key key;
-        V value;
+        [[no_unique_address]] V value;
     };
 
     std::size_t size() const { return entries_.size(); }
     bool empty() const { return entries_.empty(); }
     // Bytes held on the heap by the map itself (not by the values).
-    std::size_t heap_bytes() const { return entries_.capacity() * sizeof(Entry) + slots_.capacity() * sizeof(std::uint32_t); }
+    std::size_t heap_bytes() const { return entries_.capacity() * sizeof(Entry) + slots_.capacity() * sizeof(Slot); }
 
     V* find(const Key& k) {
         if (slots_.empty()) return nullptr;
-        for (std::size_t i = home(k);; i = next(i)) {
-            std::uint32_t p = slots_[i];
-            if (p == 0) return nullptr;
-            if (entries_[p - 1].key == k) return &entries_[p - 1].value;
+        const std::uint64_t h = hash(k);
+        for (std::size_t i = h & mask();; i = next(i)) {
+            const Slot s = slots_[i];
+            if (s.at == 0) return nullptr;
+            if (s.hash == std::uint32_t(h) && entries_[s.at - 1].key == k) return &entries_[s.at - 1].value;
         }
     }
     const V* find(const Key& k) const { return const_cast<KeyMap*>(this)->find(k); }
 
-    V& operator[](const Key& k) {
-        if (V* v = find(k)) return *v;
-        if ((entries_.size() + 1) * 4 > slots_.size() * 3) reindex(slots_.empty() ? 16 : slots_.size() * 2);
+    V& operator[](const Key& k) { return entries_[position(k).first].value; }
+
+    // The position of the entry of `k` in the dense array, added when absent
+    // (second: whether it was). Positions hold until an entry is erased.
+    std::pair<std::size_t, bool> position(const Key& k) {
+        const std::uint64_t h = hash(k);
+        if (!slots_.empty())
+            for (std::size_t i = h & mask();; i = next(i)) {
+                const Slot s = slots_[i];
+                if (s.at == 0) break;
+                if (s.hash == std::uint32_t(h) && entries_[s.at - 1].key == k) return {s.at - 1, false};
+            }
+        if ((entries_.size() + 1) * 4 > slots_.size() * 3) grow(slots_.empty() ? 16 : slots_.size() * 2);
         entries_.push_back(Entry{k, V{}});
-        slots_[free_slot(k)] = std::uint32_t(entries_.size());
-        return entries_.back().value;
+        slots_[free_slot(h)] = {std::uint32_t(entries_.size()), std::uint32_t(h)};
+        return {entries_.size() - 1, true};
+    }
+    V& value_at(std::size_t position) { return entries_[position].value; }
+    // Asks the processor to fetch where `k` would be looked for, ahead of
+    // a lookup: a batch of keys far apart in the table waits on memory less.
+    void prefetch(const Key& k) const {
+        if (!slots_.empty()) __builtin_prefetch(&slots_[hash(k) & mask()]);
+    }
+
+    // Room for `count` entries in all without growing.
+    void reserve(std::size_t count) {
+        entries_.reserve(count);
+        std::size_t want = 16;
+        while (count * 4 > want * 3) want *= 2;
+        if (want > slots_.size()) grow(want);
     }
 
     bool erase(const Key& k) {
         if (slots_.empty()) return false;
-        std::size_t i = home(k);
+        const std::uint64_t h = hash(k);
+        std::size_t i = h & mask();
         for (;; i = next(i)) {
-            if (slots_[i] == 0) return false;
-            if (entries_[slots_[i] - 1].key == k) break;
+            if (slots_[i].at == 0) return false;
+            if (slots_[i].hash == std::uint32_t(h) && entries_[slots_[i].at - 1].key == k) break;
         }
-        std::uint32_t p = slots_[i];
+        const std::uint32_t p = slots_[i].at;
         // Backward shift: later positions of the probe run move into the gap.
-        for (std::size_t j = next(i); slots_[j] != 0; j = next(j)) {
-            std::size_t h = home(entries_[slots_[j] - 1].key);
-            bool between = i <= j ? (i < h && h <= j) : (i < h || h <= j);
+        for (std::size_t j = next(i); slots_[j].at != 0; j = next(j)) {
+            std::size_t home = slots_[j].hash & mask();
+            bool between = i <= j ? (i < home && home <= j) : (i < home || home <= j);
             if (between) continue;
             slots_[i] = slots_[j];
             i = j;
         }
-        slots_[i] = 0;
+        slots_[i] = {};
         // The last entry fills the hole in the dense array.
-        std::uint32_t last = std::uint32_t(entries_.size());
+        const std::uint32_t last = std::uint32_t(entries_.size());
         if (p != last) {
             entries_[p - 1] = std::move(entries_.back());
-            std::size_t s = home(entries_[p - 1].key);
-            while (slots_[s] != last) s = next(s);
-            slots_[s] = p;
+            std::size_t s = hash(entries_[p - 1].key) & mask();
+            while (slots_[s].at != last) s = next(s);
+            slots_[s].at = p;
         }
         entries_.pop_back();
         return true;
@@ -93,33 +119,43 @@ public:
             ++kept;
         }
         entries_.resize(kept);
-        reindex(slots_.size());
+        slots_.assign(slots_.size(), Slot{});
+        for (std::size_t p = 0; p < entries_.size(); ++p) {
+            const std::uint64_t h = hash(entries_[p].key);
+            slots_[free_slot(h)] = {std::uint32_t(p + 1), std::uint32_t(h)};
+        }
     }
 
 private:
-    std::size_t next(std::size_t i) const { return (i + 1) & (slots_.size() - 1); }
-    // The low bits pick the slot: mixed again, since the key hashes spread
-    // their entropy over the high bits only.
-    std::size_t home(const Key& k) const {
-        std::uint64_t x = Hash{}(k);
-        x ^= x >> 33;
-        x *= 0xFF51AFD7ED558CCDull;
-        x ^= x >> 33;
-        return std::size_t(x) & (slots_.size() - 1);
-    }
-    std::size_t free_slot(const Key& k) const {
-        std::size_t i = home(k);
-        while (slots_[i] != 0) i = next(i);
+    // An entry position + 1 (0 for an empty slot) and the low half of its
+    // key's hash: probes compare hashes before keys, and growing moves the
+    // slots without reading an entry.
+    struct Slot {
+        std::uint32_t at = 0;
+        std::uint32_t hash = 0;
+    };
+
+    std::size_t mask() const { return slots_.size() - 1; }
+    std::size_t next(std::size_t i) const { return (i + 1) & mask(); }
+    // The low bits pick the slot: the hash must mix them well.
+    static std::uint64_t hash(const Key& k) { return Hash{}(k); }
+    std::size_t free_slot(std::uint64_t h) const {
+        std::size_t i = h & mask();
+        while (slots_[i].at != 0) i = next(i);
         return i;
     }
-    void reindex(std::size_t count) {
-        slots_.assign(count, 0);
-        for (std::size_t p = 0; p < entries_.size(); ++p) slots_[free_slot(entries_[p].key)] = std::uint32_t(p + 1);
+    // A larger table, at most 2^32 slots (the hash half kept picks among
+    // them), filled from the old one in its order.
+    void grow(std::size_t count) {
+        std::vector<Slot> old(count);
+        old.swap(slots_);
+        for (const Slot& s : old)
+            if (s.at != 0) slots_[free_slot(s.hash)] = s;
     }
 
     std::vector<Entry> entries_;
-    // Entry position + 1 per slot, 0 for an empty slot; a power of two long.
-    std::vector<std::uint32_t> slots_;
+    // A power of two long.
+    std::vector<Slot> slots_;
 };
 
 }  // namespace tavrinel_calc::graph

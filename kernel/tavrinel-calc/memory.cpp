@@ -31,6 +31,13 @@ void list(const std::vector<T>& v, Counter& c) {
     c.allocation(v.capacity(), sizeof(T));
 }
 
+// A list in a block of its own, or in a slab charged once.
+template <class T>
+void slab_list(const graph::SlabList<T>& l, Counter& c) {
+    c.allocation(l.own_bytes());
+    if (c.first(l.slab())) c.allocation(l.slab()->bytes());
+}
+
 template <class M>
 void hash_map(const M& m, Counter& c) {
     c.allocation(m.bucket_count(), sizeof(void*));
@@ -178,17 +185,16 @@ void heap(const book::Sheet& sh, Counter& c) {
 
 void heap(const graph::Graph& g, Counter& c) {
     flat_map(g.cell_dependents, c);
-    g.cell_dependents.for_each([&](const graph::CellKey&, const std::vector<graph::CellKey>& deps) { list(deps, c); });
+    g.cell_dependents.for_each([&](const graph::LineKey&, const graph::SlabList<graph::LineKey>& deps) { slab_list(deps, c); });
     list(g.ranges, c);
     hash_map(g.column_ranges, c);
     for (const auto& [key, ids] : g.column_ranges) list(ids, c);
     list(g.wide, c);
     flat_map(g.formulas, c);
-    g.formulas.for_each([&](const graph::CellKey&, const graph::FormulaEntry& entry) {
-        list(entry.areas, c);
-        list(entry.range_ids, c);
-    });
+    g.formulas.for_each([&](const graph::LineKey&, const graph::FormulaEntry& entry) { slab_list(entry.precedents, c); });
     ordered(g.volatile_cells, c);
+    list(g.lines, c);
+    for (const graph::SheetLines& l : g.lines) c.allocation(l.rows.heap_bytes() + l.cols.heap_bytes());
 }
 
 void heap(const book::Workbook& wb, Counter& c) {
@@ -200,7 +206,7 @@ void heap(const book::Workbook& wb, Counter& c) {
         owned_text(n.name, c);
         if (n.expr) shared_expr(n.expr, c);
     }
-    ordered(wb.dirty, c);
+    flat_map(wb.dirty, c);
     heap(wb.graph, c);
     list(wb.circular, c);
     list(wb.tables, c);

@@ -57,11 +57,12 @@ struct Pass {
     bool edges() {
         unresolved.assign(batch.size(), 0);
         successors.assign(batch.size(), {});
+        std::vector<Area> areas;
         for (std::uint32_t i = 0; i < batch.size(); ++i) {
             if (stop()) return false;
-            const graph::FormulaEntry* f = book.graph.formulas.find(batch[i]);
-            if (!f) continue;
-            for (const Area& a : f->areas) {
+            areas.clear();
+            if (!book.graph.precedent_areas(batch[i], areas)) continue;
+            for (const Area& a : areas) {
                 auto it = by_column.lower_bound({a.sheet, a.col1});
                 for (; it != by_column.end() && it->first.first == a.sheet && it->first.second <= a.col2; ++it) {
                     const ColumnRows& rows = it->second;
@@ -105,7 +106,7 @@ void pass_loop(void* p) {
     BudgetScope budget(std::make_shared<ArrayBudget>(book.array_budget));
     for (int passes = 0; passes < kMaxPasses; ++passes) {
         if (book.dirty.empty() || book.cancelled()) return;
-        Pass pass{book, std::vector<CellKey>(book.dirty.begin(), book.dirty.end()), {}, {}, {}, {}};
+        Pass pass{book, book.dirty.sorted(), {}, {}, {}, {}};
         book.dirty.clear();
         if (book.range_cache) book.range_cache->clear();
         if (!pass.index() || !pass.edges() || !pass.ordering()) continue;
@@ -176,13 +177,12 @@ void Eval::compute(std::size_t s, std::uint32_t r, std::uint32_t c) {
     bindings.clear();
     std::size_t saved_sheet = sheet;
     std::uint32_t saved_row = row, saved_col = col;
-    std::int32_t saved_shift_rows = shift_rows, saved_shift_cols = shift_cols;
+    bool saved_offsets = offsets;
     CellKey saved_origin = origin;
     sheet = s;
     row = r;
     col = c;
-    shift_rows = f->shift_rows;
-    shift_cols = f->shift_cols;
+    offsets = f->offsets;
     origin = {s, r, c};
     ++depth;
     Value v = result(deref(eval(*expr)));
@@ -191,8 +191,7 @@ void Eval::compute(std::size_t s, std::uint32_t r, std::uint32_t c) {
     sheet = saved_sheet;
     row = saved_row;
     col = saved_col;
-    shift_rows = saved_shift_rows;
-    shift_cols = saved_shift_cols;
+    offsets = saved_offsets;
     origin = saved_origin;
     store(book, s, r, c, std::move(v));
 }

@@ -1,6 +1,9 @@
 // Row and column insertion and deletion, shifting part of a band, and moving
 // a block of cells, with formulas, names, tables and hidden rows following.
 #include <algorithm>
+#include <array>
+#include <memory>
+#include <cstdint>
 #include <tuple>
 
 #include "tavrinel-calc/book.h"
@@ -64,9 +67,9 @@ bool cuts_array(const Band& b, std::uint64_t a1, std::uint64_t a2, std::uint64_t
 }
 
 // Every refusal of a band edit, checked before anything changes.
-EditResult check_band(const Sheet& sh, const Band& b) {
+EditResult check_band(const Sheet& sh, const Band& b, bool arrays) {
     bool part_of_array = false, past_edge = false;
-    sh.cells.for_each([&](std::uint32_t r, std::uint32_t c, const Cell& cell) {
+    if (arrays) sh.cells.for_each([&](std::uint32_t r, std::uint32_t c, const Cell& cell) {
         if (!cell.formula || !cell.formula->array) return;
         const Extent& e = *cell.formula->array;
         std::uint64_t ar1 = r, ar2 = std::uint64_t(r) + e.rows - 1, ac1 = c, ac2 = std::uint64_t(c) + e.cols - 1;
@@ -85,15 +88,11 @@ EditResult check_band(const Sheet& sh, const Band& b) {
     auto lost = [&](std::uint32_t r, std::uint32_t c) {
         return b.along(r, c) >= first_lost && b.in_cross(b.across(r, c));
     };
-    if (!b.columns) {
-        sh.cells.for_each_in(first_lost, 0, kRows - 1, kCols - 1, [&](std::uint32_t r, std::uint32_t c, const Cell&) {
-            if (lost(r, c)) past_edge = true;
-        });
-    } else {
-        sh.cells.for_each([&](std::uint32_t r, std::uint32_t c, const Cell&) {
-            if (lost(r, c)) past_edge = true;
-        });
-    }
+    auto mark = [&](std::uint32_t r, std::uint32_t c, const Cell&) {
+        if (lost(r, c)) past_edge = true;
+    };
+    if (!b.columns) sh.cells.for_each_in(first_lost, 0, kRows - 1, kCols - 1, mark);
+    else sh.cells.for_each_in(0, first_lost, kRows - 1, kCols - 1, mark);
     for (const auto& [covered, anchor] : sh.spill_anchors)
         if (lost(packed_row(covered), packed_col(covered))) past_edge = true;
     if (past_edge) return std::unexpected(std::string(kPastEdge));
@@ -116,34 +115,78 @@ ast::Expr restructured(const ast::Expr& e, const ast::SheetTest& test, const Ban
     return ast::restructure_band(e, test, b.columns, b.at, b.delta, b.cross);
 }
 
-// Moves the references of one formula after a whole-line edit; false when
-// it reads other cells afterwards (its tree then rewritten).
-bool move_refs(Formula& f, const ast::SheetTest& test, const Band& b, std::int64_t cell_move) {
-    if (!f.expr) return true;
-    if (f.expr.use_count() > 1 || f.shifted()) {
-        // A tree shared by a filled range stays shared when the edit moves
-        // every reference as far as the cell.
-        std::int32_t& along = b.columns ? f.shift_cols : f.shift_rows;
-        if (ast::moves_with(*f.expr, along, cell_move, test, b.columns, b.at, b.delta)) {
-            // The tree stays; the cell reads it from a further place.
-            along = std::int32_t(along + cell_move);
-            return true;
-        }
-        f.settle();
+// What each tree of one sheet's formulas allows, worked out once per tree:
+// the cells of a filled range share one. A few recent trees are kept, which
+// is enough for cells met row by row.
+class ReachMemo {
+public:
+    ReachMemo(const ast::SheetTest& test, bool columns) : test_(test), columns_(columns) {}
+    const ast::BandReach& of(const Formula& f) {
+        std::uint64_t h = std::uint64_t(reinterpret_cast<std::uintptr_t>(f.expr.get())) * 0x9E3779B97F4A7C15ull;
+        Slot& s = slots_[h >> 58];
+        if (s.tree != f.expr || s.offsets != f.offsets)
+            s = {f.expr, f.offsets, ast::band_reach(*f.expr, test_, columns_, f.offsets)};
+        return s.reach;
     }
-    if (f.expr.use_count() == 1) {
-        // This cell alone holds the tree, and the engine and the snapshot
-        // reader build trees as mutable objects behind the const pointer.
-        if (ast::translate(const_cast<ast::Expr&>(*f.expr), test, b.columns, b.at, b.delta)) return true;
-    } else {
-        auto copy = std::make_shared<ast::Expr>(*f.expr);
-        if (ast::translate(*copy, test, b.columns, b.at, b.delta)) {
-            f.expr = std::move(copy);
-            return true;
-        }
+
+private:
+    // Held, so that no tree freed meanwhile leaves its address to another.
+    struct Slot {
+        ExprPtr tree;
+        bool offsets = false;
+        ast::BandReach reach;
+    };
+    const ast::SheetTest& test_;
+    bool columns_;
+    std::array<Slot, 64> slots_{};
+};
+
+// Moves the references of the formula at (r, c) after a whole-line edit;
+// false when it reads other cells afterwards (its tree then rewritten).
+// Trees are never changed where they lie: other cells, copies of the
+// workbook and callers may hold the same one.
+bool move_refs(Formula& f, ReachMemo& memo, const ast::SheetTest& test, const Band& b, std::uint32_t r, std::uint32_t c,
+               std::int64_t cell_move) {
+    if (!f.expr) return true;
+    // In offset form the tree reads from the cell's line, so it moves with
+    // the cell; as written, it names lines.
+    const ast::BandReach& reach = memo.of(f);
+    if (f.offsets ? reach.moves_with(b.along(r, c), cell_move, b.columns, b.at, b.delta) : reach.stays(b.at)) return true;
+    f.settle(r, c);
+    auto copy = std::make_shared<ast::Expr>(*f.expr);
+    if (ast::translate(*copy, test, b.columns, b.at, b.delta)) {
+        f.expr = std::move(copy);
+        return true;
     }
     f.expr = std::make_shared<ast::Expr>(restructured(*f.expr, test, b));
     return false;
+}
+
+// The formulas a whole-line edit of sheet `s` may change: the pinned ones
+// wherever they stand, and on the edited sheet those close enough to the
+// edited lines, or to the sheet's edge, for their references to meet them.
+// Every other formula reads only cells of its own sheet through relative
+// references, which move with it. In key order, each once.
+std::vector<graph::CellKey> touched(const Workbook& wb, std::size_t s, const Band& b) {
+    std::vector<graph::CellKey> out = wb.graph.pinned_cells();
+    const std::int64_t reach = wb.graph.reach(s, b.columns), limit = b.limit();
+    const std::int64_t edited_end = b.delta > 0 ? b.at : std::int64_t(std::min<std::uint64_t>(b.end(), limit));
+    auto lines = [&](std::int64_t lo, std::int64_t up) {
+        lo = std::max<std::int64_t>(lo, 0), up = std::min<std::int64_t>(up, limit - 1);
+        if (lo > up) return;
+        auto visit = [&](std::uint32_t r, std::uint32_t c, const Cell& cell) {
+            if (cell.formula) out.push_back({s, r, c});
+        };
+        if (b.columns) wb.sheets[s].cells.for_each_in(0, std::uint32_t(lo), kRows - 1, std::uint32_t(up), visit);
+        else wb.sheets[s].cells.for_each_in(std::uint32_t(lo), 0, std::uint32_t(up), kCols - 1, visit);
+    };
+    const std::int64_t near_lo = std::int64_t(b.at) - reach, near_hi = edited_end + reach;
+    lines(near_lo, near_hi);
+    // Near the edge, relative references may be pushed off the sheet.
+    if (b.delta > 0) lines(std::max(limit - b.delta - reach, near_hi + 1), limit - 1);
+    std::sort(out.begin(), out.end());
+    out.erase(std::unique(out.begin(), out.end()), out.end());
+    return out;
 }
 
 // A whole-line edit of a workbook without spills, legacy arrays or circular
@@ -151,51 +194,66 @@ bool move_refs(Formula& f, const ast::SheetTest& test, const Band& b, std::int64
 // whose references meet the edit are returned (at their new places), out of
 // the graph, to be computed again. None, with nothing changed, where it
 // does not apply.
-std::optional<std::vector<graph::CellKey>> move_lines(Workbook& wb, std::size_t s, const Band& b) {
-    if (b.cross || !wb.spills.empty() || !wb.circular.empty() || wb.sheets[s].cells.has_beyond()) return std::nullopt;
-    for (const Sheet& sh : wb.sheets) {
-        if (!sh.spill_anchors.empty()) return std::nullopt;
-        bool blocked = false;
-        sh.cells.for_each([&](std::uint32_t, std::uint32_t, const Cell& cell) {
-            if (cell.formula && (cell.formula->array || cell.formula->spill)) blocked = true;
-        });
-        if (blocked) return std::nullopt;
-    }
+std::optional<std::vector<graph::CellKey>> move_lines(Workbook& wb, std::size_t s, const Band& b, bool arrays) {
+    if (arrays || b.cross || !wb.spills.empty() || !wb.circular.empty() || wb.sheets[s].cells.has_beyond())
+        return std::nullopt;
     const std::string target = wb.sheets[s].name;
-    std::vector<graph::CellKey> changed;
+    std::vector<ast::SheetTest> tests;
+    std::vector<std::unique_ptr<ReachMemo>> memos;
+    tests.reserve(wb.sheets.size());
     for (std::size_t i = 0; i < wb.sheets.size(); ++i) {
-        const ast::SheetTest test = qualifier_test(target, i == s);
-        wb.sheets[i].cells.for_each_mut([&](std::uint32_t r, std::uint32_t c, Cell& cell) {
-            Formula* f = cell.formula.get();
-            if (!f) return;
-            graph::CellKey key{i, r, c};
-            std::optional<std::uint32_t> line = i == s ? b.point(b.along(r, c)) : b.along(r, c);
-            // A blocked spill may find room once lines move.
-            bool spill_error = f->result.is_error() && f->result.error() == value::ErrorKind::Spill;
-            std::int64_t cell_move = line ? std::int64_t(*line) - std::int64_t(b.along(r, c)) : 0;
-            bool clean = line && move_refs(*f, test, b, cell_move) && !spill_error;
-            if (!clean) {
-                wb.graph.remove(key);
-                wb.dirty.erase(key);
-            }
-            if (!line) return;
-            (b.columns ? key.col : key.row) = *line;
-            if (!clean) changed.push_back(key);
-        });
+        tests.push_back(qualifier_test(target, i == s));
+        memos.push_back(std::make_unique<ReachMemo>(tests.back(), b.columns));
+    }
+    std::vector<graph::CellKey> changed;
+    for (graph::CellKey key : touched(wb, s, b)) {
+        Formula* f = wb.formula_at(key.sheet, key.row, key.col);
+        if (!f) continue;
+        const std::size_t i = key.sheet;
+        const std::uint32_t r = key.row, c = key.col;
+        std::optional<std::uint32_t> line = i == s ? b.point(b.along(r, c)) : b.along(r, c);
+        // A blocked spill may find room once lines move.
+        bool spill_error = f->result.is_error() && f->result.error() == value::ErrorKind::Spill;
+        std::int64_t cell_move = line ? std::int64_t(*line) - std::int64_t(b.along(r, c)) : 0;
+        bool clean = line && move_refs(*f, *memos[i], tests[i], b, r, c, cell_move) && !spill_error;
+        if (!clean) {
+            wb.graph.remove(key);
+            wb.dirty.erase(key);
+        }
+        if (!line) continue;
+        (b.columns ? key.col : key.row) = *line;
+        if (!clean) changed.push_back(key);
     }
     wb.sheets[s].cells.shift_lines(b.columns, b.at, b.delta);
     wb.graph.renumber(s, b.columns, b.at, b.delta);
-    std::set<graph::CellKey> dirty;
-    for (graph::CellKey k : wb.dirty) {
+    graph::CellSet dirty;
+    dirty.reserve(wb.dirty.size());
+    wb.dirty.for_each([&](graph::CellKey k) {
         if (k.sheet == s) {
             auto x = b.point(b.along(k.row, k.col));
-            if (!x) continue;
+            if (!x) return;
             (b.columns ? k.col : k.row) = *x;
         }
-        dirty.insert(dirty.end(), k);
-    }
+        dirty.insert(k);
+    });
     wb.dirty = std::move(dirty);
     return changed;
+}
+
+// Whether any formula holds a spilled or legacy array extent: edits then
+// take the full path, and the band check looks for arrays it would cut.
+bool any_arrays(Workbook& wb) {
+    if (!wb.may_hold_arrays) return false;
+    for (const Sheet& sh : wb.sheets) {
+        if (!sh.spill_anchors.empty()) return true;
+        bool found = false;
+        sh.cells.for_each([&](std::uint32_t, std::uint32_t, const Cell& cell) {
+            if (cell.formula && (cell.formula->array || cell.formula->spill)) found = true;
+        });
+        if (found) return true;
+    }
+    wb.may_hold_arrays = false;
+    return false;
 }
 
 // After move_lines and the names and tables: the formulas whose references
@@ -207,8 +265,8 @@ void settle_moved(Workbook& wb, const std::vector<graph::CellKey>& changed) {
         f->state = FormulaState::Pending;
         wb.dirty.insert(k);
         if (!f->expr) continue;
-        graph::Precedents p = graph::precedents(wb, k.sheet, k.row, k.col, *f->expr, f->shift_rows, f->shift_cols);
-        wb.graph.insert(k, std::move(p.areas), p.is_volatile);
+        graph::Precedents p = graph::precedents(wb, k.sheet, k.row, k.col, *f->expr, f->offsets);
+        wb.graph.insert(k, std::move(p.areas), p.is_volatile, p.pinned);
     }
     for (const graph::CellKey& k : changed) wb.changed(k.sheet, k.row, k.col);
 }
@@ -218,19 +276,20 @@ void settle_moved(Workbook& wb, const std::vector<graph::CellKey>& changed) {
 EditResult Workbook::restructure_band(std::size_t s, bool columns, std::uint32_t at, std::int64_t delta, Cross cross) {
     if (delta == 0 || s >= sheets.size()) return {};
     Band b{columns, at, delta, cross};
-    if (auto ok = check_band(sheets[s], b); !ok) return ok;
+    const bool arrays = any_arrays(*this);
+    if (auto ok = check_band(sheets[s], b, arrays); !ok) return ok;
     const std::string target = sheets[s].name;
     if (!columns && !cross) {
         sheets[s].hidden_rows = move_rows(sheets[s].hidden_rows, b);
         sheets[s].filtered_rows = move_rows(sheets[s].filtered_rows, b);
     }
-    auto moved_in_place = move_lines(*this, s, b);
+    auto moved_in_place = move_lines(*this, s, b, arrays);
     for (std::size_t i = 0; i < sheets.size() && !moved_in_place; ++i) {
         ast::SheetTest test = qualifier_test(target, i == s);
         CellMap moved;
         sheets[i].cells.for_each_mut([&](std::uint32_t r, std::uint32_t c, Cell& cell) {
             if (cell.formula) {
-                cell.formula->settle();
+                cell.formula->settle(r, c);
                 if (cell.formula->expr)
                     cell.formula->expr = std::make_shared<ast::Expr>(restructured(*cell.formula->expr, test, b));
                 cell.formula->spill.reset();
@@ -348,9 +407,9 @@ EditResult Workbook::move_range(std::size_t from, Area block, std::size_t to, st
         reloc.on_source = qualifier_test(source, i == from);
         reloc.target = same ? std::nullopt
                             : std::optional<SheetRef>(i == to ? SheetRef{} : SheetRef{SheetRef::Named{ast::SharedText(target)}});
-        sheets[i].cells.for_each_mut([&](std::uint32_t, std::uint32_t, Cell& cell) {
+        sheets[i].cells.for_each_mut([&](std::uint32_t r, std::uint32_t c, Cell& cell) {
             if (!cell.formula) return;
-            cell.formula->settle();
+            cell.formula->settle(r, c);
             if (cell.formula->expr) cell.formula->expr = std::make_shared<ast::Expr>(ast::relocate(*cell.formula->expr, reloc));
             cell.formula->spill.reset();
             cell.formula->state = FormulaState::Pending;

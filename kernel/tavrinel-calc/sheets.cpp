@@ -131,8 +131,8 @@ EditResult Workbook::delete_sheet(std::size_t d) {
 
 void Workbook::map_all_sheet_refs(const std::function<SheetMap(const SheetRef&)>& f) {
     for (Sheet& sh : sheets)
-        sh.cells.for_each_mut([&](std::uint32_t, std::uint32_t, Cell& cell) {
-            if (cell.formula) cell.formula->settle();
+        sh.cells.for_each_mut([&](std::uint32_t r, std::uint32_t c, Cell& cell) {
+            if (cell.formula) cell.formula->settle(r, c);
             if (cell.formula && cell.formula->expr)
                 cell.formula->expr = std::make_shared<ast::Expr>(ast::map_sheets(*cell.formula->expr, f));
         });

@@ -1,9 +1,12 @@
 // The workbook's snapshot encoding, and the checks a received snapshot must
 // pass before it is used.
 #include <algorithm>
+#include <unordered_map>
 
 #include "tavrinel-calc/book.h"
 #include "tavrinel-calc/eval.h"
+#include "tavrinel-calc/formula/adjust.h"
+#include "tavrinel-calc/formula/relative_key.h"
 #include "tavrinel-calc/formula/value_wire.h"
 
 namespace tavrinel_calc::book {
@@ -67,8 +70,8 @@ Result<void> take_entries(Reader& r, F&& one) {
 
 }  // namespace
 
-void Formula::put(Bytes& out) const {
-    ExprPtr own = tree();
+void Formula::put(Bytes& out, std::uint32_t row, std::uint32_t col) const {
+    ExprPtr own = tree(row, col);
     tavrinel_wire::put(out, own ? *own : ast::Expr());
     ast::put_value_wire(out, result);
     put_extent(out, spill);
@@ -88,10 +91,10 @@ Result<Formula> Formula::take(Reader& r) {
     return f;
 }
 
-void Cell::put(Bytes& out) const {
+void Cell::put(Bytes& out, std::uint32_t row, std::uint32_t col) const {
     ast::put_value_wire(out, value);
     out.push_back(formula ? 1 : 0);
-    if (formula) formula->put(out);
+    if (formula) formula->put(out, row, col);
 }
 
 Result<Cell> Cell::take(Reader& r) {
@@ -113,7 +116,7 @@ void Sheet::put(Bytes& out) const {
     tavrinel_wire::put_uint(out, cells.size());
     cells.for_each([&](std::uint32_t r, std::uint32_t c, const Cell& cell) {
         tavrinel_wire::put_all(out, r, c);
-        cell.put(out);
+        cell.put(out, r, c);
     });
     std::vector<std::pair<std::uint64_t, std::uint64_t>> anchors(spill_anchors.begin(), spill_anchors.end());
     std::sort(anchors.begin(), anchors.end());
@@ -281,6 +284,30 @@ std::optional<std::string_view> check(const Workbook& wb) {
     return std::nullopt;
 }
 
+// Formulas that a filled range would share take offset form, as typed and
+// bulk entry give them, so that whole-line edits pass them by; a tree equal
+// to the one just before it in the row or above it in the column is shared.
+// Only where the tree as written comes back exactly, so the bytes written
+// back stay the same.
+void take_offset_form(Sheet& sh) {
+    std::unordered_map<std::uint32_t, ExprPtr> above;
+    ExprPtr before;
+    sh.cells.for_each_mut([&](std::uint32_t r, std::uint32_t c, Cell& cell) {
+        Formula* f = cell.formula.get();
+        if (!f || !f->expr || f->offsets) return;
+        ast::RefCensus census = ast::ref_census(*f->expr);
+        if (census.foreign || census.unkeyed || !census.relative) return;
+        ast::Expr moved = ast::to_offsets(*f->expr, r, c);
+        if (!(ast::from_offsets(moved, r, c) == *f->expr)) return;
+        ExprPtr& up = above[c];
+        ExprPtr tree = before && *before == moved ? before : up && *up == moved ? up : nullptr;
+        if (!tree) tree = std::make_shared<const ast::Expr>(std::move(moved));
+        f->expr = tree;
+        f->offsets = true;
+        before = up = tree;
+    });
+}
+
 }  // namespace
 
 EditResult Workbook::accept_snapshot() {
@@ -294,6 +321,7 @@ EditResult Workbook::accept_snapshot() {
     });
     range_cache.reset();
     cancel.reset();
+    for (Sheet& sh : sheets) take_offset_form(sh);
     graph = graph::Graph::rebuild(*this);
     dirty.clear();
     for (std::size_t s = 0; s < n; ++s)

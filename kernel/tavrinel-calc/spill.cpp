@@ -107,6 +107,7 @@ void store(book::Workbook& book, std::size_t s, std::uint32_t r, std::uint32_t c
         if (cell->formula) {
             cell->formula->result = std::move(result);
             cell->formula->spill = now;
+            if (now) book.may_hold_arrays = true;
             cell->formula->state = book::FormulaState::Done;
         }
     }
@@ -168,6 +169,7 @@ std::expected<void, InputError> Workbook::set_array_formula(std::size_t s, std::
         std::uint64_t(c) + e.cols > kCols) {
         e = {1, 1};  // outside the sheet or beyond the legacy cap: the anchor alone
     }
+    may_hold_arrays = true;
     if (Formula* f = formula_at(s, r, c)) f->array = e;
     return {};
 }

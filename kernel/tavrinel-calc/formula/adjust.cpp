@@ -118,6 +118,44 @@ Expr shift(const Expr& e, int64_t rows, int64_t cols) {
     return map_refs(e, [&](const Reference& in) { return shifted(in, rows, cols); });
 }
 
+namespace {
+
+// The coordinates a reference of each kind reads: whole columns have no
+// rows to offset, whole rows no columns.
+template <class F>
+void each_line(Reference& r, F&& f) {
+    if (r.kind != RefKind::Cols) f(r.row1, false), f(r.row2, false);
+    if (r.kind != RefKind::Rows) f(r.col1, true), f(r.col2, true);
+}
+
+}  // namespace
+
+Expr to_offsets(const Expr& e, uint32_t row, uint32_t col) {
+    return map_refs(e, [&](const Reference& in) -> std::optional<Reference> {
+        Reference r = in;
+        each_line(r, [&](Coord& c, bool is_col) {
+            if (!c.absolute) c.index = uint32_t(c.index - (is_col ? col : row));
+        });
+        return r;
+    });
+}
+
+std::optional<Reference> at_cell(const Reference& in, uint32_t row, uint32_t col) {
+    Reference r = in;
+    bool ok = true;
+    each_line(r, [&](Coord& c, bool is_col) {
+        if (c.absolute) return;
+        c.index = uint32_t(c.index + (is_col ? col : row));
+        ok &= c.index <= (is_col ? last_col : last_row);
+    });
+    if (!ok) return std::nullopt;
+    return r;
+}
+
+Expr from_offsets(const Expr& e, uint32_t row, uint32_t col) {
+    return map_refs(e, [&](const Reference& in) { return at_cell(in, row, col); });
+}
+
 std::optional<std::pair<uint32_t, uint32_t>> move_span(uint32_t lo, uint32_t hi, uint32_t at, int64_t count,
                                                        uint32_t limit) {
     if (count >= 0) {
@@ -254,13 +292,10 @@ bool translate(Expr& e, const SheetTest& on_sheet, bool columns, uint32_t at, in
     return true;
 }
 
-bool moves_with(const Expr& e, int64_t shift, int64_t cell_move, const SheetTest& on_sheet, bool columns, uint32_t at,
-                int64_t count) {
-    const int64_t limit = columns ? max_cols : max_rows;
-    // A coordinate keeps its stored value when a relative one moves as far
-    // as the cell does, and an absolute one does not move.
-    auto keeps = [&](const Coord& c, int64_t moved) { return c.absolute ? moved == 0 : moved == cell_move; };
-    return each_node(e, [&](const Expr& x) {
+BandReach band_reach(const Expr& e, const SheetTest& on_sheet, bool columns, bool offsets) {
+    BandReach out;
+    const RefKind across_whole = columns ? RefKind::Rows : RefKind::Cols;
+    bool plain = each_node(e, [&](const Expr& x) {
         if (x.is<Expr::Name>() || x.is<Expr::TableRef>() || x.is<Expr::Apply>()) return false;
         if (auto* c = x.as<Expr::Call>()) {
             std::string_view f = c->func.name.view();
@@ -272,17 +307,29 @@ bool moves_with(const Expr& e, int64_t shift, int64_t cell_move, const SheetTest
         if (!r) return true;
         const Reference& ref = r->ref;
         if (!ref.sheet.is_own() && !std::holds_alternative<SheetRef::Named>(ref.sheet.v)) return false;
-        const Coord& c1 = columns ? ref.col1 : ref.row1;
-        const Coord& c2 = columns ? ref.col2 : ref.row2;
-        if (ref.kind == (columns ? RefKind::Rows : RefKind::Cols)) return false;
-        if (!on_sheet(ref.sheet)) return keeps(c1, 0) && keeps(c2, 0);
-        int64_t j1 = int64_t(c1.index) + (c1.absolute ? 0 : shift), j2 = int64_t(c2.index) + (c2.absolute ? 0 : shift);
-        int64_t lo = std::min(j1, j2), hi = std::max(j1, j2);
-        if (lo < 0 || hi >= limit) return false;
-        if (hi < int64_t(at)) return keeps(c1, 0) && keeps(c2, 0);
-        bool moves = count > 0 ? lo >= int64_t(at) && hi + count < limit : lo >= int64_t(at) - count;
-        return moves && keeps(c1, count) && keeps(c2, count);
+        if (ref.kind == across_whole) return false;
+        const Coord c1 = columns ? ref.col1 : ref.row1;
+        const Coord c2 = columns ? ref.col2 : ref.row2;
+        if (!on_sheet(ref.sheet)) {
+            out.elsewhere |= !c1.absolute || !c2.absolute;
+            return true;
+        }
+        // One corner fixed and one moving: rare, left to the full walk.
+        if (c1.absolute != c2.absolute) return false;
+        auto line = [&](const Coord& c) { return offsets && !c.absolute ? int64_t(int32_t(c.index)) : int64_t(c.index); };
+        int64_t lo = std::min(line(c1), line(c2)), hi = std::max(line(c1), line(c2));
+        if (c1.absolute) {
+            out.absolute_hi = out.absolute ? std::max(out.absolute_hi, hi) : hi;
+            out.absolute = true;
+        } else {
+            out.relative_lo = out.relative ? std::min(out.relative_lo, lo) : lo;
+            out.relative_hi = out.relative ? std::max(out.relative_hi, hi) : hi;
+            out.relative = true;
+        }
+        return true;
     });
+    out.opaque = !plain;
+    return out;
 }
 
 Expr relocate(const Expr& e, const Relocation& m) {

@@ -22,6 +22,17 @@ Expr shift(const Expr& e, int64_t rows, int64_t cols);
 // where it would leave the sheet.
 std::optional<Reference> shifted(const Reference& ref, int64_t rows, int64_t cols);
 
+// The offset form of a tree: its relative coordinates held as offsets from
+// the cell that holds it (modulo 2^32), absolute ones as they stand. One
+// tree in this form serves every cell of a filled range, and a cell moved
+// together with what it reads keeps it unchanged.
+Expr to_offsets(const Expr& e, uint32_t row, uint32_t col);
+// One reference of a tree in offset form, read at (row, col); none where it
+// would lie off the sheet.
+std::optional<Reference> at_cell(const Reference& ref, uint32_t row, uint32_t col);
+// The tree as written for the cell at (row, col).
+Expr from_offsets(const Expr& e, uint32_t row, uint32_t col);
+
 // `count` lines inserted before `at` (count > 0) or deleted from `at` on
 // (count < 0), on the sheet whose qualifiers `on_sheet` accepts. `columns`:
 // the change is to columns, else to rows. With a band, only cell and area
@@ -38,15 +49,52 @@ Expr restructure_band(const Expr& e, const SheetTest& on_sheet, bool columns, ui
 // own position or a formula's text. Otherwise false, with `e` unchanged.
 bool translate(Expr& e, const SheetTest& on_sheet, bool columns, uint32_t at, int64_t count);
 
-// The same question for a tree shared by several cells, left as it is: the
+// The same question for a tree read through an offset, left as it is: the
 // cell holding it reads its relative references `shift` lines further along
-// the edited axis, and moves `cell_move` lines itself. True when the edit
-// carries every reference whole and the tree, read `shift + cell_move`
-// lines further, names the moved cells. False for trees that evaluate other
-// trees (names, LAMBDA, LET, INDIRECT, calls of lambdas), which are never
-// read through an offset.
-bool moves_with(const Expr& e, int64_t shift, int64_t cell_move, const SheetTest& on_sheet, bool columns, uint32_t at,
-                int64_t count);
+// the edited axis, and moves `cell_move` lines itself. Worked out once per
+// tree (`band_reach`), then answered per cell in a few comparisons, since a
+// filled range holds one tree in many cells.
+struct BandReach {
+    // The tree evaluates other trees (names, LAMBDA, LET, INDIRECT, calls of
+    // lambdas), reads its own position or a formula's text, or has a
+    // reference the answer below does not cover: never read through an offset.
+    bool opaque = false;
+    // Relative references on the edited sheet: their lowest and highest
+    // stored line (read `shift` further).
+    bool relative = false;
+    int64_t relative_lo = 0;
+    int64_t relative_hi = 0;
+    // Absolute references on the edited sheet: their highest line.
+    bool absolute = false;
+    int64_t absolute_hi = 0;
+    // Relative coordinates on other sheets, which hold still only while the
+    // cell does.
+    bool elsewhere = false;
+
+    // For a tree as written: the edit leaves every line it names alone.
+    bool stays(uint32_t at) const {
+        return !opaque && (!relative || relative_hi < int64_t(at)) && (!absolute || absolute_hi < int64_t(at));
+    }
+
+    // True when the edit carries every reference whole and the tree, read
+    // `shift + cell_move` lines further, names the moved cells.
+    bool moves_with(int64_t shift, int64_t cell_move, bool columns, uint32_t at, int64_t count) const {
+        if (opaque) return false;
+        // Relative coordinates elsewhere keep their lines only while the cell does.
+        if (elsewhere && cell_move != 0) return false;
+        // A fixed line the edit moves would have to be rewritten.
+        if (absolute && absolute_hi >= int64_t(at)) return false;
+        if (!relative) return true;
+        const int64_t limit = columns ? max_cols : max_rows;
+        int64_t lo = relative_lo + shift, hi = relative_hi + shift;
+        if (lo < 0 || hi >= limit) return false;
+        if (hi < int64_t(at)) return cell_move == 0;
+        bool moves = count > 0 ? lo >= int64_t(at) && hi + count < limit : lo >= int64_t(at) - count;
+        return moves && cell_move == count;
+    }
+};
+// `offsets`: the tree is in offset form, its relative lines counted from the cell.
+BandReach band_reach(const Expr& e, const SheetTest& on_sheet, bool columns, bool offsets);
 
 // One cut-and-paste block move.
 struct Relocation {

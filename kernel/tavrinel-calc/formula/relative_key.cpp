@@ -1,66 +1,94 @@
 #include "tavrinel-calc/formula/relative_key.h"
 
-#include <charconv>
+#include <array>
+#include <cstring>
 #include <vector>
 
 namespace tavrinel_calc::ast {
 
 namespace {
 
-bool letter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
-bool digit(char c) { return c >= '0' && c <= '9'; }
+// What each byte is to the key: looked up once per byte.
+enum Kind : std::uint8_t { kPlain, kLetter, kDigit, kOtherName, kDollar, kQuote, kBracket, kMarker };
+
+constexpr std::array<std::uint8_t, 256> kinds() {
+    std::array<std::uint8_t, 256> k{};
+    for (int c = 0; c < 256; ++c) {
+        if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z')) k[c] = kLetter;
+        else if (c >= '0' && c <= '9') k[c] = kDigit;
+        else if (c == '_' || c == '.' || c == '\\' || c == '?' || c >= 0x80) k[c] = kOtherName;
+        else if (c == '$') k[c] = kDollar;
+        else if (c == '"' || c == '\'') k[c] = kQuote;
+        else if (c == '[') k[c] = kBracket;
+        else if (c == 1) k[c] = kMarker;
+    }
+    return k;
+}
+constexpr std::array<std::uint8_t, 256> kKinds = kinds();
+
+std::uint8_t kind(char c) { return kKinds[static_cast<unsigned char>(c)]; }
+bool letter(char c) { return kind(c) == kLetter; }
+bool digit(char c) { return kind(c) == kDigit; }
 // Characters that may continue a name, so a reference-looking run next to
 // one is part of that name.
-bool name_char(char c) {
-    return letter(c) || digit(c) || c == '_' || c == '.' || c == '\\' || c == '?' || static_cast<unsigned char>(c) >= 0x80;
+bool name_char(char c) { return kind(c) >= kLetter && kind(c) <= kOtherName; }
+
+// A cell reference as the key holds it: absolute parts as they stand,
+// relative ones as offsets from the cell (modulo 2^32).
+struct KeyedRef {
+    std::size_t length = 0;
+    bool col_abs = false;
+    bool row_abs = false;
+    std::uint32_t col = 0;
+    std::uint32_t row = 0;
+};
+
+// In the key a reference is \x01, which no keyed text holds, then a fixed
+// number of bytes, so that a key reads back one way only.
+constexpr std::size_t kKeyedRefBytes = 10;
+
+char* put_reference(char* out, const KeyedRef& r) {
+    out[0] = '\x01';
+    out[1] = char(r.col_abs | (r.row_abs << 1));
+    std::memcpy(out + 2, &r.col, 4);
+    std::memcpy(out + 6, &r.row, 4);
+    return out + kKeyedRefBytes;
 }
 
-void put_number(std::string& out, std::int64_t v) {
-    char buf[24];
-    auto res = std::to_chars(buf, buf + sizeof buf, v);
-    out.append(buf, res.ptr);
-}
-
-// Reads [$]letters[$]digits at i; on success appends its offset form to out
-// and returns the position after it.
-std::optional<std::size_t> cell_ref(std::string_view t, std::size_t i, std::uint32_t row, std::uint32_t col,
-                                    std::string& out) {
-    std::size_t p = i;
-    bool col_abs = p < t.size() && t[p] == '$';
-    if (col_abs) ++p;
-    std::size_t l0 = p;
+// Reads [$]letters[$]digits at `at` (before `end`), entered at (row, col).
+std::optional<KeyedRef> cell_ref(const char* at, const char* end, std::uint32_t row, std::uint32_t col) {
+    const char* p = at;
+    const bool col_abs = *p == '$';
+    p += col_abs;
+    const char* letters = p;
     std::uint32_t c = 0;
-    while (p < t.size() && letter(t[p]) && p - l0 < 3) {
-        char ch = t[p] >= 'a' ? char(t[p] - 32) : t[p];
-        c = c * 26 + std::uint32_t(ch - 'A' + 1);
-        ++p;
-    }
-    if (p == l0) return std::nullopt;
-    bool row_abs = p < t.size() && t[p] == '$';
-    if (row_abs) ++p;
-    std::size_t d0 = p;
+    while (p < end && p - letters < 3 && letter(*p)) c = c * 26 + std::uint32_t((*p++ | 0x20) - 'a' + 1);
+    if (p == letters || p >= end) return std::nullopt;
+    const bool row_abs = *p == '$';
+    p += row_abs;
     // A leading zero is left to the parser: the key would not tell "A01" from "A1".
-    if (p >= t.size() || !digit(t[p]) || t[p] == '0') return std::nullopt;
-    std::uint64_t r = 0;
-    while (p < t.size() && digit(t[p]) && p - d0 < 8) r = r * 10 + std::uint64_t(t[p++] - '0');
-    if (p < t.size() && name_char(t[p])) return std::nullopt;
+    if (p >= end || !digit(*p) || *p == '0') return std::nullopt;
+    const char* digits = p;
+    std::uint32_t r = 0;
+    while (p < end && p - digits < 8 && digit(*p)) r = r * 10 + std::uint32_t(*p++ - '0');
+    if (p < end && name_char(*p)) return std::nullopt;
     if (c == 0 || c > max_cols || r == 0 || r > max_rows) return std::nullopt;
     // A call, a sheet name or a table name, not a reference.
-    std::size_t q = p;
-    while (q < t.size() && t[q] == ' ') ++q;
-    if (q < t.size() && (t[q] == '(' || t[q] == '!' || t[q] == '[')) return std::nullopt;
-    out += '\x01';
-    if (col_abs) out += '$', put_number(out, c - 1);
-    else put_number(out, std::int64_t(c - 1) - std::int64_t(col));
-    out += ',';
-    if (row_abs) out += '$', put_number(out, std::int64_t(r - 1));
-    else put_number(out, std::int64_t(r - 1) - std::int64_t(row));
-    out += '\x01';
-    return p;
+    const char* q = p;
+    while (q < end && *q == ' ') ++q;
+    if (q < end && (*q == '(' || *q == '!' || *q == '[')) return std::nullopt;
+    return KeyedRef{std::size_t(p - at), col_abs, row_abs, col_abs ? c - 1 : c - 1 - col, row_abs ? r - 1 : r - 1 - row};
 }
 
-// Copies a quoted run (text, sheet name) with its doubled quotes.
-std::size_t quoted(std::string_view t, std::size_t i, char q, std::string& out) {
+// Short runs are the rule between references: copied byte by byte.
+char* copy_run(char* out, const char* from, std::size_t n) {
+    if (n > 16) return static_cast<char*>(std::memcpy(out, from, n)) + n;
+    for (std::size_t k = 0; k < n; ++k) out[k] = from[k];
+    return out + n;
+}
+
+// The end of a quoted run (text, sheet name) starting at i, doubled quotes included.
+std::size_t quoted(std::string_view t, std::size_t i, char q) {
     std::size_t p = i + 1;
     while (p < t.size()) {
         if (t[p] == q) {
@@ -68,65 +96,85 @@ std::size_t quoted(std::string_view t, std::size_t i, char q, std::string& out) 
                 p += 2;
                 continue;
             }
-            ++p;
-            break;
+            return p + 1;
         }
         ++p;
     }
-    out.append(t.substr(i, p - i));
     return p;
 }
 
-// Copies a bracketed run (table or book part), nested brackets included.
-std::size_t bracketed(std::string_view t, std::size_t i, std::string& out) {
+// The end of a bracketed run (table or book part) starting at i, nested brackets included.
+std::size_t bracketed(std::string_view t, std::size_t i) {
     std::size_t p = i, depth = 0;
     while (p < t.size()) {
         char c = t[p++];
         if (c == '[') ++depth;
         else if (c == ']' && --depth == 0) break;
     }
-    out.append(t.substr(i, p - i));
     return p;
 }
 
 }  // namespace
 
-std::optional<RelativeKey> relative_key(std::string_view text, std::uint32_t row, std::uint32_t col) {
-    // Offsets change the length of references, and the length limit counts
-    // the text as written: long texts are keyed by themselves only.
-    if (text.size() > 4096) return std::nullopt;
-    RelativeKey k;
-    k.key.reserve(text.size() + 16);
-    std::size_t i = 0;
+namespace {
+
+// Writes the key of `text` to `w`; none when the text holds the marker.
+std::optional<std::size_t> write_key(std::string_view text, std::uint32_t row, std::uint32_t col, char* const start,
+                                     std::uint32_t& refs) {
+    char* w = start;
+    std::size_t copied = 0, i = 0;
     while (i < text.size()) {
-        char c = text[i];
-        if (c == '"' || c == '\'') {
-            i = quoted(text, i, c, k.key);
-        } else if (c == '[') {
-            i = bracketed(text, i, k.key);
-        } else if (c == '\x01') {
-            return std::nullopt;
-        } else if ((letter(c) || c == '$') && (i == 0 || !name_char(text[i - 1]))) {
-            if (auto end = cell_ref(text, i, row, col, k.key)) {
-                ++k.refs;
-                i = *end;
+        const char c = text[i];
+        const std::uint8_t k = kind(c);
+        if (k == kPlain) {
+            ++i;
+            continue;
+        }
+        if (k == kQuote) {
+            i = quoted(text, i, c);
+            continue;
+        }
+        if (k == kBracket) {
+            i = bracketed(text, i);
+            continue;
+        }
+        if (k == kMarker) return std::nullopt;
+        if ((k == kLetter || k == kDollar) && (i == 0 || !name_char(text[i - 1]))) {
+            if (auto ref = cell_ref(text.data() + i, text.data() + text.size(), row, col)) {
+                w = put_reference(copy_run(w, text.data() + copied, i - copied), *ref);
+                ++refs;
+                i = copied = i + ref->length;
                 continue;
             }
-            std::size_t p = i + 1;
-            while (p < text.size() && name_char(text[p])) ++p;
-            k.key.append(text.substr(i, p - i));
-            i = p;
-        } else if (name_char(c)) {
-            std::size_t p = i + 1;
-            while (p < text.size() && name_char(text[p])) ++p;
-            k.key.append(text.substr(i, p - i));
-            i = p;
-        } else {
-            k.key += c;
+        } else if (k == kDollar) {
             ++i;
+            continue;
         }
+        // The rest of a name (or number) run.
+        std::size_t p = i + 1;
+        while (p < text.size() && name_char(text[p])) ++p;
+        i = p;
     }
-    return k;
+    w = copy_run(w, text.data() + copied, text.size() - copied);
+    return std::size_t(w - start);
+}
+
+}  // namespace
+
+bool relative_key(std::string_view text, std::uint32_t row, std::uint32_t col, RelativeKey& out) {
+    // Offsets change the length of references, and the length limit counts
+    // the text as written: long texts are keyed by themselves only.
+    if (text.size() > 4096) return false;
+    out.refs = 0;
+    // The key is the text with its cell references rewritten, everything
+    // else copied in runs. A reference takes at least two bytes of text.
+    bool keyed = true;
+    out.key.resize_and_overwrite(text.size() / 2 * kKeyedRefBytes + text.size() % 2, [&](char* buf, std::size_t) {
+        auto n = write_key(text, row, col, buf, out.refs);
+        keyed = n.has_value();
+        return n.value_or(0);
+    });
+    return keyed;
 }
 
 RefCensus ref_census(const Expr& root) {

@@ -15,13 +15,14 @@ namespace tavrinel_calc::ast {
 
 // The key of `text` entered at (row, col), 0-based, and how many cell
 // references it rewrote. Texts inside quotes and brackets, names, function
-// names and anything unusual are kept as they are; none when the text is too
-// long for its key to stand for the same parse everywhere.
+// names and anything unusual are kept as they are; false when the text is
+// too long for its key to stand for the same parse everywhere. `out` is
+// overwritten, so one buffer serves many texts.
 struct RelativeKey {
     std::string key;
     std::uint32_t refs = 0;
 };
-std::optional<RelativeKey> relative_key(std::string_view text, std::uint32_t row, std::uint32_t col);
+bool relative_key(std::string_view text, std::uint32_t row, std::uint32_t col, RelativeKey& out);
 
 // What a parsed tree holds that decides whether a keyed text can reuse it.
 struct RefCensus {

@@ -1,6 +1,8 @@
 // The memory estimate: shared data charged once per accumulator, saturation.
 #include <gtest/gtest.h>
 
+#include "tavrinel-calc/formula/parser.h"
+
 #include "engine_fixture.h"
 #include "tavrinel-calc/memory.h"
 
@@ -46,7 +48,11 @@ TEST(Memory, SharedDataIsChargedOnce) {
         wb->add_sheet("S");
         ASSERT_TRUE(wb->set_formula(0, 0, 0, formula));
     }
-    one_tree.set_formula_expr(0, 1, 0, one_tree.formula_expr(0, 0, 0));
+    auto tree = tavrinel_calc::parser::parse(formula);
+    ASSERT_TRUE(tree);
+    auto common = std::make_shared<const tavrinel_calc::ast::Expr>(std::move(*tree));
+    one_tree.set_formula_expr(0, 0, 0, common);
+    one_tree.set_formula_expr(0, 1, 0, common);
     ASSERT_TRUE(two_trees.set_formula(0, 1, 0, formula));
     EXPECT_GE(weigh(two_trees) - weigh(one_tree), 4 * sizeof(tavrinel_calc::ast::Expr));
 }

@@ -251,6 +251,82 @@ TEST(Band, RefusesPushingCellsOffTheSheet) {
     ASSERT_TRUE(b.wb.shift_cells(0, true, 0, 1, 1, 1));  // column B only
 }
 
+// Formulas near the last row or column: an insertion pushes their relative
+// references against the edge, where they stop, and a deletion cuts them.
+// The edit that leaves unaffected formulas alone must give what the full
+// rewrite gives; a cycle elsewhere in the book forces the full rewrite.
+TEST(Band, NearTheEdgeSameAsFullRewrite) {
+    using Cells = std::vector<std::pair<std::string, std::string>>;
+    // Column `col` of rows first..last (1-based), each reading `offset` rows below in column A.
+    auto down = [](const std::string& col, std::uint32_t first, std::uint32_t last, int offset) {
+        Cells out;
+        for (std::uint32_t r = first; r <= last; ++r)
+            out.emplace_back(col + std::to_string(r), "=A" + std::to_string(std::int64_t(r) + offset));
+        return out;
+    };
+    // Row 5 of columns first..last (0-based), each reading `offset` columns right in row 1.
+    auto across = [](std::uint32_t first, std::uint32_t last, int offset) {
+        Cells out;
+        for (std::uint32_t c = first; c <= last; ++c)
+            out.emplace_back(tavrinel_calc::ast::col_name(c) + "5",
+                             "=" + tavrinel_calc::ast::col_name(std::uint32_t(std::int64_t(c) + offset)) + "1");
+        return out;
+    };
+    struct Case {
+        const char* name;
+        Cells cells;
+        Op op;
+        std::uint32_t at, count;
+    } cases[] = {
+        {"reference stops at the edge", {{"Z1048570", "=A1048576+1"}}, Op::InsertRows, 0, 2},
+        {"range end stops at the edge", {{"A1048570", "4"}, {"Z1048560", "=ROWS(A1048570:A1048576)+SUM(A1048570:A1048576)"}},
+         Op::InsertRows, 1048565, 3},
+        {"upward reference stays", {{"A1048570", "9"}, {"Z1048575", "=A1048570"}}, Op::InsertRows, 1048572, 1},
+        {"filled column at the edge", down("B", 1048560, 1048573, 2), Op::InsertRows, 1048000, 2},
+        {"filled column, insertion among it", down("B", 1048560, 1048573, 2), Op::InsertRows, 1048566, 1},
+        {"far reader", {{"Z10", "=A1048575"}, {"Z11", "=A1048574"}}, Op::InsertRows, 0, 2},
+        {"column reference stops at the edge", {{"XFA1", "=XFC1+1"}, {"XEZ1", "=XFB1"}}, Op::InsertCols, 0, 2},
+        {"filled row at the edge", across(16370, 16380, 3), Op::InsertCols, 100, 2},
+        {"range cut at the end", {{"A1048571", "1"}, {"A1048572", "2"}, {"A1048574", "8"}, {"Z1048575", "=SUM(A1048570:A1048574)"}},
+         Op::DeleteRows, 1048570, 3},
+        {"reference deleted", {{"Z1048576", "=A1048572"}, {"Z1048575", "=A1048573"}}, Op::DeleteRows, 1048571, 1},
+        {"deletion to the last row", {{"Z1048560", "=A1048575"}, {"Z1048561", "=SUM(A1048560:A1048576)"}}, Op::DeleteRows,
+         1048570, 6},
+        {"deletion past the last row", down("B", 1048560, 1048576, -3), Op::DeleteRows, 1048570, 20},
+        {"filled column, deletion among it", down("B", 1048560, 1048576, -3), Op::DeleteRows, 1048565, 3},
+        {"columns cut at the edge", {{"XFD1", "=XFA1+XFB1"}, {"XFC2", "=SUM(XEZ1:XFD1)"}}, Op::DeleteCols, 16380, 1},
+        {"filled row, deletion among it", across(16370, 16380, 3), Op::DeleteCols, 16375, 2},
+    };
+    for (const Case& k : cases) {
+        Three fast, full;
+        full.set("A1", "=A1+1", 2);
+        for (Three* b : {&fast, &full}) {
+            b->set("C3", "=B3*1");  // untouched by every edit
+            for (const auto& [where, text] : k.cells) b->set(where, text);
+            b->recalc();
+        }
+        ASSERT_FALSE(full.wb.circular.empty());
+        auto a = apply(fast, 0, k.op, k.at, k.count), b = apply(full, 0, k.op, k.at, k.count);
+        ASSERT_EQ(bool(a), bool(b)) << k.name;
+        ASSERT_TRUE(a) << k.name << ": " << a.error();
+        // The fast edit left the unaffected formulas computed.
+        bool kept = false;
+        fast.wb.sheets[0].cells.for_each([&](std::uint32_t, std::uint32_t, const tavrinel_calc::book::Cell& cell) {
+            kept |= cell.formula && cell.formula->state == FormulaState::Done;
+        });
+        EXPECT_TRUE(kept) << k.name;
+        fast.recalc();
+        full.recalc();
+        std::size_t cells = 0;
+        full.wb.sheets[0].cells.for_each([&](std::uint32_t r, std::uint32_t c, const tavrinel_calc::book::Cell&) {
+            ++cells;
+            EXPECT_EQ(fast.wb.formula(0, r, c), full.wb.formula(0, r, c)) << k.name << " row " << r << " col " << c;
+            EXPECT_EQ(show(fast.wb.value(0, r, c)), show(full.wb.value(0, r, c))) << k.name << " row " << r << " col " << c;
+        });
+        EXPECT_EQ(fast.wb.sheets[0].cells.size(), cells) << k.name;
+    }
+}
+
 TEST(Band, LegacyArraysAreNeverCut) {
     struct Row {
         Op op;

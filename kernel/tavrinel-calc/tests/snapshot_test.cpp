@@ -162,6 +162,8 @@ TEST(Snapshot, RandomWorkbooksRoundTrip) {
         EXPECT_EQ(encode(*back), bytes);
         EXPECT_TRUE(back->accept_snapshot());
         EXPECT_EQ(back->dirty, wb.dirty);
+        // However acceptance holds the formulas, they are written as they came.
+        EXPECT_EQ(encode(*back), bytes);
     }
 }
 
@@ -285,10 +287,44 @@ TEST(Acceptance, RepairsAndRebuilds) {
     EXPECT_FALSE(w.cancel);
     EXPECT_FALSE(w.range_cache);
     // A formula received in progress is computed again rather than read as a cycle.
-    EXPECT_EQ(w.dirty, (std::set<CellKey>{{0, 1, 0}, {0, 2, 0}}));
+    EXPECT_EQ(w.dirty.sorted(), (std::vector<CellKey>{{0, 1, 0}, {0, 2, 0}}));
     w.set_value(0, 0, 0, Value(10.0));
     w.recalc();
     EXPECT_EQ(show(w.value(0, 2, 0)), "12");
+}
+
+// Received formulas take the offset form typed entry gives them, one tree
+// down a filled column, so that a row inserted above leaves them alone.
+TEST(Acceptance, FilledRangesTakeOffsetForm) {
+    Book b;
+    for (int r = 1; r <= 20; ++r) {
+        b.set("A" + std::to_string(r), std::to_string(r));
+        b.set("B" + std::to_string(r), "=A" + std::to_string(r) + "*2");
+    }
+    b.set("C1", "=SUM(B1:B20)");
+    b.set("D1", "=$A$1+A2");
+    b.set("E1", "=LET(x,A1,x*3)");
+    b.recalc();
+    const Bytes bytes = encode(b.wb);
+    auto back = decode(bytes);
+    ASSERT_TRUE(back);
+    ASSERT_TRUE(back->accept_snapshot());
+    EXPECT_EQ(encode(*back), bytes);
+    auto at = [&](std::uint32_t r, std::uint32_t c) { return back->formula_at(0, r, c); };
+    EXPECT_TRUE(at(0, 1)->offsets);
+    EXPECT_EQ(at(0, 1)->expr, at(19, 1)->expr);
+    EXPECT_TRUE(at(0, 3)->offsets);
+    EXPECT_FALSE(at(0, 4)->offsets);  // LET evaluates a tree of its own
+    ASSERT_TRUE(back->insert_rows(0, 0, 1));
+    ASSERT_TRUE(b.wb.insert_rows(0, 0, 1));
+    EXPECT_EQ(at(1, 1)->state, FormulaState::Done);
+    EXPECT_EQ(at(1, 2)->state, FormulaState::Done);
+    back->set_value(0, 5, 0, Value(100.0));
+    b.wb.set_value(0, 5, 0, Value(100.0));
+    back->recalc();
+    b.recalc();
+    EXPECT_EQ(encode(*back), encode(b.wb));
+    EXPECT_EQ(show(back->value(0, 1, 2)), "610");
 }
 
 // A call id past the function table cannot come from this program: the
