@@ -4,6 +4,7 @@
 
 #include "tavrinel-calc/book.h"
 #include "tavrinel-calc/formula_cache.h"
+#include "tavrinel-calc/name_index.h"
 
 namespace tavrinel_calc::book {
 
@@ -86,6 +87,7 @@ std::expected<void, InputError> Workbook::set_formulas(std::size_t s, std::span<
     // way stay few.
     constexpr std::size_t kSlice = 32768;
     graph::PrecedentWalk walk(*this);
+    eval::NameScope name_scope(names);
     std::vector<graph::Area> areas;
     std::vector<graph::Graph::NewFormula> entering;
     areas.reserve(std::min(cells.size(), kSlice) * 4);

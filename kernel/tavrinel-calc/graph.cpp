@@ -7,6 +7,7 @@
 #include "tavrinel-calc/book.h"
 #include "tavrinel-calc/eval.h"
 #include "tavrinel-calc/formula/adjust.h"
+#include "tavrinel-calc/name_index.h"
 
 namespace tavrinel_calc::graph {
 
@@ -375,6 +376,7 @@ void Graph::remove(const CellKey& cell) {
 
 Graph Graph::rebuild(const book::Workbook& book) {
     Graph g;
+    eval::NameScope names(book.names);
     PrecedentWalk walk(book);
     std::vector<Area> areas;
     for (std::size_t s = 0; s < book.sheets.size(); ++s) {

@@ -6,11 +6,16 @@
 #include "tavrinel-calc/coerce.h"
 #include "tavrinel-calc/eval.h"
 #include "tavrinel-calc/formula/parser.h"
+#include "tavrinel-calc/name_index.h"
 
 namespace tavrinel_calc::eval {
 
 const book::DefinedName* find_name(const std::vector<book::DefinedName>& names, std::optional<std::size_t> sheet,
                                    std::string_view name) {
+    // Below this a scan is as quick as the index.
+    constexpr std::size_t kIndexed = 16;
+    if (names.size() >= kIndexed)
+        if (const NameScope* scope = NameScope::active(names)) return scope->find(sheet, name);
     if (sheet)
         for (const book::DefinedName& n : names)
             if (n.scope == sheet && coerce::name_equal(n.name, name)) return &n;

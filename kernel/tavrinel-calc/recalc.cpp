@@ -11,6 +11,7 @@
 #include <string>
 
 #include "tavrinel-calc/eval.h"
+#include "tavrinel-calc/name_index.h"
 
 namespace tavrinel_calc::eval {
 
@@ -104,6 +105,7 @@ struct Pass {
 void pass_loop(void* p) {
     auto& book = *static_cast<book::Workbook*>(p);
     BudgetScope budget(std::make_shared<ArrayBudget>(book.array_budget));
+    NameScope names(book.names);
     for (int passes = 0; passes < kMaxPasses; ++passes) {
         if (book.dirty.empty() || book.cancelled()) return;
         Pass pass{book, book.dirty.sorted(), {}, {}, {}, {}};

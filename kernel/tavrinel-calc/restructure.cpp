@@ -9,6 +9,7 @@
 #include "tavrinel-calc/book.h"
 #include "tavrinel-calc/coerce.h"
 #include "tavrinel-calc/formula/adjust.h"
+#include "tavrinel-calc/name_index.h"
 
 namespace tavrinel_calc::book {
 
@@ -259,6 +260,7 @@ bool any_arrays(Workbook& wb) {
 // After move_lines and the names and tables: the formulas whose references
 // met the edit re-enter the graph and are computed again with their dependants.
 void settle_moved(Workbook& wb, const std::vector<graph::CellKey>& changed) {
+    eval::NameScope names(wb.names);
     for (const graph::CellKey& k : changed) {
         Formula* f = wb.formula_at(k.sheet, k.row, k.col);
         if (!f) continue;

@@ -5,6 +5,7 @@
 #include "engine_fixture.h"
 #include "tavrinel-calc/eval.h"
 #include "tavrinel-calc/formula/parser.h"
+#include "tavrinel-calc/name_index.h"
 
 using namespace engine_test;
 using tavrinel_calc::book::NameDefinition;
@@ -193,3 +194,51 @@ TEST(Names, BulkDefinitionMatchesOneByOne) {
 }
 
 }  // namespace
+
+// Books read from files hold many names, looked up through an index while a
+// rebuild or a recalculation runs; it must find what a scan of the list finds.
+TEST(Names, IndexedLookupFindsWhatTheScanFinds) {
+    using tavrinel_calc::book::DefinedName;
+    std::vector<DefinedName> names;
+    for (int k = 0; k < 40; ++k) names.push_back({"Filler" + std::to_string(k), false, std::nullopt, nullptr});
+    // Order matters: the first of equal names in the list wins.
+    std::vector<std::pair<std::string, std::optional<std::size_t>>> planted = {
+        {"Rate", std::nullopt}, {"RATE", 1},       {"rate", 1},          {"Итого", std::nullopt},
+        {"ИТОГО", 2},          {"\u212Aelvin", 0}, {"Straße", std::nullopt}, {"Local", 2},
+    };
+    for (auto& [n, s] : planted) names.push_back({n, false, s, nullptr});
+    const std::vector<std::string> lookups = {"rate", "RaTe", "итого", "Итого", "kelvin", "KELVIN", "straße",
+                                              "STRASSE", "local", "missing", "filler39", ""};
+    const std::vector<std::optional<std::size_t>> sheets = {std::nullopt, 0, 1, 2, 3};
+    std::vector<const DefinedName*> scanned;
+    for (const auto& name : lookups)
+        for (auto sheet : sheets) scanned.push_back(tavrinel_calc::eval::find_name(names, sheet, name));
+    tavrinel_calc::eval::NameScope scope(names);
+    std::size_t i = 0;
+    for (const auto& name : lookups)
+        for (auto sheet : sheets) {
+            const DefinedName* found = tavrinel_calc::eval::find_name(names, sheet, name);
+            EXPECT_EQ(found, scanned[i++]) << name << " from sheet " << (sheet ? int(*sheet) : -1);
+        }
+    // A name of another sheet's scope stays hidden; the sheet's own comes first.
+    EXPECT_EQ(tavrinel_calc::eval::find_name(names, 1, "rate"), &names[41]);
+    EXPECT_EQ(tavrinel_calc::eval::find_name(names, 3, "local"), nullptr);
+    EXPECT_EQ(tavrinel_calc::eval::find_name(names, 0, "KELVIN"), &names[45]);
+}
+
+TEST(Names, ManyNamesDefinedAtOnceRecalculate) {
+    Book b;
+    std::vector<NameDefinition> defs;
+    for (int k = 0; k < 300; ++k) {
+        b.wb.set_value(0, std::uint32_t(k), 0, tavrinel_calc::value::Value(double(k)));
+        (void)b.wb.set_input(0, std::uint32_t(k), 1, "=name_" + std::to_string(k) + "*2");
+        defs.push_back({"Name_" + std::to_string(k), std::nullopt, "=Sheet1!$A$" + std::to_string(k + 1)});
+    }
+    ASSERT_TRUE(b.wb.define_names(std::move(defs)));
+    b.recalc();
+    EXPECT_EQ(b.get("B1"), "0");
+    EXPECT_EQ(b.get("B300"), "598");
+    ASSERT_TRUE(b.wb.insert_rows(0, 0, 2));
+    b.recalc();
+    EXPECT_EQ(b.get("B302"), "598");
+}
