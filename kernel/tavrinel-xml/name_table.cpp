@@ -1,5 +1,7 @@
 #include "tavrinel-xml/name_table.h"
 
+#include "tavrinel-xml/scan.h"
+
 #include <bit>
 #include <utility>
 
@@ -9,12 +11,6 @@ namespace {
 
 constexpr std::uint64_t K0 = 0x9E3779B97F4A7C15ull;
 constexpr std::uint64_t K1 = 0xC2B2AE3D27D4EB4Full;
-
-std::uint64_t load8(const char* p) {
-    std::uint64_t w;
-    std::memcpy(&w, p, 8);
-    return w;
-}
 
 std::uint64_t mix(std::uint64_t a, std::uint64_t b) {
     unsigned __int128 m = static_cast<unsigned __int128>(a ^ K0) * (b ^ K1);
@@ -31,8 +27,8 @@ std::uint64_t NameTable::long_hash(std::string_view key) {
     std::size_t n = key.size();
     std::uint64_t h = n * K1;
     std::size_t i = 0;
-    for (; i + 16 <= n; i += 16) h = mix(load8(p + i) ^ h, load8(p + i + 8));
-    if (i < n) h = mix(load8(p + (n >= 16 ? n - 16 : 0)) ^ h, load8(p + n - 8));
+    for (; i + 16 <= n; i += 16) h = mix(word_at(p + i) ^ h, word_at(p + i + 8));
+    if (i < n) h = mix(word_at(p + (n >= 16 ? n - 16 : 0)) ^ h, word_at(p + n - 8));
     return mix(h, n) * K0;
 }
 

@@ -520,11 +520,12 @@ Binding* Engine::find_binding(std::string_view prefix) {
 }
 
 // "local" or "prefix:local" with a valid prefix and one colon at most. A
-// prefix with a binding was checked when it was declared.
+// prefix with a binding was checked when it was declared; the empty one,
+// whose binding is the default namespace's, is never valid.
 bool Engine::valid_qname(const QName& q) {
     if (!q.has_colon) return true;
     if (q.local.empty() || q.local.find(':') != npos) return false;
-    return lookup(q.prefix) != nullptr || chars::valid_prefix(q.prefix);
+    return lookup(q.prefix) != nullptr ? !q.prefix.empty() : chars::valid_prefix(q.prefix);
 }
 
 void Engine::formed(Binding& b, std::string_view local, std::string& out) {

@@ -54,12 +54,6 @@ std::string repair_utf8(std::string_view s) {
 constexpr std::uint64_t HIGH_BITS = 0x8080808080808080ull;
 constexpr std::uint64_t ONES = 0x0101010101010101ull;
 
-std::uint64_t word_at(const char* p) {
-    std::uint64_t w;
-    std::memcpy(&w, p, 8);
-    return w;
-}
-
 bool has_cr(std::string_view s) { return std::memchr(s.data(), '\r', s.size()) != nullptr; }
 
 void normalise_line_ends(std::string& s) {

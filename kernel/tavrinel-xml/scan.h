@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -14,6 +15,14 @@
 namespace tavrinel_xml {
 
 class Element;
+
+// Eight bytes from any address, in the machine's order: the word that the
+// byte-parallel scans and the name table's hash work on.
+inline std::uint64_t word_at(const char* p) {
+    std::uint64_t w;
+    std::memcpy(&w, p, 8);
+    return w;
+}
 
 // Bytes to UTF-8 text: a UTF-8 byte-order mark is dropped, UTF-16 with a
 // byte-order mark is converted (a final odd byte ignored), anything else is

@@ -97,6 +97,17 @@ INSTANTIATE_TEST_SUITE_P(
         both("prefix_starting_with_letter_of_any_script", "<\xD0\xB6:a xmlns:\xD0\xB6=\"urn:w\"/>", "w:a")),
     [](const auto& info) { return info.param.label; });
 
+// The default namespace's binding has the empty prefix, which is never a
+// valid written one: ":a" stays refused under it.
+INSTANTIATE_TEST_SUITE_P(
+    EmptyPrefixUnderDefaultNamespace, ParserCase,
+    testing::Values(
+        Case{"element", "<:a xmlns=\"urn:w\"/>", "w:a", "invalid namespace prefix@END"},
+        Case{"attribute", "<a xmlns=\"urn:w\" :b=\"1\"/>", "w:a[w:b=1]", "invalid namespace prefix@END"},
+        Case{"attribute_under_outer_declaration", "<r xmlns=\"urn:w\"><a :b=\"1\"/></r>", "w:r{w:a[w:b=1]}",
+             "invalid namespace prefix@28"}),
+    [](const auto& info) { return info.param.label; });
+
 INSTANTIATE_TEST_SUITE_P(
     References, ParserCase,
     testing::Values(
