@@ -2,6 +2,7 @@
 // The greedy parse of the compressor and the fixed-Huffman bits of its
 // tokens, shared by its sequential and chunked drivers.
 
+#include "tavrinel-archive/byte_order.h"
 #include "tavrinel-archive/deflate_codes.h"
 #include "tavrinel-archive/deflate_matcher.h"
 #include "tavrinel-archive/deflate_tables.h"
@@ -127,13 +128,13 @@ public:
         constexpr unsigned kStep = 48;
         for (; to - from >= kStep; from += kStep) {
             drain(bits_);
-            bits_.put(load64_le(src + from / 8) & ((uint64_t{1} << kStep) - 1), kStep);
+            bits_.put(byte_order::load_le64(src + from / 8) & ((uint64_t{1} << kStep) - 1), kStep);
             bits_.flush();
         }
         if (from < to) {
             drain(bits_);
             const auto n = static_cast<unsigned>(to - from);
-            bits_.put(load64_le(src + from / 8) & ((uint64_t{1} << n) - 1), n);
+            bits_.put(byte_order::load_le64(src + from / 8) & ((uint64_t{1} << n) - 1), n);
             bits_.flush();
         }
     }
@@ -152,14 +153,6 @@ public:
     }
 
 private:
-    static uint64_t load64_le(const uint8_t* p)
-    {
-        uint64_t v = load64(p);
-        if constexpr (std::endian::native == std::endian::big)
-            v = std::byteswap(v);
-        return v;
-    }
-
     // The room a step may need: one eight-byte store.
     static constexpr size_t kSlack = 8;
     std::unique_ptr<uint8_t[]> stage_;
