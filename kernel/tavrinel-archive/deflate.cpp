@@ -134,7 +134,7 @@ unsigned threads_for(size_t input_size)
 
 std::vector<uint8_t> deflate_in_chunks(std::span<const uint8_t> input, size_t chunk_size, unsigned threads)
 {
-    return chunks::compress(input, matching::fastest_scans(), chunk_size, std::max(threads, 1u));
+    return chunks::compress(input, matching::fastest_scans(), chunk_size, threads);
 }
 
 } // namespace detail
