@@ -23,6 +23,14 @@ std::vector<uint8_t> compress(std::span<const uint8_t> input, const Scans& scans
     return std::move(encoder).finish();
 }
 
+// Asked once: the count is read from a file, which a zip of many small
+// entries would otherwise open for each.
+unsigned hardware_threads()
+{
+    static const unsigned count = std::thread::hardware_concurrency();
+    return count;
+}
+
 } // namespace
 
 BitWriter::BitWriter(size_t capacity) : out_(std::max<size_t>(capacity, 16)) {}
@@ -60,7 +68,7 @@ void fixed_lit(BitWriter& out, unsigned symbol)
 
 std::vector<uint8_t> deflate(std::span<const uint8_t> input)
 {
-    const chunks::Plan plan = chunks::plan(input.size(), std::thread::hardware_concurrency());
+    const chunks::Plan plan = chunks::plan(input.size(), hardware_threads());
     if (plan.threads > 1)
         return chunks::compress(input, matching::fastest_scans(), plan.chunk, plan.threads);
     return compress(input, matching::fastest_scans());
@@ -85,7 +93,7 @@ std::vector<uint8_t> deflate_with(std::span<const uint8_t> input, ScanPath path)
 
 unsigned threads_for(size_t input_size)
 {
-    return chunks::plan(input_size, std::thread::hardware_concurrency()).threads;
+    return chunks::plan(input_size, hardware_threads()).threads;
 }
 
 std::vector<uint8_t> deflate_in_chunks(std::span<const uint8_t> input, size_t chunk_size, unsigned threads)
