@@ -14,8 +14,7 @@ using namespace parsing;
 
 std::vector<uint8_t> compress(std::span<const uint8_t> input, const Scans& scans)
 {
-    // No symbol takes more than nine bits a byte.
-    Encoder encoder(input.size() + input.size() / 8 + 16);
+    Encoder encoder(Encoder::bound(input.size()));
     encoder.start_block();
     auto matcher = std::make_unique<Matcher>(input, scans, 0);
     parse(*matcher, input, 0, encoder, [](size_t) { return false; }, keep_none);

@@ -69,6 +69,10 @@ class Encoder {
 public:
     static constexpr size_t kStage = size_t{1} << 16;
 
+    // Room for the tokens of `input_size` bytes, their block's ends and the
+    // padding of finish: no token takes more than nine bits a byte.
+    static size_t bound(size_t input_size) { return input_size + input_size / 8 + 16; }
+
     // `reserve` must hold the whole output, so the result never moves and
     // pages reserved beyond what it needs are never touched.
     explicit Encoder(size_t reserve) : stage_(std::make_unique_for_overwrite<uint8_t[]>(kStage + kSlack))
