@@ -1,9 +1,12 @@
 #pragma once
 // Little-endian fields of the container formats. Reads are bounded: a field
 // that would lie beyond the end of the input reads as 0, which is what the
-// ZIP and compound-file readers want for damaged headers.
+// ZIP and compound-file readers want for damaged headers. The loads by
+// pointer are for the bit streams, which know their bytes are there.
 
+#include <bit>
 #include <cstdint>
+#include <cstring>
 #include <span>
 #include <vector>
 
@@ -23,6 +26,15 @@ T read_le(std::span<const uint8_t> data, uint64_t pos)
 inline uint16_t u16(std::span<const uint8_t> d, uint64_t pos) { return read_le<uint16_t>(d, pos); }
 inline uint32_t u32(std::span<const uint8_t> d, uint64_t pos) { return read_le<uint32_t>(d, pos); }
 inline uint64_t u64(std::span<const uint8_t> d, uint64_t pos) { return read_le<uint64_t>(d, pos); }
+
+inline uint64_t load_le64(const uint8_t* p)
+{
+    uint64_t v;
+    std::memcpy(&v, p, 8);
+    if constexpr (std::endian::native == std::endian::big)
+        v = std::byteswap(v);
+    return v;
+}
 
 template <typename T>
 void put_le(std::vector<uint8_t>& out, T v)

@@ -8,42 +8,26 @@
 
 namespace tavrinel_archive::deflate {
 
-namespace matching {
-
-namespace {
-constexpr Scans kPortableScans{detail::best_level_portable};
-constexpr Scans kAvx2Scans{detail::best_level_avx2};
-constexpr Scans kAvx512Scans{detail::best_level_avx512};
-const Scans& kFastest = detail::has_avx512() ? kAvx512Scans : detail::has_avx2() ? kAvx2Scans : kPortableScans;
-} // namespace
-
-const Scans& fastest_scans() { return kFastest; }
-
-const Scans& scans_for(detail::ScanPath path)
-{
-    switch (path) {
-    case detail::ScanPath::Avx2: return kAvx2Scans;
-    case detail::ScanPath::Avx512: return kAvx512Scans;
-    case detail::ScanPath::Portable: break;
-    }
-    return kPortableScans;
-}
-
-} // namespace matching
-
 namespace {
 
 using namespace parsing;
 
 std::vector<uint8_t> compress(std::span<const uint8_t> input, const Scans& scans)
 {
-    // No symbol takes more than nine bits a byte.
-    Encoder encoder(input.size() + input.size() / 8 + 16);
+    Encoder encoder(Encoder::bound(input.size()));
     encoder.start_block();
     auto matcher = std::make_unique<Matcher>(input, scans, 0);
     parse(*matcher, input, 0, encoder, [](size_t) { return false; }, keep_none);
     encoder.end_block();
     return std::move(encoder).finish();
+}
+
+// Asked once: the count is read from a file, which a zip of many small
+// entries would otherwise open for each.
+unsigned hardware_threads()
+{
+    static const unsigned count = std::thread::hardware_concurrency();
+    return count;
 }
 
 } // namespace
@@ -83,34 +67,13 @@ void fixed_lit(BitWriter& out, unsigned symbol)
 
 std::vector<uint8_t> deflate(std::span<const uint8_t> input)
 {
-    const chunks::Plan plan = chunks::plan(input.size(), std::thread::hardware_concurrency());
+    const chunks::Plan plan = chunks::plan(input.size(), hardware_threads());
     if (plan.threads > 1)
         return chunks::compress(input, matching::fastest_scans(), plan.chunk, plan.threads);
     return compress(input, matching::fastest_scans());
 }
 
 namespace detail {
-
-// The fingerprints sharing the most leading bytes with `want` have the
-// least XOR with it; those sharing at least `shared` bytes have an XOR of at
-// most `limit`.
-Level best_level_portable(const uint64_t* prints, Bits128 live, uint64_t want, unsigned cap)
-{
-    if (live == 0)
-        return {};
-    const uint64_t halves[2] = {static_cast<uint64_t>(live), static_cast<uint64_t>(live >> 64)};
-    auto reached = [&](size_t i) { return (halves[i / 64] >> (i % 64) & 1) != 0; };
-    uint64_t least = ~uint64_t{0};
-    for (size_t i = 0; i < matching::kRingSize; ++i)
-        if (reached(i))
-            least = std::min(least, prints[i] ^ want);
-    const unsigned shared = std::min<unsigned>(std::countl_zero(least) / 8, cap);
-    const uint64_t limit = agreement_limit(shared);
-    uint64_t slots[2] = {};
-    for (size_t i = 0; i < matching::kRingSize; ++i)
-        slots[i / 64] |= uint64_t{reached(i) && (prints[i] ^ want) <= limit} << (i % 64);
-    return {shared + 1, Bits128{slots[0]} | Bits128{slots[1]} << 64};
-}
 
 bool available(ScanPath path)
 {
@@ -129,12 +92,12 @@ std::vector<uint8_t> deflate_with(std::span<const uint8_t> input, ScanPath path)
 
 unsigned threads_for(size_t input_size)
 {
-    return chunks::plan(input_size, std::thread::hardware_concurrency()).threads;
+    return chunks::plan(input_size, hardware_threads()).threads;
 }
 
 std::vector<uint8_t> deflate_in_chunks(std::span<const uint8_t> input, size_t chunk_size, unsigned threads)
 {
-    return chunks::compress(input, matching::fastest_scans(), chunk_size, std::max(threads, 1u));
+    return chunks::compress(input, matching::fastest_scans(), chunk_size, threads);
 }
 
 } // namespace detail

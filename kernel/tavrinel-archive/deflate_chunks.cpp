@@ -91,7 +91,7 @@ void match_chunk(std::span<const uint8_t> input, const Scans& scans, Chunk& c)
     auto matcher = matcher_at(input, scans, c.begin);
     // The parse passes the end by less than one match.
     const size_t span = c.end - c.begin + kMaxMatch;
-    Encoder encoder(span + span / 8 + 16);
+    Encoder encoder(Encoder::bound(span));
     c.tokens.reserve(span);
     const size_t p = c.begin > 0 ? record_start(input, *matcher, encoder, c) : c.begin;
     c.exit = parse(
@@ -162,7 +162,7 @@ std::vector<uint8_t> compress(std::span<const uint8_t> input, const Scans& scans
     const size_t count = std::clamp<size_t>((n + chunk / 2) / std::max<size_t>(chunk, 1), 1,
                                             std::max<size_t>(n / (2 * kRecorded), 1));
     threads = std::max(threads, 1u);
-    Encoder out(n + n / 8 + 16);
+    Encoder out(Encoder::bound(n));
     out.start_block();
     size_t from = 0;
     for (size_t first = 0; first < count; first += threads) {

@@ -461,7 +461,6 @@ private:
     struct Candidates {
         const uint64_t* print;
         const uint64_t* expiry;
-        size_t size;
         unsigned top;
 
         size_t slot(size_t i) const { return (top + i) & (kRingSize - 1); }
@@ -481,7 +480,7 @@ private:
         }
     };
 
-    Candidates ring(size_t r) const { return {rings_[r].print, rings_[r].expiry, kRingSize, state_[r].top}; }
+    Candidates ring(size_t r) const { return {rings_[r].print, rings_[r].expiry, state_[r].top}; }
 
     // How many of ring r's entries p reaches: a prefix, as expiries fall
     // from the newest on.

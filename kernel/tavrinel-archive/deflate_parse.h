@@ -2,6 +2,8 @@
 // The greedy parse of the compressor and the fixed-Huffman bits of its
 // tokens, shared by its sequential and chunked drivers.
 
+#include "tavrinel-archive/byte_order.h"
+#include "tavrinel-archive/deflate_codes.h"
 #include "tavrinel-archive/deflate_matcher.h"
 #include "tavrinel-archive/deflate_tables.h"
 
@@ -10,82 +12,9 @@
 
 namespace tavrinel_archive::deflate::parsing {
 
+using namespace codes;
 using namespace matching;
 namespace tables = tavrinel_archive::deflate_tables;
-
-// A code with its length, ready to put: bits already in stream order.
-struct Code {
-    uint32_t bits;
-    uint8_t length;
-};
-
-inline constexpr Code fixed_code(unsigned symbol)
-{
-    unsigned len = tables::kFixedLitLengths[symbol];
-    uint32_t code = symbol < 144   ? 0x30 + symbol
-                    : symbol < 256 ? 0x190 + (symbol - 144)
-                    : symbol < 280 ? symbol - 256
-                                   : 0xC0 + (symbol - 280);
-    return {tables::reverse_bits(code, len), static_cast<uint8_t>(len)};
-}
-
-inline constexpr std::array<Code, 288> make_lit_codes()
-{
-    std::array<Code, 288> t{};
-    for (unsigned s = 0; s < 288; ++s)
-        t[s] = fixed_code(s);
-    return t;
-}
-
-// Length 3..258: symbol code followed by its extra bits.
-inline constexpr std::array<Code, kMaxMatch + 1> make_length_codes()
-{
-    std::array<Code, kMaxMatch + 1> t{};
-    for (unsigned len = kMinMatch; len <= kMaxMatch; ++len) {
-        unsigned i = 28;
-        while (tables::kLengthBase[i] > len)
-            --i;
-        Code c = fixed_code(257 + i);
-        unsigned extra = tables::kLengthExtra[i];
-        t[len] = {c.bits | ((len - tables::kLengthBase[i]) << c.length),
-                  static_cast<uint8_t>(c.length + extra)};
-    }
-    return t;
-}
-
-inline constexpr unsigned dist_symbol(unsigned distance)
-{
-    unsigned i = 29;
-    while (tables::kDistBase[i] > distance)
-        --i;
-    return i;
-}
-
-// Distance symbols: directly for 1..256, by (distance - 1) >> 7 above.
-inline constexpr std::array<uint8_t, 512> make_dist_symbols()
-{
-    std::array<uint8_t, 512> t{};
-    for (unsigned d = 1; d <= 256; ++d)
-        t[d - 1] = static_cast<uint8_t>(dist_symbol(d));
-    for (unsigned k = 2; k < 256; ++k)
-        t[256 + k] = static_cast<uint8_t>(dist_symbol((k << 7) + 1));
-    return t;
-}
-
-inline constexpr auto kLitCodes = make_lit_codes();
-inline constexpr auto kLengthCodes = make_length_codes();
-inline constexpr auto kDistSymbols = make_dist_symbols();
-
-// Distance symbol 0..29: its 5-bit code in stream order and extra-bit count.
-inline constexpr std::array<Code, 30> make_dist_codes()
-{
-    std::array<Code, 30> t{};
-    for (unsigned s = 0; s < 30; ++s)
-        t[s] = {tables::reverse_bits(s, 5), tables::kDistExtra[s]};
-    return t;
-}
-
-inline constexpr auto kDistCodes = make_dist_codes();
 
 // The compressor's own bit sink, kept apart from BitWriter so that its state
 // stays in registers: it stores eight bytes at a time and counts the whole
@@ -139,6 +68,10 @@ inline unsigned put_match(Bits& bits, size_t length, size_t distance)
 class Encoder {
 public:
     static constexpr size_t kStage = size_t{1} << 16;
+
+    // Room for the tokens of `input_size` bytes, their block's ends and the
+    // padding of finish: no token takes more than nine bits a byte.
+    static size_t bound(size_t input_size) { return input_size + input_size / 8 + 16; }
 
     // `reserve` must hold the whole output, so the result never moves and
     // pages reserved beyond what it needs are never touched.
@@ -199,13 +132,13 @@ public:
         constexpr unsigned kStep = 48;
         for (; to - from >= kStep; from += kStep) {
             drain(bits_);
-            bits_.put(load64_le(src + from / 8) & ((uint64_t{1} << kStep) - 1), kStep);
+            bits_.put(byte_order::load_le64(src + from / 8) & ((uint64_t{1} << kStep) - 1), kStep);
             bits_.flush();
         }
         if (from < to) {
             drain(bits_);
             const auto n = static_cast<unsigned>(to - from);
-            bits_.put(load64_le(src + from / 8) & ((uint64_t{1} << n) - 1), n);
+            bits_.put(byte_order::load_le64(src + from / 8) & ((uint64_t{1} << n) - 1), n);
             bits_.flush();
         }
     }
@@ -224,14 +157,6 @@ public:
     }
 
 private:
-    static uint64_t load64_le(const uint8_t* p)
-    {
-        uint64_t v = load64(p);
-        if constexpr (std::endian::native == std::endian::big)
-            v = std::byteswap(v);
-        return v;
-    }
-
     // The room a step may need: one eight-byte store.
     static constexpr size_t kSlack = 8;
     std::unique_ptr<uint8_t[]> stage_;

@@ -1,5 +1,6 @@
 #include "tavrinel-archive/inflate.h"
 
+#include "tavrinel-archive/byte_order.h"
 #include "tavrinel-archive/deflate_tables.h"
 
 #include <algorithm>
@@ -12,6 +13,7 @@ namespace tavrinel_archive::inflate {
 namespace {
 
 namespace tables = tavrinel_archive::deflate_tables;
+using byte_order::load_le64;
 
 // The first allocation never exceeds this, whatever the hint says: a forged
 // size in a container header must not reserve gigabytes up front.
@@ -27,15 +29,6 @@ std::unexpected<InflateError> too_large() { return std::unexpected(InflateError{
 std::unexpected<InflateError> corrupt(std::string_view why)
 {
     return std::unexpected(InflateError{InflateError::Kind::Corrupt, why});
-}
-
-uint64_t load_le64(const uint8_t* p)
-{
-    uint64_t v;
-    std::memcpy(&v, p, 8);
-    if constexpr (std::endian::native == std::endian::big)
-        v = std::byteswap(v);
-    return v;
 }
 
 // The output buffer: its vector is sized ahead of the logical length so the

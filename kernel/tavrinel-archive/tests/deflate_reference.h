@@ -4,6 +4,7 @@
 // producing byte for byte.
 
 #include "tavrinel-archive/deflate.h"
+#include "tavrinel-archive/deflate_codes.h"
 #include "tavrinel-archive/deflate_tables.h"
 
 #include <algorithm>
@@ -18,9 +19,12 @@ namespace archive_test {
 
 namespace reference_detail {
 
+// Its tokens are put with the compressor's code tables, which the plain
+// matcher and the round trips check; its matcher is kept apart.
 using tavrinel_archive::deflate::BitWriter;
 using tavrinel_archive::deflate::fixed_lit;
-
+using tavrinel_archive::deflate::codes::kDistSymbols;
+using tavrinel_archive::deflate::codes::kLengthCodes;
 
 namespace tables = tavrinel_archive::deflate_tables;
 
@@ -32,69 +36,6 @@ constexpr size_t kWindow = 32768;
 constexpr unsigned kMaxCandidates = 128;
 constexpr size_t kMinMatch = 3;
 constexpr size_t kMaxMatch = 258;
-
-// A code with its length, ready to put: bits already in stream order.
-struct Code {
-    uint32_t bits;
-    uint8_t length;
-};
-
-constexpr Code fixed_code(unsigned symbol)
-{
-    unsigned len = tables::kFixedLitLengths[symbol];
-    uint32_t code = symbol < 144   ? 0x30 + symbol
-                    : symbol < 256 ? 0x190 + (symbol - 144)
-                    : symbol < 280 ? symbol - 256
-                                   : 0xC0 + (symbol - 280);
-    return {tables::reverse_bits(code, len), static_cast<uint8_t>(len)};
-}
-
-constexpr std::array<Code, 288> make_lit_codes()
-{
-    std::array<Code, 288> t{};
-    for (unsigned s = 0; s < 288; ++s)
-        t[s] = fixed_code(s);
-    return t;
-}
-
-// Length 3..258: symbol code followed by its extra bits.
-constexpr std::array<Code, kMaxMatch + 1> make_length_codes()
-{
-    std::array<Code, kMaxMatch + 1> t{};
-    for (unsigned len = kMinMatch; len <= kMaxMatch; ++len) {
-        unsigned i = 28;
-        while (tables::kLengthBase[i] > len)
-            --i;
-        Code c = fixed_code(257 + i);
-        unsigned extra = tables::kLengthExtra[i];
-        t[len] = {c.bits | ((len - tables::kLengthBase[i]) << c.length),
-                  static_cast<uint8_t>(c.length + extra)};
-    }
-    return t;
-}
-
-constexpr unsigned dist_symbol(unsigned distance)
-{
-    unsigned i = 29;
-    while (tables::kDistBase[i] > distance)
-        --i;
-    return i;
-}
-
-// Distance symbols: directly for 1..256, by (distance - 1) >> 7 above.
-constexpr std::array<uint8_t, 512> make_dist_symbols()
-{
-    std::array<uint8_t, 512> t{};
-    for (unsigned d = 1; d <= 256; ++d)
-        t[d - 1] = static_cast<uint8_t>(dist_symbol(d));
-    for (unsigned k = 2; k < 256; ++k)
-        t[256 + k] = static_cast<uint8_t>(dist_symbol((k << 7) + 1));
-    return t;
-}
-
-constexpr auto kLitCodes = make_lit_codes();
-constexpr auto kLengthCodes = make_length_codes();
-constexpr auto kDistSymbols = make_dist_symbols();
 
 inline void put_distance(BitWriter& out, unsigned distance)
 {
