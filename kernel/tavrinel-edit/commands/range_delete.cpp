@@ -154,11 +154,10 @@ bool takes_most(const Tx& tx, const path::Pos& start, const path::Pos& end) {
   const auto* a = std::get_if<path::Body>(&start.para.container.root);
   const auto* b = std::get_if<path::Body>(&end.para.container.root);
   if (!tx.memo || !a || !b || a->section > b->section || b->section >= tx.doc.sections.size()) return false;
-  std::uint64_t taken = 0, all = 0;
-  for (const auto& section : tx.doc.sections) all += section.blocks.size();
+  std::uint64_t taken = 0;
   for (std::uint64_t s = a->section; s < b->section; ++s) taken += tx.doc.sections[s].blocks.size();
   taken = taken + top_block(end) - std::min(taken + top_block(end), top_block(start));
-  return taken > tx.memo->large_edit && 2 * taken > all;
+  return tx.memo->is_large_removal(taken, tx.doc);
 }
 
 }  // namespace
