@@ -90,12 +90,12 @@ path::Result<void> empty_cell(Tx& tx, const path::ContainerPath& cell) {
   return {};
 }
 
-// Past this many blocks between the first and the last paragraph of a list,
-// a deletion from the one to the other does not take the blocks out one
+// From this many blocks between the first and the last paragraph of a list
+// on, a deletion from the one to the other does not take the blocks out one
 // range at a time: the paragraph it leaves is built aside and swapped in for
 // the whole list, which then moves into the undo record at once (and back
 // on undo). Select all, then delete, so costs the same on any document.
-constexpr std::uint64_t REBUILD_PAST = 64;
+constexpr std::uint64_t REBUILD_FROM = 64;
 
 // From `from` in the first paragraph of `c` to `to` in its last one (its
 // end when none), when the list is that long and starts and ends with a
@@ -106,7 +106,7 @@ path::Result<bool> delete_whole_list(Tx& tx, const path::ContainerPath& c, std::
                                      std::optional<std::uint64_t> to) {
   EDIT_LET(list, blocks_of(tx, c));
   const std::uint64_t n = list->size();
-  if (n < REBUILD_PAST + 2 || !(*list)[0].paragraph() || !(*list)[n - 1].paragraph()) return false;
+  if (n < REBUILD_FROM + 2 || !(*list)[0].paragraph() || !(*list)[n - 1].paragraph()) return false;
   tm::Document aside;
   aside.sections.emplace_back();
   aside.sections[0].blocks.push_back((*list)[0]);
@@ -154,11 +154,10 @@ bool takes_most(const Tx& tx, const path::Pos& start, const path::Pos& end) {
   const auto* a = std::get_if<path::Body>(&start.para.container.root);
   const auto* b = std::get_if<path::Body>(&end.para.container.root);
   if (!tx.memo || !a || !b || a->section > b->section || b->section >= tx.doc.sections.size()) return false;
-  std::uint64_t taken = 0, all = 0;
-  for (const auto& section : tx.doc.sections) all += section.blocks.size();
+  std::uint64_t taken = 0;
   for (std::uint64_t s = a->section; s < b->section; ++s) taken += tx.doc.sections[s].blocks.size();
   taken = taken + top_block(end) - std::min(taken + top_block(end), top_block(start));
-  return taken > tx.memo->large_edit && 2 * taken > all;
+  return tx.memo->is_large_removal(taken, tx.doc);
 }
 
 }  // namespace

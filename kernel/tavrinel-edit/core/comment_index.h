@@ -36,9 +36,10 @@ struct CommentMarks {
 class CommentIndex {
  public:
   static CommentIndex of(const tm::Document& doc);
-  // Counts the document afresh into the same maps: what it still holds is
-  // neither freed nor made again, so relearning after a small outside change
-  // leaves the allocator as it was.
+  // Counts the document afresh into the same map of marks: the ids it still
+  // holds are neither freed nor made again, so relearning after a small
+  // outside change does not make every entry anew. The replies and the
+  // comments without a reference are listed afresh.
   void recount(const tm::Document& doc);
   // After an edit was applied to `doc`, with the inverse it returned.
   void note(const op::Op& applied, const op::Op& inverse, const tm::Document& doc);

@@ -148,18 +148,23 @@ std::uint64_t body_blocks(const tm::Document& doc) {
 
 }  // namespace
 
-bool MarkerMemo::is_large(const op::Op& edit, const tm::Document& doc) const {
+bool MarkerMemo::is_large_removal(std::uint64_t blocks, const tm::Document& doc) const {
   // Large, and more than would be left of the body: counting afresh what is
-  // left is then cheaper than counting what went. Removals from a table
-  // cell or another story never are: the counts cover the whole document.
-  auto most = [&](std::uint64_t gone) { return gone > large_edit && 2 * gone > body_blocks(doc); };
+  // left is then cheaper than counting what went.
+  return blocks > large_edit && 2 * blocks > body_blocks(doc);
+}
+
+bool MarkerMemo::is_large(const op::Op& edit, const tm::Document& doc) const {
+  // Removals from a table cell or another story never are: the counts cover
+  // the whole document.
   if (const auto* r = edit.as<O::RemoveBlocks>())
-    return r->container.cells.empty() && std::holds_alternative<path::Body>(r->container.root) && most(r->count);
+    return r->container.cells.empty() && std::holds_alternative<path::Body>(r->container.root) &&
+           is_large_removal(r->count, doc);
   if (const auto* r = edit.as<O::RemoveSections>()) {
     std::uint64_t gone = 0;
     for (std::uint64_t s = r->start; s < doc.sections.size() && s - r->start < r->count; ++s)
       gone += doc.sections[s].blocks.size();
-    return most(gone);
+    return is_large_removal(gone, doc);
   }
   return false;
 }

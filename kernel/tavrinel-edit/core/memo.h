@@ -66,8 +66,10 @@ struct MarkerMemo {
   // its edits, so that no keystroke pays for a scan of the whole story.
   void learn(const tm::Document& doc);
 
-  // Whether applying the edit takes out more than `large_edit` top-level
-  // blocks of the body, and most of them (sections' bodies counted).
+  // Whether taking out that many top-level blocks of the body is large:
+  // more than `large_edit`, and most of the body's (all sections counted).
+  bool is_large_removal(std::uint64_t blocks, const tm::Document& doc) const;
+  // Whether applying the edit is such a removal.
   bool is_large(const op::Op& edit, const tm::Document& doc) const;
   // Makes the counts a large edit left unmade, over the little it left.
   void count_afresh(const tm::Document& doc);
