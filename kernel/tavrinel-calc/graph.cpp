@@ -88,10 +88,7 @@ std::optional<std::vector<Area>> resolve_ref(const book::Workbook& book, std::si
 namespace {
 
 // Calls whose value depends on where the formula stands or on other trees.
-bool pins(const ast::Func& f) {
-    std::string_view n = f.name.view();
-    return !f.id || n == "ROW" || n == "COLUMN" || n == "FORMULATEXT" || n == "LAMBDA" || n == "LET" || n == "INDIRECT";
-}
+bool pins(const ast::Func& f) { return ast::reads_position(f) || ast::evaluates_trees(f); }
 
 // A reference that moves with its cell alone: every coordinate relative, on
 // the formula's own sheet, neither whole rows nor whole columns.
