@@ -163,7 +163,6 @@ public:
     // the graph must lie wholly before `at` or wholly among the lines that move.
     void renumber(std::size_t sheet, bool columns, std::uint32_t at, std::int64_t delta);
 
-    bool has_formula(const CellKey& cell) const { return formulas.find(key(cell)) != nullptr; }
     // The pinned formula cells (Precedents::pinned).
     std::vector<CellKey> pinned_cells() const;
     // How far the unpinned formulas of a sheet reach from their cells, in
