@@ -4,7 +4,6 @@
 
 #include <array>
 #include <cstdint>
-#include <cstring>
 #include <expected>
 #include <functional>
 #include <memory>
@@ -15,6 +14,7 @@
 #include "tavrinel-calc/formula/ast.h"
 #include "tavrinel-calc/formula/lexer.h"
 #include "tavrinel-calc/formula/relative_key.h"
+#include "tavrinel-calc/text_hash.h"
 
 namespace tavrinel_calc::book {
 
@@ -48,20 +48,7 @@ private:
     };
     struct Hash {
         using is_transparent = void;
-        // Keys are short: eight bytes at a time, mixed as they come.
-        std::size_t operator()(std::string_view s) const {
-            std::uint64_t h = s.size() * 0x9E3779B97F4A7C15ull, w = 0;
-            std::size_t i = 0;
-            for (; i + 8 <= s.size(); i += 8) {
-                std::memcpy(&w, s.data() + i, 8);
-                h = (h ^ w) * 0xFF51AFD7ED558CCDull;
-                h ^= h >> 29;
-            }
-            w = 0;
-            std::memcpy(&w, s.data() + i, s.size() - i);
-            h = (h ^ w) * 0xC4CEB9FE1A85EC53ull;
-            return std::size_t(h ^ (h >> 32));
-        }
+        std::size_t operator()(std::string_view s) const { return text_hash(s); }
     };
     using Seen = std::unordered_map<std::string, Parsed, Hash, std::equal_to<>>;
     // The key of the text at hand, its buffer kept from text to text.

@@ -88,10 +88,7 @@ std::optional<std::vector<Area>> resolve_ref(const book::Workbook& book, std::si
 namespace {
 
 // Calls whose value depends on where the formula stands or on other trees.
-bool pins(const ast::Func& f) {
-    std::string_view n = f.name.view();
-    return !f.id || n == "ROW" || n == "COLUMN" || n == "FORMULATEXT" || n == "LAMBDA" || n == "LET" || n == "INDIRECT";
-}
+bool pins(const ast::Func& f) { return ast::reads_position(f) || ast::evaluates_trees(f); }
 
 // A reference that moves with its cell alone: every coordinate relative, on
 // the formula's own sheet, neither whole rows nor whole columns.
@@ -102,10 +99,10 @@ bool free_ref(const ast::Reference& r) {
 
 }  // namespace
 
-void PrecedentWalk::reference(const ast::Reference& ref, std::size_t sheet, bool offsets, std::uint32_t row,
-                              std::uint32_t col, std::vector<Area>& out) const {
+void PrecedentWalk::reference(const book::Workbook& book, const ast::Reference& ref, std::size_t sheet, bool offsets,
+                              std::uint32_t row, std::uint32_t col, std::vector<Area>& out) {
     if (!offsets) {
-        resolve_into(book_, sheet, ref, out);
+        resolve_into(book, sheet, ref, out);
         return;
     }
     // Read at the cell: as ast::at_cell, without copying the reference.
@@ -121,23 +118,38 @@ void PrecedentWalk::reference(const ast::Reference& ref, std::size_t sheet, bool
         return;
     }
     std::size_t first = 0, last = 0;
-    if (ref_sheets(book_, sheet, ref.sheet, first, last)) append_areas(ref.kind, first, last, r1, c1, r2, c2, out);
+    if (ref_sheets(book, sheet, ref.sheet, first, last)) append_areas(ref.kind, first, last, r1, c1, r2, c2, out);
+}
+
+inline void PrecedentWalk::replay(const book::Workbook& book, const Recipe& recipe, std::uint32_t row,
+                                  std::uint32_t col, std::vector<Area>& areas) {
+    for (const Step& s : recipe.steps) {
+        if (s.ref) reference(book, *s.ref, s.sheet, s.offsets, row, col, areas);
+        else if (auto area = tables::resolve(book.tables, s.table, s.sheet, row, col)) areas.push_back(*area);
+    }
 }
 
 PrecedentFlags PrecedentWalk::run(std::size_t sheet, std::uint32_t row, std::uint32_t col, const ast::Expr& root,
                                   bool offsets, std::vector<Area>& areas) {
     std::uint64_t h = std::uint64_t(reinterpret_cast<std::uintptr_t>(&root) >> 4) * 0x9E3779B97F4A7C15ull;
     Recipe& recipe = recent_[h >> 58];
-    if (recipe.tree != &root || recipe.sheet != sheet || recipe.offsets != offsets) record(sheet, root, offsets, recipe);
-    for (const Step& s : recipe.steps) {
-        if (s.ref) reference(*s.ref, s.sheet, s.offsets, row, col, areas);
-        else if (auto area = tables::resolve(book_.tables, s.table, s.sheet, row, col)) areas.push_back(*area);
-    }
+    if (recipe.tree != &root || recipe.sheet != sheet || recipe.offsets != offsets)
+        record(book_, work_, sheet, root, offsets, recipe);
+    replay(book_, recipe, row, col, areas);
     return recipe.flags;
 }
 
-void PrecedentWalk::record(std::size_t sheet, const ast::Expr& root, bool offsets, Recipe& recipe) {
-    const book::Workbook& book = book_;
+PrecedentFlags PrecedentWalk::once(const book::Workbook& book, std::size_t sheet, std::uint32_t row, std::uint32_t col,
+                                   const ast::Expr& root, bool offsets, std::vector<Area>& areas) {
+    std::vector<Work> work;
+    Recipe recipe;
+    record(book, work, sheet, root, offsets, recipe);
+    replay(book, recipe, row, col, areas);
+    return recipe.flags;
+}
+
+void PrecedentWalk::record(const book::Workbook& book, std::vector<Work>& work, std::size_t sheet, const ast::Expr& root,
+                           bool offsets, Recipe& recipe) {
     recipe.tree = &root;
     recipe.sheet = sheet;
     recipe.offsets = offsets;
@@ -146,7 +158,6 @@ void PrecedentWalk::record(std::size_t sheet, const ast::Expr& root, bool offset
     PrecedentFlags& out = recipe.flags;
     out = {};
     bool pinned = !offsets;
-    std::vector<Work>& work = work_;
     work.clear();
     work.push_back({&root, sheet, 0});
     while (!work.empty()) {
@@ -204,8 +215,7 @@ void PrecedentWalk::record(std::size_t sheet, const ast::Expr& root, bool offset
 Precedents precedents(const book::Workbook& book, std::size_t sheet, std::uint32_t row, std::uint32_t col,
                       const ast::Expr& expr, bool offsets) {
     Precedents out;
-    PrecedentWalk walk(book);
-    PrecedentFlags flags = walk.run(sheet, row, col, expr, offsets, out.areas);
+    PrecedentFlags flags = PrecedentWalk::once(book, sheet, row, col, expr, offsets, out.areas);
     out.is_volatile = flags.is_volatile;
     out.pinned = flags.pinned;
     return out;

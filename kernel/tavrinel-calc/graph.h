@@ -163,7 +163,6 @@ public:
     // the graph must lie wholly before `at` or wholly among the lines that move.
     void renumber(std::size_t sheet, bool columns, std::uint32_t at, std::int64_t delta);
 
-    bool has_formula(const CellKey& cell) const { return formulas.find(key(cell)) != nullptr; }
     // The pinned formula cells (Precedents::pinned).
     std::vector<CellKey> pinned_cells() const;
     // How far the unpinned formulas of a sheet reach from their cells, in
@@ -228,6 +227,9 @@ public:
     // Appends the formula's precedent areas to `areas`.
     PrecedentFlags run(std::size_t sheet, std::uint32_t row, std::uint32_t col, const ast::Expr& expr, bool offsets,
                        std::vector<Area>& areas);
+    // `run` for a formula met alone, without the table of recent trees.
+    static PrecedentFlags once(const book::Workbook& book, std::size_t sheet, std::uint32_t row, std::uint32_t col,
+                               const ast::Expr& expr, bool offsets, std::vector<Area>& areas);
 
 private:
     struct Work {
@@ -250,9 +252,12 @@ private:
         PrecedentFlags flags;
         std::vector<Step> steps;
     };
-    void record(std::size_t sheet, const ast::Expr& root, bool offsets, Recipe& recipe);
-    void reference(const ast::Reference& ref, std::size_t sheet, bool offsets, std::uint32_t row, std::uint32_t col,
-                   std::vector<Area>& out) const;
+    static void record(const book::Workbook& book, std::vector<Work>& work, std::size_t sheet, const ast::Expr& root,
+                       bool offsets, Recipe& recipe);
+    static void replay(const book::Workbook& book, const Recipe& recipe, std::uint32_t row, std::uint32_t col,
+                       std::vector<Area>& areas);
+    static void reference(const book::Workbook& book, const ast::Reference& ref, std::size_t sheet, bool offsets,
+                          std::uint32_t row, std::uint32_t col, std::vector<Area>& out);
 
     const book::Workbook& book_;
     std::vector<Work> work_;

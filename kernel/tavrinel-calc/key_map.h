@@ -1,7 +1,5 @@
 // A hash map from cell keys to values: the entries lie in one dense array and
-// a small open-addressing table of positions finds them. No node per entry,
-// and renumbering the keys of a sheet after a row or column edit changes the
-// keys where they lie and refills only the table of positions.
+// a small open-addressing table of positions finds them. No node per entry.
 #pragma once
 
 #include <cstddef>
@@ -106,24 +104,6 @@ public:
     template <class F>
     void for_each(F&& f) const {
         for (const Entry& e : entries_) f(e.key, e.value);
-    }
-
-    // Calls f(key&, value&) for every entry; f may change the key, and
-    // answers false to drop the entry. The new keys must be distinct.
-    template <class F>
-    void rekey(F&& f) {
-        std::size_t kept = 0;
-        for (std::size_t r = 0; r < entries_.size(); ++r) {
-            if (!f(entries_[r].key, entries_[r].value)) continue;
-            if (kept != r) entries_[kept] = std::move(entries_[r]);
-            ++kept;
-        }
-        entries_.resize(kept);
-        slots_.assign(slots_.size(), Slot{});
-        for (std::size_t p = 0; p < entries_.size(); ++p) {
-            const std::uint64_t h = hash(entries_[p].key);
-            slots_[free_slot(h)] = {std::uint32_t(p + 1), std::uint32_t(h)};
-        }
     }
 
 private:

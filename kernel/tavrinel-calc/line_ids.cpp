@@ -23,10 +23,7 @@ std::uint32_t LineIds::fresh(std::uint32_t line) {
 }
 
 void LineIds::place_from(std::uint32_t from) {
-    for (std::size_t x = from; x < ids_.size(); ++x) {
-        std::uint32_t id = ids_[x];
-        (id >= kFresh ? fresh_[id - kFresh] : born_[id]) = std::uint32_t(x);
-    }
+    for (std::size_t x = from; x < ids_.size(); ++x) line_of(ids_[x]) = std::uint32_t(x);
 }
 
 void LineIds::insert(std::uint32_t at, std::uint64_t count, std::uint32_t limit) {
@@ -39,10 +36,7 @@ void LineIds::insert(std::uint32_t at, std::uint64_t count, std::uint32_t limit)
     // Lines pushed off the sheet are gone; the table keeps its length by
     // naming the end afresh, so it still never shrinks.
     if (ids_.size() > limit) {
-        for (std::size_t x = limit; x < ids_.size(); ++x) {
-            std::uint32_t id = ids_[x];
-            (id >= kFresh ? fresh_[id - kFresh] : born_[id]) = kGone;
-        }
+        for (std::size_t x = limit; x < ids_.size(); ++x) line_of(ids_[x]) = kGone;
         ids_.resize(limit);
     }
     place_from(at);
@@ -51,10 +45,7 @@ void LineIds::insert(std::uint32_t at, std::uint64_t count, std::uint32_t limit)
 void LineIds::erase(std::uint32_t at, std::uint64_t count) {
     if (at >= ids_.size() || count == 0) return;
     std::size_t end = std::size_t(std::min<std::uint64_t>(std::uint64_t(at) + count, ids_.size()));
-    for (std::size_t x = at; x < end; ++x) {
-        std::uint32_t id = ids_[x];
-        (id >= kFresh ? fresh_[id - kFresh] : born_[id]) = kGone;
-    }
+    for (std::size_t x = at; x < end; ++x) line_of(ids_[x]) = kGone;
     std::size_t removed = end - at;
     ids_.erase(ids_.begin() + at, ids_.begin() + std::ptrdiff_t(end));
     for (std::size_t k = 0; k < removed; ++k) ids_.push_back(fresh(std::uint32_t(ids_.size())));

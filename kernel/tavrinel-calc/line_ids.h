@@ -44,6 +44,8 @@ private:
     std::uint32_t fresh(std::uint32_t line);
     // `name` for a line past the table.
     std::uint32_t name_new(std::uint32_t line);
+    // Where the line of a named id is kept.
+    std::uint32_t& line_of(std::uint32_t id) { return id >= kFresh ? fresh_[id - kFresh] : born_[id]; }
     // Writes the line of every id from line `from` on.
     void place_from(std::uint32_t from);
 

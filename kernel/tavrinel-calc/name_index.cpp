@@ -31,7 +31,7 @@ const book::DefinedName* NameScope::find(std::optional<std::size_t> sheet, std::
             positions_[coerce::fold(names_[i].name)].push_back(std::uint32_t(i));
         built_ = true;
     }
-    auto it = positions_.find(std::string_view(coerce::fold(name)));
+    auto it = positions_.find(coerce::fold(name));
     if (it == positions_.end()) return nullptr;
     const book::DefinedName* global = nullptr;
     for (std::uint32_t i : it->second) {

@@ -1,7 +1,8 @@
 #pragma once
 // Defined names found by their folded text while a graph rebuild, a bulk
-// entry or a recalculation runs: a book read from a file may hold thousands
-// of names, and each of these looks one up per reference.
+// entry, a band edit's settling or a recalculation runs: a book read from a
+// file may hold thousands of names, and each of these looks one up per
+// reference.
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -28,15 +29,10 @@ public:
     static const NameScope* active(const std::vector<book::DefinedName>& names);
 
 private:
-    struct TextHash {
-        using is_transparent = void;
-        std::size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
-    };
-
     const std::vector<book::DefinedName>& names_;
     const NameScope* previous_;
     // Folded name -> positions in the list, in list order.
-    mutable std::unordered_map<std::string, std::vector<std::uint32_t>, TextHash, std::equal_to<>> positions_;
+    mutable std::unordered_map<std::string, std::vector<std::uint32_t>> positions_;
     mutable bool built_ = false;
 };
 

@@ -261,14 +261,18 @@ bool any_arrays(Workbook& wb) {
 // met the edit re-enter the graph and are computed again with their dependants.
 void settle_moved(Workbook& wb, const std::vector<graph::CellKey>& changed) {
     eval::NameScope names(wb.names);
+    // One walk for them all: the cells of a filled range share a tree.
+    graph::PrecedentWalk walk(wb);
+    std::vector<graph::Area> areas;
     for (const graph::CellKey& k : changed) {
         Formula* f = wb.formula_at(k.sheet, k.row, k.col);
         if (!f) continue;
         f->state = FormulaState::Pending;
         wb.dirty.insert(k);
         if (!f->expr) continue;
-        graph::Precedents p = graph::precedents(wb, k.sheet, k.row, k.col, *f->expr, f->offsets);
-        wb.graph.insert(k, std::move(p.areas), p.is_volatile, p.pinned);
+        areas.clear();
+        graph::PrecedentFlags p = walk.run(k.sheet, k.row, k.col, *f->expr, f->offsets, areas);
+        wb.graph.insert(k, areas, p.is_volatile, p.pinned);
     }
     for (const graph::CellKey& k : changed) wb.changed(k.sheet, k.row, k.col);
 }

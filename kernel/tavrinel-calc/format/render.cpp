@@ -2,13 +2,13 @@
 
 #include <algorithm>
 #include <charconv>
-#include <cstring>
 #include <cmath>
 #include <unordered_map>
 
 #include "tavrinel-calc/format/date_render.h"
 #include "tavrinel-calc/format/decimal.h"
 #include "tavrinel-calc/format/fraction.h"
+#include "tavrinel-calc/text_hash.h"
 #include "tavrinel-unicode/props.h"
 #include "tavrinel-unicode/utf.h"
 
@@ -443,24 +443,8 @@ private:
         std::string text;
         std::shared_ptr<const Code> code;
     };
-    // Eight bytes at a time: codes are short, and hashing them byte by byte
-    // cost as much as some renders.
-    static std::size_t hash(std::string_view s) {
-        std::uint64_t h = 0x9E3779B97F4A7C15ull ^ s.size();
-        std::size_t i = 0;
-        for (; i + 8 <= s.size(); i += 8) {
-            std::uint64_t w;
-            std::memcpy(&w, s.data() + i, 8);
-            h = (h ^ w) * 0xFF51AFD7ED558CCDull;
-            h ^= h >> 32;
-        }
-        std::uint64_t tail = 0;
-        if (s.size() >= 8) std::memcpy(&tail, s.data() + s.size() - 8, 8);  // overlaps the last word
-        else
-            for (char c : s) tail = tail << 8 | static_cast<unsigned char>(c);
-        h = (h ^ tail) * 0xC4CEB9FE1A85EC53ull;
-        return std::size_t(h ^ (h >> 29));
-    }
+    // Hashing codes byte by byte cost as much as some renders.
+    static std::size_t hash(std::string_view s) { return text_hash(s); }
     std::vector<Entry> slots_ = std::vector<Entry>(kSlots);
     std::size_t used_ = 0;
 };

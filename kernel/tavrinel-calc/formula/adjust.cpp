@@ -249,10 +249,6 @@ bool each_node(E& root, F&& f) {
     return true;
 }
 
-// Calls whose value depends on where a formula or its references stand,
-// not only on the values read.
-constexpr std::string_view kPositionCalls[] = {"ROW", "COLUMN", "FORMULATEXT"};
-
 }  // namespace
 
 bool translate(Expr& e, const SheetTest& on_sheet, bool columns, uint32_t at, int64_t count) {
@@ -264,11 +260,7 @@ bool translate(Expr& e, const SheetTest& on_sheet, bool columns, uint32_t at, in
     moving.clear();
     bool whole = each_node(e, [&](Expr& x) {
         if (x.is<Expr::Name>() || x.is<Expr::TableRef>()) return false;
-        if (auto* c = x.as<Expr::Call>()) {
-            for (auto name : kPositionCalls)
-                if (c->func.name.view() == name) return false;
-            return true;
-        }
+        if (auto* c = x.as<Expr::Call>()) return !reads_position(c->func);
         auto* r = x.as<Expr::Ref>();
         if (!r) return true;
         Reference& ref = r->ref;
@@ -297,12 +289,7 @@ BandReach band_reach(const Expr& e, const SheetTest& on_sheet, bool columns, boo
     const RefKind across_whole = columns ? RefKind::Rows : RefKind::Cols;
     bool plain = each_node(e, [&](const Expr& x) {
         if (x.is<Expr::Name>() || x.is<Expr::TableRef>() || x.is<Expr::Apply>()) return false;
-        if (auto* c = x.as<Expr::Call>()) {
-            std::string_view f = c->func.name.view();
-            for (auto name : kPositionCalls)
-                if (f == name) return false;
-            return c->func.id && f != "LAMBDA" && f != "LET" && f != "INDIRECT";
-        }
+        if (auto* c = x.as<Expr::Call>()) return !reads_position(c->func) && !evaluates_trees(c->func);
         auto* r = x.as<Expr::Ref>();
         if (!r) return true;
         const Reference& ref = r->ref;

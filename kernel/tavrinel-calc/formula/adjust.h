@@ -15,6 +15,19 @@
 
 namespace tavrinel_calc::ast {
 
+// Calls whose value depends on where a formula or its references stand,
+// not only on the values read.
+inline bool reads_position(const Func& f) {
+    std::string_view n = f.name.view();
+    return n == "ROW" || n == "COLUMN" || n == "FORMULATEXT";
+}
+// Calls that evaluate trees other than their arguments' (one with no body
+// known, LAMBDA, LET, INDIRECT): what they read is not in the formula.
+inline bool evaluates_trees(const Func& f) {
+    std::string_view n = f.name.view();
+    return !f.id || n == "LAMBDA" || n == "LET" || n == "INDIRECT";
+}
+
 // A formula copied or filled to a cell `rows` down and `cols` right.
 Expr shift(const Expr& e, int64_t rows, int64_t cols);
 

@@ -4,6 +4,8 @@
 #include <cstring>
 #include <vector>
 
+#include "tavrinel-calc/formula/adjust.h"
+
 namespace tavrinel_calc::ast {
 
 namespace {
@@ -193,8 +195,7 @@ RefCensus ref_census(const Expr& root) {
         } else if (e.is<Expr::Name>()) {
             out.foreign = true;
         } else if (auto* c = e.as<Expr::Call>()) {
-            std::string_view f = c->func.name.view();
-            if (!c->func.id || f == "LAMBDA" || f == "LET" || f == "INDIRECT") out.foreign = true;
+            if (evaluates_trees(c->func)) out.foreign = true;
             for (const Expr& a : c->args) work.push_back(&a);
         } else if (auto* ap = e.as<Expr::Apply>()) {
             out.foreign = true;
