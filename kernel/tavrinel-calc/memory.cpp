@@ -193,6 +193,8 @@ void heap(const graph::Graph& g, Counter& c) {
     flat_map(g.formulas, c);
     g.formulas.for_each([&](const graph::LineKey&, const graph::FormulaEntry& entry) { slab_list(entry.precedents, c); });
     ordered(g.volatile_cells, c);
+    flat_map(g.pinned, c);
+    list(g.reaches, c);
     list(g.lines, c);
     for (const graph::SheetLines& l : g.lines) c.allocation(l.rows.heap_bytes() + l.cols.heap_bytes());
 }
