@@ -2,8 +2,8 @@
 #
 #   tavrinel_library(DEPS <libraries...> [SYSTEM <system libraries...>])
 #     Builds every .cpp under the calling directory and its subfolders (tests/
-#     and fuzz/ excluded)
-#     into a static library named after the directory, and every .cpp in its
+#     and fuzz/ excluded) into a static library named after the directory (an
+#     interface library when there are only headers), and every .cpp in its
 #     tests/ folder into one test executable "<library>-tests".
 #   tavrinel_test_deps(<libraries...>)
 #     Extra libraries only the tests link (independent references such as zlib).
@@ -35,13 +35,17 @@ function(tavrinel_library)
   get_filename_component(parent ${CMAKE_CURRENT_SOURCE_DIR} DIRECTORY)
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   list(FILTER sources EXCLUDE REGEX "/(tests|fuzz)/")
-  if(NOT sources)
-    return()  # a folder with only tests or fuzz targets so far
+  if(sources)
+    add_library(${name} STATIC ${sources})
+    target_include_directories(${name} PUBLIC ${parent})
+    target_link_libraries(${name} PUBLIC ${ARG_DEPS} ${ARG_SYSTEM})
+    tavrinel_apply_flags(${name})
+  else()
+    # Headers only.
+    add_library(${name} INTERFACE)
+    target_include_directories(${name} INTERFACE ${parent})
+    target_link_libraries(${name} INTERFACE ${ARG_DEPS} ${ARG_SYSTEM})
   endif()
-  add_library(${name} STATIC ${sources})
-  target_include_directories(${name} PUBLIC ${parent})
-  target_link_libraries(${name} PUBLIC ${ARG_DEPS} ${ARG_SYSTEM})
-  tavrinel_apply_flags(${name})
   set_property(DIRECTORY PROPERTY TAVRINEL_LIBRARY ${name})
 
   if(TAVRINEL_TESTS AND EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/tests)

@@ -1,0 +1,40 @@
+// ASCII-only case handling, for names the formats define in ASCII (tags,
+// keywords, encodings); text a person wrote folds with tavrinel-unicode.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace tavrinel_base::ascii {
+
+constexpr char lower(char c) {
+    return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c;
+}
+constexpr char upper(char c) {
+    return c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c;
+}
+
+constexpr bool equal_fold(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (size_t i = 0; i < a.size(); ++i)
+        if (lower(a[i]) != lower(b[i])) return false;
+    return true;
+}
+
+constexpr bool starts_with_fold(std::string_view text, std::string_view prefix) {
+    return text.size() >= prefix.size() && equal_fold(text.substr(0, prefix.size()), prefix);
+}
+
+inline std::string to_lower(std::string_view text) {
+    std::string out(text);
+    for (char& c : out) c = lower(c);
+    return out;
+}
+
+inline std::string to_upper(std::string_view text) {
+    std::string out(text);
+    for (char& c : out) c = upper(c);
+    return out;
+}
+
+}  // namespace tavrinel_base::ascii

@@ -1,0 +1,101 @@
+#include <gtest/gtest.h>
+
+#include <expected>
+#include <string>
+
+#include "tavrinel-base/ascii.h"
+#include "tavrinel-base/byte_order.h"
+#include "tavrinel-base/cpu.h"
+#include "tavrinel-base/try.h"
+
+namespace {
+
+using namespace tavrinel_base;
+
+TEST(Ascii, EqualFold) {
+    struct Case {
+        const char* a;
+        const char* b;
+        bool equal;
+    } cases[] = {
+        {"", "", true},           {"Content-Type", "content-type", true},
+        {"UTF-8", "utf-8", true}, {"abc", "abd", false},
+        {"abc", "ab", false},     {"[", "{", false},
+        {"@", "`", false},        {"\xc3\x89", "\xc3\xa9", false},  // only ASCII folds
+    };
+    for (const auto& c : cases) EXPECT_EQ(ascii::equal_fold(c.a, c.b), c.equal) << c.a << " ~ " << c.b;
+    EXPECT_TRUE(ascii::starts_with_fold("XMLNS:w", "xmlns"));
+    EXPECT_FALSE(ascii::starts_with_fold("xml", "xmlns"));
+    EXPECT_EQ(ascii::to_lower("MiXeD-42\xd0\x96"), "mixed-42\xd0\x96");
+    EXPECT_EQ(ascii::to_upper("MiXeD-42"), "MIXED-42");
+}
+
+TEST(ByteOrder, LoadsStoresAndBoundedReads) {
+    const uint8_t bytes[] = {0x01, 0x02, 0x03, 0x04, 0x05, 0x06, 0x07, 0x08};
+    EXPECT_EQ(load_le16(bytes), 0x0201u);
+    EXPECT_EQ(load_le32(bytes), 0x04030201u);
+    EXPECT_EQ(load_le64(bytes), 0x0807060504030201ull);
+    EXPECT_EQ(load_be16(bytes), 0x0102u);
+    EXPECT_EQ(load_be32(bytes), 0x01020304u);
+    EXPECT_EQ(load_be64(bytes), 0x0102030405060708ull);
+
+    std::span<const uint8_t> span(bytes);
+    EXPECT_EQ(read_le<uint32_t>(span, 4), 0x08070605u);
+    EXPECT_EQ(read_le<uint32_t>(span, 5), 0u);  // would run past the end
+    EXPECT_EQ(read_le<uint16_t>(span, 9), 0u);  // starts past the end
+    EXPECT_EQ(read_be<uint16_t>(span, 6), 0x0708u);
+
+    std::vector<uint8_t> out;
+    append_le<uint32_t>(out, 0x11223344u);
+    append_be<uint16_t>(out, 0xaabbu);
+    EXPECT_EQ(out, (std::vector<uint8_t>{0x44, 0x33, 0x22, 0x11, 0xaa, 0xbb}));
+    uint8_t buf[4];
+    store_be<uint32_t>(buf, 0x01020304u);
+    EXPECT_EQ(load_le32(buf), 0x04030201u);
+}
+
+TEST(Cpu, ForcingThePortablePathHidesEveryFeature) {
+    const auto probed = cpu::probed();
+    cpu::force_portable(true);
+    const auto forced = cpu::features();
+    cpu::force_portable(false);
+    EXPECT_FALSE(forced.sse2 || forced.avx || forced.avx2 || forced.aes || forced.pclmul || forced.sha ||
+                 forced.avx512bw);
+    EXPECT_EQ(cpu::features().avx2, probed.avx2);
+    // AVX2 needs AVX (and the OS saving YMM), whatever the cpuid bit says.
+    if (probed.avx2) {
+        EXPECT_TRUE(probed.avx);
+    }
+}
+
+struct Err {
+    int code;
+};
+
+std::expected<int, Err> half(int v) {
+    if (v % 2) return std::unexpected(Err{v});
+    return v / 2;
+}
+
+std::expected<int, Err> quarter(int v) {
+    TAVRINEL_LET(h, half(v));
+    TAVRINEL_TRY(half(h));
+    int q = 0;
+    TAVRINEL_TRY_SET(q, half(h));
+    return q;
+}
+
+TEST(Try, PropagatesTheFirstError) {
+    struct Case {
+        int in;
+        bool ok;
+        int value_or_code;
+    } cases[] = {{8, true, 2}, {0, true, 0}, {7, false, 7}, {6, false, 3}};
+    for (const auto& c : cases) {
+        auto r = quarter(c.in);
+        ASSERT_EQ(r.has_value(), c.ok) << c.in;
+        EXPECT_EQ(c.ok ? *r : r.error().code, c.value_or_code) << c.in;
+    }
+}
+
+}  // namespace
