@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "tavrinel-base/try.h"
 #include "tavrinel-cipher/bytes.h"
 #include "tavrinel-cipher/ct.h"
 #include "tavrinel-cipher/gcm.h"
@@ -35,9 +36,8 @@ int crockford_value(char32_t c) {
 error::Result<Kek> kek_from_normalized(std::string_view normalized,
                                        std::span<const std::uint8_t, kdf::salt_size> salt,
                                        const kdf::Argon2Params& params, const keys::FileId& file_id) {
-    auto stretched = kdf::argon2id(tavrinel_cipher::bytes_of(normalized), salt, params);
-    if (!stretched) return std::unexpected(stretched.error());
-    return keys::hkdf_sha256(file_id, stretched->bytes(), {labels::password_kek});
+    TAVRINEL_LET(stretched, kdf::argon2id(tavrinel_cipher::bytes_of(normalized), salt, params));
+    return keys::hkdf_sha256(file_id, stretched.bytes(), {labels::password_kek});
 }
 
 // The data key, when this KEK opens the entry's wrapped key.
@@ -63,10 +63,9 @@ std::uint64_t work_of(const PasswordEncryptor& p) {
 
 error::Result<Unlocked> finish_unlock(const header::EncryptionHeader& header, keys::SecretKey data_key,
                                       std::string_view id) {
-    auto keys = keys::FileKeys::derive(std::move(data_key), header.data.file_id);
-    if (!keys) return std::unexpected(keys.error());
-    if (auto verified = verify_header(*keys, header); !verified) return std::unexpected(verified.error());
-    return Unlocked{std::move(*keys), std::string(id)};
+    TAVRINEL_LET(keys, keys::FileKeys::derive(std::move(data_key), header.data.file_id));
+    TAVRINEL_TRY(verify_header(keys, header));
+    return Unlocked{std::move(keys), std::string(id)};
 }
 
 error::Result<Unlocked> unlock_password(const header::EncryptionHeader& header, std::string_view password) {
@@ -74,17 +73,15 @@ error::Result<Unlocked> unlock_password(const header::EncryptionHeader& header, 
     for (const auto& e : header.key_encryptors)
         if (const auto* p = std::get_if<PasswordEncryptor>(&e.value)) entries.push_back(p);
     if (entries.empty()) return std::unexpected(CryptoError::of(CryptoError::Kind::NoEncryptor));
-    auto normalized = kdf::normalize_password(password);
-    if (!normalized) return std::unexpected(normalized.error());
+    TAVRINEL_LET(normalized, kdf::normalize_password(password));
     std::uint64_t work = 0;
     for (const auto* p : entries) work += work_of(*p);
-    if (work > max_unlock_work) return std::unexpected(CryptoError::limits(error::texts::kdf_work));
+    if (work > max_unlock_work) return std::unexpected(CryptoError::limits(error::texts::KDF_WORK));
 
     auto aad = wrap_aad("password", header.data.file_id);
     for (const auto* p : entries) {
-        auto kek = kek_from_normalized(**normalized, p->salt, p->params, header.data.file_id);
-        if (!kek) return std::unexpected(kek.error());
-        if (auto data_key = unwrap(*kek, p->wrap_nonce, aad, p->wrapped_key))
+        TAVRINEL_LET(kek, kek_from_normalized(*normalized, p->salt, p->params, header.data.file_id));
+        if (auto data_key = unwrap(kek, p->wrap_nonce, aad, p->wrapped_key))
             return finish_unlock(header, std::move(*data_key), p->id);
     }
     return std::unexpected(CryptoError::of(CryptoError::Kind::WrongPassword));
@@ -112,9 +109,8 @@ error::Result<Unlocked> unlock_recovery(const header::EncryptionHeader& header, 
 
 error::Result<Kek> password_kek(std::string_view password, std::span<const std::uint8_t, kdf::salt_size> salt,
                                 const kdf::Argon2Params& params, const keys::FileId& file_id) {
-    auto normalized = kdf::normalize_password(password);
-    if (!normalized) return std::unexpected(normalized.error());
-    return kek_from_normalized(**normalized, salt, params, file_id);
+    TAVRINEL_LET(normalized, kdf::normalize_password(password));
+    return kek_from_normalized(*normalized, salt, params, file_id);
 }
 
 error::Result<std::array<std::uint8_t, recovery_code_bytes>> parse_recovery_code(std::string_view text) {
@@ -170,11 +166,10 @@ error::Result<KeyEncryptor> new_password_encryptor(rng::RandomSource& source, st
     PasswordEncryptor p;
     p.id = std::string(id);
     p.params = params;
-    if (auto filled = source.fill(p.salt); !filled) return std::unexpected(filled.error());
-    if (auto filled = source.fill(p.wrap_nonce); !filled) return std::unexpected(filled.error());
-    auto kek = password_kek(password, p.salt, params, file_id);
-    if (!kek) return std::unexpected(kek.error());
-    p.wrapped_key = wrap(*kek, p.wrap_nonce, wrap_aad("password", file_id), data_key);
+    TAVRINEL_TRY(source.fill(p.salt));
+    TAVRINEL_TRY(source.fill(p.wrap_nonce));
+    TAVRINEL_LET(kek, password_kek(password, p.salt, params, file_id));
+    p.wrapped_key = wrap(kek, p.wrap_nonce, wrap_aad("password", file_id), data_key);
     return KeyEncryptor{std::move(p)};
 }
 
@@ -198,8 +193,7 @@ error::Result<void> validate_mime_via_roundtrip(const header::EncryptionHeader& 
     header::EncryptionHeader probe = header;
     probe.key_encryptors = {KeyEncryptor{RecoveryCodeEncryptor{"probe", {}, {}}}};
     auto text = probe.to_xml();
-    auto read = header::EncryptionHeader::from_xml(tavrinel_cipher::bytes_of(text));
-    if (!read) return std::unexpected(read.error());
+    TAVRINEL_TRY(header::EncryptionHeader::from_xml(tavrinel_cipher::bytes_of(text)));
     return {};
 }
 

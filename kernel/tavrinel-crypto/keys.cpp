@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "tavrinel-base/try.h"
 #include "tavrinel-cipher/bytes.h"
 #include "tavrinel-cipher/ct.h"
 #include "tavrinel-cipher/hmac.h"
@@ -45,18 +46,16 @@ error::Result<SecretKey> hkdf_sha256(std::span<const std::uint8_t> salt, std::sp
     std::array<std::uint8_t, key_size> out{};
     // The cipher library wipes its PRK.
     if (!tavrinel_cipher::hmac::hkdf(salt, ikm, tavrinel_cipher::bytes_of(joined), out))
-        return std::unexpected(CryptoError::of(CryptoError::Kind::Kdf, error::texts::hkdf_length));
+        return std::unexpected(CryptoError::of(CryptoError::Kind::Kdf, error::texts::HKDF_LENGTH));
     SecretKey key(out);
     tavrinel_cipher::ct::wipe(out);
     return key;
 }
 
 error::Result<FileKeys> FileKeys::derive(SecretKey data_key, const FileId& file_id) {
-    auto content = hkdf_sha256(file_id, data_key.bytes(), {labels::content_key});
-    if (!content) return std::unexpected(content.error());
-    auto mac = hkdf_sha256(file_id, data_key.bytes(), {labels::header_mac_key});
-    if (!mac) return std::unexpected(mac.error());
-    return FileKeys{std::move(data_key), std::move(*content), std::move(*mac)};
+    TAVRINEL_LET(content, hkdf_sha256(file_id, data_key.bytes(), {labels::content_key}));
+    TAVRINEL_LET(mac, hkdf_sha256(file_id, data_key.bytes(), {labels::header_mac_key}));
+    return FileKeys{std::move(data_key), std::move(content), std::move(mac)};
 }
 
 }  // namespace tavrinel_crypto::keys

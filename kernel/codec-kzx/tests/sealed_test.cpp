@@ -25,9 +25,16 @@ namespace {
 // stay quick under the sanitizers.
 constexpr crypto::kdf::Argon2Params quick{19456, 2, 1};
 
+// What a caller branches on: the package error's kind and, beneath it, the
+// crypto error's code and detail; other errors by their text.
+std::string outcome(const KzxError& e) {
+    if (!e.crypto_cause) return e.display();
+    return e.debug().substr(0, e.debug().find('(')) + ": " + e.crypto_cause->report();
+}
+
 std::string opened(std::span<const std::uint8_t> bytes, std::string_view password) {
     auto r = read_kzx_session_with_password(bytes, password, Source::Opened);
-    return r ? "ok" : r.error().display();
+    return r ? "ok" : outcome(r.error());
 }
 
 TEST(SealedPackage, DefaultParametersRoundTripAndAnIndependentReaderOpensIt) {
@@ -158,7 +165,7 @@ std::vector<Tamper> tamper_cases(const Bytes& sealed) {
                       std::move(expected)};
     };
     auto h = header_of(sealed);
-    const std::string C = "расшифровка не удалась / decryption failed: ";
+    const std::string C = "Crypto: ";
     const std::string tampered = C + "CRYPTO_HEADER_TAMPERED";
     const std::string wrong = C + "CRYPTO_WRONG_PASSWORD";
     const std::string forged = C + "CRYPTO_CORRUPTED: chunk authentication failed";
@@ -225,7 +232,7 @@ TEST(SealedPackage, EveryTamperingGivesItsCode) {
     auto sealed = seal_small(*write_kzx_checked(d), "correct horse");
     ASSERT_EQ(header_of(sealed).data.chunks, 3u);
     for (const auto& c : tamper_cases(sealed)) EXPECT_EQ(opened(c.bytes, "correct horse"), c.expected) << c.name;
-    EXPECT_EQ(opened(sealed, "Correct horse"), "расшифровка не удалась / decryption failed: CRYPTO_WRONG_PASSWORD");
+    EXPECT_EQ(opened(sealed, "Correct horse"), "Crypto: CRYPTO_WRONG_PASSWORD");
 }
 
 // A package of exactly `size` bytes: the stored media item is grown or
@@ -241,6 +248,38 @@ Bytes package_of_size(std::size_t size) {
         media += size - bytes.size();
     }
     throw std::runtime_error("no package of the wanted size");
+}
+
+// "Wrong password, ask again" and "damaged file" are told apart by kind, and
+// the text a person reads names neither a code nor only one language.
+TEST(SealedPackage, WrongPasswordIsRecognisedByKind) {
+    using CK = crypto::error::CryptoError::Kind;
+    auto sealed = seal_small(*write_kzx_checked(simple_document()), "correct horse");
+    auto damaged = edited(sealed, [](auto& e) { entry_named(e, "package.bin").bytes[100] ^= 1; });
+    struct Case {
+        std::string name;
+        Bytes bytes;
+        std::string password;
+        std::optional<CK> crypto;
+        std::optional<tavrinel_archive::zip::ZipError::Kind> zip;
+    };
+    std::vector<Case> cases = {
+        {"wrong password", sealed, "Correct horse", CK::WrongPassword, std::nullopt},
+        {"empty password", sealed, "", CK::EmptyPassword, std::nullopt},
+        {"damaged stream", damaged, "correct horse", CK::Corrupted, std::nullopt},
+        {"not a ZIP", bytes_of("PK but no archive"), "correct horse", std::nullopt,
+         tavrinel_archive::zip::ZipError::Kind::NotZip},
+    };
+    for (const auto& c : cases) {
+        auto r = read_kzx_session_with_password(c.bytes, c.password, Source::Opened);
+        ASSERT_FALSE(r) << c.name;
+        EXPECT_EQ(r.error().crypto_kind(), c.crypto) << c.name;
+        EXPECT_EQ(r.error().zip_kind(), c.zip) << c.name;
+        EXPECT_EQ(r.error().kind, c.crypto ? KzxError::Kind::Crypto : KzxError::Kind::Zip) << c.name;
+        EXPECT_EQ(r.error().display().find("CRYPTO_"), std::string::npos) << c.name;
+    }
+    auto wrong = read_kzx_session_with_password(sealed, "Correct horse", Source::Opened);
+    EXPECT_EQ(wrong.error().display(), "расшифровка не удалась / decryption failed: неверный пароль / wrong password");
 }
 
 TEST(SealedPackage, FourMiBBoundaries) {
@@ -266,7 +305,7 @@ TEST(SealedPackage, FourMiBBoundaries) {
 }
 
 TEST(SealedPackage, SealingFailuresReadAsSealing) {
-    const std::string S = "шифрование не удалось / encryption failed: ";
+    const std::string S = "Seal: ";
     crypto_test::FailingRandom failing;
     struct Case {
         std::string name;
@@ -289,7 +328,7 @@ TEST(SealedPackage, SealingFailuresReadAsSealing) {
     auto plain = *write_kzx_checked(simple_document());
     for (const auto& c : cases) {
         auto r = seal_package(plain, c.password, c.params, c.random);
-        EXPECT_EQ(r ? "ok" : r.error().display(), c.expected) << c.name;
+        EXPECT_EQ(r ? "ok" : outcome(r.error()), c.expected) << c.name;
         if (!r) {
             EXPECT_EQ(r.error().debug().substr(0, 5), "Seal(");
         }
@@ -304,7 +343,7 @@ TEST(SealedPackage, PlainAndSealedReadersMeet) {
     auto as_plain = read_kzx_session(sealed, Source::Opened);
     ASSERT_FALSE(as_plain);
     EXPECT_EQ(as_plain.error().display(), "документ зашифрован — нужен пароль / encrypted");
-    EXPECT_EQ(opened(sealed, ""), "расшифровка не удалась / decryption failed: CRYPTO_EMPTY_PASSWORD");
+    EXPECT_EQ(opened(sealed, ""), "Crypto: CRYPTO_EMPTY_PASSWORD");
 
     std::vector<std::pair<std::string, bool>> encrypted = {
         {"sealed", true}, {"plain", false}, {"not a ZIP", false}, {"empty", false}};
@@ -333,7 +372,7 @@ TEST(SealedPackage, CostlyHeaderRefusedBeforeAnyDerivation) {
     }
     auto start = std::chrono::steady_clock::now();
     EXPECT_EQ(opened(with_header(sealed, h), "pw"),
-              "расшифровка не удалась / decryption failed: CRYPTO_LIMITS: argon2 work of all key encryptors over the limit");
+              "Crypto: CRYPTO_LIMITS: argon2 work of all key encryptors over the limit");
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
 }
 

@@ -103,4 +103,26 @@ TEST(Base64, RandomInputsMatchPython) {
     }
 }
 
+TEST(Base64, CanonicalFormRefusesEveryAlternativeSpelling) {
+    struct Case {
+        std::string text;
+        std::optional<std::string> decoded;
+    };
+    std::vector<Case> cases = {
+        {"", ""},           {"Zg==", "f"},     {"Zm8=", "fo"},   {"Zm9v", "foo"}, {"Zm9vYmFy", "foobar"},
+        {"Zh==", {}},       {"Zm9=", {}},      {"Zg=", {}},      {"Zg", {}},      {"Zg===", {}},
+        {"Z===", {}},       {"====", {}},      {"Zg==Zg==", {}}, {"Zm 9v", {}},   {"Zm9v\n", {}},
+        {"Zm9-", {}},       {"Z=9v", {}},
+    };
+    for (const auto& c : cases) {
+        auto out = tavrinel_cipher::base64::decode(c.text, tavrinel_cipher::base64::Form::Canonical);
+        if (!c.decoded) {
+            EXPECT_FALSE(out) << c.text;
+        } else {
+            ASSERT_TRUE(out) << c.text;
+            EXPECT_EQ(std::string(out->begin(), out->end()), *c.decoded) << c.text;
+        }
+    }
+}
+
 }  // namespace

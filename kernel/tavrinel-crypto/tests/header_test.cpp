@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include "support.h"
-#include "tavrinel-crypto/b64.h"
 #include "tavrinel-crypto/header_read.h"
 
 using namespace crypto_test;
@@ -89,7 +88,7 @@ std::vector<ReadCase> read_cases() {
         {"truncated", x.substr(0, x.size() - 5), S + "document is incomplete"},
         {"no root end", replaced(x, "</m:encryption>", "</m:other>"), S + "document is incomplete"},
         {"malformed", replaced(x, "<m:mac alg", "<m:mac alg alg"),
-         S + "XML: нет «=» у атрибута / missing '=' (байт / byte 684)"},
+         S + "XML: missing '=' (byte 684)"},
         {"root in another namespace", replaced(x, "urn:quobrix:core:1", "urn:other"),
          S + "element outside the m: namespace"},
         {"other prefix for the namespace",
@@ -231,28 +230,6 @@ TEST(EncryptionHeader, CanonicalRecordLayout) {
     Bytes other = {0, 0, 0, 1, 'k', 0, 0, 0, 2, 0, 0, 0, 1, 'a', 0, 0, 0, 0, 0, 0, 0, 2, 'a', 'b', 0, 0, 0, 1, '1'};
     expected.insert(expected.end(), other.begin(), other.end());
     EXPECT_EQ(bytes, expected);
-}
-
-TEST(StrictBase64, RefusesEveryAlternativeSpelling) {
-    struct Case {
-        std::string text;
-        std::optional<std::string> decoded;
-    };
-    std::vector<Case> cases = {
-        {"", ""},           {"Zg==", "f"},     {"Zm8=", "fo"},   {"Zm9v", "foo"}, {"Zm9vYmFy", "foobar"},
-        {"Zh==", {}},       {"Zm9=", {}},      {"Zg=", {}},      {"Zg", {}},      {"Zg===", {}},
-        {"Z===", {}},       {"====", {}},      {"Zg==Zg==", {}}, {"Zm 9v", {}},   {"Zm9v\n", {}},
-        {"Zm9-", {}},       {"Z=9v", {}},
-    };
-    for (const auto& c : cases) {
-        auto out = tavrinel_crypto::b64::decode(c.text);
-        if (!c.decoded) {
-            EXPECT_FALSE(out) << c.text;
-        } else {
-            ASSERT_TRUE(out) << c.text;
-            EXPECT_EQ(std::string(out->begin(), out->end()), *c.decoded) << c.text;
-        }
-    }
 }
 
 }  // namespace

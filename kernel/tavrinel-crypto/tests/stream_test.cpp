@@ -49,7 +49,7 @@ Stream encrypted(std::size_t plain_size, std::uint32_t chunk_size = small_chunk)
 
 std::string opened(const Bytes& bytes, const header::DataSection& data, std::size_t plain_size) {
     auto r = stream::decrypt(Bytes(bytes), content_key(), data);
-    if (!r) return r.error().display();
+    if (!r) return r.error().report();
     return *r == plain_of(plain_size) ? "ok" : "wrong plain text";
 }
 
