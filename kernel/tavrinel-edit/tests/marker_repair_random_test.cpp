@@ -8,6 +8,7 @@
 
 #include "marker_docs.h"
 #include "seeded_document.h"
+#include "tavrinel-base/try.h"
 #include "tavrinel-edit/editor.h"
 #include "tavrinel-edit/core/markers.h"
 #include "tavrinel-edit/core/units.h"
@@ -40,9 +41,8 @@ path::Result<bool> random_deletion(Editor& ed, Rng& rng, Kind kind, std::string&
     auto caret = first.at(a);
     if (kind == Kind::Chars) {
       auto b = pick(rng, a, std::min(len, a + 6));
-      auto at = delete_chars(tx, first, a, b);
-      if (!at) return std::unexpected(at.error());
-      return Selection::caret(*at);
+      TAVRINEL_LET(at, delete_chars(tx, first, a, b));
+      return Selection::caret(at);
     }
     if (kind == Kind::RangeInParagraph) {
       if (auto r = tx.replace(first, a, pick(rng, 0, len - a), {}); !r) return std::unexpected(r.error());
@@ -57,18 +57,16 @@ path::Result<bool> random_deletion(Editor& ed, Rng& rng, Kind kind, std::string&
       if (last == first.index) {
         if (auto r = tx.replace(first, a, len - a, {}); !r) return std::unexpected(r.error());
       } else {
-        if (auto r = tx.replace(end, 0, b, {}); !r) return std::unexpected(r.error());
+        TAVRINEL_TRY(tx.replace(end, 0, b, {}));
         if (last > first.index + 1)
-          if (auto r = tx.apply(op::Op::RemoveBlocks{first.container, first.index + 1, last - first.index - 1}); !r)
-            return std::unexpected(r.error());
-        if (auto r = tx.replace(first, a, len - a, {}); !r) return std::unexpected(r.error());
+          TAVRINEL_TRY(tx.apply(op::Op::RemoveBlocks{first.container, first.index + 1, last - first.index - 1}));
+        TAVRINEL_TRY(tx.replace(first, a, len - a, {}));
         if (auto r = tx.apply(op::Op::JoinPara{first}); !r) return std::unexpected(r.error());
       }
     }
     text_before_repair = all_text(tx.doc);
-    auto at = fix_markers(tx, recorded, caret);
-    if (!at) return std::unexpected(at.error());
-    return Selection::caret(*at);
+    TAVRINEL_LET(at, fix_markers(tx, recorded, caret));
+    return Selection::caret(at);
   });
 }
 

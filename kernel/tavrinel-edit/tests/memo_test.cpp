@@ -5,6 +5,7 @@
 
 #include "marker_docs.h"
 #include "seeded_document.h"
+#include "tavrinel-base/try.h"
 #include "tavrinel-edit/commands/range_delete.h"
 #include "tavrinel-edit/editor.h"
 #include "tavrinel-edit/core/markers.h"
@@ -198,9 +199,8 @@ TEST(MarkerMemo, TakingAReferenceRepairsAsTheFullScanDoes) {
     for (auto* ed : {&fast, &plain}) {
       auto done = ed->run(StepKind::DeleteBackward, false, [&](Tx& tx) -> path::Result<Selection> {
         if (ed == &plain) tx.memo = nullptr;
-        auto at = delete_chars(tx, c.ref.para, c.ref.offset - 1, c.ref.offset);
-        if (!at) return std::unexpected(at.error());
-        return Selection::caret(*at);
+        TAVRINEL_LET(at, delete_chars(tx, c.ref.para, c.ref.offset - 1, c.ref.offset));
+        return Selection::caret(at);
       });
       ASSERT_TRUE(done && *done) << c.name;
     }
