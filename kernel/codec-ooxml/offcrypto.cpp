@@ -1,8 +1,9 @@
 #include "codec-ooxml/offcrypto.h"
 
-#include "tavrinel-archive/byte_order.h"
+#include "tavrinel-base/byte_order.h"
 #include "tavrinel-archive/cfb.h"
 #include "tavrinel-archive/cfb_write.h"
+#include "tavrinel-base/try.h"
 #include "tavrinel-cipher/base64.h"
 #include "tavrinel-cipher/ct.h"
 #include "tavrinel-cipher/hmac.h"
@@ -20,9 +21,9 @@
 
 namespace codec_ooxml::offcrypto {
 
-using tavrinel_archive::byte_order::u16;
-using tavrinel_archive::byte_order::u32;
-using tavrinel_archive::byte_order::u64;
+constexpr auto u16 = tavrinel_base::read_le<uint16_t>;
+constexpr auto u32 = tavrinel_base::read_le<uint32_t>;
+constexpr auto u64 = tavrinel_base::read_le<uint64_t>;
 using tavrinel_cipher::aes_legacy::AesKey;
 namespace ct = tavrinel_cipher::ct;
 
@@ -241,12 +242,10 @@ std::optional<std::string_view> known_prefix(std::string_view uri)
 
 Result<Hash> hash_attr(const tavrinel_xml::Element& e, std::optional<std::string_view> unknown_detail)
 {
-    auto name = attr(e, "hashAlgorithm");
-    if (!name)
-        return std::unexpected(name.error());
-    auto hash = Hash::from_name(*name);
+    TAVRINEL_LET(name, attr(e, "hashAlgorithm"));
+    auto hash = Hash::from_name(name);
     if (!hash)
-        return unsupported(std::string(unknown_detail.value_or(*name)));
+        return unsupported(std::string(unknown_detail.value_or(name)));
     return *hash;
 }
 
@@ -254,11 +253,9 @@ Result<void> check_cipher(const tavrinel_xml::Element& e)
 {
     for (auto [name, wanted] : {std::pair<std::string_view, std::string_view>{"cipherAlgorithm", "AES"},
                                 {"cipherChaining", "ChainingModeCBC"}}) {
-        auto value = attr(e, name);
-        if (!value)
-            return std::unexpected(value.error());
-        if (!equals_ascii_nocase(*value, wanted))
-            return unsupported(std::string(*value));
+        TAVRINEL_LET(value, attr(e, name));
+        if (!equals_ascii_nocase(value, wanted))
+            return unsupported(std::string(value));
     }
     return {};
 }
@@ -278,19 +275,15 @@ Result<PasswordKey> read_password_key(const tavrinel_xml::Element& key)
     if (!hash)
         return std::unexpected(hash.error());
     pk.hash = *hash;
-    auto spin_text = attr(key, "spinCount");
-    if (!spin_text)
-        return std::unexpected(spin_text.error());
-    auto spins = decimal(*spin_text, UINT32_MAX);
+    TAVRINEL_LET(spin_text, attr(key, "spinCount"));
+    auto spins = decimal(spin_text, UINT32_MAX);
     if (!spins)
         return corrupt("spinCount");
     if (*spins > kMaxSpinCount)
         return corrupt("spinCount слишком велик / spinCount too large");
     pk.spins = static_cast<uint32_t>(*spins);
-    auto bits_text = attr(key, "keyBits");
-    if (!bits_text)
-        return std::unexpected(bits_text.error());
-    auto bits = decimal(*bits_text, UINT64_MAX);
+    TAVRINEL_LET(bits_text, attr(key, "keyBits"));
+    auto bits = decimal(bits_text, UINT64_MAX);
     if (!bits)
         return corrupt("keyBits");
     pk.key_length = static_cast<size_t>(*bits / 8);
@@ -298,10 +291,8 @@ Result<PasswordKey> read_password_key(const tavrinel_xml::Element& key)
         std::string b = std::to_string(*bits / 8 * 8);
         return unsupported("ключ " + b + " бит / " + b + "-bit key");
     }
-    auto salt_text = attr(key, "saltValue");
-    if (!salt_text)
-        return std::unexpected(salt_text.error());
-    auto salt = b64(*salt_text);
+    TAVRINEL_LET(salt_text, attr(key, "saltValue"));
+    auto salt = b64(salt_text);
     if (!salt)
         return std::unexpected(salt.error());
     pk.salt = std::move(*salt);
@@ -313,12 +304,8 @@ Result<PasswordKey> read_password_key(const tavrinel_xml::Element& key)
 Result<std::vector<uint8_t>> open_value(const tavrinel_xml::Element& key, std::string_view name, const PasswordKey& pk,
                                         const Digest& h, std::span<const uint8_t> block_key)
 {
-    auto text = attr(key, name);
-    if (!text)
-        return std::unexpected(text.error());
-    auto value = b64(*text);
-    if (!value)
-        return std::unexpected(value.error());
+    TAVRINEL_LET(text, attr(key, name));
+    TAVRINEL_LET(value, b64(text));
     Digest derived = pk.hash.of({h.view(), block_key});
     std::vector<uint8_t> key_bytes = fit(derived.view(), pk.key_length);
     ct::wipe_object(derived);
@@ -326,7 +313,7 @@ Result<std::vector<uint8_t>> open_value(const tavrinel_xml::Element& key, std::s
     ct::wipe(key_bytes);
     if (!cipher)
         return std::unexpected(cipher.error());
-    return cbc_decrypt(*cipher, iv_of(pk.salt), *value);
+    return cbc_decrypt(*cipher, iv_of(pk.salt), value);
 }
 
 // Checks the password and returns the package key.
@@ -340,27 +327,19 @@ Result<AesKey> unlock(const tavrinel_xml::Element& key, const PasswordKey& pk, s
         ~Wipe() { ct::wipe_object(d); }
     } wipe_h{h};
 
-    auto input = open_value(key, "encryptedVerifierHashInput", pk, h, kVerifierInputBlock);
-    if (!input)
-        return std::unexpected(input.error());
-    auto value = open_value(key, "encryptedVerifierHashValue", pk, h, kVerifierValueBlock);
-    if (!value)
-        return std::unexpected(value.error());
-    auto salt_size_text = attr(key, "saltSize");
-    if (!salt_size_text)
-        return std::unexpected(salt_size_text.error());
-    const uint64_t salt_size = decimal(*salt_size_text, UINT64_MAX).value_or(16);
-    const size_t used = static_cast<size_t>(std::min<uint64_t>(input->size(), salt_size));
-    Digest d = pk.hash.of({std::span(*input).first(used)});
-    if (value->size() < d.size || !ct::eq(std::span(*value).first(d.size), d.view()))
+    TAVRINEL_LET(input, open_value(key, "encryptedVerifierHashInput", pk, h, kVerifierInputBlock));
+    TAVRINEL_LET(value, open_value(key, "encryptedVerifierHashValue", pk, h, kVerifierValueBlock));
+    TAVRINEL_LET(salt_size_text, attr(key, "saltSize"));
+    const uint64_t salt_size = decimal(salt_size_text, UINT64_MAX).value_or(16);
+    const size_t used = static_cast<size_t>(std::min<uint64_t>(input.size(), salt_size));
+    Digest d = pk.hash.of({std::span(input).first(used)});
+    if (value.size() < d.size || !ct::eq(std::span(value).first(d.size), d.view()))
         return wrong_password();
 
-    auto key_value = open_value(key, "encryptedKeyValue", pk, h, kKeyValueBlock);
-    if (!key_value)
-        return std::unexpected(key_value.error());
-    key_value->resize(std::min(pk.key_length, key_value->size()));
-    auto package_key = aes(*key_value);
-    ct::wipe(*key_value);
+    TAVRINEL_LET(key_value, open_value(key, "encryptedKeyValue", pk, h, kKeyValueBlock));
+    key_value.resize(std::min(pk.key_length, key_value.size()));
+    auto package_key = aes(key_value);
+    ct::wipe(key_value);
     return package_key;
 }
 
@@ -377,13 +356,9 @@ Result<void> check_integrity(const tavrinel_xml::Element& root, const AesKey& pa
     const std::pair<std::string_view, std::span<const uint8_t>> fields[2] = {
         {"encryptedHmacKey", kIntegrityKeyBlock}, {"encryptedHmacValue", kIntegrityValueBlock}};
     for (size_t i = 0; i < 2; ++i) {
-        auto text = attr(*integrity, fields[i].first);
-        if (!text)
-            return std::unexpected(text.error());
-        auto value = b64(*text);
-        if (!value)
-            return std::unexpected(value.error());
-        opened[i] = cbc_decrypt(package_key, iv_of(hash.of({salt, fields[i].second}).view()), *value);
+        TAVRINEL_LET(text, attr(*integrity, fields[i].first));
+        TAVRINEL_LET(value, b64(text));
+        opened[i] = cbc_decrypt(package_key, iv_of(hash.of({salt, fields[i].second}).view()), value);
     }
     auto& [hmac_key, expected] = opened;
     bool ok = hmac_key.size() >= hash.size() && expected.size() >= hash.size();
@@ -596,27 +571,15 @@ Result<std::vector<uint8_t>> agile(std::span<const uint8_t> descriptor, std::spa
     if (!key)
         return unsupported(std::string(kNoPasswordKey));
     for (const tavrinel_xml::Element* e : {key_data, key})
-        if (auto ok = check_cipher(*e); !ok)
-            return std::unexpected(ok.error());
-    auto pk = read_password_key(*key);
-    if (!pk)
-        return std::unexpected(pk.error());
-    auto package_key = unlock(*key, *pk, password);
-    if (!package_key)
-        return std::unexpected(package_key.error());
+        TAVRINEL_TRY(check_cipher(*e));
+    TAVRINEL_LET(pk, read_password_key(*key));
+    TAVRINEL_LET(package_key, unlock(*key, pk, password));
 
-    auto data_hash = hash_attr(*key_data, "hashAlgorithm");
-    if (!data_hash)
-        return std::unexpected(data_hash.error());
-    auto salt_text = attr(*key_data, "saltValue");
-    if (!salt_text)
-        return std::unexpected(salt_text.error());
-    auto data_salt = b64(*salt_text);
-    if (!data_salt)
-        return std::unexpected(data_salt.error());
-    if (auto ok = check_integrity(*root, *package_key, *data_hash, *data_salt, integrity); !ok)
-        return std::unexpected(ok.error());
-    return decrypt_segments(*package_key, *data_hash, *data_salt, cipher);
+    TAVRINEL_LET(data_hash, hash_attr(*key_data, "hashAlgorithm"));
+    TAVRINEL_LET(salt_text, attr(*key_data, "saltValue"));
+    TAVRINEL_LET(data_salt, b64(salt_text));
+    TAVRINEL_TRY(check_integrity(*root, package_key, data_hash, data_salt, integrity));
+    return decrypt_segments(package_key, data_hash, data_salt, cipher);
 }
 
 Result<std::vector<uint8_t>> standard(std::span<const uint8_t> header, std::span<const uint8_t> cipher,
@@ -740,8 +703,7 @@ Result<std::vector<uint8_t>> encrypt(std::span<const uint8_t> package, std::stri
     for (std::span<uint8_t> out : {std::span<uint8_t>(s.package_key), std::span<uint8_t>(s.data_salt),
                                    std::span<uint8_t>(s.password_salt), std::span<uint8_t>(s.verifier),
                                    std::span<uint8_t>(s.hmac_key)})
-        if (auto ok = draw(out); !ok)
-            return std::unexpected(ok.error());
+        TAVRINEL_TRY(draw(out));
     const Hash sha512 = Hash::Sha512;
     const AesKey package_key = *AesKey::create(s.package_key);
 

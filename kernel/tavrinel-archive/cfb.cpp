@@ -1,6 +1,7 @@
 #include "tavrinel-archive/cfb.h"
 
-#include "tavrinel-archive/byte_order.h"
+#include "tavrinel-base/byte_order.h"
+#include "tavrinel-base/try.h"
 #include "tavrinel-unicode/casing.h"
 #include "tavrinel-unicode/utf.h"
 
@@ -11,9 +12,10 @@ namespace tavrinel_archive::cfb {
 
 namespace {
 
-using byte_order::u16;
-using byte_order::u32;
-using byte_order::u64;
+// Bounded fields: one beyond the end reads as 0.
+constexpr auto u16 = tavrinel_base::read_le<uint16_t>;
+constexpr auto u32 = tavrinel_base::read_le<uint32_t>;
+constexpr auto u64 = tavrinel_base::read_le<uint64_t>;
 
 constexpr std::array<uint8_t, 8> kSignature = {0xD0, 0xCF, 0x11, 0xE0, 0xA1, 0xB1, 0x1A, 0xE1};
 constexpr size_t kHeaderSize = 512;
@@ -127,12 +129,10 @@ std::expected<Cfb, CfbError> Cfb::open(std::span<const uint8_t> data)
             c.fat_.push_back(u32(data, at + 4 * w));
     }
 
-    auto dir = c.chain(first_dir, std::nullopt);
-    if (!dir)
-        return std::unexpected(dir.error());
+    TAVRINEL_LET(dir, c.chain(first_dir, std::nullopt));
     std::vector<std::array<uint32_t, 3>> links;
-    for (size_t at = 0; at + kDirEntrySize <= dir->size(); at += kDirEntrySize) {
-        auto e = std::span(*dir).subspan(at, kDirEntrySize);
+    for (size_t at = 0; at + kDirEntrySize <= dir.size(); at += kDirEntrySize) {
+        auto e = std::span(dir).subspan(at, kDirEntrySize);
         c.entries_.push_back(read_entry(e, c.sector_shift_));
         links.push_back(read_links(e));
     }
@@ -142,14 +142,10 @@ std::expected<Cfb, CfbError> Cfb::open(std::span<const uint8_t> data)
     c.budget_.left.store(default_budget(data.size()));
 
     if (first_mini_fat <= 0xFFFFFFF9) {
-        auto mini_fat = c.chain(first_mini_fat, std::nullopt);
-        if (!mini_fat)
-            return std::unexpected(mini_fat.error());
-        c.mini_fat_ = to_words(*mini_fat);
-        auto mini_stream = c.chain(c.entries_[0].start, c.entries_[0].size);
-        if (!mini_stream)
-            return std::unexpected(mini_stream.error());
-        c.mini_stream_ = std::move(*mini_stream);
+        TAVRINEL_LET(mini_fat, c.chain(first_mini_fat, std::nullopt));
+        c.mini_fat_ = to_words(mini_fat);
+        TAVRINEL_LET(mini_stream, c.chain(c.entries_[0].start, c.entries_[0].size));
+        c.mini_stream_ = std::move(mini_stream);
     }
     return c;
 }

@@ -1,6 +1,6 @@
 #include "tavrinel-archive/cfb_write.h"
 
-#include "tavrinel-archive/byte_order.h"
+#include "tavrinel-base/byte_order.h"
 #include "tavrinel-unicode/casing.h"
 #include "tavrinel-unicode/utf.h"
 
@@ -200,13 +200,13 @@ std::vector<uint8_t> CfbWriter::finish() &&
     uint64_t total = kSector * (1 + f + d + r);
     out.reserve(total);
     for (uint32_t v : fat)
-        byte_order::put32(out, v);
+        tavrinel_base::append_le<uint32_t>(out, v);
     for (uint64_t k = 0; k < d; ++k) {
         for (uint64_t i = 0; i < kDifatPerSector; ++i) {
             uint64_t fat_sector = kHeaderDifat + kDifatPerSector * k + i;
-            byte_order::put32(out, fat_sector < f ? static_cast<uint32_t>(fat_sector) : kFreeSect);
+            tavrinel_base::append_le<uint32_t>(out, fat_sector < f ? static_cast<uint32_t>(fat_sector) : kFreeSect);
         }
-        byte_order::put32(out, k + 1 == d ? kEndOfChain : static_cast<uint32_t>(f + k + 1));
+        tavrinel_base::append_le<uint32_t>(out, k + 1 == d ? kEndOfChain : static_cast<uint32_t>(f + k + 1));
     }
 
     size_t dir_at = out.size();
@@ -224,7 +224,7 @@ std::vector<uint8_t> CfbWriter::finish() &&
     }
 
     for (uint32_t v : mini_fat)
-        byte_order::put32(out, v);
+        tavrinel_base::append_le<uint32_t>(out, v);
     out.resize(out.size() + (mini_fat_sectors * kWordsPerSector - mini_fat.size()) * 4, 0xFF);
     out.insert(out.end(), mini_stream.begin(), mini_stream.end());
     out.resize(ceil_div(out.size(), kSector) * kSector, 0);

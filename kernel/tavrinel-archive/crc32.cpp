@@ -1,6 +1,8 @@
 #include "tavrinel-archive/crc32.h"
 
 #include "tavrinel-archive/crc32_table.h"
+#include "tavrinel-base/byte_order.h"
+#include "tavrinel-base/cpu.h"
 
 #include <bit>
 #include <cstring>
@@ -12,14 +14,7 @@ namespace {
 // Below this many bytes the folding set-up costs more than it saves.
 constexpr size_t kPclmulThreshold = 128;
 
-uint32_t load_le32(const uint8_t* p)
-{
-    uint32_t v;
-    std::memcpy(&v, p, 4);
-    if constexpr (std::endian::native == std::endian::big)
-        v = std::byteswap(v);
-    return v;
-}
+using tavrinel_base::load_le32;
 
 uint32_t slice_by_16(uint32_t state, const uint8_t* p, size_t n)
 {
@@ -41,7 +36,7 @@ uint32_t slice_by_16(uint32_t state, const uint8_t* p, size_t n)
     return state;
 }
 
-const bool kUsePclmul = detail::has_pclmul();
+const bool kUsePclmul = tavrinel_base::cpu::features().pclmul && tavrinel_base::cpu::features().sse41;
 
 } // namespace
 

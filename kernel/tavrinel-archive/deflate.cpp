@@ -2,6 +2,7 @@
 
 #include "tavrinel-archive/deflate_chunks.h"
 #include "tavrinel-archive/deflate_parse.h"
+#include "tavrinel-base/cpu.h"
 
 #include <algorithm>
 #include <thread>
@@ -79,8 +80,8 @@ bool available(ScanPath path)
 {
     switch (path) {
     case ScanPath::Portable: return true;
-    case ScanPath::Avx2: return has_avx2();
-    case ScanPath::Avx512: return has_avx512();
+    case ScanPath::Avx2: return tavrinel_base::cpu::features().avx2;
+    case ScanPath::Avx512: return tavrinel_base::cpu::features().avx512bw;
     }
     return false;
 }

@@ -1,5 +1,7 @@
 #include "tavrinel-archive/deflate_matcher.h"
 
+#include "tavrinel-base/cpu.h"
+
 #include <algorithm>
 #include <bit>
 
@@ -11,7 +13,9 @@ namespace {
 constexpr Scans kPortableScans{detail::best_level_portable};
 constexpr Scans kAvx2Scans{detail::best_level_avx2};
 constexpr Scans kAvx512Scans{detail::best_level_avx512};
-const Scans& kFastest = detail::has_avx512() ? kAvx512Scans : detail::has_avx2() ? kAvx2Scans : kPortableScans;
+const Scans& kFastest = tavrinel_base::cpu::features().avx512bw ? kAvx512Scans
+                        : tavrinel_base::cpu::features().avx2   ? kAvx2Scans
+                                                                 : kPortableScans;
 } // namespace
 
 const Scans& fastest_scans() { return kFastest; }

@@ -4,6 +4,7 @@
 // candidates of its three-byte hash within the window.
 
 #include "tavrinel-archive/deflate.h"
+#include "tavrinel-base/byte_order.h"
 
 #include <algorithm>
 #include <array>
@@ -44,19 +45,8 @@ inline constexpr size_t kPrintBytes = 8;
 // recent ones.
 inline constexpr size_t kSweepEvery = 16384;
 
-inline uint32_t load32(const uint8_t* p)
-{
-    uint32_t v;
-    std::memcpy(&v, p, 4);
-    return v;
-}
-
-inline uint64_t load64(const uint8_t* p)
-{
-    uint64_t v;
-    std::memcpy(&v, p, 8);
-    return v;
-}
+using tavrinel_base::load_le32;
+using tavrinel_base::load_le64;
 
 inline uint32_t hash3(const uint8_t* p)
 {
@@ -70,7 +60,7 @@ inline size_t match_length(const uint8_t* a, const uint8_t* b, size_t max)
     size_t n = 0;
     if constexpr (std::endian::native == std::endian::little) {
         while (n + 8 <= max) {
-            uint64_t x = load64(a + n) ^ load64(b + n);
+            uint64_t x = load_le64(a + n) ^ load_le64(b + n);
             if (x != 0)
                 return n + (std::countr_zero(x) >> 3);
             n += 8;
@@ -275,7 +265,7 @@ private:
     // Chains q to the newest position sharing its first four bytes' hash.
     void link4(size_t q)
     {
-        uint16_t& head = head4_[hash4(load32(data_ + q))];
+        uint16_t& head = head4_[hash4(load_le32(data_ + q))];
         const auto back = static_cast<uint16_t>(q - head);
         prev4_[q & (kWindow - 1)] = back <= kWindow ? back : 0;
         head = static_cast<uint16_t>(q);
@@ -303,7 +293,7 @@ private:
     {
         if constexpr (std::endian::native != std::endian::little)
             return hash3(p);
-        return ((load32(p) & 0xFFFFFF) * 0x9E3779B1u) >> (32 - kHashBits);
+        return ((load_le32(p) & 0xFFFFFF) * 0x9E3779B1u) >> (32 - kHashBits);
     }
 
     // The first byte is the most significant, so the fingerprint sharing
@@ -311,7 +301,7 @@ private:
     // least.
     static uint64_t load_print(const uint8_t* p)
     {
-        uint64_t v = load64(p + kPrintOffset);
+        uint64_t v = load_le64(p + kPrintOffset);
         if constexpr (std::endian::native == std::endian::little)
             v = std::byteswap(v);
         return v;
@@ -344,7 +334,7 @@ private:
             const uint8_t* cand = data_ + c;
             // A candidate can only be longer if it also matches the bytes
             // just up to the current best length.
-            bool possible = best >= 3 ? load32(cand + best - 3) == load32(cur + best - 3)
+            bool possible = best >= 3 ? load_le32(cand + best - 3) == load_le32(cur + best - 3)
                                       : cand[0] == cur[0] && cand[1] == cur[1] && cand[2] == cur[2];
             if (possible) {
                 size_t len = match_length(cand, cur, max);
@@ -373,12 +363,12 @@ private:
         // Distances less one, so the window's full 32,768 fits.
         uint16_t dist[kMaxCandidates];
         const uint8_t* cur = data_ + p;
-        const uint64_t want = load64(cur);
+        const uint64_t want = load_le64(cur);
         unsigned k = 0, top = 0, at = 0;
         for (;;) {
             const auto d = static_cast<uint16_t>(p - c - 1);
             dist[k] = d;
-            const unsigned agree = static_cast<unsigned>(std::countr_zero(load64(data_ + c) ^ want)) >> 3;
+            const unsigned agree = static_cast<unsigned>(std::countr_zero(load_le64(data_ + c) ^ want)) >> 3;
             const bool better = agree > top;
             top = better ? agree : top;
             at = better ? k : at;
@@ -397,7 +387,7 @@ private:
         size_t best = 7, best_dist = 0;
         for (unsigned i = at; i < k; ++i) {
             const uint8_t* cand = cur - dist[i] - 1;
-            if (load32(cand + best - 3) != load32(cur + best - 3))
+            if (load_le32(cand + best - 3) != load_le32(cur + best - 3))
                 continue;
             size_t len = match_length(cand, cur, max);
             if (len > best) {
@@ -419,12 +409,12 @@ private:
     {
         const uint8_t* cur = data_ + p;
         if (max > kMinMatch) {
-            const uint32_t want = load32(cur), count = count_in(head);
+            const uint32_t want = load_le32(cur), count = count_in(head);
             size_t best = kMinMatch, best_dist = 0;
             size_t back = static_cast<uint16_t>(p - head4_[hash4(want)]);
             while (back <= kWindow) {
                 const size_t c = p - back;
-                if (load32(data_ + c) == want) {
+                if (load_le32(data_ + c) == want) {
                     if (((count - seq_[c & (kWindow - 1)]) & kCountMask) >= kMaxCandidates)
                         break;
                     ++examined;
@@ -512,7 +502,7 @@ private:
             if (best < kMinMatch) {
                 if (cand[0] != cur[0] || cand[1] != cur[1] || cand[2] != cur[2])
                     return false;
-            } else if (load32(cand + best - 3) != load32(cur + best - 3)) {
+            } else if (load_le32(cand + best - 3) != load_le32(cur + best - 3)) {
                 return false;
             }
             size_t len = match_length(cand, cur, max);

@@ -2,7 +2,7 @@
 // The greedy parse of the compressor and the fixed-Huffman bits of its
 // tokens, shared by its sequential and chunked drivers.
 
-#include "tavrinel-archive/byte_order.h"
+#include "tavrinel-base/byte_order.h"
 #include "tavrinel-archive/deflate_codes.h"
 #include "tavrinel-archive/deflate_matcher.h"
 #include "tavrinel-archive/deflate_tables.h"
@@ -132,13 +132,13 @@ public:
         constexpr unsigned kStep = 48;
         for (; to - from >= kStep; from += kStep) {
             drain(bits_);
-            bits_.put(byte_order::load_le64(src + from / 8) & ((uint64_t{1} << kStep) - 1), kStep);
+            bits_.put(tavrinel_base::load_le64(src + from / 8) & ((uint64_t{1} << kStep) - 1), kStep);
             bits_.flush();
         }
         if (from < to) {
             drain(bits_);
             const auto n = static_cast<unsigned>(to - from);
-            bits_.put(byte_order::load_le64(src + from / 8) & ((uint64_t{1} << n) - 1), n);
+            bits_.put(tavrinel_base::load_le64(src + from / 8) & ((uint64_t{1} << n) - 1), n);
             bits_.flush();
         }
     }

@@ -1,7 +1,8 @@
 #include "tavrinel-archive/inflate.h"
 
-#include "tavrinel-archive/byte_order.h"
+#include "tavrinel-base/byte_order.h"
 #include "tavrinel-archive/deflate_tables.h"
+#include "tavrinel-base/try.h"
 
 #include <algorithm>
 #include <bit>
@@ -13,7 +14,7 @@ namespace tavrinel_archive::inflate {
 namespace {
 
 namespace tables = tavrinel_archive::deflate_tables;
-using byte_order::load_le64;
+using tavrinel_base::load_le64;
 
 // The first allocation never exceeds this, whatever the hint says: a forged
 // size in a container header must not reserve gigabytes up front.
@@ -211,15 +212,11 @@ enum class Step { More, EndOfBlock };
 // Decodes a distance and copies the match of `length`, every bound checked.
 std::expected<Step, InflateError> careful_match(BitReader& in, const Huffman& dist, Output& out, size_t length)
 {
-    auto dsym = dist.decode(in);
-    if (!dsym)
-        return std::unexpected(dsym.error());
+    TAVRINEL_LET(dsym, dist.decode(in));
     // Distance symbols 30 and 31 never get a code: HDIST is at most 30
     // and the fixed distance code leaves them out.
-    auto dextra = read_bits(in, tables::kDistExtra[*dsym]);
-    if (!dextra)
-        return std::unexpected(dextra.error());
-    size_t distance = tables::kDistBase[*dsym] + *dextra;
+    TAVRINEL_LET(dextra, read_bits(in, tables::kDistExtra[dsym]));
+    size_t distance = tables::kDistBase[dsym] + dextra;
 
     if (distance > out.size())
         return corrupt(reason::kDistanceTooFar);
@@ -234,26 +231,22 @@ std::expected<Step, InflateError> careful_match(BitReader& in, const Huffman& di
 // Decodes one symbol (and its match) with every bound checked.
 std::expected<Step, InflateError> careful_step(BitReader& in, const Huffman& lit, const Huffman& dist, Output& out)
 {
-    auto sym = lit.decode(in);
-    if (!sym)
-        return std::unexpected(sym.error());
-    if (*sym < 256) {
+    TAVRINEL_LET(sym, lit.decode(in));
+    if (sym < 256) {
         if (out.size() == out.limit())
             return too_large();
         out.ensure(1);
-        *out.end() = static_cast<uint8_t>(*sym);
+        *out.end() = static_cast<uint8_t>(sym);
         out.advance(1);
         return Step::More;
     }
-    if (*sym == 256)
+    if (sym == 256)
         return Step::EndOfBlock;
-    if (*sym >= 286)
+    if (sym >= 286)
         return corrupt(reason::kLiteralCode);
-    unsigned li = *sym - 257;
-    auto extra = read_bits(in, tables::kLengthExtra[li]);
-    if (!extra)
-        return std::unexpected(extra.error());
-    return careful_match(in, dist, out, tables::kLengthBase[li] + *extra);
+    unsigned li = sym - 257;
+    TAVRINEL_LET(extra, read_bits(in, tables::kLengthExtra[li]));
+    return careful_match(in, dist, out, tables::kLengthBase[li] + extra);
 }
 
 // Input bytes and output room that let the fast loop skip bound checks:
@@ -375,16 +368,12 @@ std::expected<void, InflateError> block(BitReader& in, const Huffman& lit, const
     for (;;) {
         if (in.size - in.pos >= kFastInput && out.limit() - out.size() >= kFastOutput) {
             out.ensure(kFastOutput);
-            auto r = fast_steps(in, lit, dist, out);
-            if (!r)
-                return std::unexpected(r.error());
-            if (*r == Step::EndOfBlock)
+            TAVRINEL_LET(r, fast_steps(in, lit, dist, out));
+            if (r == Step::EndOfBlock)
                 return {};
         }
-        auto step = careful_step(in, lit, dist, out);
-        if (!step)
-            return std::unexpected(step.error());
-        if (*step == Step::EndOfBlock)
+        TAVRINEL_LET(step, careful_step(in, lit, dist, out));
+        if (step == Step::EndOfBlock)
             return {};
     }
 }
@@ -399,8 +388,8 @@ std::expected<void, InflateError> stored_block(BitReader& in, Output& out)
     if (in.size - in.pos < 4)
         return truncated();
     const uint8_t* p = in.data + in.pos;
-    uint16_t len = static_cast<uint16_t>(p[0] | (p[1] << 8));
-    uint16_t nlen = static_cast<uint16_t>(p[2] | (p[3] << 8));
+    uint16_t len = tavrinel_base::load_le16(p);
+    uint16_t nlen = tavrinel_base::load_le16(p + 2);
     in.pos += 4;
     if (len != static_cast<uint16_t>(~nlen))
         return corrupt(reason::kStoredLength);
@@ -419,49 +408,37 @@ std::expected<void, InflateError> stored_block(BitReader& in, Output& out)
 
 std::expected<void, InflateError> dynamic_block(BitReader& in, Output& out)
 {
-    auto header = read_bits(in, 14);
-    if (!header)
-        return std::unexpected(header.error());
-    unsigned hlit = *header & 31, hdist = (*header >> 5) & 31, hclen = *header >> 10;
+    TAVRINEL_LET(header, read_bits(in, 14));
+    unsigned hlit = header & 31, hdist = (header >> 5) & 31, hclen = header >> 10;
     if (hlit >= 30 || hdist >= 30)
         return corrupt(reason::kCodeCounts);
 
     std::array<uint8_t, 19> cl_lengths{};
     for (unsigned i = 0; i < hclen + 4; ++i) {
-        auto l = read_bits(in, 3);
-        if (!l)
-            return std::unexpected(l.error());
-        cl_lengths[tables::kCodeLengthOrder[i]] = static_cast<uint8_t>(*l);
+        TAVRINEL_LET(l, read_bits(in, 3));
+        cl_lengths[tables::kCodeLengthOrder[i]] = static_cast<uint8_t>(l);
     }
-    auto cl = Huffman::from_lengths(cl_lengths);
-    if (!cl)
-        return std::unexpected(cl.error());
+    TAVRINEL_LET(cl, Huffman::from_lengths(cl_lengths));
 
     const unsigned nlit = hlit + 257, total = nlit + hdist + 1;
     std::array<uint8_t, kLitCodes + kDistCodes> lengths{};
     for (unsigned n = 0; n < total;) {
-        auto sym = cl->decode(in);
-        if (!sym)
-            return std::unexpected(sym.error());
-        if (*sym < 16) {
-            lengths[n++] = static_cast<uint8_t>(*sym);
+        TAVRINEL_LET(sym, cl.decode(in));
+        if (sym < 16) {
+            lengths[n++] = static_cast<uint8_t>(sym);
             continue;
         }
         uint8_t value = 0;
         unsigned repeat;
-        if (*sym == 16) {
+        if (sym == 16) {
             if (n == 0)
                 return corrupt(reason::kRepeatAtStart);
             value = lengths[n - 1];
-            auto r = read_bits(in, 2);
-            if (!r)
-                return std::unexpected(r.error());
-            repeat = 3 + *r;
+            TAVRINEL_LET(r, read_bits(in, 2));
+            repeat = 3 + r;
         } else {
-            auto r = read_bits(in, *sym == 17 ? 3 : 7);
-            if (!r)
-                return std::unexpected(r.error());
-            repeat = (*sym == 17 ? 3 : 11) + *r;
+            TAVRINEL_LET(r, read_bits(in, sym == 17 ? 3 : 7));
+            repeat = (sym == 17 ? 3 : 11) + r;
         }
         if (repeat > total - n)
             return corrupt(reason::kTooManyLengths);
@@ -471,13 +448,9 @@ std::expected<void, InflateError> dynamic_block(BitReader& in, Output& out)
     if (lengths[256] == 0)
         return corrupt(reason::kNoEndOfBlock);
 
-    auto lit = Huffman::from_lengths(std::span(lengths).first(nlit));
-    if (!lit)
-        return std::unexpected(lit.error());
-    auto dist = Huffman::from_lengths(std::span(lengths).subspan(nlit, hdist + 1));
-    if (!dist)
-        return std::unexpected(dist.error());
-    return block(in, *lit, *dist, out);
+    TAVRINEL_LET(lit, Huffman::from_lengths(std::span(lengths).first(nlit)));
+    TAVRINEL_LET(dist, Huffman::from_lengths(std::span(lengths).subspan(nlit, hdist + 1)));
+    return block(in, lit, dist, out);
 }
 
 struct FixedCodes {
@@ -501,12 +474,10 @@ inflate(std::span<const uint8_t> input, size_t limit, size_t size_hint)
     Output out(limit, size_hint);
     std::optional<FixedCodes> fixed;
     for (;;) {
-        auto header = read_bits(in, 3);
-        if (!header)
-            return std::unexpected(header.error());
-        bool final = *header & 1;
+        TAVRINEL_LET(header, read_bits(in, 3));
+        bool final = header & 1;
         std::expected<void, InflateError> r;
-        switch (*header >> 1) {
+        switch (header >> 1) {
         case 0:
             r = stored_block(in, out);
             break;

@@ -1,6 +1,6 @@
 #include "tavrinel-archive/zip.h"
 
-#include "tavrinel-archive/byte_order.h"
+#include "tavrinel-base/byte_order.h"
 #include "tavrinel-archive/cp437_table.h"
 #include "tavrinel-archive/crc32.h"
 #include "tavrinel-archive/deflate.h"
@@ -15,9 +15,13 @@ namespace tavrinel_archive::zip {
 
 namespace {
 
-using byte_order::u16;
-using byte_order::u32;
-using byte_order::u64;
+// Bounded fields: one beyond the end reads as 0.
+constexpr auto u16 = tavrinel_base::read_le<uint16_t>;
+constexpr auto u32 = tavrinel_base::read_le<uint32_t>;
+constexpr auto u64 = tavrinel_base::read_le<uint64_t>;
+constexpr auto put16 = tavrinel_base::append_le<uint16_t>;
+constexpr auto put32 = tavrinel_base::append_le<uint32_t>;
+constexpr auto put64 = tavrinel_base::append_le<uint64_t>;
 
 constexpr uint32_t kLocalSig = 0x04034b50;
 constexpr uint32_t kCentralSig = 0x02014b50;
@@ -411,7 +415,6 @@ std::expected<void, ZipError> ZipWriter::add(std::string_view name, std::span<co
     const uint16_t version = zip64 ? 45 : 20;
     constexpr uint16_t kTime = 0, kDate = 0x0021; // 1 January 1980: no time stamps in output
 
-    using namespace byte_order;
     put32(out_, kLocalSig);
     put16(out_, version);
     put16(out_, flags);
@@ -463,7 +466,6 @@ std::expected<void, ZipError> ZipWriter::add(std::string_view name, std::span<co
 
 std::vector<uint8_t> ZipWriter::finish() &&
 {
-    using namespace byte_order;
     const uint64_t dir_offset = out_.size(), dir_size = central_.size();
     out_.insert(out_.end(), central_.begin(), central_.end());
     const bool zip64 = dir_offset >= kNoValue32 || dir_size >= kNoValue32 || count_ >= 0xFFFF;

@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "tavrinel-cipher/ct.h"
-#include "tavrinel-cipher/endian.h"
+#include "tavrinel-base/byte_order.h"
 #include "tavrinel-cipher/hw.h"
 
 namespace tavrinel_cipher::aes {
@@ -43,7 +43,7 @@ void transpose_bytes(std::uint64_t (&w)[8]) {
 
 Planes to_planes(const std::uint8_t* bytes) {
     std::uint64_t w[8];
-    for (int k = 0; k < 8; ++k) w[k] = transpose8(endian::load_le64(bytes + 8 * k));
+    for (int k = 0; k < 8; ++k) w[k] = transpose8(tavrinel_base::load_le64(bytes + 8 * k));
     transpose_bytes(w);
     Planes p;
     for (int j = 0; j < 8; ++j) p[j] = w[j];
@@ -54,7 +54,7 @@ void from_planes(const Planes& p, std::uint8_t* bytes) {
     std::uint64_t w[8];
     for (int j = 0; j < 8; ++j) w[j] = p[j];
     transpose_bytes(w);
-    for (int k = 0; k < 8; ++k) endian::store_le64(bytes + 8 * k, transpose8(w[k]));
+    for (int k = 0; k < 8; ++k) tavrinel_base::store_le64(bytes + 8 * k, transpose8(w[k]));
 }
 
 // Reduces a 15-plane product modulo x^8 + x^4 + x^3 + x + 1. The loops
@@ -118,9 +118,9 @@ void shift_rows(std::uint8_t* s) {
 
 void mix_columns(std::uint8_t* s) {
     for (int c = 0; c < 4; ++c) {
-        std::uint32_t w = endian::load_le32(s + 4 * c);
+        std::uint32_t w = tavrinel_base::load_le32(s + 4 * c);
         std::uint32_t x = xtime_word(w);
-        endian::store_le32(s + 4 * c, x ^ rotr32(w ^ x, 8) ^ rotr32(w, 16) ^ rotr32(w, 24));
+        tavrinel_base::store_le32(s + 4 * c, x ^ rotr32(w ^ x, 8) ^ rotr32(w, 16) ^ rotr32(w, 24));
     }
 }
 
@@ -174,16 +174,16 @@ void sub_bytes(std::span<std::uint8_t> bytes) {
 Aes256 Aes256::new_software(std::span<const std::uint8_t, key_size> key) {
     constexpr std::size_t words = 4 * (rounds + 1);
     std::uint32_t w[words];
-    for (std::size_t i = 0; i < 8; ++i) w[i] = endian::load_be32(key.data() + 4 * i);
+    for (std::size_t i = 0; i < 8; ++i) w[i] = tavrinel_base::load_be32(key.data() + 4 * i);
     std::uint8_t rcon = 1;
     for (std::size_t i = 8; i < words; ++i) {
         std::uint32_t t = w[i - 1];
         if (i % 8 == 0 || i % 8 == 4) {
             if (i % 8 == 0) t = (t << 8) | (t >> 24);
             std::uint8_t b[4];
-            endian::store_be32(b, t);
+            tavrinel_base::store_be32(b, t);
             sub_bytes(b);
-            t = endian::load_be32(b);
+            t = tavrinel_base::load_be32(b);
             ct::wipe(b, sizeof b);
             if (i % 8 == 0) {
                 t ^= static_cast<std::uint32_t>(rcon) << 24;
@@ -194,7 +194,7 @@ Aes256 Aes256::new_software(std::span<const std::uint8_t, key_size> key) {
     }
     Aes256 aes;
     for (std::size_t r = 0; r <= rounds; ++r)
-        for (std::size_t c = 0; c < 4; ++c) endian::store_be32(aes.round_keys_[r].data() + 4 * c, w[4 * r + c]);
+        for (std::size_t c = 0; c < 4; ++c) tavrinel_base::store_be32(aes.round_keys_[r].data() + 4 * c, w[4 * r + c]);
     for (auto& word : w) ct::wipe(&word, sizeof word);
     return aes;
 }

@@ -4,6 +4,7 @@
 
 #include "tavrinel-cipher/ct.h"
 #include "tavrinel-cipher/platform.h"
+#include "tavrinel-base/cpu.h"
 
 namespace tavrinel_cipher::aes_legacy::hw {
 
@@ -40,7 +41,7 @@ AES_TARGET inline void decrypt_lanes(const DecryptKeys& dk, __m128i* x, std::siz
 
 }  // namespace
 
-bool available() { return platform::cpu_features().aes; }
+bool available() { return tavrinel_base::cpu::features().aes; }
 
 AES_TARGET void encrypt_cbc(const RoundKeys& keys, unsigned rounds, const std::uint8_t* iv, std::uint8_t* data,
                             std::size_t blocks) {

@@ -5,8 +5,9 @@
 #include "tavrinel-cipher/argon2_avx2.h"
 #include "tavrinel-cipher/blake2b.h"
 #include "tavrinel-cipher/ct.h"
-#include "tavrinel-cipher/endian.h"
+#include "tavrinel-base/byte_order.h"
 #include "tavrinel-cipher/platform.h"
+#include "tavrinel-base/cpu.h"
 
 namespace tavrinel_cipher::argon2 {
 
@@ -24,7 +25,7 @@ constexpr std::size_t min_tag = 4;
 
 std::array<std::uint8_t, 4> le32(std::uint32_t v) {
     std::array<std::uint8_t, 4> b;
-    endian::store_le32(b.data(), v);
+    tavrinel_base::store_le32(b.data(), v);
     return b;
 }
 
@@ -75,11 +76,11 @@ void fill_portable(const std::uint64_t* prev, const std::uint64_t* ref, std::uin
 using FillFn = void (*)(const std::uint64_t*, const std::uint64_t*, std::uint64_t*, bool);
 
 FillFn choose_fill() {
-    return platform::cpu_features().avx2 ? argon2_avx2::fill_block : fill_portable;
+    return tavrinel_base::cpu::features().avx2 ? argon2_avx2::fill_block : fill_portable;
 }
 
 void block_from_bytes(std::uint64_t* block, const std::uint8_t* bytes) {
-    for (std::size_t i = 0; i < block_words; ++i) block[i] = endian::load_le64(bytes + 8 * i);
+    for (std::size_t i = 0; i < block_words; ++i) block[i] = tavrinel_base::load_le64(bytes + 8 * i);
 }
 
 struct Geometry {
@@ -281,7 +282,7 @@ std::expected<void, Argon2Error> argon2id(std::span<const std::uint8_t> password
             memory + (static_cast<std::uint64_t>(lane) * g.lane_length + g.lane_length - 1) * block_words;
         for (std::size_t i = 0; i < block_words; ++i) c[i] ^= last[i];
     }
-    for (std::size_t i = 0; i < block_words; ++i) endian::store_le64(block_buf.data() + 8 * i, c[i]);
+    for (std::size_t i = 0; i < block_words; ++i) tavrinel_base::store_le64(block_buf.data() + 8 * i, c[i]);
     h_prime(out, {block_buf});
     ct::wipe_object(c);
     ct::wipe(block_buf);

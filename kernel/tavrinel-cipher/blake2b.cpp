@@ -6,7 +6,7 @@
 #include <cstring>
 
 #include "tavrinel-cipher/ct.h"
-#include "tavrinel-cipher/endian.h"
+#include "tavrinel-base/byte_order.h"
 
 namespace tavrinel_cipher::blake2b {
 
@@ -56,7 +56,7 @@ Blake2b::Blake2b(std::size_t out_len) : state_(iv), out_len_(out_len) {
 
 void Blake2b::compress(bool last_block) {
     std::uint64_t m[16];
-    for (int i = 0; i < 16; ++i) m[i] = endian::load_le64(buffer_.data() + 8 * i);
+    for (int i = 0; i < 16; ++i) m[i] = tavrinel_base::load_le64(buffer_.data() + 8 * i);
     std::uint64_t v[16];
     for (int i = 0; i < 8; ++i) {
         v[i] = state_[i];
@@ -108,7 +108,7 @@ Digest Blake2b::finish() {
     ct::wipe(buffer_);
     buffered_ = 0;
     std::uint8_t all[64];
-    for (int i = 0; i < 8; ++i) endian::store_le64(all + 8 * i, state_[i]);
+    for (int i = 0; i < 8; ++i) tavrinel_base::store_le64(all + 8 * i, state_[i]);
     Digest out;
     std::memcpy(out.bytes.data(), all, out_len_);
     out.size = out_len_;

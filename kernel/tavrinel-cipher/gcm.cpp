@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "tavrinel-cipher/ct.h"
-#include "tavrinel-cipher/endian.h"
+#include "tavrinel-base/byte_order.h"
 
 namespace tavrinel_cipher::gcm {
 
@@ -14,7 +14,7 @@ namespace {
 constexpr std::size_t batch_blocks = 32;
 constexpr std::size_t batch_bytes = batch_blocks * aes::block_size;
 
-hw::U128 load_u128(const std::uint8_t* p) { return {endian::load_be64(p), endian::load_be64(p + 8)}; }
+hw::U128 load_u128(const std::uint8_t* p) { return {tavrinel_base::load_be64(p), tavrinel_base::load_be64(p + 8)}; }
 
 hw::U128 multiply(hw::U128 x, hw::U128 h) {
     hw::U128 z{}, v = h;
@@ -33,7 +33,7 @@ hw::U128 multiply(hw::U128 x, hw::U128 h) {
 std::array<std::uint8_t, 16> counter_block(Nonce nonce, std::uint32_t counter) {
     std::array<std::uint8_t, 16> block;
     std::memcpy(block.data(), nonce.data(), nonce_size);
-    endian::store_be32(block.data() + nonce_size, counter);
+    tavrinel_base::store_be32(block.data() + nonce_size, counter);
     return block;
 }
 
@@ -81,7 +81,7 @@ void Aes256Gcm::ctr(Nonce nonce, std::span<std::uint8_t> buffer) const {
         std::size_t blocks = (bytes + aes::block_size - 1) / aes::block_size;
         for (std::size_t b = 0; b < blocks; ++b) {
             std::memcpy(stream + b * aes::block_size, nonce.data(), nonce_size);
-            endian::store_be32(stream + b * aes::block_size + nonce_size, counter++);
+            tavrinel_base::store_be32(stream + b * aes::block_size + nonce_size, counter++);
         }
         cipher_.encrypt_blocks(stream, blocks);
         std::uint8_t* data = buffer.data() + done;
@@ -95,12 +95,12 @@ Tag Aes256Gcm::finish_tag(Nonce nonce, hw::U128 running, std::size_t aad_size,
     auto j0 = counter_block(nonce, 1);
     cipher_.encrypt_blocks(j0.data(), 1);
     std::uint8_t lengths[16];
-    endian::store_be64(lengths, static_cast<std::uint64_t>(aad_size) * 8);
-    endian::store_be64(lengths + 8, static_cast<std::uint64_t>(cipher_size) * 8);
+    tavrinel_base::store_be64(lengths, static_cast<std::uint64_t>(aad_size) * 8);
+    tavrinel_base::store_be64(lengths + 8, static_cast<std::uint64_t>(cipher_size) * 8);
     hw::U128 y = ghash(running, lengths);
     Tag out;
-    endian::store_be64(out.data(), y.hi);
-    endian::store_be64(out.data() + 8, y.lo);
+    tavrinel_base::store_be64(out.data(), y.hi);
+    tavrinel_base::store_be64(out.data() + 8, y.lo);
     for (std::size_t i = 0; i < tag_size; ++i) out[i] ^= j0[i];
     ct::wipe(j0);
     return out;

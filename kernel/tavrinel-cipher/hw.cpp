@@ -7,7 +7,7 @@
 namespace tavrinel_cipher::hw {
 
 bool available() {
-    auto f = platform::cpu_features();
+    auto f = tavrinel_base::cpu::features();
     return f.aes && f.pclmul;
 }
 
@@ -22,10 +22,11 @@ namespace sse {
 #define TAVRINEL_HW_TARGET __attribute__((target("aes,pclmul,sse4.1,avx")))
 namespace avx {
 #include "tavrinel-cipher/hw_kernels.h"
+#include "tavrinel-base/cpu.h"
 }  // namespace avx
 #undef TAVRINEL_HW_TARGET
 
-bool use_avx() { return platform::cpu_features().avx; }
+bool use_avx() { return tavrinel_base::cpu::features().avx; }
 
 }  // namespace
 

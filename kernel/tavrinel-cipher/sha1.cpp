@@ -5,7 +5,7 @@
 
 #include "tavrinel-cipher/block_buffer.h"
 #include "tavrinel-cipher/ct.h"
-#include "tavrinel-cipher/endian.h"
+#include "tavrinel-base/byte_order.h"
 #include "tavrinel-cipher/sha_hw.h"
 
 namespace tavrinel_cipher::sha1 {
@@ -18,7 +18,7 @@ inline std::uint32_t rotl(std::uint32_t x, int n) { return (x << n) | (x >> (32 
 
 void portable_block(ChainingWords& state, const std::uint8_t* block) {
     std::uint32_t w[80];
-    for (int i = 0; i < 16; ++i) w[i] = endian::load_be32(block + 4 * i);
+    for (int i = 0; i < 16; ++i) w[i] = tavrinel_base::load_be32(block + 4 * i);
     for (int i = 16; i < 80; ++i) w[i] = rotl(w[i - 3] ^ w[i - 8] ^ w[i - 14] ^ w[i - 16], 1);
     std::uint32_t a = state[0], b = state[1], c = state[2], d = state[3], e = state[4];
     for (int i = 0; i < 80; ++i) {
@@ -75,11 +75,11 @@ Digest Sha1::finish() {
     std::uint64_t bit_len = total_len_ * 8;
     block_buffer::pad<block_size, 8>(
         buffer_, buffered_, [this](const std::uint8_t* block) { compress(state_, block); },
-        [&](std::uint8_t* at) { endian::store_be64(at, bit_len); });
+        [&](std::uint8_t* at) { tavrinel_base::store_be64(at, bit_len); });
     ct::wipe(buffer_);
     buffered_ = 0;
     Digest out;
-    for (int i = 0; i < 5; ++i) endian::store_be32(out.data() + 4 * i, state_[i]);
+    for (int i = 0; i < 5; ++i) tavrinel_base::store_be32(out.data() + 4 * i, state_[i]);
     return out;
 }
 

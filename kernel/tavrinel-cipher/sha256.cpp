@@ -5,7 +5,7 @@
 
 #include "tavrinel-cipher/block_buffer.h"
 #include "tavrinel-cipher/ct.h"
-#include "tavrinel-cipher/endian.h"
+#include "tavrinel-base/byte_order.h"
 #include "tavrinel-cipher/sha_hw.h"
 
 #if defined(__SSE2__)
@@ -86,7 +86,7 @@ inline void schedule(const std::uint8_t* block, std::uint32_t* wk) {
 
 inline void schedule(const std::uint8_t* block, std::uint32_t* wk) {
     std::uint32_t w[64];
-    for (int i = 0; i < 16; ++i) w[i] = endian::load_be32(block + 4 * i);
+    for (int i = 0; i < 16; ++i) w[i] = tavrinel_base::load_be32(block + 4 * i);
     for (int i = 16; i < 64; ++i) {
         std::uint32_t x = w[i - 15], y = w[i - 2];
         w[i] = w[i - 16] + (rotr(x, 7) ^ rotr(x, 18) ^ (x >> 3)) + w[i - 7] +
@@ -161,11 +161,11 @@ Digest Sha256::finish() {
     std::uint64_t bit_len = total_len_ * 8;
     block_buffer::pad<block_size, 8>(
         buffer_, buffered_, [this](const std::uint8_t* block) { compress(state_, block); },
-        [&](std::uint8_t* at) { endian::store_be64(at, bit_len); });
+        [&](std::uint8_t* at) { tavrinel_base::store_be64(at, bit_len); });
     ct::wipe(buffer_);
     buffered_ = 0;
     Digest out;
-    for (int i = 0; i < 8; ++i) endian::store_be32(out.data() + 4 * i, state_[i]);
+    for (int i = 0; i < 8; ++i) tavrinel_base::store_be32(out.data() + 4 * i, state_[i]);
     return out;
 }
 

@@ -5,7 +5,7 @@
 
 #include "tavrinel-cipher/block_buffer.h"
 #include "tavrinel-cipher/ct.h"
-#include "tavrinel-cipher/endian.h"
+#include "tavrinel-base/byte_order.h"
 
 namespace tavrinel_cipher::sha512 {
 
@@ -47,7 +47,7 @@ inline std::uint64_t rotr(std::uint64_t x, int n) { return (x >> n) | (x << (64 
 
 void Sha512::compress(ChainingWords& state, const std::uint8_t* block) {
     std::uint64_t w[16];
-    for (int i = 0; i < 16; ++i) w[i] = endian::load_be64(block + 8 * i);
+    for (int i = 0; i < 16; ++i) w[i] = tavrinel_base::load_be64(block + 8 * i);
     std::uint64_t a = state[0], b = state[1], c = state[2], d = state[3];
     std::uint64_t e = state[4], f = state[5], g = state[6], h = state[7];
     for (int i = 0; i < 80; ++i) {
@@ -102,13 +102,13 @@ Digest Sha512::finish() {
     block_buffer::pad<block_size, 16>(
         buffer_, buffered_, [this](const std::uint8_t* block) { compress(state_, block); },
         [&](std::uint8_t* at) {
-            endian::store_be64(at, bits_high);
-            endian::store_be64(at + 8, bits_low);
+            tavrinel_base::store_be64(at, bits_high);
+            tavrinel_base::store_be64(at + 8, bits_low);
         });
     ct::wipe(buffer_);
     buffered_ = 0;
     Digest out;
-    for (int i = 0; i < 8; ++i) endian::store_be64(out.bytes.data() + 8 * i, state_[i]);
+    for (int i = 0; i < 8; ++i) tavrinel_base::store_be64(out.bytes.data() + 8 * i, state_[i]);
     out.size = out_len_;
     if (out_len_ < 64) ct::wipe(std::span(out.bytes).subspan(out_len_));
     return out;

@@ -3,12 +3,13 @@
 #include <immintrin.h>
 
 #include "tavrinel-cipher/platform.h"
+#include "tavrinel-base/cpu.h"
 
 namespace tavrinel_cipher::sha_hw {
 
 #define TAVRINEL_SHA_TARGET __attribute__((target("sha,sse4.1,ssse3")))
 
-bool available() { return platform::cpu_features().sha; }
+bool available() { return tavrinel_base::cpu::features().sha; }
 
 namespace {
 

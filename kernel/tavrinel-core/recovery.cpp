@@ -3,6 +3,7 @@
 #include <set>
 #include <vector>
 
+#include "tavrinel-base/try.h"
 #include "tavrinel-core/atomic_file.h"
 #include "tavrinel-core/id.h"
 #include "tavrinel-file-platform/process.h"
@@ -98,15 +99,14 @@ bool same_file(const std::string& path, const File& file, const Platform& p) {
 
 // Holding the store lock.
 std::expected<std::uint64_t, IoError> prune_locked(const std::string& dir, const Platform& p) {
-  auto names = p.list_directory(dir);
-  if (!names) return std::unexpected(names.error());
+  TAVRINEL_LET(names, p.list_directory(dir));
   std::set<id::Uuid> in_use;
-  for (const std::string& name : *names) {
+  for (const std::string& name : names) {
     if (!kind(name)) continue;
     if (auto lease = lease_of(name)) in_use.insert(*lease);
   }
   std::uint64_t removed = 0;
-  for (const std::string& name : *names) {
+  for (const std::string& name : names) {
     if (name.size() <= 6 || !name.starts_with(lease_prefix)) continue;
     std::string_view rest = std::string_view(name).substr(std::string_view(lease_prefix).size());
     auto lease = id::Uuid::parse(rest);
@@ -146,29 +146,26 @@ LockedFile::~LockedFile() {
 }
 
 std::expected<StoreLock, IoError> store_lock(const std::string& dir, const Platform& p) {
-  auto file = open_store_file(join(dir, store_lock_name), false, p);
-  if (!file) return std::unexpected(file.error());
-  if (auto r = lock_or_busy(*file, p); !r) return std::unexpected(r.error());
-  return StoreLock(std::move(*file), p);
+  TAVRINEL_LET(file, open_store_file(join(dir, store_lock_name), false, p));
+  TAVRINEL_TRY(lock_or_busy(file, p));
+  return StoreLock(std::move(file), p);
 }
 
 std::expected<Lease, IoError> Lease::create(const std::string& dir, const Platform& p) {
-  auto lock = store_lock(dir, p);
-  if (!lock) return std::unexpected(lock.error());
-  if (auto pruned = prune_locked(dir, p); !pruned) return std::unexpected(pruned.error());
+  TAVRINEL_LET(lock, store_lock(dir, p));
+  TAVRINEL_TRY(prune_locked(dir, p));
   std::string id = id::Uuid::v7().to_string();
   std::string path = join(dir, std::string(lease_prefix) + id);
-  auto file = open_store_file(path, true, p);
-  if (!file) return std::unexpected(file.error());
-  auto registered = lock_or_busy(*file, p);
-  if (registered) registered = p.write_all(*file, id);
-  if (registered) registered = p.flush(*file);
+  TAVRINEL_LET(file, open_store_file(path, true, p));
+  auto registered = lock_or_busy(file, p);
+  if (registered) registered = p.write_all(file, id);
+  if (registered) registered = p.flush(file);
   if (!registered) {
     // Created by this call under the store lock: nobody else can know it.
-    if (same_file(path, *file, p)) p.remove_file(path);
+    if (same_file(path, file, p)) p.remove_file(path);
     return std::unexpected(registered.error());
   }
-  return Lease(dir, std::move(id), std::make_shared<LeaseFile>(std::move(*file), p), p);
+  return Lease(dir, std::move(id), std::make_shared<LeaseFile>(std::move(file), p), p);
 }
 
 bool Lease::registered() const {
@@ -182,10 +179,9 @@ bool Lease::registered() const {
 }
 
 std::expected<bool, IoError> Lease::has_payloads() const {
-  auto names = platform_->list_directory(dir_);
-  if (!names) return std::unexpected(names.error());
+  TAVRINEL_LET(names, platform_->list_directory(dir_));
   std::string mine = std::string(copy_prefix) + id_ + "-";
-  for (const std::string& name : *names) {
+  for (const std::string& name : names) {
     if (name.starts_with(mine) && kind(name)) return true;
   }
   return false;
@@ -245,8 +241,7 @@ bool available(const std::string& path, const Platform& p) {
 }
 
 std::expected<std::uint64_t, IoError> prune_unused_leases(const std::string& dir, const Platform& p) {
-  auto lock = store_lock(dir, p);
-  if (!lock) return std::unexpected(lock.error());
+  TAVRINEL_TRY(store_lock(dir, p));
   return prune_locked(dir, p);
 }
 
@@ -274,8 +269,7 @@ std::expected<void, IoError> release(const std::string& old_path, const std::str
   if (!old_dir) return fail(IoKind::Other, missing_directory_text);
   auto new_dir = parent_of(new_path);
   if (!new_dir || components(*old_dir) != components(*new_dir)) return fail(IoKind::Other, other_directory_text);
-  auto lock = store_lock(*old_dir, p);
-  if (!lock) return std::unexpected(lock.error());
+  TAVRINEL_TRY(store_lock(*old_dir, p));
   return move_copy(old_path, new_path, sidecar_text, p);
 }
 
@@ -283,25 +277,22 @@ std::expected<void, IoError> with_quota(const std::string& copy_path, std::uint6
                                         std::uint64_t file_limit, const Operation& operation, const Platform& p) {
   std::string dir = parent_of(copy_path).value_or(".");
   std::string_view copy_name = file_name(copy_path);
-  auto lock = store_lock(dir, p);
-  if (!lock) return std::unexpected(lock.error());
-  auto names = p.list_directory(dir);
-  if (!names) return std::unexpected(names.error());
+  TAVRINEL_TRY(store_lock(dir, p));
+  TAVRINEL_LET(names, p.list_directory(dir));
   std::uint64_t total = 0, count = 0, existing = 0;
   bool exists = false;
-  for (const std::string& name : *names) {
+  for (const std::string& name : names) {
     std::string_view ext = extension(name);
     if (ext != "kzx" && ext != "xlsx") continue;
-    auto entry = p.entry_info(join(dir, name));
-    if (!entry) return std::unexpected(entry.error());
-    if (entry->is_directory || entry->is_link) {
+    TAVRINEL_LET(entry, p.entry_info(join(dir, name)));
+    if (entry.is_directory || entry.is_link) {
       // Only the copy's own name matters: a stray folder elsewhere must not stop every autosave.
       if (name == copy_name) return fail(IoKind::Other, non_regular_payload_text);
       continue;
     }
-    if (__builtin_add_overflow(total, entry->size, &total)) return fail(IoKind::Other, size_overflow_text);
+    if (__builtin_add_overflow(total, entry.size, &total)) return fail(IoKind::Other, size_overflow_text);
     if (name == copy_name) {
-      existing = entry->size;
+      existing = entry.size;
       exists = true;
     }
     ++count;

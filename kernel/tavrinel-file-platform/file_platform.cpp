@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <memory>
 
+#include "tavrinel-base/try.h"
 #include "tavrinel-file-platform/messages.h"
 #include "tavrinel-file-platform/streams.h"
 
@@ -62,14 +63,11 @@ std::expected<void, IoError> carry_attributes(const File& replacement, std::uint
 }
 
 std::expected<void, IoError> carry_streams(const File& old_file, const File& replacement) {
-  auto inventory = streams::inventory(old_file.fd());
-  if (!inventory) return std::unexpected(inventory.error());
-  if (!inventory->empty()) return streams::copy_streams(old_file.fd(), replacement.fd(), *inventory);
-  auto target = streams::inventory(replacement.fd());
-  if (!target) return std::unexpected(target.error());
-  auto again = streams::inventory(old_file.fd());
-  if (!again) return std::unexpected(again.error());
-  if (!target->empty() || !again->empty()) return fail_metadata();
+  TAVRINEL_LET(inventory, streams::inventory(old_file.fd()));
+  if (!inventory.empty()) return streams::copy_streams(old_file.fd(), replacement.fd(), inventory);
+  TAVRINEL_LET(target, streams::inventory(replacement.fd()));
+  TAVRINEL_LET(again, streams::inventory(old_file.fd()));
+  if (!target.empty() || !again.empty()) return fail_metadata();
   return {};
 }
 
@@ -219,13 +217,12 @@ std::expected<FileIdentity, IoError> path_identity(const std::string& path) {
 }
 
 std::expected<File, IoError> create_pending(const std::string& path) {
-  auto parts = split_path(path);
-  if (!parts) return std::unexpected(parts.error());
-  Fd dir{open(parts->dir.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC)};
+  TAVRINEL_LET(parts, split_path(path));
+  Fd dir{open(parts.dir.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC)};
   if (dir.fd < 0) return fail_errno();
-  int fd = openat(dir.fd, parts->name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
+  int fd = openat(dir.fd, parts.name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
   if (fd < 0) return fail_errno();
-  File file(fd, dir.release(), parts->name);
+  File file(fd, dir.release(), parts.name);
   auto made = posix::make_owner_only(fd);
   if (made) made = posix::verify_private(fd);
   if (!made) {
@@ -247,43 +244,35 @@ std::expected<void, IoError> validate(std::uint32_t attributes) {
 }
 
 std::expected<void, IoError> validate_file(const File& file) {
-  auto attributes = posix::attributes(file.fd());
-  if (!attributes) return std::unexpected(attributes.error());
-  if (auto r = validate(*attributes); !r) return r;
+  TAVRINEL_LET(attributes, posix::attributes(file.fd()));
+  if (auto r = validate(attributes); !r) return r;
   return posix::validate_file(file.fd());
 }
 
 std::expected<void, IoError> preserve(const File& old_file, const File& replacement) {
-  auto attributes = posix::attributes(old_file.fd());
-  if (!attributes) return std::unexpected(attributes.error());
-  if (auto r = validate(*attributes); !r) return r;
+  TAVRINEL_LET(attributes, posix::attributes(old_file.fd()));
+  if (auto r = validate(attributes); !r) return r;
   if (auto r = posix::validate_file(old_file.fd()); !r) return r;
-  auto creation = posix::creation_time(old_file.fd());
-  if (!creation) return std::unexpected(creation.error());
-  auto before = posix::security(old_file.fd());
-  if (!before) return std::unexpected(before.error());
+  TAVRINEL_LET(creation, posix::creation_time(old_file.fd()));
+  TAVRINEL_LET(before, posix::security(old_file.fd()));
   if (auto r = carry_streams(old_file, replacement); !r) return r;
-  if (auto r = carry_attributes(replacement, *attributes, *creation); !r) return r;
-  if (auto r = posix::copy_security(*before, replacement.fd()); !r) return r;
-  auto after = posix::security(old_file.fd());
-  if (!after) return std::unexpected(after.error());
-  if (!(*after == *before)) return fail(IoKind::Other, messages::source_security_changed);
+  if (auto r = carry_attributes(replacement, attributes, creation); !r) return r;
+  if (auto r = posix::copy_security(before, replacement.fd()); !r) return r;
+  TAVRINEL_LET(after, posix::security(old_file.fd()));
+  if (!(after == before)) return fail(IoKind::Other, messages::source_security_changed);
   return {};
 }
 
 std::expected<void, IoError> commit_pending(File& pending, const std::string& target) {
-  auto parts = split_path(target);
-  if (!parts) return std::unexpected(parts.error());
+  TAVRINEL_LET(parts, split_path(target));
   if (pending.dir_fd() < 0) return fail_metadata();
-  Fd dir{open(parts->dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)};
+  Fd dir{open(parts.dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)};
   if (dir.fd < 0) return fail_errno();
   // The temporary name must still be this handle's file: Linux renames names, not handles.
-  auto named = posix::identity_at(pending.dir_fd(), pending.name());
-  if (!named) return std::unexpected(named.error());
-  auto held = posix::identity(pending.fd());
-  if (!held) return std::unexpected(held.error());
-  if (!(*named == *held)) return fail_metadata();
-  if (renameat(pending.dir_fd(), pending.name().c_str(), dir.fd, parts->name.c_str()) != 0) return fail_errno();
+  TAVRINEL_LET(named, posix::identity_at(pending.dir_fd(), pending.name()));
+  TAVRINEL_LET(held, posix::identity(pending.fd()));
+  if (!(named == held)) return fail_metadata();
+  if (renameat(pending.dir_fd(), pending.name().c_str(), dir.fd, parts.name.c_str()) != 0) return fail_errno();
   pending.set_origin(-1, std::string());
   // Durability of the rename itself; the content was flushed before. The
   // replacement has happened whatever this reports.
@@ -295,9 +284,8 @@ std::expected<void, IoError> discard_pending(const File& pending) {
   if (pending.dir_fd() < 0) return {};
   auto named = posix::identity_at(pending.dir_fd(), pending.name());
   if (!named) return named.error().os_code == ENOENT ? std::expected<void, IoError>{} : std::unexpected(named.error());
-  auto held = posix::identity(pending.fd());
-  if (!held) return std::unexpected(held.error());
-  if (!(*named == *held)) return {};  // the name now belongs to another file
+  TAVRINEL_LET(held, posix::identity(pending.fd()));
+  if (!(*named == held)) return {};  // the name now belongs to another file
   if (unlinkat(pending.dir_fd(), pending.name().c_str(), 0) != 0) return fail_errno();
   return {};
 }

@@ -11,6 +11,8 @@
 #include <cerrno>
 #include <cstring>
 
+#include "tavrinel-base/byte_order.h"
+#include "tavrinel-base/try.h"
 #include "tavrinel-file-platform/messages.h"
 
 namespace tavrinel_file_platform::posix {
@@ -155,13 +157,10 @@ std::expected<std::uint32_t, IoError> attributes(int fd) {
   if (fstat(fd, &st) != 0) return fail_errno();
   std::uint32_t a = word_from_mode(st.st_mode);
   if (S_ISREG(st.st_mode)) a |= word_from_inode_flags(fd);
-  auto names = xattr_names(fd);
-  if (!names) return std::unexpected(names.error());
-  auto record = get_xattr(fd, attributes_xattr);
-  if (!record) return std::unexpected(record.error());
-  auto extra = word_from_xattrs(*names, *record);
-  if (!extra) return std::unexpected(extra.error());
-  return normal_if_none(a | *extra);
+  TAVRINEL_LET(names, xattr_names(fd));
+  TAVRINEL_LET(record, get_xattr(fd, attributes_xattr));
+  TAVRINEL_LET(extra, word_from_xattrs(names, record));
+  return normal_if_none(a | extra);
 }
 
 std::expected<std::uint32_t, IoError> path_attributes(const std::string& path) {
@@ -182,19 +181,15 @@ std::expected<std::uint32_t, IoError> path_attributes(const std::string& path) {
   } else if (!no_such_attribute(errno)) {
     return fail_errno();
   }
-  auto extra = word_from_xattrs(*names, record);
-  if (!extra) return std::unexpected(extra.error());
-  return normal_if_none(a | *extra);
+  TAVRINEL_LET(extra, word_from_xattrs(*names, record));
+  return normal_if_none(a | extra);
 }
 
 std::expected<std::optional<std::int64_t>, IoError> creation_time(int fd) {
-  auto record = get_xattr(fd, creation_xattr);
-  if (!record) return std::unexpected(record.error());
-  if (*record) {
-    if ((*record)->size() != 8) return fail_metadata();
-    std::uint64_t v = 0;
-    for (int i = 7; i >= 0; --i) v = (v << 8) | static_cast<std::uint8_t>((**record)[i]);
-    return static_cast<std::int64_t>(v);
+  TAVRINEL_LET(record, get_xattr(fd, creation_xattr));
+  if (record) {
+    if ((record)->size() != 8) return fail_metadata();
+    return static_cast<std::int64_t>(tavrinel_base::load_le64(reinterpret_cast<const std::uint8_t*>((record)->data())));
   }
   struct statx sx {};
   if (statx(fd, "", AT_EMPTY_PATH, STATX_BTIME, &sx) != 0) {
@@ -215,44 +210,40 @@ std::expected<FileSecurity, IoError> security(int fd) {
   auto acl = get_xattr(fd, acl_xattr);
   if (!acl) return std::unexpected(acl.error());
   s.acl = std::move(*acl);
-  auto names = xattr_names(fd);
-  if (!names) return std::unexpected(names.error());
-  for (const std::string& name : *names) {
+  TAVRINEL_LET(names, xattr_names(fd));
+  for (const std::string& name : names) {
     if (!starts_with(name, "security.")) continue;
-    auto value = get_xattr(fd, name);
-    if (!value) return std::unexpected(value.error());
-    if (*value) s.label.emplace_back(name, std::move(**value));
+    TAVRINEL_LET(value, get_xattr(fd, name));
+    if (value) s.label.emplace_back(name, std::move(*value));
   }
   std::sort(s.label.begin(), s.label.end());
   return s;
 }
 
 std::expected<void, IoError> copy_security(const FileSecurity& from, int fd) {
-  auto current = security(fd);
-  if (!current) return std::unexpected(current.error());
-  if (current->owner != from.owner || current->group != from.group) {
+  TAVRINEL_LET(current, security(fd));
+  if (current.owner != from.owner || current.group != from.group) {
     if (fchown(fd, from.owner, from.group) != 0) return fail_errno();
   }
   // After the owner: changing it clears the set-id bits.
   if (fchmod(fd, from.mode) != 0) return fail_errno();
   if (from.acl) {
     if (auto r = set_xattr(fd, acl_xattr, *from.acl); !r) return r;
-  } else if (current->acl) {
+  } else if (current.acl) {
     if (auto r = remove_xattr(fd, acl_xattr); !r) return r;
   }
   for (const Xattr& label : from.label) {
-    if (std::find(current->label.begin(), current->label.end(), label) != current->label.end()) continue;
+    if (std::find(current.label.begin(), current.label.end(), label) != current.label.end()) continue;
     if (auto r = set_xattr(fd, label.first, label.second); !r) return r;
   }
-  for (const Xattr& label : current->label) {
+  for (const Xattr& label : current.label) {
     bool kept = std::any_of(from.label.begin(), from.label.end(), [&](const Xattr& x) { return x.first == label.first; });
     if (!kept) {
       if (auto r = remove_xattr(fd, label.first); !r) return r;
     }
   }
-  auto after = security(fd);
-  if (!after) return std::unexpected(after.error());
-  if (!(*after == from)) return fail_metadata();
+  TAVRINEL_LET(after, security(fd));
+  if (!(after == from)) return fail_metadata();
   return {};
 }
 
@@ -263,10 +254,9 @@ std::expected<void, IoError> make_owner_only(int fd) {
 }
 
 std::expected<void, IoError> verify_private(int fd) {
-  auto s = security(fd);
-  if (!s) return std::unexpected(s.error());
+  TAVRINEL_LET(s, security(fd));
   // A file system that does not keep permissions (FAT) shows other bits here.
-  if (s->owner != geteuid() || (s->mode & 077) != 0 || s->acl) return fail_metadata();
+  if (s.owner != geteuid() || (s.mode & 077) != 0 || s.acl) return fail_metadata();
   return {};
 }
 
@@ -276,12 +266,10 @@ std::expected<void, IoError> validate_file(int fd) {
   if (!S_ISDIR(st.st_mode) && st.st_nlink > 1) {
     return std::unexpected(io_error(IoKind::Unsupported, messages::hard_link));
   }
-  auto a = attributes(fd);
-  if (!a) return std::unexpected(a.error());
-  if (*a & ~preservable_attributes) return fail_metadata();
-  if (*a & attribute_read_only) return std::unexpected(io_error(IoKind::PermissionDenied, messages::read_only));
-  auto s = security(fd);
-  if (!s) return std::unexpected(s.error());
+  TAVRINEL_LET(a, attributes(fd));
+  if (a & ~preservable_attributes) return fail_metadata();
+  if (a & attribute_read_only) return std::unexpected(io_error(IoKind::PermissionDenied, messages::read_only));
+  TAVRINEL_TRY(security(fd));
   return {};
 }
 

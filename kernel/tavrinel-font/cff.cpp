@@ -1,4 +1,5 @@
 #include "tavrinel-font/cff.h"
+#include "tavrinel-base/byte_order.h"
 
 #include <cmath>
 #include <cstring>
@@ -301,7 +302,7 @@ Result run(State& s, read::Data cs, const Index& global, const std::optional<Ind
             float v;
             if (b == 28) {
                 if (size - i < 2) return Result::Error;
-                v = static_cast<float>(static_cast<std::int16_t>(p[i] << 8 | p[i + 1]));
+                v = static_cast<float>(static_cast<std::int16_t>(tavrinel_base::load_be16(p + i)));
                 i += 2;
             } else if (b <= 246) {
                 v = static_cast<float>(int{b} - 139);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "tavrinel-base/try.h"
 #include "tavrinel-font/cff.h"
 #include "tavrinel-font/kern.h"
 #include "tavrinel-font/layout.h"
@@ -182,15 +183,13 @@ std::ostream& operator<<(std::ostream& os, const FontError& e) {
 
 std::expected<Face, FontError> Face::parse(SharedBytes data, std::uint32_t index) {
     read::Data file(data.span());
-    auto start = face_start(file, index);
-    if (!start) return std::unexpected(start.error());
-    if (!file.fits(*start, 6)) return std::unexpected(FontError{FontError::Kind::Format, {}});
-    auto records = directory(file, *start);
-    if (!records) return std::unexpected(records.error());
+    TAVRINEL_LET(start, face_start(file, index));
+    if (!file.fits(start, 6)) return std::unexpected(FontError{FontError::Kind::Format, {}});
+    TAVRINEL_LET(records, directory(file, start));
 
     Face f;
     f.data = std::move(data);
-    f.tables = std::move(*records);
+    f.tables = std::move(records);
 
     auto head = f.table(tag_head);
     if (!head) return std::unexpected(FontError{FontError::Kind::Missing, "head"});

@@ -1,4 +1,5 @@
 #include "tavrinel-text-model/fields.h"
+#include "tavrinel-base/ascii.h"
 
 #include <algorithm>
 #include <map>
@@ -39,8 +40,6 @@ constexpr std::string_view kDataStyles[] = {
 const tavrinel_xml::Element* as_element(const tavrinel_xml::Node& node) { return node.element(); }
 const std::string* as_text(const tavrinel_xml::Node& node) { return node.text(); }
 
-bool ascii_letter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
-bool ascii_digit(char c) { return c >= '0' && c <= '9'; }
 
 // Tab, LF, CR, U+0020..U+D7FF, U+E000..U+FFFD, U+10000 and above, in UTF-8.
 // Text reaching here is valid UTF-8 (snapshots and the parser check it).
@@ -151,9 +150,9 @@ bool field_qname(std::string_view name) {
   std::string_view prefix = name.substr(0, colon);
   std::string_view local = name.substr(colon + 1);
   if (std::find(std::begin(kPrefixes), std::end(kPrefixes), prefix) == std::end(kPrefixes)) return false;
-  if (local.empty() || !(ascii_letter(local[0]) || local[0] == '_')) return false;
+  if (local.empty() || !(tavrinel_base::ascii::is_alpha(local[0]) || local[0] == '_')) return false;
   return std::all_of(local.begin(), local.end(), [](char c) {
-    return ascii_letter(c) || ascii_digit(c) || c == '-' || c == '.' || c == '_';
+    return tavrinel_base::ascii::is_alpha(c) || tavrinel_base::ascii::is_digit(c) || c == '-' || c == '.' || c == '_';
   });
 }
 

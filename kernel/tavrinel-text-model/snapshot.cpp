@@ -1,5 +1,7 @@
 #include "tavrinel-text-model/snapshot.h"
 
+#include "tavrinel-base/try.h"
+
 namespace tavrinel_wire {
 
 namespace styles = text_model::styles;
@@ -17,7 +19,7 @@ using text_model::Inline;
   Result<T> Wire<T>::take(Reader& r) {                      \
     T v;                                                    \
     auto fields = [](T& x) { return std::tie FIELDS; };     \
-    WIRE_TRY(std::apply([&](auto&... f) { return take_all(r, f...); }, fields(v))); \
+    TAVRINEL_TRY(std::apply([&](auto&... f) { return take_all(r, f...); }, fields(v))); \
     return v;                                               \
   }
 
@@ -84,12 +86,12 @@ void Wire<styles::LineRule>::put(const styles::LineRule& v, Bytes& out) {
 
 Result<styles::LineRule> Wire<styles::LineRule>::take(Reader& r) {
   styles::LineRule v;
-  WIRE_TRY(take_all(r, v.kind));
+  TAVRINEL_TRY(take_all(r, v.kind));
   if (v.kind == styles::LineRule::Kind::Auto) {
-    WIRE_TRY(take_all(r, v.multiple));
+    TAVRINEL_TRY(take_all(r, v.multiple));
   } else {
     v.multiple = 0;
-    WIRE_TRY(take_all(r, v.height));
+    TAVRINEL_TRY(take_all(r, v.height));
   }
   return v;
 }
@@ -149,9 +151,8 @@ Result<Variant> take_alternative(Reader& r, std::size_t tag) {
     if constexpr (kNoFields<T>) {
       return Variant(std::in_place_index<I>);
     } else {
-      auto v = tavrinel_wire::take<T>(r);
-      if (!v) return std::unexpected(v.error());
-      return Variant(std::in_place_index<I>, std::move(*v));
+      TAVRINEL_LET(v, tavrinel_wire::take<T>(r));
+      return Variant(std::in_place_index<I>, std::move(v));
     }
   } else {
     return std::unexpected(WireError::invalid("variant"));
@@ -171,9 +172,8 @@ void put_variant(const Variant& v, Bytes& out) {
 
 template <class Variant>
 Result<Variant> take_variant(Reader& r) {
-  auto tag = r.tag(std::variant_size_v<Variant>);
-  if (!tag) return std::unexpected(tag.error());
-  return take_alternative<Variant>(r, static_cast<std::size_t>(*tag));
+  TAVRINEL_LET(tag, r.tag(std::variant_size_v<Variant>));
+  return take_alternative<Variant>(r, static_cast<std::size_t>(tag));
 }
 
 }  // namespace
@@ -244,7 +244,7 @@ Result<properties::DocumentProperties> Wire<properties::DocumentProperties>::tak
   properties::DocumentProperties v;
   properties::Bytes source;
   std::shared_ptr<const properties::PropertyValues> values;
-  WIRE_TRY(take_all(r, v.source_format, source, values, v.opaque));
+  TAVRINEL_TRY(take_all(r, v.source_format, source, values, v.opaque));
   if (!source.empty()) v.source = std::make_shared<const properties::Bytes>(std::move(source));
   v.values = std::move(values);
   return v;

@@ -1,4 +1,5 @@
 #include "tavrinel-text-model/styles.h"
+#include "tavrinel-base/ascii.h"
 
 #include <algorithm>
 
@@ -211,15 +212,8 @@ std::string resolve_font(const ThemeFonts& theme, const CharProps& merged) {
   return std::string(kFallbackFont);
 }
 
-std::string ascii_lower(std::string_view s) {
-  std::string out(s);
-  for (char& c : out)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  return out;
-}
-
 std::optional<std::string_view> script_of(std::string_view tag) {
-  std::string lower = ascii_lower(tag);
+  std::string lower = tavrinel_base::ascii::to_lower(tag);
   std::string_view primary = std::string_view(lower).substr(0, lower.find_first_of("-_"));
   static constexpr std::pair<std::string_view, std::string_view> kScripts[] = {
       {"ar", "Arab"}, {"fa", "Arab"}, {"ur", "Arab"}, {"ps", "Arab"},  {"ug", "Arab"},  {"sd", "Arab"},

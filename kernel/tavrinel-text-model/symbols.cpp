@@ -3,6 +3,7 @@
 #include <string>
 #include <utility>
 
+#include "tavrinel-base/ascii.h"
 #include "tavrinel-core/trim.h"
 
 namespace tavrinel_text_model::symbols {
@@ -22,10 +23,7 @@ constexpr Pair kSymbol[] = {
 };
 
 std::string normalise(std::string_view name) {
-  std::string out(tavrinel_core::trim::trim_white_space(name));
-  for (char& c : out)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  return out;
+  return tavrinel_base::ascii::to_lower(tavrinel_core::trim::trim_white_space(name));
 }
 
 template <std::size_t N>

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 
+#include "tavrinel-base/ascii.h"
 #include "tavrinel-cipher/sha256.h"
 #include "tavrinel-unicode/utf.h"
 
@@ -21,13 +22,6 @@ constexpr std::array<std::string_view, 4> docx_owned = {"[content_types].xml", "
 constexpr std::size_t max_name_bytes = 4096;
 
 bool forbidden(char32_t c) { return c < 0x20 || (c >= 0x7F && c <= 0x9F) || c == '\\' || c == ':'; }
-
-std::string ascii_lower(std::string_view s) {
-    std::string out(s);
-    for (char& c : out)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    return out;
-}
 
 }  // namespace
 
@@ -66,12 +60,12 @@ bool safe_part_name(std::string_view name) {
         if ((segment.empty() && end != name.size()) || segment == "." || segment == "..") return false;
         start = end + 1;
     }
-    return std::ranges::find(docx_owned, ascii_lower(name)) == docx_owned.end();
+    return std::ranges::find(docx_owned, tavrinel_base::ascii::to_lower(name)) == docx_owned.end();
 }
 
 std::expected<void, KzxError> add_entry(tavrinel_archive::zip::ZipWriter& zip, std::string_view name,
                                         std::span<const std::uint8_t> bytes, bool deflate) {
-    if (auto added = zip.add(name, bytes, deflate); !added) return std::unexpected(KzxError::zip(added.error().display()));
+    if (auto added = zip.add(name, bytes, deflate); !added) return std::unexpected(KzxError::zip(added.error()));
     return {};
 }
 

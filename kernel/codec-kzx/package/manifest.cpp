@@ -4,19 +4,13 @@
 
 #include "codec-kzx/package/layout.h"
 #include "codec-kzx/parts/vocabulary.h"
+#include "tavrinel-base/ascii.h"
 
 namespace codec_kzx {
 
 namespace {
 
 using tavrinel_xml::Element;
-
-std::string ascii_lower(std::string_view s) {
-    std::string out(s);
-    for (char& c : out)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    return out;
-}
 
 // The manifest and the index declare the core namespace only.
 constexpr std::string_view core_prefix[] = {"m"};
@@ -51,7 +45,7 @@ Manifest read_manifest(const Element& root) {
         auto path = e.attr("path");
         if (!path) continue;
         if (auto type = e.attr("type")) out.types.insert_or_assign(std::string(*path), std::string(*type));
-        if (auto digest = e.attr("sha256")) out.digests.insert_or_assign(std::string(*path), ascii_lower(*digest));
+        if (auto digest = e.attr("sha256")) out.digests.insert_or_assign(std::string(*path), tavrinel_base::ascii::to_lower(*digest));
     }
     return out;
 }

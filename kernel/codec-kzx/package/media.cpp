@@ -4,6 +4,7 @@
 #include <array>
 
 #include "codec-kzx/package/layout.h"
+#include "tavrinel-base/ascii.h"
 #include "tavrinel-cipher/sha256.h"
 
 namespace codec_kzx {
@@ -43,16 +44,11 @@ constexpr std::array<TypeExtension, 11> type_of_extension = {{
     {"image/x-wmf", "wmf"},
 }};
 
-bool ascii_alnum(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'); }
-
 std::string extension_for(std::string_view key, std::string_view type) {
     auto from_key = extension_of(key);
     if (key.find('.') != std::string_view::npos && !from_key.empty() && from_key.size() <= 5 &&
-        std::ranges::all_of(from_key, ascii_alnum)) {
-        std::string out(from_key);
-        for (char& c : out)
-            if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-        return out;
+        std::ranges::all_of(from_key, tavrinel_base::ascii::is_alnum)) {
+        return tavrinel_base::ascii::to_lower(from_key);
     }
     auto row = std::ranges::find(extension_of_type, type, &TypeExtension::type);
     return std::string(row == extension_of_type.end() ? "bin" : row->extension);

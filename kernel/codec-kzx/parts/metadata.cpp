@@ -3,6 +3,7 @@
 #include "codec-kzx/parts/comments.h"
 #include "codec-kzx/parts/statistics.h"
 
+#include "tavrinel-base/try.h"
 #include "tavrinel-cipher/base64.h"
 #include "tavrinel-cipher/sha256.h"
 #include "tavrinel-text-model/properties/property_updates.h"
@@ -329,15 +330,13 @@ std::expected<MetaRead, std::string> read(std::string_view bytes) {
         if (!props) return std::unexpected(props.error().text);
         return MetaRead{std::move(*props), std::move(root), std::nullopt};
     }
-    auto source = carried(*carriers[0]);
-    if (!source) return std::unexpected(source.error());
-    if (carriers[0]->attr("hash") != binding_hash(root, source->format, source->bytes, source->version)) {
-        auto props = plain_properties(root);
-        if (!props) return std::unexpected(props.error());
-        return MetaRead{std::move(*props), std::move(root), std::string(STALE_WARNING)};
+    TAVRINEL_LET(source, carried(*carriers[0]));
+    if (carriers[0]->attr("hash") != binding_hash(root, source.format, source.bytes, source.version)) {
+        TAVRINEL_LET(props, plain_properties(root));
+        return MetaRead{std::move(props), std::move(root), std::string(STALE_WARNING)};
     }
-    std::string_view text(reinterpret_cast<const char*>(source->bytes.data()), source->bytes.size());
-    auto props = DocumentProperties::from_xml(source->format, text);
+    std::string_view text(reinterpret_cast<const char*>(source.bytes.data()), source.bytes.size());
+    auto props = DocumentProperties::from_xml(source.format, text);
     if (!props) return std::unexpected(props.error().text);
     return MetaRead{std::move(*props), std::move(root), std::nullopt};
 }

@@ -1,7 +1,7 @@
 #include "tavrinel-archive/cfb.h"
 #include "tavrinel-archive/cfb_write.h"
 
-#include "tavrinel-archive/byte_order.h"
+#include "tavrinel-base/byte_order.h"
 #include "references.h"
 
 #include <gtest/gtest.h>
@@ -14,7 +14,6 @@ using tavrinel_archive::cfb::Cfb;
 using tavrinel_archive::cfb::CfbError;
 using tavrinel_archive::cfb_write::CfbWriter;
 namespace detail = tavrinel_archive::cfb::detail;
-namespace bo = tavrinel_archive::byte_order;
 using Kind = CfbError::Kind;
 
 constexpr uint32_t kFree = 0xFFFFFFFF, kEnd = 0xFFFFFFFE, kFatSect = 0xFFFFFFFD;
@@ -105,16 +104,16 @@ TEST(CfbWriter, EmptyWriter)
 {
     Bytes out = CfbWriter{}.finish();
     ASSERT_EQ(out.size(), 1536u);
-    EXPECT_EQ(bo::u32(out, 0x3C), kEnd);
-    EXPECT_EQ(bo::u32(out, 0x44), kEnd);
-    EXPECT_EQ(bo::u32(out, 0x40), 0u);
-    EXPECT_EQ(bo::u32(out, 0x48), 0u);
-    EXPECT_EQ(bo::u32(out, 512), kFatSect);
-    EXPECT_EQ(bo::u32(out, 516), kEnd);
-    EXPECT_EQ(bo::u32(out, 520), kFree);
-    EXPECT_EQ(bo::u32(out, 1024 + 0x74), kEnd);
-    EXPECT_EQ(bo::u64(out, 1024 + 0x78), 0u);
-    EXPECT_EQ(bo::u32(out, 1024 + 0x4C), kFree);
+    EXPECT_EQ(tavrinel_base::read_le<uint32_t>(out, 0x3C), kEnd);
+    EXPECT_EQ(tavrinel_base::read_le<uint32_t>(out, 0x44), kEnd);
+    EXPECT_EQ(tavrinel_base::read_le<uint32_t>(out, 0x40), 0u);
+    EXPECT_EQ(tavrinel_base::read_le<uint32_t>(out, 0x48), 0u);
+    EXPECT_EQ(tavrinel_base::read_le<uint32_t>(out, 512), kFatSect);
+    EXPECT_EQ(tavrinel_base::read_le<uint32_t>(out, 516), kEnd);
+    EXPECT_EQ(tavrinel_base::read_le<uint32_t>(out, 520), kFree);
+    EXPECT_EQ(tavrinel_base::read_le<uint32_t>(out, 1024 + 0x74), kEnd);
+    EXPECT_EQ(tavrinel_base::read_le<uint64_t>(out, 1024 + 0x78), 0u);
+    EXPECT_EQ(tavrinel_base::read_le<uint32_t>(out, 1024 + 0x4C), kFree);
 }
 
 struct TreeCase {
@@ -143,13 +142,13 @@ TEST(CfbWriter, DirectoryTree)
         for (const auto& s : c.streams)
             w.add(s, bytes_of("data"));
         Bytes out = std::move(w).finish();
-        size_t dir = (bo::u32(out, 0x30) + 1) * 512;
-        EXPECT_EQ(bo::u32(out, dir + 0x4C), c.top) << c.name;
+        size_t dir = (tavrinel_base::read_le<uint32_t>(out, 0x30) + 1) * 512;
+        EXPECT_EQ(tavrinel_base::read_le<uint32_t>(out, dir + 0x4C), c.top) << c.name;
         for (size_t i = 0; i < c.nodes.size(); ++i) {
             size_t at = dir + 128 * (i + 1);
             auto [left, right, colour] = c.nodes[i];
-            EXPECT_EQ(bo::u32(out, at + 0x44), left) << c.name << " entry " << i + 1;
-            EXPECT_EQ(bo::u32(out, at + 0x48), right) << c.name << " entry " << i + 1;
+            EXPECT_EQ(tavrinel_base::read_le<uint32_t>(out, at + 0x44), left) << c.name << " entry " << i + 1;
+            EXPECT_EQ(tavrinel_base::read_le<uint32_t>(out, at + 0x48), right) << c.name << " entry " << i + 1;
             EXPECT_EQ(out[at + 0x43], colour) << c.name << " entry " << i + 1;
         }
     }
@@ -159,23 +158,23 @@ TEST(CfbWriter, LayoutEdgeCases)
 {
     // 4095 bytes: 64 mini sectors; 4096: 8 regular sectors.
     Bytes out = write_cfb({{"mini", Bytes(4095, 1)}, {"regular", Bytes(4096, 2)}});
-    size_t dir = (bo::u32(out, 0x30) + 1) * 512;
-    EXPECT_EQ(bo::u64(out, dir + 0x78), 64u * 64u) << "mini stream length";
-    EXPECT_EQ(bo::u32(out, dir + 128 + 0x74), 0u);
+    size_t dir = (tavrinel_base::read_le<uint32_t>(out, 0x30) + 1) * 512;
+    EXPECT_EQ(tavrinel_base::read_le<uint64_t>(out, dir + 0x78), 64u * 64u) << "mini stream length";
+    EXPECT_EQ(tavrinel_base::read_le<uint32_t>(out, dir + 128 + 0x74), 0u);
     EXPECT_EQ(out.size(), 512u * (1 + 1 + 1 + 1 + 8 + 8));
 
     // An empty stream: start ENDOFCHAIN, no sectors.
     Bytes empty = write_cfb({{"nothing", {}}});
     EXPECT_EQ(empty.size(), 1536u);
-    EXPECT_EQ(bo::u32(empty, 1024 + 128 + 0x74), kEnd);
+    EXPECT_EQ(tavrinel_base::read_le<uint32_t>(empty, 1024 + 128 + 0x74), kEnd);
 
     // Five streams: two directory sectors, unused slots with NOSTREAM links.
     Bytes five = write_cfb({{"1", {1}}, {"2", {2}}, {"3", {3}}, {"4", {4}}, {"5", {5}}});
-    dir = (bo::u32(five, 0x30) + 1) * 512;
-    EXPECT_EQ(bo::u32(five, 512 + 4 * bo::u32(five, 0x30)), bo::u32(five, 0x30) + 1);
+    dir = (tavrinel_base::read_le<uint32_t>(five, 0x30) + 1) * 512;
+    EXPECT_EQ(tavrinel_base::read_le<uint32_t>(five, 512 + 4 * tavrinel_base::read_le<uint32_t>(five, 0x30)), tavrinel_base::read_le<uint32_t>(five, 0x30) + 1);
     for (size_t slot : {6u, 7u}) {
-        EXPECT_EQ(bo::u32(five, dir + 128 * slot + 0x44), kFree);
-        EXPECT_EQ(bo::u32(five, dir + 128 * slot + 0x4C), kFree);
+        EXPECT_EQ(tavrinel_base::read_le<uint32_t>(five, dir + 128 * slot + 0x44), kFree);
+        EXPECT_EQ(tavrinel_base::read_le<uint32_t>(five, dir + 128 * slot + 0x4C), kFree);
         EXPECT_EQ(five[dir + 128 * slot + 0x42], 0);
     }
 
@@ -185,9 +184,9 @@ TEST(CfbWriter, LayoutEdgeCases)
     w.add(std::string(40, 'n'), {1});
     w.add("x" + std::string(15, 'y') + "\U0001F600\U0001F600\U0001F600\U0001F600\U0001F600\U0001F600\U0001F600\U0001F600", {2});
     Bytes names = std::move(w).finish();
-    dir = (bo::u32(names, 0x30) + 1) * 512;
-    EXPECT_EQ(bo::u16(names, dir + 128 + 0x40), 64);
-    EXPECT_EQ(bo::u16(names, dir + 256 + 0x40), (16 + 14 + 1) * 2);
+    dir = (tavrinel_base::read_le<uint32_t>(names, 0x30) + 1) * 512;
+    EXPECT_EQ(tavrinel_base::read_le<uint16_t>(names, dir + 128 + 0x40), 64);
+    EXPECT_EQ(tavrinel_base::read_le<uint16_t>(names, dir + 256 + 0x40), (16 + 14 + 1) * 2);
     auto cfb = Cfb::open(names);
     ASSERT_TRUE(cfb.has_value());
     EXPECT_EQ(cfb->entries()[1].name, std::string(31, 'n'));
@@ -223,12 +222,12 @@ TEST(CfbWriter, ReadersAgreeOnTheOutput)
                         std::to_string(crc32(0, data.data(), static_cast<uInt>(data.size()))) + "\n";
         }
         if (k == 4) {
-            uint32_t f = bo::u32(out, 0x2C), d = bo::u32(out, 0x48);
+            uint32_t f = tavrinel_base::read_le<uint32_t>(out, 0x2C), d = tavrinel_base::read_le<uint32_t>(out, 0x48);
             EXPECT_GT(f, 109u);
             EXPECT_GE(d, 1u);
-            EXPECT_EQ(bo::u32(out, 0x44), f);
+            EXPECT_EQ(tavrinel_base::read_le<uint32_t>(out, 0x44), f);
             size_t last_difat = (f + d - 1 + 1) * 512;
-            EXPECT_EQ(bo::u32(out, last_difat + 508), kEnd);
+            EXPECT_EQ(tavrinel_base::read_le<uint32_t>(out, last_difat + 508), kEnd);
         }
         std::string path = temp_path("cfb" + std::to_string(k) + ".cfb");
         write_file(path, out);

@@ -1,6 +1,6 @@
 #include "tavrinel-archive/zip.h"
 
-#include "tavrinel-archive/byte_order.h"
+#include "tavrinel-base/byte_order.h"
 #include "tavrinel-archive/crc32.h"
 #include "references.h"
 
@@ -13,7 +13,6 @@ namespace {
 
 using namespace archive_test;
 using namespace tavrinel_archive::zip;
-namespace bo = tavrinel_archive::byte_order;
 using Kind = ZipError::Kind;
 
 constexpr uint64_t kMax = uint64_t{1} << 30;
@@ -96,10 +95,10 @@ TEST(ZipWriter, EntryCountSwitchesToZip64EndRecords)
             ASSERT_TRUE(w.add("f" + std::to_string(i), bytes_of(std::to_string(i)), false));
         Bytes archive = std::move(w).finish();
         uint64_t end = archive.size() - 22;
-        ASSERT_EQ(bo::u32(archive, end), 0x06054b50u);
+        ASSERT_EQ(tavrinel_base::read_le<uint32_t>(archive, end), 0x06054b50u);
         bool zip64 = count == 65535;
-        EXPECT_EQ(bo::u16(archive, end + 10), zip64 ? 0xFFFF : count);
-        EXPECT_EQ(bo::u32(archive, end - 20) == 0x07064b50u, zip64);
+        EXPECT_EQ(tavrinel_base::read_le<uint16_t>(archive, end + 10), zip64 ? 0xFFFF : count);
+        EXPECT_EQ(tavrinel_base::read_le<uint32_t>(archive, end - 20) == 0x07064b50u, zip64);
         auto z = ZipArchive::open(archive);
         ASSERT_TRUE(z.has_value());
         ASSERT_EQ(z->entries().size(), count);
@@ -232,9 +231,9 @@ print('ok')
 // Hand-built archives for the edge cases.
 struct Builder {
     Bytes b;
-    void u16(uint16_t v) { bo::put16(b, v); }
-    void u32(uint32_t v) { bo::put32(b, v); }
-    void u64(uint64_t v) { bo::put64(b, v); }
+    void u16(uint16_t v) { tavrinel_base::append_le<uint16_t>(b, v); }
+    void u32(uint32_t v) { tavrinel_base::append_le<uint32_t>(b, v); }
+    void u64(uint64_t v) { tavrinel_base::append_le<uint64_t>(b, v); }
     void bytes(const Bytes& v) { b.insert(b.end(), v.begin(), v.end()); }
 
     void local(const Bytes& name, const Bytes& data, uint16_t flags = 0, uint16_t method = 0)

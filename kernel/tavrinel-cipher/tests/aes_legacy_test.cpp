@@ -6,6 +6,7 @@
 
 #include "support.h"
 #include "tavrinel-cipher/platform.h"
+#include "tavrinel-base/cpu.h"
 
 using namespace cipher_test;
 using tavrinel_cipher::aes_legacy::AesKey;
@@ -19,9 +20,9 @@ template <typename Body>
 void on_both_paths(Body body) {
     for (bool portable : {false, true}) {
         SCOPED_TRACE(portable ? "portable" : "hardware");
-        platform::force_portable(portable);
+        tavrinel_base::cpu::force_portable(portable);
         body();
-        platform::force_portable(false);
+        tavrinel_base::cpu::force_portable(false);
     }
 }
 

@@ -6,6 +6,7 @@
 #include "support.h"
 #include "tavrinel-cipher/blake2b.h"
 #include "tavrinel-cipher/platform.h"
+#include "tavrinel-base/cpu.h"
 
 using namespace cipher_test;
 namespace argon2 = tavrinel_cipher::argon2;
@@ -60,10 +61,10 @@ enum class Path { Avx2, Portable };
 class Argon2Paths : public testing::TestWithParam<Path> {
 protected:
     void SetUp() override {
-        if (GetParam() == Path::Avx2 && !platform::cpu_features().avx2) GTEST_SKIP() << "no AVX2";
-        platform::force_portable(GetParam() == Path::Portable);
+        if (GetParam() == Path::Avx2 && !tavrinel_base::cpu::features().avx2) GTEST_SKIP() << "no AVX2";
+        tavrinel_base::cpu::force_portable(GetParam() == Path::Portable);
     }
-    void TearDown() override { platform::force_portable(false); }
+    void TearDown() override { tavrinel_base::cpu::force_portable(false); }
 };
 
 TEST_P(Argon2Paths, Rfc9106Vector) {

@@ -7,6 +7,7 @@
 #include "support.h"
 #include "tavrinel-cipher/aes.h"
 #include "tavrinel-cipher/platform.h"
+#include "tavrinel-base/cpu.h"
 
 using namespace cipher_test;
 namespace aes = tavrinel_cipher::aes;
@@ -23,12 +24,12 @@ enum class Path { Hardware, HardwareSse, Portable };
 class PathGuard {
 public:
     explicit PathGuard(Path p) {
-        platform::force_portable(p == Path::Portable);
-        platform::force_without_avx(p == Path::HardwareSse);
+        tavrinel_base::cpu::force_portable(p == Path::Portable);
+        tavrinel_base::cpu::force_without_avx(p == Path::HardwareSse);
     }
     ~PathGuard() {
-        platform::force_portable(false);
-        platform::force_without_avx(false);
+        tavrinel_base::cpu::force_portable(false);
+        tavrinel_base::cpu::force_without_avx(false);
     }
 };
 

@@ -6,6 +6,7 @@
 #include "tavrinel-cipher/sha1.h"
 #include "tavrinel-cipher/sha256.h"
 #include "tavrinel-cipher/sha512.h"
+#include "tavrinel-base/cpu.h"
 
 using namespace cipher_test;
 using tavrinel_cipher::sha1::Sha1;
@@ -31,10 +32,10 @@ const char* name_of(Algo a) {
 
 struct PortableWhile {
     explicit PortableWhile(Algo a) : on(a == Algo::Sha256Portable) {
-        if (on) tavrinel_cipher::platform::force_portable(true);
+        if (on) tavrinel_base::cpu::force_portable(true);
     }
     ~PortableWhile() {
-        if (on) tavrinel_cipher::platform::force_portable(false);
+        if (on) tavrinel_base::cpu::force_portable(false);
     }
     bool on;
 };

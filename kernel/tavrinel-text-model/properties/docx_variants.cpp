@@ -1,4 +1,5 @@
 #include "tavrinel-text-model/properties/docx_variants.h"
+#include "tavrinel-base/ascii.h"
 
 #include <algorithm>
 #include <array>
@@ -63,19 +64,12 @@ bool integer_fits(const IntegerRange& range, std::string_view text) {
     return true;
 }
 
-bool equals_ignoring_case(std::string_view a, std::string_view b) {
-    return a.size() == b.size() && std::ranges::equal(a, b, [](char x, char y) {
-        auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
-        return lower(x) == lower(y);
-    });
-}
-
 // Decimal floating-point text; a value beyond the type's range reads as an
 // infinity, so the grammar alone decides whether it fits.
 bool float_text(std::string_view text) {
     if (text.starts_with('+') || text.starts_with('-')) text.remove_prefix(1);
     for (std::string_view word : {"inf", "infinity", "nan"})
-        if (equals_ignoring_case(text, word)) return true;
+        if (tavrinel_base::ascii::equal_fold(text, word)) return true;
     std::size_t i = 0;
     auto run = [&] {
         std::size_t start = i;

@@ -9,6 +9,8 @@
 
 #include "tavrinel-text-model/snapshot.h"
 
+#include "tavrinel-base/try.h"
+
 namespace tavrinel_text_model {
 namespace {
 
@@ -467,8 +469,7 @@ struct ForgedCase {
 template <class T>
 std::function<tavrinel_wire::Result<void>(const Bytes&)> reads() {
   return [](const Bytes& b) -> tavrinel_wire::Result<void> {
-    auto v = decode<T>(b);
-    if (!v) return std::unexpected(v.error());
+    TAVRINEL_TRY(decode<T>(b));
     return {};
   };
 }
