@@ -18,7 +18,7 @@
 #include "codec-kzx/package/write.h"
 #include "parts_random_document.h"
 #include "tavrinel-archive/zip.h"
-#include "tavrinel-cipher/gcm.h"
+#include "tavrinel-cipher/ciphers/gcm.h"
 #include "tavrinel-crypto/envelope.h"
 #include "tavrinel-crypto/header.h"
 #include "tavrinel-crypto/stream.h"

@@ -18,12 +18,12 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include "tavrinel-cipher/argon2.h"
-#include "tavrinel-cipher/gcm.h"
+#include "tavrinel-cipher/kdf/argon2.h"
+#include "tavrinel-cipher/ciphers/gcm.h"
 #include "tavrinel-cipher/platform.h"
 #include "tavrinel-cipher/platform.h"
-#include "tavrinel-cipher/sha1.h"
-#include "tavrinel-cipher/sha256.h"
+#include "tavrinel-cipher/hashes/sha1.h"
+#include "tavrinel-cipher/hashes/sha256.h"
 #include "tavrinel-base/cpu.h"
 
 namespace {

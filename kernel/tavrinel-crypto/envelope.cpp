@@ -3,10 +3,10 @@
 #include <algorithm>
 
 #include "tavrinel-base/try.h"
-#include "tavrinel-cipher/bytes.h"
+#include "tavrinel-cipher/encodings/bytes.h"
 #include "tavrinel-cipher/ct.h"
-#include "tavrinel-cipher/gcm.h"
-#include "tavrinel-cipher/hmac.h"
+#include "tavrinel-cipher/ciphers/gcm.h"
+#include "tavrinel-cipher/hashes/hmac.h"
 #include "tavrinel-crypto/labels.h"
 #include "tavrinel-unicode/props.h"
 #include "tavrinel-unicode/utf.h"

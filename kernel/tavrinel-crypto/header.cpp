@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "tavrinel-cipher/base64.h"
+#include "tavrinel-cipher/encodings/base64.h"
 #include "tavrinel-crypto/labels.h"
 
 namespace tavrinel_crypto::header {

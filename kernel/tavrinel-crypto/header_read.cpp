@@ -6,7 +6,7 @@
 
 #include "tavrinel-base/ascii.h"
 #include "tavrinel-base/try.h"
-#include "tavrinel-cipher/base64.h"
+#include "tavrinel-cipher/encodings/base64.h"
 #include "tavrinel-unicode/props.h"
 #include "tavrinel-unicode/utf.h"
 #include "tavrinel-xml/parser.h"

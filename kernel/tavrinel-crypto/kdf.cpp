@@ -3,7 +3,7 @@
 #include <array>
 
 #include "tavrinel-base/try.h"
-#include "tavrinel-cipher/argon2.h"
+#include "tavrinel-cipher/kdf/argon2.h"
 #include "tavrinel-cipher/ct.h"
 #include "tavrinel-unicode/normalize.h"
 

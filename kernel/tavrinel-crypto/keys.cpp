@@ -3,9 +3,9 @@
 #include <string>
 
 #include "tavrinel-base/try.h"
-#include "tavrinel-cipher/bytes.h"
+#include "tavrinel-cipher/encodings/bytes.h"
 #include "tavrinel-cipher/ct.h"
-#include "tavrinel-cipher/hmac.h"
+#include "tavrinel-cipher/hashes/hmac.h"
 #include "tavrinel-crypto/labels.h"
 
 namespace tavrinel_crypto::keys {

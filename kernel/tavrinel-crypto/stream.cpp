@@ -5,7 +5,7 @@
 
 #include "tavrinel-base/try.h"
 #include "tavrinel-cipher/ct.h"
-#include "tavrinel-cipher/sha256.h"
+#include "tavrinel-cipher/hashes/sha256.h"
 #include "tavrinel-crypto/labels.h"
 #include "tavrinel-crypto/secret.h"
 

@@ -7,7 +7,7 @@
 #include <span>
 #include <vector>
 
-#include "tavrinel-cipher/gcm.h"
+#include "tavrinel-cipher/ciphers/gcm.h"
 #include "tavrinel-crypto/error.h"
 #include "tavrinel-crypto/header.h"
 #include "tavrinel-crypto/keys.h"

@@ -8,7 +8,7 @@
 #include <cstdlib>
 #include <optional>
 
-#include "tavrinel-cipher/sha256.h"
+#include "tavrinel-cipher/hashes/sha256.h"
 
 namespace tavrinel_fontpack {
 

@@ -4,7 +4,7 @@
 #include <array>
 
 #include "tavrinel-base/ascii.h"
-#include "tavrinel-cipher/sha256.h"
+#include "tavrinel-cipher/hashes/sha256.h"
 #include "tavrinel-unicode/utf.h"
 
 namespace codec_kzx {

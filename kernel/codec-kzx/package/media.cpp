@@ -5,7 +5,7 @@
 
 #include "codec-kzx/package/layout.h"
 #include "tavrinel-base/ascii.h"
-#include "tavrinel-cipher/sha256.h"
+#include "tavrinel-cipher/hashes/sha256.h"
 
 namespace codec_kzx {
 

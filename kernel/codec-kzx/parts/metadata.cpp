@@ -4,8 +4,8 @@
 #include "codec-kzx/parts/statistics.h"
 
 #include "tavrinel-base/try.h"
-#include "tavrinel-cipher/base64.h"
-#include "tavrinel-cipher/sha256.h"
+#include "tavrinel-cipher/encodings/base64.h"
+#include "tavrinel-cipher/hashes/sha256.h"
 #include "tavrinel-text-model/properties/property_updates.h"
 #include "tavrinel-unicode/props.h"
 #include "tavrinel-unicode/utf.h"

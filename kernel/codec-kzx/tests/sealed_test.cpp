@@ -7,7 +7,7 @@
 #include "../../tavrinel-crypto/tests/support.h"
 #include "codec-kzx/package/write.h"
 #include "support.h"
-#include "tavrinel-cipher/bytes.h"
+#include "tavrinel-cipher/encodings/bytes.h"
 #include "tavrinel-crypto/envelope.h"
 #include "tavrinel-crypto/header.h"
 #include "tavrinel-crypto/labels.h"

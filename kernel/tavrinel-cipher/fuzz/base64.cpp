@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <string_view>
 
-#include "tavrinel-cipher/base64.h"
+#include "tavrinel-cipher/encodings/base64.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     namespace b64 = tavrinel_cipher::base64;

@@ -1,4 +1,4 @@
-#include "tavrinel-cipher/aes_legacy.h"
+#include "tavrinel-cipher/ciphers/aes_legacy.h"
 
 #include <gtest/gtest.h>
 

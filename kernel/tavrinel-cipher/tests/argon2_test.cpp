@@ -1,10 +1,10 @@
-#include "tavrinel-cipher/argon2.h"
+#include "tavrinel-cipher/kdf/argon2.h"
 
 #include "testing/reference.h"
 #include <gtest/gtest.h>
 
 #include "support.h"
-#include "tavrinel-cipher/blake2b.h"
+#include "tavrinel-cipher/hashes/blake2b.h"
 #include "tavrinel-cipher/platform.h"
 #include "tavrinel-base/cpu.h"
 

@@ -1,9 +1,9 @@
-#include "tavrinel-cipher/base64.h"
+#include "tavrinel-cipher/encodings/base64.h"
 
 #include <gtest/gtest.h>
 
 #include "support.h"
-#include "tavrinel-cipher/bytes.h"
+#include "tavrinel-cipher/encodings/bytes.h"
 
 namespace b64 = tavrinel_cipher::base64;
 using namespace cipher_test;

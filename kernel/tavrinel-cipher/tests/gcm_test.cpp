@@ -1,11 +1,11 @@
-#include "tavrinel-cipher/gcm.h"
+#include "tavrinel-cipher/ciphers/gcm.h"
 
 #include <gtest/gtest.h>
 
 #include <new>
 
 #include "support.h"
-#include "tavrinel-cipher/aes.h"
+#include "tavrinel-cipher/ciphers/aes.h"
 #include "tavrinel-cipher/platform.h"
 #include "tavrinel-base/cpu.h"
 

@@ -1,4 +1,4 @@
-#include "tavrinel-cipher/hmac.h"
+#include "tavrinel-cipher/hashes/hmac.h"
 
 #include <gtest/gtest.h>
 

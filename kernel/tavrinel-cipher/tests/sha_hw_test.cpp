@@ -4,9 +4,9 @@
 #include <vector>
 
 #include "tavrinel-cipher/platform.h"
-#include "tavrinel-cipher/sha1.h"
-#include "tavrinel-cipher/sha256.h"
-#include "tavrinel-cipher/sha_hw.h"
+#include "tavrinel-cipher/hashes/sha1.h"
+#include "tavrinel-cipher/hashes/sha256.h"
+#include "tavrinel-cipher/hw/sha_hw.h"
 #include "tavrinel-base/cpu.h"
 
 namespace {

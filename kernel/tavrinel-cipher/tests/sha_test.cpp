@@ -1,11 +1,11 @@
 #include <gtest/gtest.h>
 
 #include "support.h"
-#include "tavrinel-cipher/bytes.h"
+#include "tavrinel-cipher/encodings/bytes.h"
 #include "tavrinel-cipher/platform.h"
-#include "tavrinel-cipher/sha1.h"
-#include "tavrinel-cipher/sha256.h"
-#include "tavrinel-cipher/sha512.h"
+#include "tavrinel-cipher/hashes/sha1.h"
+#include "tavrinel-cipher/hashes/sha256.h"
+#include "tavrinel-cipher/hashes/sha512.h"
 #include "tavrinel-base/cpu.h"
 
 using namespace cipher_test;

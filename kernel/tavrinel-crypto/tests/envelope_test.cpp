@@ -6,7 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "support.h"
-#include "tavrinel-cipher/bytes.h"
+#include "tavrinel-cipher/encodings/bytes.h"
 #include "tavrinel-crypto/labels.h"
 
 using namespace crypto_test;

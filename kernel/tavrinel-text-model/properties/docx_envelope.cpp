@@ -2,7 +2,7 @@
 
 #include "tavrinel-base/ascii.h"
 #include "tavrinel-base/try.h"
-#include "tavrinel-cipher/base64.h"
+#include "tavrinel-cipher/encodings/base64.h"
 #include "tavrinel-text-model/document.h"
 #include "tavrinel-text-model/properties/property_patch.h"
 #include "tavrinel-unicode/utf.h"

@@ -11,10 +11,10 @@
 #define TAVRINEL_HAVE_MEMCHECK 1
 #endif
 
-#include "tavrinel-cipher/aes.h"
-#include "tavrinel-cipher/aes_legacy.h"
+#include "tavrinel-cipher/ciphers/aes.h"
+#include "tavrinel-cipher/ciphers/aes_legacy.h"
 #include "tavrinel-cipher/ct.h"
-#include "tavrinel-cipher/gcm.h"
+#include "tavrinel-cipher/ciphers/gcm.h"
 #include "tavrinel-cipher/platform.h"
 #include "tavrinel-base/cpu.h"
 

@@ -1,4 +1,4 @@
-#include "tavrinel-cipher/argon2_avx2.h"
+#include "tavrinel-cipher/hw/argon2_avx2.h"
 
 #include <immintrin.h>
 

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <span>
 
-#include "tavrinel-cipher/sha256.h"
+#include "tavrinel-cipher/hashes/sha256.h"
 
 namespace tavrinel_cipher::hmac {
 

@@ -1,4 +1,4 @@
-#include "tavrinel-cipher/base64.h"
+#include "tavrinel-cipher/encodings/base64.h"
 
 #include <array>
 

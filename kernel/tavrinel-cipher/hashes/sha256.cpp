@@ -1,12 +1,12 @@
-#include "tavrinel-cipher/sha256.h"
+#include "tavrinel-cipher/hashes/sha256.h"
 
 #include <algorithm>
 #include <cstring>
 
-#include "tavrinel-cipher/block_buffer.h"
+#include "tavrinel-cipher/hashes/block_buffer.h"
 #include "tavrinel-cipher/ct.h"
 #include "tavrinel-base/byte_order.h"
-#include "tavrinel-cipher/sha_hw.h"
+#include "tavrinel-cipher/hw/sha_hw.h"
 
 #if defined(__SSE2__)
 #include <emmintrin.h>

@@ -1,9 +1,9 @@
-#include "tavrinel-cipher/aes_legacy.h"
+#include "tavrinel-cipher/ciphers/aes_legacy.h"
 
 #include <cstring>
 
-#include "tavrinel-cipher/aes_legacy_hw.h"
-#include "tavrinel-cipher/aes_legacy_tables.h"
+#include "tavrinel-cipher/hw/aes_legacy_hw.h"
+#include "tavrinel-cipher/ciphers/aes_legacy_tables.h"
 #include "tavrinel-cipher/ct.h"
 
 namespace tavrinel_cipher::aes_legacy {

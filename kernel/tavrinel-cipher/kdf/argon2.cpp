@@ -1,9 +1,9 @@
-#include "tavrinel-cipher/argon2.h"
+#include "tavrinel-cipher/kdf/argon2.h"
 
 #include <cstring>
 
-#include "tavrinel-cipher/argon2_avx2.h"
-#include "tavrinel-cipher/blake2b.h"
+#include "tavrinel-cipher/hw/argon2_avx2.h"
+#include "tavrinel-cipher/hashes/blake2b.h"
 #include "tavrinel-cipher/ct.h"
 #include "tavrinel-base/byte_order.h"
 #include "tavrinel-cipher/platform.h"

@@ -1,10 +1,10 @@
-#include "tavrinel-cipher/hmac.h"
+#include "tavrinel-cipher/hashes/hmac.h"
 
 #include <algorithm>
 #include <cstring>
 
 #include "tavrinel-cipher/ct.h"
-#include "tavrinel-cipher/sha512.h"
+#include "tavrinel-cipher/hashes/sha512.h"
 
 namespace tavrinel_cipher::hmac {
 

@@ -1,12 +1,12 @@
-#include "tavrinel-cipher/sha1.h"
+#include "tavrinel-cipher/hashes/sha1.h"
 
 #include <algorithm>
 #include <cstring>
 
-#include "tavrinel-cipher/block_buffer.h"
+#include "tavrinel-cipher/hashes/block_buffer.h"
 #include "tavrinel-cipher/ct.h"
 #include "tavrinel-base/byte_order.h"
-#include "tavrinel-cipher/sha_hw.h"
+#include "tavrinel-cipher/hw/sha_hw.h"
 
 namespace tavrinel_cipher::sha1 {
 

@@ -1,4 +1,4 @@
-#include "tavrinel-cipher/hw.h"
+#include "tavrinel-cipher/hw/hw.h"
 
 #include <immintrin.h>
 
@@ -15,13 +15,13 @@ namespace {
 
 #define TAVRINEL_HW_TARGET __attribute__((target("aes,pclmul,sse4.1")))
 namespace sse {
-#include "tavrinel-cipher/hw_kernels.h"
+#include "tavrinel-cipher/hw/hw_kernels.h"
 }  // namespace sse
 #undef TAVRINEL_HW_TARGET
 
 #define TAVRINEL_HW_TARGET __attribute__((target("aes,pclmul,sse4.1,avx")))
 namespace avx {
-#include "tavrinel-cipher/hw_kernels.h"
+#include "tavrinel-cipher/hw/hw_kernels.h"
 #include "tavrinel-base/cpu.h"
 }  // namespace avx
 #undef TAVRINEL_HW_TARGET

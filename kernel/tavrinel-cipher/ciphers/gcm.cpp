@@ -1,4 +1,4 @@
-#include "tavrinel-cipher/gcm.h"
+#include "tavrinel-cipher/ciphers/gcm.h"
 
 #include <algorithm>
 #include <cstring>

@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <span>
 
-#include "tavrinel-cipher/aes.h"
-#include "tavrinel-cipher/hw.h"
+#include "tavrinel-cipher/ciphers/aes.h"
+#include "tavrinel-cipher/hw/hw.h"
 
 namespace tavrinel_cipher::gcm {
 

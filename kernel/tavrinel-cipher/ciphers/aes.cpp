@@ -1,11 +1,11 @@
-#include "tavrinel-cipher/aes.h"
+#include "tavrinel-cipher/ciphers/aes.h"
 
 #include <algorithm>
 #include <cstring>
 
 #include "tavrinel-cipher/ct.h"
 #include "tavrinel-base/byte_order.h"
-#include "tavrinel-cipher/hw.h"
+#include "tavrinel-cipher/hw/hw.h"
 
 namespace tavrinel_cipher::aes {
 

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <span>
 
-#include "tavrinel-cipher/aes.h"
+#include "tavrinel-cipher/ciphers/aes.h"
 
 namespace tavrinel_cipher::hw {
 

@@ -1,4 +1,4 @@
-#include "tavrinel-cipher/sha_hw.h"
+#include "tavrinel-cipher/hw/sha_hw.h"
 
 #include <immintrin.h>
 

@@ -1,4 +1,4 @@
-#include "tavrinel-cipher/blake2b.h"
+#include "tavrinel-cipher/hashes/blake2b.h"
 
 #include <algorithm>
 #include <cstdio>

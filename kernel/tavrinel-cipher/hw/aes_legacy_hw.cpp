@@ -1,4 +1,4 @@
-#include "tavrinel-cipher/aes_legacy_hw.h"
+#include "tavrinel-cipher/hw/aes_legacy_hw.h"
 
 #include <immintrin.h>
 

@@ -1,9 +1,9 @@
-#include "tavrinel-cipher/sha512.h"
+#include "tavrinel-cipher/hashes/sha512.h"
 
 #include <algorithm>
 #include <cstring>
 
-#include "tavrinel-cipher/block_buffer.h"
+#include "tavrinel-cipher/hashes/block_buffer.h"
 #include "tavrinel-cipher/ct.h"
 #include "tavrinel-base/byte_order.h"
 
