@@ -153,7 +153,7 @@ void BM_Argon2id_Default(benchmark::State& state) {
     std::array<std::uint8_t, 16> salt{};
     for (auto _ : state) {
         auto key = crypto::kdf::argon2id(std::span(reinterpret_cast<const std::uint8_t*>(password.data()), password.size()),
-                                         salt, crypto::kdf::default_params);
+                                         salt, crypto::kdf::DEFAULT_PARAMS);
         benchmark::DoNotOptimize(key);
     }
 }
@@ -162,11 +162,11 @@ void BM_Gcm_4MiB_Chunks(benchmark::State& state) {
     std::array<std::uint8_t, 32> key{};
     tavrinel_cipher::gcm::Aes256Gcm gcm(key);
     Bytes buffer = package();
-    buffer.resize(buffer.size() / crypto::stream::default_chunk_size * crypto::stream::default_chunk_size);
+    buffer.resize(buffer.size() / crypto::stream::DEFAULT_CHUNK_SIZE * crypto::stream::DEFAULT_CHUNK_SIZE);
     std::array<std::uint8_t, 12> nonce{};
     for (auto _ : state) {
-        for (std::size_t at = 0; at < buffer.size(); at += crypto::stream::default_chunk_size) {
-            auto tag = gcm.encrypt_in_place(nonce, {}, std::span(buffer).subspan(at, crypto::stream::default_chunk_size));
+        for (std::size_t at = 0; at < buffer.size(); at += crypto::stream::DEFAULT_CHUNK_SIZE) {
+            auto tag = gcm.encrypt_in_place(nonce, {}, std::span(buffer).subspan(at, crypto::stream::DEFAULT_CHUNK_SIZE));
             benchmark::DoNotOptimize(tag);
         }
     }

@@ -12,7 +12,7 @@ namespace {
 std::atomic<RandomSource> random_override{nullptr};
 
 // Below this, large pages are not worth asking for.
-constexpr std::size_t large_page_threshold = 4 << 20;
+constexpr std::size_t LARGE_PAGE_THRESHOLD = 4 << 20;
 
 bool os_random(std::span<std::uint8_t> out) {
     std::size_t done = 0;
@@ -41,7 +41,7 @@ void* allocate_zeroed(std::size_t bytes) {
     if (p == MAP_FAILED) return nullptr;
     // Large pages cut the page faults and TLB misses of big working sets
     // (Argon2 walks its memory at random); a refusal changes nothing else.
-    if (bytes >= large_page_threshold) madvise(p, bytes, MADV_HUGEPAGE);
+    if (bytes >= LARGE_PAGE_THRESHOLD) madvise(p, bytes, MADV_HUGEPAGE);
     return p;
 }
 

@@ -37,7 +37,7 @@ std::expected<std::optional<File>, IoError> open_old_file(const std::string& tar
     return std::unexpected(attributes.error());
   }
   // Links are resolved already and the attributes follow them: only a folder is left to refuse.
-  if (*attributes & fp::posix::attribute_directory) return fail(IoKind::InvalidInput, not_regular_text);
+  if (*attributes & fp::posix::ATTRIBUTE_DIRECTORY) return fail(IoKind::InvalidInput, NOT_REGULAR_TEXT);
   TAVRINEL_TRY(fp::validate(*attributes));
   TAVRINEL_LET(file, p.open_existing(target, fp::Access::ReadWrite));
   TAVRINEL_TRY(p.validate_file(file));
@@ -49,12 +49,12 @@ std::expected<std::optional<File>, IoError> open_old_file(const std::string& tar
 std::expected<File, IoError> create_temp(const std::string& target, const Platform& p) {
   TAVRINEL_LET(parts, fp::split_path(target));
   std::uint32_t pid = fp::system::process_id();
-  for (int attempt = 0; attempt < max_temp_attempts; ++attempt) {
+  for (int attempt = 0; attempt < MAX_TEMP_ATTEMPTS; ++attempt) {
     auto file = p.create_pending(join(parts.dir, temp_name(pid, id::Uuid::v7())));
     if (file) return file;
     if (file.error().kind != IoKind::AlreadyExists) return std::unexpected(file.error());
   }
-  return fail(IoKind::AlreadyExists, no_save_file_text);
+  return fail(IoKind::AlreadyExists, NO_SAVE_FILE_TEXT);
 }
 
 // Another program may have put something at the target while the new content
@@ -77,7 +77,7 @@ Pending::~Pending() {
 }
 
 std::string temp_name(std::uint32_t pid, const id::Uuid& id) {
-  return std::string(temp_prefix) + std::to_string(pid) + "-" + id.to_string() + temp_suffix;
+  return std::string(TEMP_PREFIX) + std::to_string(pid) + "-" + id.to_string() + TEMP_SUFFIX;
 }
 
 std::expected<void, IoError> replace_checked(const std::string& path, const Writer& writer, const Check& check,
@@ -92,7 +92,7 @@ std::expected<void, IoError> replace_checked(const std::string& path, const Writ
   if (old_file) {
     if (auto r = p.preserve(*old_file, pending.file()); !r) {
       IoError e = r.error();
-      e.text = preserve_failed_prefix + e.text;
+      e.text = PRESERVE_FAILED_PREFIX + e.text;
       return std::unexpected(std::move(e));
     }
   }

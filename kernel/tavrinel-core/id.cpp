@@ -86,7 +86,7 @@ Uuid V7Generator::next(std::uint64_t now_ms) {
   if (now_ms > last_ms) {
     last_ms = now_ms;
     counter = static_cast<std::uint16_t>(step_random() & 0x7FF);
-  } else if (++counter > max_counter) {
+  } else if (++counter > MAX_COUNTER) {
     ++last_ms;
     counter = 0;
   }

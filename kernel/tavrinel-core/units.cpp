@@ -16,14 +16,14 @@ namespace {
 
 using i128 = __int128;
 
-constexpr std::int64_t i64_max = std::numeric_limits<std::int64_t>::max();
-constexpr std::int64_t i64_min = std::numeric_limits<std::int64_t>::min();
+constexpr std::int64_t I64_MAX = std::numeric_limits<std::int64_t>::max();
+constexpr std::int64_t I64_MIN = std::numeric_limits<std::int64_t>::min();
 // The largest double below 2^63: anything above it does not fit in 64 bits.
-constexpr double largest_fitting_double = 9223372036854774784.0;
+constexpr double LARGEST_FITTING_DOUBLE = 9223372036854774784.0;
 
 std::int64_t saturate(i128 v) {
-  if (v > i64_max) return i64_max;
-  if (v < i64_min) return i64_min;
+  if (v > I64_MAX) return I64_MAX;
+  if (v < I64_MIN) return I64_MIN;
   return static_cast<std::int64_t>(v);
 }
 
@@ -37,8 +37,8 @@ std::int64_t rounded_div(i128 value, i128 divisor) {
 std::int64_t round_saturate(double v) {
   if (std::isnan(v)) return 0;
   double r = std::round(v);
-  if (r > largest_fitting_double) return i64_max;
-  if (r < -9223372036854775808.0) return i64_min;
+  if (r > LARGEST_FITTING_DOUBLE) return I64_MAX;
+  if (r < -9223372036854775808.0) return I64_MIN;
   return static_cast<std::int64_t>(r);
 }
 

@@ -20,7 +20,7 @@ using header::KeyEncryptor;
 using header::PasswordEncryptor;
 using header::RecoveryCodeEncryptor;
 
-constexpr std::size_t recovery_symbols = 32;
+constexpr std::size_t RECOVERY_SYMBOLS = 32;
 
 // Crockford's Base32 value of a symbol, -1 for one that no code holds.
 int crockford_value(char32_t c) {
@@ -34,20 +34,20 @@ int crockford_value(char32_t c) {
 }
 
 error::Result<Kek> kek_from_normalized(std::string_view normalized,
-                                       std::span<const std::uint8_t, kdf::salt_size> salt,
+                                       std::span<const std::uint8_t, kdf::SALT_SIZE> salt,
                                        const kdf::Argon2Params& params, const keys::FileId& file_id) {
     TAVRINEL_LET(stretched, kdf::argon2id(tavrinel_cipher::bytes_of(normalized), salt, params));
     return keys::hkdf_sha256(file_id, stretched.bytes(), {labels::password_kek});
 }
 
 // The data key, when this KEK opens the entry's wrapped key.
-std::optional<keys::SecretKey> unwrap(const Kek& kek, std::span<const std::uint8_t, header::wrap_nonce_size> nonce,
+std::optional<keys::SecretKey> unwrap(const Kek& kek, std::span<const std::uint8_t, header::WRAP_NONCE_SIZE> nonce,
                                       std::span<const std::uint8_t> aad, const header::WrappedKey& wrapped) {
-    std::array<std::uint8_t, keys::key_size> buffer{};
-    std::copy_n(wrapped.begin(), keys::key_size, buffer.begin());
+    std::array<std::uint8_t, keys::KEY_SIZE> buffer{};
+    std::copy_n(wrapped.begin(), keys::KEY_SIZE, buffer.begin());
     tavrinel_cipher::gcm::Aes256Gcm cipher(kek.bytes());
     auto result = cipher.open_in_place(nonce, aad, buffer,
-                                       std::span<const std::uint8_t, 16>(wrapped.data() + keys::key_size, 16));
+                                       std::span<const std::uint8_t, 16>(wrapped.data() + keys::KEY_SIZE, 16));
     std::optional<keys::SecretKey> out;
     if (result == tavrinel_cipher::gcm::AuthResult::Ok) out.emplace(buffer);
     tavrinel_cipher::ct::wipe(buffer);
@@ -57,7 +57,7 @@ std::optional<keys::SecretKey> unwrap(const Kek& kek, std::span<const std::uint8
 // Work counted towards max_unlock_work; an entry over the memory cap is
 // refused before it derives anything, so it costs nothing.
 std::uint64_t work_of(const PasswordEncryptor& p) {
-    if (p.params.memory > kdf::memory_cap_kib) return 0;
+    if (p.params.memory > kdf::MEMORY_CAP_KIB) return 0;
     return std::uint64_t{p.params.memory} * p.params.time;
 }
 
@@ -76,7 +76,7 @@ error::Result<Unlocked> unlock_password(const header::EncryptionHeader& header, 
     TAVRINEL_LET(normalized, kdf::normalize_password(password));
     std::uint64_t work = 0;
     for (const auto* p : entries) work += work_of(*p);
-    if (work > max_unlock_work) return std::unexpected(CryptoError::limits(error::texts::KDF_WORK));
+    if (work > MAX_UNLOCK_WORK) return std::unexpected(CryptoError::limits(error::texts::KDF_WORK));
 
     auto aad = wrap_aad("password", header.data.file_id);
     for (const auto* p : entries) {
@@ -92,7 +92,7 @@ error::Result<Unlocked> unlock_recovery(const header::EncryptionHeader& header, 
     if (!code) return std::unexpected(code.error());
     bool any = false;
     auto aad = wrap_aad("recovery-code", header.data.file_id);
-    auto kek = keys::hkdf_sha256(header.data.file_id, *code, {labels::recovery_kek});
+    auto kek = keys::hkdf_sha256(header.data.file_id, *code, {labels::RECOVERY_KEK});
     tavrinel_cipher::ct::wipe(*code);
     if (!kek) return std::unexpected(kek.error());
     for (const auto& e : header.key_encryptors) {
@@ -107,14 +107,14 @@ error::Result<Unlocked> unlock_recovery(const header::EncryptionHeader& header, 
 
 }  // namespace
 
-error::Result<Kek> password_kek(std::string_view password, std::span<const std::uint8_t, kdf::salt_size> salt,
+error::Result<Kek> password_kek(std::string_view password, std::span<const std::uint8_t, kdf::SALT_SIZE> salt,
                                 const kdf::Argon2Params& params, const keys::FileId& file_id) {
     TAVRINEL_LET(normalized, kdf::normalize_password(password));
     return kek_from_normalized(*normalized, salt, params, file_id);
 }
 
-error::Result<std::array<std::uint8_t, recovery_code_bytes>> parse_recovery_code(std::string_view text) {
-    std::array<std::uint8_t, recovery_code_bytes> out{};
+error::Result<std::array<std::uint8_t, RECOVERY_CODE_BYTES>> parse_recovery_code(std::string_view text) {
+    std::array<std::uint8_t, RECOVERY_CODE_BYTES> out{};
     std::size_t symbols = 0;
     std::uint32_t acc = 0;
     int bits = 0;
@@ -127,7 +127,7 @@ error::Result<std::array<std::uint8_t, recovery_code_bytes>> parse_recovery_code
         char32_t c = tavrinel_unicode::utf::next_utf8(text, pos);
         if (c == '-' || tavrinel_unicode::props::is_white_space(c)) continue;
         int value = crockford_value(c);
-        if (value < 0 || symbols == recovery_symbols) return invalid();
+        if (value < 0 || symbols == RECOVERY_SYMBOLS) return invalid();
         acc = acc << 5 | static_cast<std::uint32_t>(value);
         bits += 5;
         if (bits >= 8) {
@@ -136,7 +136,7 @@ error::Result<std::array<std::uint8_t, recovery_code_bytes>> parse_recovery_code
         }
         ++symbols;
     }
-    if (symbols != recovery_symbols) return invalid();
+    if (symbols != RECOVERY_SYMBOLS) return invalid();
     acc = 0;
     return out;
 }
@@ -150,13 +150,13 @@ std::vector<std::uint8_t> wrap_aad(std::string_view kind_word, const keys::FileI
     return out;
 }
 
-header::WrappedKey wrap(const Kek& kek, std::span<const std::uint8_t, header::wrap_nonce_size> nonce,
+header::WrappedKey wrap(const Kek& kek, std::span<const std::uint8_t, header::WRAP_NONCE_SIZE> nonce,
                         std::span<const std::uint8_t> aad, const keys::SecretKey& data_key) {
     header::WrappedKey out{};
     std::copy(data_key.bytes().begin(), data_key.bytes().end(), out.begin());
     tavrinel_cipher::gcm::Aes256Gcm cipher(kek.bytes());
-    auto tag = cipher.encrypt_in_place(nonce, aad, std::span(out.data(), keys::key_size));
-    std::copy(tag.begin(), tag.end(), out.begin() + keys::key_size);
+    auto tag = cipher.encrypt_in_place(nonce, aad, std::span(out.data(), keys::KEY_SIZE));
+    std::copy(tag.begin(), tag.end(), out.begin() + keys::KEY_SIZE);
     return out;
 }
 

@@ -52,7 +52,7 @@ error::Result<AttrList> attributes_of(const Element& e) {
     AttrList out;
     for (const auto& [name, value] : e.attrs) {
         if (name.find(':') != std::string::npos || name.starts_with('{')) return syntax("атрибут с пространством имён " + name, "namespaced attribute " + name);
-        if (value.size() > max_attribute_bytes) return std::unexpected(CryptoError::limits(error::texts::ATTRIBUTE_TOO_LONG));
+        if (value.size() > MAX_ATTRIBUTE_BYTES) return std::unexpected(CryptoError::limits(error::texts::ATTRIBUTE_TOO_LONG));
         if (std::ranges::any_of(out, [&](const auto& a) { return a.first == name; }))
             return syntax("повторный атрибут " + name, "duplicate attribute " + name);
         out.emplace_back(name, value);
@@ -89,7 +89,7 @@ constexpr error::Detail OUTSIDE = {"элемент вне пространств
 
 // Steps 1 to 5: what must hold of the text before it is parsed.
 error::Result<void> check_text(std::string_view text) {
-    if (text.size() > max_header_bytes) return std::unexpected(CryptoError::of(CryptoError::Kind::HeaderTooLarge));
+    if (text.size() > MAX_HEADER_BYTES) return std::unexpected(CryptoError::of(CryptoError::Kind::HeaderTooLarge));
     if (!tavrinel_unicode::utf::valid_utf8(text)) return syntax("не UTF-8", "not UTF-8");
     if (text.find("<!DOCTYPE") != std::string_view::npos || text.find("<!ENTITY") != std::string_view::npos)
         return syntax("DTD недопустим", "DTD is not allowed");
@@ -145,7 +145,7 @@ error::Result<Sections> shape_of(const Element& root) {
     if (!wrapper_attrs.empty()) return syntax("у m:key-encryptors не бывает атрибутов", "m:key-encryptors takes no attributes");
     TAVRINEL_LET(encryptors, elements_of(wrapper));
     for (const Element* e : encryptors) {
-        if (out.encryptors.size() == max_key_encryptors)
+        if (out.encryptors.size() == MAX_KEY_ENCRYPTORS)
             return std::unexpected(CryptoError::limits(error::texts::TOO_MANY_ENCRYPTORS));
         auto local = local_in_namespace(*e);
         if (!local) return syntax(OUTSIDE.ru, OUTSIDE.en);
@@ -273,7 +273,7 @@ error::Result<void> check_mime(std::string_view mime) {
                          c == '+';
               });
     if (!ok) return syntax("inner-mime: недопустимый тип данных", "inner-mime: invalid media type");
-    if (mime == sealed_mime) return syntax("inner-mime: вложенное шифрование", "inner-mime: nested encryption");
+    if (mime == SEALED_MIME) return syntax("inner-mime: вложенное шифрование", "inner-mime: nested encryption");
     return {};
 }
 
@@ -322,7 +322,7 @@ error::Result<EncryptionHeader> EncryptionHeader::from_xml(std::span<const std::
     std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
     TAVRINEL_TRY(check_text(text));
     auto root = tavrinel_xml::parse(text, [](std::string_view uri) -> std::optional<std::string_view> {
-        if (uri == core_namespace) return "m";
+        if (uri == CORE_NAMESPACE) return "m";
         return std::nullopt;
     });
     if (!root)

@@ -13,19 +13,19 @@ using error::CryptoError;
 namespace texts = error::texts;
 
 error::Result<void> check_bounds(const Argon2Params& p) {
-    if (p.parallelism < 1 || p.parallelism > max_lanes)
+    if (p.parallelism < 1 || p.parallelism > MAX_LANES)
         return std::unexpected(CryptoError::limits(texts::PARALLELISM_RANGE));
-    if (p.time < 1 || p.time > max_passes) return std::unexpected(CryptoError::limits(texts::TIME_RANGE));
-    if (std::uint64_t{p.memory} < 8 * std::uint64_t{p.parallelism} || p.memory > max_memory_kib)
+    if (p.time < 1 || p.time > MAX_PASSES) return std::unexpected(CryptoError::limits(texts::TIME_RANGE));
+    if (std::uint64_t{p.memory} < 8 * std::uint64_t{p.parallelism} || p.memory > MAX_MEMORY_KIB)
         return std::unexpected(CryptoError::limits(texts::MEMORY_RANGE));
     return {};
 }
 
 error::Result<void> Argon2Params::validate_for_write() const {
     if (auto bounds = check_bounds(*this); !bounds) return bounds;
-    if (memory < min_write_memory_kib)
+    if (memory < MIN_WRITE_MEMORY_KIB)
         return std::unexpected(CryptoError::of(CryptoError::Kind::WeakParameters, texts::MEMORY_WEAK));
-    if (time == 1 && memory < one_pass_min_memory_kib)
+    if (time == 1 && memory < ONE_PASS_MIN_MEMORY_KIB)
         return std::unexpected(CryptoError::of(CryptoError::Kind::WeakParameters, texts::ONE_PASS_WEAK));
     return {};
 }
@@ -36,10 +36,10 @@ error::Result<secret::Zeroizing<std::string>> normalize_password(std::string_vie
 }
 
 error::Result<keys::SecretKey> argon2id(std::span<const std::uint8_t> password,
-                                        std::span<const std::uint8_t, salt_size> salt, const Argon2Params& params) {
+                                        std::span<const std::uint8_t, SALT_SIZE> salt, const Argon2Params& params) {
     TAVRINEL_TRY(check_bounds(params));
-    if (params.memory > memory_cap_kib) return std::unexpected(CryptoError::kdf_memory(params.memory, memory_cap_kib));
-    std::array<std::uint8_t, keys::key_size> out{};
+    if (params.memory > MEMORY_CAP_KIB) return std::unexpected(CryptoError::kdf_memory(params.memory, MEMORY_CAP_KIB));
+    std::array<std::uint8_t, keys::KEY_SIZE> out{};
     auto done = tavrinel_cipher::argon2::argon2id(password, salt, {}, {},
                                                   {params.memory, params.time, params.parallelism}, out);
     if (!done) return std::unexpected(CryptoError::of_bilingual(CryptoError::Kind::Kdf, done.error().display()));

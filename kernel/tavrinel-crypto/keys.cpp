@@ -12,7 +12,7 @@ namespace tavrinel_crypto::keys {
 
 using error::CryptoError;
 
-SecretKey::SecretKey(std::span<const std::uint8_t, key_size> bytes) {
+SecretKey::SecretKey(std::span<const std::uint8_t, KEY_SIZE> bytes) {
     std::copy(bytes.begin(), bytes.end(), bytes_.begin());
 }
 
@@ -31,7 +31,7 @@ SecretKey& SecretKey::operator=(SecretKey&& other) noexcept {
 SecretKey::~SecretKey() { tavrinel_cipher::ct::wipe(bytes_); }
 
 error::Result<SecretKey> SecretKey::random(rng::RandomSource& source) {
-    std::array<std::uint8_t, key_size> buffer{};
+    std::array<std::uint8_t, KEY_SIZE> buffer{};
     auto filled = source.fill(buffer);
     SecretKey key(buffer);
     tavrinel_cipher::ct::wipe(buffer);
@@ -43,7 +43,7 @@ error::Result<SecretKey> hkdf_sha256(std::span<const std::uint8_t> salt, std::sp
                                      std::initializer_list<std::string_view> info) {
     std::string joined;
     for (auto part : info) joined += part;
-    std::array<std::uint8_t, key_size> out{};
+    std::array<std::uint8_t, KEY_SIZE> out{};
     // The cipher library wipes its PRK.
     if (!tavrinel_cipher::hmac::hkdf(salt, ikm, tavrinel_cipher::bytes_of(joined), out))
         return std::unexpected(CryptoError::of(CryptoError::Kind::Kdf, error::texts::HKDF_LENGTH));

@@ -21,8 +21,8 @@ namespace tavrinel_crypto::seal {
 struct SealOptions {
     std::string_view inner_mime;
     std::string_view password;
-    kdf::Argon2Params params = kdf::default_params;
-    std::uint32_t chunk_size = stream::default_chunk_size;
+    kdf::Argon2Params params = kdf::DEFAULT_PARAMS;
+    std::uint32_t chunk_size = stream::DEFAULT_CHUNK_SIZE;
     std::string_view encryptor_id = "pw1";
 };
 

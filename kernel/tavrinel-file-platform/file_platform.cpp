@@ -19,7 +19,7 @@ namespace {
 
 // The procfs link of a descriptor names at most PATH_MAX bytes; the bound keeps
 // the growth loop finite whatever the kernel reports.
-constexpr std::size_t max_final_path = 32768;
+constexpr std::size_t MAX_FINAL_PATH = 32768;
 
 std::unexpected<IoError> fail_errno() { return std::unexpected(os_error(errno)); }
 std::unexpected<IoError> fail(IoKind kind, const char* text) { return std::unexpected(io_error(kind, text)); }
@@ -49,13 +49,13 @@ struct Fd {
 
 std::expected<void, IoError> carry_attributes(const File& replacement, std::uint32_t old_attributes,
                                               std::optional<std::int64_t> creation) {
-  std::uint32_t copied = old_attributes & posix::copied_attributes;
+  std::uint32_t copied = old_attributes & posix::COPIED_ATTRIBUTES;
   if (copied != 0) {
-    auto r = posix::set_xattr(replacement.fd(), posix::attributes_xattr, little_endian(copied, 4));
+    auto r = posix::set_xattr(replacement.fd(), posix::ATTRIBUTES_XATTR, little_endian(copied, 4));
     if (!r) return std::unexpected(carry_failure(r.error()));
   }
   if (creation) {
-    auto r = posix::set_xattr(replacement.fd(), posix::creation_xattr,
+    auto r = posix::set_xattr(replacement.fd(), posix::CREATION_XATTR,
                               little_endian(static_cast<std::uint64_t>(*creation), 8));
     if (!r) return std::unexpected(carry_failure(r.error()));
   }
@@ -74,10 +74,10 @@ std::expected<void, IoError> carry_streams(const File& old_file, const File& rep
 }  // namespace
 
 std::expected<PathParts, IoError> split_path(std::string_view path) {
-  if (path.find('\0') != std::string_view::npos) return fail(IoKind::InvalidInput, messages::nul_in_path);
+  if (path.find('\0') != std::string_view::npos) return fail(IoKind::InvalidInput, messages::NUL_IN_PATH);
   std::size_t slash = path.rfind('/');
   std::string_view name = slash == std::string_view::npos ? path : path.substr(slash + 1);
-  if (name.empty() || name == "." || name == "..") return fail(IoKind::InvalidInput, messages::missing_file_name);
+  if (name.empty() || name == "." || name == "..") return fail(IoKind::InvalidInput, messages::MISSING_FILE_NAME);
   std::string dir = slash == std::string_view::npos ? "." : slash == 0 ? "/" : std::string(path.substr(0, slash));
   return PathParts{std::move(dir), std::string(name)};
 }
@@ -97,7 +97,7 @@ std::expected<std::string, IoError> final_path(const std::string& path) {
   if (handle.fd < 0) return fail_errno();
   std::string link = "/proc/self/fd/" + std::to_string(handle.fd);
   for (std::size_t size = 256;; size *= 2) {
-    if (size > max_final_path) return fail_metadata();
+    if (size > MAX_FINAL_PATH) return fail_metadata();
     std::string buffer(size, '\0');
     ssize_t n = readlink(link.c_str(), buffer.data(), buffer.size());
     if (n < 0) return fail_errno();
@@ -131,7 +131,7 @@ std::expected<void, IoError> write_all(const File& file, std::string_view data) 
       if (errno == EINTR) continue;
       return fail_errno();
     }
-    if (n == 0) return fail(IoKind::WriteZero, messages::write_zero);
+    if (n == 0) return fail(IoKind::WriteZero, messages::WRITE_ZERO);
     data.remove_prefix(static_cast<std::size_t>(n));
   }
   return {};
@@ -239,7 +239,7 @@ std::expected<void, IoError> make_private(const File& file) {
 }
 
 std::expected<void, IoError> validate(std::uint32_t attributes) {
-  if (attributes & posix::attribute_read_only) return fail(IoKind::PermissionDenied, messages::read_only);
+  if (attributes & posix::ATTRIBUTE_READ_ONLY) return fail(IoKind::PermissionDenied, messages::READ_ONLY);
   return {};
 }
 
@@ -259,7 +259,7 @@ std::expected<void, IoError> preserve(const File& old_file, const File& replacem
   if (auto r = carry_attributes(replacement, attributes, creation); !r) return r;
   if (auto r = posix::copy_security(before, replacement.fd()); !r) return r;
   TAVRINEL_LET(after, posix::security(old_file.fd()));
-  if (!(after == before)) return fail(IoKind::Other, messages::source_security_changed);
+  if (!(after == before)) return fail(IoKind::Other, messages::SOURCE_SECURITY_CHANGED);
   return {};
 }
 

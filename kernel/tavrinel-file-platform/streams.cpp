@@ -14,10 +14,10 @@ namespace tavrinel_file_platform::streams {
 namespace {
 
 bool is_stream(const std::string& name) {
-  return name.rfind("user.", 0) == 0 && name != posix::attributes_xattr && name != posix::creation_xattr;
+  return name.rfind("user.", 0) == 0 && name != posix::ATTRIBUTES_XATTR && name != posix::CREATION_XATTR;
 }
 
-std::unexpected<IoError> changed() { return std::unexpected(io_error(IoKind::InvalidData, messages::stream_changed)); }
+std::unexpected<IoError> changed() { return std::unexpected(io_error(IoKind::InvalidData, messages::STREAM_CHANGED)); }
 
 // No room in the file system's attribute space, or no support for user
 // attributes: the stream cannot be carried.

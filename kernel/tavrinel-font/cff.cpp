@@ -291,12 +291,12 @@ Result call(State& s, const Index& subrs, const Index& global, const std::option
 
 Result run(State& s, read::Data cs, const Index& global, const std::optional<Index>& local,
            unsigned depth) {
-    if (depth > max_depth) return Result::Error;
+    if (depth > MAX_DEPTH) return Result::Error;
     const std::uint8_t* p = cs.bytes().data();
     const std::size_t size = cs.size();
     std::size_t i = 0;
     while (i < size) {
-        if (++s.tokens > max_tokens) return Result::Error;
+        if (++s.tokens > MAX_TOKENS) return Result::Error;
         std::uint8_t b = p[i++];
         if (b >= 32 || b == 28) {
             float v;
@@ -319,7 +319,7 @@ Result run(State& s, read::Data cs, const Index& global, const std::optional<Ind
                 i += 4;
                 v = static_cast<float>(raw) * (1.0f / 65536.0f);
             }
-            if (s.height == max_stack) return Result::Error;
+            if (s.height == MAX_STACK) return Result::Error;
             s.stack[s.height++] = v;
             continue;
         }

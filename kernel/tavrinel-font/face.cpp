@@ -11,7 +11,7 @@ namespace tavrinel_font {
 
 namespace {
 
-constexpr std::uint32_t tag_head = read::tag("head"), tag_hhea = read::tag("hhea"),
+constexpr std::uint32_t TAG_HEAD = read::tag("head"), tag_hhea = read::tag("hhea"),
                         tag_maxp = read::tag("maxp"), tag_os2 = read::tag("OS/2"),
                         tag_cmap = read::tag("cmap"), tag_gpos = read::tag("GPOS"),
                         tag_hmtx = read::tag("hmtx"), tag_glyf = read::tag("glyf"),
@@ -191,7 +191,7 @@ std::expected<Face, FontError> Face::parse(SharedBytes data, std::uint32_t index
     f.data = std::move(data);
     f.tables = std::move(records);
 
-    auto head = f.table(tag_head);
+    auto head = f.table(TAG_HEAD);
     if (!head) return std::unexpected(FontError{FontError::Kind::Missing, "head"});
     if (head->size() < 20) return std::unexpected(FontError{FontError::Kind::Corrupt, "head"});
     f.units_per_em = *head->u16(18);

@@ -140,7 +140,7 @@ RECORD(Inline::Foreign, (x.foreign))
 namespace {
 
 template <class T>
-constexpr bool kNoFields = std::is_same_v<T, Inline::FieldSeparator> || std::is_same_v<T, Inline::FieldEnd> ||
+constexpr bool NO_FIELDS = std::is_same_v<T, Inline::FieldSeparator> || std::is_same_v<T, Inline::FieldEnd> ||
                            std::is_same_v<T, Inline::LinkEnd>;
 
 template <class Variant, std::size_t I = 0>
@@ -148,7 +148,7 @@ Result<Variant> take_alternative(Reader& r, std::size_t tag) {
   if constexpr (I < std::variant_size_v<Variant>) {
     if (tag != I) return take_alternative<Variant, I + 1>(r, tag);
     using T = std::variant_alternative_t<I, Variant>;
-    if constexpr (kNoFields<T>) {
+    if constexpr (NO_FIELDS<T>) {
       return Variant(std::in_place_index<I>);
     } else {
       TAVRINEL_LET(v, tavrinel_wire::take<T>(r));
@@ -165,7 +165,7 @@ void put_variant(const Variant& v, Bytes& out) {
   put_tag(out, v.index());
   std::visit(
       [&](const auto& alt) {
-        if constexpr (!kNoFields<std::remove_cvref_t<decltype(alt)>>) tavrinel_wire::put(out, alt);
+        if constexpr (!NO_FIELDS<std::remove_cvref_t<decltype(alt)>>) tavrinel_wire::put(out, alt);
       },
       v);
 }

@@ -47,7 +47,7 @@ std::expected<Bytes, KzxError> seal_package(std::span<const std::uint8_t> packag
                                             std::optional<tavrinel_crypto::kdf::Argon2Params> params,
                                             tavrinel_crypto::rng::RandomSource* random) {
     tavrinel_crypto::rng::OsRandom os;
-    seal::SealOptions options{write_mime, password, params.value_or(tavrinel_crypto::kdf::default_params)};
+    seal::SealOptions options{write_mime, password, params.value_or(tavrinel_crypto::kdf::DEFAULT_PARAMS)};
     auto sealed = seal::seal(package, options, random ? *random : os);
     if (!sealed) return sealing_failed(sealed.error());
 
@@ -84,7 +84,7 @@ std::expected<ReadResult, KzxError> read_kzx_session_with_password(std::span<con
     if (!header_entry) return std::unexpected(KzxError::missing("encryption.xml"));
     // One byte over the header cap is enough to refuse it, so a deflate bomb
     // in the header's place costs nothing.
-    auto header_bytes = archive->extract(*header_entry, header::max_header_bytes + 1, true);
+    auto header_bytes = archive->extract(*header_entry, header::MAX_HEADER_BYTES + 1, true);
     if (!header_bytes) {
         if (header_bytes.error().kind == tavrinel_archive::zip::ZipError::Kind::EntryTooLarge)
             return opening_failed(CryptoError::of(CryptoError::Kind::HeaderTooLarge));

@@ -315,7 +315,7 @@ std::string binding_hash(const Element& root, PropertySource format, std::span<c
 }
 
 std::expected<MetaRead, std::string> read(std::string_view bytes) {
-    auto parsed = tavrinel_xml::parse_complete_mode(bytes, xml::prefix_mapper(), false);
+    auto parsed = tavrinel_xml::parse_complete(bytes, xml::prefix_mapper());
     if (!parsed) return std::unexpected(parsed.error().display());
     Element root = std::move(*parsed);
     if (root.name != "m:meta") return std::unexpected(std::string(EXPECTED_META));

@@ -59,7 +59,7 @@ std::vector<XmlPart> write_xml_parts(const Document& doc, const content::NameMap
 }
 
 std::expected<Element, std::string> parse_part(std::string_view bytes) {
-    auto parsed = tavrinel_xml::parse_inner(bytes, xml::prefix_mapper(), false, false);
+    auto parsed = tavrinel_xml::parse(bytes, xml::prefix_mapper());
     if (!parsed) {
         std::ostringstream debug;
         debug << parsed.error();

@@ -55,7 +55,7 @@ TEST(SealedPackage, DefaultParametersRoundTripAndAnIndependentReaderOpensIt) {
     auto header = crypto::header::EncryptionHeader::from_xml(*archive->extract(archive->entries()[1], 1 << 20, true));
     ASSERT_TRUE(header);
     EXPECT_EQ(std::get<crypto::header::PasswordEncryptor>(header->key_encryptors[0].value).params,
-              crypto::kdf::default_params);
+              crypto::kdf::DEFAULT_PARAMS);
 
     auto back = read_kzx_session_with_password(*sealed, "пароль Ü", Source::Opened);
     ASSERT_TRUE(back) << back.error();
@@ -99,7 +99,7 @@ TEST(SealedPackage, RecoveryCodeOpensTheSameFile) {
     const std::string full_code = "91JP-RV3F-5GG7-EVVJ-DHJ2-2SG0-A400-0000";
     auto code_bytes = crypto::envelope::parse_recovery_code(full_code);
     ASSERT_TRUE(code_bytes);
-    auto kek = crypto::keys::hkdf_sha256(h.data.file_id, *code_bytes, {crypto::labels::recovery_kek});
+    auto kek = crypto::keys::hkdf_sha256(h.data.file_id, *code_bytes, {crypto::labels::RECOVERY_KEK});
     auto data_key = counted_data_key(40);
     crypto::header::RecoveryCodeEncryptor r{"rc1", {}, {}};
     r.wrap_nonce.fill(7);

@@ -12,8 +12,8 @@ namespace tavrinel_cipher::aes {
 namespace {
 
 // The portable path works on four blocks, so one S-box evaluation covers 64 bytes.
-constexpr std::size_t group_blocks = 4;
-constexpr std::size_t group_bytes = group_blocks * block_size;
+constexpr std::size_t GROUP_BLOCKS = 4;
+constexpr std::size_t GROUP_BYTES = GROUP_BLOCKS * block_size;
 
 // Transposes an 8x8 bit matrix held one row per byte.
 std::uint64_t transpose8(std::uint64_t x) {
@@ -161,7 +161,7 @@ Planes gmul(const Planes& a, const Planes& b) { return multiply(a, b); }
 
 void sub_bytes(std::span<std::uint8_t> bytes) {
     if (bytes.empty()) return;
-    std::uint8_t work[group_bytes] = {};
+    std::uint8_t work[GROUP_BYTES] = {};
     std::memcpy(work, bytes.data(), bytes.size());
     Planes p = to_planes(work);
     p = affine(invert(p));
@@ -171,7 +171,7 @@ void sub_bytes(std::span<std::uint8_t> bytes) {
     ct::wipe_object(p);
 }
 
-Aes256 Aes256::new_software(std::span<const std::uint8_t, key_size> key) {
+Aes256 Aes256::new_software(std::span<const std::uint8_t, KEY_SIZE> key) {
     constexpr std::size_t words = 4 * (rounds + 1);
     std::uint32_t w[words];
     for (std::size_t i = 0; i < 8; ++i) w[i] = tavrinel_base::load_be32(key.data() + 4 * i);
@@ -208,9 +208,9 @@ void Aes256::encrypt_blocks(std::uint8_t* blocks, std::size_t count) const {
         hw::imp::encrypt(round_keys_, blocks, count);
         return;
     }
-    std::uint8_t group[group_bytes];
-    for (std::size_t done = 0; done < count; done += group_blocks) {
-        std::size_t n = std::min(group_blocks, count - done);
+    std::uint8_t group[GROUP_BYTES];
+    for (std::size_t done = 0; done < count; done += GROUP_BLOCKS) {
+        std::size_t n = std::min(GROUP_BLOCKS, count - done);
         std::memcpy(group, blocks + done * block_size, n * block_size);
         encrypt_group(round_keys_, group, n);
         std::memcpy(blocks + done * block_size, group, n * block_size);

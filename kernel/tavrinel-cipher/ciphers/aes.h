@@ -14,14 +14,14 @@ class Aes256Gcm;
 namespace tavrinel_cipher::aes {
 
 static constexpr std::size_t block_size = 16;
-static constexpr std::size_t key_size = 32;
+static constexpr std::size_t KEY_SIZE = 32;
 static constexpr std::size_t rounds = 14;
 
 using RoundKeys = std::array<std::array<std::uint8_t, block_size>, rounds + 1>;
 
 class Aes256 {
 public:
-    static Aes256 new_software(std::span<const std::uint8_t, key_size> key);
+    static Aes256 new_software(std::span<const std::uint8_t, KEY_SIZE> key);
     ~Aes256();
     Aes256(const Aes256&) = default;
     Aes256& operator=(const Aes256&) = default;

@@ -10,8 +10,8 @@ namespace tavrinel_cipher::aes_legacy {
 
 namespace {
 
-using tables::inv_sbox;
-using tables::sbox;
+using tables::INV_SBOX;
+using tables::SBOX;
 
 inline std::uint8_t xtime(std::uint8_t b) {
     return static_cast<std::uint8_t>((b << 1) ^ ((b >> 7) * 0x1B));
@@ -26,14 +26,14 @@ void add_round_key(std::uint8_t* s, const std::array<std::uint8_t, block_size>& 
 void sub_shift(std::uint8_t* s) {
     std::uint8_t t[16];
     for (int c = 0; c < 4; ++c)
-        for (int r = 0; r < 4; ++r) t[r + 4 * c] = sbox[s[r + 4 * ((c + r) % 4)]];
+        for (int r = 0; r < 4; ++r) t[r + 4 * c] = SBOX[s[r + 4 * ((c + r) % 4)]];
     std::memcpy(s, t, 16);
 }
 
 void inv_shift_sub(std::uint8_t* s) {
     std::uint8_t t[16];
     for (int c = 0; c < 4; ++c)
-        for (int r = 0; r < 4; ++r) t[r + 4 * ((c + r) % 4)] = inv_sbox[s[r + 4 * c]];
+        for (int r = 0; r < 4; ++r) t[r + 4 * ((c + r) % 4)] = INV_SBOX[s[r + 4 * c]];
     std::memcpy(s, t, 16);
 }
 
@@ -68,7 +68,7 @@ std::optional<AesKey> AesKey::create(std::span<const std::uint8_t> key) {
     AesKey out;
     out.rounds_ = static_cast<unsigned>(nk + 6);
     const std::size_t words = 4 * (out.rounds_ + 1);
-    std::array<std::uint8_t, 4 * 4 * (max_rounds + 1)> w{};
+    std::array<std::uint8_t, 4 * 4 * (MAX_ROUNDS + 1)> w{};
     std::memcpy(w.data(), key.data(), key.size());
     std::uint8_t rcon = 1;
     for (std::size_t i = nk; i < words; ++i) {
@@ -76,13 +76,13 @@ std::optional<AesKey> AesKey::create(std::span<const std::uint8_t> key) {
         std::memcpy(t, &w[4 * (i - 1)], 4);
         if (i % nk == 0) {
             std::uint8_t first = t[0];
-            t[0] = static_cast<std::uint8_t>(sbox[t[1]] ^ rcon);
-            t[1] = sbox[t[2]];
-            t[2] = sbox[t[3]];
-            t[3] = sbox[first];
+            t[0] = static_cast<std::uint8_t>(SBOX[t[1]] ^ rcon);
+            t[1] = SBOX[t[2]];
+            t[2] = SBOX[t[3]];
+            t[3] = SBOX[first];
             rcon = xtime(rcon);
         } else if (nk == 8 && i % nk == 4) {
-            for (auto& b : t) b = sbox[b];
+            for (auto& b : t) b = SBOX[b];
         }
         for (int j = 0; j < 4; ++j) w[4 * i + j] = w[4 * (i - nk) + j] ^ t[j];
         ct::wipe(t, sizeof t);

@@ -12,7 +12,7 @@
 namespace tavrinel_cipher::aes_legacy {
 
 static constexpr std::size_t block_size = 16;
-static constexpr std::size_t max_rounds = 14;
+static constexpr std::size_t MAX_ROUNDS = 14;
 
 class AesKey {
 public:
@@ -32,14 +32,14 @@ public:
     void decrypt_ecb(std::span<std::uint8_t> data) const;
 
     unsigned rounds() const { return rounds_; }
-    const std::array<std::array<std::uint8_t, block_size>, max_rounds + 1>& round_keys() const {
+    const std::array<std::array<std::uint8_t, block_size>, MAX_ROUNDS + 1>& round_keys() const {
         return round_keys_;
     }
 
 private:
     AesKey() = default;
 
-    std::array<std::array<std::uint8_t, block_size>, max_rounds + 1> round_keys_{};
+    std::array<std::array<std::uint8_t, block_size>, MAX_ROUNDS + 1> round_keys_{};
     unsigned rounds_ = 0;
 };
 

@@ -21,7 +21,7 @@ constexpr std::uint8_t rotl8(std::uint8_t x, int n) {
 }
 
 // Inverses through powers of the generator 3: inv(3^i) = 3^(255 - i).
-constexpr std::array<std::uint8_t, 256> sbox = [] {
+constexpr std::array<std::uint8_t, 256> SBOX = [] {
     std::array<std::uint8_t, 256> power{}, log{};
     std::uint8_t x = 1;
     for (int i = 0; i < 255; ++i) {
@@ -37,9 +37,9 @@ constexpr std::array<std::uint8_t, 256> sbox = [] {
     return s;
 }();
 
-constexpr std::array<std::uint8_t, 256> inv_sbox = [] {
+constexpr std::array<std::uint8_t, 256> INV_SBOX = [] {
     std::array<std::uint8_t, 256> s{};
-    for (int x = 0; x < 256; ++x) s[sbox[x]] = static_cast<std::uint8_t>(x);
+    for (int x = 0; x < 256; ++x) s[SBOX[x]] = static_cast<std::uint8_t>(x);
     return s;
 }();
 

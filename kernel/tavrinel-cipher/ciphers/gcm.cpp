@@ -11,8 +11,8 @@ namespace tavrinel_cipher::gcm {
 namespace {
 
 // 32 counter blocks per batch feed the wide block routines.
-constexpr std::size_t batch_blocks = 32;
-constexpr std::size_t batch_bytes = batch_blocks * aes::block_size;
+constexpr std::size_t BATCH_BLOCKS = 32;
+constexpr std::size_t BATCH_BYTES = BATCH_BLOCKS * aes::block_size;
 
 hw::U128 load_u128(const std::uint8_t* p) { return {tavrinel_base::load_be64(p), tavrinel_base::load_be64(p + 8)}; }
 
@@ -32,8 +32,8 @@ hw::U128 multiply(hw::U128 x, hw::U128 h) {
 
 std::array<std::uint8_t, 16> counter_block(Nonce nonce, std::uint32_t counter) {
     std::array<std::uint8_t, 16> block;
-    std::memcpy(block.data(), nonce.data(), nonce_size);
-    tavrinel_base::store_be32(block.data() + nonce_size, counter);
+    std::memcpy(block.data(), nonce.data(), NONCE_SIZE);
+    tavrinel_base::store_be32(block.data() + NONCE_SIZE, counter);
     return block;
 }
 
@@ -56,7 +56,7 @@ hw::U128 ghash_portable(hw::U128 h, hw::U128 running, std::span<const std::uint8
     return running;
 }
 
-Aes256Gcm::Aes256Gcm(std::span<const std::uint8_t, aes::key_size> key)
+Aes256Gcm::Aes256Gcm(std::span<const std::uint8_t, aes::KEY_SIZE> key)
     : cipher_(aes::Aes256::new_software(key)) {
     cipher_.hardware_ = hw::available();
     std::uint8_t zero[16] = {};
@@ -74,14 +74,14 @@ hw::U128 Aes256Gcm::ghash(hw::U128 running, std::span<const std::uint8_t> data) 
 }
 
 void Aes256Gcm::ctr(Nonce nonce, std::span<std::uint8_t> buffer) const {
-    alignas(16) std::uint8_t stream[batch_bytes];
+    alignas(16) std::uint8_t stream[BATCH_BYTES];
     std::uint32_t counter = 2;
-    for (std::size_t done = 0; done < buffer.size(); done += batch_bytes) {
-        std::size_t bytes = std::min(batch_bytes, buffer.size() - done);
+    for (std::size_t done = 0; done < buffer.size(); done += BATCH_BYTES) {
+        std::size_t bytes = std::min(BATCH_BYTES, buffer.size() - done);
         std::size_t blocks = (bytes + aes::block_size - 1) / aes::block_size;
         for (std::size_t b = 0; b < blocks; ++b) {
-            std::memcpy(stream + b * aes::block_size, nonce.data(), nonce_size);
-            tavrinel_base::store_be32(stream + b * aes::block_size + nonce_size, counter++);
+            std::memcpy(stream + b * aes::block_size, nonce.data(), NONCE_SIZE);
+            tavrinel_base::store_be32(stream + b * aes::block_size + NONCE_SIZE, counter++);
         }
         cipher_.encrypt_blocks(stream, blocks);
         std::uint8_t* data = buffer.data() + done;
@@ -101,7 +101,7 @@ Tag Aes256Gcm::finish_tag(Nonce nonce, hw::U128 running, std::size_t aad_size,
     Tag out;
     tavrinel_base::store_be64(out.data(), y.hi);
     tavrinel_base::store_be64(out.data() + 8, y.lo);
-    for (std::size_t i = 0; i < tag_size; ++i) out[i] ^= j0[i];
+    for (std::size_t i = 0; i < TAG_SIZE; ++i) out[i] ^= j0[i];
     ct::wipe(j0);
     return out;
 }
@@ -127,10 +127,10 @@ Tag Aes256Gcm::encrypt_in_place(Nonce nonce, std::span<const std::uint8_t> aad,
 
 AuthResult Aes256Gcm::open_in_place(Nonce nonce, std::span<const std::uint8_t> aad,
                                     std::span<std::uint8_t> buffer,
-                                    std::span<const std::uint8_t, tag_size> expected) const {
+                                    std::span<const std::uint8_t, TAG_SIZE> expected) const {
     Tag computed = tag(nonce, aad, buffer);
     std::uint8_t diff = 0;
-    for (std::size_t i = 0; i < tag_size; ++i) diff |= computed[i] ^ expected[i];
+    for (std::size_t i = 0; i < TAG_SIZE; ++i) diff |= computed[i] ^ expected[i];
     diff = ct::barrier(diff);
     ct::wipe(computed);
     if (diff != 0) {
@@ -143,7 +143,7 @@ AuthResult Aes256Gcm::open_in_place(Nonce nonce, std::span<const std::uint8_t> a
 
 bool Aes256Gcm::decrypt_in_place(Nonce nonce, std::span<const std::uint8_t> aad,
                                  std::span<std::uint8_t> buffer,
-                                 std::span<const std::uint8_t, tag_size> expected) const {
+                                 std::span<const std::uint8_t, TAG_SIZE> expected) const {
     return open_in_place(nonce, aad, buffer, expected) == AuthResult::Forged;
 }
 

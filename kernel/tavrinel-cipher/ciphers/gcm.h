@@ -10,11 +10,11 @@
 
 namespace tavrinel_cipher::gcm {
 
-static constexpr std::size_t nonce_size = 12;
-static constexpr std::size_t tag_size = 16;
+static constexpr std::size_t NONCE_SIZE = 12;
+static constexpr std::size_t TAG_SIZE = 16;
 
-using Nonce = std::span<const std::uint8_t, nonce_size>;
-using Tag = std::array<std::uint8_t, tag_size>;
+using Nonce = std::span<const std::uint8_t, NONCE_SIZE>;
+using Tag = std::array<std::uint8_t, TAG_SIZE>;
 
 // The outcome of opening a sealed message. Ignoring it does not compile
 // quietly, and neither outcome reads as the other.
@@ -25,7 +25,7 @@ enum class [[nodiscard]] AuthResult {
 
 class Aes256Gcm {
 public:
-    explicit Aes256Gcm(std::span<const std::uint8_t, aes::key_size> key);
+    explicit Aes256Gcm(std::span<const std::uint8_t, aes::KEY_SIZE> key);
     // H lets anyone forge tags, so it goes with the round keys.
     ~Aes256Gcm();
     Aes256Gcm(const Aes256Gcm&) = default;
@@ -36,13 +36,13 @@ public:
 
     AuthResult open_in_place(Nonce nonce, std::span<const std::uint8_t> aad,
                              std::span<std::uint8_t> buffer,
-                             std::span<const std::uint8_t, tag_size> tag) const;
+                             std::span<const std::uint8_t, TAG_SIZE> tag) const;
 
     // The same check with the older boolean contract: TRUE WHEN THE TAG IS
     // WRONG (buffer zeroed), false on success. Prefer open_in_place.
     [[nodiscard]] bool decrypt_in_place(Nonce nonce, std::span<const std::uint8_t> aad,
                                         std::span<std::uint8_t> buffer,
-                                        std::span<const std::uint8_t, tag_size> tag) const;
+                                        std::span<const std::uint8_t, TAG_SIZE> tag) const;
 
     // Counter-mode transform, the same in both directions.
     void ctr(Nonce nonce, std::span<std::uint8_t> buffer) const;

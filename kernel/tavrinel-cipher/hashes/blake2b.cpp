@@ -47,7 +47,7 @@ inline void mix(std::uint64_t* v, int a, int b, int c, int d, std::uint64_t x, s
 }  // namespace
 
 Blake2b::Blake2b(std::size_t out_len) : state_(iv), out_len_(out_len) {
-    if (out_len < 1 || out_len > max_out_len) {
+    if (out_len < 1 || out_len > MAX_OUT_LEN) {
         std::fputs("internal error: BLAKE2b output length outside 1..64\n", stderr);
         std::abort();
     }

@@ -9,10 +9,10 @@
 namespace tavrinel_cipher::blake2b {
 
 static constexpr std::size_t block_size = 128;
-static constexpr std::size_t max_out_len = 64;
+static constexpr std::size_t MAX_OUT_LEN = 64;
 
 struct Digest {
-    std::array<std::uint8_t, max_out_len> bytes{};
+    std::array<std::uint8_t, MAX_OUT_LEN> bytes{};
     std::size_t size = 0;
     std::span<const std::uint8_t> view() const { return {bytes.data(), size}; }
 };

@@ -81,7 +81,7 @@ std::array<std::uint8_t, 64> hmac_sha512(std::span<const std::uint8_t> key,
 
 bool hkdf_expand(std::span<const std::uint8_t> prk, std::span<const std::uint8_t> info,
                  std::span<std::uint8_t> out) {
-    if (out.size() > hkdf_max_output) return false;
+    if (out.size() > HKDF_MAX_OUTPUT) return false;
     sha256::Digest t{};
     std::size_t t_len = 0;
     std::uint8_t counter = 0;

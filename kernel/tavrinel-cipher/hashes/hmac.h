@@ -31,7 +31,7 @@ std::array<std::uint8_t, 64> hmac_sha512(std::span<const std::uint8_t> key,
                                          std::span<const std::uint8_t> message);
 
 // 255 blocks of 32 bytes, the most RFC 5869 can number with its one-byte counter.
-static constexpr std::size_t hkdf_max_output = 255 * 32;
+static constexpr std::size_t HKDF_MAX_OUTPUT = 255 * 32;
 
 // True on success; false, with out untouched, when out is longer than
 // hkdf_max_output.

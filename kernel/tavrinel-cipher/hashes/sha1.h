@@ -14,7 +14,7 @@ using ChainingWords = std::array<std::uint32_t, 5>;
 class Sha1 {
 public:
     static constexpr std::size_t block_size = 64;
-    static constexpr std::size_t digest_size = 20;
+    static constexpr std::size_t DIGEST_SIZE = 20;
 
     Sha1();
 

@@ -13,7 +13,7 @@ using ChainingWords = std::array<std::uint32_t, 8>;
 class Sha256 {
 public:
     static constexpr std::size_t block_size = 64;
-    static constexpr std::size_t digest_size = 32;
+    static constexpr std::size_t DIGEST_SIZE = 32;
 
     Sha256();
 

@@ -11,11 +11,11 @@ namespace tavrinel_cipher::sha512 {
 
 namespace {
 
-constexpr ChainingWords initial_512 = {
+constexpr ChainingWords INITIAL_512 = {
     0x6a09e667f3bcc908, 0xbb67ae8584caa73b, 0x3c6ef372fe94f82b, 0xa54ff53a5f1d36f1,
     0x510e527fade682d1, 0x9b05688c2b3e6c1f, 0x1f83d9abfb41bd6b, 0x5be0cd19137e2179};
 
-constexpr ChainingWords initial_384 = {
+constexpr ChainingWords INITIAL_384 = {
     0xcbbb9d5dc1059ed8, 0x629a292a367cd507, 0x9159015a3070dd17, 0x152fecd8f70e5939,
     0x67332667ffc00b31, 0x8eb44a8768581511, 0xdb0c2e0d64f98fa7, 0x47b5481dbefa4fa4};
 
@@ -81,11 +81,11 @@ void Sha512::compress(ChainingWords& state, const std::uint8_t* block) {
     state[7] += h;
 }
 
-Sha512::Sha512() : Sha512(initial_512, 64) {}
+Sha512::Sha512() : Sha512(INITIAL_512, 64) {}
 
 Sha512::Sha512(const ChainingWords& iv, std::size_t out_len) : state_(iv), out_len_(out_len) {}
 
-Sha512 Sha512::new_384() { return Sha512(initial_384, 48); }
+Sha512 Sha512::new_384() { return Sha512(INITIAL_384, 48); }
 
 void Sha512::update(std::span<const std::uint8_t> data) {
     std::uint64_t before = total_low_;

@@ -2,7 +2,7 @@
 
 #include <immintrin.h>
 
-#include "tavrinel-cipher/platform.h"
+#include "tavrinel-base/cpu.h"
 
 namespace tavrinel_cipher::hw {
 
@@ -22,7 +22,6 @@ namespace sse {
 #define TAVRINEL_HW_TARGET __attribute__((target("aes,pclmul,sse4.1,avx")))
 namespace avx {
 #include "tavrinel-cipher/hw/hw_kernels.h"
-#include "tavrinel-base/cpu.h"
 }  // namespace avx
 #undef TAVRINEL_HW_TARGET
 

@@ -116,7 +116,7 @@ TAVRINEL_HW_TARGET inline U128 ghash(U128 h, U128 running, std::span<const std::
 
 
 // Eight blocks per step: one reduction per 128 bytes of GHASH.
-constexpr std::size_t stitched_blocks = 8;
+constexpr std::size_t STITCHED_BLOCKS = 8;
 
 TAVRINEL_HW_TARGET inline __m128i counter_block(__m128i base, std::uint32_t counter) {
     return _mm_insert_epi32(base, static_cast<int>(__builtin_bswap32(counter)), 3);
@@ -130,7 +130,7 @@ TAVRINEL_HW_TARGET inline __m128i encrypt_one(const __m128i* k, __m128i b) {
 
 TAVRINEL_HW_TARGET inline __m128i fold8(__m128i y, const __m128i* c, const __m128i* powers) {
     Wide sum = clmul(_mm_xor_si128(y, c[0]), powers[7]);
-    for (std::size_t j = 1; j < stitched_blocks; ++j) sum = add(sum, clmul(c[j], powers[7 - j]));
+    for (std::size_t j = 1; j < STITCHED_BLOCKS; ++j) sum = add(sum, clmul(c[j], powers[7 - j]));
     return reduce(sum);
 }
 
@@ -144,9 +144,9 @@ TAVRINEL_HW_TARGET inline U128 encrypt_and_ghash(const aes::RoundKeys& round_key
     __m128i hk = _mm_set_epi64x(static_cast<long long>(h.hi), static_cast<long long>(h.lo));
     __m128i y = _mm_set_epi64x(static_cast<long long>(running.hi), static_cast<long long>(running.lo));
     // powers[i] = H^(i+1)
-    __m128i powers[stitched_blocks];
+    __m128i powers[STITCHED_BLOCKS];
     powers[0] = hk;
-    for (std::size_t i = 1; i < stitched_blocks; ++i) powers[i] = gfmul(powers[i - 1], hk);
+    for (std::size_t i = 1; i < STITCHED_BLOCKS; ++i) powers[i] = gfmul(powers[i - 1], hk);
     alignas(16) std::uint8_t base_bytes[16] = {};
     for (std::size_t i = 0; i < 12; ++i) base_bytes[i] = nonce[i];
     const __m128i base = _mm_load_si128(reinterpret_cast<const __m128i*>(base_bytes));
@@ -154,19 +154,19 @@ TAVRINEL_HW_TARGET inline U128 encrypt_and_ghash(const aes::RoundKeys& round_key
 
     std::uint8_t* p = data.data();
     std::size_t n = data.size();
-    __m128i previous[stitched_blocks];
+    __m128i previous[STITCHED_BLOCKS];
     bool pending = false;
-    for (; n >= stitched_blocks * 16; n -= stitched_blocks * 16, p += stitched_blocks * 16) {
-        __m128i b[stitched_blocks];
-        for (std::size_t j = 0; j < stitched_blocks; ++j)
+    for (; n >= STITCHED_BLOCKS * 16; n -= STITCHED_BLOCKS * 16, p += STITCHED_BLOCKS * 16) {
+        __m128i b[STITCHED_BLOCKS];
+        for (std::size_t j = 0; j < STITCHED_BLOCKS; ++j)
             b[j] = _mm_xor_si128(counter_block(base, counter + static_cast<std::uint32_t>(j)), k[0]);
-        counter += stitched_blocks;
+        counter += STITCHED_BLOCKS;
         // The previous step's cipher text is hashed while these blocks encrypt.
         if (pending) y = fold8(y, previous, powers);
         for (std::size_t r = 1; r < aes::rounds; ++r)
-            for (std::size_t j = 0; j < stitched_blocks; ++j) b[j] = _mm_aesenc_si128(b[j], k[r]);
+            for (std::size_t j = 0; j < STITCHED_BLOCKS; ++j) b[j] = _mm_aesenc_si128(b[j], k[r]);
         auto* io = reinterpret_cast<__m128i*>(p);
-        for (std::size_t j = 0; j < stitched_blocks; ++j) {
+        for (std::size_t j = 0; j < STITCHED_BLOCKS; ++j) {
             __m128i c = _mm_xor_si128(_mm_aesenclast_si128(b[j], k[aes::rounds]), _mm_loadu_si128(io + j));
             _mm_storeu_si128(io + j, c);
             previous[j] = byte_swap(c);

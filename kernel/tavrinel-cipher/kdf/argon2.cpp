@@ -14,14 +14,14 @@ namespace tavrinel_cipher::argon2 {
 namespace {
 
 constexpr std::uint32_t version = 0x13;
-constexpr std::uint32_t type_id = 2;
-constexpr std::size_t block_bytes = block_words * 8;
+constexpr std::uint32_t TYPE_ID = 2;
+constexpr std::size_t BLOCK_BYTES = BLOCK_WORDS * 8;
 constexpr std::uint32_t slices = 4;
 // An address block serves 128 columns before it is regenerated.
-constexpr std::uint32_t addresses_per_block = block_words;
+constexpr std::uint32_t ADDRESSES_PER_BLOCK = BLOCK_WORDS;
 // RFC 9106 floors: an 8-byte salt and a 4-byte tag.
-constexpr std::size_t min_salt = 8;
-constexpr std::size_t min_tag = 4;
+constexpr std::size_t MIN_SALT = 8;
+constexpr std::size_t MIN_TAG = 4;
 
 std::array<std::uint8_t, 4> le32(std::uint32_t v) {
     std::array<std::uint8_t, 4> b;
@@ -49,7 +49,7 @@ inline void gb(std::uint64_t& a, std::uint64_t& b, std::uint64_t& c, std::uint64
 void fill_portable(const std::uint64_t* prev, const std::uint64_t* ref, std::uint64_t* next,
                    bool with_xor) {
     Block r, keep;
-    for (std::size_t i = 0; i < block_words; ++i) {
+    for (std::size_t i = 0; i < BLOCK_WORDS; ++i) {
         r[i] = prev[i] ^ ref[i];
         keep[i] = with_xor ? r[i] ^ next[i] : r[i];
     }
@@ -70,7 +70,7 @@ void fill_portable(const std::uint64_t* prev, const std::uint64_t* ref, std::uin
             r[16 * k + 2 * col + 1] = v[2 * k + 1];
         }
     }
-    for (std::size_t i = 0; i < block_words; ++i) next[i] = r[i] ^ keep[i];
+    for (std::size_t i = 0; i < BLOCK_WORDS; ++i) next[i] = r[i] ^ keep[i];
 }
 
 using FillFn = void (*)(const std::uint64_t*, const std::uint64_t*, std::uint64_t*, bool);
@@ -80,7 +80,7 @@ FillFn choose_fill() {
 }
 
 void block_from_bytes(std::uint64_t* block, const std::uint8_t* bytes) {
-    for (std::size_t i = 0; i < block_words; ++i) block[i] = tavrinel_base::load_le64(bytes + 8 * i);
+    for (std::size_t i = 0; i < BLOCK_WORDS; ++i) block[i] = tavrinel_base::load_le64(bytes + 8 * i);
 }
 
 struct Geometry {
@@ -126,7 +126,7 @@ void fill_segment(std::uint64_t* memory, const Geometry& g, std::uint32_t pass,
         input[2] = slice;
         input[3] = g.blocks;
         input[4] = g.passes;
-        input[5] = type_id;
+        input[5] = TYPE_ID;
     }
     std::uint32_t start_index = 0;
     if (pass == 0 && slice == 0) {
@@ -137,12 +137,12 @@ void fill_segment(std::uint64_t* memory, const Geometry& g, std::uint32_t pass,
     for (std::uint32_t i = start_index; i < g.segment_length; ++i) {
         std::uint32_t column = slice * g.segment_length + i;
         std::uint32_t prev_column = column == 0 ? g.lane_length - 1 : column - 1;
-        std::uint64_t* curr = memory + (lane_base + column) * block_words;
-        const std::uint64_t* prev = memory + (lane_base + prev_column) * block_words;
+        std::uint64_t* curr = memory + (lane_base + column) * BLOCK_WORDS;
+        const std::uint64_t* prev = memory + (lane_base + prev_column) * BLOCK_WORDS;
         std::uint64_t pseudo;
         if (independent) {
-            if (i % addresses_per_block == 0) next_addresses();
-            pseudo = address[i % addresses_per_block];
+            if (i % ADDRESSES_PER_BLOCK == 0) next_addresses();
+            pseudo = address[i % ADDRESSES_PER_BLOCK];
         } else {
             pseudo = prev[0];
         }
@@ -151,7 +151,7 @@ void fill_segment(std::uint64_t* memory, const Geometry& g, std::uint32_t pass,
         std::uint32_t ref_col = reference_column(g, pass, slice, i, static_cast<std::uint32_t>(pseudo),
                                                  ref_lane == lane);
         const std::uint64_t* ref =
-            memory + (static_cast<std::uint64_t>(ref_lane) * g.lane_length + ref_col) * block_words;
+            memory + (static_cast<std::uint64_t>(ref_lane) * g.lane_length + ref_col) * BLOCK_WORDS;
         fill(prev, ref, curr, pass != 0);
     }
     ct::wipe_object(address);
@@ -185,7 +185,7 @@ Block compress(const Block& x, const Block& y) {
 
 void h_prime(std::span<std::uint8_t> out, std::initializer_list<std::span<const std::uint8_t>> inputs) {
     auto t = le32(static_cast<std::uint32_t>(out.size()));
-    if (out.size() <= blake2b::max_out_len) {
+    if (out.size() <= blake2b::MAX_OUT_LEN) {
         blake2b::Blake2b h(out.size());
         h.update(t);
         for (auto in : inputs) h.update(in);
@@ -223,7 +223,7 @@ std::expected<void, Argon2Error> argon2id(std::span<const std::uint8_t> password
                                           std::span<const std::uint8_t> associated_data,
                                           Argon2Cost cost, std::span<std::uint8_t> out) {
     const std::uint32_t p = cost.parallelism, t = cost.time, m = cost.memory;
-    if (p == 0 || t == 0 || salt.size() < min_salt || out.size() < min_tag ||
+    if (p == 0 || t == 0 || salt.size() < MIN_SALT || out.size() < MIN_TAG ||
         static_cast<std::uint64_t>(m) < 8ULL * p)
         return std::unexpected(Argon2Error{Argon2Error::Kind::BadParameters});
 
@@ -233,7 +233,7 @@ std::expected<void, Argon2Error> argon2id(std::span<const std::uint8_t> password
     g.lane_length = g.segment_length * slices;
     g.blocks = g.lane_length * p;
     g.passes = t;
-    std::size_t bytes = static_cast<std::size_t>(g.blocks) * block_bytes;
+    std::size_t bytes = static_cast<std::size_t>(g.blocks) * BLOCK_BYTES;
     auto* memory = static_cast<std::uint64_t*>(platform::allocate_zeroed(bytes));
     if (!memory) return std::unexpected(Argon2Error{Argon2Error::Kind::OutOfMemory});
 
@@ -250,7 +250,7 @@ std::expected<void, Argon2Error> argon2id(std::span<const std::uint8_t> password
         feed32(m);  // the requested size, not the rounded one
         feed32(t);
         feed32(version);
-        feed32(type_id);
+        feed32(TYPE_ID);
         feed_bytes(password);
         feed_bytes(salt);
         feed_bytes(secret);
@@ -261,11 +261,11 @@ std::expected<void, Argon2Error> argon2id(std::span<const std::uint8_t> password
         ct::wipe_object(h);
     }
 
-    std::array<std::uint8_t, block_bytes> block_buf;
+    std::array<std::uint8_t, BLOCK_BYTES> block_buf;
     for (std::uint32_t lane = 0; lane < p; ++lane) {
         for (std::uint32_t col = 0; col < 2; ++col) {
             h_prime(block_buf, {h0, le32(col), le32(lane)});
-            block_from_bytes(memory + (static_cast<std::uint64_t>(lane) * g.lane_length + col) * block_words,
+            block_from_bytes(memory + (static_cast<std::uint64_t>(lane) * g.lane_length + col) * BLOCK_WORDS,
                              block_buf.data());
         }
     }
@@ -279,10 +279,10 @@ std::expected<void, Argon2Error> argon2id(std::span<const std::uint8_t> password
     Block c{};
     for (std::uint32_t lane = 0; lane < p; ++lane) {
         const std::uint64_t* last =
-            memory + (static_cast<std::uint64_t>(lane) * g.lane_length + g.lane_length - 1) * block_words;
-        for (std::size_t i = 0; i < block_words; ++i) c[i] ^= last[i];
+            memory + (static_cast<std::uint64_t>(lane) * g.lane_length + g.lane_length - 1) * BLOCK_WORDS;
+        for (std::size_t i = 0; i < BLOCK_WORDS; ++i) c[i] ^= last[i];
     }
-    for (std::size_t i = 0; i < block_words; ++i) tavrinel_base::store_le64(block_buf.data() + 8 * i, c[i]);
+    for (std::size_t i = 0; i < BLOCK_WORDS; ++i) tavrinel_base::store_le64(block_buf.data() + 8 * i, c[i]);
     h_prime(out, {block_buf});
     ct::wipe_object(c);
     ct::wipe(block_buf);

@@ -21,8 +21,8 @@ struct Argon2Error {
     std::string display() const;
 };
 
-static constexpr std::size_t block_words = 128;
-using Block = std::array<std::uint64_t, block_words>;
+static constexpr std::size_t BLOCK_WORDS = 128;
+using Block = std::array<std::uint64_t, BLOCK_WORDS>;
 
 // RFC 9106 variable-length hash H' of the concatenated inputs.
 void h_prime(std::span<std::uint8_t> out, std::initializer_list<std::span<const std::uint8_t>> inputs);

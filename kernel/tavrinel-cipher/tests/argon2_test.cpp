@@ -22,7 +22,7 @@ TEST(Blake2b, Rfc7693AndPackageVectors) {
     EXPECT_EQ(to_hex(blake2b(64, {})),
               "786a02f742015903c6c6fd852552d272912f4740e15847618a86e217f71f5419"
               "d25e1031afee585313896444934eb04b903a685b1448b755d56f701afe9be2ce");
-    auto records = read_records(vectors_dir / "hashes/blake2/blake2b.txt");
+    auto records = read_records(VECTORS_DIR / "hashes/blake2/blake2b.txt");
     ASSERT_FALSE(records.empty());
     for (const auto& r : records) {
         Bytes msg = hex(r.at("Msg"));

@@ -100,7 +100,7 @@ Sealed seal_header(const std::vector<std::pair<std::string, std::string>>& passw
     }
     for (const auto& [id, code] : codes) {
         auto bytes = envelope::parse_recovery_code(code);
-        auto kek = keys::hkdf_sha256(out.header.data.file_id, *bytes, {labels::recovery_kek});
+        auto kek = keys::hkdf_sha256(out.header.data.file_id, *bytes, {labels::RECOVERY_KEK});
         header::RecoveryCodeEncryptor r{id, {}, {}};
         random.fill(r.wrap_nonce).value();
         r.wrapped_key = envelope::wrap(*kek, r.wrap_nonce, envelope::wrap_aad("recovery-code", out.header.data.file_id),
@@ -117,14 +117,14 @@ std::string unlocked_id(const EncryptionHeader& h, Credential c) {
     return r ? "id " + r->encryptor_id : r.error().report();
 }
 
-const std::string code_a = "000G40R40M30E209185GR38E1W8124GK";
-const std::string code_b = "7ZZZZZZZZZZZZZZZZZZZZZZZZZZZZZZZ";
+const std::string CODE_A = "000G40R40M30E209185GR38E1W8124GK";
+const std::string CODE_B = "7ZZZZZZZZZZZZZZZZZZZZZZZZZZZZZZZ";
 
 TEST(Unlock, FindsTheEntryTheCredentialOpens) {
     auto one = seal_header({{"pw1", "секрет"}});
     auto two = seal_header({{"first", "alpha"}, {"second", "beta"}});
-    auto codes = seal_header({{"pw1", "alpha"}}, {{"rc1", code_b}, {"rc2", code_a}});
-    auto only_codes = seal_header({}, {{"rc1", code_a}});
+    auto codes = seal_header({{"pw1", "alpha"}}, {{"rc1", CODE_B}, {"rc2", CODE_A}});
+    auto only_codes = seal_header({}, {{"rc1", CODE_A}});
     struct Case {
         std::string name;
         const EncryptionHeader& header;
@@ -141,9 +141,9 @@ TEST(Unlock, FindsTheEntryTheCredentialOpens) {
         {"second of two entries", two.header, P, "beta", "id second"},
         {"first of two entries", two.header, P, "alpha", "id first"},
         {"recovery code", codes.header, R, "000g-40r4-0m30-e209-185g-r38e-1w81-24gk", "id rc2"},
-        {"recovery code among passwords only", one.header, R, code_a, "CRYPTO_NO_ENCRYPTOR"},
+        {"recovery code among passwords only", one.header, R, CODE_A, "CRYPTO_NO_ENCRYPTOR"},
         {"malformed recovery code", one.header, R, "U", "CRYPTO_WRONG_RECOVERY_CODE"},
-        {"wrong recovery code", codes.header, R, "Z" + code_a.substr(1),
+        {"wrong recovery code", codes.header, R, "Z" + CODE_A.substr(1),
          "CRYPTO_WRONG_RECOVERY_CODE"},
         {"password with no password entry", only_codes.header, P, "", "CRYPTO_NO_ENCRYPTOR"},
     };

@@ -12,7 +12,7 @@ using namespace tavrinel_crypto::header;
 
 namespace {
 
-const std::string sample_xml =
+const std::string SAMPLE_XML =
     "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
     "<m:encryption xmlns:m=\"urn:quobrix:core:1\" version=\"1\" inner-mime=\"application/vnd.quobrix.write\">\n"
     "  <m:data cipher=\"AES-256-GCM\" stream=\"stream-v1\" chunk-size=\"4194304\" chunks=\"2\" "
@@ -39,8 +39,8 @@ std::string replaced(std::string text, std::string_view from, std::string_view t
 
 TEST(EncryptionHeader, WritesTheExactTextAndReadsItBack) {
     auto h = sample_header();
-    EXPECT_EQ(h.to_xml(), sample_xml);
-    auto back = EncryptionHeader::from_xml(bytes_of(sample_xml));
+    EXPECT_EQ(h.to_xml(), SAMPLE_XML);
+    auto back = EncryptionHeader::from_xml(bytes_of(SAMPLE_XML));
     ASSERT_TRUE(back) << back.error();
     EXPECT_EQ(*back, h);
 }
@@ -63,7 +63,7 @@ struct ReadCase {
 };
 
 std::vector<ReadCase> read_cases() {
-    const std::string& x = sample_xml;
+    const std::string& x = SAMPLE_XML;
     const std::string pw = "    <m:password id=\"pw1\"";
     std::string two_pw = replaced(x, "  </m:key-encryptors>", "    <m:password id=\"pw1\"/>\n  </m:key-encryptors>");
     std::string big(65537, ' ');

@@ -20,7 +20,7 @@ using tavrinel_xml::source::SourceDocument;
 using tavrinel_xml::source::SourceElement;
 
 // Names of the document's own parts: a property part must never replace one.
-constexpr std::array<std::string_view, 10> kReservedParts = {"_rels/.rels", "[content_types].xml",
+constexpr std::array<std::string_view, 10> RESERVED_PARTS = {"_rels/.rels", "[content_types].xml",
     "word/document.xml", "word/styles.xml", "word/settings.xml", "word/numbering.xml", "word/footnotes.xml",
     "word/endnotes.xml", "word/comments.xml", "word/theme/theme1.xml"};
 
@@ -106,7 +106,7 @@ bool valid_path(std::string_view path) {
         if (forbidden_character(tavrinel_unicode::utf::next_utf8(path, pos))) return false;
     if (!segments_ok(path)) return false;
     auto lower = tavrinel_base::ascii::to_lower(path);
-    if (std::ranges::find(kReservedParts, lower) != kReservedParts.end()) return false;
+    if (std::ranges::find(RESERVED_PARTS, lower) != RESERVED_PARTS.end()) return false;
     return !story_part(lower) && !lower.ends_with(".rels");
 }
 

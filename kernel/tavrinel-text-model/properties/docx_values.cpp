@@ -24,7 +24,7 @@ struct Name {
 
 // The core elements read as single values: a second copy would make the value
 // depend on which one a reader happens to take.
-constexpr std::array<Name, 11> kUniqueCore = {{
+constexpr std::array<Name, 11> UNIQUE_CORE = {{
     {DC_NAMESPACE, "title"}, {DC_NAMESPACE, "subject"}, {DC_NAMESPACE, "description"},
     {DC_NAMESPACE, "language"}, {DC_NAMESPACE, "identifier"}, {DC_NAMESPACE, "creator"},
     {CORE_NAMESPACE, "lastModifiedBy"}, {DC_TERMS_NAMESPACE, "created"}, {DC_TERMS_NAMESPACE, "modified"},
@@ -45,7 +45,7 @@ std::expected<void, PropertyError> unique_core_elements(const SourceDocument& do
     std::set<std::string, std::less<>> seen;
     for (auto child : doc.elements[0].children) {
         const auto& name = doc.elements[child].expanded;
-        for (const auto& wanted : kUniqueCore) {
+        for (const auto& wanted : UNIQUE_CORE) {
             if (name != expanded_name(wanted.ns, wanted.local)) continue;
             if (!seen.insert(name).second)
                 return fail(PropertyError::Kind::Malformed, "свойство документа задано дважды: " + std::string(wanted.local) + " / Ambiguous document property: " + std::string(wanted.local));

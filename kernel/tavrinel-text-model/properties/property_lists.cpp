@@ -11,12 +11,12 @@ namespace {
 
 // Type words each format can store; anything else would be written into a
 // file its readers do not understand.
-constexpr std::string_view kNativeTypes[] = {"int", "uri", "bool", "uuid", "date", "float", "string", "datetime"};
-constexpr std::string_view kOdfTypes[] = {"date", "time", "float", "string", "boolean"};
+constexpr std::string_view NATIVE_TYPES[] = {"int", "uri", "bool", "uuid", "date", "float", "string", "datetime"};
+constexpr std::string_view ODF_TYPES[] = {"date", "time", "float", "string", "boolean"};
 
 bool accepted_type(std::string_view word, bool native) {
     auto accepts = [word](const auto& words) { return std::ranges::find(words, word) != std::end(words); };
-    return native ? accepts(kNativeTypes) : accepts(kOdfTypes);
+    return native ? accepts(NATIVE_TYPES) : accepts(ODF_TYPES);
 }
 
 std::string_view item_namespace(bool native) { return native ? NATIVE_META_NAMESPACE : META_NAMESPACE; }

@@ -212,7 +212,7 @@ Result DocumentProperties::from_xml(PropertySource format, std::string_view byte
     if (bytes.size() > MAX_PROPERTY_SOURCE) return fail(SOURCE_TOO_LARGE);
     if (format == PropertySource::DocxParts) return from_envelope(bytes);
 
-    auto parsed = tavrinel_xml::parse_complete_mode(bytes, {}, false);
+    auto parsed = tavrinel_xml::parse_complete(bytes, {});
     if (!parsed) return fail(PropertyError::Kind::Xml, parsed.error().display());
     const Element& root = *parsed;
 

@@ -40,7 +40,7 @@ struct Field {
 };
 
 // In the order the scalar changes are applied.
-const Field kFields[] = {
+const Field FIELDS[] = {
     {&PropertyUpdates::title, &PropertyValues::title, text(DC_NAMESPACE, "title"), text(DC_NAMESPACE, "title"),
         text(DC_NAMESPACE, "title")},
     {&PropertyUpdates::subject, &PropertyValues::subject, text(DC_NAMESPACE, "subject"), text(DC_NAMESPACE, "subject"),
@@ -89,7 +89,7 @@ std::unexpected<PropertyError> failed(const tavrinel_xml::XmlError& e) { return 
 }  // namespace
 
 bool PropertyUpdates::empty() const {
-    for (const auto& f : kFields)
+    for (const auto& f : FIELDS)
         if ((this->*f.change).has_value()) return false;
     return !template_ && !keywords && !custom;
 }
@@ -108,7 +108,7 @@ struct Plan {
 std::expected<Plan, PropertyError> plan_of(const PropertyValues& current, const PropertyUpdates& u, Layout layout) {
     Plan plan;
     plan.layout = layout;
-    for (const auto& f : kFields) {
+    for (const auto& f : FIELDS) {
         const auto& change = u.*f.change;
         if (!change || *change == current.*f.value) continue;
         const auto& at = location_of(f, layout);
