@@ -22,7 +22,7 @@ const char* const arabic =
     "اللغة العربية من أكثر اللغات انتشاراً في العالم، يتحدثها أكثر من أربعمائة مليون نسمة، "
     "وتُكتب من اليمين إلى اليسار بحروف متصلة تتغير أشكالها بحسب موقعها في الكلمة. ";
 
-const char* const devanagari =
+const char* const DEVANAGARI =
     "हिन्दी विश्व की प्रमुख भाषाओं में से एक है और भारत की राजभाषा है। इसकी लिपि देवनागरी है, "
     "जिसमें स्वर, व्यंजन, मात्राएँ और संयुक्ताक्षर जैसे क्ष, त्र, ज्ञ और श्र मिलकर शब्द बनाते हैं। "
     "कृपया ध्यान दें कि प्रत्येक अक्षर का रूप उसके आसपास के अक्षरों पर निर्भर करता है। ";
@@ -60,16 +60,16 @@ struct Case {
     const char* language;
     bool rtl;
 
-    Case(const char* file, const char* text, const char* iso_script, const char* lang, bool right_to_left)
+    Case(const char* file, const char* text, const char* iso_script, const char* lang, bool RIGHT_TO_LEFT)
         : bytes(read_file(fs::path("/usr/share/fonts/truetype/noto") / file)),
           face(*tavrinel_font::Face::parse(tavrinel_font::SharedBytes::unowned(bytes), 0)),
-          plan(tavrinel_shape::plan::Plan::build(face, tavrinel_shape::tag(iso_script), right_to_left, lang,
+          plan(tavrinel_shape::plan::Plan::build(face, tavrinel_shape::tag(iso_script), RIGHT_TO_LEFT, lang,
                                                  {{tavrinel_shape::tag("kern"), 1},
                                                   {tavrinel_shape::tag("liga"), 0},
                                                   {tavrinel_shape::tag("clig"), 0}})),
           runs(runs_of(text)),
           language(lang),
-          rtl(right_to_left) {
+          rtl(RIGHT_TO_LEFT) {
         blob = hb_blob_create(reinterpret_cast<const char*>(bytes.data()), static_cast<unsigned>(bytes.size()),
                               HB_MEMORY_MODE_READONLY, nullptr, nullptr);
         hb_face = hb_face_create(blob, 0);
@@ -80,7 +80,7 @@ struct Case {
 
 Case& get(int which) {
     static Case arabic_case("NotoNaskhArabic-Regular.ttf", arabic, "Arab", "ar", true);
-    static Case devanagari_case("NotoSansDevanagari-Regular.ttf", devanagari, "Deva", "hi", false);
+    static Case devanagari_case("NotoSansDevanagari-Regular.ttf", DEVANAGARI, "Deva", "hi", false);
     return which == 0 ? arabic_case : devanagari_case;
 }
 
@@ -137,8 +137,8 @@ void Shape_HarfBuzz(benchmark::State& state, int which) {
 
 BENCHMARK_CAPTURE(Shape_Tavrinel, arabic, 0);
 BENCHMARK_CAPTURE(Shape_HarfBuzz, arabic, 0);
-BENCHMARK_CAPTURE(Shape_Tavrinel, devanagari, 1);
-BENCHMARK_CAPTURE(Shape_HarfBuzz, devanagari, 1);
+BENCHMARK_CAPTURE(Shape_Tavrinel, DEVANAGARI, 1);
+BENCHMARK_CAPTURE(Shape_HarfBuzz, DEVANAGARI, 1);
 
 }  // namespace
 

@@ -12,13 +12,13 @@ namespace tavrinel_archive::crc32 {
 namespace {
 
 // Below this many bytes the folding set-up costs more than it saves.
-constexpr size_t kPclmulThreshold = 128;
+constexpr size_t PCLMUL_THRESHOLD = 128;
 
 using tavrinel_base::load_le32;
 
 uint32_t slice_by_16(uint32_t state, const uint8_t* p, size_t n)
 {
-    const auto& t = kSliceTables;
+    const auto& t = SLICE_TABLES;
     while (n >= 16) {
         uint32_t a = load_le32(p) ^ state;
         uint32_t b = load_le32(p + 4);
@@ -36,7 +36,7 @@ uint32_t slice_by_16(uint32_t state, const uint8_t* p, size_t n)
     return state;
 }
 
-const bool kUsePclmul = tavrinel_base::cpu::features().pclmul && tavrinel_base::cpu::features().sse41;
+const bool USE_PCLMUL = tavrinel_base::cpu::features().pclmul && tavrinel_base::cpu::features().sse41;
 
 } // namespace
 
@@ -50,7 +50,7 @@ uint32_t update(uint32_t crc, std::span<const uint8_t> data)
     uint32_t state = ~crc;
     const uint8_t* p = data.data();
     size_t n = data.size();
-    if (kUsePclmul && n >= kPclmulThreshold) {
+    if (USE_PCLMUL && n >= PCLMUL_THRESHOLD) {
         size_t bulk = n & ~size_t{15};
         state = detail::fold_pclmul(state, p, bulk);
         p += bulk;

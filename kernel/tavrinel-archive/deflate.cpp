@@ -63,7 +63,7 @@ std::vector<uint8_t> BitWriter::finish() &&
 
 void fixed_lit(BitWriter& out, unsigned symbol)
 {
-    out.put(kLitCodes[symbol].bits, kLitCodes[symbol].length);
+    out.put(LIT_CODES[symbol].bits, LIT_CODES[symbol].length);
 }
 
 std::vector<uint8_t> deflate(std::span<const uint8_t> input)

@@ -27,11 +27,11 @@ constexpr LaneMasks make_lane_masks()
     return t;
 }
 
-constexpr LaneMasks kLaneMasks = make_lane_masks();
+constexpr LaneMasks LANE_MASKS = make_lane_masks();
 
 __attribute__((target("avx2"), always_inline)) inline __m256i lanes_of(unsigned bits)
 {
-    return _mm256_load_si256(reinterpret_cast<const __m256i*>(kLaneMasks.lanes[bits]));
+    return _mm256_load_si256(reinterpret_cast<const __m256i*>(LANE_MASKS.lanes[bits]));
 }
 
 } // namespace

@@ -18,12 +18,12 @@ using tavrinel_base::load_le64;
 
 // The first allocation never exceeds this, whatever the hint says: a forged
 // size in a container header must not reserve gigabytes up front.
-constexpr size_t kMaxInitialCapacity = size_t{64} << 20;
+constexpr size_t MAX_INITIAL_CAPACITY = size_t{64} << 20;
 // Smallest growth step, so tiny hints do not cause many reallocations.
-constexpr size_t kMinGrowth = 32768;
+constexpr size_t MIN_GROWTH = 32768;
 
-constexpr unsigned kLitCodes = 288;
-constexpr unsigned kDistCodes = 32;
+constexpr unsigned LIT_CODES = 288;
+constexpr unsigned DIST_CODES = 32;
 
 std::unexpected<InflateError> truncated() { return std::unexpected(InflateError{InflateError::Kind::Truncated, {}}); }
 std::unexpected<InflateError> too_large() { return std::unexpected(InflateError{InflateError::Kind::TooLarge, {}}); }
@@ -38,7 +38,7 @@ class Output {
 public:
     Output(size_t limit, size_t hint) : limit_(limit)
     {
-        buf_.resize(std::min({limit, hint, kMaxInitialCapacity}));
+        buf_.resize(std::min({limit, hint, MAX_INITIAL_CAPACITY}));
     }
 
     size_t size() const { return len_; }
@@ -52,7 +52,7 @@ public:
     {
         if (room() >= n)
             return;
-        size_t want = std::max({len_ + n, buf_.size() * 2, kMinGrowth});
+        size_t want = std::max({len_ + n, buf_.size() * 2, MIN_GROWTH});
         buf_.resize(std::min(want, limit_));
     }
 
@@ -136,7 +136,7 @@ std::expected<Huffman, InflateError> Huffman::from_lengths(std::span<const uint8
     for (unsigned len = 1; len <= 15; ++len) {
         left = left * 2 - h.counts_[len];
         if (left < 0)
-            return corrupt(reason::kOverSubscribed);
+            return corrupt(reason::OVER_SUBSCRIBED);
     }
 
     std::array<uint16_t, 16> offset{};
@@ -148,7 +148,7 @@ std::expected<Huffman, InflateError> Huffman::from_lengths(std::span<const uint8
         code = (code + h.counts_[len - 1]) << 1;
         next_code[len] = code;
     }
-    for (unsigned len = 1; len <= kFastBits; ++len) {
+    for (unsigned len = 1; len <= FAST_BITS; ++len) {
         h.long_index_ += h.counts_[len];
         h.long_first_ = (h.long_first_ + h.counts_[len]) << 1;
     }
@@ -158,10 +158,10 @@ std::expected<Huffman, InflateError> Huffman::from_lengths(std::span<const uint8
             continue;
         h.symbols_[offset[len]++] = static_cast<uint16_t>(sym);
         uint32_t c = next_code[len]++;
-        if (len > kFastBits)
+        if (len > FAST_BITS)
             continue;
         uint16_t entry = static_cast<uint16_t>(len | (sym << 4));
-        for (uint32_t i = deflate_tables::reverse_bits(c, len); i < (1u << kFastBits); i += 1u << len)
+        for (uint32_t i = deflate_tables::reverse_bits(c, len); i < (1u << FAST_BITS); i += 1u << len)
             h.fast_[i] = entry;
     }
     return h;
@@ -169,20 +169,20 @@ std::expected<Huffman, InflateError> Huffman::from_lengths(std::span<const uint8
 
 namespace {
 
-constexpr std::array<uint16_t, 1u << Huffman::kFastBits> make_reversed()
+constexpr std::array<uint16_t, 1u << Huffman::FAST_BITS> make_reversed()
 {
-    std::array<uint16_t, 1u << Huffman::kFastBits> t{};
+    std::array<uint16_t, 1u << Huffman::FAST_BITS> t{};
     for (uint32_t i = 0; i < t.size(); ++i)
-        t[i] = static_cast<uint16_t>(deflate_tables::reverse_bits(i, Huffman::kFastBits));
+        t[i] = static_cast<uint16_t>(deflate_tables::reverse_bits(i, Huffman::FAST_BITS));
     return t;
 }
-constexpr auto kReversed = make_reversed();
+constexpr auto REVERSED = make_reversed();
 
 } // namespace
 
 uint32_t Huffman::reversed_prefix(uint64_t bits)
 {
-    return kReversed[bits & ((1u << kFastBits) - 1)];
+    return REVERSED[bits & ((1u << FAST_BITS) - 1)];
 }
 
 std::expected<unsigned, InflateError> Huffman::decode_slow(BitReader& in) const
@@ -202,7 +202,7 @@ std::expected<unsigned, InflateError> Huffman::decode_slow(BitReader& in) const
         first = (first + count) << 1;
         code <<= 1;
     }
-    return corrupt(reason::kInvalidCode);
+    return corrupt(reason::INVALID_CODE);
 }
 
 namespace {
@@ -215,11 +215,11 @@ std::expected<Step, InflateError> careful_match(BitReader& in, const Huffman& di
     TAVRINEL_LET(dsym, dist.decode(in));
     // Distance symbols 30 and 31 never get a code: HDIST is at most 30
     // and the fixed distance code leaves them out.
-    TAVRINEL_LET(dextra, read_bits(in, tables::kDistExtra[dsym]));
-    size_t distance = tables::kDistBase[dsym] + dextra;
+    TAVRINEL_LET(dextra, read_bits(in, tables::DIST_EXTRA[dsym]));
+    size_t distance = tables::DIST_BASE[dsym] + dextra;
 
     if (distance > out.size())
-        return corrupt(reason::kDistanceTooFar);
+        return corrupt(reason::DISTANCE_TOO_FAR);
     if (length > out.limit() - out.size())
         return too_large();
     out.ensure(length);
@@ -243,16 +243,16 @@ std::expected<Step, InflateError> careful_step(BitReader& in, const Huffman& lit
     if (sym == 256)
         return Step::EndOfBlock;
     if (sym >= 286)
-        return corrupt(reason::kLiteralCode);
+        return corrupt(reason::LITERAL_CODE);
     unsigned li = sym - 257;
-    TAVRINEL_LET(extra, read_bits(in, tables::kLengthExtra[li]));
-    return careful_match(in, dist, out, tables::kLengthBase[li] + extra);
+    TAVRINEL_LET(extra, read_bits(in, tables::LENGTH_EXTRA[li]));
+    return careful_match(in, dist, out, tables::LENGTH_BASE[li] + extra);
 }
 
 // Input bytes and output room that let the fast loop skip bound checks:
 // a refill reads 8 bytes, a match writes up to 258 bytes plus 8 of slack.
-constexpr size_t kFastInput = 16;
-constexpr size_t kFastOutput = 258 + 8;
+constexpr size_t FAST_INPUT = 16;
+constexpr size_t FAST_OUTPUT = 258 + 8;
 
 // The hot loop: state in locals (stores through the output pointer could
 // otherwise alias the reader's fields), one refill per symbol, no limit
@@ -263,13 +263,13 @@ std::expected<std::optional<Step>, InflateError>
 fast_steps(BitReader& in, const Huffman& lit, const Huffman& dist, Output& out)
 {
     const uint8_t* ip = in.data + in.pos;
-    const uint8_t* const in_stop = in.data + in.size - kFastInput;
+    const uint8_t* const in_stop = in.data + in.size - FAST_INPUT;
     uint64_t acc = in.acc;
     unsigned bits = in.bits;
     uint8_t* const base = out.end() - out.size();
     uint8_t* op = out.end();
     const size_t room = std::min(out.room(), out.limit() - out.size());
-    uint8_t* const out_stop = op + (room - kFastOutput);
+    uint8_t* const out_stop = op + (room - FAST_OUTPUT);
 
     auto sync = [&] {
         in.pos = static_cast<size_t>(ip - in.data);
@@ -322,11 +322,11 @@ fast_steps(BitReader& in, const Huffman& lit, const Huffman& dist, Output& out)
         }
         if (sym >= 286) {
             sync();
-            return corrupt(reason::kLiteralCode);
+            return corrupt(reason::LITERAL_CODE);
         }
         unsigned li = sym - 257;
-        unsigned n = tables::kLengthExtra[li];
-        size_t length = tables::kLengthBase[li] + static_cast<size_t>(acc & ((uint64_t{1} << n) - 1));
+        unsigned n = tables::LENGTH_EXTRA[li];
+        size_t length = tables::LENGTH_BASE[li] + static_cast<size_t>(acc & ((uint64_t{1} << n) - 1));
         acc >>= n;
         bits -= n;
 
@@ -347,15 +347,15 @@ fast_steps(BitReader& in, const Huffman& lit, const Huffman& dist, Output& out)
             acc >>= len;
             bits -= len;
         }
-        n = tables::kDistExtra[dsym];
-        size_t distance = tables::kDistBase[dsym] + static_cast<size_t>(acc & ((uint64_t{1} << n) - 1));
+        n = tables::DIST_EXTRA[dsym];
+        size_t distance = tables::DIST_BASE[dsym] + static_cast<size_t>(acc & ((uint64_t{1} << n) - 1));
         acc >>= n;
         bits -= n;
         if (distance > static_cast<size_t>(op - base)) {
             sync();
-            return corrupt(reason::kDistanceTooFar);
+            return corrupt(reason::DISTANCE_TOO_FAR);
         }
-        copy_match(op, distance, length, kFastOutput);
+        copy_match(op, distance, length, FAST_OUTPUT);
         op += length;
     }
     sync();
@@ -366,8 +366,8 @@ fast_steps(BitReader& in, const Huffman& lit, const Huffman& dist, Output& out)
 std::expected<void, InflateError> block(BitReader& in, const Huffman& lit, const Huffman& dist, Output& out)
 {
     for (;;) {
-        if (in.size - in.pos >= kFastInput && out.limit() - out.size() >= kFastOutput) {
-            out.ensure(kFastOutput);
+        if (in.size - in.pos >= FAST_INPUT && out.limit() - out.size() >= FAST_OUTPUT) {
+            out.ensure(FAST_OUTPUT);
             TAVRINEL_LET(r, fast_steps(in, lit, dist, out));
             if (r == Step::EndOfBlock)
                 return {};
@@ -392,7 +392,7 @@ std::expected<void, InflateError> stored_block(BitReader& in, Output& out)
     uint16_t nlen = tavrinel_base::load_le16(p + 2);
     in.pos += 4;
     if (len != static_cast<uint16_t>(~nlen))
-        return corrupt(reason::kStoredLength);
+        return corrupt(reason::STORED_LENGTH);
     if (len > out.limit() - out.size())
         return too_large();
     if (in.size - in.pos < len)
@@ -411,17 +411,17 @@ std::expected<void, InflateError> dynamic_block(BitReader& in, Output& out)
     TAVRINEL_LET(header, read_bits(in, 14));
     unsigned hlit = header & 31, hdist = (header >> 5) & 31, hclen = header >> 10;
     if (hlit >= 30 || hdist >= 30)
-        return corrupt(reason::kCodeCounts);
+        return corrupt(reason::CODE_COUNTS);
 
     std::array<uint8_t, 19> cl_lengths{};
     for (unsigned i = 0; i < hclen + 4; ++i) {
         TAVRINEL_LET(l, read_bits(in, 3));
-        cl_lengths[tables::kCodeLengthOrder[i]] = static_cast<uint8_t>(l);
+        cl_lengths[tables::CODE_LENGTH_ORDER[i]] = static_cast<uint8_t>(l);
     }
     TAVRINEL_LET(cl, Huffman::from_lengths(cl_lengths));
 
     const unsigned nlit = hlit + 257, total = nlit + hdist + 1;
-    std::array<uint8_t, kLitCodes + kDistCodes> lengths{};
+    std::array<uint8_t, LIT_CODES + DIST_CODES> lengths{};
     for (unsigned n = 0; n < total;) {
         TAVRINEL_LET(sym, cl.decode(in));
         if (sym < 16) {
@@ -432,7 +432,7 @@ std::expected<void, InflateError> dynamic_block(BitReader& in, Output& out)
         unsigned repeat;
         if (sym == 16) {
             if (n == 0)
-                return corrupt(reason::kRepeatAtStart);
+                return corrupt(reason::REPEAT_AT_START);
             value = lengths[n - 1];
             TAVRINEL_LET(r, read_bits(in, 2));
             repeat = 3 + r;
@@ -441,12 +441,12 @@ std::expected<void, InflateError> dynamic_block(BitReader& in, Output& out)
             repeat = (sym == 17 ? 3 : 11) + r;
         }
         if (repeat > total - n)
-            return corrupt(reason::kTooManyLengths);
+            return corrupt(reason::TOO_MANY_LENGTHS);
         std::fill_n(lengths.begin() + n, repeat, value);
         n += repeat;
     }
     if (lengths[256] == 0)
-        return corrupt(reason::kNoEndOfBlock);
+        return corrupt(reason::NO_END_OF_BLOCK);
 
     TAVRINEL_LET(lit, Huffman::from_lengths(std::span(lengths).first(nlit)));
     TAVRINEL_LET(dist, Huffman::from_lengths(std::span(lengths).subspan(nlit, hdist + 1)));
@@ -462,7 +462,7 @@ FixedCodes make_fixed_codes()
 {
     std::array<uint8_t, 30> dist_lengths;
     dist_lengths.fill(5);
-    return {*Huffman::from_lengths(tables::kFixedLitLengths), *Huffman::from_lengths(dist_lengths)};
+    return {*Huffman::from_lengths(tables::FIXED_LIT_LENGTHS), *Huffman::from_lengths(dist_lengths)};
 }
 
 } // namespace
@@ -490,7 +490,7 @@ inflate(std::span<const uint8_t> input, size_t limit, size_t size_hint)
             r = dynamic_block(in, out);
             break;
         default:
-            return corrupt(reason::kBlockType3);
+            return corrupt(reason::BLOCK_TYPE3);
         }
         if (!r)
             return std::unexpected(r.error());

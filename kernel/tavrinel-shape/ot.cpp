@@ -7,8 +7,8 @@ namespace tavrinel_shape::ot {
 
 namespace {
 
-constexpr std::uint16_t use_mark_filtering_set = 0x0010;
-constexpr std::uint16_t reverse_chaining = 8;
+constexpr std::uint16_t USE_MARK_FILTERING_SET = 0x0010;
+constexpr std::uint16_t REVERSE_CHAINING = 8;
 
 
 }  // namespace
@@ -77,7 +77,7 @@ std::optional<Lookup> parse_lookup(read::Data t, std::size_t at, bool is_gsub) {
     std::uint16_t type = *t.u16(at), flag = *t.u16(at + 2), count = *t.u16(at + 4);
     Lookup lookup;
     lookup.flags = flag;
-    if (flag & use_mark_filtering_set)
+    if (flag & USE_MARK_FILTERING_SET)
         if (auto set = t.u16(at + 6 + 2 * std::size_t{count})) lookup.flags |= std::uint32_t{*set} << 16;
     if (count == 0) return lookup;
 
@@ -91,7 +91,7 @@ std::optional<Lookup> parse_lookup(read::Data t, std::size_t at, bool is_gsub) {
             std::uint16_t wrapped = *t.u16(sub + 2);
             if (wrapped == extension) continue;
             lookup.subtables.push_back({sub + *t.u32(sub + 4), static_cast<std::uint8_t>(wrapped)});
-            if (i == 0 && is_gsub && wrapped == reverse_chaining) lookup.reverse = true;
+            if (i == 0 && is_gsub && wrapped == REVERSE_CHAINING) lookup.reverse = true;
         }
         return lookup;
     }
@@ -100,7 +100,7 @@ std::optional<Lookup> parse_lookup(read::Data t, std::size_t at, bool is_gsub) {
         if (!entry) break;
         lookup.subtables.push_back({at + *entry, static_cast<std::uint8_t>(type)});
     }
-    lookup.reverse = is_gsub && type == reverse_chaining && !lookup.subtables.empty();
+    lookup.reverse = is_gsub && type == REVERSE_CHAINING && !lookup.subtables.empty();
     return lookup;
 }
 

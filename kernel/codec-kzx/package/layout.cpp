@@ -11,11 +11,11 @@ namespace codec_kzx {
 
 namespace {
 
-constexpr std::array<std::string_view, 9> stored_extensions = {"woff2", "jpeg", "webp", "png", "jpg",
+constexpr std::array<std::string_view, 9> STORED_EXTENSIONS = {"woff2", "jpeg", "webp", "png", "jpg",
                                                                "gif",   "zst",  "kvx",  "kzx"};
 
 // Written by the DOCX writer whatever the document holds (ASCII lower case).
-constexpr std::array<std::string_view, 4> docx_owned = {"[content_types].xml", "_rels/.rels", "word/document.xml",
+constexpr std::array<std::string_view, 4> DOCX_OWNED = {"[content_types].xml", "_rels/.rels", "word/document.xml",
                                                         "word/_rels/document.xml.rels"};
 
 // Long enough for any real part path; bounds what one name can cost.
@@ -28,7 +28,7 @@ bool forbidden(char32_t c) { return c < 0x20 || (c >= 0x7F && c <= 0x9F) || c ==
 bool method_for(std::string_view entry_name) {
     auto dot = entry_name.rfind('.');
     if (dot == std::string_view::npos) return true;
-    return std::ranges::find(stored_extensions, entry_name.substr(dot + 1)) == stored_extensions.end();
+    return std::ranges::find(STORED_EXTENSIONS, entry_name.substr(dot + 1)) == STORED_EXTENSIONS.end();
 }
 
 std::string_view extension_of(std::string_view name) {
@@ -60,7 +60,7 @@ bool safe_part_name(std::string_view name) {
         if ((segment.empty() && end != name.size()) || segment == "." || segment == "..") return false;
         start = end + 1;
     }
-    return std::ranges::find(docx_owned, tavrinel_base::ascii::to_lower(name)) == docx_owned.end();
+    return std::ranges::find(DOCX_OWNED, tavrinel_base::ascii::to_lower(name)) == DOCX_OWNED.end();
 }
 
 std::expected<void, KzxError> add_entry(tavrinel_archive::zip::ZipWriter& zip, std::string_view name,

@@ -13,7 +13,7 @@ namespace {
 using tavrinel_xml::Element;
 
 // The manifest and the index declare the core namespace only.
-constexpr std::string_view core_prefix[] = {"m"};
+constexpr std::string_view CORE_PREFIX[] = {"m"};
 
 }  // namespace
 
@@ -23,7 +23,7 @@ Element manifest_element(const std::vector<Part>& parts, const WriteOptions& opt
     if (options.generator) root.attrs.emplace_back("generator", *options.generator);
     if (options.document_id) {
         Element document("m:document");
-        document.attrs = {{"id", *options.document_id}, {"mime", std::string(write_mime)}};
+        document.attrs = {{"id", *options.document_id}, {"mime", std::string(WRITE_MIME)}};
         if (options.created) document.attrs.emplace_back("created", *options.created);
         root.children.emplace_back(std::move(document));
     }
@@ -36,7 +36,7 @@ Element manifest_element(const std::vector<Part>& parts, const WriteOptions& opt
                        {"compression", method_for(part.name) ? "deflate" : "stored"}};
         root.children.emplace_back(std::move(entry));
     }
-    return xml::with_ns(std::move(root), core_prefix);
+    return xml::with_ns(std::move(root), CORE_PREFIX);
 }
 
 Manifest read_manifest(const Element& root) {
@@ -62,7 +62,7 @@ Element foreign_index_element(const std::map<std::string, tavrinel_text_model::R
                        {"sha256", hex_sha(part.data)}};
         root.children.emplace_back(std::move(entry));
     }
-    return xml::with_ns(std::move(root), core_prefix);
+    return xml::with_ns(std::move(root), CORE_PREFIX);
 }
 
 }  // namespace codec_kzx

@@ -40,7 +40,7 @@ std::unexpected<KzxError> zip_error(const tavrinel_archive::zip::ZipError& e) {
 std::expected<std::optional<Bytes>, KzxError> fetch(const ZipArchive& archive, std::string_view name) {
     const auto* entry = archive.find(name);
     if (!entry) return std::nullopt;
-    auto bytes = archive.extract(*entry, max_part_bytes, true);
+    auto bytes = archive.extract(*entry, MAX_PART_BYTES, true);
     if (!bytes) return zip_error(bytes.error());
     return std::move(*bytes);
 }
@@ -77,7 +77,7 @@ std::expected<void, KzxError> read_optional(const ZipArchive& archive, const Man
 
 std::expected<void, KzxError> read_media(const ZipArchive& archive, const Manifest& manifest, Document& document) {
     for (const auto& entry : archive.entries()) {
-        if (!entry.name.starts_with(media_folder)) continue;
+        if (!entry.name.starts_with(MEDIA_FOLDER)) continue;
         if (!safe_part_name(entry.name)) return unsafe_name(entry.name);
         TAVRINEL_LET(bytes, fetch_checked(archive, manifest, entry.name));
         auto type = manifest.types.find(entry.name);
@@ -90,16 +90,16 @@ std::expected<void, KzxError> read_media(const ZipArchive& archive, const Manife
 }
 
 std::expected<std::optional<Bytes>, KzxError> read_session(const ZipArchive& archive, const Manifest& manifest) {
-    auto count = std::ranges::count(archive.entries(), session_entry, &tavrinel_archive::zip::Entry::name);
-    bool listed = manifest.digests.contains(session_entry);
+    auto count = std::ranges::count(archive.entries(), SESSION_ENTRY, &tavrinel_archive::zip::Entry::name);
+    bool listed = manifest.digests.contains(SESSION_ENTRY);
     if (count == 0) {
-        if (listed) return std::unexpected(KzxError::missing(session_entry));
+        if (listed) return std::unexpected(KzxError::missing(SESSION_ENTRY));
         return std::nullopt;
     }
-    if (count != 1 || !listed) return std::unexpected(KzxError::hash(session_entry));
-    auto bytes = archive.extract(*archive.find(session_entry), max_session_bytes, true);
+    if (count != 1 || !listed) return std::unexpected(KzxError::hash(SESSION_ENTRY));
+    auto bytes = archive.extract(*archive.find(SESSION_ENTRY), MAX_SESSION_BYTES, true);
     if (!bytes) return zip_error(bytes.error());
-    TAVRINEL_TRY(check_digest(manifest, session_entry, *bytes));
+    TAVRINEL_TRY(check_digest(manifest, SESSION_ENTRY, *bytes));
     return std::move(*bytes);
 }
 
@@ -138,7 +138,7 @@ std::expected<void, KzxError> read_parts(const ZipArchive& archive, const Manife
 std::optional<std::string> mimetype(const ZipArchive& archive) {
     const auto* entry = archive.find("mimetype");
     if (!entry) return std::nullopt;
-    auto bytes = archive.extract(*entry, max_mimetype_bytes, true);
+    auto bytes = archive.extract(*entry, MAX_MIMETYPE_BYTES, true);
     if (!bytes) return std::nullopt;
     auto text = lossy_utf8(as_text(*bytes));
     return std::string(tavrinel_core::trim::trim_white_space(text));
@@ -158,9 +158,9 @@ std::expected<RawParts, KzxError> read_foreign(std::span<const std::uint8_t> ind
         auto path = e.attr("path");
         if (!path) continue;
         if (!safe_part_name(*path)) return unsafe_name(*path);
-        std::string entry_name = std::string(foreign_folder) + std::string(*path);
+        std::string entry_name = std::string(FOREIGN_FOLDER) + std::string(*path);
         TAVRINEL_LET(bytes, fetch_checked(archive, manifest, entry_name));
-        if (!bytes) return std::unexpected(KzxError::missing(foreign_folder.substr(0, foreign_folder.size() - 1)));
+        if (!bytes) return std::unexpected(KzxError::missing(FOREIGN_FOLDER.substr(0, FOREIGN_FOLDER.size() - 1)));
         if (auto digest = e.attr("sha256")) {
             if (tavrinel_base::ascii::to_lower(*digest) != hex_sha(*bytes)) return std::unexpected(KzxError::hash(entry_name));
         }
@@ -177,8 +177,8 @@ std::expected<ReadResult, KzxError> read_kzx_session(std::span<const std::uint8_
     if (!archive) return zip_error(archive.error());
     auto type = mimetype(*archive);
     if (!type) return std::unexpected(KzxError::missing("mimetype"));
-    if (*type == encrypted_mime) return std::unexpected(KzxError{KzxError::Kind::Encrypted, {}});
-    if (*type != write_mime && *type != template_mime) return std::unexpected(KzxError{KzxError::Kind::NotWrite, *type});
+    if (*type == ENCRYPTED_MIME) return std::unexpected(KzxError{KzxError::Kind::Encrypted, {}});
+    if (*type != WRITE_MIME && *type != TEMPLATE_MIME) return std::unexpected(KzxError{KzxError::Kind::NotWrite, *type});
 
     TAVRINEL_LET(manifest, manifest_of(*archive));
     TAVRINEL_LET(content, fetch_checked(*archive, manifest, parts::CONTENT));
@@ -188,7 +188,7 @@ std::expected<ReadResult, KzxError> read_kzx_session(std::span<const std::uint8_
     Document& document = result.document;
     TAVRINEL_TRY(read_parts(*archive, manifest, *content, result));
     TAVRINEL_TRY(read_media(*archive, manifest, document));
-    TAVRINEL_LET(index, fetch_checked(*archive, manifest, foreign_index));
+    TAVRINEL_LET(index, fetch_checked(*archive, manifest, FOREIGN_INDEX));
     if (index) {
         TAVRINEL_LET(raw, read_foreign(*index, *archive, manifest));
         document.raw_parts = std::move(raw);

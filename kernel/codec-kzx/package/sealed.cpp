@@ -40,14 +40,14 @@ bool is_encrypted(std::span<const std::uint8_t> bytes) {
     auto archive = ZipArchive::open(bytes);
     if (!archive) return false;
     auto type = mimetype(*archive);
-    return type && *type == encrypted_mime;
+    return type && *type == ENCRYPTED_MIME;
 }
 
 std::expected<Bytes, KzxError> seal_package(std::span<const std::uint8_t> package, std::string_view password,
                                             std::optional<tavrinel_crypto::kdf::Argon2Params> params,
                                             tavrinel_crypto::rng::RandomSource* random) {
     tavrinel_crypto::rng::OsRandom os;
-    seal::SealOptions options{write_mime, password, params.value_or(tavrinel_crypto::kdf::DEFAULT_PARAMS)};
+    seal::SealOptions options{WRITE_MIME, password, params.value_or(tavrinel_crypto::kdf::DEFAULT_PARAMS)};
     auto sealed = seal::seal(package, options, random ? *random : os);
     if (!sealed) return sealing_failed(sealed.error());
 
@@ -57,7 +57,7 @@ std::expected<Bytes, KzxError> seal_package(std::span<const std::uint8_t> packag
     auto add = [&](std::string_view name, std::span<const std::uint8_t> bytes, bool deflate) {
         return add_entry(zip, name, bytes, deflate);
     };
-    TAVRINEL_TRY(add("mimetype", bytes_of(encrypted_mime), false));
+    TAVRINEL_TRY(add("mimetype", bytes_of(ENCRYPTED_MIME), false));
     TAVRINEL_TRY(add("encryption.xml", bytes_of(sealed->header_xml), true));
     TAVRINEL_TRY(add("package.bin", sealed->stream, false));
     return std::move(zip).finish();
@@ -92,7 +92,7 @@ std::expected<ReadResult, KzxError> read_kzx_session_with_password(std::span<con
     }
     auto h = header::EncryptionHeader::from_xml(*header_bytes);
     if (!h) return opening_failed(h.error());
-    TAVRINEL_LET(stream_bytes, entry(*archive, "package.bin", max_part_bytes));
+    TAVRINEL_LET(stream_bytes, entry(*archive, "package.bin", MAX_PART_BYTES));
     auto opened = seal::open(*h, std::move(stream_bytes), tavrinel_crypto::envelope::Credential::password(password));
     if (!opened) return opening_failed(opened.error());
     auto result = read_kzx_session(opened->plain, source);

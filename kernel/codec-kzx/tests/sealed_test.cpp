@@ -127,12 +127,12 @@ TEST(SealedPackage, RecoveryCodeOpensTheSameFile) {
 // cheapest Argon2id, which only a reader accepts: the opener's checks do not
 // depend on either, and the many openings below stay quick.
 constexpr std::uint32_t small_chunk = 4096;
-constexpr std::size_t small_record = small_chunk + 16;
+constexpr std::size_t SMALL_RECORD = small_chunk + 16;
 
 Bytes seal_small(std::span<const std::uint8_t> package, std::string_view password) {
     CountingRandom random(3);
     crypto::header::EncryptionHeader h;
-    h.inner_mime = std::string(write_mime);
+    h.inner_mime = std::string(WRITE_MIME);
     h.data.chunk_size = small_chunk;
     auto data_key = crypto::keys::SecretKey::random(random);
     random.fill(h.data.file_id).value();
@@ -146,7 +146,7 @@ Bytes seal_small(std::span<const std::uint8_t> package, std::string_view passwor
     h.data.plain_size = summary->plain_size;
     h.data.package_sha256 = summary->package_sha256;
     h.mac = crypto::envelope::header_mac(*keys, h);
-    return archive_of({{"mimetype", bytes_of(encrypted_mime)}, {"encryption.xml", bytes_of(h.to_xml())}, {"package.bin", stream}});
+    return archive_of({{"mimetype", bytes_of(ENCRYPTED_MIME)}, {"encryption.xml", bytes_of(h.to_xml())}, {"package.bin", stream}});
 }
 
 struct Tamper {
@@ -204,16 +204,16 @@ std::vector<Tamper> tamper_cases(const Bytes& sealed) {
         header_edit("attributes reordered", " kdf=\"argon2id\" kdf-version=\"19\"", " kdf-version=\"19\" kdf=\"argon2id\"", "ok"),
         header_edit("header cut short", "</m:encryption>", "</m:encrypt", C + "CRYPTO_HEADER_SYNTAX: document is incomplete"),
         stream_edit("records swapped",
-                    [](Bytes& b) { std::swap_ranges(b.begin(), b.begin() + small_record, b.begin() + small_record); }, forged),
+                    [](Bytes& b) { std::swap_ranges(b.begin(), b.begin() + SMALL_RECORD, b.begin() + SMALL_RECORD); }, forged),
         stream_edit("records reordered",
-                    [](Bytes& b) { std::rotate(b.begin(), b.begin() + small_record, b.begin() + 2 * small_record); }, forged),
+                    [](Bytes& b) { std::rotate(b.begin(), b.begin() + SMALL_RECORD, b.begin() + 2 * SMALL_RECORD); }, forged),
         stream_edit("middle record dropped",
-                    [](Bytes& b) { b.erase(b.begin() + small_record, b.begin() + 2 * small_record); }, forged),
-        stream_edit("last record dropped", [](Bytes& b) { b.resize(2 * small_record); }, forged),
+                    [](Bytes& b) { b.erase(b.begin() + SMALL_RECORD, b.begin() + 2 * SMALL_RECORD); }, forged),
+        stream_edit("last record dropped", [](Bytes& b) { b.resize(2 * SMALL_RECORD); }, forged),
         stream_edit("truncated by one byte", [](Bytes& b) { b.pop_back(); }, forged),
-        stream_edit("cut to a stub of a record", [](Bytes& b) { b.resize(2 * small_record + 10); },
+        stream_edit("cut to a stub of a record", [](Bytes& b) { b.resize(2 * SMALL_RECORD + 10); },
                     C + "CRYPTO_CORRUPTED: truncated chunk"),
-        stream_edit("byte flipped", [](Bytes& b) { b[small_record + 100] ^= 0x20; }, forged),
+        stream_edit("byte flipped", [](Bytes& b) { b[SMALL_RECORD + 100] ^= 0x20; }, forged),
         stream_edit("byte appended", [](Bytes& b) { b.push_back(0); }, forged),
         stream_edit("emptied", [](Bytes& b) { b.clear(); }, C + "CRYPTO_CORRUPTED: truncated chunk"),
         {"header missing", edited(sealed, [](auto& e) { std::erase_if(e, [](auto& x) { return x.name == "encryption.xml"; }); }),

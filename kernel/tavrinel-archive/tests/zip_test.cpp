@@ -313,9 +313,9 @@ TEST(ZipArchive, OpeningEdgeCases)
         {"empty end record", empty.b, std::nullopt, 0},
         {"end record too far back", far.b, ZipError{Kind::NotZip}},
         {"short input", Bytes(10, 0), ZipError{Kind::NotZip}},
-        {"directory past the end", past.b, ZipError{Kind::Corrupt, reason::kDirectoryPastEnd}},
-        {"declared entries, no headers", no_headers.b, ZipError{Kind::Corrupt, reason::kEmptyDirectory}},
-        {"name past the end", bad_name.b, ZipError{Kind::Corrupt, reason::kEntryName}},
+        {"directory past the end", past.b, ZipError{Kind::Corrupt, reason::DIRECTORY_PAST_END}},
+        {"declared entries, no headers", no_headers.b, ZipError{Kind::Corrupt, reason::EMPTY_DIRECTORY}},
+        {"name past the end", bad_name.b, ZipError{Kind::Corrupt, reason::ENTRY_NAME}},
         {"duplicates", dup.b, ZipError{Kind::DuplicateName, {}, "same"}},
     };
     for (const auto& c : cases) {
@@ -389,7 +389,7 @@ TEST(ZipArchive, TooManyEntries)
     dir.end(0xFFFF, static_cast<uint32_t>(n * 46), 0);
     auto z = ZipArchive::open(dir.b);
     ASSERT_FALSE(z.has_value());
-    EXPECT_EQ(z.error(), (ZipError{Kind::Corrupt, reason::kTooManyEntries}));
+    EXPECT_EQ(z.error(), (ZipError{Kind::Corrupt, reason::TOO_MANY_ENTRIES}));
 
     Builder locals;
     locals.b.reserve(n * 36 + 30);
@@ -444,8 +444,8 @@ TEST(ZipArchive, ReadChecksInOrder)
         {"declared size over budget", one_entry(data, 10), 100, 9, ZipError{Kind::OverBudget, {}, "a"}},
         {"stored data over max", one_entry(data, 2), 9, {}, ZipError{Kind::EntryTooLarge, {}, "a"}},
         {"stored data over budget", one_entry(data, 2), 100, 9, ZipError{Kind::OverBudget, {}, "a"}},
-        {"local header", bad_local, 100, {}, ZipError{Kind::Corrupt, reason::kLocalHeader}},
-        {"data past the end", cut, 100, {}, ZipError{Kind::Corrupt, reason::kDataPastEnd}},
+        {"local header", bad_local, 100, {}, ZipError{Kind::Corrupt, reason::LOCAL_HEADER}},
+        {"data past the end", cut, 100, {}, ZipError{Kind::Corrupt, reason::DATA_PAST_END}},
         {"method", one_entry(data, 10, 0, {}, 12), 100, {}, ZipError{Kind::Unsupported, {}, "a (метод / method 12)"}},
         {"crc", one_entry(data, 10, 0, 1234), 100, {}, ZipError{Kind::CrcMismatch, {}, "a"}},
     };
@@ -521,7 +521,7 @@ TEST(ZipArchive, ConcurrentReadsStayWithinTheBudget)
 TEST(ZipError, DisplayTexts)
 {
     EXPECT_EQ(ZipError{Kind::NotZip}.display(), "не ZIP-архив / not a ZIP archive");
-    EXPECT_EQ((ZipError{Kind::Corrupt, reason::kLocalHeader}).display(),
+    EXPECT_EQ((ZipError{Kind::Corrupt, reason::LOCAL_HEADER}).display(),
               "повреждённый ZIP: локальный заголовок / local header / corrupt ZIP");
     EXPECT_EQ((ZipError{Kind::Unsupported, {}, "x (метод / method 9)"}).display(),
               "x (метод / method 9): метод не поддерживается / unsupported");
