@@ -8,7 +8,6 @@ inline constexpr char metadata[] =
 inline constexpr char HARD_LINK[] =
     "Файл имеет жёсткие ссылки. Сохраните отдельную копию / Hard-linked file; use Save As to a new file";
 inline constexpr char READ_ONLY[] = "Файл только для чтения / File is read-only";
-inline constexpr char STREAM_INVENTORY[] = "Неверный перечень потоков файла Windows / Invalid Windows file stream inventory";
 inline constexpr char STREAM_CHANGED[] = "Поток файла изменился во время сохранения / File stream changed during save";
 inline constexpr char SOURCE_SECURITY_CHANGED[] = "Права доступа к файлу изменились во время сохранения / Source access metadata changed during save";
 inline constexpr char MISSING_FILE_NAME[] = "Не указано имя файла / Missing file name";
