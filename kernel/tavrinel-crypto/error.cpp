@@ -47,11 +47,15 @@ bool carries_text(CryptoError::Kind kind) {
     }
 }
 
-const Form& form_of(CryptoError::Kind kind) { return FORMS[static_cast<std::size_t>(kind)]; }
+const Form& form_of(CryptoError::Kind kind) {
+    return FORMS[static_cast<std::size_t>(kind)];
+}
 
 }  // namespace
 
-std::string_view CryptoError::code() const { return form_of(kind).code; }
+std::string_view CryptoError::code() const {
+    return form_of(kind).code;
+}
 
 std::string CryptoError::report() const {
     std::string out(code());

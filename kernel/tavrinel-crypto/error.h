@@ -31,7 +31,8 @@ inline constexpr Detail KDF_WORK = {"работа argon2 всех шифрова
 inline constexpr Detail TRUNCATED_CHUNK = {"блок обрезан", "truncated chunk"};
 inline constexpr Detail CHUNK_FORGED = {"блок не прошёл проверку подлинности", "chunk authentication failed"};
 inline constexpr Detail SIZE_MISMATCH = {"размер не совпадает с заголовком", "size does not match the header"};
-inline constexpr Detail HASH_MISMATCH = {"хеш пакета не совпадает с заголовком", "package hash does not match the header"};
+inline constexpr Detail HASH_MISMATCH = {"хеш пакета не совпадает с заголовком",
+                                         "package hash does not match the header"};
 
 inline constexpr Detail MEMORY_WEAK = {"память argon2 меньше 19 МиБ", "argon2 memory below 19 MiB"};
 inline constexpr Detail ONE_PASS_WEAK = {"один проход argon2 требует памяти от 1 ГиБ",

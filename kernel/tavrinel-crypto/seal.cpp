@@ -8,8 +8,7 @@ namespace tavrinel_crypto::seal {
 
 using error::CryptoError;
 
-error::Result<Sealed> seal(std::span<const std::uint8_t> plain, const SealOptions& options,
-                           rng::RandomSource& random) {
+error::Result<Sealed> seal(std::span<const std::uint8_t> plain, const SealOptions& options, rng::RandomSource& random) {
     TAVRINEL_TRY(options.params.validate_for_write());
     if (options.password.empty()) return std::unexpected(CryptoError::of(CryptoError::Kind::EmptyPassword));
 

@@ -33,8 +33,7 @@ struct Sealed {
 };
 
 // Refuses weak parameters and an empty password before it draws a key.
-error::Result<Sealed> seal(std::span<const std::uint8_t> plain, const SealOptions& options,
-                           rng::RandomSource& random);
+error::Result<Sealed> seal(std::span<const std::uint8_t> plain, const SealOptions& options, rng::RandomSource& random);
 
 struct Opened {
     std::vector<std::uint8_t> plain;

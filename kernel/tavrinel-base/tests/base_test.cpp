@@ -35,9 +35,9 @@ TEST(Ascii, Classes) {
     struct Case {
         char c;
         bool digit, alpha;
-    } cases[] = {{'0', true, false}, {'9', true, false}, {'/', false, false}, {':', false, false},
-                 {'A', false, true}, {'Z', false, true}, {'@', false, false}, {'[', false, false},
-                 {'a', false, true}, {'z', false, true}, {'`', false, false}, {'{', false, false},
+    } cases[] = {{'0', true, false},    {'9', true, false}, {'/', false, false}, {':', false, false},
+                 {'A', false, true},    {'Z', false, true}, {'@', false, false}, {'[', false, false},
+                 {'a', false, true},    {'z', false, true}, {'`', false, false}, {'{', false, false},
                  {'\xc3', false, false}};
     for (const auto& c : cases) {
         EXPECT_EQ(ascii::is_digit(c.c), c.digit) << c.c;

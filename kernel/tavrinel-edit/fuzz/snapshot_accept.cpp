@@ -29,7 +29,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (!caret || !(*caret == e.selection.focus)) std::abort();
     (void)e.doc.plain_text();
     const model::Document accepted = e.doc;
-    auto typed = e.run(StepKind::Typing, false, [&](Tx& tx) -> Result<Selection> {
+    auto typed = e.run(StepKind::Typing, false, [&](Tx& tx) -> tavrinel_edit::Result<Selection> {
         auto at = e.selection.focus;
         TAVRINEL_TRY(tx.replace(at.para, at.offset, 0, {model::Inline::Text{"x", {}}}));
         return Selection::caret(at.para.at(at.offset + 1));

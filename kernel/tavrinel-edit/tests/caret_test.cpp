@@ -130,7 +130,7 @@ TEST(CaretSelection, SetSelectionClampsAndKeepsOneStory) {
   struct Case {
     const char* name;
     path::Pos anchor, focus;
-    path::Result<Selection> want;
+    Result<Selection> want;
   };
   auto s1 = body(1);
   const Case cases[] = {

@@ -65,7 +65,7 @@ TEST(EditorJoin, JoinThenBackspaceUndoAtOnce) {
   ed.selection = start;
   ASSERT_TRUE(ed.run(StepKind::DeleteBackward, true, [&](Tx& tx) { return join_previous(tx, body().para(0)); }));
   // The next Backspace deletes the space before the caret the join left.
-  ASSERT_TRUE(ed.run(StepKind::DeleteBackward, true, [&](Tx& tx) -> path::Result<Selection> {
+  ASSERT_TRUE(ed.run(StepKind::DeleteBackward, true, [&](Tx& tx) -> Result<Selection> {
     auto caret = ed.selection.focus;
     TAVRINEL_TRY(tx.replace(caret.para, caret.offset - 1, 1, {}));
     return Selection::caret(caret.para.at(caret.offset - 1));
@@ -86,7 +86,7 @@ TEST(EditorJoin, JoinWithoutMergeIsItsOwnStep) {
   auto ed = hello_world();
   ed.selection = Selection::caret(body().para(1).at(0));
   ASSERT_TRUE(ed.run(StepKind::DeleteBackward, false, [&](Tx& tx) { return join_previous(tx, body().para(0)); }));
-  ASSERT_TRUE(ed.run(StepKind::DeleteBackward, false, [&](Tx& tx) -> path::Result<Selection> {
+  ASSERT_TRUE(ed.run(StepKind::DeleteBackward, false, [&](Tx& tx) -> Result<Selection> {
     TAVRINEL_TRY(tx.replace(body().para(0), 0, 6, {}));
     return Selection::caret(body().para(0).at(0));
   }));

@@ -29,14 +29,14 @@ using testing::seeded_document;
 enum class Kind { Chars, RangeInParagraph, RangeOverParagraphs };
 
 // Deletes a random range the way the editor's deletions do, then repairs.
-path::Result<bool> random_deletion(Editor& ed, Rng& rng, Kind kind, std::string& text_before_repair) {
+Result<bool> random_deletion(Editor& ed, Rng& rng, Kind kind, std::string& text_before_repair) {
   std::vector<path::ParaPath> all = ed.walk_order(path::ContainerPath{path::Body{0}, {}});
   auto header = path::paragraphs_of(ed.doc, path::Header{0, path::HeaderFooterSlot::Default});
   all.insert(all.end(), header.begin(), header.end());
   path::ParaPath first = all[pick(rng, 0, all.size() - 1)];
   auto len = ed.len_of(first);
   auto a = pick(rng, 0, len);
-  return ed.run(StepKind::DeleteSelection, false, [&](Tx& tx) -> path::Result<Selection> {
+  return ed.run(StepKind::DeleteSelection, false, [&](Tx& tx) -> Result<Selection> {
     std::size_t recorded = tx.inverse.size();
     auto caret = first.at(a);
     if (kind == Kind::Chars) {

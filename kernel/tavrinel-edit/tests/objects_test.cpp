@@ -72,8 +72,8 @@ TEST(Pictures, RefusedBeforeAnythingChanges) {
     std::int64_t w, h;
     EditError::Kind reason;
   };
-  const char* empty = EditError::Kind::EmptyPicture;
-  const char* unsupported = EditError::Kind::UnsupportedPicture;
+  const auto empty = EditError::Kind::EmptyPicture;
+  const auto unsupported = EditError::Kind::UnsupportedPicture;
   const Case cases[] = {
       {"no bytes", {}, "image/png", 10, 10, empty},
       {"zero width", PIXEL, "image/png", 0, 10, empty},
@@ -117,7 +117,7 @@ TEST(Pictures, SelectReportAndResize) {
   EXPECT_FALSE(ed.selected_picture());
   auto missing = ed.select_picture(body().para(4).at(0));
   ASSERT_FALSE(missing);
-  EXPECT_EQ(missing.error().kind, path::PathError::Kind::NoBlock);
+  EXPECT_EQ(missing.error(), path::PathError{path::PathError::Kind::NoBlock});
 
   for (auto sel : {Selection{body().para(0).at(0), body().para(0).at(1)},
                    Selection{body().para(0).at(0), body().para(0).at(2)}}) {

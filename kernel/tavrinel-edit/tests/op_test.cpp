@@ -80,7 +80,7 @@ TEST(Op, ReplaceInlinesRangeBoundary) {
       const auto before = doc;
       auto got = op.apply(doc);
       ASSERT_FALSE(got) << c.start << "+" << c.len;
-      EXPECT_EQ(got.error().kind, *c.error);
+      EXPECT_EQ(got.error(), PathError{*c.error});
       EXPECT_EQ(doc, before);
       continue;
     }
@@ -132,7 +132,7 @@ TEST(Op, RefusalsLeaveDocumentUnchanged) {
   struct Case {
     const char* what;
     Op op;
-    PathError error;
+    EditError error;
   };
   const Case cases[] = {
       {"join before a table", Op::JoinPara{body().para(1)}, no_follow},

@@ -116,7 +116,7 @@ TEST(RangeDeletion, Table) {
 
 TEST(RangeDeletion, EqualEndsEditNothingAndOtherStoriesFail) {
   Editor ed(sample());
-  auto r = ed.run(history::StepKind::DeleteSelection, false, [&](Tx& tx) -> path::Result<Selection> {
+  auto r = ed.run(history::StepKind::DeleteSelection, false, [&](Tx& tx) -> Result<Selection> {
     TAVRINEL_LET(at, delete_range(tx, body().para(2).at(1), body().para(2).at(1)));
     EXPECT_TRUE(tx.ops.empty());
     return Selection::caret(at);

@@ -228,7 +228,7 @@ TEST(AppendRow, CopiesTheLastRowsShapeNotItsContent) {
 
   auto not_table = ed.append_row(body(), 1);
   ASSERT_FALSE(not_table);
-  EXPECT_EQ(not_table.error().kind, path::PathError::Kind::NoBlock);
+  EXPECT_EQ(not_table.error(), path::PathError{path::PathError::Kind::NoBlock});
   Editor empty = editor({tm::Block{tm::Table{}}, para("x")});
   EXPECT_EQ(empty.append_row(body(), 0), false);
 }
