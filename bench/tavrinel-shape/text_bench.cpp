@@ -7,23 +7,16 @@
 // for instruction counts, which are taken of the passes alone:
 //   TAVRINEL_BENCH_TEXT_BYTES=200000 valgrind --tool=callgrind \
 //     --toggle-collect='*pass_tavrinel*' bench-shape-text --benchmark_filter=Tavrinel/devanagari$
-#include <benchmark/benchmark.h>
-
-#include <hb.h>
-
 #include <cstdint>
 #include <cstdlib>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
-#include "tavrinel-shape/shape.h"
-
-namespace fs = std::filesystem;
+#include "side_by_side.h"
 
 namespace {
+
+using namespace bench_shape;
 
 const char* const english[] = {
     "the",         "of",     "and",       "office",     "document", "table",    "with",    "a",
@@ -84,41 +77,6 @@ std::size_t text_bytes() {
     return v ? std::strtoull(v, nullptr, 10) : 5'000'000;
 }
 
-std::vector<std::uint8_t> read_file(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-struct Case {
-    std::vector<std::uint8_t> bytes;
-    tavrinel_shape::ShapeFace face;
-    tavrinel_shape::plan::Plan plan;
-    std::vector<std::string> runs;
-    hb_blob_t* blob;
-    hb_face_t* hb_face;
-    hb_font_t* font;
-    hb_script_t script;
-    const char* language;
-    bool rtl;
-
-    Case(const fs::path& file, std::vector<std::string> text, const char* iso_script, const char* lang,
-         bool right_to_left)
-        : bytes(read_file(file)),
-          face(*tavrinel_font::Face::parse(tavrinel_font::SharedBytes::unowned(bytes), 0)),
-          plan(tavrinel_shape::plan::Plan::build(
-              face, tavrinel_shape::tag(iso_script), right_to_left, lang,
-              {{tavrinel_shape::tag("kern"), 1}, {tavrinel_shape::tag("liga"), 0}, {tavrinel_shape::tag("clig"), 0}})),
-          runs(std::move(text)),
-          language(lang),
-          rtl(right_to_left) {
-        blob = hb_blob_create(reinterpret_cast<const char*>(bytes.data()), static_cast<unsigned>(bytes.size()),
-                              HB_MEMORY_MODE_READONLY, nullptr, nullptr);
-        hb_face = hb_face_create(blob, 0);
-        font = hb_font_create(hb_face);
-        script = hb_script_from_string(iso_script, -1);
-    }
-};
-
 const fs::path noto = "/usr/share/fonts/truetype/noto";
 
 std::vector<std::string> one_line(std::vector<std::string> paragraphs, std::size_t bytes) {
@@ -153,32 +111,6 @@ Case& get(int which) {
     return c;
 }
 
-// Kept out of line so that the instruction count covers exactly these calls.
-[[gnu::noinline]] std::size_t pass_tavrinel(const Case& c) {
-    std::size_t glyphs = 0;
-    for (const std::string& run : c.runs) {
-        auto out = tavrinel_shape::shape(c.face, c.plan, run);
-        glyphs += out.size();
-        benchmark::DoNotOptimize(out.data());
-    }
-    return glyphs;
-}
-
-[[gnu::noinline]] std::size_t pass_harfbuzz(const Case& c, hb_buffer_t* buffer, const hb_feature_t* features) {
-    std::size_t glyphs = 0;
-    for (const std::string& run : c.runs) {
-        hb_buffer_clear_contents(buffer);
-        hb_buffer_add_utf8(buffer, run.data(), static_cast<int>(run.size()), 0, static_cast<int>(run.size()));
-        hb_buffer_set_direction(buffer, c.rtl ? HB_DIRECTION_RTL : HB_DIRECTION_LTR);
-        hb_buffer_set_script(buffer, c.script);
-        hb_buffer_set_language(buffer, hb_language_from_string(c.language, -1));
-        hb_shape(c.font, buffer, features, 3);
-        glyphs += hb_buffer_get_length(buffer);
-        benchmark::DoNotOptimize(hb_buffer_get_glyph_positions(buffer, nullptr));
-    }
-    return glyphs;
-}
-
 void report(benchmark::State& state, const Case& c, std::size_t glyphs) {
     std::size_t bytes = 0;
     for (const std::string& run : c.runs) bytes += run.size();
@@ -202,11 +134,9 @@ void Shape_Tavrinel(benchmark::State& state, int which) {
 
 void Shape_HarfBuzz(benchmark::State& state, int which) {
     Case& c = get(which);
-    hb_buffer_t* buffer = hb_buffer_create();
-    hb_feature_t features[3];
-    hb_feature_from_string("kern=1", -1, &features[0]);
-    hb_feature_from_string("liga=0", -1, &features[1]);
-    hb_feature_from_string("clig=0", -1, &features[2]);
+    HarfBuzzRun h;
+    hb_buffer_t* buffer = h.buffer;
+    const hb_feature_t* features = h.features;
     for (std::size_t i = 0; i < c.runs.size() && i < WARM_UP_RUNS; ++i) {
         hb_buffer_clear_contents(buffer);
         hb_buffer_add_utf8(buffer, c.runs[i].data(), static_cast<int>(c.runs[i].size()), 0,
@@ -217,7 +147,6 @@ void Shape_HarfBuzz(benchmark::State& state, int which) {
     std::size_t glyphs = 0;
     for (auto _ : state) glyphs += pass_harfbuzz(c, buffer, features);
     report(state, c, glyphs);
-    hb_buffer_destroy(buffer);
 }
 
 // A pass takes about a second, so each measurement is one pass; run with
