@@ -5,7 +5,7 @@
 #include <optional>
 #include <string_view>
 
-#include "tavrinel-calc/coerce.h"
+#include "tavrinel-calc/eval/coerce.h"
 #include "tavrinel-calc/functions/engineering.h"
 #include "tavrinel-calc/functions/number_args.h"
 

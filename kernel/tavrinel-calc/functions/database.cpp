@@ -2,8 +2,8 @@
 #include <cmath>
 
 #include "tavrinel-calc/casefold.h"
-#include "tavrinel-calc/coerce.h"
-#include "tavrinel-calc/eval.h"
+#include "tavrinel-calc/eval/coerce.h"
+#include "tavrinel-calc/eval/eval.h"
 #include "tavrinel-calc/functions/args.h"
 #include "tavrinel-calc/functions/criteria.h"
 #include "tavrinel-calc/functions/number_args.h"

@@ -3,7 +3,7 @@
 #include <cmath>
 #include <string>
 
-#include "tavrinel-calc/coerce.h"
+#include "tavrinel-calc/eval/coerce.h"
 #include "tavrinel-calc/format/date.h"
 #include "tavrinel-calc/functions/number_args.h"
 #include "tavrinel-calc/functions/numeric.h"

@@ -10,7 +10,7 @@
 #include <span>
 #include <vector>
 
-#include "tavrinel-calc/eval.h"
+#include "tavrinel-calc/eval/eval.h"
 #include "tavrinel-calc/functions/registry.h"
 
 namespace tavrinel_calc::functions::finance {

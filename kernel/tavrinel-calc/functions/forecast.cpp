@@ -5,7 +5,7 @@
 #include <cmath>
 #include <optional>
 
-#include "tavrinel-calc/coerce.h"
+#include "tavrinel-calc/eval/coerce.h"
 #include "tavrinel-calc/functions/args.h"
 #include "tavrinel-calc/functions/forecast.h"
 #include "tavrinel-calc/functions/number_args.h"

@@ -2,8 +2,8 @@
 #include <charconv>
 
 #include "tavrinel-calc/formula/address.h"
-#include "tavrinel-calc/coerce.h"
-#include "tavrinel-calc/eval.h"
+#include "tavrinel-calc/eval/coerce.h"
+#include "tavrinel-calc/eval/eval.h"
 #include "tavrinel-calc/functions/lookup.h"
 #include "tavrinel-calc/formula/parser.h"
 

@@ -3,7 +3,7 @@
 #include <cmath>
 #include <set>
 
-#include "tavrinel-calc/coerce.h"
+#include "tavrinel-calc/eval/coerce.h"
 
 namespace tavrinel_calc::functions::info {
 

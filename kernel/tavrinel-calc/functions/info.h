@@ -4,7 +4,7 @@
 
 #include <span>
 
-#include "tavrinel-calc/eval.h"
+#include "tavrinel-calc/eval/eval.h"
 #include "tavrinel-calc/functions/registry.h"
 
 namespace tavrinel_calc::functions::info {

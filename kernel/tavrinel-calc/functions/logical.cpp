@@ -3,7 +3,7 @@
 
 #include <cmath>
 
-#include "tavrinel-calc/coerce.h"
+#include "tavrinel-calc/eval/coerce.h"
 #include "tavrinel-calc/functions/args.h"
 
 namespace tavrinel_calc::functions::logical {

@@ -5,7 +5,7 @@
 #include <functional>
 
 #include "tavrinel-calc/casefold.h"
-#include "tavrinel-calc/coerce.h"
+#include "tavrinel-calc/eval/coerce.h"
 #include "tavrinel-calc/functions/args.h"
 #include "tavrinel-calc/functions/criteria.h"
 #include "tavrinel-calc/functions/numeric.h"

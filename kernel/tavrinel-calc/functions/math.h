@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <span>
 
-#include "tavrinel-calc/eval.h"
+#include "tavrinel-calc/eval/eval.h"
 #include "tavrinel-calc/functions/registry.h"
 
 namespace tavrinel_calc::functions::math {

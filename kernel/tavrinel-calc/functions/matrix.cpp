@@ -2,8 +2,8 @@
 // BASE, DECIMAL, ROMAN and ARABIC.
 #include <cmath>
 
-#include "tavrinel-calc/coerce.h"
-#include "tavrinel-calc/eval.h"
+#include "tavrinel-calc/eval/coerce.h"
+#include "tavrinel-calc/eval/eval.h"
 #include "tavrinel-calc/functions/args.h"
 #include "tavrinel-calc/functions/math.h"
 #include "tavrinel-calc/functions/number_args.h"

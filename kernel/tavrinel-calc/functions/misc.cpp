@@ -3,8 +3,8 @@
 
 #include <cmath>
 
-#include "tavrinel-calc/coerce.h"
-#include "tavrinel-calc/eval.h"
+#include "tavrinel-calc/eval/coerce.h"
+#include "tavrinel-calc/eval/eval.h"
 #include "tavrinel-calc/formula/address.h"
 #include "tavrinel-calc/functions/args.h"
 #include "tavrinel-calc/functions/regex.h"

@@ -8,7 +8,7 @@
 #include <expected>
 #include <span>
 
-#include "tavrinel-calc/coerce.h"
+#include "tavrinel-calc/eval/coerce.h"
 #include "tavrinel-calc/value.h"
 
 namespace tavrinel_calc::functions {

@@ -1,8 +1,8 @@
 // INDEX, OFFSET and ADDRESS: references picked out, moved and written as text.
 #include <cmath>
 
-#include "tavrinel-calc/book.h"
-#include "tavrinel-calc/coerce.h"
+#include "tavrinel-calc/book/book.h"
+#include "tavrinel-calc/eval/coerce.h"
 #include "tavrinel-calc/formula/address.h"
 #include "tavrinel-calc/formula/print.h"
 #include "tavrinel-calc/functions/lookup.h"

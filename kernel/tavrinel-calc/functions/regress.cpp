@@ -6,8 +6,8 @@
 #include <cstdint>
 #include <limits>
 
-#include "tavrinel-calc/budget.h"
-#include "tavrinel-calc/coerce.h"
+#include "tavrinel-calc/eval/budget.h"
+#include "tavrinel-calc/eval/coerce.h"
 #include "tavrinel-calc/functions/args.h"
 #include "tavrinel-calc/functions/number_args.h"
 #include "tavrinel-calc/functions/numeric.h"

@@ -2,8 +2,8 @@
 // TOCOL, TOROW, WRAPROWS, WRAPCOLS and EXPAND.
 #include <cmath>
 
-#include "tavrinel-calc/book.h"
-#include "tavrinel-calc/coerce.h"
+#include "tavrinel-calc/book/book.h"
+#include "tavrinel-calc/eval/coerce.h"
 #include "tavrinel-calc/functions/args.h"
 #include "tavrinel-calc/functions/lookup.h"
 #include "tavrinel-calc/functions/numeric.h"

@@ -5,7 +5,7 @@
 #include <unordered_map>
 
 #include "tavrinel-calc/casefold.h"
-#include "tavrinel-calc/coerce.h"
+#include "tavrinel-calc/eval/coerce.h"
 #include "tavrinel-calc/functions/args.h"
 #include "tavrinel-calc/functions/lookup.h"
 #include "tavrinel-calc/functions/stats.h"

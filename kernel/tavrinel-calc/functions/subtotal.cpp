@@ -4,8 +4,8 @@
 #include <cmath>
 #include <unordered_map>
 
-#include "tavrinel-calc/coerce.h"
-#include "tavrinel-calc/eval.h"
+#include "tavrinel-calc/eval/coerce.h"
+#include "tavrinel-calc/eval/eval.h"
 #include "tavrinel-calc/formula/print.h"
 #include "tavrinel-calc/functions/args.h"
 #include "tavrinel-calc/functions/number_args.h"

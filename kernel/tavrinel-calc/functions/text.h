@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-#include "tavrinel-calc/eval.h"
+#include "tavrinel-calc/eval/eval.h"
 #include "tavrinel-calc/functions/registry.h"
 
 namespace tavrinel_calc::functions::text {

@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <vector>
 
-#include "tavrinel-calc/coerce.h"
+#include "tavrinel-calc/eval/coerce.h"
 #include "tavrinel-calc/format/date.h"
 #include "tavrinel-calc/format/render.h"
 #include "tavrinel-calc/functions/args.h"

@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "tavrinel-calc/eval.h"
+#include "tavrinel-calc/eval/eval.h"
 
 namespace tavrinel_calc::functions::text {
 

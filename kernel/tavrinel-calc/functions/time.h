@@ -7,7 +7,7 @@
 #include <expected>
 #include <span>
 
-#include "tavrinel-calc/eval.h"
+#include "tavrinel-calc/eval/eval.h"
 #include "tavrinel-calc/format/date.h"
 #include "tavrinel-calc/functions/registry.h"
 

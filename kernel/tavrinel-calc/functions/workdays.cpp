@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "tavrinel-calc/coerce.h"
+#include "tavrinel-calc/eval/coerce.h"
 #include "tavrinel-calc/functions/args.h"
 #include "tavrinel-calc/functions/time.h"
 

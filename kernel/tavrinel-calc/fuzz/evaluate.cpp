@@ -17,7 +17,7 @@
 #include <thread>
 #include <vector>
 
-#include "tavrinel-calc/book.h"
+#include "tavrinel-calc/book/book.h"
 #include "tavrinel-calc/formula/parser.h"
 #include "tavrinel-calc/formula/print.h"
 

@@ -7,7 +7,7 @@
 #include <unistd.h>
 #include <sstream>
 
-#include "tavrinel-calc/coerce.h"
+#include "tavrinel-calc/eval/coerce.h"
 
 using namespace tavrinel_calc;
 using namespace tavrinel_calc::coerce;

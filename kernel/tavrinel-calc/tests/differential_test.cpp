@@ -9,7 +9,7 @@
 #include <thread>
 
 #include "engine_fixture.h"
-#include "tavrinel-calc/eval.h"
+#include "tavrinel-calc/eval/eval.h"
 
 using namespace engine_test;
 

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "engine_fixture.h"
-#include "tavrinel-calc/eval.h"
+#include "tavrinel-calc/eval/eval.h"
 
 #include <set>
 

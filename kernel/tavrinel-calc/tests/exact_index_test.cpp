@@ -6,7 +6,7 @@
 #include <random>
 
 #include "engine_fixture.h"
-#include "tavrinel-calc/eval.h"
+#include "tavrinel-calc/eval/eval.h"
 #include "tavrinel-calc/formula/parser.h"
 #include "tavrinel-calc/functions/lookup.h"
 

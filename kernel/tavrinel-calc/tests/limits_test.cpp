@@ -6,7 +6,7 @@
 #include <functional>
 
 #include "engine_fixture.h"
-#include "tavrinel-calc/eval.h"
+#include "tavrinel-calc/eval/eval.h"
 #include "tavrinel-calc/formula/parser.h"
 
 using namespace engine_test;

@@ -4,7 +4,7 @@
 #include "tavrinel-calc/formula/parser.h"
 
 #include "engine_fixture.h"
-#include "tavrinel-calc/memory.h"
+#include "tavrinel-calc/book/memory.h"
 
 using namespace engine_test;
 using tavrinel_calc::memory::Counter;

@@ -3,9 +3,9 @@
 #include <gtest/gtest.h>
 
 #include "engine_fixture.h"
-#include "tavrinel-calc/eval.h"
+#include "tavrinel-calc/eval/eval.h"
 #include "tavrinel-calc/formula/parser.h"
-#include "tavrinel-calc/name_index.h"
+#include "tavrinel-calc/graph/name_index.h"
 
 using namespace engine_test;
 using tavrinel_calc::book::NameDefinition;

@@ -4,7 +4,7 @@
 #include <thread>
 
 #include "engine_fixture.h"
-#include "tavrinel-calc/eval.h"
+#include "tavrinel-calc/eval/eval.h"
 #include "tavrinel-calc/formula/parser.h"
 
 using namespace engine_test;

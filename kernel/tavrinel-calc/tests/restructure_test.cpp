@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "engine_fixture.h"
-#include "tavrinel-calc/book.h"
+#include "tavrinel-calc/book/book.h"
 #include "tavrinel-calc/formula/print.h"
 
 using namespace engine_test;

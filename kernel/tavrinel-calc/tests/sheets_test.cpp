@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "engine_fixture.h"
-#include "tavrinel-calc/book.h"
+#include "tavrinel-calc/book/book.h"
 
 using namespace engine_test;
 using tavrinel_calc::book::FormulaState;

@@ -5,7 +5,7 @@
 
 #include <vector>
 
-#include "tavrinel-calc/slab_list.h"
+#include "tavrinel-calc/graph/slab_list.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <random>
 
 #include "engine_fixture.h"
-#include "tavrinel-calc/book.h"
+#include "tavrinel-calc/book/book.h"
 #include "tavrinel-calc/functions/registry.h"
 
 using namespace engine_test;

@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "engine_fixture.h"
-#include "tavrinel-calc/tables.h"
+#include "tavrinel-calc/book/tables.h"
 
 using namespace engine_test;
 using tavrinel_calc::graph::Area;

@@ -1,4 +1,4 @@
-#include "tavrinel-calc/coerce.h"
+#include "tavrinel-calc/eval/coerce.h"
 
 #include <charconv>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "tavrinel-calc/line_ids.h"
+#include "tavrinel-calc/graph/line_ids.h"
 
 #include <algorithm>
 

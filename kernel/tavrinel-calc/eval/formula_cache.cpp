@@ -1,4 +1,4 @@
-#include "tavrinel-calc/formula_cache.h"
+#include "tavrinel-calc/eval/formula_cache.h"
 
 #include "tavrinel-calc/formula/adjust.h"
 #include "tavrinel-calc/formula/parser.h"

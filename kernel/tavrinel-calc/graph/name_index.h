@@ -10,7 +10,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "tavrinel-calc/book.h"
+#include "tavrinel-calc/book/book.h"
 
 namespace tavrinel_calc::eval {
 

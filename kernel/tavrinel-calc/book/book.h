@@ -20,14 +20,14 @@
 #include <utility>
 #include <vector>
 
-#include "tavrinel-calc/budget.h"
-#include "tavrinel-calc/cell_set.h"
+#include "tavrinel-calc/eval/budget.h"
+#include "tavrinel-calc/graph/cell_set.h"
 #include "tavrinel-calc/formula/adjust.h"
 #include "tavrinel-calc/formula/ast.h"
 #include "tavrinel-calc/format/date.h"
-#include "tavrinel-calc/graph.h"
-#include "tavrinel-calc/memory.h"
-#include "tavrinel-calc/tables.h"
+#include "tavrinel-calc/graph/graph.h"
+#include "tavrinel-calc/book/memory.h"
+#include "tavrinel-calc/book/tables.h"
 #include "tavrinel-calc/value.h"
 #include "tavrinel-wire/wire.h"
 

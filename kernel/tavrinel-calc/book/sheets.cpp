@@ -2,8 +2,8 @@
 // keeping formulas, names and tables consistent.
 #include <algorithm>
 
-#include "tavrinel-calc/book.h"
-#include "tavrinel-calc/coerce.h"
+#include "tavrinel-calc/book/book.h"
+#include "tavrinel-calc/eval/coerce.h"
 #include "tavrinel-calc/formula/adjust.h"
 #include "tavrinel-unicode/utf.h"
 

@@ -2,9 +2,9 @@
 #include <algorithm>
 #include <stdexcept>
 
-#include "tavrinel-calc/book.h"
-#include "tavrinel-calc/coerce.h"
-#include "tavrinel-calc/formula_cache.h"
+#include "tavrinel-calc/book/book.h"
+#include "tavrinel-calc/eval/coerce.h"
+#include "tavrinel-calc/eval/formula_cache.h"
 #include "tavrinel-calc/formula/parser.h"
 #include "tavrinel-calc/formula/print.h"
 

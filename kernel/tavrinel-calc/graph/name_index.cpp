@@ -1,6 +1,6 @@
-#include "tavrinel-calc/name_index.h"
+#include "tavrinel-calc/graph/name_index.h"
 
-#include "tavrinel-calc/coerce.h"
+#include "tavrinel-calc/eval/coerce.h"
 
 namespace tavrinel_calc::eval {
 

@@ -1,4 +1,4 @@
-#include "tavrinel-calc/stack.h"
+#include "tavrinel-calc/eval/stack.h"
 
 #include <pthread.h>
 

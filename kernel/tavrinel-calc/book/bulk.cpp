@@ -2,9 +2,9 @@
 #include <algorithm>
 #include <stdexcept>
 
-#include "tavrinel-calc/book.h"
-#include "tavrinel-calc/formula_cache.h"
-#include "tavrinel-calc/name_index.h"
+#include "tavrinel-calc/book/book.h"
+#include "tavrinel-calc/eval/formula_cache.h"
+#include "tavrinel-calc/graph/name_index.h"
 
 namespace tavrinel_calc::book {
 

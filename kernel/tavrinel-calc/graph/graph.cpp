@@ -1,13 +1,13 @@
-#include "tavrinel-calc/graph.h"
+#include "tavrinel-calc/graph/graph.h"
 
 #include <algorithm>
 #include <cstdlib>
 #include <string_view>
 
-#include "tavrinel-calc/book.h"
-#include "tavrinel-calc/eval.h"
+#include "tavrinel-calc/book/book.h"
+#include "tavrinel-calc/eval/eval.h"
 #include "tavrinel-calc/formula/adjust.h"
-#include "tavrinel-calc/name_index.h"
+#include "tavrinel-calc/graph/name_index.h"
 
 namespace tavrinel_calc::graph {
 

@@ -3,8 +3,8 @@
 #include <bit>
 #include <cstring>
 
-#include "tavrinel-calc/coerce.h"
-#include "tavrinel-calc/eval.h"
+#include "tavrinel-calc/eval/coerce.h"
+#include "tavrinel-calc/eval/eval.h"
 
 namespace tavrinel_calc::eval {
 

@@ -13,11 +13,11 @@
 #include <vector>
 
 #include "tavrinel-calc/formula/ast.h"
-#include "tavrinel-calc/book.h"
-#include "tavrinel-calc/budget.h"
+#include "tavrinel-calc/book/book.h"
+#include "tavrinel-calc/eval/budget.h"
 #include "tavrinel-calc/functions/registry.h"
-#include "tavrinel-calc/graph.h"
-#include "tavrinel-calc/stack.h"
+#include "tavrinel-calc/graph/graph.h"
+#include "tavrinel-calc/eval/stack.h"
 #include "tavrinel-calc/value.h"
 
 namespace tavrinel_calc::eval {

@@ -1,4 +1,4 @@
-#include "tavrinel-calc/budget.h"
+#include "tavrinel-calc/eval/budget.h"
 
 namespace tavrinel_calc::eval {
 

@@ -1,4 +1,4 @@
-#include "tavrinel-calc/cell_set.h"
+#include "tavrinel-calc/graph/cell_set.h"
 
 #include <algorithm>
 

@@ -2,11 +2,11 @@
 // from a sheet.
 #include <algorithm>
 
-#include "tavrinel-calc/book.h"
-#include "tavrinel-calc/coerce.h"
-#include "tavrinel-calc/eval.h"
+#include "tavrinel-calc/book/book.h"
+#include "tavrinel-calc/eval/coerce.h"
+#include "tavrinel-calc/eval/eval.h"
 #include "tavrinel-calc/formula/parser.h"
-#include "tavrinel-calc/name_index.h"
+#include "tavrinel-calc/graph/name_index.h"
 
 namespace tavrinel_calc::eval {
 

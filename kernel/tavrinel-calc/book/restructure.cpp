@@ -6,10 +6,10 @@
 #include <cstdint>
 #include <tuple>
 
-#include "tavrinel-calc/book.h"
-#include "tavrinel-calc/coerce.h"
+#include "tavrinel-calc/book/book.h"
+#include "tavrinel-calc/eval/coerce.h"
 #include "tavrinel-calc/formula/adjust.h"
-#include "tavrinel-calc/name_index.h"
+#include "tavrinel-calc/graph/name_index.h"
 
 namespace tavrinel_calc::book {
 

@@ -1,4 +1,4 @@
-#include "tavrinel-calc/memory.h"
+#include "tavrinel-calc/book/memory.h"
 
 #include <map>
 #include <set>
@@ -6,8 +6,8 @@
 #include <unordered_map>
 #include <vector>
 
-#include "tavrinel-calc/book.h"
-#include "tavrinel-calc/eval.h"
+#include "tavrinel-calc/book/book.h"
+#include "tavrinel-calc/eval/eval.h"
 
 namespace tavrinel_calc::memory {
 

@@ -1,8 +1,8 @@
-#include "tavrinel-calc/eval.h"
+#include "tavrinel-calc/eval/eval.h"
 
 #include <cmath>
 
-#include "tavrinel-calc/coerce.h"
+#include "tavrinel-calc/eval/coerce.h"
 #include "tavrinel-calc/formula/adjust.h"
 
 namespace tavrinel_calc::eval {

@@ -10,8 +10,8 @@
 #include <stdexcept>
 #include <string>
 
-#include "tavrinel-calc/eval.h"
-#include "tavrinel-calc/name_index.h"
+#include "tavrinel-calc/eval/eval.h"
+#include "tavrinel-calc/graph/name_index.h"
 
 namespace tavrinel_calc::eval {
 

@@ -2,8 +2,8 @@
 #include <algorithm>
 #include <charconv>
 
-#include "tavrinel-calc/coerce.h"
-#include "tavrinel-calc/eval.h"
+#include "tavrinel-calc/eval/coerce.h"
+#include "tavrinel-calc/eval/eval.h"
 
 namespace tavrinel_calc::book {
 

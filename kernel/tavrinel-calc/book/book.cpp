@@ -1,11 +1,11 @@
-#include "tavrinel-calc/book.h"
+#include "tavrinel-calc/book/book.h"
 
 #include <algorithm>
 #include <iterator>
 #include <stdexcept>
 
-#include "tavrinel-calc/coerce.h"
-#include "tavrinel-calc/eval.h"
+#include "tavrinel-calc/eval/coerce.h"
+#include "tavrinel-calc/eval/eval.h"
 
 namespace tavrinel_calc::book {
 

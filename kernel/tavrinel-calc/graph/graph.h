@@ -15,9 +15,9 @@
 #include <vector>
 
 #include "tavrinel-calc/formula/ast.h"
-#include "tavrinel-calc/key_map.h"
-#include "tavrinel-calc/line_ids.h"
-#include "tavrinel-calc/slab_list.h"
+#include "tavrinel-calc/graph/key_map.h"
+#include "tavrinel-calc/graph/line_ids.h"
+#include "tavrinel-calc/graph/slab_list.h"
 #include "tavrinel-wire/wire.h"
 
 namespace tavrinel_calc::book {

@@ -6,8 +6,8 @@
 #include <cstddef>
 #include <vector>
 
-#include "tavrinel-calc/graph.h"
-#include "tavrinel-calc/key_map.h"
+#include "tavrinel-calc/graph/graph.h"
+#include "tavrinel-calc/graph/key_map.h"
 
 namespace tavrinel_calc::graph {
 

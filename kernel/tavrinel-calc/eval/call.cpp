@@ -2,8 +2,8 @@
 // application and name resolution.
 #include <cmath>
 
-#include "tavrinel-calc/coerce.h"
-#include "tavrinel-calc/eval.h"
+#include "tavrinel-calc/eval/coerce.h"
+#include "tavrinel-calc/eval/eval.h"
 
 namespace tavrinel_calc::eval {
 

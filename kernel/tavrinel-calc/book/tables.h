@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include "tavrinel-calc/graph.h"
+#include "tavrinel-calc/graph/graph.h"
 #include "tavrinel-calc/value.h"
 #include "tavrinel-wire/wire.h"
 

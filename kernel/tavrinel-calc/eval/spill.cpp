@@ -2,7 +2,7 @@
 // covered cells, and bringing anchors back when their area is edited.
 #include <algorithm>
 
-#include "tavrinel-calc/eval.h"
+#include "tavrinel-calc/eval/eval.h"
 
 namespace tavrinel_calc::eval {
 

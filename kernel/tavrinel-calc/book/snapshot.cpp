@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <unordered_map>
 
-#include "tavrinel-calc/book.h"
-#include "tavrinel-calc/eval.h"
+#include "tavrinel-calc/book/book.h"
+#include "tavrinel-calc/eval/eval.h"
 #include "tavrinel-calc/formula/adjust.h"
 #include "tavrinel-calc/formula/relative_key.h"
 #include "tavrinel-calc/formula/value_wire.h"

@@ -2,8 +2,8 @@
 // logical, an error or text.
 #include <array>
 
-#include "tavrinel-calc/book.h"
-#include "tavrinel-calc/coerce.h"
+#include "tavrinel-calc/book/book.h"
+#include "tavrinel-calc/eval/coerce.h"
 #include "tavrinel-calc/format/locale.h"
 
 

@@ -1,9 +1,9 @@
-#include "tavrinel-calc/tables.h"
+#include "tavrinel-calc/book/tables.h"
 
 #include <algorithm>
 
-#include "tavrinel-calc/book.h"
-#include "tavrinel-calc/coerce.h"
+#include "tavrinel-calc/book/book.h"
+#include "tavrinel-calc/eval/coerce.h"
 #include "tavrinel-unicode/props.h"
 #include "tavrinel-unicode/utf.h"
 
