@@ -5,20 +5,20 @@
 #include <string>
 #include <vector>
 
-#include "tavrinel-calc/functions/dist.h"
-#include "tavrinel-calc/functions/engineering.h"
-#include "tavrinel-calc/functions/finance.h"
-#include "tavrinel-calc/functions/forecast.h"
-#include "tavrinel-calc/functions/info.h"
-#include "tavrinel-calc/functions/logical.h"
-#include "tavrinel-calc/functions/lookup.h"
-#include "tavrinel-calc/functions/math.h"
-#include "tavrinel-calc/functions/misc.h"
-#include "tavrinel-calc/functions/regress.h"
-#include "tavrinel-calc/functions/stats.h"
-#include "tavrinel-calc/functions/table.h"
-#include "tavrinel-calc/functions/text.h"
-#include "tavrinel-calc/functions/time.h"
+#include "tavrinel-calc/functions/stats/dist.h"
+#include "tavrinel-calc/functions/engineering/engineering.h"
+#include "tavrinel-calc/functions/finance/finance.h"
+#include "tavrinel-calc/functions/stats/forecast.h"
+#include "tavrinel-calc/functions/info/info.h"
+#include "tavrinel-calc/functions/logical/logical.h"
+#include "tavrinel-calc/functions/lookup/lookup.h"
+#include "tavrinel-calc/functions/math/math.h"
+#include "tavrinel-calc/functions/text/regex_functions.h"
+#include "tavrinel-calc/functions/stats/regress.h"
+#include "tavrinel-calc/functions/stats/stats.h"
+#include "tavrinel-calc/functions/database/database.h"
+#include "tavrinel-calc/functions/text/text.h"
+#include "tavrinel-calc/functions/time/time.h"
 
 namespace tavrinel_calc::functions {
 

@@ -7,7 +7,7 @@
 #include <unordered_set>
 
 #include "function_rows.h"
-#include "tavrinel-calc/functions/clock.h"
+#include "tavrinel-calc/functions/time/clock.h"
 
 using function_test::Book;
 using function_test::Row;

@@ -9,7 +9,7 @@
 
 #include "reference_script.h"
 #include "tavrinel-calc/format/date.h"
-#include "tavrinel-calc/functions/time.h"
+#include "tavrinel-calc/functions/time/time.h"
 #include "testing/reference.h"
 
 using reference_script::Case;

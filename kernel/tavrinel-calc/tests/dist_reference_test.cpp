@@ -11,7 +11,7 @@
 
 #include "engine_fixture.h"
 #include "reference_script.h"
-#include "tavrinel-calc/functions/special.h"
+#include "tavrinel-calc/functions/special_functions.h"
 #include "testing/reference.h"
 
 namespace {

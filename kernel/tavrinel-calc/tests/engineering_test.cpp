@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "numeric_cases.h"
-#include "tavrinel-calc/functions/engineering.h"
+#include "tavrinel-calc/functions/engineering/engineering.h"
 
 namespace {
 

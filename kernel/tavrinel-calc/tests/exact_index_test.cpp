@@ -8,7 +8,7 @@
 #include "engine_fixture.h"
 #include "tavrinel-calc/eval/eval.h"
 #include "tavrinel-calc/formula/parser.h"
-#include "tavrinel-calc/functions/lookup.h"
+#include "tavrinel-calc/functions/lookup/lookup.h"
 
 using namespace engine_test;
 namespace lk = tavrinel_calc::functions::lookup;

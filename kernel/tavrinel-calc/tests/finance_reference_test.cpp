@@ -14,7 +14,7 @@
 
 #include "engine_fixture.h"
 #include "reference_script.h"
-#include "tavrinel-calc/functions/forecast.h"
+#include "tavrinel-calc/functions/stats/forecast.h"
 #include "testing/reference.h"
 
 namespace {

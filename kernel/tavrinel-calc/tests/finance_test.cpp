@@ -2,7 +2,7 @@
 
 #include "numeric_cases.h"
 #include "tavrinel-calc/format/date.h"
-#include "tavrinel-calc/functions/finance.h"
+#include "tavrinel-calc/functions/finance/finance.h"
 
 namespace {
 

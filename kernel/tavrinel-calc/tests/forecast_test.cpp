@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "numeric_cases.h"
-#include "tavrinel-calc/functions/forecast.h"
+#include "tavrinel-calc/functions/stats/forecast.h"
 
 namespace {
 

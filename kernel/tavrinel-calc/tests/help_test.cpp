@@ -6,7 +6,7 @@
 #include <string>
 
 #include "tavrinel-calc/format/locale.h"
-#include "tavrinel-calc/functions/help.h"
+#include "tavrinel-calc/functions/help/help.h"
 #include "tavrinel-calc/functions/registry.h"
 
 namespace help = tavrinel_calc::functions::help;

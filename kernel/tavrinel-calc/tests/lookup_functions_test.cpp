@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "function_cases.h"
-#include "tavrinel-calc/functions/lookup.h"
+#include "tavrinel-calc/functions/lookup/lookup.h"
 
 using namespace engine_test;
 namespace lk = tavrinel_calc::functions::lookup;

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "numeric_cases.h"
-#include "tavrinel-calc/functions/math.h"
+#include "tavrinel-calc/functions/math/math.h"
 
 namespace {
 

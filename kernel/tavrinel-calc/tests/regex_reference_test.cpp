@@ -12,7 +12,7 @@
 #include <regex>
 #include <sstream>
 
-#include "tavrinel-calc/functions/regex.h"
+#include "tavrinel-calc/functions/text/regex.h"
 #include "testing/reference.h"
 
 namespace tavrinel_calc::regex {

@@ -1,5 +1,5 @@
 // The regular-expression engine: compilation, matching order, budgets.
-#include "tavrinel-calc/functions/regex.h"
+#include "tavrinel-calc/functions/text/regex.h"
 
 #include <gtest/gtest.h>
 

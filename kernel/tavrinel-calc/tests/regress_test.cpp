@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "numeric_cases.h"
-#include "tavrinel-calc/functions/regress.h"
+#include "tavrinel-calc/functions/stats/regress.h"
 
 namespace {
 

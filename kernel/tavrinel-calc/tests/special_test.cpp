@@ -1,4 +1,4 @@
-#include "tavrinel-calc/functions/special.h"
+#include "tavrinel-calc/functions/special_functions.h"
 
 #include <gtest/gtest.h>
 

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "numeric_cases.h"
-#include "tavrinel-calc/functions/stats.h"
+#include "tavrinel-calc/functions/stats/stats.h"
 
 namespace {
 

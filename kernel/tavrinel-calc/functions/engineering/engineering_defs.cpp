@@ -1,0 +1,66 @@
+#include "tavrinel-calc/functions/engineering/engineering.h"
+
+#include "tavrinel-calc/functions/rows.h"
+#include "tavrinel-calc/functions/special_functions.h"
+
+namespace tavrinel_calc::functions::engineering {
+
+// Ids are positions in the registry: never reorder, insert or remove rows.
+const Def DEFS[54] = {
+    V("BIN2DEC", 1, 1, [](Args a) { return from_base(a, 2, false, 10); }),
+    V("BIN2OCT", 1, 2, [](Args a) { return from_base(a, 2, true, 8); }),
+    V("BIN2HEX", 1, 2, [](Args a) { return from_base(a, 2, true, 16); }),
+    V("OCT2DEC", 1, 1, [](Args a) { return from_base(a, 8, false, 10); }),
+    V("OCT2BIN", 1, 2, [](Args a) { return from_base(a, 8, true, 2); }),
+    V("OCT2HEX", 1, 2, [](Args a) { return from_base(a, 8, true, 16); }),
+    V("HEX2DEC", 1, 1, [](Args a) { return from_base(a, 16, false, 10); }),
+    V("HEX2BIN", 1, 2, [](Args a) { return from_base(a, 16, true, 2); }),
+    V("HEX2OCT", 1, 2, [](Args a) { return from_base(a, 16, true, 8); }),
+    V("DEC2BIN", 1, 2, [](Args a) { return dec_to(a, 2); }),
+    V("DEC2OCT", 1, 2, [](Args a) { return dec_to(a, 8); }),
+    V("DEC2HEX", 1, 2, [](Args a) { return dec_to(a, 16); }),
+    V("BITAND", 2, 2, [](Args a) { return bitwise(a, Bits::And); }),
+    V("BITOR", 2, 2, [](Args a) { return bitwise(a, Bits::Or); }),
+    V("BITXOR", 2, 2, [](Args a) { return bitwise(a, Bits::Xor); }),
+    V("BITLSHIFT", 2, 2, [](Args a) { return shift(a, true); }),
+    V("BITRSHIFT", 2, 2, [](Args a) { return shift(a, false); }),
+    V("DELTA", 1, 2, delta),
+    V("GESTEP", 1, 2, gestep),
+    V("ERF", 1, 2, erf_fn),
+    V("ERF.PRECISE", 1, 1, erf_precise),
+    V("ERFC", 1, 1, erfc_fn),
+    V("ERFC.PRECISE", 1, 1, erfc_fn),
+    V("BESSELJ", 2, 2, [](Args a) { return bessel(a, special::bessel_j, false); }),
+    V("BESSELI", 2, 2, [](Args a) { return bessel(a, special::bessel_i, false); }),
+    V("BESSELY", 2, 2, [](Args a) { return bessel(a, special::bessel_y, true); }),
+    V("BESSELK", 2, 2, [](Args a) { return bessel(a, special::bessel_k, true); }),
+    V("COMPLEX", 2, 3, complex_fn),
+    V("IMREAL", 1, 1, [](Args a) { return im_unary(a, 28); }),
+    V("IMAGINARY", 1, 1, [](Args a) { return im_unary(a, 29); }),
+    V("IMABS", 1, 1, [](Args a) { return im_unary(a, 30); }),
+    V("IMARGUMENT", 1, 1, [](Args a) { return im_unary(a, 31); }),
+    V("IMCONJUGATE", 1, 1, [](Args a) { return im_unary(a, 32); }),
+    V("IMSQRT", 1, 1, [](Args a) { return im_unary(a, 33); }),
+    V("IMEXP", 1, 1, [](Args a) { return im_unary(a, 34); }),
+    V("IMLN", 1, 1, [](Args a) { return im_unary(a, 35); }),
+    V("IMLOG10", 1, 1, [](Args a) { return im_unary(a, 36); }),
+    V("IMLOG2", 1, 1, [](Args a) { return im_unary(a, 37); }),
+    V("IMSIN", 1, 1, [](Args a) { return im_unary(a, 38); }),
+    V("IMCOS", 1, 1, [](Args a) { return im_unary(a, 39); }),
+    V("IMTAN", 1, 1, [](Args a) { return im_unary(a, 40); }),
+    V("IMCOT", 1, 1, [](Args a) { return im_unary(a, 41); }),
+    V("IMSEC", 1, 1, [](Args a) { return im_unary(a, 42); }),
+    V("IMCSC", 1, 1, [](Args a) { return im_unary(a, 43); }),
+    V("IMSINH", 1, 1, [](Args a) { return im_unary(a, 44); }),
+    V("IMCOSH", 1, 1, [](Args a) { return im_unary(a, 45); }),
+    V("IMSECH", 1, 1, [](Args a) { return im_unary(a, 46); }),
+    V("IMCSCH", 1, 1, [](Args a) { return im_unary(a, 47); }),
+    V("IMPOWER", 2, 2, impower),
+    V("IMDIV", 2, 2, imdiv),
+    V("IMSUB", 2, 2, imsub),
+    L("IMSUM", 1, 255, [](eval::Eval& ev, Nodes a) { return im_many(ev, a, Many::Sum); }),
+    L("IMPRODUCT", 1, 255, [](eval::Eval& ev, Nodes a) { return im_many(ev, a, Many::Product); }),
+    V("CONVERT", 3, 3, convert),
+};
+
+}  // namespace tavrinel_calc::functions::engineering
