@@ -4,7 +4,7 @@
 
 #include "tavrinel-calc/book/book.h"
 #include "tavrinel-calc/eval/coerce.h"
-#include "tavrinel-calc/eval/formula_cache.h"
+#include "tavrinel-calc/book/formula_cache.h"
 #include "tavrinel-calc/formula/parser.h"
 #include "tavrinel-calc/formula/print.h"
 

@@ -3,8 +3,8 @@
 #include <stdexcept>
 
 #include "tavrinel-calc/book/book.h"
-#include "tavrinel-calc/eval/formula_cache.h"
-#include "tavrinel-calc/graph/name_index.h"
+#include "tavrinel-calc/book/formula_cache.h"
+#include "tavrinel-calc/book/name_index.h"
 
 namespace tavrinel_calc::book {
 

@@ -6,7 +6,7 @@
 #include "tavrinel-calc/eval/coerce.h"
 #include "tavrinel-calc/eval/eval.h"
 #include "tavrinel-calc/formula/parser.h"
-#include "tavrinel-calc/graph/name_index.h"
+#include "tavrinel-calc/book/name_index.h"
 
 namespace tavrinel_calc::eval {
 

@@ -9,7 +9,7 @@
 #include "tavrinel-calc/book/book.h"
 #include "tavrinel-calc/eval/coerce.h"
 #include "tavrinel-calc/formula/adjust.h"
-#include "tavrinel-calc/graph/name_index.h"
+#include "tavrinel-calc/book/name_index.h"
 
 namespace tavrinel_calc::book {
 

@@ -11,7 +11,7 @@
 #include <string>
 
 #include "tavrinel-calc/eval/eval.h"
-#include "tavrinel-calc/graph/name_index.h"
+#include "tavrinel-calc/book/name_index.h"
 
 namespace tavrinel_calc::eval {
 

@@ -7,7 +7,7 @@
 #include "tavrinel-calc/book/book.h"
 #include "tavrinel-calc/eval/eval.h"
 #include "tavrinel-calc/formula/adjust.h"
-#include "tavrinel-calc/graph/name_index.h"
+#include "tavrinel-calc/book/name_index.h"
 
 namespace tavrinel_calc::graph {
 

@@ -5,7 +5,7 @@
 #include "engine_fixture.h"
 #include "tavrinel-calc/eval/eval.h"
 #include "tavrinel-calc/formula/parser.h"
-#include "tavrinel-calc/graph/name_index.h"
+#include "tavrinel-calc/book/name_index.h"
 
 using namespace engine_test;
 using tavrinel_calc::book::NameDefinition;

@@ -1,4 +1,4 @@
-#include "tavrinel-calc/eval/formula_cache.h"
+#include "tavrinel-calc/book/formula_cache.h"
 
 #include "tavrinel-calc/formula/adjust.h"
 #include "tavrinel-calc/formula/parser.h"

@@ -1,4 +1,4 @@
-#include "tavrinel-calc/graph/name_index.h"
+#include "tavrinel-calc/book/name_index.h"
 
 #include "tavrinel-calc/eval/coerce.h"
 
