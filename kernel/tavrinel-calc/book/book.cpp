@@ -4,7 +4,7 @@
 #include <iterator>
 #include <stdexcept>
 
-#include "tavrinel-calc/eval/coerce.h"
+#include "tavrinel-calc/casefold.h"
 #include "tavrinel-calc/eval/eval.h"
 
 namespace tavrinel_calc::book {
@@ -189,7 +189,7 @@ std::size_t Workbook::add_sheet(std::string name) {
 
 std::optional<std::size_t> Workbook::sheet_by_name(std::string_view name) const {
     for (std::size_t i = 0; i < sheets.size(); ++i)
-        if (coerce::name_equal(sheets[i].name, name)) return i;
+        if (casefold::name_equal(sheets[i].name, name)) return i;
     return std::nullopt;
 }
 

@@ -3,7 +3,6 @@
 #include <stdexcept>
 
 #include "tavrinel-calc/book/book.h"
-#include "tavrinel-calc/eval/coerce.h"
 #include "tavrinel-calc/book/formula_cache.h"
 #include "tavrinel-calc/formula/parser.h"
 #include "tavrinel-calc/formula/print.h"

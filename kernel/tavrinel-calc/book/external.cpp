@@ -2,7 +2,7 @@
 #include <algorithm>
 #include <charconv>
 
-#include "tavrinel-calc/eval/coerce.h"
+#include "tavrinel-calc/casefold.h"
 #include "tavrinel-calc/eval/eval.h"
 
 namespace tavrinel_calc::book {
@@ -42,7 +42,7 @@ const book::ExternalBook* find_book(const std::vector<book::ExternalBook>& books
     for (std::size_t i = 0; i < books.size(); ++i) {
         if (number ? *number == i + 1 : [&] {
                 std::string_view last = last_component(books[i].name);
-                return !last.empty() && coerce::name_equal(last, text);
+                return !last.empty() && casefold::name_equal(last, text);
             }())
             return &books[i];
     }
@@ -55,7 +55,7 @@ Ev Eval::external_ref(const ast::SheetRef::External& where, const ast::Reference
     const book::ExternalBook* bk = find_book(book.externals, where.book.view());
     if (!bk) return Ev(ErrorKind::Ref);
     auto sh = std::find_if(bk->sheets.begin(), bk->sheets.end(),
-                           [&](const book::ExternalSheet& s) { return coerce::name_equal(s.name, where.sheet.view()); });
+                           [&](const book::ExternalSheet& s) { return casefold::name_equal(s.name, where.sheet.view()); });
     if (sh == bk->sheets.end()) return Ev(ErrorKind::Ref);
     std::uint32_t max_row = 0, max_col = 0;
     for (const auto& [key, v] : sh->cells) {

@@ -1,6 +1,6 @@
 #include "tavrinel-calc/book/name_index.h"
 
-#include "tavrinel-calc/eval/coerce.h"
+#include "tavrinel-calc/casefold.h"
 
 namespace tavrinel_calc::eval {
 
@@ -28,10 +28,10 @@ const book::DefinedName* NameScope::find(std::optional<std::size_t> sheet, std::
     if (!built_) {
         positions_.reserve(names_.size());
         for (std::size_t i = 0; i < names_.size(); ++i)
-            positions_[coerce::fold(names_[i].name)].push_back(std::uint32_t(i));
+            positions_[casefold::fold(names_[i].name)].push_back(std::uint32_t(i));
         built_ = true;
     }
-    auto it = positions_.find(coerce::fold(name));
+    auto it = positions_.find(casefold::fold(name));
     if (it == positions_.end()) return nullptr;
     const book::DefinedName* global = nullptr;
     for (std::uint32_t i : it->second) {

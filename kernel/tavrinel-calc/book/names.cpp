@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "tavrinel-calc/book/book.h"
-#include "tavrinel-calc/eval/coerce.h"
+#include "tavrinel-calc/casefold.h"
 #include "tavrinel-calc/eval/eval.h"
 #include "tavrinel-calc/formula/parser.h"
 #include "tavrinel-calc/book/name_index.h"
@@ -18,9 +18,9 @@ const book::DefinedName* find_name(const std::vector<book::DefinedName>& names, 
         if (const NameScope* scope = NameScope::active(names)) return scope->find(sheet, name);
     if (sheet)
         for (const book::DefinedName& n : names)
-            if (n.scope == sheet && coerce::name_equal(n.name, name)) return &n;
+            if (n.scope == sheet && casefold::name_equal(n.name, name)) return &n;
     for (const book::DefinedName& n : names)
-        if (!n.scope && coerce::name_equal(n.name, name)) return &n;
+        if (!n.scope && casefold::name_equal(n.name, name)) return &n;
     return nullptr;
 }
 
@@ -31,7 +31,7 @@ namespace tavrinel_calc::book {
 namespace {
 
 bool same_name(const DefinedName& n, std::optional<std::size_t> scope, std::string_view name) {
-    return n.scope == scope && coerce::name_equal(n.name, name);
+    return n.scope == scope && casefold::name_equal(n.name, name);
 }
 
 std::expected<ExprPtr, InputError> parse_name_formula(std::optional<std::size_t> scope, std::size_t sheets,
@@ -82,8 +82,8 @@ std::expected<void, InputError> Workbook::define_names(std::vector<NameDefinitio
         added.push_back(DefinedName{std::move(defs[i].name), defs[i].hidden, defs[i].scope, std::move(parsed[i])});
     std::vector<std::pair<std::string, std::optional<std::size_t>>> keys;
     keys.reserve(names.size() + added.size());
-    for (const DefinedName& n : names) keys.emplace_back(coerce::fold(n.name), n.scope);
-    for (const DefinedName& n : added) keys.emplace_back(coerce::fold(n.name), n.scope);
+    for (const DefinedName& n : names) keys.emplace_back(casefold::fold(n.name), n.scope);
+    for (const DefinedName& n : added) keys.emplace_back(casefold::fold(n.name), n.scope);
     std::sort(keys.begin(), keys.end());
     bool clash = std::adjacent_find(keys.begin(), keys.end()) != keys.end();
     for (DefinedName& n : added) {

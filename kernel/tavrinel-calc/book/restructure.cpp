@@ -7,7 +7,7 @@
 #include <tuple>
 
 #include "tavrinel-calc/book/book.h"
-#include "tavrinel-calc/eval/coerce.h"
+#include "tavrinel-calc/casefold.h"
 #include "tavrinel-calc/formula/adjust.h"
 #include "tavrinel-calc/book/name_index.h"
 
@@ -28,7 +28,7 @@ ast::SheetTest qualifier_test(const std::string& sheet, bool own) {
     return [&sheet, own](const SheetRef& q) {
         if (q.is_own()) return own;
         auto* named = std::get_if<SheetRef::Named>(&q.v);
-        return named && coerce::name_equal(named->name.view(), sheet);
+        return named && casefold::name_equal(named->name.view(), sheet);
     };
 }
 
@@ -444,7 +444,7 @@ EditResult Workbook::move_range(std::size_t from, Area block, std::size_t to, st
             ast::Expr pinned = ast::pin_sheet(*cell.formula->expr, source);
             cell.formula->expr = std::make_shared<ast::Expr>(ast::map_sheets(pinned, [&](const SheetRef& q) {
                 auto* named = std::get_if<SheetRef::Named>(&q.v);
-                return named && coerce::name_equal(named->name.view(), target) ? SheetMap::replace(SheetRef{}) : SheetMap::keep();
+                return named && casefold::name_equal(named->name.view(), target) ? SheetMap::replace(SheetRef{}) : SheetMap::keep();
             }));
         }
         sheets[to].cells.set(std::uint32_t(r + reloc.row_delta), std::uint32_t(c + reloc.col_delta), std::move(cell));

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "tavrinel-calc/book/book.h"
-#include "tavrinel-calc/eval/coerce.h"
+#include "tavrinel-calc/casefold.h"
 #include "tavrinel-calc/formula/adjust.h"
 #include "tavrinel-unicode/utf.h"
 
@@ -66,9 +66,9 @@ EditResult Workbook::rename_sheet(std::size_t s, std::string_view name) {
     ast::SharedText renamed(name);
     map_all_sheet_refs([&](const SheetRef& q) {
         if (auto* named = std::get_if<SheetRef::Named>(&q.v)) {
-            if (coerce::name_equal(named->name.view(), old)) return SheetMap::replace(SheetRef{SheetRef::Named{renamed}});
+            if (casefold::name_equal(named->name.view(), old)) return SheetMap::replace(SheetRef{SheetRef::Named{renamed}});
         } else if (auto* span = std::get_if<SheetRef::Span>(&q.v)) {
-            bool first = coerce::name_equal(span->first.view(), old), last = coerce::name_equal(span->last.view(), old);
+            bool first = casefold::name_equal(span->first.view(), old), last = casefold::name_equal(span->last.view(), old);
             if (first || last)
                 return SheetMap::replace(SheetRef{SheetRef::Span{first ? renamed : span->first, last ? renamed : span->last}});
         }
@@ -103,7 +103,7 @@ EditResult Workbook::delete_sheet(std::size_t d) {
     for (const Sheet& sh : sheets) before.push_back(sh.name);
     auto position = [&](std::string_view name) -> std::optional<std::size_t> {
         for (std::size_t i = 0; i < before.size(); ++i)
-            if (coerce::name_equal(before[i], name)) return i;
+            if (casefold::name_equal(before[i], name)) return i;
         return std::nullopt;
     };
     map_all_sheet_refs([&](const SheetRef& q) {

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "tavrinel-calc/book/book.h"
-#include "tavrinel-calc/eval/coerce.h"
+#include "tavrinel-calc/casefold.h"
 #include "tavrinel-unicode/props.h"
 #include "tavrinel-unicode/utf.h"
 
@@ -120,7 +120,7 @@ TableSelection select(std::string_view bracket) {
 const Table* choose(const std::vector<Table>& tables, std::string_view name, std::size_t sheet, std::uint32_t row,
                     std::uint32_t col) {
     for (const Table& t : tables) {
-        if (name.empty() ? t.area.contains(sheet, row, col) : coerce::name_equal(t.name, name)) return &t;
+        if (name.empty() ? t.area.contains(sheet, row, col) : casefold::name_equal(t.name, name)) return &t;
     }
     return nullptr;
 }
@@ -154,7 +154,7 @@ std::string unescape(std::string_view text) {
 
 std::optional<std::size_t> column_position(const Table& t, std::string_view name) {
     for (std::size_t i = 0; i < t.columns.size(); ++i)
-        if (coerce::name_equal(t.columns[i], name)) return i;
+        if (casefold::name_equal(t.columns[i], name)) return i;
     return std::nullopt;
 }
 
@@ -222,14 +222,14 @@ tavrinel_wire::Result<Table> Table::take(tavrinel_wire::Reader& r) {
 namespace tavrinel_calc::book {
 
 void Workbook::add_table(tables::Table table) {
-    std::erase_if(tables, [&](const tables::Table& t) { return coerce::name_equal(t.name, table.name); });
+    std::erase_if(tables, [&](const tables::Table& t) { return casefold::name_equal(t.name, table.name); });
     tables.push_back(std::move(table));
     graph = graph::Graph::rebuild(*this);
     mark_all_dirty();
 }
 
 bool Workbook::remove_table(std::string_view name) {
-    std::size_t removed = std::erase_if(tables, [&](const tables::Table& t) { return coerce::name_equal(t.name, name); });
+    std::size_t removed = std::erase_if(tables, [&](const tables::Table& t) { return casefold::name_equal(t.name, name); });
     if (removed == 0) return false;
     graph = graph::Graph::rebuild(*this);
     mark_all_dirty();

@@ -8,7 +8,9 @@
 #include <string>
 #include <string_view>
 
+#include "tavrinel-calc/casefold.h"
 #include "tavrinel-calc/format/date.h"
+#include "tavrinel-calc/format/number_text.h"
 #include "tavrinel-calc/value.h"
 
 namespace tavrinel_calc::coerce {
@@ -19,21 +21,19 @@ using value::Text;
 using value::Value;
 
 std::expected<double, ErrorKind> to_number_in(const Value& v, date::DateSystem system);
-std::optional<double> parse_number_in(std::string_view text, date::DateSystem system);
-std::optional<double> parse_number(std::string_view text);
-std::optional<double> plain_number(std::string_view trimmed);
 std::expected<Text, ErrorKind> to_text(const Value& v);
 std::expected<bool, ErrorKind> to_bool(const Value& v);
 std::string general_text(double x);
 std::weak_ordering cmp_numbers(double a, double b);
 std::weak_ordering compare(const Value& a, const Value& b);
 
-// "true"/"false" with ASCII letters folded, exact length.
-std::optional<bool> logical_word(std::string_view s);
-
-// Full Unicode lower-case mapping, character by character, no final-sigma rule.
-std::string fold(std::string_view s);
-// Texts equal after `fold`.
-bool name_equal(std::string_view a, std::string_view b);
+// Reading numbers from text lives with the formats, case folding with the
+// values; formulas reach both through here.
+using casefold::fold;
+using casefold::name_equal;
+using number_text::logical_word;
+using number_text::parse_number;
+using number_text::parse_number_in;
+using number_text::plain_number;
 
 }  // namespace tavrinel_calc::coerce

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <charconv>
 
-#include "tavrinel-calc/eval/coerce.h"
+#include "tavrinel-calc/format/number_text.h"
 #include "tavrinel-unicode/casing.h"
 #include "tavrinel-unicode/props.h"
 #include "tavrinel-unicode/utf.h"
@@ -238,7 +238,7 @@ std::optional<double> day_month_year(std::string_view date_part, std::string_vie
     if (system == date::DateSystem::Date1904) v -= date::kOffset1904;
     if (v < 0 || v >= date::serial_limit(system)) return std::nullopt;
     if (has_time) {
-        auto t = coerce::parse_number(time_part);
+        auto t = number_text::parse_number(time_part);
         if (!t || *t >= 1) return std::nullopt;
         v += *t;
     }
@@ -248,7 +248,7 @@ std::optional<double> day_month_year(std::string_view date_part, std::string_vie
 }  // namespace
 
 std::optional<double> parse_number_in(std::string_view text, const Locale& loc, date::DateSystem system) {
-    if (loc.code == "en") return coerce::parse_number_in(text, system);
+    if (loc.code == "en") return number_text::parse_number_in(text, system);
     std::string_view t = date::trim_space(text);
     std::string_view date_part = t, time_part;
     bool has_time = false;
@@ -271,7 +271,7 @@ std::optional<double> parse_number_in(std::string_view text, const Locale& loc, 
         append_utf8(normal, c == loc.decimal ? U'.' : c);
     }
     if (normal.find(',') != std::string::npos) return std::nullopt;
-    return coerce::parse_number_in(normal, system);
+    return number_text::parse_number_in(normal, system);
 }
 
 }  // namespace tavrinel_calc::locale
