@@ -4,8 +4,8 @@
 #include <iterator>
 #include <stdexcept>
 
+#include "tavrinel-calc/book/name_index.h"
 #include "tavrinel-calc/casefold.h"
-#include "tavrinel-calc/eval/eval.h"
 
 namespace tavrinel_calc::book {
 
@@ -162,24 +162,6 @@ void CellMap::shift_lines(bool columns, std::uint32_t at, std::int64_t delta) {
 
 // ---- Workbook
 
-Workbook::Workbook() = default;
-Workbook::~Workbook() = default;
-Workbook::Workbook(Workbook&&) noexcept = default;
-Workbook& Workbook::operator=(Workbook&&) noexcept = default;
-
-Workbook::Workbook(const Workbook& o)
-    : date_system(o.date_system), sheets(o.sheets), names(o.names), circular(o.circular), tables(o.tables), spills(o.spills),
-      externals(o.externals), graph(o.graph), dirty(o.dirty), cancel(o.cancel), array_budget(o.array_budget),
-      may_hold_arrays(o.may_hold_arrays), not_built(o.not_built) {
-    if (o.range_cache) range_cache = std::make_unique<eval::RangeCache>(*o.range_cache);
-}
-
-Workbook& Workbook::operator=(const Workbook& o) {
-    Workbook t(o);
-    *this = std::move(t);
-    return *this;
-}
-
 std::size_t Workbook::add_sheet(std::string name) {
     sheets.push_back(Sheet{std::move(name), {}, {}, {}, {}});
     graph = graph::Graph::rebuild(*this);
@@ -191,6 +173,29 @@ std::optional<std::size_t> Workbook::sheet_by_name(std::string_view name) const 
     for (std::size_t i = 0; i < sheets.size(); ++i)
         if (casefold::name_equal(sheets[i].name, name)) return i;
     return std::nullopt;
+}
+
+graph::BookView::NameTree Workbook::name_tree(std::optional<std::size_t> scope, std::string_view name) const {
+    const DefinedName* def = eval::find_name(names, scope, name);
+    if (!def || !def->expr) return {};
+    return {def->expr.get(), def->scope};
+}
+
+bool Workbook::table_area(std::string_view text, std::size_t sheet, std::uint32_t row, std::uint32_t col,
+                          Area& out) const {
+    auto area = tables::resolve(tables, text, sheet, row, col);
+    if (!area) return false;
+    out = *area;
+    return true;
+}
+
+void Workbook::for_each_formula(const FormulaVisit& visit) const {
+    eval::NameScope scope(names);
+    for (std::size_t s = 0; s < sheets.size(); ++s) {
+        sheets[s].cells.for_each([&](std::uint32_t r, std::uint32_t c, const Cell& cell) {
+            if (cell.formula && cell.formula->expr) visit(s, r, c, *cell.formula->expr, cell.formula->offsets);
+        });
+    }
 }
 
 Formula* Workbook::formula_at(std::size_t s, std::uint32_t r, std::uint32_t c) {
@@ -260,30 +265,6 @@ Value Workbook::value(std::size_t s, std::uint32_t r, std::uint32_t c) const {
     return a.at(r - ar, c - ac);
 }
 
-namespace {
-
-struct EvaluateCall {
-    Workbook* book;
-    std::size_t s;
-    std::uint32_t r, c;
-    const ast::Expr* expr;
-    Value out;
-};
-
-void evaluate_on_thread(void* p) {
-    auto* call = static_cast<EvaluateCall*>(p);
-    eval::Eval ev(*call->book, call->s, call->r, call->c);
-    call->out = ev.implicit(ev.eval(*call->expr));
-}
-
-}  // namespace
-
-Value Workbook::evaluate(std::size_t s, std::uint32_t r, std::uint32_t c, const ast::Expr& expr) {
-    EvaluateCall call{this, s, r, c, &expr, {}};
-    eval::run_on_recalc_thread(evaluate_on_thread, &call);
-    return call.out;
-}
-
 void Workbook::changed(std::size_t s, std::uint32_t r, std::uint32_t c) {
     std::vector<graph::CellKey> work{{s, r, c}};
     std::vector<graph::CellKey> deps;
@@ -319,17 +300,6 @@ void Workbook::mark_all_dirty() {
         });
 }
 
-RecalcStatus Workbook::recalc() { return eval::recalc_inner(*this); }
-
-bool Workbook::recalc_cancellable(std::shared_ptr<std::atomic<bool>> flag) {
-    cancel = flag;
-    (void)eval::recalc_inner(*this);
-    bool was_set = flag->load();
-    cancel.reset();
-    if (was_set) mark_all_dirty();
-    return !was_set;
-}
-
 void Workbook::set_date_system(date::DateSystem system) {
     if (system == date_system) return;
     date_system = system;
@@ -356,59 +326,6 @@ bool Workbook::set_row_visibility(std::size_t s, std::set<std::uint32_t> hidden,
     // The graph records no precedent for row visibility.
     mark_all_dirty();
     return true;
-}
-
-namespace {
-
-struct ListCall {
-    Workbook* book;
-    std::size_t s;
-    std::uint32_t r, c;
-    const ast::Expr* expr;
-    std::size_t limit;
-    std::vector<Value> out;
-};
-
-void evaluate_list_on_thread(void* p) {
-    auto* call = static_cast<ListCall*>(p);
-    Workbook& book = *call->book;
-    eval::Eval ev(book, call->s, call->r, call->c);
-    eval::Ev result = ev.eval(*call->expr);
-    std::vector<Value>& out = call->out;
-    if (result.is_lambda()) {
-        out.push_back(Value(value::ErrorKind::Calc));
-    } else if (result.is_value()) {
-        const Value& v = result.value();
-        if (!v.is_array()) {
-            out.push_back(v);
-            return;
-        }
-        const value::Array& a = v.array();
-        std::size_t n = std::min(call->limit, a.values.size());
-        out.assign(a.values.begin(), a.values.begin() + std::ptrdiff_t(n));
-    } else {
-        for (const Area& a : result.areas()) {
-            if (a.sheet >= book.sheets.size()) continue;
-            for (std::uint32_t row = a.row1;; ++row) {
-                for (std::uint32_t col = a.col1;; ++col) {
-                    if (out.size() >= call->limit) return;
-                    out.push_back(book.value(a.sheet, row, col));
-                    if (col == a.col2) break;
-                }
-                if (row == a.row2) break;
-            }
-        }
-    }
-}
-
-}  // namespace
-
-std::vector<Value> Workbook::evaluate_list(std::size_t s, std::uint32_t r, std::uint32_t c, const ast::Expr& formula,
-                                           std::size_t limit) {
-    ListCall call{this, s, r, c, &formula, limit, {}};
-    // On the recalculation stack: reading a pending cell may start a deep chain.
-    eval::run_on_recalc_thread(evaluate_list_on_thread, &call);
-    return std::move(call.out);
 }
 
 }  // namespace tavrinel_calc::book

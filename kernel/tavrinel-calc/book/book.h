@@ -20,7 +20,6 @@
 #include <utility>
 #include <vector>
 
-#include "tavrinel-calc/eval/budget.h"
 #include "tavrinel-calc/graph/cell_set.h"
 #include "tavrinel-calc/formula/adjust.h"
 #include "tavrinel-calc/formula/ast.h"
@@ -45,10 +44,12 @@ using ExprPtr = std::shared_ptr<const ast::Expr>;
 using graph::Area;
 
 // Sheet limits: rows 0..1,048,575, columns 0..16,383.
-inline constexpr std::uint32_t kRows = 1'048'576;
-inline constexpr std::uint32_t kCols = 16'384;
+inline constexpr std::uint32_t kRows = graph::GRID_ROWS;
+inline constexpr std::uint32_t kCols = graph::GRID_COLS;
 // A legacy array formula covers at most this many cells.
 inline constexpr std::uint64_t kMaxLegacyCells = 16'777'216;
+// 50,000,000 elements of 24 bytes; see eval::ArrayBudget.
+inline constexpr std::uint64_t DEFAULT_ARRAY_BUDGET = 50'000'000 * sizeof(value::Value);
 
 enum class FormulaState : std::uint8_t { Done = 0, Pending = 1, InProgress = 2 };
 
@@ -255,7 +256,25 @@ struct InputError {
     std::string display() const { return message; }
 };
 
-class Workbook {
+// A workbook: its sheets of cells, defined names, tables, spills and linked
+// books, the dependency graph over them and the state of recalculation.
+// Members are defined by concern, each group in its own source:
+//   book/book.cpp         cell maps; construction, cells, values and
+//                         dirtiness; what the graph reads (BookView)
+//   book/sheets.cpp       sheets: names, order, deletion, sheet qualifiers
+//   book/restructure.cpp  inserting, deleting and moving rows, columns, cells
+//   book/book_text.cpp    formulas entered as text, and printed back
+//   book/bulk.cpp         many formulas of one sheet at once (file readers)
+//   book/input.cpp        typed input
+//   book/names.cpp        defined names
+//   book/tables.cpp       tables
+//   book/external.cpp     cached values of linked workbooks
+//   book/snapshot.cpp     the snapshot form (put, take, accept_snapshot)
+//   eval/spill.cpp        spills and array formulas
+//   eval/workbook_eval.cpp  recalculation, evaluate, evaluate_list; making,
+//                         copying and destroying a workbook (its range cache
+//                         is the evaluator's type)
+class Workbook : public graph::BookView {
 public:
     date::DateSystem date_system = date::DateSystem::Date1900;
     std::vector<Sheet> sheets;
@@ -268,8 +287,10 @@ public:
     graph::CellSet dirty;
     std::shared_ptr<std::atomic<bool>> cancel;
     std::unique_ptr<eval::RangeCache> range_cache;
-    // Bytes the arrays and texts of one recalculation may hold at once.
-    std::uint64_t array_budget = eval::ArrayBudget::kBytes;
+    // Bytes the arrays and texts of one recalculation may hold at once: the
+    // evaluator's default budget (eval::ArrayBudget::kBytes, which it checks
+    // is this number).
+    std::uint64_t array_budget = DEFAULT_ARRAY_BUDGET;
     // False only while no formula can hold a spilled or legacy array extent
     // (set when one may, cleared by a band edit that finds none): such
     // edits may then skip looking for one.
@@ -286,7 +307,7 @@ public:
 
     // Sheets.
     std::size_t add_sheet(std::string name);
-    std::optional<std::size_t> sheet_by_name(std::string_view name) const;
+    std::optional<std::size_t> sheet_by_name(std::string_view name) const override;
     EditResult check_sheet_name(std::string_view name, std::optional<std::size_t> may_bear) const;
     EditResult rename_sheet(std::size_t s, std::string_view name);
     EditResult move_sheet(std::size_t from, std::size_t to);
@@ -375,6 +396,15 @@ public:
 
     void put(tavrinel_wire::Bytes& out) const;
     static tavrinel_wire::Result<Workbook> take(tavrinel_wire::Reader& r);
+
+    // What the graph reads.
+    NameTree name_tree(std::optional<std::size_t> scope, std::string_view name) const override;
+    bool table_area(std::string_view text, std::size_t sheet, std::uint32_t row, std::uint32_t col,
+                    Area& out) const override;
+    void for_each_formula(const FormulaVisit& visit) const override;
+
+    // Drops the range cache (its type is the evaluator's).
+    void drop_range_cache();
 
     bool cancelled() const { return cancel && cancel->load(std::memory_order_relaxed); }
     Formula* formula_at(std::size_t s, std::uint32_t r, std::uint32_t c);

@@ -7,7 +7,6 @@
 #include <vector>
 
 #include "tavrinel-calc/book/book.h"
-#include "tavrinel-calc/eval/eval.h"
 
 namespace tavrinel_calc::memory {
 
@@ -219,7 +218,7 @@ void heap(const book::Workbook& wb, Counter& c) {
     }
     hash_map(wb.spills, c);
     // Only during a recalculation; its contents come and go with it.
-    if (wb.range_cache) c.allocation(sizeof(eval::RangeCache));
+    if (wb.range_cache) c.allocation(range_cache_object_size());
     list(wb.externals, c);
     for (const book::ExternalBook& b : wb.externals) {
         owned_text(b.name, c);

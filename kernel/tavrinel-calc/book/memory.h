@@ -64,4 +64,8 @@ void heap(const ast::Expr& e, Counter& c);
 void heap(const ast::SheetRef& s, Counter& c);
 void heap(const ast::SharedText& t, Counter& c);
 
+// The size of the range cache's own object: its type is the evaluator's, and
+// eval/workbook_eval.cpp defines this.
+std::size_t range_cache_object_size();
+
 }  // namespace tavrinel_calc::memory

@@ -14,6 +14,11 @@
 
 namespace tavrinel_calc::eval {
 
+// The name `name` as seen from `sheet`: the sheet's own name first, then the
+// workbook's; a name local to another sheet is never found.
+const book::DefinedName* find_name(const std::vector<book::DefinedName>& names, std::optional<std::size_t> sheet,
+                                   std::string_view name);
+
 // While it lives, `find_name` over `names` on this thread goes through an
 // index built on first use. The names must not change meanwhile.
 class NameScope {

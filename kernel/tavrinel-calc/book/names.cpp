@@ -4,7 +4,6 @@
 
 #include "tavrinel-calc/book/book.h"
 #include "tavrinel-calc/casefold.h"
-#include "tavrinel-calc/eval/eval.h"
 #include "tavrinel-calc/formula/parser.h"
 #include "tavrinel-calc/book/name_index.h"
 

@@ -4,7 +4,6 @@
 #include <unordered_map>
 
 #include "tavrinel-calc/book/book.h"
-#include "tavrinel-calc/eval/eval.h"
 #include "tavrinel-calc/formula/adjust.h"
 #include "tavrinel-calc/formula/relative_key.h"
 #include "tavrinel-calc/formula/value_wire.h"
@@ -319,7 +318,7 @@ EditResult Workbook::accept_snapshot() {
         return k.sheet >= n || a.sheet >= n || k.row > kLastRow || k.col > kLastCol || a.row1 > a.row2 ||
                a.row2 > kLastRow || a.col1 > a.col2 || a.col2 > kLastCol;
     });
-    range_cache.reset();
+    drop_range_cache();
     cancel.reset();
     for (Sheet& sh : sheets) take_offset_form(sh);
     graph = graph::Graph::rebuild(*this);

@@ -14,6 +14,7 @@
 
 #include "tavrinel-calc/formula/ast.h"
 #include "tavrinel-calc/book/book.h"
+#include "tavrinel-calc/book/name_index.h"
 #include "tavrinel-calc/eval/budget.h"
 #include "tavrinel-calc/functions/registry.h"
 #include "tavrinel-calc/graph/graph.h"
@@ -195,10 +196,6 @@ const Value& broadcast_at(const value::Array& a, std::size_t i, std::size_t j);
 
 std::string fold(std::string_view s);
 
-// The name `name` as seen from `sheet`: the sheet's own name first, then the
-// workbook's; a name local to another sheet is never found.
-const book::DefinedName* find_name(const std::vector<book::DefinedName>& names, std::optional<std::size_t> sheet,
-                                   std::string_view name);
 
 // Stores a computed result into its formula cell, spilling arrays.
 void store(book::Workbook& book, std::size_t s, std::uint32_t r, std::uint32_t c, Value v);

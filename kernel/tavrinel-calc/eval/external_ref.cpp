@@ -1,21 +1,9 @@
-// Cached values of linked workbooks and the references that read them.
+// References that read the cached values of linked workbooks.
 #include <algorithm>
 #include <charconv>
 
 #include "tavrinel-calc/casefold.h"
 #include "tavrinel-calc/eval/eval.h"
-
-namespace tavrinel_calc::book {
-
-void Workbook::set_external_books(std::vector<ExternalBook> books) {
-    // Byte-exact names and exact value equality: a changed letter case or one
-    // changed cached value recalculates everything.
-    if (books == externals) return;
-    externals = std::move(books);
-    mark_all_dirty();
-}
-
-}  // namespace tavrinel_calc::book
 
 namespace tavrinel_calc::eval {
 

@@ -4,10 +4,7 @@
 #include <cstdlib>
 #include <string_view>
 
-#include "tavrinel-calc/book/book.h"
-#include "tavrinel-calc/eval/eval.h"
 #include "tavrinel-calc/formula/adjust.h"
-#include "tavrinel-calc/book/name_index.h"
 
 namespace tavrinel_calc::graph {
 
@@ -27,7 +24,7 @@ bool volatile_name(std::string_view name) {
 
 // The sheets a qualifier names, read from `sheet`; false when one is
 // missing or in another workbook.
-bool ref_sheets(const book::Workbook& book, std::size_t sheet, const ast::SheetRef& q, std::size_t& first,
+bool ref_sheets(const BookView& book, std::size_t sheet, const ast::SheetRef& q, std::size_t& first,
                 std::size_t& last) {
     first = last = sheet;
     if (q.is_own()) return true;
@@ -52,10 +49,10 @@ void append_areas(ast::RefKind kind, std::size_t first, std::size_t last, std::u
                   std::uint32_t r2, std::uint32_t c2, std::vector<Area>& out) {
     if (kind == ast::RefKind::Cols) {
         r1 = 0;
-        r2 = book::kRows - 1;
+        r2 = GRID_ROWS - 1;
     } else if (kind == ast::RefKind::Rows) {
         c1 = 0;
-        c2 = book::kCols - 1;
+        c2 = GRID_COLS - 1;
     }
     Area base{0, std::min(r1, r2), std::min(c1, c2), std::max(r1, r2), std::max(c1, c2)};
     for (std::size_t s = first; s <= last; ++s) {
@@ -72,14 +69,14 @@ bool place(const ast::Coord& c, std::uint32_t at, std::uint32_t last, std::uint3
 
 }  // namespace
 
-bool resolve_into(const book::Workbook& book, std::size_t sheet, const ast::Reference& ref, std::vector<Area>& out) {
+bool resolve_into(const BookView& book, std::size_t sheet, const ast::Reference& ref, std::vector<Area>& out) {
     std::size_t first = 0, last = 0;
     if (!ref_sheets(book, sheet, ref.sheet, first, last)) return false;
     append_areas(ref.kind, first, last, ref.row1.index, ref.col1.index, ref.row2.index, ref.col2.index, out);
     return true;
 }
 
-std::optional<std::vector<Area>> resolve_ref(const book::Workbook& book, std::size_t sheet, const ast::Reference& ref) {
+std::optional<std::vector<Area>> resolve_ref(const BookView& book, std::size_t sheet, const ast::Reference& ref) {
     std::vector<Area> out;
     if (!resolve_into(book, sheet, ref, out)) return std::nullopt;
     return out;
@@ -99,7 +96,7 @@ bool free_ref(const ast::Reference& r) {
 
 }  // namespace
 
-void PrecedentWalk::reference(const book::Workbook& book, const ast::Reference& ref, std::size_t sheet, bool offsets,
+void PrecedentWalk::reference(const BookView& book, const ast::Reference& ref, std::size_t sheet, bool offsets,
                               std::uint32_t row, std::uint32_t col, std::vector<Area>& out) {
     if (!offsets) {
         resolve_into(book, sheet, ref, out);
@@ -108,10 +105,10 @@ void PrecedentWalk::reference(const book::Workbook& book, const ast::Reference& 
     // Read at the cell: as ast::at_cell, without copying the reference.
     std::uint32_t r1 = ref.row1.index, r2 = ref.row2.index, c1 = ref.col1.index, c2 = ref.col2.index;
     if (ref.kind != ast::RefKind::Cols &&
-        !(place(ref.row1, row, book::kRows - 1, r1) && place(ref.row2, row, book::kRows - 1, r2)))
+        !(place(ref.row1, row, GRID_ROWS - 1, r1) && place(ref.row2, row, GRID_ROWS - 1, r2)))
         return;
     if (ref.kind != ast::RefKind::Rows &&
-        !(place(ref.col1, col, book::kCols - 1, c1) && place(ref.col2, col, book::kCols - 1, c2)))
+        !(place(ref.col1, col, GRID_COLS - 1, c1) && place(ref.col2, col, GRID_COLS - 1, c2)))
         return;
     if (ref.sheet.is_own() && (ref.kind == ast::RefKind::Cell || ref.kind == ast::RefKind::Area)) {
         out.push_back({sheet, std::min(r1, r2), std::min(c1, c2), std::max(r1, r2), std::max(c1, c2)});
@@ -121,11 +118,11 @@ void PrecedentWalk::reference(const book::Workbook& book, const ast::Reference& 
     if (ref_sheets(book, sheet, ref.sheet, first, last)) append_areas(ref.kind, first, last, r1, c1, r2, c2, out);
 }
 
-inline void PrecedentWalk::replay(const book::Workbook& book, const Recipe& recipe, std::uint32_t row,
+inline void PrecedentWalk::replay(const BookView& book, const Recipe& recipe, std::uint32_t row,
                                   std::uint32_t col, std::vector<Area>& areas) {
     for (const Step& s : recipe.steps) {
         if (s.ref) reference(book, *s.ref, s.sheet, s.offsets, row, col, areas);
-        else if (auto area = tables::resolve(book.tables, s.table, s.sheet, row, col)) areas.push_back(*area);
+        else if (Area area; book.table_area(s.table, s.sheet, row, col, area)) areas.push_back(area);
     }
 }
 
@@ -139,7 +136,7 @@ PrecedentFlags PrecedentWalk::run(std::size_t sheet, std::uint32_t row, std::uin
     return recipe.flags;
 }
 
-PrecedentFlags PrecedentWalk::once(const book::Workbook& book, std::size_t sheet, std::uint32_t row, std::uint32_t col,
+PrecedentFlags PrecedentWalk::once(const BookView& book, std::size_t sheet, std::uint32_t row, std::uint32_t col,
                                    const ast::Expr& root, bool offsets, std::vector<Area>& areas) {
     std::vector<Work> work;
     Recipe recipe;
@@ -148,7 +145,7 @@ PrecedentFlags PrecedentWalk::once(const book::Workbook& book, std::size_t sheet
     return recipe.flags;
 }
 
-void PrecedentWalk::record(const book::Workbook& book, std::vector<Work>& work, std::size_t sheet, const ast::Expr& root,
+void PrecedentWalk::record(const BookView& book, std::vector<Work>& work, std::size_t sheet, const ast::Expr& root,
                            bool offsets, Recipe& recipe) {
     recipe.tree = &root;
     recipe.sheet = sheet;
@@ -177,9 +174,9 @@ void PrecedentWalk::record(const book::Workbook& book, std::vector<Work>& work, 
             else if (auto* named = std::get_if<ast::SheetRef::Named>(&n->sheet.v)) scope = book.sheet_by_name(named->name.view());
             else searchable = false;
             if (!searchable) continue;
-            const book::DefinedName* def = eval::find_name(book.names, scope, n->name.view());
-            if (!def || !def->expr) continue;
-            work.push_back({def->expr.get(), def->scope ? *def->scope : w.sheet, w.name_depth + 1});
+            BookView::NameTree def = book.name_tree(scope, n->name.view());
+            if (!def.expr) continue;
+            work.push_back({def.expr, def.scope ? *def.scope : w.sheet, w.name_depth + 1});
         } else if (auto* t = e.as<Expr::TableRef>()) {
             pinned = true;
             // Resolved against the tables as they stand; every table change rebuilds the graph.
@@ -212,7 +209,7 @@ void PrecedentWalk::record(const book::Workbook& book, std::vector<Work>& work, 
     out.pinned = pinned;
 }
 
-Precedents precedents(const book::Workbook& book, std::size_t sheet, std::uint32_t row, std::uint32_t col,
+Precedents precedents(const BookView& book, std::size_t sheet, std::uint32_t row, std::uint32_t col,
                       const ast::Expr& expr, bool offsets) {
     Precedents out;
     PrecedentFlags flags = PrecedentWalk::once(book, sheet, row, col, expr, offsets, out.areas);
@@ -384,19 +381,15 @@ void Graph::remove(const CellKey& cell) {
     }
 }
 
-Graph Graph::rebuild(const book::Workbook& book) {
+Graph Graph::rebuild(const BookView& book) {
     Graph g;
-    eval::NameScope names(book.names);
     PrecedentWalk walk(book);
     std::vector<Area> areas;
-    for (std::size_t s = 0; s < book.sheets.size(); ++s) {
-        book.sheets[s].cells.for_each([&](std::uint32_t r, std::uint32_t c, const book::Cell& cell) {
-            if (!cell.formula || !cell.formula->expr) return;
-            areas.clear();
-            PrecedentFlags p = walk.run(s, r, c, *cell.formula->expr, cell.formula->offsets, areas);
-            g.insert({s, r, c}, areas, p.is_volatile, p.pinned);
-        });
-    }
+    book.for_each_formula([&](std::size_t s, std::uint32_t r, std::uint32_t c, const ast::Expr& expr, bool offsets) {
+        areas.clear();
+        PrecedentFlags p = walk.run(s, r, c, expr, offsets, areas);
+        g.insert({s, r, c}, areas, p.is_volatile, p.pinned);
+    });
     return g;
 }
 
@@ -430,7 +423,7 @@ void Graph::renumber(std::size_t sheet, bool columns, std::uint32_t at, std::int
     auto line = [&](std::uint32_t x) { return x < at ? x : std::uint32_t(std::int64_t(x) + delta); };
     if (sheet < lines.size()) {
         LineIds& ids = columns ? lines[sheet].cols : lines[sheet].rows;
-        if (delta > 0) ids.insert(at, std::uint64_t(delta), columns ? book::kCols : book::kRows);
+        if (delta > 0) ids.insert(at, std::uint64_t(delta), columns ? GRID_COLS : GRID_ROWS);
         else ids.erase(at, std::uint64_t(-delta));
     }
     // Range areas are held in lines: one pass over the compact list.

@@ -15,14 +15,11 @@
 #include <vector>
 
 #include "tavrinel-calc/formula/ast.h"
+#include "tavrinel-calc/graph/book_view.h"
 #include "tavrinel-calc/graph/key_map.h"
 #include "tavrinel-calc/graph/line_ids.h"
 #include "tavrinel-calc/graph/slab_list.h"
 #include "tavrinel-wire/wire.h"
-
-namespace tavrinel_calc::book {
-class Workbook;
-}
 
 namespace tavrinel_calc::graph {
 
@@ -157,7 +154,7 @@ public:
     // in slabs (SlabList) instead of a block each.
     void insert_batch(std::span<const NewFormula> batch, std::span<const Area> areas);
     void remove(const CellKey& cell);
-    static Graph rebuild(const book::Workbook& book);
+    static Graph rebuild(const BookView& book);
     // Renumbers the lines of one sheet after whole lines were inserted
     // (delta > 0) or deleted (delta < 0) at `at`: every key and area left in
     // the graph must lie wholly before `at` or wholly among the lines that move.
@@ -208,7 +205,7 @@ struct Precedents {
 
 // `offsets`: `expr` is in offset form (book::Formula), its relative
 // references read at (row, col).
-Precedents precedents(const book::Workbook& book, std::size_t sheet, std::uint32_t row, std::uint32_t col,
+Precedents precedents(const BookView& book, std::size_t sheet, std::uint32_t row, std::uint32_t col,
                       const ast::Expr& expr, bool offsets = false);
 
 struct PrecedentFlags {
@@ -223,12 +220,12 @@ struct PrecedentFlags {
 // every tree given must outlive the walk, as must the workbook's names.
 class PrecedentWalk {
 public:
-    explicit PrecedentWalk(const book::Workbook& book) : book_(book) {}
+    explicit PrecedentWalk(const BookView& book) : book_(book) {}
     // Appends the formula's precedent areas to `areas`.
     PrecedentFlags run(std::size_t sheet, std::uint32_t row, std::uint32_t col, const ast::Expr& expr, bool offsets,
                        std::vector<Area>& areas);
     // `run` for a formula met alone, without the table of recent trees.
-    static PrecedentFlags once(const book::Workbook& book, std::size_t sheet, std::uint32_t row, std::uint32_t col,
+    static PrecedentFlags once(const BookView& book, std::size_t sheet, std::uint32_t row, std::uint32_t col,
                                const ast::Expr& expr, bool offsets, std::vector<Area>& areas);
 
 private:
@@ -252,21 +249,21 @@ private:
         PrecedentFlags flags;
         std::vector<Step> steps;
     };
-    static void record(const book::Workbook& book, std::vector<Work>& work, std::size_t sheet, const ast::Expr& root,
+    static void record(const BookView& book, std::vector<Work>& work, std::size_t sheet, const ast::Expr& root,
                        bool offsets, Recipe& recipe);
-    static void replay(const book::Workbook& book, const Recipe& recipe, std::uint32_t row, std::uint32_t col,
+    static void replay(const BookView& book, const Recipe& recipe, std::uint32_t row, std::uint32_t col,
                        std::vector<Area>& areas);
-    static void reference(const book::Workbook& book, const ast::Reference& ref, std::size_t sheet, bool offsets,
+    static void reference(const BookView& book, const ast::Reference& ref, std::size_t sheet, bool offsets,
                           std::uint32_t row, std::uint32_t col, std::vector<Area>& out);
 
-    const book::Workbook& book_;
+    const BookView& book_;
     std::vector<Work> work_;
     // The recipes of recent trees, by address.
     std::array<Recipe, 64> recent_{};
 };
 
-std::optional<std::vector<Area>> resolve_ref(const book::Workbook& book, std::size_t sheet, const ast::Reference& ref);
+std::optional<std::vector<Area>> resolve_ref(const BookView& book, std::size_t sheet, const ast::Reference& ref);
 // resolve_ref appending to `out`; false, with nothing appended, where it answers none.
-bool resolve_into(const book::Workbook& book, std::size_t sheet, const ast::Reference& ref, std::vector<Area>& out);
+bool resolve_into(const BookView& book, std::size_t sheet, const ast::Reference& ref, std::vector<Area>& out);
 
 }  // namespace tavrinel_calc::graph
