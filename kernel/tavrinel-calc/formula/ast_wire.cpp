@@ -4,7 +4,7 @@
 #include <limits>
 
 #include "tavrinel-calc/formula/ast.h"
-#include "tavrinel-calc/functions/registry.h"
+#include "tavrinel-calc/formula/function_ids.h"
 #include "tavrinel-calc/value.h"
 
 namespace tavrinel_calc::ast {
@@ -232,7 +232,7 @@ Result<Func> Func::take(Reader& r) {
     Func f;
     WIRE_TRY_SET(f.name, take_text(r));
     WIRE_TRY_SET(f.id, tavrinel_wire::take<std::optional<uint16_t>>(r));
-    if (f.id && *f.id >= functions::function_count) return std::unexpected(WireError::invalid("function"));
+    if (f.id && *f.id >= function_ids::COUNT) return std::unexpected(WireError::invalid("function"));
     return f;
 }
 

@@ -5,7 +5,7 @@
 #include <span>
 #include <vector>
 
-#include "tavrinel-calc/functions/registry.h"
+#include "tavrinel-calc/formula/function_ids.h"
 #include "tavrinel-calc/formula/print.h"
 #include "tavrinel-calc/formula/text_pool.h"
 #include "tavrinel-calc/value.h"
@@ -90,13 +90,13 @@ ast::Func function_of(std::string_view word) {
         }
         if (ascii) {
             std::string_view name(upper, word.size());
-            if (auto id = functions::id_of(name)) return ast::Func{functions::shared_name(*id), id};
+            if (auto id = function_ids::id_of(name)) return ast::Func{function_ids::shared_name(*id), id};
             return ast::Func{SharedText(name), std::nullopt};
         }
     }
     std::string name = lexer::canonical_function(word);
-    auto id = functions::id_of(name);
-    return ast::Func{id ? functions::shared_name(*id) : SharedText(std::move(name)), id};
+    auto id = function_ids::id_of(name);
+    return ast::Func{id ? function_ids::shared_name(*id) : SharedText(std::move(name)), id};
 }
 
 // Every step builds its node in the slot the caller hands it (a list element
