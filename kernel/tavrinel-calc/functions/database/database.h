@@ -1,6 +1,7 @@
 #pragma once
-// The table functions' rows of the function table: database functions,
-// SUBTOTAL, AGGREGATE and PERCENTOF, matrices, series and number conversions.
+// The database functions (DSUM, DCOUNT, ...). Their module (table) also holds
+// SUBTOTAL, AGGREGATE, PERCENTOF, the matrices, series and number
+// conversions, which sit with the math rows: math/matrix.h.
 
 #include <expected>
 #include <optional>
@@ -12,11 +13,7 @@
 
 namespace tavrinel_calc::functions::table {
 
-extern const Def DEFS[29];
-
-// The nineteen computations of SUBTOTAL and AGGREGATE over collected values.
-std::expected<double, value::ErrorKind> apply_fn(std::uint32_t fn, std::span<const value::Value> values,
-                                                 std::optional<double> k);
+extern const Def DEFS[12];
 
 eval::Ev dsum(eval::Eval& ev, std::span<const ast::Expr> args);
 eval::Ev daverage(eval::Eval& ev, std::span<const ast::Expr> args);
@@ -30,22 +27,4 @@ eval::Ev dstdev(eval::Eval& ev, std::span<const ast::Expr> args);
 eval::Ev dstdevp(eval::Eval& ev, std::span<const ast::Expr> args);
 eval::Ev dvar(eval::Eval& ev, std::span<const ast::Expr> args);
 eval::Ev dvarp(eval::Eval& ev, std::span<const ast::Expr> args);
-eval::Ev subtotal(eval::Eval& ev, std::span<const ast::Expr> args);
-eval::Ev aggregate(eval::Eval& ev, std::span<const ast::Expr> args);
-eval::Ev mmult(eval::Eval& ev, std::span<const ast::Expr> args);
-eval::Ev mdeterm(eval::Eval& ev, std::span<const ast::Expr> args);
-eval::Ev minverse(eval::Eval& ev, std::span<const ast::Expr> args);
-eval::Ev munit(eval::Eval& ev, std::span<const ast::Expr> args);
-eval::Ev sumx2my2(eval::Eval& ev, std::span<const ast::Expr> args);
-eval::Ev sumx2py2(eval::Eval& ev, std::span<const ast::Expr> args);
-eval::Ev sumxmy2(eval::Eval& ev, std::span<const ast::Expr> args);
-eval::Ev multinomial(eval::Eval& ev, std::span<const ast::Expr> args);
-eval::Ev seriessum(eval::Eval& ev, std::span<const ast::Expr> args);
-eval::Ev randarray(eval::Eval& ev, std::span<const ast::Expr> args);
-eval::Ev percentof(eval::Eval& ev, std::span<const ast::Expr> args);
-value::Value base(std::span<const value::Value> args);
-value::Value decimal(std::span<const value::Value> args);
-value::Value roman(std::span<const value::Value> args);
-value::Value arabic(std::span<const value::Value> args);
-
 }  // namespace tavrinel_calc::functions::table

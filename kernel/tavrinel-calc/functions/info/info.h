@@ -9,7 +9,7 @@
 
 namespace tavrinel_calc::functions::info {
 
-extern const Def DEFS[24];
+extern const Def DEFS[21];
 
 value::Value isnumber(std::span<const value::Value> args);
 value::Value istext(std::span<const value::Value> args);
@@ -28,11 +28,6 @@ eval::Ev isref(eval::Eval& ev, std::span<const ast::Expr> args);
 eval::Ev isformula(eval::Eval& ev, std::span<const ast::Expr> args);
 eval::Ev formulatext(eval::Eval& ev, std::span<const ast::Expr> args);
 eval::Ev type(eval::Eval& ev, std::span<const ast::Expr> args);
-eval::Ev row(eval::Eval& ev, std::span<const ast::Expr> args);
-eval::Ev column(eval::Eval& ev, std::span<const ast::Expr> args);
-eval::Ev rows(eval::Eval& ev, std::span<const ast::Expr> args);
-eval::Ev columns(eval::Eval& ev, std::span<const ast::Expr> args);
-eval::Ev areas(eval::Eval& ev, std::span<const ast::Expr> args);
 eval::Ev sheet(eval::Eval& ev, std::span<const ast::Expr> args);
 eval::Ev sheets(eval::Eval& ev, std::span<const ast::Expr> args);
 

@@ -1,11 +1,12 @@
 #include "tavrinel-calc/functions/info/info.h"
 
+#include "tavrinel-calc/functions/info/cell_info.h"
 #include "tavrinel-calc/functions/rows.h"
 
 namespace tavrinel_calc::functions::info {
 
 // Each row states its id, stored in snapshots: an id is never reused.
-const Def DEFS[24] = {
+const Def DEFS[21] = {
     values_row(175, "ISNUMBER", 1, 1, isnumber),
     values_row(176, "ISTEXT", 1, 1, istext),
     values_row(177, "ISNONTEXT", 1, 1, isnontext),
@@ -23,13 +24,10 @@ const Def DEFS[24] = {
     values_row(189, "NA", 0, 0, na),
     values_row(190, "ERROR.TYPE", 1, 1, error_type),
     lazy_row(191, "TYPE", 1, 1, type),
-    lazy_row(192, "ROW", 0, 1, row),
-    lazy_row(193, "COLUMN", 0, 1, column),
-    lazy_row(194, "ROWS", 1, 1, rows),
-    lazy_row(195, "COLUMNS", 1, 1, columns),
-    lazy_row(196, "AREAS", 1, 1, areas),
     lazy_row(197, "SHEET", 0, 1, sheet),
     lazy_row(198, "SHEETS", 0, 1, sheets),
+    lazy_row(489, "CELL", 1, 2, misc::cell),
+    lazy_row(490, "INFO", 1, 1, misc::info),
 };
 
 }  // namespace tavrinel_calc::functions::info

@@ -19,7 +19,6 @@ value::Value not_fn(std::span<const value::Value> args);
 value::Value true_fn(std::span<const value::Value> args);
 value::Value false_fn(std::span<const value::Value> args);
 eval::Ev switch_fn(eval::Eval& ev, std::span<const ast::Expr> args);
-eval::Ev choose(eval::Eval& ev, std::span<const ast::Expr> args);
 eval::Ev let_fn(eval::Eval& ev, std::span<const ast::Expr> args);
 eval::Ev lambda_fn(eval::Eval& ev, std::span<const ast::Expr> args);
 eval::Ev map_fn(eval::Eval& ev, std::span<const ast::Expr> args);

@@ -1,5 +1,6 @@
 #include "tavrinel-calc/functions/logical/logical.h"
 
+#include "tavrinel-calc/functions/logical/isomitted.h"
 #include "tavrinel-calc/functions/rows.h"
 
 namespace tavrinel_calc::functions::logical {
@@ -17,7 +18,6 @@ const Def DEFS[20] = {
     values_row(120, "TRUE", 0, 0, true_fn),
     values_row(121, "FALSE", 0, 0, false_fn),
     lazy_row(122, "SWITCH", 3, 255, switch_fn),
-    lazy_row(123, "CHOOSE", 2, 255, choose),
     lazy_row(124, "LET", 3, 255, let_fn),
     lazy_row(125, "LAMBDA", 1, 255, lambda_fn),
     lazy_row(126, "MAP", 2, 255, map_fn),
@@ -26,6 +26,7 @@ const Def DEFS[20] = {
     lazy_row(129, "BYROW", 2, 2, byrow),
     lazy_row(130, "BYCOL", 2, 2, bycol),
     lazy_row(131, "MAKEARRAY", 3, 3, makearray),
+    lazy_row(491, "ISOMITTED", 1, 1, misc::isomitted),
 };
 
 }  // namespace tavrinel_calc::functions::logical

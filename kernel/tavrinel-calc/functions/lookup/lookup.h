@@ -12,7 +12,7 @@
 
 namespace tavrinel_calc::functions::lookup {
 
-extern const Def DEFS[26];
+extern const Def DEFS[33];
 
 // One row or column of an array: a lookup vector.
 struct Line {

@@ -1,11 +1,14 @@
 #include "tavrinel-calc/functions/lookup/lookup.h"
 
+#include "tavrinel-calc/functions/lookup/position.h"
+#include "tavrinel-calc/functions/lookup/choose.h"
+#include "tavrinel-calc/functions/lookup/trimrange.h"
 #include "tavrinel-calc/functions/rows.h"
 
 namespace tavrinel_calc::functions::lookup {
 
 // Each row states its id, stored in snapshots: an id is never reused.
-const Def DEFS[26] = {
+const Def DEFS[33] = {
     lazy_row(199, "VLOOKUP", 3, 4, vlookup),
     lazy_row(200, "HLOOKUP", 3, 4, hlookup),
     lazy_row(201, "LOOKUP", 2, 3, lookup_fn),
@@ -32,6 +35,13 @@ const Def DEFS[26] = {
     lazy_row(222, "WRAPROWS", 2, 3, wraprows),
     lazy_row(223, "WRAPCOLS", 2, 3, wrapcols),
     lazy_row(224, "EXPAND", 2, 4, expand),
+    lazy_row(192, "ROW", 0, 1, info::row),
+    lazy_row(193, "COLUMN", 0, 1, info::column),
+    lazy_row(194, "ROWS", 1, 1, info::rows),
+    lazy_row(195, "COLUMNS", 1, 1, info::columns),
+    lazy_row(196, "AREAS", 1, 1, info::areas),
+    lazy_row(123, "CHOOSE", 2, 255, logical::choose),
+    lazy_row(492, "TRIMRANGE", 1, 3, misc::trimrange),
 };
 
 }  // namespace tavrinel_calc::functions::lookup

@@ -10,7 +10,7 @@
 
 namespace tavrinel_calc::functions::math {
 
-extern const Def DEFS[65];
+extern const Def DEFS[82];
 
 // x rounded to 15 significant decimal digits (ties to even on its exact
 // binary value), so that decimal-looking values round as a person expects.

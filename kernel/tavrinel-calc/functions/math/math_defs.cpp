@@ -1,11 +1,12 @@
 #include "tavrinel-calc/functions/math/math.h"
 
+#include "tavrinel-calc/functions/math/matrix.h"
 #include "tavrinel-calc/functions/rows.h"
 
 namespace tavrinel_calc::functions::math {
 
 // Each row states its id, stored in snapshots: an id is never reused.
-const Def DEFS[65] = {
+const Def DEFS[82] = {
     lazy_row(0, "SUM", 1, 255, sum),
     lazy_row(1, "PRODUCT", 1, 255, product),
     lazy_row(2, "SUMSQ", 1, 255, sumsq),
@@ -71,6 +72,23 @@ const Def DEFS[65] = {
     values_row(62, "RAND", 0, 0, rand),
     values_row(63, "RANDBETWEEN", 2, 2, randbetween),
     lazy_row(64, "SEQUENCE", 1, 4, sequence),
+    lazy_row(469, "SUBTOTAL", 2, 255, table::subtotal),
+    lazy_row(470, "AGGREGATE", 3, 255, table::aggregate),
+    lazy_row(471, "MMULT", 2, 2, table::mmult),
+    lazy_row(472, "MDETERM", 1, 1, table::mdeterm),
+    lazy_row(473, "MINVERSE", 1, 1, table::minverse),
+    lazy_row(474, "MUNIT", 1, 1, table::munit),
+    lazy_row(475, "SUMX2MY2", 2, 2, table::sumx2my2),
+    lazy_row(476, "SUMX2PY2", 2, 2, table::sumx2py2),
+    lazy_row(477, "SUMXMY2", 2, 2, table::sumxmy2),
+    lazy_row(478, "MULTINOMIAL", 1, 255, table::multinomial),
+    lazy_row(479, "SERIESSUM", 4, 4, table::seriessum),
+    lazy_row(480, "RANDARRAY", 0, 5, table::randarray),
+    lazy_row(481, "PERCENTOF", 2, 2, table::percentof),
+    values_row(482, "BASE", 2, 3, table::base),
+    values_row(483, "DECIMAL", 2, 2, table::decimal),
+    values_row(484, "ROMAN", 1, 2, table::roman),
+    values_row(485, "ARABIC", 1, 1, table::arabic),
 };
 
 }  // namespace tavrinel_calc::functions::math

@@ -10,7 +10,7 @@
 #include "tavrinel-calc/functions/args.h"
 #include "tavrinel-calc/functions/number_args.h"
 #include "tavrinel-calc/functions/stats/stats.h"
-#include "tavrinel-calc/functions/database/database.h"
+#include "tavrinel-calc/functions/math/matrix.h"
 
 namespace tavrinel_calc::functions::table {
 

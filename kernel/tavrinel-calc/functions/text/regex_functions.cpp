@@ -1,5 +1,7 @@
-// Bodies of the regular-expression functions, CELL, INFO, ISOMITTED and TRIMRANGE.
+// Bodies of the regular-expression functions.
 #include "tavrinel-calc/functions/text/regex_functions.h"
+
+#include "tavrinel-calc/functions/scalar_args.h"
 
 #include <cmath>
 
@@ -18,14 +20,6 @@ using eval::Ev;
 using eval::Eval;
 using value::ErrorKind;
 using value::Value;
-
-
-std::expected<value::Text, ErrorKind> text_arg(Eval& ev, const Expr& e) { return coerce::to_text(ev.scalar(e)); }
-
-std::expected<double, ErrorKind> opt_num(Eval& ev, std::span<const Expr> args, std::size_t i, double def) {
-    if (!written(args, i)) return def;
-    return coerce::to_number_in(ev.scalar(args[i]), date::DateSystem::Date1900);
-}
 
 std::expected<regex::Regex, ErrorKind> regex_arg(Eval& ev, std::span<const Expr> args, std::size_t case_pos) {
     auto pattern = text_arg(ev, args[1]);
@@ -201,107 +195,6 @@ Ev regexreplace(Eval& ev, std::span<const Expr> args) {
     }
     out.append(s, at, std::u32string::npos);
     return Ev(eval::text_result(regex::to_utf8(out)));
-}
-
-Ev cell(Eval& ev, std::span<const Expr> args) {
-    auto type = text_arg(ev, args[0]);
-    if (!type) return Ev(type.error());
-    std::string t(type->view());
-    for (char& c : t)
-        if (c >= 'A' && c <= 'Z') c = char(c + 32);
-    std::size_t sheet = ev.sheet;
-    std::uint32_t row = ev.row, col = ev.col;
-    if (written(args, 1)) {
-        Ev r = ev.eval(args[1]);
-        if (r.is_areas()) {
-            if (r.areas().empty()) return Ev(ErrorKind::Value);
-            const eval::Area& a = r.areas()[0];
-            sheet = a.sheet;
-            row = a.row1;
-            col = a.col1;
-        } else if (r.is_error()) {
-            return r;
-        } else {
-            return Ev(ErrorKind::Value);
-        }
-    }
-    if (t == "address") {
-        std::string s = "$";
-        ast::append_col_name(s, col);
-        s += "$" + std::to_string(std::uint64_t(row) + 1);
-        return Ev(eval::text_result(std::move(s)));
-    }
-    if (t == "col") return Ev(Value(double(col) + 1));
-    if (t == "color" || t == "parentheses") return Ev(Value(0.0));
-    if (t == "contents") return Ev(ev.cell_value(sheet, row, col));
-    if (t == "filename" || t == "prefix") return Ev(Value(value::Text("")));
-    if (t == "format") return Ev(Value::text("G"));
-    if (t == "protect") return Ev(Value(1.0));
-    if (t == "row") return Ev(Value(double(row) + 1));
-    if (t == "sheet") return Ev(Value(double(sheet) + 1));
-    if (t == "type") {
-        Value v = ev.cell_value(sheet, row, col);
-        return Ev(Value::text(v.is_empty() ? "b" : v.is_text() ? "l" : "v"));
-    }
-    if (t == "width") return Ev(Value(8.0));
-    return Ev(ErrorKind::Value);
-}
-
-Ev info(Eval& ev, std::span<const Expr> args) {
-    auto type = text_arg(ev, args[0]);
-    if (!type) return Ev(type.error());
-    std::string t(type->view());
-    for (char& c : t)
-        if (c >= 'A' && c <= 'Z') c = char(c + 32);
-    if (t == "directory") return Ev(Value(value::Text("")));
-    if (t == "numfile") return Ev(Value(double(ev.book.sheets.size())));
-    if (t == "origin") return Ev(Value::text("$A:$A$1"));
-    if (t == "osversion") return Ev(Value::text("Quobrix"));
-    if (t == "recalc") return Ev(Value::text("Automatic"));
-    if (t == "release") return Ev(Value::text("16.0"));
-    if (t == "system") return Ev(Value::text("pcdos"));
-    return Ev(ErrorKind::Value);
-}
-
-Ev isomitted(Eval& ev, std::span<const Expr> args) {
-    auto* n = args[0].as<Expr::Name>();
-    if (!n) return Ev(ErrorKind::Value);
-    return Ev(Value::boolean(ev.is_omitted(n->name.view())));
-}
-
-Ev trimrange(Eval& ev, std::span<const Expr> args) {
-    Ev r = ev.eval(args[0]);
-    if (r.is_error()) return r;
-    if (!r.is_areas() || r.areas().size() != 1) return Ev(ErrorKind::Value);
-    eval::Area a = r.areas()[0];
-    auto rows_code = opt_num(ev, args, 1, 3);
-    if (!rows_code) return Ev(rows_code.error());
-    auto cols_code = opt_num(ev, args, 2, 3);
-    if (!cols_code) return Ev(cols_code.error());
-    auto code = [](double x) { return x > 0 ? int(std::fmod(std::trunc(x), 4.0)) : 0; };  // only bits 1 and 2 count
-    int rc = code(*rows_code), cc = code(*cols_code);
-    bool found = false;
-    std::uint32_t r1 = 0, r2 = 0, c1 = 0, c2 = 0;
-    for (auto [row, col] : ev.occupied(a)) {
-        if (ev.cancelled()) return Ev(ErrorKind::Calc);
-        if (ev.cell_value(a.sheet, row, col).is_empty()) continue;
-        if (!found) {
-            r1 = r2 = row;
-            c1 = c2 = col;
-            found = true;
-        }
-        r1 = std::min(r1, row);
-        r2 = std::max(r2, row);
-        c1 = std::min(c1, col);
-        c2 = std::max(c2, col);
-    }
-    if (!found) return Ev(ErrorKind::Ref);
-    eval::Area out = a;
-    if (rc & 1) out.row1 = r1;
-    if (rc & 2) out.row2 = r2;
-    if (cc & 1) out.col1 = c1;
-    if (cc & 2) out.col2 = c2;
-    return Ev(std::vector<eval::Area>{out});
 }
 
 }  // namespace tavrinel_calc::functions::misc
