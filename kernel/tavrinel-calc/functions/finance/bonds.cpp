@@ -134,7 +134,7 @@ double quasi_fraction(std::int64_t from, std::int64_t to, std::int64_t anchor, i
     return sum;
 }
 
-Value coup(Args a, int kind) {
+Value coup(Args a, Coupon::Ask kind) {
     auto c = coup_args(a, 3);
     if (!c) return Value(c.error());
     Schedule sc = schedule(c->settlement, c->maturity, c->frequency);
@@ -220,7 +220,7 @@ Value yield_fn(Args a) {
     return number_result(*root);
 }
 
-Value duration(Args a, int kind) {
+Value duration(Args a, Duration::Kind kind) {
     auto c = coup_args(a, 5);
     if (!c) return Value(c.error());
     auto r = rest<2>(a, {2, 3});
@@ -343,7 +343,7 @@ Value oddlyield(Args a) { return odd_last(a, false); }
 
 // --- discount securities and accrued interest ---
 
-Value tbill(Args a, int kind) {
+Value tbill(Args a, Tbill::Ask kind) {
     auto v = number_args<3>(a);
     if (!v) return Value(v.error());
     double s = trunc((*v)[0]), m = trunc((*v)[1]), x = (*v)[2];
@@ -361,7 +361,7 @@ Value tbill(Args a, int kind) {
     }
 }
 
-Value discount(Args a, int kind) {
+Value discount(Args a, Discounted::Ask kind) {
     auto v = number_args<4>(a);
     if (!v) return Value(v.error());
     std::int64_t basis = 0;
@@ -387,7 +387,7 @@ Value discount(Args a, int kind) {
     }
 }
 
-Value at_maturity(Args a, int kind) {
+Value at_maturity(Args a, AtMaturity::Ask kind) {
     static constexpr double kDefaults[] = {0};
     auto v = nums(a, 6, kDefaults);
     if (!v) return Value(v.error());

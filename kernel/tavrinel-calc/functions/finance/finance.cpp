@@ -84,7 +84,7 @@ std::optional<double> solve(const std::function<double(double)>& f, double start
 
 // --- time value of money ---
 
-Value annuity(Args a, int kind) {
+Value annuity(Args a, Annuity::Solve kind) {
     static constexpr double kDefaults[] = {0, 0};
     auto v = nums(a, 5, kDefaults);
     if (!v) return num_error(v.error());
@@ -132,7 +132,7 @@ Value rate(Args a) {
     return number_result(*root);
 }
 
-Value ipmt_ppmt(Args a, int kind) {
+Value ipmt_ppmt(Args a, Payment::Part kind) {
     static constexpr double kDefaults[] = {0, 0};
     auto v = nums(a, 6, kDefaults);
     if (!v) return num_error(v.error());
@@ -144,7 +144,7 @@ Value ipmt_ppmt(Args a, int kind) {
     return number_result(kind == 0 ? i : pmt - i);
 }
 
-Value cumulative(Args a, int kind) {
+Value cumulative(Args a, Payment::Part kind) {
     auto v = nums(a, 6, {});
     if (!v) return num_error(v.error());
     double r = (*v)[0], n = trunc((*v)[1]), pv = (*v)[2], start = trunc((*v)[3]), end = trunc((*v)[4]), t = (*v)[5];
@@ -160,7 +160,7 @@ Value cumulative(Args a, int kind) {
     return number_result(sum);
 }
 
-Value dollar_conv(Args a, int kind) {
+Value dollar_conv(Args a, Dollar::To kind) {
     auto v = number_args<2>(a);
     if (!v) return num_error(v.error());
     double x = (*v)[0], g = trunc((*v)[1]);
@@ -442,7 +442,7 @@ Value vdb(Args a) {
     return number_result(sum);
 }
 
-Value amort(Args a, int kind) {
+Value amort(Args a, Amort::Method kind) {
     static constexpr double kDefaults[] = {0};
     auto v = nums(a, 7, kDefaults);
     if (!v) return num_error(v.error());

@@ -30,12 +30,42 @@ std::expected<std::vector<double>, ErrorKind> nums(Args args, std::size_t count,
 // function or the step stops being finite or no root is found in `steps`.
 std::optional<double> solve(const std::function<double(double)>& f, double start, int steps);
 
+// What a shared body computes, one value per function it serves. Unscoped
+// inside a struct, so the bodies compare them as the numbers they are.
+struct Annuity {
+    enum Solve : int { Pv = 0, Fv = 1, Pmt = 2, Nper = 3 };
+};
+struct Payment {
+    enum Part : int { Interest = 0, Principal = 1 };
+};
+struct Dollar {
+    enum To : int { Fraction = 0, Decimal = 1 };
+};
+struct Amort {
+    enum Method : int { Linear = 0, Degressive = 1 };
+};
+struct Coupon {
+    enum Ask : int { PreviousDate = 0, NextDate = 1, Count = 2, DaysFromStart = 3, Days = 4, DaysToNext = 5 };
+};
+struct Duration {
+    enum Kind : int { Macaulay = 0, Modified = 1 };
+};
+struct Tbill {
+    enum Ask : int { Price = 0, Yield = 1, BondEquivalent = 2 };
+};
+struct Discounted {
+    enum Ask : int { Rate = 0, InterestRate = 1, Received = 2, Price = 3, Yield = 4 };
+};
+struct AtMaturity {
+    enum Ask : int { Yield = 0, Price = 1 };
+};
+
 // Time value of money.
-Value annuity(Args a, int kind);
+Value annuity(Args a, Annuity::Solve kind);
 Value rate(Args a);
-Value ipmt_ppmt(Args a, int kind);
-Value cumulative(Args a, int kind);
-Value dollar_conv(Args a, int kind);
+Value ipmt_ppmt(Args a, Payment::Part kind);
+Value cumulative(Args a, Payment::Part kind);
+Value dollar_conv(Args a, Dollar::To kind);
 Value ispmt(Args a);
 Value rri(Args a);
 Value pduration(Args a);
@@ -56,7 +86,7 @@ Value syd(Args a);
 Value db(Args a);
 Value ddb(Args a);
 Value vdb(Args a);
-Value amort(Args a, int kind);
+Value amort(Args a, Amort::Method kind);
 
 // The coupon calendar.
 std::int64_t add_months(std::int64_t serial, std::int64_t months, bool end_of_month);
@@ -73,20 +103,20 @@ struct Schedule {
 };
 Schedule schedule(std::int64_t settlement, std::int64_t maturity, int frequency);
 double quasi_fraction(std::int64_t from, std::int64_t to, std::int64_t anchor, int frequency, int basis, bool forward);
-Value coup(Args a, int kind);
+Value coup(Args a, Coupon::Ask kind);
 
 // Bonds, discount securities and accrued interest.
 double bond_price(std::int64_t s, std::int64_t m, double rate, double yld, double redemption, int f, int basis);
 Value price_fn(Args a);
 Value yield_fn(Args a);
-Value duration(Args a, int kind);
+Value duration(Args a, Duration::Kind kind);
 Value oddfprice(Args a);
 Value oddfyield(Args a);
 Value oddlprice(Args a);
 Value oddlyield(Args a);
-Value tbill(Args a, int kind);
-Value discount(Args a, int kind);
-Value at_maturity(Args a, int kind);
+Value tbill(Args a, Tbill::Ask kind);
+Value discount(Args a, Discounted::Ask kind);
+Value at_maturity(Args a, AtMaturity::Ask kind);
 Value accrint(Args a);
 Value accrintm(Args a);
 

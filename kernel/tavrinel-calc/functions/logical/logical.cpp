@@ -142,7 +142,12 @@ Ev ifna(Eval& ev, std::span<const Expr> args) { return iferror_body(ev, args, tr
 
 namespace {
 
-Ev logic(Eval& ev, std::span<const Expr> args, int mode) {
+// AND, OR and XOR over the counted logical values.
+struct Logic {
+    enum Op : int { And = 0, Or = 1, Xor = 2 };
+};
+
+Ev logic(Eval& ev, std::span<const Expr> args, Logic::Op mode) {
     std::size_t counted = 0, trues = 0;
     auto take = [&](const Value& v) -> std::optional<ErrorKind> {
         switch (v.kind()) {
@@ -184,9 +189,9 @@ Ev logic(Eval& ev, std::span<const Expr> args, int mode) {
 
 }  // namespace
 
-Ev and_fn(Eval& ev, std::span<const Expr> args) { return logic(ev, args, 0); }
-Ev or_fn(Eval& ev, std::span<const Expr> args) { return logic(ev, args, 1); }
-Ev xor_fn(Eval& ev, std::span<const Expr> args) { return logic(ev, args, 2); }
+Ev and_fn(Eval& ev, std::span<const Expr> args) { return logic(ev, args, Logic::And); }
+Ev or_fn(Eval& ev, std::span<const Expr> args) { return logic(ev, args, Logic::Or); }
+Ev xor_fn(Eval& ev, std::span<const Expr> args) { return logic(ev, args, Logic::Xor); }
 
 Value not_fn(std::span<const Value> args) {
     Value b = logical_of(args[0]);

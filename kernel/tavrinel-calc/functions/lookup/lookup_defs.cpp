@@ -1,7 +1,7 @@
 #include "tavrinel-calc/functions/lookup/lookup.h"
 
-#include "tavrinel-calc/functions/lookup/position.h"
 #include "tavrinel-calc/functions/lookup/choose.h"
+#include "tavrinel-calc/functions/lookup/position.h"
 #include "tavrinel-calc/functions/lookup/trimrange.h"
 #include "tavrinel-calc/functions/rows.h"
 

@@ -214,7 +214,7 @@ Ev sequence(Eval& ev, Nodes args) {
 
 // --- Rounding ----------------------------------------------------------------
 
-Value round_fn(Args args, int mode) {
+Value round_fn(Args args, Rounding::Mode mode) {
     auto r = number_args<2>(args);
     if (!r) return err(r.error());
     double x = (*r)[0];
@@ -227,10 +227,10 @@ Value round_fn(Args args, int mode) {
     return number_result(d >= 0 ? m / s : m * s);
 }
 
-Value round(Args a) { return round_fn(a, 0); }
-Value roundup(Args a) { return round_fn(a, 1); }
-Value rounddown(Args a) { return round_fn(a, 2); }
-Value trunc_fn(Args a) { return round_fn(a, 2); }
+Value round(Args a) { return round_fn(a, Rounding::HalfAway); }
+Value roundup(Args a) { return round_fn(a, Rounding::Up); }
+Value rounddown(Args a) { return round_fn(a, Rounding::Down); }
+Value trunc_fn(Args a) { return round_fn(a, Rounding::Down); }
 
 Value int_fn(Args a) { return plain(a, [](double x) { return std::floor(x); }); }
 

@@ -37,7 +37,11 @@ eval::Ev gcd_fn(eval::Eval& ev, Nodes args);
 eval::Ev lcm_fn(eval::Eval& ev, Nodes args);
 eval::Ev sequence(eval::Eval& ev, Nodes args);
 
-Value round_fn(Args args, int mode);
+// Which way ROUND, ROUNDUP, ROUNDDOWN and TRUNC round the magnitude.
+struct Rounding {
+    enum Mode : int { HalfAway = 0, Up = 1, Down = 2 };
+};
+Value round_fn(Args args, Rounding::Mode mode);
 Value math_round(Args args, bool ceiling);
 Value precise(Args args, bool ceiling);
 

@@ -165,7 +165,7 @@ Ev statistic(Eval& ev, const ast::Expr& node, const Model& m, const Series& s) {
 
 }  // namespace
 
-Ev ets_fn(Eval& ev, std::span<const ast::Expr> args, int kind) {
+Ev ets_fn(Eval& ev, std::span<const ast::Expr> args, Ets::Ask kind) {
     static constexpr std::size_t kValuesAt[] = {1, 1, 0, 0};
     static constexpr std::size_t kSeasonAt[] = {3, 4, 2, 3};
     std::size_t at = kSeasonAt[kind];

@@ -34,6 +34,10 @@ Model fit(std::span<const double> y, std::size_t m, const Cancelled& cancelled =
 std::size_t detect_period(std::span<const double> y, const Cancelled& cancelled = {});
 
 // Kinds: 0 FORECAST.ETS, 1 .CONFINT, 2 .SEASONALITY, 3 .STAT.
-eval::Ev ets_fn(eval::Eval& ev, std::span<const ast::Expr> args, int kind);
+// What FORECAST.ETS and its three companions ask of one fitted model.
+struct Ets {
+    enum Ask : int { Forecast = 0, ConfidenceInterval = 1, Seasonality = 2, Statistic = 3 };
+};
+eval::Ev ets_fn(eval::Eval& ev, std::span<const ast::Expr> args, Ets::Ask kind);
 
 }  // namespace tavrinel_calc::functions::forecast

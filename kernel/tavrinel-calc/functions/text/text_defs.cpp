@@ -44,10 +44,10 @@ const Def DEFS[43] = {
     values_row(165, "ENCODEURL", 1, 1, encodeurl),
     values_row(166, "ASC", 1, 1, asc),
     values_row(167, "LENB", 1, 1, len),
-    values_row(168, "LEFTB", 1, 2, left),  // shares the body of LEFT
+    values_row(168, "LEFTB", 1, 2, left),    // shares the body of LEFT
     values_row(169, "RIGHTB", 1, 2, right),  // shares the body of RIGHT
     values_row(170, "MIDB", 3, 3, mid),
-    values_row(171, "FINDB", 2, 3, find_fn),  // shares the body of FIND
+    values_row(171, "FINDB", 2, 3, find_fn),      // shares the body of FIND
     values_row(172, "SEARCHB", 2, 3, search_fn),  // shares the body of SEARCH
     values_row(173, "REPLACEB", 4, 4, replace),
     lazy_row(174, "HYPERLINK", 1, 2, hyperlink),
