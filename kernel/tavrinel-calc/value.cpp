@@ -1,4 +1,5 @@
 #include "tavrinel-calc/value.h"
+#include "tavrinel-base/ascii.h"
 
 #include <array>
 #include <cstdlib>
@@ -12,8 +13,6 @@ constexpr std::array<std::string_view, kErrorKinds + 1> kErrorTexts = {
     "#GETTING_DATA", "#SPILL!", "#CONNECT!", "#BLOCKED!", "#UNKNOWN!", "#FIELD!", "#CALC!",
 };
 
-char ascii_lower(char c) { return (c >= 'A' && c <= 'Z') ? char(c + 32) : c; }
-
 }  // namespace
 
 std::string_view error_text(ErrorKind e) { return kErrorTexts[static_cast<std::uint8_t>(e)]; }
@@ -21,10 +20,7 @@ std::string_view error_text(ErrorKind e) { return kErrorTexts[static_cast<std::u
 std::optional<ErrorKind> parse_error(std::string_view s) {
     for (std::uint8_t code = 1; code <= kErrorKinds; ++code) {
         std::string_view t = kErrorTexts[code];
-        if (t.size() != s.size()) continue;
-        bool same = true;
-        for (std::size_t i = 0; i < t.size() && same; ++i) same = ascii_lower(t[i]) == ascii_lower(s[i]);
-        if (same) return static_cast<ErrorKind>(code);
+        if (tavrinel_base::ascii::equal_fold(t, s)) return static_cast<ErrorKind>(code);
     }
     return std::nullopt;
 }

@@ -3,6 +3,7 @@
 #include "tavrinel-calc/formula/adjust.h"
 #include "tavrinel-calc/formula/parser.h"
 #include "tavrinel-calc/formula/relative_key.h"
+#include "tavrinel-base/try.h"
 
 namespace tavrinel_calc::book {
 
@@ -24,9 +25,8 @@ std::expected<CellTree, lexer::ParseError> FormulaCache::tree(std::string_view t
             return CellTree{std::make_shared<const ast::Expr>(ast::shift(*hit.expr, dr, dc))};
         }
     }
-    auto parsed = parser::parse_root(text, false);
-    if (!parsed) return std::unexpected(parsed.error());
-    auto expr = std::make_shared<const ast::Expr>(std::move(*parsed));
+    TAVRINEL_LET(parsed, parser::parse_root(text, false));
+    auto expr = std::make_shared<const ast::Expr>(std::move(parsed));
     if (!keyed) return CellTree{expr};
     ast::RefCensus census = ast::ref_census(*expr);
     // The key must have seen exactly the references the parser read.

@@ -6,6 +6,7 @@
 #include "tavrinel-calc/casefold.h"
 #include "tavrinel-calc/formula/parser.h"
 #include "tavrinel-calc/book/name_index.h"
+#include "tavrinel-base/try.h"
 
 namespace tavrinel_calc::eval {
 
@@ -55,9 +56,8 @@ void put_name(std::vector<DefinedName>& names, std::string name, std::optional<s
 
 std::expected<void, InputError> Workbook::define_name(std::string name, std::optional<std::size_t> scope,
                                                       std::string_view text) {
-    auto expr = parse_name_formula(scope, sheets.size(), text);
-    if (!expr) return std::unexpected(expr.error());
-    put_name(names, std::move(name), scope, std::move(*expr), false);
+    TAVRINEL_LET(expr, parse_name_formula(scope, sheets.size(), text));
+    put_name(names, std::move(name), scope, std::move(expr), false);
     graph = graph::Graph::rebuild(*this);
     mark_all_dirty();
     return {};
@@ -67,9 +67,8 @@ std::expected<void, InputError> Workbook::define_names(std::vector<NameDefinitio
     std::vector<ExprPtr> parsed;
     parsed.reserve(defs.size());
     for (const NameDefinition& d : defs) {
-        auto expr = parse_name_formula(d.scope, sheets.size(), d.formula);
-        if (!expr) return std::unexpected(expr.error());
-        parsed.push_back(std::move(*expr));
+        TAVRINEL_LET(expr, parse_name_formula(d.scope, sheets.size(), d.formula));
+        parsed.push_back(std::move(expr));
     }
     if (defs.empty()) return {};
     // Replacing names one by one is quadratic in a file with thousands of

@@ -7,6 +7,7 @@
 #include "tavrinel-calc/formula/adjust.h"
 #include "tavrinel-calc/formula/relative_key.h"
 #include "tavrinel-calc/formula/value_wire.h"
+#include "tavrinel-base/try.h"
 
 namespace tavrinel_calc::book {
 
@@ -34,10 +35,9 @@ void put_extent(Bytes& out, const std::optional<Extent>& e) {
 }
 
 Result<std::optional<Extent>> take_extent(Reader& r) {
-    auto p = tavrinel_wire::take<std::optional<std::pair<std::uint32_t, std::uint32_t>>>(r);
-    if (!p) return std::unexpected(p.error());
-    if (!*p) return std::optional<Extent>();
-    return std::optional<Extent>(Extent{(*p)->first, (*p)->second});
+    TAVRINEL_LET(p, (tavrinel_wire::take<std::optional<std::pair<std::uint32_t, std::uint32_t>>>(r)));
+    if (!p) return std::optional<Extent>();
+    return std::optional<Extent>(Extent{p->first, p->second});
 }
 
 void put_key(Bytes& out, const graph::CellKey& k) { tavrinel_wire::put_all(out, k.sheet, k.row, k.col); }
@@ -59,10 +59,9 @@ std::vector<std::pair<K, V>> sorted(const std::unordered_map<K, V, graph::KeyHas
 // Reads a map of `count` entries, each by `one`, a level deeper.
 template <class F>
 Result<void> take_entries(Reader& r, F&& one) {
-    auto count = r.len_prefix();
-    if (!count) return std::unexpected(count.error());
+    TAVRINEL_LET(count, r.len_prefix());
     return nested(r, [&]() -> Result<void> {
-        for (std::uint64_t i = 0; i < *count; ++i) WIRE_TRY(one());
+        for (std::uint64_t i = 0; i < count; ++i) WIRE_TRY(one());
         return {};
     });
 }
@@ -84,9 +83,8 @@ Result<Formula> Formula::take(Reader& r) {
     WIRE_TRY_SET(f.result, ast::take_value_wire(r));
     WIRE_TRY_SET(f.spill, take_extent(r));
     WIRE_TRY_SET(f.array, take_extent(r));
-    auto state = r.tag(kFormulaStates);
-    if (!state) return std::unexpected(state.error());
-    f.state = FormulaState(*state);
+    TAVRINEL_LET(state, r.tag(kFormulaStates));
+    f.state = FormulaState(state);
     return f;
 }
 
@@ -99,13 +97,11 @@ void Cell::put(Bytes& out, std::uint32_t row, std::uint32_t col) const {
 Result<Cell> Cell::take(Reader& r) {
     Cell cell;
     WIRE_TRY_SET(cell.value, ast::take_value_wire(r));
-    auto present = r.byte();
-    if (!present) return std::unexpected(present.error());
-    if (*present > 1) return std::unexpected(WireError::invalid("option"));
-    if (*present == 1) {
-        auto f = nested(r, [&] { return Formula::take(r); });
-        if (!f) return std::unexpected(f.error());
-        cell.formula = std::make_unique<Formula>(std::move(*f));
+    TAVRINEL_LET(present, r.byte());
+    if (present > 1) return std::unexpected(WireError::invalid("option"));
+    if (present == 1) {
+        TAVRINEL_LET(f, nested(r, [&] { return Formula::take(r); }));
+        cell.formula = std::make_unique<Formula>(std::move(f));
     }
     return cell;
 }
@@ -131,9 +127,8 @@ Result<Sheet> Sheet::take(Reader& r) {
     WIRE_TRY(take_entries(r, [&]() -> Result<void> {
         std::uint32_t row = 0, col = 0;
         WIRE_TRY(tavrinel_wire::take_all(r, row, col));
-        auto cell = Cell::take(r);
-        if (!cell) return std::unexpected(cell.error());
-        sh.cells.set(row, col, std::move(*cell));  // a repeated key: the later entry wins
+        TAVRINEL_LET(cell, Cell::take(r));
+        sh.cells.set(row, col, std::move(cell));  // a repeated key: the later entry wins
         return {};
     }));
     WIRE_TRY(take_entries(r, [&]() -> Result<void> {
@@ -173,9 +168,8 @@ Result<ExternalSheet> ExternalSheet::take(Reader& r) {
     WIRE_TRY(take_entries(r, [&]() -> Result<void> {
         std::uint32_t row = 0, col = 0;
         WIRE_TRY(tavrinel_wire::take_all(r, row, col));
-        auto v = ast::take_value_wire(r);
-        if (!v) return std::unexpected(v.error());
-        sh.cells.insert_or_assign({row, col}, std::move(*v));
+        TAVRINEL_LET(v, ast::take_value_wire(r));
+        sh.cells.insert_or_assign({row, col}, std::move(v));
         return {};
     }));
     return sh;
@@ -206,23 +200,19 @@ void Workbook::put(Bytes& out) const {
 
 Result<Workbook> Workbook::take(Reader& r) {
     Workbook wb;
-    auto dates = r.tag(kDateSystems);
-    if (!dates) return std::unexpected(dates.error());
-    wb.date_system = date::DateSystem(*dates);
+    TAVRINEL_LET(dates, r.tag(kDateSystems));
+    wb.date_system = date::DateSystem(dates);
     WIRE_TRY(tavrinel_wire::take_all(r, wb.sheets, wb.names));
     WIRE_TRY(take_entries(r, [&]() -> Result<void> {
-        auto k = take_key(r);
-        if (!k) return std::unexpected(k.error());
-        wb.circular.push_back(*k);
+        TAVRINEL_LET(k, take_key(r));
+        wb.circular.push_back(k);
         return {};
     }));
     WIRE_TRY_SET(wb.tables, tavrinel_wire::take<std::vector<tables::Table>>(r));
     WIRE_TRY(take_entries(r, [&]() -> Result<void> {
-        auto k = take_key(r);
-        if (!k) return std::unexpected(k.error());
-        auto a = Area::take(r);
-        if (!a) return std::unexpected(a.error());
-        wb.spills.insert_or_assign(*k, *a);
+        TAVRINEL_LET(k, take_key(r));
+        TAVRINEL_LET(a, Area::take(r));
+        wb.spills.insert_or_assign(k, a);
         return {};
     }));
     WIRE_TRY_SET(wb.externals, tavrinel_wire::take<std::vector<ExternalBook>>(r));

@@ -8,6 +8,7 @@
 #include "tavrinel-calc/format/decimal.h"
 #include "tavrinel-calc/format/numfmt.h"
 #include "tavrinel-unicode/utf.h"
+#include "tavrinel-base/ascii.h"
 
 namespace tavrinel_calc::display {
 
@@ -24,17 +25,6 @@ constexpr std::array<std::pair<std::string_view, std::string_view>, 6> kLocalCod
     {"mm-dd-yy", "dd.mm.yyyy"},
     {"d-mmm-yy", "dd.mmm.yy"},
 }};
-
-bool ascii_equal_fold(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        char x = a[i], y = b[i];
-        if (x >= 'A' && x <= 'Z') x = char(x + 32);
-        if (y >= 'A' && y <= 'Z') y = char(y + 32);
-        if (x != y) return false;
-    }
-    return true;
-}
 
 bool comma_decimal(const locale::Locale& loc) { return loc.decimal == U','; }
 
@@ -103,7 +93,7 @@ std::optional<std::string> date_edit_text(double x, std::string_view code, const
 bool needs_apostrophe(std::string_view text, const locale::Locale& loc) {
     if (text.starts_with('\'') || text.starts_with('=')) return true;
     if (locale::parse_number_in(text, loc, date::DateSystem::Date1900)) return true;
-    return ascii_equal_fold(text, loc.true_word) || ascii_equal_fold(text, loc.false_word);
+    return tavrinel_base::ascii::equal_fold(text, loc.true_word) || tavrinel_base::ascii::equal_fold(text, loc.false_word);
 }
 
 }  // namespace
@@ -124,7 +114,7 @@ std::string display_in(const Value& v, std::string_view code, const locale::Loca
     case Value::Kind::Empty: return {};
     case Value::Kind::Number: return number_text(p->number(), code, loc, dates);
     case Value::Kind::Text:
-        if (code.empty() || ascii_equal_fold(code, "General")) return std::string(p->text_view());
+        if (code.empty() || tavrinel_base::ascii::equal_fold(code, "General")) return std::string(p->text_view());
         return numfmt::format_text(p->text_view(), code);
     case Value::Kind::Bool: return std::string(p->boolean() ? loc.true_word : loc.false_word);
     case Value::Kind::Error: return error_text(p->error(), loc);

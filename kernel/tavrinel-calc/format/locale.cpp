@@ -7,6 +7,7 @@
 #include "tavrinel-unicode/casing.h"
 #include "tavrinel-unicode/props.h"
 #include "tavrinel-unicode/utf.h"
+#include "tavrinel-base/ascii.h"
 
 namespace tavrinel_calc::locale {
 
@@ -48,17 +49,6 @@ std::string encode(std::u32string_view s) {
 }
 
 std::string upper(std::string_view s) { return tavrinel_unicode::casing::to_upper_utf8(s); }
-
-bool ascii_equal_fold(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        char x = a[i], y = b[i];
-        if (x >= 'a' && x <= 'z') x = char(x - 32);
-        if (y >= 'a' && y <= 'z') y = char(y - 32);
-        if (x != y) return false;
-    }
-    return true;
-}
 
 }  // namespace
 
@@ -173,9 +163,9 @@ std::string convert(std::string_view text, const Locale& from, const Locale& to)
                         break;
                     }
                 if (!done) out += w;
-            } else if (next != '!' && ascii_equal_fold(word, from.true_word)) {
+            } else if (next != '!' && tavrinel_base::ascii::equal_fold(word, from.true_word)) {
                 out += decode(to.true_word);
-            } else if (next != '!' && ascii_equal_fold(word, from.false_word)) {
+            } else if (next != '!' && tavrinel_base::ascii::equal_fold(word, from.false_word)) {
                 out += decode(to.false_word);
             } else {
                 out += w;

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "tavrinel-calc/format/date.h"
+#include "tavrinel-base/ascii.h"
 
 namespace tavrinel_calc::number_text {
 
@@ -126,17 +127,8 @@ std::optional<double> parse_number_in(std::string_view text, date::DateSystem sy
 std::optional<double> parse_number(std::string_view text) { return parse_number_in(text, date::DateSystem::Date1900); }
 
 std::optional<bool> logical_word(std::string_view s) {
-    auto eq = [&](std::string_view w) {
-        if (s.size() != w.size()) return false;
-        for (std::size_t i = 0; i < s.size(); ++i) {
-            char c = s[i];
-            if (c >= 'A' && c <= 'Z') c = char(c + 32);
-            if (c != w[i]) return false;
-        }
-        return true;
-    };
-    if (eq("true")) return true;
-    if (eq("false")) return false;
+    if (tavrinel_base::ascii::equal_fold(s, "true")) return true;
+    if (tavrinel_base::ascii::equal_fold(s, "false")) return false;
     return std::nullopt;
 }
 

@@ -12,6 +12,7 @@
 #include "tavrinel-unicode/casing.h"
 #include "tavrinel-unicode/props.h"
 #include "tavrinel-unicode/utf.h"
+#include "tavrinel-base/try.h"
 
 namespace tavrinel_calc::lexer {
 
@@ -774,7 +775,7 @@ std::expected<void, ParseError> tokenize_into(std::string_view text, std::vector
 
 std::expected<std::vector<Tok>, ParseError> tokenize(std::string_view text) {
     std::vector<Tok> out;
-    if (auto r = tokenize_into(text, out); !r) return std::unexpected(r.error());
+    TAVRINEL_TRY(tokenize_into(text, out));
     return out;
 }
 

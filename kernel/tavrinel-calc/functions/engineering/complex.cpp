@@ -9,23 +9,19 @@
 #include "tavrinel-calc/functions/args.h"
 #include "tavrinel-calc/functions/engineering/engineering.h"
 #include "tavrinel-calc/functions/number_args.h"
+#include "tavrinel-base/try.h"
+#include "tavrinel-base/ascii.h"
 
 namespace tavrinel_calc::functions::engineering {
 
 namespace {
 
-bool lower_equal(std::string_view s, std::string_view word) {
-    if (s.size() != word.size()) return false;
-    for (std::size_t i = 0; i < s.size(); ++i)
-        if (std::tolower(static_cast<unsigned char>(s[i])) != word[i]) return false;
-    return true;
-}
-
 // Sign, digits with an optional point, optional exponent; or inf, infinity, nan.
 std::optional<double> decimal(std::string_view s) {
     std::string_view body = s;
     if (!body.empty() && (body[0] == '+' || body[0] == '-')) body.remove_prefix(1);
-    bool special = lower_equal(body, "inf") || lower_equal(body, "infinity") || lower_equal(body, "nan");
+    bool special = tavrinel_base::ascii::equal_fold(body, "inf") || tavrinel_base::ascii::equal_fold(body, "infinity") ||
+                   tavrinel_base::ascii::equal_fold(body, "nan");
     if (!special) {
         std::size_t i = 0, digits = 0;
         while (i < body.size() && std::isdigit(static_cast<unsigned char>(body[i]))) ++i, ++digits;
@@ -82,9 +78,8 @@ std::expected<Complex, ErrorKind> complex_arg(const Value& v) {
     if (v.is_empty()) return Complex{};
     if (v.is_number()) return Complex{v.number(), 0, 'i'};
     if (v.is_bool()) return std::unexpected(ErrorKind::Value);
-    auto text = coerce::to_text(v);
-    if (!text) return std::unexpected(text.error());
-    std::string_view t = date::trim_space(text->view());
+    TAVRINEL_LET(text, coerce::to_text(v));
+    std::string_view t = date::trim_space(text.view());
     if (t.empty()) return Complex{};
     char last = t.back();
     if (last != 'i' && last != 'j') {
@@ -200,13 +195,11 @@ Value im_unary(Args a, int row) {
 namespace {
 
 std::expected<std::pair<Complex, Complex>, ErrorKind> two(Args a, char& suffix) {
-    auto x = complex_arg(a[0]);
-    if (!x) return std::unexpected(x.error());
-    auto y = complex_arg(a[1]);
-    if (!y) return std::unexpected(y.error());
-    if (x->im != 0 && y->im != 0 && x->suffix != y->suffix) return std::unexpected(ErrorKind::Value);
-    suffix = x->im != 0 ? x->suffix : y->suffix;
-    return std::pair{*x, *y};
+    TAVRINEL_LET(x, complex_arg(a[0]));
+    TAVRINEL_LET(y, complex_arg(a[1]));
+    if (x.im != 0 && y.im != 0 && x.suffix != y.suffix) return std::unexpected(ErrorKind::Value);
+    suffix = x.im != 0 ? x.suffix : y.suffix;
+    return std::pair{x, y};
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include "tavrinel-unicode/casing.h"
 #include "tavrinel-unicode/props.h"
 #include "tavrinel-unicode/utf.h"
+#include "tavrinel-base/ascii.h"
 
 namespace tavrinel_calc::functions::help {
 
@@ -44,22 +45,11 @@ std::vector<FunctionHelp> parse(std::string_view all) {
     return out;
 }
 
-bool ascii_equal_ignoring_case(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        char x = a[i], y = b[i];
-        if (x >= 'a' && x <= 'z') x = char(x - 32);
-        if (y >= 'a' && y <= 'z') y = char(y - 32);
-        if (x != y) return false;
-    }
-    return true;
-}
-
 // The canonical name of a function name as typed: a local name of the
 // locale translated back, any other name upper-cased.
 std::string canonical(std::string_view typed, const locale::Locale& loc) {
     for (const locale::Pair& p : loc.functions)
-        if (ascii_equal_ignoring_case(typed, p.second)) return std::string(p.first);
+        if (tavrinel_base::ascii::equal_fold(typed, p.second)) return std::string(p.first);
     std::string upper = tavrinel_unicode::casing::to_upper_utf8(typed);
     for (const locale::Pair& p : loc.functions)
         if (tavrinel_unicode::casing::to_upper_utf8(p.second) == upper) return std::string(p.first);

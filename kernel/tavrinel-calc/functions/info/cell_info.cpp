@@ -7,6 +7,7 @@
 #include "tavrinel-calc/formula/address.h"
 #include "tavrinel-calc/functions/args.h"
 #include "tavrinel-calc/functions/scalar_args.h"
+#include "tavrinel-base/ascii.h"
 
 namespace tavrinel_calc::functions::misc {
 
@@ -19,9 +20,7 @@ using value::Value;
 Ev cell(Eval& ev, std::span<const Expr> args) {
     auto type = text_arg(ev, args[0]);
     if (!type) return Ev(type.error());
-    std::string t(type->view());
-    for (char& c : t)
-        if (c >= 'A' && c <= 'Z') c = char(c + 32);
+    std::string t = tavrinel_base::ascii::to_lower(type->view());
     std::size_t sheet = ev.sheet;
     std::uint32_t row = ev.row, col = ev.col;
     if (written(args, 1)) {
@@ -63,9 +62,7 @@ Ev cell(Eval& ev, std::span<const Expr> args) {
 Ev info(Eval& ev, std::span<const Expr> args) {
     auto type = text_arg(ev, args[0]);
     if (!type) return Ev(type.error());
-    std::string t(type->view());
-    for (char& c : t)
-        if (c >= 'A' && c <= 'Z') c = char(c + 32);
+    std::string t = tavrinel_base::ascii::to_lower(type->view());
     if (t == "directory") return Ev(Value(value::Text("")));
     if (t == "numfile") return Ev(Value(double(ev.book.sheets.size())));
     if (t == "origin") return Ev(Value::text("$A:$A$1"));

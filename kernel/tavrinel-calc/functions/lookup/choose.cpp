@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "tavrinel-calc/eval/coerce.h"
+#include "tavrinel-base/try.h"
 
 namespace tavrinel_calc::functions::logical {
 
@@ -24,10 +25,9 @@ Ev choose(Eval& ev, std::span<const Expr> args) {
     Value index = ev.deref(ev.eval(args[0]));
     std::size_t choices = args.size() - 1;
     auto pick = [&](const Value& v) -> std::expected<std::size_t, ErrorKind> {
-        auto n = coerce::to_number_in(v, date::DateSystem::Date1900);
-        if (!n) return std::unexpected(n.error());
-        if (*n < 1) return std::unexpected(ErrorKind::Value);
-        double k = std::trunc(*n);
+        TAVRINEL_LET(n, coerce::to_number_in(v, date::DateSystem::Date1900));
+        if (n < 1) return std::unexpected(ErrorKind::Value);
+        double k = std::trunc(n);
         if (k > double(choices)) return std::unexpected(ErrorKind::Value);
         return std::size_t(k);
     };

@@ -9,6 +9,7 @@
 #include "tavrinel-calc/functions/args.h"
 #include "tavrinel-calc/functions/truncate.h"
 #include "tavrinel-calc/functions/stats/stats.h"
+#include "tavrinel-base/try.h"
 
 namespace tavrinel_calc::functions::lookup {
 
@@ -24,9 +25,8 @@ using value::Value;
 
 std::expected<double, ErrorKind> num_or(Eval& ev, std::span<const Expr> args, std::size_t i, double def) {
     if (!written(args, i)) return def;
-    auto x = stats::scalar_num(ev, args[i]);
-    if (!x) return std::unexpected(x.error());
-    return std::trunc(*x);
+    TAVRINEL_LET(x, stats::scalar_num(ev, args[i]));
+    return std::trunc(x);
 }
 
 Ev one_area(const eval::Area& a) { return Ev(std::vector<eval::Area>{a}); }

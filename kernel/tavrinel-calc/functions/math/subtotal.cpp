@@ -11,6 +11,7 @@
 #include "tavrinel-calc/functions/number_args.h"
 #include "tavrinel-calc/functions/stats/stats.h"
 #include "tavrinel-calc/functions/math/matrix.h"
+#include "tavrinel-base/try.h"
 
 namespace tavrinel_calc::functions::table {
 
@@ -149,9 +150,8 @@ std::expected<double, ErrorKind> apply_fn(std::uint32_t fn, std::span<const Valu
         return p;
     }
     case 7: case 8: case 10: case 11: {
-        auto v = stats::var(xs, fn == 7 || fn == 10);
-        if (!v) return std::unexpected(v.error());
-        return fn <= 8 ? std::sqrt(*v) : *v;
+        TAVRINEL_LET(v, stats::var(xs, fn == 7 || fn == 10));
+        return fn <= 8 ? std::sqrt(v) : v;
     }
     case 9: return sum();
     case 12: {

@@ -12,6 +12,7 @@
 #include "tavrinel-calc/functions/truncate.h"
 #include "tavrinel-calc/functions/stats/stats.h"
 #include "tavrinel-calc/functions/special_functions.h"
+#include "tavrinel-base/try.h"
 
 namespace tavrinel_calc::functions::forecast {
 
@@ -63,12 +64,10 @@ struct Point {
 };
 
 std::expected<Series, ErrorKind> series(Eval& ev, const ast::Expr& values, const ast::Expr& timeline, bool fill, int aggregation) {
-    auto va = array_arg(ev, values);
-    if (!va) return std::unexpected(va.error());
-    auto ta = array_arg(ev, timeline);
-    if (!ta) return std::unexpected(ta.error());
-    const auto& vs = (*va)->values;
-    const auto& ts = (*ta)->values;
+    TAVRINEL_LET(va, array_arg(ev, values));
+    TAVRINEL_LET(ta, array_arg(ev, timeline));
+    const auto& vs = va->values;
+    const auto& ts = ta->values;
     if (vs.size() < 3 || vs.size() != ts.size()) return std::unexpected(ErrorKind::NA);
     std::vector<Point> points;
     points.reserve(vs.size());

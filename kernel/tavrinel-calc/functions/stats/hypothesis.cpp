@@ -5,6 +5,7 @@
 #include "tavrinel-calc/functions/stats/dist.h"
 #include "tavrinel-calc/functions/number_args.h"
 #include "tavrinel-calc/functions/special_functions.h"
+#include "tavrinel-base/try.h"
 
 namespace tavrinel_calc::functions::dist {
 
@@ -76,14 +77,12 @@ struct TStat {
 };
 
 std::expected<TStat, ErrorKind> paired(Eval& ev, Nodes args) {
-    auto a = array_arg(ev, args[0]);
-    if (!a) return std::unexpected(a.error());
-    auto b = array_arg(ev, args[1]);
-    if (!b) return std::unexpected(b.error());
-    if ((*a)->values.size() != (*b)->values.size()) return std::unexpected(ErrorKind::NA);
+    TAVRINEL_LET(a, array_arg(ev, args[0]));
+    TAVRINEL_LET(b, array_arg(ev, args[1]));
+    if (a->values.size() != b->values.size()) return std::unexpected(ErrorKind::NA);
     std::vector<double> d;
-    for (std::size_t i = 0; i < (*a)->values.size(); ++i) {
-        const Value &x = (*a)->values[i], &y = (*b)->values[i];
+    for (std::size_t i = 0; i < a->values.size(); ++i) {
+        const Value &x = a->values[i], &y = b->values[i];
         if (x.is_number() && y.is_number()) d.push_back(x.number() - y.number());
     }
     if (d.size() < 2) return std::unexpected(ErrorKind::Div0);
@@ -94,12 +93,10 @@ std::expected<TStat, ErrorKind> paired(Eval& ev, Nodes args) {
 }
 
 std::expected<TStat, ErrorKind> two_samples(Eval& ev, Nodes args, bool equal_variances) {
-    auto xs = numbers(ev, args.first(1), false);
-    if (!xs) return std::unexpected(xs.error());
-    auto ys = numbers(ev, args.subspan(1, 1), false);
-    if (!ys) return std::unexpected(ys.error());
-    if (xs->size() < 2 || ys->size() < 2) return std::unexpected(ErrorKind::Div0);
-    Sample s1 = sample_of(*xs), s2 = sample_of(*ys);
+    TAVRINEL_LET(xs, numbers(ev, args.first(1), false));
+    TAVRINEL_LET(ys, numbers(ev, args.subspan(1, 1), false));
+    if (xs.size() < 2 || ys.size() < 2) return std::unexpected(ErrorKind::Div0);
+    Sample s1 = sample_of(xs), s2 = sample_of(ys);
     double v1 = s1.var(), v2 = s2.var(), n1 = s1.n, n2 = s2.n;
     double s2_, df;
     if (equal_variances) {

@@ -12,6 +12,7 @@
 #include "tavrinel-calc/functions/number_args.h"
 #include "tavrinel-calc/functions/truncate.h"
 #include "tavrinel-calc/functions/stats/stats.h"
+#include "tavrinel-base/try.h"
 
 namespace tavrinel_calc::functions::regress {
 
@@ -62,12 +63,10 @@ std::expected<std::vector<double>, ErrorKind> sample(Eval& ev, Nodes args) { ret
 }  // namespace
 
 std::expected<Pairs, ErrorKind> pairs(Eval& ev, const ast::Expr& first, const ast::Expr& second) {
-    auto a = array_arg(ev, first);
-    if (!a) return std::unexpected(a.error());
-    auto b = array_arg(ev, second);
-    if (!b) return std::unexpected(b.error());
-    const auto& av = (*a)->values;
-    const auto& bv = (*b)->values;
+    TAVRINEL_LET(a, array_arg(ev, first));
+    TAVRINEL_LET(b, array_arg(ev, second));
+    const auto& av = a->values;
+    const auto& bv = b->values;
     if (av.size() != bv.size()) return std::unexpected(ErrorKind::NA);
     Pairs p;
     for (std::size_t i = 0; i < av.size(); ++i) {
@@ -111,9 +110,8 @@ Ev pair_stat(Eval& ev, Nodes args, Stat s) {
 }
 
 std::expected<Fit, ErrorKind> fit_data(Eval& ev, Nodes args, bool exponential) {
-    auto ya = array_arg(ev, args[0]);
-    if (!ya) return std::unexpected(ya.error());
-    const value::Array& yarr = **ya;
+    TAVRINEL_LET(ya, array_arg(ev, args[0]));
+    const value::Array& yarr = *ya;
     Fit f;
     f.y.reserve(yarr.values.size());
     for (const Value& v : yarr.values) {
@@ -129,9 +127,8 @@ std::expected<Fit, ErrorKind> fit_data(Eval& ev, Nodes args, bool exponential) {
         for (std::size_t i = 0; i < n; ++i) f.x[i] = double(i + 1);
         return f;
     }
-    auto xa = array_arg(ev, args[1]);
-    if (!xa) return std::unexpected(xa.error());
-    const value::Array& x = **xa;
+    TAVRINEL_LET(xa, array_arg(ev, args[1]));
+    const value::Array& x = *xa;
     auto number_at = [&](const Value& v) -> std::expected<double, ErrorKind> {
         if (v.is_error()) return std::unexpected(v.error());
         if (!v.is_number()) return std::unexpected(ErrorKind::Value);
@@ -151,9 +148,8 @@ std::expected<Fit, ErrorKind> fit_data(Eval& ev, Nodes args, bool exponential) {
     for (std::size_t i = 0; i < n; ++i)
         for (std::size_t j = 0; j < f.k; ++j) {
             const Value& v = f.k == 1 ? x.values[i] : by_columns ? x.at(j, i) : x.at(i, j);
-            auto d = number_at(v);
-            if (!d) return std::unexpected(d.error());
-            f.x[i * f.k + j] = *d;
+            TAVRINEL_LET(d, number_at(v));
+            f.x[i * f.k + j] = d;
         }
     if (n == 0) f.k = 1;
     return f;

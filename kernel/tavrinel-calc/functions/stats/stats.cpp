@@ -8,6 +8,7 @@
 #include "tavrinel-calc/eval/coerce.h"
 #include "tavrinel-calc/functions/args.h"
 #include "tavrinel-calc/functions/number_args.h"
+#include "tavrinel-base/try.h"
 
 namespace tavrinel_calc::functions::stats {
 
@@ -289,12 +290,11 @@ struct RankParts {
 };
 
 std::expected<RankParts, ErrorKind> rank_parts(Eval& ev, Nodes args) {
-    auto x = scalar_num(ev, args[0]);
-    if (!x) return std::unexpected(x.error());
+    TAVRINEL_LET(x, scalar_num(ev, args[0]));
     Ev r = ev.eval(args[1]);
     if (r.is_error()) return std::unexpected(r.value().error());
     if (!r.is_areas()) return std::unexpected(ErrorKind::Value);
-    RankParts p{*x, {}, false};
+    RankParts p{x, {}, false};
     for (const eval::Area& area : r.areas()) {
         eval::Area clipped = ev.clip(area);
         for (auto [row, col] : ev.occupied(clipped)) {
@@ -303,9 +303,8 @@ std::expected<RankParts, ErrorKind> rank_parts(Eval& ev, Nodes args) {
         }
     }
     if (args.size() > 2 && !args[2].is<Expr::Missing>()) {
-        auto order = scalar_num(ev, args[2]);
-        if (!order) return std::unexpected(order.error());
-        p.ascending = *order != 0;
+        TAVRINEL_LET(order, scalar_num(ev, args[2]));
+        p.ascending = order != 0;
     }
     return p;
 }

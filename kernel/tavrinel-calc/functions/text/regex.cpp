@@ -3,6 +3,7 @@
 #include "tavrinel-unicode/casing.h"
 #include "tavrinel-unicode/props.h"
 #include "tavrinel-unicode/utf.h"
+#include "tavrinel-base/try.h"
 
 namespace tavrinel_calc::regex {
 
@@ -591,11 +592,10 @@ std::expected<std::vector<Match>, Stop> Regex::find_all(std::u32string_view subj
     std::vector<Match> out;
     std::size_t at = 0;
     while (at <= subject.size()) {
-        auto m = find_at(subject, at, budget);
-        if (!m) return std::unexpected(m.error());
-        if (!*m) break;
-        at = (*m)->end == (*m)->start ? (*m)->end + 1 : (*m)->end;
-        out.push_back(std::move(**m));
+        TAVRINEL_LET(m, find_at(subject, at, budget));
+        if (!m) break;
+        at = m->end == m->start ? m->end + 1 : m->end;
+        out.push_back(std::move(*m));
     }
     return out;
 }

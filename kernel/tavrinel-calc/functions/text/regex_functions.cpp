@@ -10,6 +10,7 @@
 #include "tavrinel-calc/formula/address.h"
 #include "tavrinel-calc/functions/args.h"
 #include "tavrinel-calc/functions/text/regex.h"
+#include "tavrinel-base/try.h"
 
 namespace tavrinel_calc::functions::misc {
 
@@ -22,12 +23,10 @@ using value::ErrorKind;
 using value::Value;
 
 std::expected<regex::Regex, ErrorKind> regex_arg(Eval& ev, std::span<const Expr> args, std::size_t case_pos) {
-    auto pattern = text_arg(ev, args[1]);
-    if (!pattern) return std::unexpected(pattern.error());
-    auto cs = opt_num(ev, args, case_pos, 0);
-    if (!cs) return std::unexpected(cs.error());
-    if (*cs != 0 && *cs != 1) return std::unexpected(ErrorKind::Value);
-    auto re = regex::Regex::compile_utf8(pattern->view(), *cs == 1);
+    TAVRINEL_LET(pattern, text_arg(ev, args[1]));
+    TAVRINEL_LET(cs, opt_num(ev, args, case_pos, 0));
+    if (cs != 0 && cs != 1) return std::unexpected(ErrorKind::Value);
+    auto re = regex::Regex::compile_utf8(pattern.view(), cs == 1);
     if (!re) return std::unexpected(ErrorKind::Value);
     return std::move(*re);
 }

@@ -5,6 +5,7 @@
 
 #include "tavrinel-calc/eval/coerce.h"
 #include "tavrinel-calc/functions/time/clock.h"
+#include "tavrinel-base/try.h"
 
 namespace tavrinel_calc::functions::time {
 
@@ -41,9 +42,8 @@ std::expected<std::int64_t, ErrorKind> serial_1900(const Value& v) {
         if (!d) return std::unexpected(ErrorKind::Value);
         x = *d;
     } else {
-        auto n = number(v);
-        if (!n) return std::unexpected(n.error());
-        x = *n;
+        TAVRINEL_LET(n, number(v));
+        x = n;
     }
     if (!(x >= 0 && x <= kLastMoment)) return std::unexpected(ErrorKind::Num);
     return std::int64_t(std::floor(x));
@@ -57,9 +57,8 @@ std::expected<double, ErrorKind> second_of_day(const Value& v) {
         if (!d) return std::unexpected(ErrorKind::Value);
         x = *d;
     } else {
-        auto n = number(v);
-        if (!n) return std::unexpected(n.error());
-        x = *n;
+        TAVRINEL_LET(n, number(v));
+        x = n;
     }
     if (x < 0) return std::unexpected(ErrorKind::Num);
     return std::fmod(std::round((x - std::trunc(x)) * 86400), 86400);
@@ -68,9 +67,8 @@ std::expected<double, ErrorKind> second_of_day(const Value& v) {
 // An optional type argument (WEEKDAY, WEEKNUM): absent or empty means 1.
 std::expected<std::int64_t, ErrorKind> type_arg(std::span<const Value> args, std::size_t i) {
     if (i >= args.size() || args[i].is_empty()) return 1;
-    auto n = number(args[i]);
-    if (!n) return std::unexpected(n.error());
-    return trunc64(*n);
+    TAVRINEL_LET(n, number(args[i]));
+    return trunc64(n);
 }
 
 Value days_value(std::int64_t d) { return Value(double(d)); }
@@ -95,10 +93,9 @@ std::int64_t iso_week(std::int64_t serial) {
 
 std::expected<std::int64_t, ErrorKind> serial_arg_in(date::DateSystem dates, const Value& v) {
     if (dates == date::DateSystem::Date1900) return serial_1900(v);
-    auto n = coerce::to_number_in(v, dates);
-    if (!n) return std::unexpected(n.error());
-    if (!std::isfinite(*n) || *n < 0 || *n >= date::kLimit1904) return std::unexpected(ErrorKind::Num);
-    return serial_1900(Value(*n + date::kOffset1904));
+    TAVRINEL_LET(n, coerce::to_number_in(v, dates));
+    if (!std::isfinite(n) || n < 0 || n >= date::kLimit1904) return std::unexpected(ErrorKind::Num);
+    return serial_1900(Value(n + date::kOffset1904));
 }
 
 Value date_fn(std::span<const Value> args) {

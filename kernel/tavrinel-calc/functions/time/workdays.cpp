@@ -6,6 +6,7 @@
 #include "tavrinel-calc/eval/coerce.h"
 #include "tavrinel-calc/functions/args.h"
 #include "tavrinel-calc/functions/time/time.h"
+#include "tavrinel-base/try.h"
 
 namespace tavrinel_calc::functions::time {
 
@@ -85,12 +86,10 @@ std::expected<std::int64_t, ErrorKind> date_arg(eval::Eval& ev, const ast::Expr&
 std::expected<Calendar, ErrorKind> calendar(eval::Eval& ev, std::span<const ast::Expr> args, bool intl) {
     std::optional<Value> weekend;
     if (intl && written(args, 2)) weekend = ev.scalar(args[2]);
-    auto mask = weekend_mask(weekend ? &*weekend : nullptr);
-    if (!mask) return std::unexpected(mask.error());
+    TAVRINEL_LET(mask, weekend_mask(weekend ? &*weekend : nullptr));
     std::size_t at = intl ? 3 : 2;
-    auto days = holidays(ev, at < args.size() ? &args[at] : nullptr);
-    if (!days) return std::unexpected(days.error());
-    return Calendar(*mask, std::move(*days));
+    TAVRINEL_LET(days, holidays(ev, at < args.size() ? &args[at] : nullptr));
+    return Calendar(mask, std::move(days));
 }
 
 int days_of_february(std::int64_t y) { return leap_year(y) ? 29 : 28; }
@@ -113,9 +112,8 @@ std::expected<WeekendMask, ErrorKind> weekend_mask(const Value* v) {
         if (s == "1111111") return std::unexpected(ErrorKind::Value);  // no working day at all
         return mask;
     }
-    auto n = coerce::to_number_in(*v, date::DateSystem::Date1900);
-    if (!n) return std::unexpected(n.error());
-    std::int64_t code = trunc64(*n);
+    TAVRINEL_LET(n, coerce::to_number_in(*v, date::DateSystem::Date1900));
+    std::int64_t code = trunc64(n);
     if (code >= 1 && code <= 7) {
         mask[std::size_t((code + 4) % 7)] = mask[std::size_t((code + 5) % 7)] = true;  // 1: Saturday and Sunday
     } else if (code >= 11 && code <= 17) {
@@ -131,9 +129,8 @@ std::expected<std::vector<std::int64_t>, ErrorKind> holidays(eval::Eval& ev, con
     if (!arg || arg->is<ast::Expr::Missing>()) return out;
     for (const Value& v : values(ev, std::span<const ast::Expr>(arg, 1))) {
         if (v.is_empty()) continue;
-        auto s = serial_arg_in(ev.book.date_system, v);
-        if (!s) return std::unexpected(s.error());
-        out.push_back(*s);
+        TAVRINEL_LET(s, serial_arg_in(ev.book.date_system, v));
+        out.push_back(s);
     }
     return out;
 }
