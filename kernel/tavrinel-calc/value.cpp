@@ -8,18 +8,18 @@ namespace tavrinel_calc::value {
 
 namespace {
 
-constexpr std::array<std::string_view, kErrorKinds + 1> kErrorTexts = {
+constexpr std::array<std::string_view, ERROR_KINDS + 1> ERROR_TEXTS = {
     "",        "#NULL!",        "#DIV/0!", "#VALUE!",   "#REF!",     "#NAME?",   "#NUM!", "#N/A",
     "#GETTING_DATA", "#SPILL!", "#CONNECT!", "#BLOCKED!", "#UNKNOWN!", "#FIELD!", "#CALC!",
 };
 
 }  // namespace
 
-std::string_view error_text(ErrorKind e) { return kErrorTexts[static_cast<std::uint8_t>(e)]; }
+std::string_view error_text(ErrorKind e) { return ERROR_TEXTS[static_cast<std::uint8_t>(e)]; }
 
 std::optional<ErrorKind> parse_error(std::string_view s) {
-    for (std::uint8_t code = 1; code <= kErrorKinds; ++code) {
-        std::string_view t = kErrorTexts[code];
+    for (std::uint8_t code = 1; code <= ERROR_KINDS; ++code) {
+        std::string_view t = ERROR_TEXTS[code];
         if (tavrinel_base::ascii::equal_fold(t, s)) return static_cast<ErrorKind>(code);
     }
     return std::nullopt;
@@ -35,7 +35,7 @@ std::size_t utf16_units(std::string_view s) {
 }
 
 std::optional<ErrorKind> error_from_code(std::uint32_t code) {
-    if (code < 1 || code > kErrorKinds) return std::nullopt;
+    if (code < 1 || code > ERROR_KINDS) return std::nullopt;
     return static_cast<ErrorKind>(code);
 }
 

@@ -28,13 +28,13 @@ CellMap::Row::const_iterator CellMap::lower(const Row& row, std::uint32_t col) {
 }
 
 CellMap::Row* CellMap::row_of(std::uint32_t row) const {
-    std::size_t p = row / kPageRows;
+    std::size_t p = row / PAGE_ROWS;
     if (p >= pages_.size() || !pages_[p]) return nullptr;
-    return &pages_[p]->rows[row % kPageRows];
+    return &pages_[p]->rows[row % PAGE_ROWS];
 }
 
 Cell* CellMap::find(std::uint32_t row, std::uint32_t col) {
-    if (row >= kRows) {
+    if (row >= ROWS) {
         auto it = beyond_.find({row, col});
         return it == beyond_.end() ? nullptr : &it->second;
     }
@@ -49,15 +49,15 @@ Cell* CellMap::find(std::uint32_t row, std::uint32_t col) {
 const Cell* CellMap::find(std::uint32_t row, std::uint32_t col) const { return const_cast<CellMap*>(this)->find(row, col); }
 
 Cell& CellMap::set(std::uint32_t row, std::uint32_t col, Cell cell) {
-    if (row >= kRows) {
+    if (row >= ROWS) {
         auto [it, added] = beyond_.insert_or_assign({row, col}, std::move(cell));
         size_ += added;
         return it->second;
     }
-    std::size_t p = row / kPageRows;
+    std::size_t p = row / PAGE_ROWS;
     if (p >= pages_.size()) pages_.resize(p + 1);
     if (!pages_[p]) pages_[p] = std::make_unique<Page>();
-    Row& r = pages_[p]->rows[row % kPageRows];
+    Row& r = pages_[p]->rows[row % PAGE_ROWS];
     if (r.empty() || r.back().col < col) {
         ++size_;
         return r.emplace_back(Entry{col, std::move(cell)}).cell;
@@ -72,17 +72,17 @@ Cell& CellMap::set(std::uint32_t row, std::uint32_t col, Cell cell) {
 }
 
 void CellMap::reserve_row(std::uint32_t row, std::size_t count) {
-    if (row >= kRows) return;
-    std::size_t p = row / kPageRows;
+    if (row >= ROWS) return;
+    std::size_t p = row / PAGE_ROWS;
     if (p >= pages_.size()) pages_.resize(p + 1);
     if (!pages_[p]) pages_[p] = std::make_unique<Page>();
-    Row& r = pages_[p]->rows[row % kPageRows];
+    Row& r = pages_[p]->rows[row % PAGE_ROWS];
     // Never less than doubling, whatever order the rows come in.
     if (r.capacity() < r.size() + count) r.reserve(std::max(r.size() + count, r.capacity() * 2));
 }
 
 bool CellMap::erase(std::uint32_t row, std::uint32_t col) {
-    if (row >= kRows) {
+    if (row >= ROWS) {
         bool erased = beyond_.erase({row, col}) > 0;
         size_ -= erased;
         return erased;
@@ -100,10 +100,10 @@ std::pair<std::uint32_t, std::uint32_t> CellMap::extent() const {
     std::uint32_t max_row = 0, max_col = 0;
     for (std::size_t p = 0; p < pages_.size(); ++p) {
         if (!pages_[p]) continue;
-        for (std::uint32_t i = 0; i < kPageRows; ++i) {
+        for (std::uint32_t i = 0; i < PAGE_ROWS; ++i) {
             const Row& r = pages_[p]->rows[i];
             if (r.empty()) continue;
-            max_row = std::uint32_t(p * kPageRows + i);
+            max_row = std::uint32_t(p * PAGE_ROWS + i);
             max_col = std::max(max_col, r.back().col);
         }
     }
@@ -126,7 +126,7 @@ void CellMap::shift_lines(bool columns, std::uint32_t at, std::int64_t delta) {
                     from = row.erase(from, to);
                     for (auto it = from; it != row.end(); ++it) it->col = std::uint32_t(it->col - n);
                 } else {
-                    auto past = std::find_if(from, row.end(), [&](const Entry& e) { return e.col + n >= kCols; });
+                    auto past = std::find_if(from, row.end(), [&](const Entry& e) { return e.col + n >= COLS; });
                     size_ -= std::size_t(row.end() - past);
                     row.erase(past, row.end());
                     for (auto it = from; it != row.end(); ++it) it->col = std::uint32_t(it->col + n);
@@ -135,14 +135,14 @@ void CellMap::shift_lines(bool columns, std::uint32_t at, std::int64_t delta) {
         }
         return;
     }
-    const std::uint64_t last = std::uint64_t(pages_.size()) * kPageRows;  // one past the last row held
+    const std::uint64_t last = std::uint64_t(pages_.size()) * PAGE_ROWS;  // one past the last row held
     if (at >= last) return;
     auto take = [&](std::uint64_t x) -> Row* { return x < last ? row_of(std::uint32_t(x)) : nullptr; };
     auto place = [&](std::uint64_t x) -> Row& {
-        std::size_t p = std::size_t(x / kPageRows);
+        std::size_t p = std::size_t(x / PAGE_ROWS);
         if (p >= pages_.size()) pages_.resize(p + 1);
         if (!pages_[p]) pages_[p] = std::make_unique<Page>();
-        return pages_[p]->rows[x % kPageRows];
+        return pages_[p]->rows[x % PAGE_ROWS];
     };
     if (delta < 0) {
         const std::uint64_t end = std::uint64_t(at) + n;
@@ -155,7 +155,7 @@ void CellMap::shift_lines(bool columns, std::uint32_t at, std::int64_t delta) {
     for (std::uint64_t x = last; x-- > at;) {
         Row* r = take(x);
         if (!r || r->empty()) continue;
-        if (x + n >= kRows) size_ -= r->size(), r->clear();
+        if (x + n >= ROWS) size_ -= r->size(), r->clear();
         else std::swap(place(x + n), *r);  // the row there has moved on already
     }
 }

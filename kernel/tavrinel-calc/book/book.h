@@ -44,10 +44,10 @@ using ExprPtr = std::shared_ptr<const ast::Expr>;
 using graph::Area;
 
 // Sheet limits: rows 0..1,048,575, columns 0..16,383.
-inline constexpr std::uint32_t kRows = graph::GRID_ROWS;
-inline constexpr std::uint32_t kCols = graph::GRID_COLS;
+inline constexpr std::uint32_t ROWS = graph::GRID_ROWS;
+inline constexpr std::uint32_t COLS = graph::GRID_COLS;
 // A legacy array formula covers at most this many cells.
-inline constexpr std::uint64_t kMaxLegacyCells = 16'777'216;
+inline constexpr std::uint64_t MAX_LEGACY_CELLS = 16'777'216;
 // 50,000,000 elements of 24 bytes; see eval::ArrayBudget.
 inline constexpr std::uint64_t DEFAULT_ARRAY_BUDGET = 50'000'000 * sizeof(value::Value);
 
@@ -137,8 +137,8 @@ public:
     void for_each_mut(F&& f) {
         for (std::size_t p = 0; p < pages_.size(); ++p) {
             if (!pages_[p]) continue;
-            for (std::uint32_t i = 0; i < kPageRows; ++i)
-                for (auto& e : pages_[p]->rows[i]) f(std::uint32_t(p * kPageRows + i), e.col, e.cell);
+            for (std::uint32_t i = 0; i < PAGE_ROWS; ++i)
+                for (auto& e : pages_[p]->rows[i]) f(std::uint32_t(p * PAGE_ROWS + i), e.col, e.cell);
         }
         for (auto& [key, cell] : beyond_) f(key.first, key.second, cell);
     }
@@ -146,14 +146,14 @@ public:
     template <class F>
     void for_each_in(std::uint32_t r1, std::uint32_t c1, std::uint32_t r2, std::uint32_t c2, F&& f) const {
         for (std::uint32_t r = r1; r <= r2;) {
-            std::size_t p = r / kPageRows;
+            std::size_t p = r / PAGE_ROWS;
             if (p >= pages_.size()) return;
             if (!pages_[p]) {
-                r = std::uint32_t((p + 1) * kPageRows);
+                r = std::uint32_t((p + 1) * PAGE_ROWS);
                 if (r == 0) return;
                 continue;
             }
-            const Row& row = pages_[p]->rows[r % kPageRows];
+            const Row& row = pages_[p]->rows[r % PAGE_ROWS];
             auto it = lower(row, c1);
             for (; it != row.end() && it->col <= c2; ++it) f(r, it->col, it->cell);
             if (r == r2) break;
@@ -163,14 +163,14 @@ public:
 
 private:
     friend void memory::heap(const CellMap& cells, memory::Counter& c);
-    static constexpr std::uint32_t kPageRows = 1024;
+    static constexpr std::uint32_t PAGE_ROWS = 1024;
     struct Entry {
         std::uint32_t col;
         Cell cell;
     };
     using Row = std::vector<Entry>;
     struct Page {
-        std::array<Row, kPageRows> rows;
+        std::array<Row, PAGE_ROWS> rows;
     };
     static Row::const_iterator lower(const Row& row, std::uint32_t col);
     Row* row_of(std::uint32_t row) const;

@@ -13,16 +13,16 @@ namespace tavrinel_calc::memory {
 namespace {
 
 // Texts this short live inside the string object and own no heap block.
-constexpr std::size_t kInlineText = 15;
+constexpr std::size_t INLINE_TEXT = 15;
 // A shared allocation made in one block with its reference counts.
-constexpr std::uint64_t kSharedHeader = 16;
+constexpr std::uint64_t SHARED_HEADER = 16;
 // A tree node of an ordered map or set: colour and three links.
-constexpr std::uint64_t kTreeNode = 32;
+constexpr std::uint64_t TREE_NODE = 32;
 // A node of a hash map: the link and the cached hash beside the entry.
-constexpr std::uint64_t kHashNode = 16;
+constexpr std::uint64_t HASH_NODE = 16;
 
 void owned_text(const std::string& s, Counter& c) {
-    if (s.capacity() > kInlineText) c.allocation(s.capacity() + 1);
+    if (s.capacity() > INLINE_TEXT) c.allocation(s.capacity() + 1);
 }
 
 template <class T>
@@ -40,7 +40,7 @@ void slab_list(const graph::SlabList<T>& l, Counter& c) {
 template <class M>
 void hash_map(const M& m, Counter& c) {
     c.allocation(m.bucket_count(), sizeof(void*));
-    for (std::size_t i = 0; i < m.size(); ++i) c.allocation(sizeof(typename M::value_type) + kHashNode);
+    for (std::size_t i = 0; i < m.size(); ++i) c.allocation(sizeof(typename M::value_type) + HASH_NODE);
 }
 
 template <class M>
@@ -50,18 +50,18 @@ void flat_map(const M& m, Counter& c) {
 
 template <class M>
 void ordered(const M& m, Counter& c) {
-    for (std::size_t i = 0; i < m.size(); ++i) c.allocation(sizeof(typename M::value_type) + kTreeNode);
+    for (std::size_t i = 0; i < m.size(); ++i) c.allocation(sizeof(typename M::value_type) + TREE_NODE);
 }
 
 void shared_string(const std::shared_ptr<const std::string>& p, Counter& c) {
     if (!c.first(p.get())) return;
-    c.allocation(kSharedHeader + sizeof(std::string));
+    c.allocation(SHARED_HEADER + sizeof(std::string));
     owned_text(*p, c);
 }
 
 void shared_expr(const std::shared_ptr<const ast::Expr>& e, Counter& c) {
     if (!c.first(e.get())) return;
-    c.allocation(kSharedHeader + sizeof(ast::Expr));
+    c.allocation(SHARED_HEADER + sizeof(ast::Expr));
     heap(*e, c);
 }
 
@@ -102,7 +102,7 @@ void heap(const ast::Expr& root, Counter& c) {
         else if (auto* t = e.as<Expr::TableRef>()) heap(t->text, c);
         else if (auto* a = e.as<Expr::Array>()) {
             if (a->array && c.first(a->array.get())) {
-                c.allocation(kSharedHeader + sizeof(value::Array));
+                c.allocation(SHARED_HEADER + sizeof(value::Array));
                 heap(*a->array, c);
             }
         } else if (auto* r = e.as<Expr::Ref>()) heap(r->ref.sheet, c);
@@ -132,7 +132,7 @@ void heap(const value::Value& v, Counter& c) {
     } else if (v.is_array()) {
         const value::SharedArray& a = v.shared_array();
         if (!c.first(a.get())) return;
-        c.allocation(kSharedHeader + sizeof(value::Array));
+        c.allocation(SHARED_HEADER + sizeof(value::Array));
         heap(*a, c);
     }
 }
@@ -148,7 +148,7 @@ void heap(const value::Array& root, Counter& c) {
             if (v.is_text()) {
                 shared_string(v.text().handle(), c);
             } else if (v.is_array() && c.first(v.shared_array().get())) {
-                c.allocation(kSharedHeader + sizeof(value::Array));
+                c.allocation(SHARED_HEADER + sizeof(value::Array));
                 work.push_back(v.shared_array().get());
             }
         }
@@ -199,7 +199,7 @@ void heap(const graph::Graph& g, Counter& c) {
 }
 
 void heap(const book::Workbook& wb, Counter& c) {
-    if (wb.cancel && c.first(wb.cancel.get())) c.allocation(kSharedHeader + sizeof(std::atomic<bool>));
+    if (wb.cancel && c.first(wb.cancel.get())) c.allocation(SHARED_HEADER + sizeof(std::atomic<bool>));
     list(wb.sheets, c);
     for (const book::Sheet& sh : wb.sheets) heap(sh, c);
     list(wb.names, c);

@@ -35,18 +35,18 @@ struct Counter {
     std::unordered_set<std::uintptr_t> seen;
     std::uint64_t total = 0;
 
-    static constexpr std::uint64_t kSaturated = std::numeric_limits<std::uint64_t>::max();
+    static constexpr std::uint64_t SATURATED = std::numeric_limits<std::uint64_t>::max();
     // Bookkeeping of one heap block, as a typical allocator keeps it.
-    static constexpr std::uint64_t kBlockOverhead = 16;
+    static constexpr std::uint64_t BLOCK_OVERHEAD = 16;
 
-    void add(std::uint64_t n) { total = n > kSaturated - total ? kSaturated : total + n; }
+    void add(std::uint64_t n) { total = n > SATURATED - total ? SATURATED : total + n; }
     // One heap block of n bytes; none when n is 0.
     void allocation(std::uint64_t n) {
-        if (n != 0) add(n > kSaturated - kBlockOverhead ? kSaturated : n + kBlockOverhead);
+        if (n != 0) add(n > SATURATED - BLOCK_OVERHEAD ? SATURATED : n + BLOCK_OVERHEAD);
     }
     // count * size bytes in one block, saturating on overflow.
     void allocation(std::uint64_t count, std::uint64_t size) {
-        if (count != 0 && size > kSaturated / count) add(kSaturated);
+        if (count != 0 && size > SATURATED / count) add(SATURATED);
         else allocation(count * size);
     }
     // True the first time `p` is seen by this accumulator.

@@ -19,8 +19,8 @@ using ast::SheetMap;
 using ast::SheetRef;
 using Cross = std::optional<std::pair<std::uint32_t, std::uint32_t>>;
 
-constexpr std::string_view kPartOfArray = "Нельзя изменить часть массива";
-constexpr std::string_view kPastEdge = "ячейки вышли бы за край листа / cells would be pushed off the sheet";
+constexpr std::string_view PART_OF_ARRAY = "Нельзя изменить часть массива";
+constexpr std::string_view PAST_EDGE = "ячейки вышли бы за край листа / cells would be pushed off the sheet";
 
 // Accepts a qualifier naming `sheet`, and the unqualified one where `own` says
 // the formula or name stands on that sheet.
@@ -38,8 +38,8 @@ struct Band {
     std::int64_t delta;
     Cross cross;
 
-    std::uint32_t limit() const { return columns ? kCols : kRows; }
-    std::uint32_t across_last() const { return columns ? kRows - 1 : kCols - 1; }
+    std::uint32_t limit() const { return columns ? COLS : ROWS; }
+    std::uint32_t across_last() const { return columns ? ROWS - 1 : COLS - 1; }
     // First index after a deletion, saturating at 2^32 - 1.
     std::uint64_t end() const { return std::min<std::uint64_t>(std::uint64_t(at) + std::uint64_t(-delta), 4'294'967'295u); }
     std::uint32_t along(std::uint32_t r, std::uint32_t c) const { return columns ? c : r; }
@@ -81,7 +81,7 @@ EditResult check_band(const Sheet& sh, const Band& b, bool arrays) {
         if (b.delta > 0 && y1 >= b.at && b.in_cross(b.across(r, c)) && y2 + std::uint64_t(b.delta) >= b.limit())
             past_edge = true;
     });
-    if (part_of_array) return std::unexpected(std::string(kPartOfArray));
+    if (part_of_array) return std::unexpected(std::string(PART_OF_ARRAY));
     if (b.delta <= 0) return {};
     // Cells, and cells showing a spill, that an insertion would push off the sheet.
     std::uint32_t first_lost = std::uint32_t(std::max<std::int64_t>(std::int64_t(b.limit()) - b.delta, 0));
@@ -92,11 +92,11 @@ EditResult check_band(const Sheet& sh, const Band& b, bool arrays) {
     auto mark = [&](std::uint32_t r, std::uint32_t c, const Cell&) {
         if (lost(r, c)) past_edge = true;
     };
-    if (!b.columns) sh.cells.for_each_in(first_lost, 0, kRows - 1, kCols - 1, mark);
-    else sh.cells.for_each_in(0, first_lost, kRows - 1, kCols - 1, mark);
+    if (!b.columns) sh.cells.for_each_in(first_lost, 0, ROWS - 1, COLS - 1, mark);
+    else sh.cells.for_each_in(0, first_lost, ROWS - 1, COLS - 1, mark);
     for (const auto& [covered, anchor] : sh.spill_anchors)
         if (lost(packed_row(covered), packed_col(covered))) past_edge = true;
-    if (past_edge) return std::unexpected(std::string(kPastEdge));
+    if (past_edge) return std::unexpected(std::string(PAST_EDGE));
     return {};
 }
 
@@ -106,7 +106,7 @@ std::set<std::uint32_t> move_rows(const std::set<std::uint32_t>& rows, const Ban
     std::set<std::uint32_t> out;
     for (std::uint32_t x : rows) {
         if (x < b.at) out.insert(x);
-        else if (b.delta > 0) out.insert(std::uint32_t(std::min<std::uint64_t>(std::uint64_t(x) + std::uint64_t(b.delta), kRows - 1)));
+        else if (b.delta > 0) out.insert(std::uint32_t(std::min<std::uint64_t>(std::uint64_t(x) + std::uint64_t(b.delta), ROWS - 1)));
         else if (x >= b.end()) out.insert(std::uint32_t(std::uint64_t(x) - std::uint64_t(-b.delta)));
     }
     return out;
@@ -178,8 +178,8 @@ std::vector<graph::CellKey> touched(const Workbook& wb, std::size_t s, const Ban
         auto visit = [&](std::uint32_t r, std::uint32_t c, const Cell& cell) {
             if (cell.formula) out.push_back({s, r, c});
         };
-        if (b.columns) wb.sheets[s].cells.for_each_in(0, std::uint32_t(lo), kRows - 1, std::uint32_t(up), visit);
-        else wb.sheets[s].cells.for_each_in(std::uint32_t(lo), 0, std::uint32_t(up), kCols - 1, visit);
+        if (b.columns) wb.sheets[s].cells.for_each_in(0, std::uint32_t(lo), ROWS - 1, std::uint32_t(up), visit);
+        else wb.sheets[s].cells.for_each_in(std::uint32_t(lo), 0, std::uint32_t(up), COLS - 1, visit);
     };
     const std::int64_t near_lo = std::int64_t(b.at) - reach, near_hi = edited_end + reach;
     lines(near_lo, near_hi);
@@ -396,12 +396,12 @@ EditResult Workbook::move_range(std::size_t from, Area block, std::size_t to, st
         return std::unexpected(std::string("неверный блок / bad block"));
     std::uint64_t last_row = std::uint64_t(to_row) + (block.row2 - block.row1);
     std::uint64_t last_col = std::uint64_t(to_col) + (block.col2 - block.col1);
-    if (last_row > kRows - 1 || last_col > kCols - 1) return std::unexpected(std::string("Блок не помещается на листе"));
+    if (last_row > ROWS - 1 || last_col > COLS - 1) return std::unexpected(std::string("Блок не помещается на листе"));
     if (from == to && to_row == block.row1 && to_col == block.col1) return {};
     block.sheet = from;
     Area dest{to, to_row, to_col, std::uint32_t(last_row), std::uint32_t(last_col)};
     if (cuts_array_block(sheets[from], block) || cuts_array_block(sheets[to], dest))
-        return std::unexpected(std::string(kPartOfArray));
+        return std::unexpected(std::string(PART_OF_ARRAY));
 
     const std::string source = sheets[from].name, target = sheets[to].name;
     const bool same = from == to;

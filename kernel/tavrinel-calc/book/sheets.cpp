@@ -15,8 +15,8 @@ using ast::SheetMap;
 using ast::SheetRef;
 
 // Sheet names count Unicode scalar values, not bytes.
-constexpr std::size_t kMaxSheetName = 31;
-constexpr std::string_view kForbidden = "[]*:/?\\";
+constexpr std::size_t MAX_SHEET_NAME = 31;
+constexpr std::string_view FORBIDDEN = "[]*:/?\\";
 
 std::size_t scalars(std::string_view s) {
     std::size_t n = 0;
@@ -51,7 +51,7 @@ void renumber(std::vector<DefinedName>& names, std::vector<tables::Table>& table
 
 EditResult Workbook::check_sheet_name(std::string_view name, std::optional<std::size_t> may_bear) const {
     std::size_t n = scalars(name);
-    bool bad = n == 0 || n > kMaxSheetName || name.find_first_of(kForbidden) != std::string_view::npos ||
+    bool bad = n == 0 || n > MAX_SHEET_NAME || name.find_first_of(FORBIDDEN) != std::string_view::npos ||
                name.front() == '\'' || name.back() == '\'';
     if (bad) return std::unexpected("недопустимое имя листа / bad sheet name: " + std::string(name));
     auto other = sheet_by_name(name);

@@ -18,8 +18,8 @@ using tavrinel_wire::Reader;
 using tavrinel_wire::Result;
 using tavrinel_wire::WireError;
 
-constexpr std::uint64_t kDateSystems = 2;
-constexpr std::uint64_t kFormulaStates = 3;
+constexpr std::uint64_t DATE_SYSTEMS = 2;
+constexpr std::uint64_t FORMULA_STATES = 3;
 
 template <class F>
 auto nested(Reader& r, F&& read) -> decltype(read()) {
@@ -83,7 +83,7 @@ Result<Formula> Formula::take(Reader& r) {
     WIRE_TRY_SET(f.result, ast::take_value_wire(r));
     WIRE_TRY_SET(f.spill, take_extent(r));
     WIRE_TRY_SET(f.array, take_extent(r));
-    TAVRINEL_LET(state, r.tag(kFormulaStates));
+    TAVRINEL_LET(state, r.tag(FORMULA_STATES));
     f.state = FormulaState(state);
     return f;
 }
@@ -200,7 +200,7 @@ void Workbook::put(Bytes& out) const {
 
 Result<Workbook> Workbook::take(Reader& r) {
     Workbook wb;
-    TAVRINEL_LET(dates, r.tag(kDateSystems));
+    TAVRINEL_LET(dates, r.tag(DATE_SYSTEMS));
     wb.date_system = date::DateSystem(dates);
     WIRE_TRY(tavrinel_wire::take_all(r, wb.sheets, wb.names));
     WIRE_TRY(take_entries(r, [&]() -> Result<void> {
@@ -221,15 +221,15 @@ Result<Workbook> Workbook::take(Reader& r) {
 
 namespace {
 
-constexpr std::uint64_t kLastRow = kRows - 1;
-constexpr std::uint64_t kLastCol = kCols - 1;
+constexpr std::uint64_t LAST_ROW = ROWS - 1;
+constexpr std::uint64_t LAST_COL = COLS - 1;
 
 bool extent_fits(std::uint32_t r, std::uint32_t c, const Extent& e) {
-    return e.rows >= 1 && e.cols >= 1 && std::uint64_t(r) + e.rows - 1 <= kLastRow && std::uint64_t(c) + e.cols - 1 <= kLastCol;
+    return e.rows >= 1 && e.cols >= 1 && std::uint64_t(r) + e.rows - 1 <= LAST_ROW && std::uint64_t(c) + e.cols - 1 <= LAST_COL;
 }
 
 std::optional<std::string_view> check_cell(std::uint32_t r, std::uint32_t c, const Cell& cell) {
-    if (r > kLastRow || c > kLastCol) return "ячейка за пределом листа / cell out of bounds";
+    if (r > LAST_ROW || c > LAST_COL) return "ячейка за пределом листа / cell out of bounds";
     const Formula* f = cell.formula.get();
     if (!f) return std::nullopt;
     if (f->spill) {
@@ -237,7 +237,7 @@ std::optional<std::string_view> check_cell(std::uint32_t r, std::uint32_t c, con
         if (!v.is_array() || v.array().rows != f->spill->rows || v.array().cols != f->spill->cols)
             return "разлив не совпадает с результатом / spill does not match the result";
     }
-    if (f->array && std::uint64_t(f->array->rows) * f->array->cols > kMaxLegacyCells)
+    if (f->array && std::uint64_t(f->array->rows) * f->array->cols > MAX_LEGACY_CELLS)
         return "формула массива больше предела / array formula too large";
     for (const auto& e : {f->spill, f->array})
         if (e && !extent_fits(r, c, *e)) return "разлив за пределом листа / spill out of bounds";
@@ -251,11 +251,11 @@ std::optional<std::string_view> check_sheet(const Sheet& sh) {
     });
     if (bad) return bad;
     for (const auto& [covered, anchor] : sh.spill_anchors)
-        if (packed_row(covered) > kLastRow || packed_col(covered) > kLastCol || packed_row(anchor) > kLastRow ||
-            packed_col(anchor) > kLastCol)
+        if (packed_row(covered) > LAST_ROW || packed_col(covered) > LAST_COL || packed_row(anchor) > LAST_ROW ||
+            packed_col(anchor) > LAST_COL)
             return "разлив за пределом листа / spill out of bounds";
     for (const auto* rows : {&sh.hidden_rows, &sh.filtered_rows})
-        if (!rows->empty() && *rows->rbegin() > kLastRow) return "строка за пределом листа / row out of bounds";
+        if (!rows->empty() && *rows->rbegin() > LAST_ROW) return "строка за пределом листа / row out of bounds";
     return std::nullopt;
 }
 
@@ -267,7 +267,7 @@ std::optional<std::string_view> check(const Workbook& wb) {
     for (const tables::Table& t : wb.tables) {
         const Area& a = t.area;
         if (t.sheet >= wb.sheets.size() || t.sheet != a.sheet || a.row1 > a.row2 || a.col1 > a.col2 ||
-            a.row2 > kLastRow || a.col2 > kLastCol)
+            a.row2 > LAST_ROW || a.col2 > LAST_COL)
             return "таблица вне листа / a table out of range";
     }
     return std::nullopt;
@@ -302,11 +302,11 @@ void take_offset_form(Sheet& sh) {
 EditResult Workbook::accept_snapshot() {
     if (auto bad = check(*this)) return std::unexpected(std::string(*bad));
     const std::size_t n = sheets.size();
-    std::erase_if(circular, [&](const graph::CellKey& k) { return k.sheet >= n || k.row > kLastRow || k.col > kLastCol; });
+    std::erase_if(circular, [&](const graph::CellKey& k) { return k.sheet >= n || k.row > LAST_ROW || k.col > LAST_COL; });
     std::erase_if(spills, [&](const auto& e) {
         const auto& [k, a] = e;
-        return k.sheet >= n || a.sheet >= n || k.row > kLastRow || k.col > kLastCol || a.row1 > a.row2 ||
-               a.row2 > kLastRow || a.col1 > a.col2 || a.col2 > kLastCol;
+        return k.sheet >= n || a.sheet >= n || k.row > LAST_ROW || k.col > LAST_COL || a.row1 > a.row2 ||
+               a.row2 > LAST_ROW || a.col1 > a.col2 || a.col2 > LAST_COL;
     });
     drop_range_cache();
     cancel.reset();

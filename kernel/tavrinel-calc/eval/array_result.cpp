@@ -11,7 +11,7 @@ namespace tavrinel_calc::ast {
 namespace {
 
 // Functions whose result is an array or a reference to several cells.
-constexpr std::string_view array_returning[] = {
+constexpr std::string_view ARRAY_RETURNING[] = {
     "INDEX", "OFFSET", "INDIRECT", "CHOOSE", "TRANSPOSE", "MMULT", "MINVERSE", "MUNIT", "FREQUENCY",
     "LINEST", "LOGEST", "TREND", "GROWTH", "SEQUENCE", "RANDARRAY", "FILTER", "SORT", "SORTBY", "UNIQUE",
     "XLOOKUP", "TEXTSPLIT", "TOCOL", "TOROW", "VSTACK", "HSTACK", "WRAPROWS", "WRAPCOLS", "TAKE", "DROP",
@@ -20,7 +20,7 @@ constexpr std::string_view array_returning[] = {
 };
 
 // Functions that reduce any arguments to one value.
-constexpr std::string_view aggregating[] = {
+constexpr std::string_view AGGREGATING[] = {
     "SUM", "AVERAGE", "AVERAGEA", "COUNT", "COUNTA", "COUNTBLANK", "MAX", "MAXA", "MIN", "MINA",
     "PRODUCT", "SUMPRODUCT", "SUMSQ", "MEDIAN", "STDEV", "STDEV.S", "STDEV.P", "STDEVA", "STDEVP",
     "STDEVPA", "VAR", "VAR.S", "VAR.P", "VARA", "VARP", "VARPA", "AND", "OR", "XOR", "CONCAT",
@@ -35,7 +35,7 @@ struct ValueArgs {
     uint32_t step;  // 0: the one position only
 };
 
-constexpr ValueArgs value_arg_table[] = {
+constexpr ValueArgs VALUE_ARG_TABLE[] = {
     {"MATCH", 0, 0}, {"XMATCH", 0, 0}, {"LOOKUP", 0, 0}, {"VLOOKUP", 0, 0}, {"HLOOKUP", 0, 0},
     {"SUMIF", 1, 0}, {"COUNTIF", 1, 0}, {"AVERAGEIF", 1, 0},
     {"COUNTIFS", 1, 2},
@@ -50,7 +50,7 @@ bool listed(const std::string_view (&list)[N], std::string_view name) {
 }  // namespace
 
 std::optional<std::vector<uint32_t>> value_args(std::string_view name, size_t count) {
-    for (auto& row : value_arg_table) {
+    for (auto& row : VALUE_ARG_TABLE) {
         if (row.name != name) continue;
         std::vector<uint32_t> positions;
         if (row.step == 0) {
@@ -83,8 +83,8 @@ bool may_return_array(const Expr& e) {
             auto* c = e.as<Expr::Call>();
             if (!c->func.id) return true;
             std::string_view name = c->func.name.view();
-            if (listed(array_returning, name)) return true;
-            if (listed(aggregating, name)) return false;
+            if (listed(ARRAY_RETURNING, name)) return true;
+            if (listed(AGGREGATING, name)) return false;
             if (auto positions = value_args(name, c->args.size())) {
                 for (uint32_t p : *positions)
                     if (p < c->args.size() && may_return_array(c->args[p])) return true;

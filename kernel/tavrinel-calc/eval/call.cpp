@@ -17,13 +17,13 @@ Value dates_1904(const Imp::Dates& d, std::span<const Value> args) {
         if (!(d.date_args >> (i % 16) & 1)) continue;
         auto x = coerce::to_number_in(shifted[i], date::DateSystem::Date1904);
         if (!x) return Value(x.error());
-        if (!std::isfinite(*x) || *x < 0 || *x >= date::kLimit1904) return Value(ErrorKind::Num);
-        shifted[i] = Value(*x + date::kOffset1904);
+        if (!std::isfinite(*x) || *x < 0 || *x >= date::LIMIT_1904) return Value(ErrorKind::Num);
+        shifted[i] = Value(*x + date::OFFSET_1904);
     }
     Value r = d.body(shifted);
     if (d.returns_date && r.is_number()) {
-        double x = r.number() - date::kOffset1904;
-        if (!std::isfinite(x) || x < 0 || std::signbit(x) || x >= date::kLimit1904) return Value(ErrorKind::Num);
+        double x = r.number() - date::OFFSET_1904;
+        if (!std::isfinite(x) || x < 0 || std::signbit(x) || x >= date::LIMIT_1904) return Value(ErrorKind::Num);
         return Value(x);
     }
     return r;

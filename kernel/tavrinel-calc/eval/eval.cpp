@@ -279,7 +279,7 @@ Ev Eval::call(const Expr::Call& c) {
         if (callee.is_error()) return callee;
         return Ev(ErrorKind::Value);
     }
-    if (*c.func.id >= functions::function_count) return Ev(ErrorKind::Name);  // damaged tree: refuse, do not stop
+    if (*c.func.id >= functions::FUNCTION_COUNT) return Ev(ErrorKind::Name);  // damaged tree: refuse, do not stop
     const functions::Def& d = functions::def(*c.func.id);
     if (c.args.size() < d.min || c.args.size() > d.max) return Ev(ErrorKind::Value);
     if (!functions::has_body(d)) {

@@ -66,9 +66,9 @@ void store(book::Workbook& book, std::size_t s, std::uint32_t r, std::uint32_t c
     std::uint32_t want_rows = 1, want_cols = 1;
     if (v.is_array() && !v.array().values.empty()) {
         const value::Array& a = v.array();
-        want_rows = std::uint32_t(std::min<std::size_t>(a.rows, book::kRows));
-        want_cols = std::uint32_t(std::min<std::size_t>(a.cols, book::kCols));
-        bool blocked = std::uint64_t(r) + a.rows > book::kRows || std::uint64_t(c) + a.cols > book::kCols ||
+        want_rows = std::uint32_t(std::min<std::size_t>(a.rows, book::ROWS));
+        want_cols = std::uint32_t(std::min<std::size_t>(a.cols, book::COLS));
+        bool blocked = std::uint64_t(r) + a.rows > book::ROWS || std::uint64_t(c) + a.cols > book::COLS ||
                        std::uint64_t(a.rows) * a.cols > kMaxSpillCells;
         if (!blocked && !legacy) blocked = blocked_by_cells(book, s, r, c, want_rows, want_cols);
         if (!blocked) {
@@ -86,8 +86,8 @@ void store(book::Workbook& book, std::size_t s, std::uint32_t r, std::uint32_t c
         } else {
             shown = Value(ErrorKind::Spill);
             result = shown;
-            std::uint32_t last_row = std::uint32_t(std::min<std::uint64_t>(std::uint64_t(r) + a.rows - 1, book::kRows - 1));
-            std::uint32_t last_col = std::uint32_t(std::min<std::uint64_t>(std::uint64_t(c) + a.cols - 1, book::kCols - 1));
+            std::uint32_t last_row = std::uint32_t(std::min<std::uint64_t>(std::uint64_t(r) + a.rows - 1, book::ROWS - 1));
+            std::uint32_t last_col = std::uint32_t(std::min<std::uint64_t>(std::uint64_t(c) + a.cols - 1, book::COLS - 1));
             book.spills[{s, r, c}] = graph::Area{s, r, c, last_row, last_col};
             if (prev) book.clear_spill(s, r, c, prev->rows, prev->cols);
             touched = true;
@@ -165,8 +165,8 @@ std::expected<void, InputError> Workbook::set_array_formula(std::size_t s, std::
     auto ok = set_formula(s, r, c, text);
     if (!ok) return ok;
     Extent e{std::max(rows, 1u), std::max(cols, 1u)};
-    if (std::uint64_t(e.rows) * e.cols > kMaxLegacyCells || std::uint64_t(r) + e.rows > kRows ||
-        std::uint64_t(c) + e.cols > kCols) {
+    if (std::uint64_t(e.rows) * e.cols > MAX_LEGACY_CELLS || std::uint64_t(r) + e.rows > ROWS ||
+        std::uint64_t(c) + e.cols > COLS) {
         e = {1, 1};  // outside the sheet or beyond the legacy cap: the anchor alone
     }
     may_hold_arrays = true;

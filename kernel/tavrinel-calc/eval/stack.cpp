@@ -18,7 +18,7 @@ std::uintptr_t stack_floor() {
     int rc = pthread_attr_getstack(&attr, &low, &size);
     pthread_attr_destroy(&attr);
     if (rc != 0) return 0;
-    return reinterpret_cast<std::uintptr_t>(low) + std::min(kStackReserve, size / 2);
+    return reinterpret_cast<std::uintptr_t>(low) + std::min(STACK_RESERVE, size / 2);
 }
 
 }  // namespace

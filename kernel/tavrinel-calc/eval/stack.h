@@ -10,15 +10,15 @@ namespace tavrinel_calc::eval {
 // between two checks (a function body, the allocator, the sanitizers' larger
 // frames), with a wide margin.
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-inline constexpr std::size_t kStackReserve = 2 * 1024 * 1024;
+inline constexpr std::size_t STACK_RESERVE = 2 * 1024 * 1024;
 #elif defined(__has_feature)
 #if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
-inline constexpr std::size_t kStackReserve = 2 * 1024 * 1024;
+inline constexpr std::size_t STACK_RESERVE = 2 * 1024 * 1024;
 #else
-inline constexpr std::size_t kStackReserve = 512 * 1024;
+inline constexpr std::size_t STACK_RESERVE = 512 * 1024;
 #endif
 #else
-inline constexpr std::size_t kStackReserve = 512 * 1024;
+inline constexpr std::size_t STACK_RESERVE = 512 * 1024;
 #endif
 
 // True when the calling thread has used its stack down to the reserve (or

@@ -17,7 +17,7 @@ namespace {
 using value::Value;
 
 // Built-in English codes as a comma-decimal locale shows them.
-constexpr std::array<std::pair<std::string_view, std::string_view>, 6> kLocalCodes = {{
+constexpr std::array<std::pair<std::string_view, std::string_view>, 6> LOCAL_CODES = {{
     {"m/d/yyyy h:mm", "dd.mm.yyyy h:mm"},
     {"h:mm:ss AM/PM", "h:mm:ss"},
     {"h:mm AM/PM", "h:mm"},
@@ -41,7 +41,7 @@ std::string localised(std::string s, char32_t decimal) {
 std::string number_text(double x, std::string_view code, const locale::Locale& loc, date::DateSystem dates) {
     if (code.empty()) code = "General";
     if (comma_decimal(loc))
-        for (auto [stored, local] : kLocalCodes)
+        for (auto [stored, local] : LOCAL_CODES)
             if (code == stored) {
                 code = local;
                 break;
@@ -60,8 +60,8 @@ std::string error_text(value::ErrorKind e, const locale::Locale& loc) {
 std::optional<std::string> date_edit_text(double x, std::string_view code, const locale::Locale& loc,
                                           date::DateSystem dates) {
     auto sections = numfmt::parse(code);
-    const double offset = dates == date::DateSystem::Date1904 ? date::kOffset1904 : 0;
-    if (!sections.front().is_date || !(x >= 0 && x < date::kLimit1900 - offset)) return std::nullopt;
+    const double offset = dates == date::DateSystem::Date1904 ? date::OFFSET_1904 : 0;
+    if (!sections.front().is_date || !(x >= 0 && x < date::LIMIT_1900 - offset)) return std::nullopt;
     const double whole = std::floor(x);
     const auto secs = static_cast<std::int64_t>(std::floor((x - whole) * 86400 + 0.5));
     std::string time;
@@ -99,7 +99,7 @@ bool needs_apostrophe(std::string_view text, const locale::Locale& loc) {
 }  // namespace
 
 numfmt::NumberLocale number_locale(const locale::Locale& loc) {
-    if (!comma_decimal(loc)) return numfmt::kEnglish;
+    if (!comma_decimal(loc)) return numfmt::ENGLISH;
     return numfmt::NumberLocale{U',', U'\u00A0', loc.code.starts_with("ru")};
 }
 
@@ -148,7 +148,7 @@ std::string edit_text_in(std::optional<std::string_view> formula, const Value& v
 }
 
 std::string full_number(double x, char32_t decimal) {
-    if (!std::isfinite(x)) return std::string(numfmt::kNotFinite);
+    if (!std::isfinite(x)) return std::string(numfmt::NOT_FINITE);
     if (x == 0) return "0";
     char buf[64];
     auto w = std::to_chars(buf, buf + sizeof buf, x, std::chars_format::scientific, 14);

@@ -13,13 +13,13 @@ namespace tavrinel_calc::locale {
 
 namespace {
 
-constexpr Pair kRuErrors[] = {
+constexpr Pair RU_ERRORS[] = {
     {"#NULL!", "#ПУСТО!"}, {"#DIV/0!", "#ДЕЛ/0!"}, {"#VALUE!", "#ЗНАЧ!"}, {"#REF!", "#ССЫЛКА!"}, {"#NAME?", "#ИМЯ?"},
     {"#NUM!", "#ЧИСЛО!"}, {"#N/A", "#Н/Д"}, {"#SPILL!", "#ПЕРЕНОС!"}, {"#CALC!", "#ВЫЧИС!"},
 };
 
 // Bytes of the longest error text, either side.
-constexpr std::size_t kLongestErrorKey = 32;
+constexpr std::size_t LONGEST_ERROR_KEY = 32;
 
 using tavrinel_unicode::utf::append_utf8;
 using tavrinel_unicode::utf::next_utf8;
@@ -53,7 +53,7 @@ std::string upper(std::string_view s) { return tavrinel_unicode::casing::to_uppe
 }  // namespace
 
 const Locale EN{"en", "TRUE", "FALSE", {}, {}, U'.', U',', U',', U';'};
-const Locale RU{"ru", "ИСТИНА", "ЛОЖЬ", kRuFunctions, kRuErrors, U',', U';', U';', U'\\'};
+const Locale RU{"ru", "ИСТИНА", "ЛОЖЬ", RU_FUNCTIONS, RU_ERRORS, U',', U';', U';', U'\\'};
 
 const Locale* by_code(std::string_view code) {
     if (code == "en") return &EN;
@@ -92,7 +92,7 @@ std::string convert(std::string_view text, const Locale& from, const Locale& to)
         if (c == '#') {
             // Upper-casing never shortens a character, so a key of n bytes is
             // decided within the next n characters.
-            std::string rest = upper(encode(std::u32string_view(s).substr(i, kLongestErrorKey)));
+            std::string rest = upper(encode(std::u32string_view(s).substr(i, LONGEST_ERROR_KEY)));
             bool done = false;
             for (const Pair& p : tables.errors) {
                 std::string key = upper(matched(p));
@@ -225,7 +225,7 @@ std::optional<double> day_month_year(std::string_view date_part, std::string_vie
     std::uint32_t len = *month == 2 && leap ? 29 : days[*month];
     if (*day < 1 || *day > len) return std::nullopt;
     double v = double(date::serial(year, *month, *day));
-    if (system == date::DateSystem::Date1904) v -= date::kOffset1904;
+    if (system == date::DateSystem::Date1904) v -= date::OFFSET_1904;
     if (v < 0 || v >= date::serial_limit(system)) return std::nullopt;
     if (has_time) {
         auto t = number_text::parse_number(time_part);

@@ -17,14 +17,14 @@ using tavrinel_wire::WireError;
 
 namespace {
 
-constexpr uint64_t expr_kinds = 17;
-constexpr uint64_t node_tag_binary = 11;
-constexpr uint64_t sheet_kinds = 4;
-constexpr uint64_t ref_kinds = 4;
-constexpr uint64_t unop_codes = 3;
-constexpr uint64_t binop_codes = 14;
-constexpr uint64_t error_codes = 14;
-constexpr uint64_t value_kinds = 6;
+constexpr uint64_t EXPR_KINDS = 17;
+constexpr uint64_t NODE_TAG_BINARY = 11;
+constexpr uint64_t SHEET_KINDS = 4;
+constexpr uint64_t REF_KINDS = 4;
+constexpr uint64_t UNOP_CODES = 3;
+constexpr uint64_t BINOP_CODES = 14;
+constexpr uint64_t ERROR_CODES = 14;
+constexpr uint64_t VALUE_KINDS = 6;
 
 void put_text(Bytes& out, const SharedText& t) {
     tavrinel_wire::put_uint(out, t.size());
@@ -40,7 +40,7 @@ Result<SharedText> take_text(Reader& r) {
 void put_error(Bytes& out, value::ErrorKind e) { out.push_back(uint8_t(uint8_t(e) - 1)); }
 
 Result<value::ErrorKind> take_error(Reader& r) {
-    TAVRINEL_LET(t, r.tag(error_codes));
+    TAVRINEL_LET(t, r.tag(ERROR_CODES));
     return static_cast<value::ErrorKind>(t + 1);
 }
 
@@ -95,7 +95,7 @@ void put_value(Bytes& out, const value::Value& v) {
 }
 
 Result<value::Value> take_value(Reader& r) {
-    TAVRINEL_LET(kind, r.tag(value_kinds));
+    TAVRINEL_LET(kind, r.tag(VALUE_KINDS));
     switch (kind) {
         case 0: return value::Value();
         case 1: {
@@ -183,7 +183,7 @@ void SheetRef::put(Bytes& out) const {
 }
 
 Result<SheetRef> SheetRef::take(Reader& r) {
-    TAVRINEL_LET(tag, r.tag(sheet_kinds));
+    TAVRINEL_LET(tag, r.tag(SHEET_KINDS));
     if (tag == 0) return SheetRef{};
     TAVRINEL_LET(a, take_text(r));
     if (tag == 1) return SheetRef{Named{std::move(a)}};
@@ -201,7 +201,7 @@ void Reference::put(Bytes& out) const {
 Result<Reference> Reference::take(Reader& r) {
     Reference ref;
     WIRE_TRY_SET(ref.sheet, SheetRef::take(r));
-    TAVRINEL_LET(kind, r.tag(ref_kinds));
+    TAVRINEL_LET(kind, r.tag(REF_KINDS));
     ref.kind = RefKind(kind);
     WIRE_TRY(tavrinel_wire::take_all(r, ref.row1, ref.col1, ref.row2, ref.col2));
     return ref;
@@ -228,7 +228,7 @@ void Expr::put(Bytes& out) const {
         std::vector<const Binary*> spine;
         const Expr* p = this;
         while (auto* b = p->as<Binary>()) {
-            out.push_back(uint8_t(node_tag_binary));
+            out.push_back(uint8_t(NODE_TAG_BINARY));
             out.push_back(uint8_t(b->op));
             spine.push_back(b);
             p = b->left.get();
@@ -283,18 +283,18 @@ struct SpineStep {
 // continues a flat chain stays at its parent's depth, so sums of any length
 // read back, while every other operand counts one level as before.
 Result<Expr> Expr::take(Reader& r) {
-    TAVRINEL_LET(tag, r.tag(expr_kinds));
-    if (tag != node_tag_binary) return take_tagged(r, tag);
+    TAVRINEL_LET(tag, r.tag(EXPR_KINDS));
+    if (tag != NODE_TAG_BINARY) return take_tagged(r, tag);
     std::vector<SpineStep> spine;
     auto fail = [&](WireError e) -> Result<Expr> { return std::unexpected(e); };
-    auto op = r.tag(binop_codes);
+    auto op = r.tag(BINOP_CODES);
     if (!op) return fail(op.error());
     spine.push_back({BinOp(*op), false});
     for (;;) {
-        auto next = r.tag(expr_kinds);
+        auto next = r.tag(EXPR_KINDS);
         if (!next) return fail(next.error());
-        if (*next == node_tag_binary) {
-            auto child = r.tag(binop_codes);
+        if (*next == NODE_TAG_BINARY) {
+            auto child = r.tag(BINOP_CODES);
             if (!child) return fail(child.error());
             if (precedence(BinOp(*child)) < precedence(spine.back().op)) {
                 WIRE_TRY(r.enter());
@@ -367,7 +367,7 @@ Result<Expr> Expr::take_tagged(Reader& r, uint64_t tag) {
             return Expr(std::move(a));
         }
         case 10: {
-            TAVRINEL_LET(op, r.tag(unop_codes));
+            TAVRINEL_LET(op, r.tag(UNOP_CODES));
             Unary u{UnOp(op), {}};
             WIRE_TRY_SET(u.operand, take_box(r));
             return Expr(std::move(u));

@@ -26,18 +26,18 @@ namespace {
 struct Registry {
     std::vector<const Def*> rows;
 
-    Registry() : rows(function_count) {
+    Registry() : rows(FUNCTION_COUNT) {
         // Rows state their ids; the tables may come in any order.
         const std::span<const Def> tables[] = {
             math::DEFS, stats::DEFS, logical::DEFS, text::DEFS, info::DEFS,
             lookup::DEFS, time::DEFS, finance::DEFS, engineering::DEFS, dist::DEFS,
             regress::DEFS, table::DEFS, misc::DEFS, forecast::DEFS,
         };
-        std::vector<bool> seen(function_count);
+        std::vector<bool> seen(FUNCTION_COUNT);
         for (auto t : tables)
             for (const Def& d : t) {
                 // A programming error, caught by every test run.
-                if (d.id >= function_count || seen[d.id] || d.name != function_ids::name(d.id))
+                if (d.id >= FUNCTION_COUNT || seen[d.id] || d.name != function_ids::name(d.id))
                     throw std::logic_error("function table: row id does not match its name");
                 seen[d.id] = true;
                 rows[d.id] = &d;

@@ -72,9 +72,9 @@ bool has_body(const Def& d);
 
 // Ids are 16-bit; every valid id is below this. The formula language knows
 // the names by id (formula/function_ids.h); each row states its id.
-static constexpr uint16_t function_count = function_ids::COUNT;
+static constexpr uint16_t FUNCTION_COUNT = function_ids::COUNT;
 
-// The row of an id below `function_count`.
+// The row of an id below `FUNCTION_COUNT`.
 const Def& def(uint16_t id);
 // The id of a canonical (upper-case, unprefixed) name; exact, case-sensitive.
 std::optional<uint16_t> id_of(std::string_view name);

@@ -12,12 +12,12 @@ namespace {
 
 using ast::Expr;
 
-constexpr std::string_view kVolatileFunctions[] = {
+constexpr std::string_view VOLATILE_FUNCTIONS[] = {
     "NOW", "RAND", "INFO", "CELL", "TODAY", "OFFSET", "INDIRECT", "RANDARRAY", "RANDBETWEEN",
 };
 
 bool volatile_name(std::string_view name) {
-    for (auto v : kVolatileFunctions)
+    for (auto v : VOLATILE_FUNCTIONS)
         if (v == name) return true;
     return false;
 }
@@ -167,7 +167,7 @@ void PrecedentWalk::record(const BookView& book, std::vector<Work>& work, std::s
             steps.push_back({&r->ref, {}, w.sheet, offsets && w.name_depth == 0});
         } else if (auto* n = e.as<Expr::Name>()) {
             pinned = true;
-            if (w.name_depth > kNameDepth) continue;
+            if (w.name_depth > NAME_DEPTH) continue;
             std::optional<std::size_t> scope;
             bool searchable = true;
             if (n->sheet.is_own()) scope = w.sheet;
@@ -246,12 +246,12 @@ void Graph::note_reach(const CellKey& cell, std::span<const Area> areas) {
 Precedent Graph::add_range(const Area& a, const LineKey& self) {
     auto id = static_cast<std::uint32_t>(ranges.size());
     ranges.push_back(RangeEntry{a, self});
-    if (a.col2 - a.col1 + 1 > kIndexedColumns) {
+    if (a.col2 - a.col1 + 1 > INDEXED_COLUMNS) {
         wide.push_back(id);
     } else {
         for (std::uint32_t c = a.col1; c <= a.col2; ++c) column_ranges[{a.sheet, c}].push_back(id);
     }
-    return {std::uint32_t(a.sheet), Precedent::kRange, id};
+    return {std::uint32_t(a.sheet), Precedent::RANGE, id};
 }
 
 void Graph::insert(const CellKey& cell, std::span<const Area> areas, bool is_volatile, bool pin) {
@@ -441,7 +441,7 @@ void Graph::renumber(std::size_t sheet, bool columns, std::uint32_t at, std::int
         for (std::uint32_t id = 0; id < ranges.size(); ++id) {
             if (!ranges[id]) continue;
             const Area& a = ranges[id]->area;
-            if (a.col2 - a.col1 + 1 > kIndexedColumns) wide.push_back(id);
+            if (a.col2 - a.col1 + 1 > INDEXED_COLUMNS) wide.push_back(id);
             else
                 for (std::uint32_t c = a.col1; c <= a.col2; ++c) column_ranges[{a.sheet, c}].push_back(id);
         }

@@ -82,9 +82,9 @@ struct SheetColHash {
 
 // Ranges wider than this many columns are scanned linearly instead of being
 // indexed per column.
-inline constexpr std::uint32_t kIndexedColumns = 64;
+inline constexpr std::uint32_t INDEXED_COLUMNS = 64;
 // Defined names followed by the precedent walk.
-inline constexpr std::uint32_t kNameDepth = 15;
+inline constexpr std::uint32_t NAME_DEPTH = 15;
 
 // A cell as the graph keys it: its sheet and the ids of its row and column
 // (LineIds), which stay the same while the cell moves with its lines.
@@ -105,13 +105,13 @@ struct RangeEntry {
 };
 
 // One precedent of a formula, in the order the walk found it: a cell by its
-// line ids, or a range by its id in `ranges` (row kRange, col the id).
+// line ids, or a range by its id in `ranges` (row RANGE, col the id).
 struct Precedent {
-    static constexpr std::uint32_t kRange = 0xFFFF'FFFF;
+    static constexpr std::uint32_t RANGE = 0xFFFF'FFFF;
     std::uint32_t sheet = 0;
     std::uint32_t row = 0;
     std::uint32_t col = 0;
-    bool range() const { return row == kRange; }
+    bool range() const { return row == RANGE; }
 };
 
 struct FormulaEntry {

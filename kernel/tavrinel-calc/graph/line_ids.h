@@ -13,16 +13,16 @@ namespace tavrinel_calc::graph {
 class LineIds {
 public:
     // What `line` answers for the id of a deleted line.
-    static constexpr std::uint32_t kGone = 0xFFFF'FFFF;
+    static constexpr std::uint32_t GONE = 0xFFFF'FFFF;
 
     // The id of a line. A line never named has its index as its id, and no
     // named line has that id, so looking it up finds nothing.
     std::uint32_t id(std::uint32_t line) const { return line < ids_.size() ? ids_[line] : line; }
     // The id of a line, which from now on follows the line through edits.
     std::uint32_t name(std::uint32_t line) { return line < ids_.size() ? ids_[line] : name_new(line); }
-    // The line an id names now, kGone for a deleted one.
+    // The line an id names now, GONE for a deleted one.
     std::uint32_t line(std::uint32_t id) const {
-        if (id >= kFresh) return fresh_[id - kFresh];
+        if (id >= FRESH) return fresh_[id - FRESH];
         return id < born_.size() ? born_[id] : id;
     }
 
@@ -39,13 +39,13 @@ public:
 private:
     // Ids handed to inserted lines start here, above every line index, so
     // they never meet an id born as a line's index.
-    static constexpr std::uint32_t kFresh = 1u << 24;
+    static constexpr std::uint32_t FRESH = 1u << 24;
 
     std::uint32_t fresh(std::uint32_t line);
     // `name` for a line past the table.
     std::uint32_t name_new(std::uint32_t line);
     // Where the line of a named id is kept.
-    std::uint32_t& line_of(std::uint32_t id) { return id >= kFresh ? fresh_[id - kFresh] : born_[id]; }
+    std::uint32_t& line_of(std::uint32_t id) { return id >= FRESH ? fresh_[id - FRESH] : born_[id]; }
     // Writes the line of every id from line `from` on.
     void place_from(std::uint32_t from);
 

@@ -23,7 +23,7 @@ struct Unit {
 };
 
 // Table order is the order of the exact-name search.
-constexpr Unit kUnits[] = {
+constexpr Unit UNITS[] = {
     {{"g"}, 1, Q::Mass, true},
     {{"sg"}, 14593.90293720636, Q::Mass, false},
     {{"lbm"}, 453.59237, Q::Mass, false},
@@ -132,7 +132,7 @@ struct Prefix {
 };
 
 // The order in which prefixes are tried.
-constexpr Prefix kPrefixes[] = {
+constexpr Prefix PREFIXES[] = {
     {"Y", 1e24, false},  {"Z", 1e21, false},  {"E", 1e18, false},  {"P", 1e15, false},  {"T", 1e12, false},
     {"G", 1e9, false},   {"M", 1e6, false},   {"k", 1e3, false},   {"h", 1e2, false},   {"da", 1e1, false},
     {"e", 1e1, false},   {"d", 1e-1, false},  {"c", 1e-2, false},  {"m", 1e-3, false},  {"u", 1e-6, false},
@@ -153,12 +153,12 @@ bool named(const Unit& u, std::string_view s) {
 }
 
 std::optional<Resolved> unit(std::string_view name) {
-    for (const Unit& u : kUnits)
+    for (const Unit& u : UNITS)
         if (named(u, name)) return Resolved{u.factor, &u};
-    for (const Prefix& p : kPrefixes) {
+    for (const Prefix& p : PREFIXES) {
         if (!name.starts_with(p.text)) continue;
         std::string_view rest = name.substr(p.text.size());
-        for (const Unit& u : kUnits) {
+        for (const Unit& u : UNITS) {
             if (!named(u, rest) || !u.prefixed) continue;
             if (p.binary) {
                 if (u.q != Q::Information) break;

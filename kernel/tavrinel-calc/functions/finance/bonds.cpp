@@ -14,11 +14,11 @@ namespace tavrinel_calc::functions::finance {
 namespace {
 
 // quasi_fraction gives up after this many periods, whatever the dates.
-static constexpr int kMaxQuasiPeriods = 4002;
+static constexpr int MAX_QUASI_PERIODS = 4002;
 
 // Dates past 9999-12-31 (or before 1900) have no calendar to count on: the
 // schedules and year fractions would walk without end.
-bool in_calendar(std::int64_t d) { return d >= 0 && d <= time::kLastSerial; }
+bool in_calendar(std::int64_t d) { return d >= 0 && d <= time::LAST_SERIAL; }
 
 bool last_day(std::int64_t serial) {
     date::Ymd d = date::from_serial(serial);
@@ -120,7 +120,7 @@ double quasi_fraction(std::int64_t from, std::int64_t to, std::int64_t anchor, i
     std::int64_t step = 12 / f;
     bool eom = last_day(anchor);
     double sum = 0;
-    for (std::int64_t j = 0; j < kMaxQuasiPeriods; ++j) {
+    for (std::int64_t j = 0; j < MAX_QUASI_PERIODS; ++j) {
         std::int64_t a = forward ? add_months(anchor, j * step, eom) : add_months(anchor, -(j + 1) * step, eom);
         std::int64_t b = forward ? add_months(anchor, (j + 1) * step, eom) : add_months(anchor, -j * step, eom);
         std::int64_t lo = std::max(from, a), hi = std::min(to, b);

@@ -450,7 +450,7 @@ Value amort(Args a, Amort::Method kind) {
     std::int64_t purchased = num::trunc_i64((*v)[1]), first = num::trunc_i64((*v)[2]), basis = num::trunc_i64((*v)[6]);
     if (basis < 0 || basis > 4 || salvage > cost || period < 0 || cost < 0 || salvage < 0 || !(rate > 0) || basis == 2)
         return Value(ErrorKind::Num);
-    if (std::max(purchased, first) > time::kLastSerial || std::min(purchased, first) < 0) return Value(ErrorKind::Num);
+    if (std::max(purchased, first) > time::LAST_SERIAL || std::min(purchased, first) < 0) return Value(ErrorKind::Num);
     auto yf = time::year_frac(purchased, first, std::uint64_t(basis));
     if (!yf) return Value(ErrorKind::Num);
     double y = *yf;

@@ -15,8 +15,8 @@ namespace props = tavrinel_unicode::props;
 namespace {
 
 std::optional<std::uint8_t> category_of(std::string_view code) {
-    for (std::size_t i = 0; i < std::size(kCategories); ++i)
-        if (kCategories[i] == code) return std::uint8_t(i);
+    for (std::size_t i = 0; i < std::size(CATEGORIES); ++i)
+        if (CATEGORIES[i] == code) return std::uint8_t(i);
     return std::nullopt;
 }
 

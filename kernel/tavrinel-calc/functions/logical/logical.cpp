@@ -18,7 +18,7 @@ using value::ErrorKind;
 using value::Value;
 
 // MAKEARRAY refuses more elements than this before evaluating anything.
-constexpr double kMaxMade = 10'000'000;
+constexpr double MAX_MADE = 10'000'000;
 
 bool missing(const Expr& e) { return e.is<Expr::Missing>(); }
 
@@ -324,7 +324,7 @@ Ev makearray(Eval& ev, std::span<const Expr> args) {
     if (!r) return Ev(r.error());
     if (!c) return Ev(c.error());
     double rows = std::trunc(*r), cols = std::trunc(*c);
-    if (!(rows >= 1) || !(cols >= 1) || rows * cols > kMaxMade) return Ev(ErrorKind::Value);
+    if (!(rows >= 1) || !(cols >= 1) || rows * cols > MAX_MADE) return Ev(ErrorKind::Value);
     auto l = lambda_arg(ev, args[2]);
     if (!l) return Ev(l.error());
     if (!eval::array_fits(std::uint64_t(rows * cols))) return Ev(ErrorKind::Calc);

@@ -114,7 +114,7 @@ Ev offset(Eval& ev, std::span<const Expr> args) {
     double r1, r2, c1, c2;
     span(a.row1, *rows, *height, r1, r2);
     span(a.col1, *cols, *width, c1, c2);
-    if (!(r2 < book::kRows) || !(c2 < book::kCols) || !(r1 >= 0) || !(c1 >= 0)) return Ev(ErrorKind::Ref);
+    if (!(r2 < book::ROWS) || !(c2 < book::COLS) || !(r1 >= 0) || !(c1 >= 0)) return Ev(ErrorKind::Ref);
     return one_area(eval::Area{a.sheet, std::uint32_t(r1), std::uint32_t(c1), std::uint32_t(r2), std::uint32_t(c2)});
 }
 
@@ -136,7 +136,7 @@ Ev address(Eval& ev, std::span<const Expr> args) {
         if (!b) return Ev(b.error());
         a1 = *b;
     }
-    if (!(c >= 1 && c <= book::kCols) || !(r >= 1 && r <= book::kRows) || abs < 1 || abs > 4)
+    if (!(c >= 1 && c <= book::COLS) || !(r >= 1 && r <= book::ROWS) || abs < 1 || abs > 4)
         return Ev(ErrorKind::Value);
     bool abs_row = abs <= 2, abs_col = abs == 1 || abs == 3;
     auto ri = std::uint32_t(r), ci = std::uint32_t(c);

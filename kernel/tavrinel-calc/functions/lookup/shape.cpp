@@ -23,9 +23,9 @@ using value::Value;
 
 // A result whose shape the caller chooses (EXPAND, WRAPROWS, WRAPCOLS) holds
 // no more than a sheet and no more elements than MAKEARRAY may build.
-constexpr double kMaxShaped = 10'000'000;
+constexpr double MAX_SHAPED = 10'000'000;
 bool shape_allowed(double rows, double cols) {
-    return rows <= book::kRows && cols <= book::kCols && rows * cols <= kMaxShaped;
+    return rows <= book::ROWS && cols <= book::COLS && rows * cols <= MAX_SHAPED;
 }
 
 Value fill_value(Eval& ev, std::span<const Expr> args, std::size_t i) {

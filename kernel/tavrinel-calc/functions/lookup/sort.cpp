@@ -38,7 +38,7 @@ std::int64_t total_order(double x) {
 }
 
 // Loops over many lines poll the cancel flag this often.
-constexpr std::size_t kPollEvery = 16'384;
+constexpr std::size_t POLL_EVERY = 16'384;
 
 }  // namespace
 
@@ -73,7 +73,7 @@ bool sort_items(Eval& ev, std::vector<std::size_t>& items, Less less) {
     bool stop = false;
     std::stable_sort(items.begin(), items.end(), [&](std::size_t x, std::size_t y) {
         if (stop) return false;
-        if (++calls % (kPollEvery * 16) == 0 && ev.cancelled()) stop = true;
+        if (++calls % (POLL_EVERY * 16) == 0 && ev.cancelled()) stop = true;
         return less(x, y);
     });
     return !stop;
@@ -222,7 +222,7 @@ Ev unique(Eval& ev, std::span<const Expr> args) {
     std::vector<std::uint64_t> hash(lines);
     std::vector<char> first(lines, 0);
     for (std::size_t i = 0; i < lines; ++i) {
-        if (i % kPollEvery == kPollEvery - 1 && ev.cancelled()) return Ev(ErrorKind::Calc);
+        if (i % POLL_EVERY == POLL_EVERY - 1 && ev.cancelled()) return Ev(ErrorKind::Calc);
         std::uint64_t h = 0;
         for (std::size_t k = 0; k < width; ++k) {
             const Value& v = at(i, k);

@@ -18,19 +18,19 @@ using eval::Ev;
 using eval::Eval;
 using value::ErrorKind;
 
-constexpr double kPi = 3.141592653589793;
+constexpr double PI = 3.141592653589793;
 // Rounding digits beyond this only scale by an infinite power of ten.
-constexpr double kMaxDigits = 308;
+constexpr double MAX_DIGITS = 308;
 // GCD and LCM work on whole numbers a double holds exactly.
-constexpr double kTwo53 = 9007199254740992.0;
+constexpr double TWO_53 = 9007199254740992.0;
 // The largest n whose n! and n!! are finite.
-constexpr double kMaxFact = 170;
-constexpr double kMaxFactDouble = 300;
+constexpr double MAX_FACT = 170;
+constexpr double MAX_FACT_DOUBLE = 300;
 // SEQUENCE elements: the largest array a formula may build.
-constexpr double kMaxSequence = 10'000'000;
+constexpr double MAX_SEQUENCE = 10'000'000;
 // 1601-01-01 to 1970-01-01 in 100-ns ticks, and the seed of a clock set earlier.
-constexpr std::uint64_t kTicks1970 = 116'444'736'000'000'000ull;
-constexpr std::uint64_t kFallbackSeed = 0x9E3779B97F4A7C15ull;
+constexpr std::uint64_t TICKS_1970 = 116'444'736'000'000'000ull;
+constexpr std::uint64_t FALLBACK_SEED = 0x9E3779B97F4A7C15ull;
 
 std::atomic<std::uint64_t> g_state{0};
 
@@ -56,7 +56,7 @@ std::uint64_t clock_ticks() {
     timespec ts{};
     clock_gettime(CLOCK_REALTIME, &ts);
     // Signed arithmetic first: a clock before 1970 gives negative seconds.
-    std::int64_t ticks = std::int64_t(ts.tv_sec) * 10'000'000 + ts.tv_nsec / 100 + std::int64_t(kTicks1970);
+    std::int64_t ticks = std::int64_t(ts.tv_sec) * 10'000'000 + ts.tv_nsec / 100 + std::int64_t(TICKS_1970);
     return ticks < 0 ? 0 : std::uint64_t(ticks);
 }
 
@@ -72,9 +72,9 @@ double to15(double x) {
 }
 
 std::uint64_t seed_from_ticks(std::uint64_t ticks) {
-    if (ticks < kTicks1970) return kFallbackSeed;
-    std::uint64_t seed = (ticks - kTicks1970) * 100 + 1;
-    return seed ? seed : kFallbackSeed;  // zero would stay zero under xorshift
+    if (ticks < TICKS_1970) return FALLBACK_SEED;
+    std::uint64_t seed = (ticks - TICKS_1970) * 100 + 1;
+    return seed ? seed : FALLBACK_SEED;  // zero would stay zero under xorshift
 }
 
 std::uint64_t xorshift(std::uint64_t s) {
@@ -157,7 +157,7 @@ std::expected<std::vector<double>, ErrorKind> whole_numbers(Eval& ev, Nodes args
     auto xs = numbers(ev, args, false);
     if (!xs) return std::unexpected(xs.error());
     for (double& x : *xs) {
-        if (!(x >= 0 && x < kTwo53)) return std::unexpected(ErrorKind::Num);
+        if (!(x >= 0 && x < TWO_53)) return std::unexpected(ErrorKind::Num);
         x = std::trunc(x);
     }
     return xs;
@@ -205,7 +205,7 @@ Ev sequence(Eval& ev, Nodes args) {
     }
     double rows = std::trunc(p[0]), cols = std::trunc(p[1]);
     if (rows < 1 || cols < 1) return Ev(ErrorKind::Calc);
-    if (rows * cols > kMaxSequence) return Ev(ErrorKind::Num);
+    if (rows * cols > MAX_SEQUENCE) return Ev(ErrorKind::Num);
     if (!eval::array_fits(std::uint64_t(rows * cols))) return Ev(ErrorKind::Calc);
     value::Array out(static_cast<std::size_t>(rows), static_cast<std::size_t>(cols));
     for (std::size_t k = 0; k < out.values.size(); ++k) out.values[k] = number_result(double(k) * p[3] + p[2]);
@@ -218,7 +218,7 @@ Value round_fn(Args args, Rounding::Mode mode) {
     auto r = number_args<2>(args);
     if (!r) return err(r.error());
     double x = (*r)[0];
-    double d = std::clamp(std::trunc(given(args, 1) ? (*r)[1] : 0), -kMaxDigits, kMaxDigits);
+    double d = std::clamp(std::trunc(given(args, 1) ? (*r)[1] : 0), -MAX_DIGITS, MAX_DIGITS);
     double s = std::pow(10.0, std::fabs(d));
     double y = d >= 0 ? to15(x * s) : to15(x / s);
     double m = std::fabs(y);
@@ -308,7 +308,7 @@ Value sqrt_fn(Args a) {
 }
 
 Value sqrtpi(Args a) {
-    return unary(a, [](double x) { return x < 0 ? err(ErrorKind::Num) : number_result(std::sqrt(x * kPi)); });
+    return unary(a, [](double x) { return x < 0 ? err(ErrorKind::Num) : number_result(std::sqrt(x * PI)); });
 }
 
 Value sign(Args a) { return plain(a, [](double x) { return x > 0 ? 1.0 : x < 0 ? -1.0 : 0.0; }); }
@@ -359,7 +359,7 @@ Value log_fn(Args args) {
     return number_result(std::log(x) / std::log(base));
 }
 
-Value pi(Args) { return Value(kPi); }
+Value pi(Args) { return Value(PI); }
 
 // --- Trigonometry ----------------------------------------------------------------
 
@@ -373,7 +373,7 @@ Value tanh_fn(Args a) { return plain(a, [](double x) { return std::tanh(x); }); 
 Value asinh_fn(Args a) { return plain(a, [](double x) { return std::asinh(x); }); }
 Value sec(Args a) { return plain(a, [](double x) { return 1 / std::cos(x); }); }
 Value sech(Args a) { return plain(a, [](double x) { return 1 / std::cosh(x); }); }
-Value acot(Args a) { return plain(a, [](double x) { return kPi / 2 - std::atan(x); }); }
+Value acot(Args a) { return plain(a, [](double x) { return PI / 2 - std::atan(x); }); }
 Value degrees(Args a) { return plain(a, [](double x) { return x * 57.29577951308232; }); }
 Value radians(Args a) { return plain(a, [](double x) { return x * 0.017453292519943295; }); }
 
@@ -430,7 +430,7 @@ Value fact(Args a) {
     return unary(a, [](double x) {
         if (x < 0) return err(ErrorKind::Num);
         double n = std::trunc(x);
-        if (n > kMaxFact) return err(ErrorKind::Num);
+        if (n > MAX_FACT) return err(ErrorKind::Num);
         double p = 1;
         for (double i = 2; i <= n; ++i) p *= i;
         return number_result(p);
@@ -442,7 +442,7 @@ Value factdouble(Args a) {
         if (x < -1) return err(ErrorKind::Num);
         double n = std::trunc(x);
         if (n < 2) return Value(1.0);
-        if (n > kMaxFactDouble) return err(ErrorKind::Num);
+        if (n > MAX_FACT_DOUBLE) return err(ErrorKind::Num);
         double p = 1;
         for (double i = n; i >= 2; i -= 2) p *= i;
         return number_result(p);

@@ -113,8 +113,8 @@ Value one_ifs(Eval& ev, std::span<const Condition> conditions, const Expr* value
         }
         if (*value_area) {
             Area shaped = **value_area;
-            shaped.row2 = std::uint32_t(std::min<std::uint64_t>(shaped.row1 + rows_of(*first.area) - 1, book::kRows - 1));
-            shaped.col2 = std::uint32_t(std::min<std::uint64_t>(shaped.col1 + cols_of(*first.area) - 1, book::kCols - 1));
+            shaped.row2 = std::uint32_t(std::min<std::uint64_t>(shaped.row1 + rows_of(*first.area) - 1, book::ROWS - 1));
+            shaped.col2 = std::uint32_t(std::min<std::uint64_t>(shaped.col1 + cols_of(*first.area) - 1, book::COLS - 1));
             Area clipped = ev.clip(shaped);
             rows = std::max<std::size_t>(rows, rows_of(clipped));
             cols = std::max<std::size_t>(cols, cols_of(clipped));
@@ -140,7 +140,7 @@ Value one_ifs(Eval& ev, std::span<const Condition> conditions, const Expr* value
             }
             const Area& va = **value_area;
             std::uint64_t vr = va.row1 + r, vc = va.col1 + c;
-            if (vr >= book::kRows || vc >= book::kCols) continue;
+            if (vr >= book::ROWS || vc >= book::COLS) continue;
             Value v = ev.cell_value(va.sheet, std::uint32_t(vr), std::uint32_t(vc));
             if (v.is_error()) return v;
             if (!v.is_number()) continue;

@@ -11,18 +11,18 @@ namespace {
 
 using value::ErrorKind;
 
-constexpr double kPi = 3.141592653589793;
-constexpr double kSqrt2Pi = 2.5066282746310002;
-constexpr double kLn2 = 0.6931471805599453;
+constexpr double PI = 3.141592653589793;
+constexpr double SQRT_2PI = 2.5066282746310002;
+constexpr double LN2 = 0.6931471805599453;
 // Chi-squared degrees of freedom past this are refused.
-constexpr double kMaxChiDf = 1e10;
+constexpr double MAX_CHI_DF = 1e10;
 
-const Value kNum{ErrorKind::Num};
+const Value NUM_ERROR{ErrorKind::Num};
 
 std::expected<bool, ErrorKind> flag(const Value& v) { return coerce::to_bool(v); }
 
 Value norm(double x, double mean, double sd, bool cumulative) {
-    if (sd <= 0) return kNum;
+    if (sd <= 0) return NUM_ERROR;
     double z = (x - mean) / sd;
     return number_result(cumulative ? special::norm_cdf(z) : special::norm_pdf(z) / sd);
 }
@@ -60,7 +60,7 @@ Value standardize(Args a) {
     auto r = number_args<3>(a);
     if (!r) return Value(r.error());
     auto [x, mean, sd] = *r;
-    if (sd <= 0) return kNum;
+    if (sd <= 0) return NUM_ERROR;
     return number_result((x - mean) / sd);
 }
 
@@ -79,10 +79,10 @@ Value gauss(Args a) {
 namespace {
 
 Value lognorm(double x, double mean, double sd, bool cumulative) {
-    if (sd <= 0 || x <= 0) return kNum;
+    if (sd <= 0 || x <= 0) return NUM_ERROR;
     double z = (std::log(x) - mean) / sd;
     if (cumulative) return number_result(special::norm_cdf(z));
-    return number_result(std::exp(-0.5 * z * z) / kSqrt2Pi / (sd * x));
+    return number_result(std::exp(-0.5 * z * z) / SQRT_2PI / (sd * x));
 }
 
 }  // namespace
@@ -107,7 +107,7 @@ Value expon(Args a) {
     auto c = flag(a[2]);
     if (!c) return Value(c.error());
     auto [x, lambda] = *r;
-    if (x < 0 || lambda <= 0) return kNum;
+    if (x < 0 || lambda <= 0) return NUM_ERROR;
     double e = std::exp(x * -lambda);
     return number_result(*c ? 1 - e : lambda * e);
 }
@@ -118,7 +118,7 @@ Value weibull(Args a) {
     auto c = flag(a[3]);
     if (!c) return Value(c.error());
     auto [x, alpha, beta] = *r;
-    if (x < 0 || alpha <= 0 || beta <= 0) return kNum;
+    if (x < 0 || alpha <= 0 || beta <= 0) return NUM_ERROR;
     double v = std::pow(x / beta, alpha);
     if (*c) return number_result(1 - std::exp(-v));
     return number_result(std::exp(-v) * std::pow(x / beta, alpha - 1) * (alpha / beta));
@@ -127,14 +127,14 @@ Value weibull(Args a) {
 Value gamma_fn(Args a) {
     auto x = number_arg(a[0]);
     if (!x) return Value(x.error());
-    if (*x == 0 || (*x < 0 && *x == std::trunc(*x))) return kNum;
+    if (*x == 0 || (*x < 0 && *x == std::trunc(*x))) return NUM_ERROR;
     return number_result(special::gamma(*x));
 }
 
 Value gammaln(Args a) {
     auto x = number_arg(a[0]);
     if (!x) return Value(x.error());
-    if (*x <= 0) return kNum;
+    if (*x <= 0) return NUM_ERROR;
     return number_result(special::ln_gamma(*x));
 }
 
@@ -144,9 +144,9 @@ Value gamma_dist(Args a) {
     auto c = flag(a[3]);
     if (!c) return Value(c.error());
     auto [x, alpha, beta] = *r;
-    if (x < 0 || alpha <= 0 || beta <= 0) return kNum;
+    if (x < 0 || alpha <= 0 || beta <= 0) return NUM_ERROR;
     if (*c) return number_result(special::gamma_p(alpha, x / beta));
-    if (x == 0) return alpha < 1 ? kNum : Value(alpha == 1 ? 1 / beta : 0.0);
+    if (x == 0) return alpha < 1 ? NUM_ERROR : Value(alpha == 1 ? 1 / beta : 0.0);
     return number_result(
         std::exp((alpha - 1) * std::log(x) - x / beta - special::ln_gamma(alpha) - alpha * std::log(beta)));
 }
@@ -175,7 +175,7 @@ Value beta_body(Args a, bool has_flag) {
     }
     auto [x, alpha, beta] = *r;
     auto [lo, hi] = bounds;
-    if (lo >= hi || alpha <= 0 || beta <= 0 || x < lo || x > hi) return kNum;
+    if (lo >= hi || alpha <= 0 || beta <= 0 || x < lo || x > hi) return NUM_ERROR;
     double z = (x - lo) / (hi - lo);
     if (cumulative) return number_result(special::beta_i(z, alpha, beta));
     double ln_b = special::ln_gamma(alpha) + special::ln_gamma(beta) - special::ln_gamma(alpha + beta);
@@ -193,7 +193,7 @@ std::expected<std::array<double, 2>, ErrorKind> chi_args(Args a) {
     auto r = number_args<2>(a);
     if (!r) return r;
     double k = std::trunc((*r)[1]);
-    if ((*r)[0] < 0 || k < 1 || k > kMaxChiDf) return std::unexpected(ErrorKind::Num);
+    if ((*r)[0] < 0 || k < 1 || k > MAX_CHI_DF) return std::unexpected(ErrorKind::Num);
     return std::array<double, 2>{(*r)[0], k};
 }
 
@@ -208,8 +208,8 @@ Value chisq_dist(Args a) {
     if (!xk) return Value(xk.error());
     auto [x, k] = *xk;
     if (*c) return number_result(special::gamma_p(k / 2, x / 2));
-    if (x == 0) return k == 1 ? kNum : Value(k == 2 ? 0.5 : 0.0);
-    return number_result(std::exp((k / 2 - 1) * std::log(x) - x / 2 - kLn2 * k / 2 - special::ln_gamma(k / 2)));
+    if (x == 0) return k == 1 ? NUM_ERROR : Value(k == 2 ? 0.5 : 0.0);
+    return number_result(std::exp((k / 2 - 1) * std::log(x) - x / 2 - LN2 * k / 2 - special::ln_gamma(k / 2)));
 }
 
 Value chisq_rt(Args a) {
@@ -240,7 +240,7 @@ Value f_dist(Args a) {
     if (!f) return Value(f.error());
     auto [x, d1, d2] = *f;
     if (*c) return number_result(special::beta_i(d1 * x / (d1 * x + d2), d1 / 2, d2 / 2));
-    if (x == 0) return d1 == 1 ? kNum : Value(d1 == 2 ? 1.0 : 0.0);
+    if (x == 0) return d1 == 1 ? NUM_ERROR : Value(d1 == 2 ? 1.0 : 0.0);
     double ln_b = special::ln_gamma(d1 / 2) + special::ln_gamma(d2 / 2) - special::ln_gamma(d1 / 2 + d2 / 2);
     return number_result(std::exp(d2 / 2 * std::log(d2) + d1 / 2 * std::log(d1 * x) -
                                   (d1 + d2) / 2 * std::log(d1 * x + d2) - std::log(x) - ln_b));
@@ -259,9 +259,9 @@ Value t_dist(Args a) {
     auto c = flag(a[2]);
     if (!c) return Value(c.error());
     double x = (*r)[0], n = std::trunc((*r)[1]);
-    if (n < 1) return kNum;
+    if (n < 1) return NUM_ERROR;
     if (*c) return number_result(t_cdf(x, n));
-    return number_result(std::exp(special::ln_gamma((n + 1) / 2) - special::ln_gamma(n / 2) - 0.5 * std::log(kPi * n) -
+    return number_result(std::exp(special::ln_gamma((n + 1) / 2) - special::ln_gamma(n / 2) - 0.5 * std::log(PI * n) -
                                   (n + 1) / 2 * std::log(x * x / n + 1)));
 }
 
@@ -271,9 +271,9 @@ Value t_tails(Args a, int tails) {
     auto r = number_args<2>(a);
     if (!r) return Value(r.error());
     double x = (*r)[0], n = std::trunc((*r)[1]);
-    if (n < 1) return kNum;
+    if (n < 1) return NUM_ERROR;
     if (tails == 1) return number_result(1 - t_cdf(x, n));
-    if (x < 0) return kNum;
+    if (x < 0) return NUM_ERROR;
     double b = special::beta_i(n / (x * x + n), n / 2, 0.5);
     double c = x == 0 ? b / 2 : 1 - b / 2;
     return number_result(2 * (1 - c));
@@ -287,14 +287,14 @@ Value t_dist_rt(Args a) { return t_tails(a, 1); }
 Value tdist(Args a) {
     auto tails = number_arg(a[2]);  // read first: its error wins
     if (!tails) return Value(tails.error());
-    if (*tails != 1 && *tails != 2) return kNum;
+    if (*tails != 1 && *tails != 2) return NUM_ERROR;
     return t_tails(a.first(2), int(*tails));
 }
 
 Value fisher(Args a) {
     auto x = number_arg(a[0]);
     if (!x) return Value(x.error());
-    if (std::fabs(*x) >= 1) return kNum;
+    if (std::fabs(*x) >= 1) return NUM_ERROR;
     return number_result(0.5 * std::log((1 + *x) / (1 - *x)));
 }
 

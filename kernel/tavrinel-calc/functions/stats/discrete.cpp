@@ -22,11 +22,11 @@ namespace {
 using special::ln_gamma;
 using value::ErrorKind;
 
-const Value kNum{ErrorKind::Num};
+const Value NUM_ERROR{ErrorKind::Num};
 
 // Terms a single sum may still visit after the exact skips: about a third of
 // a second of work, enough for a binomial of 10^9 trials at p = 1/2.
-constexpr double kMaxTerms = 1 << 20;
+constexpr double MAX_TERMS = 1 << 20;
 
 // A probability mass that rises to its mode and falls after it.
 struct Mass {
@@ -59,7 +59,7 @@ std::optional<double> mass_sum(const Mass& m, double from, double to, double cap
     if (i == to && m.at(i) == 0) return 0.0;
     double mode = m.mode();
     for (double visited = 0; i <= to; ++i, ++visited) {
-        if (visited >= kMaxTerms) return std::nullopt;
+        if (visited >= MAX_TERMS) return std::nullopt;
         double t = m.at(i);
         double before = total;
         total += t;
@@ -94,7 +94,7 @@ struct Hypergeometric final : Mass {
 
 std::expected<bool, ErrorKind> flag(const Value& v) { return coerce::to_bool(v); }
 
-Value sum_result(std::optional<double> s) { return s ? number_result(*s) : kNum; }
+Value sum_result(std::optional<double> s) { return s ? number_result(*s) : NUM_ERROR; }
 
 }  // namespace
 
@@ -104,7 +104,7 @@ Value binom_dist(Args a) {
     auto c = flag(a[3]);
     if (!c) return Value(c.error());
     double k = std::trunc((*r)[0]), n = std::trunc((*r)[1]), p = (*r)[2];
-    if (k < 0 || k > n || !(p >= 0 && p <= 1)) return kNum;
+    if (k < 0 || k > n || !(p >= 0 && p <= 1)) return NUM_ERROR;
     Binomial b(n, p);
     if (!*c) return number_result(b.at(k));
     return sum_result(mass_sum(b, 0, k, 1));
@@ -121,7 +121,7 @@ Value binom_range(Args a) {
     }
     double n = std::trunc((*r)[0]), p = (*r)[1], s1 = std::trunc((*r)[2]);
     s2 = std::trunc(s2);
-    if (n < 0 || n < s2 || n < s1 || s1 < 0 || !(p >= 0 && p <= 1) || s1 > s2) return kNum;
+    if (n < 0 || n < s2 || n < s1 || s1 < 0 || !(p >= 0 && p <= 1) || s1 > s2) return NUM_ERROR;
     return sum_result(mass_sum(Binomial(n, p), s1, s2, INFINITY));
 }
 
@@ -129,13 +129,13 @@ Value binom_inv(Args a) {
     auto r = number_args<3>(a);
     if (!r) return Value(r.error());
     double n = std::trunc((*r)[0]), p = (*r)[1], alpha = (*r)[2];
-    if (n < 0 || !(p >= 0 && p <= 1) || !(alpha >= 0 && alpha <= 1)) return kNum;
+    if (n < 0 || !(p >= 0 && p <= 1) || !(alpha >= 0 && alpha <= 1)) return NUM_ERROR;
     double target = alpha - 1e-15;
     if (target <= 0) return Value(0.0);  // b(0) alone reaches it
     Binomial b(n, p);
     double i = first_nonzero(b, 0, n), mode = b.mode(), c = 0;
     for (double visited = 0; i <= n; ++i, ++visited) {
-        if (visited >= kMaxTerms) return kNum;
+        if (visited >= MAX_TERMS) return NUM_ERROR;
         double before = c;
         c += b.at(i);
         if (target <= c) return number_result(i);
@@ -156,7 +156,7 @@ Value negbinom(Args a, bool has_flag) {
     auto r = number_args<3>(a);
     if (!r) return Value(r.error());
     double f = std::trunc((*r)[0]), s = std::trunc((*r)[1]), p = (*r)[2];
-    if (p >= 1 || p <= 0 || f < 0 || s < 1) return kNum;
+    if (p >= 1 || p <= 0 || f < 0 || s < 1) return NUM_ERROR;
     if (cumulative) return number_result(special::beta_i(p, s, f + 1));
     return number_result(
         std::exp(ln_gamma(f + s) - ln_gamma(f + 1) - ln_gamma(s) + s * std::log(p) + f * std::log(1 - p)));
@@ -173,7 +173,7 @@ Value hypgeom(Args a, bool has_flag) {
     if (!r) return Value(r.error());
     double x = std::trunc((*r)[0]), n = std::trunc((*r)[1]), k = std::trunc((*r)[2]), pop = std::trunc((*r)[3]);
     double lo = std::max(0.0, n - pop + k);
-    if (!(x >= 0 && x <= std::min(n, k) && x >= lo && n >= 0 && n <= pop && k <= pop)) return kNum;
+    if (!(x >= 0 && x <= std::min(n, k) && x >= lo && n >= 0 && n <= pop && k <= pop)) return NUM_ERROR;
     Hypergeometric h(n, k, pop);
     if (!cumulative) return number_result(h.at(x));
     return sum_result(mass_sum(h, lo, x, 1));
@@ -192,7 +192,7 @@ Value poisson(Args a) {
     auto c = flag(a[2]);
     if (!c) return Value(c.error());
     double k = std::trunc((*r)[0]), mean = (*r)[1];
-    if (k < 0 || mean < 0) return kNum;
+    if (k < 0 || mean < 0) return NUM_ERROR;
     if (*c) return mean == 0 ? Value(1.0) : number_result(special::gamma_q(k + 1, mean));
     if (mean == 0) return Value(k == 0 ? 1.0 : 0.0);
     return number_result(std::exp(k * std::log(mean) - mean - ln_gamma(k + 1)));

@@ -9,8 +9,8 @@ namespace tavrinel_calc::functions::forecast {
 
 namespace {
 
-static constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
-static constexpr double kInf = std::numeric_limits<double>::infinity();
+static constexpr double QUIET_NAN = std::numeric_limits<double>::quiet_NaN();
+static constexpr double INF = std::numeric_limits<double>::infinity();
 
 // The recursions; `keep` records errors and fitted values into the model,
 // otherwise only the mean squared error is computed (the grid's many runs).
@@ -39,7 +39,7 @@ double recurse(std::span<const double> y, std::size_t m, double alpha, double be
         season.assign(1, 0.0);
     }
     if constexpr (keep) {
-        out->fitted.assign(n, kNaN);
+        out->fitted.assign(n, QUIET_NAN);
         out->errors.clear();
         out->errors.reserve(n - std::min(n, s));
     }
@@ -68,7 +68,7 @@ double recurse(std::span<const double> y, std::size_t m, double alpha, double be
         out->trend = trend;
         out->seasonal = std::move(season);
     }
-    return n > s ? sum / double(n - s) : kInf;
+    return n > s ? sum / double(n - s) : INF;
 }
 
 std::vector<double> candidates(double x, double step) {

@@ -26,8 +26,8 @@ namespace {
 // The series is fitted some 4,000 times and scanned O(K²) for its season:
 // past this many slots (over two years of hourly points) the answer is #NUM!,
 // which keeps one call well under a second.
-static constexpr double kMaxSlots = 20'000;
-static constexpr double kMaxSeason = 8760;
+static constexpr double MAX_SLOTS = 20'000;
+static constexpr double MAX_SEASON = 8760;
 
 std::expected<double, ErrorKind> opt(Eval& ev, std::span<const ast::Expr> args, std::size_t pos, double otherwise) {
     if (!written(args, pos)) return otherwise;
@@ -97,7 +97,7 @@ std::expected<Series, ErrorKind> series(Eval& ev, const ast::Expr& values, const
         if (std::fabs(q - std::round(q)) > 1e-9) return std::unexpected(ErrorKind::Num);
     }
     double slots = std::round((times.back() - times.front()) / w) + 1;
-    if (!(slots <= kMaxSlots)) return std::unexpected(ErrorKind::Num);
+    if (!(slots <= MAX_SLOTS)) return std::unexpected(ErrorKind::Num);
     auto k = std::size_t(slots);
     std::vector<std::optional<double>> raw(k);
     for (std::size_t i = 0; i < times.size(); ++i) {
@@ -174,7 +174,7 @@ Ev ets_fn(Eval& ev, std::span<const ast::Expr> args, Ets::Ask kind) {
     if (!completion) return completion.error();
     auto aggregation = opt(ev, args, at + 2, 1);
     if (!aggregation) return aggregation.error();
-    if (*season < 0 || *season > kMaxSeason || *aggregation < 1 || *aggregation > 7) return ErrorKind::Num;
+    if (*season < 0 || *season > MAX_SEASON || *aggregation < 1 || *aggregation > 7) return ErrorKind::Num;
     std::size_t values_at = kValuesAt[kind];
     auto s = series(ev, args[values_at], args[values_at + 1], *completion != 0, int(std::trunc(*aggregation)));
     if (!s) return s.error();

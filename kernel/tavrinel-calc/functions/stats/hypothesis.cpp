@@ -16,7 +16,7 @@ using eval::Ev;
 using eval::Eval;
 using value::ErrorKind;
 
-const Value kNum{ErrorKind::Num};
+const Value NUM_ERROR{ErrorKind::Num};
 
 struct Sample {
     double n = 0, sum = -0.0, ss = -0.0;  // count, Σx, Σ(x - mean)²
@@ -164,7 +164,7 @@ Value confidence_norm(Args a) {
     if (!r) return Value(r.error());
     auto [alpha, sd, n] = *r;
     auto z = special::norm_inv(alpha * -0.5 + 1);
-    if (!z) return kNum;
+    if (!z) return NUM_ERROR;
     return number_result(sd * *z / std::sqrt(n));
 }
 
@@ -174,7 +174,7 @@ Value confidence_t(Args a) {
     auto [alpha, sd, n] = *r;
     if (n == 1) return Value(ErrorKind::Div0);
     auto t = special::invert([&](double x) { return t_cdf(x, n - 1); }, alpha * -0.5 + 1, 0, 10);
-    if (!t) return kNum;
+    if (!t) return NUM_ERROR;
     return number_result(sd * *t / std::sqrt(n));
 }
 

@@ -13,9 +13,9 @@ namespace {
 
 using value::ErrorKind;
 
-const Value kNum{ErrorKind::Num};
+const Value NUM_ERROR{ErrorKind::Num};
 
-Value root(std::optional<double> x) { return x ? number_result(*x) : kNum; }
+Value root(std::optional<double> x) { return x ? number_result(*x) : NUM_ERROR; }
 
 double chi_cdf(double x, double n) { return special::gamma_p(n / 2, x / 2); }
 double f_cdf(double x, double d1, double d2) { return special::beta_i(d1 * x / (d1 * x + d2), d1 / 2, d2 / 2); }
@@ -32,9 +32,9 @@ Value norm_inv_fn(Args a) {
     auto r = number_args<3>(a);
     if (!r) return Value(r.error());
     auto [p, mean, sd] = *r;
-    if (sd <= 0) return kNum;
+    if (sd <= 0) return NUM_ERROR;
     auto z = special::norm_inv(p);
-    if (!z) return kNum;
+    if (!z) return NUM_ERROR;
     return number_result(mean + sd * *z);
 }
 
@@ -42,9 +42,9 @@ Value lognorm_inv(Args a) {
     auto r = number_args<3>(a);
     if (!r) return Value(r.error());
     auto [p, mean, sd] = *r;
-    if (sd <= 0) return kNum;
+    if (sd <= 0) return NUM_ERROR;
     auto z = special::norm_inv(p);
-    if (!z) return kNum;
+    if (!z) return NUM_ERROR;
     return number_result(std::exp(mean + sd * *z));
 }
 
@@ -52,7 +52,7 @@ Value gamma_inv(Args a) {
     auto r = number_args<3>(a);
     if (!r) return Value(r.error());
     auto [p, alpha, beta] = *r;
-    if (!(beta > 0 && p >= 0 && p < 1 && alpha > 0)) return kNum;
+    if (!(beta > 0 && p >= 0 && p < 1 && alpha > 0)) return NUM_ERROR;
     if (p == 0) return Value(0.0);
     return root(special::invert([&](double x) { return special::gamma_p(alpha, x / beta); }, p, 0, 2 * alpha * beta + 1));
 }
@@ -69,9 +69,9 @@ Value beta_inv(Args a) {
     }
     auto [p, alpha, beta] = *r;
     auto [lo, hi] = bounds;
-    if (!(beta > 0 && alpha > 0 && p >= 0 && p <= 1 && hi > lo)) return kNum;
+    if (!(beta > 0 && alpha > 0 && p >= 0 && p <= 1 && hi > lo)) return NUM_ERROR;
     auto x = special::invert([&](double x) { return special::beta_i(x, alpha, beta); }, p, 0, 1);
-    if (!x) return kNum;
+    if (!x) return NUM_ERROR;
     return number_result((hi - lo) * *x + lo);
 }
 
@@ -82,7 +82,7 @@ Value chi_inverse(Args a, bool right_tail) {
     if (!r) return Value(r.error());
     double p = (*r)[0], n = std::trunc((*r)[1]);
     bool in_domain = right_tail ? p > 0 && p <= 1 : p >= 0 && p < 1;
-    if (!in_domain || n < 1) return kNum;
+    if (!in_domain || n < 1) return NUM_ERROR;
     double target = right_tail ? 1 - p : p;
     return root(special::invert([&](double x) { return chi_cdf(x, n); }, target, 0, 2 * std::max(n, 1.0)));
 }
@@ -91,7 +91,7 @@ Value f_inverse(Args a, bool right_tail) {
     auto r = number_args<3>(a);
     if (!r) return Value(r.error());
     double p = (*r)[0], d1 = std::trunc((*r)[1]), d2 = std::trunc((*r)[2]);
-    if (!(p >= 0 && p <= 1) || d1 < 1 || d2 < 1) return kNum;
+    if (!(p >= 0 && p <= 1) || d1 < 1 || d2 < 1) return NUM_ERROR;
     double target = right_tail ? 1 - p : p;
     return root(special::invert([&](double x) { return f_cdf(x, d1, d2); }, target, 0, 10));
 }
@@ -107,7 +107,7 @@ Value t_inv(Args a) {
     auto r = number_args<2>(a);
     if (!r) return Value(r.error());
     double p = (*r)[0], n = std::trunc((*r)[1]);
-    if (!(p > 0 && p < 1) || n < 1) return kNum;
+    if (!(p > 0 && p < 1) || n < 1) return NUM_ERROR;
     return root(special::invert([&](double x) { return t_cdf(x, n); }, p, -10, 10));
 }
 
@@ -115,7 +115,7 @@ Value t_inv2(Args a) {
     auto r = number_args<2>(a);
     if (!r) return Value(r.error());
     double p = (*r)[0], n = std::trunc((*r)[1]);
-    if (!(p > 0 && p <= 1) || n < 1) return kNum;
+    if (!(p > 0 && p <= 1) || n < 1) return NUM_ERROR;
     return root(special::invert([&](double x) { return t_cdf(x, n); }, p * -0.5 + 1, 0, 10));
 }
 

@@ -24,11 +24,11 @@ namespace {
 
 // The normal matrix is (k + 1)²; a fit with more predictors than this is no
 // regression a sheet asks for, and its O(k³) solve would stall the book.
-static constexpr std::size_t kMaxPredictors = 1024;
+static constexpr std::size_t MAX_PREDICTORS = 1024;
 // Accumulating the normal matrix costs n·m² steps: past this, #NUM!.
-static constexpr double kMaxFitWork = 4e9;
+static constexpr double MAX_FIT_WORK = 4e9;
 // A statistic that has no value.
-static constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+static constexpr double QUIET_NAN = std::numeric_limits<double>::quiet_NaN();
 
 double mean(std::span<const double> v) {
     double s = 0;
@@ -222,7 +222,7 @@ namespace {
 // The fit's size within the bounds above, and no cancel request meanwhile.
 bool fit_allowed(Eval& ev, const Fit& f, bool constant) {
     double m = double(f.k + (constant ? 1 : 0));
-    if (f.k > kMaxPredictors || double(f.y.size()) * m * m > kMaxFitWork) return false;
+    if (f.k > MAX_PREDICTORS || double(f.y.size()) * m * m > MAX_FIT_WORK) return false;
     return !ev.cancelled();
 }
 
@@ -256,11 +256,11 @@ Ev linest(Eval& ev, Nodes args, bool exponential) {
     double df = double(n) - double(k) - (*constant ? 1 : 0);
     double ss_reg = ss_total - ss_resid;
     double r2 = ss_total == 0 ? 1 : ss_reg / ss_total;
-    double se_y = df > 0 ? std::sqrt(ss_resid / df) : kNaN;
-    double fstat = df > 0 && ss_resid > 0 ? (ss_reg / double(k)) / (ss_resid / df) : kNaN;
+    double se_y = df > 0 ? std::sqrt(ss_resid / df) : QUIET_NAN;
+    double fstat = df > 0 && ss_resid > 0 ? (ss_reg / double(k)) / (ss_resid / df) : QUIET_NAN;
     auto inv = invert(sol->normal);
     auto se = [&](std::size_t i) {
-        if (!(df > 0) || !inv) return kNaN;
+        if (!(df > 0) || !inv) return QUIET_NAN;
         return std::sqrt((*inv)[i][i] * ss_resid / df);
     };
     for (std::size_t i = 0; i < k; ++i) out.at(1, i) = Value(se(k - 1 - i));
@@ -299,7 +299,7 @@ Ev trend(Eval& ev, Nodes args, bool exponential) {
         xs.reserve(a.values.size());
         for (const Value& v : a.values) {
             auto d = coerce::to_number_in(v, date::DateSystem::Date1900);
-            xs.push_back(d ? *d : kNaN);
+            xs.push_back(d ? *d : QUIET_NAN);
         }
     }
     std::size_t count = width == 0 ? 0 : xs.size() / width;

@@ -136,7 +136,7 @@ std::optional<std::uint32_t> Parser::group() {
     } else {
         g.group = ++re_.groups;
     }
-    if (++depth_ > kMaxNesting) return std::nullopt;
+    if (++depth_ > MAX_NESTING) return std::nullopt;
     auto inner = alt();
     --depth_;
     if (!inner || !peek(')')) return std::nullopt;
@@ -232,8 +232,8 @@ std::optional<std::uint32_t> Parser::escape_node() {
 bool Parser::quantifier(std::uint64_t& min, std::uint64_t& max) {
     if (at_end()) return false;
     switch (p_[pos_]) {
-    case '*': ++pos_; min = 0; max = kUnbounded; return true;
-    case '+': ++pos_; min = 1; max = kUnbounded; return true;
+    case '*': ++pos_; min = 0; max = UNBOUNDED; return true;
+    case '+': ++pos_; min = 1; max = UNBOUNDED; return true;
     case '?': ++pos_; min = 0; max = 1; return true;
     case '{': return braces(min, max);
     default: return false;
@@ -273,7 +273,7 @@ bool Parser::braces(std::uint64_t& min, std::uint64_t& max) {
         for (char32_t c : rest) blank = blank && props::is_white_space(c);
         min = *n;
         if (blank) {
-            max = kUnbounded;
+            max = UNBOUNDED;
         } else {
             auto m = count_number(rest);
             if (!m) return false;

@@ -19,15 +19,15 @@ namespace tavrinel_calc::regex {
 // About a tenth of a second of matching: far beyond what any sensible
 // pattern needs on a cell's text, yet it stops exponential backtracking
 // ("(a*)*b" on thirty "a"s) before the user notices a freeze.
-inline constexpr std::uint64_t kMaxSteps = 10'000'000;
+inline constexpr std::uint64_t MAX_STEPS = 10'000'000;
 // Continuations, choice points and saved captures alive at once (about 32
 // bytes each): a search may hold this much memory and no more.
-inline constexpr std::size_t kMaxLive = 2'000'000;
+inline constexpr std::size_t MAX_LIVE = 2'000'000;
 // Groups inside groups: the pattern reader descends once per level, and a
 // pattern read from a cell could otherwise nest deep enough to exhaust a
 // thread's stack (a thousand levels already fill 8 MiB under the address
 // sanitizer). Real patterns nest a handful of levels.
-inline constexpr std::size_t kMaxNesting = 250;
+inline constexpr std::size_t MAX_NESTING = 250;
 
 struct Span {
     std::uint32_t start = 0;
@@ -48,8 +48,8 @@ enum class Stop : std::uint8_t { Budget, Cancelled };
 
 // What one search (or one series of searches) may spend.
 struct Budget {
-    std::uint64_t steps = kMaxSteps;
-    std::size_t live = kMaxLive;
+    std::uint64_t steps = MAX_STEPS;
+    std::size_t live = MAX_LIVE;
     // Polled while matching; the recalculation's cancel flag.
     const std::atomic<bool>* cancel = nullptr;
 };
@@ -66,7 +66,7 @@ struct ClassItem {
 
 enum class NodeKind : std::uint8_t { Char, Any, Class, Start, End, WordBoundary, Group, Concat, Alt, Repeat, Backref };
 
-inline constexpr std::uint64_t kUnbounded = UINT64_MAX;
+inline constexpr std::uint64_t UNBOUNDED = UINT64_MAX;
 
 struct Node {
     NodeKind kind = NodeKind::Concat;

@@ -21,22 +21,22 @@ namespace utf = tavrinel_unicode::utf;
 namespace {
 
 // FIXED and DOLLAR show at most this many decimals.
-static constexpr std::int64_t kMaxDecimals = 127;
+static constexpr std::int64_t MAX_DECIMALS = 127;
 // Scaling by 10^h stays within the range of a double.
-static constexpr std::int64_t kMaxScale = 308;
+static constexpr std::int64_t MAX_SCALE = 308;
 
 // Appends texts up to the length a result may have; past it only the error
 // that a later value may still carry matters, so the text stops growing.
 struct Joiner {
     std::string out;
-    bool too_long = false;
+    bool TOO_LONG = false;
     void add(std::string_view s) {
-        if (too_long) return;
+        if (TOO_LONG) return;
         out.append(s);
-        too_long = past_cap(out);
+        TOO_LONG = past_cap(out);
     }
     Value finish() {
-        if (too_long) return Value(ErrorKind::Value);
+        if (TOO_LONG) return Value(ErrorKind::Value);
         return text_value(std::move(out));
     }
 };
@@ -137,7 +137,7 @@ std::expected<std::string, ErrorKind> value_to_text(const Value& v, bool strict)
 }
 
 std::string fixed(double x, std::int64_t decimals, bool grouping, std::string_view prefix) {
-    std::int64_t h = std::clamp<std::int64_t>(decimals, -kMaxScale, kMaxScale);
+    std::int64_t h = std::clamp<std::int64_t>(decimals, -MAX_SCALE, MAX_SCALE);
     double scale = std::pow(10.0, double(h < 0 ? -h : h));
     double y = h >= 0 ? x * scale : x / scale;
     // A number too large to scale has no digits in the places asked for.
@@ -264,7 +264,7 @@ Value fixed_fn(std::span<const Value> args) {
     if (given(args, 1)) {
         auto n = number_arg(args[1]);
         if (!n) return Value(n.error());
-        d = std::min(trunc64(*n), kMaxDecimals);
+        d = std::min(trunc64(*n), MAX_DECIMALS);
     }
     bool grouping = true;
     if (given(args, 2)) {
@@ -282,7 +282,7 @@ Value dollar(std::span<const Value> args) {
     if (given(args, 1)) {
         auto n = number_arg(args[1]);
         if (!n) return Value(n.error());
-        d = std::min(trunc64(*n), kMaxDecimals);
+        d = std::min(trunc64(*n), MAX_DECIMALS);
     }
     std::string s = fixed(std::fabs(*x), d, true, "$");
     if (*x < 0 && s.find_first_of("123456789") != std::string::npos) s = "(" + s + ")";
@@ -316,7 +316,7 @@ Value text_fn(date::DateSystem dates, std::span<const Value> args) {
         x = *n;
     }
     // TEXT always renders with English separators and names, whatever the locale.
-    return text_value(numfmt::format_number_in(x, code->view(), numfmt::kEnglish, dates));
+    return text_value(numfmt::format_number_in(x, code->view(), numfmt::ENGLISH, dates));
 }
 
 Value numbervalue(std::span<const Value> args) {

@@ -15,14 +15,14 @@ using value::Value;
 namespace {
 
 // A date argument may carry a time of day up to the last microsecond of 9999-12-31.
-static constexpr double kLastMoment = 2'958'465.999999;
+static constexpr double LAST_MOMENT = 2'958'465.999999;
 // The longest hour TIME accepts.
-static constexpr double kMaxHour = 32'767;
+static constexpr double MAX_HOUR = 32'767;
 // Month counts beyond this are out of the serial range whatever the other
 // arguments; clamped, they keep the year within 10^11 and the first day's
 // serial within 4 * 10^13, so a day count beyond 10^14 is out of range too.
-static constexpr std::int64_t kCountClamp = 1'000'000'000'000;
-static constexpr std::int64_t kDayClamp = 100'000'000'000'000;
+static constexpr std::int64_t COUNT_CLAMP = 1'000'000'000'000;
+static constexpr std::int64_t DAY_CLAMP = 100'000'000'000'000;
 
 std::expected<double, ErrorKind> number(const Value& v) { return coerce::to_number_in(v, date::DateSystem::Date1900); }
 
@@ -45,7 +45,7 @@ std::expected<std::int64_t, ErrorKind> serial_1900(const Value& v) {
         TAVRINEL_LET(n, number(v));
         x = n;
     }
-    if (!(x >= 0 && x <= kLastMoment)) return std::unexpected(ErrorKind::Num);
+    if (!(x >= 0 && x <= LAST_MOMENT)) return std::unexpected(ErrorKind::Num);
     return std::int64_t(std::floor(x));
 }
 
@@ -94,8 +94,8 @@ std::int64_t iso_week(std::int64_t serial) {
 std::expected<std::int64_t, ErrorKind> serial_arg_in(date::DateSystem dates, const Value& v) {
     if (dates == date::DateSystem::Date1900) return serial_1900(v);
     TAVRINEL_LET(n, coerce::to_number_in(v, dates));
-    if (!std::isfinite(n) || n < 0 || n >= date::kLimit1904) return std::unexpected(ErrorKind::Num);
-    return serial_1900(Value(n + date::kOffset1904));
+    if (!std::isfinite(n) || n < 0 || n >= date::LIMIT_1904) return std::unexpected(ErrorKind::Num);
+    return serial_1900(Value(n + date::OFFSET_1904));
 }
 
 Value date_fn(std::span<const Value> args) {
@@ -108,12 +108,12 @@ Value date_fn(std::span<const Value> args) {
     std::int64_t year = trunc64(*y);
     if (year > 9999 || year < 0) return Value(ErrorKind::Num);
     if (year < 1900) year += 1900;
-    std::int64_t t = year * 12 + std::clamp(trunc64(*m), -kCountClamp, kCountClamp) - 1;
+    std::int64_t t = year * 12 + std::clamp(trunc64(*m), -COUNT_CLAMP, COUNT_CLAMP) - 1;
     std::int64_t first_year = floor_div(t, 12);
     auto first_month = std::uint32_t(t - 12 * first_year + 1);
     // The 1900 leap day is decided by the month's first day, then days count on from it.
-    std::int64_t s = date::serial(first_year, first_month, 1) + std::clamp(trunc64(*d), -kDayClamp, kDayClamp) - 1;
-    if (s < 0 || s > kLastSerial) return Value(ErrorKind::Num);
+    std::int64_t s = date::serial(first_year, first_month, 1) + std::clamp(trunc64(*d), -DAY_CLAMP, DAY_CLAMP) - 1;
+    if (s < 0 || s > LAST_SERIAL) return Value(ErrorKind::Num);
     return days_value(s);
 }
 
@@ -124,7 +124,7 @@ Value time_fn(std::span<const Value> args) {
     if (!m) return Value(m.error());
     auto s = number(args[2]);
     if (!s) return Value(s.error());
-    if (*h > kMaxHour) return Value(ErrorKind::Num);
+    if (*h > MAX_HOUR) return Value(ErrorKind::Num);
     double total = std::trunc(*s) + std::trunc(*m) * 60 + std::trunc(*h) * 3600;
     if (total < 0) return Value(ErrorKind::Num);
     double r = std::fmod(total, 86400) / 86400;
@@ -225,7 +225,7 @@ Value months(std::span<const Value> args, bool end_of_month) {
     auto count = number(args[1]);
     if (!count) return Value(count.error());
     date::Ymd ymd = date::from_serial(*start);
-    std::int64_t total = std::clamp(trunc64(*count), -kCountClamp, kCountClamp) + ymd.month + ymd.year * 12 - 1;
+    std::int64_t total = std::clamp(trunc64(*count), -COUNT_CLAMP, COUNT_CLAMP) + ymd.month + ymd.year * 12 - 1;
     std::int64_t y = floor_div(total, 12);
     auto m = std::uint32_t(total - y * 12 + 1);
     if (y < 1900 || y > 9999) return Value(ErrorKind::Num);

@@ -16,7 +16,7 @@ namespace tavrinel_calc::functions::time {
 extern const Def DEFS[25];
 
 // The largest serial: 9999-12-31.
-inline constexpr std::int64_t kLastSerial = 2'958'465;
+inline constexpr std::int64_t LAST_SERIAL = 2'958'465;
 
 // A date argument as a whole 1900-system serial: date text read, numbers
 // converted, then checked to lie from 0 to the end of 9999-12-31 and floored.

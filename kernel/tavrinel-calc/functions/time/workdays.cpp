@@ -64,7 +64,7 @@ private:
 std::expected<std::int64_t, ErrorKind> step(const Calendar& cal, std::int64_t start, std::int64_t k) {
     std::uint64_t need = k < 0 ? 0 - std::uint64_t(k) : std::uint64_t(k);
     bool forward = k > 0;
-    std::int64_t lo = forward ? start + 1 : 1, hi = forward ? kLastSerial : start - 1;
+    std::int64_t lo = forward ? start + 1 : 1, hi = forward ? LAST_SERIAL : start - 1;
     auto within = [&](std::int64_t d) { return forward ? cal.count(start + 1, d) : cal.count(d, start - 1); };
     if (std::uint64_t(cal.count(lo, hi)) < need) return std::unexpected(ErrorKind::Num);
     // The nearest day at which the working days passed reach `need`.
@@ -161,8 +161,8 @@ Ev workday(eval::Eval& ev, std::span<const ast::Expr> args, bool intl) {
         day = *reached;
     }
     if (ev.book.date_system == date::DateSystem::Date1904) {
-        double x = double(day) - date::kOffset1904;
-        if (x < 0 || x >= date::kLimit1904) return Ev(ErrorKind::Num);
+        double x = double(day) - date::OFFSET_1904;
+        if (x < 0 || x >= date::LIMIT_1904) return Ev(ErrorKind::Num);
         return Ev(Value(x));
     }
     return Ev(Value(double(day)));

@@ -76,14 +76,14 @@ TEST(Memory, OneAccumulatorChargesACopysSharedPartsOnce) {
 
 TEST(Memory, Saturates) {
     Counter c;
-    c.total = Counter::kSaturated - 10;
+    c.total = Counter::SATURATED - 10;
     c.allocation(100);
-    EXPECT_EQ(c.total, Counter::kSaturated);
+    EXPECT_EQ(c.total, Counter::SATURATED);
     Counter d;
     d.allocation(std::uint64_t(1) << 40, std::uint64_t(1) << 30);
-    EXPECT_EQ(d.total, Counter::kSaturated);
+    EXPECT_EQ(d.total, Counter::SATURATED);
     d.allocation(1);
-    EXPECT_EQ(d.total, Counter::kSaturated);
+    EXPECT_EQ(d.total, Counter::SATURATED);
 }
 
 // A chain of thousands of operators is weighed without deep recursion.

@@ -13,7 +13,7 @@ using tavrinel_calc::tables::Table;
 
 namespace {
 
-constexpr std::uint32_t kLastRow = 1'048'575;
+constexpr std::uint32_t LAST_ROW = 1'048'575;
 
 struct Three : Book {
     Three() {
@@ -211,9 +211,9 @@ TEST(Band, HiddenRowsFollowWholeRowEdits) {
     ASSERT_TRUE(b.wb.delete_rows(0, 3, 1));
     EXPECT_EQ(b.wb.sheets[0].hidden_rows, (std::set<std::uint32_t>{9}));
     EXPECT_EQ(b.wb.sheets[0].filtered_rows, (std::set<std::uint32_t>{9}));
-    b.wb.set_row_visibility(0, {kLastRow - 1, kLastRow}, {});
+    b.wb.set_row_visibility(0, {LAST_ROW - 1, LAST_ROW}, {});
     ASSERT_TRUE(b.wb.insert_rows(0, 0, 5));
-    EXPECT_EQ(b.wb.sheets[0].hidden_rows, (std::set<std::uint32_t>{kLastRow}));
+    EXPECT_EQ(b.wb.sheets[0].hidden_rows, (std::set<std::uint32_t>{LAST_ROW}));
     b.wb.set_row_visibility(0, {5}, {});
     ASSERT_TRUE(b.wb.insert_cols(0, 0, 1));
     ASSERT_TRUE(b.wb.shift_cells(0, true, 0, 2, 1, 1));
@@ -466,7 +466,7 @@ TEST(Move, Refusals) {
         {0, {0, 0, 0, 0, 0}, 3, 1, 1, "неверный блок / bad block"},
         {0, {0, 2, 0, 1, 0}, 0, 1, 1, "неверный блок / bad block"},
         {0, {0, 0, 2, 0, 1}, 0, 1, 1, "неверный блок / bad block"},
-        {0, {0, 0, 0, 1, 0}, 0, kLastRow, 0, "Блок не помещается на листе"},
+        {0, {0, 0, 0, 1, 0}, 0, LAST_ROW, 0, "Блок не помещается на листе"},
         {0, {0, 0, 0, 0, 1}, 0, 0, 16'383, "Блок не помещается на листе"},
     };
     for (const Row& r : rows) {

@@ -344,7 +344,7 @@ TEST(Acceptance, UnknownFunctionIdIsRefused) {
     bytes.insert(bytes.begin() + std::ptrdiff_t(at) + 1, 0x07);
     expect_error(bytes, WireError::invalid("function"), "id 1000");
     ASSERT_LT(1000u, 65'536u);
-    ASSERT_GT(1000u, tavrinel_calc::functions::function_count);
+    ASSERT_GT(1000u, tavrinel_calc::functions::FUNCTION_COUNT);
 }
 
 }  // namespace

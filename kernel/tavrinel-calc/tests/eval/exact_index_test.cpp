@@ -16,7 +16,7 @@ namespace ev = tavrinel_calc::eval;
 
 namespace {
 
-constexpr int kRows = 300;
+constexpr int ROWS = 300;
 constexpr int kNeedles = 120;
 
 std::string entry(std::mt19937& rng) {
@@ -47,7 +47,7 @@ TEST(ExactIndex, IndexedLookupsEqualTheLinearScan) {
     for (std::uint32_t seed = 1; seed <= 3; ++seed) {
         std::mt19937 rng(seed);
         Book b;
-        for (int r = 1; r <= kRows; ++r) {
+        for (int r = 1; r <= ROWS; ++r) {
             std::string v = entry(rng);
             if (!v.empty()) b.set("A" + std::to_string(r), v);
             b.set("B" + std::to_string(r), std::to_string(r));

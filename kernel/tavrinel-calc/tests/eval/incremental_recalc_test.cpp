@@ -15,17 +15,17 @@ using namespace engine_test;
 
 namespace {
 
-constexpr int kRows = 12;
-constexpr int kCols = 8;  // columns A..H; F writes arrays across F..H
+constexpr int ROWS = 12;
+constexpr int COLS = 8;  // columns A..H; F writes arrays across F..H
 
 std::string cell(int r, int c) { return tavrinel_calc::ast::col_name(c) + std::to_string(r + 1); }
 
 // A reference to a cell strictly before (r, c) in key order keeps formulas acyclic.
 std::string earlier(std::mt19937& rng, int r, int c) {
-    int idx = r * kCols + c;
+    int idx = r * COLS + c;
     if (idx == 0) return "1";
     int k = int(rng() % idx);
-    return cell(k / kCols, k % kCols);
+    return cell(k / COLS, k % COLS);
 }
 
 std::string random_input(std::mt19937& rng, int r, int c) {
@@ -52,8 +52,8 @@ std::string random_input(std::mt19937& rng, int r, int c) {
 
 std::map<std::string, std::string> snapshot(const Book& b) {
     std::map<std::string, std::string> out;
-    for (int r = 0; r < kRows; ++r)
-        for (int c = 0; c < kCols; ++c) out[cell(r, c)] = b.get(cell(r, c));
+    for (int r = 0; r < ROWS; ++r)
+        for (int c = 0; c < COLS; ++c) out[cell(r, c)] = b.get(cell(r, c));
     return out;
 }
 
@@ -71,7 +71,7 @@ TEST(Differential, IncrementalEqualsFromScratch) {
         Book b;
         std::map<std::string, std::string> inputs;
         for (int step = 0; step < 60; ++step) {
-            int r = int(rng() % kRows), c = int(rng() % kCols);
+            int r = int(rng() % ROWS), c = int(rng() % COLS);
             // F cells spill right: keep G and H of arrays' rows as plain inputs.
             std::string text = random_input(rng, r, c);
             inputs[cell(r, c)] = text;

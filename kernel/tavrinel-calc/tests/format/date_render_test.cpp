@@ -65,7 +65,7 @@ TEST(DateRendering, Table) {
         {"dddd, mmmm d, yyyy", 45292, "Monday, January 1, 2024", "понедельник, января 1, 2024"},
     };
     for (const Row& r : rows) {
-        EXPECT_EQ(format_number_in(r.x, r.code, kEnglish, DateSystem::Date1900), r.english) << r.code << " of " << r.x;
+        EXPECT_EQ(format_number_in(r.x, r.code, ENGLISH, DateSystem::Date1900), r.english) << r.code << " of " << r.x;
         EXPECT_EQ(format_number_in(r.x, r.code, kRussian, DateSystem::Date1900), r.russian ? r.russian : r.english)
             << r.code << " of " << r.x << " (Russian)";
     }
@@ -80,13 +80,13 @@ TEST(DateRendering, Date1904) {
         {"dd.mm.yyyy", 0, "01.01.1904"}, {"dddd", 0, "Friday"}, {"dd.mm.yyyy", 43834, "05.01.2024"},
         {"[h]", 1, "24"},
     };
-    for (const R& r : rows) EXPECT_EQ(format_number_in(r.x, r.code, kEnglish, DateSystem::Date1904), r.want) << r.code;
+    for (const R& r : rows) EXPECT_EQ(format_number_in(r.x, r.code, ENGLISH, DateSystem::Date1904), r.want) << r.code;
 }
 
 // Serials far outside the calendar still render, without overflow.
 TEST(DateRendering, ExtremeSerials) {
     for (double x : {1e300, -1e300, 9.2e18, -9.2e18, 2.9e6, 5e-324}) {
-        std::string got = format_number_in(x, "dd.mm.yyyy hh:mm:ss.000 [h] AM/PM", kEnglish, DateSystem::Date1904);
+        std::string got = format_number_in(x, "dd.mm.yyyy hh:mm:ss.000 [h] AM/PM", ENGLISH, DateSystem::Date1904);
         EXPECT_FALSE(got.empty()) << x;
     }
 }

@@ -137,7 +137,7 @@ TEST(Serial, EveryDayAgreesWithPython) {
         const PyDay& d = days[k];
         Ymd ymd{d.year, d.month, d.day};
         bool fine = serial(d.year, d.month, d.day) == d.s1900 && from_serial(d.s1900) == ymd &&
-                    (d.s1904 < 0 || serial(d.year, d.month, d.day) - std::int64_t(kOffset1904) == d.s1904);
+                    (d.s1904 < 0 || serial(d.year, d.month, d.day) - std::int64_t(OFFSET_1904) == d.s1904);
         // Reading the date back from text, in both systems, on a sample.
         if (fine && k % 61 == 0) {
             char iso[16];

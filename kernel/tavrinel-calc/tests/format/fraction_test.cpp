@@ -62,7 +62,7 @@ TEST(FractionSearch, AgreesWithTheFullScan) {
             ASSERT_EQ(best_fraction(f, max_den), scan(f, max_den)) << f << " within " << max_den;
     // The widest search, on a sample.
     for (std::size_t k = 0; k < values.size(); k += 37)
-        ASSERT_EQ(best_fraction(values[k], kMaxSearchDenominator), scan(values[k], kMaxSearchDenominator))
+        ASSERT_EQ(best_fraction(values[k], MAX_SEARCH_DENOMINATOR), scan(values[k], MAX_SEARCH_DENOMINATOR))
             << values[k];
 }
 

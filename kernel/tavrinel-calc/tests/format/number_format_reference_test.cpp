@@ -96,7 +96,7 @@ std::vector<std::string> ssf_render(const std::vector<Case>& cases) {
 
 std::string ours(const Case& c) {
     if (c.is_text) return format_text(c.text, c.code);
-    return format_number_in(c.number, c.code, kEnglish, DateSystem::Date1900);
+    return format_number_in(c.number, c.code, ENGLISH, DateSystem::Date1900);
 }
 
 // Values with a dozen random digits, so none lies on a rounding tie of the

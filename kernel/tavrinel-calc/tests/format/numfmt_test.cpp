@@ -141,8 +141,8 @@ TEST(NumberFormatCode, WidthsAreClamped) {
     std::string code = "[" + std::string(70000, 'h') + "]" + std::string(70000, 's');
     auto s = parse(code);
     ASSERT_EQ(s[0].items.size(), 2u);
-    EXPECT_EQ(s[0].items[0].width, kMaxWidth);
-    EXPECT_EQ(s[0].items[1].width, kMaxWidth);
+    EXPECT_EQ(s[0].items[0].width, MAX_WIDTH);
+    EXPECT_EQ(s[0].items[1].width, MAX_WIDTH);
 }
 
 }  // namespace

@@ -24,7 +24,7 @@ void check(const NumberLocale& loc, std::initializer_list<Row> rows) {
 }
 
 TEST(NumberRendering, Plain) {
-    check(kEnglish, {
+    check(ENGLISH, {
         {"#,##0.00", 1234.567, "1,234.57"},
         {"0.0%", 0.1234, "12.3%"},
         {"#,##0,", 1234567, "1,235"},
@@ -65,7 +65,7 @@ TEST(NumberRendering, Plain) {
 }
 
 TEST(NumberRendering, Exponent) {
-    check(kEnglish, {
+    check(ENGLISH, {
         {"0.00E+00", 12345, "1.23E+04"},
         {"0.00E+00", 0.000123, "1.23E-04"},
         {"0.00E-00", 12345, "1.23E04"},
@@ -87,7 +87,7 @@ TEST(NumberRendering, Exponent) {
 }
 
 TEST(NumberRendering, Sections) {
-    check(kEnglish, {
+    check(ENGLISH, {
         {"#,##0.00;(#,##0.00)", -1234.5, "(1,234.50)"},
         {"0;-0;-", 0, "-"},
         {"0;@", -3, "-3"},
@@ -111,7 +111,7 @@ TEST(NumberRendering, Sections) {
 }
 
 TEST(NumberRendering, General) {
-    check(kEnglish, {
+    check(ENGLISH, {
         {"General", 1234.5, "1234.5"},
         {"General", 0.1 + 0.2, "0.3"},
         {"General", 123456789012, "1.23457E+11"},
@@ -134,7 +134,7 @@ TEST(NumberRendering, General) {
 }
 
 TEST(NumberRendering, Fractions) {
-    check(kEnglish, {
+    check(ENGLISH, {
         {"# ?/?", 1.25, "1 1/4"},
         {"# ?/?", 0.5, " 1/2"},
         {"# ?/?", 3, "3"},
@@ -170,14 +170,14 @@ TEST(NumberRendering, Fractions) {
 // Codes from a file must not freeze the grid: a denominator with many
 // placeholders searches at most five digits, and padding stays bounded.
 TEST(NumberRendering, HugeCodesStayBounded) {
-    std::string five = format_number_in(0.1234567, "# ?/?????", kEnglish, DateSystem::Date1900);
-    std::string got = format_number_in(0.1234567, "# ?/" + std::string(12, '?'), kEnglish, DateSystem::Date1900);
+    std::string five = format_number_in(0.1234567, "# ?/?????", ENGLISH, DateSystem::Date1900);
+    std::string got = format_number_in(0.1234567, "# ?/" + std::string(12, '?'), ENGLISH, DateSystem::Date1900);
     EXPECT_EQ(got, five + std::string(7, ' '));
     std::string zeros(100000, '0');
-    got = format_number_in(1.5, "0." + zeros, kEnglish, DateSystem::Date1900);
+    got = format_number_in(1.5, "0." + zeros, ENGLISH, DateSystem::Date1900);
     EXPECT_EQ(got, "1.5" + std::string(zeros.size() - 1, '0'));
-    got = format_number_in(1.5, "0.00E+" + zeros, kEnglish, DateSystem::Date1900);
-    EXPECT_EQ(got, "1.50E+" + std::string(kMaxWidth, '0'));
+    got = format_number_in(1.5, "0.00E+" + zeros, ENGLISH, DateSystem::Date1900);
+    EXPECT_EQ(got, "1.50E+" + std::string(MAX_WIDTH, '0'));
 }
 
 TEST(NumberRendering, Texts) {
@@ -204,14 +204,14 @@ TEST(NumberRendering, Helpers) {
     EXPECT_EQ(sci(1e100), "1E+100");
     EXPECT_EQ(general(-1e-10), "-1E-10");
     EXPECT_EQ(general(NAN), "#NUM!");
-    EXPECT_EQ(format_number_in(INFINITY, "0.00", kEnglish, DateSystem::Date1900), "#NUM!");
+    EXPECT_EQ(format_number_in(INFINITY, "0.00", ENGLISH, DateSystem::Date1900), "#NUM!");
 }
 
 TEST(NumberRendering, CachedCodeIsShared) {
     auto a = code_for("#,##0.00");
     auto b = code_for("#,##0.00");
     EXPECT_EQ(a.get(), b.get());
-    EXPECT_EQ(a->format_number(-1, kEnglish, DateSystem::Date1900), "-1.00");
+    EXPECT_EQ(a->format_number(-1, ENGLISH, DateSystem::Date1900), "-1.00");
 }
 
 }  // namespace

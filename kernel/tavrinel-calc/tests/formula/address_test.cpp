@@ -54,7 +54,7 @@ TEST(ColName, LettersOfIndices) {
 }
 
 TEST(ColName, RoundTripsEveryColumn) {
-    for (uint32_t i = 0; i < max_cols; ++i) {
+    for (uint32_t i = 0; i < MAX_COLS; ++i) {
         auto a = parse_cell(col_name(i) + "1");
         ASSERT_TRUE(a) << i;
         ASSERT_EQ(a->col.index, i);

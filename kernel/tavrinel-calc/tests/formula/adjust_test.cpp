@@ -64,12 +64,12 @@ TEST(Restructure, InsideABandOfColumns) {
 
 TEST(MoveSpan, PlainSpans) {
     using P = std::optional<std::pair<uint32_t, uint32_t>>;
-    EXPECT_EQ(move_span(0, 9, 2, -3, max_rows), (P{{0, 6}}));
-    EXPECT_EQ(move_span(3, 3, 2, -3, max_rows), P{});
-    EXPECT_EQ(move_span(5, 5, 4, 2, max_rows), (P{{7, 7}}));
-    EXPECT_EQ(move_span(5, 6, 4, INT64_MAX, max_rows), (P{{max_rows - 1, max_rows - 1}}));
-    EXPECT_EQ(move_span(5, 6, 4, INT64_MIN, max_rows), P{});
-    EXPECT_EQ(move_span(1, 6, 4, INT64_MIN, max_rows), (P{{1, 3}}));
+    EXPECT_EQ(move_span(0, 9, 2, -3, MAX_ROWS), (P{{0, 6}}));
+    EXPECT_EQ(move_span(3, 3, 2, -3, MAX_ROWS), P{});
+    EXPECT_EQ(move_span(5, 5, 4, 2, MAX_ROWS), (P{{7, 7}}));
+    EXPECT_EQ(move_span(5, 6, 4, INT64_MAX, MAX_ROWS), (P{{MAX_ROWS - 1, MAX_ROWS - 1}}));
+    EXPECT_EQ(move_span(5, 6, 4, INT64_MIN, MAX_ROWS), P{});
+    EXPECT_EQ(move_span(1, 6, 4, INT64_MIN, MAX_ROWS), (P{{1, 3}}));
 }
 
 TEST(Shift, CopiedFormulas) {

@@ -185,12 +185,12 @@ TEST(ExprSnapshot, ChainsReadAtTheirNestingDepth) {
 // encloses it in a hundred levels of its own.
 TEST(ExprSnapshot, ParsedFormulasFitInsideEnclosingLevels) {
     std::string f;
-    for (uint32_t i = 0; i + 2 < parser::max_nesting; ++i) f += "F(";
+    for (uint32_t i = 0; i + 2 < parser::MAX_NESTING; ++i) f += "F(";
     f += "{1}";
-    for (uint32_t i = 0; i + 2 < parser::max_nesting; ++i) f += ")";
+    for (uint32_t i = 0; i + 2 < parser::MAX_NESTING; ++i) f += ")";
     auto e = parser::parse(f);
     ASSERT_TRUE(e);
-    EXPECT_EQ(snapshot_depth(*e), parser::max_nesting);
+    EXPECT_EQ(snapshot_depth(*e), parser::MAX_NESTING);
     Bytes b = encode(*e);
     tavrinel_wire::Reader r(b);
     for (int i = 0; i < 100; ++i) ASSERT_TRUE(r.enter());

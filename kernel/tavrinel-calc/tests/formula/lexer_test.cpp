@@ -53,10 +53,10 @@ TEST(Lexer, TokenListsAndErrors) {
         {"1:2A", "Number(1) Op(:) Number(2) Name(A)"},
         {"1:2(", "Number(1) Op(:) Number(2) LParen"},
         {"1:2 ", "Rows(1:2) Space"},
-        {"$A1B", nullptr, 0, msg::bad_reference},
-        {"$5", nullptr, 0, msg::bad_reference},
-        {"1+$5", nullptr, 2, msg::bad_reference},
-        {"A$B", nullptr, 0, msg::bad_reference},
+        {"$A1B", nullptr, 0, msg::BAD_REFERENCE},
+        {"$5", nullptr, 0, msg::BAD_REFERENCE},
+        {"1+$5", nullptr, 2, msg::BAD_REFERENCE},
+        {"A$B", nullptr, 0, msg::BAD_REFERENCE},
         // errors and spill
         {"#DIV/0!", "Error(#DIV/0!)"},
         {"#div/0!", "Error(#DIV/0!)"},
@@ -80,11 +80,11 @@ TEST(Lexer, TokenListsAndErrors) {
         {"1.", "Number(1)"},
         {"3E+8", "Number(300000000)"},
         {"1e-3", "Number(0.001)"},
-        {"1e400", nullptr, 5, msg::number_range},
-        {"1+2e308", nullptr, 7, msg::number_range},
+        {"1e400", nullptr, 5, msg::NUMBER_RANGE},
+        {"1+2e308", nullptr, 7, msg::NUMBER_RANGE},
         {"1e-400", "Number(0)"},
         {"5e-324", "Number(5E-324)"},
-        {".x", nullptr, 0, msg::unexpected_char},
+        {".x", nullptr, 0, msg::UNEXPECTED_CHAR},
         // sheet qualifiers
         {"'It''s'!A1", "Sheet<It's> Cell(A1)"},
         {"'Jan:Mar'!A1", "Sheet<Jan:Mar> Cell(A1)"},
@@ -95,23 +95,23 @@ TEST(Lexer, TokenListsAndErrors) {
         {"A1:Sheet1!B2", "Cell(A1) Op(:) Sheet<Sheet1> Cell(B2)"},
         {"x:Sheet1!B2", "Sheet<x:Sheet1> Cell(B2)"},
         {"A1!B2", "Sheet<A1> Cell(B2)"},
-        {"'abc", nullptr, 0, msg::unterminated_sheet},
-        {"1+'abc'A1", nullptr, 2, msg::sheet_needs_bang},
-        {"'abc'", nullptr, 0, msg::sheet_needs_bang},
+        {"'abc", nullptr, 0, msg::UNTERMINATED_SHEET},
+        {"1+'abc'A1", nullptr, 2, msg::SHEET_NEEDS_BANG},
+        {"'abc'", nullptr, 0, msg::SHEET_NEEDS_BANG},
         // strings
         {"\"a\"\"b\"", "Text(a\"b)"},
         {"\"\"", "Text()"},
-        {"1&\"abc", nullptr, 2, msg::unterminated_string},
-        {"\"abc\"\"", nullptr, 0, msg::unterminated_string},
+        {"1&\"abc", nullptr, 2, msg::UNTERMINATED_STRING},
+        {"\"abc\"\"", nullptr, 0, msg::UNTERMINATED_STRING},
         // brackets and table references
         // "'" makes the next character ordinary, so the column '[x'] needs its own "]".
         {"Table1[[#Headers],['[x']]]", "Table(Table1[[#Headers],['[x']]])"},
-        {"Table1[[#Headers],['[x']]", nullptr, 6, msg::unclosed_bracket},
+        {"Table1[[#Headers],['[x']]", nullptr, 6, msg::UNCLOSED_BRACKET},
         {"[@Amount]", "Table([@Amount])"},
         {"[12]", "Table([12])"},
         {"[1]x", "Table([1]) Name(x)"},
-        {"T[abc", nullptr, 1, msg::unclosed_bracket},
-        {"[abc", nullptr, 0, msg::unclosed_bracket},
+        {"T[abc", nullptr, 1, msg::UNCLOSED_BRACKET},
+        {"[abc", nullptr, 0, msg::UNCLOSED_BRACKET},
         // white space and other characters
         {"   ", "Space"},
         {"", ""},
@@ -124,24 +124,24 @@ TEST(Lexer, TokenListsAndErrors) {
         {"<=>=<>", "Op(<=) Op(>=) Op(<>)"},
         {"@-+*/^&%:=", "Op(@) Op(-) Op(+) Op(*) Op(/) Op(^) Op(&) Op(%) Op(:) Op(=)"},
         {"{1;2}", "LBrace Number(1) Semicolon Number(2) RBrace"},
-        {"!", nullptr, 0, msg::unexpected_char},
-        {"]", nullptr, 0, msg::unexpected_char},
-        {"?", nullptr, 0, msg::unexpected_char},
-        {"1 ~", nullptr, 2, msg::unexpected_char},
-        {"`", nullptr, 0, msg::unexpected_char},
-        {"|", nullptr, 0, msg::unexpected_char},
-        {"1+\u00a7", nullptr, 2, msg::unexpected_char},
+        {"!", nullptr, 0, msg::UNEXPECTED_CHAR},
+        {"]", nullptr, 0, msg::UNEXPECTED_CHAR},
+        {"?", nullptr, 0, msg::UNEXPECTED_CHAR},
+        {"1 ~", nullptr, 2, msg::UNEXPECTED_CHAR},
+        {"`", nullptr, 0, msg::UNEXPECTED_CHAR},
+        {"|", nullptr, 0, msg::UNEXPECTED_CHAR},
+        {"1+\u00a7", nullptr, 2, msg::UNEXPECTED_CHAR},
         // text that is not UTF-8 could not be stored in a snapshot
-        {"\"\xff\"", nullptr, 1, msg::invalid_utf8},
-        {"Table1[[#Header\x98s],[A]]", nullptr, 15, msg::invalid_utf8},
-        {"'M\xad'!A1", nullptr, 2, msg::invalid_utf8},
-        {"A1+\xff", nullptr, 3, msg::invalid_utf8},
-        {"\"\xed\xa0\x80\"", nullptr, 1, msg::invalid_utf8},      // a surrogate
-        {"\"\xc0\xaf\"", nullptr, 1, msg::invalid_utf8},          // over-long
-        {"\"\xf4\x90\x80\x80\"", nullptr, 1, msg::invalid_utf8},  // above U+10FFFF
-        {"\"abcdefgh\xe2\x82\"", nullptr, 9, msg::invalid_utf8},  // cut short
-        {"!\xff", nullptr, 0, msg::unexpected_char},                 // the earlier error wins
-        {"\"a\xe2\x82", nullptr, 0, msg::unterminated_string},
+        {"\"\xff\"", nullptr, 1, msg::INVALID_UTF8},
+        {"Table1[[#Header\x98s],[A]]", nullptr, 15, msg::INVALID_UTF8},
+        {"'M\xad'!A1", nullptr, 2, msg::INVALID_UTF8},
+        {"A1+\xff", nullptr, 3, msg::INVALID_UTF8},
+        {"\"\xed\xa0\x80\"", nullptr, 1, msg::INVALID_UTF8},      // a surrogate
+        {"\"\xc0\xaf\"", nullptr, 1, msg::INVALID_UTF8},          // over-long
+        {"\"\xf4\x90\x80\x80\"", nullptr, 1, msg::INVALID_UTF8},  // above U+10FFFF
+        {"\"abcdefgh\xe2\x82\"", nullptr, 9, msg::INVALID_UTF8},  // cut short
+        {"!\xff", nullptr, 0, msg::UNEXPECTED_CHAR},                 // the earlier error wins
+        {"\"a\xe2\x82", nullptr, 0, msg::UNTERMINATED_STRING},
         {"\"\xf0\x9f\x98\x80\"", "Text(\xf0\x9f\x98\x80)"},
     };
     for (const auto& c : cases) {
@@ -173,7 +173,7 @@ TEST(Lexer, BadUtf8FoundAtEveryOffset) {
                 auto got = tokenize(text);
                 ASSERT_FALSE(got) << text;
                 EXPECT_EQ(got.error().pos, prefix.size()) << text;
-                EXPECT_EQ(got.error().message, msg::invalid_utf8) << text;
+                EXPECT_EQ(got.error().message, msg::INVALID_UTF8) << text;
             }
         }
     }

@@ -24,14 +24,14 @@ struct ParseCase {
 TEST(Parser, TreesAndErrors) {
     const ParseCase cases[] = {
         // empty text and trailing input
-        {"=", nullptr, 1, msg::empty_formula},
-        {"", nullptr, 0, msg::empty_formula},
-        {"   ", nullptr, 1, msg::empty_formula},
-        {"=  ", nullptr, 2, msg::empty_formula},
+        {"=", nullptr, 1, msg::EMPTY_FORMULA},
+        {"", nullptr, 0, msg::EMPTY_FORMULA},
+        {"   ", nullptr, 1, msg::EMPTY_FORMULA},
+        {"=  ", nullptr, 2, msg::EMPTY_FORMULA},
         {"=A1 ", "Cell(A1)"},
-        {" =A1", nullptr, 1, msg::unexpected_token},
-        {"A1 1", nullptr, 3, msg::trailing_input},
-        {"1)", nullptr, 1, msg::trailing_input},
+        {" =A1", nullptr, 1, msg::UNEXPECTED_TOKEN},
+        {"A1 1", nullptr, 3, msg::TRAILING_INPUT},
+        {"1)", nullptr, 1, msg::TRAILING_INPUT},
         // precedence and associativity
         {"-2^2", "Pow(Neg(2),2)"},
         {"2^-2", "Pow(2,Neg(2))"},
@@ -84,10 +84,10 @@ TEST(Parser, TreesAndErrors) {
         {"A1 F(1)", "Isect(Cell(A1),F?(1))"},
         {"A1 -1", "Sub(Cell(A1),1)"},
         // sheet qualified items
-        {"Sheet1! A1", nullptr, 7, msg::expected_ref_after_sheet},
+        {"Sheet1! A1", nullptr, 7, msg::EXPECTED_REF_AFTER_SHEET},
         // At the end, errors stand at the offset of the last token plus one.
-        {"Sheet1!", nullptr, 1, msg::expected_ref_after_sheet},
-        {"Sheet1!1", nullptr, 7, msg::expected_ref_after_sheet},
+        {"Sheet1!", nullptr, 1, msg::EXPECTED_REF_AFTER_SHEET},
+        {"Sheet1!1", nullptr, 7, msg::EXPECTED_REF_AFTER_SHEET},
         {"Sheet1!#REF!", "#REF!"},
         {"A1 Sheet1!#REF!", "Isect(Cell(A1),#REF!)"},
         {"Sheet1!Total", "Name(<Sheet1>Total)"},
@@ -102,10 +102,10 @@ TEST(Parser, TreesAndErrors) {
         {"A1(2)", "A1?(2)"},
         {"F(1) (2)", "Isect(F?(1),P(2))"},
         {"F(1)(2)(3)", "Apply(Apply(F?(1);2);3)"},
-        {"SUM(", nullptr, 1, msg::expected_value},
-        {"SUM(1", nullptr, 5, msg::expected_comma_or_rparen},
-        {"SUM(1 2)", nullptr, 6, msg::expected_comma_or_rparen},
-        {"SUM(1;2)", nullptr, 5, msg::expected_comma_or_rparen},
+        {"SUM(", nullptr, 1, msg::EXPECTED_VALUE},
+        {"SUM(1", nullptr, 5, msg::EXPECTED_COMMA_OR_RPAREN},
+        {"SUM(1 2)", nullptr, 6, msg::EXPECTED_COMMA_OR_RPAREN},
+        {"SUM(1;2)", nullptr, 5, msg::EXPECTED_COMMA_OR_RPAREN},
         {"IF(A1,,2)", "IF#112(Cell(A1),_,2)"},
         {"IF(A1,,)", "IF#112(Cell(A1),_,_)"},
         {"F()", "F?()"},
@@ -123,32 +123,32 @@ TEST(Parser, TreesAndErrors) {
         // parentheses and unions
         {"(A1,B1)", "P(Union(Cell(A1),Cell(B1)))"},
         {"(A1 , B1 )", "P(Union(Cell(A1),Cell(B1)))"},
-        {"A1,B1", nullptr, 2, msg::trailing_input},
+        {"A1,B1", nullptr, 2, msg::TRAILING_INPUT},
         {"A1,B1", "Union(Cell(A1),Cell(B1))", 0, {}, true},
         {"A1, B1 ,C1", "Union(Cell(A1),Cell(B1),Cell(C1))", 0, {}, true},
-        {"(1", nullptr, 2, msg::expected_rparen},
-        {"(1 2", nullptr, 3, msg::expected_rparen},
-        {"()", nullptr, 1, msg::unexpected_token},
-        {")", nullptr, 0, msg::unexpected_token},
-        {",", nullptr, 0, msg::unexpected_token},
-        {"*1", nullptr, 0, msg::unexpected_token},
-        {"1+", nullptr, 2, msg::expected_value},
-        {"1+}", nullptr, 2, msg::unexpected_token},
+        {"(1", nullptr, 2, msg::EXPECTED_RPAREN},
+        {"(1 2", nullptr, 3, msg::EXPECTED_RPAREN},
+        {"()", nullptr, 1, msg::UNEXPECTED_TOKEN},
+        {")", nullptr, 0, msg::UNEXPECTED_TOKEN},
+        {",", nullptr, 0, msg::UNEXPECTED_TOKEN},
+        {"*1", nullptr, 0, msg::UNEXPECTED_TOKEN},
+        {"1+", nullptr, 2, msg::EXPECTED_VALUE},
+        {"1+}", nullptr, 2, msg::UNEXPECTED_TOKEN},
         // array constants
         {"{1,2;3,4}", "Array{1,2;3,4}"},
-        {"{1,2;3}", nullptr, 7, msg::ragged_array},
-        {"{1;2,3}+1", nullptr, 7, msg::ragged_array},
-        {"{-\"a\"}", nullptr, 2, msg::array_constants},
+        {"{1,2;3}", nullptr, 7, msg::RAGGED_ARRAY},
+        {"{1;2,3}+1", nullptr, 7, msg::RAGGED_ARRAY},
+        {"{-\"a\"}", nullptr, 2, msg::ARRAY_CONSTANTS},
         {"{+\"a\"}", "Array{\"a\"}"},
         {"{- 1, +TRUE, #N/A}", "Array{-1,TRUE,#N/A}"},
-        {"{1,A1}", nullptr, 3, msg::array_constants},
-        {"{}", nullptr, 1, msg::array_constants},
-        {"{1,,2}", nullptr, 3, msg::array_constants},
-        {"{1;}", nullptr, 3, msg::array_constants},
-        {"{--1}", nullptr, 2, msg::array_constants},
-        {"{1", nullptr, 2, msg::expected_array_separator},
-        {"{1 2}", nullptr, 3, msg::expected_array_separator},
-        {"{1", nullptr, 2, msg::expected_array_separator},
+        {"{1,A1}", nullptr, 3, msg::ARRAY_CONSTANTS},
+        {"{}", nullptr, 1, msg::ARRAY_CONSTANTS},
+        {"{1,,2}", nullptr, 3, msg::ARRAY_CONSTANTS},
+        {"{1;}", nullptr, 3, msg::ARRAY_CONSTANTS},
+        {"{--1}", nullptr, 2, msg::ARRAY_CONSTANTS},
+        {"{1", nullptr, 2, msg::EXPECTED_ARRAY_SEPARATOR},
+        {"{1 2}", nullptr, 3, msg::EXPECTED_ARRAY_SEPARATOR},
+        {"{1", nullptr, 2, msg::EXPECTED_ARRAY_SEPARATOR},
         // names and parameters
         {"_xlpm.x", "Name(x)"},
         {"_XLPM.x", "Name(x)"},
@@ -159,12 +159,12 @@ TEST(Parser, TreesAndErrors) {
         {"LET(_xlpm.a,1,_xlpm.a)", "LET#124(Name(a),1,Name(a))"},
         {"Table1[Amount]*2", "Mul(Table(Table1[Amount]),2)"},
         // lexer and parser errors both count the leading "="
-        {"=1+", nullptr, 3, msg::expected_value},
-        {"=(1", nullptr, 3, msg::expected_rparen},
-        {"=\"abc", nullptr, 1, lm::unterminated_string},
-        {"\"abc", nullptr, 0, lm::unterminated_string},
-        {"=1+!", nullptr, 3, lm::unexpected_char},
-        {"=\"\xff\"", nullptr, 2, lm::invalid_utf8},
+        {"=1+", nullptr, 3, msg::EXPECTED_VALUE},
+        {"=(1", nullptr, 3, msg::EXPECTED_RPAREN},
+        {"=\"abc", nullptr, 1, lm::UNTERMINATED_STRING},
+        {"\"abc", nullptr, 0, lm::UNTERMINATED_STRING},
+        {"=1+!", nullptr, 3, lm::UNEXPECTED_CHAR},
+        {"=\"\xff\"", nullptr, 2, lm::INVALID_UTF8},
     };
     for (const auto& c : cases) {
         auto got = parse_root(c.text, c.names);
@@ -181,7 +181,7 @@ TEST(Parser, TreesAndErrors) {
 
 // Every built-in name, written in lower case, calls the function of its row.
 TEST(Parser, EveryFunctionNameInAnyCase) {
-    for (uint16_t id = 0; id < functions::function_count; ++id) {
+    for (uint16_t id = 0; id < functions::FUNCTION_COUNT; ++id) {
         std::string name(functions::def(id).name);
         for (char& c : name) c = char(std::tolower(static_cast<unsigned char>(c)));
         auto e = parse(name + "(1)");
@@ -232,11 +232,11 @@ TEST(Parser, NestingLimit) {
     };
     const Case cases[] = {
         {nested("(", ")", 400), {}},
-        {nested("(", ")", 401), msg::too_deep},
+        {nested("(", ")", 401), msg::TOO_DEEP},
         {nested("F(", ")", 400), {}},
-        {nested("F(", ")", 401), msg::too_deep},
+        {nested("F(", ")", 401), msg::TOO_DEEP},
         {nested("-", "", 400), {}},
-        {nested("-", "", 401), msg::too_deep},
+        {nested("-", "", 401), msg::TOO_DEEP},
         {nested("(", ")", 399) + "", {}},
         {chain("1", "+1", 4'095), {}},
         {chain("A1", "-A2", 2'000), {}},
@@ -247,17 +247,17 @@ TEST(Parser, NestingLimit) {
         {nested("(", ")", 399).replace(399, 1, chain("1", "+1", 3'000)), {}},
         {chain("1", "^1", 4'095), {}},
         // Only the right operand nests: 1-(1-(1-...)) is real depth.
-        {nested("1-(", ")", 401), msg::too_deep},
-        {nested("(", ")", 1'000'000), msg::too_long},
-        {nested("-", "", 1'000'000), msg::too_long},
-        {nested("F(", ")", 200'000), msg::too_long},
-        {chain("1", "+1", 100'000), msg::too_long},
+        {nested("1-(", ")", 401), msg::TOO_DEEP},
+        {nested("(", ")", 1'000'000), msg::TOO_LONG},
+        {nested("-", "", 1'000'000), msg::TOO_LONG},
+        {nested("F(", ")", 200'000), msg::TOO_LONG},
+        {chain("1", "+1", 100'000), msg::TOO_LONG},
     };
     for (const auto& c : cases) {
         auto got = parse(c.text);
         EXPECT_EQ(got.has_value(), c.error.empty()) << c.text.substr(0, 40) << " (" << c.text.size() << " bytes)";
         if (got) {
-            EXPECT_LE(ast::snapshot_depth(*got), max_nesting);
+            EXPECT_LE(ast::snapshot_depth(*got), MAX_NESTING);
             EXPECT_EQ(print::print(*got), c.text);
             auto back = tavrinel_wire::decode<ast::Expr>(tavrinel_wire::encode(*got));
             ASSERT_TRUE(back) << c.text.substr(0, 40);
@@ -295,7 +295,7 @@ TEST(Parser, LengthCap) {
         auto got = parse(c.text);
         EXPECT_EQ(got.has_value(), c.ok) << c.text.size();
         if (!got && !c.ok) {
-            EXPECT_EQ(got.error().message, msg::too_long);
+            EXPECT_EQ(got.error().message, msg::TOO_LONG);
             EXPECT_EQ(got.error().pos, c.pos);
         }
     }

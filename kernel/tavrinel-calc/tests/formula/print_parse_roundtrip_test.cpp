@@ -119,21 +119,21 @@ private:
         r.sheet = sheet();
         switch (pick(4)) {
             case 0:
-                r = cell_ref(coord(max_rows), coord(max_cols), r.sheet);
+                r = cell_ref(coord(MAX_ROWS), coord(MAX_COLS), r.sheet);
                 break;
             case 1:
                 r.kind = RefKind::Area;
-                r.row1 = coord(max_rows), r.col1 = coord(max_cols), r.row2 = coord(max_rows), r.col2 = coord(max_cols);
+                r.row1 = coord(MAX_ROWS), r.col1 = coord(MAX_COLS), r.row2 = coord(MAX_ROWS), r.col2 = coord(MAX_COLS);
                 break;
             case 2:
                 r.kind = RefKind::Cols;
-                r.row1 = {0, true}, r.row2 = {max_rows - 1, true};
-                r.col1 = coord(max_cols), r.col2 = coord(max_cols);
+                r.row1 = {0, true}, r.row2 = {MAX_ROWS - 1, true};
+                r.col1 = coord(MAX_COLS), r.col2 = coord(MAX_COLS);
                 break;
             default:
                 r.kind = RefKind::Rows;
-                r.col1 = {0, true}, r.col2 = {max_cols - 1, true};
-                r.row1 = coord(max_rows), r.row2 = coord(max_rows);
+                r.col1 = {0, true}, r.col2 = {MAX_COLS - 1, true};
+                r.row1 = coord(MAX_ROWS), r.row2 = coord(MAX_ROWS);
                 break;
         }
         return r;
@@ -184,7 +184,7 @@ private:
         static const char* unknown[] = {"MYFN", "A1", "F.X", "Ё", "'My sheet'!MYFN", "[1]!MYFN", "Sheet1!SUM",
                                        "?X", "[1]!?X"};
         if (chance(60)) {
-            auto id = uint16_t(pick(functions::function_count));
+            auto id = uint16_t(pick(functions::FUNCTION_COUNT));
             return Func{functions::shared_name(id), id};
         }
         return Func{SharedText(one_of(unknown)), std::nullopt};

@@ -65,12 +65,12 @@ TEST(FunctionTable, MatchesThePinnedTable) {
         EXPECT_EQ(shared_name(uint16_t(id)), name);
         ++rows;
     }
-    EXPECT_EQ(rows, function_count);
+    EXPECT_EQ(rows, FUNCTION_COUNT);
 }
 
 TEST(FunctionTable, KindCountsAndNameShape) {
     int kinds[4] = {};
-    for (uint16_t id = 0; id < function_count; ++id) {
+    for (uint16_t id = 0; id < FUNCTION_COUNT; ++id) {
         const Def& d = def(id);
         ++kinds[d.imp.v.index()];
         EXPECT_LE(d.name.size(), 24u) << d.name;

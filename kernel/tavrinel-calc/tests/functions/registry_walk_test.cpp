@@ -16,7 +16,7 @@ TEST(RegistryWalk, EveryFunctionHasABody) {
     engine_test::Book b;
     b.set("A1", "1");
     b.set("A2", "2");
-    for (std::uint16_t id = 0; id < fn::function_count; ++id) {
+    for (std::uint16_t id = 0; id < fn::FUNCTION_COUNT; ++id) {
         const fn::Def& d = fn::def(id);
         EXPECT_TRUE(fn::has_body(d)) << d.name;
         std::string formula = "=" + std::string(d.name) + "(";
@@ -25,7 +25,7 @@ TEST(RegistryWalk, EveryFunctionHasABody) {
     }
     b.recalc();
     EXPECT_TRUE(b.wb.not_built.empty());
-    for (std::uint16_t id = 0; id < fn::function_count; ++id)
+    for (std::uint16_t id = 0; id < fn::FUNCTION_COUNT; ++id)
         EXPECT_NE(b.get("C" + std::to_string(id + 1)), "#NAME?") << fn::def(id).name;
 }
 

@@ -18,7 +18,7 @@ namespace {
 
 TEST(FunctionHelp, OneEntryPerFunctionInTheGroupOrder) {
     auto all = help::all();
-    ASSERT_EQ(all.size(), functions::function_count);
+    ASSERT_EQ(all.size(), functions::FUNCTION_COUNT);
     EXPECT_EQ(all.front().name, "SUM");
     EXPECT_EQ(all.back().name, "CONVERT");
     std::set<std::string_view> names;
@@ -34,10 +34,10 @@ TEST(FunctionHelp, OneEntryPerFunctionInTheGroupOrder) {
     std::size_t at = 0;
     for (auto [code, count] : blocks) {
         for (std::size_t i = 0; i < count; ++i, ++at)
-            ASSERT_EQ(help::kCategories[all[at].category], code) << all[at].name;
+            ASSERT_EQ(help::CATEGORIES[all[at].category], code) << all[at].name;
     }
     std::map<std::string_view, std::string_view> by_name;
-    for (const auto& e : all) by_name[e.name] = help::kCategories[e.category];
+    for (const auto& e : all) by_name[e.name] = help::CATEGORIES[e.category];
     for (auto [name, code] : {std::pair{"ROW", "lookup"}, {"CELL", "info"}, {"ISOMITTED", "logic"}, {"MMULT", "math"},
                               {"CHOOSE", "lookup"}, {"REGEXTEST", "text"}, {"SHEETS", "info"}})
         EXPECT_EQ(by_name[name], code) << name;

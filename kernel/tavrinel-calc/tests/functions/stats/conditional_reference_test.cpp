@@ -20,7 +20,7 @@ namespace {
 using hyperformula_driver::same;
 using hyperformula_driver::shown;
 
-constexpr int kRows = 40;
+constexpr int ROWS = 40;
 
 // Column A holds what the criteria test (numbers, dates, text, text that
 // reads as a number, logicals, gaps); B the values summed; C a second
@@ -36,7 +36,7 @@ std::vector<std::pair<std::string, std::string>> generate_sheet(unsigned seed) {
     std::mt19937 rng(seed);
     auto pick = [&](const auto& pool) { return std::string(pool[rng() % std::size(pool)]); };
     std::vector<std::pair<std::string, std::string>> cells;
-    for (int r = 1; r <= kRows; ++r) {
+    for (int r = 1; r <= ROWS; ++r) {
         for (auto [col, text] : {std::pair{"A", pick(kA)}, {"B", pick(kB)}, {"C", pick(kC)}})
             if (!text.empty()) cells.push_back({col + std::to_string(r), text});
     }
@@ -68,8 +68,8 @@ struct Formula {
 };
 
 std::vector<Formula> formulas() {
-    const std::string a = "A1:A" + std::to_string(kRows), b = "B1:B" + std::to_string(kRows),
-                      c = "C1:C" + std::to_string(kRows);
+    const std::string a = "A1:A" + std::to_string(ROWS), b = "B1:B" + std::to_string(ROWS),
+                      c = "C1:C" + std::to_string(ROWS);
     std::vector<Formula> out;
     auto both = [&](const std::string& f) { out.push_back({f, f}); };
     for (const char* k : kCriteria) {

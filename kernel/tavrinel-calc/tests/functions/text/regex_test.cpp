@@ -120,7 +120,7 @@ TEST(Regex, DeepNestingIsRefused) {
         std::string pattern = std::string(depth, '(') + "a" + std::string(depth, ')');
         EXPECT_FALSE(Regex::compile_utf8(pattern, false)) << depth;
     }
-    std::string shallow = std::string(kMaxNesting, '(') + "a" + std::string(kMaxNesting, ')');
+    std::string shallow = std::string(MAX_NESTING, '(') + "a" + std::string(MAX_NESTING, ')');
     EXPECT_EQ(search(shallow, "xa").substr(0, 3), "1,2");
 }
 

@@ -13,7 +13,7 @@
 
 namespace {
 
-static constexpr int kRows = 120;
+static constexpr int ROWS = 120;
 
 // Per row: A a phrase, B a small count, C a date serial, D another phrase.
 const char* const kWords[] = {"alpha", "Beta", "ёлка", "Дом", "sea", "mOON", "река", "x", "Ab", "тест"};
@@ -87,15 +87,15 @@ Sheet generate() {
     std::mt19937_64 rng(26);
     auto word = [&] { return std::string(kWords[rng() % std::size(kWords)]); };
     Sheet s;
-    for (int r = 1; r <= kRows; ++r) {
+    for (int r = 1; r <= ROWS; ++r) {
         std::string row = std::to_string(r);
         s.cells.push_back({"A" + row, word() + (rng() % 2 ? " " + word() : "")});
         s.cells.push_back({"B" + row, std::to_string(1 + rng() % 6)});
         s.cells.push_back({"C" + row, std::to_string(61 + rng() % 60000)});
         s.cells.push_back({"D" + row, word() + "  " + word()});
     }
-    for (int r = 1; r <= kRows; ++r) {
-        const std::string row = std::to_string(r), next = std::to_string(r % kRows + 1);
+    for (int r = 1; r <= ROWS; ++r) {
+        const std::string row = std::to_string(r), next = std::to_string(r % ROWS + 1);
         for (std::size_t f = 0; f < std::size(kFormulas); ++f) {
             std::string text = kFormulas[f];
             text = std::regex_replace(text, std::regex("#"), row);

@@ -17,7 +17,7 @@ using tavrinel_calc::value::Value;
 
 namespace {
 
-static constexpr std::int64_t kLastSerial = 2958465;
+static constexpr std::int64_t LAST_SERIAL = 2958465;
 
 bool have_numpy() { return std::system("/usr/bin/python3 -c 'import numpy' > /dev/null 2>&1") == 0; }
 
@@ -34,7 +34,7 @@ struct Gen {
     // A serial from 1900-03-01 on: mostly near today, sometimes anywhere, sometimes at a month's edge.
     std::int64_t day() {
         switch (rng() % 4) {
-        case 0: return in(61, kLastSerial);
+        case 0: return in(61, LAST_SERIAL);
         case 1: return in(36526, 36526 + 366 * 4);  // 2000 to 2003, a leap year first
         default: return in(43000, 47000);
         }
@@ -70,9 +70,9 @@ std::vector<Case> python_cases() {
         Value t = g.rng() % 2 ? g.serial() : Value(s.number() + double(g.in(-800, 800)));
         if (t.number() < 61) t = Value(61.0);
         out.push_back({"DAYS", {s, t}});
-        static const char* kUnits[] = {"Y", "M", "D", "YM", "MD", "YD", "md", "X"};
+        static const char* UNITS[] = {"Y", "M", "D", "YM", "MD", "YD", "md", "X"};
         Value lo(std::min(s.number(), t.number())), hi(std::max(s.number(), t.number()));
-        out.push_back({"DATEDIF", {g.rng() % 10 ? lo : hi, g.rng() % 10 ? hi : lo, Value::text(kUnits[g.rng() % std::size(kUnits)])}});
+        out.push_back({"DATEDIF", {g.rng() % 10 ? lo : hi, g.rng() % 10 ? hi : lo, Value::text(UNITS[g.rng() % std::size(UNITS)])}});
         // Working days: spans up to a few years, holidays around them (a blank among them).
         std::int64_t a = g.in(1000, 60000), b = a + g.in(-1200, 1200);
         Case nd{"NETWORKDAYS.INTL", {Value(double(a)), Value(double(b)), g.weekend()}, 3};
@@ -87,8 +87,8 @@ std::vector<Case> python_cases() {
     }
     // Stepping off the end of the serial range, in both directions.
     for (std::int64_t k : {1, 5, 300, 10000}) {
-        out.push_back({"WORKDAY.INTL", {Value(double(kLastSerial - 3)), Value(double(k)), Value(1.0), Value()}, 3});
-        out.push_back({"WORKDAY.INTL", {Value(double(kLastSerial - 3)), Value(double(-k)), Value::text("0000000"), Value()}, 3});
+        out.push_back({"WORKDAY.INTL", {Value(double(LAST_SERIAL - 3)), Value(double(k)), Value(1.0), Value()}, 3});
+        out.push_back({"WORKDAY.INTL", {Value(double(LAST_SERIAL - 3)), Value(double(-k)), Value::text("0000000"), Value()}, 3});
     }
     return out;
 }
