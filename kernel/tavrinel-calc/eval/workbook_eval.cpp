@@ -16,9 +16,20 @@ Workbook::Workbook(Workbook&&) noexcept = default;
 Workbook& Workbook::operator=(Workbook&&) noexcept = default;
 
 Workbook::Workbook(const Workbook& o)
-    : graph::BookView(o), date_system(o.date_system), sheets(o.sheets), names(o.names), circular(o.circular), tables(o.tables), spills(o.spills),
-      externals(o.externals), graph(o.graph), dirty(o.dirty), cancel(o.cancel), array_budget(o.array_budget),
-      may_hold_arrays(o.may_hold_arrays), not_built(o.not_built) {
+    : graph::BookView(o),
+      date_system(o.date_system),
+      sheets(o.sheets),
+      names(o.names),
+      circular(o.circular),
+      tables(o.tables),
+      spills(o.spills),
+      externals(o.externals),
+      graph(o.graph),
+      dirty(o.dirty),
+      cancel(o.cancel),
+      array_budget(o.array_budget),
+      may_hold_arrays(o.may_hold_arrays),
+      not_built(o.not_built) {
     if (o.range_cache) range_cache = std::make_unique<eval::RangeCache>(*o.range_cache);
 }
 
@@ -52,7 +63,9 @@ Value Workbook::evaluate(std::size_t s, std::uint32_t r, std::uint32_t c, const 
     return call.out;
 }
 
-RecalcStatus Workbook::recalc() { return eval::recalc_inner(*this); }
+RecalcStatus Workbook::recalc() {
+    return eval::recalc_inner(*this);
+}
 
 bool Workbook::recalc_cancellable(std::shared_ptr<std::atomic<bool>> flag) {
     cancel = flag;
@@ -116,12 +129,16 @@ std::vector<Value> Workbook::evaluate_list(std::size_t s, std::uint32_t r, std::
     return std::move(call.out);
 }
 
-void Workbook::drop_range_cache() { range_cache.reset(); }
+void Workbook::drop_range_cache() {
+    range_cache.reset();
+}
 
 }  // namespace tavrinel_calc::book
 
 namespace tavrinel_calc::memory {
 
-std::size_t range_cache_object_size() { return sizeof(eval::RangeCache); }
+std::size_t range_cache_object_size() {
+    return sizeof(eval::RangeCache);
+}
 
 }  // namespace tavrinel_calc::memory

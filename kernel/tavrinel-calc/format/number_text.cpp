@@ -4,14 +4,16 @@
 #include <cmath>
 #include <string>
 
-#include "tavrinel-calc/format/date.h"
 #include "tavrinel-base/ascii.h"
+#include "tavrinel-calc/format/date.h"
 
 namespace tavrinel_calc::number_text {
 
 namespace {
 
-std::string_view skip_space(std::string_view s) { return date::trim_space(s); }
+std::string_view skip_space(std::string_view s) {
+    return date::trim_space(s);
+}
 
 // Strips white space (Unicode) from the front only.
 std::string_view skip_leading(std::string_view s) {
@@ -97,7 +99,8 @@ std::optional<double> plain_number(std::string_view s) {
     bool any_digit = false;
     for (std::size_t i = 0; i < candidate.size(); ++i) {
         char c = candidate[i];
-        if (c >= '0' && c <= '9') any_digit = true;
+        if (c >= '0' && c <= '9')
+            any_digit = true;
         else if (c == '+' || c == '-') {
             if (i == 0 || (candidate[i - 1] != 'e' && candidate[i - 1] != 'E')) return std::nullopt;
         } else if (c != '.' && c != 'e' && c != 'E') {
@@ -124,7 +127,9 @@ std::optional<double> parse_number_in(std::string_view text, date::DateSystem sy
     return date::parse_date_time_in(s, system);
 }
 
-std::optional<double> parse_number(std::string_view text) { return parse_number_in(text, date::DateSystem::Date1900); }
+std::optional<double> parse_number(std::string_view text) {
+    return parse_number_in(text, date::DateSystem::Date1900);
+}
 
 std::optional<bool> logical_word(std::string_view s) {
     if (tavrinel_base::ascii::equal_fold(s, "true")) return true;

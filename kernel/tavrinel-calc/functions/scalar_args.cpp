@@ -12,7 +12,9 @@ using eval::Eval;
 using value::ErrorKind;
 using value::Value;
 
-std::expected<value::Text, ErrorKind> text_arg(Eval& ev, const Expr& e) { return coerce::to_text(ev.scalar(e)); }
+std::expected<value::Text, ErrorKind> text_arg(Eval& ev, const Expr& e) {
+    return coerce::to_text(ev.scalar(e));
+}
 
 std::expected<double, ErrorKind> opt_num(Eval& ev, std::span<const Expr> args, std::size_t i, double def) {
     if (!written(args, i)) return def;

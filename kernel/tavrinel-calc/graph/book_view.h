@@ -22,15 +22,15 @@ inline constexpr std::uint32_t GRID_COLS = 16'384;
 struct Area;
 
 class BookView {
-public:
+  public:
     // A defined name's formula and the sheet it reads from (none: the sheet
     // of the reference that names it).
     struct NameTree {
         const ast::Expr* expr = nullptr;
         std::optional<std::size_t> scope;
     };
-    using FormulaVisit =
-        std::function<void(std::size_t sheet, std::uint32_t row, std::uint32_t col, const ast::Expr& expr, bool offsets)>;
+    using FormulaVisit = std::function<void(std::size_t sheet, std::uint32_t row, std::uint32_t col,
+                                            const ast::Expr& expr, bool offsets)>;
 
     virtual std::optional<std::size_t> sheet_by_name(std::string_view name) const = 0;
     // The name as seen from `scope` (the sheet's own name first, then the
@@ -43,7 +43,7 @@ public:
     // be looked up meanwhile (and found fast).
     virtual void for_each_formula(const FormulaVisit& visit) const = 0;
 
-protected:
+  protected:
     ~BookView() = default;
 };
 

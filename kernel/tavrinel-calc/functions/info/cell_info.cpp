@@ -3,11 +3,11 @@
 
 #include <string>
 
+#include "tavrinel-base/ascii.h"
 #include "tavrinel-calc/eval/eval.h"
 #include "tavrinel-calc/formula/address.h"
 #include "tavrinel-calc/functions/args.h"
 #include "tavrinel-calc/functions/scalar_args.h"
-#include "tavrinel-base/ascii.h"
 
 namespace tavrinel_calc::functions::misc {
 

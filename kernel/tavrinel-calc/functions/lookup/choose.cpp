@@ -3,8 +3,8 @@
 
 #include <cmath>
 
-#include "tavrinel-calc/eval/coerce.h"
 #include "tavrinel-base/try.h"
+#include "tavrinel-calc/eval/coerce.h"
 
 namespace tavrinel_calc::functions::logical {
 
@@ -17,7 +17,9 @@ using value::Value;
 
 namespace {
 
-bool missing(const Expr& e) { return e.is<Expr::Missing>(); }
+bool missing(const Expr& e) {
+    return e.is<Expr::Missing>();
+}
 
 }  // namespace
 
@@ -38,7 +40,8 @@ Ev choose(Eval& ev, std::span<const Expr> args) {
         return ev.eval(args[*k]);
     }
     std::vector<Value> vals;
-    for (std::size_t i = 1; i < args.size(); ++i) vals.push_back(missing(args[i]) ? Value() : ev.deref(ev.eval(args[i])));
+    for (std::size_t i = 1; i < args.size(); ++i)
+        vals.push_back(missing(args[i]) ? Value() : ev.deref(ev.eval(args[i])));
     const Array& idx = index.array();
     if (!eval::array_fits(idx.values.size())) return Ev(ErrorKind::Calc);
     Array out(idx.rows, idx.cols);

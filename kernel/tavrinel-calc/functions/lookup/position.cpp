@@ -42,10 +42,18 @@ Ev dims(eval::Eval& ev, std::span<const ast::Expr> args, bool rows) {
 
 }  // namespace
 
-Ev row(eval::Eval& ev, std::span<const ast::Expr> args) { return row_col(ev, args, true); }
-Ev column(eval::Eval& ev, std::span<const ast::Expr> args) { return row_col(ev, args, false); }
-Ev rows(eval::Eval& ev, std::span<const ast::Expr> args) { return dims(ev, args, true); }
-Ev columns(eval::Eval& ev, std::span<const ast::Expr> args) { return dims(ev, args, false); }
+Ev row(eval::Eval& ev, std::span<const ast::Expr> args) {
+    return row_col(ev, args, true);
+}
+Ev column(eval::Eval& ev, std::span<const ast::Expr> args) {
+    return row_col(ev, args, false);
+}
+Ev rows(eval::Eval& ev, std::span<const ast::Expr> args) {
+    return dims(ev, args, true);
+}
+Ev columns(eval::Eval& ev, std::span<const ast::Expr> args) {
+    return dims(ev, args, false);
+}
 
 Ev areas(eval::Eval& ev, std::span<const ast::Expr> args) {
     Ev r = ev.eval(args[0]);

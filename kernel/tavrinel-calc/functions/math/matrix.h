@@ -35,5 +35,4 @@ value::Value decimal(std::span<const value::Value> args);
 value::Value roman(std::span<const value::Value> args);
 value::Value arabic(std::span<const value::Value> args);
 
-
 }  // namespace tavrinel_calc::functions::table

@@ -33,6 +33,8 @@ std::optional<std::vector<std::vector<double>>> invert(std::vector<std::vector<d
     return inv;
 }
 
-double ln_gamma(double x) { return std::lgamma(x); }
+double ln_gamma(double x) {
+    return std::lgamma(x);
+}
 
 }  // namespace tavrinel_calc::functions::num
