@@ -44,7 +44,7 @@ double ours(const std::string& name) {
         runs.push_back(ms_since(t0));
     }
     // A spot check that the sheet computed: the last formula's value.
-    auto last = wb.value(0, numeric_bench::ROWS - 1, name == "aggregates" ? 3 : 2);
+    auto last = wb.value(0, numeric_bench::kRows - 1, name == "aggregates" ? 3 : 2);
     std::printf("tavrinel  %-12s load+calc %9.1f ms  full recalc %9.1f ms (median of %d)  last value %s\n", name.c_str(),
                 first, median(runs), kRuns, last.is_number() ? std::to_string(last.number()).c_str() : "not a number");
     std::fflush(stdout);

@@ -8,7 +8,7 @@
 
 namespace numeric_bench {
 
-constexpr int ROWS = 100'000;
+constexpr int kRows = 100'000;
 
 // A small linear congruential generator, so the node side needs no copy of
 // the numbers: it reads the sheet from the file this side writes.
@@ -29,13 +29,13 @@ using Put = std::function<void(int, int, const std::string&)>;
 // every 500th cell a whole-column one.
 inline void aggregates(const Put& put) {
     Lcg g{1};
-    for (int r = 0; r < ROWS; ++r) {
+    for (int r = 0; r < kRows; ++r) {
         put(r, 0, std::to_string(int(g.unit() * 100000) / 100.0));
         put(r, 1, std::string(g.next() % 2 ? "k" : "m") + std::to_string(g.next() % 20));
         put(r, 2, std::to_string(int(g.unit() * 10000) / 100.0));
     }
-    for (int r = 0; r < ROWS; ++r) {
-        int top = r + 1, bottom = std::min(r + 100, ROWS);
+    for (int r = 0; r < kRows; ++r) {
+        int top = r + 1, bottom = std::min(r + 100, kRows);
         auto span = [&](char col) { return std::string(1, col) + std::to_string(top) + ":" + col + std::to_string(bottom); };
         std::string a = span('A'), b = span('B'), c = span('C');
         std::string label = "\"k" + std::to_string(r % 20) + "\"";
@@ -64,11 +64,11 @@ inline void aggregates(const Put& put) {
 // distribution functions, cumulative and density forms and inverses.
 inline void distributions(const Put& put) {
     Lcg g{2};
-    for (int r = 0; r < ROWS; ++r) {
+    for (int r = 0; r < kRows; ++r) {
         put(r, 0, std::to_string(g.unit()));
         put(r, 1, std::to_string(g.unit() * 8 - 4));
     }
-    for (int r = 0; r < ROWS; ++r) {
+    for (int r = 0; r < kRows; ++r) {
         std::string p = "A" + std::to_string(r + 1), x = "B" + std::to_string(r + 1), ax = "ABS(" + x + ")";
         std::string k = std::to_string(r % 40);
         std::string f;

@@ -18,7 +18,7 @@ using tavrinel_calc::book::NameDefinition;
 using tavrinel_calc::book::Workbook;
 
 constexpr int kNames = 10'000;
-constexpr int ROWS = 40'000;  // five formula columns: 200,000 formulas
+constexpr int kRows = 40'000;  // five formula columns: 200,000 formulas
 constexpr int kRuns = 3;
 
 double ms_since(Clock::time_point t) { return std::chrono::duration<double, std::milli>(Clock::now() - t).count(); }
@@ -70,7 +70,7 @@ void ours(bool names, int runs) {
     }
     Workbook big;
     big.add_sheet("Sheet1");
-    for (int r = 1; r <= ROWS; ++r)
+    for (int r = 1; r <= kRows; ++r)
         for (int c = 0; c < 6; ++c) (void)big.set_input(0, std::uint32_t(r - 1), std::uint32_t(c), row_text(r, c));
     big.recalc();
     for (int run = 0; run < runs; ++run) {
@@ -82,7 +82,7 @@ void ours(bool names, int runs) {
         if (!names) std::printf("edit %.1f ms, recalc %.1f ms\n", edit, insert.back() - edit);
     }
     std::printf("tavrinel  define %d names + recalc %9.1f ms   insert row at top of %d formulas + recalc %8.1f ms\n", kNames,
-                median(bulk), ROWS * 5, median(insert));
+                median(bulk), kRows * 5, median(insert));
 }
 
 }  // namespace
@@ -100,6 +100,6 @@ int main(int argc, char** argv) {
     }
     std::fflush(stdout);
     std::string cmd = "DEPS_DIR='" + std::string(TAVRINEL_DEPS_DIR) + "' node --max-old-space-size=8192 '" + HF_STRUCTURE_SCRIPT +
-                      "' " + std::to_string(kNames) + " " + std::to_string(ROWS) + " " + std::to_string(kRuns);
+                      "' " + std::to_string(kNames) + " " + std::to_string(kRows) + " " + std::to_string(kRuns);
     if (std::system(cmd.c_str()) != 0) std::printf("hyperformula run failed\n");
 }
