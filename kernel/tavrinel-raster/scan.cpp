@@ -1,0 +1,185 @@
+#include "tavrinel-raster/scan.h"
+
+#include <algorithm>
+#include <cmath>
+#include <compare>
+#include <numeric>
+
+namespace tavrinel_raster::scan {
+
+namespace {
+
+constexpr int sub_scanlines = 16;
+constexpr std::int64_t subpixel = 256;
+// Below this many entries insertion sort beats the general sort.
+constexpr std::size_t insertion_sort_limit = 20;
+
+struct Crossing {
+    std::int32_t x;
+    std::int32_t winding;
+};
+
+bool inside(std::int32_t sum, FillRule rule) {
+    return rule == FillRule::NonZero ? sum != 0 : (sum & 1) != 0;
+}
+
+void sort_crossings(std::vector<Crossing>& c) {
+    if (c.size() <= insertion_sort_limit) {
+        for (std::size_t i = 1; i < c.size(); ++i) {
+            const Crossing v = c[i];
+            std::size_t j = i;
+            for (; j > 0 && c[j - 1].x > v.x; --j) c[j] = c[j - 1];
+            c[j] = v;
+        }
+    } else {
+        std::sort(c.begin(), c.end(), [](const Crossing& a, const Crossing& b) { return a.x < b.x; });
+    }
+}
+
+// Edge indices by upper y, stable among equal keys.
+std::vector<std::uint32_t> order_by_top(const std::vector<Edge>& edges) {
+    std::vector<std::uint32_t> order(edges.size());
+    std::iota(order.begin(), order.end(), 0u);
+    auto less = [&](std::uint32_t a, std::uint32_t b) { return std::strong_order(edges[a].y0, edges[b].y0) < 0; };
+    if (order.size() <= insertion_sort_limit) {
+        for (std::size_t i = 1; i < order.size(); ++i) {
+            const std::uint32_t v = order[i];
+            std::size_t j = i;
+            for (; j > 0 && less(v, order[j - 1]); --j) order[j] = order[j - 1];
+            order[j] = v;
+        }
+    } else {
+        std::stable_sort(order.begin(), order.end(), less);
+    }
+    return order;
+}
+
+std::int64_t floor_i(float v) {
+    return to_i32(std::floor(v));
+}
+std::int64_t ceil_i(float v) {
+    return to_i32(std::ceil(v));
+}
+
+}  // namespace
+
+std::int32_t to_i32(float v) {
+    if (std::isnan(v)) return 0;
+    if (v >= 2147483648.0f) return std::numeric_limits<std::int32_t>::max();
+    if (v <= -2147483648.0f) return std::numeric_limits<std::int32_t>::min();
+    return static_cast<std::int32_t>(v);
+}
+
+void Edges::segment(path::Point p, path::Point q) {
+    if (!std::isfinite(p.x) || !std::isfinite(p.y) || !std::isfinite(q.x) || !std::isfinite(q.y)) return;
+    if (p.y == q.y) return;
+    Edge e;
+    if (p.y < q.y) {
+        e = {p.x, p.y, q.y, 1, (q.x - p.x) / (q.y - p.y)};
+    } else {
+        e = {q.x, q.y, p.y, -1, (p.x - q.x) / (p.y - q.y)};
+    }
+    edges.push_back(e);
+    min_y = std::min(min_y, e.y0);
+    max_y = std::max(max_y, e.y1);
+    min_x = std::min({min_x, p.x, q.x});
+    max_x = std::max({max_x, p.x, q.x});
+}
+
+void Edges::polygon(std::span<const path::Point> points) {
+    if (points.size() < 2) return;
+    for (std::size_t i = 0; i + 1 < points.size(); ++i) segment(points[i], points[i + 1]);
+    segment(points.back(), points.front());
+}
+
+void Edges::rasterize(const ClipBox& clip, FillRule rule, RowSink& sink) const {
+    if (edges.empty()) return;
+    const std::int64_t y_start = std::max(clip.top, floor_i(min_y));
+    const std::int64_t y_end = std::min(clip.bottom, ceil_i(max_y));
+    const std::int64_t x_start = std::max(clip.left, floor_i(min_x));
+    const std::int64_t x_end = std::min(clip.right, ceil_i(max_x) + 1);
+    if (y_start >= y_end || x_start >= x_end) return;
+
+    const std::int64_t n = x_end - x_start;
+    std::vector<std::int32_t> cover(static_cast<std::size_t>(n) + 1, 0);
+    std::vector<std::int32_t> delta(static_cast<std::size_t>(n) + 2, 0);
+    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(n));
+    const std::int64_t x0_sub = subpixel * x_start;
+    const std::int64_t x1_sub = subpixel * x_end;
+
+    const std::vector<std::uint32_t> order = order_by_top(edges);
+    std::size_t next = 0;
+    std::vector<std::uint32_t> active;
+    std::vector<Crossing> crossings;
+
+    for (std::int64_t y = y_start; y < y_end; ++y) {
+        const float row_bottom = static_cast<float>(y + 1);
+        while (next < order.size() && edges[order[next]].y0 < row_bottom) active.push_back(order[next++]);
+        const float row_top = static_cast<float>(y);
+        std::erase_if(active, [&](std::uint32_t i) { return edges[i].y1 <= row_top; });
+        if (active.empty()) {
+            // Rows before the next edge starts cover nothing.
+            if (next < order.size())
+                y = std::max(y, floor_i(edges[order[next]].y0) - 1);
+            else
+                break;
+            continue;
+        }
+
+        std::int64_t lo = n, hi = -1;  // touched columns, for clearing and resolving
+        for (int m = 0; m < sub_scanlines; ++m) {
+            const float ys = row_top + (static_cast<float>(m) + 0.5f) * 0.0625f;
+            crossings.clear();
+            for (std::uint32_t i : active) {
+                const Edge& e = edges[i];
+                if (!(e.y0 <= ys && ys < e.y1)) continue;
+                const float x = ((ys - e.y0) * e.dxdy + e.x) * 256.0f;
+                crossings.push_back({to_i32(std::round(x)), e.winding});
+            }
+            if (crossings.size() < 2) continue;
+            sort_crossings(crossings);
+            std::int32_t sum = 0;
+            for (std::size_t k = 1; k < crossings.size(); ++k) {
+                sum += crossings[k - 1].winding;
+                if (!inside(sum, rule)) continue;
+                const std::int64_t s = std::clamp<std::int64_t>(crossings[k - 1].x, x0_sub, x1_sub) - x0_sub;
+                const std::int64_t e = std::clamp<std::int64_t>(crossings[k].x, x0_sub, x1_sub) - x0_sub;
+                if (s >= e) continue;
+                const std::int64_t i0 = s / subpixel, i1 = e / subpixel;
+                if (i0 == i1) {
+                    cover[i0] += static_cast<std::int32_t>(e - s);
+                } else {
+                    cover[i0] += static_cast<std::int32_t>(subpixel * (i0 + 1) - s);
+                    delta[i0 + 1] += subpixel;
+                    delta[i1] -= subpixel;
+                    cover[i1] += static_cast<std::int32_t>(e - subpixel * i1);
+                }
+                lo = std::min(lo, i0);
+                hi = std::max(hi, i1);
+            }
+        }
+        if (hi < 0) continue;
+
+        std::int32_t sum = 0;
+        std::int64_t first = -1, last = -1;
+        const std::int64_t stop = std::min(hi, n - 1);
+        for (std::int64_t i = lo; i <= stop; ++i) {
+            sum += delta[i];
+            const std::int32_t c = std::clamp(sum + cover[i], 0, 4096);
+            const auto b = static_cast<std::uint8_t>((c * 255 + 2048) >> 12);
+            bytes[i] = b;
+            if (b != 0) {
+                if (first < 0) first = i;
+                last = i;
+            }
+        }
+        std::fill(cover.begin() + lo, cover.begin() + hi + 1, 0);
+        std::fill(delta.begin() + lo, delta.begin() + hi + 2, 0);
+        if (first >= 0) {
+            sink.row(static_cast<std::int32_t>(y), static_cast<std::int32_t>(x_start + first),
+                     std::span<const std::uint8_t>(bytes.data() + first, static_cast<std::size_t>(last - first + 1)));
+        }
+    }
+}
+
+}  // namespace tavrinel_raster::scan
