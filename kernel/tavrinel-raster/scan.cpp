@@ -1,8 +1,10 @@
 #include "tavrinel-raster/scan.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <compare>
+#include <cstring>
 #include <numeric>
 
 namespace tavrinel_raster::scan {
@@ -23,7 +25,7 @@ bool inside(std::int32_t sum, FillRule rule) {
     return rule == FillRule::NonZero ? sum != 0 : (sum & 1) != 0;
 }
 
-void sort_crossings(std::vector<Crossing>& c) {
+void sort_crossings(std::span<Crossing> c) {
     if (c.size() <= insertion_sort_limit) {
         for (std::size_t i = 1; i < c.size(); ++i) {
             const Crossing v = c[i];
@@ -56,6 +58,17 @@ std::vector<std::uint32_t> order_by_top(const std::vector<Edge>& edges) {
 
 std::int64_t floor_i(float v) {
     return to_i32(std::floor(v));
+}
+
+// round() then to_i32, without a call into libm on the hot path: the
+// fraction v − trunc(v) is exact in single precision.
+std::int32_t round_i32(float v) {
+    if (v > -1073741824.0f && v < 1073741824.0f) {
+        const auto i = static_cast<std::int32_t>(v);
+        const float frac = v - static_cast<float>(i);
+        return i + (frac >= 0.5f) - (frac <= -0.5f);
+    }
+    return to_i32(std::round(v));
 }
 std::int64_t ceil_i(float v) {
     return to_i32(std::ceil(v));
@@ -104,19 +117,23 @@ void Edges::rasterize(const ClipBox& clip, FillRule rule, RowSink& sink) const {
     std::vector<std::int32_t> cover(static_cast<std::size_t>(n) + 1, 0);
     std::vector<std::int32_t> delta(static_cast<std::size_t>(n) + 2, 0);
     std::vector<std::uint8_t> bytes(static_cast<std::size_t>(n));
+    // One bit per column whose cover or delta was written in this row.
+    std::vector<std::uint64_t> touched(static_cast<std::size_t>(n + 2 + 63) / 64, 0);
+    auto mark = [&](std::int64_t i) { touched[static_cast<std::size_t>(i >> 6)] |= std::uint64_t{1} << (i & 63); };
     const std::int64_t x0_sub = subpixel * x_start;
     const std::int64_t x1_sub = subpixel * x_end;
 
     const std::vector<std::uint32_t> order = order_by_top(edges);
     std::size_t next = 0;
-    std::vector<std::uint32_t> active;
+    // Active edges are copied, in activation order, so the sub-scanline loop reads them in sequence.
+    std::vector<Edge> active;
     std::vector<Crossing> crossings;
 
     for (std::int64_t y = y_start; y < y_end; ++y) {
         const float row_bottom = static_cast<float>(y + 1);
-        while (next < order.size() && edges[order[next]].y0 < row_bottom) active.push_back(order[next++]);
+        while (next < order.size() && edges[order[next]].y0 < row_bottom) active.push_back(edges[order[next++]]);
         const float row_top = static_cast<float>(y);
-        std::erase_if(active, [&](std::uint32_t i) { return edges[i].y1 <= row_top; });
+        std::erase_if(active, [&](const Edge& e) { return e.y1 <= row_top; });
         if (active.empty()) {
             // Rows before the next edge starts cover nothing.
             if (next < order.size())
@@ -125,21 +142,20 @@ void Edges::rasterize(const ClipBox& clip, FillRule rule, RowSink& sink) const {
                 break;
             continue;
         }
+        crossings.resize(active.size());
 
         std::int64_t lo = n, hi = -1;  // touched columns, for clearing and resolving
         for (int m = 0; m < sub_scanlines; ++m) {
             const float ys = row_top + (static_cast<float>(m) + 0.5f) * 0.0625f;
-            crossings.clear();
-            for (std::uint32_t i : active) {
-                const Edge& e = edges[i];
+            std::size_t count = 0;
+            for (const Edge& e : active) {
                 if (!(e.y0 <= ys && ys < e.y1)) continue;
-                const float x = ((ys - e.y0) * e.dxdy + e.x) * 256.0f;
-                crossings.push_back({to_i32(std::round(x)), e.winding});
+                crossings[count++] = {round_i32(((ys - e.y0) * e.dxdy + e.x) * 256.0f), e.winding};
             }
-            if (crossings.size() < 2) continue;
-            sort_crossings(crossings);
+            if (count < 2) continue;
+            sort_crossings(std::span<Crossing>(crossings.data(), count));
             std::int32_t sum = 0;
-            for (std::size_t k = 1; k < crossings.size(); ++k) {
+            for (std::size_t k = 1; k < count; ++k) {
                 sum += crossings[k - 1].winding;
                 if (!inside(sum, rule)) continue;
                 const std::int64_t s = std::clamp<std::int64_t>(crossings[k - 1].x, x0_sub, x1_sub) - x0_sub;
@@ -148,11 +164,15 @@ void Edges::rasterize(const ClipBox& clip, FillRule rule, RowSink& sink) const {
                 const std::int64_t i0 = s / subpixel, i1 = e / subpixel;
                 if (i0 == i1) {
                     cover[i0] += static_cast<std::int32_t>(e - s);
+                    mark(i0);
                 } else {
                     cover[i0] += static_cast<std::int32_t>(subpixel * (i0 + 1) - s);
                     delta[i0 + 1] += subpixel;
                     delta[i1] -= subpixel;
                     cover[i1] += static_cast<std::int32_t>(e - subpixel * i1);
+                    mark(i0);
+                    mark(i0 + 1);
+                    mark(i1);
                 }
                 lo = std::min(lo, i0);
                 hi = std::max(hi, i1);
@@ -160,21 +180,45 @@ void Edges::rasterize(const ClipBox& clip, FillRule rule, RowSink& sink) const {
         }
         if (hi < 0) continue;
 
+        // Between touched columns the running sum is constant: those runs are
+        // filled whole, so wide rows with little coverage cost little.
         std::int32_t sum = 0;
-        std::int64_t first = -1, last = -1;
-        const std::int64_t stop = std::min(hi, n - 1);
-        for (std::int64_t i = lo; i <= stop; ++i) {
-            sum += delta[i];
-            const std::int32_t c = std::clamp(sum + cover[i], 0, 4096);
-            const auto b = static_cast<std::uint8_t>((c * 255 + 2048) >> 12);
-            bytes[i] = b;
-            if (b != 0) {
-                if (first < 0) first = i;
-                last = i;
+        std::int64_t first = -1, last = -1, pos = lo;
+        auto to_byte = [](std::int32_t c) {
+            return static_cast<std::uint8_t>((std::clamp(c, 0, 4096) * 255 + 2048) >> 12);
+        };
+        for (std::int64_t w = lo / 64; w <= hi / 64; ++w) {
+            std::uint64_t bits = touched[static_cast<std::size_t>(w)];
+            touched[static_cast<std::size_t>(w)] = 0;
+            while (bits) {
+                const std::int64_t i = w * 64 + std::countr_zero(bits);
+                bits &= bits - 1;
+                const std::int64_t gap_end = std::min(i, n);
+                if (pos < gap_end) {
+                    const std::uint8_t run = to_byte(sum);
+                    std::memset(bytes.data() + pos, run, static_cast<std::size_t>(gap_end - pos));
+                    if (run != 0) {
+                        if (first < 0) first = pos;
+                        last = gap_end - 1;
+                    }
+                }
+                if (i >= n) {  // the column past the range only ever closes a span
+                    cover[i] = 0;
+                    delta[i] = 0;
+                    continue;
+                }
+                sum += delta[i];
+                const std::uint8_t b = to_byte(sum + cover[i]);
+                bytes[i] = b;
+                if (b != 0) {
+                    if (first < 0) first = i;
+                    last = i;
+                }
+                cover[i] = 0;
+                delta[i] = 0;
+                pos = i + 1;
             }
         }
-        std::fill(cover.begin() + lo, cover.begin() + hi + 1, 0);
-        std::fill(delta.begin() + lo, delta.begin() + hi + 2, 0);
         if (first >= 0) {
             sink.row(static_cast<std::int32_t>(y), static_cast<std::int32_t>(x_start + first),
                      std::span<const std::uint8_t>(bytes.data() + first, static_cast<std::size_t>(last - first + 1)));
