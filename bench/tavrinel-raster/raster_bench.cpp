@@ -195,6 +195,8 @@ void TextPage_Tavrinel(benchmark::State& state) {
         benchmark::DoNotOptimize(target.data().data());
     }
     state.SetItemsProcessed(state.iterations() * pg.glyphs.size());
+    state.counters["glyphs"] = double(pg.glyphs.size());
+    state.counters["faces"] = 2;
 }
 
 void TextPage_Cairo(benchmark::State& state) {

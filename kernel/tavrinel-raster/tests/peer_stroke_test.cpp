@@ -36,6 +36,7 @@
 #include <random>
 #include <sstream>
 
+#include "bounds.h"
 #include "peers.h"
 #include "support.h"
 #include "testing/reference.h"
@@ -49,50 +50,6 @@ using stroke::LineJoin;
 namespace {
 
 constexpr int canvas = 48;
-constexpr float margin = 1.0f / 32;
-
-bool meets(Point p, Point q, float x0, float y0, float x1, float y1) {
-    float t0 = 0, t1 = 1;
-    const float dx = q.x - p.x, dy = q.y - p.y;
-    const float ps[4] = {-dx, dx, -dy, dy};
-    const float qs[4] = {p.x - x0, x1 - p.x, p.y - y0, y1 - p.y};
-    for (int k = 0; k < 4; ++k) {
-        if (ps[k] == 0) {
-            if (qs[k] < 0) return false;
-            continue;
-        }
-        const float r = qs[k] / ps[k];
-        if (ps[k] < 0)
-            t0 = std::max(t0, r);
-        else
-            t1 = std::min(t1, r);
-        if (t0 > t1) return false;
-    }
-    return true;
-}
-
-std::vector<int> edge_bounds(const std::vector<stroke::Polygon>& polys, int w, int h) {
-    std::vector<int> out(static_cast<std::size_t>(w) * h, 0);
-    for (const auto& poly : polys)
-        for (std::size_t s = 0; s < poly.size(); ++s) {
-            const Point p = poly[s], q = poly[(s + 1) % poly.size()];
-            for (int y = std::max(0, int(std::floor(std::min(p.y, q.y) - margin)));
-                 y <= std::min(h - 1, int(std::floor(std::max(p.y, q.y) + margin))); ++y)
-                for (int x = std::max(0, int(std::floor(std::min(p.x, q.x) - margin)));
-                     x <= std::min(w - 1, int(std::floor(std::max(p.x, q.x) + margin))); ++x) {
-                    if (!meets(p, q, x - margin, y - margin, x + 1 + margin, y + 1 + margin)) continue;
-                    bool through = std::min(p.y, q.y) <= y && std::max(p.y, q.y) >= y + 1 && p.y != q.y;
-                    for (float yy : {float(y), float(y + 1)})
-                        if (through) {
-                            const float xx = p.x + (q.x - p.x) * (yy - p.y) / (q.y - p.y);
-                            through = xx >= x + margin && xx <= x + 1 - margin;
-                        }
-                    out[static_cast<std::size_t>(y) * w + x] += through ? 2 : 17;
-                }
-        }
-    return out;
-}
-
 TEST(PeerStroke, AgreesWithCairo) {
     TAVRINEL_REQUIRE_REFERENCE(peers::have_cairo(), "cairo (libcairo2-dev)");
     std::mt19937 rng(11);
@@ -122,7 +79,7 @@ TEST(PeerStroke, AgreesWithCairo) {
             if (l.closed && l.points.size() <= 2) l.closed = false;
         const peers::Coverage theirs = peers::cairo_stroke(lines, w, static_cast<peers::CairoCap>(cap),
                                                            static_cast<peers::CairoJoin>(join), 4, canvas, canvas);
-        std::vector<int> bound = edge_bounds(stroke::stroke_polygons(path, pen, 1), canvas, canvas);
+        std::vector<int> bound = peers::bounds(stroke::stroke_polygons(path, pen, 1), canvas, canvas, 17, 2, 0);
 
         // Round pieces: centred on every vertex with a round join, on the ends with round caps.
         std::vector<Point> round_centres;
