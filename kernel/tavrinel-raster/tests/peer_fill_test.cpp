@@ -319,36 +319,35 @@ void compare(const Coverage& a, const Coverage& peer, const std::vector<int>& bo
         }
 }
 
-TEST(PeerFill, AgreesWithFreeTypeOnFlattenedShapes) {
-    TAVRINEL_REQUIRE_REFERENCE(peers::have_freetype(), "FreeType (libfreetype-dev)");
+// Every generated shape, flattened here, through one peer. FreeType's bounds
+// get 2 more levels per boundary event and leave out mixed-winding pixels.
+Tally against_peer(bool freetype) {
     Tally tally;
     for (const Shape& s : shapes()) {
         const auto lines = device_polylines(s);
         const Coverage mine = ours(lines, s.rule, canvas, canvas);
-        const Coverage ft = peers::freetype_fill(as_contours(lines), s.rule, canvas, canvas);
-        const auto b = bounds(lines, canvas, canvas, 17, 2, 2);
-        const auto mixed = mixed_winding(lines, b, canvas, canvas);
-        compare(mine, ft, b, s.name, tally, &mixed);
+        const auto contours = as_contours(lines);
+        const Coverage peer = freetype ? peers::freetype_fill(contours, s.rule, canvas, canvas)
+                                       : peers::cairo_fill(contours, s.rule, canvas, canvas);
+        const auto b = bounds(lines, canvas, canvas, 17, 2, freetype ? 2 : 0);
+        const auto mixed = freetype ? mixed_winding(lines, b, canvas, canvas) : std::vector<bool>{};
+        compare(mine, peer, b, s.name, tally, freetype ? &mixed : nullptr);
     }
     EXPECT_EQ(tally.failures, "");
     EXPECT_EQ(tally.worst_interior, 0);
-    std::printf("FreeType: %d pixels, %d on boundaries, %d of mixed winding left out, worst share of the bound %.2f\n",
-                tally.pixels, tally.boundary, tally.skipped, tally.worst_share);
+    std::printf("%s: %d pixels, %d on boundaries, %d of mixed winding left out, worst share of the bound %.2f\n",
+                freetype ? "FreeType" : "cairo", tally.pixels, tally.boundary, tally.skipped, tally.worst_share);
+    return tally;
+}
+
+TEST(PeerFill, AgreesWithFreeTypeOnFlattenedShapes) {
+    TAVRINEL_REQUIRE_REFERENCE(peers::have_freetype(), "FreeType (libfreetype-dev)");
+    against_peer(true);
 }
 
 TEST(PeerFill, AgreesWithCairoOnFlattenedShapes) {
     TAVRINEL_REQUIRE_REFERENCE(peers::have_cairo(), "cairo (libcairo2-dev)");
-    Tally tally;
-    for (const Shape& s : shapes()) {
-        const auto lines = device_polylines(s);
-        const Coverage mine = ours(lines, s.rule, canvas, canvas);
-        const Coverage ca = peers::cairo_fill(as_contours(lines), s.rule, canvas, canvas);
-        compare(mine, ca, bounds(lines, canvas, canvas, 17, 2, 0), s.name, tally);
-    }
-    EXPECT_EQ(tally.failures, "");
-    EXPECT_EQ(tally.worst_interior, 0);
-    std::printf("cairo: %d pixels, %d on boundaries, worst share of the bound %.2f\n", tally.pixels, tally.boundary,
-                tally.worst_share);
+    against_peer(false);
 }
 
 bool has_curves(const Shape& s) {
