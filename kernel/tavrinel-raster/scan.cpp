@@ -142,24 +142,46 @@ void Edges::rasterize(const ClipBox& clip, FillRule rule, RowSink& sink) const {
                 break;
             continue;
         }
-        crossings.resize(active.size());
+        // Crossings edge by edge into one bucket per sub-scanline: the 16
+        // positions of an edge come from one short loop the compiler vectorises.
+        const std::size_t stride = active.size();
+        crossings.resize(stride * sub_scanlines);
+        std::int32_t counts[sub_scanlines] = {};
+        float ys[sub_scanlines];
+        for (int m = 0; m < sub_scanlines; ++m) ys[m] = row_top + (static_cast<float>(m) + 0.5f) * 0.0625f;
+        for (const Edge& e : active) {
+            float fx[sub_scanlines];
+            bool near = true;  // every position well inside the i32 range, none NaN
+            for (int m = 0; m < sub_scanlines; ++m) {
+                fx[m] = ((ys[m] - e.y0) * e.dxdy + e.x) * 256.0f;
+                near &= fx[m] > -1073741824.0f && fx[m] < 1073741824.0f;
+            }
+            std::int32_t xs[sub_scanlines];
+            if (near) {
+                for (int m = 0; m < sub_scanlines; ++m) {
+                    const auto i = static_cast<std::int32_t>(fx[m]);
+                    const float frac = fx[m] - static_cast<float>(i);
+                    xs[m] = i + (frac >= 0.5f) - (frac <= -0.5f);
+                }
+            } else {
+                for (int m = 0; m < sub_scanlines; ++m) xs[m] = round_i32(fx[m]);
+            }
+            for (int m = 0; m < sub_scanlines; ++m)
+                if (e.y0 <= ys[m] && ys[m] < e.y1) crossings[m * stride + counts[m]++] = {xs[m], e.winding};
+        }
 
         std::int64_t lo = n, hi = -1;  // touched columns, for clearing and resolving
         for (int m = 0; m < sub_scanlines; ++m) {
-            const float ys = row_top + (static_cast<float>(m) + 0.5f) * 0.0625f;
-            std::size_t count = 0;
-            for (const Edge& e : active) {
-                if (!(e.y0 <= ys && ys < e.y1)) continue;
-                crossings[count++] = {round_i32(((ys - e.y0) * e.dxdy + e.x) * 256.0f), e.winding};
-            }
+            const auto count = static_cast<std::size_t>(counts[m]);
             if (count < 2) continue;
-            sort_crossings(std::span<Crossing>(crossings.data(), count));
+            Crossing* const row_crossings = crossings.data() + m * stride;
+            sort_crossings(std::span<Crossing>(row_crossings, count));
             std::int32_t sum = 0;
             for (std::size_t k = 1; k < count; ++k) {
-                sum += crossings[k - 1].winding;
+                sum += row_crossings[k - 1].winding;
                 if (!inside(sum, rule)) continue;
-                const std::int64_t s = std::clamp<std::int64_t>(crossings[k - 1].x, x0_sub, x1_sub) - x0_sub;
-                const std::int64_t e = std::clamp<std::int64_t>(crossings[k].x, x0_sub, x1_sub) - x0_sub;
+                const std::int64_t s = std::clamp<std::int64_t>(row_crossings[k - 1].x, x0_sub, x1_sub) - x0_sub;
+                const std::int64_t e = std::clamp<std::int64_t>(row_crossings[k].x, x0_sub, x1_sub) - x0_sub;
                 if (s >= e) continue;
                 const std::int64_t i0 = s / subpixel, i1 = e / subpixel;
                 if (i0 == i1) {
