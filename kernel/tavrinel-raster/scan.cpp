@@ -150,6 +150,20 @@ void Edges::rasterize(const ClipBox& clip, FillRule rule, RowSink& sink) const {
         float ys[sub_scanlines];
         for (int m = 0; m < sub_scanlines; ++m) ys[m] = row_top + (static_cast<float>(m) + 0.5f) * 0.0625f;
         for (const Edge& e : active) {
+            // The sub-scanlines the edge crosses: y0 <= ys < y1, a run since ys grows.
+            int m_lo = 0, m_hi = 0;
+            for (int m = 0; m < sub_scanlines; ++m) {
+                m_lo += ys[m] < e.y0;
+                m_hi += ys[m] < e.y1;
+            }
+            if (m_lo >= m_hi) continue;
+            if (m_hi - m_lo < sub_scanlines) {
+                // Short edges (flattened curves) cross a few sub-scanlines only.
+                for (int m = m_lo; m < m_hi; ++m)
+                    crossings[m * stride + counts[m]++] = {round_i32(((ys[m] - e.y0) * e.dxdy + e.x) * 256.0f),
+                                                           e.winding};
+                continue;
+            }
             float fx[sub_scanlines];
             bool near = true;  // every position well inside the i32 range, none NaN
             for (int m = 0; m < sub_scanlines; ++m) {
@@ -166,8 +180,7 @@ void Edges::rasterize(const ClipBox& clip, FillRule rule, RowSink& sink) const {
             } else {
                 for (int m = 0; m < sub_scanlines; ++m) xs[m] = round_i32(fx[m]);
             }
-            for (int m = 0; m < sub_scanlines; ++m)
-                if (e.y0 <= ys[m] && ys[m] < e.y1) crossings[m * stride + counts[m]++] = {xs[m], e.winding};
+            for (int m = 0; m < sub_scanlines; ++m) crossings[m * stride + counts[m]++] = {xs[m], e.winding};
         }
 
         std::int64_t lo = n, hi = -1;  // touched columns, for clearing and resolving
