@@ -98,6 +98,7 @@ scan::ClipBox PixmapMut::clip(const Mask* mask) const {
 }
 
 void PixmapMut::fill(Color color) {
+    if (!usable()) return;
     const Rgba p = premultiply(color);
     const std::size_t n = std::size_t{width} * height;
     for (std::size_t i = 0; i < n; ++i) put(data.data() + i * 4, p);
@@ -120,7 +121,7 @@ void PixmapMut::fill_path(const path::Path& path, const Paint& paint, FillRule r
 }
 
 void PixmapMut::fill_edges(const scan::Edges& edges, bool anti_alias, Color color, FillRule rule, const Mask* mask) {
-    if (color.a == 0) return;
+    if (color.a == 0 || !usable()) return;
     const Rgba pre = premultiply(color);
     std::vector<std::uint8_t> hard;
     // Rows never overlap, so blending each as it comes gives the pixels of
@@ -164,7 +165,7 @@ void store_run(std::uint8_t* d, std::size_t count, const Rgba& s) {
 
 void PixmapMut::blend_row(std::int32_t y, std::int32_t x, std::span<const std::uint8_t> coverage, const Rgba& color,
                           const Mask* mask) {
-    if (y < 0 || static_cast<std::uint32_t>(y) >= height) return;
+    if (y < 0 || static_cast<std::uint32_t>(y) >= height || !usable()) return;
     // Only the part of the row inside the view is touched.
     const std::int64_t first = std::max<std::int64_t>(0, -std::int64_t{x});
     const std::int64_t last =
@@ -212,6 +213,7 @@ void PixmapMut::fill_rect(const geom::Rect& rect, const Paint& paint, const geom
         fill_path(path::PathBuilder::from_rect(rect), paint, FillRule::NonZero, t, mask);
         return;
     }
+    if (!usable()) return;
     const std::int64_t x0 = std::clamp<std::int64_t>(scan::to_i32(rect.left + t.tx), 0, width);
     const std::int64_t x1 = std::clamp<std::int64_t>(scan::to_i32(rect.right + t.tx), 0, width);
     const std::int64_t y0 = std::clamp<std::int64_t>(scan::to_i32(rect.top + t.ty), 0, height);
@@ -253,6 +255,7 @@ std::optional<Rgba> sample_bilinear(const Pixmap& source, float x, float y) {
 
 void PixmapMut::draw_pixmap(std::int32_t x, std::int32_t y, const Pixmap& source, bool bilinear, std::uint8_t opacity,
                             const geom::Transform& t, const Mask* mask) {
+    if (!usable()) return;
     const scan::ClipBox box = clip(mask);
     const float fx = static_cast<float>(x), fy = static_cast<float>(y);
     const float ox = t.sx * fx + t.kx * fy + t.tx;

@@ -97,6 +97,8 @@ class PixmapMut {
 
     // The pixels drawing may touch: the whole view, cut to the mask's rectangle.
     scan::ClipBox clip(const Mask* mask) const;
+    // Whether the lent buffer holds every pixel; a view over too few bytes draws nothing.
+    bool usable() const { return data.size() / 4 / (width ? width : 1) >= height && width && height; }
     std::uint8_t* at(std::int64_t x, std::int64_t y) const {
         return data.data() + (static_cast<std::size_t>(y) * width + static_cast<std::size_t>(x)) * 4;
     }

@@ -84,6 +84,23 @@ TEST(PixmapMut, DrawsLikeAPixmapIntoABorrowedBuffer) {
     EXPECT_TRUE(std::equal(buffer.begin(), buffer.end(), owned.data().begin()));
 }
 
+TEST(PixmapMut, ViewOverTooFewBytesDrawsNothing) {
+    std::vector<std::uint8_t> buffer(4 * 4 * 4 - 1, 7);  // one byte short of 4 × 4
+    pixmap::PixmapMut view{buffer, 4, 4};
+    const Pixmap src = solid(1, 1, {{1, 2, 3, 255}});
+    view.fill(Color{255, 0, 0, 255});
+    view.fill_path(rect(0, 0, 4, 4), red, FillRule::NonZero, {});
+    view.fill_rect({0, 0, 4, 4}, red, {});
+    view.stroke_path(polygon({{0, 1}, {4, 1}}, false), red, {2}, {});
+    view.blend_row(3, 0, std::vector<std::uint8_t>(4, 255), {255, 0, 0, 255});
+    view.draw_pixmap(3, 3, src, false, 255, {});
+    view.draw_pixmap(0, 0, src, true, 255, Transform::scale_by(4, 4));
+    EXPECT_EQ(buffer, std::vector<std::uint8_t>(buffer.size(), 7));
+    pixmap::PixmapMut empty{{}, 0, 0};
+    empty.fill(Color{255, 0, 0, 255});
+    empty.fill_path(rect(0, 0, 4, 4), red, FillRule::NonZero, {});
+}
+
 TEST(DrawPixmap, AlignedPathCopiesAndBlends) {
     const Pixmap dot = solid(1, 1, {{10, 20, 30, 255}});
     struct Case {
