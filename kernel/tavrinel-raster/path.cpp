@@ -80,6 +80,8 @@ class Flattener {
     void operator()(const MoveTo& v) {
         emit_open();
         current_.clear();
+        // Most subpaths (glyph contours, shapes) have a few dozen points.
+        current_.reserve(64);
         current_.push_back({v.x, v.y});
         start_ = {v.x, v.y};
     }

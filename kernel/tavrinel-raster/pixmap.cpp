@@ -107,7 +107,11 @@ void PixmapMut::fill(Color color) {
 scan::Edges path_edges(const path::Path& path, const geom::Transform& t) {
     scan::Edges edges;
     const float tolerance = 0.1f / std::max(t.scale(), 0.000001f);
-    for (path::Polyline& line : path.flatten(tolerance)) {
+    std::vector<path::Polyline> lines = path.flatten(tolerance);
+    std::size_t points = 0;
+    for (const path::Polyline& line : lines) points += line.points.size();
+    edges.edges.reserve(points);
+    for (path::Polyline& line : lines) {
         for (path::Point& p : line.points) p = {t.map_x(p.x, p.y), t.map_y(p.x, p.y)};
         edges.polygon(line.points);
     }

@@ -127,6 +127,7 @@ void Edges::rasterize(const ClipBox& clip, FillRule rule, RowSink& sink) const {
     std::size_t next = 0;
     // Active edges are copied, in activation order, so the sub-scanline loop reads them in sequence.
     std::vector<Edge> active;
+    active.reserve(edges.size());
     std::vector<Crossing> crossings;
 
     for (std::int64_t y = y_start; y < y_end; ++y) {
