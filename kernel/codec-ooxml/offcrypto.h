@@ -4,7 +4,7 @@
 // "EncryptedPackage" stream holds the encrypted ZIP. Agile (4.4) and
 // standard (2.2, 3.2, 4.2) encryption are read; agile is written.
 
-#include "tavrinel-cipher/aes_legacy.h"
+#include "tavrinel-cipher/ciphers/aes_legacy.h"
 #include "tavrinel-xml/element.h"
 
 #include <array>

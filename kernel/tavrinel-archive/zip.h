@@ -52,12 +52,12 @@ struct ZipError {
 };
 
 namespace reason {
-inline constexpr std::string_view kTooManyEntries = "слишком много записей / too many entries";
-inline constexpr std::string_view kDirectoryPastEnd = "каталог за концом файла / directory past the end";
-inline constexpr std::string_view kEntryName = "имя записи / entry name";
-inline constexpr std::string_view kEmptyDirectory = "пустой каталог / empty directory";
-inline constexpr std::string_view kLocalHeader = "локальный заголовок / local header";
-inline constexpr std::string_view kDataPastEnd = "данные за концом файла / data past the end";
+inline constexpr std::string_view TOO_MANY_ENTRIES = "слишком много записей / too many entries";
+inline constexpr std::string_view DIRECTORY_PAST_END = "каталог за концом файла / directory past the end";
+inline constexpr std::string_view ENTRY_NAME = "имя записи / entry name";
+inline constexpr std::string_view EMPTY_DIRECTORY = "пустой каталог / empty directory";
+inline constexpr std::string_view LOCAL_HEADER = "локальный заголовок / local header";
+inline constexpr std::string_view DATA_PAST_END = "данные за концом файла / data past the end";
 } // namespace reason
 
 // Decodes a raw entry name: UTF-8 (ill-formed sequences become U+FFFD) when
@@ -68,10 +68,10 @@ class ZipArchive {
 public:
     // At most this many entries: a directory cannot make the reader build an
     // entry list of unbounded size.
-    static constexpr uint64_t kMaxEntries = 1'048'576;
+    static constexpr uint64_t MAX_ENTRIES = 1'048'576;
     // The default budget is max(16 x input, 1 GiB).
-    static constexpr uint64_t kMinBudget = uint64_t{1} << 30;
-    static constexpr uint64_t kBudgetFactor = 16;
+    static constexpr uint64_t MIN_BUDGET = uint64_t{1} << 30;
+    static constexpr uint64_t BUDGET_FACTOR = 16;
 
     // Both refuse an archive in which two entries have the same decoded name.
     static std::expected<ZipArchive, ZipError> open(std::span<const uint8_t> data);
@@ -107,7 +107,7 @@ private:
 class ZipWriter {
 public:
     // Name lengths are 16-bit fields.
-    static constexpr size_t kMaxNameBytes = 65535;
+    static constexpr size_t MAX_NAME_BYTES = 65535;
 
     // Appends an entry, deflated when asked and when that saves a byte.
     // Refuses a name of 65,536 bytes or more and a name already added.

@@ -601,8 +601,7 @@ void Engine::add_text(std::string&& text) {
 
 }  // namespace
 
-ParseResult parse_inner(std::string_view bytes, const PrefixMapper& mapper, bool complete, bool legacy) {
-    (void)legacy;
+ParseResult parse_inner(std::string_view bytes, const PrefixMapper& mapper, bool complete) {
     if (complete && !valid_encoding(bytes)) return std::unexpected(XmlError{messages::INVALID_ENCODING, 0});
     std::string storage;
     std::string_view text = decode_view(bytes, storage, false, complete);
@@ -619,15 +618,11 @@ ParseResult parse_inner(std::string_view bytes, const PrefixMapper& mapper, bool
 }
 
 ParseResult parse(std::string_view bytes, const PrefixMapper& mapper) {
-    return parse_inner(bytes, mapper, false, false);
+    return parse_inner(bytes, mapper, false);
 }
 
 ParseResult parse_complete(std::string_view bytes, const PrefixMapper& mapper) {
-    return parse_inner(bytes, mapper, true, false);
-}
-
-ParseResult parse_complete_mode(std::string_view bytes, const PrefixMapper& mapper, bool legacy) {
-    return parse_inner(bytes, mapper, true, legacy);
+    return parse_inner(bytes, mapper, true);
 }
 
 }  // namespace tavrinel_xml

@@ -27,9 +27,8 @@ using ParseResult = std::expected<Element, XmlError>;
 
 ParseResult parse(std::string_view bytes, const PrefixMapper& mapper = {});
 ParseResult parse_complete(std::string_view bytes, const PrefixMapper& mapper = {});
-// `legacy` is always false in this system; it selects nothing else.
-ParseResult parse_complete_mode(std::string_view bytes, const PrefixMapper& mapper, bool legacy);
-ParseResult parse_inner(std::string_view bytes, const PrefixMapper& mapper, bool complete, bool legacy);
+// parse (complete false) or parse_complete (true).
+ParseResult parse_inner(std::string_view bytes, const PrefixMapper& mapper, bool complete);
 
 // Bounds the work and memory of any input.
 inline constexpr std::uint64_t MAX_START_TAGS = 4'000'000;

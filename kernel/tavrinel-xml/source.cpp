@@ -1,5 +1,6 @@
 #include "tavrinel-xml/source.h"
 
+#include "tavrinel-base/try.h"
 #include "tavrinel-xml/parser.h"
 #include "tavrinel-xml/scan.h"
 
@@ -195,9 +196,8 @@ std::expected<std::size_t, XmlError> Indexer::start_tag(std::size_t lt) {
             empty = true;
             break;
         }
-        auto a = attribute(pos);
-        if (!a) return std::unexpected(a.error());
-        e.attributes.push_back(std::move(*a));
+        TAVRINEL_LET(a, attribute(pos));
+        e.attributes.push_back(std::move(a));
     }
 
     std::size_t pushed = 0;
@@ -255,13 +255,13 @@ std::string expanded(std::string_view qname, std::span<const NamespaceDeclaratio
 }
 
 std::expected<SourceDocument, XmlError> SourceDocument::parse(std::string_view bytes) {
-    if (auto checked = parse_complete(bytes); !checked) return std::unexpected(checked.error());
+    TAVRINEL_TRY(parse_complete(bytes));
     SourceDocument doc;
     doc.utf16 = bytes.starts_with("\xFF\xFE") || bytes.starts_with("\xFE\xFF");
     doc.bom_flag = doc.utf16 ? bytes.starts_with("\xFF\xFE") : bytes.starts_with("\xEF\xBB\xBF");
     doc.text = decode_characters(bytes);
     Indexer indexer(doc);
-    if (auto ok = indexer.run(); !ok) return std::unexpected(ok.error());
+    TAVRINEL_TRY(indexer.run());
     return doc;
 }
 
@@ -313,7 +313,7 @@ std::expected<std::string, XmlError> SourceDocument::with_replacements(std::span
     // when re-encoded to UTF-16.
     if (!tavrinel_unicode::utf::valid_utf8(out)) return std::unexpected(XmlError{messages::INVALID_ENCODING, 0});
     std::string bytes = encode_like_source(out, utf16, bom_flag);
-    if (auto checked = parse_complete(bytes); !checked) return std::unexpected(checked.error());
+    TAVRINEL_TRY(parse_complete(bytes));
     return bytes;
 }
 

@@ -66,8 +66,8 @@ Bytes with_meta(std::string_view text) {
 }
 
 const std::string broken = "повреждённый пакет / broken package: ";
-const std::string hash_of = "часть ";
-const std::string hash_end = " повреждена: SHA-256 не совпал / hash mismatch";
+const std::string HASH_OF = "часть ";
+const std::string HASH_END = " повреждена: SHA-256 не совпал / hash mismatch";
 
 struct Case {
     std::string name;
@@ -117,10 +117,10 @@ std::vector<Case> failure_cases() {
              "ok"),
         edit("no content", remove("content.xml"), "нет части content.xml / missing part"),
         edit("content replaced by other well-formed XML", set("content.xml", "<w:document/>"),
-             hash_of + "content.xml" + hash_end),
+             HASH_OF + "content.xml" + HASH_END),
         {"content bytes damaged", damaged, "damaged"},
         edit("styles digest wrong", [](std::vector<Entry>& e) { set_digest(e, "styles.xml", std::string(64, '0')); },
-             hash_of + "styles.xml" + hash_end),
+             HASH_OF + "styles.xml" + HASH_END),
         edit("styles changed with no digest to check",
              [&](std::vector<Entry>& e) {
                  drop_digest(e, "styles.xml");
@@ -145,9 +145,9 @@ std::vector<Case> failure_cases() {
              },
              "ok"),
         edit("manifest missing, leaving the session without a digest", remove("manifest.xml"),
-             hash_of + "session.bin" + hash_end),
+             HASH_OF + "session.bin" + HASH_END),
         edit("manifest not XML", set("manifest.xml", "<m:manifest></m:part>"), "xml"),
-        edit("comments digest wrong", set("comments.xml", "<m:comments/>"), hash_of + "comments.xml" + hash_end),
+        edit("comments digest wrong", set("comments.xml", "<m:comments/>"), HASH_OF + "comments.xml" + HASH_END),
         edit("media changed", [](std::vector<Entry>& e) { e[8].bytes[0] ^= 1; }, "media"),
         edit("foreign part missing", remove(foreign_theme), "нет части foreign/ooxml / missing part"),
         edit("foreign part differs from its index",
@@ -155,14 +155,14 @@ std::vector<Case> failure_cases() {
                  drop_digest(e, foreign_theme);
                  entry_named(e, foreign_theme).bytes = bytes_of("<x/>");
              },
-             hash_of + foreign_theme + hash_end),
+             HASH_OF + foreign_theme + HASH_END),
         // The ZIP reader refuses any name given twice, before the session rules.
         {"session duplicated", with_duplicate(base, "session.bin"),
          broken + "session.bin: имя записи повторяется / duplicate entry name"},
         {"content duplicated", with_duplicate(base, "content.xml"),
          broken + "content.xml: имя записи повторяется / duplicate entry name"},
         edit("session without a digest", [](std::vector<Entry>& e) { drop_digest(e, "session.bin"); },
-             hash_of + "session.bin" + hash_end),
+             HASH_OF + "session.bin" + HASH_END),
         edit("session listed but missing", remove("session.bin"), "нет части session.bin / missing part"),
         edit("session over 1 MiB",
              [](std::vector<Entry>& e) {
@@ -210,7 +210,7 @@ TEST(ReadPackage, EachFailureGivesItsResult) {
         } else if (c.expected == "xml") {
             EXPECT_TRUE(got.starts_with("ошибка XML / XML error: XmlError { message: ")) << c.name << ": " << got;
         } else if (c.expected == "media") {
-            EXPECT_TRUE(got.starts_with(hash_of + "media/image-")) << c.name << ": " << got;
+            EXPECT_TRUE(got.starts_with(HASH_OF + "media/image-")) << c.name << ": " << got;
         } else {
             EXPECT_EQ(got, c.expected) << c.name;
         }
@@ -227,8 +227,8 @@ TEST(ReadPackage, SessionOnlyFromTheProgramsOwnRecoveryCopies) {
     EXPECT_EQ(recovered->session, bytes_of("/home/u/report.kzx"));
     // A damaged session is damage in either case.
     auto damaged = edited(bytes, [](auto& e) { entry_named(e, "session.bin").bytes = bytes_of("/etc"); });
-    EXPECT_EQ(outcome(damaged), hash_of + "session.bin" + hash_end);
-    EXPECT_EQ(outcome(damaged, Source::OwnRecoveryCopy), hash_of + "session.bin" + hash_end);
+    EXPECT_EQ(outcome(damaged), HASH_OF + "session.bin" + HASH_END);
+    EXPECT_EQ(outcome(damaged, Source::OwnRecoveryCopy), HASH_OF + "session.bin" + HASH_END);
 }
 
 TEST(ReadPackage, MinimalPackageAndMediaTypes) {

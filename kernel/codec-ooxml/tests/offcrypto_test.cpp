@@ -33,9 +33,9 @@ std::string hex(std::span<const uint8_t> b)
 
 OffCryptoError corrupt(std::string detail) { return {Kind::Corrupt, std::move(detail)}; }
 OffCryptoError unsupported(std::string detail) { return {Kind::Unsupported, std::move(detail)}; }
-const OffCryptoError kWrongPassword{Kind::WrongPassword};
-const OffCryptoError kNotEncrypted{Kind::NotEncrypted};
-const std::string kIntegrity = "проверка целостности данных не пройдена / data integrity check failed";
+const OffCryptoError WRONG_PASSWORD{Kind::WrongPassword};
+const OffCryptoError NOT_ENCRYPTED{Kind::NotEncrypted};
+const std::string INTEGRITY = "проверка целостности данных не пройдена / data integrity check failed";
 
 // The two streams of an encrypted file, and the file rebuilt from them.
 struct Streams {
@@ -141,8 +141,8 @@ TEST(OffCryptoError, DisplayTexts)
         OffCryptoError error;
         std::string text;
     } rows[] = {
-        {kNotEncrypted, "документ не зашифрован / not an encrypted document"},
-        {kWrongPassword, "неверный пароль / wrong password"},
+        {NOT_ENCRYPTED, "документ не зашифрован / not an encrypted document"},
+        {WRONG_PASSWORD, "неверный пароль / wrong password"},
         {unsupported("версия / version 3.3"), "шифрование не поддержано: версия / version 3.3 / unsupported encryption"},
         {corrupt("Base64"), "повреждённое шифрование: Base64 / corrupt encryption data"},
     };
@@ -276,11 +276,11 @@ TEST(Detection, TellsPackagesCompoundFilesAndGarbageApart)
         bool encrypted;
         std::optional<OffCryptoError> error;
     } rows[] = {
-        {"plain package", test_data("plain.docx"), false, kNotEncrypted},
-        {"encrypted package", encrypted, true, kWrongPassword},
-        {"other compound file", other_compound, false, kNotEncrypted},
-        {"garbage", bytes("not a document at all"), false, kNotEncrypted},
-        {"empty", {}, false, kNotEncrypted},
+        {"plain package", test_data("plain.docx"), false, NOT_ENCRYPTED},
+        {"encrypted package", encrypted, true, WRONG_PASSWORD},
+        {"other compound file", other_compound, false, NOT_ENCRYPTED},
+        {"garbage", bytes("not a document at all"), false, NOT_ENCRYPTED},
+        {"empty", {}, false, NOT_ENCRYPTED},
         {"stream name in other case", lower_case, true, corrupt("нет EncryptedPackage / no EncryptedPackage")},
     };
     for (const auto& row : rows) {
@@ -321,7 +321,7 @@ TEST(Decrypt, FilesOfOtherEncryptors)
         auto plain = decrypt(file, row.password);
         ASSERT_TRUE(plain.has_value()) << row.label << ": " << plain.error();
         EXPECT_EQ(*plain, test_data(row.package)) << row.label;
-        EXPECT_EQ(decrypt(file, row.password + "x").error(), kWrongPassword) << row.label;
+        EXPECT_EQ(decrypt(file, row.password + "x").error(), WRONG_PASSWORD) << row.label;
     }
 }
 
@@ -330,8 +330,8 @@ TEST(Decrypt, EmptyPasswordIsNotAnyPassword)
     TAVRINEL_REQUIRE_REFERENCE(have_node_references(), "node with officecrypto-tool and xlsx-populate");
     const Bytes& file = reference_file("quick", "agile", "plain.docx",
                                        R"({"password":"pw","keyHash":"SHA512","dataHash":"SHA512","spins":50,"keyBits":256})");
-    EXPECT_EQ(decrypt(file, "").error(), kWrongPassword);
-    EXPECT_EQ(decrypt(file, "PW").error(), kWrongPassword);
+    EXPECT_EQ(decrypt(file, "").error(), WRONG_PASSWORD);
+    EXPECT_EQ(decrypt(file, "PW").error(), WRONG_PASSWORD);
 }
 
 // Edits of the agile descriptor, each opened with the right password.
@@ -405,7 +405,7 @@ TEST(Decrypt, AgileDescriptorFaults)
          corrupt("Base64")},
         {"integrity value of another field",
          with_value(xml, "encryptedHmacValue", hmac_value),
-         corrupt(kIntegrity)},
+         corrupt(INTEGRITY)},
         {"integrity key missing", edit(xml, "", "encryptedHmacKey=", "encryptedHmacKez="),
          corrupt("нет атрибута / no attribute encryptedHmacKey")},
     };
@@ -445,7 +445,7 @@ TEST(Decrypt, WrongPasswordComesBeforeLaterFaults)
     Streams s = Streams::of(quick_agile());
     s.set_descriptor(edit(s.descriptor(), "<keyData", "SHA512", "MD5"));
     s.package[100] ^= 1;
-    EXPECT_EQ(decrypt(s.file(), "nope").error(), kWrongPassword);
+    EXPECT_EQ(decrypt(s.file(), "nope").error(), WRONG_PASSWORD);
 }
 
 // Damage to the streams of agile and standard files.
@@ -472,10 +472,10 @@ TEST(Decrypt, StreamFaults)
         Edit change;
         std::variant<OffCryptoError, size_t> result;  // an error, or the length of the plain prefix
     } rows[] = {
-        {"agile cipher text altered", quick_agile(), [](Streams& s) { s.package[5000] ^= 0x80; }, corrupt(kIntegrity)},
-        {"agile stated size altered", quick_agile(), stated(-1), corrupt(kIntegrity)},
-        {"agile cipher text cut", quick_agile(), [](Streams& s) { s.package.resize(4000); }, corrupt(kIntegrity)},
-        {"agile byte appended", quick_agile(), [](Streams& s) { s.package.push_back(0); }, corrupt(kIntegrity)},
+        {"agile cipher text altered", quick_agile(), [](Streams& s) { s.package[5000] ^= 0x80; }, corrupt(INTEGRITY)},
+        {"agile stated size altered", quick_agile(), stated(-1), corrupt(INTEGRITY)},
+        {"agile cipher text cut", quick_agile(), [](Streams& s) { s.package.resize(4000); }, corrupt(INTEGRITY)},
+        {"agile byte appended", quick_agile(), [](Streams& s) { s.package.push_back(0); }, corrupt(INTEGRITY)},
         {"agile without integrity, cut", quick_agile(false), [](Streams& s) { s.package.resize(4000); },
          corrupt("пакет короче заявленного / package too short")},
         {"agile without integrity, stated size past the cipher text", quick_agile(false), stated(+16),
@@ -557,7 +557,7 @@ TEST(Decrypt, StandardHeaderFaults)
         {"verifier cut", cut(verifier + 4 + 16 + 15), corrupt("verifier")},
         {"verifier hash size cut", cut(verifier + 4 + 32 + 3), corrupt("заголовок / header")},
         {"verifier hash cut", cut(verifier + 4 + 36 + 31), corrupt("verifier hash")},
-        {"verifier hash size below 20", put(verifier + 4 + 32, 19), kWrongPassword},
+        {"verifier hash size below 20", put(verifier + 4 + 32, 19), WRONG_PASSWORD},
         {"key size past 40 bytes", put(28, 512), unsupported("ключ 320 бит / 320-bit key")},
     };
     for (const auto& row : rows) {
@@ -606,7 +606,7 @@ TEST(Encrypt, PasswordsAndRandomness)
         auto file = encrypt(package, row.password);
         ASSERT_TRUE(file.has_value());
         EXPECT_EQ(decrypt(*file, row.password).value(), package) << row.password;
-        EXPECT_EQ(decrypt(*file, row.other).error(), kWrongPassword) << row.password;
+        EXPECT_EQ(decrypt(*file, row.other).error(), WRONG_PASSWORD) << row.password;
     }
     // Two encryptions share only the fixed text.
     const Streams a = Streams::of(*encrypt(package, "pw")), b = Streams::of(*encrypt(package, "pw"));

@@ -1,6 +1,6 @@
 #include "tavrinel-archive/zip.h"
 
-#include "tavrinel-archive/byte_order.h"
+#include "tavrinel-base/byte_order.h"
 #include "tavrinel-archive/crc32.h"
 #include "references.h"
 
@@ -13,7 +13,6 @@ namespace {
 
 using namespace archive_test;
 using namespace tavrinel_archive::zip;
-namespace bo = tavrinel_archive::byte_order;
 using Kind = ZipError::Kind;
 
 constexpr uint64_t kMax = uint64_t{1} << 30;
@@ -96,10 +95,10 @@ TEST(ZipWriter, EntryCountSwitchesToZip64EndRecords)
             ASSERT_TRUE(w.add("f" + std::to_string(i), bytes_of(std::to_string(i)), false));
         Bytes archive = std::move(w).finish();
         uint64_t end = archive.size() - 22;
-        ASSERT_EQ(bo::u32(archive, end), 0x06054b50u);
+        ASSERT_EQ(tavrinel_base::read_le<uint32_t>(archive, end), 0x06054b50u);
         bool zip64 = count == 65535;
-        EXPECT_EQ(bo::u16(archive, end + 10), zip64 ? 0xFFFF : count);
-        EXPECT_EQ(bo::u32(archive, end - 20) == 0x07064b50u, zip64);
+        EXPECT_EQ(tavrinel_base::read_le<uint16_t>(archive, end + 10), zip64 ? 0xFFFF : count);
+        EXPECT_EQ(tavrinel_base::read_le<uint32_t>(archive, end - 20) == 0x07064b50u, zip64);
         auto z = ZipArchive::open(archive);
         ASSERT_TRUE(z.has_value());
         ASSERT_EQ(z->entries().size(), count);
@@ -232,9 +231,9 @@ print('ok')
 // Hand-built archives for the edge cases.
 struct Builder {
     Bytes b;
-    void u16(uint16_t v) { bo::put16(b, v); }
-    void u32(uint32_t v) { bo::put32(b, v); }
-    void u64(uint64_t v) { bo::put64(b, v); }
+    void u16(uint16_t v) { tavrinel_base::append_le<uint16_t>(b, v); }
+    void u32(uint32_t v) { tavrinel_base::append_le<uint32_t>(b, v); }
+    void u64(uint64_t v) { tavrinel_base::append_le<uint64_t>(b, v); }
     void bytes(const Bytes& v) { b.insert(b.end(), v.begin(), v.end()); }
 
     void local(const Bytes& name, const Bytes& data, uint16_t flags = 0, uint16_t method = 0)
@@ -314,9 +313,9 @@ TEST(ZipArchive, OpeningEdgeCases)
         {"empty end record", empty.b, std::nullopt, 0},
         {"end record too far back", far.b, ZipError{Kind::NotZip}},
         {"short input", Bytes(10, 0), ZipError{Kind::NotZip}},
-        {"directory past the end", past.b, ZipError{Kind::Corrupt, reason::kDirectoryPastEnd}},
-        {"declared entries, no headers", no_headers.b, ZipError{Kind::Corrupt, reason::kEmptyDirectory}},
-        {"name past the end", bad_name.b, ZipError{Kind::Corrupt, reason::kEntryName}},
+        {"directory past the end", past.b, ZipError{Kind::Corrupt, reason::DIRECTORY_PAST_END}},
+        {"declared entries, no headers", no_headers.b, ZipError{Kind::Corrupt, reason::EMPTY_DIRECTORY}},
+        {"name past the end", bad_name.b, ZipError{Kind::Corrupt, reason::ENTRY_NAME}},
         {"duplicates", dup.b, ZipError{Kind::DuplicateName, {}, "same"}},
     };
     for (const auto& c : cases) {
@@ -390,7 +389,7 @@ TEST(ZipArchive, TooManyEntries)
     dir.end(0xFFFF, static_cast<uint32_t>(n * 46), 0);
     auto z = ZipArchive::open(dir.b);
     ASSERT_FALSE(z.has_value());
-    EXPECT_EQ(z.error(), (ZipError{Kind::Corrupt, reason::kTooManyEntries}));
+    EXPECT_EQ(z.error(), (ZipError{Kind::Corrupt, reason::TOO_MANY_ENTRIES}));
 
     Builder locals;
     locals.b.reserve(n * 36 + 30);
@@ -445,8 +444,8 @@ TEST(ZipArchive, ReadChecksInOrder)
         {"declared size over budget", one_entry(data, 10), 100, 9, ZipError{Kind::OverBudget, {}, "a"}},
         {"stored data over max", one_entry(data, 2), 9, {}, ZipError{Kind::EntryTooLarge, {}, "a"}},
         {"stored data over budget", one_entry(data, 2), 100, 9, ZipError{Kind::OverBudget, {}, "a"}},
-        {"local header", bad_local, 100, {}, ZipError{Kind::Corrupt, reason::kLocalHeader}},
-        {"data past the end", cut, 100, {}, ZipError{Kind::Corrupt, reason::kDataPastEnd}},
+        {"local header", bad_local, 100, {}, ZipError{Kind::Corrupt, reason::LOCAL_HEADER}},
+        {"data past the end", cut, 100, {}, ZipError{Kind::Corrupt, reason::DATA_PAST_END}},
         {"method", one_entry(data, 10, 0, {}, 12), 100, {}, ZipError{Kind::Unsupported, {}, "a (метод / method 12)"}},
         {"crc", one_entry(data, 10, 0, 1234), 100, {}, ZipError{Kind::CrcMismatch, {}, "a"}},
     };
@@ -522,7 +521,7 @@ TEST(ZipArchive, ConcurrentReadsStayWithinTheBudget)
 TEST(ZipError, DisplayTexts)
 {
     EXPECT_EQ(ZipError{Kind::NotZip}.display(), "не ZIP-архив / not a ZIP archive");
-    EXPECT_EQ((ZipError{Kind::Corrupt, reason::kLocalHeader}).display(),
+    EXPECT_EQ((ZipError{Kind::Corrupt, reason::LOCAL_HEADER}).display(),
               "повреждённый ZIP: локальный заголовок / local header / corrupt ZIP");
     EXPECT_EQ((ZipError{Kind::Unsupported, {}, "x (метод / method 9)"}).display(),
               "x (метод / method 9): метод не поддерживается / unsupported");

@@ -22,7 +22,7 @@ std::vector<std::string> leftovers(const TempDir& dir) {
   std::vector<std::string> out;
   for (auto& e : std::filesystem::directory_iterator(dir.path())) {
     std::string name = e.path().filename();
-    if (name.rfind(temp_prefix, 0) == 0) out.push_back(name);
+    if (name.rfind(TEMP_PREFIX, 0) == 0) out.push_back(name);
   }
   return out;
 }
@@ -55,11 +55,11 @@ class AtomicFile : public ::testing::Test {
   std::string rich_target(const std::string& name, const std::string& content) {
     std::string path = dir / name;
     test_support::write_file(path, content);
-    chown(path.c_str(), test_support::nobody_uid, test_support::nogroup_gid);
+    chown(path.c_str(), test_support::NOBODY_UID, test_support::NOGROUP_GID);
     chmod(path.c_str(), 0640);
     test_support::run("setfacl -m u:daemon:r,g:daemon:rw '" + path + "'");
-    setxattr(path.c_str(), fp::posix::attributes_xattr, le(0x22, 4).data(), 4, 0);  // hidden, archive
-    setxattr(path.c_str(), fp::posix::creation_xattr, le(1'234'567'890'123'456'789ULL, 8).data(), 8, 0);
+    setxattr(path.c_str(), fp::posix::ATTRIBUTES_XATTR, le(0x22, 4).data(), 4, 0);  // hidden, archive
+    setxattr(path.c_str(), fp::posix::CREATION_XATTR, le(1'234'567'890'123'456'789ULL, 8).data(), 8, 0);
     std::string url = "https://example.org/report.docx";
     setxattr(path.c_str(), "user.xdg.origin.url", url.data(), url.size(), 0);
     setxattr(path.c_str(), "user.empty", "", 0, 0);
@@ -121,7 +121,7 @@ TEST_F(AtomicFile, NewFileIsPrivateWithoutInheritedAcl) {
   stat(path.c_str(), &st);
   EXPECT_EQ(st.st_mode & 07777, 0600u);
   EXPECT_EQ(st.st_uid, geteuid());
-  EXPECT_EQ(getxattr(path.c_str(), fp::posix::acl_xattr, nullptr, 0), -1);
+  EXPECT_EQ(getxattr(path.c_str(), fp::posix::ACL_XATTR, nullptr, 0), -1);
   // Only the creating user can open it.
   int code = test_support::in_child(
       [&] { return open(path.c_str(), O_RDONLY) < 0 && errno == EACCES ? 0 : 1; }, /*as_nobody=*/true);
@@ -142,7 +142,7 @@ TEST_F(AtomicFile, BareFileNamePutsTheTemporaryFileInTheCurrentFolder) {
   auto r = write_atomic("bare.txt", std::string_view("new"), spy);
   ASSERT_EQ(chdir(cwd.c_str()), 0);
   ASSERT_TRUE(r.has_value());
-  EXPECT_EQ(spy.created.rfind(std::string("./") + temp_prefix, 0), 0u) << spy.created;
+  EXPECT_EQ(spy.created.rfind(std::string("./") + TEMP_PREFIX, 0), 0u) << spy.created;
   EXPECT_EQ(test_support::read_file(dir / "bare.txt"), "new");
 }
 
@@ -221,7 +221,7 @@ std::string attribute_space_full(const TempDir& dir) {
   return path;
 }
 
-std::string preserve_text(const char* text) { return std::string(preserve_failed_prefix) + text; }
+std::string preserve_text(const char* text) { return std::string(PRESERVE_FAILED_PREFIX) + text; }
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, AtomicRefusal,
@@ -242,7 +242,7 @@ INSTANTIATE_TEST_SUITE_P(
         Refusal{"read_only_attribute",
                 [](const TempDir& d) {
                   std::string p = plain(d, "ro-attr.txt");
-                  setxattr(p.c_str(), fp::posix::attributes_xattr, le(0x21, 4).data(), 4, 0);
+                  setxattr(p.c_str(), fp::posix::ATTRIBUTES_XATTR, le(0x21, 4).data(), 4, 0);
                   return p;
                 },
                 IoKind::PermissionDenied, "Файл только для чтения / File is read-only"},
@@ -252,11 +252,11 @@ INSTANTIATE_TEST_SUITE_P(
                   link(p.c_str(), (d / "second-name.txt").c_str());
                   return p;
                 },
-                IoKind::Unsupported, fp::messages::hard_link},
+                IoKind::Unsupported, fp::messages::HARD_LINK},
         Refusal{"sparse_attribute",
                 [](const TempDir& d) {
                   std::string p = plain(d, "sparse.txt");
-                  setxattr(p.c_str(), fp::posix::attributes_xattr, le(0x200, 4).data(), 4, 0);
+                  setxattr(p.c_str(), fp::posix::ATTRIBUTES_XATTR, le(0x200, 4).data(), 4, 0);
                   return p;
                 },
                 IoKind::Unsupported, fp::messages::metadata},
@@ -484,7 +484,7 @@ TEST_F(AtomicFile, UnprivilegedUserCannotKeepAnotherOwnersFileAndChangesNothing)
       [&] {
         auto r = write_atomic(path, std::string_view("new content"));
         if (r.has_value()) return 1;
-        if (r.error().text.rfind(preserve_failed_prefix, 0) != 0) return 2;
+        if (r.error().text.rfind(PRESERVE_FAILED_PREFIX, 0) != 0) return 2;
         return r.error().kind == IoKind::PermissionDenied ? 0 : 3;
       },
       /*as_nobody=*/true);
@@ -502,8 +502,8 @@ TEST_F(AtomicFile, UnprivilegedUserKeepsOwnFilesMetadata) {
         test_support::write_file(path, "old content");
         chmod(path.c_str(), 0640);
         setxattr(path.c_str(), "user.note", "kept", 4, 0);
-        setxattr(path.c_str(), fp::posix::creation_xattr, le(42, 8).data(), 8, 0);
-        setxattr(path.c_str(), fp::posix::attributes_xattr, le(0x2, 4).data(), 4, 0);
+        setxattr(path.c_str(), fp::posix::CREATION_XATTR, le(42, 8).data(), 8, 0);
+        setxattr(path.c_str(), fp::posix::ATTRIBUTES_XATTR, le(0x2, 4).data(), 4, 0);
         std::string before = metadata_view(path);
         auto r = write_atomic(path, std::string_view("new content"));
         if (!r.has_value()) {
@@ -588,16 +588,16 @@ TEST(AtomicFileTrace, FlushesTheFileBeforeTheRenameAndTheFolderAfter) {
   std::string folder_fd;
   for (std::size_t i = 0; i < lines.size(); ++i) {
     const std::string& l = lines[i];
-    if (l.find("openat(") != std::string::npos && l.find(temp_prefix) != std::string::npos &&
+    if (l.find("openat(") != std::string::npos && l.find(TEMP_PREFIX) != std::string::npos &&
         l.find("O_EXCL") != std::string::npos) {
       created = i + 1;
       temp_fd = result_of(l);
     } else if (!temp_fd.empty() && l.find("fsync(" + temp_fd + ")") != std::string::npos && !renamed) {
       flushed = i + 1;
-    } else if (l.find("renameat") != std::string::npos && l.find(temp_prefix) != std::string::npos &&
+    } else if (l.find("renameat") != std::string::npos && l.find(TEMP_PREFIX) != std::string::npos &&
                l.find("\"doc.txt\"") != std::string::npos) {
       renamed = i + 1;
-      std::size_t comma = l.find(", ", l.find(temp_prefix));
+      std::size_t comma = l.find(", ", l.find(TEMP_PREFIX));
       folder_fd = l.substr(comma + 2, l.find(',', comma + 2) - comma - 2);
     } else if (renamed && l.find("fsync(" + folder_fd + ")") != std::string::npos) {
       folder_flushed = i + 1;

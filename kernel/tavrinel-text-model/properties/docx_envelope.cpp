@@ -1,6 +1,8 @@
 #include "tavrinel-text-model/properties/docx_envelope.h"
 
-#include "tavrinel-cipher/base64.h"
+#include "tavrinel-base/ascii.h"
+#include "tavrinel-base/try.h"
+#include "tavrinel-cipher/encodings/base64.h"
 #include "tavrinel-text-model/document.h"
 #include "tavrinel-text-model/properties/property_patch.h"
 #include "tavrinel-unicode/utf.h"
@@ -18,7 +20,7 @@ using tavrinel_xml::source::SourceDocument;
 using tavrinel_xml::source::SourceElement;
 
 // Names of the document's own parts: a property part must never replace one.
-constexpr std::array<std::string_view, 10> kReservedParts = {"_rels/.rels", "[content_types].xml",
+constexpr std::array<std::string_view, 10> RESERVED_PARTS = {"_rels/.rels", "[content_types].xml",
     "word/document.xml", "word/styles.xml", "word/settings.xml", "word/numbering.xml", "word/footnotes.xml",
     "word/endnotes.xml", "word/comments.xml", "word/theme/theme1.xml"};
 
@@ -84,19 +86,11 @@ std::expected<DocxPropertyPart, PropertyError> decode_part(const SourceDocument&
     if (!role) return fail(UNKNOWN_ROLE);
     const std::string* path = attribute(e, "path");
     if (!path) return fail(MISSING_PATH);
-    auto bytes = part_bytes(doc, index);
-    if (!bytes) return std::unexpected(bytes.error());
-    return DocxPropertyPart{*role, *path, std::move(*bytes)};
+    TAVRINEL_LET(bytes, part_bytes(doc, index));
+    return DocxPropertyPart{*role, *path, std::move(bytes)};
 }
 
 }  // namespace
-
-std::string ascii_lower(std::string_view text) {
-    std::string out(text);
-    for (char& c : out)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    return out;
-}
 
 std::vector<DocxPropertyPart> raw_docx_parts(const std::map<std::string, RawPart, std::less<>>& raw_parts) {
     std::vector<DocxPropertyPart> out;
@@ -111,15 +105,15 @@ bool valid_path(std::string_view path) {
     for (std::size_t pos = 0; pos < path.size();)
         if (forbidden_character(tavrinel_unicode::utf::next_utf8(path, pos))) return false;
     if (!segments_ok(path)) return false;
-    auto lower = ascii_lower(path);
-    if (std::ranges::find(kReservedParts, lower) != kReservedParts.end()) return false;
+    auto lower = tavrinel_base::ascii::to_lower(path);
+    if (std::ranges::find(RESERVED_PARTS, lower) != RESERVED_PARTS.end()) return false;
     return !story_part(lower) && !lower.ends_with(".rels");
 }
 
 bool distinct_valid_paths(const std::vector<DocxPropertyPart>& parts) {
     std::set<std::string, std::less<>> seen;
     for (const auto& part : parts)
-        if (!valid_path(part.path) || !seen.insert(ascii_lower(part.path)).second) return false;
+        if (!valid_path(part.path) || !seen.insert(tavrinel_base::ascii::to_lower(part.path)).second) return false;
     return true;
 }
 
@@ -169,9 +163,8 @@ std::expected<DecodedEnvelope, PropertyError> decode(std::string_view text) {
     else if (*version != "1")
         return fail(UNSUPPORTED_ENVELOPE);
     for (auto child : root.children) {
-        auto part = decode_part(*doc, child);
-        if (!part) return std::unexpected(part.error());
-        out.parts.push_back(std::move(*part));
+        TAVRINEL_LET(part, decode_part(*doc, child));
+        out.parts.push_back(std::move(part));
     }
     if (out.parts.empty()) return fail(EMPTY_ENVELOPE);
     return out;
@@ -181,7 +174,7 @@ std::expected<void, PropertyError> validate_recovery_parts(const std::vector<Doc
     std::set<std::string, std::less<>> seen;
     std::size_t total = 0;
     for (const auto& part : parts) {
-        if (!valid_path(part.path) || !seen.insert(ascii_lower(part.path)).second)
+        if (!valid_path(part.path) || !seen.insert(tavrinel_base::ascii::to_lower(part.path)).second)
             return fail(COLLIDING_OPAQUE_PATH);
         total += part.bytes.size();
         if (total > MAX_PART_BYTES) return fail(OPAQUE_TOO_LARGE);

@@ -36,13 +36,13 @@ class ParserCase : public testing::TestWithParam<Case> {};
 TEST_P(ParserCase, PlainMode) {
     const Case& c = GetParam();
     EXPECT_EQ(show(tx::parse(c.input, mapper_w)), expected(c.plain, c.input));
-    EXPECT_EQ(show(tx::parse_inner(c.input, mapper_w, false, false)), expected(c.plain, c.input));
+    EXPECT_EQ(show(tx::parse_inner(c.input, mapper_w, false)), expected(c.plain, c.input));
 }
 
 TEST_P(ParserCase, CompleteMode) {
     const Case& c = GetParam();
     EXPECT_EQ(show(tx::parse_complete(c.input, mapper_w)), expected(c.complete, c.input));
-    EXPECT_EQ(show(tx::parse_complete_mode(c.input, mapper_w, false)), expected(c.complete, c.input));
+    EXPECT_EQ(show(tx::parse_complete(c.input, mapper_w)), expected(c.complete, c.input));
 }
 
 using namespace std::string_literals;
@@ -195,9 +195,9 @@ std::string nested(int depth, bool leaf) {
 
 TEST(Limits, OpenElements) {
     for (bool complete : {false, true}) {
-        EXPECT_TRUE(tx::parse_inner(nested(256, false), {}, complete, false));
-        EXPECT_TRUE(tx::parse_inner(nested(256, true), {}, complete, false));  // a level-257 leaf
-        auto deep = tx::parse_inner(nested(257, false), {}, complete, false);
+        EXPECT_TRUE(tx::parse_inner(nested(256, false), {}, complete));
+        EXPECT_TRUE(tx::parse_inner(nested(256, true), {}, complete));  // a level-257 leaf
+        auto deep = tx::parse_inner(nested(257, false), {}, complete);
         ASSERT_FALSE(deep);
         EXPECT_EQ(deep.error(), (tx::XmlError{tx::messages::LIMITS_EXCEEDED, 257 * 3}));
     }
@@ -225,8 +225,8 @@ TEST(Encoding, Utf16ParsesLikeUtf8AndReportsUtf8Offsets) {
         }
         std::string utf8 = tavrinel_unicode::utf::from_utf16(doc);
         for (bool complete : {false, true}) {
-            auto r16 = tx::parse_inner(bytes, mapper_w, complete, false);
-            auto r8 = tx::parse_inner(utf8, mapper_w, complete, false);
+            auto r16 = tx::parse_inner(bytes, mapper_w, complete);
+            auto r8 = tx::parse_inner(utf8, mapper_w, complete);
             ASSERT_FALSE(r16);
             EXPECT_EQ(r16.error(), r8.error());
             EXPECT_EQ(r16.error().at, utf8.find("</w:x>"));
