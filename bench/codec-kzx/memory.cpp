@@ -134,7 +134,7 @@ int main(int argc, char** argv) {
 
     std::printf("\nHostile packages, each read in a child process:\n");
     const fs::path script = root / "kernel/codec-kzx/tests/data/make_text_run.py";
-    hostile("1 GiB of text in one run", script, {"1073741824"});
+    hostile("1 GiB of text in one run", script, {"1073740800"});
     hostile("300 MiB of text in one run", script, {"314572800"});
     hostile("200 MiB of text in one run", script, {"209715200"});
     hostile("declares 1 KiB, inflates to 1 GiB", script, {"1073741824", "1024"});

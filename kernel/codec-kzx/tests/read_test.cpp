@@ -300,7 +300,8 @@ TEST(ReadKzx, OversizedTextEndsWithItsCause) {
         {"a short run opens", "1000", "", ""},
         {"an entry that declares 1 KiB and inflates to 64 MiB", "67108864", "1024", size_mismatch},
         {"a run one byte over the value cap", std::to_string((std::size_t{256} << 20) + 1), "", too_large},
-        {"the megabyte package with a gigabyte run", std::to_string(std::size_t{1} << 30), "", too_large},
+        // The part stays within the package's 1 GiB cap, markup included.
+        {"the megabyte package with a gigabyte run", std::to_string((std::size_t{1} << 30) - 1024), "", too_large},
     };
     TempDir dir;
     for (const auto& c : cases) {
