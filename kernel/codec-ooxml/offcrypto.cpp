@@ -187,15 +187,26 @@ private:
     std::array<uint8_t, 128> outer_pad_{};
 };
 
+// Rounds between polls of the cancel token: about a millisecond of SHA-512.
+constexpr uint32_t kSpinsPerPoll = 2048;
+
+std::unexpected<OffCryptoError> cancelled() { return std::unexpected(OffCryptoError{OffCryptoError::Kind::Cancelled}); }
+
 // h = H(salt, password), then `spins` rounds of h = H(i, h). Each round is
 // one block, hashed in a buffer on the stack.
-Digest password_hash(Hash hash, std::span<const uint8_t> salt, std::span<const uint8_t> password, uint32_t spins)
+Result<Digest> password_hash(Hash hash, std::span<const uint8_t> salt, std::span<const uint8_t> password, uint32_t spins,
+                             const tavrinel_base::CancelToken& cancel)
 {
     Digest h = hash.of({salt, password});
     std::array<uint8_t, 4 + 64> round{};
     std::copy_n(h.bytes.begin(), h.size, round.begin() + 4);
     const std::span<const uint8_t> input(round.data(), 4 + h.size);
     for (uint32_t i = 0; i < spins; ++i) {
+        if (i % kSpinsPerPoll == 0 && cancel.cancelled()) {
+            ct::wipe(round);
+            ct::wipe_object(h);
+            return cancelled();
+        }
         std::memcpy(round.data(), le32(i).data(), 4);
         Digest next = hash.of({input});
         std::copy_n(next.bytes.begin(), next.size, round.begin() + 4);
@@ -317,11 +328,16 @@ Result<std::vector<uint8_t>> open_value(const tavrinel_xml::Element& key, std::s
 }
 
 // Checks the password and returns the package key.
-Result<AesKey> unlock(const tavrinel_xml::Element& key, const PasswordKey& pk, std::string_view password)
+Result<AesKey> unlock(const tavrinel_xml::Element& key, const PasswordKey& pk, std::string_view password,
+                      const tavrinel_base::CancelToken& cancel)
 {
     std::vector<uint8_t> password_bytes = utf16(password);
-    Digest h = password_hash(pk.hash, pk.salt, password_bytes, pk.spins);
+    auto hashed = password_hash(pk.hash, pk.salt, password_bytes, pk.spins, cancel);
     ct::wipe(password_bytes);
+    if (!hashed)
+        return std::unexpected(hashed.error());
+    Digest h = *hashed;
+    ct::wipe_object(*hashed);
     struct Wipe {
         Digest& d;
         ~Wipe() { ct::wipe_object(d); }
@@ -455,6 +471,7 @@ std::string OffCryptoError::display() const
     case Kind::NotEncrypted: return "документ не зашифрован / not an encrypted document";
     case Kind::WrongPassword: return "неверный пароль / wrong password";
     case Kind::Unsupported: return "шифрование не поддержано: " + detail + " / unsupported encryption";
+    case Kind::Cancelled: return "открытие отменено / opening cancelled";
     case Kind::Corrupt: break;
     }
     return "повреждённое шифрование: " + detail + " / corrupt encryption data";
@@ -555,7 +572,8 @@ bool is_encrypted(std::span<const uint8_t> file)
 }
 
 Result<std::vector<uint8_t>> agile(std::span<const uint8_t> descriptor, std::span<const uint8_t> cipher,
-                                   std::string_view password, std::span<const uint8_t> integrity)
+                                   std::string_view password, std::span<const uint8_t> integrity,
+                                   const tavrinel_base::CancelToken& cancel)
 {
     if (descriptor.size() > MAX_DESCRIPTOR)
         return corrupt("XML: описание слишком длинное / descriptor too long");
@@ -573,7 +591,7 @@ Result<std::vector<uint8_t>> agile(std::span<const uint8_t> descriptor, std::spa
     for (const tavrinel_xml::Element* e : {key_data, key})
         TAVRINEL_TRY(check_cipher(*e));
     TAVRINEL_LET(pk, read_password_key(*key));
-    TAVRINEL_LET(package_key, unlock(*key, pk, password));
+    TAVRINEL_LET(package_key, unlock(*key, pk, password, cancel));
 
     TAVRINEL_LET(data_hash, hash_attr(*key_data, "hashAlgorithm"));
     TAVRINEL_LET(salt_text, attr(*key_data, "saltValue"));
@@ -583,7 +601,7 @@ Result<std::vector<uint8_t>> agile(std::span<const uint8_t> descriptor, std::spa
 }
 
 Result<std::vector<uint8_t>> standard(std::span<const uint8_t> header, std::span<const uint8_t> cipher,
-                                      std::string_view password)
+                                      std::string_view password, const tavrinel_base::CancelToken& cancel)
 {
     const auto bad_header = [] { return corrupt("заголовок / header"); };
     if (header.size() < 4)
@@ -624,8 +642,12 @@ Result<std::vector<uint8_t>> standard(std::span<const uint8_t> header, std::span
     std::copy_n(rest.begin() + static_cast<ptrdiff_t>(n + 24), 32, verifier_hash.begin());
 
     std::vector<uint8_t> password_bytes = utf16(password);
-    Digest h = password_hash(Hash::Sha1, salt, password_bytes, STANDARD_SPIN_COUNT);
+    auto hashed = password_hash(Hash::Sha1, salt, password_bytes, STANDARD_SPIN_COUNT, cancel);
     ct::wipe(password_bytes);
+    if (!hashed)
+        return std::unexpected(hashed.error());
+    Digest h = *hashed;
+    ct::wipe_object(*hashed);
     const std::array<uint8_t, 4> zero{};
     Digest final_hash = Hash(Hash::Sha1).of({h.view(), zero});
     ct::wipe_object(h);
@@ -657,7 +679,8 @@ Result<std::vector<uint8_t>> standard(std::span<const uint8_t> header, std::span
     return out;
 }
 
-Result<std::vector<uint8_t>> decrypt(std::span<const uint8_t> file, std::string_view password)
+Result<std::vector<uint8_t>> decrypt(std::span<const uint8_t> file, std::string_view password,
+                                     const tavrinel_base::CancelToken& cancel)
 {
     auto cfb = tavrinel_archive::cfb::Cfb::open(file);
     if (!cfb)
@@ -683,9 +706,9 @@ Result<std::vector<uint8_t>> decrypt(std::span<const uint8_t> file, std::string_
     const auto cipher = std::span(package_bytes).subspan(8);
     Result<std::vector<uint8_t>> plain = std::unexpected(OffCryptoError{});
     if (major == 4 && minor == 4)
-        plain = agile(rest, cipher, password, package_bytes);
+        plain = agile(rest, cipher, password, package_bytes, cancel);
     else if (minor == 2 && major >= 2 && major <= 4)
-        plain = standard(rest, cipher, password);
+        plain = standard(rest, cipher, password, cancel);
     else
         return unsupported("версия / version " + std::to_string(major) + "." + std::to_string(minor));
     if (!plain)
@@ -714,7 +737,7 @@ Result<std::vector<uint8_t>> encrypt(std::span<const uint8_t> package, std::stri
     const auto hmac_value_field = cbc_encrypt(package_key, integrity_iv(INTEGRITY_VALUE_BLOCK), hmac);
 
     std::vector<uint8_t> password_bytes = utf16(password);
-    Digest h = password_hash(sha512, s.password_salt, password_bytes, WRITE_SPIN_COUNT);
+    Digest h = *password_hash(sha512, s.password_salt, password_bytes, WRITE_SPIN_COUNT, {});
     ct::wipe(password_bytes);
     const auto seal = [&](std::span<const uint8_t> block, std::span<const uint8_t> value) {
         Digest derived = sha512.of({h.view(), block});

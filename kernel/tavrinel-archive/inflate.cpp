@@ -36,9 +36,9 @@ std::unexpected<InflateError> corrupt(std::string_view why)
 // hot loop writes through a pointer; it never grows beyond the limit.
 class Output {
 public:
-    Output(size_t limit, size_t hint) : limit_(limit)
+    Output(size_t limit, size_t hint) : limit_(limit), hint_(std::min(limit, hint))
     {
-        buf_.resize(std::min({limit, hint, MAX_INITIAL_CAPACITY}));
+        buf_.resize(std::min(hint_, MAX_INITIAL_CAPACITY));
     }
 
     size_t size() const { return len_; }
@@ -52,7 +52,13 @@ public:
     {
         if (room() >= n)
             return;
+        // Once the first allocation is filled the stream has shown it is as
+        // long as it claims, so the next one goes straight to the hint: a
+        // declared size then costs one copy, not a doubling ladder whose
+        // last step holds one and a half times the output.
         size_t want = std::max({len_ + n, buf_.size() * 2, MIN_GROWTH});
+        if (hint_ > want)
+            want = hint_;
         buf_.resize(std::min(want, limit_));
     }
 
@@ -66,6 +72,7 @@ private:
     std::vector<uint8_t> buf_;
     size_t len_ = 0;
     size_t limit_;
+    size_t hint_;
 };
 
 void copy_match(uint8_t* dst, size_t dist, size_t length, size_t room)

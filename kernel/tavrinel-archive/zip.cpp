@@ -138,6 +138,8 @@ std::string ZipError::display() const
         return text + ": запись больше предела / entry too large";
     case Kind::OverBudget:
         return text + ": распакованный архив больше общего предела / archive unpacks beyond the total budget";
+    case Kind::SizeMismatch:
+        return text + ": распакованная запись больше объявленного размера / entry unpacks beyond its declared size";
     case Kind::NameTooLong:
         return "имя записи длиннее 65535 байт / entry name longer than 65535 bytes";
     case Kind::DuplicateName:
@@ -352,33 +354,38 @@ std::expected<std::vector<uint8_t>, ZipError> ZipArchive::extract(const Entry& e
         return std::unexpected(ZipError{ZipError::Kind::Unsupported, {},
                                         entry.name + " (метод / method " + std::to_string(entry.method) + ")"});
 
-    // Reserve the whole output limit before unpacking, so reads running at
-    // the same time can never unpack more than the budget together; the
-    // unused part is given back afterwards.
+    // The output is held to what the entry declares (a stored entry to its
+    // data, which the caller's maximum bounds as well), so an entry whose
+    // directory understates its size is refused at that size for what it is,
+    // and the budget is charged only for what a read can really produce. The
+    // charge is taken before unpacking, so reads running at the same time can
+    // never unpack more than the budget together; the unused part is given
+    // back afterwards.
+    const bool stored_method = entry.method == 0;
+    const uint64_t need = stored_method ? entry.compressed_size : entry.size;
+    if (need > max)
+        return named(ZipError::Kind::EntryTooLarge, entry.name);
     uint64_t available = budget_.load();
-    uint64_t reserved;
-    do
-        reserved = std::min(max, available);
-    while (!budget_.compare_exchange_weak(available, available - reserved));
-    bool budget_bound = available < max;
-    auto refund = [&](uint64_t used) { budget_.fetch_add(reserved - used); };
-    auto over_limit = [&] {
-        refund(0);
-        return named(budget_bound ? ZipError::Kind::OverBudget : ZipError::Kind::EntryTooLarge, entry.name);
-    };
+    do {
+        if (available < need)
+            return named(ZipError::Kind::OverBudget, entry.name);
+    } while (!budget_.compare_exchange_weak(available, available - need));
+    auto refund = [&](uint64_t used) { budget_.fetch_add(need - used); };
 
     auto stored = data_.subspan(start, entry.compressed_size);
     std::vector<uint8_t> out;
-    if (entry.method == 0) {
-        if (entry.compressed_size > reserved)
-            return over_limit();
+    if (stored_method) {
+        if (entry.compressed_size > entry.size) {
+            refund(0);
+            return named(ZipError::Kind::SizeMismatch, entry.name);
+        }
         out.assign(stored.begin(), stored.end());
     } else {
-        auto r = inflate::inflate(stored, reserved, entry.size);
+        auto r = inflate::inflate(stored, entry.size, entry.size);
         if (!r) {
-            if (r.error().kind == inflate::InflateError::Kind::TooLarge)
-                return over_limit();
             refund(0);
+            if (r.error().kind == inflate::InflateError::Kind::TooLarge)
+                return named(ZipError::Kind::SizeMismatch, entry.name);
             return std::unexpected(ZipError{ZipError::Kind::Inflate, {}, {}, r.error()});
         }
         out = std::move(*r);

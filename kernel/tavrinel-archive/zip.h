@@ -36,6 +36,8 @@ struct ZipError {
         CrcMismatch,
         EntryTooLarge,
         OverBudget,
+        // The entry unpacks to more bytes than its header declares.
+        SizeMismatch,
         // Refused by the writer: the archive would be unreadable or ambiguous.
         NameTooLong,
         // Refused by the writer and by both readers.
@@ -89,7 +91,8 @@ public:
     const Entry* find(std::string_view name) const;
     std::vector<std::string_view> names() const;
 
-    // The entry's bytes after checking their CRC-32; `max` bounds the output.
+    // The entry's bytes after checking their CRC-32; `max` and the entry's
+    // declared size bound the output.
     std::expected<std::vector<uint8_t>, ZipError> read(const Entry& entry, uint64_t max) const;
     std::expected<std::vector<uint8_t>, ZipError> read_unchecked(const Entry& entry, uint64_t max) const;
     std::expected<std::vector<uint8_t>, ZipError> extract(const Entry& entry, uint64_t max, bool check_crc) const;

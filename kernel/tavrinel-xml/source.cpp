@@ -174,7 +174,6 @@ std::expected<SourceAttribute, XmlError> Indexer::attribute(std::size_t& pos) {
     if (close == npos) return index_error("source index: attribute end", p);
     a.value_span = {p + 1, close};
     a.span.end = close + 1;
-    a.value = attribute_value(text_.substr(p + 1, close - p - 1));
     pos = close + 1;
     return a;
 }
@@ -204,8 +203,9 @@ std::expected<std::size_t, XmlError> Indexer::start_tag(std::size_t lt) {
     for (const SourceAttribute& a : e.attributes) {
         if (!is_declaration(a.name)) continue;
         std::string prefix = a.name.size() > 6 ? a.name.substr(6) : std::string();
-        e.namespaces.emplace_back(prefix, a.value);
-        scope_[prefix].push_back(a.value);
+        std::string uri = attribute_value(text_.substr(a.value_span.start, a.value_span.end - a.value_span.start));
+        e.namespaces.emplace_back(prefix, uri);
+        scope_[prefix].push_back(std::move(uri));
         pushed_.push_back(std::move(prefix));
         ++pushed;
     }
@@ -277,6 +277,11 @@ std::optional<std::string> SourceDocument::text_value(std::size_t element) const
         }
     }
     return out;
+}
+
+std::string SourceDocument::value(const SourceAttribute& attribute) const {
+    const Span& s = attribute.value_span;
+    return attribute_value(std::string_view(text).substr(s.start, s.end - s.start));
 }
 
 std::optional<std::map<std::string, std::string>> SourceDocument::namespace_bindings(std::size_t element) const {

@@ -4,6 +4,9 @@
 
 #include "codec-kzx/package/layout.h"
 #include "codec-kzx/package/media.h"
+#include "codec-kzx/parts/comments.h"
+#include "codec-kzx/parts/settings.h"
+#include "codec-kzx/parts/styles.h"
 #include "codec-kzx/parts/vocabulary.h"
 #include "codec-kzx/parts/xml_parts.h"
 #include "tavrinel-base/ascii.h"
@@ -64,15 +67,16 @@ std::unexpected<KzxError> unsafe_name(std::string_view name) {
     return std::unexpected(KzxError::zip("недопустимое имя части / unsafe part name: " + std::string(name)));
 }
 
-using PartReader = std::expected<void, std::string> (*)(std::string_view, Document&);
-
-// A part that, when present, is handed to its reader, which parses it.
-std::expected<void, KzxError> read_optional(const ZipArchive& archive, const Manifest& manifest,
-                                            std::string_view name, PartReader reader, Document& document) {
+// The tree of a part that may be absent. The part's bytes are gone before
+// the caller turns the tree into the model, so the two are held together
+// only while the parser runs.
+std::expected<std::optional<Element>, KzxError> part_tree(const ZipArchive& archive, const Manifest& manifest,
+                                                          std::string_view name) {
     TAVRINEL_LET(bytes, fetch_checked(archive, manifest, name));
-    if (!bytes) return {};
-    if (auto read = reader(as_text(*bytes), document); !read) return std::unexpected(KzxError::xml(read.error()));
-    return {};
+    if (!bytes) return std::nullopt;
+    auto root = parts::parse_part(as_text(*bytes));
+    if (!root) return std::unexpected(KzxError::xml(root.error()));
+    return std::move(*root);
 }
 
 std::expected<void, KzxError> read_media(const ZipArchive& archive, const Manifest& manifest, Document& document) {
@@ -111,12 +115,23 @@ std::expected<Manifest, KzxError> manifest_of(const ZipArchive& archive) {
 }
 
 // Steps 7 to 11: styles, settings, content, metadata and comments.
-std::expected<void, KzxError> read_parts(const ZipArchive& archive, const Manifest& manifest, const Bytes& content,
+std::expected<void, KzxError> read_parts(const ZipArchive& archive, const Manifest& manifest, Bytes&& content,
                                          ReadResult& result) {
     Document& document = result.document;
-    if (auto r = read_optional(archive, manifest, parts::STYLES, parts::read_styles_part, document); !r) return r;
-    if (auto r = read_optional(archive, manifest, parts::SETTINGS, parts::read_settings_part, document); !r) return r;
-    if (auto r = parts::read_content_part(as_text(content), document); !r) return std::unexpected(KzxError::xml(r.error()));
+    auto styles_root = part_tree(archive, manifest, parts::STYLES);
+    if (!styles_root) return std::unexpected(styles_root.error());
+    if (*styles_root) styles::read_styles(**styles_root, document.styles, document.numbering);
+    styles_root->reset();
+    auto settings_root = part_tree(archive, manifest, parts::SETTINGS);
+    if (!settings_root) return std::unexpected(settings_root.error());
+    if (*settings_root) document.settings = styles::read_settings(**settings_root);
+    settings_root->reset();
+
+    auto content_root = parts::parse_part(as_text(content));
+    Bytes().swap(content);
+    if (!content_root) return std::unexpected(KzxError::xml(content_root.error()));
+    content::read_document(*content_root, document);
+    content_root = Element();
 
     TAVRINEL_LET(meta_bytes, fetch_checked(archive, manifest, parts::META));
     std::optional<Element> meta;
@@ -126,10 +141,10 @@ std::expected<void, KzxError> read_parts(const ZipArchive& archive, const Manife
         if (read->warning) result.warnings.push_back(*read->warning);
         meta = std::move(read->root);
     }
-    TAVRINEL_LET(comments, fetch_checked(archive, manifest, parts::COMMENTS));
-    if (comments)
-        if (auto r = parts::read_comments_part(as_text(*comments), meta ? &*meta : nullptr, document); !r)
-            return std::unexpected(KzxError::xml(r.error()));
+    TAVRINEL_LET(comments_root, part_tree(archive, manifest, parts::COMMENTS));
+    if (comments_root)
+        document.comments = comments::read_comments(
+            *comments_root, meta ? comments::read_authors(*meta) : comments::AuthorMap{});
     return {};
 }
 
@@ -186,7 +201,7 @@ std::expected<ReadResult, KzxError> read_kzx_session(std::span<const std::uint8_
 
     ReadResult result;
     Document& document = result.document;
-    TAVRINEL_TRY(read_parts(*archive, manifest, *content, result));
+    TAVRINEL_TRY(read_parts(*archive, manifest, std::move(*content), result));
     TAVRINEL_TRY(read_media(*archive, manifest, document));
     TAVRINEL_LET(index, fetch_checked(*archive, manifest, FOREIGN_INDEX));
     if (index) {

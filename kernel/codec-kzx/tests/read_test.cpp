@@ -2,9 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <iterator>
+
 #include "codec-kzx/package/media.h"
 #include "codec-kzx/package/write.h"
 #include "support.h"
+#include "testing/reference.h"
 
 using namespace kzx_test;
 using namespace codec_kzx;
@@ -270,6 +273,52 @@ TEST(ReadPackage, PropertiesFromPreservedDocxPartsWhenThereIsNoMetadata) {
     auto bad = read_kzx_session(with_core("<cp:coreProperties"), Source::Opened);
     ASSERT_FALSE(bad);
     EXPECT_EQ(bad.error().kind, KzxError::Kind::Xml);
+}
+
+}  // namespace
+
+namespace {
+
+// Packages made by the committed script: one paragraph whose text is a
+// single run of "a", deflated at the highest level with a correct digest,
+// and optionally an archive entry that understates the run's size. Each
+// ends promptly with its own cause: the understated entry at its declared
+// size, a run longer than the parser's value cap where the parser meets it.
+TEST(ReadKzx, OversizedTextEndsWithItsCause) {
+    TAVRINEL_REQUIRE_REFERENCE(have_python_modules("zlib, hashlib"), "python3");
+    const std::string size_mismatch =
+        KzxError::zip("content.xml: распакованная запись больше объявленного размера / entry unpacks beyond its "
+                      "declared size")
+            .display();
+    const std::string too_large = "значение больше предела / value too large";
+    struct Case {
+        const char* name;
+        std::string run;
+        std::string declared;
+        std::string error;  // empty: opens
+    } cases[] = {
+        {"a short run opens", "1000", "", ""},
+        {"an entry that declares 1 KiB and inflates to 64 MiB", "67108864", "1024", size_mismatch},
+        {"a run one byte over the value cap", std::to_string((std::size_t{256} << 20) + 1), "", too_large},
+        // The part stays within the package's 1 GiB cap, markup included.
+        {"the megabyte package with a gigabyte run", std::to_string((std::size_t{1} << 30) - 1024), "", too_large},
+    };
+    TempDir dir;
+    for (const auto& c : cases) {
+        std::string path = dir.path("package.kzx").string();
+        auto made = run("/usr/bin/python3 '" + script("make_text_run.py") + "' '" + path + "' " + c.run + " " + c.declared);
+        ASSERT_EQ(made.status, 0) << c.name << ": " << made.out;
+        std::ifstream in(path, std::ios::binary);
+        const Bytes bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+        auto read = read_kzx_session(bytes, Source::Opened);
+        if (c.error.empty()) {
+            ASSERT_TRUE(read.has_value()) << c.name << ": " << read.error();
+            EXPECT_NE(read->document.plain_text().find(std::string(std::stoul(c.run), 'a')), std::string::npos) << c.name;
+        } else {
+            ASSERT_FALSE(read.has_value()) << c.name;
+            EXPECT_NE(read.error().display().find(c.error), std::string::npos) << c.name << ": " << read.error();
+        }
+    }
 }
 
 }  // namespace

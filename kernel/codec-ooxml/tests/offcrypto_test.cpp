@@ -8,6 +8,8 @@
 #include "testing/reference.h"
 
 #include <gtest/gtest.h>
+#include <chrono>
+#include <thread>
 
 #include <functional>
 #include <map>
@@ -145,6 +147,7 @@ TEST(OffCryptoError, DisplayTexts)
         {WRONG_PASSWORD, "неверный пароль / wrong password"},
         {unsupported("версия / version 3.3"), "шифрование не поддержано: версия / version 3.3 / unsupported encryption"},
         {corrupt("Base64"), "повреждённое шифрование: Base64 / corrupt encryption data"},
+        {OffCryptoError{OffCryptoError::Kind::Cancelled}, "открытие отменено / opening cancelled"},
     };
     for (const auto& row : rows)
         EXPECT_EQ(row.error.display(), row.text);
@@ -421,6 +424,46 @@ TEST(Decrypt, AgileDescriptorFaults)
             EXPECT_EQ(plain.error(), *row.error) << row.name;
         }
     }
+}
+
+// The password check polls the caller's token: one set before the check, or
+// while a check at the largest spin count (seconds of SHA-512) runs, ends it
+// with Cancelled instead of an answer; a token nobody sets changes nothing.
+TEST(Decrypt, CancelTokenStopsThePasswordCheck)
+{
+    using tavrinel_base::CancelToken;
+    auto ours = encrypt(test_data("plain.docx"), "pw");
+    ASSERT_TRUE(ours.has_value());
+    Streams at_cap = Streams::of(*ours);
+    at_cap.set_descriptor(edit(at_cap.descriptor(), "<p:encryptedKey", "spinCount=\"100000\"", "spinCount=\"10000000\""));
+    const Bytes slow = at_cap.file();
+    const OffCryptoError cancelled{OffCryptoError::Kind::Cancelled};
+
+    CancelToken set = CancelToken::make();
+    set.cancel();
+    EXPECT_EQ(decrypt(*ours, "pw", set).error(), cancelled);
+    EXPECT_EQ(decrypt(slow, "pw", set).error(), cancelled);
+    auto opened = decrypt(*ours, "pw", CancelToken::make());
+    ASSERT_TRUE(opened.has_value()) << opened.error();
+    EXPECT_EQ(*opened, test_data("plain.docx"));
+
+    CancelToken later = CancelToken::make();
+    std::thread canceller([later] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        later.cancel();
+    });
+    auto r = decrypt(slow, "pw", later);
+    canceller.join();
+    ASSERT_FALSE(r.has_value());
+    EXPECT_EQ(r.error(), cancelled);
+}
+
+TEST(Decrypt, StandardPasswordCheckIsCancellable)
+{
+    TAVRINEL_REQUIRE_REFERENCE(have_node_references(), "node with officecrypto-tool and xlsx-populate");
+    tavrinel_base::CancelToken set = tavrinel_base::CancelToken::make();
+    set.cancel();
+    EXPECT_EQ(decrypt(quick_standard(), "pw", set).error(), OffCryptoError{OffCryptoError::Kind::Cancelled});
 }
 
 TEST(Decrypt, MalformedDescriptorNamesTheXmlFault)

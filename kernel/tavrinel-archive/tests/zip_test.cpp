@@ -444,6 +444,8 @@ TEST(ZipArchive, ReadChecksInOrder)
         {"declared size over budget", one_entry(data, 10), 100, 9, ZipError{Kind::OverBudget, {}, "a"}},
         {"stored data over max", one_entry(data, 2), 9, {}, ZipError{Kind::EntryTooLarge, {}, "a"}},
         {"stored data over budget", one_entry(data, 2), 100, 9, ZipError{Kind::OverBudget, {}, "a"}},
+        {"stored data over declared size", one_entry(data, 2), 100, {}, ZipError{Kind::SizeMismatch, {}, "a"}},
+        {"stored data under declared size", one_entry(data, 11), 100, {}, {}},
         {"local header", bad_local, 100, {}, ZipError{Kind::Corrupt, reason::LOCAL_HEADER}},
         {"data past the end", cut, 100, {}, ZipError{Kind::Corrupt, reason::DATA_PAST_END}},
         {"method", one_entry(data, 10, 0, {}, 12), 100, {}, ZipError{Kind::Unsupported, {}, "a (метод / method 12)"}},
@@ -481,20 +483,48 @@ TEST(ZipArchive, BudgetIsSpentByOutputOnly)
     EXPECT_EQ(fresh->budget(), uint64_t{1} << 30);
 }
 
-// A deflated entry that declares 10 bytes but inflates to a megabyte.
-TEST(ZipArchive, BombEntryStopsAtTheLimits)
+// A deflated entry that inflates past its declared size stops there and is
+// refused for that reason, whatever room the caller's maximum and the budget
+// leave; its budget is given back. Declaring the true size reads it.
+TEST(ZipArchive, BombEntryStopsAtItsDeclaredSize)
 {
     Bytes big(1 << 20, 'z');
     Bytes packed = zlib_deflate(big, 9);
-    Bytes archive = one_entry(packed, 10, 0, tavrinel_archive::crc32::crc32(big), 8);
-    auto z = ZipArchive::open(archive);
-    EXPECT_EQ(z->read(z->entries()[0], 1000).error(), (ZipError{Kind::EntryTooLarge, {}, "a"}));
-    auto small = ZipArchive::with_budget(*ZipArchive::open(archive), 5000);
-    EXPECT_EQ(small.read(small.entries()[0], 1 << 21).error(), (ZipError{Kind::OverBudget, {}, "a"}));
-    EXPECT_EQ(small.budget(), 5000u);
-    auto whole = z->read(z->entries()[0], 1 << 20);
-    ASSERT_TRUE(whole.has_value());
-    EXPECT_EQ(*whole, big);
+    const uint32_t crc = tavrinel_archive::crc32::crc32(big);
+    struct Case {
+        const char* name;
+        uint64_t declared;
+        uint64_t max;
+        std::optional<uint64_t> budget;
+        std::optional<Kind> error;
+    };
+    const Case cases[] = {
+        {"declared 10, room for all", 10, kMax, {}, Kind::SizeMismatch},
+        {"declared 10, maximum 1000", 10, 1000, {}, Kind::SizeMismatch},
+        {"declared 10, budget 5000", 10, 1 << 21, 5000, Kind::SizeMismatch},
+        {"declared one byte short", (1 << 20) - 1, kMax, {}, Kind::SizeMismatch},
+        {"declared over the maximum", 1 << 20, 1000, {}, Kind::EntryTooLarge},
+        {"declared over the budget", 1 << 20, kMax, 5000, Kind::OverBudget},
+        {"declared exactly", 1 << 20, 1 << 20, {}, {}},
+        {"declared with room to spare", 1 << 21, kMax, {}, {}},
+    };
+    for (const auto& c : cases) {
+        Bytes archive = one_entry(packed, c.declared, 0, crc, 8);
+        auto opened = ZipArchive::open(archive);
+        ASSERT_TRUE(opened.has_value()) << c.name;
+        ZipArchive z = c.budget ? ZipArchive::with_budget(std::move(*opened), *c.budget) : std::move(*opened);
+        const uint64_t before = z.budget();
+        auto got = z.read(z.entries()[0], c.max);
+        if (c.error) {
+            ASSERT_FALSE(got.has_value()) << c.name;
+            EXPECT_EQ(got.error(), (ZipError{*c.error, {}, "a"})) << c.name << ": " << got.error();
+            EXPECT_EQ(z.budget(), before) << c.name;
+        } else {
+            ASSERT_TRUE(got.has_value()) << c.name << ": " << got.error();
+            EXPECT_EQ(*got, big) << c.name;
+            EXPECT_EQ(z.budget(), before - big.size()) << c.name;
+        }
+    }
 }
 
 // Reads on many threads share one budget and together never unpack more.
@@ -529,6 +559,8 @@ TEST(ZipError, DisplayTexts)
               "x: распакованный архив больше общего предела / archive unpacks beyond the total budget");
     EXPECT_EQ((ZipError{Kind::EntryTooLarge, {}, "x"}).display(), "x: запись больше предела / entry too large");
     EXPECT_EQ((ZipError{Kind::CrcMismatch, {}, "x"}).display(), "x: CRC-32 не совпала / CRC mismatch");
+    EXPECT_EQ((ZipError{Kind::SizeMismatch, {}, "x"}).display(),
+              "x: распакованная запись больше объявленного размера / entry unpacks beyond its declared size");
 }
 
 } // namespace

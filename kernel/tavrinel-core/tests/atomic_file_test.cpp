@@ -6,6 +6,7 @@
 
 #include <thread>
 
+#include "fault_platform.h"
 #include "support.h"
 #include "tavrinel-file-platform/messages.h"
 #include "tavrinel-file-platform/posix.h"
@@ -357,56 +358,7 @@ TEST_F(AtomicFile, TemporaryNameCarriesProcessAndIdentifier) {
   EXPECT_EQ(temp_name(4242, id), ".quobrix-save-4242-0190c3a2-5b7e-7f01-8a2c-3d4e5f607182.tmp");
 }
 
-// Counts the platform calls of one replacement and ends the process, or fails
-// the call, at a chosen one.
-class FaultPlatform : public fp::Platform {
- public:
-  int kill_at = -1;
-  int fail_at = -1;
-  mutable int calls = 0;
-
-  template <class F>
-  auto step(F call) const -> decltype(call()) {
-    if (++calls == kill_at) raise(SIGKILL);
-    if (calls == fail_at) return std::unexpected(fp::io_error(IoKind::Other, "injected"));
-    return call();
-  }
-
-  using Platform::Platform;
-  std::expected<fp::EntryInfo, IoError> entry_info(const std::string& p) const override {
-    return step([&] { return Platform::entry_info(p); });
-  }
-  std::expected<std::uint32_t, IoError> target_attributes(const std::string& p) const override {
-    return step([&] { return Platform::target_attributes(p); });
-  }
-  std::expected<std::string, IoError> final_path(const std::string& p) const override {
-    return step([&] { return Platform::final_path(p); });
-  }
-  std::expected<fp::File, IoError> open_existing(const std::string& p, fp::Access a) const override {
-    return step([&] { return Platform::open_existing(p, a); });
-  }
-  std::expected<void, IoError> write_all(const fp::File& f, std::string_view d) const override {
-    return step([&] { return Platform::write_all(f, d); });
-  }
-  std::expected<void, IoError> flush(const fp::File& f) const override {
-    return step([&] { return Platform::flush(f); });
-  }
-  std::expected<fp::File, IoError> create_pending(const std::string& p) const override {
-    return step([&] { return Platform::create_pending(p); });
-  }
-  std::expected<void, IoError> make_private(const fp::File& f) const override {
-    return step([&] { return Platform::make_private(f); });
-  }
-  std::expected<void, IoError> validate_file(const fp::File& f) const override {
-    return step([&] { return Platform::validate_file(f); });
-  }
-  std::expected<void, IoError> preserve(const fp::File& a, const fp::File& b) const override {
-    return step([&] { return Platform::preserve(a, b); });
-  }
-  std::expected<void, IoError> commit_pending(fp::File& f, const std::string& t) const override {
-    return step([&] { return Platform::commit_pending(f, t); });
-  }
-};
+using test_support::FaultPlatform;
 
 TEST_F(AtomicFile, FailureAtAnyStepLeavesTargetAndFolderAsTheyWere) {
   std::string path = rich_target("doc.kzx", "old content");
@@ -451,6 +403,51 @@ TEST_F(AtomicFile, KillAtAnyStepLeavesTheWholeOldOrTheWholeNewFile) {
     ++killed;
   }
   EXPECT_GT(killed, 8);
+}
+
+// A save to a name that holds no file yet: a failure at any step leaves no
+// file and no temporary one, and the last round writes the file whole.
+TEST_F(AtomicFile, FailureAtAnyStepOfASaveToANewFileLeavesNoFile) {
+  std::string path = dir / "new.kzx";
+  int failed = 0;
+  for (int fail_at = 1;; ++fail_at) {
+    FaultPlatform faults;
+    faults.fail_at = fail_at;
+    auto r = write_atomic(path, std::string_view("new content"), faults);
+    if (r.has_value()) break;
+    ++failed;
+    EXPECT_NE(r.error().text.find("injected"), std::string::npos) << fail_at << ": " << r.error().text;
+    EXPECT_FALSE(std::filesystem::exists(path)) << fail_at;
+    EXPECT_TRUE(leftovers(dir).empty()) << fail_at;
+  }
+  EXPECT_GT(failed, 4);
+  EXPECT_EQ(test_support::read_file(path), "new content");
+}
+
+// Killed at any step of a save to a new name, the name holds nothing or the
+// whole new file, and a later save to it succeeds.
+TEST_F(AtomicFile, KillAtAnyStepOfASaveToANewFileLeavesNothingOrTheWholeFile) {
+  std::string content(200000, 'n');
+  int killed = 0;
+  for (int kill_at = 1;; ++kill_at) {
+    std::string path = dir / "new.kzx";
+    std::filesystem::remove(path);
+    int code = test_support::in_child([&] {
+      FaultPlatform faults;
+      faults.kill_at = kill_at;
+      return write_atomic(path, std::string_view(content), faults).has_value() ? 0 : 1;
+    });
+    if (std::filesystem::exists(path)) EXPECT_EQ(test_support::read_file(path), content) << kill_at;
+    for (const std::string& name : leftovers(dir)) std::filesystem::remove(dir / name);
+    if (code != 128 + SIGKILL) {
+      EXPECT_EQ(code, 0);
+      EXPECT_EQ(test_support::read_file(path), content);
+      break;
+    }
+    EXPECT_TRUE(write_atomic(dir / "again.kzx", std::string_view("x")).has_value()) << kill_at;
+    ++killed;
+  }
+  EXPECT_GT(killed, 4);
 }
 
 TEST_F(AtomicFile, ReaderSeesOnlyWholeVersions) {

@@ -6,6 +6,7 @@
 #include <map>
 #include <thread>
 
+#include "fault_platform.h"
 #include "support.h"
 #include "tavrinel-core/atomic_file.h"
 
@@ -512,6 +513,103 @@ TEST_F(RecoveryStore, FailedRegistrationLeavesNoLeaseFile) {
   EXPECT_EQ(r.error().os_code, ENOSPC);
   for (auto& e : std::filesystem::directory_iterator(dir.path())) {
     EXPECT_FALSE(e.path().filename().string().starts_with(LEASE_PREFIX)) << e.path();
+  }
+}
+
+// The store's writes, moves and releases under a failure or a kill at each
+// platform call in turn. Whatever step it stops at, the copy is whole at
+// exactly one of its two names, a copy at its new name has its whole new
+// sidecar, a failure leaves no temporary file, and the store lock is free
+// again for the next process.
+class RecoverySteps : public RecoveryStore {
+ protected:
+  std::string copy() const { return dir / ("v2-" + std::string(some_id) + "-1.kzx"); }
+  std::string claimed() const { return dir / ("v2-" + std::string(some_id) + "-2.kzx"); }
+
+  void reset(bool with_copy) {
+    for (const auto& e : std::filesystem::directory_iterator(dir.path())) std::filesystem::remove_all(e.path());
+    if (!with_copy) return;
+    test_support::write_file(copy(), "autosave");
+    test_support::write_file(sidecar_path(copy()), "Report\n/old/report.kzx");
+  }
+  std::vector<std::string> temporaries() const {
+    std::vector<std::string> out;
+    for (const auto& e : std::filesystem::directory_iterator(dir.path()))
+      if (e.path().filename().string().starts_with(tavrinel_core::atomic_file::temp_prefix)) out.push_back(e.path());
+    return out;
+  }
+  // The write of a new copy and its sidecar within the quota.
+  std::expected<void, fp::IoError> write_copy(const fp::Platform& p) const {
+    std::string path = copy();
+    return with_quota(path, 8, quota_bytes, quota_files, [&] {
+      auto r = tavrinel_core::atomic_file::write_atomic(path, std::string_view("autosave"), p);
+      if (r) r = tavrinel_core::atomic_file::write_atomic(sidecar_path(path), std::string_view("Report"), p);
+      return r;
+    }, p);
+  }
+  std::expected<void, fp::IoError> release_copy(const fp::Platform& p) const {
+    return release(copy(), claimed(), "Report\n/new/report.kzx", p);
+  }
+  void expect_whole(bool wrote, const std::string& what) const {
+    namespace fs = std::filesystem;
+    if (wrote) {
+      if (fs::exists(copy())) EXPECT_EQ(test_support::read_file(copy()), "autosave") << what;
+      if (fs::exists(sidecar_path(copy()))) EXPECT_EQ(test_support::read_file(sidecar_path(copy())), "Report") << what;
+    } else {
+      EXPECT_NE(fs::exists(copy()), fs::exists(claimed())) << what;
+      std::string at = fs::exists(copy()) ? copy() : claimed();
+      EXPECT_EQ(test_support::read_file(at), "autosave") << what;
+      if (at == claimed())
+        EXPECT_EQ(test_support::read_file(sidecar_path(claimed())), "Report\n/new/report.kzx") << what;
+    }
+    EXPECT_TRUE(store_lock(dir.path()).has_value()) << what;
+  }
+};
+
+TEST_F(RecoverySteps, FailureAtAnyStepOfAWriteOrARelease) {
+  for (bool wrote : {true, false}) {
+    int failed = 0;
+    for (int fail_at = 1;; ++fail_at) {
+      reset(!wrote);
+      test_support::FaultPlatform faults;
+      faults.fail_at = fail_at;
+      auto r = wrote ? write_copy(faults) : release_copy(faults);
+      std::string what = std::string(wrote ? "write" : "release") + ", step " + std::to_string(fail_at);
+      expect_whole(wrote, what);
+      EXPECT_TRUE(temporaries().empty()) << what;
+      if (r.has_value()) {
+        if (faults.calls < fail_at) break;  // every step has failed once
+        continue;  // a failure the operation may shrug off (an old sidecar left behind)
+      }
+      ++failed;
+      EXPECT_NE(r.error().text.find("injected"), std::string::npos) << what << ": " << r.error().text;
+    }
+    EXPECT_GT(failed, 4) << wrote;
+    if (wrote) EXPECT_EQ(test_support::read_file(copy()), "autosave");
+    else EXPECT_FALSE(std::filesystem::exists(copy()));
+  }
+}
+
+TEST_F(RecoverySteps, KillAtAnyStepOfAWriteOrARelease) {
+  for (bool wrote : {true, false}) {
+    int killed = 0;
+    for (int kill_at = 1;; ++kill_at) {
+      reset(!wrote);
+      int code = test_support::in_child([&] {
+        test_support::FaultPlatform faults;
+        faults.kill_at = kill_at;
+        return (wrote ? write_copy(faults) : release_copy(faults)).has_value() ? 0 : 1;
+      });
+      std::string what = std::string(wrote ? "write" : "release") + ", step " + std::to_string(kill_at);
+      expect_whole(wrote, what);
+      for (const std::string& t : temporaries()) std::filesystem::remove(t);
+      if (code != 128 + SIGKILL) {
+        EXPECT_EQ(code, 0) << what;
+        break;
+      }
+      ++killed;
+    }
+    EXPECT_GT(killed, 4) << wrote;
   }
 }
 

@@ -55,10 +55,10 @@ bool envelope_element(const SourceElement& e, std::string_view local) {
     return e.expanded == "{" + std::string(ENVELOPE_NAMESPACE) + "}" + std::string(local);
 }
 
-const std::string* attribute(const SourceElement& e, std::string_view name) {
+std::optional<std::string> attribute(const SourceDocument& doc, const SourceElement& e, std::string_view name) {
     for (const auto& a : e.attributes)
-        if (a.expanded == name) return &a.value;
-    return nullptr;
+        if (a.expanded == name) return doc.value(a);
+    return std::nullopt;
 }
 
 bool base64_space(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
@@ -78,13 +78,13 @@ std::expected<Bytes, PropertyError> part_bytes(const SourceDocument& doc, std::s
 
 std::expected<DocxPropertyPart, PropertyError> decode_part(const SourceDocument& doc, std::size_t index) {
     const auto& e = doc.elements[index];
-    const std::string* encoding = attribute(e, "encoding");
+    auto encoding = attribute(doc, e, "encoding");
     if (!envelope_element(e, "part") || !e.children.empty() || !encoding || *encoding != "base64")
         return fail(INVALID_CHILD);
-    const std::string* role_word = attribute(e, "role");
+    auto role_word = attribute(doc, e, "role");
     auto role = role_word ? DocxPropertyRole::from_word(*role_word) : std::nullopt;
     if (!role) return fail(UNKNOWN_ROLE);
-    const std::string* path = attribute(e, "path");
+    auto path = attribute(doc, e, "path");
     if (!path) return fail(MISSING_PATH);
     TAVRINEL_LET(bytes, part_bytes(doc, index));
     return DocxPropertyPart{*role, *path, std::move(bytes)};
@@ -154,8 +154,8 @@ std::expected<DecodedEnvelope, PropertyError> decode(std::string_view text) {
     auto doc = SourceDocument::parse(text);
     if (!doc) return fail(PropertyError::Kind::Xml, doc.error().display());
     const auto& root = doc->elements[0];
-    const std::string* version = attribute(root, "version");
-    const std::string* mode = attribute(root, "mode");
+    auto version = attribute(*doc, root, "version");
+    auto mode = attribute(*doc, root, "mode");
     DecodedEnvelope out;
     if (!envelope_element(root, "parts") || !version) return fail(UNSUPPORTED_ENVELOPE);
     if (*version == "2" && mode && *mode == "opaque")

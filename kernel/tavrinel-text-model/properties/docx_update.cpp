@@ -192,7 +192,7 @@ std::set<std::uint32_t> custom_edit(const SourceDocument& part) {
     for (auto child : part.elements[0].children)
         for (const auto& a : part.elements[child].attributes)
             if (a.expanded == "pid")
-                if (auto pid = pid_value(a.value)) used.insert(*pid);
+                if (auto pid = pid_value(part.value(a))) used.insert(*pid);
     return used;
 }
 
@@ -246,7 +246,7 @@ std::expected<std::string, PropertyError> patch_envelope(std::string_view envelo
         auto element = std::ranges::find_if(doc.elements[0].children, [&](std::size_t child) {
             const auto& attributes = doc.elements[child].attributes;
             auto role = std::ranges::find(attributes, "role", &tavrinel_xml::source::SourceAttribute::expanded);
-            return role != attributes.end() && role->value == part.role.word();
+            return role != attributes.end() && doc->value(*role) == part.role.word();
         });
         if (element == doc.elements[0].children.end()) return fail(ROLE_DISAPPEARED);
         if (auto text = edit::text_patch(doc, *element, base64, r); !text) return std::unexpected(text.error());

@@ -35,10 +35,11 @@ std::string expanded_name(std::string_view ns, std::string_view local) {
     return "{" + std::string(ns) + "}" + std::string(local);
 }
 
-const std::string* attribute(const tavrinel_xml::source::SourceElement& e, std::string_view name) {
+std::optional<std::string> attribute(const SourceDocument& doc, const tavrinel_xml::source::SourceElement& e,
+                                     std::string_view name) {
     for (const auto& a : e.attributes)
-        if (a.expanded == name) return &a.value;
-    return nullptr;
+        if (a.expanded == name) return doc.value(a);
+    return std::nullopt;
 }
 
 std::expected<void, PropertyError> unique_core_elements(const SourceDocument& doc) {
@@ -145,11 +146,11 @@ std::expected<std::vector<CustomRow>, PropertyError> custom_rows(const SourceDoc
     for (auto index : part.elements[0].children) {
         const auto& e = part.elements[index];
         if (e.expanded != property) continue;
-        const std::string* pid_text = attribute(e, "pid");
+        auto pid_text = attribute(part, e, "pid");
         auto pid = pid_text ? pid_value(*pid_text) : std::nullopt;
         if (!pid || *pid < 2) return fail(INVALID_PID);
         if (!pids.insert(*pid).second) return fail(DUPLICATE_PID);
-        const std::string* name = attribute(e, "name");
+        auto name = attribute(part, e, "name");
         if (e.children.size() != 1 || !name) continue;
         const auto& v = part.elements[e.children.front()];
         if (!v.expanded.starts_with(variant_prefix)) continue;

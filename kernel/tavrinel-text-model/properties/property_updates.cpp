@@ -167,14 +167,16 @@ std::expected<void, PropertyError> new_scalar_elements(Patch& p,
     return {};
 }
 
-std::optional<std::string_view> trimmed_attribute(const tavrinel_xml::source::SourceElement& e, std::string_view expanded) {
+std::optional<std::string> trimmed_attribute(const tavrinel_xml::source::SourceDocument& doc,
+                                             const tavrinel_xml::source::SourceElement& e, std::string_view expanded) {
     for (const auto& a : e.attributes) {
         if (a.expanded != expanded) continue;
-        std::string_view v = a.value;
+        std::string value = doc.value(a);
+        std::string_view v = value;
         auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; };
         while (!v.empty() && blank(v.front())) v.remove_prefix(1);
         while (!v.empty() && blank(v.back())) v.remove_suffix(1);
-        return v;
+        return std::string(v);
     }
     return std::nullopt;
 }
@@ -194,7 +196,7 @@ std::expected<void, PropertyError> patch_template(Patch& p, Layout layout, const
         edits = {{std::string(XLINK_NAMESPACE), "href", wanted->href}, {std::string(XLINK_NAMESPACE), "title", wanted->title}};
         bool typed = false;
         if (found) {
-            auto type = trimmed_attribute(p.doc.elements[*found], edit::expanded_name(XLINK_NAMESPACE, "type"));
+            auto type = trimmed_attribute(p.doc, p.doc.elements[*found], edit::expanded_name(XLINK_NAMESPACE, "type"));
             if (type && *type != "simple") return failed(UNSUPPORTED_TEMPLATE_TYPE);
             typed = type.has_value();
         }

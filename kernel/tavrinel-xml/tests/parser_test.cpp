@@ -246,6 +246,38 @@ TEST(Mapper, CalledWithUriAndNotStored) {
     EXPECT_GE(calls, 2);
 }
 
+// One text or attribute value may hold at most the cap, counted after line
+// ends and references are decoded and after adjacent text and CDATA runs are
+// joined; both modes refuse a longer one where it starts. The cap is small
+// here so the cases stay small; the default of 256 MiB takes the same path.
+TEST(ValueCap, TextAndAttributeValues) {
+    constexpr std::size_t cap = 8;
+    struct CapCase {
+        const char* label;
+        std::string input;
+        std::string result;  // both modes
+    };
+    const CapCase cases[] = {
+        {"text at the cap", "<a>12345678</a>", "a{\"12345678\"}"},
+        {"text over the cap", "<a>123456789</a>", "value too large@3"},
+        {"references shorten a long run", "<a>1234567&amp;</a>", "a{\"1234567&\"}"},
+        {"references still too long", "<a>12345678&amp;</a>", "value too large@3"},
+        {"carriage returns shorten a run", "<a>1234567\r\n</a>", "a{\"1234567\n\"}"},
+        {"text and CDATA joined", "<a>12345<![CDATA[6789]]></a>", "value too large@8"},
+        {"text on both sides of a child", "<a>12345<b/>6789</a>", "a{\"12345\",b,\"6789\"}"},
+        {"attribute at the cap", "<a x=\"12345678\"/>", "a[x=12345678]"},
+        {"attribute over the cap", "<a x=\"123456789\"/>", "value too large@3"},
+        {"attribute shortened by references", "<a x=\"1234567&lt;\"/>", "a[x=1234567<]"},
+        {"attribute over the cap after references", "<a x=\"12345678&lt;\"/>", "value too large@3"},
+        {"namespace URI over the cap", "<a xmlns:p=\"urn:123456789\"/>", "value too large@3"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(show(tx::parse(c.input, mapper_w, cap)), c.result) << c.label << " (plain)";
+        EXPECT_EQ(show(tx::parse_complete(c.input, mapper_w, cap)), c.result) << c.label << " (complete)";
+    }
+    EXPECT_EQ(tx::MAX_VALUE_BYTES, std::size_t{256} << 20);
+}
+
 TEST(XmlErrorText, DisplayAndDebugForms) {
     tx::XmlError e{tx::messages::STRAY_END_TAG, 42};
     EXPECT_EQ(e.display(), "XML: лишний закрывающий тег / stray end tag (байт / byte 42)");
