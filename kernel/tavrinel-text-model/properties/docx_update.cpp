@@ -246,7 +246,7 @@ std::expected<std::string, PropertyError> patch_envelope(std::string_view envelo
         auto element = std::ranges::find_if(doc.elements[0].children, [&](std::size_t child) {
             const auto& attributes = doc.elements[child].attributes;
             auto role = std::ranges::find(attributes, "role", &tavrinel_xml::source::SourceAttribute::expanded);
-            return role != attributes.end() && doc->value(*role) == part.role.word();
+            return role != attributes.end() && doc.value(*role) == part.role.word();
         });
         if (element == doc.elements[0].children.end()) return fail(ROLE_DISAPPEARED);
         if (auto text = edit::text_patch(doc, *element, base64, r); !text) return std::unexpected(text.error());
