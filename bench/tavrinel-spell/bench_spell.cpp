@@ -41,8 +41,12 @@ std::vector<std::string> lines(const std::string& text) {
     return out;
 }
 
-std::string path(int which, const char* ext) { return FOLDER + NAMES[which] + ext; }
-std::string data(int which, const char* ext) { return std::string(TAVRINEL_BENCH_DATA) + "/" + NAMES[which] + ext; }
+std::string path(int which, const char* ext) {
+    return FOLDER + NAMES[which] + ext;
+}
+std::string data(int which, const char* ext) {
+    return std::string(TAVRINEL_BENCH_DATA) + "/" + NAMES[which] + ext;
+}
 
 const tavrinel_spell::Dictionary& ours(int which) {
     static const tavrinel_spell::Dictionary d[2] = {
@@ -151,18 +155,45 @@ auto nus_suggest = [](int w, const std::string& x) {
     nus(w).suggest(x, out);
     return out;
 };
-void BM_suggest_ours(benchmark::State& s) { suggest_each(s, ".near", ours_suggest); }
-void BM_suggest_hunspell(benchmark::State& s) { suggest_each(s, ".near", hun_suggest); }
-void BM_suggest_nuspell(benchmark::State& s) { suggest_each(s, ".near", nus_suggest); }
-void BM_suggest_long_ours(benchmark::State& s) { suggest_each(s, ".long", ours_suggest); }
-void BM_suggest_long_hunspell(benchmark::State& s) { suggest_each(s, ".long", hun_suggest); }
-void BM_suggest_long_nuspell(benchmark::State& s) { suggest_each(s, ".long", nus_suggest); }
+void BM_suggest_ours(benchmark::State& s) {
+    suggest_each(s, ".near", ours_suggest);
+}
+void BM_suggest_hunspell(benchmark::State& s) {
+    suggest_each(s, ".near", hun_suggest);
+}
+void BM_suggest_nuspell(benchmark::State& s) {
+    suggest_each(s, ".near", nus_suggest);
+}
+void BM_suggest_long_ours(benchmark::State& s) {
+    suggest_each(s, ".long", ours_suggest);
+}
+void BM_suggest_long_hunspell(benchmark::State& s) {
+    suggest_each(s, ".long", hun_suggest);
+}
+void BM_suggest_long_nuspell(benchmark::State& s) {
+    suggest_each(s, ".long", nus_suggest);
+}
 
 }  // namespace
 
-BENCHMARK(BM_load_ours)->DenseRange(0, 1)->Unit(benchmark::kMillisecond)->MinTime(2)->Repetitions(5)->ReportAggregatesOnly();
-BENCHMARK(BM_load_hunspell)->DenseRange(0, 1)->Unit(benchmark::kMillisecond)->MinTime(2)->Repetitions(5)->ReportAggregatesOnly();
-BENCHMARK(BM_load_nuspell)->DenseRange(0, 1)->Unit(benchmark::kMillisecond)->MinTime(2)->Repetitions(5)->ReportAggregatesOnly();
+BENCHMARK(BM_load_ours)
+    ->DenseRange(0, 1)
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(2)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly();
+BENCHMARK(BM_load_hunspell)
+    ->DenseRange(0, 1)
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(2)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly();
+BENCHMARK(BM_load_nuspell)
+    ->DenseRange(0, 1)
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(2)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly();
 BENCHMARK(BM_check_ours)->DenseRange(0, 1)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly();
 BENCHMARK(BM_check_hunspell)->DenseRange(0, 1)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly();
 BENCHMARK(BM_check_nuspell)->DenseRange(0, 1)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly();

@@ -16,6 +16,9 @@ std::size_t U32Hash::operator()(std::u32string_view s) const noexcept {
         h ^= c;
         h *= 0x100000001b3ull;
     }
+    // FNV's low bits see only the characters' low bits; the table masks them.
+    h ^= h >> 32;
+    h *= 0x9E3779B97F4A7C15ull;
     return static_cast<std::size_t>(h ^ (h >> 29));
 }
 
@@ -40,10 +43,15 @@ std::optional<std::uint64_t> read_unsigned(std::u32string_view s, std::uint64_t 
 
 std::vector<Flag> parse_flags(FlagMode mode, std::u32string_view text) {
     std::vector<Flag> out;
+    append_flags(mode, text, out);
+    return out;
+}
+
+void append_flags(FlagMode mode, std::u32string_view text, std::vector<Flag>& out) {
     switch (mode) {
         case FlagMode::Char:
         case FlagMode::Utf8:
-            out.assign(text.begin(), text.end());
+            out.insert(out.end(), text.begin(), text.end());
             break;
         case FlagMode::Long:
             for (std::size_t i = 0; i < text.size(); i += 2) {
@@ -63,7 +71,6 @@ std::vector<Flag> parse_flags(FlagMode mode, std::u32string_view text) {
             break;
         }
     }
-    return out;
 }
 
 Condition Condition::parse(std::u32string_view text) {
@@ -106,6 +113,17 @@ bool Condition::matches_suffix(std::u32string_view root) const {
     std::size_t base = root.size() - parts.size();
     for (std::size_t i = 0; i < parts.size(); ++i)
         if (!parts[i].matches(root[base + i])) return false;
+    return true;
+}
+
+bool Condition::matches_suffix(std::u32string_view head, std::u32string_view tail) const {
+    std::size_t k = parts.size(), n = head.size() + tail.size();
+    if (n < k) return false;
+    for (std::size_t i = 0; i < k; ++i) {
+        std::size_t at = n - k + i;
+        char32_t c = at < head.size() ? head[at] : tail[at - head.size()];
+        if (!parts[i].matches(c)) return false;
+    }
     return true;
 }
 
@@ -259,6 +277,17 @@ Aff Aff::parse(std::string_view source) {
     }
     build_index(aff.suffixes, aff.suffix_index, aff.longest_suffix_add);
     build_index(aff.prefixes, aff.prefix_index, aff.longest_prefix_add);
+    aff.suffix_first_chars.assign(aff.longest_suffix_add + 1, 0);
+    for (const auto& e : aff.suffixes)
+        if (!e.add.empty()) aff.suffix_first_chars[e.add.size()] |= std::uint64_t{1} << (e.add.front() & 63);
+    aff.prefix_last_chars.assign(aff.longest_prefix_add + 1, 0);
+    for (const auto& e : aff.prefixes)
+        if (!e.add.empty()) aff.prefix_last_chars[e.add.size()] |= std::uint64_t{1} << (e.add.back() & 63);
+    for (const auto& e : aff.suffixes)
+        aff.continued_flags.insert(aff.continued_flags.end(), e.continuation.begin(), e.continuation.end());
+    std::sort(aff.continued_flags.begin(), aff.continued_flags.end());
+    aff.continued_flags.erase(std::unique(aff.continued_flags.begin(), aff.continued_flags.end()),
+                              aff.continued_flags.end());
     return aff;
 }
 

@@ -20,6 +20,8 @@ enum class FlagMode : std::uint8_t { Char, Long, Num, Utf8 };
 
 // Flags in the order written, duplicates kept.
 std::vector<Flag> parse_flags(FlagMode mode, std::u32string_view text);
+// The same, appended to `out`: the word-list loader reuses one buffer.
+void append_flags(FlagMode mode, std::u32string_view text, std::vector<Flag>& out);
 
 struct CondPart {
     enum class Kind : std::uint8_t { Any, Char, Set };
@@ -50,6 +52,8 @@ struct Condition {
     // ones for a suffix; a root shorter than the condition never matches.
     bool matches_prefix(std::u32string_view root) const;
     bool matches_suffix(std::u32string_view root) const;
+    // The same for the root `head` followed by `tail`, without joining them.
+    bool matches_suffix(std::u32string_view head, std::u32string_view tail) const;
     bool operator==(const Condition&) const = default;
 };
 
@@ -93,6 +97,22 @@ struct Aff {
     // cut positions beyond them cannot find an entry.
     std::size_t longest_prefix_add = 0;
     std::size_t longest_suffix_add = 0;
+    // Per `add` length, a 64-bit mask of the first (suffixes) or last
+    // (prefixes) characters those texts have, folded to six bits: most cut
+    // positions are refused here without hashing the text.
+    std::vector<std::uint64_t> suffix_first_chars;
+    std::vector<std::uint64_t> prefix_last_chars;
+    bool may_be_suffix(std::u32string_view text) const {
+        return text.empty() || (text.size() < suffix_first_chars.size() &&
+                                (suffix_first_chars[text.size()] >> (text.front() & 63) & 1));
+    }
+    bool may_be_prefix(std::u32string_view text) const {
+        return text.empty() ||
+               (text.size() < prefix_last_chars.size() && (prefix_last_chars[text.size()] >> (text.back() & 63) & 1));
+    }
+    // Flags some suffix names as a continuation, sorted: a suffix whose flag
+    // is not here never has a second suffix inside it.
+    std::vector<Flag> continued_flags;
 
     static Aff parse(std::string_view text);
 };

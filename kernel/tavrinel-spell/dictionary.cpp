@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <utility>
 
 #include "tavrinel-spell/text.h"
 #include "tavrinel-unicode/props.h"
@@ -100,23 +101,39 @@ std::expected<Dictionary, LoadError> Dictionary::from_bytes(std::string_view aff
     std::size_t p = a.longest_prefix_add, s = a.longest_suffix_add;
     d.max_affix_growth_ = std::max(saturating_add(p, s), saturating_add(s, s));
 
-    std::string dic = encoding::decode(enc, dic_bytes);
-    auto lines = text::lines(dic);
-    std::u32string line, word;
+    // UTF-8 is read in place: reading each line's characters replaces
+    // ill-formed bytes exactly as decoding the whole list would, and no
+    // ill-formed sequence swallows a line feed or a TAB.
+    std::string decoded;
+    std::string_view rest = dic_bytes;
+    if (enc != encoding::Encoding::Utf8) {
+        decoded = encoding::decode(enc, dic_bytes);
+        rest = decoded;
+    }
+    d.word_table_.reserve(static_cast<std::size_t>(std::count(rest.begin(), rest.end(), '\n')) + 1, rest.size());
+    std::u32string line, word, key;
     std::vector<Flag> flags;
-    for (std::size_t i = 1; i < lines.size(); ++i) {
-        std::string_view raw = lines[i];
+    bool first = true;
+    while (!rest.empty()) {
+        std::size_t end = rest.find('\n');
+        std::string_view raw = rest.substr(0, end);
+        rest = end == std::string_view::npos ? std::string_view() : rest.substr(end + 1);
+        // The count line is skipped unread; a "\r" before "\n" is white space the trim removes.
+        if (std::exchange(first, false)) continue;
         raw = raw.substr(0, raw.find('\t'));
-        line = text::chars(raw);
+        text::assign_chars(line, raw);
         std::u32string_view entry = text::trim(line);
         entry = entry.substr(0, entry.find(U' '));
         if (entry.empty() || entry[0] == U'#') continue;
         std::u32string_view flag_text;
         split_entry(entry, word, flag_text);
-        flags = aff::parse_flags(a.flag_mode, flag_text);
-        std::sort(flags.begin(), flags.end());
-        flags.erase(std::unique(flags.begin(), flags.end()), flags.end());
-        std::u32string key = d.norm(word);
+        flags.clear();
+        aff::append_flags(a.flag_mode, flag_text, flags);
+        if (flags.size() > 1) {
+            std::sort(flags.begin(), flags.end());
+            flags.erase(std::unique(flags.begin(), flags.end()), flags.end());
+        }
+        d.norm_into(word, key);
         d.max_word_chars_ = std::max(d.max_word_chars_, key.size());
         d.word_table_.add(key, flags);
     }
@@ -131,7 +148,12 @@ std::size_t Dictionary::length_bound() const {
 
 std::u32string Dictionary::norm(std::u32string_view word) const {
     std::u32string out;
-    out.reserve(word.size());
+    norm_into(word, out);
+    return out;
+}
+
+void Dictionary::norm_into(std::u32string_view word, std::u32string& out) const {
+    out.clear();
     const auto& ignore = aff_.ignore;
     for (char32_t c : word) {
         if (!ignore.empty() && ignore.find(c) != std::u32string::npos) continue;
@@ -141,7 +163,6 @@ std::u32string Dictionary::norm(std::u32string_view word) const {
         if (c == U'\u2019') c = U'\'';
         out += c;
     }
-    return out;
 }
 
 bool Dictionary::check(std::string_view word) const {
@@ -198,6 +219,7 @@ bool Dictionary::derives(std::u32string_view w, FlagTest test) const {
 
     auto by_suffix = [&](const aff::AffixEntry& e, std::u32string_view r1) {
         if (root_has(r1, std::span(&e.flag, 1), test)) return true;
+        if (!has_flag(aff_.continued_flags, e.flag)) return false;
         auto inner = [&](const aff::AffixEntry& e2, std::u32string_view r2) {
             return std::find(e2.continuation.begin(), e2.continuation.end(), e.flag) != e2.continuation.end() &&
                    root_has(r2, std::span(&e2.flag, 1), test);
@@ -210,6 +232,7 @@ bool Dictionary::derives(std::u32string_view w, FlagTest test) const {
     std::u32string root;
     std::size_t last = std::min(w.size(), aff_.longest_prefix_add);
     for (std::size_t c = 0; c <= last; ++c) {
+        if (!aff_.may_be_prefix(w.substr(0, c))) continue;
         auto found = aff_.prefix_index.find(w.substr(0, c));
         if (found == aff_.prefix_index.end()) continue;
         for (std::uint32_t index : found->second) {
@@ -236,13 +259,16 @@ bool Dictionary::each_suffix(std::u32string_view word, SuffixTest test) const {
     // Suffix texts longer than every `add` cannot be in the index.
     std::size_t first = n > aff_.longest_suffix_add ? n - aff_.longest_suffix_add : 0;
     for (std::size_t c = first; c <= n; ++c) {
+        if (!aff_.may_be_suffix(word.substr(c))) continue;
         auto found = aff_.suffix_index.find(word.substr(c));
         if (found == aff_.suffix_index.end()) continue;
+        std::u32string_view head = word.substr(0, c);
         for (std::uint32_t index : found->second) {
             const aff::AffixEntry& e = aff_.suffixes[index];
-            root.assign(word.substr(0, c));
+            if (!e.condition.matches_suffix(head, e.strip)) continue;
+            root.assign(head);
             root.append(e.strip);
-            if (e.condition.matches_suffix(root) && test(e, root)) return true;
+            if (test(e, root)) return true;
         }
     }
     return false;

@@ -71,6 +71,7 @@ class Dictionary {
 
     // The steps of checking, in the order they call each other.
     std::u32string norm(std::u32string_view word) const;
+    void norm_into(std::u32string_view word, std::u32string& out) const;
     bool check_chars(std::u32string_view word, FlagTest test) const;
     bool check_cased(std::u32string_view w, FlagTest test) const;
     bool derives(std::u32string_view w, FlagTest test) const;

@@ -11,9 +11,15 @@ namespace casing = tavrinel_unicode::casing;
 
 std::u32string chars(std::string_view utf8) {
     std::u32string out;
-    out.reserve(utf8.size());
-    for (std::size_t pos = 0; pos < utf8.size();) out += tavrinel_unicode::utf::next_utf8(utf8, pos);
+    assign_chars(out, utf8);
     return out;
+}
+
+void assign_chars(std::u32string& out, std::string_view utf8) {
+    out.resize(utf8.size());
+    std::size_t n = 0;
+    for (std::size_t pos = 0; pos < utf8.size();) out[n++] = tavrinel_unicode::utf::next_utf8(utf8, pos);
+    out.resize(n);
 }
 
 std::string utf8(std::u32string_view chars) {

@@ -10,6 +10,7 @@
 namespace tavrinel_spell::text {
 
 std::u32string chars(std::string_view utf8);
+void assign_chars(std::u32string& out, std::string_view utf8);
 std::string utf8(std::u32string_view chars);
 
 // Lines end at "\n"; a "\r" right before it goes with it; a non-empty tail

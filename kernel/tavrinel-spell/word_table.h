@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <span>
 #include <string_view>
 #include <vector>
@@ -33,34 +34,53 @@ class WordTable {
 
     // Empty when `key` is not in the table.
     Homonyms find(std::u32string_view key) const;
-    std::size_t size() const { return entries_.size(); }
+    std::size_t size() const { return count_; }
 
     // Loading: `flags` sorted and without duplicates. Call `seal` once after
-    // the last `add`.
+    // the last `add`. `reserve` takes the expected number of lines.
+    void reserve(std::size_t lines, std::size_t chars);
     void add(std::u32string_view key, std::span<const Flag> flags);
     void seal();
 
   private:
-    struct Entry {
-        std::uint32_t key_offset, key_size;
-        std::uint64_t hash;
-        std::uint32_t first_set, set_count;  // after seal: a run in sets_
-        std::uint32_t last_set;              // while loading: list tail
+    // An entry in `arena_`: its header, then its key's characters, so one
+    // lookup touches one slot and one stretch of memory.
+    struct Header {
+        std::uint32_t key_size, first_set, set_count, last_set;
     };
+    static constexpr std::size_t HEADER = sizeof(Header) / sizeof(char32_t);
     struct Set {
         std::uint32_t offset, size;
         std::uint32_t next;  // while loading
     };
     static constexpr std::uint32_t NONE = 0xFFFFFFFF;
 
-    std::uint32_t slot_of(std::u32string_view key, std::uint64_t hash) const;
-    void grow();
+    std::size_t slot_of(std::u32string_view key, std::uint64_t hash) const;
+    void grow(std::size_t size);
+    Header header(std::uint32_t at) const {
+        Header h;
+        std::memcpy(&h, arena_.data() + at, sizeof h);
+        return h;
+    }
+    void set_header(std::uint32_t at, const Header& h) { std::memcpy(arena_.data() + at, &h, sizeof h); }
+    std::u32string_view key_at(std::uint32_t at) const {
+        std::uint32_t size;
+        std::memcpy(&size, arena_.data() + at, sizeof size);
+        return {arena_.data() + at + HEADER, size};
+    }
 
-    std::vector<char32_t> keys_;
-    std::vector<Entry> entries_;
+    std::vector<char32_t> arena_;
+    std::vector<std::uint32_t> entries_;  // arena offsets, in first-seen order
     std::vector<Set> sets_;
     std::vector<Flag> flags_;
-    std::vector<std::uint32_t> slots_;  // entry index or NONE
+    std::size_t count_ = 0;
+    // High half: the key's hash bits above the mask's, so most probes never
+    // touch an entry; low half: the arena offset, or NONE.
+    std::vector<std::uint64_t> slots_;
+    // One bit per slot, set from other hash bits: a small bitmap that stays
+    // in cache answers most failed lookups before the slot table is touched.
+    std::vector<std::uint64_t> filter_;
+    std::size_t filter_mask_ = 0;
 };
 
 }  // namespace tavrinel_spell

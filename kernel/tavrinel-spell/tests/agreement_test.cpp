@@ -34,7 +34,9 @@ namespace fs = std::filesystem;
 using namespace tavrinel_spell;
 using spell_test::load_installed;
 
-bool have_binding() { return std::system("/usr/bin/python3 -c 'import hunspell' 2>/dev/null") == 0; }
+bool have_binding() {
+    return std::system("/usr/bin/python3 -c 'import hunspell' 2>/dev/null") == 0;
+}
 
 struct Row {
     std::string kind, word;
@@ -59,20 +61,22 @@ std::vector<Row> read_rows(const fs::path& file) {
     return rows;
 }
 
-fs::path script() { return fs::path(TAVRINEL_SOURCE_DIR) / "kernel/tavrinel-spell/tests/agreement.py"; }
+fs::path script() {
+    return fs::path(TAVRINEL_SOURCE_DIR) / "kernel/tavrinel-spell/tests/agreement.py";
+}
 
 // The sample depends only on the installed files and the fixed seed, so one
 // run of the reference serves later test runs too.
 std::vector<Row> sample(const std::string& name) {
     fs::path dic = fs::path(spell_test::DEBIAN_DICTIONARIES) / (name + ".dic");
-    struct stat st{};
+    struct stat st {};
     if (::stat(dic.c_str(), &st) != 0) return {};
     auto stamp = std::to_string(st.st_size) + "-" + std::to_string(st.st_mtime);
     fs::path out = fs::current_path() / ("spell-agreement-" + name + "-" + stamp + ".tsv");
     if (!fs::exists(out)) {
         fs::path part = out.string() + "." + std::to_string(::getpid());
-        std::string cmd = "/usr/bin/python3 " + script().string() + " sample " + spell_test::DEBIAN_DICTIONARIES +
-                          " " + name + " " + part.string();
+        std::string cmd = "/usr/bin/python3 " + script().string() + " sample " + spell_test::DEBIAN_DICTIONARIES + " " +
+                          name + " " + part.string();
         if (std::system(cmd.c_str()) != 0) return {};
         fs::rename(part, out);
     }
@@ -120,8 +124,7 @@ std::string classify(const Dictionary& d, const std::u32string& iconv, const Row
     if (ours && (digit || !letter)) return "digit";
     if (r.word.ends_with("..") || r.word.ends_with("-")) return "dots";
     if (!ours && case_of(w) == CaseKind::Upper && case_of(std::string_view(original)) == CaseKind::Mixed) return "caps";
-    if (d.russian() && (r.word.find("ё") != std::string::npos || r.word.find("Ё") != std::string::npos))
-        return "yo";
+    if (d.russian() && (r.word.find("ё") != std::string::npos || r.word.find("Ё") != std::string::npos)) return "yo";
     if (std::any_of(w.begin(), w.end(), [&](char32_t c) { return iconv.find(c) != std::u32string::npos; }))
         return "subset";
     return "";
@@ -221,9 +224,10 @@ TEST_P(Agreement, SuggestionsAreWordsAndFindTheSource) {
     double first = with_first ? 100.0 * reference_first / with_first : 0;
     std::string summary;
     for (const auto& [c, n] : classes) summary += " " + c + " " + std::to_string(n);
-    std::printf("%s: %zu misspellings (%zu correct by ours), source among our ten %.1f%%, reference's first %.1f%%; "
-                "offered words the reference refuses, by class:%s\n",
-                name.c_str(), asked, ours_correct, rate, first, summary.c_str());
+    std::printf(
+        "%s: %zu misspellings (%zu correct by ours), source among our ten %.1f%%, reference's first %.1f%%; "
+        "offered words the reference refuses, by class:%s\n",
+        name.c_str(), asked, ours_correct, rate, first, summary.c_str());
     EXPECT_GE(rate, 95.0);
 }
 

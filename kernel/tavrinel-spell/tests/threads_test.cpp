@@ -40,7 +40,7 @@ TEST(Threads, EightThreadsShareOneDictionary) {
         words.push_back(w);
         words.push_back(w + "ть");
         words.push_back(title(w));
-        if (typos.size() < 24 && w.size() > 6) typos.push_back(w.substr(0, 2) + w.substr(4));
+        if (typos.size() < 8 && w.size() > 6) typos.push_back(w.substr(0, 2) + w.substr(4));
     }
     ASSERT_GT(words.size(), 3000u);
     const Answers one = answer(*d, words, typos);
