@@ -1,5 +1,5 @@
 // Affix and word-list bytes, split where the first byte says, through
-// loading, then checking and suggesting a few short words of the list.
+// loading, then checking a few short words of the list and suggesting one.
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
@@ -21,8 +21,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         std::u32string_view w = std::u32string_view(words).substr(start, std::min<std::size_t>(end - start, 12));
         std::string word = tavrinel_spell::text::utf8(w);
         (void)dict->check(word);
-        (void)dict->suggest(word);
-        (void)dict->suggest(word + "q");
+        (void)dict->check(word + "q");
+        // One suggestion call per input: a call may spend its whole work
+        // budget, and the fuzzer should spend its time on new inputs.
+        if (i == 0) (void)dict->suggest(word + "q");
         start = end + 1;
     }
     return 0;

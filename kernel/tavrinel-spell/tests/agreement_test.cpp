@@ -11,7 +11,11 @@
 //   subset     ICONV beyond U+2019, compounding, circumfixes, continuation
 //              on prefixes (not in the engine's subset)
 // Counts last seen, seed 20261219 (forms, title, upper, edits):
-//   en_US: caps 35; ru_RU: yo 18, caps 1; uk_UA: see the test output.
+//   ru_RU: yo 13, caps 1; en_US: caps 65, digit 1; uk_UA: caps 25.
+// Suggestions (1,000 misspellings each): the source word among our ten for
+//   ru_RU 99.8%, en_US 99.8%, uk_UA 99.7%; the reference's first suggestion
+//   among our ten: ru_RU 100.0%, en_US 99.7%, uk_UA 99.3%; offered words the
+//   reference refuses: ru_RU yo 6.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -130,17 +134,27 @@ std::string classify(const Dictionary& d, const std::u32string& iconv, const Row
     return "";
 }
 
-class Agreement : public ::testing::TestWithParam<std::string> {};
+// The dictionary, the reference's answers and the ICONV sources of one pair.
+class Agreement : public ::testing::TestWithParam<std::string> {
+  protected:
+    void SetUp() override {
+        if (!have_binding() || !spell_test::have_debian(name)) return;
+        d = load_installed(name);
+        rows = sample(name);
+        iconv = iconv_sources(name);
+    }
+
+    const std::string name = GetParam();
+    std::optional<Dictionary> d;
+    std::vector<Row> rows;
+    std::u32string iconv;
+};
 
 TEST_P(Agreement, CheckingAgreesOutsideTheListedClasses) {
-    const std::string name = GetParam();
     TAVRINEL_REQUIRE_REFERENCE(have_binding() && spell_test::have_debian(name),
                                "python3-hunspell and hunspell-" + name);
-    auto d = load_installed(name);
     ASSERT_TRUE(d.has_value());
-    auto rows = sample(name);
     ASSERT_FALSE(rows.empty());
-    std::u32string iconv = iconv_sources(name);
     std::vector<std::string> forms;
     for (const auto& r : rows)
         if (r.kind == "form") forms.push_back(r.word);
@@ -168,14 +182,10 @@ TEST_P(Agreement, CheckingAgreesOutsideTheListedClasses) {
 }
 
 TEST_P(Agreement, SuggestionsAreWordsAndFindTheSource) {
-    const std::string name = GetParam();
     TAVRINEL_REQUIRE_REFERENCE(have_binding() && spell_test::have_debian(name),
                                "python3-hunspell and hunspell-" + name);
-    auto d = load_installed(name);
     ASSERT_TRUE(d.has_value());
-    auto rows = sample(name);
     ASSERT_FALSE(rows.empty());
-    std::u32string iconv = iconv_sources(name);
     std::size_t asked = 0, found = 0, reference_first = 0, with_first = 0, ours_correct = 0;
     std::vector<std::string> offered;
     auto suggestible = d->suggestible();
