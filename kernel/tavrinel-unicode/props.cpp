@@ -145,4 +145,6 @@ bool is_cased(char32_t c) { return in_spans(tables::CASED, c); }
 
 bool is_case_ignorable(char32_t c) { return in_spans(tables::CASE_IGNORABLE, c); }
 
+bool is_uppercase(char32_t c) { return in_spans(tables::UPPERCASE, c); }
+
 }  // namespace tavrinel_unicode::props

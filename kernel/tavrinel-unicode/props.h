@@ -53,6 +53,8 @@ bool is_white_space_slow(char32_t c);
 // Cased and Case_Ignorable: the context of the final-sigma rule of lower-casing.
 bool is_cased(char32_t c);
 bool is_case_ignorable(char32_t c);
+// Uppercase: Lu plus Other_Uppercase (circled capitals, Roman numerals).
+bool is_uppercase(char32_t c);
 
 // Name and text scanning call these per character, so ASCII is answered
 // without a table search.

@@ -62,6 +62,10 @@ extern const Span CASED[CASED_COUNT];
 inline constexpr std::size_t CASE_IGNORABLE_COUNT = 464;
 extern const Span CASE_IGNORABLE[CASE_IGNORABLE_COUNT];
 
+// Uppercase.
+inline constexpr std::size_t UPPERCASE_COUNT = 660;
+extern const Span UPPERCASE[UPPERCASE_COUNT];
+
 // Grapheme_Cluster_Break: numbered in the order of the short names CN, CR, EX, L, LF, LV, LVT, PP, RI, SM, T, V, XX, ZWJ; unlisted is XX.
 inline constexpr std::size_t GRAPHEME_BREAK_COUNT = 1386;
 extern const Range GRAPHEME_BREAK[GRAPHEME_BREAK_COUNT];

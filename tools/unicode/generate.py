@@ -332,7 +332,8 @@ def props_unit(u17, ucd, new_17):
                "Characters with a joining group: index into JOINING_GROUP_NAMES.")
 
     for prop, name in (("Alphabetic", "ALPHABETIC"), ("White_Space", "WHITE_SPACE"),
-                       ("Cased", "CASED"), ("Case_Ignorable", "CASE_IGNORABLE")):
+                       ("Cased", "CASED"), ("Case_Ignorable", "CASE_IGNORABLE"),
+                       ("Uppercase", "UPPERCASE")):
         unit.array("Span", name, span_cells(spans(r["Binary_Property"][prop])), 6, f"{prop}.")
 
     segment_tables(unit, r, ucd)

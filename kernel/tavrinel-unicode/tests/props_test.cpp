@@ -205,6 +205,28 @@ TEST(BinaryProperties, CasingContextAgreesWithItsDefinition) {
     EXPECT_FALSE(is_cased(0x05D0));  // Hebrew alef has no case
 }
 
+// Uppercase is Lu plus Other_Uppercase; title-case letters are not in it.
+TEST(BinaryProperties, UppercaseIsCapitalLettersPlusOtherUppercase) {
+    using G = GeneralCategory;
+    for (char32_t c = 0; c < 0x110000; ++c) {
+        if (general_category(c) == G::Lu) ASSERT_TRUE(is_uppercase(c)) << std::hex << unsigned(c);
+        if (is_uppercase(c)) ASSERT_TRUE(is_cased(c)) << std::hex << unsigned(c);
+    }
+    struct Case {
+        char32_t c;
+        bool upper;
+    };
+    for (auto [c, upper] : std::initializer_list<Case>{
+             {U'A', true}, {U'a', false}, {U'\u0401', true}, {U'\u0451', false},
+             {U'\u01C5', false},  // Dž, title case
+             {U'\u2160', true},   // Roman numeral one, Other_Uppercase
+             {U'\u24B6', true},   // circled capital A, Other_Uppercase
+             {U'\u24D0', false},  // circled small a
+             {U'1', false}, {U'\u05D0', false}}) {
+        EXPECT_EQ(is_uppercase(c), upper) << std::hex << unsigned(c);
+    }
+}
+
 TEST(BinaryProperties, AsciiFastPathsMatchTables) {
     for (char32_t c = 0; c < 0x80; ++c) {
         EXPECT_EQ(is_alphabetic(c), is_alphabetic_slow(c)) << unsigned(c);

@@ -1,0 +1,140 @@
+#include "tavrinel-spell/bundle.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace tavrinel_spell::bundle;
+
+class Folder {
+  public:
+    explicit Folder(const std::string& name) : path_(fs::path(::testing::TempDir()) / ("spell-bundle-" + name)) {
+        fs::remove_all(path_);
+        fs::create_directories(path_);
+    }
+    ~Folder() { fs::remove_all(path_); }
+    void file(const std::string& name) const { std::ofstream(path_ / name) << "x"; }
+    void dir(const std::string& name) const { fs::create_directories(path_ / name); }
+    const fs::path& path() const { return path_; }
+
+  private:
+    fs::path path_;
+};
+
+class EnvGuard {
+  public:
+    explicit EnvGuard(const char* value) {
+        if (const char* old = std::getenv("TAVRINEL_DICTIONARIES")) old_ = old;
+        if (value)
+            setenv("TAVRINEL_DICTIONARIES", value, 1);
+        else
+            unsetenv("TAVRINEL_DICTIONARIES");
+    }
+    ~EnvGuard() {
+        if (old_)
+            setenv("TAVRINEL_DICTIONARIES", old_->c_str(), 1);
+        else
+            unsetenv("TAVRINEL_DICTIONARIES");
+    }
+
+  private:
+    std::optional<std::string> old_;
+};
+
+TEST(Bundle, PairsListsCompletePairsInByteOrder) {
+    struct Case {
+        const char* name;
+        std::vector<const char*> files, dirs;
+        std::vector<std::string> want;
+    };
+    for (const auto& [name, files, dirs, want] : std::initializer_list<Case>{
+             {"one complete", {"ru_RU.aff", "ru_RU.dic", "en_US.aff", "de.dic"}, {}, {"ru_RU"}},
+             {"upper-case extension", {"x.AFF", "x.dic"}, {}, {}},
+             {"no stem", {".aff", ".dic"}, {}, {}},
+             {"dotted stem", {"a.b.aff", "a.b.dic"}, {}, {"a.b"}},
+             {"dic is a folder", {"x.aff"}, {"x.dic"}, {}},
+             {"aff may be a folder", {"y.dic"}, {"y.aff"}, {"y"}},
+             {"byte order",
+              {"ru_RU.aff", "ru_RU.dic", "en_US.aff", "en_US.dic", "Z_TEST.aff", "Z_TEST.dic"},
+              {},
+              {"Z_TEST", "en_US", "ru_RU"}},
+             {"stem not UTF-8", {"\xFF.aff", "\xFF.dic", "ok.aff", "ok.dic"}, {}, {"ok"}},
+         }) {
+        Folder f("pairs");
+        for (const char* n : files) f.file(n);
+        for (const char* n : dirs) f.dir(n);
+        EXPECT_EQ(pairs(f.path()), want) << name;
+    }
+    EXPECT_TRUE(pairs("/nonexistent/spell-folder").empty());
+}
+
+TEST(Bundle, PairsFollowsLinks) {
+    Folder target("target");
+    target.file("t.dic");
+    Folder f("links");
+    f.file("t.aff");
+    fs::create_symlink(target.path() / "t.dic", f.path() / "t.dic");
+    fs::create_symlink(target.path() / "missing.dic", f.path() / "m.dic");
+    f.file("m.aff");
+    EXPECT_EQ(pairs(f.path()), (std::vector<std::string>{"t"}));
+}
+
+TEST(Bundle, CandidatesEnvironmentFirstThenBesideTheProgram) {
+    fs::path exe = fs::read_symlink("/proc/self/exe").parent_path();
+    {
+        EnvGuard env("/some/where");
+        auto c = candidates();
+        ASSERT_EQ(c.size(), 4u);
+        EXPECT_EQ(c[0], fs::path("/some/where"));
+        EXPECT_EQ(c[1], exe / "dictionaries");
+        EXPECT_EQ(c[2], exe / "../Resources/dictionaries");
+        EXPECT_EQ(c[3], exe / "../share/quobrix/dictionaries");
+    }
+    for (const char* empty : {static_cast<const char*>(nullptr), ""}) {
+        EnvGuard env(empty);
+        EXPECT_EQ(candidates().size(), 3u);
+    }
+}
+
+TEST(Bundle, BundledDirSkipsUnusableCandidates) {
+    Folder full("full");
+    full.file("en_US.aff");
+    full.file("en_US.dic");
+    Folder empty("empty");
+    {
+        EnvGuard env(full.path().c_str());
+        EXPECT_EQ(bundled_dir(), full.path());
+    }
+    // An empty or missing folder falls through to the folders beside the
+    // test program, which hold no dictionaries.
+    fs::path exe = fs::read_symlink("/proc/self/exe").parent_path();
+    ASSERT_FALSE(fs::exists(exe / "dictionaries"));
+    for (const auto& p : {empty.path(), fs::path("/nonexistent/spell-folder")}) {
+        EnvGuard env(p.c_str());
+        EXPECT_EQ(bundled_dir(), std::nullopt) << p;
+    }
+    {
+        full.file("file-not-folder");
+        EnvGuard env((full.path() / "file-not-folder").c_str());
+        EXPECT_EQ(bundled_dir(), std::nullopt);
+    }
+}
+
+TEST(Bundle, BundledDirFindsTheFolderBesideTheProgram) {
+    fs::path beside = fs::read_symlink("/proc/self/exe").parent_path() / "dictionaries";
+    fs::create_directories(beside);
+    std::ofstream(beside / "xx.aff") << "x";
+    std::ofstream(beside / "xx.dic") << "x";
+    Folder empty("empty2");
+    {
+        EnvGuard env(empty.path().c_str());
+        EXPECT_EQ(bundled_dir(), beside);
+    }
+    fs::remove_all(beside);
+}
+
+}  // namespace
