@@ -1,5 +1,6 @@
 #include "tavrinel-calc/functions/special.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace tavrinel_calc::special {
@@ -95,6 +96,11 @@ struct Pair {
 constexpr double kBesselLarge = 25;
 constexpr int kBesselSteps = 400;  // the series, expansions and fractions converge far sooner
 constexpr double kRescale = 1e250;
+// Recurrences longer than this are out of reach (NaN, so #NUM!): ten million
+// steps is a tenth of a second.
+constexpr double kMaxRecurrence = 10'000'000;
+// Hankel's expansion of order n converges at once when x is this many times n².
+constexpr double kHankelOrders = 50;
 
 // (x/2)^n / n!, through the logarithm of the factorial once n! overflows.
 double first_term(double h, std::uint32_t n) {
@@ -142,10 +148,10 @@ Miller miller(double x, std::uint32_t n) {
     return m;
 }
 
-// J_nu and Y_nu (nu 0 or 1) of a large x from Hankel's expansion, the phase
-// taken from sin x and cos x so that no digit of x is lost to x − π/4.
-Pair hankel(double x, int nu) {
-    double mu = 4.0 * nu * nu, p = 0, q = 0, term = 1;
+// J_nu and Y_nu of a large x from Hankel's expansion, the phase taken from
+// sin x and cos x so that no digit of x is lost to x − (nu/2 + 1/4)π.
+Pair hankel(double x, std::uint32_t nu) {
+    double mu = 4.0 * double(nu) * double(nu), p = 0, q = 0, term = 1;
     for (int k = 0; k < kBesselSteps; ++k) {
         // Terms go to P and Q in turn, their signs alternating in pairs.
         (k % 2 == 0 ? p : q) += k % 4 < 2 ? term : -term;
@@ -156,8 +162,13 @@ Pair hankel(double x, int nu) {
     }
     constexpr double kRootHalf = 0.7071067811865476;
     double c = std::cos(x), s = std::sin(x);
-    double cc = nu == 0 ? (c + s) * kRootHalf : (s - c) * kRootHalf;  // cos of the phase
-    double ss = nu == 0 ? (s - c) * kRootHalf : -(s + c) * kRootHalf;  // its sin
+    // x − nu·π/2 by quarter turns, exactly; then the last π/4.
+    for (std::uint32_t turn = 0; turn < nu % 4; ++turn) {
+        double t = c;
+        c = s;
+        s = -t;
+    }
+    double cc = (c + s) * kRootHalf, ss = (s - c) * kRootHalf;  // cos and sin of the phase
     double f = std::sqrt(kTwoOverPi / x);
     return {f * (p * cc - q * ss), f * (p * ss + q * cc)};
 }
@@ -358,8 +369,10 @@ double bessel_j(double x, std::uint32_t n) {
     }
     double a = std::fabs(x);
     double sign = x < 0 && n % 2 ? -1 : 1;
+    if (a > kBesselLarge && a >= kHankelOrders * double(n) * double(n)) return sign * hankel(a, n).first;
     // Upward recurrence is stable below the turning point n = x.
     if (a > kBesselLarge && double(n) <= a) {
+        if (double(n) > kMaxRecurrence) return std::nan("");
         double prev = hankel(a, 0).first;
         if (n == 0) return sign * prev;
         double cur = hankel(a, 1).first;
@@ -370,6 +383,7 @@ double bessel_j(double x, std::uint32_t n) {
         }
         return sign * cur;
     }
+    if (std::max(double(n), a) > kMaxRecurrence) return std::nan("");
     return sign * miller(a, n).jn;
 }
 
@@ -388,12 +402,15 @@ double bessel_k(double x, std::uint32_t n) {
 }
 
 double bessel_y(double x, std::uint32_t n) {
+    if (x > kBesselLarge && x >= kHankelOrders * double(n) * double(n)) return hankel(x, n).second;
     auto [y0, y1] = bessel_y01(x);
     if (n == 0) return y0;
     if (n == 1) return y1;
     double prev = y0, cur = y1;
-    // Once infinite or NaN the recurrence never returns to a finite value.
+    // Once infinite or NaN the recurrence never returns to a finite value;
+    // a finite one still running past the cap is out of reach.
     for (std::uint32_t j = 1; j < n && std::isfinite(cur); ++j) {
+        if (j > kMaxRecurrence) return std::nan("");
         double next = (2.0 * j / x) * cur - prev;
         prev = cur;
         cur = next;

@@ -168,6 +168,9 @@ TEST(SpecialFunctions, AgreeWithMpmath) {
         {"bessel_y", [&](auto& a) { return sp::bessel_y(a[0], n(a[1])); }, product({range(0.1, 9, 30), range(0, 6, 6)}), 1e-14, 3e-16},
         {"bessel_y", [&](auto& a) { return sp::bessel_y(a[0], n(a[1])); },
          product({{0.001, 0.91, 3.3, 13.1, 17, 19.2, 24.9, 25.1, 30.5, 50.5, 99.9, 250.5, 1000.3}, {0, 1, 2, 3, 7, 20, 60}}), 1e-14, 3e-16},
+        // Hankel's expansion of the order itself, far beyond n².
+        {"bessel_j", [&](auto& a) { return sp::bessel_j(a[0], n(a[1])); }, product({{5000.5, 10000.25}, {2, 7, 10}}), 1e-14, 3e-16},
+        {"bessel_y", [&](auto& a) { return sp::bessel_y(a[0], n(a[1])); }, product({{5000.5, 10000.25}, {2, 7, 10}}), 1e-14, 3e-16},
     };
     std::vector<std::string> lines;
     for (const Grid& g : grids)
@@ -187,6 +190,20 @@ TEST(SpecialFunctions, AgreeWithMpmath) {
             EXPECT_LE(std::fabs(got - ref), g.rel * std::fabs(ref) + g.abs) << lines[i] << ": " << got << " vs " << ref;
             ++i;
         }
+}
+
+// Orders and arguments whose recurrences would run for seconds answer at
+// once: from Hankel's expansion of the order when x dwarfs n², else as out
+// of reach (NaN, so #NUM!).
+TEST(SpecialFunctions, HugeBesselArgumentsEndEarly) {
+    auto start = std::chrono::steady_clock::now();
+    EXPECT_TRUE(std::isfinite(sp::bessel_j(1e300, 4'000'000'000u)));
+    EXPECT_TRUE(std::isfinite(sp::bessel_y(1e300, 4'000'000'000u)));
+    EXPECT_TRUE(std::isnan(sp::bessel_j(1e5, 1'000'000'000u)));
+    EXPECT_TRUE(std::isnan(sp::bessel_j(1e12, 2'000'000'000u)));
+    EXPECT_FALSE(std::isfinite(sp::bessel_y(1e5, 1'000'000'000u)));
+    EXPECT_FALSE(std::isfinite(sp::bessel_y(1e12, 2'000'000'000u)));
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
 }
 
 }  // namespace
