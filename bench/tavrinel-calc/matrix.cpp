@@ -2,6 +2,7 @@
 // numpy on one thread (OPENBLAS_NUM_THREADS=1) over the same numbers.
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -10,10 +11,13 @@
 
 #include "tavrinel-base/cpu.h"
 #include "tavrinel-calc/book.h"
+#include "tavrinel-calc/functions/dense.h"
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
+using tavrinel_calc::functions::dense::Dense;
+namespace dense = tavrinel_calc::functions::dense;
 
 constexpr int kRuns = 3;  // the median is reported
 
@@ -26,7 +30,54 @@ double median(std::vector<double> v) {
 // the identity, exact in binary floating point.
 std::string operand(int n, int offset) {
     std::string s = std::to_string(n);
-    return "(MOD(SEQUENCE(" + s + "," + s + ")*7919+" + std::to_string(offset) + ",1000)/1000-0.5+MUNIT(" + s + "))";
+    return "(MOD(SEQUENCE(" + s + "," + s + ")*7919+" + std::to_string(offset) + ",997)/997-0.5+MUNIT(" + s + "))";
+}
+
+Dense operand_matrix(std::size_t n, int offset) {
+    Dense m(n, n);
+    for (std::size_t i = 0; i < n; ++i)
+        for (std::size_t j = 0; j < n; ++j)
+            m.at(i, j) = std::fmod(double(i * n + j + 1) * 7919 + offset, 997) / 997 - 0.5 + (i == j ? 1 : 0);
+    return m;
+}
+
+template <class F>
+double median_ms(F&& f) {
+    std::vector<double> runs;
+    for (int i = 0; i < kRuns; ++i) {
+        auto t0 = Clock::now();
+        f();
+        runs.push_back(std::chrono::duration<double, std::milli>(Clock::now() - t0).count());
+    }
+    return median(runs);
+}
+
+const char* tile_name() {
+    return tavrinel_base::cpu::features().avx2 ? "avx2" : "portable";
+}
+
+// The function bodies' arithmetic on the matrices numpy gets.
+void kernel(const std::string& kind, std::size_t n, bool portable) {
+    tavrinel_base::cpu::force_portable(portable);
+    Dense a = operand_matrix(n, 0), b = operand_matrix(n, 13);
+    double check = 0;
+    double ms = median_ms([&] {
+        if (kind == "mmult") {
+            auto c = dense::multiply(a, b);
+            check = 0;
+            for (double x : c->v) check += x;
+        } else if (kind == "minverse") {
+            auto c = dense::inverse(a);
+            check = 0;
+            for (double x : c->v) check += x;
+        } else {
+            check = *dense::determinant(a);
+        }
+    });
+    std::printf("tavrinel  %-14s %9.1f ms (median of %d, %s tile)  check %.12g\n",
+                (kind + "-" + std::to_string(n)).c_str(), ms, kRuns, tile_name(), check);
+    std::fflush(stdout);
+    tavrinel_base::cpu::force_portable(false);
 }
 
 struct Timed {
@@ -39,60 +90,45 @@ Timed run(const std::string& formula) {
     wb.add_sheet("Sheet1");
     (void)wb.set_input(0, 0, 0, formula);
     wb.recalc();
-    std::vector<double> runs;
-    for (int i = 0; i < kRuns; ++i) {
+    double ms = median_ms([&] {
         wb.mark_all_dirty();
-        auto t0 = Clock::now();
         wb.recalc();
-        runs.push_back(std::chrono::duration<double, std::milli>(Clock::now() - t0).count());
-    }
+    });
     auto v = wb.value(0, 0, 0);
     char text[64];
     if (v.is_number())
         std::snprintf(text, sizeof text, "%.12g", v.number());
     else
         std::snprintf(text, sizeof text, "not a number");
-    return {median(runs), text};
+    return {ms, text};
 }
 
-struct Case {
-    std::string name;
-    std::string formula, baseline;  // the baseline builds the same operands only
-};
-
-Case make(const std::string& kind, int n) {
+// The whole formula, operands built by SEQUENCE and friends included.
+void formula(int n) {
     std::string a = operand(n, 0), b = operand(n, 13);
-    std::string name = kind + "-" + std::to_string(n);
-    if (kind == "mmult") return {name, "=SUM(MMULT(" + a + "," + b + "))", "=SUM(" + a + ")+SUM(" + b + ")"};
-    if (kind == "minverse") return {name, "=SUM(MINVERSE(" + a + "))", "=SUM(" + a + ")"};
-    return {name, "=MDETERM(" + a + ")", "=SUM(" + a + ")"};
-}
-
-double ours(const Case& c, bool portable) {
-    tavrinel_base::cpu::force_portable(portable);
-    Timed all = run(c.formula), base = run(c.baseline);
-    tavrinel_base::cpu::force_portable(false);
-    double net = all.ms - base.ms;
-    std::printf("tavrinel  %-14s %9.1f ms (median of %d, %s tile; %.1f ms with building the operands)  value %s\n",
-                c.name.c_str(), net, kRuns,
-                portable ? "portable" : (tavrinel_base::cpu::probed().avx2 ? "avx2" : "portable"), all.ms,
-                all.value.c_str());
+    Timed all = run("=SUM(MMULT(" + a + "," + b + "))"), base = run("=SUM(" + a + ")+SUM(" + b + ")");
+    std::printf(
+        "tavrinel  =SUM(MMULT(..)) %d: %.1f ms (median of %d), of which building the operands %.1f ms  value %s\n", n,
+        all.ms, kRuns, base.ms, all.value.c_str());
     std::fflush(stdout);
-    return net;
 }
 
-double theirs(const std::vector<Case>& cases) {
+void theirs(const std::vector<std::string>& cases) {
     if (std::system("/usr/bin/python3 -c 'import numpy' > /dev/null 2>&1") != 0) {
         std::printf("numpy not installed (tools/setup)\n");
-        return 0;
+        return;
     }
-    // Older OpenBLAS builds need OPENBLAS_CORETYPE on some processors; a
-    // current one runs slower with it, so it is unset for the peer's run only.
-    std::string cmd = "env -u OPENBLAS_CORETYPE -u OPENBLAS_L2_SIZE OPENBLAS_NUM_THREADS=1 /usr/bin/python3 '" +
-                      std::string(NUMPY_MATRIX_SCRIPT) + "'";
-    for (const Case& c : cases) cmd += " " + c.name;
+    // Debian's numpy runs on whichever BLAS the system's alternative names;
+    // OpenBLAS is asked for by its folder. Older OpenBLAS builds need
+    // OPENBLAS_CORETYPE on some processors; a current one runs slower with
+    // it, so it is unset for the peer's run only.
+    std::string blas = "/usr/lib/x86_64-linux-gnu/openblas-pthread";
+    std::string path = std::ifstream(blas + "/libblas.so.3") ? "LD_LIBRARY_PATH=" + blas + " " : "";
+    std::string cmd = "env -u OPENBLAS_CORETYPE -u OPENBLAS_L2_SIZE " + path +
+                      "OPENBLAS_NUM_THREADS=1 /usr/bin/python3 '" + std::string(NUMPY_MATRIX_SCRIPT) + "'";
+    for (const std::string& c : cases) cmd += " " + c;
     cmd += " " + std::to_string(kRuns);
-    return std::system(cmd.c_str());
+    if (std::system(cmd.c_str()) != 0) std::printf("numpy run failed\n");
 }
 
 void load_average(const char* when) {
@@ -106,11 +142,16 @@ void load_average(const char* when) {
 
 int main() {
     load_average("before");
-    std::vector<Case> cases = {make("mmult", 1000), make("mmult", 2000), make("mmult", 3000), make("minverse", 2000),
-                               make("mdeterm", 3000)};
-    for (const Case& c : cases) ours(c, false);
-    ours(cases[1], true);
-    theirs(cases);
+    const std::vector<std::pair<std::string, std::size_t>> cases = {
+        {"mmult", 1000}, {"mmult", 2000}, {"mmult", 3000}, {"minverse", 2000}, {"mdeterm", 3000}};
+    std::vector<std::string> names;
+    for (const auto& [kind, n] : cases) {
+        kernel(kind, n, false);
+        names.push_back(kind + "-" + std::to_string(n));
+    }
+    theirs(names);
+    kernel("mmult", 2000, true);
+    formula(2000);
     load_average("after");
     return 0;
 }

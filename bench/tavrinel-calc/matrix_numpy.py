@@ -1,5 +1,6 @@
 # numpy's matmul, inverse and determinant over the matrices the calc
-# benchmark builds with SEQUENCE, MOD and MUNIT: the same numbers to the bit.
+# benchmark builds (with SEQUENCE, MOD and MUNIT in its formulas): the same
+# numbers to the bit.
 # Arguments: case names (mmult-N, minverse-N, mdeterm-N) and the run count.
 import sys
 import time
@@ -14,7 +15,7 @@ except ImportError:
 
 def operand(n, offset):
     seq = np.arange(1, n * n + 1, dtype=np.float64).reshape(n, n)
-    return np.mod(seq * 7919 + offset, 1000) / 1000 - 0.5 + np.eye(n)
+    return np.mod(seq * 7919 + offset, 997) / 997 - 0.5 + np.eye(n)
 
 
 def main():
