@@ -144,12 +144,12 @@ int main() {
     load_average("before");
     const std::vector<std::pair<std::string, std::size_t>> cases = {
         {"mmult", 1000}, {"mmult", 2000}, {"mmult", 3000}, {"minverse", 2000}, {"mdeterm", 3000}};
-    std::vector<std::string> names;
+    // Each case runs here and in numpy one after the other, so that both see
+    // the same load on a shared machine.
     for (const auto& [kind, n] : cases) {
         kernel(kind, n, false);
-        names.push_back(kind + "-" + std::to_string(n));
+        theirs({kind + "-" + std::to_string(n)});
     }
-    theirs(names);
     kernel("mmult", 2000, true);
     formula(2000);
     load_average("after");

@@ -21,7 +21,7 @@ def operand(n, offset):
 def main():
     *cases, runs = sys.argv[1:]
     runs = int(runs)
-    if threadpool_info:
+    if threadpool_info and cases[0] == "mmult-1000":
         for pool in threadpool_info():
             print("numpy     %s %s threads=%s kernel=%s" % (pool.get("internal_api"), pool.get("version"),
                                                          pool.get("num_threads"), pool.get("architecture")))
