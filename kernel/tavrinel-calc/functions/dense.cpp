@@ -17,7 +17,7 @@ constexpr std::size_t MR = kTileRows, NR = kTileCols;
 // packed panel of each in the first.
 constexpr std::size_t KC = 256, MC = 120, NC = 2048;
 // Columns factored together before the rest of the matrix is updated.
-constexpr std::size_t kPanel = 64;
+constexpr std::size_t kPanel = 128;
 
 TileKernel tile_kernel() {
     return tavrinel_base::cpu::features().avx2 ? tile_avx2 : tile_portable;
