@@ -11,7 +11,7 @@
 
 #include "tavrinel-base/cpu.h"
 #include "tavrinel-calc/book.h"
-#include "tavrinel-calc/functions/dense.h"
+#include "tavrinel-calc/functions/math/dense.h"
 
 namespace {
 

@@ -14,7 +14,7 @@ namespace tavrinel_calc::numfmt {
 // The widest field a code can ask for (a bracket, a run of placeholders):
 // wider ones are clamped, so no code makes one cell's text grow past what
 // a cell can hold.
-inline constexpr std::uint32_t kMaxWidth = 65'535;
+inline constexpr std::uint32_t MAX_WIDTH = 65'535;
 
 struct Item {
     enum class Kind : std::uint8_t {

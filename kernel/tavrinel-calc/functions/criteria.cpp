@@ -3,7 +3,7 @@
 #include <optional>
 #include <vector>
 
-#include "tavrinel-calc/coerce.h"
+#include "tavrinel-calc/eval/coerce.h"
 #include "tavrinel-calc/format/date.h"
 #include "tavrinel-unicode/casing.h"
 #include "tavrinel-unicode/utf.h"

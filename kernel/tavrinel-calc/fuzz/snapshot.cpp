@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <span>
 
-#include "tavrinel-calc/book.h"
+#include "tavrinel-calc/book/book.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     using tavrinel_calc::book::Workbook;
