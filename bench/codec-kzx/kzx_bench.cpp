@@ -18,7 +18,7 @@
 #include "codec-kzx/package/write.h"
 #include "parts_random_document.h"
 #include "tavrinel-archive/zip.h"
-#include "tavrinel-cipher/gcm.h"
+#include "tavrinel-cipher/ciphers/gcm.h"
 #include "tavrinel-crypto/envelope.h"
 #include "tavrinel-crypto/header.h"
 #include "tavrinel-crypto/stream.h"
@@ -30,8 +30,8 @@ using Bytes = std::vector<std::uint8_t>;
 
 const std::string password = "correct horse battery staple";
 constexpr int pages = 500;
-constexpr int images = 40;
-constexpr std::size_t image_bytes = 512 << 10;
+constexpr int IMAGES = 40;
+constexpr std::size_t IMAGE_BYTES = 512 << 10;
 
 // Images are already compressed: bytes that do not deflate, one picture
 // every few pages.
@@ -40,8 +40,8 @@ const tavrinel_text_model::Document& document() {
         auto d = parts_random::Generator(2026).long_document(pages);
         std::uint64_t x = 0x9E3779B97F4A7C15ull;
         auto& blocks = d.sections[0].blocks;
-        for (int i = 0; i < images; ++i) {
-            Bytes data(image_bytes);
+        for (int i = 0; i < IMAGES; ++i) {
+            Bytes data(IMAGE_BYTES);
             for (auto& b : data) {
                 x ^= x << 13, x ^= x >> 7, x ^= x << 17;
                 b = static_cast<std::uint8_t>(x);
@@ -54,7 +54,7 @@ const tavrinel_text_model::Document& document() {
             picture.width = tavrinel_text_model::Length{3000000};
             picture.height = tavrinel_text_model::Length{2000000};
             p.inlines.push_back(std::move(picture));
-            blocks.insert(blocks.begin() + static_cast<std::ptrdiff_t>(blocks.size() * i / images),
+            blocks.insert(blocks.begin() + static_cast<std::ptrdiff_t>(blocks.size() * i / IMAGES),
                           tavrinel_text_model::Block{std::move(p)});
         }
         return d;
@@ -153,7 +153,7 @@ void BM_Argon2id_Default(benchmark::State& state) {
     std::array<std::uint8_t, 16> salt{};
     for (auto _ : state) {
         auto key = crypto::kdf::argon2id(std::span(reinterpret_cast<const std::uint8_t*>(password.data()), password.size()),
-                                         salt, crypto::kdf::default_params);
+                                         salt, crypto::kdf::DEFAULT_PARAMS);
         benchmark::DoNotOptimize(key);
     }
 }
@@ -162,11 +162,11 @@ void BM_Gcm_4MiB_Chunks(benchmark::State& state) {
     std::array<std::uint8_t, 32> key{};
     tavrinel_cipher::gcm::Aes256Gcm gcm(key);
     Bytes buffer = package();
-    buffer.resize(buffer.size() / crypto::stream::default_chunk_size * crypto::stream::default_chunk_size);
+    buffer.resize(buffer.size() / crypto::stream::DEFAULT_CHUNK_SIZE * crypto::stream::DEFAULT_CHUNK_SIZE);
     std::array<std::uint8_t, 12> nonce{};
     for (auto _ : state) {
-        for (std::size_t at = 0; at < buffer.size(); at += crypto::stream::default_chunk_size) {
-            auto tag = gcm.encrypt_in_place(nonce, {}, std::span(buffer).subspan(at, crypto::stream::default_chunk_size));
+        for (std::size_t at = 0; at < buffer.size(); at += crypto::stream::DEFAULT_CHUNK_SIZE) {
+            auto tag = gcm.encrypt_in_place(nonce, {}, std::span(buffer).subspan(at, crypto::stream::DEFAULT_CHUNK_SIZE));
             benchmark::DoNotOptimize(tag);
         }
     }

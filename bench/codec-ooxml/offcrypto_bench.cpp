@@ -19,13 +19,13 @@ namespace {
 
 std::atomic<size_t> allocations{0};
 
-constexpr size_t kPackageSize = 10 << 20;
-constexpr int kRounds = 5;
+constexpr size_t PACKAGE_SIZE = 10 << 20;
+constexpr int ROUNDS = 5;
 
 double seconds_of(auto&& work)
 {
     std::vector<double> times;
-    for (int i = 0; i < kRounds; ++i) {
+    for (int i = 0; i < ROUNDS; ++i) {
         auto start = std::chrono::steady_clock::now();
         work();
         times.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
@@ -50,7 +50,7 @@ int main()
 {
     namespace oc = codec_ooxml::offcrypto;
     // A stored ZIP, since the reference checks that it decrypted a package.
-    std::vector<uint8_t> content(kPackageSize);
+    std::vector<uint8_t> content(PACKAGE_SIZE);
     uint32_t x = 12345;
     for (auto& b : content) {
         x = x * 1103515245 + 12345;
@@ -74,7 +74,7 @@ int main()
     std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(file.data()), file.size());
     std::string reference = "n/a";
     const std::string command =
-        "/usr/bin/python3 " OFFCRYPTO_REFERENCE_SCRIPT " " + path + " password " + std::to_string(kRounds);
+        "/usr/bin/python3 " OFFCRYPTO_REFERENCE_SCRIPT " " + path + " password " + std::to_string(ROUNDS);
     if (FILE* p = popen(command.c_str(), "r")) {
         char line[64] = {};
         if (fgets(line, sizeof line, p))
@@ -83,7 +83,7 @@ int main()
     }
     std::remove(path.c_str());
 
-    std::printf("open agile 10 MiB, 100,000 SHA-512 spins (median of %d)\n", kRounds);
+    std::printf("open agile 10 MiB, 100,000 SHA-512 spins (median of %d)\n", ROUNDS);
     std::printf("  ours:              %.1f ms (password check alone %.1f ms)\n", ours * 1000, check * 1000);
     std::printf("  msoffcrypto-tool:  %s\n", reference.c_str());
     std::printf("  allocations in one password check: %zu\n", check_allocations);

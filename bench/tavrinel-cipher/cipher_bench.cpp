@@ -18,12 +18,13 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include "tavrinel-cipher/argon2.h"
-#include "tavrinel-cipher/gcm.h"
+#include "tavrinel-cipher/kdf/argon2.h"
+#include "tavrinel-cipher/ciphers/gcm.h"
 #include "tavrinel-cipher/platform.h"
 #include "tavrinel-cipher/platform.h"
-#include "tavrinel-cipher/sha1.h"
-#include "tavrinel-cipher/sha256.h"
+#include "tavrinel-cipher/hashes/sha1.h"
+#include "tavrinel-cipher/hashes/sha256.h"
+#include "tavrinel-base/cpu.h"
 
 namespace {
 
@@ -42,9 +43,9 @@ const std::uint8_t key[32] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15,
 const std::uint8_t nonce[12] = {9, 8, 7, 6, 5, 4, 3, 2, 1, 0, 1, 2};
 
 void gcm_ours(benchmark::State& state, bool portable, std::size_t size) {
-    cipher::platform::force_portable(portable);
+    tavrinel_base::cpu::force_portable(portable);
     cipher::gcm::Aes256Gcm gcm{std::span<const std::uint8_t, 32>(key)};
-    cipher::platform::force_portable(false);
+    tavrinel_base::cpu::force_portable(false);
     auto buf = filled(size);
     std::uint8_t aad[16] = {};
     for (auto _ : state) {
@@ -85,9 +86,9 @@ void BM_Sha256_Tavrinel(benchmark::State& state) {
 // The portable block function, as on a processor without the SHA extensions.
 void BM_Sha256_Tavrinel_Portable(benchmark::State& state) {
     auto buf = filled(chunk);
-    cipher::platform::force_portable(true);
+    tavrinel_base::cpu::force_portable(true);
     for (auto _ : state) benchmark::DoNotOptimize(cipher::sha256::sha256(buf));
-    cipher::platform::force_portable(false);
+    tavrinel_base::cpu::force_portable(false);
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * chunk));
 }
 
@@ -99,9 +100,9 @@ void BM_Sha1_Tavrinel(benchmark::State& state) {
 
 void BM_Sha1_Tavrinel_Portable(benchmark::State& state) {
     auto buf = filled(chunk);
-    cipher::platform::force_portable(true);
+    tavrinel_base::cpu::force_portable(true);
     for (auto _ : state) benchmark::DoNotOptimize(cipher::sha1::sha1(buf));
-    cipher::platform::force_portable(false);
+    tavrinel_base::cpu::force_portable(false);
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * chunk));
 }
 

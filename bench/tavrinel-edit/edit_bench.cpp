@@ -77,8 +77,8 @@ path::Pos section_end(const ed::Editor& e) {
   return para.at(e.len_of(para));
 }
 
-path::Result<bool> type_char(ed::Editor& e) {
-  return e.run(StepKind::Typing, true, [&](ed::Tx& tx) -> path::Result<Selection> {
+tavrinel_edit::Result<bool> type_char(ed::Editor& e) {
+  return e.run(StepKind::Typing, true, [&](ed::Tx& tx) -> tavrinel_edit::Result<Selection> {
     auto at = e.selection.focus;
     if (auto r = ed::mark_dirty(tx, at); !r) return std::unexpected(r.error());
     if (auto r = tx.replace(at.para, at.offset, 0, {text("x")}); !r) return std::unexpected(r.error());
@@ -86,8 +86,8 @@ path::Result<bool> type_char(ed::Editor& e) {
   });
 }
 
-path::Result<bool> backspace(ed::Editor& e) {
-  return e.run(StepKind::DeleteBackward, true, [&](ed::Tx& tx) -> path::Result<Selection> {
+tavrinel_edit::Result<bool> backspace(ed::Editor& e) {
+  return e.run(StepKind::DeleteBackward, true, [&](ed::Tx& tx) -> tavrinel_edit::Result<Selection> {
     auto at = e.selection.focus;
     auto caret = ed::delete_chars(tx, at.para, at.offset - 1, at.offset);
     if (!caret) return std::unexpected(caret.error());
@@ -95,7 +95,7 @@ path::Result<bool> backspace(ed::Editor& e) {
   });
 }
 
-using Keystroke = path::Result<bool> (*)(ed::Editor&);
+using Keystroke = tavrinel_edit::Result<bool> (*)(ed::Editor&);
 
 // What the editor is made to forget before each keystroke: nothing (the
 // usual run of keystrokes), the dirty-field walk (as after moving the caret
@@ -107,7 +107,7 @@ enum class Forget { Nothing, Walk, All, FailedCommand };
 
 void fail_a_command(ed::Editor& e) {
   auto at = e.selection.focus;
-  (void)e.run(StepKind::Typing, false, [&](ed::Tx& tx) -> path::Result<Selection> {
+  (void)e.run(StepKind::Typing, false, [&](ed::Tx& tx) -> tavrinel_edit::Result<Selection> {
     if (auto r = tx.replace(at.para, at.offset, 0, {text("y")}); !r) return std::unexpected(r.error());
     return std::unexpected(path::PathError{path::PathError::Kind::Offset});
   });

@@ -22,7 +22,7 @@ namespace fs = std::filesystem;
 namespace {
 
 const fs::path bundle = TAVRINEL_FONTS_BUILD_DIR;
-const char* const carlito = "Carlito-Regular.ttf";
+const char* const CARLITO = "Carlito-Regular.ttf";
 const char* const cjk = "Unicode-NotoSansCJKsc-Regular.otf";
 
 std::vector<std::uint8_t> read_file(const fs::path& path) {
@@ -49,8 +49,8 @@ struct Fonts {
 };
 
 Fonts& fonts(const char* name) {
-    static Fonts a(carlito), b(cjk);
-    return std::string_view(name) == carlito ? a : b;
+    static Fonts a(CARLITO), b(cjk);
+    return std::string_view(name) == CARLITO ? a : b;
 }
 
 class CountingPen : public tavrinel_font::glyf::Pen {
@@ -155,16 +155,16 @@ void Bundle_LoadAndVerifyAll(benchmark::State& state) {
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * total));
 }
 
-BENCHMARK_CAPTURE(GlyphIndex_Tavrinel, Carlito, carlito)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(GlyphIndex_FreeType, Carlito, carlito)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(GlyphIndex_Tavrinel, Carlito, CARLITO)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(GlyphIndex_FreeType, Carlito, CARLITO)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(GlyphIndex_Tavrinel, CJK, cjk)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(GlyphIndex_FreeType, CJK, cjk)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(Advance_Tavrinel, Carlito, carlito)->Unit(benchmark::kMicrosecond);
-BENCHMARK_CAPTURE(Advance_FreeType, Carlito, carlito)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(Advance_Tavrinel, Carlito, CARLITO)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(Advance_FreeType, Carlito, CARLITO)->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(Advance_Tavrinel, CJK, cjk)->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(Advance_FreeType, CJK, cjk)->Unit(benchmark::kMicrosecond);
-BENCHMARK_CAPTURE(Outline_Tavrinel, Carlito, carlito)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(Outline_FreeType, Carlito, carlito)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(Outline_Tavrinel, Carlito, CARLITO)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(Outline_FreeType, Carlito, CARLITO)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(Outline_Tavrinel, CJK, cjk)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(Outline_FreeType, CJK, cjk)->Unit(benchmark::kMillisecond);
 BENCHMARK(Bundle_LoadAndVerifyAll)->Unit(benchmark::kMillisecond);

@@ -15,7 +15,7 @@ const char* const arabic =
     "اللغة العربية من أكثر اللغات انتشاراً في العالم، يتحدثها أكثر من أربعمائة مليون نسمة، "
     "وتُكتب من اليمين إلى اليسار بحروف متصلة تتغير أشكالها بحسب موقعها في الكلمة. ";
 
-const char* const devanagari =
+const char* const DEVANAGARI =
     "हिन्दी विश्व की प्रमुख भाषाओं में से एक है और भारत की राजभाषा है। इसकी लिपि देवनागरी है, "
     "जिसमें स्वर, व्यंजन, मात्राएँ और संयुक्ताक्षर जैसे क्ष, त्र, ज्ञ और श्र मिलकर शब्द बनाते हैं। "
     "कृपया ध्यान दें कि प्रत्येक अक्षर का रूप उसके आसपास के अक्षरों पर निर्भर करता है। ";
@@ -39,7 +39,7 @@ std::vector<std::string> runs_of(const char* sentence) {
 Case& get(int which) {
     const fs::path noto = "/usr/share/fonts/truetype/noto";
     static Case arabic_case(noto / "NotoNaskhArabic-Regular.ttf", runs_of(arabic), "Arab", "ar", true);
-    static Case devanagari_case(noto / "NotoSansDevanagari-Regular.ttf", runs_of(devanagari), "Deva", "hi", false);
+    static Case devanagari_case(noto / "NotoSansDevanagari-Regular.ttf", runs_of(DEVANAGARI), "Deva", "hi", false);
     return which == 0 ? arabic_case : devanagari_case;
 }
 

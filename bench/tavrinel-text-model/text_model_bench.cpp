@@ -12,7 +12,7 @@ namespace {
 using namespace tavrinel_text_model;
 using styles::emu;
 
-constexpr int kParagraphs = 10'000;
+constexpr int PARAGRAPHS = 10'000;
 
 Document build_document() {
   Document doc;
@@ -41,7 +41,7 @@ Document build_document() {
   Section section;
   const char* styles_cycle[] = {"Normal", "Normal", "ListParagraph", "Heading1", "Normal", "Quote", "Heading2",
                                 "ListParagraph", "Normal", "Caption"};
-  for (int i = 0; i < kParagraphs; ++i) {
+  for (int i = 0; i < PARAGRAPHS; ++i) {
     Paragraph p;
     p.style = styles_cycle[i % 10];
     if (*p.style == "ListParagraph") p.props.numbering = styles::NumRef{static_cast<std::uint32_t>(1 + i % 2),
@@ -82,7 +82,7 @@ void BM_ResolveAll(benchmark::State& state) {
     }
     benchmark::DoNotOptimize(sink);
   }
-  state.SetItemsProcessed(state.iterations() * kParagraphs * 6);
+  state.SetItemsProcessed(state.iterations() * PARAGRAPHS * 6);
 }
 BENCHMARK(BM_ResolveAll)->Unit(benchmark::kMillisecond);
 
@@ -105,7 +105,7 @@ void BM_ResolveAllCached(benchmark::State& state) {
     }
     benchmark::DoNotOptimize(sink);
   }
-  state.SetItemsProcessed(state.iterations() * kParagraphs * 6);
+  state.SetItemsProcessed(state.iterations() * PARAGRAPHS * 6);
 }
 BENCHMARK(BM_ResolveAllCached)->Unit(benchmark::kMillisecond);
 

@@ -1,15 +1,16 @@
 #include "codec-ooxml/offcrypto.h"
 
-#include "tavrinel-archive/byte_order.h"
+#include "tavrinel-base/byte_order.h"
 #include "tavrinel-archive/cfb.h"
 #include "tavrinel-archive/cfb_write.h"
-#include "tavrinel-cipher/base64.h"
+#include "tavrinel-base/try.h"
+#include "tavrinel-cipher/encodings/base64.h"
 #include "tavrinel-cipher/ct.h"
-#include "tavrinel-cipher/hmac.h"
+#include "tavrinel-cipher/hashes/hmac.h"
 #include "tavrinel-cipher/rng.h"
-#include "tavrinel-cipher/sha1.h"
-#include "tavrinel-cipher/sha256.h"
-#include "tavrinel-cipher/sha512.h"
+#include "tavrinel-cipher/hashes/sha1.h"
+#include "tavrinel-cipher/hashes/sha256.h"
+#include "tavrinel-cipher/hashes/sha512.h"
 #include "tavrinel-unicode/utf.h"
 #include "tavrinel-xml/parser.h"
 
@@ -20,38 +21,38 @@
 
 namespace codec_ooxml::offcrypto {
 
-using tavrinel_archive::byte_order::u16;
-using tavrinel_archive::byte_order::u32;
-using tavrinel_archive::byte_order::u64;
+constexpr auto u16 = tavrinel_base::read_le<uint16_t>;
+constexpr auto u32 = tavrinel_base::read_le<uint32_t>;
+constexpr auto u64 = tavrinel_base::read_le<uint64_t>;
 using tavrinel_cipher::aes_legacy::AesKey;
 namespace ct = tavrinel_cipher::ct;
 
 namespace {
 
-constexpr size_t kBlock = 16;
-constexpr size_t kSegment = 4096;
+constexpr size_t BLOCK = 16;
+constexpr size_t SEGMENT = 4096;
 // Above this a password check would keep the caller busy for minutes.
-constexpr uint32_t kMaxSpinCount = 10'000'000;
+constexpr uint32_t MAX_SPIN_COUNT = 10'000'000;
 // Fixed by the standard scheme.
-constexpr uint32_t kStandardSpinCount = 50'000;
+constexpr uint32_t STANDARD_SPIN_COUNT = 50'000;
 // Real descriptors take a few kilobytes even with certificate encryptors;
 // the cap keeps the parsed tree of a hostile one small.
-constexpr size_t kMaxDescriptor = 1 << 20;
+constexpr size_t MAX_DESCRIPTOR = 1 << 20;
 
-constexpr std::string_view kAgileNamespace = "http://schemas.microsoft.com/office/2006/encryption";
-constexpr std::string_view kPasswordNamespace = "http://schemas.microsoft.com/office/2006/keyEncryptor/password";
-constexpr std::string_view kCertificateNamespace =
+constexpr std::string_view AGILE_NAMESPACE = "http://schemas.microsoft.com/office/2006/encryption";
+constexpr std::string_view PASSWORD_NAMESPACE = "http://schemas.microsoft.com/office/2006/keyEncryptor/password";
+constexpr std::string_view CERTIFICATE_NAMESPACE =
     "http://schemas.microsoft.com/office/2006/keyEncryptor/certificate";
 
 // ECMA-376 agile block keys.
-constexpr std::array<uint8_t, 8> kVerifierInputBlock = {0xfe, 0xa7, 0xd2, 0x76, 0x3b, 0x4b, 0x9e, 0x79};
-constexpr std::array<uint8_t, 8> kVerifierValueBlock = {0xd7, 0xaa, 0x0f, 0x6d, 0x30, 0x61, 0x34, 0x4e};
-constexpr std::array<uint8_t, 8> kKeyValueBlock = {0x14, 0x6e, 0x0b, 0xe7, 0xab, 0xac, 0xd0, 0xd6};
-constexpr std::array<uint8_t, 8> kIntegrityKeyBlock = {0x5f, 0xb2, 0xad, 0x01, 0x0c, 0xb9, 0xe1, 0xf6};
-constexpr std::array<uint8_t, 8> kIntegrityValueBlock = {0xa0, 0x67, 0x7f, 0x02, 0xb2, 0x2c, 0x84, 0x33};
+constexpr std::array<uint8_t, 8> VERIFIER_INPUT_BLOCK = {0xfe, 0xa7, 0xd2, 0x76, 0x3b, 0x4b, 0x9e, 0x79};
+constexpr std::array<uint8_t, 8> VERIFIER_VALUE_BLOCK = {0xd7, 0xaa, 0x0f, 0x6d, 0x30, 0x61, 0x34, 0x4e};
+constexpr std::array<uint8_t, 8> KEY_VALUE_BLOCK = {0x14, 0x6e, 0x0b, 0xe7, 0xab, 0xac, 0xd0, 0xd6};
+constexpr std::array<uint8_t, 8> INTEGRITY_KEY_BLOCK = {0x5f, 0xb2, 0xad, 0x01, 0x0c, 0xb9, 0xe1, 0xf6};
+constexpr std::array<uint8_t, 8> INTEGRITY_VALUE_BLOCK = {0xa0, 0x67, 0x7f, 0x02, 0xb2, 0x2c, 0x84, 0x33};
 
-constexpr std::string_view kNoPasswordKey = "нет ключа по паролю (сертификат?) / no password key";
-constexpr std::string_view kIntegrityFailed = "проверка целостности данных не пройдена / data integrity check failed";
+constexpr std::string_view NO_PASSWORD_KEY = "нет ключа по паролю (сертификат?) / no password key";
+constexpr std::string_view INTEGRITY_FAILED = "проверка целостности данных не пройдена / data integrity check failed";
 
 std::unexpected<OffCryptoError> corrupt(std::string detail)
 {
@@ -186,15 +187,26 @@ private:
     std::array<uint8_t, 128> outer_pad_{};
 };
 
+// Rounds between polls of the cancel token: about a millisecond of SHA-512.
+constexpr uint32_t kSpinsPerPoll = 2048;
+
+std::unexpected<OffCryptoError> cancelled() { return std::unexpected(OffCryptoError{OffCryptoError::Kind::Cancelled}); }
+
 // h = H(salt, password), then `spins` rounds of h = H(i, h). Each round is
 // one block, hashed in a buffer on the stack.
-Digest password_hash(Hash hash, std::span<const uint8_t> salt, std::span<const uint8_t> password, uint32_t spins)
+Result<Digest> password_hash(Hash hash, std::span<const uint8_t> salt, std::span<const uint8_t> password, uint32_t spins,
+                             const tavrinel_base::CancelToken& cancel)
 {
     Digest h = hash.of({salt, password});
     std::array<uint8_t, 4 + 64> round{};
     std::copy_n(h.bytes.begin(), h.size, round.begin() + 4);
     const std::span<const uint8_t> input(round.data(), 4 + h.size);
     for (uint32_t i = 0; i < spins; ++i) {
+        if (i % kSpinsPerPoll == 0 && cancel.cancelled()) {
+            ct::wipe(round);
+            ct::wipe_object(h);
+            return cancelled();
+        }
         std::memcpy(round.data(), le32(i).data(), 4);
         Digest next = hash.of({input});
         std::copy_n(next.bytes.begin(), next.size, round.begin() + 4);
@@ -205,17 +217,17 @@ Digest password_hash(Hash hash, std::span<const uint8_t> salt, std::span<const u
 }
 
 // The first 16 bytes of a digest or salt, zero-padded when shorter.
-std::array<uint8_t, kBlock> iv_of(std::span<const uint8_t> bytes)
+std::array<uint8_t, BLOCK> iv_of(std::span<const uint8_t> bytes)
 {
-    std::array<uint8_t, kBlock> iv{};
-    std::copy_n(bytes.begin(), std::min(bytes.size(), kBlock), iv.begin());
+    std::array<uint8_t, BLOCK> iv{};
+    std::copy_n(bytes.begin(), std::min(bytes.size(), BLOCK), iv.begin());
     return iv;
 }
 
 // CBC over the whole blocks; a trailing partial block is dropped.
-std::vector<uint8_t> cbc_decrypt(const AesKey& key, std::span<const uint8_t, kBlock> iv, std::span<const uint8_t> data)
+std::vector<uint8_t> cbc_decrypt(const AesKey& key, std::span<const uint8_t, BLOCK> iv, std::span<const uint8_t> data)
 {
-    std::vector<uint8_t> out(data.begin(), data.begin() + static_cast<ptrdiff_t>(data.size() / kBlock * kBlock));
+    std::vector<uint8_t> out(data.begin(), data.begin() + static_cast<ptrdiff_t>(data.size() / BLOCK * BLOCK));
     key.decrypt_cbc(iv, out);
     return out;
 }
@@ -230,23 +242,21 @@ std::string_view local_name(std::string_view qualified)
 
 std::optional<std::string_view> known_prefix(std::string_view uri)
 {
-    if (uri == kAgileNamespace)
+    if (uri == AGILE_NAMESPACE)
         return "e";
-    if (uri == kPasswordNamespace)
+    if (uri == PASSWORD_NAMESPACE)
         return "p";
-    if (uri == kCertificateNamespace)
+    if (uri == CERTIFICATE_NAMESPACE)
         return "c";
     return std::nullopt;
 }
 
 Result<Hash> hash_attr(const tavrinel_xml::Element& e, std::optional<std::string_view> unknown_detail)
 {
-    auto name = attr(e, "hashAlgorithm");
-    if (!name)
-        return std::unexpected(name.error());
-    auto hash = Hash::from_name(*name);
+    TAVRINEL_LET(name, attr(e, "hashAlgorithm"));
+    auto hash = Hash::from_name(name);
     if (!hash)
-        return unsupported(std::string(unknown_detail.value_or(*name)));
+        return unsupported(std::string(unknown_detail.value_or(name)));
     return *hash;
 }
 
@@ -254,11 +264,9 @@ Result<void> check_cipher(const tavrinel_xml::Element& e)
 {
     for (auto [name, wanted] : {std::pair<std::string_view, std::string_view>{"cipherAlgorithm", "AES"},
                                 {"cipherChaining", "ChainingModeCBC"}}) {
-        auto value = attr(e, name);
-        if (!value)
-            return std::unexpected(value.error());
-        if (!equals_ascii_nocase(*value, wanted))
-            return unsupported(std::string(*value));
+        TAVRINEL_LET(value, attr(e, name));
+        if (!equals_ascii_nocase(value, wanted))
+            return unsupported(std::string(value));
     }
     return {};
 }
@@ -278,19 +286,15 @@ Result<PasswordKey> read_password_key(const tavrinel_xml::Element& key)
     if (!hash)
         return std::unexpected(hash.error());
     pk.hash = *hash;
-    auto spin_text = attr(key, "spinCount");
-    if (!spin_text)
-        return std::unexpected(spin_text.error());
-    auto spins = decimal(*spin_text, UINT32_MAX);
+    TAVRINEL_LET(spin_text, attr(key, "spinCount"));
+    auto spins = decimal(spin_text, UINT32_MAX);
     if (!spins)
         return corrupt("spinCount");
-    if (*spins > kMaxSpinCount)
+    if (*spins > MAX_SPIN_COUNT)
         return corrupt("spinCount слишком велик / spinCount too large");
     pk.spins = static_cast<uint32_t>(*spins);
-    auto bits_text = attr(key, "keyBits");
-    if (!bits_text)
-        return std::unexpected(bits_text.error());
-    auto bits = decimal(*bits_text, UINT64_MAX);
+    TAVRINEL_LET(bits_text, attr(key, "keyBits"));
+    auto bits = decimal(bits_text, UINT64_MAX);
     if (!bits)
         return corrupt("keyBits");
     pk.key_length = static_cast<size_t>(*bits / 8);
@@ -298,10 +302,8 @@ Result<PasswordKey> read_password_key(const tavrinel_xml::Element& key)
         std::string b = std::to_string(*bits / 8 * 8);
         return unsupported("ключ " + b + " бит / " + b + "-bit key");
     }
-    auto salt_text = attr(key, "saltValue");
-    if (!salt_text)
-        return std::unexpected(salt_text.error());
-    auto salt = b64(*salt_text);
+    TAVRINEL_LET(salt_text, attr(key, "saltValue"));
+    auto salt = b64(salt_text);
     if (!salt)
         return std::unexpected(salt.error());
     pk.salt = std::move(*salt);
@@ -313,12 +315,8 @@ Result<PasswordKey> read_password_key(const tavrinel_xml::Element& key)
 Result<std::vector<uint8_t>> open_value(const tavrinel_xml::Element& key, std::string_view name, const PasswordKey& pk,
                                         const Digest& h, std::span<const uint8_t> block_key)
 {
-    auto text = attr(key, name);
-    if (!text)
-        return std::unexpected(text.error());
-    auto value = b64(*text);
-    if (!value)
-        return std::unexpected(value.error());
+    TAVRINEL_LET(text, attr(key, name));
+    TAVRINEL_LET(value, b64(text));
     Digest derived = pk.hash.of({h.view(), block_key});
     std::vector<uint8_t> key_bytes = fit(derived.view(), pk.key_length);
     ct::wipe_object(derived);
@@ -326,41 +324,38 @@ Result<std::vector<uint8_t>> open_value(const tavrinel_xml::Element& key, std::s
     ct::wipe(key_bytes);
     if (!cipher)
         return std::unexpected(cipher.error());
-    return cbc_decrypt(*cipher, iv_of(pk.salt), *value);
+    return cbc_decrypt(*cipher, iv_of(pk.salt), value);
 }
 
 // Checks the password and returns the package key.
-Result<AesKey> unlock(const tavrinel_xml::Element& key, const PasswordKey& pk, std::string_view password)
+Result<AesKey> unlock(const tavrinel_xml::Element& key, const PasswordKey& pk, std::string_view password,
+                      const tavrinel_base::CancelToken& cancel)
 {
     std::vector<uint8_t> password_bytes = utf16(password);
-    Digest h = password_hash(pk.hash, pk.salt, password_bytes, pk.spins);
+    auto hashed = password_hash(pk.hash, pk.salt, password_bytes, pk.spins, cancel);
     ct::wipe(password_bytes);
+    if (!hashed)
+        return std::unexpected(hashed.error());
+    Digest h = *hashed;
+    ct::wipe_object(*hashed);
     struct Wipe {
         Digest& d;
         ~Wipe() { ct::wipe_object(d); }
     } wipe_h{h};
 
-    auto input = open_value(key, "encryptedVerifierHashInput", pk, h, kVerifierInputBlock);
-    if (!input)
-        return std::unexpected(input.error());
-    auto value = open_value(key, "encryptedVerifierHashValue", pk, h, kVerifierValueBlock);
-    if (!value)
-        return std::unexpected(value.error());
-    auto salt_size_text = attr(key, "saltSize");
-    if (!salt_size_text)
-        return std::unexpected(salt_size_text.error());
-    const uint64_t salt_size = decimal(*salt_size_text, UINT64_MAX).value_or(16);
-    const size_t used = static_cast<size_t>(std::min<uint64_t>(input->size(), salt_size));
-    Digest d = pk.hash.of({std::span(*input).first(used)});
-    if (value->size() < d.size || !ct::eq(std::span(*value).first(d.size), d.view()))
+    TAVRINEL_LET(input, open_value(key, "encryptedVerifierHashInput", pk, h, VERIFIER_INPUT_BLOCK));
+    TAVRINEL_LET(value, open_value(key, "encryptedVerifierHashValue", pk, h, VERIFIER_VALUE_BLOCK));
+    TAVRINEL_LET(salt_size_text, attr(key, "saltSize"));
+    const uint64_t salt_size = decimal(salt_size_text, UINT64_MAX).value_or(16);
+    const size_t used = static_cast<size_t>(std::min<uint64_t>(input.size(), salt_size));
+    Digest d = pk.hash.of({std::span(input).first(used)});
+    if (value.size() < d.size || !ct::eq(std::span(value).first(d.size), d.view()))
         return wrong_password();
 
-    auto key_value = open_value(key, "encryptedKeyValue", pk, h, kKeyValueBlock);
-    if (!key_value)
-        return std::unexpected(key_value.error());
-    key_value->resize(std::min(pk.key_length, key_value->size()));
-    auto package_key = aes(*key_value);
-    ct::wipe(*key_value);
+    TAVRINEL_LET(key_value, open_value(key, "encryptedKeyValue", pk, h, KEY_VALUE_BLOCK));
+    key_value.resize(std::min(pk.key_length, key_value.size()));
+    auto package_key = aes(key_value);
+    ct::wipe(key_value);
     return package_key;
 }
 
@@ -375,15 +370,11 @@ Result<void> check_integrity(const tavrinel_xml::Element& root, const AesKey& pa
         return {};
     std::vector<uint8_t> opened[2];
     const std::pair<std::string_view, std::span<const uint8_t>> fields[2] = {
-        {"encryptedHmacKey", kIntegrityKeyBlock}, {"encryptedHmacValue", kIntegrityValueBlock}};
+        {"encryptedHmacKey", INTEGRITY_KEY_BLOCK}, {"encryptedHmacValue", INTEGRITY_VALUE_BLOCK}};
     for (size_t i = 0; i < 2; ++i) {
-        auto text = attr(*integrity, fields[i].first);
-        if (!text)
-            return std::unexpected(text.error());
-        auto value = b64(*text);
-        if (!value)
-            return std::unexpected(value.error());
-        opened[i] = cbc_decrypt(package_key, iv_of(hash.of({salt, fields[i].second}).view()), *value);
+        TAVRINEL_LET(text, attr(*integrity, fields[i].first));
+        TAVRINEL_LET(value, b64(text));
+        opened[i] = cbc_decrypt(package_key, iv_of(hash.of({salt, fields[i].second}).view()), value);
     }
     auto& [hmac_key, expected] = opened;
     bool ok = hmac_key.size() >= hash.size() && expected.size() >= hash.size();
@@ -395,52 +386,52 @@ Result<void> check_integrity(const tavrinel_xml::Element& root, const AesKey& pa
     }
     ct::wipe(hmac_key);
     if (!ok)
-        return corrupt(std::string(kIntegrityFailed));
+        return corrupt(std::string(INTEGRITY_FAILED));
     return {};
 }
 
 Result<std::vector<uint8_t>> decrypt_segments(const AesKey& key, Hash hash, std::span<const uint8_t> salt,
                                               std::span<const uint8_t> cipher)
 {
-    std::vector<uint8_t> out(cipher.begin(), cipher.begin() + static_cast<ptrdiff_t>(cipher.size() / kBlock * kBlock));
-    for (size_t at = 0, i = 0; at < out.size(); at += kSegment, ++i) {
+    std::vector<uint8_t> out(cipher.begin(), cipher.begin() + static_cast<ptrdiff_t>(cipher.size() / BLOCK * BLOCK));
+    for (size_t at = 0, i = 0; at < out.size(); at += SEGMENT, ++i) {
         auto iv = iv_of(hash.of({salt, le32(static_cast<uint32_t>(i))}).view());
-        key.decrypt_cbc(iv, std::span(out).subspan(at, std::min(kSegment, out.size() - at)));
+        key.decrypt_cbc(iv, std::span(out).subspan(at, std::min(SEGMENT, out.size() - at)));
     }
     return out;
 }
 
 
 // Writer's fixed choices.
-constexpr uint32_t kWriteSpinCount = 100'000;
-constexpr size_t kWriteSaltSize = 16;
-constexpr size_t kWriteKeySize = 32;
-constexpr size_t kWriteHmacKeySize = 64;
-constexpr std::string_view kFixedRun = R"(saltSize="16" blockSize="16" keyBits="256" hashSize="64" )"
+constexpr uint32_t WRITE_SPIN_COUNT = 100'000;
+constexpr size_t WRITE_SALT_SIZE = 16;
+constexpr size_t WRITE_KEY_SIZE = 32;
+constexpr size_t WRITE_HMAC_KEY_SIZE = 64;
+constexpr std::string_view FIXED_RUN = R"(saltSize="16" blockSize="16" keyBits="256" hashSize="64" )"
                                        R"(cipherAlgorithm="AES" cipherChaining="ChainingModeCBC" hashAlgorithm="SHA512")";
 
 // CBC over the value padded with zeros to whole blocks.
-std::vector<uint8_t> cbc_encrypt(const AesKey& key, std::span<const uint8_t, kBlock> iv, std::span<const uint8_t> value)
+std::vector<uint8_t> cbc_encrypt(const AesKey& key, std::span<const uint8_t, BLOCK> iv, std::span<const uint8_t> value)
 {
     std::vector<uint8_t> out(value.begin(), value.end());
-    out.resize((out.size() + kBlock - 1) / kBlock * kBlock, 0);
+    out.resize((out.size() + BLOCK - 1) / BLOCK * BLOCK, 0);
     key.encrypt_cbc(iv, out);
     return out;
 }
 
 std::vector<uint8_t> encrypt_segments(const AesKey& key, std::span<const uint8_t> salt, std::span<const uint8_t> package)
 {
-    const size_t tail = package.size() % kSegment;
-    const size_t padded = package.size() - tail + (tail + kBlock - 1) / kBlock * kBlock;
+    const size_t tail = package.size() % SEGMENT;
+    const size_t padded = package.size() - tail + (tail + BLOCK - 1) / BLOCK * BLOCK;
     std::vector<uint8_t> out(8 + padded, 0);
     const uint64_t size = package.size();
     for (size_t i = 0; i < 8; ++i)
         out[i] = static_cast<uint8_t>(size >> (8 * i));
     std::copy(package.begin(), package.end(), out.begin() + 8);
     const Hash sha512 = Hash::Sha512;
-    for (size_t at = 0, i = 0; at < padded; at += kSegment, ++i) {
+    for (size_t at = 0, i = 0; at < padded; at += SEGMENT, ++i) {
         auto iv = iv_of(sha512.of({salt, le32(static_cast<uint32_t>(i))}).view());
-        key.encrypt_cbc(iv, std::span(out).subspan(8 + at, std::min(kSegment, padded - at)));
+        key.encrypt_cbc(iv, std::span(out).subspan(8 + at, std::min(SEGMENT, padded - at)));
     }
     return out;
 }
@@ -451,11 +442,11 @@ std::string quoted(std::string_view name, std::string_view value)
 }
 
 struct AgileSecrets {
-    std::array<uint8_t, kWriteKeySize> package_key{};
-    std::array<uint8_t, kWriteSaltSize> data_salt{};
-    std::array<uint8_t, kWriteSaltSize> password_salt{};
-    std::array<uint8_t, kWriteSaltSize> verifier{};
-    std::array<uint8_t, kWriteHmacKeySize> hmac_key{};
+    std::array<uint8_t, WRITE_KEY_SIZE> package_key{};
+    std::array<uint8_t, WRITE_SALT_SIZE> data_salt{};
+    std::array<uint8_t, WRITE_SALT_SIZE> password_salt{};
+    std::array<uint8_t, WRITE_SALT_SIZE> verifier{};
+    std::array<uint8_t, WRITE_HMAC_KEY_SIZE> hmac_key{};
     ~AgileSecrets()
     {
         for (std::span<uint8_t> secret : {std::span<uint8_t>(package_key), std::span<uint8_t>(verifier),
@@ -480,6 +471,7 @@ std::string OffCryptoError::display() const
     case Kind::NotEncrypted: return "документ не зашифрован / not an encrypted document";
     case Kind::WrongPassword: return "неверный пароль / wrong password";
     case Kind::Unsupported: return "шифрование не поддержано: " + detail + " / unsupported encryption";
+    case Kind::Cancelled: return "открытие отменено / opening cancelled";
     case Kind::Corrupt: break;
     }
     return "повреждённое шифрование: " + detail + " / corrupt encryption data";
@@ -575,14 +567,15 @@ bool is_encrypted(std::span<const uint8_t> file)
     if (!cfb)
         return false;
     return std::any_of(cfb->entries().begin(), cfb->entries().end(), [](const auto& e) {
-        return e.kind == tavrinel_archive::cfb::CfbEntry::kStream && equals_ascii_nocase(e.name, "EncryptionInfo");
+        return e.kind == tavrinel_archive::cfb::CfbEntry::STREAM && equals_ascii_nocase(e.name, "EncryptionInfo");
     });
 }
 
 Result<std::vector<uint8_t>> agile(std::span<const uint8_t> descriptor, std::span<const uint8_t> cipher,
-                                   std::string_view password, std::span<const uint8_t> integrity)
+                                   std::string_view password, std::span<const uint8_t> integrity,
+                                   const tavrinel_base::CancelToken& cancel)
 {
-    if (descriptor.size() > kMaxDescriptor)
+    if (descriptor.size() > MAX_DESCRIPTOR)
         return corrupt("XML: описание слишком длинное / descriptor too long");
     auto root = tavrinel_xml::parse(
         std::string_view(reinterpret_cast<const char*>(descriptor.data()), descriptor.size()), known_prefix);
@@ -594,33 +587,21 @@ Result<std::vector<uint8_t>> agile(std::span<const uint8_t> descriptor, std::spa
         return corrupt("нет keyData");
     const tavrinel_xml::Element* key = find(*root, "encryptedKey");
     if (!key)
-        return unsupported(std::string(kNoPasswordKey));
+        return unsupported(std::string(NO_PASSWORD_KEY));
     for (const tavrinel_xml::Element* e : {key_data, key})
-        if (auto ok = check_cipher(*e); !ok)
-            return std::unexpected(ok.error());
-    auto pk = read_password_key(*key);
-    if (!pk)
-        return std::unexpected(pk.error());
-    auto package_key = unlock(*key, *pk, password);
-    if (!package_key)
-        return std::unexpected(package_key.error());
+        TAVRINEL_TRY(check_cipher(*e));
+    TAVRINEL_LET(pk, read_password_key(*key));
+    TAVRINEL_LET(package_key, unlock(*key, pk, password, cancel));
 
-    auto data_hash = hash_attr(*key_data, "hashAlgorithm");
-    if (!data_hash)
-        return std::unexpected(data_hash.error());
-    auto salt_text = attr(*key_data, "saltValue");
-    if (!salt_text)
-        return std::unexpected(salt_text.error());
-    auto data_salt = b64(*salt_text);
-    if (!data_salt)
-        return std::unexpected(data_salt.error());
-    if (auto ok = check_integrity(*root, *package_key, *data_hash, *data_salt, integrity); !ok)
-        return std::unexpected(ok.error());
-    return decrypt_segments(*package_key, *data_hash, *data_salt, cipher);
+    TAVRINEL_LET(data_hash, hash_attr(*key_data, "hashAlgorithm"));
+    TAVRINEL_LET(salt_text, attr(*key_data, "saltValue"));
+    TAVRINEL_LET(data_salt, b64(salt_text));
+    TAVRINEL_TRY(check_integrity(*root, package_key, data_hash, data_salt, integrity));
+    return decrypt_segments(package_key, data_hash, data_salt, cipher);
 }
 
 Result<std::vector<uint8_t>> standard(std::span<const uint8_t> header, std::span<const uint8_t> cipher,
-                                      std::string_view password)
+                                      std::string_view password, const tavrinel_base::CancelToken& cancel)
 {
     const auto bad_header = [] { return corrupt("заголовок / header"); };
     if (header.size() < 4)
@@ -661,8 +642,12 @@ Result<std::vector<uint8_t>> standard(std::span<const uint8_t> header, std::span
     std::copy_n(rest.begin() + static_cast<ptrdiff_t>(n + 24), 32, verifier_hash.begin());
 
     std::vector<uint8_t> password_bytes = utf16(password);
-    Digest h = password_hash(Hash::Sha1, salt, password_bytes, kStandardSpinCount);
+    auto hashed = password_hash(Hash::Sha1, salt, password_bytes, STANDARD_SPIN_COUNT, cancel);
     ct::wipe(password_bytes);
+    if (!hashed)
+        return std::unexpected(hashed.error());
+    Digest h = *hashed;
+    ct::wipe_object(*hashed);
     const std::array<uint8_t, 4> zero{};
     Digest final_hash = Hash(Hash::Sha1).of({h.view(), zero});
     ct::wipe_object(h);
@@ -689,12 +674,13 @@ Result<std::vector<uint8_t>> standard(std::span<const uint8_t> header, std::span
     Digest check = Hash(Hash::Sha1).of({verifier});
     if (verifier_hash_size < 20 || !ct::eq(std::span(verifier_hash).first(20), check.view()))
         return wrong_password();
-    std::vector<uint8_t> out(cipher.begin(), cipher.begin() + static_cast<ptrdiff_t>(cipher.size() / kBlock * kBlock));
+    std::vector<uint8_t> out(cipher.begin(), cipher.begin() + static_cast<ptrdiff_t>(cipher.size() / BLOCK * BLOCK));
     key->decrypt_ecb(out);
     return out;
 }
 
-Result<std::vector<uint8_t>> decrypt(std::span<const uint8_t> file, std::string_view password)
+Result<std::vector<uint8_t>> decrypt(std::span<const uint8_t> file, std::string_view password,
+                                     const tavrinel_base::CancelToken& cancel)
 {
     auto cfb = tavrinel_archive::cfb::Cfb::open(file);
     if (!cfb)
@@ -720,9 +706,9 @@ Result<std::vector<uint8_t>> decrypt(std::span<const uint8_t> file, std::string_
     const auto cipher = std::span(package_bytes).subspan(8);
     Result<std::vector<uint8_t>> plain = std::unexpected(OffCryptoError{});
     if (major == 4 && minor == 4)
-        plain = agile(rest, cipher, password, package_bytes);
+        plain = agile(rest, cipher, password, package_bytes, cancel);
     else if (minor == 2 && major >= 2 && major <= 4)
-        plain = standard(rest, cipher, password);
+        plain = standard(rest, cipher, password, cancel);
     else
         return unsupported("версия / version " + std::to_string(major) + "." + std::to_string(minor));
     if (!plain)
@@ -740,41 +726,40 @@ Result<std::vector<uint8_t>> encrypt(std::span<const uint8_t> package, std::stri
     for (std::span<uint8_t> out : {std::span<uint8_t>(s.package_key), std::span<uint8_t>(s.data_salt),
                                    std::span<uint8_t>(s.password_salt), std::span<uint8_t>(s.verifier),
                                    std::span<uint8_t>(s.hmac_key)})
-        if (auto ok = draw(out); !ok)
-            return std::unexpected(ok.error());
+        TAVRINEL_TRY(draw(out));
     const Hash sha512 = Hash::Sha512;
     const AesKey package_key = *AesKey::create(s.package_key);
 
     std::vector<uint8_t> stream = encrypt_segments(package_key, s.data_salt, package);
     const auto hmac = tavrinel_cipher::hmac::hmac_sha512(s.hmac_key, stream);
     const auto integrity_iv = [&](std::span<const uint8_t> block) { return iv_of(sha512.of({s.data_salt, block}).view()); };
-    const auto hmac_key_field = cbc_encrypt(package_key, integrity_iv(kIntegrityKeyBlock), s.hmac_key);
-    const auto hmac_value_field = cbc_encrypt(package_key, integrity_iv(kIntegrityValueBlock), hmac);
+    const auto hmac_key_field = cbc_encrypt(package_key, integrity_iv(INTEGRITY_KEY_BLOCK), s.hmac_key);
+    const auto hmac_value_field = cbc_encrypt(package_key, integrity_iv(INTEGRITY_VALUE_BLOCK), hmac);
 
     std::vector<uint8_t> password_bytes = utf16(password);
-    Digest h = password_hash(sha512, s.password_salt, password_bytes, kWriteSpinCount);
+    Digest h = *password_hash(sha512, s.password_salt, password_bytes, WRITE_SPIN_COUNT, {});
     ct::wipe(password_bytes);
     const auto seal = [&](std::span<const uint8_t> block, std::span<const uint8_t> value) {
         Digest derived = sha512.of({h.view(), block});
-        auto key = *AesKey::create(derived.view().first(kWriteKeySize));
+        auto key = *AesKey::create(derived.view().first(WRITE_KEY_SIZE));
         ct::wipe_object(derived);
         return cbc_encrypt(key, iv_of(s.password_salt), value);
     };
     const auto verifier_hash = sha512.of({s.verifier});
-    const auto input_field = seal(kVerifierInputBlock, s.verifier);
-    const auto value_field = seal(kVerifierValueBlock, verifier_hash.view());
-    const auto key_field = seal(kKeyValueBlock, s.package_key);
+    const auto input_field = seal(VERIFIER_INPUT_BLOCK, s.verifier);
+    const auto value_field = seal(VERIFIER_VALUE_BLOCK, verifier_hash.view());
+    const auto key_field = seal(KEY_VALUE_BLOCK, s.package_key);
     ct::wipe_object(h);
 
     using tavrinel_cipher::base64::encode;
     std::string xml = "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\r\n<encryption" +
-                      quoted("xmlns", kAgileNamespace) + quoted("xmlns:p", kPasswordNamespace) +
-                      quoted("xmlns:c", kCertificateNamespace) + "><keyData " + std::string(kFixedRun) +
+                      quoted("xmlns", AGILE_NAMESPACE) + quoted("xmlns:p", PASSWORD_NAMESPACE) +
+                      quoted("xmlns:c", CERTIFICATE_NAMESPACE) + "><keyData " + std::string(FIXED_RUN) +
                       quoted("saltValue", encode(s.data_salt)) + "/><dataIntegrity" +
                       quoted("encryptedHmacKey", encode(hmac_key_field)) +
                       quoted("encryptedHmacValue", encode(hmac_value_field)) + "/><keyEncryptors><keyEncryptor" +
-                      quoted("uri", kPasswordNamespace) + "><p:encryptedKey" +
-                      quoted("spinCount", std::to_string(kWriteSpinCount)) + " " + std::string(kFixedRun) +
+                      quoted("uri", PASSWORD_NAMESPACE) + "><p:encryptedKey" +
+                      quoted("spinCount", std::to_string(WRITE_SPIN_COUNT)) + " " + std::string(FIXED_RUN) +
                       quoted("saltValue", encode(s.password_salt)) +
                       quoted("encryptedVerifierHashInput", encode(input_field)) +
                       quoted("encryptedVerifierHashValue", encode(value_field)) +

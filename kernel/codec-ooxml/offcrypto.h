@@ -4,7 +4,8 @@
 // "EncryptedPackage" stream holds the encrypted ZIP. Agile (4.4) and
 // standard (2.2, 3.2, 4.2) encryption are read; agile is written.
 
-#include "tavrinel-cipher/aes_legacy.h"
+#include "tavrinel-base/cancel.h"
+#include "tavrinel-cipher/ciphers/aes_legacy.h"
 #include "tavrinel-xml/element.h"
 
 #include <array>
@@ -21,7 +22,8 @@
 namespace codec_ooxml::offcrypto {
 
 struct OffCryptoError {
-    enum class Kind : uint8_t { NotEncrypted, WrongPassword, Unsupported, Corrupt };
+    // Cancelled: the caller's token was set while the password was checked.
+    enum class Kind : uint8_t { NotEncrypted, WrongPassword, Unsupported, Corrupt, Cancelled };
     Kind kind;
     std::string detail{};  // Unsupported and Corrupt only
 
@@ -59,8 +61,10 @@ struct Hash {
 // True when the bytes are a compound file with an "EncryptionInfo" stream.
 bool is_encrypted(std::span<const uint8_t> file);
 
-// The plain package of an encrypted file.
-Result<std::vector<uint8_t>> decrypt(std::span<const uint8_t> file, std::string_view password);
+// The plain package of an encrypted file. A password check at the largest
+// spin count takes seconds, so it polls `cancel` as it goes.
+Result<std::vector<uint8_t>> decrypt(std::span<const uint8_t> file, std::string_view password,
+                                     const tavrinel_base::CancelToken& cancel = {});
 
 // An agile-encrypted compound file holding the package: AES-256-CBC,
 // SHA-512 with 100,000 spins, random salts and keys, an integrity HMAC.
@@ -71,9 +75,10 @@ Result<std::vector<uint8_t>> encrypt(std::span<const uint8_t> package, std::stri
 // "EncryptedPackage" stream, checked against the agile descriptor's HMAC
 // when the descriptor has one.
 Result<std::vector<uint8_t>> agile(std::span<const uint8_t> descriptor, std::span<const uint8_t> cipher,
-                                   std::string_view password, std::span<const uint8_t> integrity);
+                                   std::string_view password, std::span<const uint8_t> integrity,
+                                   const tavrinel_base::CancelToken& cancel = {});
 Result<std::vector<uint8_t>> standard(std::span<const uint8_t> header, std::span<const uint8_t> cipher,
-                                      std::string_view password);
+                                      std::string_view password, const tavrinel_base::CancelToken& cancel = {});
 
 // Helpers shared by both directions.
 Result<tavrinel_cipher::aes_legacy::AesKey> aes(std::span<const uint8_t> key);

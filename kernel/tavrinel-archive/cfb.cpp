@@ -1,6 +1,7 @@
 #include "tavrinel-archive/cfb.h"
 
-#include "tavrinel-archive/byte_order.h"
+#include "tavrinel-base/byte_order.h"
+#include "tavrinel-base/try.h"
 #include "tavrinel-unicode/casing.h"
 #include "tavrinel-unicode/utf.h"
 
@@ -11,28 +12,29 @@ namespace tavrinel_archive::cfb {
 
 namespace {
 
-using byte_order::u16;
-using byte_order::u32;
-using byte_order::u64;
+// Bounded fields: one beyond the end reads as 0.
+constexpr auto u16 = tavrinel_base::read_le<uint16_t>;
+constexpr auto u32 = tavrinel_base::read_le<uint32_t>;
+constexpr auto u64 = tavrinel_base::read_le<uint64_t>;
 
-constexpr std::array<uint8_t, 8> kSignature = {0xD0, 0xCF, 0x11, 0xE0, 0xA1, 0xB1, 0x1A, 0xE1};
-constexpr size_t kHeaderSize = 512;
-constexpr unsigned kMinSectorShift = 9;  // 512-byte sectors
-constexpr unsigned kMaxSectorShift = 12; // 4096-byte sectors
-constexpr size_t kHeaderDifatEntries = 109;
-constexpr size_t kHeaderDifatOffset = 0x4C;
-constexpr size_t kDirEntrySize = 128;
+constexpr std::array<uint8_t, 8> SIGNATURE = {0xD0, 0xCF, 0x11, 0xE0, 0xA1, 0xB1, 0x1A, 0xE1};
+constexpr size_t HEADER_SIZE = 512;
+constexpr unsigned MIN_SECTOR_SHIFT = 9;  // 512-byte sectors
+constexpr unsigned MAX_SECTOR_SHIFT = 12; // 4096-byte sectors
+constexpr size_t HEADER_DIFAT_ENTRIES = 109;
+constexpr size_t HEADER_DIFAT_OFFSET = 0x4C;
+constexpr size_t DIR_ENTRY_SIZE = 128;
 // The name field holds 32 UTF-16 units including the terminator.
-constexpr uint16_t kMaxNameBytes = 64;
+constexpr uint16_t MAX_NAME_BYTES = 64;
 
 // Sector numbers from here up are special (DIFSECT, FATSECT, ...).
-constexpr uint32_t kFirstSpecial = 0xFFFFFFFA;
-constexpr uint32_t kEndOfChain = 0xFFFFFFFE;
-constexpr uint32_t kFreeSect = 0xFFFFFFFF;
+constexpr uint32_t FIRST_SPECIAL = 0xFFFFFFFA;
+constexpr uint32_t END_OF_CHAIN = 0xFFFFFFFE;
+constexpr uint32_t FREE_SECT = 0xFFFFFFFF;
 
 std::unexpected<CfbError> corrupt(std::string_view what) { return std::unexpected(CfbError{CfbError::Kind::Corrupt, what}); }
 
-bool ends_chain(uint32_t s) { return s == kEndOfChain || s == kFreeSect; }
+bool ends_chain(uint32_t s) { return s == END_OF_CHAIN || s == FREE_SECT; }
 
 std::vector<uint32_t> to_words(const std::vector<uint8_t>& bytes)
 {
@@ -44,8 +46,8 @@ std::vector<uint32_t> to_words(const std::vector<uint8_t>& bytes)
 
 uint64_t default_budget(size_t input)
 {
-    uint64_t scaled = input > UINT64_MAX / Cfb::kBudgetFactor ? UINT64_MAX : input * Cfb::kBudgetFactor;
-    return std::max(scaled, Cfb::kMinBudget);
+    uint64_t scaled = input > UINT64_MAX / Cfb::BUDGET_FACTOR ? UINT64_MAX : input * Cfb::BUDGET_FACTOR;
+    return std::max(scaled, Cfb::MIN_BUDGET);
 }
 
 // Left sibling, right sibling, first child.
@@ -57,7 +59,7 @@ std::array<uint32_t, 3> read_links(std::span<const uint8_t> e)
 CfbEntry read_entry(std::span<const uint8_t> e, unsigned sector_shift)
 {
     CfbEntry entry;
-    uint16_t name_bytes = std::min(u16(e, 0x40), kMaxNameBytes);
+    uint16_t name_bytes = std::min(u16(e, 0x40), MAX_NAME_BYTES);
     size_t units = name_bytes < 2 ? 0 : (name_bytes - 2) / 2;
     std::u16string name(units, u'\0');
     for (size_t i = 0; i < units; ++i)
@@ -67,7 +69,7 @@ CfbEntry read_entry(std::span<const uint8_t> e, unsigned sector_shift)
     entry.start = u32(e, 0x74);
     entry.size = u64(e, 0x78);
     // 512-byte-sector files leave the high half of the size undefined.
-    if (sector_shift == kMinSectorShift)
+    if (sector_shift == MIN_SECTOR_SHIFT)
         entry.size &= 0xFFFFFFFFu;
     return entry;
 }
@@ -85,14 +87,14 @@ std::string CfbError::display() const
 
 std::expected<Cfb, CfbError> Cfb::open(std::span<const uint8_t> data)
 {
-    if (data.size() < kHeaderSize || !std::equal(kSignature.begin(), kSignature.end(), data.begin()))
+    if (data.size() < HEADER_SIZE || !std::equal(SIGNATURE.begin(), SIGNATURE.end(), data.begin()))
         return std::unexpected(CfbError{CfbError::Kind::NotCompound});
     Cfb c;
     c.data_ = data;
     c.sector_shift_ = u16(data, 0x1E);
     c.mini_shift_ = u16(data, 0x20);
-    if (c.sector_shift_ < kMinSectorShift || c.sector_shift_ > kMaxSectorShift || c.mini_shift_ >= c.sector_shift_)
-        return corrupt(detail::kSectorSize);
+    if (c.sector_shift_ < MIN_SECTOR_SHIFT || c.sector_shift_ > MAX_SECTOR_SHIFT || c.mini_shift_ >= c.sector_shift_)
+        return corrupt(detail::SECTOR_SIZE);
     const uint32_t fat_count = u32(data, 0x2C);
     const uint32_t first_dir = u32(data, 0x30);
     c.mini_cutoff_ = u32(data, 0x38);
@@ -102,17 +104,17 @@ std::expected<Cfb, CfbError> Cfb::open(std::span<const uint8_t> data)
     const uint64_t sectors_in_file = data.size() / sector;
 
     std::vector<uint32_t> difat;
-    for (size_t i = 0; i < kHeaderDifatEntries; ++i)
-        if (uint32_t s = u32(data, kHeaderDifatOffset + 4 * i); s < kFirstSpecial)
+    for (size_t i = 0; i < HEADER_DIFAT_ENTRIES; ++i)
+        if (uint32_t s = u32(data, HEADER_DIFAT_OFFSET + 4 * i); s < FIRST_SPECIAL)
             difat.push_back(s);
     // A looping DIFAT chain ends after as many sectors as the file holds.
     uint32_t next = first_difat;
-    for (uint64_t walked = 0; next < kFirstSpecial && walked < sectors_in_file; ++walked) {
+    for (uint64_t walked = 0; next < FIRST_SPECIAL && walked < sectors_in_file; ++walked) {
         uint64_t at = (uint64_t{next} + 1) * sector;
         if (at > data.size() || data.size() - at < sector)
             return corrupt(detail::kDifat);
         for (uint64_t i = 0; i + 1 < sector / 4; ++i)
-            if (uint32_t s = u32(data, at + 4 * i); s < kFirstSpecial)
+            if (uint32_t s = u32(data, at + 4 * i); s < FIRST_SPECIAL)
                 difat.push_back(s);
         next = u32(data, at + sector - 4);
     }
@@ -127,29 +129,23 @@ std::expected<Cfb, CfbError> Cfb::open(std::span<const uint8_t> data)
             c.fat_.push_back(u32(data, at + 4 * w));
     }
 
-    auto dir = c.chain(first_dir, std::nullopt);
-    if (!dir)
-        return std::unexpected(dir.error());
+    TAVRINEL_LET(dir, c.chain(first_dir, std::nullopt));
     std::vector<std::array<uint32_t, 3>> links;
-    for (size_t at = 0; at + kDirEntrySize <= dir->size(); at += kDirEntrySize) {
-        auto e = std::span(*dir).subspan(at, kDirEntrySize);
+    for (size_t at = 0; at + DIR_ENTRY_SIZE <= dir.size(); at += DIR_ENTRY_SIZE) {
+        auto e = std::span(dir).subspan(at, DIR_ENTRY_SIZE);
         c.entries_.push_back(read_entry(e, c.sector_shift_));
         links.push_back(read_links(e));
     }
-    if (c.entries_.empty() || c.entries_[0].kind != CfbEntry::kRoot)
-        return corrupt(detail::kNoRoot);
+    if (c.entries_.empty() || c.entries_[0].kind != CfbEntry::ROOT)
+        return corrupt(detail::NO_ROOT);
     c.index_tree(links);
     c.budget_.left.store(default_budget(data.size()));
 
     if (first_mini_fat <= 0xFFFFFFF9) {
-        auto mini_fat = c.chain(first_mini_fat, std::nullopt);
-        if (!mini_fat)
-            return std::unexpected(mini_fat.error());
-        c.mini_fat_ = to_words(*mini_fat);
-        auto mini_stream = c.chain(c.entries_[0].start, c.entries_[0].size);
-        if (!mini_stream)
-            return std::unexpected(mini_stream.error());
-        c.mini_stream_ = std::move(*mini_stream);
+        TAVRINEL_LET(mini_fat, c.chain(first_mini_fat, std::nullopt));
+        c.mini_fat_ = to_words(mini_fat);
+        TAVRINEL_LET(mini_stream, c.chain(c.entries_[0].start, c.entries_[0].size));
+        c.mini_stream_ = std::move(mini_stream);
     }
     return c;
 }
@@ -176,7 +172,7 @@ void Cfb::index_tree(const std::vector<std::array<uint32_t, 3>>& links)
                 continue;
             seen[at] = true;
             CfbEntry& e = entries_[at];
-            if (e.kind != CfbEntry::kStream && e.kind != CfbEntry::kStorage)
+            if (e.kind != CfbEntry::STREAM && e.kind != CfbEntry::kStorage)
                 continue;
             e.parent = storage;
             children_.try_emplace({storage, tavrinel_unicode::casing::to_upper_utf8(e.name)}, at);
@@ -207,10 +203,10 @@ std::expected<std::vector<uint8_t>, CfbError> Cfb::chain(uint32_t first, std::op
     uint64_t visited = 0;
     for (uint32_t s = first; !ends_chain(s);) {
         if (visited++ == max_sectors)
-            return corrupt(detail::kChainLoop);
+            return corrupt(detail::CHAIN_LOOP);
         uint64_t at = (uint64_t{s} + 1) * sector;
         if (at >= data_.size())
-            return corrupt(detail::kSectorPastEnd);
+            return corrupt(detail::SECTOR_PAST_END);
         uint64_t take = std::min(sector, data_.size() - at);
         out.insert(out.end(), data_.begin() + static_cast<ptrdiff_t>(at), data_.begin() + static_cast<ptrdiff_t>(at + take));
         if (limit && out.size() >= *limit)
@@ -227,21 +223,21 @@ std::expected<std::vector<uint8_t>, CfbError> Cfb::chain(uint32_t first, std::op
 std::expected<std::vector<uint8_t>, CfbError> Cfb::mini_chain(uint32_t first, uint64_t size) const
 {
     std::vector<uint8_t> out;
-    if (first >= kEndOfChain)
+    if (first >= END_OF_CHAIN)
         return out;
     const uint64_t mini = uint64_t{1} << mini_shift_;
     const uint64_t max_sectors = std::min<uint64_t>(mini_stream_.size() / mini, mini_fat_.size()) + 1;
     uint64_t visited = 0;
     for (uint32_t m = first; out.size() < size;) {
         if (visited++ == max_sectors)
-            return corrupt(detail::kMiniChainLoop);
+            return corrupt(detail::MINI_CHAIN_LOOP);
         uint64_t at = uint64_t{m} * mini;
         if (at > mini_stream_.size() || mini_stream_.size() - at < mini)
-            return corrupt(detail::kMiniSector);
+            return corrupt(detail::MINI_SECTOR);
         out.insert(out.end(), mini_stream_.begin() + static_cast<ptrdiff_t>(at),
                    mini_stream_.begin() + static_cast<ptrdiff_t>(at + mini));
         if (m >= mini_fat_.size())
-            return corrupt(detail::kMiniFat);
+            return corrupt(detail::MINI_FAT);
         m = mini_fat_[m];
         if (ends_chain(m))
             break;
@@ -268,7 +264,7 @@ std::expected<std::optional<std::vector<uint8_t>>, CfbError> Cfb::stream(std::st
         from = slash + 1;
     }
     const CfbEntry& e = entries_[at];
-    if (e.kind != CfbEntry::kStream)
+    if (e.kind != CfbEntry::STREAM)
         return std::optional<std::vector<uint8_t>>{};
     const bool mini = e.size < mini_cutoff_;
     // The most the chain can give, charged before reading and refunded after.

@@ -30,15 +30,15 @@ struct CfbError {
 };
 
 namespace detail {
-inline constexpr std::string_view kSectorSize = "размер сектора / sector size";
+inline constexpr std::string_view SECTOR_SIZE = "размер сектора / sector size";
 inline constexpr std::string_view kDifat = "DIFAT";
 inline constexpr std::string_view kFat = "FAT";
-inline constexpr std::string_view kNoRoot = "нет корня / no root entry";
-inline constexpr std::string_view kSectorPastEnd = "сектор за концом файла / sector past the end";
-inline constexpr std::string_view kChainLoop = "петля в цепочке / chain loop";
-inline constexpr std::string_view kMiniFat = "MiniFAT";
-inline constexpr std::string_view kMiniSector = "мини-сектор / mini sector";
-inline constexpr std::string_view kMiniChainLoop = "петля в мини-цепочке / mini chain loop";
+inline constexpr std::string_view NO_ROOT = "нет корня / no root entry";
+inline constexpr std::string_view SECTOR_PAST_END = "сектор за концом файла / sector past the end";
+inline constexpr std::string_view CHAIN_LOOP = "петля в цепочке / chain loop";
+inline constexpr std::string_view MINI_FAT = "MiniFAT";
+inline constexpr std::string_view MINI_SECTOR = "мини-сектор / mini sector";
+inline constexpr std::string_view MINI_CHAIN_LOOP = "петля в мини-цепочке / mini chain loop";
 } // namespace detail
 
 struct CfbEntry {
@@ -51,8 +51,8 @@ struct CfbEntry {
     uint32_t parent = kNone;
 
     static constexpr uint8_t kStorage = 1;
-    static constexpr uint8_t kStream = 2;
-    static constexpr uint8_t kRoot = 5;
+    static constexpr uint8_t STREAM = 2;
+    static constexpr uint8_t ROOT = 5;
     static constexpr uint32_t kNone = 0xFFFFFFFF;
 };
 
@@ -63,8 +63,8 @@ public:
     // chain, so honest reads total about the file's size; the factor leaves
     // room to read streams again, and stops a directory of many entries that
     // share one long chain from costing the square of the file's size.
-    static constexpr uint64_t kBudgetFactor = 4;
-    static constexpr uint64_t kMinBudget = uint64_t{64} << 20;
+    static constexpr uint64_t BUDGET_FACTOR = 4;
+    static constexpr uint64_t MIN_BUDGET = uint64_t{64} << 20;
 
     static std::expected<Cfb, CfbError> open(std::span<const uint8_t> data);
 

@@ -11,12 +11,12 @@
 
 namespace tavrinel_archive::cfb_write {
 
-inline constexpr uint32_t kNoStream = 0xFFFFFFFF;
+inline constexpr uint32_t NO_STREAM = 0xFFFFFFFF;
 
 // A directory tree node: sibling links and colour (0 red, 1 black).
 struct TreeNode {
-    uint32_t left = kNoStream;
-    uint32_t right = kNoStream;
+    uint32_t left = NO_STREAM;
+    uint32_t right = NO_STREAM;
     uint8_t colour = 1;
 };
 
@@ -31,7 +31,7 @@ uint32_t build(std::span<const uint32_t> sorted, std::vector<TreeNode>& nodes, u
 class CfbWriter {
 public:
     // The name field holds 31 UTF-16 units and a terminating zero.
-    static constexpr size_t kMaxNameUnits = 31;
+    static constexpr size_t MAX_NAME_UNITS = 31;
 
     void add(std::string_view name, std::vector<uint8_t> data);
     std::vector<uint8_t> finish() &&;

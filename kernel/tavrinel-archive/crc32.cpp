@@ -1,6 +1,8 @@
 #include "tavrinel-archive/crc32.h"
 
 #include "tavrinel-archive/crc32_table.h"
+#include "tavrinel-base/byte_order.h"
+#include "tavrinel-base/cpu.h"
 
 #include <bit>
 #include <cstring>
@@ -10,20 +12,13 @@ namespace tavrinel_archive::crc32 {
 namespace {
 
 // Below this many bytes the folding set-up costs more than it saves.
-constexpr size_t kPclmulThreshold = 128;
+constexpr size_t PCLMUL_THRESHOLD = 128;
 
-uint32_t load_le32(const uint8_t* p)
-{
-    uint32_t v;
-    std::memcpy(&v, p, 4);
-    if constexpr (std::endian::native == std::endian::big)
-        v = std::byteswap(v);
-    return v;
-}
+using tavrinel_base::load_le32;
 
 uint32_t slice_by_16(uint32_t state, const uint8_t* p, size_t n)
 {
-    const auto& t = kSliceTables;
+    const auto& t = SLICE_TABLES;
     while (n >= 16) {
         uint32_t a = load_le32(p) ^ state;
         uint32_t b = load_le32(p + 4);
@@ -41,7 +36,7 @@ uint32_t slice_by_16(uint32_t state, const uint8_t* p, size_t n)
     return state;
 }
 
-const bool kUsePclmul = detail::has_pclmul();
+const bool USE_PCLMUL = tavrinel_base::cpu::features().pclmul && tavrinel_base::cpu::features().sse41;
 
 } // namespace
 
@@ -55,7 +50,7 @@ uint32_t update(uint32_t crc, std::span<const uint8_t> data)
     uint32_t state = ~crc;
     const uint8_t* p = data.data();
     size_t n = data.size();
-    if (kUsePclmul && n >= kPclmulThreshold) {
+    if (USE_PCLMUL && n >= PCLMUL_THRESHOLD) {
         size_t bulk = n & ~size_t{15};
         state = detail::fold_pclmul(state, p, bulk);
         p += bulk;

@@ -10,12 +10,6 @@
 
 namespace tavrinel_archive::crc32::detail {
 
-bool has_pclmul()
-{
-    __builtin_cpu_init();
-    return __builtin_cpu_supports("pclmul") && __builtin_cpu_supports("sse4.1");
-}
-
 namespace {
 
 __attribute__((target("pclmul,sse4.1")))
@@ -93,7 +87,6 @@ uint32_t fold_pclmul(uint32_t state, const uint8_t* buf, size_t len)
 #else
 
 namespace tavrinel_archive::crc32::detail {
-bool has_pclmul() { return false; }
 uint32_t fold_pclmul(uint32_t state, const uint8_t*, size_t) { return state; }
 } // namespace tavrinel_archive::crc32::detail
 

@@ -9,7 +9,7 @@
 
 namespace tavrinel_archive::crc32 {
 
-inline constexpr uint32_t kPolynomial = 0xEDB88320u;
+inline constexpr uint32_t POLYNOMIAL = 0xEDB88320u;
 
 constexpr std::array<std::array<uint32_t, 256>, 16> make_slice_tables()
 {
@@ -17,7 +17,7 @@ constexpr std::array<std::array<uint32_t, 256>, 16> make_slice_tables()
     for (uint32_t i = 0; i < 256; ++i) {
         uint32_t c = i;
         for (int k = 0; k < 8; ++k)
-            c = (c & 1) ? (c >> 1) ^ kPolynomial : c >> 1;
+            c = (c & 1) ? (c >> 1) ^ POLYNOMIAL : c >> 1;
         t[0][i] = c;
     }
     for (size_t s = 1; s < 16; ++s)
@@ -26,6 +26,6 @@ constexpr std::array<std::array<uint32_t, 256>, 16> make_slice_tables()
     return t;
 }
 
-inline constexpr auto kSliceTables = make_slice_tables();
+inline constexpr auto SLICE_TABLES = make_slice_tables();
 
 } // namespace tavrinel_archive::crc32

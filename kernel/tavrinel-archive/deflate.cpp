@@ -2,6 +2,7 @@
 
 #include "tavrinel-archive/deflate_chunks.h"
 #include "tavrinel-archive/deflate_parse.h"
+#include "tavrinel-base/cpu.h"
 
 #include <algorithm>
 #include <thread>
@@ -62,7 +63,7 @@ std::vector<uint8_t> BitWriter::finish() &&
 
 void fixed_lit(BitWriter& out, unsigned symbol)
 {
-    out.put(kLitCodes[symbol].bits, kLitCodes[symbol].length);
+    out.put(LIT_CODES[symbol].bits, LIT_CODES[symbol].length);
 }
 
 std::vector<uint8_t> deflate(std::span<const uint8_t> input)
@@ -79,8 +80,8 @@ bool available(ScanPath path)
 {
     switch (path) {
     case ScanPath::Portable: return true;
-    case ScanPath::Avx2: return has_avx2();
-    case ScanPath::Avx512: return has_avx512();
+    case ScanPath::Avx2: return tavrinel_base::cpu::features().avx2;
+    case ScanPath::Avx512: return tavrinel_base::cpu::features().avx512bw;
     }
     return false;
 }

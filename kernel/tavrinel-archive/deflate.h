@@ -78,9 +78,7 @@ constexpr uint64_t agreement_limit(unsigned shared)
 // agree with it.
 Level best_level_portable(const uint64_t* prints, Bits128 live, uint64_t want, unsigned cap);
 Level best_level_avx2(const uint64_t* prints, Bits128 live, uint64_t want, unsigned cap);
-bool has_avx2();
 Level best_level_avx512(const uint64_t* prints, Bits128 live, uint64_t want, unsigned cap);
-bool has_avx512();
 } // namespace detail
 
 } // namespace tavrinel_archive::deflate

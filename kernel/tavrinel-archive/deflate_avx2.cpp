@@ -10,12 +10,6 @@
 
 namespace tavrinel_archive::deflate::detail {
 
-bool has_avx2()
-{
-    __builtin_cpu_init();
-    return __builtin_cpu_supports("avx2");
-}
-
 namespace {
 
 // Lanes as a mask of four bits selects them: all ones in each lane whose bit
@@ -33,11 +27,11 @@ constexpr LaneMasks make_lane_masks()
     return t;
 }
 
-constexpr LaneMasks kLaneMasks = make_lane_masks();
+constexpr LaneMasks LANE_MASKS = make_lane_masks();
 
 __attribute__((target("avx2"), always_inline)) inline __m256i lanes_of(unsigned bits)
 {
-    return _mm256_load_si256(reinterpret_cast<const __m256i*>(kLaneMasks.lanes[bits]));
+    return _mm256_load_si256(reinterpret_cast<const __m256i*>(LANE_MASKS.lanes[bits]));
 }
 
 } // namespace
@@ -87,7 +81,6 @@ Level best_level_avx2(const uint64_t* prints, Bits128 live, uint64_t want, unsig
 #else
 
 namespace tavrinel_archive::deflate::detail {
-bool has_avx2() { return false; }
 Level best_level_avx2(const uint64_t*, Bits128, uint64_t, unsigned) { return {}; }
 } // namespace tavrinel_archive::deflate::detail
 

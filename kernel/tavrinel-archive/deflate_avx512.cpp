@@ -10,13 +10,6 @@
 
 namespace tavrinel_archive::deflate::detail {
 
-bool has_avx512()
-{
-    __builtin_cpu_init();
-    return __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
-           __builtin_cpu_supports("avx512vl");
-}
-
 __attribute__((target("avx512f,avx512bw,avx512vl")))
 Level best_level_avx512(const uint64_t* prints, Bits128 live, uint64_t want, unsigned cap)
 {
@@ -57,7 +50,6 @@ Level best_level_avx512(const uint64_t* prints, Bits128 live, uint64_t want, uns
 #else
 
 namespace tavrinel_archive::deflate::detail {
-bool has_avx512() { return false; }
 Level best_level_avx512(const uint64_t*, Bits128, uint64_t, unsigned) { return {}; }
 } // namespace tavrinel_archive::deflate::detail
 

@@ -18,13 +18,13 @@ using namespace parsing;
 // matches of this many positions at its start are kept, so that parse can
 // be followed until it meets the chunk's own, which it nearly always does
 // within a few tokens.
-constexpr size_t kRecorded = 4096;
+constexpr size_t RECORDED = 4096;
 // Warming a chunk's tables and recording its start cost about a tenth of
 // matching a chunk this size.
-constexpr size_t kMinChunk = size_t{512} << 10;
+constexpr size_t MIN_CHUNK = size_t{512} << 10;
 // A chunk's tokens take up to two bytes per input byte, and a round of
 // chunks is in memory at once.
-constexpr size_t kMaxChunk = size_t{4} << 20;
+constexpr size_t MAX_CHUNK = size_t{4} << 20;
 
 // A match found at a position; a length below 3 stands for a literal.
 struct Step {
@@ -49,7 +49,7 @@ struct Chunk {
 // matters.
 std::unique_ptr<Matcher> matcher_at(std::span<const uint8_t> input, const Scans& scans, size_t p)
 {
-    const size_t from = p > kWindow ? p - kWindow : 0;
+    const size_t from = p > WINDOW ? p - WINDOW : 0;
     auto matcher = std::make_unique<Matcher>(input, scans, from);
     matcher->warm(from, p);
     return matcher;
@@ -61,18 +61,18 @@ size_t record_start(std::span<const uint8_t> input, Matcher& matcher, Encoder& e
 {
     const uint8_t* data = input.data();
     const size_t n = input.size();
-    const size_t stop = std::min(c.begin + kRecorded, n);
+    const size_t stop = std::min(c.begin + RECORDED, n);
     c.recorded.assign(stop - c.begin, Step{1, 0});
-    for (size_t x = c.begin; x < stop && x + kMinMatch <= n; ++x) {
-        const auto m = matcher.find(x, std::min(kMaxMatch, n - x));
-        if (m.length >= kMinMatch)
+    for (size_t x = c.begin; x < stop && x + MIN_MATCH <= n; ++x) {
+        const auto m = matcher.find(x, std::min(MAX_MATCH, n - x));
+        if (m.length >= MIN_MATCH)
             c.recorded[x - c.begin] = {static_cast<uint16_t>(m.length), static_cast<uint16_t>(m.distance)};
         matcher.insert(x);
     }
     size_t p = c.begin;
     while (p < stop) {
         const Step s = c.recorded[p - c.begin];
-        if (s.length < kMinMatch) {
+        if (s.length < MIN_MATCH) {
             c.tokens.push_back(token_of(1, encoder.literal(data[p])));
             ++p;
         } else {
@@ -81,7 +81,7 @@ size_t record_start(std::span<const uint8_t> input, Matcher& matcher, Encoder& e
         }
     }
     // The rest of the last match, which the parse inserts before going on.
-    for (size_t q = stop; q < p && q + kMinMatch <= n; ++q)
+    for (size_t q = stop; q < p && q + MIN_MATCH <= n; ++q)
         matcher.insert(q);
     return p;
 }
@@ -90,7 +90,7 @@ void match_chunk(std::span<const uint8_t> input, const Scans& scans, Chunk& c)
 {
     auto matcher = matcher_at(input, scans, c.begin);
     // The parse passes the end by less than one match.
-    const size_t span = c.end - c.begin + kMaxMatch;
+    const size_t span = c.end - c.begin + MAX_MATCH;
     Encoder encoder(Encoder::bound(span));
     c.tokens.reserve(span);
     const size_t p = c.begin > 0 ? record_start(input, *matcher, encoder, c) : c.begin;
@@ -132,7 +132,7 @@ size_t stitch(std::span<const uint8_t> input, const Scans& scans, const Chunk& c
             break;
         }
         const Step s = c.recorded[x - c.begin];
-        if (s.length < kMinMatch) {
+        if (s.length < MIN_MATCH) {
             out.literal(data[x]);
             ++x;
         } else {
@@ -148,9 +148,9 @@ size_t stitch(std::span<const uint8_t> input, const Scans& scans, const Chunk& c
 
 Plan plan(size_t input_size, unsigned hardware)
 {
-    if (hardware < 2 || input_size < 2 * kMinChunk)
+    if (hardware < 2 || input_size < 2 * MIN_CHUNK)
         return {input_size, 1};
-    const size_t count = std::max(std::min<size_t>(hardware, input_size / kMinChunk), (input_size - 1) / kMaxChunk + 1);
+    const size_t count = std::max(std::min<size_t>(hardware, input_size / MIN_CHUNK), (input_size - 1) / MAX_CHUNK + 1);
     return {(input_size - 1) / count + 1, static_cast<unsigned>(std::min<size_t>(hardware, count))};
 }
 
@@ -160,7 +160,7 @@ std::vector<uint8_t> compress(std::span<const uint8_t> input, const Scans& scans
     // Chunks of nearly `chunk` bytes, long enough to hold their recorded
     // starts and a match.
     const size_t count = std::clamp<size_t>((n + chunk / 2) / std::max<size_t>(chunk, 1), 1,
-                                            std::max<size_t>(n / (2 * kRecorded), 1));
+                                            std::max<size_t>(n / (2 * RECORDED), 1));
     threads = std::max(threads, 1u);
     Encoder out(Encoder::bound(n));
     out.start_block();

@@ -11,7 +11,7 @@ namespace tavrinel_archive::deflate::codes {
 namespace tables = tavrinel_archive::deflate_tables;
 
 // The longest match a length code takes.
-inline constexpr unsigned kLongest = tables::kLengthBase.back();
+inline constexpr unsigned LONGEST = tables::LENGTH_BASE.back();
 
 // A code with its length, ready to put: bits already in stream order.
 struct Code {
@@ -21,7 +21,7 @@ struct Code {
 
 inline constexpr Code fixed_code(unsigned symbol)
 {
-    unsigned len = tables::kFixedLitLengths[symbol];
+    unsigned len = tables::FIXED_LIT_LENGTHS[symbol];
     uint32_t code = symbol < 144   ? 0x30 + symbol
                     : symbol < 256 ? 0x190 + (symbol - 144)
                     : symbol < 280 ? symbol - 256
@@ -38,16 +38,16 @@ inline constexpr std::array<Code, 288> make_lit_codes()
 }
 
 // Length 3..258: symbol code followed by its extra bits.
-inline constexpr std::array<Code, kLongest + 1> make_length_codes()
+inline constexpr std::array<Code, LONGEST + 1> make_length_codes()
 {
-    std::array<Code, kLongest + 1> t{};
-    for (unsigned len = tables::kLengthBase.front(); len <= kLongest; ++len) {
+    std::array<Code, LONGEST + 1> t{};
+    for (unsigned len = tables::LENGTH_BASE.front(); len <= LONGEST; ++len) {
         unsigned i = 28;
-        while (tables::kLengthBase[i] > len)
+        while (tables::LENGTH_BASE[i] > len)
             --i;
         Code c = fixed_code(257 + i);
-        unsigned extra = tables::kLengthExtra[i];
-        t[len] = {c.bits | ((len - tables::kLengthBase[i]) << c.length),
+        unsigned extra = tables::LENGTH_EXTRA[i];
+        t[len] = {c.bits | ((len - tables::LENGTH_BASE[i]) << c.length),
                   static_cast<uint8_t>(c.length + extra)};
     }
     return t;
@@ -56,7 +56,7 @@ inline constexpr std::array<Code, kLongest + 1> make_length_codes()
 inline constexpr unsigned dist_symbol(unsigned distance)
 {
     unsigned i = 29;
-    while (tables::kDistBase[i] > distance)
+    while (tables::DIST_BASE[i] > distance)
         --i;
     return i;
 }
@@ -72,19 +72,19 @@ inline constexpr std::array<uint8_t, 512> make_dist_symbols()
     return t;
 }
 
-inline constexpr auto kLitCodes = make_lit_codes();
-inline constexpr auto kLengthCodes = make_length_codes();
-inline constexpr auto kDistSymbols = make_dist_symbols();
+inline constexpr auto LIT_CODES = make_lit_codes();
+inline constexpr auto LENGTH_CODES = make_length_codes();
+inline constexpr auto DIST_SYMBOLS = make_dist_symbols();
 
 // Distance symbol 0..29: its 5-bit code in stream order and extra-bit count.
 inline constexpr std::array<Code, 30> make_dist_codes()
 {
     std::array<Code, 30> t{};
     for (unsigned s = 0; s < 30; ++s)
-        t[s] = {tables::reverse_bits(s, 5), tables::kDistExtra[s]};
+        t[s] = {tables::reverse_bits(s, 5), tables::DIST_EXTRA[s]};
     return t;
 }
 
-inline constexpr auto kDistCodes = make_dist_codes();
+inline constexpr auto DIST_CODES = make_dist_codes();
 
 } // namespace tavrinel_archive::deflate::codes

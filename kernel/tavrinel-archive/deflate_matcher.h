@@ -4,6 +4,7 @@
 // candidates of its three-byte hash within the window.
 
 #include "tavrinel-archive/deflate.h"
+#include "tavrinel-base/byte_order.h"
 
 #include <algorithm>
 #include <array>
@@ -13,55 +14,44 @@
 
 namespace tavrinel_archive::deflate::matching {
 
-inline constexpr unsigned kHashBits = 15;
-inline constexpr size_t kBuckets = size_t{1} << kHashBits;
+inline constexpr unsigned HASH_BITS = 15;
+inline constexpr size_t BUCKETS = size_t{1} << HASH_BITS;
 // The DEFLATE window: no distance reaches further back.
-inline constexpr size_t kWindow = 32768;
+inline constexpr size_t WINDOW = 32768;
 // Bounds the work per position on repetitive input.
-inline constexpr unsigned kMaxCandidates = 128;
-inline constexpr size_t kMinMatch = 3;
-inline constexpr size_t kMaxMatch = 258;
+inline constexpr unsigned MAX_CANDIDATES = 128;
+inline constexpr size_t MIN_MATCH = 3;
+inline constexpr size_t MAX_MATCH = 258;
 
 // A busy bucket keeps its candidates in a ring, as many as a search may
 // examine, so a search reads them in a row instead of following links.
-inline constexpr size_t kRingSize = kMaxCandidates;
+inline constexpr size_t RING_SIZE = MAX_CANDIDATES;
 // Enough rings for the busy buckets of text (a few hundred at a time); a ring
 // costs 2 KiB.
-inline constexpr unsigned kRings = 512;
+inline constexpr unsigned RINGS = 512;
 // A chain search that examined this many candidates earns its bucket a ring;
 // fewer would churn rings on data whose buckets are only briefly busy.
-inline constexpr unsigned kPromoteAfter = 32;
+inline constexpr unsigned PROMOTE_AFTER = 32;
 // A bucket whose positions come this close together gets a free ring when it
 // is filled, before any search: most of the positions of text fall in such
 // buckets, and their insertions then take one path.
-inline constexpr size_t kCrowded = 256;
+inline constexpr size_t CROWDED = 256;
 // The fingerprint covers the 8 bytes after the hashed three, so most
 // candidates that cannot beat the best are rejected without touching the data.
-inline constexpr size_t kPrintOffset = 3;
-inline constexpr size_t kPrintBytes = 8;
+inline constexpr size_t PRINT_OFFSET = 3;
+inline constexpr size_t PRINT_BYTES = 8;
 // The four-byte chains keep 16-bit positions, which every so often are
 // cleared of those beyond the window before they could be mistaken for
 // recent ones.
-inline constexpr size_t kSweepEvery = 16384;
+inline constexpr size_t SWEEP_EVERY = 16384;
 
-inline uint32_t load32(const uint8_t* p)
-{
-    uint32_t v;
-    std::memcpy(&v, p, 4);
-    return v;
-}
-
-inline uint64_t load64(const uint8_t* p)
-{
-    uint64_t v;
-    std::memcpy(&v, p, 8);
-    return v;
-}
+using tavrinel_base::load_le32;
+using tavrinel_base::load_le64;
 
 inline uint32_t hash3(const uint8_t* p)
 {
     uint32_t v = p[0] | (uint32_t{p[1]} << 8) | (uint32_t{p[2]} << 16);
-    return (v * 0x9E3779B1u) >> (32 - kHashBits);
+    return (v * 0x9E3779B1u) >> (32 - HASH_BITS);
 }
 
 // Number of equal bytes at a and b, up to `max`.
@@ -70,7 +60,7 @@ inline size_t match_length(const uint8_t* a, const uint8_t* b, size_t max)
     size_t n = 0;
     if constexpr (std::endian::native == std::endian::little) {
         while (n + 8 <= max) {
-            uint64_t x = load64(a + n) ^ load64(b + n);
+            uint64_t x = load_le64(a + n) ^ load_le64(b + n);
             if (x != 0)
                 return n + (std::countr_zero(x) >> 3);
             n += 8;
@@ -120,11 +110,11 @@ class Matcher {
 public:
     // The first position inserted will be `start`.
     Matcher(std::span<const uint8_t> input, const Scans& scans, size_t start)
-        : data_(input.data()), size_(input.size()), scans_(scans), next_sweep_(start + kSweepEvery)
+        : data_(input.data()), size_(input.size()), scans_(scans), next_sweep_(start + SWEEP_EVERY)
     {
         head_.fill(kFar);
         prev_.fill(0);
-        head4_.fill(static_cast<uint16_t>(start - kWindow - 1));
+        head4_.fill(static_cast<uint16_t>(start - WINDOW - 1));
     }
 
     struct Match {
@@ -134,19 +124,19 @@ public:
 
     // Positions below this have their fingerprint inside the input, as
     // insert_whole needs.
-    size_t whole_below() const { return size_ < kPrintOffset + kPrintBytes ? 0 : size_ - kPrintOffset - kPrintBytes + 1; }
+    size_t whole_below() const { return size_ < PRINT_OFFSET + PRINT_BYTES ? 0 : size_ - PRINT_OFFSET - PRINT_BYTES + 1; }
 
     // Needs q < whole_below().
     void insert_whole(size_t q)
     {
         uint32_t h = hash_at(data_ + q);
         uint64_t head = head_[h];
-        if (head & kRingBit) {
-            push(head & ~kRingBit, q, load_print(data_ + q));
+        if (head & RING_BIT) {
+            push(head & ~RING_BIT, q, load_print(data_ + q));
             return;
         }
         link4(q);
-        if (link(h, head, q) <= kCrowded && rings_used_ < kRings)
+        if (link(h, head, q) <= CROWDED && rings_used_ < RINGS)
             promote(h, q + 1);
     }
 
@@ -158,8 +148,8 @@ public:
         }
         uint32_t h = hash3(data_ + q);
         uint64_t head = head_[h];
-        if (head & kRingBit) {
-            push(head & ~kRingBit, q, print_at(q));
+        if (head & RING_BIT) {
+            push(head & ~RING_BIT, q, print_at(q));
             return;
         }
         if (q + 4 <= size_)
@@ -171,7 +161,7 @@ public:
     // would, so that searches can begin at `to`.
     void warm(size_t from, size_t to)
     {
-        for (size_t q = from; q < to && q + kMinMatch <= size_; ++q) {
+        for (size_t q = from; q < to && q + MIN_MATCH <= size_; ++q) {
             sweep_if_due(q);
             insert(q);
         }
@@ -190,18 +180,18 @@ public:
         sweep_if_due(p);
         uint32_t h = p + 4 <= size_ ? hash_at(data_ + p) : hash3(data_ + p);
         uint64_t head = head_[h];
-        if (head & kRingBit)
-            return find_in_ring(head & ~kRingBit, p, max);
-        if (p - position_in(head) > kWindow)
-            return {kMinMatch - 1, 0};
-        if ((head & kPartialBit) && p - demoted_at_[h] > kWindow) {
-            head &= ~kPartialBit;
+        if (head & RING_BIT)
+            return find_in_ring(head & ~RING_BIT, p, max);
+        if (p - position_in(head) > WINDOW)
+            return {MIN_MATCH - 1, 0};
+        if ((head & PARTIAL_BIT) && p - demoted_at_[h] > WINDOW) {
+            head &= ~PARTIAL_BIT;
             head_[h] = head;
         }
         unsigned examined = 0;
-        Match m = head & kPartialBit ? find_in_chain(position_in(head), p, max, examined)
+        Match m = head & PARTIAL_BIT ? find_in_chain(position_in(head), p, max, examined)
                                      : find_in_chains(head, p, max, examined);
-        if (examined >= kPromoteAfter)
+        if (examined >= PROMOTE_AFTER)
             promote(h, p);
         return m;
     }
@@ -209,24 +199,24 @@ public:
 private:
     // A chain bucket's entry: its newest position in the low bits, the
     // count of its insertions (modulo 2^15) above them.
-    static constexpr unsigned kCountShift = 48;
-    static constexpr uint64_t kPositionMask = (uint64_t{1} << 47) - 1;
-    static constexpr uint32_t kCountMask = 0x7FFF;
+    static constexpr unsigned COUNT_SHIFT = 48;
+    static constexpr uint64_t POSITION_MASK = (uint64_t{1} << 47) - 1;
+    static constexpr uint32_t COUNT_MASK = 0x7FFF;
     // Set while positions the bucket took as a ring, which are on no
     // four-byte chain, may still be in the window.
-    static constexpr uint64_t kPartialBit = uint64_t{1} << 47;
+    static constexpr uint64_t PARTIAL_BIT = uint64_t{1} << 47;
     // Further back than any position, so always beyond the window.
     static constexpr uint64_t kFar = uint64_t{1} << 46;
     // Expiry of an empty ring slot: no position reaches it.
-    static constexpr uint64_t kExpired = 0;
-    static constexpr uint64_t kRingBit = uint64_t{1} << 63;
+    static constexpr uint64_t EXPIRED = 0;
+    static constexpr uint64_t RING_BIT = uint64_t{1} << 63;
 
     // A bucket's newest candidates, newest at `top_` and older ones after
     // it, wrapping. An entry's expiry is the first position that can no
     // longer reach it (its own plus the window, plus one).
     struct Ring {
-        uint64_t print[kRingSize];
-        uint64_t expiry[kRingSize];
+        uint64_t print[RING_SIZE];
+        uint64_t expiry[RING_SIZE];
     };
 
     // Where a ring's newest entry is and how many of its entries may still
@@ -239,22 +229,22 @@ private:
         uint64_t expire_at = 0;
     };
 
-    static size_t position_in(uint64_t head) { return head & kPositionMask; }
-    static uint32_t count_in(uint64_t head) { return static_cast<uint32_t>(head >> kCountShift) & kCountMask; }
+    static size_t position_in(uint64_t head) { return head & POSITION_MASK; }
+    static uint32_t count_in(uint64_t head) { return static_cast<uint32_t>(head >> COUNT_SHIFT) & COUNT_MASK; }
 
-    static uint64_t expiry_of(size_t q) { return q + kWindow + 1; }
-    static size_t position_of(uint64_t expiry) { return expiry - kWindow - 1; }
+    static uint64_t expiry_of(size_t q) { return q + WINDOW + 1; }
+    static size_t position_of(uint64_t expiry) { return expiry - WINDOW - 1; }
 
     void push(size_t r, size_t q, uint64_t print)
     {
         RingState& state = state_[r];
-        uint32_t t = (state.top - 1) & (kRingSize - 1);
+        uint32_t t = (state.top - 1) & (RING_SIZE - 1);
         rings_[r].print[t] = print;
         rings_[r].expiry[t] = expiry_of(q);
         state.top = t;
         if (state.live == 0)
             state.expire_at = expiry_of(q);
-        if (state.live < kRingSize)
+        if (state.live < RING_SIZE)
             ++state.live;
     }
 
@@ -263,21 +253,21 @@ private:
     {
         // kFar lies more than a window back too.
         size_t back = q - position_in(head);
-        prev_[q & (kWindow - 1)] = back <= kWindow ? static_cast<uint16_t>(back) : 0;
-        const uint32_t count = (count_in(head) + 1) & kCountMask;
-        seq_[q & (kWindow - 1)] = static_cast<uint16_t>(count);
-        head_[h] = q | (head & kPartialBit) | uint64_t{count} << kCountShift;
+        prev_[q & (WINDOW - 1)] = back <= WINDOW ? static_cast<uint16_t>(back) : 0;
+        const uint32_t count = (count_in(head) + 1) & COUNT_MASK;
+        seq_[q & (WINDOW - 1)] = static_cast<uint16_t>(count);
+        head_[h] = q | (head & PARTIAL_BIT) | uint64_t{count} << COUNT_SHIFT;
         return back;
     }
 
-    static uint32_t hash4(uint32_t v) { return (v * 0x1E35A7BDu) >> (32 - kHashBits); }
+    static uint32_t hash4(uint32_t v) { return (v * 0x1E35A7BDu) >> (32 - HASH_BITS); }
 
     // Chains q to the newest position sharing its first four bytes' hash.
     void link4(size_t q)
     {
-        uint16_t& head = head4_[hash4(load32(data_ + q))];
+        uint16_t& head = head4_[hash4(load_le32(data_ + q))];
         const auto back = static_cast<uint16_t>(q - head);
-        prev4_[q & (kWindow - 1)] = back <= kWindow ? back : 0;
+        prev4_[q & (WINDOW - 1)] = back <= WINDOW ? back : 0;
         head = static_cast<uint16_t>(q);
     }
 
@@ -285,7 +275,7 @@ private:
     {
         if (p >= next_sweep_) {
             sweep(p);
-            next_sweep_ = p + kSweepEvery;
+            next_sweep_ = p + SWEEP_EVERY;
         }
     }
 
@@ -293,9 +283,9 @@ private:
     // is older than 65,536 positions and mistaken for a recent one.
     void sweep(size_t p)
     {
-        const auto now = static_cast<uint16_t>(p), beyond = static_cast<uint16_t>(p - kWindow - 1);
+        const auto now = static_cast<uint16_t>(p), beyond = static_cast<uint16_t>(p - WINDOW - 1);
         for (uint16_t& head : head4_)
-            head = static_cast<uint16_t>(now - head) > kWindow ? beyond : head;
+            head = static_cast<uint16_t>(now - head) > WINDOW ? beyond : head;
     }
 
     // hash3 with one load; needs a fourth byte to be readable.
@@ -303,7 +293,7 @@ private:
     {
         if constexpr (std::endian::native != std::endian::little)
             return hash3(p);
-        return ((load32(p) & 0xFFFFFF) * 0x9E3779B1u) >> (32 - kHashBits);
+        return ((load_le32(p) & 0xFFFFFF) * 0x9E3779B1u) >> (32 - HASH_BITS);
     }
 
     // The first byte is the most significant, so the fingerprint sharing
@@ -311,7 +301,7 @@ private:
     // least.
     static uint64_t load_print(const uint8_t* p)
     {
-        uint64_t v = load64(p + kPrintOffset);
+        uint64_t v = load_le64(p + PRINT_OFFSET);
         if constexpr (std::endian::native == std::endian::little)
             v = std::byteswap(v);
         return v;
@@ -320,11 +310,11 @@ private:
     // Bytes past the end of the input count as zero.
     uint64_t print_at(size_t q) const
     {
-        if (q + kPrintOffset + kPrintBytes <= size_)
+        if (q + PRINT_OFFSET + PRINT_BYTES <= size_)
             return load_print(data_ + q);
-        uint8_t bytes[kPrintBytes] = {};
-        if (q + kPrintOffset < size_)
-            std::memcpy(bytes, data_ + q + kPrintOffset, size_ - q - kPrintOffset);
+        uint8_t bytes[PRINT_BYTES] = {};
+        if (q + PRINT_OFFSET < size_)
+            std::memcpy(bytes, data_ + q + PRINT_OFFSET, size_ - q - PRINT_OFFSET);
         uint64_t v = 0;
         for (uint8_t b : bytes)
             v = (v << 8) | b;
@@ -338,13 +328,13 @@ private:
                 return find_in_chain_by_words(c, p, max, examined);
         }
         const uint8_t* cur = data_ + p;
-        size_t best = kMinMatch - 1, best_dist = 0;
-        while (examined < kMaxCandidates && p - c <= kWindow) {
+        size_t best = MIN_MATCH - 1, best_dist = 0;
+        while (examined < MAX_CANDIDATES && p - c <= WINDOW) {
             ++examined;
             const uint8_t* cand = data_ + c;
             // A candidate can only be longer if it also matches the bytes
             // just up to the current best length.
-            bool possible = best >= 3 ? load32(cand + best - 3) == load32(cur + best - 3)
+            bool possible = best >= 3 ? load_le32(cand + best - 3) == load_le32(cur + best - 3)
                                       : cand[0] == cur[0] && cand[1] == cur[1] && cand[2] == cur[2];
             if (possible) {
                 size_t len = match_length(cand, cur, max);
@@ -355,7 +345,7 @@ private:
                         break;
                 }
             }
-            uint16_t back = prev_[c & (kWindow - 1)];
+            uint16_t back = prev_[c & (WINDOW - 1)];
             if (back == 0)
                 break;
             c -= back;
@@ -371,33 +361,33 @@ private:
     Match find_in_chain_by_words(size_t c, size_t p, size_t max, unsigned& examined) const
     {
         // Distances less one, so the window's full 32,768 fits.
-        uint16_t dist[kMaxCandidates];
+        uint16_t dist[MAX_CANDIDATES];
         const uint8_t* cur = data_ + p;
-        const uint64_t want = load64(cur);
+        const uint64_t want = load_le64(cur);
         unsigned k = 0, top = 0, at = 0;
         for (;;) {
             const auto d = static_cast<uint16_t>(p - c - 1);
             dist[k] = d;
-            const unsigned agree = static_cast<unsigned>(std::countr_zero(load64(data_ + c) ^ want)) >> 3;
+            const unsigned agree = static_cast<unsigned>(std::countr_zero(load_le64(data_ + c) ^ want)) >> 3;
             const bool better = agree > top;
             top = better ? agree : top;
             at = better ? k : at;
             ++k;
-            uint16_t back = prev_[c & (kWindow - 1)];
+            uint16_t back = prev_[c & (WINDOW - 1)];
             c -= back;
-            if (back == 0 || p - c > kWindow || k == kMaxCandidates)
+            if (back == 0 || p - c > WINDOW || k == MAX_CANDIDATES)
                 break;
         }
         examined = k;
         const size_t cap = std::min<size_t>(8, max);
         if (top < cap)
-            return top >= kMinMatch ? Match{top, size_t{dist[at]} + 1} : Match{kMinMatch - 1, 0};
+            return top >= MIN_MATCH ? Match{top, size_t{dist[at]} + 1} : Match{MIN_MATCH - 1, 0};
         if (max <= 8)
             return {max, size_t{dist[at]} + 1};
         size_t best = 7, best_dist = 0;
         for (unsigned i = at; i < k; ++i) {
             const uint8_t* cand = cur - dist[i] - 1;
-            if (load32(cand + best - 3) != load32(cur + best - 3))
+            if (load_le32(cand + best - 3) != load_le32(cur + best - 3))
                 continue;
             size_t len = match_length(cand, cur, max);
             if (len > best) {
@@ -418,14 +408,14 @@ private:
     Match find_in_chains(uint64_t head, size_t p, size_t max, unsigned& examined) const
     {
         const uint8_t* cur = data_ + p;
-        if (max > kMinMatch) {
-            const uint32_t want = load32(cur), count = count_in(head);
-            size_t best = kMinMatch, best_dist = 0;
+        if (max > MIN_MATCH) {
+            const uint32_t want = load_le32(cur), count = count_in(head);
+            size_t best = MIN_MATCH, best_dist = 0;
             size_t back = static_cast<uint16_t>(p - head4_[hash4(want)]);
-            while (back <= kWindow) {
+            while (back <= WINDOW) {
                 const size_t c = p - back;
-                if (load32(data_ + c) == want) {
-                    if (((count - seq_[c & (kWindow - 1)]) & kCountMask) >= kMaxCandidates)
+                if (load_le32(data_ + c) == want) {
+                    if (((count - seq_[c & (WINDOW - 1)]) & COUNT_MASK) >= MAX_CANDIDATES)
                         break;
                     ++examined;
                     size_t len = 4 + match_length(data_ + c + 4, cur + 4, max - 4);
@@ -436,7 +426,7 @@ private:
                             break;
                     }
                 }
-                const uint16_t step = prev4_[c & (kWindow - 1)];
+                const uint16_t step = prev4_[c & (WINDOW - 1)];
                 if (step == 0)
                     break;
                 back += step;
@@ -445,16 +435,16 @@ private:
                 return {best, best_dist};
         }
         size_t c = position_in(head);
-        for (unsigned k = 0; k < kMaxCandidates && p - c <= kWindow; ++k) {
+        for (unsigned k = 0; k < MAX_CANDIDATES && p - c <= WINDOW; ++k) {
             const uint8_t* cand = data_ + c;
             if (cand[0] == cur[0] && cand[1] == cur[1] && cand[2] == cur[2])
-                return {kMinMatch, p - c};
-            const uint16_t step = prev_[c & (kWindow - 1)];
+                return {MIN_MATCH, p - c};
+            const uint16_t step = prev_[c & (WINDOW - 1)];
             if (step == 0)
                 break;
             c -= step;
         }
-        return {kMinMatch - 1, 0};
+        return {MIN_MATCH - 1, 0};
     }
 
     // A ring's candidates: newest at `top` and older ones after it, wrapping.
@@ -463,20 +453,20 @@ private:
         const uint64_t* expiry;
         unsigned top;
 
-        size_t slot(size_t i) const { return (top + i) & (kRingSize - 1); }
+        size_t slot(size_t i) const { return (top + i) & (RING_SIZE - 1); }
         bool reaches(size_t i, size_t p) const { return expiry[slot(i)] > p; }
         size_t position(size_t i) const { return position_of(expiry[slot(i)]); }
 
         // Bits by entry, newest first, to bits by slot.
         Bits128 in_slot_order(Bits128 bits) const
         {
-            return top == 0 ? bits : (bits << top) | (bits >> (kRingSize - top));
+            return top == 0 ? bits : (bits << top) | (bits >> (RING_SIZE - top));
         }
 
         // Bits by slot to bits by entry, newest first.
         Bits128 in_entry_order(Bits128 bits) const
         {
-            return top == 0 ? bits : (bits >> top) | (bits << (kRingSize - top));
+            return top == 0 ? bits : (bits >> top) | (bits << (RING_SIZE - top));
         }
     };
 
@@ -501,7 +491,7 @@ private:
         const uint8_t* cur;
         size_t p;
         size_t max;
-        size_t best = kMinMatch - 1;
+        size_t best = MIN_MATCH - 1;
         size_t best_dist = 0;
 
         // Takes the candidate at q if it is longer; true once nothing can be
@@ -509,10 +499,10 @@ private:
         bool offer(size_t q)
         {
             const uint8_t* cand = cur - (p - q);
-            if (best < kMinMatch) {
+            if (best < MIN_MATCH) {
                 if (cand[0] != cur[0] || cand[1] != cur[1] || cand[2] != cur[2])
                     return false;
-            } else if (load32(cand + best - 3) != load32(cur + best - 3)) {
+            } else if (load_le32(cand + best - 3) != load_le32(cur + best - 3)) {
                 return false;
             }
             size_t len = match_length(cand, cur, max);
@@ -543,18 +533,18 @@ private:
         Search s{data_ + p, p, max};
         if (live == 0)
             return s.match();
-        const Bits128 live_bits = live == kRingSize ? ~Bits128{0} : (Bits128{1} << live) - 1;
+        const Bits128 live_bits = live == RING_SIZE ? ~Bits128{0} : (Bits128{1} << live) - 1;
         // Bytes past `max` never count.
-        const auto cap = static_cast<unsigned>(std::min(kPrintBytes, max - kMinMatch));
+        const auto cap = static_cast<unsigned>(std::min(PRINT_BYTES, max - MIN_MATCH));
         const Level level =
-            scans_.best_level(c.print, live == kRingSize ? live_bits : c.in_slot_order(live_bits), print_at(p), cap);
+            scans_.best_level(c.print, live == RING_SIZE ? live_bits : c.in_slot_order(live_bits), print_at(p), cap);
         const size_t shared = level.count - 1;
         // What the nearest true candidate at this level matches at least.
-        const size_t reach = std::min(kMinMatch + shared, max);
+        const size_t reach = std::min(MIN_MATCH + shared, max);
         for (Bits128 bits = c.in_entry_order(level.slots); bits != 0; bits &= bits - 1) {
             if (s.offer(c.position(countr_zero(bits))))
                 return s.match();
-            if (shared < kPrintBytes && s.best >= reach)
+            if (shared < PRINT_BYTES && s.best >= reach)
                 return s.match();
         }
         if (s.best >= reach)
@@ -575,32 +565,32 @@ private:
         used_[r] = true;
         size_t k = 0;
         size_t c = position_in(head_[h]);
-        while (k < kRingSize && p - c <= kWindow) {
+        while (k < RING_SIZE && p - c <= WINDOW) {
             ring.print[k] = print_at(c);
             ring.expiry[k++] = expiry_of(c);
-            uint16_t back = prev_[c & (kWindow - 1)];
+            uint16_t back = prev_[c & (WINDOW - 1)];
             if (back == 0)
                 break;
             c -= back;
         }
-        std::fill(ring.print + k, ring.print + kRingSize, 0);
-        std::fill(ring.expiry + k, ring.expiry + kRingSize, kExpired);
+        std::fill(ring.print + k, ring.print + RING_SIZE, 0);
+        std::fill(ring.expiry + k, ring.expiry + RING_SIZE, EXPIRED);
         state_[r] = {0, static_cast<uint32_t>(k), k > 0 ? ring.expiry[k - 1] : 0};
-        head_[h] = kRingBit | r;
+        head_[h] = RING_BIT | r;
     }
 
     // A free ring, or the first one on the clock not searched since the hand
     // last passed, whose bucket goes back to a chain.
     size_t take_ring(size_t p)
     {
-        if (rings_used_ < kRings)
+        if (rings_used_ < RINGS)
             return rings_used_++;
         while (used_[hand_]) {
             used_[hand_] = false;
-            hand_ = (hand_ + 1) % kRings;
+            hand_ = (hand_ + 1) % RINGS;
         }
         size_t r = hand_;
-        hand_ = (hand_ + 1) % kRings;
+        hand_ = (hand_ + 1) % RINGS;
         demote(r, p);
         return r;
     }
@@ -612,14 +602,14 @@ private:
     {
         const Candidates c = ring(r);
         size_t count = 0;
-        while (count < kRingSize && c.reaches(count, p))
+        while (count < RING_SIZE && c.reaches(count, p))
             ++count;
-        head_[bucket_[r]] = (count == 0 ? kFar : c.position(0)) | kPartialBit;
+        head_[bucket_[r]] = (count == 0 ? kFar : c.position(0)) | PARTIAL_BIT;
         demoted_at_[bucket_[r]] = p;
         for (size_t i = 0; i < count; ++i) {
             size_t q = c.position(i);
-            size_t back = i + 1 < kRingSize && c.expiry[c.slot(i + 1)] != kExpired ? q - c.position(i + 1) : 0;
-            prev_[q & (kWindow - 1)] = back <= kWindow ? static_cast<uint16_t>(back) : 0;
+            size_t back = i + 1 < RING_SIZE && c.expiry[c.slot(i + 1)] != EXPIRED ? q - c.position(i + 1) : 0;
+            prev_[q & (WINDOW - 1)] = back <= WINDOW ? static_cast<uint16_t>(back) : 0;
         }
     }
 
@@ -627,18 +617,18 @@ private:
     size_t size_;
     const Scans& scans_;
     size_t next_sweep_;
-    std::array<uint64_t, kBuckets> head_;  // newest position, kFar, or kRingBit | ring
-    std::array<uint16_t, kWindow> prev_;
+    std::array<uint64_t, BUCKETS> head_;  // newest position, kFar, or kRingBit | ring
+    std::array<uint16_t, WINDOW> prev_;
     // The count of its bucket's insertions each position of the window got.
-    std::array<uint16_t, kWindow> seq_;
-    std::array<uint16_t, kBuckets> head4_;
-    std::array<uint16_t, kWindow> prev4_;
+    std::array<uint16_t, WINDOW> seq_;
+    std::array<uint16_t, BUCKETS> head4_;
+    std::array<uint16_t, WINDOW> prev4_;
     // Where each bucket last gave back a ring.
-    std::array<uint64_t, kBuckets> demoted_at_;
-    std::array<Ring, kRings> rings_;
-    std::array<RingState, kRings> state_;
-    std::array<uint32_t, kRings> bucket_;
-    std::array<bool, kRings> used_;
+    std::array<uint64_t, BUCKETS> demoted_at_;
+    std::array<Ring, RINGS> rings_;
+    std::array<RingState, RINGS> state_;
+    std::array<uint32_t, RINGS> bucket_;
+    std::array<bool, RINGS> used_;
     size_t rings_used_ = 0;
     size_t hand_ = 0;
 };

@@ -2,7 +2,7 @@
 // The greedy parse of the compressor and the fixed-Huffman bits of its
 // tokens, shared by its sequential and chunked drivers.
 
-#include "tavrinel-archive/byte_order.h"
+#include "tavrinel-base/byte_order.h"
 #include "tavrinel-archive/deflate_codes.h"
 #include "tavrinel-archive/deflate_matcher.h"
 #include "tavrinel-archive/deflate_tables.h"
@@ -47,19 +47,19 @@ struct Bits {
 // Puts a literal or a match; returns the number of bits it took.
 inline unsigned put_literal(Bits& bits, uint8_t byte)
 {
-    bits.put(kLitCodes[byte].bits, kLitCodes[byte].length);
+    bits.put(LIT_CODES[byte].bits, LIT_CODES[byte].length);
     bits.flush();
-    return kLitCodes[byte].length;
+    return LIT_CODES[byte].length;
 }
 
 inline unsigned put_match(Bits& bits, size_t length, size_t distance)
 {
-    bits.put(kLengthCodes[length].bits, kLengthCodes[length].length);
+    bits.put(LENGTH_CODES[length].bits, LENGTH_CODES[length].length);
     const auto d = static_cast<unsigned>(distance);
-    const unsigned sym = d <= 256 ? kDistSymbols[d - 1] : kDistSymbols[256 + ((d - 1) >> 7)];
-    bits.put(kDistCodes[sym].bits | ((d - tables::kDistBase[sym]) << 5), 5 + kDistCodes[sym].length);
+    const unsigned sym = d <= 256 ? DIST_SYMBOLS[d - 1] : DIST_SYMBOLS[256 + ((d - 1) >> 7)];
+    bits.put(DIST_CODES[sym].bits | ((d - tables::DIST_BASE[sym]) << 5), 5 + DIST_CODES[sym].length);
     bits.flush();
-    return kLengthCodes[length].length + 5 + kDistCodes[sym].length;
+    return LENGTH_CODES[length].length + 5 + DIST_CODES[sym].length;
 }
 
 // Where the bits go: a small stage that stays in cache and is appended to
@@ -67,7 +67,7 @@ inline unsigned put_match(Bits& bits, size_t length, size_t distance)
 // many as the output needs.
 class Encoder {
 public:
-    static constexpr size_t kStage = size_t{1} << 16;
+    static constexpr size_t STAGE = size_t{1} << 16;
 
     // Room for the tokens of `input_size` bytes, their block's ends and the
     // padding of finish: no token takes more than nine bits a byte.
@@ -75,7 +75,7 @@ public:
 
     // `reserve` must hold the whole output, so the result never moves and
     // pages reserved beyond what it needs are never touched.
-    explicit Encoder(size_t reserve) : stage_(std::make_unique_for_overwrite<uint8_t[]>(kStage + kSlack))
+    explicit Encoder(size_t reserve) : stage_(std::make_unique_for_overwrite<uint8_t[]>(STAGE + SLACK))
     {
         out_.reserve(reserve);
         bits_.out = stage_.get();
@@ -88,7 +88,7 @@ public:
     // Empties the stage once it is full; a step may then put up to 64 bits.
     void drain(Bits& bits)
     {
-        if (bits.len >= kStage) [[unlikely]] {
+        if (bits.len >= STAGE) [[unlikely]] {
             out_.insert(out_.end(), bits.out, bits.out + bits.len);
             bits.len = 0;
         }
@@ -103,7 +103,7 @@ public:
     }
 
     void start_block() { put(0b011, 3); } // BFINAL 1, BTYPE 1 (fixed codes)
-    void end_block() { put(kLitCodes[256].bits, kLitCodes[256].length); }
+    void end_block() { put(LIT_CODES[256].bits, LIT_CODES[256].length); }
 
     // Return the number of bits taken.
     unsigned literal(uint8_t byte)
@@ -132,13 +132,13 @@ public:
         constexpr unsigned kStep = 48;
         for (; to - from >= kStep; from += kStep) {
             drain(bits_);
-            bits_.put(byte_order::load_le64(src + from / 8) & ((uint64_t{1} << kStep) - 1), kStep);
+            bits_.put(tavrinel_base::load_le64(src + from / 8) & ((uint64_t{1} << kStep) - 1), kStep);
             bits_.flush();
         }
         if (from < to) {
             drain(bits_);
             const auto n = static_cast<unsigned>(to - from);
-            bits_.put(byte_order::load_le64(src + from / 8) & ((uint64_t{1} << n) - 1), n);
+            bits_.put(tavrinel_base::load_le64(src + from / 8) & ((uint64_t{1} << n) - 1), n);
             bits_.flush();
         }
     }
@@ -158,7 +158,7 @@ public:
 
 private:
     // The room a step may need: one eight-byte store.
-    static constexpr size_t kSlack = 8;
+    static constexpr size_t SLACK = 8;
     std::unique_ptr<uint8_t[]> stage_;
     Bits bits_{nullptr};
     std::vector<uint8_t> out_;
@@ -185,15 +185,15 @@ size_t parse(Matcher& matcher, std::span<const uint8_t> input, size_t p, Encoder
     Bits bits = encoder.take();
     while (p < n && !done(p)) {
         encoder.drain(bits);
-        if (n - p < kMinMatch) {
+        if (n - p < MIN_MATCH) {
             const unsigned used = put_literal(bits, data[p]);
             keep(token_of(1, used));
             ++p;
             continue;
         }
-        auto m = matcher.find(p, std::min(kMaxMatch, n - p));
+        auto m = matcher.find(p, std::min(MAX_MATCH, n - p));
         matcher.prefetch(p + std::max(m.length, size_t{1}));
-        if (m.length < kMinMatch) {
+        if (m.length < MIN_MATCH) {
             matcher.insert(p);
             const unsigned used = put_literal(bits, data[p]);
             keep(token_of(1, used));
@@ -202,7 +202,7 @@ size_t parse(Matcher& matcher, std::span<const uint8_t> input, size_t p, Encoder
         }
         const unsigned used = put_match(bits, m.length, m.distance);
         keep(token_of(m.length, used));
-        size_t end = std::min(p + m.length, n - kMinMatch + 1);
+        size_t end = std::min(p + m.length, n - MIN_MATCH + 1);
         size_t q = p;
         for (size_t whole_end = std::min(end, whole_below); q < whole_end; ++q)
             matcher.insert_whole(q);

@@ -1,7 +1,8 @@
 #include "tavrinel-archive/inflate.h"
 
-#include "tavrinel-archive/byte_order.h"
+#include "tavrinel-base/byte_order.h"
 #include "tavrinel-archive/deflate_tables.h"
+#include "tavrinel-base/try.h"
 
 #include <algorithm>
 #include <bit>
@@ -13,16 +14,16 @@ namespace tavrinel_archive::inflate {
 namespace {
 
 namespace tables = tavrinel_archive::deflate_tables;
-using byte_order::load_le64;
+using tavrinel_base::load_le64;
 
 // The first allocation never exceeds this, whatever the hint says: a forged
 // size in a container header must not reserve gigabytes up front.
-constexpr size_t kMaxInitialCapacity = size_t{64} << 20;
+constexpr size_t MAX_INITIAL_CAPACITY = size_t{64} << 20;
 // Smallest growth step, so tiny hints do not cause many reallocations.
-constexpr size_t kMinGrowth = 32768;
+constexpr size_t MIN_GROWTH = 32768;
 
-constexpr unsigned kLitCodes = 288;
-constexpr unsigned kDistCodes = 32;
+constexpr unsigned LIT_CODES = 288;
+constexpr unsigned DIST_CODES = 32;
 
 std::unexpected<InflateError> truncated() { return std::unexpected(InflateError{InflateError::Kind::Truncated, {}}); }
 std::unexpected<InflateError> too_large() { return std::unexpected(InflateError{InflateError::Kind::TooLarge, {}}); }
@@ -35,9 +36,9 @@ std::unexpected<InflateError> corrupt(std::string_view why)
 // hot loop writes through a pointer; it never grows beyond the limit.
 class Output {
 public:
-    Output(size_t limit, size_t hint) : limit_(limit)
+    Output(size_t limit, size_t hint) : limit_(limit), hint_(std::min(limit, hint))
     {
-        buf_.resize(std::min({limit, hint, kMaxInitialCapacity}));
+        buf_.resize(std::min(hint_, MAX_INITIAL_CAPACITY));
     }
 
     size_t size() const { return len_; }
@@ -51,7 +52,13 @@ public:
     {
         if (room() >= n)
             return;
-        size_t want = std::max({len_ + n, buf_.size() * 2, kMinGrowth});
+        // Once the first allocation is filled the stream has shown it is as
+        // long as it claims, so the next one goes straight to the hint: a
+        // declared size then costs one copy, not a doubling ladder whose
+        // last step holds one and a half times the output.
+        size_t want = std::max({len_ + n, buf_.size() * 2, MIN_GROWTH});
+        if (hint_ > want)
+            want = hint_;
         buf_.resize(std::min(want, limit_));
     }
 
@@ -65,6 +72,7 @@ private:
     std::vector<uint8_t> buf_;
     size_t len_ = 0;
     size_t limit_;
+    size_t hint_;
 };
 
 void copy_match(uint8_t* dst, size_t dist, size_t length, size_t room)
@@ -135,7 +143,7 @@ std::expected<Huffman, InflateError> Huffman::from_lengths(std::span<const uint8
     for (unsigned len = 1; len <= 15; ++len) {
         left = left * 2 - h.counts_[len];
         if (left < 0)
-            return corrupt(reason::kOverSubscribed);
+            return corrupt(reason::OVER_SUBSCRIBED);
     }
 
     std::array<uint16_t, 16> offset{};
@@ -147,7 +155,7 @@ std::expected<Huffman, InflateError> Huffman::from_lengths(std::span<const uint8
         code = (code + h.counts_[len - 1]) << 1;
         next_code[len] = code;
     }
-    for (unsigned len = 1; len <= kFastBits; ++len) {
+    for (unsigned len = 1; len <= FAST_BITS; ++len) {
         h.long_index_ += h.counts_[len];
         h.long_first_ = (h.long_first_ + h.counts_[len]) << 1;
     }
@@ -157,10 +165,10 @@ std::expected<Huffman, InflateError> Huffman::from_lengths(std::span<const uint8
             continue;
         h.symbols_[offset[len]++] = static_cast<uint16_t>(sym);
         uint32_t c = next_code[len]++;
-        if (len > kFastBits)
+        if (len > FAST_BITS)
             continue;
         uint16_t entry = static_cast<uint16_t>(len | (sym << 4));
-        for (uint32_t i = deflate_tables::reverse_bits(c, len); i < (1u << kFastBits); i += 1u << len)
+        for (uint32_t i = deflate_tables::reverse_bits(c, len); i < (1u << FAST_BITS); i += 1u << len)
             h.fast_[i] = entry;
     }
     return h;
@@ -168,20 +176,20 @@ std::expected<Huffman, InflateError> Huffman::from_lengths(std::span<const uint8
 
 namespace {
 
-constexpr std::array<uint16_t, 1u << Huffman::kFastBits> make_reversed()
+constexpr std::array<uint16_t, 1u << Huffman::FAST_BITS> make_reversed()
 {
-    std::array<uint16_t, 1u << Huffman::kFastBits> t{};
+    std::array<uint16_t, 1u << Huffman::FAST_BITS> t{};
     for (uint32_t i = 0; i < t.size(); ++i)
-        t[i] = static_cast<uint16_t>(deflate_tables::reverse_bits(i, Huffman::kFastBits));
+        t[i] = static_cast<uint16_t>(deflate_tables::reverse_bits(i, Huffman::FAST_BITS));
     return t;
 }
-constexpr auto kReversed = make_reversed();
+constexpr auto REVERSED = make_reversed();
 
 } // namespace
 
 uint32_t Huffman::reversed_prefix(uint64_t bits)
 {
-    return kReversed[bits & ((1u << kFastBits) - 1)];
+    return REVERSED[bits & ((1u << FAST_BITS) - 1)];
 }
 
 std::expected<unsigned, InflateError> Huffman::decode_slow(BitReader& in) const
@@ -201,7 +209,7 @@ std::expected<unsigned, InflateError> Huffman::decode_slow(BitReader& in) const
         first = (first + count) << 1;
         code <<= 1;
     }
-    return corrupt(reason::kInvalidCode);
+    return corrupt(reason::INVALID_CODE);
 }
 
 namespace {
@@ -211,18 +219,14 @@ enum class Step { More, EndOfBlock };
 // Decodes a distance and copies the match of `length`, every bound checked.
 std::expected<Step, InflateError> careful_match(BitReader& in, const Huffman& dist, Output& out, size_t length)
 {
-    auto dsym = dist.decode(in);
-    if (!dsym)
-        return std::unexpected(dsym.error());
+    TAVRINEL_LET(dsym, dist.decode(in));
     // Distance symbols 30 and 31 never get a code: HDIST is at most 30
     // and the fixed distance code leaves them out.
-    auto dextra = read_bits(in, tables::kDistExtra[*dsym]);
-    if (!dextra)
-        return std::unexpected(dextra.error());
-    size_t distance = tables::kDistBase[*dsym] + *dextra;
+    TAVRINEL_LET(dextra, read_bits(in, tables::DIST_EXTRA[dsym]));
+    size_t distance = tables::DIST_BASE[dsym] + dextra;
 
     if (distance > out.size())
-        return corrupt(reason::kDistanceTooFar);
+        return corrupt(reason::DISTANCE_TOO_FAR);
     if (length > out.limit() - out.size())
         return too_large();
     out.ensure(length);
@@ -234,32 +238,28 @@ std::expected<Step, InflateError> careful_match(BitReader& in, const Huffman& di
 // Decodes one symbol (and its match) with every bound checked.
 std::expected<Step, InflateError> careful_step(BitReader& in, const Huffman& lit, const Huffman& dist, Output& out)
 {
-    auto sym = lit.decode(in);
-    if (!sym)
-        return std::unexpected(sym.error());
-    if (*sym < 256) {
+    TAVRINEL_LET(sym, lit.decode(in));
+    if (sym < 256) {
         if (out.size() == out.limit())
             return too_large();
         out.ensure(1);
-        *out.end() = static_cast<uint8_t>(*sym);
+        *out.end() = static_cast<uint8_t>(sym);
         out.advance(1);
         return Step::More;
     }
-    if (*sym == 256)
+    if (sym == 256)
         return Step::EndOfBlock;
-    if (*sym >= 286)
-        return corrupt(reason::kLiteralCode);
-    unsigned li = *sym - 257;
-    auto extra = read_bits(in, tables::kLengthExtra[li]);
-    if (!extra)
-        return std::unexpected(extra.error());
-    return careful_match(in, dist, out, tables::kLengthBase[li] + *extra);
+    if (sym >= 286)
+        return corrupt(reason::LITERAL_CODE);
+    unsigned li = sym - 257;
+    TAVRINEL_LET(extra, read_bits(in, tables::LENGTH_EXTRA[li]));
+    return careful_match(in, dist, out, tables::LENGTH_BASE[li] + extra);
 }
 
 // Input bytes and output room that let the fast loop skip bound checks:
 // a refill reads 8 bytes, a match writes up to 258 bytes plus 8 of slack.
-constexpr size_t kFastInput = 16;
-constexpr size_t kFastOutput = 258 + 8;
+constexpr size_t FAST_INPUT = 16;
+constexpr size_t FAST_OUTPUT = 258 + 8;
 
 // The hot loop: state in locals (stores through the output pointer could
 // otherwise alias the reader's fields), one refill per symbol, no limit
@@ -270,13 +270,13 @@ std::expected<std::optional<Step>, InflateError>
 fast_steps(BitReader& in, const Huffman& lit, const Huffman& dist, Output& out)
 {
     const uint8_t* ip = in.data + in.pos;
-    const uint8_t* const in_stop = in.data + in.size - kFastInput;
+    const uint8_t* const in_stop = in.data + in.size - FAST_INPUT;
     uint64_t acc = in.acc;
     unsigned bits = in.bits;
     uint8_t* const base = out.end() - out.size();
     uint8_t* op = out.end();
     const size_t room = std::min(out.room(), out.limit() - out.size());
-    uint8_t* const out_stop = op + (room - kFastOutput);
+    uint8_t* const out_stop = op + (room - FAST_OUTPUT);
 
     auto sync = [&] {
         in.pos = static_cast<size_t>(ip - in.data);
@@ -329,11 +329,11 @@ fast_steps(BitReader& in, const Huffman& lit, const Huffman& dist, Output& out)
         }
         if (sym >= 286) {
             sync();
-            return corrupt(reason::kLiteralCode);
+            return corrupt(reason::LITERAL_CODE);
         }
         unsigned li = sym - 257;
-        unsigned n = tables::kLengthExtra[li];
-        size_t length = tables::kLengthBase[li] + static_cast<size_t>(acc & ((uint64_t{1} << n) - 1));
+        unsigned n = tables::LENGTH_EXTRA[li];
+        size_t length = tables::LENGTH_BASE[li] + static_cast<size_t>(acc & ((uint64_t{1} << n) - 1));
         acc >>= n;
         bits -= n;
 
@@ -354,15 +354,15 @@ fast_steps(BitReader& in, const Huffman& lit, const Huffman& dist, Output& out)
             acc >>= len;
             bits -= len;
         }
-        n = tables::kDistExtra[dsym];
-        size_t distance = tables::kDistBase[dsym] + static_cast<size_t>(acc & ((uint64_t{1} << n) - 1));
+        n = tables::DIST_EXTRA[dsym];
+        size_t distance = tables::DIST_BASE[dsym] + static_cast<size_t>(acc & ((uint64_t{1} << n) - 1));
         acc >>= n;
         bits -= n;
         if (distance > static_cast<size_t>(op - base)) {
             sync();
-            return corrupt(reason::kDistanceTooFar);
+            return corrupt(reason::DISTANCE_TOO_FAR);
         }
-        copy_match(op, distance, length, kFastOutput);
+        copy_match(op, distance, length, FAST_OUTPUT);
         op += length;
     }
     sync();
@@ -373,18 +373,14 @@ fast_steps(BitReader& in, const Huffman& lit, const Huffman& dist, Output& out)
 std::expected<void, InflateError> block(BitReader& in, const Huffman& lit, const Huffman& dist, Output& out)
 {
     for (;;) {
-        if (in.size - in.pos >= kFastInput && out.limit() - out.size() >= kFastOutput) {
-            out.ensure(kFastOutput);
-            auto r = fast_steps(in, lit, dist, out);
-            if (!r)
-                return std::unexpected(r.error());
-            if (*r == Step::EndOfBlock)
+        if (in.size - in.pos >= FAST_INPUT && out.limit() - out.size() >= FAST_OUTPUT) {
+            out.ensure(FAST_OUTPUT);
+            TAVRINEL_LET(r, fast_steps(in, lit, dist, out));
+            if (r == Step::EndOfBlock)
                 return {};
         }
-        auto step = careful_step(in, lit, dist, out);
-        if (!step)
-            return std::unexpected(step.error());
-        if (*step == Step::EndOfBlock)
+        TAVRINEL_LET(step, careful_step(in, lit, dist, out));
+        if (step == Step::EndOfBlock)
             return {};
     }
 }
@@ -399,11 +395,11 @@ std::expected<void, InflateError> stored_block(BitReader& in, Output& out)
     if (in.size - in.pos < 4)
         return truncated();
     const uint8_t* p = in.data + in.pos;
-    uint16_t len = static_cast<uint16_t>(p[0] | (p[1] << 8));
-    uint16_t nlen = static_cast<uint16_t>(p[2] | (p[3] << 8));
+    uint16_t len = tavrinel_base::load_le16(p);
+    uint16_t nlen = tavrinel_base::load_le16(p + 2);
     in.pos += 4;
     if (len != static_cast<uint16_t>(~nlen))
-        return corrupt(reason::kStoredLength);
+        return corrupt(reason::STORED_LENGTH);
     if (len > out.limit() - out.size())
         return too_large();
     if (in.size - in.pos < len)
@@ -419,65 +415,49 @@ std::expected<void, InflateError> stored_block(BitReader& in, Output& out)
 
 std::expected<void, InflateError> dynamic_block(BitReader& in, Output& out)
 {
-    auto header = read_bits(in, 14);
-    if (!header)
-        return std::unexpected(header.error());
-    unsigned hlit = *header & 31, hdist = (*header >> 5) & 31, hclen = *header >> 10;
+    TAVRINEL_LET(header, read_bits(in, 14));
+    unsigned hlit = header & 31, hdist = (header >> 5) & 31, hclen = header >> 10;
     if (hlit >= 30 || hdist >= 30)
-        return corrupt(reason::kCodeCounts);
+        return corrupt(reason::CODE_COUNTS);
 
     std::array<uint8_t, 19> cl_lengths{};
     for (unsigned i = 0; i < hclen + 4; ++i) {
-        auto l = read_bits(in, 3);
-        if (!l)
-            return std::unexpected(l.error());
-        cl_lengths[tables::kCodeLengthOrder[i]] = static_cast<uint8_t>(*l);
+        TAVRINEL_LET(l, read_bits(in, 3));
+        cl_lengths[tables::CODE_LENGTH_ORDER[i]] = static_cast<uint8_t>(l);
     }
-    auto cl = Huffman::from_lengths(cl_lengths);
-    if (!cl)
-        return std::unexpected(cl.error());
+    TAVRINEL_LET(cl, Huffman::from_lengths(cl_lengths));
 
     const unsigned nlit = hlit + 257, total = nlit + hdist + 1;
-    std::array<uint8_t, kLitCodes + kDistCodes> lengths{};
+    std::array<uint8_t, LIT_CODES + DIST_CODES> lengths{};
     for (unsigned n = 0; n < total;) {
-        auto sym = cl->decode(in);
-        if (!sym)
-            return std::unexpected(sym.error());
-        if (*sym < 16) {
-            lengths[n++] = static_cast<uint8_t>(*sym);
+        TAVRINEL_LET(sym, cl.decode(in));
+        if (sym < 16) {
+            lengths[n++] = static_cast<uint8_t>(sym);
             continue;
         }
         uint8_t value = 0;
         unsigned repeat;
-        if (*sym == 16) {
+        if (sym == 16) {
             if (n == 0)
-                return corrupt(reason::kRepeatAtStart);
+                return corrupt(reason::REPEAT_AT_START);
             value = lengths[n - 1];
-            auto r = read_bits(in, 2);
-            if (!r)
-                return std::unexpected(r.error());
-            repeat = 3 + *r;
+            TAVRINEL_LET(r, read_bits(in, 2));
+            repeat = 3 + r;
         } else {
-            auto r = read_bits(in, *sym == 17 ? 3 : 7);
-            if (!r)
-                return std::unexpected(r.error());
-            repeat = (*sym == 17 ? 3 : 11) + *r;
+            TAVRINEL_LET(r, read_bits(in, sym == 17 ? 3 : 7));
+            repeat = (sym == 17 ? 3 : 11) + r;
         }
         if (repeat > total - n)
-            return corrupt(reason::kTooManyLengths);
+            return corrupt(reason::TOO_MANY_LENGTHS);
         std::fill_n(lengths.begin() + n, repeat, value);
         n += repeat;
     }
     if (lengths[256] == 0)
-        return corrupt(reason::kNoEndOfBlock);
+        return corrupt(reason::NO_END_OF_BLOCK);
 
-    auto lit = Huffman::from_lengths(std::span(lengths).first(nlit));
-    if (!lit)
-        return std::unexpected(lit.error());
-    auto dist = Huffman::from_lengths(std::span(lengths).subspan(nlit, hdist + 1));
-    if (!dist)
-        return std::unexpected(dist.error());
-    return block(in, *lit, *dist, out);
+    TAVRINEL_LET(lit, Huffman::from_lengths(std::span(lengths).first(nlit)));
+    TAVRINEL_LET(dist, Huffman::from_lengths(std::span(lengths).subspan(nlit, hdist + 1)));
+    return block(in, lit, dist, out);
 }
 
 struct FixedCodes {
@@ -489,7 +469,7 @@ FixedCodes make_fixed_codes()
 {
     std::array<uint8_t, 30> dist_lengths;
     dist_lengths.fill(5);
-    return {*Huffman::from_lengths(tables::kFixedLitLengths), *Huffman::from_lengths(dist_lengths)};
+    return {*Huffman::from_lengths(tables::FIXED_LIT_LENGTHS), *Huffman::from_lengths(dist_lengths)};
 }
 
 } // namespace
@@ -501,12 +481,10 @@ inflate(std::span<const uint8_t> input, size_t limit, size_t size_hint)
     Output out(limit, size_hint);
     std::optional<FixedCodes> fixed;
     for (;;) {
-        auto header = read_bits(in, 3);
-        if (!header)
-            return std::unexpected(header.error());
-        bool final = *header & 1;
+        TAVRINEL_LET(header, read_bits(in, 3));
+        bool final = header & 1;
         std::expected<void, InflateError> r;
-        switch (*header >> 1) {
+        switch (header >> 1) {
         case 0:
             r = stored_block(in, out);
             break;
@@ -519,7 +497,7 @@ inflate(std::span<const uint8_t> input, size_t limit, size_t size_hint)
             r = dynamic_block(in, out);
             break;
         default:
-            return corrupt(reason::kBlockType3);
+            return corrupt(reason::BLOCK_TYPE3);
         }
         if (!r)
             return std::unexpected(r.error());

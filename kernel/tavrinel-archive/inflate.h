@@ -24,16 +24,16 @@ struct InflateError {
 };
 
 namespace reason {
-inline constexpr std::string_view kBlockType3 = "тип блока 3 / block type 3";
-inline constexpr std::string_view kStoredLength = "длина хранимого блока / stored length";
-inline constexpr std::string_view kCodeCounts = "число кодов / code counts";
-inline constexpr std::string_view kOverSubscribed = "избыточный код Хаффмана / over-subscribed code";
-inline constexpr std::string_view kRepeatAtStart = "повтор без предыдущей длины / repeat at start";
-inline constexpr std::string_view kTooManyLengths = "лишние длины / too many lengths";
-inline constexpr std::string_view kNoEndOfBlock = "нет кода конца блока / no end-of-block code";
-inline constexpr std::string_view kInvalidCode = "неизвестный код / invalid code";
-inline constexpr std::string_view kLiteralCode = "код литерала / literal code";
-inline constexpr std::string_view kDistanceTooFar = "расстояние до начала / distance too far";
+inline constexpr std::string_view BLOCK_TYPE3 = "тип блока 3 / block type 3";
+inline constexpr std::string_view STORED_LENGTH = "длина хранимого блока / stored length";
+inline constexpr std::string_view CODE_COUNTS = "число кодов / code counts";
+inline constexpr std::string_view OVER_SUBSCRIBED = "избыточный код Хаффмана / over-subscribed code";
+inline constexpr std::string_view REPEAT_AT_START = "повтор без предыдущей длины / repeat at start";
+inline constexpr std::string_view TOO_MANY_LENGTHS = "лишние длины / too many lengths";
+inline constexpr std::string_view NO_END_OF_BLOCK = "нет кода конца блока / no end-of-block code";
+inline constexpr std::string_view INVALID_CODE = "неизвестный код / invalid code";
+inline constexpr std::string_view LITERAL_CODE = "код литерала / literal code";
+inline constexpr std::string_view DISTANCE_TOO_FAR = "расстояние до начала / distance too far";
 } // namespace reason
 
 // Input bits, consumed from the low end of a 64-bit accumulator.
@@ -59,15 +59,15 @@ struct BitReader {
 class Huffman {
 public:
     // Fast-table bits: codes of at most this many bits decode in one look-up.
-    static constexpr unsigned kFastBits = 10;
-    static constexpr unsigned kMaxSymbols = 288;
+    static constexpr unsigned FAST_BITS = 10;
+    static constexpr unsigned MAX_SYMBOLS = 288;
 
     static std::expected<Huffman, InflateError> from_lengths(std::span<const uint8_t> lengths);
 
     std::expected<unsigned, InflateError> decode(BitReader& in) const
     {
         in.refill();
-        uint16_t e = fast_[in.acc & ((1u << kFastBits) - 1)];
+        uint16_t e = fast_[in.acc & ((1u << FAST_BITS) - 1)];
         if (e != 0 && (e & 15u) <= in.bits) {
             in.acc >>= (e & 15u);
             in.bits -= (e & 15u);
@@ -77,7 +77,7 @@ public:
     }
 
     // The fast-table entry for the next bits (low bits first).
-    uint16_t fast_entry(uint64_t bits) const { return fast_[bits & ((1u << kFastBits) - 1)]; }
+    uint16_t fast_entry(uint64_t bits) const { return fast_[bits & ((1u << FAST_BITS) - 1)]; }
     // The bit-serial canonical walk, for codes longer than the fast table.
     std::expected<unsigned, InflateError> decode_slow(BitReader& in) const;
 
@@ -88,7 +88,7 @@ public:
     {
         uint32_t code = reversed_prefix(bits) << 1;
         int first = long_first_, index = long_index_;
-        for (unsigned len = kFastBits + 1; len <= 15; ++len) {
+        for (unsigned len = FAST_BITS + 1; len <= 15; ++len) {
             code |= (bits >> (len - 1)) & 1;
             int count = counts_[len];
             if (static_cast<int>(code) - first < count) {
@@ -106,8 +106,8 @@ private:
     static uint32_t reversed_prefix(uint64_t bits);
 
     // Entry: code length in the low 4 bits, symbol above; 0 = no short code.
-    std::array<uint16_t, 1u << kFastBits> fast_{};
-    std::array<uint16_t, kMaxSymbols> symbols_{};
+    std::array<uint16_t, 1u << FAST_BITS> fast_{};
+    std::array<uint16_t, MAX_SYMBOLS> symbols_{};
     std::array<uint16_t, 16> counts_{};
     // State of the canonical walk after kFastBits bits without a match.
     int long_first_ = 0;

@@ -36,6 +36,8 @@ struct ZipError {
         CrcMismatch,
         EntryTooLarge,
         OverBudget,
+        // The entry unpacks to more bytes than its header declares.
+        SizeMismatch,
         // Refused by the writer: the archive would be unreadable or ambiguous.
         NameTooLong,
         // Refused by the writer and by both readers.
@@ -52,12 +54,12 @@ struct ZipError {
 };
 
 namespace reason {
-inline constexpr std::string_view kTooManyEntries = "слишком много записей / too many entries";
-inline constexpr std::string_view kDirectoryPastEnd = "каталог за концом файла / directory past the end";
-inline constexpr std::string_view kEntryName = "имя записи / entry name";
-inline constexpr std::string_view kEmptyDirectory = "пустой каталог / empty directory";
-inline constexpr std::string_view kLocalHeader = "локальный заголовок / local header";
-inline constexpr std::string_view kDataPastEnd = "данные за концом файла / data past the end";
+inline constexpr std::string_view TOO_MANY_ENTRIES = "слишком много записей / too many entries";
+inline constexpr std::string_view DIRECTORY_PAST_END = "каталог за концом файла / directory past the end";
+inline constexpr std::string_view ENTRY_NAME = "имя записи / entry name";
+inline constexpr std::string_view EMPTY_DIRECTORY = "пустой каталог / empty directory";
+inline constexpr std::string_view LOCAL_HEADER = "локальный заголовок / local header";
+inline constexpr std::string_view DATA_PAST_END = "данные за концом файла / data past the end";
 } // namespace reason
 
 // Decodes a raw entry name: UTF-8 (ill-formed sequences become U+FFFD) when
@@ -68,10 +70,10 @@ class ZipArchive {
 public:
     // At most this many entries: a directory cannot make the reader build an
     // entry list of unbounded size.
-    static constexpr uint64_t kMaxEntries = 1'048'576;
+    static constexpr uint64_t MAX_ENTRIES = 1'048'576;
     // The default budget is max(16 x input, 1 GiB).
-    static constexpr uint64_t kMinBudget = uint64_t{1} << 30;
-    static constexpr uint64_t kBudgetFactor = 16;
+    static constexpr uint64_t MIN_BUDGET = uint64_t{1} << 30;
+    static constexpr uint64_t BUDGET_FACTOR = 16;
 
     // Both refuse an archive in which two entries have the same decoded name.
     static std::expected<ZipArchive, ZipError> open(std::span<const uint8_t> data);
@@ -89,7 +91,8 @@ public:
     const Entry* find(std::string_view name) const;
     std::vector<std::string_view> names() const;
 
-    // The entry's bytes after checking their CRC-32; `max` bounds the output.
+    // The entry's bytes after checking their CRC-32; `max` and the entry's
+    // declared size bound the output.
     std::expected<std::vector<uint8_t>, ZipError> read(const Entry& entry, uint64_t max) const;
     std::expected<std::vector<uint8_t>, ZipError> read_unchecked(const Entry& entry, uint64_t max) const;
     std::expected<std::vector<uint8_t>, ZipError> extract(const Entry& entry, uint64_t max, bool check_crc) const;
@@ -107,7 +110,7 @@ private:
 class ZipWriter {
 public:
     // Name lengths are 16-bit fields.
-    static constexpr size_t kMaxNameBytes = 65535;
+    static constexpr size_t MAX_NAME_BYTES = 65535;
 
     // Appends an entry, deflated when asked and when that saves a byte.
     // Refuses a name of 65,536 bytes or more and a name already added.

@@ -58,6 +58,25 @@ inline uint64_t load_be64(const uint8_t* p) {
     return load_be<uint64_t>(p);
 }
 
+inline void store_le16(uint8_t* p, uint16_t v) {
+    store_le(p, v);
+}
+inline void store_le32(uint8_t* p, uint32_t v) {
+    store_le(p, v);
+}
+inline void store_le64(uint8_t* p, uint64_t v) {
+    store_le(p, v);
+}
+inline void store_be16(uint8_t* p, uint16_t v) {
+    store_be(p, v);
+}
+inline void store_be32(uint8_t* p, uint32_t v) {
+    store_be(p, v);
+}
+inline void store_be64(uint8_t* p, uint64_t v) {
+    store_be(p, v);
+}
+
 // Bounded read: a field that would lie beyond the end reads as 0.
 template <typename T>
 T read_le(std::span<const uint8_t> data, uint64_t pos) {

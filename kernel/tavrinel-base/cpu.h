@@ -62,12 +62,21 @@ inline std::atomic<bool>& portable_flag() {
     return flag;
 }
 
+inline std::atomic<bool>& avx_hidden_flag() {
+    static std::atomic<bool> flag{false};
+    return flag;
+}
+
 }  // namespace detail
 
 // Cached for the life of the process; all false while the portable paths are forced.
 inline Features features() {
     static const Features probed = detail::probe();
-    return detail::portable_flag().load(std::memory_order_relaxed) ? Features{} : probed;
+    if (detail::portable_flag().load(std::memory_order_relaxed)) return Features{};
+    if (!detail::avx_hidden_flag().load(std::memory_order_relaxed)) return probed;
+    Features f = probed;
+    f.avx = f.avx2 = f.avx512bw = false;
+    return f;
 }
 
 // What the processor has, whatever is forced: for reports and benchmark labels.
@@ -78,6 +87,12 @@ inline Features probed() {
 
 inline void force_portable(bool on) {
     detail::portable_flag().store(on, std::memory_order_relaxed);
+}
+
+// Hides AVX and what builds on it, so the SSE encodings of a fast path can be
+// tested on a processor that has AVX.
+inline void force_without_avx(bool on) {
+    detail::avx_hidden_flag().store(on, std::memory_order_relaxed);
 }
 
 }  // namespace tavrinel_base::cpu

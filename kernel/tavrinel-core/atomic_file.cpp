@@ -2,6 +2,7 @@
 
 #include <optional>
 
+#include "tavrinel-base/try.h"
 #include "tavrinel-file-platform/system.h"
 
 namespace tavrinel_core::atomic_file {
@@ -36,26 +37,24 @@ std::expected<std::optional<File>, IoError> open_old_file(const std::string& tar
     return std::unexpected(attributes.error());
   }
   // Links are resolved already and the attributes follow them: only a folder is left to refuse.
-  if (*attributes & fp::posix::attribute_directory) return fail(IoKind::InvalidInput, not_regular_text);
-  if (auto r = fp::validate(*attributes); !r) return std::unexpected(r.error());
-  auto file = p.open_existing(target, fp::Access::ReadWrite);
-  if (!file) return std::unexpected(file.error());
-  if (auto r = p.validate_file(*file); !r) return std::unexpected(r.error());
-  return std::optional<File>(std::move(*file));
+  if (*attributes & fp::posix::ATTRIBUTE_DIRECTORY) return fail(IoKind::InvalidInput, NOT_REGULAR_TEXT);
+  TAVRINEL_TRY(fp::validate(*attributes));
+  TAVRINEL_LET(file, p.open_existing(target, fp::Access::ReadWrite));
+  TAVRINEL_TRY(p.validate_file(file));
+  return std::optional<File>(std::move(file));
 }
 
 // A fresh file beside the target, so that the final rename stays within one
 // file system; a clash of names means another writer, so it is retried.
 std::expected<File, IoError> create_temp(const std::string& target, const Platform& p) {
-  auto parts = fp::split_path(target);
-  if (!parts) return std::unexpected(parts.error());
+  TAVRINEL_LET(parts, fp::split_path(target));
   std::uint32_t pid = fp::system::process_id();
-  for (int attempt = 0; attempt < max_temp_attempts; ++attempt) {
-    auto file = p.create_pending(join(parts->dir, temp_name(pid, id::Uuid::v7())));
+  for (int attempt = 0; attempt < MAX_TEMP_ATTEMPTS; ++attempt) {
+    auto file = p.create_pending(join(parts.dir, temp_name(pid, id::Uuid::v7())));
     if (file) return file;
     if (file.error().kind != IoKind::AlreadyExists) return std::unexpected(file.error());
   }
-  return fail(IoKind::AlreadyExists, no_save_file_text);
+  return fail(IoKind::AlreadyExists, NO_SAVE_FILE_TEXT);
 }
 
 // Another program may have put something at the target while the new content
@@ -67,9 +66,8 @@ std::expected<void, IoError> recheck_target(const std::string& target, const Pla
     return std::unexpected(attributes.error());
   }
   if (auto r = fp::validate(*attributes); !r) return r;
-  auto file = p.open_existing(target, fp::Access::Read);
-  if (!file) return std::unexpected(file.error());
-  return p.validate_file(*file);
+  TAVRINEL_LET(file, p.open_existing(target, fp::Access::Read));
+  return p.validate_file(file);
 }
 
 }  // namespace
@@ -79,36 +77,33 @@ Pending::~Pending() {
 }
 
 std::string temp_name(std::uint32_t pid, const id::Uuid& id) {
-  return std::string(temp_prefix) + std::to_string(pid) + "-" + id.to_string() + temp_suffix;
+  return std::string(TEMP_PREFIX) + std::to_string(pid) + "-" + id.to_string() + TEMP_SUFFIX;
 }
 
 std::expected<void, IoError> replace_checked(const std::string& path, const Writer& writer, const Check& check,
                                              const Platform& p) {
   if (auto r = check(); !r) return r;
-  auto target = resolve_target(path, p);
-  if (!target) return std::unexpected(target.error());
-  auto old_file = open_old_file(*target, p);
-  if (!old_file) return std::unexpected(old_file.error());
-  auto created = create_temp(*target, p);
-  if (!created) return std::unexpected(created.error());
-  Pending pending(std::move(*created), p);
+  TAVRINEL_LET(target, resolve_target(path, p));
+  TAVRINEL_LET(old_file, open_old_file(target, p));
+  TAVRINEL_LET(created, create_temp(target, p));
+  Pending pending(std::move(created), p);
   if (auto r = p.make_private(pending.file()); !r) return r;
   if (auto r = writer(pending.file()); !r) return r;
-  if (*old_file) {
-    if (auto r = p.preserve(**old_file, pending.file()); !r) {
+  if (old_file) {
+    if (auto r = p.preserve(*old_file, pending.file()); !r) {
       IoError e = r.error();
-      e.text = preserve_failed_prefix + e.text;
+      e.text = PRESERVE_FAILED_PREFIX + e.text;
       return std::unexpected(std::move(e));
     }
   }
   if (auto r = p.flush(pending.file()); !r) return r;
   if (auto r = check(); !r) return r;
-  if (auto r = recheck_target(*target, p); !r) return r;
-  if (*old_file) {
-    if (auto r = p.validate_file(**old_file); !r) return r;
-    old_file->reset();
+  if (auto r = recheck_target(target, p); !r) return r;
+  if (old_file) {
+    if (auto r = p.validate_file(*old_file); !r) return r;
+    old_file.reset();
   }
-  if (auto r = p.commit_pending(pending.file(), *target); !r) return r;
+  if (auto r = p.commit_pending(pending.file(), target); !r) return r;
   pending.mark_committed();
   return {};
 }

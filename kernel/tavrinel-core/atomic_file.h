@@ -23,15 +23,15 @@ using Check = std::function<std::expected<void, IoError>()>;
 // Fills the open temporary file.
 using Writer = std::function<std::expected<void, IoError>(const File&)>;
 
-inline constexpr char temp_prefix[] = ".quobrix-save-";
-inline constexpr char temp_suffix[] = ".tmp";
+inline constexpr char TEMP_PREFIX[] = ".quobrix-save-";
+inline constexpr char TEMP_SUFFIX[] = ".tmp";
 // Names are unique per process and per identifier, so collisions mean
 // something else owns the folder's names; a bound keeps that from looping.
-inline constexpr int max_temp_attempts = 64;
+inline constexpr int MAX_TEMP_ATTEMPTS = 64;
 
-inline constexpr char not_regular_text[] = "Не обычный файл / Not a regular file";
-inline constexpr char no_save_file_text[] = "Не удалось создать файл для сохранения / Cannot allocate a save file";
-inline constexpr char preserve_failed_prefix[] =
+inline constexpr char NOT_REGULAR_TEXT[] = "Не обычный файл / Not a regular file";
+inline constexpr char NO_SAVE_FILE_TEXT[] = "Не удалось создать файл для сохранения / Cannot allocate a save file";
+inline constexpr char PRESERVE_FAILED_PREFIX[] =
     "Не удалось сохранить метаданные; оригинал не заменён. Сохраните отдельную копию / "
     "Cannot preserve file metadata; original unchanged; use Save As: ";
 

@@ -3,6 +3,7 @@
 #include <mutex>
 #include <optional>
 
+#include "tavrinel-base/byte_order.h"
 #include "tavrinel-core/trim.h"
 #include "tavrinel-file-platform/system.h"
 
@@ -22,11 +23,6 @@ struct SipState {
   }
 };
 
-std::uint64_t read_le64(const std::uint8_t* p) {
-  std::uint64_t v = 0;
-  for (int i = 7; i >= 0; --i) v = (v << 8) | p[i];
-  return v;
-}
 
 struct Global {
   std::mutex mutex;
@@ -48,12 +44,12 @@ int hex_value(char c) {
 }  // namespace
 
 std::uint64_t siphash13(const std::array<std::uint8_t, 16>& key, const std::uint8_t* data, std::size_t size) {
-  std::uint64_t k0 = read_le64(key.data()), k1 = read_le64(key.data() + 8);
+  std::uint64_t k0 = tavrinel_base::load_le64(key.data()), k1 = tavrinel_base::load_le64(key.data() + 8);
   SipState s{k0 ^ 0x736f6d6570736575ULL, k1 ^ 0x646f72616e646f6dULL, k0 ^ 0x6c7967656e657261ULL,
              k1 ^ 0x7465646279746573ULL};
   std::size_t full = size - size % 8;
   for (std::size_t i = 0; i < full; i += 8) {
-    std::uint64_t m = read_le64(data + i);
+    std::uint64_t m = tavrinel_base::load_le64(data + i);
     s.v3 ^= m;
     s.round();
     s.v0 ^= m;
@@ -90,7 +86,7 @@ Uuid V7Generator::next(std::uint64_t now_ms) {
   if (now_ms > last_ms) {
     last_ms = now_ms;
     counter = static_cast<std::uint16_t>(step_random() & 0x7FF);
-  } else if (++counter > max_counter) {
+  } else if (++counter > MAX_COUNTER) {
     ++last_ms;
     counter = 0;
   }
@@ -131,10 +127,7 @@ std::expected<Uuid, error::Error> Uuid::parse(std::string_view text) {
 }
 
 Uuid Uuid::from_bytes(const std::array<std::uint8_t, 16>& bytes) {
-  std::uint64_t high = 0, low = 0;
-  for (int i = 0; i < 8; ++i) high = (high << 8) | bytes[i];
-  for (int i = 8; i < 16; ++i) low = (low << 8) | bytes[i];
-  return Uuid(high, low);
+  return Uuid(tavrinel_base::load_be64(bytes.data()), tavrinel_base::load_be64(bytes.data() + 8));
 }
 
 std::array<std::uint8_t, 16> Uuid::bytes() const {

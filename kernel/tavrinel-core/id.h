@@ -51,7 +51,7 @@ struct V7Generator {
   std::uint64_t rng = 1;  // xorshift64* state, never zero
   std::uint16_t counter = 0;
 
-  static constexpr std::uint16_t max_counter = 4095;  // 12-bit counter field
+  static constexpr std::uint16_t MAX_COUNTER = 4095;  // 12-bit counter field
 
   static V7Generator seeded(const std::array<std::uint8_t, 16>& key, unsigned __int128 now_ns, std::uint32_t pid);
   Uuid next(std::uint64_t now_ms);

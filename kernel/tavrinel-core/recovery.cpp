@@ -3,6 +3,7 @@
 #include <set>
 #include <vector>
 
+#include "tavrinel-base/try.h"
 #include "tavrinel-core/atomic_file.h"
 #include "tavrinel-core/id.h"
 #include "tavrinel-file-platform/process.h"
@@ -16,10 +17,10 @@ namespace fp = tavrinel_file_platform;
 using fp::IoKind;
 
 // A lease file holds a 36-byte id; one byte more tells a longer content apart.
-constexpr std::size_t lease_read_cap = 37;
-constexpr std::size_t id_text_size = 36;
+constexpr std::size_t LEASE_READ_CAP = 37;
+constexpr std::size_t ID_TEXT_SIZE = 36;
 // "v2-", the lease id, "-" and at least one more byte.
-constexpr std::size_t min_v2_stem = 41;
+constexpr std::size_t MIN_V2_STEM = 41;
 
 std::unexpected<IoError> fail(IoKind kind, std::string text) { return std::unexpected(fp::io_error(kind, std::move(text))); }
 
@@ -66,13 +67,13 @@ std::optional<std::uint32_t> parse_u32(std::string_view text) {
   return static_cast<std::uint32_t>(v);
 }
 
-const char* suffix_of(CopyKind kind) { return kind == CopyKind::Text ? text_suffix : workbook_suffix; }
+const char* suffix_of(CopyKind kind) { return kind == CopyKind::Text ? TEXT_SUFFIX : WORKBOOK_SUFFIX; }
 
 // The lease a "v2-" name refers to. Ids compare as values, as the names would
 // on a case-insensitive file system.
 std::optional<id::Uuid> lease_of(std::string_view name) {
-  if (!name.starts_with(copy_prefix) || name.size() < 3 + id_text_size) return std::nullopt;
-  auto u = id::Uuid::parse(name.substr(3, id_text_size));
+  if (!name.starts_with(COPY_PREFIX) || name.size() < 3 + ID_TEXT_SIZE) return std::nullopt;
+  auto u = id::Uuid::parse(name.substr(3, ID_TEXT_SIZE));
   if (!u) return std::nullopt;
   return *u;
 }
@@ -80,13 +81,13 @@ std::optional<id::Uuid> lease_of(std::string_view name) {
 // Opening a store file: its name must not be a folder or a link.
 std::expected<File, IoError> open_store_file(const std::string& path, bool must_be_new, const Platform& p) {
   auto entry = p.entry_info(path);
-  if (entry && (entry->is_directory || entry->is_link)) return fail(IoKind::Other, not_regular_lock_text);
+  if (entry && (entry->is_directory || entry->is_link)) return fail(IoKind::Other, NOT_REGULAR_LOCK_TEXT);
   return p.open_or_create(path, must_be_new);
 }
 
 std::expected<void, IoError> lock_or_busy(const File& file, const Platform& p) {
   auto r = p.lock_exclusive(file);
-  if (!r && r.error().kind == IoKind::WouldBlock) return fail(IoKind::WouldBlock, busy_text);
+  if (!r && r.error().kind == IoKind::WouldBlock) return fail(IoKind::WouldBlock, BUSY_TEXT);
   return r;
 }
 
@@ -98,17 +99,16 @@ bool same_file(const std::string& path, const File& file, const Platform& p) {
 
 // Holding the store lock.
 std::expected<std::uint64_t, IoError> prune_locked(const std::string& dir, const Platform& p) {
-  auto names = p.list_directory(dir);
-  if (!names) return std::unexpected(names.error());
+  TAVRINEL_LET(names, p.list_directory(dir));
   std::set<id::Uuid> in_use;
-  for (const std::string& name : *names) {
+  for (const std::string& name : names) {
     if (!kind(name)) continue;
     if (auto lease = lease_of(name)) in_use.insert(*lease);
   }
   std::uint64_t removed = 0;
-  for (const std::string& name : *names) {
-    if (name.size() <= 6 || !name.starts_with(lease_prefix)) continue;
-    std::string_view rest = std::string_view(name).substr(std::string_view(lease_prefix).size());
+  for (const std::string& name : names) {
+    if (name.size() <= 6 || !name.starts_with(LEASE_PREFIX)) continue;
+    std::string_view rest = std::string_view(name).substr(std::string_view(LEASE_PREFIX).size());
     auto lease = id::Uuid::parse(rest);
     if (!lease || in_use.contains(*lease)) continue;
     std::string path = join(dir, name);
@@ -117,7 +117,7 @@ std::expected<std::uint64_t, IoError> prune_locked(const std::string& dir, const
     auto file = p.open_existing(path, fp::Access::ReadWrite);
     if (!file || !p.lock_exclusive(*file)) continue;
     LockedFile locked(std::move(*file), p);
-    auto content = p.read_head(locked.file(), lease_read_cap);
+    auto content = p.read_head(locked.file(), LEASE_READ_CAP);
     // An empty lease file is a registration that died before writing its id.
     if (content && (*content == rest || content->empty()) && same_file(path, locked.file(), p) &&
         p.remove_file(path)) {
@@ -146,53 +146,49 @@ LockedFile::~LockedFile() {
 }
 
 std::expected<StoreLock, IoError> store_lock(const std::string& dir, const Platform& p) {
-  auto file = open_store_file(join(dir, store_lock_name), false, p);
-  if (!file) return std::unexpected(file.error());
-  if (auto r = lock_or_busy(*file, p); !r) return std::unexpected(r.error());
-  return StoreLock(std::move(*file), p);
+  TAVRINEL_LET(file, open_store_file(join(dir, STORE_LOCK_NAME), false, p));
+  TAVRINEL_TRY(lock_or_busy(file, p));
+  return StoreLock(std::move(file), p);
 }
 
 std::expected<Lease, IoError> Lease::create(const std::string& dir, const Platform& p) {
-  auto lock = store_lock(dir, p);
-  if (!lock) return std::unexpected(lock.error());
-  if (auto pruned = prune_locked(dir, p); !pruned) return std::unexpected(pruned.error());
+  TAVRINEL_LET(lock, store_lock(dir, p));
+  TAVRINEL_TRY(prune_locked(dir, p));
   std::string id = id::Uuid::v7().to_string();
-  std::string path = join(dir, std::string(lease_prefix) + id);
-  auto file = open_store_file(path, true, p);
-  if (!file) return std::unexpected(file.error());
-  auto registered = lock_or_busy(*file, p);
-  if (registered) registered = p.write_all(*file, id);
-  if (registered) registered = p.flush(*file);
+  std::string path = join(dir, std::string(LEASE_PREFIX) + id);
+  TAVRINEL_LET(file, open_store_file(path, true, p));
+  auto registered = lock_or_busy(file, p);
+  if (registered) registered = p.write_all(file, id);
+  if (registered) registered = p.flush(file);
   if (!registered) {
     // Created by this call under the store lock: nobody else can know it.
-    if (same_file(path, *file, p)) p.remove_file(path);
+    if (same_file(path, file, p)) p.remove_file(path);
     return std::unexpected(registered.error());
   }
-  return Lease(dir, std::move(id), std::make_shared<LeaseFile>(std::move(*file), p), p);
+  return Lease(dir, std::move(id), std::make_shared<LeaseFile>(std::move(file), p), p);
 }
 
 bool Lease::registered() const {
-  std::string path = join(dir_, std::string(lease_prefix) + id_);
+  std::string path = join(dir_, std::string(LEASE_PREFIX) + id_);
   auto entry = platform_->entry_info(path);
   if (!entry || !entry->is_regular) return false;
   if (!same_file(path, file_->file(), *platform_)) return false;
   // Read through the lease's own handle: it holds the lock.
-  auto content = platform_->read_head(file_->file(), lease_read_cap);
+  auto content = platform_->read_head(file_->file(), LEASE_READ_CAP);
   return content && *content == id_;
 }
 
 std::expected<bool, IoError> Lease::has_payloads() const {
-  auto names = platform_->list_directory(dir_);
-  if (!names) return std::unexpected(names.error());
-  std::string mine = std::string(copy_prefix) + id_ + "-";
-  for (const std::string& name : *names) {
+  TAVRINEL_LET(names, platform_->list_directory(dir_));
+  std::string mine = std::string(COPY_PREFIX) + id_ + "-";
+  for (const std::string& name : names) {
     if (name.starts_with(mine) && kind(name)) return true;
   }
   return false;
 }
 
 std::string Lease::named_path(CopyKind kind, std::string_view name) const {
-  return join(dir_, std::string(copy_prefix) + id_ + "-" + std::string(name) + suffix_of(kind));
+  return join(dir_, std::string(COPY_PREFIX) + id_ + "-" + std::string(name) + suffix_of(kind));
 }
 
 std::string Lease::copy_path(CopyKind kind, std::uint64_t n) const { return named_path(kind, std::to_string(n)); }
@@ -204,20 +200,20 @@ std::optional<CopyKind> kind(std::string_view path) {
   if (name.empty() || !tavrinel_unicode::utf::valid_utf8(name)) return std::nullopt;
   CopyKind k;
   std::string_view stem;
-  if (name.size() > 11 && name.ends_with(workbook_suffix)) {
+  if (name.size() > 11 && name.ends_with(WORKBOOK_SUFFIX)) {
     k = CopyKind::Vizaza;
     stem = name.substr(0, name.size() - 12);
-  } else if (name.ends_with(text_suffix)) {
+  } else if (name.ends_with(TEXT_SUFFIX)) {
     k = CopyKind::Text;
     stem = name.substr(0, name.size() - 4);
   } else {
     return std::nullopt;
   }
-  if (stem.starts_with(copy_prefix)) {
-    if (!lease_of(stem) || stem.size() < min_v2_stem || stem[39] != '-') return std::nullopt;
+  if (stem.starts_with(COPY_PREFIX)) {
+    if (!lease_of(stem) || stem.size() < MIN_V2_STEM || stem[39] != '-') return std::nullopt;
     return k;
   }
-  if (stem.size() > 7 && stem.starts_with(claimed_prefix)) stem.remove_prefix(8);
+  if (stem.size() > 7 && stem.starts_with(CLAIMED_PREFIX)) stem.remove_prefix(8);
   if (!parse_u32(stem.substr(0, stem.find('-')))) return std::nullopt;
   return k;
 }
@@ -227,9 +223,9 @@ bool available(const std::string& path, const Platform& p) {
   auto entry = p.entry_info(path);
   if (!entry || entry->is_directory || entry->is_link) return false;
   std::string_view name = file_name(path);
-  if (name.starts_with(copy_prefix)) {
+  if (name.starts_with(COPY_PREFIX)) {
     std::string dir = parent_of(path).value_or(".");
-    std::string lease_path = join(dir, std::string(lease_prefix) + lease_of(name)->to_string());
+    std::string lease_path = join(dir, std::string(LEASE_PREFIX) + lease_of(name)->to_string());
     auto lease = p.entry_info(lease_path);
     if (!lease) return lease.error().kind == IoKind::NotFound;
     if (lease->is_directory || lease->is_link) return false;
@@ -238,15 +234,14 @@ bool available(const std::string& path, const Platform& p) {
     p.unlock(*file);
     return true;
   }
-  if (name.size() >= 8 && name.starts_with(claimed_prefix)) name.remove_prefix(8);
+  if (name.size() >= 8 && name.starts_with(CLAIMED_PREFIX)) name.remove_prefix(8);
   auto pid = parse_u32(name.substr(0, name.find_first_of("-.")));
   if (!pid || *pid == 0) return true;
   return !tavrinel_platform::process_alive(*pid);
 }
 
 std::expected<std::uint64_t, IoError> prune_unused_leases(const std::string& dir, const Platform& p) {
-  auto lock = store_lock(dir, p);
-  if (!lock) return std::unexpected(lock.error());
+  TAVRINEL_TRY(store_lock(dir, p));
   return prune_locked(dir, p);
 }
 
@@ -255,7 +250,7 @@ std::expected<void, IoError> move_copy(const std::string& old_path, const std::s
   std::string new_sidecar = sidecar_path(new_path);
   for (const std::string& taken : {new_path, new_sidecar}) {
     auto entry = p.entry_info(taken);
-    if (entry) return fail(IoKind::AlreadyExists, destination_exists_text);
+    if (entry) return fail(IoKind::AlreadyExists, DESTINATION_EXISTS_TEXT);
     if (entry.error().kind != IoKind::NotFound) return std::unexpected(entry.error());
   }
   if (auto r = atomic_file::write_atomic(new_sidecar, sidecar_text, p); !r) return r;
@@ -271,11 +266,10 @@ std::expected<void, IoError> move_copy(const std::string& old_path, const std::s
 std::expected<void, IoError> release(const std::string& old_path, const std::string& new_path,
                                      std::string_view sidecar_text, const Platform& p) {
   auto old_dir = parent_of(old_path);
-  if (!old_dir) return fail(IoKind::Other, missing_directory_text);
+  if (!old_dir) return fail(IoKind::Other, MISSING_DIRECTORY_TEXT);
   auto new_dir = parent_of(new_path);
-  if (!new_dir || components(*old_dir) != components(*new_dir)) return fail(IoKind::Other, other_directory_text);
-  auto lock = store_lock(*old_dir, p);
-  if (!lock) return std::unexpected(lock.error());
+  if (!new_dir || components(*old_dir) != components(*new_dir)) return fail(IoKind::Other, OTHER_DIRECTORY_TEXT);
+  TAVRINEL_TRY(store_lock(*old_dir, p));
   return move_copy(old_path, new_path, sidecar_text, p);
 }
 
@@ -283,31 +277,28 @@ std::expected<void, IoError> with_quota(const std::string& copy_path, std::uint6
                                         std::uint64_t file_limit, const Operation& operation, const Platform& p) {
   std::string dir = parent_of(copy_path).value_or(".");
   std::string_view copy_name = file_name(copy_path);
-  auto lock = store_lock(dir, p);
-  if (!lock) return std::unexpected(lock.error());
-  auto names = p.list_directory(dir);
-  if (!names) return std::unexpected(names.error());
+  TAVRINEL_TRY(store_lock(dir, p));
+  TAVRINEL_LET(names, p.list_directory(dir));
   std::uint64_t total = 0, count = 0, existing = 0;
   bool exists = false;
-  for (const std::string& name : *names) {
+  for (const std::string& name : names) {
     std::string_view ext = extension(name);
     if (ext != "kzx" && ext != "xlsx") continue;
-    auto entry = p.entry_info(join(dir, name));
-    if (!entry) return std::unexpected(entry.error());
-    if (entry->is_directory || entry->is_link) {
+    TAVRINEL_LET(entry, p.entry_info(join(dir, name)));
+    if (entry.is_directory || entry.is_link) {
       // Only the copy's own name matters: a stray folder elsewhere must not stop every autosave.
-      if (name == copy_name) return fail(IoKind::Other, non_regular_payload_text);
+      if (name == copy_name) return fail(IoKind::Other, NON_REGULAR_PAYLOAD_TEXT);
       continue;
     }
-    if (__builtin_add_overflow(total, entry->size, &total)) return fail(IoKind::Other, size_overflow_text);
+    if (__builtin_add_overflow(total, entry.size, &total)) return fail(IoKind::Other, SIZE_OVERFLOW_TEXT);
     if (name == copy_name) {
-      existing = entry->size;
+      existing = entry.size;
       exists = true;
     }
     ++count;
   }
   std::uint64_t new_total = total - existing;
-  if (__builtin_add_overflow(new_total, size, &new_total)) return fail(IoKind::Other, size_overflow_text);
+  if (__builtin_add_overflow(new_total, size, &new_total)) return fail(IoKind::Other, SIZE_OVERFLOW_TEXT);
   bool bytes_ok = new_total <= total || new_total <= byte_limit;
   bool files_ok = exists || count + 1 <= file_limit;
   if (!bytes_ok || !files_ok) return fail(IoKind::QuotaExceeded, quota_text(byte_limit, file_limit));
@@ -316,8 +307,8 @@ std::expected<void, IoError> with_quota(const std::string& copy_path, std::uint6
 
 std::optional<std::string> user_notice(const IoError& error) {
   switch (error.kind) {
-    case IoKind::QuotaExceeded: return quota_notice;
-    case IoKind::WouldBlock: return busy_notice;
+    case IoKind::QuotaExceeded: return QUOTA_NOTICE;
+    case IoKind::WouldBlock: return BUSY_NOTICE;
     default: return std::nullopt;
   }
 }

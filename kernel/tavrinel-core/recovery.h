@@ -21,27 +21,27 @@ using tavrinel_file_platform::File;
 using tavrinel_file_platform::IoError;
 using tavrinel_file_platform::Platform;
 
-inline constexpr char store_lock_name[] = ".quobrix-recovery-quota.lock";
-inline constexpr char lease_prefix[] = ".lease-";
-inline constexpr char copy_prefix[] = "v2-";
-inline constexpr char text_suffix[] = ".kzx";
-inline constexpr char workbook_suffix[] = "-vizaza.xlsx";
-inline constexpr char claimed_prefix[] = "claimed-";
+inline constexpr char STORE_LOCK_NAME[] = ".quobrix-recovery-quota.lock";
+inline constexpr char LEASE_PREFIX[] = ".lease-";
+inline constexpr char COPY_PREFIX[] = "v2-";
+inline constexpr char TEXT_SUFFIX[] = ".kzx";
+inline constexpr char WORKBOOK_SUFFIX[] = "-vizaza.xlsx";
+inline constexpr char CLAIMED_PREFIX[] = "claimed-";
 
 // The saved-file service's quota.
-inline constexpr std::uint64_t quota_bytes = 1'073'741'824;
-inline constexpr std::uint64_t quota_files = 256;
+inline constexpr std::uint64_t QUOTA_BYTES = 1'073'741'824;
+inline constexpr std::uint64_t QUOTA_FILES = 256;
 
-inline constexpr char busy_text[] = "Хранилище восстановления занято; повторите запись / recovery store is busy";
-inline constexpr char not_regular_lock_text[] = "Блокировка хранилища восстановления не является обычным файлом / Recovery lock is not a regular file";
-inline constexpr char destination_exists_text[] = "Копия с таким именем уже есть / Recovery destination exists";
-inline constexpr char missing_directory_text[] = "Нет папки хранилища восстановления / Missing recovery directory";
-inline constexpr char other_directory_text[] = "Копия должна остаться в своей папке / Recovery release must stay in its directory";
-inline constexpr char non_regular_payload_text[] = "В хранилище восстановления есть не обычный файл / Recovery store contains a non-regular payload";
-inline constexpr char size_overflow_text[] = "Переполнение размера хранилища восстановления / Recovery size overflow";
-inline constexpr char quota_notice[] =
+inline constexpr char BUSY_TEXT[] = "Хранилище восстановления занято; повторите запись / recovery store is busy";
+inline constexpr char NOT_REGULAR_LOCK_TEXT[] = "Блокировка хранилища восстановления не является обычным файлом / Recovery lock is not a regular file";
+inline constexpr char DESTINATION_EXISTS_TEXT[] = "Копия с таким именем уже есть / Recovery destination exists";
+inline constexpr char MISSING_DIRECTORY_TEXT[] = "Нет папки хранилища восстановления / Missing recovery directory";
+inline constexpr char OTHER_DIRECTORY_TEXT[] = "Копия должна остаться в своей папке / Recovery release must stay in its directory";
+inline constexpr char NON_REGULAR_PAYLOAD_TEXT[] = "В хранилище восстановления есть не обычный файл / Recovery store contains a non-regular payload";
+inline constexpr char SIZE_OVERFLOW_TEXT[] = "Переполнение размера хранилища восстановления / Recovery size overflow";
+inline constexpr char QUOTA_NOTICE[] =
     "Лимит автокопий достигнут. Сохраните файл вручную; ненужные копии можно удалить в Vav.";
-inline constexpr char busy_notice[] =
+inline constexpr char BUSY_NOTICE[] =
     "Автокопия пока не записана: хранилище занято. Повторите запись или сохраните файл вручную.";
 
 enum class CopyKind { Text, Vizaza };

@@ -6,6 +6,8 @@
 #include <optional>
 #include <string>
 
+#include "tavrinel-base/ascii.h"
+#include "tavrinel-base/try.h"
 #include "tavrinel-core/trim.h"
 
 namespace tavrinel_core::units {
@@ -14,14 +16,14 @@ namespace {
 
 using i128 = __int128;
 
-constexpr std::int64_t i64_max = std::numeric_limits<std::int64_t>::max();
-constexpr std::int64_t i64_min = std::numeric_limits<std::int64_t>::min();
+constexpr std::int64_t I64_MAX = std::numeric_limits<std::int64_t>::max();
+constexpr std::int64_t I64_MIN = std::numeric_limits<std::int64_t>::min();
 // The largest double below 2^63: anything above it does not fit in 64 bits.
-constexpr double largest_fitting_double = 9223372036854774784.0;
+constexpr double LARGEST_FITTING_DOUBLE = 9223372036854774784.0;
 
 std::int64_t saturate(i128 v) {
-  if (v > i64_max) return i64_max;
-  if (v < i64_min) return i64_min;
+  if (v > I64_MAX) return I64_MAX;
+  if (v < I64_MIN) return I64_MIN;
   return static_cast<std::int64_t>(v);
 }
 
@@ -35,12 +37,11 @@ std::int64_t rounded_div(i128 value, i128 divisor) {
 std::int64_t round_saturate(double v) {
   if (std::isnan(v)) return 0;
   double r = std::round(v);
-  if (r > largest_fitting_double) return i64_max;
-  if (r < -9223372036854775808.0) return i64_min;
+  if (r > LARGEST_FITTING_DOUBLE) return I64_MAX;
+  if (r < -9223372036854775808.0) return I64_MIN;
   return static_cast<std::int64_t>(r);
 }
 
-bool is_ascii_letter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
 
 // Sign, digits and at most one point, at least one digit; nothing else.
 std::optional<double> parse_decimal(std::string number) {
@@ -89,17 +90,14 @@ std::expected<Length, error::Error> Length::parse(std::string_view text) {
   std::string_view t = trim::trim_white_space(text);
   if (t.empty()) return std::unexpected(error::Error::parse("length", "пустая строка / empty string"));
   std::size_t split = 0;
-  while (split < t.size() && !is_ascii_letter(t[split])) ++split;
+  while (split < t.size() && !tavrinel_base::ascii::is_alpha(t[split])) ++split;
   std::string number(trim::trim_white_space(t.substr(0, split)));
   for (char& c : number) {
     if (c == ',') c = '.';
   }
   std::optional<double> value = parse_decimal(number);
   if (!value) return std::unexpected(error::Error::parse("length", "неверное число в `" + std::string(t) + "` / bad number in `" + std::string(t) + "`"));
-  std::string unit(trim::trim_white_space(t.substr(split)));
-  for (char& c : unit) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
+  std::string unit = tavrinel_base::ascii::to_lower(trim::trim_white_space(t.substr(split)));
   std::optional<double> emu = emu_of(*value, unit);
   if (!emu) return std::unexpected(error::Error::parse("length", "неизвестная единица `" + unit + "` / unknown unit `" + unit + "`"));
   return Length{round_saturate(*emu)};
@@ -122,9 +120,8 @@ void Length::put(tavrinel_wire::Bytes& out) const {
 }
 
 tavrinel_wire::Result<Length> Length::take(tavrinel_wire::Reader& r) {
-  auto u = r.uint();
-  if (!u) return std::unexpected(u.error());
-  return Length{static_cast<std::int64_t>((*u >> 1) ^ (0 - (*u & 1)))};
+  TAVRINEL_LET(u, r.uint());
+  return Length{static_cast<std::int64_t>((u >> 1) ^ (0 - (u & 1)))};
 }
 
 }  // namespace tavrinel_core::units

@@ -2,10 +2,11 @@
 
 #include <algorithm>
 
-#include "tavrinel-cipher/bytes.h"
+#include "tavrinel-base/try.h"
+#include "tavrinel-cipher/encodings/bytes.h"
 #include "tavrinel-cipher/ct.h"
-#include "tavrinel-cipher/gcm.h"
-#include "tavrinel-cipher/hmac.h"
+#include "tavrinel-cipher/ciphers/gcm.h"
+#include "tavrinel-cipher/hashes/hmac.h"
 #include "tavrinel-crypto/labels.h"
 #include "tavrinel-unicode/props.h"
 #include "tavrinel-unicode/utf.h"
@@ -19,7 +20,7 @@ using header::KeyEncryptor;
 using header::PasswordEncryptor;
 using header::RecoveryCodeEncryptor;
 
-constexpr std::size_t recovery_symbols = 32;
+constexpr std::size_t RECOVERY_SYMBOLS = 32;
 
 // Crockford's Base32 value of a symbol, -1 for one that no code holds.
 int crockford_value(char32_t c) {
@@ -33,21 +34,20 @@ int crockford_value(char32_t c) {
 }
 
 error::Result<Kek> kek_from_normalized(std::string_view normalized,
-                                       std::span<const std::uint8_t, kdf::salt_size> salt,
+                                       std::span<const std::uint8_t, kdf::SALT_SIZE> salt,
                                        const kdf::Argon2Params& params, const keys::FileId& file_id) {
-    auto stretched = kdf::argon2id(tavrinel_cipher::bytes_of(normalized), salt, params);
-    if (!stretched) return std::unexpected(stretched.error());
-    return keys::hkdf_sha256(file_id, stretched->bytes(), {labels::password_kek});
+    TAVRINEL_LET(stretched, kdf::argon2id(tavrinel_cipher::bytes_of(normalized), salt, params));
+    return keys::hkdf_sha256(file_id, stretched.bytes(), {labels::password_kek});
 }
 
 // The data key, when this KEK opens the entry's wrapped key.
-std::optional<keys::SecretKey> unwrap(const Kek& kek, std::span<const std::uint8_t, header::wrap_nonce_size> nonce,
+std::optional<keys::SecretKey> unwrap(const Kek& kek, std::span<const std::uint8_t, header::WRAP_NONCE_SIZE> nonce,
                                       std::span<const std::uint8_t> aad, const header::WrappedKey& wrapped) {
-    std::array<std::uint8_t, keys::key_size> buffer{};
-    std::copy_n(wrapped.begin(), keys::key_size, buffer.begin());
+    std::array<std::uint8_t, keys::KEY_SIZE> buffer{};
+    std::copy_n(wrapped.begin(), keys::KEY_SIZE, buffer.begin());
     tavrinel_cipher::gcm::Aes256Gcm cipher(kek.bytes());
     auto result = cipher.open_in_place(nonce, aad, buffer,
-                                       std::span<const std::uint8_t, 16>(wrapped.data() + keys::key_size, 16));
+                                       std::span<const std::uint8_t, 16>(wrapped.data() + keys::KEY_SIZE, 16));
     std::optional<keys::SecretKey> out;
     if (result == tavrinel_cipher::gcm::AuthResult::Ok) out.emplace(buffer);
     tavrinel_cipher::ct::wipe(buffer);
@@ -57,16 +57,15 @@ std::optional<keys::SecretKey> unwrap(const Kek& kek, std::span<const std::uint8
 // Work counted towards max_unlock_work; an entry over the memory cap is
 // refused before it derives anything, so it costs nothing.
 std::uint64_t work_of(const PasswordEncryptor& p) {
-    if (p.params.memory > kdf::memory_cap_kib) return 0;
+    if (p.params.memory > kdf::MEMORY_CAP_KIB) return 0;
     return std::uint64_t{p.params.memory} * p.params.time;
 }
 
 error::Result<Unlocked> finish_unlock(const header::EncryptionHeader& header, keys::SecretKey data_key,
                                       std::string_view id) {
-    auto keys = keys::FileKeys::derive(std::move(data_key), header.data.file_id);
-    if (!keys) return std::unexpected(keys.error());
-    if (auto verified = verify_header(*keys, header); !verified) return std::unexpected(verified.error());
-    return Unlocked{std::move(*keys), std::string(id)};
+    TAVRINEL_LET(keys, keys::FileKeys::derive(std::move(data_key), header.data.file_id));
+    TAVRINEL_TRY(verify_header(keys, header));
+    return Unlocked{std::move(keys), std::string(id)};
 }
 
 error::Result<Unlocked> unlock_password(const header::EncryptionHeader& header, std::string_view password) {
@@ -74,17 +73,15 @@ error::Result<Unlocked> unlock_password(const header::EncryptionHeader& header, 
     for (const auto& e : header.key_encryptors)
         if (const auto* p = std::get_if<PasswordEncryptor>(&e.value)) entries.push_back(p);
     if (entries.empty()) return std::unexpected(CryptoError::of(CryptoError::Kind::NoEncryptor));
-    auto normalized = kdf::normalize_password(password);
-    if (!normalized) return std::unexpected(normalized.error());
+    TAVRINEL_LET(normalized, kdf::normalize_password(password));
     std::uint64_t work = 0;
     for (const auto* p : entries) work += work_of(*p);
-    if (work > max_unlock_work) return std::unexpected(CryptoError::limits(error::texts::kdf_work));
+    if (work > MAX_UNLOCK_WORK) return std::unexpected(CryptoError::limits(error::texts::KDF_WORK));
 
     auto aad = wrap_aad("password", header.data.file_id);
     for (const auto* p : entries) {
-        auto kek = kek_from_normalized(**normalized, p->salt, p->params, header.data.file_id);
-        if (!kek) return std::unexpected(kek.error());
-        if (auto data_key = unwrap(*kek, p->wrap_nonce, aad, p->wrapped_key))
+        TAVRINEL_LET(kek, kek_from_normalized(*normalized, p->salt, p->params, header.data.file_id));
+        if (auto data_key = unwrap(kek, p->wrap_nonce, aad, p->wrapped_key))
             return finish_unlock(header, std::move(*data_key), p->id);
     }
     return std::unexpected(CryptoError::of(CryptoError::Kind::WrongPassword));
@@ -95,7 +92,7 @@ error::Result<Unlocked> unlock_recovery(const header::EncryptionHeader& header, 
     if (!code) return std::unexpected(code.error());
     bool any = false;
     auto aad = wrap_aad("recovery-code", header.data.file_id);
-    auto kek = keys::hkdf_sha256(header.data.file_id, *code, {labels::recovery_kek});
+    auto kek = keys::hkdf_sha256(header.data.file_id, *code, {labels::RECOVERY_KEK});
     tavrinel_cipher::ct::wipe(*code);
     if (!kek) return std::unexpected(kek.error());
     for (const auto& e : header.key_encryptors) {
@@ -110,15 +107,14 @@ error::Result<Unlocked> unlock_recovery(const header::EncryptionHeader& header, 
 
 }  // namespace
 
-error::Result<Kek> password_kek(std::string_view password, std::span<const std::uint8_t, kdf::salt_size> salt,
+error::Result<Kek> password_kek(std::string_view password, std::span<const std::uint8_t, kdf::SALT_SIZE> salt,
                                 const kdf::Argon2Params& params, const keys::FileId& file_id) {
-    auto normalized = kdf::normalize_password(password);
-    if (!normalized) return std::unexpected(normalized.error());
-    return kek_from_normalized(**normalized, salt, params, file_id);
+    TAVRINEL_LET(normalized, kdf::normalize_password(password));
+    return kek_from_normalized(*normalized, salt, params, file_id);
 }
 
-error::Result<std::array<std::uint8_t, recovery_code_bytes>> parse_recovery_code(std::string_view text) {
-    std::array<std::uint8_t, recovery_code_bytes> out{};
+error::Result<std::array<std::uint8_t, RECOVERY_CODE_BYTES>> parse_recovery_code(std::string_view text) {
+    std::array<std::uint8_t, RECOVERY_CODE_BYTES> out{};
     std::size_t symbols = 0;
     std::uint32_t acc = 0;
     int bits = 0;
@@ -131,7 +127,7 @@ error::Result<std::array<std::uint8_t, recovery_code_bytes>> parse_recovery_code
         char32_t c = tavrinel_unicode::utf::next_utf8(text, pos);
         if (c == '-' || tavrinel_unicode::props::is_white_space(c)) continue;
         int value = crockford_value(c);
-        if (value < 0 || symbols == recovery_symbols) return invalid();
+        if (value < 0 || symbols == RECOVERY_SYMBOLS) return invalid();
         acc = acc << 5 | static_cast<std::uint32_t>(value);
         bits += 5;
         if (bits >= 8) {
@@ -140,7 +136,7 @@ error::Result<std::array<std::uint8_t, recovery_code_bytes>> parse_recovery_code
         }
         ++symbols;
     }
-    if (symbols != recovery_symbols) return invalid();
+    if (symbols != RECOVERY_SYMBOLS) return invalid();
     acc = 0;
     return out;
 }
@@ -154,13 +150,13 @@ std::vector<std::uint8_t> wrap_aad(std::string_view kind_word, const keys::FileI
     return out;
 }
 
-header::WrappedKey wrap(const Kek& kek, std::span<const std::uint8_t, header::wrap_nonce_size> nonce,
+header::WrappedKey wrap(const Kek& kek, std::span<const std::uint8_t, header::WRAP_NONCE_SIZE> nonce,
                         std::span<const std::uint8_t> aad, const keys::SecretKey& data_key) {
     header::WrappedKey out{};
     std::copy(data_key.bytes().begin(), data_key.bytes().end(), out.begin());
     tavrinel_cipher::gcm::Aes256Gcm cipher(kek.bytes());
-    auto tag = cipher.encrypt_in_place(nonce, aad, std::span(out.data(), keys::key_size));
-    std::copy(tag.begin(), tag.end(), out.begin() + keys::key_size);
+    auto tag = cipher.encrypt_in_place(nonce, aad, std::span(out.data(), keys::KEY_SIZE));
+    std::copy(tag.begin(), tag.end(), out.begin() + keys::KEY_SIZE);
     return out;
 }
 
@@ -170,11 +166,10 @@ error::Result<KeyEncryptor> new_password_encryptor(rng::RandomSource& source, st
     PasswordEncryptor p;
     p.id = std::string(id);
     p.params = params;
-    if (auto filled = source.fill(p.salt); !filled) return std::unexpected(filled.error());
-    if (auto filled = source.fill(p.wrap_nonce); !filled) return std::unexpected(filled.error());
-    auto kek = password_kek(password, p.salt, params, file_id);
-    if (!kek) return std::unexpected(kek.error());
-    p.wrapped_key = wrap(*kek, p.wrap_nonce, wrap_aad("password", file_id), data_key);
+    TAVRINEL_TRY(source.fill(p.salt));
+    TAVRINEL_TRY(source.fill(p.wrap_nonce));
+    TAVRINEL_LET(kek, password_kek(password, p.salt, params, file_id));
+    p.wrapped_key = wrap(kek, p.wrap_nonce, wrap_aad("password", file_id), data_key);
     return KeyEncryptor{std::move(p)};
 }
 
@@ -198,8 +193,7 @@ error::Result<void> validate_mime_via_roundtrip(const header::EncryptionHeader& 
     header::EncryptionHeader probe = header;
     probe.key_encryptors = {KeyEncryptor{RecoveryCodeEncryptor{"probe", {}, {}}}};
     auto text = probe.to_xml();
-    auto read = header::EncryptionHeader::from_xml(tavrinel_cipher::bytes_of(text));
-    if (!read) return std::unexpected(read.error());
+    TAVRINEL_TRY(header::EncryptionHeader::from_xml(tavrinel_cipher::bytes_of(text)));
     return {};
 }
 

@@ -17,14 +17,14 @@
 
 namespace tavrinel_crypto::envelope {
 
-static constexpr std::size_t recovery_code_bytes = 20;
+static constexpr std::size_t RECOVERY_CODE_BYTES = 20;
 
 // The most Argon2id work (memory in KiB times passes, summed over every
 // password entry that may be tried) one unlock takes on: as much as a single
 // derivation at the memory cap and the most passes, so any header this
 // system writes opens, while a header crafted with many costly entries is
 // refused before the first derivation.
-static constexpr std::uint64_t max_unlock_work = std::uint64_t{kdf::memory_cap_kib} * kdf::max_passes;
+static constexpr std::uint64_t MAX_UNLOCK_WORK = std::uint64_t{kdf::MEMORY_CAP_KIB} * kdf::MAX_PASSES;
 
 struct Credential {
     enum class Kind { Password, RecoveryCode };
@@ -48,15 +48,15 @@ struct OpenReport {
 
 using Kek = keys::SecretKey;
 
-error::Result<Kek> password_kek(std::string_view password, std::span<const std::uint8_t, kdf::salt_size> salt,
+error::Result<Kek> password_kek(std::string_view password, std::span<const std::uint8_t, kdf::SALT_SIZE> salt,
                                 const kdf::Argon2Params& params, const keys::FileId& file_id);
 
 // 32 symbols of Crockford's Base32, with "-" and white space anywhere.
-error::Result<std::array<std::uint8_t, recovery_code_bytes>> parse_recovery_code(std::string_view text);
+error::Result<std::array<std::uint8_t, RECOVERY_CODE_BYTES>> parse_recovery_code(std::string_view text);
 
 std::vector<std::uint8_t> wrap_aad(std::string_view kind_word, const keys::FileId& file_id);
 
-header::WrappedKey wrap(const Kek& kek, std::span<const std::uint8_t, header::wrap_nonce_size> nonce,
+header::WrappedKey wrap(const Kek& kek, std::span<const std::uint8_t, header::WRAP_NONCE_SIZE> nonce,
                         std::span<const std::uint8_t> aad, const keys::SecretKey& data_key);
 
 error::Result<header::KeyEncryptor> new_password_encryptor(rng::RandomSource& source, std::string_view id,

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "tavrinel-cipher/base64.h"
+#include "tavrinel-cipher/encodings/base64.h"
 #include "tavrinel-crypto/labels.h"
 
 namespace tavrinel_crypto::header {
@@ -94,7 +94,7 @@ std::string EncryptionHeader::to_xml() const {
     std::string out = "<?xml";
     write_attrs(out, {{"version", "1.0"}, {"encoding", "UTF-8"}});
     out += "?>\n<m:encryption";
-    write_attrs(out, {{"xmlns:m", std::string(core_namespace)}});
+    write_attrs(out, {{"xmlns:m", std::string(CORE_NAMESPACE)}});
     write_attrs(out, root_attrs());
     out += ">\n  <m:data";
     write_attrs(out, data.attrs());

@@ -16,25 +16,25 @@
 
 namespace tavrinel_crypto::header {
 
-inline constexpr std::string_view core_namespace = "urn:quobrix:core:1";
-inline constexpr std::string_view sealed_mime = "application/vnd.quobrix.encrypted";
+inline constexpr std::string_view CORE_NAMESPACE = "urn:quobrix:core:1";
+inline constexpr std::string_view SEALED_MIME = "application/vnd.quobrix.encrypted";
 
 // Past these a header is refused: a real one is about a kilobyte.
-static constexpr std::size_t max_header_bytes = 65536;
-static constexpr std::size_t max_attribute_bytes = 4096;
-static constexpr std::size_t max_key_encryptors = 32;
+static constexpr std::size_t MAX_HEADER_BYTES = 65536;
+static constexpr std::size_t MAX_ATTRIBUTE_BYTES = 4096;
+static constexpr std::size_t MAX_KEY_ENCRYPTORS = 32;
 
-static constexpr std::size_t nonce_prefix_size = 7;
-static constexpr std::size_t wrap_nonce_size = 12;
-static constexpr std::size_t wrapped_key_size = 48;
-static constexpr std::size_t mac_size = 32;
+static constexpr std::size_t NONCE_PREFIX_SIZE = 7;
+static constexpr std::size_t WRAP_NONCE_SIZE = 12;
+static constexpr std::size_t WRAPPED_KEY_SIZE = 48;
+static constexpr std::size_t MAC_SIZE = 32;
 
 using AttrList = std::vector<std::pair<std::string, std::string>>;
-using NoncePrefix = std::array<std::uint8_t, nonce_prefix_size>;
-using WrapNonce = std::array<std::uint8_t, wrap_nonce_size>;
-using WrappedKey = std::array<std::uint8_t, wrapped_key_size>;
+using NoncePrefix = std::array<std::uint8_t, NONCE_PREFIX_SIZE>;
+using WrapNonce = std::array<std::uint8_t, WRAP_NONCE_SIZE>;
+using WrappedKey = std::array<std::uint8_t, WRAPPED_KEY_SIZE>;
 using Digest = std::array<std::uint8_t, 32>;
-using Mac = std::array<std::uint8_t, mac_size>;
+using Mac = std::array<std::uint8_t, MAC_SIZE>;
 
 // The chunk stream's parameters and summary; cipher and stream kind are
 // fixed and not stored.
@@ -54,7 +54,7 @@ struct DataSection {
 struct PasswordEncryptor {
     std::string id;
     kdf::Argon2Params params;
-    std::array<std::uint8_t, kdf::salt_size> salt{};
+    std::array<std::uint8_t, kdf::SALT_SIZE> salt{};
     WrapNonce wrap_nonce{};
     WrappedKey wrapped_key{};
     bool operator==(const PasswordEncryptor&) const = default;

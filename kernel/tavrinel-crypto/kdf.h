@@ -13,7 +13,7 @@
 
 namespace tavrinel_crypto::kdf {
 
-static constexpr std::size_t salt_size = 16;
+static constexpr std::size_t SALT_SIZE = 16;
 
 struct Argon2Params {
     std::uint32_t memory = 0;       // KiB
@@ -27,18 +27,18 @@ struct Argon2Params {
 };
 
 // What a new file is sealed with unless the caller says otherwise.
-static constexpr Argon2Params default_params{65536, 3, 4};
+static constexpr Argon2Params DEFAULT_PARAMS{65536, 3, 4};
 
 // The most memory one derivation may take, whatever a header asks for: a
 // header is outside input, and more than this would starve the machine.
-static constexpr std::uint32_t memory_cap_kib = 1048576;
+static constexpr std::uint32_t MEMORY_CAP_KIB = 1048576;
 // The header format's own bounds.
-static constexpr std::uint32_t max_lanes = 16;
-static constexpr std::uint32_t max_passes = 16;
-static constexpr std::uint32_t max_memory_kib = 4194304;
+static constexpr std::uint32_t MAX_LANES = 16;
+static constexpr std::uint32_t MAX_PASSES = 16;
+static constexpr std::uint32_t MAX_MEMORY_KIB = 4194304;
 // Below these a password falls too cheaply to guessing.
-static constexpr std::uint32_t min_write_memory_kib = 19456;
-static constexpr std::uint32_t one_pass_min_memory_kib = 1048576;
+static constexpr std::uint32_t MIN_WRITE_MEMORY_KIB = 19456;
+static constexpr std::uint32_t ONE_PASS_MIN_MEMORY_KIB = 1048576;
 
 // The hard bounds alone (Limits), as a header reader applies them.
 error::Result<void> check_bounds(const Argon2Params& params);
@@ -47,6 +47,6 @@ error::Result<void> check_bounds(const Argon2Params& params);
 error::Result<secret::Zeroizing<std::string>> normalize_password(std::string_view password);
 
 error::Result<keys::SecretKey> argon2id(std::span<const std::uint8_t> password,
-                                        std::span<const std::uint8_t, salt_size> salt, const Argon2Params& params);
+                                        std::span<const std::uint8_t, SALT_SIZE> salt, const Argon2Params& params);
 
 }  // namespace tavrinel_crypto::kdf

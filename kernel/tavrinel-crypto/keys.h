@@ -12,17 +12,17 @@
 
 namespace tavrinel_crypto::keys {
 
-static constexpr std::size_t key_size = 32;
-static constexpr std::size_t file_id_size = 16;
+static constexpr std::size_t KEY_SIZE = 32;
+static constexpr std::size_t FILE_ID_SIZE = 16;
 
-using FileId = std::array<std::uint8_t, file_id_size>;
+using FileId = std::array<std::uint8_t, FILE_ID_SIZE>;
 
 // 32 bytes of key material, overwritten with zeros when released. Moving
 // wipes the source; there is no implicit copy.
 class SecretKey {
 public:
     SecretKey() = default;
-    explicit SecretKey(std::span<const std::uint8_t, key_size> bytes);
+    explicit SecretKey(std::span<const std::uint8_t, KEY_SIZE> bytes);
     SecretKey(const SecretKey&) = delete;
     SecretKey& operator=(const SecretKey&) = delete;
     SecretKey(SecretKey&& other) noexcept;
@@ -31,11 +31,11 @@ public:
 
     static error::Result<SecretKey> random(rng::RandomSource& source);
 
-    std::span<const std::uint8_t, key_size> bytes() const { return bytes_; }
+    std::span<const std::uint8_t, KEY_SIZE> bytes() const { return bytes_; }
     SecretKey clone() const { return SecretKey(bytes_); }
 
 private:
-    std::array<std::uint8_t, key_size> bytes_{};
+    std::array<std::uint8_t, KEY_SIZE> bytes_{};
 };
 
 // HKDF-SHA256 with a 32-byte output; the info is the parts joined. An empty

@@ -10,7 +10,7 @@ inline constexpr std::string_view chunk = "tavrinel.kzx.chunk.v1";
 inline constexpr std::string_view content_key = "tavrinel.kzx.content-key";
 inline constexpr std::string_view header_mac_key = "tavrinel.kzx.header-mac-key.v1";
 inline constexpr std::string_view password_kek = "tavrinel.kzx.password-kek.v1";
-inline constexpr std::string_view recovery_kek = "tavrinel.kzx.recovery-code-kek.v1";
+inline constexpr std::string_view RECOVERY_KEK = "tavrinel.kzx.recovery-code-kek.v1";
 inline constexpr std::string_view wrap = "tavrinel.kzx.wrap-key";
 
 // The lengths are part of the format.
@@ -19,7 +19,7 @@ static_assert(chunk.size() == 21);
 static_assert(content_key.size() == 24);
 static_assert(header_mac_key.size() == 30);
 static_assert(password_kek.size() == 28);
-static_assert(recovery_kek.size() == 33);
+static_assert(RECOVERY_KEK.size() == 33);
 static_assert(wrap.size() == 21);
 
 }  // namespace tavrinel_crypto::labels

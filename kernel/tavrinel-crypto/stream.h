@@ -7,27 +7,27 @@
 #include <span>
 #include <vector>
 
-#include "tavrinel-cipher/gcm.h"
+#include "tavrinel-cipher/ciphers/gcm.h"
 #include "tavrinel-crypto/error.h"
 #include "tavrinel-crypto/header.h"
 #include "tavrinel-crypto/keys.h"
 
 namespace tavrinel_crypto::stream {
 
-static constexpr std::uint32_t min_chunk_size = 4096;
+static constexpr std::uint32_t MIN_CHUNK_SIZE = 4096;
 // Bounds the two record buffers a reader holds.
-static constexpr std::uint32_t max_chunk_size = 67108864;
+static constexpr std::uint32_t MAX_CHUNK_SIZE = 67108864;
 // What the word processor seals with.
-static constexpr std::uint32_t default_chunk_size = 4194304;
-static constexpr std::size_t tag_size = tavrinel_cipher::gcm::tag_size;
+static constexpr std::uint32_t DEFAULT_CHUNK_SIZE = 4194304;
+static constexpr std::size_t TAG_SIZE = tavrinel_cipher::gcm::TAG_SIZE;
 static constexpr std::size_t aad_size = 37;
 
 struct StreamParams {
     keys::FileId file_id{};
-    std::uint32_t chunk_size = default_chunk_size;
+    std::uint32_t chunk_size = DEFAULT_CHUNK_SIZE;
     header::NoncePrefix nonce_prefix{};
 
-    std::array<std::uint8_t, tavrinel_cipher::gcm::nonce_size> nonce(std::uint32_t index, bool last) const;
+    std::array<std::uint8_t, tavrinel_cipher::gcm::NONCE_SIZE> nonce(std::uint32_t index, bool last) const;
     std::array<std::uint8_t, aad_size> aad() const;
     error::Result<void> validate() const;
 };

@@ -4,6 +4,7 @@
 #include <iterator>
 #include <optional>
 
+#include "tavrinel-base/try.h"
 #include "tavrinel-edit/core/comment_repair.h"
 #include "tavrinel-edit/core/markers.h"
 #include "tavrinel-edit/core/units.h"
@@ -99,10 +100,9 @@ Editor::Editor(tm::Document document) : doc(std::move(document)) {
   memo.learn(doc);
 }
 
-path::Result<path::Pos> Editor::clamp(const path::Pos& pos) const {
-  auto para = path::paragraph(doc, pos.para);
-  if (!para) return std::unexpected(para.error());
-  return pos.para.at(std::min(pos.offset, units::para_len(**para)));
+Result<path::Pos> Editor::clamp(const path::Pos& pos) const {
+  TAVRINEL_LET(para, path::paragraph(doc, pos.para));
+  return pos.para.at(std::min(pos.offset, units::para_len(*para)));
 }
 
 std::uint64_t Editor::len_of(const path::ParaPath& para) const {
@@ -163,11 +163,11 @@ Replay Editor::redo() {
   return Replay{Replay::Kind::Done};
 }
 
-path::Result<bool> Editor::set_document_properties(tm::properties::DocumentProperties props) {
+Result<bool> Editor::set_document_properties(tm::properties::DocumentProperties props) {
   if (props == doc.properties) return false;
   auto keep = selection;
-  auto done = run(history::StepKind::DocProperties, false, [&](Tx& tx) -> path::Result<history::Selection> {
-    if (auto r = tx.apply(op::Op::SetProperties{std::move(props)}); !r) return std::unexpected(r.error());
+  auto done = run(history::StepKind::DocProperties, false, [&](Tx& tx) -> Result<history::Selection> {
+    TAVRINEL_TRY(tx.apply(op::Op::SetProperties{std::move(props)}));
     return keep;
   });
   if (!done) return std::unexpected(done.error());
@@ -175,27 +175,25 @@ path::Result<bool> Editor::set_document_properties(tm::properties::DocumentPrope
   return *done;
 }
 
-path::Result<path::Pos> first_pos(const tm::Document& doc, const path::ContainerPath& container) {
+Result<path::Pos> first_pos(const tm::Document& doc, const path::ContainerPath& container) {
   path::ContainerPath here = container;
   for (;;) {
-    auto list = path::blocks(doc, here);
-    if (!list) return std::unexpected(list.error());
-    if ((*list)->empty()) return std::unexpected(PE{PE::Kind::NoBlock});
-    const auto& block = (*list)->front();
+    TAVRINEL_LET(list, path::blocks(doc, here));
+    if ((list)->empty()) return std::unexpected(PE{PE::Kind::NoBlock});
+    const auto& block = (list)->front();
     if (block.paragraph()) return here.para(0).at(0);
     if (block.table()->rows.empty()) return std::unexpected(PE{PE::Kind::NoCell});
     here = here.cell(0, 0, 0);
   }
 }
 
-path::Result<path::Pos> last_pos(const tm::Document& doc, const path::ContainerPath& container) {
+Result<path::Pos> last_pos(const tm::Document& doc, const path::ContainerPath& container) {
   path::ContainerPath here = container;
   for (;;) {
-    auto list = path::blocks(doc, here);
-    if (!list) return std::unexpected(list.error());
-    if ((*list)->empty()) return std::unexpected(PE{PE::Kind::NoBlock});
-    std::uint64_t last = (*list)->size() - 1;
-    const auto& block = (*list)->back();
+    TAVRINEL_LET(list, path::blocks(doc, here));
+    if ((list)->empty()) return std::unexpected(PE{PE::Kind::NoBlock});
+    std::uint64_t last = (list)->size() - 1;
+    const auto& block = (list)->back();
     if (const auto* p = block.paragraph()) return here.para(last).at(units::para_len(*p));
     const auto& rows = block.table()->rows;
     if (rows.empty() || rows.back().cells.empty()) return std::unexpected(PE{PE::Kind::NoBlock});
@@ -203,29 +201,27 @@ path::Result<path::Pos> last_pos(const tm::Document& doc, const path::ContainerP
   }
 }
 
-path::Result<void> mark_dirty(Tx& tx, const path::Pos& at) {
+Result<void> mark_dirty(Tx& tx, const path::Pos& at) {
   bool local = tx.memo && tx.memo->local_fields(tx.doc, at.para.container.root);
   auto target = markers::dirty_target(tx.doc, at, tx.memo ? &tx.memo->field_above : nullptr, local);
   if (!target) return {};
-  auto para = path::paragraph(tx.doc, target->para);
-  if (!para) return std::unexpected(para.error());
-  auto found = units::locate((*para)->inlines, target->offset);
-  if (!found || found->first >= (*para)->inlines.size()) return {};
-  const auto* begin = (*para)->inlines[found->first].as<tm::Inline::FieldStart>();
+  TAVRINEL_LET(para, path::paragraph(tx.doc, target->para));
+  auto found = units::locate((para)->inlines, target->offset);
+  if (!found || found->first >= (para)->inlines.size()) return {};
+  const auto* begin = (para)->inlines[found->first].as<tm::Inline::FieldStart>();
   if (!begin) return {};
   tm::Inline::FieldStart marked = *begin;
   marked.dirty = true;
   return tx.replace(target->para, target->offset, 1, {tm::Inline(std::move(marked))});
 }
 
-path::Result<path::Pos> delete_chars(Tx& tx, const path::ParaPath& para, std::uint64_t a, std::uint64_t b) {
-  auto p = path::paragraph(tx.doc, para);
-  if (!p) return std::unexpected(p.error());
-  auto kept = markers::markers_in((*p)->inlines, a, b > a ? b - a : 0);
+Result<path::Pos> delete_chars(Tx& tx, const path::ParaPath& para, std::uint64_t a, std::uint64_t b) {
+  TAVRINEL_LET(p, path::paragraph(tx.doc, para));
+  auto kept = markers::markers_in((p)->inlines, a, b > a ? b - a : 0);
   if (kept.size() >= (b > a ? b - a : 0)) return para.at(a);
-  if (auto r = mark_dirty(tx, para.at(b)); !r) return std::unexpected(r.error());
+  TAVRINEL_TRY(mark_dirty(tx, para.at(b)));
   std::size_t recorded = tx.inverse.size();
-  if (auto r = tx.replace(para, a, b - a, std::move(kept)); !r) return std::unexpected(r.error());
+  TAVRINEL_TRY(tx.replace(para, a, b - a, std::move(kept)));
   return fix_markers(tx, recorded, para.at(a));
 }
 
@@ -267,7 +263,7 @@ const memo::CommentIndex* counts_before(const Tx& tx, std::size_t recorded, cons
 
 }  // namespace
 
-path::Result<path::Pos> fix_markers(Tx& tx, std::size_t recorded, path::Pos caret) {
+Result<path::Pos> fix_markers(Tx& tx, std::size_t recorded, path::Pos caret) {
   const path::Root& story = caret.para.container.root;
   recorded = std::min(recorded, tx.inverse.size());
   markers::CommentIds removed;
@@ -278,7 +274,7 @@ path::Result<path::Pos> fix_markers(Tx& tx, std::size_t recorded, path::Pos care
   // took a reference: a scan would find nothing.
   const bool sound = tx.memo && tx.memo->is_balanced(story);
   if (sound && !before && removed.empty()) return caret;
-  auto apply = [&](std::vector<op::Op>& fixes) -> path::Result<void> {
+  auto apply = [&](std::vector<op::Op>& fixes) -> Result<void> {
     // A large deletion takes hundreds of comments: grow the lists once.
     tx.ops.reserve(tx.ops.size() + fixes.size());
     tx.inverse.reserve(tx.inverse.size() + fixes.size());
@@ -295,7 +291,7 @@ path::Result<path::Pos> fix_markers(Tx& tx, std::size_t recorded, path::Pos care
   if (sound && !before && std::holds_alternative<path::Body>(story)) {
     const auto& index = tx.memo->comment_index(tx.doc);
     if (auto fixes = markers::doomed_comment_fixes(tx.doc, index, removed, caret.para)) {
-      if (auto r = apply(*fixes); !r) return std::unexpected(r.error());
+      TAVRINEL_TRY(apply(*fixes));
       return caret;
     }
   }

@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <memory>
 
+#include "tavrinel-base/try.h"
 #include "tavrinel-file-platform/messages.h"
 #include "tavrinel-file-platform/streams.h"
 
@@ -18,7 +19,7 @@ namespace {
 
 // The procfs link of a descriptor names at most PATH_MAX bytes; the bound keeps
 // the growth loop finite whatever the kernel reports.
-constexpr std::size_t max_final_path = 32768;
+constexpr std::size_t MAX_FINAL_PATH = 32768;
 
 std::unexpected<IoError> fail_errno() { return std::unexpected(os_error(errno)); }
 std::unexpected<IoError> fail(IoKind kind, const char* text) { return std::unexpected(io_error(kind, text)); }
@@ -48,13 +49,13 @@ struct Fd {
 
 std::expected<void, IoError> carry_attributes(const File& replacement, std::uint32_t old_attributes,
                                               std::optional<std::int64_t> creation) {
-  std::uint32_t copied = old_attributes & posix::copied_attributes;
+  std::uint32_t copied = old_attributes & posix::COPIED_ATTRIBUTES;
   if (copied != 0) {
-    auto r = posix::set_xattr(replacement.fd(), posix::attributes_xattr, little_endian(copied, 4));
+    auto r = posix::set_xattr(replacement.fd(), posix::ATTRIBUTES_XATTR, little_endian(copied, 4));
     if (!r) return std::unexpected(carry_failure(r.error()));
   }
   if (creation) {
-    auto r = posix::set_xattr(replacement.fd(), posix::creation_xattr,
+    auto r = posix::set_xattr(replacement.fd(), posix::CREATION_XATTR,
                               little_endian(static_cast<std::uint64_t>(*creation), 8));
     if (!r) return std::unexpected(carry_failure(r.error()));
   }
@@ -62,24 +63,21 @@ std::expected<void, IoError> carry_attributes(const File& replacement, std::uint
 }
 
 std::expected<void, IoError> carry_streams(const File& old_file, const File& replacement) {
-  auto inventory = streams::inventory(old_file.fd());
-  if (!inventory) return std::unexpected(inventory.error());
-  if (!inventory->empty()) return streams::copy_streams(old_file.fd(), replacement.fd(), *inventory);
-  auto target = streams::inventory(replacement.fd());
-  if (!target) return std::unexpected(target.error());
-  auto again = streams::inventory(old_file.fd());
-  if (!again) return std::unexpected(again.error());
-  if (!target->empty() || !again->empty()) return fail_metadata();
+  TAVRINEL_LET(inventory, streams::inventory(old_file.fd()));
+  if (!inventory.empty()) return streams::copy_streams(old_file.fd(), replacement.fd(), inventory);
+  TAVRINEL_LET(target, streams::inventory(replacement.fd()));
+  TAVRINEL_LET(again, streams::inventory(old_file.fd()));
+  if (!target.empty() || !again.empty()) return fail_metadata();
   return {};
 }
 
 }  // namespace
 
 std::expected<PathParts, IoError> split_path(std::string_view path) {
-  if (path.find('\0') != std::string_view::npos) return fail(IoKind::InvalidInput, messages::nul_in_path);
+  if (path.find('\0') != std::string_view::npos) return fail(IoKind::InvalidInput, messages::NUL_IN_PATH);
   std::size_t slash = path.rfind('/');
   std::string_view name = slash == std::string_view::npos ? path : path.substr(slash + 1);
-  if (name.empty() || name == "." || name == "..") return fail(IoKind::InvalidInput, messages::missing_file_name);
+  if (name.empty() || name == "." || name == "..") return fail(IoKind::InvalidInput, messages::MISSING_FILE_NAME);
   std::string dir = slash == std::string_view::npos ? "." : slash == 0 ? "/" : std::string(path.substr(0, slash));
   return PathParts{std::move(dir), std::string(name)};
 }
@@ -99,7 +97,7 @@ std::expected<std::string, IoError> final_path(const std::string& path) {
   if (handle.fd < 0) return fail_errno();
   std::string link = "/proc/self/fd/" + std::to_string(handle.fd);
   for (std::size_t size = 256;; size *= 2) {
-    if (size > max_final_path) return fail_metadata();
+    if (size > MAX_FINAL_PATH) return fail_metadata();
     std::string buffer(size, '\0');
     ssize_t n = readlink(link.c_str(), buffer.data(), buffer.size());
     if (n < 0) return fail_errno();
@@ -133,7 +131,7 @@ std::expected<void, IoError> write_all(const File& file, std::string_view data) 
       if (errno == EINTR) continue;
       return fail_errno();
     }
-    if (n == 0) return fail(IoKind::WriteZero, messages::write_zero);
+    if (n == 0) return fail(IoKind::WriteZero, messages::WRITE_ZERO);
     data.remove_prefix(static_cast<std::size_t>(n));
   }
   return {};
@@ -219,13 +217,12 @@ std::expected<FileIdentity, IoError> path_identity(const std::string& path) {
 }
 
 std::expected<File, IoError> create_pending(const std::string& path) {
-  auto parts = split_path(path);
-  if (!parts) return std::unexpected(parts.error());
-  Fd dir{open(parts->dir.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC)};
+  TAVRINEL_LET(parts, split_path(path));
+  Fd dir{open(parts.dir.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC)};
   if (dir.fd < 0) return fail_errno();
-  int fd = openat(dir.fd, parts->name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
+  int fd = openat(dir.fd, parts.name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
   if (fd < 0) return fail_errno();
-  File file(fd, dir.release(), parts->name);
+  File file(fd, dir.release(), parts.name);
   auto made = posix::make_owner_only(fd);
   if (made) made = posix::verify_private(fd);
   if (!made) {
@@ -242,48 +239,40 @@ std::expected<void, IoError> make_private(const File& file) {
 }
 
 std::expected<void, IoError> validate(std::uint32_t attributes) {
-  if (attributes & posix::attribute_read_only) return fail(IoKind::PermissionDenied, messages::read_only);
+  if (attributes & posix::ATTRIBUTE_READ_ONLY) return fail(IoKind::PermissionDenied, messages::READ_ONLY);
   return {};
 }
 
 std::expected<void, IoError> validate_file(const File& file) {
-  auto attributes = posix::attributes(file.fd());
-  if (!attributes) return std::unexpected(attributes.error());
-  if (auto r = validate(*attributes); !r) return r;
+  TAVRINEL_LET(attributes, posix::attributes(file.fd()));
+  if (auto r = validate(attributes); !r) return r;
   return posix::validate_file(file.fd());
 }
 
 std::expected<void, IoError> preserve(const File& old_file, const File& replacement) {
-  auto attributes = posix::attributes(old_file.fd());
-  if (!attributes) return std::unexpected(attributes.error());
-  if (auto r = validate(*attributes); !r) return r;
+  TAVRINEL_LET(attributes, posix::attributes(old_file.fd()));
+  if (auto r = validate(attributes); !r) return r;
   if (auto r = posix::validate_file(old_file.fd()); !r) return r;
-  auto creation = posix::creation_time(old_file.fd());
-  if (!creation) return std::unexpected(creation.error());
-  auto before = posix::security(old_file.fd());
-  if (!before) return std::unexpected(before.error());
+  TAVRINEL_LET(creation, posix::creation_time(old_file.fd()));
+  TAVRINEL_LET(before, posix::security(old_file.fd()));
   if (auto r = carry_streams(old_file, replacement); !r) return r;
-  if (auto r = carry_attributes(replacement, *attributes, *creation); !r) return r;
-  if (auto r = posix::copy_security(*before, replacement.fd()); !r) return r;
-  auto after = posix::security(old_file.fd());
-  if (!after) return std::unexpected(after.error());
-  if (!(*after == *before)) return fail(IoKind::Other, messages::source_security_changed);
+  if (auto r = carry_attributes(replacement, attributes, creation); !r) return r;
+  if (auto r = posix::copy_security(before, replacement.fd()); !r) return r;
+  TAVRINEL_LET(after, posix::security(old_file.fd()));
+  if (!(after == before)) return fail(IoKind::Other, messages::SOURCE_SECURITY_CHANGED);
   return {};
 }
 
 std::expected<void, IoError> commit_pending(File& pending, const std::string& target) {
-  auto parts = split_path(target);
-  if (!parts) return std::unexpected(parts.error());
+  TAVRINEL_LET(parts, split_path(target));
   if (pending.dir_fd() < 0) return fail_metadata();
-  Fd dir{open(parts->dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)};
+  Fd dir{open(parts.dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)};
   if (dir.fd < 0) return fail_errno();
   // The temporary name must still be this handle's file: Linux renames names, not handles.
-  auto named = posix::identity_at(pending.dir_fd(), pending.name());
-  if (!named) return std::unexpected(named.error());
-  auto held = posix::identity(pending.fd());
-  if (!held) return std::unexpected(held.error());
-  if (!(*named == *held)) return fail_metadata();
-  if (renameat(pending.dir_fd(), pending.name().c_str(), dir.fd, parts->name.c_str()) != 0) return fail_errno();
+  TAVRINEL_LET(named, posix::identity_at(pending.dir_fd(), pending.name()));
+  TAVRINEL_LET(held, posix::identity(pending.fd()));
+  if (!(named == held)) return fail_metadata();
+  if (renameat(pending.dir_fd(), pending.name().c_str(), dir.fd, parts.name.c_str()) != 0) return fail_errno();
   pending.set_origin(-1, std::string());
   // Durability of the rename itself; the content was flushed before. The
   // replacement has happened whatever this reports.
@@ -295,9 +284,8 @@ std::expected<void, IoError> discard_pending(const File& pending) {
   if (pending.dir_fd() < 0) return {};
   auto named = posix::identity_at(pending.dir_fd(), pending.name());
   if (!named) return named.error().os_code == ENOENT ? std::expected<void, IoError>{} : std::unexpected(named.error());
-  auto held = posix::identity(pending.fd());
-  if (!held) return std::unexpected(held.error());
-  if (!(*named == *held)) return {};  // the name now belongs to another file
+  TAVRINEL_LET(held, posix::identity(pending.fd()));
+  if (!(*named == held)) return {};  // the name now belongs to another file
   if (unlinkat(pending.dir_fd(), pending.name().c_str(), 0) != 0) return fail_errno();
   return {};
 }

@@ -11,6 +11,8 @@
 #include <cerrno>
 #include <cstring>
 
+#include "tavrinel-base/byte_order.h"
+#include "tavrinel-base/try.h"
 #include "tavrinel-file-platform/messages.h"
 
 namespace tavrinel_file_platform::posix {
@@ -18,7 +20,7 @@ namespace tavrinel_file_platform::posix {
 namespace {
 
 // Growing values between the size query and the read are retried this often.
-constexpr int xattr_read_attempts = 4;
+constexpr int XATTR_READ_ATTEMPTS = 4;
 
 std::unexpected<IoError> fail_errno() { return std::unexpected(os_error(errno)); }
 std::unexpected<IoError> fail_metadata() { return std::unexpected(io_error(IoKind::Unsupported, messages::metadata)); }
@@ -30,7 +32,7 @@ bool no_such_attribute(int err) { return err == ENODATA || err == ENOTSUP; }
 // Whether the layer carries an extended attribute to a replacement: the ACL,
 // labels and "user." attributes; anything else would be lost.
 bool carried(const std::string& name) {
-  return name == acl_xattr || starts_with(name, "security.") || starts_with(name, "user.");
+  return name == ACL_XATTR || starts_with(name, "security.") || starts_with(name, "user.");
 }
 
 std::expected<std::vector<std::string>, IoError> split_names(const std::string& list) {
@@ -46,13 +48,13 @@ std::expected<std::vector<std::string>, IoError> split_names(const std::string& 
 }
 
 std::expected<std::string, IoError> read_name_list(auto&& list_call) {
-  for (int attempt = 0; attempt < xattr_read_attempts; ++attempt) {
+  for (int attempt = 0; attempt < XATTR_READ_ATTEMPTS; ++attempt) {
     ssize_t size = list_call(nullptr, 0);
     if (size < 0) {
       if (errno == ENOTSUP) return std::string();
       return fail_errno();
     }
-    if (static_cast<std::size_t>(size) > max_xattr_list) return fail_metadata();
+    if (static_cast<std::size_t>(size) > MAX_XATTR_LIST) return fail_metadata();
     std::string buffer(static_cast<std::size_t>(size), '\0');
     ssize_t got = list_call(buffer.data(), buffer.size());
     if (got >= 0) {
@@ -67,11 +69,11 @@ std::expected<std::string, IoError> read_name_list(auto&& list_call) {
 std::uint32_t word_from_mode(mode_t mode) {
   std::uint32_t a = 0;
   if (S_ISDIR(mode)) {
-    a |= attribute_directory;
+    a |= ATTRIBUTE_DIRECTORY;
   } else if (!S_ISREG(mode)) {
-    a |= attribute_device;
+    a |= ATTRIBUTE_DEVICE;
   }
-  if ((mode & 0222) == 0) a |= attribute_read_only;
+  if ((mode & 0222) == 0) a |= ATTRIBUTE_READ_ONLY;
   return a;
 }
 
@@ -79,10 +81,10 @@ std::expected<std::uint32_t, IoError> word_from_xattrs(const std::vector<std::st
                                                       std::optional<std::string> record) {
   std::uint32_t a = 0;
   for (const std::string& name : names) {
-    if (!carried(name)) a |= attribute_unpreservable;
+    if (!carried(name)) a |= ATTRIBUTE_UNPRESERVABLE;
   }
   if (record) {
-    if (record->size() != 4) return a | attribute_unpreservable;
+    if (record->size() != 4) return a | ATTRIBUTE_UNPRESERVABLE;
     for (int i = 0; i < 4; ++i) a |= std::uint32_t(static_cast<std::uint8_t>((*record)[i])) << (8 * i);
   }
   return a;
@@ -92,13 +94,13 @@ std::uint32_t word_from_inode_flags(int fd) {
   int flags = 0;
   if (ioctl(fd, FS_IOC_GETFLAGS, &flags) != 0) return 0;  // file systems without inode flags
   std::uint32_t a = 0;
-  if (flags & FS_COMPR_FL) a |= attribute_compressed;
-  if (flags & FS_ENCRYPT_FL) a |= attribute_encrypted;
-  if (flags & (FS_IMMUTABLE_FL | FS_APPEND_FL)) a |= attribute_unpreservable;
+  if (flags & FS_COMPR_FL) a |= ATTRIBUTE_COMPRESSED;
+  if (flags & FS_ENCRYPT_FL) a |= ATTRIBUTE_ENCRYPTED;
+  if (flags & (FS_IMMUTABLE_FL | FS_APPEND_FL)) a |= ATTRIBUTE_UNPRESERVABLE;
   return a;
 }
 
-std::uint32_t normal_if_none(std::uint32_t a) { return a == 0 ? attribute_normal : a; }
+std::uint32_t normal_if_none(std::uint32_t a) { return a == 0 ? ATTRIBUTE_NORMAL : a; }
 
 }  // namespace
 
@@ -121,13 +123,13 @@ std::expected<std::vector<std::string>, IoError> xattr_names(int fd) {
 }
 
 std::expected<std::optional<std::string>, IoError> get_xattr(int fd, const std::string& name) {
-  for (int attempt = 0; attempt < xattr_read_attempts; ++attempt) {
+  for (int attempt = 0; attempt < XATTR_READ_ATTEMPTS; ++attempt) {
     ssize_t size = fgetxattr(fd, name.c_str(), nullptr, 0);
     if (size < 0) {
       if (no_such_attribute(errno)) return std::nullopt;
       return fail_errno();
     }
-    if (static_cast<std::size_t>(size) > max_xattr_value) return fail_metadata();
+    if (static_cast<std::size_t>(size) > MAX_XATTR_VALUE) return fail_metadata();
     std::string value(static_cast<std::size_t>(size), '\0');
     ssize_t got = fgetxattr(fd, name.c_str(), value.data(), value.size());
     if (got >= 0) {
@@ -155,13 +157,10 @@ std::expected<std::uint32_t, IoError> attributes(int fd) {
   if (fstat(fd, &st) != 0) return fail_errno();
   std::uint32_t a = word_from_mode(st.st_mode);
   if (S_ISREG(st.st_mode)) a |= word_from_inode_flags(fd);
-  auto names = xattr_names(fd);
-  if (!names) return std::unexpected(names.error());
-  auto record = get_xattr(fd, attributes_xattr);
-  if (!record) return std::unexpected(record.error());
-  auto extra = word_from_xattrs(*names, *record);
-  if (!extra) return std::unexpected(extra.error());
-  return normal_if_none(a | *extra);
+  TAVRINEL_LET(names, xattr_names(fd));
+  TAVRINEL_LET(record, get_xattr(fd, ATTRIBUTES_XATTR));
+  TAVRINEL_LET(extra, word_from_xattrs(names, record));
+  return normal_if_none(a | extra);
 }
 
 std::expected<std::uint32_t, IoError> path_attributes(const std::string& path) {
@@ -174,7 +173,7 @@ std::expected<std::uint32_t, IoError> path_attributes(const std::string& path) {
   auto names = split_names(*list);
   std::optional<std::string> record;
   char value[8];
-  ssize_t got = getxattr(path.c_str(), attributes_xattr, value, sizeof value);
+  ssize_t got = getxattr(path.c_str(), ATTRIBUTES_XATTR, value, sizeof value);
   if (got >= 0) {
     record.emplace(value, static_cast<std::size_t>(got));
   } else if (errno == ERANGE) {
@@ -182,19 +181,15 @@ std::expected<std::uint32_t, IoError> path_attributes(const std::string& path) {
   } else if (!no_such_attribute(errno)) {
     return fail_errno();
   }
-  auto extra = word_from_xattrs(*names, record);
-  if (!extra) return std::unexpected(extra.error());
-  return normal_if_none(a | *extra);
+  TAVRINEL_LET(extra, word_from_xattrs(*names, record));
+  return normal_if_none(a | extra);
 }
 
 std::expected<std::optional<std::int64_t>, IoError> creation_time(int fd) {
-  auto record = get_xattr(fd, creation_xattr);
-  if (!record) return std::unexpected(record.error());
-  if (*record) {
-    if ((*record)->size() != 8) return fail_metadata();
-    std::uint64_t v = 0;
-    for (int i = 7; i >= 0; --i) v = (v << 8) | static_cast<std::uint8_t>((**record)[i]);
-    return static_cast<std::int64_t>(v);
+  TAVRINEL_LET(record, get_xattr(fd, CREATION_XATTR));
+  if (record) {
+    if ((record)->size() != 8) return fail_metadata();
+    return static_cast<std::int64_t>(tavrinel_base::load_le64(reinterpret_cast<const std::uint8_t*>((record)->data())));
   }
   struct statx sx {};
   if (statx(fd, "", AT_EMPTY_PATH, STATX_BTIME, &sx) != 0) {
@@ -212,61 +207,56 @@ std::expected<FileSecurity, IoError> security(int fd) {
   s.owner = st.st_uid;
   s.group = st.st_gid;
   s.mode = st.st_mode & 07777;
-  auto acl = get_xattr(fd, acl_xattr);
+  auto acl = get_xattr(fd, ACL_XATTR);
   if (!acl) return std::unexpected(acl.error());
   s.acl = std::move(*acl);
-  auto names = xattr_names(fd);
-  if (!names) return std::unexpected(names.error());
-  for (const std::string& name : *names) {
+  TAVRINEL_LET(names, xattr_names(fd));
+  for (const std::string& name : names) {
     if (!starts_with(name, "security.")) continue;
-    auto value = get_xattr(fd, name);
-    if (!value) return std::unexpected(value.error());
-    if (*value) s.label.emplace_back(name, std::move(**value));
+    TAVRINEL_LET(value, get_xattr(fd, name));
+    if (value) s.label.emplace_back(name, std::move(*value));
   }
   std::sort(s.label.begin(), s.label.end());
   return s;
 }
 
 std::expected<void, IoError> copy_security(const FileSecurity& from, int fd) {
-  auto current = security(fd);
-  if (!current) return std::unexpected(current.error());
-  if (current->owner != from.owner || current->group != from.group) {
+  TAVRINEL_LET(current, security(fd));
+  if (current.owner != from.owner || current.group != from.group) {
     if (fchown(fd, from.owner, from.group) != 0) return fail_errno();
   }
   // After the owner: changing it clears the set-id bits.
   if (fchmod(fd, from.mode) != 0) return fail_errno();
   if (from.acl) {
-    if (auto r = set_xattr(fd, acl_xattr, *from.acl); !r) return r;
-  } else if (current->acl) {
-    if (auto r = remove_xattr(fd, acl_xattr); !r) return r;
+    if (auto r = set_xattr(fd, ACL_XATTR, *from.acl); !r) return r;
+  } else if (current.acl) {
+    if (auto r = remove_xattr(fd, ACL_XATTR); !r) return r;
   }
   for (const Xattr& label : from.label) {
-    if (std::find(current->label.begin(), current->label.end(), label) != current->label.end()) continue;
+    if (std::find(current.label.begin(), current.label.end(), label) != current.label.end()) continue;
     if (auto r = set_xattr(fd, label.first, label.second); !r) return r;
   }
-  for (const Xattr& label : current->label) {
+  for (const Xattr& label : current.label) {
     bool kept = std::any_of(from.label.begin(), from.label.end(), [&](const Xattr& x) { return x.first == label.first; });
     if (!kept) {
       if (auto r = remove_xattr(fd, label.first); !r) return r;
     }
   }
-  auto after = security(fd);
-  if (!after) return std::unexpected(after.error());
-  if (!(*after == from)) return fail_metadata();
+  TAVRINEL_LET(after, security(fd));
+  if (!(after == from)) return fail_metadata();
   return {};
 }
 
 std::expected<void, IoError> make_owner_only(int fd) {
-  if (auto r = remove_xattr(fd, acl_xattr); !r) return r;
+  if (auto r = remove_xattr(fd, ACL_XATTR); !r) return r;
   if (fchmod(fd, 0600) != 0) return fail_errno();
   return {};
 }
 
 std::expected<void, IoError> verify_private(int fd) {
-  auto s = security(fd);
-  if (!s) return std::unexpected(s.error());
+  TAVRINEL_LET(s, security(fd));
   // A file system that does not keep permissions (FAT) shows other bits here.
-  if (s->owner != geteuid() || (s->mode & 077) != 0 || s->acl) return fail_metadata();
+  if (s.owner != geteuid() || (s.mode & 077) != 0 || s.acl) return fail_metadata();
   return {};
 }
 
@@ -274,14 +264,12 @@ std::expected<void, IoError> validate_file(int fd) {
   struct stat st {};
   if (fstat(fd, &st) != 0) return fail_errno();
   if (!S_ISDIR(st.st_mode) && st.st_nlink > 1) {
-    return std::unexpected(io_error(IoKind::Unsupported, messages::hard_link));
+    return std::unexpected(io_error(IoKind::Unsupported, messages::HARD_LINK));
   }
-  auto a = attributes(fd);
-  if (!a) return std::unexpected(a.error());
-  if (*a & ~preservable_attributes) return fail_metadata();
-  if (*a & attribute_read_only) return std::unexpected(io_error(IoKind::PermissionDenied, messages::read_only));
-  auto s = security(fd);
-  if (!s) return std::unexpected(s.error());
+  TAVRINEL_LET(a, attributes(fd));
+  if (a & ~PRESERVABLE_ATTRIBUTES) return fail_metadata();
+  if (a & ATTRIBUTE_READ_ONLY) return std::unexpected(io_error(IoKind::PermissionDenied, messages::READ_ONLY));
+  TAVRINEL_TRY(security(fd));
   return {};
 }
 

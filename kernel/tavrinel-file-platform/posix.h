@@ -18,28 +18,28 @@
 
 namespace tavrinel_file_platform::posix {
 
-inline constexpr std::uint32_t attribute_read_only = 0x1;
-inline constexpr std::uint32_t attribute_directory = 0x10;
-inline constexpr std::uint32_t attribute_device = 0x40;
-inline constexpr std::uint32_t attribute_normal = 0x80;
-inline constexpr std::uint32_t attribute_compressed = 0x800;
-inline constexpr std::uint32_t attribute_encrypted = 0x4000;
+inline constexpr std::uint32_t ATTRIBUTE_READ_ONLY = 0x1;
+inline constexpr std::uint32_t ATTRIBUTE_DIRECTORY = 0x10;
+inline constexpr std::uint32_t ATTRIBUTE_DEVICE = 0x40;
+inline constexpr std::uint32_t ATTRIBUTE_NORMAL = 0x80;
+inline constexpr std::uint32_t ATTRIBUTE_COMPRESSED = 0x800;
+inline constexpr std::uint32_t ATTRIBUTE_ENCRYPTED = 0x4000;
 // Linux-only: immutable or append-only files, or metadata in an extended
 // attribute this layer cannot carry; never saved in place.
-inline constexpr std::uint32_t attribute_unpreservable = 0x80000000;
+inline constexpr std::uint32_t ATTRIBUTE_UNPRESERVABLE = 0x80000000;
 // read-only, hidden, system, archive, normal, temporary, offline, not indexed
-inline constexpr std::uint32_t preservable_attributes = 0x31A7;
+inline constexpr std::uint32_t PRESERVABLE_ATTRIBUTES = 0x31A7;
 // hidden, system, archive, temporary, offline, not indexed
-inline constexpr std::uint32_t copied_attributes = 0x3126;
+inline constexpr std::uint32_t COPIED_ATTRIBUTES = 0x3126;
 
-inline constexpr char attributes_xattr[] = "user.tavrinel.attributes";
-inline constexpr char creation_xattr[] = "user.tavrinel.creation";
-inline constexpr char acl_xattr[] = "system.posix_acl_access";
+inline constexpr char ATTRIBUTES_XATTR[] = "user.tavrinel.attributes";
+inline constexpr char CREATION_XATTR[] = "user.tavrinel.creation";
+inline constexpr char ACL_XATTR[] = "system.posix_acl_access";
 
 // The kernel's cap on one extended attribute's value (XATTR_SIZE_MAX).
-inline constexpr std::size_t max_xattr_value = 65536;
+inline constexpr std::size_t MAX_XATTR_VALUE = 65536;
 // The kernel's cap on a file's list of extended-attribute names (XATTR_LIST_MAX).
-inline constexpr std::size_t max_xattr_list = 65536;
+inline constexpr std::size_t MAX_XATTR_LIST = 65536;
 
 struct FileIdentity {
   std::uint64_t device = 0;

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cerrno>
 
+#include "tavrinel-base/try.h"
 #include "tavrinel-file-platform/messages.h"
 #include "tavrinel-file-platform/posix.h"
 
@@ -13,10 +14,10 @@ namespace tavrinel_file_platform::streams {
 namespace {
 
 bool is_stream(const std::string& name) {
-  return name.rfind("user.", 0) == 0 && name != posix::attributes_xattr && name != posix::creation_xattr;
+  return name.rfind("user.", 0) == 0 && name != posix::ATTRIBUTES_XATTR && name != posix::CREATION_XATTR;
 }
 
-std::unexpected<IoError> changed() { return std::unexpected(io_error(IoKind::InvalidData, messages::stream_changed)); }
+std::unexpected<IoError> changed() { return std::unexpected(io_error(IoKind::InvalidData, messages::STREAM_CHANGED)); }
 
 // No room in the file system's attribute space, or no support for user
 // attributes: the stream cannot be carried.
@@ -25,15 +26,13 @@ bool cannot_carry(int err) { return err == ENOSPC || err == E2BIG || err == ENOT
 }  // namespace
 
 std::expected<std::vector<Stream>, IoError> inventory(int fd) {
-  auto names = posix::xattr_names(fd);
-  if (!names) return std::unexpected(names.error());
+  TAVRINEL_LET(names, posix::xattr_names(fd));
   std::vector<Stream> out;
-  for (const std::string& name : *names) {
+  for (const std::string& name : names) {
     if (!is_stream(name)) continue;
-    auto value = posix::get_xattr(fd, name);
-    if (!value) return std::unexpected(value.error());
-    if (!*value) continue;  // removed since the listing
-    out.push_back(Stream{name, (*value)->size()});
+    TAVRINEL_LET(value, posix::get_xattr(fd, name));
+    if (!value) continue;  // removed since the listing
+    out.push_back(Stream{name, (value)->size()});
   }
   std::sort(out.begin(), out.end(), [](const Stream& a, const Stream& b) { return a.name < b.name; });
   return out;
@@ -41,22 +40,18 @@ std::expected<std::vector<Stream>, IoError> inventory(int fd) {
 
 std::expected<void, IoError> copy_streams(int from_fd, int to_fd, const std::vector<Stream>& streams) {
   for (const Stream& stream : streams) {
-    auto value = posix::get_xattr(from_fd, stream.name);
-    if (!value) return std::unexpected(value.error());
-    if (!*value || (*value)->size() != stream.size) return changed();
-    if (fsetxattr(to_fd, stream.name.c_str(), (*value)->data(), (*value)->size(), XATTR_CREATE) != 0) {
+    TAVRINEL_LET(value, posix::get_xattr(from_fd, stream.name));
+    if (!value || (value)->size() != stream.size) return changed();
+    if (fsetxattr(to_fd, stream.name.c_str(), (value)->data(), (value)->size(), XATTR_CREATE) != 0) {
       if (cannot_carry(errno)) return std::unexpected(io_error(IoKind::Unsupported, messages::metadata));
       return std::unexpected(os_error(errno));
     }
-    auto again = posix::get_xattr(from_fd, stream.name);
-    if (!again) return std::unexpected(again.error());
-    if (*again != *value) return changed();
+    TAVRINEL_LET(again, posix::get_xattr(from_fd, stream.name));
+    if (again != value) return changed();
   }
-  auto source_after = inventory(from_fd);
-  if (!source_after) return std::unexpected(source_after.error());
-  auto target_after = inventory(to_fd);
-  if (!target_after) return std::unexpected(target_after.error());
-  if (*source_after != streams || *target_after != streams) {
+  TAVRINEL_LET(source_after, inventory(from_fd));
+  TAVRINEL_LET(target_after, inventory(to_fd));
+  if (source_after != streams || target_after != streams) {
     return std::unexpected(io_error(IoKind::Unsupported, messages::metadata));
   }
   return {};

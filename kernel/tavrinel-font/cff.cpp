@@ -1,4 +1,5 @@
 #include "tavrinel-font/cff.h"
+#include "tavrinel-base/byte_order.h"
 
 #include <cmath>
 #include <cstring>
@@ -290,18 +291,18 @@ Result call(State& s, const Index& subrs, const Index& global, const std::option
 
 Result run(State& s, read::Data cs, const Index& global, const std::optional<Index>& local,
            unsigned depth) {
-    if (depth > max_depth) return Result::Error;
+    if (depth > MAX_DEPTH) return Result::Error;
     const std::uint8_t* p = cs.bytes().data();
     const std::size_t size = cs.size();
     std::size_t i = 0;
     while (i < size) {
-        if (++s.tokens > max_tokens) return Result::Error;
+        if (++s.tokens > MAX_TOKENS) return Result::Error;
         std::uint8_t b = p[i++];
         if (b >= 32 || b == 28) {
             float v;
             if (b == 28) {
                 if (size - i < 2) return Result::Error;
-                v = static_cast<float>(static_cast<std::int16_t>(p[i] << 8 | p[i + 1]));
+                v = static_cast<float>(static_cast<std::int16_t>(tavrinel_base::load_be16(p + i)));
                 i += 2;
             } else if (b <= 246) {
                 v = static_cast<float>(int{b} - 139);
@@ -318,7 +319,7 @@ Result run(State& s, read::Data cs, const Index& global, const std::optional<Ind
                 i += 4;
                 v = static_cast<float>(raw) * (1.0f / 65536.0f);
             }
-            if (s.height == max_stack) return Result::Error;
+            if (s.height == MAX_STACK) return Result::Error;
             s.stack[s.height++] = v;
             continue;
         }

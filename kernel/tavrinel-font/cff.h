@@ -11,12 +11,12 @@
 namespace tavrinel_font::cff {
 
 // Operand stack depth of the Type 2 format.
-static constexpr std::size_t max_stack = 48;
+static constexpr std::size_t MAX_STACK = 48;
 // Tokens one glyph may execute, across all its subroutine calls, so a
 // crafted font cannot loop or recurse into unbounded work.
-static constexpr std::uint32_t max_tokens = 200000;
+static constexpr std::uint32_t MAX_TOKENS = 200000;
 // Subroutine nesting allowed by the Type 2 format.
-static constexpr unsigned max_depth = 10;
+static constexpr unsigned MAX_DEPTH = 10;
 
 class Index {
 public:
@@ -50,7 +50,7 @@ enum class Result : std::uint8_t { Continue, EndOfGlyph, Error };
 struct State {
     explicit State(glyf::Pen& pen) : sink(&pen) {}
 
-    float stack[max_stack];
+    float stack[MAX_STACK];
     std::size_t height = 0;
     glyf::Pen* sink;
     std::size_t hints = 0;

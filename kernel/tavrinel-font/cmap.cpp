@@ -1,4 +1,5 @@
 #include "tavrinel-font/cmap.h"
+#include "tavrinel-base/byte_order.h"
 
 namespace tavrinel_font::cmap {
 
@@ -15,7 +16,7 @@ std::uint16_t format4(read::Data v, std::uint32_t code) {
         // Every segment array inside the view (the usual case): no bounds
         // test per probe.
         const std::uint8_t* p = v.bytes().data();
-        auto at = [p](std::size_t o) { return static_cast<std::uint32_t>(p[o] << 8 | p[o + 1]); };
+        auto at = [p](std::size_t o) { return std::uint32_t{tavrinel_base::load_be16(p + o)}; };
         std::size_t lo = 0, hi = seg_count;
         while (lo < hi) {
             std::size_t mid = (lo + hi) / 2;

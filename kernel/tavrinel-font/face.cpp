@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "tavrinel-base/try.h"
 #include "tavrinel-font/cff.h"
 #include "tavrinel-font/kern.h"
 #include "tavrinel-font/layout.h"
@@ -10,7 +11,7 @@ namespace tavrinel_font {
 
 namespace {
 
-constexpr std::uint32_t tag_head = read::tag("head"), tag_hhea = read::tag("hhea"),
+constexpr std::uint32_t TAG_HEAD = read::tag("head"), tag_hhea = read::tag("hhea"),
                         tag_maxp = read::tag("maxp"), tag_os2 = read::tag("OS/2"),
                         tag_cmap = read::tag("cmap"), tag_gpos = read::tag("GPOS"),
                         tag_hmtx = read::tag("hmtx"), tag_glyf = read::tag("glyf"),
@@ -182,17 +183,15 @@ std::ostream& operator<<(std::ostream& os, const FontError& e) {
 
 std::expected<Face, FontError> Face::parse(SharedBytes data, std::uint32_t index) {
     read::Data file(data.span());
-    auto start = face_start(file, index);
-    if (!start) return std::unexpected(start.error());
-    if (!file.fits(*start, 6)) return std::unexpected(FontError{FontError::Kind::Format, {}});
-    auto records = directory(file, *start);
-    if (!records) return std::unexpected(records.error());
+    TAVRINEL_LET(start, face_start(file, index));
+    if (!file.fits(start, 6)) return std::unexpected(FontError{FontError::Kind::Format, {}});
+    TAVRINEL_LET(records, directory(file, start));
 
     Face f;
     f.data = std::move(data);
-    f.tables = std::move(*records);
+    f.tables = std::move(records);
 
-    auto head = f.table(tag_head);
+    auto head = f.table(TAG_HEAD);
     if (!head) return std::unexpected(FontError{FontError::Kind::Missing, "head"});
     if (head->size() < 20) return std::unexpected(FontError{FontError::Kind::Corrupt, "head"});
     f.units_per_em = *head->u16(18);

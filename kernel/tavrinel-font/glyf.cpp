@@ -226,12 +226,12 @@ Drawn Glyf::draw(std::uint16_t glyph, const Transform& t, Pen& pen, unsigned dep
 
 Drawn Glyf::composite(read::Data g, const Transform& t, Pen& pen, unsigned depth,
                       Budget& budget) const {
-    if (depth >= max_depth) return Drawn::Failed;
+    if (depth >= MAX_DEPTH) return Drawn::Failed;
     bool any = false;
     std::size_t at = 10;
     for (;;) {
         auto c = read_component(g, at);
-        if (!c || ++budget.components > max_components) return Drawn::Failed;
+        if (!c || ++budget.components > MAX_COMPONENTS) return Drawn::Failed;
         Transform child{c->a * t.m0 + c->b * t.m2, c->a * t.m1 + c->b * t.m3,
                         c->c * t.m0 + c->d * t.m2, c->c * t.m1 + c->d * t.m3,
                         c->dx * t.m0 + c->dy * t.m2 + t.tx, c->dx * t.m1 + c->dy * t.m3 + t.ty};

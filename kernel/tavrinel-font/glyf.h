@@ -35,10 +35,10 @@ struct Transform {
 enum class Drawn : std::uint8_t { Drawn, Empty, Failed };
 
 // Composites deeper than this fail: no real font nests more than a few levels.
-static constexpr unsigned max_depth = 8;
+static constexpr unsigned MAX_DEPTH = 8;
 // Component draws allowed for one outline. Nesting alone would let a tiny
 // crafted font ask for c^8 draws; real glyphs use a few dozen at most.
-static constexpr unsigned max_components = 4096;
+static constexpr unsigned MAX_COMPONENTS = 4096;
 
 class Glyf {
 public:

@@ -7,6 +7,8 @@
 #include <span>
 #include <string_view>
 
+#include "tavrinel-base/byte_order.h"
+
 namespace tavrinel_font::read {
 
 class Data {
@@ -32,7 +34,7 @@ public:
     }
     std::optional<std::uint16_t> u16(std::size_t at) const {
         if (!fits(at, 2)) return std::nullopt;
-        return static_cast<std::uint16_t>(bytes_[at] << 8 | bytes_[at + 1]);
+        return tavrinel_base::load_be16(bytes_.data() + at);
     }
     std::optional<std::int16_t> i16(std::size_t at) const {
         auto v = u16(at);
@@ -45,8 +47,7 @@ public:
     }
     std::optional<std::uint32_t> u32(std::size_t at) const {
         if (!fits(at, 4)) return std::nullopt;
-        return std::uint32_t{bytes_[at]} << 24 | std::uint32_t{bytes_[at + 1]} << 16 |
-               std::uint32_t{bytes_[at + 2]} << 8 | bytes_[at + 3];
+        return tavrinel_base::load_be32(bytes_.data() + at);
     }
     std::optional<std::int32_t> i32(std::size_t at) const {
         auto v = u32(at);

@@ -8,7 +8,7 @@
 #include <cstdlib>
 #include <optional>
 
-#include "tavrinel-cipher/sha256.h"
+#include "tavrinel-cipher/hashes/sha256.h"
 
 namespace tavrinel_fontpack {
 
@@ -30,7 +30,7 @@ std::optional<std::filesystem::path> program_folder() {
 }
 
 // Large buffers are worth large pages; below this they are not.
-constexpr std::size_t large_page_threshold = 4 << 20;
+constexpr std::size_t LARGE_PAGE_THRESHOLD = 4 << 20;
 
 }  // namespace
 
@@ -43,7 +43,7 @@ public:
         void* p = ::mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
         if (p == MAP_FAILED) return;
         data_ = static_cast<std::uint8_t*>(p);
-        if (size >= large_page_threshold) ::madvise(p, size, MADV_HUGEPAGE);
+        if (size >= LARGE_PAGE_THRESHOLD) ::madvise(p, size, MADV_HUGEPAGE);
 #ifdef MADV_POPULATE_WRITE
         ::madvise(p, size, MADV_POPULATE_WRITE);
 #endif
@@ -104,7 +104,7 @@ std::string differs(const std::filesystem::path& path) {
 
 std::vector<std::filesystem::path> search_dirs() {
     std::vector<std::filesystem::path> out;
-    if (const char* env = std::getenv(std::string(fonts_dir_variable).c_str())) out.emplace_back(env);
+    if (const char* env = std::getenv(std::string(FONTS_DIR_VARIABLE).c_str())) out.emplace_back(env);
     if (auto folder = program_folder()) {
         out.push_back(*folder / "fonts");
         out.push_back(*folder / "../Resources/fonts");

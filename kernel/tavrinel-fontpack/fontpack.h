@@ -21,7 +21,7 @@
 namespace tavrinel_fontpack {
 
 // The environment variable that names a bundle folder to search first.
-inline constexpr std::string_view fonts_dir_variable = "QUOBRIX_FONTS_DIR";
+inline constexpr std::string_view FONTS_DIR_VARIABLE = "QUOBRIX_FONTS_DIR";
 
 // The folders searched, in order.
 std::vector<std::filesystem::path> search_dirs();

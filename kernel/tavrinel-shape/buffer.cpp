@@ -10,21 +10,21 @@ namespace {
 
 // A substitution may grow a run this many times over, but never a short
 // run past the floor; fonts that ask for more are broken or hostile.
-constexpr std::size_t max_len_factor = 256;
-constexpr std::size_t max_len_floor = 65536;
+constexpr std::size_t MAX_LEN_FACTOR = 256;
+constexpr std::size_t MAX_LEN_FLOOR = 65536;
 // Operations (merges, nested lookups, cursor moves) per input character.
-constexpr std::int64_t max_ops_factor = 4096;
-constexpr std::int64_t max_ops_floor = 65536;
+constexpr std::int64_t MAX_OPS_FACTOR = 4096;
+constexpr std::int64_t MAX_OPS_FLOOR = 65536;
 // From this length on, 4,096 per character would no longer fit 31 bits.
-constexpr std::size_t max_ops_unbounded_from = std::size_t{1} << 19;
+constexpr std::size_t MAX_OPS_UNBOUNDED_FROM = std::size_t{1} << 19;
 
 }  // namespace
 
 void Buffer::set_limits(std::size_t n) {
-    max_len = n > std::numeric_limits<std::size_t>::max() / max_len_factor ? std::numeric_limits<std::size_t>::max()
-                                                                            : std::max(n * max_len_factor, max_len_floor);
-    max_ops = n < max_ops_unbounded_from
-                  ? static_cast<std::int32_t>(std::max(max_ops_factor * static_cast<std::int64_t>(n), max_ops_floor))
+    max_len = n > std::numeric_limits<std::size_t>::max() / MAX_LEN_FACTOR ? std::numeric_limits<std::size_t>::max()
+                                                                            : std::max(n * MAX_LEN_FACTOR, MAX_LEN_FLOOR);
+    max_ops = n < MAX_OPS_UNBOUNDED_FROM
+                  ? static_cast<std::int32_t>(std::max(MAX_OPS_FACTOR * static_cast<std::int64_t>(n), MAX_OPS_FLOOR))
                   : std::numeric_limits<std::int32_t>::max();
 }
 

@@ -16,7 +16,6 @@ inline constexpr std::uint16_t MARK = 0x08;
 inline constexpr std::uint16_t SUBSTITUTED = 0x10;
 inline constexpr std::uint16_t LIGATED = 0x20;
 inline constexpr std::uint16_t MULTIPLIED = 0x40;
-inline constexpr std::uint16_t CLASS_MASK = BASE_GLYPH | LIGATURE | MARK;
 inline constexpr std::uint16_t PRESERVE = SUBSTITUTED | LIGATED | MULTIPLIED;
 
 // props: bits 0-4 are the general category.

@@ -19,7 +19,7 @@ using ot::coverage;
 
 // A cursive chain is followed at most this far when a mark attaches, as
 // when offsets are propagated; a longer (or circular) chain is cut.
-constexpr int max_chain_walk = 64;
+constexpr int MAX_CHAIN_WALK = 64;
 
 std::uint16_t glyph_of(const Info& info) { return static_cast<std::uint16_t>(info.codepoint); }
 
@@ -122,7 +122,7 @@ void mark_attach(Ctx& c, Anchor base, Anchor mark, std::size_t b_index) {
     Buffer& b = c.buffer;
     std::int64_t y = b.pos[b_index].y_offset;
     std::size_t at = b_index;
-    for (int steps = 0; steps < max_chain_walk; ++steps) {
+    for (int steps = 0; steps < MAX_CHAIN_WALK; ++steps) {
         const Position& p = b.pos[at];
         if (p.attach_type != buffer::ATTACH_CURSIVE || p.attach_chain == 0) break;
         std::ptrdiff_t next = static_cast<std::ptrdiff_t>(at) + p.attach_chain;

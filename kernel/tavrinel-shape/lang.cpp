@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "tavrinel-base/ascii.h"
 #include "tavrinel-shape/lang_tables.h"
 
 namespace tavrinel_shape::lang {
@@ -84,7 +85,7 @@ Tags language_tags(std::optional<std::string_view> language) {
     if (!language || language->empty()) return out;
     std::string text(*language);
     for (char& c : text) {
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+        c = tavrinel_base::ascii::lower(c);
         if (c == '_') c = '-';
     }
     std::vector<std::string_view> subtags;

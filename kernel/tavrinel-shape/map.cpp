@@ -11,9 +11,9 @@ namespace tavrinel_shape::map {
 namespace {
 
 // A feature value takes at most this many mask bits.
-constexpr unsigned max_bits_per_feature = 8;
+constexpr unsigned MAX_BITS_PER_FEATURE = 8;
 // Bits 0-3 belong to the shapers; bit 31 is the global bit.
-constexpr unsigned first_feature_bit = 4;
+constexpr unsigned FIRST_FEATURE_BIT = 4;
 
 std::optional<Tag> feature_tag(read::Data t, std::uint16_t index) {
     std::size_t list = t.u16(6).value_or(0);
@@ -114,11 +114,11 @@ std::optional<std::uint16_t> MapBuilder::find_feature(int table, Tag tag, bool g
 }
 
 void MapBuilder::collect_feature_maps(Map& m) {
-    unsigned next_bit = first_feature_bit;
+    unsigned next_bit = FIRST_FEATURE_BIT;
     for (const FeatureInfo& info : feature_infos) {
         bool global = (info.flags & F_GLOBAL) != 0;
         bool uses_global_bit = global && info.max_value == 1;
-        unsigned bits = uses_global_bit ? 0 : std::min(max_bits_per_feature, unsigned(std::bit_width(info.max_value)));
+        unsigned bits = uses_global_bit ? 0 : std::min(MAX_BITS_PER_FEATURE, unsigned(std::bit_width(info.max_value)));
         if (info.max_value == 0 || next_bit + bits > GLOBAL_SHIFT - 1) continue;
 
         FeatureMap f;

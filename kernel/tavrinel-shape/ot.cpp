@@ -1,15 +1,15 @@
 #include "tavrinel-shape/ot.h"
 
+#include "tavrinel-base/byte_order.h"
 #include "tavrinel-font/layout.h"
 
 namespace tavrinel_shape::ot {
 
 namespace {
 
-constexpr std::uint16_t use_mark_filtering_set = 0x0010;
-constexpr std::uint16_t reverse_chaining = 8;
+constexpr std::uint16_t USE_MARK_FILTERING_SET = 0x0010;
+constexpr std::uint16_t REVERSE_CHAINING = 8;
 
-std::uint16_t load16(const std::uint8_t* p) { return static_cast<std::uint16_t>(p[0] << 8 | p[1]); }
 
 }  // namespace
 
@@ -18,13 +18,13 @@ std::optional<std::uint16_t> coverage(read::Data t, std::uint32_t glyph32) {
     std::size_t size = t.size();
     if (size < 4) return std::nullopt;
     auto glyph = static_cast<std::uint16_t>(glyph32);
-    std::uint16_t format = load16(p), count = load16(p + 2);
+    std::uint16_t format = tavrinel_base::load_be16(p), count = tavrinel_base::load_be16(p + 2);
     std::size_t lo = 0, hi = count;
     if (format == 1) {
         if (4 + 2 * std::size_t{count} > size) return tavrinel_font::layout::coverage(t, glyph);
         while (lo < hi) {
             std::size_t mid = (lo + hi) / 2;
-            std::uint16_t g = load16(p + 4 + 2 * mid);
+            std::uint16_t g = tavrinel_base::load_be16(p + 4 + 2 * mid);
             if (glyph < g)
                 hi = mid;
             else if (glyph > g)
@@ -39,13 +39,13 @@ std::optional<std::uint16_t> coverage(read::Data t, std::uint32_t glyph32) {
         while (lo < hi) {
             std::size_t mid = (lo + hi) / 2;
             const std::uint8_t* r = p + 4 + 6 * mid;
-            std::uint16_t start = load16(r), end = load16(r + 2);
+            std::uint16_t start = tavrinel_base::load_be16(r), end = tavrinel_base::load_be16(r + 2);
             if (glyph < start)
                 hi = mid;
             else if (glyph > end)
                 lo = mid + 1;
             else
-                return static_cast<std::uint16_t>(load16(r + 4) + (glyph - start));
+                return static_cast<std::uint16_t>(tavrinel_base::load_be16(r + 4) + (glyph - start));
         }
     }
     return std::nullopt;
@@ -55,19 +55,19 @@ std::uint16_t class_def(read::Data t, std::uint32_t glyph32) {
     const std::uint8_t* p = t.bytes().data();
     std::size_t size = t.size();
     auto glyph = static_cast<std::uint16_t>(glyph32);
-    if (size < 4 || load16(p) != 2 || 4 + 6 * std::size_t{load16(p + 2)} > size)
+    if (size < 4 || tavrinel_base::load_be16(p) != 2 || 4 + 6 * std::size_t{tavrinel_base::load_be16(p + 2)} > size)
         return tavrinel_font::layout::class_def(t, glyph);
-    std::size_t lo = 0, hi = load16(p + 2);
+    std::size_t lo = 0, hi = tavrinel_base::load_be16(p + 2);
     while (lo < hi) {
         std::size_t mid = (lo + hi) / 2;
         const std::uint8_t* r = p + 4 + 6 * mid;
-        std::uint16_t start = load16(r), end = load16(r + 2);
+        std::uint16_t start = tavrinel_base::load_be16(r), end = tavrinel_base::load_be16(r + 2);
         if (glyph < start)
             hi = mid;
         else if (glyph > end)
             lo = mid + 1;
         else
-            return load16(r + 4);
+            return tavrinel_base::load_be16(r + 4);
     }
     return 0;
 }
@@ -77,7 +77,7 @@ std::optional<Lookup> parse_lookup(read::Data t, std::size_t at, bool is_gsub) {
     std::uint16_t type = *t.u16(at), flag = *t.u16(at + 2), count = *t.u16(at + 4);
     Lookup lookup;
     lookup.flags = flag;
-    if (flag & use_mark_filtering_set)
+    if (flag & USE_MARK_FILTERING_SET)
         if (auto set = t.u16(at + 6 + 2 * std::size_t{count})) lookup.flags |= std::uint32_t{*set} << 16;
     if (count == 0) return lookup;
 
@@ -91,7 +91,7 @@ std::optional<Lookup> parse_lookup(read::Data t, std::size_t at, bool is_gsub) {
             std::uint16_t wrapped = *t.u16(sub + 2);
             if (wrapped == extension) continue;
             lookup.subtables.push_back({sub + *t.u32(sub + 4), static_cast<std::uint8_t>(wrapped)});
-            if (i == 0 && is_gsub && wrapped == reverse_chaining) lookup.reverse = true;
+            if (i == 0 && is_gsub && wrapped == REVERSE_CHAINING) lookup.reverse = true;
         }
         return lookup;
     }
@@ -100,7 +100,7 @@ std::optional<Lookup> parse_lookup(read::Data t, std::size_t at, bool is_gsub) {
         if (!entry) break;
         lookup.subtables.push_back({at + *entry, static_cast<std::uint8_t>(type)});
     }
-    lookup.reverse = is_gsub && type == reverse_chaining && !lookup.subtables.empty();
+    lookup.reverse = is_gsub && type == REVERSE_CHAINING && !lookup.subtables.empty();
     return lookup;
 }
 

@@ -20,9 +20,9 @@ using buffer::Info;
 using buffer::Position;
 
 // Characters of context kept on each side of the run.
-constexpr std::size_t context_length = 5;
+constexpr std::size_t CONTEXT_LENGTH = 5;
 // Glyphs whose storage a thread keeps between runs.
-constexpr std::size_t kept_capacity = 1 << 16;
+constexpr std::size_t KEPT_CAPACITY = 1 << 16;
 
 void set_up(Buffer& b, const plan::Plan& plan, std::string_view text, std::string_view before, std::string_view after) {
     using tavrinel_unicode::utf::next_utf8;
@@ -34,13 +34,13 @@ void set_up(Buffer& b, const plan::Plan& plan, std::string_view text, std::strin
         b.add(c, static_cast<std::uint32_t>(start), plan.map.global_mask);
     }
     // Characters before the run, nearest first: decode a tail long enough for five.
-    std::size_t from = before.size() > 4 * context_length ? before.size() - 4 * context_length : 0;
+    std::size_t from = before.size() > 4 * CONTEXT_LENGTH ? before.size() - 4 * CONTEXT_LENGTH : 0;
     while (from > 0 && (static_cast<unsigned char>(before[from]) & 0xC0) == 0x80) --from;
     std::vector<char32_t> tail;
     for (std::size_t at = from; at < before.size();) tail.push_back(next_utf8(before, at));
-    for (auto it = tail.rbegin(); it != tail.rend() && b.context_len[0] < context_length; ++it)
+    for (auto it = tail.rbegin(); it != tail.rend() && b.context_len[0] < CONTEXT_LENGTH; ++it)
         b.context[0][b.context_len[0]++] = *it;
-    for (std::size_t at = 0; at < after.size() && b.context_len[1] < context_length;)
+    for (std::size_t at = 0; at < after.size() && b.context_len[1] < CONTEXT_LENGTH;)
         b.context[1][b.context_len[1]++] = next_utf8(after, at);
     b.script = plan.script.value_or(tag("Zzzz"));
     b.direction = plan.rtl;
@@ -281,7 +281,7 @@ std::vector<GlyphPosition> shape(const ShapeFace& face, const plan::Plan& plan, 
     // Storage a huge run grew is kept while runs stay that long (a long
     // paragraph is shaped again on every edit) and let go at the first
     // ordinary run, so it does not stay for the rest of the thread's life.
-    if (b.info.capacity() > kept_capacity && text.size() <= kept_capacity) b = Buffer();
+    if (b.info.capacity() > KEPT_CAPACITY && text.size() <= KEPT_CAPACITY) b = Buffer();
     b.clear();
     set_up(b, plan, text, before, after);
     b.set_limits(b.len);

@@ -19,7 +19,7 @@ struct Lengths {
 
 // Fonts whose GDEF classes contradict their own GSUB and GPOS (known
 // shipped versions); they shape better with classes from Unicode.
-constexpr Lengths gdef_blocklist[] = {
+constexpr Lengths GDEF_BLOCKLIST[] = {
     {442, 2874, 42038},   {430, 2874, 40662},   {442, 2874, 39116},   {430, 2874, 39374},   {490, 3046, 41638},
     {478, 3046, 41902},   {898, 12554, 46470},  {910, 12566, 47732},  {928, 23298, 59332},  {940, 23310, 60732},
     {964, 23836, 60072},  {976, 23832, 61456},  {994, 24474, 60336},  {1006, 24470, 61740}, {1006, 24576, 61346},
@@ -118,7 +118,7 @@ ShapeFace::ShapeFace(tavrinel_font::Face f) : face(std::move(f)) {
     if (gpos_record) gpos = build_layout(*bytes.slice(gpos_record->offset, gpos_record->length), gpos_record->offset, false);
     if (gdef_record) {
         Lengths lengths{gdef_record->length, gsub_record ? gsub_record->length : 0, gpos_record ? gpos_record->length : 0};
-        if (std::find(std::begin(gdef_blocklist), std::end(gdef_blocklist), lengths) == std::end(gdef_blocklist))
+        if (std::find(std::begin(GDEF_BLOCKLIST), std::end(GDEF_BLOCKLIST), lengths) == std::end(GDEF_BLOCKLIST))
             gdef = read_gdef(*bytes.slice(gdef_record->offset, gdef_record->length), gdef_record->offset);
     }
     if (kern_record) {
@@ -128,7 +128,7 @@ ShapeFace::ShapeFace(tavrinel_font::Face f) : face(std::move(f)) {
     if (auto hmtx = face.table(read::tag("hmtx"))) hmtx_ = *hmtx;
     cmap_ = face.character_map();
     symbol_ = face.cmap && face.cmap->symbol;
-    nominal_cache_ = std::make_unique<LazyTable<std::uint16_t>>(cached_characters);
+    nominal_cache_ = std::make_unique<LazyTable<std::uint16_t>>(CACHED_CHARACTERS);
     props_cache_ = std::make_unique<LazyTable<std::uint16_t>>(face.num_glyphs);
 }
 
@@ -181,7 +181,7 @@ std::uint16_t ShapeFace::cmap_glyph(std::uint32_t u) const {
 
 std::optional<std::uint16_t> ShapeFace::nominal_glyph(std::uint32_t u) const {
     if (!cmap_) return std::nullopt;
-    std::uint16_t g = u < cached_characters ? nominal_cache_->get(u, [this](std::size_t c) {
+    std::uint16_t g = u < CACHED_CHARACTERS ? nominal_cache_->get(u, [this](std::size_t c) {
         return uncached_nominal_glyph(static_cast<std::uint32_t>(c));
     })
                                             : uncached_nominal_glyph(u);

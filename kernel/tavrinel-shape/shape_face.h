@@ -72,7 +72,7 @@ private:
     read::Data hmtx_;
     // The characters most text uses: everything below the supplementary
     // ideographic plane's end.
-    static constexpr std::size_t cached_characters = 0x30000;
+    static constexpr std::size_t CACHED_CHARACTERS = 0x30000;
     std::unique_ptr<LazyTable<std::uint16_t>> nominal_cache_, props_cache_;
     std::optional<tavrinel_font::cmap::Cmap> cmap_;
     bool symbol_ = false;

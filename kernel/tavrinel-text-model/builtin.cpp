@@ -11,10 +11,10 @@ using styles::LineRule;
 
 namespace {
 
-constexpr std::string_view kBody = "Calibri";
-constexpr std::string_view kHeading = "Calibri Light";
-constexpr std::int64_t kQuoteIndent = 548640;  // 0.6 in
-constexpr std::uint32_t kAccent = 0x4472C4;
+constexpr std::string_view BODY = "Calibri";
+constexpr std::string_view HEADING = "Calibri Light";
+constexpr std::int64_t QUOTE_INDENT = 548640;  // 0.6 in
+constexpr std::uint32_t ACCENT = 0x4472C4;
 
 std::optional<std::string> text(std::optional<std::string_view> s) {
   return s ? std::optional<std::string>(std::string(*s)) : std::nullopt;
@@ -26,7 +26,7 @@ void add(styles::StyleSheet& sheet, styles::Style style) {
 }
 
 styles::Style heading(int n) {
-  const HeadingRow& row = kHeadings[n - 1];
+  const HeadingRow& row = HEADINGS[n - 1];
   styles::ParaProps p;
   p.space_before = emu(row.space_before);
   p.space_after = emu(0);
@@ -34,7 +34,7 @@ styles::Style heading(int n) {
   p.keep_lines = true;
   p.outline_level = static_cast<std::uint8_t>(n - 1);
   styles::CharProps c;
-  c.fonts = font(kHeading);
+  c.fonts = font(HEADING);
   c.size = emu(row.size);
   c.color = row.color;
   if (row.italic) c.italic = true;
@@ -68,10 +68,10 @@ styles::Style para_style(std::string_view id, std::string_view name, std::option
 
 styles::StyleSheet new_document_styles(std::optional<std::string_view> lang) {
   styles::StyleSheet sheet;
-  sheet.para_defaults.space_after = emu(8 * kPoint);
+  sheet.para_defaults.space_after = emu(8 * POINT);
   sheet.para_defaults.line = LineRule::automatic(259);
-  sheet.char_defaults.fonts = font(kBody);
-  sheet.char_defaults.size = emu(11 * kPoint);
+  sheet.char_defaults.fonts = font(BODY);
+  sheet.char_defaults.size = emu(11 * POINT);
   sheet.char_defaults.lang = text(lang);
 
   add(sheet, para_style("Normal", "Normal", std::nullopt, std::nullopt, {}, {}));
@@ -88,8 +88,8 @@ styles::StyleSheet new_document_styles(std::optional<std::string_view> lang) {
     p.line = LineRule::automatic(240);
     p.contextual_spacing = true;
     styles::CharProps c;
-    c.fonts = font(kHeading);
-    c.size = emu(28 * kPoint);
+    c.fonts = font(HEADING);
+    c.size = emu(28 * POINT);
     add(sheet, para_style("Title", "Title", "Normal", "Normal", std::move(p), std::move(c)));
   }
   {
@@ -100,9 +100,9 @@ styles::StyleSheet new_document_styles(std::optional<std::string_view> lang) {
   {
     styles::ParaProps p;
     p.align = styles::Alignment::Center;
-    p.indent_left = emu(kQuoteIndent);
-    p.indent_right = emu(kQuoteIndent);
-    p.space_before = emu(10 * kPoint);
+    p.indent_left = emu(QUOTE_INDENT);
+    p.indent_right = emu(QUOTE_INDENT);
+    p.space_before = emu(10 * POINT);
     styles::CharProps c;
     c.italic = true;
     c.color = 0x404040;
@@ -111,15 +111,15 @@ styles::StyleSheet new_document_styles(std::optional<std::string_view> lang) {
   {
     styles::ParaProps p;
     p.align = styles::Alignment::Center;
-    p.indent_left = emu(kQuoteIndent);
-    p.indent_right = emu(kQuoteIndent);
-    p.space_before = emu(18 * kPoint);
-    p.space_after = emu(18 * kPoint);
-    styles::Border line{emu(6350), kAccent, emu(10 * kPoint)};
+    p.indent_left = emu(QUOTE_INDENT);
+    p.indent_right = emu(QUOTE_INDENT);
+    p.space_before = emu(18 * POINT);
+    p.space_after = emu(18 * POINT);
+    styles::Border line{emu(6350), ACCENT, emu(10 * POINT)};
     p.borders = styles::ParaBorders{line, line, std::nullopt, std::nullopt};
     styles::CharProps c;
     c.italic = true;
-    c.color = kAccent;
+    c.color = ACCENT;
     add(sheet, para_style("IntenseQuote", "Intense Quote", "Normal", "Normal", std::move(p), std::move(c)));
   }
   {
@@ -130,10 +130,10 @@ styles::StyleSheet new_document_styles(std::optional<std::string_view> lang) {
   }
   {
     styles::ParaProps p;
-    p.space_after = emu(10 * kPoint);
+    p.space_after = emu(10 * POINT);
     p.line = LineRule::automatic(240);
     styles::CharProps c;
-    c.size = emu(9 * kPoint);
+    c.size = emu(9 * POINT);
     c.italic = true;
     c.color = 0x44546A;
     add(sheet, para_style("Caption", "caption", "Normal", "Normal", std::move(p), std::move(c)));

@@ -5,7 +5,7 @@
 
 namespace tavrinel_text_model::builtin {
 
-inline constexpr std::int64_t kPoint = 12700;
+inline constexpr std::int64_t POINT = 12700;
 
 struct HeadingRow {
   std::int64_t size;
@@ -15,12 +15,12 @@ struct HeadingRow {
 };
 
 // Headings 1 to 9.
-inline constexpr HeadingRow kHeadings[9] = {
-    {16 * kPoint, 0x2F5496, false, 12 * kPoint}, {13 * kPoint, 0x2F5496, false, 2 * kPoint},
-    {12 * kPoint, 0x1F3763, false, 2 * kPoint},  {11 * kPoint, 0x2F5496, true, 2 * kPoint},
-    {11 * kPoint, 0x2F5496, false, 2 * kPoint},  {11 * kPoint, 0x2F5496, false, 2 * kPoint},
-    {11 * kPoint, 0x1F3763, true, 2 * kPoint},   {11 * kPoint, 0x272727, false, 2 * kPoint},
-    {11 * kPoint, 0x272727, true, 2 * kPoint},
+inline constexpr HeadingRow HEADINGS[9] = {
+    {16 * POINT, 0x2F5496, false, 12 * POINT}, {13 * POINT, 0x2F5496, false, 2 * POINT},
+    {12 * POINT, 0x1F3763, false, 2 * POINT},  {11 * POINT, 0x2F5496, true, 2 * POINT},
+    {11 * POINT, 0x2F5496, false, 2 * POINT},  {11 * POINT, 0x2F5496, false, 2 * POINT},
+    {11 * POINT, 0x1F3763, true, 2 * POINT},   {11 * POINT, 0x272727, false, 2 * POINT},
+    {11 * POINT, 0x272727, true, 2 * POINT},
 };
 
 }  // namespace tavrinel_text_model::builtin

@@ -7,8 +7,8 @@ bool TableCell::operator==(const TableCell&) const = default;
 
 namespace {
 
-constexpr std::string_view kLineSeparator = "\u2028";
-constexpr std::string_view kObjectReplacement = "\uFFFC";
+constexpr std::string_view LINE_SEPARATOR = "\u2028";
+constexpr std::string_view OBJECT_REPLACEMENT = "\uFFFC";
 
 void append_text(std::string& out, const Inline& item) {
   if (const auto* t = item.as<Inline::Text>()) {
@@ -16,13 +16,13 @@ void append_text(std::string& out, const Inline& item) {
   } else if (item.as<Inline::Tab>()) {
     out += '\t';
   } else if (const auto* b = item.as<Inline::Break>()) {
-    if (b->kind == BreakType::Line) out += kLineSeparator;
+    if (b->kind == BreakType::Line) out += LINE_SEPARATOR;
   } else if (const auto* p = item.as<Inline::Picture>()) {
-    if (!p->anchor) out += kObjectReplacement;
+    if (!p->anchor) out += OBJECT_REPLACEMENT;
   } else if (const auto* s = item.as<Inline::Shape>()) {
-    if (!s->shape->anchor) out += kObjectReplacement;
+    if (!s->shape->anchor) out += OBJECT_REPLACEMENT;
   } else if (const auto* f = item.as<Inline::Foreign>()) {
-    if (!f->foreign->anchor) out += kObjectReplacement;
+    if (!f->foreign->anchor) out += OBJECT_REPLACEMENT;
   } else if (item.as<Inline::Field>() || item.as<Inline::NoteRef>()) {
     out += '#';
   }

@@ -1,4 +1,5 @@
 #include "tavrinel-text-model/fields.h"
+#include "tavrinel-base/ascii.h"
 
 #include <algorithm>
 #include <map>
@@ -10,12 +11,12 @@ namespace {
 
 // Bounds on what a preserved field may carry: its data styles are small
 // fragments, so anything bigger is hostile input rather than a real document.
-constexpr std::size_t kMaxBytes = 1'048'576;
-constexpr std::size_t kMaxAttrs = 256;
-constexpr std::size_t kMaxChildren = 256;
-constexpr std::size_t kMaxElements = 4096;
+constexpr std::size_t MAX_BYTES = 1'048'576;
+constexpr std::size_t MAX_ATTRS = 256;
+constexpr std::size_t MAX_CHILDREN = 256;
+constexpr std::size_t MAX_ELEMENTS = 4096;
 constexpr std::size_t kMaxDepth = 32;
-constexpr std::size_t kMaxMapPath = 32;
+constexpr std::size_t MAX_MAP_PATH = 32;
 
 constexpr std::pair<std::string_view, OdfFieldKind> kKinds[] = {
     {"date", OdfFieldKind::Date},
@@ -31,7 +32,7 @@ constexpr std::pair<std::string_view, OdfFieldKind> kKinds[] = {
 
 constexpr std::string_view kPrefixes[] = {"fo", "xml", "text", "style", "loext", "number", "office"};
 
-constexpr std::string_view kDataStyles[] = {
+constexpr std::string_view DATA_STYLES[] = {
     "number:date-style",    "number:time-style",     "number:text-style",       "number:number-style",
     "number:boolean-style", "number:currency-style", "number:percentage-style",
 };
@@ -39,8 +40,6 @@ constexpr std::string_view kDataStyles[] = {
 const tavrinel_xml::Element* as_element(const tavrinel_xml::Node& node) { return node.element(); }
 const std::string* as_text(const tavrinel_xml::Node& node) { return node.text(); }
 
-bool ascii_letter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
-bool ascii_digit(char c) { return c >= '0' && c <= '9'; }
 
 // Tab, LF, CR, U+0020..U+D7FF, U+E000..U+FFFD, U+10000 and above, in UTF-8.
 // Text reaching here is valid UTF-8 (snapshots and the parser check it).
@@ -69,7 +68,7 @@ struct Budget {
   std::size_t bytes = 0;
   bool add(std::size_t n) {
     bytes += n;
-    return bytes <= kMaxBytes;
+    return bytes <= MAX_BYTES;
   }
 };
 
@@ -77,7 +76,7 @@ struct Budget {
 // shared xml names).
 template <class Attrs>
 bool attrs_ok(const Attrs& attrs, Budget& budget) {
-  if (attrs.size() > kMaxAttrs) return false;
+  if (attrs.size() > MAX_ATTRS) return false;
   std::set<std::string_view> seen;
   for (const auto& [name, value] : attrs) {
     if (!field_qname(name) || !xml_chars(value)) return false;
@@ -102,7 +101,7 @@ bool references_resolve(const References& refs, std::string_view name, std::set<
   auto it = refs.find(name);
   if (it == refs.end()) return false;
   if (std::find(path.begin(), path.end(), name) != path.end()) return false;
-  if (path.size() >= kMaxMapPath) return false;
+  if (path.size() >= MAX_MAP_PATH) return false;
   path.push_back(name);
   for (const std::string& target : it->second)
     if (!references_resolve(refs, target, proven, path)) return false;
@@ -123,7 +122,7 @@ bool walk_elements(const std::vector<tavrinel_xml::Element>& roots, Budget& budg
   while (!stack.empty()) {
     auto [e, depth] = stack.back();
     stack.pop_back();
-    if (++visited > kMaxElements || depth > kMaxDepth) return false;
+    if (++visited > MAX_ELEMENTS || depth > kMaxDepth) return false;
     if (!attrs_ok(e->attrs, budget) || !element_name_ok(e->name, depth)) return false;
     for (auto it = e->children.rbegin(); it != e->children.rend(); ++it) {
       if (const auto* child = as_element(*it)) {
@@ -151,9 +150,9 @@ bool field_qname(std::string_view name) {
   std::string_view prefix = name.substr(0, colon);
   std::string_view local = name.substr(colon + 1);
   if (std::find(std::begin(kPrefixes), std::end(kPrefixes), prefix) == std::end(kPrefixes)) return false;
-  if (local.empty() || !(ascii_letter(local[0]) || local[0] == '_')) return false;
+  if (local.empty() || !(tavrinel_base::ascii::is_alpha(local[0]) || local[0] == '_')) return false;
   return std::all_of(local.begin(), local.end(), [](char c) {
-    return ascii_letter(c) || ascii_digit(c) || c == '-' || c == '.' || c == '_';
+    return tavrinel_base::ascii::is_alpha(c) || tavrinel_base::ascii::is_digit(c) || c == '-' || c == '.' || c == '_';
   });
 }
 
@@ -162,11 +161,11 @@ std::optional<std::string_view> OdfField::attr(std::string_view name) const { re
 bool OdfField::valid() const {
   Budget budget;
   if (!attrs_ok(attrs, budget)) return false;
-  if (children.size() > kMaxChildren) return false;
+  if (children.size() > MAX_CHILDREN) return false;
 
   References refs;
   for (const tavrinel_xml::Element& child : children) {
-    if (std::find(std::begin(kDataStyles), std::end(kDataStyles), child.name) == std::end(kDataStyles))
+    if (std::find(std::begin(DATA_STYLES), std::end(DATA_STYLES), child.name) == std::end(DATA_STYLES))
       return false;
     auto name = attr_of(child.attrs, "style:name");
     if (!name || name->empty()) return false;

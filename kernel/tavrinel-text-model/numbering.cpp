@@ -9,33 +9,33 @@ namespace tavrinel_text_model::numbering {
 
 namespace {
 
-constexpr std::string_view kFormatNames[] = {
+constexpr std::string_view FORMAT_NAMES[] = {
     "Decimal",    "DecimalZero", "LowerLetter",  "UpperLetter", "LowerRoman",
     "UpperRoman", "RussianLower", "RussianUpper", "Bullet",      "None",
 };
-constexpr std::string_view kSuffixNames[] = {"Tab", "Space", "Nothing"};
+constexpr std::string_view SUFFIX_NAMES[] = {"Tab", "Space", "Nothing"};
 
-constexpr std::string_view kLatin[] = {"a", "b", "c", "d", "e", "f", "g", "h", "i", "j", "k", "l", "m",
+constexpr std::string_view LATIN[] = {"a", "b", "c", "d", "e", "f", "g", "h", "i", "j", "k", "l", "m",
                                        "n", "o", "p", "q", "r", "s", "t", "u", "v", "w", "x", "y", "z"};
 
 // U+0430..U+0438, U+043A..U+0449, U+044D..U+044F: without й, ъ, ы, ь and ё.
 constexpr std::string_view kRussian[] = {"а", "б", "в", "г", "д", "е", "ж", "з", "и", "к", "л", "м", "н", "о",
                                          "п", "р", "с", "т", "у", "ф", "х", "ц", "ч", "ш", "щ", "э", "ю", "я"};
 
-constexpr std::pair<std::uint32_t, std::string_view> kRoman[] = {
+constexpr std::pair<std::uint32_t, std::string_view> ROMAN[] = {
     {1000, "m"}, {900, "cm"}, {500, "d"}, {400, "cd"}, {100, "c"}, {90, "xc"}, {50, "l"},
     {40, "xl"},  {10, "x"},   {9, "ix"},  {5, "v"},    {4, "iv"},  {1, "i"},
 };
 
 // A label never repeats a letter more often than this.
-constexpr std::uint32_t kMaxLetterRepeats = 64;
+constexpr std::uint32_t MAX_LETTER_REPEATS = 64;
 
 std::string upper(std::string_view text) { return tavrinel_unicode::casing::to_upper_utf8(text); }
 
 }  // namespace
 
-std::string_view name_of(NumFormat f) { return kFormatNames[static_cast<std::size_t>(f)]; }
-std::string_view name_of(Suffix s) { return kSuffixNames[static_cast<std::size_t>(s)]; }
+std::string_view name_of(NumFormat f) { return FORMAT_NAMES[static_cast<std::size_t>(f)]; }
+std::string_view name_of(Suffix s) { return SUFFIX_NAMES[static_cast<std::size_t>(s)]; }
 
 std::optional<Level> NumberingDefs::level(std::uint32_t num, std::uint8_t index) const {
   auto n = nums.find(num);
@@ -67,9 +67,9 @@ OutlineBase NumberingDefs::outline_base(std::uint32_t num) const {
 }
 
 std::string roman(std::uint32_t value) {
-  if (value > kRomanMax) return std::to_string(value);
+  if (value > ROMAN_MAX) return std::to_string(value);
   std::string out;
-  for (const auto& [v, text] : kRoman) {
+  for (const auto& [v, text] : ROMAN) {
     while (value >= v) {
       out += text;
       value -= v;
@@ -82,7 +82,7 @@ std::string letters(std::uint32_t value, std::span<const std::string_view> alpha
   if (value == 0 || alphabet.empty()) return {};
   std::uint32_t m = static_cast<std::uint32_t>(alphabet.size());
   std::string_view letter = alphabet[(value - 1) % m];
-  std::uint32_t repeats = std::min((value - 1) / m, kMaxLetterRepeats - 1) + 1;
+  std::uint32_t repeats = std::min((value - 1) / m, MAX_LETTER_REPEATS - 1) + 1;
   std::string out;
   out.reserve(letter.size() * repeats);
   for (std::uint32_t i = 0; i < repeats; ++i) out += letter;
@@ -96,9 +96,9 @@ std::string format_number(std::uint32_t v, NumFormat format) {
     case NumFormat::DecimalZero:
       return v < 10 ? std::string{'0', static_cast<char>('0' + v)} : std::to_string(v);
     case NumFormat::LowerLetter:
-      return letters(v, kLatin);
+      return letters(v, LATIN);
     case NumFormat::UpperLetter:
-      return upper(letters(v, kLatin));
+      return upper(letters(v, LATIN));
     case NumFormat::LowerRoman:
       return roman(v);
     case NumFormat::UpperRoman:
@@ -122,8 +122,8 @@ struct LevelInfo {
 };
 
 // What NumberingDefs::level gives for start and format, without copying levels.
-std::array<LevelInfo, Numberer::kLevels> level_infos(const NumberingDefs& defs, const Num& num) {
-  std::array<LevelInfo, Numberer::kLevels> infos{};
+std::array<LevelInfo, Numberer::LEVELS> level_infos(const NumberingDefs& defs, const Num& num) {
+  std::array<LevelInfo, Numberer::LEVELS> infos{};
   auto abstract = defs.abstracts.find(num.abstract_id);
   for (std::size_t i = 0; i < infos.size(); ++i) {
     auto index = static_cast<std::uint8_t>(i);
@@ -141,7 +141,7 @@ std::array<LevelInfo, Numberer::kLevels> level_infos(const NumberingDefs& defs, 
 }
 
 std::string build_label(const Level& level, std::size_t counter_index, const Numberer::Counters& counters,
-                        const std::array<LevelInfo, Numberer::kLevels>& infos) {
+                        const std::array<LevelInfo, Numberer::LEVELS>& infos) {
   const std::string& text = level.text;
   std::string out;
   out.reserve(text.size());
@@ -167,7 +167,7 @@ std::string build_label(const Level& level, std::size_t counter_index, const Num
 std::optional<Numbered> Numberer::next(const NumberingDefs& defs, std::uint32_t num, std::uint8_t k) {
   std::optional<Level> level = defs.level(num, k);
   if (!level) return std::nullopt;
-  std::size_t c = std::min<std::size_t>(k, kLevels - 1);
+  std::size_t c = std::min<std::size_t>(k, LEVELS - 1);
   const Num& instance = defs.nums.at(num);
 
   std::uint32_t key = num;
@@ -194,7 +194,7 @@ std::optional<Numbered> Numberer::next(const NumberingDefs& defs, std::uint32_t 
     list[c] = infos[c].start;
   }
   if (k <= 7)
-    for (std::size_t i = c + 1; i < kLevels; ++i) list[i].reset();
+    for (std::size_t i = c + 1; i < LEVELS; ++i) list[i].reset();
 
   std::string label = level->format == NumFormat::Bullet ? level->text : build_label(*level, c, list, infos);
   return Numbered{std::move(*level), std::move(label)};

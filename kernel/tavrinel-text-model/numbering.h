@@ -90,8 +90,8 @@ struct Numbered {
 
 struct Numberer {
   // Levels 0 to 8 are counted; deeper indices share the counter of level 8.
-  static constexpr std::size_t kLevels = 9;
-  using Counters = std::array<std::optional<std::uint32_t>, kLevels>;
+  static constexpr std::size_t LEVELS = 9;
+  using Counters = std::array<std::optional<std::uint32_t>, LEVELS>;
 
   // The paragraph's effective level and label; nothing (state unchanged) for
   // a missing level, an invalid outline link or an exhausted counter.
@@ -105,7 +105,7 @@ struct Numberer {
 // Past this value roman numerals give way to decimal digits, so a hostile
 // start value cannot make megabyte labels; up to it a label stays within the
 // 64 characters that letter labels are capped at.
-inline constexpr std::uint32_t kRomanMax = 49'999;
+inline constexpr std::uint32_t ROMAN_MAX = 49'999;
 
 std::string format_number(std::uint32_t value, NumFormat format);
 std::string roman(std::uint32_t value);

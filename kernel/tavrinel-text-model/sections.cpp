@@ -27,7 +27,7 @@ Wide wide_column_width(const SectionProps& p) {
            (n - 1) * wide(p.column_spacing);
   Wide half = n / 2;
   Wide width = (w + (w < 0 ? -half : half)) / n;
-  return std::max<Wide>(width, SectionProps::kMinColumnWidth);
+  return std::max<Wide>(width, SectionProps::MIN_COLUMN_WIDTH);
 }
 
 }  // namespace

@@ -43,7 +43,7 @@ struct SectionProps {
   std::optional<std::uint32_t> page_number_start;
 
   // A column is never narrower than this (0.1 in), whatever the margins say.
-  static constexpr std::int64_t kMinColumnWidth = 91440;
+  static constexpr std::int64_t MIN_COLUMN_WIDTH = 91440;
 
   Length column_width() const;
   Length column_left(std::uint16_t index) const;

@@ -1,5 +1,7 @@
 #include "tavrinel-text-model/snapshot.h"
 
+#include "tavrinel-base/try.h"
+
 namespace tavrinel_wire {
 
 namespace styles = text_model::styles;
@@ -17,7 +19,7 @@ using text_model::Inline;
   Result<T> Wire<T>::take(Reader& r) {                      \
     T v;                                                    \
     auto fields = [](T& x) { return std::tie FIELDS; };     \
-    WIRE_TRY(std::apply([&](auto&... f) { return take_all(r, f...); }, fields(v))); \
+    TAVRINEL_TRY(std::apply([&](auto&... f) { return take_all(r, f...); }, fields(v))); \
     return v;                                               \
   }
 
@@ -84,12 +86,12 @@ void Wire<styles::LineRule>::put(const styles::LineRule& v, Bytes& out) {
 
 Result<styles::LineRule> Wire<styles::LineRule>::take(Reader& r) {
   styles::LineRule v;
-  WIRE_TRY(take_all(r, v.kind));
+  TAVRINEL_TRY(take_all(r, v.kind));
   if (v.kind == styles::LineRule::Kind::Auto) {
-    WIRE_TRY(take_all(r, v.multiple));
+    TAVRINEL_TRY(take_all(r, v.multiple));
   } else {
     v.multiple = 0;
-    WIRE_TRY(take_all(r, v.height));
+    TAVRINEL_TRY(take_all(r, v.height));
   }
   return v;
 }
@@ -138,7 +140,7 @@ RECORD(Inline::Foreign, (x.foreign))
 namespace {
 
 template <class T>
-constexpr bool kNoFields = std::is_same_v<T, Inline::FieldSeparator> || std::is_same_v<T, Inline::FieldEnd> ||
+constexpr bool NO_FIELDS = std::is_same_v<T, Inline::FieldSeparator> || std::is_same_v<T, Inline::FieldEnd> ||
                            std::is_same_v<T, Inline::LinkEnd>;
 
 template <class Variant, std::size_t I = 0>
@@ -146,12 +148,11 @@ Result<Variant> take_alternative(Reader& r, std::size_t tag) {
   if constexpr (I < std::variant_size_v<Variant>) {
     if (tag != I) return take_alternative<Variant, I + 1>(r, tag);
     using T = std::variant_alternative_t<I, Variant>;
-    if constexpr (kNoFields<T>) {
+    if constexpr (NO_FIELDS<T>) {
       return Variant(std::in_place_index<I>);
     } else {
-      auto v = tavrinel_wire::take<T>(r);
-      if (!v) return std::unexpected(v.error());
-      return Variant(std::in_place_index<I>, std::move(*v));
+      TAVRINEL_LET(v, tavrinel_wire::take<T>(r));
+      return Variant(std::in_place_index<I>, std::move(v));
     }
   } else {
     return std::unexpected(WireError::invalid("variant"));
@@ -164,16 +165,15 @@ void put_variant(const Variant& v, Bytes& out) {
   put_tag(out, v.index());
   std::visit(
       [&](const auto& alt) {
-        if constexpr (!kNoFields<std::remove_cvref_t<decltype(alt)>>) tavrinel_wire::put(out, alt);
+        if constexpr (!NO_FIELDS<std::remove_cvref_t<decltype(alt)>>) tavrinel_wire::put(out, alt);
       },
       v);
 }
 
 template <class Variant>
 Result<Variant> take_variant(Reader& r) {
-  auto tag = r.tag(std::variant_size_v<Variant>);
-  if (!tag) return std::unexpected(tag.error());
-  return take_alternative<Variant>(r, static_cast<std::size_t>(*tag));
+  TAVRINEL_LET(tag, r.tag(std::variant_size_v<Variant>));
+  return take_alternative<Variant>(r, static_cast<std::size_t>(tag));
 }
 
 }  // namespace
@@ -244,7 +244,7 @@ Result<properties::DocumentProperties> Wire<properties::DocumentProperties>::tak
   properties::DocumentProperties v;
   properties::Bytes source;
   std::shared_ptr<const properties::PropertyValues> values;
-  WIRE_TRY(take_all(r, v.source_format, source, values, v.opaque));
+  TAVRINEL_TRY(take_all(r, v.source_format, source, values, v.opaque));
   if (!source.empty()) v.source = std::make_shared<const properties::Bytes>(std::move(source));
   v.values = std::move(values);
   return v;

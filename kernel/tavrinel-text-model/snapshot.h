@@ -6,6 +6,7 @@
 #pragma once
 
 #include "tavrinel-core/units.h"
+#include "tavrinel-base/try.h"
 #include "tavrinel-text-model/document.h"
 #include "tavrinel-wire/wire.h"
 
@@ -16,9 +17,8 @@ template <class E, std::uint64_t Variants>
 struct EnumWire {
   static void put(const E& v, Bytes& out) { put_tag(out, static_cast<std::uint64_t>(v)); }
   static Result<E> take(Reader& r) {
-    auto t = r.tag(Variants);
-    if (!t) return std::unexpected(t.error());
-    return static_cast<E>(*t);
+    TAVRINEL_LET(t, r.tag(Variants));
+    return static_cast<E>(t);
   }
 };
 
@@ -70,11 +70,10 @@ template <class T>
 struct Wire<text_model::Box<T>> {
   static void put(const text_model::Box<T>& v, Bytes& out) { tavrinel_wire::put(out, *v); }
   static Result<text_model::Box<T>> take(Reader& r) {
-    WIRE_TRY(r.enter());
-    auto v = tavrinel_wire::take<T>(r);
-    if (!v) return std::unexpected(v.error());
+    TAVRINEL_TRY(r.enter());
+    TAVRINEL_LET(v, tavrinel_wire::take<T>(r));
     r.leave();
-    return text_model::Box<T>(std::move(*v));
+    return text_model::Box<T>(std::move(v));
   }
 };
 

@@ -1,4 +1,5 @@
 #include "tavrinel-text-model/styles.h"
+#include "tavrinel-base/ascii.h"
 
 #include <algorithm>
 
@@ -6,10 +7,10 @@ namespace tavrinel_text_model::styles {
 
 namespace {
 
-constexpr std::int64_t kDefaultFontSize = 127000;  // 10 pt
-constexpr std::int64_t kAutoSpacing = 177800;      // 14 pt
-constexpr std::uint32_t kSingleLine = 240;
-constexpr std::string_view kFallbackFont = "Times New Roman";
+constexpr std::int64_t DEFAULT_FONT_SIZE = 127000;  // 10 pt
+constexpr std::int64_t AUTO_SPACING = 177800;      // 14 pt
+constexpr std::uint32_t SINGLE_LINE = 240;
+constexpr std::string_view FALLBACK_FONT = "Times New Roman";
 
 template <class T>
 void take_if(std::optional<T>& mine, const std::optional<T>& theirs) {
@@ -114,7 +115,7 @@ std::vector<const Style*> StyleSheet::chain(std::string_view id) const {
     if (!style->based_on) break;
     auto parent = styles.find(*style->based_on);
     if (parent == styles.end()) break;
-    if (list.size() >= kMaxChain) break;
+    if (list.size() >= MAX_CHAIN) break;
     style = &parent->second;
   }
   std::reverse(list.begin(), list.end());
@@ -202,24 +203,17 @@ std::optional<std::string> font_from_theme(const ThemeFonts& theme, std::string_
 }
 
 std::string resolve_font(const ThemeFonts& theme, const CharProps& merged) {
-  if (!merged.fonts) return std::string(kFallbackFont);
+  if (!merged.fonts) return std::string(FALLBACK_FONT);
   const FontSet& set = *merged.fonts;
   if (set.theme)
     if (auto f = font_from_theme(theme, *set.theme, merged)) return *f;
   if (set.ascii) return *set.ascii;
   if (set.high_ansi) return *set.high_ansi;
-  return std::string(kFallbackFont);
-}
-
-std::string ascii_lower(std::string_view s) {
-  std::string out(s);
-  for (char& c : out)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  return out;
+  return std::string(FALLBACK_FONT);
 }
 
 std::optional<std::string_view> script_of(std::string_view tag) {
-  std::string lower = ascii_lower(tag);
+  std::string lower = tavrinel_base::ascii::to_lower(tag);
   std::string_view primary = std::string_view(lower).substr(0, lower.find_first_of("-_"));
   static constexpr std::pair<std::string_view, std::string_view> kScripts[] = {
       {"ar", "Arab"}, {"fa", "Arab"}, {"ur", "Arab"}, {"ps", "Arab"},  {"ug", "Arab"},  {"sd", "Arab"},
@@ -257,8 +251,8 @@ ResolvedChar StyleSheet::resolve_char_from(const CharLayers& layers, const CharP
   r.color = merged.color;
   r.kern = merged.kern;
   if (merged.highlight && *merged.highlight) r.highlight = **merged.highlight;
-  r.size = merged.size.value_or(emu(kDefaultFontSize));
-  r.size_cs = merged.size_cs.value_or(emu(kDefaultFontSize));
+  r.size = merged.size.value_or(emu(DEFAULT_FONT_SIZE));
+  r.size_cs = merged.size_cs.value_or(emu(DEFAULT_FONT_SIZE));
   r.position = merged.position.value_or(emu(0));
   r.vert_align = merged.vert_align.value_or(VertAlign::Baseline);
   r.underline = merged.underline.value_or(false);
@@ -343,14 +337,14 @@ ResolvedPara StyleSheet::resolve_para_in(StyleId table_style, StyleId para_style
 ResolvedPara StyleSheet::resolve_from(const ParaCascade& c) {
   const ParaProps& m = c.props;
   ResolvedPara r;
-  r.space_before = c.space_before_auto ? emu(kAutoSpacing) : c.space_before;
-  r.space_after = c.space_after_auto ? emu(kAutoSpacing) : c.space_after;
+  r.space_before = c.space_before_auto ? emu(AUTO_SPACING) : c.space_before;
+  r.space_after = c.space_after_auto ? emu(AUTO_SPACING) : c.space_after;
   r.space_before_auto = c.space_before_auto;
   r.space_after_auto = c.space_after_auto;
   r.indent_left = m.indent_left.value_or(emu(0));
   r.indent_right = m.indent_right.value_or(emu(0));
   r.indent_first = m.indent_first.value_or(emu(0));
-  r.line = m.line.value_or(LineRule::automatic(kSingleLine));
+  r.line = m.line.value_or(LineRule::automatic(SINGLE_LINE));
   r.shading = m.shading;
   r.keep_next = m.keep_next.value_or(false);
   r.page_break_before = m.page_break_before.value_or(false);

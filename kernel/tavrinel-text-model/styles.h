@@ -286,7 +286,7 @@ struct StyleSheet {
 
   // A chain never grows past this many styles; deeper based-on lines are cut
   // at the named style's 31st ancestor.
-  static constexpr std::size_t kMaxChain = 32;
+  static constexpr std::size_t MAX_CHAIN = 32;
 
   std::vector<const Style*> chain(std::string_view id) const;
   std::vector<const Style*> para_style_chain(StyleId id) const;

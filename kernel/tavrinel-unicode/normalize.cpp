@@ -7,6 +7,7 @@
 #include <optional>
 #include <vector>
 
+#include "tavrinel-base/byte_order.h"
 #include "tavrinel-unicode/props.h"
 #include "tavrinel-unicode/props_tables.h"
 #include "tavrinel-unicode/two_stage.h"
@@ -368,11 +369,8 @@ std::size_t skip_latin(const char* p, std::size_t pos, std::size_t n, bool latin
     constexpr std::uint64_t LOW = 0x7F7F7F7F7F7F7F7F;
     constexpr std::uint64_t LAST = std::uint64_t{0x80} << 56;
     while (n - pos >= 8) {
-        std::uint64_t word;
-        std::memcpy(&word, p + pos, 8);
-        if constexpr (std::endian::native == std::endian::big) {
-            word = std::byteswap(word);  // first byte lowest, as below
-        }
+        // First byte lowest, as below.
+        std::uint64_t word = tavrinel_base::load_le64(reinterpret_cast<const std::uint8_t*>(p + pos));
         std::uint64_t high = word & HIGH;
         if (high == 0) {
             pos += 8;

@@ -1,4 +1,5 @@
 #include "tavrinel-unicode/utf.h"
+#include "tavrinel-base/byte_order.h"
 
 #include <cstdint>
 #include <cstring>
@@ -66,9 +67,7 @@ std::size_t first_invalid_utf8(std::string_view s) {
     while (i < n) {
         // Runs of ASCII, the bulk of most texts, eight bytes at a time.
         while (i + 8 <= n) {
-            std::uint64_t w;
-            std::memcpy(&w, b + i, 8);
-            if (w & 0x8080808080808080ull) break;
+            if (tavrinel_base::load_le64(reinterpret_cast<const std::uint8_t*>(b + i)) & 0x8080808080808080ull) break;
             i += 8;
         }
         if (i >= n) break;

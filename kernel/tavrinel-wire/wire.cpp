@@ -1,5 +1,6 @@
 #include "tavrinel-wire/wire.h"
 
+#include "tavrinel-base/try.h"
 #include "tavrinel-unicode/utf.h"
 
 #include <bit>
@@ -130,10 +131,9 @@ namespace {
 
 template <class T>
 Result<T> take_narrow(Reader& r, std::string_view what) {
-    auto v = r.uint();
-    if (!v) return std::unexpected(v.error());
-    if (*v > std::numeric_limits<T>::max()) return std::unexpected(WireError::invalid(what));
-    return static_cast<T>(*v);
+    TAVRINEL_LET(v, r.uint());
+    if (v > std::numeric_limits<T>::max()) return std::unexpected(WireError::invalid(what));
+    return static_cast<T>(v);
 }
 
 std::uint64_t zigzag(std::int64_t s) {
@@ -145,11 +145,9 @@ std::int64_t unzigzag(std::uint64_t u) {
 }
 
 Result<std::string> take_text(Reader& r) {
-    auto n = r.len_prefix();
-    if (!n) return std::unexpected(n.error());
-    auto bytes = r.raw(*n);
-    if (!bytes) return std::unexpected(bytes.error());
-    std::string s(reinterpret_cast<const char*>(bytes->data()), bytes->size());
+    TAVRINEL_LET(n, r.len_prefix());
+    TAVRINEL_LET(bytes, r.raw(n));
+    std::string s(reinterpret_cast<const char*>(bytes.data()), bytes.size());
     if (!tavrinel_unicode::utf::valid_utf8(s)) return std::unexpected(WireError::invalid("utf-8"));
     return s;
 }
@@ -166,10 +164,9 @@ Result<std::uint8_t> Wire<std::uint8_t>::take(Reader& r) { return r.byte(); }
 
 void Wire<bool>::put(const bool& v, Bytes& out) { out.push_back(v ? 1 : 0); }
 Result<bool> Wire<bool>::take(Reader& r) {
-    auto b = r.byte();
-    if (!b) return std::unexpected(b.error());
-    if (*b > 1) return std::unexpected(WireError::invalid("bool"));
-    return *b == 1;
+    TAVRINEL_LET(b, r.byte());
+    if (b > 1) return std::unexpected(WireError::invalid("bool"));
+    return b == 1;
 }
 
 void Wire<std::uint16_t>::put(const std::uint16_t& v, Bytes& out) { put_uint(out, v); }
@@ -183,9 +180,8 @@ Result<std::uint64_t> Wire<std::uint64_t>::take(Reader& r) { return r.uint(); }
 
 void Wire<std::int32_t>::put(const std::int32_t& v, Bytes& out) { put_uint(out, zigzag(v)); }
 Result<std::int32_t> Wire<std::int32_t>::take(Reader& r) {
-    auto u = r.uint();
-    if (!u) return std::unexpected(u.error());
-    std::int64_t s = unzigzag(*u);
+    TAVRINEL_LET(u, r.uint());
+    std::int64_t s = unzigzag(u);
     if (s < std::numeric_limits<std::int32_t>::min() || s > std::numeric_limits<std::int32_t>::max())
         return std::unexpected(WireError::invalid("i32"));
     return static_cast<std::int32_t>(s);
@@ -193,9 +189,8 @@ Result<std::int32_t> Wire<std::int32_t>::take(Reader& r) {
 
 void Wire<std::int64_t>::put(const std::int64_t& v, Bytes& out) { put_uint(out, zigzag(v)); }
 Result<std::int64_t> Wire<std::int64_t>::take(Reader& r) {
-    auto u = r.uint();
-    if (!u) return std::unexpected(u.error());
-    return unzigzag(*u);
+    TAVRINEL_LET(u, r.uint());
+    return unzigzag(u);
 }
 
 void Wire<double>::put(const double& v, Bytes& out) {
@@ -203,19 +198,17 @@ void Wire<double>::put(const double& v, Bytes& out) {
     for (int i = 0; i < 8; ++i) out.push_back(static_cast<std::uint8_t>(bits >> (8 * i)));
 }
 Result<double> Wire<double>::take(Reader& r) {
-    auto bytes = r.raw(8);
-    if (!bytes) return std::unexpected(bytes.error());
+    TAVRINEL_LET(bytes, r.raw(8));
     std::uint64_t bits = 0;
-    for (int i = 0; i < 8; ++i) bits |= static_cast<std::uint64_t>((*bytes)[i]) << (8 * i);
+    for (int i = 0; i < 8; ++i) bits |= static_cast<std::uint64_t>((bytes)[i]) << (8 * i);
     return std::bit_cast<double>(bits);
 }
 
 void Wire<char32_t>::put(const char32_t& v, Bytes& out) { put_uint(out, v); }
 Result<char32_t> Wire<char32_t>::take(Reader& r) {
-    auto v = r.uint();
-    if (!v) return std::unexpected(v.error());
-    if (*v > 0x10FFFF || (*v >= 0xD800 && *v <= 0xDFFF)) return std::unexpected(WireError::invalid("char"));
-    return static_cast<char32_t>(*v);
+    TAVRINEL_LET(v, r.uint());
+    if (v > 0x10FFFF || (v >= 0xD800 && v <= 0xDFFF)) return std::unexpected(WireError::invalid("char"));
+    return static_cast<char32_t>(v);
 }
 
 void Wire<std::string>::put(const std::string& v, Bytes& out) { put_text(out, v); }
@@ -223,18 +216,16 @@ Result<std::string> Wire<std::string>::take(Reader& r) { return take_text(r); }
 
 void Wire<std::string_view>::put(const std::string_view& v, Bytes& out) { put_text(out, v); }
 Result<std::string_view> Wire<std::string_view>::take(Reader& r) {
-    auto s = take_text(r);
-    if (!s) return std::unexpected(s.error());
-    return intern(*s);
+    TAVRINEL_LET(s, take_text(r));
+    return intern(s);
 }
 
 void Wire<std::shared_ptr<const std::string>>::put(const std::shared_ptr<const std::string>& v, Bytes& out) {
     put_text(out, *v);
 }
 Result<std::shared_ptr<const std::string>> Wire<std::shared_ptr<const std::string>>::take(Reader& r) {
-    auto s = take_text(r);
-    if (!s) return std::unexpected(s.error());
-    return std::make_shared<const std::string>(std::move(*s));
+    TAVRINEL_LET(s, take_text(r));
+    return std::make_shared<const std::string>(std::move(s));
 }
 
 }  // namespace tavrinel_wire

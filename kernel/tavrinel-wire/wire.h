@@ -19,7 +19,7 @@
 //     void Foo::put(Bytes& out) const { put_all(out, name, size, children); }
 //     Result<Foo> Foo::take(Reader& r) {
 //         Foo v;
-//         WIRE_TRY(take_all(r, v.name, v.size, v.children));
+//         TAVRINEL_TRY(take_all(r, v.name, v.size, v.children));
 //         return v;
 //     }
 //
@@ -43,6 +43,8 @@
 #include <type_traits>
 #include <utility>
 #include <vector>
+
+#include "tavrinel-base/try.h"
 
 namespace tavrinel_wire {
 
@@ -78,20 +80,9 @@ using Result = std::expected<T, WireError>;
 inline constexpr std::string_view WORKER_REQUEST_PREFIX = "запрос исполнителю / worker request: ";
 inline constexpr std::string_view PARSER_REPLY_PREFIX = "ответ разборщика / parser reply: ";
 
-#define WIRE_TRY(expr)                                                     \
-    do {                                                                   \
-        if (auto wire_try_result_ = (expr); !wire_try_result_)             \
-            return std::unexpected(std::move(wire_try_result_).error());   \
-    } while (0)
-
-// Assigns the value of a Result expression to `lhs`, or returns its error.
-#define WIRE_TRY_SET(lhs, expr)                                            \
-    do {                                                                   \
-        auto wire_try_result_ = (expr);                                    \
-        if (!wire_try_result_)                                             \
-            return std::unexpected(std::move(wire_try_result_).error());   \
-        lhs = std::move(*wire_try_result_);                                \
-    } while (0)
+// The workbook engine still spells the base macros so.
+#define WIRE_TRY(expr) TAVRINEL_TRY(expr)
+#define WIRE_TRY_SET(lhs, expr) TAVRINEL_TRY_SET(lhs, expr)
 
 // Containers open at once while reading; bounds the recursion of nested
 // values so that a forged snapshot cannot exhaust the stack.
@@ -185,15 +176,13 @@ template <class T>
 Result<std::vector<T>> take_vec(Reader& r, std::uint64_t count) {
     std::vector<T> values;
     if constexpr (std::is_same_v<T, std::uint8_t>) {
-        auto bytes = r.raw(count);
-        if (!bytes) return std::unexpected(bytes.error());
-        values.assign(bytes->begin(), bytes->end());
+        TAVRINEL_LET(bytes, r.raw(count));
+        values.assign(bytes.begin(), bytes.end());
     } else {
         values.reserve(r.reservation(count));
         for (std::uint64_t i = 0; i < count; ++i) {
-            auto v = take<T>(r);
-            if (!v) return std::unexpected(v.error());
-            values.push_back(std::move(*v));
+            TAVRINEL_LET(v, take<T>(r));
+            values.push_back(std::move(v));
         }
     }
     return values;
@@ -272,13 +261,11 @@ struct Wire<std::optional<T>> {
         if (v) tavrinel_wire::put(out, *v);
     }
     static Result<std::optional<T>> take(Reader& r) {
-        auto flag = r.byte();
-        if (!flag) return std::unexpected(flag.error());
-        if (*flag == 0) return std::optional<T>{};
-        if (*flag != 1) return std::unexpected(WireError::invalid("option"));
-        auto v = tavrinel_wire::take<T>(r);
-        if (!v) return std::unexpected(v.error());
-        return std::optional<T>(std::move(*v));
+        TAVRINEL_LET(flag, r.byte());
+        if (flag == 0) return std::optional<T>{};
+        if (flag != 1) return std::unexpected(WireError::invalid("option"));
+        TAVRINEL_LET(v, tavrinel_wire::take<T>(r));
+        return std::optional<T>(std::move(v));
     }
 };
 
@@ -294,16 +281,14 @@ struct Wire<std::vector<T, A>> {
         }
     }
     static Result<std::vector<T, A>> take(Reader& r) {
-        auto count = r.len_prefix();
-        if (!count) return std::unexpected(count.error());
-        WIRE_TRY(r.enter());
-        auto values = take_vec<T>(r, *count);
-        if (!values) return std::unexpected(values.error());
+        TAVRINEL_LET(count, r.len_prefix());
+        TAVRINEL_TRY(r.enter());
+        TAVRINEL_LET(values, take_vec<T>(r, count));
         r.leave();
         if constexpr (std::is_same_v<A, std::allocator<T>>) {
-            return std::move(*values);
+            return std::move(values);
         } else {
-            return std::vector<T, A>(values->begin(), values->end());
+            return std::vector<T, A>(values.begin(), values.end());
         }
     }
 };
@@ -314,10 +299,9 @@ struct Wire<std::array<T, N>> {
         put_slice<T>(out, std::span<const T>(v));
     }
     static Result<std::array<T, N>> take(Reader& r) {
-        auto values = take_vec<T>(r, N);
-        if (!values) return std::unexpected(values.error());
+        TAVRINEL_LET(values, take_vec<T>(r, N));
         return [&]<std::size_t... I>(std::index_sequence<I...>) {
-            return std::array<T, N>{std::move((*values)[I])...};
+            return std::array<T, N>{std::move((values)[I])...};
         }(std::make_index_sequence<N>{});
     }
 };
@@ -329,7 +313,7 @@ struct Wire<std::tuple<T...>> {
     }
     static Result<std::tuple<T...>> take(Reader& r) {
         std::tuple<T...> v;
-        WIRE_TRY(std::apply([&](auto&... m) { return take_all(r, m...); }, v));
+        TAVRINEL_TRY(std::apply([&](auto&... m) { return take_all(r, m...); }, v));
         return v;
     }
 };
@@ -339,7 +323,7 @@ struct Wire<std::pair<A, B>> {
     static void put(const std::pair<A, B>& v, Bytes& out) { put_all(out, v.first, v.second); }
     static Result<std::pair<A, B>> take(Reader& r) {
         std::pair<A, B> v;
-        WIRE_TRY(take_all(r, v.first, v.second));
+        TAVRINEL_TRY(take_all(r, v.first, v.second));
         return v;
     }
 };
@@ -351,14 +335,13 @@ struct BoxWire {
     using T = typename Box::element_type;
     static void put(const Box& v, Bytes& out) { tavrinel_wire::put(out, *v); }
     static Result<Box> take(Reader& r) {
-        WIRE_TRY(r.enter());
-        auto v = tavrinel_wire::take<std::remove_const_t<T>>(r);
-        if (!v) return std::unexpected(v.error());
+        TAVRINEL_TRY(r.enter());
+        TAVRINEL_LET(v, tavrinel_wire::take<std::remove_const_t<T>>(r));
         r.leave();
         if constexpr (std::is_same_v<Box, std::unique_ptr<T>>) {
-            return std::make_unique<std::remove_const_t<T>>(std::move(*v));
+            return std::make_unique<std::remove_const_t<T>>(std::move(v));
         } else {
-            return std::make_shared<std::remove_const_t<T>>(std::move(*v));
+            return std::make_shared<std::remove_const_t<T>>(std::move(v));
         }
     }
 };
@@ -375,16 +358,13 @@ struct Wire<std::map<K, V, C, A>> {
         for (const auto& [k, v] : m) put_all(out, k, v);
     }
     static Result<std::map<K, V, C, A>> take(Reader& r) {
-        auto count = r.len_prefix();
-        if (!count) return std::unexpected(count.error());
-        WIRE_TRY(r.enter());
+        TAVRINEL_LET(count, r.len_prefix());
+        TAVRINEL_TRY(r.enter());
         std::map<K, V, C, A> m;
-        for (std::uint64_t i = 0; i < *count; ++i) {
-            auto k = tavrinel_wire::take<K>(r);
-            if (!k) return std::unexpected(k.error());
-            auto v = tavrinel_wire::take<V>(r);
-            if (!v) return std::unexpected(v.error());
-            m.insert_or_assign(std::move(*k), std::move(*v));  // the later duplicate wins
+        for (std::uint64_t i = 0; i < count; ++i) {
+            TAVRINEL_LET(k, tavrinel_wire::take<K>(r));
+            TAVRINEL_LET(v, tavrinel_wire::take<V>(r));
+            m.insert_or_assign(std::move(k), std::move(v));  // the later duplicate wins
         }
         r.leave();
         return m;
@@ -398,14 +378,12 @@ struct Wire<std::set<T, C, A>> {
         for (const T& v : s) tavrinel_wire::put(out, v);
     }
     static Result<std::set<T, C, A>> take(Reader& r) {
-        auto count = r.len_prefix();
-        if (!count) return std::unexpected(count.error());
-        WIRE_TRY(r.enter());
+        TAVRINEL_LET(count, r.len_prefix());
+        TAVRINEL_TRY(r.enter());
         std::set<T, C, A> s;
-        for (std::uint64_t i = 0; i < *count; ++i) {
-            auto v = tavrinel_wire::take<T>(r);
-            if (!v) return std::unexpected(v.error());
-            s.insert(std::move(*v));
+        for (std::uint64_t i = 0; i < count; ++i) {
+            TAVRINEL_LET(v, tavrinel_wire::take<T>(r));
+            s.insert(std::move(v));
         }
         r.leave();
         return s;

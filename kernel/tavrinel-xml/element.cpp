@@ -1,5 +1,7 @@
 #include "tavrinel-xml/element.h"
 
+#include "tavrinel-base/try.h"
+
 #include <deque>
 
 namespace tavrinel_xml {
@@ -50,7 +52,7 @@ void Element::put(tw::Bytes& out) const { tw::put_all(out, name, attrs, children
 
 tw::Result<Element> Element::take(tw::Reader& r) {
     Element e;
-    WIRE_TRY(tw::take_all(r, e.name, e.attrs, e.children));
+    TAVRINEL_TRY(tw::take_all(r, e.name, e.attrs, e.children));
     return e;
 }
 
@@ -61,16 +63,13 @@ void Node::put(tw::Bytes& out) const {
 }
 
 tw::Result<Node> Node::take(tw::Reader& r) {
-    auto tag = r.tag(2);
-    if (!tag) return std::unexpected(tag.error());
-    if (*tag == 0) {
-        auto e = Element::take(r);
-        if (!e) return std::unexpected(e.error());
-        return Node(std::move(*e));
+    TAVRINEL_LET(tag, r.tag(2));
+    if (tag == 0) {
+        TAVRINEL_LET(e, Element::take(r));
+        return Node(std::move(e));
     }
-    auto t = tw::take<std::string>(r);
-    if (!t) return std::unexpected(t.error());
-    return Node(std::move(*t));
+    TAVRINEL_LET(t, tw::take<std::string>(r));
+    return Node(std::move(t));
 }
 
 std::string XmlError::display() const {

@@ -1,5 +1,7 @@
 #include "tavrinel-xml/name.h"
 
+#include "tavrinel-base/try.h"
+
 namespace tavrinel_xml {
 
 namespace tw = tavrinel_wire;
@@ -18,9 +20,8 @@ void Name::destroy(Rep* rep) noexcept { delete rep; }
 void Name::put(tw::Bytes& out) const { tw::put(out, str()); }
 
 tw::Result<Name> Name::take(tw::Reader& r) {
-    auto s = tw::take<std::string>(r);
-    if (!s) return std::unexpected(s.error());
-    return Name(std::move(*s));
+    TAVRINEL_LET(s, tw::take<std::string>(r));
+    return Name(std::move(s));
 }
 
 }  // namespace tavrinel_xml

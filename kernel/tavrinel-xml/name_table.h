@@ -5,6 +5,7 @@
 // as one packed word.
 #pragma once
 
+#include "tavrinel-base/byte_order.h"
 #include "tavrinel-xml/name.h"
 
 #include <cstddef>
@@ -53,10 +54,8 @@ private:
     // two overlapping four-byte loads, or the first, middle and last byte.
     static std::uint64_t pack(const char* p, std::size_t n) {
         if (n >= 4) {
-            std::uint32_t a, b;
-            std::memcpy(&a, p, 4);
-            std::memcpy(&b, p + n - 4, 4);
-            return a | (std::uint64_t{b} << 32);
+            const auto* u = reinterpret_cast<const std::uint8_t*>(p);
+            return tavrinel_base::load_le32(u) | (std::uint64_t{tavrinel_base::load_le32(u + n - 4)} << 32);
         }
         if (n == 0) return 0;
         auto byte = [p](std::size_t i) { return std::uint64_t{static_cast<unsigned char>(p[i])}; };

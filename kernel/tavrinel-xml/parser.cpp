@@ -132,8 +132,8 @@ struct Open {
 
 class Engine {
 public:
-    Engine(std::string_view text, const LineEnds& ends, const PrefixMapper& mapper, bool complete)
-        : text_(text), ends_(ends), mapper_(mapper), complete_(complete) {
+    Engine(std::string_view text, const LineEnds& ends, const PrefixMapper& mapper, bool complete, std::size_t max_value)
+        : text_(text), ends_(ends), mapper_(mapper), complete_(complete), max_value_(max_value) {
         open_.reserve(MAX_OPEN_ELEMENTS + 1);
     }
 
@@ -168,13 +168,15 @@ private:
     const Name& intern(std::string_view name);
     void settle_root(std::size_t at);
     void close_top();
-    void add_text(std::string_view text);
-    void add_text(std::string&& text);
+    std::size_t trailing_text() const;
+    bool add_text(std::string_view text, std::size_t at);
+    bool add_text(std::string&& text, std::size_t at);
 
     std::string_view text_;
     const LineEnds& ends_;  // of text_, which may still hold carriage returns
     const PrefixMapper& mapper_;
     bool complete_;
+    std::size_t max_value_;
     std::optional<XmlError> error_;
 
     std::vector<Open> open_;
@@ -226,19 +228,20 @@ bool Engine::character_data(std::size_t begin, std::size_t end) {
     if (complete_ && amp && !valid_references(run.substr(static_cast<const char*>(amp) - run.data())))
         return fail(msg::INVALID_REFERENCE, begin);
     if (!open_.empty()) {
+        bool carriage_returns = ends_.any_in(begin, end) && std::memchr(run.data(), '\r', run.size()) != nullptr;
+        // Normalising and unescaping only shorten a run: one that is too long
+        // as it stands and holds neither is refused before it is copied.
+        if (amp == nullptr && !carriage_returns && run.size() > max_value_ - std::min(max_value_, trailing_text()))
+            return fail(msg::VALUE_TOO_LARGE, begin);
         std::string normalised;
-        if (ends_.any_in(begin, end) && std::memchr(run.data(), '\r', run.size()) != nullptr) {
+        if (carriage_returns) {
             ends_.append(run, normalised);
             run = normalised;
         }
-        if (amp == nullptr) {
-            add_text(run);
-        } else {
-            std::string out = with_room(run.size());  // references only shorten
-            unescape(run, UnescapeMode::Text, out);
-            add_text(std::move(out));
-        }
-        return true;
+        if (amp == nullptr) return add_text(run, begin);
+        std::string out = with_room(run.size());  // references only shorten
+        unescape(run, UnescapeMode::Text, out);
+        return add_text(std::move(out), begin);
     }
     if (complete_ && !chars::all_space(run)) return fail(msg::TEXT_OUTSIDE_ROOT, begin);
     return true;
@@ -288,9 +291,9 @@ bool Engine::cdata(std::size_t lt, std::size_t& next) {
         if (ends_.any_in(lt, content_end) && content.find('\r') != npos) {
             std::string normalised;
             ends_.append(content, normalised);
-            add_text(std::move(normalised));
-        } else {
-            add_text(content);
+            if (!add_text(std::move(normalised), lt)) return false;
+        } else if (!add_text(content, lt)) {
+            return false;
         }
     }
     next = end == npos ? text_.size() : end + 3;
@@ -387,6 +390,9 @@ bool Engine::attribute(std::size_t lt, std::size_t& pos) {
     a.declaration = is_declaration(name);
     a.raw = raw;
     a.as_written = false;
+    // Only line-end normalisation and references shorten a value.
+    bool shortens = (scan.found & AMPERSAND) || ((scan.found & CARRIAGE_RETURN) && ends_.any());
+    if (raw.size() > max_value_ && !shortens) return fail(msg::VALUE_TOO_LARGE, first);
     if ((scan.found & CARRIAGE_RETURN) && ends_.any()) {
         std::string normalised;
         ends_.append(raw, normalised);
@@ -398,6 +404,7 @@ bool Engine::attribute(std::size_t lt, std::size_t& pos) {
     } else {
         a.as_written = true;
     }
+    if (!a.as_written && a.value.size() > max_value_) return fail(msg::VALUE_TOO_LARGE, first);
     pos = close + 1;
     return true;
 }
@@ -578,31 +585,43 @@ void Engine::close_top() {
     if (open_.empty()) settle_root(at);
 }
 
-// Joins text to a trailing text child of the innermost open element.
-void Engine::add_text(std::string_view text) {
-    if (text.empty()) return;
+// The length of the innermost open element's trailing text child, which
+// the next text joins.
+std::size_t Engine::trailing_text() const {
     if (pending_.size() > open_.back().at + 1)
-        if (std::string* last = pending_.back().text()) {
-            last->append(text);
-            return;
-        }
-    assign_exact(*pending_.emplace_back(std::string()).text(), text);
+        if (const std::string* last = pending_.back().text()) return last->size();
+    return 0;
 }
 
-void Engine::add_text(std::string&& text) {
-    if (text.empty()) return;
+// Joins text to a trailing text child of the innermost open element; fails
+// when the joined text would pass the value cap.
+bool Engine::add_text(std::string_view text, std::size_t at) {
+    if (text.empty()) return true;
+    if (text.size() > max_value_ - std::min(max_value_, trailing_text())) return fail(msg::VALUE_TOO_LARGE, at);
     if (pending_.size() > open_.back().at + 1)
         if (std::string* last = pending_.back().text()) {
             last->append(text);
-            return;
+            return true;
+        }
+    assign_exact(*pending_.emplace_back(std::string()).text(), text);
+    return true;
+}
+
+bool Engine::add_text(std::string&& text, std::size_t at) {
+    if (text.empty()) return true;
+    if (text.size() > max_value_ - std::min(max_value_, trailing_text())) return fail(msg::VALUE_TOO_LARGE, at);
+    if (pending_.size() > open_.back().at + 1)
+        if (std::string* last = pending_.back().text()) {
+            last->append(text);
+            return true;
         }
     pending_.emplace_back(std::move(text));
+    return true;
 }
 
 }  // namespace
 
-ParseResult parse_inner(std::string_view bytes, const PrefixMapper& mapper, bool complete, bool legacy) {
-    (void)legacy;
+ParseResult parse_inner(std::string_view bytes, const PrefixMapper& mapper, bool complete, std::size_t max_value) {
     if (complete && !valid_encoding(bytes)) return std::unexpected(XmlError{messages::INVALID_ENCODING, 0});
     std::string storage;
     std::string_view text = decode_view(bytes, storage, false, complete);
@@ -613,21 +632,17 @@ ParseResult parse_inner(std::string_view bytes, const PrefixMapper& mapper, bool
         std::string normalised;
         LineEnds(storage).append(storage, normalised);
         storage = std::move(normalised);
-        return Engine(storage, LineEnds(), mapper, complete).run();
+        return Engine(storage, LineEnds(), mapper, complete, max_value).run();
     }
-    return Engine(text, LineEnds(text), mapper, complete).run();
+    return Engine(text, LineEnds(text), mapper, complete, max_value).run();
 }
 
-ParseResult parse(std::string_view bytes, const PrefixMapper& mapper) {
-    return parse_inner(bytes, mapper, false, false);
+ParseResult parse(std::string_view bytes, const PrefixMapper& mapper, std::size_t max_value) {
+    return parse_inner(bytes, mapper, false, max_value);
 }
 
-ParseResult parse_complete(std::string_view bytes, const PrefixMapper& mapper) {
-    return parse_inner(bytes, mapper, true, false);
-}
-
-ParseResult parse_complete_mode(std::string_view bytes, const PrefixMapper& mapper, bool legacy) {
-    return parse_inner(bytes, mapper, true, legacy);
+ParseResult parse_complete(std::string_view bytes, const PrefixMapper& mapper, std::size_t max_value) {
+    return parse_inner(bytes, mapper, true, max_value);
 }
 
 }  // namespace tavrinel_xml

@@ -25,11 +25,19 @@ using PrefixMapper = std::function<std::optional<std::string_view>(std::string_v
 
 using ParseResult = std::expected<Element, XmlError>;
 
-ParseResult parse(std::string_view bytes, const PrefixMapper& mapper = {});
-ParseResult parse_complete(std::string_view bytes, const PrefixMapper& mapper = {});
-// `legacy` is always false in this system; it selects nothing else.
-ParseResult parse_complete_mode(std::string_view bytes, const PrefixMapper& mapper, bool legacy);
-ParseResult parse_inner(std::string_view bytes, const PrefixMapper& mapper, bool complete, bool legacy);
+// A single text (the joined character data of one run of text children) or
+// attribute value longer than this fails with "значение больше предела /
+// value too large": no document of ours holds one, and a reader must not be
+// made to keep a gigabyte-long string beside the bytes it came from. Callers
+// whose format sets a smaller cap pass it as `max_value`.
+inline constexpr std::size_t MAX_VALUE_BYTES = std::size_t{256} << 20;
+
+ParseResult parse(std::string_view bytes, const PrefixMapper& mapper = {}, std::size_t max_value = MAX_VALUE_BYTES);
+ParseResult parse_complete(std::string_view bytes, const PrefixMapper& mapper = {},
+                           std::size_t max_value = MAX_VALUE_BYTES);
+// parse (complete false) or parse_complete (true).
+ParseResult parse_inner(std::string_view bytes, const PrefixMapper& mapper, bool complete,
+                        std::size_t max_value = MAX_VALUE_BYTES);
 
 // Bounds the work and memory of any input.
 inline constexpr std::uint64_t MAX_START_TAGS = 4'000'000;
@@ -64,6 +72,7 @@ inline constexpr std::string_view UNBOUND_ATTRIBUTE_PREFIX = "префикс а�
 inline constexpr std::string_view INVALID_PREFIX = "неверный префикс пространства имён / invalid namespace prefix";
 inline constexpr std::string_view UNCLOSED_ELEMENT = "незакрытый элемент / unclosed element";
 inline constexpr std::string_view NO_ROOT = "нет корневого элемента / no root element";
+inline constexpr std::string_view VALUE_TOO_LARGE = "значение больше предела / value too large";
 }  // namespace messages
 
 }  // namespace tavrinel_xml

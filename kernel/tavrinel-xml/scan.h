@@ -2,6 +2,7 @@
 // bytes to UTF-8, character classes of names and whitespace, and references.
 #pragma once
 
+#include "tavrinel-base/byte_order.h"
 #include "tavrinel-unicode/props.h"
 #include "tavrinel-unicode/utf.h"
 
@@ -19,9 +20,7 @@ class Element;
 // Eight bytes from any address, in the machine's order: the word that the
 // byte-parallel scans and the name table's hash work on.
 inline std::uint64_t word_at(const char* p) {
-    std::uint64_t w;
-    std::memcpy(&w, p, 8);
-    return w;
+    return tavrinel_base::load_le64(reinterpret_cast<const std::uint8_t*>(p));
 }
 
 // Bytes to UTF-8 text: a UTF-8 byte-order mark is dropped, UTF-16 with a

@@ -1,5 +1,6 @@
 #include "tavrinel-xml/source.h"
 
+#include "tavrinel-base/try.h"
 #include "tavrinel-xml/parser.h"
 #include "tavrinel-xml/scan.h"
 
@@ -173,7 +174,6 @@ std::expected<SourceAttribute, XmlError> Indexer::attribute(std::size_t& pos) {
     if (close == npos) return index_error("source index: attribute end", p);
     a.value_span = {p + 1, close};
     a.span.end = close + 1;
-    a.value = attribute_value(text_.substr(p + 1, close - p - 1));
     pos = close + 1;
     return a;
 }
@@ -195,17 +195,17 @@ std::expected<std::size_t, XmlError> Indexer::start_tag(std::size_t lt) {
             empty = true;
             break;
         }
-        auto a = attribute(pos);
-        if (!a) return std::unexpected(a.error());
-        e.attributes.push_back(std::move(*a));
+        TAVRINEL_LET(a, attribute(pos));
+        e.attributes.push_back(std::move(a));
     }
 
     std::size_t pushed = 0;
     for (const SourceAttribute& a : e.attributes) {
         if (!is_declaration(a.name)) continue;
         std::string prefix = a.name.size() > 6 ? a.name.substr(6) : std::string();
-        e.namespaces.emplace_back(prefix, a.value);
-        scope_[prefix].push_back(a.value);
+        std::string uri = attribute_value(text_.substr(a.value_span.start, a.value_span.end - a.value_span.start));
+        e.namespaces.emplace_back(prefix, uri);
+        scope_[prefix].push_back(std::move(uri));
         pushed_.push_back(std::move(prefix));
         ++pushed;
     }
@@ -255,13 +255,13 @@ std::string expanded(std::string_view qname, std::span<const NamespaceDeclaratio
 }
 
 std::expected<SourceDocument, XmlError> SourceDocument::parse(std::string_view bytes) {
-    if (auto checked = parse_complete(bytes); !checked) return std::unexpected(checked.error());
+    TAVRINEL_TRY(parse_complete(bytes));
     SourceDocument doc;
     doc.utf16 = bytes.starts_with("\xFF\xFE") || bytes.starts_with("\xFE\xFF");
     doc.bom_flag = doc.utf16 ? bytes.starts_with("\xFF\xFE") : bytes.starts_with("\xEF\xBB\xBF");
     doc.text = decode_characters(bytes);
     Indexer indexer(doc);
-    if (auto ok = indexer.run(); !ok) return std::unexpected(ok.error());
+    TAVRINEL_TRY(indexer.run());
     return doc;
 }
 
@@ -277,6 +277,11 @@ std::optional<std::string> SourceDocument::text_value(std::size_t element) const
         }
     }
     return out;
+}
+
+std::string SourceDocument::value(const SourceAttribute& attribute) const {
+    const Span& s = attribute.value_span;
+    return attribute_value(std::string_view(text).substr(s.start, s.end - s.start));
 }
 
 std::optional<std::map<std::string, std::string>> SourceDocument::namespace_bindings(std::size_t element) const {
@@ -313,7 +318,7 @@ std::expected<std::string, XmlError> SourceDocument::with_replacements(std::span
     // when re-encoded to UTF-16.
     if (!tavrinel_unicode::utf::valid_utf8(out)) return std::unexpected(XmlError{messages::INVALID_ENCODING, 0});
     std::string bytes = encode_like_source(out, utf16, bom_flag);
-    if (auto checked = parse_complete(bytes); !checked) return std::unexpected(checked.error());
+    TAVRINEL_TRY(parse_complete(bytes));
     return bytes;
 }
 

@@ -33,7 +33,6 @@ struct Span {
 struct SourceAttribute {
     std::string name;      // as written
     std::string expanded;  // "{uri}local"; declarations keep their written name
-    std::string value;     // line ends normalised, then unescaped
     Span span;             // name to closing quote
     Span value_span;       // between the quotes
     char quote = '"';
@@ -74,6 +73,10 @@ public:
     static std::expected<SourceDocument, XmlError> parse(std::string_view bytes);
 
     std::optional<std::string> text_value(std::size_t element) const;
+    // An attribute's decoded value: its raw value with line ends normalised,
+    // then unescaped. Worked out on each call, as text values are: the index
+    // keeps positions, so a long value is not held twice.
+    std::string value(const SourceAttribute& attribute) const;
     std::optional<std::map<std::string, std::string>> namespace_bindings(std::size_t element) const;
 
     // The document with the spans replaced, encoded as the source was, and

@@ -1,5 +1,6 @@
 #include "tavrinel-xml/utf8_check.h"
 
+#include "tavrinel-base/cpu.h"
 #include "tavrinel-unicode/utf.h"
 
 namespace tavrinel_xml::utf8_check {
@@ -8,13 +9,12 @@ bool valid_portable(std::string_view bytes) { return tavrinel_unicode::utf::vali
 
 #if !(defined(__x86_64__) || defined(__i386__))
 namespace detail {
-bool has_avx2() { return false; }
 bool valid_avx2(std::string_view bytes) { return valid_portable(bytes); }
 }  // namespace detail
 #endif
 
 bool valid(std::string_view bytes) {
-    static const bool avx2 = detail::has_avx2();
+    static const bool avx2 = tavrinel_base::cpu::features().avx2;
     return avx2 ? detail::valid_avx2(bytes) : valid_portable(bytes);
 }
 

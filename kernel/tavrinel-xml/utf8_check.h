@@ -13,8 +13,7 @@ bool valid(std::string_view bytes);
 bool valid_portable(std::string_view bytes);
 
 namespace detail {
-bool has_avx2();
-bool valid_avx2(std::string_view bytes);  // only where has_avx2()
+bool valid_avx2(std::string_view bytes);  // only where the processor has AVX2
 }  // namespace detail
 
 }  // namespace tavrinel_xml::utf8_check

@@ -15,11 +15,6 @@ namespace tavrinel_xml::utf8_check {
 
 namespace detail {
 
-bool has_avx2() {
-    __builtin_cpu_init();
-    return __builtin_cpu_supports("avx2");
-}
-
 namespace {
 
 #define TAVRINEL_AVX2 __attribute__((target("avx2"), always_inline)) inline

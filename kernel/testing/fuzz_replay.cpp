@@ -3,18 +3,30 @@
 //   fuzz-replay-NAME CORPUS_DIR [REGRESSIONS_DIR]
 // The corpus must hold at least one file; the regressions folder may be
 // missing. A failing input aborts through the sanitizers, naming the file.
+// An input that runs longer than the time limit fails too: a saved timeout
+// must stay fixed, not merely finish. TAVRINEL_FUZZ_REPLAY_SECONDS sets the
+// limit.
 #include <algorithm>
+#include <chrono>
+#include <condition_variable>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size);
 
 namespace {
+
+// Under the sanitizers; the fuzzers' own runs flag an input after much less
+// work, and none of our saved inputs needs more than a second or two.
+constexpr int DEFAULT_LIMIT_SECONDS = 10;
 
 std::vector<std::filesystem::path> files_in(const std::filesystem::path& dir) {
     std::vector<std::filesystem::path> out;
@@ -25,13 +37,80 @@ std::vector<std::filesystem::path> files_in(const std::filesystem::path& dir) {
     return out;
 }
 
-void replay(const std::filesystem::path& file) {
+int limit_seconds() {
+    const char* text = std::getenv("TAVRINEL_FUZZ_REPLAY_SECONDS");
+    int seconds = text ? std::atoi(text) : 0;
+    return seconds > 0 ? seconds : DEFAULT_LIMIT_SECONDS;
+}
+
+// Ends the process when one input runs past the limit; an input caught in a
+// loop would otherwise hold the replay until CTest's own timeout, which
+// names no file.
+class Watchdog {
+  public:
+    explicit Watchdog(std::chrono::seconds limit) : limit_(limit), thread_([this] { watch(); }) {}
+    ~Watchdog() {
+        {
+            std::lock_guard lock(mutex_);
+            done_ = true;
+        }
+        wake_.notify_all();
+        thread_.join();
+    }
+
+    void start(const std::filesystem::path& file) {
+        std::lock_guard lock(mutex_);
+        current_ = file;
+        deadline_ = std::chrono::steady_clock::now() + limit_;
+        ++generation_;
+        wake_.notify_all();
+    }
+    void stop() {
+        std::lock_guard lock(mutex_);
+        current_.clear();
+        ++generation_;
+    }
+
+  private:
+    void watch() {
+        std::unique_lock lock(mutex_);
+        while (!done_) {
+            if (current_.empty()) {
+                wake_.wait(lock);
+                continue;
+            }
+            auto generation = generation_;
+            if (!wake_.wait_until(lock, deadline_, [&] { return done_ || generation_ != generation; })) {
+                std::fprintf(stderr, "time limit of %lld s exceeded by %s\n", static_cast<long long>(limit_.count()),
+                             current_.c_str());
+                std::fflush(stderr);
+                std::_Exit(1);
+            }
+        }
+    }
+
+    std::chrono::seconds limit_;
+    std::mutex mutex_;
+    std::condition_variable wake_;
+    std::filesystem::path current_;
+    std::chrono::steady_clock::time_point deadline_;
+    std::uint64_t generation_ = 0;
+    bool done_ = false;
+    std::thread thread_;
+};
+
+void replay(const std::filesystem::path& file, Watchdog& watchdog) {
     std::ifstream in(file, std::ios::binary);
     std::vector<std::uint8_t> bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
     std::fprintf(stderr, "replaying %s (%zu bytes)\n", file.c_str(), bytes.size());
     // A fresh copy, so that a read past the end lands in a redzone.
     std::vector<std::uint8_t> exact(bytes.begin(), bytes.end());
+    auto began = std::chrono::steady_clock::now();
+    watchdog.start(file);
     LLVMFuzzerTestOneInput(exact.data(), exact.size());
+    watchdog.stop();
+    auto took = std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
+    if (took >= 1.0) std::fprintf(stderr, "  took %.1f s\n", took);
 }
 
 }  // namespace
@@ -46,10 +125,11 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "no seed inputs in %s: every fuzz target keeps a small corpus\n", argv[1]);
         return 1;
     }
+    Watchdog watchdog{std::chrono::seconds(limit_seconds())};
     std::size_t count = 0;
     for (int i = 1; i < argc; ++i) {
         for (const auto& file : i == 1 ? corpus : files_in(argv[i])) {
-            replay(file);
+            replay(file, watchdog);
             ++count;
         }
     }

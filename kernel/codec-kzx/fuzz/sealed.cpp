@@ -13,7 +13,7 @@ namespace {
 namespace crypto = tavrinel_crypto;
 
 // 1 MiB of Argon2id memory in all: enough for the seeds' entries.
-constexpr std::uint64_t max_fuzz_work = 1024;
+constexpr std::uint64_t MAX_FUZZ_WORK = 1024;
 
 crypto::keys::SecretKey fixed_key() {
     std::array<std::uint8_t, 32> k{};
@@ -57,7 +57,7 @@ bool cheap_to_open(std::span<const std::uint8_t> container) {
     for (const auto& e : header->key_encryptors)
         if (const auto* p = std::get_if<crypto::header::PasswordEncryptor>(&e.value))
             work += std::uint64_t{p->params.memory} * p->params.time;
-    return work <= max_fuzz_work;
+    return work <= MAX_FUZZ_WORK;
 }
 
 }  // namespace

@@ -3,18 +3,19 @@
 #include <algorithm>
 #include <array>
 
-#include "tavrinel-cipher/sha256.h"
+#include "tavrinel-base/ascii.h"
+#include "tavrinel-cipher/hashes/sha256.h"
 #include "tavrinel-unicode/utf.h"
 
 namespace codec_kzx {
 
 namespace {
 
-constexpr std::array<std::string_view, 9> stored_extensions = {"woff2", "jpeg", "webp", "png", "jpg",
+constexpr std::array<std::string_view, 9> STORED_EXTENSIONS = {"woff2", "jpeg", "webp", "png", "jpg",
                                                                "gif",   "zst",  "kvx",  "kzx"};
 
 // Written by the DOCX writer whatever the document holds (ASCII lower case).
-constexpr std::array<std::string_view, 4> docx_owned = {"[content_types].xml", "_rels/.rels", "word/document.xml",
+constexpr std::array<std::string_view, 4> DOCX_OWNED = {"[content_types].xml", "_rels/.rels", "word/document.xml",
                                                         "word/_rels/document.xml.rels"};
 
 // Long enough for any real part path; bounds what one name can cost.
@@ -22,19 +23,12 @@ constexpr std::size_t max_name_bytes = 4096;
 
 bool forbidden(char32_t c) { return c < 0x20 || (c >= 0x7F && c <= 0x9F) || c == '\\' || c == ':'; }
 
-std::string ascii_lower(std::string_view s) {
-    std::string out(s);
-    for (char& c : out)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    return out;
-}
-
 }  // namespace
 
 bool method_for(std::string_view entry_name) {
     auto dot = entry_name.rfind('.');
     if (dot == std::string_view::npos) return true;
-    return std::ranges::find(stored_extensions, entry_name.substr(dot + 1)) == stored_extensions.end();
+    return std::ranges::find(STORED_EXTENSIONS, entry_name.substr(dot + 1)) == STORED_EXTENSIONS.end();
 }
 
 std::string_view extension_of(std::string_view name) {
@@ -66,12 +60,12 @@ bool safe_part_name(std::string_view name) {
         if ((segment.empty() && end != name.size()) || segment == "." || segment == "..") return false;
         start = end + 1;
     }
-    return std::ranges::find(docx_owned, ascii_lower(name)) == docx_owned.end();
+    return std::ranges::find(DOCX_OWNED, tavrinel_base::ascii::to_lower(name)) == DOCX_OWNED.end();
 }
 
 std::expected<void, KzxError> add_entry(tavrinel_archive::zip::ZipWriter& zip, std::string_view name,
                                         std::span<const std::uint8_t> bytes, bool deflate) {
-    if (auto added = zip.add(name, bytes, deflate); !added) return std::unexpected(KzxError::zip(added.error().display()));
+    if (auto added = zip.add(name, bytes, deflate); !added) return std::unexpected(KzxError::zip(added.error()));
     return {};
 }
 

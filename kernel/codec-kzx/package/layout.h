@@ -13,22 +13,22 @@
 
 namespace codec_kzx {
 
-inline constexpr std::string_view write_mime = "application/vnd.quobrix.write";
-inline constexpr std::string_view template_mime = "application/vnd.quobrix.write-template";
-inline constexpr std::string_view encrypted_mime = "application/vnd.quobrix.encrypted";
+inline constexpr std::string_view WRITE_MIME = "application/vnd.quobrix.write";
+inline constexpr std::string_view TEMPLATE_MIME = "application/vnd.quobrix.write-template";
+inline constexpr std::string_view ENCRYPTED_MIME = "application/vnd.quobrix.encrypted";
 
 // A media type is a short text; anything longer is not one.
-static constexpr std::uint64_t max_mimetype_bytes = 256;
+static constexpr std::uint64_t MAX_MIMETYPE_BYTES = 256;
 // No part of a document comes near this; it bounds what a damaged or
 // hostile package can make the reader allocate for one entry.
-static constexpr std::uint64_t max_part_bytes = 1073741824;
+static constexpr std::uint64_t MAX_PART_BYTES = 1073741824;
 // An editor session is a few paths and digests.
-static constexpr std::uint64_t max_session_bytes = 1048576;
+static constexpr std::uint64_t MAX_SESSION_BYTES = 1048576;
 
-inline constexpr std::string_view foreign_folder = "foreign/ooxml/";
-inline constexpr std::string_view foreign_index = "foreign/ooxml/index.xml";
-inline constexpr std::string_view media_folder = "media/";
-inline constexpr std::string_view session_entry = "session.bin";
+inline constexpr std::string_view FOREIGN_FOLDER = "foreign/ooxml/";
+inline constexpr std::string_view FOREIGN_INDEX = "foreign/ooxml/index.xml";
+inline constexpr std::string_view MEDIA_FOLDER = "media/";
+inline constexpr std::string_view SESSION_ENTRY = "session.bin";
 
 // True to deflate, false to store: formats that are compressed already are
 // stored (by exact, case-sensitive extension).

@@ -4,6 +4,7 @@
 
 #include "codec-kzx/package/layout.h"
 #include "codec-kzx/parts/vocabulary.h"
+#include "tavrinel-base/ascii.h"
 
 namespace codec_kzx {
 
@@ -11,15 +12,8 @@ namespace {
 
 using tavrinel_xml::Element;
 
-std::string ascii_lower(std::string_view s) {
-    std::string out(s);
-    for (char& c : out)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    return out;
-}
-
 // The manifest and the index declare the core namespace only.
-constexpr std::string_view core_prefix[] = {"m"};
+constexpr std::string_view CORE_PREFIX[] = {"m"};
 
 }  // namespace
 
@@ -29,7 +23,7 @@ Element manifest_element(const std::vector<Part>& parts, const WriteOptions& opt
     if (options.generator) root.attrs.emplace_back("generator", *options.generator);
     if (options.document_id) {
         Element document("m:document");
-        document.attrs = {{"id", *options.document_id}, {"mime", std::string(write_mime)}};
+        document.attrs = {{"id", *options.document_id}, {"mime", std::string(WRITE_MIME)}};
         if (options.created) document.attrs.emplace_back("created", *options.created);
         root.children.emplace_back(std::move(document));
     }
@@ -42,7 +36,7 @@ Element manifest_element(const std::vector<Part>& parts, const WriteOptions& opt
                        {"compression", method_for(part.name) ? "deflate" : "stored"}};
         root.children.emplace_back(std::move(entry));
     }
-    return xml::with_ns(std::move(root), core_prefix);
+    return xml::with_ns(std::move(root), CORE_PREFIX);
 }
 
 Manifest read_manifest(const Element& root) {
@@ -51,7 +45,7 @@ Manifest read_manifest(const Element& root) {
         auto path = e.attr("path");
         if (!path) continue;
         if (auto type = e.attr("type")) out.types.insert_or_assign(std::string(*path), std::string(*type));
-        if (auto digest = e.attr("sha256")) out.digests.insert_or_assign(std::string(*path), ascii_lower(*digest));
+        if (auto digest = e.attr("sha256")) out.digests.insert_or_assign(std::string(*path), tavrinel_base::ascii::to_lower(*digest));
     }
     return out;
 }
@@ -68,7 +62,7 @@ Element foreign_index_element(const std::map<std::string, tavrinel_text_model::R
                        {"sha256", hex_sha(part.data)}};
         root.children.emplace_back(std::move(entry));
     }
-    return xml::with_ns(std::move(root), core_prefix);
+    return xml::with_ns(std::move(root), CORE_PREFIX);
 }
 
 }  // namespace codec_kzx

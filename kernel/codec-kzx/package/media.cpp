@@ -4,7 +4,8 @@
 #include <array>
 
 #include "codec-kzx/package/layout.h"
-#include "tavrinel-cipher/sha256.h"
+#include "tavrinel-base/ascii.h"
+#include "tavrinel-cipher/hashes/sha256.h"
 
 namespace codec_kzx {
 
@@ -15,7 +16,7 @@ struct TypeExtension {
     std::string_view extension;
 };
 
-constexpr std::array<TypeExtension, 11> extension_of_type = {{
+constexpr std::array<TypeExtension, 11> EXTENSION_OF_TYPE = {{
     {"image/png", "png"},
     {"image/jpeg", "jpg"},
     {"image/gif", "gif"},
@@ -29,7 +30,7 @@ constexpr std::array<TypeExtension, 11> extension_of_type = {{
     {"image/x-wmf", "wmf"},
 }};
 
-constexpr std::array<TypeExtension, 11> type_of_extension = {{
+constexpr std::array<TypeExtension, 11> TYPE_OF_EXTENSION = {{
     {"image/png", "png"},
     {"image/jpeg", "jpg"},
     {"image/jpeg", "jpeg"},
@@ -43,19 +44,14 @@ constexpr std::array<TypeExtension, 11> type_of_extension = {{
     {"image/x-wmf", "wmf"},
 }};
 
-bool ascii_alnum(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'); }
-
 std::string extension_for(std::string_view key, std::string_view type) {
     auto from_key = extension_of(key);
     if (key.find('.') != std::string_view::npos && !from_key.empty() && from_key.size() <= 5 &&
-        std::ranges::all_of(from_key, ascii_alnum)) {
-        std::string out(from_key);
-        for (char& c : out)
-            if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-        return out;
+        std::ranges::all_of(from_key, tavrinel_base::ascii::is_alnum)) {
+        return tavrinel_base::ascii::to_lower(from_key);
     }
-    auto row = std::ranges::find(extension_of_type, type, &TypeExtension::type);
-    return std::string(row == extension_of_type.end() ? "bin" : row->extension);
+    auto row = std::ranges::find(EXTENSION_OF_TYPE, type, &TypeExtension::type);
+    return std::string(row == EXTENSION_OF_TYPE.end() ? "bin" : row->extension);
 }
 
 std::string_view kind_of(std::string_view type) {
@@ -72,7 +68,7 @@ std::string media_name(std::string_view key, const tavrinel_text_model::Media& m
     digest[6] = static_cast<std::uint8_t>((digest[6] & 0x0F) | 0x80);
     digest[8] = static_cast<std::uint8_t>((digest[8] & 0x3F) | 0x80);
     static constexpr char digits[] = "0123456789abcdef";
-    std::string out(media_folder);
+    std::string out(MEDIA_FOLDER);
     out += kind_of(media.content_type);
     out += '-';
     for (std::size_t i = 0; i < 16; ++i) {
@@ -86,8 +82,8 @@ std::string media_name(std::string_view key, const tavrinel_text_model::Media& m
 }
 
 std::string_view type_of_ext(std::string_view extension) {
-    auto row = std::ranges::find(type_of_extension, extension, &TypeExtension::extension);
-    return row == type_of_extension.end() ? "application/octet-stream" : row->type;
+    auto row = std::ranges::find(TYPE_OF_EXTENSION, extension, &TypeExtension::extension);
+    return row == TYPE_OF_EXTENSION.end() ? "application/octet-stream" : row->type;
 }
 
 std::vector<NamedMedia> sorted_media(const tavrinel_text_model::Document& document,

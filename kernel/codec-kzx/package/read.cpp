@@ -4,8 +4,13 @@
 
 #include "codec-kzx/package/layout.h"
 #include "codec-kzx/package/media.h"
+#include "codec-kzx/parts/comments.h"
+#include "codec-kzx/parts/settings.h"
+#include "codec-kzx/parts/styles.h"
 #include "codec-kzx/parts/vocabulary.h"
 #include "codec-kzx/parts/xml_parts.h"
+#include "tavrinel-base/ascii.h"
+#include "tavrinel-base/try.h"
 #include "tavrinel-core/trim.h"
 #include "tavrinel-unicode/utf.h"
 #include "tavrinel-xml/parser.h"
@@ -30,7 +35,7 @@ std::string lossy_utf8(std::string_view raw) {
 }
 
 std::unexpected<KzxError> zip_error(const tavrinel_archive::zip::ZipError& e) {
-    return std::unexpected(KzxError::zip(e.display()));
+    return std::unexpected(KzxError::zip(e));
 }
 
 // A part by exact name, extracted whole with its CRC checked; nothing when
@@ -38,7 +43,7 @@ std::unexpected<KzxError> zip_error(const tavrinel_archive::zip::ZipError& e) {
 std::expected<std::optional<Bytes>, KzxError> fetch(const ZipArchive& archive, std::string_view name) {
     const auto* entry = archive.find(name);
     if (!entry) return std::nullopt;
-    auto bytes = archive.extract(*entry, max_part_bytes, true);
+    auto bytes = archive.extract(*entry, MAX_PART_BYTES, true);
     if (!bytes) return zip_error(bytes.error());
     return std::move(*bytes);
 }
@@ -54,7 +59,7 @@ std::expected<std::optional<Bytes>, KzxError> fetch_checked(const ZipArchive& ar
                                                            std::string_view name) {
     auto bytes = fetch(archive, name);
     if (!bytes || !*bytes) return bytes;
-    if (auto checked = check_digest(manifest, name, **bytes); !checked) return std::unexpected(checked.error());
+    TAVRINEL_TRY(check_digest(manifest, name, **bytes));
     return bytes;
 }
 
@@ -62,78 +67,84 @@ std::unexpected<KzxError> unsafe_name(std::string_view name) {
     return std::unexpected(KzxError::zip("недопустимое имя части / unsafe part name: " + std::string(name)));
 }
 
-using PartReader = std::expected<void, std::string> (*)(std::string_view, Document&);
-
-// A part that, when present, is handed to its reader, which parses it.
-std::expected<void, KzxError> read_optional(const ZipArchive& archive, const Manifest& manifest,
-                                            std::string_view name, PartReader reader, Document& document) {
-    auto bytes = fetch_checked(archive, manifest, name);
-    if (!bytes) return std::unexpected(bytes.error());
-    if (!*bytes) return {};
-    if (auto read = reader(as_text(**bytes), document); !read) return std::unexpected(KzxError::xml(read.error()));
-    return {};
+// The tree of a part that may be absent. The part's bytes are gone before
+// the caller turns the tree into the model, so the two are held together
+// only while the parser runs.
+std::expected<std::optional<Element>, KzxError> part_tree(const ZipArchive& archive, const Manifest& manifest,
+                                                          std::string_view name) {
+    TAVRINEL_LET(bytes, fetch_checked(archive, manifest, name));
+    if (!bytes) return std::nullopt;
+    auto root = parts::parse_part(as_text(*bytes));
+    if (!root) return std::unexpected(KzxError::xml(root.error()));
+    return std::move(*root);
 }
 
 std::expected<void, KzxError> read_media(const ZipArchive& archive, const Manifest& manifest, Document& document) {
     for (const auto& entry : archive.entries()) {
-        if (!entry.name.starts_with(media_folder)) continue;
+        if (!entry.name.starts_with(MEDIA_FOLDER)) continue;
         if (!safe_part_name(entry.name)) return unsafe_name(entry.name);
-        auto bytes = fetch_checked(archive, manifest, entry.name);
-        if (!bytes) return std::unexpected(bytes.error());
+        TAVRINEL_LET(bytes, fetch_checked(archive, manifest, entry.name));
         auto type = manifest.types.find(entry.name);
         tavrinel_text_model::Media media{
             type != manifest.types.end() ? type->second : std::string(type_of_ext(extension_of(entry.name))),
-            std::move(**bytes)};
+            std::move(*bytes)};
         document.media.insert_or_assign(entry.name, std::move(media));
     }
     return {};
 }
 
 std::expected<std::optional<Bytes>, KzxError> read_session(const ZipArchive& archive, const Manifest& manifest) {
-    auto count = std::ranges::count(archive.entries(), session_entry, &tavrinel_archive::zip::Entry::name);
-    bool listed = manifest.digests.contains(session_entry);
+    auto count = std::ranges::count(archive.entries(), SESSION_ENTRY, &tavrinel_archive::zip::Entry::name);
+    bool listed = manifest.digests.contains(SESSION_ENTRY);
     if (count == 0) {
-        if (listed) return std::unexpected(KzxError::missing(session_entry));
+        if (listed) return std::unexpected(KzxError::missing(SESSION_ENTRY));
         return std::nullopt;
     }
-    if (count != 1 || !listed) return std::unexpected(KzxError::hash(session_entry));
-    auto bytes = archive.extract(*archive.find(session_entry), max_session_bytes, true);
+    if (count != 1 || !listed) return std::unexpected(KzxError::hash(SESSION_ENTRY));
+    auto bytes = archive.extract(*archive.find(SESSION_ENTRY), MAX_SESSION_BYTES, true);
     if (!bytes) return zip_error(bytes.error());
-    if (auto checked = check_digest(manifest, session_entry, *bytes); !checked) return std::unexpected(checked.error());
+    TAVRINEL_TRY(check_digest(manifest, SESSION_ENTRY, *bytes));
     return std::move(*bytes);
 }
 
 std::expected<Manifest, KzxError> manifest_of(const ZipArchive& archive) {
-    auto bytes = fetch(archive, "manifest.xml");
-    if (!bytes) return std::unexpected(bytes.error());
-    if (!*bytes) return Manifest{};
-    auto root = parse_part(**bytes);
-    if (!root) return std::unexpected(root.error());
-    return read_manifest(*root);
+    TAVRINEL_LET(bytes, fetch(archive, "manifest.xml"));
+    if (!bytes) return Manifest{};
+    TAVRINEL_LET(root, parse_part(*bytes));
+    return read_manifest(root);
 }
 
 // Steps 7 to 11: styles, settings, content, metadata and comments.
-std::expected<void, KzxError> read_parts(const ZipArchive& archive, const Manifest& manifest, const Bytes& content,
+std::expected<void, KzxError> read_parts(const ZipArchive& archive, const Manifest& manifest, Bytes&& content,
                                          ReadResult& result) {
     Document& document = result.document;
-    if (auto r = read_optional(archive, manifest, parts::STYLES, parts::read_styles_part, document); !r) return r;
-    if (auto r = read_optional(archive, manifest, parts::SETTINGS, parts::read_settings_part, document); !r) return r;
-    if (auto r = parts::read_content_part(as_text(content), document); !r) return std::unexpected(KzxError::xml(r.error()));
+    auto styles_root = part_tree(archive, manifest, parts::STYLES);
+    if (!styles_root) return std::unexpected(styles_root.error());
+    if (*styles_root) styles::read_styles(**styles_root, document.styles, document.numbering);
+    styles_root->reset();
+    auto settings_root = part_tree(archive, manifest, parts::SETTINGS);
+    if (!settings_root) return std::unexpected(settings_root.error());
+    if (*settings_root) document.settings = styles::read_settings(**settings_root);
+    settings_root->reset();
 
-    auto meta_bytes = fetch_checked(archive, manifest, parts::META);
-    if (!meta_bytes) return std::unexpected(meta_bytes.error());
+    auto content_root = parts::parse_part(as_text(content));
+    Bytes().swap(content);
+    if (!content_root) return std::unexpected(KzxError::xml(content_root.error()));
+    content::read_document(*content_root, document);
+    content_root = Element();
+
+    TAVRINEL_LET(meta_bytes, fetch_checked(archive, manifest, parts::META));
     std::optional<Element> meta;
-    if (*meta_bytes) {
-        auto read = parts::read_meta_part(as_text(**meta_bytes), document);
+    if (meta_bytes) {
+        auto read = parts::read_meta_part(as_text(*meta_bytes), document);
         if (!read) return std::unexpected(KzxError::xml(read.error()));
         if (read->warning) result.warnings.push_back(*read->warning);
         meta = std::move(read->root);
     }
-    auto comments = fetch_checked(archive, manifest, parts::COMMENTS);
-    if (!comments) return std::unexpected(comments.error());
-    if (*comments)
-        if (auto r = parts::read_comments_part(as_text(**comments), meta ? &*meta : nullptr, document); !r)
-            return std::unexpected(KzxError::xml(r.error()));
+    TAVRINEL_LET(comments_root, part_tree(archive, manifest, parts::COMMENTS));
+    if (comments_root)
+        document.comments = comments::read_comments(
+            *comments_root, meta ? comments::read_authors(*meta) : comments::AuthorMap{});
     return {};
 }
 
@@ -142,7 +153,7 @@ std::expected<void, KzxError> read_parts(const ZipArchive& archive, const Manife
 std::optional<std::string> mimetype(const ZipArchive& archive) {
     const auto* entry = archive.find("mimetype");
     if (!entry) return std::nullopt;
-    auto bytes = archive.extract(*entry, max_mimetype_bytes, true);
+    auto bytes = archive.extract(*entry, MAX_MIMETYPE_BYTES, true);
     if (!bytes) return std::nullopt;
     auto text = lossy_utf8(as_text(*bytes));
     return std::string(tavrinel_core::trim::trim_white_space(text));
@@ -156,25 +167,20 @@ std::expected<Element, KzxError> parse_part(std::span<const std::uint8_t> bytes)
 
 std::expected<RawParts, KzxError> read_foreign(std::span<const std::uint8_t> index, const ZipArchive& archive,
                                                const Manifest& manifest) {
-    auto root = parse_part(index);
-    if (!root) return std::unexpected(root.error());
+    TAVRINEL_LET(root, parse_part(index));
     RawParts out;
-    for (const Element& e : root->children_named("m:part")) {
+    for (const Element& e : root.children_named("m:part")) {
         auto path = e.attr("path");
         if (!path) continue;
         if (!safe_part_name(*path)) return unsafe_name(*path);
-        std::string entry_name = std::string(foreign_folder) + std::string(*path);
-        auto bytes = fetch_checked(archive, manifest, entry_name);
-        if (!bytes) return std::unexpected(bytes.error());
-        if (!*bytes) return std::unexpected(KzxError::missing(foreign_folder.substr(0, foreign_folder.size() - 1)));
+        std::string entry_name = std::string(FOREIGN_FOLDER) + std::string(*path);
+        TAVRINEL_LET(bytes, fetch_checked(archive, manifest, entry_name));
+        if (!bytes) return std::unexpected(KzxError::missing(FOREIGN_FOLDER.substr(0, FOREIGN_FOLDER.size() - 1)));
         if (auto digest = e.attr("sha256")) {
-            std::string lower(*digest);
-            for (char& c : lower)
-                if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-            if (lower != hex_sha(**bytes)) return std::unexpected(KzxError::hash(entry_name));
+            if (tavrinel_base::ascii::to_lower(*digest) != hex_sha(*bytes)) return std::unexpected(KzxError::hash(entry_name));
         }
         auto text = [&](std::string_view name) { return std::string(e.attr(name).value_or("")); };
-        out.insert_or_assign(std::string(*path), tavrinel_text_model::RawPart{text("type"), std::move(**bytes),
+        out.insert_or_assign(std::string(*path), tavrinel_text_model::RawPart{text("type"), std::move(*bytes),
                                                                              text("rel-from"), text("rel-kind")});
     }
     return out;
@@ -186,27 +192,23 @@ std::expected<ReadResult, KzxError> read_kzx_session(std::span<const std::uint8_
     if (!archive) return zip_error(archive.error());
     auto type = mimetype(*archive);
     if (!type) return std::unexpected(KzxError::missing("mimetype"));
-    if (*type == encrypted_mime) return std::unexpected(KzxError{KzxError::Kind::Encrypted, {}});
-    if (*type != write_mime && *type != template_mime) return std::unexpected(KzxError{KzxError::Kind::NotWrite, *type});
+    if (*type == ENCRYPTED_MIME) return std::unexpected(KzxError{KzxError::Kind::Encrypted, {}});
+    if (*type != WRITE_MIME && *type != TEMPLATE_MIME) return std::unexpected(KzxError{KzxError::Kind::NotWrite, *type});
 
-    auto manifest = manifest_of(*archive);
-    if (!manifest) return std::unexpected(manifest.error());
-    auto content = fetch_checked(*archive, *manifest, parts::CONTENT);
-    if (!content) return std::unexpected(content.error());
-    if (!*content) return std::unexpected(KzxError::missing(parts::CONTENT));
+    TAVRINEL_LET(manifest, manifest_of(*archive));
+    TAVRINEL_LET(content, fetch_checked(*archive, manifest, parts::CONTENT));
+    if (!content) return std::unexpected(KzxError::missing(parts::CONTENT));
 
     ReadResult result;
     Document& document = result.document;
-    if (auto r = read_parts(*archive, *manifest, **content, result); !r) return std::unexpected(r.error());
-    if (auto r = read_media(*archive, *manifest, document); !r) return std::unexpected(r.error());
-    auto index = fetch_checked(*archive, *manifest, foreign_index);
-    if (!index) return std::unexpected(index.error());
-    if (*index) {
-        auto raw = read_foreign(**index, *archive, *manifest);
-        if (!raw) return std::unexpected(raw.error());
-        document.raw_parts = std::move(*raw);
+    TAVRINEL_TRY(read_parts(*archive, manifest, std::move(*content), result));
+    TAVRINEL_TRY(read_media(*archive, manifest, document));
+    TAVRINEL_LET(index, fetch_checked(*archive, manifest, FOREIGN_INDEX));
+    if (index) {
+        TAVRINEL_LET(raw, read_foreign(*index, *archive, manifest));
+        document.raw_parts = std::move(raw);
     }
-    auto session = read_session(*archive, *manifest);
+    auto session = read_session(*archive, manifest);
     if (!session) return std::unexpected(session.error());
     if (source == Source::OwnRecoveryCopy) result.session = std::move(*session);
 

@@ -11,6 +11,7 @@
 #include "codec-kzx/parts/vocabulary.h"
 #include "codec-kzx/parts/xml_parts.h"
 #include "tavrinel-archive/zip.h"
+#include "tavrinel-base/try.h"
 
 namespace codec_kzx {
 
@@ -34,10 +35,10 @@ void add_media(const tavrinel_text_model::Document& document, const MediaRenames
 
 void add_foreign(const tavrinel_text_model::Document& document, std::vector<Part>& out) {
     if (document.raw_parts.empty()) return;
-    out.push_back({std::string(foreign_index), std::string(parts::XML_TYPE),
+    out.push_back({std::string(FOREIGN_INDEX), std::string(parts::XML_TYPE),
                    bytes_of(xml::document(foreign_index_element(document.raw_parts)))});
     for (const auto& [key, part] : document.raw_parts)
-        out.push_back({std::string(foreign_folder) + key,
+        out.push_back({std::string(FOREIGN_FOLDER) + key,
                        part.content_type.empty() ? "application/octet-stream" : part.content_type, part.data});
 }
 
@@ -82,27 +83,25 @@ std::expected<Bytes, KzxError> package(std::vector<Part> parts, const WriteOptio
     auto add = [&](std::string_view name, std::span<const std::uint8_t> bytes, bool deflate) {
         return add_entry(zip, name, bytes, deflate);
     };
-    if (auto r = add("mimetype", bytes_of(write_mime), false); !r) return std::unexpected(r.error());
-    if (auto r = add("manifest.xml", bytes_of(manifest), true); !r) return std::unexpected(r.error());
+    TAVRINEL_TRY(add("mimetype", bytes_of(WRITE_MIME), false));
+    TAVRINEL_TRY(add("manifest.xml", bytes_of(manifest), true));
     for (const auto& part : parts)
-        if (auto r = add(part.name, part.bytes, method_for(part.name)); !r) return std::unexpected(r.error());
+        TAVRINEL_TRY(add(part.name, part.bytes, method_for(part.name)));
     return std::move(zip).finish();
 }
 
 std::expected<Bytes, KzxError> write_kzx_checked(const tavrinel_text_model::Document& document) {
-    auto out = checked_parts(document, {});
-    if (!out) return std::unexpected(out.error());
-    return package(std::move(*out), {});
+    TAVRINEL_LET(out, checked_parts(document, {}));
+    return package(std::move(out), {});
 }
 
 std::expected<Bytes, KzxError> write_kzx_session(const tavrinel_text_model::Document& document,
                                                  std::span<const std::uint8_t> session, std::string_view password,
                                                  tavrinel_crypto::rng::RandomSource* random) {
-    if (session.size() > max_session_bytes) return std::unexpected(KzxError::zip("Session metadata exceeds 1 MiB"));
-    auto out = checked_parts(document, {});
-    if (!out) return std::unexpected(out.error());
-    out->push_back({std::string(session_entry), "application/octet-stream", Bytes(session.begin(), session.end())});
-    auto bytes = package(std::move(*out), {});
+    if (session.size() > MAX_SESSION_BYTES) return std::unexpected(KzxError::zip("Session metadata exceeds 1 MiB"));
+    TAVRINEL_LET(out, checked_parts(document, {}));
+    out.push_back({std::string(SESSION_ENTRY), "application/octet-stream", Bytes(session.begin(), session.end())});
+    auto bytes = package(std::move(out), {});
     if (!bytes || password.empty()) return bytes;
     return seal_package(*bytes, password, std::nullopt, random);
 }

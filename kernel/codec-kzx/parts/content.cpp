@@ -6,6 +6,7 @@
 #include "codec-kzx/parts/styles.h"
 #include "codec-kzx/parts/tables.h"
 
+#include "tavrinel-base/try.h"
 #include "tavrinel-unicode/props.h"
 #include "tavrinel-unicode/utf.h"
 
@@ -347,9 +348,8 @@ std::expected<Element, std::string> format_node(const Element& e, std::size_t de
         const Element& c = *child.element();
         if (c.name.size() != FORMAT_NAME_SIZE) return std::unexpected(std::string(FORMAT_CHILD));
         if (c.name == "t:format-attr" && out.attrs.size() < FORMAT_MAX_ATTRS) {
-            auto pair = metadata_attr(c);
-            if (!pair) return std::unexpected(pair.error());
-            out.attrs.push_back(std::move(*pair));
+            TAVRINEL_LET(pair, metadata_attr(c));
+            out.attrs.push_back(std::move(pair));
         } else if (c.name == "t:format-node") {
             auto node = format_node(c, depth + 1, budget);
             if (!node) return node;

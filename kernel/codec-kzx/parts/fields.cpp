@@ -3,6 +3,7 @@
 #include "codec-kzx/parts/inlines.h"
 #include "codec-kzx/parts/properties.h"
 
+#include "tavrinel-base/try.h"
 #include "tavrinel-unicode/props.h"
 #include "tavrinel-unicode/utf.h"
 
@@ -135,14 +136,12 @@ std::expected<OdfField, std::string> read_odf_field(const Element& e) {
         const Element& c = *child.element();
         if (c.name == "t:format-node") {
             if (field.children.size() >= MAX_FIELD_TREES) return std::unexpected(std::string(INVALID_CHILD));
-            auto tree = format_node(c, 0, budget);
-            if (!tree) return std::unexpected(tree.error());
-            field.children.push_back(std::move(*tree));
+            TAVRINEL_LET(tree, format_node(c, 0, budget));
+            field.children.push_back(std::move(tree));
         } else if (c.name == "t:field-attr") {
             if (field.attrs.size() >= MAX_FIELD_ATTRS) return std::unexpected(std::string(INVALID_CHILD));
-            auto pair = metadata_attr(c);
-            if (!pair) return std::unexpected(pair.error());
-            field.attrs.push_back(std::move(*pair));
+            TAVRINEL_LET(pair, metadata_attr(c));
+            field.attrs.push_back(std::move(pair));
         } else {
             return std::unexpected(std::string(INVALID_CHILD));
         }

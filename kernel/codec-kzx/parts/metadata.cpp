@@ -3,8 +3,9 @@
 #include "codec-kzx/parts/comments.h"
 #include "codec-kzx/parts/statistics.h"
 
-#include "tavrinel-cipher/base64.h"
-#include "tavrinel-cipher/sha256.h"
+#include "tavrinel-base/try.h"
+#include "tavrinel-cipher/encodings/base64.h"
+#include "tavrinel-cipher/hashes/sha256.h"
 #include "tavrinel-text-model/properties/property_updates.h"
 #include "tavrinel-unicode/props.h"
 #include "tavrinel-unicode/utf.h"
@@ -314,7 +315,7 @@ std::string binding_hash(const Element& root, PropertySource format, std::span<c
 }
 
 std::expected<MetaRead, std::string> read(std::string_view bytes) {
-    auto parsed = tavrinel_xml::parse_complete_mode(bytes, xml::prefix_mapper(), false);
+    auto parsed = tavrinel_xml::parse_complete(bytes, xml::prefix_mapper());
     if (!parsed) return std::unexpected(parsed.error().display());
     Element root = std::move(*parsed);
     if (root.name != "m:meta") return std::unexpected(std::string(EXPECTED_META));
@@ -329,15 +330,13 @@ std::expected<MetaRead, std::string> read(std::string_view bytes) {
         if (!props) return std::unexpected(props.error().text);
         return MetaRead{std::move(*props), std::move(root), std::nullopt};
     }
-    auto source = carried(*carriers[0]);
-    if (!source) return std::unexpected(source.error());
-    if (carriers[0]->attr("hash") != binding_hash(root, source->format, source->bytes, source->version)) {
-        auto props = plain_properties(root);
-        if (!props) return std::unexpected(props.error());
-        return MetaRead{std::move(*props), std::move(root), std::string(STALE_WARNING)};
+    TAVRINEL_LET(source, carried(*carriers[0]));
+    if (carriers[0]->attr("hash") != binding_hash(root, source.format, source.bytes, source.version)) {
+        TAVRINEL_LET(props, plain_properties(root));
+        return MetaRead{std::move(props), std::move(root), std::string(STALE_WARNING)};
     }
-    std::string_view text(reinterpret_cast<const char*>(source->bytes.data()), source->bytes.size());
-    auto props = DocumentProperties::from_xml(source->format, text);
+    std::string_view text(reinterpret_cast<const char*>(source.bytes.data()), source.bytes.size());
+    auto props = DocumentProperties::from_xml(source.format, text);
     if (!props) return std::unexpected(props.error().text);
     return MetaRead{std::move(*props), std::move(root), std::nullopt};
 }

@@ -43,7 +43,6 @@ inline constexpr std::string_view UNKNOWN_FORMAT = "Unknown property source form
 inline constexpr std::string_view UNKNOWN_VERSION = "Unknown property source binding version";
 inline constexpr std::string_view SOURCE_TOO_LARGE = "Document property source exceeds32MiB";
 inline constexpr std::string_view INVALID_ENCODING = "Invalid property source encoding";
-inline constexpr std::string_view STALE_SOURCE = "Stale document property source";
 // A file edited outside the system still opens, from its plain elements.
 inline constexpr std::string_view STALE_WARNING =
     "источник свойств документа устарел, свойства прочитаны из meta.xml / "

@@ -1,6 +1,6 @@
 #include "codec-kzx/parts/vocabulary.h"
 
-#include "tavrinel-cipher/sha256.h"
+#include "tavrinel-cipher/hashes/sha256.h"
 #include "tavrinel-core/trim.h"
 #include "tavrinel-unicode/utf.h"
 

@@ -5,6 +5,7 @@
 #include "codec-kzx/parts/graphics.h"
 #include "codec-kzx/parts/settings.h"
 #include "codec-kzx/parts/styles.h"
+#include "tavrinel-base/try.h"
 
 #include <sstream>
 
@@ -58,14 +59,14 @@ std::vector<XmlPart> write_xml_parts(const Document& doc, const content::NameMap
 }
 
 std::expected<Element, std::string> parse_part(std::string_view bytes) {
-    auto parsed = tavrinel_xml::parse_inner(bytes, xml::prefix_mapper(), false, false);
+    auto parsed = tavrinel_xml::parse(bytes, xml::prefix_mapper());
     if (!parsed) {
         std::ostringstream debug;
         debug << parsed.error();
         return std::unexpected(debug.str());
     }
-    if (auto checked = check_tree(*parsed); !checked) return std::unexpected(checked.error());
-    if (auto checked = check_crops(*parsed); !checked) return std::unexpected(checked.error());
+    TAVRINEL_TRY(check_tree(*parsed));
+    TAVRINEL_TRY(check_crops(*parsed));
     return std::move(*parsed);
 }
 
@@ -75,23 +76,20 @@ std::expected<void, std::string> validate_part(const Element& root) {
 }
 
 std::expected<void, std::string> read_styles_part(std::string_view bytes, Document& doc) {
-    auto root = parse_part(bytes);
-    if (!root) return std::unexpected(root.error());
-    styles::read_styles(*root, doc.styles, doc.numbering);
+    TAVRINEL_LET(root, parse_part(bytes));
+    styles::read_styles(root, doc.styles, doc.numbering);
     return {};
 }
 
 std::expected<void, std::string> read_settings_part(std::string_view bytes, Document& doc) {
-    auto root = parse_part(bytes);
-    if (!root) return std::unexpected(root.error());
-    doc.settings = styles::read_settings(*root);
+    TAVRINEL_LET(root, parse_part(bytes));
+    doc.settings = styles::read_settings(root);
     return {};
 }
 
 std::expected<void, std::string> read_content_part(std::string_view bytes, Document& doc) {
-    auto root = parse_part(bytes);
-    if (!root) return std::unexpected(root.error());
-    content::read_document(*root, doc);
+    TAVRINEL_LET(root, parse_part(bytes));
+    content::read_document(root, doc);
     return {};
 }
 
@@ -102,9 +100,8 @@ std::expected<metadata::MetaRead, std::string> read_meta_part(std::string_view b
 }
 
 std::expected<void, std::string> read_comments_part(std::string_view bytes, const Element* meta_root, Document& doc) {
-    auto root = parse_part(bytes);
-    if (!root) return std::unexpected(root.error());
-    doc.comments = comments::read_comments(*root, meta_root ? comments::read_authors(*meta_root) : comments::AuthorMap{});
+    TAVRINEL_LET(root, parse_part(bytes));
+    doc.comments = comments::read_comments(root, meta_root ? comments::read_authors(*meta_root) : comments::AuthorMap{});
     return {};
 }
 
@@ -112,21 +109,19 @@ std::expected<ReadReport, std::string> read_xml_parts(const PartBytes& parts, Do
     ReadReport report;
     xml::set_style_ids({});
     if (parts.styles)
-        if (auto r = read_styles_part(*parts.styles, doc); !r) return std::unexpected(r.error());
+        TAVRINEL_TRY(read_styles_part(*parts.styles, doc));
     if (parts.settings)
-        if (auto r = read_settings_part(*parts.settings, doc); !r) return std::unexpected(r.error());
+        TAVRINEL_TRY(read_settings_part(*parts.settings, doc));
     if (parts.content)
-        if (auto r = read_content_part(*parts.content, doc); !r) return std::unexpected(r.error());
+        TAVRINEL_TRY(read_content_part(*parts.content, doc));
     std::optional<metadata::MetaRead> meta;
     if (parts.meta) {
-        auto r = read_meta_part(*parts.meta, doc);
-        if (!r) return std::unexpected(r.error());
-        if (r->warning) report.warnings.push_back(*r->warning);
-        meta = std::move(*r);
+        TAVRINEL_LET(r, read_meta_part(*parts.meta, doc));
+        if (r.warning) report.warnings.push_back(*r.warning);
+        meta = std::move(r);
     }
     if (parts.comments)
-        if (auto r = read_comments_part(*parts.comments, meta ? &meta->root : nullptr, doc); !r)
-            return std::unexpected(r.error());
+        TAVRINEL_TRY(read_comments_part(*parts.comments, meta ? &meta->root : nullptr, doc));
     return report;
 }
 

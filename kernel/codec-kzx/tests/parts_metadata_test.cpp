@@ -4,7 +4,7 @@
 #include "codec-kzx/parts/xml_parts.h"
 #include "parts_fixture.h"
 
-#include "tavrinel-cipher/base64.h"
+#include "tavrinel-cipher/encodings/base64.h"
 
 #include <gtest/gtest.h>
 

@@ -4,7 +4,7 @@
 #include "parts_random_document.h"
 #include "testing/reference.h"
 
-#include "tavrinel-cipher/base64.h"
+#include "tavrinel-cipher/encodings/base64.h"
 
 #include <gtest/gtest.h>
 

@@ -2,9 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <iterator>
+
 #include "codec-kzx/package/media.h"
 #include "codec-kzx/package/write.h"
 #include "support.h"
+#include "testing/reference.h"
 
 using namespace kzx_test;
 using namespace codec_kzx;
@@ -66,8 +69,8 @@ Bytes with_meta(std::string_view text) {
 }
 
 const std::string broken = "повреждённый пакет / broken package: ";
-const std::string hash_of = "часть ";
-const std::string hash_end = " повреждена: SHA-256 не совпал / hash mismatch";
+const std::string HASH_OF = "часть ";
+const std::string HASH_END = " повреждена: SHA-256 не совпал / hash mismatch";
 
 struct Case {
     std::string name;
@@ -117,10 +120,10 @@ std::vector<Case> failure_cases() {
              "ok"),
         edit("no content", remove("content.xml"), "нет части content.xml / missing part"),
         edit("content replaced by other well-formed XML", set("content.xml", "<w:document/>"),
-             hash_of + "content.xml" + hash_end),
+             HASH_OF + "content.xml" + HASH_END),
         {"content bytes damaged", damaged, "damaged"},
         edit("styles digest wrong", [](std::vector<Entry>& e) { set_digest(e, "styles.xml", std::string(64, '0')); },
-             hash_of + "styles.xml" + hash_end),
+             HASH_OF + "styles.xml" + HASH_END),
         edit("styles changed with no digest to check",
              [&](std::vector<Entry>& e) {
                  drop_digest(e, "styles.xml");
@@ -145,9 +148,9 @@ std::vector<Case> failure_cases() {
              },
              "ok"),
         edit("manifest missing, leaving the session without a digest", remove("manifest.xml"),
-             hash_of + "session.bin" + hash_end),
+             HASH_OF + "session.bin" + HASH_END),
         edit("manifest not XML", set("manifest.xml", "<m:manifest></m:part>"), "xml"),
-        edit("comments digest wrong", set("comments.xml", "<m:comments/>"), hash_of + "comments.xml" + hash_end),
+        edit("comments digest wrong", set("comments.xml", "<m:comments/>"), HASH_OF + "comments.xml" + HASH_END),
         edit("media changed", [](std::vector<Entry>& e) { e[8].bytes[0] ^= 1; }, "media"),
         edit("foreign part missing", remove(foreign_theme), "нет части foreign/ooxml / missing part"),
         edit("foreign part differs from its index",
@@ -155,14 +158,14 @@ std::vector<Case> failure_cases() {
                  drop_digest(e, foreign_theme);
                  entry_named(e, foreign_theme).bytes = bytes_of("<x/>");
              },
-             hash_of + foreign_theme + hash_end),
+             HASH_OF + foreign_theme + HASH_END),
         // The ZIP reader refuses any name given twice, before the session rules.
         {"session duplicated", with_duplicate(base, "session.bin"),
          broken + "session.bin: имя записи повторяется / duplicate entry name"},
         {"content duplicated", with_duplicate(base, "content.xml"),
          broken + "content.xml: имя записи повторяется / duplicate entry name"},
         edit("session without a digest", [](std::vector<Entry>& e) { drop_digest(e, "session.bin"); },
-             hash_of + "session.bin" + hash_end),
+             HASH_OF + "session.bin" + HASH_END),
         edit("session listed but missing", remove("session.bin"), "нет части session.bin / missing part"),
         edit("session over 1 MiB",
              [](std::vector<Entry>& e) {
@@ -210,7 +213,7 @@ TEST(ReadPackage, EachFailureGivesItsResult) {
         } else if (c.expected == "xml") {
             EXPECT_TRUE(got.starts_with("ошибка XML / XML error: XmlError { message: ")) << c.name << ": " << got;
         } else if (c.expected == "media") {
-            EXPECT_TRUE(got.starts_with(hash_of + "media/image-")) << c.name << ": " << got;
+            EXPECT_TRUE(got.starts_with(HASH_OF + "media/image-")) << c.name << ": " << got;
         } else {
             EXPECT_EQ(got, c.expected) << c.name;
         }
@@ -227,8 +230,8 @@ TEST(ReadPackage, SessionOnlyFromTheProgramsOwnRecoveryCopies) {
     EXPECT_EQ(recovered->session, bytes_of("/home/u/report.kzx"));
     // A damaged session is damage in either case.
     auto damaged = edited(bytes, [](auto& e) { entry_named(e, "session.bin").bytes = bytes_of("/etc"); });
-    EXPECT_EQ(outcome(damaged), hash_of + "session.bin" + hash_end);
-    EXPECT_EQ(outcome(damaged, Source::OwnRecoveryCopy), hash_of + "session.bin" + hash_end);
+    EXPECT_EQ(outcome(damaged), HASH_OF + "session.bin" + HASH_END);
+    EXPECT_EQ(outcome(damaged, Source::OwnRecoveryCopy), HASH_OF + "session.bin" + HASH_END);
 }
 
 TEST(ReadPackage, MinimalPackageAndMediaTypes) {
@@ -270,6 +273,52 @@ TEST(ReadPackage, PropertiesFromPreservedDocxPartsWhenThereIsNoMetadata) {
     auto bad = read_kzx_session(with_core("<cp:coreProperties"), Source::Opened);
     ASSERT_FALSE(bad);
     EXPECT_EQ(bad.error().kind, KzxError::Kind::Xml);
+}
+
+}  // namespace
+
+namespace {
+
+// Packages made by the committed script: one paragraph whose text is a
+// single run of "a", deflated at the highest level with a correct digest,
+// and optionally an archive entry that understates the run's size. Each
+// ends promptly with its own cause: the understated entry at its declared
+// size, a run longer than the parser's value cap where the parser meets it.
+TEST(ReadKzx, OversizedTextEndsWithItsCause) {
+    TAVRINEL_REQUIRE_REFERENCE(have_python_modules("zlib, hashlib"), "python3");
+    const std::string size_mismatch =
+        KzxError::zip("content.xml: распакованная запись больше объявленного размера / entry unpacks beyond its "
+                      "declared size")
+            .display();
+    const std::string too_large = "значение больше предела / value too large";
+    struct Case {
+        const char* name;
+        std::string run;
+        std::string declared;
+        std::string error;  // empty: opens
+    } cases[] = {
+        {"a short run opens", "1000", "", ""},
+        {"an entry that declares 1 KiB and inflates to 64 MiB", "67108864", "1024", size_mismatch},
+        {"a run one byte over the value cap", std::to_string((std::size_t{256} << 20) + 1), "", too_large},
+        // The part stays within the package's 1 GiB cap, markup included.
+        {"the megabyte package with a gigabyte run", std::to_string((std::size_t{1} << 30) - 1024), "", too_large},
+    };
+    TempDir dir;
+    for (const auto& c : cases) {
+        std::string path = dir.path("package.kzx").string();
+        auto made = run("/usr/bin/python3 '" + script("make_text_run.py") + "' '" + path + "' " + c.run + " " + c.declared);
+        ASSERT_EQ(made.status, 0) << c.name << ": " << made.out;
+        std::ifstream in(path, std::ios::binary);
+        const Bytes bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+        auto read = read_kzx_session(bytes, Source::Opened);
+        if (c.error.empty()) {
+            ASSERT_TRUE(read.has_value()) << c.name << ": " << read.error();
+            EXPECT_NE(read->document.plain_text().find(std::string(std::stoul(c.run), 'a')), std::string::npos) << c.name;
+        } else {
+            ASSERT_FALSE(read.has_value()) << c.name;
+            EXPECT_NE(read.error().display().find(c.error), std::string::npos) << c.name << ": " << read.error();
+        }
+    }
 }
 
 }  // namespace

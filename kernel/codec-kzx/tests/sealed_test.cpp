@@ -7,7 +7,7 @@
 #include "../../tavrinel-crypto/tests/support.h"
 #include "codec-kzx/package/write.h"
 #include "support.h"
-#include "tavrinel-cipher/bytes.h"
+#include "tavrinel-cipher/encodings/bytes.h"
 #include "tavrinel-crypto/envelope.h"
 #include "tavrinel-crypto/header.h"
 #include "tavrinel-crypto/labels.h"
@@ -25,9 +25,16 @@ namespace {
 // stay quick under the sanitizers.
 constexpr crypto::kdf::Argon2Params quick{19456, 2, 1};
 
+// What a caller branches on: the package error's kind and, beneath it, the
+// crypto error's code and detail; other errors by their text.
+std::string outcome(const KzxError& e) {
+    if (!e.crypto_cause) return e.display();
+    return e.debug().substr(0, e.debug().find('(')) + ": " + e.crypto_cause->report();
+}
+
 std::string opened(std::span<const std::uint8_t> bytes, std::string_view password) {
     auto r = read_kzx_session_with_password(bytes, password, Source::Opened);
-    return r ? "ok" : r.error().display();
+    return r ? "ok" : outcome(r.error());
 }
 
 TEST(SealedPackage, DefaultParametersRoundTripAndAnIndependentReaderOpensIt) {
@@ -48,7 +55,7 @@ TEST(SealedPackage, DefaultParametersRoundTripAndAnIndependentReaderOpensIt) {
     auto header = crypto::header::EncryptionHeader::from_xml(*archive->extract(archive->entries()[1], 1 << 20, true));
     ASSERT_TRUE(header);
     EXPECT_EQ(std::get<crypto::header::PasswordEncryptor>(header->key_encryptors[0].value).params,
-              crypto::kdf::default_params);
+              crypto::kdf::DEFAULT_PARAMS);
 
     auto back = read_kzx_session_with_password(*sealed, "пароль Ü", Source::Opened);
     ASSERT_TRUE(back) << back.error();
@@ -92,7 +99,7 @@ TEST(SealedPackage, RecoveryCodeOpensTheSameFile) {
     const std::string full_code = "91JP-RV3F-5GG7-EVVJ-DHJ2-2SG0-A400-0000";
     auto code_bytes = crypto::envelope::parse_recovery_code(full_code);
     ASSERT_TRUE(code_bytes);
-    auto kek = crypto::keys::hkdf_sha256(h.data.file_id, *code_bytes, {crypto::labels::recovery_kek});
+    auto kek = crypto::keys::hkdf_sha256(h.data.file_id, *code_bytes, {crypto::labels::RECOVERY_KEK});
     auto data_key = counted_data_key(40);
     crypto::header::RecoveryCodeEncryptor r{"rc1", {}, {}};
     r.wrap_nonce.fill(7);
@@ -120,12 +127,12 @@ TEST(SealedPackage, RecoveryCodeOpensTheSameFile) {
 // cheapest Argon2id, which only a reader accepts: the opener's checks do not
 // depend on either, and the many openings below stay quick.
 constexpr std::uint32_t small_chunk = 4096;
-constexpr std::size_t small_record = small_chunk + 16;
+constexpr std::size_t SMALL_RECORD = small_chunk + 16;
 
 Bytes seal_small(std::span<const std::uint8_t> package, std::string_view password) {
     CountingRandom random(3);
     crypto::header::EncryptionHeader h;
-    h.inner_mime = std::string(write_mime);
+    h.inner_mime = std::string(WRITE_MIME);
     h.data.chunk_size = small_chunk;
     auto data_key = crypto::keys::SecretKey::random(random);
     random.fill(h.data.file_id).value();
@@ -139,7 +146,7 @@ Bytes seal_small(std::span<const std::uint8_t> package, std::string_view passwor
     h.data.plain_size = summary->plain_size;
     h.data.package_sha256 = summary->package_sha256;
     h.mac = crypto::envelope::header_mac(*keys, h);
-    return archive_of({{"mimetype", bytes_of(encrypted_mime)}, {"encryption.xml", bytes_of(h.to_xml())}, {"package.bin", stream}});
+    return archive_of({{"mimetype", bytes_of(ENCRYPTED_MIME)}, {"encryption.xml", bytes_of(h.to_xml())}, {"package.bin", stream}});
 }
 
 struct Tamper {
@@ -158,7 +165,7 @@ std::vector<Tamper> tamper_cases(const Bytes& sealed) {
                       std::move(expected)};
     };
     auto h = header_of(sealed);
-    const std::string C = "расшифровка не удалась / decryption failed: ";
+    const std::string C = "Crypto: ";
     const std::string tampered = C + "CRYPTO_HEADER_TAMPERED";
     const std::string wrong = C + "CRYPTO_WRONG_PASSWORD";
     const std::string forged = C + "CRYPTO_CORRUPTED: chunk authentication failed";
@@ -197,16 +204,16 @@ std::vector<Tamper> tamper_cases(const Bytes& sealed) {
         header_edit("attributes reordered", " kdf=\"argon2id\" kdf-version=\"19\"", " kdf-version=\"19\" kdf=\"argon2id\"", "ok"),
         header_edit("header cut short", "</m:encryption>", "</m:encrypt", C + "CRYPTO_HEADER_SYNTAX: document is incomplete"),
         stream_edit("records swapped",
-                    [](Bytes& b) { std::swap_ranges(b.begin(), b.begin() + small_record, b.begin() + small_record); }, forged),
+                    [](Bytes& b) { std::swap_ranges(b.begin(), b.begin() + SMALL_RECORD, b.begin() + SMALL_RECORD); }, forged),
         stream_edit("records reordered",
-                    [](Bytes& b) { std::rotate(b.begin(), b.begin() + small_record, b.begin() + 2 * small_record); }, forged),
+                    [](Bytes& b) { std::rotate(b.begin(), b.begin() + SMALL_RECORD, b.begin() + 2 * SMALL_RECORD); }, forged),
         stream_edit("middle record dropped",
-                    [](Bytes& b) { b.erase(b.begin() + small_record, b.begin() + 2 * small_record); }, forged),
-        stream_edit("last record dropped", [](Bytes& b) { b.resize(2 * small_record); }, forged),
+                    [](Bytes& b) { b.erase(b.begin() + SMALL_RECORD, b.begin() + 2 * SMALL_RECORD); }, forged),
+        stream_edit("last record dropped", [](Bytes& b) { b.resize(2 * SMALL_RECORD); }, forged),
         stream_edit("truncated by one byte", [](Bytes& b) { b.pop_back(); }, forged),
-        stream_edit("cut to a stub of a record", [](Bytes& b) { b.resize(2 * small_record + 10); },
+        stream_edit("cut to a stub of a record", [](Bytes& b) { b.resize(2 * SMALL_RECORD + 10); },
                     C + "CRYPTO_CORRUPTED: truncated chunk"),
-        stream_edit("byte flipped", [](Bytes& b) { b[small_record + 100] ^= 0x20; }, forged),
+        stream_edit("byte flipped", [](Bytes& b) { b[SMALL_RECORD + 100] ^= 0x20; }, forged),
         stream_edit("byte appended", [](Bytes& b) { b.push_back(0); }, forged),
         stream_edit("emptied", [](Bytes& b) { b.clear(); }, C + "CRYPTO_CORRUPTED: truncated chunk"),
         {"header missing", edited(sealed, [](auto& e) { std::erase_if(e, [](auto& x) { return x.name == "encryption.xml"; }); }),
@@ -225,7 +232,7 @@ TEST(SealedPackage, EveryTamperingGivesItsCode) {
     auto sealed = seal_small(*write_kzx_checked(d), "correct horse");
     ASSERT_EQ(header_of(sealed).data.chunks, 3u);
     for (const auto& c : tamper_cases(sealed)) EXPECT_EQ(opened(c.bytes, "correct horse"), c.expected) << c.name;
-    EXPECT_EQ(opened(sealed, "Correct horse"), "расшифровка не удалась / decryption failed: CRYPTO_WRONG_PASSWORD");
+    EXPECT_EQ(opened(sealed, "Correct horse"), "Crypto: CRYPTO_WRONG_PASSWORD");
 }
 
 // A package of exactly `size` bytes: the stored media item is grown or
@@ -241,6 +248,38 @@ Bytes package_of_size(std::size_t size) {
         media += size - bytes.size();
     }
     throw std::runtime_error("no package of the wanted size");
+}
+
+// "Wrong password, ask again" and "damaged file" are told apart by kind, and
+// the text a person reads names neither a code nor only one language.
+TEST(SealedPackage, WrongPasswordIsRecognisedByKind) {
+    using CK = crypto::error::CryptoError::Kind;
+    auto sealed = seal_small(*write_kzx_checked(simple_document()), "correct horse");
+    auto damaged = edited(sealed, [](auto& e) { entry_named(e, "package.bin").bytes[100] ^= 1; });
+    struct Case {
+        std::string name;
+        Bytes bytes;
+        std::string password;
+        std::optional<CK> crypto;
+        std::optional<tavrinel_archive::zip::ZipError::Kind> zip;
+    };
+    std::vector<Case> cases = {
+        {"wrong password", sealed, "Correct horse", CK::WrongPassword, std::nullopt},
+        {"empty password", sealed, "", CK::EmptyPassword, std::nullopt},
+        {"damaged stream", damaged, "correct horse", CK::Corrupted, std::nullopt},
+        {"not a ZIP", bytes_of("PK but no archive"), "correct horse", std::nullopt,
+         tavrinel_archive::zip::ZipError::Kind::NotZip},
+    };
+    for (const auto& c : cases) {
+        auto r = read_kzx_session_with_password(c.bytes, c.password, Source::Opened);
+        ASSERT_FALSE(r) << c.name;
+        EXPECT_EQ(r.error().crypto_kind(), c.crypto) << c.name;
+        EXPECT_EQ(r.error().zip_kind(), c.zip) << c.name;
+        EXPECT_EQ(r.error().kind, c.crypto ? KzxError::Kind::Crypto : KzxError::Kind::Zip) << c.name;
+        EXPECT_EQ(r.error().display().find("CRYPTO_"), std::string::npos) << c.name;
+    }
+    auto wrong = read_kzx_session_with_password(sealed, "Correct horse", Source::Opened);
+    EXPECT_EQ(wrong.error().display(), "расшифровка не удалась / decryption failed: неверный пароль / wrong password");
 }
 
 TEST(SealedPackage, FourMiBBoundaries) {
@@ -266,7 +305,7 @@ TEST(SealedPackage, FourMiBBoundaries) {
 }
 
 TEST(SealedPackage, SealingFailuresReadAsSealing) {
-    const std::string S = "шифрование не удалось / encryption failed: ";
+    const std::string S = "Seal: ";
     crypto_test::FailingRandom failing;
     struct Case {
         std::string name;
@@ -289,7 +328,7 @@ TEST(SealedPackage, SealingFailuresReadAsSealing) {
     auto plain = *write_kzx_checked(simple_document());
     for (const auto& c : cases) {
         auto r = seal_package(plain, c.password, c.params, c.random);
-        EXPECT_EQ(r ? "ok" : r.error().display(), c.expected) << c.name;
+        EXPECT_EQ(r ? "ok" : outcome(r.error()), c.expected) << c.name;
         if (!r) {
             EXPECT_EQ(r.error().debug().substr(0, 5), "Seal(");
         }
@@ -304,7 +343,7 @@ TEST(SealedPackage, PlainAndSealedReadersMeet) {
     auto as_plain = read_kzx_session(sealed, Source::Opened);
     ASSERT_FALSE(as_plain);
     EXPECT_EQ(as_plain.error().display(), "документ зашифрован — нужен пароль / encrypted");
-    EXPECT_EQ(opened(sealed, ""), "расшифровка не удалась / decryption failed: CRYPTO_EMPTY_PASSWORD");
+    EXPECT_EQ(opened(sealed, ""), "Crypto: CRYPTO_EMPTY_PASSWORD");
 
     std::vector<std::pair<std::string, bool>> encrypted = {
         {"sealed", true}, {"plain", false}, {"not a ZIP", false}, {"empty", false}};
@@ -333,7 +372,7 @@ TEST(SealedPackage, CostlyHeaderRefusedBeforeAnyDerivation) {
     }
     auto start = std::chrono::steady_clock::now();
     EXPECT_EQ(opened(with_header(sealed, h), "pw"),
-              "расшифровка не удалась / decryption failed: CRYPTO_LIMITS: argon2 work of all key encryptors over the limit");
+              "Crypto: CRYPTO_LIMITS: argon2 work of all key encryptors over the limit");
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
 }
 

@@ -8,6 +8,8 @@
 #include "testing/reference.h"
 
 #include <gtest/gtest.h>
+#include <chrono>
+#include <thread>
 
 #include <functional>
 #include <map>
@@ -33,9 +35,9 @@ std::string hex(std::span<const uint8_t> b)
 
 OffCryptoError corrupt(std::string detail) { return {Kind::Corrupt, std::move(detail)}; }
 OffCryptoError unsupported(std::string detail) { return {Kind::Unsupported, std::move(detail)}; }
-const OffCryptoError kWrongPassword{Kind::WrongPassword};
-const OffCryptoError kNotEncrypted{Kind::NotEncrypted};
-const std::string kIntegrity = "проверка целостности данных не пройдена / data integrity check failed";
+const OffCryptoError WRONG_PASSWORD{Kind::WrongPassword};
+const OffCryptoError NOT_ENCRYPTED{Kind::NotEncrypted};
+const std::string INTEGRITY = "проверка целостности данных не пройдена / data integrity check failed";
 
 // The two streams of an encrypted file, and the file rebuilt from them.
 struct Streams {
@@ -141,10 +143,11 @@ TEST(OffCryptoError, DisplayTexts)
         OffCryptoError error;
         std::string text;
     } rows[] = {
-        {kNotEncrypted, "документ не зашифрован / not an encrypted document"},
-        {kWrongPassword, "неверный пароль / wrong password"},
+        {NOT_ENCRYPTED, "документ не зашифрован / not an encrypted document"},
+        {WRONG_PASSWORD, "неверный пароль / wrong password"},
         {unsupported("версия / version 3.3"), "шифрование не поддержано: версия / version 3.3 / unsupported encryption"},
         {corrupt("Base64"), "повреждённое шифрование: Base64 / corrupt encryption data"},
+        {OffCryptoError{OffCryptoError::Kind::Cancelled}, "открытие отменено / opening cancelled"},
     };
     for (const auto& row : rows)
         EXPECT_EQ(row.error.display(), row.text);
@@ -276,11 +279,11 @@ TEST(Detection, TellsPackagesCompoundFilesAndGarbageApart)
         bool encrypted;
         std::optional<OffCryptoError> error;
     } rows[] = {
-        {"plain package", test_data("plain.docx"), false, kNotEncrypted},
-        {"encrypted package", encrypted, true, kWrongPassword},
-        {"other compound file", other_compound, false, kNotEncrypted},
-        {"garbage", bytes("not a document at all"), false, kNotEncrypted},
-        {"empty", {}, false, kNotEncrypted},
+        {"plain package", test_data("plain.docx"), false, NOT_ENCRYPTED},
+        {"encrypted package", encrypted, true, WRONG_PASSWORD},
+        {"other compound file", other_compound, false, NOT_ENCRYPTED},
+        {"garbage", bytes("not a document at all"), false, NOT_ENCRYPTED},
+        {"empty", {}, false, NOT_ENCRYPTED},
         {"stream name in other case", lower_case, true, corrupt("нет EncryptedPackage / no EncryptedPackage")},
     };
     for (const auto& row : rows) {
@@ -321,7 +324,7 @@ TEST(Decrypt, FilesOfOtherEncryptors)
         auto plain = decrypt(file, row.password);
         ASSERT_TRUE(plain.has_value()) << row.label << ": " << plain.error();
         EXPECT_EQ(*plain, test_data(row.package)) << row.label;
-        EXPECT_EQ(decrypt(file, row.password + "x").error(), kWrongPassword) << row.label;
+        EXPECT_EQ(decrypt(file, row.password + "x").error(), WRONG_PASSWORD) << row.label;
     }
 }
 
@@ -330,8 +333,8 @@ TEST(Decrypt, EmptyPasswordIsNotAnyPassword)
     TAVRINEL_REQUIRE_REFERENCE(have_node_references(), "node with officecrypto-tool and xlsx-populate");
     const Bytes& file = reference_file("quick", "agile", "plain.docx",
                                        R"({"password":"pw","keyHash":"SHA512","dataHash":"SHA512","spins":50,"keyBits":256})");
-    EXPECT_EQ(decrypt(file, "").error(), kWrongPassword);
-    EXPECT_EQ(decrypt(file, "PW").error(), kWrongPassword);
+    EXPECT_EQ(decrypt(file, "").error(), WRONG_PASSWORD);
+    EXPECT_EQ(decrypt(file, "PW").error(), WRONG_PASSWORD);
 }
 
 // Edits of the agile descriptor, each opened with the right password.
@@ -405,7 +408,7 @@ TEST(Decrypt, AgileDescriptorFaults)
          corrupt("Base64")},
         {"integrity value of another field",
          with_value(xml, "encryptedHmacValue", hmac_value),
-         corrupt(kIntegrity)},
+         corrupt(INTEGRITY)},
         {"integrity key missing", edit(xml, "", "encryptedHmacKey=", "encryptedHmacKez="),
          corrupt("нет атрибута / no attribute encryptedHmacKey")},
     };
@@ -421,6 +424,46 @@ TEST(Decrypt, AgileDescriptorFaults)
             EXPECT_EQ(plain.error(), *row.error) << row.name;
         }
     }
+}
+
+// The password check polls the caller's token: one set before the check, or
+// while a check at the largest spin count (seconds of SHA-512) runs, ends it
+// with Cancelled instead of an answer; a token nobody sets changes nothing.
+TEST(Decrypt, CancelTokenStopsThePasswordCheck)
+{
+    using tavrinel_base::CancelToken;
+    auto ours = encrypt(test_data("plain.docx"), "pw");
+    ASSERT_TRUE(ours.has_value());
+    Streams at_cap = Streams::of(*ours);
+    at_cap.set_descriptor(edit(at_cap.descriptor(), "<p:encryptedKey", "spinCount=\"100000\"", "spinCount=\"10000000\""));
+    const Bytes slow = at_cap.file();
+    const OffCryptoError cancelled{OffCryptoError::Kind::Cancelled};
+
+    CancelToken set = CancelToken::make();
+    set.cancel();
+    EXPECT_EQ(decrypt(*ours, "pw", set).error(), cancelled);
+    EXPECT_EQ(decrypt(slow, "pw", set).error(), cancelled);
+    auto opened = decrypt(*ours, "pw", CancelToken::make());
+    ASSERT_TRUE(opened.has_value()) << opened.error();
+    EXPECT_EQ(*opened, test_data("plain.docx"));
+
+    CancelToken later = CancelToken::make();
+    std::thread canceller([later] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        later.cancel();
+    });
+    auto r = decrypt(slow, "pw", later);
+    canceller.join();
+    ASSERT_FALSE(r.has_value());
+    EXPECT_EQ(r.error(), cancelled);
+}
+
+TEST(Decrypt, StandardPasswordCheckIsCancellable)
+{
+    TAVRINEL_REQUIRE_REFERENCE(have_node_references(), "node with officecrypto-tool and xlsx-populate");
+    tavrinel_base::CancelToken set = tavrinel_base::CancelToken::make();
+    set.cancel();
+    EXPECT_EQ(decrypt(quick_standard(), "pw", set).error(), OffCryptoError{OffCryptoError::Kind::Cancelled});
 }
 
 TEST(Decrypt, MalformedDescriptorNamesTheXmlFault)
@@ -445,7 +488,7 @@ TEST(Decrypt, WrongPasswordComesBeforeLaterFaults)
     Streams s = Streams::of(quick_agile());
     s.set_descriptor(edit(s.descriptor(), "<keyData", "SHA512", "MD5"));
     s.package[100] ^= 1;
-    EXPECT_EQ(decrypt(s.file(), "nope").error(), kWrongPassword);
+    EXPECT_EQ(decrypt(s.file(), "nope").error(), WRONG_PASSWORD);
 }
 
 // Damage to the streams of agile and standard files.
@@ -472,10 +515,10 @@ TEST(Decrypt, StreamFaults)
         Edit change;
         std::variant<OffCryptoError, size_t> result;  // an error, or the length of the plain prefix
     } rows[] = {
-        {"agile cipher text altered", quick_agile(), [](Streams& s) { s.package[5000] ^= 0x80; }, corrupt(kIntegrity)},
-        {"agile stated size altered", quick_agile(), stated(-1), corrupt(kIntegrity)},
-        {"agile cipher text cut", quick_agile(), [](Streams& s) { s.package.resize(4000); }, corrupt(kIntegrity)},
-        {"agile byte appended", quick_agile(), [](Streams& s) { s.package.push_back(0); }, corrupt(kIntegrity)},
+        {"agile cipher text altered", quick_agile(), [](Streams& s) { s.package[5000] ^= 0x80; }, corrupt(INTEGRITY)},
+        {"agile stated size altered", quick_agile(), stated(-1), corrupt(INTEGRITY)},
+        {"agile cipher text cut", quick_agile(), [](Streams& s) { s.package.resize(4000); }, corrupt(INTEGRITY)},
+        {"agile byte appended", quick_agile(), [](Streams& s) { s.package.push_back(0); }, corrupt(INTEGRITY)},
         {"agile without integrity, cut", quick_agile(false), [](Streams& s) { s.package.resize(4000); },
          corrupt("пакет короче заявленного / package too short")},
         {"agile without integrity, stated size past the cipher text", quick_agile(false), stated(+16),
@@ -557,7 +600,7 @@ TEST(Decrypt, StandardHeaderFaults)
         {"verifier cut", cut(verifier + 4 + 16 + 15), corrupt("verifier")},
         {"verifier hash size cut", cut(verifier + 4 + 32 + 3), corrupt("заголовок / header")},
         {"verifier hash cut", cut(verifier + 4 + 36 + 31), corrupt("verifier hash")},
-        {"verifier hash size below 20", put(verifier + 4 + 32, 19), kWrongPassword},
+        {"verifier hash size below 20", put(verifier + 4 + 32, 19), WRONG_PASSWORD},
         {"key size past 40 bytes", put(28, 512), unsupported("ключ 320 бит / 320-bit key")},
     };
     for (const auto& row : rows) {
@@ -606,7 +649,7 @@ TEST(Encrypt, PasswordsAndRandomness)
         auto file = encrypt(package, row.password);
         ASSERT_TRUE(file.has_value());
         EXPECT_EQ(decrypt(*file, row.password).value(), package) << row.password;
-        EXPECT_EQ(decrypt(*file, row.other).error(), kWrongPassword) << row.password;
+        EXPECT_EQ(decrypt(*file, row.other).error(), WRONG_PASSWORD) << row.password;
     }
     // Two encryptions share only the fixed text.
     const Streams a = Streams::of(*encrypt(package, "pw")), b = Streams::of(*encrypt(package, "pw"));

@@ -13,7 +13,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         return 0;
     uint64_t total = 0;
     for (size_t i = 0; i < file->entries().size(); ++i) {
-        if (file->entries()[i].kind != cfb::CfbEntry::kStream)
+        if (file->entries()[i].kind != cfb::CfbEntry::STREAM)
             continue;
         auto path = file->path_of(i);
         if (!path)
@@ -23,7 +23,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             total += (*s)->size();
     }
     // Whatever the directory says, the reads together stay within the budget.
-    if (total > std::max<uint64_t>(cfb::Cfb::kBudgetFactor * size, cfb::Cfb::kMinBudget))
+    if (total > std::max<uint64_t>(cfb::Cfb::BUDGET_FACTOR * size, cfb::Cfb::MIN_BUDGET))
         std::abort();
     return 0;
 }

@@ -1,7 +1,7 @@
 #include "tavrinel-archive/cfb.h"
 #include "tavrinel-archive/cfb_write.h"
 
-#include "tavrinel-archive/byte_order.h"
+#include "tavrinel-base/byte_order.h"
 #include "references.h"
 
 #include <gtest/gtest.h>
@@ -14,10 +14,9 @@ using tavrinel_archive::cfb::Cfb;
 using tavrinel_archive::cfb::CfbError;
 using tavrinel_archive::cfb_write::CfbWriter;
 namespace detail = tavrinel_archive::cfb::detail;
-namespace bo = tavrinel_archive::byte_order;
 using Kind = CfbError::Kind;
 
-constexpr uint32_t kFree = 0xFFFFFFFF, kEnd = 0xFFFFFFFE, kFatSect = 0xFFFFFFFD;
+constexpr uint32_t FREE = 0xFFFFFFFF, kEnd = 0xFFFFFFFE, FAT_SECT = 0xFFFFFFFD;
 
 Bytes pattern(size_t n, uint8_t k)
 {
@@ -66,11 +65,11 @@ TEST(CfbWriter, WorkedExampleByteForByte)
     set32(want, 0x48, 0);
     set32(want, 0x4C, 0);
     for (int i = 1; i < 109; ++i)
-        set32(want, 0x4C + 4 * i, kFree);
+        set32(want, 0x4C + 4 * i, FREE);
     // FAT: FATSECT, directory, mini FAT, mini stream, then B's chain 4..13.
-    const uint32_t fat[] = {kFatSect, kEnd, kEnd, kEnd, 5, 6, 7, 8, 9, 10, 11, 12, 13, kEnd};
+    const uint32_t fat[] = {FAT_SECT, kEnd, kEnd, kEnd, 5, 6, 7, 8, 9, 10, 11, 12, 13, kEnd};
     for (int i = 0; i < 128; ++i)
-        set32(want, sector_at(0) + 4 * i, i < 14 ? fat[i] : kFree);
+        set32(want, sector_at(0) + 4 * i, i < 14 ? fat[i] : FREE);
     auto entry = [&](size_t i, std::u16string name, uint8_t kind, uint8_t colour, uint32_t left, uint32_t right,
                      uint32_t child, uint32_t start, uint32_t size) {
         size_t at = entry_at(i);
@@ -85,15 +84,15 @@ TEST(CfbWriter, WorkedExampleByteForByte)
         set32(want, at + 0x74, start);
         set32(want, at + 0x78, size);
     };
-    entry(0, u"Root Entry", 5, 1, kFree, kFree, 2, 3, 128);
-    entry(1, u"A", 2, 0, kFree, kFree, kFree, 0, 100);
-    entry(2, u"B", 2, 1, 1, kFree, kFree, 4, 5000);
-    entry(3, u"", 0, 0, kFree, kFree, kFree, 0, 0);
+    entry(0, u"Root Entry", 5, 1, FREE, FREE, 2, 3, 128);
+    entry(1, u"A", 2, 0, FREE, FREE, FREE, 0, 100);
+    entry(2, u"B", 2, 1, 1, FREE, FREE, 4, 5000);
+    entry(3, u"", 0, 0, FREE, FREE, FREE, 0, 0);
     // Mini FAT: A's two mini sectors.
     set32(want, sector_at(2), 1);
     set32(want, sector_at(2) + 4, kEnd);
     for (int i = 2; i < 128; ++i)
-        set32(want, sector_at(2) + 4 * i, kFree);
+        set32(want, sector_at(2) + 4 * i, FREE);
     Bytes a = pattern(100, 3), b = pattern(5000, 5);
     std::copy(a.begin(), a.end(), want.begin() + static_cast<ptrdiff_t>(sector_at(3)));
     std::copy(b.begin(), b.end(), want.begin() + static_cast<ptrdiff_t>(sector_at(4)));
@@ -105,16 +104,16 @@ TEST(CfbWriter, EmptyWriter)
 {
     Bytes out = CfbWriter{}.finish();
     ASSERT_EQ(out.size(), 1536u);
-    EXPECT_EQ(bo::u32(out, 0x3C), kEnd);
-    EXPECT_EQ(bo::u32(out, 0x44), kEnd);
-    EXPECT_EQ(bo::u32(out, 0x40), 0u);
-    EXPECT_EQ(bo::u32(out, 0x48), 0u);
-    EXPECT_EQ(bo::u32(out, 512), kFatSect);
-    EXPECT_EQ(bo::u32(out, 516), kEnd);
-    EXPECT_EQ(bo::u32(out, 520), kFree);
-    EXPECT_EQ(bo::u32(out, 1024 + 0x74), kEnd);
-    EXPECT_EQ(bo::u64(out, 1024 + 0x78), 0u);
-    EXPECT_EQ(bo::u32(out, 1024 + 0x4C), kFree);
+    EXPECT_EQ(tavrinel_base::read_le<uint32_t>(out, 0x3C), kEnd);
+    EXPECT_EQ(tavrinel_base::read_le<uint32_t>(out, 0x44), kEnd);
+    EXPECT_EQ(tavrinel_base::read_le<uint32_t>(out, 0x40), 0u);
+    EXPECT_EQ(tavrinel_base::read_le<uint32_t>(out, 0x48), 0u);
+    EXPECT_EQ(tavrinel_base::read_le<uint32_t>(out, 512), FAT_SECT);
+    EXPECT_EQ(tavrinel_base::read_le<uint32_t>(out, 516), kEnd);
+    EXPECT_EQ(tavrinel_base::read_le<uint32_t>(out, 520), FREE);
+    EXPECT_EQ(tavrinel_base::read_le<uint32_t>(out, 1024 + 0x74), kEnd);
+    EXPECT_EQ(tavrinel_base::read_le<uint64_t>(out, 1024 + 0x78), 0u);
+    EXPECT_EQ(tavrinel_base::read_le<uint32_t>(out, 1024 + 0x4C), FREE);
 }
 
 struct TreeCase {
@@ -130,26 +129,26 @@ struct TreeCase {
 TEST(CfbWriter, DirectoryTree)
 {
     const std::vector<TreeCase> cases = {
-        {"lone stream is red", {"A"}, 1, {{kFree, kFree, 0}}},
-        {"b A c ZZ", {"b", "A", "c", "ZZ"}, 3, {{2, kFree, 1}, {kFree, kFree, 0}, {1, 4, 1}, {kFree, kFree, 1}}},
-        {"three", {"x", "y", "z"}, 2, {{kFree, kFree, 0}, {1, 3, 1}, {kFree, kFree, 0}}},
+        {"lone stream is red", {"A"}, 1, {{FREE, FREE, 0}}},
+        {"b A c ZZ", {"b", "A", "c", "ZZ"}, 3, {{2, FREE, 1}, {FREE, FREE, 0}, {1, 4, 1}, {FREE, FREE, 1}}},
+        {"three", {"x", "y", "z"}, 2, {{FREE, FREE, 0}, {1, 3, 1}, {FREE, FREE, 0}}},
         {"seven",
          {"a", "b", "c", "d", "e", "f", "g"},
          4,
-         {{kFree, kFree, 0}, {1, 3, 1}, {kFree, kFree, 0}, {2, 6, 1}, {kFree, kFree, 0}, {5, 7, 1}, {kFree, kFree, 0}}},
+         {{FREE, FREE, 0}, {1, 3, 1}, {FREE, FREE, 0}, {2, 6, 1}, {FREE, FREE, 0}, {5, 7, 1}, {FREE, FREE, 0}}},
     };
     for (const auto& c : cases) {
         CfbWriter w;
         for (const auto& s : c.streams)
             w.add(s, bytes_of("data"));
         Bytes out = std::move(w).finish();
-        size_t dir = (bo::u32(out, 0x30) + 1) * 512;
-        EXPECT_EQ(bo::u32(out, dir + 0x4C), c.top) << c.name;
+        size_t dir = (tavrinel_base::read_le<uint32_t>(out, 0x30) + 1) * 512;
+        EXPECT_EQ(tavrinel_base::read_le<uint32_t>(out, dir + 0x4C), c.top) << c.name;
         for (size_t i = 0; i < c.nodes.size(); ++i) {
             size_t at = dir + 128 * (i + 1);
             auto [left, right, colour] = c.nodes[i];
-            EXPECT_EQ(bo::u32(out, at + 0x44), left) << c.name << " entry " << i + 1;
-            EXPECT_EQ(bo::u32(out, at + 0x48), right) << c.name << " entry " << i + 1;
+            EXPECT_EQ(tavrinel_base::read_le<uint32_t>(out, at + 0x44), left) << c.name << " entry " << i + 1;
+            EXPECT_EQ(tavrinel_base::read_le<uint32_t>(out, at + 0x48), right) << c.name << " entry " << i + 1;
             EXPECT_EQ(out[at + 0x43], colour) << c.name << " entry " << i + 1;
         }
     }
@@ -159,23 +158,23 @@ TEST(CfbWriter, LayoutEdgeCases)
 {
     // 4095 bytes: 64 mini sectors; 4096: 8 regular sectors.
     Bytes out = write_cfb({{"mini", Bytes(4095, 1)}, {"regular", Bytes(4096, 2)}});
-    size_t dir = (bo::u32(out, 0x30) + 1) * 512;
-    EXPECT_EQ(bo::u64(out, dir + 0x78), 64u * 64u) << "mini stream length";
-    EXPECT_EQ(bo::u32(out, dir + 128 + 0x74), 0u);
+    size_t dir = (tavrinel_base::read_le<uint32_t>(out, 0x30) + 1) * 512;
+    EXPECT_EQ(tavrinel_base::read_le<uint64_t>(out, dir + 0x78), 64u * 64u) << "mini stream length";
+    EXPECT_EQ(tavrinel_base::read_le<uint32_t>(out, dir + 128 + 0x74), 0u);
     EXPECT_EQ(out.size(), 512u * (1 + 1 + 1 + 1 + 8 + 8));
 
     // An empty stream: start ENDOFCHAIN, no sectors.
     Bytes empty = write_cfb({{"nothing", {}}});
     EXPECT_EQ(empty.size(), 1536u);
-    EXPECT_EQ(bo::u32(empty, 1024 + 128 + 0x74), kEnd);
+    EXPECT_EQ(tavrinel_base::read_le<uint32_t>(empty, 1024 + 128 + 0x74), kEnd);
 
     // Five streams: two directory sectors, unused slots with NOSTREAM links.
     Bytes five = write_cfb({{"1", {1}}, {"2", {2}}, {"3", {3}}, {"4", {4}}, {"5", {5}}});
-    dir = (bo::u32(five, 0x30) + 1) * 512;
-    EXPECT_EQ(bo::u32(five, 512 + 4 * bo::u32(five, 0x30)), bo::u32(five, 0x30) + 1);
+    dir = (tavrinel_base::read_le<uint32_t>(five, 0x30) + 1) * 512;
+    EXPECT_EQ(tavrinel_base::read_le<uint32_t>(five, 512 + 4 * tavrinel_base::read_le<uint32_t>(five, 0x30)), tavrinel_base::read_le<uint32_t>(five, 0x30) + 1);
     for (size_t slot : {6u, 7u}) {
-        EXPECT_EQ(bo::u32(five, dir + 128 * slot + 0x44), kFree);
-        EXPECT_EQ(bo::u32(five, dir + 128 * slot + 0x4C), kFree);
+        EXPECT_EQ(tavrinel_base::read_le<uint32_t>(five, dir + 128 * slot + 0x44), FREE);
+        EXPECT_EQ(tavrinel_base::read_le<uint32_t>(five, dir + 128 * slot + 0x4C), FREE);
         EXPECT_EQ(five[dir + 128 * slot + 0x42], 0);
     }
 
@@ -185,9 +184,9 @@ TEST(CfbWriter, LayoutEdgeCases)
     w.add(std::string(40, 'n'), {1});
     w.add("x" + std::string(15, 'y') + "\U0001F600\U0001F600\U0001F600\U0001F600\U0001F600\U0001F600\U0001F600\U0001F600", {2});
     Bytes names = std::move(w).finish();
-    dir = (bo::u32(names, 0x30) + 1) * 512;
-    EXPECT_EQ(bo::u16(names, dir + 128 + 0x40), 64);
-    EXPECT_EQ(bo::u16(names, dir + 256 + 0x40), (16 + 14 + 1) * 2);
+    dir = (tavrinel_base::read_le<uint32_t>(names, 0x30) + 1) * 512;
+    EXPECT_EQ(tavrinel_base::read_le<uint16_t>(names, dir + 128 + 0x40), 64);
+    EXPECT_EQ(tavrinel_base::read_le<uint16_t>(names, dir + 256 + 0x40), (16 + 14 + 1) * 2);
     auto cfb = Cfb::open(names);
     ASSERT_TRUE(cfb.has_value());
     EXPECT_EQ(cfb->entries()[1].name, std::string(31, 'n'));
@@ -223,12 +222,12 @@ TEST(CfbWriter, ReadersAgreeOnTheOutput)
                         std::to_string(crc32(0, data.data(), static_cast<uInt>(data.size()))) + "\n";
         }
         if (k == 4) {
-            uint32_t f = bo::u32(out, 0x2C), d = bo::u32(out, 0x48);
+            uint32_t f = tavrinel_base::read_le<uint32_t>(out, 0x2C), d = tavrinel_base::read_le<uint32_t>(out, 0x48);
             EXPECT_GT(f, 109u);
             EXPECT_GE(d, 1u);
-            EXPECT_EQ(bo::u32(out, 0x44), f);
+            EXPECT_EQ(tavrinel_base::read_le<uint32_t>(out, 0x44), f);
             size_t last_difat = (f + d - 1 + 1) * 512;
-            EXPECT_EQ(bo::u32(out, last_difat + 508), kEnd);
+            EXPECT_EQ(tavrinel_base::read_le<uint32_t>(out, last_difat + 508), kEnd);
         }
         std::string path = temp_path("cfb" + std::to_string(k) + ".cfb");
         write_file(path, out);
@@ -347,10 +346,10 @@ Bytes file_with_shift(unsigned shift)
     set32(out, 0x3C, kEnd);
     set32(out, 0x44, kEnd);
     for (int i = 0; i < 109; ++i)
-        set32(out, 0x4C + 4 * i, i == 0 ? 0 : kFree);
+        set32(out, 0x4C + 4 * i, i == 0 ? 0 : FREE);
     for (size_t i = 0; i < s / 4; ++i)
-        set32(out, s + 4 * i, kFree);
-    set32(out, s, kFatSect);
+        set32(out, s + 4 * i, FREE);
+    set32(out, s, FAT_SECT);
     set32(out, s + 4, kEnd);
     for (size_t i = 0; i < data_sectors; ++i)
         set32(out, s + 4 * (2 + i), i + 1 == data_sectors ? kEnd : static_cast<uint32_t>(3 + i));
@@ -362,11 +361,11 @@ Bytes file_with_shift(unsigned shift)
     out[dir + 0x42] = 5;
     set32(out, dir + 0x74, kEnd);
     // The root's only child is entry 1, which has no siblings or children.
-    set32(out, dir + 0x44, kFree);
-    set32(out, dir + 0x48, kFree);
+    set32(out, dir + 0x44, FREE);
+    set32(out, dir + 0x48, FREE);
     set32(out, dir + 0x4C, 1);
     for (size_t link : {0x44, 0x48, 0x4C})
-        set32(out, dir + 128 + link, kFree);
+        set32(out, dir + 128 + link, FREE);
     const char16_t* name = u"Data";
     for (int i = 0; i < 4; ++i)
         out[dir + 128 + 2 * i] = static_cast<uint8_t>(name[i]);
@@ -404,36 +403,36 @@ TEST(Cfb, OpenAndStreamCases)
     const std::vector<Case> cases = {
         {"511 bytes", Bytes(base.begin(), base.begin() + 511), nullptr, CfbError{Kind::NotCompound}},
         {"wrong first byte", with16(base, 0, 0xCF00), nullptr, CfbError{Kind::NotCompound}},
-        {"sector shift 8", with16(base, 0x1E, 8), nullptr, CfbError{Kind::Corrupt, detail::kSectorSize}},
-        {"sector shift 13", with16(base, 0x1E, 13), nullptr, CfbError{Kind::Corrupt, detail::kSectorSize}},
-        {"mini shift equal", with16(base, 0x20, 9), nullptr, CfbError{Kind::Corrupt, detail::kSectorSize}},
+        {"sector shift 8", with16(base, 0x1E, 8), nullptr, CfbError{Kind::Corrupt, detail::SECTOR_SIZE}},
+        {"sector shift 13", with16(base, 0x1E, 13), nullptr, CfbError{Kind::Corrupt, detail::SECTOR_SIZE}},
+        {"mini shift equal", with16(base, 0x20, 9), nullptr, CfbError{Kind::Corrupt, detail::SECTOR_SIZE}},
         {"1024-byte sectors", file_with_shift(10), "data", std::nullopt, pattern(5000, 9)},
         {"4096-byte sectors", file_with_shift(12), "DATA", std::nullopt, pattern(5000, 9)},
         {"FREESECT before the FAT sector",
-         with32(with32(with32(base, 0x2C, 2), 0x4C, kFree), 0x50, 0), "B", std::nullopt, pattern(5000, 5)},
+         with32(with32(with32(base, 0x2C, 2), 0x4C, FREE), 0x50, 0), "B", std::nullopt, pattern(5000, 5)},
         {"zero FAT sectors declared", with32(base, 0x2C, 0), "B", std::nullopt, pattern(5000, 5)},
         {"DIFAT sector outside", with32(base, 0x44, 100), nullptr, CfbError{Kind::Corrupt, detail::kDifat}},
         // The mini FAT sector's last word sends the DIFAT walk back to it.
         {"looping DIFAT chain", with32(with32(base, 0x44, 2), mini_fat + 508, 2), "A", std::nullopt, pattern(100, 3)},
         {"FAT sector outside", with32(base, 0x4C, 100), nullptr, CfbError{Kind::Corrupt, detail::kFat}},
-        {"no root", with32(base, 0x30, kEnd), nullptr, CfbError{Kind::Corrupt, detail::kNoRoot}},
+        {"no root", with32(base, 0x30, kEnd), nullptr, CfbError{Kind::Corrupt, detail::NO_ROOT}},
         {"root of the wrong kind", [&] { Bytes b = base; b[entry_at(0) + 0x42] = 1; return b; }(), nullptr,
-         CfbError{Kind::Corrupt, detail::kNoRoot}},
-        {"directory loops", with32(base, fat + 4, 1), nullptr, CfbError{Kind::Corrupt, detail::kChainLoop}},
-        {"sector past the end", with32(base, b_entry + 0x74, 200), "B", CfbError{Kind::Corrupt, detail::kSectorPastEnd}},
+         CfbError{Kind::Corrupt, detail::NO_ROOT}},
+        {"directory loops", with32(base, fat + 4, 1), nullptr, CfbError{Kind::Corrupt, detail::CHAIN_LOOP}},
+        {"sector past the end", with32(base, b_entry + 0x74, 200), "B", CfbError{Kind::Corrupt, detail::SECTOR_PAST_END}},
         {"chain beyond the FAT", with32(far_sectors, b_entry + 0x78, 6000), "B", CfbError{Kind::Corrupt, detail::kFat}},
         {"stream chain loops", with32(with32(base, fat + 4 * 13, 4), b_entry + 0x78, 0x7FFFFFFF), "B",
-         CfbError{Kind::Corrupt, detail::kChainLoop}},
+         CfbError{Kind::Corrupt, detail::CHAIN_LOOP}},
         {"mini chain loops", with32(with32(base, mini_fat + 4, 0), a_entry + 0x78, 1000), "A",
-         CfbError{Kind::Corrupt, detail::kMiniChainLoop}},
+         CfbError{Kind::Corrupt, detail::MINI_CHAIN_LOOP}},
         {"mini sector outside the mini stream", with32(base, a_entry + 0x74, 50), "A",
-         CfbError{Kind::Corrupt, detail::kMiniSector}},
+         CfbError{Kind::Corrupt, detail::MINI_SECTOR}},
         // One-byte mini sectors over a 512-byte mini stream outnumber the
         // 128 mini FAT entries.
         {"mini chain beyond the mini FAT",
          with32(with32(with16(base, 0x20, 0), entry_at(0) + 0x78, 512), a_entry + 0x74, 200), "A",
-         CfbError{Kind::Corrupt, detail::kMiniFat}},
-        {"no mini FAT", with32(base, 0x3C, kEnd), "A", CfbError{Kind::Corrupt, detail::kMiniSector}},
+         CfbError{Kind::Corrupt, detail::MINI_FAT}},
+        {"no mini FAT", with32(base, 0x3C, kEnd), "A", CfbError{Kind::Corrupt, detail::MINI_SECTOR}},
         {"empty stream, any start", with32(a_size_0, a_entry + 0x74, 12345), "A", std::nullopt, Bytes{}},
         {"size high half ignored", with32(base, b_entry + 0x7C, 1), "b", std::nullopt, pattern(5000, 5)},
         {"storage is not a stream", [&] { Bytes b = base; b[a_entry + 0x42] = 1; return b; }(), "A", std::nullopt,
@@ -467,7 +466,7 @@ TEST(Cfb, ReadsStayWithinTheTotalBudget)
     Bytes file = write_cfb({{"big", pattern(100'000, 3)}, {"small", pattern(10, 1)}});
     auto cfb = Cfb::open(file);
     ASSERT_TRUE(cfb.has_value());
-    const uint64_t budget = std::max<uint64_t>(Cfb::kBudgetFactor * file.size(), Cfb::kMinBudget);
+    const uint64_t budget = std::max<uint64_t>(Cfb::BUDGET_FACTOR * file.size(), Cfb::MIN_BUDGET);
     uint64_t handed_out = 0;
     std::optional<CfbError> stop;
     while (handed_out <= budget && !stop) {
@@ -489,7 +488,7 @@ TEST(Cfb, ReadsStayWithinTheTotalBudget)
 TEST(Cfb, DisplayTexts)
 {
     EXPECT_EQ(CfbError{Kind::NotCompound}.display(), "не составной файл / not a compound file");
-    EXPECT_EQ((CfbError{Kind::Corrupt, detail::kChainLoop}).display(),
+    EXPECT_EQ((CfbError{Kind::Corrupt, detail::CHAIN_LOOP}).display(),
               "повреждённый составной файл: петля в цепочке / chain loop / corrupt compound file");
 }
 

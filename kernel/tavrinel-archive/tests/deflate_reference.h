@@ -23,25 +23,25 @@ namespace reference_detail {
 // matcher and the round trips check; its matcher is kept apart.
 using tavrinel_archive::deflate::BitWriter;
 using tavrinel_archive::deflate::fixed_lit;
-using tavrinel_archive::deflate::codes::kDistSymbols;
-using tavrinel_archive::deflate::codes::kLengthCodes;
+using tavrinel_archive::deflate::codes::DIST_SYMBOLS;
+using tavrinel_archive::deflate::codes::LENGTH_CODES;
 
 namespace tables = tavrinel_archive::deflate_tables;
 
-constexpr unsigned kHashBits = 15;
-constexpr size_t kBuckets = size_t{1} << kHashBits;
+constexpr unsigned HASH_BITS = 15;
+constexpr size_t BUCKETS = size_t{1} << HASH_BITS;
 // The DEFLATE window: no distance reaches further back.
-constexpr size_t kWindow = 32768;
+constexpr size_t WINDOW = 32768;
 // Bounds the work per position on repetitive input.
-constexpr unsigned kMaxCandidates = 128;
-constexpr size_t kMinMatch = 3;
-constexpr size_t kMaxMatch = 258;
+constexpr unsigned MAX_CANDIDATES = 128;
+constexpr size_t MIN_MATCH = 3;
+constexpr size_t MAX_MATCH = 258;
 
 inline void put_distance(BitWriter& out, unsigned distance)
 {
-    unsigned sym = distance <= 256 ? kDistSymbols[distance - 1] : kDistSymbols[256 + ((distance - 1) >> 7)];
-    uint32_t bits = tables::reverse_bits(sym, 5) | ((distance - tables::kDistBase[sym]) << 5);
-    out.put(bits, 5 + tables::kDistExtra[sym]);
+    unsigned sym = distance <= 256 ? DIST_SYMBOLS[distance - 1] : DIST_SYMBOLS[256 + ((distance - 1) >> 7)];
+    uint32_t bits = tables::reverse_bits(sym, 5) | ((distance - tables::DIST_BASE[sym]) << 5);
+    out.put(bits, 5 + tables::DIST_EXTRA[sym]);
 }
 
 inline uint32_t load32(const uint8_t* p)
@@ -61,7 +61,7 @@ inline uint64_t load64(const uint8_t* p)
 inline uint32_t hash3(const uint8_t* p)
 {
     uint32_t v = p[0] | (uint32_t{p[1]} << 8) | (uint32_t{p[2]} << 16);
-    return (v * 0x9E3779B1u) >> (32 - kHashBits);
+    return (v * 0x9E3779B1u) >> (32 - HASH_BITS);
 }
 
 // Number of equal bytes at a and b, up to `max`.
@@ -95,8 +95,8 @@ public:
     {
         uint32_t h = hash3(data + q);
         int64_t older = head_[h];
-        prev_[static_cast<size_t>(q) & (kWindow - 1)] =
-            older >= 0 && q - older <= static_cast<int64_t>(kWindow) ? static_cast<uint16_t>(q - older) : 0;
+        prev_[static_cast<size_t>(q) & (WINDOW - 1)] =
+            older >= 0 && q - older <= static_cast<int64_t>(WINDOW) ? static_cast<uint16_t>(q - older) : 0;
         head_[h] = q;
     }
 
@@ -109,12 +109,12 @@ public:
     Match find(const uint8_t* data, size_t p, size_t max) const
     {
         const uint8_t* cur = data + p;
-        size_t best = kMinMatch - 1, best_dist = 0;
+        size_t best = MIN_MATCH - 1, best_dist = 0;
         int64_t head = head_[hash3(cur)];
         if (head < 0)
             return {best, best_dist};
         size_t c = static_cast<size_t>(head);
-        for (unsigned n = 0; n < kMaxCandidates && p - c <= kWindow; ++n) {
+        for (unsigned n = 0; n < MAX_CANDIDATES && p - c <= WINDOW; ++n) {
             const uint8_t* cand = data + c;
             // A candidate can only be longer if it also matches the bytes
             // just up to the current best length.
@@ -129,7 +129,7 @@ public:
                         break;
                 }
             }
-            uint16_t back = prev_[c & (kWindow - 1)];
+            uint16_t back = prev_[c & (WINDOW - 1)];
             if (back == 0)
                 break;
             c -= back;
@@ -138,8 +138,8 @@ public:
     }
 
 private:
-    std::array<int64_t, kBuckets> head_;
-    std::array<uint16_t, kWindow> prev_;
+    std::array<int64_t, BUCKETS> head_;
+    std::array<uint16_t, WINDOW> prev_;
 };
 
 
@@ -154,19 +154,19 @@ inline std::vector<uint8_t> deflate_reference(std::span<const uint8_t> input)
     const size_t n = input.size();
     size_t p = 0;
     while (p < n) {
-        if (n - p < reference_detail::kMinMatch) {
+        if (n - p < reference_detail::MIN_MATCH) {
             reference_detail::fixed_lit(out, data[p++]);
             continue;
         }
-        auto m = matcher->find(data, p, std::min(reference_detail::kMaxMatch, n - p));
-        if (m.length < reference_detail::kMinMatch) {
+        auto m = matcher->find(data, p, std::min(reference_detail::MAX_MATCH, n - p));
+        if (m.length < reference_detail::MIN_MATCH) {
             matcher->insert(data, static_cast<int64_t>(p));
             reference_detail::fixed_lit(out, data[p++]);
             continue;
         }
-        out.put(reference_detail::kLengthCodes[m.length].bits, reference_detail::kLengthCodes[m.length].length);
+        out.put(reference_detail::LENGTH_CODES[m.length].bits, reference_detail::LENGTH_CODES[m.length].length);
         reference_detail::put_distance(out, static_cast<unsigned>(m.distance));
-        size_t end = std::min(p + m.length, n - reference_detail::kMinMatch + 1);
+        size_t end = std::min(p + m.length, n - reference_detail::MIN_MATCH + 1);
         for (size_t q = p; q < end; ++q)
             matcher->insert(data, static_cast<int64_t>(q));
         p += m.length;

@@ -64,15 +64,15 @@ Bytes reference_deflate(const Bytes& in)
             continue;
         }
         unsigned li = 28;
-        while (tables::kLengthBase[li] > best)
+        while (tables::LENGTH_BASE[li] > best)
             --li;
         fixed_lit(out, 257 + li);
-        out.put(best - tables::kLengthBase[li], tables::kLengthExtra[li]);
+        out.put(best - tables::LENGTH_BASE[li], tables::LENGTH_EXTRA[li]);
         unsigned di = 29;
-        while (tables::kDistBase[di] > best_dist)
+        while (tables::DIST_BASE[di] > best_dist)
             --di;
         out.put(tables::reverse_bits(di, 5), 5);
-        out.put(best_dist - tables::kDistBase[di], tables::kDistExtra[di]);
+        out.put(best_dist - tables::DIST_BASE[di], tables::DIST_EXTRA[di]);
         for (size_t q = p; q < p + best && in.size() - q >= 3; ++q)
             insert(q);
         p += best;

@@ -16,7 +16,7 @@ using tavrinel_archive::inflate::inflate;
 namespace reason = tavrinel_archive::inflate::reason;
 using Kind = InflateError::Kind;
 
-constexpr size_t kNoLimit = size_t{1} << 32;
+constexpr size_t NO_LIMIT = size_t{1} << 32;
 
 struct Corpus {
     const char* name;
@@ -135,40 +135,40 @@ std::vector<ErrorCase> error_cases()
 {
     using E = InflateError;
     std::vector<ErrorCase> v;
-    v.push_back({"empty input", {}, kNoLimit, E{Kind::Truncated, {}}, {}});
-    v.push_back({"last block not final", {0x00, 0x00, 0x00, 0xFF, 0xFF}, kNoLimit, E{Kind::Truncated, {}}, {}});
+    v.push_back({"empty input", {}, NO_LIMIT, E{Kind::Truncated, {}}, {}});
+    v.push_back({"last block not final", {0x00, 0x00, 0x00, 0xFF, 0xFF}, NO_LIMIT, E{Kind::Truncated, {}}, {}});
     v.push_back({"empty stored block", {0x01, 0x00, 0x00, 0xFF, 0xFF}, 0, std::nullopt, {}});
     v.push_back({"stored at the limit", {0x01, 0x02, 0x00, 0xFD, 0xFF, 'h', 'i'}, 2, std::nullopt, {'h', 'i'}});
     v.push_back({"stored beyond the limit", {0x01, 0x02, 0x00, 0xFD, 0xFF, 'h', 'i'}, 1, E{Kind::TooLarge, {}}, {}});
-    v.push_back({"stored cut short", {0x01, 0x03, 0x00, 0xFC, 0xFF, 'h', 'i'}, kNoLimit, E{Kind::Truncated, {}}, {}});
-    v.push_back({"stored length not complemented", {0x01, 0x02, 0x00, 0xFC, 0xFF, 'h', 'i'}, kNoLimit,
-                 E{Kind::Corrupt, reason::kStoredLength}, {}});
-    v.push_back({"trailing bytes ignored", {0x01, 0x01, 0x00, 0xFE, 0xFF, 'z', 0xDE, 0xAD}, kNoLimit, std::nullopt, {'z'}});
-    v.push_back({"block type 3", {0x07}, kNoLimit, E{Kind::Corrupt, reason::kBlockType3}, {}});
-    v.push_back({"fixed literals", fixed_stream({'o', 'k', 256}), kNoLimit, std::nullopt, {'o', 'k'}});
+    v.push_back({"stored cut short", {0x01, 0x03, 0x00, 0xFC, 0xFF, 'h', 'i'}, NO_LIMIT, E{Kind::Truncated, {}}, {}});
+    v.push_back({"stored length not complemented", {0x01, 0x02, 0x00, 0xFC, 0xFF, 'h', 'i'}, NO_LIMIT,
+                 E{Kind::Corrupt, reason::STORED_LENGTH}, {}});
+    v.push_back({"trailing bytes ignored", {0x01, 0x01, 0x00, 0xFE, 0xFF, 'z', 0xDE, 0xAD}, NO_LIMIT, std::nullopt, {'z'}});
+    v.push_back({"block type 3", {0x07}, NO_LIMIT, E{Kind::Corrupt, reason::BLOCK_TYPE3}, {}});
+    v.push_back({"fixed literals", fixed_stream({'o', 'k', 256}), NO_LIMIT, std::nullopt, {'o', 'k'}});
     v.push_back({"fixed at the limit", fixed_stream({'o', 'k', 256}), 2, std::nullopt, {'o', 'k'}});
     v.push_back({"literal beyond the limit", fixed_stream({'o', 'k', 256}), 1, E{Kind::TooLarge, {}}, {}});
-    v.push_back({"fixed without end", fixed_stream({'o', 'k'}), kNoLimit, E{Kind::Truncated, {}}, {}});
-    v.push_back({"literal symbol 286", fixed_stream({'a', 286}), kNoLimit, E{Kind::Corrupt, reason::kLiteralCode}, {}});
-    v.push_back({"literal symbol 287", fixed_stream({287}), kNoLimit, E{Kind::Corrupt, reason::kLiteralCode}, {}});
+    v.push_back({"fixed without end", fixed_stream({'o', 'k'}), NO_LIMIT, E{Kind::Truncated, {}}, {}});
+    v.push_back({"literal symbol 286", fixed_stream({'a', 286}), NO_LIMIT, E{Kind::Corrupt, reason::LITERAL_CODE}, {}});
+    v.push_back({"literal symbol 287", fixed_stream({287}), NO_LIMIT, E{Kind::Corrupt, reason::LITERAL_CODE}, {}});
     // Length 3 (symbol 257), then fixed distance code 30 (5 bits, reversed).
-    v.push_back({"distance symbol 30", fixed_stream({'a', 257}, {{0b01111, 5}, {0, 16}}), kNoLimit,
-                 E{Kind::Corrupt, reason::kInvalidCode}, {}});
-    v.push_back({"distance symbol 31", fixed_stream({'a', 257}, {{0b11111, 5}, {0, 16}}), kNoLimit,
-                 E{Kind::Corrupt, reason::kInvalidCode}, {}});
+    v.push_back({"distance symbol 30", fixed_stream({'a', 257}, {{0b01111, 5}, {0, 16}}), NO_LIMIT,
+                 E{Kind::Corrupt, reason::INVALID_CODE}, {}});
+    v.push_back({"distance symbol 31", fixed_stream({'a', 257}, {{0b11111, 5}, {0, 16}}), NO_LIMIT,
+                 E{Kind::Corrupt, reason::INVALID_CODE}, {}});
     // Distance symbol 1 = distance 2, with only one byte written.
-    v.push_back({"distance before the start", fixed_stream({'a', 257}, {{0b10000, 5}}), kNoLimit,
-                 E{Kind::Corrupt, reason::kDistanceTooFar}, {}});
+    v.push_back({"distance before the start", fixed_stream({'a', 257}, {{0b10000, 5}}), NO_LIMIT,
+                 E{Kind::Corrupt, reason::DISTANCE_TOO_FAR}, {}});
     // Distance 1, length 3, then end: "aaaa".
-    v.push_back({"match", fixed_stream({'a', 257}, {{0b00000, 5}, {0, 7}}), kNoLimit, std::nullopt, {'a', 'a', 'a', 'a'}});
+    v.push_back({"match", fixed_stream({'a', 257}, {{0b00000, 5}, {0, 7}}), NO_LIMIT, std::nullopt, {'a', 'a', 'a', 'a'}});
     v.push_back({"match beyond the limit", fixed_stream({'a', 257}, {{0b00000, 5}, {0, 7}}), 3, E{Kind::TooLarge, {}}, {}});
-    v.push_back({"match cut short", fixed_stream({'a', 265}), kNoLimit, E{Kind::Truncated, {}}, {}});
+    v.push_back({"match cut short", fixed_stream({'a', 265}), NO_LIMIT, E{Kind::Truncated, {}}, {}});
     // Dynamic headers: BFINAL 1, BTYPE 2 = bits 1, 0, 1.
-    v.push_back({"HLIT 30", bits({{0b101, 3}, {30, 5}, {0, 5}, {0, 4}}), kNoLimit, E{Kind::Corrupt, reason::kCodeCounts}, {}});
-    v.push_back({"HDIST 31", bits({{0b101, 3}, {0, 5}, {31, 5}, {0, 4}}), kNoLimit, E{Kind::Corrupt, reason::kCodeCounts}, {}});
+    v.push_back({"HLIT 30", bits({{0b101, 3}, {30, 5}, {0, 5}, {0, 4}}), NO_LIMIT, E{Kind::Corrupt, reason::CODE_COUNTS}, {}});
+    v.push_back({"HDIST 31", bits({{0b101, 3}, {0, 5}, {31, 5}, {0, 4}}), NO_LIMIT, E{Kind::Corrupt, reason::CODE_COUNTS}, {}});
     // Code-length code with three lengths of 1: over-subscribed.
     v.push_back({"over-subscribed code-length code", bits({{0b101, 3}, {0, 5}, {0, 5}, {0, 4}, {1, 3}, {1, 3}, {1, 3}, {0, 3}}),
-                 kNoLimit, E{Kind::Corrupt, reason::kOverSubscribed}, {}});
+                 NO_LIMIT, E{Kind::Corrupt, reason::OVER_SUBSCRIBED}, {}});
     return v;
 }
 
@@ -192,7 +192,7 @@ Bytes dynamic_stream(unsigned hlit, unsigned hdist, std::initializer_list<std::p
 // Canonical codes of that code-length code, 3 bits each, in stream order:
 // symbol 0 -> 000, 1 -> 001, 16 -> 010, 17 -> 011, 18 -> 100.
 constexpr std::pair<uint32_t, unsigned> cl(unsigned code) { return {tavrinel_archive::deflate_tables::reverse_bits(code, 3), 3}; }
-constexpr auto kLen0 = cl(0), kLen1 = cl(1), kRep16 = cl(2), kZeros17 = cl(3), kZeros18 = cl(4);
+constexpr auto LEN0 = cl(0), kLen1 = cl(1), kRep16 = cl(2), kZeros17 = cl(3), kZeros18 = cl(4);
 
 TEST(Inflate, ErrorsAndEdgeCases)
 {
@@ -217,21 +217,21 @@ TEST(Inflate, DynamicHeaderErrors)
     };
     // 257 literal/length lengths + 1 distance length = 258 lengths.
     std::vector<Case> cases = {
-        {"repeat at start", dynamic_stream(0, 0, {kRep16, {0, 2}}), reason::kRepeatAtStart},
+        {"repeat at start", dynamic_stream(0, 0, {kRep16, {0, 2}}), reason::REPEAT_AT_START},
         {"too many lengths", dynamic_stream(0, 0, {kZeros18, {127, 7}, kZeros18, {127, 7}, kZeros18, {127, 7}}),
-         reason::kTooManyLengths},
+         reason::TOO_MANY_LENGTHS},
         // 258 zeros: symbol 256 has no code.
         {"no end-of-block code", dynamic_stream(0, 0, {kZeros18, {127, 7}, kZeros18, {109, 7}}),
-         reason::kNoEndOfBlock},
+         reason::NO_END_OF_BLOCK},
         // Literal 'A' and 256 get length 1 (complete), no distance codes:
         // literal-only data decodes. 'A' = 65: 65 zeros, 1, 190 zeros, 1, 0.
         {"no distance codes",
-         dynamic_stream(0, 0, {kZeros18, {54, 7}, kLen1, kZeros18, {127, 7}, kZeros18, {41, 7}, kLen1, kLen0,
+         dynamic_stream(0, 0, {kZeros18, {54, 7}, kLen1, kZeros18, {127, 7}, kZeros18, {41, 7}, kLen1, LEN0,
                                {0b0, 1}, {0b0, 1}, {0b1, 1}}),
          std::nullopt},
     };
     for (const auto& c : cases) {
-        auto out = inflate(c.stream, kNoLimit, 0);
+        auto out = inflate(c.stream, NO_LIMIT, 0);
         if (c.reason) {
             ASSERT_FALSE(out.has_value()) << c.name;
             EXPECT_EQ(out.error(), (InflateError{Kind::Corrupt, *c.reason})) << c.name << ": " << out.error().display();
@@ -269,19 +269,19 @@ TEST(Inflate, IncompleteCodeIsAcceptedUntilAFreeCodeIsRead)
     bad.put(0b00, 2);
     bad.put(0b01, 2); // code 10: free
     bad.put(0, 16);
-    auto ok = inflate(std::move(good).finish(), kNoLimit, 0);
+    auto ok = inflate(std::move(good).finish(), NO_LIMIT, 0);
     ASSERT_TRUE(ok.has_value()) << ok.error().display();
     EXPECT_EQ(*ok, bytes_of("A"));
-    auto fail = inflate(std::move(bad).finish(), kNoLimit, 0);
+    auto fail = inflate(std::move(bad).finish(), NO_LIMIT, 0);
     ASSERT_FALSE(fail.has_value());
-    EXPECT_EQ(fail.error(), (InflateError{Kind::Corrupt, reason::kInvalidCode}));
+    EXPECT_EQ(fail.error(), (InflateError{Kind::Corrupt, reason::INVALID_CODE}));
 }
 
 TEST(Inflate, DisplayTexts)
 {
     EXPECT_EQ((InflateError{Kind::Truncated, {}}).display(), "поток DEFLATE оборван / truncated DEFLATE stream");
     EXPECT_EQ((InflateError{Kind::TooLarge, {}}).display(), "распакованные данные больше предела / output too large");
-    EXPECT_EQ((InflateError{Kind::Corrupt, reason::kBlockType3}).display(),
+    EXPECT_EQ((InflateError{Kind::Corrupt, reason::BLOCK_TYPE3}).display(),
               "повреждённый DEFLATE: тип блока 3 / block type 3 / corrupt DEFLATE");
 }
 

@@ -1,6 +1,6 @@
 #include "tavrinel-archive/zip.h"
 
-#include "tavrinel-archive/byte_order.h"
+#include "tavrinel-base/byte_order.h"
 #include "tavrinel-archive/crc32.h"
 #include "references.h"
 
@@ -13,7 +13,6 @@ namespace {
 
 using namespace archive_test;
 using namespace tavrinel_archive::zip;
-namespace bo = tavrinel_archive::byte_order;
 using Kind = ZipError::Kind;
 
 constexpr uint64_t kMax = uint64_t{1} << 30;
@@ -96,10 +95,10 @@ TEST(ZipWriter, EntryCountSwitchesToZip64EndRecords)
             ASSERT_TRUE(w.add("f" + std::to_string(i), bytes_of(std::to_string(i)), false));
         Bytes archive = std::move(w).finish();
         uint64_t end = archive.size() - 22;
-        ASSERT_EQ(bo::u32(archive, end), 0x06054b50u);
+        ASSERT_EQ(tavrinel_base::read_le<uint32_t>(archive, end), 0x06054b50u);
         bool zip64 = count == 65535;
-        EXPECT_EQ(bo::u16(archive, end + 10), zip64 ? 0xFFFF : count);
-        EXPECT_EQ(bo::u32(archive, end - 20) == 0x07064b50u, zip64);
+        EXPECT_EQ(tavrinel_base::read_le<uint16_t>(archive, end + 10), zip64 ? 0xFFFF : count);
+        EXPECT_EQ(tavrinel_base::read_le<uint32_t>(archive, end - 20) == 0x07064b50u, zip64);
         auto z = ZipArchive::open(archive);
         ASSERT_TRUE(z.has_value());
         ASSERT_EQ(z->entries().size(), count);
@@ -232,9 +231,9 @@ print('ok')
 // Hand-built archives for the edge cases.
 struct Builder {
     Bytes b;
-    void u16(uint16_t v) { bo::put16(b, v); }
-    void u32(uint32_t v) { bo::put32(b, v); }
-    void u64(uint64_t v) { bo::put64(b, v); }
+    void u16(uint16_t v) { tavrinel_base::append_le<uint16_t>(b, v); }
+    void u32(uint32_t v) { tavrinel_base::append_le<uint32_t>(b, v); }
+    void u64(uint64_t v) { tavrinel_base::append_le<uint64_t>(b, v); }
     void bytes(const Bytes& v) { b.insert(b.end(), v.begin(), v.end()); }
 
     void local(const Bytes& name, const Bytes& data, uint16_t flags = 0, uint16_t method = 0)
@@ -314,9 +313,9 @@ TEST(ZipArchive, OpeningEdgeCases)
         {"empty end record", empty.b, std::nullopt, 0},
         {"end record too far back", far.b, ZipError{Kind::NotZip}},
         {"short input", Bytes(10, 0), ZipError{Kind::NotZip}},
-        {"directory past the end", past.b, ZipError{Kind::Corrupt, reason::kDirectoryPastEnd}},
-        {"declared entries, no headers", no_headers.b, ZipError{Kind::Corrupt, reason::kEmptyDirectory}},
-        {"name past the end", bad_name.b, ZipError{Kind::Corrupt, reason::kEntryName}},
+        {"directory past the end", past.b, ZipError{Kind::Corrupt, reason::DIRECTORY_PAST_END}},
+        {"declared entries, no headers", no_headers.b, ZipError{Kind::Corrupt, reason::EMPTY_DIRECTORY}},
+        {"name past the end", bad_name.b, ZipError{Kind::Corrupt, reason::ENTRY_NAME}},
         {"duplicates", dup.b, ZipError{Kind::DuplicateName, {}, "same"}},
     };
     for (const auto& c : cases) {
@@ -390,7 +389,7 @@ TEST(ZipArchive, TooManyEntries)
     dir.end(0xFFFF, static_cast<uint32_t>(n * 46), 0);
     auto z = ZipArchive::open(dir.b);
     ASSERT_FALSE(z.has_value());
-    EXPECT_EQ(z.error(), (ZipError{Kind::Corrupt, reason::kTooManyEntries}));
+    EXPECT_EQ(z.error(), (ZipError{Kind::Corrupt, reason::TOO_MANY_ENTRIES}));
 
     Builder locals;
     locals.b.reserve(n * 36 + 30);
@@ -445,8 +444,10 @@ TEST(ZipArchive, ReadChecksInOrder)
         {"declared size over budget", one_entry(data, 10), 100, 9, ZipError{Kind::OverBudget, {}, "a"}},
         {"stored data over max", one_entry(data, 2), 9, {}, ZipError{Kind::EntryTooLarge, {}, "a"}},
         {"stored data over budget", one_entry(data, 2), 100, 9, ZipError{Kind::OverBudget, {}, "a"}},
-        {"local header", bad_local, 100, {}, ZipError{Kind::Corrupt, reason::kLocalHeader}},
-        {"data past the end", cut, 100, {}, ZipError{Kind::Corrupt, reason::kDataPastEnd}},
+        {"stored data over declared size", one_entry(data, 2), 100, {}, ZipError{Kind::SizeMismatch, {}, "a"}},
+        {"stored data under declared size", one_entry(data, 11), 100, {}, {}},
+        {"local header", bad_local, 100, {}, ZipError{Kind::Corrupt, reason::LOCAL_HEADER}},
+        {"data past the end", cut, 100, {}, ZipError{Kind::Corrupt, reason::DATA_PAST_END}},
         {"method", one_entry(data, 10, 0, {}, 12), 100, {}, ZipError{Kind::Unsupported, {}, "a (метод / method 12)"}},
         {"crc", one_entry(data, 10, 0, 1234), 100, {}, ZipError{Kind::CrcMismatch, {}, "a"}},
     };
@@ -482,20 +483,48 @@ TEST(ZipArchive, BudgetIsSpentByOutputOnly)
     EXPECT_EQ(fresh->budget(), uint64_t{1} << 30);
 }
 
-// A deflated entry that declares 10 bytes but inflates to a megabyte.
-TEST(ZipArchive, BombEntryStopsAtTheLimits)
+// A deflated entry that inflates past its declared size stops there and is
+// refused for that reason, whatever room the caller's maximum and the budget
+// leave; its budget is given back. Declaring the true size reads it.
+TEST(ZipArchive, BombEntryStopsAtItsDeclaredSize)
 {
     Bytes big(1 << 20, 'z');
     Bytes packed = zlib_deflate(big, 9);
-    Bytes archive = one_entry(packed, 10, 0, tavrinel_archive::crc32::crc32(big), 8);
-    auto z = ZipArchive::open(archive);
-    EXPECT_EQ(z->read(z->entries()[0], 1000).error(), (ZipError{Kind::EntryTooLarge, {}, "a"}));
-    auto small = ZipArchive::with_budget(*ZipArchive::open(archive), 5000);
-    EXPECT_EQ(small.read(small.entries()[0], 1 << 21).error(), (ZipError{Kind::OverBudget, {}, "a"}));
-    EXPECT_EQ(small.budget(), 5000u);
-    auto whole = z->read(z->entries()[0], 1 << 20);
-    ASSERT_TRUE(whole.has_value());
-    EXPECT_EQ(*whole, big);
+    const uint32_t crc = tavrinel_archive::crc32::crc32(big);
+    struct Case {
+        const char* name;
+        uint64_t declared;
+        uint64_t max;
+        std::optional<uint64_t> budget;
+        std::optional<Kind> error;
+    };
+    const Case cases[] = {
+        {"declared 10, room for all", 10, kMax, {}, Kind::SizeMismatch},
+        {"declared 10, maximum 1000", 10, 1000, {}, Kind::SizeMismatch},
+        {"declared 10, budget 5000", 10, 1 << 21, 5000, Kind::SizeMismatch},
+        {"declared one byte short", (1 << 20) - 1, kMax, {}, Kind::SizeMismatch},
+        {"declared over the maximum", 1 << 20, 1000, {}, Kind::EntryTooLarge},
+        {"declared over the budget", 1 << 20, kMax, 5000, Kind::OverBudget},
+        {"declared exactly", 1 << 20, 1 << 20, {}, {}},
+        {"declared with room to spare", 1 << 21, kMax, {}, {}},
+    };
+    for (const auto& c : cases) {
+        Bytes archive = one_entry(packed, c.declared, 0, crc, 8);
+        auto opened = ZipArchive::open(archive);
+        ASSERT_TRUE(opened.has_value()) << c.name;
+        ZipArchive z = c.budget ? ZipArchive::with_budget(std::move(*opened), *c.budget) : std::move(*opened);
+        const uint64_t before = z.budget();
+        auto got = z.read(z.entries()[0], c.max);
+        if (c.error) {
+            ASSERT_FALSE(got.has_value()) << c.name;
+            EXPECT_EQ(got.error(), (ZipError{*c.error, {}, "a"})) << c.name << ": " << got.error();
+            EXPECT_EQ(z.budget(), before) << c.name;
+        } else {
+            ASSERT_TRUE(got.has_value()) << c.name << ": " << got.error();
+            EXPECT_EQ(*got, big) << c.name;
+            EXPECT_EQ(z.budget(), before - big.size()) << c.name;
+        }
+    }
 }
 
 // Reads on many threads share one budget and together never unpack more.
@@ -522,7 +551,7 @@ TEST(ZipArchive, ConcurrentReadsStayWithinTheBudget)
 TEST(ZipError, DisplayTexts)
 {
     EXPECT_EQ(ZipError{Kind::NotZip}.display(), "не ZIP-архив / not a ZIP archive");
-    EXPECT_EQ((ZipError{Kind::Corrupt, reason::kLocalHeader}).display(),
+    EXPECT_EQ((ZipError{Kind::Corrupt, reason::LOCAL_HEADER}).display(),
               "повреждённый ZIP: локальный заголовок / local header / corrupt ZIP");
     EXPECT_EQ((ZipError{Kind::Unsupported, {}, "x (метод / method 9)"}).display(),
               "x (метод / method 9): метод не поддерживается / unsupported");
@@ -530,6 +559,8 @@ TEST(ZipError, DisplayTexts)
               "x: распакованный архив больше общего предела / archive unpacks beyond the total budget");
     EXPECT_EQ((ZipError{Kind::EntryTooLarge, {}, "x"}).display(), "x: запись больше предела / entry too large");
     EXPECT_EQ((ZipError{Kind::CrcMismatch, {}, "x"}).display(), "x: CRC-32 не совпала / CRC mismatch");
+    EXPECT_EQ((ZipError{Kind::SizeMismatch, {}, "x"}).display(),
+              "x: распакованная запись больше объявленного размера / entry unpacks beyond its declared size");
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 
 #include <expected>
 #include <string>
+#include <vector>
 
 #include "tavrinel-base/ascii.h"
 #include "tavrinel-base/byte_order.h"
@@ -30,6 +31,21 @@ TEST(Ascii, EqualFold) {
     EXPECT_EQ(ascii::to_upper("MiXeD-42"), "MIXED-42");
 }
 
+TEST(Ascii, Classes) {
+    struct Case {
+        char c;
+        bool digit, alpha;
+    } cases[] = {{'0', true, false},    {'9', true, false}, {'/', false, false}, {':', false, false},
+                 {'A', false, true},    {'Z', false, true}, {'@', false, false}, {'[', false, false},
+                 {'a', false, true},    {'z', false, true}, {'`', false, false}, {'{', false, false},
+                 {'\xc3', false, false}};
+    for (const auto& c : cases) {
+        EXPECT_EQ(ascii::is_digit(c.c), c.digit) << c.c;
+        EXPECT_EQ(ascii::is_alpha(c.c), c.alpha) << c.c;
+        EXPECT_EQ(ascii::is_alnum(c.c), c.digit || c.alpha) << c.c;
+    }
+}
+
 TEST(ByteOrder, LoadsStoresAndBoundedReads) {
     const uint8_t bytes[] = {0x01, 0x02, 0x03, 0x04, 0x05, 0x06, 0x07, 0x08};
     EXPECT_EQ(load_le16(bytes), 0x0201u);
@@ -52,6 +68,23 @@ TEST(ByteOrder, LoadsStoresAndBoundedReads) {
     uint8_t buf[4];
     store_be<uint32_t>(buf, 0x01020304u);
     EXPECT_EQ(load_le32(buf), 0x04030201u);
+    struct Store {
+        void (*store)(uint8_t*, uint64_t);
+        uint64_t value;
+        std::vector<uint8_t> bytes;
+    } stores[] = {
+        {[](uint8_t* p, uint64_t v) { store_le16(p, static_cast<uint16_t>(v)); }, 0x0102, {0x02, 0x01}},
+        {[](uint8_t* p, uint64_t v) { store_be16(p, static_cast<uint16_t>(v)); }, 0x0102, {0x01, 0x02}},
+        {[](uint8_t* p, uint64_t v) { store_le32(p, static_cast<uint32_t>(v)); }, 0x01020304, {4, 3, 2, 1}},
+        {[](uint8_t* p, uint64_t v) { store_be32(p, static_cast<uint32_t>(v)); }, 0x01020304, {1, 2, 3, 4}},
+        {[](uint8_t* p, uint64_t v) { store_le64(p, v); }, 0x0102030405060708, {8, 7, 6, 5, 4, 3, 2, 1}},
+        {[](uint8_t* p, uint64_t v) { store_be64(p, v); }, 0x0102030405060708, {1, 2, 3, 4, 5, 6, 7, 8}},
+    };
+    for (const auto& c : stores) {
+        std::vector<uint8_t> out(c.bytes.size());
+        c.store(out.data(), c.value);
+        EXPECT_EQ(out, c.bytes) << c.value;
+    }
 }
 
 TEST(Cpu, ForcingThePortablePathHidesEveryFeature) {

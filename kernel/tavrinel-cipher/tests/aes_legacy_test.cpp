@@ -1,4 +1,4 @@
-#include "tavrinel-cipher/aes_legacy.h"
+#include "tavrinel-cipher/ciphers/aes_legacy.h"
 
 #include <gtest/gtest.h>
 
@@ -6,6 +6,7 @@
 
 #include "support.h"
 #include "tavrinel-cipher/platform.h"
+#include "tavrinel-base/cpu.h"
 
 using namespace cipher_test;
 using tavrinel_cipher::aes_legacy::AesKey;
@@ -19,9 +20,9 @@ template <typename Body>
 void on_both_paths(Body body) {
     for (bool portable : {false, true}) {
         SCOPED_TRACE(portable ? "portable" : "hardware");
-        platform::force_portable(portable);
+        tavrinel_base::cpu::force_portable(portable);
         body();
-        platform::force_portable(false);
+        tavrinel_base::cpu::force_portable(false);
     }
 }
 
@@ -61,7 +62,7 @@ INSTANTIATE_TEST_SUITE_P(
                   "00112233445566778899aabbccddeeff", "8ea2b7ca516745bfeafc49904b496089"}));
 
 // NIST SP 800-38A appendix F: ECB (F.1) and CBC (F.2), all three key sizes.
-const std::string sp800_38a_plain =
+const std::string SP800_38A_PLAIN =
     "6bc1bee22e409f96e93d7e117393172aae2d8a571e03ac9c9eb76fac45af8e51"
     "30c81c46a35ce411e5fbc1191a0a52eff69f2445df4f9b17ad2b417be66c3710";
 
@@ -76,14 +77,14 @@ TEST_P(TableAesSp80038a, EcbAndCbc) {
         const auto& c = GetParam();
         auto key = key_from(c.key);
         Bytes iv = hex("000102030405060708090a0b0c0d0e0f");
-        Bytes data = hex(sp800_38a_plain);
+        Bytes data = hex(SP800_38A_PLAIN);
         key.encrypt_cbc(iv_of(iv), data);
         EXPECT_EQ(to_hex(data), c.cbc);
         key.decrypt_cbc(iv_of(iv), data);
-        EXPECT_EQ(to_hex(data), sp800_38a_plain);
+        EXPECT_EQ(to_hex(data), SP800_38A_PLAIN);
         Bytes ecb = hex(c.ecb);
         key.decrypt_ecb(ecb);
-        EXPECT_EQ(to_hex(ecb), sp800_38a_plain);
+        EXPECT_EQ(to_hex(ecb), SP800_38A_PLAIN);
         EXPECT_EQ(iv, hex("000102030405060708090a0b0c0d0e0f"));
     });
 }
@@ -116,7 +117,7 @@ TEST_P(TableAesCavp, KnownAnswerAndMultiblockFiles) {
         for (const char* kind : {"GFSbox", "KeySbox", "VarKey", "VarTxt", "MMT"}) {
             for (const char* bits : {"128", "192", "256"}) {
                 std::string file = mode + kind + bits + ".rsp";
-                auto records = read_records(vectors_dir / "ciphers/AES" / mode / file);
+                auto records = read_records(VECTORS_DIR / "ciphers/AES" / mode / file);
                 ASSERT_FALSE(records.empty()) << file;
                 for (const auto& r : records) {
                     auto key = key_from(r.at("KEY"));

@@ -1,11 +1,12 @@
-#include "tavrinel-cipher/argon2.h"
+#include "tavrinel-cipher/kdf/argon2.h"
 
 #include "testing/reference.h"
 #include <gtest/gtest.h>
 
 #include "support.h"
-#include "tavrinel-cipher/blake2b.h"
+#include "tavrinel-cipher/hashes/blake2b.h"
 #include "tavrinel-cipher/platform.h"
+#include "tavrinel-base/cpu.h"
 
 using namespace cipher_test;
 namespace argon2 = tavrinel_cipher::argon2;
@@ -21,7 +22,7 @@ TEST(Blake2b, Rfc7693AndPackageVectors) {
     EXPECT_EQ(to_hex(blake2b(64, {})),
               "786a02f742015903c6c6fd852552d272912f4740e15847618a86e217f71f5419"
               "d25e1031afee585313896444934eb04b903a685b1448b755d56f701afe9be2ce");
-    auto records = read_records(vectors_dir / "hashes/blake2/blake2b.txt");
+    auto records = read_records(VECTORS_DIR / "hashes/blake2/blake2b.txt");
     ASSERT_FALSE(records.empty());
     for (const auto& r : records) {
         Bytes msg = hex(r.at("Msg"));
@@ -60,10 +61,10 @@ enum class Path { Avx2, Portable };
 class Argon2Paths : public testing::TestWithParam<Path> {
 protected:
     void SetUp() override {
-        if (GetParam() == Path::Avx2 && !platform::cpu_features().avx2) GTEST_SKIP() << "no AVX2";
-        platform::force_portable(GetParam() == Path::Portable);
+        if (GetParam() == Path::Avx2 && !tavrinel_base::cpu::features().avx2) GTEST_SKIP() << "no AVX2";
+        tavrinel_base::cpu::force_portable(GetParam() == Path::Portable);
     }
-    void TearDown() override { platform::force_portable(false); }
+    void TearDown() override { tavrinel_base::cpu::force_portable(false); }
 };
 
 TEST_P(Argon2Paths, Rfc9106Vector) {

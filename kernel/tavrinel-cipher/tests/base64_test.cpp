@@ -1,9 +1,9 @@
-#include "tavrinel-cipher/base64.h"
+#include "tavrinel-cipher/encodings/base64.h"
 
 #include <gtest/gtest.h>
 
 #include "support.h"
-#include "tavrinel-cipher/bytes.h"
+#include "tavrinel-cipher/encodings/bytes.h"
 
 namespace b64 = tavrinel_cipher::base64;
 using namespace cipher_test;
@@ -100,6 +100,28 @@ TEST(Base64, RandomInputsMatchPython) {
         auto back = b64::decode(encoded);
         ASSERT_TRUE(back);
         EXPECT_EQ(*back, inputs[i]);
+    }
+}
+
+TEST(Base64, CanonicalFormRefusesEveryAlternativeSpelling) {
+    struct Case {
+        std::string text;
+        std::optional<std::string> decoded;
+    };
+    std::vector<Case> cases = {
+        {"", ""},           {"Zg==", "f"},     {"Zm8=", "fo"},   {"Zm9v", "foo"}, {"Zm9vYmFy", "foobar"},
+        {"Zh==", {}},       {"Zm9=", {}},      {"Zg=", {}},      {"Zg", {}},      {"Zg===", {}},
+        {"Z===", {}},       {"====", {}},      {"Zg==Zg==", {}}, {"Zm 9v", {}},   {"Zm9v\n", {}},
+        {"Zm9-", {}},       {"Z=9v", {}},
+    };
+    for (const auto& c : cases) {
+        auto out = tavrinel_cipher::base64::decode(c.text, tavrinel_cipher::base64::Form::Canonical);
+        if (!c.decoded) {
+            EXPECT_FALSE(out) << c.text;
+        } else {
+            ASSERT_TRUE(out) << c.text;
+            EXPECT_EQ(std::string(out->begin(), out->end()), *c.decoded) << c.text;
+        }
     }
 }
 

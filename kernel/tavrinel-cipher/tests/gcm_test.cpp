@@ -1,12 +1,13 @@
-#include "tavrinel-cipher/gcm.h"
+#include "tavrinel-cipher/ciphers/gcm.h"
 
 #include <gtest/gtest.h>
 
 #include <new>
 
 #include "support.h"
-#include "tavrinel-cipher/aes.h"
+#include "tavrinel-cipher/ciphers/aes.h"
 #include "tavrinel-cipher/platform.h"
+#include "tavrinel-base/cpu.h"
 
 using namespace cipher_test;
 namespace aes = tavrinel_cipher::aes;
@@ -23,12 +24,12 @@ enum class Path { Hardware, HardwareSse, Portable };
 class PathGuard {
 public:
     explicit PathGuard(Path p) {
-        platform::force_portable(p == Path::Portable);
-        platform::force_without_avx(p == Path::HardwareSse);
+        tavrinel_base::cpu::force_portable(p == Path::Portable);
+        tavrinel_base::cpu::force_without_avx(p == Path::HardwareSse);
     }
     ~PathGuard() {
-        platform::force_portable(false);
-        platform::force_without_avx(false);
+        tavrinel_base::cpu::force_portable(false);
+        tavrinel_base::cpu::force_without_avx(false);
     }
 };
 
@@ -140,7 +141,7 @@ TEST_P(Aes256Blocks, Fips197AppendixC3) {
 TEST_P(Aes256Blocks, AesavsKnownAnswerFiles) {
     for (const char* file : {"ECBGFSbox256.rsp", "ECBKeySbox256.rsp", "ECBVarKey256.rsp",
                              "ECBVarTxt256.rsp"}) {
-        auto records = read_records(vectors_dir / "ciphers/AES/ECB" / file);
+        auto records = read_records(VECTORS_DIR / "ciphers/AES/ECB" / file);
         ASSERT_FALSE(records.empty());
         for (const auto& r : records) {
             if (r.mode != "ENCRYPT") continue;
@@ -171,7 +172,7 @@ struct GcmCase {
     std::string name, key, iv, aad, plain, cipher, tag;
 };
 
-const GcmCase gcm_spec_cases[] = {
+const GcmCase GCM_SPEC_CASES[] = {
     {"TC13", std::string(64, '0'), std::string(24, '0'), "", "", "",
      "530f8afbc74536b9a963b4f1c4cb738b"},
     {"TC14", std::string(64, '0'), std::string(24, '0'), "", std::string(32, '0'),
@@ -191,7 +192,7 @@ const GcmCase gcm_spec_cases[] = {
 class GcmVectors : public OnPath {};
 
 TEST_P(GcmVectors, GcmSpecificationCases) {
-    for (const auto& c : gcm_spec_cases) {
+    for (const auto& c : GCM_SPEC_CASES) {
         auto g = make(hex(c.key));
         Bytes buf = hex(c.plain), aad = hex(c.aad), iv = hex(c.iv);
         auto tag = g.encrypt_in_place(nonce_of(iv), aad, buf);
@@ -204,7 +205,7 @@ TEST_P(GcmVectors, GcmSpecificationCases) {
 }
 
 TEST_P(GcmVectors, CavpEncryptRows) {
-    auto records = read_records(vectors_dir / "ciphers/AES/GCM/gcmEncryptExtIV256.rsp");
+    auto records = read_records(VECTORS_DIR / "ciphers/AES/GCM/gcmEncryptExtIV256.rsp");
     std::size_t used = 0;
     for (const auto& r : records) {
         if (r.sections.at("IVlen") != "96" || r.sections.at("Taglen") != "128") continue;
@@ -219,7 +220,7 @@ TEST_P(GcmVectors, CavpEncryptRows) {
 }
 
 TEST_P(GcmVectors, CavpDecryptRowsIncludingForgeries) {
-    auto records = read_records(vectors_dir / "ciphers/AES/GCM/gcmDecrypt256.rsp");
+    auto records = read_records(VECTORS_DIR / "ciphers/AES/GCM/gcmDecrypt256.rsp");
     std::size_t forged = 0, used = 0;
     for (const auto& r : records) {
         if (r.sections.at("IVlen") != "96" || r.sections.at("Taglen") != "128") continue;

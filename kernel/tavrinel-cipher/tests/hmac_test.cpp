@@ -1,4 +1,4 @@
-#include "tavrinel-cipher/hmac.h"
+#include "tavrinel-cipher/hashes/hmac.h"
 
 #include <gtest/gtest.h>
 
@@ -17,7 +17,7 @@ struct MacFile {
 class HmacRfc4231 : public testing::TestWithParam<MacFile> {};
 
 TEST_P(HmacRfc4231, CodesMatch) {
-    auto records = read_records(vectors_dir / GetParam().file);
+    auto records = read_records(VECTORS_DIR / GetParam().file);
     ASSERT_GE(records.size(), 6u);
     for (const auto& r : records) {
         Bytes key = hex(r.at("Key")), msg = hex(r.at("Msg"));
@@ -74,7 +74,7 @@ TEST(Hmac, AgreesWithOpenssl) {
 }
 
 TEST(Hkdf, Rfc5869Cases) {
-    auto records = read_records(vectors_dir / "KDF/rfc-5869-HKDF-SHA256.txt", false);
+    auto records = read_records(VECTORS_DIR / "KDF/rfc-5869-HKDF-SHA256.txt", false);
     ASSERT_GE(records.size(), 3u);
     for (const auto& r : records) {
         Bytes ikm = hex(r.at("IKM")), salt = hex(r.at("salt")), info = hex(r.at("info"));

@@ -4,9 +4,10 @@
 #include <vector>
 
 #include "tavrinel-cipher/platform.h"
-#include "tavrinel-cipher/sha1.h"
-#include "tavrinel-cipher/sha256.h"
-#include "tavrinel-cipher/sha_hw.h"
+#include "tavrinel-cipher/hashes/sha1.h"
+#include "tavrinel-cipher/hashes/sha256.h"
+#include "tavrinel-cipher/hw/sha_hw.h"
+#include "tavrinel-base/cpu.h"
 
 namespace {
 
@@ -21,9 +22,9 @@ std::vector<std::uint8_t> random_bytes(std::size_t n, unsigned seed) {
 
 template <typename Digest>
 Digest portable(Digest (*hash)(std::span<const std::uint8_t>), std::span<const std::uint8_t> data) {
-    platform::force_portable(true);
+    tavrinel_base::cpu::force_portable(true);
     Digest d = hash(data);
-    platform::force_portable(false);
+    tavrinel_base::cpu::force_portable(false);
     return d;
 }
 

@@ -1,11 +1,12 @@
 #include <gtest/gtest.h>
 
 #include "support.h"
-#include "tavrinel-cipher/bytes.h"
+#include "tavrinel-cipher/encodings/bytes.h"
 #include "tavrinel-cipher/platform.h"
-#include "tavrinel-cipher/sha1.h"
-#include "tavrinel-cipher/sha256.h"
-#include "tavrinel-cipher/sha512.h"
+#include "tavrinel-cipher/hashes/sha1.h"
+#include "tavrinel-cipher/hashes/sha256.h"
+#include "tavrinel-cipher/hashes/sha512.h"
+#include "tavrinel-base/cpu.h"
 
 using namespace cipher_test;
 using tavrinel_cipher::sha1::Sha1;
@@ -31,10 +32,10 @@ const char* name_of(Algo a) {
 
 struct PortableWhile {
     explicit PortableWhile(Algo a) : on(a == Algo::Sha256Portable) {
-        if (on) tavrinel_cipher::platform::force_portable(true);
+        if (on) tavrinel_base::cpu::force_portable(true);
     }
     ~PortableWhile() {
-        if (on) tavrinel_cipher::platform::force_portable(false);
+        if (on) tavrinel_base::cpu::force_portable(false);
     }
     bool on;
 };
@@ -102,8 +103,8 @@ TEST_P(ShaFips, StreamingAndOneShotGiveTheDigest) {
     EXPECT_EQ(to_hex(one_shot(c.algo, msg)), c.digest);
 }
 
-const std::string two_block_448 = "abcdbcdecdefdefgefghfghighijhijkijkljklmklmnlmnomnopnopq";
-const std::string two_block_896 =
+const std::string TWO_BLOCK_448 = "abcdbcdecdefdefgefghfghighijhijkijkljklmklmnlmnomnopnopq";
+const std::string TWO_BLOCK_896 =
     "abcdefghbcdefghicdefghijdefghijkefghijklfghijklmghijklmnhijklmnoijklmnopjklmnopqklmnopqrlmnopqrsmnopqrstnopqrstu";
 
 INSTANTIATE_TEST_SUITE_P(
@@ -111,19 +112,19 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         FipsCase{Algo::Sha1, "", "da39a3ee5e6b4b0d3255bfef95601890afd80709"},
         FipsCase{Algo::Sha1, "abc", "a9993e364706816aba3e25717850c26c9cd0d89d"},
-        FipsCase{Algo::Sha1, two_block_448, "84983e441c3bd26ebaae4aa1f95129e5e54670f1"},
+        FipsCase{Algo::Sha1, TWO_BLOCK_448, "84983e441c3bd26ebaae4aa1f95129e5e54670f1"},
         FipsCase{Algo::Sha256, "", "e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855"},
         FipsCase{Algo::Sha256, "abc", "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad"},
-        FipsCase{Algo::Sha256, two_block_448, "248d6a61d20638b8e5c026930c3e6039a33ce45964ff2167f6ecedd419db06c1"},
+        FipsCase{Algo::Sha256, TWO_BLOCK_448, "248d6a61d20638b8e5c026930c3e6039a33ce45964ff2167f6ecedd419db06c1"},
         FipsCase{Algo::Sha256, std::string(1000000, 'a'), "cdc76e5c9914fb9281a1c7e284d73e67f1809a48a497200e046d39ccc7112cd0"},
         FipsCase{Algo::Sha256Portable, "abc", "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad"},
         FipsCase{Algo::Sha256Portable, std::string(1000000, 'a'), "cdc76e5c9914fb9281a1c7e284d73e67f1809a48a497200e046d39ccc7112cd0"},
         FipsCase{Algo::Sha384, "", "38b060a751ac96384cd9327eb1b1e36a21fdb71114be07434c0cc7bf63f6e1da274edebfe76f65fbd51ad2f14898b95b"},
         FipsCase{Algo::Sha384, "abc", "cb00753f45a35e8bb5a03d699ac65007272c32ab0eded1631a8b605a43ff5bed8086072ba1e7cc2358baeca134c825a7"},
-        FipsCase{Algo::Sha384, two_block_896, "09330c33f71147e83d192fc782cd1b4753111b173b3b05d22fa08086e3b0f712fcc7c71a557e2db966c3e9fa91746039"},
+        FipsCase{Algo::Sha384, TWO_BLOCK_896, "09330c33f71147e83d192fc782cd1b4753111b173b3b05d22fa08086e3b0f712fcc7c71a557e2db966c3e9fa91746039"},
         FipsCase{Algo::Sha512, "", "cf83e1357eefb8bdf1542850d66d8007d620e4050b5715dc83f4a921d36ce9ce47d0d13c5d85f2b0ff8318d2877eec2f63b931bd47417a81a538327af927da3e"},
         FipsCase{Algo::Sha512, "abc", "ddaf35a193617abacc417349ae20413112e6fa4e89a97ea20a9eeee64b55d39a2192992a274fc1a836ba3c23a3feebbd454d4423643ce80e2a9ac94fa54ca49f"},
-        FipsCase{Algo::Sha512, two_block_896, "8e959b75dae313da8cf4f72814fc143f8f7779c6eb9f7fa17299aeadb6889018501d289e4900f7e4331b99dec4b5433ac7d329eeb6dd26545e96e55b874be909"},
+        FipsCase{Algo::Sha512, TWO_BLOCK_896, "8e959b75dae313da8cf4f72814fc143f8f7779c6eb9f7fa17299aeadb6889018501d289e4900f7e4331b99dec4b5433ac7d329eeb6dd26545e96e55b874be909"},
         FipsCase{Algo::Sha512, std::string(1000000, 'a'), "e718483d0ce769644e2e42c7bc15b4638e1f98b13b2044285632a803afa973ebde0ff244877ea60a4cb0432ce577c31beb009c5c2c49aa2e4eadb217ad8cc09b"}));
 
 // NIST CAVP byte-oriented response files: each file is the table.
@@ -136,7 +137,7 @@ class ShaNist : public testing::TestWithParam<NistFile> {};
 
 TEST_P(ShaNist, MessagesGiveTheirDigests) {
     const auto& c = GetParam();
-    auto records = read_records(vectors_dir / c.file);
+    auto records = read_records(VECTORS_DIR / c.file);
     ASSERT_FALSE(records.empty());
     for (const auto& r : records) {
         std::size_t bits = std::stoul(r.at("Len"));
@@ -167,7 +168,7 @@ class ShaMonte : public testing::TestWithParam<NistFile> {};
 
 TEST_P(ShaMonte, ChainsOfDigestsMatch) {
     const auto& c = GetParam();
-    auto records = read_records(vectors_dir / c.file);
+    auto records = read_records(VECTORS_DIR / c.file);
     ASSERT_FALSE(records.empty());
     Bytes seed = hex(records.front().at("Seed"));
     // Twenty checkpoints keep the run short; each chains 1,000 digests.

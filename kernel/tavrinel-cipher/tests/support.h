@@ -49,7 +49,7 @@ inline std::string to_hex(std::span<const std::uint8_t> bytes) {
 
 inline Bytes text_bytes(std::string_view text) { return Bytes(text.begin(), text.end()); }
 
-inline const std::filesystem::path vectors_dir =
+inline const std::filesystem::path VECTORS_DIR =
     "/usr/lib/python3/dist-packages/cryptography_vectors";
 
 // One record of a NIST response file: its keys, the [section] lines in force,

@@ -6,6 +6,7 @@
 
 #include <thread>
 
+#include "fault_platform.h"
 #include "support.h"
 #include "tavrinel-file-platform/messages.h"
 #include "tavrinel-file-platform/posix.h"
@@ -22,7 +23,7 @@ std::vector<std::string> leftovers(const TempDir& dir) {
   std::vector<std::string> out;
   for (auto& e : std::filesystem::directory_iterator(dir.path())) {
     std::string name = e.path().filename();
-    if (name.rfind(temp_prefix, 0) == 0) out.push_back(name);
+    if (name.rfind(TEMP_PREFIX, 0) == 0) out.push_back(name);
   }
   return out;
 }
@@ -55,11 +56,11 @@ class AtomicFile : public ::testing::Test {
   std::string rich_target(const std::string& name, const std::string& content) {
     std::string path = dir / name;
     test_support::write_file(path, content);
-    chown(path.c_str(), test_support::nobody_uid, test_support::nogroup_gid);
+    chown(path.c_str(), test_support::NOBODY_UID, test_support::NOGROUP_GID);
     chmod(path.c_str(), 0640);
     test_support::run("setfacl -m u:daemon:r,g:daemon:rw '" + path + "'");
-    setxattr(path.c_str(), fp::posix::attributes_xattr, le(0x22, 4).data(), 4, 0);  // hidden, archive
-    setxattr(path.c_str(), fp::posix::creation_xattr, le(1'234'567'890'123'456'789ULL, 8).data(), 8, 0);
+    setxattr(path.c_str(), fp::posix::ATTRIBUTES_XATTR, le(0x22, 4).data(), 4, 0);  // hidden, archive
+    setxattr(path.c_str(), fp::posix::CREATION_XATTR, le(1'234'567'890'123'456'789ULL, 8).data(), 8, 0);
     std::string url = "https://example.org/report.docx";
     setxattr(path.c_str(), "user.xdg.origin.url", url.data(), url.size(), 0);
     setxattr(path.c_str(), "user.empty", "", 0, 0);
@@ -121,7 +122,7 @@ TEST_F(AtomicFile, NewFileIsPrivateWithoutInheritedAcl) {
   stat(path.c_str(), &st);
   EXPECT_EQ(st.st_mode & 07777, 0600u);
   EXPECT_EQ(st.st_uid, geteuid());
-  EXPECT_EQ(getxattr(path.c_str(), fp::posix::acl_xattr, nullptr, 0), -1);
+  EXPECT_EQ(getxattr(path.c_str(), fp::posix::ACL_XATTR, nullptr, 0), -1);
   // Only the creating user can open it.
   int code = test_support::in_child(
       [&] { return open(path.c_str(), O_RDONLY) < 0 && errno == EACCES ? 0 : 1; }, /*as_nobody=*/true);
@@ -142,7 +143,7 @@ TEST_F(AtomicFile, BareFileNamePutsTheTemporaryFileInTheCurrentFolder) {
   auto r = write_atomic("bare.txt", std::string_view("new"), spy);
   ASSERT_EQ(chdir(cwd.c_str()), 0);
   ASSERT_TRUE(r.has_value());
-  EXPECT_EQ(spy.created.rfind(std::string("./") + temp_prefix, 0), 0u) << spy.created;
+  EXPECT_EQ(spy.created.rfind(std::string("./") + TEMP_PREFIX, 0), 0u) << spy.created;
   EXPECT_EQ(test_support::read_file(dir / "bare.txt"), "new");
 }
 
@@ -221,7 +222,7 @@ std::string attribute_space_full(const TempDir& dir) {
   return path;
 }
 
-std::string preserve_text(const char* text) { return std::string(preserve_failed_prefix) + text; }
+std::string preserve_text(const char* text) { return std::string(PRESERVE_FAILED_PREFIX) + text; }
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, AtomicRefusal,
@@ -242,7 +243,7 @@ INSTANTIATE_TEST_SUITE_P(
         Refusal{"read_only_attribute",
                 [](const TempDir& d) {
                   std::string p = plain(d, "ro-attr.txt");
-                  setxattr(p.c_str(), fp::posix::attributes_xattr, le(0x21, 4).data(), 4, 0);
+                  setxattr(p.c_str(), fp::posix::ATTRIBUTES_XATTR, le(0x21, 4).data(), 4, 0);
                   return p;
                 },
                 IoKind::PermissionDenied, "Файл только для чтения / File is read-only"},
@@ -252,11 +253,11 @@ INSTANTIATE_TEST_SUITE_P(
                   link(p.c_str(), (d / "second-name.txt").c_str());
                   return p;
                 },
-                IoKind::Unsupported, fp::messages::hard_link},
+                IoKind::Unsupported, fp::messages::HARD_LINK},
         Refusal{"sparse_attribute",
                 [](const TempDir& d) {
                   std::string p = plain(d, "sparse.txt");
-                  setxattr(p.c_str(), fp::posix::attributes_xattr, le(0x200, 4).data(), 4, 0);
+                  setxattr(p.c_str(), fp::posix::ATTRIBUTES_XATTR, le(0x200, 4).data(), 4, 0);
                   return p;
                 },
                 IoKind::Unsupported, fp::messages::metadata},
@@ -357,56 +358,7 @@ TEST_F(AtomicFile, TemporaryNameCarriesProcessAndIdentifier) {
   EXPECT_EQ(temp_name(4242, id), ".quobrix-save-4242-0190c3a2-5b7e-7f01-8a2c-3d4e5f607182.tmp");
 }
 
-// Counts the platform calls of one replacement and ends the process, or fails
-// the call, at a chosen one.
-class FaultPlatform : public fp::Platform {
- public:
-  int kill_at = -1;
-  int fail_at = -1;
-  mutable int calls = 0;
-
-  template <class F>
-  auto step(F call) const -> decltype(call()) {
-    if (++calls == kill_at) raise(SIGKILL);
-    if (calls == fail_at) return std::unexpected(fp::io_error(IoKind::Other, "injected"));
-    return call();
-  }
-
-  using Platform::Platform;
-  std::expected<fp::EntryInfo, IoError> entry_info(const std::string& p) const override {
-    return step([&] { return Platform::entry_info(p); });
-  }
-  std::expected<std::uint32_t, IoError> target_attributes(const std::string& p) const override {
-    return step([&] { return Platform::target_attributes(p); });
-  }
-  std::expected<std::string, IoError> final_path(const std::string& p) const override {
-    return step([&] { return Platform::final_path(p); });
-  }
-  std::expected<fp::File, IoError> open_existing(const std::string& p, fp::Access a) const override {
-    return step([&] { return Platform::open_existing(p, a); });
-  }
-  std::expected<void, IoError> write_all(const fp::File& f, std::string_view d) const override {
-    return step([&] { return Platform::write_all(f, d); });
-  }
-  std::expected<void, IoError> flush(const fp::File& f) const override {
-    return step([&] { return Platform::flush(f); });
-  }
-  std::expected<fp::File, IoError> create_pending(const std::string& p) const override {
-    return step([&] { return Platform::create_pending(p); });
-  }
-  std::expected<void, IoError> make_private(const fp::File& f) const override {
-    return step([&] { return Platform::make_private(f); });
-  }
-  std::expected<void, IoError> validate_file(const fp::File& f) const override {
-    return step([&] { return Platform::validate_file(f); });
-  }
-  std::expected<void, IoError> preserve(const fp::File& a, const fp::File& b) const override {
-    return step([&] { return Platform::preserve(a, b); });
-  }
-  std::expected<void, IoError> commit_pending(fp::File& f, const std::string& t) const override {
-    return step([&] { return Platform::commit_pending(f, t); });
-  }
-};
+using test_support::FaultPlatform;
 
 TEST_F(AtomicFile, FailureAtAnyStepLeavesTargetAndFolderAsTheyWere) {
   std::string path = rich_target("doc.kzx", "old content");
@@ -453,6 +405,51 @@ TEST_F(AtomicFile, KillAtAnyStepLeavesTheWholeOldOrTheWholeNewFile) {
   EXPECT_GT(killed, 8);
 }
 
+// A save to a name that holds no file yet: a failure at any step leaves no
+// file and no temporary one, and the last round writes the file whole.
+TEST_F(AtomicFile, FailureAtAnyStepOfASaveToANewFileLeavesNoFile) {
+  std::string path = dir / "new.kzx";
+  int failed = 0;
+  for (int fail_at = 1;; ++fail_at) {
+    FaultPlatform faults;
+    faults.fail_at = fail_at;
+    auto r = write_atomic(path, std::string_view("new content"), faults);
+    if (r.has_value()) break;
+    ++failed;
+    EXPECT_NE(r.error().text.find("injected"), std::string::npos) << fail_at << ": " << r.error().text;
+    EXPECT_FALSE(std::filesystem::exists(path)) << fail_at;
+    EXPECT_TRUE(leftovers(dir).empty()) << fail_at;
+  }
+  EXPECT_GT(failed, 4);
+  EXPECT_EQ(test_support::read_file(path), "new content");
+}
+
+// Killed at any step of a save to a new name, the name holds nothing or the
+// whole new file, and a later save to it succeeds.
+TEST_F(AtomicFile, KillAtAnyStepOfASaveToANewFileLeavesNothingOrTheWholeFile) {
+  std::string content(200000, 'n');
+  int killed = 0;
+  for (int kill_at = 1;; ++kill_at) {
+    std::string path = dir / "new.kzx";
+    std::filesystem::remove(path);
+    int code = test_support::in_child([&] {
+      FaultPlatform faults;
+      faults.kill_at = kill_at;
+      return write_atomic(path, std::string_view(content), faults).has_value() ? 0 : 1;
+    });
+    if (std::filesystem::exists(path)) EXPECT_EQ(test_support::read_file(path), content) << kill_at;
+    for (const std::string& name : leftovers(dir)) std::filesystem::remove(dir / name);
+    if (code != 128 + SIGKILL) {
+      EXPECT_EQ(code, 0);
+      EXPECT_EQ(test_support::read_file(path), content);
+      break;
+    }
+    EXPECT_TRUE(write_atomic(dir / "again.kzx", std::string_view("x")).has_value()) << kill_at;
+    ++killed;
+  }
+  EXPECT_GT(killed, 4);
+}
+
 TEST_F(AtomicFile, ReaderSeesOnlyWholeVersions) {
   std::string path = dir / "shared.txt";
   std::string a(1 << 20, 'a'), b(1 << 20, 'b');
@@ -484,7 +481,7 @@ TEST_F(AtomicFile, UnprivilegedUserCannotKeepAnotherOwnersFileAndChangesNothing)
       [&] {
         auto r = write_atomic(path, std::string_view("new content"));
         if (r.has_value()) return 1;
-        if (r.error().text.rfind(preserve_failed_prefix, 0) != 0) return 2;
+        if (r.error().text.rfind(PRESERVE_FAILED_PREFIX, 0) != 0) return 2;
         return r.error().kind == IoKind::PermissionDenied ? 0 : 3;
       },
       /*as_nobody=*/true);
@@ -502,8 +499,8 @@ TEST_F(AtomicFile, UnprivilegedUserKeepsOwnFilesMetadata) {
         test_support::write_file(path, "old content");
         chmod(path.c_str(), 0640);
         setxattr(path.c_str(), "user.note", "kept", 4, 0);
-        setxattr(path.c_str(), fp::posix::creation_xattr, le(42, 8).data(), 8, 0);
-        setxattr(path.c_str(), fp::posix::attributes_xattr, le(0x2, 4).data(), 4, 0);
+        setxattr(path.c_str(), fp::posix::CREATION_XATTR, le(42, 8).data(), 8, 0);
+        setxattr(path.c_str(), fp::posix::ATTRIBUTES_XATTR, le(0x2, 4).data(), 4, 0);
         std::string before = metadata_view(path);
         auto r = write_atomic(path, std::string_view("new content"));
         if (!r.has_value()) {
@@ -588,16 +585,16 @@ TEST(AtomicFileTrace, FlushesTheFileBeforeTheRenameAndTheFolderAfter) {
   std::string folder_fd;
   for (std::size_t i = 0; i < lines.size(); ++i) {
     const std::string& l = lines[i];
-    if (l.find("openat(") != std::string::npos && l.find(temp_prefix) != std::string::npos &&
+    if (l.find("openat(") != std::string::npos && l.find(TEMP_PREFIX) != std::string::npos &&
         l.find("O_EXCL") != std::string::npos) {
       created = i + 1;
       temp_fd = result_of(l);
     } else if (!temp_fd.empty() && l.find("fsync(" + temp_fd + ")") != std::string::npos && !renamed) {
       flushed = i + 1;
-    } else if (l.find("renameat") != std::string::npos && l.find(temp_prefix) != std::string::npos &&
+    } else if (l.find("renameat") != std::string::npos && l.find(TEMP_PREFIX) != std::string::npos &&
                l.find("\"doc.txt\"") != std::string::npos) {
       renamed = i + 1;
-      std::size_t comma = l.find(", ", l.find(temp_prefix));
+      std::size_t comma = l.find(", ", l.find(TEMP_PREFIX));
       folder_fd = l.substr(comma + 2, l.find(',', comma + 2) - comma - 2);
     } else if (renamed && l.find("fsync(" + folder_fd + ")") != std::string::npos) {
       folder_flushed = i + 1;

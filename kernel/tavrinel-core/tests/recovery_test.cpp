@@ -6,6 +6,7 @@
 #include <map>
 #include <thread>
 
+#include "fault_platform.h"
 #include "support.h"
 #include "tavrinel-core/atomic_file.h"
 
@@ -16,7 +17,7 @@ using namespace tavrinel_core::recovery;
 using fp::IoKind;
 using test_support::TempDir;
 
-constexpr char some_id[] = "0190c3a2-5b7e-7f01-8a2c-3d4e5f607182";
+constexpr char SOME_ID[] = "0190c3a2-5b7e-7f01-8a2c-3d4e5f607182";
 
 // A child process that runs `body` and then waits to be killed; the parent
 // continues once the child reports it is ready.
@@ -65,14 +66,14 @@ class RecoveryStore : public ::testing::Test {
 };
 
 TEST(RecoveryNames, Kinds) {
-  std::string v2 = std::string("v2-") + some_id;
+  std::string v2 = std::string("v2-") + SOME_ID;
   struct Case {
     std::string name;
     std::optional<CopyKind> kind;
   } cases[] = {
       {v2 + "-3.kzx", CopyKind::Text},
       {v2 + "-3-vizaza.xlsx", CopyKind::Vizaza},
-      {v2 + "-" + some_id + ".kzx", CopyKind::Text},
+      {v2 + "-" + SOME_ID + ".kzx", CopyKind::Text},
       {"/store/" + v2 + "-3.kzx", CopyKind::Text},
       {v2 + ".kzx", std::nullopt},
       {v2 + "-.kzx", std::nullopt},  // the stem needs one byte after the hyphen
@@ -112,8 +113,8 @@ TEST(RecoveryNames, UserNotices) {
     fp::IoError error;
     std::optional<std::string> notice;
   } cases[] = {
-      {{IoKind::WouldBlock, busy_text}, busy_notice},
-      {{IoKind::QuotaExceeded, "any text"}, quota_notice},
+      {{IoKind::WouldBlock, BUSY_TEXT}, BUSY_NOTICE},
+      {{IoKind::QuotaExceeded, "any text"}, QUOTA_NOTICE},
       // The text decides nothing: an error that only mentions the quota is no quota error.
       {{IoKind::Other, "… / recovery quota exceeded"}, std::nullopt},
       {{IoKind::PermissionDenied, "Permission denied (os error 13)", 13}, std::nullopt},
@@ -165,16 +166,16 @@ TEST_F(RecoveryStore, SecondProcessGetsTheBusyErrorAtOnce) {
   auto waited = std::chrono::steady_clock::now() - start;
   ASSERT_FALSE(lease.has_value());
   EXPECT_EQ(lease.error().kind, IoKind::WouldBlock);
-  EXPECT_EQ(lease.error().text, busy_text);
+  EXPECT_EQ(lease.error().text, BUSY_TEXT);
   EXPECT_LT(waited, std::chrono::seconds(1));
-  EXPECT_EQ(user_notice(lease.error()), std::optional<std::string>(busy_notice));
+  EXPECT_EQ(user_notice(lease.error()), std::optional<std::string>(BUSY_NOTICE));
 
-  auto quota = with_quota(dir / "4312.kzx", 1, quota_bytes, quota_files, [] { return std::expected<void, fp::IoError>{}; });
+  auto quota = with_quota(dir / "4312.kzx", 1, QUOTA_BYTES, QUOTA_FILES, [] { return std::expected<void, fp::IoError>{}; });
   ASSERT_FALSE(quota.has_value());
-  EXPECT_EQ(quota.error().text, busy_text);
+  EXPECT_EQ(quota.error().text, BUSY_TEXT);
   auto pruned = prune_unused_leases(dir.path());
   ASSERT_FALSE(pruned.has_value());
-  EXPECT_EQ(pruned.error().text, busy_text);
+  EXPECT_EQ(pruned.error().text, BUSY_TEXT);
 
   holder.kill();  // the system releases the lock of a killed process
   EXPECT_TRUE(Lease::create(dir.path()).has_value());
@@ -185,7 +186,7 @@ TEST_F(RecoveryStore, StoreLockIsAlsoHeldAgainstThisProcessesOtherHandles) {
   ASSERT_TRUE(first.has_value());
   auto second = store_lock(dir.path());
   ASSERT_FALSE(second.has_value());
-  EXPECT_EQ(second.error().text, busy_text);
+  EXPECT_EQ(second.error().text, BUSY_TEXT);
   // The refused attempt closed its handle; the first lock must still hold.
   int code = test_support::in_child([&] { return store_lock(dir.path()).has_value() ? 1 : 0; });
   EXPECT_EQ(code, 0);
@@ -199,7 +200,7 @@ TEST_F(RecoveryStore, KilledLeaseHoldersCopiesAreAdoptedWithRelease) {
     auto lease = Lease::create(dir.path());
     if (!lease) return false;
     std::string path = lease->copy_path(CopyKind::Text, 1);
-    auto written = with_quota(path, 8, quota_bytes, quota_files, [&] {
+    auto written = with_quota(path, 8, QUOTA_BYTES, QUOTA_FILES, [&] {
       auto r = tavrinel_core::atomic_file::write_atomic(path, std::string_view("autosave"));
       if (r) r = tavrinel_core::atomic_file::write_atomic(sidecar_path(path), std::string_view("Report\n/home/report.kzx"));
       return r;
@@ -262,7 +263,7 @@ TEST_F(RecoveryStore, AvailabilityOfCopies) {
     std::string name;
     bool available;
   } cases[] = {
-      {std::string("v2-") + some_id + "-1.kzx", true},  // no lease file at all
+      {std::string("v2-") + SOME_ID + "-1.kzx", true},  // no lease file at all
       {"v2-" + live->id() + "-1.kzx", false},             // locked by this very process
       {"0-1.kzx", true},                                  // process number 0: never asked
       {"0-2.kzx", false},                                 // a link
@@ -380,8 +381,8 @@ TEST_F(RecoveryStore, QuotaCases) {
       {"files exceeded", {{"1.kzx", 1}, {"2-vizaza.xlsx", 1}}, "3.kzx", 1, 100, 2, "quota"},
       {"replacing at the file limit", {{"1.kzx", 1}, {"2-vizaza.xlsx", 1}}, "1.kzx", 1, 100, 2, ""},
       {"other files not counted", {{"1.kzx", 1}, {"1.txt", 1000}, {".kzx", 1000}}, "3.kzx", 1, 100, 2, ""},
-      {"total overflows", {{"1.kzx", ~0ULL}, {"2.kzx", 1}}, "3.kzx", 1, 100, 256, size_overflow_text},
-      {"new total overflows", {{"1.kzx", ~0ULL - 1}}, "3.kzx", 5, 100, 256, size_overflow_text},
+      {"total overflows", {{"1.kzx", ~0ULL}, {"2.kzx", 1}}, "3.kzx", 1, 100, 256, SIZE_OVERFLOW_TEXT},
+      {"new total overflows", {{"1.kzx", ~0ULL - 1}}, "3.kzx", 5, 100, 256, SIZE_OVERFLOW_TEXT},
   };
   for (const Case& c : cases) {
     FakeSizes fake;
@@ -412,13 +413,13 @@ TEST_F(RecoveryStore, QuotaCases) {
 TEST_F(RecoveryStore, QuotaAtTheServicesLimitsWithRealFiles) {
   for (int i = 0; i < 256; ++i) file(std::to_string(i) + ".kzx", "");
   auto ok = [] { return std::expected<void, fp::IoError>{}; };
-  EXPECT_TRUE(with_quota(dir / "7.kzx", 10, quota_bytes, quota_files, ok).has_value());
-  auto r = with_quota(dir / "new.kzx", 10, quota_bytes, quota_files, ok);
+  EXPECT_TRUE(with_quota(dir / "7.kzx", 10, QUOTA_BYTES, QUOTA_FILES, ok).has_value());
+  auto r = with_quota(dir / "new.kzx", 10, QUOTA_BYTES, QUOTA_FILES, ok);
   ASSERT_FALSE(r.has_value());
   EXPECT_EQ(r.error().text,
             "Лимит автокопий: 1073741824 байт / 256 файлов. Сохраните документ вручную или освободите место в Vav; "
             "существующие копии сохранены / recovery quota exceeded");
-  EXPECT_EQ(user_notice(r.error()), std::optional<std::string>(quota_notice));
+  EXPECT_EQ(user_notice(r.error()), std::optional<std::string>(QUOTA_NOTICE));
 }
 
 TEST_F(RecoveryStore, NonRegularPayloads) {
@@ -426,11 +427,11 @@ TEST_F(RecoveryStore, NonRegularPayloads) {
   std::filesystem::create_directory(dir / "stray.kzx");
   std::filesystem::create_symlink("/etc/passwd", dir / "link.xlsx");
   // A stray entry elsewhere in the store is not counted and does not block autosave.
-  EXPECT_TRUE(with_quota(dir / "1.kzx", 10, quota_bytes, quota_files, ok).has_value());
+  EXPECT_TRUE(with_quota(dir / "1.kzx", 10, QUOTA_BYTES, QUOTA_FILES, ok).has_value());
   for (const char* name : {"stray.kzx", "link.xlsx"}) {
-    auto r = with_quota(dir / name, 10, quota_bytes, quota_files, ok);
+    auto r = with_quota(dir / name, 10, QUOTA_BYTES, QUOTA_FILES, ok);
     ASSERT_FALSE(r.has_value()) << name;
-    EXPECT_EQ(r.error().text, non_regular_payload_text);
+    EXPECT_EQ(r.error().text, NON_REGULAR_PAYLOAD_TEXT);
   }
 }
 
@@ -441,7 +442,7 @@ TEST_F(RecoveryStore, MoveRefusesToOverwrite) {
     auto r = move_copy(old_copy, dir / "4312-2.kzx", "side");
     ASSERT_FALSE(r.has_value());
     EXPECT_EQ(r.error().kind, IoKind::AlreadyExists);
-    EXPECT_EQ(r.error().text, destination_exists_text);
+    EXPECT_EQ(r.error().text, DESTINATION_EXISTS_TEXT);
     EXPECT_EQ(test_support::read_file(existing), "keep me");
     std::filesystem::remove(existing);
   }
@@ -474,9 +475,9 @@ TEST_F(RecoveryStore, ReleaseStaysInItsFolder) {
   struct Case {
     std::string from, to, error;
   } cases[] = {
-      {dir / "1.kzx", dir / "other/1.kzx", other_directory_text},
-      {"/", dir / "1.kzx", missing_directory_text},
-      {dir / "1.kzx", "", other_directory_text},
+      {dir / "1.kzx", dir / "other/1.kzx", OTHER_DIRECTORY_TEXT},
+      {"/", dir / "1.kzx", MISSING_DIRECTORY_TEXT},
+      {dir / "1.kzx", "", OTHER_DIRECTORY_TEXT},
   };
   for (const Case& c : cases) {
     auto r = release(c.from, c.to, "", spy);
@@ -490,14 +491,14 @@ TEST_F(RecoveryStore, ReleaseStaysInItsFolder) {
 }
 
 TEST_F(RecoveryStore, StoreLockNameMustBeARegularFile) {
-  std::filesystem::create_directory(dir / store_lock_name);
+  std::filesystem::create_directory(dir / STORE_LOCK_NAME);
   auto r = store_lock(dir.path());
   ASSERT_FALSE(r.has_value());
   EXPECT_EQ(r.error().kind, IoKind::Other);
-  EXPECT_EQ(r.error().text, not_regular_lock_text);
-  std::filesystem::remove(dir / store_lock_name);
-  std::filesystem::create_symlink(dir / "elsewhere", dir / store_lock_name);
-  EXPECT_EQ(store_lock(dir.path()).error().text, not_regular_lock_text);
+  EXPECT_EQ(r.error().text, NOT_REGULAR_LOCK_TEXT);
+  std::filesystem::remove(dir / STORE_LOCK_NAME);
+  std::filesystem::create_symlink(dir / "elsewhere", dir / STORE_LOCK_NAME);
+  EXPECT_EQ(store_lock(dir.path()).error().text, NOT_REGULAR_LOCK_TEXT);
   EXPECT_FALSE(std::filesystem::exists(dir / "elsewhere"));
 }
 
@@ -511,7 +512,104 @@ TEST_F(RecoveryStore, FailedRegistrationLeavesNoLeaseFile) {
   ASSERT_FALSE(r.has_value());
   EXPECT_EQ(r.error().os_code, ENOSPC);
   for (auto& e : std::filesystem::directory_iterator(dir.path())) {
-    EXPECT_FALSE(e.path().filename().string().starts_with(lease_prefix)) << e.path();
+    EXPECT_FALSE(e.path().filename().string().starts_with(LEASE_PREFIX)) << e.path();
+  }
+}
+
+// The store's writes, moves and releases under a failure or a kill at each
+// platform call in turn. Whatever step it stops at, the copy is whole at
+// exactly one of its two names, a copy at its new name has its whole new
+// sidecar, a failure leaves no temporary file, and the store lock is free
+// again for the next process.
+class RecoverySteps : public RecoveryStore {
+ protected:
+  std::string copy() const { return dir / ("v2-" + std::string(some_id) + "-1.kzx"); }
+  std::string claimed() const { return dir / ("v2-" + std::string(some_id) + "-2.kzx"); }
+
+  void reset(bool with_copy) {
+    for (const auto& e : std::filesystem::directory_iterator(dir.path())) std::filesystem::remove_all(e.path());
+    if (!with_copy) return;
+    test_support::write_file(copy(), "autosave");
+    test_support::write_file(sidecar_path(copy()), "Report\n/old/report.kzx");
+  }
+  std::vector<std::string> temporaries() const {
+    std::vector<std::string> out;
+    for (const auto& e : std::filesystem::directory_iterator(dir.path()))
+      if (e.path().filename().string().starts_with(tavrinel_core::atomic_file::temp_prefix)) out.push_back(e.path());
+    return out;
+  }
+  // The write of a new copy and its sidecar within the quota.
+  std::expected<void, fp::IoError> write_copy(const fp::Platform& p) const {
+    std::string path = copy();
+    return with_quota(path, 8, quota_bytes, quota_files, [&] {
+      auto r = tavrinel_core::atomic_file::write_atomic(path, std::string_view("autosave"), p);
+      if (r) r = tavrinel_core::atomic_file::write_atomic(sidecar_path(path), std::string_view("Report"), p);
+      return r;
+    }, p);
+  }
+  std::expected<void, fp::IoError> release_copy(const fp::Platform& p) const {
+    return release(copy(), claimed(), "Report\n/new/report.kzx", p);
+  }
+  void expect_whole(bool wrote, const std::string& what) const {
+    namespace fs = std::filesystem;
+    if (wrote) {
+      if (fs::exists(copy())) EXPECT_EQ(test_support::read_file(copy()), "autosave") << what;
+      if (fs::exists(sidecar_path(copy()))) EXPECT_EQ(test_support::read_file(sidecar_path(copy())), "Report") << what;
+    } else {
+      EXPECT_NE(fs::exists(copy()), fs::exists(claimed())) << what;
+      std::string at = fs::exists(copy()) ? copy() : claimed();
+      EXPECT_EQ(test_support::read_file(at), "autosave") << what;
+      if (at == claimed())
+        EXPECT_EQ(test_support::read_file(sidecar_path(claimed())), "Report\n/new/report.kzx") << what;
+    }
+    EXPECT_TRUE(store_lock(dir.path()).has_value()) << what;
+  }
+};
+
+TEST_F(RecoverySteps, FailureAtAnyStepOfAWriteOrARelease) {
+  for (bool wrote : {true, false}) {
+    int failed = 0;
+    for (int fail_at = 1;; ++fail_at) {
+      reset(!wrote);
+      test_support::FaultPlatform faults;
+      faults.fail_at = fail_at;
+      auto r = wrote ? write_copy(faults) : release_copy(faults);
+      std::string what = std::string(wrote ? "write" : "release") + ", step " + std::to_string(fail_at);
+      expect_whole(wrote, what);
+      EXPECT_TRUE(temporaries().empty()) << what;
+      if (r.has_value()) {
+        if (faults.calls < fail_at) break;  // every step has failed once
+        continue;  // a failure the operation may shrug off (an old sidecar left behind)
+      }
+      ++failed;
+      EXPECT_NE(r.error().text.find("injected"), std::string::npos) << what << ": " << r.error().text;
+    }
+    EXPECT_GT(failed, 4) << wrote;
+    if (wrote) EXPECT_EQ(test_support::read_file(copy()), "autosave");
+    else EXPECT_FALSE(std::filesystem::exists(copy()));
+  }
+}
+
+TEST_F(RecoverySteps, KillAtAnyStepOfAWriteOrARelease) {
+  for (bool wrote : {true, false}) {
+    int killed = 0;
+    for (int kill_at = 1;; ++kill_at) {
+      reset(!wrote);
+      int code = test_support::in_child([&] {
+        test_support::FaultPlatform faults;
+        faults.kill_at = kill_at;
+        return (wrote ? write_copy(faults) : release_copy(faults)).has_value() ? 0 : 1;
+      });
+      std::string what = std::string(wrote ? "write" : "release") + ", step " + std::to_string(kill_at);
+      expect_whole(wrote, what);
+      for (const std::string& t : temporaries()) std::filesystem::remove(t);
+      if (code != 128 + SIGKILL) {
+        EXPECT_EQ(code, 0) << what;
+        break;
+      }
+      ++killed;
+    }
+    EXPECT_GT(killed, 4) << wrote;
   }
 }
 

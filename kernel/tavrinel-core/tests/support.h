@@ -19,8 +19,8 @@
 
 namespace test_support {
 
-inline constexpr uid_t nobody_uid = 65534;
-inline constexpr gid_t nogroup_gid = 65534;
+inline constexpr uid_t NOBODY_UID = 65534;
+inline constexpr gid_t NOGROUP_GID = 65534;
 
 // A fresh folder, removed with everything in it at the end.
 class TempDir {
@@ -73,8 +73,8 @@ inline bool user_xattrs_supported(const std::string& dir) {
 }
 
 inline bool drop_to_nobody() {
-  return setgroups(0, nullptr) == 0 && setresgid(nogroup_gid, nogroup_gid, nogroup_gid) == 0 &&
-         setresuid(nobody_uid, nobody_uid, nobody_uid) == 0;
+  return setgroups(0, nullptr) == 0 && setresgid(NOGROUP_GID, NOGROUP_GID, NOGROUP_GID) == 0 &&
+         setresuid(NOBODY_UID, NOBODY_UID, NOBODY_UID) == 0;
 }
 
 // Runs `body` in a forked child (optionally as nobody); the child's exit code,

@@ -6,7 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "support.h"
-#include "tavrinel-cipher/bytes.h"
+#include "tavrinel-cipher/encodings/bytes.h"
 #include "tavrinel-crypto/labels.h"
 
 using namespace crypto_test;
@@ -47,7 +47,7 @@ TEST(Argon2id, MemoryCapComesBeforeAnyDerivation) {
     std::array<std::uint8_t, 16> salt{};
     auto r = kdf::argon2id(bytes_of("pw"), salt, {1048577, 1, 1});
     ASSERT_FALSE(r);
-    EXPECT_EQ(r.error().display(),
+    EXPECT_EQ(r.error().report(),
               "CRYPTO_KDF_MEMORY: пароль файла требует 1024 МиБ памяти, разрешено 1024 МиБ / the password needs "
               "1024 MiB of memory, the limit is 1024 MiB");
     EXPECT_EQ(text_of(kdf::argon2id(bytes_of("pw"), salt, {64, 0, 1})), "CRYPTO_LIMITS: argon2 time outside 1..=16");
@@ -100,7 +100,7 @@ Sealed seal_header(const std::vector<std::pair<std::string, std::string>>& passw
     }
     for (const auto& [id, code] : codes) {
         auto bytes = envelope::parse_recovery_code(code);
-        auto kek = keys::hkdf_sha256(out.header.data.file_id, *bytes, {labels::recovery_kek});
+        auto kek = keys::hkdf_sha256(out.header.data.file_id, *bytes, {labels::RECOVERY_KEK});
         header::RecoveryCodeEncryptor r{id, {}, {}};
         random.fill(r.wrap_nonce).value();
         r.wrapped_key = envelope::wrap(*kek, r.wrap_nonce, envelope::wrap_aad("recovery-code", out.header.data.file_id),
@@ -114,17 +114,17 @@ Sealed seal_header(const std::vector<std::pair<std::string, std::string>>& passw
 
 std::string unlocked_id(const EncryptionHeader& h, Credential c) {
     auto r = envelope::unlock(h, c);
-    return r ? "id " + r->encryptor_id : r.error().display();
+    return r ? "id " + r->encryptor_id : r.error().report();
 }
 
-const std::string code_a = "000G40R40M30E209185GR38E1W8124GK";
-const std::string code_b = "7ZZZZZZZZZZZZZZZZZZZZZZZZZZZZZZZ";
+const std::string CODE_A = "000G40R40M30E209185GR38E1W8124GK";
+const std::string CODE_B = "7ZZZZZZZZZZZZZZZZZZZZZZZZZZZZZZZ";
 
 TEST(Unlock, FindsTheEntryTheCredentialOpens) {
     auto one = seal_header({{"pw1", "секрет"}});
     auto two = seal_header({{"first", "alpha"}, {"second", "beta"}});
-    auto codes = seal_header({{"pw1", "alpha"}}, {{"rc1", code_b}, {"rc2", code_a}});
-    auto only_codes = seal_header({}, {{"rc1", code_a}});
+    auto codes = seal_header({{"pw1", "alpha"}}, {{"rc1", CODE_B}, {"rc2", CODE_A}});
+    auto only_codes = seal_header({}, {{"rc1", CODE_A}});
     struct Case {
         std::string name;
         const EncryptionHeader& header;
@@ -141,9 +141,9 @@ TEST(Unlock, FindsTheEntryTheCredentialOpens) {
         {"second of two entries", two.header, P, "beta", "id second"},
         {"first of two entries", two.header, P, "alpha", "id first"},
         {"recovery code", codes.header, R, "000g-40r4-0m30-e209-185g-r38e-1w81-24gk", "id rc2"},
-        {"recovery code among passwords only", one.header, R, code_a, "CRYPTO_NO_ENCRYPTOR"},
+        {"recovery code among passwords only", one.header, R, CODE_A, "CRYPTO_NO_ENCRYPTOR"},
         {"malformed recovery code", one.header, R, "U", "CRYPTO_WRONG_RECOVERY_CODE"},
-        {"wrong recovery code", codes.header, R, "Z" + code_a.substr(1),
+        {"wrong recovery code", codes.header, R, "Z" + CODE_A.substr(1),
          "CRYPTO_WRONG_RECOVERY_CODE"},
         {"password with no password entry", only_codes.header, P, "", "CRYPTO_NO_ENCRYPTOR"},
     };
@@ -227,22 +227,49 @@ TEST(Envelope, MediaTypeRoundTrip) {
     EXPECT_EQ(text_of(envelope::validate_mime_via_roundtrip(h)), "CRYPTO_HEADER_SYNTAX: inner-mime: nested encryption");
 }
 
-TEST(CryptoError, DisplayForms) {
+TEST(CryptoError, ReportForms) {
     using error::CryptoError;
     using K = CryptoError::Kind;
     std::vector<std::pair<CryptoError, std::string>> cases = {
-        {CryptoError::of(K::Io, "disk"), "CRYPTO_IO: disk"},
+        {CryptoError::of(K::Io, "диск", "disk"), "CRYPTO_IO: disk"},
         {CryptoError::of(K::HeaderTooLarge), "CRYPTO_HEADER_TOO_LARGE"},
         {CryptoError::of(K::WrongPassword), "CRYPTO_WRONG_PASSWORD"},
         {CryptoError::of(K::NoEncryptor), "CRYPTO_NO_ENCRYPTOR"},
         {CryptoError::of(K::HeaderTampered), "CRYPTO_HEADER_TAMPERED"},
         {CryptoError::of(K::Random), "CRYPTO_RANDOM"},
-        {CryptoError::of(K::Kdf, "HKDF expand length"), "CRYPTO_KDF: HKDF expand length"},
+        {CryptoError::of(K::Kdf, error::texts::HKDF_LENGTH), "CRYPTO_KDF: HKDF expand length"},
         {CryptoError::kdf_memory(2097152, 1048576),
          "CRYPTO_KDF_MEMORY: пароль файла требует 2048 МиБ памяти, разрешено 1024 МиБ / the password needs 2048 MiB "
          "of memory, the limit is 1024 MiB"},
     };
+    for (const auto& [e, text] : cases) EXPECT_EQ(e.report(), text);
+}
+
+// What a person reads: both languages, the detail after each headline, and
+// no code.
+TEST(CryptoError, DisplayForms) {
+    using error::CryptoError;
+    using K = CryptoError::Kind;
+    std::vector<std::pair<CryptoError, std::string>> cases = {
+        {CryptoError::of(K::WrongPassword), "неверный пароль / wrong password"},
+        {CryptoError::of(K::EmptyPassword), "пустой пароль / empty password"},
+        {CryptoError::corrupted(error::texts::CHUNK_FORGED),
+         "зашифрованные данные повреждены: блок не прошёл проверку подлинности / encrypted data damaged: chunk "
+         "authentication failed"},
+        {CryptoError::syntax("нет @salt", "missing @salt"),
+         "заголовок шифрования повреждён: нет @salt / broken encryption header: missing @salt"},
+        {CryptoError::of_bilingual(K::Kdf, "неверные параметры Argon2 / bad Argon2 parameters"),
+         "ошибка вывода ключа: неверные параметры Argon2 / key derivation failed: bad Argon2 parameters"},
+        {CryptoError::kdf_memory(2097152, 1048576),
+         "пароль файла требует 2048 МиБ памяти, разрешено 1024 МиБ / the password needs 2048 MiB of memory, the "
+         "limit is 1024 MiB"},
+    };
     for (const auto& [e, text] : cases) EXPECT_EQ(e.display(), text);
+    for (int k = 0; k <= static_cast<int>(K::KdfMemory); ++k) {
+        auto text = CryptoError::of(static_cast<K>(k), "д", "d").display();
+        EXPECT_EQ(text.find("CRYPTO_"), std::string::npos) << text;
+        EXPECT_NE(text.find(" / "), std::string::npos) << text;
+    }
 }
 
 }  // namespace

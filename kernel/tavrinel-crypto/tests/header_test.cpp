@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include "support.h"
-#include "tavrinel-crypto/b64.h"
 #include "tavrinel-crypto/header_read.h"
 
 using namespace crypto_test;
@@ -13,7 +12,7 @@ using namespace tavrinel_crypto::header;
 
 namespace {
 
-const std::string sample_xml =
+const std::string SAMPLE_XML =
     "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
     "<m:encryption xmlns:m=\"urn:quobrix:core:1\" version=\"1\" inner-mime=\"application/vnd.quobrix.write\">\n"
     "  <m:data cipher=\"AES-256-GCM\" stream=\"stream-v1\" chunk-size=\"4194304\" chunks=\"2\" "
@@ -40,8 +39,8 @@ std::string replaced(std::string text, std::string_view from, std::string_view t
 
 TEST(EncryptionHeader, WritesTheExactTextAndReadsItBack) {
     auto h = sample_header();
-    EXPECT_EQ(h.to_xml(), sample_xml);
-    auto back = EncryptionHeader::from_xml(bytes_of(sample_xml));
+    EXPECT_EQ(h.to_xml(), SAMPLE_XML);
+    auto back = EncryptionHeader::from_xml(bytes_of(SAMPLE_XML));
     ASSERT_TRUE(back) << back.error();
     EXPECT_EQ(*back, h);
 }
@@ -64,7 +63,7 @@ struct ReadCase {
 };
 
 std::vector<ReadCase> read_cases() {
-    const std::string& x = sample_xml;
+    const std::string& x = SAMPLE_XML;
     const std::string pw = "    <m:password id=\"pw1\"";
     std::string two_pw = replaced(x, "  </m:key-encryptors>", "    <m:password id=\"pw1\"/>\n  </m:key-encryptors>");
     std::string big(65537, ' ');
@@ -89,7 +88,7 @@ std::vector<ReadCase> read_cases() {
         {"truncated", x.substr(0, x.size() - 5), S + "document is incomplete"},
         {"no root end", replaced(x, "</m:encryption>", "</m:other>"), S + "document is incomplete"},
         {"malformed", replaced(x, "<m:mac alg", "<m:mac alg alg"),
-         S + "XML: нет «=» у атрибута / missing '=' (байт / byte 684)"},
+         S + "XML: missing '=' (byte 684)"},
         {"root in another namespace", replaced(x, "urn:quobrix:core:1", "urn:other"),
          S + "element outside the m: namespace"},
         {"other prefix for the namespace",
@@ -231,28 +230,6 @@ TEST(EncryptionHeader, CanonicalRecordLayout) {
     Bytes other = {0, 0, 0, 1, 'k', 0, 0, 0, 2, 0, 0, 0, 1, 'a', 0, 0, 0, 0, 0, 0, 0, 2, 'a', 'b', 0, 0, 0, 1, '1'};
     expected.insert(expected.end(), other.begin(), other.end());
     EXPECT_EQ(bytes, expected);
-}
-
-TEST(StrictBase64, RefusesEveryAlternativeSpelling) {
-    struct Case {
-        std::string text;
-        std::optional<std::string> decoded;
-    };
-    std::vector<Case> cases = {
-        {"", ""},           {"Zg==", "f"},     {"Zm8=", "fo"},   {"Zm9v", "foo"}, {"Zm9vYmFy", "foobar"},
-        {"Zh==", {}},       {"Zm9=", {}},      {"Zg=", {}},      {"Zg", {}},      {"Zg===", {}},
-        {"Z===", {}},       {"====", {}},      {"Zg==Zg==", {}}, {"Zm 9v", {}},   {"Zm9v\n", {}},
-        {"Zm9-", {}},       {"Z=9v", {}},
-    };
-    for (const auto& c : cases) {
-        auto out = tavrinel_crypto::b64::decode(c.text);
-        if (!c.decoded) {
-            EXPECT_FALSE(out) << c.text;
-        } else {
-            ASSERT_TRUE(out) << c.text;
-            EXPECT_EQ(std::string(out->begin(), out->end()), *c.decoded) << c.text;
-        }
-    }
 }
 
 }  // namespace

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "support.h"
-#include "tavrinel-cipher/sha256.h"
+#include "tavrinel-cipher/hashes/sha256.h"
 
 using namespace crypto_test;
 using namespace tavrinel_crypto;
@@ -11,7 +11,7 @@ using namespace tavrinel_crypto;
 namespace {
 
 constexpr std::uint32_t small_chunk = 4096;
-constexpr std::size_t full_record = small_chunk + 16;
+constexpr std::size_t FULL_RECORD = small_chunk + 16;
 
 struct Stream {
     stream::StreamParams params;
@@ -49,7 +49,7 @@ Stream encrypted(std::size_t plain_size, std::uint32_t chunk_size = small_chunk)
 
 std::string opened(const Bytes& bytes, const header::DataSection& data, std::size_t plain_size) {
     auto r = stream::decrypt(Bytes(bytes), content_key(), data);
-    if (!r) return r.error().display();
+    if (!r) return r.error().report();
     return *r == plain_of(plain_size) ? "ok" : "wrong plain text";
 }
 
@@ -62,9 +62,9 @@ TEST(ChunkStream, RecordLayout) {
     std::vector<Case> cases = {
         {0, {16}, 1},
         {1, {17}, 1},
-        {small_chunk, {full_record}, 1},
-        {small_chunk + 1, {full_record, 17}, 2},
-        {3 * small_chunk, {full_record, full_record, full_record}, 3},
+        {small_chunk, {FULL_RECORD}, 1},
+        {small_chunk + 1, {FULL_RECORD, 17}, 2},
+        {3 * small_chunk, {FULL_RECORD, FULL_RECORD, FULL_RECORD}, 3},
     };
     for (const auto& c : cases) {
         auto s = encrypted(c.plain);
@@ -124,15 +124,15 @@ TEST(ChunkStream, EveryTamperingIsCaught) {
     std::vector<Case> cases = {
         edit("untouched", [](Case&) {}, "ok"),
         edit("records swapped",
-             [](Case& c) { std::swap_ranges(c.bytes.begin(), c.bytes.begin() + full_record, c.bytes.begin() + full_record); },
+             [](Case& c) { std::swap_ranges(c.bytes.begin(), c.bytes.begin() + FULL_RECORD, c.bytes.begin() + FULL_RECORD); },
              forged),
         edit("middle record dropped",
-             [](Case& c) { c.bytes.erase(c.bytes.begin() + full_record, c.bytes.begin() + 2 * full_record); }, forged),
-        edit("last record dropped", [](Case& c) { c.bytes.resize(3 * full_record); }, forged),
+             [](Case& c) { c.bytes.erase(c.bytes.begin() + FULL_RECORD, c.bytes.begin() + 2 * FULL_RECORD); }, forged),
+        edit("last record dropped", [](Case& c) { c.bytes.resize(3 * FULL_RECORD); }, forged),
         edit("one byte cut", [](Case& c) { c.bytes.pop_back(); }, forged),
-        edit("last record cut to 15 bytes", [](Case& c) { c.bytes.resize(3 * full_record + 15); }, truncated),
-        edit("byte flipped in a tag", [](Case& c) { c.bytes[full_record - 1] ^= 0x80; }, forged),
-        edit("byte flipped in a cipher text", [](Case& c) { c.bytes[2 * full_record + 3] ^= 1; }, forged),
+        edit("last record cut to 15 bytes", [](Case& c) { c.bytes.resize(3 * FULL_RECORD + 15); }, truncated),
+        edit("byte flipped in a tag", [](Case& c) { c.bytes[FULL_RECORD - 1] ^= 0x80; }, forged),
+        edit("byte flipped in a cipher text", [](Case& c) { c.bytes[2 * FULL_RECORD + 3] ^= 1; }, forged),
         edit("byte appended", [](Case& c) { c.bytes.push_back(0); }, forged),
         edit("empty stream", [](Case& c) { c.bytes.clear(); }, truncated),
         edit("count disagrees", [](Case& c) { c.data.chunks = 5; }, "CRYPTO_CORRUPTED: size does not match the header"),

@@ -57,11 +57,11 @@ inline tavrinel_crypto::header::EncryptionHeader sample_header() {
     return h;
 }
 
-inline std::string text_of(const tavrinel_crypto::error::Result<void>& r) { return r ? "ok" : r.error().display(); }
+inline std::string text_of(const tavrinel_crypto::error::Result<void>& r) { return r ? "ok" : r.error().report(); }
 
 template <typename T>
 std::string text_of(const tavrinel_crypto::error::Result<T>& r) {
-    return r ? "ok" : r.error().display();
+    return r ? "ok" : r.error().report();
 }
 
 }  // namespace crypto_test

@@ -2,7 +2,7 @@
 // story. Inserting and removing one is one step.
 #include <set>
 
-#include "tavrinel-edit/core/try.h"
+#include "tavrinel-base/try.h"
 #include "tavrinel-edit/editor.h"
 
 namespace tavrinel_edit::editor {
@@ -10,14 +10,9 @@ namespace tavrinel_edit::editor {
 namespace {
 
 using I = tm::Inline;
-using PE = path::PathError;
 using history::Selection;
 using history::StepKind;
 
-constexpr const char* BAD_NAME = "имя закладки: буква в начале, буквы, цифры, «_», до 40 знаков / invalid bookmark name";
-constexpr const char* NAME_TAKEN = "закладка с таким именем уже есть / the name is taken";
-constexpr const char* IDS_EXHAUSTED = "нет свободного номера закладки / bookmark IDs exhausted";
-constexpr const char* NO_BOOKMARK = "нет такой закладки / no such bookmark";
 
 // The smallest id no bookmark marker carries, so a new bookmark never pairs
 // with another one's marker, even when a file used the largest id.
@@ -58,21 +53,21 @@ std::vector<std::string> Editor::bookmarks() const {
   return names;
 }
 
-path::Result<bool> Editor::insert_bookmark(std::string_view name) {
-  if (!refs::valid_bookmark_name(name)) return std::unexpected(PE::invalid(BAD_NAME));
+Result<bool> Editor::insert_bookmark(std::string_view name) {
+  if (!refs::valid_bookmark_name(name)) return refuse(EditError::Kind::BadBookmarkName);
   for (const auto& existing : bookmarks())
-    if (existing == name) return std::unexpected(PE::invalid(NAME_TAKEN));
+    if (existing == name) return refuse(EditError::Kind::BookmarkNameTaken);
   last_typed = NOTHING_TYPED;
   auto id = free_bookmark_id(doc);
-  if (!id) return std::unexpected(PE::invalid(IDS_EXHAUSTED));
+  if (!id) return refuse(EditError::Kind::BookmarkIdsExhausted);
   auto [start, end] = selection.range();
-  return run(StepKind::BookmarkEdit, false, [&](Tx& tx) -> path::Result<Selection> {
-    EDIT_TRY(refs::insert_markers(tx, {{start, I::BookmarkStart{*id, std::string(name)}}, {end, I::BookmarkEnd{*id}}}));
+  return run(StepKind::BookmarkEdit, false, [&](Tx& tx) -> Result<Selection> {
+    TAVRINEL_TRY(refs::insert_markers(tx, {{start, I::BookmarkStart{*id, std::string(name)}}, {end, I::BookmarkEnd{*id}}}));
     return Selection::caret(end.para.at(end.offset + 1 + (start.para == end.para ? 1 : 0)));
   });
 }
 
-path::Result<bool> Editor::remove_bookmark(std::string_view name) {
+Result<bool> Editor::remove_bookmark(std::string_view name) {
   const auto roots = refs::all_roots(doc);
   std::optional<path::Pos> start;
   std::uint32_t id = 0;
@@ -89,13 +84,13 @@ path::Result<bool> Editor::remove_bookmark(std::string_view name) {
       if (e && e->id == id) end = f.at;
       return end.has_value();
     });
-  if (!start || !end) return std::unexpected(PE::invalid(NO_BOOKMARK));
+  if (!start || !end) return refuse(EditError::Kind::NoBookmark);
   // The later marker goes first, so the earlier one's offset still holds
   // even in a damaged paragraph whose end comes before its start.
   std::vector<path::Pos> gone = *start < *end ? std::vector{*end, *start} : std::vector{*start, *end};
   const Selection after{shifted(selection.anchor, gone), shifted(selection.focus, gone)};
-  return run(StepKind::BookmarkEdit, false, [&](Tx& tx) -> path::Result<Selection> {
-    for (const auto& at : gone) EDIT_TRY(tx.replace(at.para, at.offset, 1, {}));
+  return run(StepKind::BookmarkEdit, false, [&](Tx& tx) -> Result<Selection> {
+    for (const auto& at : gone) TAVRINEL_TRY(tx.replace(at.para, at.offset, 1, {}));
     return after;
   });
 }

@@ -2,32 +2,32 @@
 
 #include <algorithm>
 
+#include "tavrinel-base/try.h"
 #include "tavrinel-edit/core/bounds.h"
 #include "tavrinel-edit/editor.h"
 #include "tavrinel-edit/core/units.h"
 
 namespace tavrinel_edit::editor {
 
-path::Result<void> Editor::set_selection(const path::Pos& anchor_in, const path::Pos& focus_in) {
-  auto anchor = clamp(anchor_in);
-  if (!anchor) return std::unexpected(anchor.error());
+Result<void> Editor::set_selection(const path::Pos& anchor_in, const path::Pos& focus_in) {
+  TAVRINEL_LET(anchor, clamp(anchor_in));
   auto focus = clamp(focus_in);
   if (!focus) return std::unexpected(focus.error());
-  const path::Root& root = anchor->para.container.root;
+  const path::Root& root = anchor.para.container.root;
   if (!same_story(root, focus->para.container.root)) {
     // Only the anchor's own section: the focus must stay near the anchor.
-    bool after = focus->cmp(*anchor) == std::strong_ordering::greater;
+    bool after = focus->cmp(anchor) == std::strong_ordering::greater;
     auto edge = after ? last_paragraph_of(doc, root) : first_paragraph_of(doc, root);
     if (!edge) return std::unexpected(path::PathError{path::PathError::Kind::NoBlock});
     *focus = edge->at(after ? len_of(*edge) : 0);
   }
-  selection = history::Selection{*anchor, *focus};
+  selection = history::Selection{anchor, *focus};
   typing.reset();
   last_typed = NOTHING_TYPED;
   return {};
 }
 
-path::Result<void> Editor::move_to(const path::Pos& target, bool extend) {
+Result<void> Editor::move_to(const path::Pos& target, bool extend) {
   return set_selection(extend ? selection.anchor : target, target);
 }
 
@@ -114,17 +114,15 @@ void Editor::select_all() {
   if (first && last) (void)set_selection(first->at(0), last->at(len_of(*last)));
 }
 
-path::Result<void> Editor::select_word_at(const path::Pos& pos) {
-  auto at = clamp(pos);
-  if (!at) return std::unexpected(at.error());
-  auto [from, to] = bounds::word_at(units::unit_chars(**path::paragraph(doc, at->para)), at->offset);
-  return set_selection(at->para.at(from), at->para.at(to));
+Result<void> Editor::select_word_at(const path::Pos& pos) {
+  TAVRINEL_LET(at, clamp(pos));
+  auto [from, to] = bounds::word_at(units::unit_chars(**path::paragraph(doc, at.para)), at.offset);
+  return set_selection(at.para.at(from), at.para.at(to));
 }
 
-path::Result<void> Editor::select_paragraph_at(const path::Pos& pos) {
-  auto at = clamp(pos);
-  if (!at) return std::unexpected(at.error());
-  return set_selection(at->para.at(0), at->para.at(len_of(at->para)));
+Result<void> Editor::select_paragraph_at(const path::Pos& pos) {
+  TAVRINEL_LET(at, clamp(pos));
+  return set_selection(at.para.at(0), at.para.at(len_of(at.para)));
 }
 
 std::vector<SelectedPara> Editor::selected_paragraphs() const {

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "tavrinel-edit/core/markers.h"
-#include "tavrinel-edit/core/try.h"
+#include "tavrinel-base/try.h"
 #include "tavrinel-edit/core/units.h"
 #include "tavrinel-edit/editor.h"
 
@@ -12,11 +12,9 @@ namespace tavrinel_edit::editor {
 namespace {
 
 using I = tm::Inline;
-using PE = path::PathError;
 using history::Selection;
 using history::StepKind;
 
-constexpr const char* NO_COMMENT = "нет такого примечания / no such comment";
 // One pass removes what the command left unpaired; the others catch what
 // those removals uncover, as for any deletion.
 constexpr int REPAIR_PASSES = 3;
@@ -31,14 +29,14 @@ std::optional<I> reply_marker(const I& item, const std::string& parent, const st
 
 }  // namespace
 
-path::Result<std::string> Editor::add_comment(const refs::CommentInput& input) {
+Result<std::string> Editor::add_comment(const refs::CommentInput& input) {
   last_typed = NOTHING_TYPED;
   std::string id = refs::next_comment_id(doc);
   tm::Comment comment = refs::comment_from(input, std::nullopt);
   auto [start, end] = selection.range();
-  auto done = run(StepKind::CommentEdit, false, [&](Tx& tx) -> path::Result<Selection> {
-    EDIT_TRY(tx.apply(op::Op::SetComment{id, std::move(comment)}));
-    EDIT_TRY(refs::insert_markers(tx, {{start, I::CommentStart{id}}, {end, I::CommentEnd{id}}, {end, I::CommentRef{id, {}}}}));
+  auto done = run(StepKind::CommentEdit, false, [&](Tx& tx) -> Result<Selection> {
+    TAVRINEL_TRY(tx.apply(op::Op::SetComment{id, std::move(comment)}));
+    TAVRINEL_TRY(refs::insert_markers(tx, {{start, I::CommentStart{id}}, {end, I::CommentEnd{id}}, {end, I::CommentRef{id, {}}}}));
     std::uint64_t after = end.offset + 2 + (start.para == end.para ? 1 : 0);
     return Selection::caret(end.para.at(after));
   });
@@ -46,8 +44,8 @@ path::Result<std::string> Editor::add_comment(const refs::CommentInput& input) {
   return id;
 }
 
-path::Result<std::string> Editor::reply_comment(const std::string& parent, const refs::CommentInput& input) {
-  if (!doc.comments.contains(parent)) return std::unexpected(PE::invalid(NO_COMMENT));
+Result<std::string> Editor::reply_comment(const std::string& parent, const refs::CommentInput& input) {
+  if (!doc.comments.contains(parent)) return refuse(EditError::Kind::NoComment);
   last_typed = NOTHING_TYPED;
   std::string id = refs::next_comment_id(doc);
   tm::Comment reply = refs::comment_from(input, parent);
@@ -58,17 +56,17 @@ path::Result<std::string> Editor::reply_comment(const std::string& parent, const
     return false;
   });
   const Selection keep = selection;
-  auto done = run(StepKind::CommentEdit, false, [&](Tx& tx) -> path::Result<Selection> {
-    EDIT_TRY(tx.apply(op::Op::SetComment{id, std::move(reply)}));
-    EDIT_TRY(refs::insert_markers(tx, std::move(markers)));
+  auto done = run(StepKind::CommentEdit, false, [&](Tx& tx) -> Result<Selection> {
+    TAVRINEL_TRY(tx.apply(op::Op::SetComment{id, std::move(reply)}));
+    TAVRINEL_TRY(refs::insert_markers(tx, std::move(markers)));
     return keep;
   });
   if (!done) return std::unexpected(done.error());
   return id;
 }
 
-path::Result<bool> Editor::delete_comment(const std::string& id) {
-  if (!doc.comments.contains(id)) return std::unexpected(PE::invalid(NO_COMMENT));
+Result<bool> Editor::delete_comment(const std::string& id) {
+  if (!doc.comments.contains(id)) return refuse(EditError::Kind::NoComment);
   // Markers in headers, footers and notes go too, or they would name a
   // comment that no longer exists.
   const auto roots = refs::all_roots(doc);
@@ -78,36 +76,36 @@ path::Result<bool> Editor::delete_comment(const std::string& id) {
     return false;
   });
   const path::Pos caret = selection.focus;
-  return run(StepKind::CommentEdit, false, [&](Tx& tx) -> path::Result<Selection> {
+  return run(StepKind::CommentEdit, false, [&](Tx& tx) -> Result<Selection> {
     for (auto it = refs_found.rbegin(); it != refs_found.rend(); ++it)
-      EDIT_TRY(tx.replace(it->para, it->offset, 1, {}));
+      TAVRINEL_TRY(tx.replace(it->para, it->offset, 1, {}));
     const markers::CommentIds removed{id};
     for (int pass = 0; pass < REPAIR_PASSES; ++pass) {
       auto fixes = markers::orphan_fixes(tx.doc, roots, removed);
       if (fixes.empty()) break;
-      for (auto& fix : fixes) EDIT_TRY(tx.apply(std::move(fix)));
+      for (auto& fix : fixes) TAVRINEL_TRY(tx.apply(std::move(fix)));
     }
-    EDIT_LET(para, path::paragraph(tx.doc, caret.para));
+    TAVRINEL_LET(para, path::paragraph(tx.doc, caret.para));
     return Selection::caret(caret.para.at(std::min(caret.offset, units::para_len(*para))));
   });
 }
 
-path::Result<bool> Editor::set_comment_done(const std::string& id, bool done) {
+Result<bool> Editor::set_comment_done(const std::string& id, bool done) {
   auto it = doc.comments.find(id);
-  if (it == doc.comments.end()) return std::unexpected(PE::invalid(NO_COMMENT));
+  if (it == doc.comments.end()) return refuse(EditError::Kind::NoComment);
   if (it->second.resolved == done) return false;
   tm::Comment copy = it->second;
   copy.resolved = done;
   const Selection keep = selection;
-  return run(StepKind::CommentEdit, false, [&](Tx& tx) -> path::Result<Selection> {
-    EDIT_TRY(tx.apply(op::Op::SetComment{id, std::move(copy)}));
+  return run(StepKind::CommentEdit, false, [&](Tx& tx) -> Result<Selection> {
+    TAVRINEL_TRY(tx.apply(op::Op::SetComment{id, std::move(copy)}));
     return keep;
   });
 }
 
-path::Result<bool> Editor::set_comment_text(const std::string& id, std::string_view text) {
+Result<bool> Editor::set_comment_text(const std::string& id, std::string_view text) {
   auto it = doc.comments.find(id);
-  if (it == doc.comments.end()) return std::unexpected(PE::invalid(NO_COMMENT));
+  if (it == doc.comments.end()) return refuse(EditError::Kind::NoComment);
   tm::Comment copy = it->second;
   // The new text keeps the look of the first paragraph and its first run.
   tm::Paragraph head;
@@ -130,8 +128,8 @@ path::Result<bool> Editor::set_comment_text(const std::string& id, std::string_v
   last_typed = NOTHING_TYPED;
   copy.blocks = std::move(blocks);
   const Selection keep = selection;
-  return run(StepKind::CommentEdit, false, [&](Tx& tx) -> path::Result<Selection> {
-    EDIT_TRY(tx.apply(op::Op::SetComment{id, std::move(copy)}));
+  return run(StepKind::CommentEdit, false, [&](Tx& tx) -> Result<Selection> {
+    TAVRINEL_TRY(tx.apply(op::Op::SetComment{id, std::move(copy)}));
     return keep;
   });
 }

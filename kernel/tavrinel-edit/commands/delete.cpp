@@ -5,7 +5,7 @@
 #include "tavrinel-edit/editor.h"
 #include "tavrinel-edit/commands/range_delete.h"
 #include "tavrinel-edit/commands/review.h"
-#include "tavrinel-edit/core/try.h"
+#include "tavrinel-base/try.h"
 #include "tavrinel-edit/core/units.h"
 
 namespace tavrinel_edit::editor {
@@ -17,13 +17,13 @@ using history::StepKind;
 
 // A whole word deleted while tracking: marked deleted like a selection, so
 // nothing disappears untracked. Backward leaves the caret before the change.
-path::Result<bool> tracked_word(Editor& ed, const path::ParaPath& para, std::uint64_t from, std::uint64_t to,
+Result<bool> tracked_word(Editor& ed, const path::ParaPath& para, std::uint64_t from, std::uint64_t to,
                                 bool backward) {
   const std::string who = *ed.author;
   auto kind = backward ? StepKind::DeleteBackward : StepKind::DeleteForward;
-  return ed.run(kind, false, [&](Tx& tx) -> path::Result<Selection> {
+  return ed.run(kind, false, [&](Tx& tx) -> Result<Selection> {
     std::uint64_t next = review::next_revision_id(tx);
-    EDIT_LET(m, review::mark_span(tx, SelectedPara{para, from, to, false},
+    TAVRINEL_LET(m, review::mark_span(tx, SelectedPara{para, from, to, false},
                                   ed.new_revision(tm::RevisionKind::Delete, 0), next, who));
     return Selection::caret(backward && m.wrapped ? para.at(from) : m.pos);
   });
@@ -31,14 +31,14 @@ path::Result<bool> tracked_word(Editor& ed, const path::ParaPath& para, std::uin
 
 }  // namespace
 
-path::Result<bool> Editor::delete_back_impl(bool word) {
+Result<bool> Editor::delete_back_impl(bool word) {
   if (!word && author) return delete_tracked(true);
   if (!selection.is_collapsed()) return delete_selection();
   last_typed = NOTHING_TYPED;
   typing.reset();
   const path::Pos caret = selection.focus;
   if (caret.offset > 0) {
-    EDIT_LET(para, path::paragraph(doc, caret.para));
+    TAVRINEL_LET(para, path::paragraph(doc, caret.para));
     auto chars = units::unit_chars(*para);
     std::uint64_t from = 0;
     if (word) {
@@ -49,13 +49,13 @@ path::Result<bool> Editor::delete_back_impl(bool word) {
       from = it == stops.begin() ? 0 : *(it - 1);
     }
     if (word && author) return tracked_word(*this, caret.para, from, caret.offset, true);
-    return run(StepKind::DeleteBackward, !word, [&](Tx& tx) -> path::Result<Selection> {
-      EDIT_LET(at, delete_chars(tx, caret.para, from, caret.offset));
+    return run(StepKind::DeleteBackward, !word, [&](Tx& tx) -> Result<Selection> {
+      TAVRINEL_LET(at, delete_chars(tx, caret.para, from, caret.offset));
       return Selection::caret(at);
     });
   }
   if (caret.para.index == 0) return false;
-  EDIT_LET(list, path::blocks(doc, caret.para.container));
+  TAVRINEL_LET(list, path::blocks(doc, caret.para.container));
   if (caret.para.index > list->size() || (*list)[caret.para.index - 1].table()) return false;
   // With tracking on, the paragraph mark is never deleted.
   if (author) return false;
@@ -63,13 +63,13 @@ path::Result<bool> Editor::delete_back_impl(bool word) {
   return run(StepKind::DeleteBackward, !word, [&](Tx& tx) { return join_previous(tx, previous); });
 }
 
-path::Result<bool> Editor::delete_fwd_impl(bool word) {
+Result<bool> Editor::delete_fwd_impl(bool word) {
   if (!word && author) return delete_tracked(false);
   if (!selection.is_collapsed()) return delete_selection();
   last_typed = NOTHING_TYPED;
   typing.reset();
   const path::Pos caret = selection.focus;
-  EDIT_LET(para, path::paragraph(doc, caret.para));
+  TAVRINEL_LET(para, path::paragraph(doc, caret.para));
   const auto len = units::para_len(*para);
   if (caret.offset < len) {
     auto chars = units::unit_chars(*para);
@@ -82,24 +82,24 @@ path::Result<bool> Editor::delete_fwd_impl(bool word) {
       to = it == stops.end() ? len : *it;
     }
     if (word && author) return tracked_word(*this, caret.para, caret.offset, to, false);
-    return run(StepKind::DeleteForward, !word, [&](Tx& tx) -> path::Result<Selection> {
-      EDIT_LET(at, delete_chars(tx, caret.para, caret.offset, to));
+    return run(StepKind::DeleteForward, !word, [&](Tx& tx) -> Result<Selection> {
+      TAVRINEL_LET(at, delete_chars(tx, caret.para, caret.offset, to));
       return Selection::caret(at);
     });
   }
-  EDIT_LET(list, path::blocks(doc, caret.para.container));
+  TAVRINEL_LET(list, path::blocks(doc, caret.para.container));
   if (caret.para.index + 1 >= list->size() || (*list)[caret.para.index + 1].table()) return false;
   if (author) return false;
   return run(StepKind::DeleteForward, !word, [&](Tx& tx) { return join_next(tx, caret); });
 }
 
-path::Result<bool> Editor::delete_selection() {
+Result<bool> Editor::delete_selection() {
   if (selection.is_collapsed()) return false;
   if (author) return delete_tracked(true);
   last_typed = NOTHING_TYPED;
   auto [start, end] = selection.range();
-  return run(StepKind::DeleteSelection, false, [&](Tx& tx) -> path::Result<Selection> {
-    EDIT_LET(at, delete_range(tx, start, end));
+  return run(StepKind::DeleteSelection, false, [&](Tx& tx) -> Result<Selection> {
+    TAVRINEL_LET(at, delete_range(tx, start, end));
     return Selection::caret(at);
   });
 }

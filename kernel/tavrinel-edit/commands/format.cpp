@@ -1,7 +1,7 @@
 #include "tavrinel-edit/commands/format.h"
 
 #include "tavrinel-edit/editor.h"
-#include "tavrinel-edit/core/try.h"
+#include "tavrinel-base/try.h"
 #include "tavrinel-edit/core/units.h"
 #include "tavrinel-unicode/casing.h"
 #include "tavrinel-unicode/props.h"
@@ -94,9 +94,9 @@ bool Editor::is_on(Toggle kind) const {
   return seen ? true : at_caret();
 }
 
-path::Result<bool> Editor::toggle(Toggle kind) { return set_char_props(switched(kind, !is_on(kind))); }
+Result<bool> Editor::toggle(Toggle kind) { return set_char_props(switched(kind, !is_on(kind))); }
 
-path::Result<bool> Editor::set_char_props(const tm::CharProps& props) {
+Result<bool> Editor::set_char_props(const tm::CharProps& props) {
   last_typed = NOTHING_TYPED;
   if (selection.is_collapsed()) {
     auto next = typing_props();
@@ -106,23 +106,23 @@ path::Result<bool> Editor::set_char_props(const tm::CharProps& props) {
   }
   auto spans = selected_paragraphs();
   const auto keep = selection;
-  return run(history::StepKind::CharFormat, false, [&](Tx& tx) -> path::Result<history::Selection> {
+  return run(history::StepKind::CharFormat, false, [&](Tx& tx) -> Result<history::Selection> {
     for (const auto& s : spans) {
-      EDIT_LET(para, path::paragraph(tx.doc, s.para));
+      TAVRINEL_LET(para, path::paragraph(tx.doc, s.para));
       if (s.from < s.to) {
         auto copy = para->inlines;
-        EDIT_LET(items, units::take(copy, s.from, s.to - s.from));
+        TAVRINEL_LET(items, units::take(copy, s.from, s.to - s.from));
         auto before = items;
         for (auto& item : items)
           if (auto* p = formattable(item)) p->overlay(props);
         // A run already formatted so is left alone: no edit, no step.
-        if (items != before) EDIT_TRY(tx.replace(s.para, s.from, s.to - s.from, std::move(items)));
+        if (items != before) TAVRINEL_TRY(tx.replace(s.para, s.from, s.to - s.from, std::move(items)));
       }
       if (s.mark) {
         auto head = op::ParaHead::of(**path::paragraph(tx.doc, s.para));
         auto changed = head;
         changed.mark.overlay(props);
-        if (changed != head) EDIT_TRY(tx.apply(op::Op::SetParaHead{s.para, std::move(changed)}));
+        if (changed != head) TAVRINEL_TRY(tx.apply(op::Op::SetParaHead{s.para, std::move(changed)}));
       }
     }
     return keep;
@@ -134,17 +134,17 @@ namespace {
 // The head edits of one paragraph-formatting command, each paragraph's new
 // head made by `change`.
 template <class Change>
-path::Result<bool> format_heads(Editor& ed, Change change) {
+Result<bool> format_heads(Editor& ed, Change change) {
   ed.last_typed = NOTHING_TYPED;
   auto spans = ed.selected_paragraphs();
   const auto keep = ed.selection;
-  return ed.run(history::StepKind::ParaFormat, false, [&](Tx& tx) -> path::Result<history::Selection> {
+  return ed.run(history::StepKind::ParaFormat, false, [&](Tx& tx) -> Result<history::Selection> {
     for (const auto& s : spans) {
-      EDIT_LET(para, path::paragraph(tx.doc, s.para));
+      TAVRINEL_LET(para, path::paragraph(tx.doc, s.para));
       auto head = op::ParaHead::of(*para);
       auto changed = head;
       change(changed);
-      if (changed != head) EDIT_TRY(tx.apply(op::Op::SetParaHead{s.para, std::move(changed)}));
+      if (changed != head) TAVRINEL_TRY(tx.apply(op::Op::SetParaHead{s.para, std::move(changed)}));
     }
     return keep;
   });
@@ -152,15 +152,15 @@ path::Result<bool> format_heads(Editor& ed, Change change) {
 
 }  // namespace
 
-path::Result<bool> Editor::set_para_props(const tm::ParaProps& props) {
+Result<bool> Editor::set_para_props(const tm::ParaProps& props) {
   return format_heads(*this, [&](op::ParaHead& h) { h.props.overlay(props); });
 }
 
-path::Result<bool> Editor::set_para_style(std::optional<std::string> style) {
+Result<bool> Editor::set_para_style(std::optional<std::string> style) {
   return format_heads(*this, [&](op::ParaHead& h) { h.style = style; });
 }
 
-path::Result<bool> Editor::set_alignment(tm::styles::Alignment align) {
+Result<bool> Editor::set_alignment(tm::styles::Alignment align) {
   tm::ParaProps props;
   props.align = align;
   return set_para_props(props);

@@ -3,7 +3,7 @@
 #include <array>
 #include <utility>
 
-#include "tavrinel-edit/core/try.h"
+#include "tavrinel-base/try.h"
 #include "tavrinel-edit/core/units.h"
 #include "tavrinel-edit/editor.h"
 #include "tavrinel-unicode/casing.h"
@@ -100,12 +100,12 @@ struct Recased {
 
 // The range [from, to) of the paragraph in the new case, or none when no
 // character changes.
-path::Result<std::optional<Recased>> recase(const tm::Document& doc, const SelectedPara& span,
+Result<std::optional<Recased>> recase(const tm::Document& doc, const SelectedPara& span,
                                             letter_case::CaseKind kind) {
-  EDIT_LET(para, path::paragraph(doc, span.para));
+  TAVRINEL_LET(para, path::paragraph(doc, span.para));
   const bool sentence = begins_sentence(units::unit_chars(*para), span.from);
   auto copy = para->inlines;
-  EDIT_LET(piece, units::take(copy, span.from, span.to - span.from));
+  TAVRINEL_LET(piece, units::take(copy, span.from, span.to - span.from));
   std::u32string text;
   for (const auto& item : piece)
     if (const auto* t = item.as<I::Text>()) text += decode(t->text);
@@ -125,19 +125,19 @@ path::Result<std::optional<Recased>> recase(const tm::Document& doc, const Selec
 
 }  // namespace
 
-path::Result<bool> Editor::set_case(letter_case::CaseKind kind) {
-  if (selection.is_collapsed()) EDIT_TRY(select_word_at(selection.focus));
+Result<bool> Editor::set_case(letter_case::CaseKind kind) {
+  if (selection.is_collapsed()) TAVRINEL_TRY(select_word_at(selection.focus));
   std::vector<Recased> queue;
   for (const auto& span : selected_paragraphs()) {
     if (span.from >= span.to) continue;
-    EDIT_LET(one, recase(doc, span, kind));
+    TAVRINEL_LET(one, recase(doc, span, kind));
     if (one) queue.push_back(std::move(*one));
   }
   if (queue.empty()) return false;
   last_typed = NOTHING_TYPED;
   const Selection keep = selection;
-  return run(StepKind::CharFormat, false, [&](Tx& tx) -> path::Result<Selection> {
-    for (auto& r : queue) EDIT_TRY(tx.replace(r.para, r.start, r.len, std::move(r.inlines)));
+  return run(StepKind::CharFormat, false, [&](Tx& tx) -> Result<Selection> {
+    for (auto& r : queue) TAVRINEL_TRY(tx.replace(r.para, r.start, r.len, std::move(r.inlines)));
     return keep;
   });
 }

@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <functional>
 
-#include "tavrinel-edit/core/try.h"
+#include "tavrinel-base/try.h"
 #include "tavrinel-edit/core/units.h"
 #include "tavrinel-edit/editor.h"
 
@@ -13,30 +13,26 @@ namespace tavrinel_edit::editor {
 namespace {
 
 using I = tm::Inline;
-using PE = path::PathError;
 using history::Selection;
 using history::StepKind;
 
-constexpr const char* CARET_IN_LINK = "курсор внутри ссылки — измените её / the caret is inside a link";
-constexpr const char* NOTHING_SELECTED = "в выделении нет текста / nothing selected";
-constexpr const char* NO_LINK = "у курсора нет ссылки / no link at the caret";
 
 // Replaces the links overlapping [s, e) of the paragraph by one new link
 // around that range; gives the offset just after the new LinkEnd.
-path::Result<std::uint64_t> wrap_in_link(Tx& tx, const path::ParaPath& para, std::uint64_t s, std::uint64_t e,
+Result<std::uint64_t> wrap_in_link(Tx& tx, const path::ParaPath& para, std::uint64_t s, std::uint64_t e,
                                          const I::LinkStart& marker) {
-  EDIT_LET(p, path::paragraph(tx.doc, para));
+  TAVRINEL_LET(p, path::paragraph(tx.doc, para));
   std::vector<std::uint64_t> old;
   for (auto [start, end] : refs::link_spans(p->inlines))
     if (start < e && end >= s) old.insert(old.end(), {start, end});
   std::sort(old.begin(), old.end(), std::greater<>());
   for (auto at : old) {
-    EDIT_TRY(tx.replace(para, at, 1, {}));
+    TAVRINEL_TRY(tx.replace(para, at, 1, {}));
     if (at < s) s -= 1;
     if (at < e) e -= 1;
   }
-  EDIT_TRY(tx.replace(para, e, 0, {I::LinkEnd{}}));
-  EDIT_TRY(tx.replace(para, s, 0, {I(marker)}));
+  TAVRINEL_TRY(tx.replace(para, e, 0, {I::LinkEnd{}}));
+  TAVRINEL_TRY(tx.replace(para, s, 0, {I(marker)}));
   return e + 2;
 }
 
@@ -59,54 +55,54 @@ std::optional<refs::LinkInfo> Editor::link_at_caret() const {
   return std::nullopt;
 }
 
-path::Result<bool> Editor::insert_link(const tm::LinkTarget& target, std::string_view tooltip) {
+Result<bool> Editor::insert_link(const tm::LinkTarget& target, std::string_view tooltip) {
   typing.reset();
   last_typed = NOTHING_TYPED;
   const I::LinkStart marker{target, std::string(tooltip)};
   if (selection.is_collapsed()) {
     const path::Pos caret = selection.focus;
     if (auto link = link_at_caret(); link && link->start < caret.offset && caret.offset <= link->end)
-      return std::unexpected(PE::invalid(CARET_IN_LINK));
+      return refuse(EditError::Kind::CaretInLink);
     auto inlines = units::inlines_from_text(target.text, typing_props());
     const std::uint64_t after = caret.offset + units::inlines_len(inlines) + 2;
     inlines.insert(inlines.begin(), I(marker));
     inlines.push_back(I::LinkEnd{});
-    return run(StepKind::LinkEdit, false, [&](Tx& tx) -> path::Result<Selection> {
-      EDIT_TRY(tx.replace(caret.para, caret.offset, 0, std::move(inlines)));
+    return run(StepKind::LinkEdit, false, [&](Tx& tx) -> Result<Selection> {
+      TAVRINEL_TRY(tx.replace(caret.para, caret.offset, 0, std::move(inlines)));
       return Selection::caret(caret.para.at(after));
     });
   }
   const auto spans = selected_paragraphs();
-  return run(StepKind::LinkEdit, false, [&](Tx& tx) -> path::Result<Selection> {
+  return run(StepKind::LinkEdit, false, [&](Tx& tx) -> Result<Selection> {
     std::optional<path::Pos> last;
     for (const auto& span : spans) {
       if (span.from >= span.to) continue;
-      EDIT_LET(after, wrap_in_link(tx, span.para, span.from, span.to, marker));
+      TAVRINEL_LET(after, wrap_in_link(tx, span.para, span.from, span.to, marker));
       last = span.para.at(after);
     }
-    if (!last) return std::unexpected(PE::invalid(NOTHING_SELECTED));
+    if (!last) return refuse(EditError::Kind::NothingSelected);
     return Selection::caret(*last);
   });
 }
 
-path::Result<bool> Editor::edit_link(tm::LinkTarget target, std::string tooltip) {
+Result<bool> Editor::edit_link(tm::LinkTarget target, std::string tooltip) {
   auto link = link_at_caret();
-  if (!link) return std::unexpected(PE::invalid(NO_LINK));
+  if (!link) return refuse(EditError::Kind::NoLink);
   const Selection keep = selection;
-  return run(StepKind::LinkEdit, false, [&](Tx& tx) -> path::Result<Selection> {
-    EDIT_TRY(tx.replace(link->para, link->start, 1, {I::LinkStart{std::move(target), std::move(tooltip)}}));
+  return run(StepKind::LinkEdit, false, [&](Tx& tx) -> Result<Selection> {
+    TAVRINEL_TRY(tx.replace(link->para, link->start, 1, {I::LinkStart{std::move(target), std::move(tooltip)}}));
     return keep;
   });
 }
 
-path::Result<bool> Editor::remove_link() {
+Result<bool> Editor::remove_link() {
   auto link = link_at_caret();
-  if (!link) return std::unexpected(PE::invalid(NO_LINK));
+  if (!link) return refuse(EditError::Kind::NoLink);
   const path::Pos caret = selection.focus;
   std::uint64_t offset = caret.offset - (link->start < caret.offset ? 1 : 0) - (link->end < caret.offset ? 1 : 0);
-  return run(StepKind::LinkEdit, false, [&](Tx& tx) -> path::Result<Selection> {
-    EDIT_TRY(tx.replace(link->para, link->end, 1, {}));
-    EDIT_TRY(tx.replace(link->para, link->start, 1, {}));
+  return run(StepKind::LinkEdit, false, [&](Tx& tx) -> Result<Selection> {
+    TAVRINEL_TRY(tx.replace(link->para, link->end, 1, {}));
+    TAVRINEL_TRY(tx.replace(link->para, link->start, 1, {}));
     return Selection::caret(caret.para.at(offset));
   });
 }

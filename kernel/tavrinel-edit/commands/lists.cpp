@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <array>
 
-#include "tavrinel-edit/core/try.h"
+#include "tavrinel-base/try.h"
 #include "tavrinel-edit/editor.h"
 
 namespace tavrinel_edit::editor {
@@ -123,14 +123,10 @@ std::vector<HeadChange> restart_heads(const tm::Document& doc, const std::vector
 
 namespace {
 
-using PE = path::PathError;
 using history::Selection;
 using history::StepKind;
 using lists::ListKind;
 
-constexpr const char* IDS_EXHAUSTED = "нет свободного номера списка / numbering IDs exhausted";
-constexpr const char* NOT_IN_LIST = "абзац не в списке / not a list paragraph";
-constexpr const char* NO_LIST = "нет списка / no list";
 
 // The paragraphs of the selection, each once, in document order.
 std::vector<path::ParaPath> selected_paths(const Editor& ed) {
@@ -150,8 +146,8 @@ std::optional<lists::NumRef> continued_list(const Editor& ed, const path::ParaPa
   return ref;
 }
 
-path::Result<void> apply_heads(Tx& tx, std::vector<lists::HeadChange> changes) {
-  for (auto& [para, head] : changes) EDIT_TRY(tx.apply(op::Op::SetParaHead{para, std::move(head)}));
+Result<void> apply_heads(Tx& tx, std::vector<lists::HeadChange> changes) {
+  for (auto& [para, head] : changes) TAVRINEL_TRY(tx.apply(op::Op::SetParaHead{para, std::move(head)}));
   return {};
 }
 
@@ -168,7 +164,7 @@ ListKind Editor::list_kind() const {
   return ref ? kind_of(ref->num_id, ref->level) : ListKind::None;
 }
 
-path::Result<bool> Editor::set_list(ListKind kind) {
+Result<bool> Editor::set_list(ListKind kind) {
   last_typed = NOTHING_TYPED;
   typing.reset();
   const auto paras = selected_paths(*this);
@@ -187,43 +183,43 @@ path::Result<bool> Editor::set_list(ListKind kind) {
   if (fresh) {
     auto a = lists::free_id(doc.numbering.abstracts);
     auto n = lists::free_id(doc.numbering.nums);
-    if (!a || !n) return std::unexpected(PE::invalid(IDS_EXHAUSTED));
+    if (!a || !n) return refuse(EditError::Kind::NumberingIdsExhausted);
     abstract_id = *a;
     num_id = *n;
   }
   auto changes = lists::set_list_heads(doc, paras, kind != ListKind::None, target, num_id);
   const Selection keep = selection;
-  return run(StepKind::ParaFormat, false, [&](Tx& tx) -> path::Result<Selection> {
+  return run(StepKind::ParaFormat, false, [&](Tx& tx) -> Result<Selection> {
     if (fresh) {
-      EDIT_TRY(tx.apply(op::Op::SetAbstractNum{abstract_id, lists::new_definition(kind)}));
-      EDIT_TRY(tx.apply(op::Op::SetNum{num_id, tm::numbering::Num{abstract_id, {}, {}, std::nullopt}}));
+      TAVRINEL_TRY(tx.apply(op::Op::SetAbstractNum{abstract_id, lists::new_definition(kind)}));
+      TAVRINEL_TRY(tx.apply(op::Op::SetNum{num_id, tm::numbering::Num{abstract_id, {}, {}, std::nullopt}}));
     }
-    EDIT_TRY(apply_heads(tx, std::move(changes)));
+    TAVRINEL_TRY(apply_heads(tx, std::move(changes)));
     return keep;
   });
 }
 
-path::Result<bool> Editor::change_list_level(std::int8_t delta) {
+Result<bool> Editor::change_list_level(std::int8_t delta) {
   last_typed = NOTHING_TYPED;
   const auto paras = selected_paths(*this);
   if (paras.empty()) return false;
   auto changes = lists::level_heads(doc, paras, delta);
   const Selection keep = selection;
-  return run(StepKind::ParaFormat, false, [&](Tx& tx) -> path::Result<Selection> {
-    EDIT_TRY(apply_heads(tx, std::move(changes)));
+  return run(StepKind::ParaFormat, false, [&](Tx& tx) -> Result<Selection> {
+    TAVRINEL_TRY(apply_heads(tx, std::move(changes)));
     return keep;
   });
 }
 
-path::Result<bool> Editor::restart_list(std::uint32_t start) {
+Result<bool> Editor::restart_list(std::uint32_t start) {
   last_typed = NOTHING_TYPED;
   const path::ParaPath caret = selection.focus.para;
   auto ref = list_ref(caret);
-  if (!ref) return std::unexpected(PE::invalid(NOT_IN_LIST));
+  if (!ref) return refuse(EditError::Kind::NotInList);
   auto old = doc.numbering.nums.find(ref->num_id);
-  if (old == doc.numbering.nums.end()) return std::unexpected(PE::invalid(NO_LIST));
+  if (old == doc.numbering.nums.end()) return refuse(EditError::Kind::NoList);
   auto num_id = lists::free_id(doc.numbering.nums);
-  if (!num_id) return std::unexpected(PE::invalid(IDS_EXHAUSTED));
+  if (!num_id) return refuse(EditError::Kind::NumberingIdsExhausted);
   tm::numbering::Num fresh{old->second.abstract_id, {{ref->level, std::max<std::uint32_t>(start, 1)}},
                            old->second.level_overrides, std::nullopt};
   auto all = path::paragraphs_of(doc, caret.container.root);
@@ -231,21 +227,21 @@ path::Result<bool> Editor::restart_list(std::uint32_t start) {
   std::vector<path::ParaPath> rest(from, all.end());
   auto changes = lists::restart_heads(doc, rest, ref->num_id, *num_id);
   const Selection keep = selection;
-  return run(StepKind::ParaFormat, false, [&](Tx& tx) -> path::Result<Selection> {
-    EDIT_TRY(tx.apply(op::Op::SetNum{*num_id, std::move(fresh)}));
-    EDIT_TRY(apply_heads(tx, std::move(changes)));
+  return run(StepKind::ParaFormat, false, [&](Tx& tx) -> Result<Selection> {
+    TAVRINEL_TRY(tx.apply(op::Op::SetNum{*num_id, std::move(fresh)}));
+    TAVRINEL_TRY(apply_heads(tx, std::move(changes)));
     return keep;
   });
 }
 
-path::Result<bool> Editor::set_auto_hyphenation(bool on) {
+Result<bool> Editor::set_auto_hyphenation(bool on) {
   if (doc.settings.auto_hyphenation.value_or(false) == on) return false;
   last_typed = NOTHING_TYPED;
   tm::DocSettings settings = doc.settings;
   settings.auto_hyphenation = on;
   const Selection keep = selection;
-  return run(StepKind::ParaFormat, false, [&](Tx& tx) -> path::Result<Selection> {
-    EDIT_TRY(tx.apply(op::Op::SetSettings{std::move(settings)}));
+  return run(StepKind::ParaFormat, false, [&](Tx& tx) -> Result<Selection> {
+    TAVRINEL_TRY(tx.apply(op::Op::SetSettings{std::move(settings)}));
     return keep;
   });
 }

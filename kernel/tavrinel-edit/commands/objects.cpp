@@ -6,7 +6,7 @@
 #include "tavrinel-edit/editor.h"
 #include "tavrinel-edit/commands/range_delete.h"
 #include "tavrinel-edit/commands/review.h"
-#include "tavrinel-edit/core/try.h"
+#include "tavrinel-base/try.h"
 
 namespace tavrinel_edit::editor::objects {
 
@@ -50,16 +50,7 @@ namespace {
 using history::Selection;
 using history::StepKind;
 using I = tm::Inline;
-using PE = path::PathError;
 
-constexpr const char* EMPTY_PICTURE = "пустой рисунок / empty picture";
-constexpr const char* UNSUPPORTED_PICTURE = "неподдержанный тип рисунка / unsupported picture";
-constexpr const char* NO_PICTURE = "рисунок не выделен / no picture selected";
-constexpr const char* PICTURE_SIZE = "размер рисунка / picture size";
-constexpr const char* PICTURE_GONE = "рисунок не найден / picture not found";
-constexpr const char* BODY_ONLY = "разрыв раздела — в основном тексте / body only";
-constexpr const char* NOT_IN_TABLE = "разрыв раздела не ставится в таблицу / not in a table";
-constexpr const char* NO_SECTION = "нет раздела / no section";
 
 const I::Picture* picture_at(const tm::Document& doc, const path::Pos& pos) {
   auto para = path::paragraph(doc, pos.para);
@@ -91,11 +82,11 @@ tm::Section section_like(const tm::Section& from, bool continuous) {
 
 }  // namespace
 
-path::Result<bool> Editor::insert_picture(tm::Bytes bytes, std::string_view media_type, std::int64_t width,
+Result<bool> Editor::insert_picture(tm::Bytes bytes, std::string_view media_type, std::int64_t width,
                                           std::int64_t height, std::string alt) {
-  if (width <= 0 || height <= 0 || bytes.empty()) return std::unexpected(PE::invalid(EMPTY_PICTURE));
+  if (width <= 0 || height <= 0 || bytes.empty()) return refuse(EditError::Kind::EmptyPicture);
   auto extension = objects::picture_extension(media_type);
-  if (!extension) return std::unexpected(PE::invalid(UNSUPPORTED_PICTURE));
+  if (!extension) return refuse(EditError::Kind::UnsupportedPicture);
   const std::string key = objects::free_media_key(doc, *extension);
   I::Picture picture{key, tm::Length{width}, tm::Length{height}, {}, std::move(alt), typing_props(), std::nullopt};
   last_typed = NOTHING_TYPED;
@@ -103,21 +94,21 @@ path::Result<bool> Editor::insert_picture(tm::Bytes bytes, std::string_view medi
   // While tracking, the replaced selection is marked deleted like typed-over text.
   auto spans = selection.is_collapsed() || !author ? std::vector<SelectedPara>{} : selected_paragraphs();
   tm::Media media{std::string(media_type), std::move(bytes)};
-  auto done = run(StepKind::InsertObject, false, [&](Tx& tx) -> path::Result<Selection> {
-    EDIT_TRY(tx.apply(op::Op::SetMedia{key, std::move(media)}));
-    EDIT_LET(p, clear_selection(tx, spans));
-    EDIT_TRY(tx.replace(p.para, p.offset, 0, {std::move(picture)}));
+  auto done = run(StepKind::InsertObject, false, [&](Tx& tx) -> Result<Selection> {
+    TAVRINEL_TRY(tx.apply(op::Op::SetMedia{key, std::move(media)}));
+    TAVRINEL_LET(p, clear_selection(tx, spans));
+    TAVRINEL_TRY(tx.replace(p.para, p.offset, 0, {std::move(picture)}));
     return Selection::caret(p.para.at(p.offset + 1));
   });
   if (!done) typing = saved;
   return done;
 }
 
-path::Result<bool> Editor::select_picture(const path::Pos& pos) {
-  EDIT_LET(para, path::paragraph(doc, pos.para));
+Result<bool> Editor::select_picture(const path::Pos& pos) {
+  TAVRINEL_LET(para, path::paragraph(doc, pos.para));
   const I* item = review::inline_at(para->inlines, pos.offset);
   if (!item || !item->as<I::Picture>()) return false;
-  EDIT_TRY(set_selection(pos, pos.para.at(pos.offset + 1)));
+  TAVRINEL_TRY(set_selection(pos, pos.para.at(pos.offset + 1)));
   return true;
 }
 
@@ -129,38 +120,38 @@ std::optional<objects::PictureInfo> Editor::selected_picture() const {
   return objects::PictureInfo{start, p->media, p->alt, p->anchor, p->width, p->height};
 }
 
-path::Result<bool> Editor::set_picture(std::int64_t width, std::int64_t height, std::optional<tm::Anchor> anchor) {
+Result<bool> Editor::set_picture(std::int64_t width, std::int64_t height, std::optional<tm::Anchor> anchor) {
   auto info = selected_picture();
-  if (!info) return std::unexpected(PE::invalid(NO_PICTURE));
-  if (width < 1 || height < 1) return std::unexpected(PE::invalid(PICTURE_SIZE));
+  if (!info) return refuse(EditError::Kind::NoPicture);
+  if (width < 1 || height < 1) return refuse(EditError::Kind::PictureSize);
   if (width == info->width.emu && height == info->height.emu && anchor == info->anchor) return false;
-  EDIT_TRY(path::paragraph(doc, info->pos.para));
+  TAVRINEL_TRY(path::paragraph(doc, info->pos.para));
   const auto* found = picture_at(doc, info->pos);
-  if (!found) return std::unexpected(PE::invalid(PICTURE_GONE));
+  if (!found) return refuse(EditError::Kind::PictureGone);
   I::Picture changed = *found;
   changed.width = tm::Length{width};
   changed.height = tm::Length{height};
   changed.anchor = std::move(anchor);
   last_typed = NOTHING_TYPED;
   const auto keep = selection;
-  return run(StepKind::InsertObject, false, [&](Tx& tx) -> path::Result<Selection> {
-    EDIT_TRY(tx.replace(info->pos.para, info->pos.offset, 1, {std::move(changed)}));
+  return run(StepKind::InsertObject, false, [&](Tx& tx) -> Result<Selection> {
+    TAVRINEL_TRY(tx.replace(info->pos.para, info->pos.offset, 1, {std::move(changed)}));
     return keep;
   });
 }
 
-path::Result<bool> Editor::insert_section_break(bool continuous) {
+Result<bool> Editor::insert_section_break(bool continuous) {
   const path::Pos caret = selection.focus;
   const auto* body = std::get_if<path::Body>(&caret.para.container.root);
-  if (!body) return std::unexpected(PE::invalid(BODY_ONLY));
-  if (!caret.para.container.cells.empty()) return std::unexpected(PE::invalid(NOT_IN_TABLE));
+  if (!body) return refuse(EditError::Kind::SectionBreakBodyOnly);
+  if (!caret.para.container.cells.empty()) return refuse(EditError::Kind::SectionBreakInTable);
   const std::uint64_t s = body->section;
-  if (s >= doc.sections.size()) return std::unexpected(PE::invalid(NO_SECTION));
+  if (s >= doc.sections.size()) return refuse(EditError::Kind::NoSection);
   tm::Section fresh = section_like(doc.sections[s], continuous);
   last_typed = NOTHING_TYPED;
   typing.reset();
-  return run(StepKind::InsertObject, false, [&](Tx& tx) -> path::Result<Selection> {
-    EDIT_TRY(split_at(tx, caret, std::nullopt));
+  return run(StepKind::InsertObject, false, [&](Tx& tx) -> Result<Selection> {
+    TAVRINEL_TRY(split_at(tx, caret, std::nullopt));
     // Copied headers and footers must not repeat the ids of their originals.
     std::uint64_t next = review::next_revision_id(tx);
     for (auto* set : {&fresh.headers, &fresh.footers})
@@ -168,15 +159,15 @@ path::Result<bool> Editor::insert_section_break(bool continuous) {
         if (*list) review::renumber(**list, next);
     const path::ContainerPath body_s{path::Body{s}, {}};
     const std::uint64_t from = caret.para.index + 1;
-    EDIT_TRY(tx.apply(op::Op::RemoveBlocks{body_s, from, tx.doc.sections[s].blocks.size() - from}));
+    TAVRINEL_TRY(tx.apply(op::Op::RemoveBlocks{body_s, from, tx.doc.sections[s].blocks.size() - from}));
     fresh.blocks = tx.inverse.back().as<op::Op::InsertBlocks>()->blocks;
-    EDIT_TRY(tx.apply(op::Op::InsertSections{s + 1, {std::move(fresh)}}));
+    TAVRINEL_TRY(tx.apply(op::Op::InsertSections{s + 1, {std::move(fresh)}}));
     return Selection::caret(path::ContainerPath{path::Body{s + 1}, {}}.para(0).at(0));
   });
 }
 
-path::Result<bool> Editor::remove_header_footer(std::uint64_t section, bool footer, path::HeaderFooterSlot slot) {
-  if (section >= doc.sections.size()) return std::unexpected(PE::invalid(NO_SECTION));
+Result<bool> Editor::remove_header_footer(std::uint64_t section, bool footer, path::HeaderFooterSlot slot) {
+  if (section >= doc.sections.size()) return refuse(EditError::Kind::NoSection);
   auto& set = footer ? doc.sections[section].footers : doc.sections[section].headers;
   if (!slot_of(set, slot)) {
     last_typed = NOTHING_TYPED;

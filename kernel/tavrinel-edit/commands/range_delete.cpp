@@ -5,7 +5,7 @@
 #include "tavrinel-edit/editor.h"
 #include "tavrinel-edit/core/markers.h"
 #include "tavrinel-edit/commands/review.h"
-#include "tavrinel-edit/core/try.h"
+#include "tavrinel-base/try.h"
 #include "tavrinel-edit/core/units.h"
 
 namespace tavrinel_edit::editor {
@@ -15,12 +15,10 @@ namespace {
 using PE = path::PathError;
 using I = tm::Inline;
 
-constexpr const char* SPANS_PARTS = "выделение в разных частях документа / selection spans parts";
-constexpr const char* NO_FREE_NUM = "нет свободного номера списка / numbering IDs exhausted";
 
 tm::Block empty_paragraph() { return tm::Block(tm::Paragraph{}); }
 
-path::Result<const std::vector<tm::Block>*> blocks_of(const Tx& tx, const path::ContainerPath& c) {
+Result<const std::vector<tm::Block>*> blocks_of(const Tx& tx, const path::ContainerPath& c) {
   return path::blocks(tx.doc, c);
 }
 
@@ -65,20 +63,20 @@ bool at_very_end(const Tx& tx, const path::Pos& pos, const path::ContainerPath& 
   return len && pos.offset == *len;
 }
 
-path::Result<void> remove_blocks(Tx& tx, const path::ContainerPath& c, std::uint64_t from, std::uint64_t to) {
+Result<void> remove_blocks(Tx& tx, const path::ContainerPath& c, std::uint64_t from, std::uint64_t to) {
   if (to <= from) return {};
   return tx.apply(op::Op::RemoveBlocks{c, from, to - from});
 }
 
 // Cut to the paragraph's end.
-path::Result<void> cut_to_end(Tx& tx, const path::ParaPath& para, std::uint64_t from) {
-  EDIT_LET(len, tx.len(para));
+Result<void> cut_to_end(Tx& tx, const path::ParaPath& para, std::uint64_t from) {
+  TAVRINEL_LET(len, tx.len(para));
   return cut_units(tx, para, from, len);
 }
 
 // Leaves the cell holding one paragraph, its first or last paragraph kept.
-path::Result<void> empty_cell(Tx& tx, const path::ContainerPath& cell) {
-  EDIT_LET(list, blocks_of(tx, cell));
+Result<void> empty_cell(Tx& tx, const path::ContainerPath& cell) {
+  TAVRINEL_LET(list, blocks_of(tx, cell));
   const std::uint64_t w = list->size();
   if (w == 0) return std::unexpected(PE{PE::Kind::NoBlock});
   const auto* only = (*list)[0].paragraph();
@@ -86,7 +84,7 @@ path::Result<void> empty_cell(Tx& tx, const path::ContainerPath& cell) {
   Edge from = (*list)[0].table() ? Edge::whole(0) : Edge::at(0, 0);
   Edge to = Edge::whole(w - 1);
   if (const auto* last = (*list)[w - 1].paragraph()) to = Edge::at(w - 1, units::para_len(*last));
-  EDIT_TRY(delete_in(tx, cell, from, to));
+  TAVRINEL_TRY(delete_in(tx, cell, from, to));
   return {};
 }
 
@@ -102,9 +100,9 @@ constexpr std::uint64_t REBUILD_FROM = 64;
 // paragraph: the first paragraph cut, joined with what remains of the last,
 // built on copies of the two with the edits the block-by-block way makes.
 // False when the list does not qualify and nothing was done.
-path::Result<bool> delete_whole_list(Tx& tx, const path::ContainerPath& c, std::uint64_t from,
+Result<bool> delete_whole_list(Tx& tx, const path::ContainerPath& c, std::uint64_t from,
                                      std::optional<std::uint64_t> to) {
-  EDIT_LET(list, blocks_of(tx, c));
+  TAVRINEL_LET(list, blocks_of(tx, c));
   const std::uint64_t n = list->size();
   if (n < REBUILD_FROM + 2 || !(*list)[0].paragraph() || !(*list)[n - 1].paragraph()) return false;
   tm::Document aside;
@@ -113,32 +111,32 @@ path::Result<bool> delete_whole_list(Tx& tx, const path::ContainerPath& c, std::
   aside.sections[0].blocks.push_back((*list)[n - 1]);
   Tx scratch(aside);
   const path::ContainerPath here{path::Body{0}, {}};
-  EDIT_TRY(cut_to_end(scratch, here.para(0), from));
-  if (to) EDIT_TRY(cut_units(scratch, here.para(1), 0, *to));
-  else EDIT_TRY(cut_to_end(scratch, here.para(1), 0));
-  EDIT_TRY(scratch.apply(op::Op::JoinPara{here.para(0)}));
-  EDIT_TRY(tx.apply(op::Op::RemoveBlocks{c, 0, n}));
-  EDIT_TRY(tx.apply(op::Op::InsertBlocks{c, 0, std::move(aside.sections[0].blocks)}));
+  TAVRINEL_TRY(cut_to_end(scratch, here.para(0), from));
+  if (to) TAVRINEL_TRY(cut_units(scratch, here.para(1), 0, *to));
+  else TAVRINEL_TRY(cut_to_end(scratch, here.para(1), 0));
+  TAVRINEL_TRY(scratch.apply(op::Op::JoinPara{here.para(0)}));
+  TAVRINEL_TRY(tx.apply(op::Op::RemoveBlocks{c, 0, n}));
+  TAVRINEL_TRY(tx.apply(op::Op::InsertBlocks{c, 0, std::move(aside.sections[0].blocks)}));
   return true;
 }
 
 // Section bodies e < f: what follows `start` in e and precedes `end` in f
 // goes, f's rest joins e, and the sections from e + 1 through f go.
-path::Result<path::Pos> delete_across_sections(Tx& tx, const path::Pos& start, const path::Pos& end) {
+Result<path::Pos> delete_across_sections(Tx& tx, const path::Pos& start, const path::Pos& end) {
   const std::uint64_t e = std::get<path::Body>(start.para.container.root).section;
   const std::uint64_t f = std::get<path::Body>(end.para.container.root).section;
   const path::ContainerPath body_e{path::Body{e}, {}};
   const path::ContainerPath body_f{path::Body{f}, {}};
   bool at_f_start = end.para.container == body_f && end.para.index == 0 && end.offset == 0;
-  if (!at_f_start) EDIT_TRY(delete_span(tx, body_f, std::nullopt, end));
-  EDIT_LET(caret, delete_span(tx, body_e, start, std::nullopt));
+  if (!at_f_start) TAVRINEL_TRY(delete_span(tx, body_f, std::nullopt, end));
+  TAVRINEL_LET(caret, delete_span(tx, body_e, start, std::nullopt));
   auto moved = tx.doc.sections[f].blocks;
   const std::uint64_t o = tx.doc.sections[e].blocks.size();
-  EDIT_TRY(remove_blocks(tx, body_f, 0, moved.size()));
+  TAVRINEL_TRY(remove_blocks(tx, body_f, 0, moved.size()));
   bool join = !moved.empty() && moved.front().paragraph() && o > 0 && tx.doc.sections[e].blocks.back().paragraph();
-  if (!moved.empty()) EDIT_TRY(tx.apply(op::Op::InsertBlocks{body_e, o, std::move(moved)}));
-  if (join) EDIT_TRY(tx.apply(op::Op::JoinPara{body_e.para(o - 1)}));
-  EDIT_TRY(tx.apply(op::Op::RemoveSections{e + 1, f - e}));
+  if (!moved.empty()) TAVRINEL_TRY(tx.apply(op::Op::InsertBlocks{body_e, o, std::move(moved)}));
+  if (join) TAVRINEL_TRY(tx.apply(op::Op::JoinPara{body_e.para(o - 1)}));
+  TAVRINEL_TRY(tx.apply(op::Op::RemoveSections{e + 1, f - e}));
   return caret;
 }
 
@@ -162,17 +160,17 @@ bool takes_most(const Tx& tx, const path::Pos& start, const path::Pos& end) {
 
 }  // namespace
 
-path::Result<void> cut_units(Tx& tx, const path::ParaPath& para, std::uint64_t a, std::uint64_t b) {
+Result<void> cut_units(Tx& tx, const path::ParaPath& para, std::uint64_t a, std::uint64_t b) {
   if (b <= a) return {};
-  EDIT_LET(p, path::paragraph(tx.doc, para));
+  TAVRINEL_LET(p, path::paragraph(tx.doc, para));
   auto kept = markers::markers_in(p->inlines, a, b - a);
   if (kept.size() == b - a) return {};
   return tx.replace(para, a, b - a, std::move(kept));
 }
 
-path::Result<path::Pos> delete_range(Tx& tx, const path::Pos& start, const path::Pos& end) {
+Result<path::Pos> delete_range(Tx& tx, const path::Pos& start, const path::Pos& end) {
   if (start == end) return start;
-  EDIT_TRY(mark_dirty(tx, start));
+  TAVRINEL_TRY(mark_dirty(tx, start));
   const std::size_t recorded = tx.inverse.size();
   if (takes_most(tx, start, end)) tx.put_memo_aside();
   const path::Root& a = start.para.container.root;
@@ -190,17 +188,17 @@ path::Result<path::Pos> delete_range(Tx& tx, const path::Pos& start, const path:
     if (!got) return got;
     caret = *got;
   } else if (std::holds_alternative<path::Body>(a) && std::holds_alternative<path::Body>(b)) {
-    EDIT_LET(got, delete_across_sections(tx, start, end));
+    TAVRINEL_LET(got, delete_across_sections(tx, start, end));
     caret = got;
   } else {
-    return std::unexpected(PE::invalid(SPANS_PARTS));
+    return refuse(EditError::Kind::SpansParts);
   }
   return fix_markers(tx, recorded, caret);
 }
 
-path::Result<path::Pos> delete_span(Tx& tx, const path::ContainerPath& c, const std::optional<path::Pos>& start,
+Result<path::Pos> delete_span(Tx& tx, const path::ContainerPath& c, const std::optional<path::Pos>& start,
                                     const std::optional<path::Pos>& end) {
-  EDIT_LET(list, blocks_of(tx, c));
+  TAVRINEL_LET(list, blocks_of(tx, c));
   if (list->empty()) return std::unexpected(PE{PE::Kind::NoBlock});
   const std::uint64_t fb = start ? block_in(*start, c) : 0;
   const std::uint64_t lb = end ? block_in(*end, c) : list->size() - 1;
@@ -210,14 +208,14 @@ path::Result<path::Pos> delete_span(Tx& tx, const path::ContainerPath& c, const 
 
   if (fb == lb) {
     if (first_table) {
-      EDIT_LET(at, clear_cells(tx, c, fb, start, end));
+      TAVRINEL_LET(at, clear_cells(tx, c, fb, start, end));
       if (at) return *at;
       return first_pos(tx.doc, c);
     }
     const auto para = c.para(fb);
     std::uint64_t from = start ? start->offset : 0;
-    if (end) EDIT_TRY(cut_units(tx, para, from, end->offset));
-    else EDIT_TRY(cut_to_end(tx, para, from));
+    if (end) TAVRINEL_TRY(cut_units(tx, para, from, end->offset));
+    else TAVRINEL_TRY(cut_to_end(tx, para, from));
     if (start) return *start;
     return first_pos(tx.doc, c);
   }
@@ -227,7 +225,7 @@ path::Result<path::Pos> delete_span(Tx& tx, const path::ContainerPath& c, const 
   const bool whole_last = !end || (!directly_in(*end, c) && at_very_end(tx, *end, c));
 
   if (!first_table && !last_table && fb == 0 && lb + 1 == list->size()) {
-    EDIT_LET(rebuilt, delete_whole_list(tx, c, start ? start->offset : 0,
+    TAVRINEL_LET(rebuilt, delete_whole_list(tx, c, start ? start->offset : 0,
                                         end ? std::optional(end->offset) : std::nullopt));
     if (rebuilt) return start ? *start : c.para(0).at(0);
   }
@@ -236,74 +234,74 @@ path::Result<path::Pos> delete_span(Tx& tx, const path::ContainerPath& c, const 
   if (first_table && whole_first) {
     remove_from = fb;
   } else if (first_table) {
-    EDIT_LET(at, clear_cells(tx, c, fb, start, std::nullopt));
+    TAVRINEL_LET(at, clear_cells(tx, c, fb, start, std::nullopt));
     caret = at;
   } else {
-    EDIT_TRY(cut_to_end(tx, c.para(fb), start ? start->offset : 0));
+    TAVRINEL_TRY(cut_to_end(tx, c.para(fb), start ? start->offset : 0));
     caret = start ? *start : c.para(fb).at(0);
   }
   std::uint64_t remove_to = lb;
   if (last_table && whole_last) {
     remove_to = lb + 1;
   } else if (last_table) {
-    EDIT_TRY(clear_cells(tx, c, lb, std::nullopt, end));
+    TAVRINEL_TRY(clear_cells(tx, c, lb, std::nullopt, end));
   } else if (end) {
-    EDIT_TRY(cut_units(tx, c.para(lb), 0, end->offset));
+    TAVRINEL_TRY(cut_units(tx, c.para(lb), 0, end->offset));
   } else {
-    EDIT_TRY(cut_to_end(tx, c.para(lb), 0));
+    TAVRINEL_TRY(cut_to_end(tx, c.para(lb), 0));
   }
-  EDIT_TRY(remove_blocks(tx, c, remove_from, remove_to));
-  if (!first_table && !last_table) EDIT_TRY(tx.apply(op::Op::JoinPara{c.para(fb)}));
+  TAVRINEL_TRY(remove_blocks(tx, c, remove_from, remove_to));
+  if (!first_table && !last_table) TAVRINEL_TRY(tx.apply(op::Op::JoinPara{c.para(fb)}));
   if (caret) return *caret;
 
-  EDIT_LET(now, blocks_of(tx, c));
+  TAVRINEL_LET(now, blocks_of(tx, c));
   if (fb < now->size() && (*now)[fb].table()) return first_pos(tx.doc, c.cell(fb, 0, 0));
-  if (fb >= now->size()) EDIT_TRY(tx.apply(op::Op::InsertBlocks{c, fb, {empty_paragraph()}}));
+  if (fb >= now->size()) TAVRINEL_TRY(tx.apply(op::Op::InsertBlocks{c, fb, {empty_paragraph()}}));
   return c.para(fb).at(0);
 }
 
-path::Result<path::Pos> delete_in(Tx& tx, const path::ContainerPath& c, Edge from, Edge to) {
+Result<path::Pos> delete_in(Tx& tx, const path::ContainerPath& c, Edge from, Edge to) {
   using K = Edge::Kind;
   const std::uint64_t b = from.block;
   const std::uint64_t e = to.block;
   if (from.kind == K::Whole && to.kind == K::Whole) {
-    EDIT_TRY(remove_blocks(tx, c, b, e + 1));
-    EDIT_LET(now, blocks_of(tx, c));
-    if (b >= now->size() || (*now)[b].table()) EDIT_TRY(tx.apply(op::Op::InsertBlocks{c, b, {empty_paragraph()}}));
+    TAVRINEL_TRY(remove_blocks(tx, c, b, e + 1));
+    TAVRINEL_LET(now, blocks_of(tx, c));
+    if (b >= now->size() || (*now)[b].table()) TAVRINEL_TRY(tx.apply(op::Op::InsertBlocks{c, b, {empty_paragraph()}}));
     return c.para(b).at(0);
   }
   if (from.kind == K::Whole) {
-    EDIT_TRY(remove_blocks(tx, c, b, e));
-    EDIT_TRY(cut_units(tx, c.para(b), 0, to.offset));
+    TAVRINEL_TRY(remove_blocks(tx, c, b, e));
+    TAVRINEL_TRY(cut_units(tx, c.para(b), 0, to.offset));
     return c.para(b).at(0);
   }
   if (to.kind == K::Whole) {
-    EDIT_TRY(cut_to_end(tx, c.para(b), from.offset));
-    EDIT_TRY(remove_blocks(tx, c, b + 1, e + 1));
+    TAVRINEL_TRY(cut_to_end(tx, c.para(b), from.offset));
+    TAVRINEL_TRY(remove_blocks(tx, c, b + 1, e + 1));
     return c.para(b).at(from.offset);
   }
   if (b == e) {
-    EDIT_TRY(cut_units(tx, c.para(b), from.offset, to.offset));
+    TAVRINEL_TRY(cut_units(tx, c.para(b), from.offset, to.offset));
     return c.para(b).at(from.offset);
   }
   if (b == 0) {
-    EDIT_LET(list, blocks_of(tx, c));
+    TAVRINEL_LET(list, blocks_of(tx, c));
     if (e + 1 == list->size()) {
-      EDIT_LET(rebuilt, delete_whole_list(tx, c, from.offset, to.offset));
+      TAVRINEL_LET(rebuilt, delete_whole_list(tx, c, from.offset, to.offset));
       if (rebuilt) return c.para(0).at(from.offset);
     }
   }
-  EDIT_TRY(cut_to_end(tx, c.para(b), from.offset));
-  EDIT_TRY(remove_blocks(tx, c, b + 1, e));
-  EDIT_TRY(cut_units(tx, c.para(b + 1), 0, to.offset));
-  EDIT_TRY(tx.apply(op::Op::JoinPara{c.para(b)}));
+  TAVRINEL_TRY(cut_to_end(tx, c.para(b), from.offset));
+  TAVRINEL_TRY(remove_blocks(tx, c, b + 1, e));
+  TAVRINEL_TRY(cut_units(tx, c.para(b + 1), 0, to.offset));
+  TAVRINEL_TRY(tx.apply(op::Op::JoinPara{c.para(b)}));
   return c.para(b).at(from.offset);
 }
 
-path::Result<std::optional<path::Pos>> clear_cells(Tx& tx, const path::ContainerPath& c, std::uint64_t table,
+Result<std::optional<path::Pos>> clear_cells(Tx& tx, const path::ContainerPath& c, std::uint64_t table,
                                                    const std::optional<path::Pos>& start,
                                                    const std::optional<path::Pos>& end) {
-  EDIT_LET(list, blocks_of(tx, c));
+  TAVRINEL_LET(list, blocks_of(tx, c));
   if (table >= list->size() || !(*list)[table].table()) return std::unexpected(PE{PE::Kind::NoCell});
   std::vector<std::uint64_t> widths;
   for (const auto& row : (*list)[table].table()->rows) widths.push_back(row.cells.size());
@@ -328,10 +326,10 @@ path::Result<std::optional<path::Pos>> clear_cells(Tx& tx, const path::Container
       bool is_start = start && here == first;
       bool is_end = end && here == last;
       if (is_start || is_end) {
-        EDIT_LET(at, delete_span(tx, cell, is_start ? start : std::nullopt, is_end ? end : std::nullopt));
+        TAVRINEL_LET(at, delete_span(tx, cell, is_start ? start : std::nullopt, is_end ? end : std::nullopt));
         if (is_start) caret = at;
       } else {
-        EDIT_TRY(empty_cell(tx, cell));
+        TAVRINEL_TRY(empty_cell(tx, cell));
       }
     }
   return caret;
@@ -341,7 +339,7 @@ namespace {
 
 // A list instance that restarts its outline list at `level`: the instance
 // the new paragraph of a split takes instead, so the list goes on.
-path::Result<std::optional<std::uint32_t>> continuing_instance(Tx& tx, const tm::styles::NumRef& ref) {
+Result<std::optional<std::uint32_t>> continuing_instance(Tx& tx, const tm::styles::NumRef& ref) {
   const auto& nums = tx.doc.numbering.nums;
   auto q = nums.find(ref.num_id);
   if (q == nums.end() || !q->second.outline || q->second.outline->base == 0) return std::nullopt;
@@ -360,9 +358,9 @@ path::Result<std::optional<std::uint32_t>> continuing_instance(Tx& tx, const tm:
     id = 0;
     for (std::uint32_t k = 1; k != 0 && id == 0; ++k)
       if (!nums.contains(k)) id = k;
-    if (id == 0) return std::unexpected(PE::invalid(NO_FREE_NUM));
+    if (id == 0) return refuse(EditError::Kind::NumberingIdsExhausted);
   }
-  EDIT_TRY(tx.apply(op::Op::SetNum{id, std::move(copy)}));
+  TAVRINEL_TRY(tx.apply(op::Op::SetNum{id, std::move(copy)}));
   return id;
 }
 
@@ -394,11 +392,11 @@ std::vector<I> open_ranges(const tm::Paragraph& para, std::uint64_t offset) {
 
 // The end markers in a split-off paragraph that close the changes reopened
 // at its start take the reopened changes' new ids.
-path::Result<void> rename_reopened_ends(Tx& tx, const path::ParaPath& para, const std::vector<I>& opened) {
+Result<void> rename_reopened_ends(Tx& tx, const path::ParaPath& para, const std::vector<I>& opened) {
   std::vector<std::optional<std::string>> stack;  // the new id of a reopened change
   for (const auto& item : opened)
     if (const auto* r = item.as<I::RevisionStart>()) stack.emplace_back(r->revision.id);
-  EDIT_LET(p, path::paragraph(tx.doc, para));
+  TAVRINEL_LET(p, path::paragraph(tx.doc, para));
   std::vector<std::pair<std::uint64_t, I>> renamed;
   std::uint64_t at = 0;
   for (const auto& item : p->inlines) {
@@ -411,7 +409,7 @@ path::Result<void> rename_reopened_ends(Tx& tx, const path::ParaPath& para, cons
     }
     at += units::inline_units(item);
   }
-  for (auto& [offset, end] : renamed) EDIT_TRY(tx.replace(para, offset, 1, {std::move(end)}));
+  for (auto& [offset, end] : renamed) TAVRINEL_TRY(tx.replace(para, offset, 1, {std::move(end)}));
   return {};
 }
 
@@ -422,13 +420,13 @@ I closing(const I& opener) {
 
 }  // namespace
 
-path::Result<path::Pos> split_at(Tx& tx, const path::Pos& pos, std::optional<op::ParaHead> head) {
-  EDIT_LET(para, path::paragraph(tx.doc, pos.para));
+Result<path::Pos> split_at(Tx& tx, const path::Pos& pos, std::optional<op::ParaHead> head) {
+  TAVRINEL_LET(para, path::paragraph(tx.doc, pos.para));
   op::ParaHead h = head ? std::move(*head) : op::ParaHead::of(*para);
   auto style = h.style ? std::optional<std::string_view>(*h.style) : std::nullopt;
   auto effective = tx.doc.styles.cascade_para_in(std::nullopt, style, nullptr, h.props);
   if (effective.numbering && effective.numbering->num_id != 0) {
-    EDIT_LET(instance, continuing_instance(tx, *effective.numbering));
+    TAVRINEL_LET(instance, continuing_instance(tx, *effective.numbering));
     if (instance) h.props.numbering = tm::styles::NumRef{*instance, effective.numbering->level};
   }
   // Links and tracked changes must close in their own paragraph.
@@ -444,11 +442,11 @@ path::Result<path::Pos> split_at(Tx& tx, const path::Pos& pos, std::optional<op:
       r->revision.id = std::to_string((*next_id)++);
     }
   const std::uint64_t at = pos.offset + closers.size();
-  EDIT_TRY(tx.replace(pos.para, pos.offset, 0, std::move(closers)));
-  EDIT_TRY(tx.apply(op::Op::SplitPara{pos.para, at, std::move(h)}));
+  TAVRINEL_TRY(tx.replace(pos.para, pos.offset, 0, std::move(closers)));
+  TAVRINEL_TRY(tx.apply(op::Op::SplitPara{pos.para, at, std::move(h)}));
   const auto next = pos.para.container.para(pos.para.index + 1);
-  if (next_id) EDIT_TRY(rename_reopened_ends(tx, next, opened));
-  EDIT_TRY(tx.replace(next, 0, 0, std::move(opened)));
+  if (next_id) TAVRINEL_TRY(rename_reopened_ends(tx, next, opened));
+  TAVRINEL_TRY(tx.replace(next, 0, 0, std::move(opened)));
   return next.at(0);
 }
 

@@ -28,30 +28,30 @@ struct Edge {
 // Everything from `start` to `end` (document order), within one story or
 // across body sections; marks the field edited at `start` dirty and repairs
 // the markers afterwards.
-path::Result<path::Pos> delete_range(Tx& tx, const path::Pos& start, const path::Pos& end);
+Result<path::Pos> delete_range(Tx& tx, const path::Pos& start, const path::Pos& end);
 
 // The content of container `c` from `start` (its beginning when none) to
 // `end` (its end when none); either may lie in tables deeper down.
-path::Result<path::Pos> delete_span(Tx& tx, const path::ContainerPath& c, const std::optional<path::Pos>& start,
+Result<path::Pos> delete_span(Tx& tx, const path::ContainerPath& c, const std::optional<path::Pos>& start,
                                     const std::optional<path::Pos>& end);
 
 // A block range of one container between two edges.
-path::Result<path::Pos> delete_in(Tx& tx, const path::ContainerPath& c, Edge from, Edge to);
+Result<path::Pos> delete_in(Tx& tx, const path::ContainerPath& c, Edge from, Edge to);
 
 // Empties the cells of table `table` of `c` from `start`'s cell to `end`'s,
 // each left with one paragraph; rows and cells stay. Gives the caret found
 // in the start cell.
-path::Result<std::optional<path::Pos>> clear_cells(Tx& tx, const path::ContainerPath& c, std::uint64_t table,
+Result<std::optional<path::Pos>> clear_cells(Tx& tx, const path::ContainerPath& c, std::uint64_t table,
                                                    const std::optional<path::Pos>& start,
                                                    const std::optional<path::Pos>& end);
 
 // Units [a, b) of a paragraph removed but for their markers; no repair.
-path::Result<void> cut_units(Tx& tx, const path::ParaPath& para, std::uint64_t a, std::uint64_t b);
+Result<void> cut_units(Tx& tx, const path::ParaPath& para, std::uint64_t a, std::uint64_t b);
 
 // Splits the paragraph at `pos`; the new one takes `head`, else the split
 // one's. A hyperlink or tracked change open at the split is closed before it
 // and opened again in the new paragraph; a list whose instance restarts goes
 // on in an instance that continues it. Gives offset 0 of the new paragraph.
-path::Result<path::Pos> split_at(Tx& tx, const path::Pos& pos, std::optional<op::ParaHead> head);
+Result<path::Pos> split_at(Tx& tx, const path::Pos& pos, std::optional<op::ParaHead> head);
 
 }  // namespace tavrinel_edit::editor

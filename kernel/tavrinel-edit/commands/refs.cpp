@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <charconv>
 
-#include "tavrinel-edit/core/try.h"
+#include "tavrinel-base/try.h"
 #include "tavrinel-unicode/props.h"
 #include "tavrinel-unicode/utf.h"
 
@@ -76,10 +76,10 @@ std::vector<path::Root> all_roots(const tm::Document& doc) {
   return out;
 }
 
-path::Result<void> insert_markers(Tx& tx, std::vector<std::pair<path::Pos, tm::Inline>> markers) {
+Result<void> insert_markers(Tx& tx, std::vector<std::pair<path::Pos, tm::Inline>> markers) {
   std::stable_sort(markers.begin(), markers.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
   for (auto it = markers.rbegin(); it != markers.rend(); ++it)
-    EDIT_TRY(tx.replace(it->first.para, it->first.offset, 0, {std::move(it->second)}));
+    TAVRINEL_TRY(tx.replace(it->first.para, it->first.offset, 0, {std::move(it->second)}));
   return {};
 }
 

@@ -29,7 +29,7 @@ std::vector<path::Root> all_roots(const tm::Document& doc);
 
 // Inserts each marker at its position; positions are those before the first
 // insertion, and markers at one position keep the order given.
-path::Result<void> insert_markers(Tx& tx, std::vector<std::pair<path::Pos, tm::Inline>> markers);
+Result<void> insert_markers(Tx& tx, std::vector<std::pair<path::Pos, tm::Inline>> markers);
 
 // (start, end) unit offsets of the paragraph's links, in paragraph order.
 std::vector<std::pair<std::uint64_t, std::uint64_t>> link_spans(const std::vector<tm::Inline>& inlines);

@@ -8,7 +8,7 @@
 #include "tavrinel-edit/editor.h"
 #include "tavrinel-edit/commands/range_delete.h"
 #include "tavrinel-edit/core/revision_ids.h"
-#include "tavrinel-edit/core/try.h"
+#include "tavrinel-base/try.h"
 #include "tavrinel-edit/core/units.h"
 #include "tavrinel-unicode/props.h"
 #include "tavrinel-unicode/utf.h"
@@ -69,14 +69,14 @@ std::vector<std::pair<std::uint64_t, std::uint64_t>> nestable_pieces(const Inlin
 
 // Wraps [from, to) in new deletion changes; the caret offset after the range
 // shifts by two per change.
-path::Result<std::uint64_t> wrap(Tx& tx, const path::ParaPath& para, std::uint64_t from, std::uint64_t to,
+Result<std::uint64_t> wrap(Tx& tx, const path::ParaPath& para, std::uint64_t from, std::uint64_t to,
                                  const tm::Revision& templ, std::uint64_t& next_id) {
-  EDIT_LET(p, path::paragraph(tx.doc, para));
+  TAVRINEL_LET(p, path::paragraph(tx.doc, para));
   auto pieces = nestable_pieces(p->inlines, from, to);
   std::uint64_t added = 0;
   for (auto it = pieces.rbegin(); it != pieces.rend(); ++it) {
     auto copy = (*path::paragraph(tx.doc, para))->inlines;
-    EDIT_LET(cut, units::take(copy, it->first, it->second - it->first));
+    TAVRINEL_LET(cut, units::take(copy, it->first, it->second - it->first));
     tm::Revision r = templ;
     r.id = std::to_string(next_id++);
     Inlines items;
@@ -84,7 +84,7 @@ path::Result<std::uint64_t> wrap(Tx& tx, const path::ParaPath& para, std::uint64
     items.push_back(I::RevisionStart{r});
     items.insert(items.end(), std::make_move_iterator(cut.begin()), std::make_move_iterator(cut.end()));
     items.push_back(I::RevisionEnd{K::Delete, r.id});
-    EDIT_TRY(tx.replace(para, it->first, it->second - it->first, std::move(items)));
+    TAVRINEL_TRY(tx.replace(para, it->first, it->second - it->first, std::move(items)));
     added += 2;
   }
   return to + added;
@@ -137,24 +137,24 @@ bool own_insert_end(const Inlines& items, std::uint64_t offset, std::string_view
   return false;
 }
 
-path::Result<Marked> mark_span(Tx& tx, const SelectedPara& span, const tm::Revision& templ, std::uint64_t& next_id,
+Result<Marked> mark_span(Tx& tx, const SelectedPara& span, const tm::Revision& templ, std::uint64_t& next_id,
                                std::string_view author) {
   if (span.from >= span.to) return Marked{span.para.at(span.from), false};
-  EDIT_LET(p, path::paragraph(tx.doc, span.para));
+  TAVRINEL_LET(p, path::paragraph(tx.doc, span.para));
   if (inside_own_insert(p->inlines, span.from, span.to, author)) {
-    EDIT_LET(at, delete_chars(tx, span.para, span.from, span.to));
+    TAVRINEL_LET(at, delete_chars(tx, span.para, span.from, span.to));
     return Marked{at, false};
   }
-  EDIT_LET(end, wrap(tx, span.para, span.from, span.to, templ, next_id));
+  TAVRINEL_LET(end, wrap(tx, span.para, span.from, span.to, templ, next_id));
   return Marked{span.para.at(end), true};
 }
 
-path::Result<std::optional<path::Pos>> mark_deleted(Tx& tx, std::vector<SelectedPara> spans,
+Result<std::optional<path::Pos>> mark_deleted(Tx& tx, std::vector<SelectedPara> spans,
                                                     const tm::Revision& templ, std::uint64_t& next_id,
                                                     std::string_view author) {
   std::optional<path::Pos> first;
   for (auto it = spans.rbegin(); it != spans.rend(); ++it) {
-    EDIT_LET(m, mark_span(tx, *it, templ, next_id, author));
+    TAVRINEL_LET(m, mark_span(tx, *it, templ, next_id, author));
     if (!first) first = m.pos;
   }
   return first;
@@ -253,7 +253,6 @@ using I = tm::Inline;
 using K = tm::RevisionKind;
 using review::Inlines;
 
-constexpr const char* EMPTY_SELECTION = "пустое выделение / empty selection";
 
 std::string utc_now() {
   auto now = std::chrono::floor<std::chrono::seconds>(std::chrono::system_clock::now());
@@ -346,31 +345,31 @@ tm::Revision Editor::new_revision(tm::RevisionKind kind, std::uint64_t id) const
   return tm::Revision{kind, std::to_string(id), author.value_or(""), utc_now(), std::nullopt};
 }
 
-path::Result<path::Pos> Editor::clear_selection(Tx& tx, const std::vector<SelectedPara>& spans) {
+Result<path::Pos> Editor::clear_selection(Tx& tx, const std::vector<SelectedPara>& spans) {
   auto [start, end] = selection.range();
   if (selection.is_collapsed()) return start;
   if (!author) return delete_range(tx, start, end);
   std::uint64_t next = review::next_revision_id(tx);
-  EDIT_LET(at, review::mark_deleted(tx, spans, new_revision(K::Delete, 0), next, *author));
-  if (!at) return std::unexpected(path::PathError::invalid(EMPTY_SELECTION));
+  TAVRINEL_LET(at, review::mark_deleted(tx, spans, new_revision(K::Delete, 0), next, *author));
+  if (!at) return refuse(EditError::Kind::EmptySelection);
   return *at;
 }
 
-path::Result<bool> Editor::delete_tracked(bool backward) {
+Result<bool> Editor::delete_tracked(bool backward) {
   const std::string who = author.value_or("");
   last_typed = NOTHING_TYPED;
   typing.reset();
   if (!selection.is_collapsed()) {
     auto spans = selected_paragraphs();
-    return run(history::StepKind::DeleteSelection, false, [&](Tx& tx) -> path::Result<history::Selection> {
+    return run(history::StepKind::DeleteSelection, false, [&](Tx& tx) -> Result<history::Selection> {
       std::uint64_t next = review::next_revision_id(tx);
-      EDIT_LET(at, review::mark_deleted(tx, spans, new_revision(K::Delete, 0), next, who));
-      if (!at) return std::unexpected(path::PathError::invalid(EMPTY_SELECTION));
+      TAVRINEL_LET(at, review::mark_deleted(tx, spans, new_revision(K::Delete, 0), next, who));
+      if (!at) return refuse(EditError::Kind::EmptySelection);
       return history::Selection::caret(*at);
     });
   }
   const path::Pos caret = selection.focus;
-  EDIT_LET(para, path::paragraph(doc, caret.para));
+  TAVRINEL_LET(para, path::paragraph(doc, caret.para));
   auto target = tracked_target(para->inlines, caret.offset, backward);
   if (!target) return false;
   auto chars = units::unit_chars(*para);
@@ -387,21 +386,21 @@ path::Result<bool> Editor::delete_tracked(bool backward) {
   while (s < e && chars[s] == units::MARKER_CHAR) ++s;
   while (e > s && chars[e - 1] == units::MARKER_CHAR) --e;
   const auto kind = backward ? history::StepKind::DeleteBackward : history::StepKind::DeleteForward;
-  return run(kind, true, [&](Tx& tx) -> path::Result<history::Selection> {
+  return run(kind, true, [&](Tx& tx) -> Result<history::Selection> {
     const auto& items = (*path::paragraph(tx.doc, caret.para))->inlines;
     if (review::inside_own_insert(items, s, e, who)) {
-      EDIT_LET(at, delete_chars(tx, caret.para, s, e));
+      TAVRINEL_LET(at, delete_chars(tx, caret.para, s, e));
       return history::Selection::caret(at);
     }
     auto copy = items;
-    EDIT_LET(cut, units::take(copy, s, e - s));
+    TAVRINEL_LET(cut, units::take(copy, s, e - s));
     if (!holds_revision_marker(cut)) {
       const I* after = review::inline_at(items, e);
       const auto* grow_left = after ? after->as<I::RevisionStart>() : nullptr;
       if (backward && grow_left && grow_left->revision.kind == K::Delete && grow_left->revision.author == who) {
         Inlines out{*after};
         out.insert(out.end(), cut.begin(), cut.end());
-        EDIT_TRY(tx.replace(caret.para, s, e + 1 - s, std::move(out)));
+        TAVRINEL_TRY(tx.replace(caret.para, s, e + 1 - s, std::move(out)));
         return history::Selection::caret(caret.para.at(s));
       }
       const I* before = s > 0 ? review::inline_at(items, s - 1) : nullptr;
@@ -412,13 +411,13 @@ path::Result<bool> Editor::delete_tracked(bool backward) {
         if (opener && opener->as<I::RevisionStart>()->revision.author == who) {
           Inlines out = cut;
           out.push_back(*before);
-          EDIT_TRY(tx.replace(caret.para, s - 1, e - (s - 1), std::move(out)));
+          TAVRINEL_TRY(tx.replace(caret.para, s - 1, e - (s - 1), std::move(out)));
           return history::Selection::caret(caret.para.at(e));
         }
       }
     }
     std::uint64_t next = review::next_revision_id(tx);
-    EDIT_LET(m, review::mark_span(tx, SelectedPara{caret.para, s, e, false}, new_revision(K::Delete, 0), next, who));
+    TAVRINEL_LET(m, review::mark_span(tx, SelectedPara{caret.para, s, e, false}, new_revision(K::Delete, 0), next, who));
     return history::Selection::caret(backward ? caret.para.at(s) : m.pos);
   });
 }
@@ -455,7 +454,7 @@ std::vector<RevisionSpan> Editor::revisions() const {
   return out;
 }
 
-path::Result<bool> Editor::select_revision(bool next) {
+Result<bool> Editor::select_revision(bool next) {
   auto list = revisions();
   if (list.empty()) return false;
   auto [first, last] = selection.range();
@@ -472,15 +471,15 @@ path::Result<bool> Editor::select_revision(bool next) {
       if (it->para.at(it->start) < first) pick = &*it;
     if (!pick) pick = &list.back();
   }
-  EDIT_TRY(set_selection(pick->para.at(pick->start), pick->para.at(pick->end)));
+  TAVRINEL_TRY(set_selection(pick->para.at(pick->start), pick->para.at(pick->end)));
   return true;
 }
 
-path::Result<bool> Editor::resolve_all(bool accept) {
+Result<bool> Editor::resolve_all(bool accept) {
   return resolve_where(accept, [](const RevisionSpan&) { return true; });
 }
 
-path::Result<bool> Editor::resolve_selected(bool accept) {
+Result<bool> Editor::resolve_selected(bool accept) {
   auto [first, last] = selection.range();
   const bool caret = selection.is_collapsed();
   return resolve_where(accept, [&](const RevisionSpan& r) {
@@ -490,7 +489,7 @@ path::Result<bool> Editor::resolve_selected(bool accept) {
   });
 }
 
-path::Result<bool> Editor::resolve_where(bool accept, const std::function<bool(const RevisionSpan&)>& choice) {
+Result<bool> Editor::resolve_where(bool accept, const std::function<bool(const RevisionSpan&)>& choice) {
   auto chosen = by_paragraph(revisions(), choice);
   if (chosen.empty()) return false;
   struct Rewrite {
@@ -500,14 +499,14 @@ path::Result<bool> Editor::resolve_where(bool accept, const std::function<bool(c
   };
   std::vector<Rewrite> rewrites;
   for (auto& [para, starts] : chosen) {
-    EDIT_LET(p, path::paragraph(doc, para));
+    TAVRINEL_LET(p, path::paragraph(doc, para));
     rewrites.push_back({para, units::para_len(*p), review::resolve(p->inlines, accept, starts)});
   }
   last_typed = NOTHING_TYPED;
   const path::Pos focus = selection.focus;
-  return run(history::StepKind::InsertObject, false, [&](Tx& tx) -> path::Result<history::Selection> {
-    for (auto& w : rewrites) EDIT_TRY(tx.replace(w.para, 0, w.len, std::move(w.items)));
-    EDIT_LET(len, tx.len(focus.para));
+  return run(history::StepKind::InsertObject, false, [&](Tx& tx) -> Result<history::Selection> {
+    for (auto& w : rewrites) TAVRINEL_TRY(tx.replace(w.para, 0, w.len, std::move(w.items)));
+    TAVRINEL_LET(len, tx.len(focus.para));
     return history::Selection::caret(focus.para.at(std::min(focus.offset, len)));
   });
 }

@@ -46,11 +46,11 @@ struct Marked {
 
 // One span (path, from, to) marked deleted; `next_id` is taken and raised
 // when a change is made.
-path::Result<Marked> mark_span(Tx& tx, const SelectedPara& span, const tm::Revision& templ, std::uint64_t& next_id,
+Result<Marked> mark_span(Tx& tx, const SelectedPara& span, const tm::Revision& templ, std::uint64_t& next_id,
                                std::string_view author);
 // The spans marked deleted from the last to the first, so earlier offsets
 // hold; gives the position of the last span (the first handled), or none.
-path::Result<std::optional<path::Pos>> mark_deleted(Tx& tx, std::vector<SelectedPara> spans,
+Result<std::optional<path::Pos>> mark_deleted(Tx& tx, std::vector<SelectedPara> spans,
                                                     const tm::Revision& templ, std::uint64_t& next_id,
                                                     std::string_view author);
 

@@ -3,7 +3,7 @@
 #include "tavrinel-edit/commands/range_delete.h"
 #include "tavrinel-edit/commands/review.h"
 #include "tavrinel-edit/core/markers.h"
-#include "tavrinel-edit/core/try.h"
+#include "tavrinel-base/try.h"
 #include "tavrinel-edit/core/units.h"
 #include "tavrinel-edit/editor.h"
 
@@ -17,9 +17,6 @@ using Slot = path::HeaderFooterSlot;
 using history::Selection;
 using history::StepKind;
 
-constexpr const char* NO_SECTION = "нет раздела / no section";
-constexpr const char* BAD_COLUMNS = "колонок от 1 до 16 / 1–16 columns";
-constexpr const char* BODY_ONLY = "сноску ставят в основной текст / footnotes go into the body";
 // What the page layout can divide a page into.
 constexpr std::uint16_t MIN_COLUMNS = 1;
 constexpr std::uint16_t MAX_COLUMNS = 16;
@@ -65,7 +62,7 @@ bool has_paragraph(const std::vector<tm::Block>& list) {
 
 // A header or footer replaced or removed may have held a comment's last
 // reference mark: such comments go, with their replies and other markers.
-path::Result<void> drop_orphaned_comments(Tx& tx, std::size_t recorded) {
+Result<void> drop_orphaned_comments(Tx& tx, std::size_t recorded) {
   markers::CommentIds removed;
   for (std::size_t i = recorded; i < tx.inverse.size(); ++i)
     if (const auto* old = tx.inverse[i].as<op::Op::SetHeaderFooter>(); old && old->blocks)
@@ -75,7 +72,7 @@ path::Result<void> drop_orphaned_comments(Tx& tx, std::size_t recorded) {
   for (int pass = 0; pass < REPAIR_PASSES; ++pass) {
     auto fixes = markers::orphan_fixes(tx.doc, roots, removed);
     if (fixes.empty()) break;
-    for (auto& fix : fixes) EDIT_TRY(tx.apply(std::move(fix)));
+    for (auto& fix : fixes) TAVRINEL_TRY(tx.apply(std::move(fix)));
   }
   return {};
 }
@@ -87,7 +84,7 @@ std::string free_footnote_id(const tm::Document& doc) {
 
 }  // namespace
 
-path::Result<void> Editor::leave_story() {
+Result<void> Editor::leave_story() {
   std::uint64_t section = 0;
   std::visit(
       [&](const auto& r) {
@@ -98,15 +95,15 @@ path::Result<void> Editor::leave_story() {
   return set_selection(home, home);
 }
 
-path::Result<bool> Editor::set_section(std::uint64_t section, tm::SectionProps props, bool title_page) {
-  if (section >= doc.sections.size()) return std::unexpected(PE::invalid(NO_SECTION));
+Result<bool> Editor::set_section(std::uint64_t section, tm::SectionProps props, bool title_page) {
+  if (section >= doc.sections.size()) return refuse(EditError::Kind::NoSection);
   const auto& now = doc.sections[section];
   if (now.props == props && now.title_page == title_page) return false;
-  if (props.columns < MIN_COLUMNS || props.columns > MAX_COLUMNS) return std::unexpected(PE::invalid(BAD_COLUMNS));
+  if (props.columns < MIN_COLUMNS || props.columns > MAX_COLUMNS) return refuse(EditError::Kind::BadColumns);
   last_typed = NOTHING_TYPED;
   const Selection keep = selection;
-  return run(StepKind::ParaFormat, false, [&](Tx& tx) -> path::Result<Selection> {
-    EDIT_TRY(tx.apply(op::Op::SetSectionProps{section, std::move(props), title_page}));
+  return run(StepKind::ParaFormat, false, [&](Tx& tx) -> Result<Selection> {
+    TAVRINEL_TRY(tx.apply(op::Op::SetSectionProps{section, std::move(props), title_page}));
     return keep;
   });
 }
@@ -117,7 +114,7 @@ bool Editor::even_odd() const {
   return false;
 }
 
-path::Result<bool> Editor::set_even_odd(bool on) {
+Result<bool> Editor::set_even_odd(bool on) {
   if (on == even_odd()) return false;
   std::vector<op::Op> edits;
   for (std::uint64_t s = 0; s < doc.sections.size(); ++s) {
@@ -138,61 +135,61 @@ path::Result<bool> Editor::set_even_odd(bool on) {
   const auto* header = std::get_if<path::Header>(&root);
   const auto* footer = std::get_if<path::Footer>(&root);
   bool leaving = (header && header->slot == Slot::Even) || (footer && footer->slot == Slot::Even);
-  return run(StepKind::ParaFormat, false, [&](Tx& tx) -> path::Result<Selection> {
+  return run(StepKind::ParaFormat, false, [&](Tx& tx) -> Result<Selection> {
     // The copies must not repeat the tracked-change ids of their originals.
     std::uint64_t next = review::next_revision_id(tx);
     for (auto& e : edits)
       if (auto& blocks = e.as<op::Op::SetHeaderFooter>()->blocks) review::renumber(*blocks, next);
-    for (auto& e : edits) EDIT_TRY(tx.apply(std::move(e)));
-    EDIT_TRY(drop_orphaned_comments(tx, 0));
+    for (auto& e : edits) TAVRINEL_TRY(tx.apply(std::move(e)));
+    TAVRINEL_TRY(drop_orphaned_comments(tx, 0));
     if (!on && leaving) after = Selection::caret(story_start(tx.doc, path::Body{0}));
     return after;
   });
 }
 
-path::Result<bool> Editor::set_header_footer(std::uint64_t section, bool footer, Slot slot,
+Result<bool> Editor::set_header_footer(std::uint64_t section, bool footer, Slot slot,
                                              std::optional<std::vector<tm::Block>> blocks) {
-  if (section >= doc.sections.size()) return std::unexpected(PE::invalid(NO_SECTION));
+  if (section >= doc.sections.size()) return refuse(EditError::Kind::NoSection);
   last_typed = NOTHING_TYPED;
   typing.reset();
   const path::Root root = story_root(section, footer, slot);
   // The caret needs a paragraph to land on: a story without one gets an
   // empty paragraph at its end.
   if (blocks && !has_paragraph(*blocks)) blocks->emplace_back(tm::Paragraph{});
-  return run(StepKind::InsertObject, false, [&](Tx& tx) -> path::Result<Selection> {
+  return run(StepKind::InsertObject, false, [&](Tx& tx) -> Result<Selection> {
     const bool removing = !blocks;
-    EDIT_TRY(tx.apply(op::Op::SetHeaderFooter{section, footer, slot, std::move(blocks)}));
-    EDIT_TRY(drop_orphaned_comments(tx, 0));
+    TAVRINEL_TRY(tx.apply(op::Op::SetHeaderFooter{section, footer, slot, std::move(blocks)}));
+    TAVRINEL_TRY(drop_orphaned_comments(tx, 0));
     if (removing) return Selection::caret(story_start(tx.doc, path::Body{section}));
     auto last = last_paragraph_of(tx.doc, root);
     if (!last) return std::unexpected(PE{PE::Kind::NotParagraph});
-    EDIT_LET(para, path::paragraph(tx.doc, *last));
+    TAVRINEL_LET(para, path::paragraph(tx.doc, *last));
     return Selection::caret(last->at(units::para_len(*para)));
   });
 }
 
-path::Result<bool> Editor::edit_header_footer(std::uint64_t section, bool footer, Slot slot) {
-  if (section >= doc.sections.size()) return std::unexpected(PE::invalid(NO_SECTION));
+Result<bool> Editor::edit_header_footer(std::uint64_t section, bool footer, Slot slot) {
+  if (section >= doc.sections.size()) return refuse(EditError::Kind::NoSection);
   last_typed = NOTHING_TYPED;
   typing.reset();
   const path::Root root = story_root(section, footer, slot);
   const auto& set = footer ? doc.sections[section].footers : doc.sections[section].headers;
   if (slot_in(set, slot)) {
     auto target = story_start(doc, root);
-    EDIT_TRY(set_selection(target, target));
+    TAVRINEL_TRY(set_selection(target, target));
     return false;
   }
   tm::Paragraph para;
   para.style = footer ? first_style(doc, {"Footer", "footer"}) : first_style(doc, {"Header", "header"});
-  return run(StepKind::InsertObject, false, [&](Tx& tx) -> path::Result<Selection> {
-    EDIT_TRY(tx.apply(op::Op::SetHeaderFooter{section, footer, slot, std::vector<tm::Block>{std::move(para)}}));
+  return run(StepKind::InsertObject, false, [&](Tx& tx) -> Result<Selection> {
+    TAVRINEL_TRY(tx.apply(op::Op::SetHeaderFooter{section, footer, slot, std::vector<tm::Block>{std::move(para)}}));
     return Selection::caret(path::ContainerPath{root, {}}.para(0).at(0));
   });
 }
 
-path::Result<std::string> Editor::insert_footnote() {
+Result<std::string> Editor::insert_footnote() {
   if (!std::holds_alternative<path::Body>(selection.focus.para.container.root))
-    return std::unexpected(PE::invalid(BODY_ONLY));
+    return refuse(EditError::Kind::FootnoteBodyOnly);
   std::string id = free_footnote_id(doc);
   tm::CharProps mark;
   mark.style = first_style(doc, {"FootnoteReference", "footnote reference"});
@@ -203,21 +200,21 @@ path::Result<std::string> Editor::insert_footnote() {
   last_typed = NOTHING_TYPED;
   typing.reset();
   auto [start, end] = selection.range();
-  auto done = run(StepKind::InsertObject, false, [&](Tx& tx) -> path::Result<Selection> {
+  auto done = run(StepKind::InsertObject, false, [&](Tx& tx) -> Result<Selection> {
     path::Pos at = start;
     if (start != end) {
-      EDIT_LET(where, delete_range(tx, start, end));
+      TAVRINEL_LET(where, delete_range(tx, start, end));
       at = where;
     }
-    EDIT_TRY(tx.apply(op::Op::SetFootnote{id, std::vector<tm::Block>{std::move(note)}}));
-    EDIT_TRY(tx.replace(at.para, at.offset, 0, {I::NoteRef{id, mark, false, false}}));
+    TAVRINEL_TRY(tx.apply(op::Op::SetFootnote{id, std::vector<tm::Block>{std::move(note)}}));
+    TAVRINEL_TRY(tx.replace(at.para, at.offset, 0, {I::NoteRef{id, mark, false, false}}));
     return Selection::caret(path::ContainerPath{path::Footnote{id}, {}}.para(0).at(2));
   });
   if (!done) return std::unexpected(done.error());
   return id;
 }
 
-path::Result<bool> Editor::insert_page_field(bool total) {
+Result<bool> Editor::insert_page_field(bool total) {
   return insert_inline(I::Field{total ? tm::FieldKind::NumPages : tm::FieldKind::Page, typing_props()});
 }
 

@@ -5,7 +5,7 @@
 
 #include "tavrinel-edit/editor.h"
 #include "tavrinel-edit/commands/range_delete.h"
-#include "tavrinel-edit/core/try.h"
+#include "tavrinel-base/try.h"
 #include "tavrinel-edit/core/units.h"
 
 namespace tavrinel_edit::editor::tables {
@@ -113,8 +113,6 @@ using history::Selection;
 using history::StepKind;
 using PE = path::PathError;
 
-constexpr const char* EMPTY_TABLE = "пустая таблица / empty table";
-constexpr const char* OUTSIDE_TABLE = "курсор вне таблицы / caret outside table";
 
 // The cell after (before) the caret's in reading order, rows without cells
 // passed over; none past the table's last (first) cell.
@@ -134,41 +132,41 @@ std::optional<path::CellStep> cell_beside(const tm::Table& table, const path::Ce
 
 }  // namespace
 
-path::Result<bool> Editor::insert_table(std::uint64_t rows, std::uint64_t columns) {
-  if (rows == 0 || columns == 0) return std::unexpected(PE::invalid(EMPTY_TABLE));
+Result<bool> Editor::insert_table(std::uint64_t rows, std::uint64_t columns) {
+  if (rows == 0 || columns == 0) return refuse(EditError::Kind::EmptyTable);
   last_typed = NOTHING_TYPED;
   typing.reset();
   const auto width = tables::column_width(tables::text_width(doc, selection.focus.para.container.root), columns);
   // While tracking, the replaced selection is marked deleted like typed-over text.
   auto spans = selection.is_collapsed() || !author ? std::vector<SelectedPara>{} : selected_paragraphs();
-  return run(StepKind::InsertObject, false, [&](Tx& tx) -> path::Result<Selection> {
-    EDIT_LET(p, clear_selection(tx, spans));
-    EDIT_LET(len, tx.len(p.para));
+  return run(StepKind::InsertObject, false, [&](Tx& tx) -> Result<Selection> {
+    TAVRINEL_LET(p, clear_selection(tx, spans));
+    TAVRINEL_LET(len, tx.len(p.para));
     const path::ContainerPath& c = p.para.container;
     std::uint64_t at = p.para.index + 1;
     if (p.offset == 0 && len != 0) {
       at = p.para.index;
     } else if (p.offset > 0 && p.offset < len) {
-      EDIT_TRY(split_at(tx, p, std::nullopt));
+      TAVRINEL_TRY(split_at(tx, p, std::nullopt));
     } else {
       // A table is always followed by a paragraph the caret can reach.
-      EDIT_LET(list, path::blocks(tx.doc, c));
+      TAVRINEL_LET(list, path::blocks(tx.doc, c));
       if (at >= list->size() || (*list)[at].table()) {
         auto head = op::ParaHead::of(*(*list)[p.para.index].paragraph());
         tm::Paragraph after;
         after.style = std::move(head.style);
         after.props = std::move(head.props);
         after.mark = std::move(head.mark);
-        EDIT_TRY(tx.apply(op::Op::InsertBlocks{c, at, {std::move(after)}}));
+        TAVRINEL_TRY(tx.apply(op::Op::InsertBlocks{c, at, {std::move(after)}}));
       }
     }
-    EDIT_TRY(tx.apply(op::Op::InsertBlocks{c, at, {tables::new_table(rows, columns, width)}}));
+    TAVRINEL_TRY(tx.apply(op::Op::InsertBlocks{c, at, {tables::new_table(rows, columns, width)}}));
     return Selection::caret(c.cell(at, 0, 0).para(0).at(0));
   });
 }
 
-path::Result<bool> Editor::append_row(const path::ContainerPath& container, std::uint64_t table) {
-  EDIT_LET(list, path::blocks(doc, container));
+Result<bool> Editor::append_row(const path::ContainerPath& container, std::uint64_t table) {
+  TAVRINEL_LET(list, path::blocks(doc, container));
   if (table >= list->size() || !(*list)[table].table()) return std::unexpected(PE{PE::Kind::NoBlock});
   const auto& rows = (*list)[table].table()->rows;
   // A row without cells (possible in imported files) has no cell for the
@@ -177,20 +175,20 @@ path::Result<bool> Editor::append_row(const path::ContainerPath& container, std:
   if (source == rows.rend()) return false;
   tm::TableRow row = tables::row_after(*source);
   const std::uint64_t index = rows.size();
-  return run(StepKind::TableProps, false, [&](Tx& tx) -> path::Result<Selection> {
+  return run(StepKind::TableProps, false, [&](Tx& tx) -> Result<Selection> {
     // Only the new row is stored, however long the table.
-    EDIT_TRY(tx.apply(op::Op::InsertRows{container, table, index, {std::move(row)}}));
+    TAVRINEL_TRY(tx.apply(op::Op::InsertRows{container, table, index, {std::move(row)}}));
     return Selection::caret(container.cell(table, index, 0).para(0).at(0));
   });
 }
 
-path::Result<bool> Editor::tab(bool backward) {
+Result<bool> Editor::tab(bool backward) {
   auto where = tables::caret_table(selection.focus);
   if (!where) {
     if (backward) return false;
     return insert_inline(tm::Inline::Tab{typing_props()});
   }
-  EDIT_LET(list, path::blocks(doc, where->container));
+  TAVRINEL_LET(list, path::blocks(doc, where->container));
   const auto& step = where->step;
   if (step.block >= list->size() || !(*list)[step.block].table()) return std::unexpected(PE{PE::Kind::NoBlock});
   const auto& table = *(*list)[step.block].table();
@@ -199,11 +197,11 @@ path::Result<bool> Editor::tab(bool backward) {
   last_typed = NOTHING_TYPED;
   typing.reset();
   auto target = cell_beside(table, step, backward);
-  if (!target) return backward ? path::Result<bool>(false) : append_row(where->container, step.block);
+  if (!target) return backward ? Result<bool>(false) : append_row(where->container, step.block);
   const auto cell = where->container.cell(target->block, target->row, target->cell);
-  EDIT_LET(from, first_pos(doc, cell));
-  EDIT_LET(to, last_pos(doc, cell));
-  EDIT_TRY(set_selection(from, to));
+  TAVRINEL_LET(from, first_pos(doc, cell));
+  TAVRINEL_LET(to, last_pos(doc, cell));
+  TAVRINEL_TRY(set_selection(from, to));
   return true;
 }
 
@@ -221,8 +219,8 @@ std::optional<std::pair<bool, bool>> Editor::row_pagination() const {
   return std::pair{cant_split, header};
 }
 
-path::Result<bool> Editor::set_table_header(bool on) {
-  if (!row_pagination()) return std::unexpected(PE::invalid(OUTSIDE_TABLE));
+Result<bool> Editor::set_table_header(bool on) {
+  if (!row_pagination()) return refuse(EditError::Kind::OutsideTable);
   const auto where = *tables::caret_table(selection.focus);
   const auto& rows = tables::table_at(doc, where)->rows;
   const std::uint64_t k = where.step.row;
@@ -237,15 +235,15 @@ path::Result<bool> Editor::set_table_header(bool on) {
   last_typed = NOTHING_TYPED;
   typing.reset();
   const auto keep = selection;
-  return run(StepKind::TableProps, false, [&](Tx& tx) -> path::Result<Selection> {
-    for (auto& e : edits) EDIT_TRY(tx.apply(std::move(e)));
+  return run(StepKind::TableProps, false, [&](Tx& tx) -> Result<Selection> {
+    for (auto& e : edits) TAVRINEL_TRY(tx.apply(std::move(e)));
     return keep;
   });
 }
 
-path::Result<bool> Editor::set_row_cant_split(bool on) {
+Result<bool> Editor::set_row_cant_split(bool on) {
   auto report = row_pagination();
-  if (!report) return std::unexpected(PE::invalid(OUTSIDE_TABLE));
+  if (!report) return refuse(EditError::Kind::OutsideTable);
   if (report->first == on) return false;
   const auto where = *tables::caret_table(selection.focus);
   const auto& row = tables::table_at(doc, where)->rows[where.step.row];
@@ -254,8 +252,8 @@ path::Result<bool> Editor::set_row_cant_split(bool on) {
   last_typed = NOTHING_TYPED;
   typing.reset();
   const auto keep = selection;
-  return run(StepKind::TableProps, false, [&](Tx& tx) -> path::Result<Selection> {
-    EDIT_TRY(tx.apply(std::move(edit)));
+  return run(StepKind::TableProps, false, [&](Tx& tx) -> Result<Selection> {
+    TAVRINEL_TRY(tx.apply(std::move(edit)));
     return keep;
   });
 }

@@ -2,7 +2,7 @@
 #include "tavrinel-edit/editor.h"
 #include "tavrinel-edit/commands/range_delete.h"
 #include "tavrinel-edit/commands/review.h"
-#include "tavrinel-edit/core/try.h"
+#include "tavrinel-base/try.h"
 #include "tavrinel-edit/core/units.h"
 #include "tavrinel-unicode/props.h"
 #include "tavrinel-unicode/utf.h"
@@ -53,52 +53,51 @@ namespace {
 
 // What inserted text looks like: the pending properties (taken), else those
 // at the caret, else those of the first selected unit.
-path::Result<tm::CharProps> insertion_props(Editor& ed) {
+Result<tm::CharProps> insertion_props(Editor& ed) {
   if (ed.typing) return *std::exchange(ed.typing, std::nullopt);
   if (ed.selection.is_collapsed()) return ed.typing_props();
   auto start = ed.selection.range().first;
-  EDIT_LET(para, path::paragraph(ed.doc, start.para));
+  TAVRINEL_LET(para, path::paragraph(ed.doc, start.para));
   return units::props_at(*para, start.offset + 1);
 }
 
 }  // namespace
 
-path::Result<bool> Editor::insert_text(std::string_view text) {
+Result<bool> Editor::insert_text(std::string_view text) {
   bool merge = selection.is_collapsed() && last_typed != NOTHING_TYPED && !has_line_end(text) &&
                !(white(last_typed) && !(text.empty() || white(first_char(text))));
-  path::Result<bool> done = false;
+  Result<bool> done = false;
   if (!author) {
     done = insert_impl(text, StepKind::Typing, merge);
   } else {
     const std::string who = *author;
     const auto saved = typing;
-    auto props = insertion_props(*this);
-    if (!props) return std::unexpected(props.error());
+    TAVRINEL_LET(props, insertion_props(*this));
     auto pieces = pieces_of(text);
     auto spans = selection.is_collapsed() ? std::vector<SelectedPara>{} : selected_paragraphs();
-    done = run(StepKind::Typing, merge, [&](Tx& tx) -> path::Result<Selection> {
-      EDIT_LET(pos, clear_selection(tx, spans));
+    done = run(StepKind::Typing, merge, [&](Tx& tx) -> Result<Selection> {
+      TAVRINEL_LET(pos, clear_selection(tx, spans));
       for (std::size_t i = 0; i < pieces.size(); ++i) {
         if (i > 0) {
-          EDIT_LET(split, split_at(tx, pos, std::nullopt));
+          TAVRINEL_LET(split, split_at(tx, pos, std::nullopt));
           pos = split;
         }
         if (pieces[i].empty()) continue;
-        auto items = units::inlines_from_text(pieces[i], *props);
+        auto items = units::inlines_from_text(pieces[i], props);
         auto n = units::inlines_len(items);
         const auto& here = (*path::paragraph(tx.doc, pos.para))->inlines;
         if (review::own_insert_end(here, pos.offset, who)) {
-          EDIT_TRY(tx.replace(pos.para, pos.offset, 0, std::move(items)));
+          TAVRINEL_TRY(tx.replace(pos.para, pos.offset, 0, std::move(items)));
           pos.offset += n;
         } else if (pos.offset > 0 && review::own_insert_end(here, pos.offset - 1, who)) {
-          EDIT_TRY(tx.replace(pos.para, pos.offset - 1, 0, std::move(items)));
+          TAVRINEL_TRY(tx.replace(pos.para, pos.offset - 1, 0, std::move(items)));
           pos.offset += n - 1;
         } else {
           // Asked each time: a split before may have taken ids.
           tm::Revision r = new_revision(tm::RevisionKind::Insert, review::next_revision_id(tx));
           items.insert(items.begin(), I::RevisionStart{r});
           items.push_back(I::RevisionEnd{tm::RevisionKind::Insert, r.id});
-          EDIT_TRY(tx.replace(pos.para, pos.offset, 0, std::move(items)));
+          TAVRINEL_TRY(tx.replace(pos.para, pos.offset, 0, std::move(items)));
           pos.offset += n + 1;
         }
       }
@@ -111,28 +110,27 @@ path::Result<bool> Editor::insert_text(std::string_view text) {
   return done;
 }
 
-path::Result<bool> Editor::paste_text(std::string_view text) {
+Result<bool> Editor::paste_text(std::string_view text) {
   last_typed = NOTHING_TYPED;
   return insert_impl(text, StepKind::Paste, false);
 }
 
-path::Result<bool> Editor::insert_impl(std::string_view text, StepKind kind, bool merge) {
+Result<bool> Editor::insert_impl(std::string_view text, StepKind kind, bool merge) {
   const auto saved = typing;
-  auto props = insertion_props(*this);
-  if (!props) return std::unexpected(props.error());
+  TAVRINEL_LET(props, insertion_props(*this));
   auto pieces = pieces_of(text);
   auto spans = selection.is_collapsed() || !author ? std::vector<SelectedPara>{} : selected_paragraphs();
-  auto done = run(kind, merge, [&](Tx& tx) -> path::Result<Selection> {
-    EDIT_LET(caret, clear_selection(tx, spans));
-    EDIT_TRY(mark_dirty(tx, caret));
+  auto done = run(kind, merge, [&](Tx& tx) -> Result<Selection> {
+    TAVRINEL_LET(caret, clear_selection(tx, spans));
+    TAVRINEL_TRY(mark_dirty(tx, caret));
     for (std::size_t i = 0; i < pieces.size(); ++i) {
       if (i > 0) {
-        EDIT_LET(split, split_at(tx, caret, std::nullopt));
+        TAVRINEL_LET(split, split_at(tx, caret, std::nullopt));
         caret = split;
       }
-      auto items = units::inlines_from_text(pieces[i], *props);
+      auto items = units::inlines_from_text(pieces[i], props);
       auto n = units::inlines_len(items);
-      EDIT_TRY(tx.replace(caret.para, caret.offset, 0, std::move(items)));
+      TAVRINEL_TRY(tx.replace(caret.para, caret.offset, 0, std::move(items)));
       caret.offset += n;
     }
     return Selection::caret(caret);
@@ -142,27 +140,27 @@ path::Result<bool> Editor::insert_impl(std::string_view text, StepKind kind, boo
   return done;
 }
 
-path::Result<bool> Editor::insert_inline(tm::Inline item) {
+Result<bool> Editor::insert_inline(tm::Inline item) {
   last_typed = NOTHING_TYPED;
   const auto saved = std::exchange(typing, std::nullopt);
   auto spans = selection.is_collapsed() || !author ? std::vector<SelectedPara>{} : selected_paragraphs();
-  auto done = run(StepKind::InsertObject, false, [&](Tx& tx) -> path::Result<Selection> {
-    EDIT_LET(caret, clear_selection(tx, spans));
-    EDIT_TRY(tx.replace(caret.para, caret.offset, 0, {std::move(item)}));
+  auto done = run(StepKind::InsertObject, false, [&](Tx& tx) -> Result<Selection> {
+    TAVRINEL_LET(caret, clear_selection(tx, spans));
+    TAVRINEL_TRY(tx.replace(caret.para, caret.offset, 0, {std::move(item)}));
     return Selection::caret(caret.para.at(caret.offset + 1));
   });
   if (!done) typing = saved;
   return done;
 }
 
-path::Result<bool> Editor::insert_break(tm::BreakType kind) { return insert_inline(I::Break{kind, typing_props()}); }
+Result<bool> Editor::insert_break(tm::BreakType kind) { return insert_inline(I::Break{kind, typing_props()}); }
 
-path::Result<bool> Editor::split_paragraph() {
+Result<bool> Editor::split_paragraph() {
   last_typed = NOTHING_TYPED;
   auto spans = selection.is_collapsed() || !author ? std::vector<SelectedPara>{} : selected_paragraphs();
-  return run(StepKind::NewParagraph, false, [&](Tx& tx) -> path::Result<Selection> {
-    EDIT_LET(caret, clear_selection(tx, spans));
-    EDIT_LET(para, path::paragraph(tx.doc, caret.para));
+  return run(StepKind::NewParagraph, false, [&](Tx& tx) -> Result<Selection> {
+    TAVRINEL_LET(caret, clear_selection(tx, spans));
+    TAVRINEL_LET(para, path::paragraph(tx.doc, caret.para));
     std::optional<op::ParaHead> head;
     const auto& sheet = tx.doc.styles;
     const tm::styles::Style* style = nullptr;
@@ -176,8 +174,8 @@ path::Result<bool> Editor::split_paragraph() {
     if (style && style->next && *style->next != style->id && sheet.styles.contains(*style->next) &&
         caret.offset == units::para_len(*para))
       head = op::ParaHead{*style->next, {}, para->mark};
-    EDIT_TRY(mark_dirty(tx, caret));
-    EDIT_LET(at, split_at(tx, caret, std::move(head)));
+    TAVRINEL_TRY(mark_dirty(tx, caret));
+    TAVRINEL_LET(at, split_at(tx, caret, std::move(head)));
     return Selection::caret(at);
   });
 }

@@ -1,5 +1,6 @@
 #include "tavrinel-edit/core/op.h"
 
+#include "tavrinel-base/try.h"
 #include "tavrinel-edit/core/units.h"
 #include "tavrinel-text-model/properties/docx_property_roles.h"
 
@@ -8,20 +9,10 @@ namespace tavrinel_edit::op {
 namespace {
 
 using path::PathError;
-using path::Result;
 using Kind = PathError::Kind;
 using tm::properties::docx_parts::DocxPropertyRole;
 
-constexpr const char* BAD_NUM = "неверное определение списка / invalid numbering definition";
-constexpr const char* NUM_IN_USE = "определение списка используется / numbering definition in use";
-constexpr const char* NO_SECTION = "нет раздела / no section";
-constexpr const char* NO_TABLE = "нет таблицы / no table";
-constexpr const char* NO_ROW = "нет строки / no row";
-constexpr const char* NO_NEXT_PARA = "за абзацем нет абзаца / no paragraph follows";
-constexpr const char* PART_WITHOUT_ROLE = "часть свойств без роли / property part without a role";
-
-std::unexpected<PathError> fail(Kind k) { return std::unexpected(PathError{k}); }
-std::unexpected<PathError> invalid(const char* why) { return std::unexpected(PathError::invalid(why)); }
+std::unexpected<EditError> fail(Kind k) { return std::unexpected(EditError{PathError{k}}); }
 
 bool has_role(const tm::RawPart& part) { return DocxPropertyRole::from_raw_part(part).has_value(); }
 
@@ -99,10 +90,9 @@ std::optional<std::vector<tm::Block>>& slot_of(tm::HeaderFooterSet& set, path::H
 
 // The paragraph a paragraph edit addresses, with the paragraph-edit errors.
 Result<tm::Paragraph*> para_at(tm::Document& doc, const path::ParaPath& at) {
-  auto list = path::blocks_mut(doc, at.container);
-  if (!list) return std::unexpected(list.error());
-  if (at.index >= (*list)->size()) return fail(Kind::NoBlock);
-  auto* p = (**list)[at.index].paragraph();
+  TAVRINEL_LET(list, path::blocks_mut(doc, at.container));
+  if (at.index >= (list)->size()) return fail(Kind::NoBlock);
+  auto* p = (*list)[at.index].paragraph();
   if (!p) return fail(Kind::NotParagraph);
   return p;
 }
@@ -152,9 +142,9 @@ struct Applier {
     // Only property parts can be taken back out by the inverse; anything else
     // would stay behind on undo, or lose the part it replaced.
     for (const auto& [name, part] : e.parts) {
-      if (!has_role(part)) return invalid(PART_WITHOUT_ROLE);
+      if (!has_role(part)) return refuse(EditError::Kind::PartWithoutRole);
       auto it = doc.raw_parts.find(name);
-      if (it != doc.raw_parts.end() && !has_role(it->second)) return invalid(PART_WITHOUT_ROLE);
+      if (it != doc.raw_parts.end() && !has_role(it->second)) return refuse(EditError::Kind::PartWithoutRole);
     }
     auto removed = take_role_parts(doc);
     for (const auto& [name, part] : e.parts) doc.raw_parts.insert_or_assign(name, part);
@@ -163,21 +153,21 @@ struct Applier {
   }
 
   Result<Op> operator()(const Op::SetNum& e) {
-    if (e.id == 0) return invalid(BAD_NUM);
-    if (e.num && !doc.numbering.abstracts.contains(e.num->abstract_id)) return invalid(BAD_NUM);
+    if (e.id == 0) return refuse(EditError::Kind::BadNumbering);
+    if (e.num && !doc.numbering.abstracts.contains(e.num->abstract_id)) return refuse(EditError::Kind::BadNumbering);
     return Op::SetNum{e.id, put_id(doc.numbering.nums, e.id, e.num)};
   }
 
   Result<Op> operator()(const Op::SetAbstractNum& e) {
     if (!e.def) {
       for (const auto& [id, num] : doc.numbering.nums)
-        if (num.abstract_id == e.id) return invalid(NUM_IN_USE);
+        if (num.abstract_id == e.id) return refuse(EditError::Kind::NumberingInUse);
     }
     return Op::SetAbstractNum{e.id, put_id(doc.numbering.abstracts, e.id, e.def)};
   }
 
   Result<Op> operator()(const Op::SetHeaderFooter& e) {
-    if (e.section >= doc.sections.size()) return invalid(NO_SECTION);
+    if (e.section >= doc.sections.size()) return refuse(EditError::Kind::NoSection);
     auto& section = doc.sections[e.section];
     auto& list = slot_of(e.footer ? section.footers : section.headers, e.slot);
     auto old = std::exchange(list, e.blocks);
@@ -185,7 +175,7 @@ struct Applier {
   }
 
   Result<Op> operator()(const Op::SetSectionProps& e) {
-    if (e.section >= doc.sections.size()) return invalid(NO_SECTION);
+    if (e.section >= doc.sections.size()) return refuse(EditError::Kind::NoSection);
     auto& section = doc.sections[e.section];
     auto old_props = std::exchange(section.props, e.props);
     auto old_title = std::exchange(section.title_page, e.title_page);
@@ -201,12 +191,11 @@ struct Applier {
   Result<Op> operator()(const Op::SetSettings& e) { return Op::SetSettings{std::exchange(doc.settings, e.settings)}; }
 
   Result<Op> operator()(const Op::SetRowPagination& e) {
-    auto list = path::blocks_mut(doc, e.container);
-    if (!list) return std::unexpected(list.error());
-    if (e.block >= (*list)->size()) return invalid(NO_TABLE);
-    auto* table = (**list)[e.block].table();
-    if (!table) return invalid(NO_TABLE);
-    if (e.row >= table->rows.size()) return invalid(NO_ROW);
+    TAVRINEL_LET(list, path::blocks_mut(doc, e.container));
+    if (e.block >= (list)->size()) return refuse(EditError::Kind::NoTable);
+    auto* table = (*list)[e.block].table();
+    if (!table) return refuse(EditError::Kind::NoTable);
+    if (e.row >= table->rows.size()) return refuse(EditError::Kind::NoRow);
     auto& row = table->rows[e.row];
     auto old_split = std::exchange(row.cant_split, e.cant_split);
     auto old_header = std::exchange(row.header, e.header);
@@ -214,9 +203,8 @@ struct Applier {
   }
 
   Result<Op> operator()(const Op::ReplaceInlines& e) {
-    auto p = para_at(doc, e.para);
-    if (!p) return std::unexpected(p.error());
-    auto& inlines = (*p)->inlines;
+    TAVRINEL_LET(p, para_at(doc, e.para));
+    auto& inlines = (p)->inlines;
     auto length = units::inlines_len(inlines);
     if (e.start > length || e.len > length - e.start) return fail(Kind::Offset);
     auto removed = units::take(inlines, e.start, e.len);  // in range: cannot fail
@@ -227,9 +215,8 @@ struct Applier {
   }
 
   Result<Op> operator()(const Op::SplitPara& e) {
-    auto list = path::blocks_mut(doc, e.para.container);
-    if (!list) return std::unexpected(list.error());
-    auto& blocks = **list;
+    TAVRINEL_LET(list, path::blocks_mut(doc, e.para.container));
+    auto& blocks = *list;
     if (e.para.index >= blocks.size()) return fail(Kind::NoBlock);
     auto* p = blocks[e.para.index].paragraph();
     if (!p) return fail(Kind::NotParagraph);
@@ -245,11 +232,10 @@ struct Applier {
   }
 
   Result<Op> operator()(const Op::JoinPara& e) {
-    auto list = path::blocks_mut(doc, e.para.container);
-    if (!list) return std::unexpected(list.error());
-    auto& blocks = **list;
+    TAVRINEL_LET(list, path::blocks_mut(doc, e.para.container));
+    auto& blocks = *list;
     if (e.para.index >= blocks.size() || !blocks[e.para.index].paragraph()) return fail(Kind::NotParagraph);
-    if (e.para.index + 1 >= blocks.size() || !blocks[e.para.index + 1].paragraph()) return invalid(NO_NEXT_PARA);
+    if (e.para.index + 1 >= blocks.size() || !blocks[e.para.index + 1].paragraph()) return refuse(EditError::Kind::NoNextParagraph);
     auto next_at = blocks.begin() + static_cast<std::ptrdiff_t>(e.para.index) + 1;
     auto removed = std::move(*next_at->paragraph());
     blocks.erase(next_at);
@@ -266,9 +252,8 @@ struct Applier {
 
   template <class Blocks>
   Result<Op> insert_blocks(const path::ContainerPath& container, std::uint64_t index, Blocks&& added) {
-    auto list = path::blocks_mut(doc, container);
-    if (!list) return std::unexpected(list.error());
-    auto& blocks = **list;
+    TAVRINEL_LET(list, path::blocks_mut(doc, container));
+    auto& blocks = *list;
     if (index > blocks.size()) return fail(Kind::NoBlock);
     const std::uint64_t count = added.size();
     insert_range(blocks, index, std::forward<Blocks>(added));
@@ -276,9 +261,8 @@ struct Applier {
   }
 
   Result<Op> operator()(const Op::RemoveBlocks& e) {
-    auto list = path::blocks_mut(doc, e.container);
-    if (!list) return std::unexpected(list.error());
-    auto& blocks = **list;
+    TAVRINEL_LET(list, path::blocks_mut(doc, e.container));
+    auto& blocks = *list;
     if (e.start > blocks.size() || e.count > blocks.size() - e.start) return fail(Kind::NoBlock);
     std::vector<tm::Block> removed;
     // A whole list moves at once: select all, then delete, takes sections so.
@@ -294,10 +278,9 @@ struct Applier {
   }
 
   Result<Op> operator()(const Op::SetParaHead& e) {
-    auto p = para_at(doc, e.para);
-    if (!p) return std::unexpected(p.error());
-    auto old = ParaHead{std::move((*p)->style), std::move((*p)->props), std::move((*p)->mark)};
-    set_head(**p, *e.head);
+    TAVRINEL_LET(p, para_at(doc, e.para));
+    auto old = ParaHead{std::move((p)->style), std::move((p)->props), std::move((p)->mark)};
+    set_head(*p, *e.head);
     return Op::SetParaHead{e.para, std::move(old)};
   }
 
@@ -332,20 +315,18 @@ struct Applier {
   template <class Rows>
   Result<Op> insert_rows(const path::ContainerPath& container, std::uint64_t block, std::uint64_t index,
                          Rows&& added) {
-    auto table = table_at(container, block);
-    if (!table) return std::unexpected(table.error());
-    auto& rows = (*table)->rows;
-    if (index > rows.size()) return invalid(NO_ROW);
+    TAVRINEL_LET(table, table_at(container, block));
+    auto& rows = (table)->rows;
+    if (index > rows.size()) return refuse(EditError::Kind::NoRow);
     const std::uint64_t count = added.size();
     insert_range(rows, index, std::forward<Rows>(added));
     return Op::RemoveRows{container, block, index, count};
   }
 
   Result<Op> operator()(const Op::RemoveRows& e) {
-    auto table = table_at(e.container, e.block);
-    if (!table) return std::unexpected(table.error());
-    auto& rows = (*table)->rows;
-    if (e.start > rows.size() || e.count > rows.size() - e.start) return invalid(NO_ROW);
+    TAVRINEL_LET(table, table_at(e.container, e.block));
+    auto& rows = (table)->rows;
+    if (e.start > rows.size() || e.count > rows.size() - e.start) return refuse(EditError::Kind::NoRow);
     auto first = rows.begin() + static_cast<std::ptrdiff_t>(e.start);
     auto last = first + static_cast<std::ptrdiff_t>(e.count);
     std::vector<tm::TableRow> removed(std::make_move_iterator(first), std::make_move_iterator(last));
@@ -355,11 +336,10 @@ struct Applier {
 
  private:
   Result<tm::Table*> table_at(const path::ContainerPath& container, std::uint64_t block) {
-    auto list = path::blocks_mut(doc, container);
-    if (!list) return std::unexpected(list.error());
-    if (block >= (*list)->size()) return invalid(NO_TABLE);
-    auto* table = (**list)[block].table();
-    if (!table) return invalid(NO_TABLE);
+    TAVRINEL_LET(list, path::blocks_mut(doc, container));
+    if (block >= (list)->size()) return refuse(EditError::Kind::NoTable);
+    auto* table = (*list)[block].table();
+    if (!table) return refuse(EditError::Kind::NoTable);
     return table;
   }
 };
@@ -392,9 +372,9 @@ std::span<const tm::Section> inserted_sections(const Op& inverse, const tm::Docu
 
 ParaHead ParaHead::of(const tm::Paragraph& para) { return ParaHead{para.style, para.props, para.mark}; }
 
-path::Result<Op> Op::apply(tm::Document& doc) const& { return std::visit(Applier{doc}, value); }
+Result<Op> Op::apply(tm::Document& doc) const& { return std::visit(Applier{doc}, value); }
 
-path::Result<Op> Op::apply(tm::Document& doc) && {
+Result<Op> Op::apply(tm::Document& doc) && {
   Applier applier{doc};
   // Moved-from elements are dropped at once: a hollow block must not linger.
   auto emptied = [](auto& list, Result<Op> r) {

@@ -13,6 +13,7 @@
 #include <variant>
 #include <vector>
 
+#include "tavrinel-edit/core/error.h"
 #include "tavrinel-edit/core/path.h"
 #include "tavrinel-text-model/document.h"
 
@@ -186,11 +187,11 @@ struct Op {
 
   // Either changes the document and returns the edit that undoes it, or
   // fails and leaves the document exactly as it was.
-  path::Result<Op> apply(tm::Document& doc) const&;
+  Result<Op> apply(tm::Document& doc) const&;
   // The same, but blocks, rows, sections and comments it inserts move into
   // the document instead of being copied (an undo no longer needs them), and
   // the edit is left without them: read what it put in from the document.
-  path::Result<Op> apply(tm::Document& doc) &&;
+  Result<Op> apply(tm::Document& doc) &&;
 
   bool operator==(const Op&) const = default;
 };

@@ -1,5 +1,7 @@
 #include "tavrinel-edit/core/path.h"
 
+#include "tavrinel-base/try.h"
+
 #include <algorithm>
 
 namespace tavrinel_edit::path {
@@ -153,9 +155,8 @@ std::string PathError::display() const {
     case Kind::NotParagraph: return "по адресу не абзац / not a paragraph";
     case Kind::NoCell: return "нет такой строки или ячейки / no such cell";
     case Kind::Offset: return "смещение за концом абзаца / offset out of range";
-    case Kind::Invalid: break;
   }
-  return std::string("операция неприменима: ") + reason;
+  return {};
 }
 
 std::string PathError::debug() const {
@@ -165,13 +166,8 @@ std::string PathError::debug() const {
     case Kind::NotParagraph: return "NotParagraph";
     case Kind::NoCell: return "NoCell";
     case Kind::Offset: return "Offset";
-    case Kind::Invalid: break;
   }
-  return std::string("Invalid(\"") + reason + "\")";
-}
-
-bool PathError::operator==(const PathError& o) const {
-  return kind == o.kind && (kind != Kind::Invalid || std::string_view(reason) == o.reason);
+  return {};
 }
 
 Result<const std::vector<tm::Block>*> root_blocks(const tm::Document& doc, const Root& root) {
@@ -188,24 +184,21 @@ Result<const std::vector<tm::Block>*> blocks(const tm::Document& doc, const Cont
 
 Result<std::vector<tm::Block>*> blocks_mut(tm::Document& doc, const ContainerPath& path) {
   // Resolution reads only; the caller holds the document exclusively.
-  auto list = blocks(doc, path);
-  if (!list) return std::unexpected(list.error());
-  return const_cast<std::vector<tm::Block>*>(*list);
+  TAVRINEL_LET(list, blocks(doc, path));
+  return const_cast<std::vector<tm::Block>*>(list);
 }
 
 Result<const tm::Paragraph*> paragraph(const tm::Document& doc, const ParaPath& path) {
-  auto list = blocks(doc, path.container);
-  if (!list) return std::unexpected(list.error());
-  if (path.index >= (*list)->size()) return std::unexpected(PathError{PathError::Kind::NoBlock});
-  auto* p = (**list)[path.index].paragraph();
+  TAVRINEL_LET(list, blocks(doc, path.container));
+  if (path.index >= (list)->size()) return std::unexpected(PathError{PathError::Kind::NoBlock});
+  auto* p = (*list)[path.index].paragraph();
   if (!p) return std::unexpected(PathError{PathError::Kind::NotParagraph});
   return p;
 }
 
 Result<tm::Paragraph*> paragraph_mut(tm::Document& doc, const ParaPath& path) {
-  auto p = paragraph(doc, path);
-  if (!p) return std::unexpected(p.error());
-  return const_cast<tm::Paragraph*>(*p);
+  TAVRINEL_LET(p, paragraph(doc, path));
+  return const_cast<tm::Paragraph*>(p);
 }
 
 std::vector<ParaPath> paragraphs_of(const tm::Document& doc, const Root& root) {

@@ -87,15 +87,15 @@ struct Pos {
   bool operator==(const Pos&) const = default;
 };
 
+// An address that does not resolve. A command refused for another reason
+// reports an EditError (core/error.h).
 struct PathError {
-  enum class Kind : std::uint8_t { NoRoot, NoBlock, NotParagraph, NoCell, Offset, Invalid };
-  Kind kind = Kind::Invalid;
-  const char* reason = "";  // fixed text, only for Invalid
+  enum class Kind : std::uint8_t { NoRoot, NoBlock, NotParagraph, NoCell, Offset };
+  Kind kind = Kind::NoRoot;
 
-  static PathError invalid(const char* why) { return {Kind::Invalid, why}; }
   std::string display() const;
   std::string debug() const;
-  bool operator==(const PathError& o) const;
+  bool operator==(const PathError&) const = default;
 };
 
 template <class T>

@@ -1,5 +1,6 @@
 #include "tavrinel-edit/core/tx.h"
 
+#include "tavrinel-base/try.h"
 #include "tavrinel-edit/core/units.h"
 
 namespace tavrinel_edit::editor {
@@ -12,7 +13,7 @@ void Tx::put_memo_aside() {
   stash = memo::Stash{ops.size(), memo->put_aside()};
 }
 
-path::Result<void> Tx::apply(op::Op op) {
+Result<void> Tx::apply(op::Op op) {
   const bool aside = memo && !stash && memo->is_large(op, doc);
   if (aside) put_memo_aside();
   auto inv = op.apply(doc);
@@ -29,16 +30,15 @@ path::Result<void> Tx::apply(op::Op op) {
   return {};
 }
 
-path::Result<void> Tx::replace(const path::ParaPath& para, std::uint64_t start, std::uint64_t len,
+Result<void> Tx::replace(const path::ParaPath& para, std::uint64_t start, std::uint64_t len,
                                std::vector<tm::Inline> inlines) {
   if (len == 0 && inlines.empty()) return {};
   return apply(op::Op::ReplaceInlines{para, start, len, std::move(inlines)});
 }
 
-path::Result<std::uint64_t> Tx::len(const path::ParaPath& para) const {
-  auto p = path::paragraph(doc, para);
-  if (!p) return std::unexpected(p.error());
-  return units::para_len(**p);
+Result<std::uint64_t> Tx::len(const path::ParaPath& para) const {
+  TAVRINEL_LET(p, path::paragraph(doc, para));
+  return units::para_len(*p);
 }
 
 bool Tx::rollback() {
@@ -62,16 +62,15 @@ bool Tx::rollback() {
   return complete;
 }
 
-path::Result<history::Selection> join_next(Tx& tx, const path::Pos& caret) {
-  if (auto r = tx.apply(op::Op::JoinPara{caret.para}); !r) return std::unexpected(r.error());
+Result<history::Selection> join_next(Tx& tx, const path::Pos& caret) {
+  TAVRINEL_TRY(tx.apply(op::Op::JoinPara{caret.para}));
   return history::Selection::caret(caret);
 }
 
-path::Result<history::Selection> join_previous(Tx& tx, const path::ParaPath& previous) {
-  auto joint = tx.len(previous);
-  if (!joint) return std::unexpected(joint.error());
-  if (auto r = tx.apply(op::Op::JoinPara{previous}); !r) return std::unexpected(r.error());
-  return history::Selection::caret(previous.at(*joint));
+Result<history::Selection> join_previous(Tx& tx, const path::ParaPath& previous) {
+  TAVRINEL_LET(joint, tx.len(previous));
+  TAVRINEL_TRY(tx.apply(op::Op::JoinPara{previous}));
+  return history::Selection::caret(previous.at(joint));
 }
 
 }  // namespace tavrinel_edit::editor

@@ -29,14 +29,14 @@ struct Tx {
 
   // Keeps the edit and its inverse; a refused edit leaves both lists alone.
   // Before the first large edit the memo is put aside (see memo::Stash).
-  path::Result<void> apply(op::Op op);
+  Result<void> apply(op::Op op);
   // Puts the memo aside now, before a deletion that will take most of its
   // story in several edits none of which is large alone.
   void put_memo_aside();
   // A ReplaceInlines edit; an empty range with nothing to insert applies nothing.
-  path::Result<void> replace(const path::ParaPath& para, std::uint64_t start, std::uint64_t len,
+  Result<void> replace(const path::ParaPath& para, std::uint64_t start, std::uint64_t len,
                              std::vector<tm::Inline> inlines);
-  path::Result<std::uint64_t> len(const path::ParaPath& para) const;
+  Result<std::uint64_t> len(const path::ParaPath& para) const;
   // Applies the inverses newest first and empties both lists. An inverse that
   // fails is passed over; the result tells whether every one applied, so the
   // caller knows when the document may not be back where it was. The memo
@@ -48,9 +48,9 @@ struct Tx {
 // check that the neighbouring block of the same container is a paragraph.
 // Delete at the end of the caret's paragraph: the next paragraph's content
 // joins it and the caret stays put.
-path::Result<history::Selection> join_next(Tx& tx, const path::Pos& caret);
+Result<history::Selection> join_next(Tx& tx, const path::Pos& caret);
 // Backspace at the start of the paragraph after `previous`: that paragraph
 // joins `previous` and the caret lands at the joint.
-path::Result<history::Selection> join_previous(Tx& tx, const path::ParaPath& previous);
+Result<history::Selection> join_previous(Tx& tx, const path::ParaPath& previous);
 
 }  // namespace tavrinel_edit::editor

@@ -1,5 +1,6 @@
 #include "tavrinel-edit/core/units.h"
 
+#include "tavrinel-base/try.h"
 #include "tavrinel-unicode/utf.h"
 
 namespace tavrinel_edit::units {
@@ -171,22 +172,19 @@ path::Result<std::size_t> split_at(Inlines& list, std::uint64_t unit) {
 }
 
 path::Result<Inlines> take(Inlines& list, std::uint64_t start, std::uint64_t count) {
-  auto i = split_at(list, start);
-  if (!i) return std::unexpected(i.error());
+  TAVRINEL_LET(i, split_at(list, start));
   if (count > UINT64_MAX - start) return std::unexpected(path::PathError{path::PathError::Kind::Offset});
-  auto j = split_at(list, start + count);
-  if (!j) return std::unexpected(j.error());
-  auto first = list.begin() + static_cast<std::ptrdiff_t>(*i);
-  auto last = list.begin() + static_cast<std::ptrdiff_t>(*j);
+  TAVRINEL_LET(j, split_at(list, start + count));
+  auto first = list.begin() + static_cast<std::ptrdiff_t>(i);
+  auto last = list.begin() + static_cast<std::ptrdiff_t>(j);
   Inlines out(std::make_move_iterator(first), std::make_move_iterator(last));
   list.erase(first, last);
   return out;
 }
 
 path::Result<void> insert(Inlines& list, std::uint64_t unit, Inlines items) {
-  auto i = split_at(list, unit);
-  if (!i) return std::unexpected(i.error());
-  list.insert(list.begin() + static_cast<std::ptrdiff_t>(*i), std::make_move_iterator(items.begin()),
+  TAVRINEL_LET(i, split_at(list, unit));
+  list.insert(list.begin() + static_cast<std::ptrdiff_t>(i), std::make_move_iterator(items.begin()),
               std::make_move_iterator(items.end()));
   return {};
 }

@@ -10,12 +10,16 @@
 #include <string>
 
 #include "tavrinel-edit/editor.h"
+#include "tavrinel-base/try.h"
 #include "tavrinel-edit/core/units.h"
 
 namespace {
 
 namespace ed = tavrinel_edit::editor;
 namespace path = tavrinel_edit::path;
+using tavrinel_edit::EditError;
+using tavrinel_edit::refuse;
+using tavrinel_edit::Result;
 namespace model = tavrinel_text_model;
 using tavrinel_edit::editor::Tx;
 using tavrinel_edit::history::Selection;
@@ -60,28 +64,26 @@ model::Inline typed(std::uint8_t pick) {
     }
 }
 
-path::Result<bool> type(ed::Editor& e, std::uint8_t pick) {
-    return e.run(StepKind::Typing, true, [&](Tx& tx) -> path::Result<Selection> {
+Result<bool> type(ed::Editor& e, std::uint8_t pick) {
+    return e.run(StepKind::Typing, true, [&](Tx& tx) -> Result<Selection> {
         auto at = e.selection.focus;
-        if (auto r = tx.replace(at.para, at.offset, 0, {typed(pick)}); !r) return std::unexpected(r.error());
+        TAVRINEL_TRY(tx.replace(at.para, at.offset, 0, {typed(pick)}));
         return Selection::caret(at.para.at(at.offset + 1));
     });
 }
 
-path::Result<bool> delete_range(ed::Editor& e, std::uint8_t a, std::uint8_t b) {
-    return e.run(StepKind::DeleteForward, false, [&](Tx& tx) -> path::Result<Selection> {
+Result<bool> delete_range(ed::Editor& e, std::uint8_t a, std::uint8_t b) {
+    return e.run(StepKind::DeleteForward, false, [&](Tx& tx) -> Result<Selection> {
         auto para = e.selection.focus.para;
-        auto len = tx.len(para);
-        if (!len) return std::unexpected(len.error());
-        std::uint64_t from = *len == 0 ? 0 : a % (*len + 1), to = *len == 0 ? 0 : b % (*len + 1);
+        TAVRINEL_LET(len, tx.len(para));
+        std::uint64_t from = len == 0 ? 0 : a % (len + 1), to = len == 0 ? 0 : b % (len + 1);
         if (from > to) std::swap(from, to);
-        auto caret = ed::delete_chars(tx, para, from, to);
-        if (!caret) return std::unexpected(caret.error());
-        return Selection::caret(*caret);
+        TAVRINEL_LET(caret, ed::delete_chars(tx, para, from, to));
+        return Selection::caret(caret);
     });
 }
 
-path::Result<bool> join(ed::Editor& e, bool forward) {
+Result<bool> join(ed::Editor& e, bool forward) {
     auto caret = e.selection.focus;
     auto other = e.neighbour(caret.para, forward);
     if (!other) return false;
@@ -89,13 +91,12 @@ path::Result<bool> join(ed::Editor& e, bool forward) {
         [&](Tx& tx) { return forward ? ed::join_next(tx, caret) : ed::join_previous(tx, *other); });
 }
 
-path::Result<bool> split(ed::Editor& e) {
-    return e.run(StepKind::Typing, false, [&](Tx& tx) -> path::Result<Selection> {
+Result<bool> split(ed::Editor& e) {
+    return e.run(StepKind::Typing, false, [&](Tx& tx) -> Result<Selection> {
         auto at = e.selection.focus;
-        if (auto r = tx.apply(tavrinel_edit::op::Op::SplitPara{at.para, at.offset, std::nullopt}); !r)
-            return std::unexpected(r.error());
+        TAVRINEL_TRY(tx.apply(tavrinel_edit::op::Op::SplitPara{at.para, at.offset, std::nullopt}));
         auto next = e.neighbour(at.para, true);
-        if (!next) return std::unexpected(path::PathError::invalid("no paragraph after a split"));
+        if (!next) return refuse(EditError::Kind::NoNextParagraph);
         return Selection::caret(next->at(0));
     });
 }
@@ -120,7 +121,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const model::Document start = e.doc;
     for (std::size_t n = 0; n < MAX_COMMANDS && !script.done(); ++n) {
         const model::Document before = e.doc;
-        path::Result<bool> r = false;
+        Result<bool> r = false;
         switch (script.next() % 8) {
         case 0: r = type(e, script.next()); break;
         case 1: {

@@ -6,6 +6,7 @@
 #include <cstdlib>
 
 #include "tavrinel-edit/editor.h"
+#include "tavrinel-base/try.h"
 #include "tavrinel-text-model/snapshot.h"
 
 namespace {
@@ -28,10 +29,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (!caret || !(*caret == e.selection.focus)) std::abort();
     (void)e.doc.plain_text();
     const model::Document accepted = e.doc;
-    auto typed = e.run(StepKind::Typing, false, [&](Tx& tx) -> path::Result<Selection> {
+    auto typed = e.run(StepKind::Typing, false, [&](Tx& tx) -> tavrinel_edit::Result<Selection> {
         auto at = e.selection.focus;
-        if (auto r = tx.replace(at.para, at.offset, 0, {model::Inline::Text{"x", {}}}); !r)
-            return std::unexpected(r.error());
+        TAVRINEL_TRY(tx.replace(at.para, at.offset, 0, {model::Inline::Text{"x", {}}}));
         return Selection::caret(at.para.at(at.offset + 1));
     });
     if (!typed) {

@@ -16,9 +16,9 @@ using testing::blocks;
 using testing::render;
 using I = tm::Inline;
 
-constexpr const char* BAD_NAME = "имя закладки: буква в начале, буквы, цифры, «_», до 40 знаков / invalid bookmark name";
-constexpr const char* NAME_TAKEN = "закладка с таким именем уже есть / the name is taken";
-constexpr const char* NO_BOOKMARK = "нет такой закладки / no such bookmark";
+constexpr auto BAD_NAME = EditError::Kind::BadBookmarkName;
+constexpr auto NAME_TAKEN = EditError::Kind::BookmarkNameTaken;
+constexpr auto NO_BOOKMARK = EditError::Kind::NoBookmark;
 
 path::ContainerPath body() { return path::ContainerPath{path::Body{0}, {}}; }
 
@@ -110,12 +110,12 @@ TEST(Bookmarks, RefusalsChangeNothing) {
   const auto original = ed.doc;
   struct Case {
     const char* name;
-    const char* reason;
+    EditError::Kind reason;
   };
   for (const auto& c : {Case{"b1", NAME_TAKEN}, Case{"b2", NAME_TAKEN}, Case{"1x", BAD_NAME}, Case{"", BAD_NAME}}) {
     auto r = ed.insert_bookmark(c.name);
     ASSERT_FALSE(r) << c.name;
-    EXPECT_STREQ(r.error().reason, c.reason) << c.name;
+    EXPECT_EQ(r.error().kind, c.reason) << c.name;
   }
   EXPECT_EQ(ed.doc, original);
   EXPECT_EQ(ed.insert_bookmark("B1"), true) << "names differ by case";
@@ -162,7 +162,7 @@ TEST(Bookmarks, RemoveTakesTheFirstByNameAndKeepsTextAndCaret) {
   for (const char* name : {"b1", "b9"}) {
     auto r = damaged.remove_bookmark(name);
     ASSERT_FALSE(r);
-    EXPECT_STREQ(r.error().reason, NO_BOOKMARK);
+    EXPECT_EQ(r.error().kind, NO_BOOKMARK);
   }
   EXPECT_EQ(text_of(damaged, 0), "B1 a");
 }

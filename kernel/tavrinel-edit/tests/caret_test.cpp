@@ -16,7 +16,7 @@ using path::PrintTo;
 
 path::ContainerPath body(std::uint64_t s = 0) { return path::ContainerPath{path::Body{s}, {}}; }
 const path::ContainerPath header{path::Header{0, path::HeaderFooterSlot::Default}, {}};
-const path::ContainerPath footnote{path::Footnote{"1"}, {}};
+const path::ContainerPath FOOTNOTE{path::Footnote{"1"}, {}};
 
 // One run of text, spaces kept (the token form splits at spaces).
 tm::Block plain(std::string s) {
@@ -105,7 +105,7 @@ TEST(CaretMoves, Table) {
       {"document end from section 0", at(p0, 1), Move::DocEnd, false, at(s1.para(2), 4)},
       {"document start from section 1", at(s1.para(2), 1), Move::DocStart, true,
        Selection{s1.para(2).at(1), p0.at(0)}},
-      {"document end in a footnote", at(footnote.para(0), 0), Move::DocEnd, false, at(footnote.para(0), 4)},
+      {"document end in a footnote", at(FOOTNOTE.para(0), 0), Move::DocEnd, false, at(FOOTNOTE.para(0), 4)},
       {"select all covers every section", at(s1.para(1), 1), Move::All, false, Selection{p0.at(0), s1.para(2).at(4)}},
       {"select all in the header", at(header.para(1), 1), Move::All, false,
        Selection{header.para(0).at(0), header.para(1).at(2)}},
@@ -130,7 +130,7 @@ TEST(CaretSelection, SetSelectionClampsAndKeepsOneStory) {
   struct Case {
     const char* name;
     path::Pos anchor, focus;
-    path::Result<Selection> want;
+    Result<Selection> want;
   };
   auto s1 = body(1);
   const Case cases[] = {
@@ -140,8 +140,8 @@ TEST(CaretSelection, SetSelectionClampsAndKeepsOneStory) {
        Selection{body().para(0).at(1), s1.para(1).at(2)}},
       {"a header focus after a body anchor goes to the end of the anchor's section", s1.para(0).at(1),
        header.para(1).at(1), Selection{s1.para(0).at(1), s1.para(2).at(4)}},
-      {"a body focus before a footnote anchor goes to the footnote's start", footnote.para(0).at(3),
-       body().para(0).at(2), Selection{footnote.para(0).at(3), footnote.para(0).at(0)}},
+      {"a body focus before a footnote anchor goes to the footnote's start", FOOTNOTE.para(0).at(3),
+       body().para(0).at(2), Selection{FOOTNOTE.para(0).at(3), FOOTNOTE.para(0).at(0)}},
       {"a table is not a paragraph", body().para(1).at(0), body().para(0).at(0),
        std::unexpected(path::PathError{K::NotParagraph})},
       {"missing root", body().para(0).at(0), body(5).para(0).at(0), std::unexpected(path::PathError{K::NoRoot})},

@@ -15,7 +15,7 @@ using path::PrintTo;
 using testing::blocks;
 using testing::render;
 
-constexpr const char* NO_COMMENT = "нет такого примечания / no such comment";
+constexpr auto NO_COMMENT = EditError::Kind::NoComment;
 
 path::ContainerPath body(std::uint64_t s = 0) { return path::ContainerPath{path::Body{s}, {}}; }
 path::ContainerPath header0() { return path::ContainerPath{path::Header{0, path::HeaderFooterSlot::Default}, {}}; }
@@ -130,7 +130,7 @@ TEST(Comments, ReplyMirrorsTheParentsMarkersInEveryStory) {
 
   auto missing = ed.reply_comment("9", input());
   ASSERT_FALSE(missing);
-  EXPECT_STREQ(missing.error().reason, NO_COMMENT);
+  EXPECT_EQ(missing.error().kind, NO_COMMENT);
   EXPECT_EQ(ed.doc.comments.size(), 2u);
 }
 
@@ -158,7 +158,7 @@ TEST(Comments, DeleteTakesTheWholeThreadInEveryStoryAndOneUndoBringsItBack) {
 
   auto missing = ed.delete_comment("9");
   ASSERT_FALSE(missing);
-  EXPECT_STREQ(missing.error().reason, NO_COMMENT);
+  EXPECT_EQ(missing.error().kind, NO_COMMENT);
 }
 
 TEST(Comments, DoneAndTextChangeOnlyWhenDifferent) {
@@ -188,7 +188,7 @@ TEST(Comments, DoneAndTextChangeOnlyWhenDifferent) {
   EXPECT_EQ(now.author, "ann");
   for (auto r : {ed.set_comment_done("9", true), ed.set_comment_text("9", "x")}) {
     ASSERT_FALSE(r);
-    EXPECT_STREQ(r.error().reason, NO_COMMENT);
+    EXPECT_EQ(r.error().kind, NO_COMMENT);
   }
 }
 

@@ -38,7 +38,7 @@ std::vector<std::string> rendered(const Editor& ed) {
 
 enum class Key { Back, Del, WordBack, WordDel };
 
-path::Result<bool> press(Editor& ed, Key k) {
+Result<bool> press(Editor& ed, Key k) {
   switch (k) {
     case Key::Back: return ed.delete_backward();
     case Key::Del: return ed.delete_forward();

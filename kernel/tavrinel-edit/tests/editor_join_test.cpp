@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "tavrinel-edit/editor.h"
+#include "tavrinel-base/try.h"
 #include "tavrinel-edit/core/units.h"
 
 namespace tavrinel_edit::editor {
@@ -64,9 +65,9 @@ TEST(EditorJoin, JoinThenBackspaceUndoAtOnce) {
   ed.selection = start;
   ASSERT_TRUE(ed.run(StepKind::DeleteBackward, true, [&](Tx& tx) { return join_previous(tx, body().para(0)); }));
   // The next Backspace deletes the space before the caret the join left.
-  ASSERT_TRUE(ed.run(StepKind::DeleteBackward, true, [&](Tx& tx) -> path::Result<Selection> {
+  ASSERT_TRUE(ed.run(StepKind::DeleteBackward, true, [&](Tx& tx) -> Result<Selection> {
     auto caret = ed.selection.focus;
-    if (auto r = tx.replace(caret.para, caret.offset - 1, 1, {}); !r) return std::unexpected(r.error());
+    TAVRINEL_TRY(tx.replace(caret.para, caret.offset - 1, 1, {}));
     return Selection::caret(caret.para.at(caret.offset - 1));
   }));
   EXPECT_EQ(text_of(ed, 0), "helloworld");
@@ -85,8 +86,8 @@ TEST(EditorJoin, JoinWithoutMergeIsItsOwnStep) {
   auto ed = hello_world();
   ed.selection = Selection::caret(body().para(1).at(0));
   ASSERT_TRUE(ed.run(StepKind::DeleteBackward, false, [&](Tx& tx) { return join_previous(tx, body().para(0)); }));
-  ASSERT_TRUE(ed.run(StepKind::DeleteBackward, false, [&](Tx& tx) -> path::Result<Selection> {
-    if (auto r = tx.replace(body().para(0), 0, 6, {}); !r) return std::unexpected(r.error());
+  ASSERT_TRUE(ed.run(StepKind::DeleteBackward, false, [&](Tx& tx) -> Result<Selection> {
+    TAVRINEL_TRY(tx.replace(body().para(0), 0, 6, {}));
     return Selection::caret(body().para(0).at(0));
   }));
   EXPECT_EQ(ed.history.undo.size(), 2u);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "marker_docs.h"
+#include "tavrinel-base/try.h"
 #include "tavrinel-edit/editor.h"
 #include "tavrinel-edit/core/units.h"
 
@@ -32,11 +33,10 @@ std::string text_of(const Editor& ed, const path::ParaPath& p) {
 }
 
 // One typed character at the caret, as a merging step.
-path::Result<bool> type(Editor& ed, std::string_view ch, bool merge = true) {
-  return ed.run(StepKind::Typing, merge, [&](Tx& tx) -> path::Result<Selection> {
+Result<bool> type(Editor& ed, std::string_view ch, bool merge = true) {
+  return ed.run(StepKind::Typing, merge, [&](Tx& tx) -> Result<Selection> {
     auto at = ed.selection.focus;
-    if (auto r = tx.replace(at.para, at.offset, 0, {tm::Inline::Text{std::string(ch), {}}}); !r)
-      return std::unexpected(r.error());
+    TAVRINEL_TRY(tx.replace(at.para, at.offset, 0, {tm::Inline::Text{std::string(ch), {}}}));
     return Selection::caret(at.para.at(at.offset + 1));
   });
 }
@@ -92,7 +92,7 @@ TEST(EditorPositions, ClampAndLength) {
   struct Case {
     const char* name;
     path::Pos pos;
-    path::Result<path::Pos> want;
+    Result<path::Pos> want;
   };
   const Case cases[] = {
       {"past the end", body().para(0).at(1000), body().para(0).at(5)},
@@ -117,7 +117,7 @@ TEST(EditorPositions, FirstAndLastOfAContainer) {
   struct Case {
     const char* name;
     path::ContainerPath container;
-    path::Result<path::Pos> first, last;
+    Result<path::Pos> first, last;
   };
   const Case cases[] = {
       {"body starting with nested tables", body(), cell.cell(0, 0, 0).para(0).at(0), body().para(1).at(3)},
@@ -170,7 +170,7 @@ TEST(EditorPositions, WalkOrderAndNeighbours) {
 TEST(EditorRun, ChangesSelectionWithoutRecordingWhenNothingApplied) {
   Editor ed(sections({blocks({"abc"})}));
   auto target = Selection::caret(body().para(0).at(2));
-  EXPECT_EQ(ed.run(StepKind::Typing, true, [&](Tx&) -> path::Result<Selection> { return target; }), false);
+  EXPECT_EQ(ed.run(StepKind::Typing, true, [&](Tx&) -> Result<Selection> { return target; }), false);
   EXPECT_EQ(ed.selection, target);
   EXPECT_EQ(ed.revision, 0u);
   EXPECT_TRUE(ed.history.undo.empty());
@@ -182,9 +182,9 @@ TEST(EditorRun, FailingBodyPutsEverythingBack) {
   auto doc = ed.doc;
   auto sel = ed.selection;
   auto hist = ed.history;
-  auto r = ed.run(StepKind::Typing, true, [&](Tx& tx) -> path::Result<Selection> {
-    if (auto a = tx.replace(body().para(0), 0, 1, {}); !a) return std::unexpected(a.error());
-    if (auto a = tx.replace(body().para(0), 50, 1, {}); !a) return std::unexpected(a.error());
+  auto r = ed.run(StepKind::Typing, true, [&](Tx& tx) -> Result<Selection> {
+    TAVRINEL_TRY(tx.replace(body().para(0), 0, 1, {}));
+    TAVRINEL_TRY(tx.replace(body().para(0), 50, 1, {}));
     return Selection::caret(body().para(0).at(0));
   });
   EXPECT_EQ(r, std::unexpected(path::PathError{path::PathError::Kind::Offset}));
@@ -197,8 +197,8 @@ TEST(EditorRun, FailingBodyPutsEverythingBack) {
 TEST(EditorRun, RollbackThatCannotFinishForgetsHistory) {
   Editor ed(sections({blocks({"abc"})}));
   ASSERT_EQ(type(ed, "x"), true);
-  auto r = ed.run(StepKind::Typing, false, [&](Tx& tx) -> path::Result<Selection> {
-    if (auto a = tx.replace(body().para(0), 0, 0, {tm::Inline::Text{"y", {}}}); !a) return std::unexpected(a.error());
+  auto r = ed.run(StepKind::Typing, false, [&](Tx& tx) -> Result<Selection> {
+    TAVRINEL_TRY(tx.replace(body().para(0), 0, 0, {tm::Inline::Text{"y", {}}}));
     // Changed behind the transaction's back: its inverse no longer fits.
     (*path::paragraph_mut(tx.doc, body().para(0)))->inlines.clear();
     return std::unexpected(path::PathError{path::PathError::Kind::Offset});
@@ -270,9 +270,9 @@ TEST(EditorUndo, KeepsTheNewestThousandSteps) {
 // A step whose last inverse applies and whose first no longer does.
 Editor editor_with_stale_step() {
   Editor ed(sections({blocks({"ab", "cd"})}));
-  auto r = ed.run(StepKind::Typing, false, [&](Tx& tx) -> path::Result<Selection> {
-    if (auto a = tx.replace(body().para(0), 0, 0, {tm::Inline::Text{"x", {}}}); !a) return std::unexpected(a.error());
-    if (auto a = tx.replace(body().para(1), 0, 0, {tm::Inline::Text{"y", {}}}); !a) return std::unexpected(a.error());
+  auto r = ed.run(StepKind::Typing, false, [&](Tx& tx) -> Result<Selection> {
+    TAVRINEL_TRY(tx.replace(body().para(0), 0, 0, {tm::Inline::Text{"x", {}}}));
+    TAVRINEL_TRY(tx.replace(body().para(1), 0, 0, {tm::Inline::Text{"y", {}}}));
     return Selection::caret(body().para(1).at(1));
   });
   EXPECT_EQ(r, true);
@@ -343,10 +343,9 @@ TEST(EditorMarkDirty, TypingIntoAFieldResultMarksItOnce) {
   // F(0) c(1) S(2) r(3) E(4)
   Editor ed(sections({blocks({"F c S r E"})}));
   auto type_at = [&](std::uint64_t offset) {
-    return ed.run(StepKind::Typing, false, [&](Tx& tx) -> path::Result<Selection> {
-      if (auto r = mark_dirty(tx, body().para(0).at(offset)); !r) return std::unexpected(r.error());
-      if (auto r = tx.replace(body().para(0), offset, 0, {tm::Inline::Text{"t", {}}}); !r)
-        return std::unexpected(r.error());
+    return ed.run(StepKind::Typing, false, [&](Tx& tx) -> Result<Selection> {
+      TAVRINEL_TRY(mark_dirty(tx, body().para(0).at(offset)));
+      TAVRINEL_TRY(tx.replace(body().para(0), offset, 0, {tm::Inline::Text{"t", {}}}));
       return Selection::caret(body().para(0).at(offset + 1));
     });
   };
@@ -386,11 +385,10 @@ TEST(EditorDeleteChars, KeepsMarkersAndRepairsAfterwards) {
     doc.comments["c"] = testing::comment();
     Editor ed(std::move(doc));
     std::uint64_t caret = 0;
-    auto r = ed.run(StepKind::DeleteBackward, true, [&](Tx& tx) -> path::Result<Selection> {
-      auto p = delete_chars(tx, body().para(0), c.a, c.b);
-      if (!p) return std::unexpected(p.error());
-      caret = p->offset;
-      return Selection::caret(*p);
+    auto r = ed.run(StepKind::DeleteBackward, true, [&](Tx& tx) -> Result<Selection> {
+      TAVRINEL_LET(p, delete_chars(tx, body().para(0), c.a, c.b));
+      caret = p.offset;
+      return Selection::caret(p);
     });
     ASSERT_TRUE(r) << c.name;
     EXPECT_EQ(testing::render(*ed.doc.sections[0].blocks[0].paragraph()), testing::render(para(c.want))) << c.name;
@@ -406,10 +404,9 @@ TEST(EditorFixMarkers, CommentLosingItsReferenceGoesWithOneUndo) {
   auto before = ed.doc;
   ed.selection = Selection::caret(body().para(1).at(5));
   ASSERT_EQ(ed.run(StepKind::DeleteBackward, true,
-                   [&](Tx& tx) -> path::Result<Selection> {
-                     auto p = delete_chars(tx, body().para(1), 4, 5);
-                     if (!p) return std::unexpected(p.error());
-                     return Selection::caret(*p);
+                   [&](Tx& tx) -> Result<Selection> {
+                     TAVRINEL_LET(p, delete_chars(tx, body().para(1), 4, 5));
+                     return Selection::caret(p);
                    }),
             true);
   EXPECT_EQ(testing::render(*ed.doc.sections[0].blocks[0].paragraph()), "abc");

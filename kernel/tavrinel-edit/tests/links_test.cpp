@@ -16,9 +16,9 @@ using testing::blocks;
 using testing::render;
 using I = tm::Inline;
 
-constexpr const char* CARET_IN_LINK = "курсор внутри ссылки — измените её / the caret is inside a link";
-constexpr const char* NOTHING_SELECTED = "в выделении нет текста / nothing selected";
-constexpr const char* NO_LINK = "у курсора нет ссылки / no link at the caret";
+constexpr auto CARET_IN_LINK = EditError::Kind::CaretInLink;
+constexpr auto NOTHING_SELECTED = EditError::Kind::NothingSelected;
+constexpr auto NO_LINK = EditError::Kind::NoLink;
 
 path::ContainerPath body() { return path::ContainerPath{path::Body{0}, {}}; }
 
@@ -84,7 +84,7 @@ TEST(Links, InsertAtTheCaretUsesTheTargetAsText) {
     auto r = ed.insert_link(URL, "t");
     if (!c.want) {
       ASSERT_FALSE(r) << c.at;
-      EXPECT_STREQ(r.error().reason, CARET_IN_LINK);
+      EXPECT_EQ(r.error().kind, CARET_IN_LINK);
       EXPECT_EQ(text_of(ed, 0), "abcde L fgh /L xy");
       continue;
     }
@@ -159,7 +159,7 @@ TEST(Links, InsertOverARangeMakesOneLinkPerParagraph) {
   edge.selection = Selection{body().para(0).at(2), body().para(1).at(0)};
   auto r = edge.insert_link(URL, "");
   ASSERT_FALSE(r);
-  EXPECT_STREQ(r.error().reason, NOTHING_SELECTED);
+  EXPECT_EQ(r.error().kind, NOTHING_SELECTED);
   EXPECT_TRUE(edge.history.undo.empty());
 }
 
@@ -191,7 +191,7 @@ TEST(Links, EditAndRemoveWorkOnTheLinkAtTheCaret) {
     none.selection = Selection::caret(body().para(0).at(3));
     for (auto r : {none.remove_link(), none.edit_link(URL, "")}) {
       ASSERT_FALSE(r) << para;
-      EXPECT_STREQ(r.error().reason, NO_LINK);
+      EXPECT_EQ(r.error().kind, NO_LINK);
     }
   }
 }

@@ -218,7 +218,7 @@ TEST(Lists, RestartSplitsTheInstanceAtTheCaret) {
   ed.memo.learn(ed.doc);
   auto r = ed.restart_list(1);
   ASSERT_FALSE(r);
-  EXPECT_STREQ(r.error().reason, "абзац не в списке / not a list paragraph");
+  EXPECT_EQ(r.error().kind, EditError::Kind::NotInList);
 }
 
 TEST(Lists, ReferencesAndKinds) {

@@ -8,6 +8,7 @@
 
 #include "marker_docs.h"
 #include "seeded_document.h"
+#include "tavrinel-base/try.h"
 #include "tavrinel-edit/editor.h"
 #include "tavrinel-edit/core/markers.h"
 #include "tavrinel-edit/core/units.h"
@@ -28,21 +29,20 @@ using testing::seeded_document;
 enum class Kind { Chars, RangeInParagraph, RangeOverParagraphs };
 
 // Deletes a random range the way the editor's deletions do, then repairs.
-path::Result<bool> random_deletion(Editor& ed, Rng& rng, Kind kind, std::string& text_before_repair) {
+Result<bool> random_deletion(Editor& ed, Rng& rng, Kind kind, std::string& text_before_repair) {
   std::vector<path::ParaPath> all = ed.walk_order(path::ContainerPath{path::Body{0}, {}});
   auto header = path::paragraphs_of(ed.doc, path::Header{0, path::HeaderFooterSlot::Default});
   all.insert(all.end(), header.begin(), header.end());
   path::ParaPath first = all[pick(rng, 0, all.size() - 1)];
   auto len = ed.len_of(first);
   auto a = pick(rng, 0, len);
-  return ed.run(StepKind::DeleteSelection, false, [&](Tx& tx) -> path::Result<Selection> {
+  return ed.run(StepKind::DeleteSelection, false, [&](Tx& tx) -> Result<Selection> {
     std::size_t recorded = tx.inverse.size();
     auto caret = first.at(a);
     if (kind == Kind::Chars) {
       auto b = pick(rng, a, std::min(len, a + 6));
-      auto at = delete_chars(tx, first, a, b);
-      if (!at) return std::unexpected(at.error());
-      return Selection::caret(*at);
+      TAVRINEL_LET(at, delete_chars(tx, first, a, b));
+      return Selection::caret(at);
     }
     if (kind == Kind::RangeInParagraph) {
       if (auto r = tx.replace(first, a, pick(rng, 0, len - a), {}); !r) return std::unexpected(r.error());
@@ -57,18 +57,16 @@ path::Result<bool> random_deletion(Editor& ed, Rng& rng, Kind kind, std::string&
       if (last == first.index) {
         if (auto r = tx.replace(first, a, len - a, {}); !r) return std::unexpected(r.error());
       } else {
-        if (auto r = tx.replace(end, 0, b, {}); !r) return std::unexpected(r.error());
+        TAVRINEL_TRY(tx.replace(end, 0, b, {}));
         if (last > first.index + 1)
-          if (auto r = tx.apply(op::Op::RemoveBlocks{first.container, first.index + 1, last - first.index - 1}); !r)
-            return std::unexpected(r.error());
-        if (auto r = tx.replace(first, a, len - a, {}); !r) return std::unexpected(r.error());
+          TAVRINEL_TRY(tx.apply(op::Op::RemoveBlocks{first.container, first.index + 1, last - first.index - 1}));
+        TAVRINEL_TRY(tx.replace(first, a, len - a, {}));
         if (auto r = tx.apply(op::Op::JoinPara{first}); !r) return std::unexpected(r.error());
       }
     }
     text_before_repair = all_text(tx.doc);
-    auto at = fix_markers(tx, recorded, caret);
-    if (!at) return std::unexpected(at.error());
-    return Selection::caret(*at);
+    TAVRINEL_LET(at, fix_markers(tx, recorded, caret));
+    return Selection::caret(at);
   });
 }
 

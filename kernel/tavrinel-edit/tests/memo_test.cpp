@@ -5,6 +5,7 @@
 
 #include "marker_docs.h"
 #include "seeded_document.h"
+#include "tavrinel-base/try.h"
 #include "tavrinel-edit/commands/range_delete.h"
 #include "tavrinel-edit/editor.h"
 #include "tavrinel-edit/core/markers.h"
@@ -196,11 +197,10 @@ TEST(MarkerMemo, TakingAReferenceRepairsAsTheFullScanDoes) {
     fast.memo.learn_balanced(path::Body{0});
     (void)fast.memo.comment_index(fast.doc);
     for (auto* ed : {&fast, &plain}) {
-      auto done = ed->run(StepKind::DeleteBackward, false, [&](Tx& tx) -> path::Result<Selection> {
+      auto done = ed->run(StepKind::DeleteBackward, false, [&](Tx& tx) -> Result<Selection> {
         if (ed == &plain) tx.memo = nullptr;
-        auto at = delete_chars(tx, c.ref.para, c.ref.offset - 1, c.ref.offset);
-        if (!at) return std::unexpected(at.error());
-        return Selection::caret(*at);
+        TAVRINEL_LET(at, delete_chars(tx, c.ref.para, c.ref.offset - 1, c.ref.offset));
+        return Selection::caret(at);
       });
       ASSERT_TRUE(done && *done) << c.name;
     }
@@ -258,11 +258,11 @@ Action draw(const Editor& ed, Rng& rng) {
   return a;
 }
 
-path::Result<Selection> caret_at(const path::Pos& pos) { return Selection::caret(pos); }
+Result<Selection> caret_at(const path::Pos& pos) { return Selection::caret(pos); }
 
 // Runs the action's command; `plain` keeps the memo out of the transaction, so
 // every repair scans and every dirty-field lookup walks in full.
-path::Result<bool> perform(Editor& ed, const Action& a, bool plain) {
+Result<bool> perform(Editor& ed, const Action& a, bool plain) {
   if (plain) ed.memo.forget();
   if (a.act == Act::Undo) return static_cast<bool>(ed.undo());
   if (a.act == Act::Redo) return static_cast<bool>(ed.redo());
@@ -276,17 +276,17 @@ path::Result<bool> perform(Editor& ed, const Action& a, bool plain) {
   auto start = [&](Tx& tx) {
     if (plain) tx.memo = nullptr;
   };
-  auto fail = [](const path::PathError& e) -> path::Result<Selection> { return std::unexpected(e); };
+  auto fail = [](const EditError& e) -> Result<Selection> { return std::unexpected(e); };
   switch (a.act) {
     case Act::Type:
-      return ed.run(StepKind::Typing, true, [&](Tx& tx) -> path::Result<Selection> {
+      return ed.run(StepKind::Typing, true, [&](Tx& tx) -> Result<Selection> {
         start(tx);
         if (auto r = mark_dirty(tx, at); !r) return fail(r.error());
         if (auto r = tx.replace(at.para, at.offset, 0, {I::Text{"k", {}}}); !r) return fail(r.error());
         return caret_at(at.para.at(at.offset + 1));
       });
     case Act::Backspace:
-      return ed.run(StepKind::DeleteBackward, true, [&](Tx& tx) -> path::Result<Selection> {
+      return ed.run(StepKind::DeleteBackward, true, [&](Tx& tx) -> Result<Selection> {
         start(tx);
         if (at.offset == 0) {
           auto list = path::blocks(tx.doc, at.para.container);
@@ -298,7 +298,7 @@ path::Result<bool> perform(Editor& ed, const Action& a, bool plain) {
         return caret_at(*c);
       });
     case Act::Delete:
-      return ed.run(StepKind::DeleteForward, true, [&](Tx& tx) -> path::Result<Selection> {
+      return ed.run(StepKind::DeleteForward, true, [&](Tx& tx) -> Result<Selection> {
         start(tx);
         if (at.offset == len) {
           auto list = path::blocks(tx.doc, at.para.container);
@@ -311,7 +311,7 @@ path::Result<bool> perform(Editor& ed, const Action& a, bool plain) {
         return caret_at(*c);
       });
     case Act::DeleteRange:
-      return ed.run(StepKind::DeleteSelection, false, [&](Tx& tx) -> path::Result<Selection> {
+      return ed.run(StepKind::DeleteSelection, false, [&](Tx& tx) -> Result<Selection> {
         start(tx);
         std::size_t recorded = tx.inverse.size();
         if (auto r = tx.replace(at.para, at.offset, std::min(a.len, len - at.offset), {}); !r) return fail(r.error());
@@ -320,19 +320,19 @@ path::Result<bool> perform(Editor& ed, const Action& a, bool plain) {
         return caret_at(*c);
       });
     case Act::InsertMarker:
-      return ed.run(StepKind::InsertObject, false, [&](Tx& tx) -> path::Result<Selection> {
+      return ed.run(StepKind::InsertObject, false, [&](Tx& tx) -> Result<Selection> {
         start(tx);
         if (auto r = tx.replace(at.para, at.offset, 0, {a.item}); !r) return fail(r.error());
         return caret_at(at);
       });
     case Act::Split:
-      return ed.run(StepKind::NewParagraph, false, [&](Tx& tx) -> path::Result<Selection> {
+      return ed.run(StepKind::NewParagraph, false, [&](Tx& tx) -> Result<Selection> {
         start(tx);
         if (auto r = tx.apply(Op::SplitPara{at.para, at.offset, std::nullopt}); !r) return fail(r.error());
         return caret_at(at.para.container.para(at.para.index + 1).at(0));
       });
     case Act::InsertBlock:
-      return ed.run(StepKind::InsertObject, false, [&](Tx& tx) -> path::Result<Selection> {
+      return ed.run(StepKind::InsertObject, false, [&](Tx& tx) -> Result<Selection> {
         start(tx);
         tm::Paragraph p = testing::para("new");
         if (a.flag) p.inlines.push_back(a.item);
@@ -341,7 +341,7 @@ path::Result<bool> perform(Editor& ed, const Action& a, bool plain) {
         return caret_at(at);
       });
     case Act::RemoveBlock:
-      return ed.run(StepKind::DeleteSelection, false, [&](Tx& tx) -> path::Result<Selection> {
+      return ed.run(StepKind::DeleteSelection, false, [&](Tx& tx) -> Result<Selection> {
         start(tx);
         auto list = path::blocks(tx.doc, at.para.container);
         if (!list || (*list)->size() < 2) return caret_at(at);
@@ -350,12 +350,12 @@ path::Result<bool> perform(Editor& ed, const Action& a, bool plain) {
         std::size_t recorded = tx.inverse.size();
         if (auto r = tx.apply(Op::RemoveBlocks{at.para.container, gone, 1}); !r) return fail(r.error());
         auto stays = at.para.container.para(gone < at.para.index ? at.para.index - 1 : at.para.index).at(0);
-        auto c = a.flag ? fix_markers(tx, recorded, stays) : path::Result<path::Pos>(stays);
+        auto c = a.flag ? fix_markers(tx, recorded, stays) : Result<path::Pos>(stays);
         if (!c) return fail(c.error());
         return caret_at(*c);
       });
     case Act::Comment:
-      return ed.run(StepKind::CommentEdit, false, [&](Tx& tx) -> path::Result<Selection> {
+      return ed.run(StepKind::CommentEdit, false, [&](Tx& tx) -> Result<Selection> {
         start(tx);
         std::optional<tm::Comment> c;
         if (a.flag) c = testing::comment("c1");
@@ -363,7 +363,7 @@ path::Result<bool> perform(Editor& ed, const Action& a, bool plain) {
         return caret_at(at);
       });
     case Act::DeleteBetween:
-      return ed.run(StepKind::DeleteSelection, false, [&](Tx& tx) -> path::Result<Selection> {
+      return ed.run(StepKind::DeleteSelection, false, [&](Tx& tx) -> Result<Selection> {
         start(tx);
         auto [from, to] = Selection{a.pos, a.to}.range();
         auto c = delete_range(tx, from, to);

@@ -70,10 +70,10 @@ TEST(Pictures, RefusedBeforeAnythingChanges) {
     tm::Bytes bytes;
     const char* type;
     std::int64_t w, h;
-    const char* reason;
+    EditError::Kind reason;
   };
-  const char* empty = "пустой рисунок / empty picture";
-  const char* unsupported = "неподдержанный тип рисунка / unsupported picture";
+  const auto empty = EditError::Kind::EmptyPicture;
+  const auto unsupported = EditError::Kind::UnsupportedPicture;
   const Case cases[] = {
       {"no bytes", {}, "image/png", 10, 10, empty},
       {"zero width", PIXEL, "image/png", 0, 10, empty},
@@ -88,7 +88,7 @@ TEST(Pictures, RefusedBeforeAnythingChanges) {
     const auto before = ed.doc;
     auto r = ed.insert_picture(c.bytes, c.type, c.w, c.h, "");
     ASSERT_FALSE(r) << c.name;
-    EXPECT_STREQ(r.error().reason, c.reason) << c.name;
+    EXPECT_EQ(r.error().kind, c.reason) << c.name;
     EXPECT_EQ(ed.doc, before) << c.name;
     EXPECT_TRUE(ed.typing) << c.name << ": nothing reset";
   }
@@ -117,7 +117,7 @@ TEST(Pictures, SelectReportAndResize) {
   EXPECT_FALSE(ed.selected_picture());
   auto missing = ed.select_picture(body().para(4).at(0));
   ASSERT_FALSE(missing);
-  EXPECT_EQ(missing.error().kind, path::PathError::Kind::NoBlock);
+  EXPECT_EQ(missing.error(), path::PathError{path::PathError::Kind::NoBlock});
 
   for (auto sel : {Selection{body().para(0).at(0), body().para(0).at(1)},
                    Selection{body().para(0).at(0), body().para(0).at(2)}}) {
@@ -126,7 +126,7 @@ TEST(Pictures, SelectReportAndResize) {
   }
   auto no_picture = ed.set_picture(10, 10, std::nullopt);
   ASSERT_FALSE(no_picture);
-  EXPECT_STREQ(no_picture.error().reason, "рисунок не выделен / no picture selected");
+  EXPECT_EQ(no_picture.error().kind, EditError::Kind::NoPicture);
 
   ASSERT_EQ(ed.select_picture(at), true);
   EXPECT_EQ(ed.selection, (Selection{at, body().para(0).at(2)}));
@@ -135,7 +135,7 @@ TEST(Pictures, SelectReportAndResize) {
 
   auto small = ed.set_picture(0, 10, std::nullopt);
   ASSERT_FALSE(small);
-  EXPECT_STREQ(small.error().reason, "размер рисунка / picture size");
+  EXPECT_EQ(small.error().kind, EditError::Kind::PictureSize);
   const auto steps = ed.history.undo.size();
   EXPECT_EQ(ed.set_picture(100, 50, std::nullopt), false);
   EXPECT_EQ(ed.history.undo.size(), steps);
@@ -206,14 +206,14 @@ TEST(SectionBreak, AtTheEndAndWhereItIsRefused) {
     const char* name;
     std::vector<tm::Block> body;
     path::Pos caret;
-    const char* reason;
+    EditError::Kind reason;
   };
   const auto head = path::ContainerPath{path::Header{0, path::HeaderFooterSlot::Default}, {}};
   const Case cases[] = {
-      {"in a header", blocks({"x"}), head.para(0).at(0), "разрыв раздела — в основном тексте / body only"},
+      {"in a header", blocks({"x"}), head.para(0).at(0), EditError::Kind::SectionBreakBodyOnly},
       {"in a table", {table({{blocks({"x"})}})}, body().cell(0, 0, 0).para(0).at(1),
-       "разрыв раздела не ставится в таблицу / not in a table"},
-      {"no such section", blocks({"x"}), body(3).para(0).at(0), "нет раздела / no section"},
+       EditError::Kind::SectionBreakInTable},
+      {"no such section", blocks({"x"}), body(3).para(0).at(0), EditError::Kind::NoSection},
   };
   for (const auto& c : cases) {
     tm::Document d;
@@ -226,7 +226,7 @@ TEST(SectionBreak, AtTheEndAndWhereItIsRefused) {
     const auto before = e.doc;
     auto r = e.insert_section_break(false);
     ASSERT_FALSE(r) << c.name;
-    EXPECT_STREQ(r.error().reason, c.reason) << c.name;
+    EXPECT_EQ(r.error().kind, c.reason) << c.name;
     EXPECT_EQ(e.doc, before) << c.name;
     EXPECT_EQ(e.last_typed, U'x') << c.name << ": nothing reset";
   }
@@ -247,7 +247,7 @@ TEST(HeaderFooter, Removed) {
   EXPECT_EQ(ed.remove_header_footer(0, true, Slot::Even), false) << "nothing there";
   auto r = ed.remove_header_footer(1, false, Slot::Default);
   ASSERT_FALSE(r);
-  EXPECT_STREQ(r.error().reason, "нет раздела / no section");
+  EXPECT_EQ(r.error().kind, EditError::Kind::NoSection);
   ASSERT_TRUE(ed.undo());
   ASSERT_TRUE(ed.undo());
   EXPECT_EQ(ed.doc, before);

@@ -123,14 +123,14 @@ std::optional<Op> valid_op(RandomDocs& r, const tm::Document& doc) {
 
 struct Refused {
   Op op;
-  PathError error;
+  EditError error;
 };
 
 // An edit that must be refused, with the error it must give.
 std::optional<Refused> invalid_op(RandomDocs& r, const tm::Document& doc) {
   Places at(doc);
   const auto huge = UINT64_MAX;
-  auto bad = [](const char* why) { return PathError::invalid(why); };
+  auto bad = [](EditError::Kind why) { return EditError{why}; };
   auto err = [](Kind k) { return PathError{k}; };
   auto nsec = doc.sections.size();
   if (at.paragraphs.empty()) return std::nullopt;
@@ -139,32 +139,32 @@ std::optional<Refused> invalid_op(RandomDocs& r, const tm::Document& doc) {
   const auto& c = r.pick(at.containers);
   auto cn = blocks_at(doc, c).size();
   switch (r.below(20)) {
-    case 0: return Refused{Op::SetNum{0, std::nullopt}, bad("неверное определение списка / invalid numbering definition")};
+    case 0: return Refused{Op::SetNum{0, std::nullopt}, bad(EditError::Kind::BadNumbering)};
     case 1:
       return Refused{Op::SetNum{3, tm::numbering::Num{99, {}, {}, {}}},
-                     bad("неверное определение списка / invalid numbering definition")};
+                     bad(EditError::Kind::BadNumbering)};
     case 2: {
       if (doc.numbering.nums.empty()) return std::nullopt;
       auto used = doc.numbering.nums.begin()->second.abstract_id;
       return Refused{Op::SetAbstractNum{used, std::nullopt},
-                     bad("определение списка используется / numbering definition in use")};
+                     bad(EditError::Kind::NumberingInUse)};
     }
     case 3:
       return Refused{Op::SetHeaderFooter{nsec + r.below(2) * (huge - nsec), r.chance(50), path::HeaderFooterSlot::Even, {}},
-                     bad("нет раздела / no section")};
-    case 4: return Refused{Op::SetSectionProps{nsec, {}, true}, bad("нет раздела / no section")};
+                     bad(EditError::Kind::NoSection)};
+    case 4: return Refused{Op::SetSectionProps{nsec, {}, true}, bad(EditError::Kind::NoSection)};
     case 5: {
       // A paragraph block, or one past the end of the container.
       for (std::uint64_t i = 0; i < cn; ++i)
         if (blocks_at(doc, c)[i].paragraph() && r.chance(50))
-          return Refused{Op::SetRowPagination{c, i, 0, true, true}, bad("нет таблицы / no table")};
-      return Refused{Op::SetRowPagination{c, cn, 0, true, true}, bad("нет таблицы / no table")};
+          return Refused{Op::SetRowPagination{c, i, 0, true, true}, bad(EditError::Kind::NoTable)};
+      return Refused{Op::SetRowPagination{c, cn, 0, true, true}, bad(EditError::Kind::NoTable)};
     }
     case 6: {
       if (at.tables.empty()) return std::nullopt;
       const auto& [tc, b] = r.pick(at.tables);
       auto rows = blocks_at(doc, tc)[b].table()->rows.size();
-      return Refused{Op::SetRowPagination{tc, b, rows, true, {}}, bad("нет строки / no row")};
+      return Refused{Op::SetRowPagination{tc, b, rows, true, {}}, bad(EditError::Kind::NoRow)};
     }
     case 7: {
       auto start = r.below(plen + 1);
@@ -196,7 +196,7 @@ std::optional<Refused> invalid_op(RandomDocs& r, const tm::Document& doc) {
       for (const auto& q : at.paragraphs) {
         const auto& list = blocks_at(doc, q.container);
         if (q.index + 1 == list.size() || list[q.index + 1].table())
-          return Refused{Op::JoinPara{q}, bad("за абзацем нет абзаца / no paragraph follows")};
+          return Refused{Op::JoinPara{q}, bad(EditError::Kind::NoNextParagraph)};
       }
       return std::nullopt;
     }
@@ -232,7 +232,7 @@ std::optional<Refused> invalid_op(RandomDocs& r, const tm::Document& doc) {
       else
         parts["word/other.xml"] = tm::RawPart{"application/xml", {1}, "", "other"};
       return Refused{Op::SetPropertiesWithParts{std::move(parts), r.properties()},
-                     bad("часть свойств без роли / property part without a role")};
+                     bad(EditError::Kind::PartWithoutRole)};
     }
   }
 }

@@ -80,7 +80,7 @@ TEST(Op, ReplaceInlinesRangeBoundary) {
       const auto before = doc;
       auto got = op.apply(doc);
       ASSERT_FALSE(got) << c.start << "+" << c.len;
-      EXPECT_EQ(got.error().kind, *c.error);
+      EXPECT_EQ(got.error(), PathError{*c.error});
       EXPECT_EQ(doc, before);
       continue;
     }
@@ -128,11 +128,11 @@ TEST(Op, JoinKeepsFirstHeadAndInverseRestoresSecond) {
 }
 
 TEST(Op, RefusalsLeaveDocumentUnchanged) {
-  const auto no_follow = PathError::invalid("за абзацем нет абзаца / no paragraph follows");
+  const auto no_follow = EditError{EditError::Kind::NoNextParagraph};
   struct Case {
     const char* what;
     Op op;
-    PathError error;
+    EditError error;
   };
   const Case cases[] = {
       {"join before a table", Op::JoinPara{body().para(1)}, no_follow},
@@ -150,24 +150,24 @@ TEST(Op, RefusalsLeaveDocumentUnchanged) {
       {"remove every section", Op::RemoveSections{0, 2}, PathError{Kind::NoRoot}},
       {"remove sections wrapping", Op::RemoveSections{1, UINT64_MAX}, PathError{Kind::NoRoot}},
       {"row pagination on a paragraph", Op::SetRowPagination{body(), 0, 0, true, true},
-       PathError::invalid("нет таблицы / no table")},
+       EditError{EditError::Kind::NoTable}},
       {"row pagination past the rows", Op::SetRowPagination{body(), 2, 2, true, true},
-       PathError::invalid("нет строки / no row")},
+       EditError{EditError::Kind::NoRow}},
       {"row pagination in a missing cell", Op::SetRowPagination{body().cell(2, 5, 0), 0, 0, {}, {}},
        PathError{Kind::NoCell}},
-      {"rows into a paragraph", Op::InsertRows{body(), 0, 0, {tm::TableRow{}}}, PathError::invalid("нет таблицы / no table")},
-      {"rows past the last", Op::InsertRows{body(), 2, 3, {tm::TableRow{}}}, PathError::invalid("нет строки / no row")},
-      {"rows removed past the last", Op::RemoveRows{body(), 2, 1, 2}, PathError::invalid("нет строки / no row")},
-      {"rows removed wrapping", Op::RemoveRows{body(), 2, 1, UINT64_MAX}, PathError::invalid("нет строки / no row")},
-      {"rows of a missing block", Op::RemoveRows{body(), 9, 0, 0}, PathError::invalid("нет таблицы / no table")},
+      {"rows into a paragraph", Op::InsertRows{body(), 0, 0, {tm::TableRow{}}}, EditError{EditError::Kind::NoTable}},
+      {"rows past the last", Op::InsertRows{body(), 2, 3, {tm::TableRow{}}}, EditError{EditError::Kind::NoRow}},
+      {"rows removed past the last", Op::RemoveRows{body(), 2, 1, 2}, EditError{EditError::Kind::NoRow}},
+      {"rows removed wrapping", Op::RemoveRows{body(), 2, 1, UINT64_MAX}, EditError{EditError::Kind::NoRow}},
+      {"rows of a missing block", Op::RemoveRows{body(), 9, 0, 0}, EditError{EditError::Kind::NoTable}},
       {"header of a missing section", Op::SetHeaderFooter{2, false, path::HeaderFooterSlot::Default, {}},
-       PathError::invalid("нет раздела / no section")},
-      {"props of a missing section", Op::SetSectionProps{2, {}, false}, PathError::invalid("нет раздела / no section")},
-      {"number 0", Op::SetNum{0, std::nullopt}, PathError::invalid("неверное определение списка / invalid numbering definition")},
+       EditError{EditError::Kind::NoSection}},
+      {"props of a missing section", Op::SetSectionProps{2, {}, false}, EditError{EditError::Kind::NoSection}},
+      {"number 0", Op::SetNum{0, std::nullopt}, EditError{EditError::Kind::BadNumbering}},
       {"number without definition", Op::SetNum{2, tm::numbering::Num{7, {}, {}, {}}},
-       PathError::invalid("неверное определение списка / invalid numbering definition")},
+       EditError{EditError::Kind::BadNumbering}},
       {"definition in use", Op::SetAbstractNum{1, std::nullopt},
-       PathError::invalid("определение списка используется / numbering definition in use")},
+       EditError{EditError::Kind::NumberingInUse}},
       {"edit in a missing footnote", Op::ReplaceInlines{ContainerPath{path::Footnote{"9"}, {}}.para(0), 0, 0, {text("x")}},
        PathError{Kind::NoRoot}},
   };
@@ -325,7 +325,7 @@ TEST(Op, SetPropertiesWithPartsSwapsPropertyParts) {
 
 // Parts the inverse could not take back out are refused.
 TEST(Op, SetPropertiesWithPartsRefusesOtherParts) {
-  const char* why = "часть свойств без роли / property part without a role";
+  const auto why = EditError::Kind::PartWithoutRole;
   struct Case {
     const char* what;
     std::string name;
@@ -342,7 +342,7 @@ TEST(Op, SetPropertiesWithPartsRefusesOtherParts) {
     parts[c.name] = c.part;
     auto got = Op(Op::SetPropertiesWithParts{parts, props(true, "new")}).apply(doc);
     ASSERT_FALSE(got) << c.what;
-    EXPECT_EQ(got.error(), PathError::invalid(why)) << c.what;
+    EXPECT_EQ(got.error(), EditError{why}) << c.what;
     EXPECT_EQ(doc, before) << c.what;
   }
 }

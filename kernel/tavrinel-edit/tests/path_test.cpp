@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "marker_docs.h"
+#include "tavrinel-edit/core/error.h"
 #include "tavrinel-edit/core/path.h"
 
 namespace tavrinel_edit::path {
@@ -70,9 +71,18 @@ TEST(Resolve, MutableResolutionPointsIntoTheDocument) {
 TEST(PathError, TextsAndDebugForms) {
   EXPECT_EQ(PathError{PathError::Kind::Offset}.display(), "смещение за концом абзаца / offset out of range");
   EXPECT_EQ(PathError{PathError::Kind::NoCell}.debug(), "NoCell");
-  auto e = PathError::invalid("empty range");
-  EXPECT_EQ(e.display(), "операция неприменима: empty range");
-  EXPECT_EQ(e.debug(), "Invalid(\"empty range\")");
+}
+
+TEST(EditError, TextsAndDebugForms) {
+  EditError refused{EditError::Kind::EmptySelection};
+  EXPECT_EQ(refused.display(), "операция неприменима: пустое выделение / empty selection");
+  EXPECT_EQ(refused.debug(), "Invalid(\"пустое выделение / empty selection\")");
+  EditError lookup{PathError{PathError::Kind::NoCell}};
+  EXPECT_EQ(lookup.kind, EditError::Kind::Path);
+  EXPECT_EQ(lookup.display(), "нет такой строки или ячейки / no such cell");
+  EXPECT_EQ(lookup, PathError{PathError::Kind::NoCell});
+  EXPECT_NE(lookup, PathError{PathError::Kind::NoBlock});
+  EXPECT_NE(refused, EditError{EditError::Kind::NoTable});
 }
 
 Pos at(Root root, std::vector<CellStep> cells, std::uint64_t index, std::uint64_t offset) {

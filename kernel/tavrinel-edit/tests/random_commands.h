@@ -19,7 +19,7 @@ class RandomCommands {
   explicit RandomCommands(Rng& rng) : rng_(rng) {}
 
   // Gives a short description of what was done, for failure messages.
-  std::string run(editor::Editor& ed, path::Result<bool>& result) {
+  std::string run(editor::Editor& ed, Result<bool>& result) {
     result = false;
     switch (pick(rng_, 0, 35)) {
       case 0: case 1: case 2: {
@@ -56,7 +56,7 @@ class RandomCommands {
 
  private:
   // Listing, selecting, accepting and rejecting tracked changes.
-  std::string review(editor::Editor& ed, path::Result<bool>& result) {
+  std::string review(editor::Editor& ed, Result<bool>& result) {
     const bool accept = chance(rng_, 50);
     switch (pick(rng_, 0, 3)) {
       case 0: result = ed.select_revision(chance(rng_, 50)); return "select a change";
@@ -66,7 +66,7 @@ class RandomCommands {
   }
 
   // Pictures, section breaks and header removal.
-  std::string object(editor::Editor& ed, path::Result<bool>& result) {
+  std::string object(editor::Editor& ed, Result<bool>& result) {
     switch (pick(rng_, 0, 4)) {
       case 0: {
         if (chance(rng_, 30)) select(ed);
@@ -92,13 +92,13 @@ class RandomCommands {
     }
   }
 
-  static path::Result<bool> as_done(const path::Result<std::string>& r) {
+  static Result<bool> as_done(const Result<std::string>& r) {
     if (!r) return std::unexpected(r.error());
     return true;
   }
 
   // Comments, links and bookmarks over the selection.
-  std::string references(editor::Editor& ed, path::Result<bool>& result) {
+  std::string references(editor::Editor& ed, Result<bool>& result) {
     const std::string any_comment = ed.doc.comments.empty() ? "0" : ed.doc.comments.begin()->first;
     const editor::refs::CommentInput note{"ann", "A", "note\nline", std::nullopt};
     switch (pick(rng_, 0, 7)) {
@@ -114,7 +114,7 @@ class RandomCommands {
   }
 
   // Lists, letter case, headers, footers and footnotes.
-  std::string lists_and_stories(editor::Editor& ed, path::Result<bool>& result) {
+  std::string lists_and_stories(editor::Editor& ed, Result<bool>& result) {
     switch (pick(rng_, 0, 8)) {
       case 0: result = ed.set_list(static_cast<editor::lists::ListKind>(pick(rng_, 0, 2))); return "set list";
       case 1: result = ed.change_list_level(chance(rng_, 50) ? 1 : -1); return "list level";
@@ -133,7 +133,7 @@ class RandomCommands {
   }
 
   // Inserting tables, Tab through them, header rows and rows kept whole.
-  std::string table(editor::Editor& ed, path::Result<bool>& result) {
+  std::string table(editor::Editor& ed, Result<bool>& result) {
     switch (pick(rng_, 0, 4)) {
       case 0: {
         if (chance(rng_, 30)) select(ed);

@@ -29,7 +29,7 @@ TEST(RandomCommands, StaySoundAndUndoToTheOriginal) {
     for (int step = 0; step < 120; ++step) {
       const auto before = ed.doc;
       const auto selection = ed.selection;
-      path::Result<bool> result = false;
+      Result<bool> result = false;
       log.push_back(commands.run(ed, result));
       const std::string where = "document " + std::to_string(d) + " step " + std::to_string(step) + " (" + log.back() + ")";
       if (!result) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "marker_docs.h"
+#include "tavrinel-base/try.h"
 #include "tavrinel-edit/editor.h"
 #include "tavrinel-edit/commands/range_delete.h"
 
@@ -115,18 +116,17 @@ TEST(RangeDeletion, Table) {
 
 TEST(RangeDeletion, EqualEndsEditNothingAndOtherStoriesFail) {
   Editor ed(sample());
-  auto r = ed.run(history::StepKind::DeleteSelection, false, [&](Tx& tx) -> path::Result<Selection> {
-    auto at = delete_range(tx, body().para(2).at(1), body().para(2).at(1));
-    if (!at) return std::unexpected(at.error());
+  auto r = ed.run(history::StepKind::DeleteSelection, false, [&](Tx& tx) -> Result<Selection> {
+    TAVRINEL_LET(at, delete_range(tx, body().para(2).at(1), body().para(2).at(1)));
     EXPECT_TRUE(tx.ops.empty());
-    return Selection::caret(*at);
+    return Selection::caret(at);
   });
   EXPECT_EQ(r, false);
   const auto before = ed.doc;
   ed.selection = Selection{body().para(0).at(1), path::ContainerPath{path::Footnote{"1"}, {}}.para(0).at(1)};
   auto failed = ed.delete_selection();
   ASSERT_FALSE(failed);
-  EXPECT_EQ(failed.error(), path::PathError::invalid("выделение в разных частях документа / selection spans parts"));
+  EXPECT_EQ(failed.error(), EditError{EditError::Kind::SpansParts});
   EXPECT_EQ(ed.doc, before);
 }
 

@@ -16,7 +16,7 @@ using testing::blocks;
 using testing::render;
 using I = tm::Inline;
 
-constexpr const char* NO_SECTION = "нет раздела / no section";
+constexpr auto NO_SECTION = EditError::Kind::NoSection;
 
 path::ContainerPath body(std::uint64_t s = 0) { return path::ContainerPath{path::Body{s}, {}}; }
 path::ContainerPath story(path::Root root) { return path::ContainerPath{std::move(root), {}}; }
@@ -42,12 +42,12 @@ TEST(Stories, SectionSettingsChangeWithinLimits) {
     auto r = ed.set_section(0, props, false);
     EXPECT_EQ(r.has_value(), c.ok) << c.columns;
     if (!r) {
-      EXPECT_STREQ(r.error().reason, "колонок от 1 до 16 / 1–16 columns");
+      EXPECT_EQ(r.error().kind, EditError::Kind::BadColumns);
     }
   }
   auto far = ed.set_section(1, props, false);
   ASSERT_FALSE(far);
-  EXPECT_STREQ(far.error().reason, NO_SECTION);
+  EXPECT_EQ(far.error().kind, NO_SECTION);
   EXPECT_EQ(ed.set_auto_hyphenation(false), false);
   EXPECT_EQ(ed.set_auto_hyphenation(true), true);
   EXPECT_EQ(ed.doc.settings.auto_hyphenation, true);
@@ -105,7 +105,7 @@ TEST(Stories, SetHeaderFooterLeavesTheCaretOnAParagraph) {
   }
   auto far = editor().set_header_footer(3, true, Slot::Default, std::nullopt);
   ASSERT_FALSE(far);
-  EXPECT_STREQ(far.error().reason, NO_SECTION);
+  EXPECT_EQ(far.error().kind, NO_SECTION);
 }
 
 TEST(Stories, CommentsAnchoredOnlyInARemovedHeaderGoWithIt) {
@@ -201,7 +201,7 @@ TEST(Stories, FootnoteReplacesTheSelectionAndUndoesAsOne) {
     away.selection = Selection::caret(story(root).para(0).at(0));
     auto r = away.insert_footnote();
     ASSERT_FALSE(r);
-    EXPECT_STREQ(r.error().reason, "сноску ставят в основной текст / footnotes go into the body");
+    EXPECT_EQ(r.error().kind, EditError::Kind::FootnoteBodyOnly);
   }
 }
 

@@ -138,7 +138,7 @@ TEST(InsertTable, NestedInACellAndRefusedWhenEmpty) {
     const auto before = ed.doc;
     auto refused = ed.insert_table(r, c);
     ASSERT_FALSE(refused);
-    EXPECT_STREQ(refused.error().reason, "пустая таблица / empty table");
+    EXPECT_EQ(refused.error().kind, EditError::Kind::EmptyTable);
     EXPECT_EQ(ed.doc, before);
   }
 }
@@ -228,7 +228,7 @@ TEST(AppendRow, CopiesTheLastRowsShapeNotItsContent) {
 
   auto not_table = ed.append_row(body(), 1);
   ASSERT_FALSE(not_table);
-  EXPECT_EQ(not_table.error().kind, path::PathError::Kind::NoBlock);
+  EXPECT_EQ(not_table.error(), path::PathError{path::PathError::Kind::NoBlock});
   Editor empty = editor({tm::Block{tm::Table{}}, para("x")});
   EXPECT_EQ(empty.append_row(body(), 0), false);
 }
@@ -264,7 +264,7 @@ TEST(HeaderRows, StayAContiguousRunFromTheTop) {
   EXPECT_EQ(ed.row_pagination(), std::nullopt);
   for (auto r : {ed.set_table_header(true), ed.set_row_cant_split(true)}) {
     ASSERT_FALSE(r);
-    EXPECT_STREQ(r.error().reason, "курсор вне таблицы / caret outside table");
+    EXPECT_EQ(r.error().kind, EditError::Kind::OutsideTable);
   }
 }
 

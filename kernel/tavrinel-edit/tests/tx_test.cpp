@@ -37,7 +37,7 @@ TEST(Tx, ApplyKeepsEditAndInverse) {
   // A refused edit leaves the lists as they were.
   auto bad = tx.apply(Op::JoinPara{body().para(0)});
   ASSERT_FALSE(bad);
-  EXPECT_EQ(bad.error(), PathError::invalid("за абзацем нет абзаца / no paragraph follows"));
+  EXPECT_EQ(bad.error(), EditError{EditError::Kind::NoNextParagraph});
   EXPECT_EQ(tx.ops.size(), 1u);
   EXPECT_EQ(tx.inverse.size(), 1u);
 }
@@ -163,7 +163,7 @@ TEST(Join, RefusedBeforeATableAndNothingKept) {
   Tx tx(doc);
   auto fwd = join_next(tx, body().para(1).at(5));
   ASSERT_FALSE(fwd);
-  EXPECT_EQ(fwd.error(), PathError::invalid("за абзацем нет абзаца / no paragraph follows"));
+  EXPECT_EQ(fwd.error(), EditError{EditError::Kind::NoNextParagraph});
   auto back = join_previous(tx, body().para(2));
   ASSERT_FALSE(back);
   EXPECT_EQ(back.error(), PathError{PathError::Kind::NotParagraph});

@@ -97,10 +97,10 @@ TEST(SplitPath, Cases) {
       {"a.txt", ".", "a.txt", ""},
       {"/a.txt", "/", "a.txt", ""},
       {"d/e/a.txt", "d/e", "a.txt", ""},
-      {"d/", "", "", fp::messages::missing_file_name},
-      {"", "", "", fp::messages::missing_file_name},
-      {"d/..", "", "", fp::messages::missing_file_name},
-      {std::string("d/a\0b", 5), "", "", fp::messages::nul_in_path},
+      {"d/", "", "", fp::messages::MISSING_FILE_NAME},
+      {"", "", "", fp::messages::MISSING_FILE_NAME},
+      {"d/..", "", "", fp::messages::MISSING_FILE_NAME},
+      {std::string("d/a\0b", 5), "", "", fp::messages::NUL_IN_PATH},
   };
   for (const Case& c : cases) {
     auto r = fp::split_path(c.path);

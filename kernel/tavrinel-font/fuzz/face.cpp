@@ -21,7 +21,7 @@ public:
 };
 
 // Glyphs drawn per input, so one run stays fast.
-constexpr std::uint16_t max_glyphs = 64;
+constexpr std::uint16_t MAX_GLYPHS = 64;
 
 }  // namespace
 
@@ -40,7 +40,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     static constexpr std::uint16_t ids[] = {16, 1};
     face->read_name(ids);
-    std::uint16_t glyphs = face->num_glyphs < max_glyphs ? face->num_glyphs : max_glyphs;
+    std::uint16_t glyphs = face->num_glyphs < MAX_GLYPHS ? face->num_glyphs : MAX_GLYPHS;
     for (std::uint16_t g = 0; g <= glyphs; ++g) {
         face->advance(g);
         face->glyph_extents(g);

@@ -76,7 +76,7 @@ std::pair<bool, std::string> draw(const tavrinel_font::Face& f, std::uint16_t gl
 }
 
 const std::vector<Point> square = {{0, 0}, {100, 0}, {100, 100}};
-const std::string square_drawn = "M 0 0;L 100 0;L 100 100;L 0 0;Z";
+const std::string SQUARE_DRAWN = "M 0 0;L 100 0;L 100 100;L 0 0;Z";
 
 TEST(TrueTypeOutline, PlacementAndTransforms) {
     Bytes at50 = simple_glyph({{{50, 0}, {150, 0}, {150, 100}}});
@@ -99,7 +99,7 @@ TEST(TrueTypeOutline, PlacementAndTransforms) {
          {composite_glyph({{xy | two_by_two, 1, 0, 0, {0, 1, 1, 0}}}), simple_glyph({square})}, {},
          "M 0 0;L 0 100;L 100 100;L 0 0;Z"},
         {"point matching places the component at (0, 0)",
-         {composite_glyph({{0, 1, 5, 7, {}}}), simple_glyph({square})}, {}, square_drawn},
+         {composite_glyph({{0, 1, 5, 7, {}}}), simple_glyph({square})}, {}, SQUARE_DRAWN},
         {"one on-curve point", {simple_glyph({{{7, 9}}})}, {7}, "M 7 9;L 7 9;Z"},
     };
     for (const Case& c : cases) {
@@ -134,7 +134,7 @@ std::vector<Bytes> chain(int composites) {
 TEST(TrueTypeOutline, NestingStopsAtDepthEight) {
     auto eight = draw(glyf_face(chain(8)), 0);
     EXPECT_TRUE(eight.first);  // the square is reached at depth 8
-    EXPECT_EQ(eight.second, square_drawn);
+    EXPECT_EQ(eight.second, SQUARE_DRAWN);
     auto nine = draw(glyf_face(chain(9)), 0);
     EXPECT_FALSE(nine.first);  // the ninth composite level sits at depth 8
     EXPECT_EQ(nine.second, "");
@@ -156,7 +156,7 @@ TEST(TrueTypeOutline, ComponentBudgetBoundsTheWork) {
     EXPECT_EQ(wide.calls, 1000 * 5);
     Recorder bomb;
     EXPECT_FALSE(glyf_face(fan(20, 3)).outline(0, bomb));
-    EXPECT_LE(bomb.calls, static_cast<int>(tavrinel_font::glyf::max_components) * 5);
+    EXPECT_LE(bomb.calls, static_cast<int>(tavrinel_font::glyf::MAX_COMPONENTS) * 5);
 }
 
 TEST(TrueTypeOutline, DamagedGlyphsFail) {

@@ -196,7 +196,7 @@ INSTANTIATE_TEST_SUITE_P(Fixtures, FixtureFont,
                              return n.substr(0, n.find('.')) + (n.ends_with(".otf") ? "_otf" : "_ttf");
                          });
 
-const char* bundle_files[] = {
+const char* BUNDLE_FILES[] = {
     "Caladea-Bold.ttf", "Caladea-BoldItalic.ttf", "Caladea-Italic.ttf", "Caladea-Regular.ttf",
     "Carlito-Bold.ttf", "Carlito-BoldItalic.ttf", "Carlito-Italic.ttf", "Carlito-Regular.ttf",
     "Gelasio-Bold.ttf", "Gelasio-BoldItalic.ttf", "Gelasio-Italic.ttf", "Gelasio-Regular.ttf",
@@ -227,7 +227,7 @@ TEST_P(BundleFont, SampledOutlinesAgreeWithFontTools) {
     check_outlines(bundle_path(GetParam()), std::max(1, face.num_glyphs / 150));
 }
 
-INSTANTIATE_TEST_SUITE_P(Bundle, BundleFont, testing::ValuesIn(bundle_files), [](const auto& info) {
+INSTANTIATE_TEST_SUITE_P(Bundle, BundleFont, testing::ValuesIn(BUNDLE_FILES), [](const auto& info) {
     std::string n = info.param;
     for (char& c : n)
         if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';

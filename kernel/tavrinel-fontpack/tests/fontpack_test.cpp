@@ -8,7 +8,7 @@
 #include <random>
 #include <thread>
 
-#include "tavrinel-cipher/sha256.h"
+#include "tavrinel-cipher/hashes/sha256.h"
 #include "tavrinel-font/face.h"
 #include "testing/reference.h"
 

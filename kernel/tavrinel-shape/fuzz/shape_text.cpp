@@ -21,12 +21,12 @@ namespace {
 
 namespace shape = tavrinel_shape;
 
-const char* const font_names[] = {"gsub", "context", "flags", "gpos", "legacy-kern", "plain", "no-space"};
+const char* const FONT_NAMES[] = {"gsub", "context", "flags", "gpos", "legacy-kern", "plain", "no-space"};
 
 const std::vector<std::unique_ptr<shape::ShapeFace>>& faces() {
     static const auto loaded = [] {
         std::vector<std::unique_ptr<shape::ShapeFace>> out;
-        for (const char* name : font_names) {
+        for (const char* name : FONT_NAMES) {
             std::ifstream in(std::filesystem::path(TAVRINEL_SHAPE_FIXTURES) / (std::string(name) + ".ttf"),
                              std::ios::binary);
             std::vector<std::uint8_t> bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};

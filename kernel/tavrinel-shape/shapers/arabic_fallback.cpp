@@ -12,7 +12,7 @@ namespace {
 
 // Letter, then its initial, medial, final and isolated presentation forms
 // (0 where the character database defines none).
-constexpr std::array<std::uint16_t, 5> shaping_table[] = {
+constexpr std::array<std::uint16_t, 5> SHAPING_TABLE[] = {
     {0x0621, 0x0000, 0x0000, 0x0000, 0xFE80},
     {0x0622, 0x0000, 0x0000, 0xFE82, 0xFE81},
     {0x0623, 0x0000, 0x0000, 0xFE84, 0xFE83},
@@ -90,13 +90,13 @@ constexpr std::array<std::uint16_t, 5> shaping_table[] = {
     {0x06D2, 0x0000, 0x0000, 0xFBAF, 0xFBAE},
     {0x06D3, 0x0000, 0x0000, 0xFBB1, 0xFBB0},
 };
-static_assert(std::size(shaping_table) == 76);
+static_assert(std::size(SHAPING_TABLE) == 76);
 
-constexpr LigatureEntry lam_alef[] = {
+constexpr LigatureEntry LAM_ALEF[] = {
     {0xFEDF, 0xFE82, 0xFEF5}, {0xFEE0, 0xFE82, 0xFEF6}, {0xFEDF, 0xFE84, 0xFEF7}, {0xFEE0, 0xFE84, 0xFEF8},
     {0xFEDF, 0xFE88, 0xFEF9}, {0xFEE0, 0xFE88, 0xFEFA}, {0xFEDF, 0xFE8E, 0xFEFB}, {0xFEE0, 0xFE8E, 0xFEFC},
 };
-constexpr LigatureEntry shadda[] = {
+constexpr LigatureEntry SHADDA[] = {
     {0x0651, 0x064C, 0xFC5E}, {0x0651, 0x064E, 0xFC60}, {0x0651, 0x064F, 0xFC61}, {0x0651, 0x0650, 0xFC62},
 };
 
@@ -171,7 +171,7 @@ std::optional<Fallback> build_fallback(const map::Map& m, const ShapeFace& face)
         std::uint32_t mask = m.mask(features[column]);
         if (mask == 0) continue;
         std::vector<std::pair<std::uint16_t, std::uint16_t>> pairs;
-        for (const auto& row : shaping_table) {
+        for (const auto& row : SHAPING_TABLE) {
             if (row[column + 1] == 0) continue;
             std::uint16_t g1 = glyph(face, row[0]), g2 = glyph(face, row[column + 1]);
             if (g1 && g2 && g1 != g2) pairs.emplace_back(g1, g2);
@@ -191,8 +191,8 @@ std::optional<Fallback> build_fallback(const map::Map& m, const ShapeFace& face)
             std::stable_sort(entries.begin(), entries.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
             if (!entries.empty()) f.lookups.push_back({ligature_lookup(entries, flags), mask});
         };
-        add(lam_alef, IGNORE_MARKS);
-        add(shadda, 0);
+        add(LAM_ALEF, IGNORE_MARKS);
+        add(SHADDA, 0);
     }
     if (f.lookups.empty()) return std::nullopt;
     return f;

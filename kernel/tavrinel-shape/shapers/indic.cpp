@@ -25,7 +25,7 @@ enum Kind : std::uint8_t {
     CONSONANT_SYLLABLE, VOWEL_SYLLABLE, STANDALONE_CLUSTER, SYMBOL_CLUSTER, BROKEN_CLUSTER, NON_INDIC_CLUSTER,
 };
 
-constexpr Config configs[] = {
+constexpr Config CONFIGS[] = {
     {tag("Deva"), 0x094D, BeforePost, RephMode::Implicit, true, BelowForms::PreAndPost},
     {tag("Beng"), 0x09CD, AfterSub, RephMode::Implicit, true, BelowForms::PreAndPost},
     {tag("Guru"), 0x0A4D, BeforeSub, RephMode::Implicit, true, BelowForms::PreAndPost},
@@ -37,13 +37,13 @@ constexpr Config configs[] = {
     {tag("Mlym"), 0x0D4D, AfterMain, RephMode::LogicalRepha, true, BelowForms::PreAndPost},
 };
 // Scripts outside the table (the universal shaper borrows this one).
-constexpr Config default_config{0, 0, BeforePost, RephMode::Implicit, false, BelowForms::PreAndPost};
+constexpr Config DEFAULT_CONFIG{0, 0, BeforePost, RephMode::Implicit, false, BelowForms::PreAndPost};
 
 struct FeatureEntry {
     const char* tag;
     bool global;
 };
-constexpr FeatureEntry basic_features[] = {
+constexpr FeatureEntry BASIC_FEATURES[] = {
     {"nukt", true}, {"akhn", true}, {"rphf", false}, {"rkrf", true}, {"pref", false}, {"blwf", false},
     {"abvf", false}, {"half", false}, {"pstf", false}, {"vatu", true}, {"cjct", true},
 };
@@ -569,7 +569,7 @@ void collect_features(plan::Planner& p) {
     m.enable_feature(tag("locl"), map::F_PER_SYLLABLE);
     m.enable_feature(tag("ccmp"), map::F_PER_SYLLABLE);
     m.add_gsub_pause(initial_reordering);
-    for (const auto& f : basic_features) {
+    for (const auto& f : BASIC_FEATURES) {
         m.add_feature(tag(f.tag), FEATURE_FLAGS | (f.global ? map::F_GLOBAL : 0), 1);
         m.add_gsub_pause();
     }
@@ -587,8 +587,8 @@ std::unique_ptr<const plan::ShaperData> create_data(const plan::Plan& plan) {
     auto d = std::make_unique<Data>();
     const char* const mask_tags[MASK_COUNT] = {"rphf", "pref", "blwf", "abvf", "half", "pstf", "init"};
     for (std::size_t k = 0; k < MASK_COUNT; ++k) d->masks[k] = plan.one_mask(tag(mask_tags[k]));
-    d->config = default_config;
-    for (const Config& c : configs)
+    d->config = DEFAULT_CONFIG;
+    for (const Config& c : CONFIGS)
         if (plan.script == c.script) d->config = c;
     auto chosen = plan.map.chosen_script[map::GSUB];
     d->is_old_spec = d->config.has_old_spec && (!chosen || (*chosen & 0xFF) != '2');

@@ -36,7 +36,7 @@ constexpr auto Early = ZeroWidthMarks::ByGdefEarly;
 constexpr auto NoZeroing = ZeroWidthMarks::None;
 
 // Scripts the universal shaper handles when the font has a table for them.
-constexpr Tag universal_scripts[] = {
+constexpr Tag UNIVERSAL_SCRIPTS[] = {
     tag("Tibt"), tag("Mong"), tag("Sinh"), tag("Buhd"), tag("Hano"), tag("Tglg"), tag("Tagb"), tag("Limb"),
     tag("Tale"), tag("Bugi"), tag("Khar"), tag("Sylo"), tag("Tfng"), tag("Bali"), tag("Nkoo"), tag("Phag"),
     tag("Cham"), tag("Kali"), tag("Lepc"), tag("Rjng"), tag("Saur"), tag("Sund"), tag("Egyp"), tag("Java"),
@@ -49,9 +49,9 @@ constexpr Tag universal_scripts[] = {
     tag("Tnsa"), tag("Toto"), tag("Vith"), tag("Kawi"), tag("Nagm"), tag("Gara"), tag("Gukh"), tag("Krai"),
     tag("Onao"), tag("Sunu"), tag("Todr"), tag("Tutg"), tag("Berf"), tag("Sidt"), tag("Tayo"), tag("Tols"),
 };
-static_assert(std::size(universal_scripts) == 88);
+static_assert(std::size(UNIVERSAL_SCRIPTS) == 88);
 
-constexpr Tag indic_scripts[] = {
+constexpr Tag INDIC_SCRIPTS[] = {
     tag("Beng"), tag("Deva"), tag("Gujr"), tag("Guru"), tag("Knda"), tag("Mlym"), tag("Orya"), tag("Taml"), tag("Telu"),
 };
 
@@ -136,13 +136,13 @@ const Shaper& choose(std::optional<Tag> script, std::optional<Tag> g) {
     if (s == tag("Hebr")) return HEBREW_SHAPER;
     if (s == tag("Khmr")) return KHMER_SHAPER;
     if (s == tag("Qaag")) return ZAWGYI_SHAPER;
-    if (std::find(std::begin(indic_scripts), std::end(indic_scripts), s) != std::end(indic_scripts)) {
+    if (std::find(std::begin(INDIC_SCRIPTS), std::end(INDIC_SCRIPTS), s) != std::end(INDIC_SCRIPTS)) {
         if (chose({tag("DFLT"), tag("latn")})) return DEFAULT_SHAPER;
         if (g && (*g & 0xFF) == '3') return UNIVERSAL_SHAPER;
         return INDIC_SHAPER;
     }
     if (s == tag("Mymr")) return chose({tag("DFLT"), tag("latn"), tag("mymr")}) ? DEFAULT_SHAPER : MYANMAR_SHAPER;
-    if (std::find(std::begin(universal_scripts), std::end(universal_scripts), s) != std::end(universal_scripts))
+    if (std::find(std::begin(UNIVERSAL_SCRIPTS), std::end(UNIVERSAL_SCRIPTS), s) != std::end(UNIVERSAL_SCRIPTS))
         return chose({tag("DFLT"), tag("latn")}) ? DEFAULT_SHAPER : UNIVERSAL_SHAPER;
     return DEFAULT_SHAPER;
 }

@@ -72,15 +72,15 @@ struct Step {
     std::uint8_t next;
 };
 
-constexpr std::uint8_t above_start[] = {0, 1, 0, 0, 3};
-constexpr std::uint8_t below_start[] = {0, 0, 1, 2, 2};
-constexpr Step above_machine[4][3] = {
+constexpr std::uint8_t ABOVE_START[] = {0, 1, 0, 0, 3};
+constexpr std::uint8_t BELOW_START[] = {0, 0, 1, 2, 2};
+constexpr Step ABOVE_MACHINE[4][3] = {
     {{NONE, 3}, {NONE, 0}, {DOWN, 3}},
     {{LEFT, 2}, {NONE, 1}, {DOWN_LEFT, 2}},
     {{NONE, 3}, {NONE, 2}, {LEFT, 3}},
     {{NONE, 3}, {NONE, 3}, {NONE, 3}},
 };
-constexpr Step below_machine[3][3] = {
+constexpr Step BELOW_MACHINE[3][3] = {
     {{NONE, 0}, {NONE, 2}, {NONE, 0}},
     {{NONE, 1}, {STRIP_DESCENDER, 2}, {NONE, 1}},
     {{NONE, 2}, {DOWN, 2}, {NONE, 2}},
@@ -89,7 +89,7 @@ constexpr Step below_machine[3][3] = {
 struct PuaRow {
     std::uint16_t u, windows, mac;
 };
-constexpr PuaRow down_table[] = {
+constexpr PuaRow DOWN_TABLE[] = {
     {0x0E48, 0xF70A, 0xF88B}, {0x0E49, 0xF70B, 0xF88E}, {0x0E4A, 0xF70C, 0xF891}, {0x0E4B, 0xF70D, 0xF894},
     {0x0E4C, 0xF70E, 0xF897}, {0x0E38, 0xF718, 0xF89B}, {0x0E39, 0xF719, 0xF89C}, {0x0E3A, 0xF71A, 0xF89D},
 };
@@ -98,18 +98,18 @@ constexpr PuaRow left_table[] = {
     {0x0E4C, 0xF717, 0xF896}, {0x0E31, 0xF710, 0xF884}, {0x0E34, 0xF701, 0xF885}, {0x0E35, 0xF702, 0xF886},
     {0x0E36, 0xF703, 0xF887}, {0x0E37, 0xF704, 0xF888}, {0x0E47, 0xF712, 0xF889}, {0x0E4D, 0xF711, 0xF899},
 };
-constexpr PuaRow down_left_table[] = {
+constexpr PuaRow DOWN_LEFT_TABLE[] = {
     {0x0E48, 0xF705, 0xF88C}, {0x0E49, 0xF706, 0xF88F}, {0x0E4A, 0xF707, 0xF892},
     {0x0E4B, 0xF708, 0xF895}, {0x0E4C, 0xF709, 0xF898},
 };
-constexpr PuaRow strip_table[] = {{0x0E0D, 0xF70F, 0xF89A}, {0x0E10, 0xF700, 0xF89E}};
+constexpr PuaRow STRIP_TABLE[] = {{0x0E0D, 0xF70F, 0xF89A}, {0x0E10, 0xF700, 0xF89E}};
 
 std::span<const PuaRow> table(Action a) {
     switch (a) {
-        case DOWN: return down_table;
+        case DOWN: return DOWN_TABLE;
         case LEFT: return left_table;
-        case DOWN_LEFT: return down_left_table;
-        case STRIP_DESCENDER: return strip_table;
+        case DOWN_LEFT: return DOWN_LEFT_TABLE;
+        case STRIP_DESCENDER: return STRIP_TABLE;
         case NONE: break;
     }
     return {};
@@ -134,12 +134,12 @@ void private_use_forms(const ShapeFace& face, Buffer& b) {
         MarkType m = mark_type(u);
         if (m == NOT_MARK) {
             ConsonantType c = consonant_type(u);
-            above = above_start[c];
-            below = below_start[c];
+            above = ABOVE_START[c];
+            below = BELOW_START[c];
             base = i;
             continue;
         }
-        Step a = above_machine[above][m], d = below_machine[below][m];
+        Step a = ABOVE_MACHINE[above][m], d = BELOW_MACHINE[below][m];
         Action action = a.action != NONE ? a.action : d.action;
         above = a.next;
         below = d.next;

@@ -78,7 +78,7 @@ const Data& data(const plan::Plan& plan) {
     return d ? *d : none;
 }
 
-constexpr Tag joining_scripts[] = {
+constexpr Tag JOINING_SCRIPTS[] = {
     tag("Adlm"), tag("Arab"), tag("Chrs"), tag("Mand"), tag("Mani"), tag("Mong"), tag("Nkoo"),
     tag("Ougr"), tag("Phag"), tag("Phlp"), tag("Rohg"), tag("Sogd"), tag("Syrc"),
 };
@@ -198,7 +198,7 @@ void collect_features(plan::Planner& p) {
 std::unique_ptr<const plan::ShaperData> create_data(const plan::Plan& plan) {
     auto d = std::make_unique<Data>();
     if (plan.script &&
-        std::find(std::begin(joining_scripts), std::end(joining_scripts), *plan.script) != std::end(joining_scripts)) {
+        std::find(std::begin(JOINING_SCRIPTS), std::end(JOINING_SCRIPTS), *plan.script) != std::end(JOINING_SCRIPTS)) {
         arabic::ActionMasks masks{};
         const char* const tags[7] = {"isol", "fina", "fin2", "fin3", "medi", "med2", "init"};
         for (std::size_t k = 0; k < 7; ++k) masks[k] = plan.one_mask(tag(tags[k]));

@@ -40,13 +40,13 @@ const char* const fonts[] = {
 
 // The caller's feature lists: the word processor passes kerning on or off
 // with ligatures off; the UI text keeps the defaults.
-const char* const feature_sets[] = {"kern=1,liga=0,clig=0", "kern=0,liga=0,clig=0", "", "kern=0,smcp=1,onum=1"};
+const char* const FEATURE_SETS[] = {"kern=1,liga=0,clig=0", "kern=0,liga=0,clig=0", "", "kern=0,smcp=1,onum=1"};
 
 std::vector<Run> latin_runs() {
     std::vector<Run> runs;
     for (const char* font : fonts)
         for (const Text& t : texts)
-            for (const char* features : feature_sets)
+            for (const char* features : FEATURE_SETS)
                 runs.push_back({bundle_dir() / font, t.text, features, t.language, {}, {}});
     return runs;
 }
@@ -81,7 +81,7 @@ struct OtherBehaviour {
     const char* text_part;
     const char* why;
 };
-const OtherBehaviour reference_differences[] = {
+const OtherBehaviour REFERENCE_DIFFERENCES[] = {
     {"hb-shape", "\u20441 9\u2044",
      "6.0 gives fraction forms to digits on one side of a fraction slash; a slash needs digits on both sides"},
     {"harfbuzzjs", "한국어",
@@ -90,7 +90,7 @@ const OtherBehaviour reference_differences[] = {
 };
 
 bool differs_in(const char* reference, const Run& r) {
-    for (const auto& d : reference_differences)
+    for (const auto& d : REFERENCE_DIFFERENCES)
         if (std::string(reference) == d.reference && r.text.find(d.text_part) != std::string::npos) return true;
     return false;
 }

@@ -28,7 +28,7 @@ struct Case {
 };
 
 constexpr auto fallback = Against::HbShape;
-constexpr auto newer = Against::Harfbuzzjs;
+constexpr auto NEWER = Against::Harfbuzzjs;
 
 const Case cases[] = {
     {"gsub", "bcd abcde", "smcp", "single substitution, one delta"},
@@ -46,7 +46,7 @@ const Case cases[] = {
     {"gsub", "f\u0301i", "", "a mark blocks a ligature that does not ignore marks", fallback},
     {"gsub", "ooo. oo ooo", "ss02", "reverse chaining sees the substitutions after it"},
     {"gsub", "1\u20442 12\u204421", "", "fraction forms around a fraction slash"},
-    {"gsub", "\u20441 2\u2044 1\u2044", "", "a fraction slash with digits on one side only", newer,
+    {"gsub", "\u20441 2\u2044 1\u2044", "", "a fraction slash with digits on one side only", NEWER,
      "6.0 gives fraction forms to digits on one side of a fraction slash; a slash needs digits on both sides"},
 
     {"context", "xyz xz xy", "", "context format 1: two records, then a second rule"},
@@ -74,7 +74,7 @@ const Case cases[] = {
     {"gpos", "mn mmn", "", "a cursive chain with the right-to-left flag"},
     {"gpos", "a\u0301 e\u0323 o\u0301\u0323 u\u0300\u0301\u0303", "", "marks on bases and on marks"},
     {"gpos", "f\u0301i\u0300 f\u0323i\u0301", "", "marks on the components of a ligature"},
-    {"gpos", "k\u0301 k\u0323\u0301", "", "a mark on the parts of a multiple substitution", newer,
+    {"gpos", "k\u0301 k\u0323\u0301", "", "a mark on the parts of a multiple substitution", NEWER,
      "6.0 passes over every later part of a multiple substitution when looking for a base; a part in the "
      "base Coverage is a base"},
     {"gpos", "a\u200C\u0301 a\u200D\u0301", "", "a mark finds its base across a joiner"},
@@ -97,7 +97,7 @@ fs::path fixture(const char* font) { return fs::path(TAVRINEL_TEST_DATA) / (std:
 // A Latin run given right to left is shaped left to right and comes out in
 // right-to-left visual order (compared with hb-shape: harfbuzzjs's wrapper
 // does not take the direction).
-const Case right_to_left[] = {
+const Case RIGHT_TO_LEFT[] = {
     {"gpos", "xyz av a\u0301", "", "a Latin run given right to left", Against::HbShape},
     {"context", "akx. ffv", "", "a Latin run given right to left", Against::HbShape},
 };
@@ -107,7 +107,7 @@ std::vector<std::pair<Case, Run>> runs(Against reference) {
     for (const Case& c : cases)
         if (c.against == Against::Both || c.against == reference)
             out.push_back({c, {fixture(c.font), c.text, c.features, "en", std::string("Latn"), {}}});
-    for (const Case& c : right_to_left)
+    for (const Case& c : RIGHT_TO_LEFT)
         if (c.against == reference) out.push_back({c, {fixture(c.font), c.text, c.features, "en", std::string("Latn"), true}});
     return out;
 }

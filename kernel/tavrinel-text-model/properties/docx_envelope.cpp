@@ -1,6 +1,8 @@
 #include "tavrinel-text-model/properties/docx_envelope.h"
 
-#include "tavrinel-cipher/base64.h"
+#include "tavrinel-base/ascii.h"
+#include "tavrinel-base/try.h"
+#include "tavrinel-cipher/encodings/base64.h"
 #include "tavrinel-text-model/document.h"
 #include "tavrinel-text-model/properties/property_patch.h"
 #include "tavrinel-unicode/utf.h"
@@ -18,7 +20,7 @@ using tavrinel_xml::source::SourceDocument;
 using tavrinel_xml::source::SourceElement;
 
 // Names of the document's own parts: a property part must never replace one.
-constexpr std::array<std::string_view, 10> kReservedParts = {"_rels/.rels", "[content_types].xml",
+constexpr std::array<std::string_view, 10> RESERVED_PARTS = {"_rels/.rels", "[content_types].xml",
     "word/document.xml", "word/styles.xml", "word/settings.xml", "word/numbering.xml", "word/footnotes.xml",
     "word/endnotes.xml", "word/comments.xml", "word/theme/theme1.xml"};
 
@@ -53,10 +55,10 @@ bool envelope_element(const SourceElement& e, std::string_view local) {
     return e.expanded == "{" + std::string(ENVELOPE_NAMESPACE) + "}" + std::string(local);
 }
 
-const std::string* attribute(const SourceElement& e, std::string_view name) {
+std::optional<std::string> attribute(const SourceDocument& doc, const SourceElement& e, std::string_view name) {
     for (const auto& a : e.attributes)
-        if (a.expanded == name) return &a.value;
-    return nullptr;
+        if (a.expanded == name) return doc.value(a);
+    return std::nullopt;
 }
 
 bool base64_space(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
@@ -76,27 +78,19 @@ std::expected<Bytes, PropertyError> part_bytes(const SourceDocument& doc, std::s
 
 std::expected<DocxPropertyPart, PropertyError> decode_part(const SourceDocument& doc, std::size_t index) {
     const auto& e = doc.elements[index];
-    const std::string* encoding = attribute(e, "encoding");
+    auto encoding = attribute(doc, e, "encoding");
     if (!envelope_element(e, "part") || !e.children.empty() || !encoding || *encoding != "base64")
         return fail(INVALID_CHILD);
-    const std::string* role_word = attribute(e, "role");
+    auto role_word = attribute(doc, e, "role");
     auto role = role_word ? DocxPropertyRole::from_word(*role_word) : std::nullopt;
     if (!role) return fail(UNKNOWN_ROLE);
-    const std::string* path = attribute(e, "path");
+    auto path = attribute(doc, e, "path");
     if (!path) return fail(MISSING_PATH);
-    auto bytes = part_bytes(doc, index);
-    if (!bytes) return std::unexpected(bytes.error());
-    return DocxPropertyPart{*role, *path, std::move(*bytes)};
+    TAVRINEL_LET(bytes, part_bytes(doc, index));
+    return DocxPropertyPart{*role, *path, std::move(bytes)};
 }
 
 }  // namespace
-
-std::string ascii_lower(std::string_view text) {
-    std::string out(text);
-    for (char& c : out)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    return out;
-}
 
 std::vector<DocxPropertyPart> raw_docx_parts(const std::map<std::string, RawPart, std::less<>>& raw_parts) {
     std::vector<DocxPropertyPart> out;
@@ -111,15 +105,15 @@ bool valid_path(std::string_view path) {
     for (std::size_t pos = 0; pos < path.size();)
         if (forbidden_character(tavrinel_unicode::utf::next_utf8(path, pos))) return false;
     if (!segments_ok(path)) return false;
-    auto lower = ascii_lower(path);
-    if (std::ranges::find(kReservedParts, lower) != kReservedParts.end()) return false;
+    auto lower = tavrinel_base::ascii::to_lower(path);
+    if (std::ranges::find(RESERVED_PARTS, lower) != RESERVED_PARTS.end()) return false;
     return !story_part(lower) && !lower.ends_with(".rels");
 }
 
 bool distinct_valid_paths(const std::vector<DocxPropertyPart>& parts) {
     std::set<std::string, std::less<>> seen;
     for (const auto& part : parts)
-        if (!valid_path(part.path) || !seen.insert(ascii_lower(part.path)).second) return false;
+        if (!valid_path(part.path) || !seen.insert(tavrinel_base::ascii::to_lower(part.path)).second) return false;
     return true;
 }
 
@@ -160,8 +154,8 @@ std::expected<DecodedEnvelope, PropertyError> decode(std::string_view text) {
     auto doc = SourceDocument::parse(text);
     if (!doc) return fail(PropertyError::Kind::Xml, doc.error().display());
     const auto& root = doc->elements[0];
-    const std::string* version = attribute(root, "version");
-    const std::string* mode = attribute(root, "mode");
+    auto version = attribute(*doc, root, "version");
+    auto mode = attribute(*doc, root, "mode");
     DecodedEnvelope out;
     if (!envelope_element(root, "parts") || !version) return fail(UNSUPPORTED_ENVELOPE);
     if (*version == "2" && mode && *mode == "opaque")
@@ -169,9 +163,8 @@ std::expected<DecodedEnvelope, PropertyError> decode(std::string_view text) {
     else if (*version != "1")
         return fail(UNSUPPORTED_ENVELOPE);
     for (auto child : root.children) {
-        auto part = decode_part(*doc, child);
-        if (!part) return std::unexpected(part.error());
-        out.parts.push_back(std::move(*part));
+        TAVRINEL_LET(part, decode_part(*doc, child));
+        out.parts.push_back(std::move(part));
     }
     if (out.parts.empty()) return fail(EMPTY_ENVELOPE);
     return out;
@@ -181,7 +174,7 @@ std::expected<void, PropertyError> validate_recovery_parts(const std::vector<Doc
     std::set<std::string, std::less<>> seen;
     std::size_t total = 0;
     for (const auto& part : parts) {
-        if (!valid_path(part.path) || !seen.insert(ascii_lower(part.path)).second)
+        if (!valid_path(part.path) || !seen.insert(tavrinel_base::ascii::to_lower(part.path)).second)
             return fail(COLLIDING_OPAQUE_PATH);
         total += part.bytes.size();
         if (total > MAX_PART_BYTES) return fail(OPAQUE_TOO_LARGE);

@@ -70,6 +70,4 @@ inline std::string_view as_text(const Bytes& bytes) {
     return {reinterpret_cast<const char*>(bytes.data()), bytes.size()};
 }
 
-std::string ascii_lower(std::string_view text);
-
 }  // namespace tavrinel_text_model::properties::docx_parts

@@ -1,6 +1,8 @@
 #include "tavrinel-text-model/properties/docx_update.h"
 
-#include "tavrinel-cipher/base64.h"
+#include "tavrinel-base/ascii.h"
+#include "tavrinel-base/try.h"
+#include "tavrinel-cipher/encodings/base64.h"
 #include "tavrinel-text-model/properties/docx_values.h"
 #include "tavrinel-text-model/properties/docx_variants.h"
 #include "tavrinel-text-model/properties/property_patch.h"
@@ -104,22 +106,19 @@ bool plain_variant(const SourceDocument& doc, std::size_t element) {
 std::expected<std::string, PropertyError> replaced_row(const SourceDocument& doc, const CustomRow& row,
     const CustomProperty& property, const edit::Prefixes& reserved) {
     edit::Replacements r;
-    if (auto named = edit::attrs_patch(doc, row.element, {{"", "name", property.name}}, reserved, r); !named)
-        return std::unexpected(named.error());
+    TAVRINEL_TRY(edit::attrs_patch(doc, row.element, {{"", "name", property.name}}, reserved, r));
     if (property.value_type == row.value_type) {
         if (property.value != row.value) {
-            if (auto fits = validate_variant(row.variant, property.value); !fits) return std::unexpected(fits.error());
+            TAVRINEL_TRY(validate_variant(row.variant, property.value));
             if (auto text = edit::text_patch(doc, row.variant_element, property.value, r); !text)
                 return std::unexpected(text.error());
         }
     } else {
         if (!plain_variant(doc, row.variant_element)) return fail(OPAQUE_VARIANT);
-        auto chosen = variant(property.value_type);
-        if (!chosen) return std::unexpected(chosen.error());
-        if (auto fits = validate_variant(*chosen, property.value); !fits) return std::unexpected(fits.error());
-        auto markup = edit::new_element(doc, row.element, VARIANT_NAMESPACE, *chosen, {}, property.value, reserved, false);
-        if (!markup) return std::unexpected(markup.error());
-        r.push_back({doc.elements[row.variant_element].span, std::move(*markup)});
+        TAVRINEL_LET(chosen, variant(property.value_type));
+        TAVRINEL_TRY(validate_variant(chosen, property.value));
+        TAVRINEL_LET(markup, edit::new_element(doc, row.element, VARIANT_NAMESPACE, chosen, {}, property.value, reserved, false));
+        r.push_back({doc.elements[row.variant_element].span, std::move(markup)});
     }
     return edit::fragment(doc, row.element, r);
 }
@@ -131,10 +130,9 @@ std::expected<std::string, PropertyError> inserted_row(const CustomProperty& pro
         ++pid;
     }
     used.insert(pid);
-    auto chosen = variant(property.value_type);
-    if (!chosen) return std::unexpected(chosen.error());
-    if (auto fits = validate_variant(*chosen, property.value); !fits) return std::unexpected(fits.error());
-    return new_property(pid, property, *chosen);
+    TAVRINEL_LET(chosen, variant(property.value_type));
+    TAVRINEL_TRY(validate_variant(chosen, property.value));
+    return new_property(pid, property, chosen);
 }
 
 }  // namespace
@@ -152,39 +150,34 @@ std::expected<void, PropertyError> update_part(std::vector<DocxPropertyPart>& pa
     std::string_view default_path, std::string_view initial, const EditStep& step) {
     auto existing = std::ranges::find_if(parts, [&](const DocxPropertyPart& p) { return p.role == role; });
     if (existing != parts.end()) {
-        auto edited = step(existing->bytes);
-        if (!edited) return std::unexpected(edited.error());
-        existing->bytes = std::move(*edited);
+        TAVRINEL_LET(edited, step(existing->bytes));
+        existing->bytes = std::move(edited);
         return {};
     }
-    auto lower = ascii_lower(default_path);
-    if (std::ranges::any_of(parts, [&](const DocxPropertyPart& p) { return ascii_lower(p.path) == lower; }))
+    auto lower = tavrinel_base::ascii::to_lower(default_path);
+    if (std::ranges::any_of(parts, [&](const DocxPropertyPart& p) { return tavrinel_base::ascii::to_lower(p.path) == lower; }))
         return fail(PATH_COLLIDES);
-    auto created = step(Bytes(initial.begin(), initial.end()));
-    if (!created) return std::unexpected(created.error());
-    parts.push_back({role, std::string(default_path), std::move(*created)});
+    TAVRINEL_LET(created, step(Bytes(initial.begin(), initial.end())));
+    parts.push_back({role, std::string(default_path), std::move(created)});
     return {};
 }
 
 std::expected<Bytes, PropertyError> set_scalar(
     const Bytes& part, std::string_view ns, std::string_view local, const std::optional<std::string>& value) {
-    auto doc = indexed(as_text(part));
-    if (!doc) return std::unexpected(doc.error());
-    auto found = edit::unique(*doc, 0, ns, local);
-    if (!found) return std::unexpected(found.error());
+    TAVRINEL_LET(doc, indexed(as_text(part)));
+    TAVRINEL_LET(found, edit::unique(doc, 0, ns, local));
     edit::Replacements r;
-    if (*found && !value) {
-        r.push_back({doc->elements[**found].span, ""});
-    } else if (*found) {
-        if (auto text = edit::text_patch(*doc, **found, *value, r); !text) return std::unexpected(text.error());
+    if (found && !value) {
+        r.push_back({doc.elements[*found].span, ""});
+    } else if (found) {
+        if (auto text = edit::text_patch(doc, *found, *value, r); !text) return std::unexpected(text.error());
     } else if (value) {
-        auto markup = edit::new_element(*doc, 0, ns, local, {}, value, edit::opaque_prefixes(*doc), false);
-        if (!markup) return std::unexpected(markup.error());
-        edit::append(*doc, 0, *markup, r);
+        TAVRINEL_LET(markup, edit::new_element(doc, 0, ns, local, {}, value, edit::opaque_prefixes(doc), false));
+        edit::append(doc, 0, markup, r);
     } else {
         return part;
     }
-    return replaced(*doc, r);
+    return replaced(doc, r);
 }
 
 std::expected<std::string, PropertyError> minutes(std::string_view duration) {
@@ -199,27 +192,25 @@ std::set<std::uint32_t> custom_edit(const SourceDocument& part) {
     for (auto child : part.elements[0].children)
         for (const auto& a : part.elements[child].attributes)
             if (a.expanded == "pid")
-                if (auto pid = pid_value(a.value)) used.insert(*pid);
+                if (auto pid = pid_value(part.value(a))) used.insert(*pid);
     return used;
 }
 
 std::expected<Bytes, PropertyError> edit_custom_part(
     const Bytes& part, const std::vector<PropertyEntryUpdate<CustomProperty>>& updates) {
-    auto doc = indexed(as_text(part));
-    if (!doc) return std::unexpected(doc.error());
-    auto rows = custom_rows(*doc);
-    if (!rows) return std::unexpected(rows.error());
-    auto used = custom_edit(*doc);
-    auto reserved = edit::opaque_prefixes(*doc);
+    TAVRINEL_LET(doc, indexed(as_text(part)));
+    TAVRINEL_LET(rows, custom_rows(doc));
+    auto used = custom_edit(doc);
+    auto reserved = edit::opaque_prefixes(doc);
 
     std::vector<std::string> fragments;
     for (const auto& update : updates) {
         using Entry = PropertyEntryUpdate<CustomProperty>;
         std::expected<std::string, PropertyError> fragment;
         if (const auto* keep = std::get_if<Entry::Keep>(&update.entry))
-            fragment = std::string(spanned(*doc, doc->elements[(*rows)[keep->index].element].span));
+            fragment = std::string(spanned(doc, doc.elements[(rows)[keep->index].element].span));
         else if (const auto* replace = std::get_if<Entry::Replace>(&update.entry))
-            fragment = replaced_row(*doc, (*rows)[replace->index], replace->value, reserved);
+            fragment = replaced_row(doc, (rows)[replace->index], replace->value, reserved);
         else
             fragment = inserted_row(std::get<Entry::Insert>(update.entry).value, used);
         if (!fragment) return std::unexpected(fragment.error());
@@ -227,19 +218,18 @@ std::expected<Bytes, PropertyError> edit_custom_part(
     }
 
     edit::Replacements r;
-    for (std::size_t i = 0; i < rows->size(); ++i)
-        r.push_back({doc->elements[(*rows)[i].element].span, i < fragments.size() ? fragments[i] : std::string()});
+    for (std::size_t i = 0; i < rows.size(); ++i)
+        r.push_back({doc.elements[(rows)[i].element].span, i < fragments.size() ? fragments[i] : std::string()});
     std::string appended;
-    for (std::size_t i = rows->size(); i < fragments.size(); ++i) appended += fragments[i];
-    edit::append(*doc, 0, appended, r);
-    return replaced(*doc, r);
+    for (std::size_t i = rows.size(); i < fragments.size(); ++i) appended += fragments[i];
+    edit::append(doc, 0, appended, r);
+    return replaced(doc, r);
 }
 
 std::expected<std::string, PropertyError> patch_envelope(std::string_view envelope,
     const std::vector<DocxPropertyPart>& decoded, const std::vector<DocxPropertyPart>& working) {
-    auto doc = indexed(envelope);
-    if (!doc) return std::unexpected(doc.error());
-    auto reserved = edit::opaque_prefixes(*doc);
+    TAVRINEL_LET(doc, indexed(envelope));
+    auto reserved = edit::opaque_prefixes(doc);
     edit::Replacements r;
     std::string appended;
     for (const auto& part : working) {
@@ -247,23 +237,22 @@ std::expected<std::string, PropertyError> patch_envelope(std::string_view envelo
         if (before != decoded.end() && before->bytes == part.bytes) continue;
         auto base64 = tavrinel_cipher::base64::encode(part.bytes);
         if (before == decoded.end()) {
-            auto markup = edit::new_element(*doc, 0, ENVELOPE_NAMESPACE, "part",
+            TAVRINEL_LET(markup, edit::new_element(doc, 0, ENVELOPE_NAMESPACE, "part",
                 {{"", "role", std::string(part.role.word())}, {"", "path", part.path}, {"", "encoding", "base64"}},
-                base64, reserved, false);
-            if (!markup) return std::unexpected(markup.error());
-            appended += *markup;
+                base64, reserved, false));
+            appended += markup;
             continue;
         }
-        auto element = std::ranges::find_if(doc->elements[0].children, [&](std::size_t child) {
-            const auto& attributes = doc->elements[child].attributes;
+        auto element = std::ranges::find_if(doc.elements[0].children, [&](std::size_t child) {
+            const auto& attributes = doc.elements[child].attributes;
             auto role = std::ranges::find(attributes, "role", &tavrinel_xml::source::SourceAttribute::expanded);
-            return role != attributes.end() && role->value == part.role.word();
+            return role != attributes.end() && doc->value(*role) == part.role.word();
         });
-        if (element == doc->elements[0].children.end()) return fail(ROLE_DISAPPEARED);
-        if (auto text = edit::text_patch(*doc, *element, base64, r); !text) return std::unexpected(text.error());
+        if (element == doc.elements[0].children.end()) return fail(ROLE_DISAPPEARED);
+        if (auto text = edit::text_patch(doc, *element, base64, r); !text) return std::unexpected(text.error());
     }
-    edit::append(*doc, 0, appended, r);
-    auto out = doc->with_replacements(r);
+    edit::append(doc, 0, appended, r);
+    auto out = doc.with_replacements(r);
     if (!out) return fail(PropertyError::Kind::Xml, out.error().display());
     return std::move(*out);
 }
@@ -289,10 +278,9 @@ std::expected<void, PropertyError> apply_core(Parts& parts, const PropertyUpdate
     auto core = std::ranges::find_if(parts, [](const DocxPropertyPart& p) { return p.role == DocxPropertyRole::Core; });
     std::optional<std::string_view> stored;
     if (core != parts.end()) stored = as_text(core->bytes);
-    auto updated = edit::updated_docx_core(stored, u);
-    if (!updated) return std::unexpected(updated.error());
-    if (!*updated) return {};
-    Bytes bytes((*updated)->begin(), (*updated)->end());
+    TAVRINEL_LET(updated, edit::updated_docx_core(stored, u));
+    if (!updated) return {};
+    Bytes bytes((updated)->begin(), (updated)->end());
     return on_part(parts, DocxPropertyRole::Core, [&](const Bytes&) -> std::expected<Bytes, PropertyError> { return bytes; });
 }
 
@@ -322,10 +310,9 @@ std::expected<void, PropertyError> apply_duration(Parts& parts, const PropertyUp
         if (!current.editing_duration) return {};
         return on_part(parts, DocxPropertyRole::App, scalar_step(APP_NAMESPACE, "TotalTime", std::nullopt));
     }
-    auto whole = minutes(*wanted);
-    if (!whole) return std::unexpected(whole.error());
-    if ("PT" + *whole + "M" == current.editing_duration) return {};
-    return on_part(parts, DocxPropertyRole::App, scalar_step(APP_NAMESPACE, "TotalTime", *whole));
+    TAVRINEL_LET(whole, minutes(*wanted));
+    if ("PT" + whole + "M" == current.editing_duration) return {};
+    return on_part(parts, DocxPropertyRole::App, scalar_step(APP_NAMESPACE, "TotalTime", whole));
 }
 
 }  // namespace
@@ -333,38 +320,33 @@ std::expected<void, PropertyError> apply_duration(Parts& parts, const PropertyUp
 std::expected<DocumentProperties, PropertyError> apply(const DocumentProperties& current, const PropertyUpdates& u) {
     if (u.editing_cycles) return fail(NOT_EDITING_CYCLES);
     const PropertyValues& values = *current.values;
-    auto keywords_changed = edit::list_changed(u.keywords, values.keywords);
-    if (!keywords_changed) return std::unexpected(keywords_changed.error());
-    auto custom_changed = edit::list_changed(u.custom, values.custom);
-    if (!custom_changed) return std::unexpected(custom_changed.error());
+    TAVRINEL_LET(keywords_changed, edit::list_changed(u.keywords, values.keywords));
+    TAVRINEL_LET(custom_changed, edit::list_changed(u.custom, values.custom));
     auto stored = as_text(*current.source);
-    auto decoded = decode(stored);
-    if (!decoded) return std::unexpected(decoded.error());
-    Parts working = decoded->parts;
+    TAVRINEL_LET(decoded, decode(stored));
+    Parts working = decoded.parts;
 
-    if (auto core = apply_core(working, u); !core) return std::unexpected(core.error());
-    if (*keywords_changed)
-        if (auto done = apply_keywords(working, u, values); !done) return std::unexpected(done.error());
+    TAVRINEL_TRY(apply_core(working, u));
+    if (keywords_changed)
+        TAVRINEL_TRY(apply_keywords(working, u, values));
     if (u.template_)
-        if (auto done = apply_template(working, u, values); !done) return std::unexpected(done.error());
+        TAVRINEL_TRY(apply_template(working, u, values));
     if (u.editing_duration)
-        if (auto done = apply_duration(working, u, values); !done) return std::unexpected(done.error());
-    if (*custom_changed) {
+        TAVRINEL_TRY(apply_duration(working, u, values));
+    if (custom_changed) {
         auto step = [&](const Bytes& part) { return edit_custom_part(part, *u.custom); };
         if (auto done = on_part(working, DocxPropertyRole::Custom, step); !done) return std::unexpected(done.error());
     }
-    if (working == decoded->parts) return current;
+    if (working == decoded.parts) return current;
 
-    auto read = docx_parts::values(working);
-    if (!read) return std::unexpected(read.error());
-    auto patched = patch_envelope(stored, decoded->parts, working);
-    if (!patched) return std::unexpected(patched.error());
+    TAVRINEL_LET(read, docx_parts::values(working));
+    TAVRINEL_LET(patched, patch_envelope(stored, decoded.parts, working));
     // The result must open again: the readers refuse a larger source.
-    if (patched->size() > MAX_PART_BYTES) return fail(ENVELOPE_TOO_LARGE);
+    if (patched.size() > MAX_PART_BYTES) return fail(ENVELOPE_TOO_LARGE);
     DocumentProperties out;
     out.source_format = PropertySource::DocxParts;
-    out.source = std::make_shared<const Bytes>(patched->begin(), patched->end());
-    out.values = std::make_shared<const PropertyValues>(std::move(*read));
+    out.source = std::make_shared<const Bytes>(patched.begin(), patched.end());
+    out.values = std::make_shared<const PropertyValues>(std::move(read));
     return out;
 }
 

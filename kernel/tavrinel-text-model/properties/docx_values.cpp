@@ -1,5 +1,7 @@
 #include "tavrinel-text-model/properties/docx_values.h"
 
+#include "tavrinel-base/ascii.h"
+#include "tavrinel-base/try.h"
 #include "tavrinel-text-model/properties/docx_variants.h"
 #include "tavrinel-text-model/properties/property_namespaces.h"
 #include "tavrinel-text-model/properties/property_patch.h"
@@ -22,7 +24,7 @@ struct Name {
 
 // The core elements read as single values: a second copy would make the value
 // depend on which one a reader happens to take.
-constexpr std::array<Name, 11> kUniqueCore = {{
+constexpr std::array<Name, 11> UNIQUE_CORE = {{
     {DC_NAMESPACE, "title"}, {DC_NAMESPACE, "subject"}, {DC_NAMESPACE, "description"},
     {DC_NAMESPACE, "language"}, {DC_NAMESPACE, "identifier"}, {DC_NAMESPACE, "creator"},
     {CORE_NAMESPACE, "lastModifiedBy"}, {DC_TERMS_NAMESPACE, "created"}, {DC_TERMS_NAMESPACE, "modified"},
@@ -33,17 +35,18 @@ std::string expanded_name(std::string_view ns, std::string_view local) {
     return "{" + std::string(ns) + "}" + std::string(local);
 }
 
-const std::string* attribute(const tavrinel_xml::source::SourceElement& e, std::string_view name) {
+std::optional<std::string> attribute(const SourceDocument& doc, const tavrinel_xml::source::SourceElement& e,
+                                     std::string_view name) {
     for (const auto& a : e.attributes)
-        if (a.expanded == name) return &a.value;
-    return nullptr;
+        if (a.expanded == name) return doc.value(a);
+    return std::nullopt;
 }
 
 std::expected<void, PropertyError> unique_core_elements(const SourceDocument& doc) {
     std::set<std::string, std::less<>> seen;
     for (auto child : doc.elements[0].children) {
         const auto& name = doc.elements[child].expanded;
-        for (const auto& wanted : kUniqueCore) {
+        for (const auto& wanted : UNIQUE_CORE) {
             if (name != expanded_name(wanted.ns, wanted.local)) continue;
             if (!seen.insert(name).second)
                 return fail(PropertyError::Kind::Malformed, "свойство документа задано дважды: " + std::string(wanted.local) + " / Ambiguous document property: " + std::string(wanted.local));
@@ -54,9 +57,8 @@ std::expected<void, PropertyError> unique_core_elements(const SourceDocument& do
 
 std::expected<void, PropertyError> read_core(const DocxPropertyPart& part, const SourceDocument& doc, PropertyValues& v) {
     if (auto unique = unique_core_elements(doc); !unique) return unique;
-    auto core = DocumentProperties::from_xml(PropertySource::Docx, as_text(part.bytes));
-    if (!core) return std::unexpected(core.error());
-    const PropertyValues& c = *core->values;
+    TAVRINEL_LET(core, DocumentProperties::from_xml(PropertySource::Docx, as_text(part.bytes)));
+    const PropertyValues& c = *core.values;
     v.title = c.title;
     v.subject = c.subject;
     v.description = c.description;
@@ -98,23 +100,19 @@ std::expected<std::string, PropertyError> total_time_duration(std::string_view t
 }
 
 std::expected<void, PropertyError> read_app(const SourceDocument& doc, PropertyValues& v) {
-    auto name = scalar(doc, APP_NAMESPACE, "Template");
-    if (!name) return std::unexpected(name.error());
-    if (*name) v.template_ = DocumentTemplate{std::nullopt, std::move(**name)};
-    auto total = scalar(doc, APP_NAMESPACE, "TotalTime");
-    if (!total) return std::unexpected(total.error());
-    if (*total) {
-        auto duration = total_time_duration(**total);
-        if (!duration) return std::unexpected(duration.error());
-        v.editing_duration = std::move(*duration);
+    TAVRINEL_LET(name, scalar(doc, APP_NAMESPACE, "Template"));
+    if (name) v.template_ = DocumentTemplate{std::nullopt, std::move(*name)};
+    TAVRINEL_LET(total, scalar(doc, APP_NAMESPACE, "TotalTime"));
+    if (total) {
+        TAVRINEL_LET(duration, total_time_duration(*total));
+        v.editing_duration = std::move(duration);
     }
     return {};
 }
 
 std::expected<void, PropertyError> read_custom(const SourceDocument& doc, PropertyValues& v) {
-    auto rows = custom_rows(doc);
-    if (!rows) return std::unexpected(rows.error());
-    for (auto& row : *rows) v.custom.push_back({std::move(row.name), std::move(row.value_type), std::move(row.value)});
+    TAVRINEL_LET(rows, custom_rows(doc));
+    for (auto& row : rows) v.custom.push_back({std::move(row.name), std::move(row.value_type), std::move(row.value)});
     return {};
 }
 
@@ -134,11 +132,10 @@ std::optional<std::uint32_t> pid_value(std::string_view text) {
 
 std::expected<std::optional<std::string>, PropertyError> scalar(
     const SourceDocument& part, std::string_view ns, std::string_view local) {
-    auto found = edit::unique(part, 0, ns, local);
-    if (!found) return std::unexpected(found.error());
-    if (!*found) return std::optional<std::string>{};
-    if (!part.elements[**found].children.empty()) return fail(PropertyError::Kind::Opaque, "значение с вложенной разметкой: " + std::string(local) + " / Opaque scalar: " + std::string(local));
-    return part.text_value(**found);
+    TAVRINEL_LET(found, edit::unique(part, 0, ns, local));
+    if (!found) return std::optional<std::string>{};
+    if (!part.elements[*found].children.empty()) return fail(PropertyError::Kind::Opaque, "значение с вложенной разметкой: " + std::string(local) + " / Opaque scalar: " + std::string(local));
+    return part.text_value(*found);
 }
 
 std::expected<std::vector<CustomRow>, PropertyError> custom_rows(const SourceDocument& part) {
@@ -149,11 +146,11 @@ std::expected<std::vector<CustomRow>, PropertyError> custom_rows(const SourceDoc
     for (auto index : part.elements[0].children) {
         const auto& e = part.elements[index];
         if (e.expanded != property) continue;
-        const std::string* pid_text = attribute(e, "pid");
+        auto pid_text = attribute(part, e, "pid");
         auto pid = pid_text ? pid_value(*pid_text) : std::nullopt;
         if (!pid || *pid < 2) return fail(INVALID_PID);
         if (!pids.insert(*pid).second) return fail(DUPLICATE_PID);
-        const std::string* name = attribute(e, "name");
+        auto name = attribute(part, e, "name");
         if (e.children.size() != 1 || !name) continue;
         const auto& v = part.elements[e.children.front()];
         if (!v.expanded.starts_with(variant_prefix)) continue;
@@ -174,7 +171,7 @@ std::expected<PropertyValues, PropertyError> values(const std::vector<DocxProper
     indexed.reserve(parts.size());
     for (const auto& part : parts) {
         auto role = static_cast<std::size_t>(DocxPropertyRole::Value(part.role));
-        if (!valid_path(part.path) || !paths.insert(ascii_lower(part.path)).second || roles[role])
+        if (!valid_path(part.path) || !paths.insert(tavrinel_base::ascii::to_lower(part.path)).second || roles[role])
             return fail(INVALID_PARTS);
         roles[role] = true;
         if (part.bytes.size() > MAX_PART_BYTES) return fail(PART_TOO_LARGE);
@@ -183,7 +180,7 @@ std::expected<PropertyValues, PropertyError> values(const std::vector<DocxProper
         if (doc->elements[0].expanded != part.role.root())
             return fail(PropertyError::Kind::Malformed, "неверное пространство имён или корень части свойств " + std::string(part.role.word()) + " / Wrong " + std::string(part.role.word()) + " property namespace/root");
         if (part.role == DocxPropertyRole::Core)
-            if (auto read = read_core(part, *doc, out); !read) return std::unexpected(read.error());
+            TAVRINEL_TRY(read_core(part, *doc, out));
         indexed.push_back(std::move(*doc));
     }
     for (std::size_t i = 0; i < parts.size(); ++i) {

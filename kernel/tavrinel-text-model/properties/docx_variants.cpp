@@ -1,4 +1,5 @@
 #include "tavrinel-text-model/properties/docx_variants.h"
+#include "tavrinel-base/ascii.h"
 
 #include <algorithm>
 #include <array>
@@ -13,7 +14,7 @@ struct VariantType {
     std::string_view type_word;
 };
 
-constexpr std::array<VariantType, 19> kVariants = {{
+constexpr std::array<VariantType, 19> VARIANTS = {{
     {"i1", "int"}, {"i2", "int"}, {"i4", "int"}, {"i8", "int"}, {"int", "int"},
     {"ui1", "int"}, {"ui2", "int"}, {"ui4", "int"}, {"ui8", "int"}, {"uint", "int"},
     {"r4", "float"}, {"r8", "float"}, {"decimal", "float"},
@@ -22,7 +23,7 @@ constexpr std::array<VariantType, 19> kVariants = {{
     {"bstr", "string"}, {"lpstr", "string"}, {"lpwstr", "string"},
 }};
 
-constexpr std::array<VariantType, 6> kNewVariants = {{
+constexpr std::array<VariantType, 6> NEW_VARIANTS = {{
     {"i8", "int"}, {"r8", "float"}, {"bool", "bool"}, {"lpwstr", "string"}, {"filetime", "date"},
     {"filetime", "datetime"},
 }};
@@ -33,7 +34,7 @@ struct IntegerRange {
     std::uint64_t max;  // largest magnitude above zero
 };
 
-constexpr std::array<IntegerRange, 10> kIntegers = {{
+constexpr std::array<IntegerRange, 10> INTEGERS = {{
     {"i1", true, 0x7F}, {"i2", true, 0x7FFF}, {"i4", true, 0x7FFF'FFFF}, {"int", true, 0x7FFF'FFFF},
     {"i8", true, 0x7FFF'FFFF'FFFF'FFFF},
     {"ui1", false, 0xFF}, {"ui2", false, 0xFFFF}, {"ui4", false, 0xFFFF'FFFF}, {"uint", false, 0xFFFF'FFFF},
@@ -63,19 +64,12 @@ bool integer_fits(const IntegerRange& range, std::string_view text) {
     return true;
 }
 
-bool equals_ignoring_case(std::string_view a, std::string_view b) {
-    return a.size() == b.size() && std::ranges::equal(a, b, [](char x, char y) {
-        auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
-        return lower(x) == lower(y);
-    });
-}
-
 // Decimal floating-point text; a value beyond the type's range reads as an
 // infinity, so the grammar alone decides whether it fits.
 bool float_text(std::string_view text) {
     if (text.starts_with('+') || text.starts_with('-')) text.remove_prefix(1);
     for (std::string_view word : {"inf", "infinity", "nan"})
-        if (equals_ignoring_case(text, word)) return true;
+        if (tavrinel_base::ascii::equal_fold(text, word)) return true;
     std::size_t i = 0;
     auto run = [&] {
         std::size_t start = i;
@@ -100,21 +94,21 @@ bool float_text(std::string_view text) {
 }  // namespace
 
 std::optional<std::string_view> type_word(std::string_view variant) {
-    for (const auto& v : kVariants)
+    for (const auto& v : VARIANTS)
         if (v.variant == variant) return v.type_word;
     return std::nullopt;
 }
 
 std::expected<std::string_view, PropertyError> variant(const std::optional<std::string>& type_word) {
     if (type_word)
-        for (const auto& v : kNewVariants)
+        for (const auto& v : NEW_VARIANTS)
             if (v.type_word == *type_word) return v.variant;
     return fail(UNSUPPORTED_TYPE);
 }
 
 std::expected<void, PropertyError> validate_variant(std::string_view variant, std::string_view value) {
     bool fits = true;
-    if (auto range = std::ranges::find(kIntegers, variant, &IntegerRange::variant); range != kIntegers.end())
+    if (auto range = std::ranges::find(INTEGERS, variant, &IntegerRange::variant); range != INTEGERS.end())
         fits = integer_fits(*range, value);
     else if (variant == "r4" || variant == "r8" || variant == "decimal")
         fits = float_text(value);

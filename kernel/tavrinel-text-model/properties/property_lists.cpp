@@ -1,5 +1,6 @@
 #include "tavrinel-text-model/properties/property_lists.h"
 
+#include "tavrinel-base/try.h"
 #include "tavrinel-text-model/properties/property_namespaces.h"
 
 #include <algorithm>
@@ -10,12 +11,12 @@ namespace {
 
 // Type words each format can store; anything else would be written into a
 // file its readers do not understand.
-constexpr std::string_view kNativeTypes[] = {"int", "uri", "bool", "uuid", "date", "float", "string", "datetime"};
-constexpr std::string_view kOdfTypes[] = {"date", "time", "float", "string", "boolean"};
+constexpr std::string_view NATIVE_TYPES[] = {"int", "uri", "bool", "uuid", "date", "float", "string", "datetime"};
+constexpr std::string_view ODF_TYPES[] = {"date", "time", "float", "string", "boolean"};
 
 bool accepted_type(std::string_view word, bool native) {
     auto accepts = [word](const auto& words) { return std::ranges::find(words, word) != std::end(words); };
-    return native ? accepts(kNativeTypes) : accepts(kOdfTypes);
+    return native ? accepts(NATIVE_TYPES) : accepts(ODF_TYPES);
 }
 
 std::string_view item_namespace(bool native) { return native ? NATIVE_META_NAMESPACE : META_NAMESPACE; }
@@ -87,7 +88,7 @@ std::expected<std::string, PropertyError> Entry<std::string>::xml(const std::str
     if (!existing) return new_element(doc, parent, item_namespace(native), "keyword", {}, value, reserved, false);
     if (existing->current && *existing->current == value) return outer_text(doc, existing->element);
     Replacements patch;
-    if (auto r = text_patch(doc, existing->element, value, patch); !r) return std::unexpected(std::move(r.error()));
+    TAVRINEL_TRY(text_patch(doc, existing->element, value, patch));
     return fragment(doc, existing->element, patch);
 }
 
@@ -104,8 +105,7 @@ std::expected<std::string, PropertyError> Entry<CustomProperty>::xml(const Custo
             value.value, reserved, false);
     }
     Replacements patch;
-    if (auto r = attrs_patch(doc, existing->element, attributes, reserved, patch); !r)
-        return std::unexpected(std::move(r.error()));
+    TAVRINEL_TRY(attrs_patch(doc, existing->element, attributes, reserved, patch));
     if (!current || current->value != value.value) {
         if (auto r = text_patch(doc, existing->element, value.value, patch); !r)
             return std::unexpected(std::move(r.error()));
@@ -119,33 +119,31 @@ std::expected<void, PropertyError> list(const SourceDocument& doc, std::size_t c
     const Prefixes& reserved, Replacements& out, std::string& new_markup) {
     std::optional<std::size_t> holder = container;
     if (native) {
-        auto found = unique(doc, container, NATIVE_META_NAMESPACE, wrapper);
-        if (!found) return std::unexpected(std::move(found.error()));
-        holder = *found;
+        TAVRINEL_LET(found, unique(doc, container, NATIVE_META_NAMESPACE, wrapper));
+        holder = found;
     }
     std::vector<std::size_t> items;
     if (holder) items = items_of(doc, *holder, expanded_name(item_namespace(native), item_local<T>(native)));
     if (items.size() != current.size()) return fail(PROJECTION_MISMATCH);
 
-    auto texts = item_texts(doc, holder.value_or(container), items, native, updates, current, reserved);
-    if (!texts) return std::unexpected(std::move(texts.error()));
+    TAVRINEL_LET(texts, item_texts(doc, holder.value_or(container), items, native, updates, current, reserved));
 
     if (!holder) {
-        if (texts->empty()) return {};
+        if (texts.empty()) return {};
         auto bindings = doc.namespace_bindings(container);
         if (!bindings) return fail(MISSING_SCOPE);
         Names names(std::move(*bindings), reserved);
         auto name = names.name(NATIVE_META_NAMESPACE, wrapper, false);
-        new_markup += "<" + name + names.declarations + ">" + joined(*texts, 0) + "</" + name + ">";
+        new_markup += "<" + name + names.declarations + ">" + joined(texts, 0) + "</" + name + ">";
         return {};
     }
     for (std::size_t j = 0; j < items.size(); ++j) {
-        std::string text = j < texts->size() ? std::move((*texts)[j]) : std::string();
+        std::string text = j < texts.size() ? std::move((texts)[j]) : std::string();
         const auto& span = doc.elements[items[j]].span;
         if (std::string_view(doc.text).substr(span.start, span.end - span.start) != text)
             out.push_back({span, std::move(text)});
     }
-    auto tail = joined(*texts, items.size());
+    auto tail = joined(texts, items.size());
     if (native) {
         append(doc, *holder, tail, out);
     } else {

@@ -98,7 +98,7 @@ void prefixes(std::string_view text, Prefixes& out) {
 Prefixes opaque_prefixes(const SourceDocument& doc) {
     Prefixes out;
     for (std::size_t i = 0; i < doc.elements.size(); ++i) {
-        for (const auto& a : doc.elements[i].attributes) prefixes(a.value, out);
+        for (const auto& a : doc.elements[i].attributes) prefixes(doc.value(a), out);
         if (auto text = doc.text_value(i)) prefixes(*text, out);
     }
     return out;
@@ -158,7 +158,7 @@ std::expected<void, PropertyError> attrs_patch(const SourceDocument& doc, std::s
         if (it != e.attributes.end()) {
             if (!edit.value) {
                 out.push_back({it->span, ""});
-            } else if (*edit.value != it->value) {
+            } else if (*edit.value != doc.value(*it)) {
                 out.push_back({it->value_span, escaped(*edit.value, it->quote)});
             }
         } else if (edit.value) {
@@ -239,7 +239,8 @@ std::expected<void, PropertyError> date_type(
     if (it != e.attributes.end()) {
         auto bindings = doc.namespace_bindings(element);
         if (!bindings) return fail(MISSING_DATE_SCOPE);
-        std::string_view value = it->value;
+        std::string decoded = doc.value(*it);
+        std::string_view value = decoded;
         auto is_blank = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; };
         while (!value.empty() && is_blank(value.front())) value.remove_prefix(1);
         while (!value.empty() && is_blank(value.back())) value.remove_suffix(1);

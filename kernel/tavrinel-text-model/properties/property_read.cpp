@@ -2,6 +2,7 @@
 // the values unchanged, so a later save can repeat or patch them.
 #include "tavrinel-text-model/properties/property_read.h"
 
+#include "tavrinel-base/try.h"
 #include "tavrinel-text-model/properties/docx_envelope.h"
 #include "tavrinel-text-model/properties/docx_values.h"
 #include "tavrinel-text-model/document.h"
@@ -184,16 +185,13 @@ DocumentProperties made(PropertySource format, std::string_view bytes, PropertyV
 }
 
 Result from_envelope(std::string_view bytes) {
-    auto decoded = docx_parts::decode(bytes);
-    if (!decoded) return std::unexpected(decoded.error());
-    if (!decoded->opaque) {
-        auto values = docx_parts::values(decoded->parts);
-        if (!values) return std::unexpected(values.error());
-        return made(PropertySource::DocxParts, bytes, std::move(*values), false);
+    TAVRINEL_LET(decoded, docx_parts::decode(bytes));
+    if (!decoded.opaque) {
+        TAVRINEL_LET(values, docx_parts::values(decoded.parts));
+        return made(PropertySource::DocxParts, bytes, std::move(values), false);
     }
-    if (auto checked = docx_parts::validate_recovery_parts(decoded->parts); !checked)
-        return std::unexpected(checked.error());
-    if (docx_parts::values(decoded->parts)) return fail(OPAQUE_READABLE);
+    TAVRINEL_TRY(docx_parts::validate_recovery_parts(decoded.parts));
+    if (docx_parts::values(decoded.parts)) return fail(OPAQUE_READABLE);
     return made(PropertySource::DocxParts, bytes, {}, true);
 }
 
@@ -214,7 +212,7 @@ Result DocumentProperties::from_xml(PropertySource format, std::string_view byte
     if (bytes.size() > MAX_PROPERTY_SOURCE) return fail(SOURCE_TOO_LARGE);
     if (format == PropertySource::DocxParts) return from_envelope(bytes);
 
-    auto parsed = tavrinel_xml::parse_complete_mode(bytes, {}, false);
+    auto parsed = tavrinel_xml::parse_complete(bytes, {});
     if (!parsed) return fail(PropertyError::Kind::Xml, parsed.error().display());
     const Element& root = *parsed;
 
@@ -226,17 +224,15 @@ Result DocumentProperties::from_xml(PropertySource format, std::string_view byte
         auto metas = root.children_named(meta_name);
         if (std::ranges::distance(metas) != 1) return fail(EXPECTED_ONE_META);
         const Element& meta = *metas.begin();
-        auto empty = default_content(format, bytes, root, &meta);
-        if (!empty) return std::unexpected(empty.error());
-        if (*empty) return DocumentProperties{};
+        TAVRINEL_LET(empty, default_content(format, bytes, root, &meta));
+        if (empty) return DocumentProperties{};
         return made(format, bytes, read_odf(meta), false);
     }
     case PropertySource::Kzx: {
         if (root.name != qualified(NATIVE_META_NAMESPACE, "meta"))
             return fail(EXPECTED_NATIVE_ROOT);
-        auto empty = default_content(format, bytes, root, nullptr);
-        if (!empty) return std::unexpected(empty.error());
-        if (*empty) return DocumentProperties{};
+        TAVRINEL_LET(empty, default_content(format, bytes, root, nullptr));
+        if (empty) return DocumentProperties{};
         return made(format, bytes, read_native(root), false);
     }
     case PropertySource::Docx:
@@ -250,20 +246,17 @@ Result DocumentProperties::from_xml(PropertySource format, std::string_view byte
 
 Result DocumentProperties::from_docx_parts(const std::vector<docx_parts::DocxPropertyPart>& parts) {
     if (parts.empty()) return DocumentProperties{};
-    auto text = docx_parts::envelope(parts, false);
-    if (!text) return std::unexpected(text.error());
-    return from_xml(PropertySource::DocxParts, *text);
+    TAVRINEL_LET(text, docx_parts::envelope(parts, false));
+    return from_xml(PropertySource::DocxParts, text);
 }
 
 Result DocumentProperties::from_docx_import_parts(const std::vector<docx_parts::DocxPropertyPart>& parts) {
     if (parts.empty()) return DocumentProperties{};
-    auto semantic = docx_parts::envelope(parts, false);
-    if (!semantic) return std::unexpected(semantic.error());
-    if (auto read = from_xml(PropertySource::DocxParts, *semantic)) return read;
-    if (auto checked = docx_parts::validate_recovery_parts(parts); !checked) return std::unexpected(checked.error());
-    auto opaque = docx_parts::envelope(parts, true);
-    if (!opaque) return std::unexpected(opaque.error());
-    return from_xml(PropertySource::DocxParts, *opaque);
+    TAVRINEL_LET(semantic, docx_parts::envelope(parts, false));
+    if (auto read = from_xml(PropertySource::DocxParts, semantic)) return read;
+    TAVRINEL_TRY(docx_parts::validate_recovery_parts(parts));
+    TAVRINEL_LET(opaque, docx_parts::envelope(parts, true));
+    return from_xml(PropertySource::DocxParts, opaque);
 }
 
 Result DocumentProperties::from_docx_import_raw_parts(const std::map<std::string, RawPart, std::less<>>& raw_parts) {

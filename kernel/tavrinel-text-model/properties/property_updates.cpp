@@ -1,5 +1,6 @@
 #include "tavrinel-text-model/properties/property_updates.h"
 
+#include "tavrinel-base/try.h"
 #include "tavrinel-text-model/properties/docx_property_roles.h"
 #include "tavrinel-text-model/properties/docx_update.h"
 #include "tavrinel-text-model/properties/property_namespaces.h"
@@ -39,7 +40,7 @@ struct Field {
 };
 
 // In the order the scalar changes are applied.
-const Field kFields[] = {
+const Field FIELDS[] = {
     {&PropertyUpdates::title, &PropertyValues::title, text(DC_NAMESPACE, "title"), text(DC_NAMESPACE, "title"),
         text(DC_NAMESPACE, "title")},
     {&PropertyUpdates::subject, &PropertyValues::subject, text(DC_NAMESPACE, "subject"), text(DC_NAMESPACE, "subject"),
@@ -85,15 +86,10 @@ const Location& location_of(const Field& f, Layout layout) {
 std::unexpected<PropertyError> failed(const PropertyMessage& message) { return fail(message); }
 std::unexpected<PropertyError> failed(const tavrinel_xml::XmlError& e) { return fail(PropertyError::Kind::Xml, e.display()); }
 
-#define TRY_VOID(expr)                                                  \
-    do {                                                                \
-        if (auto tried_ = (expr); !tried_) return std::unexpected(std::move(tried_.error())); \
-    } while (false)
-
 }  // namespace
 
 bool PropertyUpdates::empty() const {
-    for (const auto& f : kFields)
+    for (const auto& f : FIELDS)
         if ((this->*f.change).has_value()) return false;
     return !template_ && !keywords && !custom;
 }
@@ -112,7 +108,7 @@ struct Plan {
 std::expected<Plan, PropertyError> plan_of(const PropertyValues& current, const PropertyUpdates& u, Layout layout) {
     Plan plan;
     plan.layout = layout;
-    for (const auto& f : kFields) {
+    for (const auto& f : FIELDS) {
         const auto& change = u.*f.change;
         if (!change || *change == current.*f.value) continue;
         const auto& at = location_of(f, layout);
@@ -139,19 +135,18 @@ struct Patch {
 
 std::expected<void, PropertyError> patch_scalar(Patch& p, const edit::Update& u,
     std::map<std::pair<std::string, std::string>, std::vector<const edit::Update*>>& missing) {
-    auto found = edit::unique(p.doc, p.container, u.ns, u.local);
-    if (!found) return std::unexpected(std::move(found.error()));
-    if (!*found) {
+    TAVRINEL_LET(found, edit::unique(p.doc, p.container, u.ns, u.local));
+    if (!found) {
         if (u.value) missing[{std::string(u.ns), std::string(u.local)}].push_back(&u);
         return {};
     }
-    std::size_t element = **found;
+    std::size_t element = *found;
     if (!u.value && !u.shared) {
         p.out.push_back({p.doc.elements[element].span, ""});
         return {};
     }
     if (u.attribute) return edit::attrs_patch(p.doc, element, {{"", std::string(*u.attribute), u.value}}, p.reserved, p.out);
-    TRY_VOID(edit::text_patch(p.doc, element, *u.value, p.out));
+    TAVRINEL_TRY(edit::text_patch(p.doc, element, *u.value, p.out));
     if (u.ns == DC_TERMS_NAMESPACE) return edit::date_type(p.doc, element, p.reserved, p.out);
     return {};
 }
@@ -165,32 +160,32 @@ std::expected<void, PropertyError> new_scalar_elements(Patch& p,
             if (u->attribute) attributes.push_back({"", std::string(*u->attribute), u->value});
         std::optional<std::string> text;
         if (!updates.front()->attribute) text = updates.front()->value;
-        auto markup = edit::new_element(p.doc, p.container, name.first, name.second, attributes, text, p.reserved,
-            name.first == DC_TERMS_NAMESPACE);
-        if (!markup) return std::unexpected(std::move(markup.error()));
-        p.new_markup += *markup;
+        TAVRINEL_LET(markup, edit::new_element(p.doc, p.container, name.first, name.second, attributes, text, p.reserved,
+            name.first == DC_TERMS_NAMESPACE));
+        p.new_markup += markup;
     }
     return {};
 }
 
-std::optional<std::string_view> trimmed_attribute(const tavrinel_xml::source::SourceElement& e, std::string_view expanded) {
+std::optional<std::string> trimmed_attribute(const tavrinel_xml::source::SourceDocument& doc,
+                                             const tavrinel_xml::source::SourceElement& e, std::string_view expanded) {
     for (const auto& a : e.attributes) {
         if (a.expanded != expanded) continue;
-        std::string_view v = a.value;
+        std::string value = doc.value(a);
+        std::string_view v = value;
         auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; };
         while (!v.empty() && blank(v.front())) v.remove_prefix(1);
         while (!v.empty() && blank(v.back())) v.remove_suffix(1);
-        return v;
+        return std::string(v);
     }
     return std::nullopt;
 }
 
 std::expected<void, PropertyError> patch_template(Patch& p, Layout layout, const std::optional<DocumentTemplate>& wanted) {
     bool native = layout == Layout::Native;
-    auto found = edit::unique(p.doc, p.container, native ? NATIVE_META_NAMESPACE : META_NAMESPACE, "template");
-    if (!found) return std::unexpected(std::move(found.error()));
+    TAVRINEL_LET(found, edit::unique(p.doc, p.container, native ? NATIVE_META_NAMESPACE : META_NAMESPACE, "template"));
     if (!wanted) {
-        if (*found) p.out.push_back({p.doc.elements[**found].span, ""});
+        if (found) p.out.push_back({p.doc.elements[*found].span, ""});
         return {};
     }
     std::vector<edit::AttributeEdit> edits;
@@ -200,46 +195,43 @@ std::expected<void, PropertyError> patch_template(Patch& p, Layout layout, const
         if (!wanted->href) return failed(TEMPLATE_WITHOUT_HREF);
         edits = {{std::string(XLINK_NAMESPACE), "href", wanted->href}, {std::string(XLINK_NAMESPACE), "title", wanted->title}};
         bool typed = false;
-        if (*found) {
-            auto type = trimmed_attribute(p.doc.elements[**found], edit::expanded_name(XLINK_NAMESPACE, "type"));
+        if (found) {
+            auto type = trimmed_attribute(p.doc, p.doc.elements[*found], edit::expanded_name(XLINK_NAMESPACE, "type"));
             if (type && *type != "simple") return failed(UNSUPPORTED_TEMPLATE_TYPE);
             typed = type.has_value();
         }
         if (!typed) edits.push_back({std::string(XLINK_NAMESPACE), "type", "simple"});
     }
-    if (*found) return edit::attrs_patch(p.doc, **found, edits, p.reserved, p.out);
-    auto markup = edit::new_element(p.doc, p.container, native ? NATIVE_META_NAMESPACE : META_NAMESPACE, "template",
-        edits, std::nullopt, p.reserved, false);
-    if (!markup) return std::unexpected(std::move(markup.error()));
-    p.new_markup += *markup;
+    if (found) return edit::attrs_patch(p.doc, *found, edits, p.reserved, p.out);
+    TAVRINEL_LET(markup, edit::new_element(p.doc, p.container, native ? NATIVE_META_NAMESPACE : META_NAMESPACE, "template",
+        edits, std::nullopt, p.reserved, false));
+    p.new_markup += markup;
     return {};
 }
 
 std::expected<std::size_t, PropertyError> container_of(const edit::SourceDocument& doc, Layout layout) {
     if (layout != Layout::Odf) return 0;
-    auto meta = edit::unique(doc, 0, OFFICE_NAMESPACE, "meta");
-    if (!meta) return std::unexpected(std::move(meta.error()));
-    if (!*meta) return failed(MISSING_OFFICE_META);
-    return **meta;
+    TAVRINEL_LET(meta, edit::unique(doc, 0, OFFICE_NAMESPACE, "meta"));
+    if (!meta) return failed(MISSING_OFFICE_META);
+    return *meta;
 }
 
 std::expected<std::string, PropertyError> patched_source(
     std::string_view text, const PropertyValues& current, const PropertyUpdates& u, const Plan& plan) {
     auto doc = edit::SourceDocument::parse(text);
     if (!doc) return failed(doc.error());
-    auto container = container_of(*doc, plan.layout);
-    if (!container) return std::unexpected(std::move(container.error()));
-    Patch p{*doc, *container, edit::opaque_prefixes(*doc), {}, {}};
+    TAVRINEL_LET(container, container_of(*doc, plan.layout));
+    Patch p{*doc, container, edit::opaque_prefixes(*doc), {}, {}};
 
     std::map<std::pair<std::string, std::string>, std::vector<const edit::Update*>> missing;
-    for (const auto& scalar : plan.scalars) TRY_VOID(patch_scalar(p, scalar, missing));
-    TRY_VOID(new_scalar_elements(p, missing));
-    if (plan.template_) TRY_VOID(patch_template(p, plan.layout, *u.template_));
+    for (const auto& scalar : plan.scalars) TAVRINEL_TRY(patch_scalar(p, scalar, missing));
+    TAVRINEL_TRY(new_scalar_elements(p, missing));
+    if (plan.template_) TAVRINEL_TRY(patch_template(p, plan.layout, *u.template_));
     bool native = plan.layout == Layout::Native;
     if (plan.keywords)
-        TRY_VOID(edit::list(*doc, p.container, native, "keywords", *u.keywords, current.keywords, p.reserved, p.out, p.new_markup));
+        TAVRINEL_TRY(edit::list(*doc, p.container, native, "keywords", *u.keywords, current.keywords, p.reserved, p.out, p.new_markup));
     if (plan.custom)
-        TRY_VOID(edit::list(*doc, p.container, native, "custom", *u.custom, current.custom, p.reserved, p.out, p.new_markup));
+        TAVRINEL_TRY(edit::list(*doc, p.container, native, "custom", *u.custom, current.custom, p.reserved, p.out, p.new_markup));
     edit::append(*doc, p.container, p.new_markup, p.out);
 
     auto bytes = doc->with_replacements(p.out);
@@ -261,9 +253,8 @@ std::expected<DocumentProperties, PropertyError> DocumentProperties::with_update
         return failed(CORE_ONLY_UPDATE);
 
     auto format = source_format.value_or(PropertySource::Odf);
-    auto plan = plan_of(*values, u, layout_of(format));
-    if (!plan) return std::unexpected(std::move(plan.error()));
-    if (plan->scalars.empty() && !plan->keywords && !plan->custom && !plan->template_) return *this;
+    TAVRINEL_LET(plan, plan_of(*values, u, layout_of(format)));
+    if (plan.scalars.empty() && !plan.keywords && !plan.custom && !plan.template_) return *this;
 
     std::string fresh;
     std::string_view text;
@@ -273,9 +264,8 @@ std::expected<DocumentProperties, PropertyError> DocumentProperties::with_update
         fresh = to_odf_xml();
         text = fresh;
     }
-    auto patched = patched_source(text, *values, u, *plan);
-    if (!patched) return std::unexpected(std::move(patched.error()));
-    return from_xml(format, *patched);
+    TAVRINEL_LET(patched, patched_source(text, *values, u, plan));
+    return from_xml(format, patched);
 }
 
 }  // namespace tavrinel_text_model::properties
@@ -290,18 +280,16 @@ std::expected<std::optional<std::string>, PropertyError> updated_docx_core(
     const std::optional<std::string_view>& core, const PropertyUpdates& updates) {
     std::string fallback;
     if (!core) fallback = empty_docx_core();
-    auto read = DocumentProperties::from_xml(PropertySource::Docx, core ? *core : std::string_view(fallback));
-    if (!read) return std::unexpected(std::move(read.error()));
+    TAVRINEL_LET(read, DocumentProperties::from_xml(PropertySource::Docx, core ? *core : std::string_view(fallback)));
     PropertyUpdates scalars = updates;
     scalars.keywords.reset();
     scalars.custom.reset();
     scalars.template_.reset();
     scalars.editing_cycles.reset();
     scalars.editing_duration.reset();
-    auto updated = read->with_updates(scalars);
-    if (!updated) return std::unexpected(std::move(updated.error()));
-    if (*updated == *read) return std::nullopt;
-    return std::string(updated->source->begin(), updated->source->end());
+    TAVRINEL_LET(updated, read.with_updates(scalars));
+    if (updated == read) return std::nullopt;
+    return std::string(updated.source->begin(), updated.source->end());
 }
 
 }  // namespace tavrinel_text_model::properties::edit

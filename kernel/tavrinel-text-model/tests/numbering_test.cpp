@@ -237,9 +237,9 @@ TEST(Letters, CappedAtSixtyFourRepeats) {
 
 TEST(Roman, BoundedByDecimalFallback) {
   // The largest roman label stays within the 64 characters letter labels use.
-  EXPECT_EQ(roman(kRomanMax), std::string(49, 'm') + "cmxcix");
+  EXPECT_EQ(roman(ROMAN_MAX), std::string(49, 'm') + "cmxcix");
   EXPECT_LE(roman(48888).size(), 64u);
-  EXPECT_EQ(roman(kRomanMax + 1), "50000");
+  EXPECT_EQ(roman(ROMAN_MAX + 1), "50000");
   EXPECT_EQ(format_number(4000000000u, NumFormat::UpperRoman), "4000000000");
 }
 

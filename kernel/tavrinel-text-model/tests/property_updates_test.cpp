@@ -81,13 +81,13 @@ void check(const Case& c) {
     EXPECT_EQ(property_tools::xmllint_complaints("patched.xml", patched), "") << c.what;
 }
 
-const std::string kTitled = "\xEF\xBB\xBF<?xml version='1.0'?><!-- a -->" +
+const std::string TITLED = "\xEF\xBB\xBF<?xml version='1.0'?><!-- a -->" +
     odf("\n  <dc:title>Old</dc:title><!-- b -->\n  <meta:generator>g</meta:generator>\n");
 
 }  // namespace
 
 TEST(PropertyUpdates, NothingToChangeKeepsTheSameSharedValue) {
-    auto p = read(PropertySource::Odf, kTitled);
+    auto p = read(PropertySource::Odf, TITLED);
     PropertyUpdates same;
     same.title = set_to<std::string>("Old");
     same.subject = cleared<std::string>();
@@ -114,7 +114,7 @@ TEST(PropertyUpdates, NothingToChangeDoesNotParseTheSource) {
 
 TEST(PropertyUpdates, OdfScalarPatches) {
     Case cases[] = {
-        {"title text only; BOM and comments kept", PropertySource::Odf, kTitled, {.title = set_to<std::string>("N&w")},
+        {"title text only; BOM and comments kept", PropertySource::Odf, TITLED, {.title = set_to<std::string>("N&w")},
             "\xEF\xBB\xBF<?xml version='1.0'?><!-- a -->" +
                 odf("\n  <dc:title>N&amp;w</dc:title><!-- b -->\n  <meta:generator>g</meta:generator>\n"),
             "Old"},
@@ -124,7 +124,7 @@ TEST(PropertyUpdates, OdfScalarPatches) {
         {"title and creator added in one insertion, creator first", PropertySource::Odf, odf("<meta:generator>g</meta:generator>"),
             {.title = set_to<std::string>("T"), .creator = set_to<std::string>("C")},
             odf("<meta:generator>g</meta:generator><dc:creator>C</dc:creator><dc:title>T</dc:title>"), "</office:meta>"},
-        {"clearing removes the whole element", PropertySource::Odf, kTitled, {.title = cleared<std::string>()},
+        {"clearing removes the whole element", PropertySource::Odf, TITLED, {.title = cleared<std::string>()},
             "\xEF\xBB\xBF<?xml version='1.0'?><!-- a -->" +
                 odf("\n  <!-- b -->\n  <meta:generator>g</meta:generator>\n"),
             "<dc:title>Old</dc:title>"},

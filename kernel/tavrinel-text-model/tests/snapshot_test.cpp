@@ -9,6 +9,8 @@
 
 #include "tavrinel-text-model/snapshot.h"
 
+#include "tavrinel-base/try.h"
+
 namespace tavrinel_text_model {
 namespace {
 
@@ -467,8 +469,7 @@ struct ForgedCase {
 template <class T>
 std::function<tavrinel_wire::Result<void>(const Bytes&)> reads() {
   return [](const Bytes& b) -> tavrinel_wire::Result<void> {
-    auto v = decode<T>(b);
-    if (!v) return std::unexpected(v.error());
+    TAVRINEL_TRY(decode<T>(b));
     return {};
   };
 }
@@ -495,7 +496,7 @@ Bytes nested_tables(int tables, bool paragraph) {
   return encode(doc);
 }
 
-const std::string kDocHead = "z18 00 z21 z21 z6 00 00 ";
+const std::string DOC_HEAD = "z18 00 z21 z21 z6 00 00 ";
 
 class ForgedTest : public testing::TestWithParam<ForgedCase> {};
 
@@ -508,9 +509,9 @@ TEST_P(ForgedTest, FailsWithTheSpecifiedError) {
 INSTANTIATE_TEST_SUITE_P(
     Forged, ForgedTest,
     testing::Values(
-        ForgedCase{"MillionSections", fixed(kDocHead + "C0 84 3D 00 00 00"), reads<Document>(),
+        ForgedCase{"MillionSections", fixed(DOC_HEAD + "C0 84 3D 00 00 00"), reads<Document>(),
                    WireError::limit("length")},
-        ForgedCase{"MillionMedia", fixed(kDocHead + "00 C0 84 3D 00"), reads<Document>(), WireError::limit("length")},
+        ForgedCase{"MillionMedia", fixed(DOC_HEAD + "00 C0 84 3D 00"), reads<Document>(), WireError::limit("length")},
         ForgedCase{"NestingOnePastTheLimit", [] { return nested_tables(170, true); }, reads<Document>(),
                    WireError::limit("depth")},
         ForgedCase{"InlineTag20", fixed("14"), reads<Inline>(), WireError::invalid("variant")},

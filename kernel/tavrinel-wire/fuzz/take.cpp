@@ -10,7 +10,7 @@ struct Node {
     void put(tavrinel_wire::Bytes& out) const { tavrinel_wire::put_all(out, kids, box); }
     static tavrinel_wire::Result<Node> take(tavrinel_wire::Reader& r) {
         Node n;
-        WIRE_TRY(tavrinel_wire::take_all(r, n.kids, n.box));
+        TAVRINEL_TRY(tavrinel_wire::take_all(r, n.kids, n.box));
         return n;
     }
 };

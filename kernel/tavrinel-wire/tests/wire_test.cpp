@@ -1,5 +1,7 @@
 #include "tavrinel-wire/wire.h"
 
+#include "tavrinel-base/try.h"
+
 #include <gtest/gtest.h>
 
 #include <bit>
@@ -50,7 +52,7 @@ struct Tree {
     void put(Bytes& out) const { tw::put_all(out, kids); }
     static tw::Result<Tree> take(tw::Reader& r) {
         Tree t;
-        WIRE_TRY(tw::take_all(r, t.kids));
+        TAVRINEL_TRY(tw::take_all(r, t.kids));
         return t;
     }
 };
@@ -61,7 +63,7 @@ struct Chain {
     void put(Bytes& out) const { tw::put_all(out, next); }
     static tw::Result<Chain> take(tw::Reader& r) {
         Chain c;
-        WIRE_TRY(tw::take_all(r, c.next));
+        TAVRINEL_TRY(tw::take_all(r, c.next));
         return c;
     }
 };
@@ -74,9 +76,8 @@ template <>
 struct tw::Wire<Shade> {
     static void put(const Shade& v, Bytes& out) { put_tag(out, static_cast<std::uint64_t>(v)); }
     static Result<Shade> take(Reader& r) {
-        auto t = r.tag(2);
-        if (!t) return std::unexpected(t.error());
-        return static_cast<Shade>(*t);
+        TAVRINEL_LET(t, r.tag(2));
+        return static_cast<Shade>(t);
     }
 };
 
@@ -186,8 +187,7 @@ using Decoder = std::function<tw::Result<void>(std::span<const std::uint8_t>)>;
 template <class T>
 Decoder as() {
     return [](std::span<const std::uint8_t> b) -> tw::Result<void> {
-        auto v = tw::decode<T>(b);
-        if (!v) return std::unexpected(v.error());
+        TAVRINEL_TRY(tw::decode<T>(b));
         return {};
     };
 }

@@ -36,13 +36,13 @@ class ParserCase : public testing::TestWithParam<Case> {};
 TEST_P(ParserCase, PlainMode) {
     const Case& c = GetParam();
     EXPECT_EQ(show(tx::parse(c.input, mapper_w)), expected(c.plain, c.input));
-    EXPECT_EQ(show(tx::parse_inner(c.input, mapper_w, false, false)), expected(c.plain, c.input));
+    EXPECT_EQ(show(tx::parse_inner(c.input, mapper_w, false)), expected(c.plain, c.input));
 }
 
 TEST_P(ParserCase, CompleteMode) {
     const Case& c = GetParam();
     EXPECT_EQ(show(tx::parse_complete(c.input, mapper_w)), expected(c.complete, c.input));
-    EXPECT_EQ(show(tx::parse_complete_mode(c.input, mapper_w, false)), expected(c.complete, c.input));
+    EXPECT_EQ(show(tx::parse_complete(c.input, mapper_w)), expected(c.complete, c.input));
 }
 
 using namespace std::string_literals;
@@ -195,9 +195,9 @@ std::string nested(int depth, bool leaf) {
 
 TEST(Limits, OpenElements) {
     for (bool complete : {false, true}) {
-        EXPECT_TRUE(tx::parse_inner(nested(256, false), {}, complete, false));
-        EXPECT_TRUE(tx::parse_inner(nested(256, true), {}, complete, false));  // a level-257 leaf
-        auto deep = tx::parse_inner(nested(257, false), {}, complete, false);
+        EXPECT_TRUE(tx::parse_inner(nested(256, false), {}, complete));
+        EXPECT_TRUE(tx::parse_inner(nested(256, true), {}, complete));  // a level-257 leaf
+        auto deep = tx::parse_inner(nested(257, false), {}, complete);
         ASSERT_FALSE(deep);
         EXPECT_EQ(deep.error(), (tx::XmlError{tx::messages::LIMITS_EXCEEDED, 257 * 3}));
     }
@@ -225,8 +225,8 @@ TEST(Encoding, Utf16ParsesLikeUtf8AndReportsUtf8Offsets) {
         }
         std::string utf8 = tavrinel_unicode::utf::from_utf16(doc);
         for (bool complete : {false, true}) {
-            auto r16 = tx::parse_inner(bytes, mapper_w, complete, false);
-            auto r8 = tx::parse_inner(utf8, mapper_w, complete, false);
+            auto r16 = tx::parse_inner(bytes, mapper_w, complete);
+            auto r8 = tx::parse_inner(utf8, mapper_w, complete);
             ASSERT_FALSE(r16);
             EXPECT_EQ(r16.error(), r8.error());
             EXPECT_EQ(r16.error().at, utf8.find("</w:x>"));
@@ -244,6 +244,38 @@ TEST(Mapper, CalledWithUriAndNotStored) {
     ASSERT_TRUE(r);
     EXPECT_EQ(show(*r), "w:a{w:b[{urn:o}c=1],w:b}");
     EXPECT_GE(calls, 2);
+}
+
+// One text or attribute value may hold at most the cap, counted after line
+// ends and references are decoded and after adjacent text and CDATA runs are
+// joined; both modes refuse a longer one where it starts. The cap is small
+// here so the cases stay small; the default of 256 MiB takes the same path.
+TEST(ValueCap, TextAndAttributeValues) {
+    constexpr std::size_t cap = 8;
+    struct CapCase {
+        const char* label;
+        std::string input;
+        std::string result;  // both modes
+    };
+    const CapCase cases[] = {
+        {"text at the cap", "<a>12345678</a>", "a{\"12345678\"}"},
+        {"text over the cap", "<a>123456789</a>", "value too large@3"},
+        {"references shorten a long run", "<a>1234567&amp;</a>", "a{\"1234567&\"}"},
+        {"references still too long", "<a>12345678&amp;</a>", "value too large@3"},
+        {"carriage returns shorten a run", "<a>1234567\r\n</a>", "a{\"1234567\n\"}"},
+        {"text and CDATA joined", "<a>12345<![CDATA[6789]]></a>", "value too large@8"},
+        {"text on both sides of a child", "<a>12345<b/>6789</a>", "a{\"12345\",b,\"6789\"}"},
+        {"attribute at the cap", "<a x=\"12345678\"/>", "a[x=12345678]"},
+        {"attribute over the cap", "<a x=\"123456789\"/>", "value too large@3"},
+        {"attribute shortened by references", "<a x=\"1234567&lt;\"/>", "a[x=1234567<]"},
+        {"attribute over the cap after references", "<a x=\"12345678&lt;\"/>", "value too large@3"},
+        {"namespace URI over the cap", "<a xmlns:p=\"urn:123456789\"/>", "value too large@3"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(show(tx::parse(c.input, mapper_w, cap)), c.result) << c.label << " (plain)";
+        EXPECT_EQ(show(tx::parse_complete(c.input, mapper_w, cap)), c.result) << c.label << " (complete)";
+    }
+    EXPECT_EQ(tx::MAX_VALUE_BYTES, std::size_t{256} << 20);
 }
 
 TEST(XmlErrorText, DisplayAndDebugForms) {

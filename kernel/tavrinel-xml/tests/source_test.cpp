@@ -94,7 +94,7 @@ TEST_P(Patching, OutputDiffersOnlyInsideReplacedSpans) {
     auto reread = SourceDocument::parse(*out);
     ASSERT_TRUE(reread);
     EXPECT_EQ(reread->text_value(1), "Новый <план> \xE2\x9C\x93");
-    EXPECT_EQ(reread->elements[2].attributes[0].value, "y&z");
+    EXPECT_EQ(reread->value(reread->elements[2].attributes[0]), "y&z");
     EXPECT_EQ(reread->elements[3].name, "dc:subject");
     EXPECT_EQ(reread->utf16, d.utf16);
     EXPECT_EQ(reread->bom_flag, d.bom_flag);
@@ -159,7 +159,7 @@ TEST(Replacements, IllFormedResultGivesTheParserErrorAndNoBytes) {
 TEST(Replacements, CrLfStaysInStoredBytesButNotInValues) {
     std::string source = "<r a=\"1\r\n2\">x\r\ny<![CDATA[\r\n]]></r>";
     SourceDocument d = index(source);
-    EXPECT_EQ(d.elements[0].attributes[0].value, "1 2");  // LF, then attribute unescaping
+    EXPECT_EQ(d.value(d.elements[0].attributes[0]), "1 2");  // LF, then attribute unescaping
     EXPECT_EQ(d.text_value(0), "x\ny\n");
     EXPECT_EQ(d.with_replacements({}), source);
 }

@@ -1,5 +1,6 @@
 #include "tavrinel-xml/utf8_check.h"
 
+#include "tavrinel-base/cpu.h"
 #include "tavrinel-unicode/utf.h"
 
 #include <gtest/gtest.h>
@@ -15,7 +16,7 @@ namespace {
 void expect_agree(const std::string& s) {
     bool want = u8::valid_portable(s);
     EXPECT_EQ(u8::valid(s), want) << testing::PrintToString(s);
-    if (u8::detail::has_avx2()) EXPECT_EQ(u8::detail::valid_avx2(s), want) << testing::PrintToString(s);
+    if (tavrinel_base::cpu::features().avx2) EXPECT_EQ(u8::detail::valid_avx2(s), want) << testing::PrintToString(s);
 }
 
 // Every kind of sequence, good and bad, at every offset around the 32-byte

@@ -11,11 +11,12 @@
 #define TAVRINEL_HAVE_MEMCHECK 1
 #endif
 
-#include "tavrinel-cipher/aes.h"
-#include "tavrinel-cipher/aes_legacy.h"
+#include "tavrinel-cipher/ciphers/aes.h"
+#include "tavrinel-cipher/ciphers/aes_legacy.h"
 #include "tavrinel-cipher/ct.h"
-#include "tavrinel-cipher/gcm.h"
+#include "tavrinel-cipher/ciphers/gcm.h"
 #include "tavrinel-cipher/platform.h"
+#include "tavrinel-base/cpu.h"
 
 namespace cipher = tavrinel_cipher;
 
@@ -32,7 +33,7 @@ void fill(std::uint8_t* p, std::size_t n, std::uint8_t seed) {
 
 int constant_time() {
 #ifdef TAVRINEL_HAVE_MEMCHECK
-    cipher::platform::force_portable(true);
+    tavrinel_base::cpu::force_portable(true);
     std::uint8_t key[32], data[100], aad[21], nonce[12];
     fill(key, sizeof key, 1), fill(data, sizeof data, 2), fill(aad, sizeof aad, 3);
     fill(nonce, sizeof nonce, 4);
