@@ -305,7 +305,11 @@ void append_fraction(std::string& out, const Section& s, const Layout& l, double
     // Like plain numbers, a fraction that shows as zero has no minus sign.
     if (x < 0 && (i != 0 || q.numerator != 0)) out += '-';
     if (l.mixed) {
-        if (i != 0 || q.numerator == 0) decimal::append_integer(out, i);
+        // A "0" placeholder shows the zero whole part, as it does in numbers.
+        bool zero_shown = false;
+        for (std::size_t k = 0; k < l.num_begin; ++k)
+            zero_shown = zero_shown || (s.items[k].kind == Kind::Digit && s.items[k].ch == '0');
+        if (i != 0 || q.numerator == 0 || zero_shown) decimal::append_integer(out, i);
         for (std::size_t k = 0; k < l.num_begin; ++k)
             if (s.items[k].kind == Kind::Literal) out += s.items[k].text;
     }

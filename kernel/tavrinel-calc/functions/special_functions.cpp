@@ -1,5 +1,6 @@
 #include "tavrinel-calc/functions/special_functions.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace tavrinel_calc::special {
@@ -85,25 +86,148 @@ double factorial(std::uint32_t n) {
     return f;
 }
 
-struct KPair {
-    double k0, k1;
+struct Pair {
+    double first, second;
 };
 
-KPair bessel_k01(double x) {
-    if (x <= 2) {
-        double t = (x / 3.75) * (x / 3.75), y = x * x / 4, l = std::log(x / 2);
-        double i0 = 1 + t * (3.5156229 + t * (3.0899424 + t * (1.2067492 + t * (0.2659732 + t * (0.0360768 + t * 0.0045813)))));
-        double i1 = x * (0.5 + t * (0.87890594 + t * (0.51498869 + t * (0.15084934 + t * (0.02658733 + t * (0.00301532 + t * 0.00032411))))));
-        double k0 = -l * i0 - 0.57721566 +
-                    y * (0.4227842 + y * (0.23069756 + y * (0.0348859 + y * (0.00262698 + y * (0.0001075 + y * 7.4e-06)))));
-        double k1 = l * i1 + (1 + y * (0.15443144 + y * (-0.67278579 + y * (-0.18156897 + y * (-0.01919402 +
-                                                                                            y * (-0.00110404 - y * 4.686e-05)))))) / x;
-        return {k0, k1};
+// Past this argument the Hankel expansions of J0, J1, Y0 and Y1 reach full
+// precision before they start to diverge; below it their series and Miller's
+// recurrence lose no digits to cancellation.
+constexpr double kBesselLarge = 25;
+constexpr int kBesselSteps = 400;  // the series, expansions and fractions converge far sooner
+constexpr double kRescale = 1e250;
+// Recurrences longer than this are out of reach (NaN, so #NUM!): ten million
+// steps is a tenth of a second.
+constexpr double kMaxRecurrence = 10'000'000;
+// Hankel's expansion of order n converges at once when x is this many times n².
+constexpr double kHankelOrders = 50;
+
+// (x/2)^n / n!, through the logarithm of the factorial once n! overflows.
+double first_term(double h, std::uint32_t n) {
+    if (n <= 170) return std::pow(h, n) / factorial(n);
+    double t = std::exp(n * std::log(std::fabs(h)) - std::lgamma(n + 1.0));
+    return h < 0 && n % 2 ? -t : t;
+}
+
+// Miller's backward recurrence for J, normalised by 1 = J0 + 2(J2 + J4 + …),
+// with the Neumann sums that give Y0 and Y1 from the same orders.
+struct Miller {
+    double jn = 0, j0 = 0, j1 = 0;
+    double even = 0;  // Σ_{k≥1} (−1)^k J_2k / k
+    double odd = 0;   // Σ_{k≥1} (−1)^k (2k+1) J_2k+1 / (k (k+1))
+};
+
+Miller miller(double x, std::uint32_t n) {
+    double top = std::max(double(n), x);
+    auto start = std::uint64_t(top + 10 + 10 * std::sqrt(top));
+    start += start % 2;
+    Miller m;
+    double next = 0, cur = 1e-30, norm = 0;
+    for (std::uint64_t k = start; k > 0; --k) {
+        if (k == n) m.jn = cur;
+        if (k == 1) m.j1 = cur;
+        std::uint64_t half = k / 2;
+        if (k % 2 == 0) {
+            norm += 2 * cur;
+            m.even += (half % 2 ? -cur : cur) / double(half);
+        } else if (half >= 1) {
+            double t = double(2 * half + 1) * cur / (double(half) * double(half + 1));
+            m.odd += half % 2 ? -t : t;
+        }
+        double prev = (2.0 * double(k) / x) * cur - next;
+        next = cur;
+        cur = prev;
+        if (std::fabs(cur) > kRescale) {
+            for (double* v : {&cur, &next, &norm, &m.jn, &m.j1, &m.even, &m.odd}) *v /= kRescale;
+        }
     }
-    double u = 2 / x, e = std::exp(-x) / std::sqrt(x);
-    double k0 = e * (1.25331414 + u * (-0.07832358 + u * (0.02189568 + u * (-0.01062446 + u * (0.00587872 + u * (-0.0025154 + u * 0.00053208))))));
-    double k1 = e * (1.25331414 + u * (0.23498619 + u * (-0.0365562 + u * (0.01504268 + u * (-0.00780353 + u * (0.00325614 - u * 0.00068245))))));
-    return {k0, k1};
+    norm += cur;
+    m.j0 = cur;
+    if (n == 0) m.jn = cur;
+    for (double* v : {&m.jn, &m.j0, &m.j1, &m.even, &m.odd}) *v /= norm;
+    return m;
+}
+
+// J_nu and Y_nu of a large x from Hankel's expansion, the phase taken from
+// sin x and cos x so that no digit of x is lost to x − (nu/2 + 1/4)π.
+Pair hankel(double x, std::uint32_t nu) {
+    double mu = 4.0 * double(nu) * double(nu), p = 0, q = 0, term = 1;
+    for (int k = 0; k < kBesselSteps; ++k) {
+        // Terms go to P and Q in turn, their signs alternating in pairs.
+        (k % 2 == 0 ? p : q) += k % 4 < 2 ? term : -term;
+        double t = term * (mu - double(2 * k + 1) * (2 * k + 1)) / (double(k + 1) * 8 * x);
+        if (k >= 2 && (std::fabs(t) >= std::fabs(term) || std::fabs(t) < 1e-17 * std::fmax(std::fabs(p), std::fabs(q))))
+            break;
+        term = t;
+    }
+    constexpr double kRootHalf = 0.7071067811865476;
+    double c = std::cos(x), s = std::sin(x);
+    // x − nu·π/2 by quarter turns, exactly; then the last π/4.
+    for (std::uint32_t turn = 0; turn < nu % 4; ++turn) {
+        double t = c;
+        c = s;
+        s = -t;
+    }
+    double cc = (c + s) * kRootHalf, ss = (s - c) * kRootHalf;  // cos and sin of the phase
+    double f = std::sqrt(kTwoOverPi / x);
+    return {f * (p * cc - q * ss), f * (p * ss + q * cc)};
+}
+
+Pair bessel_y01(double x) {
+    if (x > kBesselLarge) return {hankel(x, 0).second, hankel(x, 1).second};
+    Miller m = miller(x, 0);
+    double l = std::log(x / 2) + kEuler;
+    double y0 = kTwoOverPi * l * m.j0 - 2 * kTwoOverPi * m.even;
+    double y1 = -m.j0 / (kPi / 2 * x) + kTwoOverPi * (l - 1) * m.j1 - kTwoOverPi * m.odd;
+    return {y0, y1};
+}
+
+// K0 and K1: their series up to 2, then Steed's form of the second
+// continued fraction (Temme's normalisation), which converges quickly there.
+Pair bessel_k01(double x) {
+    if (x <= 2) {
+        double h2 = x * x / 4, l = std::log(x / 2);
+        double i0 = 1, i1 = x / 2, t0 = 1, t1 = x / 2, s0 = 0, s1 = 0, p = 1, harmonic = 0;
+        for (int k = 1; k < kBesselSteps; ++k) {
+            t0 *= h2 / (double(k) * k);
+            t1 *= h2 / (double(k) * (k + 1));
+            i0 += t0;
+            i1 += t1;
+            if (t0 < 1e-17 * i0 && t1 < 1e-17 * i1) break;
+        }
+        // Σ H_k (x²/4)^k / (k!)² and Σ (ψ(k+1) + ψ(k+2)) (x²/4)^k / (k! (k+1)!).
+        double q = 1;
+        s1 = 1 - 2 * kEuler;
+        for (int k = 1; k < kBesselSteps; ++k) {
+            harmonic += 1.0 / k;
+            p *= h2 / (double(k) * k);
+            q *= h2 / (double(k) * (k + 1));
+            double a = harmonic * p, b = (2 * harmonic + 1.0 / (k + 1) - 2 * kEuler) * q;
+            s0 += a;
+            s1 += b;
+            if (a < 1e-17 * s0 && std::fabs(b) < 1e-17 * std::fabs(s1)) break;
+        }
+        return {-(l + kEuler) * i0 + s0, 1 / x + l * i1 - x / 4 * s1};
+    }
+    double b = 2 * (1 + x), d = 1 / b, h = d, delh = d, q1 = 0, q2 = 1, a1 = 0.25, q = a1, c = a1, a = -a1;
+    double s = 1 + q * delh;
+    for (int i = 1; i < kBesselSteps; ++i) {
+        a -= 2 * i;
+        c = -a * c / (i + 1.0);
+        double qnew = (q1 - b * q2) / a;
+        q1 = q2;
+        q2 = qnew;
+        q += c * qnew;
+        b += 2;
+        d = 1 / (b + a * d);
+        delh = (b * d - 1) * delh;
+        h += delh;
+        double dels = q * delh;
+        s += dels;
+        if (std::fabs(dels / s) < 1e-16) break;
+    }
+    double k0 = std::sqrt(kPi / (2 * x)) * std::exp(-x) / s;
+    return {k0, k0 * (x + 0.5 - a1 * h) / x};
 }
 
 // Series with alternating terms share this stop test.
@@ -202,6 +326,7 @@ double beta_i(double x, double a, double b) {
 
 std::optional<double> norm_inv(double p) {
     if (!(p > 0 && p < 1)) return std::nullopt;
+    if (p == 0.5) return 0.0;  // the exact median, which Newton's steps only approach
     double q = std::fmin(p, 1 - p);
     double t = std::sqrt(-2 * std::log(q));
     double z = t - (2.515517 + 0.802853 * t + 0.010328 * t * t) / (1 + 1.432788 * t + 0.189269 * t * t + 0.001308 * t * t * t);
@@ -218,7 +343,7 @@ std::optional<double> norm_inv(double p) {
 
 double bessel_i(double x, std::uint32_t n) {
     double h = x / 2, h2 = h * h;
-    double term = std::pow(h, n) / factorial(n);
+    double term = first_term(h, n);
     double sum = term;
     for (int k = 1; k <= kBesselITerms; ++k) {
         term = term * h2 / ((double(n) + k) * k);
@@ -230,14 +355,36 @@ double bessel_i(double x, std::uint32_t n) {
 
 double bessel_j(double x, std::uint32_t n) {
     double h = x / 2, h2 = h * h;
-    double term = std::pow(h, n) / factorial(n);
-    double sum = term;
-    for (int k = 1; k <= kBesselJTerms; ++k) {
-        term = term * -h2 / ((double(n) + k) * k);
-        sum += term;
-        if (small_term(sum, term)) break;
+    // Where (x/2)² is at most n + 1 the terms fall from the first one on and
+    // the alternating series keeps its digits.
+    if (h2 <= double(n) + 1) {
+        double term = first_term(h, n);
+        double sum = term;
+        for (int k = 1; k <= kBesselJTerms; ++k) {
+            term = term * -h2 / ((double(n) + k) * k);
+            sum += term;
+            if (small_term(sum, term)) break;
+        }
+        return sum;
     }
-    return sum;
+    double a = std::fabs(x);
+    double sign = x < 0 && n % 2 ? -1 : 1;
+    if (a > kBesselLarge && a >= kHankelOrders * double(n) * double(n)) return sign * hankel(a, n).first;
+    // Upward recurrence is stable below the turning point n = x.
+    if (a > kBesselLarge && double(n) <= a) {
+        if (double(n) > kMaxRecurrence) return std::nan("");
+        double prev = hankel(a, 0).first;
+        if (n == 0) return sign * prev;
+        double cur = hankel(a, 1).first;
+        for (std::uint32_t j = 1; j < n; ++j) {
+            double next = (2.0 * j / a) * cur - prev;
+            prev = cur;
+            cur = next;
+        }
+        return sign * cur;
+    }
+    if (std::max(double(n), a) > kMaxRecurrence) return std::nan("");
+    return sign * miller(a, n).jn;
 }
 
 double bessel_k(double x, std::uint32_t n) {
@@ -255,48 +402,15 @@ double bessel_k(double x, std::uint32_t n) {
 }
 
 double bessel_y(double x, std::uint32_t n) {
-    double h = x / 2, h2 = h * h;
-    double j0 = 1, term = 1;
-    for (int k = 1; k <= kBesselJTerms; ++k) {
-        term = term * -h2 / (double(k) * k);
-        j0 += term;
-        if (small_term(j0, term)) break;
-    }
-    double total = (kEuler + std::log(h)) * j0;
-    double power = 1, harmonic = 0;
-    for (int k = 1; k <= kBesselJTerms; ++k) {
-        harmonic += 1.0 / k;
-        power = power * h2 / (double(k) * k);
-        double t = (k % 2 ? 1 : -1) * harmonic * power;
-        total += t;
-        if (k >= 3 && small_term(total, t)) break;
-    }
-    double y0 = kTwoOverPi * total;
+    if (x > kBesselLarge && x >= kHankelOrders * double(n) * double(n)) return hankel(x, n).second;
+    auto [y0, y1] = bessel_y01(x);
     if (n == 0) return y0;
-
-    double j1 = h;
-    term = h;
-    for (int k = 1; k <= kBesselJTerms; ++k) {
-        term = term * -h2 / (double(k) * (k + 1));
-        j1 += term;
-        if (small_term(j1, term)) break;
-    }
-    double s = 0, hk = 0, power1 = h;  // power1 = (x/2)^(2k+1) / (k! (k+1)!)
-    for (int k = 0; k <= kBesselJTerms; ++k) {
-        if (k > 0) {
-            hk += 1.0 / k;
-            power1 = power1 * h2 / (double(k) * (k + 1));
-        }
-        double psi1 = hk - kEuler, psi2 = hk + 1.0 / (k + 1) - kEuler;
-        double t = (psi1 + psi2) * (k % 2 ? -1 : 1) * power1;
-        s += t;
-        if (k >= 3 && small_term(s, t)) break;
-    }
-    double y1 = kTwoOverPi * std::log(h) * j1 - 2 / (kPi * x) - s / kPi;
     if (n == 1) return y1;
     double prev = y0, cur = y1;
-    // Once infinite or NaN the recurrence never returns to a finite value.
+    // Once infinite or NaN the recurrence never returns to a finite value;
+    // a finite one still running past the cap is out of reach.
     for (std::uint32_t j = 1; j < n && std::isfinite(cur); ++j) {
+        if (j > kMaxRecurrence) return std::nan("");
         double next = (2.0 * j / x) * cur - prev;
         prev = cur;
         cur = next;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "tavrinel-calc/eval/coerce.h"
 #include "tavrinel-calc/functions/args.h"
@@ -80,6 +81,38 @@ std::optional<double> solve(const std::function<double(double)>& f, double start
     double y = f(x);
     if (std::isfinite(y) && std::fabs(y) < 1e-5) return x;
     return std::nullopt;
+}
+
+std::optional<double> bracket_root(const std::function<double(double)>& f, double guess) {
+    // Rates crowd towards -1, where a few steep flows decide the sign; the
+    // grid then thins out to a million per cent.
+    std::vector<double> grid;
+    for (int k = 15; k >= 2; --k) grid.push_back(-1 + std::pow(10.0, -k));
+    for (int k = 1; k < 40; ++k) grid.push_back(k / 20.0 - 1);
+    for (double r : {1.0, 1.5, 2.0, 3.0, 5.0, 10.0, 20.0, 50.0, 100.0, 1e3, 1e4}) grid.push_back(r);
+    std::vector<double> y(grid.size());
+    for (std::size_t i = 0; i < grid.size(); ++i) y[i] = f(grid[i]);
+    std::optional<std::size_t> pick;
+    double distance = 0;
+    for (std::size_t i = 0; i + 1 < grid.size(); ++i) {
+        if (!std::isfinite(y[i]) || !std::isfinite(y[i + 1])) continue;
+        if (y[i] == 0) return grid[i];
+        if ((y[i] < 0) == (y[i + 1] < 0)) continue;
+        double d = guess < grid[i] ? grid[i] - guess : guess > grid[i + 1] ? guess - grid[i + 1] : 0;
+        if (!pick || d < distance) pick = i, distance = d;
+    }
+    if (!pick) return std::nullopt;
+    double lo = grid[*pick], hi = grid[*pick + 1];
+    bool lo_negative = y[*pick] < 0;
+    for (int i = 0; i < 200; ++i) {
+        double mid = lo + (hi - lo) / 2;
+        if (mid <= lo || mid >= hi) break;
+        double v = f(mid);
+        if (v == 0) return mid;
+        if (!std::isfinite(v)) return std::nullopt;
+        ((v < 0) == lo_negative ? lo : hi) = mid;
+    }
+    return std::fabs(f(lo)) <= std::fabs(f(hi)) ? lo : hi;
 }
 
 // --- time value of money ---
@@ -296,6 +329,7 @@ Ev irr(Eval& ev, Nodes args) {
         return sum;
     };
     auto root = solve(f, *g, 100);
+    if (!root || !(*root > -1)) root = bracket_root(f, *g);
     if (!root || !(*root > -1)) return ErrorKind::Num;
     return number_result(*root);
 }
@@ -333,7 +367,9 @@ Ev xirr(Eval& ev, Nodes args) {
     auto g = guess_arg(ev, args, 2);
     if (!g) return g.error();
     if (!both_signs(f->amounts)) return ErrorKind::Num;
-    auto root = solve([&](double r) { return xnpv_sum(*f, r); }, *g, 100);
+    auto npv_at = [&](double r) { return xnpv_sum(*f, r); };
+    auto root = solve(npv_at, *g, 100);
+    if (!root || !(*root > -1)) root = bracket_root(npv_at, *g);
     if (!root || !(*root > -1)) return ErrorKind::Num;
     return number_result(*root);
 }
@@ -466,12 +502,24 @@ Value amort(Args a, Amort::Method kind) {
     double f = std::round(y * cost * d);
     if (period == 0) return number_result(f);
     double n = std::ceil(1 / rate);
-    // Past period n every amount is 0 and the book value stays put.
-    double last = std::min(period, n + 1);
+    // The last two periods of the life (n and n + 1, period 0 being the
+    // partial first one) take half of the book value each; past them every
+    // amount is 0 and the book value stays put.
+    double last = std::min(period, n + 2);
     if (last > kMaxPeriods) return Value(ErrorKind::Num);
-    double book = cost - f, amount = 0;
+    double book = cost - f, rest = book - salvage, amount = 0;
     for (double k = 1; k <= last; ++k) {
-        amount = (k == n - 1 || k == n) ? std::round(book * 0.5) : k > n ? 0 : std::round(d * book);
+        if (k == n || k == n + 1) {
+            amount = std::round(book * 0.5);
+        } else if (k > n + 1) {
+            amount = 0;
+        } else {
+            amount = std::round(d * book);
+            // The period whose amount would pass the salvage value takes half
+            // of what is left, and every later period nothing.
+            if (rest - amount < 0) return number_result(k == period ? std::round(book * 0.5) : 0);
+        }
+        rest -= amount;
         book -= amount;
     }
     if (period > last) amount = 0;

@@ -29,6 +29,10 @@ std::expected<std::vector<double>, ErrorKind> nums(Args args, std::size_t count,
 // Newton steps on a forward-difference slope from `start`; none when the
 // function or the step stops being finite or no root is found in `steps`.
 std::optional<double> solve(const std::function<double(double)>& f, double start, int steps);
+// The rate in (-1, 10^4] where f changes sign nearest to the guess, closed in
+// by bisection: IRR and XIRR fall back on it when Newton's steps leave the
+// domain or stall.
+std::optional<double> bracket_root(const std::function<double(double)>& f, double guess);
 
 // What a shared body computes, one value per function it serves. Unscoped
 // inside a struct, so the bodies compare them as the numbers they are.

@@ -5,6 +5,7 @@
 #include "tavrinel-calc/eval/coerce.h"
 #include "tavrinel-calc/eval/eval.h"
 #include "tavrinel-calc/functions/args.h"
+#include "tavrinel-calc/functions/math/dense.h"
 #include "tavrinel-calc/functions/math/math.h"
 #include "tavrinel-calc/functions/number_args.h"
 #include "tavrinel-calc/functions/math/matrix_inverse.h"
@@ -25,7 +26,7 @@ using value::Array;
 using value::ErrorKind;
 using value::Value;
 
-using Matrix = std::vector<std::vector<double>>;
+using dense::Dense;
 
 // MUNIT's largest identity.
 constexpr double kMaxUnit = 4096;
@@ -34,27 +35,26 @@ constexpr double kMaxRandom = 10'000'000;
 // DECIMAL and ARABIC refuse texts this long: no valid numeral comes near.
 constexpr std::size_t kMaxNumeral = 256;
 
-std::expected<Matrix, ErrorKind> matrix(Eval& ev, const Expr& e) {
+std::expected<Dense, ErrorKind> matrix(Eval& ev, const Expr& e) {
     auto arr = array_arg(ev, e);
     if (!arr) return std::unexpected(arr.error());
     const Array& a = **arr;
-    Matrix m(a.rows, std::vector<double>(a.cols));
+    Dense m(a.rows, a.cols);
     for (std::size_t i = 0; i < a.rows; ++i)
         for (std::size_t j = 0; j < a.cols; ++j) {
             const Value& v = a.at(i, j);
             if (v.is_error()) return std::unexpected(v.error());
             if (!v.is_number()) return std::unexpected(ErrorKind::Value);
-            m[i][j] = v.number();
+            m.at(i, j) = v.number();
         }
     return m;
 }
 
-Value to_array(const Matrix& m) {
-    std::size_t rows = m.size(), cols = rows ? m[0].size() : 0;
-    if (!eval::array_fits(std::uint64_t(rows) * cols)) return Value(ErrorKind::Calc);
-    Array out(rows, cols);
-    for (std::size_t i = 0; i < rows; ++i)
-        for (std::size_t j = 0; j < cols; ++j) out.at(i, j) = number_result(m[i][j]);
+Value to_array(const Dense& m) {
+    if (!eval::array_fits(std::uint64_t(m.rows) * m.cols)) return Value(ErrorKind::Calc);
+    Array out(m.rows, m.cols);
+    for (std::size_t i = 0; i < m.rows; ++i)
+        for (std::size_t j = 0; j < m.cols; ++j) out.at(i, j) = number_result(m.at(i, j));
     return eval::array_result(std::move(out));
 }
 
@@ -85,53 +85,29 @@ Ev mmult(Eval& ev, std::span<const Expr> args) {
     auto b = matrix(ev, args[1]);
     if (!a) return Ev(a.error());
     if (!b) return Ev(b.error());
-    std::size_t n = a->size(), inner = n ? (*a)[0].size() : 0, m = b->empty() ? 0 : (*b)[0].size();
-    if (inner != b->size()) return Ev(ErrorKind::Value);
-    if (!eval::array_fits(std::uint64_t(n) * m)) return Ev(ErrorKind::Calc);
-    Matrix out(n, std::vector<double>(m, 0.0));
-    for (std::size_t i = 0; i < n; ++i) {
-        if (ev.cancelled()) return Ev(ErrorKind::Calc);
-        for (std::size_t j = 0; j < m; ++j) {
-            double s = 0;
-            for (std::size_t t = 0; t < inner; ++t) s += (*a)[i][t] * (*b)[t][j];
-            out[i][j] = s;
-        }
-    }
-    return Ev(to_array(out));
+    if (a->cols != b->rows) return Ev(ErrorKind::Value);
+    if (!eval::array_fits(std::uint64_t(a->rows) * b->cols)) return Ev(ErrorKind::Calc);
+    auto out = dense::multiply(*a, *b, [&] { return ev.cancelled(); });
+    if (!out) return Ev(ErrorKind::Calc);
+    return Ev(to_array(*out));
 }
 
 Ev mdeterm(Eval& ev, std::span<const Expr> args) {
     auto m = matrix(ev, args[0]);
     if (!m) return Ev(m.error());
-    Matrix& a = *m;
-    std::size_t n = a.size();
-    if (n == 0 || a[0].size() != n) return Ev(ErrorKind::Value);
-    double d = 1;
-    for (std::size_t j = 0; j < n; ++j) {
-        if (ev.cancelled()) return Ev(ErrorKind::Calc);
-        std::size_t p = j;
-        for (std::size_t i = j + 1; i < n; ++i)
-            if (std::fabs(a[i][j]) >= std::fabs(a[p][j])) p = i;
-        if (a[p][j] == 0) return Ev(Value(0.0));
-        if (p != j) {
-            std::swap(a[p], a[j]);
-            d = -d;
-        }
-        for (std::size_t l = j + 1; l < n; ++l) {
-            double f = a[l][j] / a[j][j];
-            for (std::size_t c = j; c < n; ++c) a[l][c] -= a[j][c] * f;
-        }
-        d *= a[j][j];
-    }
-    return Ev(number_result(d));
+    if (m->rows == 0 || m->cols != m->rows) return Ev(ErrorKind::Value);
+    auto d = dense::determinant(std::move(*m), [&] { return ev.cancelled(); });
+    if (!d) return Ev(ErrorKind::Calc);
+    return Ev(number_result(*d));
 }
 
 Ev minverse(Eval& ev, std::span<const Expr> args) {
     auto m = matrix(ev, args[0]);
     if (!m) return Ev(m.error());
-    if (m->empty() || (*m)[0].size() != m->size()) return Ev(ErrorKind::Value);
-    auto inv = num::invert(std::move(*m));
-    if (!inv) return Ev(ErrorKind::Num);
+    if (m->rows == 0 || m->cols != m->rows) return Ev(ErrorKind::Value);
+    if (ev.cancelled()) return Ev(ErrorKind::Calc);
+    auto inv = dense::inverse(*m, [&] { return ev.cancelled(); });
+    if (!inv) return Ev(ev.cancelled() ? ErrorKind::Calc : ErrorKind::Num);
     return Ev(to_array(*inv));
 }
 

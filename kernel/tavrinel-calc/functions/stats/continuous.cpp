@@ -250,7 +250,9 @@ Value f_rt(Args a) {
     auto f = f_args(a);
     if (!f) return Value(f.error());
     auto [x, d1, d2] = *f;
-    return number_result(1 - special::beta_i(d1 * x / (d2 + d1 * x), d1 / 2, d2 / 2));
+    // The upper tail by the symmetry of the incomplete beta function, not as
+    // 1 minus the lower one, which loses every digit of a small tail.
+    return number_result(special::beta_i(d2 / (d2 + d1 * x), d2 / 2, d1 / 2));
 }
 
 Value t_dist(Args a) {
@@ -272,11 +274,11 @@ Value t_tails(Args a, int tails) {
     if (!r) return Value(r.error());
     double x = (*r)[0], n = std::trunc((*r)[1]);
     if (n < 1) return NUM_ERROR;
-    if (tails == 1) return number_result(1 - t_cdf(x, n));
-    if (x < 0) return NUM_ERROR;
+    if (tails == 2 && x < 0) return NUM_ERROR;
+    // b is both tails beyond |x|; taken directly, a small tail keeps its digits.
     double b = special::beta_i(n / (x * x + n), n / 2, 0.5);
-    double c = x == 0 ? b / 2 : 1 - b / 2;
-    return number_result(2 * (1 - c));
+    if (tails == 2) return number_result(b);
+    return number_result(x > 0 ? b / 2 : 1 - b / 2);
 }
 
 }  // namespace

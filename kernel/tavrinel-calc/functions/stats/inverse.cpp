@@ -19,6 +19,13 @@ Value root(std::optional<double> x) { return x ? number_result(*x) : NUM_ERROR; 
 
 double chi_cdf(double x, double n) { return special::gamma_p(n / 2, x / 2); }
 double f_cdf(double x, double d1, double d2) { return special::beta_i(d1 * x / (d1 * x + d2), d1 / 2, d2 / 2); }
+double f_upper(double x, double d1, double d2) { return special::beta_i(d2 / (d1 * x + d2), d2 / 2, d1 / 2); }
+// Both tails of Student's t beyond |x|.
+double t_both_tails(double x, double n) { return special::beta_i(n / (x * x + n), n / 2, 0.5); }
+
+// Small upper-tail probabilities are inverted on the tail itself (negated to
+// make it increasing): 1 - p would have lost their digits.
+bool small_tail(double p) { return p > 0 && p < 0.5; }
 
 }  // namespace
 
@@ -83,8 +90,11 @@ Value chi_inverse(Args a, bool right_tail) {
     double p = (*r)[0], n = std::trunc((*r)[1]);
     bool in_domain = right_tail ? p > 0 && p <= 1 : p >= 0 && p < 1;
     if (!in_domain || n < 1) return NUM_ERROR;
+    double hi = 2 * std::max(n, 1.0);
+    if (right_tail && small_tail(p))
+        return root(special::invert([&](double x) { return -special::gamma_q(n / 2, x / 2); }, -p, 0, hi));
     double target = right_tail ? 1 - p : p;
-    return root(special::invert([&](double x) { return chi_cdf(x, n); }, target, 0, 2 * std::max(n, 1.0)));
+    return root(special::invert([&](double x) { return chi_cdf(x, n); }, target, 0, hi));
 }
 
 Value f_inverse(Args a, bool right_tail) {
@@ -92,6 +102,8 @@ Value f_inverse(Args a, bool right_tail) {
     if (!r) return Value(r.error());
     double p = (*r)[0], d1 = std::trunc((*r)[1]), d2 = std::trunc((*r)[2]);
     if (!(p >= 0 && p <= 1) || d1 < 1 || d2 < 1) return NUM_ERROR;
+    if (right_tail && small_tail(p))
+        return root(special::invert([&](double x) { return -f_upper(x, d1, d2); }, -p, 0, 10));
     double target = right_tail ? 1 - p : p;
     return root(special::invert([&](double x) { return f_cdf(x, d1, d2); }, target, 0, 10));
 }
@@ -108,7 +120,13 @@ Value t_inv(Args a) {
     if (!r) return Value(r.error());
     double p = (*r)[0], n = std::trunc((*r)[1]);
     if (!(p > 0 && p < 1) || n < 1) return NUM_ERROR;
-    return root(special::invert([&](double x) { return t_cdf(x, n); }, p, -10, 10));
+    // The distribution is symmetric: the median is exactly 0, and either half
+    // is the positive quantile of its tail (1 - p is exact above 0.5).
+    if (p == 0.5) return Value(0.0);
+    double tail = std::fmin(p, 1 - p);
+    auto x = special::invert([&](double x) { return -t_both_tails(x, n); }, -2 * tail, 0, 10);
+    if (!x) return NUM_ERROR;
+    return number_result(p < 0.5 ? -*x : *x);
 }
 
 Value t_inv2(Args a) {
@@ -116,7 +134,8 @@ Value t_inv2(Args a) {
     if (!r) return Value(r.error());
     double p = (*r)[0], n = std::trunc((*r)[1]);
     if (!(p > 0 && p <= 1) || n < 1) return NUM_ERROR;
-    return root(special::invert([&](double x) { return t_cdf(x, n); }, p * -0.5 + 1, 0, 10));
+    if (p == 1) return Value(0.0);
+    return root(special::invert([&](double x) { return -t_both_tails(x, n); }, -p, 0, 10));
 }
 
 }  // namespace tavrinel_calc::functions::dist

@@ -9,6 +9,7 @@
 #include "tavrinel-calc/eval/budget.h"
 #include "tavrinel-calc/eval/coerce.h"
 #include "tavrinel-calc/functions/args.h"
+#include "tavrinel-calc/functions/math/dense.h"
 #include "tavrinel-calc/functions/number_args.h"
 #include "tavrinel-calc/functions/truncate.h"
 #include "tavrinel-calc/functions/stats/stats.h"
@@ -193,28 +194,13 @@ std::optional<Solution> least_squares(const Fit& f, bool constant) {
 
 std::optional<Matrix> invert(const Matrix& m) {
     std::size_t n = m.size();
-    Matrix a = m, inv(n, std::vector<double>(n, 0.0));
-    for (std::size_t i = 0; i < n; ++i) inv[i][i] = 1;
-    for (std::size_t k = 0; k < n; ++k) {
-        std::size_t r = pivot_row(a, k);
-        if (!(std::fabs(a[r][k]) >= 1e-300)) return std::nullopt;
-        std::swap(a[k], a[r]);
-        std::swap(inv[k], inv[r]);
-        double p = a[k][k];
-        for (std::size_t c = 0; c < n; ++c) {
-            a[k][c] /= p;
-            inv[k][c] /= p;
-        }
-        for (std::size_t l = 0; l < n; ++l) {
-            double e = a[l][k];
-            if (l == k || e == 0) continue;
-            for (std::size_t c = 0; c < n; ++c) {
-                a[l][c] -= a[k][c] * e;
-                inv[l][c] -= inv[k][c] * e;
-            }
-        }
-    }
-    return inv;
+    dense::Dense d(n, n);
+    for (std::size_t i = 0; i < n; ++i) std::copy(m[i].begin(), m[i].end(), d.row(i));
+    auto inv = dense::inverse(d);
+    if (!inv) return std::nullopt;
+    Matrix out(n);
+    for (std::size_t i = 0; i < n; ++i) out[i].assign(inv->row(i), inv->row(i) + n);
+    return out;
 }
 
 namespace {

@@ -28,7 +28,8 @@ out = []
 for line in sys.stdin.read().splitlines():
     name, *args = line.split()
     try:
-        v = FUNCS[name](*[mp.mpf(a) for a in args])
+        # The arguments as the doubles the test passed, not as decimals.
+        v = FUNCS[name](*[mp.mpf(float(a)) for a in args])
         out.append(repr(float(v)))
     except (ValueError, ZeroDivisionError):
         out.append("nan")

@@ -152,11 +152,25 @@ TEST(SpecialFunctions, AgreeWithMpmath) {
         {"norm_inv", [](auto& a) { return *sp::norm_inv(a[0]); }, product({{1e-300, 1e-100, 1e-12, 1e-5, 0.01, 0.2, 0.5, 0.7, 0.975, 0.99}}), 1e-14, 1e-15},
         // Near 1, Φ itself carries only about 1e-16 of 1 - p.
         {"norm_inv", [](auto& a) { return *sp::norm_inv(a[0]); }, product({{0.999999, 1 - 1e-9}}), 0, 2e-8},
-        {"bessel_i", [&](auto& a) { return sp::bessel_i(a[0], n(a[1])); }, product({range(0, 25, 25), range(0, 12, 12)}), 1e-13, 1e-300},
-        {"bessel_j", [&](auto& a) { return sp::bessel_j(a[0], n(a[1])); }, product({range(0, 6, 24), range(0, 12, 12)}), 1e-12, 1e-15},
-        {"bessel_j", [&](auto& a) { return sp::bessel_j(a[0], n(a[1])); }, product({range(6.5, 20, 27), range(0, 4, 4)}), 0, 1e-9},
-        {"bessel_k", [&](auto& a) { return sp::bessel_k(a[0], n(a[1])); }, product({range(0.1, 30, 30), range(0, 6, 6)}), 2e-6, 0},
-        {"bessel_y", [&](auto& a) { return sp::bessel_y(a[0], n(a[1])); }, product({range(0.1, 9, 30), range(0, 6, 6)}), 1e-10, 1e-11},
+        // The Bessel functions to about 1e-14 of their size; J and Y also to
+        // 3e-16 absolute, the digits that remain near their zeros.
+        {"bessel_i", [&](auto& a) { return sp::bessel_i(a[0], n(a[1])); }, product({range(0, 25, 25), range(0, 12, 12)}), 1e-14, 1e-300},
+        {"bessel_i", [&](auto& a) { return sp::bessel_i(a[0], n(a[1])); }, product({{-7.5, 60.25, 300.5}, {0, 1, 5, 40}}), 1e-14, 1e-300},
+        // Past 170, (x/2)^n / n! comes through the logarithm of n!.
+        {"bessel_i", [&](auto& a) { return sp::bessel_i(a[0], n(a[1])); }, product({{-7.5, 60.25, 300.5}, {200}}), 2e-13, 1e-300},
+        {"bessel_j", [&](auto& a) { return sp::bessel_j(a[0], n(a[1])); }, product({range(0, 6, 24), range(0, 12, 12)}), 1e-14, 3e-16},
+        {"bessel_j", [&](auto& a) { return sp::bessel_j(a[0], n(a[1])); }, product({range(6.5, 20, 27), range(0, 4, 4)}), 1e-14, 3e-16},
+        {"bessel_j", [&](auto& a) { return sp::bessel_j(a[0], n(a[1])); },
+         product({{-19.13, -3.3, 0.91, 13.1, 19.2, 24.9, 25.1, 30.5, 50.5, 99.9, 250.5, 1000.3}, {0, 1, 2, 3, 7, 20, 60, 180, 400}}), 1e-14, 3e-16},
+        {"bessel_k", [&](auto& a) { return sp::bessel_k(a[0], n(a[1])); }, product({range(0.1, 30, 30), range(0, 6, 6)}), 1e-14, 0},
+        {"bessel_k", [&](auto& a) { return sp::bessel_k(a[0], n(a[1])); },
+         product({{0.001, 0.91, 1.99, 2, 2.01, 4.5, 60.5, 300.5}, {0, 1, 3, 10, 40}}), 1e-14, 0},
+        {"bessel_y", [&](auto& a) { return sp::bessel_y(a[0], n(a[1])); }, product({range(0.1, 9, 30), range(0, 6, 6)}), 1e-14, 3e-16},
+        {"bessel_y", [&](auto& a) { return sp::bessel_y(a[0], n(a[1])); },
+         product({{0.001, 0.91, 3.3, 13.1, 17, 19.2, 24.9, 25.1, 30.5, 50.5, 99.9, 250.5, 1000.3}, {0, 1, 2, 3, 7, 20, 60}}), 1e-14, 3e-16},
+        // Hankel's expansion of the order itself, far beyond n².
+        {"bessel_j", [&](auto& a) { return sp::bessel_j(a[0], n(a[1])); }, product({{5000.5, 10000.25}, {2, 7, 10}}), 1e-14, 3e-16},
+        {"bessel_y", [&](auto& a) { return sp::bessel_y(a[0], n(a[1])); }, product({{5000.5, 10000.25}, {2, 7, 10}}), 1e-14, 3e-16},
     };
     std::vector<std::string> lines;
     for (const Grid& g : grids)
@@ -176,6 +190,20 @@ TEST(SpecialFunctions, AgreeWithMpmath) {
             EXPECT_LE(std::fabs(got - ref), g.rel * std::fabs(ref) + g.abs) << lines[i] << ": " << got << " vs " << ref;
             ++i;
         }
+}
+
+// Orders and arguments whose recurrences would run for seconds answer at
+// once: from Hankel's expansion of the order when x dwarfs n², else as out
+// of reach (NaN, so #NUM!).
+TEST(SpecialFunctions, HugeBesselArgumentsEndEarly) {
+    auto start = std::chrono::steady_clock::now();
+    EXPECT_TRUE(std::isfinite(sp::bessel_j(1e300, 4'000'000'000u)));
+    EXPECT_TRUE(std::isfinite(sp::bessel_y(1e300, 4'000'000'000u)));
+    EXPECT_TRUE(std::isnan(sp::bessel_j(1e5, 1'000'000'000u)));
+    EXPECT_TRUE(std::isnan(sp::bessel_j(1e12, 2'000'000'000u)));
+    EXPECT_FALSE(std::isfinite(sp::bessel_y(1e5, 1'000'000'000u)));
+    EXPECT_FALSE(std::isfinite(sp::bessel_y(1e12, 2'000'000'000u)));
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
 }
 
 }  // namespace

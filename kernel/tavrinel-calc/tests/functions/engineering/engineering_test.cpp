@@ -39,7 +39,7 @@ TEST(EngineeringFunctions, StepErfBessel) {
         {"=ERF(1E-10)", "~1.1283791671E-10"}, {"=ERF.PRECISE(-0.7)+ERF.PRECISE(0.7)", "0"}, {"=ERFC(1)", "~0.15729920705"},
         {"=ERFC.PRECISE(-1)", "~1.84270079295"},
         {"=BESSELJ(1,-1)", "#NUM!"}, {"=BESSELJ(1.5,1.9)=BESSELJ(1.5,1)", "TRUE"}, {"=BESSELY(0,1)", "#NUM!"}, {"=BESSELK(-1,1)", "#NUM!"},
-        {"=BESSELJ(1.9,2)", "~0.32992572769"}, {"=BESSELI(1.5,1)", "~0.98166642858"}, {"=BESSELK(1.5,1)", "~0.277387804"},
+        {"=BESSELJ(1.9,2)", "~0.32992572769"}, {"=BESSELI(1.5,1)", "~0.98166642858"}, {"=BESSELK(1.5,1)", "~0.277387800456844"},
         {"=BESSELY(2.5,1)", "~0.145918138"}, {"=BESSELK(1,4000000000)", "#NUM!"}, {"=BESSELY(1,4E9)", "#NUM!"},
         {"=BESSELJ(1,1E12)", "0"}, {"=BESSELI(1,1E12)", "0"},
     });
@@ -106,6 +106,26 @@ TEST(EngineeringFunctions, ConvertRoundsAsWritten) {
         ASSERT_TRUE(got.is_number()) << r.from;
         EXPECT_EQ(got.number(), r.want) << r.from << " to " << r.to;
     }
+}
+
+// Values other spreadsheets give, to 15 digits (references: mpmath at 50
+// digits); the large arguments need more than the power series.
+TEST(EngineeringFunctions, BesselToFifteenDigits) {
+    function_cases::check(kSheet, {
+        {"=BESSELY(19.2,0)", "~-0.0777864721435161"}, {"=BESSELY(17,3)", "~-0.140779535099047"},
+        {"=BESSELK(0.91,3)", "~9.61181757894629"}, {"=BESSELJ(-19.13,1)", "~0.08515165467821"},
+        {"=BESSELJ(19.13,1)", "~-0.08515165467821"}, {"=BESSELI(7.5,2)", "~201.605480735806"},
+    });
+}
+
+// The shifts limit the result, not only the argument, to 48 bits: the
+// other programs' 2^48 for BITLSHIFT(1,48) is past that limit.
+TEST(EngineeringFunctions, ShiftsLimitTheResult) {
+    function_cases::check(kSheet, {
+        {"=BITLSHIFT(1,48)", "#NUM!"}, {"=BITRSHIFT(671088735815,-10)", "#NUM!"},
+        {"=BITLSHIFT(1,47)", "140737488355328"}, {"=BITRSHIFT(671088735815,10)", "655360093"},
+        {"=BITRSHIFT(274877906943,-10)", "281474976709632"},
+    });
 }
 
 }  // namespace

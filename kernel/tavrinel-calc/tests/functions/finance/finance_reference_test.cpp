@@ -174,7 +174,7 @@ std::vector<Call> formulajs_grid() {
 // - DOLLARDE/DOLLARFR of negative values round the fraction the other way;
 // - complex texts: formulajs writes more digits and keeps "+0i" parts; the
 //   numbers are compared instead (IMREAL/IMAGINARY/IMABS/IMARGUMENT);
-// - BESSEL* come from a polynomial fit accurate to about 1e-7.
+// - BESSEL* of formulajs come from a polynomial fit accurate to about 1e-7.
 const std::set<std::string> kFormulajsTextSkip = {"IMCONJUGATE", "IMSQRT", "IMEXP", "IMLN", "IMLOG10", "IMLOG2", "IMSIN",
                                                  "IMCOS", "IMTAN", "IMSINH", "IMCOSH", "IMSEC", "IMCSC", "IMCOT", "IMSECH",
                                                  "IMCSCH", "IMPOWER", "IMDIV", "IMSUB", "IMSUM", "IMPRODUCT"};

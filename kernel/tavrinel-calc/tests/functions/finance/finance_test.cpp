@@ -164,4 +164,61 @@ TEST(FinanceFunctions, DiscountSecurities) {
     });
 }
 
+// Newton's step from the default guess leaves the rates above -1 here; the
+// root is then bracketed and closed in.
+TEST(FinanceFunctions, ReturnsBeyondNewtonsReach) {
+    function_cases::check(kSheet, {
+        {"=XIRR({-9730,2724},{44295,44519})", "~-0.874379693660263"}, {"=XIRR({-100,50},{0,365})", "~-0.5000000000000"},
+        {"=IRR({-100,50})", "-0.5"}, {"=IRR({-100,50},-0.4)", "-0.5"}, {"=IRR({-100,10,10})", "~-0.629843788128358"},
+        {"=XIRR({-100,50},{0,365},5)", "~-0.5000000000000"}, {"=IRR({-100,-50})", "#NUM!"},
+        {"=IRR({1,-1,1,-1,1})", "#NUM!"},
+    });
+}
+
+// A guess from which Newton's steps converge keeps its answer to the bit.
+TEST(FinanceFunctions, GoodGuessesKeepNewtonsAnswer) {
+    const std::vector<std::vector<double>> flows = {{-1000, 300, 400, 500}, {-50, 10, 20, 30, 40}, {-1, 0.5, 0.7}};
+    for (const auto& v : flows) {
+        auto f = [&](double r) {
+            double sum = 0, d = 1;
+            for (double x : v) {
+                sum += x / d;
+                d *= 1 + r;
+            }
+            return sum;
+        };
+        auto want = fin::solve(f, 0.1, 100);
+        ASSERT_TRUE(want);
+        std::string list = "{";
+        for (double x : v) list += (list.size() > 1 ? "," : "") + tavrinel_calc::coerce::general_text(x);
+        engine_test::Book b;
+        b.set("A1", "=IRR(" + list + "})");
+        b.recalc();
+        EXPECT_EQ(b.wb.value(0, 0, 0).number(), *want) << list;
+    }
+}
+
+// The last periods of the degressive scheme: half of what is left in the
+// period that would pass the salvage value, and in the two last periods of
+// the life; the Part's own cases stay.
+TEST(FinanceFunctions, DegressiveLastPeriods) {
+    function_cases::check(kSheet, {
+        {"=AMORDEGRC(2400,39679,39813,300,5,0.15,1)", "158"}, {"=AMORDEGRC(3538,44448,44691,2,4,0.22,0)", "274"},
+        {"=AMORDEGRC(1012,DATE(2028,2,23),DATE(2028,10,6),165,3,0.2,3)", "137"},
+        {"=AMORDEGRC(2400,39679,39813,300,0,0.15,1)", "330"}, {"=AMORDEGRC(2400,39679,39813,300,1,0.15,1)", "776"},
+        {"=AMORDEGRC(2400,39679,39813,300,4,0.15,1)", "190"}, {"=AMORDEGRC(2400,39679,39813,300,6,0.15,1)", "0"},
+        {"=AMORDEGRC(3538,44448,44691,2,5,0.22,0)", "278"}, {"=AMORDEGRC(3538,44448,44691,2,6,0.22,0)", "139"},
+        {"=AMORDEGRC(3538,44448,44691,2,7,0.22,0)", "0"},
+    });
+}
+
+// ACCRINT accrues from the issue whatever calc_method says (the Part reads
+// no eighth argument), so FALSE gives the TRUE value.
+TEST(FinanceFunctions, AccruedInterestIgnoresCalcMethod) {
+    function_cases::check(kSheet, {
+        {"=ACCRINT(40437,DATE(2011,8,20),40934,0.09,6943,4,0,FALSE)", "~850.5175"},
+        {"=ACCRINT(40437,DATE(2011,8,20),40934,0.09,6943,4,0,TRUE)", "~850.5175"},
+    });
+}
+
 }  // namespace

@@ -226,3 +226,38 @@ TEST(Shaping, ArrayElementsNeverHoldArrays) {
 }
 
 }  // namespace
+
+namespace {
+
+// A workbook's mixed, unsorted rows: B6:G6 texts, row 9 and row 11 mixed
+// kinds with blanks (C10 and D11 empty).
+void mixed_rows(Book& b) {
+    const char* r6[] = {"INTEGRAL", "DOUBLE", "BLANK", "STRING", "REF", "AREA (rows)"};
+    const char* r9[] = {"", "1.1", "", "sp ace s", "9999999999", "2.3456"};
+    const char* r11[] = {"9999999999", "2.99999", "", " beginsWithSpace", "0", "blanksIncl"};
+    const char* cols = "BCDEFG";
+    for (int i = 0; i < 6; ++i) {
+        std::string c(1, cols[i]);
+        b.set(c + "6", r6[i]);
+        if (*r9[i]) b.set(c + "9", r9[i]);
+        if (*r11[i]) b.set(c + "11", r11[i]);
+    }
+}
+
+// Approximate VLOOKUP, HLOOKUP, LOOKUP and MATCH all run one binary search:
+// it skips values of another kind and, on an equal value, goes on to the
+// right, so over unsorted data it answers the last value not above the key
+// on its path, not the equal one it met (other programs stop there and give
+// " beginsWithSpace" and 1.1).
+TEST(Lookup, ApproximateSearchOverUnsortedMixedData) {
+    check_cases(mixed_rows, {
+        {"=HLOOKUP(\"STRING\",$B$6:$H$12,6,TRUE)", "\"blanksIncl\""},
+        {"=LOOKUP(\"DOUBLE\",C6:G6,C9:G9)&\"x\"", "\"x\""},
+        {"=MATCH(\"STRING\",B6:H6,1)", "6"}, {"=MATCH(\"DOUBLE\",C6:G6)", "2"},
+        {"=VLOOKUP(\"STRING\",TRANSPOSE(B6:H11),6,TRUE)", "\"blanksIncl\""},
+        {"=HLOOKUP(\"STRING\",$B$6:$H$12,6,FALSE)", "\" beginsWithSpace\""},
+        {"=LOOKUP(\"DOUBLE\",C6:C6,C9:C9)", "1.1"},
+    });
+}
+
+}  // namespace

@@ -138,4 +138,19 @@ TEST(Matrix, RandarrayDrawsInRange) {
     EXPECT_EQ(b.get("D1"), "<empty>");
 }
 
+// The pair sums start at 0: ranges without a pair of numbers sum to 0, not
+// to the #DIV/0! other programs give.
+TEST(Matrix, PairSumsWithoutNumberPairs) {
+    auto texts = [](Book& b) {
+        b.set("A1", "=\"1\"");
+        b.set("A2", "x");
+        b.set("B1", "2");
+        b.set("B3", "TRUE");
+    };
+    check_cases(texts, {
+        {"=SUMX2MY2(A1:A3,B1:B3)", "0"}, {"=SUMX2PY2(A1:A3,B1:B3)", "0"}, {"=SUMXMY2(A1:A3,B1:B3)", "0"},
+        {"=SUMXMY2(C1:C3,D1:D3)", "0"}, {"=SUMX2PY2(B1:B3,B1:B3)", "8"},
+    });
+}
+
 }  // namespace

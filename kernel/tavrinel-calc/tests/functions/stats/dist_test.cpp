@@ -114,7 +114,7 @@ TEST(DiscreteDistributions, SkipsGiveTheFullSum) {
 
 TEST(InverseDistributions, EdgeCases) {
     function_cases::check({}, {
-        {"=NORM.S.INV(0.5)", "~0.000000000000000"}, {"=NORM.S.INV(0)", "#NUM!"}, {"=NORM.S.INV(1)", "#NUM!"},
+        {"=NORM.S.INV(0.5)", "0"}, {"=NORM.S.INV(0)", "#NUM!"}, {"=NORM.S.INV(1)", "#NUM!"},
         {"=NORMSINV(0.975)", "~1.959963985"}, {"=NORM.INV(0.975,10,2)", "~13.91992797"}, {"=NORM.INV(0.5,10,0)", "#NUM!"},
         {"=NORMINV(2,10,1)", "#NUM!"}, {"=LOGNORM.INV(0.5,0,1)", "1"}, {"=LOGINV(0.5,0,-1)", "#NUM!"},
         {"=GAMMA.INV(0,2,3)", "0"}, {"=GAMMA.INV(1,2,3)", "#NUM!"}, {"=GAMMA.INV(0.5,1,1)", "~0.69314718"}, {"=GAMMAINV(0.5,0,1)", "#NUM!"},
@@ -123,20 +123,22 @@ TEST(InverseDistributions, EdgeCases) {
         {"=CHISQ.INV(0.5,2)", "~1.3862944"}, {"=CHISQ.INV(0.5,2.9)=CHISQ.INV(0.5,2)", "TRUE"}, {"=CHISQ.INV(1,2)", "#NUM!"},
         {"=CHISQ.INV.RT(0,2)", "#NUM!"}, {"=CHISQ.INV.RT(0.5,2)=CHISQ.INV(0.5,2)", "TRUE"}, {"=CHIINV(0.05,1)", "~3.84145882"},
         {"=CHISQ.INV(0.5,0.5)", "#NUM!"},
-        {"=F.INV(0.5,1,1)", "~1.0000000000"}, {"=F.INV(0.99,1,1)", "~4052.18"}, {"=F.INV.RT(0.01,1,1)=F.INV(0.99,1,1)", "TRUE"},
+        {"=F.INV(0.5,1,1)", "~1.0000000000"}, {"=F.INV(0.99,1,1)", "~4052.18"}, {"=ABS(F.INV.RT(0.01,1,1)/F.INV(0.99,1,1)-1)<1E-12", "TRUE"},
         {"=FINV(0.01,1,1)", "~4052.18"}, {"=F.INV(1.5,1,1)", "#NUM!"}, {"=F.INV(0.5,0,1)", "#NUM!"},
         {"=T.INV(0.975,5)", "~2.5705818"}, {"=T.INV(0.0001,1)", "~-3183.0988"}, {"=T.INV(0,5)", "#NUM!"}, {"=T.INV(1,5)", "#NUM!"},
-        {"=T.INV(0.5,5)", "~-2.1e-8"}, {"=TINV(0.05,10)", "~2.2281389"}, {"=T.INV.2T(1,5)", "~3.1e-60"}, {"=T.INV.2T(1.5,5)", "#NUM!"},
+        {"=T.INV(0.5,5)", "0"}, {"=TINV(0.05,10)", "~2.2281389"}, {"=T.INV.2T(1,5)", "0"}, {"=T.INV.2T(1.5,5)", "#NUM!"},
         {"=T.INV.2T(0.05,0.9)", "#NUM!"},
     });
     // The Part's odd results, to the last bit: a target of 0 met only at the
     // lower end after 200 halvings of the bracket.
     EXPECT_EQ(call("BETA.INV", {Value(0.0), Value(2.0), Value(2.0)}).number(), std::ldexp(1.0, -201));
-    EXPECT_EQ(call("T.INV.2T", {Value(1.0), Value(5.0)}).number(), std::ldexp(10.0, -201));
     EXPECT_EQ(call("CHISQ.INV", {Value(0.0), Value(3.0)}).number(), std::ldexp(6.0, -201));
-    Value t = call("T.INV", {Value(0.5), Value(5.0)});
-    EXPECT_LT(t.number(), 0);
-    EXPECT_GT(t.number(), -1e-7);
+    // The medians of the symmetric distributions are exact, not the end of a
+    // bisection that approaches them.
+    for (double n : {1.0, 3.0, 5.0, 1e6}) {
+        EXPECT_EQ(call("T.INV", {Value(0.5), Value(n)}).number(), 0) << n;
+        EXPECT_EQ(call("T.INV.2T", {Value(1.0), Value(n)}).number(), 0) << n;
+    }
 }
 
 // A1:C2 actual and E1:G2 expected counts; A4 and B4 single cells; I1:J2 and
@@ -170,6 +172,21 @@ TEST(StatisticalTests, EdgeCases) {
         {"=CONFIDENCE.NORM(0.05,2,100)", "~0.39199280"}, {"=CONFIDENCE(0.05,2,1)", "~3.9199280"}, {"=CONFIDENCE.NORM(1,2,5)", "#NUM!"},
         {"=CONFIDENCE.NORM(0.05,2,0.5)", "#NUM!"}, {"=CONFIDENCE.T(0.05,2,1)", "#DIV/0!"}, {"=CONFIDENCE.T(0.05,1,5)", "~1.2416640"},  // t(0.975; 4) / √5 = 2.7764451 / 2.2360680
         {"=CONFIDENCE.T(1,1,5)", "#NUM!"}, {"=CONFIDENCE.T(0.05,0,5)", "#NUM!"},
+    });
+}
+
+// Small upper tails and their inverses keep their digits: they are computed
+// on the tail itself, never as 1 minus the lower tail (references: mpmath at
+// 40 digits; scipy's own inverses are off in the ninth digit here).
+TEST(UpperTails, SmallTailsKeepTheirDigits) {
+    function_cases::check({}, {
+        {"=FDIST(17.87,19,30)", "~1.8090297096238E-11"}, {"=F.DIST.RT(17.87,19,30)", "~1.8090297096238E-11"},
+        {"=T.DIST.RT(7.75,29)", "~7.571358178831E-9"}, {"=T.DIST.2T(7.75,29)", "~1.514271635766E-8"},
+        {"=TDIST(7.75,29,1)", "~7.571358178831E-9"}, {"=T.DIST.RT(-7.75,29)", "~0.999999992428642"},
+        {"=F.INV.RT(1E-10,19,30)", "~15.6715919829343"}, {"=FINV(1E-10,19,30)", "~15.6715919829343"},
+        {"=CHISQ.INV.RT(1E-12,3)", "~58.9197556832022"}, {"=T.INV(1E-9,4)", "~-234.027610406119"},
+        {"=T.INV.2T(2E-12,10)", "~40.5320961786626"},
+        {"=T.INV(0.5,1)", "0"}, {"=T.INV(0.5,3)", "0"}, {"=NORM.S.INV(0.5)", "0"}, {"=NORM.INV(0.5,7,2)", "7"},
     });
 }
 

@@ -75,4 +75,18 @@ TEST(StatisticsAggregates, ModeOverManyDistinctValues) {
     EXPECT_EQ(stats::mode(xs).value(), 3.0);  // 3 comes before 7.5 in the list
 }
 
+// Text-only arguments, as real workbooks hold them: texts in ranges are no
+// numbers, a text typed as an argument is read as one, and an empty list of
+// squared deviations sums to 0 (other programs answer #NUM! and #VALUE!).
+TEST(StatisticsAggregates, TextOnlyArguments) {
+    const function_cases::Cells sheet = {
+        {"E15", "=\"1\""}, {"E16", "=\"1.1\""}, {"E17", "=\"2.99999\""}, {"C9", "1"}, {"B8", "1"},
+    };
+    function_cases::check(sheet, {
+        {"=DEVSQ(E15:E17)", "0"}, {"=MODE(C9,E16,\"1\",B8)", "1"}, {"=MODE.SNGL(C9,E16,\"1\",B8)", "1"},
+        {"=MODE(C9,E16,B8)", "1"}, {"=MODE(E15:E17)", "#N/A"}, {"=DEVSQ(E15:E17,\"1\",\"3\")", "2"},
+        {"=MODE(C9,\"x\")", "#VALUE!"},
+    });
+}
+
 }  // namespace

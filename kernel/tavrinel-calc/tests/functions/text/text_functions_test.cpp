@@ -174,3 +174,49 @@ TEST(TextFunctions, ResultLengthCap) {
 }
 
 }  // namespace
+
+namespace {
+
+// Rows where other spreadsheets answer otherwise and the number-format and
+// number-reading rules here hold: a number under a code whose only section is
+// "@" shows its literals and no digit; a whole number's fraction room is
+// trimmed; NUMBERVALUE's group separator stays "," and is removed first;
+// mixed fractions and a day and month without a year are no numbers.
+TEST(TextFunctions, FormatsAndNumberReadingAsSpecified) {
+    const Row rows[] = {
+        {"=TEXT(582181.4,\"@\")", "\"\""}, {"=TEXT(575166.4,\"@\"\" text\"\"\")", "\" text\""},
+        {"=TEXT(-7.8171,\"@\")", "\"-\""}, {"=TEXT(42,\"\"\"<\"\"@\"\">\"\"\")", "\"<>\""},
+        {"=TEXT(8537,\"# ?/?\")", "\"8537\""}, {"=TEXT(0.0001234,\"# ??/??\")", "\"0\""},
+        {"=NUMBERVALUE(\"2,5\",\",\")", "25"}, {"=NUMBERVALUE(\"-0,125\",\",\")", "-125"},
+        {"=NUMBERVALUE(\"12,5%\",\",\")", "1.25"}, {"=NUMBERVALUE(\"2,5\",\",\",\".\")", "2.5"},
+        {"=VALUE(\"1 1/2\")", "#VALUE!"}, {"=VALUE(\"0 3/4\")", "#VALUE!"}, {"=DATEVALUE(\"3/4\")", "#VALUE!"},
+        {"=DATEVALUE(\"3/4/2024\")", "45355"},
+    };
+    function_test::check(rows, fill);
+}
+
+// A "0" placeholder before a fraction shows the zero whole part, as it does
+// in a plain number; "#" leaves it out.
+TEST(TextFunctions, ZeroPlaceholderBeforeAFraction) {
+    const Row rows[] = {
+        {"=TEXT(0.7,\"0 ?/16\")", "\"0 11/16\""}, {"=TEXT(0.7,\"# ?/16\")", "\" 11/16\""},
+        {"=TEXT(-0.7,\"0 ?/16\")", "\"-0 11/16\""}, {"=TEXT(1.7,\"0 ?/16\")", "\"1 11/16\""},
+        {"=TEXT(0.5,\"0 ?/?\")", "\"0 1/2\""}, {"=TEXT(0,\"0 ?/?\")", "\"0\""}, {"=TEXT(3,\"0 ?/?\")", "\"3\""},
+    };
+    function_test::check(rows, fill);
+}
+
+// Typed input reads the same forms as VALUE: a mixed fraction and a day and
+// month without a year stay text.
+TEST(TextFunctions, TypedInputKeepsFractionsAsText) {
+    const Row rows[] = {
+        {"=ISTEXT(G1)", "TRUE"}, {"=ISTEXT(G2)", "TRUE"}, {"=G3", "45355"},
+    };
+    function_test::check(rows, [](Book& b) {
+        b.set("G1", "1 1/2");
+        b.set("G2", "3/4");
+        b.set("G3", "3/4/2024");
+    });
+}
+
+}  // namespace
