@@ -170,6 +170,7 @@ Workbook& Workbook::operator=(Workbook&&) noexcept = default;
 Workbook::Workbook(const Workbook& o)
     : date_system(o.date_system), sheets(o.sheets), names(o.names), circular(o.circular), tables(o.tables), spills(o.spills),
       externals(o.externals), graph(o.graph), dirty(o.dirty), cancel(o.cancel), array_budget(o.array_budget),
+      work_calls(o.work_calls), work_steps(o.work_steps),
       may_hold_arrays(o.may_hold_arrays), not_built(o.not_built) {
     if (o.range_cache) range_cache = std::make_unique<eval::RangeCache>(*o.range_cache);
 }

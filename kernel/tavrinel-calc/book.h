@@ -270,6 +270,9 @@ public:
     std::unique_ptr<eval::RangeCache> range_cache;
     // Bytes the arrays and texts of one recalculation may hold at once.
     std::uint64_t array_budget = eval::ArrayBudget::kBytes;
+    // Calls and loop steps one recalculation may spend (see eval::kMaxSteps).
+    std::uint64_t work_calls = eval::kMaxCalls;
+    std::uint64_t work_steps = eval::kMaxSteps;
     // False only while no formula can hold a spilled or legacy array extent
     // (set when one may, cleared by a band edit that finds none): such
     // edits may then skip looking for one.

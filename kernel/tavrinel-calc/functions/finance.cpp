@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "tavrinel-calc/budget.h"
 #include "tavrinel-calc/coerce.h"
 #include "tavrinel-calc/functions/args.h"
 #include "tavrinel-calc/functions/number_args.h"
@@ -63,9 +64,10 @@ std::expected<std::vector<double>, ErrorKind> nums(Args args, std::size_t count,
     return out;
 }
 
-std::optional<double> solve(const std::function<double(double)>& f, double start, int steps) {
+std::optional<double> solve(const std::function<double(double)>& f, double start, int steps, std::uint64_t work) {
     double x = start;
     for (int i = 0; i < steps; ++i) {
+        if (!eval::spend(2 * work)) return std::nullopt;
         double y = f(x);
         if (!std::isfinite(y)) return std::nullopt;
         if (std::fabs(y) < 1e-10) return x;
@@ -295,7 +297,7 @@ Ev irr(Eval& ev, Nodes args) {
         }
         return sum;
     };
-    auto root = solve(f, *g, 100);
+    auto root = solve(f, *g, 100, v->size());
     if (!root || !(*root > -1)) return ErrorKind::Num;
     return number_result(*root);
 }
@@ -333,7 +335,7 @@ Ev xirr(Eval& ev, Nodes args) {
     auto g = guess_arg(ev, args, 2);
     if (!g) return g.error();
     if (!both_signs(f->amounts)) return ErrorKind::Num;
-    auto root = solve([&](double r) { return xnpv_sum(*f, r); }, *g, 100);
+    auto root = solve([&](double r) { return xnpv_sum(*f, r); }, *g, 100, f->amounts.size());
     if (!root || !(*root > -1)) return ErrorKind::Num;
     return number_result(*root);
 }

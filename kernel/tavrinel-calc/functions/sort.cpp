@@ -73,7 +73,7 @@ bool sort_items(Eval& ev, std::vector<std::size_t>& items, Less less) {
     bool stop = false;
     std::stable_sort(items.begin(), items.end(), [&](std::size_t x, std::size_t y) {
         if (stop) return false;
-        if (++calls % (kPollEvery * 16) == 0 && ev.cancelled()) stop = true;
+        if (++calls % kPollEvery == 0 && (!eval::spend(kPollEvery) || ev.cancelled())) stop = true;
         return less(x, y);
     });
     return !stop;
@@ -222,7 +222,8 @@ Ev unique(Eval& ev, std::span<const Expr> args) {
     std::vector<std::uint64_t> hash(lines);
     std::vector<char> first(lines, 0);
     for (std::size_t i = 0; i < lines; ++i) {
-        if (i % kPollEvery == kPollEvery - 1 && ev.cancelled()) return Ev(ErrorKind::Calc);
+        if (i % kPollEvery == kPollEvery - 1 && (!eval::spend(kPollEvery * width) || ev.cancelled()))
+            return Ev(ErrorKind::Calc);
         std::uint64_t h = 0;
         for (std::size_t k = 0; k < width; ++k) {
             const Value& v = at(i, k);
