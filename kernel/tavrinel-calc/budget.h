@@ -40,10 +40,11 @@ inline constexpr std::size_t kMaxTextUnits = 32'767;
 // formulas of the tests and benchmarks spend a few thousand and
 // MAKEARRAY(1000,1000,LAMBDA(r,c,…)) three million.
 inline constexpr std::uint64_t kMaxCalls = 4'000'000;
-// A step is one element or character a loop visits, a few nanoseconds: about
-// a minute of loops at most, a hundred times what the largest benchmark
-// recalculation spends.
-inline constexpr std::uint64_t kMaxSteps = 40'000'000'000;
+// A step is one element or character a loop visits, a nanosecond or a few:
+// 200,000,000,000 of them are minutes of loops at most, two hundred times
+// what the largest benchmark recalculation spends (a thousand SUMIFS over a
+// million rows each).
+inline constexpr std::uint64_t kMaxSteps = 200'000'000'000;
 // Steps between two looks at the cancel flag: well under a millisecond.
 inline constexpr std::uint64_t kPollSteps = 1 << 16;
 

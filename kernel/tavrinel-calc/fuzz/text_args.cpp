@@ -16,6 +16,7 @@
 #include "tavrinel-calc/functions/text_search.h"
 #include "tavrinel-calc/functions/wildcard.h"
 #include "tavrinel-calc/value.h"
+#include "tavrinel-unicode/utf.h"
 
 namespace {
 
@@ -75,7 +76,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // Wildcards on short texts, against the backtracking reference.
     if (f[0].size() <= 64 && f[1].size() <= 256) {
         std::u32string p = chars(f[0]), t = chars(f[1]);
-        wildcard::Matcher m(p);
+        functions::wildcard::Matcher m(p);
         Reference ref{p, t};
         auto want = ref.at(0, 0);
         if (want && m.matches(t) != *want) std::abort();
@@ -91,14 +92,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         }
     }
 
-    value::Value needle = value::Value::text(f[0]);
-    value::Value text = value::Value::text(f[1]);
+    // Texts in the engine are UTF-8: what a cell or a formula holds was read as such.
+    auto valid = [](std::string_view s) {
+        return tavrinel_unicode::utf::from_utf16(tavrinel_unicode::utf::to_utf16(s));
+    };
+    const std::string needle_text = valid(f[0]), text_text = valid(f[1]);
+    value::Value needle = value::Value::text(needle_text);
+    value::Value text = value::Value::text(text_text);
     std::vector<value::Value> args{needle, text};
     double start = 1;
     if (std::from_chars(f[2].data(), f[2].data() + f[2].size(), start).ec == std::errc()) args.emplace_back(start);
     for (bool insensitive : {false, true}) {
         value::Value r = functions::text::find(args, insensitive);
-        if (r.is_number() && (r.number() < 1 || r.number() > double(value::utf16_units(f[1])) + 1)) std::abort();
+        if (r.is_number() && (r.number() < 1 || r.number() > double(value::utf16_units(text_text)) + 1)) std::abort();
     }
     auto crit = functions::criteria::Criterion::make(needle);
     (void)crit.matches(text);
