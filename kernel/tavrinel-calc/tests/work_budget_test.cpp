@@ -237,8 +237,15 @@ double cpu_seconds() {
 
 // The slowest formulas of the tests and benchmarks: 50 ms into each the flag
 // is set, and the recalculation returns within 100 ms of work. Measured in
-// CPU time, and tried again on a miss, so that a loaded machine or the
-// sanitizers' slower code cannot make it fail.
+// CPU time, and tried again on a miss, so that a loaded machine cannot make
+// it fail; under the address sanitizer freeing the millions of elements of
+// the arrays these formulas hold takes several times longer, so the bound
+// there is ten times wider.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr double kCancelBound = 1.0;
+#else
+constexpr double kCancelBound = 0.1;
+#endif
 TEST(WorkBudget, CancelStopsTheSlowestFormulasPromptly) {
     struct Case {
         std::string formula;
@@ -261,7 +268,7 @@ TEST(WorkBudget, CancelStopsTheSlowestFormulasPromptly) {
     };
     for (const Case& k : cases) {
         double best = 1e9;
-        for (int attempt = 0; attempt < 5 && best > 0.1; ++attempt) {
+        for (int attempt = 0; attempt < 5 && best > kCancelBound; ++attempt) {
             Book b;
             if (k.setup) k.setup(b);
             b.wb.recalc();
@@ -281,7 +288,7 @@ TEST(WorkBudget, CancelStopsTheSlowestFormulasPromptly) {
             ASSERT_FALSE(finished_early) << "not a slow formula: " << k.formula.substr(0, 80);
             best = std::min(best, spent);
         }
-        EXPECT_LE(best, 0.1) << k.formula.substr(0, 80);
+        EXPECT_LE(best, kCancelBound) << k.formula.substr(0, 80);
     }
 }
 
