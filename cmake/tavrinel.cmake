@@ -3,8 +3,9 @@
 #   tavrinel_library(DEPS <libraries...> [SYSTEM <system libraries...>])
 #     Builds every .cpp under the calling directory and its subfolders (tests/
 #     and fuzz/ excluded) into a static library named after the directory (an
-#     interface library when there are only headers), and every .cpp in its
-#     tests/ folder into one test executable "<library>-tests".
+#     interface library when there are only headers), and every .cpp under its
+#     tests/ folder (tests/**/*.cpp, its subfolders mirroring the library's)
+#     into one test executable "<library>-tests".
 #   tavrinel_test_deps(<libraries...>)
 #     Extra libraries only the tests link (independent references such as zlib).
 #   tavrinel_fuzz(<name> <source>)
@@ -49,10 +50,20 @@ function(tavrinel_library)
   set_property(DIRECTORY PROPERTY TAVRINEL_LIBRARY ${name})
 
   if(TAVRINEL_TESTS AND EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/tests)
-    file(GLOB test_sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tests/*.cpp)
+    # tests/ mirrors the library's folders; a subfolder with a CMakeLists.txt
+    # of its own builds a program of its own, and tests/data holds fixtures.
+    file(GLOB_RECURSE test_sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tests/*.cpp)
+    file(GLOB_RECURSE own_lists ${CMAKE_CURRENT_SOURCE_DIR}/tests/*/CMakeLists.txt)
+    foreach(list IN LISTS own_lists)
+      get_filename_component(own_dir ${list} DIRECTORY)
+      list(FILTER test_sources EXCLUDE REGEX "^${own_dir}/")
+    endforeach()
+    list(FILTER test_sources EXCLUDE REGEX "/tests/data/")
     if(test_sources)
       add_executable(${name}-tests ${test_sources})
       target_link_libraries(${name}-tests PRIVATE ${name} GTest::gtest GTest::gmock GTest::gtest_main)
+      # Shared fixtures sit at the top of tests/ and are included by name.
+      target_include_directories(${name}-tests PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/tests)
       target_compile_definitions(${name}-tests PRIVATE
         TAVRINEL_SOURCE_DIR="${TAVRINEL_ROOT}"
         TAVRINEL_TEST_DATA="${CMAKE_CURRENT_SOURCE_DIR}/tests/data"

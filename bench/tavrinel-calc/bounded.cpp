@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "tavrinel-calc/book.h"
+#include "tavrinel-calc/book/book.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include <malloc.h>
 
 #include "sheets.h"
-#include "tavrinel-calc/book.h"
+#include "tavrinel-calc/book/book.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 #include <sys/wait.h>
 
 #include "lookup_sheets.h"
-#include "tavrinel-calc/book.h"
+#include "tavrinel-calc/book/book.h"
 #include "tavrinel-calc/value.h"
 
 namespace {

@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "tavrinel-calc/book.h"
-#include "tavrinel-calc/coerce.h"
+#include "tavrinel-calc/book/book.h"
+#include "tavrinel-calc/eval/coerce.h"
 
 namespace {
 

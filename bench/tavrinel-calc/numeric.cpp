@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "numeric_sheets.h"
-#include "tavrinel-calc/book.h"
+#include "tavrinel-calc/book/book.h"
 
 namespace {
 

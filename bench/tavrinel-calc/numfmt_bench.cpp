@@ -77,7 +77,7 @@ double ours_ms(const std::vector<Pair>& ps, std::size_t& bytes) {
     auto t0 = Clock::now();
     bytes = 0;
     for (const Pair& p : ps)
-        bytes += numfmt::format_number_in(p.value, codes[p.code], numfmt::kEnglish,
+        bytes += numfmt::format_number_in(p.value, codes[p.code], numfmt::ENGLISH,
                                           tavrinel_calc::date::DateSystem::Date1900)
                      .size();
     return std::chrono::duration<double, std::milli>(Clock::now() - t0).count();

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "side_by_side.h"
 #include "tavrinel-shape/shape.h"
 #include "tavrinel-unicode/utf.h"
 
@@ -18,12 +19,10 @@ namespace fs = std::filesystem;
 
 namespace {
 
-const fs::path bundle = TAVRINEL_FONTS_BUILD_DIR;
+using bench_shape::HarfBuzzRun;
+using bench_shape::read_file;
 
-std::vector<std::uint8_t> read_file(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
+const fs::path bundle = TAVRINEL_FONTS_BUILD_DIR;
 
 const char* const latin =
     "The quick brown fox jumps over the lazy dog while a wizard's job is to vex chumps quickly in fog. "
@@ -104,17 +103,6 @@ Case& get(int which) {
     }
     return glyphs;
 }
-
-struct HarfBuzzRun {
-    hb_buffer_t* buffer = hb_buffer_create();
-    hb_feature_t features[3];
-    HarfBuzzRun() {
-        hb_feature_from_string("kern=1", -1, &features[0]);
-        hb_feature_from_string("liga=0", -1, &features[1]);
-        hb_feature_from_string("clig=0", -1, &features[2]);
-    }
-    ~HarfBuzzRun() { hb_buffer_destroy(buffer); }
-};
 
 [[gnu::noinline]] std::size_t pass_harfbuzz(const Case& c, HarfBuzzRun& h) {
     std::size_t glyphs = 0;

@@ -1,4 +1,5 @@
 #include "tavrinel-calc/value.h"
+#include "tavrinel-base/ascii.h"
 
 #include <array>
 #include <cstdlib>
@@ -7,24 +8,19 @@ namespace tavrinel_calc::value {
 
 namespace {
 
-constexpr std::array<std::string_view, kErrorKinds + 1> kErrorTexts = {
+constexpr std::array<std::string_view, ERROR_KINDS + 1> ERROR_TEXTS = {
     "",        "#NULL!",        "#DIV/0!", "#VALUE!",   "#REF!",     "#NAME?",   "#NUM!", "#N/A",
     "#GETTING_DATA", "#SPILL!", "#CONNECT!", "#BLOCKED!", "#UNKNOWN!", "#FIELD!", "#CALC!",
 };
 
-char ascii_lower(char c) { return (c >= 'A' && c <= 'Z') ? char(c + 32) : c; }
-
 }  // namespace
 
-std::string_view error_text(ErrorKind e) { return kErrorTexts[static_cast<std::uint8_t>(e)]; }
+std::string_view error_text(ErrorKind e) { return ERROR_TEXTS[static_cast<std::uint8_t>(e)]; }
 
 std::optional<ErrorKind> parse_error(std::string_view s) {
-    for (std::uint8_t code = 1; code <= kErrorKinds; ++code) {
-        std::string_view t = kErrorTexts[code];
-        if (t.size() != s.size()) continue;
-        bool same = true;
-        for (std::size_t i = 0; i < t.size() && same; ++i) same = ascii_lower(t[i]) == ascii_lower(s[i]);
-        if (same) return static_cast<ErrorKind>(code);
+    for (std::uint8_t code = 1; code <= ERROR_KINDS; ++code) {
+        std::string_view t = ERROR_TEXTS[code];
+        if (tavrinel_base::ascii::equal_fold(t, s)) return static_cast<ErrorKind>(code);
     }
     return std::nullopt;
 }
@@ -39,7 +35,7 @@ std::size_t utf16_units(std::string_view s) {
 }
 
 std::optional<ErrorKind> error_from_code(std::uint32_t code) {
-    if (code < 1 || code > kErrorKinds) return std::nullopt;
+    if (code < 1 || code > ERROR_KINDS) return std::nullopt;
     return static_cast<ErrorKind>(code);
 }
 

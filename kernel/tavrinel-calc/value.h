@@ -20,7 +20,7 @@ enum class ErrorKind : std::uint8_t {
     Null = 1, Div0, Value, Ref, Name, Num, NA, GettingData,
     Spill, Connect, Blocked, Unknown, Field, Calc,
 };
-inline constexpr std::uint8_t kErrorKinds = 14;
+inline constexpr std::uint8_t ERROR_KINDS = 14;
 
 std::string_view error_text(ErrorKind e);
 // The kind whose text equals `s` with ASCII letters folded, exact length.

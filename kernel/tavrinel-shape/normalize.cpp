@@ -19,7 +19,7 @@ bool is_selector(std::uint32_t u) { return (u >= 0xFE00 && u <= 0xFE0F) || (u >=
 
 std::optional<plan::Decomposition> decomposition(const Context& c, std::uint32_t u) {
     if (c.plan.shaper->decompose) return c.plan.shaper->decompose(c.plan, u);
-    if (!is_scalar(u)) return std::nullopt;
+    if (!is_scalar(u) || !unicode::may_decompose(u)) return std::nullopt;
     auto d = tavrinel_unicode::props::decompose(static_cast<char32_t>(u));
     if (!d) return std::nullopt;
     return plan::Decomposition{d->first, d->second.value_or(0)};
@@ -27,7 +27,7 @@ std::optional<plan::Decomposition> decomposition(const Context& c, std::uint32_t
 
 std::optional<std::uint32_t> composition(const Context& c, std::uint32_t a, std::uint32_t b) {
     if (c.plan.shaper->compose) return c.plan.shaper->compose(c.plan, a, b);
-    if (!is_scalar(a) || !is_scalar(b)) return std::nullopt;
+    if (!is_scalar(a) || !is_scalar(b) || !unicode::may_compose_after(b)) return std::nullopt;
     auto composed = tavrinel_unicode::props::compose(static_cast<char32_t>(a), static_cast<char32_t>(b));
     if (!composed) return std::nullopt;
     return *composed;

@@ -278,6 +278,10 @@ std::vector<GlyphPosition> shape(const ShapeFace& face, const plan::Plan& plan, 
                                  std::string_view before, std::string_view after) {
     // Each thread keeps its buffer's storage from run to run.
     thread_local Buffer b;
+    // Storage a huge run grew is kept while runs stay that long (a long
+    // paragraph is shaped again on every edit) and let go at the first
+    // ordinary run, so it does not stay for the rest of the thread's life.
+    if (b.info.capacity() > kept_capacity && text.size() <= kept_capacity) b = Buffer();
     b.clear();
     set_up(b, plan, text, before, after);
     b.set_limits(b.len);
@@ -318,8 +322,6 @@ std::vector<GlyphPosition> shape(const ShapeFace& face, const plan::Plan& plan, 
         out[i] = {static_cast<std::uint16_t>(b.info[i].codepoint), b.info[i].cluster, p.x_advance, p.y_advance,
                   p.x_offset, p.y_offset};
     }
-    // A huge run does not keep its storage for the rest of the thread's life.
-    if (b.info.capacity() > kept_capacity) b = Buffer();
     return out;
 }
 

@@ -52,7 +52,33 @@ const TwoStage& class_table() {
 
 bool is_regional_indicator(std::uint32_t u) { return u >= 0x1F1E6 && u <= 0x1F1FF; }
 
+// Which characters normalisation has to look up at all; most text has
+// nothing to decompose and few marks that compose.
+constexpr std::uint8_t DECOMPOSES = 1, COMPOSES_AFTER = 2;
+
+const TwoStage& normalization_table() {
+    static const TwoStage table = [] {
+        std::vector<std::uint8_t> flat(TwoStage::LIMIT, 0);
+        for (const auto& d : tables::DECOMPOSITION) flat[d.key] |= DECOMPOSES;
+        for (const auto& c : tables::COMPOSITION) flat[c.second] |= COMPOSES_AFTER;
+        // Hangul syllables decompose and compose by arithmetic.
+        for (char32_t c = 0xAC00; c <= 0xD7A3; ++c) flat[c] |= DECOMPOSES;
+        for (char32_t c = 0x1161; c <= 0x1175; ++c) flat[c] |= COMPOSES_AFTER;
+        for (char32_t c = 0x11A8; c <= 0x11C2; ++c) flat[c] |= COMPOSES_AFTER;
+        return TwoStage(flat, 0);
+    }();
+    return table;
+}
+
 }  // namespace
+
+bool may_decompose(std::uint32_t u) {
+    return normalization_table()(u) & DECOMPOSES;
+}
+
+bool may_compose_after(std::uint32_t u) {
+    return normalization_table()(u) & COMPOSES_AFTER;
+}
 
 std::uint8_t general_category(std::uint32_t u) {
     if (u >= 0xD800 && u <= 0xDFFF) return Cn;

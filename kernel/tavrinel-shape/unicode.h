@@ -19,6 +19,10 @@ std::uint8_t general_category(std::uint32_t u);
 // The canonical combining class with the shaper's reordering changes.
 std::uint8_t modified_class(std::uint32_t u);
 bool is_default_ignorable(std::uint32_t u);
+// False when u has no canonical decomposition; true may still find none.
+bool may_decompose(std::uint32_t u);
+// False when no canonical composition has u as its second character.
+bool may_compose_after(std::uint32_t u);
 
 inline bool is_mark_category(std::uint8_t gc) { return gc >= Mc && gc <= Mn; }
 inline bool is_letter_category(std::uint8_t gc) { return gc >= Ll && gc <= Lu; }

@@ -7,7 +7,7 @@
 namespace tavrinel_unicode::universal_tables {
 
 // Universal shaping category by the shaper's numbering; unlisted is O (0).
-inline constexpr std::size_t UNIVERSAL_CATEGORY_COUNT = 1025;
+inline constexpr std::size_t UNIVERSAL_CATEGORY_COUNT = 1030;
 extern const Range UNIVERSAL_CATEGORY[UNIVERSAL_CATEGORY_COUNT];
 
 }  // namespace tavrinel_unicode::universal_tables

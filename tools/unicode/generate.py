@@ -44,7 +44,7 @@ EXPECTED = {
     # From the Indic categories and the universal-shaping rules below; the
     # shaping model's own supplementary data (not in the character
     # database) would add rows.
-    "universal categories": 1025,
+    "universal categories": 1030,
 }
 
 GENERAL_CATEGORIES = {
@@ -542,7 +542,9 @@ USE_NUMBERS = {
 # Positional suffixes by Indic_Positional_Category.
 USE_POSITIONS = {
     "F": {"Abv": ["Top"], "Blw": ["Bottom"], "Pst": ["Right"]},
-    "M": {"Abv": ["Top"], "Blw": ["Bottom", "Bottom_And_Left", "Bottom_And_Right"], "Pst": ["Right"],
+    # A medial that also reaches to the right of the base (Javanese pengkal)
+    # is ordered as a post-base one, so it may follow a below-base medial.
+    "M": {"Abv": ["Top"], "Blw": ["Bottom", "Bottom_And_Left"], "Pst": ["Right", "Bottom_And_Right"],
           "Pre": ["Left", "Top_And_Bottom_And_Left"]},
     "CM": {"Abv": ["Top"], "Blw": ["Bottom", "Overstruck"]},
     "V": {"Abv": ["Top", "Top_And_Bottom", "Top_And_Bottom_And_Right", "Top_And_Right"],
@@ -567,6 +569,23 @@ def use_category(u, isc, ipc, gc, jt, di):
         isc = "Tone_Mark"
     if u in (0x11302, 0x11303, 0x114C1, 0x1CF8, 0x1CF9):
         ipc = "Top"
+    # Tibetan vowel signs stack in the order of their combining classes, the
+    # order normalisation leaves them in: AA, then U, then I, E, EE, O, OO and
+    # reversed I. The model files them by that order rather than by shape,
+    # so any stack of them is one cluster: AA with the consonant modifiers
+    # below, U as an above vowel, the others as below vowels.
+    if u == 0x0F71:
+        isc = "Nukta"
+    elif u == 0x0F74:
+        ipc = "Top"
+    elif u == 0x0F72 or 0x0F7A <= u <= 0x0F7D or u == 0x0F80:
+        ipc = "Bottom"
+    # The chanting signs lci rtags and yang rtags are marks of the syllable;
+    # rnam bcad stands after it as a sign of its own and takes no base.
+    if 0x0F86 <= u <= 0x0F87:
+        isc = "Cantillation_Mark"
+    elif u == 0x0F7F:
+        isc = "Other"
     base = (isc in ("Number", "Consonant", "Consonant_Head_Letter", "Tone_Letter", "Vowel_Independent")
             or (jt in "CDLR" and isc != "Joiner")
             or (gc == "Lo" and isc in ("Avagraha", "Bindu", "Consonant_Final", "Consonant_Medial",

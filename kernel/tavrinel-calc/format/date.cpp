@@ -35,7 +35,7 @@ Ymd civil_from_days(std::int64_t z) {
     return {yoe + era * 400 + (m <= 2), static_cast<std::uint32_t>(m), static_cast<std::uint32_t>(d)};
 }
 
-const std::int64_t kEpoch = days_from_civil(1899, 12, 30);
+const std::int64_t EPOCH = days_from_civil(1899, 12, 30);
 
 bool leap(std::int64_t y) { return (y % 4 == 0 && y % 100 != 0) || y % 400 == 0; }
 
@@ -150,7 +150,7 @@ std::string_view trim_space(std::string_view s) {
 }
 
 std::int64_t serial(std::int64_t y, std::uint32_t m, std::uint32_t d) {
-    std::int64_t days = days_from_civil(y, m, 1) + std::int64_t(d) - 1 - kEpoch;
+    std::int64_t days = days_from_civil(y, m, 1) + std::int64_t(d) - 1 - EPOCH;
     return days < 61 ? days - 1 : days;
 }
 
@@ -232,7 +232,7 @@ std::optional<double> parse_time(std::string_view text) {
 }
 
 std::optional<double> parse_date_time_in(std::string_view text, DateSystem system) {
-    const double offset = system == DateSystem::Date1904 ? kOffset1904 : 0;
+    const double offset = system == DateSystem::Date1904 ? OFFSET_1904 : 0;
     auto in_range = [&](double v) -> std::optional<double> {
         if (v >= 0 && v < serial_limit(system)) return v;
         return std::nullopt;

@@ -11,12 +11,12 @@ namespace tavrinel_calc::date {
 enum class DateSystem : std::uint8_t { Date1900 = 0, Date1904 = 1 };
 
 // 1904 serials are 1900 serials minus this.
-inline constexpr double kOffset1904 = 1462;
+inline constexpr double OFFSET_1904 = 1462;
 // The day after 9999-12-31 in each system: serials read from text stay below.
-inline constexpr double kLimit1900 = 2958466;
-inline constexpr double kLimit1904 = 2957004;
+inline constexpr double LIMIT_1900 = 2958466;
+inline constexpr double LIMIT_1904 = 2957004;
 
-inline double serial_limit(DateSystem s) { return s == DateSystem::Date1904 ? kLimit1904 : kLimit1900; }
+inline double serial_limit(DateSystem s) { return s == DateSystem::Date1904 ? LIMIT_1904 : LIMIT_1900; }
 
 struct Ymd {
     std::int64_t year;

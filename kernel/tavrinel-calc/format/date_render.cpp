@@ -14,27 +14,27 @@ namespace {
 using Kind = Item::Kind;
 using Names = std::array<std::string_view, 12>;
 
-constexpr std::array<std::string_view, 7> kEnWeekdays = {"Sunday", "Monday", "Tuesday", "Wednesday",
+constexpr std::array<std::string_view, 7> EN_WEEKDAYS = {"Sunday", "Monday", "Tuesday", "Wednesday",
                                                          "Thursday", "Friday", "Saturday"};
-constexpr std::array<std::string_view, 7> kRuWeekdays = {"воскресенье", "понедельник", "вторник", "среда",
+constexpr std::array<std::string_view, 7> RU_WEEKDAYS = {"воскресенье", "понедельник", "вторник", "среда",
                                                          "четверг", "пятница", "суббота"};
-constexpr std::array<std::string_view, 7> kRuWeekdaysShort = {"Вс", "Пн", "Вт", "Ср", "Чт", "Пт", "Сб"};
-constexpr Names kEnMonths = {"January", "February", "March", "April", "May", "June",
+constexpr std::array<std::string_view, 7> RU_WEEKDAYS_SHORT = {"Вс", "Пн", "Вт", "Ср", "Чт", "Пт", "Сб"};
+constexpr Names EN_MONTHS = {"January", "February", "March", "April", "May", "June",
                              "July", "August", "September", "October", "November", "December"};
-constexpr Names kRuMonths = {"Январь", "Февраль", "Март", "Апрель", "Май", "Июнь",
+constexpr Names RU_MONTHS = {"Январь", "Февраль", "Март", "Апрель", "Май", "Июнь",
                              "Июль", "Август", "Сентябрь", "Октябрь", "Ноябрь", "Декабрь"};
-constexpr Names kRuMonthsGenitive = {"января", "февраля", "марта", "апреля", "мая", "июня",
+constexpr Names RU_MONTHS_GENITIVE = {"января", "февраля", "марта", "апреля", "мая", "июня",
                                      "июля", "августа", "сентября", "октября", "ноября", "декабря"};
-constexpr Names kRuMonthsShort = {"янв", "фев", "мар", "апр", "май", "июн",
+constexpr Names RU_MONTHS_SHORT = {"янв", "фев", "мар", "апр", "май", "июн",
                                   "июл", "авг", "сен", "окт", "ноя", "дек"};
 
 // Seconds decimals are worked out to microseconds: a serial of today's
 // dates holds no finer time, and the whole time then fits 64 bits.
-constexpr std::uint32_t kMaxDecimals = 6;
+constexpr std::uint32_t MAX_DECIMALS = 6;
 // Keeps the day count of absurd serials within the calendar's arithmetic.
-constexpr double kMaxUnits = 0x1p62;
+constexpr double MAX_UNITS = 0x1p62;
 
-constexpr std::int64_t kPow10[] = {1, 10, 100, 1000, 10000, 100000, 1000000};
+constexpr std::int64_t POW10[] = {1, 10, 100, 1000, 10000, 100000, 1000000};
 
 std::int64_t floor_div(std::int64_t a, std::int64_t b) {
     std::int64_t q = a / b;
@@ -60,11 +60,11 @@ struct Moment {
 
 Moment split(double x, std::uint32_t decimals, date::DateSystem dates) {
     Moment m;
-    m.unit = kPow10[decimals];
+    m.unit = POW10[decimals];
     const std::int64_t per_day = 86400 * m.unit;
     double t = std::floor(std::fabs(x) * double(per_day) + 0.5) * (x < 0 ? -1 : 1);
     if (std::isnan(t)) t = 0;
-    t = std::clamp(t, -kMaxUnits, kMaxUnits);
+    t = std::clamp(t, -MAX_UNITS, MAX_UNITS);
     m.units = static_cast<std::int64_t>(t);
     std::int64_t days = floor_div(m.units, per_day);
     std::int64_t rest = m.units - days * per_day;
@@ -96,24 +96,24 @@ void month(std::string& out, std::uint32_t m, std::uint32_t width, bool ru, bool
     if (width == 2) return two_digits(out, m);
     std::size_t k = m - 1;
     if (width == 3) {
-        out += ru ? kRuMonthsShort[k] : kEnMonths[k].substr(0, 3);
+        out += ru ? RU_MONTHS_SHORT[k] : EN_MONTHS[k].substr(0, 3);
         return;
     }
     if (width == 5) {
-        out += first_letter(ru ? kRuMonths[k] : kEnMonths[k]);
+        out += first_letter(ru ? RU_MONTHS[k] : EN_MONTHS[k]);
         return;
     }
-    out += ru ? (has_day ? kRuMonthsGenitive[k] : kRuMonths[k]) : kEnMonths[k];
+    out += ru ? (has_day ? RU_MONTHS_GENITIVE[k] : RU_MONTHS[k]) : EN_MONTHS[k];
 }
 
 void day(std::string& out, const Moment& m, std::uint32_t width, bool ru) {
     if (width == 1) return decimal::append_padded(out, m.ymd.day, 1);
     if (width == 2) return two_digits(out, m.ymd.day);
     if (width == 3) {
-        out += ru ? kRuWeekdaysShort[m.weekday] : kEnWeekdays[m.weekday].substr(0, 3);
+        out += ru ? RU_WEEKDAYS_SHORT[m.weekday] : EN_WEEKDAYS[m.weekday].substr(0, 3);
         return;
     }
-    out += ru ? kRuWeekdays[m.weekday] : kEnWeekdays[m.weekday];
+    out += ru ? RU_WEEKDAYS[m.weekday] : EN_WEEKDAYS[m.weekday];
 }
 
 void elapsed(std::string& out, const Moment& m, const Item& it) {
@@ -145,7 +145,7 @@ DateLayout date_layout(const Section& section) {
             items[k + 1].kind == Kind::Point) {
             std::size_t j = k + 2;
             while (j < items.size() && items[j].kind == Kind::Digit && items[j].ch == '0') ++j;
-            l.decimals = std::uint32_t(std::min<std::size_t>(j - k - 2, kMaxWidth));
+            l.decimals = std::uint32_t(std::min<std::size_t>(j - k - 2, MAX_WIDTH));
         }
     }
     return l;
@@ -153,7 +153,7 @@ DateLayout date_layout(const Section& section) {
 
 void append_date(std::string& out, const Section& section, const DateLayout& layout, double x,
                  const NumberLocale& loc, date::DateSystem dates) {
-    const std::uint32_t worked = std::min(layout.decimals, kMaxDecimals);
+    const std::uint32_t worked = std::min(layout.decimals, MAX_DECIMALS);
     const Moment m = split(x, worked, dates);
     const bool ru = russian(section, loc);
     const auto& items = section.items;

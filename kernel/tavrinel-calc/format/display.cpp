@@ -8,6 +8,7 @@
 #include "tavrinel-calc/format/decimal.h"
 #include "tavrinel-calc/format/numfmt.h"
 #include "tavrinel-unicode/utf.h"
+#include "tavrinel-base/ascii.h"
 
 namespace tavrinel_calc::display {
 
@@ -16,7 +17,7 @@ namespace {
 using value::Value;
 
 // Built-in English codes as a comma-decimal locale shows them.
-constexpr std::array<std::pair<std::string_view, std::string_view>, 6> kLocalCodes = {{
+constexpr std::array<std::pair<std::string_view, std::string_view>, 6> LOCAL_CODES = {{
     {"m/d/yyyy h:mm", "dd.mm.yyyy h:mm"},
     {"h:mm:ss AM/PM", "h:mm:ss"},
     {"h:mm AM/PM", "h:mm"},
@@ -24,17 +25,6 @@ constexpr std::array<std::pair<std::string_view, std::string_view>, 6> kLocalCod
     {"mm-dd-yy", "dd.mm.yyyy"},
     {"d-mmm-yy", "dd.mmm.yy"},
 }};
-
-bool ascii_equal_fold(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        char x = a[i], y = b[i];
-        if (x >= 'A' && x <= 'Z') x = char(x + 32);
-        if (y >= 'A' && y <= 'Z') y = char(y + 32);
-        if (x != y) return false;
-    }
-    return true;
-}
 
 bool comma_decimal(const locale::Locale& loc) { return loc.decimal == U','; }
 
@@ -51,7 +41,7 @@ std::string localised(std::string s, char32_t decimal) {
 std::string number_text(double x, std::string_view code, const locale::Locale& loc, date::DateSystem dates) {
     if (code.empty()) code = "General";
     if (comma_decimal(loc))
-        for (auto [stored, local] : kLocalCodes)
+        for (auto [stored, local] : LOCAL_CODES)
             if (code == stored) {
                 code = local;
                 break;
@@ -70,8 +60,8 @@ std::string error_text(value::ErrorKind e, const locale::Locale& loc) {
 std::optional<std::string> date_edit_text(double x, std::string_view code, const locale::Locale& loc,
                                           date::DateSystem dates) {
     auto sections = numfmt::parse(code);
-    const double offset = dates == date::DateSystem::Date1904 ? date::kOffset1904 : 0;
-    if (!sections.front().is_date || !(x >= 0 && x < date::kLimit1900 - offset)) return std::nullopt;
+    const double offset = dates == date::DateSystem::Date1904 ? date::OFFSET_1904 : 0;
+    if (!sections.front().is_date || !(x >= 0 && x < date::LIMIT_1900 - offset)) return std::nullopt;
     const double whole = std::floor(x);
     const auto secs = static_cast<std::int64_t>(std::floor((x - whole) * 86400 + 0.5));
     std::string time;
@@ -103,13 +93,13 @@ std::optional<std::string> date_edit_text(double x, std::string_view code, const
 bool needs_apostrophe(std::string_view text, const locale::Locale& loc) {
     if (text.starts_with('\'') || text.starts_with('=')) return true;
     if (locale::parse_number_in(text, loc, date::DateSystem::Date1900)) return true;
-    return ascii_equal_fold(text, loc.true_word) || ascii_equal_fold(text, loc.false_word);
+    return tavrinel_base::ascii::equal_fold(text, loc.true_word) || tavrinel_base::ascii::equal_fold(text, loc.false_word);
 }
 
 }  // namespace
 
 numfmt::NumberLocale number_locale(const locale::Locale& loc) {
-    if (!comma_decimal(loc)) return numfmt::kEnglish;
+    if (!comma_decimal(loc)) return numfmt::ENGLISH;
     return numfmt::NumberLocale{U',', U'\u00A0', loc.code.starts_with("ru")};
 }
 
@@ -125,7 +115,7 @@ std::string display_in(const Value& v, std::string_view code, const locale::Loca
     case Value::Kind::Empty: return {};
     case Value::Kind::Number: return number_text(p->number(), code, loc, dates);
     case Value::Kind::Text:
-        if (code.empty() || ascii_equal_fold(code, "General")) return std::string(p->text_view());
+        if (code.empty() || tavrinel_base::ascii::equal_fold(code, "General")) return std::string(p->text_view());
         return numfmt::format_text(p->text_view(), code);
     case Value::Kind::Bool: return std::string(p->boolean() ? loc.true_word : loc.false_word);
     case Value::Kind::Error: return error_text(p->error(), loc);
@@ -160,7 +150,7 @@ std::string edit_text_in(std::optional<std::string_view> formula, const Value& v
 }
 
 std::string full_number(double x, char32_t decimal) {
-    if (!std::isfinite(x)) return std::string(numfmt::kNotFinite);
+    if (!std::isfinite(x)) return std::string(numfmt::NOT_FINITE);
     if (x == 0) return "0";
     char buf[64];
     auto w = std::to_chars(buf, buf + sizeof buf, x, std::chars_format::scientific, 14);

@@ -7,7 +7,7 @@ namespace tavrinel_calc::numfmt {
 
 namespace {
 
-constexpr double kMargin = 1e-12;
+constexpr double MARGIN = 1e-12;
 
 double round_half_away(double x) { return std::floor(std::fabs(x) + 0.5) * (x < 0 ? -1 : 1); }
 
@@ -21,7 +21,7 @@ struct Search {
     void offer(double d) {
         double n = round_half_away(f * d);
         double e = std::fabs(f - n / d);
-        if (e < err - kMargin) {
+        if (e < err - MARGIN) {
             best = {n, d};
             err = e;
         }

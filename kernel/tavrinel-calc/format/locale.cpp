@@ -3,22 +3,23 @@
 #include <algorithm>
 #include <charconv>
 
-#include "tavrinel-calc/coerce.h"
+#include "tavrinel-calc/format/number_text.h"
 #include "tavrinel-unicode/casing.h"
 #include "tavrinel-unicode/props.h"
 #include "tavrinel-unicode/utf.h"
+#include "tavrinel-base/ascii.h"
 
 namespace tavrinel_calc::locale {
 
 namespace {
 
-constexpr Pair kRuErrors[] = {
+constexpr Pair RU_ERRORS[] = {
     {"#NULL!", "#ПУСТО!"}, {"#DIV/0!", "#ДЕЛ/0!"}, {"#VALUE!", "#ЗНАЧ!"}, {"#REF!", "#ССЫЛКА!"}, {"#NAME?", "#ИМЯ?"},
     {"#NUM!", "#ЧИСЛО!"}, {"#N/A", "#Н/Д"}, {"#SPILL!", "#ПЕРЕНОС!"}, {"#CALC!", "#ВЫЧИС!"},
 };
 
 // Bytes of the longest error text, either side.
-constexpr std::size_t kLongestErrorKey = 32;
+constexpr std::size_t LONGEST_ERROR_KEY = 32;
 
 using tavrinel_unicode::utf::append_utf8;
 using tavrinel_unicode::utf::next_utf8;
@@ -49,21 +50,10 @@ std::string encode(std::u32string_view s) {
 
 std::string upper(std::string_view s) { return tavrinel_unicode::casing::to_upper_utf8(s); }
 
-bool ascii_equal_fold(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        char x = a[i], y = b[i];
-        if (x >= 'a' && x <= 'z') x = char(x - 32);
-        if (y >= 'a' && y <= 'z') y = char(y - 32);
-        if (x != y) return false;
-    }
-    return true;
-}
-
 }  // namespace
 
 const Locale EN{"en", "TRUE", "FALSE", {}, {}, U'.', U',', U',', U';'};
-const Locale RU{"ru", "ИСТИНА", "ЛОЖЬ", kRuFunctions, kRuErrors, U',', U';', U';', U'\\'};
+const Locale RU{"ru", "ИСТИНА", "ЛОЖЬ", RU_FUNCTIONS, RU_ERRORS, U',', U';', U';', U'\\'};
 
 const Locale* by_code(std::string_view code) {
     if (code == "en") return &EN;
@@ -102,7 +92,7 @@ std::string convert(std::string_view text, const Locale& from, const Locale& to)
         if (c == '#') {
             // Upper-casing never shortens a character, so a key of n bytes is
             // decided within the next n characters.
-            std::string rest = upper(encode(std::u32string_view(s).substr(i, kLongestErrorKey)));
+            std::string rest = upper(encode(std::u32string_view(s).substr(i, LONGEST_ERROR_KEY)));
             bool done = false;
             for (const Pair& p : tables.errors) {
                 std::string key = upper(matched(p));
@@ -173,9 +163,9 @@ std::string convert(std::string_view text, const Locale& from, const Locale& to)
                         break;
                     }
                 if (!done) out += w;
-            } else if (next != '!' && ascii_equal_fold(word, from.true_word)) {
+            } else if (next != '!' && tavrinel_base::ascii::equal_fold(word, from.true_word)) {
                 out += decode(to.true_word);
-            } else if (next != '!' && ascii_equal_fold(word, from.false_word)) {
+            } else if (next != '!' && tavrinel_base::ascii::equal_fold(word, from.false_word)) {
                 out += decode(to.false_word);
             } else {
                 out += w;
@@ -235,10 +225,10 @@ std::optional<double> day_month_year(std::string_view date_part, std::string_vie
     std::uint32_t len = *month == 2 && leap ? 29 : days[*month];
     if (*day < 1 || *day > len) return std::nullopt;
     double v = double(date::serial(year, *month, *day));
-    if (system == date::DateSystem::Date1904) v -= date::kOffset1904;
+    if (system == date::DateSystem::Date1904) v -= date::OFFSET_1904;
     if (v < 0 || v >= date::serial_limit(system)) return std::nullopt;
     if (has_time) {
-        auto t = coerce::parse_number(time_part);
+        auto t = number_text::parse_number(time_part);
         if (!t || *t >= 1) return std::nullopt;
         v += *t;
     }
@@ -248,7 +238,7 @@ std::optional<double> day_month_year(std::string_view date_part, std::string_vie
 }  // namespace
 
 std::optional<double> parse_number_in(std::string_view text, const Locale& loc, date::DateSystem system) {
-    if (loc.code == "en") return coerce::parse_number_in(text, system);
+    if (loc.code == "en") return number_text::parse_number_in(text, system);
     std::string_view t = date::trim_space(text);
     std::string_view date_part = t, time_part;
     bool has_time = false;
@@ -271,7 +261,7 @@ std::optional<double> parse_number_in(std::string_view text, const Locale& loc, 
         append_utf8(normal, c == loc.decimal ? U'.' : c);
     }
     if (normal.find(',') != std::string::npos) return std::nullopt;
-    return coerce::parse_number_in(normal, system);
+    return number_text::parse_number_in(normal, system);
 }
 
 }  // namespace tavrinel_calc::locale

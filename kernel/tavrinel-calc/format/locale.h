@@ -26,8 +26,8 @@ struct Locale {
     char32_t row_sep;
 };
 
-inline constexpr std::size_t kRuFunctionCount = 455;
-extern const Pair kRuFunctions[kRuFunctionCount];
+inline constexpr std::size_t RU_FUNCTION_COUNT = 455;
+extern const Pair RU_FUNCTIONS[RU_FUNCTION_COUNT];
 
 extern const Locale EN;
 extern const Locale RU;

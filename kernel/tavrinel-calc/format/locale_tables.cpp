@@ -3,7 +3,7 @@
 
 namespace tavrinel_calc::locale {
 
-const std::pair<std::string_view, std::string_view> kRuFunctions[kRuFunctionCount] = {
+const std::pair<std::string_view, std::string_view> RU_FUNCTIONS[RU_FUNCTION_COUNT] = {
     {"SUM", "СУММ"},
     {"AVERAGE", "СРЗНАЧ"},
     {"AVERAGEA", "СРЗНАЧА"},

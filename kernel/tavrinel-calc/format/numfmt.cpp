@@ -20,7 +20,7 @@ Item make(Item::Kind kind, char32_t ch = 0, std::uint32_t width = 0) {
     return it;
 }
 
-std::uint32_t clamp(std::size_t width) { return std::uint32_t(std::min<std::size_t>(width, kMaxWidth)); }
+std::uint32_t clamp(std::size_t width) { return std::uint32_t(std::min<std::size_t>(width, MAX_WIDTH)); }
 
 char32_t ascii_lower(char32_t c) { return c >= 'A' && c <= 'Z' ? c + 32 : c; }
 

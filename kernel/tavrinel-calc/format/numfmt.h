@@ -15,7 +15,7 @@ namespace tavrinel_calc::numfmt {
 // The widest field a code can ask for (a bracket, a run of placeholders):
 // wider ones are clamped, so no code makes one cell's text grow past what
 // a cell can hold.
-inline constexpr std::uint32_t kMaxWidth = 65'535;
+inline constexpr std::uint32_t MAX_WIDTH = 65'535;
 
 // The longest code a user may type, in UTF-16 units, as the XLSX family
 // allows. A longer code read from a file is kept as it is, so that saving

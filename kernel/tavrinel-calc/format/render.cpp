@@ -41,7 +41,7 @@ namespace {
 using Layout = Code::Layout;
 using Mode = Layout::Mode;
 
-std::uint32_t clamp_width(std::size_t n) { return std::uint32_t(std::min<std::size_t>(n, kMaxWidth)); }
+std::uint32_t clamp_width(std::size_t n) { return std::uint32_t(std::min<std::size_t>(n, MAX_WIDTH)); }
 
 std::uint32_t count_digits(const std::vector<Item>& items, std::size_t from, std::size_t to) {
     std::size_t n = 0;
@@ -246,7 +246,7 @@ void exponent_part(std::string& out, const Section& s, const Layout& l, std::int
 void append_plain(std::string& out, const Section& s, const Layout& l, double x, const NumberLocale& loc) {
     const double v = x * power(100, l.percents) / power(1000, l.scaling);
     if (!std::isfinite(v)) {
-        out += kNotFinite;
+        out += NOT_FINITE;
         return;
     }
     const double a = std::fabs(v);
@@ -292,7 +292,7 @@ void append_fraction(std::string& out, const Section& s, const Layout& l, double
         q.numerator = std::floor(f * q.denominator + 0.5);
     } else {
         std::uint32_t places = std::max<std::uint32_t>(l.dd, 1);
-        static constexpr std::uint32_t kLargest[] = {0, 9, 99, 999, 9999, kMaxSearchDenominator};
+        static constexpr std::uint32_t kLargest[] = {0, 9, 99, 999, 9999, MAX_SEARCH_DENOMINATOR};
         std::uint32_t max_den = kLargest[std::min<std::uint32_t>(places, 5)];
         q = best_fraction(f, max_den);
     }
@@ -360,7 +360,7 @@ Code& Code::operator=(Code&&) noexcept = default;
 
 void Code::append_number(std::string& out, double x, const NumberLocale& loc, date::DateSystem dates) const {
     if (!std::isfinite(x)) {
-        out += kNotFinite;
+        out += NOT_FINITE;
         return;
     }
     auto use = [&](std::size_t k, double v) { append_section(out, sections_[k], layouts_[k], v, loc, dates); };
@@ -409,17 +409,17 @@ namespace {
 
 // A workbook uses a few dozen codes; a sheet that cycles through more just
 // parses them again.
-constexpr std::size_t kCachedCodes = 256;
+constexpr std::size_t CACHED_CODES = 256;
 // Longer codes are parsed for each call rather than kept.
-constexpr std::size_t kCachedCodeLength = 1024;
+constexpr std::size_t CACHED_CODE_LENGTH = 1024;
 
 // Open addressing over the code texts, emptied when it fills up: display
 // renders every visible cell, so the lookup must cost less than a render.
 class CodeCache {
 public:
     const std::shared_ptr<const Code>& find_or_parse(std::string_view text) {
-        std::size_t slot = hash(text) & (kSlots - 1);
-        for (;; slot = (slot + 1) & (kSlots - 1)) {
+        std::size_t slot = hash(text) & (SLOTS - 1);
+        for (;; slot = (slot + 1) & (SLOTS - 1)) {
             Entry& e = slots_[slot];
             if (!e.code) return add(text, slot);
             if (e.text == text) return e.code;
@@ -428,24 +428,24 @@ public:
 
 private:
     [[gnu::noinline]] const std::shared_ptr<const Code>& add(std::string_view text, std::size_t slot) {
-        if (used_ == kCachedCodes) {
+        if (used_ == CACHED_CODES) {
             for (Entry& e : slots_) e = Entry{};
             used_ = 0;
-            slot = hash(text) & (kSlots - 1);
+            slot = hash(text) & (SLOTS - 1);
         }
         ++used_;
         slots_[slot] = Entry{std::string(text), std::make_shared<const Code>(text)};
         return slots_[slot].code;
     }
 
-    static constexpr std::size_t kSlots = 2 * kCachedCodes;
+    static constexpr std::size_t SLOTS = 2 * CACHED_CODES;
     struct Entry {
         std::string text;
         std::shared_ptr<const Code> code;
     };
     // Hashing codes byte by byte cost as much as some renders.
     static std::size_t hash(std::string_view s) { return text_hash(s); }
-    std::vector<Entry> slots_ = std::vector<Entry>(kSlots);
+    std::vector<Entry> slots_ = std::vector<Entry>(SLOTS);
     std::size_t used_ = 0;
 };
 
@@ -457,32 +457,32 @@ CodeCache& cache() {
 }  // namespace
 
 std::shared_ptr<const Code> code_for(std::string_view text) {
-    if (text.size() > kCachedCodeLength) return std::make_shared<const Code>(text);
+    if (text.size() > CACHED_CODE_LENGTH) return std::make_shared<const Code>(text);
     return cache().find_or_parse(text);
 }
 
 std::string format_number_in(double x, std::string_view code, const NumberLocale& loc, date::DateSystem dates) {
     std::string out;
     // The cache is not touched while rendering, so its entry stays put.
-    if (code.size() > kCachedCodeLength) Code(code).append_number(out, x, loc, dates);
+    if (code.size() > CACHED_CODE_LENGTH) Code(code).append_number(out, x, loc, dates);
     else cache().find_or_parse(code)->append_number(out, x, loc, dates);
     return out;
 }
 
 std::string format_text(std::string_view text, std::string_view code) {
-    if (code.size() > kCachedCodeLength) return Code(code).format_text(text);
+    if (code.size() > CACHED_CODE_LENGTH) return Code(code).format_text(text);
     return cache().find_or_parse(code)->format_text(text);
 }
 
 std::string render(const Section& section, double x, const NumberLocale& loc, date::DateSystem dates) {
     std::string out;
-    if (!std::isfinite(x)) return std::string(kNotFinite);
+    if (!std::isfinite(x)) return std::string(NOT_FINITE);
     append_section(out, section, layout_of(section), x, loc, dates);
     return out;
 }
 
 std::string sci(double x) {
-    if (!std::isfinite(x)) return std::string(kNotFinite);
+    if (!std::isfinite(x)) return std::string(NOT_FINITE);
     char buf[40];
     auto r = std::to_chars(buf, buf + sizeof buf, x, std::chars_format::scientific, 5);
     std::string_view s(buf, std::size_t(r.ptr - buf));
@@ -502,7 +502,7 @@ std::string sci(double x) {
 
 std::string general(double x) {
     if (x == 0) return "0";
-    if (!std::isfinite(x)) return std::string(kNotFinite);
+    if (!std::isfinite(x)) return std::string(NOT_FINITE);
     const double a = std::fabs(x);
     std::string out = x < 0 ? "-" : "";
     if (a < 1e-9 || a >= 1e11) return out + sci(a);

@@ -24,7 +24,7 @@ struct NumberLocale {
 };
 
 // The conventions of the TEXT function and of English display.
-inline constexpr NumberLocale kEnglish{U'.', U',', false};
+inline constexpr NumberLocale ENGLISH{U'.', U',', false};
 
 // A code parsed once, with the layout of each section worked out, for
 // rendering many values.
@@ -68,6 +68,6 @@ std::string sci(double x);
 double round_to(double x, std::int32_t decimals);
 
 // What a number that is not finite shows.
-inline constexpr std::string_view kNotFinite = "#NUM!";
+inline constexpr std::string_view NOT_FINITE = "#NUM!";
 
 }  // namespace tavrinel_calc::numfmt

@@ -21,7 +21,7 @@ std::optional<CellAddress> parse_cell(std::string_view s) {
         col = col * 26 + uint32_t((s[i] | 0x20) - 'a' + 1);
         ++i;
     }
-    if (letters == 0 || col > max_cols) return std::nullopt;
+    if (letters == 0 || col > MAX_COLS) return std::nullopt;
     if (i < s.size() && s[i] == '$') a.row.absolute = true, ++i;
     if (i >= s.size() || s[i] == '0') return std::nullopt;
     uint32_t row = 0;
@@ -31,7 +31,7 @@ std::optional<CellAddress> parse_cell(std::string_view s) {
         row = row * 10 + uint32_t(s[i] - '0');
         ++i;
     }
-    if (digits == 0 || i != s.size() || row > max_rows) return std::nullopt;
+    if (digits == 0 || i != s.size() || row > MAX_ROWS) return std::nullopt;
     a.row.index = row - 1;
     a.col.index = col - 1;
     return a;

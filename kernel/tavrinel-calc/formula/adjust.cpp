@@ -9,8 +9,8 @@ namespace tavrinel_calc::ast {
 
 namespace {
 
-constexpr uint32_t last_row = max_rows - 1;
-constexpr uint32_t last_col = max_cols - 1;
+constexpr uint32_t LAST_ROW = MAX_ROWS - 1;
+constexpr uint32_t LAST_COL = MAX_COLS - 1;
 
 Expr ref_error() { return Expr::Error{value::ErrorKind::Ref}; }
 
@@ -90,7 +90,7 @@ bool is_cell_or_area(const Reference& r) { return r.kind == RefKind::Cell || r.k
 
 // index + offset inside [0, last], or none.
 std::optional<uint32_t> offset_index(uint32_t index, int64_t offset, uint32_t last) {
-    int64_t v = int64_t(index) + std::clamp<int64_t>(offset, -int64_t(max_rows) * 2, int64_t(max_rows) * 2);
+    int64_t v = int64_t(index) + std::clamp<int64_t>(offset, -int64_t(MAX_ROWS) * 2, int64_t(MAX_ROWS) * 2);
     if (v < 0 || v > int64_t(last)) return std::nullopt;
     return uint32_t(v);
 }
@@ -108,8 +108,8 @@ bool shift_coord(Coord& c, int64_t offset, uint32_t last) {
 std::optional<Reference> shifted(const Reference& in, int64_t rows, int64_t cols) {
     Reference r = in;
     bool ok = true;
-    if (r.kind != RefKind::Cols) ok &= shift_coord(r.row1, rows, last_row) && shift_coord(r.row2, rows, last_row);
-    if (r.kind != RefKind::Rows) ok &= shift_coord(r.col1, cols, last_col) && shift_coord(r.col2, cols, last_col);
+    if (r.kind != RefKind::Cols) ok &= shift_coord(r.row1, rows, LAST_ROW) && shift_coord(r.row2, rows, LAST_ROW);
+    if (r.kind != RefKind::Rows) ok &= shift_coord(r.col1, cols, LAST_COL) && shift_coord(r.col2, cols, LAST_COL);
     if (!ok) return std::nullopt;
     return r;
 }
@@ -146,7 +146,7 @@ std::optional<Reference> at_cell(const Reference& in, uint32_t row, uint32_t col
     each_line(r, [&](Coord& c, bool is_col) {
         if (c.absolute) return;
         c.index = uint32_t(c.index + (is_col ? col : row));
-        ok &= c.index <= (is_col ? last_col : last_row);
+        ok &= c.index <= (is_col ? LAST_COL : LAST_ROW);
     });
     if (!ok) return std::nullopt;
     return r;
@@ -195,7 +195,7 @@ Expr restructure_band(const Expr& e, const SheetTest& on_sheet, bool columns, ui
         RefKind across_whole = columns ? RefKind::Rows : RefKind::Cols;
         if (in.kind == across_whole) return in;
         uint32_t j1 = a1.index, j2 = a2.index;
-        auto span = move_span(std::min(j1, j2), std::max(j1, j2), at, count, columns ? max_cols : max_rows);
+        auto span = move_span(std::min(j1, j2), std::max(j1, j2), at, count, columns ? MAX_COLS : MAX_ROWS);
         if (!span) return std::nullopt;
         Reference r = in;
         Coord& b1 = columns ? r.col1 : r.row1;
@@ -252,7 +252,7 @@ bool each_node(E& root, F&& f) {
 }  // namespace
 
 bool translate(Expr& e, const SheetTest& on_sheet, bool columns, uint32_t at, int64_t count) {
-    const uint64_t limit = columns ? max_cols : max_rows;
+    const uint64_t limit = columns ? MAX_COLS : MAX_ROWS;
     const uint64_t n = count < 0 ? uint64_t(-(count + 1)) + 1 : uint64_t(count);
     // The references that move, collected first: the tree changes only once
     // every one of them is known to move whole.

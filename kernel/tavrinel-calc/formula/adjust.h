@@ -98,7 +98,7 @@ struct BandReach {
         // A fixed line the edit moves would have to be rewritten.
         if (absolute && absolute_hi >= int64_t(at)) return false;
         if (!relative) return true;
-        const int64_t limit = columns ? max_cols : max_rows;
+        const int64_t limit = columns ? MAX_COLS : MAX_ROWS;
         int64_t lo = relative_lo + shift, hi = relative_hi + shift;
         if (lo < 0 || hi >= limit) return false;
         if (hi < int64_t(at)) return cell_move == 0;

@@ -63,8 +63,8 @@ bool same_box(const Box& a, const Box& b) {
 // range check spares every leaf the visit.
 static_assert(std::is_same_v<std::variant_alternative_t<8, Expr::Node>, Expr::Call> &&
               std::is_same_v<std::variant_alternative_t<15, Expr::Node>, Expr::Paren>);
-constexpr size_t first_branch_tag = 8;
-constexpr size_t last_branch_tag = 15;
+constexpr size_t FIRST_BRANCH_TAG = 8;
+constexpr size_t LAST_BRANCH_TAG = 15;
 
 int precedence(BinOp op) {
     static constexpr int levels[] = {3, 3, 4, 4, 5, 2, 1, 1, 1, 1, 1, 1, 10, 9};
@@ -110,7 +110,7 @@ Expr& Expr::operator=(const Expr& other) {
 }
 
 bool Expr::has_children() const {
-    if (node.index() < first_branch_tag || node.index() > last_branch_tag) return false;
+    if (node.index() < FIRST_BRANCH_TAG || node.index() > LAST_BRANCH_TAG) return false;
     return std::visit(Overload{
         [](const Call& c) { return !c.args.empty(); },
         [](const Apply& a) { return bool(a.callee) || !a.args.empty(); },

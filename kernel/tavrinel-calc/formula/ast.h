@@ -47,8 +47,8 @@ private:
 };
 
 // Sheet limits of references built by the parser.
-static constexpr uint32_t max_rows = 1'048'576;
-static constexpr uint32_t max_cols = 16'384;
+static constexpr uint32_t MAX_ROWS = 1'048'576;
+static constexpr uint32_t MAX_COLS = 16'384;
 
 // One row or column coordinate, 0-based, with its "$" flag. Packed: a
 // reference holds four, and five bytes each instead of eight keep every tree

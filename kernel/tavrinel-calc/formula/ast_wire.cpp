@@ -4,8 +4,9 @@
 #include <limits>
 
 #include "tavrinel-calc/formula/ast.h"
-#include "tavrinel-calc/functions/registry.h"
+#include "tavrinel-calc/formula/function_ids.h"
 #include "tavrinel-calc/value.h"
+#include "tavrinel-base/try.h"
 
 namespace tavrinel_calc::ast {
 
@@ -16,14 +17,14 @@ using tavrinel_wire::WireError;
 
 namespace {
 
-constexpr uint64_t expr_kinds = 17;
-constexpr uint64_t node_tag_binary = 11;
-constexpr uint64_t sheet_kinds = 4;
-constexpr uint64_t ref_kinds = 4;
-constexpr uint64_t unop_codes = 3;
-constexpr uint64_t binop_codes = 14;
-constexpr uint64_t error_codes = 14;
-constexpr uint64_t value_kinds = 6;
+constexpr uint64_t EXPR_KINDS = 17;
+constexpr uint64_t NODE_TAG_BINARY = 11;
+constexpr uint64_t SHEET_KINDS = 4;
+constexpr uint64_t REF_KINDS = 4;
+constexpr uint64_t UNOP_CODES = 3;
+constexpr uint64_t BINOP_CODES = 14;
+constexpr uint64_t ERROR_CODES = 14;
+constexpr uint64_t VALUE_KINDS = 6;
 
 void put_text(Bytes& out, const SharedText& t) {
     tavrinel_wire::put_uint(out, t.size());
@@ -32,17 +33,15 @@ void put_text(Bytes& out, const SharedText& t) {
 }
 
 Result<SharedText> take_text(Reader& r) {
-    auto s = tavrinel_wire::take<std::shared_ptr<const std::string>>(r);
-    if (!s) return std::unexpected(s.error());
-    return SharedText(std::move(*s));
+    TAVRINEL_LET(s, tavrinel_wire::take<std::shared_ptr<const std::string>>(r));
+    return SharedText(std::move(s));
 }
 
 void put_error(Bytes& out, value::ErrorKind e) { out.push_back(uint8_t(uint8_t(e) - 1)); }
 
 Result<value::ErrorKind> take_error(Reader& r) {
-    auto t = r.tag(error_codes);
-    if (!t) return std::unexpected(t.error());
-    return static_cast<value::ErrorKind>(*t + 1);
+    TAVRINEL_LET(t, r.tag(ERROR_CODES));
+    return static_cast<value::ErrorKind>(t + 1);
 }
 
 // Runs `read` one depth level down.
@@ -60,15 +59,13 @@ void put_list(Bytes& out, const std::vector<Expr>& items) {
 }
 
 Result<std::vector<Expr>> take_list(Reader& r) {
-    auto count = r.len_prefix();
-    if (!count) return std::unexpected(count.error());
+    TAVRINEL_LET(count, r.len_prefix());
     return nested(r, [&]() -> Result<std::vector<Expr>> {
         std::vector<Expr> items;
-        items.reserve(r.reservation(*count));
-        for (uint64_t i = 0; i < *count; ++i) {
-            auto e = Expr::take(r);
-            if (!e) return std::unexpected(e.error());
-            items.push_back(std::move(*e));
+        items.reserve(r.reservation(count));
+        for (uint64_t i = 0; i < count; ++i) {
+            TAVRINEL_LET(e, Expr::take(r));
+            items.push_back(std::move(e));
         }
         return items;
     });
@@ -76,9 +73,8 @@ Result<std::vector<Expr>> take_list(Reader& r) {
 
 Result<Box> take_box(Reader& r) {
     return nested(r, [&]() -> Result<Box> {
-        auto e = Expr::take(r);
-        if (!e) return std::unexpected(e.error());
-        return Box(std::move(*e));
+        TAVRINEL_LET(e, Expr::take(r));
+        return Box(std::move(e));
     });
 }
 
@@ -99,34 +95,28 @@ void put_value(Bytes& out, const value::Value& v) {
 }
 
 Result<value::Value> take_value(Reader& r) {
-    auto kind = r.tag(value_kinds);
-    if (!kind) return std::unexpected(kind.error());
-    switch (*kind) {
+    TAVRINEL_LET(kind, r.tag(VALUE_KINDS));
+    switch (kind) {
         case 0: return value::Value();
         case 1: {
-            auto d = tavrinel_wire::take<double>(r);
-            if (!d) return std::unexpected(d.error());
-            return value::Value(*d);
+            TAVRINEL_LET(d, tavrinel_wire::take<double>(r));
+            return value::Value(d);
         }
         case 2: {
-            auto s = tavrinel_wire::take<std::shared_ptr<const std::string>>(r);
-            if (!s) return std::unexpected(s.error());
-            return value::Value(value::Text(std::move(*s)));
+            TAVRINEL_LET(s, tavrinel_wire::take<std::shared_ptr<const std::string>>(r));
+            return value::Value(value::Text(std::move(s)));
         }
         case 3: {
-            auto b = tavrinel_wire::take<bool>(r);
-            if (!b) return std::unexpected(b.error());
-            return value::Value::boolean(*b);
+            TAVRINEL_LET(b, tavrinel_wire::take<bool>(r));
+            return value::Value::boolean(b);
         }
         case 4: {
-            auto e = take_error(r);
-            if (!e) return std::unexpected(e.error());
-            return value::Value(*e);
+            TAVRINEL_LET(e, take_error(r));
+            return value::Value(e);
         }
         default: {
-            auto a = take_array(r);
-            if (!a) return std::unexpected(a.error());
-            return value::Value(std::move(*a));
+            TAVRINEL_LET(a, take_array(r));
+            return value::Value(std::move(a));
         }
     }
 }
@@ -143,25 +133,23 @@ Result<std::shared_ptr<const value::Array>> take_array(Reader& r) {
     return nested(r, [&]() -> Result<std::shared_ptr<const value::Array>> {
         auto rows = r.uint();
         if (!rows) return std::unexpected(rows.error());
-        auto cols = r.uint();
-        if (!cols) return std::unexpected(cols.error());
+        TAVRINEL_LET(cols, r.uint());
         auto count = r.len_prefix();
         if (!count) return std::unexpected(count.error());
         return nested(r, [&]() -> Result<std::shared_ptr<const value::Array>> {
             std::vector<value::Value> values;
             values.reserve(r.reservation(*count));
             for (uint64_t i = 0; i < *count; ++i) {
-                auto v = take_value(r);
-                if (!v) return std::unexpected(v.error());
-                values.push_back(std::move(*v));
+                TAVRINEL_LET(v, take_value(r));
+                values.push_back(std::move(v));
             }
             // Both sides non-zero: with the product equal to the count, read
             // from the input, the shape cannot claim more cells than there are
             // bytes (an empty array of 2^60 rows would cost its printer that much).
-            bool shape = *rows != 0 && *cols != 0 &&
-                         *cols <= std::numeric_limits<uint64_t>::max() / *rows && *rows * *cols == *count;
+            bool shape = *rows != 0 && cols != 0 &&
+                         cols <= std::numeric_limits<uint64_t>::max() / *rows && *rows * cols == *count;
             if (!shape) return std::unexpected(WireError::invalid("array shape"));
-            return std::make_shared<const value::Array>(std::move(values), size_t(*rows), size_t(*cols));
+            return std::make_shared<const value::Array>(std::move(values), size_t(*rows), size_t(cols));
         });
     });
 }
@@ -195,16 +183,13 @@ void SheetRef::put(Bytes& out) const {
 }
 
 Result<SheetRef> SheetRef::take(Reader& r) {
-    auto tag = r.tag(sheet_kinds);
-    if (!tag) return std::unexpected(tag.error());
-    if (*tag == 0) return SheetRef{};
-    auto a = take_text(r);
-    if (!a) return std::unexpected(a.error());
-    if (*tag == 1) return SheetRef{Named{std::move(*a)}};
-    auto b = take_text(r);
-    if (!b) return std::unexpected(b.error());
-    if (*tag == 2) return SheetRef{Span{std::move(*a), std::move(*b)}};
-    return SheetRef{External{std::move(*a), std::move(*b)}};
+    TAVRINEL_LET(tag, r.tag(SHEET_KINDS));
+    if (tag == 0) return SheetRef{};
+    TAVRINEL_LET(a, take_text(r));
+    if (tag == 1) return SheetRef{Named{std::move(a)}};
+    TAVRINEL_LET(b, take_text(r));
+    if (tag == 2) return SheetRef{Span{std::move(a), std::move(b)}};
+    return SheetRef{External{std::move(a), std::move(b)}};
 }
 
 void Reference::put(Bytes& out) const {
@@ -216,9 +201,8 @@ void Reference::put(Bytes& out) const {
 Result<Reference> Reference::take(Reader& r) {
     Reference ref;
     WIRE_TRY_SET(ref.sheet, SheetRef::take(r));
-    auto kind = r.tag(ref_kinds);
-    if (!kind) return std::unexpected(kind.error());
-    ref.kind = RefKind(*kind);
+    TAVRINEL_LET(kind, r.tag(REF_KINDS));
+    ref.kind = RefKind(kind);
     WIRE_TRY(tavrinel_wire::take_all(r, ref.row1, ref.col1, ref.row2, ref.col2));
     // A single cell repeats its corner. One sent with another second corner
     // prints as its first, yet would be read and moved by edits as an area:
@@ -239,7 +223,7 @@ Result<Func> Func::take(Reader& r) {
     Func f;
     WIRE_TRY_SET(f.name, take_text(r));
     WIRE_TRY_SET(f.id, tavrinel_wire::take<std::optional<uint16_t>>(r));
-    if (f.id && *f.id >= functions::function_count) return std::unexpected(WireError::invalid("function"));
+    if (f.id && *f.id >= function_ids::COUNT) return std::unexpected(WireError::invalid("function"));
     return f;
 }
 
@@ -251,7 +235,7 @@ void Expr::put(Bytes& out) const {
         std::vector<const Binary*> spine;
         const Expr* p = this;
         while (auto* b = p->as<Binary>()) {
-            out.push_back(uint8_t(node_tag_binary));
+            out.push_back(uint8_t(NODE_TAG_BINARY));
             out.push_back(uint8_t(b->op));
             spine.push_back(b);
             p = b->left.get();
@@ -306,19 +290,18 @@ struct SpineStep {
 // continues a flat chain stays at its parent's depth, so sums of any length
 // read back, while every other operand counts one level as before.
 Result<Expr> Expr::take(Reader& r) {
-    auto tag = r.tag(expr_kinds);
-    if (!tag) return std::unexpected(tag.error());
-    if (*tag != node_tag_binary) return take_tagged(r, *tag);
+    TAVRINEL_LET(tag, r.tag(EXPR_KINDS));
+    if (tag != NODE_TAG_BINARY) return take_tagged(r, tag);
     std::vector<SpineStep> spine;
     auto fail = [&](WireError e) -> Result<Expr> { return std::unexpected(e); };
-    auto op = r.tag(binop_codes);
+    auto op = r.tag(BINOP_CODES);
     if (!op) return fail(op.error());
     spine.push_back({BinOp(*op), false});
     for (;;) {
-        auto next = r.tag(expr_kinds);
+        auto next = r.tag(EXPR_KINDS);
         if (!next) return fail(next.error());
-        if (*next == node_tag_binary) {
-            auto child = r.tag(binop_codes);
+        if (*next == NODE_TAG_BINARY) {
+            auto child = r.tag(BINOP_CODES);
             if (!child) return fail(child.error());
             if (precedence(BinOp(*child)) < precedence(spine.back().op)) {
                 WIRE_TRY(r.enter());
@@ -345,34 +328,28 @@ Result<Expr> Expr::take(Reader& r) {
 Result<Expr> Expr::take_tagged(Reader& r, uint64_t tag) {
     switch (tag) {
         case 0: {
-            auto d = tavrinel_wire::take<double>(r);
-            if (!d) return std::unexpected(d.error());
-            return Expr(Number{*d});
+            TAVRINEL_LET(d, tavrinel_wire::take<double>(r));
+            return Expr(Number{d});
         }
         case 1: {
-            auto t = take_text(r);
-            if (!t) return std::unexpected(t.error());
-            return Expr(Text{std::move(*t)});
+            TAVRINEL_LET(t, take_text(r));
+            return Expr(Text{std::move(t)});
         }
         case 2: {
-            auto b = tavrinel_wire::take<bool>(r);
-            if (!b) return std::unexpected(b.error());
-            return Expr(Bool{*b});
+            TAVRINEL_LET(b, tavrinel_wire::take<bool>(r));
+            return Expr(Bool{b});
         }
         case 3: {
-            auto e = take_error(r);
-            if (!e) return std::unexpected(e.error());
-            return Expr(Error{*e});
+            TAVRINEL_LET(e, take_error(r));
+            return Expr(Error{e});
         }
         case 4: {
-            auto a = take_array(r);
-            if (!a) return std::unexpected(a.error());
-            return Expr(Array{std::move(*a)});
+            TAVRINEL_LET(a, take_array(r));
+            return Expr(Array{std::move(a)});
         }
         case 5: {
-            auto ref = Reference::take(r);
-            if (!ref) return std::unexpected(ref.error());
-            return Expr(Ref{std::move(*ref)});
+            TAVRINEL_LET(ref, Reference::take(r));
+            return Expr(Ref{std::move(ref)});
         }
         case 6: {
             Name n;
@@ -381,9 +358,8 @@ Result<Expr> Expr::take_tagged(Reader& r, uint64_t tag) {
             return Expr(std::move(n));
         }
         case 7: {
-            auto t = take_text(r);
-            if (!t) return std::unexpected(t.error());
-            return Expr(TableRef{std::move(*t)});
+            TAVRINEL_LET(t, take_text(r));
+            return Expr(TableRef{std::move(t)});
         }
         case 8: {
             Call c;
@@ -398,9 +374,8 @@ Result<Expr> Expr::take_tagged(Reader& r, uint64_t tag) {
             return Expr(std::move(a));
         }
         case 10: {
-            auto op = r.tag(unop_codes);
-            if (!op) return std::unexpected(op.error());
-            Unary u{UnOp(*op), {}};
+            TAVRINEL_LET(op, r.tag(UNOP_CODES));
+            Unary u{UnOp(op), {}};
             WIRE_TRY_SET(u.operand, take_box(r));
             return Expr(std::move(u));
         }

@@ -12,6 +12,7 @@
 #include "tavrinel-unicode/casing.h"
 #include "tavrinel-unicode/props.h"
 #include "tavrinel-unicode/utf.h"
+#include "tavrinel-base/try.h"
 
 namespace tavrinel_calc::lexer {
 
@@ -117,7 +118,7 @@ std::string canonical_function(std::string_view name) {
 
 namespace {
 
-constexpr std::string_view error_literals[] = {
+constexpr std::string_view ERROR_LITERALS[] = {
     "#NULL!", "#DIV/0!", "#VALUE!", "#REF!", "#NAME?", "#NUM!", "#N/A",
     "#GETTING_DATA", "#SPILL!", "#CONNECT!", "#BLOCKED!", "#UNKNOWN!", "#FIELD!", "#CALC!",
 };
@@ -127,16 +128,16 @@ bool is_letter(char c) { return (c | 0x20) >= 'a' && (c | 0x20) <= 'z'; }
 
 // ASCII bytes that may stand in a word: every sheet-word character, and "$"
 // where a reference may carry it. One table look-up per byte in the hot loop.
-constexpr uint8_t sheet_word_byte = 1;
-constexpr uint8_t dollar_byte = 2;
-constexpr auto ascii_word_class = [] {
+constexpr uint8_t SHEET_WORD_BYTE = 1;
+constexpr uint8_t DOLLAR_BYTE = 2;
+constexpr auto ASCII_WORD_CLASS = [] {
     std::array<uint8_t, 128> t{};
     for (int c = 0; c < 128; ++c) {
         bool word = ((c | 0x20) >= 'a' && (c | 0x20) <= 'z') || (c >= '0' && c <= '9') || c == '.' ||
                     c == '?' || c == '\\' || c == '_';
-        t[c] = word ? sheet_word_byte : 0;
+        t[c] = word ? SHEET_WORD_BYTE : 0;
     }
-    t['$'] = dollar_byte;
+    t['$'] = DOLLAR_BYTE;
     return t;
 }();
 
@@ -147,7 +148,7 @@ enum class Lead : uint8_t {
     Comma, Semicolon, Op, Less, Greater, Digit, Letter, NonAscii,
 };
 
-constexpr auto lead_class = [] {
+constexpr auto LEAD_CLASS = [] {
     std::array<Lead, 256> t{};
     for (int c = 0x09; c <= 0x0D; ++c) t[c] = Lead::White;
     t[' '] = Lead::White;
@@ -201,24 +202,24 @@ public:
                 return std::unexpected(error_);
             }
         }
-        if (bad < s_.size()) return std::unexpected(ParseError{uint32_t(bad), msg::invalid_utf8});
+        if (bad < s_.size()) return std::unexpected(ParseError{uint32_t(bad), msg::INVALID_UTF8});
         return {};
     }
 
 private:
     // Open brackets whose list lengths are counted; deeper ones go uncounted
     // (the count is only a capacity hint).
-    static constexpr size_t counted_depth = 32;
+    static constexpr size_t COUNTED_DEPTH = 32;
 
     std::string_view s_;
     std::vector<Lexeme>& out_;
     bool plain_;
     size_t pos_ = 0;
-    uint32_t open_[counted_depth];
+    uint32_t open_[COUNTED_DEPTH];
     size_t depth_ = 0;
 
     void open_list(TokKind k) {
-        if (depth_ < counted_depth) open_[depth_] = uint32_t(out_.size());
+        if (depth_ < COUNTED_DEPTH) open_[depth_] = uint32_t(out_.size());
         ++depth_;
         push(k, pos_, 1).items = 1;
         ++pos_;
@@ -229,7 +230,7 @@ private:
         ++pos_;
     }
     void comma() {
-        if (depth_ > 0 && depth_ <= counted_depth) ++out_[open_[depth_ - 1]].items;
+        if (depth_ > 0 && depth_ <= COUNTED_DEPTH) ++out_[open_[depth_ - 1]].items;
         push(TokKind::Comma, pos_, 1);
         ++pos_;
     }
@@ -267,12 +268,12 @@ private:
     // End of the run of word (or sheet-word) characters starting at `at`;
     // `dollar` tells whether the run holds a "$".
     size_t word_end(size_t at, bool allow_dollar, bool* dollar = nullptr) const {
-        const uint8_t accept = allow_dollar ? (sheet_word_byte | dollar_byte) : sheet_word_byte;
+        const uint8_t accept = allow_dollar ? (SHEET_WORD_BYTE | DOLLAR_BYTE) : SHEET_WORD_BYTE;
         uint8_t seen = 0;
         while (at < s_.size()) {
             unsigned char c = static_cast<unsigned char>(s_[at]);
             if (c < 0x80) {
-                uint8_t cls = ascii_word_class[c] & accept;
+                uint8_t cls = ASCII_WORD_CLASS[c] & accept;
                 if (!cls) break;
                 seen |= cls;
                 ++at;
@@ -283,7 +284,7 @@ private:
                 at = e;
             }
         }
-        if (dollar) *dollar = seen & dollar_byte;
+        if (dollar) *dollar = seen & DOLLAR_BYTE;
         return at;
     }
 
@@ -318,21 +319,21 @@ private:
 
 inline bool Lexer::next() {
     size_t start = pos_;
-    switch (lead_class[static_cast<unsigned char>(s_[pos_])]) {
+    switch (LEAD_CLASS[static_cast<unsigned char>(s_[pos_])]) {
         case Lead::White: spaces(start); return true;
         case Lead::Quote: return string_literal();
         case Lead::Apostrophe: return quoted_sheet();
         case Lead::Hash: error_or_spill(); return true;
         case Lead::Dollar:
             if (pos_ + 1 < s_.size() && is_digit(s_[pos_ + 1])) {
-                if (!row_range()) return fail(start, msg::bad_reference);
+                if (!row_range()) return fail(start, msg::BAD_REFERENCE);
                 return true;
             }
             return word();
         case Lead::Bracket: return bracket();
         case Lead::Dot:
             if (pos_ + 1 < s_.size() && is_digit(s_[pos_ + 1])) return number();
-            return fail(start, msg::unexpected_char);
+            return fail(start, msg::UNEXPECTED_CHAR);
         case Lead::LParen: open_list(TokKind::LParen); return true;
         case Lead::RParen: close_list(TokKind::RParen); return true;
         case Lead::LBrace: open_list(TokKind::LBrace); return true;
@@ -361,11 +362,11 @@ inline bool Lexer::next() {
                 return true;
             }
             if (is_name_start(c)) return word();
-            return fail(start, msg::unexpected_char);
+            return fail(start, msg::UNEXPECTED_CHAR);
         }
         case Lead::Other: break;
     }
-    return fail(start, msg::unexpected_char);
+    return fail(start, msg::UNEXPECTED_CHAR);
 }
 
 // A run of white space, one token however long.
@@ -397,7 +398,7 @@ std::optional<std::pair<size_t, bool>> Lexer::quoted(size_t at, char q) const {
 bool Lexer::string_literal() {
     size_t start = pos_;
     auto q = quoted(start, '"');
-    if (!q) return fail(start, msg::unterminated_string);
+    if (!q) return fail(start, msg::UNTERMINATED_STRING);
     push(TokKind::Text, start, q->first - start).flag = q->second;
     pos_ = q->first;
     return true;
@@ -406,8 +407,8 @@ bool Lexer::string_literal() {
 bool Lexer::quoted_sheet() {
     size_t start = pos_;
     auto q = quoted(start, '\'');
-    if (!q) return fail(start, msg::unterminated_sheet);
-    if (q->first >= s_.size() || s_[q->first] != '!') return fail(start, msg::sheet_needs_bang);
+    if (!q) return fail(start, msg::UNTERMINATED_SHEET);
+    if (q->first >= s_.size() || s_[q->first] != '!') return fail(start, msg::SHEET_NEEDS_BANG);
     push(TokKind::SheetPrefix, start, q->first + 1 - start).flag = uint8_t(1 | (q->second ? 2 : 0));
     pos_ = q->first + 1;
     return true;
@@ -417,8 +418,8 @@ void Lexer::error_or_spill() {
     size_t start = pos_;
     size_t best = 0;
     size_t best_len = 0;
-    for (size_t k = 0; k < std::size(error_literals); ++k) {
-        auto lit = error_literals[k];
+    for (size_t k = 0; k < std::size(ERROR_LITERALS); ++k) {
+        auto lit = ERROR_LITERALS[k];
         if (lit.size() <= best_len || s_.size() - start < lit.size()) continue;
         bool same = true;
         for (size_t i = 0; i < lit.size() && same; ++i) {
@@ -465,7 +466,7 @@ bool Lexer::bracket() {
         }
     }
     auto len = brackets_len(start);
-    if (!len) return fail(start, msg::unclosed_bracket);
+    if (!len) return fail(start, msg::UNCLOSED_BRACKET);
     push(TokKind::TableRef, start, *len);
     pos_ = start + *len;
     return true;
@@ -514,12 +515,12 @@ bool Lexer::number() {
             for (; k < i && exponent < 100000; ++k) exponent = exponent * 10 + (s_[k] - '0');
             if (neg) exponent = -exponent;
         }
-        if (magnitude + exponent > 0) return fail(i, msg::number_range);
+        if (magnitude + exponent > 0) return fail(i, msg::NUMBER_RANGE);
         v = 0;
     } else if (r.ec != std::errc() || r.ptr != s_.data() + i) {
-        return fail(start, msg::bad_number);
+        return fail(start, msg::BAD_NUMBER);
     }
-    if (std::isinf(v)) return fail(i, msg::number_range);
+    if (std::isinf(v)) return fail(i, msg::NUMBER_RANGE);
     push(TokKind::Number, start, i - start).number = v;
     pos_ = i;
     return true;
@@ -538,7 +539,7 @@ bool Lexer::row_range() {
             v = v * 10 + uint32_t(s_[i] - '0');
             ++i;
         }
-        if (i == d || v < 1 || v > ast::max_rows) return false;
+        if (i == d || v < 1 || v > ast::MAX_ROWS) return false;
         out.index = v - 1;
         return true;
     };
@@ -569,7 +570,7 @@ std::optional<Coord> column_word(std::string_view w) {
         if (!is_letter(ch)) return std::nullopt;
         n = n * 26 + uint32_t((ch | 0x20) - 'a' + 1);
     }
-    if (n > ast::max_cols) return std::nullopt;
+    if (n > ast::MAX_COLS) return std::nullopt;
     c.index = n - 1;
     return c;
 }
@@ -602,7 +603,7 @@ bool Lexer::cell_word() {
         c = c * 26 + uint32_t((s_[i] | 0x20) - 'a' + 1);
         ++i;
     }
-    if (i == first || c > ast::max_cols) return false;
+    if (i == first || c > ast::MAX_COLS) return false;
     if (i < n && s_[i] == '$') row.absolute = true, ++i;
     if (i >= n || s_[i] < '1' || s_[i] > '9') return false;
     first = i;
@@ -612,10 +613,10 @@ bool Lexer::cell_word() {
         r = r * 10 + uint32_t(s_[i] - '0');
         ++i;
     }
-    if (r > ast::max_rows) return false;
+    if (r > ast::MAX_ROWS) return false;
     if (i < n) {
         unsigned char after = static_cast<unsigned char>(s_[i]);
-        if (after >= 0x80 || ascii_word_class[after] || after == '(' || after == '!') return false;
+        if (after >= 0x80 || ASCII_WORD_CLASS[after] || after == '(' || after == '!') return false;
     }
     col.index = c - 1;
     row.index = r - 1;
@@ -634,7 +635,7 @@ bool Lexer::word() {
     std::string_view w = s_.substr(start, end - start);
     char n = end < s_.size() ? s_[end] : '\0';
     if (!has_dollar && n == '(') {
-        if (depth_ < counted_depth) open_[depth_] = uint32_t(out_.size());
+        if (depth_ < COUNTED_DEPTH) open_[depth_] = uint32_t(out_.size());
         ++depth_;
         push(TokKind::Func, start, end - start).items = 1;
         pos_ = end + 1;
@@ -677,10 +678,10 @@ bool Lexer::word() {
             }
         }
     }
-    if (has_dollar) return fail(start, msg::bad_reference);
+    if (has_dollar) return fail(start, msg::BAD_REFERENCE);
     if (n == '[') {
         auto len = brackets_len(end);
-        if (!len) return fail(end, msg::unclosed_bracket);
+        if (!len) return fail(end, msg::UNCLOSED_BRACKET);
         push(TokKind::TableRef, start, end - start + *len);
         pos_ = end + *len;
         return true;
@@ -774,7 +775,7 @@ std::expected<void, ParseError> tokenize_into(std::string_view text, std::vector
 
 std::expected<std::vector<Tok>, ParseError> tokenize(std::string_view text) {
     std::vector<Tok> out;
-    if (auto r = tokenize_into(text, out); !r) return std::unexpected(r.error());
+    TAVRINEL_TRY(tokenize_into(text, out));
     return out;
 }
 

@@ -22,15 +22,15 @@ struct ParseError {
 };
 
 namespace msg {
-inline constexpr std::string_view unexpected_char = "неизвестный символ / unexpected character";
-inline constexpr std::string_view unterminated_string = "незакрытая кавычка / unterminated string";
-inline constexpr std::string_view unterminated_sheet = "незакрытая кавычка имени листа / unterminated sheet name";
-inline constexpr std::string_view sheet_needs_bang = "после имени листа нужен «!» / sheet name must be followed by '!'";
-inline constexpr std::string_view bad_reference = "неверная ссылка / bad reference";
-inline constexpr std::string_view unclosed_bracket = "незакрытая «[» / unclosed '['";
-inline constexpr std::string_view bad_number = "неверное число / bad number";
-inline constexpr std::string_view number_range = "число вне диапазона / number out of range";
-inline constexpr std::string_view invalid_utf8 = "неверная последовательность UTF-8 / invalid UTF-8 sequence";
+inline constexpr std::string_view UNEXPECTED_CHAR = "неизвестный символ / unexpected character";
+inline constexpr std::string_view UNTERMINATED_STRING = "незакрытая кавычка / unterminated string";
+inline constexpr std::string_view UNTERMINATED_SHEET = "незакрытая кавычка имени листа / unterminated sheet name";
+inline constexpr std::string_view SHEET_NEEDS_BANG = "после имени листа нужен «!» / sheet name must be followed by '!'";
+inline constexpr std::string_view BAD_REFERENCE = "неверная ссылка / bad reference";
+inline constexpr std::string_view UNCLOSED_BRACKET = "незакрытая «[» / unclosed '['";
+inline constexpr std::string_view BAD_NUMBER = "неверное число / bad number";
+inline constexpr std::string_view NUMBER_RANGE = "число вне диапазона / number out of range";
+inline constexpr std::string_view INVALID_UTF8 = "неверная последовательность UTF-8 / invalid UTF-8 sequence";
 }  // namespace msg
 
 enum class TokKind : uint8_t {

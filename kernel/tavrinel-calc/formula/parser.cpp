@@ -5,7 +5,7 @@
 #include <span>
 #include <vector>
 
-#include "tavrinel-calc/functions/registry.h"
+#include "tavrinel-calc/formula/function_ids.h"
 #include "tavrinel-calc/formula/print.h"
 #include "tavrinel-calc/formula/text_pool.h"
 #include "tavrinel-calc/value.h"
@@ -60,10 +60,10 @@ std::optional<BinInfo> binary_op(std::string_view t) {
     return std::nullopt;
 }
 
-constexpr int isect_left = 9;
-constexpr int isect_right = 10;
-constexpr int percent_level = 6;
-constexpr int prefix_level = 7;
+constexpr int ISECT_LEFT = 9;
+constexpr int ISECT_RIGHT = 10;
+constexpr int PERCENT_LEVEL = 6;
+constexpr int PREFIX_LEVEL = 7;
 
 bool starts_intersection_operand(TokKind k) {
     switch (k) {
@@ -90,13 +90,13 @@ ast::Func function_of(std::string_view word) {
         }
         if (ascii) {
             std::string_view name(upper, word.size());
-            if (auto id = functions::id_of(name)) return ast::Func{functions::shared_name(*id), id};
+            if (auto id = function_ids::id_of(name)) return ast::Func{function_ids::shared_name(*id), id};
             return ast::Func{SharedText(name), std::nullopt};
         }
     }
     std::string name = lexer::canonical_function(word);
-    auto id = functions::id_of(name);
-    return ast::Func{id ? functions::shared_name(*id) : SharedText(std::move(name)), id};
+    auto id = function_ids::id_of(name);
+    return ast::Func{id ? function_ids::shared_name(*id) : SharedText(std::move(name)), id};
 }
 
 // Every step builds its node in the slot the caller hands it (a list element
@@ -140,7 +140,7 @@ private:
     // A node `levels` above its deepest operand, refused beyond the limit.
     bool above(uint32_t child_depth, uint32_t levels, uint32_t pos, uint32_t& depth) {
         depth = child_depth + levels;
-        if (depth > max_nesting) return fail_at(pos, msg::too_deep);
+        if (depth > MAX_NESTING) return fail_at(pos, msg::TOO_DEEP);
         return true;
     }
     // `out`, moved to the heap as the operand of the node about to replace it.
@@ -161,7 +161,7 @@ private:
 
 std::expected<Expr, ParseError> Parser::root(bool names) {
     skip_spaces();
-    if (at_end()) return std::unexpected(ParseError{here(), msg::empty_formula});
+    if (at_end()) return std::unexpected(ParseError{here(), msg::EMPTY_FORMULA});
     Expr result;
     uint32_t depth = 0;
     if (!expr(0, result, depth)) return std::unexpected(error_);
@@ -175,7 +175,7 @@ std::expected<Expr, ParseError> Parser::root(bool names) {
         if (!above(deepest, 1, pos, depth)) return std::unexpected(error_);
         result.node.emplace<Expr::Union>(Expr::Union{std::move(items)});
     }
-    if (!at_end()) return std::unexpected(ParseError{here(), msg::trailing_input});
+    if (!at_end()) return std::unexpected(ParseError{here(), msg::TRAILING_INPUT});
     return result;
 }
 
@@ -195,7 +195,7 @@ bool Parser::union_items(std::vector<Expr>& items, uint32_t& deepest) {
 bool Parser::expr(int min, Expr& out, uint32_t& depth) {
     // Every nested call becomes at least one level of the tree, so this bounds
     // the recursion; the slack of two covers a merged "A1 : B2" at the limit.
-    if (++nest_ > max_nesting + 2) return fail(msg::too_deep);
+    if (++nest_ > MAX_NESTING + 2) return fail(msg::TOO_DEEP);
     bool ok = expr_guarded(min, out, depth);
     --nest_;
     return ok;
@@ -214,9 +214,9 @@ bool Parser::expr_guarded(int min, Expr& out, uint32_t& depth) {
             size_t after = i_;
             while (after < t_.size() && t_[after].kind == TokKind::Space) ++after;
             if (after < t_.size() && starts_intersection_operand(t_[after].kind)) {
-                if (min > isect_left) break;
+                if (min > ISECT_LEFT) break;
                 i_ = after;
-                if (!binary(BinInfo{BinOp::Isect, isect_left, isect_right}, t_[after].pos, out, depth))
+                if (!binary(BinInfo{BinOp::Isect, ISECT_LEFT, ISECT_RIGHT}, t_[after].pos, out, depth))
                     return false;
                 continue;
             }
@@ -231,7 +231,7 @@ bool Parser::expr_guarded(int min, Expr& out, uint32_t& depth) {
             continue;
         }
         if (is_op(tok, "%")) {
-            if (min > percent_level) break;
+            if (min > PERCENT_LEVEL) break;
             ++i_;
             if (!above(depth, 1, tok.pos, depth)) return false;
             out.node.emplace<Expr::Unary>(Expr::Unary{ast::UnOp::Percent, boxed(out)});
@@ -277,7 +277,7 @@ bool Parser::binary(const BinInfo& info, uint32_t pos, Expr& out, uint32_t& dept
     auto* chain = out.as<Expr::Binary>();
     uint32_t left = chain && ast::precedence(chain->op) >= ast::precedence(info.op) ? depth : depth + 1;
     depth = std::max(left, right_depth + 1);
-    if (depth > max_nesting) return fail_at(pos, msg::too_deep);
+    if (depth > MAX_NESTING) return fail_at(pos, msg::TOO_DEEP);
     out.node.emplace<Expr::Binary>(Expr::Binary{info.op, boxed(out), Box(std::move(right))});
     return true;
 }
@@ -296,7 +296,7 @@ void Parser::cell_or_area(const Lexeme& c, Expr& out) {
 
 bool Parser::prefix(Expr& out, uint32_t& depth) {
     skip_spaces();
-    if (at_end()) return fail(msg::expected_value);
+    if (at_end()) return fail(msg::EXPECTED_VALUE);
     const Lexeme& tok = t_[i_++];
     depth = 0;
     switch (tok.kind) {
@@ -314,11 +314,11 @@ bool Parser::prefix(Expr& out, uint32_t& depth) {
         case TokKind::Cell: cell_or_area(tok, out); return true;
         case TokKind::Cols:
             out.node.emplace<Expr::Ref>(Expr::Ref{ast::Reference{
-                {}, {0, true}, tok.a, {ast::max_rows - 1, true}, tok.b, ast::RefKind::Cols}});
+                {}, {0, true}, tok.a, {ast::MAX_ROWS - 1, true}, tok.b, ast::RefKind::Cols}});
             return true;
         case TokKind::Rows:
             out.node.emplace<Expr::Ref>(Expr::Ref{ast::Reference{
-                {}, tok.a, {0, true}, tok.b, {ast::max_cols - 1, true}, ast::RefKind::Rows}});
+                {}, tok.a, {0, true}, tok.b, {ast::MAX_COLS - 1, true}, ast::RefKind::Rows}});
             return true;
         case TokKind::SheetPrefix: return sheet_item(tok, out, depth);
         case TokKind::Name:
@@ -339,7 +339,7 @@ bool Parser::prefix(Expr& out, uint32_t& depth) {
             if (is_op(tok, "-") || is_op(tok, "+") || is_op(tok, "@")) {
                 Slot x;
                 uint32_t d = 0;
-                if (!operand(prefix_level, x, d)) return false;
+                if (!operand(PREFIX_LEVEL, x, d)) return false;
                 if (!above(d, 1, tok.pos, depth)) return false;
                 if (is_op(tok, "@")) {
                     out.node.emplace<Expr::Implicit>(Expr::Implicit{Box(std::move(x))});
@@ -355,11 +355,11 @@ bool Parser::prefix(Expr& out, uint32_t& depth) {
         default: break;
     }
     --i_;
-    return fail(msg::unexpected_token);
+    return fail(msg::UNEXPECTED_TOKEN);
 }
 
 bool Parser::sheet_item(const Lexeme& p, Expr& out, uint32_t& depth) {
-    if (at_end()) return fail(msg::expected_ref_after_sheet);
+    if (at_end()) return fail(msg::EXPECTED_REF_AFTER_SHEET);
     const Lexeme& tok = t_[i_];
     switch (tok.kind) {
         case TokKind::Cell:
@@ -389,7 +389,7 @@ bool Parser::sheet_item(const Lexeme& p, Expr& out, uint32_t& depth) {
             ++i_;
             out.node.emplace<Expr::Error>(Expr::Error{static_cast<value::ErrorKind>(tok.flag)});
             return true;
-        default: return fail(msg::expected_ref_after_sheet);
+        default: return fail(msg::EXPECTED_REF_AFTER_SHEET);
     }
 }
 
@@ -407,7 +407,7 @@ bool Parser::paren(uint32_t open_pos, Expr& out, uint32_t& depth) {
         if (!above(deepest, 1, pos, d)) return false;
         inner->node.emplace<Expr::Union>(Expr::Union{std::move(items)});
     }
-    if (!peek_is(TokKind::RParen)) return fail(msg::expected_rparen);
+    if (!peek_is(TokKind::RParen)) return fail(msg::EXPECTED_RPAREN);
     ++i_;
     if (!above(d, 1, open_pos, depth)) return false;
     out.node.emplace<Expr::Paren>(Expr::Paren{Box(std::move(inner))});
@@ -432,7 +432,7 @@ bool Parser::args(uint32_t items_hint, std::vector<Expr>& list, uint32_t& deepes
             deepest = std::max(deepest, d);
         }
         skip_spaces();
-        if (at_end()) return fail(msg::expected_comma_or_rparen);
+        if (at_end()) return fail(msg::EXPECTED_COMMA_OR_RPAREN);
         TokKind k = peek().kind;
         if (k == TokKind::Comma) {
             ++i_;
@@ -442,7 +442,7 @@ bool Parser::args(uint32_t items_hint, std::vector<Expr>& list, uint32_t& deepes
             ++i_;
             return true;
         }
-        return fail(msg::expected_comma_or_rparen);
+        return fail(msg::EXPECTED_COMMA_OR_RPAREN);
     }
 }
 
@@ -458,30 +458,30 @@ bool Parser::array_constant(uint32_t open_pos, Expr& out, uint32_t& depth) {
             ++i_;
             skip_spaces();
         }
-        if (at_end()) return fail(msg::array_constants);
+        if (at_end()) return fail(msg::ARRAY_CONSTANTS);
         const Lexeme& tok = peek();
         switch (tok.kind) {
             case TokKind::Number:
                 values.emplace_back(sign == '-' ? -tok.number : tok.number);
                 break;
             case TokKind::Text:
-                if (sign == '-') return fail(msg::array_constants);
+                if (sign == '-') return fail(msg::ARRAY_CONSTANTS);
                 values.push_back(value::Value::text(std::string_view(lexer::text_of(tok, s_))));
                 break;
             case TokKind::Bool:
-                if (sign == '-') return fail(msg::array_constants);
+                if (sign == '-') return fail(msg::ARRAY_CONSTANTS);
                 values.push_back(value::Value::boolean(tok.flag != 0));
                 break;
             case TokKind::Error:
-                if (sign == '-') return fail(msg::array_constants);
+                if (sign == '-') return fail(msg::ARRAY_CONSTANTS);
                 values.emplace_back(static_cast<value::ErrorKind>(tok.flag));
                 break;
-            default: return fail(msg::array_constants);
+            default: return fail(msg::ARRAY_CONSTANTS);
         }
         ++i_;
         ++in_row;
         skip_spaces();
-        if (at_end()) return fail(msg::expected_array_separator);
+        if (at_end()) return fail(msg::EXPECTED_ARRAY_SEPARATOR);
         TokKind k = peek().kind;
         ++i_;
         if (k == TokKind::Comma) continue;
@@ -493,11 +493,11 @@ bool Parser::array_constant(uint32_t open_pos, Expr& out, uint32_t& depth) {
             continue;
         }
         --i_;
-        return fail(msg::expected_array_separator);
+        return fail(msg::EXPECTED_ARRAY_SEPARATOR);
     }
     cols = row_lengths[0];
     for (size_t n : row_lengths)
-        if (n != cols) return fail(msg::ragged_array);
+        if (n != cols) return fail(msg::RAGGED_ARRAY);
     if (!above(0, 2, open_pos, depth)) return false;
     auto array = std::make_shared<const value::Array>(std::move(values), rows, cols);
     out.node.emplace<Expr::Array>(Expr::Array{std::move(array)});
@@ -508,15 +508,15 @@ bool Parser::array_constant(uint32_t open_pos, Expr& out, uint32_t& depth) {
 
 namespace {
 
-// The byte offset at which `text` passes `max_formula_length` UTF-16 units, if it does.
+// The byte offset at which `text` passes `MAX_FORMULA_LENGTH` UTF-16 units, if it does.
 std::optional<size_t> past_length_cap(std::string_view text) {
-    if (text.size() <= max_formula_length) return std::nullopt;
+    if (text.size() <= MAX_FORMULA_LENGTH) return std::nullopt;
     size_t units = 0;
     for (size_t i = 0; i < text.size(); ++i) {
         auto c = static_cast<unsigned char>(text[i]);
         if ((c & 0xC0) == 0x80) continue;
         units += (c & 0xF8) == 0xF0 ? 2 : 1;
-        if (units > max_formula_length) return i;
+        if (units > MAX_FORMULA_LENGTH) return i;
     }
     return std::nullopt;
 }
@@ -526,7 +526,7 @@ std::optional<size_t> past_length_cap(std::string_view text) {
 std::expected<Expr, ParseError> parse_root(std::string_view text, bool names) {
     bool eq = !text.empty() && text[0] == '=';
     if (eq) text.remove_prefix(1);
-    if (auto at = past_length_cap(text)) return std::unexpected(ParseError{uint32_t(*at + (eq ? 1 : 0)), msg::too_long});
+    if (auto at = past_length_cap(text)) return std::unexpected(ParseError{uint32_t(*at + (eq ? 1 : 0)), msg::TOO_LONG});
     thread_local std::vector<Lexeme> tokens;
     // Every error position counts the "=", so callers can point into the text they passed.
     auto shifted = [eq](ParseError e) {

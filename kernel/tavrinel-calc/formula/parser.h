@@ -18,28 +18,28 @@ using lexer::ParseError;
 // own records take a few of them; this leaves a wide margin, and keeps the
 // recursion of the parser, printer and reference adjustment far from any
 // thread's stack limit.
-static constexpr uint32_t max_nesting = 400;
+static constexpr uint32_t MAX_NESTING = 400;
 
 // The longest formula text, in UTF-16 units after the leading "=": what other
 // spreadsheet programs accept, so every formula of their files loads.
-static constexpr size_t max_formula_length = 8'192;
+static constexpr size_t MAX_FORMULA_LENGTH = 8'192;
 
 namespace msg {
-inline constexpr std::string_view empty_formula = "пустая формула / empty formula";
-inline constexpr std::string_view trailing_input = "лишние символы / unexpected trailing input";
-inline constexpr std::string_view expected_value = "ожидалось значение / expected a value";
-inline constexpr std::string_view unexpected_token = "неожиданный символ / unexpected token";
-inline constexpr std::string_view expected_rparen = "ожидалась «)» / expected ')'";
-inline constexpr std::string_view expected_comma_or_rparen = "ожидалась «,» или «)» / expected ',' or ')'";
-inline constexpr std::string_view expected_ref_after_sheet =
+inline constexpr std::string_view EMPTY_FORMULA = "пустая формула / empty formula";
+inline constexpr std::string_view TRAILING_INPUT = "лишние символы / unexpected trailing input";
+inline constexpr std::string_view EXPECTED_VALUE = "ожидалось значение / expected a value";
+inline constexpr std::string_view UNEXPECTED_TOKEN = "неожиданный символ / unexpected token";
+inline constexpr std::string_view EXPECTED_RPAREN = "ожидалась «)» / expected ')'";
+inline constexpr std::string_view EXPECTED_COMMA_OR_RPAREN = "ожидалась «,» или «)» / expected ',' or ')'";
+inline constexpr std::string_view EXPECTED_REF_AFTER_SHEET =
     "ожидалась ссылка после листа / expected a reference after the sheet";
-inline constexpr std::string_view array_constants = "в массиве — только константы / array items must be constants";
-inline constexpr std::string_view expected_array_separator =
+inline constexpr std::string_view ARRAY_CONSTANTS = "в массиве — только константы / array items must be constants";
+inline constexpr std::string_view EXPECTED_ARRAY_SEPARATOR =
     "ожидалась «,», «;» или «}» / expected ',', ';' or '}'";
-inline constexpr std::string_view ragged_array = "строки массива разной длины / ragged array constant";
-inline constexpr std::string_view too_long =
+inline constexpr std::string_view RAGGED_ARRAY = "строки массива разной длины / ragged array constant";
+inline constexpr std::string_view TOO_LONG =
     "формула длиннее 8192 знаков / formula longer than 8,192 characters";
-inline constexpr std::string_view too_deep =
+inline constexpr std::string_view TOO_DEEP =
     "формула вложена слишком глубоко (более 400 уровней) / formula nested too deeply (over 400 levels)";
 }  // namespace msg
 

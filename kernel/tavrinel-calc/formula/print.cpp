@@ -198,16 +198,16 @@ std::string reference(const ast::Reference& r) {
 
 namespace {
 
-constexpr std::string_view binop_text[] = {"+", "-", "*", "/", "^", "&", "=", "<>", "<", "<=", ">", ">=", ":", " "};
+constexpr std::string_view BINOP_TEXT[] = {"+", "-", "*", "/", "^", "&", "=", "<>", "<", "<=", ">", ">=", ":", " "};
 
-constexpr int no_prec = 100;  // never parenthesised as an operand
-constexpr int prefix_level = 7;  // the operand of prefix "-", "+" and "@"
+constexpr int NO_PREC = 100;  // never parenthesised as an operand
+constexpr int PREFIX_LEVEL = 7;  // the operand of prefix "-", "+" and "@"
 
 int precedence(const Expr& e) {
     if (auto* b = e.as<Expr::Binary>()) return ast::precedence(b->op);
     if (auto* u = e.as<Expr::Unary>()) return u->op == UnOp::Percent ? 6 : 7;
     if (e.is<Expr::Implicit>()) return 7;
-    return no_prec;
+    return NO_PREC;
 }
 
 bool prefix_op(const Expr& e) {
@@ -327,7 +327,7 @@ bool column_word(std::string_view w) {
         if (!ascii_letter(static_cast<unsigned char>(c))) return false;
         n = n * 26 + uint32_t((c | 0x20) - 'a' + 1);
     }
-    return n <= ast::max_cols;
+    return n <= ast::MAX_COLS;
 }
 
 // The run of word characters (with "$" when `dollar`) at the start of `s`.
@@ -352,7 +352,7 @@ size_t row_part(std::string_view s) {
     size_t first = i;
     uint32_t v = 0;
     while (i < s.size() && digit(s[i]) && i - first < 7) v = v * 10 + uint32_t(s[i++] - '0');
-    if (i == first || (i < s.size() && digit(s[i])) || v < 1 || v > ast::max_rows) return 0;
+    if (i == first || (i < s.size() && digit(s[i])) || v < 1 || v > ast::MAX_ROWS) return 0;
     return i;
 }
 
@@ -438,7 +438,7 @@ void write_chain(std::string& out, const Expr& e, Place at) {
         const Expr& l = *b->left;
         const Expr& r = *b->right;
         size_t op_at = out.size();
-        out.append(binop_text[size_t(b->op)]);
+        out.append(BINOP_TEXT[size_t(b->op)]);
         // The operand after an intersection space must start with a reference.
         Place right{prec + 1, spine[i].at.tight};
         bool rp = needs_parens(r, prec + 1, right) || (b->op == BinOp::Isect && prefix_op(r));
@@ -512,12 +512,12 @@ void write(std::string& out, const Expr& e, Place at) {
             const Expr& x = *u->operand;
             if (u->op == UnOp::Percent) {
                 Place inner{at.min, false};
-                write_child(out, x, needs_parens(x, prefix_level, inner), inner);
+                write_child(out, x, needs_parens(x, PREFIX_LEVEL, inner), inner);
                 out.push_back('%');
             } else {
                 out.push_back(u->op == UnOp::Neg ? '-' : '+');
-                Place inner{prefix_level, at.tight};
-                write_child(out, x, needs_parens(x, prefix_level, inner), inner);
+                Place inner{PREFIX_LEVEL, at.tight};
+                write_child(out, x, needs_parens(x, PREFIX_LEVEL, inner), inner);
             }
             break;
         }
@@ -525,8 +525,8 @@ void write(std::string& out, const Expr& e, Place at) {
         case 12: {
             const Expr& x = *e.as<Expr::Implicit>()->operand;
             out.push_back('@');
-            Place inner{prefix_level, at.tight};
-            write_child(out, x, needs_parens(x, prefix_level, inner), inner);
+            Place inner{PREFIX_LEVEL, at.tight};
+            write_child(out, x, needs_parens(x, PREFIX_LEVEL, inner), inner);
             break;
         }
         case 13: {

@@ -26,9 +26,9 @@ constexpr std::array<std::uint8_t, 256> kinds() {
     }
     return k;
 }
-constexpr std::array<std::uint8_t, 256> kKinds = kinds();
+constexpr std::array<std::uint8_t, 256> KINDS = kinds();
 
-std::uint8_t kind(char c) { return kKinds[static_cast<unsigned char>(c)]; }
+std::uint8_t kind(char c) { return KINDS[static_cast<unsigned char>(c)]; }
 bool letter(char c) { return kind(c) == kLetter; }
 bool digit(char c) { return kind(c) == kDigit; }
 // Characters that may continue a name, so a reference-looking run next to
@@ -47,14 +47,14 @@ struct KeyedRef {
 
 // In the key a reference is \x01, which no keyed text holds, then a fixed
 // number of bytes, so that a key reads back one way only.
-constexpr std::size_t kKeyedRefBytes = 10;
+constexpr std::size_t KEYED_REF_BYTES = 10;
 
 char* put_reference(char* out, const KeyedRef& r) {
     out[0] = '\x01';
     out[1] = char(r.col_abs | (r.row_abs << 1));
     std::memcpy(out + 2, &r.col, 4);
     std::memcpy(out + 6, &r.row, 4);
-    return out + kKeyedRefBytes;
+    return out + KEYED_REF_BYTES;
 }
 
 // Reads [$]letters[$]digits at `at` (before `end`), entered at (row, col).
@@ -74,7 +74,7 @@ std::optional<KeyedRef> cell_ref(const char* at, const char* end, std::uint32_t 
     std::uint32_t r = 0;
     while (p < end && p - digits < 8 && digit(*p)) r = r * 10 + std::uint32_t(*p++ - '0');
     if (p < end && name_char(*p)) return std::nullopt;
-    if (c == 0 || c > max_cols || r == 0 || r > max_rows) return std::nullopt;
+    if (c == 0 || c > MAX_COLS || r == 0 || r > MAX_ROWS) return std::nullopt;
     // A call, a sheet name or a table name, not a reference.
     const char* q = p;
     while (q < end && *q == ' ') ++q;
@@ -171,7 +171,7 @@ bool relative_key(std::string_view text, std::uint32_t row, std::uint32_t col, R
     // The key is the text with its cell references rewritten, everything
     // else copied in runs. A reference takes at least two bytes of text.
     bool keyed = true;
-    out.key.resize_and_overwrite(text.size() / 2 * kKeyedRefBytes + text.size() % 2, [&](char* buf, std::size_t) {
+    out.key.resize_and_overwrite(text.size() / 2 * KEYED_REF_BYTES + text.size() % 2, [&](char* buf, std::size_t) {
         auto n = write_key(text, row, col, buf, out.refs);
         keyed = n.has_value();
         return n.value_or(0);

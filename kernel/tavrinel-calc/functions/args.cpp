@@ -1,6 +1,6 @@
 #include "tavrinel-calc/functions/args.h"
 
-#include "tavrinel-calc/coerce.h"
+#include "tavrinel-calc/eval/coerce.h"
 
 namespace tavrinel_calc::functions {
 

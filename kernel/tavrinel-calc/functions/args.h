@@ -5,7 +5,7 @@
 #include <span>
 #include <vector>
 
-#include "tavrinel-calc/eval.h"
+#include "tavrinel-calc/eval/eval.h"
 
 namespace tavrinel_calc::functions {
 

@@ -3,8 +3,8 @@
 #include <optional>
 #include <vector>
 
-#include "tavrinel-calc/budget.h"
-#include "tavrinel-calc/coerce.h"
+#include "tavrinel-calc/eval/budget.h"
+#include "tavrinel-calc/eval/coerce.h"
 #include "tavrinel-calc/format/date.h"
 #include "tavrinel-unicode/casing.h"
 #include "tavrinel-unicode/utf.h"

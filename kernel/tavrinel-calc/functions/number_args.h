@@ -8,8 +8,9 @@
 #include <expected>
 #include <span>
 
-#include "tavrinel-calc/coerce.h"
+#include "tavrinel-calc/eval/coerce.h"
 #include "tavrinel-calc/value.h"
+#include "tavrinel-base/try.h"
 
 namespace tavrinel_calc::functions {
 
@@ -30,9 +31,8 @@ template <std::size_t N>
 std::expected<std::array<double, N>, value::ErrorKind> number_args(std::span<const value::Value> args) {
     std::array<double, N> out{};
     for (std::size_t i = 0; i < N && i < args.size(); ++i) {
-        auto x = number_arg(args[i]);
-        if (!x) return std::unexpected(x.error());
-        out[i] = *x;
+        TAVRINEL_LET(x, number_arg(args[i]));
+        out[i] = x;
     }
     return out;
 }

@@ -1,74 +1,48 @@
 #include "tavrinel-calc/functions/registry.h"
 
-#include <array>
 #include <span>
-#include <string>
+#include <stdexcept>
 #include <vector>
 
-#include "tavrinel-calc/functions/dist.h"
-#include "tavrinel-calc/functions/engineering.h"
-#include "tavrinel-calc/functions/finance.h"
-#include "tavrinel-calc/functions/forecast.h"
-#include "tavrinel-calc/functions/info.h"
-#include "tavrinel-calc/functions/logical.h"
-#include "tavrinel-calc/functions/lookup.h"
-#include "tavrinel-calc/functions/math.h"
-#include "tavrinel-calc/functions/misc.h"
-#include "tavrinel-calc/functions/regress.h"
-#include "tavrinel-calc/functions/stats.h"
-#include "tavrinel-calc/functions/table.h"
-#include "tavrinel-calc/functions/text.h"
-#include "tavrinel-calc/functions/time.h"
+#include "tavrinel-calc/functions/database/database.h"
+#include "tavrinel-calc/functions/engineering/engineering.h"
+#include "tavrinel-calc/functions/finance/finance.h"
+#include "tavrinel-calc/functions/info/info.h"
+#include "tavrinel-calc/functions/logical/logical.h"
+#include "tavrinel-calc/functions/lookup/lookup.h"
+#include "tavrinel-calc/functions/math/math.h"
+#include "tavrinel-calc/functions/stats/dist.h"
+#include "tavrinel-calc/functions/stats/forecast.h"
+#include "tavrinel-calc/functions/stats/regress.h"
+#include "tavrinel-calc/functions/stats/stats.h"
+#include "tavrinel-calc/functions/text/regex_functions.h"
+#include "tavrinel-calc/functions/text/text.h"
+#include "tavrinel-calc/functions/time/time.h"
 
 namespace tavrinel_calc::functions {
 
 namespace {
 
-// Names are looked up once per parsed call: an open-addressed table of ids,
-// twice the table's size and more, keeps probes short.
-static constexpr size_t id_slots = 1024;
-static constexpr uint16_t no_id = 0xFFFF;
-static_assert(id_slots >= 2 * function_count && (id_slots & (id_slots - 1)) == 0);
-
-size_t name_hash(std::string_view name) {
-    uint32_t h = 2166136261u;  // FNV-1a
-    for (char c : name) h = (h ^ static_cast<unsigned char>(c)) * 16777619u;
-    return h & (id_slots - 1);
-}
-
 struct Registry {
-    std::vector<Def> rows;
-    std::vector<ast::SharedText> names;
-    std::array<uint16_t, id_slots> ids;
+    std::vector<const Def*> rows;
 
-    Registry() {
-        // The order of the tables fixes every id.
+    Registry() : rows(FUNCTION_COUNT) {
+        // Rows state their ids; the tables may come in any order.
         const std::span<const Def> tables[] = {
-            math::DEFS, stats::DEFS, logical::DEFS, text::DEFS, info::DEFS,
-            lookup::DEFS, time::DEFS, finance::DEFS, engineering::DEFS, dist::DEFS,
-            regress::DEFS, table::DEFS, misc::DEFS, forecast::DEFS,
+            math::DEFS,    stats::DEFS,       logical::DEFS, text::DEFS,    info::DEFS,  lookup::DEFS, time::DEFS,
+            finance::DEFS, engineering::DEFS, dist::DEFS,    regress::DEFS, table::DEFS, misc::DEFS,   forecast::DEFS,
         };
-        rows.reserve(function_count);
-        for (auto t : tables) rows.insert(rows.end(), t.begin(), t.end());
-        names.reserve(rows.size());
-        ids.fill(no_id);
-        for (size_t i = 0; i < rows.size(); ++i) {
-            names.emplace_back(rows[i].name);
-            // The first row of a name keeps it.
-            if (!find(rows[i].name)) ids[free_slot(rows[i].name)] = uint16_t(i);
-        }
-    }
-
-    size_t free_slot(std::string_view name) const {
-        size_t k = name_hash(name);
-        while (ids[k] != no_id) k = (k + 1) & (id_slots - 1);
-        return k;
-    }
-
-    std::optional<uint16_t> find(std::string_view name) const {
-        for (size_t k = name_hash(name); ids[k] != no_id; k = (k + 1) & (id_slots - 1))
-            if (rows[ids[k]].name == name) return ids[k];
-        return std::nullopt;
+        std::vector<bool> seen(FUNCTION_COUNT);
+        for (auto t : tables)
+            for (const Def& d : t) {
+                // A programming error, caught by every test run.
+                if (d.id >= FUNCTION_COUNT || seen[d.id] || d.name != function_ids::name(d.id))
+                    throw std::logic_error("function table: row id does not match its name");
+                seen[d.id] = true;
+                rows[d.id] = &d;
+            }
+        for (bool s : seen)
+            if (!s) throw std::logic_error("function table: an id has no row");
     }
 };
 
@@ -83,10 +57,16 @@ bool has_body(const Def& d) {
     return std::visit([](const auto& imp) { return imp.body != nullptr; }, d.imp.v);
 }
 
-const Def& def(uint16_t id) { return registry().rows.at(id); }
+const Def& def(uint16_t id) {
+    return *registry().rows.at(id);
+}
 
-std::optional<uint16_t> id_of(std::string_view name) { return registry().find(name); }
+std::optional<uint16_t> id_of(std::string_view name) {
+    return function_ids::id_of(name);
+}
 
-const ast::SharedText& shared_name(uint16_t id) { return registry().names.at(id); }
+const ast::SharedText& shared_name(uint16_t id) {
+    return function_ids::shared_name(id);
+}
 
 }  // namespace tavrinel_calc::functions

@@ -8,6 +8,7 @@
 #include <variant>
 
 #include "tavrinel-calc/formula/ast.h"
+#include "tavrinel-calc/formula/function_ids.h"
 
 namespace tavrinel_calc::value {
 class Value;
@@ -59,6 +60,8 @@ struct Def {
     uint8_t min = 0;
     // 255 stands for an open-ended list (at most 255 arguments).
     uint8_t max = 0;
+    // Stored in snapshots: a row keeps its id for good.
+    uint16_t id = 0;
 };
 
 // Whether the row's body is written. A call of a function without one (with
@@ -67,10 +70,11 @@ struct Def {
 // `not_built`.
 bool has_body(const Def& d);
 
-// Ids are 16-bit positions in the table; every valid id is below this.
-static constexpr uint16_t function_count = 497;
+// Ids are 16-bit; every valid id is below this. The formula language knows
+// the names by id (formula/function_ids.h); each row states its id.
+static constexpr uint16_t FUNCTION_COUNT = function_ids::COUNT;
 
-// The row of an id below `function_count`.
+// The row of an id below `FUNCTION_COUNT`.
 const Def& def(uint16_t id);
 // The id of a canonical (upper-case, unprefixed) name; exact, case-sensitive.
 std::optional<uint16_t> id_of(std::string_view name);

@@ -1,6 +1,6 @@
 #include "tavrinel-calc/functions/wildcard.h"
 
-#include "tavrinel-calc/budget.h"
+#include "tavrinel-calc/eval/budget.h"
 
 namespace tavrinel_calc::functions::wildcard {
 

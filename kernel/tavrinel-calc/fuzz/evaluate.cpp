@@ -17,7 +17,7 @@
 #include <thread>
 #include <vector>
 
-#include "tavrinel-calc/book.h"
+#include "tavrinel-calc/book/book.h"
 #include "tavrinel-calc/formula/parser.h"
 #include "tavrinel-calc/formula/print.h"
 
@@ -101,7 +101,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         auto expr = wb.formula_expr(0, r, 4);
         if (!expr) std::abort();
         std::string printed = print::print(*expr);
-        if (printed.size() <= parser::max_formula_length) {
+        if (printed.size() <= parser::MAX_FORMULA_LENGTH) {
             auto again = parser::parse(printed);
             if (!again || !(*again == *expr)) std::abort();
         }

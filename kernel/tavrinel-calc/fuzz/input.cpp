@@ -9,7 +9,7 @@
 #include <cstdlib>
 #include <string_view>
 
-#include "tavrinel-calc/book.h"
+#include "tavrinel-calc/book/book.h"
 #include "tavrinel-calc/format/date.h"
 #include "tavrinel-calc/format/display.h"
 #include "tavrinel-calc/format/locale.h"

@@ -9,7 +9,7 @@
 #include <cstdlib>
 #include <string_view>
 
-#include "tavrinel-calc/functions/regex.h"
+#include "tavrinel-calc/functions/text/regex.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include <span>
 #include <vector>
 
-#include "tavrinel-calc/book.h"
+#include "tavrinel-calc/book/book.h"
 #include "tavrinel-calc/formula/print.h"
 
 namespace {

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "tavrinel-calc/functions/criteria.h"
-#include "tavrinel-calc/functions/text_search.h"
+#include "tavrinel-calc/functions/text/text_search.h"
 #include "tavrinel-calc/functions/wildcard.h"
 #include "tavrinel-calc/value.h"
 #include "tavrinel-unicode/utf.h"

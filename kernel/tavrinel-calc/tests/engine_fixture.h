@@ -6,8 +6,8 @@
 #include <string>
 
 #include "tavrinel-calc/formula/address.h"
-#include "tavrinel-calc/book.h"
-#include "tavrinel-calc/coerce.h"
+#include "tavrinel-calc/book/book.h"
+#include "tavrinel-calc/eval/coerce.h"
 
 namespace engine_test {
 

@@ -44,7 +44,7 @@ TEST(ErrorKindParse, Table) {
         {"#calc!", ErrorKind::Calc}, {"#NULL", std::nullopt}, {"#VALUE!", ErrorKind::Value},
     };
     for (const auto& r : rows) EXPECT_EQ(parse_error(r.text), r.kind) << r.text;
-    for (std::uint8_t c = 1; c <= kErrorKinds; ++c) {
+    for (std::uint8_t c = 1; c <= ERROR_KINDS; ++c) {
         auto k = error_from_code(c);
         ASSERT_TRUE(k);
         EXPECT_EQ(parse_error(error_text(*k)), k);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <span>
 #include <vector>
 
 #include "tavrinel-shape/map.h"
@@ -87,6 +88,7 @@ const syllabic::Automaton& grammar() {
     return g;
 }
 
+// Taken once per pause and handed down: the cast is not free.
 const Data& data(const plan::Plan& plan) {
     static const Data none;
     const Data* d = dynamic_cast<const Data*>(plan.data.get());
@@ -117,10 +119,33 @@ std::uint32_t virama_glyph(const Data& d, const ShapeFace& face) {
     return face.nominal_glyph(d.config.virama).value_or(0);
 }
 
-bool would(const plan::Plan& plan, const ShapeFace& face, Tag feature, std::initializer_list<std::uint32_t> glyphs) {
-    std::vector<std::uint32_t> list(glyphs);
-    return syllabic::would_substitute(plan, face, feature, list, data(plan).zero_context);
+bool would(const plan::Plan& plan, const ShapeFace& face, const Data& d, Tag feature,
+           std::initializer_list<std::uint32_t> glyphs) {
+    return syllabic::would_substitute(plan, face, feature, std::span(glyphs.begin(), glyphs.size()), d.zero_context);
 }
+
+// Answers of the font for glyph pairs, kept for one run: syllables of a run
+// start with the same few pairs over and over. Direct-mapped; a collision
+// only asks the font again.
+class PairAnswers {
+  public:
+    template <class Ask>
+    bool get(std::uint32_t a, std::uint32_t b, Ask ask) {
+        std::uint64_t key = (std::uint64_t{a} << 32 | b) + 1;
+        Slot& slot = slots_[(a * 0x9E3779B1u ^ b * 0x85EBCA77u) >> 23 & (SLOTS - 1)];
+        if (slot.key != key) slot = {key, ask()};
+        return slot.answer;
+    }
+
+  private:
+    // Enough for the distinct syllable starts of a long paragraph.
+    static constexpr std::size_t SLOTS = 512;
+    struct Slot {
+        std::uint64_t key = 0;
+        bool answer = false;
+    };
+    std::array<Slot, SLOTS> slots_{};
+};
 
 void move(Buffer& b, std::size_t from, std::size_t to) {
     if (from < to)
@@ -130,7 +155,8 @@ void move(Buffer& b, std::size_t from, std::size_t to) {
 }
 
 void consonant_positions(const plan::Plan& plan, const ShapeFace& face, Buffer& b) {
-    std::uint32_t v = virama_glyph(data(plan), face);
+    const Data& d = data(plan);
+    std::uint32_t v = virama_glyph(d, face);
     if (!v) return;
     // A run repeats its consonants: ask the font once per glyph.
     std::vector<std::pair<std::uint32_t, std::uint8_t>> known;
@@ -143,7 +169,9 @@ void consonant_positions(const plan::Plan& plan, const ShapeFace& face, Buffer& 
             g.shaper_position = seen->second;
             continue;
         }
-        auto hit = [&](const char* t) { return would(plan, face, tag(t), {v, c}) || would(plan, face, tag(t), {c, v}); };
+        auto hit = [&](const char* t) {
+            return would(plan, face, d, tag(t), {v, c}) || would(plan, face, d, tag(t), {c, v});
+        };
         if (hit("blwf") || hit("vatu"))
             g.shaper_position = BelowConsonant;
         else if (hit("pstf") || hit("pref"))
@@ -157,8 +185,8 @@ struct Reph {
     bool has_reph;
 };
 
-Reph find_reph(const plan::Plan& plan, const ShapeFace& face, const Buffer& b, std::size_t start, std::size_t end) {
-    const Data& d = data(plan);
+Reph find_reph(const plan::Plan& plan, const ShapeFace& face, const Data& d, const Buffer& b, std::size_t start,
+               std::size_t end, PairAnswers& rphf) {
     Reph r{end, start, false};
     const auto& info = b.info;
     auto take = [&](std::size_t length) {
@@ -172,8 +200,8 @@ Reph find_reph(const plan::Plan& plan, const ShapeFace& face, const Buffer& b, s
         bool ask = mode == RephMode::Implicit ? !is_joiner(info[start + 2]) : info[start + 2].shaper_category == Zwj;
         if (ask) {
             std::uint32_t a = info[start].codepoint, h = info[start + 1].codepoint, j = info[start + 2].codepoint;
-            if (would(plan, face, tag("rphf"), {a, h}) ||
-                (mode == RephMode::Explicit && would(plan, face, tag("rphf"), {a, h, j})))
+            auto pair = [&] { return would(plan, face, d, tag("rphf"), {a, h}); };
+            if (rphf.get(a, h, pair) || (mode == RephMode::Explicit && would(plan, face, d, tag("rphf"), {a, h, j})))
                 take(2);
         }
     } else if (mode == RephMode::LogicalRepha && info[start].shaper_category == Repha) {
@@ -243,8 +271,14 @@ std::size_t sort_syllable(const Data& d, Buffer& b, std::size_t start, std::size
     auto& info = b.info;
     std::uint8_t syllable = info[start].syllable;
     for (std::size_t i = start; i < end; ++i) info[i].syllable = static_cast<std::uint8_t>(i - start);
-    std::stable_sort(info.begin() + start, info.begin() + end,
-                     [](const Info& a, const Info& c) { return a.shaper_position < c.shaper_position; });
+    // Stable insertion: syllables are short, and this needs no scratch memory.
+    for (std::size_t k = start + 1; k < end; ++k) {
+        if (info[k - 1].shaper_position <= info[k].shaper_position) continue;
+        Info moved = info[k];
+        std::size_t j = k;
+        for (; j > start && info[j - 1].shaper_position > moved.shaper_position; --j) info[j] = info[j - 1];
+        info[j] = moved;
+    }
     std::size_t base = end, first_matra = end, last_matra = end;
     for (std::size_t i = start; i < end; ++i) {
         if (info[i].shaper_position == BaseConsonant) {
@@ -277,9 +311,8 @@ std::size_t sort_syllable(const Data& d, Buffer& b, std::size_t start, std::size
     return base;
 }
 
-void set_masks(const plan::Plan& plan, const ShapeFace& face, Buffer& b, std::size_t start, std::size_t end,
-               std::size_t base) {
-    const Data& d = data(plan);
+void set_masks(const plan::Plan& plan, const ShapeFace& face, const Data& d, Buffer& b, std::size_t start,
+               std::size_t end, std::size_t base) {
     auto& info = b.info;
     for (std::size_t i = start; i < end && info[i].shaper_position == RaToBecomeReph; ++i) info[i].mask |= d.masks[RPHF];
     std::uint32_t pre = d.masks[HALF];
@@ -298,7 +331,7 @@ void set_masks(const plan::Plan& plan, const ShapeFace& face, Buffer& b, std::si
 
     if (d.masks[PREF] && base + 2 < end)
         for (std::size_t i = base + 1; i + 1 < end; ++i)
-            if (would(plan, face, tag("pref"), {info[i].codepoint, info[i + 1].codepoint})) {
+            if (would(plan, face, d, tag("pref"), {info[i].codepoint, info[i + 1].codepoint})) {
                 info[i].mask |= d.masks[PREF];
                 info[i + 1].mask |= d.masks[PREF];
                 break;
@@ -315,16 +348,15 @@ void set_masks(const plan::Plan& plan, const ShapeFace& face, Buffer& b, std::si
     }
 }
 
-void initial_reorder_syllable(const plan::Plan& plan, const ShapeFace& face, Buffer& b, std::size_t start,
-                              std::size_t end) {
-    const Data& d = data(plan);
+void initial_reorder_syllable(const plan::Plan& plan, const ShapeFace& face, const Data& d, Buffer& b,
+                              std::size_t start, std::size_t end, PairAnswers& rphf) {
     auto& info = b.info;
     if (plan.script == tag("Knda") && end >= start + 3 && is_one_of(info[start], bit(Ra)) &&
         is_one_of(info[start + 1], bit(Halant)) && is_one_of(info[start + 2], bit(Zwj))) {
         b.merge_clusters(start + 1, start + 3);
         std::swap(info[start + 1], info[start + 2]);
     }
-    Reph r = find_reph(plan, face, b, start, end);
+    Reph r = find_reph(plan, face, d, b, start, end, rphf);
     std::size_t base = find_base(b, start, end, r);
     bool has_reph = r.has_reph;
     if (has_reph && base == start && r.limit - base <= 2) has_reph = false;
@@ -359,12 +391,12 @@ void initial_reorder_syllable(const plan::Plan& plan, const ShapeFace& face, Buf
     }
 
     base = sort_syllable(d, b, start, end);
-    set_masks(plan, face, b, start, end, base);
+    set_masks(plan, face, d, b, start, end, base);
 }
 
 // The base of a syllable after the basic forms were applied.
-std::size_t final_base(const plan::Plan& plan, Buffer& b, std::size_t start, std::size_t end, bool& try_pref) {
-    const Data& d = data(plan);
+std::size_t final_base(const plan::Plan& plan, const Data& d, Buffer& b, std::size_t start, std::size_t end,
+                       bool& try_pref) {
     auto& info = b.info;
     std::size_t base = start;
     for (; base < end; ++base) {
@@ -450,9 +482,9 @@ std::optional<std::size_t> after_first_halant(const Buffer& b, std::size_t start
     return std::nullopt;
 }
 
-std::size_t reph_target(const plan::Plan& plan, const Buffer& b, std::size_t start, std::size_t end, std::size_t base) {
+std::size_t reph_target(const Data& d, const Buffer& b, std::size_t start, std::size_t end, std::size_t base) {
     const auto& info = b.info;
-    Position pos = data(plan).config.reph_position;
+    Position pos = d.config.reph_position;
     if (pos != AfterPost) {
         if (auto p = after_first_halant(b, start, base)) return *p;
         if (pos == AfterMain) {
@@ -478,8 +510,8 @@ std::size_t reph_target(const plan::Plan& plan, const Buffer& b, std::size_t sta
     return p;
 }
 
-void reorder_pre_base_ra(const plan::Plan& plan, Buffer& b, std::size_t start, std::size_t end, std::size_t& base) {
-    const Data& d = data(plan);
+void reorder_pre_base_ra(const plan::Plan& plan, const Data& d, Buffer& b, std::size_t start, std::size_t end,
+                         std::size_t& base) {
     auto& info = b.info;
     for (std::size_t i = base + 1; i < end; ++i) {
         if (!(info[i].mask & d.masks[PREF])) continue;
@@ -496,11 +528,10 @@ void reorder_pre_base_ra(const plan::Plan& plan, Buffer& b, std::size_t start, s
     }
 }
 
-void final_reorder_syllable(const plan::Plan& plan, const ShapeFace& face, Buffer& b, std::size_t start,
+void final_reorder_syllable(const plan::Plan& plan, const Data& d, std::uint32_t v, Buffer& b, std::size_t start,
                             std::size_t end) {
-    const Data& d = data(plan);
     auto& info = b.info;
-    if (std::uint32_t v = virama_glyph(d, face))
+    if (v)
         for (std::size_t i = start; i < end; ++i)
             if (info[i].codepoint == v && (info[i].glyph_props & buffer::LIGATED) &&
                 (info[i].glyph_props & buffer::MULTIPLIED)) {
@@ -509,18 +540,18 @@ void final_reorder_syllable(const plan::Plan& plan, const ShapeFace& face, Buffe
             }
 
     bool try_pref = d.masks[PREF] != 0;
-    std::size_t base = final_base(plan, b, start, end, try_pref);
+    std::size_t base = final_base(plan, d, b, start, end, try_pref);
     reorder_pre_base_matras(plan, b, start, end, base);
 
     if (start + 1 < end && info[start].shaper_position == RaToBecomeReph &&
         ((info[start].shaper_category == Repha) != ligated_only(info[start]))) {
-        std::size_t target = reph_target(plan, b, start, end, base);
+        std::size_t target = reph_target(d, b, start, end, base);
         b.merge_clusters(start, target + 1);
         move(b, start, target);
         if (start < base && base <= target) --base;
     }
 
-    if (try_pref && base + 1 < end) reorder_pre_base_ra(plan, b, start, end, base);
+    if (try_pref && base + 1 < end) reorder_pre_base_ra(plan, d, b, start, end, base);
 
     if (info[start].shaper_position == PreMatra) {
         std::uint8_t gc = start ? info[start - 1].category() : 0;
@@ -572,7 +603,7 @@ void preprocess_text(const plan::Plan& plan, const ShapeFace&, Buffer& b) {
 std::optional<plan::Decomposition> decompose(const plan::Plan&, std::uint32_t u) {
     // Kept whole: fonts have these letters and the nukta forms break them.
     if (u == 0x0931 || u == 0x09DC || u == 0x09DD || u == 0x0B94) return std::nullopt;
-    if (!is_scalar(u)) return std::nullopt;
+    if (!is_scalar(u) || !unicode::may_decompose(u)) return std::nullopt;
     auto d = tavrinel_unicode::props::decompose(static_cast<char32_t>(u));
     if (!d) return std::nullopt;
     return plan::Decomposition{d->first, d->second.value_or(0)};
@@ -581,7 +612,7 @@ std::optional<plan::Decomposition> decompose(const plan::Plan&, std::uint32_t u)
 std::optional<std::uint32_t> compose(const plan::Plan&, std::uint32_t a, std::uint32_t b) {
     if (!is_scalar(a) || unicode::is_mark_category(unicode::general_category(a))) return std::nullopt;
     if (a == 0x09AF && b == 0x09BC) return 0x09DF;
-    if (!is_scalar(b)) return std::nullopt;
+    if (!is_scalar(b) || !unicode::may_compose_after(b)) return std::nullopt;
     auto c = tavrinel_unicode::props::compose(static_cast<char32_t>(a), static_cast<char32_t>(b));
     if (!c) return std::nullopt;
     return *c;
@@ -605,19 +636,23 @@ void initial_reordering(const plan::Plan& plan, const ShapeFace& face, Buffer& b
     if (b.len == 0) return;
     consonant_positions(plan, face, b);
     syllabic::insert_dotted_circles(face, b, BROKEN_CLUSTER, DottedCircle, Repha, true);
+    const Data& d = data(plan);
+    PairAnswers rphf;
     for (std::size_t start = 0; start < b.len;) {
         std::size_t end = syllabic::syllable_end(b, start);
         std::uint8_t k = syllabic::kind(b.info[start]);
         if (k == CONSONANT_SYLLABLE || k == VOWEL_SYLLABLE || k == STANDALONE_CLUSTER || k == BROKEN_CLUSTER)
-            initial_reorder_syllable(plan, face, b, start, end);
+            initial_reorder_syllable(plan, face, d, b, start, end, rphf);
         start = end;
     }
 }
 
 void final_reordering(const plan::Plan& plan, const ShapeFace& face, Buffer& b) {
+    const Data& d = data(plan);
+    std::uint32_t v = virama_glyph(d, face);
     for (std::size_t start = 0; start < b.len;) {
         std::size_t end = syllabic::syllable_end(b, start);
-        final_reorder_syllable(plan, face, b, start, end);
+        final_reorder_syllable(plan, d, v, b, start, end);
         start = end;
     }
 }

@@ -1,6 +1,7 @@
 #include "tavrinel-shape/shapers/indic_categories.h"
 
 #include <algorithm>
+#include <array>
 #include <iterator>
 
 namespace tavrinel_shape::shapers::indic {
@@ -359,11 +360,28 @@ static_assert(std::size(rows) == 340);
 
 }  // namespace
 
-std::pair<Category, Position> categories(std::uint32_t u) {
+namespace {
+
+std::pair<Category, Position> search(std::uint32_t u) {
     const Row* row = std::lower_bound(std::begin(rows), std::end(rows), u,
                                       [](const Row& r, std::uint32_t cp) { return r.last < cp; });
     if (row == std::end(rows) || u < row->first) return {Other, End};
     return {row->category, row->position};
+}
+
+// The nine Indic scripts, looked up for every character of their text.
+constexpr std::uint32_t DIRECT_FIRST = 0x0900, DIRECT_LAST = 0x0DFF;
+
+}  // namespace
+
+std::pair<Category, Position> categories(std::uint32_t u) {
+    static const auto direct = [] {
+        std::array<std::pair<Category, Position>, DIRECT_LAST - DIRECT_FIRST + 1> t{};
+        for (std::uint32_t c = DIRECT_FIRST; c <= DIRECT_LAST; ++c) t[c - DIRECT_FIRST] = search(c);
+        return t;
+    }();
+    if (u >= DIRECT_FIRST && u <= DIRECT_LAST) return direct[u - DIRECT_FIRST];
+    return search(u);
 }
 
 }  // namespace tavrinel_shape::shapers::indic

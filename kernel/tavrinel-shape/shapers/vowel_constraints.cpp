@@ -79,15 +79,15 @@ const std::vector<const Row*>& live_rows() {
     return live;
 }
 
-// The number of characters of the sequence matching at the cursor, or 0.
-std::size_t match(const buffer::Buffer& b, const std::vector<const Row*>& script_rows) {
-    std::uint32_t first = b.info[b.idx].codepoint;
+// The number of characters of the sequence matching at glyph i, or 0.
+std::size_t match(const buffer::Buffer& b, std::size_t i, const std::vector<const Row*>& script_rows) {
+    std::uint32_t first = b.info[i].codepoint;
     for (const Row* r : script_rows) {
         if (r->cps[0] != first) continue;
         std::size_t n = length(*r);
-        if (b.idx + n > b.len) continue;
+        if (i + n > b.len) continue;
         bool all = true;
-        for (std::size_t k = 1; k < n && all; ++k) all = b.info[b.idx + k].codepoint == r->cps[k];
+        for (std::size_t k = 1; k < n && all; ++k) all = b.info[i + k].codepoint == r->cps[k];
         if (all) return n;
     }
     return 0;
@@ -101,10 +101,19 @@ void vowel_constraints(buffer::Buffer& b, std::optional<Tag> script) {
     for (const Row* r : live_rows())
         if (r->script == *script) script_rows.push_back(r);
     if (script_rows.empty()) return;
+    // Most runs hold no such sequence: look before copying the buffer, at
+    // the few characters a sequence can start with.
+    std::vector<std::uint32_t> starts;
+    for (const Row* r : script_rows)
+        if (std::find(starts.begin(), starts.end(), r->cps[0]) == starts.end()) starts.push_back(r->cps[0]);
+    auto may_start = [&](std::uint32_t u) { return std::find(starts.begin(), starts.end(), u) != starts.end(); };
+    std::size_t first = 0;
+    while (first + 1 < b.len && !(may_start(b.info[first].codepoint) && match(b, first, script_rows) != 0)) ++first;
+    if (first + 1 >= b.len) return;
     b.clear_output();
-    b.idx = 0;
+    b.next_glyphs(first);
     while (b.idx + 1 < b.len && b.successful) {
-        std::size_t n = match(b, script_rows);
+        std::size_t n = match(b, b.idx, script_rows);
         if (n == 0) {
             b.next_glyph();
             continue;

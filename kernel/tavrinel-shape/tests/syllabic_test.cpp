@@ -137,7 +137,7 @@ TEST(UniversalCategories, Lookup) {
         {0x034F, CGJ}, {0x093F, VPre}, {0x094D, H}, {0x0DCA, HVM},  {0x200C, ZWNJ},   {0x200D, CGJ},
         {0x25CC, B},  {0xFE00, CGJ}, {0xFE0F, CGJ}, {0x13000, G},   {0x1342F, G},     {0x13430, J},
         {0x13436, J}, {0xE0100, CGJ}, {0xE01EF, CGJ}, {0xE01F0, WJ}, {0xE0FFF, WJ},   {0x0041, O},
-        {0x0D9A, B},  {0x0DD9, VPre}, {0x1A60, Sk}, {0x0F7F, VMPst},
+        {0x0D9A, B},  {0x0DD9, VPre}, {0x1A60, Sk}, {0x0F7F, O},
     };
     for (const auto& c : cases) EXPECT_EQ(category(c.u), c.c) << std::hex << c.u;
 }

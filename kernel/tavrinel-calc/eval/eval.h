@@ -1,0 +1,251 @@
+// The formula interpreter and recalculation.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <variant>
+#include <vector>
+
+#include "tavrinel-calc/formula/ast.h"
+#include "tavrinel-calc/book/book.h"
+#include "tavrinel-calc/book/name_index.h"
+#include "tavrinel-calc/eval/budget.h"
+#include "tavrinel-calc/functions/registry.h"
+#include "tavrinel-calc/graph/graph.h"
+#include "tavrinel-calc/eval/stack.h"
+#include "tavrinel-calc/value.h"
+
+namespace tavrinel_calc::eval {
+
+using graph::Area;
+using graph::CellKey;
+using value::ErrorKind;
+using value::Value;
+
+// Nested cell computations on one evaluator.
+inline constexpr std::size_t kMaxDepth = 20'000;
+// Nested defined-name and LAMBDA evaluations.
+inline constexpr std::size_t kMaxNameDepth = 1'024;
+// Passes of one recalculation.
+inline constexpr int kMaxPasses = 64;
+// Ranges within this many rows and columns are read whole; larger ones are
+// clipped to the used part of the sheet.
+inline constexpr std::uint32_t kClipRows = 65'536;
+inline constexpr std::uint32_t kClipCols = 256;
+// Ranges of at least this many cells are shared through the range cache.
+inline constexpr std::uint64_t kCacheMinCells = 64;
+inline constexpr std::uint64_t kCacheBudget = 20'000'000;
+// A spill covers at most this many cells; a larger result is blocked (#SPILL!).
+inline constexpr std::uint64_t kMaxSpillCells = 4'194'304;
+// Stack of the recalculation thread: reserved, committed only as used.
+inline constexpr std::size_t kRecalcStack = 536'870'912;
+
+// A fresh budget of memory and work for one recalculation (or one evaluation
+// outside it), watching the workbook's cancel flag.
+std::shared_ptr<ArrayBudget> budget_for(const book::Workbook& book);
+
+struct Lambda;
+using LambdaPtr = std::shared_ptr<const Lambda>;
+
+class Ev {
+public:
+    Ev() = default;
+    Ev(Value v) : v_(std::move(v)) {}
+    Ev(ErrorKind e) : v_(Value(e)) {}
+    Ev(std::vector<Area> areas) : v_(std::move(areas)) {}
+    Ev(LambdaPtr l) : v_(std::move(l)) {}
+
+    bool is_value() const { return v_.index() == 0; }
+    bool is_areas() const { return v_.index() == 1; }
+    bool is_lambda() const { return v_.index() == 2; }
+    const Value& value() const { return std::get<0>(v_); }
+    Value& value() { return std::get<0>(v_); }
+    const std::vector<Area>& areas() const { return std::get<1>(v_); }
+    std::vector<Area>& areas() { return std::get<1>(v_); }
+    const LambdaPtr& lambda() const { return std::get<2>(v_); }
+    bool is_error() const { return is_value() && value().is_error(); }
+
+private:
+    std::variant<Value, std::vector<Area>, LambdaPtr> v_;
+};
+
+struct Binding {
+    value::Text name;
+    Ev value;
+};
+
+struct Lambda {
+    std::vector<value::Text> params;
+    std::vector<Binding> captured;
+    std::shared_ptr<const ast::Expr> body;
+};
+
+struct ExactIndex {
+    std::optional<std::uint32_t> first_false;
+    std::optional<std::uint32_t> first_true;
+    std::vector<std::pair<double, std::uint32_t>> numbers;
+    std::unordered_map<std::string, std::uint32_t> texts;
+
+    static ExactIndex build(std::span<const Value> line);
+    std::optional<std::uint32_t> find(const Value& v) const;
+};
+
+struct IndexKey {
+    Area area;
+    bool vertical;
+    std::uint32_t line;
+    friend bool operator==(const IndexKey&, const IndexKey&) = default;
+};
+
+struct IndexKeyHash {
+    std::size_t operator()(const IndexKey& k) const {
+        return graph::AreaHash()(k.area) ^ (std::size_t(k.line) * 31 + k.vertical);
+    }
+};
+
+class RangeCache {
+public:
+    std::unordered_map<Area, value::SharedArray, graph::AreaHash> arrays;
+    std::unordered_map<IndexKey, std::shared_ptr<const ExactIndex>, IndexKeyHash> indexes;
+    // Last occupied row and column per sheet: finding them walks every row,
+    // and each lookup over a tall range clips it.
+    std::unordered_map<std::size_t, std::pair<std::uint32_t, std::uint32_t>> extents;
+    std::size_t cached_cells = 0;
+    void clear();
+};
+
+// The scalar function a lifted call applies per element combination.
+struct Callee {
+    const functions::Def* def = nullptr;
+    date::DateSystem dates = date::DateSystem::Date1900;
+    Value operator()(std::span<const Value> args) const;
+};
+
+class Eval {
+public:
+    std::vector<Binding> bindings;
+    book::Workbook& book;
+    std::size_t sheet = 0;
+    std::size_t depth = 0;
+    std::size_t name_depth = 0;
+    CellKey origin;
+    std::uint32_t row = 0;
+    std::uint32_t col = 0;
+    // The formula tree being computed is in offset form (see book::Formula):
+    // its references are read at (row, col).
+    bool offsets = false;
+
+    // Outside a recalculation the evaluator brings a budget of its own.
+    Eval(book::Workbook& b, std::size_t s, std::uint32_t r, std::uint32_t c)
+        : book(b), sheet(s), origin{s, r, c}, row(r), col(c) {
+        if (!current_budget()) own_budget_.emplace(budget_for(b));
+    }
+
+    bool cancelled() const { return book.cancelled(); }
+
+    // Evaluator.
+    Ev eval(const ast::Expr& e);
+    Value deref(Ev ev);
+    Value implicit(Ev ev);
+    Value scalar(const ast::Expr& e) { return implicit(eval(e)); }
+
+    // Calls.
+    Ev lift(const Callee& f, std::span<const ast::Expr> args);
+    Ev apply(const Lambda& l, std::span<const ast::Expr> args);
+    Ev apply_inner(const Lambda& l, std::vector<Ev> args, const std::vector<bool>& omitted);
+    bool is_omitted(std::string_view param) const;
+    Ev name(const ast::SheetRef& scope, std::string_view text);
+    Ev external_ref(const ast::SheetRef::External& where, const ast::Reference& ref);
+    // Reports each cell an evaluation reads or inspects; records nothing.
+    void observe_cell(std::size_t, std::uint32_t, std::uint32_t) {}
+
+    // Recalculation.
+    void compute(std::size_t s, std::uint32_t r, std::uint32_t c);
+    Value cell_value(std::size_t s, std::uint32_t r, std::uint32_t c);
+    static Value result(Value v);
+
+    // Range reads.
+    Area clip(Area a) const;
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> occupied(Area a) const;
+    Value area_array(Area a);
+    Value area_shared(Area a);
+    std::shared_ptr<const ExactIndex> exact_index(Area a, bool vertical, std::uint32_t line);
+
+private:
+    std::optional<BudgetScope> own_budget_;
+
+    Ev call(const ast::Expr::Call& c);
+    Ev binary_chain(const ast::Expr& e);
+    Ev binary_step(const ast::Expr::Binary& b, Ev left);
+};
+
+Ev range_op(Ev left, Ev right);
+Ev intersect_op(Ev left, Ev right);
+
+template <class F>
+Value map1(const Value& v, F&& f);
+template <class F>
+Value map2(const Value& a, const Value& b, F&& f);
+
+// Broadcast shape rule: a dimension of 1 stretches, unequal sizes give the larger.
+inline std::size_t combine(std::size_t acc, std::size_t n) { return acc == 1 ? n : n == 1 ? acc : std::max(acc, n); }
+// Element (i, j) of a broadcast operand, #N/A outside it.
+const Value& broadcast_at(const value::Array& a, std::size_t i, std::size_t j);
+
+std::string fold(std::string_view s);
+
+
+// Stores a computed result into its formula cell, spilling arrays.
+void store(book::Workbook& book, std::size_t s, std::uint32_t r, std::uint32_t c, Value v);
+book::RecalcStatus recalc_inner(book::Workbook& book);
+// Runs `f` on a thread with the recalculation stack and waits for it.
+void run_on_recalc_thread(void (*f)(void*), void* arg);
+
+template <class F>
+Value map1(const Value& v, F&& f) {
+    if (!v.is_array()) return f(v);
+    const value::Array& a = v.array();
+    if (!array_fits(a.values.size())) return Value(ErrorKind::Calc);
+    value::Array out(a.rows, a.cols);
+    for (std::size_t i = 0; i < a.values.size(); ++i) {
+        if ((i & 0xFFFF) == 0xFFFF && !spend(0x10000)) return Value(ErrorKind::Calc);
+        out.values[i] = f(a.values[i]);
+    }
+    return array_result(std::move(out));
+}
+
+template <class F>
+Value map2(const Value& a, const Value& b, F&& f) {
+    if (!a.is_array() && !b.is_array()) return f(a, b);
+    if (a.is_array() && b.is_array()) {
+        const value::Array& x = a.array();
+        const value::Array& y = b.array();
+        std::size_t rows = combine(x.rows, y.rows), cols = combine(x.cols, y.cols);
+        if (!array_fits(std::uint64_t(rows) * cols)) return Value(ErrorKind::Calc);
+        value::Array out(rows, cols);
+        for (std::size_t i = 0, done = 0; i < rows; ++i) {
+            if ((done += cols) >= 0x10000) {
+                if (!spend(done)) return Value(ErrorKind::Calc);
+                done = 0;
+            }
+            for (std::size_t j = 0; j < cols; ++j) out.at(i, j) = f(broadcast_at(x, i, j), broadcast_at(y, i, j));
+        }
+        return array_result(std::move(out));
+    }
+    const value::Array& arr = a.is_array() ? a.array() : b.array();
+    if (!array_fits(arr.values.size())) return Value(ErrorKind::Calc);
+    value::Array out(arr.rows, arr.cols);
+    for (std::size_t i = 0; i < arr.values.size(); ++i) {
+        if ((i & 0xFFFF) == 0xFFFF && !spend(0x10000)) return Value(ErrorKind::Calc);
+        out.values[i] = a.is_array() ? f(arr.values[i], b) : f(a, arr.values[i]);
+    }
+    return array_result(std::move(out));
+}
+
+}  // namespace tavrinel_calc::eval

@@ -1,0 +1,66 @@
+#include "tavrinel-calc/functions/engineering/engineering.h"
+
+#include "tavrinel-calc/functions/rows.h"
+#include "tavrinel-calc/functions/special_functions.h"
+
+namespace tavrinel_calc::functions::engineering {
+
+// Each row states its id, stored in snapshots: an id is never reused.
+const Def DEFS[54] = {
+    values_row(305, "BIN2DEC", 1, 1, [](Args a) { return from_base(a, 2, false, 10); }),
+    values_row(306, "BIN2OCT", 1, 2, [](Args a) { return from_base(a, 2, true, 8); }),
+    values_row(307, "BIN2HEX", 1, 2, [](Args a) { return from_base(a, 2, true, 16); }),
+    values_row(308, "OCT2DEC", 1, 1, [](Args a) { return from_base(a, 8, false, 10); }),
+    values_row(309, "OCT2BIN", 1, 2, [](Args a) { return from_base(a, 8, true, 2); }),
+    values_row(310, "OCT2HEX", 1, 2, [](Args a) { return from_base(a, 8, true, 16); }),
+    values_row(311, "HEX2DEC", 1, 1, [](Args a) { return from_base(a, 16, false, 10); }),
+    values_row(312, "HEX2BIN", 1, 2, [](Args a) { return from_base(a, 16, true, 2); }),
+    values_row(313, "HEX2OCT", 1, 2, [](Args a) { return from_base(a, 16, true, 8); }),
+    values_row(314, "DEC2BIN", 1, 2, [](Args a) { return dec_to(a, 2); }),
+    values_row(315, "DEC2OCT", 1, 2, [](Args a) { return dec_to(a, 8); }),
+    values_row(316, "DEC2HEX", 1, 2, [](Args a) { return dec_to(a, 16); }),
+    values_row(317, "BITAND", 2, 2, [](Args a) { return bitwise(a, Bits::And); }),
+    values_row(318, "BITOR", 2, 2, [](Args a) { return bitwise(a, Bits::Or); }),
+    values_row(319, "BITXOR", 2, 2, [](Args a) { return bitwise(a, Bits::Xor); }),
+    values_row(320, "BITLSHIFT", 2, 2, [](Args a) { return shift(a, true); }),
+    values_row(321, "BITRSHIFT", 2, 2, [](Args a) { return shift(a, false); }),
+    values_row(322, "DELTA", 1, 2, delta),
+    values_row(323, "GESTEP", 1, 2, gestep),
+    values_row(324, "ERF", 1, 2, erf_fn),
+    values_row(325, "ERF.PRECISE", 1, 1, erf_precise),
+    values_row(326, "ERFC", 1, 1, erfc_fn),
+    values_row(327, "ERFC.PRECISE", 1, 1, erfc_fn),
+    values_row(328, "BESSELJ", 2, 2, [](Args a) { return bessel(a, special::bessel_j, false); }),
+    values_row(329, "BESSELI", 2, 2, [](Args a) { return bessel(a, special::bessel_i, false); }),
+    values_row(330, "BESSELY", 2, 2, [](Args a) { return bessel(a, special::bessel_y, true); }),
+    values_row(331, "BESSELK", 2, 2, [](Args a) { return bessel(a, special::bessel_k, true); }),
+    values_row(332, "COMPLEX", 2, 3, complex_fn),
+    values_row(333, "IMREAL", 1, 1, [](Args a) { return im_unary(a, 28); }),
+    values_row(334, "IMAGINARY", 1, 1, [](Args a) { return im_unary(a, 29); }),
+    values_row(335, "IMABS", 1, 1, [](Args a) { return im_unary(a, 30); }),
+    values_row(336, "IMARGUMENT", 1, 1, [](Args a) { return im_unary(a, 31); }),
+    values_row(337, "IMCONJUGATE", 1, 1, [](Args a) { return im_unary(a, 32); }),
+    values_row(338, "IMSQRT", 1, 1, [](Args a) { return im_unary(a, 33); }),
+    values_row(339, "IMEXP", 1, 1, [](Args a) { return im_unary(a, 34); }),
+    values_row(340, "IMLN", 1, 1, [](Args a) { return im_unary(a, 35); }),
+    values_row(341, "IMLOG10", 1, 1, [](Args a) { return im_unary(a, 36); }),
+    values_row(342, "IMLOG2", 1, 1, [](Args a) { return im_unary(a, 37); }),
+    values_row(343, "IMSIN", 1, 1, [](Args a) { return im_unary(a, 38); }),
+    values_row(344, "IMCOS", 1, 1, [](Args a) { return im_unary(a, 39); }),
+    values_row(345, "IMTAN", 1, 1, [](Args a) { return im_unary(a, 40); }),
+    values_row(346, "IMCOT", 1, 1, [](Args a) { return im_unary(a, 41); }),
+    values_row(347, "IMSEC", 1, 1, [](Args a) { return im_unary(a, 42); }),
+    values_row(348, "IMCSC", 1, 1, [](Args a) { return im_unary(a, 43); }),
+    values_row(349, "IMSINH", 1, 1, [](Args a) { return im_unary(a, 44); }),
+    values_row(350, "IMCOSH", 1, 1, [](Args a) { return im_unary(a, 45); }),
+    values_row(351, "IMSECH", 1, 1, [](Args a) { return im_unary(a, 46); }),
+    values_row(352, "IMCSCH", 1, 1, [](Args a) { return im_unary(a, 47); }),
+    values_row(353, "IMPOWER", 2, 2, impower),
+    values_row(354, "IMDIV", 2, 2, imdiv),
+    values_row(355, "IMSUB", 2, 2, imsub),
+    lazy_row(356, "IMSUM", 1, 255, [](eval::Eval& ev, Nodes a) { return im_many(ev, a, Many::Sum); }),
+    lazy_row(357, "IMPRODUCT", 1, 255, [](eval::Eval& ev, Nodes a) { return im_many(ev, a, Many::Product); }),
+    values_row(358, "CONVERT", 3, 3, convert),
+};
+
+}  // namespace tavrinel_calc::functions::engineering

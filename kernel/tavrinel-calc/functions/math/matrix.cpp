@@ -1,0 +1,334 @@
+// Matrices, pair sums, series, RANDARRAY and the number-text conversions
+// BASE, DECIMAL, ROMAN and ARABIC.
+#include <cmath>
+
+#include "tavrinel-calc/eval/coerce.h"
+#include "tavrinel-calc/eval/eval.h"
+#include "tavrinel-calc/functions/args.h"
+#include "tavrinel-calc/functions/math/math.h"
+#include "tavrinel-calc/functions/number_args.h"
+#include "tavrinel-calc/functions/math/matrix_inverse.h"
+#include "tavrinel-calc/functions/stats/stats.h"
+#include "tavrinel-calc/functions/math/matrix.h"
+#include "tavrinel-unicode/casing.h"
+#include "tavrinel-unicode/props.h"
+#include "tavrinel-unicode/utf.h"
+
+namespace tavrinel_calc::functions::table {
+
+namespace {
+
+using ast::Expr;
+using eval::Ev;
+using eval::Eval;
+using value::Array;
+using value::ErrorKind;
+using value::Value;
+
+using Matrix = std::vector<std::vector<double>>;
+
+// MUNIT's largest identity.
+constexpr double kMaxUnit = 4096;
+// RANDARRAY's largest result.
+constexpr double kMaxRandom = 10'000'000;
+// DECIMAL and ARABIC refuse texts this long: no valid numeral comes near.
+constexpr std::size_t kMaxNumeral = 256;
+
+std::expected<Matrix, ErrorKind> matrix(Eval& ev, const Expr& e) {
+    auto arr = array_arg(ev, e);
+    if (!arr) return std::unexpected(arr.error());
+    const Array& a = **arr;
+    Matrix m(a.rows, std::vector<double>(a.cols));
+    for (std::size_t i = 0; i < a.rows; ++i)
+        for (std::size_t j = 0; j < a.cols; ++j) {
+            const Value& v = a.at(i, j);
+            if (v.is_error()) return std::unexpected(v.error());
+            if (!v.is_number()) return std::unexpected(ErrorKind::Value);
+            m[i][j] = v.number();
+        }
+    return m;
+}
+
+Value to_array(const Matrix& m) {
+    std::size_t rows = m.size(), cols = rows ? m[0].size() : 0;
+    if (!eval::array_fits(std::uint64_t(rows) * cols)) return Value(ErrorKind::Calc);
+    Array out(rows, cols);
+    for (std::size_t i = 0; i < rows; ++i)
+        for (std::size_t j = 0; j < cols; ++j) out.at(i, j) = number_result(m[i][j]);
+    return eval::array_result(std::move(out));
+}
+
+template <class Term>
+Ev sum_pairs(Eval& ev, std::span<const Expr> args, Term term) {
+    auto a = array_arg(ev, args[0]);
+    if (!a) return Ev(a.error());
+    auto b = array_arg(ev, args[1]);
+    if (!b) return Ev(b.error());
+    const auto& x = (*a)->values;
+    const auto& y = (*b)->values;
+    if (x.size() != y.size()) return Ev(ErrorKind::NA);
+    double s = 0;
+    for (std::size_t i = 0; i < x.size(); ++i) {
+        if (x[i].is_error()) return Ev(x[i]);
+        if (y[i].is_error()) return Ev(y[i]);
+        if (x[i].is_number() && y[i].is_number()) s += term(x[i].number(), y[i].number());
+    }
+    return Ev(number_result(s));
+}
+
+std::expected<double, ErrorKind> number_of(const Value& v) { return coerce::to_number_in(v, date::DateSystem::Date1900); }
+
+}  // namespace
+
+Ev mmult(Eval& ev, std::span<const Expr> args) {
+    auto a = matrix(ev, args[0]);
+    auto b = matrix(ev, args[1]);
+    if (!a) return Ev(a.error());
+    if (!b) return Ev(b.error());
+    std::size_t n = a->size(), inner = n ? (*a)[0].size() : 0, m = b->empty() ? 0 : (*b)[0].size();
+    if (inner != b->size()) return Ev(ErrorKind::Value);
+    if (!eval::array_fits(std::uint64_t(n) * m)) return Ev(ErrorKind::Calc);
+    Matrix out(n, std::vector<double>(m, 0.0));
+    for (std::size_t i = 0; i < n; ++i) {
+        if (ev.cancelled()) return Ev(ErrorKind::Calc);
+        for (std::size_t j = 0; j < m; ++j) {
+            double s = 0;
+            for (std::size_t t = 0; t < inner; ++t) s += (*a)[i][t] * (*b)[t][j];
+            out[i][j] = s;
+        }
+    }
+    return Ev(to_array(out));
+}
+
+Ev mdeterm(Eval& ev, std::span<const Expr> args) {
+    auto m = matrix(ev, args[0]);
+    if (!m) return Ev(m.error());
+    Matrix& a = *m;
+    std::size_t n = a.size();
+    if (n == 0 || a[0].size() != n) return Ev(ErrorKind::Value);
+    double d = 1;
+    for (std::size_t j = 0; j < n; ++j) {
+        if (ev.cancelled()) return Ev(ErrorKind::Calc);
+        std::size_t p = j;
+        for (std::size_t i = j + 1; i < n; ++i)
+            if (std::fabs(a[i][j]) >= std::fabs(a[p][j])) p = i;
+        if (a[p][j] == 0) return Ev(Value(0.0));
+        if (p != j) {
+            std::swap(a[p], a[j]);
+            d = -d;
+        }
+        for (std::size_t l = j + 1; l < n; ++l) {
+            double f = a[l][j] / a[j][j];
+            for (std::size_t c = j; c < n; ++c) a[l][c] -= a[j][c] * f;
+        }
+        d *= a[j][j];
+    }
+    return Ev(number_result(d));
+}
+
+Ev minverse(Eval& ev, std::span<const Expr> args) {
+    auto m = matrix(ev, args[0]);
+    if (!m) return Ev(m.error());
+    if (m->empty() || (*m)[0].size() != m->size()) return Ev(ErrorKind::Value);
+    auto inv = num::invert(std::move(*m));
+    if (!inv) return Ev(ErrorKind::Num);
+    return Ev(to_array(*inv));
+}
+
+Ev munit(Eval& ev, std::span<const Expr> args) {
+    auto x = stats::scalar_num(ev, args[0]);
+    if (!x) return Ev(x.error());
+    if (!(*x >= 1 && *x <= kMaxUnit)) return Ev(ErrorKind::Value);
+    auto n = std::size_t(*x);
+    if (!eval::array_fits(std::uint64_t(n) * n)) return Ev(ErrorKind::Calc);
+    Array out(n, n);
+    for (std::size_t i = 0; i < n; ++i)
+        for (std::size_t j = 0; j < n; ++j) out.at(i, j) = Value(i == j ? 1.0 : 0.0);
+    return Ev(eval::array_result(std::move(out)));
+}
+
+Ev sumx2my2(Eval& ev, std::span<const Expr> a) { return sum_pairs(ev, a, [](double x, double y) { return x * x - y * y; }); }
+Ev sumx2py2(Eval& ev, std::span<const Expr> a) { return sum_pairs(ev, a, [](double x, double y) { return x * x + y * y; }); }
+Ev sumxmy2(Eval& ev, std::span<const Expr> a) {
+    return sum_pairs(ev, a, [](double x, double y) { return (x - y) * (x - y); });
+}
+
+Ev multinomial(Eval& ev, std::span<const Expr> args) {
+    auto xs = numbers(ev, args, false);
+    if (!xs) return Ev(xs.error());
+    if (xs->empty()) return Ev(Value(1.0));
+    double s = 0, denom = 0;
+    for (double x : *xs) {
+        if (x < 0) return Ev(ErrorKind::Num);
+        double n = std::trunc(x);
+        s += n;
+        denom += num::ln_gamma(n + 1);
+    }
+    return Ev(number_result(std::round(std::exp(num::ln_gamma(s + 1) - denom))));
+}
+
+Ev seriessum(Eval& ev, std::span<const Expr> args) {
+    double v[3];
+    for (std::size_t i = 0; i < 3; ++i) {
+        auto x = stats::scalar_num(ev, args[i]);
+        if (!x) return Ev(x.error());
+        v[i] = *x;
+    }
+    auto cs = numbers(ev, args.subspan(3, 1), false);
+    if (!cs) return Ev(cs.error());
+    double s = 0;
+    for (std::size_t i = 0; i < cs->size(); ++i) s += (*cs)[i] * std::pow(v[0], v[1] + double(i) * v[2]);
+    return Ev(number_result(s));
+}
+
+Ev randarray(Eval& ev, std::span<const Expr> args) {
+    double p[4] = {1, 1, 0, 1};
+    bool whole = false;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        if (args[i].is<Expr::Missing>()) continue;
+        if (i < 4) {
+            auto x = stats::scalar_num(ev, args[i]);
+            if (!x) return Ev(x.error());
+            p[i] = *x;
+        } else {
+            auto b = coerce::to_bool(ev.scalar(args[i]));
+            if (!b) return Ev(b.error());
+            whole = *b;
+        }
+    }
+    double r = std::trunc(p[0]), c = std::trunc(p[1]), lo = p[2], hi = p[3];
+    if (!(r >= 1) || !(c >= 1) || lo > hi || r * c > kMaxRandom) return Ev(ErrorKind::Value);
+    auto rows = std::size_t(r), cols = std::size_t(c);
+    if (!eval::array_fits(std::uint64_t(rows) * cols)) return Ev(ErrorKind::Calc);
+    Array out(rows, cols);
+    double wlo = std::ceil(lo), whi = std::floor(hi);
+    for (Value& v : out.values) {
+        double u = math::random();
+        v = number_result(whole ? std::floor(u * (whi - wlo + 1)) + wlo : u * (hi - lo) + lo);
+    }
+    return Ev(eval::array_result(std::move(out)));
+}
+
+Value base(std::span<const Value> args) {
+    auto n = number_of(args[0]);
+    auto r = number_of(args[1]);
+    if (!n) return Value(n.error());
+    if (!r) return Value(r.error());
+    double m = 0;
+    if (args.size() > 2 && !args[2].is_empty()) {
+        auto x = number_of(args[2]);
+        if (!x) return Value(x.error());
+        m = std::trunc(*x);
+    }
+    double ni = std::trunc(*n), ri = std::trunc(*r);
+    if (!(ni >= 0 && ni < 0x1p53) || !(ri >= 2 && ri <= 36) || !(m >= 0 && m <= 255)) return Value(ErrorKind::Num);
+    auto v = std::uint64_t(ni), radix = std::uint64_t(ri);
+    std::string digits;
+    do {
+        std::uint64_t d = v % radix;
+        digits.insert(digits.begin(), char(d < 10 ? '0' + d : 'A' + d - 10));
+        v /= radix;
+    } while (v > 0);
+    if (digits.size() < std::size_t(m)) digits.insert(0, std::size_t(m) - digits.size(), '0');
+    return eval::text_result(std::move(digits));
+}
+
+Value decimal(std::span<const Value> args) {
+    auto t = coerce::to_text(args[0]);
+    auto r = number_of(args[1]);
+    if (!t) return Value(t.error());
+    if (!r) return Value(r.error());
+    double radix = std::trunc(*r);
+    if (t->size() >= kMaxNumeral || !(radix >= 2 && radix <= 36)) return Value(ErrorKind::Num);
+    std::u32string s;
+    std::string_view view = t->view();
+    for (std::size_t pos = 0; pos < view.size();) s.push_back(tavrinel_unicode::utf::next_utf8(view, pos));
+    namespace props = tavrinel_unicode::props;
+    while (!s.empty() && props::is_white_space(s.back())) s.pop_back();
+    std::size_t start = 0;
+    while (start < s.size() && props::is_white_space(s[start])) ++start;
+    double value = 0;
+    for (std::size_t i = start; i < s.size(); ++i) {
+        char32_t c = s[i];
+        int d = -1;
+        if (c >= '0' && c <= '9') d = int(c - '0');
+        else if (radix > 10 && c >= 'A' && c <= 'Z') d = int(c - 'A') + 10;
+        else if (radix > 10 && c >= 'a' && c <= 'z') d = int(c - 'a') + 10;
+        if (d < 0 || d >= radix) return Value(ErrorKind::Num);
+        value = value * radix + d;
+    }
+    return number_result(value);
+}
+
+Value roman(std::span<const Value> args) {
+    auto n = number_of(args[0]);
+    if (!n) return Value(n.error());
+    double form = 0;
+    if (args.size() > 1 && !args[1].is_empty()) {
+        if (args[1].is_bool()) {
+            form = args[1].boolean() ? 0 : 4;
+        } else {
+            auto f = number_of(args[1]);
+            if (!f) return Value(f.error());
+            form = std::isnan(*f) ? 0 : std::trunc(*f);
+        }
+    }
+    double v = std::trunc(*n);
+    if (!(v >= 0 && v <= 3999) || !(form >= 0 && form <= 4)) return Value(ErrorKind::Value);
+    static const std::vector<std::pair<int, const char*>> classic = {
+        {1000, "M"}, {900, "CM"}, {500, "D"}, {400, "CD"}, {100, "C"}, {90, "XC"}, {50, "L"},
+        {40, "XL"}, {10, "X"}, {9, "IX"}, {5, "V"}, {4, "IV"}, {1, "I"}};
+    static const std::vector<std::pair<int, const char*>> extra[5] = {
+        {},
+        {{950, "LM"}, {450, "LD"}, {95, "VC"}, {45, "VL"}},
+        {{990, "XM"}, {950, "LM"}, {490, "XD"}, {450, "LD"}, {99, "IC"}, {95, "VC"}, {49, "IL"}, {45, "VL"}},
+        {{995, "VM"}, {990, "XM"}, {950, "LM"}, {495, "VD"}, {490, "XD"}, {450, "LD"}, {99, "IC"}, {95, "VC"},
+         {49, "IL"}, {45, "VL"}},
+        {{999, "IM"}, {995, "VM"}, {990, "XM"}, {950, "LM"}, {499, "ID"}, {495, "VD"}, {490, "XD"}, {450, "LD"},
+         {99, "IC"}, {95, "VC"}, {49, "IL"}, {45, "VL"}},
+    };
+    std::vector<std::pair<int, const char*>> table = classic;
+    table.insert(table.end(), extra[int(form)].begin(), extra[int(form)].end());
+    std::sort(table.begin(), table.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
+    int rest = int(v);
+    std::string out;
+    for (const auto& [value, text] : table)
+        while (rest >= value) {
+            out += text;
+            rest -= value;
+        }
+    return eval::text_result(std::move(out));
+}
+
+Value arabic(std::span<const Value> args) {
+    auto t = coerce::to_text(args[0]);
+    if (!t) return Value(t.error());
+    std::u32string s;
+    std::string_view view = t->view();
+    for (std::size_t pos = 0; pos < view.size();) s.push_back(tavrinel_unicode::utf::next_utf8(view, pos));
+    namespace props = tavrinel_unicode::props;
+    while (!s.empty() && props::is_white_space(s.back())) s.pop_back();
+    std::size_t start = 0;
+    while (start < s.size() && props::is_white_space(s[start])) ++start;
+    std::u32string up;
+    for (std::size_t i = start; i < s.size(); ++i) tavrinel_unicode::casing::append_upper(up, s[i]);
+    bool negative = !up.empty() && up[0] == '-';
+    if (negative) up.erase(0, 1);
+    if (up.size() >= kMaxNumeral) return Value(ErrorKind::Value);
+    auto digit = [](char32_t c) {
+        switch (c) {
+        case 'I': return 1; case 'V': return 5; case 'X': return 10; case 'L': return 50;
+        case 'C': return 100; case 'D': return 500; case 'M': return 1000; default: return 0;
+        }
+    };
+    double sum = 0;
+    for (std::size_t i = 0; i < up.size(); ++i) {
+        int d = digit(up[i]);
+        if (d == 0) return Value(ErrorKind::Value);
+        int next = i + 1 < up.size() ? digit(up[i + 1]) : 0;
+        sum += next > d ? -d : d;
+    }
+    return Value(negative && sum != 0 ? -sum : sum);
+}
+
+}  // namespace tavrinel_calc::functions::table

@@ -1,0 +1,218 @@
+#include "tavrinel-calc/format/render.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+
+namespace tavrinel_calc::numfmt {
+namespace {
+
+using date::DateSystem;
+
+const NumberLocale kRussian{U',', U'\u00A0', true};
+
+struct Row {
+    const char* code;
+    double x;
+    const char* want;
+};
+
+void check(const NumberLocale& loc, std::initializer_list<Row> rows) {
+    for (const Row& r : rows)
+        EXPECT_EQ(format_number_in(r.x, r.code, loc, DateSystem::Date1900), r.want) << r.code << " of " << r.x;
+}
+
+TEST(NumberRendering, Plain) {
+    check(ENGLISH, {
+        {"#,##0.00", 1234.567, "1,234.57"},
+        {"0.0%", 0.1234, "12.3%"},
+        {"#,##0,", 1234567, "1,235"},
+        {"0.00,,", 123456789, "123.46"},
+        {"#,##0.00,,\"M\"", 123456789, "123.46M"},
+        {"#.##", 0.5, ".5"},
+        {"#.##", 5, "5."},
+        {"0.0#", 2.5, "2.5"},
+        {"0.00", 2.675, "2.68"},
+        {"0.00", 1.005, "1.01"},
+        {"0", -0.4, "0"},
+        {"0", -5, "-5"},
+        {"0", 2.5, "3"},
+        {"0", -2.5, "-3"},
+        {".00", 12.5, "12.50"},
+        {"0,000", 5, "0005"},
+        {"0,000", 12345, "12,345"},
+        {"#,##0", 1234567, "1,234,567"},
+        {"#,##0", 123, "123"},
+        {"#,###", 0, ""},
+        {"000", 7, "007"},
+        {"00-00", 1234, "12-34"},
+        {"???.??", 1.5, "  1.5 "},
+        {"0.000", 0.1, "0.100"},
+        {"0.0%%", 0.01, "100.0%%"},
+        {"$0", -5, "-$5"},
+        {"шт", 5, "шт"},
+        {"шт", -5, "-шт"},
+        {"@", 5, ""},
+        {"@", -5, "-"},
+        {"0 General", 2.5, "3 "},
+        {"0.000000000000000000000", 0.1, "0.100000000000000000000"},
+        {"0", 1.2345678901234567e20, "123456789012346000000"},
+        {"0", 1e22, "10000000000000000000000"},
+        {"0.0", -0.04, "0.0"},
+        {"0%", 1e308, "#NUM!"},
+    });
+}
+
+TEST(NumberRendering, Exponent) {
+    check(ENGLISH, {
+        {"0.00E+00", 12345, "1.23E+04"},
+        {"0.00E+00", 0.000123, "1.23E-04"},
+        {"0.00E-00", 12345, "1.23E04"},
+        {"0.00E+00", 0, "0.00E+00"},
+        {"0.00E+00", -0.00123, "-1.23E-03"},
+        {"0.0E+0", 9.96, "1.0E+1"},
+        {"0.0E+0", 99999, "1.0E+5"},
+        {"0E+0", 0.5, "5E-1"},
+        {"0.00E+00", 1e300, "1.00E+300"},
+        {"0.00E+00", 5e-324, "4.94E-324"},
+        // The exponent is a multiple of the integer placeholders.
+        {"##0.0E+0", 12345, "12.3E+3"},
+        {"##0.0E+0", 1234567, "1.2E+6"},
+        {"##0.0E+0", 0.00012345, "123.5E-6"},
+        {"##0.0E+0", 999.96, "1.0E+3"},
+        {"#0.0E+0", 12345, "1.2E+4"},
+        {"0.0E+0 \"m\"", 1500, "1.5E+3 m"},
+    });
+}
+
+TEST(NumberRendering, Sections) {
+    check(ENGLISH, {
+        {"#,##0.00;(#,##0.00)", -1234.5, "(1,234.50)"},
+        {"0;-0;-", 0, "-"},
+        {"0;@", -3, "-3"},
+        {"0;0;\"zero\"", 0, "zero"},
+        {"0;(0)", -0.3, "(0)"},
+        {"0;0;0;@", -2, "2"},
+        {"[>=1000]#,##0;0.00", 500, "500.00"},
+        {"[>=1000]#,##0;0.00", 1500, "1,500"},
+        {"[>100]0;0", -500, "500"},
+        {"[<0]-0;[>0]+0;0", -5, "-5"},
+        {"[<0]-0;[>0]+0;0", 5, "+5"},
+        {"[<0]-0;[>0]+0;0", 0, "0"},
+        {"[<-1]0;0", -5, "5"},
+        {"[<1]0;0", -5, "-5"},
+        {"[>10]0;[<-10]0", 5, "5"},
+        {"[>10]0;[<-10]0", -50, "50"},
+        {"[<>5]0;\"five\"", 5, "five"},
+        {"[Red][<=100]0;[Blue][>100]0", 500, "500"},
+        {"[=1]\"one\";0", 1, "one"},
+    });
+}
+
+TEST(NumberRendering, General) {
+    check(ENGLISH, {
+        {"General", 1234.5, "1234.5"},
+        {"General", 0.1 + 0.2, "0.3"},
+        {"General", 123456789012, "1.23457E+11"},
+        {"General", 12345678901, "12345678901"},
+        {"General", 1e-10, "1E-10"},
+        {"General", 1e100, "1E+100"},
+        {"General", -0.5, "-0.5"},
+        {"General", 0.000012345678901, "0.000012346"},
+        {"General", 1234567.89012345, "1234567.89"},
+        {"General", 99999999999.7, "100000000000"},
+        {"General", 0, "0"},
+        {"General кг", 2.5, "2.5 кг"},
+        {"", 2.5, "3"},
+    });
+    check(kRussian, {
+        {"General", 1.5, "1,5"},
+        {"#,##0.00", 1234.567, "1\u00A0234,57"},
+        {"#,##0", -1234567, "-1\u00A0234\u00A0567"},
+    });
+}
+
+TEST(NumberRendering, Fractions) {
+    check(ENGLISH, {
+        {"# ?/?", 1.25, "1 1/4"},
+        {"# ?/?", 0.5, " 1/2"},
+        {"# ?/?", 3, "3"},
+        {"# ?/?", 0, "0"},
+        {"# ?/?", -1.25, "-1 1/4"},
+        {"# ?/?", 0.95, "1"},
+        {"# ?/?", 1.96, "2"},
+        {"# ?/?", 0.35, " 1/3"},
+        {"?/?", 1.25, "5/4"},
+        {"?/?", 0, "0/1"},
+        {"?/?", 0.5, "1/2"},
+        {"# ?\?/?\?", 0.75, "  3/4 "},
+        {"# ?\?/?\?", 2.0 / 3, "  2/3 "},
+        {"# ?\?/?\?", 0.999, "1"},
+        {"?/?\?", 0.3333, "1/3 "},
+        {"# ?/8", 1.25, "1 2/8"},
+        {"# ?/8", 1.3, "1 2/8"},
+        {"?/10", 0.35, "4/10"},
+        {"# ?/10", 0.3, " 3/10"},
+        {"# ?\?/100", 1.2205, "1 22/100"},
+        {"?/20", 0.5, "10/20"},
+        {"?/0?", 0.35, "7/20"},
+        {"# ?/?", -0.01, "0"},
+        {"?/?", -0.01, "0/1"},
+        {"# ?/4", -0.1, "0"},
+        {"# ?/16", 0.5, " 8/16"},
+        {"# ?/?", 1e-5, "0"},
+        {"# ?\?\?/?\?\?", 0.1234567, "  10/81 "},
+        {"#/#", 0.5, "1/2"},
+    });
+}
+
+// Codes from a file must not freeze the grid: a denominator with many
+// placeholders searches at most five digits, and padding stays bounded.
+TEST(NumberRendering, HugeCodesStayBounded) {
+    std::string five = format_number_in(0.1234567, "# ?/?????", ENGLISH, DateSystem::Date1900);
+    std::string got = format_number_in(0.1234567, "# ?/" + std::string(12, '?'), ENGLISH, DateSystem::Date1900);
+    EXPECT_EQ(got, five + std::string(7, ' '));
+    std::string zeros(100000, '0');
+    got = format_number_in(1.5, "0." + zeros, ENGLISH, DateSystem::Date1900);
+    EXPECT_EQ(got, "1.5" + std::string(zeros.size() - 1, '0'));
+    got = format_number_in(1.5, "0.00E+" + zeros, ENGLISH, DateSystem::Date1900);
+    EXPECT_EQ(got, "1.50E+" + std::string(MAX_WIDTH, '0'));
+}
+
+TEST(NumberRendering, Texts) {
+    struct TextRow {
+        const char* code;
+        const char* text;
+        const char* want;
+    } rows[] = {
+        {"@ шт", "abc", "abc шт"},   {"0;0;0", "abc", "abc"},    {"0;0;0;x", "abc", "x"},
+        {"0;0;0;", "abc", ""},         {"\"Имя: \"@", "abc", "Имя: abc"}, {"0;@@", "ab", "abab"},
+        {"0;0;0;0;@", "abc", ""},
+    };
+    for (const TextRow& r : rows) EXPECT_EQ(format_text(r.text, r.code), r.want) << r.code;
+}
+
+TEST(NumberRendering, Helpers) {
+    EXPECT_EQ(round_to(2.675, 2), 2.68);
+    EXPECT_EQ(round_to(-2.5, 0), -3);
+    EXPECT_EQ(round_to(1234.5, -2), 1200);
+    EXPECT_EQ(round_to(1.5, 400), 1.5);
+    EXPECT_EQ(round_to(1.5, -400), 0);
+    EXPECT_EQ(sci(123456789012), "1.23457E+11");
+    EXPECT_EQ(sci(1e-10), "1E-10");
+    EXPECT_EQ(sci(1e100), "1E+100");
+    EXPECT_EQ(general(-1e-10), "-1E-10");
+    EXPECT_EQ(general(NAN), "#NUM!");
+    EXPECT_EQ(format_number_in(INFINITY, "0.00", ENGLISH, DateSystem::Date1900), "#NUM!");
+}
+
+TEST(NumberRendering, CachedCodeIsShared) {
+    auto a = code_for("#,##0.00");
+    auto b = code_for("#,##0.00");
+    EXPECT_EQ(a.get(), b.get());
+    EXPECT_EQ(a->format_number(-1, ENGLISH, DateSystem::Date1900), "-1.00");
+}
+
+}  // namespace
+}  // namespace tavrinel_calc::numfmt

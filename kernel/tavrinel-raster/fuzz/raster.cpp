@@ -1,0 +1,156 @@
+// Fills, strokes, clip masks and pixmap drawing driven by arbitrary bytes:
+// raw floats reach NaN, infinities and huge values, transforms may be zero
+// or singular, masks of any size sit anywhere. Nothing may crash, and
+// nothing may be written outside the target's bytes or the mask's rectangle.
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+#include "tavrinel-raster/pixmap.h"
+#include "tavrinel-raster/png.h"
+#include "tavrinel-raster/stroke.h"
+
+namespace {
+
+namespace r = tavrinel_raster;
+
+class Input {
+  public:
+    Input(const std::uint8_t* data, std::size_t size) : data_(data), size_(size) {}
+    std::uint8_t byte() { return pos_ < size_ ? data_[pos_++] : 0; }
+    float number() {
+        // Mostly small coordinates; the escape byte reads a raw float.
+        const std::uint8_t tag = byte();
+        if (tag == 0xFF) {
+            std::uint32_t bits = 0;
+            for (int i = 0; i < 4; ++i) bits |= std::uint32_t{byte()} << (8 * i);
+            float f;
+            std::memcpy(&f, &bits, 4);
+            return f;
+        }
+        return (static_cast<float>(tag) - 64.0f) * 0.25f + static_cast<float>(byte()) / 256.0f;
+    }
+    bool done() const { return pos_ >= size_; }
+
+  private:
+    const std::uint8_t* data_;
+    std::size_t size_;
+    std::size_t pos_ = 0;
+};
+
+// Bytes each side of the target that no drawing may change.
+constexpr std::size_t guard = 64;
+// Sides stay small so one input runs fast.
+constexpr std::uint32_t max_side = 48;
+constexpr int max_verbs = 64;
+
+r::path::Path read_path(Input& in) {
+    r::path::PathBuilder b;
+    const int verbs = 1 + in.byte() % max_verbs;
+    for (int i = 0; i < verbs && !in.done(); ++i) {
+        switch (in.byte() % 8) {
+            case 0:
+                b.move_to(in.number(), in.number());
+                break;
+            case 1:
+                b.line_to(in.number(), in.number());
+                break;
+            case 2:
+                b.quad_to(in.number(), in.number(), in.number(), in.number());
+                break;
+            case 3:
+                b.cubic_to(in.number(), in.number(), in.number(), in.number(), in.number(), in.number());
+                break;
+            case 4:
+                b.close();
+                break;
+            case 5:
+                b.push_circle(in.number(), in.number(), in.number());
+                break;
+            case 6:
+                b.push_rect({in.number(), in.number(), in.number(), in.number()});
+                break;
+            default:
+                b.push_oval({in.number(), in.number(), in.number(), in.number()});
+                break;
+        }
+    }
+    if (b.empty()) b.line_to(1, 1);
+    return *std::move(b).finish();
+}
+
+r::geom::Transform read_transform(Input& in) {
+    switch (in.byte() % 4) {
+        case 0:
+            return {};
+        case 1:
+            return r::geom::Transform::translate(in.number(), in.number());
+        case 2:
+            return {in.number(), 0, 0, in.number(), in.number(), in.number()};
+        default:
+            return {in.number(), in.number(), in.number(), in.number(), in.number(), in.number()};
+    }
+}
+
+void check(bool ok) {
+    if (!ok) std::abort();
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    Input in(data, size);
+    const std::uint32_t w = 1 + in.byte() % max_side, h = 1 + in.byte() % max_side;
+    std::vector<std::uint8_t> buffer(guard + std::size_t{w} * h * 4 + guard, 0xA5);
+    r::pixmap::PixmapMut target{std::span<std::uint8_t>(buffer).subspan(guard, std::size_t{w} * h * 4), w, h};
+
+    std::optional<r::pixmap::Mask> mask;
+    if (in.byte() & 1) {
+        const auto mx = static_cast<std::int8_t>(in.byte()), my = static_cast<std::int8_t>(in.byte());
+        mask = r::pixmap::Mask::create_at(mx, my, 1 + in.byte() % max_side, 1 + in.byte() % max_side);
+        mask->fill_path(read_path(in), in.byte() & 1 ? r::scan::FillRule::EvenOdd : r::scan::FillRule::NonZero,
+                        in.byte() & 1, read_transform(in));
+        if (in.byte() & 1) std::fill(mask->data.begin(), mask->data.end(), in.byte());
+    }
+    const r::pixmap::Mask* m = mask ? &*mask : nullptr;
+    const std::vector<std::uint8_t> before = buffer;
+
+    while (!in.done()) {
+        const r::scan::Paint paint{{in.byte(), in.byte(), in.byte(), in.byte()}, (in.byte() & 1) != 0};
+        switch (in.byte() % 4) {
+            case 0:
+                target.fill_path(read_path(in), paint,
+                                 in.byte() & 1 ? r::scan::FillRule::EvenOdd : r::scan::FillRule::NonZero,
+                                 read_transform(in), m);
+                break;
+            case 1: {
+                const r::stroke::Stroke s{in.number(), in.number(), static_cast<r::stroke::LineCap>(in.byte() % 3),
+                                          static_cast<r::stroke::LineJoin>(in.byte() % 4)};
+                target.stroke_path(read_path(in), paint, s, read_transform(in), m);
+                break;
+            }
+            case 2:
+                target.fill_rect({in.number(), in.number(), in.number(), in.number()}, paint, read_transform(in), m);
+                break;
+            default: {
+                auto source = r::pixmap::Pixmap::create(1 + in.byte() % 16, 1 + in.byte() % 16);
+                for (std::uint8_t& b : source->data_mut()) b = in.byte();
+                const auto x = static_cast<std::int8_t>(in.byte()), y = static_cast<std::int8_t>(in.byte());
+                target.draw_pixmap(x, y, *source, in.byte() & 1, in.byte(), read_transform(in), m);
+                r::png::encode(*source);
+                break;
+            }
+        }
+    }
+
+    for (std::size_t i = 0; i < guard; ++i) check(buffer[i] == 0xA5 && buffer[buffer.size() - 1 - i] == 0xA5);
+    if (m) {
+        for (std::uint32_t y = 0; y < h; ++y)
+            for (std::uint32_t x = 0; x < w; ++x) {
+                const std::size_t at = guard + (std::size_t{y} * w + x) * 4;
+                if (m->at(x, y) == 0) check(std::memcmp(&buffer[at], &before[at], 4) == 0);
+            }
+    }
+    return 0;
+}

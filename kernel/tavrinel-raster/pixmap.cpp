@@ -1,0 +1,326 @@
+#include "tavrinel-raster/pixmap.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+namespace tavrinel_raster::pixmap {
+
+namespace {
+
+// The byte count of width·height pixels always fits in 64 bits below this.
+constexpr std::uint64_t max_pixels = std::uint64_t{1} << 62;
+
+// Float to integer for placements: truncation, NaN to 0, saturation far
+// beyond any pixmap so that sums with a size cannot overflow.
+std::int64_t to_i64(float v) {
+    constexpr float limit = 4611686018427387904.0f;  // 2^62
+    if (std::isnan(v)) return 0;
+    if (v >= limit) return std::int64_t{1} << 62;
+    if (v <= -limit) return -(std::int64_t{1} << 62);
+    return static_cast<std::int64_t>(v);
+}
+
+bool whole(float v) {
+    return v == std::round(v);
+}
+
+void put(std::uint8_t* d, const Rgba& s) {
+    std::memcpy(d, s.data(), 4);
+}
+
+Rgba load(const std::uint8_t* p) {
+    return {p[0], p[1], p[2], p[3]};
+}
+
+scan::ClipBox intersect(scan::ClipBox a, const scan::ClipBox& b) {
+    a.left = std::max(a.left, b.left);
+    a.top = std::max(a.top, b.top);
+    a.right = std::min(a.right, b.right);
+    a.bottom = std::min(a.bottom, b.bottom);
+    return a;
+}
+
+}  // namespace
+
+std::optional<Mask> Mask::create(std::uint32_t width, std::uint32_t height) {
+    return create_at(0, 0, width, height);
+}
+
+std::optional<Mask> Mask::create_at(std::int32_t x, std::int32_t y, std::uint32_t width, std::uint32_t height) {
+    if (width == 0 || height == 0) return std::nullopt;
+    Mask m;
+    m.data.assign(static_cast<std::size_t>(width) * height, 0);
+    m.width = width;
+    m.height = height;
+    m.x = x;
+    m.y = y;
+    return m;
+}
+
+void Mask::fill_edges(const scan::Edges& edges, FillRule rule, bool anti_alias) {
+    edges.rasterize_rows(box(), rule, [&](std::int32_t ry, std::int32_t rx, std::span<const std::uint8_t> cov) {
+        std::uint8_t* row = data.data() + static_cast<std::size_t>(std::int64_t{ry} - y) * width +
+                            static_cast<std::size_t>(std::int64_t{rx} - x);
+        for (std::size_t i = 0; i < cov.size(); ++i) {
+            std::uint8_t c = cov[i];
+            if (!anti_alias) c = c >= 128 ? 255 : 0;
+            const std::uint32_t m = row[i];
+            row[i] = static_cast<std::uint8_t>(std::min<std::uint32_t>(255, m + div255((255 - m) * c)));
+        }
+    });
+}
+
+void Mask::fill_path(const path::Path& path, FillRule rule, bool anti_alias, const geom::Transform& transform) {
+    fill_edges(path_edges(path, transform), rule, anti_alias);
+}
+
+std::optional<Pixmap> Pixmap::create(std::uint32_t width, std::uint32_t height) {
+    if (width == 0 || height == 0 || std::uint64_t{width} * height >= max_pixels) return std::nullopt;
+    return Pixmap(std::vector<std::uint8_t>(std::size_t{width} * height * 4, 0), width, height);
+}
+
+std::optional<Pixmap> Pixmap::from_vec(std::vector<std::uint8_t> bytes, std::uint32_t width, std::uint32_t height) {
+    if (width == 0 || height == 0 || std::uint64_t{width} * height >= max_pixels ||
+        bytes.size() != std::size_t{width} * height * 4)
+        return std::nullopt;
+    return Pixmap(std::move(bytes), width, height);
+}
+
+std::optional<Rgba> Pixmap::pixel(std::uint32_t x, std::uint32_t y) const {
+    if (x >= width_ || y >= height_) return std::nullopt;
+    return load(data_.data() + (std::size_t{y} * width_ + x) * 4);
+}
+
+scan::ClipBox PixmapMut::clip(const Mask* mask) const {
+    const scan::ClipBox whole_view = scan::ClipBox::of_size(width, height);
+    return mask ? intersect(whole_view, mask->box()) : whole_view;
+}
+
+void PixmapMut::fill(Color color) {
+    if (!usable()) return;
+    const Rgba p = premultiply(color);
+    const std::size_t n = std::size_t{width} * height;
+    for (std::size_t i = 0; i < n; ++i) put(data.data() + i * 4, p);
+}
+
+scan::Edges path_edges(const path::Path& path, const geom::Transform& t) {
+    scan::Edges edges;
+    const float tolerance = 0.1f / std::max(t.scale(), 0.000001f);
+    std::vector<path::Polyline> lines = path.flatten(tolerance);
+    std::size_t points = 0;
+    for (const path::Polyline& line : lines) points += line.points.size();
+    edges.edges.reserve(points);
+    for (path::Polyline& line : lines) {
+        for (path::Point& p : line.points) p = {t.map_x(p.x, p.y), t.map_y(p.x, p.y)};
+        edges.polygon(line.points);
+    }
+    return edges;
+}
+
+void PixmapMut::fill_path(const path::Path& path, const Paint& paint, FillRule rule, const geom::Transform& transform,
+                          const Mask* mask) {
+    if (paint.color.a == 0) return;
+    fill_edges(path_edges(path, transform), paint.anti_alias, paint.color, rule, mask);
+}
+
+void PixmapMut::fill_edges(const scan::Edges& edges, bool anti_alias, Color color, FillRule rule, const Mask* mask) {
+    if (color.a == 0 || !usable()) return;
+    const Rgba pre = premultiply(color);
+    std::vector<std::uint8_t> hard;
+    // Rows never overlap, so blending each as it comes gives the pixels of
+    // collecting them all first.
+    edges.rasterize_rows(clip(mask), rule, [&](std::int32_t y, std::int32_t x, std::span<const std::uint8_t> cov) {
+        if (!anti_alias) {
+            hard.resize(cov.size());
+            for (std::size_t i = 0; i < cov.size(); ++i) hard[i] = cov[i] >= 128 ? 255 : 0;
+            cov = hard;
+        }
+        blend_row(y, x, cov, pre, mask);
+    });
+}
+
+namespace {
+
+// Source-over of one premultiplied colour onto `count` pixels: written over
+// bytes so that the compiler can vectorise it; every step fits 16 bits.
+void over_run(std::uint8_t* d, std::size_t count, const Rgba& s) {
+    const std::uint16_t inv = static_cast<std::uint16_t>(255 - s[3]);
+    auto over = [inv](std::uint8_t dst, std::uint8_t src) {
+        const std::uint16_t p = static_cast<std::uint16_t>(dst * inv + 128);
+        const std::uint16_t v = static_cast<std::uint16_t>(src + ((p + (p >> 8)) >> 8));
+        return static_cast<std::uint8_t>(v > 255 ? 255 : v);
+    };
+    // Four pixels at a time against the colour repeated, a shape compilers vectorise.
+    std::uint8_t pattern[16];
+    for (int j = 0; j < 16; ++j) pattern[j] = s[j & 3];
+    const std::size_t n = count * 4;
+    std::size_t i = 0;
+    for (; i + 16 <= n; i += 16)
+        for (int j = 0; j < 16; ++j) d[i + j] = over(d[i + j], pattern[j]);
+    for (; i < n; ++i) d[i] = over(d[i], s[i & 3]);
+}
+
+void store_run(std::uint8_t* d, std::size_t count, const Rgba& s) {
+    for (std::size_t i = 0; i < count; ++i) put(d + i * 4, s);
+}
+
+}  // namespace
+
+void PixmapMut::blend_row(std::int32_t y, std::int32_t x, std::span<const std::uint8_t> coverage, const Rgba& color,
+                          const Mask* mask) {
+    if (y < 0 || static_cast<std::uint32_t>(y) >= height || !usable()) return;
+    // Only the part of the row inside the view is touched.
+    const std::int64_t first = std::max<std::int64_t>(0, -std::int64_t{x});
+    const std::int64_t last =
+        std::min<std::int64_t>(static_cast<std::int64_t>(coverage.size()), std::int64_t{width} - x);
+    std::uint8_t* row = at(0, y);
+    if (mask) {
+        for (std::int64_t i = first; i < last; ++i) {
+            const std::int64_t px = x + i;
+            const std::uint8_t c = mul(coverage[static_cast<std::size_t>(i)], mask->at(px, y));
+            if (c == 0) continue;
+            std::uint8_t* d = row + px * 4;
+            if (color[3] == 255 && c == 255)
+                put(d, color);
+            else
+                source_over(d, scaled(color, c));
+        }
+        return;
+    }
+    // Runs of equal coverage share one scaled colour.
+    for (std::int64_t i = first; i < last;) {
+        const std::uint8_t c = coverage[static_cast<std::size_t>(i)];
+        std::int64_t end = i + 1;
+        if (c == 0) {
+            // Stroked outlines leave long empty stretches inside their rows.
+            std::uint64_t word;
+            while (end + 8 <= last && (std::memcpy(&word, coverage.data() + end, 8), word == 0)) end += 8;
+        }
+        while (end < last && coverage[static_cast<std::size_t>(end)] == c) ++end;
+        std::uint8_t* d = row + (x + i) * 4;
+        const auto count = static_cast<std::size_t>(end - i);
+        if (c == 0) {
+        } else if (color[3] == 255 && c == 255) {
+            store_run(d, count, color);
+        } else {
+            over_run(d, count, c == 255 ? color : scaled(color, c));
+        }
+        i = end;
+    }
+}
+
+void PixmapMut::fill_rect(const geom::Rect& rect, const Paint& paint, const geom::Transform& t, const Mask* mask) {
+    const bool aligned = t.sx == 1 && t.sy == 1 && t.kx == 0 && t.ky == 0 && whole(t.tx) && whole(t.ty) && !mask &&
+                         whole(rect.left) && whole(rect.top) && whole(rect.right) && whole(rect.bottom);
+    if (!aligned) {
+        fill_path(path::PathBuilder::from_rect(rect), paint, FillRule::NonZero, t, mask);
+        return;
+    }
+    if (!usable()) return;
+    const std::int64_t x0 = std::clamp<std::int64_t>(scan::to_i32(rect.left + t.tx), 0, width);
+    const std::int64_t x1 = std::clamp<std::int64_t>(scan::to_i32(rect.right + t.tx), 0, width);
+    const std::int64_t y0 = std::clamp<std::int64_t>(scan::to_i32(rect.top + t.ty), 0, height);
+    const std::int64_t y1 = std::clamp<std::int64_t>(scan::to_i32(rect.bottom + t.ty), 0, height);
+    if (x0 >= x1 || y0 >= y1 || paint.color.a == 0) return;
+    const Rgba pre = premultiply(paint.color);
+    if (pre[3] == 255) {
+        for (std::int64_t y = y0; y < y1; ++y)
+            for (std::int64_t x = x0; x < x1; ++x) put(at(x, y), pre);
+        return;
+    }
+    const std::vector<std::uint8_t> full(static_cast<std::size_t>(x1 - x0), 255);
+    for (std::int64_t y = y0; y < y1; ++y)
+        blend_row(static_cast<std::int32_t>(y), static_cast<std::int32_t>(x0), full, pre);
+}
+
+std::optional<Rgba> sample_bilinear(const Pixmap& source, float x, float y) {
+    const float fx0 = std::floor(x), fy0 = std::floor(y);
+    const float w = static_cast<float>(source.width()), h = static_cast<float>(source.height());
+    if (!(fx0 >= -1 && fy0 >= -1 && fx0 < w && fy0 < h)) return std::nullopt;
+    const auto x0 = static_cast<std::int64_t>(fx0), y0 = static_cast<std::int64_t>(fy0);
+    const auto fx = static_cast<std::uint32_t>(std::round((x - fx0) * 256.0f));
+    const auto fy = static_cast<std::uint32_t>(std::round((y - fy0) * 256.0f));
+    const std::uint32_t weights[4] = {(256 - fx) * (256 - fy), fx * (256 - fy), (256 - fx) * fy, fx * fy};
+    const std::int64_t offsets[4][2] = {{0, 0}, {1, 0}, {0, 1}, {1, 1}};
+    std::uint32_t sum[4] = {0, 0, 0, 0};
+    const std::span<const std::uint8_t> data = source.data();
+    for (int n = 0; n < 4; ++n) {
+        const std::int64_t px = x0 + offsets[n][0], py = y0 + offsets[n][1];
+        if (px < 0 || py < 0 || px >= source.width() || py >= source.height()) continue;
+        const std::uint8_t* p = data.data() + (static_cast<std::size_t>(py) * source.width() + px) * 4;
+        for (int k = 0; k < 4; ++k) sum[k] += weights[n] * p[k];
+    }
+    Rgba out;
+    for (int k = 0; k < 4; ++k) out[k] = static_cast<std::uint8_t>((sum[k] + 32768) >> 16);
+    if (out[0] == 0 && out[3] == 0) return std::nullopt;
+    return out;
+}
+
+void PixmapMut::draw_pixmap(std::int32_t x, std::int32_t y, const Pixmap& source, bool bilinear, std::uint8_t opacity,
+                            const geom::Transform& t, const Mask* mask) {
+    if (!usable()) return;
+    const scan::ClipBox box = clip(mask);
+    const float fx = static_cast<float>(x), fy = static_cast<float>(y);
+    const float ox = t.sx * fx + t.kx * fy + t.tx;
+    const float oy = t.ky * fx + t.sy * fy + t.ty;
+    const std::int64_t sw = source.width(), sh = source.height();
+    auto opacity_at = [&](std::int64_t c, std::int64_t r) { return mask ? mul(opacity, mask->at(c, r)) : opacity; };
+
+    if (t.sx == 1 && t.sy == 1 && t.kx == 0 && t.ky == 0 && whole(ox) && whole(oy)) {
+        const std::int64_t ix = to_i64(ox), iy = to_i64(oy);
+        const std::int64_t c0 = std::max(box.left, ix), c1 = std::min(box.right, ix + sw);
+        const std::int64_t r0 = std::max(box.top, iy), r1 = std::min(box.bottom, iy + sh);
+        for (std::int64_t r = r0; r < r1; ++r) {
+            const std::uint8_t* src = source.data().data() + static_cast<std::size_t>(r - iy) * sw * 4;
+            for (std::int64_t c = c0; c < c1; ++c) {
+                const Rgba s = load(src + (c - ix) * 4);
+                const std::uint8_t a = opacity_at(c, r);
+                if (a == 0 || (s[0] | s[1] | s[2] | s[3]) == 0) continue;
+                if (a == 255 && s[3] == 255) {
+                    put(at(c, r), s);
+                } else {
+                    source_over(at(c, r), scaled(s, a));
+                }
+            }
+        }
+        return;
+    }
+
+    const float det = t.sx * t.sy - t.kx * t.ky;
+    if (!std::isfinite(det) || std::fabs(det) < 1e-12f) return;
+    const float w = static_cast<float>(sw), h = static_cast<float>(sh);
+    const float xs[4] = {ox, t.sx * w + ox, t.kx * h + ox, t.sx * w + t.kx * h + ox};
+    const float ys[4] = {oy, t.ky * w + oy, t.sy * h + oy, t.ky * w + t.sy * h + oy};
+    const std::int64_t c0 = std::max<std::int64_t>(box.left, scan::to_i32(std::floor(*std::min_element(xs, xs + 4))));
+    const std::int64_t c1 = std::min<std::int64_t>(box.right, scan::to_i32(std::ceil(*std::max_element(xs, xs + 4))));
+    const std::int64_t r0 = std::max<std::int64_t>(box.top, scan::to_i32(std::floor(*std::min_element(ys, ys + 4))));
+    const std::int64_t r1 = std::min<std::int64_t>(box.bottom, scan::to_i32(std::ceil(*std::max_element(ys, ys + 4))));
+    const float inv = 1.0f / det;
+    for (std::int64_t r = r0; r < r1; ++r) {
+        const float dy = static_cast<float>(r) + 0.5f - oy;
+        for (std::int64_t c = c0; c < c1; ++c) {
+            const float dx = static_cast<float>(c) + 0.5f - ox;
+            const float u = (t.sy * dx - t.kx * dy) * inv;
+            const float v = (t.sx * dy - t.ky * dx) * inv;
+            std::optional<Rgba> s;
+            if (bilinear) {
+                s = sample_bilinear(source, u - 0.5f, v - 0.5f);
+            } else {
+                const float fu = std::floor(u), fv = std::floor(v);
+                if (fu >= 0 && fu < w && fv >= 0 && fv < h)
+                    s = load(source.data().data() +
+                             (static_cast<std::size_t>(fv) * source.width() + static_cast<std::size_t>(fu)) * 4);
+            }
+            const std::uint8_t a = opacity_at(c, r);
+            if (!s || a == 0) continue;
+            if ((*s)[3] == 255 && a == 255) {
+                put(at(c, r), *s);
+            } else {
+                source_over(at(c, r), scaled(*s, a));
+            }
+        }
+    }
+}
+
+}  // namespace tavrinel_raster::pixmap

@@ -1,0 +1,92 @@
+#pragma once
+// The scan converter every fill, stroke and clip mask goes through: 16
+// sub-scanlines per pixel row, each sampled once at its centre, with span
+// ends exact to 1/256 of a pixel, so a pixel's coverage is 0..4096.
+#include <cstdint>
+#include <limits>
+#include <span>
+#include <type_traits>
+#include <vector>
+
+#include "tavrinel-raster/path.h"
+
+namespace tavrinel_raster::scan {
+
+enum class FillRule : std::uint8_t { NonZero, EvenOdd };
+
+struct Color {
+    std::uint8_t r = 0, g = 0, b = 0, a = 0;
+    friend bool operator==(const Color&, const Color&) = default;
+};
+
+// A straight colour; without anti-aliasing coverage of 128 or more is full.
+struct Paint {
+    Color color;
+    bool anti_alias = true;
+};
+
+// A non-horizontal segment normalised to run downward.
+struct Edge {
+    float x;               // at the upper end
+    float y0;              // upper
+    float y1;              // lower
+    std::int32_t winding;  // +1 when it ran toward greater y
+    float dxdy;
+};
+
+// The half-open pixel box a rasterisation may touch.
+struct ClipBox {
+    std::int64_t left = 0, top = 0, right = 0, bottom = 0;
+    static ClipBox of_size(std::int64_t width, std::int64_t height) { return {0, 0, width, height}; }
+};
+
+// Receives one row of coverage: bytes of pixels x, x+1, ... on row y, the
+// first and last of them non-zero.
+class RowSink {
+  public:
+    virtual void row(std::int32_t y, std::int32_t x, std::span<const std::uint8_t> coverage) = 0;
+
+  protected:
+    ~RowSink() = default;
+};
+
+template <typename F>
+class RowFn final : public RowSink {
+  public:
+    explicit RowFn(F& f) : f_(f) {}
+    void row(std::int32_t y, std::int32_t x, std::span<const std::uint8_t> coverage) override { f_(y, x, coverage); }
+
+  private:
+    F& f_;
+};
+
+class Edges {
+  public:
+    std::vector<Edge> edges;
+    float min_y = std::numeric_limits<float>::infinity();
+    float max_y = -std::numeric_limits<float>::infinity();
+    float min_x = std::numeric_limits<float>::infinity();
+    float max_x = -std::numeric_limits<float>::infinity();
+
+    // The closed polygon through the points; non-finite and horizontal
+    // segments are skipped.
+    void polygon(std::span<const path::Point> points);
+    void segment(path::Point p, path::Point q);
+
+    void rasterize(std::int64_t clip_width, std::int64_t clip_height, FillRule rule, RowSink& sink) const {
+        rasterize(ClipBox::of_size(clip_width, clip_height), rule, sink);
+    }
+    void rasterize(const ClipBox& clip, FillRule rule, RowSink& sink) const;
+
+    template <typename F>
+    void rasterize_rows(const ClipBox& clip, FillRule rule, F&& f) const {
+        RowFn<std::remove_reference_t<F>> sink(f);
+        rasterize(clip, rule, sink);
+    }
+};
+
+// Float to integer as the scan converter converts: truncation toward zero,
+// NaN to 0, values beyond the range to its ends.
+std::int32_t to_i32(float v);
+
+}  // namespace tavrinel_raster::scan

@@ -1,0 +1,169 @@
+#include "tavrinel-raster/stroke.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "tavrinel-raster/pixmap.h"
+
+namespace tavrinel_raster::stroke {
+
+namespace {
+
+using path::Point;
+
+// Points closer than this in both coordinates are one point.
+constexpr float same_point = 1e-6f;
+// Twice the area below which a piece covers nothing.
+constexpr double flat_area = 1e-9;
+
+Point add(Point a, Point b) {
+    return {a.x + b.x, a.y + b.y};
+}
+Point sub(Point a, Point b) {
+    return {a.x - b.x, a.y - b.y};
+}
+Point mul(Point a, float k) {
+    return {a.x * k, a.y * k};
+}
+float length(Point a) {
+    return std::sqrt(a.x * a.x + a.y * a.y);
+}
+Point unit(Point a) {
+    return mul(a, 1.0f / length(a));
+}
+
+double twice_area(const Polygon& p) {
+    double a = 0;
+    for (std::size_t i = 0; i < p.size(); ++i) {
+        const Point& u = p[i];
+        const Point& v = p[(i + 1) % p.size()];
+        a += static_cast<double>(u.x) * v.y - static_cast<double>(u.y) * v.x;
+    }
+    return a;
+}
+
+unsigned round_points(float device_width) {
+    const float m = std::ceil(device_width);
+    if (m >= static_cast<float>(max_round_points / 2)) return max_round_points;
+    if (!(m > static_cast<float>(min_round_points / 2))) return min_round_points;
+    return 2 * static_cast<unsigned>(m);
+}
+
+Polygon circle(Point c, float hw, unsigned n) {
+    Polygon p;
+    p.reserve(n);
+    for (unsigned i = 0; i < n; ++i) {
+        const float theta = (static_cast<float>(i) / static_cast<float>(n)) * 6.2831855f;
+        p.push_back({c.x + hw * std::cos(theta), c.y + hw * std::sin(theta)});
+    }
+    return p;
+}
+
+void join(std::vector<Polygon>& out, Point prev, Point u, Point next, const Stroke& s, float hw, unsigned n_round) {
+    if (s.join == LineJoin::Round) {
+        push_oriented(out, circle(u, hw, n_round));
+        return;
+    }
+    const Point v = unit(sub(u, prev)), w = unit(sub(next, u));
+    const Point n_in = {-v.y, v.x}, n_out = {-w.y, w.x};
+    const float side = v.x * w.y - v.y * w.x > 0 ? -1.0f : 1.0f;
+    const Point a = add(u, mul(n_in, side * hw));
+    const Point b = add(u, mul(n_out, side * hw));
+    if (s.join == LineJoin::Miter) {
+        const float l = std::sqrt((std::clamp(v.x * w.x + v.y * w.y, -1.0f, 1.0f) + 1) * 0.5f);
+        if (l > 1e-6f && s.miter_limit >= 1 / l) {
+            const Point m = sub(add(a, b), mul(u, 2));
+            const float ml = length(m);
+            if (ml > 1e-9f) {
+                const Point tip = add(u, mul(m, (1 / ml) * (hw / l)));
+                push_oriented(out, {u, a, tip, b});
+                return;
+            }
+        }
+    }
+    push_oriented(out, {u, a, b});
+}
+
+void stroke_line(std::vector<Polygon>& out, std::vector<Point> pts, bool closed, const Stroke& s, float hw,
+                 unsigned n_round) {
+    std::vector<Point> kept;
+    kept.reserve(pts.size());
+    for (const Point& p : pts) {
+        if (!kept.empty() && std::fabs(p.x - kept.back().x) < same_point && std::fabs(p.y - kept.back().y) < same_point)
+            continue;
+        kept.push_back(p);
+    }
+    if (closed && kept.size() <= 2) closed = false;
+    if (closed && kept.back() == kept.front()) kept.pop_back();
+    if (kept.empty()) return;
+
+    if (kept.size() == 1) {
+        const Point c = kept[0];
+        if (s.cap == LineCap::Round) push_oriented(out, circle(c, hw, n_round));
+        if (s.cap == LineCap::Square)
+            push_oriented(out,
+                          {{c.x - hw, c.y - hw}, {c.x + hw, c.y - hw}, {c.x + hw, c.y + hw}, {c.x - hw, c.y + hw}});
+        return;
+    }
+
+    const std::size_t count = kept.size();
+    const std::size_t segments = closed ? count : count - 1;
+    for (std::size_t i = 0; i < segments; ++i) {
+        Point p = kept[i], q = kept[(i + 1) % count];
+        const Point d = sub(q, p);
+        const float len = length(d);
+        if (!closed && s.cap == LineCap::Square) {
+            const Point along = mul(d, hw / len);
+            if (i == 0) p = sub(p, along);
+            if (i + 1 == segments) q = add(q, along);
+        }
+        const Point n = mul({-d.y, d.x}, hw / len);
+        push_oriented(out, {add(p, n), add(q, n), sub(q, n), sub(p, n)});
+    }
+    for (std::size_t i = closed ? 0 : 1; i < (closed ? count : count - 1); ++i)
+        join(out, kept[(i + count - 1) % count], kept[i], kept[(i + 1) % count], s, hw, n_round);
+    if (!closed && s.cap == LineCap::Round) {
+        push_oriented(out, circle(kept.front(), hw, n_round));
+        push_oriented(out, circle(kept.back(), hw, n_round));
+    }
+}
+
+}  // namespace
+
+void push_oriented(std::vector<Polygon>& out, Polygon polygon) {
+    const double a = twice_area(polygon);
+    if (!(std::fabs(a) >= flat_area)) return;
+    if (a < 0) std::reverse(polygon.begin(), polygon.end());
+    out.push_back(std::move(polygon));
+}
+
+std::vector<Polygon> stroke_polygons(const path::Path& path, const Stroke& stroke, float scale) {
+    std::vector<Polygon> out;
+    const float hw = stroke.width * 0.5f;
+    if (!(hw > 0) || !std::isfinite(hw)) return out;
+    const unsigned n_round = round_points(scale * stroke.width);
+    for (path::Polyline& line : path.flatten(0.1f / std::max(scale, 0.001f)))
+        stroke_line(out, std::move(line.points), line.closed, stroke, hw, n_round);
+    return out;
+}
+
+scan::Edges stroke_edges(const path::Path& path, const Stroke& stroke, const geom::Transform& t) {
+    scan::Edges edges;
+    for (Polygon& p : stroke_polygons(path, stroke, t.scale())) {
+        for (Point& q : p) q = {t.map_x(q.x, q.y), t.map_y(q.x, q.y)};
+        edges.polygon(p);
+    }
+    return edges;
+}
+
+}  // namespace tavrinel_raster::stroke
+
+namespace tavrinel_raster::pixmap {
+
+void PixmapMut::stroke_path(const path::Path& path, const Paint& paint, const stroke::Stroke& stroke,
+                            const geom::Transform& transform, const Mask* mask) {
+    if (paint.color.a == 0) return;
+    fill_edges(stroke::stroke_edges(path, stroke, transform), paint.anti_alias, paint.color, FillRule::NonZero, mask);
+}
+
+}  // namespace tavrinel_raster::pixmap

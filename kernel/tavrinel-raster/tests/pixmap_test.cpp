@@ -1,0 +1,208 @@
+// Pixel arithmetic, pixmap construction and drawing one pixmap into another.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "support.h"
+
+using namespace raster_test;
+namespace pixmap = tavrinel_raster::pixmap;
+using tavrinel_raster::scan::Color;
+
+namespace {
+
+Pixmap solid(std::uint32_t w, std::uint32_t h, std::initializer_list<Rgba> pixels) {
+    std::vector<std::uint8_t> bytes;
+    for (const Rgba& p : pixels) bytes.insert(bytes.end(), p.begin(), p.end());
+    return *Pixmap::from_vec(std::move(bytes), w, h);
+}
+
+TEST(PixelArithmetic, Div255RoundsEveryProductToTheNearest) {
+    for (std::uint32_t p = 0; p <= 65025; ++p)
+        ASSERT_EQ(pixmap::div255(p), static_cast<std::uint32_t>(std::lround(p / 255.0))) << p;
+}
+
+TEST(PixelArithmetic, PremultiplyAndSourceOver) {
+    EXPECT_EQ(pixmap::premultiply({255, 0, 0, 128}), (Rgba{128, 0, 0, 128}));
+    EXPECT_EQ(pixmap::premultiply({200, 100, 50, 0}), (Rgba{0, 0, 0, 0}));
+    EXPECT_EQ(pixmap::premultiply({200, 100, 50, 255}), (Rgba{200, 100, 50, 255}));
+    struct Case {
+        const char* name;
+        Rgba source, destination, result;
+    };
+    const Case cases[] = {
+        {"half red onto white", {128, 0, 0, 128}, {255, 255, 255, 255}, {255, 127, 127, 255}},
+        {"anything onto transparent", {10, 20, 30, 40}, {0, 0, 0, 0}, {10, 20, 30, 40}},
+        {"transparent source keeps the destination", {0, 0, 0, 0}, {1, 2, 3, 4}, {1, 2, 3, 4}},
+        {"opaque source replaces", {9, 8, 7, 255}, {200, 200, 200, 255}, {9, 8, 7, 255}},
+        {"a source above its alpha saturates", {255, 255, 255, 10}, {255, 255, 255, 255}, {255, 255, 255, 255}},
+    };
+    for (const Case& c : cases) {
+        Rgba d = c.destination;
+        pixmap::source_over(d.data(), c.source);
+        EXPECT_EQ(d, c.result) << c.name;
+    }
+}
+
+TEST(Pixmap, ConstructorsRefuseUnusableSizes) {
+    EXPECT_FALSE(Pixmap::create(0, 5).has_value());
+    EXPECT_FALSE(Pixmap::create(5, 0).has_value());
+    EXPECT_FALSE(Pixmap::create(1u << 31, 1u << 31).has_value());  // 2^62 pixels
+    const Pixmap one = *Pixmap::create(1, 1);
+    EXPECT_EQ(std::vector<std::uint8_t>(one.data().begin(), one.data().end()), std::vector<std::uint8_t>(4, 0));
+
+    EXPECT_FALSE(Pixmap::from_vec(std::vector<std::uint8_t>(15), 2, 2).has_value());
+    EXPECT_FALSE(Pixmap::from_vec(std::vector<std::uint8_t>(17), 2, 2).has_value());
+    EXPECT_FALSE(Pixmap::from_vec({}, 0, 0).has_value());
+    std::vector<std::uint8_t> bytes(16);
+    for (int i = 0; i < 16; ++i) bytes[i] = static_cast<std::uint8_t>(i);
+    const Pixmap two = *Pixmap::from_vec(bytes, 2, 2);
+    EXPECT_EQ(two.pixel(1, 1), (Rgba{12, 13, 14, 15}));
+    EXPECT_EQ(two.pixel(1, 0), (Rgba{4, 5, 6, 7}));
+    EXPECT_FALSE(two.pixel(2, 0).has_value());
+    EXPECT_FALSE(two.pixel(0, 2).has_value());
+}
+
+TEST(Pixmap, FillStoresThePremultipliedColour) {
+    Pixmap p = blank(3, 2);
+    p.fill(Color{255, 0, 0, 128});
+    for (std::uint32_t y = 0; y < 2; ++y)
+        for (std::uint32_t x = 0; x < 3; ++x) EXPECT_EQ(p.pixel(x, y), (Rgba{128, 0, 0, 128}));
+    p.fill(Color{1, 2, 3, 0});  // overwrites, never blends
+    EXPECT_TRUE(all_zero(p));
+}
+
+TEST(PixmapMut, DrawsLikeAPixmapIntoABorrowedBuffer) {
+    std::vector<std::uint8_t> buffer(6 * 4 * 4, 0);
+    pixmap::PixmapMut view{buffer, 6, 4};
+    Pixmap owned = blank(6, 4);
+    const Path tri = polygon({{0.3f, 0.2f}, {5.7f, 1.1f}, {2.2f, 3.9f}});
+    view.fill_path(tri, {{30, 60, 90, 200}, true}, FillRule::NonZero, {});
+    owned.fill_path(tri, {{30, 60, 90, 200}, true}, FillRule::NonZero, {});
+    view.stroke_path(tri, red, {0.7f}, {});
+    owned.stroke_path(tri, red, {0.7f}, {});
+    EXPECT_TRUE(std::equal(buffer.begin(), buffer.end(), owned.data().begin()));
+}
+
+TEST(PixmapMut, ViewOverTooFewBytesDrawsNothing) {
+    std::vector<std::uint8_t> buffer(4 * 4 * 4 - 1, 7);  // one byte short of 4 × 4
+    pixmap::PixmapMut view{buffer, 4, 4};
+    const Pixmap src = solid(1, 1, {{1, 2, 3, 255}});
+    view.fill(Color{255, 0, 0, 255});
+    view.fill_path(rect(0, 0, 4, 4), red, FillRule::NonZero, {});
+    view.fill_rect({0, 0, 4, 4}, red, {});
+    view.stroke_path(polygon({{0, 1}, {4, 1}}, false), red, {2}, {});
+    view.blend_row(3, 0, std::vector<std::uint8_t>(4, 255), {255, 0, 0, 255});
+    view.draw_pixmap(3, 3, src, false, 255, {});
+    view.draw_pixmap(0, 0, src, true, 255, Transform::scale_by(4, 4));
+    EXPECT_EQ(buffer, std::vector<std::uint8_t>(buffer.size(), 7));
+    pixmap::PixmapMut empty{{}, 0, 0};
+    empty.fill(Color{255, 0, 0, 255});
+    empty.fill_path(rect(0, 0, 4, 4), red, FillRule::NonZero, {});
+}
+
+TEST(DrawPixmap, AlignedPathCopiesAndBlends) {
+    const Pixmap dot = solid(1, 1, {{10, 20, 30, 255}});
+    struct Case {
+        const char* name;
+        int x, y;
+        Transform t;
+        std::uint8_t opacity;
+        int at_x, at_y;  // the one pixel written, -1 for none
+        Rgba value;
+    };
+    const Case cases[] = {
+        {"at (3, 4)", 3, 4, {}, 255, 3, 4, {10, 20, 30, 255}},
+        {"left of the target", -1, 0, {}, 255, -1, -1, {}},
+        {"below the target", 0, 8, {}, 255, -1, -1, {}},
+        {"a whole translation adds", 1, 1, Transform::translate(2, -1), 255, 3, 0, {10, 20, 30, 255}},
+        {"half opacity scales every channel", 2, 2, {}, 128, 2, 2, {5, 10, 15, 128}},
+        {"zero opacity", 2, 2, {}, 0, -1, -1, {}},
+    };
+    for (const Case& c : cases) {
+        Pixmap target = blank(8, 8);
+        target.draw_pixmap(c.x, c.y, dot, true, c.opacity, c.t);
+        for (std::uint32_t y = 0; y < 8; ++y)
+            for (std::uint32_t x = 0; x < 8; ++x) {
+                const bool here = int(x) == c.at_x && int(y) == c.at_y;
+                EXPECT_EQ(*target.pixel(x, y), (here ? c.value : Rgba{0, 0, 0, 0}))
+                    << c.name << " at " << x << "," << y;
+            }
+    }
+    // A transparent source pixel leaves the target alone; a translucent one blends.
+    Pixmap white = blank(2, 1);
+    white.fill(Color{255, 255, 255, 255});
+    white.draw_pixmap(0, 0, solid(2, 1, {{0, 0, 0, 0}, {0, 0, 0, 128}}), false, 255, {});
+    EXPECT_EQ(white.pixel(0, 0), (Rgba{255, 255, 255, 255}));
+    EXPECT_EQ(white.pixel(1, 0), (Rgba{127, 127, 127, 255}));
+}
+
+TEST(DrawPixmap, HalfPixelShiftMixesNeighboursHalfAndHalf) {
+    const Pixmap src = solid(3, 1, {{200, 100, 0, 255}, {51, 0, 255, 255}, {0, 0, 0, 255}});
+    Pixmap target = blank(5, 1);
+    target.draw_pixmap(0, 0, src, true, 255, {1, 0, 0, 1, 0.5f, 0});
+    EXPECT_EQ(target.pixel(0, 0), (Rgba{100, 50, 0, 128}));    // half of column 0 over nothing
+    EXPECT_EQ(target.pixel(1, 0), (Rgba{126, 50, 128, 255}));  // (c1 + c2 + 1) >> 1
+    EXPECT_EQ(target.pixel(2, 0), (Rgba{26, 0, 128, 255}));
+    EXPECT_EQ(target.pixel(3, 0), (Rgba{0, 0, 0, 128}));
+    EXPECT_EQ(target.pixel(4, 0), (Rgba{0, 0, 0, 0}));
+}
+
+TEST(DrawPixmap, ScaledImageFadesAtItsBorder) {
+    Pixmap src = blank(4, 4);
+    src.fill(Color{0, 0, 0, 255});
+    Pixmap target = blank(10, 10);
+    target.draw_pixmap(0, 0, src, true, 255, Transform::scale_by(2, 2));
+    // Pixel centre 0.5 maps to 0.25, sampled at -0.25: weight 192 on the image.
+    // 192 · 255 / 256 rounds down to 191.
+    EXPECT_EQ(alpha(target, 0, 3), 191);
+    EXPECT_EQ(alpha(target, 7, 3), 191);
+    EXPECT_EQ(alpha(target, 0, 0), 143);  // weight 192 · 192 of 65536
+    EXPECT_EQ(alpha(target, 3, 3), 255);
+    EXPECT_EQ(alpha(target, 8, 3), 0);  // outside the placed corners
+    // Nearest sampling has no fade.
+    Pixmap nearest = blank(10, 10);
+    nearest.draw_pixmap(0, 0, src, false, 255, Transform::scale_by(2, 2));
+    EXPECT_EQ(alpha(nearest, 0, 0), 255);
+    EXPECT_EQ(alpha(nearest, 7, 7), 255);
+    EXPECT_EQ(alpha(nearest, 8, 7), 0);
+}
+
+TEST(DrawPixmap, SingularOrNonFiniteTransformsDrawNothing) {
+    Pixmap src = blank(4, 4);
+    src.fill(Color{0, 0, 0, 255});
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const Transform cases[] = {
+        {0, 0, 0, 1, 0, 0},                                // sx = 0
+        {0, 0, 0, 0, 0, 0},   {1, 2, 2, 4, 0, 0},          // rank 1
+        {nan, 0, 0, 1, 0, 0}, {1e30f, 0, 0, 1e30f, 0, 0},  // the determinant overflows
+        {1, 0, 0, 1, nan, 0},
+    };
+    for (const Transform& t : cases) {
+        Pixmap target = blank(8, 8);
+        target.draw_pixmap(1, 1, src, true, 255, t);
+        target.draw_pixmap(1, 1, src, false, 255, t);
+        EXPECT_TRUE(all_zero(target)) << t.sx << " " << t.ky << " " << t.kx << " " << t.sy;
+    }
+}
+
+TEST(SampleBilinear, WeighsNeighboursAndFadesOutside) {
+    const Pixmap p = solid(2, 2, {{200, 100, 51, 255}, {0, 0, 0, 0}, {0, 0, 0, 0}, {0, 0, 0, 0}});
+    struct Case {
+        const char* name;
+        float x, y;
+        std::optional<Rgba> sample;
+    };
+    const Case cases[] = {
+        {"at -1 only the outside neighbour weighs", -1, 0, std::nullopt},
+        {"half way into the image", -0.5f, 0, Rgba{100, 50, 26, 128}},
+        {"on the pixel", 0, 0, Rgba{200, 100, 51, 255}},
+        {"beyond -1", -1.5f, 0, std::nullopt},
+        {"beyond the far edge", 2, 0, std::nullopt},
+        {"NaN", std::numeric_limits<float>::quiet_NaN(), 0, std::nullopt},
+        {"a quarter each way", 0.25f, 0.25f, Rgba{113, 56, 29, 143}},
+    };
+    for (const Case& c : cases) EXPECT_EQ(pixmap::sample_bilinear(p, c.x, c.y), c.sample) << c.name;
+}
+
+}  // namespace

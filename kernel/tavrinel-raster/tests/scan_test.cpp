@@ -1,0 +1,309 @@
+// Coverage of fills and clip masks: the scan converter's numbers pin every byte.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <limits>
+
+#include "support.h"
+
+using namespace raster_test;
+namespace scan = tavrinel_raster::scan;
+using tavrinel_raster::pixmap::Mask;
+
+namespace {
+
+std::vector<int> repeat(std::initializer_list<std::pair<int, int>> runs) {
+    std::vector<int> out;
+    for (auto [value, count] : runs) out.insert(out.end(), count, value);
+    return out;
+}
+
+TEST(Fill, IntegerRectangleCoversExactlyItsPixels) {
+    Pixmap p = blank(20, 20);
+    p.fill_path(rect(0, 0, 10, 10), red, FillRule::NonZero, {});
+    for (std::uint32_t y = 0; y < 20; ++y)
+        for (std::uint32_t x = 0; x < 20; ++x)
+            EXPECT_EQ(*p.pixel(x, y), (x < 10 && y < 10 ? Rgba{255, 0, 0, 255} : Rgba{0, 0, 0, 0})) << x << "," << y;
+}
+
+TEST(Fill, HalfPixelEdgesGive128AndHardEdgesWithoutAntiAliasing) {
+    Pixmap soft = blank(20, 20);
+    soft.fill_path(rect(0.5f, 0, 10.5f, 10), red, FillRule::NonZero, {});
+    EXPECT_EQ(*soft.pixel(0, 3), (Rgba{128, 0, 0, 128}));
+    EXPECT_EQ(*soft.pixel(10, 3), (Rgba{128, 0, 0, 128}));
+    EXPECT_EQ(row(soft, 9), repeat({{128, 1}, {255, 9}, {128, 1}, {0, 9}}));
+    EXPECT_EQ(row(soft, 10), repeat({{0, 20}}));
+
+    Pixmap hard = blank(20, 20);
+    hard.fill_path(rect(0.5f, 0, 10.5f, 10), {{255, 0, 0, 255}, false}, FillRule::NonZero, {});
+    EXPECT_EQ(row(hard, 0), repeat({{255, 11}, {0, 9}}));
+    EXPECT_EQ(*hard.pixel(10, 0), (Rgba{255, 0, 0, 255}));
+    // Below half coverage a hard edge drops the pixel.
+    Pixmap thin = blank(4, 4);
+    thin.fill_path(rect(0.6f, 0, 2, 2), {{0, 0, 0, 255}, false}, FillRule::NonZero, {});
+    EXPECT_EQ(row(thin, 0), (std::vector<int>{0, 255, 0, 0}));
+}
+
+TEST(Fill, TransparentColourChangesNothing) {
+    Pixmap p = blank(8, 8);
+    p.fill(scan::Color{1, 2, 3, 4});
+    const std::vector<std::uint8_t> before(p.data().begin(), p.data().end());
+    p.fill_path(rect(0, 0, 8, 8), {{255, 255, 255, 0}, true}, FillRule::NonZero, {});
+    p.fill_rect(*Rect::from_ltrb(0, 0, 8, 8), {{255, 255, 255, 0}, true}, {});
+    EXPECT_TRUE(std::equal(before.begin(), before.end(), p.data().begin()));
+}
+
+TEST(Fill, OverlapsFollowTheFillRule) {
+    // Squares (0,0)-(6,6) and (3,3)-(9,9); the overlap is (3,3)-(6,6).
+    auto squares = [](bool same_direction) {
+        PathBuilder b;
+        b.push_rect(*Rect::from_ltrb(0, 0, 6, 6));
+        if (same_direction) {
+            b.push_rect(*Rect::from_ltrb(3, 3, 9, 9));
+        } else {
+            b.move_to(3, 3);
+            b.line_to(3, 9);
+            b.line_to(9, 9);
+            b.line_to(9, 3);
+            b.close();
+        }
+        return *std::move(b).finish();
+    };
+    struct Case {
+        const char* name;
+        bool same_direction;
+        FillRule rule;
+        int overlap;
+    };
+    const Case cases[] = {
+        {"non-zero, same direction", true, FillRule::NonZero, 255},
+        {"even-odd, same direction", true, FillRule::EvenOdd, 0},
+        {"non-zero, opposite directions", false, FillRule::NonZero, 0},
+        {"even-odd, opposite directions", false, FillRule::EvenOdd, 0},
+    };
+    for (const Case& c : cases) {
+        Pixmap p = blank(10, 10);
+        p.fill_path(squares(c.same_direction), black, c.rule, {});
+        EXPECT_EQ(alpha(p, 4, 4), c.overlap) << c.name;
+        EXPECT_EQ(alpha(p, 1, 1), 255) << c.name;
+        EXPECT_EQ(alpha(p, 7, 7), 255) << c.name;
+        EXPECT_EQ(alpha(p, 7, 1), 0) << c.name;
+    }
+}
+
+TEST(Fill, NothingOutsideOrWithoutArea) {
+    struct Case {
+        const char* name;
+        Path path;
+    };
+    PathBuilder two;
+    two.move_to(1, 1);
+    two.line_to(8, 8);
+    PathBuilder flat;
+    flat.move_to(0, 4);
+    flat.line_to(10, 4);
+    flat.line_to(5, 4);
+    flat.close();
+    Case cases[] = {
+        {"wholly left", rect(-20, 0, -10, 10)},
+        {"wholly above", rect(0, -20, 10, -10)},
+        {"wholly right", rect(30, 0, 40, 10)},
+        {"wholly below", rect(0, 30, 10, 40)},
+        {"a two-point polyline", *std::move(two).finish()},
+        {"a horizontal polygon", *std::move(flat).finish()},
+        {"NaN everywhere", rect(0, 0, 10, 10)},
+    };
+    for (Case& c : cases) {
+        Pixmap p = blank(20, 20);
+        const Transform t = std::string_view(c.name) == "NaN everywhere"
+                                ? Transform{std::numeric_limits<float>::quiet_NaN(), 0, 0, 1, 0, 0}
+                                : Transform{};
+        p.fill_path(c.path, black, FillRule::NonZero, t);
+        EXPECT_TRUE(all_zero(p)) << c.name;
+    }
+}
+
+TEST(Fill, HugeCoordinateStillDrawsTheVisiblePart) {
+    Pixmap p = blank(20, 4);
+    p.fill_path(rect(5, 0, 1e10f, 2), black, FillRule::NonZero, {});
+    EXPECT_EQ(row(p, 0), repeat({{0, 5}, {255, 15}}));
+    EXPECT_EQ(row(p, 2), repeat({{0, 20}}));
+    Pixmap q = blank(20, 4);
+    q.fill_path(rect(-1e10f, -1e10f, 3, 1e10f), black, FillRule::NonZero, {});
+    EXPECT_EQ(row(q, 3), repeat({{255, 3}, {0, 17}}));
+}
+
+TEST(Fill, MasksScaleAndLimitDrawing) {
+    Pixmap zero = blank(10, 10);
+    const Mask zeros = *Mask::create(10, 10);
+    zero.fill_path(rect(0, 0, 10, 10), black, FillRule::NonZero, {}, &zeros);
+    EXPECT_TRUE(all_zero(zero));
+
+    Mask small = *Mask::create(4, 3);
+    std::fill(small.data.begin(), small.data.end(), 255);
+    Pixmap limited = blank(10, 10);
+    limited.fill_path(rect(0, 0, 10, 10), black, FillRule::NonZero, {}, &small);
+    for (std::uint32_t y = 0; y < 10; ++y)
+        for (std::uint32_t x = 0; x < 10; ++x) EXPECT_EQ(alpha(limited, x, y), x < 4 && y < 3 ? 255 : 0);
+
+    Mask half = *Mask::create(10, 10);
+    std::fill(half.data.begin(), half.data.end(), 128);
+    Pixmap scaled = blank(10, 10);
+    scaled.fill_path(rect(0, 0, 10, 10), red, FillRule::NonZero, {}, &half);
+    EXPECT_EQ(*scaled.pixel(5, 5), (Rgba{128, 0, 0, 128}));
+}
+
+TEST(Mask, FillPathIsAUnion) {
+    Mask m = *Mask::create(4, 1);
+    const Path half = rect(0.5f, 0, 3.5f, 1);
+    m.fill_path(half, FillRule::NonZero, true, {});
+    EXPECT_EQ(m.data, (std::vector<std::uint8_t>{128, 255, 255, 128}));
+    m.fill_path(half, FillRule::NonZero, true, {});
+    EXPECT_EQ(m.data, (std::vector<std::uint8_t>{192, 255, 255, 192}));  // 128 + round(127·128/255)
+    m.fill_path(rect(0, 0, 4, 1), FillRule::NonZero, true, {});
+    EXPECT_EQ(m.data, (std::vector<std::uint8_t>{255, 255, 255, 255}));
+
+    Mask hard = *Mask::create(4, 1);
+    hard.fill_path(half, FillRule::NonZero, false, {});
+    EXPECT_EQ(hard.data, (std::vector<std::uint8_t>{255, 255, 255, 255}));
+}
+
+TEST(FillRect, AlignedPathMatchesTheGeneralPath) {
+    struct Case {
+        const char* name;
+        Rect rect;
+        Transform transform;
+        scan::Color color;
+    };
+    const Case cases[] = {
+        {"opaque", {2, 3, 7, 9}, {}, {10, 200, 30, 255}},
+        {"half transparent", {2, 3, 7, 9}, {}, {10, 200, 30, 128}},
+        {"translated by whole pixels", {0, 0, 4, 4}, Transform::translate(3, -1), {255, 0, 0, 77}},
+        {"clipped at every side", {-5, -5, 50, 50}, {}, {0, 0, 255, 200}},
+        {"wholly outside", {20, 20, 30, 30}, {}, {0, 0, 255, 255}},
+        {"fractional edges take the general path", {1.5f, 1, 4, 4}, {}, {9, 9, 9, 99}},
+        {"fractional translation", {1, 1, 4, 4}, Transform::translate(0.25f, 0), {9, 9, 9, 255}},
+    };
+    for (const Case& c : cases) {
+        Pixmap fast = blank(12, 12), general = blank(12, 12);
+        fast.fill(scan::Color{40, 80, 120, 200});
+        general.fill(scan::Color{40, 80, 120, 200});
+        for (bool aa : {true, false}) {
+            fast.fill_rect(c.rect, {c.color, aa}, c.transform);
+            general.fill_path(PathBuilder::from_rect(c.rect), {c.color, aa}, FillRule::NonZero, c.transform);
+            EXPECT_TRUE(std::equal(fast.data().begin(), fast.data().end(), general.data().begin())) << c.name;
+        }
+    }
+    // A translucent colour is blended once: onto white, (0,0,0,128) gives 127.
+    Pixmap white = blank(2, 2);
+    white.fill(scan::Color{255, 255, 255, 255});
+    white.fill_rect({0, 0, 1, 1}, {{0, 0, 0, 128}, true}, {});
+    EXPECT_EQ(*white.pixel(0, 0), (Rgba{127, 127, 127, 255}));
+    EXPECT_EQ(*white.pixel(1, 0), (Rgba{255, 255, 255, 255}));
+}
+
+TEST(Rasterize, RowsRunFromTheFirstToTheLastCoveredPixel) {
+    scan::Edges e;
+    e.polygon(std::vector<Point>{{1, 0}, {3, 0}, {3, 1}, {1, 1}});
+    e.polygon(std::vector<Point>{{6, 0}, {7.5f, 0}, {7.5f, 1}, {6, 1}});
+    std::vector<std::tuple<int, int, std::vector<std::uint8_t>>> rows;
+    e.rasterize_rows(scan::ClipBox::of_size(10, 10), FillRule::NonZero,
+                     [&](std::int32_t y, std::int32_t x, std::span<const std::uint8_t> c) {
+                         rows.emplace_back(y, x, std::vector<std::uint8_t>(c.begin(), c.end()));
+                     });
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(std::get<0>(rows[0]), 0);
+    EXPECT_EQ(std::get<1>(rows[0]), 1);
+    EXPECT_EQ(std::get<2>(rows[0]), (std::vector<std::uint8_t>{255, 255, 0, 0, 0, 255, 128}));
+}
+
+TEST(Edges, SkipsHorizontalAndNonFiniteSegments) {
+    constexpr float inf = std::numeric_limits<float>::infinity();
+    scan::Edges e;
+    e.polygon(std::vector<Point>{{0, 0}});  // fewer than two points
+    EXPECT_TRUE(e.edges.empty());
+    e.polygon(std::vector<Point>{{0, 0}, {4, 0}, {2, 3}, {inf, 5}});
+    // (0,0)-(4,0) horizontal, (2,3)-(inf,5) and (inf,5)-(0,0) not finite.
+    ASSERT_EQ(e.edges.size(), 1u);
+    const scan::Edge& up = e.edges[0];
+    EXPECT_EQ(up.x, 4);
+    EXPECT_EQ(up.y0, 0);
+    EXPECT_EQ(up.y1, 3);
+    EXPECT_EQ(up.winding, 1);
+    EXPECT_FLOAT_EQ(up.dxdy, -2.0f / 3.0f);
+    EXPECT_EQ(e.min_x, 2);
+    EXPECT_EQ(e.max_x, 4);
+    EXPECT_EQ(e.min_y, 0);
+    EXPECT_EQ(e.max_y, 3);
+    e.segment({0, 9}, {1, 5});
+    EXPECT_EQ(e.edges[1].winding, -1);
+    EXPECT_EQ(e.edges[1].x, 1);
+    EXPECT_EQ(e.edges[1].y0, 5);
+}
+
+// A mask placed at an origin: drawing is limited to its rectangle, pixels
+// outside it count as covered by 0, and paths given to it are in the
+// target's coordinates.
+TEST(Mask, PlacedAtAnOriginLimitsDrawingToItsRectangle) {
+    Mask m = *Mask::create_at(5, 2, 4, 3);
+    m.fill_path(rect(0, 0, 20, 20), FillRule::NonZero, true, {});
+    EXPECT_EQ(m.data, std::vector<std::uint8_t>(12, 255));
+    Mask edge = *Mask::create_at(5, 2, 4, 1);
+    edge.fill_path(rect(6.5f, 0, 20, 20), FillRule::NonZero, true, {});
+    EXPECT_EQ(edge.data, (std::vector<std::uint8_t>{0, 128, 255, 255}));
+
+    struct Case {
+        const char* name;
+        std::function<void(Pixmap&, const Mask&)> draw;
+    };
+    const Pixmap source = [] {
+        Pixmap s = blank(20, 20);
+        s.fill(scan::Color{0, 0, 0, 255});
+        return s;
+    }();
+    const Case cases[] = {
+        {"fill", [](Pixmap& p, const Mask& mk) { p.fill_path(rect(0, 0, 12, 12), black, FillRule::NonZero, {}, &mk); }},
+        {"rectangle",
+         [](Pixmap& p, const Mask& mk) {
+             p.fill_rect({0, 0, 12, 12}, black, {}, &mk);
+         }},
+        {"stroke",
+         [](Pixmap& p, const Mask& mk) {
+             p.stroke_path(polygon({{0, 3}, {12, 3}}, false), black, {4}, {}, &mk);
+         }},
+        {"aligned pixmap", [&](Pixmap& p, const Mask& mk) { p.draw_pixmap(0, 0, source, false, 255, {}, &mk); }},
+        {"transformed pixmap",
+         [&](Pixmap& p, const Mask& mk) { p.draw_pixmap(0, 0, source, true, 255, Transform::scale_by(1.5f, 1), &mk); }},
+    };
+    for (const Case& c : cases) {
+        Pixmap p = blank(12, 12);
+        c.draw(p, m);
+        for (std::uint32_t y = 0; y < 12; ++y)
+            for (std::uint32_t x = 0; x < 12; ++x) {
+                const bool inside = x >= 5 && x < 9 && y >= 2 && y < 5;
+                EXPECT_EQ(alpha(p, x, y), inside ? 255 : 0) << c.name << " at " << x << "," << y;
+            }
+    }
+    // Partly outside the target: only the overlap is drawn.
+    const Mask off = [] {
+        Mask k = *Mask::create_at(-3, 10, 5, 5);
+        std::fill(k.data.begin(), k.data.end(), 255);
+        return k;
+    }();
+    Pixmap p = blank(12, 12);
+    p.fill_path(rect(0, 0, 12, 12), black, FillRule::NonZero, {}, &off);
+    EXPECT_EQ(row(p, 11), repeat({{255, 2}, {0, 10}}));
+    EXPECT_EQ(row(p, 9), repeat({{0, 12}}));
+}
+
+TEST(Mask, AtTheOriginMatchesAnUnplacedMask) {
+    Mask placed = *Mask::create_at(0, 0, 7, 5), plain = *Mask::create(7, 5);
+    const Path circle = *PathBuilder::from_circle(3.3f, 2.1f, 2.7f);
+    placed.fill_path(circle, FillRule::NonZero, true, {});
+    plain.fill_path(circle, FillRule::NonZero, true, {});
+    EXPECT_EQ(placed.data, plain.data);
+    EXPECT_FALSE(Mask::create(0, 3).has_value());
+    EXPECT_FALSE(Mask::create_at(4, 4, 3, 0).has_value());
+}
+
+}  // namespace
