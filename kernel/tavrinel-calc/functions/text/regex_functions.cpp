@@ -36,7 +36,7 @@ std::expected<regex::Regex, ErrorKind> regex_arg(Eval& ev, std::span<const Expr>
 class SearchBudget {
 public:
     explicit SearchBudget(const Eval& ev) {
-        b.steps = given = std::min(regex::kMaxSteps, eval::steps_left());
+        b.steps = given = std::min(regex::MAX_STEPS, eval::steps_left());
         b.cancel = ev.book.cancel.get();
     }
     ~SearchBudget() { (void)eval::spend(given - b.steps); }
