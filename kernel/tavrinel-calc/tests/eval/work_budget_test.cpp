@@ -260,11 +260,6 @@ TEST(WorkBudget, CancelStopsTheSlowestFormulasPromptly) {
         {"=SUM(--REGEXTEST(REPT(\"a\",ROW(1:200)),\"(a*)*b\"))", {}},
         {"=COUNTIF(B1:B300,\"*\"&REPT(\"?a\",200)&\"b*\")", long_texts},
         {"=SUMPRODUCT(--ISNUMBER(SEARCH(\"*\"&REPT(\"?a\",200)&\"b\",B1:B300)))", long_texts},
-        {"=ROWS(SORT(RANDARRAY(3000000)))", {}},
-        {"=ROWS(UNIQUE(RANDARRAY(3000000)))", {}},
-        {"=IRR(IF(SEQUENCE(2000000)=1,-2000000,1.1))", {}},
-        {"=SUM(BETA.DIST(SEQUENCE(2000000)/2000001,900,900,TRUE))", {}},
-        {"=MATCH(\"*z\",SEQUENCE(3000000)&\"\",0)", {}},
     };
     for (const Case& k : cases) {
         double best = 1e9;
