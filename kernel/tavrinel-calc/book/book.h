@@ -50,6 +50,9 @@ inline constexpr std::uint32_t COLS = graph::GRID_COLS;
 inline constexpr std::uint64_t MAX_LEGACY_CELLS = 16'777'216;
 // 50,000,000 elements of 24 bytes; see eval::ArrayBudget.
 inline constexpr std::uint64_t DEFAULT_ARRAY_BUDGET = 50'000'000 * sizeof(value::Value);
+// The work one recalculation may do; see eval::kMaxCalls and eval::kMaxSteps.
+inline constexpr std::uint64_t DEFAULT_WORK_CALLS = 4'000'000;
+inline constexpr std::uint64_t DEFAULT_WORK_STEPS = 200'000'000'000;
 
 enum class FormulaState : std::uint8_t { Done = 0, Pending = 1, InProgress = 2 };
 
@@ -291,6 +294,10 @@ public:
     // evaluator's default budget (eval::ArrayBudget::kBytes, which it checks
     // is this number).
     std::uint64_t array_budget = DEFAULT_ARRAY_BUDGET;
+    // Calls and loop steps one recalculation may spend (eval::kMaxCalls and
+    // eval::kMaxSteps, which it checks are these numbers).
+    std::uint64_t work_calls = DEFAULT_WORK_CALLS;
+    std::uint64_t work_steps = DEFAULT_WORK_STEPS;
     // False only while no formula can hold a spilled or legacy array extent
     // (set when one may, cleared by a band edit that finds none): such
     // edits may then skip looking for one.

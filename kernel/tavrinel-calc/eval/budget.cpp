@@ -42,6 +42,12 @@ void ArrayBudget::charge(std::uint64_t bytes) {
     }
 }
 
+bool ArrayBudget::poll() {
+    since_poll_ = 0;
+    if (cancel_ && cancel_->load(std::memory_order_relaxed)) stopped_ = true;
+    return !stopped_;
+}
+
 BudgetScope::BudgetScope(std::shared_ptr<ArrayBudget> budget) : previous_(std::move(running)) {
     running = std::move(budget);
 }
@@ -49,6 +55,14 @@ BudgetScope::BudgetScope(std::shared_ptr<ArrayBudget> budget) : previous_(std::m
 BudgetScope::~BudgetScope() { running = std::move(previous_); }
 
 ArrayBudget* current_budget() { return running.get(); }
+
+bool spend(std::uint64_t steps) { return !running || running->spend(steps); }
+
+bool spend_call() { return !running || running->call(); }
+
+bool work_over() { return running && running->stopped(); }
+
+std::uint64_t steps_left() { return running ? running->steps_left() : UINT64_MAX; }
 
 bool array_fits(std::uint64_t elements) {
     if (elements > kMaxArrayElements) return false;

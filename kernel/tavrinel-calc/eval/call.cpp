@@ -92,6 +92,10 @@ Ev Eval::apply(const Lambda& l, std::span<const ast::Expr> args) {
 Ev Eval::apply_inner(const Lambda& l, std::vector<Ev> args, const std::vector<bool>& omitted) {
     if (args.size() > l.params.size()) return Ev(ErrorKind::Value);
     if (name_depth >= kMaxNameDepth || stack_exhausted()) return Ev(ErrorKind::Calc);
+    // A unit for the call and one for each name it binds: copying them is
+    // most of what a call costs.
+    for (std::size_t i = 0; i <= l.captured.size() + l.params.size(); ++i)
+        if (!spend_call()) return Ev(ErrorKind::Calc);
     std::vector<Binding> saved = std::move(bindings);
     bindings = l.captured;
     for (std::size_t i = 0; i < l.params.size(); ++i) {

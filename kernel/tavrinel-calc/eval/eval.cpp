@@ -288,8 +288,14 @@ Ev Eval::call(const Expr::Call& c) {
         book.not_built.insert(*c.func.id);
         return Ev(ErrorKind::Name);
     }
-    if (auto* lazy = std::get_if<functions::Imp::Lazy>(&d.imp.v)) return lazy->body(*this, c.args);
-    return lift(Callee{&d, book.date_system}, c.args);
+    Ev r = [&] {
+        if (auto* lazy = std::get_if<functions::Imp::Lazy>(&d.imp.v)) return lazy->body(*this, c.args);
+        return lift(Callee{&d, book.date_system}, c.args);
+    }();
+    // A loop that ran out of work stops where it is: whatever it made of
+    // that is not an answer.
+    if (work_over()) return Ev(ErrorKind::Calc);
+    return r;
 }
 
 std::string fold(std::string_view s) { return coerce::fold(s); }

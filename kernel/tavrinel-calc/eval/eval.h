@@ -46,6 +46,10 @@ inline constexpr std::uint64_t kMaxSpillCells = 4'194'304;
 // Stack of the recalculation thread: reserved, committed only as used.
 inline constexpr std::size_t kRecalcStack = 536'870'912;
 
+// A fresh budget of memory and work for one recalculation (or one evaluation
+// outside it), watching the workbook's cancel flag.
+std::shared_ptr<ArrayBudget> budget_for(const book::Workbook& book);
+
 struct Lambda;
 using LambdaPtr = std::shared_ptr<const Lambda>;
 
@@ -140,7 +144,7 @@ public:
     // Outside a recalculation the evaluator brings a budget of its own.
     Eval(book::Workbook& b, std::size_t s, std::uint32_t r, std::uint32_t c)
         : book(b), sheet(s), origin{s, r, c}, row(r), col(c) {
-        if (!current_budget()) own_budget_.emplace(std::make_shared<ArrayBudget>(b.array_budget));
+        if (!current_budget()) own_budget_.emplace(budget_for(b));
     }
 
     bool cancelled() const { return book.cancelled(); }
@@ -209,7 +213,10 @@ Value map1(const Value& v, F&& f) {
     const value::Array& a = v.array();
     if (!array_fits(a.values.size())) return Value(ErrorKind::Calc);
     value::Array out(a.rows, a.cols);
-    for (std::size_t i = 0; i < a.values.size(); ++i) out.values[i] = f(a.values[i]);
+    for (std::size_t i = 0; i < a.values.size(); ++i) {
+        if ((i & 0xFFFF) == 0xFFFF && !spend(0x10000)) return Value(ErrorKind::Calc);
+        out.values[i] = f(a.values[i]);
+    }
     return array_result(std::move(out));
 }
 
@@ -222,15 +229,22 @@ Value map2(const Value& a, const Value& b, F&& f) {
         std::size_t rows = combine(x.rows, y.rows), cols = combine(x.cols, y.cols);
         if (!array_fits(std::uint64_t(rows) * cols)) return Value(ErrorKind::Calc);
         value::Array out(rows, cols);
-        for (std::size_t i = 0; i < rows; ++i)
+        for (std::size_t i = 0, done = 0; i < rows; ++i) {
+            if ((done += cols) >= 0x10000) {
+                if (!spend(done)) return Value(ErrorKind::Calc);
+                done = 0;
+            }
             for (std::size_t j = 0; j < cols; ++j) out.at(i, j) = f(broadcast_at(x, i, j), broadcast_at(y, i, j));
+        }
         return array_result(std::move(out));
     }
     const value::Array& arr = a.is_array() ? a.array() : b.array();
     if (!array_fits(arr.values.size())) return Value(ErrorKind::Calc);
     value::Array out(arr.rows, arr.cols);
-    for (std::size_t i = 0; i < arr.values.size(); ++i)
+    for (std::size_t i = 0; i < arr.values.size(); ++i) {
+        if ((i & 0xFFFF) == 0xFFFF && !spend(0x10000)) return Value(ErrorKind::Calc);
         out.values[i] = a.is_array() ? f(arr.values[i], b) : f(a, arr.values[i]);
+    }
     return array_result(std::move(out));
 }
 

@@ -104,7 +104,7 @@ struct Pass {
 
 void pass_loop(void* p) {
     auto& book = *static_cast<book::Workbook*>(p);
-    BudgetScope budget(std::make_shared<ArrayBudget>(book.array_budget));
+    BudgetScope budget(budget_for(book));
     NameScope names(book.names);
     for (int passes = 0; passes < kMaxPasses; ++passes) {
         if (book.dirty.empty() || book.cancelled()) return;
@@ -124,6 +124,13 @@ void pass_loop(void* p) {
 }
 
 }  // namespace
+
+std::shared_ptr<ArrayBudget> budget_for(const book::Workbook& book) {
+    auto b = std::make_shared<ArrayBudget>(book.array_budget);
+    b->set_work(book.work_calls, book.work_steps);
+    b->watch(book.cancel);
+    return b;
+}
 
 void run_on_recalc_thread(void (*f)(void*), void* arg) {
     pthread_attr_t attr;

@@ -9,6 +9,7 @@
 namespace tavrinel_calc::book {
 
 static_assert(DEFAULT_ARRAY_BUDGET == eval::ArrayBudget::kBytes);
+static_assert(DEFAULT_WORK_CALLS == eval::kMaxCalls && DEFAULT_WORK_STEPS == eval::kMaxSteps);
 
 Workbook::Workbook() = default;
 Workbook::~Workbook() = default;
@@ -28,6 +29,8 @@ Workbook::Workbook(const Workbook& o)
       dirty(o.dirty),
       cancel(o.cancel),
       array_budget(o.array_budget),
+      work_calls(o.work_calls),
+      work_steps(o.work_steps),
       may_hold_arrays(o.may_hold_arrays),
       not_built(o.not_built) {
     if (o.range_cache) range_cache = std::make_unique<eval::RangeCache>(*o.range_cache);

@@ -104,6 +104,7 @@ numfmt::NumberLocale number_locale(const locale::Locale& loc) {
 }
 
 std::string display_in(const Value& v, std::string_view code, const locale::Locale& loc, date::DateSystem dates) {
+    code = numfmt::shown_code(code);
     const Value* p = &v;
     while (p->is_array()) {
         // An array shows its first element; one without elements shows nothing.
@@ -129,6 +130,7 @@ std::string display(const Value& v, std::string_view code, const locale::Locale&
 
 std::string edit_text_in(std::optional<std::string_view> formula, const Value& v, std::string_view code,
                          const locale::Locale& loc, date::DateSystem dates) {
+    code = numfmt::shown_code(code);
     if (formula) {
         std::string text = formula->starts_with('=') ? std::string(*formula) : "=" + std::string(*formula);
         return loc.code == "en" ? text : locale::convert(text, locale::EN, loc);

@@ -302,3 +302,27 @@ bool has_calendar(const std::vector<Section>& sections) {
 bool has_calendar(std::string_view code) { return has_calendar(parse(code)); }
 
 }  // namespace tavrinel_calc::numfmt
+
+namespace tavrinel_calc::numfmt {
+
+namespace {
+
+std::size_t units_of(std::string_view code) {
+    std::size_t n = 0;
+    for (std::size_t pos = 0; pos < code.size();) n += tavrinel_unicode::utf::next_utf8(code, pos) >= 0x10000 ? 2 : 1;
+    return n;
+}
+
+}  // namespace
+
+std::expected<void, CodeError> check_typed_code(std::string_view code) {
+    if (code.size() <= kMaxCodeUnits || units_of(code) <= kMaxCodeUnits) return {};
+    return std::unexpected(CodeError{"код формата длиннее 255 знаков / number format code longer than 255 characters"});
+}
+
+std::string_view shown_code(std::string_view code) {
+    if (code.size() <= kMaxCodeUnits || units_of(code) <= kMaxCodeUnits) return code;
+    return "General";
+}
+
+}  // namespace tavrinel_calc::numfmt

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <expected>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -15,6 +16,21 @@ namespace tavrinel_calc::numfmt {
 // wider ones are clamped, so no code makes one cell's text grow past what
 // a cell can hold.
 inline constexpr std::uint32_t MAX_WIDTH = 65'535;
+
+// The longest code a user may type, in UTF-16 units, as the XLSX family
+// allows. A longer code read from a file is kept as it is, so that saving
+// gives it back, and is shown as General.
+inline constexpr std::size_t kMaxCodeUnits = 255;
+
+struct CodeError {
+    std::string message;
+    std::string display() const { return message; }
+};
+
+// Whether `code` may be typed as a cell's number format.
+std::expected<void, CodeError> check_typed_code(std::string_view code);
+// The code a cell is shown with: `code`, or "General" past kMaxCodeUnits.
+std::string_view shown_code(std::string_view code);
 
 struct Item {
     enum class Kind : std::uint8_t {

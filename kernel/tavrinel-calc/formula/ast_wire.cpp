@@ -204,6 +204,13 @@ Result<Reference> Reference::take(Reader& r) {
     TAVRINEL_LET(kind, r.tag(REF_KINDS));
     ref.kind = RefKind(kind);
     WIRE_TRY(tavrinel_wire::take_all(r, ref.row1, ref.col1, ref.row2, ref.col2));
+    // A single cell repeats its corner. One sent with another second corner
+    // prints as its first, yet would be read and moved by edits as an area:
+    // it is read as the cell it prints as.
+    if (ref.kind == RefKind::Cell) {
+        ref.row2 = ref.row1;
+        ref.col2 = ref.col1;
+    }
     return ref;
 }
 

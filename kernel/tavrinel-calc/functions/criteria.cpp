@@ -3,6 +3,7 @@
 #include <optional>
 #include <vector>
 
+#include "tavrinel-calc/eval/budget.h"
 #include "tavrinel-calc/eval/coerce.h"
 #include "tavrinel-calc/format/date.h"
 #include "tavrinel-unicode/casing.h"
@@ -91,9 +92,10 @@ Criterion Criterion::make(const Value& v) {
     if (auto b = coerce::logical_word(s)) return {op, *b};
     if (auto err = value::parse_error(s)) return {op, *err};
 
-    Pattern p{lower_chars(s), false};
+    Pattern p{lower_chars(s), false, nullptr};
     for (char32_t c : p.chars)
         if (c == U'*' || c == U'?' || c == U'~') p.wild = true;
+    if (p.wild) p.matcher = std::make_shared<const wildcard::Matcher>(p.chars);
     return {op, std::move(p)};
 }
 
@@ -121,53 +123,18 @@ bool Criterion::matches(const Value& v) const {
     }
     const auto& p = std::get<Pattern>(operand);
     if (!v.is_text()) return op == Op::NotEqual;
+    // Lower-casing the candidate is the work that grows with it.
+    if (!eval::spend(v.text().view().size())) return false;
     std::u32string lowered = lower_chars(v.text().view());
     if (op == Op::Equal || op == Op::NotEqual) {
-        bool eq = p.wild ? wildcard(p.chars, lowered) : lowered == p.chars;
+        bool eq = p.wild ? (p.matcher ? p.matcher->matches(lowered) : wildcard(p.chars, lowered)) : lowered == p.chars;
         return op == Op::Equal ? eq : !eq;
     }
     return holds(op, std::u32string_view(lowered).compare(p.chars) <=> 0);
 }
 
 bool wildcard(std::u32string_view pattern, std::u32string_view text) {
-    enum class Kind : std::uint8_t { Literal, One, Run };
-    struct It {
-        Kind kind;
-        char32_t c;
-    };
-    std::vector<It> its;
-    its.reserve(pattern.size());
-    for (std::size_t i = 0; i < pattern.size(); ++i) {
-        char32_t c = pattern[i];
-        if (c == U'*') {
-            its.push_back({Kind::Run, 0});
-        } else if (c == U'?') {
-            its.push_back({Kind::One, 0});
-        } else if (c == U'~' && i + 1 < pattern.size()) {
-            its.push_back({Kind::Literal, pattern[++i]});
-        } else {
-            its.push_back({Kind::Literal, c});
-        }
-    }
-    std::size_t p = 0, t = 0;
-    std::optional<std::size_t> run_p, run_t;
-    while (t < text.size()) {
-        if (p < its.size() && (its[p].kind == Kind::One || (its[p].kind == Kind::Literal && its[p].c == text[t]))) {
-            ++p;
-            ++t;
-        } else if (p < its.size() && its[p].kind == Kind::Run) {
-            run_p = p;
-            run_t = t;
-            ++p;
-        } else if (run_p) {
-            p = *run_p + 1;
-            t = ++*run_t;
-        } else {
-            return false;
-        }
-    }
-    while (p < its.size() && its[p].kind == Kind::Run) ++p;
-    return p == its.size();
+    return wildcard::Matcher(pattern).matches(text);
 }
 
 }  // namespace tavrinel_calc::functions::criteria

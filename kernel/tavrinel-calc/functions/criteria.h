@@ -4,10 +4,12 @@
 // exact-match lookups and text searches share.
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <variant>
 
+#include "tavrinel-calc/functions/wildcard.h"
 #include "tavrinel-calc/value.h"
 
 namespace tavrinel_calc::functions::criteria {
@@ -24,7 +26,9 @@ struct Pattern {
     std::u32string chars;
     // Whether "*", "?" or "~" occurs: only then does `wildcard` decide equality.
     bool wild = false;
-    friend bool operator==(const Pattern&, const Pattern&) = default;
+    // `chars` compiled, when wild.
+    std::shared_ptr<const wildcard::Matcher> matcher;
+    friend bool operator==(const Pattern& a, const Pattern& b) { return a.chars == b.chars && a.wild == b.wild; }
 };
 
 using Operand = std::variant<double, bool, value::ErrorKind, Blank, Pattern>;
@@ -40,7 +44,8 @@ public:
 };
 
 // Whether `pattern` ("*" any run, "?" any one character, "~" quoting the next
-// character) matches the whole of `text`. Characters compare exactly.
+// character) matches the whole of `text`. Characters compare exactly. A
+// pattern used more than once is better compiled once (wildcard::Matcher).
 bool wildcard(std::u32string_view pattern, std::u32string_view text);
 
 // The full lower-case mapping of UTF-8 text as scalar values.

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "tavrinel-calc/eval/budget.h"
+
 namespace tavrinel_calc::special {
 
 namespace {
@@ -67,7 +69,8 @@ double erf_series(double x) {
 double gamma_fraction(double a, double x) {
     double b = x + 1 - a;
     double c = kHuge, d = 1 / b, h = d;
-    for (int i = 1; i <= kGammaSteps; ++i) {
+    int i = 1;
+    for (; i <= kGammaSteps; ++i) {
         double an = -i * (i - a);
         b += 2;
         d = guard_d(an * d + b);
@@ -76,6 +79,7 @@ double gamma_fraction(double a, double x) {
         h *= delta;
         if (std::fabs(delta - 1) < kFractionStop) break;
     }
+    (void)eval::spend(std::uint64_t(i));  // series and fractions draw on the recalculation's work
     return std::exp(a * std::log(x) - x - ln_gamma(a)) * h;
 }
 
@@ -279,12 +283,14 @@ double gamma_p(double a, double x) {
     if (x <= 0) return 0;
     if (x < a + 1) {
         double s = 1 / a, d = s, k = a;
-        for (int i = 0; i < kGammaTerms; ++i) {
+        int i = 0;
+        for (; i < kGammaTerms; ++i) {
             k += 1;
             d = d * x / k;
             s += d;
             if (std::fabs(s) * 1e-16 > std::fabs(d)) break;
         }
+        (void)eval::spend(std::uint64_t(i) + 1);
         return std::exp(std::log(s) - x + a * std::log(x) - ln_gamma(a));
     }
     return 1 - gamma_fraction(a, x);
@@ -300,7 +306,8 @@ double beta_cf(double x, double a, double b) {
     double c = 1;
     double d = guard_d(1 - qab * x / qap);
     double h = d;
-    for (int m = 1; m <= kBetaSteps; ++m) {
+    int m = 1;
+    for (; m <= kBetaSteps; ++m) {
         int m2 = 2 * m;
         double aa = m * (b - m) * x / ((qam + m2) * (a + m2));
         d = guard_d(1 + aa * d);
@@ -313,6 +320,7 @@ double beta_cf(double x, double a, double b) {
         h *= delta;
         if (std::fabs(delta - 1) < kFractionStop) break;
     }
+    (void)eval::spend(std::uint64_t(m));
     return h;
 }
 

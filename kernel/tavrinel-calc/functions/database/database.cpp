@@ -129,7 +129,7 @@ Ev database(Eval& ev, std::span<const Expr> args, Op op) {
     };
     std::vector<Value> vals;
     for (std::size_t rec = 1; rec < d.rows; ++rec) {
-        if (rec % 65'536 == 0 && ev.cancelled()) return Ev(ErrorKind::Calc);
+        if (rec % 65'536 == 0 && (!eval::spend(65'536 * c.cols) || ev.cancelled())) return Ev(ErrorKind::Calc);
         if (accepts(rec)) vals.push_back(has_field ? d.at(rec, *field) : Value(0.0));
     }
     return Ev(compute(op, vals, has_field));

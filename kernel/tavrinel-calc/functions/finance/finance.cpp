@@ -4,6 +4,7 @@
 #include <cmath>
 #include <vector>
 
+#include "tavrinel-calc/eval/budget.h"
 #include "tavrinel-calc/eval/coerce.h"
 #include "tavrinel-calc/functions/args.h"
 #include "tavrinel-calc/functions/number_args.h"
@@ -64,9 +65,10 @@ std::expected<std::vector<double>, ErrorKind> nums(Args args, std::size_t count,
     return out;
 }
 
-std::optional<double> solve(const std::function<double(double)>& f, double start, int steps) {
+std::optional<double> solve(const std::function<double(double)>& f, double start, int steps, std::uint64_t work) {
     double x = start;
     for (int i = 0; i < steps; ++i) {
+        if (!eval::spend(2 * work)) return std::nullopt;
         double y = f(x);
         if (!std::isfinite(y)) return std::nullopt;
         if (std::fabs(y) < 1e-10) return x;
@@ -328,7 +330,7 @@ Ev irr(Eval& ev, Nodes args) {
         }
         return sum;
     };
-    auto root = solve(f, *g, 100);
+    auto root = solve(f, *g, 100, v->size());
     if (!root || !(*root > -1)) root = bracket_root(f, *g);
     if (!root || !(*root > -1)) return ErrorKind::Num;
     return number_result(*root);
@@ -368,7 +370,7 @@ Ev xirr(Eval& ev, Nodes args) {
     if (!g) return g.error();
     if (!both_signs(f->amounts)) return ErrorKind::Num;
     auto npv_at = [&](double r) { return xnpv_sum(*f, r); };
-    auto root = solve(npv_at, *g, 100);
+    auto root = solve(npv_at, *g, 100, f->amounts.size());
     if (!root || !(*root > -1)) root = bracket_root(npv_at, *g);
     if (!root || !(*root > -1)) return ErrorKind::Num;
     return number_result(*root);

@@ -28,7 +28,8 @@ std::expected<std::vector<double>, ErrorKind> nums(Args args, std::size_t count,
 
 // Newton steps on a forward-difference slope from `start`; none when the
 // function or the step stops being finite or no root is found in `steps`.
-std::optional<double> solve(const std::function<double(double)>& f, double start, int steps);
+// `work`: the steps one evaluation of `f` takes, drawn from the recalculation's work.
+std::optional<double> solve(const std::function<double(double)>& f, double start, int steps, std::uint64_t work = 1);
 // The rate in (-1, 10^4] where f changes sign nearest to the guess, closed in
 // by bisection: IRR and XIRR fall back on it when Newton's steps leave the
 // domain or stall.

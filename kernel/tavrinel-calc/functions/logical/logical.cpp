@@ -216,6 +216,9 @@ Ev switch_fn(Eval& ev, std::span<const Expr> args) {
 
 Ev let_fn(Eval& ev, std::span<const Expr> args) {
     if (args.size() % 2 == 0) return Ev(ErrorKind::Value);
+    // A unit of calls for the LET and one for each name it binds.
+    for (std::size_t i = 0; i <= args.size() / 2; ++i)
+        if (!eval::spend_call()) return Ev(ErrorKind::Calc);
     std::size_t pushed = 0;
     auto pop = [&] { ev.bindings.resize(ev.bindings.size() - pushed); };
     for (std::size_t i = 0; i + 1 < args.size(); i += 2) {

@@ -43,7 +43,7 @@ Cmp lookup_cmp(const Value& a, const Value& b) {
 Needle::Needle(const Value& v, bool wildcards) : v_(v) {
     if (wildcards && v.is_text() && has_wild_char(v.text_view())) {
         wild_ = true;
-        pattern_ = criteria::lower_chars(v.text_view());
+        pattern_ = std::make_shared<const wildcard::Matcher>(criteria::lower_chars(v.text_view()));
     }
 }
 
@@ -53,7 +53,7 @@ bool Needle::matches(const Value& c) const {
     case Value::Kind::Number: return c.is_number() && coerce::cmp_numbers(v_.number(), c.number()) == 0;
     case Value::Kind::Text:
         if (!c.is_text()) return false;
-        if (wild_) return criteria::wildcard(pattern_, criteria::lower_chars(c.text_view()));
+        if (wild_) return eval::spend(c.text_view().size()) && pattern_->matches(criteria::lower_chars(c.text_view()));
         return casefold::compare_folded(v_.text_view(), c.text_view()) == 0;
     case Value::Kind::Bool: return c.is_bool() && c.boolean() == v_.boolean();
     default: return false;
@@ -113,6 +113,7 @@ std::optional<std::size_t> xfind(const Line& line, const Value& needle, std::int
         Cmp better = match_mode == -1 ? Cmp::Greater : Cmp::Less;
         std::optional<std::size_t> best;
         for (std::size_t k = 0; k < n; ++k) {
+            if (k % kPollEvery == kPollEvery - 1 && !eval::spend(kPollEvery)) return std::nullopt;
             std::size_t i = at(k);
             const Value& v = line[i];
             if (exact.matches(v)) return i;
@@ -122,15 +123,17 @@ std::optional<std::size_t> xfind(const Line& line, const Value& needle, std::int
         return best;
     }
     Needle probe(needle, match_mode == 2);
-    for (std::size_t k = 0; k < n; ++k)
+    for (std::size_t k = 0; k < n; ++k) {
+        if (k % kPollEvery == kPollEvery - 1 && !eval::spend(kPollEvery)) return std::nullopt;
         if (probe.matches(line[at(k)])) return at(k);
+    }
     return std::nullopt;
 }
 
 std::optional<std::size_t> find_linear(Eval& ev, const Line& line, const Needle& needle) {
     std::size_t n = line.size();
     for (std::size_t i = 0; i < n; ++i) {
-        if (i % kPollEvery == kPollEvery - 1 && ev.cancelled()) return std::nullopt;
+        if (i % kPollEvery == kPollEvery - 1 && (!eval::spend(kPollEvery) || ev.cancelled())) return std::nullopt;
         if (needle.matches(line[i])) return i;
     }
     return std::nullopt;

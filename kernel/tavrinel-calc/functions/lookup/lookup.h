@@ -8,6 +8,7 @@
 #include <string>
 
 #include "tavrinel-calc/eval/eval.h"
+#include "tavrinel-calc/functions/wildcard.h"
 #include "tavrinel-calc/functions/registry.h"
 
 namespace tavrinel_calc::functions::lookup {
@@ -40,7 +41,7 @@ public:
 private:
     value::Value v_;
     bool wild_ = false;
-    std::u32string pattern_;
+    std::shared_ptr<const wildcard::Matcher> pattern_;
 };
 
 std::optional<std::size_t> bsearch(const Line& line, const value::Value& needle, bool descending);

@@ -66,17 +66,24 @@ Value permute(const Array& a, std::span<const std::size_t> list, bool by_cols) {
 
 namespace {
 
-// Sorts item indices stably by `less`; false when cancelled.
+// Thrown out of a comparison to leave a sort that must stop: the sort
+// itself cannot be told to, and would go on merging to the end.
+struct SortStopped {};
+
+// Sorts item indices stably by `less`; false when cancelled or out of work
+// (the items are then in some order).
 template <class Less>
 bool sort_items(Eval& ev, std::vector<std::size_t>& items, Less less) {
     std::size_t calls = 0;
-    bool stop = false;
-    std::stable_sort(items.begin(), items.end(), [&](std::size_t x, std::size_t y) {
-        if (stop) return false;
-        if (++calls % (POLL_EVERY * 16) == 0 && ev.cancelled()) stop = true;
-        return less(x, y);
-    });
-    return !stop;
+    try {
+        std::stable_sort(items.begin(), items.end(), [&](std::size_t x, std::size_t y) {
+            if (++calls % POLL_EVERY == 0 && (!eval::spend(POLL_EVERY) || ev.cancelled())) throw SortStopped{};
+            return less(x, y);
+        });
+    } catch (const SortStopped&) {
+        return false;
+    }
+    return true;
 }
 
 std::vector<std::size_t> iota(std::size_t n) {
@@ -170,24 +177,48 @@ namespace {
 // its cluster: sorted numbers whose neighbours lie within twice the tolerance
 // share one, so any two equal numbers share a cluster (clusters may hold more
 // than equal numbers; lines are compared exactly within a bucket).
-std::unordered_map<std::int64_t, std::uint32_t> number_clusters(const Array& a) {
-    std::vector<double> xs;
-    for (const Value& v : a.values)
-        if (v.is_number()) xs.push_back(v.number() == 0 ? 0.0 : v.number());
-    std::sort(xs.begin(), xs.end());
-    std::unordered_map<std::int64_t, std::uint32_t> ids;
-    std::uint32_t id = 0;
-    for (std::size_t i = 0; i < xs.size(); ++i) {
-        if (i > 0) {
-            double p = xs[i - 1], x = xs[i];
-            bool near = p == x || (p != 0 && x != 0 && (p < 0) == (x < 0) &&
-                                   std::fabs(x - p) <= std::fmax(std::fabs(p), std::fabs(x)) * 0x1p-47);
-            if (!near) ++id;
+// Each number's cluster, by its total order: a sorted list rather than a
+// map, so that a list of millions costs no allocation per number to build
+// or to free.
+class NumberClusters {
+public:
+    NumberClusters(Eval& ev, const Array& a) {
+        std::vector<double> xs;
+        for (const Value& v : a.values)
+            if (v.is_number()) xs.push_back(v.number() == 0 ? 0.0 : v.number());
+        std::size_t calls = 0;
+        try {
+            std::sort(xs.begin(), xs.end(), [&](double x, double y) {
+                if (++calls % POLL_EVERY == 0 && (!eval::spend(POLL_EVERY) || ev.cancelled())) throw SortStopped{};
+                return x < y;
+            });
+        } catch (const SortStopped&) {
+            stopped = true;
+            return;
         }
-        ids.emplace(total_order(xs[i]), id);
+        std::uint32_t id = 0;
+        ids_.reserve(xs.size());
+        for (std::size_t i = 0; i < xs.size(); ++i) {
+            if (i > 0) {
+                double p = xs[i - 1], x = xs[i];
+                bool near = p == x || (p != 0 && x != 0 && (p < 0) == (x < 0) &&
+                                       std::fabs(x - p) <= std::fmax(std::fabs(p), std::fabs(x)) * 0x1p-47);
+                if (!near) ++id;
+            }
+            std::int64_t key = total_order(xs[i]);
+            if (ids_.empty() || ids_.back().first != key) ids_.emplace_back(key, id);
+        }
     }
-    return ids;
-}
+    std::uint32_t operator[](std::int64_t key) const {
+        auto it = std::lower_bound(ids_.begin(), ids_.end(), std::pair<std::int64_t, std::uint32_t>{key, 0});
+        return it == ids_.end() || it->first != key ? 0 : it->second;
+    }
+    // Cancelled or out of work while sorting.
+    bool stopped = false;
+
+private:
+    std::vector<std::pair<std::int64_t, std::uint32_t>> ids_;
+};
 
 std::uint64_t mix(std::uint64_t h, std::uint64_t x) {
     h ^= x + 0x9E3779B97F4A7C15ull + (h << 6) + (h >> 2);
@@ -217,12 +248,14 @@ Ev unique(Eval& ev, std::span<const Expr> args) {
             if (!same_value(at(x, k), at(y, k))) return false;
         return true;
     };
-    auto clusters = number_clusters(a);
-    std::unordered_map<std::uint64_t, std::vector<std::uint32_t>> buckets;
-    std::vector<std::uint64_t> hash(lines);
-    std::vector<char> first(lines, 0);
+    NumberClusters clusters(ev, a);
+    if (clusters.stopped) return Ev(ErrorKind::Calc);
+    // Lines grouped by hash in flat lists (no allocation per line, to build
+    // or to free); within a group, each line is compared with the earlier ones.
+    std::vector<std::pair<std::uint64_t, std::uint32_t>> by_hash(lines);
     for (std::size_t i = 0; i < lines; ++i) {
-        if (i % POLL_EVERY == POLL_EVERY - 1 && ev.cancelled()) return Ev(ErrorKind::Calc);
+        if (i % POLL_EVERY == POLL_EVERY - 1 && (!eval::spend(POLL_EVERY * width) || ev.cancelled()))
+            return Ev(ErrorKind::Calc);
         std::uint64_t h = 0;
         for (std::size_t k = 0; k < width; ++k) {
             const Value& v = at(i, k);
@@ -231,31 +264,41 @@ Ev unique(Eval& ev, std::span<const Expr> args) {
             else if (v.is_text()) h = mix(h, std::hash<std::string>()(casefold::fold(v.text_view())));
             else if (v.is_bool()) h = mix(h, v.boolean());
         }
-        hash[i] = h;
-        auto& bucket = buckets[h];
-        bool earlier = false;
-        for (std::uint32_t j : bucket)
-            if (equal(j, i)) {
-                earlier = true;
-                break;
+        by_hash[i] = {h, std::uint32_t(i)};
+    }
+    std::vector<std::size_t> order(lines);
+    for (std::size_t i = 0; i < lines; ++i) order[i] = i;
+    if (!sort_items(ev, order, [&](std::size_t x, std::size_t y) { return by_hash[x] < by_hash[y]; }))
+        return Ev(ErrorKind::Calc);
+    std::vector<char> first(lines, 0), repeated(lines, 0);
+    std::size_t visited = 0;
+    auto poll = [&] { return ++visited % POLL_EVERY != 0 || (eval::spend(POLL_EVERY * width) && !ev.cancelled()); };
+    for (std::size_t g = 0; g < lines;) {
+        std::size_t end = g;
+        while (end < lines && by_hash[order[end]].first == by_hash[order[g]].first) ++end;
+        for (std::size_t m = g; m < end; ++m) {
+            std::size_t i = order[m];
+            bool earlier = false;
+            for (std::size_t e = g; e < m && !earlier; ++e) {
+                if (!poll()) return Ev(ErrorKind::Calc);
+                earlier = equal(order[e], i);
             }
-        first[i] = !earlier;
-        bucket.push_back(std::uint32_t(i));
+            first[i] = !earlier;
+        }
+        if (*once)
+            for (std::size_t m = g; m < end; ++m) {
+                std::size_t i = order[m];
+                if (!first[i]) continue;
+                for (std::size_t e = m + 1; e < end && !repeated[i]; ++e) {
+                    if (!poll()) return Ev(ErrorKind::Calc);
+                    repeated[i] = equal(i, order[e]);
+                }
+            }
+        g = end;
     }
     std::vector<std::size_t> kept;
-    for (std::size_t i = 0; i < lines; ++i) {
-        if (!first[i]) continue;
-        if (*once) {
-            bool other = false;
-            for (std::uint32_t j : buckets[hash[i]])
-                if (j > i && equal(i, j)) {
-                    other = true;
-                    break;
-                }
-            if (other) continue;
-        }
-        kept.push_back(i);
-    }
+    for (std::size_t i = 0; i < lines; ++i)
+        if (first[i] && !repeated[i]) kept.push_back(i);
     if (kept.empty()) return Ev(ErrorKind::Calc);
     return Ev(permute(a, kept, cols));
 }

@@ -125,7 +125,8 @@ Value one_ifs(Eval& ev, std::span<const Condition> conditions, const Expr* value
 
     Totals t;
     for (std::size_t r = 0; r < rows; ++r) {
-        if ((r & 0xFFF) == 0xFFF && ev.cancelled()) return Value(ErrorKind::Calc);
+        if ((r & 0xFFF) == 0xFFF && (!eval::spend(0x1000 * cols * ranges.size()) || ev.cancelled()))
+            return Value(ErrorKind::Calc);
         for (std::size_t c = 0; c < cols; ++c) {
             bool match = true;
             for (std::size_t i = 0; i < ranges.size() && match; ++i) {

@@ -31,12 +31,23 @@ std::expected<regex::Regex, ErrorKind> regex_arg(Eval& ev, std::span<const Expr>
     return std::move(*re);
 }
 
-// A search that ran out of steps or was cancelled answers #CALC!.
-regex::Budget budget_of(const Eval& ev) {
+// A search that ran out of steps or was cancelled answers #CALC!. Its steps
+// come out of the recalculation's work too.
+class SearchBudget {
+public:
+    explicit SearchBudget(const Eval& ev) {
+        b.steps = given = std::min(regex::MAX_STEPS, eval::steps_left());
+        b.cancel = ev.book.cancel.get();
+    }
+    ~SearchBudget() { (void)eval::spend(given - b.steps); }
+    SearchBudget(const SearchBudget&) = delete;
+    SearchBudget& operator=(const SearchBudget&) = delete;
+    operator regex::Budget&() { return b; }
+
+private:
     regex::Budget b;
-    b.cancel = ev.book.cancel.get();
-    return b;
-}
+    std::uint64_t given = 0;
+};
 
 std::int64_t mode_of(double x) { return std::isnan(x) ? 0 : std::int64_t(std::clamp(std::trunc(x), -9e18, 9e18)); }
 
@@ -115,7 +126,7 @@ Ev regextest(Eval& ev, std::span<const Expr> args) {
     return Ev(eval::map1(text, [&](const Value& v) -> Value {
         auto t = coerce::to_text(v);
         if (!t) return Value(t.error());
-        regex::Budget b = budget_of(ev);
+        SearchBudget b(ev);
         auto m = re->find_at(regex::to_chars(t->view()), 0, b);
         if (!m) return Value(ErrorKind::Calc);
         return Value::boolean(m->has_value());
@@ -132,7 +143,7 @@ Ev regexextract(Eval& ev, std::span<const Expr> args) {
     std::int64_t mode = mode_of(*mode_num);
     if (mode < 0 || mode > 2) return Ev(ErrorKind::Value);
     std::u32string s = regex::to_chars(text->view());
-    regex::Budget b = budget_of(ev);
+    SearchBudget b(ev);
     if (mode == 1) {
         auto all = re->find_all(s, b);
         if (!all) return Ev(ErrorKind::Calc);
@@ -165,7 +176,7 @@ Ev regexreplace(Eval& ev, std::span<const Expr> args) {
     if (!re) return Ev(re.error());
     std::int64_t k = mode_of(*occ);
     std::u32string s = regex::to_chars(text->view());
-    regex::Budget b = budget_of(ev);
+    SearchBudget b(ev);
     auto all = re->find_all(s, b);
     if (!all) return Ev(ErrorKind::Calc);
     auto n = std::int64_t(all->size());

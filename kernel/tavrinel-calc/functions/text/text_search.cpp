@@ -5,10 +5,12 @@
 #include <optional>
 #include <vector>
 
+#include "tavrinel-calc/eval/budget.h"
 #include "tavrinel-calc/eval/coerce.h"
 #include "tavrinel-calc/functions/args.h"
 #include "tavrinel-calc/functions/criteria.h"
 #include "tavrinel-calc/functions/text/text.h"
+#include "tavrinel-calc/functions/wildcard.h"
 #include "tavrinel-unicode/casing.h"
 #include "tavrinel-unicode/utf.h"
 
@@ -79,62 +81,56 @@ std::u32string lower_chars(std::string_view s) {
     return out;
 }
 
-// The pattern followed by a run of any characters. A "~" at the very end
-// stands for itself; written as "~~", the appended "*" stays a wildcard.
-std::u32string with_run(std::u32string_view pattern) {
-    std::u32string out(pattern);
-    bool quoting = false;
-    for (char32_t c : pattern) quoting = !quoting && c == U'~';
-    if (quoting) out.push_back(U'~');
-    out.push_back(U'*');
-    return out;
-}
-
 bool is_wild(std::u32string_view p) { return p.find_first_of(U"*?~") != std::u32string_view::npos; }
 
-// SEARCH over the units of the lower-cased subject from `from`; a position
-// inside a surrogate pair reads as U+FFFD followed by the rest.
+// SEARCH over the units of the lower-cased subject from `from`, in one pass;
+// a place inside a surrogate pair reads as U+FFFD followed by the rest.
 std::optional<std::size_t> search_units(const Lowered& subject, std::size_t from, std::u32string_view pattern) {
-    const std::u16string& u = subject.units;
+    std::u16string_view u = subject.units;
+    if (!eval::spend(u.size() - std::min(from, u.size()) + pattern.size())) return std::nullopt;
     if (!is_wild(pattern)) {
         std::u16string needle;
         for (char32_t c : pattern) append_unit_char(needle, c);
-        std::size_t at = u.find(needle, from);
-        if (at == std::u16string::npos) return std::nullopt;
-        return at;
+        return wildcard::find_plain(u, std::u16string_view(needle), from);
     }
-    std::u32string star = with_run(pattern);
+    // The characters from `from` on, with the unit each starts at.
     std::u32string chars;
-    std::vector<std::uint32_t> char_at(u.size() + 1, UINT32_MAX);  // char index starting at a unit
-    for (std::size_t i = 0; i < u.size();) {
-        char_at[i] = std::uint32_t(chars.size());
+    std::vector<std::uint32_t> unit_of;
+    std::vector<std::uint32_t> pairs;  // characters that are surrogate pairs
+    chars.reserve(u.size() - from);
+    unit_of.reserve(u.size() - from + 1);
+    for (std::size_t i = from; i < u.size();) {
+        unit_of.push_back(std::uint32_t(i));
         char32_t c = u[i];
         if (c >= 0xD800 && c <= 0xDBFF && i + 1 < u.size() && u[i + 1] >= 0xDC00 && u[i + 1] <= 0xDFFF) {
+            pairs.push_back(std::uint32_t(chars.size()));
             chars.push_back(0x10000 + ((c - 0xD800) << 10) + (u[i + 1] - 0xDC00));
             i += 2;
         } else {
+            // Lone surrogates, and a start inside a pair, read as U+FFFD.
             chars.push_back(c >= 0xD800 && c <= 0xDFFF ? utf::REPLACEMENT : c);
             ++i;
         }
     }
-    char_at[u.size()] = std::uint32_t(chars.size());
-    std::u32string_view all(chars);
-    for (std::size_t p = from; p <= u.size(); ++p) {
-        if (char_at[p] != UINT32_MAX) {
-            if (criteria::wildcard(star, all.substr(char_at[p]))) return p;
-            continue;
-        }
-        std::u32string rest(1, utf::REPLACEMENT);
-        rest.append(all.substr(char_at[p + 1]));
-        if (criteria::wildcard(star, rest)) return p;
+    unit_of.push_back(std::uint32_t(u.size()));
+    wildcard::Matcher m(pattern);
+    auto at = m.find(chars);
+    if (m.leads_with_run() || !m.first_accepts(utf::REPLACEMENT)) return at ? std::optional(unit_of[*at]) : std::nullopt;
+    // The second unit of a pair before that place, read as U+FFFD, may
+    // start an earlier match.
+    for (std::uint32_t k : pairs) {
+        if (at && k >= *at) break;
+        if (!eval::spend(pattern.size())) return std::nullopt;
+        if (m.matches_after_first(chars, k + 1)) return unit_of[k] + 1;
     }
-    return std::nullopt;
+    return at ? std::optional(unit_of[*at]) : std::nullopt;
 }
 
 }  // namespace
 
 bool prefix_wild(std::u32string_view pattern, std::u32string_view chars) {
-    return criteria::wildcard(with_run(pattern), chars);
+    auto at = wildcard::Matcher(pattern).find(chars);
+    return at && *at == 0;
 }
 
 Value find(std::span<const Value> args, bool insensitive) {
@@ -154,14 +150,17 @@ Value find(std::span<const Value> args, bool insensitive) {
     std::size_t from = std::size_t(start - 1);
     if (!insensitive) {
         if (needle->empty()) return Value(double(start));
-        std::size_t at = units.find(utf16(needle->view()), from);
-        if (at == std::u16string::npos) return Value(ErrorKind::Value);
-        return Value(double(at + 1));
+        if (!eval::spend(units.size() - from + needle->size())) return Value(ErrorKind::Calc);
+        std::u16string n = utf16(needle->view());
+        auto at = wildcard::find_plain(std::u16string_view(units), std::u16string_view(n), from);
+        if (!at) return Value(ErrorKind::Value);
+        return Value(double(*at + 1));
     }
     Lowered subject = lower_units(units);
     // The first lower-cased position that comes from the start or later.
     std::size_t p = std::size_t(std::lower_bound(subject.origin.begin(), subject.origin.end(), from) - subject.origin.begin());
     auto at = search_units(subject, p, lower_chars(needle->view()));
+    if (eval::work_over()) return Value(ErrorKind::Calc);
     if (!at) return Value(ErrorKind::Value);
     return Value(double(subject.origin[*at] + 1));
 }

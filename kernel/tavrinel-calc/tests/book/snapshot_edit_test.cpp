@@ -1,0 +1,83 @@
+// Structural edits on a workbook received as a snapshot behave as on the same
+// workbook entered cell by cell.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <iterator>
+
+#include "engine_fixture.h"
+#include "tavrinel-calc/book/book.h"
+#include "tavrinel-calc/formula/adjust.h"
+#include "tavrinel-calc/formula/parser.h"
+
+using namespace engine_test;
+namespace ast = tavrinel_calc::ast;
+
+namespace {
+
+// Q1 reads A1 in offset form, its reference carrying a second corner
+// (`corner` rows below and columns right of the first), as a damaged or
+// hostile worker could send it.
+tavrinel_wire::Bytes planted(std::uint32_t rows, std::uint32_t cols) {
+    Workbook wb;
+    wb.add_sheet("Sheet1");
+    auto e = tavrinel_calc::parser::parse("A1");
+    EXPECT_TRUE(e.has_value());
+    ast::Expr off = ast::to_offsets(*e, 0, 16);
+    auto* ref = off.as<ast::Expr::Ref>();
+    EXPECT_NE(ref, nullptr);
+    ref->ref.row2.index += rows;
+    ref->ref.col2.index += cols;
+    wb.set_formula_expr(0, 0, 16, std::make_shared<const ast::Expr>(std::move(off)), true);
+    return tavrinel_wire::encode(wb);
+}
+
+TEST(SnapshotEdits, SingleCellWithSecondCornerReadsAsItsCell) {
+    struct Case {
+        std::uint32_t rows, cols;
+    };
+    const Case cases[] = {{0, 0}, {1, 0}, {0, 1}, {1, 16}, {5, 3}};
+    for (const Case& k : cases) {
+        auto wb = tavrinel_wire::decode<Workbook>(planted(k.rows, k.cols));
+        ASSERT_TRUE(wb.has_value());
+        ASSERT_TRUE(wb->accept_snapshot().has_value());
+        wb->set_value(0, 0, 0, Value(7.0));
+        wb->set_value(0, 1, 0, Value(8.0));
+        wb->recalc();
+        EXPECT_EQ(show(wb->value(0, 0, 16)), "7") << k.rows << "," << k.cols;
+        EXPECT_EQ(wb->formula(0, 0, 16).value_or(""), "=A1");
+        ASSERT_TRUE(wb->insert_rows(0, 0, 1).has_value());
+        ASSERT_TRUE(wb->delete_cols(0, 0, 1).has_value());
+        wb->recalc();
+        EXPECT_EQ(show(wb->value(0, 1, 15)), "#REF!") << k.rows << "," << k.cols;
+    }
+}
+
+// The same formula entered as text, edited the same way.
+TEST(SnapshotEdits, EnteredFormulaGivesTheSameAnswer) {
+    Book b;
+    b.set("A1", "7");
+    b.set("Q1", "=A1");
+    ASSERT_TRUE(b.wb.insert_rows(0, 0, 1).has_value());
+    ASSERT_TRUE(b.wb.delete_cols(0, 0, 1).has_value());
+    b.recalc();
+    EXPECT_EQ(b.get("P2"), "#REF!");
+}
+
+// The saved fuzz input behind the fault decodes, passes acceptance and
+// gives #REF! after the two edits.
+TEST(SnapshotEdits, SavedReproducer) {
+    std::ifstream in(std::string(TAVRINEL_TEST_DATA) + "/../../fuzz/regressions/snapshot/single-cell-second-corner",
+                     std::ios::binary);
+    ASSERT_TRUE(in.good());
+    tavrinel_wire::Bytes bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    auto wb = tavrinel_wire::decode<Workbook>(bytes);
+    ASSERT_TRUE(wb.has_value());
+    ASSERT_TRUE(wb->accept_snapshot().has_value());
+    ASSERT_TRUE(wb->insert_rows(0, 0, 1).has_value());
+    ASSERT_TRUE(wb->delete_cols(0, 0, 1).has_value());
+    wb->recalc();
+    EXPECT_EQ(show(wb->value(0, 1, 15)), "#REF!");
+}
+
+}  // namespace
