@@ -84,13 +84,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     auto before = listing(dir);
     (void)recovery::prune_unused_leases(dir);
     for (const std::string& name : before)
-        if (!listing(dir).contains(name) && !name.starts_with(recovery::lease_prefix)) std::abort();
+        if (!listing(dir).contains(name) && !name.starts_with(recovery::LEASE_PREFIX)) std::abort();
     for (const std::string& name : names) {
         (void)recovery::kind(name);
         (void)recovery::available(dir + "/" + name);
     }
     (void)recovery::with_quota(dir + "/" + (names.empty() ? std::string("v2-x-1.kzx") : names.front()), sidecar.size(),
-                               recovery::quota_bytes, recovery::quota_files,
+                               recovery::QUOTA_BYTES, recovery::QUOTA_FILES,
                                [] { return std::expected<void, recovery::IoError>(); });
     if (auto lease = recovery::Lease::create(dir)) {
         (void)lease->registered();
