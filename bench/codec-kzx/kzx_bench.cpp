@@ -67,7 +67,9 @@ const Bytes& package() {
     return bytes;
 }
 
-std::int64_t package_size() { return static_cast<std::int64_t>(package().size()); }
+std::int64_t package_size() {
+    return static_cast<std::int64_t>(package().size());
+}
 
 void BM_Save_Document(benchmark::State& state) {
     for (auto _ : state) {
@@ -152,8 +154,9 @@ void BM_Open_Tavrinel(benchmark::State& state) {
 void BM_Argon2id_Default(benchmark::State& state) {
     std::array<std::uint8_t, 16> salt{};
     for (auto _ : state) {
-        auto key = crypto::kdf::argon2id(std::span(reinterpret_cast<const std::uint8_t*>(password.data()), password.size()),
-                                         salt, crypto::kdf::DEFAULT_PARAMS);
+        auto key =
+            crypto::kdf::argon2id(std::span(reinterpret_cast<const std::uint8_t*>(password.data()), password.size()),
+                                  salt, crypto::kdf::DEFAULT_PARAMS);
         benchmark::DoNotOptimize(key);
     }
 }
@@ -166,7 +169,8 @@ void BM_Gcm_4MiB_Chunks(benchmark::State& state) {
     std::array<std::uint8_t, 12> nonce{};
     for (auto _ : state) {
         for (std::size_t at = 0; at < buffer.size(); at += crypto::stream::DEFAULT_CHUNK_SIZE) {
-            auto tag = gcm.encrypt_in_place(nonce, {}, std::span(buffer).subspan(at, crypto::stream::DEFAULT_CHUNK_SIZE));
+            auto tag =
+                gcm.encrypt_in_place(nonce, {}, std::span(buffer).subspan(at, crypto::stream::DEFAULT_CHUNK_SIZE));
             benchmark::DoNotOptimize(tag);
         }
     }
@@ -206,7 +210,9 @@ std::string gpg() {
            (work_dir() / "gnupg").string() + " --passphrase '" + password + "'";
 }
 
-std::string path(const char* name) { return (work_dir() / name).string(); }
+std::string path(const char* name) {
+    return (work_dir() / name).string();
+}
 
 std::string gpg_seal() {
     return gpg() + " --symmetric --cipher-algo AES256 --compress-algo none -o " + path("package.gpg") + " " +
@@ -218,11 +224,15 @@ std::string seven_seal() {
            " " + path("package.kzx") + " > /dev/null";
 }
 
-void BM_Seal_Gpg(benchmark::State& s) { run_command(s, "", gpg_seal(), "gpg"); }
+void BM_Seal_Gpg(benchmark::State& s) {
+    run_command(s, "", gpg_seal(), "gpg");
+}
 void BM_Open_Gpg(benchmark::State& s) {
     run_command(s, gpg_seal(), gpg() + " -o " + path("opened.gpg.kzx") + " -d " + path("package.gpg"), "gpg");
 }
-void BM_Seal_7z(benchmark::State& s) { run_command(s, "", seven_seal(), "7z"); }
+void BM_Seal_7z(benchmark::State& s) {
+    run_command(s, "", seven_seal(), "7z");
+}
 void BM_Open_7z(benchmark::State& s) {
     run_command(s, seven_seal(),
                 "7z e -bd -y -so -p'" + password + "' " + path("package.7z") + " > " + path("opened.7z.kzx"), "7z");

@@ -22,8 +22,7 @@ std::atomic<size_t> allocations{0};
 constexpr size_t PACKAGE_SIZE = 10 << 20;
 constexpr int ROUNDS = 5;
 
-double seconds_of(auto&& work)
-{
+double seconds_of(auto&& work) {
     std::vector<double> times;
     for (int i = 0; i < ROUNDS; ++i) {
         auto start = std::chrono::steady_clock::now();
@@ -34,20 +33,21 @@ double seconds_of(auto&& work)
     return times[times.size() / 2];
 }
 
-} // namespace
+}  // namespace
 
-void* operator new(size_t n)
-{
+void* operator new(size_t n) {
     ++allocations;
-    if (void* p = std::malloc(n ? n : 1))
-        return p;
+    if (void* p = std::malloc(n ? n : 1)) return p;
     throw std::bad_alloc();
 }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, size_t) noexcept { std::free(p); }
+void operator delete(void* p) noexcept {
+    std::free(p);
+}
+void operator delete(void* p, size_t) noexcept {
+    std::free(p);
+}
 
-int main()
-{
+int main() {
     namespace oc = codec_ooxml::offcrypto;
     // A stored ZIP, since the reference checks that it decrypted a package.
     std::vector<uint8_t> content(PACKAGE_SIZE);
@@ -62,8 +62,7 @@ int main()
     const std::vector<uint8_t> file = oc::encrypt(package, "password").value();
 
     const double ours = seconds_of([&] {
-        if (oc::decrypt(file, "password").value() != package)
-            std::abort();
+        if (oc::decrypt(file, "password").value() != package) std::abort();
     });
     const double check = seconds_of([&] { (void)oc::decrypt(file, "wrong"); });
     const size_t before = allocations;
@@ -77,8 +76,7 @@ int main()
         "/usr/bin/python3 " OFFCRYPTO_REFERENCE_SCRIPT " " + path + " password " + std::to_string(ROUNDS);
     if (FILE* p = popen(command.c_str(), "r")) {
         char line[64] = {};
-        if (fgets(line, sizeof line, p))
-            reference = std::to_string(std::atof(line) * 1000) + " ms";
+        if (fgets(line, sizeof line, p)) reference = std::to_string(std::atof(line) * 1000) + " ms";
         pclose(p);
     }
     std::remove(path.c_str());

@@ -15,40 +15,36 @@ namespace ar = tavrinel_archive;
 
 // A text of about 385 KB written out four times, as a document saved with
 // its earlier versions: after the first copy nearly every match is 258 long.
-Bytes repeated_text()
-{
+Bytes repeated_text() {
     Bytes one = text_corpus(385 << 10, 9);
     Bytes four;
-    for (int i = 0; i < 4; ++i)
-        four.insert(four.end(), one.begin(), one.end());
+    for (int i = 0; i < 4; ++i) four.insert(four.end(), one.begin(), one.end());
     return four;
 }
 
-const Bytes& corpus(int which)
-{
+const Bytes& corpus(int which) {
     static const Bytes text = text_corpus(16 << 20);
     static const Bytes binary = binary_corpus(16 << 20);
     static const Bytes repeated = repeated_text();
     return which == 0 ? text : which == 1 ? binary : repeated;
 }
 
-const char* corpus_name(int which) { return which == 0 ? "text" : which == 1 ? "binary" : "text four times"; }
+const char* corpus_name(int which) {
+    return which == 0 ? "text" : which == 1 ? "binary" : "text four times";
+}
 
 // Streams as zlib's default level writes them: dynamic blocks, the common case.
-const Bytes& packed(int which)
-{
+const Bytes& packed(int which) {
     static const Bytes p[2] = {zlib_deflate(corpus(0), 6), zlib_deflate(corpus(1), 6)};
     return p[which];
 }
 
-void set_bytes(benchmark::State& state, size_t n, int which)
-{
+void set_bytes(benchmark::State& state, size_t n, int which) {
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * n));
     state.SetLabel(corpus_name(which));
 }
 
-void BM_inflate_ours(benchmark::State& state)
-{
+void BM_inflate_ours(benchmark::State& state) {
     int w = static_cast<int>(state.range(0));
     const Bytes& in = packed(w);
     size_t n = corpus(w).size();
@@ -59,8 +55,7 @@ void BM_inflate_ours(benchmark::State& state)
     set_bytes(state, n, w);
 }
 
-void BM_inflate_zlib(benchmark::State& state)
-{
+void BM_inflate_zlib(benchmark::State& state) {
     int w = static_cast<int>(state.range(0));
     const Bytes& in = packed(w);
     size_t n = corpus(w).size();
@@ -79,8 +74,7 @@ void BM_inflate_zlib(benchmark::State& state)
     set_bytes(state, n, w);
 }
 
-void BM_inflate_libdeflate(benchmark::State& state)
-{
+void BM_inflate_libdeflate(benchmark::State& state) {
     int w = static_cast<int>(state.range(0));
     const Bytes& in = packed(w);
     size_t n = corpus(w).size();
@@ -96,8 +90,7 @@ void BM_inflate_libdeflate(benchmark::State& state)
 
 // As callers get it: matched in chunks on every hardware thread when the
 // input is large enough.
-void BM_deflate_ours(benchmark::State& state)
-{
+void BM_deflate_ours(benchmark::State& state) {
     int w = static_cast<int>(state.range(0));
     const Bytes& in = corpus(w);
     size_t out_size = 0;
@@ -112,8 +105,7 @@ void BM_deflate_ours(benchmark::State& state)
 }
 
 // The same bytes from the sequential parse on the calling thread alone.
-void BM_deflate_ours_one_thread(benchmark::State& state)
-{
+void BM_deflate_ours_one_thread(benchmark::State& state) {
     namespace detail = ar::deflate::detail;
     int w = static_cast<int>(state.range(0));
     const Bytes& in = corpus(w);
@@ -130,8 +122,7 @@ void BM_deflate_ours_one_thread(benchmark::State& state)
     state.counters["ratio"] = static_cast<double>(out_size) / static_cast<double>(in.size());
 }
 
-void deflate_zlib(benchmark::State& state, int level)
-{
+void deflate_zlib(benchmark::State& state, int level) {
     int w = static_cast<int>(state.range(0));
     const Bytes& in = corpus(w);
     size_t out_size = 0;
@@ -144,30 +135,28 @@ void deflate_zlib(benchmark::State& state, int level)
     state.counters["ratio"] = static_cast<double>(out_size) / static_cast<double>(in.size());
 }
 
-void BM_deflate_zlib_level1(benchmark::State& state) { deflate_zlib(state, 1); }
-void BM_deflate_zlib_level6(benchmark::State& state) { deflate_zlib(state, 6); }
+void BM_deflate_zlib_level1(benchmark::State& state) {
+    deflate_zlib(state, 1);
+}
+void BM_deflate_zlib_level6(benchmark::State& state) {
+    deflate_zlib(state, 6);
+}
 
-void BM_crc32_ours(benchmark::State& state)
-{
+void BM_crc32_ours(benchmark::State& state) {
     const Bytes& in = corpus(1);
-    for (auto _ : state)
-        benchmark::DoNotOptimize(ar::crc32::crc32(in));
+    for (auto _ : state) benchmark::DoNotOptimize(ar::crc32::crc32(in));
     set_bytes(state, in.size(), 1);
 }
 
-void BM_crc32_ours_portable(benchmark::State& state)
-{
+void BM_crc32_ours_portable(benchmark::State& state) {
     const Bytes& in = corpus(1);
-    for (auto _ : state)
-        benchmark::DoNotOptimize(ar::crc32::update_portable(0, in));
+    for (auto _ : state) benchmark::DoNotOptimize(ar::crc32::update_portable(0, in));
     set_bytes(state, in.size(), 1);
 }
 
-void BM_crc32_zlib(benchmark::State& state)
-{
+void BM_crc32_zlib(benchmark::State& state) {
     const Bytes& in = corpus(1);
-    for (auto _ : state)
-        benchmark::DoNotOptimize(::crc32(0, in.data(), static_cast<uInt>(in.size())));
+    for (auto _ : state) benchmark::DoNotOptimize(::crc32(0, in.data(), static_cast<uInt>(in.size())));
     set_bytes(state, in.size(), 1);
 }
 
@@ -176,14 +165,42 @@ BENCHMARK(BM_inflate_zlib)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_inflate_libdeflate)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 // Medians of five, since the machine may be shared; rates by wall-clock
 // time, as the chunked path runs on several threads.
-BENCHMARK(BM_deflate_ours)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(5)->ReportAggregatesOnly(true);
-BENCHMARK(BM_deflate_ours_one_thread)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(5)->ReportAggregatesOnly(true);
-BENCHMARK(BM_deflate_zlib_level1)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(5)->ReportAggregatesOnly(true);
-BENCHMARK(BM_deflate_zlib_level6)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_deflate_ours)
+    ->Arg(0)
+    ->Arg(1)
+    ->Arg(2)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
+BENCHMARK(BM_deflate_ours_one_thread)
+    ->Arg(0)
+    ->Arg(1)
+    ->Arg(2)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
+BENCHMARK(BM_deflate_zlib_level1)
+    ->Arg(0)
+    ->Arg(1)
+    ->Arg(2)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
+BENCHMARK(BM_deflate_zlib_level6)
+    ->Arg(0)
+    ->Arg(1)
+    ->Arg(2)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
 BENCHMARK(BM_crc32_ours)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_crc32_ours_portable)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_crc32_zlib)->Unit(benchmark::kMicrosecond);
 
-} // namespace
+}  // namespace
 
 BENCHMARK_MAIN();

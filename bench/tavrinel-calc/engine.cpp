@@ -1,12 +1,12 @@
 // Full recalculation, one-cell edits and memory per formula cell, side by side
 // with HyperFormula under node on the same generated sheets.
+#include <malloc.h>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <string>
 #include <vector>
-#include <malloc.h>
 
 #include "sheets.h"
 #include "tavrinel-calc/book/book.h"
@@ -15,7 +15,9 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-double ms_since(Clock::time_point t) { return std::chrono::duration<double, std::milli>(Clock::now() - t).count(); }
+double ms_since(Clock::time_point t) {
+    return std::chrono::duration<double, std::milli>(Clock::now() - t).count();
+}
 
 // Bytes of heap in use (small blocks and mapped large ones).
 double heap_bytes() {
@@ -23,7 +25,9 @@ double heap_bytes() {
     return double(m.uordblks) + double(m.hblkhd);
 }
 
-std::size_t pending(const tavrinel_calc::book::Workbook& wb) { return wb.dirty.size(); }
+std::size_t pending(const tavrinel_calc::book::Workbook& wb) {
+    return wb.dirty.size();
+}
 
 void run(const std::string& name) {
     double before = heap_bytes();
@@ -58,10 +62,12 @@ void run(const std::string& name) {
     std::size_t dependants = pending(wb);
     wb.recalc();
     double edit = ms_since(t0);
-    std::printf("tavrinel  %-6s formulas %8zu  load+calc %8.1f ms  full recalc %8.1f ms  edit %7.2f ms (%zu dependants of %zu)  "
-                "memory %6.0f B/formula\n",
-                name.c_str(), formulas, load + first, full, edit, dependants, formulas,
-                formulas ? (after - before) / double(formulas) : 0.0);
+    std::printf(
+        "tavrinel  %-6s formulas %8zu  load+calc %8.1f ms  full recalc %8.1f ms  edit %7.2f ms (%zu dependants of %zu) "
+        " "
+        "memory %6.0f B/formula\n",
+        name.c_str(), formulas, load + first, full, edit, dependants, formulas,
+        formulas ? (after - before) / double(formulas) : 0.0);
     std::fflush(stdout);
 }
 
@@ -109,10 +115,12 @@ int main(int argc, char** argv) {
         std::string path = "/tmp/bench-calc-" + n + ".tsv";
         {
             std::ofstream f(path);
-            bench::generate(n, [&](int r, int c, const std::string& text) { f << r << '\t' << c << '\t' << text << '\n'; });
+            bench::generate(
+                n, [&](int r, int c, const std::string& text) { f << r << '\t' << c << '\t' << text << '\n'; });
         }
-        std::string cmd = "DEPS_DIR='" + std::string(TAVRINEL_DEPS_DIR) + "' node --expose-gc --max-old-space-size=8192 '" + HF_SCRIPT +
-                          "' '" + path + "' '" + n + "' '" + bench::edit_cell(n) + "'";
+        std::string cmd = "DEPS_DIR='" + std::string(TAVRINEL_DEPS_DIR) +
+                          "' node --expose-gc --max-old-space-size=8192 '" + HF_SCRIPT + "' '" + path + "' '" + n +
+                          "' '" + bench::edit_cell(n) + "'";
         std::fflush(stdout);
         if (std::system(cmd.c_str()) != 0) std::printf("hyperformula run failed\n");
         std::remove(path.c_str());

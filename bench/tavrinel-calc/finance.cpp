@@ -4,8 +4,8 @@
 // bounded cases (huge orders, spans and timelines), each under a time limit.
 #include <algorithm>
 #include <array>
-#include <cmath>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -21,7 +21,9 @@ namespace {
 using Clock = std::chrono::steady_clock;
 using tavrinel_calc::value::Value;
 
-double ms_since(Clock::time_point t) { return std::chrono::duration<double, std::milli>(Clock::now() - t).count(); }
+double ms_since(Clock::time_point t) {
+    return std::chrono::duration<double, std::milli>(Clock::now() - t).count();
+}
 
 constexpr int kRuns = 5;
 // A bounded case that takes longer than this is a fault.
@@ -42,10 +44,10 @@ struct Lcg {
 };
 
 struct Data {
-    std::vector<double> flows, days;             // XIRR
-    std::vector<std::array<double, 4>> bonds;    // settlement, maturity, rate, yield
-    std::vector<double> series;                  // FORECAST.ETS
-    std::vector<std::array<double, 11>> rows;    // LINEST: y then 10 x's
+    std::vector<double> flows, days;           // XIRR
+    std::vector<std::array<double, 4>> bonds;  // settlement, maturity, rate, yield
+    std::vector<double> series;                // FORECAST.ETS
+    std::vector<std::array<double, 11>> rows;  // LINEST: y then 10 x's
 };
 
 Data make() {
@@ -74,10 +76,13 @@ Data make() {
     return d;
 }
 
-std::string col(int c) { return std::string(1, char('A' + c)); }
+std::string col(int c) {
+    return std::string(1, char('A' + c));
+}
 
 // Median recalculation of a workbook filled by `fill`; prints the first result.
-double timed(const char* what, const std::function<void(tavrinel_calc::book::Workbook&)>& fill, std::uint32_t r, std::uint32_t c) {
+double timed(const char* what, const std::function<void(tavrinel_calc::book::Workbook&)>& fill, std::uint32_t r,
+             std::uint32_t c) {
     tavrinel_calc::book::Workbook wb;
     wb.add_sheet("Sheet1");
     fill(wb);
@@ -97,13 +102,16 @@ double timed(const char* what, const std::function<void(tavrinel_calc::book::Wor
 }
 
 void ours(const Data& d) {
-    timed("XIRR 10,000 flows", [&](auto& wb) {
-        for (std::uint32_t i = 0; i < d.flows.size(); ++i) {
-            wb.set_value(0, i, 0, Value(d.flows[i]));
-            wb.set_value(0, i, 1, Value(d.days[i]));
-        }
-        (void)wb.set_input(0, 0, 2, "=XIRR(A1:A10000,B1:B10000)");
-    }, 0, 2);
+    timed(
+        "XIRR 10,000 flows",
+        [&](auto& wb) {
+            for (std::uint32_t i = 0; i < d.flows.size(); ++i) {
+                wb.set_value(0, i, 0, Value(d.flows[i]));
+                wb.set_value(0, i, 1, Value(d.days[i]));
+            }
+            (void)wb.set_input(0, 0, 2, "=XIRR(A1:A10000,B1:B10000)");
+        },
+        0, 2);
     auto bonds = [&](const char* fn, bool price) {
         return [&d, fn, price](auto& wb) {
             for (std::uint32_t i = 0; i < d.bonds.size(); ++i) {
@@ -117,20 +125,27 @@ void ours(const Data& d) {
     };
     timed("PRICE 100,000 bonds", bonds("PRICE", true), 0, 0);
     timed("YIELD 100,000 bonds", bonds("YIELD", false), 0, 0);
-    timed("FORECAST.ETS 10,000 points", [&](auto& wb) {
-        for (std::uint32_t t = 0; t < d.series.size(); ++t) {
-            wb.set_value(0, t, 0, Value(d.series[t]));
-            wb.set_value(0, t, 1, Value(double(t + 1)));
-        }
-        (void)wb.set_input(0, 0, 2, "=FORECAST.ETS(10001,A1:A10000,B1:B10000)");
-    }, 0, 2);
+    timed(
+        "FORECAST.ETS 10,000 points",
+        [&](auto& wb) {
+            for (std::uint32_t t = 0; t < d.series.size(); ++t) {
+                wb.set_value(0, t, 0, Value(d.series[t]));
+                wb.set_value(0, t, 1, Value(double(t + 1)));
+            }
+            (void)wb.set_input(0, 0, 2, "=FORECAST.ETS(10001,A1:A10000,B1:B10000)");
+        },
+        0, 2);
     for (int k : {1, 10}) {
         std::string what = "LINEST 100,000 x " + std::to_string(k);
-        timed(what.c_str(), [&, k](auto& wb) {
-            for (std::uint32_t i = 0; i < d.rows.size(); ++i)
-                for (int j = 0; j <= k; ++j) wb.set_value(0, i, std::uint32_t(j), Value(d.rows[i][std::size_t(j)]));
-            (void)wb.set_input(0, 0, 12, "=INDEX(LINEST(A1:A100000,B1:" + col(k) + "100000),1," + std::to_string(k + 1) + ")");
-        }, 0, 12);
+        timed(
+            what.c_str(),
+            [&, k](auto& wb) {
+                for (std::uint32_t i = 0; i < d.rows.size(); ++i)
+                    for (int j = 0; j <= k; ++j) wb.set_value(0, i, std::uint32_t(j), Value(d.rows[i][std::size_t(j)]));
+                (void)wb.set_input(
+                    0, 0, 12, "=INDEX(LINEST(A1:A100000,B1:" + col(k) + "100000),1," + std::to_string(k + 1) + ")");
+            },
+            0, 12);
     }
 }
 
@@ -147,8 +162,8 @@ void theirs(const Data& d) {
         for (std::size_t i = 0; i < d.flows.size(); ++i) f << "x\t" << d.flows[i] << '\t' << d.days[i] << '\n';
         for (const auto& r : d.rows) f << "l\t" << r[0] << '\t' << r[1] << '\n';
     }
-    std::string cmd = "DEPS_DIR='" + std::string(TAVRINEL_DEPS_DIR) + "' node '" + FORMULAJS_FINANCE_SCRIPT + "' '" + path + "' " +
-                      std::to_string(kRuns);
+    std::string cmd = "DEPS_DIR='" + std::string(TAVRINEL_DEPS_DIR) + "' node '" + FORMULAJS_FINANCE_SCRIPT + "' '" +
+                      path + "' " + std::to_string(kRuns);
     std::fflush(stdout);
     if (std::system(cmd.c_str()) != 0) std::printf("formulajs run failed\n");
     std::remove(path.c_str());
@@ -158,12 +173,22 @@ void theirs(const Data& d) {
 // Each finishes within the bound with a value or #NUM!.
 void bounded() {
     const char* cases[] = {
-        "=BESSELK(1,4000000000)",  "=BESSELY(1,4000000000)",       "=BESSELJ(700,4000000000)",
-        "=BESSELI(1,4000000000)",  "=CUMIPMT(1E-9,1E300,1000,1,1E300,0)", "=CUMPRINC(0.01,2E6,1000,1,2E6,0)",
-        "=DB(1000,100,1E300,1E10)", "=DDB(1000,100,1E300,1E300)",  "=VDB(1000,100,1E300,0,1E300)",
-        "=AMORDEGRC(2400,39679,39813,300,1E300,1E-300,1)",  "=COUPNUM(1,1E15,4)",  "=COUPNUM(1,2958465,4)",
-        "=ODDFPRICE(1,2958465,0,2,0.05,0.05,100,4)",        "=FORECAST.ETS(2,{1;2;3},{0;1;1E9})",
-        "=FORECAST.ETS(2,{1;2;3},{0;1;19999})", "=FORECAST.ETS(2,{1;2;3},{0;1;20000})",
+        "=BESSELK(1,4000000000)",
+        "=BESSELY(1,4000000000)",
+        "=BESSELJ(700,4000000000)",
+        "=BESSELI(1,4000000000)",
+        "=CUMIPMT(1E-9,1E300,1000,1,1E300,0)",
+        "=CUMPRINC(0.01,2E6,1000,1,2E6,0)",
+        "=DB(1000,100,1E300,1E10)",
+        "=DDB(1000,100,1E300,1E300)",
+        "=VDB(1000,100,1E300,0,1E300)",
+        "=AMORDEGRC(2400,39679,39813,300,1E300,1E-300,1)",
+        "=COUPNUM(1,1E15,4)",
+        "=COUPNUM(1,2958465,4)",
+        "=ODDFPRICE(1,2958465,0,2,0.05,0.05,100,4)",
+        "=FORECAST.ETS(2,{1;2;3},{0;1;1E9})",
+        "=FORECAST.ETS(2,{1;2;3},{0;1;19999})",
+        "=FORECAST.ETS(2,{1;2;3},{0;1;20000})",
     };
     for (const char* f : cases) {
         tavrinel_calc::book::Workbook wb;
@@ -186,7 +211,8 @@ void bounded() {
     auto t0 = Clock::now();
     wb.recalc();
     double ms = ms_since(t0);
-    std::printf("bounded    %-52s %8.1f ms  %-4s\n", "LINEST with 16,384 predictors", ms, ms < kBoundMs ? "ok" : "SLOW");
+    std::printf("bounded    %-52s %8.1f ms  %-4s\n", "LINEST with 16,384 predictors", ms,
+                ms < kBoundMs ? "ok" : "SLOW");
 }
 
 }  // namespace

@@ -33,7 +33,9 @@ std::string col(std::mt19937_64& rng) {
     static const char* cols[] = {"A", "B", "C", "D", "E", "F", "G", "H", "K", "AA", "AB"};
     return cols[rng() % std::size(cols)];
 }
-std::string row(std::mt19937_64& rng) { return std::to_string(1 + rng() % 5000); }
+std::string row(std::mt19937_64& rng) {
+    return std::to_string(1 + rng() % 5000);
+}
 std::string cell(std::mt19937_64& rng) {
     std::string c = col(rng);
     if (rng() % 8 == 0) c = "$" + c;
@@ -48,22 +50,36 @@ std::string area(std::mt19937_64& rng) {
 // One formula of a typical workbook mix.
 std::string formula(std::mt19937_64& rng) {
     switch (rng() % 12) {
-        case 0: return "SUM(" + area(rng) + ")";
-        case 1: return cell(rng) + "*" + cell(rng) + "+" + cell(rng);
-        case 2: return "IF(" + cell(rng) + ">0,\"yes\",\"no\")";
-        case 3: return "VLOOKUP($A" + row(rng) + ",Sheet2!$A$1:$D$500," + std::to_string(2 + rng() % 3) + ",FALSE)";
-        case 4: return "ROUND(SUM(" + area(rng) + ")/COUNT(" + area(rng) + "),2)";
-        case 5: return "IFERROR(INDEX(Data!$B:$B,MATCH(" + cell(rng) + ",Data!$A:$A,0)),\"\")";
-        case 6: return cell(rng) + "-" + cell(rng);
-        case 7: return "'Monthly report'!" + cell(rng) + "/12";
-        case 8: return "SUMIFS(" + area(rng) + "," + area(rng) + ",\">=\"&" + cell(rng) + ")";
-        case 9: return "CONCATENATE(" + cell(rng) + ",\" \"," + cell(rng) + ")";
-        case 10: return "AND(" + cell(rng) + "<>\"\"," + cell(rng) + ">=DATE(2024,1,1))";
-        default: return "(" + cell(rng) + "+" + cell(rng) + ")*1.2%";
+        case 0:
+            return "SUM(" + area(rng) + ")";
+        case 1:
+            return cell(rng) + "*" + cell(rng) + "+" + cell(rng);
+        case 2:
+            return "IF(" + cell(rng) + ">0,\"yes\",\"no\")";
+        case 3:
+            return "VLOOKUP($A" + row(rng) + ",Sheet2!$A$1:$D$500," + std::to_string(2 + rng() % 3) + ",FALSE)";
+        case 4:
+            return "ROUND(SUM(" + area(rng) + ")/COUNT(" + area(rng) + "),2)";
+        case 5:
+            return "IFERROR(INDEX(Data!$B:$B,MATCH(" + cell(rng) + ",Data!$A:$A,0)),\"\")";
+        case 6:
+            return cell(rng) + "-" + cell(rng);
+        case 7:
+            return "'Monthly report'!" + cell(rng) + "/12";
+        case 8:
+            return "SUMIFS(" + area(rng) + "," + area(rng) + ",\">=\"&" + cell(rng) + ")";
+        case 9:
+            return "CONCATENATE(" + cell(rng) + ",\" \"," + cell(rng) + ")";
+        case 10:
+            return "AND(" + cell(rng) + "<>\"\"," + cell(rng) + ">=DATE(2024,1,1))";
+        default:
+            return "(" + cell(rng) + "+" + cell(rng) + ")*1.2%";
     }
 }
 
-double seconds(double a, double b) { return b - a; }
+double seconds(double a, double b) {
+    return b - a;
+}
 
 }  // namespace
 
@@ -87,8 +103,8 @@ int main(int argc, char** argv) {
     auto report = [&](const char* what, std::vector<double> times, const std::string& extra) {
         std::sort(times.begin(), times.end());
         double n = double(corpus.size());
-        std::printf("%-34s %9.0f formulas/s median (%.0f .. %.0f)%s\n", what, n / times[passes / 2],
-                    n / times.back(), n / times.front(), extra.c_str());
+        std::printf("%-34s %9.0f formulas/s median (%.0f .. %.0f)%s\n", what, n / times[passes / 2], n / times.back(),
+                    n / times.front(), extra.c_str());
     };
     auto timed = [&](auto&& pass) {
         std::vector<double> times;

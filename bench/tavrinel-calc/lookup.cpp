@@ -3,13 +3,13 @@
 // bench-calc-lookup [--rows N] [--formulas M] [--hf-seconds S] [case ...]
 // HyperFormula is stopped after S seconds (default 300) per case: at the full
 // sizes it runs for hours.
+#include <sys/wait.h>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <string>
 #include <vector>
-#include <sys/wait.h>
 
 #include "lookup_sheets.h"
 #include "tavrinel-calc/book/book.h"
@@ -19,7 +19,9 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-double ms_since(Clock::time_point t) { return std::chrono::duration<double, std::milli>(Clock::now() - t).count(); }
+double ms_since(Clock::time_point t) {
+    return std::chrono::duration<double, std::milli>(Clock::now() - t).count();
+}
 
 std::string probe_text(const tavrinel_calc::value::Value& v) {
     if (v.is_number()) return std::to_string(v.number());
@@ -62,13 +64,18 @@ int main(int argc, char** argv) {
     std::vector<std::string> names;
     for (int i = 1; i < argc; ++i) {
         std::string a = argv[i];
-        if (a == "--rows" && i + 1 < argc) s.table_rows = std::atoll(argv[++i]);
-        else if (a == "--formulas" && i + 1 < argc) s.formulas = std::atoll(argv[++i]);
-        else if (a == "--hf-seconds" && i + 1 < argc) hf_seconds = std::atoi(argv[++i]);
-        else names.push_back(a);
+        if (a == "--rows" && i + 1 < argc)
+            s.table_rows = std::atoll(argv[++i]);
+        else if (a == "--formulas" && i + 1 < argc)
+            s.formulas = std::atoll(argv[++i]);
+        else if (a == "--hf-seconds" && i + 1 < argc)
+            hf_seconds = std::atoi(argv[++i]);
+        else
+            names.push_back(a);
     }
     if (names.empty())
-        names = {"vlookup-exact", "xlookup-exact", "match-exact", "vlookup-approx", "match-approx", "sort", "unique", "sumifs"};
+        names = {"vlookup-exact", "xlookup-exact", "match-exact", "vlookup-approx",
+                 "match-approx",  "sort",          "unique",      "sumifs"};
     std::string module = std::string(TAVRINEL_DEPS_DIR) + "/node_modules/hyperformula/package.json";
     bool have_hf = bool(std::ifstream(module));
     for (const auto& n : names) {

@@ -84,7 +84,8 @@ int main() {
         int status = 0;
         struct rusage ru {};
         wait4(pid, &status, 0, &ru);
-        std::printf(" %10.0f MB%s\n", ru.ru_maxrss / 1024.0, WIFEXITED(status) && WEXITSTATUS(status) == 0 ? "" : "  (failed)");
+        std::printf(" %10.0f MB%s\n", ru.ru_maxrss / 1024.0,
+                    WIFEXITED(status) && WEXITSTATUS(status) == 0 ? "" : "  (failed)");
     }
     return 0;
 }

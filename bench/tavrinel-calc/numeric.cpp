@@ -17,7 +17,9 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-double ms_since(Clock::time_point t) { return std::chrono::duration<double, std::milli>(Clock::now() - t).count(); }
+double ms_since(Clock::time_point t) {
+    return std::chrono::duration<double, std::milli>(Clock::now() - t).count();
+}
 
 constexpr int kRuns = 5;  // full recalculations; the median is reported
 
@@ -45,8 +47,9 @@ double ours(const std::string& name) {
     }
     // A spot check that the sheet computed: the last formula's value.
     auto last = wb.value(0, numeric_bench::kRows - 1, name == "aggregates" ? 3 : 2);
-    std::printf("tavrinel  %-12s load+calc %9.1f ms  full recalc %9.1f ms (median of %d)  last value %s\n", name.c_str(),
-                first, median(runs), kRuns, last.is_number() ? std::to_string(last.number()).c_str() : "not a number");
+    std::printf("tavrinel  %-12s load+calc %9.1f ms  full recalc %9.1f ms (median of %d)  last value %s\n",
+                name.c_str(), first, median(runs), kRuns,
+                last.is_number() ? std::to_string(last.number()).c_str() : "not a number");
     std::fflush(stdout);
     return median(runs);
 }
@@ -61,10 +64,11 @@ double theirs(const std::string& name) {
     std::string path = "/tmp/bench-calc-numeric-" + name + ".tsv";
     {
         std::ofstream f(path);
-        numeric_bench::generate(name, [&](int r, int c, const std::string& text) { f << r << '\t' << c << '\t' << text << '\n'; });
+        numeric_bench::generate(
+            name, [&](int r, int c, const std::string& text) { f << r << '\t' << c << '\t' << text << '\n'; });
     }
-    std::string cmd = "DEPS_DIR='" + std::string(TAVRINEL_DEPS_DIR) + "' node --max-old-space-size=8192 '" + HF_NUMERIC_SCRIPT +
-                      "' '" + path + "' '" + name + "' " + std::to_string(kRuns);
+    std::string cmd = "DEPS_DIR='" + std::string(TAVRINEL_DEPS_DIR) + "' node --max-old-space-size=8192 '" +
+                      HF_NUMERIC_SCRIPT + "' '" + path + "' '" + name + "' " + std::to_string(kRuns);
     double full = 0;
     if (FILE* p = popen(cmd.c_str(), "r")) {
         char line[512];
@@ -86,7 +90,8 @@ int main(int argc, char** argv) {
     for (const auto& n : names) {
         double mine = ours(n);
         double other = theirs(n);
-        if (mine > 0 && other > 0) std::printf("ratio     %-12s HyperFormula / tavrinel = %.1f\n", n.c_str(), other / mine);
+        if (mine > 0 && other > 0)
+            std::printf("ratio     %-12s HyperFormula / tavrinel = %.1f\n", n.c_str(), other / mine);
         std::fflush(stdout);
     }
 }

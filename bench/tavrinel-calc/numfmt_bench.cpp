@@ -26,21 +26,56 @@ struct Common {
 };
 
 const Common kCodes[] = {
-    {"General", Kind::Amount}, {"0", Kind::Amount}, {"0.00", Kind::Amount}, {"#,##0", Kind::Amount},
-    {"#,##0.00", Kind::Amount}, {"#,##0_);(#,##0)", Kind::Amount}, {"#,##0_);[Red](#,##0)", Kind::Amount},
-    {"#,##0.00_);(#,##0.00)", Kind::Amount}, {"#,##0.00_);[Red](#,##0.00)", Kind::Amount},
-    {"$#,##0_);($#,##0)", Kind::Amount}, {"$#,##0.00_);[Red]($#,##0.00)", Kind::Amount},
-    {"0%", Kind::Small}, {"0.00%", Kind::Small}, {"0.00E+00", Kind::Amount}, {"##0.0E+0", Kind::Amount},
-    {"# ?/?", Kind::Fraction}, {"# ??/??", Kind::Fraction}, {"m/d/yyyy", Kind::Serial}, {"d-mmm-yy", Kind::Serial},
-    {"d-mmm", Kind::Serial}, {"mmm-yy", Kind::Serial}, {"h:mm AM/PM", Kind::Time}, {"h:mm:ss AM/PM", Kind::Time},
-    {"h:mm", Kind::Time}, {"h:mm:ss", Kind::Time}, {"m/d/yyyy h:mm", Kind::Serial}, {"mm:ss", Kind::Time},
-    {"[h]:mm:ss", Kind::Time}, {"mm:ss.0", Kind::Time}, {"##0.0", Kind::Amount}, {"@", Kind::Amount},
-    {"yyyy-mm-dd", Kind::Serial}, {"yyyy-mm-dd hh:mm:ss", Kind::Serial}, {"dddd, mmmm d, yyyy", Kind::Serial},
-    {"mmmm yyyy", Kind::Serial}, {"#,##0.000", Kind::Amount}, {"0.0", Kind::Amount}, {"0.000", Kind::Amount},
-    {"#,##0 \"kg\"", Kind::Amount}, {"\"Total: \"#,##0.00", Kind::Amount}, {"[Blue]#,##0;[Red]-#,##0", Kind::Amount},
-    {"#,##0.00;(#,##0.00);\"-\"", Kind::Amount}, {"[>=1000]#,##0,\"K\";0", Kind::Amount}, {"0.0%", Kind::Small},
-    {"#,##0,,\"M\"", Kind::Amount}, {"00000", Kind::Amount}, {"[$€-407]#,##0.00", Kind::Amount},
-    {"0.00E+00;-0.00E+00", Kind::Amount}, {"[h]:mm", Kind::Time}, {"mm/dd/yy", Kind::Serial},
+    {"General", Kind::Amount},
+    {"0", Kind::Amount},
+    {"0.00", Kind::Amount},
+    {"#,##0", Kind::Amount},
+    {"#,##0.00", Kind::Amount},
+    {"#,##0_);(#,##0)", Kind::Amount},
+    {"#,##0_);[Red](#,##0)", Kind::Amount},
+    {"#,##0.00_);(#,##0.00)", Kind::Amount},
+    {"#,##0.00_);[Red](#,##0.00)", Kind::Amount},
+    {"$#,##0_);($#,##0)", Kind::Amount},
+    {"$#,##0.00_);[Red]($#,##0.00)", Kind::Amount},
+    {"0%", Kind::Small},
+    {"0.00%", Kind::Small},
+    {"0.00E+00", Kind::Amount},
+    {"##0.0E+0", Kind::Amount},
+    {"# ?/?", Kind::Fraction},
+    {"# ??/??", Kind::Fraction},
+    {"m/d/yyyy", Kind::Serial},
+    {"d-mmm-yy", Kind::Serial},
+    {"d-mmm", Kind::Serial},
+    {"mmm-yy", Kind::Serial},
+    {"h:mm AM/PM", Kind::Time},
+    {"h:mm:ss AM/PM", Kind::Time},
+    {"h:mm", Kind::Time},
+    {"h:mm:ss", Kind::Time},
+    {"m/d/yyyy h:mm", Kind::Serial},
+    {"mm:ss", Kind::Time},
+    {"[h]:mm:ss", Kind::Time},
+    {"mm:ss.0", Kind::Time},
+    {"##0.0", Kind::Amount},
+    {"@", Kind::Amount},
+    {"yyyy-mm-dd", Kind::Serial},
+    {"yyyy-mm-dd hh:mm:ss", Kind::Serial},
+    {"dddd, mmmm d, yyyy", Kind::Serial},
+    {"mmmm yyyy", Kind::Serial},
+    {"#,##0.000", Kind::Amount},
+    {"0.0", Kind::Amount},
+    {"0.000", Kind::Amount},
+    {"#,##0 \"kg\"", Kind::Amount},
+    {"\"Total: \"#,##0.00", Kind::Amount},
+    {"[Blue]#,##0;[Red]-#,##0", Kind::Amount},
+    {"#,##0.00;(#,##0.00);\"-\"", Kind::Amount},
+    {"[>=1000]#,##0,\"K\";0", Kind::Amount},
+    {"0.0%", Kind::Small},
+    {"#,##0,,\"M\"", Kind::Amount},
+    {"00000", Kind::Amount},
+    {"[$€-407]#,##0.00", Kind::Amount},
+    {"0.00E+00;-0.00E+00", Kind::Amount},
+    {"[h]:mm", Kind::Time},
+    {"mm/dd/yy", Kind::Serial},
 };
 static_assert(std::size(kCodes) == 50);
 
@@ -60,11 +95,21 @@ std::vector<Pair> pairs() {
         std::uint32_t c = std::uint32_t(rng() % std::size(kCodes));
         double v = 0;
         switch (kCodes[c].kind) {
-        case Kind::Amount: v = (unit(rng) - 0.3) * std::pow(10, unit(rng) * 8); break;
-        case Kind::Small: v = unit(rng) * 2 - 0.5; break;
-        case Kind::Serial: v = 30000 + unit(rng) * 20000; break;
-        case Kind::Time: v = unit(rng) * 1.5; break;
-        case Kind::Fraction: v = unit(rng) * 100; break;
+            case Kind::Amount:
+                v = (unit(rng) - 0.3) * std::pow(10, unit(rng) * 8);
+                break;
+            case Kind::Small:
+                v = unit(rng) * 2 - 0.5;
+                break;
+            case Kind::Serial:
+                v = 30000 + unit(rng) * 20000;
+                break;
+            case Kind::Time:
+                v = unit(rng) * 1.5;
+                break;
+            case Kind::Fraction:
+                v = unit(rng) * 100;
+                break;
         }
         out.push_back({c, v});
     }
@@ -77,9 +122,9 @@ double ours_ms(const std::vector<Pair>& ps, std::size_t& bytes) {
     auto t0 = Clock::now();
     bytes = 0;
     for (const Pair& p : ps)
-        bytes += numfmt::format_number_in(p.value, codes[p.code], numfmt::ENGLISH,
-                                          tavrinel_calc::date::DateSystem::Date1900)
-                     .size();
+        bytes +=
+            numfmt::format_number_in(p.value, codes[p.code], numfmt::ENGLISH, tavrinel_calc::date::DateSystem::Date1900)
+                .size();
     return std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
 }
 

@@ -8,7 +8,9 @@
 
 namespace bench {
 
-inline std::string cell(int row1, int col0) { return tavrinel_calc::ast::col_name(std::uint32_t(col0)) + std::to_string(row1); }
+inline std::string cell(int row1, int col0) {
+    return tavrinel_calc::ast::col_name(std::uint32_t(col0)) + std::to_string(row1);
+}
 
 // Calls put(row0, col0, text) for every cell of the named sheet.
 inline void generate(const std::string& name, const std::function<void(int, int, const std::string&)>& put) {
@@ -38,6 +40,8 @@ inline void generate(const std::string& name, const std::function<void(int, int,
 }
 
 // The cell an edit changes and the cell read afterwards.
-inline const char* edit_cell(const std::string& name) { return name == "grid" ? "J500" : "A10000"; }
+inline const char* edit_cell(const std::string& name) {
+    return name == "grid" ? "J500" : "A10000";
+}
 
 }  // namespace bench

@@ -21,17 +21,25 @@ constexpr int kNames = 10'000;
 constexpr int kRows = 40'000;  // five formula columns: 200,000 formulas
 constexpr int kRuns = 3;
 
-double ms_since(Clock::time_point t) { return std::chrono::duration<double, std::milli>(Clock::now() - t).count(); }
+double ms_since(Clock::time_point t) {
+    return std::chrono::duration<double, std::milli>(Clock::now() - t).count();
+}
 
 std::string row_text(int r, int c) {
     std::string R = std::to_string(r), P = std::to_string(r > 1 ? r - 1 : 1);
     switch (c) {
-    case 0: return std::to_string(r % 97);
-    case 1: return "=A" + R + "*2+1";
-    case 2: return "=B" + R + "+A" + P;
-    case 3: return "=IF(C" + R + ">100,C" + R + "-B" + R + ",C" + R + "+B" + R + ")";
-    case 4: return "=(D" + R + "+B" + R + ")/2";
-    default: return "=B" + R + "*C" + R + "-D" + R + "+E" + P;
+        case 0:
+            return std::to_string(r % 97);
+        case 1:
+            return "=A" + R + "*2+1";
+        case 2:
+            return "=B" + R + "+A" + P;
+        case 3:
+            return "=IF(C" + R + ">100,C" + R + "-B" + R + ",C" + R + "+B" + R + ")";
+        case 4:
+            return "=(D" + R + "+B" + R + ")/2";
+        default:
+            return "=B" + R + "*C" + R + "-D" + R + "+E" + P;
     }
 }
 
@@ -81,8 +89,8 @@ void ours(bool names, int runs) {
         insert.push_back(ms_since(t0));
         if (!names) std::printf("edit %.1f ms, recalc %.1f ms\n", edit, insert.back() - edit);
     }
-    std::printf("tavrinel  define %d names + recalc %9.1f ms   insert row at top of %d formulas + recalc %8.1f ms\n", kNames,
-                median(bulk), kRows * 5, median(insert));
+    std::printf("tavrinel  define %d names + recalc %9.1f ms   insert row at top of %d formulas + recalc %8.1f ms\n",
+                kNames, median(bulk), kRows * 5, median(insert));
 }
 
 }  // namespace
@@ -99,7 +107,8 @@ int main(int argc, char** argv) {
         return 0;
     }
     std::fflush(stdout);
-    std::string cmd = "DEPS_DIR='" + std::string(TAVRINEL_DEPS_DIR) + "' node --max-old-space-size=8192 '" + HF_STRUCTURE_SCRIPT +
-                      "' " + std::to_string(kNames) + " " + std::to_string(kRows) + " " + std::to_string(kRuns);
+    std::string cmd = "DEPS_DIR='" + std::string(TAVRINEL_DEPS_DIR) + "' node --max-old-space-size=8192 '" +
+                      HF_STRUCTURE_SCRIPT + "' " + std::to_string(kNames) + " " + std::to_string(kRows) + " " +
+                      std::to_string(kRuns);
     if (std::system(cmd.c_str()) != 0) std::printf("hyperformula run failed\n");
 }

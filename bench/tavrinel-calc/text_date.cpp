@@ -1,13 +1,13 @@
 // Recalculation of 100,000 cells of text functions on mixed-script text and
 // of 100,000 cells of date functions, side by side with HyperFormula under
 // node on the same generated sheets.
+#include <unistd.h>
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <functional>
-#include <unistd.h>
 #include <string>
 #include <vector>
 
@@ -17,11 +17,14 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-double ms_since(Clock::time_point t) { return std::chrono::duration<double, std::milli>(Clock::now() - t).count(); }
+double ms_since(Clock::time_point t) {
+    return std::chrono::duration<double, std::milli>(Clock::now() - t).count();
+}
 
 // Latin, Cyrillic, Greek, CJK and characters outside the BMP, so that UTF-16
 // positions and UTF-8 bytes part ways.
-const char* const kWords[] = {"alpha", "Beta", "ёлка", "Дом", "σοφία", "ΟΔΟΣ", "日本語", "中文", "a😀b", "straße", "x-ray", "река"};
+const char* const kWords[] = {"alpha",  "Beta", "ёлка", "Дом",    "σοφία", "ΟΔΟΣ",
+                              "日本語", "中文", "a😀b",  "straße", "x-ray", "река"};
 
 using Put = std::function<void(int, int, const std::string&)>;
 
@@ -55,7 +58,9 @@ void date_sheet(const Put& put) {
     }
 }
 
-void generate(const std::string& name, const Put& put) { name == "text" ? text_sheet(put) : date_sheet(put); }
+void generate(const std::string& name, const Put& put) {
+    name == "text" ? text_sheet(put) : date_sheet(put);
+}
 
 // Median of five full recalculations.
 void run(const std::string& name) {
@@ -75,8 +80,8 @@ void run(const std::string& name) {
         times.push_back(ms_since(t0));
     }
     std::sort(times.begin(), times.end());
-    std::printf("tavrinel  %-5s formulas %7zu  full recalc median %8.1f ms  (min %.1f, max %.1f)\n", name.c_str(), formulas,
-                times[2], times[0], times[4]);
+    std::printf("tavrinel  %-5s formulas %7zu  full recalc median %8.1f ms  (min %.1f, max %.1f)\n", name.c_str(),
+                formulas, times[2], times[0], times[4]);
     std::fflush(stdout);
 }
 
@@ -97,8 +102,8 @@ int main(int argc, char** argv) {
             std::ofstream f(path);
             generate(n, [&](int r, int c, const std::string& text) { f << r << '\t' << c << '\t' << text << '\n'; });
         }
-        std::string cmd = "DEPS_DIR='" + std::string(TAVRINEL_DEPS_DIR) + "' node --max-old-space-size=8192 '" + HF_SCRIPT +
-                          "' '" + path + "' '" + n + "'";
+        std::string cmd = "DEPS_DIR='" + std::string(TAVRINEL_DEPS_DIR) + "' node --max-old-space-size=8192 '" +
+                          HF_SCRIPT + "' '" + path + "' '" + n + "'";
         if (std::system(cmd.c_str()) != 0) std::printf("hyperformula run failed\n");
         std::remove(path.c_str());
     }

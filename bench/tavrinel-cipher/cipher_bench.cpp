@@ -18,13 +18,12 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include "tavrinel-cipher/kdf/argon2.h"
+#include "tavrinel-base/cpu.h"
 #include "tavrinel-cipher/ciphers/gcm.h"
-#include "tavrinel-cipher/platform.h"
-#include "tavrinel-cipher/platform.h"
 #include "tavrinel-cipher/hashes/sha1.h"
 #include "tavrinel-cipher/hashes/sha256.h"
-#include "tavrinel-base/cpu.h"
+#include "tavrinel-cipher/kdf/argon2.h"
+#include "tavrinel-cipher/platform.h"
 
 namespace {
 
@@ -38,7 +37,7 @@ std::vector<std::uint8_t> filled(std::size_t n) {
     return v;
 }
 
-const std::uint8_t key[32] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16,
+const std::uint8_t key[32] = {1,  2,  3,  4,  5,  6,  7,  8,  9,  10, 11, 12, 13, 14, 15, 16,
                               17, 18, 19, 20, 21, 22, 23, 24, 25, 26, 27, 28, 29, 30, 31, 32};
 const std::uint8_t nonce[12] = {9, 8, 7, 6, 5, 4, 3, 2, 1, 0, 1, 2};
 
@@ -55,8 +54,12 @@ void gcm_ours(benchmark::State& state, bool portable, std::size_t size) {
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * size));
 }
 
-void BM_Gcm_Tavrinel_Hardware(benchmark::State& s) { gcm_ours(s, false, chunk); }
-void BM_Gcm_Tavrinel_Portable(benchmark::State& s) { gcm_ours(s, true, 64 << 10); }
+void BM_Gcm_Tavrinel_Hardware(benchmark::State& s) {
+    gcm_ours(s, false, chunk);
+}
+void BM_Gcm_Tavrinel_Portable(benchmark::State& s) {
+    gcm_ours(s, true, 64 << 10);
+}
 
 void BM_Gcm_Openssl(benchmark::State& state) {
     auto buf = filled(chunk);
@@ -137,10 +140,9 @@ void BM_Argon2id_Tavrinel(benchmark::State& state) {
     std::string salt = "somesaltsomesalt";
     std::uint8_t out[32];
     for (auto _ : state) {
-        auto r = cipher::argon2::argon2id(
-            {reinterpret_cast<const std::uint8_t*>(password.data()), password.size()},
-            {reinterpret_cast<const std::uint8_t*>(salt.data()), salt.size()}, {}, {},
-            {argon_memory, argon_time, argon_lanes}, out);
+        auto r = cipher::argon2::argon2id({reinterpret_cast<const std::uint8_t*>(password.data()), password.size()},
+                                          {reinterpret_cast<const std::uint8_t*>(salt.data()), salt.size()}, {}, {},
+                                          {argon_memory, argon_time, argon_lanes}, out);
         if (!r) state.SkipWithError("argon2id failed");
         benchmark::DoNotOptimize(out);
     }
@@ -170,8 +172,7 @@ void BM_Argon2id_ArgonCommand(benchmark::State& state) {
         state.SetIterationTime(std::chrono::duration<double>(end - start).count());
     }
     // CPU time of all its threads, per run, beside the wall time.
-    state.counters["child_cpu_ms"] =
-        (child_cpu() - cpu_before) * 1000 / static_cast<double>(state.iterations());
+    state.counters["child_cpu_ms"] = (child_cpu() - cpu_before) * 1000 / static_cast<double>(state.iterations());
 }
 
 BENCHMARK(BM_Gcm_Tavrinel_Hardware)->Unit(benchmark::kMillisecond);

@@ -54,7 +54,7 @@ Fonts& fonts(const char* name) {
 }
 
 class CountingPen : public tavrinel_font::glyf::Pen {
-public:
+  public:
     void move_to(float x, float y) override { sum += x + y; }
     void line_to(float x, float y) override { sum += x + y; }
     void quad_to(float, float, float x, float y) override { sum += x + y; }
@@ -117,9 +117,18 @@ void Outline_Tavrinel(benchmark::State& state, const char* name) {
     state.SetItemsProcessed(state.iterations() * f.face.num_glyphs);
 }
 
-int ft_move(const FT_Vector* p, void* u) { *static_cast<float*>(u) += static_cast<float>(p->x + p->y); return 0; }
-int ft_line(const FT_Vector* p, void* u) { *static_cast<float*>(u) += static_cast<float>(p->x + p->y); return 0; }
-int ft_conic(const FT_Vector*, const FT_Vector* p, void* u) { *static_cast<float*>(u) += static_cast<float>(p->x + p->y); return 0; }
+int ft_move(const FT_Vector* p, void* u) {
+    *static_cast<float*>(u) += static_cast<float>(p->x + p->y);
+    return 0;
+}
+int ft_line(const FT_Vector* p, void* u) {
+    *static_cast<float*>(u) += static_cast<float>(p->x + p->y);
+    return 0;
+}
+int ft_conic(const FT_Vector*, const FT_Vector* p, void* u) {
+    *static_cast<float*>(u) += static_cast<float>(p->x + p->y);
+    return 0;
+}
 int ft_cubic(const FT_Vector*, const FT_Vector*, const FT_Vector* p, void* u) {
     *static_cast<float*>(u) += static_cast<float>(p->x + p->y);
     return 0;
@@ -147,8 +156,10 @@ void Bundle_LoadAndVerifyAll(benchmark::State& state) {
         total = 0;
         for (const auto& row : tavrinel_fontpack::manifest()) {
             auto bytes = b.get(row.name);
-            if (!bytes) state.SkipWithError(bytes.error().c_str());
-            else total += bytes->size();
+            if (!bytes)
+                state.SkipWithError(bytes.error().c_str());
+            else
+                total += bytes->size();
         }
         benchmark::DoNotOptimize(total);
     }

@@ -77,7 +77,8 @@ struct Case {
         script = hb_script_from_iso15924_tag(*s);
     }
 
-    static tavrinel_shape::plan::Plan make_plan(const tavrinel_shape::ShapeFace& face, const char* text, const char* lang) {
+    static tavrinel_shape::plan::Plan make_plan(const tavrinel_shape::ShapeFace& face, const char* text,
+                                                const char* lang) {
         using tavrinel_shape::tag;
         std::vector<tavrinel_shape::plan::Feature> features = {{tag("kern"), 1}, {tag("liga"), 0}, {tag("clig"), 0}};
         return tavrinel_shape::plan::Plan::build(face, tavrinel_shape::guess_script(text), false, lang, features);

@@ -25,13 +25,27 @@ namespace tu = tavrinel_unicode;
 
 const std::vector<std::string>& paragraphs() {
     static const std::vector<std::string> result = [] {
-        const char* latin[] = {"the", "quick", "brown", "fox", "caf\xC3\xA9", "na\xC3\xAFve", "re\xCC\x81sume\xCC\x81",
-                               "Stra\xC3\x9F" "e", "(see", "page", "12.5%),", "and", "\xE2\x80\x9Cquoted\xE2\x80\x9D",
-                               "text.", "x\xCC\xA3\xCC\x82"};
+        const char* latin[] = {"the",
+                               "quick",
+                               "brown",
+                               "fox",
+                               "caf\xC3\xA9",
+                               "na\xC3\xAFve",
+                               "re\xCC\x81sume\xCC\x81",
+                               "Stra\xC3\x9F"
+                               "e",
+                               "(see",
+                               "page",
+                               "12.5%),",
+                               "and",
+                               "\xE2\x80\x9Cquoted\xE2\x80\x9D",
+                               "text.",
+                               "x\xCC\xA3\xCC\x82"};
         const char* cyrillic[] = {"\xD0\xBF\xD1\x80\xD0\xB8\xD0\xB2\xD0\xB5\xD1\x82", "\xD0\xBC\xD0\xB8\xD1\x80",
                                   "\xD0\xB9\xD0\xBE\xD0\xB6", "\xD0\xB8\xCC\x86", "\xD0\xB4\xD0\xBE\xD0\xBC"};
-        const char* arabic[] = {"\xD9\x85\xD8\xB1\xD8\xAD\xD8\xA8\xD8\xA7", "\xD8\xA8\xD8\xA7\xD9\x84\xD8\xB9\xD8\xA7\xD9\x84\xD9\x85",
-                                "\xD9\x83\xD8\xAA\xD8\xA7\xD8\xA8", "\xD9\xA1\xD9\xA2\xD9\xA3", "(\xD8\xB3\xD9\x84\xD8\xA7\xD9\x85)"};
+        const char* arabic[] = {
+            "\xD9\x85\xD8\xB1\xD8\xAD\xD8\xA8\xD8\xA7", "\xD8\xA8\xD8\xA7\xD9\x84\xD8\xB9\xD8\xA7\xD9\x84\xD9\x85",
+            "\xD9\x83\xD8\xAA\xD8\xA7\xD8\xA8", "\xD9\xA1\xD9\xA2\xD9\xA3", "(\xD8\xB3\xD9\x84\xD8\xA7\xD9\x85)"};
         const char* cjk[] = {"\xE6\x97\xA5\xE6\x9C\xAC\xE8\xAA\x9E", "\xE4\xB8\xAD\xE6\x96\x87\xE3\x80\x82",
                              "\xE3\x81\x8B\xE3\x81\xAA", "\xE3\x80\x8C\xE6\x96\x87\xE3\x80\x8D",
                              "\xED\x95\x9C\xEA\xB5\xAD\xEC\x96\xB4"};

@@ -63,10 +63,21 @@ std::string worksheet() {
         for (int c = 0; c < 12; ++c) {
             std::string ref = column_name(c) + std::to_string(row);
             switch (c % 4) {
-            case 0: s += "<c r=\"" + ref + "\" s=\"1\"><v>" + std::to_string(rng() % 100000) + "." + std::to_string(rng() % 100) + "</v></c>"; break;
-            case 1: s += "<c r=\"" + ref + "\" t=\"s\"><v>" + std::to_string(rng() % 5000) + "</v></c>"; break;
-            case 2: s += "<c r=\"" + ref + "\"><f>SUM(A" + std::to_string(row) + ":B" + std::to_string(row) + ")</f><v>" + std::to_string(rng() % 1000) + "</v></c>"; break;
-            default: s += "<c r=\"" + ref + "\" t=\"inlineStr\"><is><t>Товар &amp; услуга " + std::to_string(rng() % 100) + "</t></is></c>"; break;
+                case 0:
+                    s += "<c r=\"" + ref + "\" s=\"1\"><v>" + std::to_string(rng() % 100000) + "." +
+                         std::to_string(rng() % 100) + "</v></c>";
+                    break;
+                case 1:
+                    s += "<c r=\"" + ref + "\" t=\"s\"><v>" + std::to_string(rng() % 5000) + "</v></c>";
+                    break;
+                case 2:
+                    s += "<c r=\"" + ref + "\"><f>SUM(A" + std::to_string(row) + ":B" + std::to_string(row) +
+                         ")</f><v>" + std::to_string(rng() % 1000) + "</v></c>";
+                    break;
+                default:
+                    s += "<c r=\"" + ref + "\" t=\"inlineStr\"><is><t>Товар &amp; услуга " +
+                         std::to_string(rng() % 100) + "</t></is></c>";
+                    break;
             }
         }
         s += "</row>";

@@ -19,8 +19,8 @@ constexpr auto u64 = tavrinel_base::read_le<uint64_t>;
 
 constexpr std::array<uint8_t, 8> SIGNATURE = {0xD0, 0xCF, 0x11, 0xE0, 0xA1, 0xB1, 0x1A, 0xE1};
 constexpr size_t HEADER_SIZE = 512;
-constexpr unsigned MIN_SECTOR_SHIFT = 9;  // 512-byte sectors
-constexpr unsigned MAX_SECTOR_SHIFT = 12; // 4096-byte sectors
+constexpr unsigned MIN_SECTOR_SHIFT = 9;   // 512-byte sectors
+constexpr unsigned MAX_SECTOR_SHIFT = 12;  // 4096-byte sectors
 constexpr size_t HEADER_DIFAT_ENTRIES = 109;
 constexpr size_t HEADER_DIFAT_OFFSET = 0x4C;
 constexpr size_t DIR_ENTRY_SIZE = 128;
@@ -32,61 +32,55 @@ constexpr uint32_t FIRST_SPECIAL = 0xFFFFFFFA;
 constexpr uint32_t END_OF_CHAIN = 0xFFFFFFFE;
 constexpr uint32_t FREE_SECT = 0xFFFFFFFF;
 
-std::unexpected<CfbError> corrupt(std::string_view what) { return std::unexpected(CfbError{CfbError::Kind::Corrupt, what}); }
+std::unexpected<CfbError> corrupt(std::string_view what) {
+    return std::unexpected(CfbError{CfbError::Kind::Corrupt, what});
+}
 
-bool ends_chain(uint32_t s) { return s == END_OF_CHAIN || s == FREE_SECT; }
+bool ends_chain(uint32_t s) {
+    return s == END_OF_CHAIN || s == FREE_SECT;
+}
 
-std::vector<uint32_t> to_words(const std::vector<uint8_t>& bytes)
-{
+std::vector<uint32_t> to_words(const std::vector<uint8_t>& bytes) {
     std::vector<uint32_t> words(bytes.size() / 4);
-    for (size_t i = 0; i < words.size(); ++i)
-        words[i] = u32(bytes, 4 * i);
+    for (size_t i = 0; i < words.size(); ++i) words[i] = u32(bytes, 4 * i);
     return words;
 }
 
-uint64_t default_budget(size_t input)
-{
+uint64_t default_budget(size_t input) {
     uint64_t scaled = input > UINT64_MAX / Cfb::BUDGET_FACTOR ? UINT64_MAX : input * Cfb::BUDGET_FACTOR;
     return std::max(scaled, Cfb::MIN_BUDGET);
 }
 
 // Left sibling, right sibling, first child.
-std::array<uint32_t, 3> read_links(std::span<const uint8_t> e)
-{
+std::array<uint32_t, 3> read_links(std::span<const uint8_t> e) {
     return {u32(e, 0x44), u32(e, 0x48), u32(e, 0x4C)};
 }
 
-CfbEntry read_entry(std::span<const uint8_t> e, unsigned sector_shift)
-{
+CfbEntry read_entry(std::span<const uint8_t> e, unsigned sector_shift) {
     CfbEntry entry;
     uint16_t name_bytes = std::min(u16(e, 0x40), MAX_NAME_BYTES);
     size_t units = name_bytes < 2 ? 0 : (name_bytes - 2) / 2;
     std::u16string name(units, u'\0');
-    for (size_t i = 0; i < units; ++i)
-        name[i] = static_cast<char16_t>(u16(e, 2 * i));
+    for (size_t i = 0; i < units; ++i) name[i] = static_cast<char16_t>(u16(e, 2 * i));
     entry.name = tavrinel_unicode::utf::from_utf16(name);
     entry.kind = e[0x42];
     entry.start = u32(e, 0x74);
     entry.size = u64(e, 0x78);
     // 512-byte-sector files leave the high half of the size undefined.
-    if (sector_shift == MIN_SECTOR_SHIFT)
-        entry.size &= 0xFFFFFFFFu;
+    if (sector_shift == MIN_SECTOR_SHIFT) entry.size &= 0xFFFFFFFFu;
     return entry;
 }
 
-} // namespace
+}  // namespace
 
-std::string CfbError::display() const
-{
-    if (kind == Kind::NotCompound)
-        return "не составной файл / not a compound file";
+std::string CfbError::display() const {
+    if (kind == Kind::NotCompound) return "не составной файл / not a compound file";
     if (kind == Kind::OverBudget)
         return "составной файл читается сверх общего предела / compound file read beyond its total budget";
     return "повреждённый составной файл: " + std::string(detail) + " / corrupt compound file";
 }
 
-std::expected<Cfb, CfbError> Cfb::open(std::span<const uint8_t> data)
-{
+std::expected<Cfb, CfbError> Cfb::open(std::span<const uint8_t> data) {
     if (data.size() < HEADER_SIZE || !std::equal(SIGNATURE.begin(), SIGNATURE.end(), data.begin()))
         return std::unexpected(CfbError{CfbError::Kind::NotCompound});
     Cfb c;
@@ -105,17 +99,14 @@ std::expected<Cfb, CfbError> Cfb::open(std::span<const uint8_t> data)
 
     std::vector<uint32_t> difat;
     for (size_t i = 0; i < HEADER_DIFAT_ENTRIES; ++i)
-        if (uint32_t s = u32(data, HEADER_DIFAT_OFFSET + 4 * i); s < FIRST_SPECIAL)
-            difat.push_back(s);
+        if (uint32_t s = u32(data, HEADER_DIFAT_OFFSET + 4 * i); s < FIRST_SPECIAL) difat.push_back(s);
     // A looping DIFAT chain ends after as many sectors as the file holds.
     uint32_t next = first_difat;
     for (uint64_t walked = 0; next < FIRST_SPECIAL && walked < sectors_in_file; ++walked) {
         uint64_t at = (uint64_t{next} + 1) * sector;
-        if (at > data.size() || data.size() - at < sector)
-            return corrupt(detail::kDifat);
+        if (at > data.size() || data.size() - at < sector) return corrupt(detail::kDifat);
         for (uint64_t i = 0; i + 1 < sector / 4; ++i)
-            if (uint32_t s = u32(data, at + 4 * i); s < FIRST_SPECIAL)
-                difat.push_back(s);
+            if (uint32_t s = u32(data, at + 4 * i); s < FIRST_SPECIAL) difat.push_back(s);
         next = u32(data, at + sector - 4);
     }
 
@@ -123,10 +114,8 @@ std::expected<Cfb, CfbError> Cfb::open(std::span<const uint8_t> data)
     c.fat_.reserve(fat_sectors * sector / 4);
     for (uint64_t i = 0; i < fat_sectors; ++i) {
         uint64_t at = (uint64_t{difat[i]} + 1) * sector;
-        if (at > data.size() || data.size() - at < sector)
-            return corrupt(detail::kFat);
-        for (uint64_t w = 0; w < sector / 4; ++w)
-            c.fat_.push_back(u32(data, at + 4 * w));
+        if (at > data.size() || data.size() - at < sector) return corrupt(detail::kFat);
+        for (uint64_t w = 0; w < sector / 4; ++w) c.fat_.push_back(u32(data, at + 4 * w));
     }
 
     TAVRINEL_LET(dir, c.chain(first_dir, std::nullopt));
@@ -136,8 +125,7 @@ std::expected<Cfb, CfbError> Cfb::open(std::span<const uint8_t> data)
         c.entries_.push_back(read_entry(e, c.sector_shift_));
         links.push_back(read_links(e));
     }
-    if (c.entries_.empty() || c.entries_[0].kind != CfbEntry::ROOT)
-        return corrupt(detail::NO_ROOT);
+    if (c.entries_.empty() || c.entries_[0].kind != CfbEntry::ROOT) return corrupt(detail::NO_ROOT);
     c.index_tree(links);
     c.budget_.left.store(default_budget(data.size()));
 
@@ -154,8 +142,7 @@ std::expected<Cfb, CfbError> Cfb::open(std::span<const uint8_t> data)
 // walk visits every entry at most once, so a damaged tree that loops or
 // shares a subtree cannot make it run on; an entry reached twice keeps its
 // first place.
-void Cfb::index_tree(const std::vector<std::array<uint32_t, 3>>& links)
-{
+void Cfb::index_tree(const std::vector<std::array<uint32_t, 3>>& links) {
     const size_t n = entries_.size();
     std::vector<bool> seen(n, false);
     seen[0] = true;
@@ -168,117 +155,92 @@ void Cfb::index_tree(const std::vector<std::array<uint32_t, 3>>& links)
         while (!pending.empty()) {
             uint32_t at = pending.back();
             pending.pop_back();
-            if (at >= n || seen[at])
-                continue;
+            if (at >= n || seen[at]) continue;
             seen[at] = true;
             CfbEntry& e = entries_[at];
-            if (e.kind != CfbEntry::STREAM && e.kind != CfbEntry::kStorage)
-                continue;
+            if (e.kind != CfbEntry::STREAM && e.kind != CfbEntry::kStorage) continue;
             e.parent = storage;
             children_.try_emplace({storage, tavrinel_unicode::casing::to_upper_utf8(e.name)}, at);
-            if (e.kind == CfbEntry::kStorage)
-                storages.push_back(at);
+            if (e.kind == CfbEntry::kStorage) storages.push_back(at);
             pending.push_back(links[at][1]);
             pending.push_back(links[at][0]);
         }
     }
 }
 
-std::optional<std::string> Cfb::path_of(size_t index) const
-{
-    if (index == 0 || index >= entries_.size() || entries_[index].parent == CfbEntry::kNone)
-        return std::nullopt;
+std::optional<std::string> Cfb::path_of(size_t index) const {
+    if (index == 0 || index >= entries_.size() || entries_[index].parent == CfbEntry::kNone) return std::nullopt;
     std::string path = entries_[index].name;
     // Parents were set walking down from the root, so this climb ends there.
-    for (uint32_t up = entries_[index].parent; up != 0; up = entries_[up].parent)
-        path = entries_[up].name + "/" + path;
+    for (uint32_t up = entries_[index].parent; up != 0; up = entries_[up].parent) path = entries_[up].name + "/" + path;
     return path;
 }
 
-std::expected<std::vector<uint8_t>, CfbError> Cfb::chain(uint32_t first, std::optional<uint64_t> limit) const
-{
+std::expected<std::vector<uint8_t>, CfbError> Cfb::chain(uint32_t first, std::optional<uint64_t> limit) const {
     std::vector<uint8_t> out;
     const uint64_t sector = uint64_t{1} << sector_shift_;
     const uint64_t max_sectors = std::min<uint64_t>(data_.size() / sector, fat_.size()) + 1;
     uint64_t visited = 0;
     for (uint32_t s = first; !ends_chain(s);) {
-        if (visited++ == max_sectors)
-            return corrupt(detail::CHAIN_LOOP);
+        if (visited++ == max_sectors) return corrupt(detail::CHAIN_LOOP);
         uint64_t at = (uint64_t{s} + 1) * sector;
-        if (at >= data_.size())
-            return corrupt(detail::SECTOR_PAST_END);
+        if (at >= data_.size()) return corrupt(detail::SECTOR_PAST_END);
         uint64_t take = std::min(sector, data_.size() - at);
-        out.insert(out.end(), data_.begin() + static_cast<ptrdiff_t>(at), data_.begin() + static_cast<ptrdiff_t>(at + take));
-        if (limit && out.size() >= *limit)
-            break;
-        if (s >= fat_.size())
-            return corrupt(detail::kFat);
+        out.insert(out.end(), data_.begin() + static_cast<ptrdiff_t>(at),
+                   data_.begin() + static_cast<ptrdiff_t>(at + take));
+        if (limit && out.size() >= *limit) break;
+        if (s >= fat_.size()) return corrupt(detail::kFat);
         s = fat_[s];
     }
-    if (limit && out.size() > *limit)
-        out.resize(*limit);
+    if (limit && out.size() > *limit) out.resize(*limit);
     return out;
 }
 
-std::expected<std::vector<uint8_t>, CfbError> Cfb::mini_chain(uint32_t first, uint64_t size) const
-{
+std::expected<std::vector<uint8_t>, CfbError> Cfb::mini_chain(uint32_t first, uint64_t size) const {
     std::vector<uint8_t> out;
-    if (first >= END_OF_CHAIN)
-        return out;
+    if (first >= END_OF_CHAIN) return out;
     const uint64_t mini = uint64_t{1} << mini_shift_;
     const uint64_t max_sectors = std::min<uint64_t>(mini_stream_.size() / mini, mini_fat_.size()) + 1;
     uint64_t visited = 0;
     for (uint32_t m = first; out.size() < size;) {
-        if (visited++ == max_sectors)
-            return corrupt(detail::MINI_CHAIN_LOOP);
+        if (visited++ == max_sectors) return corrupt(detail::MINI_CHAIN_LOOP);
         uint64_t at = uint64_t{m} * mini;
-        if (at > mini_stream_.size() || mini_stream_.size() - at < mini)
-            return corrupt(detail::MINI_SECTOR);
+        if (at > mini_stream_.size() || mini_stream_.size() - at < mini) return corrupt(detail::MINI_SECTOR);
         out.insert(out.end(), mini_stream_.begin() + static_cast<ptrdiff_t>(at),
                    mini_stream_.begin() + static_cast<ptrdiff_t>(at + mini));
-        if (m >= mini_fat_.size())
-            return corrupt(detail::MINI_FAT);
+        if (m >= mini_fat_.size()) return corrupt(detail::MINI_FAT);
         m = mini_fat_[m];
-        if (ends_chain(m))
-            break;
+        if (ends_chain(m)) break;
     }
-    if (out.size() > size)
-        out.resize(size);
+    if (out.size() > size) out.resize(size);
     return out;
 }
 
-std::expected<std::optional<std::vector<uint8_t>>, CfbError> Cfb::stream(std::string_view path) const
-{
+std::expected<std::optional<std::vector<uint8_t>>, CfbError> Cfb::stream(std::string_view path) const {
     const std::string wanted = tavrinel_unicode::casing::to_upper_utf8(path);
     uint32_t at = 0;
     for (size_t from = 0;;) {
         size_t slash = std::min(wanted.find('/', from), wanted.size());
         auto it = children_.find(std::pair(at, wanted.substr(from, slash - from)));
-        if (it == children_.end())
-            return std::optional<std::vector<uint8_t>>{};
+        if (it == children_.end()) return std::optional<std::vector<uint8_t>>{};
         at = it->second;
-        if (slash == wanted.size())
-            break;
-        if (entries_[at].kind != CfbEntry::kStorage)
-            return std::optional<std::vector<uint8_t>>{};
+        if (slash == wanted.size()) break;
+        if (entries_[at].kind != CfbEntry::kStorage) return std::optional<std::vector<uint8_t>>{};
         from = slash + 1;
     }
     const CfbEntry& e = entries_[at];
-    if (e.kind != CfbEntry::STREAM)
-        return std::optional<std::vector<uint8_t>>{};
+    if (e.kind != CfbEntry::STREAM) return std::optional<std::vector<uint8_t>>{};
     const bool mini = e.size < mini_cutoff_;
     // The most the chain can give, charged before reading and refunded after.
     const uint64_t most = std::min<uint64_t>(e.size, mini ? mini_stream_.size() : data_.size());
     uint64_t available = budget_.left.load();
     do {
-        if (most > available)
-            return std::unexpected(CfbError{CfbError::Kind::OverBudget});
+        if (most > available) return std::unexpected(CfbError{CfbError::Kind::OverBudget});
     } while (!budget_.left.compare_exchange_weak(available, available - most));
     auto bytes = mini ? mini_chain(e.start, e.size) : chain(e.start, e.size);
     budget_.left.fetch_add(most - (bytes ? std::min<uint64_t>(bytes->size(), most) : 0));
-    if (!bytes)
-        return std::unexpected(bytes.error());
+    if (!bytes) return std::unexpected(bytes.error());
     return std::optional<std::vector<uint8_t>>(std::move(*bytes));
 }
 
-} // namespace tavrinel_archive::cfb
+}  // namespace tavrinel_archive::cfb

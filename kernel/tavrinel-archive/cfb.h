@@ -39,13 +39,13 @@ inline constexpr std::string_view CHAIN_LOOP = "петля в цепочке / c
 inline constexpr std::string_view MINI_FAT = "MiniFAT";
 inline constexpr std::string_view MINI_SECTOR = "мини-сектор / mini sector";
 inline constexpr std::string_view MINI_CHAIN_LOOP = "петля в мини-цепочке / mini chain loop";
-} // namespace detail
+}  // namespace detail
 
 struct CfbEntry {
     std::string name;
     uint64_t size = 0;
     uint32_t start = 0;
-    uint8_t kind = 0; // 0 unused, 1 storage, 2 stream, 5 root storage
+    uint8_t kind = 0;  // 0 unused, 1 storage, 2 stream, 5 root storage
     // The storage that holds the entry; kNone for the root and for entries
     // the tree does not reach.
     uint32_t parent = kNone;
@@ -57,7 +57,7 @@ struct CfbEntry {
 };
 
 class Cfb {
-public:
+  public:
     // The bytes handed out by `stream` together stay within
     // max(kBudgetFactor x input, kMinBudget). Every sector belongs to one
     // chain, so honest reads total about the file's size; the factor leaves
@@ -82,7 +82,7 @@ public:
     // The bytes of the sector chain from `first`, cut to `limit` if given.
     std::expected<std::vector<uint8_t>, CfbError> chain(uint32_t first, std::optional<uint64_t> limit) const;
 
-private:
+  private:
     Cfb() = default;
     std::expected<std::vector<uint8_t>, CfbError> mini_chain(uint32_t first, uint64_t size) const;
     void index_tree(const std::vector<std::array<uint32_t, 3>>& links);
@@ -103,8 +103,7 @@ private:
         std::atomic<uint64_t> left{0};
         Budget() = default;
         Budget(const Budget& other) : left(other.left.load()) {}
-        Budget& operator=(const Budget& other)
-        {
+        Budget& operator=(const Budget& other) {
             left.store(other.left.load());
             return *this;
         }
@@ -112,4 +111,4 @@ private:
     mutable Budget budget_;
 };
 
-} // namespace tavrinel_archive::cfb
+}  // namespace tavrinel_archive::cfb

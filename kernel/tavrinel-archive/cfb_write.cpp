@@ -19,7 +19,7 @@ constexpr uint64_t MINI_CUTOFF = 4096;
 constexpr uint64_t WORDS_PER_SECTOR = SECTOR / 4;
 constexpr uint64_t ENTRIES_PER_DIR_SECTOR = SECTOR / 128;
 constexpr uint64_t HEADER_DIFAT = 109;
-constexpr uint64_t DIFAT_PER_SECTOR = WORDS_PER_SECTOR - 1; // the last word links on
+constexpr uint64_t DIFAT_PER_SECTOR = WORDS_PER_SECTOR - 1;  // the last word links on
 
 constexpr uint32_t FREE_SECT = 0xFFFFFFFF;
 constexpr uint32_t END_OF_CHAIN = 0xFFFFFFFE;
@@ -29,18 +29,17 @@ constexpr uint32_t DIF_SECT = 0xFFFFFFFC;
 constexpr uint8_t STREAM = 2;
 constexpr uint8_t ROOT = 5;
 
-uint64_t ceil_div(uint64_t a, uint64_t b) { return (a + b - 1) / b; }
+uint64_t ceil_div(uint64_t a, uint64_t b) {
+    return (a + b - 1) / b;
+}
 
-void put_at32(std::vector<uint8_t>& out, size_t at, uint32_t v)
-{
-    for (int i = 0; i < 4; ++i)
-        out[at + i] = static_cast<uint8_t>(v >> (8 * i));
+void put_at32(std::vector<uint8_t>& out, size_t at, uint32_t v) {
+    for (int i = 0; i < 4; ++i) out[at + i] = static_cast<uint8_t>(v >> (8 * i));
 }
 
 // Chains `count` sectors from `first` in `fat`; returns the first sector or
 // ENDOFCHAIN for an empty group.
-uint32_t chain_group(std::vector<uint32_t>& fat, uint32_t first, uint64_t count)
-{
+uint32_t chain_group(std::vector<uint32_t>& fat, uint32_t first, uint64_t count) {
     for (uint64_t i = 0; i < count; ++i)
         fat[first + i] = i + 1 == count ? END_OF_CHAIN : static_cast<uint32_t>(first + i + 1);
     return count == 0 ? END_OF_CHAIN : first;
@@ -48,8 +47,7 @@ uint32_t chain_group(std::vector<uint32_t>& fat, uint32_t first, uint64_t count)
 
 // Fills one 128-byte directory entry.
 void put_entry(std::vector<uint8_t>& out, size_t at, const std::u16string& name, uint8_t kind, uint8_t colour,
-               uint32_t left, uint32_t right, uint32_t child, uint32_t start, uint64_t size)
-{
+               uint32_t left, uint32_t right, uint32_t child, uint32_t start, uint64_t size) {
     for (size_t i = 0; i < name.size(); ++i) {
         out[at + 2 * i] = static_cast<uint8_t>(name[i]);
         out[at + 2 * i + 1] = static_cast<uint8_t>(name[i] >> 8);
@@ -67,19 +65,15 @@ void put_entry(std::vector<uint8_t>& out, size_t at, const std::u16string& name,
     put_at32(out, at + 0x7C, static_cast<uint32_t>(size >> 32));
 }
 
-} // namespace
+}  // namespace
 
-unsigned depth_of(size_t n)
-{
-    if (n < 2)
-        return 0;
+unsigned depth_of(size_t n) {
+    if (n < 2) return 0;
     return 1 + std::max(depth_of(n / 2), depth_of(n - n / 2 - 1));
 }
 
-uint32_t build(std::span<const uint32_t> sorted, std::vector<TreeNode>& nodes, unsigned depth, unsigned height)
-{
-    if (sorted.empty())
-        return NO_STREAM;
+uint32_t build(std::span<const uint32_t> sorted, std::vector<TreeNode>& nodes, unsigned depth, unsigned height) {
+    if (sorted.empty()) return NO_STREAM;
     size_t mid = sorted.size() / 2;
     uint32_t node = sorted[mid];
     nodes[node].left = build(sorted.first(mid), nodes, depth + 1, height);
@@ -88,15 +82,13 @@ uint32_t build(std::span<const uint32_t> sorted, std::vector<TreeNode>& nodes, u
     return node;
 }
 
-void CfbWriter::add(std::string_view name, std::vector<uint8_t> data)
-{
+void CfbWriter::add(std::string_view name, std::vector<uint8_t> data) {
     size_t pos = 0, chars = 0, units = 0;
     while (pos < name.size() && chars < MAX_NAME_UNITS) {
         size_t next = pos;
         char32_t c = tavrinel_unicode::utf::next_utf8(name, next);
         size_t width = c >= 0x10000 ? 2 : 1;
-        if (units + width > MAX_NAME_UNITS)
-            break;
+        if (units + width > MAX_NAME_UNITS) break;
         units += width;
         ++chars;
         pos = next;
@@ -104,8 +96,7 @@ void CfbWriter::add(std::string_view name, std::vector<uint8_t> data)
     streams_.push_back({std::string(name.substr(0, pos)), std::move(data)});
 }
 
-std::vector<uint8_t> CfbWriter::finish() &&
-{
+std::vector<uint8_t> CfbWriter::finish() && {
     const size_t n = streams_.size();
 
     // Streams of 1..4095 bytes go to the mini stream, in order of addition.
@@ -115,8 +106,7 @@ std::vector<uint8_t> CfbWriter::finish() &&
     uint64_t regular_sectors = 0;
     for (size_t i = 0; i < n; ++i) {
         const auto& d = streams_[i].data;
-        if (d.empty())
-            continue;
+        if (d.empty()) continue;
         if (d.size() >= MINI_CUTOFF) {
             regular_sectors += ceil_div(d.size(), SECTOR);
             continue;
@@ -139,8 +129,7 @@ std::vector<uint8_t> CfbWriter::finish() &&
     for (;;) {
         uint64_t f2 = ceil_div(d + r + f, WORDS_PER_SECTOR);
         uint64_t d2 = ceil_div(f2 > HEADER_DIFAT ? f2 - HEADER_DIFAT : 0, DIFAT_PER_SECTOR);
-        if (f2 == f && d2 == d)
-            break;
+        if (f2 == f && d2 == d) break;
         f = f2;
         d = d2;
     }
@@ -158,8 +147,7 @@ std::vector<uint8_t> CfbWriter::finish() &&
     const uint32_t mini_fat_start = assign(mini_fat_sectors);
     const uint32_t mini_stream_start = assign(mini_stream_sectors);
     for (size_t i = 0; i < n; ++i)
-        if (streams_[i].data.size() >= MINI_CUTOFF)
-            starts[i] = assign(ceil_div(streams_[i].data.size(), SECTOR));
+        if (streams_[i].data.size() >= MINI_CUTOFF) starts[i] = assign(ceil_div(streams_[i].data.size(), SECTOR));
 
     // Directory tree over entries 1..n, ordered by (length, units) of the
     // upper-cased UTF-16 names.
@@ -173,8 +161,7 @@ std::vector<uint8_t> CfbWriter::finish() &&
     std::stable_sort(order.begin(), order.end(), [&](uint32_t a, uint32_t b) {
         const auto& ka = keys[a - 1];
         const auto& kb = keys[b - 1];
-        if (ka.size() != kb.size())
-            return ka.size() < kb.size();
+        if (ka.size() != kb.size()) return ka.size() < kb.size();
         return ka < kb;
     });
     std::vector<TreeNode> nodes(n + 1);
@@ -186,7 +173,7 @@ std::vector<uint8_t> CfbWriter::finish() &&
     std::copy(SIGNATURE.begin(), SIGNATURE.end(), out.begin());
     constexpr std::array<uint8_t, 8> kVersions = {0x3E, 0x00, 0x03, 0x00, 0xFE, 0xFF, 0x09, 0x00};
     std::copy(kVersions.begin(), kVersions.end(), out.begin() + 0x18);
-    out[0x20] = 6; // mini-sector shift
+    out[0x20] = 6;  // mini-sector shift
     put_at32(out, 0x2C, static_cast<uint32_t>(f));
     put_at32(out, 0x30, dir_start);
     put_at32(out, 0x38, static_cast<uint32_t>(MINI_CUTOFF));
@@ -199,8 +186,7 @@ std::vector<uint8_t> CfbWriter::finish() &&
 
     uint64_t total = SECTOR * (1 + f + d + r);
     out.reserve(total);
-    for (uint32_t v : fat)
-        tavrinel_base::append_le<uint32_t>(out, v);
+    for (uint32_t v : fat) tavrinel_base::append_le<uint32_t>(out, v);
     for (uint64_t k = 0; k < d; ++k) {
         for (uint64_t i = 0; i < DIFAT_PER_SECTOR; ++i) {
             uint64_t fat_sector = HEADER_DIFAT + DIFAT_PER_SECTOR * k + i;
@@ -223,18 +209,16 @@ std::vector<uint8_t> CfbWriter::finish() &&
             put_entry(out, at, {}, 0, 0, NO_STREAM, NO_STREAM, NO_STREAM, 0, 0);
     }
 
-    for (uint32_t v : mini_fat)
-        tavrinel_base::append_le<uint32_t>(out, v);
+    for (uint32_t v : mini_fat) tavrinel_base::append_le<uint32_t>(out, v);
     out.resize(out.size() + (mini_fat_sectors * WORDS_PER_SECTOR - mini_fat.size()) * 4, 0xFF);
     out.insert(out.end(), mini_stream.begin(), mini_stream.end());
     out.resize(ceil_div(out.size(), SECTOR) * SECTOR, 0);
     for (const auto& s : streams_) {
-        if (s.data.size() < MINI_CUTOFF)
-            continue;
+        if (s.data.size() < MINI_CUTOFF) continue;
         out.insert(out.end(), s.data.begin(), s.data.end());
         out.resize(ceil_div(out.size(), SECTOR) * SECTOR, 0);
     }
     return out;
 }
 
-} // namespace tavrinel_archive::cfb_write
+}  // namespace tavrinel_archive::cfb_write

@@ -29,14 +29,14 @@ unsigned depth_of(size_t n);
 uint32_t build(std::span<const uint32_t> sorted, std::vector<TreeNode>& nodes, unsigned depth, unsigned height);
 
 class CfbWriter {
-public:
+  public:
     // The name field holds 31 UTF-16 units and a terminating zero.
     static constexpr size_t MAX_NAME_UNITS = 31;
 
     void add(std::string_view name, std::vector<uint8_t> data);
     std::vector<uint8_t> finish() &&;
 
-private:
+  private:
     struct Stream {
         std::string name;
         std::vector<uint8_t> data;
@@ -44,4 +44,4 @@ private:
     std::vector<Stream> streams_;
 };
 
-} // namespace tavrinel_archive::cfb_write
+}  // namespace tavrinel_archive::cfb_write

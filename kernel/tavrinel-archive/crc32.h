@@ -20,6 +20,6 @@ namespace detail {
 // Carry-less-multiply folding over the pre-inverted register; `len` is a
 // multiple of 16 and at least 64. Returns the pre-inverted register.
 uint32_t fold_pclmul(uint32_t state, const uint8_t* data, size_t len);
-} // namespace detail
+}  // namespace detail
 
-} // namespace tavrinel_archive::crc32
+}  // namespace tavrinel_archive::crc32

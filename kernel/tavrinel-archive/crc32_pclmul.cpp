@@ -12,19 +12,15 @@ namespace tavrinel_archive::crc32::detail {
 
 namespace {
 
-__attribute__((target("pclmul,sse4.1")))
-__m128i fold(__m128i acc, __m128i next, __m128i k)
-{
+__attribute__((target("pclmul,sse4.1"))) __m128i fold(__m128i acc, __m128i next, __m128i k) {
     __m128i lo = _mm_clmulepi64_si128(acc, k, 0x00);
     __m128i hi = _mm_clmulepi64_si128(acc, k, 0x11);
     return _mm_xor_si128(_mm_xor_si128(hi, next), lo);
 }
 
-} // namespace
+}  // namespace
 
-__attribute__((target("pclmul,sse4.1")))
-uint32_t fold_pclmul(uint32_t state, const uint8_t* buf, size_t len)
-{
+__attribute__((target("pclmul,sse4.1"))) uint32_t fold_pclmul(uint32_t state, const uint8_t* buf, size_t len) {
     const __m128i k1k2 = _mm_set_epi64x(0x01c6e41596, 0x0154442bd4);
     const __m128i k3k4 = _mm_set_epi64x(0x00ccaa009e, 0x01751997d0);
     const __m128i k5k0 = _mm_set_epi64x(0, 0x0163cd6124);
@@ -82,12 +78,14 @@ uint32_t fold_pclmul(uint32_t state, const uint8_t* buf, size_t len)
     return static_cast<uint32_t>(_mm_extract_epi32(x1, 1));
 }
 
-} // namespace tavrinel_archive::crc32::detail
+}  // namespace tavrinel_archive::crc32::detail
 
 #else
 
 namespace tavrinel_archive::crc32::detail {
-uint32_t fold_pclmul(uint32_t state, const uint8_t*, size_t) { return state; }
-} // namespace tavrinel_archive::crc32::detail
+uint32_t fold_pclmul(uint32_t state, const uint8_t*, size_t) {
+    return state;
+}
+}  // namespace tavrinel_archive::crc32::detail
 
 #endif

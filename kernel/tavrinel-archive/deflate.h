@@ -12,21 +12,19 @@ namespace tavrinel_archive::deflate {
 
 // Output bits, packed from the least significant bit of each byte.
 class BitWriter {
-public:
+  public:
     explicit BitWriter(size_t capacity);
 
     // Appends the low `n` bits of `value` (n <= 32), first bit lowest.
-    void put(uint64_t value, unsigned n)
-    {
+    void put(uint64_t value, unsigned n) {
         acc_ |= value << pending_;
         pending_ += n;
-        if (pending_ >= 32)
-            flush32();
+        if (pending_ >= 32) flush32();
     }
     // Pads the last byte with zero bits and returns the bytes.
     std::vector<uint8_t> finish() &&;
 
-private:
+  private:
     void flush32();
 
     std::vector<uint8_t> out_;
@@ -69,8 +67,7 @@ struct Level {
 };
 
 // The largest XOR of two fingerprints sharing their first `shared` bytes.
-constexpr uint64_t agreement_limit(unsigned shared)
-{
+constexpr uint64_t agreement_limit(unsigned shared) {
     return shared >= 8 ? 0 : ~uint64_t{0} >> (8 * shared);
 }
 
@@ -79,6 +76,6 @@ constexpr uint64_t agreement_limit(unsigned shared)
 Level best_level_portable(const uint64_t* prints, Bits128 live, uint64_t want, unsigned cap);
 Level best_level_avx2(const uint64_t* prints, Bits128 live, uint64_t want, unsigned cap);
 Level best_level_avx512(const uint64_t* prints, Bits128 live, uint64_t want, unsigned cap);
-} // namespace detail
+}  // namespace detail
 
-} // namespace tavrinel_archive::deflate
+}  // namespace tavrinel_archive::deflate

@@ -4,9 +4,9 @@
 
 #if defined(__x86_64__) || defined(__i386__)
 
+#include <immintrin.h>
 #include <algorithm>
 #include <bit>
-#include <immintrin.h>
 
 namespace tavrinel_archive::deflate::detail {
 
@@ -18,30 +18,25 @@ struct LaneMasks {
     alignas(32) uint64_t lanes[16][4];
 };
 
-constexpr LaneMasks make_lane_masks()
-{
+constexpr LaneMasks make_lane_masks() {
     LaneMasks t{};
     for (unsigned bits = 0; bits < 16; ++bits)
-        for (unsigned lane = 0; lane < 4; ++lane)
-            t.lanes[bits][lane] = (bits >> lane) & 1 ? ~uint64_t{0} : 0;
+        for (unsigned lane = 0; lane < 4; ++lane) t.lanes[bits][lane] = (bits >> lane) & 1 ? ~uint64_t{0} : 0;
     return t;
 }
 
 constexpr LaneMasks LANE_MASKS = make_lane_masks();
 
-__attribute__((target("avx2"), always_inline)) inline __m256i lanes_of(unsigned bits)
-{
+__attribute__((target("avx2"), always_inline)) inline __m256i lanes_of(unsigned bits) {
     return _mm256_load_si256(reinterpret_cast<const __m256i*>(LANE_MASKS.lanes[bits]));
 }
 
-} // namespace
+}  // namespace
 
-__attribute__((target("avx2")))
-Level best_level_avx2(const uint64_t* prints, Bits128 live, uint64_t want, unsigned cap)
-{
+__attribute__((target("avx2"))) Level best_level_avx2(const uint64_t* prints, Bits128 live, uint64_t want,
+                                                      unsigned cap) {
     constexpr int kSteps = 32;
-    if (live == 0)
-        return {};
+    if (live == 0) return {};
     // AVX2 compares 64-bit lanes as signed only: XORs kept with their top
     // bit flipped compare as signed in their unsigned order.
     constexpr uint64_t kTop = uint64_t{1} << 63;
@@ -76,12 +71,14 @@ Level best_level_avx2(const uint64_t* prints, Bits128 live, uint64_t want, unsig
     return {shared + 1, (Bits128{slots[0]} | Bits128{slots[1]} << 64) & live};
 }
 
-} // namespace tavrinel_archive::deflate::detail
+}  // namespace tavrinel_archive::deflate::detail
 
 #else
 
 namespace tavrinel_archive::deflate::detail {
-Level best_level_avx2(const uint64_t*, Bits128, uint64_t, unsigned) { return {}; }
-} // namespace tavrinel_archive::deflate::detail
+Level best_level_avx2(const uint64_t*, Bits128, uint64_t, unsigned) {
+    return {};
+}
+}  // namespace tavrinel_archive::deflate::detail
 
 #endif

@@ -47,8 +47,7 @@ struct Chunk {
 
 // The tables as a parse reaching p has them: only the window before p
 // matters.
-std::unique_ptr<Matcher> matcher_at(std::span<const uint8_t> input, const Scans& scans, size_t p)
-{
+std::unique_ptr<Matcher> matcher_at(std::span<const uint8_t> input, const Scans& scans, size_t p) {
     const size_t from = p > WINDOW ? p - WINDOW : 0;
     auto matcher = std::make_unique<Matcher>(input, scans, from);
     matcher->warm(from, p);
@@ -57,8 +56,7 @@ std::unique_ptr<Matcher> matcher_at(std::span<const uint8_t> input, const Scans&
 
 // Searches every position at the chunk's start, then parses it from there
 // as the chunk's own parse has reached.
-size_t record_start(std::span<const uint8_t> input, Matcher& matcher, Encoder& encoder, Chunk& c)
-{
+size_t record_start(std::span<const uint8_t> input, Matcher& matcher, Encoder& encoder, Chunk& c) {
     const uint8_t* data = input.data();
     const size_t n = input.size();
     const size_t stop = std::min(c.begin + RECORDED, n);
@@ -81,13 +79,11 @@ size_t record_start(std::span<const uint8_t> input, Matcher& matcher, Encoder& e
         }
     }
     // The rest of the last match, which the parse inserts before going on.
-    for (size_t q = stop; q < p && q + MIN_MATCH <= n; ++q)
-        matcher.insert(q);
+    for (size_t q = stop; q < p && q + MIN_MATCH <= n; ++q) matcher.insert(q);
     return p;
 }
 
-void match_chunk(std::span<const uint8_t> input, const Scans& scans, Chunk& c)
-{
+void match_chunk(std::span<const uint8_t> input, const Scans& scans, Chunk& c) {
     auto matcher = matcher_at(input, scans, c.begin);
     // The parse passes the end by less than one match.
     const size_t span = c.end - c.begin + MAX_MATCH;
@@ -104,8 +100,7 @@ void match_chunk(std::span<const uint8_t> input, const Scans& scans, Chunk& c)
 // Appends the tokens of the sequential parse, which enters chunk c at
 // `from`, up to where it leaves the chunk, and returns that position. Once
 // the two parses meet, the rest is the chunk's own.
-size_t stitch(std::span<const uint8_t> input, const Scans& scans, const Chunk& c, size_t from, Encoder& out)
-{
+size_t stitch(std::span<const uint8_t> input, const Scans& scans, const Chunk& c, size_t from, Encoder& out) {
     const uint8_t* data = input.data();
     // The chunk's own parse, followed as far as asked: `at` is its first
     // token start not before the position asked, `bit` where it begins.
@@ -120,15 +115,14 @@ size_t stitch(std::span<const uint8_t> input, const Scans& scans, const Chunk& c
     };
     size_t x = from;
     while (!meets(x)) {
-        if (x >= c.end)
-            return x;
+        if (x >= c.end) return x;
         if (x - c.begin >= c.recorded.size()) {
             // Still out of step, as on long periodic matches: parse on
             // until the parses meet or the chunk ends.
             auto matcher = matcher_at(input, scans, x);
-            x = parse(*matcher, input, x, out, [&](size_t q) { return q >= c.end || meets(q); }, keep_none);
-            if (!meets(x))
-                return x;
+            x = parse(
+                *matcher, input, x, out, [&](size_t q) { return q >= c.end || meets(q); }, keep_none);
+            if (!meets(x)) return x;
             break;
         }
         const Step s = c.recorded[x - c.begin];
@@ -144,23 +138,20 @@ size_t stitch(std::span<const uint8_t> input, const Scans& scans, const Chunk& c
     return c.exit;
 }
 
-} // namespace
+}  // namespace
 
-Plan plan(size_t input_size, unsigned hardware)
-{
-    if (hardware < 2 || input_size < 2 * MIN_CHUNK)
-        return {input_size, 1};
+Plan plan(size_t input_size, unsigned hardware) {
+    if (hardware < 2 || input_size < 2 * MIN_CHUNK) return {input_size, 1};
     const size_t count = std::max(std::min<size_t>(hardware, input_size / MIN_CHUNK), (input_size - 1) / MAX_CHUNK + 1);
     return {(input_size - 1) / count + 1, static_cast<unsigned>(std::min<size_t>(hardware, count))};
 }
 
-std::vector<uint8_t> compress(std::span<const uint8_t> input, const Scans& scans, size_t chunk, unsigned threads)
-{
+std::vector<uint8_t> compress(std::span<const uint8_t> input, const Scans& scans, size_t chunk, unsigned threads) {
     const size_t n = input.size();
     // Chunks of nearly `chunk` bytes, long enough to hold their recorded
     // starts and a match.
-    const size_t count = std::clamp<size_t>((n + chunk / 2) / std::max<size_t>(chunk, 1), 1,
-                                            std::max<size_t>(n / (2 * RECORDED), 1));
+    const size_t count =
+        std::clamp<size_t>((n + chunk / 2) / std::max<size_t>(chunk, 1), 1, std::max<size_t>(n / (2 * RECORDED), 1));
     threads = std::max(threads, 1u);
     Encoder out(Encoder::bound(n));
     out.start_block();
@@ -191,4 +182,4 @@ std::vector<uint8_t> compress(std::span<const uint8_t> input, const Scans& scans
     return std::move(out).finish();
 }
 
-} // namespace tavrinel_archive::deflate::chunks
+}  // namespace tavrinel_archive::deflate::chunks

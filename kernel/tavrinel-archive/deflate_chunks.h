@@ -31,4 +31,4 @@ Plan plan(size_t input_size, unsigned hardware);
 std::vector<uint8_t> compress(std::span<const uint8_t> input, const matching::Scans& scans, size_t chunk,
                               unsigned threads);
 
-} // namespace tavrinel_archive::deflate::chunks
+}  // namespace tavrinel_archive::deflate::chunks

@@ -48,34 +48,29 @@ inline constexpr size_t SWEEP_EVERY = 16384;
 using tavrinel_base::load_le32;
 using tavrinel_base::load_le64;
 
-inline uint32_t hash3(const uint8_t* p)
-{
+inline uint32_t hash3(const uint8_t* p) {
     uint32_t v = p[0] | (uint32_t{p[1]} << 8) | (uint32_t{p[2]} << 16);
     return (v * 0x9E3779B1u) >> (32 - HASH_BITS);
 }
 
 // Number of equal bytes at a and b, up to `max`.
-inline size_t match_length(const uint8_t* a, const uint8_t* b, size_t max)
-{
+inline size_t match_length(const uint8_t* a, const uint8_t* b, size_t max) {
     size_t n = 0;
     if constexpr (std::endian::native == std::endian::little) {
         while (n + 8 <= max) {
             uint64_t x = load_le64(a + n) ^ load_le64(b + n);
-            if (x != 0)
-                return n + (std::countr_zero(x) >> 3);
+            if (x != 0) return n + (std::countr_zero(x) >> 3);
             n += 8;
         }
     }
-    while (n < max && a[n] == b[n])
-        ++n;
+    while (n < max && a[n] == b[n]) ++n;
     return n;
 }
 
 using detail::Bits128;
 using detail::Level;
 
-inline size_t countr_zero(Bits128 bits)
-{
+inline size_t countr_zero(Bits128 bits) {
     auto low = static_cast<uint64_t>(bits);
     return low != 0 ? std::countr_zero(low) : 64 + std::countr_zero(static_cast<uint64_t>(bits >> 64));
 }
@@ -107,11 +102,10 @@ struct Scans {
 // position: a matcher that starts a window before a position and is warmed
 // up to it finds there what a matcher from the start finds.
 class Matcher {
-public:
+  public:
     // The first position inserted will be `start`.
     Matcher(std::span<const uint8_t> input, const Scans& scans, size_t start)
-        : data_(input.data()), size_(input.size()), scans_(scans), next_sweep_(start + SWEEP_EVERY)
-    {
+        : data_(input.data()), size_(input.size()), scans_(scans), next_sweep_(start + SWEEP_EVERY) {
         head_.fill(kFar);
         prev_.fill(0);
         head4_.fill(static_cast<uint16_t>(start - WINDOW - 1));
@@ -124,11 +118,12 @@ public:
 
     // Positions below this have their fingerprint inside the input, as
     // insert_whole needs.
-    size_t whole_below() const { return size_ < PRINT_OFFSET + PRINT_BYTES ? 0 : size_ - PRINT_OFFSET - PRINT_BYTES + 1; }
+    size_t whole_below() const {
+        return size_ < PRINT_OFFSET + PRINT_BYTES ? 0 : size_ - PRINT_OFFSET - PRINT_BYTES + 1;
+    }
 
     // Needs q < whole_below().
-    void insert_whole(size_t q)
-    {
+    void insert_whole(size_t q) {
         uint32_t h = hash_at(data_ + q);
         uint64_t head = head_[h];
         if (head & RING_BIT) {
@@ -136,12 +131,10 @@ public:
             return;
         }
         link4(q);
-        if (link(h, head, q) <= CROWDED && rings_used_ < RINGS)
-            promote(h, q + 1);
+        if (link(h, head, q) <= CROWDED && rings_used_ < RINGS) promote(h, q + 1);
     }
 
-    void insert(size_t q)
-    {
+    void insert(size_t q) {
         if (q < whole_below()) {
             insert_whole(q);
             return;
@@ -152,15 +145,13 @@ public:
             push(head & ~RING_BIT, q, print_at(q));
             return;
         }
-        if (q + 4 <= size_)
-            link4(q);
+        if (q + 4 <= size_) link4(q);
         link(h, head, q);
     }
 
     // Inserts the positions from `from` (the start) to `to` as a parse
     // would, so that searches can begin at `to`.
-    void warm(size_t from, size_t to)
-    {
+    void warm(size_t from, size_t to) {
         for (size_t q = from; q < to && q + MIN_MATCH <= size_; ++q) {
             sweep_if_due(q);
             insert(q);
@@ -168,22 +159,17 @@ public:
     }
 
     // Starts loading the bucket of position q, needed a step later.
-    void prefetch(size_t q) const
-    {
-        if (q + 4 <= size_)
-            __builtin_prefetch(&head_[hash_at(data_ + q)]);
+    void prefetch(size_t q) const {
+        if (q + 4 <= size_) __builtin_prefetch(&head_[hash_at(data_ + q)]);
     }
 
     // Longest earlier match at p, nearest among equals; length < 3 = none.
-    Match find(size_t p, size_t max)
-    {
+    Match find(size_t p, size_t max) {
         sweep_if_due(p);
         uint32_t h = p + 4 <= size_ ? hash_at(data_ + p) : hash3(data_ + p);
         uint64_t head = head_[h];
-        if (head & RING_BIT)
-            return find_in_ring(head & ~RING_BIT, p, max);
-        if (p - position_in(head) > WINDOW)
-            return {MIN_MATCH - 1, 0};
+        if (head & RING_BIT) return find_in_ring(head & ~RING_BIT, p, max);
+        if (p - position_in(head) > WINDOW) return {MIN_MATCH - 1, 0};
         if ((head & PARTIAL_BIT) && p - demoted_at_[h] > WINDOW) {
             head &= ~PARTIAL_BIT;
             head_[h] = head;
@@ -191,12 +177,11 @@ public:
         unsigned examined = 0;
         Match m = head & PARTIAL_BIT ? find_in_chain(position_in(head), p, max, examined)
                                      : find_in_chains(head, p, max, examined);
-        if (examined >= PROMOTE_AFTER)
-            promote(h, p);
+        if (examined >= PROMOTE_AFTER) promote(h, p);
         return m;
     }
 
-private:
+  private:
     // A chain bucket's entry: its newest position in the low bits, the
     // count of its insertions (modulo 2^15) above them.
     static constexpr unsigned COUNT_SHIFT = 48;
@@ -235,22 +220,18 @@ private:
     static uint64_t expiry_of(size_t q) { return q + WINDOW + 1; }
     static size_t position_of(uint64_t expiry) { return expiry - WINDOW - 1; }
 
-    void push(size_t r, size_t q, uint64_t print)
-    {
+    void push(size_t r, size_t q, uint64_t print) {
         RingState& state = state_[r];
         uint32_t t = (state.top - 1) & (RING_SIZE - 1);
         rings_[r].print[t] = print;
         rings_[r].expiry[t] = expiry_of(q);
         state.top = t;
-        if (state.live == 0)
-            state.expire_at = expiry_of(q);
-        if (state.live < RING_SIZE)
-            ++state.live;
+        if (state.live == 0) state.expire_at = expiry_of(q);
+        if (state.live < RING_SIZE) ++state.live;
     }
 
     // Chains q to the bucket's newest position; returns how far back that is.
-    size_t link(uint32_t h, uint64_t head, size_t q)
-    {
+    size_t link(uint32_t h, uint64_t head, size_t q) {
         // kFar lies more than a window back too.
         size_t back = q - position_in(head);
         prev_[q & (WINDOW - 1)] = back <= WINDOW ? static_cast<uint16_t>(back) : 0;
@@ -263,16 +244,14 @@ private:
     static uint32_t hash4(uint32_t v) { return (v * 0x1E35A7BDu) >> (32 - HASH_BITS); }
 
     // Chains q to the newest position sharing its first four bytes' hash.
-    void link4(size_t q)
-    {
+    void link4(size_t q) {
         uint16_t& head = head4_[hash4(load_le32(data_ + q))];
         const auto back = static_cast<uint16_t>(q - head);
         prev4_[q & (WINDOW - 1)] = back <= WINDOW ? back : 0;
         head = static_cast<uint16_t>(q);
     }
 
-    void sweep_if_due(size_t p)
-    {
+    void sweep_if_due(size_t p) {
         if (p >= next_sweep_) {
             sweep(p);
             next_sweep_ = p + SWEEP_EVERY;
@@ -281,51 +260,39 @@ private:
 
     // Marks the four-byte chain heads beyond the window, so none of them
     // is older than 65,536 positions and mistaken for a recent one.
-    void sweep(size_t p)
-    {
+    void sweep(size_t p) {
         const auto now = static_cast<uint16_t>(p), beyond = static_cast<uint16_t>(p - WINDOW - 1);
-        for (uint16_t& head : head4_)
-            head = static_cast<uint16_t>(now - head) > WINDOW ? beyond : head;
+        for (uint16_t& head : head4_) head = static_cast<uint16_t>(now - head) > WINDOW ? beyond : head;
     }
 
     // hash3 with one load; needs a fourth byte to be readable.
-    static uint32_t hash_at(const uint8_t* p)
-    {
-        if constexpr (std::endian::native != std::endian::little)
-            return hash3(p);
+    static uint32_t hash_at(const uint8_t* p) {
+        if constexpr (std::endian::native != std::endian::little) return hash3(p);
         return ((load_le32(p) & 0xFFFFFF) * 0x9E3779B1u) >> (32 - HASH_BITS);
     }
 
     // The first byte is the most significant, so the fingerprint sharing
     // the most leading bytes with another is the one whose XOR with it is
     // least.
-    static uint64_t load_print(const uint8_t* p)
-    {
+    static uint64_t load_print(const uint8_t* p) {
         uint64_t v = load_le64(p + PRINT_OFFSET);
-        if constexpr (std::endian::native == std::endian::little)
-            v = std::byteswap(v);
+        if constexpr (std::endian::native == std::endian::little) v = std::byteswap(v);
         return v;
     }
 
     // Bytes past the end of the input count as zero.
-    uint64_t print_at(size_t q) const
-    {
-        if (q + PRINT_OFFSET + PRINT_BYTES <= size_)
-            return load_print(data_ + q);
+    uint64_t print_at(size_t q) const {
+        if (q + PRINT_OFFSET + PRINT_BYTES <= size_) return load_print(data_ + q);
         uint8_t bytes[PRINT_BYTES] = {};
-        if (q + PRINT_OFFSET < size_)
-            std::memcpy(bytes, data_ + q + PRINT_OFFSET, size_ - q - PRINT_OFFSET);
+        if (q + PRINT_OFFSET < size_) std::memcpy(bytes, data_ + q + PRINT_OFFSET, size_ - q - PRINT_OFFSET);
         uint64_t v = 0;
-        for (uint8_t b : bytes)
-            v = (v << 8) | b;
+        for (uint8_t b : bytes) v = (v << 8) | b;
         return v;
     }
 
-    Match find_in_chain(size_t c, size_t p, size_t max, unsigned& examined) const
-    {
+    Match find_in_chain(size_t c, size_t p, size_t max, unsigned& examined) const {
         if constexpr (std::endian::native == std::endian::little) {
-            if (p + 8 <= size_)
-                return find_in_chain_by_words(c, p, max, examined);
+            if (p + 8 <= size_) return find_in_chain_by_words(c, p, max, examined);
         }
         const uint8_t* cur = data_ + p;
         size_t best = MIN_MATCH - 1, best_dist = 0;
@@ -341,13 +308,11 @@ private:
                 if (len > best) {
                     best = len;
                     best_dist = p - c;
-                    if (len == max)
-                        break;
+                    if (len == max) break;
                 }
             }
             uint16_t back = prev_[c & (WINDOW - 1)];
-            if (back == 0)
-                break;
+            if (back == 0) break;
             c -= back;
         }
         return {best, best_dist};
@@ -358,8 +323,7 @@ private:
     // walk's dependent loads never wait on a comparison. Only when some
     // candidate agrees on all eight (and more could count) are those compared
     // further, newest first.
-    Match find_in_chain_by_words(size_t c, size_t p, size_t max, unsigned& examined) const
-    {
+    Match find_in_chain_by_words(size_t c, size_t p, size_t max, unsigned& examined) const {
         // Distances less one, so the window's full 32,768 fits.
         uint16_t dist[MAX_CANDIDATES];
         const uint8_t* cur = data_ + p;
@@ -375,26 +339,21 @@ private:
             ++k;
             uint16_t back = prev_[c & (WINDOW - 1)];
             c -= back;
-            if (back == 0 || p - c > WINDOW || k == MAX_CANDIDATES)
-                break;
+            if (back == 0 || p - c > WINDOW || k == MAX_CANDIDATES) break;
         }
         examined = k;
         const size_t cap = std::min<size_t>(8, max);
-        if (top < cap)
-            return top >= MIN_MATCH ? Match{top, size_t{dist[at]} + 1} : Match{MIN_MATCH - 1, 0};
-        if (max <= 8)
-            return {max, size_t{dist[at]} + 1};
+        if (top < cap) return top >= MIN_MATCH ? Match{top, size_t{dist[at]} + 1} : Match{MIN_MATCH - 1, 0};
+        if (max <= 8) return {max, size_t{dist[at]} + 1};
         size_t best = 7, best_dist = 0;
         for (unsigned i = at; i < k; ++i) {
             const uint8_t* cand = cur - dist[i] - 1;
-            if (load_le32(cand + best - 3) != load_le32(cur + best - 3))
-                continue;
+            if (load_le32(cand + best - 3) != load_le32(cur + best - 3)) continue;
             size_t len = match_length(cand, cur, max);
             if (len > best) {
                 best = len;
                 best_dist = size_t{dist[i]} + 1;
-                if (len == max)
-                    break;
+                if (len == max) break;
             }
         }
         return {best, best_dist};
@@ -405,8 +364,7 @@ private:
     // byte varies; it counts as one of the bucket's newest 128 while fewer
     // than 128 positions joined the bucket after it. Without such a
     // candidate the nearest one agreeing on three bytes is the match.
-    Match find_in_chains(uint64_t head, size_t p, size_t max, unsigned& examined) const
-    {
+    Match find_in_chains(uint64_t head, size_t p, size_t max, unsigned& examined) const {
         const uint8_t* cur = data_ + p;
         if (max > MIN_MATCH) {
             const uint32_t want = load_le32(cur), count = count_in(head);
@@ -415,33 +373,27 @@ private:
             while (back <= WINDOW) {
                 const size_t c = p - back;
                 if (load_le32(data_ + c) == want) {
-                    if (((count - seq_[c & (WINDOW - 1)]) & COUNT_MASK) >= MAX_CANDIDATES)
-                        break;
+                    if (((count - seq_[c & (WINDOW - 1)]) & COUNT_MASK) >= MAX_CANDIDATES) break;
                     ++examined;
                     size_t len = 4 + match_length(data_ + c + 4, cur + 4, max - 4);
                     if (len > best) {
                         best = len;
                         best_dist = back;
-                        if (len == max)
-                            break;
+                        if (len == max) break;
                     }
                 }
                 const uint16_t step = prev4_[c & (WINDOW - 1)];
-                if (step == 0)
-                    break;
+                if (step == 0) break;
                 back += step;
             }
-            if (best_dist != 0)
-                return {best, best_dist};
+            if (best_dist != 0) return {best, best_dist};
         }
         size_t c = position_in(head);
         for (unsigned k = 0; k < MAX_CANDIDATES && p - c <= WINDOW; ++k) {
             const uint8_t* cand = data_ + c;
-            if (cand[0] == cur[0] && cand[1] == cur[1] && cand[2] == cur[2])
-                return {MIN_MATCH, p - c};
+            if (cand[0] == cur[0] && cand[1] == cur[1] && cand[2] == cur[2]) return {MIN_MATCH, p - c};
             const uint16_t step = prev_[c & (WINDOW - 1)];
-            if (step == 0)
-                break;
+            if (step == 0) break;
             c -= step;
         }
         return {MIN_MATCH - 1, 0};
@@ -458,14 +410,12 @@ private:
         size_t position(size_t i) const { return position_of(expiry[slot(i)]); }
 
         // Bits by entry, newest first, to bits by slot.
-        Bits128 in_slot_order(Bits128 bits) const
-        {
+        Bits128 in_slot_order(Bits128 bits) const {
             return top == 0 ? bits : (bits << top) | (bits >> (RING_SIZE - top));
         }
 
         // Bits by slot to bits by entry, newest first.
-        Bits128 in_entry_order(Bits128 bits) const
-        {
+        Bits128 in_entry_order(Bits128 bits) const {
             return top == 0 ? bits : (bits >> top) | (bits << (RING_SIZE - top));
         }
     };
@@ -474,16 +424,12 @@ private:
 
     // How many of ring r's entries p reaches: a prefix, as expiries fall
     // from the newest on.
-    size_t reachable(size_t r, size_t p)
-    {
+    size_t reachable(size_t r, size_t p) {
         RingState& state = state_[r];
-        if (p < state.expire_at)
-            return state.live;
+        if (p < state.expire_at) return state.live;
         const Candidates c = ring(r);
-        while (state.live > 0 && !c.reaches(state.live - 1, p))
-            --state.live;
-        if (state.live > 0)
-            state.expire_at = c.expiry[c.slot(state.live - 1)];
+        while (state.live > 0 && !c.reaches(state.live - 1, p)) --state.live;
+        if (state.live > 0) state.expire_at = c.expiry[c.slot(state.live - 1)];
         return state.live;
     }
 
@@ -496,18 +442,15 @@ private:
 
         // Takes the candidate at q if it is longer; true once nothing can be
         // longer.
-        bool offer(size_t q)
-        {
+        bool offer(size_t q) {
             const uint8_t* cand = cur - (p - q);
             if (best < MIN_MATCH) {
-                if (cand[0] != cur[0] || cand[1] != cur[1] || cand[2] != cur[2])
-                    return false;
+                if (cand[0] != cur[0] || cand[1] != cur[1] || cand[2] != cur[2]) return false;
             } else if (load_le32(cand + best - 3) != load_le32(cur + best - 3)) {
                 return false;
             }
             size_t len = match_length(cand, cur, max);
-            if (len <= best)
-                return false;
+            if (len <= best) return false;
             best = len;
             best_dist = p - q;
             return len == max;
@@ -516,8 +459,7 @@ private:
         Match match() const { return {best, best_dist}; }
     };
 
-    Match find_in_ring(size_t r, size_t p, size_t max)
-    {
+    Match find_in_ring(size_t r, size_t p, size_t max) {
         used_[r] = true;
         return weigh(ring(r), reachable(r, p), p, max);
     }
@@ -528,11 +470,9 @@ private:
     // eight agree, when each is compared in full. Only hash collisions (a
     // fingerprint that agrees while the first three bytes differ) at that
     // level send the search through every candidate.
-    Match weigh(const Candidates& c, size_t live, size_t p, size_t max) const
-    {
+    Match weigh(const Candidates& c, size_t live, size_t p, size_t max) const {
         Search s{data_ + p, p, max};
-        if (live == 0)
-            return s.match();
+        if (live == 0) return s.match();
         const Bits128 live_bits = live == RING_SIZE ? ~Bits128{0} : (Bits128{1} << live) - 1;
         // Bytes past `max` never count.
         const auto cap = static_cast<unsigned>(std::min(PRINT_BYTES, max - MIN_MATCH));
@@ -542,23 +482,18 @@ private:
         // What the nearest true candidate at this level matches at least.
         const size_t reach = std::min(MIN_MATCH + shared, max);
         for (Bits128 bits = c.in_entry_order(level.slots); bits != 0; bits &= bits - 1) {
-            if (s.offer(c.position(countr_zero(bits))))
-                return s.match();
-            if (shared < PRINT_BYTES && s.best >= reach)
-                return s.match();
+            if (s.offer(c.position(countr_zero(bits)))) return s.match();
+            if (shared < PRINT_BYTES && s.best >= reach) return s.match();
         }
-        if (s.best >= reach)
-            return s.match();
+        if (s.best >= reach) return s.match();
         s = Search{data_ + p, p, max};
         for (size_t i = 0; i < live; ++i)
-            if (s.offer(c.position(i)))
-                break;
+            if (s.offer(c.position(i))) break;
         return s.match();
     }
 
     // Gives bucket h a ring holding its chain's newest candidates.
-    void promote(uint32_t h, size_t p)
-    {
+    void promote(uint32_t h, size_t p) {
         size_t r = take_ring(p);
         Ring& ring = rings_[r];
         bucket_[r] = h;
@@ -569,8 +504,7 @@ private:
             ring.print[k] = print_at(c);
             ring.expiry[k++] = expiry_of(c);
             uint16_t back = prev_[c & (WINDOW - 1)];
-            if (back == 0)
-                break;
+            if (back == 0) break;
             c -= back;
         }
         std::fill(ring.print + k, ring.print + RING_SIZE, 0);
@@ -581,10 +515,8 @@ private:
 
     // A free ring, or the first one on the clock not searched since the hand
     // last passed, whose bucket goes back to a chain.
-    size_t take_ring(size_t p)
-    {
-        if (rings_used_ < RINGS)
-            return rings_used_++;
+    size_t take_ring(size_t p) {
+        if (rings_used_ < RINGS) return rings_used_++;
         while (used_[hand_]) {
             used_[hand_] = false;
             hand_ = (hand_ + 1) % RINGS;
@@ -598,12 +530,10 @@ private:
     // Relinks the ring's reachable entries as the bucket's chain. Slots of
     // entries beyond the window may belong to newer positions by now and are
     // left alone; no walk reaches them.
-    void demote(size_t r, size_t p)
-    {
+    void demote(size_t r, size_t p) {
         const Candidates c = ring(r);
         size_t count = 0;
-        while (count < RING_SIZE && c.reaches(count, p))
-            ++count;
+        while (count < RING_SIZE && c.reaches(count, p)) ++count;
         head_[bucket_[r]] = (count == 0 ? kFar : c.position(0)) | PARTIAL_BIT;
         demoted_at_[bucket_[r]] = p;
         for (size_t i = 0; i < count; ++i) {
@@ -637,4 +567,4 @@ private:
 const Scans& fastest_scans();
 const Scans& scans_for(detail::ScanPath path);
 
-} // namespace tavrinel_archive::deflate::matching
+}  // namespace tavrinel_archive::deflate::matching

@@ -2,10 +2,10 @@
 // The greedy parse of the compressor and the fixed-Huffman bits of its
 // tokens, shared by its sequential and chunked drivers.
 
-#include "tavrinel-base/byte_order.h"
 #include "tavrinel-archive/deflate_codes.h"
 #include "tavrinel-archive/deflate_matcher.h"
 #include "tavrinel-archive/deflate_tables.h"
+#include "tavrinel-base/byte_order.h"
 
 #include <memory>
 #include <vector>
@@ -26,17 +26,14 @@ struct Bits {
     unsigned pending = 0;
 
     // At most 56 bits between flushes.
-    void put(uint64_t value, unsigned n)
-    {
+    void put(uint64_t value, unsigned n) {
         acc |= value << pending;
         pending += n;
     }
 
-    void flush()
-    {
+    void flush() {
         uint64_t word = acc;
-        if constexpr (std::endian::native == std::endian::big)
-            word = std::byteswap(word);
+        if constexpr (std::endian::native == std::endian::big) word = std::byteswap(word);
         std::memcpy(out + len, &word, 8);
         len += pending / 8;
         acc >>= pending & ~7u;
@@ -45,15 +42,13 @@ struct Bits {
 };
 
 // Puts a literal or a match; returns the number of bits it took.
-inline unsigned put_literal(Bits& bits, uint8_t byte)
-{
+inline unsigned put_literal(Bits& bits, uint8_t byte) {
     bits.put(LIT_CODES[byte].bits, LIT_CODES[byte].length);
     bits.flush();
     return LIT_CODES[byte].length;
 }
 
-inline unsigned put_match(Bits& bits, size_t length, size_t distance)
-{
+inline unsigned put_match(Bits& bits, size_t length, size_t distance) {
     bits.put(LENGTH_CODES[length].bits, LENGTH_CODES[length].length);
     const auto d = static_cast<unsigned>(distance);
     const unsigned sym = d <= 256 ? DIST_SYMBOLS[d - 1] : DIST_SYMBOLS[256 + ((d - 1) >> 7)];
@@ -66,7 +61,7 @@ inline unsigned put_match(Bits& bits, size_t length, size_t distance)
 // the result in blocks, so the result's pages are written once and only as
 // many as the output needs.
 class Encoder {
-public:
+  public:
     static constexpr size_t STAGE = size_t{1} << 16;
 
     // Room for the tokens of `input_size` bytes, their block's ends and the
@@ -75,8 +70,7 @@ public:
 
     // `reserve` must hold the whole output, so the result never moves and
     // pages reserved beyond what it needs are never touched.
-    explicit Encoder(size_t reserve) : stage_(std::make_unique_for_overwrite<uint8_t[]>(STAGE + SLACK))
-    {
+    explicit Encoder(size_t reserve) : stage_(std::make_unique_for_overwrite<uint8_t[]>(STAGE + SLACK)) {
         out_.reserve(reserve);
         bits_.out = stage_.get();
     }
@@ -86,8 +80,7 @@ public:
     void give_back(const Bits& bits) { bits_ = bits; }
 
     // Empties the stage once it is full; a step may then put up to 64 bits.
-    void drain(Bits& bits)
-    {
+    void drain(Bits& bits) {
         if (bits.len >= STAGE) [[unlikely]] {
             out_.insert(out_.end(), bits.out, bits.out + bits.len);
             bits.len = 0;
@@ -95,33 +88,29 @@ public:
     }
 
     // Up to 32 bits, first bit lowest.
-    void put(uint32_t value, unsigned n)
-    {
+    void put(uint32_t value, unsigned n) {
         drain(bits_);
         bits_.put(value, n);
         bits_.flush();
     }
 
-    void start_block() { put(0b011, 3); } // BFINAL 1, BTYPE 1 (fixed codes)
+    void start_block() { put(0b011, 3); }  // BFINAL 1, BTYPE 1 (fixed codes)
     void end_block() { put(LIT_CODES[256].bits, LIT_CODES[256].length); }
 
     // Return the number of bits taken.
-    unsigned literal(uint8_t byte)
-    {
+    unsigned literal(uint8_t byte) {
         drain(bits_);
         return put_literal(bits_, byte);
     }
 
-    unsigned match(size_t length, size_t distance)
-    {
+    unsigned match(size_t length, size_t distance) {
         drain(bits_);
         return put_match(bits_, length, distance);
     }
 
     // Appends bits `from` to `to` of a stream packed like this one; the
     // stream must have 8 readable bytes past bit `to`.
-    void splice(const uint8_t* src, uint64_t from, uint64_t to)
-    {
+    void splice(const uint8_t* src, uint64_t from, uint64_t to) {
         if (from % 8 != 0 && from < to) {
             drain(bits_);
             const auto n = static_cast<unsigned>(std::min<uint64_t>(8 - from % 8, to - from));
@@ -147,8 +136,7 @@ public:
 
     // The bytes, the last one padded with zero bits, and `padding` zero
     // bytes after them.
-    std::vector<uint8_t> finish(size_t padding = 0) &&
-    {
+    std::vector<uint8_t> finish(size_t padding = 0) && {
         drain(bits_);
         // The last store holds the final partial byte, padded with zero bits.
         out_.insert(out_.end(), bits_.out, bits_.out + bits_.len + (bits_.pending > 0 ? 1 : 0));
@@ -156,7 +144,7 @@ public:
         return std::move(out_);
     }
 
-private:
+  private:
     // The room a step may need: one eight-byte store.
     static constexpr size_t SLACK = 8;
     std::unique_ptr<uint8_t[]> stage_;
@@ -166,19 +154,21 @@ private:
 
 // One token of a parse as the chunked driver keeps it: how far it advances
 // (1 to 258) and how many bits it took.
-inline uint16_t token_of(size_t advance, unsigned bit_count)
-{
+inline uint16_t token_of(size_t advance, unsigned bit_count) {
     return static_cast<uint16_t>(advance | bit_count << 9);
 }
-inline size_t advance_of(uint16_t token) { return token & 0x1FF; }
-inline unsigned bits_of(uint16_t token) { return token >> 9; }
+inline size_t advance_of(uint16_t token) {
+    return token & 0x1FF;
+}
+inline unsigned bits_of(uint16_t token) {
+    return token >> 9;
+}
 
 // Parses greedily from p, which must have every earlier position inserted,
 // until the input ends or `done(p)` holds at a token's start; returns that
 // position. Each token is also given to `keep`.
 template <class Done, class Keep>
-size_t parse(Matcher& matcher, std::span<const uint8_t> input, size_t p, Encoder& encoder, Done done, Keep keep)
-{
+size_t parse(Matcher& matcher, std::span<const uint8_t> input, size_t p, Encoder& encoder, Done done, Keep keep) {
     const uint8_t* data = input.data();
     const size_t n = input.size();
     const size_t whole_below = matcher.whole_below();
@@ -204,10 +194,8 @@ size_t parse(Matcher& matcher, std::span<const uint8_t> input, size_t p, Encoder
         keep(token_of(m.length, used));
         size_t end = std::min(p + m.length, n - MIN_MATCH + 1);
         size_t q = p;
-        for (size_t whole_end = std::min(end, whole_below); q < whole_end; ++q)
-            matcher.insert_whole(q);
-        for (; q < end; ++q)
-            matcher.insert(q);
+        for (size_t whole_end = std::min(end, whole_below); q < whole_end; ++q) matcher.insert_whole(q);
+        for (; q < end; ++q) matcher.insert(q);
         p += m.length;
     }
     encoder.give_back(bits);
@@ -217,4 +205,4 @@ size_t parse(Matcher& matcher, std::span<const uint8_t> input, size_t p, Encoder
 // For parses whose tokens are not kept.
 inline void keep_none(uint16_t) {}
 
-} // namespace tavrinel_archive::deflate::parsing
+}  // namespace tavrinel_archive::deflate::parsing

@@ -1,7 +1,7 @@
 #include "tavrinel-archive/inflate.h"
 
-#include "tavrinel-base/byte_order.h"
 #include "tavrinel-archive/deflate_tables.h"
+#include "tavrinel-base/byte_order.h"
 #include "tavrinel-base/try.h"
 
 #include <algorithm>
@@ -25,19 +25,21 @@ constexpr size_t MIN_GROWTH = 32768;
 constexpr unsigned LIT_CODES = 288;
 constexpr unsigned DIST_CODES = 32;
 
-std::unexpected<InflateError> truncated() { return std::unexpected(InflateError{InflateError::Kind::Truncated, {}}); }
-std::unexpected<InflateError> too_large() { return std::unexpected(InflateError{InflateError::Kind::TooLarge, {}}); }
-std::unexpected<InflateError> corrupt(std::string_view why)
-{
+std::unexpected<InflateError> truncated() {
+    return std::unexpected(InflateError{InflateError::Kind::Truncated, {}});
+}
+std::unexpected<InflateError> too_large() {
+    return std::unexpected(InflateError{InflateError::Kind::TooLarge, {}});
+}
+std::unexpected<InflateError> corrupt(std::string_view why) {
     return std::unexpected(InflateError{InflateError::Kind::Corrupt, why});
 }
 
 // The output buffer: its vector is sized ahead of the logical length so the
 // hot loop writes through a pointer; it never grows beyond the limit.
 class Output {
-public:
-    Output(size_t limit, size_t hint) : limit_(limit), hint_(std::min(limit, hint))
-    {
+  public:
+    Output(size_t limit, size_t hint) : limit_(limit), hint_(std::min(limit, hint)) {
         buf_.resize(std::min(hint_, MAX_INITIAL_CAPACITY));
     }
 
@@ -48,79 +50,67 @@ public:
     void advance(size_t n) { len_ += n; }
 
     // Makes room for `n` more bytes; the caller has checked the limit.
-    void ensure(size_t n)
-    {
-        if (room() >= n)
-            return;
+    void ensure(size_t n) {
+        if (room() >= n) return;
         // Once the first allocation is filled the stream has shown it is as
         // long as it claims, so the next one goes straight to the hint: a
         // declared size then costs one copy, not a doubling ladder whose
         // last step holds one and a half times the output.
         size_t want = std::max({len_ + n, buf_.size() * 2, MIN_GROWTH});
-        if (hint_ > want)
-            want = hint_;
+        if (hint_ > want) want = hint_;
         buf_.resize(std::min(want, limit_));
     }
 
-    std::vector<uint8_t> take() &&
-    {
+    std::vector<uint8_t> take() && {
         buf_.resize(len_);
         return std::move(buf_);
     }
 
-private:
+  private:
     std::vector<uint8_t> buf_;
     size_t len_ = 0;
     size_t limit_;
     size_t hint_;
 };
 
-void copy_match(uint8_t* dst, size_t dist, size_t length, size_t room)
-{
+void copy_match(uint8_t* dst, size_t dist, size_t length, size_t room) {
     const uint8_t* src = dst - dist;
     if (dist >= 8 && length + 8 <= room) {
         // Chunks may run up to 7 bytes past the match; the room allows it
         // and later output overwrites them.
-        for (size_t i = 0; i < length; i += 8)
-            std::memcpy(dst + i, src + i, 8);
+        for (size_t i = 0; i < length; i += 8) std::memcpy(dst + i, src + i, 8);
     } else if (dist == 1) {
         std::memset(dst, *src, length);
     } else {
-        for (size_t i = 0; i < length; ++i)
-            dst[i] = src[i];
+        for (size_t i = 0; i < length; ++i) dst[i] = src[i];
     }
 }
 
 // Reads `n` bits, failing with Truncated when the input has fewer.
-std::expected<uint32_t, InflateError> read_bits(BitReader& in, unsigned n)
-{
+std::expected<uint32_t, InflateError> read_bits(BitReader& in, unsigned n) {
     if (in.bits < n) {
         in.refill();
-        if (in.bits < n)
-            return truncated();
+        if (in.bits < n) return truncated();
     }
     return in.take(n);
 }
 
-} // namespace
+}  // namespace
 
-std::string InflateError::display() const
-{
+std::string InflateError::display() const {
     switch (kind) {
-    case Kind::Truncated:
-        return "поток DEFLATE оборван / truncated DEFLATE stream";
-    case Kind::Corrupt:
-        return "повреждённый DEFLATE: " + std::string(reason) + " / corrupt DEFLATE";
-    case Kind::TooLarge:
-        return "распакованные данные больше предела / output too large";
+        case Kind::Truncated:
+            return "поток DEFLATE оборван / truncated DEFLATE stream";
+        case Kind::Corrupt:
+            return "повреждённый DEFLATE: " + std::string(reason) + " / corrupt DEFLATE";
+        case Kind::TooLarge:
+            return "распакованные данные больше предела / output too large";
     }
     return {};
 }
 
-void BitReader::refill()
-{
-    if (bits > 56)
-        return;
+void BitReader::refill() {
+    if (bits > 56) return;
     if (size - pos >= 8) {
         acc |= load_le64(data + pos) << bits;
         pos += (63 - bits) >> 3;
@@ -133,22 +123,18 @@ void BitReader::refill()
     }
 }
 
-std::expected<Huffman, InflateError> Huffman::from_lengths(std::span<const uint8_t> lengths)
-{
+std::expected<Huffman, InflateError> Huffman::from_lengths(std::span<const uint8_t> lengths) {
     Huffman h;
-    for (uint8_t l : lengths)
-        ++h.counts_[l];
+    for (uint8_t l : lengths) ++h.counts_[l];
     h.counts_[0] = 0;
     int left = 1;
     for (unsigned len = 1; len <= 15; ++len) {
         left = left * 2 - h.counts_[len];
-        if (left < 0)
-            return corrupt(reason::OVER_SUBSCRIBED);
+        if (left < 0) return corrupt(reason::OVER_SUBSCRIBED);
     }
 
     std::array<uint16_t, 16> offset{};
-    for (unsigned len = 1; len < 15; ++len)
-        offset[len + 1] = offset[len] + h.counts_[len];
+    for (unsigned len = 1; len < 15; ++len) offset[len + 1] = offset[len] + h.counts_[len];
     std::array<uint32_t, 16> next_code{};
     uint32_t code = 0;
     for (unsigned len = 1; len <= 15; ++len) {
@@ -161,12 +147,10 @@ std::expected<Huffman, InflateError> Huffman::from_lengths(std::span<const uint8
     }
     for (unsigned sym = 0; sym < lengths.size(); ++sym) {
         unsigned len = lengths[sym];
-        if (len == 0)
-            continue;
+        if (len == 0) continue;
         h.symbols_[offset[len]++] = static_cast<uint16_t>(sym);
         uint32_t c = next_code[len]++;
-        if (len > FAST_BITS)
-            continue;
+        if (len > FAST_BITS) continue;
         uint16_t entry = static_cast<uint16_t>(len | (sym << 4));
         for (uint32_t i = deflate_tables::reverse_bits(c, len); i < (1u << FAST_BITS); i += 1u << len)
             h.fast_[i] = entry;
@@ -176,8 +160,7 @@ std::expected<Huffman, InflateError> Huffman::from_lengths(std::span<const uint8
 
 namespace {
 
-constexpr std::array<uint16_t, 1u << Huffman::FAST_BITS> make_reversed()
-{
+constexpr std::array<uint16_t, 1u << Huffman::FAST_BITS> make_reversed() {
     std::array<uint16_t, 1u << Huffman::FAST_BITS> t{};
     for (uint32_t i = 0; i < t.size(); ++i)
         t[i] = static_cast<uint16_t>(deflate_tables::reverse_bits(i, Huffman::FAST_BITS));
@@ -185,26 +168,22 @@ constexpr std::array<uint16_t, 1u << Huffman::FAST_BITS> make_reversed()
 }
 constexpr auto REVERSED = make_reversed();
 
-} // namespace
+}  // namespace
 
-uint32_t Huffman::reversed_prefix(uint64_t bits)
-{
+uint32_t Huffman::reversed_prefix(uint64_t bits) {
     return REVERSED[bits & ((1u << FAST_BITS) - 1)];
 }
 
-std::expected<unsigned, InflateError> Huffman::decode_slow(BitReader& in) const
-{
+std::expected<unsigned, InflateError> Huffman::decode_slow(BitReader& in) const {
     int code = 0, first = 0, index = 0;
     for (unsigned len = 1; len <= 15; ++len) {
         if (in.bits == 0) {
             in.refill();
-            if (in.bits == 0)
-                return truncated();
+            if (in.bits == 0) return truncated();
         }
         code |= static_cast<int>(in.take(1));
         int count = counts_[len];
-        if (code - first < count)
-            return symbols_[index + (code - first)];
+        if (code - first < count) return symbols_[index + (code - first)];
         index += count;
         first = (first + count) << 1;
         code <<= 1;
@@ -217,18 +196,15 @@ namespace {
 enum class Step { More, EndOfBlock };
 
 // Decodes a distance and copies the match of `length`, every bound checked.
-std::expected<Step, InflateError> careful_match(BitReader& in, const Huffman& dist, Output& out, size_t length)
-{
+std::expected<Step, InflateError> careful_match(BitReader& in, const Huffman& dist, Output& out, size_t length) {
     TAVRINEL_LET(dsym, dist.decode(in));
     // Distance symbols 30 and 31 never get a code: HDIST is at most 30
     // and the fixed distance code leaves them out.
     TAVRINEL_LET(dextra, read_bits(in, tables::DIST_EXTRA[dsym]));
     size_t distance = tables::DIST_BASE[dsym] + dextra;
 
-    if (distance > out.size())
-        return corrupt(reason::DISTANCE_TOO_FAR);
-    if (length > out.limit() - out.size())
-        return too_large();
+    if (distance > out.size()) return corrupt(reason::DISTANCE_TOO_FAR);
+    if (length > out.limit() - out.size()) return too_large();
     out.ensure(length);
     copy_match(out.end(), distance, length, out.room());
     out.advance(length);
@@ -236,21 +212,17 @@ std::expected<Step, InflateError> careful_match(BitReader& in, const Huffman& di
 }
 
 // Decodes one symbol (and its match) with every bound checked.
-std::expected<Step, InflateError> careful_step(BitReader& in, const Huffman& lit, const Huffman& dist, Output& out)
-{
+std::expected<Step, InflateError> careful_step(BitReader& in, const Huffman& lit, const Huffman& dist, Output& out) {
     TAVRINEL_LET(sym, lit.decode(in));
     if (sym < 256) {
-        if (out.size() == out.limit())
-            return too_large();
+        if (out.size() == out.limit()) return too_large();
         out.ensure(1);
         *out.end() = static_cast<uint8_t>(sym);
         out.advance(1);
         return Step::More;
     }
-    if (sym == 256)
-        return Step::EndOfBlock;
-    if (sym >= 286)
-        return corrupt(reason::LITERAL_CODE);
+    if (sym == 256) return Step::EndOfBlock;
+    if (sym >= 286) return corrupt(reason::LITERAL_CODE);
     unsigned li = sym - 257;
     TAVRINEL_LET(extra, read_bits(in, tables::LENGTH_EXTRA[li]));
     return careful_match(in, dist, out, tables::LENGTH_BASE[li] + extra);
@@ -266,9 +238,8 @@ constexpr size_t FAST_OUTPUT = 258 + 8;
 // checks while input and output room last. Codes longer than the fast
 // table are finished by the careful path. Returns the end of the block,
 // an error, or nothing when it ran short of input or room.
-std::expected<std::optional<Step>, InflateError>
-fast_steps(BitReader& in, const Huffman& lit, const Huffman& dist, Output& out)
-{
+std::expected<std::optional<Step>, InflateError> fast_steps(BitReader& in, const Huffman& lit, const Huffman& dist,
+                                                            Output& out) {
     const uint8_t* ip = in.data + in.pos;
     const uint8_t* const in_stop = in.data + in.size - FAST_INPUT;
     uint64_t acc = in.acc;
@@ -285,10 +256,8 @@ fast_steps(BitReader& in, const Huffman& lit, const Huffman& dist, Output& out)
         out.advance(static_cast<size_t>(op - out.end()));
     };
     auto finish = [&](std::expected<Step, InflateError> r) -> std::expected<std::optional<Step>, InflateError> {
-        if (!r)
-            return std::unexpected(r.error());
-        if (*r == Step::EndOfBlock)
-            return Step::EndOfBlock;
+        if (!r) return std::unexpected(r.error());
+        if (*r == Step::EndOfBlock) return Step::EndOfBlock;
         return std::nullopt;
     };
 
@@ -370,42 +339,33 @@ fast_steps(BitReader& in, const Huffman& lit, const Huffman& dist, Output& out)
 }
 
 // Decodes one Huffman block up to and including its end-of-block symbol.
-std::expected<void, InflateError> block(BitReader& in, const Huffman& lit, const Huffman& dist, Output& out)
-{
+std::expected<void, InflateError> block(BitReader& in, const Huffman& lit, const Huffman& dist, Output& out) {
     for (;;) {
         if (in.size - in.pos >= FAST_INPUT && out.limit() - out.size() >= FAST_OUTPUT) {
             out.ensure(FAST_OUTPUT);
             TAVRINEL_LET(r, fast_steps(in, lit, dist, out));
-            if (r == Step::EndOfBlock)
-                return {};
+            if (r == Step::EndOfBlock) return {};
         }
         TAVRINEL_LET(step, careful_step(in, lit, dist, out));
-        if (step == Step::EndOfBlock)
-            return {};
+        if (step == Step::EndOfBlock) return {};
     }
 }
 
-std::expected<void, InflateError> stored_block(BitReader& in, Output& out)
-{
+std::expected<void, InflateError> stored_block(BitReader& in, Output& out) {
     // Hand the whole bytes still in the accumulator back to the input.
     in.take(in.bits % 8);
     in.pos -= in.bits / 8;
     in.acc = 0;
     in.bits = 0;
-    if (in.size - in.pos < 4)
-        return truncated();
+    if (in.size - in.pos < 4) return truncated();
     const uint8_t* p = in.data + in.pos;
     uint16_t len = tavrinel_base::load_le16(p);
     uint16_t nlen = tavrinel_base::load_le16(p + 2);
     in.pos += 4;
-    if (len != static_cast<uint16_t>(~nlen))
-        return corrupt(reason::STORED_LENGTH);
-    if (len > out.limit() - out.size())
-        return too_large();
-    if (in.size - in.pos < len)
-        return truncated();
-    if (len == 0)
-        return {};
+    if (len != static_cast<uint16_t>(~nlen)) return corrupt(reason::STORED_LENGTH);
+    if (len > out.limit() - out.size()) return too_large();
+    if (in.size - in.pos < len) return truncated();
+    if (len == 0) return {};
     out.ensure(len);
     std::memcpy(out.end(), in.data + in.pos, len);
     out.advance(len);
@@ -413,12 +373,10 @@ std::expected<void, InflateError> stored_block(BitReader& in, Output& out)
     return {};
 }
 
-std::expected<void, InflateError> dynamic_block(BitReader& in, Output& out)
-{
+std::expected<void, InflateError> dynamic_block(BitReader& in, Output& out) {
     TAVRINEL_LET(header, read_bits(in, 14));
     unsigned hlit = header & 31, hdist = (header >> 5) & 31, hclen = header >> 10;
-    if (hlit >= 30 || hdist >= 30)
-        return corrupt(reason::CODE_COUNTS);
+    if (hlit >= 30 || hdist >= 30) return corrupt(reason::CODE_COUNTS);
 
     std::array<uint8_t, 19> cl_lengths{};
     for (unsigned i = 0; i < hclen + 4; ++i) {
@@ -438,8 +396,7 @@ std::expected<void, InflateError> dynamic_block(BitReader& in, Output& out)
         uint8_t value = 0;
         unsigned repeat;
         if (sym == 16) {
-            if (n == 0)
-                return corrupt(reason::REPEAT_AT_START);
+            if (n == 0) return corrupt(reason::REPEAT_AT_START);
             value = lengths[n - 1];
             TAVRINEL_LET(r, read_bits(in, 2));
             repeat = 3 + r;
@@ -447,13 +404,11 @@ std::expected<void, InflateError> dynamic_block(BitReader& in, Output& out)
             TAVRINEL_LET(r, read_bits(in, sym == 17 ? 3 : 7));
             repeat = (sym == 17 ? 3 : 11) + r;
         }
-        if (repeat > total - n)
-            return corrupt(reason::TOO_MANY_LENGTHS);
+        if (repeat > total - n) return corrupt(reason::TOO_MANY_LENGTHS);
         std::fill_n(lengths.begin() + n, repeat, value);
         n += repeat;
     }
-    if (lengths[256] == 0)
-        return corrupt(reason::NO_END_OF_BLOCK);
+    if (lengths[256] == 0) return corrupt(reason::NO_END_OF_BLOCK);
 
     TAVRINEL_LET(lit, Huffman::from_lengths(std::span(lengths).first(nlit)));
     TAVRINEL_LET(dist, Huffman::from_lengths(std::span(lengths).subspan(nlit, hdist + 1)));
@@ -465,18 +420,16 @@ struct FixedCodes {
     Huffman dist;
 };
 
-FixedCodes make_fixed_codes()
-{
+FixedCodes make_fixed_codes() {
     std::array<uint8_t, 30> dist_lengths;
     dist_lengths.fill(5);
     return {*Huffman::from_lengths(tables::FIXED_LIT_LENGTHS), *Huffman::from_lengths(dist_lengths)};
 }
 
-} // namespace
+}  // namespace
 
-std::expected<std::vector<uint8_t>, InflateError>
-inflate(std::span<const uint8_t> input, size_t limit, size_t size_hint)
-{
+std::expected<std::vector<uint8_t>, InflateError> inflate(std::span<const uint8_t> input, size_t limit,
+                                                          size_t size_hint) {
     BitReader in{input.data(), input.size()};
     Output out(limit, size_hint);
     std::optional<FixedCodes> fixed;
@@ -485,25 +438,22 @@ inflate(std::span<const uint8_t> input, size_t limit, size_t size_hint)
         bool final = header & 1;
         std::expected<void, InflateError> r;
         switch (header >> 1) {
-        case 0:
-            r = stored_block(in, out);
-            break;
-        case 1:
-            if (!fixed)
-                fixed = make_fixed_codes();
-            r = block(in, fixed->lit, fixed->dist, out);
-            break;
-        case 2:
-            r = dynamic_block(in, out);
-            break;
-        default:
-            return corrupt(reason::BLOCK_TYPE3);
+            case 0:
+                r = stored_block(in, out);
+                break;
+            case 1:
+                if (!fixed) fixed = make_fixed_codes();
+                r = block(in, fixed->lit, fixed->dist, out);
+                break;
+            case 2:
+                r = dynamic_block(in, out);
+                break;
+            default:
+                return corrupt(reason::BLOCK_TYPE3);
         }
-        if (!r)
-            return std::unexpected(r.error());
-        if (final)
-            return std::move(out).take();
+        if (!r) return std::unexpected(r.error());
+        if (final) return std::move(out).take();
     }
 }
 
-} // namespace tavrinel_archive::inflate
+}  // namespace tavrinel_archive::inflate

@@ -16,7 +16,7 @@ namespace tavrinel_archive::inflate {
 struct InflateError {
     enum class Kind : uint8_t { Truncated, Corrupt, TooLarge };
     Kind kind;
-    std::string_view reason{}; // the static reason text of Corrupt
+    std::string_view reason{};  // the static reason text of Corrupt
 
     std::string display() const;
     bool operator==(const InflateError&) const = default;
@@ -34,7 +34,7 @@ inline constexpr std::string_view NO_END_OF_BLOCK = "нет кода конца 
 inline constexpr std::string_view INVALID_CODE = "неизвестный код / invalid code";
 inline constexpr std::string_view LITERAL_CODE = "код литерала / literal code";
 inline constexpr std::string_view DISTANCE_TOO_FAR = "расстояние до начала / distance too far";
-} // namespace reason
+}  // namespace reason
 
 // Input bits, consumed from the low end of a 64-bit accumulator.
 struct BitReader {
@@ -46,8 +46,7 @@ struct BitReader {
 
     // Tops the accumulator up to at least 56 bits, or to the end of the input.
     void refill();
-    uint32_t take(unsigned n)
-    {
+    uint32_t take(unsigned n) {
         uint32_t v = static_cast<uint32_t>(acc & ((uint64_t{1} << n) - 1));
         acc >>= n;
         bits -= n;
@@ -57,15 +56,14 @@ struct BitReader {
 
 // One canonical Huffman code prepared for decoding.
 class Huffman {
-public:
+  public:
     // Fast-table bits: codes of at most this many bits decode in one look-up.
     static constexpr unsigned FAST_BITS = 10;
     static constexpr unsigned MAX_SYMBOLS = 288;
 
     static std::expected<Huffman, InflateError> from_lengths(std::span<const uint8_t> lengths);
 
-    std::expected<unsigned, InflateError> decode(BitReader& in) const
-    {
+    std::expected<unsigned, InflateError> decode(BitReader& in) const {
         in.refill();
         uint16_t e = fast_[in.acc & ((1u << FAST_BITS) - 1)];
         if (e != 0 && (e & 15u) <= in.bits) {
@@ -84,8 +82,7 @@ public:
     // The same walk over at least 15 bits already in hand whose first
     // kFastBits match no short code: resumes after those bits. Returns the
     // code length (0 = no code matches) and sets `symbol`.
-    unsigned decode_long(uint64_t bits, unsigned& symbol) const
-    {
+    unsigned decode_long(uint64_t bits, unsigned& symbol) const {
         uint32_t code = reversed_prefix(bits) << 1;
         int first = long_first_, index = long_index_;
         for (unsigned len = FAST_BITS + 1; len <= 15; ++len) {
@@ -102,7 +99,7 @@ public:
         return 0;
     }
 
-private:
+  private:
     static uint32_t reversed_prefix(uint64_t bits);
 
     // Entry: code length in the low 4 bits, symbol above; 0 = no short code.
@@ -116,7 +113,7 @@ private:
 
 // Decompresses `input`; the output never exceeds `limit` bytes. `size_hint`
 // only sizes the first allocation.
-std::expected<std::vector<uint8_t>, InflateError>
-inflate(std::span<const uint8_t> input, size_t limit, size_t size_hint);
+std::expected<std::vector<uint8_t>, InflateError> inflate(std::span<const uint8_t> input, size_t limit,
+                                                          size_t size_hint);
 
-} // namespace tavrinel_archive::inflate
+}  // namespace tavrinel_archive::inflate

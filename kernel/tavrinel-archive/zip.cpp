@@ -1,9 +1,9 @@
 #include "tavrinel-archive/zip.h"
 
-#include "tavrinel-base/byte_order.h"
 #include "tavrinel-archive/cp437_table.h"
 #include "tavrinel-archive/crc32.h"
 #include "tavrinel-archive/deflate.h"
+#include "tavrinel-base/byte_order.h"
 #include "tavrinel-unicode/utf.h"
 
 #include <algorithm>
@@ -43,15 +43,17 @@ constexpr uint16_t FLAG_ENCRYPTED = 0x0001;
 constexpr uint16_t FLAG_DESCRIPTOR = 0x0008;
 constexpr uint16_t FLAG_UTF8 = 0x0800;
 
-std::unexpected<ZipError> corrupt(std::string_view why) { return std::unexpected(ZipError{ZipError::Kind::Corrupt, why}); }
-std::unexpected<ZipError> not_zip() { return std::unexpected(ZipError{ZipError::Kind::NotZip}); }
-std::unexpected<ZipError> named(ZipError::Kind kind, const std::string& name)
-{
+std::unexpected<ZipError> corrupt(std::string_view why) {
+    return std::unexpected(ZipError{ZipError::Kind::Corrupt, why});
+}
+std::unexpected<ZipError> not_zip() {
+    return std::unexpected(ZipError{ZipError::Kind::NotZip});
+}
+std::unexpected<ZipError> named(ZipError::Kind kind, const std::string& name) {
     return std::unexpected(ZipError{kind, {}, name});
 }
 
-uint64_t default_budget(size_t input)
-{
+uint64_t default_budget(size_t input) {
     uint64_t scaled = input > std::numeric_limits<uint64_t>::max() / ZipArchive::BUDGET_FACTOR
                           ? std::numeric_limits<uint64_t>::max()
                           : input * ZipArchive::BUDGET_FACTOR;
@@ -59,7 +61,9 @@ uint64_t default_budget(size_t input)
 }
 
 // Whether [pos, pos + len) lies within an input of `size` bytes.
-bool within(uint64_t pos, uint64_t len, uint64_t size) { return pos <= size && size - pos >= len; }
+bool within(uint64_t pos, uint64_t len, uint64_t size) {
+    return pos <= size && size - pos >= len;
+}
 
 struct Directory {
     uint64_t count;
@@ -67,39 +71,31 @@ struct Directory {
     uint64_t offset;
 };
 
-std::optional<uint64_t> find_end_record(std::span<const uint8_t> data)
-{
+std::optional<uint64_t> find_end_record(std::span<const uint8_t> data) {
     uint64_t len = data.size();
     uint64_t start = len >= END_RECORD_SIZE ? len - END_RECORD_SIZE : 0;
     uint64_t stop = len >= MAX_END_SEARCH ? len - MAX_END_SEARCH : 0;
     for (uint64_t pos = start + 1; pos-- > stop;)
-        if (u32(data, pos) == END_SIG)
-            return pos;
+        if (u32(data, pos) == END_SIG) return pos;
     return std::nullopt;
 }
 
-std::expected<Directory, ZipError> read_directory_location(std::span<const uint8_t> data, uint64_t record)
-{
+std::expected<Directory, ZipError> read_directory_location(std::span<const uint8_t> data, uint64_t record) {
     Directory dir{u16(data, record + 10), u32(data, record + 12), u32(data, record + 16)};
     if (record >= 20 && u32(data, record - 20) == ZIP64_LOCATOR_SIG) {
         uint64_t z = u64(data, record - 12);
         if (u32(data, z) == ZIP64_END_SIG) {
-            if (within(z + 32, 8, data.size()) && z + 32 > z)
-                dir.count = u64(data, z + 32);
-            if (within(z + 40, 8, data.size()) && z + 40 > z)
-                dir.size = u64(data, z + 40);
-            if (within(z + 48, 8, data.size()) && z + 48 > z)
-                dir.offset = u64(data, z + 48);
-            if (dir.count > ZipArchive::MAX_ENTRIES)
-                return corrupt(reason::TOO_MANY_ENTRIES);
+            if (within(z + 32, 8, data.size()) && z + 32 > z) dir.count = u64(data, z + 32);
+            if (within(z + 40, 8, data.size()) && z + 40 > z) dir.size = u64(data, z + 40);
+            if (within(z + 48, 8, data.size()) && z + 48 > z) dir.offset = u64(data, z + 48);
+            if (dir.count > ZipArchive::MAX_ENTRIES) return corrupt(reason::TOO_MANY_ENTRIES);
         }
     }
     return dir;
 }
 
 // Replaces 32-bit fields that hold 0xFFFFFFFF from a ZIP64 extra block.
-void apply_zip64_extra(std::span<const uint8_t> data, uint64_t extra, uint64_t extra_len, Entry& e)
-{
+void apply_zip64_extra(std::span<const uint8_t> data, uint64_t extra, uint64_t extra_len, Entry& e) {
     uint64_t end = extra + extra_len;
     for (uint64_t blk = extra; blk + 4 <= end;) {
         uint16_t id = u16(data, blk);
@@ -107,10 +103,8 @@ void apply_zip64_extra(std::span<const uint8_t> data, uint64_t extra, uint64_t e
         if (id == ZIP64_EXTRA_ID) {
             uint64_t cur = blk + 4;
             for (uint64_t* field : {&e.size, &e.compressed_size, &e.offset}) {
-                if (*field != NO_VALUE32)
-                    continue;
-                if (cur + 8 > end)
-                    break;
+                if (*field != NO_VALUE32) continue;
+                if (cur + 8 > end) break;
                 *field = u64(data, cur);
                 cur += 8;
             }
@@ -119,37 +113,35 @@ void apply_zip64_extra(std::span<const uint8_t> data, uint64_t extra, uint64_t e
     }
 }
 
-} // namespace
+}  // namespace
 
-std::string ZipError::display() const
-{
+std::string ZipError::display() const {
     switch (kind) {
-    case Kind::NotZip:
-        return "не ZIP-архив / not a ZIP archive";
-    case Kind::Corrupt:
-        return "повреждённый ZIP: " + std::string(reason) + " / corrupt ZIP";
-    case Kind::Unsupported:
-        return text + ": метод не поддерживается / unsupported";
-    case Kind::Inflate:
-        return inflate_error.display();
-    case Kind::CrcMismatch:
-        return text + ": CRC-32 не совпала / CRC mismatch";
-    case Kind::EntryTooLarge:
-        return text + ": запись больше предела / entry too large";
-    case Kind::OverBudget:
-        return text + ": распакованный архив больше общего предела / archive unpacks beyond the total budget";
-    case Kind::SizeMismatch:
-        return text + ": распакованная запись больше объявленного размера / entry unpacks beyond its declared size";
-    case Kind::NameTooLong:
-        return "имя записи длиннее 65535 байт / entry name longer than 65535 bytes";
-    case Kind::DuplicateName:
-        return text + ": имя записи повторяется / duplicate entry name";
+        case Kind::NotZip:
+            return "не ZIP-архив / not a ZIP archive";
+        case Kind::Corrupt:
+            return "повреждённый ZIP: " + std::string(reason) + " / corrupt ZIP";
+        case Kind::Unsupported:
+            return text + ": метод не поддерживается / unsupported";
+        case Kind::Inflate:
+            return inflate_error.display();
+        case Kind::CrcMismatch:
+            return text + ": CRC-32 не совпала / CRC mismatch";
+        case Kind::EntryTooLarge:
+            return text + ": запись больше предела / entry too large";
+        case Kind::OverBudget:
+            return text + ": распакованный архив больше общего предела / archive unpacks beyond the total budget";
+        case Kind::SizeMismatch:
+            return text + ": распакованная запись больше объявленного размера / entry unpacks beyond its declared size";
+        case Kind::NameTooLong:
+            return "имя записи длиннее 65535 байт / entry name longer than 65535 bytes";
+        case Kind::DuplicateName:
+            return text + ": имя записи повторяется / duplicate entry name";
     }
     return {};
 }
 
-std::string decode_name(std::span<const uint8_t> raw, bool utf8_flag)
-{
+std::string decode_name(std::span<const uint8_t> raw, bool utf8_flag) {
     std::string_view bytes(reinterpret_cast<const char*>(raw.data()), raw.size());
     bool ascii = std::all_of(raw.begin(), raw.end(), [](uint8_t b) { return b < 0x80; });
     std::string out;
@@ -169,15 +161,12 @@ std::string decode_name(std::span<const uint8_t> raw, bool utf8_flag)
 }
 
 ZipArchive::ZipArchive(std::span<const uint8_t> data, std::vector<Entry> entries)
-    : data_(data), entries_(std::move(entries)), budget_(default_budget(data.size()))
-{
-}
+    : data_(data), entries_(std::move(entries)), budget_(default_budget(data.size())) {}
 
 // Two entries with one decoded name would let two readers of the same
 // package see different parts, so such an archive is refused whole. Names
 // compare exactly, as the format compares them.
-std::expected<ZipArchive, ZipError> ZipArchive::indexed(std::span<const uint8_t> data, std::vector<Entry> entries)
-{
+std::expected<ZipArchive, ZipError> ZipArchive::indexed(std::span<const uint8_t> data, std::vector<Entry> entries) {
     ZipArchive archive(data, std::move(entries));
     for (size_t i = 0; i < archive.entries_.size(); ++i)
         if (!archive.index_.try_emplace(archive.entries_[i].name, i).second)
@@ -186,13 +175,12 @@ std::expected<ZipArchive, ZipError> ZipArchive::indexed(std::span<const uint8_t>
 }
 
 ZipArchive::ZipArchive(ZipArchive&& other) noexcept
-    : data_(other.data_), entries_(std::move(other.entries_)), index_(std::move(other.index_)),
-      budget_(other.budget_.load())
-{
-}
+    : data_(other.data_),
+      entries_(std::move(other.entries_)),
+      index_(std::move(other.index_)),
+      budget_(other.budget_.load()) {}
 
-ZipArchive& ZipArchive::operator=(ZipArchive&& other) noexcept
-{
+ZipArchive& ZipArchive::operator=(ZipArchive&& other) noexcept {
     data_ = other.data_;
     entries_ = std::move(other.entries_);
     index_ = std::move(other.index_);
@@ -200,32 +188,26 @@ ZipArchive& ZipArchive::operator=(ZipArchive&& other) noexcept
     return *this;
 }
 
-ZipArchive ZipArchive::with_budget(ZipArchive archive, uint64_t budget)
-{
+ZipArchive ZipArchive::with_budget(ZipArchive archive, uint64_t budget) {
     archive.budget_.store(budget);
     return archive;
 }
 
-std::expected<ZipArchive, ZipError> ZipArchive::open(std::span<const uint8_t> data)
-{
+std::expected<ZipArchive, ZipError> ZipArchive::open(std::span<const uint8_t> data) {
     auto record = find_end_record(data);
-    if (!record)
-        return not_zip();
+    if (!record) return not_zip();
     auto dir = read_directory_location(data, *record);
-    if (!dir)
-        return std::unexpected(dir.error());
+    if (!dir) return std::unexpected(dir.error());
 
     uint64_t shift = 0;
     if (dir->count != 0 && u32(data, dir->offset) != CENTRAL_SIG) {
         // Bytes were put before the archive: the directory ends where the
         // end record starts.
-        if (dir->size <= *record && dir->offset <= *record - dir->size)
-            shift = *record - dir->size - dir->offset;
+        if (dir->size <= *record && dir->offset <= *record - dir->size) shift = *record - dir->size - dir->offset;
     }
     uint64_t start = dir->offset + shift;
     uint64_t end = start + dir->size;
-    if (start < dir->offset || end < start || end > data.size())
-        return corrupt(reason::DIRECTORY_PAST_END);
+    if (start < dir->offset || end < start || end > data.size()) return corrupt(reason::DIRECTORY_PAST_END);
 
     std::vector<Entry> entries;
     // A forged count must not reserve memory the directory cannot fill.
@@ -240,34 +222,26 @@ std::expected<ZipArchive, ZipError> ZipArchive::open(std::span<const uint8_t> da
         uint64_t n = u16(data, pos + 28), x = u16(data, pos + 30), k = u16(data, pos + 32);
         e.offset = u32(data, pos + 42);
         uint64_t name = pos + CENTRAL_HEADER_SIZE;
-        if (!within(name, n, data.size()))
-            return corrupt(reason::ENTRY_NAME);
-        if (within(name + n, x, data.size()))
-            apply_zip64_extra(data, name + n, x, e);
+        if (!within(name, n, data.size())) return corrupt(reason::ENTRY_NAME);
+        if (within(name + n, x, data.size())) apply_zip64_extra(data, name + n, x, e);
         e.offset += shift;
         e.name = decode_name(data.subspan(name, n), e.flags & FLAG_UTF8);
-        if (entries.size() == MAX_ENTRIES)
-            return corrupt(reason::TOO_MANY_ENTRIES);
+        if (entries.size() == MAX_ENTRIES) return corrupt(reason::TOO_MANY_ENTRIES);
         entries.push_back(std::move(e));
         pos = name + n + x + k;
     }
-    if (dir->count != 0 && entries.empty())
-        return corrupt(reason::EMPTY_DIRECTORY);
+    if (dir->count != 0 && entries.empty()) return corrupt(reason::EMPTY_DIRECTORY);
     return indexed(data, std::move(entries));
 }
 
-std::expected<ZipArchive, ZipError> ZipArchive::recover(std::span<const uint8_t> data)
-{
+std::expected<ZipArchive, ZipError> ZipArchive::recover(std::span<const uint8_t> data) {
     const uint64_t len = data.size();
-    if (len < LOCAL_HEADER_SIZE)
-        return not_zip();
+    if (len < LOCAL_HEADER_SIZE) return not_zip();
     std::vector<Entry> entries;
     uint64_t pos = 0;
     while (entries.size() < MAX_ENTRIES) {
-        while (pos + 4 <= len && u32(data, pos) != LOCAL_SIG)
-            ++pos;
-        if (len - std::min(pos, len) < LOCAL_HEADER_SIZE)
-            break;
+        while (pos + 4 <= len && u32(data, pos) != LOCAL_SIG) ++pos;
+        if (len - std::min(pos, len) < LOCAL_HEADER_SIZE) break;
         Entry e;
         e.flags = u16(data, pos + 6);
         e.method = u16(data, pos + 8);
@@ -275,13 +249,11 @@ std::expected<ZipArchive, ZipError> ZipArchive::recover(std::span<const uint8_t>
         e.compressed_size = u32(data, pos + 18);
         e.size = u32(data, pos + 22);
         uint64_t n = u16(data, pos + 26), x = u16(data, pos + 28);
-        if (!within(pos + LOCAL_HEADER_SIZE, n, len))
-            break;
+        if (!within(pos + LOCAL_HEADER_SIZE, n, len)) break;
         uint64_t start = pos + LOCAL_HEADER_SIZE + n + x;
         bool descriptor = e.flags & FLAG_DESCRIPTOR;
         if (descriptor) {
-            if (!within(start, DESCRIPTOR_SIZE, len))
-                break;
+            if (!within(start, DESCRIPTOR_SIZE, len)) break;
             // The descriptor is the first signature whose compressed size
             // equals its distance from the data start.
             bool found = false;
@@ -295,64 +267,52 @@ std::expected<ZipArchive, ZipError> ZipArchive::recover(std::span<const uint8_t>
                     break;
                 }
             }
-            if (!found)
-                break;
+            if (!found) break;
         }
-        if (!within(start, e.compressed_size, len))
-            break;
+        if (!within(start, e.compressed_size, len)) break;
         e.offset = pos;
         e.name = decode_name(data.subspan(pos + LOCAL_HEADER_SIZE, n), e.flags & FLAG_UTF8);
         entries.push_back(std::move(e));
         pos = start + entries.back().compressed_size + (descriptor ? DESCRIPTOR_SIZE : 0);
-        if (!within(pos, LOCAL_HEADER_SIZE, len))
-            break;
+        if (!within(pos, LOCAL_HEADER_SIZE, len)) break;
     }
-    if (entries.empty())
-        return not_zip();
+    if (entries.empty()) return not_zip();
     return indexed(data, std::move(entries));
 }
 
-const Entry* ZipArchive::find(std::string_view name) const
-{
+const Entry* ZipArchive::find(std::string_view name) const {
     auto it = index_.find(name);
     return it == index_.end() ? nullptr : &entries_[it->second];
 }
 
-std::vector<std::string_view> ZipArchive::names() const
-{
+std::vector<std::string_view> ZipArchive::names() const {
     std::vector<std::string_view> out;
     out.reserve(entries_.size());
-    for (const auto& e : entries_)
-        out.push_back(e.name);
+    for (const auto& e : entries_) out.push_back(e.name);
     return out;
 }
 
-std::expected<std::vector<uint8_t>, ZipError> ZipArchive::read(const Entry& entry, uint64_t max) const
-{
+std::expected<std::vector<uint8_t>, ZipError> ZipArchive::read(const Entry& entry, uint64_t max) const {
     return extract(entry, max, true);
 }
 
-std::expected<std::vector<uint8_t>, ZipError> ZipArchive::read_unchecked(const Entry& entry, uint64_t max) const
-{
+std::expected<std::vector<uint8_t>, ZipError> ZipArchive::read_unchecked(const Entry& entry, uint64_t max) const {
     return extract(entry, max, false);
 }
 
-std::expected<std::vector<uint8_t>, ZipError> ZipArchive::extract(const Entry& entry, uint64_t max, bool check_crc) const
-{
+std::expected<std::vector<uint8_t>, ZipError> ZipArchive::extract(const Entry& entry, uint64_t max,
+                                                                  bool check_crc) const {
     if (entry.flags & FLAG_ENCRYPTED)
         return std::unexpected(ZipError{ZipError::Kind::Unsupported, {}, entry.name + " (зашифрована / encrypted)"});
-    if (entry.size > max)
-        return named(ZipError::Kind::EntryTooLarge, entry.name);
-    if (entry.size > budget_.load())
-        return named(ZipError::Kind::OverBudget, entry.name);
-    if (u32(data_, entry.offset) != LOCAL_SIG)
-        return corrupt(reason::LOCAL_HEADER);
+    if (entry.size > max) return named(ZipError::Kind::EntryTooLarge, entry.name);
+    if (entry.size > budget_.load()) return named(ZipError::Kind::OverBudget, entry.name);
+    if (u32(data_, entry.offset) != LOCAL_SIG) return corrupt(reason::LOCAL_HEADER);
     uint64_t start = entry.offset + LOCAL_HEADER_SIZE + u16(data_, entry.offset + 26) + u16(data_, entry.offset + 28);
     if (start < entry.offset || !within(start, entry.compressed_size, data_.size()))
         return corrupt(reason::DATA_PAST_END);
     if (entry.method != 0 && entry.method != 8)
-        return std::unexpected(ZipError{ZipError::Kind::Unsupported, {},
-                                        entry.name + " (метод / method " + std::to_string(entry.method) + ")"});
+        return std::unexpected(ZipError{
+            ZipError::Kind::Unsupported, {}, entry.name + " (метод / method " + std::to_string(entry.method) + ")"});
 
     // The output is held to what the entry declares (a stored entry to its
     // data, which the caller's maximum bounds as well), so an entry whose
@@ -363,12 +323,10 @@ std::expected<std::vector<uint8_t>, ZipError> ZipArchive::extract(const Entry& e
     // back afterwards.
     const bool stored_method = entry.method == 0;
     const uint64_t need = stored_method ? entry.compressed_size : entry.size;
-    if (need > max)
-        return named(ZipError::Kind::EntryTooLarge, entry.name);
+    if (need > max) return named(ZipError::Kind::EntryTooLarge, entry.name);
     uint64_t available = budget_.load();
     do {
-        if (available < need)
-            return named(ZipError::Kind::OverBudget, entry.name);
+        if (available < need) return named(ZipError::Kind::OverBudget, entry.name);
     } while (!budget_.compare_exchange_weak(available, available - need));
     auto refund = [&](uint64_t used) { budget_.fetch_add(need - used); };
 
@@ -391,17 +349,13 @@ std::expected<std::vector<uint8_t>, ZipError> ZipArchive::extract(const Entry& e
         out = std::move(*r);
     }
     refund(out.size());
-    if (check_crc && crc32::crc32(out) != entry.crc32)
-        return named(ZipError::Kind::CrcMismatch, entry.name);
+    if (check_crc && crc32::crc32(out) != entry.crc32) return named(ZipError::Kind::CrcMismatch, entry.name);
     return out;
 }
 
-std::expected<void, ZipError> ZipWriter::add(std::string_view name, std::span<const uint8_t> data, bool compress)
-{
-    if (name.size() > MAX_NAME_BYTES)
-        return std::unexpected(ZipError{ZipError::Kind::NameTooLong});
-    if (names_.contains(name))
-        return named(ZipError::Kind::DuplicateName, std::string(name));
+std::expected<void, ZipError> ZipWriter::add(std::string_view name, std::span<const uint8_t> data, bool compress) {
+    if (name.size() > MAX_NAME_BYTES) return std::unexpected(ZipError{ZipError::Kind::NameTooLong});
+    if (names_.contains(name)) return named(ZipError::Kind::DuplicateName, std::string(name));
     names_.emplace(name);
 
     uint32_t crc = crc32::crc32(data);
@@ -409,18 +363,16 @@ std::expected<void, ZipError> ZipWriter::add(std::string_view name, std::span<co
     uint16_t method = 0;
     if (compress) {
         packed = deflate::deflate(data);
-        if (packed.size() < data.size())
-            method = 8;
+        if (packed.size() < data.size()) method = 8;
     }
     std::span<const uint8_t> body = method == 8 ? std::span<const uint8_t>(packed) : data;
 
     const uint64_t offset = out_.size();
     const bool zip64 = offset >= NO_VALUE32 || data.size() >= NO_VALUE32 || body.size() >= NO_VALUE32;
-    const uint16_t flags = std::any_of(name.begin(), name.end(), [](char c) { return static_cast<uint8_t>(c) >= 0x80; })
-                               ? FLAG_UTF8
-                               : 0;
+    const uint16_t flags =
+        std::any_of(name.begin(), name.end(), [](char c) { return static_cast<uint8_t>(c) >= 0x80; }) ? FLAG_UTF8 : 0;
     const uint16_t version = zip64 ? 45 : 20;
-    constexpr uint16_t kTime = 0, kDate = 0x0021; // 1 January 1980: no time stamps in output
+    constexpr uint16_t kTime = 0, kDate = 0x0021;  // 1 January 1980: no time stamps in output
 
     put32(out_, LOCAL_SIG);
     put16(out_, version);
@@ -454,10 +406,10 @@ std::expected<void, ZipError> ZipWriter::add(std::string_view name, std::span<co
     put32(central_, zip64 ? NO_VALUE32 : static_cast<uint32_t>(data.size()));
     put16(central_, static_cast<uint16_t>(name.size()));
     put16(central_, zip64 ? 28 : 0);
-    put16(central_, 0); // comment length
-    put16(central_, 0); // disk number start
-    put16(central_, 0); // internal attributes
-    put32(central_, 0); // external attributes
+    put16(central_, 0);  // comment length
+    put16(central_, 0);  // disk number start
+    put16(central_, 0);  // internal attributes
+    put32(central_, 0);  // external attributes
     put32(central_, zip64 ? NO_VALUE32 : static_cast<uint32_t>(offset));
     central_.insert(central_.end(), name.begin(), name.end());
     if (zip64) {
@@ -471,8 +423,7 @@ std::expected<void, ZipError> ZipWriter::add(std::string_view name, std::span<co
     return {};
 }
 
-std::vector<uint8_t> ZipWriter::finish() &&
-{
+std::vector<uint8_t> ZipWriter::finish() && {
     const uint64_t dir_offset = out_.size(), dir_size = central_.size();
     out_.insert(out_.end(), central_.begin(), central_.end());
     const bool zip64 = dir_offset >= NO_VALUE32 || dir_size >= NO_VALUE32 || count_ >= 0xFFFF;
@@ -500,8 +451,8 @@ std::vector<uint8_t> ZipWriter::finish() &&
     put16(out_, zip64 ? 0xFFFF : static_cast<uint16_t>(count_));
     put32(out_, zip64 ? NO_VALUE32 : static_cast<uint32_t>(dir_size));
     put32(out_, zip64 ? NO_VALUE32 : static_cast<uint32_t>(dir_offset));
-    put16(out_, 0); // comment length
+    put16(out_, 0);  // comment length
     return std::move(out_);
 }
 
-} // namespace tavrinel_archive::zip
+}  // namespace tavrinel_archive::zip

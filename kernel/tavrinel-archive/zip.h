@@ -20,11 +20,11 @@ namespace tavrinel_archive::zip {
 struct Entry {
     std::string name;
     uint64_t compressed_size = 0;
-    uint64_t size = 0;     // declared uncompressed size
-    uint64_t offset = 0;   // local header position, prefix shift included
+    uint64_t size = 0;    // declared uncompressed size
+    uint64_t offset = 0;  // local header position, prefix shift included
     uint32_t crc32 = 0;
     uint16_t method = 0;
-    uint16_t flags = 0;    // bit 0 encrypted, bit 3 data descriptor, bit 11 UTF-8
+    uint16_t flags = 0;  // bit 0 encrypted, bit 3 data descriptor, bit 11 UTF-8
 };
 
 struct ZipError {
@@ -44,9 +44,9 @@ struct ZipError {
         DuplicateName,
     };
     Kind kind;
-    std::string_view reason{};          // Corrupt
-    std::string text{};                 // Unsupported; the entry name otherwise
-    inflate::InflateError inflate_error{}; // Inflate
+    std::string_view reason{};              // Corrupt
+    std::string text{};                     // Unsupported; the entry name otherwise
+    inflate::InflateError inflate_error{};  // Inflate
 
     std::string display() const;
     bool operator==(const ZipError&) const = default;
@@ -60,14 +60,14 @@ inline constexpr std::string_view ENTRY_NAME = "имя записи / entry name
 inline constexpr std::string_view EMPTY_DIRECTORY = "пустой каталог / empty directory";
 inline constexpr std::string_view LOCAL_HEADER = "локальный заголовок / local header";
 inline constexpr std::string_view DATA_PAST_END = "данные за концом файла / data past the end";
-} // namespace reason
+}  // namespace reason
 
 // Decodes a raw entry name: UTF-8 (ill-formed sequences become U+FFFD) when
 // the flag is set or every byte is ASCII, code page 437 otherwise.
 std::string decode_name(std::span<const uint8_t> raw, bool utf8_flag);
 
 class ZipArchive {
-public:
+  public:
     // At most this many entries: a directory cannot make the reader build an
     // entry list of unbounded size.
     static constexpr uint64_t MAX_ENTRIES = 1'048'576;
@@ -97,7 +97,7 @@ public:
     std::expected<std::vector<uint8_t>, ZipError> read_unchecked(const Entry& entry, uint64_t max) const;
     std::expected<std::vector<uint8_t>, ZipError> extract(const Entry& entry, uint64_t max, bool check_crc) const;
 
-private:
+  private:
     ZipArchive(std::span<const uint8_t> data, std::vector<Entry> entries);
     static std::expected<ZipArchive, ZipError> indexed(std::span<const uint8_t> data, std::vector<Entry> entries);
 
@@ -108,7 +108,7 @@ private:
 };
 
 class ZipWriter {
-public:
+  public:
     // Name lengths are 16-bit fields.
     static constexpr size_t MAX_NAME_BYTES = 65535;
 
@@ -120,11 +120,11 @@ public:
     void reserve(size_t bytes) { out_.reserve(out_.size() + bytes); }
     std::vector<uint8_t> finish() &&;
 
-private:
+  private:
     std::vector<uint8_t> out_;
     std::vector<uint8_t> central_;
     uint64_t count_ = 0;
     std::set<std::string, std::less<>> names_;
 };
 
-} // namespace tavrinel_archive::zip
+}  // namespace tavrinel_archive::zip

@@ -28,7 +28,9 @@ std::weak_ordering compare_folded(std::string_view a, std::string_view b) {
             // Non-ASCII: compare the folded tails as code point sequences (UTF-8 bytes order alike).
             std::string fa = fold(a.substr(i)), fb = fold(b.substr(i));
             int r = fa.compare(fb);
-            return r < 0 ? std::weak_ordering::less : r > 0 ? std::weak_ordering::greater : std::weak_ordering::equivalent;
+            return r < 0   ? std::weak_ordering::less
+                   : r > 0 ? std::weak_ordering::greater
+                           : std::weak_ordering::equivalent;
         }
         if (x >= 'A' && x <= 'Z') x += 32;
         if (y >= 'A' && y <= 'Z') y += 32;

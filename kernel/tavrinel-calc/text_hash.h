@@ -20,7 +20,8 @@ inline std::size_t text_hash(std::string_view s) {
         h ^= h >> 32;
     }
     std::uint64_t tail = 0;
-    if (s.size() >= 8) std::memcpy(&tail, s.data() + s.size() - 8, 8);  // overlaps the last word
+    if (s.size() >= 8)
+        std::memcpy(&tail, s.data() + s.size() - 8, 8);  // overlaps the last word
     else
         for (char c : s) tail = tail << 8 | static_cast<unsigned char>(c);
     h = (h ^ tail) * 0xC4CEB9FE1A85EC53ull;

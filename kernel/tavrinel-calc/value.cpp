@@ -9,13 +9,15 @@ namespace tavrinel_calc::value {
 namespace {
 
 constexpr std::array<std::string_view, ERROR_KINDS + 1> ERROR_TEXTS = {
-    "",        "#NULL!",        "#DIV/0!", "#VALUE!",   "#REF!",     "#NAME?",   "#NUM!", "#N/A",
-    "#GETTING_DATA", "#SPILL!", "#CONNECT!", "#BLOCKED!", "#UNKNOWN!", "#FIELD!", "#CALC!",
+    "",        "#NULL!",    "#DIV/0!",   "#VALUE!",   "#REF!",   "#NAME?", "#NUM!", "#N/A", "#GETTING_DATA",
+    "#SPILL!", "#CONNECT!", "#BLOCKED!", "#UNKNOWN!", "#FIELD!", "#CALC!",
 };
 
 }  // namespace
 
-std::string_view error_text(ErrorKind e) { return ERROR_TEXTS[static_cast<std::uint8_t>(e)]; }
+std::string_view error_text(ErrorKind e) {
+    return ERROR_TEXTS[static_cast<std::uint8_t>(e)];
+}
 
 std::optional<ErrorKind> parse_error(std::string_view s) {
     for (std::uint8_t code = 1; code <= ERROR_KINDS; ++code) {
@@ -39,17 +41,25 @@ std::optional<ErrorKind> error_from_code(std::uint32_t code) {
     return static_cast<ErrorKind>(code);
 }
 
-Value Value::array(value::Array&& a) { return Value(std::make_shared<const value::Array>(std::move(a))); }
+Value Value::array(value::Array&& a) {
+    return Value(std::make_shared<const value::Array>(std::move(a)));
+}
 
 bool operator==(const Value& a, const Value& b) {
     if (a.kind() != b.kind()) return false;
     switch (a.kind()) {
-    case Value::Kind::Empty: return true;
-    case Value::Kind::Number: return a.number() == b.number();
-    case Value::Kind::Bool: return a.boolean() == b.boolean();
-    case Value::Kind::Error: return a.error() == b.error();
-    case Value::Kind::Text: return a.text() == b.text();
-    case Value::Kind::Array: return a.array() == b.array();  // no shortcut: NaN elements stay unequal
+        case Value::Kind::Empty:
+            return true;
+        case Value::Kind::Number:
+            return a.number() == b.number();
+        case Value::Kind::Bool:
+            return a.boolean() == b.boolean();
+        case Value::Kind::Error:
+            return a.error() == b.error();
+        case Value::Kind::Text:
+            return a.text() == b.text();
+        case Value::Kind::Array:
+            return a.array() == b.array();  // no shortcut: NaN elements stay unequal
     }
     return false;
 }

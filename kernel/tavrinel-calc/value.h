@@ -17,8 +17,20 @@ namespace tavrinel_calc::value {
 
 // Codes 1 to 14; 0 is never a kind. The snapshot writes code - 1.
 enum class ErrorKind : std::uint8_t {
-    Null = 1, Div0, Value, Ref, Name, Num, NA, GettingData,
-    Spill, Connect, Blocked, Unknown, Field, Calc,
+    Null = 1,
+    Div0,
+    Value,
+    Ref,
+    Name,
+    Num,
+    NA,
+    GettingData,
+    Spill,
+    Connect,
+    Blocked,
+    Unknown,
+    Field,
+    Calc,
 };
 inline constexpr std::uint8_t ERROR_KINDS = 14;
 
@@ -34,7 +46,7 @@ std::size_t utf16_units(std::string_view s);
 // Shared, immutable UTF-8 text (atomic reference count). Formula trees hold
 // texts by the same kind of handle, so a literal becomes a value without a copy.
 class Text {
-public:
+  public:
     Text() = default;
     explicit Text(std::string s) : p_(std::make_shared<const std::string>(std::move(s))) {}
     explicit Text(std::string_view s) : Text(std::string(s)) {}
@@ -48,7 +60,7 @@ public:
     const std::shared_ptr<const std::string>& handle() const { return p_; }
     friend bool operator==(const Text& a, const Text& b) { return a.p_ == b.p_ || a.view() == b.view(); }
 
-private:
+  private:
     std::shared_ptr<const std::string> p_;
 };
 
@@ -56,15 +68,15 @@ class Array;
 using SharedArray = std::shared_ptr<const Array>;
 
 class Value {
-public:
+  public:
     enum class Kind : std::uint8_t { Empty = 0, Number = 1, Text = 2, Bool = 3, Error = 4, Array = 5 };
 
     Value() = default;
     Value(double n) : v_(n) {}
     // A logical is made with `boolean`; this keeps `Value(true)` from becoming 1.
     template <class T>
-        requires std::same_as<T, bool>
-    Value(T) = delete;
+    requires std::same_as<T, bool> Value(T)
+    = delete;
     Value(ErrorKind e) : v_(e) {}
     Value(value::Text t) : v_(std::move(t)) {}
     Value(SharedArray a) {
@@ -98,7 +110,7 @@ public:
 
     friend bool operator==(const Value& a, const Value& b);
 
-private:
+  private:
     struct Logical {
         bool b;
     };
@@ -106,7 +118,7 @@ private:
 };
 
 class Array {
-public:
+  public:
     std::vector<Value> values;  // row-major: (r, c) at r * cols + c
     std::size_t rows = 0;
     std::size_t cols = 0;

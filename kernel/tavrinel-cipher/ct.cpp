@@ -37,6 +37,8 @@ void wipe(void* data, std::size_t size) {
     asm volatile("" : : "r"(data) : "memory");
 }
 
-void wipe(std::span<std::uint8_t> bytes) { wipe(bytes.data(), bytes.size()); }
+void wipe(std::span<std::uint8_t> bytes) {
+    wipe(bytes.data(), bytes.size());
+}
 
 }  // namespace tavrinel_cipher::ct

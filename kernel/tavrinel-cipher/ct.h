@@ -16,7 +16,7 @@ void wipe(void* data, std::size_t size);
 
 // Wipes a whole object of plain data (key schedules, working arrays).
 template <typename T>
-    requires std::is_trivially_copyable_v<T>
+requires std::is_trivially_copyable_v<T>
 void wipe_object(T& object) {
     wipe(&object, sizeof(T));
 }

@@ -1,9 +1,9 @@
 #include "tavrinel-cipher/platform.h"
 
-#include <atomic>
-#include <cerrno>
 #include <sys/mman.h>
 #include <sys/random.h>
+#include <atomic>
+#include <cerrno>
 
 namespace tavrinel_cipher::platform {
 

@@ -8,9 +8,7 @@
 namespace tavrinel_cipher::rng {
 
 struct RandomError {
-    std::string display() const {
-        return "генератор случайных чисел ОС недоступен / OS random generator unavailable";
-    }
+    std::string display() const { return "генератор случайных чисел ОС недоступен / OS random generator unavailable"; }
     std::string debug() const { return "RandomError"; }
 };
 

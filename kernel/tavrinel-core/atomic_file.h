@@ -37,19 +37,19 @@ inline constexpr char PRESERVE_FAILED_PREFIX[] =
 
 // The temporary file of one replacement; deleted when dropped uncommitted.
 class Pending {
- public:
-  Pending(File file, const Platform& platform) : file_(std::move(file)), platform_(&platform) {}
-  Pending(Pending&&) = default;
-  Pending& operator=(Pending&&) = delete;
-  ~Pending();
+  public:
+    Pending(File file, const Platform& platform) : file_(std::move(file)), platform_(&platform) {}
+    Pending(Pending&&) = default;
+    Pending& operator=(Pending&&) = delete;
+    ~Pending();
 
-  File& file() { return file_; }
-  void mark_committed() { committed_ = true; }
+    File& file() { return file_; }
+    void mark_committed() { committed_ = true; }
 
- private:
-  File file_;
-  bool committed_ = false;
-  const Platform* platform_;
+  private:
+    File file_;
+    bool committed_ = false;
+    const Platform* platform_;
 };
 
 // ".quobrix-save-<pid>-<id>.tmp"
@@ -59,9 +59,9 @@ std::expected<void, IoError> write_atomic(const std::string& path, std::string_v
                                           const Platform& platform = tavrinel_file_platform::default_platform());
 std::expected<void, IoError> write_atomic(const std::string& path, std::span<const std::uint8_t> contents,
                                           const Platform& platform = tavrinel_file_platform::default_platform());
-std::expected<void, IoError> write_atomic_checked(const std::string& path, std::string_view contents,
-                                                  const Check& check,
-                                                  const Platform& platform = tavrinel_file_platform::default_platform());
+std::expected<void, IoError> write_atomic_checked(
+    const std::string& path, std::string_view contents, const Check& check,
+    const Platform& platform = tavrinel_file_platform::default_platform());
 std::expected<void, IoError> replace_with(const std::string& path, const Writer& writer,
                                           const Platform& platform = tavrinel_file_platform::default_platform());
 std::expected<void, IoError> replace_checked(const std::string& path, const Writer& writer, const Check& check,

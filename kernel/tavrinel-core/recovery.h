@@ -33,11 +33,14 @@ inline constexpr std::uint64_t QUOTA_BYTES = 1'073'741'824;
 inline constexpr std::uint64_t QUOTA_FILES = 256;
 
 inline constexpr char BUSY_TEXT[] = "Хранилище восстановления занято; повторите запись / recovery store is busy";
-inline constexpr char NOT_REGULAR_LOCK_TEXT[] = "Блокировка хранилища восстановления не является обычным файлом / Recovery lock is not a regular file";
+inline constexpr char NOT_REGULAR_LOCK_TEXT[] =
+    "Блокировка хранилища восстановления не является обычным файлом / Recovery lock is not a regular file";
 inline constexpr char DESTINATION_EXISTS_TEXT[] = "Копия с таким именем уже есть / Recovery destination exists";
 inline constexpr char MISSING_DIRECTORY_TEXT[] = "Нет папки хранилища восстановления / Missing recovery directory";
-inline constexpr char OTHER_DIRECTORY_TEXT[] = "Копия должна остаться в своей папке / Recovery release must stay in its directory";
-inline constexpr char NON_REGULAR_PAYLOAD_TEXT[] = "В хранилище восстановления есть не обычный файл / Recovery store contains a non-regular payload";
+inline constexpr char OTHER_DIRECTORY_TEXT[] =
+    "Копия должна остаться в своей папке / Recovery release must stay in its directory";
+inline constexpr char NON_REGULAR_PAYLOAD_TEXT[] =
+    "В хранилище восстановления есть не обычный файл / Recovery store contains a non-regular payload";
 inline constexpr char SIZE_OVERFLOW_TEXT[] = "Переполнение размера хранилища восстановления / Recovery size overflow";
 inline constexpr char QUOTA_NOTICE[] =
     "Лимит автокопий достигнут. Сохраните файл вручную; ненужные копии можно удалить в Vav.";
@@ -48,47 +51,47 @@ enum class CopyKind { Text, Vizaza };
 
 // A handle locked exclusively for as long as it lives.
 class LockedFile {
- public:
-  LockedFile(File file, const Platform& platform) : file_(std::move(file)), platform_(&platform) {}
-  LockedFile(LockedFile&&) = default;
-  LockedFile& operator=(LockedFile&&) = delete;
-  ~LockedFile();
-  const File& file() const { return file_; }
+  public:
+    LockedFile(File file, const Platform& platform) : file_(std::move(file)), platform_(&platform) {}
+    LockedFile(LockedFile&&) = default;
+    LockedFile& operator=(LockedFile&&) = delete;
+    ~LockedFile();
+    const File& file() const { return file_; }
 
- private:
-  File file_;
-  const Platform* platform_;
+  private:
+    File file_;
+    const Platform* platform_;
 };
 
 using StoreLock = LockedFile;
 using LeaseFile = LockedFile;
 
 class Lease {
- public:
-  // `new` in the design; a keyword here. Prunes dead leases, then registers.
-  static std::expected<Lease, IoError> create(const std::string& dir,
-                                              const Platform& platform = tavrinel_file_platform::default_platform());
+  public:
+    // `new` in the design; a keyword here. Prunes dead leases, then registers.
+    static std::expected<Lease, IoError> create(const std::string& dir,
+                                                const Platform& platform = tavrinel_file_platform::default_platform());
 
-  const std::string& dir() const { return dir_; }
-  const std::string& id() const { return id_; }
+    const std::string& dir() const { return dir_; }
+    const std::string& id() const { return id_; }
 
-  // This lease's file is still in the store under its name, as a regular file
-  // holding this lease's id.
-  bool registered() const;
-  // At least one recognised copy of this lease is in the store.
-  std::expected<bool, IoError> has_payloads() const;
-  std::string copy_path(CopyKind kind, std::uint64_t n) const;
-  std::string claim_path(CopyKind kind) const;
-  std::string named_path(CopyKind kind, std::string_view name) const;
+    // This lease's file is still in the store under its name, as a regular file
+    // holding this lease's id.
+    bool registered() const;
+    // At least one recognised copy of this lease is in the store.
+    std::expected<bool, IoError> has_payloads() const;
+    std::string copy_path(CopyKind kind, std::uint64_t n) const;
+    std::string claim_path(CopyKind kind) const;
+    std::string named_path(CopyKind kind, std::string_view name) const;
 
- private:
-  Lease(std::string dir, std::string id, std::shared_ptr<LeaseFile> file, const Platform& platform)
-      : dir_(std::move(dir)), id_(std::move(id)), file_(std::move(file)), platform_(&platform) {}
+  private:
+    Lease(std::string dir, std::string id, std::shared_ptr<LeaseFile> file, const Platform& platform)
+        : dir_(std::move(dir)), id_(std::move(id)), file_(std::move(file)), platform_(&platform) {}
 
-  std::string dir_;
-  std::string id_;
-  std::shared_ptr<LeaseFile> file_;  // shared: the lock ends with its last holder
-  const Platform* platform_;
+    std::string dir_;
+    std::string id_;
+    std::shared_ptr<LeaseFile> file_;  // shared: the lock ends with its last holder
+    const Platform* platform_;
 };
 
 std::expected<StoreLock, IoError> store_lock(const std::string& dir,

@@ -3,9 +3,9 @@
 #include <algorithm>
 
 #include "tavrinel-base/try.h"
-#include "tavrinel-cipher/encodings/bytes.h"
-#include "tavrinel-cipher/ct.h"
 #include "tavrinel-cipher/ciphers/gcm.h"
+#include "tavrinel-cipher/ct.h"
+#include "tavrinel-cipher/encodings/bytes.h"
 #include "tavrinel-cipher/hashes/hmac.h"
 #include "tavrinel-crypto/labels.h"
 #include "tavrinel-unicode/props.h"
@@ -33,8 +33,7 @@ int crockford_value(char32_t c) {
     return at == std::string_view::npos ? -1 : static_cast<int>(10 + at);
 }
 
-error::Result<Kek> kek_from_normalized(std::string_view normalized,
-                                       std::span<const std::uint8_t, kdf::SALT_SIZE> salt,
+error::Result<Kek> kek_from_normalized(std::string_view normalized, std::span<const std::uint8_t, kdf::SALT_SIZE> salt,
                                        const kdf::Argon2Params& params, const keys::FileId& file_id) {
     TAVRINEL_LET(stretched, kdf::argon2id(tavrinel_cipher::bytes_of(normalized), salt, params));
     return keys::hkdf_sha256(file_id, stretched.bytes(), {labels::password_kek});
@@ -102,7 +101,8 @@ error::Result<Unlocked> unlock_recovery(const header::EncryptionHeader& header, 
         if (auto data_key = unwrap(*kek, r->wrap_nonce, aad, r->wrapped_key))
             return finish_unlock(header, std::move(*data_key), r->id);
     }
-    return std::unexpected(CryptoError::of(any ? CryptoError::Kind::WrongRecoveryCode : CryptoError::Kind::NoEncryptor));
+    return std::unexpected(
+        CryptoError::of(any ? CryptoError::Kind::WrongRecoveryCode : CryptoError::Kind::NoEncryptor));
 }
 
 }  // namespace

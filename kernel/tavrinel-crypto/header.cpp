@@ -16,12 +16,23 @@ void write_attrs(std::string& out, const AttrList& attrs) {
         out += "=\"";
         for (char c : value) {
             switch (c) {
-                case '"': out += "&quot;"; break;
-                case '&': out += "&amp;"; break;
-                case '\'': out += "&apos;"; break;
-                case '<': out += "&lt;"; break;
-                case '>': out += "&gt;"; break;
-                default: out += c;
+                case '"':
+                    out += "&quot;";
+                    break;
+                case '&':
+                    out += "&amp;";
+                    break;
+                case '\'':
+                    out += "&apos;";
+                    break;
+                case '<':
+                    out += "&lt;";
+                    break;
+                case '>':
+                    out += "&gt;";
+                    break;
+                default:
+                    out += c;
             }
         }
         out += '"';
@@ -51,7 +62,9 @@ void put_element(std::vector<std::uint8_t>& out, std::string_view name, AttrList
 
 }  // namespace
 
-std::string b64(std::span<const std::uint8_t> bytes) { return "b64:" + tavrinel_cipher::base64::encode(bytes); }
+std::string b64(std::span<const std::uint8_t> bytes) {
+    return "b64:" + tavrinel_cipher::base64::encode(bytes);
+}
 
 AttrList DataSection::attrs() const {
     return {{"cipher", "AES-256-GCM"},

@@ -51,8 +51,10 @@ std::string_view trim_end(std::string_view s) {
 error::Result<AttrList> attributes_of(const Element& e) {
     AttrList out;
     for (const auto& [name, value] : e.attrs) {
-        if (name.find(':') != std::string::npos || name.starts_with('{')) return syntax("атрибут с пространством имён " + name, "namespaced attribute " + name);
-        if (value.size() > MAX_ATTRIBUTE_BYTES) return std::unexpected(CryptoError::limits(error::texts::ATTRIBUTE_TOO_LONG));
+        if (name.find(':') != std::string::npos || name.starts_with('{'))
+            return syntax("атрибут с пространством имён " + name, "namespaced attribute " + name);
+        if (value.size() > MAX_ATTRIBUTE_BYTES)
+            return std::unexpected(CryptoError::limits(error::texts::ATTRIBUTE_TOO_LONG));
         if (std::ranges::any_of(out, [&](const auto& a) { return a.first == name; }))
             return syntax("повторный атрибут " + name, "duplicate attribute " + name);
         out.emplace_back(name, value);
@@ -134,7 +136,8 @@ error::Result<Sections> shape_of(const Element& root) {
         found += found.empty() ? "" : ", m:";
         found += *local;
     }
-    if (found != "data, m:key-encryptors, m:mac") return syntax("неожиданные элементы m:" + found, "unexpected elements m:" + found);
+    if (found != "data, m:key-encryptors, m:mac")
+        return syntax("неожиданные элементы m:" + found, "unexpected elements m:" + found);
 
     auto data = leaf(*(children)[0]);
     if (!data) return std::unexpected(data.error());
@@ -142,7 +145,8 @@ error::Result<Sections> shape_of(const Element& root) {
 
     const Element& wrapper = *(children)[1];
     TAVRINEL_LET(wrapper_attrs, attributes_of(wrapper));
-    if (!wrapper_attrs.empty()) return syntax("у m:key-encryptors не бывает атрибутов", "m:key-encryptors takes no attributes");
+    if (!wrapper_attrs.empty())
+        return syntax("у m:key-encryptors не бывает атрибутов", "m:key-encryptors takes no attributes");
     TAVRINEL_LET(encryptors, elements_of(wrapper));
     for (const Element* e : encryptors) {
         if (out.encryptors.size() == MAX_KEY_ENCRYPTORS)
@@ -160,8 +164,9 @@ error::Result<Sections> shape_of(const Element& root) {
 }
 
 error::Result<std::string> encryptor_id(std::string_view value) {
-    bool ok = !value.empty() && value.size() <= 64 &&
-              std::ranges::all_of(value, [](char c) { return tavrinel_base::ascii::is_alnum(c) || c == '_' || c == '-'; });
+    bool ok = !value.empty() && value.size() <= 64 && std::ranges::all_of(value, [](char c) {
+        return tavrinel_base::ascii::is_alnum(c) || c == '_' || c == '-';
+    });
     if (!ok) return syntax("id шифровальщика: 1..64 из [A-Za-z0-9_-]", "encryptor id: 1..64 of [A-Za-z0-9_-]");
     return std::string(value);
 }
@@ -237,14 +242,16 @@ error::Result<std::string_view> AttrMap::get(std::string_view name) {
 
 error::Result<void> AttrMap::finish() const {
     for (std::size_t i = 0; i < attrs_.size(); ++i)
-        if (!taken_[i]) return syntax(std::string(display_name_) + ": лишний @" + attrs_[i].first,
-                                     std::string(display_name_) + ": unexpected @" + attrs_[i].first);
+        if (!taken_[i])
+            return syntax(std::string(display_name_) + ": лишний @" + attrs_[i].first,
+                          std::string(display_name_) + ": unexpected @" + attrs_[i].first);
     return {};
 }
 
 error::Result<std::uint64_t> num(std::string_view name, std::string_view value, std::uint64_t max) {
     bool digits = !value.empty() && std::ranges::all_of(value, [](char c) { return c >= '0' && c <= '9'; });
-    if (!digits || (value.size() > 1 && value[0] == '0')) return syntax(std::string(name) + ": не десятичное число", std::string(name) + ": not a decimal number");
+    if (!digits || (value.size() > 1 && value[0] == '0'))
+        return syntax(std::string(name) + ": не десятичное число", std::string(name) + ": not a decimal number");
     std::uint64_t out = 0;
     auto [ptr, ec] = std::from_chars(value.data(), value.data() + value.size(), out);
     if (ec != std::errc{} || ptr != value.data() + value.size() || out > max)
@@ -258,20 +265,22 @@ error::Result<std::uint32_t> num32(std::string_view name, std::string_view value
 }
 
 error::Result<void> unb64(std::string_view name, std::string_view value, std::span<std::uint8_t> out) {
-    if (!value.starts_with("b64:")) return syntax(std::string(name) + ": нужен префикс b64:", std::string(name) + ": expected b64: prefix");
+    if (!value.starts_with("b64:"))
+        return syntax(std::string(name) + ": нужен префикс b64:", std::string(name) + ": expected b64: prefix");
     auto bytes = tavrinel_cipher::base64::decode(value.substr(4), tavrinel_cipher::base64::Form::Canonical);
     if (!bytes) return syntax(std::string(name) + ": неверный base64", std::string(name) + ": bad base64");
-    if (bytes->size() != out.size()) return syntax(std::string(name) + ": неверная длина", std::string(name) + ": wrong length");
+    if (bytes->size() != out.size())
+        return syntax(std::string(name) + ": неверная длина", std::string(name) + ": wrong length");
     std::ranges::copy(*bytes, out.begin());
     return {};
 }
 
 error::Result<void> check_mime(std::string_view mime) {
-    bool ok = !mime.empty() && mime.size() <= 255 && mime.find('/') != std::string_view::npos &&
-              std::ranges::all_of(mime, [](char c) {
-                  return (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' || c == '.' || c == '/' ||
-                         c == '+';
-              });
+    bool ok =
+        !mime.empty() && mime.size() <= 255 && mime.find('/') != std::string_view::npos &&
+        std::ranges::all_of(mime, [](char c) {
+            return (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' || c == '.' || c == '/' || c == '+';
+        });
     if (!ok) return syntax("inner-mime: недопустимый тип данных", "inner-mime: invalid media type");
     if (mime == SEALED_MIME) return syntax("inner-mime: вложенное шифрование", "inner-mime: nested encryption");
     return {};
@@ -314,7 +323,8 @@ error::Result<KeyEncryptor> KeyEncryptor::from_element(std::string_view local_na
         TAVRINEL_LET(r, recovery_from(attrs));
         return KeyEncryptor{std::move(r)};
     }
-    if (!other_name(local_name)) return syntax("шифровальщик ключа: недопустимое имя элемента", "key encryptor: bad element name");
+    if (!other_name(local_name))
+        return syntax("шифровальщик ключа: недопустимое имя элемента", "key encryptor: bad element name");
     return KeyEncryptor{OtherEncryptor{std::string(local_name), attrs}};
 }
 
@@ -325,8 +335,7 @@ error::Result<EncryptionHeader> EncryptionHeader::from_xml(std::span<const std::
         if (uri == CORE_NAMESPACE) return "m";
         return std::nullopt;
     });
-    if (!root)
-    {
+    if (!root) {
         auto at = std::to_string(root.error().at);
         auto xml = CryptoError::of_bilingual(CryptoError::Kind::HeaderSyntax, root.error().message);
         return syntax("XML: " + xml.text_ru + " (байт " + at + ")", "XML: " + xml.text + " (byte " + at + ")");
@@ -338,8 +347,10 @@ error::Result<EncryptionHeader> EncryptionHeader::from_xml(std::span<const std::
     std::string_view value;
     TAVRINEL_TRY_SET(value, root_map.get("version"));
     TAVRINEL_TRY_SET(h.version, num32("version", value));
-    if (h.version != 1) return std::unexpected(CryptoError::of(CryptoError::Kind::Unsupported, "версия заголовка " + std::to_string(h.version),
-                                                        "header version " + std::to_string(h.version)));
+    if (h.version != 1)
+        return std::unexpected(CryptoError::of(CryptoError::Kind::Unsupported,
+                                               "версия заголовка " + std::to_string(h.version),
+                                               "header version " + std::to_string(h.version)));
     TAVRINEL_TRY_SET(value, root_map.get("inner-mime"));
     h.inner_mime = std::string(value);
     TAVRINEL_TRY(root_map.finish());
@@ -351,8 +362,8 @@ error::Result<EncryptionHeader> EncryptionHeader::from_xml(std::span<const std::
     for (const auto& [name, attrs] : sections.encryptors) {
         auto encryptor = KeyEncryptor::from_element(name, attrs);
         if (!encryptor) return std::unexpected(encryptor.error());
-        if (auto id = id_of(*encryptor); !std::holds_alternative<OtherEncryptor>(encryptor->value) &&
-                                         !ids.insert(std::string(id)).second)
+        if (auto id = id_of(*encryptor);
+            !std::holds_alternative<OtherEncryptor>(encryptor->value) && !ids.insert(std::string(id)).second)
             return syntax("повторный id шифровальщика " + std::string(id), "duplicate encryptor id " + std::string(id));
         h.key_encryptors.push_back(std::move(*encryptor));
     }

@@ -14,7 +14,7 @@ namespace tavrinel_crypto::header {
 
 // One element's attributes, each of which must be taken exactly once.
 class AttrMap {
-public:
+  public:
     AttrMap(const AttrList& attrs, std::string_view display_name);
 
     // The value, or "<element>: missing @<name>".
@@ -22,7 +22,7 @@ public:
     // "<element>: unexpected @<name>" for the first attribute not taken.
     error::Result<void> finish() const;
 
-private:
+  private:
     const AttrList& attrs_;
     std::vector<bool> taken_;
     std::string_view display_name_;

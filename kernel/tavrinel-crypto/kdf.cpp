@@ -3,8 +3,8 @@
 #include <array>
 
 #include "tavrinel-base/try.h"
-#include "tavrinel-cipher/kdf/argon2.h"
 #include "tavrinel-cipher/ct.h"
+#include "tavrinel-cipher/kdf/argon2.h"
 #include "tavrinel-unicode/normalize.h"
 
 namespace tavrinel_crypto::kdf {

@@ -3,8 +3,8 @@
 #include <string>
 
 #include "tavrinel-base/try.h"
-#include "tavrinel-cipher/encodings/bytes.h"
 #include "tavrinel-cipher/ct.h"
+#include "tavrinel-cipher/encodings/bytes.h"
 #include "tavrinel-cipher/hashes/hmac.h"
 #include "tavrinel-crypto/labels.h"
 
@@ -28,7 +28,9 @@ SecretKey& SecretKey::operator=(SecretKey&& other) noexcept {
     return *this;
 }
 
-SecretKey::~SecretKey() { tavrinel_cipher::ct::wipe(bytes_); }
+SecretKey::~SecretKey() {
+    tavrinel_cipher::ct::wipe(bytes_);
+}
 
 error::Result<SecretKey> SecretKey::random(rng::RandomSource& source) {
     std::array<std::uint8_t, KEY_SIZE> buffer{};

@@ -20,7 +20,7 @@ using FileId = std::array<std::uint8_t, FILE_ID_SIZE>;
 // 32 bytes of key material, overwritten with zeros when released. Moving
 // wipes the source; there is no implicit copy.
 class SecretKey {
-public:
+  public:
     SecretKey() = default;
     explicit SecretKey(std::span<const std::uint8_t, KEY_SIZE> bytes);
     SecretKey(const SecretKey&) = delete;
@@ -34,7 +34,7 @@ public:
     std::span<const std::uint8_t, KEY_SIZE> bytes() const { return bytes_; }
     SecretKey clone() const { return SecretKey(bytes_); }
 
-private:
+  private:
     std::array<std::uint8_t, KEY_SIZE> bytes_{};
 };
 

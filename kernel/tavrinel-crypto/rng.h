@@ -8,7 +8,7 @@
 namespace tavrinel_crypto::rng {
 
 class RandomSource {
-public:
+  public:
     virtual ~RandomSource() = default;
     // Fills the whole buffer, or fails with Random.
     virtual error::Result<void> fill(std::span<std::uint8_t> out) = 0;
@@ -16,7 +16,7 @@ public:
 
 // The operating system's generator.
 class OsRandom final : public RandomSource {
-public:
+  public:
     error::Result<void> fill(std::span<std::uint8_t> out) override;
 };
 

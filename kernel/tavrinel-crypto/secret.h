@@ -32,7 +32,7 @@ void wipe(std::array<std::uint8_t, N>& bytes) {
 // rather than sharing the bytes.
 template <typename T>
 class Zeroizing {
-public:
+  public:
     Zeroizing() = default;
     explicit Zeroizing(T value) : value_(std::move(value)) {}
     Zeroizing(const Zeroizing&) = delete;
@@ -53,7 +53,7 @@ public:
     T* operator->() { return &value_; }
     const T* operator->() const { return &value_; }
 
-private:
+  private:
     T value_{};
 };
 

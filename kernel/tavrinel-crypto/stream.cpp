@@ -42,7 +42,9 @@ error::Result<void> StreamParams::validate() const {
     return {};
 }
 
-tavrinel_cipher::gcm::Aes256Gcm cipher(const keys::SecretKey& key) { return tavrinel_cipher::gcm::Aes256Gcm(key.bytes()); }
+tavrinel_cipher::gcm::Aes256Gcm cipher(const keys::SecretKey& key) {
+    return tavrinel_cipher::gcm::Aes256Gcm(key.bytes());
+}
 
 error::Result<StreamSummary> encrypt(std::span<const std::uint8_t> plain, std::vector<std::uint8_t>& sink,
                                      const keys::SecretKey& content_key, const StreamParams& params) {
@@ -70,8 +72,7 @@ error::Result<StreamSummary> encrypt(std::span<const std::uint8_t> plain, std::v
     return summary;
 }
 
-error::Result<std::vector<std::uint8_t>> decrypt(std::vector<std::uint8_t> stream,
-                                                 const keys::SecretKey& content_key,
+error::Result<std::vector<std::uint8_t>> decrypt(std::vector<std::uint8_t> stream, const keys::SecretKey& content_key,
                                                  const header::DataSection& data) {
     StreamParams params{data.file_id, data.chunk_size, data.nonce_prefix};
     TAVRINEL_TRY(params.validate());

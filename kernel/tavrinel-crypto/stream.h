@@ -48,8 +48,7 @@ error::Result<StreamSummary> encrypt(std::span<const std::uint8_t> plain, std::v
 // against the data section's count, size and digest. Each record is opened
 // where it stands and its plain text moved up behind the previous one, so
 // the stream's own buffer becomes the output.
-error::Result<std::vector<std::uint8_t>> decrypt(std::vector<std::uint8_t> stream,
-                                                 const keys::SecretKey& content_key,
+error::Result<std::vector<std::uint8_t>> decrypt(std::vector<std::uint8_t> stream, const keys::SecretKey& content_key,
                                                  const header::DataSection& data);
 
 }  // namespace tavrinel_crypto::stream

@@ -18,8 +18,8 @@ namespace tavrinel_file_platform {
 using posix::FileIdentity;
 
 struct PathParts {
-  std::string dir;  // "." when the path has no folder part
-  std::string name;
+    std::string dir;  // "." when the path has no folder part
+    std::string name;
 };
 
 // The folder and last component of a path; refuses a path without a last
@@ -27,10 +27,10 @@ struct PathParts {
 std::expected<PathParts, IoError> split_path(std::string_view path);
 
 struct EntryInfo {
-  bool is_directory = false;
-  bool is_link = false;
-  bool is_regular = false;
-  std::uint64_t size = 0;
+    bool is_directory = false;
+    bool is_link = false;
+    bool is_regular = false;
+    std::uint64_t size = 0;
 };
 
 enum class Access { Read, ReadWrite };

@@ -7,26 +7,26 @@
 namespace tavrinel_file_platform {
 
 enum class IoKind : std::uint8_t {
-  NotFound,
-  PermissionDenied,
-  AlreadyExists,
-  WouldBlock,
-  InvalidInput,
-  InvalidData,
-  WriteZero,
-  Unsupported,
-  // A store's own limit on bytes or files was reached.
-  QuotaExceeded,
-  Other,
+    NotFound,
+    PermissionDenied,
+    AlreadyExists,
+    WouldBlock,
+    InvalidInput,
+    InvalidData,
+    WriteZero,
+    Unsupported,
+    // A store's own limit on bytes or files was reached.
+    QuotaExceeded,
+    Other,
 };
 
 struct IoError {
-  IoKind kind = IoKind::Other;
-  std::string text;
-  int os_code = 0;  // the system's error number when a system call failed, else 0
+    IoKind kind = IoKind::Other;
+    std::string text;
+    int os_code = 0;  // the system's error number when a system call failed, else 0
 
-  std::string display() const { return text; }
-  bool operator==(const IoError&) const = default;
+    std::string display() const { return text; }
+    bool operator==(const IoError&) const = default;
 };
 
 // A failed system call: its errno mapped to a kind, the text being the

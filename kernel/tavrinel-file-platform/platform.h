@@ -8,30 +8,30 @@
 namespace tavrinel_file_platform {
 
 class Platform {
- public:
-  virtual ~Platform() = default;
+  public:
+    virtual ~Platform() = default;
 
-  virtual std::expected<EntryInfo, IoError> entry_info(const std::string& path) const;
-  virtual std::expected<std::uint32_t, IoError> target_attributes(const std::string& path) const;
-  virtual std::expected<std::string, IoError> final_path(const std::string& path) const;
-  virtual std::expected<File, IoError> open_existing(const std::string& path, Access access) const;
-  virtual std::expected<File, IoError> open_or_create(const std::string& path, bool must_be_new) const;
-  virtual std::expected<void, IoError> write_all(const File& file, std::string_view data) const;
-  virtual std::expected<std::string, IoError> read_head(const File& file, std::size_t max_bytes) const;
-  virtual std::expected<void, IoError> flush(const File& file) const;
-  virtual std::expected<void, IoError> lock_exclusive(const File& file) const;
-  virtual void unlock(const File& file) const;
-  virtual std::expected<std::vector<std::string>, IoError> list_directory(const std::string& path) const;
-  virtual std::expected<void, IoError> remove_file(const std::string& path) const;
-  virtual std::expected<void, IoError> rename_no_replace(const std::string& from, const std::string& to) const;
-  virtual std::expected<FileIdentity, IoError> identity(const File& file) const;
-  virtual std::expected<FileIdentity, IoError> path_identity(const std::string& path) const;
-  virtual std::expected<File, IoError> create_pending(const std::string& path) const;
-  virtual std::expected<void, IoError> make_private(const File& file) const;
-  virtual std::expected<void, IoError> validate_file(const File& file) const;
-  virtual std::expected<void, IoError> preserve(const File& old_file, const File& replacement) const;
-  virtual std::expected<void, IoError> commit_pending(File& pending, const std::string& target) const;
-  virtual std::expected<void, IoError> discard_pending(const File& pending) const;
+    virtual std::expected<EntryInfo, IoError> entry_info(const std::string& path) const;
+    virtual std::expected<std::uint32_t, IoError> target_attributes(const std::string& path) const;
+    virtual std::expected<std::string, IoError> final_path(const std::string& path) const;
+    virtual std::expected<File, IoError> open_existing(const std::string& path, Access access) const;
+    virtual std::expected<File, IoError> open_or_create(const std::string& path, bool must_be_new) const;
+    virtual std::expected<void, IoError> write_all(const File& file, std::string_view data) const;
+    virtual std::expected<std::string, IoError> read_head(const File& file, std::size_t max_bytes) const;
+    virtual std::expected<void, IoError> flush(const File& file) const;
+    virtual std::expected<void, IoError> lock_exclusive(const File& file) const;
+    virtual void unlock(const File& file) const;
+    virtual std::expected<std::vector<std::string>, IoError> list_directory(const std::string& path) const;
+    virtual std::expected<void, IoError> remove_file(const std::string& path) const;
+    virtual std::expected<void, IoError> rename_no_replace(const std::string& from, const std::string& to) const;
+    virtual std::expected<FileIdentity, IoError> identity(const File& file) const;
+    virtual std::expected<FileIdentity, IoError> path_identity(const std::string& path) const;
+    virtual std::expected<File, IoError> create_pending(const std::string& path) const;
+    virtual std::expected<void, IoError> make_private(const File& file) const;
+    virtual std::expected<void, IoError> validate_file(const File& file) const;
+    virtual std::expected<void, IoError> preserve(const File& old_file, const File& replacement) const;
+    virtual std::expected<void, IoError> commit_pending(File& pending, const std::string& target) const;
+    virtual std::expected<void, IoError> discard_pending(const File& pending) const;
 };
 
 // The system itself.

@@ -42,20 +42,20 @@ inline constexpr std::size_t MAX_XATTR_VALUE = 65536;
 inline constexpr std::size_t MAX_XATTR_LIST = 65536;
 
 struct FileIdentity {
-  std::uint64_t device = 0;
-  std::uint64_t inode = 0;
-  bool operator==(const FileIdentity&) const = default;
+    std::uint64_t device = 0;
+    std::uint64_t inode = 0;
+    bool operator==(const FileIdentity&) const = default;
 };
 
 using Xattr = std::pair<std::string, std::string>;
 
 struct FileSecurity {
-  uid_t owner = 0;
-  gid_t group = 0;
-  mode_t mode = 0;                 // permission bits with set-id and sticky bits
-  std::optional<std::string> acl;  // the access ACL as the kernel stores it
-  std::vector<Xattr> label;        // "security." attributes, sorted by name
-  bool operator==(const FileSecurity&) const = default;
+    uid_t owner = 0;
+    gid_t group = 0;
+    mode_t mode = 0;                 // permission bits with set-id and sticky bits
+    std::optional<std::string> acl;  // the access ACL as the kernel stores it
+    std::vector<Xattr> label;        // "security." attributes, sorted by name
+    bool operator==(const FileSecurity&) const = default;
 };
 
 std::expected<FileIdentity, IoError> identity(int fd);

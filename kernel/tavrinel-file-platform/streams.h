@@ -12,9 +12,9 @@
 namespace tavrinel_file_platform::streams {
 
 struct Stream {
-  std::string name;  // the full attribute name, "user." included
-  std::uint64_t size = 0;
-  bool operator==(const Stream&) const = default;
+    std::string name;  // the full attribute name, "user." included
+    std::uint64_t size = 0;
+    bool operator==(const Stream&) const = default;
 };
 
 // The file's streams, ordered by name.

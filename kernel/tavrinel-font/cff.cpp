@@ -92,17 +92,26 @@ Dict parse_dict(read::Data d) {
             int op = b;
             if (b == 12) op = 1200 + d.u8(i++).value_or(0);
             switch (op) {
-            case 17: out.char_strings = last(); break;
-            case 19: out.subrs = last(); break;
-            case 1236: out.fd_array = last(); break;
-            case 1237: out.fd_select = last(); break;
-            case 18:
-                if (operands.size() >= 2) {
-                    out.private_size = to_offset(operands[operands.size() - 2]);
-                    out.private_offset = to_offset(operands.back());
-                }
-                break;
-            default: break;
+                case 17:
+                    out.char_strings = last();
+                    break;
+                case 19:
+                    out.subrs = last();
+                    break;
+                case 1236:
+                    out.fd_array = last();
+                    break;
+                case 1237:
+                    out.fd_select = last();
+                    break;
+                case 18:
+                    if (operands.size() >= 2) {
+                        out.private_size = to_offset(operands[operands.size() - 2]);
+                        out.private_offset = to_offset(operands.back());
+                    }
+                    break;
+                default:
+                    break;
             }
             operands.clear();
         }
@@ -122,27 +131,65 @@ void State::curve_to(float dx1, float dy1, float dx2, float dy2, float dx3, floa
 namespace {
 
 enum : int {
-    hstem = 1, vstem = 3, vmoveto = 4, rlineto = 5, hlineto = 6, vlineto = 7, rrcurveto = 8,
-    callsubr = 10, return_op = 11, escape = 12, endchar = 14, hstemhm = 18, hintmask = 19,
-    cntrmask = 20, rmoveto = 21, hmoveto = 22, vstemhm = 23, rcurveline = 24, rlinecurve = 25,
-    vvcurveto = 26, hhcurveto = 27, callgsubr = 29, vhcurveto = 30, hvcurveto = 31,
-    hflex = 1234, flex = 1235, hflex1 = 1236, flex1 = 1237,
+    hstem = 1,
+    vstem = 3,
+    vmoveto = 4,
+    rlineto = 5,
+    hlineto = 6,
+    vlineto = 7,
+    rrcurveto = 8,
+    callsubr = 10,
+    return_op = 11,
+    escape = 12,
+    endchar = 14,
+    hstemhm = 18,
+    hintmask = 19,
+    cntrmask = 20,
+    rmoveto = 21,
+    hmoveto = 22,
+    vstemhm = 23,
+    rcurveline = 24,
+    rlinecurve = 25,
+    vvcurveto = 26,
+    hhcurveto = 27,
+    callgsubr = 29,
+    vhcurveto = 30,
+    hvcurveto = 31,
+    hflex = 1234,
+    flex = 1235,
+    hflex1 = 1236,
+    flex1 = 1237,
 };
 
 bool takes_width(int op) {
     switch (op) {
-    case hstem: case vstem: case hstemhm: case vstemhm: case hintmask: case cntrmask:
-    case rmoveto: case hmoveto: case vmoveto: case endchar: return true;
-    default: return false;
+        case hstem:
+        case vstem:
+        case hstemhm:
+        case vstemhm:
+        case hintmask:
+        case cntrmask:
+        case rmoveto:
+        case hmoveto:
+        case vmoveto:
+        case endchar:
+            return true;
+        default:
+            return false;
     }
 }
 
 bool width_present(int op, std::size_t n) {
     switch (op) {
-    case rmoveto: return n >= 3;
-    case hmoveto: case vmoveto: return n >= 2;
-    case endchar: return n >= 1;
-    default: return n % 2 == 1;
+        case rmoveto:
+            return n >= 3;
+        case hmoveto:
+        case vmoveto:
+            return n >= 2;
+        case endchar:
+            return n >= 1;
+        default:
+            return n % 2 == 1;
     }
 }
 
@@ -176,94 +223,102 @@ void alternating_curves(State& s, const float* a, std::size_t n, bool vertical) 
 void flex_ops(State& s, int op, const float* a, std::size_t n) {
     float y0 = s.y;
     switch (op) {
-    case hflex:
-        if (n < 7) return;
-        s.curve_to(a[0], 0, a[1], a[2], a[3], 0);
-        s.curve_to(a[4], 0, a[5], y0 - s.y, a[6], 0);
-        return;
-    case flex:
-        if (n < 13) return;
-        s.curve_to(a[0], a[1], a[2], a[3], a[4], a[5]);
-        s.curve_to(a[6], a[7], a[8], a[9], a[10], a[11]);
-        return;
-    case hflex1:
-        if (n < 9) return;
-        s.curve_to(a[0], a[1], a[2], a[3], a[4], 0);
-        s.curve_to(a[5], 0, a[6], a[7], a[8], y0 - (s.y + a[7]));
-        return;
-    case flex1: {
-        if (n < 11) return;
-        float dx = a[0] + a[2] + a[4] + a[6] + a[8];
-        float dy = a[1] + a[3] + a[5] + a[7] + a[9];
-        s.curve_to(a[0], a[1], a[2], a[3], a[4], a[5]);
-        if (std::fabs(dx) > std::fabs(dy))
-            s.curve_to(a[6], a[7], a[8], a[9], a[10], -dy);
-        else
-            s.curve_to(a[6], a[7], a[8], a[9], -dx, a[10]);
-        return;
-    }
-    default: return;
+        case hflex:
+            if (n < 7) return;
+            s.curve_to(a[0], 0, a[1], a[2], a[3], 0);
+            s.curve_to(a[4], 0, a[5], y0 - s.y, a[6], 0);
+            return;
+        case flex:
+            if (n < 13) return;
+            s.curve_to(a[0], a[1], a[2], a[3], a[4], a[5]);
+            s.curve_to(a[6], a[7], a[8], a[9], a[10], a[11]);
+            return;
+        case hflex1:
+            if (n < 9) return;
+            s.curve_to(a[0], a[1], a[2], a[3], a[4], 0);
+            s.curve_to(a[5], 0, a[6], a[7], a[8], y0 - (s.y + a[7]));
+            return;
+        case flex1: {
+            if (n < 11) return;
+            float dx = a[0] + a[2] + a[4] + a[6] + a[8];
+            float dy = a[1] + a[3] + a[5] + a[7] + a[9];
+            s.curve_to(a[0], a[1], a[2], a[3], a[4], a[5]);
+            if (std::fabs(dx) > std::fabs(dy))
+                s.curve_to(a[6], a[7], a[8], a[9], a[10], -dy);
+            else
+                s.curve_to(a[6], a[7], a[8], a[9], -dx, a[10]);
+            return;
+        }
+        default:
+            return;
     }
 }
 
 // Draws with the n operands of a path operator; false for a malformed move.
 bool path_op(State& s, int op, const float* a, std::size_t n) {
     switch (op) {
-    case rmoveto:
-        if (n < 2) return false;
-        move(s, a[0], a[1]);
-        return true;
-    case hmoveto:
-        if (n < 1) return false;
-        move(s, a[0], 0);
-        return true;
-    case vmoveto:
-        if (n < 1) return false;
-        move(s, 0, a[0]);
-        return true;
-    case rlineto:
-        for (std::size_t i = 0; i + 1 < n; i += 2) line(s, a[i], a[i + 1]);
-        return true;
-    case hlineto:
-    case vlineto: {
-        bool horizontal = op == hlineto;
-        for (std::size_t i = 0; i < n; ++i, horizontal = !horizontal)
-            horizontal ? line(s, a[i], 0) : line(s, 0, a[i]);
-        return true;
-    }
-    case rrcurveto:
-        for (std::size_t i = 0; i + 6 <= n; i += 6) s.curve_to(a[i], a[i + 1], a[i + 2], a[i + 3], a[i + 4], a[i + 5]);
-        return true;
-    case rcurveline: {
-        std::size_t curves = n >= 2 ? 6 * ((n - 2) / 6) : 0, i = 0;
-        for (; i < curves; i += 6) s.curve_to(a[i], a[i + 1], a[i + 2], a[i + 3], a[i + 4], a[i + 5]);
-        if (i + 2 <= n) line(s, a[i], a[i + 1]);
-        return true;
-    }
-    case rlinecurve: {
-        if (n <= 5) return true;
-        std::size_t lines = (n - 6) & ~std::size_t{1};
-        for (std::size_t i = 0; i < lines; i += 2) line(s, a[i], a[i + 1]);
-        const float* c = a + n - 6;
-        s.curve_to(c[0], c[1], c[2], c[3], c[4], c[5]);
-        return true;
-    }
-    case vvcurveto:
-    case hhcurveto: {
-        std::size_t i = 0;
-        float first = 0;
-        if (n % 4 == 1) first = a[i++];
-        for (; i + 4 <= n; i += 4, first = 0) {
-            if (op == vvcurveto)
-                s.curve_to(first, a[i], a[i + 1], a[i + 2], 0, a[i + 3]);
-            else
-                s.curve_to(a[i], first, a[i + 1], a[i + 2], a[i + 3], 0);
+        case rmoveto:
+            if (n < 2) return false;
+            move(s, a[0], a[1]);
+            return true;
+        case hmoveto:
+            if (n < 1) return false;
+            move(s, a[0], 0);
+            return true;
+        case vmoveto:
+            if (n < 1) return false;
+            move(s, 0, a[0]);
+            return true;
+        case rlineto:
+            for (std::size_t i = 0; i + 1 < n; i += 2) line(s, a[i], a[i + 1]);
+            return true;
+        case hlineto:
+        case vlineto: {
+            bool horizontal = op == hlineto;
+            for (std::size_t i = 0; i < n; ++i, horizontal = !horizontal)
+                horizontal ? line(s, a[i], 0) : line(s, 0, a[i]);
+            return true;
         }
-        return true;
-    }
-    case vhcurveto: alternating_curves(s, a, n, true); return true;
-    case hvcurveto: alternating_curves(s, a, n, false); return true;
-    default: flex_ops(s, op, a, n); return true;
+        case rrcurveto:
+            for (std::size_t i = 0; i + 6 <= n; i += 6)
+                s.curve_to(a[i], a[i + 1], a[i + 2], a[i + 3], a[i + 4], a[i + 5]);
+            return true;
+        case rcurveline: {
+            std::size_t curves = n >= 2 ? 6 * ((n - 2) / 6) : 0, i = 0;
+            for (; i < curves; i += 6) s.curve_to(a[i], a[i + 1], a[i + 2], a[i + 3], a[i + 4], a[i + 5]);
+            if (i + 2 <= n) line(s, a[i], a[i + 1]);
+            return true;
+        }
+        case rlinecurve: {
+            if (n <= 5) return true;
+            std::size_t lines = (n - 6) & ~std::size_t{1};
+            for (std::size_t i = 0; i < lines; i += 2) line(s, a[i], a[i + 1]);
+            const float* c = a + n - 6;
+            s.curve_to(c[0], c[1], c[2], c[3], c[4], c[5]);
+            return true;
+        }
+        case vvcurveto:
+        case hhcurveto: {
+            std::size_t i = 0;
+            float first = 0;
+            if (n % 4 == 1) first = a[i++];
+            for (; i + 4 <= n; i += 4, first = 0) {
+                if (op == vvcurveto)
+                    s.curve_to(first, a[i], a[i + 1], a[i + 2], 0, a[i + 3]);
+                else
+                    s.curve_to(a[i], first, a[i + 1], a[i + 2], a[i + 3], 0);
+            }
+            return true;
+        }
+        case vhcurveto:
+            alternating_curves(s, a, n, true);
+            return true;
+        case hvcurveto:
+            alternating_curves(s, a, n, false);
+            return true;
+        default:
+            flex_ops(s, op, a, n);
+            return true;
     }
 }
 
@@ -274,14 +329,12 @@ std::int32_t to_int32(float v) {
     return static_cast<std::int32_t>(v);
 }
 
-Result call(State& s, const Index& subrs, const Index& global, const std::optional<Index>& local,
-            unsigned depth) {
+Result call(State& s, const Index& subrs, const Index& global, const std::optional<Index>& local, unsigned depth) {
     if (s.height == 0) return Result::Error;
     std::int32_t number = to_int32(s.stack[--s.height]);
     std::int32_t bias = subrs.count() < 1240 ? 107 : subrs.count() < 33900 ? 1131 : 32768;
     std::int32_t index;
-    if (__builtin_add_overflow(number, bias, &index) || index < 0 || index >= subrs.count())
-        return Result::Error;
+    if (__builtin_add_overflow(number, bias, &index) || index < 0 || index >= subrs.count()) return Result::Error;
     auto body = subrs.element(static_cast<std::size_t>(index));
     if (!body) return Result::Error;
     return run(s, *body, global, local, depth + 1);
@@ -289,8 +342,7 @@ Result call(State& s, const Index& subrs, const Index& global, const std::option
 
 }  // namespace
 
-Result run(State& s, read::Data cs, const Index& global, const std::optional<Index>& local,
-           unsigned depth) {
+Result run(State& s, read::Data cs, const Index& global, const std::optional<Index>& local, unsigned depth) {
     if (depth > MAX_DEPTH) return Result::Error;
     const std::uint8_t* p = cs.bytes().data();
     const std::size_t size = cs.size();
@@ -337,29 +389,35 @@ Result run(State& s, read::Data cs, const Index& global, const std::optional<Ind
         }
         const std::size_t n = s.height;
         switch (op) {
-        case hstem: case vstem: case hstemhm: case vstemhm:
-            s.hints += n / 2;
-            break;
-        case hintmask: case cntrmask:
-            s.hints += n / 2;
-            i += (s.hints + 7) / 8;
-            break;
-        case callsubr: {
-            if (!local) return Result::Error;
-            Result r = call(s, *local, global, local, depth);
-            if (r != Result::Continue) return r;
-            continue;  // the subroutine's operands stay on the stack
-        }
-        case callgsubr: {
-            Result r = call(s, global, global, local, depth);
-            if (r != Result::Continue) return r;
-            continue;
-        }
-        case return_op: return Result::Continue;
-        case endchar: return Result::EndOfGlyph;
-        default:
-            if (!path_op(s, op, s.stack, n)) return Result::Error;
-            break;
+            case hstem:
+            case vstem:
+            case hstemhm:
+            case vstemhm:
+                s.hints += n / 2;
+                break;
+            case hintmask:
+            case cntrmask:
+                s.hints += n / 2;
+                i += (s.hints + 7) / 8;
+                break;
+            case callsubr: {
+                if (!local) return Result::Error;
+                Result r = call(s, *local, global, local, depth);
+                if (r != Result::Continue) return r;
+                continue;  // the subroutine's operands stay on the stack
+            }
+            case callgsubr: {
+                Result r = call(s, global, global, local, depth);
+                if (r != Result::Continue) return r;
+                continue;
+            }
+            case return_op:
+                return Result::Continue;
+            case endchar:
+                return Result::EndOfGlyph;
+            default:
+                if (!path_op(s, op, s.stack, n)) return Result::Error;
+                break;
         }
         s.height = 0;
     }

@@ -19,7 +19,7 @@ static constexpr std::uint32_t MAX_TOKENS = 200000;
 static constexpr unsigned MAX_DEPTH = 10;
 
 class Index {
-public:
+  public:
     static std::optional<Index> parse(read::Data table, std::size_t at);
 
     std::uint16_t count() const { return count_; }
@@ -27,7 +27,7 @@ public:
     std::size_t end() const { return end_; }
     std::optional<read::Data> element(std::size_t i) const;
 
-private:
+  private:
     std::optional<std::size_t> offset(std::size_t i) const;
 
     read::Data table_;
@@ -63,8 +63,7 @@ struct State {
     void curve_to(float dx1, float dy1, float dx2, float dy2, float dx3, float dy3);
 };
 
-Result run(State& state, read::Data charstring, const Index& global,
-           const std::optional<Index>& local, unsigned depth);
+Result run(State& state, read::Data charstring, const Index& global, const std::optional<Index>& local, unsigned depth);
 
 // Draws a glyph from the "CFF " table; true when anything was drawn.
 bool outline(read::Data table, std::uint16_t glyph, glyf::Pen& pen);

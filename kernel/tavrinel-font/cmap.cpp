@@ -127,17 +127,24 @@ Rank rank_of(std::uint16_t platform, std::uint16_t encoding) {
     return {};
 }
 
-bool readable_format(std::uint16_t f) { return f == 4 || f == 6 || f == 12 || f == 13; }
+bool readable_format(std::uint16_t f) {
+    return f == 4 || f == 6 || f == 12 || f == 13;
+}
 
 }  // namespace
 
 std::uint16_t Cmap::lookup(std::uint32_t code) const {
     switch (format) {
-    case 4: return format4(view, code);
-    case 6: return format6(view, code);
-    case 12: return format12(view, code, false);
-    case 13: return format12(view, code, true);
-    default: return 0;
+        case 4:
+            return format4(view, code);
+        case 6:
+            return format6(view, code);
+        case 12:
+            return format12(view, code, false);
+        case 13:
+            return format12(view, code, true);
+        default:
+            return 0;
     }
 }
 
@@ -178,8 +185,8 @@ namespace {
 // Binary search over fixed-size records whose key is a u24 at their start;
 // returns the record's offset.
 template <typename Compare>
-std::optional<std::size_t> search(read::Data v, std::size_t first, std::uint32_t count,
-                                  std::size_t record, Compare compare) {
+std::optional<std::size_t> search(read::Data v, std::size_t first, std::uint32_t count, std::size_t record,
+                                  Compare compare) {
     std::size_t lo = 0, hi = count;
     while (lo < hi) {
         std::size_t mid = lo + (hi - lo) / 2;

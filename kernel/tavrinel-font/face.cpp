@@ -11,18 +11,18 @@ namespace tavrinel_font {
 
 namespace {
 
-constexpr std::uint32_t TAG_HEAD = read::tag("head"), tag_hhea = read::tag("hhea"),
-                        tag_maxp = read::tag("maxp"), tag_os2 = read::tag("OS/2"),
-                        tag_cmap = read::tag("cmap"), tag_gpos = read::tag("GPOS"),
-                        tag_hmtx = read::tag("hmtx"), tag_glyf = read::tag("glyf"),
-                        tag_loca = read::tag("loca"), tag_cff = read::tag("CFF "),
-                        tag_kern = read::tag("kern"), tag_name = read::tag("name"),
+constexpr std::uint32_t TAG_HEAD = read::tag("head"), tag_hhea = read::tag("hhea"), tag_maxp = read::tag("maxp"),
+                        tag_os2 = read::tag("OS/2"), tag_cmap = read::tag("cmap"), tag_gpos = read::tag("GPOS"),
+                        tag_hmtx = read::tag("hmtx"), tag_glyf = read::tag("glyf"), tag_loca = read::tag("loca"),
+                        tag_cff = read::tag("CFF "), tag_kern = read::tag("kern"), tag_name = read::tag("name"),
                         tag_ttcf = read::tag("ttcf");
 
 // unitsPerEm outside this range is not a usable design grid.
 constexpr std::uint16_t min_units_per_em = 16, max_units_per_em = 16384;
 
-std::uint32_t tag_value(const std::array<char, 4>& t) { return read::tag({t.data(), 4}); }
+std::uint32_t tag_value(const std::array<char, 4>& t) {
+    return read::tag({t.data(), 4});
+}
 
 std::expected<std::size_t, FontError> face_start(read::Data file, std::uint32_t index) {
     const FontError format{FontError::Kind::Format, {}};
@@ -74,7 +74,6 @@ std::vector<std::size_t> kern_lookup_offsets(read::Data gpos) {
     return out;
 }
 
-
 void append_utf8(std::string& out, char32_t c) {
     if (c < 0x80) {
         out += char(c);
@@ -112,8 +111,7 @@ std::optional<std::string> decode_name(read::Data s, std::uint16_t platform, std
         for (std::uint8_t b : s.bytes()) append_utf8(out, b);
         return out;
     }
-    if (platform == 0 || (platform == 3 && (encoding == 0 || encoding == 1 || encoding == 10)))
-        return decode_utf16(s);
+    if (platform == 0 || (platform == 3 && (encoding == 0 || encoding == 1 || encoding == 10))) return decode_utf16(s);
     return std::nullopt;
 }
 
@@ -165,18 +163,24 @@ SharedBytes SharedBytes::unowned(std::span<const std::uint8_t> bytes) {
 
 std::string FontError::display() const {
     switch (kind) {
-    case Kind::Format: return "не шрифт OpenType / not an OpenType font";
-    case Kind::Missing: return "нет таблицы " + tag + " / missing table " + tag;
-    case Kind::Corrupt: return "повреждена таблица " + tag + " / corrupt table " + tag;
+        case Kind::Format:
+            return "не шрифт OpenType / not an OpenType font";
+        case Kind::Missing:
+            return "нет таблицы " + tag + " / missing table " + tag;
+        case Kind::Corrupt:
+            return "повреждена таблица " + tag + " / corrupt table " + tag;
     }
     return {};
 }
 
 std::ostream& operator<<(std::ostream& os, const FontError& e) {
     switch (e.kind) {
-    case FontError::Kind::Format: return os << "Format";
-    case FontError::Kind::Missing: return os << "Missing(\"" << e.tag << "\")";
-    case FontError::Kind::Corrupt: return os << "Corrupt(\"" << e.tag << "\")";
+        case FontError::Kind::Format:
+            return os << "Format";
+        case FontError::Kind::Missing:
+            return os << "Missing(\"" << e.tag << "\")";
+        case FontError::Kind::Corrupt:
+            return os << "Corrupt(\"" << e.tag << "\")";
     }
     return os;
 }
@@ -248,7 +252,9 @@ std::optional<read::Data> Face::table_bytes(const std::array<char, 4>& tag) cons
     return table(tag_value(tag));
 }
 
-bool Face::has_table(const std::array<char, 4>& tag) const { return table(tag_value(tag)).has_value(); }
+bool Face::has_table(const std::array<char, 4>& tag) const {
+    return table(tag_value(tag)).has_value();
+}
 
 std::vector<std::array<char, 4>> Face::table_tags() const {
     std::vector<std::array<char, 4>> out;
@@ -277,13 +283,15 @@ std::optional<std::uint16_t> Face::glyph_variant(std::uint32_t code, std::uint32
     if (!uvs) return std::nullopt;
     cmap::Variant v = cmap::variant(read::Data(data.span()).from(*uvs), code, selector);
     switch (v.kind) {
-    case cmap::Variant::Kind::Glyph: return v.glyph;
-    case cmap::Variant::Kind::Default: {
-        std::uint16_t glyph = glyph_index_u32(code);
-        if (glyph == 0) return std::nullopt;
-        return glyph;
-    }
-    case cmap::Variant::Kind::None: break;
+        case cmap::Variant::Kind::Glyph:
+            return v.glyph;
+        case cmap::Variant::Kind::Default: {
+            std::uint16_t glyph = glyph_index_u32(code);
+            if (glyph == 0) return std::nullopt;
+            return glyph;
+        }
+        case cmap::Variant::Kind::None:
+            break;
     }
     return std::nullopt;
 }

@@ -23,7 +23,7 @@ namespace tavrinel_font {
 // Font bytes shared by reference count between a face, its clones and any
 // other holder; never copied by the face.
 class SharedBytes {
-public:
+  public:
     SharedBytes() = default;
     static SharedBytes adopt(std::vector<std::uint8_t> bytes);
     // Bytes that outlive every face, such as the verified bundle's.
@@ -32,7 +32,7 @@ public:
     std::span<const std::uint8_t> span() const { return {data_.get(), size_}; }
     std::size_t size() const { return size_; }
 
-private:
+  private:
     std::shared_ptr<const std::uint8_t> data_;
     std::size_t size_ = 0;
 };
@@ -61,7 +61,7 @@ struct GlyphExtents {
 };
 
 class Face {
-public:
+  public:
     static std::expected<Face, FontError> parse(SharedBytes data, std::uint32_t index);
 
     std::optional<read::Data> table(std::uint32_t tag) const;

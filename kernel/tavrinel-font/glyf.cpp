@@ -8,9 +8,8 @@ namespace tavrinel_font::glyf {
 
 namespace {
 
-constexpr std::uint16_t arg_words = 0x0001, args_xy = 0x0002, have_scale = 0x0008,
-                        more_components = 0x0020, have_xy_scale = 0x0040, have_2x2 = 0x0080,
-                        use_my_metrics = 0x0200;
+constexpr std::uint16_t arg_words = 0x0001, args_xy = 0x0002, have_scale = 0x0008, more_components = 0x0020,
+                        have_xy_scale = 0x0040, have_2x2 = 0x0080, use_my_metrics = 0x0200;
 constexpr std::uint8_t on_curve = 0x01, repeat = 0x08;
 
 struct Point {
@@ -18,7 +17,9 @@ struct Point {
     bool on;
 };
 
-Point mid(Point a, Point b) { return {(a.x + b.x) * 0.5f, (a.y + b.y) * 0.5f, true}; }
+Point mid(Point a, Point b) {
+    return {(a.x + b.x) * 0.5f, (a.y + b.y) * 0.5f, true};
+}
 
 // A contour as quadratic segments (see the TrueType rasteriser's rules for
 // implied on-curve points).
@@ -63,7 +64,9 @@ void draw_contour(const Point* p, std::size_t n, Pen& pen) {
     pen.close();
 }
 
-float round_away(float v) { return std::round(v); }
+float round_away(float v) {
+    return std::round(v);
+}
 
 // Per-thread lists reused from glyph to glyph, so drawing allocates only
 // when a glyph is larger than any this thread has drawn before.
@@ -95,8 +98,7 @@ Drawn simple_glyph(read::Data g, std::int16_t contours, const Transform& t, Pen&
             flags.insert(flags.end(), n, *f);
         }
     }
-    if (!simple(g, at, flags, x_axis, scratch.xs) || !simple(g, at, flags, y_axis, scratch.ys))
-        return Drawn::Failed;
+    if (!simple(g, at, flags, x_axis, scratch.xs) || !simple(g, at, flags, y_axis, scratch.ys)) return Drawn::Failed;
 
     std::vector<Point>& pts = scratch.points;
     pts.resize(points);
@@ -204,8 +206,7 @@ std::optional<read::Data> Glyf::glyph_bytes(std::uint16_t glyph, std::size_t min
         auto s = loca_.u16(2 * std::size_t{glyph}), e = loca_.u16(2 * std::size_t{glyph} + 2);
         if (s && e) start = 2u * *s, end = 2u * *e;
     }
-    if (!start || !end || *end <= *start || *end > glyf_.size() || *end - *start < minimum)
-        return std::nullopt;
+    if (!start || !end || *end <= *start || *end > glyf_.size() || *end - *start < minimum) return std::nullopt;
     return glyf_.slice(*start, *end - *start);
 }
 
@@ -214,8 +215,7 @@ Drawn Glyf::draw(std::uint16_t glyph, const Transform& t, Pen& pen, unsigned dep
     return draw(glyph, t, pen, depth, budget);
 }
 
-Drawn Glyf::draw(std::uint16_t glyph, const Transform& t, Pen& pen, unsigned depth,
-                 Budget& budget) const {
+Drawn Glyf::draw(std::uint16_t glyph, const Transform& t, Pen& pen, unsigned depth, Budget& budget) const {
     auto g = glyph_bytes(glyph, 2);
     if (!g) return Drawn::Failed;
     std::int16_t contours = *g->i16(0);
@@ -224,16 +224,15 @@ Drawn Glyf::draw(std::uint16_t glyph, const Transform& t, Pen& pen, unsigned dep
     return simple_glyph(*g, contours, t, pen);
 }
 
-Drawn Glyf::composite(read::Data g, const Transform& t, Pen& pen, unsigned depth,
-                      Budget& budget) const {
+Drawn Glyf::composite(read::Data g, const Transform& t, Pen& pen, unsigned depth, Budget& budget) const {
     if (depth >= MAX_DEPTH) return Drawn::Failed;
     bool any = false;
     std::size_t at = 10;
     for (;;) {
         auto c = read_component(g, at);
         if (!c || ++budget.components > MAX_COMPONENTS) return Drawn::Failed;
-        Transform child{c->a * t.m0 + c->b * t.m2, c->a * t.m1 + c->b * t.m3,
-                        c->c * t.m0 + c->d * t.m2, c->c * t.m1 + c->d * t.m3,
+        Transform child{c->a * t.m0 + c->b * t.m2,          c->a * t.m1 + c->b * t.m3,
+                        c->c * t.m0 + c->d * t.m2,          c->c * t.m1 + c->d * t.m3,
                         c->dx * t.m0 + c->dy * t.m2 + t.tx, c->dx * t.m1 + c->dy * t.m3 + t.ty};
         if (draw(c->glyph, child, pen, depth + 1, budget) == Drawn::Drawn) any = true;
         if (!(c->flags & more_components)) break;

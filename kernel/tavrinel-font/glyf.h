@@ -17,7 +17,7 @@ namespace tavrinel_font::glyf {
 
 // Font units, y up. TrueType draws quadratics, CFF cubics.
 class Pen {
-public:
+  public:
     virtual ~Pen() = default;
     virtual void move_to(float x, float y) = 0;
     virtual void line_to(float x, float y) = 0;
@@ -41,7 +41,7 @@ static constexpr unsigned MAX_DEPTH = 8;
 static constexpr unsigned MAX_COMPONENTS = 4096;
 
 class Glyf {
-public:
+  public:
     Glyf(read::Data glyf, read::Data loca, std::uint16_t num_glyphs, bool long_loca)
         : glyf_(glyf), loca_(loca), num_glyphs_(num_glyphs), long_loca_(long_loca) {}
 
@@ -49,15 +49,13 @@ public:
     // The glyph's xMin minus its left side bearing.
     std::optional<float> origin(std::uint16_t glyph, const Face& face, unsigned depth) const;
 
-private:
+  private:
     struct Budget {
         unsigned components = 0;
     };
     std::optional<read::Data> glyph_bytes(std::uint16_t glyph, std::size_t minimum) const;
-    Drawn draw(std::uint16_t glyph, const Transform& transform, Pen& pen, unsigned depth,
-               Budget& budget) const;
-    Drawn composite(read::Data g, const Transform& transform, Pen& pen, unsigned depth,
-                    Budget& budget) const;
+    Drawn draw(std::uint16_t glyph, const Transform& transform, Pen& pen, unsigned depth, Budget& budget) const;
+    Drawn composite(read::Data g, const Transform& transform, Pen& pen, unsigned depth, Budget& budget) const;
 
     read::Data glyf_, loca_;
     std::uint16_t num_glyphs_;

@@ -49,8 +49,7 @@ std::vector<Subtable> subtables(read::Data t) {
 
 namespace {
 
-std::optional<std::int16_t> format0(read::Data v, std::size_t body, std::uint16_t left,
-                                    std::uint16_t right) {
+std::optional<std::int16_t> format0(read::Data v, std::size_t body, std::uint16_t left, std::uint16_t right) {
     auto pairs = v.u16(body);
     if (!pairs) return std::nullopt;
     std::uint32_t key = std::uint32_t{left} << 16 | right;
@@ -78,8 +77,8 @@ std::optional<std::uint16_t> class_value(read::Data v, std::size_t table, std::u
     return v.u16(table + 4 + 2 * std::size_t(glyph - first));
 }
 
-std::optional<std::int16_t> format2(read::Data v, std::size_t body, std::uint16_t glyph_count,
-                                    std::uint16_t left, std::uint16_t right) {
+std::optional<std::int16_t> format2(read::Data v, std::size_t body, std::uint16_t glyph_count, std::uint16_t left,
+                                    std::uint16_t right) {
     if (!v.fits(body, 8)) return std::nullopt;
     std::size_t left_table = *v.u16(body + 2), right_table = *v.u16(body + 4);
     std::size_t array = *v.u16(body + 6);
@@ -92,8 +91,7 @@ std::optional<std::int16_t> format2(read::Data v, std::size_t body, std::uint16_
     return v.i16(at);
 }
 
-std::optional<std::int16_t> format3(read::Data v, std::size_t body, std::uint16_t left,
-                                    std::uint16_t right) {
+std::optional<std::int16_t> format3(read::Data v, std::size_t body, std::uint16_t left, std::uint16_t right) {
     auto glyphs = v.u16(body);
     auto values = v.u8(body + 2), left_classes = v.u8(body + 3), right_classes = v.u8(body + 4);
     if (!glyphs || !values || !left_classes || !right_classes) return std::nullopt;
@@ -111,15 +109,19 @@ std::optional<std::int16_t> format3(read::Data v, std::size_t body, std::uint16_
 
 }  // namespace
 
-std::optional<std::int16_t> value(read::Data table, const Subtable& s, std::uint16_t glyph_count,
-                                  std::uint16_t left, std::uint16_t right) {
+std::optional<std::int16_t> value(read::Data table, const Subtable& s, std::uint16_t glyph_count, std::uint16_t left,
+                                  std::uint16_t right) {
     read::Data v = table.from(s.offset);
     std::size_t body = s.header_size;
     switch (s.format) {
-    case 0: return format0(v, body, left, right);
-    case 2: return format2(v, body, glyph_count, left, right);
-    case 3: return s.apple ? format3(v, body, left, right) : std::nullopt;
-    default: return std::nullopt;
+        case 0:
+            return format0(v, body, left, right);
+        case 2:
+            return format2(v, body, glyph_count, left, right);
+        case 3:
+            return s.apple ? format3(v, body, left, right) : std::nullopt;
+        default:
+            return std::nullopt;
     }
 }
 
@@ -192,8 +194,7 @@ std::optional<std::int32_t> pair_pos(read::Data p, std::uint16_t left, std::uint
 }
 
 // The PairPos subtable behind subtable slot i of a lookup, resolving extensions.
-std::optional<read::Data> pair_subtable(read::Data gpos, std::size_t lookup, std::uint16_t type,
-                                        std::size_t i) {
+std::optional<read::Data> pair_subtable(read::Data gpos, std::size_t lookup, std::uint16_t type, std::size_t i) {
     auto offset = gpos.u16(lookup + 6 + 2 * i);
     if (!offset || lookup + *offset >= gpos.size()) return std::nullopt;
     std::size_t at = lookup + *offset;
@@ -209,8 +210,7 @@ std::optional<read::Data> pair_subtable(read::Data gpos, std::size_t lookup, std
 
 }  // namespace
 
-std::int32_t gpos_pair(read::Data gpos, std::span<const std::size_t> lookups, std::uint16_t left,
-                       std::uint16_t right) {
+std::int32_t gpos_pair(read::Data gpos, std::span<const std::size_t> lookups, std::uint16_t left, std::uint16_t right) {
     std::int64_t sum = 0;
     for (std::size_t lookup : lookups) {
         if (!gpos.fits(lookup, 6)) continue;

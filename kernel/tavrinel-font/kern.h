@@ -26,8 +26,8 @@ struct Subtable {
 
 std::vector<Subtable> subtables(read::Data table);
 
-std::optional<std::int16_t> value(read::Data table, const Subtable& subtable,
-                                  std::uint16_t glyph_count, std::uint16_t left, std::uint16_t right);
+std::optional<std::int16_t> value(read::Data table, const Subtable& subtable, std::uint16_t glyph_count,
+                                  std::uint16_t left, std::uint16_t right);
 
 }  // namespace tavrinel_font::kern
 
@@ -35,7 +35,6 @@ namespace tavrinel_font::kern {
 
 // The summed GPOS pair adjustment of the given lookups (offsets from the
 // start of GPOS), clamped to 16 bits.
-std::int32_t gpos_pair(read::Data gpos, std::span<const std::size_t> lookups, std::uint16_t left,
-                       std::uint16_t right);
+std::int32_t gpos_pair(read::Data gpos, std::span<const std::size_t> lookups, std::uint16_t left, std::uint16_t right);
 
 }  // namespace tavrinel_font::kern

@@ -74,8 +74,8 @@ namespace {
 
 // Appends the feature's lookups when its record carries the wanted tag;
 // false when a structure does not fit, which ends the whole walk.
-bool add_feature(read::Data t, std::size_t features, std::uint16_t feature_count,
-                 std::uint16_t index, std::uint32_t wanted, std::vector<std::uint16_t>& out) {
+bool add_feature(read::Data t, std::size_t features, std::uint16_t feature_count, std::uint16_t index,
+                 std::uint32_t wanted, std::vector<std::uint16_t>& out) {
     if (index >= feature_count) return true;
     std::size_t rec = features + 2 + 6 * std::size_t{index};
     auto tag = t.u32(rec);
@@ -93,8 +93,8 @@ bool add_feature(read::Data t, std::size_t features, std::uint16_t feature_count
     return true;
 }
 
-bool walk_lang_sys(read::Data t, std::size_t lang_sys, std::size_t features,
-                   std::uint16_t feature_count, std::uint32_t wanted, std::vector<std::uint16_t>& out) {
+bool walk_lang_sys(read::Data t, std::size_t lang_sys, std::size_t features, std::uint16_t feature_count,
+                   std::uint32_t wanted, std::vector<std::uint16_t>& out) {
     auto required = t.u16(lang_sys + 2);
     auto count = t.u16(lang_sys + 4);
     if (!required || !count) return false;

@@ -12,7 +12,7 @@
 namespace tavrinel_font::read {
 
 class Data {
-public:
+  public:
     Data() = default;
     explicit Data(std::span<const std::uint8_t> bytes) : bytes_(bytes) {}
 
@@ -20,9 +20,7 @@ public:
     bool empty() const { return bytes_.empty(); }
     std::span<const std::uint8_t> bytes() const { return bytes_; }
 
-    bool fits(std::size_t at, std::size_t length) const {
-        return at <= bytes_.size() && length <= bytes_.size() - at;
-    }
+    bool fits(std::size_t at, std::size_t length) const { return at <= bytes_.size() && length <= bytes_.size() - at; }
 
     std::optional<std::uint8_t> u8(std::size_t at) const {
         if (at >= bytes_.size()) return std::nullopt;
@@ -66,7 +64,7 @@ public:
         return Data(bytes_.subspan(at, length));
     }
 
-private:
+  private:
     std::span<const std::uint8_t> bytes_;
 };
 

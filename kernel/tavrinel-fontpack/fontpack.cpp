@@ -37,7 +37,7 @@ constexpr std::size_t LARGE_PAGE_THRESHOLD = 4 << 20;
 // A font's bytes in pages of their own, filled in one go: faulting tens of
 // megabytes in page by page costs more than hashing them.
 class Bundle::Storage {
-public:
+  public:
     explicit Storage(std::size_t size) : size_(size) {
         if (size == 0) return;
         void* p = ::mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
@@ -54,10 +54,14 @@ public:
     Storage(const Storage&) = delete;
     Storage& operator=(const Storage&) = delete;
 
-    bool ok() const { return data_ != nullptr || size_ == 0; }
-    std::span<std::uint8_t> bytes() { return {data_, size_}; }
+    bool ok() const {
+        return data_ != nullptr || size_ == 0;
+    }
+    std::span<std::uint8_t> bytes() {
+        return {data_, size_};
+    }
 
-private:
+  private:
     std::uint8_t* data_ = nullptr;
     std::size_t size_;
 };
@@ -65,7 +69,7 @@ private:
 namespace {
 
 class File {
-public:
+  public:
     explicit File(const std::filesystem::path& path) : fd_(::open(path.c_str(), O_RDONLY | O_CLOEXEC)) {}
     ~File() {
         if (fd_ >= 0) ::close(fd_);
@@ -92,7 +96,7 @@ public:
         return true;
     }
 
-private:
+  private:
     int fd_;
 };
 

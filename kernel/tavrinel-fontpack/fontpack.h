@@ -32,7 +32,7 @@ std::expected<std::span<const std::uint8_t>, std::string> get(std::string_view n
 // A bundle over any manifest and folder list, with its own cache; get() uses
 // one process-wide bundle over the built-in manifest and search_dirs().
 class Bundle {
-public:
+  public:
     using Folders = std::function<std::vector<std::filesystem::path>()>;
     Bundle(std::span<const Row> rows, Folders folders);
     ~Bundle();
@@ -42,7 +42,7 @@ public:
     // Files read and hashed so far (each verified font once).
     std::size_t files_hashed() const;
 
-private:
+  private:
     class Storage;
 
     std::span<const Row> rows_;

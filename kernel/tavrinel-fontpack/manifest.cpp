@@ -45,6 +45,8 @@ constexpr Row rows[] = {
 
 }  // namespace
 
-std::span<const Row> manifest() { return rows; }
+std::span<const Row> manifest() {
+    return rows;
+}
 
 }  // namespace tavrinel_fontpack

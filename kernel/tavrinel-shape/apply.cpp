@@ -172,7 +172,8 @@ void apply_string(Ctx& c, const ot::Lookup& lookup, std::size_t lookup_index) {
     if (lookup.reverse) {
         for (std::size_t i = b.len; i-- > 0;) {
             const Info& info = b.info[i];
-            if (!(info.mask & c.lookup_mask) || !covered.may_have(info.codepoint) || !c.glyph_filter(info, c.lookup_props))
+            if (!(info.mask & c.lookup_mask) || !covered.may_have(info.codepoint) ||
+                !c.glyph_filter(info, c.lookup_props))
                 continue;
             b.idx = i;
             apply_lookup_here(c, lookup);
@@ -209,26 +210,58 @@ bool apply_lookup_here(Ctx& c, const ot::Lookup& lookup) {
         bool applied = false;
         if (c.is_gsub()) {
             switch (s.type) {
-            case 1: applied = gsub::single(c, sub); break;
-            case 2: applied = gsub::multiple(c, sub); break;
-            case 3: applied = gsub::alternate(c, sub); break;
-            case 4: applied = gsub::ligature(c, sub); break;
-            case 5: applied = context::context(c, sub); break;
-            case 6: applied = context::chain_context(c, sub); break;
-            case 8: applied = gsub::reverse_chain_single(c, sub); break;
-            default: break;
+                case 1:
+                    applied = gsub::single(c, sub);
+                    break;
+                case 2:
+                    applied = gsub::multiple(c, sub);
+                    break;
+                case 3:
+                    applied = gsub::alternate(c, sub);
+                    break;
+                case 4:
+                    applied = gsub::ligature(c, sub);
+                    break;
+                case 5:
+                    applied = context::context(c, sub);
+                    break;
+                case 6:
+                    applied = context::chain_context(c, sub);
+                    break;
+                case 8:
+                    applied = gsub::reverse_chain_single(c, sub);
+                    break;
+                default:
+                    break;
             }
         } else {
             switch (s.type) {
-            case 1: applied = gpos::single(c, sub); break;
-            case 2: applied = gpos::pair(c, sub); break;
-            case 3: applied = gpos::cursive(c, sub); break;
-            case 4: applied = gpos::mark_base(c, sub); break;
-            case 5: applied = gpos::mark_lig(c, sub); break;
-            case 6: applied = gpos::mark_mark(c, sub); break;
-            case 7: applied = context::context(c, sub); break;
-            case 8: applied = context::chain_context(c, sub); break;
-            default: break;
+                case 1:
+                    applied = gpos::single(c, sub);
+                    break;
+                case 2:
+                    applied = gpos::pair(c, sub);
+                    break;
+                case 3:
+                    applied = gpos::cursive(c, sub);
+                    break;
+                case 4:
+                    applied = gpos::mark_base(c, sub);
+                    break;
+                case 5:
+                    applied = gpos::mark_lig(c, sub);
+                    break;
+                case 6:
+                    applied = gpos::mark_mark(c, sub);
+                    break;
+                case 7:
+                    applied = context::context(c, sub);
+                    break;
+                case 8:
+                    applied = context::chain_context(c, sub);
+                    break;
+                default:
+                    break;
             }
         }
         if (applied) return true;
@@ -373,7 +406,8 @@ void apply_records(Ctx& c, std::size_t last, std::size_t match_end, std::span<co
     using std::ptrdiff_t;
     Buffer& b = c.buffer;
     ptrdiff_t count = static_cast<ptrdiff_t>(last) + 1;
-    if (count > static_cast<ptrdiff_t>(MAX_CONTEXT_LENGTH) || static_cast<std::size_t>(count) > c.positions.size()) return;
+    if (count > static_cast<ptrdiff_t>(MAX_CONTEXT_LENGTH) || static_cast<std::size_t>(count) > c.positions.size())
+        return;
     // Positions from here on count from the start of the output side.
     ptrdiff_t mp[MAX_CONTEXT_LENGTH];
     ptrdiff_t bl = static_cast<ptrdiff_t>(b.backtrack_len());

@@ -48,7 +48,7 @@ struct Skipper {
 };
 
 class Ctx {
-public:
+  public:
     Ctx(const ShapeFace& face, int table_index, buffer::Buffer& buffer);
     // Lookups that are not the face's own (synthesised by a shaper).
     Ctx(const ShapeFace& face, const LayoutTableRef& layout, read::Data table, int table_index, buffer::Buffer& buffer);
@@ -97,8 +97,7 @@ bool apply_lookup_here(Ctx& c, const ot::Lookup& lookup);
 bool match_input(Ctx& c, std::size_t count, const Matcher& m, std::size_t& end, unsigned& total_components);
 bool match_backtrack(Ctx& c, std::size_t count, const Matcher& m, std::size_t& start);
 bool match_lookahead(Ctx& c, std::size_t count, const Matcher& m, std::size_t start, std::size_t& end);
-void ligate_input(Ctx& c, std::size_t count, std::size_t match_end, unsigned total_components,
-                  std::uint32_t lig_glyph);
+void ligate_input(Ctx& c, std::size_t count, std::size_t match_end, unsigned total_components, std::uint32_t lig_glyph);
 
 struct LookupRecord {
     std::uint16_t sequence_index = 0, lookup_index = 0;

@@ -21,8 +21,9 @@ constexpr std::size_t MAX_OPS_UNBOUNDED_FROM = std::size_t{1} << 19;
 }  // namespace
 
 void Buffer::set_limits(std::size_t n) {
-    max_len = n > std::numeric_limits<std::size_t>::max() / MAX_LEN_FACTOR ? std::numeric_limits<std::size_t>::max()
-                                                                            : std::max(n * MAX_LEN_FACTOR, MAX_LEN_FLOOR);
+    max_len = n > std::numeric_limits<std::size_t>::max() / MAX_LEN_FACTOR
+                  ? std::numeric_limits<std::size_t>::max()
+                  : std::max(n * MAX_LEN_FACTOR, MAX_LEN_FLOOR);
     max_ops = n < MAX_OPS_UNBOUNDED_FROM
                   ? static_cast<std::int32_t>(std::max(MAX_OPS_FACTOR * static_cast<std::int64_t>(n), MAX_OPS_FLOOR))
                   : std::numeric_limits<std::int32_t>::max();
@@ -51,7 +52,9 @@ bool Buffer::charge(std::int64_t n) {
     return left >= 0;
 }
 
-void Buffer::grow_output(std::size_t size) { out_info.resize(std::max(size, out_info.size() * 2)); }
+void Buffer::grow_output(std::size_t size) {
+    out_info.resize(std::max(size, out_info.size() * 2));
+}
 
 void Buffer::clear() {
     info.clear();

@@ -67,9 +67,7 @@ struct Info {
     bool is_lig_base() const { return (lig_props & 0x10) != 0; }
     // The 1-based component of the ligature this glyph belongs to; 0 for the ligature itself.
     std::uint8_t lig_comp() const { return is_lig_base() ? 0 : lig_props & 0x0F; }
-    std::uint8_t lig_num_comps() const {
-        return (glyph_props & LIGATURE) && is_lig_base() ? lig_props & 0x0F : 1;
-    }
+    std::uint8_t lig_num_comps() const { return (glyph_props & LIGATURE) && is_lig_base() ? lig_props & 0x0F : 1; }
 };
 
 struct Position {
@@ -82,7 +80,7 @@ inline constexpr std::uint8_t ATTACH_MARK = 1;
 inline constexpr std::uint8_t ATTACH_CURSIVE = 2;
 
 class Buffer {
-public:
+  public:
     explicit Buffer(std::size_t initial_length = 0) { set_limits(initial_length); }
 
     // max_len and max_ops follow from the number of characters shaped.
@@ -144,7 +142,7 @@ public:
     // Charges the operation budget; false once it is spent.
     bool charge(std::int64_t n);
 
-private:
+  private:
     // The room check of every output: false (and unsuccessful) past max_len.
     bool make_room(std::size_t produced) {
         if (out_len + produced > max_len) {

@@ -11,7 +11,9 @@ using apply::Matcher;
 using ot::class_def;
 using ot::coverage;
 
-std::uint16_t glyph_of(const buffer::Info& info) { return static_cast<std::uint16_t>(info.codepoint); }
+std::uint16_t glyph_of(const buffer::Info& info) {
+    return static_cast<std::uint16_t>(info.codepoint);
+}
 
 // How a rule's values are compared: as glyph ids, or as classes of a ClassDef
 // (an empty view gives every glyph class 0).

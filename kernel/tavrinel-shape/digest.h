@@ -9,7 +9,7 @@
 namespace tavrinel_shape {
 
 class Digest {
-public:
+  public:
     static Digest full() {
         Digest d;
         d.masks_[0] = d.masks_[1] = d.masks_[2] = ~std::uint64_t{0};
@@ -43,7 +43,7 @@ public:
     // Adds every glyph of a Coverage table; an unreadable one adds all.
     void add_coverage(tavrinel_font::read::Data coverage);
 
-private:
+  private:
     static constexpr unsigned shifts[3] = {0, 4, 9};
     static std::uint64_t bit(int i, std::uint32_t g) { return std::uint64_t{1} << ((g >> shifts[i]) & 63); }
     std::uint64_t masks_[3] = {0, 0, 0};

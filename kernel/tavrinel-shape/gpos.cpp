@@ -21,7 +21,9 @@ using ot::coverage;
 // when offsets are propagated; a longer (or circular) chain is cut.
 constexpr int MAX_CHAIN_WALK = 64;
 
-std::uint16_t glyph_of(const Info& info) { return static_cast<std::uint16_t>(info.codepoint); }
+std::uint16_t glyph_of(const Info& info) {
+    return static_cast<std::uint16_t>(info.codepoint);
+}
 
 // Two bytes per field bit among the low eight.
 std::size_t record_size(std::uint16_t format) {
@@ -99,7 +101,9 @@ std::optional<std::size_t> find_base(Ctx& c, bool (*accept)(const Ctx&, std::siz
     return static_cast<std::size_t>(c.cached_base);
 }
 
-bool in_coverage(read::Data cov, const Info& info) { return coverage(cov, glyph_of(info)).has_value(); }
+bool in_coverage(read::Data cov, const Info& info) {
+    return coverage(cov, glyph_of(info)).has_value();
+}
 
 // Marks go on the first glyph of a multiple substitution's sequence only.
 bool accept_base(const Ctx& c, std::size_t k, read::Data cov) {
@@ -140,8 +144,8 @@ void mark_attach(Ctx& c, Anchor base, Anchor mark, std::size_t b_index) {
 }
 
 // The mark's record and the base anchor at `anchor_at` in `anchors`.
-bool attach_with(Ctx& c, read::Data mark_array, std::uint16_t mark_index, std::uint16_t class_count,
-                 read::Data anchors, std::size_t first_anchor, std::size_t base) {
+bool attach_with(Ctx& c, read::Data mark_array, std::uint16_t mark_index, std::uint16_t class_count, read::Data anchors,
+                 std::size_t first_anchor, std::size_t base) {
     auto record = mark_record(mark_array, mark_index);
     if (!record || record->mark_class >= class_count) return false;
     auto offset = anchors.u16(first_anchor + 2 * std::size_t{record->mark_class});
@@ -252,8 +256,10 @@ bool pair(Ctx& c, read::Data sub) {
         at = *found;
     } else {
         if (sub.size() < 16) return false;
-        read::Data classes1 = table_at(sub, 8).value_or(read::Data()), classes2 = table_at(sub, 10).value_or(read::Data());
-        std::uint16_t class1 = class_def(classes1, glyph_of(b.cur())), class2 = class_def(classes2, glyph_of(b.info[second]));
+        read::Data classes1 = table_at(sub, 8).value_or(read::Data()),
+                   classes2 = table_at(sub, 10).value_or(read::Data());
+        std::uint16_t class1 = class_def(classes1, glyph_of(b.cur())),
+                      class2 = class_def(classes2, glyph_of(b.info[second]));
         std::uint16_t count1 = *sub.u16(12), count2 = *sub.u16(14);
         if (class1 >= count1 || class2 >= count2) return false;
         at = 16 + (std::size_t{class1} * count2 + class2) * (size1 + size2);

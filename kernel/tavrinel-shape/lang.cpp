@@ -47,20 +47,18 @@ std::optional<Tag> new_indic_tag(Tag script) {
 std::string_view three_letter(std::string_view code) {
     if (code.size() != 2) return code;
     const tables::TwoLetter* end = tables::ISO_639_1 + tables::ISO_639_1_COUNT;
-    const tables::TwoLetter* found =
-        std::lower_bound(tables::ISO_639_1, end, code, [](const tables::TwoLetter& row, std::string_view key) {
-            return std::string_view(row.two, 2) < key;
-        });
+    const tables::TwoLetter* found = std::lower_bound(
+        tables::ISO_639_1, end, code,
+        [](const tables::TwoLetter& row, std::string_view key) { return std::string_view(row.two, 2) < key; });
     if (found == end || std::string_view(found->two, 2) != code) return code;
     return {found->three, 3};
 }
 
 const tables::Language* find_language(std::string_view code) {
     const tables::Language* end = tables::LANGUAGES + tables::LANGUAGES_COUNT;
-    const tables::Language* found =
-        std::lower_bound(tables::LANGUAGES, end, code, [](const tables::Language& row, std::string_view key) {
-            return std::string_view(row.code, 3) < key;
-        });
+    const tables::Language* found = std::lower_bound(
+        tables::LANGUAGES, end, code,
+        [](const tables::Language& row, std::string_view key) { return std::string_view(row.code, 3) < key; });
     if (found == end || std::string_view(found->code, 3) != code) return nullptr;
     return found;
 }

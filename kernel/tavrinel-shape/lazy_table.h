@@ -12,7 +12,7 @@ namespace tavrinel_shape {
 
 template <typename T>
 class LazyTable {
-public:
+  public:
     static constexpr std::size_t BLOCK = 256;
 
     explicit LazyTable(std::size_t limit)
@@ -36,7 +36,7 @@ public:
         return block[id % BLOCK];
     }
 
-private:
+  private:
     template <typename Fill>
     T* build(std::atomic<T*>& slot, std::size_t first, const Fill& fill) const {
         std::unique_ptr<T[]> block(new T[BLOCK]);

@@ -139,7 +139,8 @@ void MapBuilder::collect_feature_maps(Map& m) {
             f.mask = GLOBAL_BIT;
         } else {
             f.shift = next_bit;
-            f.mask = static_cast<std::uint32_t>((std::uint64_t{1} << (next_bit + bits)) - (std::uint64_t{1} << next_bit));
+            f.mask =
+                static_cast<std::uint32_t>((std::uint64_t{1} << (next_bit + bits)) - (std::uint64_t{1} << next_bit));
             next_bit += bits;
         }
         m.global_mask |= (info.default_value << f.shift) & f.mask;

@@ -86,7 +86,7 @@ struct TableChoice {
 };
 
 class MapBuilder {
-public:
+  public:
     MapBuilder(const ShapeFace& face, const TableChoice (&choices)[2]);
 
     void add_feature(Tag tag, std::uint32_t flags, std::uint32_t value);
@@ -106,7 +106,7 @@ public:
     std::vector<FeatureInfo> feature_infos;
     bool is_simple = true;
 
-private:
+  private:
     struct BuilderStage {
         std::uint32_t index;
         PauseFn pause;

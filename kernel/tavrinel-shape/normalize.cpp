@@ -13,9 +13,13 @@ using buffer::Buffer;
 using buffer::Info;
 using plan::NormalizationMode;
 
-bool is_scalar(std::uint32_t u) { return u < 0x110000 && !(u >= 0xD800 && u <= 0xDFFF); }
+bool is_scalar(std::uint32_t u) {
+    return u < 0x110000 && !(u >= 0xD800 && u <= 0xDFFF);
+}
 
-bool is_selector(std::uint32_t u) { return (u >= 0xFE00 && u <= 0xFE0F) || (u >= 0xE0100 && u <= 0xE01EF); }
+bool is_selector(std::uint32_t u) {
+    return (u >= 0xFE00 && u <= 0xFE0F) || (u >= 0xE0100 && u <= 0xE01EF);
+}
 
 std::optional<plan::Decomposition> decomposition(const Context& c, std::uint32_t u) {
     if (c.plan.shaper->decompose) return c.plan.shaper->decompose(c.plan, u);
@@ -33,7 +37,9 @@ std::optional<std::uint32_t> composition(const Context& c, std::uint32_t a, std:
     return *composed;
 }
 
-std::uint32_t glyph_or_zero(const Context& c, std::uint32_t u) { return c.face.nominal_glyph(u).value_or(0); }
+std::uint32_t glyph_or_zero(const Context& c, std::uint32_t u) {
+    return c.face.nominal_glyph(u).value_or(0);
+}
 
 void next_char(Buffer& b, std::uint32_t glyph) {
     b.cur().glyph = glyph;
@@ -73,7 +79,8 @@ void selector_cluster(const Context& c, Buffer& b, std::size_t end) {
     if (b.idx < end && b.successful) next_char(b, glyph_or_zero(c, b.cur().codepoint));
 }
 
-void decompose_phase(const Context& c, Buffer& b, bool might_short_circuit, bool always_short_circuit, bool& all_simple) {
+void decompose_phase(const Context& c, Buffer& b, bool might_short_circuit, bool always_short_circuit,
+                     bool& all_simple) {
     b.clear_output();
     std::size_t count = b.len;
     while (b.idx < count && b.successful) {
@@ -166,19 +173,36 @@ void compose_phase(const Context& c, Buffer& b) {
 
 std::uint8_t space_kind(std::uint32_t u) {
     switch (u) {
-    case 0x0020: case 0x00A0: return 18;
-    case 0x2001: case 0x2003: case 0x3000: return 1;
-    case 0x2000: case 0x2002: return 2;
-    case 0x2004: return 3;
-    case 0x2005: return 4;
-    case 0x2009: return 5;
-    case 0x2006: return 6;
-    case 0x200A: return 16;
-    case 0x205F: return 17;
-    case 0x2007: return 19;
-    case 0x2008: return 20;
-    case 0x202F: return 21;
-    default: return 0;
+        case 0x0020:
+        case 0x00A0:
+            return 18;
+        case 0x2001:
+        case 0x2003:
+        case 0x3000:
+            return 1;
+        case 0x2000:
+        case 0x2002:
+            return 2;
+        case 0x2004:
+            return 3;
+        case 0x2005:
+            return 4;
+        case 0x2009:
+            return 5;
+        case 0x2006:
+            return 6;
+        case 0x200A:
+            return 16;
+        case 0x205F:
+            return 17;
+        case 0x2007:
+            return 19;
+        case 0x2008:
+            return 20;
+        case 0x202F:
+            return 21;
+        default:
+            return 0;
     }
 }
 

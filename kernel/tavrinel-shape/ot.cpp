@@ -10,7 +10,6 @@ namespace {
 constexpr std::uint16_t USE_MARK_FILTERING_SET = 0x0010;
 constexpr std::uint16_t REVERSE_CHAINING = 8;
 
-
 }  // namespace
 
 std::optional<std::uint16_t> coverage(read::Data t, std::uint32_t glyph32) {

@@ -26,7 +26,7 @@ struct Lookup {
 };
 
 class LayoutTable {
-public:
+  public:
     // table is the whole GSUB or GPOS table, offset its position in the font.
     LayoutTable(read::Data table, std::size_t offset, bool is_gsub);
 

@@ -154,7 +154,8 @@ Plan Plan::build(const ShapeFace& face, std::optional<Tag> script, bool rtl, std
     } else {
         p.apply_gpos = gpos_usable;
         p.apply_kern = face.kern_offset && shaper.fallback_position;
-        p.zero_marks = zeroing && !(p.apply_kern && has_kern_subtable(face, [](const auto& s) { return s.format == 1; }));
+        p.zero_marks =
+            zeroing && !(p.apply_kern && has_kern_subtable(face, [](const auto& s) { return s.format == 1; }));
     }
     p.adjust_mark_positioning_when_zeroing =
         !p.apply_gpos && !(p.apply_kern && has_kern_subtable(face, [](const auto& s) { return s.cross_stream; }));

@@ -36,7 +36,13 @@ struct Feature {
     bool operator==(const Feature&) const = default;
 };
 
-enum class NormalizationMode : std::uint8_t { None, Decomposed, ComposedDiacritics, ComposedDiacriticsNoShortCircuit, Auto };
+enum class NormalizationMode : std::uint8_t {
+    None,
+    Decomposed,
+    ComposedDiacritics,
+    ComposedDiacriticsNoShortCircuit,
+    Auto
+};
 enum class ZeroWidthMarks : std::uint8_t { None, ByGdefEarly, ByGdefLate };
 
 // What a complex shaper keeps per plan.
@@ -69,7 +75,7 @@ struct Shaper {
 
 // The plan under construction, as the shapers' feature hooks see it.
 class Planner {
-public:
+  public:
     Planner(const ShapeFace& face, std::optional<Tag> script, bool rtl, const map::TableChoice (&choices)[2],
             const Shaper& shaper);
 
@@ -82,10 +88,10 @@ public:
 };
 
 class Plan {
-public:
+  public:
     // Never fails: unreadable tables give a plan without lookups.
-    static Plan build(const ShapeFace& face, std::optional<Tag> script, bool rtl, std::optional<std::string_view> language,
-                      const std::vector<Feature>& features);
+    static Plan build(const ShapeFace& face, std::optional<Tag> script, bool rtl,
+                      std::optional<std::string_view> language, const std::vector<Feature>& features);
 
     map::Map map;
     const Shaper* shaper = nullptr;

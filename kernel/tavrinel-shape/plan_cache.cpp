@@ -6,7 +6,9 @@ namespace tavrinel_shape {
 
 namespace {
 
-void mix(std::size_t& h, std::size_t v) { h ^= v + 0x9E3779B97F4A7C15ull + (h << 6) + (h >> 2); }
+void mix(std::size_t& h, std::size_t v) {
+    h ^= v + 0x9E3779B97F4A7C15ull + (h << 6) + (h >> 2);
+}
 
 }  // namespace
 
@@ -23,8 +25,7 @@ std::size_t PlanCache::KeyHash::operator()(const Key& k) const {
     return h;
 }
 
-std::shared_ptr<const plan::Plan> PlanCache::get(const ShapeFace& face, Tag script, bool rtl,
-                                                 std::string_view language,
+std::shared_ptr<const plan::Plan> PlanCache::get(const ShapeFace& face, Tag script, bool rtl, std::string_view language,
                                                  const std::vector<plan::Feature>& features) {
     Key key{script, rtl, std::string(language), features};
     std::lock_guard guard(lock_);

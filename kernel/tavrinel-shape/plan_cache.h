@@ -19,7 +19,7 @@ namespace tavrinel_shape {
 class ShapeFace;
 
 class PlanCache {
-public:
+  public:
     // A document mixes a handful of scripts, languages and kerning switches;
     // 64 plans hold all of them, while a document that names thousands of
     // languages costs at most 64 plans per face.
@@ -33,7 +33,7 @@ public:
 
     std::size_t size() const;
 
-private:
+  private:
     struct Key {
         Tag script;
         bool rtl;

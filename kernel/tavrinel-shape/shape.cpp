@@ -95,8 +95,8 @@ void map_glyphs(const plan::Plan& plan, const ShapeFace& face, Buffer& b) {
         info.glyph_props = face.glyph_props(info.codepoint);
         info.lig_props = 0;
         if (plan.fallback_glyph_classes)
-            info.glyph_props = info.category() == unicode::Mn && !info.ignorable_unsubstituted() ? buffer::MARK
-                                                                                                   : buffer::BASE_GLYPH;
+            info.glyph_props =
+                info.category() == unicode::Mn && !info.ignorable_unsubstituted() ? buffer::MARK : buffer::BASE_GLYPH;
     }
 }
 
@@ -114,26 +114,37 @@ void space_widths(const ShapeFace& face, Buffer& b) {
         std::int32_t& advance = b.pos[i].x_advance;
         std::uint8_t kind = static_cast<std::uint8_t>(info.props >> 8);
         switch (kind) {
-        case 1: case 2: case 3: case 4: case 5: case 6: case 16:
-            advance = static_cast<std::int32_t>((u + kind / 2) / kind);
-            break;
-        case 17: advance = static_cast<std::int32_t>(u * 4 / 18); break;
-        case 19:
-            if (!face.has_cmap()) break;
-            for (std::uint32_t d = '0'; d <= '9'; ++d)
-                if (auto g = face.nominal_glyph(d)) {
-                    advance = face.advance(*g);
-                    break;
-                }
-            break;
-        case 20: {
-            auto g = face.nominal_glyph('.');
-            if (!g) g = face.nominal_glyph(',');
-            if (g) advance = face.advance(*g);
-            break;
-        }
-        case 21: advance /= 2; break;
-        default: break;
+            case 1:
+            case 2:
+            case 3:
+            case 4:
+            case 5:
+            case 6:
+            case 16:
+                advance = static_cast<std::int32_t>((u + kind / 2) / kind);
+                break;
+            case 17:
+                advance = static_cast<std::int32_t>(u * 4 / 18);
+                break;
+            case 19:
+                if (!face.has_cmap()) break;
+                for (std::uint32_t d = '0'; d <= '9'; ++d)
+                    if (auto g = face.nominal_glyph(d)) {
+                        advance = face.advance(*g);
+                        break;
+                    }
+                break;
+            case 20: {
+                auto g = face.nominal_glyph('.');
+                if (!g) g = face.nominal_glyph(',');
+                if (g) advance = face.advance(*g);
+                break;
+            }
+            case 21:
+                advance /= 2;
+                break;
+            default:
+                break;
         }
     }
 }
@@ -157,7 +168,8 @@ void legacy_kern(const plan::Plan& plan, const ShapeFace& face, Buffer& b) {
                 j = k + 1;
                 continue;
             }
-            auto v = tavrinel_font::kern::value(table, s, face.face.num_glyphs, static_cast<std::uint16_t>(b.info[j].codepoint),
+            auto v = tavrinel_font::kern::value(table, s, face.face.num_glyphs,
+                                                static_cast<std::uint16_t>(b.info[j].codepoint),
                                                 static_cast<std::uint16_t>(b.info[k].codepoint));
             if (v && *v != 0) {
                 std::int32_t first = *v >> 1, second = *v - first;
@@ -304,10 +316,12 @@ std::vector<GlyphPosition> shape(const ShapeFace& face, const plan::Plan& plan, 
     set_advances(face, b);
     if (b.scratch_flags & buffer::HAS_SPACE_FALLBACK) space_widths(face, b);
     bool adjust = plan.adjust_mark_positioning_when_zeroing && !b.direction;
-    if (plan.zero_marks && shaper.zero_width_marks == plan::ZeroWidthMarks::ByGdefEarly) zero_mark_widths_by_gdef(b, adjust);
+    if (plan.zero_marks && shaper.zero_width_marks == plan::ZeroWidthMarks::ByGdefEarly)
+        zero_mark_widths_by_gdef(b, adjust);
     if (plan.apply_gpos) apply_table(plan, face, b, map::GPOS);
     if (plan.apply_kern && plan.requested_kerning && face.kern_offset) legacy_kern(plan, face, b);
-    if (plan.zero_marks && shaper.zero_width_marks == plan::ZeroWidthMarks::ByGdefLate) zero_mark_widths_by_gdef(b, adjust);
+    if (plan.zero_marks && shaper.zero_width_marks == plan::ZeroWidthMarks::ByGdefLate)
+        zero_mark_widths_by_gdef(b, adjust);
     if (b.scratch_flags & buffer::HAS_IGNORABLES) zero_ignorables(b);
     if (b.scratch_flags & buffer::HAS_ATTACHMENT) propagate_attachments(b);
     if (plan.fallback_mark_positioning) fallback::position_marks(plan, face, b, adjust);
@@ -319,8 +333,12 @@ std::vector<GlyphPosition> shape(const ShapeFace& face, const plan::Plan& plan, 
     std::vector<GlyphPosition> out(b.len);
     for (std::size_t i = 0; i < b.len; ++i) {
         const Position& p = b.pos[i];
-        out[i] = {static_cast<std::uint16_t>(b.info[i].codepoint), b.info[i].cluster, p.x_advance, p.y_advance,
-                  p.x_offset, p.y_offset};
+        out[i] = {static_cast<std::uint16_t>(b.info[i].codepoint),
+                  b.info[i].cluster,
+                  p.x_advance,
+                  p.y_advance,
+                  p.x_offset,
+                  p.y_offset};
     }
     return out;
 }

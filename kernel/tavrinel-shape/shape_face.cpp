@@ -20,14 +20,14 @@ struct Lengths {
 // Fonts whose GDEF classes contradict their own GSUB and GPOS (known
 // shipped versions); they shape better with classes from Unicode.
 constexpr Lengths GDEF_BLOCKLIST[] = {
-    {442, 2874, 42038},   {430, 2874, 40662},   {442, 2874, 39116},   {430, 2874, 39374},   {490, 3046, 41638},
-    {478, 3046, 41902},   {898, 12554, 46470},  {910, 12566, 47732},  {928, 23298, 59332},  {940, 23310, 60732},
-    {964, 23836, 60072},  {976, 23832, 61456},  {994, 24474, 60336},  {1006, 24470, 61740}, {1006, 24576, 61346},
-    {1018, 24572, 62828}, {1006, 24576, 61352}, {1018, 24572, 62834}, {832, 7324, 47162},   {844, 7302, 45474},
-    {180, 13054, 7254},   {192, 12638, 7254},   {192, 12690, 7254},   {188, 248, 3852},     {188, 264, 3426},
-    {1058, 47032, 11818}, {1046, 47030, 12600}, {1058, 71796, 16770}, {1046, 71790, 17862}, {1046, 71788, 17112},
+    {442, 2874, 42038},   {430, 2874, 40662},    {442, 2874, 39116},    {430, 2874, 39374},   {490, 3046, 41638},
+    {478, 3046, 41902},   {898, 12554, 46470},   {910, 12566, 47732},   {928, 23298, 59332},  {940, 23310, 60732},
+    {964, 23836, 60072},  {976, 23832, 61456},   {994, 24474, 60336},   {1006, 24470, 61740}, {1006, 24576, 61346},
+    {1018, 24572, 62828}, {1006, 24576, 61352},  {1018, 24572, 62834},  {832, 7324, 47162},   {844, 7302, 45474},
+    {180, 13054, 7254},   {192, 12638, 7254},    {192, 12690, 7254},    {188, 248, 3852},     {188, 264, 3426},
+    {1058, 47032, 11818}, {1046, 47030, 12600},  {1058, 71796, 16770},  {1046, 71790, 17862}, {1046, 71788, 17112},
     {1058, 71794, 17514}, {1330, 109904, 57938}, {1330, 109904, 58972}, {1004, 59092, 14836}, {588, 5078, 14418},
-    {588, 5078, 14238},   {894, 17162, 33960},  {894, 17154, 34472},  {816, 7868, 17052},   {816, 7868, 17138},
+    {588, 5078, 14238},   {894, 17162, 33960},   {894, 17154, 34472},   {816, 7868, 17052},   {816, 7868, 17138},
 };
 
 const tavrinel_font::TableRecord* find_table(const tavrinel_font::Face& face, std::uint32_t t) {
@@ -56,7 +56,8 @@ Gdef read_gdef(read::Data g, std::size_t offset) {
         std::size_t sets = *g.u16(12);
         auto format = g.u16(sets), count = g.u16(sets + 2);
         if (sets != 0 && format == 1 && count && *count != 0)
-            for (std::size_t i = 0; i < *count; ++i) out.mark_sets.push_back(sets + g.u32(sets + 4 + 4 * i).value_or(0));
+            for (std::size_t i = 0; i < *count; ++i)
+                out.mark_sets.push_back(sets + g.u32(sets + 4 + 4 * i).value_or(0));
     }
     return out;
 }
@@ -114,10 +115,13 @@ ShapeFace::ShapeFace(tavrinel_font::Face f) : face(std::move(f)) {
     read::Data bytes(face.bytes());
     auto gsub_record = find_table(face, read::tag("GSUB")), gpos_record = find_table(face, read::tag("GPOS"));
     auto gdef_record = find_table(face, read::tag("GDEF")), kern_record = find_table(face, read::tag("kern"));
-    if (gsub_record) gsub = build_layout(*bytes.slice(gsub_record->offset, gsub_record->length), gsub_record->offset, true);
-    if (gpos_record) gpos = build_layout(*bytes.slice(gpos_record->offset, gpos_record->length), gpos_record->offset, false);
+    if (gsub_record)
+        gsub = build_layout(*bytes.slice(gsub_record->offset, gsub_record->length), gsub_record->offset, true);
+    if (gpos_record)
+        gpos = build_layout(*bytes.slice(gpos_record->offset, gpos_record->length), gpos_record->offset, false);
     if (gdef_record) {
-        Lengths lengths{gdef_record->length, gsub_record ? gsub_record->length : 0, gpos_record ? gpos_record->length : 0};
+        Lengths lengths{gdef_record->length, gsub_record ? gsub_record->length : 0,
+                        gpos_record ? gpos_record->length : 0};
         if (std::find(std::begin(GDEF_BLOCKLIST), std::end(GDEF_BLOCKLIST), lengths) == std::end(GDEF_BLOCKLIST))
             gdef = read_gdef(*bytes.slice(gdef_record->offset, gdef_record->length), gdef_record->offset);
     }
@@ -151,7 +155,8 @@ read::Data ShapeFace::kern_bytes() const {
 std::uint16_t ShapeFace::glyph_props(std::uint32_t glyph) const {
     if (!has_glyph_classes()) return 0;
     if (glyph < props_cache_->limit())
-        return props_cache_->get(glyph, [this](std::size_t g) { return uncached_glyph_props(static_cast<std::uint32_t>(g)); });
+        return props_cache_->get(glyph,
+                                 [this](std::size_t g) { return uncached_glyph_props(static_cast<std::uint32_t>(g)); });
     return uncached_glyph_props(glyph);
 }
 
@@ -159,13 +164,16 @@ std::uint16_t ShapeFace::uncached_glyph_props(std::uint32_t glyph) const {
     read::Data g = gdef_bytes();
     auto id = static_cast<std::uint16_t>(glyph);
     switch (class_def(g.from(gdef->glyph_classes), id)) {
-    case 1: return buffer::BASE_GLYPH;
-    case 2: return buffer::LIGATURE;
-    case 3: {
-        std::uint16_t attach = gdef->mark_attach_classes ? class_def(g.from(*gdef->mark_attach_classes), id) : 0;
-        return static_cast<std::uint16_t>(buffer::MARK | (attach << 8));
-    }
-    default: return 0;
+        case 1:
+            return buffer::BASE_GLYPH;
+        case 2:
+            return buffer::LIGATURE;
+        case 3: {
+            std::uint16_t attach = gdef->mark_attach_classes ? class_def(g.from(*gdef->mark_attach_classes), id) : 0;
+            return static_cast<std::uint16_t>(buffer::MARK | (attach << 8));
+        }
+        default:
+            return 0;
     }
 }
 
@@ -181,10 +189,11 @@ std::uint16_t ShapeFace::cmap_glyph(std::uint32_t u) const {
 
 std::optional<std::uint16_t> ShapeFace::nominal_glyph(std::uint32_t u) const {
     if (!cmap_) return std::nullopt;
-    std::uint16_t g = u < CACHED_CHARACTERS ? nominal_cache_->get(u, [this](std::size_t c) {
-        return uncached_nominal_glyph(static_cast<std::uint32_t>(c));
-    })
-                                            : uncached_nominal_glyph(u);
+    std::uint16_t g =
+        u < CACHED_CHARACTERS
+            ? nominal_cache_->get(
+                  u, [this](std::size_t c) { return uncached_nominal_glyph(static_cast<std::uint32_t>(c)); })
+            : uncached_nominal_glyph(u);
     if (g == 0) return std::nullopt;
     return g;
 }

@@ -32,7 +32,7 @@ struct LayoutTableRef {
 };
 
 class ShapeFace {
-public:
+  public:
     explicit ShapeFace(tavrinel_font::Face face);
     ShapeFace(ShapeFace&&) = default;
 
@@ -65,7 +65,7 @@ public:
     std::uint16_t advance(std::uint32_t glyph) const;
     bool has_hmtx() const { return hmtx_.size() > 0; }
 
-private:
+  private:
     std::uint16_t uncached_glyph_props(std::uint32_t glyph) const;
     std::uint16_t uncached_nominal_glyph(std::uint32_t u) const;
 

@@ -27,9 +27,9 @@ std::uint8_t remap_class(std::uint8_t c) {
         std::array<std::uint8_t, 256> m{};
         for (unsigned i = 0; i < 256; ++i) m[i] = std::uint8_t(i);
         constexpr std::uint8_t pairs[][2] = {
-            {10, 22}, {11, 15}, {12, 16}, {13, 17}, {14, 23}, {15, 18}, {16, 19}, {17, 20}, {18, 21}, {19, 14},
-            {20, 24}, {21, 12}, {22, 25}, {23, 13}, {24, 10}, {25, 11}, {27, 28}, {28, 29}, {29, 30}, {30, 31},
-            {31, 32}, {32, 33}, {33, 27}, {84, 0},   {91, 0},   {103, 3},  {130, 132}, {132, 131},
+            {10, 22}, {11, 15}, {12, 16}, {13, 17}, {14, 23}, {15, 18}, {16, 19},   {17, 20},   {18, 21}, {19, 14},
+            {20, 24}, {21, 12}, {22, 25}, {23, 13}, {24, 10}, {25, 11}, {27, 28},   {28, 29},   {29, 30}, {30, 31},
+            {31, 32}, {32, 33}, {33, 27}, {84, 0},  {91, 0},  {103, 3}, {130, 132}, {132, 131},
         };
         for (const auto& p : pairs) m[p[0]] = p[1];
         return m;
@@ -50,7 +50,9 @@ const TwoStage& class_table() {
     return table;
 }
 
-bool is_regional_indicator(std::uint32_t u) { return u >= 0x1F1E6 && u <= 0x1F1FF; }
+bool is_regional_indicator(std::uint32_t u) {
+    return u >= 0x1F1E6 && u <= 0x1F1FF;
+}
 
 // Which characters normalisation has to look up at all; most text has
 // nothing to decompose and few marks that compose.
@@ -85,21 +87,33 @@ std::uint8_t general_category(std::uint32_t u) {
     return category_table()(u);
 }
 
-std::uint8_t modified_class(std::uint32_t u) { return class_table()(u); }
+std::uint8_t modified_class(std::uint32_t u) {
+    return class_table()(u);
+}
 
 bool is_default_ignorable(std::uint32_t u) {
     if (u < 0x00AD) return false;
     switch (u >> 8) {
-    case 0x00: return u == 0x00AD;
-    case 0x03: return u == 0x034F;
-    case 0x06: return u == 0x061C;
-    case 0x17: return u == 0x17B4 || u == 0x17B5;
-    case 0x18: return u >= 0x180B && u <= 0x180E;
-    case 0x20: return (u >= 0x200B && u <= 0x200F) || (u >= 0x202A && u <= 0x202E) || (u >= 0x2060 && u <= 0x206F);
-    case 0xFE: return u <= 0xFE0F || u == 0xFEFF;
-    case 0xFF: return u >= 0xFFF0 && u <= 0xFFF8;
-    case 0x1D1: return u >= 0x1D173 && u <= 0x1D17A;
-    default: return u >= 0xE0000 && u <= 0xE0FFF;
+        case 0x00:
+            return u == 0x00AD;
+        case 0x03:
+            return u == 0x034F;
+        case 0x06:
+            return u == 0x061C;
+        case 0x17:
+            return u == 0x17B4 || u == 0x17B5;
+        case 0x18:
+            return u >= 0x180B && u <= 0x180E;
+        case 0x20:
+            return (u >= 0x200B && u <= 0x200F) || (u >= 0x202A && u <= 0x202E) || (u >= 0x2060 && u <= 0x206F);
+        case 0xFE:
+            return u <= 0xFE0F || u == 0xFEFF;
+        case 0xFF:
+            return u >= 0xFFF0 && u <= 0xFFF8;
+        case 0x1D1:
+            return u >= 0x1D173 && u <= 0x1D17A;
+        default:
+            return u >= 0xE0000 && u <= 0xE0FFF;
     }
 }
 
@@ -166,8 +180,8 @@ void set_properties(buffer::Buffer& b) {
         } else if (info.is_zwj()) {
             info.props |= CONTINUATION;
             scratch |= buffer::HAS_CONTINUATIONS;
-            if (i + 1 < b.len &&
-                (tavrinel_unicode::linebreak::flags(b.info[i + 1].codepoint) & tavrinel_unicode::linebreak::EXTENDED_PICTOGRAPHIC)) {
+            if (i + 1 < b.len && (tavrinel_unicode::linebreak::flags(b.info[i + 1].codepoint) &
+                                  tavrinel_unicode::linebreak::EXTENDED_PICTOGRAPHIC)) {
                 ++i;
                 init_props(b.info[i], scratch);
                 b.info[i].props |= CONTINUATION;

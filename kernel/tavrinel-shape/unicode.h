@@ -10,8 +10,36 @@ namespace tavrinel_shape::unicode {
 
 // General category numbers as the Unicode library gives them.
 enum Category : std::uint8_t {
-    Cc, Cf, Cn, Co, Cs, Ll, Lm, Lo, Lt, Lu, Mc, Me, Mn, Nd, Nl, No,
-    Pc, Pd, Pe, Pf, Pi, Po, Ps, Sc, Sk, Sm, So, Zl, Zp, Zs,
+    Cc,
+    Cf,
+    Cn,
+    Co,
+    Cs,
+    Ll,
+    Lm,
+    Lo,
+    Lt,
+    Lu,
+    Mc,
+    Me,
+    Mn,
+    Nd,
+    Nl,
+    No,
+    Pc,
+    Pd,
+    Pe,
+    Pf,
+    Pi,
+    Po,
+    Ps,
+    Sc,
+    Sk,
+    Sm,
+    So,
+    Zl,
+    Zp,
+    Zs,
 };
 
 // Cn for anything that is not a scalar value.
@@ -24,8 +52,12 @@ bool may_decompose(std::uint32_t u);
 // False when no canonical composition has u as its second character.
 bool may_compose_after(std::uint32_t u);
 
-inline bool is_mark_category(std::uint8_t gc) { return gc >= Mc && gc <= Mn; }
-inline bool is_letter_category(std::uint8_t gc) { return gc >= Ll && gc <= Lu; }
+inline bool is_mark_category(std::uint8_t gc) {
+    return gc >= Mc && gc <= Mn;
+}
+inline bool is_letter_category(std::uint8_t gc) {
+    return gc >= Ll && gc <= Lu;
+}
 
 void init_props(buffer::Info& info, std::uint32_t& scratch_flags);
 

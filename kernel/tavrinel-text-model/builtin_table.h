@@ -8,10 +8,10 @@ namespace tavrinel_text_model::builtin {
 inline constexpr std::int64_t POINT = 12700;
 
 struct HeadingRow {
-  std::int64_t size;
-  std::uint32_t color;
-  bool italic;
-  std::int64_t space_before;
+    std::int64_t size;
+    std::uint32_t color;
+    bool italic;
+    std::int64_t space_before;
 };
 
 // Headings 1 to 9.

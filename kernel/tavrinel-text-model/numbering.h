@@ -17,16 +17,16 @@
 namespace tavrinel_text_model::numbering {
 
 enum class NumFormat : std::uint8_t {
-  Decimal,
-  DecimalZero,
-  LowerLetter,
-  UpperLetter,
-  LowerRoman,
-  UpperRoman,
-  RussianLower,
-  RussianUpper,
-  Bullet,
-  None,
+    Decimal,
+    DecimalZero,
+    LowerLetter,
+    UpperLetter,
+    LowerRoman,
+    UpperRoman,
+    RussianLower,
+    RussianUpper,
+    Bullet,
+    None,
 };
 
 enum class Suffix : std::uint8_t { Tab, Space, Nothing };
@@ -36,70 +36,70 @@ std::string_view name_of(NumFormat f);
 std::string_view name_of(Suffix s);
 
 struct Level {
-  std::uint32_t start = 1;
-  NumFormat format = NumFormat::Decimal;
-  std::optional<std::string> paragraph_style;
-  std::string text;
-  styles::Alignment align = styles::Alignment::Left;
-  styles::ParaProps para_props;
-  styles::CharProps char_props;
-  Suffix suffix = Suffix::Tab;
-  bool legal = false;
-  bool operator==(const Level&) const = default;
+    std::uint32_t start = 1;
+    NumFormat format = NumFormat::Decimal;
+    std::optional<std::string> paragraph_style;
+    std::string text;
+    styles::Alignment align = styles::Alignment::Left;
+    styles::ParaProps para_props;
+    styles::CharProps char_props;
+    Suffix suffix = Suffix::Tab;
+    bool legal = false;
+    bool operator==(const Level&) const = default;
 };
 
 struct AbstractNum {
-  std::map<std::uint8_t, Level> levels;
-  bool operator==(const AbstractNum&) const = default;
+    std::map<std::uint8_t, Level> levels;
+    bool operator==(const AbstractNum&) const = default;
 };
 
 struct OutlineLink {
-  std::uint32_t base = 0;
-  bool restart_each = false;
-  bool operator==(const OutlineLink&) const = default;
+    std::uint32_t base = 0;
+    bool restart_each = false;
+    bool operator==(const OutlineLink&) const = default;
 };
 
 struct Num {
-  std::uint32_t abstract_id = 0;
-  std::map<std::uint8_t, std::uint32_t> start_overrides;
-  std::map<std::uint8_t, Level> level_overrides;
-  std::optional<OutlineLink> outline;
-  bool operator==(const Num&) const = default;
+    std::uint32_t abstract_id = 0;
+    std::map<std::uint8_t, std::uint32_t> start_overrides;
+    std::map<std::uint8_t, Level> level_overrides;
+    std::optional<OutlineLink> outline;
+    bool operator==(const Num&) const = default;
 };
 
 struct OutlineBase {
-  bool valid = false;
-  std::uint32_t base = 0;
-  bool operator==(const OutlineBase&) const = default;
+    bool valid = false;
+    std::uint32_t base = 0;
+    bool operator==(const OutlineBase&) const = default;
 };
 
 struct NumberingDefs {
-  std::map<std::uint32_t, AbstractNum> abstracts;
-  std::map<std::uint32_t, Num> nums;
+    std::map<std::uint32_t, AbstractNum> abstracts;
+    std::map<std::uint32_t, Num> nums;
 
-  // The effective level of instance `num` at `level`, as an owned copy.
-  std::optional<Level> level(std::uint32_t num, std::uint8_t level) const;
-  OutlineBase outline_base(std::uint32_t num) const;
-  bool operator==(const NumberingDefs&) const = default;
+    // The effective level of instance `num` at `level`, as an owned copy.
+    std::optional<Level> level(std::uint32_t num, std::uint8_t level) const;
+    OutlineBase outline_base(std::uint32_t num) const;
+    bool operator==(const NumberingDefs&) const = default;
 };
 
 struct Numbered {
-  Level level;
-  std::string label;
+    Level level;
+    std::string label;
 };
 
 struct Numberer {
-  // Levels 0 to 8 are counted; deeper indices share the counter of level 8.
-  static constexpr std::size_t LEVELS = 9;
-  using Counters = std::array<std::optional<std::uint32_t>, LEVELS>;
+    // Levels 0 to 8 are counted; deeper indices share the counter of level 8.
+    static constexpr std::size_t LEVELS = 9;
+    using Counters = std::array<std::optional<std::uint32_t>, LEVELS>;
 
-  // The paragraph's effective level and label; nothing (state unchanged) for
-  // a missing level, an invalid outline link or an exhausted counter.
-  std::optional<Numbered> next(const NumberingDefs& defs, std::uint32_t num, std::uint8_t level);
+    // The paragraph's effective level and label; nothing (state unchanged) for
+    // a missing level, an invalid outline link or an exhausted counter.
+    std::optional<Numbered> next(const NumberingDefs& defs, std::uint32_t num, std::uint8_t level);
 
-  std::map<std::uint32_t, Counters> counters;  // per list key
-  std::set<std::pair<std::uint32_t, std::uint8_t>> applied_starts;  // (instance, level) starts applied once
-  bool operator==(const Numberer&) const = default;
+    std::map<std::uint32_t, Counters> counters;                       // per list key
+    std::set<std::pair<std::uint32_t, std::uint8_t>> applied_starts;  // (instance, level) starts applied once
+    bool operator==(const Numberer&) const = default;
 };
 
 // Past this value roman numerals give way to decimal digits, so a hostile

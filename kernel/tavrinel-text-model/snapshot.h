@@ -5,8 +5,8 @@
 // proportion to its length.
 #pragma once
 
-#include "tavrinel-core/units.h"
 #include "tavrinel-base/try.h"
+#include "tavrinel-core/units.h"
 #include "tavrinel-text-model/document.h"
 #include "tavrinel-wire/wire.h"
 
@@ -15,11 +15,11 @@ namespace tavrinel_wire {
 // An enumeration: its variant number as a varint, checked against the count.
 template <class E, std::uint64_t Variants>
 struct EnumWire {
-  static void put(const E& v, Bytes& out) { put_tag(out, static_cast<std::uint64_t>(v)); }
-  static Result<E> take(Reader& r) {
-    TAVRINEL_LET(t, r.tag(Variants));
-    return static_cast<E>(t);
-  }
+    static void put(const E& v, Bytes& out) { put_tag(out, static_cast<std::uint64_t>(v)); }
+    static Result<E> take(Reader& r) {
+        TAVRINEL_LET(t, r.tag(Variants));
+        return static_cast<E>(t);
+    }
 };
 
 namespace text_model = tavrinel_text_model;
@@ -68,21 +68,21 @@ struct Wire<text_model::properties::PropertySource> : EnumWire<text_model::prope
 // An owned box is written as its content and counts one level of nesting.
 template <class T>
 struct Wire<text_model::Box<T>> {
-  static void put(const text_model::Box<T>& v, Bytes& out) { tavrinel_wire::put(out, *v); }
-  static Result<text_model::Box<T>> take(Reader& r) {
-    TAVRINEL_TRY(r.enter());
-    TAVRINEL_LET(v, tavrinel_wire::take<T>(r));
-    r.leave();
-    return text_model::Box<T>(std::move(v));
-  }
+    static void put(const text_model::Box<T>& v, Bytes& out) { tavrinel_wire::put(out, *v); }
+    static Result<text_model::Box<T>> take(Reader& r) {
+        TAVRINEL_TRY(r.enter());
+        TAVRINEL_LET(v, tavrinel_wire::take<T>(r));
+        r.leave();
+        return text_model::Box<T>(std::move(v));
+    }
 };
 
 #define TAVRINEL_TEXT_MODEL_WIRE(T)              \
-  template <>                                    \
-  struct Wire<T> {                               \
-    static void put(const T& v, Bytes& out);     \
-    static Result<T> take(Reader& r);            \
-  }
+    template <>                                  \
+    struct Wire<T> {                             \
+        static void put(const T& v, Bytes& out); \
+        static Result<T> take(Reader& r);        \
+    }
 
 TAVRINEL_TEXT_MODEL_WIRE(text_model::styles::FontSet);
 TAVRINEL_TEXT_MODEL_WIRE(text_model::styles::Border);

@@ -18,30 +18,29 @@ constexpr Pair WINGDINGS[] = {
 };
 
 constexpr Pair SYMBOL[] = {
-    {0x2D, 0x2212}, {0xA8, 0x2666}, {0xAE, 0x2192}, {0xB0, 0x00B0},
-    {0xB4, 0x00D7}, {0xB7, 0x2022}, {0xD8, 0x00AC},
+    {0x2D, 0x2212}, {0xA8, 0x2666}, {0xAE, 0x2192}, {0xB0, 0x00B0}, {0xB4, 0x00D7}, {0xB7, 0x2022}, {0xD8, 0x00AC},
 };
 
 std::string normalise(std::string_view name) {
-  return tavrinel_base::ascii::to_lower(tavrinel_core::trim::trim_white_space(name));
+    return tavrinel_base::ascii::to_lower(tavrinel_core::trim::trim_white_space(name));
 }
 
 template <std::size_t N>
 char32_t lookup(const Pair (&table)[N], char32_t k, char32_t c) {
-  for (const auto& [from, to] : table)
-    if (from == k) return to;
-  return c;
+    for (const auto& [from, to] : table)
+        if (from == k) return to;
+    return c;
 }
 
 }  // namespace
 
 char32_t symbol_to_unicode(std::string_view font, char32_t c) {
-  std::string name = normalise(font);
-  if (name.empty()) return c;
-  char32_t k = (c >= 0xF000 && c <= 0xF0FF) ? c - 0xF000 : c;
-  if (name == "wingdings") return lookup(WINGDINGS, k, c);
-  if (name == "symbol") return lookup(SYMBOL, k, c);
-  return c;
+    std::string name = normalise(font);
+    if (name.empty()) return c;
+    char32_t k = (c >= 0xF000 && c <= 0xF0FF) ? c - 0xF000 : c;
+    if (name == "wingdings") return lookup(WINGDINGS, k, c);
+    if (name == "symbol") return lookup(SYMBOL, k, c);
+    return c;
 }
 
 }  // namespace tavrinel_text_model::symbols

@@ -45,7 +45,7 @@ struct PieceTableError {
 };
 
 class PieceTable {
-public:
+  public:
     std::string initial;
     std::string added;
     std::vector<Piece> pieces;
@@ -57,7 +57,7 @@ public:
     std::expected<void, PieceTableError> delete_range(std::uint64_t start, std::uint64_t end);
     std::string_view piece_str(const Piece& piece) const;
 
-private:
+  private:
     struct Holder {
         std::size_t index;        // pieces.size() when the position is the end
         std::uint64_t run_start;  // text offset of the holding piece's first byte

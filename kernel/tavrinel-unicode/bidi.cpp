@@ -29,7 +29,9 @@ constexpr ClassSet set_of(Classes... classes) {
     return ((ClassSet{1} << static_cast<unsigned>(classes)) | ...);
 }
 
-constexpr bool in(ClassSet set, C c) { return ((set >> static_cast<unsigned>(c)) & 1) != 0; }
+constexpr bool in(ClassSet set, C c) {
+    return ((set >> static_cast<unsigned>(c)) & 1) != 0;
+}
 
 constexpr ClassSet ISOLATE_INITIATORS = set_of(C::FSI, C::LRI, C::RLI);
 constexpr ClassSet REMOVED = set_of(C::BN, C::LRE, C::RLE, C::LRO, C::RLO, C::PDF);
@@ -49,7 +51,9 @@ struct Entry {
     std::uint8_t level;
 };
 
-C direction_of(std::uint8_t level) { return (level & 1) != 0 ? C::R : C::L; }
+C direction_of(std::uint8_t level) {
+    return (level & 1) != 0 ? C::R : C::L;
+}
 
 // The direction a resolved class counts as in N0 and N1 (EN and AN count as
 // R); ON when it has none.
@@ -61,7 +65,9 @@ constexpr std::array<C, CLASS_COUNT> STRONG_DIRECTION = [] {
     return a;
 }();
 
-C strong(C c) { return STRONG_DIRECTION[static_cast<std::size_t>(c)]; }
+C strong(C c) {
+    return STRONG_DIRECTION[static_cast<std::size_t>(c)];
+}
 
 // I1 and I2: what a resolved class adds to an even and to an odd level.
 constexpr std::array<std::array<std::uint8_t, CLASS_COUNT>, 2> LEVEL_INCREMENT = [] {
@@ -75,14 +81,14 @@ constexpr std::array<std::array<std::uint8_t, CLASS_COUNT>, 2> LEVEL_INCREMENT =
 
 // The class of every code point; ASCII, most of the text, from a flat copy.
 class ClassTable {
-public:
+  public:
     ClassTable() : table_(tables::BIDI_CLASS, tables::BIDI_CLASS_COUNT, static_cast<std::uint8_t>(C::L)) {
         for (char32_t c = 0; c < 0x80; ++c) ascii_[c] = static_cast<C>(table_(c));
     }
 
     C operator()(char32_t c) const { return c < 0x80 ? ascii_[c] : static_cast<C>(table_(c)); }
 
-private:
+  private:
     TwoStage table_;
     std::array<C, 0x80> ascii_{};
 };
@@ -169,9 +175,7 @@ void resolve_numbers(std::span<C> types, C sos) {
         C next = k + 1 < n ? types[k + 1] : C::ON;
         bool between_european = previous == C::EN && next == C::EN;
         bool between_arabic = previous == C::AN && next == C::AN;
-        C joined = (w == C::ES || w == C::CS) && between_european ? C::EN
-                   : w == C::CS && between_arabic                 ? C::AN
-                                                                  : w;
+        C joined = (w == C::ES || w == C::CS) && between_european ? C::EN : w == C::CS && between_arabic ? C::AN : w;
         previous = w;
         types[k] = separators_and_european(joined);
         ++k;
@@ -203,11 +207,11 @@ void resolve_neutrals_and_levels(const Sequence& seq, std::vector<C>& after, std
 }
 
 class Resolver {
-public:
+  public:
     Resolver(std::string_view text, std::uint8_t direction);
     ParagraphLevels run();
 
-private:
+  private:
     std::vector<char32_t> chars_;
     std::vector<C> original_;
     std::vector<C> types_;
@@ -323,57 +327,63 @@ void Resolver::explicit_levels() {
         C c = original_[i];
         explicit_levels_[i] = stack.back().level;
         switch (c) {
-        case C::RLE: case C::LRE: case C::RLO: case C::LRO: {
-            std::uint8_t level = next_level(c == C::RLE || c == C::RLO);
-            if (level <= MAX_DEPTH && overflow_isolates == 0 && overflow_embeddings == 0) {
-                Override o = c == C::LRO ? Override::LeftToRight
-                             : c == C::RLO ? Override::RightToLeft : Override::Neutral;
-                stack.push_back({0, o, level});
-            } else if (overflow_isolates == 0) {
-                ++overflow_embeddings;
+            case C::RLE:
+            case C::LRE:
+            case C::RLO:
+            case C::LRO: {
+                std::uint8_t level = next_level(c == C::RLE || c == C::RLO);
+                if (level <= MAX_DEPTH && overflow_isolates == 0 && overflow_embeddings == 0) {
+                    Override o = c == C::LRO   ? Override::LeftToRight
+                                 : c == C::RLO ? Override::RightToLeft
+                                               : Override::Neutral;
+                    stack.push_back({0, o, level});
+                } else if (overflow_isolates == 0) {
+                    ++overflow_embeddings;
+                }
+                break;
             }
-            break;
-        }
-        case C::RLI: case C::LRI: case C::FSI: {
-            apply_override(i);
-            bool rtl = c == C::RLI || (c == C::FSI && first_strong_level(i + 1, true) == 1);
-            std::uint8_t level = next_level(rtl);
-            if (level <= MAX_DEPTH && overflow_isolates == 0 && overflow_embeddings == 0) {
-                stack.push_back({1, Override::Neutral, level});
-                ++valid_isolates;
-            } else {
-                ++overflow_isolates;
+            case C::RLI:
+            case C::LRI:
+            case C::FSI: {
+                apply_override(i);
+                bool rtl = c == C::RLI || (c == C::FSI && first_strong_level(i + 1, true) == 1);
+                std::uint8_t level = next_level(rtl);
+                if (level <= MAX_DEPTH && overflow_isolates == 0 && overflow_embeddings == 0) {
+                    stack.push_back({1, Override::Neutral, level});
+                    ++valid_isolates;
+                } else {
+                    ++overflow_isolates;
+                }
+                break;
             }
-            break;
-        }
-        case C::PDI:
-            if (overflow_isolates > 0) {
-                --overflow_isolates;
-            } else if (valid_isolates > 0) {
-                overflow_embeddings = 0;
-                while (stack.back().isolate == 0) stack.pop_back();
-                stack.pop_back();
-                --valid_isolates;
-            }
-            explicit_levels_[i] = stack.back().level;
-            apply_override(i);
-            break;
-        case C::PDF:
-            if (overflow_isolates > 0) {
-            } else if (overflow_embeddings > 0) {
-                --overflow_embeddings;
-            } else if (stack.back().isolate == 0 && stack.size() > 1) {
-                stack.pop_back();
-            }
-            break;
-        case C::B:
-            explicit_levels_[i] = paragraph_level_;
-            break;
-        case C::BN:
-            break;
-        default:
-            apply_override(i);
-            break;
+            case C::PDI:
+                if (overflow_isolates > 0) {
+                    --overflow_isolates;
+                } else if (valid_isolates > 0) {
+                    overflow_embeddings = 0;
+                    while (stack.back().isolate == 0) stack.pop_back();
+                    stack.pop_back();
+                    --valid_isolates;
+                }
+                explicit_levels_[i] = stack.back().level;
+                apply_override(i);
+                break;
+            case C::PDF:
+                if (overflow_isolates > 0) {
+                } else if (overflow_embeddings > 0) {
+                    --overflow_embeddings;
+                } else if (stack.back().isolate == 0 && stack.size() > 1) {
+                    stack.pop_back();
+                }
+                break;
+            case C::B:
+                explicit_levels_[i] = paragraph_level_;
+                break;
+            case C::BN:
+                break;
+            default:
+                apply_override(i);
+                break;
         }
     }
 }
@@ -425,8 +435,8 @@ void Resolver::resolve_sequences() {
         }
         std::uint8_t level = explicit_levels_[first];
         std::uint8_t before = first_run.begin == 0 ? paragraph_level_ : level_beside(first_run.begin - 1);
-        std::uint8_t after = in(ISOLATE_INITIATORS, original_[sequence_index_.back()]) ? paragraph_level_
-                                                                                       : level_beside(run->end);
+        std::uint8_t after =
+            in(ISOLATE_INITIATORS, original_[sequence_index_.back()]) ? paragraph_level_ : level_beside(run->end);
         sequence_types_.resize(sequence_index_.size());
         for (std::size_t k = 0; k < sequence_index_.size(); ++k) sequence_types_[k] = types_[sequence_index_[k]];
         resolve({sequence_types_, sequence_index_, level, direction_of(std::max(level, before)),
@@ -523,8 +533,10 @@ void Resolver::line_levels() {
     if ((present_ & REMOVED) == 0) return;
     std::uint8_t previous = paragraph_level_;
     for (std::size_t i = 0; i < original_.size(); ++i) {
-        if (in(REMOVED, original_[i])) levels_[i] = previous;
-        else previous = levels_[i];
+        if (in(REMOVED, original_[i]))
+            levels_[i] = previous;
+        else
+            previous = levels_[i];
     }
 }
 
@@ -563,8 +575,12 @@ ParagraphLevels Resolver::run() {
 
 }  // namespace
 
-BidiClass bidi_class(char32_t c) { return class_table()(c); }
+BidiClass bidi_class(char32_t c) {
+    return class_table()(c);
+}
 
-ParagraphLevels levels(std::string_view text, std::uint8_t direction) { return Resolver(text, direction).run(); }
+ParagraphLevels levels(std::string_view text, std::uint8_t direction) {
+    return Resolver(text, direction).run();
+}
 
 }  // namespace tavrinel_unicode::bidi

@@ -11,7 +11,29 @@ namespace tavrinel_unicode::bidi {
 
 // Numbered in the alphabetical order of the short names.
 enum class BidiClass : std::uint8_t {
-    AL, AN, B, BN, CS, EN, ES, ET, FSI, L, LRE, LRI, LRO, NSM, ON, PDF, PDI, R, RLE, RLI, RLO, S, WS,
+    AL,
+    AN,
+    B,
+    BN,
+    CS,
+    EN,
+    ES,
+    ET,
+    FSI,
+    L,
+    LRE,
+    LRI,
+    LRO,
+    NSM,
+    ON,
+    PDF,
+    PDI,
+    R,
+    RLE,
+    RLI,
+    RLO,
+    S,
+    WS,
 };
 
 struct ParagraphLevels {

@@ -59,9 +59,13 @@ void append_lower(std::u32string& out, char32_t c) {
     append_mapped(out, c, tables::LOWER_RUNS, tables::LOWER_SPECIAL);
 }
 
-std::string to_upper_utf8(std::string_view text) { return map_utf8(text, append_upper); }
+std::string to_upper_utf8(std::string_view text) {
+    return map_utf8(text, append_upper);
+}
 
-std::string to_lower_utf8(std::string_view text) { return map_utf8(text, append_lower); }
+std::string to_lower_utf8(std::string_view text) {
+    return map_utf8(text, append_lower);
+}
 
 std::u16string to_upper_utf16(std::u16string_view text) {
     std::u16string out;

@@ -17,7 +17,9 @@ bool is(C c, Classes... classes) {
     return ((c == classes) || ...);
 }
 
-bool breaks_after_hard(C c) { return is(c, C::BK, C::CR, C::LF, C::NL, C::SP, C::ZW); }
+bool breaks_after_hard(C c) {
+    return is(c, C::BK, C::CR, C::LF, C::NL, C::SP, C::ZW);
+}
 
 const TwoStage& class_table() {
     static const TwoStage table(tables::LINE_BREAK_CLASS, tables::LINE_BREAK_CLASS_COUNT,
@@ -63,12 +65,12 @@ std::vector<Unit> build_units(std::string_view text) {
 enum class D : std::uint8_t { Next, Keep, Mandatory, Allowed };
 
 class Decider {
-public:
+  public:
     explicit Decider(const std::vector<Unit>& units) : u_(units) {}
 
     D decide(std::size_t i) const;
 
-private:
+  private:
     const std::vector<Unit>& u_;
 
     // Class of the unit at index i, or nullopt outside the text.
@@ -119,8 +121,8 @@ D Decider::early_rules(std::size_t i) const {
     }
     if (cur == C::QU && flag(p + 1, FINAL_QUOTE)) {
         auto after = at(p + 2);
-        if (!after || is(*after, C::SP, C::GL, C::WJ, C::CL, C::QU, C::CP, C::EX, C::IS, C::SY, C::BK, C::CR,
-                         C::LF, C::NL, C::ZW)) {
+        if (!after || is(*after, C::SP, C::GL, C::WJ, C::CL, C::QU, C::CP, C::EX, C::IS, C::SY, C::BK, C::CR, C::LF,
+                         C::NL, C::ZW)) {
             return D::Keep;
         }
     }
@@ -224,11 +226,17 @@ D Decider::decide(std::size_t i) const {
 
 }  // namespace
 
-LineBreakClass line_break_class(char32_t c) { return static_cast<C>(class_table()(c)); }
+LineBreakClass line_break_class(char32_t c) {
+    return static_cast<C>(class_table()(c));
+}
 
-std::uint8_t flags(char32_t c) { return flag_table()(c); }
+std::uint8_t flags(char32_t c) {
+    return flag_table()(c);
+}
 
-bool is_extended_pictographic(char32_t c) { return (flags(c) & EXTENDED_PICTOGRAPHIC) != 0; }
+bool is_extended_pictographic(char32_t c) {
+    return (flags(c) & EXTENDED_PICTOGRAPHIC) != 0;
+}
 
 bool lb25(const std::vector<Unit>& units, std::size_t i) {
     auto cls = [&](std::ptrdiff_t j) -> std::optional<C> {

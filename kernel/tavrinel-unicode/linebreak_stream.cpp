@@ -27,16 +27,23 @@ constexpr Kind DOTTED = 48;  // U+25CC (class AL), which LB28a counts as an aksa
 constexpr Kind KINDS = 49;
 constexpr Kind NONE = KINDS;  // no unit: before the start or past the end of the text
 
-constexpr Kind kind(C c) { return static_cast<Kind>(c); }
+constexpr Kind kind(C c) {
+    return static_cast<Kind>(c);
+}
 
 C base(Kind k) {
     switch (k) {
         case QU_PI:
-        case QU_PF: return C::QU;
-        case OP_EA: return C::OP;
-        case CP_EA: return C::CP;
-        case DOTTED: return C::AL;
-        default: return static_cast<C>(k);
+        case QU_PF:
+            return C::QU;
+        case OP_EA:
+            return C::OP;
+        case CP_EA:
+            return C::CP;
+        case DOTTED:
+            return C::AL;
+        default:
+            return static_cast<C>(k);
     }
 }
 
@@ -45,23 +52,35 @@ bool is(Kind k, Classes... classes) {
     return k != NONE && ((base(k) == classes) || ...);
 }
 
-constexpr std::uint64_t bit(C c) { return std::uint64_t{1} << static_cast<unsigned>(c); }
+constexpr std::uint64_t bit(C c) {
+    return std::uint64_t{1} << static_cast<unsigned>(c);
+}
 
 // Classes after which a mark starts a unit of its own (LB9, LB10).
 constexpr std::uint64_t HARD = bit(C::BK) | bit(C::CR) | bit(C::LF) | bit(C::NL) | bit(C::SP) | bit(C::ZW);
-bool hard(Kind k) { return k < KINDS && ((HARD >> k) & 1) != 0; }
-bool mark(Kind k) { return k == kind(C::CM) || k == kind(C::ZWJ); }
+bool hard(Kind k) {
+    return k < KINDS && ((HARD >> k) & 1) != 0;
+}
+bool mark(Kind k) {
+    return k == kind(C::CM) || k == kind(C::ZWJ);
+}
 
-bool aksara_like(Kind k) { return is(k, C::AK, C::AS) || k == DOTTED; }
+bool aksara_like(Kind k) {
+    return is(k, C::AK, C::AS) || k == DOTTED;
+}
 
 Kind kind_of(char32_t c) {
     C cls = line_break_class(c);
     std::uint8_t f = flags(c);
     switch (cls) {
-        case C::QU: return (f & INITIAL_QUOTE) ? QU_PI : (f & FINAL_QUOTE) ? QU_PF : kind(C::QU);
-        case C::OP: return (f & EAST_ASIAN) ? OP_EA : kind(C::OP);
-        case C::CP: return (f & EAST_ASIAN) ? CP_EA : kind(C::CP);
-        default: return c == 0x25CC ? DOTTED : kind(cls);
+        case C::QU:
+            return (f & INITIAL_QUOTE) ? QU_PI : (f & FINAL_QUOTE) ? QU_PF : kind(C::QU);
+        case C::OP:
+            return (f & EAST_ASIAN) ? OP_EA : kind(C::OP);
+        case C::CP:
+            return (f & EAST_ASIAN) ? CP_EA : kind(C::CP);
+        default:
+            return c == 0x25CC ? DOTTED : kind(cls);
     }
 }
 
@@ -299,9 +318,13 @@ struct Around {
 
     Kind kind(At at) {
         switch (at) {
-            case At::BeforeLns: return behind.before_lns;
-            case At::BeforePrev: return behind.before_prev;
-            case At::AfterCur: read_after_cur(); return after_cur;
+            case At::BeforeLns:
+                return behind.before_lns;
+            case At::BeforePrev:
+                return behind.before_prev;
+            case At::AfterCur:
+                read_after_cur();
+                return after_cur;
             case At::AfterNext:
                 read_after_cur();
                 if (!read_next) {
@@ -315,9 +338,13 @@ struct Around {
     }
     std::uint8_t flags(At at) {
         switch (at) {
-            case At::BeforePrev: return linebreak::flags(behind.before_prev_char);
-            case At::AfterCur: read_after_cur(); return after_cur == NONE ? 0 : linebreak::flags(after_cur_char);
-            default: return 0;
+            case At::BeforePrev:
+                return linebreak::flags(behind.before_prev_char);
+            case At::AfterCur:
+                read_after_cur();
+                return after_cur == NONE ? 0 : linebreak::flags(after_cur_char);
+            default:
+                return 0;
         }
     }
     std::uint8_t flags_of_prev() { return linebreak::flags(behind.prev_char); }

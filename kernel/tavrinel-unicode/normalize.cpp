@@ -24,7 +24,7 @@ constexpr char32_t FIRST_COMBINING = 0x300;
 
 // What a character can do in normalization.
 constexpr std::uint8_t DECOMPOSES = 1;
-constexpr std::uint8_t COMBINING = 2;        // non-zero class
+constexpr std::uint8_t COMBINING = 2;          // non-zero class
 constexpr std::uint8_t COMPOSES_BACKWARD = 4;  // second character of some composition
 // Starts an independent segment: class 0, composes with nothing before it,
 // and either does not decompose or is a primary composite whose full
@@ -62,7 +62,9 @@ const TwoStage& behaviour_table() {
     return table;
 }
 
-std::uint8_t class_of(char32_t c) { return c < FIRST_COMBINING ? 0 : classes_table()(c); }
+std::uint8_t class_of(char32_t c) {
+    return c < FIRST_COMBINING ? 0 : classes_table()(c);
+}
 
 bool is_boundary(const TwoStage& behaviour, char32_t c) {
     return c < FIRST_DECOMPOSABLE || (behaviour(c) & BOUNDARY) != 0;
@@ -89,7 +91,9 @@ const CopyableBits& copyable_bmp() {
     return bits;
 }
 
-bool has(const CopyableBits& bmp, char32_t c) { return ((bmp[c >> 6] >> (c & 63)) & 1) != 0; }
+bool has(const CopyableBits& bmp, char32_t c) {
+    return ((bmp[c >> 6] >> (c & 63)) & 1) != 0;
+}
 
 bool is_copyable(const CopyableBits& bmp, const TwoStage& behaviour, char32_t c) {
     return c < 0x10000 ? has(bmp, c) : is_boundary(behaviour, c);
@@ -152,7 +156,7 @@ std::size_t skip_three_byte_run(const char* text, std::size_t pos, std::size_t n
 // Primary composites keyed by (first, second) in an open-addressed table:
 // a probe or two where the binary search over the records takes ten steps.
 class CompositionIndex {
-public:
+  public:
     CompositionIndex() {
         for (const auto& comp : props_tables::COMPOSITION) {
             std::size_t i = slot_of(comp.first, comp.second);
@@ -178,7 +182,7 @@ public:
         }
     }
 
-private:
+  private:
     // A power of two over twice the record count keeps the probe runs short.
     static constexpr int SLOT_BITS = 11;
     static constexpr std::size_t SLOTS = std::size_t{1} << SLOT_BITS;
@@ -306,8 +310,7 @@ void append_all_utf8(const std::u32string& chars, std::string& out) {
 // The segment starting at `begin` runs to the next boundary character;
 // returns where it ends. A segment the algorithm leaves as it is (marks
 // already in order that compose with nothing) is copied.
-std::size_t normalize_segment(const Tables& t, std::string_view text, std::size_t begin, Scratch& s,
-                              std::string& out) {
+std::size_t normalize_segment(const Tables& t, std::string_view text, std::size_t begin, Scratch& s, std::string& out) {
     s.clear();
     std::size_t pos = begin;
     char32_t first = utf::next_utf8(text, pos);
@@ -338,8 +341,8 @@ std::size_t normalize_segment(const Tables& t, std::string_view text, std::size_
 // character `c` that does not either, with a new segment after it. All that
 // can happen is that the two compose. Returns false, writing nothing, for
 // any other segment.
-bool normalize_pair(const Tables& t, std::string_view text, std::size_t segment, std::size_t second,
-                    std::size_t end, char32_t c, std::string& out) {
+bool normalize_pair(const Tables& t, std::string_view text, std::size_t segment, std::size_t second, std::size_t end,
+                    char32_t c, std::string& out) {
     if (segment == second || c == utf::REPLACEMENT || (t.flags_of(c) & DECOMPOSES) != 0) {
         return false;
     }
@@ -401,8 +404,8 @@ std::size_t skip_latin(const char* p, std::size_t pos, std::size_t n, bool latin
 
 void decompose_full(char32_t c, std::u32string& out) {
     while (true) {
-        auto d = c < FIRST_DECOMPOSABLE || (behaviour_table()(c) & DECOMPOSES) == 0 ? std::nullopt
-                                                                                 : props::decompose(c);
+        auto d =
+            c < FIRST_DECOMPOSABLE || (behaviour_table()(c) & DECOMPOSES) == 0 ? std::nullopt : props::decompose(c);
         if (!d) {
             out.push_back(c);
             return;

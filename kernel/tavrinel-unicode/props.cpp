@@ -62,8 +62,8 @@ std::uint8_t combining_class(char32_t c) {
 }
 
 std::optional<const char*> joining_group(char32_t c) {
-    const Pair* p = find_key(tables::JOINING_GROUP, tables::JOINING_GROUP_COUNT, c,
-                             [](const Pair& r) { return r.key; });
+    const Pair* p =
+        find_key(tables::JOINING_GROUP, tables::JOINING_GROUP_COUNT, c, [](const Pair& r) { return r.key; });
     if (p == nullptr) {
         return std::nullopt;
     }
@@ -76,23 +76,20 @@ GraphemeBreak grapheme_break(char32_t c) {
 }
 
 WordBreak word_break(char32_t c) {
-    return static_cast<WordBreak>(
-        range_value(tables::WORD_BREAK, c, static_cast<std::uint8_t>(WordBreak::Other)));
+    return static_cast<WordBreak>(range_value(tables::WORD_BREAK, c, static_cast<std::uint8_t>(WordBreak::Other)));
 }
 
 IndicConjunctBreak indic_conjunct_break(char32_t c) {
-    return static_cast<IndicConjunctBreak>(range_value(
-        tables::INDIC_CONJUNCT_BREAK, c, static_cast<std::uint8_t>(IndicConjunctBreak::None)));
+    return static_cast<IndicConjunctBreak>(
+        range_value(tables::INDIC_CONJUNCT_BREAK, c, static_cast<std::uint8_t>(IndicConjunctBreak::None)));
 }
 
 JoiningType joining_type(char32_t c) {
-    return static_cast<JoiningType>(
-        range_value(tables::JOINING_TYPE, c, static_cast<std::uint8_t>(JoiningType::U)));
+    return static_cast<JoiningType>(range_value(tables::JOINING_TYPE, c, static_cast<std::uint8_t>(JoiningType::U)));
 }
 
 std::optional<char32_t> mirroring(char32_t c) {
-    const Pair* p = find_key(tables::MIRRORING, tables::MIRRORING_COUNT, c,
-                             [](const Pair& r) { return r.key; });
+    const Pair* p = find_key(tables::MIRRORING, tables::MIRRORING_COUNT, c, [](const Pair& r) { return r.key; });
     if (p == nullptr) {
         return std::nullopt;
     }
@@ -103,15 +100,13 @@ std::optional<char32_t> compose(char32_t first, char32_t second) {
     if (first >= L_BASE && first < L_BASE + L_COUNT && second >= V_BASE && second < V_BASE + V_COUNT) {
         return S_BASE + ((first - L_BASE) * V_COUNT + (second - V_BASE)) * T_COUNT;
     }
-    if (first >= S_BASE && first < S_BASE + S_COUNT && (first - S_BASE) % T_COUNT == 0 &&
-        second > T_BASE && second < T_BASE + T_COUNT) {
+    if (first >= S_BASE && first < S_BASE + S_COUNT && (first - S_BASE) % T_COUNT == 0 && second > T_BASE &&
+        second < T_BASE + T_COUNT) {
         return first + (second - T_BASE);
     }
     std::uint64_t key = (std::uint64_t{first} << 32) | second;
     const Composition* p = find_key(tables::COMPOSITION, tables::COMPOSITION_COUNT, key,
-                                    [](const Composition& r) {
-                                        return (std::uint64_t{r.first} << 32) | r.second;
-                                    });
+                                    [](const Composition& r) { return (std::uint64_t{r.first} << 32) | r.second; });
     if (p == nullptr) {
         return std::nullopt;
     }
@@ -126,8 +121,8 @@ std::optional<Decomposed> decompose(char32_t c) {
         }
         return Decomposed{c - s % T_COUNT, T_BASE + s % T_COUNT};
     }
-    const Decomposition* p = find_key(tables::DECOMPOSITION, tables::DECOMPOSITION_COUNT, c,
-                                      [](const Decomposition& r) { return r.key; });
+    const Decomposition* p =
+        find_key(tables::DECOMPOSITION, tables::DECOMPOSITION_COUNT, c, [](const Decomposition& r) { return r.key; });
     if (p == nullptr) {
         return std::nullopt;
     }
@@ -137,14 +132,24 @@ std::optional<Decomposed> decompose(char32_t c) {
     return Decomposed{p->first, p->second};
 }
 
-bool is_alphabetic_slow(char32_t c) { return in_spans(tables::ALPHABETIC, c); }
+bool is_alphabetic_slow(char32_t c) {
+    return in_spans(tables::ALPHABETIC, c);
+}
 
-bool is_white_space_slow(char32_t c) { return in_spans(tables::WHITE_SPACE, c); }
+bool is_white_space_slow(char32_t c) {
+    return in_spans(tables::WHITE_SPACE, c);
+}
 
-bool is_cased(char32_t c) { return in_spans(tables::CASED, c); }
+bool is_cased(char32_t c) {
+    return in_spans(tables::CASED, c);
+}
 
-bool is_case_ignorable(char32_t c) { return in_spans(tables::CASE_IGNORABLE, c); }
+bool is_case_ignorable(char32_t c) {
+    return in_spans(tables::CASE_IGNORABLE, c);
+}
 
-bool is_uppercase(char32_t c) { return in_spans(tables::UPPERCASE, c); }
+bool is_uppercase(char32_t c) {
+    return in_spans(tables::UPPERCASE, c);
+}
 
 }  // namespace tavrinel_unicode::props

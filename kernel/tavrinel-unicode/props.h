@@ -10,8 +10,36 @@ namespace tavrinel_unicode::props {
 
 // Numbered in the alphabetical order of the two-letter aliases.
 enum class GeneralCategory : std::uint8_t {
-    Cc, Cf, Cn, Co, Cs, Ll, Lm, Lo, Lt, Lu, Mc, Me, Mn, Nd, Nl, No,
-    Pc, Pd, Pe, Pf, Pi, Po, Ps, Sc, Sk, Sm, So, Zl, Zp, Zs,
+    Cc,
+    Cf,
+    Cn,
+    Co,
+    Cs,
+    Ll,
+    Lm,
+    Lo,
+    Lt,
+    Lu,
+    Mc,
+    Me,
+    Mn,
+    Nd,
+    Nl,
+    No,
+    Pc,
+    Pd,
+    Pe,
+    Pf,
+    Pi,
+    Po,
+    Ps,
+    Sc,
+    Sk,
+    Sm,
+    So,
+    Zl,
+    Zp,
+    Zs,
 };
 
 enum class JoiningType : std::uint8_t { C, D, L, R, T, U };
@@ -19,11 +47,41 @@ enum class JoiningType : std::uint8_t { C, D, L, R, T, U };
 // Segmentation properties, numbered in the alphabetical order of their short
 // names like the others.
 enum class GraphemeBreak : std::uint8_t {
-    Control, CR, Extend, L, LF, LV, LVT, Prepend, RegionalIndicator, SpacingMark, T, V, Other, ZWJ,
+    Control,
+    CR,
+    Extend,
+    L,
+    LF,
+    LV,
+    LVT,
+    Prepend,
+    RegionalIndicator,
+    SpacingMark,
+    T,
+    V,
+    Other,
+    ZWJ,
 };
 enum class WordBreak : std::uint8_t {
-    CR, DoubleQuote, ExtendNumLet, Extend, Format, HebrewLetter, Katakana, ALetter, LF, MidNumLet,
-    MidLetter, MidNum, Newline, Numeric, RegionalIndicator, SingleQuote, WSegSpace, Other, ZWJ,
+    CR,
+    DoubleQuote,
+    ExtendNumLet,
+    Extend,
+    Format,
+    HebrewLetter,
+    Katakana,
+    ALetter,
+    LF,
+    MidNumLet,
+    MidLetter,
+    MidNum,
+    Newline,
+    Numeric,
+    RegionalIndicator,
+    SingleQuote,
+    WSegSpace,
+    Other,
+    ZWJ,
 };
 enum class IndicConjunctBreak : std::uint8_t { Consonant, Extend, Linker, None };
 

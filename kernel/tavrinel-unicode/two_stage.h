@@ -14,7 +14,7 @@
 namespace tavrinel_unicode {
 
 class TwoStage {
-public:
+  public:
     static constexpr char32_t LIMIT = 0x110000;
 
     TwoStage(const Range* ranges, std::size_t count, std::uint8_t fallback) : fallback_(fallback) {
@@ -39,7 +39,7 @@ public:
         return blocks_[(static_cast<std::size_t>(index_[c >> 8]) << 8) | (c & 0xFF)];
     }
 
-private:
+  private:
     std::vector<std::uint16_t> index_;
     std::vector<std::uint8_t> blocks_;
     std::uint8_t fallback_;

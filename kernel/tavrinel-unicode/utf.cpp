@@ -7,7 +7,9 @@
 namespace tavrinel_unicode::utf {
 namespace {
 
-bool is_continuation(unsigned char b) { return (b & 0xC0) == 0x80; }
+bool is_continuation(unsigned char b) {
+    return (b & 0xC0) == 0x80;
+}
 
 // Allowed range of the second byte for a lead byte; the bytes after it are
 // plain continuations. The narrowed ranges exclude overlong forms,
@@ -58,7 +60,9 @@ char32_t next_utf8_slow(std::string_view s, std::size_t& pos) {
     return c;
 }
 
-bool valid_utf8(std::string_view s) { return first_invalid_utf8(s) == s.size(); }
+bool valid_utf8(std::string_view s) {
+    return first_invalid_utf8(s) == s.size();
+}
 
 std::size_t first_invalid_utf8(std::string_view s) {
     const auto* b = reinterpret_cast<const unsigned char*>(s.data());
@@ -78,10 +82,14 @@ std::size_t first_invalid_utf8(std::string_view s) {
         }
         std::size_t extra;
         char32_t cp, min;
-        if ((c & 0xE0) == 0xC0) extra = 1, cp = c & 0x1F, min = 0x80;
-        else if ((c & 0xF0) == 0xE0) extra = 2, cp = c & 0x0F, min = 0x800;
-        else if ((c & 0xF8) == 0xF0) extra = 3, cp = c & 0x07, min = 0x10000;
-        else return i;
+        if ((c & 0xE0) == 0xC0)
+            extra = 1, cp = c & 0x1F, min = 0x80;
+        else if ((c & 0xF0) == 0xE0)
+            extra = 2, cp = c & 0x0F, min = 0x800;
+        else if ((c & 0xF8) == 0xF0)
+            extra = 3, cp = c & 0x07, min = 0x10000;
+        else
+            return i;
         if (n - i <= extra) return i;
         for (std::size_t k = 1; k <= extra; ++k) {
             if ((b[i + k] & 0xC0) != 0x80) return i;
@@ -136,8 +144,7 @@ std::string from_utf16(std::u16string_view utf16) {
     out.reserve(utf16.size());
     for (std::size_t i = 0; i < utf16.size(); ++i) {
         char32_t u = utf16[i];
-        if (u >= 0xD800 && u <= 0xDBFF && i + 1 < utf16.size() && utf16[i + 1] >= 0xDC00 &&
-            utf16[i + 1] <= 0xDFFF) {
+        if (u >= 0xD800 && u <= 0xDBFF && i + 1 < utf16.size() && utf16[i + 1] >= 0xDC00 && utf16[i + 1] <= 0xDFFF) {
             u = 0x10000 + ((u - 0xD800) << 10) + (utf16[i + 1] - 0xDC00);
             ++i;
         }

@@ -12,14 +12,14 @@ namespace tavrinel_wire {
 
 std::string WireError::display() const {
     switch (kind_) {
-    case Kind::Truncated:
-        return "снимок оборван / truncated snapshot";
-    case Kind::Invalid:
-        return "неверное значение в снимке: " + std::string(what_) + " / invalid snapshot value";
-    case Kind::Limit:
-        return "снимок за пределом: " + std::string(what_) + " / snapshot limit";
-    case Kind::Trailing:
-        break;
+        case Kind::Truncated:
+            return "снимок оборван / truncated snapshot";
+        case Kind::Invalid:
+            return "неверное значение в снимке: " + std::string(what_) + " / invalid snapshot value";
+        case Kind::Limit:
+            return "снимок за пределом: " + std::string(what_) + " / snapshot limit";
+        case Kind::Trailing:
+            break;
     }
     return "лишние байты после снимка / trailing snapshot bytes";
 }
@@ -159,26 +159,46 @@ void put_text(Bytes& out, std::string_view s) {
 
 }  // namespace
 
-void Wire<std::uint8_t>::put(const std::uint8_t& v, Bytes& out) { out.push_back(v); }
-Result<std::uint8_t> Wire<std::uint8_t>::take(Reader& r) { return r.byte(); }
+void Wire<std::uint8_t>::put(const std::uint8_t& v, Bytes& out) {
+    out.push_back(v);
+}
+Result<std::uint8_t> Wire<std::uint8_t>::take(Reader& r) {
+    return r.byte();
+}
 
-void Wire<bool>::put(const bool& v, Bytes& out) { out.push_back(v ? 1 : 0); }
+void Wire<bool>::put(const bool& v, Bytes& out) {
+    out.push_back(v ? 1 : 0);
+}
 Result<bool> Wire<bool>::take(Reader& r) {
     TAVRINEL_LET(b, r.byte());
     if (b > 1) return std::unexpected(WireError::invalid("bool"));
     return b == 1;
 }
 
-void Wire<std::uint16_t>::put(const std::uint16_t& v, Bytes& out) { put_uint(out, v); }
-Result<std::uint16_t> Wire<std::uint16_t>::take(Reader& r) { return take_narrow<std::uint16_t>(r, "u16"); }
+void Wire<std::uint16_t>::put(const std::uint16_t& v, Bytes& out) {
+    put_uint(out, v);
+}
+Result<std::uint16_t> Wire<std::uint16_t>::take(Reader& r) {
+    return take_narrow<std::uint16_t>(r, "u16");
+}
 
-void Wire<std::uint32_t>::put(const std::uint32_t& v, Bytes& out) { put_uint(out, v); }
-Result<std::uint32_t> Wire<std::uint32_t>::take(Reader& r) { return take_narrow<std::uint32_t>(r, "u32"); }
+void Wire<std::uint32_t>::put(const std::uint32_t& v, Bytes& out) {
+    put_uint(out, v);
+}
+Result<std::uint32_t> Wire<std::uint32_t>::take(Reader& r) {
+    return take_narrow<std::uint32_t>(r, "u32");
+}
 
-void Wire<std::uint64_t>::put(const std::uint64_t& v, Bytes& out) { put_uint(out, v); }
-Result<std::uint64_t> Wire<std::uint64_t>::take(Reader& r) { return r.uint(); }
+void Wire<std::uint64_t>::put(const std::uint64_t& v, Bytes& out) {
+    put_uint(out, v);
+}
+Result<std::uint64_t> Wire<std::uint64_t>::take(Reader& r) {
+    return r.uint();
+}
 
-void Wire<std::int32_t>::put(const std::int32_t& v, Bytes& out) { put_uint(out, zigzag(v)); }
+void Wire<std::int32_t>::put(const std::int32_t& v, Bytes& out) {
+    put_uint(out, zigzag(v));
+}
 Result<std::int32_t> Wire<std::int32_t>::take(Reader& r) {
     TAVRINEL_LET(u, r.uint());
     std::int64_t s = unzigzag(u);
@@ -187,7 +207,9 @@ Result<std::int32_t> Wire<std::int32_t>::take(Reader& r) {
     return static_cast<std::int32_t>(s);
 }
 
-void Wire<std::int64_t>::put(const std::int64_t& v, Bytes& out) { put_uint(out, zigzag(v)); }
+void Wire<std::int64_t>::put(const std::int64_t& v, Bytes& out) {
+    put_uint(out, zigzag(v));
+}
 Result<std::int64_t> Wire<std::int64_t>::take(Reader& r) {
     TAVRINEL_LET(u, r.uint());
     return unzigzag(u);
@@ -204,17 +226,25 @@ Result<double> Wire<double>::take(Reader& r) {
     return std::bit_cast<double>(bits);
 }
 
-void Wire<char32_t>::put(const char32_t& v, Bytes& out) { put_uint(out, v); }
+void Wire<char32_t>::put(const char32_t& v, Bytes& out) {
+    put_uint(out, v);
+}
 Result<char32_t> Wire<char32_t>::take(Reader& r) {
     TAVRINEL_LET(v, r.uint());
     if (v > 0x10FFFF || (v >= 0xD800 && v <= 0xDFFF)) return std::unexpected(WireError::invalid("char"));
     return static_cast<char32_t>(v);
 }
 
-void Wire<std::string>::put(const std::string& v, Bytes& out) { put_text(out, v); }
-Result<std::string> Wire<std::string>::take(Reader& r) { return take_text(r); }
+void Wire<std::string>::put(const std::string& v, Bytes& out) {
+    put_text(out, v);
+}
+Result<std::string> Wire<std::string>::take(Reader& r) {
+    return take_text(r);
+}
 
-void Wire<std::string_view>::put(const std::string_view& v, Bytes& out) { put_text(out, v); }
+void Wire<std::string_view>::put(const std::string_view& v, Bytes& out) {
+    put_text(out, v);
+}
 Result<std::string_view> Wire<std::string_view>::take(Reader& r) {
     TAVRINEL_LET(s, take_text(r));
     return intern(s);

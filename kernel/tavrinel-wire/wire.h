@@ -52,7 +52,7 @@ namespace tavrinel_wire {
 using Bytes = std::vector<std::uint8_t>;
 
 class WireError {
-public:
+  public:
     enum class Kind : std::uint8_t { Truncated, Invalid, Limit, Trailing };
 
     static WireError truncated() { return {Kind::Truncated, {}}; }
@@ -67,7 +67,7 @@ public:
 
     bool operator==(const WireError&) const = default;
 
-private:
+  private:
     WireError(Kind kind, std::string_view what) : kind_(kind), what_(what) {}
     Kind kind_;
     std::string_view what_;  // always a static text
@@ -89,7 +89,7 @@ inline constexpr std::string_view PARSER_REPLY_PREFIX = "ответ разбор
 inline constexpr std::uint32_t MAX_DEPTH = 512;
 
 class Reader {
-public:
+  public:
     explicit Reader(std::span<const std::uint8_t> data) : data_(data), reservable_(data.size()) {}
 
     std::uint64_t pos() const { return pos_; }
@@ -121,7 +121,7 @@ public:
         return static_cast<std::size_t>(n);
     }
 
-private:
+  private:
     std::span<const std::uint8_t> data_;
     std::uint64_t pos_ = 0;
     std::uint32_t depth_ = 0;
@@ -129,7 +129,9 @@ private:
 };
 
 void put_uint(Bytes& out, std::uint64_t v);
-inline void put_tag(Bytes& out, std::uint64_t variant) { put_uint(out, variant); }
+inline void put_tag(Bytes& out, std::uint64_t variant) {
+    put_uint(out, variant);
+}
 
 // Interns a static text read from a snapshot: returns a copy that lives until
 // the process ends. Texts learned from input are limited in number and size;
@@ -156,10 +158,14 @@ struct Wire {
 };
 
 template <class T>
-void put(Bytes& out, const T& v) { Wire<T>::put(v, out); }
+void put(Bytes& out, const T& v) {
+    Wire<T>::put(v, out);
+}
 
 template <class T>
-Result<T> take(Reader& r) { return Wire<T>::take(r); }
+Result<T> take(Reader& r) {
+    return Wire<T>::take(r);
+}
 
 // Appends values with no count in front.
 template <class T>
@@ -190,7 +196,9 @@ Result<std::vector<T>> take_vec(Reader& r, std::uint64_t count) {
 
 // Records: fields back to back in declaration order.
 template <class... T>
-void put_all(Bytes& out, const T&... fields) { (put(out, fields), ...); }
+void put_all(Bytes& out, const T&... fields) {
+    (put(out, fields), ...);
+}
 
 template <class... T>
 Result<void> take_all(Reader& r, T&... fields) {
@@ -229,11 +237,11 @@ Result<T> decode(std::span<const std::uint8_t> data) {
 // ---------------------------------------------------------------------------
 // Primitive values.
 
-#define TAVRINEL_WIRE_PRIMITIVE(T)                 \
-    template <>                                    \
-    struct Wire<T> {                               \
-        static void put(const T& v, Bytes& out);   \
-        static Result<T> take(Reader& r);          \
+#define TAVRINEL_WIRE_PRIMITIVE(T)               \
+    template <>                                  \
+    struct Wire<T> {                             \
+        static void put(const T& v, Bytes& out); \
+        static Result<T> take(Reader& r);        \
     }
 
 TAVRINEL_WIRE_PRIMITIVE(std::uint8_t);
@@ -244,9 +252,9 @@ TAVRINEL_WIRE_PRIMITIVE(std::uint64_t);
 TAVRINEL_WIRE_PRIMITIVE(std::int32_t);
 TAVRINEL_WIRE_PRIMITIVE(std::int64_t);
 TAVRINEL_WIRE_PRIMITIVE(double);
-TAVRINEL_WIRE_PRIMITIVE(char32_t);           // a Unicode scalar value
-TAVRINEL_WIRE_PRIMITIVE(std::string);        // UTF-8 text
-TAVRINEL_WIRE_PRIMITIVE(std::string_view);   // static text, interned on reading
+TAVRINEL_WIRE_PRIMITIVE(char32_t);                            // a Unicode scalar value
+TAVRINEL_WIRE_PRIMITIVE(std::string);                         // UTF-8 text
+TAVRINEL_WIRE_PRIMITIVE(std::string_view);                    // static text, interned on reading
 TAVRINEL_WIRE_PRIMITIVE(std::shared_ptr<const std::string>);  // shared text: a text string
 
 #undef TAVRINEL_WIRE_PRIMITIVE
@@ -295,14 +303,13 @@ struct Wire<std::vector<T, A>> {
 
 template <class T, std::size_t N>
 struct Wire<std::array<T, N>> {
-    static void put(const std::array<T, N>& v, Bytes& out) {
-        put_slice<T>(out, std::span<const T>(v));
-    }
+    static void put(const std::array<T, N>& v, Bytes& out) { put_slice<T>(out, std::span<const T>(v)); }
     static Result<std::array<T, N>> take(Reader& r) {
         TAVRINEL_LET(values, take_vec<T>(r, N));
         return [&]<std::size_t... I>(std::index_sequence<I...>) {
             return std::array<T, N>{std::move((values)[I])...};
-        }(std::make_index_sequence<N>{});
+        }
+        (std::make_index_sequence<N>{});
     }
 };
 

@@ -8,7 +8,9 @@ namespace tavrinel_xml {
 
 namespace tw = tavrinel_wire;
 
-bool Node::operator==(const Node& other) const { return value_ == other.value_; }
+bool Node::operator==(const Node& other) const {
+    return value_ == other.value_;
+}
 
 std::optional<std::string_view> Element::attr(std::string_view wanted) const {
     for (const auto& [n, v] : attrs)
@@ -48,7 +50,9 @@ bool Element::operator==(const Element& other) const {
 // Snapshot form: name, attributes as a sequence of pairs, children as a
 // sequence of nodes. Each list passes the depth guard, so every level of
 // nesting costs one level.
-void Element::put(tw::Bytes& out) const { tw::put_all(out, name, attrs, children); }
+void Element::put(tw::Bytes& out) const {
+    tw::put_all(out, name, attrs, children);
+}
 
 tw::Result<Element> Element::take(tw::Reader& r) {
     Element e;
@@ -58,8 +62,10 @@ tw::Result<Element> Element::take(tw::Reader& r) {
 
 void Node::put(tw::Bytes& out) const {
     tw::put_tag(out, value_.index());
-    if (const Element* e = element()) e->put(out);
-    else tw::put(out, *text());
+    if (const Element* e = element())
+        e->put(out);
+    else
+        tw::put(out, *text());
 }
 
 tw::Result<Node> Node::take(tw::Reader& r) {

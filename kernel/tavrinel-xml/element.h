@@ -20,11 +20,11 @@ namespace tavrinel_xml {
 class Node;
 
 class Element {
-public:
+  public:
     // The name is shared between the attributes of a parse that bear it.
     using Attribute = std::pair<Name, std::string>;
 
-    Name name;  // shared between the elements of a parse that bear it
+    Name name;                     // shared between the elements of a parse that bear it
     std::vector<Attribute> attrs;  // document order; values unescaped
     std::vector<Node> children;    // document order
 
@@ -51,7 +51,7 @@ public:
 
 // A child of an element: an element or a run of character data.
 class Node {
-public:
+  public:
     Node(Element element);
     Node(std::string text);
     Node(const Node&);
@@ -71,7 +71,7 @@ public:
     void put(tavrinel_wire::Bytes& out) const;
     static tavrinel_wire::Result<Node> take(tavrinel_wire::Reader& r);
 
-private:
+  private:
     std::variant<Element, std::string> value_;
 };
 

@@ -15,9 +15,13 @@ const std::string& Name::empty_string() noexcept {
     return empty;
 }
 
-void Name::destroy(Rep* rep) noexcept { delete rep; }
+void Name::destroy(Rep* rep) noexcept {
+    delete rep;
+}
 
-void Name::put(tw::Bytes& out) const { tw::put(out, str()); }
+void Name::put(tw::Bytes& out) const {
+    tw::put(out, str());
+}
 
 tw::Result<Name> Name::take(tw::Reader& r) {
     TAVRINEL_LET(s, tw::take<std::string>(r));

@@ -19,7 +19,7 @@
 namespace tavrinel_xml {
 
 class Name {
-public:
+  public:
     Name() noexcept = default;
     Name(const char* s) : Name(std::string(s)) {}
     Name(std::string_view s) : Name(std::string(s)) {}
@@ -98,7 +98,7 @@ public:
     void put(tavrinel_wire::Bytes& out) const;
     static tavrinel_wire::Result<Name> take(tavrinel_wire::Reader& r);
 
-private:
+  private:
     struct Rep {
         std::atomic<std::uint32_t> refs;
         std::string text;

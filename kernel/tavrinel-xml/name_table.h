@@ -17,7 +17,7 @@
 namespace tavrinel_xml {
 
 class NameTable {
-public:
+  public:
     // Keys are views the caller keeps alive as long as the table: into the
     // parsed text, or into the names' own buffers.
     const Name* find(std::string_view key) const {
@@ -35,7 +35,7 @@ public:
 
     std::size_t size() const { return used_; }
 
-private:
+  private:
     static constexpr std::size_t EMPTY = ~std::size_t{0};
 
     struct Slot {
@@ -70,7 +70,9 @@ private:
         return {w, (w + key.size()) * 0x9E3779B97F4A7C15ull};
     }
     static std::uint64_t long_hash(std::string_view key);
-    static bool same_long(const Slot& s, std::string_view key) { return std::memcmp(s.data, key.data(), key.size()) == 0; }
+    static bool same_long(const Slot& s, std::string_view key) {
+        return std::memcmp(s.data, key.data(), key.size()) == 0;
+    }
 
     // Multiplicative hashing: the high bits are the well-mixed ones.
     std::size_t home(std::uint64_t hash) const { return static_cast<std::size_t>(hash >> shift_); }

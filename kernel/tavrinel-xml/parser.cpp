@@ -18,7 +18,9 @@ namespace msg = messages;
 
 constexpr std::size_t npos = std::string_view::npos;
 
-bool is_declaration(std::string_view name) { return name == "xmlns" || name.starts_with("xmlns:"); }
+bool is_declaration(std::string_view name) {
+    return name == "xmlns" || name.starts_with("xmlns:");
+}
 
 struct QName {
     std::string_view prefix;  // empty when the name has no ":"
@@ -35,7 +37,9 @@ QName split(std::string_view name) {
 
 // Inside tags there is mostly no space or one ASCII space: decided here
 // without the Unicode tables, which only bytes past ASCII need.
-bool ascii_space(unsigned char b) { return b == ' ' || (b >= '\t' && b <= '\r'); }
+bool ascii_space(unsigned char b) {
+    return b == ' ' || (b >= '\t' && b <= '\r');
+}
 
 std::size_t skip_space(std::string_view text, std::size_t pos) {
     while (pos < text.size()) {
@@ -96,12 +100,14 @@ std::string with_room(std::size_t n) {
     return s;
 }
 
-void assign_exact(std::string& out, std::string_view value) { out = std::string(value); }
+void assign_exact(std::string& out, std::string_view value) {
+    out = std::string(value);
+}
 
 struct Binding {
     std::string_view prefix;  // into the text; empty for the default namespace
     std::string uri;
-    std::int32_t shadowed;    // previous binding of the same prefix, or -1
+    std::int32_t shadowed;  // previous binding of the same prefix, or -1
     // What the naming rule puts before the local part: "", "p:" or "{uri}";
     // worked out on first use so the mapper runs once per declaration.
     std::optional<std::string> lead;
@@ -131,15 +137,16 @@ struct Open {
 };
 
 class Engine {
-public:
-    Engine(std::string_view text, const LineEnds& ends, const PrefixMapper& mapper, bool complete, std::size_t max_value)
+  public:
+    Engine(std::string_view text, const LineEnds& ends, const PrefixMapper& mapper, bool complete,
+           std::size_t max_value)
         : text_(text), ends_(ends), mapper_(mapper), complete_(complete), max_value_(max_value) {
         open_.reserve(MAX_OPEN_ELEMENTS + 1);
     }
 
     ParseResult run();
 
-private:
+  private:
     bool fail(std::string_view message, std::size_t at) {
         error_ = XmlError{message, ends_.normalised_offset(at)};
         return false;
@@ -307,8 +314,10 @@ bool Engine::declaration(std::size_t lt, std::size_t& next) {
     long depth = 0;
     for (std::size_t i = lt + 2; i < text_.size(); ++i) {
         char c = text_[i];
-        if (c == '[') ++depth;
-        else if (c == ']') --depth;
+        if (c == '[')
+            ++depth;
+        else if (c == ']')
+            --depth;
         else if (c == '>' && depth <= 0) {
             next = i + 1;
             return true;
@@ -454,7 +463,8 @@ bool Engine::finish_start_tag(std::size_t tag_end, std::string_view written, boo
             ++kept;
             continue;
         }
-        if (complete_ && a.name.size() > 5 && !chars::valid_prefix(a.name.substr(6))) return fail(msg::INVALID_PREFIX, tag_end);
+        if (complete_ && a.name.size() > 5 && !chars::valid_prefix(a.name.substr(6)))
+            return fail(msg::INVALID_PREFIX, tag_end);
         push_binding(a.name.size() > 6 ? a.name.substr(6) : std::string_view{}, a.take_value());
         ++pushed;
     }
@@ -500,8 +510,10 @@ void Engine::pop_bindings(std::uint32_t count) {
     if (count > 0) cached_ = false;
     for (; count > 0; --count) {
         Binding& b = bindings_.back();
-        if (b.shadowed < 0) innermost_.erase(b.prefix);
-        else innermost_[b.prefix] = b.shadowed;
+        if (b.shadowed < 0)
+            innermost_.erase(b.prefix);
+        else
+            innermost_[b.prefix] = b.shadowed;
         bindings_.pop_back();
     }
 }
@@ -579,7 +591,8 @@ void Engine::close_top() {
     open_.pop_back();
     auto first = pending_.begin() + static_cast<std::ptrdiff_t>(at + 1);
     if (first != pending_.end()) {
-        pending_[at].element()->children.assign(std::make_move_iterator(first), std::make_move_iterator(pending_.end()));
+        pending_[at].element()->children.assign(std::make_move_iterator(first),
+                                                std::make_move_iterator(pending_.end()));
         pending_.erase(first, pending_.end());
     }
     if (open_.empty()) settle_root(at);

@@ -18,7 +18,9 @@ namespace props = tavrinel_unicode::props;
 
 namespace {
 
-bool starts_with_bytes(std::string_view s, std::string_view prefix) { return s.starts_with(prefix); }
+bool starts_with_bytes(std::string_view s, std::string_view prefix) {
+    return s.starts_with(prefix);
+}
 
 enum class Form { Utf8, Utf8Bom, Utf16Le, Utf16Be };
 
@@ -54,7 +56,9 @@ std::string repair_utf8(std::string_view s) {
 constexpr std::uint64_t HIGH_BITS = 0x8080808080808080ull;
 constexpr std::uint64_t ONES = 0x0101010101010101ull;
 
-bool has_cr(std::string_view s) { return std::memchr(s.data(), '\r', s.size()) != nullptr; }
+bool has_cr(std::string_view s) {
+    return std::memchr(s.data(), '\r', s.size()) != nullptr;
+}
 
 void normalise_line_ends(std::string& s) {
     std::size_t w = 0;
@@ -74,20 +78,20 @@ void normalise_line_ends(std::string& s) {
 std::string_view decode_view(std::string_view bytes, std::string& storage, bool normalise, bool known_valid) {
     std::string_view text = bytes;
     switch (form_of(bytes)) {
-    case Form::Utf8Bom:
-        text = bytes.substr(3);
-        [[fallthrough]];
-    case Form::Utf8:
-        if (!known_valid && !utf8_check::valid(text)) {
-            storage = repair_utf8(text);
+        case Form::Utf8Bom:
+            text = bytes.substr(3);
+            [[fallthrough]];
+        case Form::Utf8:
+            if (!known_valid && !utf8_check::valid(text)) {
+                storage = repair_utf8(text);
+                text = storage;
+            }
+            break;
+        case Form::Utf16Le:
+        case Form::Utf16Be:
+            storage = utf::from_utf16(utf16_units(bytes.substr(2), form_of(bytes) == Form::Utf16Le));
             text = storage;
-        }
-        break;
-    case Form::Utf16Le:
-    case Form::Utf16Be:
-        storage = utf::from_utf16(utf16_units(bytes.substr(2), form_of(bytes) == Form::Utf16Le));
-        text = storage;
-        break;
+            break;
     }
     if (!normalise || !has_cr(text)) return text;
     if (text.data() != storage.data()) storage.assign(text);
@@ -287,7 +291,9 @@ std::size_t skip_space_back(std::string_view text, std::size_t end, std::size_t 
     return end;
 }
 
-bool all_space(std::string_view text) { return skip_space(text, 0) == text.size(); }
+bool all_space(std::string_view text) {
+    return skip_space(text, 0) == text.size();
+}
 
 }  // namespace chars
 

@@ -44,7 +44,7 @@ std::string_view decode_view(std::string_view bytes, std::string& storage, bool 
 // document whose text is the input itself need not be copied for the sake of
 // a few carriage returns.
 class LineEnds {
-public:
+  public:
     // For text that is still as stored.
     explicit LineEnds(std::string_view text);
     // For text already normalised.
@@ -58,7 +58,7 @@ public:
     // Appends `raw` (a piece of the stored text) normalised.
     void append(std::string_view raw, std::string& out) const;
 
-private:
+  private:
     bool any_ = false;
     std::size_t first_cr_ = 0, last_cr_ = 0;
     std::vector<std::size_t> dropped_;  // each CR followed by an LF, in order

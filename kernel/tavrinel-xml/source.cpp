@@ -14,7 +14,9 @@ namespace {
 
 constexpr std::size_t npos = std::string_view::npos;
 
-bool is_declaration(std::string_view name) { return name == "xmlns" || name.starts_with("xmlns:"); }
+bool is_declaration(std::string_view name) {
+    return name == "xmlns" || name.starts_with("xmlns:");
+}
 
 std::string normalised(std::string_view raw) {
     std::string out;
@@ -57,12 +59,12 @@ std::string expand_with(std::string_view qname, bool attribute, Lookup lookup) {
 
 // The scan of a text the complete parser has already accepted.
 class Indexer {
-public:
+  public:
     explicit Indexer(SourceDocument& doc) : doc_(doc), text_(doc.text) {}
 
     std::expected<void, XmlError> run();
 
-private:
+  private:
     std::expected<std::size_t, XmlError> instruction(std::size_t lt);
     std::expected<std::size_t, XmlError> cdata(std::size_t lt);
     std::expected<std::size_t, XmlError> end_tag(std::size_t lt);
@@ -168,7 +170,8 @@ std::expected<SourceAttribute, XmlError> Indexer::attribute(std::size_t& pos) {
     std::size_t p = chars::skip_space(text_, name_end);
     if (p >= text_.size() || text_[p] != '=') return index_error("source index: attribute '='", p);
     p = chars::skip_space(text_, p + 1);
-    if (p >= text_.size() || (text_[p] != '"' && text_[p] != '\'')) return index_error("source index: attribute quote", p);
+    if (p >= text_.size() || (text_[p] != '"' && text_[p] != '\''))
+        return index_error("source index: attribute quote", p);
     a.quote = text_[p];
     std::size_t close = text_.find(a.quote, p + 1);
     if (close == npos) return index_error("source index: attribute end", p);
@@ -210,8 +213,7 @@ std::expected<std::size_t, XmlError> Indexer::start_tag(std::size_t lt) {
         ++pushed;
     }
     e.expanded = resolve(e.name, false);
-    for (SourceAttribute& a : e.attributes)
-        a.expanded = is_declaration(a.name) ? a.name : resolve(a.name, true);
+    for (SourceAttribute& a : e.attributes) a.expanded = is_declaration(a.name) ? a.name : resolve(a.name, true);
 
     std::size_t index = doc_.elements.size();
     if (!open_.empty()) {
@@ -222,8 +224,10 @@ std::expected<std::size_t, XmlError> Indexer::start_tag(std::size_t lt) {
     e.start_tag = {lt, pos};
     e.content = {pos, pos};
     doc_.elements.push_back(std::move(e));
-    if (empty) pop_bindings(pushed);
-    else open_.push_back({index, pushed});
+    if (empty)
+        pop_bindings(pushed);
+    else
+        open_.push_back({index, pushed});
     return pos;
 }
 
@@ -238,8 +242,10 @@ std::string encode_like_source(std::string_view text, bool utf16, bool bom_flag)
     out.reserve(2 + 2 * units.size());
     for (char16_t u : units) {
         char lo = static_cast<char>(u & 0xFF), hi = static_cast<char>(u >> 8);
-        if (bom_flag) out.append({lo, hi});
-        else out.append({hi, lo});
+        if (bom_flag)
+            out.append({lo, hi});
+        else
+            out.append({hi, lo});
     }
     return out;
 }
@@ -294,7 +300,8 @@ std::optional<std::map<std::string, std::string>> SourceDocument::namespace_bind
     return scope;
 }
 
-std::expected<std::string, XmlError> SourceDocument::with_replacements(std::span<const Replacement> replacements) const {
+std::expected<std::string, XmlError> SourceDocument::with_replacements(
+    std::span<const Replacement> replacements) const {
     std::vector<std::size_t> order(replacements.size());
     std::iota(order.begin(), order.end(), 0);
     std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {

@@ -21,7 +21,8 @@ namespace tavrinel_xml::source {
 // The namespace name the "xml" prefix is always bound to.
 inline constexpr std::string_view XML_NAMESPACE = "http://www.w3.org/XML/1998/namespace";
 
-inline constexpr std::string_view INVALID_REPLACEMENT = "неверная или перекрывающаяся замена в исходном тексте / invalid or overlapping source replacement";
+inline constexpr std::string_view INVALID_REPLACEMENT =
+    "неверная или перекрывающаяся замена в исходном тексте / invalid or overlapping source replacement";
 
 // Byte offsets into `SourceDocument::text`, end exclusive.
 struct Span {
@@ -61,11 +62,11 @@ struct Replacement {
 };
 
 class SourceDocument {
-public:
-    std::string text;  // decoded UTF-8, line ends as stored
+  public:
+    std::string text;                     // decoded UTF-8, line ends as stored
     std::vector<SourceElement> elements;  // in start-tag order; the root is 0
     bool utf16 = false;
-    bool bom_flag = false;  // UTF-16: little-endian; UTF-8: began with EF BB BF
+    bool bom_flag = false;      // UTF-16: little-endian; UTF-8: began with EF BB BF
     bool other_markup = false;  // a comment, CDATA section or instruction other than the declaration
 
     // Validates with the complete parser (whose error is returned unchanged),

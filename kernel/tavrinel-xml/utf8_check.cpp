@@ -5,11 +5,15 @@
 
 namespace tavrinel_xml::utf8_check {
 
-bool valid_portable(std::string_view bytes) { return tavrinel_unicode::utf::valid_utf8(bytes); }
+bool valid_portable(std::string_view bytes) {
+    return tavrinel_unicode::utf::valid_utf8(bytes);
+}
 
 #if !(defined(__x86_64__) || defined(__i386__))
 namespace detail {
-bool valid_avx2(std::string_view bytes) { return valid_portable(bytes); }
+bool valid_avx2(std::string_view bytes) {
+    return valid_portable(bytes);
+}
 }  // namespace detail
 #endif
 

@@ -7,9 +7,9 @@
 
 #if defined(__x86_64__) || defined(__i386__)
 
+#include <immintrin.h>
 #include <cstdint>
 #include <cstring>
-#include <immintrin.h>
 
 namespace tavrinel_xml::utf8_check {
 
@@ -40,7 +40,9 @@ TAVRINEL_AVX2 __m256i table(std::uint8_t a0, std::uint8_t a1, std::uint8_t a2, s
                             char(a10), char(a11), char(a12), char(a13), char(a14), char(a15));
 }
 
-TAVRINEL_AVX2 __m256i high_nibbles(__m256i v) { return _mm256_and_si256(_mm256_srli_epi16(v, 4), _mm256_set1_epi8(0x0F)); }
+TAVRINEL_AVX2 __m256i high_nibbles(__m256i v) {
+    return _mm256_and_si256(_mm256_srli_epi16(v, 4), _mm256_set1_epi8(0x0F));
+}
 
 // The block shifted by n bytes, the last n bytes of the previous block first.
 template <int N>
@@ -60,23 +62,24 @@ TAVRINEL_AVX2 Tables tables() {
               TOO_SHORT,                                                                       // 1101____
               TOO_SHORT | OVERLONG_3 | SURROGATE,                                              // 1110____
               TOO_SHORT | TOO_LARGE | TOO_LARGE_1000 | OVERLONG_4),                            // 1111____
-        table(CARRY | OVERLONG_3 | OVERLONG_2 | OVERLONG_4,  // ____0000
-              CARRY | OVERLONG_2,                            // ____0001
-              CARRY, CARRY,                                  // ____001_
-              CARRY | TOO_LARGE,                             // ____0100
-              CARRY | TOO_LARGE | TOO_LARGE_1000,            // ____0101
+        table(CARRY | OVERLONG_3 | OVERLONG_2 | OVERLONG_4,                                    // ____0000
+              CARRY | OVERLONG_2,                                                              // ____0001
+              CARRY, CARRY,                                                                    // ____001_
+              CARRY | TOO_LARGE,                                                               // ____0100
+              CARRY | TOO_LARGE | TOO_LARGE_1000,                                              // ____0101
               CARRY | TOO_LARGE | TOO_LARGE_1000, CARRY | TOO_LARGE | TOO_LARGE_1000,
               CARRY | TOO_LARGE | TOO_LARGE_1000, CARRY | TOO_LARGE | TOO_LARGE_1000,
               CARRY | TOO_LARGE | TOO_LARGE_1000, CARRY | TOO_LARGE | TOO_LARGE_1000,
               CARRY | TOO_LARGE | TOO_LARGE_1000,
               CARRY | TOO_LARGE | TOO_LARGE_1000 | SURROGATE,  // ____1101
               CARRY | TOO_LARGE | TOO_LARGE_1000, CARRY | TOO_LARGE | TOO_LARGE_1000),
-        table(TOO_SHORT, TOO_SHORT, TOO_SHORT, TOO_SHORT, TOO_SHORT, TOO_SHORT, TOO_SHORT, TOO_SHORT,  // ________ 0_______
-              TOO_LONG | OVERLONG_2 | TWO_CONTS | OVERLONG_3 | TOO_LARGE_1000 | OVERLONG_4,            // ________ 1000____
-              TOO_LONG | OVERLONG_2 | TWO_CONTS | OVERLONG_3 | TOO_LARGE,                              // ________ 1001____
-              TOO_LONG | OVERLONG_2 | TWO_CONTS | SURROGATE | TOO_LARGE,                               // ________ 101_____
-              TOO_LONG | OVERLONG_2 | TWO_CONTS | SURROGATE | TOO_LARGE,
-              TOO_SHORT, TOO_SHORT, TOO_SHORT, TOO_SHORT),  // ________ 11______
+        table(TOO_SHORT, TOO_SHORT, TOO_SHORT, TOO_SHORT, TOO_SHORT, TOO_SHORT, TOO_SHORT,
+              TOO_SHORT,                                                                     // ________ 0_______
+              TOO_LONG | OVERLONG_2 | TWO_CONTS | OVERLONG_3 | TOO_LARGE_1000 | OVERLONG_4,  // ________ 1000____
+              TOO_LONG | OVERLONG_2 | TWO_CONTS | OVERLONG_3 | TOO_LARGE,                    // ________ 1001____
+              TOO_LONG | OVERLONG_2 | TWO_CONTS | SURROGATE | TOO_LARGE,                     // ________ 101_____
+              TOO_LONG | OVERLONG_2 | TWO_CONTS | SURROGATE | TOO_LARGE, TOO_SHORT, TOO_SHORT, TOO_SHORT,
+              TOO_SHORT),  // ________ 11______
     };
 }
 
@@ -98,9 +101,9 @@ TAVRINEL_AVX2 __m256i errors(const Tables& t, __m256i block, __m256i before) {
 
 // Non-zero when the block ends inside a sequence the next block must finish.
 TAVRINEL_AVX2 __m256i unfinished(__m256i block) {
-    const __m256i limits = _mm256_setr_epi8(-1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1,
-                                            -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, char(0xF0 - 1), char(0xE0 - 1),
-                                            char(0xC0 - 1));
+    const __m256i limits =
+        _mm256_setr_epi8(-1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1,
+                         -1, -1, -1, -1, -1, char(0xF0 - 1), char(0xE0 - 1), char(0xC0 - 1));
     return _mm256_subs_epu8(block, limits);
 }
 

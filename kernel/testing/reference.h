@@ -21,12 +21,12 @@ inline bool running_under_ci() {
 }  // namespace tavrinel_testing
 
 // Use at the top of a test body: TAVRINEL_REQUIRE_REFERENCE(have_expat(), "expat (libexpat1-dev)");
-#define TAVRINEL_REQUIRE_REFERENCE(present, what)                                             \
-    do {                                                                                     \
-        if (!(present)) {                                                                    \
-            if (::tavrinel_testing::running_under_ci()) {                                    \
-                FAIL() << "reference missing under CI: " << (what) << " (tools/setup installs it)"; \
-            }                                                                                \
+#define TAVRINEL_REQUIRE_REFERENCE(present, what)                                                     \
+    do {                                                                                              \
+        if (!(present)) {                                                                             \
+            if (::tavrinel_testing::running_under_ci()) {                                             \
+                FAIL() << "reference missing under CI: " << (what) << " (tools/setup installs it)";   \
+            }                                                                                         \
             GTEST_SKIP() << "reference missing, skipped: " << (what) << " (tools/setup installs it)"; \
-        }                                                                                    \
+        }                                                                                             \
     } while (0)

@@ -21,7 +21,9 @@ constexpr std::array<std::string_view, 4> DOCX_OWNED = {"[content_types].xml", "
 // Long enough for any real part path; bounds what one name can cost.
 constexpr std::size_t max_name_bytes = 4096;
 
-bool forbidden(char32_t c) { return c < 0x20 || (c >= 0x7F && c <= 0x9F) || c == '\\' || c == ':'; }
+bool forbidden(char32_t c) {
+    return c < 0x20 || (c >= 0x7F && c <= 0x9F) || c == '\\' || c == ':';
+}
 
 }  // namespace
 

@@ -45,7 +45,8 @@ Manifest read_manifest(const Element& root) {
         auto path = e.attr("path");
         if (!path) continue;
         if (auto type = e.attr("type")) out.types.insert_or_assign(std::string(*path), std::string(*type));
-        if (auto digest = e.attr("sha256")) out.digests.insert_or_assign(std::string(*path), tavrinel_base::ascii::to_lower(*digest));
+        if (auto digest = e.attr("sha256"))
+            out.digests.insert_or_assign(std::string(*path), tavrinel_base::ascii::to_lower(*digest));
     }
     return out;
 }

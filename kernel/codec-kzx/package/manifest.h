@@ -22,6 +22,7 @@ struct Manifest {
 };
 Manifest read_manifest(const tavrinel_xml::Element& root);
 
-tavrinel_xml::Element foreign_index_element(const std::map<std::string, tavrinel_text_model::RawPart, std::less<>>& raw_parts);
+tavrinel_xml::Element foreign_index_element(
+    const std::map<std::string, tavrinel_text_model::RawPart, std::less<>>& raw_parts);
 
 }  // namespace codec_kzx

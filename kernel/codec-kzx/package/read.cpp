@@ -56,7 +56,7 @@ std::expected<void, KzxError> check_digest(const Manifest& manifest, std::string
 }
 
 std::expected<std::optional<Bytes>, KzxError> fetch_checked(const ZipArchive& archive, const Manifest& manifest,
-                                                           std::string_view name) {
+                                                            std::string_view name) {
     auto bytes = fetch(archive, name);
     if (!bytes || !*bytes) return bytes;
     TAVRINEL_TRY(check_digest(manifest, name, **bytes));
@@ -143,8 +143,8 @@ std::expected<void, KzxError> read_parts(const ZipArchive& archive, const Manife
     }
     TAVRINEL_LET(comments_root, part_tree(archive, manifest, parts::COMMENTS));
     if (comments_root)
-        document.comments = comments::read_comments(
-            *comments_root, meta ? comments::read_authors(*meta) : comments::AuthorMap{});
+        document.comments =
+            comments::read_comments(*comments_root, meta ? comments::read_authors(*meta) : comments::AuthorMap{});
     return {};
 }
 
@@ -177,11 +177,12 @@ std::expected<RawParts, KzxError> read_foreign(std::span<const std::uint8_t> ind
         TAVRINEL_LET(bytes, fetch_checked(archive, manifest, entry_name));
         if (!bytes) return std::unexpected(KzxError::missing(FOREIGN_FOLDER.substr(0, FOREIGN_FOLDER.size() - 1)));
         if (auto digest = e.attr("sha256")) {
-            if (tavrinel_base::ascii::to_lower(*digest) != hex_sha(*bytes)) return std::unexpected(KzxError::hash(entry_name));
+            if (tavrinel_base::ascii::to_lower(*digest) != hex_sha(*bytes))
+                return std::unexpected(KzxError::hash(entry_name));
         }
         auto text = [&](std::string_view name) { return std::string(e.attr(name).value_or("")); };
         out.insert_or_assign(std::string(*path), tavrinel_text_model::RawPart{text("type"), std::move(*bytes),
-                                                                             text("rel-from"), text("rel-kind")});
+                                                                              text("rel-from"), text("rel-kind")});
     }
     return out;
 }
@@ -193,7 +194,8 @@ std::expected<ReadResult, KzxError> read_kzx_session(std::span<const std::uint8_
     auto type = mimetype(*archive);
     if (!type) return std::unexpected(KzxError::missing("mimetype"));
     if (*type == ENCRYPTED_MIME) return std::unexpected(KzxError{KzxError::Kind::Encrypted, {}});
-    if (*type != WRITE_MIME && *type != TEMPLATE_MIME) return std::unexpected(KzxError{KzxError::Kind::NotWrite, *type});
+    if (*type != WRITE_MIME && *type != TEMPLATE_MIME)
+        return std::unexpected(KzxError{KzxError::Kind::NotWrite, *type});
 
     TAVRINEL_LET(manifest, manifest_of(*archive));
     TAVRINEL_LET(content, fetch_checked(*archive, manifest, parts::CONTENT));
@@ -213,7 +215,8 @@ std::expected<ReadResult, KzxError> read_kzx_session(std::span<const std::uint8_
     if (source == Source::OwnRecoveryCopy) result.session = std::move(*session);
 
     if (!document.properties.source_format) {
-        auto properties = tavrinel_text_model::properties::DocumentProperties::from_docx_import_raw_parts(document.raw_parts);
+        auto properties =
+            tavrinel_text_model::properties::DocumentProperties::from_docx_import_raw_parts(document.raw_parts);
         if (!properties) return std::unexpected(KzxError::xml(properties.error().display()));
         document.properties = std::move(*properties);
     }

@@ -24,7 +24,9 @@ std::unexpected<KzxError> opening_failed(const CryptoError& e) {
     return std::unexpected(KzxError::crypto(KzxError::Kind::Crypto, e));
 }
 
-Bytes bytes_of(std::string_view text) { return Bytes(text.begin(), text.end()); }
+Bytes bytes_of(std::string_view text) {
+    return Bytes(text.begin(), text.end());
+}
 
 std::expected<Bytes, KzxError> entry(const ZipArchive& archive, std::string_view name, std::uint64_t cap) {
     const auto* found = archive.find(name);

@@ -17,7 +17,9 @@ namespace codec_kzx {
 
 namespace {
 
-Bytes bytes_of(std::string_view text) { return Bytes(text.begin(), text.end()); }
+Bytes bytes_of(std::string_view text) {
+    return Bytes(text.begin(), text.end());
+}
 
 void add_media(const tavrinel_text_model::Document& document, const MediaRenames& renames, std::vector<Part>& out) {
     // Names view the renames, which outlive this loop.
@@ -85,8 +87,7 @@ std::expected<Bytes, KzxError> package(std::vector<Part> parts, const WriteOptio
     };
     TAVRINEL_TRY(add("mimetype", bytes_of(WRITE_MIME), false));
     TAVRINEL_TRY(add("manifest.xml", bytes_of(manifest), true));
-    for (const auto& part : parts)
-        TAVRINEL_TRY(add(part.name, part.bytes, method_for(part.name)));
+    for (const auto& part : parts) TAVRINEL_TRY(add(part.name, part.bytes, method_for(part.name)));
     return std::move(zip).finish();
 }
 

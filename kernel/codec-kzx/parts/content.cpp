@@ -69,11 +69,21 @@ Element section_el(const Section& s, const NameMap& names) {
     const SectionProps& p = s.props;
     xml::Attrs a;
     switch (p.start) {
-    case SectionStart::NextPage: a.set("break", "next-page"); break;
-    case SectionStart::Continuous: a.set("break", "continuous"); break;
-    case SectionStart::EvenPage: a.set("break", "even-page"); break;
-    case SectionStart::OddPage: a.set("break", "odd-page"); break;
-    case SectionStart::NextColumn: a.x("break", "next-column"); break;
+        case SectionStart::NextPage:
+            a.set("break", "next-page");
+            break;
+        case SectionStart::Continuous:
+            a.set("break", "continuous");
+            break;
+        case SectionStart::EvenPage:
+            a.set("break", "even-page");
+            break;
+        case SectionStart::OddPage:
+            a.set("break", "odd-page");
+            break;
+        case SectionStart::NextColumn:
+            a.x("break", "next-column");
+            break;
     }
     if (s.title_page) a.x("title-page", "1");
     Element e = std::move(a).into_el("w:section");

@@ -26,8 +26,8 @@ constexpr std::string_view INVALID_CHILD = "invalid ODF field metadata child";
 constexpr std::string_view UNRESOLVED = "invalid or unresolved ODF field metadata";
 
 constexpr std::array<std::string_view, 9> KIND_WORDS = {
-    "date", "file-name", "chapter", "title", "subject", "initial-creator", "sender-company", "template-name",
-    "text-input",
+    "date",           "file-name",     "chapter",    "title", "subject", "initial-creator",
+    "sender-company", "template-name", "text-input",
 };
 
 bool white_space_only(std::string_view text) {

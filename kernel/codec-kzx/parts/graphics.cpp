@@ -18,8 +18,8 @@ using tavrinel_text_model::ShapeKind;
 using tavrinel_text_model::Wrap;
 using tavrinel_text_model::styles::AnchorRel;
 using tavrinel_text_model::styles::Border;
-using xml::Length;
 using xml::len_out;
+using xml::Length;
 
 // Text insets of a shape when the file gives none: 0.1 in left and right,
 // 0.05 in top and bottom.
@@ -29,19 +29,26 @@ constexpr std::string_view FOREIGN_WORDS[] = {"chart", "diagram", "object", "mat
 
 std::string_view shape_word(ShapeKind k) {
     switch (k) {
-    case ShapeKind::RoundRect: return "round-rect";
-    case ShapeKind::Ellipse: return "ellipse";
-    case ShapeKind::Rect: break;
+        case ShapeKind::RoundRect:
+            return "round-rect";
+        case ShapeKind::Ellipse:
+            return "ellipse";
+        case ShapeKind::Rect:
+            break;
     }
     return "rect";
 }
 
 std::string_view wrap_word(Wrap w) {
     switch (w) {
-    case Wrap::TopBottom: return "top-bottom";
-    case Wrap::Square: return "square";
-    case Wrap::Tight: return "tight";
-    case Wrap::None: break;
+        case Wrap::TopBottom:
+            return "top-bottom";
+        case Wrap::Square:
+            return "square";
+        case Wrap::Tight:
+            return "tight";
+        case Wrap::None:
+            break;
     }
     return "none";
 }
@@ -82,10 +89,10 @@ Anchor read_anchor(const xml::Reader& r) {
         a.behind = behind.value_or(true);
     } else {
         a.behind = behind.value_or(false);
-        a.wrap = wrap == "square"                           ? Wrap::Square
+        a.wrap = wrap == "square"                         ? Wrap::Square
                  : (wrap == "tight" || wrap == "through") ? Wrap::Tight
-                 : wrap == "top-bottom"                     ? Wrap::TopBottom
-                                                            : Wrap::None;
+                 : wrap == "top-bottom"                   ? Wrap::TopBottom
+                                                          : Wrap::None;
     }
     a.dist_top = len_attr(r.element(), "dist-top").value_or(Length{});
     a.dist_bottom = len_attr(r.element(), "dist-bottom").value_or(Length{});
@@ -164,8 +171,8 @@ Element picture_el(const Inline::Picture& p, const NameMap& names) {
     a.set("width", len_out(p.width));
     a.set("height", len_out(p.height));
     if (p.crop != std::array<std::int32_t, 4>{})
-        a.set("crop", std::to_string(p.crop[0]) + " " + std::to_string(p.crop[1]) + " " + std::to_string(p.crop[2]) + " " +
-                           std::to_string(p.crop[3]));
+        a.set("crop", std::to_string(p.crop[0]) + " " + std::to_string(p.crop[1]) + " " + std::to_string(p.crop[2]) +
+                          " " + std::to_string(p.crop[3]));
     if (!p.alt.empty()) a.text("alt", p.alt);
     return graphic_ex(p.anchor, p.width, p.height, p.props, std::move(a).into_el("g:image"), false);
 }
@@ -181,7 +188,8 @@ Element shape_el(const tavrinel_text_model::Shape& s, const NameMap& names) {
         a.set("line-width", len_out(s.line->width));
         a.x("line-space", len_out(s.line->space));
     }
-    a.x("insets", len_out(s.insets[0]) + "," + len_out(s.insets[1]) + "," + len_out(s.insets[2]) + "," + len_out(s.insets[3]));
+    a.x("insets",
+        len_out(s.insets[0]) + "," + len_out(s.insets[1]) + "," + len_out(s.insets[2]) + "," + len_out(s.insets[3]));
     Element g = std::move(a).into_el("g:shape");
     if (!s.blocks.empty()) {
         Element text{"g:text"};
@@ -338,10 +346,14 @@ std::optional<std::array<std::int32_t, 4>> image_crop(std::string_view text) {
 std::string rel_escape(std::string_view text) {
     std::string out;
     for (char c : text) {
-        if (c == '%') out += "%25";
-        else if (c == ';') out += "%3B";
-        else if (c == '=') out += "%3D";
-        else out += c;
+        if (c == '%')
+            out += "%25";
+        else if (c == ';')
+            out += "%3B";
+        else if (c == '=')
+            out += "%3D";
+        else
+            out += c;
     }
     return out;
 }

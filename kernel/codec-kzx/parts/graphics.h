@@ -25,8 +25,8 @@ Element picture_el(const Inline::Picture& picture, const NameMap& names);
 Element shape_el(const tavrinel_text_model::Shape& shape, const NameMap& names);
 Element foreign_el(const tavrinel_text_model::Foreign& foreign);
 
-Element graphic_ex(const std::optional<Anchor>& anchor, xml::Length width, xml::Length height,
-                   const CharProps& props, Element graphic, bool foreign);
+Element graphic_ex(const std::optional<Anchor>& anchor, xml::Length width, xml::Length height, const CharProps& props,
+                   Element graphic, bool foreign);
 void put_coord(xml::Attrs& attrs, std::string_view name, std::optional<Alignment> align, xml::Length offset,
                bool vertical);
 std::pair<std::optional<Alignment>, xml::Length> get_coord(const xml::Reader& reader, std::string_view name);

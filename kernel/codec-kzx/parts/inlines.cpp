@@ -25,10 +25,14 @@ constexpr std::uint32_t FNV_PRIME = 0x01000193;
 
 std::string_view revision_name(RevisionKind k) {
     switch (k) {
-    case RevisionKind::Delete: return "t:del";
-    case RevisionKind::MoveFrom: return "t:move-from";
-    case RevisionKind::MoveTo: return "t:move-to";
-    case RevisionKind::Insert: break;
+        case RevisionKind::Delete:
+            return "t:del";
+        case RevisionKind::MoveFrom:
+            return "t:move-from";
+        case RevisionKind::MoveTo:
+            return "t:move-to";
+        case RevisionKind::Insert:
+            break;
     }
     return "t:ins";
 }
@@ -54,7 +58,7 @@ struct Open {
 };
 
 class InlineWriter {
-public:
+  public:
     InlineWriter(Element& paragraph, const NameMap& names) : paragraph_(paragraph), names_(names) {}
 
     void write(const Inline& item);
@@ -62,7 +66,7 @@ public:
         while (!stack_.empty()) close(true);
     }
 
-private:
+  private:
     void push_current(Node node) {
         (stack_.empty() ? paragraph_.children : stack_.back().children).push_back(std::move(node));
     }

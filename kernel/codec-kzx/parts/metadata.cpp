@@ -61,14 +61,17 @@ bool plain_authors(const Element& e) {
         const Element* a = n.element();
         if (!a) return true;
         return a->name == "m:author" && std::ranges::empty(a->elements()) &&
-               std::ranges::all_of(a->attrs, [](const auto& attr) { return attr.first == "name" || attr.first == "id"; });
+               std::ranges::all_of(a->attrs,
+                                   [](const auto& attr) { return attr.first == "name" || attr.first == "id"; });
     });
 }
 
 bool plain_statistics(const Element& e) {
     static constexpr std::string_view counts[] = {"words", "characters", "paragraphs", "tables"};
     if (e.name != "m:statistics" || !std::ranges::empty(e.elements())) return false;
-    return std::ranges::all_of(e.attrs, [](const auto& a) { return std::ranges::find(counts, std::string_view(a.first)) != std::end(counts); });
+    return std::ranges::all_of(e.attrs, [](const auto& a) {
+        return std::ranges::find(counts, std::string_view(a.first)) != std::end(counts);
+    });
 }
 
 Element text_el(std::string_view name, const std::string& text) {
@@ -97,13 +100,17 @@ std::optional<std::string_view> written_type(const std::optional<std::string>& t
 void put_plain(Element& root, const Document& doc, const PropertyValues& v, const MetaOptions& o) {
     auto put_text = [&](std::string_view name, const std::optional<std::string>& option,
                         const std::optional<std::string>& stored) {
-        if (option) root.children.emplace_back(text_el(name, *option));
-        else if (stored) root.children.emplace_back(text_el(name, *stored));
+        if (option)
+            root.children.emplace_back(text_el(name, *option));
+        else if (stored)
+            root.children.emplace_back(text_el(name, *stored));
     };
     auto put_at = [&](std::string_view name, const std::optional<std::string>& option,
                       const std::optional<std::string>& stored) {
-        if (option) root.children.emplace_back(at_el(name, *option));
-        else if (stored) root.children.emplace_back(at_el(name, *stored));
+        if (option)
+            root.children.emplace_back(at_el(name, *option));
+        else if (stored)
+            root.children.emplace_back(at_el(name, *stored));
     };
     put_text("dc:title", o.title, v.title);
     put_text("dc:language", o.language, v.language);
@@ -281,17 +288,15 @@ Element header_filtered(const Element& root) {
 }
 
 Element normalized(Element e, int version) {
-    if (version >= 2)
-        std::erase_if(e.children, [](const Node& n) { return n.text() && n.text()->empty(); });
+    if (version >= 2) std::erase_if(e.children, [](const Node& n) { return n.text() && n.text()->empty(); });
     std::erase_if(e.attrs, [](const auto& a) { return a.first == "xmlns" || a.first.starts_with("xmlns:"); });
     std::ranges::stable_sort(e.attrs, [](const auto& a, const auto& b) {
         return a.first != b.first ? a.first < b.first : a.second < b.second;
     });
     bool has_element = std::ranges::any_of(e.children, &Node::is_element);
     if (has_element || (version == 3 && e.name == "m:meta")) {
-        bool all_space = std::ranges::all_of(e.children, [](const Node& n) {
-            return !n.text() || white_space_only(*n.text());
-        });
+        bool all_space =
+            std::ranges::all_of(e.children, [](const Node& n) { return !n.text() || white_space_only(*n.text()); });
         if (all_space) std::erase_if(e.children, [](const Node& n) { return n.text() != nullptr; });
     }
     for (Node& n : e.children)

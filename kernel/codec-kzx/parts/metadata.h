@@ -55,8 +55,7 @@ Element meta_el(const Document& doc, const MetaOptions& options);
 Element header_filtered(const Element& root);
 Element normalized(Element element, int version);
 std::string header_hash(const Element& root, int version);
-std::string binding_hash(const Element& root, PropertySource format, std::span<const std::uint8_t> source,
-                         int version);
+std::string binding_hash(const Element& root, PropertySource format, std::span<const std::uint8_t> source, int version);
 
 struct MetaRead {
     DocumentProperties properties;

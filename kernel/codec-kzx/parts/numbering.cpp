@@ -21,16 +21,21 @@ constexpr std::string_view NUMFMT_WORDS[] = {
 
 std::string_view suffix_word(Suffix s) {
     switch (s) {
-    case Suffix::Space: return "space";
-    case Suffix::Nothing: return "nothing";
-    case Suffix::Tab: break;
+        case Suffix::Space:
+            return "space";
+        case Suffix::Nothing:
+            return "nothing";
+        case Suffix::Tab:
+            break;
     }
     return "tab";
 }
 
 }  // namespace
 
-std::string_view numfmt_word(NumFormat f) { return NUMFMT_WORDS[static_cast<std::size_t>(f)]; }
+std::string_view numfmt_word(NumFormat f) {
+    return NUMFMT_WORDS[static_cast<std::size_t>(f)];
+}
 
 NumFormat parse_numfmt(std::string_view text) {
     auto it = std::ranges::find(NUMFMT_WORDS, text);

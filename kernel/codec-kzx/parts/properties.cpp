@@ -137,10 +137,14 @@ std::optional<LineRule> get_line_rule(const Reader& r) {
 
 std::string_view wrap_word(Wrap w) {
     switch (w) {
-    case Wrap::TopBottom: return "top-bottom";
-    case Wrap::Square: return "square";
-    case Wrap::Tight: return "tight";
-    case Wrap::None: break;
+        case Wrap::TopBottom:
+            return "top-bottom";
+        case Wrap::Square:
+            return "square";
+        case Wrap::Tight:
+            return "tight";
+        case Wrap::None:
+            break;
     }
     return "none";
 }
@@ -181,8 +185,8 @@ std::optional<Frame> get_frame(std::string_view value) {
     if (fields.size() != FRAME_FIELDS) return std::nullopt;
     Frame f;
     f.width = parse_len(fields[0]);
-    if (std::size_t colon = fields[1].find(':'); colon != std::string_view::npos &&
-                                                 (fields[1].starts_with('a') || fields[1].starts_with('e')))
+    if (std::size_t colon = fields[1].find(':');
+        colon != std::string_view::npos && (fields[1].starts_with('a') || fields[1].starts_with('e')))
         if (auto len = parse_len(fields[1].substr(colon + 1)))
             f.height = FrameHeight{fields[1][0] == 'a' ? FrameHeight::Kind::AtLeast : FrameHeight::Kind::Exact, *len};
     f.rel_x = parse_rel(fields[2]).value_or(AnchorRel::Margin);
@@ -192,10 +196,10 @@ std::optional<Frame> get_frame(std::string_view value) {
     f.align_x = parse_align(fields[6]);
     f.align_y = parse_align(fields[7]);
     std::string_view wrap = fields[8];
-    f.wrap = wrap == "top-bottom"                      ? Wrap::TopBottom
-             : wrap == "square"                        ? Wrap::Square
+    f.wrap = wrap == "top-bottom"                     ? Wrap::TopBottom
+             : wrap == "square"                       ? Wrap::Square
              : (wrap == "tight" || wrap == "through") ? Wrap::Tight
-                                                        : Wrap::None;
+                                                      : Wrap::None;
     f.h_space = parse_len(fields[9]).value_or(Length{});
     f.v_space = parse_len(fields[10]).value_or(Length{});
     f.drop_cap = fields[11] == "1";
@@ -208,19 +212,39 @@ Element tabs_el(const std::vector<TabStop>& tabs) {
         Attrs a;
         a.set("pos", len_out(t.pos));
         switch (t.align) {
-        case TabAlign::Center: a.set("align", "center"); break;
-        case TabAlign::Right: a.set("align", "right"); break;
-        case TabAlign::Decimal: a.set("align", "decimal"); break;
-        case TabAlign::Bar: a.set("align", "bar"); break;
-        case TabAlign::Clear: a.set("clear", "1"); break;
-        case TabAlign::Left: break;
+            case TabAlign::Center:
+                a.set("align", "center");
+                break;
+            case TabAlign::Right:
+                a.set("align", "right");
+                break;
+            case TabAlign::Decimal:
+                a.set("align", "decimal");
+                break;
+            case TabAlign::Bar:
+                a.set("align", "bar");
+                break;
+            case TabAlign::Clear:
+                a.set("clear", "1");
+                break;
+            case TabAlign::Left:
+                break;
         }
         switch (t.leader) {
-        case TabLeader::Dot: a.set("leader", "dot"); break;
-        case TabLeader::Hyphen: a.set("leader", "dash"); break;
-        case TabLeader::Underscore: a.set("leader", "underscore"); break;
-        case TabLeader::MiddleDot: a.set("leader", "middle-dot"); break;
-        case TabLeader::None: break;
+            case TabLeader::Dot:
+                a.set("leader", "dot");
+                break;
+            case TabLeader::Hyphen:
+                a.set("leader", "dash");
+                break;
+            case TabLeader::Underscore:
+                a.set("leader", "underscore");
+                break;
+            case TabLeader::MiddleDot:
+                a.set("leader", "middle-dot");
+                break;
+            case TabLeader::None:
+                break;
         }
         e.children.emplace_back(std::move(a).into_el("t:tab"));
     }
@@ -255,11 +279,16 @@ ParaBorders get_para_borders(const Element& e) {
         auto side = child.attr("side");
         if (!side) continue;
         auto border = get_border(child);
-        if (*side == "top") b.top = border;
-        else if (*side == "bottom") b.bottom = border;
-        else if (*side == "left") b.left = border;
-        else if (*side == "right") b.right = border;
-        else if (*side == "all") b.top = b.bottom = b.left = b.right = border;
+        if (*side == "top")
+            b.top = border;
+        else if (*side == "bottom")
+            b.bottom = border;
+        else if (*side == "left")
+            b.left = border;
+        else if (*side == "right")
+            b.right = border;
+        else if (*side == "all")
+            b.top = b.bottom = b.left = b.right = border;
     }
     return b;
 }
@@ -283,25 +312,36 @@ std::optional<std::uint8_t> get_outline(const Reader& r) {
 
 std::string_view align_word(Alignment a) {
     switch (a) {
-    case Alignment::Center: return "center";
-    case Alignment::Right:
-    case Alignment::End: return "right";
-    case Alignment::Justify: return "justify";
-    case Alignment::Distribute: return "distribute";
-    case Alignment::Left:
-    case Alignment::Start: break;
+        case Alignment::Center:
+            return "center";
+        case Alignment::Right:
+        case Alignment::End:
+            return "right";
+        case Alignment::Justify:
+            return "justify";
+        case Alignment::Distribute:
+            return "distribute";
+        case Alignment::Left:
+        case Alignment::Start:
+            break;
     }
     return "left";
 }
 
 std::string_view rel_word(AnchorRel r) {
     switch (r) {
-    case AnchorRel::Margin: return "margin";
-    case AnchorRel::Column: return "column";
-    case AnchorRel::Paragraph: return "paragraph";
-    case AnchorRel::Character: return "character";
-    case AnchorRel::Line: return "line";
-    case AnchorRel::Page: break;
+        case AnchorRel::Margin:
+            return "margin";
+        case AnchorRel::Column:
+            return "column";
+        case AnchorRel::Paragraph:
+            return "paragraph";
+        case AnchorRel::Character:
+            return "character";
+        case AnchorRel::Line:
+            return "line";
+        case AnchorRel::Page:
+            break;
     }
     return "page";
 }
@@ -370,7 +410,9 @@ CharProps get_char(const Reader& r) {
     if (auto v = r.attr("highlight")) p.highlight.emplace(*v == "none" ? std::nullopt : parse_color(*v));
     p.caps = get_line(r, "caps");
     if (auto v = r.attr("vert"))
-        p.vert_align = *v == "sub" ? VertAlign::Subscript : *v == "super" ? VertAlign::Superscript : VertAlign::Baseline;
+        p.vert_align = *v == "sub"     ? VertAlign::Subscript
+                       : *v == "super" ? VertAlign::Superscript
+                                       : VertAlign::Baseline;
     p.position = get_len(r, "position");
     p.lang = get_lang(r, "lang");
     p.lang_east_asia = get_lang(r, "lang-ea");

@@ -16,8 +16,8 @@ using tavrinel_text_model::styles::TableBorders;
 using tavrinel_text_model::styles::ThemeFonts;
 
 bool theme_empty(const ThemeFonts& t) {
-    return !t.major_latin && !t.minor_latin && !t.major_east_asia && !t.minor_east_asia && !t.major_cs &&
-           !t.minor_cs && t.major_scripts.empty() && t.minor_scripts.empty();
+    return !t.major_latin && !t.minor_latin && !t.major_east_asia && !t.minor_east_asia && !t.major_cs && !t.minor_cs &&
+           t.major_scripts.empty() && t.minor_scripts.empty();
 }
 
 Element theme_el(const ThemeFonts& t) {
@@ -69,10 +69,13 @@ void read_theme(const Element& theme, ThemeFonts& t) {
 
 std::string_view kind_word(StyleKind k) {
     switch (k) {
-    case StyleKind::Character: return "character";
-    case StyleKind::Table: return "table";
-    case StyleKind::Paragraph:
-    case StyleKind::Numbering: break;
+        case StyleKind::Character:
+            return "character";
+        case StyleKind::Table:
+            return "table";
+        case StyleKind::Paragraph:
+        case StyleKind::Numbering:
+            break;
     }
     return "paragraph";
 }

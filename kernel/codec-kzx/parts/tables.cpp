@@ -27,7 +27,9 @@ void put_side(Element& borders, std::string_view word, const Side& side) {
 }
 
 // Grid column where a cell starts; a span of 0 still takes one column.
-std::uint64_t step(std::uint16_t span) { return span == 0 ? 1 : span; }
+std::uint64_t step(std::uint16_t span) {
+    return span == 0 ? 1 : span;
+}
 
 // Rows below `row` that continue the merge starting at grid column `col`.
 std::size_t rowspan(const Table& t, std::size_t row, std::uint64_t col) {
@@ -103,10 +105,14 @@ CellBorders get_cell_borders(const Element& e) {
         auto side = child.attr("side");
         if (!side) continue;
         auto border = props::get_border(child);
-        if (*side == "top") b.top.emplace(border);
-        else if (*side == "left") b.left.emplace(border);
-        else if (*side == "right") b.right.emplace(border);
-        else if (*side == "bottom") b.bottom.emplace(border);
+        if (*side == "top")
+            b.top.emplace(border);
+        else if (*side == "left")
+            b.left.emplace(border);
+        else if (*side == "right")
+            b.right.emplace(border);
+        else if (*side == "bottom")
+            b.bottom.emplace(border);
     }
     return b;
 }
@@ -232,12 +238,18 @@ TableBorders get_table_borders(const Element& e) {
         auto side = child.attr("side");
         if (!side) continue;
         auto border = props::get_border(child);
-        if (*side == "top") b.top.emplace(border);
-        else if (*side == "left") b.left.emplace(border);
-        else if (*side == "right") b.right.emplace(border);
-        else if (*side == "bottom") b.bottom.emplace(border);
-        else if (*side == "inside-h") b.inside_h.emplace(border);
-        else if (*side == "inside-v") b.inside_v.emplace(border);
+        if (*side == "top")
+            b.top.emplace(border);
+        else if (*side == "left")
+            b.left.emplace(border);
+        else if (*side == "right")
+            b.right.emplace(border);
+        else if (*side == "bottom")
+            b.bottom.emplace(border);
+        else if (*side == "inside-h")
+            b.inside_h.emplace(border);
+        else if (*side == "inside-v")
+            b.inside_v.emplace(border);
         else if (*side == "all")
             for (Side* s : {&b.top, &b.left, &b.right, &b.bottom, &b.inside_h, &b.inside_v}) s->emplace(border);
     }

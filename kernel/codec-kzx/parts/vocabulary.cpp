@@ -133,7 +133,7 @@ std::string replaced_text(std::string_view text) {
         auto b = static_cast<unsigned char>(text[pos]);
         if (b < 0x80) {
             out += (b < 0x20 && b != '\t' && b != '\n' && b != '\r') ? std::string_view("\xEF\xBF\xBD")
-                                                                    : std::string_view(&text[pos], 1);
+                                                                     : std::string_view(&text[pos], 1);
             ++pos;
             continue;
         }
@@ -156,8 +156,8 @@ void escape(std::string_view s, std::string& out, Escape mode) {
         if (b >= 0x80) {
             std::size_t at = pos;
             char32_t c = tavrinel_unicode::utf::next_utf8(s, pos);
-            bool bad = !xml_char(c) ||
-                       (c == tavrinel_unicode::utf::REPLACEMENT && s.substr(at, pos - at) != "\xEF\xBF\xBD");
+            bool bad =
+                !xml_char(c) || (c == tavrinel_unicode::utf::REPLACEMENT && s.substr(at, pos - at) != "\xEF\xBF\xBD");
             if (bad) {
                 flush(at);
                 out += "\xEF\xBF\xBD";
@@ -167,15 +167,29 @@ void escape(std::string_view s, std::string& out, Escape mode) {
         }
         std::string_view rep;
         switch (b) {
-        case '&': rep = "&amp;"; break;
-        case '<': rep = "&lt;"; break;
-        case '>': rep = mode == Escape::Text ? "&gt;" : ""; break;
-        case '"': rep = mode == Escape::Attribute ? "&quot;" : ""; break;
-        case '\t': rep = mode == Escape::Attribute ? "&#9;" : ""; break;
-        case '\n': rep = mode == Escape::Attribute ? "&#10;" : ""; break;
-        case '\r': rep = "&#13;"; break;
-        default:
-            if (b < 0x20) rep = "\xEF\xBF\xBD";
+            case '&':
+                rep = "&amp;";
+                break;
+            case '<':
+                rep = "&lt;";
+                break;
+            case '>':
+                rep = mode == Escape::Text ? "&gt;" : "";
+                break;
+            case '"':
+                rep = mode == Escape::Attribute ? "&quot;" : "";
+                break;
+            case '\t':
+                rep = mode == Escape::Attribute ? "&#9;" : "";
+                break;
+            case '\n':
+                rep = mode == Escape::Attribute ? "&#10;" : "";
+                break;
+            case '\r':
+                rep = "&#13;";
+                break;
+            default:
+                if (b < 0x20) rep = "\xEF\xBF\xBD";
         }
         if (!rep.empty()) {
             flush(pos);
@@ -215,9 +229,13 @@ Element with_ns(Element element, std::span<const std::string_view> prefixes) {
     return element;
 }
 
-void Attrs::set(std::string_view name, std::string value) { plain_.emplace_back(std::string(name), std::move(value)); }
+void Attrs::set(std::string_view name, std::string value) {
+    plain_.emplace_back(std::string(name), std::move(value));
+}
 
-void Attrs::x(std::string_view name, std::string value) { ext_.emplace_back(std::string(name), std::move(value)); }
+void Attrs::x(std::string_view name, std::string value) {
+    ext_.emplace_back(std::string(name), std::move(value));
+}
 
 void Attrs::text(std::string_view name, std::string_view value) {
     if (!needs_raw(value)) {
@@ -307,7 +325,9 @@ void push_text(std::vector<Node>& children, std::string text) {
     if (!text.empty()) children.emplace_back(std::move(text));
 }
 
-std::string_view trimmed(std::string_view text) { return tavrinel_core::trim::trim_white_space(text); }
+std::string_view trimmed(std::string_view text) {
+    return tavrinel_core::trim::trim_white_space(text);
+}
 
 std::optional<bool> parse_bool(std::string_view text) {
     std::string_view t = trimmed(text);
@@ -375,9 +395,13 @@ bool is_language(std::string_view text) {
     }
 }
 
-std::string bool_out(bool value) { return value ? "1" : "0"; }
+std::string bool_out(bool value) {
+    return value ? "1" : "0";
+}
 
-std::string len_out(Length value) { return std::to_string(value.emu); }
+std::string len_out(Length value) {
+    return std::to_string(value.emu);
+}
 
 std::string color_out(std::uint32_t rgb) {
     std::string out = "#";
@@ -389,8 +413,8 @@ std::string style_id_out(std::string_view id) {
     if (plain_id(id, MAX_PLAIN_ID)) return std::string(id);
     std::string hex = hex_of(id);
     if (hex.size() <= MAX_HEX_ID) return "u-" + hex;
-    auto digest = tavrinel_cipher::sha256::sha256(
-        std::span(reinterpret_cast<const std::uint8_t*>(id.data()), id.size()));
+    auto digest =
+        tavrinel_cipher::sha256::sha256(std::span(reinterpret_cast<const std::uint8_t*>(id.data()), id.size()));
     return "h-" + hex_of(std::string_view(reinterpret_cast<const char*>(digest.data()), HASHED_ID_BYTES));
 }
 
@@ -418,9 +442,13 @@ std::string style_id_in(std::string_view text) {
     return std::string(text);
 }
 
-void set_style_ids(StyleIds ids) { style_ids = std::move(ids); }
+void set_style_ids(StyleIds ids) {
+    style_ids = std::move(ids);
+}
 
-bool fits_xml(std::string_view text) { return !needs_raw(text); }
+bool fits_xml(std::string_view text) {
+    return !needs_raw(text);
+}
 
 bool xml_char(char32_t c) {
     if (c < 0x20) return c == '\t' || c == '\n' || c == '\r';

@@ -30,12 +30,8 @@ struct Namespace {
 
 // Declaration order of every part's root.
 inline constexpr Namespace NAMESPACES[] = {
-    {"m", "urn:quobrix:core:1"},
-    {"w", "urn:quobrix:write:1"},
-    {"t", "urn:quobrix:text:1"},
-    {"tb", "urn:quobrix:table:1"},
-    {"g", "urn:quobrix:graphic:1"},
-    {"dc", "http://purl.org/dc/elements/1.1/"},
+    {"m", "urn:quobrix:core:1"},   {"w", "urn:quobrix:write:1"},   {"t", "urn:quobrix:text:1"},
+    {"tb", "urn:quobrix:table:1"}, {"g", "urn:quobrix:graphic:1"}, {"dc", "http://purl.org/dc/elements/1.1/"},
 };
 
 inline constexpr std::string_view X_ATTRS = "m:x-attrs";
@@ -51,7 +47,7 @@ Element with_ns(Element element, std::span<const std::string_view> prefixes);
 // Attributes of one element being written: plain ones in the order added,
 // then one "m:x-attrs" holding the extension entries.
 class Attrs {
-public:
+  public:
     void set(std::string_view name, std::string value);
     void x(std::string_view name, std::string value);
     // A free text (a name, a target, an author): where it holds a character
@@ -63,14 +59,14 @@ public:
     std::vector<Element::Attribute> finish() &&;
     Element into_el(std::string_view name) &&;
 
-private:
+  private:
     std::vector<Element::Attribute> plain_;
     std::vector<Element::Attribute> ext_;
 };
 
 // The reading view of one element, with its extension entries decoded.
 class Reader {
-public:
+  public:
     explicit Reader(const Element& element);
 
     const Element& element() const { return *element_; }
@@ -83,7 +79,7 @@ public:
     std::optional<std::uint16_t> u16(std::string_view name) const;
     std::optional<std::uint32_t> u32(std::string_view name) const;
 
-private:
+  private:
     const Element* element_;
     std::vector<std::pair<std::string, std::string>> ext_;
 };

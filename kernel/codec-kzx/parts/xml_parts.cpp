@@ -101,27 +101,24 @@ std::expected<metadata::MetaRead, std::string> read_meta_part(std::string_view b
 
 std::expected<void, std::string> read_comments_part(std::string_view bytes, const Element* meta_root, Document& doc) {
     TAVRINEL_LET(root, parse_part(bytes));
-    doc.comments = comments::read_comments(root, meta_root ? comments::read_authors(*meta_root) : comments::AuthorMap{});
+    doc.comments =
+        comments::read_comments(root, meta_root ? comments::read_authors(*meta_root) : comments::AuthorMap{});
     return {};
 }
 
 std::expected<ReadReport, std::string> read_xml_parts(const PartBytes& parts, Document& doc) {
     ReadReport report;
     xml::set_style_ids({});
-    if (parts.styles)
-        TAVRINEL_TRY(read_styles_part(*parts.styles, doc));
-    if (parts.settings)
-        TAVRINEL_TRY(read_settings_part(*parts.settings, doc));
-    if (parts.content)
-        TAVRINEL_TRY(read_content_part(*parts.content, doc));
+    if (parts.styles) TAVRINEL_TRY(read_styles_part(*parts.styles, doc));
+    if (parts.settings) TAVRINEL_TRY(read_settings_part(*parts.settings, doc));
+    if (parts.content) TAVRINEL_TRY(read_content_part(*parts.content, doc));
     std::optional<metadata::MetaRead> meta;
     if (parts.meta) {
         TAVRINEL_LET(r, read_meta_part(*parts.meta, doc));
         if (r.warning) report.warnings.push_back(*r.warning);
         meta = std::move(r);
     }
-    if (parts.comments)
-        TAVRINEL_TRY(read_comments_part(*parts.comments, meta ? &meta->root : nullptr, doc));
+    if (parts.comments) TAVRINEL_TRY(read_comments_part(*parts.comments, meta ? &meta->root : nullptr, doc));
     return report;
 }
 

@@ -13,11 +13,21 @@ namespace {
 
 TEST(PackageLayout, CompressionByExactExtension) {
     std::vector<std::pair<std::string, bool>> cases = {
-        {"media/image-x.png", false}, {"media/image-x.PNG", true}, {"media/image-x.jpeg", false},
-        {"media/font-x.woff2", false}, {"a.kzx", false},            {"a.kvx", false},
-        {"a.zst", false},             {"a.webp", false},            {"a.gif", false},
-        {"a.jpg", false},             {"session.bin", true},        {"foreign/ooxml/word/x.xml", true},
-        {"noextension", true},        {"dir.png/file", true},       {"trailing.", true},
+        {"media/image-x.png", false},
+        {"media/image-x.PNG", true},
+        {"media/image-x.jpeg", false},
+        {"media/font-x.woff2", false},
+        {"a.kzx", false},
+        {"a.kvx", false},
+        {"a.zst", false},
+        {"a.webp", false},
+        {"a.gif", false},
+        {"a.jpg", false},
+        {"session.bin", true},
+        {"foreign/ooxml/word/x.xml", true},
+        {"noextension", true},
+        {"dir.png/file", true},
+        {"trailing.", true},
     };
     for (const auto& [name, deflate] : cases) EXPECT_EQ(method_for(name), deflate) << name;
 }
@@ -29,10 +39,20 @@ TEST(PackageLayout, DigestOfNothing) {
 
 TEST(PackageLayout, MediaTypeOfExtension) {
     std::vector<std::pair<std::string, std::string>> cases = {
-        {"png", "image/png"},   {"jpg", "image/jpeg"},    {"jpeg", "image/jpeg"}, {"gif", "image/gif"},
-        {"bmp", "image/bmp"},   {"tif", "image/tiff"},    {"tiff", "image/tiff"}, {"svg", "image/svg+xml"},
-        {"webp", "image/webp"}, {"emf", "image/x-emf"},   {"wmf", "image/x-wmf"}, {"PNG", "application/octet-stream"},
-        {"", "application/octet-stream"},                 {"bin", "application/octet-stream"},
+        {"png", "image/png"},
+        {"jpg", "image/jpeg"},
+        {"jpeg", "image/jpeg"},
+        {"gif", "image/gif"},
+        {"bmp", "image/bmp"},
+        {"tif", "image/tiff"},
+        {"tiff", "image/tiff"},
+        {"svg", "image/svg+xml"},
+        {"webp", "image/webp"},
+        {"emf", "image/x-emf"},
+        {"wmf", "image/x-wmf"},
+        {"PNG", "application/octet-stream"},
+        {"", "application/octet-stream"},
+        {"bin", "application/octet-stream"},
     };
     for (const auto& [ext, type] : cases) EXPECT_EQ(type_of_ext(ext), type) << ext;
 }
@@ -108,18 +128,23 @@ TEST(KzxError, DisplayAndDebugForms) {
         std::string debug;
     };
     std::vector<Case> cases = {
-        {{K::Zip, "не ZIP-архив / not a ZIP archive"}, "повреждённый пакет / broken package: не ZIP-архив / not a ZIP archive",
+        {{K::Zip, "не ZIP-архив / not a ZIP archive"},
+         "повреждённый пакет / broken package: не ZIP-архив / not a ZIP archive",
          "Zip(\"не ZIP-архив / not a ZIP archive\")"},
-        {{K::NotWrite, "text/plain"}, "не документ Write (mimetype text/plain) / not a Write document",
+        {{K::NotWrite, "text/plain"},
+         "не документ Write (mimetype text/plain) / not a Write document",
          "NotWrite(\"text/plain\")"},
         {{K::MissingPart, "content.xml"}, "нет части content.xml / missing part", "MissingPart(\"content.xml\")"},
         {{K::Xml, "a \"b\"\n\\"}, "ошибка XML / XML error: a \"b\"\n\\", "Xml(\"a \\\"b\\\"\\n\\\\\")"},
         {{K::Encrypted, ""}, "документ зашифрован — нужен пароль / encrypted", "Encrypted"},
-        {{K::Crypto, "CRYPTO_WRONG_PASSWORD"}, "расшифровка не удалась / decryption failed: CRYPTO_WRONG_PASSWORD",
+        {{K::Crypto, "CRYPTO_WRONG_PASSWORD"},
+         "расшифровка не удалась / decryption failed: CRYPTO_WRONG_PASSWORD",
          "Crypto(\"CRYPTO_WRONG_PASSWORD\")"},
-        {{K::Hash, "content.xml"}, "часть content.xml повреждена: SHA-256 не совпал / hash mismatch",
+        {{K::Hash, "content.xml"},
+         "часть content.xml повреждена: SHA-256 не совпал / hash mismatch",
          "Hash(\"content.xml\")"},
-        {{K::Seal, "CRYPTO_EMPTY_PASSWORD"}, "шифрование не удалось / encryption failed: CRYPTO_EMPTY_PASSWORD",
+        {{K::Seal, "CRYPTO_EMPTY_PASSWORD"},
+         "шифрование не удалось / encryption failed: CRYPTO_EMPTY_PASSWORD",
          "Seal(\"CRYPTO_EMPTY_PASSWORD\")"},
     };
     for (const auto& c : cases) {

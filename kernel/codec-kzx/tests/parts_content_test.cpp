@@ -9,9 +9,9 @@ namespace {
 using namespace codec_kzx;
 using namespace tavrinel_text_model;
 using namespace tavrinel_text_model::styles;
+using codec_kzx::xml::Element;
 using parts_fixture::el;
 using parts_fixture::line;
-using codec_kzx::xml::Element;
 
 Document read_doc(std::string_view snippet) {
     Document d;
@@ -19,7 +19,9 @@ Document read_doc(std::string_view snippet) {
     return d;
 }
 
-Section section(std::string_view snippet) { return content::read_section(el(snippet)); }
+Section section(std::string_view snippet) {
+    return content::read_section(el(snippet));
+}
 
 Paragraph para(std::string text) {
     Paragraph p;
@@ -73,8 +75,9 @@ TEST(KzxContent, SectionReadsAs) {
         std::uint16_t columns;
     } columns[] = {{"0", 1}, {"letters", 1}, {"70000", 1}, {"3", 3}};  // a stored 0 would give layout no column
     for (const auto& c : columns)
-        EXPECT_EQ(section(R"(<w:section><w:columns count=")" + std::string(c.count) + R"("/></w:section>)").props.columns,
-                  c.columns)
+        EXPECT_EQ(
+            section(R"(<w:section><w:columns count=")" + std::string(c.count) + R"("/></w:section>)").props.columns,
+            c.columns)
             << c.count;
 
     Section numbering = section(R"(<w:section><w:page-numbering format="roman"/></w:section>)");
@@ -123,9 +126,10 @@ TEST(KzxContent, NumberingInstances) {
                        R"(align="left" suffix="tab"/></t:override></t:list></w:lists></w:document>)");
     EXPECT_EQ(read_doc(written).numbering.nums, d.numbering.nums);
 
-    Document odd = read_doc(R"(<w:document><w:lists><t:list id="7"/><t:list id="L"/><t:list id="L-1"/>)"
-                            R"(<t:list id="L+3" style="B2"><t:override level=" 2 "><t:level n="5" start="4"/></t:override>)"
-                            R"(<t:override level="300" start="1"/><t:override start="1"/></t:list></w:lists></w:document>)");
+    Document odd =
+        read_doc(R"(<w:document><w:lists><t:list id="7"/><t:list id="L"/><t:list id="L-1"/>)"
+                 R"(<t:list id="L+3" style="B2"><t:override level=" 2 "><t:level n="5" start="4"/></t:override>)"
+                 R"(<t:override level="300" start="1"/><t:override start="1"/></t:list></w:lists></w:document>)");
     ASSERT_EQ(odd.numbering.nums.size(), 1u);
     const auto& three = odd.numbering.nums.at(3);
     EXPECT_EQ(three.abstract_id, 0u);
@@ -134,9 +138,9 @@ TEST(KzxContent, NumberingInstances) {
 }
 
 TEST(KzxContent, BlockWrappersAndParagraphMark) {
-    auto blocks = content::read_blocks(el(
-        R"(<w:section><t:field><t:result><t:p/><t:p/></t:result></t:field><t:field/>)"
-        R"(<w:sdt-block><tb:table/></w:sdt-block>text<w:unknown><t:p/></w:unknown></w:section>)"));
+    auto blocks = content::read_blocks(
+        el(R"(<w:section><t:field><t:result><t:p/><t:p/></t:result></t:field><t:field/>)"
+           R"(<w:sdt-block><tb:table/></w:sdt-block>text<w:unknown><t:p/></w:unknown></w:section>)"));
     ASSERT_EQ(blocks.size(), 3u);
     EXPECT_TRUE(blocks[2].table());
 
@@ -186,7 +190,8 @@ TEST(KzxContent, FormatTrees) {
               "invalid field attribute");
     EXPECT_EQ(error(R"(<t:format-node name="a"><t:format-attr name="n" value="v">x</t:format-attr></t:format-node>)"),
               "invalid field attribute");
-    EXPECT_EQ(error(R"(<t:format-node name="a"><t:format-attr n="n" value="v"/></t:format-node>)"), "field attribute name");
+    EXPECT_EQ(error(R"(<t:format-node name="a"><t:format-attr n="n" value="v"/></t:format-node>)"),
+              "field attribute name");
     EXPECT_EQ(error(R"(<t:format-node name="a"><t:format-attr name="n" v="v"/></t:format-node>)"),
               "field attribute value");
 
@@ -251,9 +256,10 @@ TEST(KzxTables, EmptyTableAndProperties) {
     t.indent = Length{-4};
     t.grid = {Length{100}, Length{200}};
     std::string written = line(content::table_el(t, {}));
-    EXPECT_EQ(written, R"(<tb:table bidi-visual="0" style="Grid" align="center" indent="-4"><tb:tpr )"
-                       R"(cell-margin-bottom="3"><tb:borders><tb:border side="left" style="none"/></tb:borders></tb:tpr>)"
-                       R"(<tb:cols><tb:col width="100"/><tb:col width="200"/></tb:cols></tb:table>)");
+    EXPECT_EQ(written,
+              R"(<tb:table bidi-visual="0" style="Grid" align="center" indent="-4"><tb:tpr )"
+              R"(cell-margin-bottom="3"><tb:borders><tb:border side="left" style="none"/></tb:borders></tb:tpr>)"
+              R"(<tb:cols><tb:col width="100"/><tb:col width="200"/></tb:cols></tb:table>)");
     EXPECT_EQ(content::read_table(el(written)), t);
 }
 
@@ -263,15 +269,14 @@ TEST(KzxTables, RowspanCounting) {
         Table table;
         std::string expected;
     } cases[] = {
-        {"column of three", Table{.rows = {row({cell(VMerge::Restart)}), row({cell(VMerge::Continue)}),
-                                           row({cell(VMerge::Continue)})}},
+        {"column of three",
+         Table{.rows = {row({cell(VMerge::Restart)}), row({cell(VMerge::Continue)}), row({cell(VMerge::Continue)})}},
          "3 p p "},
         {"lower row starts later", Table{.rows = {row({cell(VMerge::Restart)}), row({cell(VMerge::Continue)}, 1)}},
          "1 p "},
         {"last row", Table{.rows = {row({cell(), cell(VMerge::Restart)})}}, "- 1 "},
         {"span 0 counts one column",
-         Table{.rows = {row({cell(VMerge::None, 0), cell(VMerge::Restart)}),
-                        row({cell(), cell(VMerge::Continue)})}},
+         Table{.rows = {row({cell(VMerge::None, 0), cell(VMerge::Restart)}), row({cell(), cell(VMerge::Continue)})}},
          "- 2 - p "},
         {"spanning cell covers the column",
          Table{.rows = {row({cell(), cell(VMerge::Restart)}), row({cell(VMerge::None, 2)})}}, "- 1 - "},
@@ -285,14 +290,14 @@ TEST(KzxTables, RowspanCounting) {
 }
 
 TEST(KzxTables, ReadsAs) {
-    Table t = content::read_table(el(
-        R"(<tb:table align="Right"><tb:tpr><tb:borders><tb:border side="all" style="single"/>)"
-        R"(<tb:border side="top" style="none"/></tb:borders></tb:tpr><tb:cols><tb:col/><tb:x/></tb:cols>)"
-        R"(<tb:row grid-before="100" grid-after="-1" height-rule="exact"/>)"
-        R"(<tb:row height="360000"><tb:cell colspan="x" rowspan="7" phantom="1" valign="Center" fill="#00ff7f">)"
-        R"(<tb:borders><tb:border side="all" style="single"/><tb:border side="left" style="none"/></tb:borders>)"
-        R"(<tb:margins top="1" bottom="x"/><tb:table><tb:row><tb:cell/></tb:row></tb:table></tb:cell>)"
-        R"(<tb:cell rowspan="letters"/><tb:cell phantom="0"/></tb:row></tb:table>)"));
+    Table t = content::read_table(
+        el(R"(<tb:table align="Right"><tb:tpr><tb:borders><tb:border side="all" style="single"/>)"
+           R"(<tb:border side="top" style="none"/></tb:borders></tb:tpr><tb:cols><tb:col/><tb:x/></tb:cols>)"
+           R"(<tb:row grid-before="100" grid-after="-1" height-rule="exact"/>)"
+           R"(<tb:row height="360000"><tb:cell colspan="x" rowspan="7" phantom="1" valign="Center" fill="#00ff7f">)"
+           R"(<tb:borders><tb:border side="all" style="single"/><tb:border side="left" style="none"/></tb:borders>)"
+           R"(<tb:margins top="1" bottom="x"/><tb:table><tb:row><tb:cell/></tb:row></tb:table></tb:cell>)"
+           R"(<tb:cell rowspan="letters"/><tb:cell phantom="0"/></tb:row></tb:table>)"));
     EXPECT_EQ(t.align, TableAlign::Left);
     Border single{Length{6350}};
     EXPECT_EQ(t.borders, (TableBorders{std::optional<Border>(), single, single, single, single, single}));

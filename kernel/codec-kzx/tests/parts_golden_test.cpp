@@ -13,11 +13,14 @@ using namespace tavrinel_text_model::styles;
 Document letter() {
     Document d;
     d.styles.char_defaults.size = Length{139700};
-    d.styles.styles["Heading1"] = Style{.id = "Heading1", .name = "heading 1", .next = "Normal",
+    d.styles.styles["Heading1"] = Style{.id = "Heading1",
+                                        .name = "heading 1",
+                                        .next = "Normal",
                                         .para_props = ParaProps{.keep_next = true, .outline_level = 0}};
     d.styles.styles["Normal"] = Style{.id = "Normal", .name = "Normal", .is_default = true};
     numbering::AbstractNum bullets;
-    bullets.levels[0] = numbering::Level{.format = numbering::NumFormat::Bullet, .text = "\u2022",
+    bullets.levels[0] = numbering::Level{.format = numbering::NumFormat::Bullet,
+                                         .text = "\u2022",
                                          .para_props = ParaProps{.indent_left = Length{457200}}};
     d.numbering.abstracts[1] = bullets;
     d.numbering.nums[1] = numbering::Num{.abstract_id = 1};
@@ -48,7 +51,8 @@ Document letter() {
 
     Paragraph note;
     note.inlines = {Inline::Text{"Проверить", {}}};
-    d.comments["1"] = Comment{.author = "Анна", .initials = "А", .date = "2024-05-01T10:00:00Z", .blocks = {Block{note}}};
+    d.comments["1"] =
+        Comment{.author = "Анна", .initials = "А", .date = "2024-05-01T10:00:00Z", .blocks = {Block{note}}};
     return d;
 }
 

@@ -11,9 +11,9 @@ namespace {
 using namespace codec_kzx;
 using namespace tavrinel_text_model;
 using namespace tavrinel_text_model::styles;
+using codec_kzx::xml::Element;
 using parts_fixture::el;
 using parts_fixture::line;
-using codec_kzx::xml::Element;
 
 std::string written(const std::vector<Inline>& inlines, const content::NameMap& names = {}) {
     Element p{"t:p"};
@@ -28,20 +28,38 @@ std::vector<Inline> read(std::string_view paragraph) {
 }
 
 // Written, serialised as a part would be, parsed and read again.
-std::vector<Inline> round_trip(const std::vector<Inline>& inlines) { return read(written(inlines)); }
+std::vector<Inline> round_trip(const std::vector<Inline>& inlines) {
+    return read(written(inlines));
+}
 
-Inline text(std::string t, CharProps p = {}) { return Inline::Text{std::move(t), std::move(p)}; }
-Inline link(std::string url) { return Inline::LinkStart{LinkTarget{LinkTarget::Kind::Url, std::move(url)}, ""}; }
-Inline ins(std::string id) { return Inline::RevisionStart{Revision{RevisionKind::Insert, std::move(id), "A"}}; }
-Inline del(std::string id) { return Inline::RevisionStart{Revision{RevisionKind::Delete, std::move(id), "B"}}; }
-Inline end(RevisionKind k, std::string id) { return Inline::RevisionEnd{k, std::move(id)}; }
+Inline text(std::string t, CharProps p = {}) {
+    return Inline::Text{std::move(t), std::move(p)};
+}
+Inline link(std::string url) {
+    return Inline::LinkStart{LinkTarget{LinkTarget::Kind::Url, std::move(url)}, ""};
+}
+Inline ins(std::string id) {
+    return Inline::RevisionStart{Revision{RevisionKind::Insert, std::move(id), "A"}};
+}
+Inline del(std::string id) {
+    return Inline::RevisionStart{Revision{RevisionKind::Delete, std::move(id), "B"}};
+}
+Inline end(RevisionKind k, std::string id) {
+    return Inline::RevisionEnd{k, std::move(id)};
+}
 
 TEST(KzxInlines, RunsAndText) {
     EXPECT_EQ(written({}), "<t:p/>");
-    EXPECT_EQ(written({text("a\x01" "b", CharProps{.bold = true})}),
+    EXPECT_EQ(written({text("a\x01"
+                            "b",
+                            CharProps{.bold = true})}),
               R"(<t:p><t:r bold="1">a<t:sym char="0001"/>b</t:r></t:p>)");
-    EXPECT_EQ(round_trip({text("a\x01" "b", CharProps{.bold = true})}),
-              std::vector<Inline>{text("a\x01" "b", CharProps{.bold = true})});
+    EXPECT_EQ(round_trip({text("a\x01"
+                               "b",
+                               CharProps{.bold = true})}),
+              std::vector<Inline>{text("a\x01"
+                                       "b",
+                                       CharProps{.bold = true})});
     EXPECT_EQ(written({text("")}), "<t:p><t:r/></t:p>");
     EXPECT_EQ(round_trip({text("")}), std::vector<Inline>{text("")});
     EXPECT_EQ(round_trip({text("a"), text("b")}), (std::vector<Inline>{text("a"), text("b")}));
@@ -55,22 +73,26 @@ TEST(KzxInlines, ReadsAs) {
         std::string_view paragraph;
         std::vector<Inline> expected;
     } cases[] = {
-        {"merge around symbols", R"(<t:p><t:r>a<t:sym char="+41"/><t:nbhyphen/><t:soft-hyphen/>b<t:tab/>c</t:r></t:p>)",
+        {"merge around symbols",
+         R"(<t:p><t:r>a<t:sym char="+41"/><t:nbhyphen/><t:soft-hyphen/>b<t:tab/>c</t:r></t:p>)",
          {text("aA\u2011\u00ADb"), Inline::Tab{}, text("c")}},
         {"bad symbols", R"(<t:p><t:r><t:sym char="D800"/><t:sym char="110000"/><t:sym char="zz"/></t:r></t:p>)", {}},
         {"bare text", "<t:p>x</t:p>", {text("x")}},
         {"layout white space", "<t:p>\n  </t:p>", {}},
         {"one space", "<t:p> </t:p>", {text(" ")}},
-        {"break kinds", R"(<t:p><t:r><t:br/><t:br kind="x"/><t:br kind="page"/></t:r></t:p>)",
+        {"break kinds",
+         R"(<t:p><t:r><t:br/><t:br kind="x"/><t:br kind="page"/></t:r></t:p>)",
          {Inline::Break{BreakType::Line, {}}, Inline::Break{BreakType::Line, {}}, Inline::Break{BreakType::Page, {}}}},
         {"control", R"(<t:p><t:control a="1"><t:r>a</t:r><t:r>b</t:r></t:control></t:p>)", {text("a"), text("b")}},
-        {"bare note ref", R"(<t:p><t:note-ref kind="endnote" ref="5"/><t:note-ref/></t:p>)",
+        {"bare note ref",
+         R"(<t:p><t:note-ref kind="endnote" ref="5"/><t:note-ref/></t:p>)",
          {Inline::NoteRef{"5", {}, false, true}, Inline::NoteRef{std::nullopt, {}, false, false}}},
         {"bookmark ids",
          R"(<t:p><t:bookmark-start id="b+12" name="x"/><t:bookmark-end ref="b4294967296"/><t:bookmark-end/></t:p>)",
          {Inline::BookmarkStart{12, "x"}, Inline::BookmarkEnd{content::bookmark_id("b4294967296")},
           Inline::BookmarkEnd{0x811C9DC5}}},
-        {"bookmark link", R"(<t:p><t:link href="#top"/></t:p>)",
+        {"bookmark link",
+         R"(<t:p><t:link href="#top"/></t:p>)",
          {Inline::LinkStart{LinkTarget{LinkTarget::Kind::Bookmark, "top"}, ""}, Inline::LinkEnd{}}},
         {"unknown skipped", R"(<t:p><t:zz><t:r>a</t:r></t:zz></t:p>)", {}},
     };
@@ -82,15 +104,16 @@ TEST(KzxInlines, BookmarkIdsFallBackToFnv) {
     struct Case {
         std::string_view text;
         std::uint32_t id;
-    } cases[] = {{"", 0x811C9DC5}, {"b", 0xE70C2DE5}, {"b-1", 0xAE6031CB}, {"B7", 0x09DD3936}, {"b4294967296", 0x721F562F}, {"b0", 0}, {"b7", 7}};
+    } cases[] = {{"", 0x811C9DC5},   {"b", 0xE70C2DE5},           {"b-1", 0xAE6031CB},
+                 {"B7", 0x09DD3936}, {"b4294967296", 0x721F562F}, {"b0", 0},
+                 {"b7", 7}};
     for (const auto& c : cases) EXPECT_EQ(content::bookmark_id(c.text), c.id) << c.text;
 }
 
 TEST(KzxInlines, NotesAndComments) {
     std::vector<Inline> items{Inline::NoteRef{"5", CharProps{.italic = true}, true, false},
-                              Inline::NoteRef{std::nullopt, {}, false, true},
-                              Inline::CommentStart{"c 1"}, Inline::CommentEnd{"c 1"},
-                              Inline::CommentRef{"c 1", CharProps{.bold = false}}};
+                              Inline::NoteRef{std::nullopt, {}, false, true}, Inline::CommentStart{"c 1"},
+                              Inline::CommentEnd{"c 1"}, Inline::CommentRef{"c 1", CharProps{.bold = false}}};
     EXPECT_EQ(written(items),
               R"(<t:p><t:r italic="1" m:x-attrs="note-custom=1"><t:note-ref kind="footnote" ref="5"/></t:r>)"
               R"(<t:r m:x-attrs="note-kind=endnote"><t:note-mark/></t:r><t:comment-start ref="u-632031"/>)"
@@ -118,8 +141,11 @@ TEST(KzxInlines, LinkSequencesSurvive) {
 
 TEST(KzxInlines, InterleavedRevisionsKeepExactlyTheirChangedText) {
     // A deletion over the end of an insertion: the ends do not nest.
-    std::vector<Inline> interleaved{text("a"), ins("1"), text("b"), del("2"), text("c"), end(RevisionKind::Insert, "1"),
-                                    text("d"), end(RevisionKind::Delete, "2"), text("e")};
+    std::vector<Inline> interleaved{text("a"), ins("1"),
+                                    text("b"), del("2"),
+                                    text("c"), end(RevisionKind::Insert, "1"),
+                                    text("d"), end(RevisionKind::Delete, "2"),
+                                    text("e")};
     EXPECT_EQ(round_trip(interleaved), interleaved);
     EXPECT_EQ(written({ins("r1"), text("x"), end(RevisionKind::Insert, "r1")}),
               R"(<t:p><t:ins id="r1" author="A"><t:r>x</t:r></t:ins></t:p>)");
@@ -154,13 +180,15 @@ TEST(KzxFields, WritingAndReading) {
         std::vector<Inline> expected;
     } cases[] = {
         {"page without result", R"(<t:p><t:field type="PAGE"/></t:p>)", {Inline::Field{FieldKind::Page, {}}}},
-        {"lower-case type", R"(<t:p><t:field type="page"/></t:p>)",
+        {"lower-case type",
+         R"(<t:p><t:field type="page"/></t:p>)",
          {Inline::FieldStart{"page"}, Inline::FieldSeparator{}, Inline::FieldEnd{}}},
         {"instruction with result",
          R"(<t:p><t:field instr="DATE" locked="true" dirty="yes"><t:result><t:r>12.03</t:r></t:result></t:field></t:p>)",
          {Inline::FieldStart{"DATE", std::nullopt, {}, true, false}, Inline::FieldSeparator{}, text("12.03"),
           Inline::FieldEnd{}}},
-        {"bare field", R"(<t:p><t:field/></t:p>)",
+        {"bare field",
+         R"(<t:p><t:field/></t:p>)",
          {Inline::FieldStart{}, Inline::FieldSeparator{}, Inline::FieldEnd{}}},
     };
     for (const auto& c : cases) EXPECT_EQ(read(c.paragraph), c.expected) << c.name;
@@ -221,8 +249,11 @@ TEST(KzxGraphics, PicturesWriteAndReadBack) {
     EXPECT_EQ(round_trip({cropped}), std::vector<Inline>{cropped});
 
     Inline::Picture floating = plain;
-    floating.anchor = Anchor{.rel_x = AnchorRel::Column, .x = Length{12700}, .rel_y = AnchorRel::Paragraph,
-                             .align_y = Alignment::Right, .wrap = Wrap::Square};
+    floating.anchor = Anchor{.rel_x = AnchorRel::Column,
+                             .x = Length{12700},
+                             .rel_y = AnchorRel::Paragraph,
+                             .align_y = Alignment::Right,
+                             .wrap = Wrap::Square};
     EXPECT_EQ(written({floating}),
               R"(<t:p><g:anchor x="12700" y="align:bottom" rel-x="column" rel-y="paragraph" wrap="square" )"
               R"(behind="0" dist-top="0" dist-bottom="0"><g:image src="word/media/image1.png" width="914400" )"
@@ -311,12 +342,13 @@ TEST(KzxGraphics, CropValidation) {
     struct Case {
         std::string_view crop;
         bool valid;
-    } cases[] = {{"0 0 0 1", true}, {" -1\t+2  3 4 ", true}, {"1 2 3", false}, {"1 2 3 4 5", false},
+    } cases[] = {{"0 0 0 1", true},  {" -1\t+2  3 4 ", true},     {"1 2 3", false},    {"1 2 3 4 5", false},
                  {"1 2 3 x", false}, {"1 2 3 2147483648", false}, {"1 2 3 +-4", false}};
     for (const auto& c : cases) {
         EXPECT_EQ(content::image_crop(c.crop).has_value(), c.valid) << c.crop;
         auto part = parts::parse_part(R"(<t:p xmlns:t="urn:quobrix:text:1" xmlns:g="urn:quobrix:graphic:1">)"
-                                      R"(<g:inline><g:image crop=")" + std::string(c.crop) + R"("/></g:inline></t:p>)");
+                                      R"(<g:inline><g:image crop=")" +
+                                      std::string(c.crop) + R"("/></g:inline></t:p>)");
         EXPECT_EQ(part ? "" : part.error(),
                   c.valid ? "" : "g:image crop requires four signed L/T/R/B integers in 1/1000 percent")
             << c.crop;

@@ -56,8 +56,8 @@ TEST(KzxMetadata, Statistics) {
         d.sections.emplace_back();
         d.sections[0].blocks = std::move(blocks);
         auto c = statistics::count(d);
-        return std::to_string(c.words) + " " + std::to_string(c.characters) + " " + std::to_string(c.paragraphs) +
-               " " + std::to_string(c.tables);
+        return std::to_string(c.words) + " " + std::to_string(c.characters) + " " + std::to_string(c.paragraphs) + " " +
+               std::to_string(c.tables);
     };
     EXPECT_EQ(counts({Block{para("")}}), "0 0 1 0");
     EXPECT_EQ(counts({Block{para("ab cd")}, Block{para("e")}}), "3 6 2 0");
@@ -78,8 +78,9 @@ TEST(KzxMetadata, PlainElementsAndCustomTypes) {
     v.template_ = DocumentTemplate{std::nullopt, "Normal"};
     v.keywords = {"k1", "k2"};
     v.editing_duration = "PT1M";
-    v.custom = {{"a", "boolean", "1"},     {"b", "date", "2024-05-01T10:00:00Z"}, {"c", "date", "2024-05-01"},
-                {"d", "time", "x"},        {"e", "Text", "y"},                    {"f", std::nullopt, "z"}};
+    v.custom = {{"a", "boolean", "1"},       {"b", "date", "2024-05-01T10:00:00Z"},
+                {"c", "date", "2024-05-01"}, {"d", "time", "x"},
+                {"e", "Text", "y"},          {"f", std::nullopt, "z"}};
     Document d;
     d.properties.values = std::make_shared<const PropertyValues>(v);
     Element root = metadata::meta_el(d, {});
@@ -117,9 +118,10 @@ TEST(KzxMetadata, BindingVersions) {
     cases[0].version = "2";
     cases[1].name = "source only";
     {
-        auto p = DocumentProperties::from_xml(PropertySource::Odf,
-                                              R"(<office:document-meta xmlns:office="urn:oasis:names:tc:opendocument:xmlns:office:1.0" )"
-                                              R"(office:version="1.2"><office:meta/></office:document-meta>)");
+        auto p = DocumentProperties::from_xml(
+            PropertySource::Odf,
+            R"(<office:document-meta xmlns:office="urn:oasis:names:tc:opendocument:xmlns:office:1.0" )"
+            R"(office:version="1.2"><office:meta/></office:document-meta>)");
         ASSERT_TRUE(p) << p.error();
         cases[1].doc.properties = *p;
     }
@@ -163,7 +165,8 @@ TEST(KzxMetadata, SaveReopenSave) {
 }
 
 std::string replaced(std::string s, std::string_view from, std::string_view to) {
-    for (std::size_t at = 0; (at = s.find(from, at)) != std::string::npos; at += to.size()) s.replace(at, from.size(), to);
+    for (std::size_t at = 0; (at = s.find(from, at)) != std::string::npos; at += to.size())
+        s.replace(at, from.size(), to);
     return s;
 }
 
@@ -234,8 +237,7 @@ TEST(KzxMetadata, ReadRefusals) {
         {"not XML", "<m:meta", "XML: "},
         {"failed update", meta(R"(<m:x source="invalid-document-properties">why</m:x>)"),
          "Invalid document property update"},
-        {"two carriers",
-         meta(R"(<m:x source="document-properties"/><m:x source="document-properties"/>)"),
+        {"two carriers", meta(R"(<m:x source="document-properties"/><m:x source="document-properties"/>)"),
          "Duplicate document property source"},
         {"empty carrier", meta(R"(<m:x source="document-properties">text</m:x>)"), "Missing document property source"},
         {"second child",
@@ -248,7 +250,8 @@ TEST(KzxMetadata, ReadRefusals) {
         {"version 02", carrier(R"(format="odf" binding-version="02")"), "Unknown property source binding version"},
         {"empty version", carrier(R"(format="odf" binding-version="")"), "Unknown property source binding version"},
         {"bad base64", carrier(R"(format="odf")", "***"), "Invalid property source encoding"},
-        {"too large", carrier(R"(format="odf")", std::string(44'739'245, 'A')), "Document property source exceeds32MiB"},
+        {"too large", carrier(R"(format="odf")", std::string(44'739'245, 'A')),
+         "Document property source exceeds32MiB"},
     };
     for (const auto& c : cases) {
         auto r = metadata::read(c.text);
@@ -263,8 +266,8 @@ TEST(KzxMetadata, VersionOneDigestVerifies) {
     Element root = el(R"(<m:meta><dc:title>T</dc:title></m:meta>)");
     std::string hash = metadata::binding_hash(root, PropertySource::Odf, bytes, 1);
     std::string text = R"(<m:meta xmlns:m="urn:quobrix:core:1" xmlns:dc="http://purl.org/dc/elements/1.1/">)"
-                       R"(<dc:title>T</dc:title><m:x source="document-properties" hash=")" + hash +
-                       R"("><m:property-source format="odf" encoding="base64">)" +
+                       R"(<dc:title>T</dc:title><m:x source="document-properties" hash=")" +
+                       hash + R"("><m:property-source format="odf" encoding="base64">)" +
                        tavrinel_cipher::base64::encode(bytes) + "</m:property-source></m:x></m:meta>";
     auto read = metadata::read(text);
     ASSERT_TRUE(read) << read.error();
@@ -306,7 +309,8 @@ TEST(KzxComments, ReadsAs) {
         EXPECT_EQ(read(R"(<m:comment id="c" resolved=")" + std::string(value) + R"("/>)").at("c").resolved, resolved)
             << value;
 
-    auto nested = read(R"(<m:comment id="outer"><m:comment id="answer"/><m:comment id="other" parent="x"/></m:comment>)");
+    auto nested =
+        read(R"(<m:comment id="outer"><m:comment id="answer"/><m:comment id="other" parent="x"/></m:comment>)");
     EXPECT_EQ(nested.at("answer").parent, "outer");
     EXPECT_EQ(nested.at("other").parent, "x");
     EXPECT_EQ(nested.at("outer").parent, std::nullopt);

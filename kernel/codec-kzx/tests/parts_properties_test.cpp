@@ -7,9 +7,9 @@ namespace {
 
 using namespace codec_kzx;
 using namespace tavrinel_text_model::styles;
+using codec_kzx::xml::Element;
 using parts_fixture::el;
 using parts_fixture::line;
-using codec_kzx::xml::Element;
 using tavrinel_text_model::Wrap;
 
 Element char_el(const CharProps& p) {
@@ -27,8 +27,12 @@ Element para_el(const ParaProps& p) {
     return e;
 }
 
-CharProps read_char(std::string_view snippet) { return props::get_char(xml::Reader(el(snippet))); }
-ParaProps read_para(std::string_view snippet) { return props::get_para(xml::Reader(el(snippet))); }
+CharProps read_char(std::string_view snippet) {
+    return props::get_char(xml::Reader(el(snippet)));
+}
+ParaProps read_para(std::string_view snippet) {
+    return props::get_para(xml::Reader(el(snippet)));
+}
 
 TEST(KzxProperties, EmptyPropertiesWriteNothing) {
     EXPECT_EQ(line(char_el({})), "<t:r/>");
@@ -50,14 +54,30 @@ TEST(KzxProperties, CharacterWritingTable) {
          R"(<t:r font="Arial" m:x-attrs="font-theme=major"/>)"},
         {with([](CharProps& p) { p.fonts = FontSet{}; }), R"(<t:r m:x-attrs="fonts=1"/>)"},
         {with([](CharProps& p) { p.kern = 3276; }), R"(<t:r m:x-attrs="kerning-half-points=3276"/>)"},
-        {with([](CharProps& p) { p.underline = false; p.caps = true; }), R"(<t:r underline="none" caps="all"/>)"},
-        {with([](CharProps& p) { p.highlight.emplace(std::nullopt); p.color = 0xFF0000; }),
+        {with([](CharProps& p) {
+             p.underline = false;
+             p.caps = true;
+         }),
+         R"(<t:r underline="none" caps="all"/>)"},
+        {with([](CharProps& p) {
+             p.highlight.emplace(std::nullopt);
+             p.color = 0xFF0000;
+         }),
          R"(<t:r color="#FF0000" highlight="none"/>)"},
-        {with([](CharProps& p) { p.lang = "en_US"; p.lang_bidi = "ar-SA"; }),
+        {with([](CharProps& p) {
+             p.lang = "en_US";
+             p.lang_bidi = "ar-SA";
+         }),
          R"(<t:r lang-cs="ar-SA" m:x-attrs="lang=en_US"/>)"},
-        {with([](CharProps& p) { p.vert_align = VertAlign::Superscript; p.bold_cs = false; }),
+        {with([](CharProps& p) {
+             p.vert_align = VertAlign::Superscript;
+             p.bold_cs = false;
+         }),
          R"(<t:r vert="super" m:x-attrs="bold-cs=0"/>)"},
-        {with([](CharProps& p) { p.style = "Emphasis"; p.size = Length{152400}; }),
+        {with([](CharProps& p) {
+             p.style = "Emphasis";
+             p.size = Length{152400};
+         }),
          R"(<t:r style="Emphasis" size="152400"/>)"},
     };
     for (const auto& c : cases) EXPECT_EQ(c.written, c.expected);
@@ -67,7 +87,8 @@ TEST(KzxProperties, CharacterReadsAs) {
     EXPECT_EQ(read_char(R"(<t:r underline="double"/>)").underline, true);
     EXPECT_EQ(read_char(R"(<t:r caps="small"/>)").caps, true);
     EXPECT_EQ(read_char(R"(<t:r strike="none"/>)").strike, false);
-    EXPECT_EQ(read_char(R"(<t:r highlight="yellow"/>)").highlight, std::optional<std::optional<std::uint32_t>>(std::in_place, std::nullopt));
+    EXPECT_EQ(read_char(R"(<t:r highlight="yellow"/>)").highlight,
+              std::optional<std::optional<std::uint32_t>>(std::in_place, std::nullopt));
     EXPECT_EQ(read_char(R"(<t:r color="yellow"/>)").color, std::nullopt);
     EXPECT_EQ(read_char(R"(<t:r vert="middle"/>)").vert_align, VertAlign::Baseline);
     EXPECT_EQ(read_char(R"(<t:r m:x-attrs="kerning-half-points=3277"/>)").kern, std::nullopt);
@@ -114,18 +135,27 @@ TEST(KzxProperties, ParagraphWritingTable) {
         std::string written;
         std::string expected;
     } cases[] = {
-        {with([](ParaProps& p) { p.align = Alignment::End; }), R"(<t:p align="right" m:x-attrs="alignment-intent=end"/>)"},
+        {with([](ParaProps& p) { p.align = Alignment::End; }),
+         R"(<t:p align="right" m:x-attrs="alignment-intent=end"/>)"},
         {with([](ParaProps& p) { p.line = LineRule::automatic(360); }), R"(<t:p line="x1.5"/>)"},
         {with([](ParaProps& p) { p.line = LineRule::automatic(276); }), R"(<t:p line="x1.15"/>)"},
         {with([](ParaProps& p) { p.line = LineRule::automatic(240); }), R"(<t:p line="x1"/>)"},
         {with([](ParaProps& p) { p.line = LineRule::at_least(Length{5}); }), R"(<t:p line="5" line-rule="at-least"/>)"},
         {with([](ParaProps& p) { p.outline_level = 0; }), R"(<t:p outline-level="1"/>)"},
         {with([](ParaProps& p) { p.outline_level = 9; }), R"(<t:p m:x-attrs="outline-body=9"/>)"},
-        {with([](ParaProps& p) { p.numbering = NumRef{0, 3}; }), R"(<t:p list="none" level="3"/>)"},
+        {with([](ParaProps& p) {
+             p.numbering = NumRef{0, 3};
+         }),
+         R"(<t:p list="none" level="3"/>)"},
         {with([](ParaProps& p) { p.tabs.emplace(); }), R"(<t:p m:x-attrs="tabs=none"/>)"},
-        {with([](ParaProps& p) { p.bidi = false; p.shading = 0xFF; }),
+        {with([](ParaProps& p) {
+             p.bidi = false;
+             p.shading = 0xFF;
+         }),
          R"(<t:p dir="ltr"><t:shading fill="#0000FF"/></t:p>)"},
-        {with([](ParaProps& p) { p.borders = ParaBorders{.left = Border{Length{1}, 2, Length{3}}}; }),
+        {with([](ParaProps& p) {
+             p.borders = ParaBorders{.left = Border{Length{1}, 2, Length{3}}};
+         }),
          R"(<t:p><t:borders><t:border side="top" style="none"/><t:border side="bottom" style="none"/>)"
          R"(<t:border side="left" style="single" width="1" color="#000002" space="3"/>)"
          R"(<t:border side="right" style="none"/></t:borders></t:p>)"},
@@ -135,9 +165,15 @@ TEST(KzxProperties, ParagraphWritingTable) {
          }),
          R"(<t:p><t:tabs><t:tab pos="10" clear="1" leader="middle-dot"/><t:tab pos="20"/></t:tabs></t:p>)"},
         {with([](ParaProps& p) {
-             p.frame = Frame{.width = Length{5}, .height = FrameHeight{FrameHeight::Kind::AtLeast, Length{6}},
-                             .rel_x = AnchorRel::Column, .rel_y = AnchorRel::Line, .x = Length{-1}, .y = Length{2},
-                             .align_x = Alignment::Start, .wrap = Wrap::Tight, .drop_cap = true};
+             p.frame = Frame{.width = Length{5},
+                             .height = FrameHeight{FrameHeight::Kind::AtLeast, Length{6}},
+                             .rel_x = AnchorRel::Column,
+                             .rel_y = AnchorRel::Line,
+                             .x = Length{-1},
+                             .y = Length{2},
+                             .align_x = Alignment::Start,
+                             .wrap = Wrap::Tight,
+                             .drop_cap = true};
          }),
          R"(<t:p m:x-attrs="frame=5,a:6,column,line,-1,2,left,,tight,0,0,1"/>)"},
     };
@@ -167,8 +203,10 @@ TEST(KzxProperties, ParagraphReadsAs) {
     EXPECT_EQ(read_para(R"(<t:p m:x-attrs="frame=1,2,3,4,5,6,7,8,9,10,11"/>)").frame, std::nullopt);
     auto frame = read_para(R"(<t:p m:x-attrs="frame=,x:1,nowhere,page,a,,,right,through,,,yes"/>)").frame;
     ASSERT_TRUE(frame);
-    EXPECT_EQ(*frame, (Frame{.rel_x = AnchorRel::Margin, .rel_y = AnchorRel::Page, .align_y = Alignment::Right,
-                              .wrap = Wrap::Tight}));
+    EXPECT_EQ(
+        *frame,
+        (Frame{
+            .rel_x = AnchorRel::Margin, .rel_y = AnchorRel::Page, .align_y = Alignment::Right, .wrap = Wrap::Tight}));
 }
 
 TEST(KzxProperties, ParagraphRoundTrip) {
@@ -193,9 +231,14 @@ TEST(KzxProperties, ParagraphRoundTrip) {
     p.outline_level = 200;
     p.keep_lines = false;
     p.widow_control = true;
-    p.frame = Frame{.height = FrameHeight{FrameHeight::Kind::Exact, Length{9}}, .rel_x = AnchorRel::Paragraph,
-                    .rel_y = AnchorRel::Character, .align_x = Alignment::Distribute, .align_y = Alignment::Center,
-                    .wrap = Wrap::Square, .h_space = Length{3}, .v_space = Length{4}};
+    p.frame = Frame{.height = FrameHeight{FrameHeight::Kind::Exact, Length{9}},
+                    .rel_x = AnchorRel::Paragraph,
+                    .rel_y = AnchorRel::Character,
+                    .align_x = Alignment::Distribute,
+                    .align_y = Alignment::Center,
+                    .wrap = Wrap::Square,
+                    .h_space = Length{3},
+                    .v_space = Length{4}};
     EXPECT_EQ(props::get_para(xml::Reader(para_el(p))), p);
 }
 

@@ -10,8 +10,9 @@ namespace {
 // characters XML cannot carry, two- to four-byte UTF-8, the characters next
 // to the surrogates, and the two non-characters.
 constexpr char32_t ALPHABET[] = {
-    'a', 'b', 'Z', '0', ' ', ' ', '<', '>', '&', '"', '\'', ';', '=', '%', '#', '\t', '\n', '\r',
-    0x01, 0x1F, 0xA0, 0x416, 0x44F, 0x2011, 0x3000, 0xD7FF, 0xE000, 0xFFFD, 0xFFFE, 0xFFFF, 0x1F600, 0x10FFFF,
+    'a',   'b',    'Z',    '0',    ' ',    ' ',    '<',    '>',    '&',     '"',      '\'',
+    ';',   '=',    '%',    '#',    '\t',   '\n',   '\r',   0x01,   0x1F,    0xA0,     0x416,
+    0x44F, 0x2011, 0x3000, 0xD7FF, 0xE000, 0xFFFD, 0xFFFE, 0xFFFF, 0x1F600, 0x10FFFF,
 };
 
 }  // namespace
@@ -25,14 +26,20 @@ std::string Generator::text(int max) {
 
 std::string Generator::id() {
     switch (below(4)) {
-    case 0: return "x" + std::to_string(below(50));
-    case 1: return text(6);
-    case 2: return "u-" + std::to_string(below(9));
-    default: return "h-" + text(3);
+        case 0:
+            return "x" + std::to_string(below(50));
+        case 1:
+            return text(6);
+        case 2:
+            return "u-" + std::to_string(below(9));
+        default:
+            return "h-" + text(3);
     }
 }
 
-std::string Generator::style_ref() { return style_ids_.empty() ? "Normal" : style_ids_[below(style_ids_.size())]; }
+std::string Generator::style_ref() {
+    return style_ids_.empty() ? "Normal" : style_ids_[below(style_ids_.size())];
+}
 
 std::optional<Border> Generator::border() {
     if (chance(30)) return std::nullopt;
@@ -87,9 +94,14 @@ ParaProps Generator::para_props() {
     p.space_after_auto = flag();
     if (chance(30)) {
         switch (below(3)) {
-        case 0: p.line = LineRule::automatic(static_cast<std::uint32_t>(number(0, 4294967295))); break;
-        case 1: p.line = LineRule::exact(len()); break;
-        default: p.line = LineRule::at_least(len());
+            case 0:
+                p.line = LineRule::automatic(static_cast<std::uint32_t>(number(0, 4294967295)));
+                break;
+            case 1:
+                p.line = LineRule::exact(len());
+                break;
+            default:
+                p.line = LineRule::at_least(len());
         }
     }
     p.keep_next = flag();
@@ -110,7 +122,8 @@ ParaProps Generator::para_props() {
     if (chance(10)) {
         Frame f;
         f.width = maybe(len());
-        if (chance(50)) f.height = FrameHeight{chance(50) ? FrameHeight::Kind::Exact : FrameHeight::Kind::AtLeast, len()};
+        if (chance(50))
+            f.height = FrameHeight{chance(50) ? FrameHeight::Kind::Exact : FrameHeight::Kind::AtLeast, len()};
         f.rel_x = rel();
         f.rel_y = rel();
         f.x = len();
@@ -157,44 +170,45 @@ numbering::Level Generator::level() {
 
 Inline Generator::graphic(int depth) {
     switch (below(3)) {
-    case 0: {
-        Inline::Picture p;
-        p.media = "media/" + text(4);
-        p.width = len();
-        p.height = len();
-        if (chance(50))
-            for (auto& c : p.crop) c = static_cast<std::int32_t>(number(-2147483648LL, 2147483647LL));
-        p.alt = text(5);
-        p.props = char_props();
-        if (chance(50)) p.anchor = anchor();
-        return p;
-    }
-    case 1: {
-        Shape s;
-        s.kind = static_cast<ShapeKind>(below(3));
-        s.width = len();
-        s.height = len();
-        if (chance(50)) s.anchor = anchor();
-        s.fill = maybe(static_cast<std::uint32_t>(below(0x1000000)));
-        if (chance(50)) s.line = Border{len(), static_cast<std::uint32_t>(below(0x1000000)), len()};
-        for (auto& i : s.insets) i = len();
-        if (depth < 2) s.blocks = blocks(depth + 1, 2);
-        s.props = char_props();
-        return Inline::Shape{s};
-    }
-    default: {
-        Foreign f;
-        f.kind = static_cast<ForeignKind>(below(5));
-        // Kept XML: characters an XML part can hold, markup and white space.
-        f.xml = chance(20) ? "" : "<c:chart xmlns:c=\"urn:c\">\r\n\t&amp; " + std::to_string(below(100)) + "</c:chart>";
-        int rels = below(3);
-        for (int i = 0; i < rels; ++i) f.rels.push_back({text(3), text(4), text(5), chance(50)});
-        f.width = len();
-        f.height = len();
-        if (chance(50)) f.anchor = anchor();
-        f.props = char_props();
-        return Inline::Foreign{f};
-    }
+        case 0: {
+            Inline::Picture p;
+            p.media = "media/" + text(4);
+            p.width = len();
+            p.height = len();
+            if (chance(50))
+                for (auto& c : p.crop) c = static_cast<std::int32_t>(number(-2147483648LL, 2147483647LL));
+            p.alt = text(5);
+            p.props = char_props();
+            if (chance(50)) p.anchor = anchor();
+            return p;
+        }
+        case 1: {
+            Shape s;
+            s.kind = static_cast<ShapeKind>(below(3));
+            s.width = len();
+            s.height = len();
+            if (chance(50)) s.anchor = anchor();
+            s.fill = maybe(static_cast<std::uint32_t>(below(0x1000000)));
+            if (chance(50)) s.line = Border{len(), static_cast<std::uint32_t>(below(0x1000000)), len()};
+            for (auto& i : s.insets) i = len();
+            if (depth < 2) s.blocks = blocks(depth + 1, 2);
+            s.props = char_props();
+            return Inline::Shape{s};
+        }
+        default: {
+            Foreign f;
+            f.kind = static_cast<ForeignKind>(below(5));
+            // Kept XML: characters an XML part can hold, markup and white space.
+            f.xml =
+                chance(20) ? "" : "<c:chart xmlns:c=\"urn:c\">\r\n\t&amp; " + std::to_string(below(100)) + "</c:chart>";
+            int rels = below(3);
+            for (int i = 0; i < rels; ++i) f.rels.push_back({text(3), text(4), text(5), chance(50)});
+            f.width = len();
+            f.height = len();
+            if (chance(50)) f.anchor = anchor();
+            f.props = char_props();
+            return Inline::Foreign{f};
+        }
     }
 }
 
@@ -204,48 +218,75 @@ std::vector<Inline> Generator::inlines(int depth) {
     std::vector<std::string> revisions;
     for (int i = 0; i < n; ++i) {
         switch (below(20)) {
-        case 0: out.push_back(Inline::Tab{char_props()}); break;
-        case 1: out.push_back(Inline::Break{static_cast<BreakType>(below(3)), char_props()}); break;
-        case 2: out.push_back(graphic(depth)); break;
-        case 3: out.push_back(Inline::Field{static_cast<FieldKind>(below(2)), char_props()}); break;
-        case 4: out.push_back(Inline::NoteRef{maybe(text(3), 60), char_props(), chance(30), chance(50)}); break;
-        case 5: {
-            Inline::FieldStart f{text(8), std::nullopt, char_props(), chance(30), chance(30)};
-            if (chance(30)) {
-                fields::OdfField odf;
-                odf.kind = static_cast<fields::OdfFieldKind>(below(9));
-                if (odf.valid()) f.odf = odf;
+            case 0:
+                out.push_back(Inline::Tab{char_props()});
+                break;
+            case 1:
+                out.push_back(Inline::Break{static_cast<BreakType>(below(3)), char_props()});
+                break;
+            case 2:
+                out.push_back(graphic(depth));
+                break;
+            case 3:
+                out.push_back(Inline::Field{static_cast<FieldKind>(below(2)), char_props()});
+                break;
+            case 4:
+                out.push_back(Inline::NoteRef{maybe(text(3), 60), char_props(), chance(30), chance(50)});
+                break;
+            case 5: {
+                Inline::FieldStart f{text(8), std::nullopt, char_props(), chance(30), chance(30)};
+                if (chance(30)) {
+                    fields::OdfField odf;
+                    odf.kind = static_cast<fields::OdfFieldKind>(below(9));
+                    if (odf.valid()) f.odf = odf;
+                }
+                out.push_back(f);
+                break;
             }
-            out.push_back(f);
-            break;
-        }
-        case 6: out.push_back(Inline::FieldSeparator{}); break;
-        case 7: out.push_back(Inline::FieldEnd{}); break;
-        case 8: {
-            LinkTarget t{chance(50) ? LinkTarget::Kind::Url : LinkTarget::Kind::Bookmark,
-                         chance(30) ? "#" + text(3) : text(6)};
-            out.push_back(Inline::LinkStart{t, text(3)});
-            break;
-        }
-        case 9: out.push_back(Inline::LinkEnd{}); break;
-        case 10: out.push_back(Inline::BookmarkStart{static_cast<std::uint32_t>(number(0, 4294967295)), text(5)}); break;
-        case 11: out.push_back(Inline::BookmarkEnd{static_cast<std::uint32_t>(below(5))}); break;
-        case 12: out.push_back(Inline::CommentStart{id()}); break;
-        case 13: out.push_back(Inline::CommentEnd{id()}); break;
-        case 14: {
-            Revision r{static_cast<RevisionKind>(below(4)), id(), text(4), maybe(text(5)), maybe(id())};
-            revisions.push_back(r.id);
-            out.push_back(Inline::RevisionStart{r});
-            break;
-        }
-        case 15: {
-            // Mostly ends of open changes, in any order, so that some do not nest.
-            std::string rid = !revisions.empty() && chance(80) ? revisions[below(revisions.size())] : id();
-            out.push_back(Inline::RevisionEnd{static_cast<RevisionKind>(below(4)), rid});
-            break;
-        }
-        case 16: out.push_back(Inline::CommentRef{id(), char_props()}); break;
-        default: out.push_back(Inline::Text{text(10), char_props()});
+            case 6:
+                out.push_back(Inline::FieldSeparator{});
+                break;
+            case 7:
+                out.push_back(Inline::FieldEnd{});
+                break;
+            case 8: {
+                LinkTarget t{chance(50) ? LinkTarget::Kind::Url : LinkTarget::Kind::Bookmark,
+                             chance(30) ? "#" + text(3) : text(6)};
+                out.push_back(Inline::LinkStart{t, text(3)});
+                break;
+            }
+            case 9:
+                out.push_back(Inline::LinkEnd{});
+                break;
+            case 10:
+                out.push_back(Inline::BookmarkStart{static_cast<std::uint32_t>(number(0, 4294967295)), text(5)});
+                break;
+            case 11:
+                out.push_back(Inline::BookmarkEnd{static_cast<std::uint32_t>(below(5))});
+                break;
+            case 12:
+                out.push_back(Inline::CommentStart{id()});
+                break;
+            case 13:
+                out.push_back(Inline::CommentEnd{id()});
+                break;
+            case 14: {
+                Revision r{static_cast<RevisionKind>(below(4)), id(), text(4), maybe(text(5)), maybe(id())};
+                revisions.push_back(r.id);
+                out.push_back(Inline::RevisionStart{r});
+                break;
+            }
+            case 15: {
+                // Mostly ends of open changes, in any order, so that some do not nest.
+                std::string rid = !revisions.empty() && chance(80) ? revisions[below(revisions.size())] : id();
+                out.push_back(Inline::RevisionEnd{static_cast<RevisionKind>(below(4)), rid});
+                break;
+            }
+            case 16:
+                out.push_back(Inline::CommentRef{id(), char_props()});
+                break;
+            default:
+                out.push_back(Inline::Text{text(10), char_props()});
         }
     }
     return out;
@@ -330,10 +371,14 @@ StyleSheet Generator::styles() {
     for (int i = 0; i < n; ++i) {
         std::string sid;
         switch (below(4)) {
-        case 0: sid = "Style" + std::to_string(i); break;
-        case 1: sid = text(8); break;
-        default:  // long and non-ASCII: hashed in the file
-            sid = "Заголовок очень длинного стиля " + std::to_string(i) + text(4);
+            case 0:
+                sid = "Style" + std::to_string(i);
+                break;
+            case 1:
+                sid = text(8);
+                break;
+            default:  // long and non-ASCII: hashed in the file
+                sid = "Заголовок очень длинного стиля " + std::to_string(i) + text(4);
         }
         style_ids_.push_back(sid);
     }
@@ -424,11 +469,12 @@ Document Generator::document() {
 }
 
 Document Generator::long_document(int pages) {
-    static constexpr std::string_view words[] = {"документ", "text", "страница", "layout", "абзац", "the",
-                                                 "и", "of", "форматирование", "numbering"};
+    static constexpr std::string_view words[] = {"документ", "text", "страница", "layout",         "абзац",
+                                                 "the",      "и",    "of",       "форматирование", "numbering"};
     Document d;
     d.styles.styles["Normal"] = Style{.id = "Normal", .name = "Normal", .is_default = true};
-    d.styles.styles["Heading1"] = Style{.id = "Heading1", .name = "heading 1",
+    d.styles.styles["Heading1"] = Style{.id = "Heading1",
+                                        .name = "heading 1",
                                         .para_props = ParaProps{.keep_next = true, .outline_level = 0},
                                         .char_props = CharProps{.size = Length{203200}, .bold = true}};
     Section s;

@@ -17,14 +17,14 @@ using namespace tavrinel_text_model;
 using namespace tavrinel_text_model::styles;
 
 class Generator {
-public:
+  public:
     explicit Generator(std::uint32_t seed) : rng_(seed) {}
 
     Document document();
     // Bigger documents for the benchmark: `pages` of about 500 words each.
     Document long_document(int pages);
 
-private:
+  private:
     int below(int n) { return std::uniform_int_distribution<int>(0, n - 1)(rng_); }
     bool chance(int percent) { return below(100) < percent; }
     std::int64_t number(std::int64_t lo, std::int64_t hi) {

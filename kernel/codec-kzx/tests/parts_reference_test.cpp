@@ -38,11 +38,15 @@ Command run(const std::string& command) {
     return r;
 }
 
-bool have_xmllint() { return run("xmllint --version").status == 0; }
-bool have_lxml() { return run("/usr/bin/python3 -c 'import lxml.etree'").status == 0; }
+bool have_xmllint() {
+    return run("xmllint --version").status == 0;
+}
+bool have_lxml() {
+    return run("/usr/bin/python3 -c 'import lxml.etree'").status == 0;
+}
 
 class TempDir {
-public:
+  public:
     TempDir() : path_(fs::temp_directory_path() / ("kzx-parts-" + std::to_string(getpid()))) {
         fs::create_directories(path_);
     }
@@ -53,7 +57,7 @@ public:
         return p.string();
     }
 
-private:
+  private:
     fs::path path_;
 };
 
@@ -109,7 +113,8 @@ TEST(KzxReference, EveryWrittenPartIsWellFormedXml) {
         for (const auto& part : parts::write_xml_parts(parts_random::Generator(seed).document(), {}))
             files += " " + dir.write(std::to_string(seed) + "-" + std::string(part.name), part.bytes);
     for (const Document& d : documents_with_sources())
-        files += " " + dir.write("source-" + std::to_string(files.size()) + ".xml", parts::write_xml_parts(d, {})[0].bytes);
+        files +=
+            " " + dir.write("source-" + std::to_string(files.size()) + ".xml", parts::write_xml_parts(d, {})[0].bytes);
     Command r = run("xmllint --noout" + files);
     EXPECT_EQ(r.status, 0) << r.out;
     EXPECT_EQ(r.out, "");
@@ -142,8 +147,9 @@ TEST(KzxReference, VersionOneDigestsStillVerify) {
     TempDir dir;
     // A version-1 metadata part keeps empty texts and the layout of an
     // element without element children; the digest binds exactly that.
-    std::string head = "<m:meta xmlns:m=\"urn:quobrix:core:1\" xmlns:dc=\"http://purl.org/dc/elements/1.1/\">\n"
-                       "  <dc:title>Old</dc:title>\n  <m:keywords>\n    <m:keyword>k</m:keyword>\n  </m:keywords>\n";
+    std::string head =
+        "<m:meta xmlns:m=\"urn:quobrix:core:1\" xmlns:dc=\"http://purl.org/dc/elements/1.1/\">\n"
+        "  <dc:title>Old</dc:title>\n  <m:keywords>\n    <m:keyword>k</m:keyword>\n  </m:keywords>\n";
     std::string path = dir.write("v1.xml", head + "</m:meta>\n");
     std::string source_path = dir.write("source.xml", ODF_META);
     Command digest = run("/usr/bin/python3 " + SCRIPT + " digest " + path + " odf " + source_path + " 1");

@@ -96,7 +96,11 @@ const struct Loss {
     std::function<void(Visitor&)> apply;
 } LOSSES[] = {
     {"kerning of 3277 half-points or more is dropped",
-     [](Visitor& v) { v.chars = [](CharProps& c) { if (c.kern && *c.kern >= 3277) c.kern.reset(); }; }},
+     [](Visitor& v) {
+         v.chars = [](CharProps& c) {
+             if (c.kern && *c.kern >= 3277) c.kern.reset();
+         };
+     }},
     {"grid columns before or after a row's cells are capped at 63",
      [](Visitor& v) {
          v.rows = [](TableRow& r) {

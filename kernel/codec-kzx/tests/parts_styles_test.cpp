@@ -10,9 +10,9 @@ namespace {
 using namespace codec_kzx;
 using namespace tavrinel_text_model::styles;
 using namespace tavrinel_text_model::numbering;
+using codec_kzx::xml::Element;
 using parts_fixture::el;
 using parts_fixture::line;
-using codec_kzx::xml::Element;
 using tavrinel_text_model::DocSettings;
 
 struct ReadBack {
@@ -92,7 +92,8 @@ TEST(KzxStyles, StyleAttributesReadAs) {
 TEST(KzxStyles, TableStyleRoundTrip) {
     StyleSheet s;
     Style numbering{.id = "Num", .kind = StyleKind::Numbering};
-    Style empty_sets{.id = "T1", .kind = StyleKind::Table, .table_borders = TableBorders{}, .cell_margins = CellMargins{}};
+    Style empty_sets{
+        .id = "T1", .kind = StyleKind::Table, .table_borders = TableBorders{}, .cell_margins = CellMargins{}};
     Style full{.id = "T2",
                .kind = StyleKind::Table,
                .para_props = ParaProps{.keep_next = true},
@@ -114,9 +115,14 @@ TEST(KzxNumbering, LevelWritingAndReading) {
               R"(<t:level n="2" format="none" text="" start="0" align="left" suffix="nothing"/>)");
     EXPECT_EQ(styles::get_level(styles::level_el(2, plain)), std::pair(std::uint8_t{2}, plain));
 
-    Level full{.start = 7, .format = NumFormat::RussianUpper, .paragraph_style = "Заголовок 1", .text = "%1.",
-               .align = Alignment::Start, .para_props = ParaProps{.indent_left = Length{5}},
-               .char_props = CharProps{.italic = true}, .legal = true};
+    Level full{.start = 7,
+               .format = NumFormat::RussianUpper,
+               .paragraph_style = "Заголовок 1",
+               .text = "%1.",
+               .align = Alignment::Start,
+               .para_props = ParaProps{.indent_left = Length{5}},
+               .char_props = CharProps{.italic = true},
+               .legal = true};
     Element written = styles::level_el(0, full);
     EXPECT_EQ(line(written), R"(<t:level n="0" format="russian-upper" text="%1." start="7" align="left" )"
                              R"(suffix="tab" legal="1" m:x-attrs="paragraph-style=Заголовок 1">)"
@@ -133,7 +139,8 @@ TEST(KzxNumbering, LevelWritingAndReading) {
         {R"(<t:level format="Decimal" start="-1"/>)", Level{}, 0},
         {R"(<t:level format="roman" start=""/>)", Level{}, 0},
         {R"(<t:level n="x" start=" 7 " suffix="Space"/>)", Level{.start = 7}, 0},
-        {R"(<t:level n="3" align="both" suffix="space"/>)", Level{.align = Alignment::Justify, .suffix = Suffix::Space}, 3},
+        {R"(<t:level n="3" align="both" suffix="space"/>)", Level{.align = Alignment::Justify, .suffix = Suffix::Space},
+         3},
         {R"(<t:level align="start" paragraph-style="P"/>)", Level{}, 0},
         {R"(<t:level><t:ppr indent-left="1"/><t:rpr bold="1"/></t:level>)",
          Level{.para_props = ParaProps{.indent_left = Length{1}}, .char_props = CharProps{.bold = true}}, 0},
@@ -148,8 +155,8 @@ TEST(KzxNumbering, ListStyleIds) {
     EXPECT_EQ(defs.abstracts.size(), 1u);
     EXPECT_TRUE(defs.abstracts.contains(3));
 
-    styles::read_list_style(el(R"(<t:list-style id="A1"><t:level n="2" start="4"/><t:level n="2" start="5"/></t:list-style>)"),
-                            defs);
+    styles::read_list_style(
+        el(R"(<t:list-style id="A1"><t:level n="2" start="4"/><t:level n="2" start="5"/></t:list-style>)"), defs);
     EXPECT_EQ(defs.abstracts.at(1).levels.at(2).start, 5u);
 }
 
@@ -157,33 +164,41 @@ TEST(KzxSettings, WritingAndReading) {
     EXPECT_EQ(line(styles::settings_el({})),
               R"(<m:settings><m:group name="write"><m:setting name="default-tab" type="length">457200</m:setting>)"
               R"(</m:group></m:settings>)");
-    DocSettings full{.default_tab = Length{-1}, .compat_mode = 15, .do_not_use_html_auto_spacing = true,
-                     .suppress_spacing_before_after_page_break = false, .split_page_break_and_paragraph_mark = true,
-                     .endnote_format = NumFormat::LowerRoman, .auto_hyphenation = false};
+    DocSettings full{.default_tab = Length{-1},
+                     .compat_mode = 15,
+                     .do_not_use_html_auto_spacing = true,
+                     .suppress_spacing_before_after_page_break = false,
+                     .split_page_break_and_paragraph_mark = true,
+                     .endnote_format = NumFormat::LowerRoman,
+                     .auto_hyphenation = false};
     EXPECT_EQ(styles::read_settings(styles::settings_el(full)), full);
 
     auto read = [](std::string_view settings) {
-        return styles::read_settings(el(R"(<m:settings><m:group name="write">)" + std::string(settings) +
-                                        "</m:group></m:settings>"));
+        return styles::read_settings(
+            el(R"(<m:settings><m:group name="write">)" + std::string(settings) + "</m:group></m:settings>"));
     };
     EXPECT_EQ(read(R"(<m:setting name="default-tab">0.5in</m:setting>)").default_tab, Length{457200});
-    EXPECT_EQ(read(R"(<m:setting name="default-tab">1</m:setting><m:setting name="default-tab">abc</m:setting>)").default_tab,
-              Length{1});
+    EXPECT_EQ(
+        read(R"(<m:setting name="default-tab">1</m:setting><m:setting name="default-tab">abc</m:setting>)").default_tab,
+        Length{1});
     EXPECT_EQ(read(R"(<m:setting name="compat-mode"> 15 </m:setting>)").compat_mode, 15);
     for (std::string_view bad : {"256", "-1", "+", ""})
-        EXPECT_EQ(read(R"(<m:setting name="compat-mode">)" + std::string(bad) + "</m:setting>").compat_mode, std::nullopt);
-    EXPECT_EQ(read(R"(<m:setting name="compat-mode">1</m:setting><m:setting name="compat-mode">x</m:setting>)").compat_mode,
-              std::nullopt);
-    EXPECT_EQ(read(R"(<m:setting name="endnote-format"> lower-roman </m:setting>)").endnote_format, NumFormat::LowerRoman);
+        EXPECT_EQ(read(R"(<m:setting name="compat-mode">)" + std::string(bad) + "</m:setting>").compat_mode,
+                  std::nullopt);
+    EXPECT_EQ(
+        read(R"(<m:setting name="compat-mode">1</m:setting><m:setting name="compat-mode">x</m:setting>)").compat_mode,
+        std::nullopt);
+    EXPECT_EQ(read(R"(<m:setting name="endnote-format"> lower-roman </m:setting>)").endnote_format,
+              NumFormat::LowerRoman);
     EXPECT_EQ(read(R"(<m:setting name="endnote-format">Roman</m:setting>)").endnote_format, NumFormat::Decimal);
     EXPECT_EQ(read(R"(<m:setting name="auto-hyphenation" type="int">true</m:setting>)").auto_hyphenation, true);
     EXPECT_EQ(read(R"(<m:setting name="auto-hyphenation">yes</m:setting>)").auto_hyphenation, std::nullopt);
     EXPECT_EQ(read(R"(<m:setting name="compat-mode">1<m:b>9</m:b>2</m:setting>)").compat_mode, 12);
 
-    auto groups = styles::read_settings(el(
-        R"(<m:settings><m:group name="writer"><m:setting name="compat-mode">1</m:setting></m:group>)"
-        R"(<m:group name="write"><m:setting name="compat-mode">2</m:setting></m:group>)"
-        R"(<m:group name="write"><m:setting name="auto-hyphenation">1</m:setting></m:group></m:settings>)"));
+    auto groups = styles::read_settings(
+        el(R"(<m:settings><m:group name="writer"><m:setting name="compat-mode">1</m:setting></m:group>)"
+           R"(<m:group name="write"><m:setting name="compat-mode">2</m:setting></m:group>)"
+           R"(<m:group name="write"><m:setting name="auto-hyphenation">1</m:setting></m:group></m:settings>)"));
     EXPECT_EQ(groups.compat_mode, 2);
     EXPECT_EQ(groups.auto_hyphenation, true);
 }

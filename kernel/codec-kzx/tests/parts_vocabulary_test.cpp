@@ -32,8 +32,8 @@ TEST(KzxVocabulary, ExtensionEntriesDecode) {
         {"k=1;k=2", "k", "2"},
         {"k=%253D", "k", "%3D"},
         {"k=a=b", "k", "a=b"},
-        {"k=%41", "k", "A"},        // any escaped byte, as the writer escapes control characters
-        {"k=%FF", "k", "%FF"},      // not UTF-8 afterwards: only the three escapes apply
+        {"k=%41", "k", "A"},    // any escaped byte, as the writer escapes control characters
+        {"k=%FF", "k", "%FF"},  // not UTF-8 afterwards: only the three escapes apply
         {"other=1", "k", std::nullopt},
     };
     for (const auto& c : cases) {
@@ -61,8 +61,8 @@ TEST(KzxVocabulary, ValueSyntaxes) {
         std::string_view text;
         std::optional<std::int64_t> emu;
     } lens[] = {
-        {"914400", 914400}, {"1in", 914400}, {"-12", -12}, {"12.5", 158750}, {"12pt", 152400},
-        {" 7 ", 7},         {"abc", std::nullopt},        {"", std::nullopt}, {"1,5cm", 540000},
+        {"914400", 914400}, {"1in", 914400},       {"-12", -12},       {"12.5", 158750},  {"12pt", 152400},
+        {" 7 ", 7},         {"abc", std::nullopt}, {"", std::nullopt}, {"1,5cm", 540000},
     };
     for (const auto& c : lens) {
         auto got = parse_len(c.text);
@@ -145,13 +145,15 @@ TEST(KzxVocabulary, SerialiserLayoutAndEscaping) {
     Element text{"m:t"};
     text.attrs.emplace_back("v", "a&<>\"'\t\n\r\x01");
     text.children.emplace_back(std::string("a&<>\"'\t\n\r\x01\xEF\xBF\xBE"));
-    EXPECT_EQ(line(text), "<m:t v=\"a&amp;&lt;>&quot;'&#9;&#10;&#13;\xEF\xBF\xBD\">"
-                          "a&amp;&lt;&gt;\"'\t\n&#13;\xEF\xBF\xBD\xEF\xBF\xBD</m:t>");
+    EXPECT_EQ(line(text),
+              "<m:t v=\"a&amp;&lt;>&quot;'&#9;&#10;&#13;\xEF\xBF\xBD\">"
+              "a&amp;&lt;&gt;\"'\t\n&#13;\xEF\xBF\xBD\xEF\xBF\xBD</m:t>");
 }
 
 TEST(KzxVocabulary, FreeTextWithCharactersXmlCannotCarrySurvives) {
-    for (std::string text : {std::string("a\x01" "b"), std::string("\x1F;=%"), std::string("x\xEF\xBF\xBFy"),
-                             std::string("plain")}) {
+    for (std::string text : {std::string("a\x01"
+                                         "b"),
+                             std::string("\x1F;=%"), std::string("x\xEF\xBF\xBFy"), std::string("plain")}) {
         Attrs a;
         a.text("name", text);
         Element e = std::move(a).into_el("t:bookmark-start");

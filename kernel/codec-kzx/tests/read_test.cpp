@@ -47,7 +47,8 @@ Bytes with_duplicate(const Bytes& package, std::string_view name) {
     entries.push_back(copy);
     auto bytes = archive_of(entries);
     auto text = text_of(bytes);
-    for (auto at = text.find(stand_in); at != std::string::npos; at = text.find(stand_in, at)) text.replace(at, name.size(), name);
+    for (auto at = text.find(stand_in); at != std::string::npos; at = text.find(stand_in, at))
+        text.replace(at, name.size(), name);
     return bytes_of(text);
 }
 
@@ -61,7 +62,8 @@ Bytes with_part(std::string_view name, const std::function<void(Bytes&)>& change
 }
 
 Bytes with_content(std::string_view extra) {
-    return with_part("content.xml", [&](Bytes& b) { replace_text(b, "</w:document>", std::string(extra) + "</w:document>"); });
+    return with_part("content.xml",
+                     [&](Bytes& b) { replace_text(b, "</w:document>", std::string(extra) + "</w:document>"); });
 }
 
 Bytes with_meta(std::string_view text) {
@@ -87,7 +89,9 @@ std::vector<Case> failure_cases() {
         return [name = std::string(name), text](std::vector<Entry>& e) { entry_named(e, name).bytes = bytes_of(text); };
     };
     auto remove = [](std::string_view name) {
-        return [name = std::string(name)](std::vector<Entry>& e) { std::erase_if(e, [&](auto& x) { return x.name == name; }); };
+        return [name = std::string(name)](std::vector<Entry>& e) {
+            std::erase_if(e, [&](auto& x) { return x.name == name; });
+        };
     };
     auto damaged = base;
     {
@@ -110,87 +114,106 @@ std::vector<Case> failure_cases() {
              "не документ Write (mimetype application/vnd.oasis.opendocument.text) / not a Write document"),
         edit("mimetype with a line feed and spaces", set("mimetype", " application/vnd.quobrix.write\n"), "ok"),
         edit("template", set("mimetype", "application/vnd.quobrix.write-template"), "ok"),
-        edit("mimetype deflated and last",
-             [](std::vector<Entry>& e) {
-                 auto m = e.front();
-                 m.name = "mimetype";
-                 e.erase(e.begin());
-                 e.push_back(m);
-             },
-             "ok"),
+        edit(
+            "mimetype deflated and last",
+            [](std::vector<Entry>& e) {
+                auto m = e.front();
+                m.name = "mimetype";
+                e.erase(e.begin());
+                e.push_back(m);
+            },
+            "ok"),
         edit("no content", remove("content.xml"), "нет части content.xml / missing part"),
         edit("content replaced by other well-formed XML", set("content.xml", "<w:document/>"),
              HASH_OF + "content.xml" + HASH_END),
         {"content bytes damaged", damaged, "damaged"},
-        edit("styles digest wrong", [](std::vector<Entry>& e) { set_digest(e, "styles.xml", std::string(64, '0')); },
-             HASH_OF + "styles.xml" + HASH_END),
-        edit("styles changed with no digest to check",
-             [&](std::vector<Entry>& e) {
-                 drop_digest(e, "styles.xml");
-                 entry_named(e, "styles.xml").bytes = bytes_of("<m:styles/>");
-             },
-             "ok"),
-        edit("manifest digest in upper case",
-             [](std::vector<Entry>& e) {
-                 auto& m = entry_named(e, "manifest.xml").bytes;
-                 auto text = text_of(m);
-                 auto at = text.find("sha256=\"") + 8;
-                 for (std::size_t i = at; i < at + 64; ++i) text[i] = static_cast<char>(std::toupper(text[i]));
-                 m = bytes_of(text);
-             },
-             "ok"),
-        edit("part the reader does not know", [](std::vector<Entry>& e) { e.push_back({"extras/notes.bin", bytes_of("?")}); },
-             "ok"),
-        edit("manifest lists a part that is not there",
-             [](std::vector<Entry>& e) {
-                 replace_text(entry_named(e, "manifest.xml").bytes, "</m:manifest>",
-                              "<m:part path=\"gone.xml\" sha256=\"00\"/></m:manifest>");
-             },
-             "ok"),
+        edit(
+            "styles digest wrong", [](std::vector<Entry>& e) { set_digest(e, "styles.xml", std::string(64, '0')); },
+            HASH_OF + "styles.xml" + HASH_END),
+        edit(
+            "styles changed with no digest to check",
+            [&](std::vector<Entry>& e) {
+                drop_digest(e, "styles.xml");
+                entry_named(e, "styles.xml").bytes = bytes_of("<m:styles/>");
+            },
+            "ok"),
+        edit(
+            "manifest digest in upper case",
+            [](std::vector<Entry>& e) {
+                auto& m = entry_named(e, "manifest.xml").bytes;
+                auto text = text_of(m);
+                auto at = text.find("sha256=\"") + 8;
+                for (std::size_t i = at; i < at + 64; ++i) text[i] = static_cast<char>(std::toupper(text[i]));
+                m = bytes_of(text);
+            },
+            "ok"),
+        edit(
+            "part the reader does not know",
+            [](std::vector<Entry>& e) {
+                e.push_back({"extras/notes.bin", bytes_of("?")});
+            },
+            "ok"),
+        edit(
+            "manifest lists a part that is not there",
+            [](std::vector<Entry>& e) {
+                replace_text(entry_named(e, "manifest.xml").bytes, "</m:manifest>",
+                             "<m:part path=\"gone.xml\" sha256=\"00\"/></m:manifest>");
+            },
+            "ok"),
         edit("manifest missing, leaving the session without a digest", remove("manifest.xml"),
              HASH_OF + "session.bin" + HASH_END),
         edit("manifest not XML", set("manifest.xml", "<m:manifest></m:part>"), "xml"),
         edit("comments digest wrong", set("comments.xml", "<m:comments/>"), HASH_OF + "comments.xml" + HASH_END),
-        edit("media changed", [](std::vector<Entry>& e) { e[8].bytes[0] ^= 1; }, "media"),
+        edit(
+            "media changed", [](std::vector<Entry>& e) { e[8].bytes[0] ^= 1; }, "media"),
         edit("foreign part missing", remove(foreign_theme), "нет части foreign/ooxml / missing part"),
-        edit("foreign part differs from its index",
-             [&](std::vector<Entry>& e) {
-                 drop_digest(e, foreign_theme);
-                 entry_named(e, foreign_theme).bytes = bytes_of("<x/>");
-             },
-             HASH_OF + foreign_theme + HASH_END),
+        edit(
+            "foreign part differs from its index",
+            [&](std::vector<Entry>& e) {
+                drop_digest(e, foreign_theme);
+                entry_named(e, foreign_theme).bytes = bytes_of("<x/>");
+            },
+            HASH_OF + foreign_theme + HASH_END),
         // The ZIP reader refuses any name given twice, before the session rules.
         {"session duplicated", with_duplicate(base, "session.bin"),
          broken + "session.bin: имя записи повторяется / duplicate entry name"},
         {"content duplicated", with_duplicate(base, "content.xml"),
          broken + "content.xml: имя записи повторяется / duplicate entry name"},
-        edit("session without a digest", [](std::vector<Entry>& e) { drop_digest(e, "session.bin"); },
-             HASH_OF + "session.bin" + HASH_END),
+        edit(
+            "session without a digest", [](std::vector<Entry>& e) { drop_digest(e, "session.bin"); },
+            HASH_OF + "session.bin" + HASH_END),
         edit("session listed but missing", remove("session.bin"), "нет части session.bin / missing part"),
-        edit("session over 1 MiB",
-             [](std::vector<Entry>& e) {
-                 drop_digest(e, "session.bin");
-                 entry_named(e, "session.bin").bytes = Bytes(1048577, 1);
-                 replace_text(entry_named(e, "manifest.xml").bytes, "path=\"session.bin\"",
-                              "sha256=\"" + hex_sha(Bytes(1048577, 1)) + "\" path=\"session.bin\"");
-             },
-             "session size"),
-        edit("unsafe foreign path",
-             [](std::vector<Entry>& e) {
-                 replace_text(entry_named(e, "foreign/ooxml/index.xml").bytes, "path=\"word/theme/theme1.xml\"",
-                              "path=\"../../theme1.xml\"");
-                 drop_digest(e, "foreign/ooxml/index.xml");
-             },
-             broken + "недопустимое имя части / unsafe part name: ../../theme1.xml"),
-        edit("foreign part the DOCX writer owns",
-             [](std::vector<Entry>& e) {
-                 replace_text(entry_named(e, "foreign/ooxml/index.xml").bytes, "path=\"word/theme/theme1.xml\"",
-                              "path=\"[Content_Types].xml\"");
-                 drop_digest(e, "foreign/ooxml/index.xml");
-             },
-             broken + "недопустимое имя части / unsafe part name: [Content_Types].xml"),
-        edit("unsafe media name", [](std::vector<Entry>& e) { e.push_back({"media/../../evil.png", bytes_of("x")}); },
-             broken + "недопустимое имя части / unsafe part name: media/../../evil.png"),
+        edit(
+            "session over 1 MiB",
+            [](std::vector<Entry>& e) {
+                drop_digest(e, "session.bin");
+                entry_named(e, "session.bin").bytes = Bytes(1048577, 1);
+                replace_text(entry_named(e, "manifest.xml").bytes, "path=\"session.bin\"",
+                             "sha256=\"" + hex_sha(Bytes(1048577, 1)) + "\" path=\"session.bin\"");
+            },
+            "session size"),
+        edit(
+            "unsafe foreign path",
+            [](std::vector<Entry>& e) {
+                replace_text(entry_named(e, "foreign/ooxml/index.xml").bytes, "path=\"word/theme/theme1.xml\"",
+                             "path=\"../../theme1.xml\"");
+                drop_digest(e, "foreign/ooxml/index.xml");
+            },
+            broken + "недопустимое имя части / unsafe part name: ../../theme1.xml"),
+        edit(
+            "foreign part the DOCX writer owns",
+            [](std::vector<Entry>& e) {
+                replace_text(entry_named(e, "foreign/ooxml/index.xml").bytes, "path=\"word/theme/theme1.xml\"",
+                             "path=\"[Content_Types].xml\"");
+                drop_digest(e, "foreign/ooxml/index.xml");
+            },
+            broken + "недопустимое имя части / unsafe part name: [Content_Types].xml"),
+        edit(
+            "unsafe media name",
+            [](std::vector<Entry>& e) {
+                e.push_back({"media/../../evil.png", bytes_of("x")});
+            },
+            broken + "недопустимое имя части / unsafe part name: media/../../evil.png"),
         {"duplicate field metadata", with_content("<t:field-start><t:odf-field/><t:odf-field/></t:field-start>"),
          "ошибка XML / XML error: duplicate ODF field metadata"},
         {"field metadata the field reader refuses",
@@ -256,12 +279,14 @@ TEST(ReadPackage, MinimalPackageAndMediaTypes) {
 }
 
 TEST(ReadPackage, PropertiesFromPreservedDocxPartsWhenThereIsNoMetadata) {
-    const std::string core_type = "http://schemas.openxmlformats.org/package/2006/relationships/metadata/core-properties";
+    const std::string core_type =
+        "http://schemas.openxmlformats.org/package/2006/relationships/metadata/core-properties";
     auto with_core = [&](std::string core) {
         auto d = simple_document();
         d.raw_parts.emplace("docProps/core.xml",
                             tavrinel_text_model::RawPart{"application/xml", bytes_of(core), "", core_type});
-        return edited(*write_kzx_checked(d), [](auto& e) { std::erase_if(e, [](auto& x) { return x.name == "meta.xml"; }); });
+        return edited(*write_kzx_checked(d),
+                      [](auto& e) { std::erase_if(e, [](auto& x) { return x.name == "meta.xml"; }); });
     };
     auto good = read_kzx_session(
         with_core("<cp:coreProperties xmlns:cp=\"http://schemas.openxmlformats.org/package/2006/metadata/"
@@ -287,8 +312,9 @@ namespace {
 TEST(ReadKzx, OversizedTextEndsWithItsCause) {
     TAVRINEL_REQUIRE_REFERENCE(have_python_modules("zlib, hashlib"), "python3");
     const std::string size_mismatch =
-        KzxError::zip("content.xml: распакованная запись больше объявленного размера / entry unpacks beyond its "
-                      "declared size")
+        KzxError::zip(
+            "content.xml: распакованная запись больше объявленного размера / entry unpacks beyond its "
+            "declared size")
             .display();
     const std::string too_large = "значение больше предела / value too large";
     struct Case {
@@ -306,14 +332,16 @@ TEST(ReadKzx, OversizedTextEndsWithItsCause) {
     TempDir dir;
     for (const auto& c : cases) {
         std::string path = dir.path("package.kzx").string();
-        auto made = run("/usr/bin/python3 '" + script("make_text_run.py") + "' '" + path + "' " + c.run + " " + c.declared);
+        auto made =
+            run("/usr/bin/python3 '" + script("make_text_run.py") + "' '" + path + "' " + c.run + " " + c.declared);
         ASSERT_EQ(made.status, 0) << c.name << ": " << made.out;
         std::ifstream in(path, std::ios::binary);
         const Bytes bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
         auto read = read_kzx_session(bytes, Source::Opened);
         if (c.error.empty()) {
             ASSERT_TRUE(read.has_value()) << c.name << ": " << read.error();
-            EXPECT_NE(read->document.plain_text().find(std::string(std::stoul(c.run), 'a')), std::string::npos) << c.name;
+            EXPECT_NE(read->document.plain_text().find(std::string(std::stoul(c.run), 'a')), std::string::npos)
+                << c.name;
         } else {
             ASSERT_FALSE(read.has_value()) << c.name;
             EXPECT_NE(read.error().display().find(c.error), std::string::npos) << c.name << ": " << read.error();

@@ -61,8 +61,7 @@ TEST(SealedPackage, DefaultParametersRoundTripAndAnIndependentReaderOpensIt) {
     ASSERT_TRUE(back) << back.error();
     EXPECT_EQ(back->document, read_kzx_session(*write_kzx_checked(d), Source::Opened)->document);
 
-    TAVRINEL_REQUIRE_REFERENCE(have_python_modules("cryptography, argon2"),
-                               "python3-cryptography and python3-argon2");
+    TAVRINEL_REQUIRE_REFERENCE(have_python_modules("cryptography, argon2"), "python3-cryptography and python3-argon2");
     TempDir dir;
     auto path = dir.file("sealed.kzx", *sealed);
     auto result = run("/usr/bin/python3 " + script("open_sealed.py") + " " + path.string() + " 'пароль Ü' " +
@@ -103,8 +102,8 @@ TEST(SealedPackage, RecoveryCodeOpensTheSameFile) {
     auto data_key = counted_data_key(40);
     crypto::header::RecoveryCodeEncryptor r{"rc1", {}, {}};
     r.wrap_nonce.fill(7);
-    r.wrapped_key = crypto::envelope::wrap(*kek, r.wrap_nonce, crypto::envelope::wrap_aad("recovery-code", h.data.file_id),
-                                           data_key);
+    r.wrapped_key = crypto::envelope::wrap(*kek, r.wrap_nonce,
+                                           crypto::envelope::wrap_aad("recovery-code", h.data.file_id), data_key);
     h.key_encryptors.push_back({r});
     auto keys = crypto::keys::FileKeys::derive(data_key.clone(), h.data.file_id);
     h.mac = crypto::envelope::header_mac(*keys, h);
@@ -138,15 +137,17 @@ Bytes seal_small(std::span<const std::uint8_t> package, std::string_view passwor
     random.fill(h.data.file_id).value();
     random.fill(h.data.nonce_prefix).value();
     auto keys = crypto::keys::FileKeys::derive(std::move(*data_key), h.data.file_id);
-    h.key_encryptors.push_back(*crypto::envelope::new_password_encryptor(random, "pw1", password, {64, 1, 1},
-                                                                        keys->data_key, h.data.file_id));
+    h.key_encryptors.push_back(
+        *crypto::envelope::new_password_encryptor(random, "pw1", password, {64, 1, 1}, keys->data_key, h.data.file_id));
     Bytes stream;
-    auto summary = crypto::stream::encrypt(package, stream, keys->content_key, {h.data.file_id, small_chunk, h.data.nonce_prefix});
+    auto summary =
+        crypto::stream::encrypt(package, stream, keys->content_key, {h.data.file_id, small_chunk, h.data.nonce_prefix});
     h.data.chunks = summary->chunks;
     h.data.plain_size = summary->plain_size;
     h.data.package_sha256 = summary->package_sha256;
     h.mac = crypto::envelope::header_mac(*keys, h);
-    return archive_of({{"mimetype", bytes_of(ENCRYPTED_MIME)}, {"encryption.xml", bytes_of(h.to_xml())}, {"package.bin", stream}});
+    return archive_of(
+        {{"mimetype", bytes_of(ENCRYPTED_MIME)}, {"encryption.xml", bytes_of(h.to_xml())}, {"package.bin", stream}});
 }
 
 struct Tamper {
@@ -157,7 +158,8 @@ struct Tamper {
 
 std::vector<Tamper> tamper_cases(const Bytes& sealed) {
     auto header_edit = [&](std::string name, std::string_view from, std::string_view to, std::string expected) {
-        return Tamper{std::move(name), edited(sealed, [&](auto& e) { replace_text(entry_named(e, "encryption.xml").bytes, from, to); }),
+        return Tamper{std::move(name),
+                      edited(sealed, [&](auto& e) { replace_text(entry_named(e, "encryption.xml").bytes, from, to); }),
                       std::move(expected)};
     };
     auto stream_edit = [&](std::string name, const std::function<void(Bytes&)>& change, std::string expected) {
@@ -179,8 +181,10 @@ std::vector<Tamper> tamper_cases(const Bytes& sealed) {
     auto& p = std::get<crypto::header::PasswordEncryptor>(h.key_encryptors[0].value);
     return {
         {"untouched", sealed, "ok"},
-        header_edit("version", "version=\"1\" inner", "version=\"2\" inner", C + "CRYPTO_UNSUPPORTED: header version 2"),
-        header_edit("inner media type", "application/vnd.quobrix.write\"", "application/vnd.quobrix.write-template\"", tampered),
+        header_edit("version", "version=\"1\" inner", "version=\"2\" inner",
+                    C + "CRYPTO_UNSUPPORTED: header version 2"),
+        header_edit("inner media type", "application/vnd.quobrix.write\"", "application/vnd.quobrix.write-template\"",
+                    tampered),
         header_edit("cipher", "AES-256-GCM", "AES-128-GCM", C + "CRYPTO_UNSUPPORTED: cipher"),
         header_edit("stream kind", "stream-v1", "stream-v2", C + "CRYPTO_UNSUPPORTED: stream"),
         header_edit("chunk size", "chunk-size=\"4096\"", "chunk-size=\"4097\"", tampered),
@@ -189,7 +193,8 @@ std::vector<Tamper> tamper_cases(const Bytes& sealed) {
         header_edit("chunk size below 4 KiB", "chunk-size=\"4096\"", "chunk-size=\"4095\"",
                     C + "CRYPTO_LIMITS: chunk-size outside 4 KiB..=64 MiB"),
         header_edit("plain size", "plain-size=\"" + plain_size + "\"", "plain-size=\"" + smaller + "\"", tampered),
-        header_edit("chunk count", "chunks=\"3\"", "chunks=\"2\"", C + "CRYPTO_HEADER_SYNTAX: chunks does not match plain-size"),
+        header_edit("chunk count", "chunks=\"3\"", "chunks=\"2\"",
+                    C + "CRYPTO_HEADER_SYNTAX: chunks does not match plain-size"),
         header_edit("nonce prefix", b64(h.data.nonce_prefix), b64(flipped(h.data.nonce_prefix)), tampered),
         header_edit("file id", b64(h.data.file_id), b64(flipped(h.data.file_id)), wrong),
         header_edit("stream digest", b64(h.data.package_sha256), b64(flipped(h.data.package_sha256)), tampered),
@@ -199,26 +204,39 @@ std::vector<Tamper> tamper_cases(const Bytes& sealed) {
         header_edit("wrap nonce", b64(p.wrap_nonce), b64(flipped(p.wrap_nonce)), wrong),
         header_edit("wrapped key", b64(p.wrapped_key), b64(flipped(p.wrapped_key)), wrong),
         header_edit("mac", b64(h.mac), b64(flipped(h.mac)), tampered),
-        header_edit("Other encryptor added", "  </m:key-encryptors>", "    <m:hardware-token slot=\"1\"/>\n  </m:key-encryptors>",
-                    tampered),
-        header_edit("attributes reordered", " kdf=\"argon2id\" kdf-version=\"19\"", " kdf-version=\"19\" kdf=\"argon2id\"", "ok"),
-        header_edit("header cut short", "</m:encryption>", "</m:encrypt", C + "CRYPTO_HEADER_SYNTAX: document is incomplete"),
-        stream_edit("records swapped",
-                    [](Bytes& b) { std::swap_ranges(b.begin(), b.begin() + SMALL_RECORD, b.begin() + SMALL_RECORD); }, forged),
-        stream_edit("records reordered",
-                    [](Bytes& b) { std::rotate(b.begin(), b.begin() + SMALL_RECORD, b.begin() + 2 * SMALL_RECORD); }, forged),
-        stream_edit("middle record dropped",
-                    [](Bytes& b) { b.erase(b.begin() + SMALL_RECORD, b.begin() + 2 * SMALL_RECORD); }, forged),
-        stream_edit("last record dropped", [](Bytes& b) { b.resize(2 * SMALL_RECORD); }, forged),
-        stream_edit("truncated by one byte", [](Bytes& b) { b.pop_back(); }, forged),
-        stream_edit("cut to a stub of a record", [](Bytes& b) { b.resize(2 * SMALL_RECORD + 10); },
-                    C + "CRYPTO_CORRUPTED: truncated chunk"),
-        stream_edit("byte flipped", [](Bytes& b) { b[SMALL_RECORD + 100] ^= 0x20; }, forged),
-        stream_edit("byte appended", [](Bytes& b) { b.push_back(0); }, forged),
-        stream_edit("emptied", [](Bytes& b) { b.clear(); }, C + "CRYPTO_CORRUPTED: truncated chunk"),
-        {"header missing", edited(sealed, [](auto& e) { std::erase_if(e, [](auto& x) { return x.name == "encryption.xml"; }); }),
+        header_edit("Other encryptor added", "  </m:key-encryptors>",
+                    "    <m:hardware-token slot=\"1\"/>\n  </m:key-encryptors>", tampered),
+        header_edit("attributes reordered", " kdf=\"argon2id\" kdf-version=\"19\"",
+                    " kdf-version=\"19\" kdf=\"argon2id\"", "ok"),
+        header_edit("header cut short", "</m:encryption>", "</m:encrypt",
+                    C + "CRYPTO_HEADER_SYNTAX: document is incomplete"),
+        stream_edit(
+            "records swapped",
+            [](Bytes& b) { std::swap_ranges(b.begin(), b.begin() + SMALL_RECORD, b.begin() + SMALL_RECORD); }, forged),
+        stream_edit(
+            "records reordered",
+            [](Bytes& b) { std::rotate(b.begin(), b.begin() + SMALL_RECORD, b.begin() + 2 * SMALL_RECORD); }, forged),
+        stream_edit(
+            "middle record dropped", [](Bytes& b) { b.erase(b.begin() + SMALL_RECORD, b.begin() + 2 * SMALL_RECORD); },
+            forged),
+        stream_edit(
+            "last record dropped", [](Bytes& b) { b.resize(2 * SMALL_RECORD); }, forged),
+        stream_edit(
+            "truncated by one byte", [](Bytes& b) { b.pop_back(); }, forged),
+        stream_edit(
+            "cut to a stub of a record", [](Bytes& b) { b.resize(2 * SMALL_RECORD + 10); },
+            C + "CRYPTO_CORRUPTED: truncated chunk"),
+        stream_edit(
+            "byte flipped", [](Bytes& b) { b[SMALL_RECORD + 100] ^= 0x20; }, forged),
+        stream_edit(
+            "byte appended", [](Bytes& b) { b.push_back(0); }, forged),
+        stream_edit(
+            "emptied", [](Bytes& b) { b.clear(); }, C + "CRYPTO_CORRUPTED: truncated chunk"),
+        {"header missing",
+         edited(sealed, [](auto& e) { std::erase_if(e, [](auto& x) { return x.name == "encryption.xml"; }); }),
          "нет части encryption.xml / missing part"},
-        {"stream missing", edited(sealed, [](auto& e) { std::erase_if(e, [](auto& x) { return x.name == "package.bin"; }); }),
+        {"stream missing",
+         edited(sealed, [](auto& e) { std::erase_if(e, [](auto& x) { return x.name == "package.bin"; }); }),
          "нет части package.bin / missing part"},
         {"header over 64 KiB",
          edited(sealed, [](auto& e) { entry_named(e, "encryption.xml").bytes.resize(65537, ' '); }),
@@ -315,11 +333,14 @@ TEST(SealedPackage, SealingFailuresReadAsSealing) {
         std::string expected;
     };
     std::vector<Case> cases = {
-        {"weak memory", crypto::kdf::Argon2Params{19455, 3, 1}, "pw", nullptr, S + "CRYPTO_WEAK_PARAMETERS: argon2 memory below 19 MiB"},
+        {"weak memory", crypto::kdf::Argon2Params{19455, 3, 1}, "pw", nullptr,
+         S + "CRYPTO_WEAK_PARAMETERS: argon2 memory below 19 MiB"},
         {"one pass", crypto::kdf::Argon2Params{65536, 1, 4}, "pw", nullptr,
          S + "CRYPTO_WEAK_PARAMETERS: argon2 time = 1 needs memory >= 1 GiB"},
-        {"lanes", crypto::kdf::Argon2Params{65536, 3, 17}, "pw", nullptr, S + "CRYPTO_LIMITS: argon2 parallelism outside 1..=16"},
-        {"passes", crypto::kdf::Argon2Params{65536, 17, 4}, "pw", nullptr, S + "CRYPTO_LIMITS: argon2 time outside 1..=16"},
+        {"lanes", crypto::kdf::Argon2Params{65536, 3, 17}, "pw", nullptr,
+         S + "CRYPTO_LIMITS: argon2 parallelism outside 1..=16"},
+        {"passes", crypto::kdf::Argon2Params{65536, 17, 4}, "pw", nullptr,
+         S + "CRYPTO_LIMITS: argon2 time outside 1..=16"},
         {"memory", crypto::kdf::Argon2Params{4194305, 3, 4}, "pw", nullptr,
          S + "CRYPTO_LIMITS: argon2 memory outside 8*p KiB..=4 GiB"},
         {"empty password", std::nullopt, "", nullptr, S + "CRYPTO_EMPTY_PASSWORD"},
@@ -347,7 +368,8 @@ TEST(SealedPackage, PlainAndSealedReadersMeet) {
 
     std::vector<std::pair<std::string, bool>> encrypted = {
         {"sealed", true}, {"plain", false}, {"not a ZIP", false}, {"empty", false}};
-    std::map<std::string, Bytes> inputs = {{"sealed", sealed}, {"plain", plain}, {"not a ZIP", bytes_of("hello")}, {"empty", {}}};
+    std::map<std::string, Bytes> inputs = {
+        {"sealed", sealed}, {"plain", plain}, {"not a ZIP", bytes_of("hello")}, {"empty", {}}};
     for (const auto& [name, expected] : encrypted) EXPECT_EQ(is_encrypted(inputs[name]), expected) << name;
 }
 

@@ -24,7 +24,9 @@ namespace kzx_test {
 namespace tm = tavrinel_text_model;
 using codec_kzx::Bytes;
 
-inline Bytes bytes_of(std::string_view text) { return Bytes(text.begin(), text.end()); }
+inline Bytes bytes_of(std::string_view text) {
+    return Bytes(text.begin(), text.end());
+}
 
 inline tm::Block paragraph(std::string text) {
     tm::Paragraph p;
@@ -99,7 +101,8 @@ inline std::vector<Entry> entries_of(std::span<const std::uint8_t> package) {
 inline Bytes archive_of(const std::vector<Entry>& entries) {
     tavrinel_archive::zip::ZipWriter zip;
     for (const auto& e : entries)
-        (void)zip.add(e.name, e.bytes, e.name != "mimetype" && e.name != "package.bin" && codec_kzx::method_for(e.name));
+        (void)zip.add(e.name, e.bytes,
+                      e.name != "mimetype" && e.name != "package.bin" && codec_kzx::method_for(e.name));
     return std::move(zip).finish();
 }
 
@@ -115,7 +118,9 @@ inline Entry& entry_named(std::vector<Entry>& entries, std::string_view name) {
     throw std::runtime_error("no entry " + std::string(name));
 }
 
-inline std::string text_of(const Bytes& b) { return std::string(b.begin(), b.end()); }
+inline std::string text_of(const Bytes& b) {
+    return std::string(b.begin(), b.end());
+}
 
 inline void replace_text(Bytes& bytes, std::string_view from, std::string_view to) {
     auto text = text_of(bytes);
@@ -126,7 +131,7 @@ inline void replace_text(Bytes& bytes, std::string_view from, std::string_view t
 }
 
 class TempDir {
-public:
+  public:
     TempDir() {
         char name[] = "/tmp/tavrinel-kzx-XXXXXX";
         path_ = mkdtemp(name);
@@ -139,7 +144,7 @@ public:
     }
     std::filesystem::path path(std::string_view name) const { return path_ / name; }
 
-private:
+  private:
     std::filesystem::path path_;
 };
 
@@ -163,9 +168,13 @@ inline bool have_python_modules(std::string_view modules) {
     return run("/usr/bin/python3 -c 'import " + std::string(modules) + "'").status == 0;
 }
 
-inline bool have_command(std::string_view name) { return run("command -v " + std::string(name)).status == 0; }
+inline bool have_command(std::string_view name) {
+    return run("command -v " + std::string(name)).status == 0;
+}
 
-inline std::string script(std::string_view name) { return std::string(TAVRINEL_TEST_DATA) + "/" + std::string(name); }
+inline std::string script(std::string_view name) {
+    return std::string(TAVRINEL_TEST_DATA) + "/" + std::string(name);
+}
 
 inline tavrinel_xml::Element parsed(const Bytes& bytes) {
     return *tavrinel_xml::parse(text_of(bytes), codec_kzx::xml::prefix_mapper());

@@ -4,8 +4,8 @@
 
 #include "codec-kzx/package/manifest.h"
 #include "codec-kzx/package/media.h"
-#include "codec-kzx/parts/vocabulary.h"
 #include "codec-kzx/package/read.h"
+#include "codec-kzx/parts/vocabulary.h"
 #include "support.h"
 #include "testing/reference.h"
 
@@ -52,8 +52,8 @@ TEST(WritePackage, EntryOrderCompressionManifestAndMediaNamesAsPythonReadsThem) 
                                       media_entry("word/media/drawing.emf", d)};
     std::ranges::sort(media);
     EXPECT_EQ(media_entry("word/media/copy.png", d), media_entry("word/media/image1.png", d));
-    std::vector<std::string> expected = {"mimetype", "manifest.xml", "meta.xml", "settings.xml", "styles.xml",
-                                         "content.xml", "comments.xml"};
+    std::vector<std::string> expected = {"mimetype",   "manifest.xml", "meta.xml",    "settings.xml",
+                                         "styles.xml", "content.xml",  "comments.xml"};
     expected.insert(expected.end(), media.begin(), media.end());
     expected.insert(expected.end(), {"foreign/ooxml/index.xml", "foreign/ooxml/customXml/_rels/item1.xml.rels",
                                      "foreign/ooxml/word/theme/theme1.xml", "session.bin"});
@@ -134,14 +134,15 @@ TEST(WritePackage, ManifestOptions) {
     options.created = "2024-05-01T00:00:00Z";
     auto root = manifest_element({{"content.xml", "application/xml", {}}}, options);
     auto text = xml::document(root);
-    EXPECT_EQ(text,
-              "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-              "<m:manifest xmlns:m=\"urn:quobrix:core:1\" version=\"1.0\" app=\"write\" min-reader=\"1.0\" "
-              "generator=\"tests\">\n"
-              "  <m:document id=\"0191-abc\" mime=\"application/vnd.quobrix.write\" created=\"2024-05-01T00:00:00Z\"/>\n"
-              "  <m:part path=\"content.xml\" type=\"application/xml\" size=\"0\" "
-              "sha256=\"e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855\" compression=\"deflate\"/>\n"
-              "</m:manifest>\n");
+    EXPECT_EQ(
+        text,
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+        "<m:manifest xmlns:m=\"urn:quobrix:core:1\" version=\"1.0\" app=\"write\" min-reader=\"1.0\" "
+        "generator=\"tests\">\n"
+        "  <m:document id=\"0191-abc\" mime=\"application/vnd.quobrix.write\" created=\"2024-05-01T00:00:00Z\"/>\n"
+        "  <m:part path=\"content.xml\" type=\"application/xml\" size=\"0\" "
+        "sha256=\"e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855\" compression=\"deflate\"/>\n"
+        "</m:manifest>\n");
 }
 
 TEST(WritePackage, RoundTripKeepsTheDocumentAndMediaKeepTheirNames) {
@@ -158,7 +159,9 @@ TEST(WritePackage, RoundTripKeepsTheDocumentAndMediaKeepTheirNames) {
     // the one that was stored for its key.
     std::map<std::string, tavrinel_text_model::Media, std::less<>> media;
     for (const auto& [key, m] : d.media)
-        media.insert_or_assign(media_name(key, m), tavrinel_text_model::Media{m.content_type.empty() ? "image/x-emf" : m.content_type, m.data});
+        media.insert_or_assign(
+            media_name(key, m),
+            tavrinel_text_model::Media{m.content_type.empty() ? "image/x-emf" : m.content_type, m.data});
     EXPECT_EQ(back->document.media, media);
     const auto& picture = std::get<tavrinel_text_model::Paragraph>(*back->document.sections[0].blocks[1].value);
     EXPECT_EQ(std::get<tavrinel_text_model::Inline::Picture>(picture.inlines[0].value).media,

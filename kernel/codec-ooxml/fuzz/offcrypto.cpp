@@ -4,13 +4,11 @@
 
 #include <cstdlib>
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
-{
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     namespace oc = codec_ooxml::offcrypto;
     const std::span<const uint8_t> file(data, size);
     const bool encrypted = oc::is_encrypted(file);
     auto plain = oc::decrypt(file, "pw");
-    if (plain && (!encrypted || plain->size() > size))
-        std::abort();
+    if (plain && (!encrypted || plain->size() > size)) std::abort();
     return 0;
 }

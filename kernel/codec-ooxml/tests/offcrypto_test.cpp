@@ -22,19 +22,23 @@ using Kind = OffCryptoError::Kind;
 using tavrinel_archive::cfb::Cfb;
 using tavrinel_archive::cfb_write::CfbWriter;
 
-Bytes bytes(std::string_view s) { return Bytes(s.begin(), s.end()); }
+Bytes bytes(std::string_view s) {
+    return Bytes(s.begin(), s.end());
+}
 
-std::string hex(std::span<const uint8_t> b)
-{
+std::string hex(std::span<const uint8_t> b) {
     static const char* digits = "0123456789abcdef";
     std::string out;
-    for (uint8_t v : b)
-        out += {digits[v >> 4], digits[v & 15]};
+    for (uint8_t v : b) out += {digits[v >> 4], digits[v & 15]};
     return out;
 }
 
-OffCryptoError corrupt(std::string detail) { return {Kind::Corrupt, std::move(detail)}; }
-OffCryptoError unsupported(std::string detail) { return {Kind::Unsupported, std::move(detail)}; }
+OffCryptoError corrupt(std::string detail) {
+    return {Kind::Corrupt, std::move(detail)};
+}
+OffCryptoError unsupported(std::string detail) {
+    return {Kind::Unsupported, std::move(detail)};
+}
 const OffCryptoError WRONG_PASSWORD{Kind::WrongPassword};
 const OffCryptoError NOT_ENCRYPTED{Kind::NotEncrypted};
 const std::string INTEGRITY = "проверка целостности данных не пройдена / data integrity check failed";
@@ -44,20 +48,17 @@ struct Streams {
     Bytes info;
     Bytes package;
 
-    static Streams of(const Bytes& file)
-    {
+    static Streams of(const Bytes& file) {
         auto cfb = Cfb::open(file);
         EXPECT_TRUE(cfb.has_value());
         return {cfb->stream("EncryptionInfo")->value(), cfb->stream("EncryptedPackage")->value()};
     }
     std::string descriptor() const { return std::string(info.begin() + 8, info.end()); }
-    void set_descriptor(const std::string& xml)
-    {
+    void set_descriptor(const std::string& xml) {
         info.resize(8);
         info.insert(info.end(), xml.begin(), xml.end());
     }
-    Bytes file() const
-    {
+    Bytes file() const {
         CfbWriter w;
         w.add("EncryptionInfo", info);
         w.add("EncryptedPackage", package);
@@ -65,16 +66,13 @@ struct Streams {
     }
 };
 
-void set32(Bytes& b, size_t at, uint32_t v)
-{
-    for (int i = 0; i < 4; ++i)
-        b[at + i] = static_cast<uint8_t>(v >> (8 * i));
+void set32(Bytes& b, size_t at, uint32_t v) {
+    for (int i = 0; i < 4; ++i) b[at + i] = static_cast<uint8_t>(v >> (8 * i));
 }
 
 // Replaces the first `from` at or after `anchor` (from the start when the
 // anchor is empty).
-std::string edit(std::string text, std::string_view anchor, std::string_view from, std::string_view to)
-{
+std::string edit(std::string text, std::string_view anchor, std::string_view from, std::string_view to) {
     size_t start = anchor.empty() ? 0 : text.find(anchor);
     size_t at = text.find(from, start == std::string::npos ? 0 : start);
     if (start == std::string::npos || at == std::string::npos)
@@ -85,8 +83,7 @@ std::string edit(std::string text, std::string_view anchor, std::string_view fro
 }
 
 // Where the value of the first attribute `name` at or after `from` lies.
-std::pair<size_t, size_t> value_span(const std::string& xml, std::string_view name, size_t from = 0)
-{
+std::pair<size_t, size_t> value_span(const std::string& xml, std::string_view name, size_t from = 0) {
     const std::string key = " " + std::string(name) + "=\"";
     const size_t at = xml.find(key, from);
     if (at == std::string::npos) {
@@ -97,22 +94,19 @@ std::pair<size_t, size_t> value_span(const std::string& xml, std::string_view na
     return {begin, xml.find('"', begin)};
 }
 
-std::string value_of(const std::string& xml, std::string_view name)
-{
+std::string value_of(const std::string& xml, std::string_view name) {
     auto [begin, end] = value_span(xml, name);
     return xml.substr(begin, end - begin);
 }
 
-std::string with_value(std::string xml, std::string_view name, std::string_view value)
-{
+std::string with_value(std::string xml, std::string_view name, std::string_view value) {
     auto [begin, end] = value_span(xml, name);
     return xml.replace(begin, end - begin, value);
 }
 
 // Files made once per run by the independent encryptors, keyed by a label.
 const Bytes& reference_file(const std::string& label, const std::string& command, const std::string& package,
-                            const std::string& arg, const std::string& extra = "")
-{
+                            const std::string& arg, const std::string& extra = "") {
     static std::map<std::string, Bytes> made;
     auto it = made.find(label);
     if (it == made.end()) {
@@ -124,44 +118,42 @@ const Bytes& reference_file(const std::string& label, const std::string& command
 }
 
 // A small agile file from the independent generator: SHA-512, few spins.
-const Bytes& quick_agile(bool integrity = true)
-{
-    return integrity ? reference_file("quick", "agile", "plain.docx",
-                                      R"({"password":"pw","keyHash":"SHA512","dataHash":"SHA512","spins":50,"keyBits":256})")
-                     : reference_file("quick-bare", "agile", "plain.docx",
-                                      R"({"password":"pw","keyHash":"SHA512","dataHash":"SHA512","spins":50,"keyBits":256,"integrity":false})");
+const Bytes& quick_agile(bool integrity = true) {
+    return integrity
+               ? reference_file("quick", "agile", "plain.docx",
+                                R"({"password":"pw","keyHash":"SHA512","dataHash":"SHA512","spins":50,"keyBits":256})")
+               : reference_file(
+                     "quick-bare", "agile", "plain.docx",
+                     R"({"password":"pw","keyHash":"SHA512","dataHash":"SHA512","spins":50,"keyBits":256,"integrity":false})");
 }
 
-const Bytes& quick_standard()
-{
+const Bytes& quick_standard() {
     return reference_file("standard-128", "standard", "plain.xlsx", R"({"password":"pw","keyBits":128,"major":3})");
 }
 
-TEST(OffCryptoError, DisplayTexts)
-{
+TEST(OffCryptoError, DisplayTexts) {
     const struct {
         OffCryptoError error;
         std::string text;
     } rows[] = {
         {NOT_ENCRYPTED, "документ не зашифрован / not an encrypted document"},
         {WRONG_PASSWORD, "неверный пароль / wrong password"},
-        {unsupported("версия / version 3.3"), "шифрование не поддержано: версия / version 3.3 / unsupported encryption"},
+        {unsupported("версия / version 3.3"),
+         "шифрование не поддержано: версия / version 3.3 / unsupported encryption"},
         {corrupt("Base64"), "повреждённое шифрование: Base64 / corrupt encryption data"},
         {OffCryptoError{OffCryptoError::Kind::Cancelled}, "открытие отменено / opening cancelled"},
     };
-    for (const auto& row : rows)
-        EXPECT_EQ(row.error.display(), row.text);
+    for (const auto& row : rows) EXPECT_EQ(row.error.display(), row.text);
 }
 
-TEST(Hash, NamesSelectTheAlgorithm)
-{
+TEST(Hash, NamesSelectTheAlgorithm) {
     const struct {
         std::string_view name;
         std::optional<Hash::Kind> kind;
     } rows[] = {
-        {"SHA1", Hash::Sha1},     {"sha-1", Hash::Sha1},     {"SHA256", Hash::Sha256}, {"Sha-256", Hash::Sha256},
-        {"sha384", Hash::Sha384}, {"SHA-384", Hash::Sha384}, {"SHA512", Hash::Sha512}, {"sha-512", Hash::Sha512},
-        {"", std::nullopt},       {"SHA", std::nullopt},     {"SHA-2", std::nullopt},  {"MD5", std::nullopt},
+        {"SHA1", Hash::Sha1},     {"sha-1", Hash::Sha1},     {"SHA256", Hash::Sha256},   {"Sha-256", Hash::Sha256},
+        {"sha384", Hash::Sha384}, {"SHA-384", Hash::Sha384}, {"SHA512", Hash::Sha512},   {"sha-512", Hash::Sha512},
+        {"", std::nullopt},       {"SHA", std::nullopt},     {"SHA-2", std::nullopt},    {"MD5", std::nullopt},
         {"SHA 1", std::nullopt},  {"SHA1 ", std::nullopt},   {"SHA3-256", std::nullopt},
     };
     for (const auto& row : rows) {
@@ -173,8 +165,7 @@ TEST(Hash, NamesSelectTheAlgorithm)
     }
 }
 
-TEST(Hash, DigestsOfJoinedParts)
-{
+TEST(Hash, DigestsOfJoinedParts) {
     // FIPS 180-4 digests of "abc", given as "a" + "" + "bc".
     const struct {
         Hash hash;
@@ -182,10 +173,12 @@ TEST(Hash, DigestsOfJoinedParts)
     } rows[] = {
         {Hash::Sha1, "a9993e364706816aba3e25717850c26c9cd0d89d"},
         {Hash::Sha256, "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad"},
-        {Hash::Sha384, "cb00753f45a35e8bb5a03d699ac65007272c32ab0eded1631a8b605a43ff5bed"
-                       "8086072ba1e7cc2358baeca134c825a7"},
-        {Hash::Sha512, "ddaf35a193617abacc417349ae20413112e6fa4e89a97ea20a9eeee64b55d39a"
-                       "2192992a274fc1a836ba3c23a3feebbd454d4423643ce80e2a9ac94fa54ca49f"},
+        {Hash::Sha384,
+         "cb00753f45a35e8bb5a03d699ac65007272c32ab0eded1631a8b605a43ff5bed"
+         "8086072ba1e7cc2358baeca134c825a7"},
+        {Hash::Sha512,
+         "ddaf35a193617abacc417349ae20413112e6fa4e89a97ea20a9eeee64b55d39a"
+         "2192992a274fc1a836ba3c23a3feebbd454d4423643ce80e2a9ac94fa54ca49f"},
     };
     const Bytes a = bytes("a"), bc = bytes("bc");
     for (const auto& row : rows) {
@@ -195,25 +188,19 @@ TEST(Hash, DigestsOfJoinedParts)
     }
 }
 
-TEST(Helpers, FitCutsOrPadsWith36)
-{
+TEST(Helpers, FitCutsOrPadsWith36) {
     const struct {
         Bytes in;
         size_t length;
         Bytes out;
     } rows[] = {
-        {{1, 2, 3}, 2, {1, 2}},
-        {{1, 2, 3}, 3, {1, 2, 3}},
-        {{1, 2, 3}, 5, {1, 2, 3, 0x36, 0x36}},
-        {{}, 2, {0x36, 0x36}},
+        {{1, 2, 3}, 2, {1, 2}}, {{1, 2, 3}, 3, {1, 2, 3}}, {{1, 2, 3}, 5, {1, 2, 3, 0x36, 0x36}}, {{}, 2, {0x36, 0x36}},
         {{1}, 0, {}},
     };
-    for (const auto& row : rows)
-        EXPECT_EQ(fit(row.in, row.length), row.out);
+    for (const auto& row : rows) EXPECT_EQ(fit(row.in, row.length), row.out);
 }
 
-TEST(Helpers, Utf16LittleEndianWithoutTerminator)
-{
+TEST(Helpers, Utf16LittleEndianWithoutTerminator) {
     const struct {
         std::string text;
         Bytes out;
@@ -223,20 +210,18 @@ TEST(Helpers, Utf16LittleEndianWithoutTerminator)
         {"я", {0x4F, 0x04}},
         {"\xF0\x9D\x84\x9E", {0x34, 0xD8, 0x1E, 0xDD}},  // U+1D11E as a surrogate pair
     };
-    for (const auto& row : rows)
-        EXPECT_EQ(utf16(row.text), row.out) << row.text;
+    for (const auto& row : rows) EXPECT_EQ(utf16(row.text), row.out) << row.text;
 }
 
-TEST(Helpers, FindTakesTheLastSiblingFirst)
-{
-    auto root = tavrinel_xml::parse(
-        R"(<r xmlns:q="urn:q"><a id="1"><k id="deep"/></a><q:k id="2"/><b><k id="3"/></b></r>)");
+TEST(Helpers, FindTakesTheLastSiblingFirst) {
+    auto root =
+        tavrinel_xml::parse(R"(<r xmlns:q="urn:q"><a id="1"><k id="deep"/></a><q:k id="2"/><b><k id="3"/></b></r>)");
     ASSERT_TRUE(root);
     const struct {
         std::string_view local;
         std::optional<std::string_view> id;
     } rows[] = {
-        {"k", "3"},       // inside the last child before the earlier siblings
+        {"k", "3"},  // inside the last child before the earlier siblings
         {"a", "1"},
         {"r", std::nullopt},
         {"none", std::nullopt},
@@ -252,8 +237,7 @@ TEST(Helpers, FindTakesTheLastSiblingFirst)
     }
 }
 
-TEST(Helpers, ErrorsOfAttrB64AndAes)
-{
+TEST(Helpers, ErrorsOfAttrB64AndAes) {
     tavrinel_xml::Element e("x");
     EXPECT_EQ(attr(e, "spinCount").error(), corrupt("нет атрибута / no attribute spinCount"));
     EXPECT_EQ(b64("QUJD=").error(), corrupt("Base64"));
@@ -263,8 +247,7 @@ TEST(Helpers, ErrorsOfAttrB64AndAes)
     EXPECT_TRUE(aes(Bytes(24, 1)).has_value());
 }
 
-TEST(Detection, TellsPackagesCompoundFilesAndGarbageApart)
-{
+TEST(Detection, TellsPackagesCompoundFilesAndGarbageApart) {
     CfbWriter other;
     other.add("WordDocument", Bytes(600, 7));
     const Bytes other_compound = std::move(other).finish();
@@ -294,8 +277,7 @@ TEST(Detection, TellsPackagesCompoundFilesAndGarbageApart)
 
 // Files of the independent encryptors open to the original package, and a
 // wrong password is told apart from damage.
-TEST(Decrypt, FilesOfOtherEncryptors)
-{
+TEST(Decrypt, FilesOfOtherEncryptors) {
     TAVRINEL_REQUIRE_REFERENCE(have_node_references(), "node with officecrypto-tool and xlsx-populate");
     const struct {
         std::string label, command, package, arg, extra, password;
@@ -328,18 +310,17 @@ TEST(Decrypt, FilesOfOtherEncryptors)
     }
 }
 
-TEST(Decrypt, EmptyPasswordIsNotAnyPassword)
-{
+TEST(Decrypt, EmptyPasswordIsNotAnyPassword) {
     TAVRINEL_REQUIRE_REFERENCE(have_node_references(), "node with officecrypto-tool and xlsx-populate");
-    const Bytes& file = reference_file("quick", "agile", "plain.docx",
-                                       R"({"password":"pw","keyHash":"SHA512","dataHash":"SHA512","spins":50,"keyBits":256})");
+    const Bytes& file =
+        reference_file("quick", "agile", "plain.docx",
+                       R"({"password":"pw","keyHash":"SHA512","dataHash":"SHA512","spins":50,"keyBits":256})");
     EXPECT_EQ(decrypt(file, "").error(), WRONG_PASSWORD);
     EXPECT_EQ(decrypt(file, "PW").error(), WRONG_PASSWORD);
 }
 
 // Edits of the agile descriptor, each opened with the right password.
-TEST(Decrypt, AgileDescriptorFaults)
-{
+TEST(Decrypt, AgileDescriptorFaults) {
     TAVRINEL_REQUIRE_REFERENCE(have_node_references(), "node with officecrypto-tool and xlsx-populate");
     const Streams base = Streams::of(quick_agile());
     const std::string xml = base.descriptor();
@@ -356,12 +337,10 @@ TEST(Decrypt, AgileDescriptorFaults)
     const std::string cert_only = xml.substr(0, password_key_start) + cert + xml.substr(password_key_end);
     const std::string hmac_value = value_of(xml, "encryptedHmacKey");
     const size_t integrity_start = xml.find("<dataIntegrity");
-    const std::string no_integrity =
-        xml.substr(0, integrity_start) + xml.substr(xml.find("/>", integrity_start) + 2);
+    const std::string no_integrity = xml.substr(0, integrity_start) + xml.substr(xml.find("/>", integrity_start) + 2);
     const std::u16string utf16_xml = [&] {
         std::u16string s = u"\uFEFF";
-        for (char c : edit(xml, "", "UTF-8", "UTF-16"))
-            s += static_cast<char16_t>(static_cast<unsigned char>(c));
+        for (char c : edit(xml, "", "UTF-8", "UTF-16")) s += static_cast<char16_t>(static_cast<unsigned char>(c));
         return s;
     }();
     const std::string utf16_bytes(reinterpret_cast<const char*>(utf16_xml.data()), utf16_xml.size() * 2);
@@ -374,24 +353,26 @@ TEST(Decrypt, AgileDescriptorFaults)
         {"unchanged", xml, std::nullopt},
         {"descriptor in UTF-16", utf16_bytes, std::nullopt},
         {"hash names in lower case", edit(edit(xml, "", "SHA512", "sha512"), key, "SHA512", "sha-512"), std::nullopt},
-        {"cipher names in lower case", edit(edit(xml, key, "\"AES\"", "\"aes\""), key, "ChainingModeCBC", "chainingmodecbc"),
-         std::nullopt},
+        {"cipher names in lower case",
+         edit(edit(xml, key, "\"AES\"", "\"aes\""), key, "ChainingModeCBC", "chainingmodecbc"), std::nullopt},
         {"spin count with a plus", edit(xml, key, "spinCount=\"50\"", "spinCount=\"+50\""), std::nullopt},
-        {"spin count 10,000,000 passes its check", edit(edit(xml, key, "spinCount=\"50\"", "spinCount=\"10000000\""),
-                                                        key, "keyBits=\"256\"", "keyBits=\"100\""),
+        {"spin count 10,000,000 passes its check",
+         edit(edit(xml, key, "spinCount=\"50\"", "spinCount=\"10000000\""), key, "keyBits=\"256\"", "keyBits=\"100\""),
          unsupported("ключ 96 бит / 96-bit key")},
         {"spin count 10,000,001", edit(xml, key, "spinCount=\"50\"", "spinCount=\"10000001\""),
          corrupt("spinCount слишком велик / spinCount too large")},
         {"spin count not a number", edit(xml, key, "spinCount=\"50\"", "spinCount=\"5x\""), corrupt("spinCount")},
         {"spin count empty", edit(xml, key, "spinCount=\"50\"", "spinCount=\"\""), corrupt("spinCount")},
         {"spin count negative", edit(xml, key, "spinCount=\"50\"", "spinCount=\"-50\""), corrupt("spinCount")},
-        {"spin count past 32 bits", edit(xml, key, "spinCount=\"50\"", "spinCount=\"4294967296\""), corrupt("spinCount")},
+        {"spin count past 32 bits", edit(xml, key, "spinCount=\"50\"", "spinCount=\"4294967296\""),
+         corrupt("spinCount")},
         {"key bits not a number", edit(xml, key, "keyBits=\"256\"", "keyBits=\"256 \""), corrupt("keyBits")},
         {"key bits 64", edit(xml, key, "keyBits=\"256\"", "keyBits=\"64\""), unsupported("ключ 64 бит / 64-bit key")},
         {"unknown key hash", edit(xml, key, "SHA512", "SHA3"), unsupported("SHA3")},
         {"unknown data hash", edit(xml, "<keyData", "SHA512", "MD5"), unsupported("hashAlgorithm")},
         {"data cipher other than AES", edit(xml, "<keyData", "\"AES\"", "\"DES\""), unsupported("DES")},
-        {"key chaining other than CBC", edit(xml, key, "ChainingModeCBC", "ChainingModeCFB"), unsupported("ChainingModeCFB")},
+        {"key chaining other than CBC", edit(xml, key, "ChainingModeCBC", "ChainingModeCFB"),
+         unsupported("ChainingModeCFB")},
         {"no cipher chaining", edit(xml, key, "cipherChaining=\"ChainingModeCBC\"", ""),
          corrupt("нет атрибута / no attribute cipherChaining")},
         {"no salt size", edit(xml, key, "saltSize=\"16\"", ""), corrupt("нет атрибута / no attribute saltSize")},
@@ -401,14 +382,13 @@ TEST(Decrypt, AgileDescriptorFaults)
         {"no password key encryptor", edit(xml, "", "p:encryptedKey", "p:encryptedKeys"),
          unsupported("нет ключа по паролю (сертификат?) / no password key")},
         {"certificate key only", cert_only, corrupt("нет атрибута / no attribute cipherAlgorithm")},
-        {"certificate key after the password key", with_cert_last, corrupt("нет атрибута / no attribute cipherAlgorithm")},
+        {"certificate key after the password key", with_cert_last,
+         corrupt("нет атрибута / no attribute cipherAlgorithm")},
         {"certificate key before the password key", keyEncryptors(true), std::nullopt},
         {"no data integrity element", no_integrity, std::nullopt},
-        {"integrity value not Base64", edit(xml, "", "encryptedHmacValue=\"", "encryptedHmacValue=\"" + hmac_value + "x"),
-         corrupt("Base64")},
-        {"integrity value of another field",
-         with_value(xml, "encryptedHmacValue", hmac_value),
-         corrupt(INTEGRITY)},
+        {"integrity value not Base64",
+         edit(xml, "", "encryptedHmacValue=\"", "encryptedHmacValue=\"" + hmac_value + "x"), corrupt("Base64")},
+        {"integrity value of another field", with_value(xml, "encryptedHmacValue", hmac_value), corrupt(INTEGRITY)},
         {"integrity key missing", edit(xml, "", "encryptedHmacKey=", "encryptedHmacKez="),
          corrupt("нет атрибута / no attribute encryptedHmacKey")},
     };
@@ -429,13 +409,13 @@ TEST(Decrypt, AgileDescriptorFaults)
 // The password check polls the caller's token: one set before the check, or
 // while a check at the largest spin count (seconds of SHA-512) runs, ends it
 // with Cancelled instead of an answer; a token nobody sets changes nothing.
-TEST(Decrypt, CancelTokenStopsThePasswordCheck)
-{
+TEST(Decrypt, CancelTokenStopsThePasswordCheck) {
     using tavrinel_base::CancelToken;
     auto ours = encrypt(test_data("plain.docx"), "pw");
     ASSERT_TRUE(ours.has_value());
     Streams at_cap = Streams::of(*ours);
-    at_cap.set_descriptor(edit(at_cap.descriptor(), "<p:encryptedKey", "spinCount=\"100000\"", "spinCount=\"10000000\""));
+    at_cap.set_descriptor(
+        edit(at_cap.descriptor(), "<p:encryptedKey", "spinCount=\"100000\"", "spinCount=\"10000000\""));
     const Bytes slow = at_cap.file();
     const OffCryptoError cancelled{OffCryptoError::Kind::Cancelled};
 
@@ -458,16 +438,14 @@ TEST(Decrypt, CancelTokenStopsThePasswordCheck)
     EXPECT_EQ(r.error(), cancelled);
 }
 
-TEST(Decrypt, StandardPasswordCheckIsCancellable)
-{
+TEST(Decrypt, StandardPasswordCheckIsCancellable) {
     TAVRINEL_REQUIRE_REFERENCE(have_node_references(), "node with officecrypto-tool and xlsx-populate");
     tavrinel_base::CancelToken set = tavrinel_base::CancelToken::make();
     set.cancel();
     EXPECT_EQ(decrypt(quick_standard(), "pw", set).error(), OffCryptoError{OffCryptoError::Kind::Cancelled});
 }
 
-TEST(Decrypt, MalformedDescriptorNamesTheXmlFault)
-{
+TEST(Decrypt, MalformedDescriptorNamesTheXmlFault) {
     TAVRINEL_REQUIRE_REFERENCE(have_node_references(), "node with officecrypto-tool and xlsx-populate");
     Streams s = Streams::of(quick_agile());
     s.set_descriptor(s.descriptor().substr(0, 60) + "<");
@@ -482,8 +460,7 @@ TEST(Decrypt, MalformedDescriptorNamesTheXmlFault)
 
 // The wrong password is reported before anything the password protects is
 // examined.
-TEST(Decrypt, WrongPasswordComesBeforeLaterFaults)
-{
+TEST(Decrypt, WrongPasswordComesBeforeLaterFaults) {
     TAVRINEL_REQUIRE_REFERENCE(have_node_references(), "node with officecrypto-tool and xlsx-populate");
     Streams s = Streams::of(quick_agile());
     s.set_descriptor(edit(s.descriptor(), "<keyData", "SHA512", "MD5"));
@@ -492,8 +469,7 @@ TEST(Decrypt, WrongPasswordComesBeforeLaterFaults)
 }
 
 // Damage to the streams of agile and standard files.
-TEST(Decrypt, StreamFaults)
-{
+TEST(Decrypt, StreamFaults) {
     TAVRINEL_REQUIRE_REFERENCE(have_node_references(), "node with officecrypto-tool and xlsx-populate");
     const Bytes plain_docx = test_data("plain.docx"), plain_xlsx = test_data("plain.xlsx");
     using Edit = std::function<void(Streams&)>;
@@ -556,13 +532,13 @@ TEST(Decrypt, StreamFaults)
     }
 }
 
-TEST(Decrypt, MissingPackageAndBrokenCompoundFile)
-{
+TEST(Decrypt, MissingPackageAndBrokenCompoundFile) {
     TAVRINEL_REQUIRE_REFERENCE(have_node_references(), "node with officecrypto-tool and xlsx-populate");
     const Streams s = Streams::of(quick_agile());
     CfbWriter only_info;
     only_info.add("EncryptionInfo", s.info);
-    EXPECT_EQ(decrypt(std::move(only_info).finish(), "pw").error(), corrupt("нет EncryptedPackage / no EncryptedPackage"));
+    EXPECT_EQ(decrypt(std::move(only_info).finish(), "pw").error(),
+              corrupt("нет EncryptedPackage / no EncryptedPackage"));
 
     // The package stream's first sector moved past the end of the file.
     Bytes file = s.file();
@@ -571,16 +547,16 @@ TEST(Decrypt, MissingPackageAndBrokenCompoundFile)
     const size_t entry = std::string_view(reinterpret_cast<const char*>(file.data()), file.size()).find(raw);
     ASSERT_NE(entry, std::string_view::npos);
     set32(file, entry + 0x74, 0x00FFFFFF);
-    EXPECT_EQ(decrypt(file, "pw").error(),
-              corrupt("повреждённый составной файл: сектор за концом файла / sector past the end / corrupt compound file"));
+    EXPECT_EQ(
+        decrypt(file, "pw").error(),
+        corrupt("повреждённый составной файл: сектор за концом файла / sector past the end / corrupt compound file"));
 }
 
-TEST(Decrypt, StandardHeaderFaults)
-{
+TEST(Decrypt, StandardHeaderFaults) {
     TAVRINEL_REQUIRE_REFERENCE(have_node_references(), "node with officecrypto-tool and xlsx-populate");
     const Streams base = Streams::of(quick_standard());
     const size_t s = base.info[8] | base.info[9] << 8;  // header size
-    const size_t verifier = 12 + s;                       // SaltSize, then the 16-byte salt
+    const size_t verifier = 12 + s;                     // SaltSize, then the 16-byte salt
     using Edit = std::function<void(Bytes&)>;
     const auto cut = [](size_t n) -> Edit { return [=](Bytes& b) { b.resize(n); }; };
     const auto put = [](size_t at, uint32_t v) -> Edit { return [=](Bytes& b) { set32(b, at, v); }; };
@@ -611,8 +587,7 @@ TEST(Decrypt, StandardHeaderFaults)
 }
 
 // The writer's output: stream layout, segment padding, round trip.
-TEST(Encrypt, RoundTripsAndPadsSegments)
-{
+TEST(Encrypt, RoundTripsAndPadsSegments) {
     const struct {
         size_t size;
         size_t stream;  // "EncryptedPackage" length
@@ -621,8 +596,7 @@ TEST(Encrypt, RoundTripsAndPadsSegments)
     };
     for (const auto& row : rows) {
         Bytes package(row.size);
-        for (size_t i = 0; i < package.size(); ++i)
-            package[i] = static_cast<uint8_t>(i * 31 + 5);
+        for (size_t i = 0; i < package.size(); ++i) package[i] = static_cast<uint8_t>(i * 31 + 5);
         auto file = encrypt(package, "pw");
         ASSERT_TRUE(file.has_value());
         auto cfb = Cfb::open(*file);
@@ -639,12 +613,9 @@ TEST(Encrypt, RoundTripsAndPadsSegments)
     }
 }
 
-TEST(Encrypt, PasswordsAndRandomness)
-{
+TEST(Encrypt, PasswordsAndRandomness) {
     const Bytes package = test_data("plain.xlsx");
-    const struct {
-        std::string password, other;
-    } rows[] = {{"", " "}, {"pw", "Pw"}, {"пароль", "парол"}};
+    const struct { std::string password, other; } rows[] = {{"", " "}, {"pw", "Pw"}, {"пароль", "парол"}};
     for (const auto& row : rows) {
         auto file = encrypt(package, row.password);
         ASSERT_TRUE(file.has_value());
@@ -655,21 +626,19 @@ TEST(Encrypt, PasswordsAndRandomness)
     const Streams a = Streams::of(*encrypt(package, "pw")), b = Streams::of(*encrypt(package, "pw"));
     EXPECT_NE(a.descriptor(), b.descriptor());
     size_t same = 0;
-    for (size_t i = 8; i < a.package.size(); ++i)
-        same += a.package[i] == b.package[i];
+    for (size_t i = 8; i < a.package.size(); ++i) same += a.package[i] == b.package[i];
     EXPECT_LT(same, a.package.size() / 64);
 }
 
-TEST(Encrypt, DescriptorText)
-{
+TEST(Encrypt, DescriptorText) {
     const Streams s = Streams::of(*encrypt(bytes("PK"), "pw"));
     EXPECT_EQ(Bytes(s.info.begin(), s.info.begin() + 8), (Bytes{4, 0, 4, 0, 0x40, 0, 0, 0}));
     // The random values in document order, each with its length: salts of
     // 16 bytes, the HMAC key and value of 64, the verifier of 16, its SHA-512
     // of 64 and the package key of 32, each in whole blocks.
     const std::pair<std::string_view, size_t> random[] = {
-        {"saltValue", 16},          {"encryptedHmacKey", 64},           {"encryptedHmacValue", 64},
-        {"saltValue", 16},          {"encryptedVerifierHashInput", 16}, {"encryptedVerifierHashValue", 64},
+        {"saltValue", 16},         {"encryptedHmacKey", 64},           {"encryptedHmacValue", 64},
+        {"saltValue", 16},         {"encryptedVerifierHashInput", 16}, {"encryptedVerifierHashValue", 64},
         {"encryptedKeyValue", 32},
     };
     std::string text = s.descriptor();
@@ -685,18 +654,24 @@ TEST(Encrypt, DescriptorText)
     const std::string run = R"(saltSize="16" blockSize="16" keyBits="256" hashSize="64" cipherAlgorithm="AES" )"
                             R"(cipherChaining="ChainingModeCBC" hashAlgorithm="SHA512")";
     const std::string ns = "http://schemas.microsoft.com/office/2006/";
-    EXPECT_EQ(text, "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\r\n"
-                    "<encryption xmlns=\"" + ns + "encryption\" xmlns:p=\"" + ns + "keyEncryptor/password\" xmlns:c=\"" +
-                    ns + "keyEncryptor/certificate\"><keyData " + run + " saltValue=\"*\"/>"
-                    "<dataIntegrity encryptedHmacKey=\"*\" encryptedHmacValue=\"*\"/>"
-                    "<keyEncryptors><keyEncryptor uri=\"" + ns + "keyEncryptor/password\"><p:encryptedKey "
-                    "spinCount=\"100000\" " + run + " saltValue=\"*\" encryptedVerifierHashInput=\"*\" "
-                    "encryptedVerifierHashValue=\"*\" encryptedKeyValue=\"*\"/></keyEncryptor></keyEncryptors>"
-                    "</encryption>");
+    EXPECT_EQ(text,
+              "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\r\n"
+              "<encryption xmlns=\"" +
+                  ns + "encryption\" xmlns:p=\"" + ns + "keyEncryptor/password\" xmlns:c=\"" + ns +
+                  "keyEncryptor/certificate\"><keyData " + run +
+                  " saltValue=\"*\"/>"
+                  "<dataIntegrity encryptedHmacKey=\"*\" encryptedHmacValue=\"*\"/>"
+                  "<keyEncryptors><keyEncryptor uri=\"" +
+                  ns +
+                  "keyEncryptor/password\"><p:encryptedKey "
+                  "spinCount=\"100000\" " +
+                  run +
+                  " saltValue=\"*\" encryptedVerifierHashInput=\"*\" "
+                  "encryptedVerifierHashValue=\"*\" encryptedKeyValue=\"*\"/></keyEncryptor></keyEncryptors>"
+                  "</encryption>");
 }
 
-TEST(Encrypt, RandomSourceFailure)
-{
+TEST(Encrypt, RandomSourceFailure) {
     tavrinel_cipher::platform::set_random_source([](std::span<uint8_t>) { return false; });
     auto file = encrypt(bytes("PK"), "pw");
     tavrinel_cipher::platform::set_random_source(nullptr);
@@ -706,13 +681,10 @@ TEST(Encrypt, RandomSourceFailure)
 
 // Our output opens with the independent readers, and its HMAC verifies when
 // they recompute it.
-TEST(Encrypt, OtherReadersOpenOurFiles)
-{
+TEST(Encrypt, OtherReadersOpenOurFiles) {
     TAVRINEL_REQUIRE_REFERENCE(have_node_references(), "node with officecrypto-tool and xlsx-populate");
     TAVRINEL_REQUIRE_REFERENCE(have_msoffcrypto(), "msoffcrypto-tool (python3-msoffcrypto-tool)");
-    const struct {
-        std::string package, password;
-    } rows[] = {{"plain.docx", "secret"}, {"plain.xlsx", "пароль 2"}};
+    const struct { std::string package, password; } rows[] = {{"plain.docx", "secret"}, {"plain.xlsx", "пароль 2"}};
     for (const auto& row : rows) {
         const Bytes package = test_data(row.package);
         const Bytes file = encrypt(package, row.password).value();

@@ -17,32 +17,29 @@ namespace offcrypto_test {
 using Bytes = std::vector<uint8_t>;
 namespace fs = std::filesystem;
 
-inline Bytes read_file(const fs::path& path)
-{
+inline Bytes read_file(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);
     return Bytes(std::istreambuf_iterator<char>(in), {});
 }
 
-inline void write_file(const fs::path& path, const Bytes& bytes)
-{
-    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
-                                                static_cast<std::streamsize>(bytes.size()));
+inline void write_file(const fs::path& path, const Bytes& bytes) {
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
 }
 
-inline Bytes test_data(const std::string& name) { return read_file(fs::path(TAVRINEL_TEST_DATA) / name); }
+inline Bytes test_data(const std::string& name) {
+    return read_file(fs::path(TAVRINEL_TEST_DATA) / name);
+}
 
 // A folder of this process, removed when it ends.
-inline const fs::path& scratch()
-{
+inline const fs::path& scratch() {
     static const struct Folder {
         fs::path path;
-        Folder()
-        {
+        Folder() {
             std::string pattern = (fs::temp_directory_path() / "offcrypto-XXXXXX").string();
             path = mkdtemp(pattern.data());
         }
-        ~Folder()
-        {
+        ~Folder() {
             std::error_code ignored;
             fs::remove_all(path, ignored);
         }
@@ -50,12 +47,15 @@ inline const fs::path& scratch()
     return folder.path;
 }
 
-inline std::string quote(const std::string& s) { return "'" + s + "'"; }
+inline std::string quote(const std::string& s) {
+    return "'" + s + "'";
+}
 
-inline bool run(const std::string& command) { return std::system((command + " 2>/dev/null").c_str()) == 0; }
+inline bool run(const std::string& command) {
+    return std::system((command + " 2>/dev/null").c_str()) == 0;
+}
 
-inline bool have_node_references()
-{
+inline bool have_node_references() {
     static const bool present = run("command -v node >/dev/null") &&
                                 fs::exists(fs::path(TAVRINEL_DEPS_DIR) / "node_modules/officecrypto-tool") &&
                                 fs::exists(fs::path(TAVRINEL_DEPS_DIR) / "node_modules/xlsx-populate");
@@ -65,24 +65,21 @@ inline bool have_node_references()
 // Runs a reference.js command on `input`; the output file's bytes, or
 // nothing when the tool failed.
 inline std::optional<Bytes> node_reference(const std::string& command, const Bytes& input, const std::string& arg,
-                                           const std::string& extra = "")
-{
+                                           const std::string& extra = "") {
     static int counter = 0;
     const fs::path in = scratch() / ("in" + std::to_string(++counter));
     const fs::path out = scratch() / ("out" + std::to_string(counter));
     write_file(in, input);
     const std::string script = (fs::path(TAVRINEL_SOURCE_DIR) / "kernel/codec-ooxml/tests/data/reference.js").string();
-    const std::string line = "NODE_PATH=" + quote((fs::path(TAVRINEL_DEPS_DIR) / "node_modules").string()) +
-                             " node " + quote(script) + " " + command + " " + quote(in.string()) + " " +
-                             quote(out.string()) + " " + quote(arg) + " " + extra;
-    if (!run(line))
-        return std::nullopt;
+    const std::string line = "NODE_PATH=" + quote((fs::path(TAVRINEL_DEPS_DIR) / "node_modules").string()) + " node " +
+                             quote(script) + " " + command + " " + quote(in.string()) + " " + quote(out.string()) +
+                             " " + quote(arg) + " " + extra;
+    if (!run(line)) return std::nullopt;
     return read_file(out);
 }
 
 // "ok" or "bad" from the reference recomputation of the integrity HMAC.
-inline std::string node_integrity(const Bytes& file, const std::string& password)
-{
+inline std::string node_integrity(const Bytes& file, const std::string& password) {
     const fs::path in = scratch() / "integrity";
     const fs::path out = scratch() / "integrity.txt";
     write_file(in, file);
@@ -94,8 +91,7 @@ inline std::string node_integrity(const Bytes& file, const std::string& password
 }
 
 // Decrypts with msoffcrypto-tool, its check of the integrity HMAC on.
-inline std::optional<Bytes> msoffcrypto_decrypt(const Bytes& file, const std::string& password)
-{
+inline std::optional<Bytes> msoffcrypto_decrypt(const Bytes& file, const std::string& password) {
     const fs::path in = scratch() / "ms-in";
     const fs::path out = scratch() / "ms-out";
     write_file(in, file);
@@ -111,6 +107,8 @@ inline std::optional<Bytes> msoffcrypto_decrypt(const Bytes& file, const std::st
     return read_file(out);
 }
 
-inline bool have_msoffcrypto() { return run("/usr/bin/python3 -c 'import msoffcrypto' >/dev/null"); }
+inline bool have_msoffcrypto() {
+    return run("/usr/bin/python3 -c 'import msoffcrypto' >/dev/null");
+}
 
 }  // namespace offcrypto_test

@@ -1,22 +1,18 @@
 // Inflates arbitrary bytes under a small limit; whatever inflates must
 // survive a deflate round trip.
-#include "tavrinel-archive/deflate.h"
 #include "tavrinel-archive/inflate.h"
+#include "tavrinel-archive/deflate.h"
 
 #include <cstdlib>
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
-{
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     namespace ar = tavrinel_archive;
     // Cap the output so a tiny bomb cannot make a run slow.
     constexpr size_t kLimit = 1 << 20;
     auto out = ar::inflate::inflate({data, size}, kLimit, size * 4);
-    if (!out)
-        return 0;
-    if (out->size() > kLimit)
-        std::abort();
+    if (!out) return 0;
+    if (out->size() > kLimit) std::abort();
     auto again = ar::inflate::inflate(ar::deflate::deflate(*out), out->size(), out->size());
-    if (!again || *again != *out)
-        std::abort();
+    if (!again || *again != *out) std::abort();
     return 0;
 }

@@ -1,8 +1,8 @@
 #include "tavrinel-archive/cfb.h"
 #include "tavrinel-archive/cfb_write.h"
 
-#include "tavrinel-base/byte_order.h"
 #include "references.h"
+#include "tavrinel-base/byte_order.h"
 
 #include <gtest/gtest.h>
 #include <sstream>
@@ -18,39 +18,38 @@ using Kind = CfbError::Kind;
 
 constexpr uint32_t FREE = 0xFFFFFFFF, kEnd = 0xFFFFFFFE, FAT_SECT = 0xFFFFFFFD;
 
-Bytes pattern(size_t n, uint8_t k)
-{
+Bytes pattern(size_t n, uint8_t k) {
     Bytes b(n);
-    for (size_t i = 0; i < n; ++i)
-        b[i] = static_cast<uint8_t>(i * k + 7);
+    for (size_t i = 0; i < n; ++i) b[i] = static_cast<uint8_t>(i * k + 7);
     return b;
 }
 
-void set32(Bytes& b, size_t at, uint32_t v)
-{
-    for (int i = 0; i < 4; ++i)
-        b[at + i] = static_cast<uint8_t>(v >> (8 * i));
+void set32(Bytes& b, size_t at, uint32_t v) {
+    for (int i = 0; i < 4; ++i) b[at + i] = static_cast<uint8_t>(v >> (8 * i));
 }
 
-Bytes write_cfb(const std::vector<std::pair<std::string, Bytes>>& streams)
-{
+Bytes write_cfb(const std::vector<std::pair<std::string, Bytes>>& streams) {
     CfbWriter w;
-    for (const auto& [name, data] : streams)
-        w.add(name, data);
+    for (const auto& [name, data] : streams) w.add(name, data);
     return std::move(w).finish();
 }
 
 // Position of sector n and of directory entry i in the worked example
 // (sector 1 is the directory).
-size_t sector_at(size_t n) { return (n + 1) * 512; }
-size_t entry_at(size_t i) { return sector_at(1) + 128 * i; }
+size_t sector_at(size_t n) {
+    return (n + 1) * 512;
+}
+size_t entry_at(size_t i) {
+    return sector_at(1) + 128 * i;
+}
 
 // Streams A (100 bytes) and B (5000 bytes): sectors 0 FAT, 1 directory,
 // 2 mini FAT, 3 mini stream, 4..13 B; 7,680 bytes in all.
-Bytes worked_example() { return write_cfb({{"A", pattern(100, 3)}, {"B", pattern(5000, 5)}}); }
+Bytes worked_example() {
+    return write_cfb({{"A", pattern(100, 3)}, {"B", pattern(5000, 5)}});
+}
 
-TEST(CfbWriter, WorkedExampleByteForByte)
-{
+TEST(CfbWriter, WorkedExampleByteForByte) {
     Bytes want(7680, 0);
     const uint8_t head[] = {0xD0, 0xCF, 0x11, 0xE0, 0xA1, 0xB1, 0x1A, 0xE1};
     std::copy(std::begin(head), std::end(head), want.begin());
@@ -64,17 +63,14 @@ TEST(CfbWriter, WorkedExampleByteForByte)
     set32(want, 0x44, kEnd);
     set32(want, 0x48, 0);
     set32(want, 0x4C, 0);
-    for (int i = 1; i < 109; ++i)
-        set32(want, 0x4C + 4 * i, FREE);
+    for (int i = 1; i < 109; ++i) set32(want, 0x4C + 4 * i, FREE);
     // FAT: FATSECT, directory, mini FAT, mini stream, then B's chain 4..13.
     const uint32_t fat[] = {FAT_SECT, kEnd, kEnd, kEnd, 5, 6, 7, 8, 9, 10, 11, 12, 13, kEnd};
-    for (int i = 0; i < 128; ++i)
-        set32(want, sector_at(0) + 4 * i, i < 14 ? fat[i] : FREE);
+    for (int i = 0; i < 128; ++i) set32(want, sector_at(0) + 4 * i, i < 14 ? fat[i] : FREE);
     auto entry = [&](size_t i, std::u16string name, uint8_t kind, uint8_t colour, uint32_t left, uint32_t right,
                      uint32_t child, uint32_t start, uint32_t size) {
         size_t at = entry_at(i);
-        for (size_t k = 0; k < name.size(); ++k)
-            want[at + 2 * k] = static_cast<uint8_t>(name[k]);
+        for (size_t k = 0; k < name.size(); ++k) want[at + 2 * k] = static_cast<uint8_t>(name[k]);
         want[at + 0x40] = static_cast<uint8_t>(name.empty() ? 0 : (name.size() + 1) * 2);
         want[at + 0x42] = kind;
         want[at + 0x43] = colour;
@@ -91,8 +87,7 @@ TEST(CfbWriter, WorkedExampleByteForByte)
     // Mini FAT: A's two mini sectors.
     set32(want, sector_at(2), 1);
     set32(want, sector_at(2) + 4, kEnd);
-    for (int i = 2; i < 128; ++i)
-        set32(want, sector_at(2) + 4 * i, FREE);
+    for (int i = 2; i < 128; ++i) set32(want, sector_at(2) + 4 * i, FREE);
     Bytes a = pattern(100, 3), b = pattern(5000, 5);
     std::copy(a.begin(), a.end(), want.begin() + static_cast<ptrdiff_t>(sector_at(3)));
     std::copy(b.begin(), b.end(), want.begin() + static_cast<ptrdiff_t>(sector_at(4)));
@@ -100,8 +95,7 @@ TEST(CfbWriter, WorkedExampleByteForByte)
     EXPECT_EQ(worked_example(), want);
 }
 
-TEST(CfbWriter, EmptyWriter)
-{
+TEST(CfbWriter, EmptyWriter) {
     Bytes out = CfbWriter{}.finish();
     ASSERT_EQ(out.size(), 1536u);
     EXPECT_EQ(tavrinel_base::read_le<uint32_t>(out, 0x3C), kEnd);
@@ -126,8 +120,7 @@ struct TreeCase {
 
 // Entries are numbered by order of addition; the tree orders them by
 // (UTF-16 length, upper-cased units).
-TEST(CfbWriter, DirectoryTree)
-{
+TEST(CfbWriter, DirectoryTree) {
     const std::vector<TreeCase> cases = {
         {"lone stream is red", {"A"}, 1, {{FREE, FREE, 0}}},
         {"b A c ZZ", {"b", "A", "c", "ZZ"}, 3, {{2, FREE, 1}, {FREE, FREE, 0}, {1, 4, 1}, {FREE, FREE, 1}}},
@@ -139,8 +132,7 @@ TEST(CfbWriter, DirectoryTree)
     };
     for (const auto& c : cases) {
         CfbWriter w;
-        for (const auto& s : c.streams)
-            w.add(s, bytes_of("data"));
+        for (const auto& s : c.streams) w.add(s, bytes_of("data"));
         Bytes out = std::move(w).finish();
         size_t dir = (tavrinel_base::read_le<uint32_t>(out, 0x30) + 1) * 512;
         EXPECT_EQ(tavrinel_base::read_le<uint32_t>(out, dir + 0x4C), c.top) << c.name;
@@ -154,8 +146,7 @@ TEST(CfbWriter, DirectoryTree)
     }
 }
 
-TEST(CfbWriter, LayoutEdgeCases)
-{
+TEST(CfbWriter, LayoutEdgeCases) {
     // 4095 bytes: 64 mini sectors; 4096: 8 regular sectors.
     Bytes out = write_cfb({{"mini", Bytes(4095, 1)}, {"regular", Bytes(4096, 2)}});
     size_t dir = (tavrinel_base::read_le<uint32_t>(out, 0x30) + 1) * 512;
@@ -171,7 +162,8 @@ TEST(CfbWriter, LayoutEdgeCases)
     // Five streams: two directory sectors, unused slots with NOSTREAM links.
     Bytes five = write_cfb({{"1", {1}}, {"2", {2}}, {"3", {3}}, {"4", {4}}, {"5", {5}}});
     dir = (tavrinel_base::read_le<uint32_t>(five, 0x30) + 1) * 512;
-    EXPECT_EQ(tavrinel_base::read_le<uint32_t>(five, 512 + 4 * tavrinel_base::read_le<uint32_t>(five, 0x30)), tavrinel_base::read_le<uint32_t>(five, 0x30) + 1);
+    EXPECT_EQ(tavrinel_base::read_le<uint32_t>(five, 512 + 4 * tavrinel_base::read_le<uint32_t>(five, 0x30)),
+              tavrinel_base::read_le<uint32_t>(five, 0x30) + 1);
     for (size_t slot : {6u, 7u}) {
         EXPECT_EQ(tavrinel_base::read_le<uint32_t>(five, dir + 128 * slot + 0x44), FREE);
         EXPECT_EQ(tavrinel_base::read_le<uint32_t>(five, dir + 128 * slot + 0x4C), FREE);
@@ -182,7 +174,9 @@ TEST(CfbWriter, LayoutEdgeCases)
     // outside the BMP is cut so its UTF-16 form fits.
     CfbWriter w;
     w.add(std::string(40, 'n'), {1});
-    w.add("x" + std::string(15, 'y') + "\U0001F600\U0001F600\U0001F600\U0001F600\U0001F600\U0001F600\U0001F600\U0001F600", {2});
+    w.add(
+        "x" + std::string(15, 'y') + "\U0001F600\U0001F600\U0001F600\U0001F600\U0001F600\U0001F600\U0001F600\U0001F600",
+        {2});
     Bytes names = std::move(w).finish();
     dir = (tavrinel_base::read_le<uint32_t>(names, 0x30) + 1) * 512;
     EXPECT_EQ(tavrinel_base::read_le<uint16_t>(names, dir + 128 + 0x40), 64);
@@ -194,14 +188,19 @@ TEST(CfbWriter, LayoutEdgeCases)
 
 // Our reader and olefile read back every stream of the writer's output,
 // including a file big enough to need DIFAT sectors.
-TEST(CfbWriter, ReadersAgreeOnTheOutput)
-{
+TEST(CfbWriter, ReadersAgreeOnTheOutput) {
     std::vector<std::vector<std::pair<std::string, Bytes>>> sets = {
         {},
-        {{"A", pattern(100, 3)}, {"B", pattern(5000, 5)}}, // the worked example
+        {{"A", pattern(100, 3)}, {"B", pattern(5000, 5)}},  // the worked example
         {{"EncryptionInfo", pattern(300, 3)}, {"EncryptedPackage", pattern(70000, 7)}},
-        {{"a", {}}, {"b", pattern(1, 1)}, {"C", pattern(63, 2)}, {"d", pattern(64, 3)}, {"Données", pattern(4095, 4)},
-         {"f", pattern(4096, 5)}, {"g", pattern(5000, 6)}, {std::string(40, 'L'), pattern(10, 7)}},
+        {{"a", {}},
+         {"b", pattern(1, 1)},
+         {"C", pattern(63, 2)},
+         {"d", pattern(64, 3)},
+         {"Données", pattern(4095, 4)},
+         {"f", pattern(4096, 5)},
+         {"g", pattern(5000, 6)},
+         {std::string(40, 'L'), pattern(10, 7)}},
         {{"big", pattern(7'500'000, 11)}, {"small", pattern(20, 2)}},
     };
 
@@ -209,8 +208,8 @@ TEST(CfbWriter, ReadersAgreeOnTheOutput)
         Bytes out = write_cfb(sets[k]);
         auto cfb = Cfb::open(out);
         ASSERT_TRUE(cfb.has_value()) << cfb.error();
-        size_t streams = std::count_if(cfb->entries().begin(), cfb->entries().end(),
-                                       [](const auto& e) { return e.kind == 2; });
+        size_t streams =
+            std::count_if(cfb->entries().begin(), cfb->entries().end(), [](const auto& e) { return e.kind == 2; });
         ASSERT_EQ(streams, sets[k].size());
         std::string expected;
         for (const auto& [name, data] : sets[k]) {
@@ -241,7 +240,8 @@ for sid, e in enumerate(o.direntries):
     assert e.name in names, e.name
     data = o.openstream(e.name).read()
     print(e.name, len(data), zlib.crc32(data))
-)", "'" + path + "'");
+)",
+                                        "'" + path + "'");
         std::remove(path.c_str());
         EXPECT_EQ(status, 0) << listing;
         EXPECT_EQ(listing, expected) << "set " << k;
@@ -250,8 +250,7 @@ for sid, e in enumerate(o.direntries):
 
 // Compound files from independent writers (see tests/data/make_fixtures.js):
 // an encrypted OOXML package, and a file with nested storages.
-TEST(Cfb, ReadsFilesOfOtherWriters)
-{
+TEST(Cfb, ReadsFilesOfOtherWriters) {
     for (const char* fixture : {"encrypted.docx", "storages.cfb"}) {
         std::string path = std::string(TAVRINEL_TEST_DATA) + "/" + fixture;
         Bytes data = read_file(path);
@@ -263,7 +262,8 @@ o = olefile.OleFileIO(sys.argv[1])
 for e in o.listdir():
     data = o.openstream(e).read()
     print('/'.join(e), len(data), zlib.crc32(data))
-)", "'" + path + "'");
+)",
+                                        "'" + path + "'");
         ASSERT_EQ(status, 0) << listing;
         std::string ours;
         std::istringstream lines(listing);
@@ -291,12 +291,14 @@ for e in o.listdir():
     } lookups[] = {
         {"sub/deeper/payload", true},
         {"SUB/DEEPER/PAYLOAD", true},
-        {"payload", false},             // only by its path, never by its bare name
+        {"payload", false},  // only by its path, never by its bare name
         {"Sub/Payload", false},
-        {"OnlyStorage", false},         // storages are not streams
+        {"OnlyStorage", false},  // storages are not streams
         {"OnlyStorage/x", true},
-        {"Mixed/x", false},             // "Mixed" is a stream, not a storage
-        {"\x06" "DataSpaces/Version", true},
+        {"Mixed/x", false},  // "Mixed" is a stream, not a storage
+        {"\x06"
+         "DataSpaces/Version",
+         true},
         {"missing", false},
         {"Sub/", false},
         {"", false},
@@ -308,22 +310,19 @@ for e in o.listdir():
     }
     EXPECT_EQ(*tree->stream("Sub/Deeper/Payload"), pattern(5000, 5));
     for (size_t i = 0; i < tree->entries().size(); ++i) {
-        if (tree->entries()[i].kind != 2)
-            continue;
+        if (tree->entries()[i].kind != 2) continue;
         auto path = tree->path_of(i);
         ASSERT_TRUE(path.has_value()) << tree->entries()[i].name;
         EXPECT_TRUE(tree->stream(*path)->has_value()) << *path;
     }
 }
 
-Bytes with32(Bytes b, size_t at, uint32_t v)
-{
+Bytes with32(Bytes b, size_t at, uint32_t v) {
     set32(b, at, v);
     return b;
 }
 
-Bytes with16(Bytes b, size_t at, uint16_t v)
-{
+Bytes with16(Bytes b, size_t at, uint16_t v) {
     b[at] = static_cast<uint8_t>(v);
     b[at + 1] = static_cast<uint8_t>(v >> 8);
     return b;
@@ -331,8 +330,7 @@ Bytes with16(Bytes b, size_t at, uint16_t v)
 
 // A hand-made file with 2^shift-byte sectors: FAT, directory, then a
 // 5,000-byte stream "Data" in regular sectors; no mini FAT.
-Bytes file_with_shift(unsigned shift)
-{
+Bytes file_with_shift(unsigned shift) {
     const size_t s = size_t{1} << shift;
     const size_t data_sectors = (5000 + s - 1) / s;
     Bytes out(s * (3 + data_sectors), 0);
@@ -345,18 +343,15 @@ Bytes file_with_shift(unsigned shift)
     set32(out, 0x38, 4096);
     set32(out, 0x3C, kEnd);
     set32(out, 0x44, kEnd);
-    for (int i = 0; i < 109; ++i)
-        set32(out, 0x4C + 4 * i, i == 0 ? 0 : FREE);
-    for (size_t i = 0; i < s / 4; ++i)
-        set32(out, s + 4 * i, FREE);
+    for (int i = 0; i < 109; ++i) set32(out, 0x4C + 4 * i, i == 0 ? 0 : FREE);
+    for (size_t i = 0; i < s / 4; ++i) set32(out, s + 4 * i, FREE);
     set32(out, s, FAT_SECT);
     set32(out, s + 4, kEnd);
     for (size_t i = 0; i < data_sectors; ++i)
         set32(out, s + 4 * (2 + i), i + 1 == data_sectors ? kEnd : static_cast<uint32_t>(3 + i));
     size_t dir = 2 * s;
     const char16_t* root = u"Root Entry";
-    for (int i = 0; i < 10; ++i)
-        out[dir + 2 * i] = static_cast<uint8_t>(root[i]);
+    for (int i = 0; i < 10; ++i) out[dir + 2 * i] = static_cast<uint8_t>(root[i]);
     out[dir + 0x40] = 22;
     out[dir + 0x42] = 5;
     set32(out, dir + 0x74, kEnd);
@@ -364,11 +359,9 @@ Bytes file_with_shift(unsigned shift)
     set32(out, dir + 0x44, FREE);
     set32(out, dir + 0x48, FREE);
     set32(out, dir + 0x4C, 1);
-    for (size_t link : {0x44, 0x48, 0x4C})
-        set32(out, dir + 128 + link, FREE);
+    for (size_t link : {0x44, 0x48, 0x4C}) set32(out, dir + 128 + link, FREE);
     const char16_t* name = u"Data";
-    for (int i = 0; i < 4; ++i)
-        out[dir + 128 + 2 * i] = static_cast<uint8_t>(name[i]);
+    for (int i = 0; i < 4; ++i) out[dir + 128 + 2 * i] = static_cast<uint8_t>(name[i]);
     out[dir + 128 + 0x40] = 10;
     out[dir + 128 + 0x42] = 2;
     set32(out, dir + 128 + 0x74, 2);
@@ -378,25 +371,24 @@ Bytes file_with_shift(unsigned shift)
     return out;
 }
 
-TEST(Cfb, OpenAndStreamCases)
-{
+TEST(Cfb, OpenAndStreamCases) {
     // The worked example: A in the mini stream (entry 1), B in sectors 4..13
     // (entry 2); the mini FAT is sector 2, the FAT sector 0.
     const Bytes base = worked_example();
     const size_t a_entry = entry_at(1), b_entry = entry_at(2), fat = sector_at(0), mini_fat = sector_at(2);
     Bytes far_sectors = base;
-    far_sectors.resize(base.size() + 120 * 512, 0); // more sectors than FAT entries
+    far_sectors.resize(base.size() + 120 * 512, 0);  // more sectors than FAT entries
     far_sectors = with32(far_sectors, fat + 4 * 13, 130);
 
     struct Case {
         const char* name;
         Bytes file;
-        const char* stream; // nullptr: only open
+        const char* stream;  // nullptr: only open
         std::optional<CfbError> error;
         std::optional<Bytes> bytes = std::nullopt;
     };
     Bytes cut = base;
-    cut.resize(base.size() - 200); // 120 bytes of padding and 80 of B
+    cut.resize(base.size() - 200);  // 120 bytes of padding and 80 of B
     Bytes a_size_0 = with32(base, a_entry + 0x78, 0);
     Bytes short_b = pattern(5000, 5);
     short_b.resize(5000 - 80);
@@ -408,18 +400,24 @@ TEST(Cfb, OpenAndStreamCases)
         {"mini shift equal", with16(base, 0x20, 9), nullptr, CfbError{Kind::Corrupt, detail::SECTOR_SIZE}},
         {"1024-byte sectors", file_with_shift(10), "data", std::nullopt, pattern(5000, 9)},
         {"4096-byte sectors", file_with_shift(12), "DATA", std::nullopt, pattern(5000, 9)},
-        {"FREESECT before the FAT sector",
-         with32(with32(with32(base, 0x2C, 2), 0x4C, FREE), 0x50, 0), "B", std::nullopt, pattern(5000, 5)},
+        {"FREESECT before the FAT sector", with32(with32(with32(base, 0x2C, 2), 0x4C, FREE), 0x50, 0), "B",
+         std::nullopt, pattern(5000, 5)},
         {"zero FAT sectors declared", with32(base, 0x2C, 0), "B", std::nullopt, pattern(5000, 5)},
         {"DIFAT sector outside", with32(base, 0x44, 100), nullptr, CfbError{Kind::Corrupt, detail::kDifat}},
         // The mini FAT sector's last word sends the DIFAT walk back to it.
         {"looping DIFAT chain", with32(with32(base, 0x44, 2), mini_fat + 508, 2), "A", std::nullopt, pattern(100, 3)},
         {"FAT sector outside", with32(base, 0x4C, 100), nullptr, CfbError{Kind::Corrupt, detail::kFat}},
         {"no root", with32(base, 0x30, kEnd), nullptr, CfbError{Kind::Corrupt, detail::NO_ROOT}},
-        {"root of the wrong kind", [&] { Bytes b = base; b[entry_at(0) + 0x42] = 1; return b; }(), nullptr,
-         CfbError{Kind::Corrupt, detail::NO_ROOT}},
+        {"root of the wrong kind",
+         [&] {
+             Bytes b = base;
+             b[entry_at(0) + 0x42] = 1;
+             return b;
+         }(),
+         nullptr, CfbError{Kind::Corrupt, detail::NO_ROOT}},
         {"directory loops", with32(base, fat + 4, 1), nullptr, CfbError{Kind::Corrupt, detail::CHAIN_LOOP}},
-        {"sector past the end", with32(base, b_entry + 0x74, 200), "B", CfbError{Kind::Corrupt, detail::SECTOR_PAST_END}},
+        {"sector past the end", with32(base, b_entry + 0x74, 200), "B",
+         CfbError{Kind::Corrupt, detail::SECTOR_PAST_END}},
         {"chain beyond the FAT", with32(far_sectors, b_entry + 0x78, 6000), "B", CfbError{Kind::Corrupt, detail::kFat}},
         {"stream chain loops", with32(with32(base, fat + 4 * 13, 4), b_entry + 0x78, 0x7FFFFFFF), "B",
          CfbError{Kind::Corrupt, detail::CHAIN_LOOP}},
@@ -435,8 +433,13 @@ TEST(Cfb, OpenAndStreamCases)
         {"no mini FAT", with32(base, 0x3C, kEnd), "A", CfbError{Kind::Corrupt, detail::MINI_SECTOR}},
         {"empty stream, any start", with32(a_size_0, a_entry + 0x74, 12345), "A", std::nullopt, Bytes{}},
         {"size high half ignored", with32(base, b_entry + 0x7C, 1), "b", std::nullopt, pattern(5000, 5)},
-        {"storage is not a stream", [&] { Bytes b = base; b[a_entry + 0x42] = 1; return b; }(), "A", std::nullopt,
-         std::nullopt},
+        {"storage is not a stream",
+         [&] {
+             Bytes b = base;
+             b[a_entry + 0x42] = 1;
+             return b;
+         }(),
+         "A", std::nullopt, std::nullopt},
         {"truncated in the last sector", cut, "B", std::nullopt, short_b},
     };
     for (const auto& c : cases) {
@@ -461,8 +464,7 @@ TEST(Cfb, OpenAndStreamCases)
 // Every stream read charges the file's budget, so a directory of many
 // entries sharing one long chain cannot make reading them all cost the
 // square of the file's size; what a failed read reserved is given back.
-TEST(Cfb, ReadsStayWithinTheTotalBudget)
-{
+TEST(Cfb, ReadsStayWithinTheTotalBudget) {
     Bytes file = write_cfb({{"big", pattern(100'000, 3)}, {"small", pattern(10, 1)}});
     auto cfb = Cfb::open(file);
     ASSERT_TRUE(cfb.has_value());
@@ -479,17 +481,17 @@ TEST(Cfb, ReadsStayWithinTheTotalBudget)
     }
     ASSERT_TRUE(stop.has_value());
     EXPECT_EQ(*stop, CfbError{Kind::OverBudget});
-    EXPECT_EQ(stop->display(), "составной файл читается сверх общего предела / compound file read beyond its total budget");
+    EXPECT_EQ(stop->display(),
+              "составной файл читается сверх общего предела / compound file read beyond its total budget");
     EXPECT_LE(handed_out, budget);
     EXPECT_GT(handed_out + 100'000, budget);
     EXPECT_TRUE(cfb->stream("small").has_value()) << "what is left still serves a small stream";
 }
 
-TEST(Cfb, DisplayTexts)
-{
+TEST(Cfb, DisplayTexts) {
     EXPECT_EQ(CfbError{Kind::NotCompound}.display(), "не составной файл / not a compound file");
     EXPECT_EQ((CfbError{Kind::Corrupt, detail::CHAIN_LOOP}).display(),
               "повреждённый составной файл: петля в цепочке / chain loop / corrupt compound file");
 }
 
-} // namespace
+}  // namespace

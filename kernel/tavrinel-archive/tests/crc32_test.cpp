@@ -10,10 +10,11 @@ namespace {
 using namespace archive_test;
 namespace crc = tavrinel_archive::crc32;
 
-uint32_t zlib_crc(const uint8_t* p, size_t n) { return static_cast<uint32_t>(::crc32(0, p, static_cast<uInt>(n))); }
+uint32_t zlib_crc(const uint8_t* p, size_t n) {
+    return static_cast<uint32_t>(::crc32(0, p, static_cast<uInt>(n)));
+}
 
-TEST(Crc32, CheckValues)
-{
+TEST(Crc32, CheckValues) {
     EXPECT_EQ(crc::crc32({}), 0u);
     EXPECT_EQ(crc::crc32(bytes_of("123456789")), 0xCBF43926u);
     EXPECT_EQ(crc::crc32(bytes_of("a")), 0xE8B7BE43u);
@@ -21,8 +22,7 @@ TEST(Crc32, CheckValues)
 
 // Every length around the fast path's block sizes and thresholds, at every
 // alignment, against zlib; the portable path alone must agree too.
-TEST(Crc32, MatchesZlibAtEveryLengthAndAlignment)
-{
+TEST(Crc32, MatchesZlibAtEveryLengthAndAlignment) {
     Bytes data = random_corpus(4096 + 64);
     for (size_t offset = 0; offset < 16; ++offset) {
         for (size_t len = 0; len <= 600; ++len) {
@@ -38,8 +38,7 @@ TEST(Crc32, MatchesZlibAtEveryLengthAndAlignment)
     }
 }
 
-TEST(Crc32, UpdateContinuesAcrossPieces)
-{
+TEST(Crc32, UpdateContinuesAcrossPieces) {
     Bytes data = text_corpus(100000);
     uint32_t want = zlib_crc(data.data(), data.size());
     for (size_t cut : {0u, 1u, 63u, 64u, 1000u, 99999u, 100000u}) {
@@ -49,4 +48,4 @@ TEST(Crc32, UpdateContinuesAcrossPieces)
     }
 }
 
-} // namespace
+}  // namespace

@@ -37,47 +37,40 @@ constexpr unsigned MAX_CANDIDATES = 128;
 constexpr size_t MIN_MATCH = 3;
 constexpr size_t MAX_MATCH = 258;
 
-inline void put_distance(BitWriter& out, unsigned distance)
-{
+inline void put_distance(BitWriter& out, unsigned distance) {
     unsigned sym = distance <= 256 ? DIST_SYMBOLS[distance - 1] : DIST_SYMBOLS[256 + ((distance - 1) >> 7)];
     uint32_t bits = tables::reverse_bits(sym, 5) | ((distance - tables::DIST_BASE[sym]) << 5);
     out.put(bits, 5 + tables::DIST_EXTRA[sym]);
 }
 
-inline uint32_t load32(const uint8_t* p)
-{
+inline uint32_t load32(const uint8_t* p) {
     uint32_t v;
     std::memcpy(&v, p, 4);
     return v;
 }
 
-inline uint64_t load64(const uint8_t* p)
-{
+inline uint64_t load64(const uint8_t* p) {
     uint64_t v;
     std::memcpy(&v, p, 8);
     return v;
 }
 
-inline uint32_t hash3(const uint8_t* p)
-{
+inline uint32_t hash3(const uint8_t* p) {
     uint32_t v = p[0] | (uint32_t{p[1]} << 8) | (uint32_t{p[2]} << 16);
     return (v * 0x9E3779B1u) >> (32 - HASH_BITS);
 }
 
 // Number of equal bytes at a and b, up to `max`.
-inline size_t match_length(const uint8_t* a, const uint8_t* b, size_t max)
-{
+inline size_t match_length(const uint8_t* a, const uint8_t* b, size_t max) {
     size_t n = 0;
     if constexpr (std::endian::native == std::endian::little) {
         while (n + 8 <= max) {
             uint64_t x = load64(a + n) ^ load64(b + n);
-            if (x != 0)
-                return n + (std::countr_zero(x) >> 3);
+            if (x != 0) return n + (std::countr_zero(x) >> 3);
             n += 8;
         }
     }
-    while (n < max && a[n] == b[n])
-        ++n;
+    while (n < max && a[n] == b[n]) ++n;
     return n;
 }
 
@@ -88,11 +81,13 @@ inline size_t match_length(const uint8_t* a, const uint8_t* b, size_t max)
 // window, so the chains are exactly those of one link per input byte, in
 // 64 KiB instead of eight bytes per input byte.
 class Matcher {
-public:
-    Matcher() { head_.fill(-1); prev_.fill(0); }
+  public:
+    Matcher() {
+        head_.fill(-1);
+        prev_.fill(0);
+    }
 
-    void insert(const uint8_t* data, int64_t q)
-    {
+    void insert(const uint8_t* data, int64_t q) {
         uint32_t h = hash3(data + q);
         int64_t older = head_[h];
         prev_[static_cast<size_t>(q) & (WINDOW - 1)] =
@@ -106,13 +101,11 @@ public:
     };
 
     // Longest earlier match at p, nearest among equals; length < 3 = none.
-    Match find(const uint8_t* data, size_t p, size_t max) const
-    {
+    Match find(const uint8_t* data, size_t p, size_t max) const {
         const uint8_t* cur = data + p;
         size_t best = MIN_MATCH - 1, best_dist = 0;
         int64_t head = head_[hash3(cur)];
-        if (head < 0)
-            return {best, best_dist};
+        if (head < 0) return {best, best_dist};
         size_t c = static_cast<size_t>(head);
         for (unsigned n = 0; n < MAX_CANDIDATES && p - c <= WINDOW; ++n) {
             const uint8_t* cand = data + c;
@@ -125,30 +118,26 @@ public:
                 if (len > best) {
                     best = len;
                     best_dist = p - c;
-                    if (len == max)
-                        break;
+                    if (len == max) break;
                 }
             }
             uint16_t back = prev_[c & (WINDOW - 1)];
-            if (back == 0)
-                break;
+            if (back == 0) break;
             c -= back;
         }
         return {best, best_dist};
     }
 
-private:
+  private:
     std::array<int64_t, BUCKETS> head_;
     std::array<uint16_t, WINDOW> prev_;
 };
 
+}  // namespace reference_detail
 
-} // namespace reference_detail
-
-inline std::vector<uint8_t> deflate_reference(std::span<const uint8_t> input)
-{
+inline std::vector<uint8_t> deflate_reference(std::span<const uint8_t> input) {
     reference_detail::BitWriter out(input.size() / 2 + 16);
-    out.put(0b011, 3); // BFINAL 1, BTYPE 1 (fixed codes)
+    out.put(0b011, 3);  // BFINAL 1, BTYPE 1 (fixed codes)
     auto matcher = std::make_unique<reference_detail::Matcher>();
     const uint8_t* data = input.data();
     const size_t n = input.size();
@@ -167,12 +156,11 @@ inline std::vector<uint8_t> deflate_reference(std::span<const uint8_t> input)
         out.put(reference_detail::LENGTH_CODES[m.length].bits, reference_detail::LENGTH_CODES[m.length].length);
         reference_detail::put_distance(out, static_cast<unsigned>(m.distance));
         size_t end = std::min(p + m.length, n - reference_detail::MIN_MATCH + 1);
-        for (size_t q = p; q < end; ++q)
-            matcher->insert(data, static_cast<int64_t>(q));
+        for (size_t q = p; q < end; ++q) matcher->insert(data, static_cast<int64_t>(q));
         p += m.length;
     }
     reference_detail::fixed_lit(out, 256);
     return std::move(out).finish();
 }
 
-} // namespace archive_test
+}  // namespace archive_test

@@ -1,9 +1,9 @@
 #include "tavrinel-archive/deflate.h"
 
-#include "tavrinel-archive/deflate_tables.h"
-#include "tavrinel-archive/inflate.h"
 #include "deflate_reference.h"
 #include "references.h"
+#include "tavrinel-archive/deflate_tables.h"
+#include "tavrinel-archive/inflate.h"
 #include "testing/reference.h"
 
 #include <gtest/gtest.h>
@@ -24,8 +24,7 @@ namespace tables = tavrinel_archive::deflate_tables;
 // input byte, every candidate compared in full. The production matcher keeps
 // a window-sized ring and skips hopeless candidates early; both must give
 // the same bytes.
-Bytes reference_deflate(const Bytes& in)
-{
+Bytes reference_deflate(const Bytes& in) {
     BitWriter out(16);
     out.put(0b011, 3);
     std::vector<int64_t> head(32768, -1), prev(in.size(), -1);
@@ -48,13 +47,11 @@ Bytes reference_deflate(const Bytes& in)
         int64_t c = head[hash(p)];
         for (int n = 0; n < 128 && c >= 0 && p - static_cast<size_t>(c) <= 32768; ++n) {
             size_t len = 0;
-            while (len < max && in[static_cast<size_t>(c) + len] == in[p + len])
-                ++len;
+            while (len < max && in[static_cast<size_t>(c) + len] == in[p + len]) ++len;
             if (len > best) {
                 best = len;
                 best_dist = p - static_cast<size_t>(c);
-                if (len == max)
-                    break;
+                if (len == max) break;
             }
             c = prev[static_cast<size_t>(c)];
         }
@@ -64,25 +61,21 @@ Bytes reference_deflate(const Bytes& in)
             continue;
         }
         unsigned li = 28;
-        while (tables::LENGTH_BASE[li] > best)
-            --li;
+        while (tables::LENGTH_BASE[li] > best) --li;
         fixed_lit(out, 257 + li);
         out.put(best - tables::LENGTH_BASE[li], tables::LENGTH_EXTRA[li]);
         unsigned di = 29;
-        while (tables::DIST_BASE[di] > best_dist)
-            --di;
+        while (tables::DIST_BASE[di] > best_dist) --di;
         out.put(tables::reverse_bits(di, 5), 5);
         out.put(best_dist - tables::DIST_BASE[di], tables::DIST_EXTRA[di]);
-        for (size_t q = p; q < p + best && in.size() - q >= 3; ++q)
-            insert(q);
+        for (size_t q = p; q < p + best && in.size() - q >= 3; ++q) insert(q);
         p += best;
     }
     fixed_lit(out, 256);
     return std::move(out).finish();
 }
 
-std::string hex(const Bytes& b)
-{
+std::string hex(const Bytes& b) {
     std::string s;
     char buf[4];
     for (uint8_t x : b) {
@@ -93,8 +86,7 @@ std::string hex(const Bytes& b)
 }
 
 // Exact bytes, so any change of the compressor's output is noticed.
-TEST(Deflate, PinnedOutput)
-{
+TEST(Deflate, PinnedOutput) {
     struct Case {
         const char* name;
         Bytes input;
@@ -108,23 +100,25 @@ TEST(Deflate, PinnedOutput)
         {"run of 1000", Bytes(1000, 'a'), "4b1c05a360140c7b0000"},
         {"repeat at distance 3", bytes_of("abcabcabcabc"), "4b4c4a862300"},
     };
-    for (const auto& c : cases)
-        EXPECT_EQ(hex(deflate(c.input)), c.hex) << c.name;
+    for (const auto& c : cases) EXPECT_EQ(hex(deflate(c.input)), c.hex) << c.name;
 }
 
-TEST(Deflate, SameBytesAsThePlainMatcher)
-{
+TEST(Deflate, SameBytesAsThePlainMatcher) {
     const Bytes inputs[] = {text_corpus(300000), binary_corpus(100000), runs_corpus(200000), random_corpus(40000),
                             Bytes(70000, 0)};
-    for (const auto& in : inputs)
-        ASSERT_EQ(deflate(in), reference_deflate(in)) << "size " << in.size();
+    for (const auto& in : inputs) ASSERT_EQ(deflate(in), reference_deflate(in)) << "size " << in.size();
 }
 
 // zlib must inflate whatever we write, and our own inflate too.
-TEST(Deflate, ZlibInflatesOurOutput)
-{
-    std::vector<Bytes> inputs = {{}, {0}, bytes_of("ab"), text_corpus(1 << 20), binary_corpus(500000),
-                                 random_corpus(100000), runs_corpus(300000), Bytes(1 << 20, 0x55)};
+TEST(Deflate, ZlibInflatesOurOutput) {
+    std::vector<Bytes> inputs = {{},
+                                 {0},
+                                 bytes_of("ab"),
+                                 text_corpus(1 << 20),
+                                 binary_corpus(500000),
+                                 random_corpus(100000),
+                                 runs_corpus(300000),
+                                 Bytes(1 << 20, 0x55)};
     for (size_t n : {3u, 4u, 257u, 258u, 259u, 32768u, 32769u, 65536u})
         inputs.push_back(text_corpus(n, static_cast<uint32_t>(n)));
     for (const auto& in : inputs) {
@@ -148,8 +142,7 @@ struct Named {
     Bytes data;
 };
 
-std::vector<Named> fixed_output_corpus()
-{
+std::vector<Named> fixed_output_corpus() {
     std::vector<Named> c = {{"empty", {}},
                             {"one byte", {0x41}},
                             {"two bytes", bytes_of("ab")},
@@ -168,8 +161,7 @@ std::vector<Named> fixed_output_corpus()
     for (size_t block : {257u, 258u, 259u}) {
         Bytes one = random_corpus(block, static_cast<uint32_t>(block));
         Bytes b;
-        for (int i = 0; i < 3; ++i)
-            b.insert(b.end(), one.begin(), one.end());
+        for (int i = 0; i < 3; ++i) b.insert(b.end(), one.begin(), one.end());
         c.push_back({"block of " + std::to_string(block) + " three times", b});
     }
     for (size_t tail : {4u, 9u, 11u, 12u, 20u}) {
@@ -186,17 +178,13 @@ std::vector<Named> fixed_output_corpus()
         std::mt19937 rng(7);
         for (uint32_t i = 0; i < 700; ++i)
             for (int twice = 0; twice < 2; ++twice)
-                for (int k = 0; k < 3; ++k)
-                    b.push_back(static_cast<uint8_t>(i >> (4 * k) | 0x80));
+                for (int k = 0; k < 3; ++k) b.push_back(static_cast<uint8_t>(i >> (4 * k) | 0x80));
         auto stretch = [&](uint8_t fourth) {
-            for (uint8_t x : {uint8_t{'a'}, uint8_t{'b'}, uint8_t{'c'}, fourth})
-                b.push_back(x);
-            for (int k = 0; k < 6; ++k)
-                b.push_back(static_cast<uint8_t>(rng() % 64));
+            for (uint8_t x : {uint8_t{'a'}, uint8_t{'b'}, uint8_t{'c'}, fourth}) b.push_back(x);
+            for (int k = 0; k < 6; ++k) b.push_back(static_cast<uint8_t>(rng() % 64));
         };
         stretch('Q');
-        for (int i = 0; i < 200; ++i)
-            stretch(static_cast<uint8_t>('R' + rng() % 20));
+        for (int i = 0; i < 200; ++i) stretch(static_cast<uint8_t>('R' + rng() % 20));
         // Bytes found nowhere before, so a search starts at the last "abc".
         b.push_back(0x7E);
         b.push_back(0x7D);
@@ -218,17 +206,14 @@ std::vector<Named> fixed_output_corpus()
     return c;
 }
 
-std::vector<ScanPath> available_paths()
-{
+std::vector<ScanPath> available_paths() {
     std::vector<ScanPath> paths;
     for (ScanPath p : {ScanPath::Portable, ScanPath::Avx2, ScanPath::Avx512})
-        if (tavrinel_archive::deflate::detail::available(p))
-            paths.push_back(p);
+        if (tavrinel_archive::deflate::detail::available(p)) paths.push_back(p);
     return paths;
 }
 
-TEST(Deflate, SameBytesAsBeforeOnEveryScanPath)
-{
+TEST(Deflate, SameBytesAsBeforeOnEveryScanPath) {
     for (const auto& [name, in] : fixed_output_corpus()) {
         Bytes want = deflate_reference(in);
         ASSERT_EQ(deflate(in), want) << name;
@@ -243,8 +228,7 @@ TEST(Deflate, SameBytesAsBeforeOnEveryScanPath)
 // block match 258 bytes at a time, so a chunk's own parse never meets the
 // one entering it; runs of zeros between texts part them until the text
 // resumes.
-std::vector<Named> chunked_corpus()
-{
+std::vector<Named> chunked_corpus() {
     std::vector<Named> c = {{"text", text_corpus(600000)},
                             {"binary", binary_corpus(400000)},
                             {"random", random_corpus(100000)},
@@ -252,8 +236,7 @@ std::vector<Named> chunked_corpus()
                             {"drifting vocabulary", drifting_corpus(500000, 8192)},
                             {"zeros", Bytes(300000, 0)}};
     Bytes block = random_corpus(1000, 77), repeated;
-    while (repeated.size() < 300000)
-        repeated.insert(repeated.end(), block.begin(), block.end());
+    while (repeated.size() < 300000) repeated.insert(repeated.end(), block.begin(), block.end());
     c.push_back({"block of 1000 repeated", repeated});
     Bytes text = text_corpus(240000, 5), parted;
     for (size_t i = 0; i < text.size(); i += 30000) {
@@ -265,8 +248,7 @@ std::vector<Named> chunked_corpus()
 }
 
 // One thread stands for a machine where no thread can be started.
-TEST(Deflate, ChunksMatchedApartGiveTheSameBytes)
-{
+TEST(Deflate, ChunksMatchedApartGiveTheSameBytes) {
     using tavrinel_archive::deflate::detail::deflate_in_chunks;
     struct Split {
         size_t chunk;
@@ -282,14 +264,12 @@ TEST(Deflate, ChunksMatchedApartGiveTheSameBytes)
     // The smallest inputs, the match edges and the endings, in as many
     // chunks as they hold (the large ones are like those above).
     for (const auto& [name, in] : fixed_output_corpus())
-        if (in.size() <= 100000)
-            ASSERT_EQ(deflate_in_chunks(in, 8192, 4), deflate_reference(in)) << name;
+        if (in.size() <= 100000) ASSERT_EQ(deflate_in_chunks(in, 8192, 4), deflate_reference(in)) << name;
 }
 
 // Large enough for deflate to take the chunked path where threads are to be
 // had.
-TEST(Deflate, LargeInputGivesTheSameBytes)
-{
+TEST(Deflate, LargeInputGivesTheSameBytes) {
     const Bytes in = text_corpus(1200000, 11);
     if (std::thread::hardware_concurrency() >= 2)
         EXPECT_GT(tavrinel_archive::deflate::detail::threads_for(in.size()), 1u);
@@ -300,15 +280,14 @@ TEST(Deflate, LargeInputGivesTheSameBytes)
 // edges: slots no position reaches (which must not count even when nothing
 // else agrees), every agreement from none to all eight bytes, caps below
 // eight, and ties across the two halves of the ring.
-TEST(Deflate, VectorScansAgreeWithThePortableScan)
-{
+TEST(Deflate, VectorScansAgreeWithThePortableScan) {
     using tavrinel_archive::deflate::detail::Bits128;
     using tavrinel_archive::deflate::detail::Level;
     namespace detail = tavrinel_archive::deflate::detail;
     const Bits128 all = ~Bits128{0};
     struct Case {
         const char* name;
-        unsigned shared; // leading bytes of `want` the planted prints share
+        unsigned shared;  // leading bytes of `want` the planted prints share
         Bits128 live;
         unsigned cap;
     };
@@ -337,23 +316,19 @@ TEST(Deflate, VectorScansAgreeWithThePortableScan)
                 print = (want & ~mask) | (noise & mask);
             }
             for (int i = 0; i < 128; i += 9)
-                if (((c.live >> i) & 1) == 0)
-                    prints[i] = want;
+                if (((c.live >> i) & 1) == 0) prints[i] = want;
             // Byte by byte, from the first (most significant) one.
             Level plain;
             unsigned counts[128] = {};
             for (int i = 0; i < 128; ++i) {
-                if (((c.live >> i) & 1) == 0)
-                    continue;
+                if (((c.live >> i) & 1) == 0) continue;
                 unsigned n = 0;
-                while (n < 8 && ((prints[i] ^ want) >> (56 - 8 * n) & 0xFF) == 0)
-                    ++n;
+                while (n < 8 && ((prints[i] ^ want) >> (56 - 8 * n) & 0xFF) == 0) ++n;
                 counts[i] = 1 + std::min(n, c.cap);
                 plain.count = std::max(plain.count, counts[i]);
             }
             for (int i = 0; i < 128; ++i)
-                if (counts[i] != 0 && counts[i] == plain.count)
-                    plain.slots |= Bits128{1} << i;
+                if (counts[i] != 0 && counts[i] == plain.count) plain.slots |= Bits128{1} << i;
             const Level want_level = detail::best_level_portable(prints, c.live, want, c.cap);
             ASSERT_EQ(want_level.count, plain.count) << c.name;
             ASSERT_TRUE(want_level.slots == plain.slots) << c.name;
@@ -370,13 +345,11 @@ TEST(Deflate, VectorScansAgreeWithThePortableScan)
 
 // Python's zlib and our inflate read every output back, the chunked
 // corpus as matched in chunks.
-TEST(Deflate, EveryOutputInflatesToItsInput)
-{
+TEST(Deflate, EveryOutputInflatesToItsInput) {
     TAVRINEL_REQUIRE_REFERENCE(have_tool("/usr/bin/python3"), "python3");
     auto corpus = fixed_output_corpus();
     const size_t chunked_from = corpus.size();
-    for (auto& named : chunked_corpus())
-        corpus.push_back(std::move(named));
+    for (auto& named : chunked_corpus()) corpus.push_back(std::move(named));
     std::string list = temp_path("deflate-list");
     std::ofstream names(list);
     for (size_t i = 0; i < corpus.size(); ++i) {
@@ -401,7 +374,8 @@ for base in open(sys.argv[1]).read().split():
     if d.decompress(packed) + d.flush() != open(base + ".in", "rb").read() or not d.eof:
         bad.append(base)
 print("bad", len(bad))
-)", "'" + list + "'");
+)",
+                                "'" + list + "'");
     for (size_t i = 0; i < corpus.size(); ++i) {
         std::string base = temp_path("deflate-" + std::to_string(i));
         std::remove((base + ".in").c_str());
@@ -412,4 +386,4 @@ print("bad", len(bad))
     EXPECT_EQ(out, "bad 0\n");
 }
 
-} // namespace
+}  // namespace

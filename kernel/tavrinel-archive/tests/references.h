@@ -4,23 +4,22 @@
 
 #include "corpus.h"
 
+#include <libdeflate.h>
+#include <unistd.h>
+#include <zlib.h>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
-#include <libdeflate.h>
 #include <optional>
 #include <stdexcept>
 #include <string>
-#include <unistd.h>
-#include <zlib.h>
 
 namespace archive_test {
 
 // Raw DEFLATE (no zlib wrapper) from zlib with the given parameters.
 inline Bytes zlib_deflate(const Bytes& in, int level, int strategy = Z_DEFAULT_STRATEGY, int mem_level = 8,
-                          int window_bits = 15)
-{
+                          int window_bits = 15) {
     z_stream zs{};
     if (deflateInit2(&zs, level, Z_DEFLATED, -window_bits, mem_level, strategy) != Z_OK)
         throw std::runtime_error("deflateInit2");
@@ -31,18 +30,15 @@ inline Bytes zlib_deflate(const Bytes& in, int level, int strategy = Z_DEFAULT_S
     zs.avail_out = static_cast<uInt>(out.size());
     int rc = deflate(&zs, Z_FINISH);
     deflateEnd(&zs);
-    if (rc != Z_STREAM_END)
-        throw std::runtime_error("deflate");
+    if (rc != Z_STREAM_END) throw std::runtime_error("deflate");
     out.resize(zs.total_out);
     return out;
 }
 
 // zlib's raw inflate; nothing when zlib rejects the stream.
-inline std::optional<Bytes> zlib_inflate(const Bytes& in, size_t expected_size)
-{
+inline std::optional<Bytes> zlib_inflate(const Bytes& in, size_t expected_size) {
     z_stream zs{};
-    if (inflateInit2(&zs, -15) != Z_OK)
-        return std::nullopt;
+    if (inflateInit2(&zs, -15) != Z_OK) return std::nullopt;
     Bytes out(expected_size + 1);
     zs.next_in = const_cast<uint8_t*>(in.data());
     zs.avail_in = static_cast<uInt>(in.size());
@@ -50,14 +46,12 @@ inline std::optional<Bytes> zlib_inflate(const Bytes& in, size_t expected_size)
     zs.avail_out = static_cast<uInt>(out.size());
     int rc = inflate(&zs, Z_FINISH);
     inflateEnd(&zs);
-    if (rc != Z_STREAM_END)
-        return std::nullopt;
+    if (rc != Z_STREAM_END) return std::nullopt;
     out.resize(zs.total_out);
     return out;
 }
 
-inline Bytes libdeflate_deflate(const Bytes& in, int level)
-{
+inline Bytes libdeflate_deflate(const Bytes& in, int level) {
     libdeflate_compressor* c = libdeflate_alloc_compressor(level);
     Bytes out(libdeflate_deflate_compress_bound(c, in.size()));
     size_t n = libdeflate_deflate_compress(c, in.data(), in.size(), out.data(), out.size());
@@ -66,49 +60,44 @@ inline Bytes libdeflate_deflate(const Bytes& in, int level)
     return out;
 }
 
-inline std::string temp_path(const std::string& name)
-{
+inline std::string temp_path(const std::string& name) {
     const char* dir = std::getenv("TMPDIR");
     return std::string(dir ? dir : "/tmp") + "/tavrinel-archive-" + std::to_string(getpid()) + "-" + name;
 }
 
-inline void write_file(const std::string& path, const Bytes& data)
-{
+inline void write_file(const std::string& path, const Bytes& data) {
     std::ofstream f(path, std::ios::binary);
     f.write(reinterpret_cast<const char*>(data.data()), static_cast<std::streamsize>(data.size()));
 }
 
-inline Bytes read_file(const std::string& path)
-{
+inline Bytes read_file(const std::string& path) {
     std::ifstream f(path, std::ios::binary);
     return Bytes(std::istreambuf_iterator<char>(f), {});
 }
 
 // Runs a shell command; returns its exit status and standard output.
-inline std::pair<int, std::string> run(const std::string& command)
-{
+inline std::pair<int, std::string> run(const std::string& command) {
     FILE* p = popen(command.c_str(), "r");
-    if (!p)
-        return {-1, {}};
+    if (!p) return {-1, {}};
     std::string out;
     char buf[4096];
     size_t n;
-    while ((n = fread(buf, 1, sizeof buf, p)) > 0)
-        out.append(buf, n);
+    while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
     int status = pclose(p);
     return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, out};
 }
 
-inline bool have_tool(const std::string& name) { return run("command -v " + name + " >/dev/null 2>&1").first == 0; }
+inline bool have_tool(const std::string& name) {
+    return run("command -v " + name + " >/dev/null 2>&1").first == 0;
+}
 
-} // namespace archive_test
+}  // namespace archive_test
 
 namespace archive_test {
 
 // Runs a python3 program under the system interpreter (Debian's packages
 // import only there) with `args` appended; returns status and output.
-inline std::pair<int, std::string> python(const std::string& program, const std::string& args = "")
-{
+inline std::pair<int, std::string> python(const std::string& program, const std::string& args = "") {
     std::string path = temp_path("script.py");
     write_file(path, Bytes(program.begin(), program.end()));
     auto r = run("/usr/bin/python3 '" + path + "' " + args + " 2>&1");
@@ -116,4 +105,4 @@ inline std::pair<int, std::string> python(const std::string& program, const std:
     return r;
 }
 
-} // namespace archive_test
+}  // namespace archive_test

@@ -1,12 +1,12 @@
 #include "tavrinel-archive/zip.h"
 
-#include "tavrinel-base/byte_order.h"
-#include "tavrinel-archive/crc32.h"
 #include "references.h"
+#include "tavrinel-archive/crc32.h"
+#include "tavrinel-base/byte_order.h"
 
+#include <gtest/gtest.h>
 #include <cstdio>
 #include <filesystem>
-#include <gtest/gtest.h>
 #include <thread>
 
 namespace {
@@ -17,8 +17,7 @@ using Kind = ZipError::Kind;
 
 constexpr uint64_t kMax = uint64_t{1} << 30;
 
-Bytes write_archive(const std::vector<std::tuple<std::string, Bytes, bool>>& items)
-{
+Bytes write_archive(const std::vector<std::tuple<std::string, Bytes, bool>>& items) {
     ZipWriter w;
     for (const auto& [name, data, compress] : items) {
         auto r = w.add(name, data, compress);
@@ -29,8 +28,7 @@ Bytes write_archive(const std::vector<std::tuple<std::string, Bytes, bool>>& ite
 
 struct TempDir {
     std::filesystem::path path;
-    explicit TempDir(const std::string& name) : path(temp_path(name))
-    {
+    explicit TempDir(const std::string& name) : path(temp_path(name)) {
         std::filesystem::remove_all(path);
         std::filesystem::create_directories(path);
     }
@@ -38,11 +36,10 @@ struct TempDir {
     std::string operator/(const std::string& f) const { return (path / f).string(); }
 };
 
-std::vector<std::tuple<std::string, Bytes, bool>> sample_items()
-{
+std::vector<std::tuple<std::string, Bytes, bool>> sample_items() {
     return {{"[Content_Types].xml", text_corpus(3000), true},
             {"word/document.xml", text_corpus(200000, 7), true},
-            {"media/image1.bin", random_corpus(5000), true}, // incompressible: stored
+            {"media/image1.bin", random_corpus(5000), true},  // incompressible: stored
             {"empty.txt", {}, true},
             {"stored.txt", bytes_of("kept as it is"), false},
             {"документ/ü.xml", bytes_of("<a/>"), true},
@@ -50,8 +47,7 @@ std::vector<std::tuple<std::string, Bytes, bool>> sample_items()
 }
 
 // The writer's archives pass every independent reader we have.
-TEST(ZipWriter, ArchivesPassIndependentReaders)
-{
+TEST(ZipWriter, ArchivesPassIndependentReaders) {
     TempDir dir("zipwriter");
     Bytes archive = write_archive(sample_items());
     std::string path = dir / "out.zip";
@@ -65,15 +61,17 @@ z = zipfile.ZipFile(sys.argv[1])
 assert z.testzip() is None
 for i in z.infolist():
     print(i.filename, i.compress_type, i.flag_bits, i.date_time == (1980, 1, 1, 0, 0, 0), i.file_size, len(z.read(i)))
-)", "'" + path + "'");
+)",
+                                "'" + path + "'");
     ASSERT_EQ(status, 0) << out;
-    EXPECT_EQ(out, "[Content_Types].xml 8 0 True 3000 3000\n"
-                   "word/document.xml 8 0 True 200000 200000\n"
-                   "media/image1.bin 0 0 True 5000 5000\n"
-                   "empty.txt 0 0 True 0 0\n"
-                   "stored.txt 0 0 True 13 13\n"
-                   "документ/ü.xml 0 2048 True 4 4\n"
-                   "docProps/app.xml 8 0 True 40000 40000\n");
+    EXPECT_EQ(out,
+              "[Content_Types].xml 8 0 True 3000 3000\n"
+              "word/document.xml 8 0 True 200000 200000\n"
+              "media/image1.bin 0 0 True 5000 5000\n"
+              "empty.txt 0 0 True 0 0\n"
+              "stored.txt 0 0 True 13 13\n"
+              "документ/ü.xml 0 2048 True 4 4\n"
+              "docProps/app.xml 8 0 True 40000 40000\n");
 
     auto z = ZipArchive::open(archive);
     ASSERT_TRUE(z.has_value()) << z.error();
@@ -87,8 +85,7 @@ for i in z.infolist():
 }
 
 // 65,535 entries need the ZIP64 end records; 65,534 do not.
-TEST(ZipWriter, EntryCountSwitchesToZip64EndRecords)
-{
+TEST(ZipWriter, EntryCountSwitchesToZip64EndRecords) {
     for (size_t count : {65534u, 65535u}) {
         ZipWriter w;
         for (size_t i = 0; i < count; ++i)
@@ -103,8 +100,7 @@ TEST(ZipWriter, EntryCountSwitchesToZip64EndRecords)
         ASSERT_TRUE(z.has_value());
         ASSERT_EQ(z->entries().size(), count);
         EXPECT_EQ(z->entries().back().name, "f" + std::to_string(count - 1));
-        if (!zip64)
-            continue;
+        if (!zip64) continue;
         TempDir dir("zip64count");
         write_file(dir / "many.zip", archive);
         auto [status, out] = python(R"(
@@ -115,15 +111,15 @@ names = z.namelist()
 assert len(names) == 65535 and names[-1] == 'f65534', len(names)
 assert z.read('f65534') == b'65534'
 print('ok')
-)", "'" + (dir / "many.zip") + "'");
+)",
+                                    "'" + (dir / "many.zip") + "'");
         EXPECT_EQ(out, "ok\n");
         EXPECT_EQ(run("unzip -tq '" + (dir / "many.zip") + "' >/dev/null 2>&1").first, 0);
         EXPECT_EQ(run("7z t '" + (dir / "many.zip") + "' >/dev/null 2>&1").first, 0);
     }
 }
 
-TEST(ZipWriter, RefusesLongAndRepeatedNames)
-{
+TEST(ZipWriter, RefusesLongAndRepeatedNames) {
     ZipWriter w;
     EXPECT_TRUE(w.add(std::string(65535, 'n'), bytes_of("x"), false));
     auto long_name = w.add(std::string(65536, 'n'), bytes_of("x"), false);
@@ -141,8 +137,7 @@ TEST(ZipWriter, RefusesLongAndRepeatedNames)
     EXPECT_EQ(*z->read(z->entries()[1], kMax), bytes_of("1"));
 }
 
-TEST(ZipWriter, FlagsAndMethods)
-{
+TEST(ZipWriter, FlagsAndMethods) {
     Bytes archive = write_archive({{"ascii.txt", text_corpus(1000), true},
                                    {"ä.txt", {}, true},
                                    {"noise", random_corpus(300), true},
@@ -159,16 +154,14 @@ TEST(ZipWriter, FlagsAndMethods)
 }
 
 // Archives made by other writers, each read back entry by entry.
-TEST(ZipArchive, ReadsArchivesOfOtherWriters)
-{
+TEST(ZipArchive, ReadsArchivesOfOtherWriters) {
     TempDir dir("others");
     std::filesystem::create_directories(dir.path / "src" / "sub");
     std::vector<std::pair<std::string, Bytes>> files = {{"a.txt", text_corpus(50000)},
                                                         {"sub/b.bin", binary_corpus(70000)},
                                                         {"sub/empty", {}},
                                                         {"noise", random_corpus(9000)}};
-    for (const auto& [name, data] : files)
-        write_file(dir / ("src/" + name), data);
+    for (const auto& [name, data] : files) write_file(dir / ("src/" + name), data);
 
     auto [status, out] = python(R"(
 import io, os, sys, zipfile
@@ -193,11 +186,13 @@ with zipfile.ZipFile(dst + '/comment.zip', 'w', zipfile.ZIP_STORED) as z:
 data = open(dst + '/plain.zip', 'rb').read()
 open(dst + '/stub.zip', 'wb').write(b'#!/bin/sh\necho stub\nexit 0\n' + b'\0' * 1000 + data)
 print('ok')
-)", "'" + (dir / "src") + "' '" + dir.path.string() + "'");
+)",
+                                "'" + (dir / "src") + "' '" + dir.path.string() + "'");
     ASSERT_EQ(out, "ok\n");
     ASSERT_EQ(run("cd '" + (dir / "src") + "' && zip -qr -X ../cli.zip a.txt sub noise").first, 0);
 
-    for (const char* archive_name : {"plain.zip", "zip64.zip", "descriptors.zip", "comment.zip", "stub.zip", "cli.zip"}) {
+    for (const char* archive_name :
+         {"plain.zip", "zip64.zip", "descriptors.zip", "comment.zip", "stub.zip", "cli.zip"}) {
         Bytes archive = read_file(dir / archive_name);
         auto z = ZipArchive::open(archive);
         ASSERT_TRUE(z.has_value()) << archive_name << ": " << z.error();
@@ -236,33 +231,58 @@ struct Builder {
     void u64(uint64_t v) { tavrinel_base::append_le<uint64_t>(b, v); }
     void bytes(const Bytes& v) { b.insert(b.end(), v.begin(), v.end()); }
 
-    void local(const Bytes& name, const Bytes& data, uint16_t flags = 0, uint16_t method = 0)
-    {
-        u32(0x04034b50); u16(20); u16(flags); u16(method); u16(0); u16(0x21);
-        u32(tavrinel_archive::crc32::crc32(data)); u32(static_cast<uint32_t>(data.size()));
-        u32(static_cast<uint32_t>(data.size())); u16(static_cast<uint16_t>(name.size())); u16(0);
+    void local(const Bytes& name, const Bytes& data, uint16_t flags = 0, uint16_t method = 0) {
+        u32(0x04034b50);
+        u16(20);
+        u16(flags);
+        u16(method);
+        u16(0);
+        u16(0x21);
+        u32(tavrinel_archive::crc32::crc32(data));
+        u32(static_cast<uint32_t>(data.size()));
+        u32(static_cast<uint32_t>(data.size()));
+        u16(static_cast<uint16_t>(name.size()));
+        u16(0);
         bytes(name);
         bytes(data);
     }
     void central(const Bytes& name, uint32_t size, uint32_t offset, uint32_t crc, uint16_t flags = 0,
-                 uint16_t method = 0, uint32_t stored = UINT32_MAX)
-    {
-        u32(0x02014b50); u16(20); u16(20); u16(flags); u16(method); u16(0); u16(0x21);
-        u32(crc); u32(stored == UINT32_MAX ? size : stored); u32(size);
-        u16(static_cast<uint16_t>(name.size())); u16(0); u16(0); u16(0); u16(0); u32(0); u32(offset);
+                 uint16_t method = 0, uint32_t stored = UINT32_MAX) {
+        u32(0x02014b50);
+        u16(20);
+        u16(20);
+        u16(flags);
+        u16(method);
+        u16(0);
+        u16(0x21);
+        u32(crc);
+        u32(stored == UINT32_MAX ? size : stored);
+        u32(size);
+        u16(static_cast<uint16_t>(name.size()));
+        u16(0);
+        u16(0);
+        u16(0);
+        u16(0);
+        u32(0);
+        u32(offset);
         bytes(name);
     }
-    void end(uint16_t count, uint32_t size, uint32_t offset, uint16_t comment = 0)
-    {
-        u32(0x06054b50); u16(0); u16(0); u16(count); u16(count); u32(size); u32(offset); u16(comment);
+    void end(uint16_t count, uint32_t size, uint32_t offset, uint16_t comment = 0) {
+        u32(0x06054b50);
+        u16(0);
+        u16(0);
+        u16(count);
+        u16(count);
+        u32(size);
+        u32(offset);
+        u16(comment);
     }
 };
 
 // One stored entry "a" with `data`, its directory claiming `declared` bytes
 // and the given flags and CRC.
 Bytes one_entry(const Bytes& data, uint32_t declared, uint16_t flags = 0, std::optional<uint32_t> crc = {},
-                uint16_t method = 0)
-{
+                uint16_t method = 0) {
     Builder z;
     z.local(bytes_of("a"), data, flags, method);
     uint32_t dir = static_cast<uint32_t>(z.b.size());
@@ -272,8 +292,7 @@ Bytes one_entry(const Bytes& data, uint32_t declared, uint16_t flags = 0, std::o
     return z.b;
 }
 
-TEST(ZipArchive, OpeningEdgeCases)
-{
+TEST(ZipArchive, OpeningEdgeCases) {
     struct Case {
         const char* name;
         Bytes archive;
@@ -297,7 +316,7 @@ TEST(ZipArchive, OpeningEdgeCases)
     Builder bad_name;
     bad_name.u32(0x02014b50);
     bad_name.bytes(Bytes(24, 0));
-    bad_name.u16(60000); // name length far beyond the input
+    bad_name.u16(60000);  // name length far beyond the input
     bad_name.bytes(Bytes(16, 0));
     bad_name.end(1, 46, 0);
 
@@ -330,8 +349,7 @@ TEST(ZipArchive, OpeningEdgeCases)
     }
 }
 
-TEST(ZipArchive, DuplicateDecodedNamesAreRefused)
-{
+TEST(ZipArchive, DuplicateDecodedNamesAreRefused) {
     struct Case {
         const char* what;
         Bytes first, second;
@@ -367,8 +385,7 @@ TEST(ZipArchive, DuplicateDecodedNamesAreRefused)
     }
 }
 
-TEST(ZipArchive, NameDecoding)
-{
+TEST(ZipArchive, NameDecoding) {
     const Bytes raw = {'a', 0x81, 'b'};
     EXPECT_EQ(decode_name(raw, false), "aüb");
     EXPECT_EQ(decode_name(raw, true), "a\uFFFDb");
@@ -377,15 +394,13 @@ TEST(ZipArchive, NameDecoding)
     EXPECT_EQ(decode_name(bytes_of("д"), true), "д");
 }
 
-TEST(ZipArchive, TooManyEntries)
-{
+TEST(ZipArchive, TooManyEntries) {
     // 1,048,577 headers: the directory is refused; recovery of as many local
     // headers (names kept distinct) keeps the first 1,048,576.
     constexpr size_t n = 1'048'577;
     Builder dir;
     dir.b.reserve(n * 46 + 22);
-    for (size_t i = 0; i < n; ++i)
-        dir.central({}, 0, 0, 0);
+    for (size_t i = 0; i < n; ++i) dir.central({}, 0, 0, 0);
     dir.end(0xFFFF, static_cast<uint32_t>(n * 46), 0);
     auto z = ZipArchive::open(dir.b);
     ASSERT_FALSE(z.has_value());
@@ -406,16 +421,26 @@ TEST(ZipArchive, TooManyEntries)
 
 // A ZIP64 end record may claim a million entries over a tiny directory:
 // the entry list is sized by what the directory can hold.
-TEST(ZipArchive, ForgedCountDoesNotPreallocate)
-{
+TEST(ZipArchive, ForgedCountDoesNotPreallocate) {
     Builder z;
     z.local(bytes_of("a"), bytes_of("x"));
     uint64_t dir = z.b.size();
     z.central(bytes_of("a"), 1, 0, tavrinel_archive::crc32::crc32(bytes_of("x")));
     uint64_t record = z.b.size();
-    z.u32(0x06064b50); z.u64(44); z.u16(45); z.u16(45); z.u32(0); z.u32(0);
-    z.u64(1'048'576); z.u64(1'048'576); z.u64(record - dir); z.u64(dir);
-    z.u32(0x07064b50); z.u32(0); z.u64(record); z.u32(1);
+    z.u32(0x06064b50);
+    z.u64(44);
+    z.u16(45);
+    z.u16(45);
+    z.u32(0);
+    z.u32(0);
+    z.u64(1'048'576);
+    z.u64(1'048'576);
+    z.u64(record - dir);
+    z.u64(dir);
+    z.u32(0x07064b50);
+    z.u32(0);
+    z.u64(record);
+    z.u32(1);
     z.end(0xFFFF, 0xFFFFFFFF, 0xFFFFFFFF);
     auto a = ZipArchive::open(z.b);
     ASSERT_TRUE(a.has_value()) << a.error();
@@ -423,8 +448,7 @@ TEST(ZipArchive, ForgedCountDoesNotPreallocate)
     EXPECT_LE(a->entries().capacity(), 1u);
 }
 
-TEST(ZipArchive, ReadChecksInOrder)
-{
+TEST(ZipArchive, ReadChecksInOrder) {
     const Bytes data = bytes_of("0123456789");
     struct Case {
         const char* name;
@@ -436,10 +460,11 @@ TEST(ZipArchive, ReadChecksInOrder)
     Bytes bad_local = one_entry(data, 10);
     bad_local[0] = 'X';
     Bytes cut = one_entry(data, 10);
-    cut[41 + 23] = 0x7F; // central compressed size of "a" reaches beyond the input
+    cut[41 + 23] = 0x7F;  // central compressed size of "a" reaches beyond the input
     std::vector<Case> cases = {
         {"plain", one_entry(data, 10), 10, {}, {}},
-        {"encrypted comes first", one_entry(data, 10, 1), 0, 0, ZipError{Kind::Unsupported, {}, "a (зашифрована / encrypted)"}},
+        {"encrypted comes first", one_entry(data, 10, 1), 0, 0,
+         ZipError{Kind::Unsupported, {}, "a (зашифрована / encrypted)"}},
         {"declared size over max", one_entry(data, 10), 9, {}, ZipError{Kind::EntryTooLarge, {}, "a"}},
         {"declared size over budget", one_entry(data, 10), 100, 9, ZipError{Kind::OverBudget, {}, "a"}},
         {"stored data over max", one_entry(data, 2), 9, {}, ZipError{Kind::EntryTooLarge, {}, "a"}},
@@ -466,8 +491,7 @@ TEST(ZipArchive, ReadChecksInOrder)
     }
 }
 
-TEST(ZipArchive, BudgetIsSpentByOutputOnly)
-{
+TEST(ZipArchive, BudgetIsSpentByOutputOnly) {
     Bytes archive = one_entry(bytes_of("0123456789"), 10, 0, 1234);
     auto z = ZipArchive::with_budget(*ZipArchive::open(archive), 25);
     auto unchecked = z.read_unchecked(z.entries()[0], 100);
@@ -486,8 +510,7 @@ TEST(ZipArchive, BudgetIsSpentByOutputOnly)
 // A deflated entry that inflates past its declared size stops there and is
 // refused for that reason, whatever room the caller's maximum and the budget
 // leave; its budget is given back. Declaring the true size reads it.
-TEST(ZipArchive, BombEntryStopsAtItsDeclaredSize)
-{
+TEST(ZipArchive, BombEntryStopsAtItsDeclaredSize) {
     Bytes big(1 << 20, 'z');
     Bytes packed = zlib_deflate(big, 9);
     const uint32_t crc = tavrinel_archive::crc32::crc32(big);
@@ -528,8 +551,7 @@ TEST(ZipArchive, BombEntryStopsAtItsDeclaredSize)
 }
 
 // Reads on many threads share one budget and together never unpack more.
-TEST(ZipArchive, ConcurrentReadsStayWithinTheBudget)
-{
+TEST(ZipArchive, ConcurrentReadsStayWithinTheBudget) {
     Bytes data(1000, 'q');
     Bytes archive = one_entry(data, 1000);
     for (int round = 0; round < 20; ++round) {
@@ -538,18 +560,15 @@ TEST(ZipArchive, ConcurrentReadsStayWithinTheBudget)
         std::vector<std::thread> threads;
         for (int t = 0; t < 8; ++t)
             threads.emplace_back([&] {
-                if (auto r = z.read(z.entries()[0], 1000))
-                    unpacked += r->size();
+                if (auto r = z.read(z.entries()[0], 1000)) unpacked += r->size();
             });
-        for (auto& t : threads)
-            t.join();
+        for (auto& t : threads) t.join();
         EXPECT_LE(unpacked.load(), 5500u);
         EXPECT_EQ(z.budget(), 5500u - unpacked.load());
     }
 }
 
-TEST(ZipError, DisplayTexts)
-{
+TEST(ZipError, DisplayTexts) {
     EXPECT_EQ(ZipError{Kind::NotZip}.display(), "не ZIP-архив / not a ZIP archive");
     EXPECT_EQ((ZipError{Kind::Corrupt, reason::LOCAL_HEADER}).display(),
               "повреждённый ZIP: локальный заголовок / local header / corrupt ZIP");
@@ -563,4 +582,4 @@ TEST(ZipError, DisplayTexts)
               "x: распакованная запись больше объявленного размера / entry unpacks beyond its declared size");
 }
 
-} // namespace
+}  // namespace

@@ -46,7 +46,9 @@ Cell* CellMap::find(std::uint32_t row, std::uint32_t col) {
     return &const_cast<Entry&>(*it).cell;
 }
 
-const Cell* CellMap::find(std::uint32_t row, std::uint32_t col) const { return const_cast<CellMap*>(this)->find(row, col); }
+const Cell* CellMap::find(std::uint32_t row, std::uint32_t col) const {
+    return const_cast<CellMap*>(this)->find(row, col);
+}
 
 Cell& CellMap::set(std::uint32_t row, std::uint32_t col, Cell cell) {
     if (row >= ROWS) {
@@ -155,8 +157,10 @@ void CellMap::shift_lines(bool columns, std::uint32_t at, std::int64_t delta) {
     for (std::uint64_t x = last; x-- > at;) {
         Row* r = take(x);
         if (!r || r->empty()) continue;
-        if (x + n >= ROWS) size_ -= r->size(), r->clear();
-        else std::swap(place(x + n), *r);  // the row there has moved on already
+        if (x + n >= ROWS)
+            size_ -= r->size(), r->clear();
+        else
+            std::swap(place(x + n), *r);  // the row there has moved on already
     }
 }
 
@@ -309,8 +313,10 @@ void Workbook::set_date_system(date::DateSystem system) {
 void Workbook::set_value(std::size_t s, std::uint32_t r, std::uint32_t c, Value v) {
     remove_formula(s, r, c);
     touch_spill(s, r, c);
-    if (v.is_empty()) sheets[s].cells.erase(r, c);
-    else sheets[s].cells.set(r, c, Cell(std::move(v)));
+    if (v.is_empty())
+        sheets[s].cells.erase(r, c);
+    else
+        sheets[s].cells.set(r, c, Cell(std::move(v)));
     changed(s, r, c);
 }
 

@@ -20,13 +20,13 @@
 #include <utility>
 #include <vector>
 
-#include "tavrinel-calc/graph/cell_set.h"
-#include "tavrinel-calc/formula/adjust.h"
-#include "tavrinel-calc/formula/ast.h"
-#include "tavrinel-calc/format/date.h"
-#include "tavrinel-calc/graph/graph.h"
 #include "tavrinel-calc/book/memory.h"
 #include "tavrinel-calc/book/tables.h"
+#include "tavrinel-calc/format/date.h"
+#include "tavrinel-calc/formula/adjust.h"
+#include "tavrinel-calc/formula/ast.h"
+#include "tavrinel-calc/graph/cell_set.h"
+#include "tavrinel-calc/graph/graph.h"
 #include "tavrinel-calc/value.h"
 #include "tavrinel-wire/wire.h"
 
@@ -105,7 +105,7 @@ struct Cell {
 // Ordered map (row, column) -> Cell. Rows are grouped in pages so that a
 // lookup is two indexings and a short search within one row.
 class CellMap {
-public:
+  public:
     CellMap() = default;
     CellMap(const CellMap& o);
     CellMap& operator=(const CellMap& o);
@@ -134,7 +134,8 @@ public:
     // Calls f(row, col, cell) in key order, rows past the sheet included.
     template <class F>
     void for_each(F&& f) const {
-        const_cast<CellMap*>(this)->for_each_mut([&](std::uint32_t r, std::uint32_t c, Cell& cell) { f(r, c, std::as_const(cell)); });
+        const_cast<CellMap*>(this)->for_each_mut(
+            [&](std::uint32_t r, std::uint32_t c, Cell& cell) { f(r, c, std::as_const(cell)); });
     }
     template <class F>
     void for_each_mut(F&& f) {
@@ -164,7 +165,7 @@ public:
         }
     }
 
-private:
+  private:
     friend void memory::heap(const CellMap& cells, memory::Counter& c);
     static constexpr std::uint32_t PAGE_ROWS = 1024;
     struct Entry {
@@ -185,9 +186,15 @@ private:
     std::size_t size_ = 0;
 };
 
-inline std::uint64_t pack(std::uint32_t row, std::uint32_t col) { return (std::uint64_t(row) << 32) | col; }
-inline std::uint32_t packed_row(std::uint64_t k) { return std::uint32_t(k >> 32); }
-inline std::uint32_t packed_col(std::uint64_t k) { return std::uint32_t(k); }
+inline std::uint64_t pack(std::uint32_t row, std::uint32_t col) {
+    return (std::uint64_t(row) << 32) | col;
+}
+inline std::uint32_t packed_row(std::uint64_t k) {
+    return std::uint32_t(k >> 32);
+}
+inline std::uint32_t packed_col(std::uint64_t k) {
+    return std::uint32_t(k);
+}
 
 struct Sheet {
     std::string name;
@@ -278,7 +285,7 @@ struct InputError {
 //                         copying and destroying a workbook (its range cache
 //                         is the evaluator's type)
 class Workbook : public graph::BookView {
-public:
+  public:
     date::DateSystem date_system = date::DateSystem::Date1900;
     std::vector<Sheet> sheets;
     std::vector<DefinedName> names;
@@ -366,8 +373,8 @@ public:
 
     // Typed input.
     std::expected<void, InputError> set_input(std::size_t s, std::uint32_t r, std::uint32_t c, std::string_view text);
-    std::expected<void, InputError> set_input_in(std::size_t s, std::uint32_t r, std::uint32_t c,
-                                                 std::string_view text, const locale::Locale& loc);
+    std::expected<void, InputError> set_input_in(std::size_t s, std::uint32_t r, std::uint32_t c, std::string_view text,
+                                                 const locale::Locale& loc);
     void set_value(std::size_t s, std::uint32_t r, std::uint32_t c, Value v);
 
     // Spills.

@@ -1,13 +1,14 @@
 #include "tavrinel-calc/book/formula_cache.h"
 
+#include "tavrinel-base/try.h"
 #include "tavrinel-calc/formula/adjust.h"
 #include "tavrinel-calc/formula/parser.h"
 #include "tavrinel-calc/formula/relative_key.h"
-#include "tavrinel-base/try.h"
 
 namespace tavrinel_calc::book {
 
-std::expected<CellTree, lexer::ParseError> FormulaCache::tree(std::string_view text, std::uint32_t row, std::uint32_t col) {
+std::expected<CellTree, lexer::ParseError> FormulaCache::tree(std::string_view text, std::uint32_t row,
+                                                              std::uint32_t col) {
     ast::RelativeKey& key = scratch_;
     const bool keyed = ast::relative_key(text, row, col, key);
     if (keyed) {

@@ -26,7 +26,7 @@ struct CellTree {
 };
 
 class FormulaCache {
-public:
+  public:
     // Texts of at most this many bytes in all are held (their trees grow with
     // them); a full cache starts again empty.
     explicit FormulaCache(std::size_t limit) : limit_(limit) {}
@@ -35,7 +35,7 @@ public:
     // taken from an earlier text of the same relative form.
     std::expected<CellTree, lexer::ParseError> tree(std::string_view text, std::uint32_t row, std::uint32_t col);
 
-private:
+  private:
     struct Parsed {
         // In offset form when shareable, else as written for (row, col).
         std::shared_ptr<const ast::Expr> expr;

@@ -3,9 +3,8 @@
 #include <array>
 
 #include "tavrinel-calc/book/book.h"
-#include "tavrinel-calc/format/number_text.h"
 #include "tavrinel-calc/format/locale.h"
-
+#include "tavrinel-calc/format/number_text.h"
 
 namespace tavrinel_calc::book {
 
@@ -29,10 +28,14 @@ std::expected<void, InputError> Workbook::set_input(std::size_t s, std::uint32_t
     if (text.size() >= 2 && text[0] == '=') return set_formula(s, r, c, text.substr(1));
     Value v;
     if (!text.empty()) {
-        if (auto n = number_text::parse_number_in(text, date_system)) v = Value(*n);
-        else if (auto b = number_text::logical_word(text)) v = Value::boolean(*b);
-        else if (auto e = value::parse_error(text)) v = Value(*e);
-        else v = Value::text(text);
+        if (auto n = number_text::parse_number_in(text, date_system))
+            v = Value(*n);
+        else if (auto b = number_text::logical_word(text))
+            v = Value::boolean(*b);
+        else if (auto e = value::parse_error(text))
+            v = Value(*e);
+        else
+            v = Value::text(text);
     }
     set_value(s, r, c, std::move(v));
     return {};

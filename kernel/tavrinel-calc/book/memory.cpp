@@ -67,7 +67,9 @@ void shared_expr(const std::shared_ptr<const ast::Expr>& e, Counter& c) {
 
 }  // namespace
 
-void heap(const ast::SharedText& t, Counter& c) { shared_string(t.handle(), c); }
+void heap(const ast::SharedText& t, Counter& c) {
+    shared_string(t.handle(), c);
+}
 
 void heap(const ast::SheetRef& s, Counter& c) {
     if (auto* n = std::get_if<ast::SheetRef::Named>(&s.v)) {
@@ -98,14 +100,17 @@ void heap(const ast::Expr& root, Counter& c) {
     while (!work.empty()) {
         const Expr& e = *work.back();
         work.pop_back();
-        if (auto* t = e.as<Expr::Text>()) heap(t->text, c);
-        else if (auto* t = e.as<Expr::TableRef>()) heap(t->text, c);
+        if (auto* t = e.as<Expr::Text>())
+            heap(t->text, c);
+        else if (auto* t = e.as<Expr::TableRef>())
+            heap(t->text, c);
         else if (auto* a = e.as<Expr::Array>()) {
             if (a->array && c.first(a->array.get())) {
                 c.allocation(SHARED_HEADER + sizeof(value::Array));
                 heap(*a->array, c);
             }
-        } else if (auto* r = e.as<Expr::Ref>()) heap(r->ref.sheet, c);
+        } else if (auto* r = e.as<Expr::Ref>())
+            heap(r->ref.sheet, c);
         else if (auto* n = e.as<Expr::Name>()) {
             heap(n->sheet, c);
             heap(n->name, c);
@@ -118,11 +123,16 @@ void heap(const ast::Expr& root, Counter& c) {
         } else if (auto* b = e.as<Expr::Binary>()) {
             boxed(b->left);
             boxed(b->right);
-        } else if (auto* u = e.as<Expr::Unary>()) boxed(u->operand);
-        else if (auto* i = e.as<Expr::Implicit>()) boxed(i->operand);
-        else if (auto* s = e.as<Expr::Spill>()) boxed(s->operand);
-        else if (auto* p = e.as<Expr::Paren>()) boxed(p->operand);
-        else if (auto* un = e.as<Expr::Union>()) items(un->items);
+        } else if (auto* u = e.as<Expr::Unary>())
+            boxed(u->operand);
+        else if (auto* i = e.as<Expr::Implicit>())
+            boxed(i->operand);
+        else if (auto* s = e.as<Expr::Spill>())
+            boxed(s->operand);
+        else if (auto* p = e.as<Expr::Paren>())
+            boxed(p->operand);
+        else if (auto* un = e.as<Expr::Union>())
+            items(un->items);
     }
 }
 
@@ -184,13 +194,15 @@ void heap(const book::Sheet& sh, Counter& c) {
 
 void heap(const graph::Graph& g, Counter& c) {
     flat_map(g.cell_dependents, c);
-    g.cell_dependents.for_each([&](const graph::LineKey&, const graph::SlabList<graph::LineKey>& deps) { slab_list(deps, c); });
+    g.cell_dependents.for_each(
+        [&](const graph::LineKey&, const graph::SlabList<graph::LineKey>& deps) { slab_list(deps, c); });
     list(g.ranges, c);
     hash_map(g.column_ranges, c);
     for (const auto& [key, ids] : g.column_ranges) list(ids, c);
     list(g.wide, c);
     flat_map(g.formulas, c);
-    g.formulas.for_each([&](const graph::LineKey&, const graph::FormulaEntry& entry) { slab_list(entry.precedents, c); });
+    g.formulas.for_each(
+        [&](const graph::LineKey&, const graph::FormulaEntry& entry) { slab_list(entry.precedents, c); });
     ordered(g.volatile_cells, c);
     flat_map(g.pinned, c);
     list(g.reaches, c);

@@ -46,8 +46,10 @@ struct Counter {
     }
     // count * size bytes in one block, saturating on overflow.
     void allocation(std::uint64_t count, std::uint64_t size) {
-        if (count != 0 && size > SATURATED / count) add(SATURATED);
-        else allocation(count * size);
+        if (count != 0 && size > SATURATED / count)
+            add(SATURATED);
+        else
+            allocation(count * size);
     }
     // True the first time `p` is seen by this accumulator.
     bool first(const void* p) { return p != nullptr && seen.insert(std::uintptr_t(p)).second; }

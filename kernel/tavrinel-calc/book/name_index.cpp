@@ -14,7 +14,9 @@ NameScope::NameScope(const std::vector<book::DefinedName>& names) : names_(names
     innermost = this;
 }
 
-NameScope::~NameScope() { innermost = previous_; }
+NameScope::~NameScope() {
+    innermost = previous_;
+}
 
 const NameScope* NameScope::active(const std::vector<book::DefinedName>& names) {
     for (const NameScope* s = innermost; s; s = s->previous_)

@@ -22,7 +22,7 @@ const book::DefinedName* find_name(const std::vector<book::DefinedName>& names, 
 // While it lives, `find_name` over `names` on this thread goes through an
 // index built on first use. The names must not change meanwhile.
 class NameScope {
-public:
+  public:
     explicit NameScope(const std::vector<book::DefinedName>& names);
     ~NameScope();
     NameScope(const NameScope&) = delete;
@@ -33,7 +33,7 @@ public:
     // The scope open on this thread for `names`, if any.
     static const NameScope* active(const std::vector<book::DefinedName>& names);
 
-private:
+  private:
     const std::vector<book::DefinedName>& names_;
     const NameScope* previous_;
     // Folded name -> positions in the list, in list order.

@@ -2,11 +2,11 @@
 // from a sheet.
 #include <algorithm>
 
+#include "tavrinel-base/try.h"
 #include "tavrinel-calc/book/book.h"
+#include "tavrinel-calc/book/name_index.h"
 #include "tavrinel-calc/casefold.h"
 #include "tavrinel-calc/formula/parser.h"
-#include "tavrinel-calc/book/name_index.h"
-#include "tavrinel-base/try.h"
 
 namespace tavrinel_calc::eval {
 
@@ -35,7 +35,7 @@ bool same_name(const DefinedName& n, std::optional<std::size_t> scope, std::stri
 }
 
 std::expected<ExprPtr, InputError> parse_name_formula(std::optional<std::size_t> scope, std::size_t sheets,
-                                                       std::string_view text) {
+                                                      std::string_view text) {
     if (scope && *scope >= sheets)
         return std::unexpected(InputError{"область имени вне книги / name scope outside workbook", 0});
     auto parsed = parser::parse_root(text, true);
@@ -85,8 +85,10 @@ std::expected<void, InputError> Workbook::define_names(std::vector<NameDefinitio
     std::sort(keys.begin(), keys.end());
     bool clash = std::adjacent_find(keys.begin(), keys.end()) != keys.end();
     for (DefinedName& n : added) {
-        if (clash) put_name(names, std::move(n.name), n.scope, std::move(n.expr), n.hidden);
-        else names.push_back(std::move(n));
+        if (clash)
+            put_name(names, std::move(n.name), n.scope, std::move(n.expr), n.hidden);
+        else
+            names.push_back(std::move(n));
     }
     graph = graph::Graph::rebuild(*this);
     mark_all_dirty();

@@ -2,14 +2,14 @@
 // a block of cells, with formulas, names, tables and hidden rows following.
 #include <algorithm>
 #include <array>
-#include <memory>
 #include <cstdint>
+#include <memory>
 #include <tuple>
 
 #include "tavrinel-calc/book/book.h"
+#include "tavrinel-calc/book/name_index.h"
 #include "tavrinel-calc/casefold.h"
 #include "tavrinel-calc/formula/adjust.h"
-#include "tavrinel-calc/book/name_index.h"
 
 namespace tavrinel_calc::book {
 
@@ -41,7 +41,9 @@ struct Band {
     std::uint32_t limit() const { return columns ? COLS : ROWS; }
     std::uint32_t across_last() const { return columns ? ROWS - 1 : COLS - 1; }
     // First index after a deletion, saturating at 2^32 - 1.
-    std::uint64_t end() const { return std::min<std::uint64_t>(std::uint64_t(at) + std::uint64_t(-delta), 4'294'967'295u); }
+    std::uint64_t end() const {
+        return std::min<std::uint64_t>(std::uint64_t(at) + std::uint64_t(-delta), 4'294'967'295u);
+    }
     std::uint32_t along(std::uint32_t r, std::uint32_t c) const { return columns ? c : r; }
     std::uint32_t across(std::uint32_t r, std::uint32_t c) const { return columns ? r : c; }
     bool in_cross(std::uint32_t x) const { return !cross || (x >= cross->first && x <= cross->second); }
@@ -70,17 +72,18 @@ bool cuts_array(const Band& b, std::uint64_t a1, std::uint64_t a2, std::uint64_t
 // Every refusal of a band edit, checked before anything changes.
 EditResult check_band(const Sheet& sh, const Band& b, bool arrays) {
     bool part_of_array = false, past_edge = false;
-    if (arrays) sh.cells.for_each([&](std::uint32_t r, std::uint32_t c, const Cell& cell) {
-        if (!cell.formula || !cell.formula->array) return;
-        const Extent& e = *cell.formula->array;
-        std::uint64_t ar1 = r, ar2 = std::uint64_t(r) + e.rows - 1, ac1 = c, ac2 = std::uint64_t(c) + e.cols - 1;
-        std::uint64_t x1 = b.columns ? ar1 : ac1, x2 = b.columns ? ar2 : ac2;
-        std::uint64_t y1 = b.columns ? ac1 : ar1, y2 = b.columns ? ac2 : ar2;
-        if (cuts_array(b, x1, x2, y1, y2)) part_of_array = true;
-        // An array moved whole must still fit on the sheet.
-        if (b.delta > 0 && y1 >= b.at && b.in_cross(b.across(r, c)) && y2 + std::uint64_t(b.delta) >= b.limit())
-            past_edge = true;
-    });
+    if (arrays)
+        sh.cells.for_each([&](std::uint32_t r, std::uint32_t c, const Cell& cell) {
+            if (!cell.formula || !cell.formula->array) return;
+            const Extent& e = *cell.formula->array;
+            std::uint64_t ar1 = r, ar2 = std::uint64_t(r) + e.rows - 1, ac1 = c, ac2 = std::uint64_t(c) + e.cols - 1;
+            std::uint64_t x1 = b.columns ? ar1 : ac1, x2 = b.columns ? ar2 : ac2;
+            std::uint64_t y1 = b.columns ? ac1 : ar1, y2 = b.columns ? ac2 : ar2;
+            if (cuts_array(b, x1, x2, y1, y2)) part_of_array = true;
+            // An array moved whole must still fit on the sheet.
+            if (b.delta > 0 && y1 >= b.at && b.in_cross(b.across(r, c)) && y2 + std::uint64_t(b.delta) >= b.limit())
+                past_edge = true;
+        });
     if (part_of_array) return std::unexpected(std::string(PART_OF_ARRAY));
     if (b.delta <= 0) return {};
     // Cells, and cells showing a spill, that an insertion would push off the sheet.
@@ -92,8 +95,10 @@ EditResult check_band(const Sheet& sh, const Band& b, bool arrays) {
     auto mark = [&](std::uint32_t r, std::uint32_t c, const Cell&) {
         if (lost(r, c)) past_edge = true;
     };
-    if (!b.columns) sh.cells.for_each_in(first_lost, 0, ROWS - 1, COLS - 1, mark);
-    else sh.cells.for_each_in(0, first_lost, ROWS - 1, COLS - 1, mark);
+    if (!b.columns)
+        sh.cells.for_each_in(first_lost, 0, ROWS - 1, COLS - 1, mark);
+    else
+        sh.cells.for_each_in(0, first_lost, ROWS - 1, COLS - 1, mark);
     for (const auto& [covered, anchor] : sh.spill_anchors)
         if (lost(packed_row(covered), packed_col(covered))) past_edge = true;
     if (past_edge) return std::unexpected(std::string(PAST_EDGE));
@@ -105,9 +110,12 @@ EditResult check_band(const Sheet& sh, const Band& b, bool arrays) {
 std::set<std::uint32_t> move_rows(const std::set<std::uint32_t>& rows, const Band& b) {
     std::set<std::uint32_t> out;
     for (std::uint32_t x : rows) {
-        if (x < b.at) out.insert(x);
-        else if (b.delta > 0) out.insert(std::uint32_t(std::min<std::uint64_t>(std::uint64_t(x) + std::uint64_t(b.delta), ROWS - 1)));
-        else if (x >= b.end()) out.insert(std::uint32_t(std::uint64_t(x) - std::uint64_t(-b.delta)));
+        if (x < b.at)
+            out.insert(x);
+        else if (b.delta > 0)
+            out.insert(std::uint32_t(std::min<std::uint64_t>(std::uint64_t(x) + std::uint64_t(b.delta), ROWS - 1)));
+        else if (x >= b.end())
+            out.insert(std::uint32_t(std::uint64_t(x) - std::uint64_t(-b.delta)));
     }
     return out;
 }
@@ -120,7 +128,7 @@ ast::Expr restructured(const ast::Expr& e, const ast::SheetTest& test, const Ban
 // the cells of a filled range share one. A few recent trees are kept, which
 // is enough for cells met row by row.
 class ReachMemo {
-public:
+  public:
     ReachMemo(const ast::SheetTest& test, bool columns) : test_(test), columns_(columns) {}
     const ast::BandReach& of(const Formula& f) {
         std::uint64_t h = std::uint64_t(reinterpret_cast<std::uintptr_t>(f.expr.get())) * 0x9E3779B97F4A7C15ull;
@@ -130,7 +138,7 @@ public:
         return s.reach;
     }
 
-private:
+  private:
     // Held, so that no tree freed meanwhile leaves its address to another.
     struct Slot {
         ExprPtr tree;
@@ -152,7 +160,8 @@ bool move_refs(Formula& f, ReachMemo& memo, const ast::SheetTest& test, const Ba
     // In offset form the tree reads from the cell's line, so it moves with
     // the cell; as written, it names lines.
     const ast::BandReach& reach = memo.of(f);
-    if (f.offsets ? reach.moves_with(b.along(r, c), cell_move, b.columns, b.at, b.delta) : reach.stays(b.at)) return true;
+    if (f.offsets ? reach.moves_with(b.along(r, c), cell_move, b.columns, b.at, b.delta) : reach.stays(b.at))
+        return true;
     f.settle(r, c);
     auto copy = std::make_shared<ast::Expr>(*f.expr);
     if (ast::translate(*copy, test, b.columns, b.at, b.delta)) {
@@ -178,8 +187,10 @@ std::vector<graph::CellKey> touched(const Workbook& wb, std::size_t s, const Ban
         auto visit = [&](std::uint32_t r, std::uint32_t c, const Cell& cell) {
             if (cell.formula) out.push_back({s, r, c});
         };
-        if (b.columns) wb.sheets[s].cells.for_each_in(0, std::uint32_t(lo), ROWS - 1, std::uint32_t(up), visit);
-        else wb.sheets[s].cells.for_each_in(std::uint32_t(lo), 0, std::uint32_t(up), COLS - 1, visit);
+        if (b.columns)
+            wb.sheets[s].cells.for_each_in(0, std::uint32_t(lo), ROWS - 1, std::uint32_t(up), visit);
+        else
+            wb.sheets[s].cells.for_each_in(std::uint32_t(lo), 0, std::uint32_t(up), COLS - 1, visit);
     };
     const std::int64_t near_lo = std::int64_t(b.at) - reach, near_hi = edited_end + reach;
     lines(near_lo, near_hi);
@@ -313,7 +324,8 @@ EditResult Workbook::restructure_band(std::size_t s, bool columns, std::uint32_t
         sheets[i].spill_anchors.clear();
     }
     for (DefinedName& n : names)
-        if (n.expr) n.expr = std::make_shared<ast::Expr>(restructured(*n.expr, qualifier_test(target, n.scope == s), b));
+        if (n.expr)
+            n.expr = std::make_shared<ast::Expr>(restructured(*n.expr, qualifier_test(target, n.scope == s), b));
     std::erase_if(tables, [&](tables::Table& t) {
         if (t.sheet != s) return false;
         Area& a = t.area;
@@ -354,8 +366,8 @@ EditResult Workbook::delete_cols(std::size_t s, std::uint32_t at, std::uint32_t 
     return restructure_band(s, true, at, -std::int64_t(count), std::nullopt);
 }
 
-EditResult Workbook::shift_cells(std::size_t s, bool vertical, std::uint32_t at, std::int64_t delta, std::uint32_t first,
-                                 std::uint32_t last) {
+EditResult Workbook::shift_cells(std::size_t s, bool vertical, std::uint32_t at, std::int64_t delta,
+                                 std::uint32_t first, std::uint32_t last) {
     if (delta == 0 || s >= sheets.size()) return {};
     Band b{!vertical, at, delta, std::pair{first, last}};
     for (const tables::Table& t : tables) {
@@ -369,7 +381,8 @@ EditResult Workbook::shift_cells(std::size_t s, bool vertical, std::uint32_t at,
         if (vertical && delta < 0 && a1 >= first && a2 <= last && b2 >= at && at <= b1 && b1 <= b.end() - 1 &&
             b2 > b.end() - 1)
             refused = true;
-        if (refused) return std::unexpected("Нельзя сдвинуть ячейки таблицы «" + t.name + "»: сдвиг задевает её не целиком");
+        if (refused)
+            return std::unexpected("Нельзя сдвинуть ячейки таблицы «" + t.name + "»: сдвиг задевает её не целиком");
     }
     return restructure_band(s, !vertical, at, delta, std::pair{first, last});
 }
@@ -381,7 +394,8 @@ bool cuts_array_block(const Sheet& sh, const Area& rect) {
     bool cut = false;
     sh.cells.for_each([&](std::uint32_t r, std::uint32_t c, const Cell& cell) {
         if (!cell.formula || !cell.formula->array) return;
-        std::uint64_t r2 = std::uint64_t(r) + cell.formula->array->rows - 1, c2 = std::uint64_t(c) + cell.formula->array->cols - 1;
+        std::uint64_t r2 = std::uint64_t(r) + cell.formula->array->rows - 1,
+                      c2 = std::uint64_t(c) + cell.formula->array->cols - 1;
         bool meets = r <= rect.row2 && r2 >= rect.row1 && c <= rect.col2 && c2 >= rect.col1;
         bool inside = r >= rect.row1 && r2 <= rect.row2 && c >= rect.col1 && c2 <= rect.col2;
         if (meets && !inside) cut = true;
@@ -391,7 +405,8 @@ bool cuts_array_block(const Sheet& sh, const Area& rect) {
 
 }  // namespace
 
-EditResult Workbook::move_range(std::size_t from, Area block, std::size_t to, std::uint32_t to_row, std::uint32_t to_col) {
+EditResult Workbook::move_range(std::size_t from, Area block, std::size_t to, std::uint32_t to_row,
+                                std::uint32_t to_col) {
     if (from >= sheets.size() || to >= sheets.size() || block.row2 < block.row1 || block.col2 < block.col1)
         return std::unexpected(std::string("неверный блок / bad block"));
     std::uint64_t last_row = std::uint64_t(to_row) + (block.row2 - block.row1);
@@ -411,12 +426,14 @@ EditResult Workbook::move_range(std::size_t from, Area block, std::size_t to, st
     reloc.top = block.row1, reloc.left = block.col1, reloc.bottom = block.row2, reloc.right = block.col2;
     for (std::size_t i = 0; i < sheets.size(); ++i) {
         reloc.on_source = qualifier_test(source, i == from);
-        reloc.target = same ? std::nullopt
-                            : std::optional<SheetRef>(i == to ? SheetRef{} : SheetRef{SheetRef::Named{ast::SharedText(target)}});
+        reloc.target =
+            same ? std::nullopt
+                 : std::optional<SheetRef>(i == to ? SheetRef{} : SheetRef{SheetRef::Named{ast::SharedText(target)}});
         sheets[i].cells.for_each_mut([&](std::uint32_t r, std::uint32_t c, Cell& cell) {
             if (!cell.formula) return;
             cell.formula->settle(r, c);
-            if (cell.formula->expr) cell.formula->expr = std::make_shared<ast::Expr>(ast::relocate(*cell.formula->expr, reloc));
+            if (cell.formula->expr)
+                cell.formula->expr = std::make_shared<ast::Expr>(ast::relocate(*cell.formula->expr, reloc));
             cell.formula->spill.reset();
             cell.formula->state = FormulaState::Pending;
         });
@@ -444,7 +461,8 @@ EditResult Workbook::move_range(std::size_t from, Area block, std::size_t to, st
             ast::Expr pinned = ast::pin_sheet(*cell.formula->expr, source);
             cell.formula->expr = std::make_shared<ast::Expr>(ast::map_sheets(pinned, [&](const SheetRef& q) {
                 auto* named = std::get_if<SheetRef::Named>(&q.v);
-                return named && casefold::name_equal(named->name.view(), target) ? SheetMap::replace(SheetRef{}) : SheetMap::keep();
+                return named && casefold::name_equal(named->name.view(), target) ? SheetMap::replace(SheetRef{})
+                                                                                 : SheetMap::keep();
             }));
         }
         sheets[to].cells.set(std::uint32_t(r + reloc.row_delta), std::uint32_t(c + reloc.col_delta), std::move(cell));

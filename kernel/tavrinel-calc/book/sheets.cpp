@@ -66,11 +66,14 @@ EditResult Workbook::rename_sheet(std::size_t s, std::string_view name) {
     ast::SharedText renamed(name);
     map_all_sheet_refs([&](const SheetRef& q) {
         if (auto* named = std::get_if<SheetRef::Named>(&q.v)) {
-            if (casefold::name_equal(named->name.view(), old)) return SheetMap::replace(SheetRef{SheetRef::Named{renamed}});
+            if (casefold::name_equal(named->name.view(), old))
+                return SheetMap::replace(SheetRef{SheetRef::Named{renamed}});
         } else if (auto* span = std::get_if<SheetRef::Span>(&q.v)) {
-            bool first = casefold::name_equal(span->first.view(), old), last = casefold::name_equal(span->last.view(), old);
+            bool first = casefold::name_equal(span->first.view(), old),
+                 last = casefold::name_equal(span->last.view(), old);
             if (first || last)
-                return SheetMap::replace(SheetRef{SheetRef::Span{first ? renamed : span->first, last ? renamed : span->last}});
+                return SheetMap::replace(
+                    SheetRef{SheetRef::Span{first ? renamed : span->first, last ? renamed : span->last}});
         }
         return SheetMap::keep();
     });

@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <unordered_map>
 
+#include "tavrinel-base/try.h"
 #include "tavrinel-calc/book/book.h"
 #include "tavrinel-calc/formula/adjust.h"
 #include "tavrinel-calc/formula/relative_key.h"
 #include "tavrinel-calc/formula/value_wire.h"
-#include "tavrinel-base/try.h"
 
 namespace tavrinel_calc::book {
 
@@ -40,7 +40,9 @@ Result<std::optional<Extent>> take_extent(Reader& r) {
     return std::optional<Extent>(Extent{p->first, p->second});
 }
 
-void put_key(Bytes& out, const graph::CellKey& k) { tavrinel_wire::put_all(out, k.sheet, k.row, k.col); }
+void put_key(Bytes& out, const graph::CellKey& k) {
+    tavrinel_wire::put_all(out, k.sheet, k.row, k.col);
+}
 
 Result<graph::CellKey> take_key(Reader& r) {
     graph::CellKey k;
@@ -175,7 +177,9 @@ Result<ExternalSheet> ExternalSheet::take(Reader& r) {
     return sh;
 }
 
-void ExternalBook::put(Bytes& out) const { tavrinel_wire::put_all(out, name, sheets); }
+void ExternalBook::put(Bytes& out) const {
+    tavrinel_wire::put_all(out, name, sheets);
+}
 
 Result<ExternalBook> ExternalBook::take(Reader& r) {
     ExternalBook b;
@@ -225,7 +229,8 @@ constexpr std::uint64_t LAST_ROW = ROWS - 1;
 constexpr std::uint64_t LAST_COL = COLS - 1;
 
 bool extent_fits(std::uint32_t r, std::uint32_t c, const Extent& e) {
-    return e.rows >= 1 && e.cols >= 1 && std::uint64_t(r) + e.rows - 1 <= LAST_ROW && std::uint64_t(c) + e.cols - 1 <= LAST_COL;
+    return e.rows >= 1 && e.cols >= 1 && std::uint64_t(r) + e.rows - 1 <= LAST_ROW &&
+           std::uint64_t(c) + e.cols - 1 <= LAST_COL;
 }
 
 std::optional<std::string_view> check_cell(std::uint32_t r, std::uint32_t c, const Cell& cell) {
@@ -302,7 +307,8 @@ void take_offset_form(Sheet& sh) {
 EditResult Workbook::accept_snapshot() {
     if (auto bad = check(*this)) return std::unexpected(std::string(*bad));
     const std::size_t n = sheets.size();
-    std::erase_if(circular, [&](const graph::CellKey& k) { return k.sheet >= n || k.row > LAST_ROW || k.col > LAST_COL; });
+    std::erase_if(circular,
+                  [&](const graph::CellKey& k) { return k.sheet >= n || k.row > LAST_ROW || k.col > LAST_COL; });
     std::erase_if(spills, [&](const auto& e) {
         const auto& [k, a] = e;
         return k.sheet >= n || a.sheet >= n || k.row > LAST_ROW || k.col > LAST_COL || a.row1 > a.row2 ||

@@ -131,12 +131,18 @@ bool special(std::string_view item, TableSelection& sel) {
     std::string s(trim(item));
     for (char& ch : s)
         if (ch >= 'A' && ch <= 'Z') ch = char(ch - 'A' + 'a');
-    if (s == "#all") sel.all = true;
-    else if (s == "#data") sel.data = true;
-    else if (s == "#headers") sel.headers = true;
-    else if (s == "#totals") sel.totals = true;
-    else if (s == "#this row") sel.this_row = true;
-    else return false;
+    if (s == "#all")
+        sel.all = true;
+    else if (s == "#data")
+        sel.data = true;
+    else if (s == "#headers")
+        sel.headers = true;
+    else if (s == "#totals")
+        sel.totals = true;
+    else if (s == "#this row")
+        sel.this_row = true;
+    else
+        return false;
     return true;
 }
 
@@ -229,7 +235,8 @@ void Workbook::add_table(tables::Table table) {
 }
 
 bool Workbook::remove_table(std::string_view name) {
-    std::size_t removed = std::erase_if(tables, [&](const tables::Table& t) { return casefold::name_equal(t.name, name); });
+    std::size_t removed =
+        std::erase_if(tables, [&](const tables::Table& t) { return casefold::name_equal(t.name, name); });
     if (removed == 0) return false;
     graph = graph::Graph::rebuild(*this);
     mark_all_dirty();

@@ -12,21 +12,22 @@ namespace {
 
 // Functions whose result is an array or a reference to several cells.
 constexpr std::string_view ARRAY_RETURNING[] = {
-    "INDEX", "OFFSET", "INDIRECT", "CHOOSE", "TRANSPOSE", "MMULT", "MINVERSE", "MUNIT", "FREQUENCY",
-    "LINEST", "LOGEST", "TREND", "GROWTH", "SEQUENCE", "RANDARRAY", "FILTER", "SORT", "SORTBY", "UNIQUE",
-    "XLOOKUP", "TEXTSPLIT", "TOCOL", "TOROW", "VSTACK", "HSTACK", "WRAPROWS", "WRAPCOLS", "TAKE", "DROP",
-    "EXPAND", "CHOOSECOLS", "CHOOSEROWS", "MAKEARRAY", "MAP", "SCAN", "BYROW", "BYCOL", "LET", "LAMBDA",
-    "REGEXEXTRACT", "ROW", "COLUMN", "GROUPBY", "PIVOTBY", "TRIMRANGE",
+    "INDEX",  "OFFSET",  "INDIRECT",  "CHOOSE",       "TRANSPOSE",  "MMULT",     "MINVERSE", "MUNIT",    "FREQUENCY",
+    "LINEST", "LOGEST",  "TREND",     "GROWTH",       "SEQUENCE",   "RANDARRAY", "FILTER",   "SORT",     "SORTBY",
+    "UNIQUE", "XLOOKUP", "TEXTSPLIT", "TOCOL",        "TOROW",      "VSTACK",    "HSTACK",   "WRAPROWS", "WRAPCOLS",
+    "TAKE",   "DROP",    "EXPAND",    "CHOOSECOLS",   "CHOOSEROWS", "MAKEARRAY", "MAP",      "SCAN",     "BYROW",
+    "BYCOL",  "LET",     "LAMBDA",    "REGEXEXTRACT", "ROW",        "COLUMN",    "GROUPBY",  "PIVOTBY",  "TRIMRANGE",
 };
 
 // Functions that reduce any arguments to one value.
 constexpr std::string_view AGGREGATING[] = {
-    "SUM", "AVERAGE", "AVERAGEA", "COUNT", "COUNTA", "COUNTBLANK", "MAX", "MAXA", "MIN", "MINA",
-    "PRODUCT", "SUMPRODUCT", "SUMSQ", "MEDIAN", "STDEV", "STDEV.S", "STDEV.P", "STDEVA", "STDEVP",
-    "STDEVPA", "VAR", "VAR.S", "VAR.P", "VARA", "VARP", "VARPA", "AND", "OR", "XOR", "CONCAT",
-    "TEXTJOIN", "NPV", "IRR", "ROWS", "COLUMNS", "AREAS", "ISREF", "SUBTOTAL", "AGGREGATE", "AVEDEV",
-    "DEVSQ", "GEOMEAN", "HARMEAN", "KURT", "SKEW", "CORREL", "COVAR", "PEARSON", "RSQ", "SLOPE",
-    "INTERCEPT", "STEYX", "MIRR", "XNPV", "XIRR",
+    "SUM",     "AVERAGE", "AVERAGEA",  "COUNT",      "COUNTA", "COUNTBLANK", "MAX",       "MAXA",
+    "MIN",     "MINA",    "PRODUCT",   "SUMPRODUCT", "SUMSQ",  "MEDIAN",     "STDEV",     "STDEV.S",
+    "STDEV.P", "STDEVA",  "STDEVP",    "STDEVPA",    "VAR",    "VAR.S",      "VAR.P",     "VARA",
+    "VARP",    "VARPA",   "AND",       "OR",         "XOR",    "CONCAT",     "TEXTJOIN",  "NPV",
+    "IRR",     "ROWS",    "COLUMNS",   "AREAS",      "ISREF",  "SUBTOTAL",   "AGGREGATE", "AVEDEV",
+    "DEVSQ",   "GEOMEAN", "HARMEAN",   "KURT",       "SKEW",   "CORREL",     "COVAR",     "PEARSON",
+    "RSQ",     "SLOPE",   "INTERCEPT", "STEYX",      "MIRR",   "XNPV",       "XIRR",
 };
 
 struct ValueArgs {
@@ -36,10 +37,9 @@ struct ValueArgs {
 };
 
 constexpr ValueArgs VALUE_ARG_TABLE[] = {
-    {"MATCH", 0, 0}, {"XMATCH", 0, 0}, {"LOOKUP", 0, 0}, {"VLOOKUP", 0, 0}, {"HLOOKUP", 0, 0},
-    {"SUMIF", 1, 0}, {"COUNTIF", 1, 0}, {"AVERAGEIF", 1, 0},
-    {"COUNTIFS", 1, 2},
-    {"SUMIFS", 2, 2}, {"AVERAGEIFS", 2, 2}, {"MAXIFS", 2, 2}, {"MINIFS", 2, 2},
+    {"MATCH", 0, 0},      {"XMATCH", 0, 0},  {"LOOKUP", 0, 0},    {"VLOOKUP", 0, 0},  {"HLOOKUP", 0, 0},
+    {"SUMIF", 1, 0},      {"COUNTIF", 1, 0}, {"AVERAGEIF", 1, 0}, {"COUNTIFS", 1, 2}, {"SUMIFS", 2, 2},
+    {"AVERAGEIFS", 2, 2}, {"MAXIFS", 2, 2},  {"MINIFS", 2, 2},
 };
 
 template <size_t N>
@@ -65,10 +65,19 @@ std::optional<std::vector<uint32_t>> value_args(std::string_view name, size_t co
 
 bool may_return_array(const Expr& e) {
     switch (e.tag()) {
-        case 4: case 6: case 7: case 9: case 13: case 14: return true;
-        case 5: return e.as<Expr::Ref>()->ref.kind != RefKind::Cell;
-        case 10: return may_return_array(*e.as<Expr::Unary>()->operand);
-        case 15: return may_return_array(*e.as<Expr::Paren>()->operand);
+        case 4:
+        case 6:
+        case 7:
+        case 9:
+        case 13:
+        case 14:
+            return true;
+        case 5:
+            return e.as<Expr::Ref>()->ref.kind != RefKind::Cell;
+        case 10:
+            return may_return_array(*e.as<Expr::Unary>()->operand);
+        case 15:
+            return may_return_array(*e.as<Expr::Paren>()->operand);
         case 11: {
             // Down the flat chain of the left spine in a loop.
             const Expr* p = &e;
@@ -94,7 +103,8 @@ bool may_return_array(const Expr& e) {
                 if (may_return_array(a)) return true;
             return false;
         }
-        default: return false;
+        default:
+            return false;
     }
 }
 

@@ -26,7 +26,9 @@ struct Refund {
 // the allocator's headers.
 constexpr std::uint64_t kTextOverhead = 64;
 
-std::uint64_t array_bytes(const value::Array& a) { return std::uint64_t(a.values.capacity()) * sizeof(value::Value); }
+std::uint64_t array_bytes(const value::Array& a) {
+    return std::uint64_t(a.values.capacity()) * sizeof(value::Value);
+}
 
 void keep_text(const value::Value& v) {
     if (!v.is_text() || !v.text().handle()) return;
@@ -38,8 +40,7 @@ void keep_text(const value::Value& v) {
 void ArrayBudget::charge(std::uint64_t bytes) {
     std::uint64_t now = live_.fetch_add(bytes, std::memory_order_relaxed) + bytes;
     std::uint64_t seen = peak_.load(std::memory_order_relaxed);
-    while (now > seen && !peak_.compare_exchange_weak(seen, now, std::memory_order_relaxed)) {
-    }
+    while (now > seen && !peak_.compare_exchange_weak(seen, now, std::memory_order_relaxed)) {}
 }
 
 bool ArrayBudget::poll() {
@@ -52,17 +53,29 @@ BudgetScope::BudgetScope(std::shared_ptr<ArrayBudget> budget) : previous_(std::m
     running = std::move(budget);
 }
 
-BudgetScope::~BudgetScope() { running = std::move(previous_); }
+BudgetScope::~BudgetScope() {
+    running = std::move(previous_);
+}
 
-ArrayBudget* current_budget() { return running.get(); }
+ArrayBudget* current_budget() {
+    return running.get();
+}
 
-bool spend(std::uint64_t steps) { return !running || running->spend(steps); }
+bool spend(std::uint64_t steps) {
+    return !running || running->spend(steps);
+}
 
-bool spend_call() { return !running || running->call(); }
+bool spend_call() {
+    return !running || running->call();
+}
 
-bool work_over() { return running && running->stopped(); }
+bool work_over() {
+    return running && running->stopped();
+}
 
-std::uint64_t steps_left() { return running ? running->steps_left() : UINT64_MAX; }
+std::uint64_t steps_left() {
+    return running ? running->steps_left() : UINT64_MAX;
+}
 
 bool array_fits(std::uint64_t elements) {
     if (elements > kMaxArrayElements) return false;

@@ -49,7 +49,7 @@ inline constexpr std::uint64_t kMaxSteps = 200'000'000'000;
 inline constexpr std::uint64_t kPollSteps = 1 << 16;
 
 class ArrayBudget {
-public:
+  public:
     // 50,000,000 elements of 24 bytes, about 1.2 GB: ten of the largest
     // arrays a formula may build, far more than any sheet a person works
     // with, yet well inside the memory of the machines the suite runs on.
@@ -90,7 +90,7 @@ public:
     std::uint64_t calls_spent() const { return calls_given_ - calls_left_; }
     std::uint64_t steps_spent() const { return steps_given_ - steps_left_; }
 
-private:
+  private:
     bool stop() {
         stopped_ = true;
         return false;
@@ -110,13 +110,13 @@ private:
 // Makes `budget` the budget of the evaluations on this thread while it lives;
 // the one it replaces comes back after.
 class BudgetScope {
-public:
+  public:
     explicit BudgetScope(std::shared_ptr<ArrayBudget> budget);
     ~BudgetScope();
     BudgetScope(const BudgetScope&) = delete;
     BudgetScope& operator=(const BudgetScope&) = delete;
 
-private:
+  private:
     std::shared_ptr<ArrayBudget> previous_;
 };
 

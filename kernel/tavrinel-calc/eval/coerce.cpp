@@ -24,10 +24,14 @@ const Value& first_element(const Value& v, bool& empty_array) {
 
 int kind_rank(const Value& v) {
     switch (v.kind()) {
-    case Value::Kind::Number: return 0;
-    case Value::Kind::Text: return 1;
-    case Value::Kind::Bool: return 2;
-    default: return 3;
+        case Value::Kind::Number:
+            return 0;
+        case Value::Kind::Text:
+            return 1;
+        case Value::Kind::Bool:
+            return 2;
+        default:
+            return 3;
     }
 }
 
@@ -35,59 +39,72 @@ int kind_rank(const Value& v) {
 
 std::expected<double, ErrorKind> to_number_in(const Value& v, date::DateSystem system) {
     switch (v.kind()) {
-    case Value::Kind::Empty: return 0.0;
-    case Value::Kind::Number: return v.number();
-    case Value::Kind::Bool: return v.boolean() ? 1.0 : 0.0;
-    case Value::Kind::Error: return std::unexpected(v.error());
-    case Value::Kind::Text: {
-        auto n = parse_number_in(v.text_view(), system);
-        if (!n) return std::unexpected(ErrorKind::Value);
-        return *n;
-    }
-    case Value::Kind::Array: {
-        bool empty = false;
-        const Value& first = first_element(v, empty);
-        if (empty) return std::unexpected(ErrorKind::Value);
-        return to_number_in(first, system);
-    }
+        case Value::Kind::Empty:
+            return 0.0;
+        case Value::Kind::Number:
+            return v.number();
+        case Value::Kind::Bool:
+            return v.boolean() ? 1.0 : 0.0;
+        case Value::Kind::Error:
+            return std::unexpected(v.error());
+        case Value::Kind::Text: {
+            auto n = parse_number_in(v.text_view(), system);
+            if (!n) return std::unexpected(ErrorKind::Value);
+            return *n;
+        }
+        case Value::Kind::Array: {
+            bool empty = false;
+            const Value& first = first_element(v, empty);
+            if (empty) return std::unexpected(ErrorKind::Value);
+            return to_number_in(first, system);
+        }
     }
     return std::unexpected(ErrorKind::Value);
 }
 
 std::expected<Text, ErrorKind> to_text(const Value& v) {
     switch (v.kind()) {
-    case Value::Kind::Empty: return Text();
-    case Value::Kind::Number: return Text(general_text(v.number()));
-    case Value::Kind::Text: return v.text();
-    case Value::Kind::Bool: return Text(v.boolean() ? "TRUE" : "FALSE");
-    case Value::Kind::Error: return std::unexpected(v.error());
-    case Value::Kind::Array: {
-        bool empty = false;
-        const Value& first = first_element(v, empty);
-        if (empty) return std::unexpected(ErrorKind::Value);
-        return to_text(first);
-    }
+        case Value::Kind::Empty:
+            return Text();
+        case Value::Kind::Number:
+            return Text(general_text(v.number()));
+        case Value::Kind::Text:
+            return v.text();
+        case Value::Kind::Bool:
+            return Text(v.boolean() ? "TRUE" : "FALSE");
+        case Value::Kind::Error:
+            return std::unexpected(v.error());
+        case Value::Kind::Array: {
+            bool empty = false;
+            const Value& first = first_element(v, empty);
+            if (empty) return std::unexpected(ErrorKind::Value);
+            return to_text(first);
+        }
     }
     return std::unexpected(ErrorKind::Value);
 }
 
 std::expected<bool, ErrorKind> to_bool(const Value& v) {
     switch (v.kind()) {
-    case Value::Kind::Empty: return false;
-    case Value::Kind::Number: return v.number() != 0;  // NaN counts as TRUE
-    case Value::Kind::Bool: return v.boolean();
-    case Value::Kind::Error: return std::unexpected(v.error());
-    case Value::Kind::Text: {
-        auto b = logical_word(v.text_view());
-        if (!b) return std::unexpected(ErrorKind::Value);
-        return *b;
-    }
-    case Value::Kind::Array: {
-        bool empty = false;
-        const Value& first = first_element(v, empty);
-        if (empty) return std::unexpected(ErrorKind::Value);
-        return to_bool(first);
-    }
+        case Value::Kind::Empty:
+            return false;
+        case Value::Kind::Number:
+            return v.number() != 0;  // NaN counts as TRUE
+        case Value::Kind::Bool:
+            return v.boolean();
+        case Value::Kind::Error:
+            return std::unexpected(v.error());
+        case Value::Kind::Text: {
+            auto b = logical_word(v.text_view());
+            if (!b) return std::unexpected(ErrorKind::Value);
+            return *b;
+        }
+        case Value::Kind::Array: {
+            bool empty = false;
+            const Value& first = first_element(v, empty);
+            if (empty) return std::unexpected(ErrorKind::Value);
+            return to_bool(first);
+        }
     }
     return std::unexpected(ErrorKind::Value);
 }
@@ -140,8 +157,7 @@ std::string general_text(double x) {
 
 std::weak_ordering cmp_numbers(double a, double b) {
     if (a == b) return std::weak_ordering::equivalent;
-    if (a != 0 && b != 0 && ((a < 0) == (b < 0)) &&
-        std::fabs(a - b) <= std::fmax(std::fabs(a), std::fabs(b)) * 0x1p-48)
+    if (a != 0 && b != 0 && ((a < 0) == (b < 0)) && std::fabs(a - b) <= std::fmax(std::fabs(a), std::fabs(b)) * 0x1p-48)
         return std::weak_ordering::equivalent;
     return a < b ? std::weak_ordering::less : std::weak_ordering::greater;
 }

@@ -31,61 +31,76 @@ Value unary_element(UnOp op, date::DateSystem dates, const Value& v) {
 
 Value arithmetic(BinOp op, double x, double y) {
     switch (op) {
-    case BinOp::Add: return finite_or_num(x + y);
-    case BinOp::Sub: return finite_or_num(x - y);
-    case BinOp::Mul: return finite_or_num(x * y);
-    case BinOp::Div:
-        if (y == 0) return Value(ErrorKind::Div0);
-        return finite_or_num(x / y);
-    default:
-        if (x == 0 && y == 0) return Value(ErrorKind::Num);
-        if (x == 0 && y < 0) return Value(ErrorKind::Div0);
-        if (x < 0 && y - std::trunc(y) != 0) return Value(ErrorKind::Num);
-        return finite_or_num(std::pow(x, y));
+        case BinOp::Add:
+            return finite_or_num(x + y);
+        case BinOp::Sub:
+            return finite_or_num(x - y);
+        case BinOp::Mul:
+            return finite_or_num(x * y);
+        case BinOp::Div:
+            if (y == 0) return Value(ErrorKind::Div0);
+            return finite_or_num(x / y);
+        default:
+            if (x == 0 && y == 0) return Value(ErrorKind::Num);
+            if (x == 0 && y < 0) return Value(ErrorKind::Div0);
+            if (x < 0 && y - std::trunc(y) != 0) return Value(ErrorKind::Num);
+            return finite_or_num(std::pow(x, y));
     }
 }
 
 Value binary_element(BinOp op, date::DateSystem dates, const Value& a, const Value& b) {
     switch (op) {
-    case BinOp::Add:
-    case BinOp::Sub:
-    case BinOp::Mul:
-    case BinOp::Div:
-    case BinOp::Pow: {
-        if (a.is_number() && b.is_number()) return arithmetic(op, a.number(), b.number());
-        auto x = coerce::to_number_in(a, dates);
-        if (!x) return Value(x.error());
-        auto y = coerce::to_number_in(b, dates);
-        if (!y) return Value(y.error());
-        return arithmetic(op, *x, *y);
-    }
-    case BinOp::Concat: {
-        auto x = coerce::to_text(a);
-        auto y = coerce::to_text(b);
-        if (!x) return Value(x.error());
-        if (!y) return Value(y.error());
-        // Refused before it is built: a text doubled in a loop must not grow past the cap first.
-        if (x->size() + y->size() > 3 * kMaxTextUnits) return Value(ErrorKind::Value);
-        std::string joined;
-        joined.reserve(x->size() + y->size());
-        joined.append(x->view()).append(y->view());
-        return text_result(std::move(joined));
-    }
-    default: {
-        if (a.is_error()) return a;
-        if (b.is_error()) return b;
-        auto o = coerce::compare(a, b);
-        bool r = false;
-        switch (op) {
-        case BinOp::Eq: r = o == 0; break;
-        case BinOp::Ne: r = o != 0; break;
-        case BinOp::Lt: r = o < 0; break;
-        case BinOp::Le: r = o <= 0; break;
-        case BinOp::Gt: r = o > 0; break;
-        default: r = o >= 0; break;
+        case BinOp::Add:
+        case BinOp::Sub:
+        case BinOp::Mul:
+        case BinOp::Div:
+        case BinOp::Pow: {
+            if (a.is_number() && b.is_number()) return arithmetic(op, a.number(), b.number());
+            auto x = coerce::to_number_in(a, dates);
+            if (!x) return Value(x.error());
+            auto y = coerce::to_number_in(b, dates);
+            if (!y) return Value(y.error());
+            return arithmetic(op, *x, *y);
         }
-        return Value::boolean(r);
-    }
+        case BinOp::Concat: {
+            auto x = coerce::to_text(a);
+            auto y = coerce::to_text(b);
+            if (!x) return Value(x.error());
+            if (!y) return Value(y.error());
+            // Refused before it is built: a text doubled in a loop must not grow past the cap first.
+            if (x->size() + y->size() > 3 * kMaxTextUnits) return Value(ErrorKind::Value);
+            std::string joined;
+            joined.reserve(x->size() + y->size());
+            joined.append(x->view()).append(y->view());
+            return text_result(std::move(joined));
+        }
+        default: {
+            if (a.is_error()) return a;
+            if (b.is_error()) return b;
+            auto o = coerce::compare(a, b);
+            bool r = false;
+            switch (op) {
+                case BinOp::Eq:
+                    r = o == 0;
+                    break;
+                case BinOp::Ne:
+                    r = o != 0;
+                    break;
+                case BinOp::Lt:
+                    r = o < 0;
+                    break;
+                case BinOp::Le:
+                    r = o <= 0;
+                    break;
+                case BinOp::Gt:
+                    r = o > 0;
+                    break;
+                default:
+                    r = o >= 0;
+                    break;
+            }
+            return Value::boolean(r);
+        }
     }
 }
 
@@ -125,7 +140,8 @@ Ev intersect_op(Ev left, Ev right) {
     std::vector<Area> out;
     for (const Area& l : left.areas())
         for (const Area& r : right.areas()) {
-            if (l.sheet != r.sheet || l.row1 > r.row2 || r.row1 > l.row2 || l.col1 > r.col2 || r.col1 > l.col2) continue;
+            if (l.sheet != r.sheet || l.row1 > r.row2 || r.row1 > l.row2 || l.col1 > r.col2 || r.col1 > l.col2)
+                continue;
             out.push_back({l.sheet, std::max(l.row1, r.row1), std::max(l.col1, r.col1), std::min(l.row2, r.row2),
                            std::min(l.col2, r.col2)});
         }
@@ -136,81 +152,92 @@ Ev intersect_op(Ev left, Ev right) {
 Ev Eval::eval(const Expr& e) {
     if (cancelled() || stack_exhausted()) return Ev(ErrorKind::Calc);
     switch (e.tag()) {
-    case 0: return Ev(Value(e.as<Expr::Number>()->value));
-    case 1: return Ev(Value(value::Text(e.as<Expr::Text>()->text.handle())));
-    case 2: return Ev(Value::boolean(e.as<Expr::Bool>()->value));
-    case 3: return Ev(Value(e.as<Expr::Error>()->kind));
-    case 4: return Ev(Value(value::SharedArray(e.as<Expr::Array>()->array)));
-    case 5: {
-        const ast::Reference* at = &e.as<Expr::Ref>()->ref;
-        std::optional<ast::Reference> moved;
-        if (offsets) {
-            moved = ast::at_cell(*at, row, col);
-            if (!moved) return Ev(ErrorKind::Ref);
-            at = &*moved;
+        case 0:
+            return Ev(Value(e.as<Expr::Number>()->value));
+        case 1:
+            return Ev(Value(value::Text(e.as<Expr::Text>()->text.handle())));
+        case 2:
+            return Ev(Value::boolean(e.as<Expr::Bool>()->value));
+        case 3:
+            return Ev(Value(e.as<Expr::Error>()->kind));
+        case 4:
+            return Ev(Value(value::SharedArray(e.as<Expr::Array>()->array)));
+        case 5: {
+            const ast::Reference* at = &e.as<Expr::Ref>()->ref;
+            std::optional<ast::Reference> moved;
+            if (offsets) {
+                moved = ast::at_cell(*at, row, col);
+                if (!moved) return Ev(ErrorKind::Ref);
+                at = &*moved;
+            }
+            const ast::Reference& ref = *at;
+            if (auto* ext = std::get_if<ast::SheetRef::External>(&ref.sheet.v)) return external_ref(*ext, ref);
+            auto areas = graph::resolve_ref(book, sheet, ref);
+            if (!areas) return Ev(ErrorKind::Ref);
+            return Ev(std::move(*areas));
         }
-        const ast::Reference& ref = *at;
-        if (auto* ext = std::get_if<ast::SheetRef::External>(&ref.sheet.v)) return external_ref(*ext, ref);
-        auto areas = graph::resolve_ref(book, sheet, ref);
-        if (!areas) return Ev(ErrorKind::Ref);
-        return Ev(std::move(*areas));
-    }
-    case 6: {
-        auto* n = e.as<Expr::Name>();
-        return name(n->sheet, n->name.view());
-    }
-    case 7: {
-        auto area = tables::resolve(book.tables, e.as<Expr::TableRef>()->text.view(), sheet, row, col);
-        if (!area) return Ev(area.error());
-        return Ev(std::vector<Area>{*area});
-    }
-    case 8: return call(*e.as<Expr::Call>());
-    case 9: {
-        auto* ap = e.as<Expr::Apply>();
-        Ev callee = eval(*ap->callee);
-        if (callee.is_lambda()) {
-            LambdaPtr l = callee.lambda();
-            return apply(*l, ap->args);
+        case 6: {
+            auto* n = e.as<Expr::Name>();
+            return name(n->sheet, n->name.view());
         }
-        if (callee.is_error()) return callee;
-        return Ev(ErrorKind::Value);
-    }
-    case 10: {
-        auto* u = e.as<Expr::Unary>();
-        Value v = deref(eval(*u->operand));
-        date::DateSystem dates = book.date_system;
-        return Ev(map1(v, [&](const Value& x) { return unary_element(u->op, dates, x); }));
-    }
-    case 11: return binary_chain(e);
-    case 12: return Ev(implicit(eval(*e.as<Expr::Implicit>()->operand)));
-    case 13: {
-        Ev operand = eval(*e.as<Expr::Spill>()->operand);
-        if (operand.is_error()) return operand;
-        if (!operand.is_areas() || operand.areas().size() != 1 || !operand.areas()[0].single()) return Ev(ErrorKind::Ref);
-        Area anchor = operand.areas()[0];
-        cell_value(anchor.sheet, anchor.row1, anchor.col1);
-        const book::Formula* f = anchor.sheet < book.sheets.size() ? book.formula_at(anchor.sheet, anchor.row1, anchor.col1) : nullptr;
-        if (!f) return Ev(ErrorKind::Ref);
-        if (f->spill) {
-            anchor.row2 = anchor.row1 + f->spill->rows - 1;
-            anchor.col2 = anchor.col1 + f->spill->cols - 1;
+        case 7: {
+            auto area = tables::resolve(book.tables, e.as<Expr::TableRef>()->text.view(), sheet, row, col);
+            if (!area) return Ev(area.error());
+            return Ev(std::vector<Area>{*area});
         }
-        return Ev(std::vector<Area>{anchor});
-    }
-    case 14: {
-        std::vector<Area> all;
-        for (const Expr& item : e.as<Expr::Union>()->items) {
-            Ev r = eval(item);
-            if (!r.is_areas()) return r.is_error() ? r : Ev(ErrorKind::Value);
-            all.insert(all.end(), r.areas().begin(), r.areas().end());
+        case 8:
+            return call(*e.as<Expr::Call>());
+        case 9: {
+            auto* ap = e.as<Expr::Apply>();
+            Ev callee = eval(*ap->callee);
+            if (callee.is_lambda()) {
+                LambdaPtr l = callee.lambda();
+                return apply(*l, ap->args);
+            }
+            if (callee.is_error()) return callee;
+            return Ev(ErrorKind::Value);
         }
-        return Ev(std::move(all));
-    }
-    case 15: {
-        if (cancelled()) return Ev(ErrorKind::Calc);
-        return eval(*e.as<Expr::Paren>()->operand);
-    }
-    default: return Ev(Value());
+        case 10: {
+            auto* u = e.as<Expr::Unary>();
+            Value v = deref(eval(*u->operand));
+            date::DateSystem dates = book.date_system;
+            return Ev(map1(v, [&](const Value& x) { return unary_element(u->op, dates, x); }));
+        }
+        case 11:
+            return binary_chain(e);
+        case 12:
+            return Ev(implicit(eval(*e.as<Expr::Implicit>()->operand)));
+        case 13: {
+            Ev operand = eval(*e.as<Expr::Spill>()->operand);
+            if (operand.is_error()) return operand;
+            if (!operand.is_areas() || operand.areas().size() != 1 || !operand.areas()[0].single())
+                return Ev(ErrorKind::Ref);
+            Area anchor = operand.areas()[0];
+            cell_value(anchor.sheet, anchor.row1, anchor.col1);
+            const book::Formula* f =
+                anchor.sheet < book.sheets.size() ? book.formula_at(anchor.sheet, anchor.row1, anchor.col1) : nullptr;
+            if (!f) return Ev(ErrorKind::Ref);
+            if (f->spill) {
+                anchor.row2 = anchor.row1 + f->spill->rows - 1;
+                anchor.col2 = anchor.col1 + f->spill->cols - 1;
+            }
+            return Ev(std::vector<Area>{anchor});
+        }
+        case 14: {
+            std::vector<Area> all;
+            for (const Expr& item : e.as<Expr::Union>()->items) {
+                Ev r = eval(item);
+                if (!r.is_areas()) return r.is_error() ? r : Ev(ErrorKind::Value);
+                all.insert(all.end(), r.areas().begin(), r.areas().end());
+            }
+            return Ev(std::move(all));
+        }
+        case 15: {
+            if (cancelled()) return Ev(ErrorKind::Calc);
+            return eval(*e.as<Expr::Paren>()->operand);
+        }
+        default:
+            return Ev(Value());
     }
 }
 
@@ -236,7 +263,8 @@ Ev Eval::binary_chain(const Expr& e) {
 Ev Eval::binary_step(const Expr::Binary& b, Ev left) {
     if (b.op == BinOp::Range || b.op == BinOp::Isect) {
         Ev r = eval(*b.right);
-        return b.op == BinOp::Range ? range_op(std::move(left), std::move(r)) : intersect_op(std::move(left), std::move(r));
+        return b.op == BinOp::Range ? range_op(std::move(left), std::move(r))
+                                    : intersect_op(std::move(left), std::move(r));
     }
     Value l = deref(std::move(left));
     Value r = deref(eval(*b.right));
@@ -298,6 +326,8 @@ Ev Eval::call(const Expr::Call& c) {
     return r;
 }
 
-std::string fold(std::string_view s) { return coerce::fold(s); }
+std::string fold(std::string_view s) {
+    return coerce::fold(s);
+}
 
 }  // namespace tavrinel_calc::eval

@@ -12,13 +12,13 @@
 #include <variant>
 #include <vector>
 
-#include "tavrinel-calc/formula/ast.h"
 #include "tavrinel-calc/book/book.h"
 #include "tavrinel-calc/book/name_index.h"
 #include "tavrinel-calc/eval/budget.h"
+#include "tavrinel-calc/eval/stack.h"
+#include "tavrinel-calc/formula/ast.h"
 #include "tavrinel-calc/functions/registry.h"
 #include "tavrinel-calc/graph/graph.h"
-#include "tavrinel-calc/eval/stack.h"
 #include "tavrinel-calc/value.h"
 
 namespace tavrinel_calc::eval {
@@ -54,7 +54,7 @@ struct Lambda;
 using LambdaPtr = std::shared_ptr<const Lambda>;
 
 class Ev {
-public:
+  public:
     Ev() = default;
     Ev(Value v) : v_(std::move(v)) {}
     Ev(ErrorKind e) : v_(Value(e)) {}
@@ -71,7 +71,7 @@ public:
     const LambdaPtr& lambda() const { return std::get<2>(v_); }
     bool is_error() const { return is_value() && value().is_error(); }
 
-private:
+  private:
     std::variant<Value, std::vector<Area>, LambdaPtr> v_;
 };
 
@@ -110,7 +110,7 @@ struct IndexKeyHash {
 };
 
 class RangeCache {
-public:
+  public:
     std::unordered_map<Area, value::SharedArray, graph::AreaHash> arrays;
     std::unordered_map<IndexKey, std::shared_ptr<const ExactIndex>, IndexKeyHash> indexes;
     // Last occupied row and column per sheet: finding them walks every row,
@@ -128,7 +128,7 @@ struct Callee {
 };
 
 class Eval {
-public:
+  public:
     std::vector<Binding> bindings;
     book::Workbook& book;
     std::size_t sheet = 0;
@@ -177,7 +177,7 @@ public:
     Value area_shared(Area a);
     std::shared_ptr<const ExactIndex> exact_index(Area a, bool vertical, std::uint32_t line);
 
-private:
+  private:
     std::optional<BudgetScope> own_budget_;
 
     Ev call(const ast::Expr::Call& c);
@@ -194,12 +194,13 @@ template <class F>
 Value map2(const Value& a, const Value& b, F&& f);
 
 // Broadcast shape rule: a dimension of 1 stretches, unequal sizes give the larger.
-inline std::size_t combine(std::size_t acc, std::size_t n) { return acc == 1 ? n : n == 1 ? acc : std::max(acc, n); }
+inline std::size_t combine(std::size_t acc, std::size_t n) {
+    return acc == 1 ? n : n == 1 ? acc : std::max(acc, n);
+}
 // Element (i, j) of a broadcast operand, #N/A outside it.
 const Value& broadcast_at(const value::Array& a, std::size_t i, std::size_t j);
 
 std::string fold(std::string_view s);
-
 
 // Stores a computed result into its formula cell, spilling arrays.
 void store(book::Workbook& book, std::size_t s, std::uint32_t r, std::uint32_t c, Value v);

@@ -42,8 +42,9 @@ const book::ExternalBook* find_book(const std::vector<book::ExternalBook>& books
 Ev Eval::external_ref(const ast::SheetRef::External& where, const ast::Reference& ref) {
     const book::ExternalBook* bk = find_book(book.externals, where.book.view());
     if (!bk) return Ev(ErrorKind::Ref);
-    auto sh = std::find_if(bk->sheets.begin(), bk->sheets.end(),
-                           [&](const book::ExternalSheet& s) { return casefold::name_equal(s.name, where.sheet.view()); });
+    auto sh = std::find_if(bk->sheets.begin(), bk->sheets.end(), [&](const book::ExternalSheet& s) {
+        return casefold::name_equal(s.name, where.sheet.view());
+    });
     if (sh == bk->sheets.end()) return Ev(ErrorKind::Ref);
     std::uint32_t max_row = 0, max_col = 0;
     for (const auto& [key, v] : sh->cells) {
@@ -66,7 +67,8 @@ Ev Eval::external_ref(const ast::SheetRef::External& where, const ast::Reference
     if (!array_fits(rows * cols)) return Ev(ErrorKind::Calc);
     value::Array out(rows, cols);
     for (auto it = sh->cells.lower_bound({r1, 0}); it != sh->cells.end() && it->first.first <= r2; ++it)
-        if (it->first.second >= c1 && it->first.second <= c2) out.at(it->first.first - r1, it->first.second - c1) = it->second;
+        if (it->first.second >= c1 && it->first.second <= c2)
+            out.at(it->first.first - r1, it->first.second - c1) = it->second;
     return Ev(array_result(std::move(out)));
 }
 

@@ -16,7 +16,9 @@ std::int64_t total_order(double x) {
     return b < 0 ? b ^ INT64_MAX : b;
 }
 
-Value calc_array() { return Value::array(value::Array({Value(ErrorKind::Calc)}, 1, 1)); }
+Value calc_array() {
+    return Value::array(value::Array({Value(ErrorKind::Calc)}, 1, 1));
+}
 
 }  // namespace
 
@@ -28,7 +30,8 @@ void RangeCache::clear() {
 }
 
 Area Eval::clip(Area a) const {
-    if (a.sheet >= book.sheets.size() || (book.sheets[a.sheet].cells.empty() && book.sheets[a.sheet].spill_anchors.empty()))
+    if (a.sheet >= book.sheets.size() ||
+        (book.sheets[a.sheet].cells.empty() && book.sheets[a.sheet].spill_anchors.empty()))
         return Area{a.sheet, a.row1, a.col1, a.row1, a.col1};
     std::uint32_t rows = a.row2 - a.row1 + 1, cols = a.col2 - a.col1 + 1;
     if (rows <= kClipRows && cols <= kClipCols) return a;
@@ -142,8 +145,10 @@ ExactIndex ExactIndex::build(std::span<const Value> line) {
     ExactIndex x;
     for (std::uint32_t i = 0; i < line.size(); ++i) {
         const Value& v = line[i];
-        if (v.is_number()) x.numbers.emplace_back(v.number(), i);
-        else if (v.is_text()) x.texts.try_emplace(fold(v.text_view()), i);
+        if (v.is_number())
+            x.numbers.emplace_back(v.number(), i);
+        else if (v.is_text())
+            x.texts.try_emplace(fold(v.text_view()), i);
         else if (v.is_bool()) {
             auto& slot = v.boolean() ? x.first_true : x.first_false;
             if (!slot) slot = i;

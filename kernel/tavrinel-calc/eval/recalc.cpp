@@ -10,8 +10,8 @@
 #include <stdexcept>
 #include <string>
 
-#include "tavrinel-calc/eval/eval.h"
 #include "tavrinel-calc/book/name_index.h"
+#include "tavrinel-calc/eval/eval.h"
 
 namespace tavrinel_calc::eval {
 
@@ -67,7 +67,8 @@ struct Pass {
                 auto it = by_column.lower_bound({a.sheet, a.col1});
                 for (; it != by_column.end() && it->first.first == a.sheet && it->first.second <= a.col2; ++it) {
                     const ColumnRows& rows = it->second;
-                    auto r = std::lower_bound(rows.begin(), rows.end(), std::pair<std::uint32_t, std::uint32_t>{a.row1, 0});
+                    auto r =
+                        std::lower_bound(rows.begin(), rows.end(), std::pair<std::uint32_t, std::uint32_t>{a.row1, 0});
                     for (; r != rows.end() && r->first <= a.row2; ++r) {
                         if (stop()) return false;
                         std::uint32_t j = r->second;
@@ -114,7 +115,8 @@ void pass_loop(void* p) {
         if (!pass.index() || !pass.edges() || !pass.ordering()) continue;
         for (const CellKey& k : pass.order) {
             if (book.cancelled()) return;
-            if (k.sheet >= book.sheets.size()) throw std::logic_error("recalculation: sheet index outside the workbook");
+            if (k.sheet >= book.sheets.size())
+                throw std::logic_error("recalculation: sheet index outside the workbook");
             const book::Formula* f = book.formula_at(k.sheet, k.row, k.col);
             if (!f || f->state != book::FormulaState::Pending) continue;
             Eval ev(book, k.sheet, k.row, k.col);
@@ -140,8 +142,7 @@ void run_on_recalc_thread(void (*f)(void*), void* arg) {
     pthread_t thread;
     int rc = pthread_create(&thread, &attr, thread_main, &call);
     pthread_attr_destroy(&attr);
-    if (rc != 0)
-        throw std::runtime_error(std::string("поток пересчёта / recalculation thread: ") + std::strerror(rc));
+    if (rc != 0) throw std::runtime_error(std::string("поток пересчёта / recalculation thread: ") + std::strerror(rc));
     pthread_join(thread, nullptr);
     if (call.error) std::rethrow_exception(call.error);
 }

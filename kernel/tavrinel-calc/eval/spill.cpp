@@ -86,8 +86,10 @@ void store(book::Workbook& book, std::size_t s, std::uint32_t r, std::uint32_t c
         } else {
             shown = Value(ErrorKind::Spill);
             result = shown;
-            std::uint32_t last_row = std::uint32_t(std::min<std::uint64_t>(std::uint64_t(r) + a.rows - 1, book::ROWS - 1));
-            std::uint32_t last_col = std::uint32_t(std::min<std::uint64_t>(std::uint64_t(c) + a.cols - 1, book::COLS - 1));
+            std::uint32_t last_row =
+                std::uint32_t(std::min<std::uint64_t>(std::uint64_t(r) + a.rows - 1, book::ROWS - 1));
+            std::uint32_t last_col =
+                std::uint32_t(std::min<std::uint64_t>(std::uint64_t(c) + a.cols - 1, book::COLS - 1));
             book.spills[{s, r, c}] = graph::Area{s, r, c, last_row, last_col};
             if (prev) book.clear_spill(s, r, c, prev->rows, prev->cols);
             touched = true;

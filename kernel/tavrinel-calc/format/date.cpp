@@ -37,7 +37,9 @@ Ymd civil_from_days(std::int64_t z) {
 
 const std::int64_t EPOCH = days_from_civil(1899, 12, 30);
 
-bool leap(std::int64_t y) { return (y % 4 == 0 && y % 100 != 0) || y % 400 == 0; }
+bool leap(std::int64_t y) {
+    return (y % 4 == 0 && y % 100 != 0) || y % 400 == 0;
+}
 
 std::uint32_t month_days(std::int64_t y, std::uint32_t m) {
     static constexpr std::array<std::uint8_t, 13> days = {0, 31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
@@ -116,8 +118,10 @@ std::optional<double> read_decimal(std::string_view s) {
     if (s.empty()) return std::nullopt;
     int points = 0;
     for (char c : s) {
-        if (c == '.') ++points;
-        else if (c < '0' || c > '9') return std::nullopt;
+        if (c == '.')
+            ++points;
+        else if (c < '0' || c > '9')
+            return std::nullopt;
     }
     if (points > 1 || s == ".") return std::nullopt;
     std::string t(s);
@@ -162,9 +166,9 @@ Ymd from_serial(std::int64_t s) {
 }
 
 std::optional<std::uint32_t> month_name(std::string_view w) {
-    static constexpr std::array<std::string_view, 12> names = {
-        "january", "february", "march", "april", "may", "june",
-        "july", "august", "september", "october", "november", "december"};
+    static constexpr std::array<std::string_view, 12> names = {"january",   "february", "march",    "april",
+                                                               "may",       "june",     "july",     "august",
+                                                               "september", "october",  "november", "december"};
     std::string lower;
     for (char c : w) {
         if (static_cast<unsigned char>(c) >= 0x80) return std::nullopt;  // English names only

@@ -16,7 +16,9 @@ inline constexpr double OFFSET_1904 = 1462;
 inline constexpr double LIMIT_1900 = 2958466;
 inline constexpr double LIMIT_1904 = 2957004;
 
-inline double serial_limit(DateSystem s) { return s == DateSystem::Date1904 ? LIMIT_1904 : LIMIT_1900; }
+inline double serial_limit(DateSystem s) {
+    return s == DateSystem::Date1904 ? LIMIT_1904 : LIMIT_1900;
+}
 
 struct Ymd {
     std::int64_t year;

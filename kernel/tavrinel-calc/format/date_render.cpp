@@ -14,19 +14,18 @@ namespace {
 using Kind = Item::Kind;
 using Names = std::array<std::string_view, 12>;
 
-constexpr std::array<std::string_view, 7> EN_WEEKDAYS = {"Sunday", "Monday", "Tuesday", "Wednesday",
+constexpr std::array<std::string_view, 7> EN_WEEKDAYS = {"Sunday",   "Monday", "Tuesday", "Wednesday",
                                                          "Thursday", "Friday", "Saturday"};
 constexpr std::array<std::string_view, 7> RU_WEEKDAYS = {"воскресенье", "понедельник", "вторник", "среда",
-                                                         "четверг", "пятница", "суббота"};
+                                                         "четверг",     "пятница",     "суббота"};
 constexpr std::array<std::string_view, 7> RU_WEEKDAYS_SHORT = {"Вс", "Пн", "Вт", "Ср", "Чт", "Пт", "Сб"};
-constexpr Names EN_MONTHS = {"January", "February", "March", "April", "May", "June",
-                             "July", "August", "September", "October", "November", "December"};
-constexpr Names RU_MONTHS = {"Январь", "Февраль", "Март", "Апрель", "Май", "Июнь",
-                             "Июль", "Август", "Сентябрь", "Октябрь", "Ноябрь", "Декабрь"};
-constexpr Names RU_MONTHS_GENITIVE = {"января", "февраля", "марта", "апреля", "мая", "июня",
-                                     "июля", "августа", "сентября", "октября", "ноября", "декабря"};
-constexpr Names RU_MONTHS_SHORT = {"янв", "фев", "мар", "апр", "май", "июн",
-                                  "июл", "авг", "сен", "окт", "ноя", "дек"};
+constexpr Names EN_MONTHS = {"January", "February", "March",     "April",   "May",      "June",
+                             "July",    "August",   "September", "October", "November", "December"};
+constexpr Names RU_MONTHS = {"Январь", "Февраль", "Март",     "Апрель",  "Май",    "Июнь",
+                             "Июль",   "Август",  "Сентябрь", "Октябрь", "Ноябрь", "Декабрь"};
+constexpr Names RU_MONTHS_GENITIVE = {"января", "февраля", "марта",    "апреля",  "мая",    "июня",
+                                      "июля",   "августа", "сентября", "октября", "ноября", "декабря"};
+constexpr Names RU_MONTHS_SHORT = {"янв", "фев", "мар", "апр", "май", "июн", "июл", "авг", "сен", "окт", "ноя", "дек"};
 
 // Seconds decimals are worked out to microseconds: a serial of today's
 // dates holds no finer time, and the whole time then fits 64 bits.
@@ -47,7 +46,9 @@ std::string_view first_letter(std::string_view s) {
     return s.substr(0, n);
 }
 
-void two_digits(std::string& out, std::uint64_t n) { decimal::append_padded(out, n, 2); }
+void two_digits(std::string& out, std::uint64_t n) {
+    decimal::append_padded(out, n, 2);
+}
 
 // The time split once, in units of 10^-decimals seconds.
 struct Moment {
@@ -127,8 +128,10 @@ void am_pm(std::string& out, const Moment& m, const Item& it) {
     bool short_form = it.text.size() == 3;  // "a/p" in any case
     bool lower = !it.text.empty() && it.text[0] >= 'a' && it.text[0] <= 'z';
     bool pm = m.hours >= 12;
-    if (short_form) out += pm ? (lower ? "p" : "P") : (lower ? "a" : "A");
-    else out += pm ? (lower ? "pm" : "PM") : (lower ? "am" : "AM");
+    if (short_form)
+        out += pm ? (lower ? "p" : "P") : (lower ? "a" : "A");
+    else
+        out += pm ? (lower ? "pm" : "PM") : (lower ? "am" : "AM");
 }
 
 }  // namespace
@@ -151,8 +154,8 @@ DateLayout date_layout(const Section& section) {
     return l;
 }
 
-void append_date(std::string& out, const Section& section, const DateLayout& layout, double x,
-                 const NumberLocale& loc, date::DateSystem dates) {
+void append_date(std::string& out, const Section& section, const DateLayout& layout, double x, const NumberLocale& loc,
+                 date::DateSystem dates) {
     const std::uint32_t worked = std::min(layout.decimals, MAX_DECIMALS);
     const Moment m = split(x, worked, dates);
     const bool ru = russian(section, loc);
@@ -160,37 +163,64 @@ void append_date(std::string& out, const Section& section, const DateLayout& lay
     for (std::size_t k = 0; k < items.size(); ++k) {
         const Item& it = items[k];
         switch (it.kind) {
-        case Kind::Literal: out += it.text; break;
-        case Kind::Digit: out += char(it.ch); break;
-        case Kind::Point: out += '.'; break;
-        case Kind::Comma: out += ','; break;
-        case Kind::Percent: out += '%'; break;
-        case Kind::Slash: out += '/'; break;
-        case Kind::Exponent: case Kind::Text: case Kind::General: break;
-        case Kind::Elapsed: elapsed(out, m, it); break;
-        case Kind::AmPm: am_pm(out, m, it); break;
-        case Kind::DateCode:
-            switch (it.ch) {
-            case 'y': year(out, m.ymd.year, it.width); break;
-            case 'm': month(out, m.ymd.month, it.width, ru, layout.has_day); break;
-            case 'd': day(out, m, it.width, ru); break;
-            case 'h': {
-                std::int64_t h = layout.twelve_hour ? (m.hours % 12 == 0 ? 12 : m.hours % 12) : m.hours;
-                decimal::append_padded(out, std::uint64_t(h), it.width >= 2 ? 2 : 1);
+            case Kind::Literal:
+                out += it.text;
                 break;
-            }
-            case 'M': decimal::append_padded(out, std::uint64_t(m.minutes), it.width >= 2 ? 2 : 1); break;
-            case 's':
-                decimal::append_padded(out, std::uint64_t(m.seconds), it.width >= 2 ? 2 : 1);
-                if (layout.decimals > 0 && k + 1 < items.size() && items[k + 1].kind == Kind::Point) {
-                    out += '.';
-                    decimal::append_padded(out, std::uint64_t(m.fraction), worked);
-                    out.append(layout.decimals - worked, '0');
-                    k += 1 + layout.decimals;
+            case Kind::Digit:
+                out += char(it.ch);
+                break;
+            case Kind::Point:
+                out += '.';
+                break;
+            case Kind::Comma:
+                out += ',';
+                break;
+            case Kind::Percent:
+                out += '%';
+                break;
+            case Kind::Slash:
+                out += '/';
+                break;
+            case Kind::Exponent:
+            case Kind::Text:
+            case Kind::General:
+                break;
+            case Kind::Elapsed:
+                elapsed(out, m, it);
+                break;
+            case Kind::AmPm:
+                am_pm(out, m, it);
+                break;
+            case Kind::DateCode:
+                switch (it.ch) {
+                    case 'y':
+                        year(out, m.ymd.year, it.width);
+                        break;
+                    case 'm':
+                        month(out, m.ymd.month, it.width, ru, layout.has_day);
+                        break;
+                    case 'd':
+                        day(out, m, it.width, ru);
+                        break;
+                    case 'h': {
+                        std::int64_t h = layout.twelve_hour ? (m.hours % 12 == 0 ? 12 : m.hours % 12) : m.hours;
+                        decimal::append_padded(out, std::uint64_t(h), it.width >= 2 ? 2 : 1);
+                        break;
+                    }
+                    case 'M':
+                        decimal::append_padded(out, std::uint64_t(m.minutes), it.width >= 2 ? 2 : 1);
+                        break;
+                    case 's':
+                        decimal::append_padded(out, std::uint64_t(m.seconds), it.width >= 2 ? 2 : 1);
+                        if (layout.decimals > 0 && k + 1 < items.size() && items[k + 1].kind == Kind::Point) {
+                            out += '.';
+                            decimal::append_padded(out, std::uint64_t(m.fraction), worked);
+                            out.append(layout.decimals - worked, '0');
+                            k += 1 + layout.decimals;
+                        }
+                        break;
                 }
                 break;
-            }
-            break;
         }
     }
 }

@@ -13,14 +13,14 @@
 namespace tavrinel_calc::numfmt {
 
 struct DateLayout {
-    bool has_day = false;      // genitive month names
+    bool has_day = false;  // genitive month names
     bool twelve_hour = false;
     std::uint32_t decimals = 0;  // "0" placeholders after the seconds' point
 };
 
 DateLayout date_layout(const Section& section);
 
-void append_date(std::string& out, const Section& section, const DateLayout& layout, double x,
-                 const NumberLocale& loc, date::DateSystem dates);
+void append_date(std::string& out, const Section& section, const DateLayout& layout, double x, const NumberLocale& loc,
+                 date::DateSystem dates);
 
 }  // namespace tavrinel_calc::numfmt

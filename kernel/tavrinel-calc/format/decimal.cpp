@@ -62,7 +62,8 @@ void fixed(const Cut& c, int shift, std::uint32_t decimals, std::string& int_dig
         }
     }
     auto digit_at = [&](long long j) { return j >= 0 && j < n ? kept[j] : '0'; };
-    if (place < 0) int_digits.assign(1, '0');
+    if (place < 0)
+        int_digits.assign(1, '0');
     else
         for (long long j = 0; j <= place; ++j) int_digits.push_back(digit_at(j));
     for (std::uint32_t k = 0; k < decimals; ++k) frac_digits[k] = digit_at(place + 1 + (long long)k);
@@ -114,7 +115,8 @@ void rounded(double a, int scale, std::uint32_t decimals, std::string& int_digit
             if (std::fabs(rest - 0.5) > 1e-5)
                 return split_whole(std::uint64_t(whole) + (rest > 0.5), decimals, int_digits, frac_digits);
         }
-        if (std::isfinite(y) && (y != 0 || a == 0)) return fixed(cut15(y), -int(decimals), decimals, int_digits, frac_digits);
+        if (std::isfinite(y) && (y != 0 || a == 0))
+            return fixed(cut15(y), -int(decimals), decimals, int_digits, frac_digits);
     }
     fixed(cut15(a), scale, decimals, int_digits, frac_digits);
 }

@@ -5,10 +5,10 @@
 #include <cmath>
 #include <utility>
 
+#include "tavrinel-base/ascii.h"
 #include "tavrinel-calc/format/decimal.h"
 #include "tavrinel-calc/format/numfmt.h"
 #include "tavrinel-unicode/utf.h"
-#include "tavrinel-base/ascii.h"
 
 namespace tavrinel_calc::display {
 
@@ -26,14 +26,18 @@ constexpr std::array<std::pair<std::string_view, std::string_view>, 6> LOCAL_COD
     {"d-mmm-yy", "dd.mmm.yy"},
 }};
 
-bool comma_decimal(const locale::Locale& loc) { return loc.decimal == U','; }
+bool comma_decimal(const locale::Locale& loc) {
+    return loc.decimal == U',';
+}
 
 std::string localised(std::string s, char32_t decimal) {
     if (decimal == U'.') return s;
     std::string out;
     for (char c : s) {
-        if (c == '.') tavrinel_unicode::utf::append_utf8(out, decimal);
-        else out += c;
+        if (c == '.')
+            tavrinel_unicode::utf::append_utf8(out, decimal);
+        else
+            out += c;
     }
     return out;
 }
@@ -93,7 +97,8 @@ std::optional<std::string> date_edit_text(double x, std::string_view code, const
 bool needs_apostrophe(std::string_view text, const locale::Locale& loc) {
     if (text.starts_with('\'') || text.starts_with('=')) return true;
     if (locale::parse_number_in(text, loc, date::DateSystem::Date1900)) return true;
-    return tavrinel_base::ascii::equal_fold(text, loc.true_word) || tavrinel_base::ascii::equal_fold(text, loc.false_word);
+    return tavrinel_base::ascii::equal_fold(text, loc.true_word) ||
+           tavrinel_base::ascii::equal_fold(text, loc.false_word);
 }
 
 }  // namespace
@@ -112,14 +117,19 @@ std::string display_in(const Value& v, std::string_view code, const locale::Loca
         p = &p->array().values.front();
     }
     switch (p->kind()) {
-    case Value::Kind::Empty: return {};
-    case Value::Kind::Number: return number_text(p->number(), code, loc, dates);
-    case Value::Kind::Text:
-        if (code.empty() || tavrinel_base::ascii::equal_fold(code, "General")) return std::string(p->text_view());
-        return numfmt::format_text(p->text_view(), code);
-    case Value::Kind::Bool: return std::string(p->boolean() ? loc.true_word : loc.false_word);
-    case Value::Kind::Error: return error_text(p->error(), loc);
-    case Value::Kind::Array: break;
+        case Value::Kind::Empty:
+            return {};
+        case Value::Kind::Number:
+            return number_text(p->number(), code, loc, dates);
+        case Value::Kind::Text:
+            if (code.empty() || tavrinel_base::ascii::equal_fold(code, "General")) return std::string(p->text_view());
+            return numfmt::format_text(p->text_view(), code);
+        case Value::Kind::Bool:
+            return std::string(p->boolean() ? loc.true_word : loc.false_word);
+        case Value::Kind::Error:
+            return error_text(p->error(), loc);
+        case Value::Kind::Array:
+            break;
     }
     return {};
 }

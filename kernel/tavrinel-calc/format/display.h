@@ -17,8 +17,7 @@ namespace tavrinel_calc::display {
 // group thousands with a no-break space.
 numfmt::NumberLocale number_locale(const locale::Locale& loc);
 
-std::string display_in(const value::Value& v, std::string_view code, const locale::Locale& loc,
-                       date::DateSystem dates);
+std::string display_in(const value::Value& v, std::string_view code, const locale::Locale& loc, date::DateSystem dates);
 std::string display(const value::Value& v, std::string_view code, const locale::Locale& loc);
 
 // `formula`: the cell's canonical formula text, with or without its "=".

@@ -9,7 +9,9 @@ namespace {
 
 constexpr double MARGIN = 1e-12;
 
-double round_half_away(double x) { return std::floor(std::fabs(x) + 0.5) * (x < 0 ? -1 : 1); }
+double round_half_away(double x) {
+    return std::floor(std::fabs(x) + 0.5) * (x < 0 ? -1 : 1);
+}
 
 struct Search {
     double f;

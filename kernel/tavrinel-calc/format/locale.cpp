@@ -3,19 +3,19 @@
 #include <algorithm>
 #include <charconv>
 
+#include "tavrinel-base/ascii.h"
 #include "tavrinel-calc/format/number_text.h"
 #include "tavrinel-unicode/casing.h"
 #include "tavrinel-unicode/props.h"
 #include "tavrinel-unicode/utf.h"
-#include "tavrinel-base/ascii.h"
 
 namespace tavrinel_calc::locale {
 
 namespace {
 
 constexpr Pair RU_ERRORS[] = {
-    {"#NULL!", "#ПУСТО!"}, {"#DIV/0!", "#ДЕЛ/0!"}, {"#VALUE!", "#ЗНАЧ!"}, {"#REF!", "#ССЫЛКА!"}, {"#NAME?", "#ИМЯ?"},
-    {"#NUM!", "#ЧИСЛО!"}, {"#N/A", "#Н/Д"}, {"#SPILL!", "#ПЕРЕНОС!"}, {"#CALC!", "#ВЫЧИС!"},
+    {"#NULL!", "#ПУСТО!"}, {"#DIV/0!", "#ДЕЛ/0!"}, {"#VALUE!", "#ЗНАЧ!"},    {"#REF!", "#ССЫЛКА!"}, {"#NAME?", "#ИМЯ?"},
+    {"#NUM!", "#ЧИСЛО!"},  {"#N/A", "#Н/Д"},       {"#SPILL!", "#ПЕРЕНОС!"}, {"#CALC!", "#ВЫЧИС!"},
 };
 
 // Bytes of the longest error text, either side.
@@ -24,8 +24,12 @@ constexpr std::size_t LONGEST_ERROR_KEY = 32;
 using tavrinel_unicode::utf::append_utf8;
 using tavrinel_unicode::utf::next_utf8;
 
-bool ascii_letter(char32_t c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
-bool digit(char32_t c) { return c >= '0' && c <= '9'; }
+bool ascii_letter(char32_t c) {
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+}
+bool digit(char32_t c) {
+    return c >= '0' && c <= '9';
+}
 
 bool word_char(char32_t c) {
     return ascii_letter(c) || digit(c) || c == '$' || c == '.' || c == '?' || c == '\\' || c == '_' ||
@@ -48,7 +52,9 @@ std::string encode(std::u32string_view s) {
     return out;
 }
 
-std::string upper(std::string_view s) { return tavrinel_unicode::casing::to_upper_utf8(s); }
+std::string upper(std::string_view s) {
+    return tavrinel_unicode::casing::to_upper_utf8(s);
+}
 
 }  // namespace
 
@@ -204,7 +210,8 @@ std::optional<double> day_month_year(std::string_view date_part, std::string_vie
     std::size_t p1 = date_part.find('.');
     std::size_t p2 = p1 == std::string_view::npos ? p1 : date_part.find('.', p1 + 1);
     if (p2 == std::string_view::npos || date_part.find('.', p2 + 1) != std::string_view::npos) return std::nullopt;
-    std::string_view d = date_part.substr(0, p1), m = date_part.substr(p1 + 1, p2 - p1 - 1), y = date_part.substr(p2 + 1);
+    std::string_view d = date_part.substr(0, p1), m = date_part.substr(p1 + 1, p2 - p1 - 1),
+                     y = date_part.substr(p2 + 1);
     auto all_digits = [](std::string_view x) {
         if (x.empty()) return false;
         for (char c : x)
@@ -216,9 +223,12 @@ std::optional<double> day_month_year(std::string_view date_part, std::string_vie
     auto day = small_number(d), month = small_number(m), yv = small_number(y);
     if (!day || !month || !yv) return std::nullopt;
     std::int64_t year;
-    if (y.size() <= 2) year = *yv < 30 ? 2000 + *yv : 1900 + *yv;
-    else if (y.size() == 4) year = *yv;
-    else return std::nullopt;
+    if (y.size() <= 2)
+        year = *yv < 30 ? 2000 + *yv : 1900 + *yv;
+    else if (y.size() == 4)
+        year = *yv;
+    else
+        return std::nullopt;
     if (*month < 1 || *month > 12) return std::nullopt;
     static constexpr std::uint32_t days[] = {0, 31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
     bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;

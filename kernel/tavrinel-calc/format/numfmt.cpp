@@ -20,9 +20,13 @@ Item make(Item::Kind kind, char32_t ch = 0, std::uint32_t width = 0) {
     return it;
 }
 
-std::uint32_t clamp(std::size_t width) { return std::uint32_t(std::min<std::size_t>(width, MAX_WIDTH)); }
+std::uint32_t clamp(std::size_t width) {
+    return std::uint32_t(std::min<std::size_t>(width, MAX_WIDTH));
+}
 
-char32_t ascii_lower(char32_t c) { return c >= 'A' && c <= 'Z' ? c + 32 : c; }
+char32_t ascii_lower(char32_t c) {
+    return c >= 'A' && c <= 'Z' ? c + 32 : c;
+}
 
 bool is_date_letter(char32_t c) {
     c = ascii_lower(c);
@@ -73,7 +77,7 @@ std::optional<double> read_decimal(std::string_view s) {
 }
 
 class Reader {
-public:
+  public:
     explicit Reader(std::string_view code) {
         for (std::size_t i = 0; i < code.size();) s_.push_back(tavrinel_unicode::utf::next_utf8(code, i));
         out_.emplace_back();
@@ -85,7 +89,7 @@ public:
         return std::move(out_);
     }
 
-private:
+  private:
     std::u32string s_;
     std::size_t i_ = 0;
     std::vector<Section> out_;
@@ -95,7 +99,8 @@ private:
     void literal(std::string_view piece) {
         if (piece.empty()) return;
         auto& items = sec().items;
-        if (!items.empty() && items.back().kind == Kind::Literal) items.back().text += piece;
+        if (!items.empty() && items.back().kind == Kind::Literal)
+            items.back().text += piece;
         else {
             items.push_back(make(Kind::Literal));
             items.back().text = std::string(piece);
@@ -119,43 +124,64 @@ private:
     void step() {
         char32_t c = s_[i_];
         switch (c) {
-        case '"': {
-            std::size_t end = s_.find(U'"', i_ + 1);
-            if (end == std::u32string::npos) end = s_.size();
-            literal(utf8(std::u32string_view(s_).substr(i_ + 1, end - i_ - 1)));
-            i_ = end + 1;
-            return;
-        }
-        case '#': case '0': case '?': add(Kind::Digit, c); break;
-        case '.': add(Kind::Point); break;
-        case ',': add(Kind::Comma); break;
-        case '%': add(Kind::Percent); break;
-        case '/': add(Kind::Slash); break;
-        case ';': out_.emplace_back(); break;
-        case '@':
-            add(Kind::Text);
-            sec().has_text = true;
-            break;
-        case '\\':
-            if (i_ + 1 < s_.size()) literal(s_[i_ + 1]);
-            i_ += 2;
-            return;
-        case '*': i_ += 2; return;
-        case '_':
-            literal(" ");
-            i_ += 2;
-            return;
-        case '[': bracket(); return;
-        case 'E': case 'e':
-            if (i_ + 1 < s_.size() && (s_[i_ + 1] == '+' || s_[i_ + 1] == '-')) {
-                add(Kind::Exponent);
-                sec().items.back().plus = s_[i_ + 1] == '+';
-                i_ += 2;
+            case '"': {
+                std::size_t end = s_.find(U'"', i_ + 1);
+                if (end == std::u32string::npos) end = s_.size();
+                literal(utf8(std::u32string_view(s_).substr(i_ + 1, end - i_ - 1)));
+                i_ = end + 1;
                 return;
             }
-            general_branch();
-            return;
-        default: general_branch(); return;
+            case '#':
+            case '0':
+            case '?':
+                add(Kind::Digit, c);
+                break;
+            case '.':
+                add(Kind::Point);
+                break;
+            case ',':
+                add(Kind::Comma);
+                break;
+            case '%':
+                add(Kind::Percent);
+                break;
+            case '/':
+                add(Kind::Slash);
+                break;
+            case ';':
+                out_.emplace_back();
+                break;
+            case '@':
+                add(Kind::Text);
+                sec().has_text = true;
+                break;
+            case '\\':
+                if (i_ + 1 < s_.size()) literal(s_[i_ + 1]);
+                i_ += 2;
+                return;
+            case '*':
+                i_ += 2;
+                return;
+            case '_':
+                literal(" ");
+                i_ += 2;
+                return;
+            case '[':
+                bracket();
+                return;
+            case 'E':
+            case 'e':
+                if (i_ + 1 < s_.size() && (s_[i_ + 1] == '+' || s_[i_ + 1] == '-')) {
+                    add(Kind::Exponent);
+                    sec().items.back().plus = s_[i_ + 1] == '+';
+                    i_ += 2;
+                    return;
+                }
+                general_branch();
+                return;
+            default:
+                general_branch();
+                return;
         }
         ++i_;
     }
@@ -260,12 +286,18 @@ private:
 
 bool Condition::met_by(double x) const {
     switch (op) {
-    case CondOp::Lt: return x < threshold;
-    case CondOp::Eq: return x == threshold;
-    case CondOp::Gt: return x > threshold;
-    case CondOp::Le: return x <= threshold;
-    case CondOp::Ge: return x >= threshold;
-    case CondOp::Ne: return !(x == threshold);
+        case CondOp::Lt:
+            return x < threshold;
+        case CondOp::Eq:
+            return x == threshold;
+        case CondOp::Gt:
+            return x > threshold;
+        case CondOp::Le:
+            return x <= threshold;
+        case CondOp::Ge:
+            return x >= threshold;
+        case CondOp::Ne:
+            return !(x == threshold);
     }
     return false;
 }
@@ -288,9 +320,13 @@ bool Section::text_only() const {
     return true;
 }
 
-std::vector<Section> parse(std::string_view code) { return Reader(code).run(); }
+std::vector<Section> parse(std::string_view code) {
+    return Reader(code).run();
+}
 
-bool is_date_format(std::string_view code) { return parse(code).front().is_date; }
+bool is_date_format(std::string_view code) {
+    return parse(code).front().is_date;
+}
 
 bool has_calendar(const std::vector<Section>& sections) {
     for (const Section& s : sections)
@@ -299,7 +335,9 @@ bool has_calendar(const std::vector<Section>& sections) {
     return false;
 }
 
-bool has_calendar(std::string_view code) { return has_calendar(parse(code)); }
+bool has_calendar(std::string_view code) {
+    return has_calendar(parse(code));
+}
 
 }  // namespace tavrinel_calc::numfmt
 

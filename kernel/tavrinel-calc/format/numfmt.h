@@ -34,7 +34,18 @@ std::string_view shown_code(std::string_view code);
 
 struct Item {
     enum class Kind : std::uint8_t {
-        Literal, Digit, Point, Comma, Percent, Exponent, Slash, Text, General, DateCode, Elapsed, AmPm,
+        Literal,
+        Digit,
+        Point,
+        Comma,
+        Percent,
+        Exponent,
+        Slash,
+        Text,
+        General,
+        DateCode,
+        Elapsed,
+        AmPm,
     };
     Kind kind = Kind::Literal;
     // Digit: '0', '#' or '?'. DateCode: the letter, lower case, except 'M'

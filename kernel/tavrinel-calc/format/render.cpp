@@ -41,7 +41,9 @@ namespace {
 using Layout = Code::Layout;
 using Mode = Layout::Mode;
 
-std::uint32_t clamp_width(std::size_t n) { return std::uint32_t(std::min<std::size_t>(n, MAX_WIDTH)); }
+std::uint32_t clamp_width(std::size_t n) {
+    return std::uint32_t(std::min<std::size_t>(n, MAX_WIDTH));
+}
 
 std::uint32_t count_digits(const std::vector<Item>& items, std::size_t from, std::size_t to) {
     std::size_t n = 0;
@@ -78,8 +80,10 @@ void number_layout(const Section& s, Layout& l) {
     if (last < l.int_end)
         for (std::size_t k = 0; k < l.int_end; ++k) {
             if (items[k].kind != Kind::Comma) continue;
-            if (k < last) l.grouping = true;
-            else l.scaling += 1;
+            if (k < last)
+                l.grouping = true;
+            else
+                l.scaling += 1;
         }
     // Commas after the last decimal placeholder scale too: "#,##0.0,," shows millions.
     std::size_t last_frac = l.frac_end;
@@ -121,7 +125,8 @@ void fraction_layout(const Section& s, Layout& l) {
         if (t.empty() || r.ec != std::errc() || r.ptr != t.data() + t.size()) return std::nullopt;
         return den;
     };
-    if (den_digits == 0) l.fixed_den = read(den_text);
+    if (den_digits == 0)
+        l.fixed_den = read(den_text);
     else if (std::string_view t = date::trim_space(with_zeros); only_zeros && !t.empty() && t[0] >= '1' && t[0] <= '9')
         l.fixed_den = read(t);
     l.num_begin = l.slash;
@@ -133,10 +138,14 @@ void fraction_layout(const Section& s, Layout& l) {
 Layout layout_of(const Section& s) {
     Layout l;
     bool digits = s.has(Kind::Digit);
-    if (s.has_general && !digits) l.mode = Mode::General;
-    else if (s.is_date) l.mode = Mode::Date;
-    else if (digits && s.has(Kind::Slash)) l.mode = Mode::Fraction;
-    else l.mode = Mode::Number;
+    if (s.has_general && !digits)
+        l.mode = Mode::General;
+    else if (s.is_date)
+        l.mode = Mode::Date;
+    else if (digits && s.has(Kind::Slash))
+        l.mode = Mode::Fraction;
+    else
+        l.mode = Mode::Number;
     if (l.mode == Mode::Date) l.date = date_layout(s);
     if (l.mode == Mode::Fraction) fraction_layout(s, l);
     if (l.mode == Mode::Number) number_layout(s, l);
@@ -144,19 +153,25 @@ Layout layout_of(const Section& s) {
 }
 
 void append_char(std::string& out, char32_t c) {
-    if (c < 0x80) out += char(c);
-    else tavrinel_unicode::utf::append_utf8(out, c);
+    if (c < 0x80)
+        out += char(c);
+    else
+        tavrinel_unicode::utf::append_utf8(out, c);
 }
 
 // `text` with "." turned into the locale's decimal separator.
 void append_localised(std::string& out, std::string_view text, char32_t decimal) {
     for (char c : text) {
-        if (c == '.') append_char(out, decimal);
-        else out += c;
+        if (c == '.')
+            append_char(out, decimal);
+        else
+            out += c;
     }
 }
 
-void append_general(std::string& out, double x, char32_t decimal) { append_localised(out, general(x), decimal); }
+void append_general(std::string& out, double x, char32_t decimal) {
+    append_localised(out, general(x), decimal);
+}
 
 double power(double base, std::uint32_t n) {
     double p = 1;
@@ -202,8 +217,10 @@ void integer_part(std::string& out, const Section& s, const Layout& l, std::stri
         const std::size_t from_right = others - (ordinal - 1);  // for the others: 0 is the rightmost
         std::size_t take = leftmost ? len - right_taken : (from_right < right_taken ? 1 : 0);
         if (take == 0) {
-            if (it.ch == '0') out += '0';
-            else if (it.ch == '?') out += ' ';
+            if (it.ch == '0')
+                out += '0';
+            else if (it.ch == '?')
+                out += ' ';
             continue;
         }
         while (take-- > 0) digit();
@@ -223,12 +240,17 @@ void fraction_part(std::string& out, const Section& s, const Layout& l, std::str
     index = 0;
     for (std::size_t k = l.frac_begin; k < l.frac_end; ++k) {
         const Item& it = s.items[k];
-        if (it.kind == Kind::Literal) out += it.text;
-        else if (it.kind == Kind::Percent) out += '%';
+        if (it.kind == Kind::Literal)
+            out += it.text;
+        else if (it.kind == Kind::Percent)
+            out += '%';
         else if (it.kind == Kind::Digit) {
-            if (index < shown) out += digits[index];
-            else if (it.ch == '0') out += '0';
-            else if (it.ch == '?') out += ' ';
+            if (index < shown)
+                out += digits[index];
+            else if (it.ch == '0')
+                out += '0';
+            else if (it.ch == '?')
+                out += ' ';
             ++index;
         }
     }
@@ -236,8 +258,10 @@ void fraction_part(std::string& out, const Section& s, const Layout& l, std::str
 
 void exponent_part(std::string& out, const Section& s, const Layout& l, std::int64_t e) {
     out += 'E';
-    if (e < 0) out += '-';
-    else if (l.exp_plus) out += '+';
+    if (e < 0)
+        out += '-';
+    else if (l.exp_plus)
+        out += '+';
     decimal::append_padded(out, std::uint64_t(e < 0 ? -e : e), std::max<std::uint32_t>(l.exp_digits, 1));
     for (std::size_t k = l.exp_begin; k < s.items.size(); ++k)
         if (s.items[k].kind == Kind::Literal) out += s.items[k].text;
@@ -333,15 +357,20 @@ void append_fraction(std::string& out, const Section& s, const Layout& l, double
 void append_section(std::string& out, const Section& s, const Layout& l, double x, const NumberLocale& loc,
                     date::DateSystem dates) {
     switch (l.mode) {
-    case Mode::General:
-        for (const Item& it : s.items) {
-            if (it.kind == Kind::Literal) out += it.text;
-            else if (it.kind == Kind::General) append_general(out, x, loc.decimal);
-        }
-        return;
-    case Mode::Date: return append_date(out, s, l.date, x, loc, dates);
-    case Mode::Fraction: return append_fraction(out, s, l, x);
-    case Mode::Number: return append_plain(out, s, l, x, loc);
+        case Mode::General:
+            for (const Item& it : s.items) {
+                if (it.kind == Kind::Literal)
+                    out += it.text;
+                else if (it.kind == Kind::General)
+                    append_general(out, x, loc.decimal);
+            }
+            return;
+        case Mode::Date:
+            return append_date(out, s, l.date, x, loc, dates);
+        case Mode::Fraction:
+            return append_fraction(out, s, l, x);
+        case Mode::Number:
+            return append_plain(out, s, l, x, loc);
     }
 }
 
@@ -377,8 +406,7 @@ void Code::append_number(std::string& out, double x, const NumberLocale& loc, da
         return use(c[2], x);
     }
     const auto& s = sections_;
-    if (s[0].condition && s[0].condition->met_by(x))
-        return use(0, x < 0 && s[0].condition->threshold <= 0 ? -x : x);
+    if (s[0].condition && s[0].condition->met_by(x)) return use(0, x < 0 && s[0].condition->threshold <= 0 ? -x : x);
     if (s.size() >= 2 && s[1].condition && s[1].condition->met_by(x)) return use(1, std::fabs(x));
     for (std::size_t k = 0; k < s.size(); ++k)
         if (!s[k].condition) return use(k, x < 0 && s.size() >= 2 ? -x : x);
@@ -393,7 +421,8 @@ std::string Code::format_number(double x, const NumberLocale& loc, date::DateSys
 
 std::string Code::format_text(std::string_view text) const {
     const Section* chosen = nullptr;
-    if (sections_.size() >= 4) chosen = &sections_[3];
+    if (sections_.size() >= 4)
+        chosen = &sections_[3];
     else
         for (const Section& s : sections_)
             if (s.has_text) {
@@ -403,8 +432,10 @@ std::string Code::format_text(std::string_view text) const {
     if (!chosen) return std::string(text);
     std::string out;
     for (const Item& it : chosen->items) {
-        if (it.kind == Kind::Literal) out += it.text;
-        else if (it.kind == Kind::Text) out += text;
+        if (it.kind == Kind::Literal)
+            out += it.text;
+        else if (it.kind == Kind::Text)
+            out += text;
     }
     return out;
 }
@@ -420,7 +451,7 @@ constexpr std::size_t CACHED_CODE_LENGTH = 1024;
 // Open addressing over the code texts, emptied when it fills up: display
 // renders every visible cell, so the lookup must cost less than a render.
 class CodeCache {
-public:
+  public:
     const std::shared_ptr<const Code>& find_or_parse(std::string_view text) {
         std::size_t slot = hash(text) & (SLOTS - 1);
         for (;; slot = (slot + 1) & (SLOTS - 1)) {
@@ -430,7 +461,7 @@ public:
         }
     }
 
-private:
+  private:
     [[gnu::noinline]] const std::shared_ptr<const Code>& add(std::string_view text, std::size_t slot) {
         if (used_ == CACHED_CODES) {
             for (Entry& e : slots_) e = Entry{};
@@ -468,8 +499,10 @@ std::shared_ptr<const Code> code_for(std::string_view text) {
 std::string format_number_in(double x, std::string_view code, const NumberLocale& loc, date::DateSystem dates) {
     std::string out;
     // The cache is not touched while rendering, so its entry stays put.
-    if (code.size() > CACHED_CODE_LENGTH) Code(code).append_number(out, x, loc, dates);
-    else cache().find_or_parse(code)->append_number(out, x, loc, dates);
+    if (code.size() > CACHED_CODE_LENGTH)
+        Code(code).append_number(out, x, loc, dates);
+    else
+        cache().find_or_parse(code)->append_number(out, x, loc, dates);
     return out;
 }
 

@@ -29,7 +29,7 @@ inline constexpr NumberLocale ENGLISH{U'.', U',', false};
 // A code parsed once, with the layout of each section worked out, for
 // rendering many values.
 class Code {
-public:
+  public:
     explicit Code(std::string_view text);
     ~Code();
     Code(Code&&) noexcept;
@@ -43,7 +43,7 @@ public:
 
     struct Layout;
 
-private:
+  private:
     std::vector<Section> sections_;
     std::vector<Layout> layouts_;
     std::vector<std::size_t> candidates_;  // sections that are not text-only

@@ -12,7 +12,9 @@ namespace {
 constexpr uint32_t LAST_ROW = MAX_ROWS - 1;
 constexpr uint32_t LAST_COL = MAX_COLS - 1;
 
-Expr ref_error() { return Expr::Error{value::ErrorKind::Ref}; }
+Expr ref_error() {
+    return Expr::Error{value::ErrorKind::Ref};
+}
 
 // Rebuilds a tree, handing every reference and name node to `leaf`, which
 // returns the replacement node.
@@ -36,7 +38,8 @@ template <class Leaf>
 Expr rebuild(const Expr& e, Leaf& leaf) {
     switch (e.tag()) {
         case 5:
-        case 6: return leaf(e);
+        case 6:
+            return leaf(e);
         case 8: {
             auto* c = e.as<Expr::Call>();
             return Expr::Call{c->func, rebuild_list(c->args, leaf)};
@@ -65,11 +68,16 @@ Expr rebuild(const Expr& e, Leaf& leaf) {
                 acc = Box(Expr(Expr::Binary{spine[i]->op, std::move(acc), rebuild_box(spine[i]->right, leaf)}));
             return Expr::Binary{spine[0]->op, std::move(acc), rebuild_box(spine[0]->right, leaf)};
         }
-        case 12: return Expr::Implicit{rebuild_box(e.as<Expr::Implicit>()->operand, leaf)};
-        case 13: return Expr::Spill{rebuild_box(e.as<Expr::Spill>()->operand, leaf)};
-        case 14: return Expr::Union{rebuild_list(e.as<Expr::Union>()->items, leaf)};
-        case 15: return Expr::Paren{rebuild_box(e.as<Expr::Paren>()->operand, leaf)};
-        default: return e;  // literals, arrays, table references: shared texts, copied nodes
+        case 12:
+            return Expr::Implicit{rebuild_box(e.as<Expr::Implicit>()->operand, leaf)};
+        case 13:
+            return Expr::Spill{rebuild_box(e.as<Expr::Spill>()->operand, leaf)};
+        case 14:
+            return Expr::Union{rebuild_list(e.as<Expr::Union>()->items, leaf)};
+        case 15:
+            return Expr::Paren{rebuild_box(e.as<Expr::Paren>()->operand, leaf)};
+        default:
+            return e;  // literals, arrays, table references: shared texts, copied nodes
     }
 }
 
@@ -86,7 +94,9 @@ Expr map_refs(const Expr& e, F&& f) {
     return rebuild(e, leaf);
 }
 
-bool is_cell_or_area(const Reference& r) { return r.kind == RefKind::Cell || r.kind == RefKind::Area; }
+bool is_cell_or_area(const Reference& r) {
+    return r.kind == RefKind::Cell || r.kind == RefKind::Area;
+}
 
 // index + offset inside [0, last], or none.
 std::optional<uint32_t> offset_index(uint32_t index, int64_t offset, uint32_t last) {
@@ -303,7 +313,9 @@ BandReach band_reach(const Expr& e, const SheetTest& on_sheet, bool columns, boo
         }
         // One corner fixed and one moving: rare, left to the full walk.
         if (c1.absolute != c2.absolute) return false;
-        auto line = [&](const Coord& c) { return offsets && !c.absolute ? int64_t(int32_t(c.index)) : int64_t(c.index); };
+        auto line = [&](const Coord& c) {
+            return offsets && !c.absolute ? int64_t(int32_t(c.index)) : int64_t(c.index);
+        };
         int64_t lo = std::min(line(c1), line(c2)), hi = std::max(line(c1), line(c2));
         if (c1.absolute) {
             out.absolute_hi = out.absolute ? std::max(out.absolute_hi, hi) : hi;

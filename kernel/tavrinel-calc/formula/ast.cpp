@@ -3,8 +3,8 @@
 #include "tavrinel-calc/value.h"
 
 #include <bit>
-#include <type_traits>
 #include <cstring>
+#include <type_traits>
 #include <utility>
 #include <variant>
 
@@ -20,7 +20,10 @@ Box::~Box() = default;
 
 namespace {
 
-template <class... F> struct Overload : F... { using F::operator()...; };
+template <class... F>
+struct Overload : F... {
+    using F::operator()...;
+};
 
 bool same_number(double a, double b) {
     return std::bit_cast<uint64_t>(a) == std::bit_cast<uint64_t>(b);
@@ -45,8 +48,7 @@ bool same_array(const value::Array& a, const value::Array& b) {
     return true;
 }
 
-bool array_equal(const std::shared_ptr<const value::Array>& a,
-                 const std::shared_ptr<const value::Array>& b) {
+bool array_equal(const std::shared_ptr<const value::Array>& a, const std::shared_ptr<const value::Array>& b) {
     if (a == b) return true;
     if (!a || !b) return false;
     return same_array(*a, *b);
@@ -112,16 +114,17 @@ Expr& Expr::operator=(const Expr& other) {
 bool Expr::has_children() const {
     if (node.index() < FIRST_BRANCH_TAG || node.index() > LAST_BRANCH_TAG) return false;
     return std::visit(Overload{
-        [](const Call& c) { return !c.args.empty(); },
-        [](const Apply& a) { return bool(a.callee) || !a.args.empty(); },
-        [](const Unary& u) { return bool(u.operand); },
-        [](const Binary& b) { return bool(b.left) || bool(b.right); },
-        [](const Implicit& i) { return bool(i.operand); },
-        [](const Spill& s) { return bool(s.operand); },
-        [](const Union& u) { return !u.items.empty(); },
-        [](const Paren& p) { return bool(p.operand); },
-        [](const auto&) { return false; },
-    }, node);
+                          [](const Call& c) { return !c.args.empty(); },
+                          [](const Apply& a) { return bool(a.callee) || !a.args.empty(); },
+                          [](const Unary& u) { return bool(u.operand); },
+                          [](const Binary& b) { return bool(b.left) || bool(b.right); },
+                          [](const Implicit& i) { return bool(i.operand); },
+                          [](const Spill& s) { return bool(s.operand); },
+                          [](const Union& u) { return !u.items.empty(); },
+                          [](const Paren& p) { return bool(p.operand); },
+                          [](const auto&) { return false; },
+                      },
+                      node);
 }
 
 void Expr::move_children_to(std::vector<Expr>& out) {
@@ -132,16 +135,23 @@ void Expr::move_children_to(std::vector<Expr>& out) {
         for (auto& e : list) out.push_back(std::move(e));
     };
     std::visit(Overload{
-        [&](Call& c) { take_list(c.args); },
-        [&](Apply& a) { take_box(a.callee); take_list(a.args); },
-        [&](Unary& u) { take_box(u.operand); },
-        [&](Binary& b) { take_box(b.left); take_box(b.right); },
-        [&](Implicit& i) { take_box(i.operand); },
-        [&](Spill& s) { take_box(s.operand); },
-        [&](Union& u) { take_list(u.items); },
-        [&](Paren& p) { take_box(p.operand); },
-        [](auto&) {},
-    }, node);
+                   [&](Call& c) { take_list(c.args); },
+                   [&](Apply& a) {
+                       take_box(a.callee);
+                       take_list(a.args);
+                   },
+                   [&](Unary& u) { take_box(u.operand); },
+                   [&](Binary& b) {
+                       take_box(b.left);
+                       take_box(b.right);
+                   },
+                   [&](Implicit& i) { take_box(i.operand); },
+                   [&](Spill& s) { take_box(s.operand); },
+                   [&](Union& u) { take_list(u.items); },
+                   [&](Paren& p) { take_box(p.operand); },
+                   [](auto&) {},
+               },
+               node);
     // The moved-from children are now leaves; dropping them recurses one level only.
     node = Missing{};
 }
@@ -199,64 +209,89 @@ namespace {
 bool same_node(const Expr& a, const Expr& b) {
     if (a.node.index() != b.node.index()) return false;
     using E = Expr;
-    return std::visit(Overload{
-        [&](const E::Number& x) { return same_number(x.value, std::get<E::Number>(b.node).value); },
-        [&](const E::Text& x) { return x.text == std::get<E::Text>(b.node).text; },
-        [&](const E::Bool& x) { return x.value == std::get<E::Bool>(b.node).value; },
-        [&](const E::Error& x) { return x.kind == std::get<E::Error>(b.node).kind; },
-        [&](const E::Array& x) { return array_equal(x.array, std::get<E::Array>(b.node).array); },
-        [&](const E::Ref& x) { return x.ref == std::get<E::Ref>(b.node).ref; },
-        [&](const E::Name& x) {
-            auto& y = std::get<E::Name>(b.node);
-            return x.sheet == y.sheet && x.name == y.name;
+    return std::visit(
+        Overload{
+            [&](const E::Number& x) { return same_number(x.value, std::get<E::Number>(b.node).value); },
+            [&](const E::Text& x) { return x.text == std::get<E::Text>(b.node).text; },
+            [&](const E::Bool& x) { return x.value == std::get<E::Bool>(b.node).value; },
+            [&](const E::Error& x) { return x.kind == std::get<E::Error>(b.node).kind; },
+            [&](const E::Array& x) { return array_equal(x.array, std::get<E::Array>(b.node).array); },
+            [&](const E::Ref& x) { return x.ref == std::get<E::Ref>(b.node).ref; },
+            [&](const E::Name& x) {
+                auto& y = std::get<E::Name>(b.node);
+                return x.sheet == y.sheet && x.name == y.name;
+            },
+            [&](const E::TableRef& x) { return x.text == std::get<E::TableRef>(b.node).text; },
+            [&](const E::Call& x) {
+                auto& y = std::get<E::Call>(b.node);
+                return x.func == y.func && x.args == y.args;
+            },
+            [&](const E::Apply& x) {
+                auto& y = std::get<E::Apply>(b.node);
+                return same_box(x.callee, y.callee) && x.args == y.args;
+            },
+            [&](const E::Unary& x) {
+                auto& y = std::get<E::Unary>(b.node);
+                return x.op == y.op && same_box(x.operand, y.operand);
+            },
+            [&](const E::Binary& x) {
+                auto& y = std::get<E::Binary>(b.node);
+                return x.op == y.op && same_box(x.left, y.left) && same_box(x.right, y.right);
+            },
+            [&](const E::Implicit& x) { return same_box(x.operand, std::get<E::Implicit>(b.node).operand); },
+            [&](const E::Spill& x) { return same_box(x.operand, std::get<E::Spill>(b.node).operand); },
+            [&](const E::Union& x) { return x.items == std::get<E::Union>(b.node).items; },
+            [&](const E::Paren& x) { return same_box(x.operand, std::get<E::Paren>(b.node).operand); },
+            [&](const E::Missing&) { return true; },
         },
-        [&](const E::TableRef& x) { return x.text == std::get<E::TableRef>(b.node).text; },
-        [&](const E::Call& x) {
-            auto& y = std::get<E::Call>(b.node);
-            return x.func == y.func && x.args == y.args;
-        },
-        [&](const E::Apply& x) {
-            auto& y = std::get<E::Apply>(b.node);
-            return same_box(x.callee, y.callee) && x.args == y.args;
-        },
-        [&](const E::Unary& x) {
-            auto& y = std::get<E::Unary>(b.node);
-            return x.op == y.op && same_box(x.operand, y.operand);
-        },
-        [&](const E::Binary& x) {
-            auto& y = std::get<E::Binary>(b.node);
-            return x.op == y.op && same_box(x.left, y.left) && same_box(x.right, y.right);
-        },
-        [&](const E::Implicit& x) { return same_box(x.operand, std::get<E::Implicit>(b.node).operand); },
-        [&](const E::Spill& x) { return same_box(x.operand, std::get<E::Spill>(b.node).operand); },
-        [&](const E::Union& x) { return x.items == std::get<E::Union>(b.node).items; },
-        [&](const E::Paren& x) { return same_box(x.operand, std::get<E::Paren>(b.node).operand); },
-        [&](const E::Missing&) { return true; },
-    }, a.node);
+        a.node);
 }
 
 }  // namespace
 
-Expr number(double v) { return Expr::Number{v}; }
-Expr text(std::string_view s) { return Expr::Text{SharedText(s)}; }
-Expr boolean(bool v) { return Expr::Bool{v}; }
-Expr error(value::ErrorKind kind) { return Expr::Error{kind}; }
-Expr ref(Reference r) { return Expr::Ref{std::move(r)}; }
-Expr name(std::string_view n, SheetRef sheet) { return Expr::Name{std::move(sheet), SharedText(n)}; }
-Expr call(Func f, std::vector<Expr> args) { return Expr::Call{std::move(f), std::move(args)}; }
-Expr unary(UnOp op, Expr operand) { return Expr::Unary{op, Box(std::move(operand))}; }
+Expr number(double v) {
+    return Expr::Number{v};
+}
+Expr text(std::string_view s) {
+    return Expr::Text{SharedText(s)};
+}
+Expr boolean(bool v) {
+    return Expr::Bool{v};
+}
+Expr error(value::ErrorKind kind) {
+    return Expr::Error{kind};
+}
+Expr ref(Reference r) {
+    return Expr::Ref{std::move(r)};
+}
+Expr name(std::string_view n, SheetRef sheet) {
+    return Expr::Name{std::move(sheet), SharedText(n)};
+}
+Expr call(Func f, std::vector<Expr> args) {
+    return Expr::Call{std::move(f), std::move(args)};
+}
+Expr unary(UnOp op, Expr operand) {
+    return Expr::Unary{op, Box(std::move(operand))};
+}
 Expr binary(BinOp op, Expr left, Expr right) {
     return Expr::Binary{op, Box(std::move(left)), Box(std::move(right))};
 }
-Expr paren(Expr operand) { return Expr::Paren{Box(std::move(operand))}; }
-Expr missing() { return Expr::Missing{}; }
+Expr paren(Expr operand) {
+    return Expr::Paren{Box(std::move(operand))};
+}
+Expr missing() {
+    return Expr::Missing{};
+}
 
 Reference cell_ref(Coord row, Coord col, SheetRef sheet) {
     return Reference{std::move(sheet), row, col, row, col, RefKind::Cell};
 }
 
 uint32_t snapshot_depth(const Expr& root) {
-    struct Item { const Expr* e; uint32_t depth; };
+    struct Item {
+        const Expr* e;
+        uint32_t depth;
+    };
     std::vector<Item> stack{{&root, 0}};
     uint32_t deepest = 0;
     while (!stack.empty()) {
@@ -272,22 +307,30 @@ uint32_t snapshot_depth(const Expr& root) {
         };
         using E = Expr;
         std::visit(Overload{
-            // The shared array and its value list each add a level.
-            [&](const E::Array&) { if (d + 2 > deepest) deepest = d + 2; },
-            [&](const E::Call& c) { list(c.args); },
-            [&](const E::Apply& a) { box(a.callee); list(a.args); },
-            [&](const E::Unary& u) { box(u.operand); },
-            [&](const E::Binary& b) {
-                if (continues_chain(b)) stack.push_back({b.left.get(), d});
-                else box(b.left);
-                box(b.right);
-            },
-            [&](const E::Implicit& i) { box(i.operand); },
-            [&](const E::Spill& s) { box(s.operand); },
-            [&](const E::Union& u) { list(u.items); },
-            [&](const E::Paren& p) { box(p.operand); },
-            [](const auto&) {},
-        }, e->node);
+                       // The shared array and its value list each add a level.
+                       [&](const E::Array&) {
+                           if (d + 2 > deepest) deepest = d + 2;
+                       },
+                       [&](const E::Call& c) { list(c.args); },
+                       [&](const E::Apply& a) {
+                           box(a.callee);
+                           list(a.args);
+                       },
+                       [&](const E::Unary& u) { box(u.operand); },
+                       [&](const E::Binary& b) {
+                           if (continues_chain(b))
+                               stack.push_back({b.left.get(), d});
+                           else
+                               box(b.left);
+                           box(b.right);
+                       },
+                       [&](const E::Implicit& i) { box(i.operand); },
+                       [&](const E::Spill& s) { box(s.operand); },
+                       [&](const E::Union& u) { list(u.items); },
+                       [&](const E::Paren& p) { box(p.operand); },
+                       [](const auto&) {},
+                   },
+                   e->node);
     }
     return deepest;
 }

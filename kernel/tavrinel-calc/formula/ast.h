@@ -23,7 +23,7 @@ namespace tavrinel_calc::ast {
 // Immutable text shared between trees and their copies (atomic reference count).
 // A default-constructed text is empty.
 class SharedText {
-public:
+  public:
     SharedText() = default;
     explicit SharedText(std::string text) : text_(std::make_shared<const std::string>(std::move(text))) {}
     explicit SharedText(std::string_view text) : SharedText(std::string(text)) {}
@@ -42,7 +42,7 @@ public:
     }
     friend bool operator==(const SharedText& a, std::string_view b) { return a.view() == b; }
 
-private:
+  private:
     std::shared_ptr<const std::string> text_;
 };
 
@@ -119,16 +119,27 @@ struct Func {
 enum class UnOp : uint8_t { Neg = 0, Plus = 1, Percent = 2 };
 
 enum class BinOp : uint8_t {
-    Add = 0, Sub = 1, Mul = 2, Div = 3, Pow = 4, Concat = 5,
-    Eq = 6, Ne = 7, Lt = 8, Le = 9, Gt = 10, Ge = 11,
-    Range = 12, Isect = 13,
+    Add = 0,
+    Sub = 1,
+    Mul = 2,
+    Div = 3,
+    Pow = 4,
+    Concat = 5,
+    Eq = 6,
+    Ne = 7,
+    Lt = 8,
+    Le = 9,
+    Gt = 10,
+    Ge = 11,
+    Range = 12,
+    Isect = 13,
 };
 
 class Expr;
 
 // An owned child node. Copying a box copies the subtree.
 class Box {
-public:
+  public:
     Box() = default;
     Box(Expr e);
     // Takes over a node built in place.
@@ -145,35 +156,73 @@ public:
     explicit operator bool() const { return p_ != nullptr; }
     std::unique_ptr<Expr> release_ptr() { return std::move(p_); }
 
-private:
+  private:
     std::unique_ptr<Expr> p_;
 };
 
 // A node of a formula tree. Copying is a deep copy that shares texts and array
 // constants with the source. Destruction never recurses, however deep the tree.
 class Expr {
-public:
-    struct Number { double value = 0; };
-    struct Text { SharedText text; };
-    struct Bool { bool value = false; };
-    struct Error { value::ErrorKind kind; };
-    struct Array { std::shared_ptr<const value::Array> array; };
-    struct Ref { Reference ref; };
-    struct Name { SheetRef sheet; SharedText name; };
-    struct TableRef { SharedText text; };
-    struct Call { Func func; std::vector<Expr> args; };
-    struct Apply { Box callee; std::vector<Expr> args; };
-    struct Unary { UnOp op; Box operand; };
-    struct Binary { BinOp op; Box left; Box right; };
-    struct Implicit { Box operand; };
-    struct Spill { Box operand; };
-    struct Union { std::vector<Expr> items; };
-    struct Paren { Box operand; };
+  public:
+    struct Number {
+        double value = 0;
+    };
+    struct Text {
+        SharedText text;
+    };
+    struct Bool {
+        bool value = false;
+    };
+    struct Error {
+        value::ErrorKind kind;
+    };
+    struct Array {
+        std::shared_ptr<const value::Array> array;
+    };
+    struct Ref {
+        Reference ref;
+    };
+    struct Name {
+        SheetRef sheet;
+        SharedText name;
+    };
+    struct TableRef {
+        SharedText text;
+    };
+    struct Call {
+        Func func;
+        std::vector<Expr> args;
+    };
+    struct Apply {
+        Box callee;
+        std::vector<Expr> args;
+    };
+    struct Unary {
+        UnOp op;
+        Box operand;
+    };
+    struct Binary {
+        BinOp op;
+        Box left;
+        Box right;
+    };
+    struct Implicit {
+        Box operand;
+    };
+    struct Spill {
+        Box operand;
+    };
+    struct Union {
+        std::vector<Expr> items;
+    };
+    struct Paren {
+        Box operand;
+    };
     struct Missing {};
 
     // The alternative index is the snapshot tag.
-    using Node = std::variant<Number, Text, Bool, Error, Array, Ref, Name, TableRef, Call, Apply,
-                              Unary, Binary, Implicit, Spill, Union, Paren, Missing>;
+    using Node = std::variant<Number, Text, Bool, Error, Array, Ref, Name, TableRef, Call, Apply, Unary, Binary,
+                              Implicit, Spill, Union, Paren, Missing>;
 
     Expr() : node(Missing{}) {}
     Expr(Number n) : node(std::move(n)) {}
@@ -201,9 +250,18 @@ public:
     ~Expr();
 
     size_t tag() const { return node.index(); }
-    template <class T> bool is() const { return std::holds_alternative<T>(node); }
-    template <class T> const T* as() const { return std::get_if<T>(&node); }
-    template <class T> T* as() { return std::get_if<T>(&node); }
+    template <class T>
+    bool is() const {
+        return std::holds_alternative<T>(node);
+    }
+    template <class T>
+    const T* as() const {
+        return std::get_if<T>(&node);
+    }
+    template <class T>
+    T* as() {
+        return std::get_if<T>(&node);
+    }
 
     // A deep copy (the same as the copy constructor, spelled out for callers).
     Expr clone() const { return *this; }
@@ -218,7 +276,7 @@ public:
 
     Node node;
 
-private:
+  private:
     static tavrinel_wire::Result<Expr> take_tagged(tavrinel_wire::Reader& r, uint64_t tag);
     bool has_children() const;
     void move_children_to(std::vector<Expr>& out);

@@ -3,10 +3,10 @@
 #include <bit>
 #include <limits>
 
+#include "tavrinel-base/try.h"
 #include "tavrinel-calc/formula/ast.h"
 #include "tavrinel-calc/formula/function_ids.h"
 #include "tavrinel-calc/value.h"
-#include "tavrinel-base/try.h"
 
 namespace tavrinel_calc::ast {
 
@@ -37,7 +37,9 @@ Result<SharedText> take_text(Reader& r) {
     return SharedText(std::move(s));
 }
 
-void put_error(Bytes& out, value::ErrorKind e) { out.push_back(uint8_t(uint8_t(e) - 1)); }
+void put_error(Bytes& out, value::ErrorKind e) {
+    out.push_back(uint8_t(uint8_t(e) - 1));
+}
 
 Result<value::ErrorKind> take_error(Reader& r) {
     TAVRINEL_LET(t, r.tag(ERROR_CODES));
@@ -85,19 +87,31 @@ void put_value(Bytes& out, const value::Value& v) {
     using K = value::Value::Kind;
     out.push_back(uint8_t(v.kind()));
     switch (v.kind()) {
-        case K::Number: tavrinel_wire::put(out, v.number()); break;
-        case K::Text: put_text(out, SharedText(v.text().handle())); break;
-        case K::Bool: out.push_back(v.boolean() ? 1 : 0); break;
-        case K::Error: put_error(out, v.error()); break;
-        case K::Array: put_array(out, v.array()); break;
-        case K::Empty: break;
+        case K::Number:
+            tavrinel_wire::put(out, v.number());
+            break;
+        case K::Text:
+            put_text(out, SharedText(v.text().handle()));
+            break;
+        case K::Bool:
+            out.push_back(v.boolean() ? 1 : 0);
+            break;
+        case K::Error:
+            put_error(out, v.error());
+            break;
+        case K::Array:
+            put_array(out, v.array());
+            break;
+        case K::Empty:
+            break;
     }
 }
 
 Result<value::Value> take_value(Reader& r) {
     TAVRINEL_LET(kind, r.tag(VALUE_KINDS));
     switch (kind) {
-        case 0: return value::Value();
+        case 0:
+            return value::Value();
         case 1: {
             TAVRINEL_LET(d, tavrinel_wire::take<double>(r));
             return value::Value(d);
@@ -146,8 +160,8 @@ Result<std::shared_ptr<const value::Array>> take_array(Reader& r) {
             // Both sides non-zero: with the product equal to the count, read
             // from the input, the shape cannot claim more cells than there are
             // bytes (an empty array of 2^60 rows would cost its printer that much).
-            bool shape = *rows != 0 && cols != 0 &&
-                         cols <= std::numeric_limits<uint64_t>::max() / *rows && *rows * cols == *count;
+            bool shape = *rows != 0 && cols != 0 && cols <= std::numeric_limits<uint64_t>::max() / *rows &&
+                         *rows * cols == *count;
             if (!shape) return std::unexpected(WireError::invalid("array shape"));
             return std::make_shared<const value::Array>(std::move(values), size_t(*rows), size_t(cols));
         });
@@ -170,16 +184,18 @@ Result<Coord> Coord::take(Reader& r) {
 
 void SheetRef::put(Bytes& out) const {
     out.push_back(uint8_t(v.index()));
-    std::visit([&](const auto& s) {
-        using T = std::decay_t<decltype(s)>;
-        if constexpr (std::is_same_v<T, Named>) {
-            put_text(out, s.name);
-        } else if constexpr (std::is_same_v<T, Span>) {
-            put_text(out, s.first), put_text(out, s.last);
-        } else if constexpr (std::is_same_v<T, External>) {
-            put_text(out, s.book), put_text(out, s.sheet);
-        }
-    }, v);
+    std::visit(
+        [&](const auto& s) {
+            using T = std::decay_t<decltype(s)>;
+            if constexpr (std::is_same_v<T, Named>) {
+                put_text(out, s.name);
+            } else if constexpr (std::is_same_v<T, Span>) {
+                put_text(out, s.first), put_text(out, s.last);
+            } else if constexpr (std::is_same_v<T, External>) {
+                put_text(out, s.book), put_text(out, s.sheet);
+            }
+        },
+        v);
 }
 
 Result<SheetRef> SheetRef::take(Reader& r) {
@@ -246,32 +262,61 @@ void Expr::put(Bytes& out) const {
     }
     out.push_back(uint8_t(node.index()));
     switch (node.index()) {
-        case 0: tavrinel_wire::put(out, as<Number>()->value); break;
-        case 1: put_text(out, as<Text>()->text); break;
-        case 2: out.push_back(as<Bool>()->value ? 1 : 0); break;
-        case 3: put_error(out, as<Error>()->kind); break;
+        case 0:
+            tavrinel_wire::put(out, as<Number>()->value);
+            break;
+        case 1:
+            put_text(out, as<Text>()->text);
+            break;
+        case 2:
+            out.push_back(as<Bool>()->value ? 1 : 0);
+            break;
+        case 3:
+            put_error(out, as<Error>()->kind);
+            break;
         case 4: {
             auto& a = as<Array>()->array;
             put_array(out, a ? *a : value::Array());
             break;
         }
-        case 5: as<Ref>()->ref.put(out); break;
-        case 6: as<Name>()->sheet.put(out), put_text(out, as<Name>()->name); break;
-        case 7: put_text(out, as<TableRef>()->text); break;
-        case 8: as<Call>()->func.put(out), put_list(out, as<Call>()->args); break;
-        case 9: as<Apply>()->callee->put(out), put_list(out, as<Apply>()->args); break;
-        case 10: out.push_back(uint8_t(as<Unary>()->op)), as<Unary>()->operand->put(out); break;
+        case 5:
+            as<Ref>()->ref.put(out);
+            break;
+        case 6:
+            as<Name>()->sheet.put(out), put_text(out, as<Name>()->name);
+            break;
+        case 7:
+            put_text(out, as<TableRef>()->text);
+            break;
+        case 8:
+            as<Call>()->func.put(out), put_list(out, as<Call>()->args);
+            break;
+        case 9:
+            as<Apply>()->callee->put(out), put_list(out, as<Apply>()->args);
+            break;
+        case 10:
+            out.push_back(uint8_t(as<Unary>()->op)), as<Unary>()->operand->put(out);
+            break;
         case 11: {
             auto* b = as<Binary>();
             out.push_back(uint8_t(b->op));
             b->left->put(out), b->right->put(out);
             break;
         }
-        case 12: as<Implicit>()->operand->put(out); break;
-        case 13: as<Spill>()->operand->put(out); break;
-        case 14: put_list(out, as<Union>()->items); break;
-        case 15: as<Paren>()->operand->put(out); break;
-        default: break;
+        case 12:
+            as<Implicit>()->operand->put(out);
+            break;
+        case 13:
+            as<Spill>()->operand->put(out);
+            break;
+        case 14:
+            put_list(out, as<Union>()->items);
+            break;
+        case 15:
+            as<Paren>()->operand->put(out);
+            break;
+        default:
+            break;
     }
 }
 
@@ -399,7 +444,8 @@ Result<Expr> Expr::take_tagged(Reader& r, uint64_t tag) {
             WIRE_TRY_SET(p.operand, take_box(r));
             return Expr(std::move(p));
         }
-        default: return Expr(Missing{});
+        default:
+            return Expr(Missing{});
     }
 }
 
@@ -407,7 +453,11 @@ Result<Expr> Expr::take_tagged(Reader& r, uint64_t tag) {
 
 namespace tavrinel_calc::ast {
 
-void put_value_wire(Bytes& out, const value::Value& v) { put_value(out, v); }
-Result<value::Value> take_value_wire(Reader& r) { return take_value(r); }
+void put_value_wire(Bytes& out, const value::Value& v) {
+    put_value(out, v);
+}
+Result<value::Value> take_value_wire(Reader& r) {
+    return take_value(r);
+}
 
 }  // namespace tavrinel_calc::ast

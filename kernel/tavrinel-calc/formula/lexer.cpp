@@ -7,12 +7,12 @@
 #include <cstring>
 #include <optional>
 
+#include "tavrinel-base/try.h"
 #include "tavrinel-calc/formula/address.h"
 #include "tavrinel-calc/formula/text_pool.h"
 #include "tavrinel-unicode/casing.h"
 #include "tavrinel-unicode/props.h"
 #include "tavrinel-unicode/utf.h"
-#include "tavrinel-base/try.h"
 
 namespace tavrinel_calc::lexer {
 
@@ -23,19 +23,26 @@ using ast::SheetRef;
 bool operator==(const Tok& x, const Tok& y) {
     if (x.kind != y.kind) return false;
     switch (x.kind) {
-        case TokKind::Number: return x.number == y.number;
-        case TokKind::Bool: return x.flag == y.flag;
-        case TokKind::Error: return x.error == y.error;
+        case TokKind::Number:
+            return x.number == y.number;
+        case TokKind::Bool:
+            return x.flag == y.flag;
+        case TokKind::Error:
+            return x.error == y.error;
         case TokKind::Cell:
         case TokKind::Cols:
-        case TokKind::Rows: return x.a == y.a && x.b == y.b;
-        case TokKind::SheetPrefix: return x.sheet == y.sheet;
+        case TokKind::Rows:
+            return x.a == y.a && x.b == y.b;
+        case TokKind::SheetPrefix:
+            return x.sheet == y.sheet;
         case TokKind::Text:
         case TokKind::Name:
         case TokKind::Func:
         case TokKind::TableRef:
-        case TokKind::Op: return x.text == y.text;
-        default: return true;
+        case TokKind::Op:
+            return x.text == y.text;
+        default:
+            return true;
     }
 }
 
@@ -46,12 +53,14 @@ bool is_name_start(char32_t c) {
 
 bool is_sheet_word_char(char32_t c) {
     if (c < 0x80)
-        return ((c | 0x20) >= 'a' && (c | 0x20) <= 'z') || (c >= '0' && c <= '9') || c == '.' ||
-               c == '?' || c == '\\' || c == '_';
+        return ((c | 0x20) >= 'a' && (c | 0x20) <= 'z') || (c >= '0' && c <= '9') || c == '.' || c == '?' ||
+               c == '\\' || c == '_';
     return tavrinel_unicode::props::is_alphabetic(c) || tavrinel_unicode::props::is_numeric(c);
 }
 
-bool is_word_char(char32_t c) { return c == '$' || is_sheet_word_char(c); }
+bool is_word_char(char32_t c) {
+    return c == '$' || is_sheet_word_char(c);
+}
 
 namespace {
 
@@ -119,12 +128,16 @@ std::string canonical_function(std::string_view name) {
 namespace {
 
 constexpr std::string_view ERROR_LITERALS[] = {
-    "#NULL!", "#DIV/0!", "#VALUE!", "#REF!", "#NAME?", "#NUM!", "#N/A",
+    "#NULL!",        "#DIV/0!", "#VALUE!",   "#REF!",     "#NAME?",    "#NUM!",   "#N/A",
     "#GETTING_DATA", "#SPILL!", "#CONNECT!", "#BLOCKED!", "#UNKNOWN!", "#FIELD!", "#CALC!",
 };
 
-bool is_digit(char c) { return c >= '0' && c <= '9'; }
-bool is_letter(char c) { return (c | 0x20) >= 'a' && (c | 0x20) <= 'z'; }
+bool is_digit(char c) {
+    return c >= '0' && c <= '9';
+}
+bool is_letter(char c) {
+    return (c | 0x20) >= 'a' && (c | 0x20) <= 'z';
+}
 
 // ASCII bytes that may stand in a word: every sheet-word character, and "$"
 // where a reference may carry it. One table look-up per byte in the hot loop.
@@ -133,8 +146,8 @@ constexpr uint8_t DOLLAR_BYTE = 2;
 constexpr auto ASCII_WORD_CLASS = [] {
     std::array<uint8_t, 128> t{};
     for (int c = 0; c < 128; ++c) {
-        bool word = ((c | 0x20) >= 'a' && (c | 0x20) <= 'z') || (c >= '0' && c <= '9') || c == '.' ||
-                    c == '?' || c == '\\' || c == '_';
+        bool word = ((c | 0x20) >= 'a' && (c | 0x20) <= 'z') || (c >= '0' && c <= '9') || c == '.' || c == '?' ||
+                    c == '\\' || c == '_';
         t[c] = word ? SHEET_WORD_BYTE : 0;
     }
     t['$'] = DOLLAR_BYTE;
@@ -144,8 +157,26 @@ constexpr auto ASCII_WORD_CLASS = [] {
 // What the first byte of a token says about it: one table look-up picks
 // the reading instead of a chain of tests.
 enum class Lead : uint8_t {
-    Other, White, Quote, Apostrophe, Hash, Dollar, Bracket, Dot, LParen, RParen, LBrace, RBrace,
-    Comma, Semicolon, Op, Less, Greater, Digit, Letter, NonAscii,
+    Other,
+    White,
+    Quote,
+    Apostrophe,
+    Hash,
+    Dollar,
+    Bracket,
+    Dot,
+    LParen,
+    RParen,
+    LBrace,
+    RBrace,
+    Comma,
+    Semicolon,
+    Op,
+    Less,
+    Greater,
+    Digit,
+    Letter,
+    NonAscii,
 };
 
 constexpr auto LEAD_CLASS = [] {
@@ -186,7 +217,7 @@ std::string undouble(std::string_view body, char q) {
 }
 
 class Lexer {
-public:
+  public:
     // `plain`: without the one-pass reading of cell addresses, the reference it
     // is tested against.
     Lexer(std::string_view text, std::vector<Lexeme>& out, bool plain) : s_(text), out_(out), plain_(plain) {}
@@ -206,7 +237,7 @@ public:
         return {};
     }
 
-private:
+  private:
     // Open brackets whose list lengths are counted; deeper ones go uncounted
     // (the count is only a capacity hint).
     static constexpr size_t COUNTED_DEPTH = 32;
@@ -320,27 +351,48 @@ private:
 inline bool Lexer::next() {
     size_t start = pos_;
     switch (LEAD_CLASS[static_cast<unsigned char>(s_[pos_])]) {
-        case Lead::White: spaces(start); return true;
-        case Lead::Quote: return string_literal();
-        case Lead::Apostrophe: return quoted_sheet();
-        case Lead::Hash: error_or_spill(); return true;
+        case Lead::White:
+            spaces(start);
+            return true;
+        case Lead::Quote:
+            return string_literal();
+        case Lead::Apostrophe:
+            return quoted_sheet();
+        case Lead::Hash:
+            error_or_spill();
+            return true;
         case Lead::Dollar:
             if (pos_ + 1 < s_.size() && is_digit(s_[pos_ + 1])) {
                 if (!row_range()) return fail(start, msg::BAD_REFERENCE);
                 return true;
             }
             return word();
-        case Lead::Bracket: return bracket();
+        case Lead::Bracket:
+            return bracket();
         case Lead::Dot:
             if (pos_ + 1 < s_.size() && is_digit(s_[pos_ + 1])) return number();
             return fail(start, msg::UNEXPECTED_CHAR);
-        case Lead::LParen: open_list(TokKind::LParen); return true;
-        case Lead::RParen: close_list(TokKind::RParen); return true;
-        case Lead::LBrace: open_list(TokKind::LBrace); return true;
-        case Lead::RBrace: close_list(TokKind::RBrace); return true;
-        case Lead::Comma: comma(); return true;
-        case Lead::Semicolon: push(TokKind::Semicolon, start, 1), ++pos_; return true;
-        case Lead::Op: push_op(start, 1); return true;
+        case Lead::LParen:
+            open_list(TokKind::LParen);
+            return true;
+        case Lead::RParen:
+            close_list(TokKind::RParen);
+            return true;
+        case Lead::LBrace:
+            open_list(TokKind::LBrace);
+            return true;
+        case Lead::RBrace:
+            close_list(TokKind::RBrace);
+            return true;
+        case Lead::Comma:
+            comma();
+            return true;
+        case Lead::Semicolon:
+            push(TokKind::Semicolon, start, 1), ++pos_;
+            return true;
+        case Lead::Op:
+            push_op(start, 1);
+            return true;
         case Lead::Less: {
             bool two = pos_ + 1 < s_.size() && (s_[pos_ + 1] == '=' || s_[pos_ + 1] == '>');
             push_op(start, two ? 2 : 1);
@@ -354,7 +406,8 @@ inline bool Lexer::next() {
         case Lead::Digit:
             if (row_range()) return true;
             return number();
-        case Lead::Letter: return word();
+        case Lead::Letter:
+            return word();
         case Lead::NonAscii: {
             char32_t c = char_at(pos_);
             if (tavrinel_unicode::props::is_white_space(c)) {
@@ -364,7 +417,8 @@ inline bool Lexer::next() {
             if (is_name_start(c)) return word();
             return fail(start, msg::UNEXPECTED_CHAR);
         }
-        case Lead::Other: break;
+        case Lead::Other:
+            break;
     }
     return fail(start, msg::UNEXPECTED_CHAR);
 }
@@ -724,8 +778,8 @@ SheetRef sheet_of(const Lexeme& l, std::string_view text) {
             sheet.v = SheetRef::External{text_pool::shared(body.substr(1, close - 1)),
                                          text_pool::shared(body.substr(close + 1))};
         } else if (size_t colon = body.find(':'); colon != std::string_view::npos) {
-            sheet.v = SheetRef::Span{text_pool::shared(body.substr(0, colon)),
-                                     text_pool::shared(body.substr(colon + 1))};
+            sheet.v =
+                SheetRef::Span{text_pool::shared(body.substr(0, colon)), text_pool::shared(body.substr(colon + 1))};
         } else {
             sheet.v = SheetRef::Named{text_pool::shared(body)};
         }
@@ -736,11 +790,10 @@ SheetRef sheet_of(const Lexeme& l, std::string_view text) {
     if (l.flag & 2) body = undone = undouble(body, '\'');
     size_t close = body.find(']');
     if (!body.empty() && body[0] == '[' && close != std::string_view::npos) {
-        sheet.v = SheetRef::External{text_pool::shared(body.substr(1, close - 1)),
-                                     text_pool::shared(body.substr(close + 1))};
+        sheet.v =
+            SheetRef::External{text_pool::shared(body.substr(1, close - 1)), text_pool::shared(body.substr(close + 1))};
     } else if (size_t colon = body.find(':'); colon != std::string_view::npos) {
-        sheet.v = SheetRef::Span{text_pool::shared(body.substr(0, colon)),
-                                 text_pool::shared(body.substr(colon + 1))};
+        sheet.v = SheetRef::Span{text_pool::shared(body.substr(0, colon)), text_pool::shared(body.substr(colon + 1))};
     } else {
         sheet.v = SheetRef::Named{text_pool::shared(body)};
     }
@@ -755,19 +808,36 @@ std::expected<void, ParseError> tokenize_into(std::string_view text, std::vector
         t.kind = l.kind;
         t.pos = l.pos;
         switch (l.kind) {
-            case TokKind::Number: t.number = l.number; break;
-            case TokKind::Bool: t.flag = l.flag; break;
-            case TokKind::Error: t.error = static_cast<value::ErrorKind>(l.flag); break;
+            case TokKind::Number:
+                t.number = l.number;
+                break;
+            case TokKind::Bool:
+                t.flag = l.flag;
+                break;
+            case TokKind::Error:
+                t.error = static_cast<value::ErrorKind>(l.flag);
+                break;
             case TokKind::Cell:
             case TokKind::Cols:
-            case TokKind::Rows: t.a = l.a, t.b = l.b; break;
-            case TokKind::SheetPrefix: t.sheet = sheet_of(l, text); break;
-            case TokKind::Text: t.text = text_of(l, text); break;
-            case TokKind::Func: t.text = canonical_function(source_of(l, text)); break;
+            case TokKind::Rows:
+                t.a = l.a, t.b = l.b;
+                break;
+            case TokKind::SheetPrefix:
+                t.sheet = sheet_of(l, text);
+                break;
+            case TokKind::Text:
+                t.text = text_of(l, text);
+                break;
+            case TokKind::Func:
+                t.text = canonical_function(source_of(l, text));
+                break;
             case TokKind::Name:
             case TokKind::TableRef:
-            case TokKind::Op: t.text.assign(source_of(l, text)); break;
-            default: break;
+            case TokKind::Op:
+                t.text.assign(source_of(l, text));
+                break;
+            default:
+                break;
         }
     }
     return {};

@@ -34,8 +34,25 @@ inline constexpr std::string_view INVALID_UTF8 = "неверная послед�
 }  // namespace msg
 
 enum class TokKind : uint8_t {
-    Number, Text, Bool, Error, Cell, Cols, Rows, SheetPrefix, Name, Func, TableRef, Op,
-    LParen, RParen, LBrace, RBrace, Comma, Semicolon, Space,
+    Number,
+    Text,
+    Bool,
+    Error,
+    Cell,
+    Cols,
+    Rows,
+    SheetPrefix,
+    Name,
+    Func,
+    TableRef,
+    Op,
+    LParen,
+    RParen,
+    LBrace,
+    RBrace,
+    Comma,
+    Semicolon,
+    Space,
 };
 
 // One token. Only the payload fields of its kind are meaningful:
@@ -82,7 +99,9 @@ std::expected<void, ParseError> lex_into(std::string_view text, std::vector<Lexe
 std::expected<void, ParseError> lex_into_plain(std::string_view text, std::vector<Lexeme>& out);
 
 // The token's bytes in `text`.
-inline std::string_view source_of(const Lexeme& l, std::string_view text) { return text.substr(l.pos, l.len); }
+inline std::string_view source_of(const Lexeme& l, std::string_view text) {
+    return text.substr(l.pos, l.len);
+}
 // A Text token's value: the quoted bytes, doubled quotes undone.
 std::string text_of(const Lexeme& l, std::string_view text);
 // A SheetPrefix token's qualifier.

@@ -41,17 +41,28 @@ struct BinInfo {
 std::optional<BinInfo> binary_op(std::string_view t) {
     if (t.size() == 1) {
         switch (t[0]) {
-            case '=': return BinInfo{BinOp::Eq, 1, 2};
-            case '<': return BinInfo{BinOp::Lt, 1, 2};
-            case '>': return BinInfo{BinOp::Gt, 1, 2};
-            case '&': return BinInfo{BinOp::Concat, 2, 3};
-            case '+': return BinInfo{BinOp::Add, 3, 4};
-            case '-': return BinInfo{BinOp::Sub, 3, 4};
-            case '*': return BinInfo{BinOp::Mul, 4, 5};
-            case '/': return BinInfo{BinOp::Div, 4, 5};
-            case '^': return BinInfo{BinOp::Pow, 5, 6};
-            case ':': return BinInfo{BinOp::Range, 10, 11};
-            default: return std::nullopt;
+            case '=':
+                return BinInfo{BinOp::Eq, 1, 2};
+            case '<':
+                return BinInfo{BinOp::Lt, 1, 2};
+            case '>':
+                return BinInfo{BinOp::Gt, 1, 2};
+            case '&':
+                return BinInfo{BinOp::Concat, 2, 3};
+            case '+':
+                return BinInfo{BinOp::Add, 3, 4};
+            case '-':
+                return BinInfo{BinOp::Sub, 3, 4};
+            case '*':
+                return BinInfo{BinOp::Mul, 4, 5};
+            case '/':
+                return BinInfo{BinOp::Div, 4, 5};
+            case '^':
+                return BinInfo{BinOp::Pow, 5, 6};
+            case ':':
+                return BinInfo{BinOp::Range, 10, 11};
+            default:
+                return std::nullopt;
         }
     }
     if (t == "<>") return BinInfo{BinOp::Ne, 1, 2};
@@ -67,8 +78,14 @@ constexpr int PREFIX_LEVEL = 7;
 
 bool starts_intersection_operand(TokKind k) {
     switch (k) {
-        case TokKind::Cell: case TokKind::Cols: case TokKind::Rows: case TokKind::SheetPrefix:
-        case TokKind::Name: case TokKind::Func: case TokKind::TableRef: case TokKind::LParen:
+        case TokKind::Cell:
+        case TokKind::Cols:
+        case TokKind::Rows:
+        case TokKind::SheetPrefix:
+        case TokKind::Name:
+        case TokKind::Func:
+        case TokKind::TableRef:
+        case TokKind::LParen:
             return true;
         default:
             return false;
@@ -104,12 +121,12 @@ ast::Func function_of(std::string_view word) {
 // step that fails leaves its error in the parser and returns false. `depth`
 // receives the subtree's depth in snapshot levels.
 class Parser {
-public:
+  public:
     Parser(const std::vector<Lexeme>& toks, std::string_view text) : t_(toks), s_(text) {}
 
     std::expected<Expr, ParseError> root(bool names);
 
-private:
+  private:
     using Slot = std::unique_ptr<Expr>;
 
     // A span, not the vector: its size is read at every step, without a division.
@@ -216,8 +233,7 @@ bool Parser::expr_guarded(int min, Expr& out, uint32_t& depth) {
             if (after < t_.size() && starts_intersection_operand(t_[after].kind)) {
                 if (min > ISECT_LEFT) break;
                 i_ = after;
-                if (!binary(BinInfo{BinOp::Isect, ISECT_LEFT, ISECT_RIGHT}, t_[after].pos, out, depth))
-                    return false;
+                if (!binary(BinInfo{BinOp::Isect, ISECT_LEFT, ISECT_RIGHT}, t_[after].pos, out, depth)) return false;
                 continue;
             }
             i_ = after;
@@ -300,27 +316,34 @@ bool Parser::prefix(Expr& out, uint32_t& depth) {
     const Lexeme& tok = t_[i_++];
     depth = 0;
     switch (tok.kind) {
-        case TokKind::Number: out.node.emplace<Expr::Number>(Expr::Number{tok.number}); return true;
+        case TokKind::Number:
+            out.node.emplace<Expr::Number>(Expr::Number{tok.number});
+            return true;
         case TokKind::Text: {
             std::string_view body = source(tok).substr(1, tok.len - 2);
             SharedText t = tok.flag ? text_pool::shared(lexer::text_of(tok, s_)) : text_pool::shared(body);
             out.node.emplace<Expr::Text>(Expr::Text{std::move(t)});
             return true;
         }
-        case TokKind::Bool: out.node.emplace<Expr::Bool>(Expr::Bool{tok.flag != 0}); return true;
+        case TokKind::Bool:
+            out.node.emplace<Expr::Bool>(Expr::Bool{tok.flag != 0});
+            return true;
         case TokKind::Error:
             out.node.emplace<Expr::Error>(Expr::Error{static_cast<value::ErrorKind>(tok.flag)});
             return true;
-        case TokKind::Cell: cell_or_area(tok, out); return true;
+        case TokKind::Cell:
+            cell_or_area(tok, out);
+            return true;
         case TokKind::Cols:
-            out.node.emplace<Expr::Ref>(Expr::Ref{ast::Reference{
-                {}, {0, true}, tok.a, {ast::MAX_ROWS - 1, true}, tok.b, ast::RefKind::Cols}});
+            out.node.emplace<Expr::Ref>(
+                Expr::Ref{ast::Reference{{}, {0, true}, tok.a, {ast::MAX_ROWS - 1, true}, tok.b, ast::RefKind::Cols}});
             return true;
         case TokKind::Rows:
-            out.node.emplace<Expr::Ref>(Expr::Ref{ast::Reference{
-                {}, tok.a, {0, true}, tok.b, {ast::MAX_COLS - 1, true}, ast::RefKind::Rows}});
+            out.node.emplace<Expr::Ref>(
+                Expr::Ref{ast::Reference{{}, tok.a, {0, true}, tok.b, {ast::MAX_COLS - 1, true}, ast::RefKind::Rows}});
             return true;
-        case TokKind::SheetPrefix: return sheet_item(tok, out, depth);
+        case TokKind::SheetPrefix:
+            return sheet_item(tok, out, depth);
         case TokKind::Name:
             out.node.emplace<Expr::Name>(Expr::Name{{}, text_pool::shared(strip_param_prefix(source(tok)))});
             return true;
@@ -350,9 +373,12 @@ bool Parser::prefix(Expr& out, uint32_t& depth) {
                 return true;
             }
             break;
-        case TokKind::LParen: return paren(tok.pos, out, depth);
-        case TokKind::LBrace: return array_constant(tok.pos, out, depth);
-        default: break;
+        case TokKind::LParen:
+            return paren(tok.pos, out, depth);
+        case TokKind::LBrace:
+            return array_constant(tok.pos, out, depth);
+        default:
+            break;
     }
     --i_;
     return fail(msg::UNEXPECTED_TOKEN);
@@ -389,7 +415,8 @@ bool Parser::sheet_item(const Lexeme& p, Expr& out, uint32_t& depth) {
             ++i_;
             out.node.emplace<Expr::Error>(Expr::Error{static_cast<value::ErrorKind>(tok.flag)});
             return true;
-        default: return fail(msg::EXPECTED_REF_AFTER_SHEET);
+        default:
+            return fail(msg::EXPECTED_REF_AFTER_SHEET);
     }
 }
 
@@ -476,7 +503,8 @@ bool Parser::array_constant(uint32_t open_pos, Expr& out, uint32_t& depth) {
                 if (sign == '-') return fail(msg::ARRAY_CONSTANTS);
                 values.emplace_back(static_cast<value::ErrorKind>(tok.flag));
                 break;
-            default: return fail(msg::ARRAY_CONSTANTS);
+            default:
+                return fail(msg::ARRAY_CONSTANTS);
         }
         ++i_;
         ++in_row;
@@ -526,7 +554,8 @@ std::optional<size_t> past_length_cap(std::string_view text) {
 std::expected<Expr, ParseError> parse_root(std::string_view text, bool names) {
     bool eq = !text.empty() && text[0] == '=';
     if (eq) text.remove_prefix(1);
-    if (auto at = past_length_cap(text)) return std::unexpected(ParseError{uint32_t(*at + (eq ? 1 : 0)), msg::TOO_LONG});
+    if (auto at = past_length_cap(text))
+        return std::unexpected(ParseError{uint32_t(*at + (eq ? 1 : 0)), msg::TOO_LONG});
     thread_local std::vector<Lexeme> tokens;
     // Every error position counts the "=", so callers can point into the text they passed.
     auto shifted = [eq](ParseError e) {

@@ -34,11 +34,9 @@ inline constexpr std::string_view EXPECTED_COMMA_OR_RPAREN = "ожидалась
 inline constexpr std::string_view EXPECTED_REF_AFTER_SHEET =
     "ожидалась ссылка после листа / expected a reference after the sheet";
 inline constexpr std::string_view ARRAY_CONSTANTS = "в массиве — только константы / array items must be constants";
-inline constexpr std::string_view EXPECTED_ARRAY_SEPARATOR =
-    "ожидалась «,», «;» или «}» / expected ',', ';' or '}'";
+inline constexpr std::string_view EXPECTED_ARRAY_SEPARATOR = "ожидалась «,», «;» или «}» / expected ',', ';' or '}'";
 inline constexpr std::string_view RAGGED_ARRAY = "строки массива разной длины / ragged array constant";
-inline constexpr std::string_view TOO_LONG =
-    "формула длиннее 8192 знаков / formula longer than 8,192 characters";
+inline constexpr std::string_view TOO_LONG = "формула длиннее 8192 знаков / formula longer than 8,192 characters";
 inline constexpr std::string_view TOO_DEEP =
     "формула вложена слишком глубоко (более 400 уровней) / formula nested too deeply (over 400 levels)";
 }  // namespace msg
@@ -46,8 +44,12 @@ inline constexpr std::string_view TOO_DEEP =
 // `names`: a comma list at the top level is a reference union (defined names,
 // print areas). One leading "=" is skipped.
 std::expected<ast::Expr, ParseError> parse_root(std::string_view text, bool names);
-inline std::expected<ast::Expr, ParseError> parse(std::string_view text) { return parse_root(text, false); }
-inline std::expected<ast::Expr, ParseError> parse_name(std::string_view text) { return parse_root(text, true); }
+inline std::expected<ast::Expr, ParseError> parse(std::string_view text) {
+    return parse_root(text, false);
+}
+inline std::expected<ast::Expr, ParseError> parse_name(std::string_view text) {
+    return parse_root(text, true);
+}
 
 // Drops a leading "_xlpm." (any case) when something follows it.
 std::string_view strip_param_prefix(std::string_view name);

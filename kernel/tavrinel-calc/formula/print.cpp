@@ -39,7 +39,9 @@ std::string number(double x) {
 
 namespace {
 
-bool ascii_letter(char32_t c) { return (c | 0x20) >= 'a' && (c | 0x20) <= 'z'; }
+bool ascii_letter(char32_t c) {
+    return (c | 0x20) >= 'a' && (c | 0x20) <= 'z';
+}
 
 bool equals_folded(std::string_view w, std::string_view upper) {
     if (w.size() != upper.size()) return false;
@@ -78,8 +80,7 @@ bool sheet_needs_quotes(std::string_view name) {
     size_t pos = 0;
     bool first = true;
     while (pos < name.size()) {
-        char32_t c = static_cast<unsigned char>(name[pos]) < 0x80 ? char32_t(name[pos++])
-                                                                  : utf::next_utf8(name, pos);
+        char32_t c = static_cast<unsigned char>(name[pos]) < 0x80 ? char32_t(name[pos++]) : utf::next_utf8(name, pos);
         bool letter = ascii_letter(c) || c == '_' || c == '\\' || (c >= 0x80 && props::is_alphabetic(c));
         if (first) {
             if (!letter) return true;
@@ -200,7 +201,7 @@ namespace {
 
 constexpr std::string_view BINOP_TEXT[] = {"+", "-", "*", "/", "^", "&", "=", "<>", "<", "<=", ">", ">=", ":", " "};
 
-constexpr int NO_PREC = 100;  // never parenthesised as an operand
+constexpr int NO_PREC = 100;     // never parenthesised as an operand
 constexpr int PREFIX_LEVEL = 7;  // the operand of prefix "-", "+" and "@"
 
 int precedence(const Expr& e) {
@@ -242,15 +243,22 @@ bool needs_parens(const Expr& child, int bind, Place at) {
 void append_value(std::string& out, const value::Value& v) {
     using K = value::Value::Kind;
     switch (v.kind()) {
-        case K::Number: append_number(out, v.number()); break;
+        case K::Number:
+            append_number(out, v.number());
+            break;
         case K::Text:
             out.push_back('"');
             append_doubled(out, v.text_view(), '"');
             out.push_back('"');
             break;
-        case K::Bool: out.append(v.boolean() ? "TRUE" : "FALSE"); break;
-        case K::Error: out.append(value::error_text(v.error())); break;
-        default: break;
+        case K::Bool:
+            out.append(v.boolean() ? "TRUE" : "FALSE");
+            break;
+        case K::Error:
+            out.append(value::error_text(v.error()));
+            break;
+        default:
+            break;
     }
 }
 
@@ -262,8 +270,8 @@ void write(std::string& out, const Expr& e, Place at);
 bool starts_name(std::string_view s) {
     if (s.empty()) return false;
     size_t pos = 0;
-    char32_t first = static_cast<unsigned char>(s[0]) < 0x80 ? char32_t(s[pos++])
-                                                             : tavrinel_unicode::utf::next_utf8(s, pos);
+    char32_t first =
+        static_cast<unsigned char>(s[0]) < 0x80 ? char32_t(s[pos++]) : tavrinel_unicode::utf::next_utf8(s, pos);
     return lexer::is_name_start(first);
 }
 
@@ -335,15 +343,17 @@ std::string_view word_run(std::string_view s, bool dollar) {
     size_t i = 0;
     while (i < s.size()) {
         size_t next = i;
-        char32_t c = static_cast<unsigned char>(s[i]) < 0x80 ? char32_t(s[next++])
-                                                             : tavrinel_unicode::utf::next_utf8(s, next);
+        char32_t c =
+            static_cast<unsigned char>(s[i]) < 0x80 ? char32_t(s[next++]) : tavrinel_unicode::utf::next_utf8(s, next);
         if (!(dollar ? lexer::is_word_char(c) : lexer::is_sheet_word_char(c))) break;
         i = next;
     }
     return s.substr(0, i);
 }
 
-bool digit(char c) { return c >= '0' && c <= '9'; }
+bool digit(char c) {
+    return c >= '0' && c <= '9';
+}
 
 // The length of the row number (an optional "$" and one to seven digits
 // naming a row up to 1048576) at the start of `s`, or 0.
@@ -376,8 +386,10 @@ size_t row_part(std::string_view s) {
         return c != '(' && !lexer::is_sheet_word_char(c);
     }
     std::string_view word;
-    if (auto* nm = leaf.as<Expr::Name>()) word = nm->name.view();
-    else if (auto* b = leaf.as<Expr::Bool>()) word = b->value ? "TRUE" : "FALSE";
+    if (auto* nm = leaf.as<Expr::Name>())
+        word = nm->name.view();
+    else if (auto* b = leaf.as<Expr::Bool>())
+        word = b->value ? "TRUE" : "FALSE";
     if (!word.empty()) {
         if (!printed_left.ends_with(word)) return false;
         std::string_view sheet = word_run(right, false);
@@ -446,8 +458,7 @@ void write_chain(std::string& out, const Expr& e, Place at) {
         // An error after an intersection space is read only behind a sheet
         // qualifier, which the reader then drops (A1 Sheet1!#REF!); an
         // empty sheet name stands for it, as no sheet has that name.
-        if (b->op == BinOp::Isect && op_at + 1 < out.size() && out[op_at + 1] == '#' &&
-            first_leaf(r).is<Expr::Error>())
+        if (b->op == BinOp::Isect && op_at + 1 < out.size() && out[op_at + 1] == '#' && first_leaf(r).is<Expr::Error>())
             out.insert(op_at + 1, "''!");
         if (b->op == BinOp::Range) {
             std::string_view text(out);
@@ -458,14 +469,20 @@ void write_chain(std::string& out, const Expr& e, Place at) {
 
 void write(std::string& out, const Expr& e, Place at) {
     switch (e.tag()) {
-        case 0: append_number(out, e.as<Expr::Number>()->value); break;
+        case 0:
+            append_number(out, e.as<Expr::Number>()->value);
+            break;
         case 1:
             out.push_back('"');
             append_doubled(out, e.as<Expr::Text>()->text.view(), '"');
             out.push_back('"');
             break;
-        case 2: out.append(e.as<Expr::Bool>()->value ? "TRUE" : "FALSE"); break;
-        case 3: out.append(value::error_text(e.as<Expr::Error>()->kind)); break;
+        case 2:
+            out.append(e.as<Expr::Bool>()->value ? "TRUE" : "FALSE");
+            break;
+        case 3:
+            out.append(value::error_text(e.as<Expr::Error>()->kind));
+            break;
         case 4: {
             out.push_back('{');
             if (auto& a = e.as<Expr::Array>()->array) {
@@ -480,7 +497,9 @@ void write(std::string& out, const Expr& e, Place at) {
             out.push_back('}');
             break;
         }
-        case 5: append_reference(out, e.as<Expr::Ref>()->ref); break;
+        case 5:
+            append_reference(out, e.as<Expr::Ref>()->ref);
+            break;
         case 6: {
             auto* n = e.as<Expr::Name>();
             append_sheet_prefix(out, n->sheet);
@@ -488,7 +507,9 @@ void write(std::string& out, const Expr& e, Place at) {
             out.append(n->name.view());
             break;
         }
-        case 7: out.append(e.as<Expr::TableRef>()->text.view()); break;
+        case 7:
+            out.append(e.as<Expr::TableRef>()->text.view());
+            break;
         case 8: {
             auto* c = e.as<Expr::Call>();
             append_function_name(out, c->func.name.view());
@@ -521,7 +542,9 @@ void write(std::string& out, const Expr& e, Place at) {
             }
             break;
         }
-        case 11: write_chain(out, e, at); break;
+        case 11:
+            write_chain(out, e, at);
+            break;
         case 12: {
             const Expr& x = *e.as<Expr::Implicit>()->operand;
             out.push_back('@');
@@ -536,19 +559,24 @@ void write(std::string& out, const Expr& e, Place at) {
             out.push_back('#');
             break;
         }
-        case 14: write_list(out, e.as<Expr::Union>()->items); break;
+        case 14:
+            write_list(out, e.as<Expr::Union>()->items);
+            break;
         case 15:
             out.push_back('(');
             write(out, *e.as<Expr::Paren>()->operand, Place{});
             out.push_back(')');
             break;
-        default: break;  // Missing prints nothing
+        default:
+            break;  // Missing prints nothing
     }
 }
 
 }  // namespace
 
-void write_expr(std::string& out, const Expr& e) { write(out, e, Place{}); }
+void write_expr(std::string& out, const Expr& e) {
+    write(out, e, Place{});
+}
 
 std::string print(const Expr& e) {
     std::string out;

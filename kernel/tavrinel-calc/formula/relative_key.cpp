@@ -16,24 +16,39 @@ enum Kind : std::uint8_t { kPlain, kLetter, kDigit, kOtherName, kDollar, kQuote,
 constexpr std::array<std::uint8_t, 256> kinds() {
     std::array<std::uint8_t, 256> k{};
     for (int c = 0; c < 256; ++c) {
-        if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z')) k[c] = kLetter;
-        else if (c >= '0' && c <= '9') k[c] = kDigit;
-        else if (c == '_' || c == '.' || c == '\\' || c == '?' || c >= 0x80) k[c] = kOtherName;
-        else if (c == '$') k[c] = kDollar;
-        else if (c == '"' || c == '\'') k[c] = kQuote;
-        else if (c == '[') k[c] = kBracket;
-        else if (c == 1) k[c] = kMarker;
+        if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'))
+            k[c] = kLetter;
+        else if (c >= '0' && c <= '9')
+            k[c] = kDigit;
+        else if (c == '_' || c == '.' || c == '\\' || c == '?' || c >= 0x80)
+            k[c] = kOtherName;
+        else if (c == '$')
+            k[c] = kDollar;
+        else if (c == '"' || c == '\'')
+            k[c] = kQuote;
+        else if (c == '[')
+            k[c] = kBracket;
+        else if (c == 1)
+            k[c] = kMarker;
     }
     return k;
 }
 constexpr std::array<std::uint8_t, 256> KINDS = kinds();
 
-std::uint8_t kind(char c) { return KINDS[static_cast<unsigned char>(c)]; }
-bool letter(char c) { return kind(c) == kLetter; }
-bool digit(char c) { return kind(c) == kDigit; }
+std::uint8_t kind(char c) {
+    return KINDS[static_cast<unsigned char>(c)];
+}
+bool letter(char c) {
+    return kind(c) == kLetter;
+}
+bool digit(char c) {
+    return kind(c) == kDigit;
+}
 // Characters that may continue a name, so a reference-looking run next to
 // one is part of that name.
-bool name_char(char c) { return kind(c) >= kLetter && kind(c) <= kOtherName; }
+bool name_char(char c) {
+    return kind(c) >= kLetter && kind(c) <= kOtherName;
+}
 
 // A cell reference as the key holds it: absolute parts as they stand,
 // relative ones as offsets from the cell (modulo 2^32).
@@ -79,7 +94,8 @@ std::optional<KeyedRef> cell_ref(const char* at, const char* end, std::uint32_t 
     const char* q = p;
     while (q < end && *q == ' ') ++q;
     if (q < end && (*q == '(' || *q == '!' || *q == '[')) return std::nullopt;
-    return KeyedRef{std::size_t(p - at), col_abs, row_abs, col_abs ? c - 1 : c - 1 - col, row_abs ? r - 1 : r - 1 - row};
+    return KeyedRef{std::size_t(p - at), col_abs, row_abs, col_abs ? c - 1 : c - 1 - col,
+                    row_abs ? r - 1 : r - 1 - row};
 }
 
 // Short runs are the rule between references: copied byte by byte.
@@ -110,8 +126,10 @@ std::size_t bracketed(std::string_view t, std::size_t i) {
     std::size_t p = i, depth = 0;
     while (p < t.size()) {
         char c = t[p++];
-        if (c == '[') ++depth;
-        else if (c == ']' && --depth == 0) break;
+        if (c == '[')
+            ++depth;
+        else if (c == ']' && --depth == 0)
+            break;
     }
     return p;
 }
@@ -188,9 +206,12 @@ RefCensus ref_census(const Expr& root) {
         if (auto* r = e.as<Expr::Ref>()) {
             const Reference& ref = r->ref;
             bool moving = !ref.row1.absolute || !ref.row2.absolute || !ref.col1.absolute || !ref.col2.absolute;
-            if (ref.kind == RefKind::Cell) out.corners += 1;
-            else if (ref.kind == RefKind::Area) out.corners += 2;
-            else if (moving) out.unkeyed = true;
+            if (ref.kind == RefKind::Cell)
+                out.corners += 1;
+            else if (ref.kind == RefKind::Area)
+                out.corners += 2;
+            else if (moving)
+                out.unkeyed = true;
             out.relative |= moving;
         } else if (e.is<Expr::Name>()) {
             out.foreign = true;

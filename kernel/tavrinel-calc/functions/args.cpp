@@ -41,15 +41,19 @@ namespace {
 // A referenced or array element: texts and logicals count only with the A flag.
 std::optional<ErrorKind> collect_element(const Value& v, bool a_flag, std::vector<double>& out) {
     switch (v.kind()) {
-    case Value::Kind::Number: out.push_back(v.number()); break;
-    case Value::Kind::Text:
-        if (a_flag) out.push_back(0);
-        break;
-    case Value::Kind::Bool:
-        if (a_flag) out.push_back(v.boolean() ? 1 : 0);
-        break;
-    case Value::Kind::Error: return v.error();
-    default: break;
+        case Value::Kind::Number:
+            out.push_back(v.number());
+            break;
+        case Value::Kind::Text:
+            if (a_flag) out.push_back(0);
+            break;
+        case Value::Kind::Bool:
+            if (a_flag) out.push_back(v.boolean() ? 1 : 0);
+            break;
+        case Value::Kind::Error:
+            return v.error();
+        default:
+            break;
     }
     return std::nullopt;
 }
@@ -73,20 +77,27 @@ std::expected<std::vector<double>, ErrorKind> numbers(eval::Eval& ev, std::span<
         }
         const Value& v = r.value();
         switch (v.kind()) {
-        case Value::Kind::Array:
-            for (const Value& x : v.array().values)
-                if (auto e = collect_element(x, a_flag, out)) return std::unexpected(*e);
-            break;
-        case Value::Kind::Empty: out.push_back(0); break;
-        case Value::Kind::Number: out.push_back(v.number()); break;
-        case Value::Kind::Bool: out.push_back(v.boolean() ? 1 : 0); break;
-        case Value::Kind::Error: return std::unexpected(v.error());
-        case Value::Kind::Text: {
-            auto n = coerce::parse_number(v.text_view());
-            if (!n) return std::unexpected(ErrorKind::Value);
-            out.push_back(*n);
-            break;
-        }
+            case Value::Kind::Array:
+                for (const Value& x : v.array().values)
+                    if (auto e = collect_element(x, a_flag, out)) return std::unexpected(*e);
+                break;
+            case Value::Kind::Empty:
+                out.push_back(0);
+                break;
+            case Value::Kind::Number:
+                out.push_back(v.number());
+                break;
+            case Value::Kind::Bool:
+                out.push_back(v.boolean() ? 1 : 0);
+                break;
+            case Value::Kind::Error:
+                return std::unexpected(v.error());
+            case Value::Kind::Text: {
+                auto n = coerce::parse_number(v.text_view());
+                if (!n) return std::unexpected(ErrorKind::Value);
+                out.push_back(*n);
+                break;
+            }
         }
     }
     return out;

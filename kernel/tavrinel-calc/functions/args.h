@@ -10,7 +10,8 @@
 namespace tavrinel_calc::functions {
 
 std::vector<value::Value> values(eval::Eval& ev, std::span<const ast::Expr> args);
-std::expected<std::vector<double>, value::ErrorKind> numbers(eval::Eval& ev, std::span<const ast::Expr> args, bool a_flag);
+std::expected<std::vector<double>, value::ErrorKind> numbers(eval::Eval& ev, std::span<const ast::Expr> args,
+                                                             bool a_flag);
 std::expected<value::SharedArray, value::ErrorKind> array_arg(eval::Eval& ev, const ast::Expr& arg);
 
 // An argument the formula writes out: present and not left empty, as the 2 of "=F(1,,2)" is and the middle one is not.

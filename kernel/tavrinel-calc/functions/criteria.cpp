@@ -31,7 +31,9 @@ std::u32string lower_chars(std::string_view utf8) {
 namespace {
 
 // A trimmed operand text as a number: plain, "(plain)" negated, or a date.
-std::optional<double> number_reading(std::string_view text) { return coerce::parse_number(text); }
+std::optional<double> number_reading(std::string_view text) {
+    return coerce::parse_number(text);
+}
 
 const Value& first_element(const Value& v, bool& empty_array) {
     const Value* p = &v;
@@ -48,17 +50,25 @@ const Value& first_element(const Value& v, bool& empty_array) {
 
 bool holds(Op op, std::weak_ordering r) {
     switch (op) {
-    case Op::Equal: return r == 0;
-    case Op::NotEqual: return r != 0;
-    case Op::Less: return r < 0;
-    case Op::LessEqual: return r <= 0;
-    case Op::Greater: return r > 0;
-    case Op::GreaterEqual: return r >= 0;
+        case Op::Equal:
+            return r == 0;
+        case Op::NotEqual:
+            return r != 0;
+        case Op::Less:
+            return r < 0;
+        case Op::LessEqual:
+            return r <= 0;
+        case Op::Greater:
+            return r > 0;
+        case Op::GreaterEqual:
+            return r >= 0;
     }
     return false;
 }
 
-bool is_blank(const Value& v) { return v.is_empty() || (v.is_text() && v.text().view().empty()); }
+bool is_blank(const Value& v) {
+    return v.is_empty() || (v.is_text() && v.text().view().empty());
+}
 
 }  // namespace
 
@@ -118,7 +128,8 @@ bool Criterion::matches(const Value& v) const {
         return op == Op::NotEqual;
     }
     if (const auto* err = std::get_if<ErrorKind>(&operand)) {
-        if (v.is_error()) return holds(op, v.error() == *err ? std::weak_ordering::equivalent : std::weak_ordering::less);
+        if (v.is_error())
+            return holds(op, v.error() == *err ? std::weak_ordering::equivalent : std::weak_ordering::less);
         return op == Op::NotEqual;
     }
     const auto& p = std::get<Pattern>(operand);

@@ -34,7 +34,7 @@ struct Pattern {
 using Operand = std::variant<double, bool, value::ErrorKind, Blank, Pattern>;
 
 class Criterion {
-public:
+  public:
     // Never fails: every value reads as some criterion.
     static Criterion make(const value::Value& v);
     bool matches(const value::Value& v) const;

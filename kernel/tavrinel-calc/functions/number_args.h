@@ -8,9 +8,9 @@
 #include <expected>
 #include <span>
 
+#include "tavrinel-base/try.h"
 #include "tavrinel-calc/eval/coerce.h"
 #include "tavrinel-calc/value.h"
-#include "tavrinel-base/try.h"
 
 namespace tavrinel_calc::functions {
 
@@ -39,9 +39,13 @@ std::expected<std::array<double, N>, value::ErrorKind> number_args(std::span<con
 
 // An optional argument counts as given only when present and not empty: an
 // omitted argument and an empty cell both take the default.
-inline bool given(std::span<const value::Value> args, std::size_t i) { return i < args.size() && !args[i].is_empty(); }
+inline bool given(std::span<const value::Value> args, std::size_t i) {
+    return i < args.size() && !args[i].is_empty();
+}
 
 // Counts and bases are truncated toward zero after reading.
-inline double trunc(double x) { return std::trunc(x); }
+inline double trunc(double x) {
+    return std::trunc(x);
+}
 
 }  // namespace tavrinel_calc::functions

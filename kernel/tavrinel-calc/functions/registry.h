@@ -20,7 +20,7 @@ class Ev;
 namespace tavrinel_calc::date {
 // Defined with the date serials: 0 the 1900 system, 1 the 1904 system.
 enum class DateSystem : std::uint8_t;
-}
+}  // namespace tavrinel_calc::date
 
 namespace tavrinel_calc::functions {
 

@@ -35,8 +35,12 @@ constexpr int kBesselITerms = 999;
 constexpr int kBesselJTerms = 499;
 
 // One modified-Lentz step: the guarded C and D of a new partial fraction.
-double guard_c(double c) { return std::fabs(c) < kTiny ? kTiny : c; }
-double guard_d(double den) { return std::fabs(den) < kTiny ? kHuge : 1 / den; }
+double guard_c(double c) {
+    return std::fabs(c) < kTiny ? kTiny : c;
+}
+double guard_d(double den) {
+    return std::fabs(den) < kTiny ? kHuge : 1 / den;
+}
 
 // x + (1/2)/(x + 1/(x + (3/2)/(x + …))): the fraction behind erfc for |x| >= 3.
 double erfc_fraction(double x) {
@@ -235,12 +239,18 @@ Pair bessel_k01(double x) {
 }
 
 // Series with alternating terms share this stop test.
-bool small_term(double total, double term) { return std::fmax(std::fabs(total), 1e-300) * 1e-17 > std::fabs(term); }
+bool small_term(double total, double term) {
+    return std::fmax(std::fabs(total), 1e-300) * 1e-17 > std::fabs(term);
+}
 
 }  // namespace
 
-double norm_cdf(double z) { return 0.5 * erfc(z / kMinusSqrt2); }
-double norm_pdf(double z) { return std::exp(-0.5 * z * z) / kSqrt2Pi; }
+double norm_cdf(double z) {
+    return 0.5 * erfc(z / kMinusSqrt2);
+}
+double norm_pdf(double z) {
+    return std::exp(-0.5 * z * z) / kSqrt2Pi;
+}
 
 double erfc(double x) {
     if (x >= 3) return std::exp(-x * x) / kSqrtPi / erfc_fraction(x);
@@ -277,7 +287,9 @@ double ln_gamma(double x) {
     return (y + 0.5) * std::log(t) + kHalfLn2Pi - t + std::log(a);
 }
 
-double ln_beta(double a, double b) { return ln_gamma(a) + ln_gamma(b) - ln_gamma(a + b); }
+double ln_beta(double a, double b) {
+    return ln_gamma(a) + ln_gamma(b) - ln_gamma(a + b);
+}
 
 double gamma_p(double a, double x) {
     if (x <= 0) return 0;
@@ -337,7 +349,8 @@ std::optional<double> norm_inv(double p) {
     if (p == 0.5) return 0.0;  // the exact median, which Newton's steps only approach
     double q = std::fmin(p, 1 - p);
     double t = std::sqrt(-2 * std::log(q));
-    double z = t - (2.515517 + 0.802853 * t + 0.010328 * t * t) / (1 + 1.432788 * t + 0.189269 * t * t + 0.001308 * t * t * t);
+    double z =
+        t - (2.515517 + 0.802853 * t + 0.010328 * t * t) / (1 + 1.432788 * t + 0.189269 * t * t + 0.001308 * t * t * t);
     double x = p < 0.5 ? -z : z;
     for (int i = 0; i < kNewtonSteps; ++i) {
         double density = norm_pdf(x);

@@ -63,8 +63,10 @@ std::optional<double> invert(F&& f, double target, double lo, double hi) {
     for (int i = 0; i < kBisections; ++i) {
         double mid = (lo + hi) / 2;
         double v = f(mid);
-        if (v < target) lo = mid;
-        else hi = mid;
+        if (v < target)
+            lo = mid;
+        else
+            hi = mid;
         double scale = mid < 0 ? -mid : mid;
         if (scale < 1e-300) scale = 1e-300;
         double width = hi - lo < 0 ? lo - hi : hi - lo;

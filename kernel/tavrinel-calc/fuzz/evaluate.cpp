@@ -33,7 +33,7 @@ constexpr auto kDeadline = std::chrono::seconds(3);
 
 // Sets `flag` after the deadline unless stopped first.
 class Watchdog {
-public:
+  public:
     explicit Watchdog(std::shared_ptr<std::atomic<bool>> flag)
         : thread_([this, flag] {
               std::unique_lock lock(m_);
@@ -48,7 +48,7 @@ public:
         thread_.join();
     }
 
-private:
+  private:
     std::mutex m_;
     std::condition_variable cv_;
     bool done_ = false;
@@ -57,11 +57,16 @@ private:
 
 value::Value seed_value(std::uint8_t b) {
     switch (b % 5) {
-        case 0: return value::Value();
-        case 1: return value::Value(double(b) - 100);
-        case 2: return value::Value::text(std::string(1 + b % 3, char('a' + b % 26)));
-        case 3: return value::Value::boolean(b & 8);
-        default: return value::Value(*value::error_from_code(1 + b % 14));
+        case 0:
+            return value::Value();
+        case 1:
+            return value::Value(double(b) - 100);
+        case 2:
+            return value::Value::text(std::string(1 + b % 3, char('a' + b % 26)));
+        case 3:
+            return value::Value::boolean(b & 8);
+        default:
+            return value::Value(*value::error_from_code(1 + b % 14));
     }
 }
 

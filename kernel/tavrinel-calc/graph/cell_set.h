@@ -12,7 +12,7 @@
 namespace tavrinel_calc::graph {
 
 class CellSet {
-public:
+  public:
     // True when the cell was not in the set.
     bool insert(const CellKey& k) { return keys_.position(k).second; }
     bool erase(const CellKey& k) { return keys_.erase(k); }
@@ -36,7 +36,7 @@ public:
 
     friend bool operator==(const CellSet& a, const CellSet& b);
 
-private:
+  private:
     struct Nothing {};
     KeyMap<CellKey, Nothing, KeyHash> keys_;
 };

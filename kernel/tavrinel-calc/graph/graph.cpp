@@ -85,7 +85,9 @@ std::optional<std::vector<Area>> resolve_ref(const BookView& book, std::size_t s
 namespace {
 
 // Calls whose value depends on where the formula stands or on other trees.
-bool pins(const ast::Func& f) { return ast::reads_position(f) || ast::evaluates_trees(f); }
+bool pins(const ast::Func& f) {
+    return ast::reads_position(f) || ast::evaluates_trees(f);
+}
 
 // A reference that moves with its cell alone: every coordinate relative, on
 // the formula's own sheet, neither whole rows nor whole columns.
@@ -118,11 +120,13 @@ void PrecedentWalk::reference(const BookView& book, const ast::Reference& ref, s
     if (ref_sheets(book, sheet, ref.sheet, first, last)) append_areas(ref.kind, first, last, r1, c1, r2, c2, out);
 }
 
-inline void PrecedentWalk::replay(const BookView& book, const Recipe& recipe, std::uint32_t row,
-                                  std::uint32_t col, std::vector<Area>& areas) {
+inline void PrecedentWalk::replay(const BookView& book, const Recipe& recipe, std::uint32_t row, std::uint32_t col,
+                                  std::vector<Area>& areas) {
     for (const Step& s : recipe.steps) {
-        if (s.ref) reference(book, *s.ref, s.sheet, s.offsets, row, col, areas);
-        else if (Area area; book.table_area(s.table, s.sheet, row, col, area)) areas.push_back(area);
+        if (s.ref)
+            reference(book, *s.ref, s.sheet, s.offsets, row, col, areas);
+        else if (Area area; book.table_area(s.table, s.sheet, row, col, area))
+            areas.push_back(area);
     }
 }
 
@@ -170,9 +174,12 @@ void PrecedentWalk::record(const BookView& book, std::vector<Work>& work, std::s
             if (w.name_depth > NAME_DEPTH) continue;
             std::optional<std::size_t> scope;
             bool searchable = true;
-            if (n->sheet.is_own()) scope = w.sheet;
-            else if (auto* named = std::get_if<ast::SheetRef::Named>(&n->sheet.v)) scope = book.sheet_by_name(named->name.view());
-            else searchable = false;
+            if (n->sheet.is_own())
+                scope = w.sheet;
+            else if (auto* named = std::get_if<ast::SheetRef::Named>(&n->sheet.v))
+                scope = book.sheet_by_name(named->name.view());
+            else
+                searchable = false;
             if (!searchable) continue;
             BookView::NameTree def = book.name_tree(scope, n->name.view());
             if (!def.expr) continue;
@@ -218,7 +225,9 @@ Precedents precedents(const BookView& book, std::size_t sheet, std::uint32_t row
     return out;
 }
 
-void Area::put(tavrinel_wire::Bytes& out) const { tavrinel_wire::put_all(out, sheet, row1, col1, row2, col2); }
+void Area::put(tavrinel_wire::Bytes& out) const {
+    tavrinel_wire::put_all(out, sheet, row1, col1, row2, col2);
+}
 
 tavrinel_wire::Result<Area> Area::take(tavrinel_wire::Reader& r) {
     Area a;
@@ -257,8 +266,10 @@ Precedent Graph::add_range(const Area& a, const LineKey& self) {
 void Graph::insert(const CellKey& cell, std::span<const Area> areas, bool is_volatile, bool pin) {
     remove(cell);
     LineKey self = name(cell);
-    if (pin) pinned[self] = true;
-    else note_reach(cell, areas);
+    if (pin)
+        pinned[self] = true;
+    else
+        note_reach(cell, areas);
     FormulaEntry entry;
     entry.precedents.reserve(areas.size());
     for (const Area& a : areas) {
@@ -318,8 +329,10 @@ void Graph::insert_batch(std::span<const NewFormula> batch, std::span<const Area
         const NewFormula& f = batch[i];
         LineKey self = name(f.cell);
         std::span<const Area> own = areas.subspan(f.first, f.end - f.first);
-        if (f.pinned) pinned[self] = true;
-        else note_reach(f.cell, own);
+        if (f.pinned)
+            pinned[self] = true;
+        else
+            note_reach(f.cell, own);
         FormulaEntry entry;
         if (!own.empty()) entry.precedents.place(own_slab, f.first, std::uint32_t(own.size()));
         for (const Area& a : own) {
@@ -423,8 +436,10 @@ void Graph::renumber(std::size_t sheet, bool columns, std::uint32_t at, std::int
     auto line = [&](std::uint32_t x) { return x < at ? x : std::uint32_t(std::int64_t(x) + delta); };
     if (sheet < lines.size()) {
         LineIds& ids = columns ? lines[sheet].cols : lines[sheet].rows;
-        if (delta > 0) ids.insert(at, std::uint64_t(delta), columns ? GRID_COLS : GRID_ROWS);
-        else ids.erase(at, std::uint64_t(-delta));
+        if (delta > 0)
+            ids.insert(at, std::uint64_t(delta), columns ? GRID_COLS : GRID_ROWS);
+        else
+            ids.erase(at, std::uint64_t(-delta));
     }
     // Range areas are held in lines: one pass over the compact list.
     for (auto& slot : ranges) {
@@ -441,7 +456,8 @@ void Graph::renumber(std::size_t sheet, bool columns, std::uint32_t at, std::int
         for (std::uint32_t id = 0; id < ranges.size(); ++id) {
             if (!ranges[id]) continue;
             const Area& a = ranges[id]->area;
-            if (a.col2 - a.col1 + 1 > INDEXED_COLUMNS) wide.push_back(id);
+            if (a.col2 - a.col1 + 1 > INDEXED_COLUMNS)
+                wide.push_back(id);
             else
                 for (std::uint32_t c = a.col1; c <= a.col2; ++c) column_ranges[{a.sheet, c}].push_back(id);
         }

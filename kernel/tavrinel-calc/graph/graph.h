@@ -127,7 +127,7 @@ struct SheetLines {
 // Keys of cells and formulas are held in line ids, so a whole-line edit
 // renumbers the line tables and the range areas, not every formula.
 class Graph {
-public:
+  public:
     std::vector<std::optional<RangeEntry>> ranges;
     std::vector<std::uint32_t> wide;
     KeyMap<LineKey, SlabList<LineKey>, LineKeyHash> cell_dependents;
@@ -172,7 +172,7 @@ public:
     // Direct dependents of one cell, in the collection order of the walk.
     void direct_dependents(const CellKey& c, std::vector<CellKey>& out) const;
 
-private:
+  private:
     void note_reach(const CellKey& cell, std::span<const Area> areas);
     // Gives the empty dependant lists from position `base` on, counts[i]
     // items for list base + i, their slices of one slab.
@@ -219,7 +219,7 @@ struct PrecedentFlags {
 // depend on where the formula stands. Trees are known by their address, so
 // every tree given must outlive the walk, as must the workbook's names.
 class PrecedentWalk {
-public:
+  public:
     explicit PrecedentWalk(const BookView& book) : book_(book) {}
     // Appends the formula's precedent areas to `areas`.
     PrecedentFlags run(std::size_t sheet, std::uint32_t row, std::uint32_t col, const ast::Expr& expr, bool offsets,
@@ -228,7 +228,7 @@ public:
     static PrecedentFlags once(const BookView& book, std::size_t sheet, std::uint32_t row, std::uint32_t col,
                                const ast::Expr& expr, bool offsets, std::vector<Area>& areas);
 
-private:
+  private:
     struct Work {
         const ast::Expr* node;
         std::size_t sheet;

@@ -11,7 +11,7 @@ namespace tavrinel_calc::graph {
 
 template <class Key, class V, class Hash>
 class KeyMap {
-public:
+  public:
     struct Entry {
         Key key;
         [[no_unique_address]] V value;
@@ -106,7 +106,7 @@ public:
         for (const Entry& e : entries_) f(e.key, e.value);
     }
 
-private:
+  private:
     // An entry position + 1 (0 for an empty slot) and the low half of its
     // key's hash: probes compare hashes before keys, and growing moves the
     // slots without reading an entry.

@@ -11,7 +11,7 @@
 namespace tavrinel_calc::graph {
 
 class LineIds {
-public:
+  public:
     // What `line` answers for the id of a deleted line.
     static constexpr std::uint32_t GONE = 0xFFFF'FFFF;
 
@@ -36,7 +36,7 @@ public:
         return (ids_.capacity() + born_.capacity() + fresh_.capacity()) * sizeof(std::uint32_t);
     }
 
-private:
+  private:
     // Ids handed to inserted lines start here, above every line index, so
     // they never meet an id born as a line's index.
     static constexpr std::uint32_t FRESH = 1u << 24;

@@ -20,10 +20,10 @@ template <class T>
 class SlabList {
     static_assert(std::is_trivially_copyable_v<T> && alignof(T) <= alignof(std::size_t));
 
-public:
+  public:
     // Items for many lists, freed when no list uses it any longer.
     class Slab {
-    public:
+      public:
         // Room for `count` items, used by no list yet.
         static Slab* make(std::size_t count) {
             void* p = std::malloc(sizeof(Slab) + count * sizeof(T));
@@ -37,7 +37,7 @@ public:
             if (users_ == 0) std::free(this);
         }
 
-    private:
+      private:
         friend class SlabList;
         explicit Slab(std::size_t count) : count_(count) {}
         std::size_t count_;
@@ -98,7 +98,7 @@ public:
     // The slab it lies in, if any.
     const Slab* slab() const { return slab_; }
 
-private:
+  private:
     void move_to_block(std::size_t n) {
         T* block = static_cast<T*>(std::malloc(n * sizeof(T)));
         if (!block) throw std::bad_alloc();
@@ -126,9 +126,7 @@ private:
         release_storage();
         forget();
     }
-    void forget() {
-        data_ = nullptr, slab_ = nullptr, size_ = 0, cap_ = 0;
-    }
+    void forget() { data_ = nullptr, slab_ = nullptr, size_ = 0, cap_ = 0; }
 
     T* data_ = nullptr;
     Slab* slab_ = nullptr;

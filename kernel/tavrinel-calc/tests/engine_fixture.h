@@ -5,9 +5,9 @@
 
 #include <string>
 
-#include "tavrinel-calc/formula/address.h"
 #include "tavrinel-calc/book/book.h"
 #include "tavrinel-calc/eval/coerce.h"
+#include "tavrinel-calc/formula/address.h"
 
 namespace engine_test {
 
@@ -25,23 +25,28 @@ inline std::pair<std::uint32_t, std::uint32_t> at(std::string_view a1) {
 inline std::string show(const Value& v) {
     using K = Value::Kind;
     switch (v.kind()) {
-    case K::Empty: return "<empty>";
-    case K::Number: return tavrinel_calc::coerce::general_text(v.number());
-    case K::Text: return "\"" + std::string(v.text_view()) + "\"";
-    case K::Bool: return v.boolean() ? "TRUE" : "FALSE";
-    case K::Error: return std::string(tavrinel_calc::value::error_text(v.error()));
-    case K::Array: {
-        std::string s = "{";
-        const auto& a = v.array();
-        for (std::size_t r = 0; r < a.rows; ++r) {
-            if (r) s += ";";
-            for (std::size_t c = 0; c < a.cols; ++c) {
-                if (c) s += ",";
-                s += show(a.at(r, c));
+        case K::Empty:
+            return "<empty>";
+        case K::Number:
+            return tavrinel_calc::coerce::general_text(v.number());
+        case K::Text:
+            return "\"" + std::string(v.text_view()) + "\"";
+        case K::Bool:
+            return v.boolean() ? "TRUE" : "FALSE";
+        case K::Error:
+            return std::string(tavrinel_calc::value::error_text(v.error()));
+        case K::Array: {
+            std::string s = "{";
+            const auto& a = v.array();
+            for (std::size_t r = 0; r < a.rows; ++r) {
+                if (r) s += ";";
+                for (std::size_t c = 0; c < a.cols; ++c) {
+                    if (c) s += ",";
+                    s += show(a.at(r, c));
+                }
             }
+            return s + "}";
         }
-        return s + "}";
-    }
     }
     return "?";
 }

@@ -25,18 +25,27 @@ struct Sheet {
     std::vector<std::string> reads;  // the cells whose values come back, in order
 };
 
-inline bool available() { return reference_script::node_has("hyperformula"); }
+inline bool available() {
+    return reference_script::node_has("hyperformula");
+}
 
 // A value of the engine as the scripts print HyperFormula's.
 inline std::string shown(const Value& v) {
     char buf[64];
     switch (v.kind()) {
-    case Value::Kind::Empty: return "x";
-    case Value::Kind::Number: std::snprintf(buf, sizeof buf, "n %.17g", v.number()); return buf;
-    case Value::Kind::Bool: return v.boolean() ? "b TRUE" : "b FALSE";
-    case Value::Kind::Error: return "e " + std::string(tavrinel_calc::value::error_text(v.error()));
-    case Value::Kind::Text: return "s \"" + std::string(v.text_view()) + "\"";
-    default: return "array";
+        case Value::Kind::Empty:
+            return "x";
+        case Value::Kind::Number:
+            std::snprintf(buf, sizeof buf, "n %.17g", v.number());
+            return buf;
+        case Value::Kind::Bool:
+            return v.boolean() ? "b TRUE" : "b FALSE";
+        case Value::Kind::Error:
+            return "e " + std::string(tavrinel_calc::value::error_text(v.error()));
+        case Value::Kind::Text:
+            return "s \"" + std::string(v.text_view()) + "\"";
+        default:
+            return "array";
     }
 }
 

@@ -54,8 +54,10 @@ inline void check(const Cells& cells, const std::vector<Case>& cases) {
         auto [r, c] = engine_test::at("Z1");
         const auto* f = b.wb.formula_at(0, r, c);
         std::string got = f && f->result.is_array() ? engine_test::show(f->result) : b.get("Z1");
-        if (!k.want.empty() && k.want[0] == '~') EXPECT_TRUE(near(got, k.want)) << k.formula << " gave " << got;
-        else EXPECT_EQ(got, k.want) << k.formula;
+        if (!k.want.empty() && k.want[0] == '~')
+            EXPECT_TRUE(near(got, k.want)) << k.formula << " gave " << got;
+        else
+            EXPECT_EQ(got, k.want) << k.formula;
         EXPECT_TRUE(b.wb.not_built.empty()) << k.formula;
     }
 }

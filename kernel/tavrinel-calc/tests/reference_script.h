@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -19,7 +20,6 @@
 #include <span>
 #include <string>
 #include <string_view>
-#include <unistd.h>
 #include <vector>
 
 #include "engine_fixture.h"
@@ -105,12 +105,19 @@ inline std::string hex(std::string_view s) {
 inline std::string token(const Value& v) {
     char buf[40];
     switch (v.kind()) {
-    case Value::Kind::Number: std::snprintf(buf, sizeof buf, "n%.17g", v.number()); return buf;
-    case Value::Kind::Text: return "s" + hex(v.text_view());
-    case Value::Kind::Bool: return v.boolean() ? "b1" : "b0";
-    case Value::Kind::Error: return "e" + std::string(tavrinel_calc::value::error_text(v.error()));
-    case Value::Kind::Empty: return "z";
-    case Value::Kind::Array: return "array";
+        case Value::Kind::Number:
+            std::snprintf(buf, sizeof buf, "n%.17g", v.number());
+            return buf;
+        case Value::Kind::Text:
+            return "s" + hex(v.text_view());
+        case Value::Kind::Bool:
+            return v.boolean() ? "b1" : "b0";
+        case Value::Kind::Error:
+            return "e" + std::string(tavrinel_calc::value::error_text(v.error()));
+        case Value::Kind::Empty:
+            return "z";
+        case Value::Kind::Array:
+            return "array";
     }
     return "?";
 }
@@ -123,8 +130,8 @@ inline std::string call_text(const Case& c) {
 
 // The engine's answers: the arguments in the cells of a row from column A,
 // the call in column Z.
-inline std::vector<std::string> ours(std::span<const Case> cases,
-                                     tavrinel_calc::date::DateSystem dates = tavrinel_calc::date::DateSystem::Date1900) {
+inline std::vector<std::string> ours(
+    std::span<const Case> cases, tavrinel_calc::date::DateSystem dates = tavrinel_calc::date::DateSystem::Date1900) {
     static constexpr std::uint32_t kCallColumn = 25;
     engine_test::Book b;
     b.wb.set_date_system(dates);
@@ -178,8 +185,8 @@ int compare(std::span<const Case> cases, const std::vector<std::string>& mine, c
     for (std::size_t i = 0; i < cases.size() && i < other.size(); ++i) {
         if (other[i] == "x" || diverges(cases[i], mine[i], other[i])) continue;
         ++compared;
-        EXPECT_TRUE(agree(mine[i], other[i], tolerance)) << call_text(cases[i]) << ": ours " << mine[i] << ", reference "
-                                                         << other[i];
+        EXPECT_TRUE(agree(mine[i], other[i], tolerance))
+            << call_text(cases[i]) << ": ours " << mine[i] << ", reference " << other[i];
     }
     return compared;
 }

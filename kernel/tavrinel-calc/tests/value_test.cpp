@@ -9,7 +9,9 @@ using namespace tavrinel_calc::value;
 
 namespace {
 
-Value arr(std::vector<Value> v, std::size_t r, std::size_t c) { return Value::array(Array(std::move(v), r, c)); }
+Value arr(std::vector<Value> v, std::size_t r, std::size_t c) {
+    return Value::array(Array(std::move(v), r, c));
+}
 
 TEST(Value, ArrayEquality) {
     Value a = arr({1.0, 2.0, 3.0, 4.0, 5.0, 6.0}, 2, 3);
@@ -39,9 +41,15 @@ struct ParseRow {
 
 TEST(ErrorKindParse, Table) {
     const ParseRow rows[] = {
-        {"#getting_data", ErrorKind::GettingData}, {"#GETTING_DATA!", std::nullopt}, {"", std::nullopt},
-        {"#n/a", ErrorKind::NA}, {"#N/A ", std::nullopt}, {"#Div/0!", ErrorKind::Div0},
-        {"#calc!", ErrorKind::Calc}, {"#NULL", std::nullopt}, {"#VALUE!", ErrorKind::Value},
+        {"#getting_data", ErrorKind::GettingData},
+        {"#GETTING_DATA!", std::nullopt},
+        {"", std::nullopt},
+        {"#n/a", ErrorKind::NA},
+        {"#N/A ", std::nullopt},
+        {"#Div/0!", ErrorKind::Div0},
+        {"#calc!", ErrorKind::Calc},
+        {"#NULL", std::nullopt},
+        {"#VALUE!", ErrorKind::Value},
     };
     for (const auto& r : rows) EXPECT_EQ(parse_error(r.text), r.kind) << r.text;
     for (std::uint8_t c = 1; c <= ERROR_KINDS; ++c) {

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
-#include "tavrinel-cipher/ct.h"
 #include "tavrinel-base/byte_order.h"
+#include "tavrinel-cipher/ct.h"
 #include "tavrinel-cipher/hw/hw.h"
 
 namespace tavrinel_cipher::aes {
@@ -93,8 +93,7 @@ Planes invert(const Planes& x) {
 
 Planes affine(const Planes& b) {
     Planes out;
-    for (int i = 0; i < 8; ++i)
-        out[i] = b[i] ^ b[(i + 4) % 8] ^ b[(i + 5) % 8] ^ b[(i + 6) % 8] ^ b[(i + 7) % 8];
+    for (int i = 0; i < 8; ++i) out[i] = b[i] ^ b[(i + 4) % 8] ^ b[(i + 5) % 8] ^ b[(i + 6) % 8] ^ b[(i + 7) % 8];
     // The constant 0x63 has bits 0, 1, 5 and 6.
     out[0] = ~out[0];
     out[1] = ~out[1];
@@ -107,7 +106,9 @@ std::uint32_t xtime_word(std::uint32_t w) {
     return ((w & 0x7F7F7F7FU) << 1) ^ (((w >> 7) & 0x01010101U) * 0x1B);
 }
 
-std::uint32_t rotr32(std::uint32_t x, int n) { return (x >> n) | (x << (32 - n)); }
+std::uint32_t rotr32(std::uint32_t x, int n) {
+    return (x >> n) | (x << (32 - n));
+}
 
 void shift_rows(std::uint8_t* s) {
     std::uint8_t t[16];
@@ -157,7 +158,9 @@ inline Planes multiply(const Planes& a, const Planes& b) {
 
 }  // namespace
 
-Planes gmul(const Planes& a, const Planes& b) { return multiply(a, b); }
+Planes gmul(const Planes& a, const Planes& b) {
+    return multiply(a, b);
+}
 
 void sub_bytes(std::span<std::uint8_t> bytes) {
     if (bytes.empty()) return;

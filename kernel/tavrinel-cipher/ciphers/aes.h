@@ -20,7 +20,7 @@ static constexpr std::size_t rounds = 14;
 using RoundKeys = std::array<std::array<std::uint8_t, block_size>, rounds + 1>;
 
 class Aes256 {
-public:
+  public:
     static Aes256 new_software(std::span<const std::uint8_t, KEY_SIZE> key);
     ~Aes256();
     Aes256(const Aes256&) = default;
@@ -32,7 +32,7 @@ public:
     bool hardware() const { return hardware_; }
     const RoundKeys& round_keys() const { return round_keys_; }
 
-private:
+  private:
     Aes256() = default;
     friend class gcm::Aes256Gcm;
 

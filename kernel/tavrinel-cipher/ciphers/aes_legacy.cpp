@@ -2,9 +2,9 @@
 
 #include <cstring>
 
-#include "tavrinel-cipher/hw/aes_legacy_hw.h"
 #include "tavrinel-cipher/ciphers/aes_legacy_tables.h"
 #include "tavrinel-cipher/ct.h"
+#include "tavrinel-cipher/hw/aes_legacy_hw.h"
 
 namespace tavrinel_cipher::aes_legacy {
 
@@ -17,7 +17,9 @@ inline std::uint8_t xtime(std::uint8_t b) {
     return static_cast<std::uint8_t>((b << 1) ^ ((b >> 7) * 0x1B));
 }
 
-inline std::uint8_t mul(std::uint8_t a, std::uint8_t b) { return tables::gf_mul(a, b); }
+inline std::uint8_t mul(std::uint8_t a, std::uint8_t b) {
+    return tables::gf_mul(a, b);
+}
 
 void add_round_key(std::uint8_t* s, const std::array<std::uint8_t, block_size>& k) {
     for (std::size_t i = 0; i < block_size; ++i) s[i] ^= k[i];

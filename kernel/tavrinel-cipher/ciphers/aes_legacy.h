@@ -15,7 +15,7 @@ static constexpr std::size_t block_size = 16;
 static constexpr std::size_t MAX_ROUNDS = 14;
 
 class AesKey {
-public:
+  public:
     // Absent unless the key has 16, 24 or 32 bytes.
     static std::optional<AesKey> create(std::span<const std::uint8_t> key);
     ~AesKey();
@@ -32,11 +32,9 @@ public:
     void decrypt_ecb(std::span<std::uint8_t> data) const;
 
     unsigned rounds() const { return rounds_; }
-    const std::array<std::array<std::uint8_t, block_size>, MAX_ROUNDS + 1>& round_keys() const {
-        return round_keys_;
-    }
+    const std::array<std::array<std::uint8_t, block_size>, MAX_ROUNDS + 1>& round_keys() const { return round_keys_; }
 
-private:
+  private:
     AesKey() = default;
 
     std::array<std::array<std::uint8_t, block_size>, MAX_ROUNDS + 1> round_keys_{};

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
-#include "tavrinel-cipher/ct.h"
 #include "tavrinel-base/byte_order.h"
+#include "tavrinel-cipher/ct.h"
 
 namespace tavrinel_cipher::gcm {
 
@@ -14,7 +14,9 @@ namespace {
 constexpr std::size_t BATCH_BLOCKS = 32;
 constexpr std::size_t BATCH_BYTES = BATCH_BLOCKS * aes::block_size;
 
-hw::U128 load_u128(const std::uint8_t* p) { return {tavrinel_base::load_be64(p), tavrinel_base::load_be64(p + 8)}; }
+hw::U128 load_u128(const std::uint8_t* p) {
+    return {tavrinel_base::load_be64(p), tavrinel_base::load_be64(p + 8)};
+}
 
 hw::U128 multiply(hw::U128 x, hw::U128 h) {
     hw::U128 z{}, v = h;
@@ -56,8 +58,7 @@ hw::U128 ghash_portable(hw::U128 h, hw::U128 running, std::span<const std::uint8
     return running;
 }
 
-Aes256Gcm::Aes256Gcm(std::span<const std::uint8_t, aes::KEY_SIZE> key)
-    : cipher_(aes::Aes256::new_software(key)) {
+Aes256Gcm::Aes256Gcm(std::span<const std::uint8_t, aes::KEY_SIZE> key) : cipher_(aes::Aes256::new_software(key)) {
     cipher_.hardware_ = hw::available();
     std::uint8_t zero[16] = {};
     cipher_.encrypt_blocks(zero, 1);
@@ -65,7 +66,9 @@ Aes256Gcm::Aes256Gcm(std::span<const std::uint8_t, aes::KEY_SIZE> key)
     ct::wipe(zero, sizeof zero);
 }
 
-Aes256Gcm::~Aes256Gcm() { ct::wipe_object(h_); }
+Aes256Gcm::~Aes256Gcm() {
+    ct::wipe_object(h_);
+}
 
 hw::U128 Aes256Gcm::ghash(hw::U128 running, std::span<const std::uint8_t> data) const {
     if (data.empty()) return running;
@@ -90,8 +93,7 @@ void Aes256Gcm::ctr(Nonce nonce, std::span<std::uint8_t> buffer) const {
     ct::wipe(stream, sizeof stream);
 }
 
-Tag Aes256Gcm::finish_tag(Nonce nonce, hw::U128 running, std::size_t aad_size,
-                          std::size_t cipher_size) const {
+Tag Aes256Gcm::finish_tag(Nonce nonce, hw::U128 running, std::size_t aad_size, std::size_t cipher_size) const {
     auto j0 = counter_block(nonce, 1);
     cipher_.encrypt_blocks(j0.data(), 1);
     std::uint8_t lengths[16];
@@ -106,16 +108,14 @@ Tag Aes256Gcm::finish_tag(Nonce nonce, hw::U128 running, std::size_t aad_size,
     return out;
 }
 
-Tag Aes256Gcm::tag(Nonce nonce, std::span<const std::uint8_t> aad,
-                   std::span<const std::uint8_t> cipher_text) const {
+Tag Aes256Gcm::tag(Nonce nonce, std::span<const std::uint8_t> aad, std::span<const std::uint8_t> cipher_text) const {
     // Each of the two inputs is padded to whole blocks on its own.
     hw::U128 y = ghash({}, aad);
     y = ghash(y, cipher_text);
     return finish_tag(nonce, y, aad.size(), cipher_text.size());
 }
 
-Tag Aes256Gcm::encrypt_in_place(Nonce nonce, std::span<const std::uint8_t> aad,
-                                std::span<std::uint8_t> buffer) const {
+Tag Aes256Gcm::encrypt_in_place(Nonce nonce, std::span<const std::uint8_t> aad, std::span<std::uint8_t> buffer) const {
     if (cipher_.hardware() && hw::available()) {
         hw::U128 y = ghash({}, aad);
         y = hw::imp::encrypt_and_ghash(cipher_.round_keys(), h_, nonce.data(), 2, buffer, y);
@@ -125,8 +125,7 @@ Tag Aes256Gcm::encrypt_in_place(Nonce nonce, std::span<const std::uint8_t> aad,
     return tag(nonce, aad, buffer);
 }
 
-AuthResult Aes256Gcm::open_in_place(Nonce nonce, std::span<const std::uint8_t> aad,
-                                    std::span<std::uint8_t> buffer,
+AuthResult Aes256Gcm::open_in_place(Nonce nonce, std::span<const std::uint8_t> aad, std::span<std::uint8_t> buffer,
                                     std::span<const std::uint8_t, TAG_SIZE> expected) const {
     Tag computed = tag(nonce, aad, buffer);
     std::uint8_t diff = 0;
@@ -141,8 +140,7 @@ AuthResult Aes256Gcm::open_in_place(Nonce nonce, std::span<const std::uint8_t> a
     return AuthResult::Ok;
 }
 
-bool Aes256Gcm::decrypt_in_place(Nonce nonce, std::span<const std::uint8_t> aad,
-                                 std::span<std::uint8_t> buffer,
+bool Aes256Gcm::decrypt_in_place(Nonce nonce, std::span<const std::uint8_t> aad, std::span<std::uint8_t> buffer,
                                  std::span<const std::uint8_t, TAG_SIZE> expected) const {
     return open_in_place(nonce, aad, buffer, expected) == AuthResult::Forged;
 }

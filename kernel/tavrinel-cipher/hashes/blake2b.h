@@ -18,7 +18,7 @@ struct Digest {
 };
 
 class Blake2b {
-public:
+  public:
     // out_len outside 1..64 is a programming error and stops the process.
     explicit Blake2b(std::size_t out_len);
 
@@ -28,7 +28,7 @@ public:
 
     void compress(bool last_block);
 
-private:
+  private:
     std::array<std::uint8_t, block_size> buffer_{};
     std::array<std::uint64_t, 8> state_;
     std::uint64_t total_low_ = 0;

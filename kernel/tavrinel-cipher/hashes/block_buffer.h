@@ -13,8 +13,8 @@ namespace tavrinel_cipher::block_buffer {
 
 // `compress_blocks(const uint8_t* blocks, size_t count)` consumes whole blocks.
 template <std::size_t Block, class CompressBlocks>
-void feed(std::array<std::uint8_t, Block>& buffer, std::size_t& buffered,
-          std::span<const std::uint8_t> data, CompressBlocks&& compress_blocks) {
+void feed(std::array<std::uint8_t, Block>& buffer, std::size_t& buffered, std::span<const std::uint8_t> data,
+          CompressBlocks&& compress_blocks) {
     const std::uint8_t* p = data.data();
     std::size_t n = data.size();
     if (n == 0) return;

@@ -33,7 +33,9 @@ HmacSha256::~HmacSha256() {
     ct::wipe_object(outer_);
 }
 
-void HmacSha256::update(std::span<const std::uint8_t> message) { inner_.update(message); }
+void HmacSha256::update(std::span<const std::uint8_t> message) {
+    inner_.update(message);
+}
 
 sha256::Digest HmacSha256::finish() {
     auto inner_digest = inner_.finish();
@@ -42,15 +44,13 @@ sha256::Digest HmacSha256::finish() {
     return outer_.finish();
 }
 
-sha256::Digest hmac_sha256(std::span<const std::uint8_t> key,
-                           std::span<const std::uint8_t> message) {
+sha256::Digest hmac_sha256(std::span<const std::uint8_t> key, std::span<const std::uint8_t> message) {
     HmacSha256 mac(key);
     mac.update(message);
     return mac.finish();
 }
 
-std::array<std::uint8_t, 64> hmac_sha512(std::span<const std::uint8_t> key,
-                                         std::span<const std::uint8_t> message) {
+std::array<std::uint8_t, 64> hmac_sha512(std::span<const std::uint8_t> key, std::span<const std::uint8_t> message) {
     constexpr std::size_t block = sha512::Sha512::block_size;
     std::array<std::uint8_t, block> key_block{};
     if (key.size() > block) {
@@ -79,8 +79,7 @@ std::array<std::uint8_t, 64> hmac_sha512(std::span<const std::uint8_t> key,
     return result.bytes;
 }
 
-bool hkdf_expand(std::span<const std::uint8_t> prk, std::span<const std::uint8_t> info,
-                 std::span<std::uint8_t> out) {
+bool hkdf_expand(std::span<const std::uint8_t> prk, std::span<const std::uint8_t> info, std::span<std::uint8_t> out) {
     if (out.size() > HKDF_MAX_OUTPUT) return false;
     sha256::Digest t{};
     std::size_t t_len = 0;
@@ -101,8 +100,8 @@ bool hkdf_expand(std::span<const std::uint8_t> prk, std::span<const std::uint8_t
     return true;
 }
 
-bool hkdf(std::span<const std::uint8_t> salt, std::span<const std::uint8_t> ikm,
-          std::span<const std::uint8_t> info, std::span<std::uint8_t> out) {
+bool hkdf(std::span<const std::uint8_t> salt, std::span<const std::uint8_t> ikm, std::span<const std::uint8_t> info,
+          std::span<std::uint8_t> out) {
     static constexpr std::array<std::uint8_t, 32> zero_salt{};
     auto prk = hmac_sha256(salt.empty() ? std::span<const std::uint8_t>(zero_salt) : salt, ikm);
     bool ok = hkdf_expand(prk, info, out);

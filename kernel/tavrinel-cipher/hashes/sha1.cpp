@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <cstring>
 
-#include "tavrinel-cipher/hashes/block_buffer.h"
-#include "tavrinel-cipher/ct.h"
 #include "tavrinel-base/byte_order.h"
+#include "tavrinel-cipher/ct.h"
+#include "tavrinel-cipher/hashes/block_buffer.h"
 #include "tavrinel-cipher/hw/sha_hw.h"
 
 namespace tavrinel_cipher::sha1 {
@@ -14,7 +14,9 @@ namespace {
 
 constexpr ChainingWords initial = {0x67452301, 0xEFCDAB89, 0x98BADCFE, 0x10325476, 0xC3D2E1F0};
 
-inline std::uint32_t rotl(std::uint32_t x, int n) { return (x << n) | (x >> (32 - n)); }
+inline std::uint32_t rotl(std::uint32_t x, int n) {
+    return (x << n) | (x >> (32 - n));
+}
 
 void portable_block(ChainingWords& state, const std::uint8_t* block) {
     std::uint32_t w[80];
@@ -60,7 +62,9 @@ void compress_blocks(ChainingWords& state, const std::uint8_t* blocks, std::size
 
 }  // namespace
 
-void Sha1::compress(ChainingWords& state, const std::uint8_t* block) { compress_blocks(state, block, 1); }
+void Sha1::compress(ChainingWords& state, const std::uint8_t* block) {
+    compress_blocks(state, block, 1);
+}
 
 Sha1::Sha1() : state_(initial) {}
 

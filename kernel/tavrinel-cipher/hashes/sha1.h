@@ -12,7 +12,7 @@ using Digest = std::array<std::uint8_t, 20>;
 using ChainingWords = std::array<std::uint32_t, 5>;
 
 class Sha1 {
-public:
+  public:
     static constexpr std::size_t block_size = 64;
     static constexpr std::size_t DIGEST_SIZE = 20;
 
@@ -26,7 +26,7 @@ public:
 
     const std::array<std::uint8_t, block_size>& buffer() const { return buffer_; }
 
-private:
+  private:
     std::array<std::uint8_t, block_size> buffer_{};
     std::size_t buffered_ = 0;
     std::uint64_t total_len_ = 0;

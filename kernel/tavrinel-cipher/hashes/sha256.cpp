@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <cstring>
 
-#include "tavrinel-cipher/hashes/block_buffer.h"
-#include "tavrinel-cipher/ct.h"
 #include "tavrinel-base/byte_order.h"
+#include "tavrinel-cipher/ct.h"
+#include "tavrinel-cipher/hashes/block_buffer.h"
 #include "tavrinel-cipher/hw/sha_hw.h"
 
 #if defined(__SSE2__)
@@ -20,19 +20,18 @@ constexpr ChainingWords initial = {0x6a09e667, 0xbb67ae85, 0x3c6ef372, 0xa54ff53
                                    0x510e527f, 0x9b05688c, 0x1f83d9ab, 0x5be0cd19};
 
 alignas(16) constexpr std::uint32_t k[64] = {
-    0x428a2f98, 0x71374491, 0xb5c0fbcf, 0xe9b5dba5, 0x3956c25b, 0x59f111f1, 0x923f82a4,
-    0xab1c5ed5, 0xd807aa98, 0x12835b01, 0x243185be, 0x550c7dc3, 0x72be5d74, 0x80deb1fe,
-    0x9bdc06a7, 0xc19bf174, 0xe49b69c1, 0xefbe4786, 0x0fc19dc6, 0x240ca1cc, 0x2de92c6f,
-    0x4a7484aa, 0x5cb0a9dc, 0x76f988da, 0x983e5152, 0xa831c66d, 0xb00327c8, 0xbf597fc7,
-    0xc6e00bf3, 0xd5a79147, 0x06ca6351, 0x14292967, 0x27b70a85, 0x2e1b2138, 0x4d2c6dfc,
-    0x53380d13, 0x650a7354, 0x766a0abb, 0x81c2c92e, 0x92722c85, 0xa2bfe8a1, 0xa81a664b,
-    0xc24b8b70, 0xc76c51a3, 0xd192e819, 0xd6990624, 0xf40e3585, 0x106aa070, 0x19a4c116,
-    0x1e376c08, 0x2748774c, 0x34b0bcb5, 0x391c0cb3, 0x4ed8aa4a, 0x5b9cca4f, 0x682e6ff3,
-    0x748f82ee, 0x78a5636f, 0x84c87814, 0x8cc70208, 0x90befffa, 0xa4506ceb, 0xbef9a3f7,
-    0xc67178f2};
+    0x428a2f98, 0x71374491, 0xb5c0fbcf, 0xe9b5dba5, 0x3956c25b, 0x59f111f1, 0x923f82a4, 0xab1c5ed5,
+    0xd807aa98, 0x12835b01, 0x243185be, 0x550c7dc3, 0x72be5d74, 0x80deb1fe, 0x9bdc06a7, 0xc19bf174,
+    0xe49b69c1, 0xefbe4786, 0x0fc19dc6, 0x240ca1cc, 0x2de92c6f, 0x4a7484aa, 0x5cb0a9dc, 0x76f988da,
+    0x983e5152, 0xa831c66d, 0xb00327c8, 0xbf597fc7, 0xc6e00bf3, 0xd5a79147, 0x06ca6351, 0x14292967,
+    0x27b70a85, 0x2e1b2138, 0x4d2c6dfc, 0x53380d13, 0x650a7354, 0x766a0abb, 0x81c2c92e, 0x92722c85,
+    0xa2bfe8a1, 0xa81a664b, 0xc24b8b70, 0xc76c51a3, 0xd192e819, 0xd6990624, 0xf40e3585, 0x106aa070,
+    0x19a4c116, 0x1e376c08, 0x2748774c, 0x34b0bcb5, 0x391c0cb3, 0x4ed8aa4a, 0x5b9cca4f, 0x682e6ff3,
+    0x748f82ee, 0x78a5636f, 0x84c87814, 0x8cc70208, 0x90befffa, 0xa4506ceb, 0xbef9a3f7, 0xc67178f2};
 
-inline std::uint32_t rotr(std::uint32_t x, int n) { return (x >> n) | (x << (32 - n)); }
-
+inline std::uint32_t rotr(std::uint32_t x, int n) {
+    return (x >> n) | (x << (32 - n));
+}
 
 #if defined(__SSE2__)
 
@@ -40,17 +39,15 @@ inline std::uint32_t rotr(std::uint32_t x, int n) { return (x >> n) | (x << (32 
 // part of every x86-64 processor), leaves the integer units free for the
 // rounds. Each call fills wk with W[i] + K[i] for one block.
 inline __m128i sigma0(__m128i x) {
-    return _mm_xor_si128(
-        _mm_xor_si128(_mm_or_si128(_mm_srli_epi32(x, 7), _mm_slli_epi32(x, 25)),
-                      _mm_or_si128(_mm_srli_epi32(x, 18), _mm_slli_epi32(x, 14))),
-        _mm_srli_epi32(x, 3));
+    return _mm_xor_si128(_mm_xor_si128(_mm_or_si128(_mm_srli_epi32(x, 7), _mm_slli_epi32(x, 25)),
+                                       _mm_or_si128(_mm_srli_epi32(x, 18), _mm_slli_epi32(x, 14))),
+                         _mm_srli_epi32(x, 3));
 }
 
 inline __m128i sigma1(__m128i x) {
-    return _mm_xor_si128(
-        _mm_xor_si128(_mm_or_si128(_mm_srli_epi32(x, 17), _mm_slli_epi32(x, 15)),
-                      _mm_or_si128(_mm_srli_epi32(x, 19), _mm_slli_epi32(x, 13))),
-        _mm_srli_epi32(x, 10));
+    return _mm_xor_si128(_mm_xor_si128(_mm_or_si128(_mm_srli_epi32(x, 17), _mm_slli_epi32(x, 15)),
+                                       _mm_or_si128(_mm_srli_epi32(x, 19), _mm_slli_epi32(x, 13))),
+                         _mm_srli_epi32(x, 10));
 }
 
 inline __m128i load_words(const std::uint8_t* p) {
@@ -73,8 +70,7 @@ inline void schedule(const std::uint8_t* block, std::uint32_t* wk) {
     };
     store(0, w0), store(4, w1), store(8, w2), store(12, w3);
     for (int t = 16; t < 64; t += 4) {
-        __m128i next = _mm_add_epi32(_mm_add_epi32(w0, sigma0(shift_one_word(w0, w1))),
-                                     shift_one_word(w2, w3));
+        __m128i next = _mm_add_epi32(_mm_add_epi32(w0, sigma0(shift_one_word(w0, w1))), shift_one_word(w2, w3));
         next = _mm_add_epi32(next, sigma1(_mm_srli_si128(w3, 8)));
         next = _mm_add_epi32(next, sigma1(_mm_slli_si128(next, 8)));
         w0 = w1, w1 = w2, w2 = w3, w3 = next;
@@ -89,8 +85,7 @@ inline void schedule(const std::uint8_t* block, std::uint32_t* wk) {
     for (int i = 0; i < 16; ++i) w[i] = tavrinel_base::load_be32(block + 4 * i);
     for (int i = 16; i < 64; ++i) {
         std::uint32_t x = w[i - 15], y = w[i - 2];
-        w[i] = w[i - 16] + (rotr(x, 7) ^ rotr(x, 18) ^ (x >> 3)) + w[i - 7] +
-               (rotr(y, 17) ^ rotr(y, 19) ^ (y >> 10));
+        w[i] = w[i - 16] + (rotr(x, 7) ^ rotr(x, 18) ^ (x >> 3)) + w[i - 7] + (rotr(y, 17) ^ rotr(y, 19) ^ (y >> 10));
     }
     for (int i = 0; i < 64; ++i) wk[i] = w[i] + k[i];
 }
@@ -108,14 +103,13 @@ void portable_blocks(ChainingWords& state, const std::uint8_t* blocks, std::size
         // Nested rotations need fewer registers than three separate ones, and
         // Maj reuses the a ^ b of the previous round as its b ^ c.
         std::uint32_t bc = b ^ c;
-#define TAVRINEL_SHA256_ROUND(a, b, c, d, e, f, g, h, i)                                    \
-    do {                                                                               \
-        std::uint32_t t1 = h + rotr(rotr(rotr(e, 14) ^ e, 5) ^ e, 6) + (g ^ (e & (f ^ g))) + \
-                           wk[i];                                                      \
-        std::uint32_t ab = a ^ b;                                                      \
-        d += t1;                                                                       \
-        h = t1 + rotr(rotr(rotr(a, 9) ^ a, 11) ^ a, 2) + ((ab & bc) ^ b);              \
-        bc = ab;                                                                       \
+#define TAVRINEL_SHA256_ROUND(a, b, c, d, e, f, g, h, i)                                            \
+    do {                                                                                            \
+        std::uint32_t t1 = h + rotr(rotr(rotr(e, 14) ^ e, 5) ^ e, 6) + (g ^ (e & (f ^ g))) + wk[i]; \
+        std::uint32_t ab = a ^ b;                                                                   \
+        d += t1;                                                                                    \
+        h = t1 + rotr(rotr(rotr(a, 9) ^ a, 11) ^ a, 2) + ((ab & bc) ^ b);                           \
+        bc = ab;                                                                                    \
     } while (0)
         for (int i = 0; i < 64; i += 8) {
             TAVRINEL_SHA256_ROUND(a, b, c, d, e, f, g, h, i + 0);
@@ -136,8 +130,7 @@ void portable_blocks(ChainingWords& state, const std::uint8_t* blocks, std::size
 
 }  // namespace
 
-void Sha256::compress_blocks(ChainingWords& state, const std::uint8_t* blocks,
-                             std::size_t count) {
+void Sha256::compress_blocks(ChainingWords& state, const std::uint8_t* blocks, std::size_t count) {
     if (sha_hw::available())
         sha_hw::sha256_blocks(state.data(), blocks, count);
     else

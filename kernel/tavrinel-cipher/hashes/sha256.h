@@ -11,7 +11,7 @@ using Digest = std::array<std::uint8_t, 32>;
 using ChainingWords = std::array<std::uint32_t, 8>;
 
 class Sha256 {
-public:
+  public:
     static constexpr std::size_t block_size = 64;
     static constexpr std::size_t DIGEST_SIZE = 32;
 
@@ -23,12 +23,11 @@ public:
 
     // The block function, for callers that buffer their own input.
     static void compress(ChainingWords& state, const std::uint8_t* block);
-    static void compress_blocks(ChainingWords& state, const std::uint8_t* blocks,
-                                std::size_t count);
+    static void compress_blocks(ChainingWords& state, const std::uint8_t* blocks, std::size_t count);
 
     const std::array<std::uint8_t, block_size>& buffer() const { return buffer_; }
 
-private:
+  private:
     std::array<std::uint8_t, block_size> buffer_{};
     ChainingWords state_;
     std::size_t buffered_ = 0;

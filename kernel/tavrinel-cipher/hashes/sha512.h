@@ -18,11 +18,11 @@ struct Digest {
 };
 
 class Sha512 {
-public:
+  public:
     static constexpr std::size_t block_size = 128;
 
-    Sha512();                  // SHA-512
-    static Sha512 new_384();   // SHA-384
+    Sha512();                 // SHA-512
+    static Sha512 new_384();  // SHA-384
 
     void update(std::span<const std::uint8_t> data);
     // Consumes the state: afterwards only the zeroed buffer remains useful.
@@ -33,7 +33,7 @@ public:
     std::size_t out_len() const { return out_len_; }
     const std::array<std::uint8_t, block_size>& buffer() const { return buffer_; }
 
-private:
+  private:
     Sha512(const ChainingWords& iv, std::size_t out_len);
 
     std::array<std::uint8_t, block_size> buffer_{};

@@ -2,9 +2,9 @@
 
 #include <immintrin.h>
 
+#include "tavrinel-base/cpu.h"
 #include "tavrinel-cipher/ct.h"
 #include "tavrinel-cipher/platform.h"
-#include "tavrinel-base/cpu.h"
 
 namespace tavrinel_cipher::aes_legacy::hw {
 
@@ -16,8 +16,12 @@ namespace {
 // the latency of AESDEC.
 constexpr std::size_t lanes = 8;
 
-AES_TARGET inline __m128i load(const std::uint8_t* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); }
-AES_TARGET inline void store(std::uint8_t* p, __m128i v) { _mm_storeu_si128(reinterpret_cast<__m128i*>(p), v); }
+AES_TARGET inline __m128i load(const std::uint8_t* p) {
+    return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+}
+AES_TARGET inline void store(std::uint8_t* p, __m128i v) {
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(p), v);
+}
 
 // The equivalent inverse cipher's schedule: reversed, the middle keys passed
 // through InvMixColumns.
@@ -41,7 +45,9 @@ AES_TARGET inline void decrypt_lanes(const DecryptKeys& dk, __m128i* x, std::siz
 
 }  // namespace
 
-bool available() { return tavrinel_base::cpu::features().aes; }
+bool available() {
+    return tavrinel_base::cpu::features().aes;
+}
 
 AES_TARGET void encrypt_cbc(const RoundKeys& keys, unsigned rounds, const std::uint8_t* iv, std::uint8_t* data,
                             std::size_t blocks) {

@@ -12,13 +12,13 @@ TAVRINEL_AVX2_TARGET inline __m256i rotr32(__m256i x) {
     return _mm256_shuffle_epi32(x, _MM_SHUFFLE(2, 3, 0, 1));
 }
 TAVRINEL_AVX2_TARGET inline __m256i rotr24(__m256i x) {
-    const __m256i m = _mm256_setr_epi8(3, 4, 5, 6, 7, 0, 1, 2, 11, 12, 13, 14, 15, 8, 9, 10, 3, 4,
-                                       5, 6, 7, 0, 1, 2, 11, 12, 13, 14, 15, 8, 9, 10);
+    const __m256i m = _mm256_setr_epi8(3, 4, 5, 6, 7, 0, 1, 2, 11, 12, 13, 14, 15, 8, 9, 10, 3, 4, 5, 6, 7, 0, 1, 2, 11,
+                                       12, 13, 14, 15, 8, 9, 10);
     return _mm256_shuffle_epi8(x, m);
 }
 TAVRINEL_AVX2_TARGET inline __m256i rotr16(__m256i x) {
-    const __m256i m = _mm256_setr_epi8(2, 3, 4, 5, 6, 7, 0, 1, 10, 11, 12, 13, 14, 15, 8, 9, 2, 3,
-                                       4, 5, 6, 7, 0, 1, 10, 11, 12, 13, 14, 15, 8, 9);
+    const __m256i m = _mm256_setr_epi8(2, 3, 4, 5, 6, 7, 0, 1, 10, 11, 12, 13, 14, 15, 8, 9, 2, 3, 4, 5, 6, 7, 0, 1, 10,
+                                       11, 12, 13, 14, 15, 8, 9);
     return _mm256_shuffle_epi8(x, m);
 }
 TAVRINEL_AVX2_TARGET inline __m256i rotr63(__m256i x) {
@@ -83,8 +83,8 @@ TAVRINEL_AVX2_TARGET inline void four_columns(__m256i* r, int half) {
 
 }  // namespace
 
-TAVRINEL_AVX2_TARGET void fill_block(const std::uint64_t* prev, const std::uint64_t* ref,
-                                     std::uint64_t* next, bool with_xor) {
+TAVRINEL_AVX2_TARGET void fill_block(const std::uint64_t* prev, const std::uint64_t* ref, std::uint64_t* next,
+                                     bool with_xor) {
     __m256i r[32], keep[32];
     auto* p = reinterpret_cast<const __m256i*>(prev);
     auto* q = reinterpret_cast<const __m256i*>(ref);

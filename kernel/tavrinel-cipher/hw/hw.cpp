@@ -25,7 +25,9 @@ namespace avx {
 }  // namespace avx
 #undef TAVRINEL_HW_TARGET
 
-bool use_avx() { return tavrinel_base::cpu::features().avx; }
+bool use_avx() {
+    return tavrinel_base::cpu::features().avx;
+}
 
 }  // namespace
 
@@ -42,10 +44,9 @@ U128 ghash(U128 h, U128 running, std::span<const std::uint8_t> data) {
     return use_avx() ? avx::ghash(h, running, data) : sse::ghash(h, running, data);
 }
 
-U128 encrypt_and_ghash(const aes::RoundKeys& round_keys, U128 h, const std::uint8_t* nonce,
-                       std::uint32_t first_counter, std::span<std::uint8_t> data, U128 running) {
-    if (use_avx())
-        return avx::encrypt_and_ghash(round_keys, h, nonce, first_counter, data, running);
+U128 encrypt_and_ghash(const aes::RoundKeys& round_keys, U128 h, const std::uint8_t* nonce, std::uint32_t first_counter,
+                       std::span<std::uint8_t> data, U128 running) {
+    if (use_avx()) return avx::encrypt_and_ghash(round_keys, h, nonce, first_counter, data, running);
     return sse::encrypt_and_ghash(round_keys, h, nonce, first_counter, data, running);
 }
 

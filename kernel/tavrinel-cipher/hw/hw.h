@@ -32,8 +32,8 @@ U128 ghash(U128 h, U128 running, std::span<const std::uint8_t> data);
 // first_counter on, after the 12-byte nonce) with the resulting cipher text
 // folded into the running GHASH value in the same pass, so the AES and the
 // carry-less-multiply units work side by side. Equal to ctr followed by ghash.
-U128 encrypt_and_ghash(const aes::RoundKeys& round_keys, U128 h, const std::uint8_t* nonce,
-                       std::uint32_t first_counter, std::span<std::uint8_t> data, U128 running);
+U128 encrypt_and_ghash(const aes::RoundKeys& round_keys, U128 h, const std::uint8_t* nonce, std::uint32_t first_counter,
+                       std::span<std::uint8_t> data, U128 running);
 
 }  // namespace imp
 

@@ -3,8 +3,6 @@
 // SSE encodings and once for the three-operand AVX encodings, which need
 // fewer register copies. Not a public header.
 
-
-
 // Interleaving eight independent blocks hides the latency of AESENC.
 constexpr std::size_t lanes = 8;
 
@@ -44,25 +42,23 @@ TAVRINEL_HW_TARGET inline __m128i reduce(Wide w) {
     c1 = _mm_slli_si128(c1, 4);
     lo = _mm_or_si128(lo, c1);
     hi = _mm_or_si128(_mm_or_si128(hi, c2), carry_out);
-    __m128i t = _mm_xor_si128(_mm_xor_si128(_mm_slli_epi32(lo, 31), _mm_slli_epi32(lo, 30)),
-                              _mm_slli_epi32(lo, 25));
+    __m128i t = _mm_xor_si128(_mm_xor_si128(_mm_slli_epi32(lo, 31), _mm_slli_epi32(lo, 30)), _mm_slli_epi32(lo, 25));
     __m128i t_hi = _mm_srli_si128(t, 4);
     lo = _mm_xor_si128(lo, _mm_slli_si128(t, 12));
-    __m128i r = _mm_xor_si128(_mm_xor_si128(_mm_srli_epi32(lo, 1), _mm_srli_epi32(lo, 2)),
-                              _mm_srli_epi32(lo, 7));
+    __m128i r = _mm_xor_si128(_mm_xor_si128(_mm_srli_epi32(lo, 1), _mm_srli_epi32(lo, 2)), _mm_srli_epi32(lo, 7));
     r = _mm_xor_si128(_mm_xor_si128(r, t_hi), lo);
     return _mm_xor_si128(hi, r);
 }
 
-TAVRINEL_HW_TARGET inline __m128i gfmul(__m128i a, __m128i b) { return reduce(clmul(a, b)); }
+TAVRINEL_HW_TARGET inline __m128i gfmul(__m128i a, __m128i b) {
+    return reduce(clmul(a, b));
+}
 
 TAVRINEL_HW_TARGET inline __m128i load_block(const std::uint8_t* p) {
     return byte_swap(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)));
 }
 
-
-TAVRINEL_HW_TARGET inline void encrypt(const aes::RoundKeys& round_keys, std::uint8_t* blocks,
-                                std::size_t count) {
+TAVRINEL_HW_TARGET inline void encrypt(const aes::RoundKeys& round_keys, std::uint8_t* blocks, std::size_t count) {
     __m128i k[aes::rounds + 1];
     for (std::size_t r = 0; r <= aes::rounds; ++r)
         k[r] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(round_keys[r].data()));
@@ -73,8 +69,7 @@ TAVRINEL_HW_TARGET inline void encrypt(const aes::RoundKeys& round_keys, std::ui
         for (std::size_t j = 0; j < lanes; ++j) b[j] = _mm_xor_si128(_mm_loadu_si128(p + i + j), k[0]);
         for (std::size_t r = 1; r < aes::rounds; ++r)
             for (std::size_t j = 0; j < lanes; ++j) b[j] = _mm_aesenc_si128(b[j], k[r]);
-        for (std::size_t j = 0; j < lanes; ++j)
-            _mm_storeu_si128(p + i + j, _mm_aesenclast_si128(b[j], k[aes::rounds]));
+        for (std::size_t j = 0; j < lanes; ++j) _mm_storeu_si128(p + i + j, _mm_aesenclast_si128(b[j], k[aes::rounds]));
     }
     for (; i < count; ++i) {
         __m128i b = _mm_xor_si128(_mm_loadu_si128(p + i), k[0]);
@@ -114,7 +109,6 @@ TAVRINEL_HW_TARGET inline U128 ghash(U128 h, U128 running, std::span<const std::
     return out;
 }
 
-
 // Eight blocks per step: one reduction per 128 bytes of GHASH.
 constexpr std::size_t STITCHED_BLOCKS = 8;
 
@@ -134,10 +128,9 @@ TAVRINEL_HW_TARGET inline __m128i fold8(__m128i y, const __m128i* c, const __m12
     return reduce(sum);
 }
 
-
-TAVRINEL_HW_TARGET inline U128 encrypt_and_ghash(const aes::RoundKeys& round_keys, U128 h,
-                                          const std::uint8_t* nonce, std::uint32_t first_counter,
-                                          std::span<std::uint8_t> data, U128 running) {
+TAVRINEL_HW_TARGET inline U128 encrypt_and_ghash(const aes::RoundKeys& round_keys, U128 h, const std::uint8_t* nonce,
+                                                 std::uint32_t first_counter, std::span<std::uint8_t> data,
+                                                 U128 running) {
     __m128i k[aes::rounds + 1];
     for (std::size_t r = 0; r <= aes::rounds; ++r)
         k[r] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(round_keys[r].data()));
@@ -196,4 +189,3 @@ TAVRINEL_HW_TARGET inline U128 encrypt_and_ghash(const aes::RoundKeys& round_key
     out.hi = static_cast<std::uint64_t>(_mm_extract_epi64(y, 1));
     return out;
 }
-

@@ -2,14 +2,16 @@
 
 #include <immintrin.h>
 
-#include "tavrinel-cipher/platform.h"
 #include "tavrinel-base/cpu.h"
+#include "tavrinel-cipher/platform.h"
 
 namespace tavrinel_cipher::sha_hw {
 
 #define TAVRINEL_SHA_TARGET __attribute__((target("sha,sse4.1,ssse3")))
 
-bool available() { return tavrinel_base::cpu::features().sha; }
+bool available() {
+    return tavrinel_base::cpu::features().sha;
+}
 
 namespace {
 
@@ -29,8 +31,7 @@ TAVRINEL_SHA_TARGET inline __m128i load(const std::uint8_t* p) {
 
 }  // namespace
 
-TAVRINEL_SHA_TARGET void sha256_blocks(std::uint32_t state[8], const std::uint8_t* blocks,
-                                       std::size_t count) {
+TAVRINEL_SHA_TARGET void sha256_blocks(std::uint32_t state[8], const std::uint8_t* blocks, std::size_t count) {
     const __m128i big_endian = _mm_set_epi64x(0x0c0d0e0f08090a0bULL, 0x0405060700010203ULL);
     // The instructions hold the state as ABEF and CDGH.
     __m128i cdab = _mm_shuffle_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(state)), 0xB1);
@@ -61,8 +62,7 @@ TAVRINEL_SHA_TARGET void sha256_blocks(std::uint32_t state[8], const std::uint8_
     _mm_storeu_si128(reinterpret_cast<__m128i*>(state + 4), _mm_alignr_epi8(dchg, feba, 8));
 }
 
-TAVRINEL_SHA_TARGET void sha1_blocks(std::uint32_t state[5], const std::uint8_t* blocks,
-                                     std::size_t count) {
+TAVRINEL_SHA_TARGET void sha1_blocks(std::uint32_t state[5], const std::uint8_t* blocks, std::size_t count) {
     const __m128i big_endian = _mm_set_epi64x(0x0001020304050607ULL, 0x08090a0b0c0d0e0fULL);
     __m128i abcd = _mm_shuffle_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(state)), 0x1B);
     __m128i e = _mm_set_epi32(static_cast<int>(state[4]), 0, 0, 0);
@@ -73,26 +73,39 @@ TAVRINEL_SHA_TARGET void sha1_blocks(std::uint32_t state[5], const std::uint8_t*
         __m128i e_next = _mm_add_epi32(e, w[0]);
         __m128i before = abcd;
         // Twenty groups of four rounds; the round function changes every five groups.
-#define TAVRINEL_SHA1_GROUP(g, f)                                                                 \
-    do {                                                                                          \
-        before = abcd;                                                                            \
-        abcd = _mm_sha1rnds4_epu32(abcd, e_next, f);                                              \
-        if ((g) < 19) {                                                                           \
-            if ((g) >= 3) {                                                                       \
-                __m128i next = _mm_sha1msg1_epu32(w[((g) + 1) & 3], w[((g) + 2) & 3]);            \
-                next = _mm_xor_si128(next, w[((g) + 3) & 3]);                                     \
-                w[((g) + 1) & 3] = _mm_sha1msg2_epu32(next, w[(g) & 3]);                          \
-            }                                                                                     \
-            e_next = _mm_sha1nexte_epu32(before, w[((g) + 1) & 3]);                               \
-        }                                                                                         \
+#define TAVRINEL_SHA1_GROUP(g, f)                                                      \
+    do {                                                                               \
+        before = abcd;                                                                 \
+        abcd = _mm_sha1rnds4_epu32(abcd, e_next, f);                                   \
+        if ((g) < 19) {                                                                \
+            if ((g) >= 3) {                                                            \
+                __m128i next = _mm_sha1msg1_epu32(w[((g) + 1) & 3], w[((g) + 2) & 3]); \
+                next = _mm_xor_si128(next, w[((g) + 3) & 3]);                          \
+                w[((g) + 1) & 3] = _mm_sha1msg2_epu32(next, w[(g)&3]);                 \
+            }                                                                          \
+            e_next = _mm_sha1nexte_epu32(before, w[((g) + 1) & 3]);                    \
+        }                                                                              \
     } while (0)
-        TAVRINEL_SHA1_GROUP(0, 0); TAVRINEL_SHA1_GROUP(1, 0); TAVRINEL_SHA1_GROUP(2, 0);
-        TAVRINEL_SHA1_GROUP(3, 0); TAVRINEL_SHA1_GROUP(4, 0); TAVRINEL_SHA1_GROUP(5, 1);
-        TAVRINEL_SHA1_GROUP(6, 1); TAVRINEL_SHA1_GROUP(7, 1); TAVRINEL_SHA1_GROUP(8, 1);
-        TAVRINEL_SHA1_GROUP(9, 1); TAVRINEL_SHA1_GROUP(10, 2); TAVRINEL_SHA1_GROUP(11, 2);
-        TAVRINEL_SHA1_GROUP(12, 2); TAVRINEL_SHA1_GROUP(13, 2); TAVRINEL_SHA1_GROUP(14, 2);
-        TAVRINEL_SHA1_GROUP(15, 3); TAVRINEL_SHA1_GROUP(16, 3); TAVRINEL_SHA1_GROUP(17, 3);
-        TAVRINEL_SHA1_GROUP(18, 3); TAVRINEL_SHA1_GROUP(19, 3);
+        TAVRINEL_SHA1_GROUP(0, 0);
+        TAVRINEL_SHA1_GROUP(1, 0);
+        TAVRINEL_SHA1_GROUP(2, 0);
+        TAVRINEL_SHA1_GROUP(3, 0);
+        TAVRINEL_SHA1_GROUP(4, 0);
+        TAVRINEL_SHA1_GROUP(5, 1);
+        TAVRINEL_SHA1_GROUP(6, 1);
+        TAVRINEL_SHA1_GROUP(7, 1);
+        TAVRINEL_SHA1_GROUP(8, 1);
+        TAVRINEL_SHA1_GROUP(9, 1);
+        TAVRINEL_SHA1_GROUP(10, 2);
+        TAVRINEL_SHA1_GROUP(11, 2);
+        TAVRINEL_SHA1_GROUP(12, 2);
+        TAVRINEL_SHA1_GROUP(13, 2);
+        TAVRINEL_SHA1_GROUP(14, 2);
+        TAVRINEL_SHA1_GROUP(15, 3);
+        TAVRINEL_SHA1_GROUP(16, 3);
+        TAVRINEL_SHA1_GROUP(17, 3);
+        TAVRINEL_SHA1_GROUP(18, 3);
+        TAVRINEL_SHA1_GROUP(19, 3);
 #undef TAVRINEL_SHA1_GROUP
         e = _mm_sha1nexte_epu32(before, e_saved);
         abcd = _mm_add_epi32(abcd, abcd_saved);

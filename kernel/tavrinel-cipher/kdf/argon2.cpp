@@ -2,12 +2,12 @@
 
 #include <cstring>
 
-#include "tavrinel-cipher/hw/argon2_avx2.h"
-#include "tavrinel-cipher/hashes/blake2b.h"
-#include "tavrinel-cipher/ct.h"
 #include "tavrinel-base/byte_order.h"
-#include "tavrinel-cipher/platform.h"
 #include "tavrinel-base/cpu.h"
+#include "tavrinel-cipher/ct.h"
+#include "tavrinel-cipher/hashes/blake2b.h"
+#include "tavrinel-cipher/hw/argon2_avx2.h"
+#include "tavrinel-cipher/platform.h"
 
 namespace tavrinel_cipher::argon2 {
 
@@ -29,7 +29,9 @@ std::array<std::uint8_t, 4> le32(std::uint32_t v) {
     return b;
 }
 
-inline std::uint64_t rotr(std::uint64_t x, int n) { return (x >> n) | (x << (64 - n)); }
+inline std::uint64_t rotr(std::uint64_t x, int n) {
+    return (x >> n) | (x << (64 - n));
+}
 
 inline std::uint64_t blamka(std::uint64_t a, std::uint64_t b) {
     return a + b + 2 * (a & 0xFFFFFFFF) * (b & 0xFFFFFFFF);
@@ -46,8 +48,7 @@ inline void gb(std::uint64_t& a, std::uint64_t& b, std::uint64_t& c, std::uint64
     b = rotr(b ^ c, 63);
 }
 
-void fill_portable(const std::uint64_t* prev, const std::uint64_t* ref, std::uint64_t* next,
-                   bool with_xor) {
+void fill_portable(const std::uint64_t* prev, const std::uint64_t* ref, std::uint64_t* next, bool with_xor) {
     Block r, keep;
     for (std::size_t i = 0; i < BLOCK_WORDS; ++i) {
         r[i] = prev[i] ^ ref[i];
@@ -88,8 +89,8 @@ struct Geometry {
 };
 
 // RFC 9106 reference-set size and start, mapped from the low 32 bits.
-std::uint32_t reference_column(const Geometry& g, std::uint32_t pass, std::uint32_t slice,
-                               std::uint32_t index, std::uint32_t j1, bool same_lane) {
+std::uint32_t reference_column(const Geometry& g, std::uint32_t pass, std::uint32_t slice, std::uint32_t index,
+                               std::uint32_t j1, bool same_lane) {
     std::uint64_t area;
     if (pass == 0) {
         if (slice == 0)
@@ -111,8 +112,8 @@ std::uint32_t reference_column(const Geometry& g, std::uint32_t pass, std::uint3
     return static_cast<std::uint32_t>((start + relative) % g.lane_length);
 }
 
-void fill_segment(std::uint64_t* memory, const Geometry& g, std::uint32_t pass,
-                  std::uint32_t slice, std::uint32_t lane, FillFn fill) {
+void fill_segment(std::uint64_t* memory, const Geometry& g, std::uint32_t pass, std::uint32_t slice, std::uint32_t lane,
+                  FillFn fill) {
     bool independent = pass == 0 && slice < 2;
     Block zero{}, input{}, address{};
     auto next_addresses = [&] {
@@ -148,8 +149,8 @@ void fill_segment(std::uint64_t* memory, const Geometry& g, std::uint32_t pass,
         }
         std::uint32_t ref_lane = static_cast<std::uint32_t>((pseudo >> 32) % g.lanes);
         if (pass == 0 && slice == 0) ref_lane = lane;
-        std::uint32_t ref_col = reference_column(g, pass, slice, i, static_cast<std::uint32_t>(pseudo),
-                                                 ref_lane == lane);
+        std::uint32_t ref_col =
+            reference_column(g, pass, slice, i, static_cast<std::uint32_t>(pseudo), ref_lane == lane);
         const std::uint64_t* ref =
             memory + (static_cast<std::uint64_t>(ref_lane) * g.lane_length + ref_col) * BLOCK_WORDS;
         fill(prev, ref, curr, pass != 0);
@@ -161,8 +162,7 @@ void fill_segment(std::uint64_t* memory, const Geometry& g, std::uint32_t pass,
 }  // namespace
 
 std::string Argon2Error::display() const {
-    if (kind == Kind::OutOfMemory)
-        return "недостаточно памяти для Argon2 / not enough memory for Argon2";
+    if (kind == Kind::OutOfMemory) return "недостаточно памяти для Argon2 / not enough memory for Argon2";
     return "неверные параметры Argon2 / bad Argon2 parameters";
 }
 
@@ -217,14 +217,12 @@ void h_prime(std::span<std::uint8_t> out, std::initializer_list<std::span<const 
     ct::wipe_object(tail);
 }
 
-std::expected<void, Argon2Error> argon2id(std::span<const std::uint8_t> password,
-                                          std::span<const std::uint8_t> salt,
+std::expected<void, Argon2Error> argon2id(std::span<const std::uint8_t> password, std::span<const std::uint8_t> salt,
                                           std::span<const std::uint8_t> secret,
-                                          std::span<const std::uint8_t> associated_data,
-                                          Argon2Cost cost, std::span<std::uint8_t> out) {
+                                          std::span<const std::uint8_t> associated_data, Argon2Cost cost,
+                                          std::span<std::uint8_t> out) {
     const std::uint32_t p = cost.parallelism, t = cost.time, m = cost.memory;
-    if (p == 0 || t == 0 || salt.size() < MIN_SALT || out.size() < MIN_TAG ||
-        static_cast<std::uint64_t>(m) < 8ULL * p)
+    if (p == 0 || t == 0 || salt.size() < MIN_SALT || out.size() < MIN_TAG || static_cast<std::uint64_t>(m) < 8ULL * p)
         return std::unexpected(Argon2Error{Argon2Error::Kind::BadParameters});
 
     Geometry g;

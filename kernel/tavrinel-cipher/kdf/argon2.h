@@ -34,10 +34,9 @@ Block compress(const Block& x, const Block& y);
 void perm(std::array<std::uint64_t, 16>& v);
 
 // The tag length is out.size(). On failure out is untouched.
-std::expected<void, Argon2Error> argon2id(std::span<const std::uint8_t> password,
-                                          std::span<const std::uint8_t> salt,
+std::expected<void, Argon2Error> argon2id(std::span<const std::uint8_t> password, std::span<const std::uint8_t> salt,
                                           std::span<const std::uint8_t> secret,
-                                          std::span<const std::uint8_t> associated_data,
-                                          Argon2Cost cost, std::span<std::uint8_t> out);
+                                          std::span<const std::uint8_t> associated_data, Argon2Cost cost,
+                                          std::span<std::uint8_t> out);
 
 }  // namespace tavrinel_cipher::argon2

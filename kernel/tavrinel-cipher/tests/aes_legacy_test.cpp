@@ -5,8 +5,8 @@
 #include <new>
 
 #include "support.h"
-#include "tavrinel-cipher/platform.h"
 #include "tavrinel-base/cpu.h"
+#include "tavrinel-cipher/platform.h"
 
 using namespace cipher_test;
 using tavrinel_cipher::aes_legacy::AesKey;
@@ -26,8 +26,12 @@ void on_both_paths(Body body) {
     }
 }
 
-std::span<std::uint8_t, 16> block_of(Bytes& b) { return std::span<std::uint8_t, 16>(b.data(), 16); }
-std::span<const std::uint8_t, 16> iv_of(const Bytes& b) { return std::span<const std::uint8_t, 16>(b.data(), 16); }
+std::span<std::uint8_t, 16> block_of(Bytes& b) {
+    return std::span<std::uint8_t, 16>(b.data(), 16);
+}
+std::span<const std::uint8_t, 16> iv_of(const Bytes& b) {
+    return std::span<const std::uint8_t, 16>(b.data(), 16);
+}
 
 AesKey key_from(const std::string& text) {
     auto key = AesKey::create(hex(text));
@@ -53,13 +57,12 @@ TEST_P(TableAesFips197, BothDirections) {
 
 INSTANTIATE_TEST_SUITE_P(
     AppendixC, TableAesFips197,
-    testing::Values(
-        BlockCase{"000102030405060708090a0b0c0d0e0f", "00112233445566778899aabbccddeeff",
-                  "69c4e0d86a7b0430d8cdb78070b4c55a"},
-        BlockCase{"000102030405060708090a0b0c0d0e0f1011121314151617",
-                  "00112233445566778899aabbccddeeff", "dda97ca4864cdfe06eaf70a0ec0d7191"},
-        BlockCase{"000102030405060708090a0b0c0d0e0f101112131415161718191a1b1c1d1e1f",
-                  "00112233445566778899aabbccddeeff", "8ea2b7ca516745bfeafc49904b496089"}));
+    testing::Values(BlockCase{"000102030405060708090a0b0c0d0e0f", "00112233445566778899aabbccddeeff",
+                              "69c4e0d86a7b0430d8cdb78070b4c55a"},
+                    BlockCase{"000102030405060708090a0b0c0d0e0f1011121314151617", "00112233445566778899aabbccddeeff",
+                              "dda97ca4864cdfe06eaf70a0ec0d7191"},
+                    BlockCase{"000102030405060708090a0b0c0d0e0f101112131415161718191a1b1c1d1e1f",
+                              "00112233445566778899aabbccddeeff", "8ea2b7ca516745bfeafc49904b496089"}));
 
 // NIST SP 800-38A appendix F: ECB (F.1) and CBC (F.2), all three key sizes.
 const std::string SP800_38A_PLAIN =
@@ -89,25 +92,24 @@ TEST_P(TableAesSp80038a, EcbAndCbc) {
     });
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    AppendixF, TableAesSp80038a,
-    testing::Values(
-        ModeCase{"Aes128", "2b7e151628aed2a6abf7158809cf4f3c",
-                 "3ad77bb40d7a3660a89ecaf32466ef97f5d3d58503b9699de785895a96fdbaaf"
-                 "43b1cd7f598ece23881b00e3ed0306887b0c785e27e8ad3f8223207104725dd4",
-                 "7649abac8119b246cee98e9b12e9197d5086cb9b507219ee95db113a917678b2"
-                 "73bed6b8e3c1743b7116e69e222295163ff1caa1681fac09120eca307586e1a7"},
-        ModeCase{"Aes192", "8e73b0f7da0e6452c810f32b809079e562f8ead2522c6b7b",
-                 "bd334f1d6e45f25ff712a214571fa5cc974104846d0ad3ad7734ecb3ecee4eef"
-                 "ef7afd2270e2e60adce0ba2face6444e9a4b41ba738d6c72fb16691603c18e0e",
-                 "4f021db243bc633d7178183a9fa071e8b4d9ada9ad7dedf4e5e738763f69145a"
-                 "571b242012fb7ae07fa9baac3df102e008b0e27988598881d920a9e64f5615cd"},
-        ModeCase{"Aes256", "603deb1015ca71be2b73aef0857d77811f352c073b6108d72d9810a30914dff4",
-                 "f3eed1bdb5d2a03c064b5a7e3db181f8591ccb10d410ed26dc5ba74a31362870"
-                 "b6ed21b99ca6f4f9f153e7b1beafed1d23304b7a39f9f3ff067d8d8f9e24ecc7",
-                 "f58c4c04d6e5f1ba779eabfb5f7bfbd69cfc4e967edb808d679f777bc6702c7d"
-                 "39f23369a9d9bacfa530e26304231461b2eb05e2c39be9fcda6c19078c6a9d1b"}),
-    [](const auto& info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(AppendixF, TableAesSp80038a,
+                         testing::Values(ModeCase{"Aes128", "2b7e151628aed2a6abf7158809cf4f3c",
+                                                  "3ad77bb40d7a3660a89ecaf32466ef97f5d3d58503b9699de785895a96fdbaaf"
+                                                  "43b1cd7f598ece23881b00e3ed0306887b0c785e27e8ad3f8223207104725dd4",
+                                                  "7649abac8119b246cee98e9b12e9197d5086cb9b507219ee95db113a917678b2"
+                                                  "73bed6b8e3c1743b7116e69e222295163ff1caa1681fac09120eca307586e1a7"},
+                                         ModeCase{"Aes192", "8e73b0f7da0e6452c810f32b809079e562f8ead2522c6b7b",
+                                                  "bd334f1d6e45f25ff712a214571fa5cc974104846d0ad3ad7734ecb3ecee4eef"
+                                                  "ef7afd2270e2e60adce0ba2face6444e9a4b41ba738d6c72fb16691603c18e0e",
+                                                  "4f021db243bc633d7178183a9fa071e8b4d9ada9ad7dedf4e5e738763f69145a"
+                                                  "571b242012fb7ae07fa9baac3df102e008b0e27988598881d920a9e64f5615cd"},
+                                         ModeCase{"Aes256",
+                                                  "603deb1015ca71be2b73aef0857d77811f352c073b6108d72d9810a30914dff4",
+                                                  "f3eed1bdb5d2a03c064b5a7e3db181f8591ccb10d410ed26dc5ba74a31362870"
+                                                  "b6ed21b99ca6f4f9f153e7b1beafed1d23304b7a39f9f3ff067d8d8f9e24ecc7",
+                                                  "f58c4c04d6e5f1ba779eabfb5f7bfbd69cfc4e967edb808d679f777bc6702c7d"
+                                                  "39f23369a9d9bacfa530e26304231461b2eb05e2c39be9fcda6c19078c6a9d1b"}),
+                         [](const auto& info) { return info.param.name; });
 
 class TableAesCavp : public testing::TestWithParam<std::string> {};
 
@@ -165,8 +167,7 @@ TEST(TableAes, OnlyWholeBlocksAreTransformed) {
 }
 
 TEST(TableAes, KeyLengthsOtherThan16_24_32AreRefused) {
-    for (std::size_t n : {0, 15, 17, 23, 25, 31, 33})
-        EXPECT_FALSE(AesKey::create(Bytes(n, 1))) << n;
+    for (std::size_t n : {0, 15, 17, 23, 25, 31, 33}) EXPECT_FALSE(AesKey::create(Bytes(n, 1))) << n;
     EXPECT_EQ(AesKey::create(Bytes(16, 1))->rounds(), 10u);
     EXPECT_EQ(AesKey::create(Bytes(24, 1))->rounds(), 12u);
     EXPECT_EQ(AesKey::create(Bytes(32, 1))->rounds(), 14u);
@@ -179,9 +180,9 @@ TEST(TableAes, RandomCbcAgreesWithOpenssl) {
             Bytes key = random_bytes(gen, key_len), iv = random_bytes(gen, 16);
             Bytes data = random_bytes(gen, 16 * (1 + gen() % 40));
             std::string cipher_name = "aes-" + std::to_string(key_len * 8) + "-cbc";
-            std::string out = run_command("openssl enc -" + cipher_name + " -nopad -K " + to_hex(key) +
-                                              " -iv " + to_hex(iv),
-                                          std::string(data.begin(), data.end()));
+            std::string out =
+                run_command("openssl enc -" + cipher_name + " -nopad -K " + to_hex(key) + " -iv " + to_hex(iv),
+                            std::string(data.begin(), data.end()));
             auto k = *AesKey::create(key);
             Bytes ours = data;
             k.encrypt_cbc(iv_of(iv), ours);

@@ -1,12 +1,12 @@
 #include "tavrinel-cipher/kdf/argon2.h"
 
-#include "testing/reference.h"
 #include <gtest/gtest.h>
+#include "testing/reference.h"
 
 #include "support.h"
+#include "tavrinel-base/cpu.h"
 #include "tavrinel-cipher/hashes/blake2b.h"
 #include "tavrinel-cipher/platform.h"
-#include "tavrinel-base/cpu.h"
 
 using namespace cipher_test;
 namespace argon2 = tavrinel_cipher::argon2;
@@ -35,8 +35,7 @@ TEST(Blake2b, EveryLengthAndBlockBoundaryMatchesPython) {
     std::mt19937_64 gen(7693);
     std::vector<std::pair<std::size_t, Bytes>> cases;
     for (std::size_t n = 1; n <= 64; ++n) cases.push_back({n, random_bytes(gen, gen() % 300)});
-    for (std::size_t len : {0, 127, 128, 129, 255, 256, 257})
-        cases.push_back({64, random_bytes(gen, len)});
+    for (std::size_t len : {0, 127, 128, 129, 255, 256, 257}) cases.push_back({64, random_bytes(gen, len)});
     std::vector<std::string> requests;
     for (auto& [n, data] : cases) {
         std::uint8_t len = static_cast<std::uint8_t>(n);
@@ -59,7 +58,7 @@ TEST(Blake2b, EveryLengthAndBlockBoundaryMatchesPython) {
 enum class Path { Avx2, Portable };
 
 class Argon2Paths : public testing::TestWithParam<Path> {
-protected:
+  protected:
     void SetUp() override {
         if (GetParam() == Path::Avx2 && !tavrinel_base::cpu::features().avx2) GTEST_SKIP() << "no AVX2";
         tavrinel_base::cpu::force_portable(GetParam() == Path::Portable);
@@ -85,13 +84,13 @@ struct CommandCase {
 TEST_P(Argon2Paths, AgreesWithTheArgon2Command) {
     TAVRINEL_REQUIRE_REFERENCE(std::system("command -v argon2 > /dev/null") == 0, "the argon2 command (argon2)");
     const CommandCase cases[] = {
-        {8, 1, 1, 32, "password", "somesalt"},           // smallest memory
-        {33, 2, 4, 32, "pw", "saltsalt"},                // m' = 32 but H0 hashes 33
-        {64, 1, 2, 4, "a", "saltsaltsalt"},              // 4-byte tag
+        {8, 1, 1, 32, "password", "somesalt"},  // smallest memory
+        {33, 2, 4, 32, "pw", "saltsalt"},       // m' = 32 but H0 hashes 33
+        {64, 1, 2, 4, "a", "saltsaltsalt"},     // 4-byte tag
         {256, 3, 3, 64, "correct horse", "0123456789abcdef"},
-        {300, 2, 1, 65, "x", "abcdefgh"},                // chained H' from 65 bytes
+        {300, 2, 1, 65, "x", "abcdefgh"},  // chained H' from 65 bytes
         {600, 2, 2, 100, "longer password here", "saltsaltsaltsalt"},
-        {1024, 1, 1, 32, "pass", "somesaltsomesalt"},    // more than 128 columns per segment
+        {1024, 1, 1, 32, "pass", "somesaltsomesalt"},  // more than 128 columns per segment
         {4096, 2, 4, 32, "pass", "somesaltsomesalt"},
     };
     std::vector<CommandCase> all(std::begin(cases), std::end(cases));
@@ -108,13 +107,12 @@ TEST_P(Argon2Paths, AgreesWithTheArgon2Command) {
                        lanes, 4 + gen() % 120, printable(1 + gen() % 40), printable(8 + gen() % 24)});
     }
     for (const auto& c : all) {
-        std::string cmd = "argon2 " + c.salt + " -id -t " + std::to_string(c.time) + " -k " +
-                          std::to_string(c.memory) + " -p " + std::to_string(c.lanes) + " -l " +
-                          std::to_string(c.out_len) + " -r";
+        std::string cmd = "argon2 " + c.salt + " -id -t " + std::to_string(c.time) + " -k " + std::to_string(c.memory) +
+                          " -p " + std::to_string(c.lanes) + " -l " + std::to_string(c.out_len) + " -r";
         std::string expected = trim(run_command(cmd, c.password));
         Bytes out(c.out_len);
-        ASSERT_TRUE(argon2::argon2id(text_bytes(c.password), text_bytes(c.salt), {}, {},
-                                     {c.memory, c.time, c.lanes}, out));
+        ASSERT_TRUE(
+            argon2::argon2id(text_bytes(c.password), text_bytes(c.salt), {}, {}, {c.memory, c.time, c.lanes}, out));
         EXPECT_EQ(to_hex(out), expected) << cmd;
     }
 }

@@ -26,11 +26,9 @@ TEST_P(Base64Rfc, EncodesAndDecodes) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Rfc4648, Base64Rfc,
-                         testing::Values(EncodeCase{"", ""}, EncodeCase{"f", "Zg=="},
-                                         EncodeCase{"fo", "Zm8="}, EncodeCase{"foo", "Zm9v"},
-                                         EncodeCase{"foob", "Zm9vYg=="},
-                                         EncodeCase{"fooba", "Zm9vYmE="},
-                                         EncodeCase{"foobar", "Zm9vYmFy"}));
+                         testing::Values(EncodeCase{"", ""}, EncodeCase{"f", "Zg=="}, EncodeCase{"fo", "Zm8="},
+                                         EncodeCase{"foo", "Zm9v"}, EncodeCase{"foob", "Zm9vYg=="},
+                                         EncodeCase{"fooba", "Zm9vYmE="}, EncodeCase{"foobar", "Zm9vYmFy"}));
 
 struct DecodeCase {
     std::string_view name;
@@ -51,30 +49,28 @@ TEST_P(Base64Decode, FollowsTheLenientRules) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Rules, Base64Decode,
-    testing::Values(
-        DecodeCase{"space inside and CRLF after", "Zm 9v\r\n", "foo"},
-        DecodeCase{"tab and form feed", "\tZm9v\fYmFy", "foobar"},
-        DecodeCase{"only white space", " \r\n\t ", ""},
-        DecodeCase{"vertical tab is not white space", "Zm9v\v", std::nullopt},
-        DecodeCase{"three characters", "Zm9", std::nullopt},
-        DecodeCase{"unpadded two characters", "Zg", std::nullopt},
-        DecodeCase{"five characters", "Zm9vY", std::nullopt},
-        DecodeCase{"three padding characters", "Z===", std::nullopt},
-        DecodeCase{"four padding characters", "====", std::nullopt},
-        DecodeCase{"padding in the first of two groups", "Zg==Zg==", std::nullopt},
-        DecodeCase{"padding inside a group", "Z=g=", std::nullopt},
-        DecodeCase{"character outside the alphabet", "Zm9-", std::nullopt},
-        DecodeCase{"url-safe alphabet refused", "_-==", std::nullopt},
-        DecodeCase{"non-zero unused bits still decode", "Zh==", "f"},
-        DecodeCase{"non-zero unused bits, one pad", "Zm9=", "fo"}),
-    [](const auto& info) {
-        std::string name(info.param.name);
-        for (auto& ch : name)
-            if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
-        return name;
-    });
+INSTANTIATE_TEST_SUITE_P(Rules, Base64Decode,
+                         testing::Values(DecodeCase{"space inside and CRLF after", "Zm 9v\r\n", "foo"},
+                                         DecodeCase{"tab and form feed", "\tZm9v\fYmFy", "foobar"},
+                                         DecodeCase{"only white space", " \r\n\t ", ""},
+                                         DecodeCase{"vertical tab is not white space", "Zm9v\v", std::nullopt},
+                                         DecodeCase{"three characters", "Zm9", std::nullopt},
+                                         DecodeCase{"unpadded two characters", "Zg", std::nullopt},
+                                         DecodeCase{"five characters", "Zm9vY", std::nullopt},
+                                         DecodeCase{"three padding characters", "Z===", std::nullopt},
+                                         DecodeCase{"four padding characters", "====", std::nullopt},
+                                         DecodeCase{"padding in the first of two groups", "Zg==Zg==", std::nullopt},
+                                         DecodeCase{"padding inside a group", "Z=g=", std::nullopt},
+                                         DecodeCase{"character outside the alphabet", "Zm9-", std::nullopt},
+                                         DecodeCase{"url-safe alphabet refused", "_-==", std::nullopt},
+                                         DecodeCase{"non-zero unused bits still decode", "Zh==", "f"},
+                                         DecodeCase{"non-zero unused bits, one pad", "Zm9=", "fo"}),
+                         [](const auto& info) {
+                             std::string name(info.param.name);
+                             for (auto& ch : name)
+                                 if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
+                             return name;
+                         });
 
 TEST(Base64, FinalGroupLengthDecidesPadding) {
     for (std::size_t n = 1; n <= 3; ++n) {
@@ -109,10 +105,9 @@ TEST(Base64, CanonicalFormRefusesEveryAlternativeSpelling) {
         std::optional<std::string> decoded;
     };
     std::vector<Case> cases = {
-        {"", ""},           {"Zg==", "f"},     {"Zm8=", "fo"},   {"Zm9v", "foo"}, {"Zm9vYmFy", "foobar"},
-        {"Zh==", {}},       {"Zm9=", {}},      {"Zg=", {}},      {"Zg", {}},      {"Zg===", {}},
-        {"Z===", {}},       {"====", {}},      {"Zg==Zg==", {}}, {"Zm 9v", {}},   {"Zm9v\n", {}},
-        {"Zm9-", {}},       {"Z=9v", {}},
+        {"", ""},         {"Zg==", "f"}, {"Zm8=", "fo"}, {"Zm9v", "foo"}, {"Zm9vYmFy", "foobar"}, {"Zh==", {}},
+        {"Zm9=", {}},     {"Zg=", {}},   {"Zg", {}},     {"Zg===", {}},   {"Z===", {}},           {"====", {}},
+        {"Zg==Zg==", {}}, {"Zm 9v", {}}, {"Zm9v\n", {}}, {"Zm9-", {}},    {"Z=9v", {}},
     };
     for (const auto& c : cases) {
         auto out = tavrinel_cipher::base64::decode(c.text, tavrinel_cipher::base64::Form::Canonical);

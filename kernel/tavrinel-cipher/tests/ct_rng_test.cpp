@@ -34,19 +34,18 @@ Bytes with_change(std::size_t n, std::size_t at) {
     return b;
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, CtEq,
-    testing::Values(EqCase{"both empty", {}, {}, true},
-                    EqCase{"prefix is not equal", Bytes(4, 1), Bytes(5, 1), false},
-                    EqCase{"empty against one byte", {}, Bytes(1, 0), false},
-                    // Differences in the 32-byte, 4-byte and single-byte stretches.
-                    EqCase{"same 71 bytes", Bytes(71, 0x5A), Bytes(71, 0x5A), true},
-                    EqCase{"differs at 0", Bytes(71, 0x5A), with_change(71, 0), false},
-                    EqCase{"differs at 31", Bytes(71, 0x5A), with_change(71, 31), false},
-                    EqCase{"differs at 63", Bytes(71, 0x5A), with_change(71, 63), false},
-                    EqCase{"differs at 67", Bytes(71, 0x5A), with_change(71, 67), false},
-                    EqCase{"differs at 70", Bytes(71, 0x5A), with_change(71, 70), false},
-                    EqCase{"top bit only", Bytes{0x00}, Bytes{0x80}, false}));
+INSTANTIATE_TEST_SUITE_P(Cases, CtEq,
+                         testing::Values(EqCase{"both empty", {}, {}, true},
+                                         EqCase{"prefix is not equal", Bytes(4, 1), Bytes(5, 1), false},
+                                         EqCase{"empty against one byte", {}, Bytes(1, 0), false},
+                                         // Differences in the 32-byte, 4-byte and single-byte stretches.
+                                         EqCase{"same 71 bytes", Bytes(71, 0x5A), Bytes(71, 0x5A), true},
+                                         EqCase{"differs at 0", Bytes(71, 0x5A), with_change(71, 0), false},
+                                         EqCase{"differs at 31", Bytes(71, 0x5A), with_change(71, 31), false},
+                                         EqCase{"differs at 63", Bytes(71, 0x5A), with_change(71, 63), false},
+                                         EqCase{"differs at 67", Bytes(71, 0x5A), with_change(71, 67), false},
+                                         EqCase{"differs at 70", Bytes(71, 0x5A), with_change(71, 70), false},
+                                         EqCase{"top bit only", Bytes{0x00}, Bytes{0x80}, false}));
 
 TEST(CtWipe, ZeroesEveryByte) {
     Bytes secret(100, 0xEE);
@@ -59,10 +58,12 @@ bool inject_bytes(std::span<std::uint8_t> out) {
     for (std::size_t i = 0; i < out.size(); ++i) out[i] = injected[i % injected.size()];
     return true;
 }
-bool inject_failure(std::span<std::uint8_t>) { return false; }
+bool inject_failure(std::span<std::uint8_t>) {
+    return false;
+}
 
 class RandomSourceGuard {
-public:
+  public:
     explicit RandomSourceGuard(platform::RandomSource s) { platform::set_random_source(s); }
     ~RandomSourceGuard() { platform::set_random_source(nullptr); }
 };
@@ -91,8 +92,7 @@ TEST(Rng, InjectedFailureIsRandomError) {
     Bytes out(16);
     auto result = rng::fill(out);
     ASSERT_FALSE(result);
-    EXPECT_EQ(result.error().display(),
-              "генератор случайных чисел ОС недоступен / OS random generator unavailable");
+    EXPECT_EQ(result.error().display(), "генератор случайных чисел ОС недоступен / OS random generator unavailable");
     EXPECT_EQ(result.error().debug(), "RandomError");
 }
 

@@ -5,9 +5,9 @@
 #include <new>
 
 #include "support.h"
+#include "tavrinel-base/cpu.h"
 #include "tavrinel-cipher/ciphers/aes.h"
 #include "tavrinel-cipher/platform.h"
-#include "tavrinel-base/cpu.h"
 
 using namespace cipher_test;
 namespace aes = tavrinel_cipher::aes;
@@ -22,7 +22,7 @@ namespace {
 enum class Path { Hardware, HardwareSse, Portable };
 
 class PathGuard {
-public:
+  public:
     explicit PathGuard(Path p) {
         tavrinel_base::cpu::force_portable(p == Path::Portable);
         tavrinel_base::cpu::force_without_avx(p == Path::HardwareSse);
@@ -35,15 +35,18 @@ public:
 
 std::string path_name(const testing::TestParamInfo<Path>& info) {
     switch (info.param) {
-        case Path::Hardware: return "Hardware";
-        case Path::HardwareSse: return "HardwareSse";
-        case Path::Portable: return "Portable";
+        case Path::Hardware:
+            return "Hardware";
+        case Path::HardwareSse:
+            return "HardwareSse";
+        case Path::Portable:
+            return "Portable";
     }
     return "";
 }
 
 class OnPath : public testing::TestWithParam<Path> {
-protected:
+  protected:
     void SetUp() override {
         if (GetParam() != Path::Portable && !tavrinel_cipher::hw::available())
             GTEST_SKIP() << "no AES and PCLMULQDQ instructions";
@@ -56,12 +59,16 @@ protected:
         return g;
     }
 
-private:
+  private:
     std::optional<PathGuard> guard_;
 };
 
-gcm::Nonce nonce_of(const Bytes& n) { return gcm::Nonce(n.data(), 12); }
-std::span<const std::uint8_t, 16> tag_of(const Bytes& t) { return std::span<const std::uint8_t, 16>(t.data(), 16); }
+gcm::Nonce nonce_of(const Bytes& n) {
+    return gcm::Nonce(n.data(), 12);
+}
+std::span<const std::uint8_t, 16> tag_of(const Bytes& t) {
+    return std::span<const std::uint8_t, 16>(t.data(), 16);
+}
 
 // A plain reference for the S-box: inverse by search, then the affine map.
 std::uint8_t slow_mul(std::uint8_t a, std::uint8_t b) {
@@ -82,8 +89,9 @@ std::uint8_t slow_sbox(std::uint8_t x) {
         if (slow_mul(x, static_cast<std::uint8_t>(c)) == 1) inv = static_cast<std::uint8_t>(c);
     std::uint8_t s = 0x63;
     for (int i = 0; i < 8; ++i) {
-        int bit = ((inv >> i) ^ (inv >> ((i + 4) % 8)) ^ (inv >> ((i + 5) % 8)) ^
-                   (inv >> ((i + 6) % 8)) ^ (inv >> ((i + 7) % 8))) & 1;
+        int bit = ((inv >> i) ^ (inv >> ((i + 4) % 8)) ^ (inv >> ((i + 5) % 8)) ^ (inv >> ((i + 6) % 8)) ^
+                   (inv >> ((i + 7) % 8))) &
+                  1;
         s ^= static_cast<std::uint8_t>(bit << i);
     }
     return s;
@@ -119,7 +127,7 @@ TEST(AesSbox, GmulMultipliesEveryLane) {
 }
 
 class Aes256Blocks : public OnPath {
-protected:
+  protected:
     // The bare cipher takes the hardware path through hw::imp directly;
     // Aes256Gcm sets the flag itself.
     Bytes encrypt(const Bytes& key, Bytes blocks) {
@@ -134,13 +142,11 @@ protected:
 
 TEST_P(Aes256Blocks, Fips197AppendixC3) {
     Bytes key = hex("000102030405060708090a0b0c0d0e0f101112131415161718191a1b1c1d1e1f");
-    EXPECT_EQ(to_hex(encrypt(key, hex("00112233445566778899aabbccddeeff"))),
-              "8ea2b7ca516745bfeafc49904b496089");
+    EXPECT_EQ(to_hex(encrypt(key, hex("00112233445566778899aabbccddeeff"))), "8ea2b7ca516745bfeafc49904b496089");
 }
 
 TEST_P(Aes256Blocks, AesavsKnownAnswerFiles) {
-    for (const char* file : {"ECBGFSbox256.rsp", "ECBKeySbox256.rsp", "ECBVarKey256.rsp",
-                             "ECBVarTxt256.rsp"}) {
+    for (const char* file : {"ECBGFSbox256.rsp", "ECBKeySbox256.rsp", "ECBVarKey256.rsp", "ECBVarTxt256.rsp"}) {
         auto records = read_records(VECTORS_DIR / "ciphers/AES/ECB" / file);
         ASSERT_FALSE(records.empty());
         for (const auto& r : records) {
@@ -173,19 +179,21 @@ struct GcmCase {
 };
 
 const GcmCase GCM_SPEC_CASES[] = {
-    {"TC13", std::string(64, '0'), std::string(24, '0'), "", "", "",
-     "530f8afbc74536b9a963b4f1c4cb738b"},
-    {"TC14", std::string(64, '0'), std::string(24, '0'), "", std::string(32, '0'),
-     "cea7403d4d606b6e074ec5d3baf39d18", "d0d1c8a799996bf0265b98b5d48ab919"},
-    {"TC15", "feffe9928665731c6d6a8f9467308308feffe9928665731c6d6a8f9467308308",
-     "cafebabefacedbaddecaf888", "",
-     "d9313225f88406e5a55909c5aff5269a86a7a9531534f7da2e4c303d8a318a721c3c0c95956809532fcf0e2449a6b525b16aedf5aa0de657ba637b391aafd255",
-     "522dc1f099567d07f47f37a32a84427d643a8cdcbfe5c0c97598a2bd2555d1aa8cb08e48590dbb3da7b08b1056828838c5f61e6393ba7a0abcc9f662898015ad",
+    {"TC13", std::string(64, '0'), std::string(24, '0'), "", "", "", "530f8afbc74536b9a963b4f1c4cb738b"},
+    {"TC14", std::string(64, '0'), std::string(24, '0'), "", std::string(32, '0'), "cea7403d4d606b6e074ec5d3baf39d18",
+     "d0d1c8a799996bf0265b98b5d48ab919"},
+    {"TC15", "feffe9928665731c6d6a8f9467308308feffe9928665731c6d6a8f9467308308", "cafebabefacedbaddecaf888", "",
+     "d9313225f88406e5a55909c5aff5269a86a7a9531534f7da2e4c303d8a318a721c3c0c95956809532fcf0e2449a6b525b16aedf5aa0de657b"
+     "a637b391aafd255",
+     "522dc1f099567d07f47f37a32a84427d643a8cdcbfe5c0c97598a2bd2555d1aa8cb08e48590dbb3da7b08b1056828838c5f61e6393ba7a0ab"
+     "cc9f662898015ad",
      "b094dac5d93471bdec1a502270e3cc6c"},
-    {"TC16", "feffe9928665731c6d6a8f9467308308feffe9928665731c6d6a8f9467308308",
-     "cafebabefacedbaddecaf888", "feedfacedeadbeeffeedfacedeadbeefabaddad2",
-     "d9313225f88406e5a55909c5aff5269a86a7a9531534f7da2e4c303d8a318a721c3c0c95956809532fcf0e2449a6b525b16aedf5aa0de657ba637b39",
-     "522dc1f099567d07f47f37a32a84427d643a8cdcbfe5c0c97598a2bd2555d1aa8cb08e48590dbb3da7b08b1056828838c5f61e6393ba7a0abcc9f662",
+    {"TC16", "feffe9928665731c6d6a8f9467308308feffe9928665731c6d6a8f9467308308", "cafebabefacedbaddecaf888",
+     "feedfacedeadbeeffeedfacedeadbeefabaddad2",
+     "d9313225f88406e5a55909c5aff5269a86a7a9531534f7da2e4c303d8a318a721c3c0c95956809532fcf0e2449a6b525b16aedf5aa0de657b"
+     "a637b39",
+     "522dc1f099567d07f47f37a32a84427d643a8cdcbfe5c0c97598a2bd2555d1aa8cb08e48590dbb3da7b08b1056828838c5f61e6393ba7a0ab"
+     "cc9f662",
      "76fc6ece0f4e1768cddf8853bb2d551b"},
 };
 
@@ -253,8 +261,8 @@ TEST_P(GcmVectors, AnyChangedBitIsAForgery) {
         Bytes* target;
     };
     Bytes iv_c = iv, aad_c = aad, ct_c = sealed, tag_c = tag;
-    for (auto [what, target] : {Change{"tag", &tag_c}, Change{"cipher text", &ct_c},
-                                Change{"associated data", &aad_c}, Change{"nonce", &iv_c}}) {
+    for (auto [what, target] : {Change{"tag", &tag_c}, Change{"cipher text", &ct_c}, Change{"associated data", &aad_c},
+                                Change{"nonce", &iv_c}}) {
         iv_c = iv, aad_c = aad, ct_c = sealed, tag_c = tag;
         (*target)[gen() % target->size()] ^= static_cast<std::uint8_t>(1u << (gen() % 8));
         EXPECT_EQ(g.open_in_place(nonce_of(iv_c), aad_c, ct_c, tag_of(tag_c)), AuthResult::Forged) << what;
@@ -276,11 +284,11 @@ TEST_P(GcmVectors, RandomMessagesMatchCryptography) {
     for (int i = 0; i < 12; ++i) lengths.push_back(gen() % 3000);
     for (std::size_t len : lengths) {
         // Associated data lengths off the block grid check the separate padding.
-        msgs.push_back({random_bytes(gen, 32), random_bytes(gen, 12), random_bytes(gen, gen() % 70),
-                        random_bytes(gen, len)});
+        msgs.push_back(
+            {random_bytes(gen, 32), random_bytes(gen, 12), random_bytes(gen, gen() % 70), random_bytes(gen, len)});
         const auto& m = msgs.back();
-        requests.push_back("gcm-seal " + hex_arg(m.key) + " " + hex_arg(m.iv) + " " + hex_arg(m.aad) +
-                           " " + hex_arg(m.plain));
+        requests.push_back("gcm-seal " + hex_arg(m.key) + " " + hex_arg(m.iv) + " " + hex_arg(m.aad) + " " +
+                           hex_arg(m.plain));
     }
     auto answers = python_oracle(requests);
     for (std::size_t i = 0; i < msgs.size(); ++i) {
@@ -290,8 +298,7 @@ TEST_P(GcmVectors, RandomMessagesMatchCryptography) {
         auto tag = g.encrypt_in_place(nonce_of(m.iv), m.aad, buf);
         Bytes expected = hex(answers[i]);
         ASSERT_EQ(to_hex(buf) + to_hex(tag), answers[i]) << "length " << m.plain.size();
-        ASSERT_EQ(g.open_in_place(nonce_of(m.iv), m.aad, buf, tag_of(Bytes(tag.begin(), tag.end()))),
-                  AuthResult::Ok);
+        ASSERT_EQ(g.open_in_place(nonce_of(m.iv), m.aad, buf, tag_of(Bytes(tag.begin(), tag.end()))), AuthResult::Ok);
         ASSERT_EQ(buf, m.plain);
     }
 }
@@ -302,8 +309,7 @@ TEST_P(GcmVectors, AgreesWithOpensslOnAStream) {
     Bytes iv = hex("cafebabefacedbaddecaf888");
     Bytes plain(1000);
     for (std::size_t i = 0; i < plain.size(); ++i) plain[i] = static_cast<std::uint8_t>(i * 7);
-    std::string out = run_command("openssl enc -aes-256-ctr -K " + to_hex(key) + " -iv " + to_hex(iv) +
-                                      "00000002",
+    std::string out = run_command("openssl enc -aes-256-ctr -K " + to_hex(key) + " -iv " + to_hex(iv) + "00000002",
                                   std::string(plain.begin(), plain.end()));
     auto g = make(key);
     Bytes buf = plain;
@@ -327,14 +333,13 @@ TEST(GcmPaths, HardwareAndPortableGhashAgree) {
 TEST(KeyMaterial, RoundKeysAreWipedOnDrop) {
     Bytes key(32, 0xA5);
     alignas(aes::Aes256) unsigned char storage[sizeof(aes::Aes256)];
-    auto* cipher = new (storage) aes::Aes256(
-        aes::Aes256::new_software(std::span<const std::uint8_t, 32>(key.data(), 32)));
+    auto* cipher =
+        new (storage) aes::Aes256(aes::Aes256::new_software(std::span<const std::uint8_t, 32>(key.data(), 32)));
     const auto* keys = reinterpret_cast<const unsigned char*>(&cipher->round_keys());
     std::size_t offset = keys - storage;
     ASSERT_NE(Bytes(keys, keys + 16), Bytes(16, 0));
     cipher->~Aes256();
-    EXPECT_EQ(Bytes(storage + offset, storage + offset + sizeof(aes::RoundKeys)),
-              Bytes(sizeof(aes::RoundKeys), 0));
+    EXPECT_EQ(Bytes(storage + offset, storage + offset + sizeof(aes::RoundKeys)), Bytes(sizeof(aes::RoundKeys), 0));
 }
 
 TEST(KeyMaterial, HashSubkeyIsWipedOnDrop) {

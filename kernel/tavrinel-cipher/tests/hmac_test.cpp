@@ -21,8 +21,8 @@ TEST_P(HmacRfc4231, CodesMatch) {
     ASSERT_GE(records.size(), 6u);
     for (const auto& r : records) {
         Bytes key = hex(r.at("Key")), msg = hex(r.at("Msg"));
-        std::string code = GetParam().sha512 ? to_hex(hmac::hmac_sha512(key, msg))
-                                             : to_hex(hmac::hmac_sha256(key, msg));
+        std::string code =
+            GetParam().sha512 ? to_hex(hmac::hmac_sha512(key, msg)) : to_hex(hmac::hmac_sha256(key, msg));
         EXPECT_EQ(code, r.at("MD")) << "key of " << key.size() << " bytes";
     }
 }
@@ -49,10 +49,8 @@ TEST(Hmac, KeyLengthsAroundTheBlockMatchPython) {
     for (std::size_t k : {0, 1, 32, 63, 64, 65, 127, 128, 129, 200}) {
         for (int rep = 0; rep < 3; ++rep) {
             inputs.push_back({random_bytes(gen, k), random_bytes(gen, gen() % 400)});
-            requests.push_back("hmac-sha256 " + hex_arg(inputs.back().first) + " " +
-                               hex_arg(inputs.back().second));
-            requests.push_back("hmac-sha512 " + hex_arg(inputs.back().first) + " " +
-                               hex_arg(inputs.back().second));
+            requests.push_back("hmac-sha256 " + hex_arg(inputs.back().first) + " " + hex_arg(inputs.back().second));
+            requests.push_back("hmac-sha512 " + hex_arg(inputs.back().first) + " " + hex_arg(inputs.back().second));
         }
     }
     auto answers = python_oracle(requests);
@@ -66,8 +64,7 @@ TEST(Hmac, KeyLengthsAroundTheBlockMatchPython) {
 TEST(Hmac, AgreesWithOpenssl) {
     Bytes key = hex("000102030405060708090a0b0c0d0e0f101112131415161718191a1b1c1d1e1f2021");
     std::string msg = "The quick brown fox";
-    std::string out = run_command(
-        "openssl mac -digest SHA512 -macopt hexkey:" + to_hex(key) + " HMAC", msg);
+    std::string out = run_command("openssl mac -digest SHA512 -macopt hexkey:" + to_hex(key) + " HMAC", msg);
     auto ours = to_hex(hmac::hmac_sha512(key, text_bytes(msg)));
     std::transform(out.begin(), out.end(), out.begin(), ::tolower);
     EXPECT_EQ(trim(out), ours);
@@ -109,13 +106,13 @@ TEST(Hkdf, RandomInputsMatchCryptographyAndOpenssl) {
     std::vector<std::array<Bytes, 3>> inputs;
     std::vector<std::size_t> lengths;
     for (int i = 0; i < 40; ++i) {
-        inputs.push_back({random_bytes(gen, gen() % 80), random_bytes(gen, gen() % 100),
-                          random_bytes(gen, gen() % 60)});
+        inputs.push_back(
+            {random_bytes(gen, gen() % 80), random_bytes(gen, gen() % 100), random_bytes(gen, gen() % 60)});
         lengths.push_back(1 + gen() % 600);
         std::uint8_t len_be[2] = {static_cast<std::uint8_t>(lengths.back() >> 8),
                                   static_cast<std::uint8_t>(lengths.back())};
-        requests.push_back("hkdf " + hex_arg(inputs.back()[0]) + " " + hex_arg(inputs.back()[1]) +
-                           " " + hex_arg(inputs.back()[2]) + " " + to_hex(len_be));
+        requests.push_back("hkdf " + hex_arg(inputs.back()[0]) + " " + hex_arg(inputs.back()[1]) + " " +
+                           hex_arg(inputs.back()[2]) + " " + to_hex(len_be));
     }
     auto answers = python_oracle(requests);
     for (std::size_t i = 0; i < inputs.size(); ++i) {
@@ -125,9 +122,8 @@ TEST(Hkdf, RandomInputsMatchCryptographyAndOpenssl) {
     }
     // One case through the openssl command as a third opinion.
     Bytes salt = hex("0011"), ikm = hex("a1a2a3a4a5a6a7a8"), info = hex("c0c1");
-    std::string out = run_command("openssl kdf -keylen 50 -kdfopt digest:SHA256 -kdfopt hexsalt:" +
-                                  to_hex(salt) + " -kdfopt hexkey:" + to_hex(ikm) +
-                                  " -kdfopt hexinfo:" + to_hex(info) + " HKDF");
+    std::string out = run_command("openssl kdf -keylen 50 -kdfopt digest:SHA256 -kdfopt hexsalt:" + to_hex(salt) +
+                                  " -kdfopt hexkey:" + to_hex(ikm) + " -kdfopt hexinfo:" + to_hex(info) + " HKDF");
     std::string expected;
     for (char c : out)
         if (std::isxdigit(static_cast<unsigned char>(c))) expected += static_cast<char>(std::tolower(c));

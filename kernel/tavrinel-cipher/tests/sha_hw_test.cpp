@@ -3,11 +3,11 @@
 #include <random>
 #include <vector>
 
-#include "tavrinel-cipher/platform.h"
+#include "tavrinel-base/cpu.h"
 #include "tavrinel-cipher/hashes/sha1.h"
 #include "tavrinel-cipher/hashes/sha256.h"
 #include "tavrinel-cipher/hw/sha_hw.h"
-#include "tavrinel-base/cpu.h"
+#include "tavrinel-cipher/platform.h"
 
 namespace {
 

@@ -1,12 +1,12 @@
 #include <gtest/gtest.h>
 
 #include "support.h"
+#include "tavrinel-base/cpu.h"
 #include "tavrinel-cipher/encodings/bytes.h"
-#include "tavrinel-cipher/platform.h"
 #include "tavrinel-cipher/hashes/sha1.h"
 #include "tavrinel-cipher/hashes/sha256.h"
 #include "tavrinel-cipher/hashes/sha512.h"
-#include "tavrinel-base/cpu.h"
+#include "tavrinel-cipher/platform.h"
 
 using namespace cipher_test;
 using tavrinel_cipher::sha1::Sha1;
@@ -21,11 +21,16 @@ enum class Algo { Sha1, Sha256, Sha256Portable, Sha384, Sha512 };
 
 const char* name_of(Algo a) {
     switch (a) {
-        case Algo::Sha1: return "sha1";
-        case Algo::Sha256: return "sha256";
-        case Algo::Sha256Portable: return "sha256";
-        case Algo::Sha384: return "sha384";
-        case Algo::Sha512: return "sha512";
+        case Algo::Sha1:
+            return "sha1";
+        case Algo::Sha256:
+            return "sha256";
+        case Algo::Sha256Portable:
+            return "sha256";
+        case Algo::Sha384:
+            return "sha384";
+        case Algo::Sha512:
+            return "sha512";
     }
     return "";
 }
@@ -54,11 +59,15 @@ Bytes stream(Algo a, const std::vector<std::span<const std::uint8_t>>& pieces) {
         }
     };
     switch (a) {
-        case Algo::Sha1: return run(Sha1());
+        case Algo::Sha1:
+            return run(Sha1());
         case Algo::Sha256:
-        case Algo::Sha256Portable: return run(Sha256());
-        case Algo::Sha384: return run(Sha512::new_384());
-        case Algo::Sha512: return run(Sha512());
+        case Algo::Sha256Portable:
+            return run(Sha256());
+        case Algo::Sha384:
+            return run(Sha512::new_384());
+        case Algo::Sha512:
+            return run(Sha512());
     }
     return {};
 }
@@ -75,7 +84,8 @@ Bytes one_shot(Algo a, std::span<const std::uint8_t> data) {
             auto d = tavrinel_cipher::sha256::sha256(data);
             return Bytes(d.begin(), d.end());
         }
-        case Algo::Sha384: return stream(a, {data});
+        case Algo::Sha384:
+            return stream(a, {data});
         case Algo::Sha512: {
             auto d = tavrinel_cipher::sha512::sha512(data);
             return Bytes(d.begin(), d.end());
@@ -116,16 +126,29 @@ INSTANTIATE_TEST_SUITE_P(
         FipsCase{Algo::Sha256, "", "e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855"},
         FipsCase{Algo::Sha256, "abc", "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad"},
         FipsCase{Algo::Sha256, TWO_BLOCK_448, "248d6a61d20638b8e5c026930c3e6039a33ce45964ff2167f6ecedd419db06c1"},
-        FipsCase{Algo::Sha256, std::string(1000000, 'a'), "cdc76e5c9914fb9281a1c7e284d73e67f1809a48a497200e046d39ccc7112cd0"},
+        FipsCase{Algo::Sha256, std::string(1000000, 'a'),
+                 "cdc76e5c9914fb9281a1c7e284d73e67f1809a48a497200e046d39ccc7112cd0"},
         FipsCase{Algo::Sha256Portable, "abc", "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad"},
-        FipsCase{Algo::Sha256Portable, std::string(1000000, 'a'), "cdc76e5c9914fb9281a1c7e284d73e67f1809a48a497200e046d39ccc7112cd0"},
-        FipsCase{Algo::Sha384, "", "38b060a751ac96384cd9327eb1b1e36a21fdb71114be07434c0cc7bf63f6e1da274edebfe76f65fbd51ad2f14898b95b"},
-        FipsCase{Algo::Sha384, "abc", "cb00753f45a35e8bb5a03d699ac65007272c32ab0eded1631a8b605a43ff5bed8086072ba1e7cc2358baeca134c825a7"},
-        FipsCase{Algo::Sha384, TWO_BLOCK_896, "09330c33f71147e83d192fc782cd1b4753111b173b3b05d22fa08086e3b0f712fcc7c71a557e2db966c3e9fa91746039"},
-        FipsCase{Algo::Sha512, "", "cf83e1357eefb8bdf1542850d66d8007d620e4050b5715dc83f4a921d36ce9ce47d0d13c5d85f2b0ff8318d2877eec2f63b931bd47417a81a538327af927da3e"},
-        FipsCase{Algo::Sha512, "abc", "ddaf35a193617abacc417349ae20413112e6fa4e89a97ea20a9eeee64b55d39a2192992a274fc1a836ba3c23a3feebbd454d4423643ce80e2a9ac94fa54ca49f"},
-        FipsCase{Algo::Sha512, TWO_BLOCK_896, "8e959b75dae313da8cf4f72814fc143f8f7779c6eb9f7fa17299aeadb6889018501d289e4900f7e4331b99dec4b5433ac7d329eeb6dd26545e96e55b874be909"},
-        FipsCase{Algo::Sha512, std::string(1000000, 'a'), "e718483d0ce769644e2e42c7bc15b4638e1f98b13b2044285632a803afa973ebde0ff244877ea60a4cb0432ce577c31beb009c5c2c49aa2e4eadb217ad8cc09b"}));
+        FipsCase{Algo::Sha256Portable, std::string(1000000, 'a'),
+                 "cdc76e5c9914fb9281a1c7e284d73e67f1809a48a497200e046d39ccc7112cd0"},
+        FipsCase{Algo::Sha384, "",
+                 "38b060a751ac96384cd9327eb1b1e36a21fdb71114be07434c0cc7bf63f6e1da274edebfe76f65fbd51ad2f14898b95b"},
+        FipsCase{Algo::Sha384, "abc",
+                 "cb00753f45a35e8bb5a03d699ac65007272c32ab0eded1631a8b605a43ff5bed8086072ba1e7cc2358baeca134c825a7"},
+        FipsCase{Algo::Sha384, TWO_BLOCK_896,
+                 "09330c33f71147e83d192fc782cd1b4753111b173b3b05d22fa08086e3b0f712fcc7c71a557e2db966c3e9fa91746039"},
+        FipsCase{Algo::Sha512, "",
+                 "cf83e1357eefb8bdf1542850d66d8007d620e4050b5715dc83f4a921d36ce9ce47d0d13c5d85f2b0ff8318d2877eec2f63b93"
+                 "1bd47417a81a538327af927da3e"},
+        FipsCase{Algo::Sha512, "abc",
+                 "ddaf35a193617abacc417349ae20413112e6fa4e89a97ea20a9eeee64b55d39a2192992a274fc1a836ba3c23a3feebbd454d4"
+                 "423643ce80e2a9ac94fa54ca49f"},
+        FipsCase{Algo::Sha512, TWO_BLOCK_896,
+                 "8e959b75dae313da8cf4f72814fc143f8f7779c6eb9f7fa17299aeadb6889018501d289e4900f7e4331b99dec4b5433ac7d32"
+                 "9eeb6dd26545e96e55b874be909"},
+        FipsCase{Algo::Sha512, std::string(1000000, 'a'),
+                 "e718483d0ce769644e2e42c7bc15b4638e1f98b13b2044285632a803afa973ebde0ff244877ea60a4cb0432ce577c31beb009"
+                 "c5c2c49aa2e4eadb217ad8cc09b"}));
 
 // NIST CAVP byte-oriented response files: each file is the table.
 struct NistFile {
@@ -147,22 +170,21 @@ TEST_P(ShaNist, MessagesGiveTheirDigests) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cavp, ShaNist,
-    testing::Values(NistFile{Algo::Sha1, "hashes/SHA1/SHA1ShortMsg.rsp"},
-                    NistFile{Algo::Sha1, "hashes/SHA1/SHA1LongMsg.rsp"},
-                    NistFile{Algo::Sha256, "hashes/SHA2/SHA256ShortMsg.rsp"},
-                    NistFile{Algo::Sha256, "hashes/SHA2/SHA256LongMsg.rsp"},
-                    NistFile{Algo::Sha256Portable, "hashes/SHA2/SHA256ShortMsg.rsp"},
-                    NistFile{Algo::Sha256Portable, "hashes/SHA2/SHA256LongMsg.rsp"},
-                    NistFile{Algo::Sha384, "hashes/SHA2/SHA384ShortMsg.rsp"},
-                    NistFile{Algo::Sha384, "hashes/SHA2/SHA384LongMsg.rsp"},
-                    NistFile{Algo::Sha512, "hashes/SHA2/SHA512ShortMsg.rsp"},
-                    NistFile{Algo::Sha512, "hashes/SHA2/SHA512LongMsg.rsp"}),
-    [](const auto& info) {
-        return std::filesystem::path(info.param.file).stem().string() +
-               (info.param.algo == Algo::Sha256Portable ? "Portable" : "");
-    });
+INSTANTIATE_TEST_SUITE_P(Cavp, ShaNist,
+                         testing::Values(NistFile{Algo::Sha1, "hashes/SHA1/SHA1ShortMsg.rsp"},
+                                         NistFile{Algo::Sha1, "hashes/SHA1/SHA1LongMsg.rsp"},
+                                         NistFile{Algo::Sha256, "hashes/SHA2/SHA256ShortMsg.rsp"},
+                                         NistFile{Algo::Sha256, "hashes/SHA2/SHA256LongMsg.rsp"},
+                                         NistFile{Algo::Sha256Portable, "hashes/SHA2/SHA256ShortMsg.rsp"},
+                                         NistFile{Algo::Sha256Portable, "hashes/SHA2/SHA256LongMsg.rsp"},
+                                         NistFile{Algo::Sha384, "hashes/SHA2/SHA384ShortMsg.rsp"},
+                                         NistFile{Algo::Sha384, "hashes/SHA2/SHA384LongMsg.rsp"},
+                                         NistFile{Algo::Sha512, "hashes/SHA2/SHA512ShortMsg.rsp"},
+                                         NistFile{Algo::Sha512, "hashes/SHA2/SHA512LongMsg.rsp"}),
+                         [](const auto& info) {
+                             return std::filesystem::path(info.param.file).stem().string() +
+                                    (info.param.algo == Algo::Sha256Portable ? "Portable" : "");
+                         });
 
 class ShaMonte : public testing::TestWithParam<NistFile> {};
 
@@ -254,9 +276,8 @@ TEST(Sha, CompressIsTheBlockFunctionOfUpdate) {
     // A caller that buffers its own input and calls compress gets the same
     // chaining words as update.
     Bytes block(64, 0x61);
-    tavrinel_cipher::sha256::ChainingWords words = {0x6a09e667, 0xbb67ae85, 0x3c6ef372,
-                                                   0xa54ff53a, 0x510e527f, 0x9b05688c,
-                                                   0x1f83d9ab, 0x5be0cd19};
+    tavrinel_cipher::sha256::ChainingWords words = {0x6a09e667, 0xbb67ae85, 0x3c6ef372, 0xa54ff53a,
+                                                    0x510e527f, 0x9b05688c, 0x1f83d9ab, 0x5be0cd19};
     Sha256::compress(words, block.data());
     Bytes padded(64, 0);
     padded[0] = 0x80;

@@ -47,10 +47,11 @@ inline std::string to_hex(std::span<const std::uint8_t> bytes) {
     return out;
 }
 
-inline Bytes text_bytes(std::string_view text) { return Bytes(text.begin(), text.end()); }
+inline Bytes text_bytes(std::string_view text) {
+    return Bytes(text.begin(), text.end());
+}
 
-inline const std::filesystem::path VECTORS_DIR =
-    "/usr/lib/python3/dist-packages/cryptography_vectors";
+inline const std::filesystem::path VECTORS_DIR = "/usr/lib/python3/dist-packages/cryptography_vectors";
 
 // One record of a NIST response file: its keys, the [section] lines in force,
 // and whether it carries a bare FAIL line.
@@ -72,8 +73,7 @@ inline std::string trim(std::string s) {
 
 // Records end at a blank line, or, where a file puts blank lines inside its
 // records, when a key repeats.
-inline std::vector<Record> read_records(const std::filesystem::path& path,
-                                        bool blank_line_ends_record = true) {
+inline std::vector<Record> read_records(const std::filesystem::path& path, bool blank_line_ends_record = true) {
     std::ifstream in(path);
     if (!in) throw std::runtime_error("missing vector file " + path.string());
     std::vector<Record> out;
@@ -149,9 +149,7 @@ inline std::string run_command(const std::string& command, std::string_view inpu
 inline std::vector<std::string> python_oracle(const std::vector<std::string>& requests) {
     std::string input;
     for (const auto& r : requests) input += r + "\n";
-    std::string out = run_command(std::string("/usr/bin/python3 ") + TAVRINEL_TEST_DATA +
-                                      "/oracle.py",
-                                  input);
+    std::string out = run_command(std::string("/usr/bin/python3 ") + TAVRINEL_TEST_DATA + "/oracle.py", input);
     std::vector<std::string> lines;
     std::istringstream stream(out);
     std::string line;

@@ -76,8 +76,8 @@ TEST(RecoveryCode, ReadsEverySpellingOfTheSameBytes) {
     ASSERT_TRUE(with_i && with_digits);
     EXPECT_EQ(*with_i, *with_digits);
 
-    for (std::string bad : {canonical.substr(1), canonical + "0", "U" + canonical.substr(1), canonical.substr(1) + "*",
-                            std::string()})
+    for (std::string bad :
+         {canonical.substr(1), canonical + "0", "U" + canonical.substr(1), canonical.substr(1) + "*", std::string()})
         EXPECT_EQ(text_of(envelope::parse_recovery_code(bad)), "CRYPTO_WRONG_RECOVERY_CODE") << bad;
 }
 
@@ -103,8 +103,8 @@ Sealed seal_header(const std::vector<std::pair<std::string, std::string>>& passw
         auto kek = keys::hkdf_sha256(out.header.data.file_id, *bytes, {labels::RECOVERY_KEK});
         header::RecoveryCodeEncryptor r{id, {}, {}};
         random.fill(r.wrap_nonce).value();
-        r.wrapped_key = envelope::wrap(*kek, r.wrap_nonce, envelope::wrap_aad("recovery-code", out.header.data.file_id),
-                                       *data_key);
+        r.wrapped_key =
+            envelope::wrap(*kek, r.wrap_nonce, envelope::wrap_aad("recovery-code", out.header.data.file_id), *data_key);
         out.header.key_encryptors.push_back({r});
     }
     auto file_keys = keys::FileKeys::derive(data_key->clone(), out.header.data.file_id);
@@ -143,15 +143,14 @@ TEST(Unlock, FindsTheEntryTheCredentialOpens) {
         {"recovery code", codes.header, R, "000g-40r4-0m30-e209-185g-r38e-1w81-24gk", "id rc2"},
         {"recovery code among passwords only", one.header, R, CODE_A, "CRYPTO_NO_ENCRYPTOR"},
         {"malformed recovery code", one.header, R, "U", "CRYPTO_WRONG_RECOVERY_CODE"},
-        {"wrong recovery code", codes.header, R, "Z" + CODE_A.substr(1),
-         "CRYPTO_WRONG_RECOVERY_CODE"},
+        {"wrong recovery code", codes.header, R, "Z" + CODE_A.substr(1), "CRYPTO_WRONG_RECOVERY_CODE"},
         {"password with no password entry", only_codes.header, P, "", "CRYPTO_NO_ENCRYPTOR"},
     };
     for (const auto& c : cases) EXPECT_EQ(unlocked_id(c.header, {c.kind, c.text}), c.expected) << c.name;
 }
 
 TEST(Unlock, NormalisesBothSidesToNfc) {
-    const std::string composed = "\xC3\xA9t\xC3\xA9";     // été
+    const std::string composed = "\xC3\xA9t\xC3\xA9";      // été
     const std::string decomposed = "e\xCC\x81te\xCC\x81";  // e + combining acute
     auto sealed = seal_header({{"pw1", composed}});
     EXPECT_EQ(unlocked_id(sealed.header, Credential::password(decomposed)), "id pw1");
@@ -167,7 +166,10 @@ TEST(Unlock, AnyChangeToTheHeaderIsTampering) {
         {"plain size and chunks", [](auto& h) { h.data.plain_size += 1; }},
         {"chunk size", [](auto& h) { h.data.chunk_size = 4096; }},
         {"nonce prefix", [](auto& h) { h.data.nonce_prefix[6] ^= 1; }},
-        {"other encryptor added", [](auto& h) { h.key_encryptors.push_back({header::OtherEncryptor{"token", {}}}); }},
+        {"other encryptor added",
+         [](auto& h) {
+             h.key_encryptors.push_back({header::OtherEncryptor{"token", {}}});
+         }},
         {"mac", [](auto& h) { h.mac[31] ^= 1; }},
     };
     for (auto& [name, edit] : edits) {

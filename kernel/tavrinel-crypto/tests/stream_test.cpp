@@ -122,27 +122,46 @@ TEST(ChunkStream, EveryTamperingIsCaught) {
     const std::string forged = "CRYPTO_CORRUPTED: chunk authentication failed";
     const std::string truncated = "CRYPTO_CORRUPTED: truncated chunk";
     std::vector<Case> cases = {
-        edit("untouched", [](Case&) {}, "ok"),
-        edit("records swapped",
-             [](Case& c) { std::swap_ranges(c.bytes.begin(), c.bytes.begin() + FULL_RECORD, c.bytes.begin() + FULL_RECORD); },
-             forged),
-        edit("middle record dropped",
-             [](Case& c) { c.bytes.erase(c.bytes.begin() + FULL_RECORD, c.bytes.begin() + 2 * FULL_RECORD); }, forged),
-        edit("last record dropped", [](Case& c) { c.bytes.resize(3 * FULL_RECORD); }, forged),
-        edit("one byte cut", [](Case& c) { c.bytes.pop_back(); }, forged),
-        edit("last record cut to 15 bytes", [](Case& c) { c.bytes.resize(3 * FULL_RECORD + 15); }, truncated),
-        edit("byte flipped in a tag", [](Case& c) { c.bytes[FULL_RECORD - 1] ^= 0x80; }, forged),
-        edit("byte flipped in a cipher text", [](Case& c) { c.bytes[2 * FULL_RECORD + 3] ^= 1; }, forged),
-        edit("byte appended", [](Case& c) { c.bytes.push_back(0); }, forged),
-        edit("empty stream", [](Case& c) { c.bytes.clear(); }, truncated),
-        edit("count disagrees", [](Case& c) { c.data.chunks = 5; }, "CRYPTO_CORRUPTED: size does not match the header"),
-        edit("size disagrees", [](Case& c) { c.data.plain_size -= 1; }, "CRYPTO_CORRUPTED: size does not match the header"),
-        edit("digest disagrees", [](Case& c) { c.data.package_sha256[31] ^= 1; },
-             "CRYPTO_CORRUPTED: package hash does not match the header"),
-        edit("other file id", [](Case& c) { c.data.file_id[0] ^= 1; }, forged),
-        edit("other nonce prefix", [](Case& c) { c.data.nonce_prefix[0] ^= 1; }, forged),
-        edit("chunk size out of range", [](Case& c) { c.data.chunk_size = 4095; },
-             "CRYPTO_LIMITS: chunk-size outside 4 KiB..=64 MiB"),
+        edit(
+            "untouched", [](Case&) {}, "ok"),
+        edit(
+            "records swapped",
+            [](Case& c) {
+                std::swap_ranges(c.bytes.begin(), c.bytes.begin() + FULL_RECORD, c.bytes.begin() + FULL_RECORD);
+            },
+            forged),
+        edit(
+            "middle record dropped",
+            [](Case& c) { c.bytes.erase(c.bytes.begin() + FULL_RECORD, c.bytes.begin() + 2 * FULL_RECORD); }, forged),
+        edit(
+            "last record dropped", [](Case& c) { c.bytes.resize(3 * FULL_RECORD); }, forged),
+        edit(
+            "one byte cut", [](Case& c) { c.bytes.pop_back(); }, forged),
+        edit(
+            "last record cut to 15 bytes", [](Case& c) { c.bytes.resize(3 * FULL_RECORD + 15); }, truncated),
+        edit(
+            "byte flipped in a tag", [](Case& c) { c.bytes[FULL_RECORD - 1] ^= 0x80; }, forged),
+        edit(
+            "byte flipped in a cipher text", [](Case& c) { c.bytes[2 * FULL_RECORD + 3] ^= 1; }, forged),
+        edit(
+            "byte appended", [](Case& c) { c.bytes.push_back(0); }, forged),
+        edit(
+            "empty stream", [](Case& c) { c.bytes.clear(); }, truncated),
+        edit(
+            "count disagrees", [](Case& c) { c.data.chunks = 5; }, "CRYPTO_CORRUPTED: size does not match the header"),
+        edit(
+            "size disagrees", [](Case& c) { c.data.plain_size -= 1; },
+            "CRYPTO_CORRUPTED: size does not match the header"),
+        edit(
+            "digest disagrees", [](Case& c) { c.data.package_sha256[31] ^= 1; },
+            "CRYPTO_CORRUPTED: package hash does not match the header"),
+        edit(
+            "other file id", [](Case& c) { c.data.file_id[0] ^= 1; }, forged),
+        edit(
+            "other nonce prefix", [](Case& c) { c.data.nonce_prefix[0] ^= 1; }, forged),
+        edit(
+            "chunk size out of range", [](Case& c) { c.data.chunk_size = 4095; },
+            "CRYPTO_LIMITS: chunk-size outside 4 KiB..=64 MiB"),
     };
     for (const auto& c : cases) EXPECT_EQ(opened(c.bytes, c.data, plain), c.expected) << c.name;
     // Bytes after a full last record make it read as not the last, which

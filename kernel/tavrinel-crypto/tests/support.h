@@ -13,25 +13,28 @@ namespace crypto_test {
 
 using Bytes = std::vector<std::uint8_t>;
 
-inline Bytes bytes_of(std::string_view text) { return Bytes(text.begin(), text.end()); }
+inline Bytes bytes_of(std::string_view text) {
+    return Bytes(text.begin(), text.end());
+}
 
 // Counts upwards from a seed, so a sealed file's keys and nonces are known.
 class CountingRandom final : public tavrinel_crypto::rng::RandomSource {
-public:
+  public:
     explicit CountingRandom(std::uint8_t seed = 1) : next_(seed) {}
     tavrinel_crypto::error::Result<void> fill(std::span<std::uint8_t> out) override {
         for (auto& b : out) b = next_++;
         return {};
     }
 
-private:
+  private:
     std::uint8_t next_;
 };
 
 class FailingRandom final : public tavrinel_crypto::rng::RandomSource {
-public:
+  public:
     tavrinel_crypto::error::Result<void> fill(std::span<std::uint8_t>) override {
-        return std::unexpected(tavrinel_crypto::error::CryptoError::of(tavrinel_crypto::error::CryptoError::Kind::Random));
+        return std::unexpected(
+            tavrinel_crypto::error::CryptoError::of(tavrinel_crypto::error::CryptoError::Kind::Random));
     }
 };
 
@@ -57,7 +60,9 @@ inline tavrinel_crypto::header::EncryptionHeader sample_header() {
     return h;
 }
 
-inline std::string text_of(const tavrinel_crypto::error::Result<void>& r) { return r ? "ok" : r.error().report(); }
+inline std::string text_of(const tavrinel_crypto::error::Result<void>& r) {
+    return r ? "ok" : r.error().report();
+}
 
 template <typename T>
 std::string text_of(const tavrinel_crypto::error::Result<T>& r) {

@@ -16,11 +16,11 @@ namespace tm = tavrinel_text_model;
 // One paragraph the selection touches: units [from, to), and whether the
 // selection runs on past its end, so that its paragraph mark is selected.
 struct SelectedPara {
-  path::ParaPath para;
-  std::uint64_t from = 0;
-  std::uint64_t to = 0;
-  bool mark = false;
-  bool operator==(const SelectedPara&) const = default;
+    path::ParaPath para;
+    std::uint64_t from = 0;
+    std::uint64_t to = 0;
+    bool mark = false;
+    bool operator==(const SelectedPara&) const = default;
 };
 
 using reading_order::first_paragraph_of;

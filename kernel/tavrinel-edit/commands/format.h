@@ -9,13 +9,13 @@
 namespace tavrinel_edit::editor {
 
 enum class Toggle : std::uint8_t {
-  Bold = 0,
-  Italic = 1,
-  Underline = 2,
-  Strike = 3,
-  Caps = 4,
-  Superscript = 5,  // vertical position: on replaces subscript, off is baseline
-  Subscript = 6,
+    Bold = 0,
+    Italic = 1,
+    Underline = 2,
+    Strike = 3,
+    Caps = 4,
+    Superscript = 5,  // vertical position: on replaces subscript, off is baseline
+    Subscript = 6,
 };
 
 enum class CaseMode : std::uint8_t { Sentence = 0, Lower = 1, Upper = 2, Title = 3, Toggle = 4 };

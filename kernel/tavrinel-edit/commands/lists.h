@@ -20,7 +20,7 @@ enum class ListKind : std::uint8_t { None = 0, Bullet = 1, Numbered = 2 };
 
 // Levels run 0 to 8; each indents half an inch more, with a hanging first line.
 inline constexpr std::uint8_t MAX_LEVEL = 8;
-inline constexpr std::int64_t INDENT_STEP = 457200;   // EMU, half an inch
+inline constexpr std::int64_t INDENT_STEP = 457200;     // EMU, half an inch
 inline constexpr std::int64_t HANGING_FIRST = -228600;  // EMU, a quarter inch
 
 // The list reference the paragraph's style chain and own properties give,
@@ -34,14 +34,14 @@ tm::numbering::AbstractNum new_definition(ListKind kind);
 // The smallest id from 1 up that the map does not use; none when all are.
 template <class Map>
 std::optional<std::uint32_t> free_id(const Map& map) {
-  std::uint32_t id = 1;
-  for (const auto& [used, _] : map) {
-    if (used < id) continue;
-    if (used != id) break;
-    if (id == UINT32_MAX) return std::nullopt;
-    id += 1;
-  }
-  return id;
+    std::uint32_t id = 1;
+    for (const auto& [used, _] : map) {
+        if (used < id) continue;
+        if (used != id) break;
+        if (id == UINT32_MAX) return std::nullopt;
+        id += 1;
+    }
+    return id;
 }
 
 // The first instance equal to the candidate in every field, in id order.

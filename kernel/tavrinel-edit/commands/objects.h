@@ -16,13 +16,13 @@ namespace tm = tavrinel_text_model;
 
 // The selected picture as the caller sees it; copies throughout.
 struct PictureInfo {
-  path::Pos pos;
-  std::string src;
-  std::string alt;
-  std::optional<tm::Anchor> anchor;
-  tm::Length width;
-  tm::Length height;
-  bool operator==(const PictureInfo&) const = default;
+    path::Pos pos;
+    std::string src;
+    std::string alt;
+    std::optional<tm::Anchor> anchor;
+    tm::Length width;
+    tm::Length height;
+    bool operator==(const PictureInfo&) const = default;
 };
 
 // The media-key extension of an accepted picture type, compared exactly;

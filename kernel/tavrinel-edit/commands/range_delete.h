@@ -16,13 +16,13 @@ namespace tavrinel_edit::editor {
 
 // One end of a block range: a whole block, or a unit offset in a paragraph.
 struct Edge {
-  enum class Kind : std::uint8_t { Whole, At };
-  Kind kind = Kind::At;
-  std::uint64_t block = 0;
-  std::uint64_t offset = 0;
+    enum class Kind : std::uint8_t { Whole, At };
+    Kind kind = Kind::At;
+    std::uint64_t block = 0;
+    std::uint64_t offset = 0;
 
-  static Edge whole(std::uint64_t block) { return {Kind::Whole, block, 0}; }
-  static Edge at(std::uint64_t block, std::uint64_t offset) { return {Kind::At, block, offset}; }
+    static Edge whole(std::uint64_t block) { return {Kind::Whole, block, 0}; }
+    static Edge at(std::uint64_t block, std::uint64_t offset) { return {Kind::At, block, offset}; }
 };
 
 // Everything from `start` to `end` (document order), within one story or
@@ -33,7 +33,7 @@ Result<path::Pos> delete_range(Tx& tx, const path::Pos& start, const path::Pos& 
 // The content of container `c` from `start` (its beginning when none) to
 // `end` (its end when none); either may lie in tables deeper down.
 Result<path::Pos> delete_span(Tx& tx, const path::ContainerPath& c, const std::optional<path::Pos>& start,
-                                    const std::optional<path::Pos>& end);
+                              const std::optional<path::Pos>& end);
 
 // A block range of one container between two edges.
 Result<path::Pos> delete_in(Tx& tx, const path::ContainerPath& c, Edge from, Edge to);
@@ -42,8 +42,8 @@ Result<path::Pos> delete_in(Tx& tx, const path::ContainerPath& c, Edge from, Edg
 // each left with one paragraph; rows and cells stay. Gives the caret found
 // in the start cell.
 Result<std::optional<path::Pos>> clear_cells(Tx& tx, const path::ContainerPath& c, std::uint64_t table,
-                                                   const std::optional<path::Pos>& start,
-                                                   const std::optional<path::Pos>& end);
+                                             const std::optional<path::Pos>& start,
+                                             const std::optional<path::Pos>& end);
 
 // Units [a, b) of a paragraph removed but for their markers; no repair.
 Result<void> cut_units(Tx& tx, const path::ParaPath& para, std::uint64_t a, std::uint64_t b);

@@ -38,10 +38,10 @@ std::vector<std::pair<std::uint64_t, std::uint64_t>> link_spans(const std::vecto
 std::string next_comment_id(const tm::Document& doc);
 
 struct CommentInput {
-  std::string author;
-  std::string initials;
-  std::string text;  // lines become paragraphs
-  std::optional<std::string> date;
+    std::string author;
+    std::string initials;
+    std::string text;  // lines become paragraphs
+    std::optional<std::string> date;
 };
 
 // The paragraphs of a plain text, one per line, each with the given head and
@@ -51,19 +51,19 @@ tm::Comment comment_from(const CommentInput& input, std::optional<std::string> p
 
 // The link the caret is at.
 struct LinkInfo {
-  bool internal = false;  // the target is a bookmark of this document
-  std::string target;
-  std::string tooltip;
-  path::ParaPath para;
-  std::uint64_t start = 0;
-  std::uint64_t end = 0;
-  bool operator==(const LinkInfo&) const = default;
+    bool internal = false;  // the target is a bookmark of this document
+    std::string target;
+    std::string tooltip;
+    path::ParaPath para;
+    std::uint64_t start = 0;
+    std::uint64_t end = 0;
+    bool operator==(const LinkInfo&) const = default;
 };
 
 // A marker found in a story walk, with its position.
 struct Found {
-  path::Pos at;
-  const tm::Inline* item = nullptr;
+    path::Pos at;
+    const tm::Inline* item = nullptr;
 };
 // Calls visit(found) for every inline of the roots' paragraphs, in walk
 // order; stops when visit returns true.
@@ -78,16 +78,16 @@ namespace tavrinel_edit::editor::refs {
 
 template <class F>
 void walk_inlines(const tm::Document& doc, const std::vector<path::Root>& roots, F&& visit) {
-  for (const auto& root : roots)
-    for (const auto& para_path : path::paragraphs_of(doc, root)) {
-      auto para = path::paragraph(doc, para_path);
-      if (!para) continue;
-      std::uint64_t offset = 0;
-      for (const auto& item : (*para)->inlines) {
-        if (visit(Found{para_path.at(offset), &item})) return;
-        offset += units::inline_units(item);
-      }
-    }
+    for (const auto& root : roots)
+        for (const auto& para_path : path::paragraphs_of(doc, root)) {
+            auto para = path::paragraph(doc, para_path);
+            if (!para) continue;
+            std::uint64_t offset = 0;
+            for (const auto& item : (*para)->inlines) {
+                if (visit(Found{para_path.at(offset), &item})) return;
+                offset += units::inline_units(item);
+            }
+        }
 }
 
 }  // namespace tavrinel_edit::editor::refs

@@ -40,31 +40,30 @@ bool own_insert_end(const Inlines& items, std::uint64_t offset, std::string_view
 // in a deletion change (false: deleted for real inside one's own insertion,
 // or nothing selected there).
 struct Marked {
-  path::Pos pos;
-  bool wrapped = false;
+    path::Pos pos;
+    bool wrapped = false;
 };
 
 // One span (path, from, to) marked deleted; `next_id` is taken and raised
 // when a change is made.
 Result<Marked> mark_span(Tx& tx, const SelectedPara& span, const tm::Revision& templ, std::uint64_t& next_id,
-                               std::string_view author);
+                         std::string_view author);
 // The spans marked deleted from the last to the first, so earlier offsets
 // hold; gives the position of the last span (the first handled), or none.
-Result<std::optional<path::Pos>> mark_deleted(Tx& tx, std::vector<SelectedPara> spans,
-                                                    const tm::Revision& templ, std::uint64_t& next_id,
-                                                    std::string_view author);
+Result<std::optional<path::Pos>> mark_deleted(Tx& tx, std::vector<SelectedPara> spans, const tm::Revision& templ,
+                                              std::uint64_t& next_id, std::string_view author);
 
 // One tracked change of a section body as the review pane lists it.
 struct RevisionSpan {
-  path::ParaPath para;
-  std::string id;
-  std::string author;
-  std::optional<std::string> date;
-  std::string text;         // the text inside, nested changes included
-  std::uint64_t start = 0;  // offset of the start marker
-  std::uint64_t end = 0;    // one past the end marker
-  tm::RevisionKind kind = tm::RevisionKind::Insert;
-  bool operator==(const RevisionSpan&) const = default;
+    path::ParaPath para;
+    std::string id;
+    std::string author;
+    std::optional<std::string> date;
+    std::string text;         // the text inside, nested changes included
+    std::uint64_t start = 0;  // offset of the start marker
+    std::uint64_t end = 0;    // one past the end marker
+    tm::RevisionKind kind = tm::RevisionKind::Insert;
+    bool operator==(const RevisionSpan&) const = default;
 };
 
 // The changes of one paragraph in the order their end markers come, an inner

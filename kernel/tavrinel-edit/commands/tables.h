@@ -33,8 +33,8 @@ tm::TableRow row_after(const tm::TableRow& last);
 // The innermost table around a position: its container, its block index
 // and the caret's row and cell in it.
 struct CaretTable {
-  path::ContainerPath container;
-  path::CellStep step;
+    path::ContainerPath container;
+    path::CellStep step;
 };
 std::optional<CaretTable> caret_table(const path::Pos& pos);
 

@@ -3,35 +3,35 @@
 namespace tavrinel_edit::history {
 
 std::pair<path::Pos, path::Pos> Selection::range() const {
-  if (anchor.cmp(focus) != std::strong_ordering::greater) return {anchor, focus};
-  return {focus, anchor};
+    if (anchor.cmp(focus) != std::strong_ordering::greater) return {anchor, focus};
+    return {focus, anchor};
 }
 
 void History::record(Step step, bool merge) {
-  redo.clear();
-  if (merge && !undo.empty()) {
-    auto& last = undo.back();
-    if (last.kind == step.kind && last.after == step.before) {
-      // The earlier stash fits both: the edits after it are undone unseen.
-      if (!last.stash && step.stash) {
-        step.stash->at += last.ops.size();
-        last.stash = std::move(step.stash);
-      }
-      last.ops.insert(last.ops.end(), std::make_move_iterator(step.ops.begin()),
-                      std::make_move_iterator(step.ops.end()));
-      last.inverse.insert(last.inverse.end(), std::make_move_iterator(step.inverse.begin()),
-                          std::make_move_iterator(step.inverse.end()));
-      last.after = std::move(step.after);
-      return;
+    redo.clear();
+    if (merge && !undo.empty()) {
+        auto& last = undo.back();
+        if (last.kind == step.kind && last.after == step.before) {
+            // The earlier stash fits both: the edits after it are undone unseen.
+            if (!last.stash && step.stash) {
+                step.stash->at += last.ops.size();
+                last.stash = std::move(step.stash);
+            }
+            last.ops.insert(last.ops.end(), std::make_move_iterator(step.ops.begin()),
+                            std::make_move_iterator(step.ops.end()));
+            last.inverse.insert(last.inverse.end(), std::make_move_iterator(step.inverse.begin()),
+                                std::make_move_iterator(step.inverse.end()));
+            last.after = std::move(step.after);
+            return;
+        }
     }
-  }
-  undo.push_back(std::move(step));
-  if (undo.size() > limit) undo.pop_front();
+    undo.push_back(std::move(step));
+    if (undo.size() > limit) undo.pop_front();
 }
 
 void History::clear() {
-  undo.clear();
-  redo.clear();
+    undo.clear();
+    redo.clear();
 }
 
 }  // namespace tavrinel_edit::history

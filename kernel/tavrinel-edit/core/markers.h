@@ -32,11 +32,11 @@ Inlines markers_in(const Inlines& list, std::uint64_t start, std::uint64_t len);
 // the paragraph before with no field end pending: the field begin it stops
 // at and whether a separator of that field lay on the way.
 struct FieldAbove {
-  path::ParaPath para;             // the paragraph whose predecessors were walked
-  std::optional<path::Pos> begin;  // none when the walk met no open field begin
-  bool begin_dirty = false;
-  bool separator = false;
-  bool operator==(const FieldAbove&) const = default;
+    path::ParaPath para;             // the paragraph whose predecessors were walked
+    std::optional<path::Pos> begin;  // none when the walk met no open field begin
+    bool begin_dirty = false;
+    bool separator = false;
+    bool operator==(const FieldAbove&) const = default;
 };
 
 // The field begin to mark dirty when the user edits at `at`: the innermost
@@ -68,9 +68,9 @@ CommentIds removed_comment_refs(std::span<const op::Op> inverses);
 // Shares its name with the function above: `removed_comment_refs::blocks`
 // names this helper, a plain call names the function.
 struct removed_comment_refs {
-  // Adds the ids of the comment references in the blocks (table cells
-  // entered) to `ids`.
-  static void blocks(const std::vector<tm::Block>& list, CommentIds& ids);
+    // Adds the ids of the comment references in the blocks (table cells
+    // entered) to `ids`.
+    static void blocks(const std::vector<tm::Block>& list, CommentIds& ids);
 };
 
 // The comments whose references the edit being repaired took out. Listed
@@ -80,15 +80,15 @@ struct removed_comment_refs {
 // reference left, for which both say the same: a deletion only ever moves
 // references, so one that had any then, and has none now, lost them.
 struct TakenRefs {
-  const CommentIds* named;
-  const memo::CommentIndex* before;
+    const CommentIds* named;
+    const memo::CommentIndex* before;
 
-  TakenRefs(const CommentIds* listed_or_named, const memo::CommentIndex* counts_before)
-      : named(listed_or_named), before(counts_before) {}
+    TakenRefs(const CommentIds* listed_or_named, const memo::CommentIndex* counts_before)
+        : named(listed_or_named), before(counts_before) {}
 
-  bool contains(std::string_view id) const {
-    return (named && named->contains(id)) || (before && before->marks(id).refs > 0);
-  }
+    bool contains(std::string_view id) const {
+        return (named && named->contains(id)) || (before && before->marks(id).refs > 0);
+    }
 };
 
 // The edits that remove the unpaired markers of the stories under `roots`,

@@ -21,26 +21,26 @@ namespace tm = tavrinel_text_model;
 enum class HeaderFooterSlot : std::uint8_t { Default = 0, First = 1, Even = 2 };
 
 struct Body {
-  std::uint64_t section = 0;
-  bool operator==(const Body&) const = default;
+    std::uint64_t section = 0;
+    bool operator==(const Body&) const = default;
 };
 struct Header {
-  std::uint64_t section = 0;
-  HeaderFooterSlot slot = HeaderFooterSlot::Default;
-  bool operator==(const Header&) const = default;
+    std::uint64_t section = 0;
+    HeaderFooterSlot slot = HeaderFooterSlot::Default;
+    bool operator==(const Header&) const = default;
 };
 struct Footer {
-  std::uint64_t section = 0;
-  HeaderFooterSlot slot = HeaderFooterSlot::Default;
-  bool operator==(const Footer&) const = default;
+    std::uint64_t section = 0;
+    HeaderFooterSlot slot = HeaderFooterSlot::Default;
+    bool operator==(const Footer&) const = default;
 };
 struct Footnote {
-  std::string id;
-  bool operator==(const Footnote&) const = default;
+    std::string id;
+    bool operator==(const Footnote&) const = default;
 };
 struct Endnote {
-  std::string id;
-  bool operator==(const Endnote&) const = default;
+    std::string id;
+    bool operator==(const Endnote&) const = default;
 };
 
 // The alternative order is part of the order of positions.
@@ -49,53 +49,53 @@ using Root = std::variant<Body, Header, Footer, Footnote, Endnote>;
 std::strong_ordering compare_roots(const Root& a, const Root& b);
 
 struct CellStep {
-  std::uint64_t block = 0;
-  std::uint64_t row = 0;
-  std::uint64_t cell = 0;
-  bool operator==(const CellStep&) const = default;
+    std::uint64_t block = 0;
+    std::uint64_t row = 0;
+    std::uint64_t cell = 0;
+    bool operator==(const CellStep&) const = default;
 };
 
 struct ParaPath;
 
 struct ContainerPath {
-  Root root;
-  std::vector<CellStep> cells;  // outermost first
+    Root root;
+    std::vector<CellStep> cells;  // outermost first
 
-  ContainerPath cell(std::uint64_t block, std::uint64_t row, std::uint64_t cell) const;
-  ParaPath para(std::uint64_t index) const;
-  std::optional<std::pair<ContainerPath, CellStep>> parent() const;
-  bool operator==(const ContainerPath&) const = default;
+    ContainerPath cell(std::uint64_t block, std::uint64_t row, std::uint64_t cell) const;
+    ParaPath para(std::uint64_t index) const;
+    std::optional<std::pair<ContainerPath, CellStep>> parent() const;
+    bool operator==(const ContainerPath&) const = default;
 };
 
 struct Pos;
 
 struct ParaPath {
-  ContainerPath container;
-  std::uint64_t index = 0;
+    ContainerPath container;
+    std::uint64_t index = 0;
 
-  Pos at(std::uint64_t offset) const;
-  bool operator==(const ParaPath&) const = default;
+    Pos at(std::uint64_t offset) const;
+    bool operator==(const ParaPath&) const = default;
 };
 
 struct Pos {
-  ParaPath para;
-  std::uint64_t offset = 0;
+    ParaPath para;
+    std::uint64_t offset = 0;
 
-  std::pair<Root, std::vector<std::uint64_t>> key() const;
-  std::strong_ordering cmp(const Pos& other) const;
-  std::strong_ordering operator<=>(const Pos& other) const { return cmp(other); }
-  bool operator==(const Pos&) const = default;
+    std::pair<Root, std::vector<std::uint64_t>> key() const;
+    std::strong_ordering cmp(const Pos& other) const;
+    std::strong_ordering operator<=>(const Pos& other) const { return cmp(other); }
+    bool operator==(const Pos&) const = default;
 };
 
 // An address that does not resolve. A command refused for another reason
 // reports an EditError (core/error.h).
 struct PathError {
-  enum class Kind : std::uint8_t { NoRoot, NoBlock, NotParagraph, NoCell, Offset };
-  Kind kind = Kind::NoRoot;
+    enum class Kind : std::uint8_t { NoRoot, NoBlock, NotParagraph, NoCell, Offset };
+    Kind kind = Kind::NoRoot;
 
-  std::string display() const;
-  std::string debug() const;
-  bool operator==(const PathError&) const = default;
+    std::string display() const;
+    std::string debug() const;
+    bool operator==(const PathError&) const = default;
 };
 
 template <class T>

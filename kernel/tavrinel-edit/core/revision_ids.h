@@ -29,57 +29,59 @@ void for_each_start(std::span<const tm::Block> list, F&& f);
 
 template <class F>
 void for_each_start(const std::vector<tm::Inline>& items, F&& f) {
-  for (const auto& item : items) {
-    if (const auto* s = item.as<tm::Inline::RevisionStart>()) f(s->revision);
-    else if (const auto* shape = item.as<tm::Inline::Shape>()) for_each_start(shape->shape->blocks, f);
-  }
+    for (const auto& item : items) {
+        if (const auto* s = item.as<tm::Inline::RevisionStart>())
+            f(s->revision);
+        else if (const auto* shape = item.as<tm::Inline::Shape>())
+            for_each_start(shape->shape->blocks, f);
+    }
 }
 
 template <class F>
 void for_each_start(std::span<const tm::Block> list, F&& f) {
-  for (const auto& block : list) {
-    if (const auto* p = block.paragraph()) {
-      for_each_start(p->inlines, f);
-      continue;
+    for (const auto& block : list) {
+        if (const auto* p = block.paragraph()) {
+            for_each_start(p->inlines, f);
+            continue;
+        }
+        for (const auto& row : block.table()->rows)
+            for (const auto& cell : row.cells) for_each_start(cell.blocks, f);
     }
-    for (const auto& row : block.table()->rows)
-      for (const auto& cell : row.cells) for_each_start(cell.blocks, f);
-  }
 }
 
 // Every block list of the document that can hold a change.
 template <class F>
 void for_each_story(const tm::Document& doc, F&& f) {
-  for (const auto& s : doc.sections) {
-    f(s.blocks);
-    for (const auto* set : {&s.headers, &s.footers})
-      for (const auto* list : {&set->default_page, &set->first_page, &set->even_page})
-        if (*list) f(**list);
-  }
-  for (const auto& [id, blocks] : doc.footnotes) f(blocks);
-  for (const auto& [id, blocks] : doc.endnotes) f(blocks);
-  if (doc.footnote_separator) f(*doc.footnote_separator);
-  for (const auto& [id, c] : doc.comments) f(c.blocks);
+    for (const auto& s : doc.sections) {
+        f(s.blocks);
+        for (const auto* set : {&s.headers, &s.footers})
+            for (const auto* list : {&set->default_page, &set->first_page, &set->even_page})
+                if (*list) f(**list);
+    }
+    for (const auto& [id, blocks] : doc.footnotes) f(blocks);
+    for (const auto& [id, blocks] : doc.endnotes) f(blocks);
+    if (doc.footnote_separator) f(*doc.footnote_separator);
+    for (const auto& [id, c] : doc.comments) f(c.blocks);
 }
 
 class RevisionIds {
- public:
-  static RevisionIds of(const tm::Document& doc);
-  // After an edit was applied to `doc`, with the inverse it returned: what it
-  // put in counts, what it took out (carried by the inverse) no longer does.
-  void note(const op::Op& applied, const op::Op& inverse, const tm::Document& doc);
-  // One past the largest id in use; 1 when there is none.
-  std::uint64_t next() const;
-  bool operator==(const RevisionIds&) const = default;
+  public:
+    static RevisionIds of(const tm::Document& doc);
+    // After an edit was applied to `doc`, with the inverse it returned: what it
+    // put in counts, what it took out (carried by the inverse) no longer does.
+    void note(const op::Op& applied, const op::Op& inverse, const tm::Document& doc);
+    // One past the largest id in use; 1 when there is none.
+    std::uint64_t next() const;
+    bool operator==(const RevisionIds&) const = default;
 
- private:
-  void add(const tm::Revision& r, int delta);
-  template <class List>
-  void count(const List& list, int delta) {
-    for_each_start(list, [&](const tm::Revision& r) { add(r, delta); });
-  }
+  private:
+    void add(const tm::Revision& r, int delta);
+    template <class List>
+    void count(const List& list, int delta) {
+        for_each_start(list, [&](const tm::Revision& r) { add(r, delta); });
+    }
 
-  std::map<std::uint64_t, std::uint64_t> uses_;  // id -> changes carrying it
+    std::map<std::uint64_t, std::uint64_t> uses_;  // id -> changes carrying it
 };
 
 }  // namespace tavrinel_edit::editor::review

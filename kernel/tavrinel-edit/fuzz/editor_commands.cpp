@@ -9,9 +9,9 @@
 #include <span>
 #include <string>
 
-#include "tavrinel-edit/editor.h"
 #include "tavrinel-base/try.h"
 #include "tavrinel-edit/core/units.h"
+#include "tavrinel-edit/editor.h"
 
 namespace {
 
@@ -29,12 +29,12 @@ using tavrinel_edit::history::StepKind;
 constexpr std::size_t MAX_COMMANDS = 64;
 
 class Script {
-public:
+  public:
     explicit Script(std::span<const std::uint8_t> bytes) : bytes_(bytes) {}
     bool done() const { return at_ >= bytes_.size(); }
     std::uint8_t next() { return at_ < bytes_.size() ? bytes_[at_++] : 0; }
 
-private:
+  private:
     std::span<const std::uint8_t> bytes_;
     std::size_t at_ = 0;
 };
@@ -53,14 +53,22 @@ model::Document starting_document() {
 
 model::Inline typed(std::uint8_t pick) {
     switch (pick % 8) {
-    case 0: return model::Inline::Tab{};
-    case 1: return model::Inline::Break{};
-    case 2: return model::Inline::BookmarkStart{pick, "b"};
-    case 3: return model::Inline::BookmarkEnd{pick};
-    case 4: return model::Inline::FieldStart{"PAGE", std::nullopt, {}, false, false};
-    case 5: return model::Inline::FieldEnd{};
-    case 6: return model::Inline::Text{"\xD0\xB6", {}};
-    default: return model::Inline::Text{std::string(1, static_cast<char>('a' + pick % 26)), {}};
+        case 0:
+            return model::Inline::Tab{};
+        case 1:
+            return model::Inline::Break{};
+        case 2:
+            return model::Inline::BookmarkStart{pick, "b"};
+        case 3:
+            return model::Inline::BookmarkEnd{pick};
+        case 4:
+            return model::Inline::FieldStart{"PAGE", std::nullopt, {}, false, false};
+        case 5:
+            return model::Inline::FieldEnd{};
+        case 6:
+            return model::Inline::Text{"\xD0\xB6", {}};
+        default:
+            return model::Inline::Text{std::string(1, static_cast<char>('a' + pick % 26)), {}};
     }
 }
 
@@ -88,7 +96,7 @@ Result<bool> join(ed::Editor& e, bool forward) {
     auto other = e.neighbour(caret.para, forward);
     if (!other) return false;
     return e.run(forward ? StepKind::DeleteForward : StepKind::DeleteBackward, false,
-        [&](Tx& tx) { return forward ? ed::join_next(tx, caret) : ed::join_previous(tx, *other); });
+                 [&](Tx& tx) { return forward ? ed::join_next(tx, caret) : ed::join_previous(tx, *other); });
 }
 
 Result<bool> split(ed::Editor& e) {
@@ -123,22 +131,34 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const model::Document before = e.doc;
         Result<bool> r = false;
         switch (script.next() % 8) {
-        case 0: r = type(e, script.next()); break;
-        case 1: {
-            std::uint8_t a = script.next();
-            r = delete_range(e, a, script.next());
-            break;
-        }
-        case 2: r = join(e, true); break;
-        case 3: r = join(e, false); break;
-        case 4: r = split(e); break;
-        case 5: {
-            std::uint8_t p = script.next();
-            move_caret(e, p, script.next());
-            break;
-        }
-        case 6: e.undo(); break;
-        default: e.redo(); break;
+            case 0:
+                r = type(e, script.next());
+                break;
+            case 1: {
+                std::uint8_t a = script.next();
+                r = delete_range(e, a, script.next());
+                break;
+            }
+            case 2:
+                r = join(e, true);
+                break;
+            case 3:
+                r = join(e, false);
+                break;
+            case 4:
+                r = split(e);
+                break;
+            case 5: {
+                std::uint8_t p = script.next();
+                move_caret(e, p, script.next());
+                break;
+            }
+            case 6:
+                e.undo();
+                break;
+            default:
+                e.redo();
+                break;
         }
         if (!r && !(e.doc == before)) std::abort();
         check_caret(e);

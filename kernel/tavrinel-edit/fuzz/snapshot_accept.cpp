@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <cstdlib>
 
-#include "tavrinel-edit/editor.h"
 #include "tavrinel-base/try.h"
+#include "tavrinel-edit/editor.h"
 #include "tavrinel-text-model/snapshot.h"
 
 namespace {

@@ -11,7 +11,7 @@
 namespace {
 
 class NullPen : public tavrinel_font::glyf::Pen {
-public:
+  public:
     void move_to(float, float) override { ++calls; }
     void line_to(float, float) override { ++calls; }
     void quad_to(float, float, float, float) override { ++calls; }

@@ -14,8 +14,8 @@ struct Op {
 };
 using Token = std::variant<double, Op, std::vector<std::uint8_t>>;
 
-constexpr Op rmoveto{21}, hmoveto{22}, rlineto{5}, vhcurveto{30}, endchar{14}, callsubr{10}, callgsubr{29},
-    ret{11}, flex1{1237};
+constexpr Op rmoveto{21}, hmoveto{22}, rlineto{5}, vhcurveto{30}, endchar{14}, callsubr{10}, callgsubr{29}, ret{11},
+    flex1{1237};
 
 Bytes charstring(std::initializer_list<Token> tokens) {
     Bytes b;
@@ -52,7 +52,9 @@ Bytes index(const std::vector<Bytes>& items) {
     return b;
 }
 
-Bytes dict_number(std::size_t v) { return Bytes().u8(29).u32(static_cast<std::uint32_t>(v)); }
+Bytes dict_number(std::size_t v) {
+    return Bytes().u8(29).u32(static_cast<std::uint32_t>(v));
+}
 
 struct CffFont {
     CffFont(std::vector<Bytes> g, std::vector<Bytes> global = {}, std::vector<std::vector<Bytes>> local = {{}})
@@ -73,7 +75,9 @@ Bytes private_dict(const std::vector<Bytes>& subrs) {
     return p.add(subrs.empty() ? Bytes() : index(subrs));
 }
 
-std::size_t private_dict_size(const std::vector<Bytes>& subrs) { return subrs.empty() ? 0 : 6; }
+std::size_t private_dict_size(const std::vector<Bytes>& subrs) {
+    return subrs.empty() ? 0 : 6;
+}
 
 Bytes cff_table(const CffFont& s) {
     bool cid = s.fd_select.has_value() || s.fd_array_without_select;
@@ -118,8 +122,8 @@ Bytes cff_table(const CffFont& s) {
 
 tavrinel_font::Face cff_face(const CffFont& s) {
     unsigned n = static_cast<unsigned>(s.glyphs.size());
-    Tables t = {{"head", head()}, {"hhea", hhea(1)}, {"maxp", maxp(n)}, {"hmtx", hmtx({{500, 0}})},
-                {"CFF ", cff_table(s)}};
+    Tables t = {
+        {"head", head()}, {"hhea", hhea(1)}, {"maxp", maxp(n)}, {"hmtx", hmtx({{500, 0}})}, {"CFF ", cff_table(s)}};
     return parse(sfnt(t, 0x4F54544F));
 }
 
@@ -147,7 +151,8 @@ TEST(CffOutline, Charstrings) {
         {"vhcurveto with five operands", charstring({0.0, 0.0, rmoveto, 1.0, 2.0, 3.0, 4.0, 5.0, vhcurveto, endchar}),
          true, "M 0 0;C 0 1 2 4 6 9;Z"},
         {"vhcurveto with six operands ignores the last two",
-         charstring({0.0, 0.0, rmoveto, 1.0, 2.0, 3.0, 4.0, 5.0, 6.0, vhcurveto, endchar}), true, "M 0 0;C 0 1 2 4 6 4;Z"},
+         charstring({0.0, 0.0, rmoveto, 1.0, 2.0, 3.0, 4.0, 5.0, 6.0, vhcurveto, endchar}), true,
+         "M 0 0;C 0 1 2 4 6 4;Z"},
         {"flex1 whose deltas sum to (10, 10) ends with (-10, a10)",
          charstring({0.0, 0.0, rmoveto, 1.0, 1.0, 1.0, 1.0, 1.0, 1.0, 1.0, 1.0, 6.0, 6.0, 7.0, flex1, endchar}), true,
          "M 0 0;C 1 1 2 2 3 3;C 4 4 10 10 0 17;Z"},
@@ -213,10 +218,12 @@ TEST(CffOutline, SubroutineFailures) {
         const char* what;
         CffFont spec;
     } cases[] = {
-        {"a subroutine that calls itself", {{charstring({0.0, 0.0, rmoveto, -107.0, callsubr, endchar})}, {}, {{calls_itself}}}},
+        {"a subroutine that calls itself",
+         {{charstring({0.0, 0.0, rmoveto, -107.0, callsubr, endchar})}, {}, {{calls_itself}}}},
         {"callsubr without local subroutines", CffFont({charstring({0.0, 0.0, rmoveto, -107.0, callsubr, endchar})})},
         {"callsubr with an empty stack", {{charstring({0.0, 0.0, rmoveto, callsubr, endchar})}, {}, {subrs(3, 0)}}},
-        {"a subroutine number past the list", {{charstring({0.0, 0.0, rmoveto, -104.0, callsubr, endchar})}, {}, {subrs(3, 0)}}},
+        {"a subroutine number past the list",
+         {{charstring({0.0, 0.0, rmoveto, -104.0, callsubr, endchar})}, {}, {subrs(3, 0)}}},
     };
     for (const Case& c : cases) EXPECT_FALSE(draw(c.spec).first) << c.what;
 }

@@ -174,15 +174,16 @@ TEST(CharacterMap, LookupEdges) {
         {"format 6 range", Bytes().u16(6).u16(0).u16(0).u16(0x30).u16(3).u16(4).u16(5).u16(6), 0x32, 6},
         {"format 6 past the range", Bytes().u16(6).u16(0).u16(0).u16(0x30).u16(3).u16(4).u16(5).u16(6), 0x33, 0},
     };
-    for (const Case& c : cases) EXPECT_EQ(with_cmap(cmap_table({{3, 10, c.sub}})).glyph_index_u32(c.code), c.glyph) << c.what;
+    for (const Case& c : cases)
+        EXPECT_EQ(with_cmap(cmap_table({{3, 10, c.sub}})).glyph_index_u32(c.code), c.glyph) << c.what;
 }
 
 TEST(CharacterMap, VariationSequences) {
     Bytes uvs;
     // One selector (U+FE00): default range 0x41..0x42, mapping 0x43 -> 9.
     uvs.u16(14).u32(0).u32(1).u24(0xFE00).u32(21).u32(29);
-    uvs.u32(1).u24(0x41).u8(1);          // default ranges at 21
-    uvs.u32(1).u24(0x43).u16(9);         // mappings at 29
+    uvs.u32(1).u24(0x41).u8(1);   // default ranges at 21
+    uvs.u32(1).u24(0x43).u16(9);  // mappings at 29
     Bytes cmap = cmap_table({{3, 1, cmap4({{0x41, 0x41, 5 - 0x41}, {0xFFFF, 0xFFFF, 1}})}, {0, 5, uvs}});
     Face f = with_cmap(cmap);
     struct Case {
@@ -202,7 +203,7 @@ TEST(Metrics, AdvancesAndExtents) {
     Tables t = basics(4, {{500, 10}, {600, 20}});
     Face f = parse(sfnt(t));
     EXPECT_EQ(f.advance(0), 500);
-    EXPECT_EQ(f.advance(3), 600);  // beyond numberOfHMetrics: the last advance
+    EXPECT_EQ(f.advance(3), 600);                  // beyond numberOfHMetrics: the last advance
     EXPECT_FALSE(f.glyph_extents(0).has_value());  // no glyf
     Tables empty = basics(2, {{0, 0}});
     Bytes glyph;
@@ -224,12 +225,17 @@ TEST(Names, RankingAndDamage) {
         std::vector<std::tuple<unsigned, unsigned, unsigned, unsigned, Bytes>> records;
         std::optional<std::string> family;
     } cases[] = {
-        {"a non-English ID 16 beats an English ID 1", {{3, 1, 0x409, 1, en_family}, {3, 1, 0x419, 16, ru_typo}}, "Семейство"},
+        {"a non-English ID 16 beats an English ID 1",
+         {{3, 1, 0x409, 1, en_family}, {3, 1, 0x419, 16, ru_typo}},
+         "Семейство"},
         {"within one ID the English record wins", {{3, 1, 0x419, 1, ru_typo}, {3, 1, 0x409, 1, en_family}}, "Family"},
         {"equal scores keep the first", {{3, 1, 0x419, 1, ru_typo}, {3, 1, 0x40C, 1, en_family}}, "Семейство"},
         {"Mac Roman as Latin-1", {{1, 0, 0, 1, mac}}, "Méc"},
         {"unknown encodings are skipped", {{3, 2, 0x409, 1, en_family}}, std::nullopt},
-        {"unpaired surrogate", {{3, 1, 0x409, 1, Bytes().u16(0xD800).u16(0x41)}}, "\xEF\xBF\xBD" "A"},
+        {"unpaired surrogate",
+         {{3, 1, 0x409, 1, Bytes().u16(0xD800).u16(0x41)}},
+         "\xEF\xBF\xBD"
+         "A"},
         {"pair", {{0, 3, 0, 1, Bytes().u16(0xD83D).u16(0xDE00)}}, "\xF0\x9F\x98\x80"},
     };
     for (const Case& c : cases) {

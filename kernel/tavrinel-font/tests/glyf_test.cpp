@@ -64,8 +64,12 @@ tavrinel_font::Face glyf_face(const std::vector<Bytes>& glyphs, const std::vecto
     loca.u32(static_cast<std::uint32_t>(glyf.size()));
     Bytes metrics;
     for (std::size_t i = 0; i < glyphs.size(); ++i) metrics.u16(500).i16(i < lsb.size() ? lsb[i] : 0);
-    Tables t = {{"head", head(1000, true)}, {"hhea", hhea(static_cast<unsigned>(glyphs.size()))},
-                {"maxp", maxp(static_cast<unsigned>(glyphs.size()))}, {"hmtx", metrics}, {"loca", loca}, {"glyf", glyf}};
+    Tables t = {{"head", head(1000, true)},
+                {"hhea", hhea(static_cast<unsigned>(glyphs.size()))},
+                {"maxp", maxp(static_cast<unsigned>(glyphs.size()))},
+                {"hmtx", metrics},
+                {"loca", loca},
+                {"glyf", glyf}};
     return parse(sfnt(t));
 }
 
@@ -89,17 +93,25 @@ TEST(TrueTypeOutline, PlacementAndTransforms) {
     } cases[] = {
         {"xMin 50, lsb 30: drawn 20 units left", {at50}, {30}, "M 30 0;L 130 0;L 130 100;L 30 0;Z"},
         {"USE_MY_METRICS takes the component's shift",
-         {composite_glyph({{xy | use_my_metrics, 1, 0, 0, {}}}), at50}, {0, 30}, "M 30 0;L 130 0;L 130 100;L 30 0;Z"},
-        {"scale 0.5 rounds to whole units", {composite_glyph({{xy | scale, 1, 0, 0, {0.5}}}), odd}, {},
+         {composite_glyph({{xy | use_my_metrics, 1, 0, 0, {}}}), at50},
+         {0, 30},
+         "M 30 0;L 130 0;L 130 100;L 30 0;Z"},
+        {"scale 0.5 rounds to whole units",
+         {composite_glyph({{xy | scale, 1, 0, 0, {0.5}}}), odd},
+         {},
          "M 0 0;L 51 0;L 51 51;L 0 0;Z"},
         {"the offset is not scaled by the component's own scale",
-         {composite_glyph({{xy | scale, 1, 100, 0, {1.5}}}), simple_glyph({square})}, {},
+         {composite_glyph({{xy | scale, 1, 100, 0, {1.5}}}), simple_glyph({square})},
+         {},
          "M 100 0;L 250 0;L 250 150;L 100 0;Z"},
         {"a two-by-two swaps the axes",
-         {composite_glyph({{xy | two_by_two, 1, 0, 0, {0, 1, 1, 0}}}), simple_glyph({square})}, {},
+         {composite_glyph({{xy | two_by_two, 1, 0, 0, {0, 1, 1, 0}}}), simple_glyph({square})},
+         {},
          "M 0 0;L 0 100;L 100 100;L 0 0;Z"},
         {"point matching places the component at (0, 0)",
-         {composite_glyph({{0, 1, 5, 7, {}}}), simple_glyph({square})}, {}, SQUARE_DRAWN},
+         {composite_glyph({{0, 1, 5, 7, {}}}), simple_glyph({square})},
+         {},
+         SQUARE_DRAWN},
         {"one on-curve point", {simple_glyph({{{7, 9}}})}, {7}, "M 7 9;L 7 9;Z"},
     };
     for (const Case& c : cases) {
@@ -145,7 +157,8 @@ TEST(TrueTypeOutline, NestingStopsAtDepthEight) {
 std::vector<Bytes> fan(int per_level, int levels) {
     std::vector<Bytes> glyphs;
     for (int level = 0; level < levels; ++level)
-        glyphs.push_back(composite_glyph(std::vector<Component>(per_level, {xy, static_cast<unsigned>(level + 1), 0, 0, {}})));
+        glyphs.push_back(
+            composite_glyph(std::vector<Component>(per_level, {xy, static_cast<unsigned>(level + 1), 0, 0, {}})));
     glyphs.push_back(simple_glyph({square}));
     return glyphs;
 }

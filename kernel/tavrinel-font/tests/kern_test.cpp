@@ -45,9 +45,14 @@ Bytes pair_pos2(unsigned left, unsigned right, int value) {
     Bytes cd2 = Bytes().u16(1).u16(right).u16(1).u16(1);
     std::size_t at = 16 + 4 * 2;
     Bytes b;
-    b.u16(2).u16(static_cast<unsigned>(at)).u16(4).u16(0)
-        .u16(static_cast<unsigned>(at + cov.size())).u16(static_cast<unsigned>(at + cov.size() + cd1.size()))
-        .u16(2).u16(2);
+    b.u16(2)
+        .u16(static_cast<unsigned>(at))
+        .u16(4)
+        .u16(0)
+        .u16(static_cast<unsigned>(at + cov.size()))
+        .u16(static_cast<unsigned>(at + cov.size() + cd1.size()))
+        .u16(2)
+        .u16(2);
     b.i16(0).i16(0).i16(0).i16(value);
     return b.add(cov).add(cd1).add(cd2);
 }
@@ -117,14 +122,20 @@ TEST(GposKerning, PairAdjustments) {
     } cases[] = {
         {"format 1 pair", {lookup(2, {pair_pos1(3, {{4, {-40}}, {9, {-7}}})})}, -40},
         {"format 1 miss asks the next subtable",
-         {lookup(2, {pair_pos1(3, {{5, {-40}}}), pair_pos1(3, {{4, {-12}}})})}, -12},
+         {lookup(2, {pair_pos1(3, {{5, {-40}}}), pair_pos1(3, {{4, {-12}}})})},
+         -12},
         {"format 2 class pair with XAdvance 0 ends its lookup",
-         {lookup(2, {pair_pos2(3, 4, 0), pair_pos1(3, {{4, {-40}}})})}, 0},
+         {lookup(2, {pair_pos2(3, 4, 0), pair_pos1(3, {{4, {-40}}})})},
+         0},
         {"extension wrapping PairPos", {lookup(9, {extension(2, pair_pos1(3, {{4, {-33}}}))})}, -33},
         {"extension wrapping another type is skipped",
-         {lookup(9, {extension(8, pair_pos1(3, {{4, {-33}}})), extension(2, pair_pos1(3, {{4, {-5}}}))})}, -5},
-        {"valueFormat1 0x0005 reads XAdvance after XPlacement", {lookup(2, {pair_pos1(3, {{4, {11, -22}}}, 0x0005)})}, -22},
-        {"two lookups sum and clamp", {lookup(2, {pair_pos1(3, {{4, {-20000}}})}), lookup(2, {pair_pos1(3, {{4, {-20000}}})})},
+         {lookup(9, {extension(8, pair_pos1(3, {{4, {-33}}})), extension(2, pair_pos1(3, {{4, {-5}}}))})},
+         -5},
+        {"valueFormat1 0x0005 reads XAdvance after XPlacement",
+         {lookup(2, {pair_pos1(3, {{4, {11, -22}}}, 0x0005)})},
+         -22},
+        {"two lookups sum and clamp",
+         {lookup(2, {pair_pos1(3, {{4, {-20000}}})}), lookup(2, {pair_pos1(3, {{4, {-20000}}})})},
          -32768},
         {"a lookup of another type contributes nothing", {lookup(1, {pair_pos1(3, {{4, {-40}}})})}, 0},
     };
@@ -156,9 +167,10 @@ TEST(GposKerning, FeatureLookupsFromDefaultLanguageSystems) {
 TEST(GposKerning, GposWinsOverKernAndSumsClamp) {
     Bytes kern_table;
     kern_table.u16(0).u16(1).u16(0).u16(6 + 8 + 6).u16(0x0001).u16(1).u16(0).u16(0).u16(0).u16(3).u16(4).i16(-99);
-    auto f = face_with({{"GPOS", gpos({"DFLT"}, {{0, 1}}, {lookup(2, {pair_pos1(3, {{4, {30000}}})}),
-                                                            lookup(2, {pair_pos1(3, {{4, {30000}}})})})},
-                        {"kern", kern_table}});
+    auto f = face_with(
+        {{"GPOS", gpos({"DFLT"}, {{0, 1}},
+                       {lookup(2, {pair_pos1(3, {{4, {30000}}})}), lookup(2, {pair_pos1(3, {{4, {30000}}})})})},
+         {"kern", kern_table}});
     EXPECT_EQ(f.kern(3, 4), 32767);
     EXPECT_EQ(face_with({{"kern", kern_table}}).kern(3, 4), -99);
 }
@@ -183,7 +195,7 @@ Bytes format2(unsigned header_size, bool apple) {
     Bytes body;
     body.u16(0).u16(static_cast<unsigned>(left)).u16(static_cast<unsigned>(right)).u16(static_cast<unsigned>(array));
     body.u16(3).u16(2).u16(static_cast<unsigned>(array)).u16(static_cast<unsigned>(array + 4));  // left: 3, 4
-    body.u16(4).u16(1).u16(2);                                                                  // right: 4
+    body.u16(4).u16(1).u16(2);                                                                   // right: 4
     body.i16(-5).i16(-31).i16(0).i16(-17);
     Bytes h;
     if (apple)
@@ -195,7 +207,18 @@ Bytes format2(unsigned header_size, bool apple) {
 
 TEST(KernTable, LegacySubtables) {
     Bytes apple_vertical;
-    apple_vertical.u32(0x00010000).u32(1).u32(8 + 8 + 6).u16(0x8000).u16(0).u16(1).u16(0).u16(0).u16(0).u16(3).u16(4).i16(-50);
+    apple_vertical.u32(0x00010000)
+        .u32(1)
+        .u32(8 + 8 + 6)
+        .u16(0x8000)
+        .u16(0)
+        .u16(1)
+        .u16(0)
+        .u16(0)
+        .u16(0)
+        .u16(3)
+        .u16(4)
+        .i16(-50);
     Bytes apple_format3;
     // glyphCount 6, one value, left classes 1, right classes 1.
     apple_format3.u32(0x00010000).u32(1).u32(8 + 6 + 2 + 12 + 1).u16(0x0003).u16(0);

@@ -27,7 +27,7 @@ struct Expected {
     std::string family, postscript;
     std::vector<std::tuple<std::uint16_t, std::uint16_t, int>> kerning;
     std::vector<std::tuple<std::uint32_t, std::uint32_t, int>> variants;  // -1: the default glyph
-    bool kern_format2 = false;  // FreeType reads format 0 only
+    bool kern_format2 = false;                                            // FreeType reads format 0 only
 };
 
 Expected parse_metrics(const std::string& text) {
@@ -101,7 +101,8 @@ void check_metrics(const fs::path& path) {
                           << face.glyph_index_u32(code) << ", fontTools " << want;
     }
     EXPECT_EQ(wrong, 0u);
-    for (auto [glyph, advance] : e.advances) ASSERT_EQ(face.advance(glyph), advance) << path.filename() << " glyph " << glyph;
+    for (auto [glyph, advance] : e.advances)
+        ASSERT_EQ(face.advance(glyph), advance) << path.filename() << " glyph " << glyph;
     for (auto [glyph, x] : e.extents) {
         auto ours = face.glyph_extents(glyph);
         ASSERT_TRUE(ours.has_value()) << glyph;
@@ -120,7 +121,8 @@ void check_metrics(const fs::path& path) {
             want = static_cast<std::uint16_t>(glyph);
         else if (plain != 0)
             want = plain;
-        ASSERT_EQ(face.glyph_variant(code, selector), want) << path.filename() << " U+" << std::hex << code << " " << selector;
+        ASSERT_EQ(face.glyph_variant(code, selector), want)
+            << path.filename() << " U+" << std::hex << code << " " << selector;
     }
 
 #if defined(TAVRINEL_HAVE_FREETYPE)
@@ -177,14 +179,16 @@ class FixtureFont : public testing::TestWithParam<const char*> {};
 TEST_P(FixtureFont, MetricsAgreeWithFontToolsAndFreeType) {
     TAVRINEL_REQUIRE_REFERENCE(have_fonttools(), "fontTools (python3-fonttools)");
     auto path = fixtures() / GetParam();
-    TAVRINEL_REQUIRE_REFERENCE(fs::exists(path), std::string("fixture ") + GetParam() + " (fonts-noto-cjk for CID fonts)");
+    TAVRINEL_REQUIRE_REFERENCE(fs::exists(path),
+                               std::string("fixture ") + GetParam() + " (fonts-noto-cjk for CID fonts)");
     check_metrics(path);
 }
 
 TEST_P(FixtureFont, EveryOutlineAgreesWithFontTools) {
     TAVRINEL_REQUIRE_REFERENCE(have_fonttools(), "fontTools (python3-fonttools)");
     auto path = fixtures() / GetParam();
-    TAVRINEL_REQUIRE_REFERENCE(fs::exists(path), std::string("fixture ") + GetParam() + " (fonts-noto-cjk for CID fonts)");
+    TAVRINEL_REQUIRE_REFERENCE(fs::exists(path),
+                               std::string("fixture ") + GetParam() + " (fonts-noto-cjk for CID fonts)");
     check_outlines(path, 1);
 }
 
@@ -196,21 +200,46 @@ INSTANTIATE_TEST_SUITE_P(Fixtures, FixtureFont,
                              return n.substr(0, n.find('.')) + (n.ends_with(".otf") ? "_otf" : "_ttf");
                          });
 
-const char* BUNDLE_FILES[] = {
-    "Caladea-Bold.ttf", "Caladea-BoldItalic.ttf", "Caladea-Italic.ttf", "Caladea-Regular.ttf",
-    "Carlito-Bold.ttf", "Carlito-BoldItalic.ttf", "Carlito-Italic.ttf", "Carlito-Regular.ttf",
-    "Gelasio-Bold.ttf", "Gelasio-BoldItalic.ttf", "Gelasio-Italic.ttf", "Gelasio-Regular.ttf",
-    "Inter-Italic.ttf", "Inter-Medium.ttf", "Inter-Regular.ttf", "Inter-SemiBold.ttf",
-    "LiberationMono-Bold.ttf", "LiberationMono-BoldItalic.ttf", "LiberationMono-Italic.ttf",
-    "LiberationMono-Regular.ttf", "LiberationSans-Bold.ttf", "LiberationSans-BoldItalic.ttf",
-    "LiberationSans-Italic.ttf", "LiberationSans-Regular.ttf", "LiberationSerif-Bold.ttf",
-    "LiberationSerif-BoldItalic.ttf", "LiberationSerif-Italic.ttf", "LiberationSerif-Regular.ttf",
-    "NotoNaskhArabic-Bold.ttf", "NotoNaskhArabic-Regular.ttf", "Unicode-TavrinelEmoji-Bold.ttf",
-    "Unicode-TavrinelEmoji-Regular.ttf", "Unicode-NotoSansCJKsc-Bold.otf", "Unicode-NotoSansCJKsc-Regular.otf"};
+const char* BUNDLE_FILES[] = {"Caladea-Bold.ttf",
+                              "Caladea-BoldItalic.ttf",
+                              "Caladea-Italic.ttf",
+                              "Caladea-Regular.ttf",
+                              "Carlito-Bold.ttf",
+                              "Carlito-BoldItalic.ttf",
+                              "Carlito-Italic.ttf",
+                              "Carlito-Regular.ttf",
+                              "Gelasio-Bold.ttf",
+                              "Gelasio-BoldItalic.ttf",
+                              "Gelasio-Italic.ttf",
+                              "Gelasio-Regular.ttf",
+                              "Inter-Italic.ttf",
+                              "Inter-Medium.ttf",
+                              "Inter-Regular.ttf",
+                              "Inter-SemiBold.ttf",
+                              "LiberationMono-Bold.ttf",
+                              "LiberationMono-BoldItalic.ttf",
+                              "LiberationMono-Italic.ttf",
+                              "LiberationMono-Regular.ttf",
+                              "LiberationSans-Bold.ttf",
+                              "LiberationSans-BoldItalic.ttf",
+                              "LiberationSans-Italic.ttf",
+                              "LiberationSans-Regular.ttf",
+                              "LiberationSerif-Bold.ttf",
+                              "LiberationSerif-BoldItalic.ttf",
+                              "LiberationSerif-Italic.ttf",
+                              "LiberationSerif-Regular.ttf",
+                              "NotoNaskhArabic-Bold.ttf",
+                              "NotoNaskhArabic-Regular.ttf",
+                              "Unicode-TavrinelEmoji-Bold.ttf",
+                              "Unicode-TavrinelEmoji-Regular.ttf",
+                              "Unicode-NotoSansCJKsc-Bold.otf",
+                              "Unicode-NotoSansCJKsc-Regular.otf"};
 
 class BundleFont : public testing::TestWithParam<const char*> {};
 
-fs::path bundle_path(const char* name) { return fs::path(TAVRINEL_FONTS_BUILD_DIR) / name; }
+fs::path bundle_path(const char* name) {
+    return fs::path(TAVRINEL_FONTS_BUILD_DIR) / name;
+}
 
 TEST_P(BundleFont, MetricsAgreeWithFontToolsAndFreeType) {
     TAVRINEL_REQUIRE_REFERENCE(have_fonttools(), "fontTools (python3-fonttools)");

@@ -15,15 +15,30 @@ namespace font_test {
 struct Bytes {
     std::vector<std::uint8_t> v;
 
-    Bytes& u8(unsigned x) { v.push_back(static_cast<std::uint8_t>(x)); return *this; }
+    Bytes& u8(unsigned x) {
+        v.push_back(static_cast<std::uint8_t>(x));
+        return *this;
+    }
     Bytes& u16(unsigned x) { return u8(x >> 8).u8(x); }
     Bytes& i16(int x) { return u16(static_cast<unsigned>(x) & 0xFFFF); }
     Bytes& u24(unsigned x) { return u8(x >> 16).u16(x & 0xFFFF); }
     Bytes& u32(std::uint32_t x) { return u16(x >> 16).u16(x & 0xFFFF); }
-    Bytes& tag(std::string_view t) { for (char c : t) u8(static_cast<std::uint8_t>(c)); return *this; }
-    Bytes& add(const Bytes& b) { v.insert(v.end(), b.v.begin(), b.v.end()); return *this; }
-    Bytes& add(std::initializer_list<std::uint8_t> b) { v.insert(v.end(), b); return *this; }
-    Bytes& pad_to(std::size_t n) { v.resize(std::max(v.size(), n), 0); return *this; }
+    Bytes& tag(std::string_view t) {
+        for (char c : t) u8(static_cast<std::uint8_t>(c));
+        return *this;
+    }
+    Bytes& add(const Bytes& b) {
+        v.insert(v.end(), b.v.begin(), b.v.end());
+        return *this;
+    }
+    Bytes& add(std::initializer_list<std::uint8_t> b) {
+        v.insert(v.end(), b);
+        return *this;
+    }
+    Bytes& pad_to(std::size_t n) {
+        v.resize(std::max(v.size(), n), 0);
+        return *this;
+    }
     std::size_t size() const { return v.size(); }
 };
 
@@ -36,7 +51,10 @@ inline Bytes sfnt(const Tables& tables, std::uint32_t version = 0x00010000, std:
     std::size_t at = base + 12 + 16 * tables.size();
     Bytes body;
     for (const auto& [tag, data] : tables) {
-        out.tag(tag).u32(0).u32(static_cast<std::uint32_t>(at + body.size())).u32(static_cast<std::uint32_t>(data.size()));
+        out.tag(tag)
+            .u32(0)
+            .u32(static_cast<std::uint32_t>(at + body.size()))
+            .u32(static_cast<std::uint32_t>(data.size()));
         body.add(data);
         body.pad_to((body.size() + 3) & ~std::size_t{3});
     }
@@ -55,7 +73,9 @@ inline Bytes hhea(unsigned h_metrics) {
     return b;
 }
 
-inline Bytes maxp(unsigned glyphs) { return Bytes().u32(0x00005000).u16(glyphs); }
+inline Bytes maxp(unsigned glyphs) {
+    return Bytes().u32(0x00005000).u16(glyphs);
+}
 
 inline Bytes hmtx(std::initializer_list<std::pair<unsigned, int>> long_metrics,
                   std::initializer_list<int> extra_lsb = {}) {
@@ -67,7 +87,9 @@ inline Bytes hmtx(std::initializer_list<std::pair<unsigned, int>> long_metrics,
 
 // The required tables of a face with the given glyph count and metrics.
 inline Tables basics(unsigned glyphs, std::initializer_list<std::pair<unsigned, int>> metrics) {
-    return {{"head", head()}, {"hhea", hhea(static_cast<unsigned>(metrics.size()))}, {"maxp", maxp(glyphs)},
+    return {{"head", head()},
+            {"hhea", hhea(static_cast<unsigned>(metrics.size()))},
+            {"maxp", maxp(glyphs)},
             {"hmtx", hmtx(metrics)}};
 }
 
@@ -107,7 +129,11 @@ inline Bytes cmap4(std::initializer_list<std::tuple<unsigned, unsigned, int>> se
 inline Bytes cmap12(std::initializer_list<std::tuple<std::uint32_t, std::uint32_t, std::uint32_t>> groups,
                     unsigned format = 12) {
     Bytes b;
-    b.u16(format).u16(0).u32(static_cast<std::uint32_t>(16 + 12 * groups.size())).u32(0).u32(static_cast<std::uint32_t>(groups.size()));
+    b.u16(format)
+        .u16(0)
+        .u32(static_cast<std::uint32_t>(16 + 12 * groups.size()))
+        .u32(0)
+        .u32(static_cast<std::uint32_t>(groups.size()));
     for (auto [s, e, g] : groups) b.u32(s).u32(e).u32(g);
     return b;
 }

@@ -32,7 +32,7 @@ inline std::string number(double v) {
 
 // Pen calls as "M x y;L x y;Q cx cy x y;C ...;Z", the reference script's form.
 class Recorder : public tavrinel_font::glyf::Pen {
-public:
+  public:
     void move_to(float x, float y) override { add("M", {x, y}); }
     void line_to(float x, float y) override { add("L", {x, y}); }
     void quad_to(float cx, float cy, float x, float y) override { add("Q", {cx, cy, x, y}); }
@@ -42,7 +42,7 @@ public:
     std::string text;
     int calls = 0;
 
-private:
+  private:
     void add(const char* op, std::initializer_list<float> values) {
         if (!text.empty()) text += ';';
         text += op;
@@ -62,7 +62,9 @@ inline tavrinel_font::Face load(const std::filesystem::path& path, std::uint32_t
     return *face;
 }
 
-inline std::string python() { return "/usr/bin/python3"; }
+inline std::string python() {
+    return "/usr/bin/python3";
+}
 
 inline std::string reference_script() {
     return std::string(TAVRINEL_SOURCE_DIR) + "/kernel/tavrinel-font/tests/font_reference.py";
@@ -96,7 +98,8 @@ inline const std::filesystem::path& fixtures() {
     static const std::filesystem::path dir = [] {
         std::string scripts;
         for (const char* name : {"font_reference.py", "font_fixtures.py"}) {
-            std::ifstream in(std::string(TAVRINEL_SOURCE_DIR) + "/kernel/tavrinel-font/tests/" + name, std::ios::binary);
+            std::ifstream in(std::string(TAVRINEL_SOURCE_DIR) + "/kernel/tavrinel-font/tests/" + name,
+                             std::ios::binary);
             scripts.append(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
         }
         auto d = std::filesystem::absolute("font-fixtures-" + std::to_string(std::hash<std::string>{}(scripts)));

@@ -37,16 +37,16 @@ std::string hex_digest(const std::vector<std::uint8_t>& bytes) {
 
 void write(const fs::path& path, const std::vector<std::uint8_t>& bytes) {
     fs::create_directories(path.parent_path());
-    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
-                                                static_cast<std::streamsize>(bytes.size()));
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
 }
 
 // Two small files in a manifest of their own, under a fresh temporary folder.
 class BundleTest : public testing::Test {
-protected:
+  protected:
     void SetUp() override {
         root_ = fs::temp_directory_path() / ("fontpack-" + std::to_string(::getpid()) + "-" +
-                                            testing::UnitTest::GetInstance()->current_test_info()->name());
+                                             testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::remove_all(root_);
         fs::create_directories(root_);
         for (int i = 0; i < 2; ++i) {
@@ -94,8 +94,8 @@ TEST_F(BundleTest, DamagedCopyDoesNotHideAGoodOne) {
     auto only_bad = bundle({root_ / "missing", root_ / "first"});
     auto bad = only_bad.get(names_[0]);
     ASSERT_FALSE(bad.has_value());
-    EXPECT_EQ(bad.error(), (root_ / "first" / names_[0]).string() +
-                               ": file differs from the font bundle (size or SHA-256)");
+    EXPECT_EQ(bad.error(),
+              (root_ / "first" / names_[0]).string() + ": file differs from the font bundle (size or SHA-256)");
 }
 
 TEST_F(BundleTest, NoFolderListsEverySearchedFolder) {
@@ -104,8 +104,8 @@ TEST_F(BundleTest, NoFolderListsEverySearchedFolder) {
     auto b = bundle({root_ / "none", root_ / "empty", root_ / "dir"});
     auto r = b.get(names_[1]);
     ASSERT_FALSE(r.has_value());
-    EXPECT_EQ(r.error(), names_[1] + ": font bundle folder not found (looked in " + (root_ / "none").string() +
-                             ", " + (root_ / "empty").string() + ", " + (root_ / "dir").string() + ")");
+    EXPECT_EQ(r.error(), names_[1] + ": font bundle folder not found (looked in " + (root_ / "none").string() + ", " +
+                             (root_ / "empty").string() + ", " + (root_ / "dir").string() + ")");
 }
 
 TEST_F(BundleTest, WrongLengthFailsBeforeHashing) {
@@ -172,11 +172,16 @@ TEST(ShippedBundle, EveryFileVerifiesAndParses) {
     fs::path folder = TAVRINEL_FONTS_BUILD_DIR;
     TAVRINEL_REQUIRE_REFERENCE(fs::exists(folder / "Carlito-Regular.ttf"), "the font bundle (tools/fonts)");
     Bundle b(tavrinel_fontpack::manifest(), [folder] { return std::vector<fs::path>{folder}; });
-    const std::pair<const char*, const char*> families[] = {
-        {"Caladea", "Caladea"}, {"Carlito", "Carlito"}, {"Gelasio", "Gelasio"}, {"Inter", "Inter"},
-        {"LiberationMono", "Liberation Mono"}, {"LiberationSans", "Liberation Sans"},
-        {"LiberationSerif", "Liberation Serif"}, {"NotoNaskhArabic", "Noto Naskh Arabic"},
-        {"Unicode-TavrinelEmoji", "Noto Emoji"}, {"Unicode-NotoSansCJKsc", "Noto Sans CJK SC"}};
+    const std::pair<const char*, const char*> families[] = {{"Caladea", "Caladea"},
+                                                            {"Carlito", "Carlito"},
+                                                            {"Gelasio", "Gelasio"},
+                                                            {"Inter", "Inter"},
+                                                            {"LiberationMono", "Liberation Mono"},
+                                                            {"LiberationSans", "Liberation Sans"},
+                                                            {"LiberationSerif", "Liberation Serif"},
+                                                            {"NotoNaskhArabic", "Noto Naskh Arabic"},
+                                                            {"Unicode-TavrinelEmoji", "Noto Emoji"},
+                                                            {"Unicode-NotoSansCJKsc", "Noto Sans CJK SC"}};
     ASSERT_EQ(tavrinel_fontpack::manifest().size(), 34u);
     for (const Row& row : tavrinel_fontpack::manifest()) {
         auto bytes = b.get(row.name);

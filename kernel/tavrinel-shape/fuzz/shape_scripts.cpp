@@ -60,8 +60,9 @@ const shape::ShapeFace* face(std::size_t i) {
     static const auto loaded = [] {
         std::vector<std::unique_ptr<shape::ShapeFace>> out;
         for (const Script& s : scripts) {
-            std::ifstream in(std::filesystem::path(TAVRINEL_SHAPE_FIXTURES) / "scripts" / (std::string(s.font) + ".ttf"),
-                             std::ios::binary);
+            std::ifstream in(
+                std::filesystem::path(TAVRINEL_SHAPE_FIXTURES) / "scripts" / (std::string(s.font) + ".ttf"),
+                std::ios::binary);
             std::vector<std::uint8_t> bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
             auto parsed = tavrinel_font::Face::parse(tavrinel_font::SharedBytes::adopt(std::move(bytes)), 0);
             out.push_back(parsed ? std::make_unique<shape::ShapeFace>(std::move(*parsed)) : nullptr);
@@ -73,13 +74,20 @@ const shape::ShapeFace* face(std::size_t i) {
 
 char32_t pick(const Script& s, std::uint8_t byte) {
     switch (byte) {
-        case 0xFF: return 0x200D;
-        case 0xFE: return 0x200C;
-        case 0xFD: return 0x25CC;
-        case 0xFC: return 0x0020;
-        case 0xFB: return 0x034F;
-        case 0xFA: return 0x302E;
-        default: break;
+        case 0xFF:
+            return 0x200D;
+        case 0xFE:
+            return 0x200C;
+        case 0xFD:
+            return 0x25CC;
+        case 0xFC:
+            return 0x0020;
+        case 0xFB:
+            return 0x034F;
+        case 0xFA:
+            return 0x302E;
+        default:
+            break;
     }
     std::size_t first_count = s.last - s.first + 1, second_count = s.first2 ? s.last2 - s.first2 + 1 : 0;
     std::size_t k = (byte * 0x9E3779B1u >> 7) % (first_count + second_count);

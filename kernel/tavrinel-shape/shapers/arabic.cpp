@@ -44,12 +44,17 @@ JoiningClass joining_class(std::uint32_t u) {
         if (std::strcmp(*group, "DALATH_RISH") == 0) return DALATH_RISH;
     }
     switch (props::joining_type(static_cast<char32_t>(u))) {
-        case props::JoiningType::L: return L;
-        case props::JoiningType::R: return R;
-        case props::JoiningType::T: return TRANSPARENT;
-        case props::JoiningType::U: return U;
+        case props::JoiningType::L:
+            return L;
+        case props::JoiningType::R:
+            return R;
+        case props::JoiningType::T:
+            return TRANSPARENT;
+        case props::JoiningType::U:
+            return U;
         case props::JoiningType::D:
-        case props::JoiningType::C: return D;
+        case props::JoiningType::C:
+            return D;
     }
     return U;
 }
@@ -60,7 +65,9 @@ bool is_modifier_mark(std::uint32_t u) {
     return std::find(std::begin(marks), std::end(marks), u) != std::end(marks);
 }
 
-const Data* arabic_data(const plan::Plan& plan) { return dynamic_cast<const Data*>(plan.data.get()); }
+const Data* arabic_data(const plan::Plan& plan) {
+    return dynamic_cast<const Data*>(plan.data.get());
+}
 
 // Whether the chosen language system of a table lists 'rclt'.
 bool lists_rclt(const ShapeFace& face, int table, const map::TableChoice& choice) {
@@ -200,9 +207,23 @@ bool is_stretch(const Info& g) {
 bool is_word_category(std::uint8_t gc) {
     using namespace unicode;
     switch (gc) {
-        case Cn: case Co: case Lm: case Lo: case Mc: case Me: case Mn:
-        case Nd: case Nl: case No: case Sc: case Sk: case Sm: case So: return true;
-        default: return false;
+        case Cn:
+        case Co:
+        case Lm:
+        case Lo:
+        case Mc:
+        case Me:
+        case Mn:
+        case Nd:
+        case Nl:
+        case No:
+        case Sc:
+        case Sk:
+        case Sm:
+        case So:
+            return true;
+        default:
+            return false;
     }
 }
 

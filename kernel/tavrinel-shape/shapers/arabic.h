@@ -17,7 +17,16 @@ namespace tavrinel_shape::shapers::arabic {
 
 // Joining actions, kept in each glyph's shaper_position.
 enum Action : std::uint8_t {
-    ISOL, FINA, FIN2, FIN3, MEDI, MED2, INIT, NONE, STRETCH_FIXED, STRETCH_REPEATING,
+    ISOL,
+    FINA,
+    FIN2,
+    FIN3,
+    MEDI,
+    MED2,
+    INIT,
+    NONE,
+    STRETCH_FIXED,
+    STRETCH_REPEATING,
 };
 
 using ActionMasks = std::array<std::uint32_t, 8>;

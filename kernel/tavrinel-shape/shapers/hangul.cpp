@@ -17,16 +17,34 @@ constexpr std::uint32_t S_BASE = 0xAC00, L_BASE = 0x1100, V_BASE = 0x1161, T_BAS
 constexpr std::uint32_t S_COUNT = 11172, T_COUNT = 28, N_COUNT = 588;
 constexpr std::uint32_t DOTTED_CIRCLE = 0x25CC;
 
-bool is_l(std::uint32_t u) { return (u >= 0x1100 && u <= 0x115F) || (u >= 0xA960 && u <= 0xA97C); }
-bool is_v(std::uint32_t u) { return (u >= 0x1160 && u <= 0x11A7) || (u >= 0xD7B0 && u <= 0xD7C6); }
-bool is_t(std::uint32_t u) { return (u >= 0x11A8 && u <= 0x11FF) || (u >= 0xD7CB && u <= 0xD7FB); }
-bool is_combining_l(std::uint32_t u) { return u >= 0x1100 && u <= 0x1112; }
-bool is_combining_v(std::uint32_t u) { return u >= 0x1161 && u <= 0x1175; }
-bool is_combining_t(std::uint32_t u) { return u >= 0x11A8 && u <= 0x11C2; }
-bool is_syllable(std::uint32_t u) { return u >= S_BASE && u < S_BASE + S_COUNT; }
-bool is_tone_mark(std::uint32_t u) { return u == 0x302E || u == 0x302F; }
+bool is_l(std::uint32_t u) {
+    return (u >= 0x1100 && u <= 0x115F) || (u >= 0xA960 && u <= 0xA97C);
+}
+bool is_v(std::uint32_t u) {
+    return (u >= 0x1160 && u <= 0x11A7) || (u >= 0xD7B0 && u <= 0xD7C6);
+}
+bool is_t(std::uint32_t u) {
+    return (u >= 0x11A8 && u <= 0x11FF) || (u >= 0xD7CB && u <= 0xD7FB);
+}
+bool is_combining_l(std::uint32_t u) {
+    return u >= 0x1100 && u <= 0x1112;
+}
+bool is_combining_v(std::uint32_t u) {
+    return u >= 0x1161 && u <= 0x1175;
+}
+bool is_combining_t(std::uint32_t u) {
+    return u >= 0x11A8 && u <= 0x11C2;
+}
+bool is_syllable(std::uint32_t u) {
+    return u >= S_BASE && u < S_BASE + S_COUNT;
+}
+bool is_tone_mark(std::uint32_t u) {
+    return u == 0x302E || u == 0x302F;
+}
 
-bool has_glyph(const ShapeFace& face, std::uint32_t u) { return face.nominal_glyph(u).has_value(); }
+bool has_glyph(const ShapeFace& face, std::uint32_t u) {
+    return face.nominal_glyph(u).has_value();
+}
 
 bool is_zero_width(const ShapeFace& face, std::uint32_t u) {
     if (!face.has_cmap()) return false;
@@ -35,7 +53,8 @@ bool is_zero_width(const ShapeFace& face, std::uint32_t u) {
 }
 
 void set_jamo(Buffer& b, std::size_t start, std::size_t end) {
-    for (std::size_t k = start; k < end; ++k) b.out_info[k].shaper_position = static_cast<std::uint8_t>(LJMO + (k - start));
+    for (std::size_t k = start; k < end; ++k)
+        b.out_info[k].shaper_position = static_cast<std::uint8_t>(LJMO + (k - start));
 }
 
 // The output range of the syllable last written.
@@ -131,7 +150,9 @@ void collect_features(plan::Planner& p) {
     for (const char* t : {"ljmo", "vjmo", "tjmo"}) p.map.add_feature(tag(t), 0, 1);
 }
 
-void override_features(plan::Planner& p) { p.map.add_feature(tag("calt"), map::F_GLOBAL, 0); }
+void override_features(plan::Planner& p) {
+    p.map.add_feature(tag("calt"), map::F_GLOBAL, 0);
+}
 
 void preprocess_text(const plan::Plan&, const ShapeFace& face, Buffer& b) {
     Syllable s;

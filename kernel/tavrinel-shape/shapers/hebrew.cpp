@@ -8,7 +8,9 @@ namespace tavrinel_shape::shapers::hebrew {
 
 namespace {
 
-bool is_scalar(std::uint32_t u) { return u <= 0x10FFFF && (u < 0xD800 || u > 0xDFFF); }
+bool is_scalar(std::uint32_t u) {
+    return u <= 0x10FFFF && (u < 0xD800 || u > 0xDFFF);
+}
 
 // The presentation form of base a with point b, for fonts without mark
 // positioning.

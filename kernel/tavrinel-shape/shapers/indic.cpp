@@ -22,7 +22,12 @@ using buffer::Info;
 using syllabic::Re;
 
 enum Kind : std::uint8_t {
-    CONSONANT_SYLLABLE, VOWEL_SYLLABLE, STANDALONE_CLUSTER, SYMBOL_CLUSTER, BROKEN_CLUSTER, NON_INDIC_CLUSTER,
+    CONSONANT_SYLLABLE,
+    VOWEL_SYLLABLE,
+    STANDALONE_CLUSTER,
+    SYMBOL_CLUSTER,
+    BROKEN_CLUSTER,
+    NON_INDIC_CLUSTER,
 };
 
 constexpr Config CONFIGS[] = {
@@ -44,7 +49,7 @@ struct FeatureEntry {
     bool global;
 };
 constexpr FeatureEntry BASIC_FEATURES[] = {
-    {"nukt", true}, {"akhn", true}, {"rphf", false}, {"rkrf", true}, {"pref", false}, {"blwf", false},
+    {"nukt", true},  {"akhn", true},  {"rphf", false}, {"rkrf", true}, {"pref", false}, {"blwf", false},
     {"abvf", false}, {"half", false}, {"pstf", false}, {"vatu", true}, {"cjct", true},
 };
 constexpr std::uint32_t FEATURE_FLAGS = map::F_PER_SYLLABLE | map::F_MANUAL_ZWNJ | map::F_MANUAL_ZWJ;
@@ -59,8 +64,8 @@ syllabic::Grammar build_grammar() {
     Re cn = seq({c.clone(), opt(set({Zwj})), opt(n.clone())});
     Re matra_group = seq({star(z.clone()), alt({set({Matra}), seq({opt(sm.clone()), set({PostMatra})})}),
                           opt(set({Nukta})), opt(set({Halant}))});
-    Re syllable_tail = seq({opt(seq({opt(z.clone()), sm.clone(), opt(sm.clone()), opt(set({Zwnj}))})),
-                            star(set({VedicAccent}))});
+    Re syllable_tail =
+        seq({opt(seq({opt(z.clone()), sm.clone(), opt(sm.clone()), opt(set({Zwnj}))})), star(set({VedicAccent}))});
     Re halant_group = seq({opt(z.clone()), set({Halant}), opt(seq({set({Zwj}), opt(set({Nukta}))}))});
     Re final_halant_group = alt({halant_group.clone(), seq({set({Halant}), set({Zwnj})})});
     Re halant_or_matra_group = alt({std::move(final_halant_group), star(std::move(matra_group))});
@@ -70,12 +75,13 @@ syllabic::Grammar build_grammar() {
 
     Grammar g;
     g.emplace_back(seq({leading.clone(), cn.clone(), complex_tail.clone()}), CONSONANT_SYLLABLE);
-    g.emplace_back(seq({opt(reph.clone()), set({IndependentVowel}), opt(n.clone()),
-                        alt({set({Zwj}), complex_tail.clone()})}),
-                   VOWEL_SYLLABLE);
-    g.emplace_back(seq({alt({seq({leading.clone(), set({Placeholder})}), seq({opt(reph.clone()), set({DottedCircle})})}),
-                        opt(n.clone()), complex_tail.clone()}),
-                   STANDALONE_CLUSTER);
+    g.emplace_back(
+        seq({opt(reph.clone()), set({IndependentVowel}), opt(n.clone()), alt({set({Zwj}), complex_tail.clone()})}),
+        VOWEL_SYLLABLE);
+    g.emplace_back(
+        seq({alt({seq({leading.clone(), set({Placeholder})}), seq({opt(reph.clone()), set({DottedCircle})})}),
+             opt(n.clone()), complex_tail.clone()}),
+        STANDALONE_CLUSTER);
     g.emplace_back(seq({set({Symbol}), opt(set({Nukta})), std::move(syllable_tail)}), SYMBOL_CLUSTER);
     g.emplace_back(set({PostModifier}), NON_INDIC_CLUSTER);
     g.emplace_back(seq({opt(std::move(reph)), opt(std::move(n)), std::move(complex_tail)}), BROKEN_CLUSTER);
@@ -95,7 +101,9 @@ const Data& data(const plan::Plan& plan) {
     return d ? *d : none;
 }
 
-constexpr std::uint64_t bit(std::uint8_t c) { return std::uint64_t{1} << c; }
+constexpr std::uint64_t bit(std::uint8_t c) {
+    return std::uint64_t{1} << c;
+}
 constexpr std::uint64_t CONSONANTS = bit(Consonant) | bit(IndependentVowel) | bit(Placeholder) | bit(DottedCircle) |
                                      bit(Ra) | bit(ConsonantMedial) | bit(ConsonantWithStacker);
 constexpr std::uint64_t JOINERS = bit(Zwnj) | bit(Zwj);
@@ -107,9 +115,15 @@ bool is_one_of(const Info& g, std::uint64_t set) {
     if (g.glyph_props & buffer::LIGATED) return false;
     return g.shaper_category < 64 && (set >> g.shaper_category & 1);
 }
-bool is_consonant(const Info& g) { return is_one_of(g, CONSONANTS); }
-bool is_joiner(const Info& g) { return is_one_of(g, JOINERS); }
-bool is_halant(const Info& g) { return is_one_of(g, bit(Halant)); }
+bool is_consonant(const Info& g) {
+    return is_one_of(g, CONSONANTS);
+}
+bool is_joiner(const Info& g) {
+    return is_one_of(g, JOINERS);
+}
+bool is_halant(const Info& g) {
+    return is_one_of(g, bit(Halant));
+}
 bool ligated_only(const Info& g) {
     return (g.glyph_props & buffer::LIGATED) && !(g.glyph_props & buffer::MULTIPLIED);
 }
@@ -235,8 +249,8 @@ std::size_t find_base(const Buffer& b, std::size_t start, std::size_t end, const
 void attach_marks(Buffer& b, std::size_t start, std::size_t end) {
     auto& info = b.info;
     std::uint8_t last = Start;
-    constexpr std::uint64_t attached = bit(Nukta) | bit(Halant) | bit(Zwnj) | bit(Zwj) | bit(RegisterShifter) |
-                                       bit(ConsonantMedial);
+    constexpr std::uint64_t attached =
+        bit(Nukta) | bit(Halant) | bit(Zwnj) | bit(Zwj) | bit(RegisterShifter) | bit(ConsonantMedial);
     for (std::size_t i = start; i < end; ++i) {
         std::uint8_t c = info[i].shaper_category;
         if (c < 64 && (attached >> c & 1)) {
@@ -314,7 +328,8 @@ std::size_t sort_syllable(const Data& d, Buffer& b, std::size_t start, std::size
 void set_masks(const plan::Plan& plan, const ShapeFace& face, const Data& d, Buffer& b, std::size_t start,
                std::size_t end, std::size_t base) {
     auto& info = b.info;
-    for (std::size_t i = start; i < end && info[i].shaper_position == RaToBecomeReph; ++i) info[i].mask |= d.masks[RPHF];
+    for (std::size_t i = start; i < end && info[i].shaper_position == RaToBecomeReph; ++i)
+        info[i].mask |= d.masks[RPHF];
     std::uint32_t pre = d.masks[HALF];
     if (!d.is_old_spec && d.config.below_forms == BelowForms::PreAndPost) pre |= d.masks[BLWF];
     for (std::size_t i = start; i < base; ++i) info[i].mask |= pre;
@@ -559,7 +574,9 @@ void final_reorder_syllable(const plan::Plan& plan, const Data& d, std::uint32_t
     }
 }
 
-bool is_scalar(std::uint32_t u) { return u < 0x110000 && !(u >= 0xD800 && u <= 0xDFFF); }
+bool is_scalar(std::uint32_t u) {
+    return u < 0x110000 && !(u >= 0xD800 && u <= 0xDFFF);
+}
 
 }  // namespace
 

@@ -30,11 +30,12 @@ syllabic::Grammar build_grammar() {
     Re tail = seq({
         opt(set({Robatic})),
         star(seq({set({Halant}), cn.clone()})),
-        alt({set({Halant}),
-             seq({xg.clone(), std::move(vowels), xg.clone(), opt(seq({set({Halant}), c.clone()})), star(set({YGroup}))})}),
+        alt({set({Halant}), seq({xg.clone(), std::move(vowels), xg.clone(), opt(seq({set({Halant}), c.clone()})),
+                                 star(set({YGroup}))})}),
     });
     Grammar g;
-    g.emplace_back(seq({alt({std::move(cn), set({Placeholder}), set({DottedCircle})}), tail.clone()}), CONSONANT_SYLLABLE);
+    g.emplace_back(seq({alt({std::move(cn), set({Placeholder}), set({DottedCircle})}), tail.clone()}),
+                   CONSONANT_SYLLABLE);
     g.emplace_back(std::move(tail), BROKEN_CLUSTER);
     g.emplace_back(any(), NON_KHMER_CLUSTER);
     return g;
@@ -45,7 +46,9 @@ const syllabic::Automaton& grammar() {
     return g;
 }
 
-bool is_scalar(std::uint32_t u) { return u < 0x110000 && !(u >= 0xD800 && u <= 0xDFFF); }
+bool is_scalar(std::uint32_t u) {
+    return u < 0x110000 && !(u >= 0xD800 && u <= 0xDFFF);
+}
 
 // Moves glyph `from` to position `to` (< from), shifting the ones between up.
 void move_back(Buffer& b, std::size_t to, std::size_t from, std::size_t count) {
@@ -120,10 +123,15 @@ void reorder(const plan::Plan& plan, const ShapeFace& face, Buffer& b) {
 
 std::optional<plan::Decomposition> decompose(const plan::Plan&, std::uint32_t u) {
     switch (u) {
-        case 0x17BE: case 0x17BF: case 0x17C0: case 0x17C4: case 0x17C5:
+        case 0x17BE:
+        case 0x17BF:
+        case 0x17C0:
+        case 0x17C4:
+        case 0x17C5:
             // Split vowels: the pre-base part first.
             return plan::Decomposition{0x17C1, u};
-        default: break;
+        default:
+            break;
     }
     if (!is_scalar(u)) return std::nullopt;
     auto d = tavrinel_unicode::props::decompose(static_cast<char32_t>(u));

@@ -24,7 +24,9 @@ syllabic::Grammar build_grammar() {
     Re kinzi = seq({set({Ra}), set({Asat}), set({Halant})});
     Re c = set({Consonant, Ra});
     Re medial_group = seq({
-        opt(set({MedialYa})), opt(set({Asat})), opt(set({MedialRa})),
+        opt(set({MedialYa})),
+        opt(set({Asat})),
+        opt(set({MedialRa})),
         opt(seq({alt({seq({set({MedialWa}), opt(set({MedialHa})), opt(set({MedialLa}))}),
                       seq({set({MedialHa}), opt(set({MedialLa}))}), set({MedialLa})}),
                  opt(set({Asat}))})),
@@ -34,18 +36,21 @@ syllabic::Grammar build_grammar() {
                                star(set({VowelBelow})), star(set({VedicAccent})), nukta_asat.clone()});
     Re post_vowel_group = seq({set({VowelPost}), opt(set({MedialHa})), opt(set({MedialLa})), star(set({Asat})),
                                star(set({VowelAbove})), star(set({VedicAccent})), nukta_asat.clone()});
-    Re tone_group = alt({sm.clone(), seq({set({Tone}), star(set({VedicAccent})), opt(set({Nukta})), opt(set({Asat}))})});
+    Re tone_group =
+        alt({sm.clone(), seq({set({Tone}), star(set({VedicAccent})), opt(set({Nukta})), opt(set({Asat}))})});
     Re complex_tail = seq({star(set({Asat})), std::move(medial_group), std::move(main_vowel_group),
                            star(std::move(post_vowel_group)), star(std::move(tone_group)), opt(j.clone())});
-    Re syllable_tail = seq({star(seq({set({Halant}), alt({c.clone(), set({IndependentVowel})}), opt(set({VariationSelector}))})),
-                            alt({set({Halant}), std::move(complex_tail)})});
+    Re syllable_tail =
+        seq({star(seq({set({Halant}), alt({c.clone(), set({IndependentVowel})}), opt(set({VariationSelector}))})),
+             alt({set({Halant}), std::move(complex_tail)})});
     Grammar g;
     g.emplace_back(seq({opt(alt({kinzi.clone(), set({ConsonantWithStacker})})),
-                        set({Consonant, IndependentVowel, Placeholder, DottedCircle, Ra}), opt(set({VariationSelector})),
-                        syllable_tail.clone()}),
+                        set({Consonant, IndependentVowel, Placeholder, DottedCircle, Ra}),
+                        opt(set({VariationSelector})), syllable_tail.clone()}),
                    CONSONANT_SYLLABLE);
     g.emplace_back(alt({std::move(j), set({PostModifier})}), NON_MYANMAR_CLUSTER);
-    g.emplace_back(seq({opt(std::move(kinzi)), opt(set({VariationSelector})), std::move(syllable_tail)}), BROKEN_CLUSTER);
+    g.emplace_back(seq({opt(std::move(kinzi)), opt(set({VariationSelector})), std::move(syllable_tail)}),
+                   BROKEN_CLUSTER);
     g.emplace_back(any(), NON_MYANMAR_CLUSTER);
     return g;
 }
@@ -58,9 +63,16 @@ const syllabic::Automaton& grammar() {
 bool is_consonant(const buffer::Info& g) {
     if (g.glyph_props & buffer::LIGATED) return false;
     switch (g.shaper_category) {
-        case Consonant: case IndependentVowel: case Placeholder: case DottedCircle: case Ra:
-        case ConsonantMedial: case ConsonantWithStacker: return true;
-        default: return false;
+        case Consonant:
+        case IndependentVowel:
+        case Placeholder:
+        case DottedCircle:
+        case Ra:
+        case ConsonantMedial:
+        case ConsonantWithStacker:
+            return true;
+        default:
+            return false;
     }
 }
 
@@ -79,10 +91,17 @@ void assign_positions(Buffer& b, std::size_t start, std::size_t end) {
     for (std::size_t i = base + 1; i < end; ++i) {
         buffer::Info& g = b.info[i];
         switch (g.shaper_category) {
-            case MedialRa: g.shaper_position = PreConsonant; continue;
-            case VowelPre: g.shaper_position = PreMatra; continue;
-            case VariationSelector: g.shaper_position = b.info[i - 1].shaper_position; continue;
-            default: break;
+            case MedialRa:
+                g.shaper_position = PreConsonant;
+                continue;
+            case VowelPre:
+                g.shaper_position = PreMatra;
+                continue;
+            case VariationSelector:
+                g.shaper_position = b.info[i - 1].shaper_position;
+                continue;
+            default:
+                break;
         }
         if (p == AfterMain) {
             if (g.shaper_category == VowelBelow) p = BelowConsonant;

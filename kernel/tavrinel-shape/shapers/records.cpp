@@ -37,17 +37,16 @@ constexpr auto NoZeroing = ZeroWidthMarks::None;
 
 // Scripts the universal shaper handles when the font has a table for them.
 constexpr Tag UNIVERSAL_SCRIPTS[] = {
-    tag("Tibt"), tag("Mong"), tag("Sinh"), tag("Buhd"), tag("Hano"), tag("Tglg"), tag("Tagb"), tag("Limb"),
-    tag("Tale"), tag("Bugi"), tag("Khar"), tag("Sylo"), tag("Tfng"), tag("Bali"), tag("Nkoo"), tag("Phag"),
-    tag("Cham"), tag("Kali"), tag("Lepc"), tag("Rjng"), tag("Saur"), tag("Sund"), tag("Egyp"), tag("Java"),
-    tag("Kthi"), tag("Mtei"), tag("Lana"), tag("Tavt"), tag("Batk"), tag("Brah"), tag("Mand"), tag("Cakm"),
-    tag("Plrd"), tag("Shrd"), tag("Takr"), tag("Dupl"), tag("Gran"), tag("Khoj"), tag("Sind"), tag("Mahj"),
-    tag("Mani"), tag("Modi"), tag("Hmng"), tag("Phlp"), tag("Sidd"), tag("Tirh"), tag("Ahom"), tag("Mult"),
-    tag("Adlm"), tag("Bhks"), tag("Marc"), tag("Newa"), tag("Gonm"), tag("Soyo"), tag("Zanb"), tag("Dogr"),
-    tag("Gong"), tag("Rohg"), tag("Maka"), tag("Medf"), tag("Sogo"), tag("Sogd"), tag("Elym"), tag("Nand"),
-    tag("Hmnp"), tag("Wcho"), tag("Chrs"), tag("Diak"), tag("Kits"), tag("Yezi"), tag("Cpmn"), tag("Ougr"),
-    tag("Tnsa"), tag("Toto"), tag("Vith"), tag("Kawi"), tag("Nagm"), tag("Gara"), tag("Gukh"), tag("Krai"),
-    tag("Onao"), tag("Sunu"), tag("Todr"), tag("Tutg"), tag("Berf"), tag("Sidt"), tag("Tayo"), tag("Tols"),
+    tag("Tibt"), tag("Mong"), tag("Sinh"), tag("Buhd"), tag("Hano"), tag("Tglg"), tag("Tagb"), tag("Limb"), tag("Tale"),
+    tag("Bugi"), tag("Khar"), tag("Sylo"), tag("Tfng"), tag("Bali"), tag("Nkoo"), tag("Phag"), tag("Cham"), tag("Kali"),
+    tag("Lepc"), tag("Rjng"), tag("Saur"), tag("Sund"), tag("Egyp"), tag("Java"), tag("Kthi"), tag("Mtei"), tag("Lana"),
+    tag("Tavt"), tag("Batk"), tag("Brah"), tag("Mand"), tag("Cakm"), tag("Plrd"), tag("Shrd"), tag("Takr"), tag("Dupl"),
+    tag("Gran"), tag("Khoj"), tag("Sind"), tag("Mahj"), tag("Mani"), tag("Modi"), tag("Hmng"), tag("Phlp"), tag("Sidd"),
+    tag("Tirh"), tag("Ahom"), tag("Mult"), tag("Adlm"), tag("Bhks"), tag("Marc"), tag("Newa"), tag("Gonm"), tag("Soyo"),
+    tag("Zanb"), tag("Dogr"), tag("Gong"), tag("Rohg"), tag("Maka"), tag("Medf"), tag("Sogo"), tag("Sogd"), tag("Elym"),
+    tag("Nand"), tag("Hmnp"), tag("Wcho"), tag("Chrs"), tag("Diak"), tag("Kits"), tag("Yezi"), tag("Cpmn"), tag("Ougr"),
+    tag("Tnsa"), tag("Toto"), tag("Vith"), tag("Kawi"), tag("Nagm"), tag("Gara"), tag("Gukh"), tag("Krai"), tag("Onao"),
+    tag("Sunu"), tag("Todr"), tag("Tutg"), tag("Berf"), tag("Sidt"), tag("Tayo"), tag("Tols"),
 };
 static_assert(std::size(UNIVERSAL_SCRIPTS) == 88);
 
@@ -55,7 +54,9 @@ constexpr Tag INDIC_SCRIPTS[] = {
     tag("Beng"), tag("Deva"), tag("Gujr"), tag("Guru"), tag("Knda"), tag("Mlym"), tag("Orya"), tag("Taml"), tag("Telu"),
 };
 
-bool one_of(Tag t, std::initializer_list<Tag> tags) { return std::find(tags.begin(), tags.end(), t) != tags.end(); }
+bool one_of(Tag t, std::initializer_list<Tag> tags) {
+    return std::find(tags.begin(), tags.end(), t) != tags.end();
+}
 
 }  // namespace
 

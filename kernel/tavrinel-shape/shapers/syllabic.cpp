@@ -58,7 +58,9 @@ Re plus(Re x) {
     return seq({std::move(first), star(std::move(x))});
 }
 
-Re any() { return Re{}; }
+Re any() {
+    return Re{};
+}
 
 std::vector<std::size_t> ends(const Re& re, std::span<const std::uint8_t> cats, std::size_t p) {
     std::size_t n = cats.size();

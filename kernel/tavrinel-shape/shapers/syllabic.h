@@ -53,16 +53,16 @@ std::vector<Syllable> scan(std::span<const std::uint8_t> categories, const Gramm
 // scans as `scan` does without building position lists: shaping cuts every
 // run into syllables, so the shapers use this.
 class Automaton {
-public:
+  public:
     explicit Automaton(const Grammar& grammar);
     std::vector<Syllable> scan(std::span<const std::uint8_t> categories) const;
 
-private:
+  private:
     struct State {
         std::uint64_t mask = 0;  // categories a step out of this state takes
         bool any = false;
         std::int32_t next = -1;
-        std::int32_t rule = -1;  // accepting for this rule
+        std::int32_t rule = -1;           // accepting for this rule
         std::vector<std::int32_t> empty;  // steps that take no glyph
     };
     std::pair<std::int32_t, std::int32_t> build(const Re& re);
@@ -98,7 +98,9 @@ void record_syllables(buffer::Buffer& b, std::span<const std::uint8_t> categorie
 // one syllable byte is taken in pieces.
 inline constexpr std::size_t MAX_SYLLABLE = 64;
 std::size_t syllable_end(const buffer::Buffer& b, std::size_t start);
-inline std::uint8_t kind(const buffer::Info& g) { return g.syllable & 0x0F; }
+inline std::uint8_t kind(const buffer::Info& g) {
+    return g.syllable & 0x0F;
+}
 
 inline constexpr std::uint32_t DOTTED_CIRCLE = 0x25CC;
 

@@ -19,7 +19,9 @@ bool is_above_base_mark(std::uint32_t u) {
     return u == 0x0E31 || (u >= 0x0E34 && u <= 0x0E37) || u == 0x0E3B || (u >= 0x0E47 && u <= 0x0E4E);
 }
 
-bool is_sara_am(std::uint32_t u) { return (u & ~0x80u) == 0x0E33; }
+bool is_sara_am(std::uint32_t u) {
+    return (u & ~0x80u) == 0x0E33;
+}
 
 void split_sara_am(Buffer& b) {
     b.clear_output();
@@ -106,11 +108,16 @@ constexpr PuaRow STRIP_TABLE[] = {{0x0E0D, 0xF70F, 0xF89A}, {0x0E10, 0xF700, 0xF
 
 std::span<const PuaRow> table(Action a) {
     switch (a) {
-        case DOWN: return DOWN_TABLE;
-        case LEFT: return left_table;
-        case DOWN_LEFT: return DOWN_LEFT_TABLE;
-        case STRIP_DESCENDER: return STRIP_TABLE;
-        case NONE: break;
+        case DOWN:
+            return DOWN_TABLE;
+        case LEFT:
+            return left_table;
+        case DOWN_LEFT:
+            return DOWN_LEFT_TABLE;
+        case STRIP_DESCENDER:
+            return STRIP_TABLE;
+        case NONE:
+            break;
     }
     return {};
 }

@@ -18,8 +18,15 @@ using buffer::Info;
 using syllabic::Re;
 
 enum Kind : std::uint8_t {
-    VIRAMA_TERMINATED = 1, SAKOT_TERMINATED = 2, STANDARD = 3, NUMBER_JOINER_TERMINATED = 4, NUMERAL = 5,
-    SYMBOL = 6, HIEROGLYPH = 7, BROKEN = 8, NON_CLUSTER = 9,
+    VIRAMA_TERMINATED = 1,
+    SAKOT_TERMINATED = 2,
+    STANDARD = 3,
+    NUMBER_JOINER_TERMINATED = 4,
+    NUMERAL = 5,
+    SYMBOL = 6,
+    HIEROGLYPH = 7,
+    BROKEN = 8,
+    NON_CLUSTER = 9,
 };
 
 syllabic::Grammar build_grammar() {
@@ -31,8 +38,8 @@ syllabic::Grammar build_grammar() {
     Re medial_consonants = seq({opt(set({MPre})), opt(set({MAbv})), opt(set({MBlw})), opt(set({MPst}))});
     Re dependent_vowels =
         alt({seq({star(set({VPre})), star(set({VAbv})), star(set({VBlw})), star(set({VPst}))}), set({H})});
-    Re vowel_modifiers = seq({opt(set({HVM})), star(set({VMPre})), star(set({VMAbv})), star(set({VMBlw})),
-                              star(set({VMPst}))});
+    Re vowel_modifiers =
+        seq({opt(set({HVM})), star(set({VMPre})), star(set({VMAbv})), star(set({VMBlw})), star(set({VMPst}))});
     Re final_consonants = seq({star(set({FAbv})), star(set({FBlw})), star(set({FPst}))});
     Re final_modifiers = alt({seq({star(set({FMAbv})), star(set({FMBlw}))}), opt(set({FMPst}))});
     Re start = seq({opt(set({R, CS})), set({B, GB})});
@@ -56,9 +63,9 @@ syllabic::Grammar build_grammar() {
     g.emplace_back(seq({set({N}), number_joiner_tail.clone(), zwnj.clone()}), NUMBER_JOINER_TERMINATED);
     g.emplace_back(seq({set({N}), opt(numeral_tail.clone()), zwnj.clone()}), NUMERAL);
     g.emplace_back(seq({set({O, GB, SB}), opt(tail.clone()), zwnj.clone()}), SYMBOL);
-    g.emplace_back(seq({star(set({SB})), glyph.clone(),
-                        star(seq({set({J}), star(set({SB})), opt(glyph.clone())})), zwnj.clone()}),
-                   HIEROGLYPH);
+    g.emplace_back(
+        seq({star(set({SB})), glyph.clone(), star(seq({set({J}), star(set({SB})), opt(glyph.clone())})), zwnj.clone()}),
+        HIEROGLYPH);
     g.emplace_back(set({FMPst}), NON_CLUSTER);
     g.emplace_back(seq({opt(set({R})), alt({std::move(tail), std::move(number_joiner_tail), std::move(numeral_tail)}),
                         std::move(zwnj)}),
@@ -90,8 +97,24 @@ bool is_halant(const Info& g) {
 
 bool is_post_base(const Info& g) {
     switch (g.shaper_category) {
-        case VPre: case VMPre: case FAbv: case FBlw: case FPst: case MAbv: case MBlw: case MPst: case MPre:
-        case VAbv: case VBlw: case VPst: case VMAbv: case VMBlw: case VMPst: case FMAbv: case FMBlw: case FMPst:
+        case VPre:
+        case VMPre:
+        case FAbv:
+        case FBlw:
+        case FPst:
+        case MAbv:
+        case MBlw:
+        case MPst:
+        case MPre:
+        case VAbv:
+        case VBlw:
+        case VPst:
+        case VMAbv:
+        case VMBlw:
+        case VMPst:
+        case FMAbv:
+        case FMBlw:
+        case FMPst:
             return true;
         default:
             return is_halant(g);
@@ -129,7 +152,8 @@ void topographical_masks(const plan::Plan& plan, Buffer& b) {
             bool join = last == FINA || last == ISOL;
             if (join) {
                 Form previous = last == FINA ? MEDI : INIT;
-                for (std::size_t i = last_start; i < start; ++i) b.info[i].mask = (b.info[i].mask & ~all) | masks[previous];
+                for (std::size_t i = last_start; i < start; ++i)
+                    b.info[i].mask = (b.info[i].mask & ~all) | masks[previous];
             }
             last = join ? FINA : ISOL;
             for (std::size_t i = start; i < end; ++i) b.info[i].mask = (b.info[i].mask & ~all) | masks[last];

@@ -11,7 +11,9 @@ namespace {
 using Glyphs = std::span<const std::uint32_t>;
 using Match = bool (*)(read::Data sub, std::size_t class_def, std::uint32_t glyph, std::uint16_t value);
 
-bool match_glyph(read::Data, std::size_t, std::uint32_t glyph, std::uint16_t value) { return glyph == value; }
+bool match_glyph(read::Data, std::size_t, std::uint32_t glyph, std::uint16_t value) {
+    return glyph == value;
+}
 
 bool match_class(read::Data sub, std::size_t class_def, std::uint32_t glyph, std::uint16_t value) {
     return class_def != 0 && ot::class_def(sub.from(class_def), glyph) == value;
@@ -131,10 +133,14 @@ bool subtable_would_apply(read::Data sub, std::uint8_t type, Glyphs glyphs, bool
     auto format = sub.u16(0);
     if (!format) return false;
     switch (type) {
-        case 4: return *format == 1 && ligature_would_apply(sub, glyphs);
-        case 5: return context_would_apply(sub, glyphs, false, zero_context);
-        case 6: return context_would_apply(sub, glyphs, true, zero_context);
-        default: return false;
+        case 4:
+            return *format == 1 && ligature_would_apply(sub, glyphs);
+        case 5:
+            return context_would_apply(sub, glyphs, false, zero_context);
+        case 6:
+            return context_would_apply(sub, glyphs, true, zero_context);
+        default:
+            return false;
     }
 }
 

@@ -33,9 +33,8 @@ const Text texts[] = {
 };
 
 const char* const fonts[] = {
-    "LiberationSans-Regular.ttf", "LiberationSerif-Bold.ttf", "LiberationMono-Italic.ttf",
-    "Carlito-Regular.ttf",        "Caladea-Italic.ttf",       "Gelasio-Regular.ttf",
-    "Inter-Regular.ttf",
+    "LiberationSans-Regular.ttf", "LiberationSerif-Bold.ttf", "LiberationMono-Italic.ttf", "Carlito-Regular.ttf",
+    "Caladea-Italic.ttf",         "Gelasio-Regular.ttf",      "Inter-Regular.ttf",
 };
 
 // The caller's feature lists: the word processor passes kerning on or off
@@ -103,7 +102,8 @@ void compare(const std::vector<Run>& runs, const std::vector<std::string>& refer
         std::string mine = ours(runs[i]);
         if (mine == reference[i]) continue;
         ADD_FAILURE() << name << " differs on " << runs[i].font.filename() << " [" << runs[i].features << "] \""
-                      << runs[i].text << "\"\n" << first_difference(mine, reference[i], name);
+                      << runs[i].text << "\"\n"
+                      << first_difference(mine, reference[i], name);
         if (++shown == 20) return;
     }
 }

@@ -92,7 +92,9 @@ const Case cases[] = {
     {"plain", "1\u20442 \u20441 2\u2044", "", "fraction slash without fraction features"},
 };
 
-fs::path fixture(const char* font) { return fs::path(TAVRINEL_TEST_DATA) / (std::string(font) + ".ttf"); }
+fs::path fixture(const char* font) {
+    return fs::path(TAVRINEL_TEST_DATA) / (std::string(font) + ".ttf");
+}
 
 // A Latin run given right to left is shaped left to right and comes out in
 // right-to-left visual order (compared with hb-shape: harfbuzzjs's wrapper
@@ -108,7 +110,8 @@ std::vector<std::pair<Case, Run>> runs(Against reference) {
         if (c.against == Against::Both || c.against == reference)
             out.push_back({c, {fixture(c.font), c.text, c.features, "en", std::string("Latn"), {}}});
     for (const Case& c : RIGHT_TO_LEFT)
-        if (c.against == reference) out.push_back({c, {fixture(c.font), c.text, c.features, "en", std::string("Latn"), true}});
+        if (c.against == reference)
+            out.push_back({c, {fixture(c.font), c.text, c.features, "en", std::string("Latn"), true}});
     return out;
 }
 

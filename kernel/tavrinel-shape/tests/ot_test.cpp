@@ -11,10 +11,19 @@ using tavrinel_font::read::Data;
 
 struct Bytes {
     std::vector<std::uint8_t> v;
-    Bytes& u16(unsigned x) { v.push_back(std::uint8_t(x >> 8)), v.push_back(std::uint8_t(x)); return *this; }
+    Bytes& u16(unsigned x) {
+        v.push_back(std::uint8_t(x >> 8)), v.push_back(std::uint8_t(x));
+        return *this;
+    }
     Bytes& u32(std::uint32_t x) { return u16(x >> 16).u16(x & 0xFFFF); }
-    Bytes& tag(std::string_view t) { for (char c : t) v.push_back(std::uint8_t(c)); return *this; }
-    Bytes& add(const Bytes& b) { v.insert(v.end(), b.v.begin(), b.v.end()); return *this; }
+    Bytes& tag(std::string_view t) {
+        for (char c : t) v.push_back(std::uint8_t(c));
+        return *this;
+    }
+    Bytes& add(const Bytes& b) {
+        v.insert(v.end(), b.v.begin(), b.v.end());
+        return *this;
+    }
     std::size_t size() const { return v.size(); }
 };
 
@@ -32,7 +41,9 @@ Bytes lookup(unsigned type, unsigned flag, const std::vector<Bytes>& subtables, 
     return b.add(body);
 }
 
-Bytes extension(unsigned type) { return Bytes().u16(1).u16(type).u32(8).u16(0xABCD); }
+Bytes extension(unsigned type) {
+    return Bytes().u16(1).u16(type).u32(8).u16(0xABCD);
+}
 
 // A table holding only a LookupList (at offset 10).
 Bytes table(const std::vector<Bytes>& lookups) {
@@ -61,7 +72,12 @@ TEST(LayoutTable, LookupsAsParsed) {
         std::uint32_t flags;
     } cases[] = {
         {"GPOS extension wrapping PairPos", lookup(9, 0, {extension(2), extension(2)}), false, {2, 2}, false, 0},
-        {"an extension wrapping an extension is dropped", lookup(9, 0, {extension(9), extension(2)}), false, {2}, false, 0},
+        {"an extension wrapping an extension is dropped",
+         lookup(9, 0, {extension(9), extension(2)}),
+         false,
+         {2},
+         false,
+         0},
         {"GSUB type 8 is reversed", lookup(8, 0, {pair}), true, {8}, true, 0},
         {"GSUB extension whose first subtable wraps type 8", lookup(7, 0, {extension(8)}), true, {8}, true, 0},
         {"GPOS type 8 is never reversed", lookup(8, 0, {pair}), false, {8}, false, 0},

@@ -49,14 +49,10 @@ TEST(GuessScript, FirstCharacterWithAScriptOfItsOwn) {
         const char* text;
         std::optional<std::string> script;
     } rows[] = {
-        {"", std::nullopt},
-        {"123 !? \u0301", std::nullopt},
-        {"12 abc", "Latn"},
-        {"\u0301\u0410", "Cyrl"},
-        {"(\u05D0)", "Hebr"},
-        {"\u3002\u4E00", "Hani"},
-        {"\U0001F600", std::nullopt},
-        {"\xE2\x80", std::nullopt},  // cut short
+        {"", std::nullopt},           {"123 !? \u0301", std::nullopt},
+        {"12 abc", "Latn"},           {"\u0301\u0410", "Cyrl"},
+        {"(\u05D0)", "Hebr"},         {"\u3002\u4E00", "Hani"},
+        {"\U0001F600", std::nullopt}, {"\xE2\x80", std::nullopt},  // cut short
     };
     for (const Row& r : rows) {
         auto got = tavrinel_shape::guess_script(r.text);
@@ -108,8 +104,8 @@ TEST(Plan, HowPositioningIsDone) {
         {"plain", "Latn", "", false, false, true, true, true},
     };
     for (const Row& r : rows) {
-        auto p = tavrinel_shape::plan::Plan::build(fixture(r.font), tag(r.script), false, "en",
-                                                   parse_features(r.features));
+        auto p =
+            tavrinel_shape::plan::Plan::build(fixture(r.font), tag(r.script), false, "en", parse_features(r.features));
         std::string what = std::string(r.font) + " " + r.script + " [" + r.features + "]";
         EXPECT_EQ(p.apply_gpos, r.apply_gpos) << what;
         EXPECT_EQ(p.apply_kern, r.apply_kern) << what;
@@ -167,8 +163,8 @@ TEST(Pipeline, DefaultIgnorables) {
         std::vector<std::uint32_t> clusters;
     } rows[] = {
         {"a\u200Bb", {a, b}, {0, 4}},
-        {"\u200Bab", {a, b}, {0, 4}},      // first: merged with the next glyph
-        {"ab\u200B", {a, b}, {0, 1}},      // last: dropped
+        {"\u200Bab", {a, b}, {0, 4}},  // first: merged with the next glyph
+        {"ab\u200B", {a, b}, {0, 1}},  // last: dropped
         {"a\u00ADb\u2060", {a, b}, {0, 3}},
     };
     for (const Row& r : rows) {

@@ -15,7 +15,9 @@ struct Case {
     std::string font, script, language, text, shows, against, why;
 };
 
-fs::path scripts_dir() { return fs::path(TAVRINEL_TEST_DATA) / "scripts"; }
+fs::path scripts_dir() {
+    return fs::path(TAVRINEL_TEST_DATA) / "scripts";
+}
 
 std::vector<Case> cases() {
     std::vector<Case> out;

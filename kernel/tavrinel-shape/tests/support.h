@@ -134,9 +134,13 @@ inline std::string quote(const std::string& s) {
     return out + "'";
 }
 
-inline bool have_hb_shape() { return std::system("hb-shape --version >/dev/null 2>&1") == 0; }
+inline bool have_hb_shape() {
+    return std::system("hb-shape --version >/dev/null 2>&1") == 0;
+}
 
-inline std::string deps_dir() { return TAVRINEL_DEPS_DIR; }
+inline std::string deps_dir() {
+    return TAVRINEL_DEPS_DIR;
+}
 
 inline bool have_harfbuzzjs() {
     return fs::exists(fs::path(deps_dir()) / "node_modules" / "harfbuzzjs" / "dist" / "index.mjs") &&

@@ -74,7 +74,8 @@ TEST(Syllables, AutomatonAgreesWithTheMatcher) {
         Automaton automaton(g);
         for (std::uint32_t code = 0; code < 4 * 4 * 4 * 4 * 4 * 4; ++code) {
             std::vector<std::uint8_t> cats;
-            for (std::uint32_t rest = code, k = 0; k < 6; ++k, rest /= 4) cats.push_back(static_cast<std::uint8_t>(rest % 4));
+            for (std::uint32_t rest = code, k = 0; k < 6; ++k, rest /= 4)
+                cats.push_back(static_cast<std::uint8_t>(rest % 4));
             ASSERT_EQ(show(automaton.scan(cats)), show(scan(cats, g))) << code;
         }
     }
@@ -108,12 +109,23 @@ TEST(IndicCategories, Lookup) {
         Category c;
         Position p;
     } cases[] = {
-        {0x0915, Consonant, BaseConsonant}, {0x093F, Matra, PreMatra},      {0x094D, Halant, BelowConsonant},
-        {0x0BCD, Halant, AboveConsonant},   {0x17D2, Halant, End},          {0x0041, Other, End},
-        {0x0D85, Other, End},               {0x25CC, DottedCircle, BaseConsonant}, {0x00A0, Placeholder, BaseConsonant},
-        {0x0939, Consonant, BaseConsonant}, {0x093A, Matra, AfterSub},      {0x0B01, SyllableModifier, BeforeSub},
-        {0x0930, Ra, BaseConsonant},        {0x116E3, Placeholder, BaseConsonant}, {0x116E4, Other, End},
-        {0x002C, Other, End},               {0x0950, Other, End},
+        {0x0915, Consonant, BaseConsonant},
+        {0x093F, Matra, PreMatra},
+        {0x094D, Halant, BelowConsonant},
+        {0x0BCD, Halant, AboveConsonant},
+        {0x17D2, Halant, End},
+        {0x0041, Other, End},
+        {0x0D85, Other, End},
+        {0x25CC, DottedCircle, BaseConsonant},
+        {0x00A0, Placeholder, BaseConsonant},
+        {0x0939, Consonant, BaseConsonant},
+        {0x093A, Matra, AfterSub},
+        {0x0B01, SyllableModifier, BeforeSub},
+        {0x0930, Ra, BaseConsonant},
+        {0x116E3, Placeholder, BaseConsonant},
+        {0x116E4, Other, End},
+        {0x002C, Other, End},
+        {0x0950, Other, End},
     };
     for (const auto& c : cases) {
         auto [cat, pos] = categories(c.u);
@@ -132,12 +144,11 @@ TEST(UniversalCategories, Lookup) {
         std::uint32_t u;
         Category c;
     } cases[] = {
-        {0x002D, GB}, {0x00A0, GB}, {0x00D7, GB}, {0x0030, B},      {0x0039, B},      {0x005B, SB},
-        {0x007B, SB}, {0x005D, SE}, {0x007D, SE}, {0x00AD, WJ},     {0x00B2, FMPst},  {0x00B3, FMPst},
-        {0x034F, CGJ}, {0x093F, VPre}, {0x094D, H}, {0x0DCA, HVM},  {0x200C, ZWNJ},   {0x200D, CGJ},
-        {0x25CC, B},  {0xFE00, CGJ}, {0xFE0F, CGJ}, {0x13000, G},   {0x1342F, G},     {0x13430, J},
-        {0x13436, J}, {0xE0100, CGJ}, {0xE01EF, CGJ}, {0xE01F0, WJ}, {0xE0FFF, WJ},   {0x0041, O},
-        {0x0D9A, B},  {0x0DD9, VPre}, {0x1A60, Sk}, {0x0F7F, O},
+        {0x002D, GB},  {0x00A0, GB},  {0x00D7, GB},   {0x0030, B},     {0x0039, B},     {0x005B, SB},   {0x007B, SB},
+        {0x005D, SE},  {0x007D, SE},  {0x00AD, WJ},   {0x00B2, FMPst}, {0x00B3, FMPst}, {0x034F, CGJ},  {0x093F, VPre},
+        {0x094D, H},   {0x0DCA, HVM}, {0x200C, ZWNJ}, {0x200D, CGJ},   {0x25CC, B},     {0xFE00, CGJ},  {0xFE0F, CGJ},
+        {0x13000, G},  {0x1342F, G},  {0x13430, J},   {0x13436, J},    {0xE0100, CGJ},  {0xE01EF, CGJ}, {0xE01F0, WJ},
+        {0xE0FFF, WJ}, {0x0041, O},   {0x0D9A, B},    {0x0DD9, VPre},  {0x1A60, Sk},    {0x0F7F, O},
     };
     for (const auto& c : cases) EXPECT_EQ(category(c.u), c.c) << std::hex << c.u;
 }

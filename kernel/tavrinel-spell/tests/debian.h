@@ -50,7 +50,8 @@ inline std::optional<tavrinel_spell::Dictionary> load_installed(const std::strin
     linked_folder();
     auto dir = tavrinel_spell::bundle::bundled_dir();
     if (!dir) return std::nullopt;
-    auto d = tavrinel_spell::Dictionary::from_bytes(read_file(*dir / (name + ".aff")), read_file(*dir / (name + ".dic")));
+    auto d =
+        tavrinel_spell::Dictionary::from_bytes(read_file(*dir / (name + ".aff")), read_file(*dir / (name + ".dic")));
     if (!d) return std::nullopt;
     return std::move(*d);
 }

@@ -6,12 +6,12 @@
 #include "tavrinel-text-model/snapshot.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  auto doc = tavrinel_wire::decode<tavrinel_text_model::Document>(std::span<const std::uint8_t>(data, size));
-  if (!doc) return 0;
-  tavrinel_wire::Bytes again = tavrinel_wire::encode(*doc);
-  auto back = tavrinel_wire::decode<tavrinel_text_model::Document>(again);
-  if (!back || !(*back == *doc)) std::abort();
-  doc->repair_markers();
-  (void)doc->plain_text();
-  return 0;
+    auto doc = tavrinel_wire::decode<tavrinel_text_model::Document>(std::span<const std::uint8_t>(data, size));
+    if (!doc) return 0;
+    tavrinel_wire::Bytes again = tavrinel_wire::encode(*doc);
+    auto back = tavrinel_wire::decode<tavrinel_text_model::Document>(again);
+    if (!back || !(*back == *doc)) std::abort();
+    doc->repair_markers();
+    (void)doc->plain_text();
+    return 0;
 }

@@ -11,13 +11,15 @@
 using namespace tavrinel_text_model::properties;
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  std::string_view text(reinterpret_cast<const char*>(data), size);
-  for (auto format : {PropertySource::Odf, PropertySource::Kzx, PropertySource::Docx}) (void)DocumentProperties::from_xml(format, text);
-  auto read = DocumentProperties::from_xml(PropertySource::DocxParts, text);
-  if (!read) return 0;
-  auto parts = read->docx_parts();
-  if (!parts) std::abort();
-  auto again = read->opaque ? DocumentProperties::from_docx_import_parts(*parts) : DocumentProperties::from_docx_parts(*parts);
-  if (!again || again->opaque != read->opaque || !(*again->values == *read->values)) std::abort();
-  return 0;
+    std::string_view text(reinterpret_cast<const char*>(data), size);
+    for (auto format : {PropertySource::Odf, PropertySource::Kzx, PropertySource::Docx})
+        (void)DocumentProperties::from_xml(format, text);
+    auto read = DocumentProperties::from_xml(PropertySource::DocxParts, text);
+    if (!read) return 0;
+    auto parts = read->docx_parts();
+    if (!parts) std::abort();
+    auto again =
+        read->opaque ? DocumentProperties::from_docx_import_parts(*parts) : DocumentProperties::from_docx_parts(*parts);
+    if (!again || again->opaque != read->opaque || !(*again->values == *read->values)) std::abort();
+    return 0;
 }

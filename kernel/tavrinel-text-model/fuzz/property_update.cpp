@@ -37,8 +37,10 @@ props::PropertyUpdates request(std::uint8_t recipe, const props::PropertyValues&
 std::vector<std::string> expected_keywords(const props::PropertyUpdates& u, const props::PropertyValues& current) {
     std::vector<std::string> out;
     for (const auto& k : *u.keywords) {
-        if (const auto* keep = std::get_if<Keyword::Keep>(&k.entry)) out.push_back(current.keywords[keep->index]);
-        else out.push_back(std::get<Keyword::Insert>(k.entry).value);
+        if (const auto* keep = std::get_if<Keyword::Keep>(&k.entry))
+            out.push_back(current.keywords[keep->index]);
+        else
+            out.push_back(std::get<Keyword::Insert>(k.entry).value);
     }
     return out;
 }

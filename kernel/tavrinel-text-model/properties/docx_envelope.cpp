@@ -20,9 +20,9 @@ using tavrinel_xml::source::SourceDocument;
 using tavrinel_xml::source::SourceElement;
 
 // Names of the document's own parts: a property part must never replace one.
-constexpr std::array<std::string_view, 10> RESERVED_PARTS = {"_rels/.rels", "[content_types].xml",
-    "word/document.xml", "word/styles.xml", "word/settings.xml", "word/numbering.xml", "word/footnotes.xml",
-    "word/endnotes.xml", "word/comments.xml", "word/theme/theme1.xml"};
+constexpr std::array<std::string_view, 10> RESERVED_PARTS = {
+    "_rels/.rels",        "[content_types].xml", "word/document.xml", "word/styles.xml",   "word/settings.xml",
+    "word/numbering.xml", "word/footnotes.xml",  "word/endnotes.xml", "word/comments.xml", "word/theme/theme1.xml"};
 
 bool forbidden_character(char32_t c) {
     return c < 0x20 || (c >= 0x7F && c <= 0x9F) || c == '#' || c == '%' || c == ':' || c == '?' || c == '\\';
@@ -61,7 +61,9 @@ std::optional<std::string> attribute(const SourceDocument& doc, const SourceElem
     return std::nullopt;
 }
 
-bool base64_space(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+bool base64_space(char c) {
+    return c == ' ' || c == '\t' || c == '\r' || c == '\n';
+}
 
 std::expected<Bytes, PropertyError> part_bytes(const SourceDocument& doc, std::size_t element) {
     // No form feed can reach the codec: XML text cannot hold one.
@@ -181,7 +183,9 @@ std::expected<void, PropertyError> validate_recovery_parts(const std::vector<Doc
         auto doc = SourceDocument::parse(as_text(part.bytes));
         if (!doc) return fail(PropertyError::Kind::Xml, doc.error().display());
         if (doc->elements[0].expanded != part.role.root())
-            return fail(PropertyError::Kind::Malformed, "неверное пространство имён или корень части свойств " + std::string(part.role.word()) + " / Wrong " + std::string(part.role.word()) + " property namespace/root");
+            return fail(PropertyError::Kind::Malformed, "неверное пространство имён или корень части свойств " +
+                                                            std::string(part.role.word()) + " / Wrong " +
+                                                            std::string(part.role.word()) + " property namespace/root");
     }
     return {};
 }

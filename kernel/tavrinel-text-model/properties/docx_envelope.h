@@ -25,17 +25,30 @@ inline constexpr std::size_t MAX_PATH_BYTES = 4'096;
 // Parts, envelopes and opaque part sets share the property source bound.
 inline constexpr std::size_t MAX_PART_BYTES = 33'554'432;
 
-inline constexpr PropertyMessage ENVELOPE_OVERFLOW{PropertyError::Kind::TooLarge, "переполнение длины конверта свойств / Property envelope length overflow"};
-inline constexpr PropertyMessage ENVELOPE_TOO_LARGE{PropertyError::Kind::TooLarge, "конверт свойств DOCX больше 32 МиБ / DOCX property envelope exceeds 32 MiB"};
-inline constexpr PropertyMessage UNSUPPORTED_ENVELOPE{PropertyError::Kind::Malformed, "неподдерживаемый конверт свойств DOCX / Unsupported DOCX property envelope"};
-inline constexpr PropertyMessage INVALID_CHILD{PropertyError::Kind::Malformed, "недопустимый элемент в конверте свойств DOCX / Invalid DOCX property envelope child"};
-inline constexpr PropertyMessage UNKNOWN_ROLE{PropertyError::Kind::Malformed, "неизвестная роль части свойств DOCX / Unknown DOCX property role"};
-inline constexpr PropertyMessage MISSING_PATH{PropertyError::Kind::Malformed, "не указан путь части свойств DOCX / Missing DOCX property path"};
-inline constexpr PropertyMessage INVALID_BASE64{PropertyError::Kind::Malformed, "неверный base64 в части свойств / Invalid property part base64"};
-inline constexpr PropertyMessage NONCANONICAL_BASE64{PropertyError::Kind::Malformed, "неканонический base64 в части свойств / Noncanonical property part base64"};
-inline constexpr PropertyMessage EMPTY_ENVELOPE{PropertyError::Kind::Malformed, "пустой конверт свойств DOCX / Empty DOCX property envelope"};
-inline constexpr PropertyMessage COLLIDING_OPAQUE_PATH{PropertyError::Kind::Malformed, "неверный или совпадающий путь непрозрачной части свойств DOCX / Invalid or colliding opaque DOCX property path"};
-inline constexpr PropertyMessage OPAQUE_TOO_LARGE{PropertyError::Kind::TooLarge, "непрозрачные свойства DOCX больше 32 МиБ / Opaque DOCX properties exceed 32 MiB"};
+inline constexpr PropertyMessage ENVELOPE_OVERFLOW{
+    PropertyError::Kind::TooLarge, "переполнение длины конверта свойств / Property envelope length overflow"};
+inline constexpr PropertyMessage ENVELOPE_TOO_LARGE{
+    PropertyError::Kind::TooLarge, "конверт свойств DOCX больше 32 МиБ / DOCX property envelope exceeds 32 MiB"};
+inline constexpr PropertyMessage UNSUPPORTED_ENVELOPE{
+    PropertyError::Kind::Malformed, "неподдерживаемый конверт свойств DOCX / Unsupported DOCX property envelope"};
+inline constexpr PropertyMessage INVALID_CHILD{
+    PropertyError::Kind::Malformed,
+    "недопустимый элемент в конверте свойств DOCX / Invalid DOCX property envelope child"};
+inline constexpr PropertyMessage UNKNOWN_ROLE{PropertyError::Kind::Malformed,
+                                              "неизвестная роль части свойств DOCX / Unknown DOCX property role"};
+inline constexpr PropertyMessage MISSING_PATH{PropertyError::Kind::Malformed,
+                                              "не указан путь части свойств DOCX / Missing DOCX property path"};
+inline constexpr PropertyMessage INVALID_BASE64{PropertyError::Kind::Malformed,
+                                                "неверный base64 в части свойств / Invalid property part base64"};
+inline constexpr PropertyMessage NONCANONICAL_BASE64{
+    PropertyError::Kind::Malformed, "неканонический base64 в части свойств / Noncanonical property part base64"};
+inline constexpr PropertyMessage EMPTY_ENVELOPE{PropertyError::Kind::Malformed,
+                                                "пустой конверт свойств DOCX / Empty DOCX property envelope"};
+inline constexpr PropertyMessage COLLIDING_OPAQUE_PATH{
+    PropertyError::Kind::Malformed,
+    "неверный или совпадающий путь непрозрачной части свойств DOCX / Invalid or colliding opaque DOCX property path"};
+inline constexpr PropertyMessage OPAQUE_TOO_LARGE{
+    PropertyError::Kind::TooLarge, "непрозрачные свойства DOCX больше 32 МиБ / Opaque DOCX properties exceed 32 MiB"};
 
 struct DocxPropertyPart {
     DocxPropertyRole role;

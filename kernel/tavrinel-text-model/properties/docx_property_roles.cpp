@@ -25,18 +25,24 @@ std::optional<DocxPropertyRole> DocxPropertyRole::from_word(std::string_view wor
 
 std::string_view DocxPropertyRole::word() const {
     switch (value_) {
-    case Core: return "core";
-    case App: return "app";
-    case Custom: return "custom";
+        case Core:
+            return "core";
+        case App:
+            return "app";
+        case Custom:
+            return "custom";
     }
     return "core";
 }
 
 std::string_view DocxPropertyRole::root() const {
     switch (value_) {
-    case Core: return "{http://schemas.openxmlformats.org/package/2006/metadata/core-properties}coreProperties";
-    case App: return "{http://schemas.openxmlformats.org/officeDocument/2006/extended-properties}Properties";
-    case Custom: return "{http://schemas.openxmlformats.org/officeDocument/2006/custom-properties}Properties";
+        case Core:
+            return "{http://schemas.openxmlformats.org/package/2006/metadata/core-properties}coreProperties";
+        case App:
+            return "{http://schemas.openxmlformats.org/officeDocument/2006/extended-properties}Properties";
+        case Custom:
+            return "{http://schemas.openxmlformats.org/officeDocument/2006/custom-properties}Properties";
     }
     return {};
 }

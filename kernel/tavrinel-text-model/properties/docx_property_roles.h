@@ -26,7 +26,7 @@ inline constexpr std::string_view CUSTOM_RELATIONSHIP =
     "http://schemas.openxmlformats.org/officeDocument/2006/relationships/custom-properties";
 
 class DocxPropertyRole {
-public:
+  public:
     enum Value : std::uint8_t { Core = 0, App = 1, Custom = 2 };
 
     constexpr DocxPropertyRole(Value value) : value_(value) {}
@@ -45,7 +45,7 @@ public:
     // "{namespace}local" of the part's root element.
     std::string_view root() const;
 
-private:
+  private:
     Value value_;
 };
 

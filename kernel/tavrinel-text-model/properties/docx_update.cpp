@@ -92,7 +92,9 @@ std::string new_property(std::uint32_t pid, const CustomProperty& property, std:
     return out;
 }
 
-bool declaration(std::string_view name) { return name == "xmlns" || name.starts_with("xmlns:"); }
+bool declaration(std::string_view name) {
+    return name == "xmlns" || name.starts_with("xmlns:");
+}
 
 // The variant element may be rebuilt only when nothing in it but its value
 // would be lost.
@@ -104,7 +106,7 @@ bool plain_variant(const SourceDocument& doc, std::size_t element) {
 }
 
 std::expected<std::string, PropertyError> replaced_row(const SourceDocument& doc, const CustomRow& row,
-    const CustomProperty& property, const edit::Prefixes& reserved) {
+                                                       const CustomProperty& property, const edit::Prefixes& reserved) {
     edit::Replacements r;
     TAVRINEL_TRY(edit::attrs_patch(doc, row.element, {{"", "name", property.name}}, reserved, r));
     if (property.value_type == row.value_type) {
@@ -117,7 +119,8 @@ std::expected<std::string, PropertyError> replaced_row(const SourceDocument& doc
         if (!plain_variant(doc, row.variant_element)) return fail(OPAQUE_VARIANT);
         TAVRINEL_LET(chosen, variant(property.value_type));
         TAVRINEL_TRY(validate_variant(chosen, property.value));
-        TAVRINEL_LET(markup, edit::new_element(doc, row.element, VARIANT_NAMESPACE, chosen, {}, property.value, reserved, false));
+        TAVRINEL_LET(markup, edit::new_element(doc, row.element, VARIANT_NAMESPACE, chosen, {}, property.value,
+                                               reserved, false));
         r.push_back({doc.elements[row.variant_element].span, std::move(markup)});
     }
     return edit::fragment(doc, row.element, r);
@@ -147,7 +150,8 @@ const RoleDefaults& defaults(DocxPropertyRole role) {
 }
 
 std::expected<void, PropertyError> update_part(std::vector<DocxPropertyPart>& parts, DocxPropertyRole role,
-    std::string_view default_path, std::string_view initial, const EditStep& step) {
+                                               std::string_view default_path, std::string_view initial,
+                                               const EditStep& step) {
     auto existing = std::ranges::find_if(parts, [&](const DocxPropertyPart& p) { return p.role == role; });
     if (existing != parts.end()) {
         TAVRINEL_LET(edited, step(existing->bytes));
@@ -155,15 +159,16 @@ std::expected<void, PropertyError> update_part(std::vector<DocxPropertyPart>& pa
         return {};
     }
     auto lower = tavrinel_base::ascii::to_lower(default_path);
-    if (std::ranges::any_of(parts, [&](const DocxPropertyPart& p) { return tavrinel_base::ascii::to_lower(p.path) == lower; }))
+    if (std::ranges::any_of(parts,
+                            [&](const DocxPropertyPart& p) { return tavrinel_base::ascii::to_lower(p.path) == lower; }))
         return fail(PATH_COLLIDES);
     TAVRINEL_LET(created, step(Bytes(initial.begin(), initial.end())));
     parts.push_back({role, std::string(default_path), std::move(created)});
     return {};
 }
 
-std::expected<Bytes, PropertyError> set_scalar(
-    const Bytes& part, std::string_view ns, std::string_view local, const std::optional<std::string>& value) {
+std::expected<Bytes, PropertyError> set_scalar(const Bytes& part, std::string_view ns, std::string_view local,
+                                               const std::optional<std::string>& value) {
     TAVRINEL_LET(doc, indexed(as_text(part)));
     TAVRINEL_LET(found, edit::unique(doc, 0, ns, local));
     edit::Replacements r;
@@ -182,8 +187,7 @@ std::expected<Bytes, PropertyError> set_scalar(
 
 std::expected<std::string, PropertyError> minutes(std::string_view duration) {
     auto seconds = duration_seconds(duration);
-    if (!seconds || *seconds % 60 != 0 || *seconds / 60 > MAX_MINUTES)
-        return fail(WHOLE_MINUTES);
+    if (!seconds || *seconds % 60 != 0 || *seconds / 60 > MAX_MINUTES) return fail(WHOLE_MINUTES);
     return std::to_string(*seconds / 60);
 }
 
@@ -196,8 +200,8 @@ std::set<std::uint32_t> custom_edit(const SourceDocument& part) {
     return used;
 }
 
-std::expected<Bytes, PropertyError> edit_custom_part(
-    const Bytes& part, const std::vector<PropertyEntryUpdate<CustomProperty>>& updates) {
+std::expected<Bytes, PropertyError> edit_custom_part(const Bytes& part,
+                                                     const std::vector<PropertyEntryUpdate<CustomProperty>>& updates) {
     TAVRINEL_LET(doc, indexed(as_text(part)));
     TAVRINEL_LET(rows, custom_rows(doc));
     auto used = custom_edit(doc);
@@ -227,7 +231,8 @@ std::expected<Bytes, PropertyError> edit_custom_part(
 }
 
 std::expected<std::string, PropertyError> patch_envelope(std::string_view envelope,
-    const std::vector<DocxPropertyPart>& decoded, const std::vector<DocxPropertyPart>& working) {
+                                                         const std::vector<DocxPropertyPart>& decoded,
+                                                         const std::vector<DocxPropertyPart>& working) {
     TAVRINEL_LET(doc, indexed(envelope));
     auto reserved = edit::opaque_prefixes(doc);
     edit::Replacements r;
@@ -238,8 +243,10 @@ std::expected<std::string, PropertyError> patch_envelope(std::string_view envelo
         auto base64 = tavrinel_cipher::base64::encode(part.bytes);
         if (before == decoded.end()) {
             TAVRINEL_LET(markup, edit::new_element(doc, 0, ENVELOPE_NAMESPACE, "part",
-                {{"", "role", std::string(part.role.word())}, {"", "path", part.path}, {"", "encoding", "base64"}},
-                base64, reserved, false));
+                                                   {{"", "role", std::string(part.role.word())},
+                                                    {"", "path", part.path},
+                                                    {"", "encoding", "base64"}},
+                                                   base64, reserved, false));
             appended += markup;
             continue;
         }
@@ -281,10 +288,12 @@ std::expected<void, PropertyError> apply_core(Parts& parts, const PropertyUpdate
     TAVRINEL_LET(updated, edit::updated_docx_core(stored, u));
     if (!updated) return {};
     Bytes bytes((updated)->begin(), (updated)->end());
-    return on_part(parts, DocxPropertyRole::Core, [&](const Bytes&) -> std::expected<Bytes, PropertyError> { return bytes; });
+    return on_part(parts, DocxPropertyRole::Core,
+                   [&](const Bytes&) -> std::expected<Bytes, PropertyError> { return bytes; });
 }
 
-std::expected<void, PropertyError> apply_keywords(Parts& parts, const PropertyUpdates& u, const PropertyValues& current) {
+std::expected<void, PropertyError> apply_keywords(Parts& parts, const PropertyUpdates& u,
+                                                  const PropertyValues& current) {
     auto words = list_values(*u.keywords, current.keywords);
     if (words.size() > 1) return fail(ONE_KEYWORD);
     std::optional<std::string> word;
@@ -292,7 +301,8 @@ std::expected<void, PropertyError> apply_keywords(Parts& parts, const PropertyUp
     return on_part(parts, DocxPropertyRole::Core, scalar_step(CORE_NAMESPACE, "keywords", std::move(word)));
 }
 
-std::expected<void, PropertyError> apply_template(Parts& parts, const PropertyUpdates& u, const PropertyValues& current) {
+std::expected<void, PropertyError> apply_template(Parts& parts, const PropertyUpdates& u,
+                                                  const PropertyValues& current) {
     const auto& wanted = *u.template_;
     if (!wanted) {
         if (!current.template_) return {};
@@ -304,7 +314,8 @@ std::expected<void, PropertyError> apply_template(Parts& parts, const PropertyUp
     return on_part(parts, DocxPropertyRole::App, scalar_step(APP_NAMESPACE, "Template", wanted->title));
 }
 
-std::expected<void, PropertyError> apply_duration(Parts& parts, const PropertyUpdates& u, const PropertyValues& current) {
+std::expected<void, PropertyError> apply_duration(Parts& parts, const PropertyUpdates& u,
+                                                  const PropertyValues& current) {
     const auto& wanted = *u.editing_duration;
     if (!wanted) {
         if (!current.editing_duration) return {};
@@ -327,12 +338,9 @@ std::expected<DocumentProperties, PropertyError> apply(const DocumentProperties&
     Parts working = decoded.parts;
 
     TAVRINEL_TRY(apply_core(working, u));
-    if (keywords_changed)
-        TAVRINEL_TRY(apply_keywords(working, u, values));
-    if (u.template_)
-        TAVRINEL_TRY(apply_template(working, u, values));
-    if (u.editing_duration)
-        TAVRINEL_TRY(apply_duration(working, u, values));
+    if (keywords_changed) TAVRINEL_TRY(apply_keywords(working, u, values));
+    if (u.template_) TAVRINEL_TRY(apply_template(working, u, values));
+    if (u.editing_duration) TAVRINEL_TRY(apply_duration(working, u, values));
     if (custom_changed) {
         auto step = [&](const Bytes& part) { return edit_custom_part(part, *u.custom); };
         if (auto done = on_part(working, DocxPropertyRole::Custom, step); !done) return std::unexpected(done.error());

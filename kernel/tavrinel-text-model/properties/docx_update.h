@@ -21,15 +21,30 @@
 
 namespace tavrinel_text_model::properties::docx_parts {
 
-inline constexpr PropertyMessage NOT_EDITING_CYCLES{PropertyError::Kind::Unsupported, "номер редакции в основных свойствах DOCX не равен числу циклов правки / DOCX core revision is not editing cycles"};
-inline constexpr PropertyMessage ONE_KEYWORD{PropertyError::Kind::Unsupported, "ключевые слова в основных свойствах DOCX хранятся одной строкой / DOCX core keywords is one literal string"};
-inline constexpr PropertyMessage TEMPLATE_IS_NAME{PropertyError::Kind::Unsupported, "шаблон в свойствах приложения DOCX задаётся именем, а не адресом / DOCX app Template is a name, not a URL"};
-inline constexpr PropertyMessage TEMPLATE_NEEDS_NAME{PropertyError::Kind::Unsupported, "шаблону в свойствах приложения DOCX нужно явное имя / DOCX app Template requires an explicit name"};
-inline constexpr PropertyMessage WHOLE_MINUTES{PropertyError::Kind::Unsupported, "время правки в DOCX должно быть целым числом минут в пределах xsd:int / DOCX editing duration requires exact whole minutes within xsd:int"};
-inline constexpr PropertyMessage PATH_COLLIDES{PropertyError::Kind::Unsupported, "путь новой части свойств уже занят / New property part path collides"};
-inline constexpr PropertyMessage OPAQUE_VARIANT{PropertyError::Kind::Opaque, "смена типа значения удалила бы непрозрачный XML / Changing variant would discard opaque custom XML"};
-inline constexpr PropertyMessage NO_FREE_PID{PropertyError::Kind::Unsupported, "нет свободного PID для пользовательского свойства / No custom PID available"};
-inline constexpr PropertyMessage ROLE_DISAPPEARED{PropertyError::Kind::Internal, "часть свойств исчезла из конверта / Property envelope role disappeared"};
+inline constexpr PropertyMessage NOT_EDITING_CYCLES{
+    PropertyError::Kind::Unsupported,
+    "номер редакции в основных свойствах DOCX не равен числу циклов правки / DOCX core revision is not editing cycles"};
+inline constexpr PropertyMessage ONE_KEYWORD{
+    PropertyError::Kind::Unsupported,
+    "ключевые слова в основных свойствах DOCX хранятся одной строкой / DOCX core keywords is one literal string"};
+inline constexpr PropertyMessage TEMPLATE_IS_NAME{
+    PropertyError::Kind::Unsupported,
+    "шаблон в свойствах приложения DOCX задаётся именем, а не адресом / DOCX app Template is a name, not a URL"};
+inline constexpr PropertyMessage TEMPLATE_NEEDS_NAME{
+    PropertyError::Kind::Unsupported,
+    "шаблону в свойствах приложения DOCX нужно явное имя / DOCX app Template requires an explicit name"};
+inline constexpr PropertyMessage WHOLE_MINUTES{PropertyError::Kind::Unsupported,
+                                               "время правки в DOCX должно быть целым числом минут в пределах xsd:int "
+                                               "/ DOCX editing duration requires exact whole minutes within xsd:int"};
+inline constexpr PropertyMessage PATH_COLLIDES{PropertyError::Kind::Unsupported,
+                                               "путь новой части свойств уже занят / New property part path collides"};
+inline constexpr PropertyMessage OPAQUE_VARIANT{
+    PropertyError::Kind::Opaque,
+    "смена типа значения удалила бы непрозрачный XML / Changing variant would discard opaque custom XML"};
+inline constexpr PropertyMessage NO_FREE_PID{
+    PropertyError::Kind::Unsupported, "нет свободного PID для пользовательского свойства / No custom PID available"};
+inline constexpr PropertyMessage ROLE_DISAPPEARED{
+    PropertyError::Kind::Internal, "часть свойств исчезла из конверта / Property envelope role disappeared"};
 
 inline constexpr std::string_view CUSTOM_FMTID = "{D5CDD505-2E9C-101B-9397-08002B2CF9AE}";
 
@@ -46,10 +61,11 @@ const RoleDefaults& defaults(DocxPropertyRole role);
 using EditStep = std::function<std::expected<Bytes, PropertyError>(const Bytes&)>;
 
 std::expected<void, PropertyError> update_part(std::vector<DocxPropertyPart>& parts, DocxPropertyRole role,
-    std::string_view default_path, std::string_view initial, const EditStep& step);
+                                               std::string_view default_path, std::string_view initial,
+                                               const EditStep& step);
 
-std::expected<Bytes, PropertyError> set_scalar(
-    const Bytes& part, std::string_view ns, std::string_view local, const std::optional<std::string>& value);
+std::expected<Bytes, PropertyError> set_scalar(const Bytes& part, std::string_view ns, std::string_view local,
+                                               const std::optional<std::string>& value);
 
 // "PT1H30M" gives "90"; only days, hours, minutes and seconds adding up to
 // whole minutes are accepted.
@@ -76,16 +92,18 @@ std::set<std::uint32_t> custom_edit(const tavrinel_xml::source::SourceDocument& 
 
 // The custom part rewritten slot by slot: the element of readable row i
 // becomes entry i; elements that are not readable rows stay where they are.
-std::expected<Bytes, PropertyError> edit_custom_part(
-    const Bytes& part, const std::vector<PropertyEntryUpdate<CustomProperty>>& updates);
+std::expected<Bytes, PropertyError> edit_custom_part(const Bytes& part,
+                                                     const std::vector<PropertyEntryUpdate<CustomProperty>>& updates);
 
 // An update of properties read from DOCX parts, applied to the parts it
 // touches; the result holds the patched envelope and the values read back.
-std::expected<DocumentProperties, PropertyError> apply(const DocumentProperties& current, const PropertyUpdates& updates);
+std::expected<DocumentProperties, PropertyError> apply(const DocumentProperties& current,
+                                                       const PropertyUpdates& updates);
 
 // The envelope with the changed parts' Base64 replaced and new parts appended;
 // unchanged parts are not re-encoded.
 std::expected<std::string, PropertyError> patch_envelope(std::string_view envelope,
-    const std::vector<DocxPropertyPart>& decoded, const std::vector<DocxPropertyPart>& working);
+                                                         const std::vector<DocxPropertyPart>& decoded,
+                                                         const std::vector<DocxPropertyPart>& working);
 
 }  // namespace tavrinel_text_model::properties::docx_parts

@@ -25,10 +25,17 @@ struct Name {
 // The core elements read as single values: a second copy would make the value
 // depend on which one a reader happens to take.
 constexpr std::array<Name, 11> UNIQUE_CORE = {{
-    {DC_NAMESPACE, "title"}, {DC_NAMESPACE, "subject"}, {DC_NAMESPACE, "description"},
-    {DC_NAMESPACE, "language"}, {DC_NAMESPACE, "identifier"}, {DC_NAMESPACE, "creator"},
-    {CORE_NAMESPACE, "lastModifiedBy"}, {DC_TERMS_NAMESPACE, "created"}, {DC_TERMS_NAMESPACE, "modified"},
-    {CORE_NAMESPACE, "lastPrinted"}, {CORE_NAMESPACE, "keywords"},
+    {DC_NAMESPACE, "title"},
+    {DC_NAMESPACE, "subject"},
+    {DC_NAMESPACE, "description"},
+    {DC_NAMESPACE, "language"},
+    {DC_NAMESPACE, "identifier"},
+    {DC_NAMESPACE, "creator"},
+    {CORE_NAMESPACE, "lastModifiedBy"},
+    {DC_TERMS_NAMESPACE, "created"},
+    {DC_TERMS_NAMESPACE, "modified"},
+    {CORE_NAMESPACE, "lastPrinted"},
+    {CORE_NAMESPACE, "keywords"},
 }};
 
 std::string expanded_name(std::string_view ns, std::string_view local) {
@@ -49,13 +56,16 @@ std::expected<void, PropertyError> unique_core_elements(const SourceDocument& do
         for (const auto& wanted : UNIQUE_CORE) {
             if (name != expanded_name(wanted.ns, wanted.local)) continue;
             if (!seen.insert(name).second)
-                return fail(PropertyError::Kind::Malformed, "свойство документа задано дважды: " + std::string(wanted.local) + " / Ambiguous document property: " + std::string(wanted.local));
+                return fail(PropertyError::Kind::Malformed,
+                            "свойство документа задано дважды: " + std::string(wanted.local) +
+                                " / Ambiguous document property: " + std::string(wanted.local));
         }
     }
     return {};
 }
 
-std::expected<void, PropertyError> read_core(const DocxPropertyPart& part, const SourceDocument& doc, PropertyValues& v) {
+std::expected<void, PropertyError> read_core(const DocxPropertyPart& part, const SourceDocument& doc,
+                                             PropertyValues& v) {
     if (auto unique = unique_core_elements(doc); !unique) return unique;
     TAVRINEL_LET(core, DocumentProperties::from_xml(PropertySource::Docx, as_text(part.bytes)));
     const PropertyValues& c = *core.values;
@@ -130,11 +140,13 @@ std::optional<std::uint32_t> pid_value(std::string_view text) {
     return static_cast<std::uint32_t>(value);
 }
 
-std::expected<std::optional<std::string>, PropertyError> scalar(
-    const SourceDocument& part, std::string_view ns, std::string_view local) {
+std::expected<std::optional<std::string>, PropertyError> scalar(const SourceDocument& part, std::string_view ns,
+                                                                std::string_view local) {
     TAVRINEL_LET(found, edit::unique(part, 0, ns, local));
     if (!found) return std::optional<std::string>{};
-    if (!part.elements[*found].children.empty()) return fail(PropertyError::Kind::Opaque, "значение с вложенной разметкой: " + std::string(local) + " / Opaque scalar: " + std::string(local));
+    if (!part.elements[*found].children.empty())
+        return fail(PropertyError::Kind::Opaque, "значение с вложенной разметкой: " + std::string(local) +
+                                                     " / Opaque scalar: " + std::string(local));
     return part.text_value(*found);
 }
 
@@ -158,7 +170,7 @@ std::expected<std::vector<CustomRow>, PropertyError> custom_rows(const SourceDoc
         auto type = type_word(local);
         if (!type) continue;
         rows.push_back({std::string(local), *name, part.text_value(e.children.front()).value_or(""), std::string(*type),
-            index, e.children.front()});
+                        index, e.children.front()});
     }
     return rows;
 }
@@ -178,9 +190,10 @@ std::expected<PropertyValues, PropertyError> values(const std::vector<DocxProper
         auto doc = SourceDocument::parse(as_text(part.bytes));
         if (!doc) return fail(PropertyError::Kind::Xml, doc.error().display());
         if (doc->elements[0].expanded != part.role.root())
-            return fail(PropertyError::Kind::Malformed, "неверное пространство имён или корень части свойств " + std::string(part.role.word()) + " / Wrong " + std::string(part.role.word()) + " property namespace/root");
-        if (part.role == DocxPropertyRole::Core)
-            TAVRINEL_TRY(read_core(part, *doc, out));
+            return fail(PropertyError::Kind::Malformed, "неверное пространство имён или корень части свойств " +
+                                                            std::string(part.role.word()) + " / Wrong " +
+                                                            std::string(part.role.word()) + " property namespace/root");
+        if (part.role == DocxPropertyRole::Core) TAVRINEL_TRY(read_core(part, *doc, out));
         indexed.push_back(std::move(*doc));
     }
     for (std::size_t i = 0; i < parts.size(); ++i) {

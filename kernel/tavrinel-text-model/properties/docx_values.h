@@ -17,12 +17,20 @@
 
 namespace tavrinel_text_model::properties::docx_parts {
 
-inline constexpr PropertyMessage INVALID_PARTS{PropertyError::Kind::Malformed, "неверная, повторная или совпадающая часть свойств DOCX / Invalid, duplicate or colliding DOCX property part"};
-inline constexpr PropertyMessage PART_TOO_LARGE{PropertyError::Kind::TooLarge, "часть свойств DOCX больше 32 МиБ / DOCX property part exceeds 32 MiB"};
-inline constexpr PropertyMessage INVALID_TOTAL_TIME{PropertyError::Kind::Malformed, "неверное целое TotalTime в свойствах приложения / Invalid app TotalTime integer"};
-inline constexpr PropertyMessage NEGATIVE_TOTAL_TIME{PropertyError::Kind::Malformed, "отрицательное TotalTime не может быть длительностью / Negative app TotalTime is not a duration"};
-inline constexpr PropertyMessage INVALID_PID{PropertyError::Kind::Malformed, "неверный PID пользовательского свойства / Invalid custom-property PID"};
-inline constexpr PropertyMessage DUPLICATE_PID{PropertyError::Kind::Malformed, "повторный PID пользовательского свойства / Duplicate custom-property PID"};
+inline constexpr PropertyMessage INVALID_PARTS{
+    PropertyError::Kind::Malformed,
+    "неверная, повторная или совпадающая часть свойств DOCX / Invalid, duplicate or colliding DOCX property part"};
+inline constexpr PropertyMessage PART_TOO_LARGE{PropertyError::Kind::TooLarge,
+                                                "часть свойств DOCX больше 32 МиБ / DOCX property part exceeds 32 MiB"};
+inline constexpr PropertyMessage INVALID_TOTAL_TIME{
+    PropertyError::Kind::Malformed, "неверное целое TotalTime в свойствах приложения / Invalid app TotalTime integer"};
+inline constexpr PropertyMessage NEGATIVE_TOTAL_TIME{
+    PropertyError::Kind::Malformed,
+    "отрицательное TotalTime не может быть длительностью / Negative app TotalTime is not a duration"};
+inline constexpr PropertyMessage INVALID_PID{PropertyError::Kind::Malformed,
+                                             "неверный PID пользовательского свойства / Invalid custom-property PID"};
+inline constexpr PropertyMessage DUPLICATE_PID{
+    PropertyError::Kind::Malformed, "повторный PID пользовательского свойства / Duplicate custom-property PID"};
 
 // One readable custom property of a custom part.
 struct CustomRow {
@@ -38,8 +46,8 @@ std::expected<PropertyValues, PropertyError> values(const std::vector<DocxProper
 
 // The text of the one child of the part's root with this name; none when
 // there is no such child.
-std::expected<std::optional<std::string>, PropertyError> scalar(
-    const tavrinel_xml::source::SourceDocument& part, std::string_view ns, std::string_view local);
+std::expected<std::optional<std::string>, PropertyError> scalar(const tavrinel_xml::source::SourceDocument& part,
+                                                                std::string_view ns, std::string_view local);
 
 std::expected<std::vector<CustomRow>, PropertyError> custom_rows(const tavrinel_xml::source::SourceDocument& part);
 

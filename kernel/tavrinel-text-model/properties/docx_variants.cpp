@@ -15,16 +15,19 @@ struct VariantType {
 };
 
 constexpr std::array<VariantType, 19> VARIANTS = {{
-    {"i1", "int"}, {"i2", "int"}, {"i4", "int"}, {"i8", "int"}, {"int", "int"},
-    {"ui1", "int"}, {"ui2", "int"}, {"ui4", "int"}, {"ui8", "int"}, {"uint", "int"},
-    {"r4", "float"}, {"r8", "float"}, {"decimal", "float"},
-    {"bool", "bool"},
-    {"date", "datetime"}, {"filetime", "datetime"},
-    {"bstr", "string"}, {"lpstr", "string"}, {"lpwstr", "string"},
+    {"i1", "int"},        {"i2", "int"},       {"i4", "int"},        {"i8", "int"},
+    {"int", "int"},       {"ui1", "int"},      {"ui2", "int"},       {"ui4", "int"},
+    {"ui8", "int"},       {"uint", "int"},     {"r4", "float"},      {"r8", "float"},
+    {"decimal", "float"}, {"bool", "bool"},    {"date", "datetime"}, {"filetime", "datetime"},
+    {"bstr", "string"},   {"lpstr", "string"}, {"lpwstr", "string"},
 }};
 
 constexpr std::array<VariantType, 6> NEW_VARIANTS = {{
-    {"i8", "int"}, {"r8", "float"}, {"bool", "bool"}, {"lpwstr", "string"}, {"filetime", "date"},
+    {"i8", "int"},
+    {"r8", "float"},
+    {"bool", "bool"},
+    {"lpwstr", "string"},
+    {"filetime", "date"},
     {"filetime", "datetime"},
 }};
 
@@ -35,9 +38,15 @@ struct IntegerRange {
 };
 
 constexpr std::array<IntegerRange, 10> INTEGERS = {{
-    {"i1", true, 0x7F}, {"i2", true, 0x7FFF}, {"i4", true, 0x7FFF'FFFF}, {"int", true, 0x7FFF'FFFF},
+    {"i1", true, 0x7F},
+    {"i2", true, 0x7FFF},
+    {"i4", true, 0x7FFF'FFFF},
+    {"int", true, 0x7FFF'FFFF},
     {"i8", true, 0x7FFF'FFFF'FFFF'FFFF},
-    {"ui1", false, 0xFF}, {"ui2", false, 0xFFFF}, {"ui4", false, 0xFFFF'FFFF}, {"uint", false, 0xFFFF'FFFF},
+    {"ui1", false, 0xFF},
+    {"ui2", false, 0xFFFF},
+    {"ui4", false, 0xFFFF'FFFF},
+    {"uint", false, 0xFFFF'FFFF},
     {"ui8", false, UINT64_MAX},
 }};
 

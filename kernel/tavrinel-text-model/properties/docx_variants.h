@@ -11,8 +11,12 @@
 
 namespace tavrinel_text_model::properties::docx_parts {
 
-inline constexpr PropertyMessage UNSUPPORTED_TYPE{PropertyError::Kind::Unsupported, "пользовательскому свойству DOCX нужен явный поддерживаемый тип / DOCX custom property requires a supported explicit type"};
-inline constexpr PropertyMessage VALUE_DOES_NOT_FIT{PropertyError::Kind::Unsupported, "значение не помещается в прежний тип свойства DOCX / Custom value does not fit its existing DOCX variant"};
+inline constexpr PropertyMessage UNSUPPORTED_TYPE{PropertyError::Kind::Unsupported,
+                                                  "пользовательскому свойству DOCX нужен явный поддерживаемый тип / "
+                                                  "DOCX custom property requires a supported explicit type"};
+inline constexpr PropertyMessage VALUE_DOES_NOT_FIT{
+    PropertyError::Kind::Unsupported,
+    "значение не помещается в прежний тип свойства DOCX / Custom value does not fit its existing DOCX variant"};
 
 // The type word of a supported variant ("i4" gives "int"); none for vectors,
 // blobs and the other variants, whose properties are kept but not read.

@@ -141,10 +141,8 @@ tavrinel_xml::Element fresh_odf_meta(const PropertyValues& v) {
 
     tavrinel_xml::Element root{"office:document-meta"};
     root.attrs = {
-        {"xmlns:office", std::string(OFFICE_NAMESPACE)},
-        {"xmlns:meta", std::string(META_NAMESPACE)},
-        {"xmlns:dc", std::string(DC_NAMESPACE)},
-        {"xmlns:xlink", std::string(XLINK_NAMESPACE)},
+        {"xmlns:office", std::string(OFFICE_NAMESPACE)}, {"xmlns:meta", std::string(META_NAMESPACE)},
+        {"xmlns:dc", std::string(DC_NAMESPACE)},         {"xmlns:xlink", std::string(XLINK_NAMESPACE)},
         {"office:version", std::string(ODF_VERSION)},
     };
     root.children.emplace_back(std::move(meta));

@@ -9,27 +9,28 @@ namespace {
 constexpr std::string_view kWords[] = {"odf", "kzx", "docx", "docx-parts"};
 
 const std::shared_ptr<const Bytes>& empty_source() {
-  static const std::shared_ptr<const Bytes> empty = std::make_shared<const Bytes>();
-  return empty;
+    static const std::shared_ptr<const Bytes> empty = std::make_shared<const Bytes>();
+    return empty;
 }
 
 }  // namespace
 
 std::optional<PropertySource> parse_source(std::string_view word) {
-  for (std::size_t i = 0; i < std::size(kWords); ++i)
-    if (kWords[i] == word) return static_cast<PropertySource>(i);
-  return std::nullopt;
+    for (std::size_t i = 0; i < std::size(kWords); ++i)
+        if (kWords[i] == word) return static_cast<PropertySource>(i);
+    return std::nullopt;
 }
 
-std::string_view word_of(PropertySource source) { return kWords[static_cast<std::size_t>(source)]; }
+std::string_view word_of(PropertySource source) {
+    return kWords[static_cast<std::size_t>(source)];
+}
 
-DocumentProperties::DocumentProperties()
-    : source(empty_source()), values(std::make_shared<const PropertyValues>()) {}
+DocumentProperties::DocumentProperties() : source(empty_source()), values(std::make_shared<const PropertyValues>()) {}
 
 bool DocumentProperties::operator==(const DocumentProperties& other) const {
-  if (opaque != other.opaque || source_format != other.source_format) return false;
-  if (source != other.source && *source != *other.source) return false;
-  return values == other.values || *values == *other.values;
+    if (opaque != other.opaque || source_format != other.source_format) return false;
+    if (source != other.source && *source != *other.source) return false;
+    return values == other.values || *values == *other.values;
 }
 
 }  // namespace tavrinel_text_model::properties

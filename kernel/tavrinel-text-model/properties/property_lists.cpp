@@ -19,14 +19,20 @@ bool accepted_type(std::string_view word, bool native) {
     return native ? accepts(NATIVE_TYPES) : accepts(ODF_TYPES);
 }
 
-std::string_view item_namespace(bool native) { return native ? NATIVE_META_NAMESPACE : META_NAMESPACE; }
+std::string_view item_namespace(bool native) {
+    return native ? NATIVE_META_NAMESPACE : META_NAMESPACE;
+}
 
 template <typename T>
 std::string_view item_local(bool native);
 template <>
-std::string_view item_local<std::string>(bool) { return "keyword"; }
+std::string_view item_local<std::string>(bool) {
+    return "keyword";
+}
 template <>
-std::string_view item_local<CustomProperty>(bool native) { return native ? "property" : "user-defined"; }
+std::string_view item_local<CustomProperty>(bool native) {
+    return native ? "property" : "user-defined";
+}
 
 std::string outer_text(const SourceDocument& doc, std::size_t element) {
     const auto& span = doc.elements[element].span;
@@ -50,8 +56,10 @@ std::vector<std::size_t> items_of(const SourceDocument& doc, std::size_t contain
 
 template <typename T>
 std::expected<std::vector<std::string>, PropertyError> item_texts(const SourceDocument& doc, std::size_t scope,
-    const std::vector<std::size_t>& items, bool native, const std::vector<PropertyEntryUpdate<T>>& updates,
-    const std::vector<T>& current, const Prefixes& reserved) {
+                                                                  const std::vector<std::size_t>& items, bool native,
+                                                                  const std::vector<PropertyEntryUpdate<T>>& updates,
+                                                                  const std::vector<T>& current,
+                                                                  const Prefixes& reserved) {
     using Update = PropertyEntryUpdate<T>;
     std::vector<std::string> texts;
     texts.reserve(updates.size());
@@ -66,7 +74,7 @@ std::expected<std::vector<std::string>, PropertyError> item_texts(const SourceDo
             text = Entry<T>::xml(replace->value, doc, scope, existing, native, reserved);
         } else {
             text = Entry<T>::xml(std::get<typename Update::Insert>(update.entry).value, doc, scope, std::nullopt,
-                native, reserved);
+                                 native, reserved);
         }
         if (!text) return std::unexpected(std::move(text.error()));
         texts.push_back(std::move(*text));
@@ -82,9 +90,9 @@ std::string joined(const std::vector<std::string>& texts, std::size_t from) {
 
 }  // namespace
 
-std::expected<std::string, PropertyError> Entry<std::string>::xml(const std::string& value, const SourceDocument& doc,
-    std::size_t parent, const std::optional<ExistingItem<std::string>>& existing, bool native,
-    const Prefixes& reserved) {
+std::expected<std::string, PropertyError> Entry<std::string>::xml(
+    const std::string& value, const SourceDocument& doc, std::size_t parent,
+    const std::optional<ExistingItem<std::string>>& existing, bool native, const Prefixes& reserved) {
     if (!existing) return new_element(doc, parent, item_namespace(native), "keyword", {}, value, reserved, false);
     if (existing->current && *existing->current == value) return outer_text(doc, existing->element);
     Replacements patch;
@@ -92,9 +100,9 @@ std::expected<std::string, PropertyError> Entry<std::string>::xml(const std::str
     return fragment(doc, existing->element, patch);
 }
 
-std::expected<std::string, PropertyError> Entry<CustomProperty>::xml(const CustomProperty& value,
-    const SourceDocument& doc, std::size_t parent, const std::optional<ExistingItem<CustomProperty>>& existing,
-    bool native, const Prefixes& reserved) {
+std::expected<std::string, PropertyError> Entry<CustomProperty>::xml(
+    const CustomProperty& value, const SourceDocument& doc, std::size_t parent,
+    const std::optional<ExistingItem<CustomProperty>>& existing, bool native, const Prefixes& reserved) {
     const CustomProperty* current = existing ? existing->current : nullptr;
     bool type_changed = !existing || !current || !current->value_type || current->value_type != value.value_type;
     if (value.value_type && type_changed && !accepted_type(*value.value_type, native))
@@ -102,7 +110,7 @@ std::expected<std::string, PropertyError> Entry<CustomProperty>::xml(const Custo
     auto attributes = custom_attributes(value, native);
     if (!existing) {
         return new_element(doc, parent, item_namespace(native), item_local<CustomProperty>(native), attributes,
-            value.value, reserved, false);
+                           value.value, reserved, false);
     }
     Replacements patch;
     TAVRINEL_TRY(attrs_patch(doc, existing->element, attributes, reserved, patch));
@@ -115,8 +123,9 @@ std::expected<std::string, PropertyError> Entry<CustomProperty>::xml(const Custo
 
 template <typename T>
 std::expected<void, PropertyError> list(const SourceDocument& doc, std::size_t container, bool native,
-    std::string_view wrapper, const std::vector<PropertyEntryUpdate<T>>& updates, const std::vector<T>& current,
-    const Prefixes& reserved, Replacements& out, std::string& new_markup) {
+                                        std::string_view wrapper, const std::vector<PropertyEntryUpdate<T>>& updates,
+                                        const std::vector<T>& current, const Prefixes& reserved, Replacements& out,
+                                        std::string& new_markup) {
     std::optional<std::size_t> holder = container;
     if (native) {
         TAVRINEL_LET(found, unique(doc, container, NATIVE_META_NAMESPACE, wrapper));
@@ -153,10 +162,12 @@ std::expected<void, PropertyError> list(const SourceDocument& doc, std::size_t c
 }
 
 template std::expected<void, PropertyError> list<std::string>(const SourceDocument&, std::size_t, bool,
-    std::string_view, const std::vector<PropertyEntryUpdate<std::string>>&, const std::vector<std::string>&,
-    const Prefixes&, Replacements&, std::string&);
-template std::expected<void, PropertyError> list<CustomProperty>(const SourceDocument&, std::size_t, bool,
-    std::string_view, const std::vector<PropertyEntryUpdate<CustomProperty>>&, const std::vector<CustomProperty>&,
-    const Prefixes&, Replacements&, std::string&);
+                                                              std::string_view,
+                                                              const std::vector<PropertyEntryUpdate<std::string>>&,
+                                                              const std::vector<std::string>&, const Prefixes&,
+                                                              Replacements&, std::string&);
+template std::expected<void, PropertyError> list<CustomProperty>(
+    const SourceDocument&, std::size_t, bool, std::string_view, const std::vector<PropertyEntryUpdate<CustomProperty>>&,
+    const std::vector<CustomProperty>&, const Prefixes&, Replacements&, std::string&);
 
 }  // namespace tavrinel_text_model::properties::edit

@@ -35,12 +35,16 @@ struct PropertyEntryUpdate {
 
 namespace tavrinel_text_model::properties::edit {
 
-inline constexpr PropertyMessage INDEX_OUT_OF_RANGE{PropertyError::Kind::InvalidRequest, "индекс исходного элемента списка свойств вне диапазона / Property list source index out of range"};
-inline constexpr PropertyMessage REPEATED_INDEX{PropertyError::Kind::InvalidRequest, "индекс исходного элемента списка свойств повторяется / Repeated property list source index"};
+inline constexpr PropertyMessage INDEX_OUT_OF_RANGE{
+    PropertyError::Kind::InvalidRequest,
+    "индекс исходного элемента списка свойств вне диапазона / Property list source index out of range"};
+inline constexpr PropertyMessage REPEATED_INDEX{
+    PropertyError::Kind::InvalidRequest,
+    "индекс исходного элемента списка свойств повторяется / Repeated property list source index"};
 
 template <typename T>
-std::expected<bool, PropertyError> list_changed(
-    const std::optional<std::vector<PropertyEntryUpdate<T>>>& updates, const std::vector<T>& current) {
+std::expected<bool, PropertyError> list_changed(const std::optional<std::vector<PropertyEntryUpdate<T>>>& updates,
+                                                const std::vector<T>& current) {
     if (!updates) return false;
     bool changed = updates->size() != current.size();
     std::vector<bool> used(current.size(), false);
@@ -60,8 +64,13 @@ std::expected<bool, PropertyError> list_changed(
     return changed;
 }
 
-inline constexpr PropertyMessage PROJECTION_MISMATCH{PropertyError::Kind::InvalidRequest, "список свойств не совпадает с исходным / Property list source/projection mismatch"};
-inline constexpr PropertyMessage UNSUPPORTED_CUSTOM_TYPE{PropertyError::Kind::Unsupported, "тип пользовательского свойства не поддерживается этим форматом / Unsupported custom property type for source format"};
+inline constexpr PropertyMessage PROJECTION_MISMATCH{
+    PropertyError::Kind::InvalidRequest,
+    "список свойств не совпадает с исходным / Property list source/projection mismatch"};
+inline constexpr PropertyMessage UNSUPPORTED_CUSTOM_TYPE{
+    PropertyError::Kind::Unsupported,
+    "тип пользовательского свойства не поддерживается этим форматом / Unsupported custom property type for source "
+    "format"};
 
 // A stored item that a new value is written over.
 template <typename T>
@@ -78,15 +87,17 @@ struct Entry;
 template <>
 struct Entry<std::string> {
     static std::expected<std::string, PropertyError> xml(const std::string& value, const SourceDocument& doc,
-        std::size_t parent, const std::optional<ExistingItem<std::string>>& existing, bool native,
-        const Prefixes& reserved);
+                                                         std::size_t parent,
+                                                         const std::optional<ExistingItem<std::string>>& existing,
+                                                         bool native, const Prefixes& reserved);
 };
 
 template <>
 struct Entry<CustomProperty> {
     static std::expected<std::string, PropertyError> xml(const CustomProperty& value, const SourceDocument& doc,
-        std::size_t parent, const std::optional<ExistingItem<CustomProperty>>& existing, bool native,
-        const Prefixes& reserved);
+                                                         std::size_t parent,
+                                                         const std::optional<ExistingItem<CustomProperty>>& existing,
+                                                         bool native, const Prefixes& reserved);
 };
 
 // Rewrites a changed list slot by slot: position j of the stored items takes
@@ -96,14 +107,15 @@ struct Entry<CustomProperty> {
 // and a new native wrapper, go to `new_markup` for the caller to append.
 template <typename T>
 std::expected<void, PropertyError> list(const SourceDocument& doc, std::size_t container, bool native,
-    std::string_view wrapper, const std::vector<PropertyEntryUpdate<T>>& updates, const std::vector<T>& current,
-    const Prefixes& reserved, Replacements& out, std::string& new_markup);
+                                        std::string_view wrapper, const std::vector<PropertyEntryUpdate<T>>& updates,
+                                        const std::vector<T>& current, const Prefixes& reserved, Replacements& out,
+                                        std::string& new_markup);
 
-extern template std::expected<void, PropertyError> list<std::string>(const SourceDocument&, std::size_t, bool,
-    std::string_view, const std::vector<PropertyEntryUpdate<std::string>>&, const std::vector<std::string>&,
-    const Prefixes&, Replacements&, std::string&);
-extern template std::expected<void, PropertyError> list<CustomProperty>(const SourceDocument&, std::size_t, bool,
-    std::string_view, const std::vector<PropertyEntryUpdate<CustomProperty>>&, const std::vector<CustomProperty>&,
-    const Prefixes&, Replacements&, std::string&);
+extern template std::expected<void, PropertyError> list<std::string>(
+    const SourceDocument&, std::size_t, bool, std::string_view, const std::vector<PropertyEntryUpdate<std::string>>&,
+    const std::vector<std::string>&, const Prefixes&, Replacements&, std::string&);
+extern template std::expected<void, PropertyError> list<CustomProperty>(
+    const SourceDocument&, std::size_t, bool, std::string_view, const std::vector<PropertyEntryUpdate<CustomProperty>>&,
+    const std::vector<CustomProperty>&, const Prefixes&, Replacements&, std::string&);
 
 }  // namespace tavrinel_text_model::properties::edit

@@ -1,8 +1,8 @@
 #include "tavrinel-text-model/properties/property_patch.h"
 
-#include "tavrinel-xml/scan.h"
 #include "tavrinel-unicode/props.h"
 #include "tavrinel-unicode/utf.h"
+#include "tavrinel-xml/scan.h"
 
 #include <algorithm>
 
@@ -27,7 +27,7 @@ std::string attribute_expanded(std::string_view ns, std::string_view local) {
 
 bool token_char(char32_t c) {
     return c == '-' || c == '.' || c == ':' || c == '_' || tavrinel_unicode::props::is_alphabetic(c) ||
-        tavrinel_unicode::props::is_numeric(c);
+           tavrinel_unicode::props::is_numeric(c);
 }
 
 // Where new attributes go: before "/>" or before ">".
@@ -42,27 +42,46 @@ std::string escaped(std::string_view text, std::optional<char> quote) {
     out.reserve(text.size());
     for (char c : text) {
         switch (c) {
-        case '&': out += "&amp;"; break;
-        case '<': out += "&lt;"; break;
-        case '>': out += "&gt;"; break;
-        case '\r': out += "&#13;"; break;
-        case '\t': out += quote ? "&#9;" : "\t"; break;
-        case '\n': out += quote ? "&#10;" : "\n"; break;
-        case '"': out += quote == '"' ? "&quot;" : "\""; break;
-        case '\'': out += quote == '\'' ? "&apos;" : "'"; break;
-        default: out += c;
+            case '&':
+                out += "&amp;";
+                break;
+            case '<':
+                out += "&lt;";
+                break;
+            case '>':
+                out += "&gt;";
+                break;
+            case '\r':
+                out += "&#13;";
+                break;
+            case '\t':
+                out += quote ? "&#9;" : "\t";
+                break;
+            case '\n':
+                out += quote ? "&#10;" : "\n";
+                break;
+            case '"':
+                out += quote == '"' ? "&quot;" : "\"";
+                break;
+            case '\'':
+                out += quote == '\'' ? "&apos;" : "'";
+                break;
+            default:
+                out += c;
         }
     }
     return out;
 }
 
-std::expected<std::optional<std::size_t>, PropertyError> unique(
-    const SourceDocument& doc, std::size_t parent, std::string_view ns, std::string_view local) {
+std::expected<std::optional<std::size_t>, PropertyError> unique(const SourceDocument& doc, std::size_t parent,
+                                                                std::string_view ns, std::string_view local) {
     auto wanted = expanded_name(ns, local);
     std::optional<std::size_t> found;
     for (auto child : doc.elements[parent].children) {
         if (doc.elements[child].expanded != wanted) continue;
-        if (found) return fail(PropertyError::Kind::Malformed, "свойство документа задано дважды: " + std::string(local) + " / Ambiguous document property: " + std::string(local));
+        if (found)
+            return fail(PropertyError::Kind::Malformed, "свойство документа задано дважды: " + std::string(local) +
+                                                            " / Ambiguous document property: " + std::string(local));
         found = child;
     }
     return found;
@@ -74,7 +93,8 @@ void prefixes(std::string_view text, Prefixes& out) {
     std::optional<std::size_t> first_colon;
     bool in_run = false;
     auto close_run = [&](std::size_t end) {
-        if (in_run && first_colon && *first_colon > run_start) out.emplace(text.substr(run_start, *first_colon - run_start));
+        if (in_run && first_colon && *first_colon > run_start)
+            out.emplace(text.substr(run_start, *first_colon - run_start));
         in_run = false;
         first_colon.reset();
         (void)end;
@@ -128,10 +148,12 @@ std::string Names::name(std::string_view ns, std::string_view local, bool attrib
     return prefix(ns) + ":" + std::string(local);
 }
 
-std::expected<void, PropertyError> text_patch(
-    const SourceDocument& doc, std::size_t element, std::string_view text, Replacements& out) {
+std::expected<void, PropertyError> text_patch(const SourceDocument& doc, std::size_t element, std::string_view text,
+                                              Replacements& out) {
     const auto& e = doc.elements[element];
-    if (!e.children.empty()) return fail(PropertyError::Kind::Opaque, "вложенная разметка в свойстве документа: " + e.name + " / Opaque content in document property: " + e.name);
+    if (!e.children.empty())
+        return fail(PropertyError::Kind::Opaque, "вложенная разметка в свойстве документа: " + e.name +
+                                                     " / Opaque content in document property: " + e.name);
     auto content = escaped(text);
     if (!e.text_spans.empty()) {
         out.push_back({e.text_spans.front(), std::move(content)});
@@ -145,7 +167,8 @@ std::expected<void, PropertyError> text_patch(
 }
 
 std::expected<void, PropertyError> attrs_patch(const SourceDocument& doc, std::size_t element,
-    const std::vector<AttributeEdit>& edits, const Prefixes& reserved, Replacements& out) {
+                                               const std::vector<AttributeEdit>& edits, const Prefixes& reserved,
+                                               Replacements& out) {
     auto bindings = doc.namespace_bindings(element);
     if (!bindings) return fail(MISSING_SCOPE);
     const auto& e = doc.elements[element];
@@ -153,8 +176,8 @@ std::expected<void, PropertyError> attrs_patch(const SourceDocument& doc, std::s
     std::string added;
     for (const auto& edit : edits) {
         auto wanted = attribute_expanded(edit.ns, edit.local);
-        auto it = std::find_if(e.attributes.begin(), e.attributes.end(),
-            [&](const auto& a) { return a.expanded == wanted; });
+        auto it =
+            std::find_if(e.attributes.begin(), e.attributes.end(), [&](const auto& a) { return a.expanded == wanted; });
         if (it != e.attributes.end()) {
             if (!edit.value) {
                 out.push_back({it->span, ""});
@@ -174,8 +197,10 @@ std::expected<void, PropertyError> attrs_patch(const SourceDocument& doc, std::s
 }
 
 std::expected<std::string, PropertyError> new_element(const SourceDocument& doc, std::size_t parent,
-    std::string_view ns, std::string_view local, const std::vector<AttributeEdit>& attributes,
-    const std::optional<std::string>& text, const Prefixes& reserved, bool docx_date) {
+                                                      std::string_view ns, std::string_view local,
+                                                      const std::vector<AttributeEdit>& attributes,
+                                                      const std::optional<std::string>& text, const Prefixes& reserved,
+                                                      bool docx_date) {
     auto bindings = doc.namespace_bindings(parent);
     if (!bindings) return fail(MISSING_SCOPE);
     Names names(std::move(*bindings), reserved);
@@ -209,8 +234,8 @@ void append(const SourceDocument& doc, std::size_t element, std::string_view mar
     }
 }
 
-std::expected<std::string, PropertyError> fragment(
-    const SourceDocument& doc, std::size_t element, const Replacements& replacements) {
+std::expected<std::string, PropertyError> fragment(const SourceDocument& doc, std::size_t element,
+                                                   const Replacements& replacements) {
     const auto& outer = doc.elements[element].span;
     auto sorted = replacements;
     std::stable_sort(sorted.begin(), sorted.end(), [](const Replacement& a, const Replacement& b) {
@@ -230,12 +255,12 @@ std::expected<std::string, PropertyError> fragment(
     return out;
 }
 
-std::expected<void, PropertyError> date_type(
-    const SourceDocument& doc, std::size_t element, const Prefixes& reserved, Replacements& out) {
+std::expected<void, PropertyError> date_type(const SourceDocument& doc, std::size_t element, const Prefixes& reserved,
+                                             Replacements& out) {
     const auto& e = doc.elements[element];
     auto type_name = expanded_name(XSI_NAMESPACE, "type");
-    auto it = std::find_if(e.attributes.begin(), e.attributes.end(),
-        [&](const auto& a) { return a.expanded == type_name; });
+    auto it =
+        std::find_if(e.attributes.begin(), e.attributes.end(), [&](const auto& a) { return a.expanded == type_name; });
     if (it != e.attributes.end()) {
         auto bindings = doc.namespace_bindings(element);
         if (!bindings) return fail(MISSING_DATE_SCOPE);

@@ -26,10 +26,14 @@ using Prefixes = std::set<std::string, std::less<>>;
 inline constexpr std::string_view XSI_NAMESPACE = "http://www.w3.org/2001/XMLSchema-instance";
 inline constexpr std::string_view DCTERMS_NAMESPACE = "http://purl.org/dc/terms/";
 
-inline constexpr PropertyMessage MISSING_SCOPE{PropertyError::Kind::Internal, "нет области пространств имён для свойства / Missing property namespace scope"};
-inline constexpr PropertyMessage OVERLAPPING_REPLACEMENTS{PropertyError::Kind::Internal, "замены в свойствах перекрываются / Overlapping property entry replacements"};
-inline constexpr PropertyMessage MISSING_DATE_SCOPE{PropertyError::Kind::Internal, "нет области пространств имён для даты DOCX / Missing DOCX date scope"};
-inline constexpr PropertyMessage UNSUPPORTED_DATE_TYPE{PropertyError::Kind::Unsupported, "неподдерживаемый xsi:type даты DOCX / Unsupported DOCX date xsi:type"};
+inline constexpr PropertyMessage MISSING_SCOPE{
+    PropertyError::Kind::Internal, "нет области пространств имён для свойства / Missing property namespace scope"};
+inline constexpr PropertyMessage OVERLAPPING_REPLACEMENTS{
+    PropertyError::Kind::Internal, "замены в свойствах перекрываются / Overlapping property entry replacements"};
+inline constexpr PropertyMessage MISSING_DATE_SCOPE{
+    PropertyError::Kind::Internal, "нет области пространств имён для даты DOCX / Missing DOCX date scope"};
+inline constexpr PropertyMessage UNSUPPORTED_DATE_TYPE{
+    PropertyError::Kind::Unsupported, "неподдерживаемый xsi:type даты DOCX / Unsupported DOCX date xsi:type"};
 
 // "{namespace}local", as the source index spells element names.
 std::string expanded_name(std::string_view ns, std::string_view local);
@@ -37,8 +41,8 @@ std::string expanded_name(std::string_view ns, std::string_view local);
 // The quote that delimits an attribute value; none for element content.
 std::string escaped(std::string_view text, std::optional<char> quote = std::nullopt);
 
-std::expected<std::optional<std::size_t>, PropertyError> unique(
-    const SourceDocument& doc, std::size_t parent, std::string_view ns, std::string_view local);
+std::expected<std::optional<std::size_t>, PropertyError> unique(const SourceDocument& doc, std::size_t parent,
+                                                                std::string_view ns, std::string_view local);
 
 // Prefixes that appear as "prefix:" inside attribute values or text (such as
 // dcterms:W3CDTF): binding them anew would change what those values mean.
@@ -46,7 +50,7 @@ Prefixes opaque_prefixes(const SourceDocument& doc);
 void prefixes(std::string_view text, Prefixes& out);
 
 class Names {
-public:
+  public:
     Names(std::map<std::string, std::string> bindings, const Prefixes& reserved)
         : reserved_prefixes(reserved), bindings(std::move(bindings)) {}
 
@@ -64,22 +68,25 @@ struct AttributeEdit {
     std::optional<std::string> value;  // none removes
 };
 
-std::expected<void, PropertyError> text_patch(
-    const SourceDocument& doc, std::size_t element, std::string_view text, Replacements& out);
+std::expected<void, PropertyError> text_patch(const SourceDocument& doc, std::size_t element, std::string_view text,
+                                              Replacements& out);
 
 std::expected<void, PropertyError> attrs_patch(const SourceDocument& doc, std::size_t element,
-    const std::vector<AttributeEdit>& edits, const Prefixes& reserved, Replacements& out);
+                                               const std::vector<AttributeEdit>& edits, const Prefixes& reserved,
+                                               Replacements& out);
 
 std::expected<std::string, PropertyError> new_element(const SourceDocument& doc, std::size_t parent,
-    std::string_view ns, std::string_view local, const std::vector<AttributeEdit>& attributes,
-    const std::optional<std::string>& text, const Prefixes& reserved, bool docx_date);
+                                                      std::string_view ns, std::string_view local,
+                                                      const std::vector<AttributeEdit>& attributes,
+                                                      const std::optional<std::string>& text, const Prefixes& reserved,
+                                                      bool docx_date);
 
 void append(const SourceDocument& doc, std::size_t element, std::string_view markup, Replacements& out);
 
-std::expected<std::string, PropertyError> fragment(
-    const SourceDocument& doc, std::size_t element, const Replacements& replacements);
+std::expected<std::string, PropertyError> fragment(const SourceDocument& doc, std::size_t element,
+                                                   const Replacements& replacements);
 
-std::expected<void, PropertyError> date_type(
-    const SourceDocument& doc, std::size_t element, const Prefixes& reserved, Replacements& out);
+std::expected<void, PropertyError> date_type(const SourceDocument& doc, std::size_t element, const Prefixes& reserved,
+                                             Replacements& out);
 
 }  // namespace tavrinel_text_model::properties::edit

@@ -3,9 +3,9 @@
 #include "tavrinel-text-model/properties/property_read.h"
 
 #include "tavrinel-base/try.h"
+#include "tavrinel-text-model/document.h"
 #include "tavrinel-text-model/properties/docx_envelope.h"
 #include "tavrinel-text-model/properties/docx_values.h"
-#include "tavrinel-text-model/document.h"
 #include "tavrinel-text-model/properties/property_namespaces.h"
 #include "tavrinel-xml/parser.h"
 #include "tavrinel-xml/source.h"
@@ -31,7 +31,9 @@ bool xml_space(std::string_view text) {
     return std::ranges::all_of(text, [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; });
 }
 
-bool element_children_none(const Element& e) { return std::ranges::empty(e.elements()); }
+bool element_children_none(const Element& e) {
+    return std::ranges::empty(e.elements());
+}
 
 // Unsigned decimal that fits 64 bits, with an optional leading "+".
 bool unsigned_decimal(std::string_view text) {
@@ -96,7 +98,7 @@ std::optional<std::string> text_of(const Element& holder, std::string_view ns, s
 }
 
 std::optional<std::string> attr_of(const Element& holder, std::string_view ns, std::string_view local,
-    std::string_view attribute) {
+                                   std::string_view attribute) {
     const Element* e = holder.child(qualified(ns, local));
     if (!e) return std::nullopt;
     auto value = e->attr(attribute);
@@ -130,7 +132,7 @@ PropertyValues read_odf(const Element& meta) {
     v.editing_duration = text_of(meta, META_NAMESPACE, "editing-duration");
     if (const Element* t = meta.child(qualified(META_NAMESPACE, "template")))
         v.template_ = DocumentTemplate{attr_string(*t, qualified(XLINK_NAMESPACE, "href")),
-            attr_string(*t, qualified(XLINK_NAMESPACE, "title"))};
+                                       attr_string(*t, qualified(XLINK_NAMESPACE, "title"))};
     auto keyword = qualified(META_NAMESPACE, "keyword");
     for (const Element& k : meta.children_named(keyword)) v.keywords.push_back(k.text());
     auto name = qualified(META_NAMESPACE, "name");
@@ -197,8 +199,8 @@ Result from_envelope(std::string_view bytes) {
 
 // What the system writes for empty properties comes back as no properties
 // at all, unless the file carries markup the tree does not show.
-std::expected<bool, PropertyError> default_content(PropertySource format, std::string_view bytes,
-    const Element& root, const Element* meta) {
+std::expected<bool, PropertyError> default_content(PropertySource format, std::string_view bytes, const Element& root,
+                                                   const Element* meta) {
     bool qualifies = format == PropertySource::Odf ? odf_default(root, *meta) : native_default(root);
     if (!qualifies) return false;
     auto indexed = tavrinel_xml::source::SourceDocument::parse(bytes);
@@ -217,29 +219,27 @@ Result DocumentProperties::from_xml(PropertySource format, std::string_view byte
     const Element& root = *parsed;
 
     switch (format) {
-    case PropertySource::Odf: {
-        if (root.name != qualified(OFFICE_NAMESPACE, "document-meta"))
-            return fail(EXPECTED_ODF_ROOT);
-        auto meta_name = qualified(OFFICE_NAMESPACE, "meta");
-        auto metas = root.children_named(meta_name);
-        if (std::ranges::distance(metas) != 1) return fail(EXPECTED_ONE_META);
-        const Element& meta = *metas.begin();
-        TAVRINEL_LET(empty, default_content(format, bytes, root, &meta));
-        if (empty) return DocumentProperties{};
-        return made(format, bytes, read_odf(meta), false);
-    }
-    case PropertySource::Kzx: {
-        if (root.name != qualified(NATIVE_META_NAMESPACE, "meta"))
-            return fail(EXPECTED_NATIVE_ROOT);
-        TAVRINEL_LET(empty, default_content(format, bytes, root, nullptr));
-        if (empty) return DocumentProperties{};
-        return made(format, bytes, read_native(root), false);
-    }
-    case PropertySource::Docx:
-        if (root.name != qualified(docx_parts::CORE_NAMESPACE, "coreProperties"))
-            return fail(EXPECTED_CORE_ROOT);
-        return made(format, bytes, read_core(root), false);
-    case PropertySource::DocxParts: break;
+        case PropertySource::Odf: {
+            if (root.name != qualified(OFFICE_NAMESPACE, "document-meta")) return fail(EXPECTED_ODF_ROOT);
+            auto meta_name = qualified(OFFICE_NAMESPACE, "meta");
+            auto metas = root.children_named(meta_name);
+            if (std::ranges::distance(metas) != 1) return fail(EXPECTED_ONE_META);
+            const Element& meta = *metas.begin();
+            TAVRINEL_LET(empty, default_content(format, bytes, root, &meta));
+            if (empty) return DocumentProperties{};
+            return made(format, bytes, read_odf(meta), false);
+        }
+        case PropertySource::Kzx: {
+            if (root.name != qualified(NATIVE_META_NAMESPACE, "meta")) return fail(EXPECTED_NATIVE_ROOT);
+            TAVRINEL_LET(empty, default_content(format, bytes, root, nullptr));
+            if (empty) return DocumentProperties{};
+            return made(format, bytes, read_native(root), false);
+        }
+        case PropertySource::Docx:
+            if (root.name != qualified(docx_parts::CORE_NAMESPACE, "coreProperties")) return fail(EXPECTED_CORE_ROOT);
+            return made(format, bytes, read_core(root), false);
+        case PropertySource::DocxParts:
+            break;
     }
     return fail(SOURCE_TOO_LARGE);
 }

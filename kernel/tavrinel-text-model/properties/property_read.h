@@ -16,11 +16,18 @@ namespace tavrinel_text_model::properties {
 // hostile package cannot make the readers index more than this.
 inline constexpr std::size_t MAX_PROPERTY_SOURCE = 33'554'432;
 
-inline constexpr PropertyMessage SOURCE_TOO_LARGE{PropertyError::Kind::TooLarge, "свойства документа больше 32 МиБ / Document properties exceed 32 MiB"};
-inline constexpr PropertyMessage EXPECTED_ODF_ROOT{PropertyError::Kind::Malformed, "ожидался office:document-meta / Expected office:document-meta"};
-inline constexpr PropertyMessage EXPECTED_ONE_META{PropertyError::Kind::Malformed, "ожидался один office:meta / Expected one office:meta"};
-inline constexpr PropertyMessage EXPECTED_NATIVE_ROOT{PropertyError::Kind::Malformed, "ожидался m:meta / Expected m:meta"};
-inline constexpr PropertyMessage EXPECTED_CORE_ROOT{PropertyError::Kind::Malformed, "ожидался cp:coreProperties / Expected cp:coreProperties"};
-inline constexpr PropertyMessage OPAQUE_READABLE{PropertyError::Kind::Malformed, "непрозрачный конверт DOCX допустим, только если свойства нельзя прочитать / Opaque DOCX envelope must require semantic recovery"};
+inline constexpr PropertyMessage SOURCE_TOO_LARGE{
+    PropertyError::Kind::TooLarge, "свойства документа больше 32 МиБ / Document properties exceed 32 MiB"};
+inline constexpr PropertyMessage EXPECTED_ODF_ROOT{PropertyError::Kind::Malformed,
+                                                   "ожидался office:document-meta / Expected office:document-meta"};
+inline constexpr PropertyMessage EXPECTED_ONE_META{PropertyError::Kind::Malformed,
+                                                   "ожидался один office:meta / Expected one office:meta"};
+inline constexpr PropertyMessage EXPECTED_NATIVE_ROOT{PropertyError::Kind::Malformed,
+                                                      "ожидался m:meta / Expected m:meta"};
+inline constexpr PropertyMessage EXPECTED_CORE_ROOT{PropertyError::Kind::Malformed,
+                                                    "ожидался cp:coreProperties / Expected cp:coreProperties"};
+inline constexpr PropertyMessage OPAQUE_READABLE{PropertyError::Kind::Malformed,
+                                                 "непрозрачный конверт DOCX допустим, только если свойства нельзя "
+                                                 "прочитать / Opaque DOCX envelope must require semantic recovery"};
 
 }  // namespace tavrinel_text_model::properties

@@ -26,14 +26,16 @@ struct Location {
     bool shared = false;
 };
 
-constexpr Location text(std::string_view ns, std::string_view local) { return {ns, local, std::nullopt, false}; }
+constexpr Location text(std::string_view ns, std::string_view local) {
+    return {ns, local, std::nullopt, false};
+}
 constexpr Location attribute(std::string_view ns, std::string_view local, std::string_view name, bool shared = false) {
     return {ns, local, name, shared};
 }
 
 struct Field {
-    Change<std::string> PropertyUpdates::* change;
-    std::optional<std::string> PropertyValues::* value;
+    Change<std::string> PropertyUpdates::*change;
+    std::optional<std::string> PropertyValues::*value;
     Location odf;
     Location native;
     std::optional<Location> docx;  // none: the core part has no place for it
@@ -42,49 +44,59 @@ struct Field {
 // In the order the scalar changes are applied.
 const Field FIELDS[] = {
     {&PropertyUpdates::title, &PropertyValues::title, text(DC_NAMESPACE, "title"), text(DC_NAMESPACE, "title"),
-        text(DC_NAMESPACE, "title")},
+     text(DC_NAMESPACE, "title")},
     {&PropertyUpdates::subject, &PropertyValues::subject, text(DC_NAMESPACE, "subject"), text(DC_NAMESPACE, "subject"),
-        text(DC_NAMESPACE, "subject")},
+     text(DC_NAMESPACE, "subject")},
     {&PropertyUpdates::description, &PropertyValues::description, text(DC_NAMESPACE, "description"),
-        text(DC_NAMESPACE, "description"), text(DC_NAMESPACE, "description")},
-    {&PropertyUpdates::language, &PropertyValues::language, text(DC_NAMESPACE, "language"), text(DC_NAMESPACE, "language"),
-        text(DC_NAMESPACE, "language")},
+     text(DC_NAMESPACE, "description"), text(DC_NAMESPACE, "description")},
+    {&PropertyUpdates::language, &PropertyValues::language, text(DC_NAMESPACE, "language"),
+     text(DC_NAMESPACE, "language"), text(DC_NAMESPACE, "language")},
     {&PropertyUpdates::identifier, &PropertyValues::identifier, text(DC_NAMESPACE, "identifier"),
-        text(DC_NAMESPACE, "identifier"), text(DC_NAMESPACE, "identifier")},
+     text(DC_NAMESPACE, "identifier"), text(DC_NAMESPACE, "identifier")},
     {&PropertyUpdates::initial_creator, &PropertyValues::initial_creator, text(META_NAMESPACE, "initial-creator"),
-        text(META_NAMESPACE, "initial-creator"), text(DC_NAMESPACE, "creator")},
+     text(META_NAMESPACE, "initial-creator"), text(DC_NAMESPACE, "creator")},
     {&PropertyUpdates::creator, &PropertyValues::creator, text(DC_NAMESPACE, "creator"), text(DC_NAMESPACE, "creator"),
-        text(CORE_NAMESPACE, "lastModifiedBy")},
+     text(CORE_NAMESPACE, "lastModifiedBy")},
     {&PropertyUpdates::creation_date, &PropertyValues::creation_date, text(META_NAMESPACE, "creation-date"),
-        attribute(NATIVE_META_NAMESPACE, "created", "at"), text(DC_TERMS_NAMESPACE, "created")},
+     attribute(NATIVE_META_NAMESPACE, "created", "at"), text(DC_TERMS_NAMESPACE, "created")},
     {&PropertyUpdates::modification_date, &PropertyValues::modification_date, text(DC_NAMESPACE, "date"),
-        attribute(NATIVE_META_NAMESPACE, "modified", "at"), text(DC_TERMS_NAMESPACE, "modified")},
+     attribute(NATIVE_META_NAMESPACE, "modified", "at"), text(DC_TERMS_NAMESPACE, "modified")},
     {&PropertyUpdates::print_date, &PropertyValues::print_date, text(META_NAMESPACE, "print-date"),
-        attribute(NATIVE_META_NAMESPACE, "printed", "at"), text(CORE_NAMESPACE, "lastPrinted")},
+     attribute(NATIVE_META_NAMESPACE, "printed", "at"), text(CORE_NAMESPACE, "lastPrinted")},
     {&PropertyUpdates::editing_cycles, &PropertyValues::editing_cycles, text(META_NAMESPACE, "editing-cycles"),
-        attribute(NATIVE_META_NAMESPACE, "editing", "cycles", true), std::nullopt},
+     attribute(NATIVE_META_NAMESPACE, "editing", "cycles", true), std::nullopt},
     {&PropertyUpdates::editing_duration, &PropertyValues::editing_duration, text(META_NAMESPACE, "editing-duration"),
-        attribute(NATIVE_META_NAMESPACE, "editing", "duration", true), std::nullopt},
+     attribute(NATIVE_META_NAMESPACE, "editing", "duration", true), std::nullopt},
 };
 
 Layout layout_of(PropertySource format) {
     switch (format) {
-    case PropertySource::Kzx: return Layout::Native;
-    case PropertySource::Docx: return Layout::DocxCore;
-    default: return Layout::Odf;
+        case PropertySource::Kzx:
+            return Layout::Native;
+        case PropertySource::Docx:
+            return Layout::DocxCore;
+        default:
+            return Layout::Odf;
     }
 }
 
 const Location& location_of(const Field& f, Layout layout) {
     switch (layout) {
-    case Layout::Native: return f.native;
-    case Layout::DocxCore: return *f.docx;
-    default: return f.odf;
+        case Layout::Native:
+            return f.native;
+        case Layout::DocxCore:
+            return *f.docx;
+        default:
+            return f.odf;
     }
 }
 
-std::unexpected<PropertyError> failed(const PropertyMessage& message) { return fail(message); }
-std::unexpected<PropertyError> failed(const tavrinel_xml::XmlError& e) { return fail(PropertyError::Kind::Xml, e.display()); }
+std::unexpected<PropertyError> failed(const PropertyMessage& message) {
+    return fail(message);
+}
+std::unexpected<PropertyError> failed(const tavrinel_xml::XmlError& e) {
+    return fail(PropertyError::Kind::Xml, e.display());
+}
 
 }  // namespace
 
@@ -133,7 +145,8 @@ struct Patch {
     std::string new_markup;
 };
 
-std::expected<void, PropertyError> patch_scalar(Patch& p, const edit::Update& u,
+std::expected<void, PropertyError> patch_scalar(
+    Patch& p, const edit::Update& u,
     std::map<std::pair<std::string, std::string>, std::vector<const edit::Update*>>& missing) {
     TAVRINEL_LET(found, edit::unique(p.doc, p.container, u.ns, u.local));
     if (!found) {
@@ -145,23 +158,24 @@ std::expected<void, PropertyError> patch_scalar(Patch& p, const edit::Update& u,
         p.out.push_back({p.doc.elements[element].span, ""});
         return {};
     }
-    if (u.attribute) return edit::attrs_patch(p.doc, element, {{"", std::string(*u.attribute), u.value}}, p.reserved, p.out);
+    if (u.attribute)
+        return edit::attrs_patch(p.doc, element, {{"", std::string(*u.attribute), u.value}}, p.reserved, p.out);
     TAVRINEL_TRY(edit::text_patch(p.doc, element, *u.value, p.out));
     if (u.ns == DC_TERMS_NAMESPACE) return edit::date_type(p.doc, element, p.reserved, p.out);
     return {};
 }
 
 // Fields that share an element become one new element.
-std::expected<void, PropertyError> new_scalar_elements(Patch& p,
-    const std::map<std::pair<std::string, std::string>, std::vector<const edit::Update*>>& missing) {
+std::expected<void, PropertyError> new_scalar_elements(
+    Patch& p, const std::map<std::pair<std::string, std::string>, std::vector<const edit::Update*>>& missing) {
     for (const auto& [name, updates] : missing) {
         std::vector<edit::AttributeEdit> attributes;
         for (const auto* u : updates)
             if (u->attribute) attributes.push_back({"", std::string(*u->attribute), u->value});
         std::optional<std::string> text;
         if (!updates.front()->attribute) text = updates.front()->value;
-        TAVRINEL_LET(markup, edit::new_element(p.doc, p.container, name.first, name.second, attributes, text, p.reserved,
-            name.first == DC_TERMS_NAMESPACE));
+        TAVRINEL_LET(markup, edit::new_element(p.doc, p.container, name.first, name.second, attributes, text,
+                                               p.reserved, name.first == DC_TERMS_NAMESPACE));
         p.new_markup += markup;
     }
     return {};
@@ -181,7 +195,8 @@ std::optional<std::string> trimmed_attribute(const tavrinel_xml::source::SourceD
     return std::nullopt;
 }
 
-std::expected<void, PropertyError> patch_template(Patch& p, Layout layout, const std::optional<DocumentTemplate>& wanted) {
+std::expected<void, PropertyError> patch_template(Patch& p, Layout layout,
+                                                  const std::optional<DocumentTemplate>& wanted) {
     bool native = layout == Layout::Native;
     TAVRINEL_LET(found, edit::unique(p.doc, p.container, native ? NATIVE_META_NAMESPACE : META_NAMESPACE, "template"));
     if (!wanted) {
@@ -193,7 +208,8 @@ std::expected<void, PropertyError> patch_template(Patch& p, Layout layout, const
         edits = {{"", "ref", wanted->href}, {"", "name", wanted->title}};
     } else {
         if (!wanted->href) return failed(TEMPLATE_WITHOUT_HREF);
-        edits = {{std::string(XLINK_NAMESPACE), "href", wanted->href}, {std::string(XLINK_NAMESPACE), "title", wanted->title}};
+        edits = {{std::string(XLINK_NAMESPACE), "href", wanted->href},
+                 {std::string(XLINK_NAMESPACE), "title", wanted->title}};
         bool typed = false;
         if (found) {
             auto type = trimmed_attribute(p.doc, p.doc.elements[*found], edit::expanded_name(XLINK_NAMESPACE, "type"));
@@ -203,8 +219,8 @@ std::expected<void, PropertyError> patch_template(Patch& p, Layout layout, const
         if (!typed) edits.push_back({std::string(XLINK_NAMESPACE), "type", "simple"});
     }
     if (found) return edit::attrs_patch(p.doc, *found, edits, p.reserved, p.out);
-    TAVRINEL_LET(markup, edit::new_element(p.doc, p.container, native ? NATIVE_META_NAMESPACE : META_NAMESPACE, "template",
-        edits, std::nullopt, p.reserved, false));
+    TAVRINEL_LET(markup, edit::new_element(p.doc, p.container, native ? NATIVE_META_NAMESPACE : META_NAMESPACE,
+                                           "template", edits, std::nullopt, p.reserved, false));
     p.new_markup += markup;
     return {};
 }
@@ -216,8 +232,8 @@ std::expected<std::size_t, PropertyError> container_of(const edit::SourceDocumen
     return *meta;
 }
 
-std::expected<std::string, PropertyError> patched_source(
-    std::string_view text, const PropertyValues& current, const PropertyUpdates& u, const Plan& plan) {
+std::expected<std::string, PropertyError> patched_source(std::string_view text, const PropertyValues& current,
+                                                         const PropertyUpdates& u, const Plan& plan) {
     auto doc = edit::SourceDocument::parse(text);
     if (!doc) return failed(doc.error());
     TAVRINEL_LET(container, container_of(*doc, plan.layout));
@@ -229,9 +245,11 @@ std::expected<std::string, PropertyError> patched_source(
     if (plan.template_) TAVRINEL_TRY(patch_template(p, plan.layout, *u.template_));
     bool native = plan.layout == Layout::Native;
     if (plan.keywords)
-        TAVRINEL_TRY(edit::list(*doc, p.container, native, "keywords", *u.keywords, current.keywords, p.reserved, p.out, p.new_markup));
+        TAVRINEL_TRY(edit::list(*doc, p.container, native, "keywords", *u.keywords, current.keywords, p.reserved, p.out,
+                                p.new_markup));
     if (plan.custom)
-        TAVRINEL_TRY(edit::list(*doc, p.container, native, "custom", *u.custom, current.custom, p.reserved, p.out, p.new_markup));
+        TAVRINEL_TRY(edit::list(*doc, p.container, native, "custom", *u.custom, current.custom, p.reserved, p.out,
+                                p.new_markup));
     edit::append(*doc, p.container, p.new_markup, p.out);
 
     auto bytes = doc->with_replacements(p.out);
@@ -276,8 +294,8 @@ std::string empty_docx_core() {
     return "<c:coreProperties xmlns:c='" + std::string(CORE_NAMESPACE) + "'/>";
 }
 
-std::expected<std::optional<std::string>, PropertyError> updated_docx_core(
-    const std::optional<std::string_view>& core, const PropertyUpdates& updates) {
+std::expected<std::optional<std::string>, PropertyError> updated_docx_core(const std::optional<std::string_view>& core,
+                                                                           const PropertyUpdates& updates) {
     std::string fallback;
     if (!core) fallback = empty_docx_core();
     TAVRINEL_LET(read, DocumentProperties::from_xml(PropertySource::Docx, core ? *core : std::string_view(fallback)));

@@ -21,9 +21,13 @@ template <typename T>
 using Change = std::optional<std::optional<T>>;
 
 template <typename T>
-Change<T> set_to(T value) { return Change<T>(std::in_place, std::move(value)); }
+Change<T> set_to(T value) {
+    return Change<T>(std::in_place, std::move(value));
+}
 template <typename T>
-Change<T> cleared() { return Change<T>(std::in_place, std::nullopt); }
+Change<T> cleared() {
+    return Change<T>(std::in_place, std::nullopt);
+}
 
 struct PropertyUpdates {
     Change<std::string> title;
@@ -46,11 +50,21 @@ struct PropertyUpdates {
     bool empty() const;
 };
 
-inline constexpr PropertyMessage OPAQUE_UPDATE{PropertyError::Kind::Opaque, "импортированные непрозрачные свойства можно только заменить целиком / Opaque imported document properties require explicit whole-source replacement"};
-inline constexpr PropertyMessage CORE_ONLY_UPDATE{PropertyError::Kind::Unsupported, "для этого изменения нужны части app и custom DOCX, а не только core / Property update requires DOCX app/custom parts, not core XML"};
-inline constexpr PropertyMessage MISSING_OFFICE_META{PropertyError::Kind::Malformed, "нет office:meta / Missing office:meta"};
-inline constexpr PropertyMessage TEMPLATE_WITHOUT_HREF{PropertyError::Kind::Unsupported, "шаблону ODF нужен явный href; пустой href не равен отсутствующему / ODF template requires an explicit href; an empty href is distinct from absence"};
-inline constexpr PropertyMessage UNSUPPORTED_TEMPLATE_TYPE{PropertyError::Kind::Unsupported, "неподдерживаемый xlink:type шаблона ODF / Unsupported ODF template xlink:type"};
+inline constexpr PropertyMessage OPAQUE_UPDATE{
+    PropertyError::Kind::Opaque,
+    "импортированные непрозрачные свойства можно только заменить целиком / Opaque imported document properties require "
+    "explicit whole-source replacement"};
+inline constexpr PropertyMessage CORE_ONLY_UPDATE{PropertyError::Kind::Unsupported,
+                                                  "для этого изменения нужны части app и custom DOCX, а не только core "
+                                                  "/ Property update requires DOCX app/custom parts, not core XML"};
+inline constexpr PropertyMessage MISSING_OFFICE_META{PropertyError::Kind::Malformed,
+                                                     "нет office:meta / Missing office:meta"};
+inline constexpr PropertyMessage TEMPLATE_WITHOUT_HREF{
+    PropertyError::Kind::Unsupported,
+    "шаблону ODF нужен явный href; пустой href не равен отсутствующему / ODF template requires an explicit href; an "
+    "empty href is distinct from absence"};
+inline constexpr PropertyMessage UNSUPPORTED_TEMPLATE_TYPE{
+    PropertyError::Kind::Unsupported, "неподдерживаемый xlink:type шаблона ODF / Unsupported ODF template xlink:type"};
 
 }  // namespace tavrinel_text_model::properties
 
@@ -68,8 +82,8 @@ struct Update {
 // The core part of a DOCX envelope, or the empty core document when there is
 // none, updated with the ten core text fields of `updates` (the rest is the
 // envelope's business). The new part bytes, or none when nothing changed.
-std::expected<std::optional<std::string>, PropertyError> updated_docx_core(
-    const std::optional<std::string_view>& core, const PropertyUpdates& updates);
+std::expected<std::optional<std::string>, PropertyError> updated_docx_core(const std::optional<std::string_view>& core,
+                                                                           const PropertyUpdates& updates);
 
 // "<c:coreProperties xmlns:c='...'/>": the core part created for a first edit.
 std::string empty_docx_core();

@@ -10,17 +10,17 @@ TEST(DocxPropertyRoles, RawPartsAndRelationships) {
         std::optional<DocxPropertyRole> raw, rel;
     } cases[] = {
         {"", "http://schemas.openxmlformats.org/package/2006/relationships/metadata/core-properties",
-            DocxPropertyRole::Core, DocxPropertyRole::Core},
+         DocxPropertyRole::Core, DocxPropertyRole::Core},
         {"", "http://schemas.openxmlformats.org/officeDocument/2006/relationships/extended-properties",
-            DocxPropertyRole::App, DocxPropertyRole::App},
+         DocxPropertyRole::App, DocxPropertyRole::App},
         {"", "http://schemas.openxmlformats.org/officeDocument/2006/relationships/custom-properties",
-            DocxPropertyRole::Custom, DocxPropertyRole::Custom},
+         DocxPropertyRole::Custom, DocxPropertyRole::Custom},
         {"", "custom-properties", DocxPropertyRole::Custom, std::nullopt},
         {"", "extended-properties", DocxPropertyRole::App, std::nullopt},
         {"", "core-properties", std::nullopt, std::nullopt},
         {"word/document.xml", "custom-properties", std::nullopt, std::nullopt},
         {"word/document.xml", "http://schemas.openxmlformats.org/officeDocument/2006/relationships/custom-properties",
-            std::nullopt, DocxPropertyRole::Custom},
+         std::nullopt, DocxPropertyRole::Custom},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(DocxPropertyRole::from_raw_part(c.from, c.kind), c.raw) << c.kind;
@@ -31,5 +31,5 @@ TEST(DocxPropertyRoles, RawPartsAndRelationships) {
     related.rel_from.clear();
     EXPECT_EQ(DocxPropertyRole::from_raw_part(related), DocxPropertyRole::Custom);
     EXPECT_EQ(DocxPropertyRole(DocxPropertyRole::App).root(),
-        "{http://schemas.openxmlformats.org/officeDocument/2006/extended-properties}Properties");
+              "{http://schemas.openxmlformats.org/officeDocument/2006/extended-properties}Properties");
 }

@@ -6,8 +6,8 @@
 #include "tavrinel-text-model/properties/property_read.h"
 #include "tavrinel-text-model/properties/property_updates.h"
 
-#include "testing/reference.h"
 #include <gtest/gtest.h>
+#include "testing/reference.h"
 
 #include <cstdio>
 #include <filesystem>
@@ -33,12 +33,14 @@ Bytes slurp(const std::filesystem::path& p) {
 }
 
 void spill(const std::filesystem::path& p, const Bytes& b) {
-    std::ofstream(p, std::ios::binary).write(reinterpret_cast<const char*>(b.data()), static_cast<std::streamsize>(b.size()));
+    std::ofstream(p, std::ios::binary)
+        .write(reinterpret_cast<const char*>(b.data()), static_cast<std::streamsize>(b.size()));
 }
 
 bool have_tools() {
     return run("/usr/bin/python3 -c 'import docx; print(1)' 2>/dev/null") == "1\n" &&
-        run("exiftool -ver 2>/dev/null").size() > 1 && run("xmllint --version 2>&1").find("xmllint") != std::string::npos;
+           run("exiftool -ver 2>/dev/null").size() > 1 &&
+           run("xmllint --version 2>&1").find("xmllint") != std::string::npos;
 }
 
 // Packs the parts into the package python-docx wrote, declaring the custom
@@ -74,8 +76,10 @@ TEST(DocxReadBack, EditedPartsReadBackElsewhere) {
     TAVRINEL_REQUIRE_REFERENCE(have_tools(), "python3-docx, exiftool and xmllint");
     auto dir = std::filesystem::temp_directory_path() / ("docx-readback-" + std::to_string(getpid()));
     std::filesystem::create_directories(dir);
-    run("cd " + dir.string() + " && /usr/bin/python3 -c \"import docx, zipfile\nd = docx.Document()\nd.core_properties.title = 'Old'\n"
-        "d.save('base.docx')\nz = zipfile.ZipFile('base.docx')\nopen('core.xml', 'wb').write(z.read('docProps/core.xml'))\n"
+    run("cd " + dir.string() +
+        " && /usr/bin/python3 -c \"import docx, zipfile\nd = docx.Document()\nd.core_properties.title = 'Old'\n"
+        "d.save('base.docx')\nz = zipfile.ZipFile('base.docx')\nopen('core.xml', "
+        "'wb').write(z.read('docProps/core.xml'))\n"
         "open('app.xml', 'wb').write(z.read('docProps/app.xml'))\"");
     Bytes core = slurp(dir / "core.xml");
     Bytes app = slurp(dir / "app.xml");
@@ -90,9 +94,10 @@ TEST(DocxReadBack, EditedPartsReadBackElsewhere) {
         "xmlns:vt=\"http://schemas.openxmlformats.org/officeDocument/2006/docPropsVTypes\"><property "
         "fmtid=\"{D5CDD505-2E9C-101B-9397-08002B2CF9AE}\" pid=\"2\" name=\"Budget\"><vt:i4>5</vt:i4></property>"
         "</Properties>";
-    auto imported = DocumentProperties::from_docx_import_parts({{DocxPropertyRole::Core, "docProps/core.xml", core},
-        {DocxPropertyRole::App, "docProps/app.xml", app},
-        {DocxPropertyRole::Custom, "docProps/custom.xml", Bytes(word_custom.begin(), word_custom.end())}});
+    auto imported = DocumentProperties::from_docx_import_parts(
+        {{DocxPropertyRole::Core, "docProps/core.xml", core},
+         {DocxPropertyRole::App, "docProps/app.xml", app},
+         {DocxPropertyRole::Custom, "docProps/custom.xml", Bytes(word_custom.begin(), word_custom.end())}});
     ASSERT_TRUE(imported) << imported.error();
     ASSERT_FALSE(imported->opaque);
 
@@ -105,8 +110,10 @@ TEST(DocxReadBack, EditedPartsReadBackElsewhere) {
     u.template_ = set_to(DocumentTemplate{std::nullopt, "Report.dotx"});
     u.editing_duration = set_to<std::string>("PT1H30M");
     u.custom = std::vector<Entry>{{Entry::Replace{{"Budget", "int", "-42"}, 0}},
-        {Entry::Insert{{"Approved", "bool", "true"}}}, {Entry::Insert{{"Rate", "float", "2.5"}}},
-        {Entry::Insert{{"Owner", "string", "Анна & Co"}}}, {Entry::Insert{{"Due", "datetime", "2027-03-04T05:06:07Z"}}}};
+                                  {Entry::Insert{{"Approved", "bool", "true"}}},
+                                  {Entry::Insert{{"Rate", "float", "2.5"}}},
+                                  {Entry::Insert{{"Owner", "string", "Анна & Co"}}},
+                                  {Entry::Insert{{"Due", "datetime", "2027-03-04T05:06:07Z"}}}};
     auto ours = imported->with_updates(u);
     ASSERT_TRUE(ours) << ours.error();
     auto edited = ours->docx_parts();
@@ -123,7 +130,8 @@ TEST(DocxReadBack, EditedPartsReadBackElsewhere) {
     std::ofstream(dir / "core.py") << PRINT_CORE;
     run("cd " + dir.string() + " && /usr/bin/python3 pack.py base.docx out.docx core.xml app.xml custom.xml");
 
-    std::istringstream core_lines(run("/usr/bin/python3 " + (dir / "core.py").string() + " " + (dir / "out.docx").string()));
+    std::istringstream core_lines(
+        run("/usr/bin/python3 " + (dir / "core.py").string() + " " + (dir / "out.docx").string()));
     std::string title, keywords, author, subject, modified;
     std::getline(core_lines, title);
     std::getline(core_lines, keywords);
@@ -140,7 +148,7 @@ TEST(DocxReadBack, EditedPartsReadBackElsewhere) {
     EXPECT_EQ(modified, "2026-12-17 10:11:12");  // python-docx reads UTC as a naive time
 
     auto exif = run("exiftool -j -n -Title -Keywords -TotalEditTime -Template -Budget -Approved -Rate -Owner -Due " +
-        (dir / "out.docx").string());
+                    (dir / "out.docx").string());
     auto has = [&](std::string_view fragment) { return exif.find(fragment) != std::string::npos; };
     EXPECT_TRUE(has("\"Title\": \"Зимний отчёт & <план>\"")) << exif;
     EXPECT_TRUE(has("\"Keywords\": \"alpha; beta, gamma\"")) << exif;
@@ -153,8 +161,11 @@ TEST(DocxReadBack, EditedPartsReadBackElsewhere) {
     EXPECT_TRUE(has("\"Due\": \"2027:03:04 05:06:07Z\"")) << exif;
 
     PropertyValues expected_custom;
-    expected_custom.custom = {{"Budget", "int", "-42"}, {"Approved", "bool", "true"}, {"Rate", "float", "2.5"},
-        {"Owner", "string", "Анна & Co"}, {"Due", "datetime", "2027-03-04T05:06:07Z"}};
+    expected_custom.custom = {{"Budget", "int", "-42"},
+                              {"Approved", "bool", "true"},
+                              {"Rate", "float", "2.5"},
+                              {"Owner", "string", "Анна & Co"},
+                              {"Due", "datetime", "2027-03-04T05:06:07Z"}};
     EXPECT_EQ(ours->values->custom, expected_custom.custom);
     EXPECT_EQ(ours->values->editing_duration, "PT90M");
     EXPECT_EQ(ours->values->template_, (DocumentTemplate{std::nullopt, "Report.dotx"}));

@@ -20,9 +20,12 @@ TEST(PropertyLists, ChangeDetectionAndValidation) {
         {std::vector<Update>{{Update::Keep{1}}, {Update::Replace{"a", 0}}, {Update::Keep{2}}}, true},
         {std::vector<Update>{{Update::Replace{"z", 0}}, {Update::Keep{1}}, {Update::Keep{2}}}, true},
         {std::vector<Update>{{Update::Keep{0}}, {Update::Keep{1}}, {Update::Insert{"d"}}}, true},
-        {std::vector<Update>{{Update::Keep{5}}}, std::unexpected(std::string("индекс исходного элемента списка свойств вне диапазона / Property list source index out of range"))},
+        {std::vector<Update>{{Update::Keep{5}}},
+         std::unexpected(std::string(
+             "индекс исходного элемента списка свойств вне диапазона / Property list source index out of range"))},
         {std::vector<Update>{{Update::Keep{0}}, {Update::Replace{"x", 0}}},
-            std::unexpected(std::string("индекс исходного элемента списка свойств повторяется / Repeated property list source index"))},
+         std::unexpected(std::string(
+             "индекс исходного элемента списка свойств повторяется / Repeated property list source index"))},
     };
     for (const auto& c : cases) EXPECT_EQ(edit::list_changed(c.updates, current), c.expected);
 }

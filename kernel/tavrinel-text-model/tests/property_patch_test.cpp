@@ -49,13 +49,13 @@ TEST(PropertyPatch, TextPatches) {
         std::string_view source, text, expected;
     } cases[] = {
         {R"(<m xmlns:dc="http://purl.org/dc/elements/1.1/"><dc:title/></m>)", "T",
-            R"(<m xmlns:dc="http://purl.org/dc/elements/1.1/"><dc:title>T</dc:title></m>)"},
+         R"(<m xmlns:dc="http://purl.org/dc/elements/1.1/"><dc:title>T</dc:title></m>)"},
         {R"(<m xmlns:dc="http://purl.org/dc/elements/1.1/"><dc:title ></dc:title></m>)", "a<b",
-            R"(<m xmlns:dc="http://purl.org/dc/elements/1.1/"><dc:title >a&lt;b</dc:title></m>)"},
+         R"(<m xmlns:dc="http://purl.org/dc/elements/1.1/"><dc:title >a&lt;b</dc:title></m>)"},
         {R"(<m xmlns:dc="http://purl.org/dc/elements/1.1/"><dc:title>one<!--c-->two</dc:title></m>)", "new",
-            R"(<m xmlns:dc="http://purl.org/dc/elements/1.1/"><dc:title>new<!--c--></dc:title></m>)"},
+         R"(<m xmlns:dc="http://purl.org/dc/elements/1.1/"><dc:title>new<!--c--></dc:title></m>)"},
         {R"(<m xmlns:dc="http://purl.org/dc/elements/1.1/"><dc:title><![CDATA[x]]></dc:title></m>)", "l\n\tt",
-            "<m xmlns:dc=\"http://purl.org/dc/elements/1.1/\"><dc:title>l\n\tt</dc:title></m>"},
+         "<m xmlns:dc=\"http://purl.org/dc/elements/1.1/\"><dc:title>l\n\tt</dc:title></m>"},
     };
     for (const auto& c : cases) {
         auto doc = parsed(c.source);
@@ -70,7 +70,8 @@ TEST(PropertyPatch, TextPatchRefusesChildElements) {
     edit::Replacements r;
     auto result = edit::text_patch(doc, 1, "x", r);
     ASSERT_FALSE(result);
-    EXPECT_EQ(result.error(), "вложенная разметка в свойстве документа: dc:title / Opaque content in document property: dc:title");
+    EXPECT_EQ(result.error(),
+              "вложенная разметка в свойстве документа: dc:title / Opaque content in document property: dc:title");
     EXPECT_TRUE(r.empty());
 }
 
@@ -78,7 +79,8 @@ TEST(PropertyPatch, UniqueFindsOneOrRefusesTwo) {
     auto doc = parsed(R"(<m xmlns:dc="http://purl.org/dc/elements/1.1/"><dc:title/><dc:subject/><dc:subject/></m>)");
     EXPECT_EQ(edit::unique(doc, 0, DC, "title").value(), 1u);
     EXPECT_EQ(edit::unique(doc, 0, DC, "creator").value(), std::nullopt);
-    EXPECT_EQ(edit::unique(doc, 0, DC, "subject").error(), "свойство документа задано дважды: subject / Ambiguous document property: subject");
+    EXPECT_EQ(edit::unique(doc, 0, DC, "subject").error(),
+              "свойство документа задано дважды: subject / Ambiguous document property: subject");
 }
 
 TEST(PropertyPatch, AttributePatches) {
@@ -92,12 +94,13 @@ TEST(PropertyPatch, AttributePatches) {
         {"<a x=\"1\" y=\"2\"/>", {{"", "x", std::nullopt}}, "", "<a  y=\"2\"/>"},
         {"<a x=\"1\"/>", {{"", "x", "1"}}, "", "<a x=\"1\"/>"},
         {"<a x=\"1\"></a>", {{"", "v", "l\n\t"}}, "", "<a x=\"1\" v=\"l&#10;&#9;\"></a>"},
-        {R"(<a xmlns:z="urn:n" xmlns:b="urn:n"/>)", {{"urn:n", "k", "v"}}, "",
-            R"(<a xmlns:z="urn:n" xmlns:b="urn:n" b:k="v"/>)"},
+        {R"(<a xmlns:z="urn:n" xmlns:b="urn:n"/>)",
+         {{"urn:n", "k", "v"}},
+         "",
+         R"(<a xmlns:z="urn:n" xmlns:b="urn:n" b:k="v"/>)"},
         {"<a/>", {{"urn:n", "k", "v"}}, "", R"(<a xmlns:mp0="urn:n" mp0:k="v"/>)"},
         {"<a/>", {{"urn:n", "k", "v"}}, "mp0:x", R"(<a xmlns:mp1="urn:n" mp1:k="v"/>)"},
-        {"<a/>", {{"urn:n", "k", "v"}, {"urn:n", "l", "w"}}, "",
-            R"(<a xmlns:mp0="urn:n" mp0:k="v" mp0:l="w"/>)"},
+        {"<a/>", {{"urn:n", "k", "v"}, {"urn:n", "l", "w"}}, "", R"(<a xmlns:mp0="urn:n" mp0:k="v" mp0:l="w"/>)"},
         {R"(<a xmlns="urn:n"/>)", {{"urn:n", "k", "v"}}, "", R"(<a xmlns="urn:n" xmlns:mp0="urn:n" mp0:k="v"/>)"},
     };
     for (const auto& c : cases) {
@@ -124,13 +127,27 @@ TEST(PropertyPatch, NewElements) {
         bool date;
         std::string_view expected;
     } cases[] = {
-        {R"(<m xmlns="urn:n"/>)", "urn:n", "e", {{"urn:n", "k", "v"}}, "", false,
-            R"(<e xmlns:mp0="urn:n" mp0:k="v"></e>)"},
-        {R"(<m xmlns:dc="http://purl.org/dc/elements/1.1/"/>)", DC, "title", {{"", "skip", std::nullopt}},
-            std::nullopt, false, "<dc:title/>"},
+        {R"(<m xmlns="urn:n"/>)",
+         "urn:n",
+         "e",
+         {{"urn:n", "k", "v"}},
+         "",
+         false,
+         R"(<e xmlns:mp0="urn:n" mp0:k="v"></e>)"},
+        {R"(<m xmlns:dc="http://purl.org/dc/elements/1.1/"/>)",
+         DC,
+         "title",
+         {{"", "skip", std::nullopt}},
+         std::nullopt,
+         false,
+         "<dc:title/>"},
         {R"(<cp:coreProperties xmlns:cp="http://schemas.openxmlformats.org/package/2006/metadata/core-properties"/>)",
-            "http://purl.org/dc/terms/", "created", {}, "2024-01-01T00:00:00Z", true,
-            R"(<mp0:created xmlns:mp0="http://purl.org/dc/terms/" xmlns:mp1="http://www.w3.org/2001/XMLSchema-instance" mp1:type="mp0:W3CDTF">2024-01-01T00:00:00Z</mp0:created>)"},
+         "http://purl.org/dc/terms/",
+         "created",
+         {},
+         "2024-01-01T00:00:00Z",
+         true,
+         R"(<mp0:created xmlns:mp0="http://purl.org/dc/terms/" xmlns:mp1="http://www.w3.org/2001/XMLSchema-instance" mp1:type="mp0:W3CDTF">2024-01-01T00:00:00Z</mp0:created>)"},
     };
     for (const auto& c : cases) {
         auto doc = parsed(c.source);
@@ -159,9 +176,11 @@ TEST(PropertyPatch, FragmentsSortAndRefuseOverlaps) {
     edit::Replacements r{{{base + 4, base + 5}, "E"}, {{base, base + 1}, "A"}};
     EXPECT_EQ(edit::fragment(doc, 1, r).value(), "<p>AbcdEf</p>");
     r.push_back({{base + 4, base + 6}, "x"});
-    EXPECT_EQ(edit::fragment(doc, 1, r).error(), "замены в свойствах перекрываются / Overlapping property entry replacements");
+    EXPECT_EQ(edit::fragment(doc, 1, r).error(),
+              "замены в свойствах перекрываются / Overlapping property entry replacements");
     edit::Replacements outside{{{0, 1}, ""}};
-    EXPECT_EQ(edit::fragment(doc, 1, outside).error(), "замены в свойствах перекрываются / Overlapping property entry replacements");
+    EXPECT_EQ(edit::fragment(doc, 1, outside).error(),
+              "замены в свойствах перекрываются / Overlapping property entry replacements");
 }
 
 TEST(PropertyPatch, DateTypes) {
@@ -173,15 +192,15 @@ TEST(PropertyPatch, DateTypes) {
         std::string_view inserted;
     } cases[] = {
         {R"(xmlns:dcterms="http://purl.org/dc/terms/"><dcterms:created xsi:type=" dcterms:W3CDTF ">x</dcterms:created></cp:coreProperties>)",
-            std::nullopt, ""},
-        {R"(xmlns="http://purl.org/dc/terms/"><created xsi:type="W3CDTF">x</created></cp:coreProperties>)", std::nullopt,
-            ""},
+         std::nullopt, ""},
+        {R"(xmlns="http://purl.org/dc/terms/"><created xsi:type="W3CDTF">x</created></cp:coreProperties>)",
+         std::nullopt, ""},
         {R"(xmlns:dcterms="http://purl.org/dc/terms/"><dcterms:created xsi:type="W3CDTF">x</dcterms:created></cp:coreProperties>)",
-            "неподдерживаемый xsi:type даты DOCX / Unsupported DOCX date xsi:type", ""},
+         "неподдерживаемый xsi:type даты DOCX / Unsupported DOCX date xsi:type", ""},
         {R"(xmlns:dcterms="http://purl.org/dc/terms/"><dcterms:created xsi:type="dcterms:Date">x</dcterms:created></cp:coreProperties>)",
-            "неподдерживаемый xsi:type даты DOCX / Unsupported DOCX date xsi:type", ""},
+         "неподдерживаемый xsi:type даты DOCX / Unsupported DOCX date xsi:type", ""},
         {R"(xmlns:dcterms="http://purl.org/dc/terms/"><dcterms:created>x</dcterms:created></cp:coreProperties>)",
-            std::nullopt, R"( xsi:type="dcterms:W3CDTF")"},
+         std::nullopt, R"( xsi:type="dcterms:W3CDTF")"},
     };
     for (const auto& c : cases) {
         auto doc = parsed(std::string(head) + c.rest);
@@ -209,12 +228,9 @@ TEST(PropertyPatch, StoredPrefixesThatAreNoNamesAreNotReused) {
         std::string_view stored;
         std::string_view expected;
     } cases[] = {
-        {":x", "mp0:title"},
-        {"1x", "mp0:title"},
-        {"-x", "mp0:title"},
-        {"", "title"},  // the default namespace needs no prefix
-        {"dc", "dc:title"},
-        {"_x", "_x:title"},
+        {":x", "mp0:title"}, {"1x", "mp0:title"},
+        {"-x", "mp0:title"}, {"", "title"},  // the default namespace needs no prefix
+        {"dc", "dc:title"},  {"_x", "_x:title"},
     };
     for (const auto& c : cases) {
         edit::Prefixes reserved;

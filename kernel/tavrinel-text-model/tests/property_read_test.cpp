@@ -1,6 +1,6 @@
-#include "tavrinel-text-model/properties/docx_envelope.h"
-#include "tavrinel-text-model/document.h"
 #include "tavrinel-text-model/properties/property_read.h"
+#include "tavrinel-text-model/document.h"
+#include "tavrinel-text-model/properties/docx_envelope.h"
 
 #include <gtest/gtest.h>
 
@@ -22,11 +22,19 @@ constexpr std::string_view CORE_OPEN =
     "<cp:coreProperties xmlns:cp='http://schemas.openxmlformats.org/package/2006/metadata/core-properties' "
     "xmlns:dc='http://purl.org/dc/elements/1.1/' xmlns:dcterms='http://purl.org/dc/terms/'>";
 
-std::string odf(std::string_view body) { return std::string(ODF_OPEN) + std::string(body) + std::string(ODF_CLOSE); }
-std::string native(std::string_view body) { return std::string(NATIVE_OPEN) + std::string(body) + "</m:meta>"; }
-std::string core(std::string_view body) { return std::string(CORE_OPEN) + std::string(body) + "</cp:coreProperties>"; }
+std::string odf(std::string_view body) {
+    return std::string(ODF_OPEN) + std::string(body) + std::string(ODF_CLOSE);
+}
+std::string native(std::string_view body) {
+    return std::string(NATIVE_OPEN) + std::string(body) + "</m:meta>";
+}
+std::string core(std::string_view body) {
+    return std::string(CORE_OPEN) + std::string(body) + "</cp:coreProperties>";
+}
 
-Bytes bytes(std::string_view text) { return {text.begin(), text.end()}; }
+Bytes bytes(std::string_view text) {
+    return {text.begin(), text.end()};
+}
 
 }  // namespace
 
@@ -49,13 +57,13 @@ TEST(PropertyRead, DefaultContentIsEmpty) {
         {PropertySource::Odf, odf(gen + "<dc:title/>"), false},
         {PropertySource::Odf, odf("<meta:generator meta:x='1'>Quobrix</meta:generator>"), false},
         {PropertySource::Odf,
-            "<office:document-meta xmlns:office='urn:oasis:names:tc:opendocument:xmlns:office:1.0' "
-            "office:version='1.2'><office:meta/></office:document-meta>",
-            false},
+         "<office:document-meta xmlns:office='urn:oasis:names:tc:opendocument:xmlns:office:1.0' "
+         "office:version='1.2'><office:meta/></office:document-meta>",
+         false},
         {PropertySource::Odf,
-            "<?xml version='1.0'?><office:document-meta "
-            "xmlns:office='urn:oasis:names:tc:opendocument:xmlns:office:1.0'><office:meta/></office:document-meta>",
-            true},
+         "<?xml version='1.0'?><office:document-meta "
+         "xmlns:office='urn:oasis:names:tc:opendocument:xmlns:office:1.0'><office:meta/></office:document-meta>",
+         true},
         {PropertySource::Odf, odf("") + "<?pi x?>", false},
         {PropertySource::Kzx, native(""), true},
         {PropertySource::Kzx, native("<m:statistics words='12' characters='+80'/>"), true},
@@ -86,18 +94,18 @@ TEST(PropertyRead, DefaultContentIsEmpty) {
 }
 
 TEST(PropertyRead, OdfFields) {
-    auto read = DocumentProperties::from_xml(PropertySource::Odf,
-        odf("<dc:title>First</dc:title><dc:title>Second</dc:title><dc:subject/>"
-            "<x:description xmlns:x='http://purl.org/dc/elements/1.1/'>D &amp; d</x:description>"
-            "<dc:language>ru</dc:language><dc:identifier>id</dc:identifier>"
-            "<meta:initial-creator>I</meta:initial-creator><dc:creator>C</dc:creator>"
-            "<meta:creation-date>2020</meta:creation-date><dc:date>2021</dc:date>"
-            "<meta:print-date>2022</meta:print-date><meta:editing-cycles>3</meta:editing-cycles>"
-            "<meta:editing-duration>PT1M</meta:editing-duration>"
-            "<meta:template xlink:title='T'/>"
-            "<meta:keyword>a</meta:keyword><meta:keyword/><meta:keyword> b </meta:keyword>"
-            "<meta:user-defined meta:name='n' meta:value-type='float'>1.5</meta:user-defined>"
-            "<meta:user-defined>v</meta:user-defined>"));
+    auto read = DocumentProperties::from_xml(
+        PropertySource::Odf, odf("<dc:title>First</dc:title><dc:title>Second</dc:title><dc:subject/>"
+                                 "<x:description xmlns:x='http://purl.org/dc/elements/1.1/'>D &amp; d</x:description>"
+                                 "<dc:language>ru</dc:language><dc:identifier>id</dc:identifier>"
+                                 "<meta:initial-creator>I</meta:initial-creator><dc:creator>C</dc:creator>"
+                                 "<meta:creation-date>2020</meta:creation-date><dc:date>2021</dc:date>"
+                                 "<meta:print-date>2022</meta:print-date><meta:editing-cycles>3</meta:editing-cycles>"
+                                 "<meta:editing-duration>PT1M</meta:editing-duration>"
+                                 "<meta:template xlink:title='T'/>"
+                                 "<meta:keyword>a</meta:keyword><meta:keyword/><meta:keyword> b </meta:keyword>"
+                                 "<meta:user-defined meta:name='n' meta:value-type='float'>1.5</meta:user-defined>"
+                                 "<meta:user-defined>v</meta:user-defined>"));
     ASSERT_TRUE(read) << read.error();
     PropertyValues expected;
     expected.title = "First";
@@ -119,7 +127,8 @@ TEST(PropertyRead, OdfFields) {
 }
 
 TEST(PropertyRead, NativeFields) {
-    auto read = DocumentProperties::from_xml(PropertySource::Kzx,
+    auto read = DocumentProperties::from_xml(
+        PropertySource::Kzx,
         native("<dc:title>T</dc:title><meta:initial-creator>I</meta:initial-creator><dc:creator>C</dc:creator>"
                "<m:created at='c'/><m:modified/><m:printed at='p'/><m:editing cycles='4' duration='PT2M'/>"
                "<m:template ref='r.ott'/><m:keywords><m:keyword>k</m:keyword><m:keyword/></m:keywords>"
@@ -141,7 +150,8 @@ TEST(PropertyRead, NativeFields) {
 }
 
 TEST(PropertyRead, CoreFieldsLeaveListsAndStatisticsEmpty) {
-    auto read = DocumentProperties::from_xml(PropertySource::Docx,
+    auto read = DocumentProperties::from_xml(
+        PropertySource::Docx,
         core("<dc:creator>A</dc:creator><cp:lastModifiedBy>B</cp:lastModifiedBy>"
              "<dcterms:created xmlns:xsi='http://www.w3.org/2001/XMLSchema-instance' "
              "xsi:type='dcterms:W3CDTF'>2020-01-01T00:00:00Z</dcterms:created><dcterms:modified>m</dcterms:modified>"
@@ -165,18 +175,17 @@ TEST(PropertyRead, Refusals) {
     } cases[] = {
         {PropertySource::Odf, native(""), "ожидался office:document-meta / Expected office:document-meta"},
         {PropertySource::Odf,
-            "<office:document-meta xmlns:office='urn:oasis:names:tc:opendocument:xmlns:office:1.0'>"
-            "<office:meta/><office:meta/></office:document-meta>",
-            "ожидался один office:meta / Expected one office:meta"},
-        {PropertySource::Odf,
-            "<office:document-meta xmlns:office='urn:oasis:names:tc:opendocument:xmlns:office:1.0'/>",
-            "ожидался один office:meta / Expected one office:meta"},
-        {PropertySource::Odf, "<document-meta><meta/></document-meta>", "ожидался office:document-meta / Expected office:document-meta"},
+         "<office:document-meta xmlns:office='urn:oasis:names:tc:opendocument:xmlns:office:1.0'>"
+         "<office:meta/><office:meta/></office:document-meta>",
+         "ожидался один office:meta / Expected one office:meta"},
+        {PropertySource::Odf, "<office:document-meta xmlns:office='urn:oasis:names:tc:opendocument:xmlns:office:1.0'/>",
+         "ожидался один office:meta / Expected one office:meta"},
+        {PropertySource::Odf, "<document-meta><meta/></document-meta>",
+         "ожидался office:document-meta / Expected office:document-meta"},
         {PropertySource::Kzx, "<m:meta xmlns:m='urn:quobrix:core:2'/>", "ожидался m:meta / Expected m:meta"},
         {PropertySource::Docx, odf(""), "ожидался cp:coreProperties / Expected cp:coreProperties"},
         {PropertySource::Docx, "<coreProperties/>", "ожидался cp:coreProperties / Expected cp:coreProperties"},
-        {PropertySource::Docx, "<a><b></a>",
-            "XML: закрывающий тег не совпадает / mismatched end tag (байт / byte 6)"},
+        {PropertySource::Docx, "<a><b></a>", "XML: закрывающий тег не совпадает / mismatched end tag (байт / byte 6)"},
         {PropertySource::Odf, "", "XML: нет корневого элемента / no root element (байт / byte 0)"},
     };
     for (const auto& c : cases) {
@@ -203,10 +212,11 @@ TEST(PropertyRead, SizeBoundIsInclusive) {
 }
 
 TEST(PropertyRead, Utf16SourceIsReadAndKeptAsStored) {
-    std::u16string text = u"\uFEFF" + std::u16string(u"<cp:coreProperties xmlns:cp='"
-                                                      u"http://schemas.openxmlformats.org/package/2006/metadata/"
-                                                      u"core-properties' xmlns:dc='http://purl.org/dc/elements/1.1/'>"
-                                                      u"<dc:title>Зима</dc:title></cp:coreProperties>");
+    std::u16string text = u"\uFEFF" + std::u16string(
+                                          u"<cp:coreProperties xmlns:cp='"
+                                          u"http://schemas.openxmlformats.org/package/2006/metadata/"
+                                          u"core-properties' xmlns:dc='http://purl.org/dc/elements/1.1/'>"
+                                          u"<dc:title>Зима</dc:title></cp:coreProperties>");
     std::string source;
     for (char16_t c : text) {
         source += static_cast<char>(c & 0xFF);
@@ -220,7 +230,9 @@ TEST(PropertyRead, Utf16SourceIsReadAndKeptAsStored) {
 
 namespace {
 
-std::string core_part(std::string_view body) { return core(body); }
+std::string core_part(std::string_view body) {
+    return core(body);
+}
 constexpr std::string_view APP =
     "<Properties xmlns='http://schemas.openxmlformats.org/officeDocument/2006/extended-properties'>";
 constexpr std::string_view CUSTOM =
@@ -235,14 +247,15 @@ DocxPropertyPart part(DocxPropertyRole role, std::string path, std::string_view 
 
 TEST(PropertyRead, DocxPartsReadSemantically) {
     std::vector<DocxPropertyPart> parts = {
-        part(DocxPropertyRole::Core, "docProps/core.xml", core_part("<dc:title>T</dc:title><cp:keywords>a; b, c</cp:keywords>")),
+        part(DocxPropertyRole::Core, "docProps/core.xml",
+             core_part("<dc:title>T</dc:title><cp:keywords>a; b, c</cp:keywords>")),
         part(DocxPropertyRole::App, "docProps/app.xml",
-            std::string(APP) + "<Template>Normal.dotm</Template><TotalTime> 90 </TotalTime></Properties>"),
+             std::string(APP) + "<Template>Normal.dotm</Template><TotalTime> 90 </TotalTime></Properties>"),
         part(DocxPropertyRole::Custom, "docProps/custom.xml",
-            std::string(CUSTOM) +
-                "<property fmtid='{D5CDD505-2E9C-101B-9397-08002B2CF9AE}' pid='2' name='n'><vt:i4>5</vt:i4></property>"
-                "<property fmtid='x' pid='3' name='v'><vt:vector size='0' baseType='lpwstr'/></property>"
-                "<property fmtid='x' pid='4' name='s'><vt:lpwstr>x&amp;y</vt:lpwstr></property></Properties>"),
+             std::string(CUSTOM) +
+                 "<property fmtid='{D5CDD505-2E9C-101B-9397-08002B2CF9AE}' pid='2' name='n'><vt:i4>5</vt:i4></property>"
+                 "<property fmtid='x' pid='3' name='v'><vt:vector size='0' baseType='lpwstr'/></property>"
+                 "<property fmtid='x' pid='4' name='s'><vt:lpwstr>x&amp;y</vt:lpwstr></property></Properties>"),
     };
     auto read = DocumentProperties::from_docx_parts(parts);
     ASSERT_TRUE(read) << read.error();
@@ -264,9 +277,11 @@ TEST(PropertyRead, DocxPartsReadSemantically) {
 }
 
 TEST(PropertyRead, ImportFallsBackToOpaqueParts) {
-    auto app = part(DocxPropertyRole::App, "docProps/app.xml", std::string(APP) + "<TotalTime>abc</TotalTime></Properties>");
-    auto unsupported = part(DocxPropertyRole::Custom, "docProps/custom.xml",
-        std::string(CUSTOM) + "<property pid='2' name='b'><vt:blob>AA==</vt:blob></property></Properties>");
+    auto app =
+        part(DocxPropertyRole::App, "docProps/app.xml", std::string(APP) + "<TotalTime>abc</TotalTime></Properties>");
+    auto unsupported =
+        part(DocxPropertyRole::Custom, "docProps/custom.xml",
+             std::string(CUSTOM) + "<property pid='2' name='b'><vt:blob>AA==</vt:blob></property></Properties>");
 
     auto semantic = DocumentProperties::from_docx_import_parts({unsupported});
     ASSERT_TRUE(semantic) << semantic.error();
@@ -287,27 +302,36 @@ TEST(PropertyRead, ImportFallsBackToOpaqueParts) {
     auto wrong_root = part(DocxPropertyRole::App, "docProps/app.xml", core_part(""));
     auto refused = DocumentProperties::from_docx_import_parts({wrong_root});
     ASSERT_FALSE(refused);
-    EXPECT_EQ(refused.error(), "неверное пространство имён или корень части свойств app / Wrong app property namespace/root");
-    auto reserved = part(DocxPropertyRole::App, "word/document.xml", std::string(APP) + "<TotalTime>x</TotalTime></Properties>");
+    EXPECT_EQ(refused.error(),
+              "неверное пространство имён или корень части свойств app / Wrong app property namespace/root");
+    auto reserved =
+        part(DocxPropertyRole::App, "word/document.xml", std::string(APP) + "<TotalTime>x</TotalTime></Properties>");
     refused = DocumentProperties::from_docx_import_parts({reserved});
     ASSERT_FALSE(refused);
-    EXPECT_EQ(refused.error(), "неверный или совпадающий путь непрозрачной части свойств DOCX / Invalid or colliding opaque DOCX property path");
+    EXPECT_EQ(refused.error(),
+              "неверный или совпадающий путь непрозрачной части свойств DOCX / Invalid or colliding opaque DOCX "
+              "property path");
 }
 
 TEST(PropertyRead, OpaqueEnvelopeMustNeedRecovery) {
-    auto app = part(DocxPropertyRole::App, "docProps/app.xml", std::string(APP) + "<TotalTime>7</TotalTime></Properties>");
+    auto app =
+        part(DocxPropertyRole::App, "docProps/app.xml", std::string(APP) + "<TotalTime>7</TotalTime></Properties>");
     auto envelope = docx_parts::envelope({app}, true);
     ASSERT_TRUE(envelope);
     auto read = DocumentProperties::from_xml(PropertySource::DocxParts, *envelope);
     ASSERT_FALSE(read);
-    EXPECT_EQ(read.error(), "непрозрачный конверт DOCX допустим, только если свойства нельзя прочитать / Opaque DOCX envelope must require semantic recovery");
+    EXPECT_EQ(read.error(),
+              "непрозрачный конверт DOCX допустим, только если свойства нельзя прочитать / Opaque DOCX envelope must "
+              "require semantic recovery");
 }
 
 TEST(PropertyRead, RawPartsAreClassifiedInMapOrder) {
     std::map<std::string, tavrinel_text_model::RawPart, std::less<>> raw;
-    raw["docProps/app.xml"] = {"", bytes(std::string(APP) + "<TotalTime>3</TotalTime></Properties>"), "",
+    raw["docProps/app.xml"] = {
+        "", bytes(std::string(APP) + "<TotalTime>3</TotalTime></Properties>"), "",
         "http://schemas.openxmlformats.org/officeDocument/2006/relationships/extended-properties"};
-    raw["docProps/core.xml"] = {"", bytes(core_part("<dc:title>T</dc:title>")), "",
+    raw["docProps/core.xml"] = {
+        "", bytes(core_part("<dc:title>T</dc:title>")), "",
         "http://schemas.openxmlformats.org/package/2006/relationships/metadata/core-properties"};
     raw["word/media/x.xml"] = {"", bytes("<x/>"), "word/document.xml", "custom-properties"};
     auto read = DocumentProperties::from_docx_import_raw_parts(raw);
@@ -335,7 +359,7 @@ TEST(PropertyRead, PartsOfAnUncheckedSourceAreWithheld) {
         {{{DocxPropertyRole::App, "../x.xml", app_bytes}}, false},
         {{{DocxPropertyRole::App, "_rels/.rels", app_bytes}}, false},
         {{{DocxPropertyRole::App, "docProps/app.xml", app_bytes}, {DocxPropertyRole::Custom, "docProps/APP.xml", {}}},
-            false},
+         false},
     };
     for (const auto& c : cases) {
         auto text = docx_parts::envelope(c.parts, false);

@@ -2,8 +2,8 @@
 #include "tavrinel-text-model/properties/docx_property_roles.h"
 #include "tavrinel-text-model/properties/property_patch.h"
 
-#include "testing/reference.h"
 #include <gtest/gtest.h>
+#include "testing/reference.h"
 
 #include <cstdio>
 #include <filesystem>
@@ -59,7 +59,8 @@ open('core.xml', 'wb').write(z.read('docProps/core.xml'))
         auto role = DocxPropertyRole::from_relationship(type);
         ASSERT_TRUE(role) << type;
         auto part = SourceDocument::parse(run(
-            "cd " + dir.string() + " && /usr/bin/python3 -c \"import zipfile,sys; sys.stdout.buffer.write(zipfile.ZipFile('a.docx').read('" +
+            "cd " + dir.string() +
+            " && /usr/bin/python3 -c \"import zipfile,sys; sys.stdout.buffer.write(zipfile.ZipFile('a.docx').read('" +
             target + "'))\""));
         ASSERT_TRUE(part);
         EXPECT_EQ(part->elements[0].expanded, role->root());
@@ -76,7 +77,7 @@ open('core.xml', 'wb').write(z.read('docProps/core.xml'))
     ASSERT_TRUE(title && *title);
     ASSERT_TRUE(edit::text_patch(*core, **title, "Tom & \"Jerry\"", r));
     auto markup = edit::new_element(*core, 0, "http://purl.org/dc/terms/", "modified", {}, "2025-02-03T04:05:06Z",
-        reserved, true);
+                                    reserved, true);
     ASSERT_TRUE(markup);
     auto old = edit::unique(*core, 0, "http://purl.org/dc/terms/", "modified");
     ASSERT_TRUE(old);

@@ -3,12 +3,12 @@
 
 #include "testing/reference.h"
 
+#include <unistd.h>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <string>
 #include <string_view>
-#include <unistd.h>
 
 namespace property_tools {
 
@@ -35,7 +35,9 @@ inline std::filesystem::path written(std::string_view name, std::string_view byt
     return path;
 }
 
-inline bool have_xmllint() { return run("command -v xmllint >/dev/null && echo 1") == "1\n"; }
+inline bool have_xmllint() {
+    return run("command -v xmllint >/dev/null && echo 1") == "1\n";
+}
 
 // xmllint's verdict: empty when the text is well-formed and namespace-correct.
 // Without xmllint the check fails under CI and is skipped with a note elsewhere.

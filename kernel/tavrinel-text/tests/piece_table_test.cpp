@@ -68,7 +68,8 @@ TEST(PieceTable, RangeErrorsInOrder) {
     EXPECT_EQ(error_of(t.delete_range(2, 9)), (PieceTableError{OutOfRange{9, 5}}));
     EXPECT_EQ(error_of(t.insert(6, "x")), (PieceTableError{OutOfRange{6, 5}}));
     EXPECT_EQ(text_of(t), "hello");
-    EXPECT_EQ(error_of(t.delete_range(2, 9)).display(), "позиция 9 за концом текста длиной 5 / position 9 is beyond the text length 5");
+    EXPECT_EQ(error_of(t.delete_range(2, 9)).display(),
+              "позиция 9 за концом текста длиной 5 / position 9 is beyond the text length 5");
 }
 
 TEST(PieceTable, DeletingEverythingKeepsTheAddedBuffer) {

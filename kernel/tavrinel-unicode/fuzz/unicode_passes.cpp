@@ -45,7 +45,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     auto breaks = uni::linebreak::line_breaks(text);
     if (breaks != uni::linebreak::line_breaks_by_units(text)) std::abort();
     if (!text.empty() && (breaks.empty() || breaks.back().first != text.size() ||
-                             breaks.back().second != uni::linebreak::Break::Mandatory))
+                          breaks.back().second != uni::linebreak::Break::Mandatory))
         std::abort();
     for (std::size_t i = 1; i < breaks.size(); ++i)
         if (breaks[i - 1].first >= breaks[i].first) std::abort();

@@ -1,8 +1,8 @@
 // Levels of long random paragraphs checked against fribidi, an independent
 // implementation. The conformance files hold short texts; these reach what
 // only longer ones do (many runs and sequences, long runs of numbers and
-// separators, removed characters between them, whitespace before tabs). Compared as the conformance files are: no paragraph separator
-// before the end, and the levels of removed characters are not looked at.
+// separators, removed characters between them, whitespace before tabs). Compared as the conformance files are: no
+// paragraph separator before the end, and the levels of removed characters are not looked at.
 #include "tavrinel-unicode/bidi.h"
 
 #include <gtest/gtest.h>
@@ -56,9 +56,13 @@ struct Alphabet {
 const Alphabet ALPHABETS[] = {
     {"left to right with numbers and separators", U"abZ19+-$%,.:/ !\"\u0300\t", 400},
     {"strong, numbers, separators and soft hyphens",
-     U"aZ\u05D0\u05D1\u0627\u0628" U"09\u0660\u0661+-$%,.:/ !\"\u0300\u0301\t\u00AD", 400},
+     U"aZ\u05D0\u05D1\u0627\u0628"
+     U"09\u0660\u0661+-$%,.:/ !\"\u0300\u0301\t\u00AD",
+     400},
     {"embeddings, overrides and removed characters",
-     U"a\u05D0\u0627" U"1\u0661+$,. !\t\u00AD\u200B\u0300\u202A\u202B\u202C\u202D\u202E", 300},
+     U"a\u05D0\u0627"
+     U"1\u0661+$,. !\t\u00AD\u200B\u0300\u202A\u202B\u202C\u202D\u202E",
+     300},
 };
 
 class AgreesWithFribidi : public ::testing::TestWithParam<Alphabet> {};

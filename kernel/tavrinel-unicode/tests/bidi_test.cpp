@@ -1,7 +1,7 @@
 #include "tavrinel-unicode/bidi.h"
 
-#include "testing/reference.h"
 #include <gtest/gtest.h>
+#include "testing/reference.h"
 
 #include <map>
 #include <sstream>
@@ -15,15 +15,17 @@ using tavrinel_unicode::testing::parse_hex_list;
 using tavrinel_unicode::testing::to_utf8;
 using Levels = std::vector<std::uint8_t>;
 
-ParagraphLevels run(const std::u32string& text, std::uint8_t direction) { return levels(to_utf8(text), direction); }
+ParagraphLevels run(const std::u32string& text, std::uint8_t direction) {
+    return levels(to_utf8(text), direction);
+}
 
 TEST(BidiClass, TableAndDefaults) {
     EXPECT_EQ(bidi_class(U'a'), BidiClass::L);
     EXPECT_EQ(bidi_class(0x05D0), BidiClass::R);
     EXPECT_EQ(bidi_class(0x0627), BidiClass::AL);
-    EXPECT_EQ(bidi_class(0x05FF), BidiClass::R);    // unassigned, Hebrew block default
-    EXPECT_EQ(bidi_class(0x07BF), BidiClass::AL);   // unassigned, Thaana block default
-    EXPECT_EQ(bidi_class(0xFDD0), BidiClass::BN);   // noncharacter
+    EXPECT_EQ(bidi_class(0x05FF), BidiClass::R);   // unassigned, Hebrew block default
+    EXPECT_EQ(bidi_class(0x07BF), BidiClass::AL);  // unassigned, Thaana block default
+    EXPECT_EQ(bidi_class(0xFDD0), BidiClass::BN);  // noncharacter
     EXPECT_EQ(bidi_class(0x10FFFF), BidiClass::BN);
     EXPECT_EQ(bidi_class(0x2029), BidiClass::B);
     EXPECT_EQ(bidi_class(0x0378), BidiClass::L);
@@ -107,10 +109,10 @@ TEST(Levels, IsolateSpanningAParagraphSeparator) {
 // Representative characters of the classes named in BidiTest.
 const std::map<std::string, char32_t>& class_characters() {
     static const std::map<std::string, char32_t> m = {
-        {"AL", 0x0627}, {"AN", 0x0660}, {"B", 0x2029},  {"BN", 0x00AD}, {"CS", 0x002C}, {"EN", 0x0030},
-        {"ES", 0x002B}, {"ET", 0x0024}, {"FSI", 0x2068}, {"L", 0x0061},  {"LRE", 0x202A}, {"LRI", 0x2066},
-        {"LRO", 0x202D}, {"NSM", 0x0300}, {"ON", 0x0021}, {"PDF", 0x202C}, {"PDI", 0x2069}, {"R", 0x05D0},
-        {"RLE", 0x202B}, {"RLI", 0x2067}, {"RLO", 0x202E}, {"S", 0x0009},  {"WS", 0x0020}};
+        {"AL", 0x0627},  {"AN", 0x0660},  {"B", 0x2029},   {"BN", 0x00AD},  {"CS", 0x002C},  {"EN", 0x0030},
+        {"ES", 0x002B},  {"ET", 0x0024},  {"FSI", 0x2068}, {"L", 0x0061},   {"LRE", 0x202A}, {"LRI", 0x2066},
+        {"LRO", 0x202D}, {"NSM", 0x0300}, {"ON", 0x0021},  {"PDF", 0x202C}, {"PDI", 0x2069}, {"R", 0x05D0},
+        {"RLE", 0x202B}, {"RLI", 0x2067}, {"RLO", 0x202E}, {"S", 0x0009},   {"WS", 0x0020}};
     return m;
 }
 

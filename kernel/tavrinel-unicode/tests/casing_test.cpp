@@ -39,8 +39,13 @@ TEST(Casing, FullMappings) {
 }
 
 TEST(Casing, Utf8AndUtf16Texts) {
-    EXPECT_EQ(to_upper_utf8("stra\xC3\x9F" "e \xD0\xB0\xD0\xB1"), "STRASSE \xD0\x90\xD0\x91");
-    EXPECT_EQ(to_lower_utf8("\xC3\x84" "BC\xFF"), "\xC3\xA4" "bc\xEF\xBF\xBD");
+    EXPECT_EQ(to_upper_utf8("stra\xC3\x9F"
+                            "e \xD0\xB0\xD0\xB1"),
+              "STRASSE \xD0\x90\xD0\x91");
+    EXPECT_EQ(to_lower_utf8("\xC3\x84"
+                            "BC\xFF"),
+              "\xC3\xA4"
+              "bc\xEF\xBF\xBD");
     std::u16string in = {u'a', char16_t{0xDC00}, u'\u00DF', char16_t{0xD801}, char16_t{0xDC28}, char16_t{0xD800}};
     std::u16string want = {u'A', char16_t{0xDC00}, u'S', u'S', char16_t{0xD801}, char16_t{0xDC00}, char16_t{0xD800}};
     EXPECT_EQ(to_upper_utf16(in), want);

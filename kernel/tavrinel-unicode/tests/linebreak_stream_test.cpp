@@ -2,8 +2,8 @@
 // line_breaks_by_units (the rules over the whole unit list) gives.
 #include "tavrinel-unicode/linebreak.h"
 
-#include "testing/reference.h"
 #include <gtest/gtest.h>
+#include "testing/reference.h"
 
 #include <cctype>
 #include <map>
@@ -58,11 +58,11 @@ std::vector<std::string> samples() {
             out.push_back(to_utf8(std::u32string(1, c)));
         }
     }
-    for (char32_t c : {0x25CCu, 0x200Du, 0x0020u, 0x0020u, 0x000Du, 0x000Au, 0x0301u, 0x201Cu, 0x201Du, 0x0028u,
-                       0x0029u, 0x0024u, 0x0025u, 0x0030u, 0x002Cu, 0x002Eu, 0x002Fu, 0x002Du, 0x2010u, 0x00ABu,
-                       0x00BBu, 0x1F1E6u, 0x1F466u, 0x1F3FBu, 0x0915u, 0x094Du, 0x1B05u, 0x1B44u, 0x3001u, 0x300Cu,
-                       0xFF08u, 0xFF09u, 0x05D0u, 0x1100u, 0x1161u, 0x11A8u, 0xAC00u, 0xAC01u, 0x2060u, 0x00A0u,
-                       0x200Bu, 0x0E01u, 0x0E31u}) {
+    for (char32_t c :
+         {0x25CCu,  0x200Du,  0x0020u, 0x0020u, 0x000Du, 0x000Au, 0x0301u, 0x201Cu, 0x201Du, 0x0028u, 0x0029u,
+          0x0024u,  0x0025u,  0x0030u, 0x002Cu, 0x002Eu, 0x002Fu, 0x002Du, 0x2010u, 0x00ABu, 0x00BBu, 0x1F1E6u,
+          0x1F466u, 0x1F3FBu, 0x0915u, 0x094Du, 0x1B05u, 0x1B44u, 0x3001u, 0x300Cu, 0xFF08u, 0xFF09u, 0x05D0u,
+          0x1100u,  0x1161u,  0x11A8u, 0xAC00u, 0xAC01u, 0x2060u, 0x00A0u, 0x200Bu, 0x0E01u, 0x0E31u}) {
         out.push_back(to_utf8(std::u32string(1, c)));
     }
     // Ill-formed input decodes to U+FFFD in both paths at the same offsets.
@@ -128,16 +128,45 @@ TEST(LineBreakStream, AgreesOnRandomStrings) {
 // Paragraphs like those layout sees: words of several scripts with numbers,
 // quotation marks, brackets, emoji and line ends between them.
 TEST(LineBreakStream, AgreesOnMixedScriptParagraphs) {
-    const char* const words[] = {
-        "the", "caf\xC3\xA9", "re\xCC\x81sume\xCC\x81", "x\xCC\xA3\xCC\x82", "(see", "page", "12.5%),", "$", "-5",
-        "1,000.00", "\xE2\x80\x9Cquoted\xE2\x80\x9D", "\"plain\"", "'s", "co-op", "\xE2\x80\x94", "http://a.b/c?d=1",
-        "\xD0\xBF\xD1\x80\xD0\xB8\xD0\xB2\xD0\xB5\xD1\x82", "\xD0\xB8\xCC\x86", "\xD9\x85\xD8\xB1\xD8\xAD\xD8\xA8\xD8\xA7",
-        "\xD9\xA1\xD9\xA2\xD9\xA3", "(\xD8\xB3\xD9\x84\xD8\xA7\xD9\x85)", "\xD7\xA9\xD7\x9C\xD7\x95\xD7\x9D",
-        "\xE6\x97\xA5\xE6\x9C\xAC\xE8\xAA\x9E", "\xE4\xB8\xAD\xE6\x96\x87\xE3\x80\x82", "\xE3\x81\x8B\xE3\x81\xAA\xE3\x81\x81",
-        "\xE3\x80\x8C\xE6\x96\x87\xE3\x80\x8D", "\xE2\x80\x9C\xE6\x96\x87\xE2\x80\x9D", "\xED\x95\x9C\xEA\xB5\xAD\xEC\x96\xB4",
-        "\xE0\xA4\x95\xE0\xA5\x8D\xE0\xA4\xB7", "\xE0\xB8\x81\xE0\xB8\xB1\xE0\xB8\x99",
-        "\xF0\x9F\x91\xA8\xE2\x80\x8D\xF0\x9F\x91\xA9", "\xF0\x9F\x91\x8D\xF0\x9F\x8F\xBD", "\xF0\x9F\x87\xAB\xF0\x9F\x87\xB7",
-        "\xC2\xAB" "guillemets\xC2\xBB", "\xEF\xBC\x88\xE5\x85\xA8\xEF\xBC\x89", "a\xC2\xA0" "b", "\xE2\x80\x8B"};
+    const char* const words[] = {"the",
+                                 "caf\xC3\xA9",
+                                 "re\xCC\x81sume\xCC\x81",
+                                 "x\xCC\xA3\xCC\x82",
+                                 "(see",
+                                 "page",
+                                 "12.5%),",
+                                 "$",
+                                 "-5",
+                                 "1,000.00",
+                                 "\xE2\x80\x9Cquoted\xE2\x80\x9D",
+                                 "\"plain\"",
+                                 "'s",
+                                 "co-op",
+                                 "\xE2\x80\x94",
+                                 "http://a.b/c?d=1",
+                                 "\xD0\xBF\xD1\x80\xD0\xB8\xD0\xB2\xD0\xB5\xD1\x82",
+                                 "\xD0\xB8\xCC\x86",
+                                 "\xD9\x85\xD8\xB1\xD8\xAD\xD8\xA8\xD8\xA7",
+                                 "\xD9\xA1\xD9\xA2\xD9\xA3",
+                                 "(\xD8\xB3\xD9\x84\xD8\xA7\xD9\x85)",
+                                 "\xD7\xA9\xD7\x9C\xD7\x95\xD7\x9D",
+                                 "\xE6\x97\xA5\xE6\x9C\xAC\xE8\xAA\x9E",
+                                 "\xE4\xB8\xAD\xE6\x96\x87\xE3\x80\x82",
+                                 "\xE3\x81\x8B\xE3\x81\xAA\xE3\x81\x81",
+                                 "\xE3\x80\x8C\xE6\x96\x87\xE3\x80\x8D",
+                                 "\xE2\x80\x9C\xE6\x96\x87\xE2\x80\x9D",
+                                 "\xED\x95\x9C\xEA\xB5\xAD\xEC\x96\xB4",
+                                 "\xE0\xA4\x95\xE0\xA5\x8D\xE0\xA4\xB7",
+                                 "\xE0\xB8\x81\xE0\xB8\xB1\xE0\xB8\x99",
+                                 "\xF0\x9F\x91\xA8\xE2\x80\x8D\xF0\x9F\x91\xA9",
+                                 "\xF0\x9F\x91\x8D\xF0\x9F\x8F\xBD",
+                                 "\xF0\x9F\x87\xAB\xF0\x9F\x87\xB7",
+                                 "\xC2\xAB"
+                                 "guillemets\xC2\xBB",
+                                 "\xEF\xBC\x88\xE5\x85\xA8\xEF\xBC\x89",
+                                 "a\xC2\xA0"
+                                 "b",
+                                 "\xE2\x80\x8B"};
     const char* const gaps[] = {" ", " ", " ", "", "  ", "\n", "\r\n", "\t", " \xCC\x81"};
     std::mt19937 rng(29);
     int failed = 0;

@@ -1,7 +1,7 @@
 #include "tavrinel-unicode/linebreak.h"
 
-#include "testing/reference.h"
 #include <gtest/gtest.h>
+#include "testing/reference.h"
 
 #include <algorithm>
 #include <sstream>
@@ -23,47 +23,45 @@ struct BreakCase {
     Breaks breaks;
 };
 
-void PrintTo(const BreakCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const BreakCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class LineBreaks : public ::testing::TestWithParam<BreakCase> {};
 
-TEST_P(LineBreaks, Opportunities) { EXPECT_EQ(line_breaks(to_utf8(GetParam().text)), GetParam().breaks); }
+TEST_P(LineBreaks, Opportunities) {
+    EXPECT_EQ(line_breaks(to_utf8(GetParam().text)), GetParam().breaks);
+}
 
 INSTANTIATE_TEST_SUITE_P(
     Table, LineBreaks,
     ::testing::Values(
-        BreakCase{"space", U"a b", {{2, A}, {3, M}}},
-        BreakCase{"line_feed", U"a\nb", {{2, M}, {3, M}}},
+        BreakCase{"space", U"a b", {{2, A}, {3, M}}}, BreakCase{"line_feed", U"a\nb", {{2, M}, {3, M}}},
         BreakCase{"crlf_is_one_break", U"a\r\nb", {{3, M}, {4, M}}},
         BreakCase{"space_then_mark_is_its_own_unit", U"a \u0301b", {{2, A}, {5, M}}},
         BreakCase{"mark_after_letter", U"a\u0301b", {{4, M}}},
         BreakCase{"zwj_between_emoji", U"\U0001F468\u200D\U0001F469", {{11, M}}},
-        BreakCase{"family_emoji",
-                  U"\U0001F468\u200D\U0001F469\u200D\U0001F467\u200D\U0001F466",
-                  {{25, M}}},
+        BreakCase{"family_emoji", U"\U0001F468\u200D\U0001F469\u200D\U0001F467\u200D\U0001F466", {{25, M}}},
         BreakCase{"regional_indicator_pairs", U"\U0001F1E6\U0001F1E8\U0001F1E9\U0001F1EA", {{8, A}, {16, M}}},
-        BreakCase{"parentheses", U"(a)", {{3, M}}},
-        BreakCase{"space_before_closing", U"a )", {{3, M}}},
+        BreakCase{"parentheses", U"(a)", {{3, M}}}, BreakCase{"space_before_closing", U"a )", {{3, M}}},
         BreakCase{"digit_comma_space_digit", U"1, 2", {{3, A}, {4, M}}},
-        BreakCase{"prefix_space_digit", U"$ 1", {{2, A}, {3, M}}},
-        BreakCase{"prefix_digit", U"$1", {{2, M}}},
+        BreakCase{"prefix_space_digit", U"$ 1", {{2, A}, {3, M}}}, BreakCase{"prefix_digit", U"$1", {{2, M}}},
         BreakCase{"percent", U"12.5%", {{5, M}}},
         BreakCase{"opening_quote_between_ideographs", U"\u4E00\u201C\u4E01", {{3, A}, {9, M}}},
         BreakCase{"closing_quote_between_ideographs", U"\u4E00\u201D\u4E01", {{6, A}, {9, M}}},
         BreakCase{"quotes_between_latin", U"a\u201Cb\u201Dc", {{9, M}}},
         BreakCase{"small_kana_never_starts", U"\u4E00\u3041\u3063", {{9, M}}},
-        BreakCase{"one_character", U"a", {{1, M}}},
-        BreakCase{"empty", U"", {}}),
+        BreakCase{"one_character", U"a", {{1, M}}}, BreakCase{"empty", U"", {}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(LineBreakClass, ResolvedClasses) {
     EXPECT_EQ(line_break_class(0x2010), LineBreakClass::HH);
     EXPECT_EQ(line_break_class(0x2013), LineBreakClass::HH);
-    EXPECT_EQ(line_break_class(0x3041), LineBreakClass::NS);  // CJ
-    EXPECT_EQ(line_break_class(0x0E01), LineBreakClass::AL);  // SA letter
-    EXPECT_EQ(line_break_class(0x0E31), LineBreakClass::CM);  // SA mark
-    EXPECT_EQ(line_break_class(0x00A7), LineBreakClass::AL);  // AI
-    EXPECT_EQ(line_break_class(0x0378), LineBreakClass::AL);  // XX
+    EXPECT_EQ(line_break_class(0x3041), LineBreakClass::NS);   // CJ
+    EXPECT_EQ(line_break_class(0x0E01), LineBreakClass::AL);   // SA letter
+    EXPECT_EQ(line_break_class(0x0E31), LineBreakClass::CM);   // SA mark
+    EXPECT_EQ(line_break_class(0x00A7), LineBreakClass::AL);   // AI
+    EXPECT_EQ(line_break_class(0x0378), LineBreakClass::AL);   // XX
     EXPECT_EQ(line_break_class(0x1FFFD), LineBreakClass::ID);  // unassigned pictographic default
     EXPECT_TRUE(is_extended_pictographic(0x1F600));
     EXPECT_FALSE(is_extended_pictographic(0x0041));

@@ -1,7 +1,7 @@
 #include "tavrinel-unicode/normalize.h"
 
-#include "testing/reference.h"
 #include <gtest/gtest.h>
+#include "testing/reference.h"
 
 #include <random>
 #include <sstream>
@@ -23,7 +23,9 @@ std::u32string full(char32_t c) {
     return out;
 }
 
-std::string nfc32(const std::u32string& s) { return normalize::nfc(to_utf8(s)); }
+std::string nfc32(const std::u32string& s) {
+    return normalize::nfc(to_utf8(s));
+}
 
 TEST(DecomposeFull, Recursive) {
     EXPECT_EQ(full(0xAC01), U"\u1100\u1161\u11A8");
@@ -38,22 +40,24 @@ struct NfcCase {
 
 class Nfc : public ::testing::TestWithParam<NfcCase> {};
 
-TEST_P(Nfc, Composes) { EXPECT_EQ(nfc32(GetParam().in), to_utf8(GetParam().out)); }
+TEST_P(Nfc, Composes) {
+    EXPECT_EQ(nfc32(GetParam().in), to_utf8(GetParam().out));
+}
 
 INSTANTIATE_TEST_SUITE_P(Table, Nfc,
-                         ::testing::Values(NfcCase{U"e\u0301", U"\u00E9"},
-                                           NfcCase{U"\u0958", U"\u0915\u093C"},
-                                           NfcCase{U"\u2126", U"\u03A9"},
-                                           NfcCase{U"a\u0323\u0302", U"\u1EAD"},
+                         ::testing::Values(NfcCase{U"e\u0301", U"\u00E9"}, NfcCase{U"\u0958", U"\u0915\u093C"},
+                                           NfcCase{U"\u2126", U"\u03A9"}, NfcCase{U"a\u0323\u0302", U"\u1EAD"},
                                            NfcCase{U"a\u0302\u0323", U"\u1EAD"},
-                                           NfcCase{U"\u1100\u1161\u11A8", U"\uAC01"},
-                                           NfcCase{U"\u0301e", U"\u0301e"},
-                                           NfcCase{U"", U""},
-                                           NfcCase{U"plain ascii", U"plain ascii"},
+                                           NfcCase{U"\u1100\u1161\u11A8", U"\uAC01"}, NfcCase{U"\u0301e", U"\u0301e"},
+                                           NfcCase{U"", U""}, NfcCase{U"plain ascii", U"plain ascii"},
                                            // blocked by an intervening mark of the same class
                                            NfcCase{U"a\u0301\u0301", U"\u00E1\u0301"}));
 
-TEST(Nfc, IllFormedInputIsReplaced) { EXPECT_EQ(normalize::nfc("a\xFF" "e\xCC\x81"), "a\xEF\xBF\xBD\xC3\xA9"); }
+TEST(Nfc, IllFormedInputIsReplaced) {
+    EXPECT_EQ(normalize::nfc("a\xFF"
+                             "e\xCC\x81"),
+              "a\xEF\xBF\xBD\xC3\xA9");
+}
 
 // The shortcuts in normalize.cpp rely on these facts of the data.
 TEST(Nfc, ShortcutsHoldForTheTables) {
@@ -142,12 +146,12 @@ TEST(NfcShortcuts, AgreeWithThePlainAlgorithmAtEveryOffsetInLatinText) {
 // or is either side of a composition, so the random text is dense with what
 // the shortcuts must get right.
 struct Pools {
-    std::vector<char32_t> marks;          // non-zero class
+    std::vector<char32_t> marks;  // non-zero class
     std::vector<char32_t> decomposing;
-    std::vector<char32_t> firsts;         // first character of a composition
-    std::vector<char32_t> maybe;          // class 0, yet composes with what precedes it
-    std::vector<char32_t> hangul;         // jamo of every kind and LV and LVT syllables
-    std::vector<char32_t> plain;          // ASCII, Latin, CJK, supplementary
+    std::vector<char32_t> firsts;  // first character of a composition
+    std::vector<char32_t> maybe;   // class 0, yet composes with what precedes it
+    std::vector<char32_t> hangul;  // jamo of every kind and LV and LVT syllables
+    std::vector<char32_t> plain;   // ASCII, Latin, CJK, supplementary
 };
 
 const Pools& pools() {
@@ -181,7 +185,9 @@ struct RandomMix {
     int marks, decomposing, firsts, maybe, hangul, plain, ill_formed;  // relative weights
 };
 
-void PrintTo(const RandomMix& m, std::ostream* os) { *os << m.name; }
+void PrintTo(const RandomMix& m, std::ostream* os) {
+    *os << m.name;
+}
 
 class NfcShortcutsRandom : public ::testing::TestWithParam<RandomMix> {};
 
@@ -189,9 +195,9 @@ TEST_P(NfcShortcutsRandom, AgreeWithThePlainAlgorithm) {
     const RandomMix& mix = GetParam();
     const Pools& p = pools();
     const std::vector<char32_t>* chosen[] = {&p.marks, &p.decomposing, &p.firsts, &p.maybe, &p.hangul, &p.plain};
-    std::discrete_distribution<int> pick(
-        {double(mix.marks), double(mix.decomposing), double(mix.firsts), double(mix.maybe), double(mix.hangul),
-         double(mix.plain), double(mix.ill_formed)});
+    std::discrete_distribution<int> pick({double(mix.marks), double(mix.decomposing), double(mix.firsts),
+                                          double(mix.maybe), double(mix.hangul), double(mix.plain),
+                                          double(mix.ill_formed)});
     std::mt19937 rng(17);
     for (int i = 0; i < 20000; ++i) {
         std::string text;
@@ -199,7 +205,8 @@ TEST_P(NfcShortcutsRandom, AgreeWithThePlainAlgorithm) {
         for (int j = 0; j < length; ++j) {
             int kind = pick(rng);
             if (kind == 6) {
-                const char* bad[] = {"\xFF", "\x80", "\xCC", "\xE1\x80", "\xED\xA0\x80", "\xF0\x9F", "\xE0\x80\xAF", "\xC1\xBF", "\xC3"};
+                const char* bad[] = {"\xFF",     "\x80",         "\xCC",     "\xE1\x80", "\xED\xA0\x80",
+                                     "\xF0\x9F", "\xE0\x80\xAF", "\xC1\xBF", "\xC3"};
                 text += bad[rng() % std::size(bad)];
                 continue;
             }
@@ -210,16 +217,15 @@ TEST_P(NfcShortcutsRandom, AgreeWithThePlainAlgorithm) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Table, NfcShortcutsRandom,
-    ::testing::Values(RandomMix{"full_of_marks", 8, 1, 2, 1, 0, 1, 0},
-                      RandomMix{"hangul", 1, 0, 0, 0, 8, 1, 0},
-                      RandomMix{"composes_backward", 2, 1, 4, 4, 1, 1, 0},
-                      RandomMix{"mostly_plain", 1, 1, 1, 1, 1, 10, 0},
-                      RandomMix{"ill_formed_bytes", 3, 1, 2, 2, 1, 2, 2},
-                      RandomMix{"plain_with_ill_formed_bytes", 0, 0, 0, 0, 0, 12, 1},
-                      RandomMix{"everything", 1, 1, 1, 1, 1, 1, 1}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Table, NfcShortcutsRandom,
+                         ::testing::Values(RandomMix{"full_of_marks", 8, 1, 2, 1, 0, 1, 0},
+                                           RandomMix{"hangul", 1, 0, 0, 0, 8, 1, 0},
+                                           RandomMix{"composes_backward", 2, 1, 4, 4, 1, 1, 0},
+                                           RandomMix{"mostly_plain", 1, 1, 1, 1, 1, 10, 0},
+                                           RandomMix{"ill_formed_bytes", 3, 1, 2, 2, 1, 2, 2},
+                                           RandomMix{"plain_with_ill_formed_bytes", 0, 0, 0, 0, 0, 12, 1},
+                                           RandomMix{"everything", 1, 1, 1, 1, 1, 1, 1}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // NormalizationTest: c2 == NFC(c1) == NFC(c2) == NFC(c3), c4 == NFC(c4) ==
 // NFC(c5); every character not in part 1 is its own NFC. The npm package's
@@ -287,9 +293,12 @@ TEST(Nfc, AgreesWithPythonAndIcuOnRandomStrings) {
         "    icu_nfc = None\n"
         "rng = random.Random(11)\n"
         "chars = [c for c in range(0x110000) if not 0xD800 <= c <= 0xDFFF and u.category(chr(c)) != 'Cn']\n"
-        "busy = [c for c in chars if u.combining(chr(c)) or u.decomposition(chr(c)) and not u.decomposition(chr(c)).startswith('<')]\n"
-        "busy += list(range(0x1100, 0x1113)) + list(range(0x1161, 0x1176)) + list(range(0x11A8, 0x11C3)) + [0xAC00, 0xAC1C, 0xD788]\n"
-        "busy += [0x41, 0x61, 0x45, 0x65, 0x4F, 0x6F, 0x3B1, 0x3C9, 0x915, 0x928, 0x9C7, 0xB47, 0xBC6, 0x1025, 0x3046, 0x30AB]\n"
+        "busy = [c for c in chars if u.combining(chr(c)) or u.decomposition(chr(c)) and not "
+        "u.decomposition(chr(c)).startswith('<')]\n"
+        "busy += list(range(0x1100, 0x1113)) + list(range(0x1161, 0x1176)) + list(range(0x11A8, 0x11C3)) + [0xAC00, "
+        "0xAC1C, 0xD788]\n"
+        "busy += [0x41, 0x61, 0x45, 0x65, 0x4F, 0x6F, 0x3B1, 0x3C9, 0x915, 0x928, 0x9C7, 0xB47, 0xBC6, 0x1025, 0x3046, "
+        "0x30AB]\n"
         "hexes = lambda s: ' '.join('%x' % ord(c) for c in s)\n"
         "for i in range(6000):\n"
         "    s = ''.join(chr(rng.choice(busy if rng.random() < 0.8 else chars)) for _ in range(rng.randint(1, 8)))\n"
@@ -322,7 +331,8 @@ TEST(Nfc, AgreesWithPythonAndIcuOnRandomStrings) {
 TEST(Nfc, AgreesWithNodeOn17) {
     std::string version = tavrinel_unicode::testing::run_command("node -p process.versions.unicode 2>/dev/null");
     TAVRINEL_REQUIRE_REFERENCE(version == "17.0\n", "node with Unicode 17.0 (nodejs)");
-    std::string script = tavrinel_unicode::testing::write_temp("nfc_node.js",
+    std::string script = tavrinel_unicode::testing::write_temp(
+        "nfc_node.js",
         "const out = [];\n"
         "const hex = (s) => [...s].map((c) => c.codePointAt(0).toString(16)).join(' ');\n"
         "const picks = [];\n"
@@ -347,8 +357,7 @@ TEST(Nfc, AgreesWithNodeOn17) {
     int compared = 0;
     while (std::getline(lines, line)) {
         auto semi = line.find(';');
-        ASSERT_EQ(nfc32(parse_hex_list(line.substr(0, semi))), to_utf8(parse_hex_list(line.substr(semi + 1))))
-            << line;
+        ASSERT_EQ(nfc32(parse_hex_list(line.substr(0, semi))), to_utf8(parse_hex_list(line.substr(semi + 1)))) << line;
         ++compared;
     }
     EXPECT_GT(compared, 5000);

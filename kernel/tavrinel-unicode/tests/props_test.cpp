@@ -22,22 +22,23 @@ struct CategoryCase {
     GeneralCategory category;
 };
 
-void PrintTo(const CategoryCase& c, std::ostream* os) { *os << std::hex << "U+" << unsigned(c.c); }
+void PrintTo(const CategoryCase& c, std::ostream* os) {
+    *os << std::hex << "U+" << unsigned(c.c);
+}
 
 class Category : public ::testing::TestWithParam<CategoryCase> {};
 
-TEST_P(Category, IsTheTabledValueOrCn) { EXPECT_EQ(general_category(GetParam().c), GetParam().category); }
+TEST_P(Category, IsTheTabledValueOrCn) {
+    EXPECT_EQ(general_category(GetParam().c), GetParam().category);
+}
 
-INSTANTIATE_TEST_SUITE_P(Table, Category,
-                         ::testing::Values(CategoryCase{0x0378, GeneralCategory::Cn},
-                                           CategoryCase{0x20C1, GeneralCategory::Sc},
-                                           CategoryCase{0xD800, GeneralCategory::Cs},
-                                           CategoryCase{0x0041, GeneralCategory::Lu},
-                                           CategoryCase{0x0000, GeneralCategory::Cc},
-                                           CategoryCase{0xFDD0, GeneralCategory::Cn},
-                                           CategoryCase{0x10FFFD, GeneralCategory::Co},
-                                           CategoryCase{0x10FFFF, GeneralCategory::Cn},
-                                           CategoryCase{0x110000, GeneralCategory::Cn}));
+INSTANTIATE_TEST_SUITE_P(
+    Table, Category,
+    ::testing::Values(CategoryCase{0x0378, GeneralCategory::Cn}, CategoryCase{0x20C1, GeneralCategory::Sc},
+                      CategoryCase{0xD800, GeneralCategory::Cs}, CategoryCase{0x0041, GeneralCategory::Lu},
+                      CategoryCase{0x0000, GeneralCategory::Cc}, CategoryCase{0xFDD0, GeneralCategory::Cn},
+                      CategoryCase{0x10FFFD, GeneralCategory::Co}, CategoryCase{0x10FFFF, GeneralCategory::Cn},
+                      CategoryCase{0x110000, GeneralCategory::Cn}));
 
 TEST(Script, GivesFourLetterCodes) {
     EXPECT_EQ(script_of(0x0041), "Latn");
@@ -169,7 +170,8 @@ TEST(BinaryProperties, AgreeWithPythonWhereTheyCan) {
         "    ch = chr(c)\n"
         "    cat = u.category(ch)\n"
         "    if cat == 'Cn': continue\n"
-        "    flags = (1 if ch.isspace() and c not in (0x1C,0x1D,0x1E,0x1F) else 0) | (2 if cat[0] == 'L' or cat == 'Nl' else 0) | (4 if cat in ('Nd','Nl','No') else 0)\n"
+        "    flags = (1 if ch.isspace() and c not in (0x1C,0x1D,0x1E,0x1F) else 0) | (2 if cat[0] == 'L' or cat == "
+        "'Nl' else 0) | (4 if cat in ('Nd','Nl','No') else 0)\n"
         "    if flags: print('%x %d' % (c, flags))\n");
     std::istringstream lines(out);
     std::string hex;
@@ -216,13 +218,16 @@ TEST(BinaryProperties, UppercaseIsCapitalLettersPlusOtherUppercase) {
         char32_t c;
         bool upper;
     };
-    for (auto [c, upper] : std::initializer_list<Case>{
-             {U'A', true}, {U'a', false}, {U'\u0401', true}, {U'\u0451', false},
-             {U'\u01C5', false},  // Dž, title case
-             {U'\u2160', true},   // Roman numeral one, Other_Uppercase
-             {U'\u24B6', true},   // circled capital A, Other_Uppercase
-             {U'\u24D0', false},  // circled small a
-             {U'1', false}, {U'\u05D0', false}}) {
+    for (auto [c, upper] : std::initializer_list<Case>{{U'A', true},
+                                                       {U'a', false},
+                                                       {U'\u0401', true},
+                                                       {U'\u0451', false},
+                                                       {U'\u01C5', false},  // Dž, title case
+                                                       {U'\u2160', true},   // Roman numeral one, Other_Uppercase
+                                                       {U'\u24B6', true},   // circled capital A, Other_Uppercase
+                                                       {U'\u24D0', false},  // circled small a
+                                                       {U'1', false},
+                                                       {U'\u05D0', false}}) {
         EXPECT_EQ(is_uppercase(c), upper) << std::hex << unsigned(c);
     }
 }

@@ -40,7 +40,9 @@ struct DecodeCase {
     bool valid;
 };
 
-void PrintTo(const DecodeCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const DecodeCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class Decode : public ::testing::TestWithParam<DecodeCase> {};
 
@@ -54,32 +56,38 @@ TEST_P(Decode, GivesScalarsWithOneReplacementPerMaximalSubpart) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Table, Decode,
-    ::testing::Values(
-        DecodeCase{"ascii", "az", U"az", true},
-        DecodeCase{"two_three_four", "\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80", U"\u00E9\u20AC\U0001F600", true},
-        DecodeCase{"real_replacement_char", "\xEF\xBF\xBD", U"\uFFFD", true},
-        DecodeCase{"hangul_and_fullwidth", "\xED\x95\x9C\xED\x9F\xBF\xEF\xBC\x81", U"\uD55C\uD7FF\uFF01", true},
-        DecodeCase{"stray_continuation", "\x80" "a", U"\uFFFDa", false},
-        DecodeCase{"overlong_two", "\xC0\xAF", U"\uFFFD\uFFFD", false},
-        DecodeCase{"overlong_three", "\xE0\x80\xAF", U"\uFFFD\uFFFD\uFFFD", false},
-        DecodeCase{"surrogate", "\xED\xA0\x80", U"\uFFFD\uFFFD\uFFFD", false},
-        DecodeCase{"above_max", "\xF4\x90\x80\x80", U"\uFFFD\uFFFD\uFFFD\uFFFD", false},
-        DecodeCase{"f5_lead", "\xF5\x80", U"\uFFFD\uFFFD", false},
-        DecodeCase{"truncated_three_is_one_subpart", "\xE2\x82" "a", U"\uFFFDa", false},
-        DecodeCase{"truncated_four_at_end", "\xF0\x9F\x98", U"\uFFFD", false},
-        DecodeCase{"lead_then_lead", "\xC3\xC3\xA9", U"\uFFFD\u00E9", false},
-        DecodeCase{"max_scalar", "\xF4\x8F\xBF\xBF", U"\U0010FFFF", true}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Table, Decode,
+                         ::testing::Values(DecodeCase{"ascii", "az", U"az", true},
+                                           DecodeCase{"two_three_four", "\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80",
+                                                      U"\u00E9\u20AC\U0001F600", true},
+                                           DecodeCase{"real_replacement_char", "\xEF\xBF\xBD", U"\uFFFD", true},
+                                           DecodeCase{"hangul_and_fullwidth", "\xED\x95\x9C\xED\x9F\xBF\xEF\xBC\x81",
+                                                      U"\uD55C\uD7FF\uFF01", true},
+                                           DecodeCase{"stray_continuation",
+                                                      "\x80"
+                                                      "a",
+                                                      U"\uFFFDa", false},
+                                           DecodeCase{"overlong_two", "\xC0\xAF", U"\uFFFD\uFFFD", false},
+                                           DecodeCase{"overlong_three", "\xE0\x80\xAF", U"\uFFFD\uFFFD\uFFFD", false},
+                                           DecodeCase{"surrogate", "\xED\xA0\x80", U"\uFFFD\uFFFD\uFFFD", false},
+                                           DecodeCase{"above_max", "\xF4\x90\x80\x80", U"\uFFFD\uFFFD\uFFFD\uFFFD",
+                                                      false},
+                                           DecodeCase{"f5_lead", "\xF5\x80", U"\uFFFD\uFFFD", false},
+                                           DecodeCase{"truncated_three_is_one_subpart",
+                                                      "\xE2\x82"
+                                                      "a",
+                                                      U"\uFFFDa", false},
+                                           DecodeCase{"truncated_four_at_end", "\xF0\x9F\x98", U"\uFFFD", false},
+                                           DecodeCase{"lead_then_lead", "\xC3\xC3\xA9", U"\uFFFD\u00E9", false},
+                                           DecodeCase{"max_scalar", "\xF4\x8F\xBF\xBF", U"\U0010FFFF", true}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // Python's decoder also replaces maximal subparts, so random byte soup must
 // decode to the same scalars.
 TEST(Decode, AgreesWithPythonOnRandomBytes) {
     std::mt19937 rng(7);
-    const unsigned char interesting[] = {0x00, 0x41, 0x7F, 0x80, 0x8F, 0x90, 0x9F, 0xA0, 0xBF, 0xC0,
-                                         0xC2, 0xDF, 0xE0, 0xE1, 0xED, 0xEE, 0xEF, 0xF0, 0xF1, 0xF4,
-                                         0xF5, 0xFF};
+    const unsigned char interesting[] = {0x00, 0x41, 0x7F, 0x80, 0x8F, 0x90, 0x9F, 0xA0, 0xBF, 0xC0, 0xC2,
+                                         0xDF, 0xE0, 0xE1, 0xED, 0xEE, 0xEF, 0xF0, 0xF1, 0xF4, 0xF5, 0xFF};
     std::vector<std::string> inputs;
     std::ostringstream file_text;
     for (int i = 0; i < 3000; ++i) {
@@ -140,7 +148,9 @@ TEST(Utf16, RoundTripsAndReplacesLoneSurrogates) {
     EXPECT_EQ(to_utf16("a\xFF"), u"a\uFFFD");
     EXPECT_EQ(from_utf16(u"a\u00E9\U0001F600"), "a\xC3\xA9\xF0\x9F\x98\x80");
     std::u16string lone = {u'a', char16_t{0xD800}, u'b', char16_t{0xDC00}};
-    EXPECT_EQ(from_utf16(lone), "a\xEF\xBF\xBD" "b\xEF\xBF\xBD");
+    EXPECT_EQ(from_utf16(lone),
+              "a\xEF\xBF\xBD"
+              "b\xEF\xBF\xBD");
     std::u16string high_at_end = {char16_t{0xD83D}};
     EXPECT_EQ(from_utf16(high_at_end), "\xEF\xBF\xBD");
 }

@@ -15,10 +15,10 @@ struct Node {
     }
 };
 
-using Shape = std::tuple<std::uint8_t, bool, std::uint16_t, std::int32_t, std::int64_t, double, char32_t,
-                         std::string, std::optional<std::string_view>, tavrinel_wire::Bytes,
-                         std::map<std::uint32_t, std::vector<std::string>>, std::set<std::int32_t>,
-                         std::array<std::uint64_t, 2>, std::shared_ptr<const std::string>, Node>;
+using Shape =
+    std::tuple<std::uint8_t, bool, std::uint16_t, std::int32_t, std::int64_t, double, char32_t, std::string,
+               std::optional<std::string_view>, tavrinel_wire::Bytes, std::map<std::uint32_t, std::vector<std::string>>,
+               std::set<std::int32_t>, std::array<std::uint64_t, 2>, std::shared_ptr<const std::string>, Node>;
 
 }  // namespace
 

@@ -22,8 +22,10 @@ Bytes hex(std::string_view text) {
     for (char c : text) {
         int v = (c >= '0' && c <= '9') ? c - '0' : (c >= 'A' && c <= 'F') ? c - 'A' + 10 : -1;
         if (v < 0) continue;
-        if (hi < 0) hi = v;
-        else out.push_back(static_cast<std::uint8_t>(hi * 16 + v)), hi = -1;
+        if (hi < 0)
+            hi = v;
+        else
+            out.push_back(static_cast<std::uint8_t>(hi * 16 + v)), hi = -1;
     }
     return out;
 }
@@ -41,9 +43,12 @@ std::string to_hex(const Bytes& b) {
 
 template <class T>
 bool same(const T& a, const T& b) {
-    if constexpr (std::is_same_v<T, double>) return std::bit_cast<std::uint64_t>(a) == std::bit_cast<std::uint64_t>(b);
-    else if constexpr (std::is_same_v<T, std::shared_ptr<const std::string>>) return *a == *b;
-    else return a == b;
+    if constexpr (std::is_same_v<T, double>)
+        return std::bit_cast<std::uint64_t>(a) == std::bit_cast<std::uint64_t>(b);
+    else if constexpr (std::is_same_v<T, std::shared_ptr<const std::string>>)
+        return *a == *b;
+    else
+        return a == b;
 }
 
 // A recursive model type: each level opens one sequence.
@@ -114,38 +119,28 @@ const double NAN_WITH_PAYLOAD = std::bit_cast<double>(std::uint64_t{0x7FF0000000
 INSTANTIATE_TEST_SUITE_P(
     Values, Encoding,
     testing::Values(
-        golden("u64_300", std::uint64_t{300}, "AC 02"),
-        golden("u32_300", std::uint32_t{300}, "AC 02"),
-        golden("u16_300", std::uint16_t{300}, "AC 02"),
-        golden("u64_127", std::uint64_t{127}, "7F"),
-        golden("u64_128", std::uint64_t{128}, "80 01"),
-        golden("u32_max", std::uint32_t{0xFFFFFFFFu}, "FF FF FF FF 0F"),
+        golden("u64_300", std::uint64_t{300}, "AC 02"), golden("u32_300", std::uint32_t{300}, "AC 02"),
+        golden("u16_300", std::uint16_t{300}, "AC 02"), golden("u64_127", std::uint64_t{127}, "7F"),
+        golden("u64_128", std::uint64_t{128}, "80 01"), golden("u32_max", std::uint32_t{0xFFFFFFFFu}, "FF FF FF FF 0F"),
         golden("u64_max", std::numeric_limits<std::uint64_t>::max(), "FF FF FF FF FF FF FF FF FF 01"),
-        golden("u8_raw", std::uint8_t{0xC8}, "C8"),
-        golden("bool_false", false, "00"),
-        golden("bool_true", true, "01"),
-        golden("i32_minus1", std::int32_t{-1}, "01"),
-        golden("i32_1", std::int32_t{1}, "02"),
-        golden("i32_minus300", std::int32_t{-300}, "D7 04"),
-        golden("i64_300", std::int64_t{300}, "D8 04"),
+        golden("u8_raw", std::uint8_t{0xC8}, "C8"), golden("bool_false", false, "00"), golden("bool_true", true, "01"),
+        golden("i32_minus1", std::int32_t{-1}, "01"), golden("i32_1", std::int32_t{1}, "02"),
+        golden("i32_minus300", std::int32_t{-300}, "D7 04"), golden("i64_300", std::int64_t{300}, "D8 04"),
         golden("i32_min", std::numeric_limits<std::int32_t>::min(), "FF FF FF FF 0F"),
         golden("i64_min", std::numeric_limits<std::int64_t>::min(), "FF FF FF FF FF FF FF FF FF 01"),
-        golden("text_ab", std::string("ab"), "02 61 62"),
-        golden("text_empty", std::string(), "00"),
+        golden("text_ab", std::string("ab"), "02 61 62"), golden("text_empty", std::string(), "00"),
         golden("optional_300", std::optional<std::uint32_t>(300), "01 AC 02"),
         golden("optional_absent", std::optional<std::uint32_t>(), "00"),
         golden("sequence_1_300", std::vector<std::uint32_t>{1, 300}, "02 01 AC 02"),
         golden("float_one", 1.0, "00 00 00 00 00 00 F0 3F"),
         golden("float_negative_zero", -0.0, "00 00 00 00 00 00 00 80"),
         golden("float_nan_payload", NAN_WITH_PAYLOAD, "BC 0A 00 00 00 00 F0 7F"),
-        golden("char_e_acute", char32_t{0xE9}, "E9 01"),
-        golden("char_grinning_face", char32_t{0x1F600}, "80 EC 07"),
+        golden("char_e_acute", char32_t{0xE9}, "E9 01"), golden("char_grinning_face", char32_t{0x1F600}, "80 EC 07"),
         golden("byte_string", Bytes{1, 2, 3}, "03 01 02 03"),
         golden("fixed_array", std::array<std::uint16_t, 3>{1, 2, 300}, "01 02 AC 02"),
         golden("tuple", std::tuple<bool, std::string, std::int32_t>{true, "x", -2}, "01 01 78 03"),
         golden("map_ordered", std::map<std::string, std::uint32_t>{{"b", 2}, {"a", 1}}, "02 01 61 01 01 62 02"),
-        golden("set_ordered", std::set<std::uint32_t>{300, 1}, "02 01 AC 02"),
-        golden("enumeration", Shade::Dark, "01"),
+        golden("set_ordered", std::set<std::uint32_t>{300, 1}, "02 01 AC 02"), golden("enumeration", Shade::Dark, "01"),
         golden("shared_text", std::make_shared<const std::string>("é"), "02 C3 A9")),
     [](const auto& info) { return info.param.label; });
 
@@ -215,8 +210,10 @@ INSTANTIATE_TEST_SUITE_P(
     Values, ForgedInput,
     testing::Values(
         Forged{"varint_tenth_byte_02", as<std::uint64_t>(), TEN_FF_02, WireError::invalid("varint")},
-        Forged{"varint_tenth_byte_81", as<std::uint64_t>(), "FF FF FF FF FF FF FF FF FF 81", WireError::invalid("varint")},
-        Forged{"varint_tenth_byte_80", as<std::uint64_t>(), "80 80 80 80 80 80 80 80 80 80 00", WireError::invalid("varint")},
+        Forged{"varint_tenth_byte_81", as<std::uint64_t>(), "FF FF FF FF FF FF FF FF FF 81",
+               WireError::invalid("varint")},
+        Forged{"varint_tenth_byte_80", as<std::uint64_t>(), "80 80 80 80 80 80 80 80 80 80 00",
+               WireError::invalid("varint")},
         Forged{"varint_unended", as<std::uint64_t>(), "FF", WireError::truncated()},
         Forged{"empty_u64", as<std::uint64_t>(), "", WireError::truncated()},
         Forged{"empty_u8", as<std::uint8_t>(), "", WireError::truncated()},
@@ -241,9 +238,11 @@ INSTANTIATE_TEST_SUITE_P(
         Forged{"text_overlong_slash", as<std::string>(), "02 C0 AF", WireError::invalid("utf-8")},
         Forged{"static_text_not_utf8", as<std::string_view>(), "01 80", WireError::invalid("utf-8")},
         Forged{"sequence_count_above_unread", as<std::vector<std::uint64_t>>(), "03 01 02", WireError::limit("length")},
-        Forged{"sequence_huge_count", as<std::vector<std::uint64_t>>(), "FF FF FF FF FF FF FF FF 7F", WireError::limit("length")},
+        Forged{"sequence_huge_count", as<std::vector<std::uint64_t>>(), "FF FF FF FF FF FF FF FF 7F",
+               WireError::limit("length")},
         Forged{"byte_string_count_above_unread", as<Bytes>(), "04 01 02 03", WireError::limit("length")},
-        Forged{"map_huge_count", as<std::map<std::uint8_t, std::uint8_t>>(), "FF FF FF 7F 00", WireError::limit("length")},
+        Forged{"map_huge_count", as<std::map<std::uint8_t, std::uint8_t>>(), "FF FF FF 7F 00",
+               WireError::limit("length")},
         Forged{"set_count_above_unread", as<std::set<std::uint8_t>>(), "02 01", WireError::limit("length")},
         Forged{"map_missing_value", as<std::map<std::uint8_t, std::uint8_t>>(), "02 01 02 03", WireError::truncated()},
         Forged{"element_error_passes_up", as<std::vector<char32_t>>(), "02 41 80 B0 03", WireError::invalid("char")},
@@ -313,11 +312,13 @@ TEST(WireErrorDisplay, BilingualTexts) {
 // fresh process of their own.
 
 class InternTable : public testing::Test {
-protected:
+  protected:
     void SetUp() override { GTEST_FLAG_SET(death_test_style, "threadsafe"); }
 };
 
-std::string distinct(int i) { return "text-" + std::to_string(i); }
+std::string distinct(int i) {
+    return "text-" + std::to_string(i);
+}
 
 void check(bool ok, int code) {
     if (!ok) std::_Exit(code);
@@ -368,8 +369,7 @@ TEST_F(InternTable, VocabularySurvivesAForgedSnapshotFillingTheTable) {
 TEST(Intern, ReturnsTheSameCopyFromManyThreads) {
     std::vector<std::thread> threads;
     std::vector<const char*> seen(8);
-    for (int t = 0; t < 8; ++t)
-        threads.emplace_back([&, t] { seen[t] = tw::intern("shared-from-threads")->data(); });
+    for (int t = 0; t < 8; ++t) threads.emplace_back([&, t] { seen[t] = tw::intern("shared-from-threads")->data(); });
     for (auto& th : threads) th.join();
     for (const char* p : seen) EXPECT_EQ(p, seen[0]);
 }

@@ -52,7 +52,7 @@ TEST(ExpatCorpus, RealDocumentPartsGiveTheSameTree) {
 // Generated documents.
 
 class Generator {
-public:
+  public:
     explicit Generator(std::uint32_t seed) : rng_(seed) {}
 
     std::string document() {
@@ -68,7 +68,7 @@ public:
     bool chance(int percent) { return static_cast<int>(below(100)) < percent; }
     std::string pick(std::initializer_list<const char*> options) { return *(options.begin() + below(options.size())); }
 
-private:
+  private:
     void element(std::string& s, int depth, std::vector<std::string> prefixes) {
         std::string decls;
         if (chance(25)) decls += std::string(" xmlns=\"") + pick({"urn:a", "urn:b", "http://x/y?z&amp;1", ""}) + "\"";
@@ -99,12 +99,22 @@ private:
         s += ">";
         for (int i = below(5); i > 0; --i) {
             switch (below(6)) {
-            case 0:
-            case 1: element(s, depth + 1, prefixes); break;
-            case 2: s += text(); break;
-            case 3: s += pick({"<![CDATA[x<&amp;]]>", "<![CDATA[]]>", "<![CDATA[\r\n]]]>"}); break;
-            case 4: s += pick({"<!-- c -->", "<!---->", "<?pi x?>", "<?q?>"}); break;
-            default: s += pick({" ", "\n", "\r\n\t"}); break;
+                case 0:
+                case 1:
+                    element(s, depth + 1, prefixes);
+                    break;
+                case 2:
+                    s += text();
+                    break;
+                case 3:
+                    s += pick({"<![CDATA[x<&amp;]]>", "<![CDATA[]]>", "<![CDATA[\r\n]]]>"});
+                    break;
+                case 4:
+                    s += pick({"<!-- c -->", "<!---->", "<?pi x?>", "<?q?>"});
+                    break;
+                default:
+                    s += pick({" ", "\n", "\r\n\t"});
+                    break;
             }
         }
         s += "</" + name + pick({">", " >", "\n>"});
@@ -123,8 +133,8 @@ private:
     std::string text() {
         std::string t;
         for (int i = 1 + below(4); i > 0; --i)
-            t += pick({"text", "&amp;", "&lt;", "&gt;", "&#x10FFFF;", "&#13;", " ", "\n", "\r\n", "\r", "\t", "ü",
-                       "]]", "'\"", "中文"});
+            t += pick({"text", "&amp;", "&lt;", "&gt;", "&#x10FFFF;", "&#13;", " ", "\n", "\r\n", "\r", "\t", "ü", "]]",
+                       "'\"", "中文"});
         return t;
     }
 

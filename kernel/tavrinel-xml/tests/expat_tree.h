@@ -18,7 +18,7 @@
 namespace tavrinel_xml::reference {
 
 class ExpatTree {
-public:
+  public:
     // The whole document, or nothing when expat rejects it. Without
     // `share_names` every element gets a name of its own.
     static std::optional<Element> parse(std::string_view bytes, bool share_names = true) {
@@ -34,7 +34,7 @@ public:
         return std::move(*t.root_);
     }
 
-private:
+  private:
     static constexpr char SEPARATOR = '\x01';
 
     static std::string name_of(const char* expat_name, bool attribute) {
@@ -58,8 +58,10 @@ private:
         auto* t = static_cast<ExpatTree*>(data);
         Element e = std::move(t->open_.back());
         t->open_.pop_back();
-        if (!t->open_.empty()) t->open_.back().children.emplace_back(std::move(e));
-        else t->root_ = std::move(e);
+        if (!t->open_.empty())
+            t->open_.back().children.emplace_back(std::move(e));
+        else
+            t->root_ = std::move(e);
     }
 
     static void characters(void* data, const char* s, int len) {

@@ -13,8 +13,8 @@ namespace {
 // alike ("ab" and "abb", or "abcd" and "abcdcd" overlap in their loads) must
 // still be told apart; long keys share their last sixteen bytes.
 TEST(NameTable, KeysThatPackOrHashAlikeStayApart) {
-    std::vector<std::string> keys = {"",    "a",     "ab",    "abb",   "aab",     "abcd",   "abcdcd", "abcdbcd",
-                                     "r",   "t",     "s",     "spans", "abcdefgh", "abcdefghi", "xbcdefghi"};
+    std::vector<std::string> keys = {"",  "a", "ab", "abb",   "aab",      "abcd",      "abcdcd",   "abcdbcd",
+                                     "r", "t", "s",  "spans", "abcdefgh", "abcdefghi", "xbcdefghi"};
     const std::string tail = "}local-part-name";  // sixteen bytes
     for (int i = 0; i < 40; ++i) keys.push_back("{urn:" + std::string(static_cast<std::size_t>(i), 'u') + tail);
     for (int i = 0; i < 300; ++i) keys.push_back("n" + std::to_string(i));  // several growths

@@ -47,22 +47,26 @@ TEST_P(ParserCase, CompleteMode) {
 
 using namespace std::string_literals;
 
-Case both(std::string label, std::string input, std::string result) { return {label, input, result, result}; }
+Case both(std::string label, std::string input, std::string result) {
+    return {label, input, result, result};
+}
 
 INSTANTIATE_TEST_SUITE_P(
     Encoding, ParserCase,
-    testing::Values(
-        both("utf8_bom_shifts_offsets", "\xEF\xBB\xBF<a></b>", "mismatched end tag@3"),
-        Case{"odd_utf16", "\xFF\xFE<\0a\0/\0>\0x"s, "a", "invalid encoding@0"},
-        Case{"utf16_lone_high_surrogate", "\xFF\xFE<\0a\0>\0\x00\xD8<\0/\0a\0>\0"s, "a{\"\xEF\xBF\xBD\"}", "invalid encoding@0"},
-        Case{"utf16_lone_low_surrogate", "\xFE\xFF\0<\0a\0>\xDC\x00\0<\0/\0a\0>"s, "a{\"\xEF\xBF\xBD\"}", "invalid encoding@0"},
-        both("utf16_be_pair", "\xFE\xFF\0<\0a\0>\xD8\x3D\xDE\x00\0<\0/\0a\0>"s, "a{\"\xF0\x9F\x98\x80\"}"),
-        Case{"ill_formed_utf8", "<a>\xFF</a>", "a{\"\xEF\xBF\xBD\"}", "invalid encoding@0"},
-        Case{"control_character", "<a>\x01</a>", "a{\"\x01\"}", "invalid XML character@0"},
-        Case{"noncharacter_fffe", "<a>\xEF\xBF\xBE</a>", "a{\"\xEF\xBF\xBE\"}", "invalid XML character@0"},
-        both("xml_declaration_encoding_ignored", "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><a>\xC3\xA9</a>", "a{\"\xC3\xA9\"}"),
-        both("line_ends_normalised", "<a>x\r\ny\rz</a>", "a{\"x\ny\nz\"}"),
-        both("removed_carriage_returns_shift_offsets", "<a>\r\n\r\n</b>", "mismatched end tag@5")),
+    testing::Values(both("utf8_bom_shifts_offsets", "\xEF\xBB\xBF<a></b>", "mismatched end tag@3"),
+                    Case{"odd_utf16", "\xFF\xFE<\0a\0/\0>\0x"s, "a", "invalid encoding@0"},
+                    Case{"utf16_lone_high_surrogate", "\xFF\xFE<\0a\0>\0\x00\xD8<\0/\0a\0>\0"s, "a{\"\xEF\xBF\xBD\"}",
+                         "invalid encoding@0"},
+                    Case{"utf16_lone_low_surrogate", "\xFE\xFF\0<\0a\0>\xDC\x00\0<\0/\0a\0>"s, "a{\"\xEF\xBF\xBD\"}",
+                         "invalid encoding@0"},
+                    both("utf16_be_pair", "\xFE\xFF\0<\0a\0>\xD8\x3D\xDE\x00\0<\0/\0a\0>"s, "a{\"\xF0\x9F\x98\x80\"}"),
+                    Case{"ill_formed_utf8", "<a>\xFF</a>", "a{\"\xEF\xBF\xBD\"}", "invalid encoding@0"},
+                    Case{"control_character", "<a>\x01</a>", "a{\"\x01\"}", "invalid XML character@0"},
+                    Case{"noncharacter_fffe", "<a>\xEF\xBF\xBE</a>", "a{\"\xEF\xBF\xBE\"}", "invalid XML character@0"},
+                    both("xml_declaration_encoding_ignored",
+                         "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><a>\xC3\xA9</a>", "a{\"\xC3\xA9\"}"),
+                    both("line_ends_normalised", "<a>x\r\ny\rz</a>", "a{\"x\ny\nz\"}"),
+                    both("removed_carriage_returns_shift_offsets", "<a>\r\n\r\n</b>", "mismatched end tag@5")),
     [](const auto& info) { return info.param.label; });
 
 INSTANTIATE_TEST_SUITE_P(
@@ -78,7 +82,8 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"undeclared_prefixes", "<p:a p:b=\"1\"/>", "a[p:b=1]", "unbound namespace prefix@END"},
         Case{"undeclared_attribute_prefix", "<a p:b=\"1\"/>", "a[p:b=1]", "unbound attribute prefix@END"},
         Case{"undeclared_prefix_in_end_tag", "<p:a></p:a>", "a", "unbound namespace prefix@5"},
-        both("xml_attributes_keep_names", "<a xml:space=\"preserve\" xml:lang=\"en\"/>", "a[xml:space=preserve xml:lang=en]"),
+        both("xml_attributes_keep_names", "<a xml:space=\"preserve\" xml:lang=\"en\"/>",
+             "a[xml:space=preserve xml:lang=en]"),
         both("declarations_not_kept", "<a xmlns=\"urn:u\" xmlns:p=\"urn:p\" p:c=\"2\"/>", "{urn:u}a[{urn:p}c=2]"),
         both("scope_ends_with_element", "<r><a xmlns=\"urn:w\"/><a/></r>", "r{w:a,a}"),
         both("first_character_free", "<1a -b=\"1\"/>", "1a[-b=1]"),
@@ -92,7 +97,8 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"empty_declared_prefix", "<a xmlns:=\"urn:w\"/>", "w:a", "invalid namespace prefix@END"},
         Case{"empty_prefix", "<:a/>", "a", "invalid namespace prefix@END"},
         Case{"two_colons", "<p:a:b xmlns:p=\"urn:w\"/>", "w:a:b", "invalid namespace prefix@END"},
-        Case{"attribute_prefix_starting_with_digit", "<a 1x:b=\"1\" xmlns:1x=\"urn:w\"/>", "a[w:b=1]", "invalid namespace prefix@END"},
+        Case{"attribute_prefix_starting_with_digit", "<a 1x:b=\"1\" xmlns:1x=\"urn:w\"/>", "a[w:b=1]",
+             "invalid namespace prefix@END"},
         both("prefix_starting_with_underscore", "<_p:a xmlns:_p=\"urn:w\"/>", "w:a"),
         both("prefix_starting_with_letter_of_any_script", "<\xD0\xB6:a xmlns:\xD0\xB6=\"urn:w\"/>", "w:a")),
     [](const auto& info) { return info.param.label; });
@@ -101,11 +107,10 @@ INSTANTIATE_TEST_SUITE_P(
 // valid written one: ":a" stays refused under it.
 INSTANTIATE_TEST_SUITE_P(
     EmptyPrefixUnderDefaultNamespace, ParserCase,
-    testing::Values(
-        Case{"element", "<:a xmlns=\"urn:w\"/>", "w:a", "invalid namespace prefix@END"},
-        Case{"attribute", "<a xmlns=\"urn:w\" :b=\"1\"/>", "w:a[w:b=1]", "invalid namespace prefix@END"},
-        Case{"attribute_under_outer_declaration", "<r xmlns=\"urn:w\"><a :b=\"1\"/></r>", "w:r{w:a[w:b=1]}",
-             "invalid namespace prefix@28"}),
+    testing::Values(Case{"element", "<:a xmlns=\"urn:w\"/>", "w:a", "invalid namespace prefix@END"},
+                    Case{"attribute", "<a xmlns=\"urn:w\" :b=\"1\"/>", "w:a[w:b=1]", "invalid namespace prefix@END"},
+                    Case{"attribute_under_outer_declaration", "<r xmlns=\"urn:w\"><a :b=\"1\"/></r>", "w:r{w:a[w:b=1]}",
+                         "invalid namespace prefix@28"}),
     [](const auto& info) { return info.param.label; });
 
 INSTANTIATE_TEST_SUITE_P(
@@ -118,8 +123,10 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"minus_sign", "<a>&#-65;</a>", "a", "invalid character reference@3"},
         Case{"no_digits", "<a>&#x;</a>", "a", "invalid character reference@3"},
         Case{"ampersand_alone", "<a>Tom & Jerry</a>", "a{\"Tom & Jerry\"}", "invalid character reference@3"},
-        Case{"name_over_32_bytes", "<a>&aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa;</a>", "a{\"&aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa;\"}", "invalid character reference@3"},
-        Case{"name_of_32_bytes_removed", "<a>&aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa;</a>", "a", "invalid character reference@3"},
+        Case{"name_over_32_bytes", "<a>&aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa;</a>",
+             "a{\"&aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa;\"}", "invalid character reference@3"},
+        Case{"name_of_32_bytes_removed", "<a>&aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa;</a>", "a",
+             "invalid character reference@3"},
         Case{"reference_to_control", "<a>&#1;</a>", "a{\"\x01\"}", "invalid character reference@3"},
         Case{"reference_to_surrogate", "<a>&#xD800;</a>", "a", "invalid character reference@3"},
         Case{"reference_over_32_bits", "<a>&#4294967361;</a>", "a", "invalid character reference@3"},
@@ -132,55 +139,55 @@ INSTANTIATE_TEST_SUITE_P(
 
 INSTANTIATE_TEST_SUITE_P(
     Markup, ParserCase,
-    testing::Values(
-        both("comment_joins_text", "<a>x<!--c-->y</a>", "a{\"xy\"}"),
-        both("cdata_joins_text_verbatim", "<a>x<![CDATA[<&amp;>]]>y</a>", "a{\"x<&amp;>y\"}"),
-        both("whitespace_text_kept", "<a> <b/>\n</a>", "a{\" \",b,\"\n\"}"),
-        both("shortest_instruction", "<?><a/>", "a"),
-        both("shortest_comment", "<!--><a/>", "a"),
-        both("misc_around_root", "<?xml version=\"1.0\"?>\n<!-- c -->\n<a/>\n<?pi?>\n", "a"),
-        both("only_misc", "  <!-- c --> <?pi x?>\n", "no root element@0"),
-        both("empty_input", "", "no root element@0"),
-        Case{"doctype_with_internal_subset", "<!DOCTYPE r [<!ENTITY e \"x>y\">]><r/>", "r", "DTD not supported@0"},
-        Case{"doctype_unterminated", "<a/><!DOCTYPE r [", "a", "DTD not supported@4"},
-        Case{"two_roots", "<r/><r/>", "r", "multiple roots@4"},
-        Case{"first_root_wins", "<a/><b><c/></b>", "a", "multiple roots@4"},
-        both("mismatched_end_tag", "<a></b>", "mismatched end tag@3"),
-        both("prefix_must_match_as_written", "<p:a xmlns:p=\"urn:w\"></q:a>", "mismatched end tag@21"),
-        both("stray_end_tag", "<a/></b>", "stray end tag@4"),
-        Case{"truncated_instruction", "<a/><?pi", "a", "truncated processing instruction@4"},
-        Case{"truncated_comment", "<a/><!-- x", "a", "truncated comment@4"},
-        Case{"cdata_outside_root", "<![CDATA[x]]><a/>", "a", "invalid CDATA@0"},
-        Case{"cdata_unterminated", "<a><![CDATA[x", "a{\"x\"}", "invalid CDATA@3"},
-        Case{"truncated_end_tag", "<a></a", "a", "truncated end tag@3"},
-        Case{"text_before_root", "x<a/>", "a", "text outside root@0"},
-        Case{"text_after_root", "<a/>y", "a", "text outside root@4"},
-        both("unicode_space_outside_root", "\xC2\xA0<a/>\xE2\x80\xA8", "a"),
-        Case{"unclosed_elements", "<a><b>", "a{b}", "unclosed element@6"},
-        Case{"unclosed_with_final_text", "<a>text", "a{\"text\"}", "unclosed element@3"},
-        Case{"truncated_start_tag_after_attribute", "<a x=\"1\"", "a[x=1]", "truncated start tag@0"},
-        Case{"truncated_start_tag_after_name", "<r><a", "r{a}", "truncated start tag@3"}),
+    testing::Values(both("comment_joins_text", "<a>x<!--c-->y</a>", "a{\"xy\"}"),
+                    both("cdata_joins_text_verbatim", "<a>x<![CDATA[<&amp;>]]>y</a>", "a{\"x<&amp;>y\"}"),
+                    both("whitespace_text_kept", "<a> <b/>\n</a>", "a{\" \",b,\"\n\"}"),
+                    both("shortest_instruction", "<?><a/>", "a"), both("shortest_comment", "<!--><a/>", "a"),
+                    both("misc_around_root", "<?xml version=\"1.0\"?>\n<!-- c -->\n<a/>\n<?pi?>\n", "a"),
+                    both("only_misc", "  <!-- c --> <?pi x?>\n", "no root element@0"),
+                    both("empty_input", "", "no root element@0"),
+                    Case{"doctype_with_internal_subset", "<!DOCTYPE r [<!ENTITY e \"x>y\">]><r/>", "r",
+                         "DTD not supported@0"},
+                    Case{"doctype_unterminated", "<a/><!DOCTYPE r [", "a", "DTD not supported@4"},
+                    Case{"two_roots", "<r/><r/>", "r", "multiple roots@4"},
+                    Case{"first_root_wins", "<a/><b><c/></b>", "a", "multiple roots@4"},
+                    both("mismatched_end_tag", "<a></b>", "mismatched end tag@3"),
+                    both("prefix_must_match_as_written", "<p:a xmlns:p=\"urn:w\"></q:a>", "mismatched end tag@21"),
+                    both("stray_end_tag", "<a/></b>", "stray end tag@4"),
+                    Case{"truncated_instruction", "<a/><?pi", "a", "truncated processing instruction@4"},
+                    Case{"truncated_comment", "<a/><!-- x", "a", "truncated comment@4"},
+                    Case{"cdata_outside_root", "<![CDATA[x]]><a/>", "a", "invalid CDATA@0"},
+                    Case{"cdata_unterminated", "<a><![CDATA[x", "a{\"x\"}", "invalid CDATA@3"},
+                    Case{"truncated_end_tag", "<a></a", "a", "truncated end tag@3"},
+                    Case{"text_before_root", "x<a/>", "a", "text outside root@0"},
+                    Case{"text_after_root", "<a/>y", "a", "text outside root@4"},
+                    both("unicode_space_outside_root", "\xC2\xA0<a/>\xE2\x80\xA8", "a"),
+                    Case{"unclosed_elements", "<a><b>", "a{b}", "unclosed element@6"},
+                    Case{"unclosed_with_final_text", "<a>text", "a{\"text\"}", "unclosed element@3"},
+                    Case{"truncated_start_tag_after_attribute", "<a x=\"1\"", "a[x=1]", "truncated start tag@0"},
+                    Case{"truncated_start_tag_after_name", "<r><a", "r{a}", "truncated start tag@3"}),
     [](const auto& info) { return info.param.label; });
 
 INSTANTIATE_TEST_SUITE_P(
     Attributes, ParserCase,
-    testing::Values(
-        both("bare_less_than", "<a>x<", "invalid element name@4"),
-        both("space_after_less_than", "<a>< b/></a>", "invalid element name@3"),
-        both("attribute_without_name", "<a =\"1\"/>", "invalid attribute@3"),
-        both("slash_not_closing", "<a x=\"1\"/ >", "invalid attribute@8"),
-        both("missing_equals", "<a x/>", "missing '='@3"),
-        both("missing_equals_before_next", "<a b=\"\" x y=\"1\"/>", "missing '='@8"),
-        both("unquoted_value", "<a x=1/>", "unquoted attribute@3"),
-        both("value_at_end_of_text", "<a x=", "unquoted attribute@3"),
-        both("unterminated_value", "<a x=\"1/>", "unterminated attribute@3"),
-        both("quote_kinds", "<a x='\"' y=\"'\"/>", "a[x=\" y=']"),
-        Case{"less_than_in_value", "<r><a x=\"<\"/></r>", "r{a[x=<]}", "invalid attribute value@3"},
-        Case{"bad_reference_in_value", "<a x=\"&bogus;\"/>", "a[x=]", "invalid attribute value@0"},
-        Case{"repeated_written_name", "<a x=\"1\" x=\"2\"/>", "a[x=1 x=2]", "duplicate attribute@0"},
-        Case{"repeated_formed_name", "<a xmlns:p=\"u\" xmlns:q=\"u\" p:x=\"1\" q:x=\"2\"/>", "a[{u}x=1 {u}x=2]", "duplicate attribute@END"},
-        Case{"formed_equals_unprefixed", "<a p:x=\"1\" x=\"2\" xmlns:p=\"\"/>", "a[x=1 x=2]", "duplicate attribute@END"},
-        Case{"repeated_declaration", "<a xmlns:p=\"u\" xmlns:p=\"v\"/>", "a", "duplicate attribute@0"}),
+    testing::Values(both("bare_less_than", "<a>x<", "invalid element name@4"),
+                    both("space_after_less_than", "<a>< b/></a>", "invalid element name@3"),
+                    both("attribute_without_name", "<a =\"1\"/>", "invalid attribute@3"),
+                    both("slash_not_closing", "<a x=\"1\"/ >", "invalid attribute@8"),
+                    both("missing_equals", "<a x/>", "missing '='@3"),
+                    both("missing_equals_before_next", "<a b=\"\" x y=\"1\"/>", "missing '='@8"),
+                    both("unquoted_value", "<a x=1/>", "unquoted attribute@3"),
+                    both("value_at_end_of_text", "<a x=", "unquoted attribute@3"),
+                    both("unterminated_value", "<a x=\"1/>", "unterminated attribute@3"),
+                    both("quote_kinds", "<a x='\"' y=\"'\"/>", "a[x=\" y=']"),
+                    Case{"less_than_in_value", "<r><a x=\"<\"/></r>", "r{a[x=<]}", "invalid attribute value@3"},
+                    Case{"bad_reference_in_value", "<a x=\"&bogus;\"/>", "a[x=]", "invalid attribute value@0"},
+                    Case{"repeated_written_name", "<a x=\"1\" x=\"2\"/>", "a[x=1 x=2]", "duplicate attribute@0"},
+                    Case{"repeated_formed_name", "<a xmlns:p=\"u\" xmlns:q=\"u\" p:x=\"1\" q:x=\"2\"/>",
+                         "a[{u}x=1 {u}x=2]", "duplicate attribute@END"},
+                    Case{"formed_equals_unprefixed", "<a p:x=\"1\" x=\"2\" xmlns:p=\"\"/>", "a[x=1 x=2]",
+                         "duplicate attribute@END"},
+                    Case{"repeated_declaration", "<a xmlns:p=\"u\" xmlns:p=\"v\"/>", "a", "duplicate attribute@0"}),
     [](const auto& info) { return info.param.label; });
 
 // ---------------------------------------------------------------------------
@@ -318,8 +325,12 @@ TEST(XmlCharacters, VectorPathAgreesWithPortablePath) {
 }
 
 TEST(DecodeSource, BomsAndLineEnds) {
-    EXPECT_EQ(tx::decode_source("\xEF\xBB\xBF" "a\r\nb\rc"), "a\nb\nc");
-    EXPECT_EQ(tx::decode_source("\xFF\xFE" "a\0\r\0\n\0b\0c"s), "a\nb");  // odd byte ignored
+    EXPECT_EQ(tx::decode_source("\xEF\xBB\xBF"
+                                "a\r\nb\rc"),
+              "a\nb\nc");
+    EXPECT_EQ(tx::decode_source("\xFF\xFE"
+                                "a\0\r\0\n\0b\0c"s),
+              "a\nb");  // odd byte ignored
     EXPECT_EQ(tx::decode_characters("a\r\nb"), "a\r\nb");
     EXPECT_EQ(tx::decode_source("a\xC0\x80z"), "a\xEF\xBF\xBD\xEF\xBF\xBDz");
 }

@@ -22,8 +22,10 @@ inline std::string show(const Element& e) {
         s += '{';
         for (std::size_t i = 0; i < e.children.size(); ++i) {
             if (i) s += ',';
-            if (const Element* c = e.children[i].element()) s += show(*c);
-            else s += '"' + *e.children[i].text() + '"';
+            if (const Element* c = e.children[i].element())
+                s += show(*c);
+            else
+                s += '"' + *e.children[i].text() + '"';
         }
         s += '}';
     }

@@ -17,7 +17,9 @@ SourceDocument index(std::string_view bytes) {
     return doc ? std::move(*doc) : SourceDocument{};
 }
 
-std::string_view at(const SourceDocument& d, Span s) { return std::string_view(d.text).substr(s.start, s.end - s.start); }
+std::string_view at(const SourceDocument& d, Span s) {
+    return std::string_view(d.text).substr(s.start, s.end - s.start);
+}
 
 // ---------------------------------------------------------------------------
 // Patched output differs from its source only inside the replaced spans.
@@ -26,10 +28,14 @@ enum class Form { Utf8, Utf8Bom, Utf16Le, Utf16Be };
 
 std::string bom(Form f) {
     switch (f) {
-    case Form::Utf8: return "";
-    case Form::Utf8Bom: return "\xEF\xBB\xBF";
-    case Form::Utf16Le: return "\xFF\xFE";
-    case Form::Utf16Be: return "\xFE\xFF";
+        case Form::Utf8:
+            return "";
+        case Form::Utf8Bom:
+            return "\xEF\xBB\xBF";
+        case Form::Utf16Le:
+            return "\xFF\xFE";
+        case Form::Utf16Be:
+            return "\xFE\xFF";
     }
     return "";
 }

@@ -27,13 +27,32 @@ TEST(Utf8Check, SequencesAtEveryOffsetAgree) {
         bool valid;
     };
     const Case cases[] = {
-        {"\xC2\x80", true},         {"\xDF\xBF", true},         {"\xE0\xA0\x80", true},     {"\xED\x9F\xBF", true},
-        {"\xEE\x80\x80", true},     {"\xEF\xBF\xBF", true},     {"\xF0\x90\x80\x80", true}, {"\xF4\x8F\xBF\xBF", true},
-        {"\xC0\x80", false},        {"\xC1\xBF", false},        {"\xE0\x80\x80", false},    {"\xE0\x9F\xBF", false},
-        {"\xED\xA0\x80", false},    {"\xED\xBF\xBF", false},    {"\xF0\x80\x80\x80", false}, {"\xF0\x8F\xBF\xBF", false},
-        {"\xF4\x90\x80\x80", false}, {"\xF5\x80\x80\x80", false}, {"\xFF", false},          {"\x80", false},
-        {"\xC2", false},            {"\xE2\x82", false},        {"\xF0\x9F\x98", false},    {"\xC2\x80\x80", false},
-        {"\xE2\x82\xAC\x80", false}, {"\xF0\x9F\x98\x80\x80", false},
+        {"\xC2\x80", true},
+        {"\xDF\xBF", true},
+        {"\xE0\xA0\x80", true},
+        {"\xED\x9F\xBF", true},
+        {"\xEE\x80\x80", true},
+        {"\xEF\xBF\xBF", true},
+        {"\xF0\x90\x80\x80", true},
+        {"\xF4\x8F\xBF\xBF", true},
+        {"\xC0\x80", false},
+        {"\xC1\xBF", false},
+        {"\xE0\x80\x80", false},
+        {"\xE0\x9F\xBF", false},
+        {"\xED\xA0\x80", false},
+        {"\xED\xBF\xBF", false},
+        {"\xF0\x80\x80\x80", false},
+        {"\xF0\x8F\xBF\xBF", false},
+        {"\xF4\x90\x80\x80", false},
+        {"\xF5\x80\x80\x80", false},
+        {"\xFF", false},
+        {"\x80", false},
+        {"\xC2", false},
+        {"\xE2\x82", false},
+        {"\xF0\x9F\x98", false},
+        {"\xC2\x80\x80", false},
+        {"\xE2\x82\xAC\x80", false},
+        {"\xF0\x9F\x98\x80\x80", false},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(u8::valid_portable(c.bytes), c.valid) << testing::PrintToString(std::string(c.bytes));
@@ -52,7 +71,7 @@ TEST(Utf8Check, SequencesAtEveryOffsetAgree) {
 TEST(Utf8Check, RandomTextAgrees) {
     // Well-formed text of one- to four-byte characters, half of it with one
     // byte replaced by one that forms or breaks sequences.
-    const unsigned char damage[] = {'a', 0x80, 0x8F, 0x90, 0x9F, 0xA0, 0xBF, 0xC0, 0xC2, 0xDF,
+    const unsigned char damage[] = {'a',  0x80, 0x8F, 0x90, 0x9F, 0xA0, 0xBF, 0xC0, 0xC2, 0xDF,
                                     0xE0, 0xE1, 0xED, 0xEF, 0xF0, 0xF3, 0xF4, 0xF5, 0xFF};
     const char32_t firsts[] = {0x20, 0x80, 0x7FF, 0x800, 0xD7FF, 0xE000, 0xFFFF, 0x10000, 0x10FFFF, 0x416, 0x4E2D};
     std::mt19937 rng(15);

@@ -6,9 +6,9 @@
 #include "tavrinel-calc/eval/eval.h"
 #include "tavrinel-calc/functions/args.h"
 #include "tavrinel-calc/functions/criteria.h"
+#include "tavrinel-calc/functions/database/database.h"
 #include "tavrinel-calc/functions/number_args.h"
 #include "tavrinel-calc/functions/stats/stats.h"
-#include "tavrinel-calc/functions/database/database.h"
 
 namespace tavrinel_calc::functions::table {
 
@@ -44,44 +44,46 @@ Value compute(Op op, const std::vector<Value>& vals, bool has_field) {
     for (const Value& v : vals)
         if (v.is_number()) xs.push_back(v.number());
     switch (op) {
-    case Op::Count: return Value(double(has_field ? xs.size() : vals.size()));
-    case Op::CountA: {
-        if (!has_field) return Value(double(vals.size()));
-        std::size_t n = 0;
-        for (const Value& v : vals) n += !v.is_empty();
-        return Value(double(n));
-    }
-    case Op::Get:
-        if (vals.empty()) return Value(ErrorKind::Value);
-        if (vals.size() > 1) return Value(ErrorKind::Num);
-        return vals[0];
-    default: break;
+        case Op::Count:
+            return Value(double(has_field ? xs.size() : vals.size()));
+        case Op::CountA: {
+            if (!has_field) return Value(double(vals.size()));
+            std::size_t n = 0;
+            for (const Value& v : vals) n += !v.is_empty();
+            return Value(double(n));
+        }
+        case Op::Get:
+            if (vals.empty()) return Value(ErrorKind::Value);
+            if (vals.size() > 1) return Value(ErrorKind::Num);
+            return vals[0];
+        default:
+            break;
     }
     double r = 0;
     switch (op) {
-    case Op::Sum:
-        for (double x : xs) r += x;
-        break;
-    case Op::Average:
-        if (xs.empty()) return Value(ErrorKind::Div0);
-        for (double x : xs) r += x;
-        r /= double(xs.size());
-        break;
-    case Op::Max:
-    case Op::Min:
-        if (xs.empty()) break;
-        r = xs[0];
-        for (double x : xs) r = op == Op::Max ? std::max(r, x) : std::min(r, x);
-        break;
-    case Op::Product:
-        r = 1;
-        for (double x : xs) r *= x;
-        break;
-    default: {
-        auto v = stats::var(xs, op == Op::StDev || op == Op::Var);
-        if (!v) return Value(v.error());
-        r = (op == Op::StDev || op == Op::StDevP) ? std::sqrt(*v) : *v;
-    }
+        case Op::Sum:
+            for (double x : xs) r += x;
+            break;
+        case Op::Average:
+            if (xs.empty()) return Value(ErrorKind::Div0);
+            for (double x : xs) r += x;
+            r /= double(xs.size());
+            break;
+        case Op::Max:
+        case Op::Min:
+            if (xs.empty()) break;
+            r = xs[0];
+            for (double x : xs) r = op == Op::Max ? std::max(r, x) : std::min(r, x);
+            break;
+        case Op::Product:
+            r = 1;
+            for (double x : xs) r *= x;
+            break;
+        default: {
+            auto v = stats::var(xs, op == Op::StDev || op == Op::Var);
+            if (!v) return Value(v.error());
+            r = (op == Op::StDev || op == Op::StDevP) ? std::sqrt(*v) : *v;
+        }
     }
     return number_result(r);
 }
@@ -137,17 +139,41 @@ Ev database(Eval& ev, std::span<const Expr> args, Op op) {
 
 }  // namespace
 
-Ev dsum(Eval& ev, std::span<const Expr> a) { return database(ev, a, Op::Sum); }
-Ev daverage(Eval& ev, std::span<const Expr> a) { return database(ev, a, Op::Average); }
-Ev dcount(Eval& ev, std::span<const Expr> a) { return database(ev, a, Op::Count); }
-Ev dcounta(Eval& ev, std::span<const Expr> a) { return database(ev, a, Op::CountA); }
-Ev dget(Eval& ev, std::span<const Expr> a) { return database(ev, a, Op::Get); }
-Ev dmax(Eval& ev, std::span<const Expr> a) { return database(ev, a, Op::Max); }
-Ev dmin(Eval& ev, std::span<const Expr> a) { return database(ev, a, Op::Min); }
-Ev dproduct(Eval& ev, std::span<const Expr> a) { return database(ev, a, Op::Product); }
-Ev dstdev(Eval& ev, std::span<const Expr> a) { return database(ev, a, Op::StDev); }
-Ev dstdevp(Eval& ev, std::span<const Expr> a) { return database(ev, a, Op::StDevP); }
-Ev dvar(Eval& ev, std::span<const Expr> a) { return database(ev, a, Op::Var); }
-Ev dvarp(Eval& ev, std::span<const Expr> a) { return database(ev, a, Op::VarP); }
+Ev dsum(Eval& ev, std::span<const Expr> a) {
+    return database(ev, a, Op::Sum);
+}
+Ev daverage(Eval& ev, std::span<const Expr> a) {
+    return database(ev, a, Op::Average);
+}
+Ev dcount(Eval& ev, std::span<const Expr> a) {
+    return database(ev, a, Op::Count);
+}
+Ev dcounta(Eval& ev, std::span<const Expr> a) {
+    return database(ev, a, Op::CountA);
+}
+Ev dget(Eval& ev, std::span<const Expr> a) {
+    return database(ev, a, Op::Get);
+}
+Ev dmax(Eval& ev, std::span<const Expr> a) {
+    return database(ev, a, Op::Max);
+}
+Ev dmin(Eval& ev, std::span<const Expr> a) {
+    return database(ev, a, Op::Min);
+}
+Ev dproduct(Eval& ev, std::span<const Expr> a) {
+    return database(ev, a, Op::Product);
+}
+Ev dstdev(Eval& ev, std::span<const Expr> a) {
+    return database(ev, a, Op::StDev);
+}
+Ev dstdevp(Eval& ev, std::span<const Expr> a) {
+    return database(ev, a, Op::StDevP);
+}
+Ev dvar(Eval& ev, std::span<const Expr> a) {
+    return database(ev, a, Op::Var);
+}
+Ev dvarp(Eval& ev, std::span<const Expr> a) {
+    return database(ev, a, Op::VarP);
+}
 
 }  // namespace tavrinel_calc::functions::table

@@ -3,14 +3,14 @@
 #include <optional>
 #include <string>
 
+#include "tavrinel-base/ascii.h"
+#include "tavrinel-base/try.h"
 #include "tavrinel-calc/eval/budget.h"
 #include "tavrinel-calc/eval/coerce.h"
 #include "tavrinel-calc/format/date.h"
 #include "tavrinel-calc/functions/args.h"
 #include "tavrinel-calc/functions/engineering/engineering.h"
 #include "tavrinel-calc/functions/number_args.h"
-#include "tavrinel-base/try.h"
-#include "tavrinel-base/ascii.h"
 
 namespace tavrinel_calc::functions::engineering {
 
@@ -20,8 +20,8 @@ namespace {
 std::optional<double> decimal(std::string_view s) {
     std::string_view body = s;
     if (!body.empty() && (body[0] == '+' || body[0] == '-')) body.remove_prefix(1);
-    bool special = tavrinel_base::ascii::equal_fold(body, "inf") || tavrinel_base::ascii::equal_fold(body, "infinity") ||
-                   tavrinel_base::ascii::equal_fold(body, "nan");
+    bool special = tavrinel_base::ascii::equal_fold(body, "inf") ||
+                   tavrinel_base::ascii::equal_fold(body, "infinity") || tavrinel_base::ascii::equal_fold(body, "nan");
     if (!special) {
         std::size_t i = 0, digits = 0;
         while (i < body.size() && std::isdigit(static_cast<unsigned char>(body[i]))) ++i, ++digits;
@@ -58,10 +58,18 @@ Complex div(Complex a, Complex b, bool& zero) {
     return {(a.re * b.re + a.im * b.im) / d, (a.im * b.re - a.re * b.im) / d, a.suffix};
 }
 
-Complex sin_of(Complex z) { return {std::sin(z.re) * std::cosh(z.im), std::cos(z.re) * std::sinh(z.im), z.suffix}; }
-Complex cos_of(Complex z) { return {std::cos(z.re) * std::cosh(z.im), -std::sin(z.re) * std::sinh(z.im), z.suffix}; }
-Complex sinh_of(Complex z) { return {std::sinh(z.re) * std::cos(z.im), std::cosh(z.re) * std::sin(z.im), z.suffix}; }
-Complex cosh_of(Complex z) { return {std::cosh(z.re) * std::cos(z.im), std::sinh(z.re) * std::sin(z.im), z.suffix}; }
+Complex sin_of(Complex z) {
+    return {std::sin(z.re) * std::cosh(z.im), std::cos(z.re) * std::sinh(z.im), z.suffix};
+}
+Complex cos_of(Complex z) {
+    return {std::cos(z.re) * std::cosh(z.im), -std::sin(z.re) * std::sinh(z.im), z.suffix};
+}
+Complex sinh_of(Complex z) {
+    return {std::sinh(z.re) * std::cos(z.im), std::cosh(z.re) * std::sin(z.im), z.suffix};
+}
+Complex cosh_of(Complex z) {
+    return {std::cosh(z.re) * std::cos(z.im), std::sinh(z.re) * std::sin(z.im), z.suffix};
+}
 
 Value quotient(Complex a, Complex b) {
     bool zero = false;
@@ -70,7 +78,9 @@ Value quotient(Complex a, Complex b) {
     return format_complex(q.re, q.im, b.suffix);
 }
 
-Value reciprocal(Complex b) { return quotient({1, 0, b.suffix}, b); }
+Value reciprocal(Complex b) {
+    return quotient({1, 0, b.suffix}, b);
+}
 
 }  // namespace
 
@@ -142,8 +152,10 @@ Value complex_fn(Args a) {
     if (given(a, 2)) {
         auto t = coerce::to_text(a[2]);
         if (!t) return Value(t.error());
-        if (t->view() == "j") suffix = 'j';
-        else if (!t->view().empty() && t->view() != "i") return Value(ErrorKind::Value);
+        if (t->view() == "j")
+            suffix = 'j';
+        else if (!t->view().empty() && t->view() != "i")
+            return Value(ErrorKind::Value);
     }
     return format_complex((*v)[0], (*v)[1], suffix);
 }
@@ -169,26 +181,46 @@ Value im_unary(Args a, int row) {
         return format_complex(std::log(r) * k, t * k, s);
     };
     switch (row) {
-    case 28: return number_result(z.re);
-    case 29: return number_result(z.im);
-    case 30: return number_result(r);
-    case 31: return r == 0 ? Value(ErrorKind::Div0) : number_result(t);
-    case 32: return format_complex(z.re, -z.im, s);
-    case 33: return format_complex(std::sqrt(r) * std::cos(t / 2), std::sqrt(r) * std::sin(t / 2), s);
-    case 34: return format_complex(std::exp(z.re) * std::cos(z.im), std::exp(z.re) * std::sin(z.im), s);
-    case 35: return log_scaled(1);
-    case 36: return log_scaled(0.43429448190325176);
-    case 37: return log_scaled(1.4426950408889634);
-    case 38: return format_complex(sin_of(z).re, sin_of(z).im, s);
-    case 39: return format_complex(cos_of(z).re, cos_of(z).im, s);
-    case 40: return quotient(sin_of(z), cos_of(z));
-    case 41: return quotient(cos_of(z), sin_of(z));
-    case 42: return reciprocal(cos_of(z));
-    case 43: return reciprocal(sin_of(z));
-    case 44: return format_complex(sinh_of(z).re, sinh_of(z).im, s);
-    case 45: return format_complex(cosh_of(z).re, cosh_of(z).im, s);
-    case 46: return reciprocal(cosh_of(z));
-    default: return reciprocal(sinh_of(z));
+        case 28:
+            return number_result(z.re);
+        case 29:
+            return number_result(z.im);
+        case 30:
+            return number_result(r);
+        case 31:
+            return r == 0 ? Value(ErrorKind::Div0) : number_result(t);
+        case 32:
+            return format_complex(z.re, -z.im, s);
+        case 33:
+            return format_complex(std::sqrt(r) * std::cos(t / 2), std::sqrt(r) * std::sin(t / 2), s);
+        case 34:
+            return format_complex(std::exp(z.re) * std::cos(z.im), std::exp(z.re) * std::sin(z.im), s);
+        case 35:
+            return log_scaled(1);
+        case 36:
+            return log_scaled(0.43429448190325176);
+        case 37:
+            return log_scaled(1.4426950408889634);
+        case 38:
+            return format_complex(sin_of(z).re, sin_of(z).im, s);
+        case 39:
+            return format_complex(cos_of(z).re, cos_of(z).im, s);
+        case 40:
+            return quotient(sin_of(z), cos_of(z));
+        case 41:
+            return quotient(cos_of(z), sin_of(z));
+        case 42:
+            return reciprocal(cos_of(z));
+        case 43:
+            return reciprocal(sin_of(z));
+        case 44:
+            return format_complex(sinh_of(z).re, sinh_of(z).im, s);
+        case 45:
+            return format_complex(cosh_of(z).re, cosh_of(z).im, s);
+        case 46:
+            return reciprocal(cosh_of(z));
+        default:
+            return reciprocal(sinh_of(z));
     }
 }
 

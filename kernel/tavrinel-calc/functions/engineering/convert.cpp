@@ -13,7 +13,21 @@ namespace tavrinel_calc::functions::engineering {
 
 namespace {
 
-enum class Q { Mass, Distance, Time, Pressure, Force, Energy, Power, Magnetism, Temperature, Volume, Area, Information, Speed };
+enum class Q {
+    Mass,
+    Distance,
+    Time,
+    Pressure,
+    Force,
+    Energy,
+    Power,
+    Magnetism,
+    Temperature,
+    Volume,
+    Area,
+    Information,
+    Speed
+};
 
 struct Unit {
     std::array<std::string_view, 3> names;
@@ -133,11 +147,11 @@ struct Prefix {
 
 // The order in which prefixes are tried.
 constexpr Prefix PREFIXES[] = {
-    {"Y", 1e24, false},  {"Z", 1e21, false},  {"E", 1e18, false},  {"P", 1e15, false},  {"T", 1e12, false},
-    {"G", 1e9, false},   {"M", 1e6, false},   {"k", 1e3, false},   {"h", 1e2, false},   {"da", 1e1, false},
-    {"e", 1e1, false},   {"d", 1e-1, false},  {"c", 1e-2, false},  {"m", 1e-3, false},  {"u", 1e-6, false},
-    {"n", 1e-9, false},  {"p", 1e-12, false}, {"f", 1e-15, false}, {"a", 1e-18, false}, {"z", 1e-21, false},
-    {"y", 1e-24, false}, {"Yi", 0x1p80, true}, {"Zi", 0x1p70, true}, {"Ei", 0x1p60, true}, {"Pi", 0x1p50, true},
+    {"Y", 1e24, false},   {"Z", 1e21, false},   {"E", 1e18, false},   {"P", 1e15, false},   {"T", 1e12, false},
+    {"G", 1e9, false},    {"M", 1e6, false},    {"k", 1e3, false},    {"h", 1e2, false},    {"da", 1e1, false},
+    {"e", 1e1, false},    {"d", 1e-1, false},   {"c", 1e-2, false},   {"m", 1e-3, false},   {"u", 1e-6, false},
+    {"n", 1e-9, false},   {"p", 1e-12, false},  {"f", 1e-15, false},  {"a", 1e-18, false},  {"z", 1e-21, false},
+    {"y", 1e-24, false},  {"Yi", 0x1p80, true}, {"Zi", 0x1p70, true}, {"Ei", 0x1p60, true}, {"Pi", 0x1p50, true},
     {"Ti", 0x1p40, true}, {"Gi", 0x1p30, true}, {"Mi", 0x1p20, true}, {"ki", 0x1p10, true},
 };
 
@@ -165,8 +179,10 @@ std::optional<Resolved> unit(std::string_view name) {
                 return Resolved{p.factor * u.factor, &u};
             }
             double f = p.factor;
-            if (u.q == Q::Volume && rest.ends_with('3')) f = p.factor * p.factor * p.factor;
-            else if (u.q == Q::Area && rest.ends_with('2')) f = p.factor * p.factor;
+            if (u.q == Q::Volume && rest.ends_with('3'))
+                f = p.factor * p.factor * p.factor;
+            else if (u.q == Q::Area && rest.ends_with('2'))
+                f = p.factor * p.factor;
             return Resolved{f * u.factor, &u};
         }
     }

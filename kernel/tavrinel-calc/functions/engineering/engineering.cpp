@@ -6,8 +6,8 @@
 #include "tavrinel-calc/eval/coerce.h"
 #include "tavrinel-calc/format/date.h"
 #include "tavrinel-calc/functions/number_args.h"
-#include "tavrinel-calc/functions/truncate.h"
 #include "tavrinel-calc/functions/special_functions.h"
+#include "tavrinel-calc/functions/truncate.h"
 
 namespace tavrinel_calc::functions::engineering {
 
@@ -19,7 +19,9 @@ static constexpr std::size_t kMaxDigits = 10;
 static constexpr double kBitLimit = 281474976710656.0;
 static constexpr int kMaxShift = 53;
 
-int width_bits(int base) { return base == 2 ? 10 : base == 8 ? 30 : 40; }
+int width_bits(int base) {
+    return base == 2 ? 10 : base == 8 ? 30 : 40;
+}
 
 int digit_of(char c) {
     if (c >= '0' && c <= '9') return c - '0';

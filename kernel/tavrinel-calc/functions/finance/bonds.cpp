@@ -5,9 +5,9 @@
 #include "tavrinel-calc/format/date.h"
 #include "tavrinel-calc/functions/finance/finance.h"
 #include "tavrinel-calc/functions/number_args.h"
-#include "tavrinel-calc/functions/truncate.h"
 #include "tavrinel-calc/functions/time/time.h"
 #include "tavrinel-calc/functions/time/workdays.h"
+#include "tavrinel-calc/functions/truncate.h"
 
 namespace tavrinel_calc::functions::finance {
 
@@ -18,7 +18,9 @@ static constexpr int MAX_QUASI_PERIODS = 4002;
 
 // Dates past 9999-12-31 (or before 1900) have no calendar to count on: the
 // schedules and year fractions would walk without end.
-bool in_calendar(std::int64_t d) { return d >= 0 && d <= time::LAST_SERIAL; }
+bool in_calendar(std::int64_t d) {
+    return d >= 0 && d <= time::LAST_SERIAL;
+}
 
 bool last_day(std::int64_t serial) {
     date::Ymd d = date::from_serial(serial);
@@ -44,14 +46,18 @@ struct Period {
 Period period_of(std::int64_t s, const Schedule& c, int f, int basis) {
     double e360 = 360.0 / f;
     switch (basis) {
-    case 0: {
-        double a = double(days360(c.pcd, s));
-        return {a, e360, e360 - a};
-    }
-    case 1: return {double(s - c.pcd), double(c.ncd - c.pcd), double(c.ncd - s)};
-    case 2: return {double(s - c.pcd), e360, double(c.ncd - s)};
-    case 3: return {double(s - c.pcd), 365.0 / f, double(c.ncd - s)};
-    default: return {double(european(c.pcd, s)), e360, double(european(s, c.ncd))};
+        case 0: {
+            double a = double(days360(c.pcd, s));
+            return {a, e360, e360 - a};
+        }
+        case 1:
+            return {double(s - c.pcd), double(c.ncd - c.pcd), double(c.ncd - s)};
+        case 2:
+            return {double(s - c.pcd), e360, double(c.ncd - s)};
+        case 3:
+            return {double(s - c.pcd), 365.0 / f, double(c.ncd - s)};
+        default:
+            return {double(european(c.pcd, s)), e360, double(european(s, c.ncd))};
     }
 }
 
@@ -82,9 +88,13 @@ std::int64_t days360(std::int64_t a, std::int64_t b) {
     return months + d2 - d1;
 }
 
-std::int64_t days360_european(std::int64_t a, std::int64_t b) { return european(a, b); }
+std::int64_t days360_european(std::int64_t a, std::int64_t b) {
+    return european(a, b);
+}
 
-std::int64_t day_count(std::int64_t a, std::int64_t b, int basis) { return basis == 4 ? european(a, b) : b - a; }
+std::int64_t day_count(std::int64_t a, std::int64_t b, int basis) {
+    return basis == 4 ? european(a, b) : b - a;
+}
 
 std::expected<CoupArgs, ErrorKind> coup_args(Args args, std::size_t p) {
     std::int64_t v[4] = {0, 0, 0, 0};
@@ -125,7 +135,9 @@ double quasi_fraction(std::int64_t from, std::int64_t to, std::int64_t anchor, i
         std::int64_t b = forward ? add_months(anchor, (j + 1) * step, eom) : add_months(anchor, -j * step, eom);
         std::int64_t lo = std::max(from, a), hi = std::min(to, b);
         if (lo < hi) {
-            double days = basis == 0 ? double(days360(lo, hi)) : basis == 4 ? double(european(lo, hi)) : double(hi - lo);
+            double days = basis == 0   ? double(days360(lo, hi))
+                          : basis == 4 ? double(european(lo, hi))
+                                       : double(hi - lo);
             double e = basis == 1 ? double(b - a) : basis == 3 ? 365.0 / f : 360.0 / f;
             sum += days / e;
         }
@@ -141,19 +153,22 @@ Value coup(Args a, Coupon::Ask kind) {
     double f = c->frequency;
     std::int64_t s = c->settlement;
     switch (kind) {
-    case 0: return Value(double(sc.pcd));
-    case 1: return Value(double(sc.ncd));
-    case 2: return Value(double(sc.count));
-    case 3:
-        return number_result(c->basis == 0   ? double(days360(sc.pcd, s))
-                             : c->basis == 4 ? double(european(sc.pcd, s))
-                                             : double(s - sc.pcd));
-    case 4:
-        return number_result(c->basis == 1 ? double(sc.ncd - sc.pcd) : c->basis == 3 ? 365 / f : 360 / f);
-    default:
-        return number_result(c->basis == 0   ? 360 / f - double(days360(sc.pcd, s))
-                             : c->basis == 4 ? double(european(s, sc.ncd))
-                                             : double(sc.ncd - s));
+        case 0:
+            return Value(double(sc.pcd));
+        case 1:
+            return Value(double(sc.ncd));
+        case 2:
+            return Value(double(sc.count));
+        case 3:
+            return number_result(c->basis == 0   ? double(days360(sc.pcd, s))
+                                 : c->basis == 4 ? double(european(sc.pcd, s))
+                                                 : double(s - sc.pcd));
+        case 4:
+            return number_result(c->basis == 1 ? double(sc.ncd - sc.pcd) : c->basis == 3 ? 365 / f : 360 / f);
+        default:
+            return number_result(c->basis == 0   ? 360 / f - double(days360(sc.pcd, s))
+                                 : c->basis == 4 ? double(european(s, sc.ncd))
+                                                 : double(sc.ncd - s));
     }
 }
 
@@ -232,10 +247,18 @@ Value duration(Args a, Duration::Kind kind) {
     Schedule sc = schedule(s, c->maturity, f);
     double e, dsc;
     switch (c->basis) {
-    case 1: e = double(sc.ncd - sc.pcd), dsc = double(sc.ncd - s); break;
-    case 3: e = 365.0 / f, dsc = double(sc.ncd - s); break;
-    case 0: e = 360.0 / f, dsc = e - double(days360(sc.pcd, s)); break;
-    default: e = 360.0 / f, dsc = double(day_count(s, sc.ncd, c->basis)); break;
+        case 1:
+            e = double(sc.ncd - sc.pcd), dsc = double(sc.ncd - s);
+            break;
+        case 3:
+            e = 365.0 / f, dsc = double(sc.ncd - s);
+            break;
+        case 0:
+            e = 360.0 / f, dsc = e - double(days360(sc.pcd, s));
+            break;
+        default:
+            e = 360.0 / f, dsc = double(day_count(s, sc.ncd, c->basis));
+            break;
     }
     double v = 1 + yld / f, weighted = 0, total = 0;
     for (std::int64_t k = 1; k <= sc.count; ++k) {
@@ -311,9 +334,11 @@ Value oddfyield(Args a) {
     if (!o) return Value(o.error());
     auto [s, m, issue, first] = o->d;
     double rate = o->x[4], pr = o->x[5], redemption = o->x[6];
-    if (m < first || issue >= s || s >= first || rate < 0 || !(pr > 0) || !(redemption > 0)) return Value(ErrorKind::Num);
+    if (m < first || issue >= s || s >= first || rate < 0 || !(pr > 0) || !(redemption > 0))
+        return Value(ErrorKind::Num);
     OddFirst q = odd_first(s, m, issue, first, o->f, o->basis);
-    auto root = solve([&](double y) { return oddf_price(q, rate, y, redemption, o->f) - pr; }, std::max(rate, 0.05), 200);
+    auto root =
+        solve([&](double y) { return oddf_price(q, rate, y, redemption, o->f) - pr; }, std::max(rate, 0.05), 200);
     if (!root) return Value(ErrorKind::Num);
     return number_result(*root);
 }
@@ -327,7 +352,8 @@ Value odd_last(Args a, bool price) {
     (void)unused;
     double rate = o->x[3], x = o->x[4], redemption = o->x[5];
     int f = o->f;
-    if (s >= m || last >= s || rate < 0 || (price ? x < 0 : !(x > 0)) || !(redemption > 0)) return Value(ErrorKind::Num);
+    if (s >= m || last >= s || rate < 0 || (price ? x < 0 : !(x > 0)) || !(redemption > 0))
+        return Value(ErrorKind::Num);
     double dc = quasi_fraction(last, m, last, f, o->basis, true);
     double acc = quasi_fraction(last, s, last, f, o->basis, true);
     double dsc = quasi_fraction(s, m, last, f, o->basis, true);
@@ -338,8 +364,12 @@ Value odd_last(Args a, bool price) {
 
 }  // namespace
 
-Value oddlprice(Args a) { return odd_last(a, true); }
-Value oddlyield(Args a) { return odd_last(a, false); }
+Value oddlprice(Args a) {
+    return odd_last(a, true);
+}
+Value oddlyield(Args a) {
+    return odd_last(a, false);
+}
 
 // --- discount securities and accrued interest ---
 
@@ -351,13 +381,15 @@ Value tbill(Args a, Tbill::Ask kind) {
     if (!(x > 0) || s > m || dsm > 365) return Value(ErrorKind::Num);
     double p = 100 * (1 - x * dsm / 360);
     switch (kind) {
-    case 0: return p > 0 ? number_result(p) : Value(ErrorKind::Num);
-    case 1: return dsm == 0 ? Value(ErrorKind::Num) : number_result((100 - x) / x * 360 / dsm);
-    default: {
-        if (dsm <= 182) return number_result(365 * x / (360 - x * dsm));
-        double y = dsm / 365;
-        return number_result((std::sqrt(y * y - (1 - 100 / p) * (2 * y - 1)) - y) / (y - 0.5));
-    }
+        case 0:
+            return p > 0 ? number_result(p) : Value(ErrorKind::Num);
+        case 1:
+            return dsm == 0 ? Value(ErrorKind::Num) : number_result((100 - x) / x * 360 / dsm);
+        default: {
+            if (dsm <= 182) return number_result(365 * x / (360 - x * dsm));
+            double y = dsm / 365;
+            return number_result((std::sqrt(y * y - (1 - 100 / p) * (2 * y - 1)) - y) / (y - 0.5));
+        }
     }
 }
 
@@ -376,14 +408,17 @@ Value discount(Args a, Discounted::Ask kind) {
     auto yf = year_frac(s, m, basis);
     if (!yf) return Value(ErrorKind::Num);
     switch (kind) {
-    case 0: return number_result((y - x) / y / *yf);
-    case 1:
-    case 4: return number_result((y - x) / x / *yf);
-    case 2: {
-        double q = 1 - y * *yf;
-        return q > 0 ? number_result(x / q) : Value(ErrorKind::Num);
-    }
-    default: return number_result(y * (1 - x * *yf));
+        case 0:
+            return number_result((y - x) / y / *yf);
+        case 1:
+        case 4:
+            return number_result((y - x) / x / *yf);
+        case 2: {
+            double q = 1 - y * *yf;
+            return q > 0 ? number_result(x / q) : Value(ErrorKind::Num);
+        }
+        default:
+            return number_result(y * (1 - x * *yf));
     }
 }
 

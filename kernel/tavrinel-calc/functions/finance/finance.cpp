@@ -8,10 +8,10 @@
 #include "tavrinel-calc/eval/coerce.h"
 #include "tavrinel-calc/functions/args.h"
 #include "tavrinel-calc/functions/number_args.h"
-#include "tavrinel-calc/functions/truncate.h"
 #include "tavrinel-calc/functions/stats/stats.h"
 #include "tavrinel-calc/functions/time/time.h"
 #include "tavrinel-calc/functions/time/workdays.h"
+#include "tavrinel-calc/functions/truncate.h"
 
 namespace tavrinel_calc::functions::finance {
 
@@ -25,9 +25,13 @@ namespace {
 // steps is still a few milliseconds.
 static constexpr double kMaxPeriods = 1'000'000;
 
-Value num_error(ErrorKind e) { return Value(e); }
+Value num_error(ErrorKind e) {
+    return Value(e);
+}
 
-bool flag(double t) { return t != 0; }
+bool flag(double t) {
+    return t != 0;
+}
 
 double pmt_of(double r, double n, double pv, double fv, bool t) {
     if (r == 0) return -(pv + fv) / n;
@@ -128,25 +132,25 @@ Value annuity(Args a, Annuity::Solve kind) {
     double p = std::pow(1 + r, n);
     double rt = 1 + r * (t ? 1 : 0);
     switch (kind) {
-    case 0:  // PV(rate, nper, pmt, fv)
-        if (r == 0) return number_result(-(x * n + y));
-        return number_result(-(y + x * rt * (p - 1) / r) / p);
-    case 1:  // FV(rate, nper, pmt, pv)
-        if (r == 0) return number_result(-(x * n + y));
-        return number_result(-(x * rt * (p - 1) / r + y * p));
-    case 2:  // PMT(rate, nper, pv, fv)
-        if (n == 0) return Value(ErrorKind::Num);
-        return number_result(pmt_of(r, n, x, y, t));
-    default: {  // NPER(rate, pmt, pv, fv)
-        double pmt = n, pv = x, fv = y;
-        if (r == 0) {
-            if (pmt == 0) return Value(ErrorKind::Num);
-            return number_result(-(pv + fv) / pmt);
+        case 0:  // PV(rate, nper, pmt, fv)
+            if (r == 0) return number_result(-(x * n + y));
+            return number_result(-(y + x * rt * (p - 1) / r) / p);
+        case 1:  // FV(rate, nper, pmt, pv)
+            if (r == 0) return number_result(-(x * n + y));
+            return number_result(-(x * rt * (p - 1) / r + y * p));
+        case 2:  // PMT(rate, nper, pv, fv)
+            if (n == 0) return Value(ErrorKind::Num);
+            return number_result(pmt_of(r, n, x, y, t));
+        default: {  // NPER(rate, pmt, pv, fv)
+            double pmt = n, pv = x, fv = y;
+            if (r == 0) {
+                if (pmt == 0) return Value(ErrorKind::Num);
+                return number_result(-(pv + fv) / pmt);
+            }
+            double q = (pmt * rt - fv * r) / (pmt * rt + pv * r);
+            if (!(q > 0)) return Value(ErrorKind::Num);
+            return number_result(std::log(q) / std::log1p(r));
         }
-        double q = (pmt * rt - fv * r) / (pmt * rt + pv * r);
-        if (!(q > 0)) return Value(ErrorKind::Num);
-        return number_result(std::log(q) / std::log1p(r));
-    }
     }
 }
 
@@ -296,7 +300,8 @@ std::expected<Flows, ErrorKind> flows_dates(Eval& ev, const ast::Expr& values, c
 
 double xnpv_sum(const Flows& f, double r) {
     double sum = 0;
-    for (std::size_t i = 0; i < f.amounts.size(); ++i) sum += f.amounts[i] / std::pow(1 + r, (f.days[i] - f.days[0]) / 365);
+    for (std::size_t i = 0; i < f.amounts.size(); ++i)
+        sum += f.amounts[i] / std::pow(1 + r, (f.days[i] - f.days[0]) / 365);
     return sum;
 }
 
@@ -348,8 +353,10 @@ Ev mirr(Eval& ev, Nodes args) {
     double u = 0, w = 0;
     for (std::size_t i = 0; i < n; ++i) {
         double x = (*v)[i];
-        if (x > 0) u += x * std::pow(1 + *rr, double(n - 1 - i));
-        else if (x < 0) w += x / std::pow(1 + *fr, double(i));
+        if (x > 0)
+            u += x * std::pow(1 + *rr, double(n - 1 - i));
+        else if (x < 0)
+            w += x / std::pow(1 + *fr, double(i));
     }
     if (u == 0 || w == 0) return ErrorKind::Div0;
     return number_result(std::pow(u / -w, 1 / double(n - 1)) - 1);

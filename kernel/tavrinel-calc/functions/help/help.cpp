@@ -2,10 +2,10 @@
 
 #include <vector>
 
+#include "tavrinel-base/ascii.h"
 #include "tavrinel-unicode/casing.h"
 #include "tavrinel-unicode/props.h"
 #include "tavrinel-unicode/utf.h"
-#include "tavrinel-base/ascii.h"
 
 namespace tavrinel_calc::functions::help {
 

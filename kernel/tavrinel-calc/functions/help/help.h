@@ -16,8 +16,8 @@
 namespace tavrinel_calc::functions::help {
 
 // Category codes in the order of their numbers.
-inline constexpr std::string_view CATEGORIES[] = {"math", "stat", "logic", "text", "info",
-                                                   "lookup", "date", "fin", "eng", "db"};
+inline constexpr std::string_view CATEGORIES[] = {"math",   "stat", "logic", "text", "info",
+                                                  "lookup", "date", "fin",   "eng",  "db"};
 
 // One entry; the texts are slices of the compiled help text.
 struct FunctionHelp {

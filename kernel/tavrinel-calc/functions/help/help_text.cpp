@@ -4,7 +4,8 @@ namespace tavrinel_calc::functions::help {
 
 // One line per function: NAME|category|arguments separated by "; "|description.
 std::string_view text() {
-    static constexpr std::string_view kText = R"help(# Справка по функциям: ИМЯ|категория|аргументы через «; »|описание (свои тексты) / function help (our own texts)
+    static constexpr std::string_view kText =
+        R"help(# Справка по функциям: ИМЯ|категория|аргументы через «; »|описание (свои тексты) / function help (our own texts)
 # Математические / Mathematical
 SUM|math|число1; [число2]; …|Сумма чисел, ячеек и диапазонов
 PRODUCT|math|число1; [число2]; …|Произведение чисел, ячеек и диапазонов

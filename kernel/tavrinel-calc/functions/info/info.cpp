@@ -13,16 +13,23 @@ using value::Value;
 
 namespace {
 
-Value is(bool b) { return Value::boolean(b); }
+Value is(bool b) {
+    return Value::boolean(b);
+}
 
 double type_number(const Value& v) {
     switch (v.kind()) {
-    case Value::Kind::Empty:
-    case Value::Kind::Number: return 1;
-    case Value::Kind::Text: return 2;
-    case Value::Kind::Bool: return 4;
-    case Value::Kind::Error: return 16;
-    case Value::Kind::Array: return 64;
+        case Value::Kind::Empty:
+        case Value::Kind::Number:
+            return 1;
+        case Value::Kind::Text:
+            return 2;
+        case Value::Kind::Bool:
+            return 4;
+        case Value::Kind::Error:
+            return 16;
+        case Value::Kind::Array:
+            return 64;
     }
     return 1;
 }
@@ -57,16 +64,36 @@ bool has_formula(const eval::Eval& ev, const Cell& c) {
 
 }  // namespace
 
-Value isnumber(std::span<const Value> args) { return is(args[0].is_number()); }
-Value istext(std::span<const Value> args) { return is(args[0].is_text()); }
-Value isnontext(std::span<const Value> args) { return is(!args[0].is_text()); }
-Value islogical(std::span<const Value> args) { return is(args[0].is_bool()); }
-Value isblank(std::span<const Value> args) { return is(args[0].is_empty()); }
-Value iserror(std::span<const Value> args) { return is(args[0].is_error()); }
-Value iserr(std::span<const Value> args) { return is(args[0].is_error() && args[0].error() != ErrorKind::NA); }
-Value isna(std::span<const Value> args) { return is(args[0].is_error() && args[0].error() == ErrorKind::NA); }
-Value iseven(std::span<const Value> args) { return parity(args[0], true); }
-Value isodd(std::span<const Value> args) { return parity(args[0], false); }
+Value isnumber(std::span<const Value> args) {
+    return is(args[0].is_number());
+}
+Value istext(std::span<const Value> args) {
+    return is(args[0].is_text());
+}
+Value isnontext(std::span<const Value> args) {
+    return is(!args[0].is_text());
+}
+Value islogical(std::span<const Value> args) {
+    return is(args[0].is_bool());
+}
+Value isblank(std::span<const Value> args) {
+    return is(args[0].is_empty());
+}
+Value iserror(std::span<const Value> args) {
+    return is(args[0].is_error());
+}
+Value iserr(std::span<const Value> args) {
+    return is(args[0].is_error() && args[0].error() != ErrorKind::NA);
+}
+Value isna(std::span<const Value> args) {
+    return is(args[0].is_error() && args[0].error() == ErrorKind::NA);
+}
+Value iseven(std::span<const Value> args) {
+    return parity(args[0], true);
+}
+Value isodd(std::span<const Value> args) {
+    return parity(args[0], false);
+}
 
 Value n(std::span<const Value> args) {
     const Value& v = args[0];
@@ -75,14 +102,18 @@ Value n(std::span<const Value> args) {
     return Value(0.0);
 }
 
-Value na(std::span<const Value>) { return Value(ErrorKind::NA); }
+Value na(std::span<const Value>) {
+    return Value(ErrorKind::NA);
+}
 
 Value error_type(std::span<const Value> args) {
     if (!args[0].is_error()) return Value(ErrorKind::NA);
     return Value(double(static_cast<std::uint8_t>(args[0].error())));
 }
 
-Ev isref(eval::Eval& ev, std::span<const ast::Expr> args) { return Ev(is(ev.eval(args[0]).is_areas())); }
+Ev isref(eval::Eval& ev, std::span<const ast::Expr> args) {
+    return Ev(is(ev.eval(args[0]).is_areas()));
+}
 
 Ev isformula(eval::Eval& ev, std::span<const ast::Expr> args) {
     auto c = first_cell(ev, args[0]);

@@ -20,7 +20,9 @@ using value::Value;
 // MAKEARRAY refuses more elements than this before evaluating anything.
 constexpr double MAX_MADE = 10'000'000;
 
-bool missing(const Expr& e) { return e.is<Expr::Missing>(); }
+bool missing(const Expr& e) {
+    return e.is<Expr::Missing>();
+}
 
 Value logical_of(const Value& v) {
     auto b = coerce::to_bool(v);
@@ -28,7 +30,9 @@ Value logical_of(const Value& v) {
     return Value::boolean(*b);
 }
 
-Value zero_if_empty(Value v) { return v.is_empty() ? Value(0.0) : v; }
+Value zero_if_empty(Value v) {
+    return v.is_empty() ? Value(0.0) : v;
+}
 
 // A LAMBDA argument: the evaluated result when it is one, the error, else #VALUE!.
 std::expected<eval::LambdaPtr, ErrorKind> lambda_arg(Eval& ev, const Expr& e) {
@@ -137,8 +141,12 @@ Ev iferror_body(Eval& ev, std::span<const Expr> args, bool na_only) {
 
 }  // namespace
 
-Ev iferror(Eval& ev, std::span<const Expr> args) { return iferror_body(ev, args, false); }
-Ev ifna(Eval& ev, std::span<const Expr> args) { return iferror_body(ev, args, true); }
+Ev iferror(Eval& ev, std::span<const Expr> args) {
+    return iferror_body(ev, args, false);
+}
+Ev ifna(Eval& ev, std::span<const Expr> args) {
+    return iferror_body(ev, args, true);
+}
 
 namespace {
 
@@ -151,10 +159,18 @@ Ev logic(Eval& ev, std::span<const Expr> args, Logic::Op mode) {
     std::size_t counted = 0, trues = 0;
     auto take = [&](const Value& v) -> std::optional<ErrorKind> {
         switch (v.kind()) {
-        case Value::Kind::Number: ++counted; trues += v.number() != 0; break;
-        case Value::Kind::Bool: ++counted; trues += v.boolean(); break;
-        case Value::Kind::Error: return v.error();
-        default: break;
+            case Value::Kind::Number:
+                ++counted;
+                trues += v.number() != 0;
+                break;
+            case Value::Kind::Bool:
+                ++counted;
+                trues += v.boolean();
+                break;
+            case Value::Kind::Error:
+                return v.error();
+            default:
+                break;
         }
         return std::nullopt;
     };
@@ -189,17 +205,27 @@ Ev logic(Eval& ev, std::span<const Expr> args, Logic::Op mode) {
 
 }  // namespace
 
-Ev and_fn(Eval& ev, std::span<const Expr> args) { return logic(ev, args, Logic::And); }
-Ev or_fn(Eval& ev, std::span<const Expr> args) { return logic(ev, args, Logic::Or); }
-Ev xor_fn(Eval& ev, std::span<const Expr> args) { return logic(ev, args, Logic::Xor); }
+Ev and_fn(Eval& ev, std::span<const Expr> args) {
+    return logic(ev, args, Logic::And);
+}
+Ev or_fn(Eval& ev, std::span<const Expr> args) {
+    return logic(ev, args, Logic::Or);
+}
+Ev xor_fn(Eval& ev, std::span<const Expr> args) {
+    return logic(ev, args, Logic::Xor);
+}
 
 Value not_fn(std::span<const Value> args) {
     Value b = logical_of(args[0]);
     if (b.is_error()) return b;
     return Value::boolean(!b.boolean());
 }
-Value true_fn(std::span<const Value>) { return Value::boolean(true); }
-Value false_fn(std::span<const Value>) { return Value::boolean(false); }
+Value true_fn(std::span<const Value>) {
+    return Value::boolean(true);
+}
+Value false_fn(std::span<const Value>) {
+    return Value::boolean(false);
+}
 
 Ev switch_fn(Eval& ev, std::span<const Expr> args) {
     Value x = ev.scalar(args[0]);
@@ -314,10 +340,18 @@ Ev by_body(Eval& ev, std::span<const Expr> args, bool rows) {
 
 }  // namespace
 
-Ev reduce(Eval& ev, std::span<const Expr> args) { return reduce_body(ev, args, false); }
-Ev scan(Eval& ev, std::span<const Expr> args) { return reduce_body(ev, args, true); }
-Ev byrow(Eval& ev, std::span<const Expr> args) { return by_body(ev, args, true); }
-Ev bycol(Eval& ev, std::span<const Expr> args) { return by_body(ev, args, false); }
+Ev reduce(Eval& ev, std::span<const Expr> args) {
+    return reduce_body(ev, args, false);
+}
+Ev scan(Eval& ev, std::span<const Expr> args) {
+    return reduce_body(ev, args, true);
+}
+Ev byrow(Eval& ev, std::span<const Expr> args) {
+    return by_body(ev, args, true);
+}
+Ev bycol(Eval& ev, std::span<const Expr> args) {
+    return by_body(ev, args, false);
+}
 
 Ev makearray(Eval& ev, std::span<const Expr> args) {
     Value rv = ev.scalar(args[0]);

@@ -1,11 +1,11 @@
 // INDIRECT: a reference from its text, in A1 or R1C1 notation.
 #include <charconv>
 
-#include "tavrinel-calc/formula/address.h"
 #include "tavrinel-calc/eval/coerce.h"
 #include "tavrinel-calc/eval/eval.h"
-#include "tavrinel-calc/functions/lookup/lookup.h"
+#include "tavrinel-calc/formula/address.h"
 #include "tavrinel-calc/formula/parser.h"
+#include "tavrinel-calc/functions/lookup/lookup.h"
 
 namespace tavrinel_calc::functions::lookup {
 

@@ -8,8 +8,8 @@
 #include "tavrinel-calc/eval/coerce.h"
 #include "tavrinel-calc/functions/args.h"
 #include "tavrinel-calc/functions/criteria.h"
-#include "tavrinel-calc/functions/truncate.h"
 #include "tavrinel-calc/functions/stats/stats.h"
+#include "tavrinel-calc/functions/truncate.h"
 
 namespace tavrinel_calc::functions::lookup {
 
@@ -22,8 +22,9 @@ using value::Array;
 using value::ErrorKind;
 using value::Value;
 
-
-bool has_wild_char(std::string_view s) { return s.find_first_of("*?~") != std::string_view::npos; }
+bool has_wild_char(std::string_view s) {
+    return s.find_first_of("*?~") != std::string_view::npos;
+}
 
 // Scans of long vectors poll the cancel flag this often.
 constexpr std::size_t kPollEvery = 65'536;
@@ -49,14 +50,19 @@ Needle::Needle(const Value& v, bool wildcards) : v_(v) {
 
 bool Needle::matches(const Value& c) const {
     switch (v_.kind()) {
-    case Value::Kind::Empty: return c.is_number() && c.number() == 0;
-    case Value::Kind::Number: return c.is_number() && coerce::cmp_numbers(v_.number(), c.number()) == 0;
-    case Value::Kind::Text:
-        if (!c.is_text()) return false;
-        if (wild_) return eval::spend(c.text_view().size()) && pattern_->matches(criteria::lower_chars(c.text_view()));
-        return casefold::compare_folded(v_.text_view(), c.text_view()) == 0;
-    case Value::Kind::Bool: return c.is_bool() && c.boolean() == v_.boolean();
-    default: return false;
+        case Value::Kind::Empty:
+            return c.is_number() && c.number() == 0;
+        case Value::Kind::Number:
+            return c.is_number() && coerce::cmp_numbers(v_.number(), c.number()) == 0;
+        case Value::Kind::Text:
+            if (!c.is_text()) return false;
+            if (wild_)
+                return eval::spend(c.text_view().size()) && pattern_->matches(criteria::lower_chars(c.text_view()));
+            return casefold::compare_folded(v_.text_view(), c.text_view()) == 0;
+        case Value::Kind::Bool:
+            return c.is_bool() && c.boolean() == v_.boolean();
+        default:
+            return false;
     }
 }
 
@@ -156,7 +162,9 @@ std::optional<std::size_t> find_exact(Eval& ev, const Line& line, const Needle& 
     return find_linear(ev, line, needle);
 }
 
-Value zero_if_empty(const Value& v) { return v.is_empty() ? Value(0.0) : v; }
+Value zero_if_empty(const Value& v) {
+    return v.is_empty() ? Value(0.0) : v;
+}
 
 Ev vh_lookup(Eval& ev, std::span<const Expr> args, bool vertical) {
     Value needle = ev.scalar(args[0]);
@@ -164,8 +172,8 @@ Ev vh_lookup(Eval& ev, std::span<const Expr> args, bool vertical) {
     Ev range = ev.eval(args[1]);
     Value table_v = ev.deref(range);
     if (table_v.is_error()) return Ev(table_v);
-    value::SharedArray table = table_v.is_array() ? table_v.shared_array()
-                                                  : std::make_shared<const Array>(Array({table_v}, 1, 1));
+    value::SharedArray table =
+        table_v.is_array() ? table_v.shared_array() : std::make_shared<const Array>(Array({table_v}, 1, 1));
     auto index_num = stats::scalar_num(ev, args[2]);
     if (!index_num) return Ev(index_num.error());
     double index = std::trunc(*index_num);
@@ -196,7 +204,8 @@ Ev vh_lookup(Eval& ev, std::span<const Expr> args, bool vertical) {
         p = find_exact(ev, line, probe, exact_index(ev, range, vertical, probe));
     }
     if (!p) return Ev(ErrorKind::NA);
-    if (k >= (vertical ? table->cols : table->rows)) return Ev(Value(0.0));  // inside the written area, past the read part
+    if (k >= (vertical ? table->cols : table->rows))
+        return Ev(Value(0.0));  // inside the written area, past the read part
     return Ev(zero_if_empty(vertical ? table->at(*p, k) : table->at(k, *p)));
 }
 
@@ -210,8 +219,12 @@ std::expected<std::int32_t, ErrorKind> mode_arg(Eval& ev, std::span<const Expr> 
 
 }  // namespace
 
-Ev vlookup(Eval& ev, std::span<const Expr> args) { return vh_lookup(ev, args, true); }
-Ev hlookup(Eval& ev, std::span<const Expr> args) { return vh_lookup(ev, args, false); }
+Ev vlookup(Eval& ev, std::span<const Expr> args) {
+    return vh_lookup(ev, args, true);
+}
+Ev hlookup(Eval& ev, std::span<const Expr> args) {
+    return vh_lookup(ev, args, false);
+}
 
 Ev lookup_fn(Eval& ev, std::span<const Expr> args) {
     Value needle = ev.scalar(args[0]);
@@ -227,7 +240,9 @@ Ev lookup_fn(Eval& ev, std::span<const Expr> args) {
         bool by_row = a.cols > a.rows;
         search = Line{&a, !by_row};
         res_len = by_row ? a.cols : a.rows;
-        res_at = [&a, by_row](std::size_t i) -> const Value& { return by_row ? a.at(a.rows - 1, i) : a.at(i, a.cols - 1); };
+        res_at = [&a, by_row](std::size_t i) -> const Value& {
+            return by_row ? a.at(a.rows - 1, i) : a.at(i, a.cols - 1);
+        };
     } else {
         auto r = array_arg(ev, args[2]);
         if (!r) return Ev(r.error());
@@ -314,8 +329,10 @@ Ev xlookup(Eval& ev, std::span<const Expr> args) {
     std::optional<std::size_t> p;
     std::shared_ptr<const eval::ExactIndex> idx;
     if (*match_mode == 0 && *search_mode == 1) idx = exact_index(ev, range, a.cols == 1, Needle(needle, false));
-    if (idx) p = idx->find(needle);
-    else p = xfind(line, needle, *match_mode, *search_mode);
+    if (idx)
+        p = idx->find(needle);
+    else
+        p = xfind(line, needle, *match_mode, *search_mode);
     if (!p) {
         if (!written(args, 3)) return Ev(ErrorKind::NA);
         return ev.eval(args[3]);

@@ -8,8 +8,8 @@
 #include <string>
 
 #include "tavrinel-calc/eval/eval.h"
-#include "tavrinel-calc/functions/wildcard.h"
 #include "tavrinel-calc/functions/registry.h"
+#include "tavrinel-calc/functions/wildcard.h"
 
 namespace tavrinel_calc::functions::lookup {
 
@@ -23,7 +23,9 @@ struct Line {
     const value::Value& operator[](std::size_t i) const { return vertical ? a->at(i, 0) : a->at(0, i); }
 };
 // A one-row or one-column array as a line.
-inline Line line_of(const value::Array& a) { return Line{&a, a.cols == 1}; }
+inline Line line_of(const value::Array& a) {
+    return Line{&a, a.cols == 1};
+}
 
 enum class Cmp : std::uint8_t { Less, Equal, Greater, Incomparable };
 
@@ -31,14 +33,14 @@ Cmp lookup_cmp(const value::Value& a, const value::Value& b);
 
 // The lookup value of an exact search, with its wildcard pattern made once.
 class Needle {
-public:
+  public:
     Needle(const value::Value& v, bool wildcards);
     bool matches(const value::Value& candidate) const;
     const value::Value& value() const { return v_; }
     // A text holding "*", "?" or "~" searched with wildcards.
     bool wild() const { return wild_; }
 
-private:
+  private:
     value::Value v_;
     bool wild_ = false;
     std::shared_ptr<const wildcard::Matcher> pattern_;

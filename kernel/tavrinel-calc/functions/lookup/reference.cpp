@@ -1,15 +1,15 @@
 // INDEX, OFFSET and ADDRESS: references picked out, moved and written as text.
 #include <cmath>
 
+#include "tavrinel-base/try.h"
 #include "tavrinel-calc/book/book.h"
 #include "tavrinel-calc/eval/coerce.h"
 #include "tavrinel-calc/formula/address.h"
 #include "tavrinel-calc/formula/print.h"
-#include "tavrinel-calc/functions/lookup/lookup.h"
 #include "tavrinel-calc/functions/args.h"
-#include "tavrinel-calc/functions/truncate.h"
+#include "tavrinel-calc/functions/lookup/lookup.h"
 #include "tavrinel-calc/functions/stats/stats.h"
-#include "tavrinel-base/try.h"
+#include "tavrinel-calc/functions/truncate.h"
 
 namespace tavrinel_calc::functions::lookup {
 
@@ -22,14 +22,15 @@ using value::Array;
 using value::ErrorKind;
 using value::Value;
 
-
 std::expected<double, ErrorKind> num_or(Eval& ev, std::span<const Expr> args, std::size_t i, double def) {
     if (!written(args, i)) return def;
     TAVRINEL_LET(x, stats::scalar_num(ev, args[i]));
     return std::trunc(x);
 }
 
-Ev one_area(const eval::Area& a) { return Ev(std::vector<eval::Area>{a}); }
+Ev one_area(const eval::Area& a) {
+    return Ev(std::vector<eval::Area>{a});
+}
 
 Value array_line(const Array& a, std::size_t row, std::size_t col) {
     // row 0: a column; col 0: a row (1-based positions otherwise).
@@ -136,8 +137,7 @@ Ev address(Eval& ev, std::span<const Expr> args) {
         if (!b) return Ev(b.error());
         a1 = *b;
     }
-    if (!(c >= 1 && c <= book::COLS) || !(r >= 1 && r <= book::ROWS) || abs < 1 || abs > 4)
-        return Ev(ErrorKind::Value);
+    if (!(c >= 1 && c <= book::COLS) || !(r >= 1 && r <= book::ROWS) || abs < 1 || abs > 4) return Ev(ErrorKind::Value);
     bool abs_row = abs <= 2, abs_col = abs == 1 || abs == 3;
     auto ri = std::uint32_t(r), ci = std::uint32_t(c);
     std::string out;

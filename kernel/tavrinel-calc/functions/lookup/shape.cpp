@@ -6,8 +6,8 @@
 #include "tavrinel-calc/eval/coerce.h"
 #include "tavrinel-calc/functions/args.h"
 #include "tavrinel-calc/functions/lookup/lookup.h"
-#include "tavrinel-calc/functions/truncate.h"
 #include "tavrinel-calc/functions/stats/stats.h"
+#include "tavrinel-calc/functions/truncate.h"
 
 namespace tavrinel_calc::functions::lookup {
 
@@ -19,7 +19,6 @@ using eval::Eval;
 using value::Array;
 using value::ErrorKind;
 using value::Value;
-
 
 // A result whose shape the caller chooses (EXPAND, WRAPROWS, WRAPCOLS) holds
 // no more than a sheet and no more elements than MAKEARRAY may build.
@@ -46,11 +45,15 @@ Ev take_drop(Eval& ev, std::span<const Expr> args, bool take) {
         std::size_t& lo = i == 1 ? r1 : c1;
         std::size_t& hi = i == 1 ? r2 : c2;
         if (take) {
-            if (n >= 0) hi = std::size_t(n);
-            else lo = std::size_t(len + n);
+            if (n >= 0)
+                hi = std::size_t(n);
+            else
+                lo = std::size_t(len + n);
         } else {
-            if (n >= 0) lo = std::size_t(n);
-            else hi = std::size_t(len + n);
+            if (n >= 0)
+                lo = std::size_t(n);
+            else
+                hi = std::size_t(len + n);
         }
     }
     if (r1 >= r2 || c1 >= c2) return Ev(ErrorKind::Calc);
@@ -105,7 +108,8 @@ Ev stack(Eval& ev, std::span<const Expr> args, bool vertical) {
     std::size_t at = 0;
     for (const auto& p : parts) {
         for (std::size_t r = 0; r < p->rows; ++r)
-            for (std::size_t c = 0; c < p->cols; ++c) out.at(vertical ? at + r : r, vertical ? c : at + c) = p->at(r, c);
+            for (std::size_t c = 0; c < p->cols; ++c)
+                out.at(vertical ? at + r : r, vertical ? c : at + c) = p->at(r, c);
         at += vertical ? p->rows : p->cols;
     }
     return Ev(eval::array_result(std::move(out)));
@@ -158,8 +162,10 @@ Ev wrap(Eval& ev, std::span<const Expr> args, bool by_rows) {
     Array out(by_rows ? mm : kk, by_rows ? kk : mm);
     for (Value& v : out.values) v = pad;
     for (std::size_t i = 0; i < n; ++i) {
-        if (by_rows) out.at(i / kk, i % kk) = a.values[i];
-        else out.at(i % kk, i / kk) = a.values[i];
+        if (by_rows)
+            out.at(i / kk, i % kk) = a.values[i];
+        else
+            out.at(i % kk, i / kk) = a.values[i];
     }
     return Ev(eval::array_result(std::move(out)));
 }
@@ -177,16 +183,36 @@ Ev transpose(Eval& ev, std::span<const Expr> args) {
     return Ev(eval::array_result(std::move(out)));
 }
 
-Ev take(Eval& ev, std::span<const Expr> args) { return take_drop(ev, args, true); }
-Ev drop(Eval& ev, std::span<const Expr> args) { return take_drop(ev, args, false); }
-Ev chooserows(Eval& ev, std::span<const Expr> args) { return choose_rc(ev, args, true); }
-Ev choosecols(Eval& ev, std::span<const Expr> args) { return choose_rc(ev, args, false); }
-Ev vstack(Eval& ev, std::span<const Expr> args) { return stack(ev, args, true); }
-Ev hstack(Eval& ev, std::span<const Expr> args) { return stack(ev, args, false); }
-Ev tocol(Eval& ev, std::span<const Expr> args) { return to_line(ev, args, true); }
-Ev torow(Eval& ev, std::span<const Expr> args) { return to_line(ev, args, false); }
-Ev wraprows(Eval& ev, std::span<const Expr> args) { return wrap(ev, args, true); }
-Ev wrapcols(Eval& ev, std::span<const Expr> args) { return wrap(ev, args, false); }
+Ev take(Eval& ev, std::span<const Expr> args) {
+    return take_drop(ev, args, true);
+}
+Ev drop(Eval& ev, std::span<const Expr> args) {
+    return take_drop(ev, args, false);
+}
+Ev chooserows(Eval& ev, std::span<const Expr> args) {
+    return choose_rc(ev, args, true);
+}
+Ev choosecols(Eval& ev, std::span<const Expr> args) {
+    return choose_rc(ev, args, false);
+}
+Ev vstack(Eval& ev, std::span<const Expr> args) {
+    return stack(ev, args, true);
+}
+Ev hstack(Eval& ev, std::span<const Expr> args) {
+    return stack(ev, args, false);
+}
+Ev tocol(Eval& ev, std::span<const Expr> args) {
+    return to_line(ev, args, true);
+}
+Ev torow(Eval& ev, std::span<const Expr> args) {
+    return to_line(ev, args, false);
+}
+Ev wraprows(Eval& ev, std::span<const Expr> args) {
+    return wrap(ev, args, true);
+}
+Ev wrapcols(Eval& ev, std::span<const Expr> args) {
+    return wrap(ev, args, false);
+}
 
 Ev expand(Eval& ev, std::span<const Expr> args) {
     auto arr = array_arg(ev, args[0]);

@@ -21,14 +21,18 @@ using value::Array;
 using value::ErrorKind;
 using value::Value;
 
-
 int rank(const Value& v) {
     switch (v.kind()) {
-    case Value::Kind::Number: return 0;
-    case Value::Kind::Text: return 1;
-    case Value::Kind::Bool: return 2;
-    case Value::Kind::Error: return 3;
-    default: return 4;
+        case Value::Kind::Number:
+            return 0;
+        case Value::Kind::Text:
+            return 1;
+        case Value::Kind::Bool:
+            return 2;
+        case Value::Kind::Error:
+            return 3;
+        default:
+            return 4;
     }
 }
 
@@ -47,10 +51,17 @@ Order sort_cmp(const Value& a, const Value& b) {
     if (ra != rb) return ra < rb ? Order::Less : Order::Greater;
     std::weak_ordering o = std::weak_ordering::equivalent;
     switch (a.kind()) {
-    case Value::Kind::Number: o = total_order(a.number()) <=> total_order(b.number()); break;
-    case Value::Kind::Text: o = casefold::compare_folded(a.text_view(), b.text_view()); break;
-    case Value::Kind::Bool: o = a.boolean() <=> b.boolean(); break;
-    default: break;
+        case Value::Kind::Number:
+            o = total_order(a.number()) <=> total_order(b.number());
+            break;
+        case Value::Kind::Text:
+            o = casefold::compare_folded(a.text_view(), b.text_view());
+            break;
+        case Value::Kind::Bool:
+            o = a.boolean() <=> b.boolean();
+            break;
+        default:
+            break;
     }
     return o < 0 ? Order::Less : o > 0 ? Order::Greater : Order::Equal;
 }
@@ -181,7 +192,7 @@ namespace {
 // map, so that a list of millions costs no allocation per number to build
 // or to free.
 class NumberClusters {
-public:
+  public:
     NumberClusters(Eval& ev, const Array& a) {
         std::vector<double> xs;
         for (const Value& v : a.values)
@@ -216,7 +227,7 @@ public:
     // Cancelled or out of work while sorting.
     bool stopped = false;
 
-private:
+  private:
     std::vector<std::pair<std::int64_t, std::uint32_t>> ids_;
 };
 
@@ -260,9 +271,12 @@ Ev unique(Eval& ev, std::span<const Expr> args) {
         for (std::size_t k = 0; k < width; ++k) {
             const Value& v = at(i, k);
             h = mix(h, std::uint64_t(v.kind()));
-            if (v.is_number()) h = mix(h, clusters[total_order(v.number() == 0 ? 0.0 : v.number())]);
-            else if (v.is_text()) h = mix(h, std::hash<std::string>()(casefold::fold(v.text_view())));
-            else if (v.is_bool()) h = mix(h, v.boolean());
+            if (v.is_number())
+                h = mix(h, clusters[total_order(v.number() == 0 ? 0.0 : v.number())]);
+            else if (v.is_text())
+                h = mix(h, std::hash<std::string>()(casefold::fold(v.text_view())));
+            else if (v.is_bool())
+                h = mix(h, v.boolean());
         }
         by_hash[i] = {h, std::uint32_t(i)};
     }
@@ -315,9 +329,12 @@ Ev filter(Eval& ev, std::span<const Expr> args) {
         if (f.rows != a.rows) return Ev(ErrorKind::Value);
         by_cols = false;
     } else if (f.rows == 1 && f.cols == 1) {
-        if (a.rows == 1) by_cols = false;
-        else if (a.cols == 1) by_cols = true;
-        else return Ev(ErrorKind::Value);
+        if (a.rows == 1)
+            by_cols = false;
+        else if (a.cols == 1)
+            by_cols = true;
+        else
+            return Ev(ErrorKind::Value);
     } else {
         if (f.rows != 1 || f.cols != a.cols) return Ev(ErrorKind::Value);
         by_cols = true;

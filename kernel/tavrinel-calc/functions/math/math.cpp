@@ -34,7 +34,9 @@ constexpr std::uint64_t FALLBACK_SEED = 0x9E3779B97F4A7C15ull;
 
 std::atomic<std::uint64_t> g_state{0};
 
-Value err(ErrorKind e) { return Value(e); }
+Value err(ErrorKind e) {
+    return Value(e);
+}
 
 // A one-argument row: f gets the number and gives a Value.
 template <class F>
@@ -50,7 +52,9 @@ Value plain(Args a, F&& f) {
     return unary(a, [&](double x) { return number_result(f(x)); });
 }
 
-double half_away(double m) { return std::floor(m + 0.5); }
+double half_away(double m) {
+    return std::floor(m + 0.5);
+}
 
 std::uint64_t clock_ticks() {
     timespec ts{};
@@ -84,7 +88,9 @@ std::uint64_t xorshift(std::uint64_t s) {
     return s;
 }
 
-double draw_of(std::uint64_t state) { return double(state >> 11) * 0x1.0p-53; }
+double draw_of(std::uint64_t state) {
+    return double(state >> 11) * 0x1.0p-53;
+}
 
 double random() {
     // A compare-and-swap step: two evaluations drawing at once never take the
@@ -142,8 +148,10 @@ Ev sumproduct(Eval& ev, Nodes args) {
         for (const auto& a : arrays) {
             const Value& v = a->values[i];
             if (v.is_error()) return Ev(v.error());
-            if (v.is_number()) p *= v.number();
-            else zero = true;
+            if (v.is_number())
+                p *= v.number();
+            else
+                zero = true;
         }
         s += zero ? 0.0 : p;
     }
@@ -227,12 +235,22 @@ Value round_fn(Args args, Rounding::Mode mode) {
     return number_result(d >= 0 ? m / s : m * s);
 }
 
-Value round(Args a) { return round_fn(a, Rounding::HalfAway); }
-Value roundup(Args a) { return round_fn(a, Rounding::Up); }
-Value rounddown(Args a) { return round_fn(a, Rounding::Down); }
-Value trunc_fn(Args a) { return round_fn(a, Rounding::Down); }
+Value round(Args a) {
+    return round_fn(a, Rounding::HalfAway);
+}
+Value roundup(Args a) {
+    return round_fn(a, Rounding::Up);
+}
+Value rounddown(Args a) {
+    return round_fn(a, Rounding::Down);
+}
+Value trunc_fn(Args a) {
+    return round_fn(a, Rounding::Down);
+}
 
-Value int_fn(Args a) { return plain(a, [](double x) { return std::floor(x); }); }
+Value int_fn(Args a) {
+    return plain(a, [](double x) { return std::floor(x); });
+}
 
 Value even(Args a) {
     return plain(a, [](double x) { return std::copysign(2 * std::ceil(std::fabs(x) / 2), x); });
@@ -294,14 +312,24 @@ Value precise(Args args, bool ceiling) {
     return number_result((ceiling ? std::ceil(y) : std::floor(y)) * s);
 }
 
-Value ceiling_math(Args a) { return math_round(a, true); }
-Value floor_math(Args a) { return math_round(a, false); }
-Value ceiling_precise(Args a) { return precise(a, true); }
-Value floor_precise(Args a) { return precise(a, false); }
+Value ceiling_math(Args a) {
+    return math_round(a, true);
+}
+Value floor_math(Args a) {
+    return math_round(a, false);
+}
+Value ceiling_precise(Args a) {
+    return precise(a, true);
+}
+Value floor_precise(Args a) {
+    return precise(a, false);
+}
 
 // --- Arithmetic, powers, logarithms -------------------------------------------
 
-Value abs_fn(Args a) { return plain(a, [](double x) { return std::fabs(x); }); }
+Value abs_fn(Args a) {
+    return plain(a, [](double x) { return std::fabs(x); });
+}
 
 Value sqrt_fn(Args a) {
     return unary(a, [](double x) { return x < 0 ? err(ErrorKind::Num) : number_result(std::sqrt(x)); });
@@ -311,7 +339,9 @@ Value sqrtpi(Args a) {
     return unary(a, [](double x) { return x < 0 ? err(ErrorKind::Num) : number_result(std::sqrt(x * PI)); });
 }
 
-Value sign(Args a) { return plain(a, [](double x) { return x > 0 ? 1.0 : x < 0 ? -1.0 : 0.0; }); }
+Value sign(Args a) {
+    return plain(a, [](double x) { return x > 0 ? 1.0 : x < 0 ? -1.0 : 0.0; });
+}
 
 Value mod(Args args) {
     auto r = number_args<2>(args);
@@ -339,7 +369,9 @@ Value power(Args args) {
     return number_result(std::pow(b, e));
 }
 
-Value exp_fn(Args a) { return plain(a, [](double x) { return std::exp(x); }); }
+Value exp_fn(Args a) {
+    return plain(a, [](double x) { return std::exp(x); });
+}
 
 Value ln(Args a) {
     return unary(a, [](double x) { return x <= 0 ? err(ErrorKind::Num) : number_result(std::log(x)); });
@@ -359,23 +391,51 @@ Value log_fn(Args args) {
     return number_result(std::log(x) / std::log(base));
 }
 
-Value pi(Args) { return Value(PI); }
+Value pi(Args) {
+    return Value(PI);
+}
 
 // --- Trigonometry ----------------------------------------------------------------
 
-Value sin_fn(Args a) { return plain(a, [](double x) { return std::sin(x); }); }
-Value cos_fn(Args a) { return plain(a, [](double x) { return std::cos(x); }); }
-Value tan_fn(Args a) { return plain(a, [](double x) { return std::tan(x); }); }
-Value atan_fn(Args a) { return plain(a, [](double x) { return std::atan(x); }); }
-Value sinh_fn(Args a) { return plain(a, [](double x) { return std::sinh(x); }); }
-Value cosh_fn(Args a) { return plain(a, [](double x) { return std::cosh(x); }); }
-Value tanh_fn(Args a) { return plain(a, [](double x) { return std::tanh(x); }); }
-Value asinh_fn(Args a) { return plain(a, [](double x) { return std::asinh(x); }); }
-Value sec(Args a) { return plain(a, [](double x) { return 1 / std::cos(x); }); }
-Value sech(Args a) { return plain(a, [](double x) { return 1 / std::cosh(x); }); }
-Value acot(Args a) { return plain(a, [](double x) { return PI / 2 - std::atan(x); }); }
-Value degrees(Args a) { return plain(a, [](double x) { return x * 57.29577951308232; }); }
-Value radians(Args a) { return plain(a, [](double x) { return x * 0.017453292519943295; }); }
+Value sin_fn(Args a) {
+    return plain(a, [](double x) { return std::sin(x); });
+}
+Value cos_fn(Args a) {
+    return plain(a, [](double x) { return std::cos(x); });
+}
+Value tan_fn(Args a) {
+    return plain(a, [](double x) { return std::tan(x); });
+}
+Value atan_fn(Args a) {
+    return plain(a, [](double x) { return std::atan(x); });
+}
+Value sinh_fn(Args a) {
+    return plain(a, [](double x) { return std::sinh(x); });
+}
+Value cosh_fn(Args a) {
+    return plain(a, [](double x) { return std::cosh(x); });
+}
+Value tanh_fn(Args a) {
+    return plain(a, [](double x) { return std::tanh(x); });
+}
+Value asinh_fn(Args a) {
+    return plain(a, [](double x) { return std::asinh(x); });
+}
+Value sec(Args a) {
+    return plain(a, [](double x) { return 1 / std::cos(x); });
+}
+Value sech(Args a) {
+    return plain(a, [](double x) { return 1 / std::cosh(x); });
+}
+Value acot(Args a) {
+    return plain(a, [](double x) { return PI / 2 - std::atan(x); });
+}
+Value degrees(Args a) {
+    return plain(a, [](double x) { return x * 57.29577951308232; });
+}
+Value radians(Args a) {
+    return plain(a, [](double x) { return x * 0.017453292519943295; });
+}
 
 Value asin_fn(Args a) {
     return unary(a, [](double x) { return std::fabs(x) > 1 ? err(ErrorKind::Num) : number_result(std::asin(x)); });
@@ -411,10 +471,18 @@ Value reciprocal(Args a, F&& f) {
 
 }  // namespace
 
-Value cot(Args a) { return reciprocal(a, [](double x) { return std::tan(x); }); }
-Value csc(Args a) { return reciprocal(a, [](double x) { return std::sin(x); }); }
-Value coth(Args a) { return reciprocal(a, [](double x) { return std::tanh(x); }); }
-Value csch(Args a) { return reciprocal(a, [](double x) { return std::sinh(x); }); }
+Value cot(Args a) {
+    return reciprocal(a, [](double x) { return std::tan(x); });
+}
+Value csc(Args a) {
+    return reciprocal(a, [](double x) { return std::sin(x); });
+}
+Value coth(Args a) {
+    return reciprocal(a, [](double x) { return std::tanh(x); });
+}
+Value csch(Args a) {
+    return reciprocal(a, [](double x) { return std::sinh(x); });
+}
 
 Value atan2_fn(Args args) {
     auto r = number_args<2>(args);
@@ -504,7 +572,9 @@ Value permutationa(Args args) {
 
 // --- Random numbers ------------------------------------------------------------
 
-Value rand(Args) { return Value(random()); }
+Value rand(Args) {
+    return Value(random());
+}
 
 Value randbetween(Args args) {
     auto r = number_args<2>(args);

@@ -7,10 +7,10 @@
 #include "tavrinel-calc/functions/args.h"
 #include "tavrinel-calc/functions/math/dense.h"
 #include "tavrinel-calc/functions/math/math.h"
-#include "tavrinel-calc/functions/number_args.h"
-#include "tavrinel-calc/functions/math/matrix_inverse.h"
-#include "tavrinel-calc/functions/stats/stats.h"
 #include "tavrinel-calc/functions/math/matrix.h"
+#include "tavrinel-calc/functions/math/matrix_inverse.h"
+#include "tavrinel-calc/functions/number_args.h"
+#include "tavrinel-calc/functions/stats/stats.h"
 #include "tavrinel-unicode/casing.h"
 #include "tavrinel-unicode/props.h"
 #include "tavrinel-unicode/utf.h"
@@ -76,7 +76,9 @@ Ev sum_pairs(Eval& ev, std::span<const Expr> args, Term term) {
     return Ev(number_result(s));
 }
 
-std::expected<double, ErrorKind> number_of(const Value& v) { return coerce::to_number_in(v, date::DateSystem::Date1900); }
+std::expected<double, ErrorKind> number_of(const Value& v) {
+    return coerce::to_number_in(v, date::DateSystem::Date1900);
+}
 
 }  // namespace
 
@@ -123,8 +125,12 @@ Ev munit(Eval& ev, std::span<const Expr> args) {
     return Ev(eval::array_result(std::move(out)));
 }
 
-Ev sumx2my2(Eval& ev, std::span<const Expr> a) { return sum_pairs(ev, a, [](double x, double y) { return x * x - y * y; }); }
-Ev sumx2py2(Eval& ev, std::span<const Expr> a) { return sum_pairs(ev, a, [](double x, double y) { return x * x + y * y; }); }
+Ev sumx2my2(Eval& ev, std::span<const Expr> a) {
+    return sum_pairs(ev, a, [](double x, double y) { return x * x - y * y; });
+}
+Ev sumx2py2(Eval& ev, std::span<const Expr> a) {
+    return sum_pairs(ev, a, [](double x, double y) { return x * x + y * y; });
+}
 Ev sumxmy2(Eval& ev, std::span<const Expr> a) {
     return sum_pairs(ev, a, [](double x, double y) { return (x - y) * (x - y); });
 }
@@ -227,9 +233,12 @@ Value decimal(std::span<const Value> args) {
     for (std::size_t i = start; i < s.size(); ++i) {
         char32_t c = s[i];
         int d = -1;
-        if (c >= '0' && c <= '9') d = int(c - '0');
-        else if (radix > 10 && c >= 'A' && c <= 'Z') d = int(c - 'A') + 10;
-        else if (radix > 10 && c >= 'a' && c <= 'z') d = int(c - 'a') + 10;
+        if (c >= '0' && c <= '9')
+            d = int(c - '0');
+        else if (radix > 10 && c >= 'A' && c <= 'Z')
+            d = int(c - 'A') + 10;
+        else if (radix > 10 && c >= 'a' && c <= 'z')
+            d = int(c - 'a') + 10;
         if (d < 0 || d >= radix) return Value(ErrorKind::Num);
         value = value * radix + d;
     }
@@ -253,15 +262,33 @@ Value roman(std::span<const Value> args) {
     if (!(v >= 0 && v <= 3999) || !(form >= 0 && form <= 4)) return Value(ErrorKind::Value);
     static const std::vector<std::pair<int, const char*>> classic = {
         {1000, "M"}, {900, "CM"}, {500, "D"}, {400, "CD"}, {100, "C"}, {90, "XC"}, {50, "L"},
-        {40, "XL"}, {10, "X"}, {9, "IX"}, {5, "V"}, {4, "IV"}, {1, "I"}};
+        {40, "XL"},  {10, "X"},   {9, "IX"},  {5, "V"},    {4, "IV"},  {1, "I"}};
     static const std::vector<std::pair<int, const char*>> extra[5] = {
         {},
         {{950, "LM"}, {450, "LD"}, {95, "VC"}, {45, "VL"}},
         {{990, "XM"}, {950, "LM"}, {490, "XD"}, {450, "LD"}, {99, "IC"}, {95, "VC"}, {49, "IL"}, {45, "VL"}},
-        {{995, "VM"}, {990, "XM"}, {950, "LM"}, {495, "VD"}, {490, "XD"}, {450, "LD"}, {99, "IC"}, {95, "VC"},
-         {49, "IL"}, {45, "VL"}},
-        {{999, "IM"}, {995, "VM"}, {990, "XM"}, {950, "LM"}, {499, "ID"}, {495, "VD"}, {490, "XD"}, {450, "LD"},
-         {99, "IC"}, {95, "VC"}, {49, "IL"}, {45, "VL"}},
+        {{995, "VM"},
+         {990, "XM"},
+         {950, "LM"},
+         {495, "VD"},
+         {490, "XD"},
+         {450, "LD"},
+         {99, "IC"},
+         {95, "VC"},
+         {49, "IL"},
+         {45, "VL"}},
+        {{999, "IM"},
+         {995, "VM"},
+         {990, "XM"},
+         {950, "LM"},
+         {499, "ID"},
+         {495, "VD"},
+         {490, "XD"},
+         {450, "LD"},
+         {99, "IC"},
+         {95, "VC"},
+         {49, "IL"},
+         {45, "VL"}},
     };
     std::vector<std::pair<int, const char*>> table = classic;
     table.insert(table.end(), extra[int(form)].begin(), extra[int(form)].end());
@@ -293,8 +320,22 @@ Value arabic(std::span<const Value> args) {
     if (up.size() >= kMaxNumeral) return Value(ErrorKind::Value);
     auto digit = [](char32_t c) {
         switch (c) {
-        case 'I': return 1; case 'V': return 5; case 'X': return 10; case 'L': return 50;
-        case 'C': return 100; case 'D': return 500; case 'M': return 1000; default: return 0;
+            case 'I':
+                return 1;
+            case 'V':
+                return 5;
+            case 'X':
+                return 10;
+            case 'L':
+                return 50;
+            case 'C':
+                return 100;
+            case 'D':
+                return 500;
+            case 'M':
+                return 1000;
+            default:
+                return 0;
         }
     };
     double sum = 0;

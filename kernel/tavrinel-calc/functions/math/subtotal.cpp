@@ -4,14 +4,14 @@
 #include <cmath>
 #include <unordered_map>
 
+#include "tavrinel-base/try.h"
 #include "tavrinel-calc/eval/coerce.h"
 #include "tavrinel-calc/eval/eval.h"
 #include "tavrinel-calc/formula/print.h"
 #include "tavrinel-calc/functions/args.h"
+#include "tavrinel-calc/functions/math/matrix.h"
 #include "tavrinel-calc/functions/number_args.h"
 #include "tavrinel-calc/functions/stats/stats.h"
-#include "tavrinel-calc/functions/math/matrix.h"
-#include "tavrinel-base/try.h"
 
 namespace tavrinel_calc::functions::table {
 
@@ -47,8 +47,10 @@ std::expected<std::vector<Value>, ErrorKind> subtotal_values(Eval& ev, std::span
         if (r.is_value()) {
             const Value& v = r.value();
             if (v.is_error()) return std::unexpected(v.error());
-            if (v.is_array()) out.insert(out.end(), v.array().values.begin(), v.array().values.end());
-            else out.push_back(v);
+            if (v.is_array())
+                out.insert(out.end(), v.array().values.begin(), v.array().values.end());
+            else
+                out.push_back(v);
             continue;
         }
         for (const eval::Area& area : r.areas()) {
@@ -77,7 +79,8 @@ void sort_numbers(std::vector<double>& xs) {
             for (std::size_t j = i; j > 0 && xs[j] < xs[j - 1]; --j) std::swap(xs[j], xs[j - 1]);
         return;
     }
-    std::stable_sort(xs.begin(), xs.end(), [](double a, double b) { return a < b || (a == b && std::signbit(a) && !std::signbit(b)); });
+    std::stable_sort(xs.begin(), xs.end(),
+                     [](double a, double b) { return a < b || (a == b && std::signbit(a) && !std::signbit(b)); });
 }
 
 double mode_of(const std::vector<double>& xs, bool& found) {
@@ -98,7 +101,9 @@ double mode_of(const std::vector<double>& xs, bool& found) {
 }
 
 // Reads function_num, options or k: implicit intersection, then a number.
-std::expected<double, ErrorKind> number_arg(Eval& ev, const Expr& e) { return stats::scalar_num(ev, e); }
+std::expected<double, ErrorKind> number_arg(Eval& ev, const Expr& e) {
+    return stats::scalar_num(ev, e);
+}
 
 std::uint32_t clamp_u32(double x) {
     if (!(x > 0)) return 0;
@@ -125,48 +130,54 @@ std::expected<double, ErrorKind> apply_fn(std::uint32_t fn, std::span<const Valu
         return s;
     };
     switch (fn) {
-    case 1:
-        if (xs.empty()) return std::unexpected(ErrorKind::Div0);
-        return sum() / n;
-    case 2: return n;
-    case 3: {
-        std::size_t c = 0;
-        for (const Value& v : values) c += !v.is_empty();
-        return double(c);
-    }
-    case 4:
-    case 5: {
-        std::optional<double> best;
-        for (double x : xs) {
-            if (std::isnan(x)) continue;
-            if (!best || (fn == 4 ? x > *best : x < *best)) best = x;
+        case 1:
+            if (xs.empty()) return std::unexpected(ErrorKind::Div0);
+            return sum() / n;
+        case 2:
+            return n;
+        case 3: {
+            std::size_t c = 0;
+            for (const Value& v : values) c += !v.is_empty();
+            return double(c);
         }
-        return best.value_or(0.0);
-    }
-    case 6: {
-        if (xs.empty()) return 0.0;
-        double p = 1;
-        for (double x : xs) p *= x;
-        return p;
-    }
-    case 7: case 8: case 10: case 11: {
-        TAVRINEL_LET(v, stats::var(xs, fn == 7 || fn == 10));
-        return fn <= 8 ? std::sqrt(v) : v;
-    }
-    case 9: return sum();
-    case 12: {
-        if (xs.empty()) return std::unexpected(ErrorKind::Num);
-        sort_numbers(xs);
-        std::size_t m = xs.size() / 2;
-        return xs.size() % 2 ? xs[m] : (xs[m - 1] + xs[m]) * 0.5;
-    }
-    case 13: {
-        bool found = false;
-        double m = mode_of(xs, found);
-        if (!found) return std::unexpected(ErrorKind::NA);
-        return m;
-    }
-    default: break;
+        case 4:
+        case 5: {
+            std::optional<double> best;
+            for (double x : xs) {
+                if (std::isnan(x)) continue;
+                if (!best || (fn == 4 ? x > *best : x < *best)) best = x;
+            }
+            return best.value_or(0.0);
+        }
+        case 6: {
+            if (xs.empty()) return 0.0;
+            double p = 1;
+            for (double x : xs) p *= x;
+            return p;
+        }
+        case 7:
+        case 8:
+        case 10:
+        case 11: {
+            TAVRINEL_LET(v, stats::var(xs, fn == 7 || fn == 10));
+            return fn <= 8 ? std::sqrt(v) : v;
+        }
+        case 9:
+            return sum();
+        case 12: {
+            if (xs.empty()) return std::unexpected(ErrorKind::Num);
+            sort_numbers(xs);
+            std::size_t m = xs.size() / 2;
+            return xs.size() % 2 ? xs[m] : (xs[m - 1] + xs[m]) * 0.5;
+        }
+        case 13: {
+            bool found = false;
+            double m = mode_of(xs, found);
+            if (!found) return std::unexpected(ErrorKind::NA);
+            return m;
+        }
+        default:
+            break;
     }
     if (!k) return std::unexpected(ErrorKind::Value);
     if (fn == 14 || fn == 15) {

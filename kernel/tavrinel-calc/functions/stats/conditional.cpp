@@ -46,13 +46,17 @@ std::expected<Range, ErrorKind> read_range(Eval& ev, const Expr& node) {
     return Range{std::make_shared<const value::Array>(value::Array({v}, 1, 1)), std::nullopt};
 }
 
-std::uint64_t rows_of(const Area& a) { return std::uint64_t(a.row2) - a.row1 + 1; }
-std::uint64_t cols_of(const Area& a) { return std::uint64_t(a.col2) - a.col1 + 1; }
+std::uint64_t rows_of(const Area& a) {
+    return std::uint64_t(a.row2) - a.row1 + 1;
+}
+std::uint64_t cols_of(const Area& a) {
+    return std::uint64_t(a.col2) - a.col1 + 1;
+}
 
 // The value-range area, when there is one: a single reference, checked
 // against the first criteria range when several conditions must line up.
 std::expected<std::optional<Area>, ErrorKind> read_value_range(Eval& ev, const Expr* node, const Range& first,
-                                                                std::size_t conditions) {
+                                                               std::size_t conditions) {
     if (!node) return std::nullopt;
     Ev r = ev.eval(*node);
     if (r.is_error()) return std::unexpected(r.value().error());
@@ -71,11 +75,16 @@ struct Totals {
 
 Value finish(const Totals& t, Kind kind) {
     switch (kind) {
-    case Kind::Count: return Value(t.count);
-    case Kind::Sum: return number_result(t.sum);
-    case Kind::Average: return t.count == 0 ? Value(ErrorKind::Div0) : number_result(t.sum / t.count);
-    case Kind::Max: return number_result(t.high.value_or(0));
-    case Kind::Min: return number_result(t.low.value_or(0));
+        case Kind::Count:
+            return Value(t.count);
+        case Kind::Sum:
+            return number_result(t.sum);
+        case Kind::Average:
+            return t.count == 0 ? Value(ErrorKind::Div0) : number_result(t.sum / t.count);
+        case Kind::Max:
+            return number_result(t.high.value_or(0));
+        case Kind::Min:
+            return number_result(t.low.value_or(0));
     }
     return Value(ErrorKind::Value);
 }
@@ -113,8 +122,10 @@ Value one_ifs(Eval& ev, std::span<const Condition> conditions, const Expr* value
         }
         if (*value_area) {
             Area shaped = **value_area;
-            shaped.row2 = std::uint32_t(std::min<std::uint64_t>(shaped.row1 + rows_of(*first.area) - 1, book::ROWS - 1));
-            shaped.col2 = std::uint32_t(std::min<std::uint64_t>(shaped.col1 + cols_of(*first.area) - 1, book::COLS - 1));
+            shaped.row2 =
+                std::uint32_t(std::min<std::uint64_t>(shaped.row1 + rows_of(*first.area) - 1, book::ROWS - 1));
+            shaped.col2 =
+                std::uint32_t(std::min<std::uint64_t>(shaped.col1 + cols_of(*first.area) - 1, book::COLS - 1));
             Area clipped = ev.clip(shaped);
             rows = std::max<std::size_t>(rows, rows_of(clipped));
             cols = std::max<std::size_t>(cols, cols_of(clipped));
@@ -131,8 +142,10 @@ Value one_ifs(Eval& ev, std::span<const Condition> conditions, const Expr* value
             bool match = true;
             for (std::size_t i = 0; i < ranges.size() && match; ++i) {
                 const value::Array& a = *ranges[i].values;
-                if (r < a.rows && c < a.cols) match = conditions[i].criterion.matches(a.at(r, c));
-                else match = ranges[i].area && conditions[i].criterion.matches(kEmpty);
+                if (r < a.rows && c < a.cols)
+                    match = conditions[i].criterion.matches(a.at(r, c));
+                else
+                    match = ranges[i].area && conditions[i].criterion.matches(kEmpty);
             }
             if (!match) continue;
             if (!*value_area) {
@@ -189,13 +202,29 @@ Ev multi_ifs(Eval& ev, const Expr* value_node, Nodes pairs, Kind kind) {
 
 }  // namespace
 
-Ev countif(Eval& ev, Nodes a) { return ifs(ev, a, Kind::Count); }
-Ev sumif(Eval& ev, Nodes a) { return ifs(ev, a, Kind::Sum); }
-Ev averageif(Eval& ev, Nodes a) { return ifs(ev, a, Kind::Average); }
-Ev countifs(Eval& ev, Nodes a) { return multi_ifs(ev, nullptr, a, Kind::Count); }
-Ev sumifs(Eval& ev, Nodes a) { return multi_ifs(ev, &a[0], a.subspan(1), Kind::Sum); }
-Ev averageifs(Eval& ev, Nodes a) { return multi_ifs(ev, &a[0], a.subspan(1), Kind::Average); }
-Ev maxifs(Eval& ev, Nodes a) { return multi_ifs(ev, &a[0], a.subspan(1), Kind::Max); }
-Ev minifs(Eval& ev, Nodes a) { return multi_ifs(ev, &a[0], a.subspan(1), Kind::Min); }
+Ev countif(Eval& ev, Nodes a) {
+    return ifs(ev, a, Kind::Count);
+}
+Ev sumif(Eval& ev, Nodes a) {
+    return ifs(ev, a, Kind::Sum);
+}
+Ev averageif(Eval& ev, Nodes a) {
+    return ifs(ev, a, Kind::Average);
+}
+Ev countifs(Eval& ev, Nodes a) {
+    return multi_ifs(ev, nullptr, a, Kind::Count);
+}
+Ev sumifs(Eval& ev, Nodes a) {
+    return multi_ifs(ev, &a[0], a.subspan(1), Kind::Sum);
+}
+Ev averageifs(Eval& ev, Nodes a) {
+    return multi_ifs(ev, &a[0], a.subspan(1), Kind::Average);
+}
+Ev maxifs(Eval& ev, Nodes a) {
+    return multi_ifs(ev, &a[0], a.subspan(1), Kind::Max);
+}
+Ev minifs(Eval& ev, Nodes a) {
+    return multi_ifs(ev, &a[0], a.subspan(1), Kind::Min);
+}
 
 }  // namespace tavrinel_calc::functions::stats

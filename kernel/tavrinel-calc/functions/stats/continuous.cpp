@@ -1,9 +1,9 @@
 // Bodies of the continuous distributions.
 #include <cmath>
 
-#include "tavrinel-calc/functions/stats/dist.h"
 #include "tavrinel-calc/functions/number_args.h"
 #include "tavrinel-calc/functions/special_functions.h"
+#include "tavrinel-calc/functions/stats/dist.h"
 
 namespace tavrinel_calc::functions::dist {
 
@@ -19,7 +19,9 @@ constexpr double MAX_CHI_DF = 1e10;
 
 const Value NUM_ERROR{ErrorKind::Num};
 
-std::expected<bool, ErrorKind> flag(const Value& v) { return coerce::to_bool(v); }
+std::expected<bool, ErrorKind> flag(const Value& v) {
+    return coerce::to_bool(v);
+}
 
 Value norm(double x, double mean, double sd, bool cumulative) {
     if (sd <= 0) return NUM_ERROR;
@@ -184,8 +186,12 @@ Value beta_body(Args a, bool has_flag) {
 
 }  // namespace
 
-Value beta_dist(Args a) { return beta_body(a, true); }
-Value betadist(Args a) { return beta_body(a, false); }
+Value beta_dist(Args a) {
+    return beta_body(a, true);
+}
+Value betadist(Args a) {
+    return beta_body(a, false);
+}
 
 namespace {
 
@@ -283,8 +289,12 @@ Value t_tails(Args a, int tails) {
 
 }  // namespace
 
-Value t_dist_2t(Args a) { return t_tails(a, 2); }
-Value t_dist_rt(Args a) { return t_tails(a, 1); }
+Value t_dist_2t(Args a) {
+    return t_tails(a, 2);
+}
+Value t_dist_rt(Args a) {
+    return t_tails(a, 1);
+}
 
 Value tdist(Args a) {
     auto tails = number_arg(a[2]);  // read first: its error wins

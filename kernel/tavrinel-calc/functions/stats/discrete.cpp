@@ -11,9 +11,9 @@
 #include <cmath>
 #include <optional>
 
-#include "tavrinel-calc/functions/stats/dist.h"
 #include "tavrinel-calc/functions/number_args.h"
 #include "tavrinel-calc/functions/special_functions.h"
+#include "tavrinel-calc/functions/stats/dist.h"
 
 namespace tavrinel_calc::functions::dist {
 
@@ -40,7 +40,7 @@ double first_nonzero(const Mass& m, double from, double to) {
     if (m.at(from) != 0 || from >= to) return from;
     double hi = std::clamp(m.mode(), from, to);
     if (m.at(hi) == 0) return to;  // the largest term is zero, so every one is
-    double lo = from;  // at(lo) == 0 < at(hi)
+    double lo = from;              // at(lo) == 0 < at(hi)
     while (hi - lo > 1) {
         double mid = std::floor(lo + (hi - lo) / 2);
         if (mid <= lo || mid >= hi) break;  // counts past 2^53 have no whole midpoint
@@ -92,9 +92,13 @@ struct Hypergeometric final : Mass {
     double mode() const override { return std::floor((n + 1) * (k + 1) / (pop + 2)); }
 };
 
-std::expected<bool, ErrorKind> flag(const Value& v) { return coerce::to_bool(v); }
+std::expected<bool, ErrorKind> flag(const Value& v) {
+    return coerce::to_bool(v);
+}
 
-Value sum_result(std::optional<double> s) { return s ? number_result(*s) : NUM_ERROR; }
+Value sum_result(std::optional<double> s) {
+    return s ? number_result(*s) : NUM_ERROR;
+}
 
 }  // namespace
 
@@ -181,10 +185,18 @@ Value hypgeom(Args a, bool has_flag) {
 
 }  // namespace
 
-Value negbinom_dist(Args a) { return negbinom(a, true); }
-Value negbinomdist(Args a) { return negbinom(a, false); }
-Value hypgeom_dist(Args a) { return hypgeom(a, true); }
-Value hypgeomdist(Args a) { return hypgeom(a, false); }
+Value negbinom_dist(Args a) {
+    return negbinom(a, true);
+}
+Value negbinomdist(Args a) {
+    return negbinom(a, false);
+}
+Value hypgeom_dist(Args a) {
+    return hypgeom(a, true);
+}
+Value hypgeomdist(Args a) {
+    return hypgeom(a, false);
+}
 
 Value poisson(Args a) {
     auto r = number_args<2>(a);

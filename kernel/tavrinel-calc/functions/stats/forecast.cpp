@@ -5,14 +5,14 @@
 #include <cmath>
 #include <optional>
 
+#include "tavrinel-base/try.h"
 #include "tavrinel-calc/eval/coerce.h"
 #include "tavrinel-calc/functions/args.h"
-#include "tavrinel-calc/functions/stats/forecast.h"
 #include "tavrinel-calc/functions/number_args.h"
-#include "tavrinel-calc/functions/truncate.h"
-#include "tavrinel-calc/functions/stats/stats.h"
 #include "tavrinel-calc/functions/special_functions.h"
-#include "tavrinel-base/try.h"
+#include "tavrinel-calc/functions/stats/forecast.h"
+#include "tavrinel-calc/functions/stats/stats.h"
+#include "tavrinel-calc/functions/truncate.h"
 
 namespace tavrinel_calc::functions::forecast {
 
@@ -36,20 +36,23 @@ std::expected<double, ErrorKind> opt(Eval& ev, std::span<const ast::Expr> args, 
 
 double merged(std::vector<double>& v, int aggregation) {
     switch (aggregation) {
-    case 2:
-    case 3: return double(v.size());
-    case 4: return *std::max_element(v.begin(), v.end());
-    case 5: {
-        std::sort(v.begin(), v.end());
-        std::size_t n = v.size();
-        return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
-    }
-    case 6: return *std::min_element(v.begin(), v.end());
-    default: {
-        double s = 0;
-        for (double x : v) s += x;
-        return aggregation == 7 ? s : s / double(v.size());
-    }
+        case 2:
+        case 3:
+            return double(v.size());
+        case 4:
+            return *std::max_element(v.begin(), v.end());
+        case 5: {
+            std::sort(v.begin(), v.end());
+            std::size_t n = v.size();
+            return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+        }
+        case 6:
+            return *std::min_element(v.begin(), v.end());
+        default: {
+            double s = 0;
+            for (double x : v) s += x;
+            return aggregation == 7 ? s : s / double(v.size());
+        }
     }
 }
 
@@ -63,7 +66,8 @@ struct Point {
     std::optional<double> v;
 };
 
-std::expected<Series, ErrorKind> series(Eval& ev, const ast::Expr& values, const ast::Expr& timeline, bool fill, int aggregation) {
+std::expected<Series, ErrorKind> series(Eval& ev, const ast::Expr& values, const ast::Expr& timeline, bool fill,
+                                        int aggregation) {
     TAVRINEL_LET(va, array_arg(ev, values));
     TAVRINEL_LET(ta, array_arg(ev, timeline));
     const auto& vs = va->values;
@@ -75,9 +79,12 @@ std::expected<Series, ErrorKind> series(Eval& ev, const ast::Expr& values, const
         if (ts[i].is_error()) return std::unexpected(ts[i].error());
         if (!ts[i].is_number()) return std::unexpected(ErrorKind::Value);
         Point p{ts[i].number(), std::nullopt};
-        if (vs[i].is_number()) p.v = vs[i].number();
-        else if (vs[i].is_error()) return std::unexpected(vs[i].error());
-        else if (!vs[i].is_empty()) return std::unexpected(ErrorKind::Value);
+        if (vs[i].is_number())
+            p.v = vs[i].number();
+        else if (vs[i].is_error())
+            return std::unexpected(vs[i].error());
+        else if (!vs[i].is_empty())
+            return std::unexpected(ErrorKind::Value);
         points.push_back(p);
     }
     std::stable_sort(points.begin(), points.end(), [](const Point& a, const Point& b) { return a.t < b.t; });
@@ -121,8 +128,10 @@ std::expected<Series, ErrorKind> series(Eval& ev, const ast::Expr& values, const
         while (after < k && !raw[after]) ++after;
         if (before && after < k)
             s.y[i] = *raw[*before] + double(i - *before) * (*raw[after] - *raw[*before]) / double(after - *before);
-        else if (after < k) s.y[i] = *raw[after];
-        else if (before) s.y[i] = *raw[*before];
+        else if (after < k)
+            s.y[i] = *raw[after];
+        else if (before)
+            s.y[i] = *raw[*before];
     }
     return s;
 }

@@ -1,11 +1,11 @@
 // Bodies of the statistical tests and the confidence intervals.
 #include <cmath>
 
+#include "tavrinel-base/try.h"
 #include "tavrinel-calc/functions/args.h"
-#include "tavrinel-calc/functions/stats/dist.h"
 #include "tavrinel-calc/functions/number_args.h"
 #include "tavrinel-calc/functions/special_functions.h"
-#include "tavrinel-base/try.h"
+#include "tavrinel-calc/functions/stats/dist.h"
 
 namespace tavrinel_calc::functions::dist {
 
@@ -33,7 +33,9 @@ Sample sample_of(std::span<const double> xs) {
     return s;
 }
 
-std::expected<double, ErrorKind> scalar_number(Eval& ev, const Expr& e) { return number_arg(ev.scalar(e)); }
+std::expected<double, ErrorKind> scalar_number(Eval& ev, const Expr& e) {
+    return number_arg(ev.scalar(e));
+}
 
 }  // namespace
 

@@ -3,9 +3,9 @@
 // with a fixed starting bracket.
 #include <cmath>
 
-#include "tavrinel-calc/functions/stats/dist.h"
 #include "tavrinel-calc/functions/number_args.h"
 #include "tavrinel-calc/functions/special_functions.h"
+#include "tavrinel-calc/functions/stats/dist.h"
 
 namespace tavrinel_calc::functions::dist {
 
@@ -15,17 +15,29 @@ using value::ErrorKind;
 
 const Value NUM_ERROR{ErrorKind::Num};
 
-Value root(std::optional<double> x) { return x ? number_result(*x) : NUM_ERROR; }
+Value root(std::optional<double> x) {
+    return x ? number_result(*x) : NUM_ERROR;
+}
 
-double chi_cdf(double x, double n) { return special::gamma_p(n / 2, x / 2); }
-double f_cdf(double x, double d1, double d2) { return special::beta_i(d1 * x / (d1 * x + d2), d1 / 2, d2 / 2); }
-double f_upper(double x, double d1, double d2) { return special::beta_i(d2 / (d1 * x + d2), d2 / 2, d1 / 2); }
+double chi_cdf(double x, double n) {
+    return special::gamma_p(n / 2, x / 2);
+}
+double f_cdf(double x, double d1, double d2) {
+    return special::beta_i(d1 * x / (d1 * x + d2), d1 / 2, d2 / 2);
+}
+double f_upper(double x, double d1, double d2) {
+    return special::beta_i(d2 / (d1 * x + d2), d2 / 2, d1 / 2);
+}
 // Both tails of Student's t beyond |x|.
-double t_both_tails(double x, double n) { return special::beta_i(n / (x * x + n), n / 2, 0.5); }
+double t_both_tails(double x, double n) {
+    return special::beta_i(n / (x * x + n), n / 2, 0.5);
+}
 
 // Small upper-tail probabilities are inverted on the tail itself (negated to
 // make it increasing): 1 - p would have lost their digits.
-bool small_tail(double p) { return p > 0 && p < 0.5; }
+bool small_tail(double p) {
+    return p > 0 && p < 0.5;
+}
 
 }  // namespace
 
@@ -61,7 +73,8 @@ Value gamma_inv(Args a) {
     auto [p, alpha, beta] = *r;
     if (!(beta > 0 && p >= 0 && p < 1 && alpha > 0)) return NUM_ERROR;
     if (p == 0) return Value(0.0);
-    return root(special::invert([&](double x) { return special::gamma_p(alpha, x / beta); }, p, 0, 2 * alpha * beta + 1));
+    return root(
+        special::invert([&](double x) { return special::gamma_p(alpha, x / beta); }, p, 0, 2 * alpha * beta + 1));
 }
 
 Value beta_inv(Args a) {
@@ -110,10 +123,18 @@ Value f_inverse(Args a, bool right_tail) {
 
 }  // namespace
 
-Value chisq_inv(Args a) { return chi_inverse(a, false); }
-Value chisq_inv_rt(Args a) { return chi_inverse(a, true); }
-Value f_inv(Args a) { return f_inverse(a, false); }
-Value f_inv_rt(Args a) { return f_inverse(a, true); }
+Value chisq_inv(Args a) {
+    return chi_inverse(a, false);
+}
+Value chisq_inv_rt(Args a) {
+    return chi_inverse(a, true);
+}
+Value f_inv(Args a) {
+    return f_inverse(a, false);
+}
+Value f_inv_rt(Args a) {
+    return f_inverse(a, true);
+}
 
 Value t_inv(Args a) {
     auto r = number_args<2>(a);

@@ -6,14 +6,14 @@
 #include <cstdint>
 #include <limits>
 
+#include "tavrinel-base/try.h"
 #include "tavrinel-calc/eval/budget.h"
 #include "tavrinel-calc/eval/coerce.h"
 #include "tavrinel-calc/functions/args.h"
 #include "tavrinel-calc/functions/math/dense.h"
 #include "tavrinel-calc/functions/number_args.h"
-#include "tavrinel-calc/functions/truncate.h"
 #include "tavrinel-calc/functions/stats/stats.h"
-#include "tavrinel-base/try.h"
+#include "tavrinel-calc/functions/truncate.h"
 
 namespace tavrinel_calc::functions::regress {
 
@@ -38,7 +38,9 @@ double mean(std::span<const double> v) {
 }
 
 // Magnitudes ranked by their bit patterns, so that NaN outranks every number.
-std::uint64_t rank_of(double x) { return std::bit_cast<std::uint64_t>(std::fabs(x)); }
+std::uint64_t rank_of(double x) {
+    return std::bit_cast<std::uint64_t>(std::fabs(x));
+}
 
 std::size_t pivot_row(const Matrix& a, std::size_t j) {
     std::size_t best = j;
@@ -59,7 +61,9 @@ Value array_of(value::Array&& a) {
 }
 
 // Numbers of one node in plain mode.
-std::expected<std::vector<double>, ErrorKind> sample(Eval& ev, Nodes args) { return numbers(ev, args, false); }
+std::expected<std::vector<double>, ErrorKind> sample(Eval& ev, Nodes args) {
+    return numbers(ev, args, false);
+}
 
 }  // namespace
 
@@ -94,19 +98,23 @@ Ev pair_stat(Eval& ev, Nodes args, Stat s) {
         sxx += dx * dx;
     }
     switch (s) {
-    case Stat::Correl:
-    case Stat::Rsq: {
-        if (syy == 0 || sxx == 0) return ErrorKind::Div0;
-        double r = sxy / std::sqrt(syy * sxx);
-        return number_result(s == Stat::Rsq ? r * r : r);
-    }
-    case Stat::Slope: return sxx == 0 ? Ev(ErrorKind::Div0) : Ev(number_result(sxy / sxx));
-    case Stat::Intercept: return sxx == 0 ? Ev(ErrorKind::Div0) : Ev(number_result(my - mx * (sxy / sxx)));
-    case Stat::Steyx:
-        if (n < 3 || sxx == 0) return ErrorKind::Div0;
-        return number_result(std::sqrt(std::max(0.0, (syy - sxy * sxy / sxx) / double(n - 2))));
-    case Stat::CovarP: return number_result(sxy / double(n));
-    default: return n < 2 ? Ev(ErrorKind::Div0) : Ev(number_result(sxy / double(n - 1)));
+        case Stat::Correl:
+        case Stat::Rsq: {
+            if (syy == 0 || sxx == 0) return ErrorKind::Div0;
+            double r = sxy / std::sqrt(syy * sxx);
+            return number_result(s == Stat::Rsq ? r * r : r);
+        }
+        case Stat::Slope:
+            return sxx == 0 ? Ev(ErrorKind::Div0) : Ev(number_result(sxy / sxx));
+        case Stat::Intercept:
+            return sxx == 0 ? Ev(ErrorKind::Div0) : Ev(number_result(my - mx * (sxy / sxx)));
+        case Stat::Steyx:
+            if (n < 3 || sxx == 0) return ErrorKind::Div0;
+            return number_result(std::sqrt(std::max(0.0, (syy - sxy * sxy / sxx) / double(n - 2))));
+        case Stat::CovarP:
+            return number_result(sxy / double(n));
+        default:
+            return n < 2 ? Ev(ErrorKind::Div0) : Ev(number_result(sxy / double(n - 1)));
     }
 }
 
@@ -406,7 +414,8 @@ Ev moments(Eval& ev, Nodes args, Moment m) {
     auto v = sample(ev, args);
     if (!v) return v.error();
     double n = double(v->size());
-    if ((m == Moment::Skew && n < 3) || (m == Moment::SkewP && n == 0) || (m == Moment::Kurt && n < 4)) return ErrorKind::Div0;
+    if ((m == Moment::Skew && n < 3) || (m == Moment::SkewP && n == 0) || (m == Moment::Kurt && n < 4))
+        return ErrorKind::Div0;
     double mu = mean(*v), ss = 0;
     for (double x : *v) ss += (x - mu) * (x - mu);
     if (ss == 0) return ErrorKind::Div0;
@@ -417,10 +426,13 @@ Ev moments(Eval& ev, Nodes args, Moment m) {
         sum += m == Moment::Kurt ? z * z * z * z : z * z * z;
     }
     switch (m) {
-    case Moment::Skew: return number_result(n / ((n - 1) * (n - 2)) * sum);
-    case Moment::SkewP: return number_result(sum / n);
-    default:
-        return number_result(n * (n + 1) / ((n - 1) * (n - 2) * (n - 3)) * sum - 3 * (n - 1) * (n - 1) / ((n - 2) * (n - 3)));
+        case Moment::Skew:
+            return number_result(n / ((n - 1) * (n - 2)) * sum);
+        case Moment::SkewP:
+            return number_result(sum / n);
+        default:
+            return number_result(n * (n + 1) / ((n - 1) * (n - 2) * (n - 3)) * sum -
+                                 3 * (n - 1) * (n - 1) / ((n - 2) * (n - 3)));
     }
 }
 

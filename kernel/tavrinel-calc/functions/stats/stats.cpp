@@ -5,10 +5,10 @@
 #include <cmath>
 #include <unordered_map>
 
+#include "tavrinel-base/try.h"
 #include "tavrinel-calc/eval/coerce.h"
 #include "tavrinel-calc/functions/args.h"
 #include "tavrinel-calc/functions/number_args.h"
-#include "tavrinel-base/try.h"
 
 namespace tavrinel_calc::functions::stats {
 
@@ -19,7 +19,9 @@ using eval::Ev;
 using eval::Eval;
 using value::Value;
 
-Ev done(Numbers r) { return r ? Ev(number_result(*r)) : Ev(r.error()); }
+Ev done(Numbers r) {
+    return r ? Ev(number_result(*r)) : Ev(r.error());
+}
 
 Ev over(Eval& ev, Nodes args, bool a_mode, Numbers (*f)(std::vector<double>&)) {
     auto xs = numbers(ev, args, a_mode);
@@ -56,8 +58,12 @@ Numbers largest(std::vector<double>& xs) {
     return *std::max_element(xs.begin(), xs.end());
 }
 
-Numbers sample_var(std::vector<double>& xs) { return var(xs, true); }
-Numbers population_var(std::vector<double>& xs) { return var(xs, false); }
+Numbers sample_var(std::vector<double>& xs) {
+    return var(xs, true);
+}
+Numbers population_var(std::vector<double>& xs) {
+    return var(xs, false);
+}
 
 Numbers sample_sd(std::vector<double>& xs) {
     auto v = var(xs, true);
@@ -69,7 +75,9 @@ Numbers population_sd(std::vector<double>& xs) {
     return v ? Numbers(std::sqrt(*v)) : v;
 }
 
-Numbers devsq_of(std::vector<double>& xs) { return xs.empty() ? 0.0 : squared_deviations(xs); }
+Numbers devsq_of(std::vector<double>& xs) {
+    return xs.empty() ? 0.0 : squared_deviations(xs);
+}
 
 Numbers avedev_of(std::vector<double>& xs) {
     if (xs.empty()) return std::unexpected(ErrorKind::Num);
@@ -101,9 +109,13 @@ Numbers harmean_of(std::vector<double>& xs) {
 
 }  // namespace
 
-Numbers scalar_num(Eval& ev, const Expr& node) { return number_arg(ev.scalar(node)); }
+Numbers scalar_num(Eval& ev, const Expr& node) {
+    return number_arg(ev.scalar(node));
+}
 
-Ev agg(Eval& ev, Nodes nodes, Numbers (*f)(std::vector<double>&)) { return over(ev, nodes, false, f); }
+Ev agg(Eval& ev, Nodes nodes, Numbers (*f)(std::vector<double>&)) {
+    return over(ev, nodes, false, f);
+}
 
 Numbers var(std::span<const double> xs, bool sample) {
     if (xs.empty() || (sample && xs.size() < 2)) return std::unexpected(ErrorKind::Div0);
@@ -156,26 +168,66 @@ Numbers mode(std::vector<double>& xs) {
     return *winner;
 }
 
-Ev average(Eval& ev, Nodes a) { return over(ev, a, false, mean_of); }
-Ev averagea(Eval& ev, Nodes a) { return over(ev, a, true, mean_of); }
-Ev min(Eval& ev, Nodes a) { return over(ev, a, false, smallest); }
-Ev mina(Eval& ev, Nodes a) { return over(ev, a, true, smallest); }
-Ev max(Eval& ev, Nodes a) { return over(ev, a, false, largest); }
-Ev maxa(Eval& ev, Nodes a) { return over(ev, a, true, largest); }
-Ev median_fn(Eval& ev, Nodes a) { return over(ev, a, false, median); }
-Ev stdev(Eval& ev, Nodes a) { return over(ev, a, false, sample_sd); }
-Ev stdeva(Eval& ev, Nodes a) { return over(ev, a, true, sample_sd); }
-Ev stdevp(Eval& ev, Nodes a) { return over(ev, a, false, population_sd); }
-Ev stdevpa(Eval& ev, Nodes a) { return over(ev, a, true, population_sd); }
-Ev var_s(Eval& ev, Nodes a) { return over(ev, a, false, sample_var); }
-Ev vara(Eval& ev, Nodes a) { return over(ev, a, true, sample_var); }
-Ev var_p(Eval& ev, Nodes a) { return over(ev, a, false, population_var); }
-Ev varpa(Eval& ev, Nodes a) { return over(ev, a, true, population_var); }
-Ev devsq(Eval& ev, Nodes a) { return over(ev, a, false, devsq_of); }
-Ev avedev(Eval& ev, Nodes a) { return over(ev, a, false, avedev_of); }
-Ev geomean(Eval& ev, Nodes a) { return over(ev, a, false, geomean_of); }
-Ev harmean(Eval& ev, Nodes a) { return over(ev, a, false, harmean_of); }
-Ev mode_fn(Eval& ev, Nodes a) { return over(ev, a, false, mode); }
+Ev average(Eval& ev, Nodes a) {
+    return over(ev, a, false, mean_of);
+}
+Ev averagea(Eval& ev, Nodes a) {
+    return over(ev, a, true, mean_of);
+}
+Ev min(Eval& ev, Nodes a) {
+    return over(ev, a, false, smallest);
+}
+Ev mina(Eval& ev, Nodes a) {
+    return over(ev, a, true, smallest);
+}
+Ev max(Eval& ev, Nodes a) {
+    return over(ev, a, false, largest);
+}
+Ev maxa(Eval& ev, Nodes a) {
+    return over(ev, a, true, largest);
+}
+Ev median_fn(Eval& ev, Nodes a) {
+    return over(ev, a, false, median);
+}
+Ev stdev(Eval& ev, Nodes a) {
+    return over(ev, a, false, sample_sd);
+}
+Ev stdeva(Eval& ev, Nodes a) {
+    return over(ev, a, true, sample_sd);
+}
+Ev stdevp(Eval& ev, Nodes a) {
+    return over(ev, a, false, population_sd);
+}
+Ev stdevpa(Eval& ev, Nodes a) {
+    return over(ev, a, true, population_sd);
+}
+Ev var_s(Eval& ev, Nodes a) {
+    return over(ev, a, false, sample_var);
+}
+Ev vara(Eval& ev, Nodes a) {
+    return over(ev, a, true, sample_var);
+}
+Ev var_p(Eval& ev, Nodes a) {
+    return over(ev, a, false, population_var);
+}
+Ev varpa(Eval& ev, Nodes a) {
+    return over(ev, a, true, population_var);
+}
+Ev devsq(Eval& ev, Nodes a) {
+    return over(ev, a, false, devsq_of);
+}
+Ev avedev(Eval& ev, Nodes a) {
+    return over(ev, a, false, avedev_of);
+}
+Ev geomean(Eval& ev, Nodes a) {
+    return over(ev, a, false, geomean_of);
+}
+Ev harmean(Eval& ev, Nodes a) {
+    return over(ev, a, false, harmean_of);
+}
+Ev mode_fn(Eval& ev, Nodes a) {
+    return over(ev, a, false, mode);
+}
 
 // --- Counts ---------------------------------------------------------------------
 
@@ -195,16 +247,19 @@ Ev count(Eval& ev, Nodes args) {
         }
         const Value& v = r.value();
         switch (v.kind()) {
-        case Value::Kind::Number:
-        case Value::Kind::Bool:
-        case Value::Kind::Empty: ++n; break;
-        case Value::Kind::Text:
-            if (coerce::parse_number(v.text_view())) ++n;
-            break;
-        case Value::Kind::Array:
-            for (const Value& x : v.array().values) n += x.is_number();
-            break;
-        case Value::Kind::Error: break;
+            case Value::Kind::Number:
+            case Value::Kind::Bool:
+            case Value::Kind::Empty:
+                ++n;
+                break;
+            case Value::Kind::Text:
+                if (coerce::parse_number(v.text_view())) ++n;
+                break;
+            case Value::Kind::Array:
+                for (const Value& x : v.array().values) n += x.is_number();
+                break;
+            case Value::Kind::Error:
+                break;
         }
     }
     return Ev(Value(n));
@@ -311,12 +366,24 @@ std::expected<RankParts, ErrorKind> rank_parts(Eval& ev, Nodes args) {
 
 }  // namespace
 
-Ev large(Eval& ev, Nodes a) { return kth(ev, a, true); }
-Ev small(Eval& ev, Nodes a) { return kth(ev, a, false); }
-Ev percentile_inc(Eval& ev, Nodes a) { return pct(ev, a, true); }
-Ev percentile_exc(Eval& ev, Nodes a) { return pct(ev, a, false); }
-Ev quartile_inc(Eval& ev, Nodes a) { return quart(ev, a, true); }
-Ev quartile_exc(Eval& ev, Nodes a) { return quart(ev, a, false); }
+Ev large(Eval& ev, Nodes a) {
+    return kth(ev, a, true);
+}
+Ev small(Eval& ev, Nodes a) {
+    return kth(ev, a, false);
+}
+Ev percentile_inc(Eval& ev, Nodes a) {
+    return pct(ev, a, true);
+}
+Ev percentile_exc(Eval& ev, Nodes a) {
+    return pct(ev, a, false);
+}
+Ev quartile_inc(Eval& ev, Nodes a) {
+    return quart(ev, a, true);
+}
+Ev quartile_exc(Eval& ev, Nodes a) {
+    return quart(ev, a, false);
+}
 
 Ev rank(Eval& ev, Nodes args) {
     auto p = rank_parts(ev, args);

@@ -1,9 +1,9 @@
 #include "tavrinel-calc/functions/text/regex.h"
 
+#include "tavrinel-base/try.h"
 #include "tavrinel-unicode/casing.h"
 #include "tavrinel-unicode/props.h"
 #include "tavrinel-unicode/utf.h"
-#include "tavrinel-base/try.h"
 
 namespace tavrinel_calc::regex {
 
@@ -14,13 +14,13 @@ namespace props = tavrinel_unicode::props;
 // ---------------------------------------------------------------- parsing
 
 class Parser {
-public:
+  public:
     Parser(std::u32string_view p, Regex& re) : p_(p), re_(re) {}
 
     std::optional<std::uint32_t> alt();
     bool at_end() const { return pos_ >= p_.size(); }
 
-private:
+  private:
     std::u32string_view p_;
     Regex& re_;
     std::size_t pos_ = 0;
@@ -99,14 +99,36 @@ std::optional<std::uint32_t> Parser::atom() {
     char32_t c = p_[pos_];
     Node n;
     switch (c) {
-    case '.': ++pos_; n.kind = NodeKind::Any; return add(std::move(n));
-    case '^': ++pos_; n.kind = NodeKind::Start; return add(std::move(n));
-    case '$': ++pos_; n.kind = NodeKind::End; return add(std::move(n));
-    case '*': case '+': case '?': return std::nullopt;  // nothing to repeat
-    case '[': ++pos_; return char_class();
-    case '(': ++pos_; return group();
-    case '\\': ++pos_; return escape_node();
-    default: ++pos_; n.kind = NodeKind::Char; n.ch = c; return add(std::move(n));
+        case '.':
+            ++pos_;
+            n.kind = NodeKind::Any;
+            return add(std::move(n));
+        case '^':
+            ++pos_;
+            n.kind = NodeKind::Start;
+            return add(std::move(n));
+        case '$':
+            ++pos_;
+            n.kind = NodeKind::End;
+            return add(std::move(n));
+        case '*':
+        case '+':
+        case '?':
+            return std::nullopt;  // nothing to repeat
+        case '[':
+            ++pos_;
+            return char_class();
+        case '(':
+            ++pos_;
+            return group();
+        case '\\':
+            ++pos_;
+            return escape_node();
+        default:
+            ++pos_;
+            n.kind = NodeKind::Char;
+            n.ch = c;
+            return add(std::move(n));
     }
 }
 
@@ -189,13 +211,32 @@ std::optional<ClassItem> Parser::escape_item() {
     char32_t c = p_[pos_++];
     ClassItem item;
     switch (c) {
-    case 'd': case 'D': item.kind = ItemKind::Digit; item.positive = c == 'd'; return item;
-    case 'w': case 'W': item.kind = ItemKind::Word; item.positive = c == 'w'; return item;
-    case 's': case 'S': item.kind = ItemKind::Space; item.positive = c == 's'; return item;
-    case 'n': c = '\n'; break;
-    case 'r': c = '\r'; break;
-    case 't': c = '\t'; break;
-    default: break;
+        case 'd':
+        case 'D':
+            item.kind = ItemKind::Digit;
+            item.positive = c == 'd';
+            return item;
+        case 'w':
+        case 'W':
+            item.kind = ItemKind::Word;
+            item.positive = c == 'w';
+            return item;
+        case 's':
+        case 'S':
+            item.kind = ItemKind::Space;
+            item.positive = c == 's';
+            return item;
+        case 'n':
+            c = '\n';
+            break;
+        case 'r':
+            c = '\r';
+            break;
+        case 't':
+            c = '\t';
+            break;
+        default:
+            break;
     }
     item.lo = item.hi = c;
     return item;
@@ -232,11 +273,25 @@ std::optional<std::uint32_t> Parser::escape_node() {
 bool Parser::quantifier(std::uint64_t& min, std::uint64_t& max) {
     if (at_end()) return false;
     switch (p_[pos_]) {
-    case '*': ++pos_; min = 0; max = UNBOUNDED; return true;
-    case '+': ++pos_; min = 1; max = UNBOUNDED; return true;
-    case '?': ++pos_; min = 0; max = 1; return true;
-    case '{': return braces(min, max);
-    default: return false;
+        case '*':
+            ++pos_;
+            min = 0;
+            max = UNBOUNDED;
+            return true;
+        case '+':
+            ++pos_;
+            min = 1;
+            max = UNBOUNDED;
+            return true;
+        case '?':
+            ++pos_;
+            min = 0;
+            max = 1;
+            return true;
+        case '{':
+            return braces(min, max);
+        default:
+            return false;
     }
 }
 
@@ -286,7 +341,9 @@ bool Parser::braces(std::uint64_t& min, std::uint64_t& max) {
 
 // ---------------------------------------------------------------- matching
 
-bool is_word(char32_t c) { return c == '_' || props::is_alphabetic(c) || props::is_numeric(c); }
+bool is_word(char32_t c) {
+    return c == '_' || props::is_alphabetic(c) || props::is_numeric(c);
+}
 
 // Lower-case mapping of one character, up to three characters.
 struct Lower {
@@ -331,13 +388,13 @@ struct Choice {
 enum class Outcome : std::uint8_t { Match, NoMatch, Budget, Cancelled };
 
 class Matcher {
-public:
+  public:
     Matcher(const Regex& re, std::u32string_view s, Budget& b) : re_(re), s_(s), budget_(b) {}
 
     Outcome attempt(std::uint32_t start, std::uint32_t& end);
     std::vector<std::optional<Span>> caps;
 
-private:
+  private:
     const Regex& re_;
     std::u32string_view s_;
     Budget& budget_;
@@ -385,10 +442,18 @@ bool Matcher::in_class(const Node& n, char32_t c) const {
     bool hit = false;
     for (const ClassItem& it : n.items) {
         switch (it.kind) {
-        case ItemKind::Range: hit = range_holds(it, c, re_.ignore_case); break;
-        case ItemKind::Digit: hit = (c >= '0' && c <= '9') == it.positive; break;
-        case ItemKind::Word: hit = is_word(c) == it.positive; break;
-        case ItemKind::Space: hit = props::is_white_space(c) == it.positive; break;
+            case ItemKind::Range:
+                hit = range_holds(it, c, re_.ignore_case);
+                break;
+            case ItemKind::Digit:
+                hit = (c >= '0' && c <= '9') == it.positive;
+                break;
+            case ItemKind::Word:
+                hit = is_word(c) == it.positive;
+                break;
+            case ItemKind::Space:
+                hit = props::is_white_space(c) == it.positive;
+                break;
         }
         if (hit) break;
     }
@@ -424,58 +489,64 @@ void Matcher::rep(std::uint32_t r, std::uint64_t count) {
 bool Matcher::step_node() {
     const Node& n = re_.nodes[node_];
     switch (n.kind) {
-    case NodeKind::Char:
-        if (pos_ >= s_.size() || !eq(s_[pos_], n.ch)) return false;
-        ++pos_;
-        run_node_ = false;
-        return true;
-    case NodeKind::Any:
-        if (pos_ >= s_.size() || s_[pos_] == '\n') return false;
-        ++pos_;
-        run_node_ = false;
-        return true;
-    case NodeKind::Class:
-        if (pos_ >= s_.size() || !in_class(n, s_[pos_])) return false;
-        ++pos_;
-        run_node_ = false;
-        return true;
-    case NodeKind::Start: run_node_ = false; return pos_ == 0;
-    case NodeKind::End: run_node_ = false; return pos_ == s_.size();
-    case NodeKind::WordBoundary: {
-        bool before = pos_ > 0 && is_word(s_[pos_ - 1]);
-        bool after = pos_ < s_.size() && is_word(s_[pos_]);
-        run_node_ = false;
-        return (before != after) == n.flag;
-    }
-    case NodeKind::Group:
-        if (n.group) k_ = frame({Frame::GroupEnd, node_, k_, pos_, 0});
-        node_ = n.kids[0];
-        return true;
-    case NodeKind::Concat:
-        if (n.kids.empty()) {
+        case NodeKind::Char:
+            if (pos_ >= s_.size() || !eq(s_[pos_], n.ch)) return false;
+            ++pos_;
             run_node_ = false;
             return true;
+        case NodeKind::Any:
+            if (pos_ >= s_.size() || s_[pos_] == '\n') return false;
+            ++pos_;
+            run_node_ = false;
+            return true;
+        case NodeKind::Class:
+            if (pos_ >= s_.size() || !in_class(n, s_[pos_])) return false;
+            ++pos_;
+            run_node_ = false;
+            return true;
+        case NodeKind::Start:
+            run_node_ = false;
+            return pos_ == 0;
+        case NodeKind::End:
+            run_node_ = false;
+            return pos_ == s_.size();
+        case NodeKind::WordBoundary: {
+            bool before = pos_ > 0 && is_word(s_[pos_ - 1]);
+            bool after = pos_ < s_.size() && is_word(s_[pos_]);
+            run_node_ = false;
+            return (before != after) == n.flag;
         }
-        if (n.kids.size() > 1) k_ = frame({Frame::Seq, node_, k_, 0, 1});
-        node_ = n.kids[0];
-        return true;
-    case NodeKind::Alt:
-        for (std::size_t i = n.kids.size(); i-- > 1;) choice(true, n.kids[i], pos_, k_);
-        node_ = n.kids[0];
-        return true;
-    case NodeKind::Repeat: rep(node_, 0); return true;
-    case NodeKind::Backref: {
-        run_node_ = false;
-        std::uint32_t g = n.ch;
-        if (g > re_.groups || !caps[g]) return true;
-        Span sp = *caps[g];
-        std::uint32_t len = sp.end - sp.start;
-        if (len > s_.size() - pos_) return false;
-        for (std::uint32_t i = 0; i < len; ++i)
-            if (!eq(s_[pos_ + i], s_[sp.start + i])) return false;
-        pos_ += len;
-        return true;
-    }
+        case NodeKind::Group:
+            if (n.group) k_ = frame({Frame::GroupEnd, node_, k_, pos_, 0});
+            node_ = n.kids[0];
+            return true;
+        case NodeKind::Concat:
+            if (n.kids.empty()) {
+                run_node_ = false;
+                return true;
+            }
+            if (n.kids.size() > 1) k_ = frame({Frame::Seq, node_, k_, 0, 1});
+            node_ = n.kids[0];
+            return true;
+        case NodeKind::Alt:
+            for (std::size_t i = n.kids.size(); i-- > 1;) choice(true, n.kids[i], pos_, k_);
+            node_ = n.kids[0];
+            return true;
+        case NodeKind::Repeat:
+            rep(node_, 0);
+            return true;
+        case NodeKind::Backref: {
+            run_node_ = false;
+            std::uint32_t g = n.ch;
+            if (g > re_.groups || !caps[g]) return true;
+            Span sp = *caps[g];
+            std::uint32_t len = sp.end - sp.start;
+            if (len > s_.size() - pos_) return false;
+            for (std::uint32_t i = 0; i < len; ++i)
+                if (!eq(s_[pos_ + i], s_[sp.start + i])) return false;
+            pos_ += len;
+            return true;
+        }
     }
     return false;
 }
@@ -484,26 +555,28 @@ bool Matcher::step_node() {
 bool Matcher::step_cont(bool& done) {
     Frame f = frames_[k_];
     switch (f.kind) {
-    case Frame::Done: done = true; return true;
-    case Frame::Seq: {
-        const Node& c = re_.nodes[f.node];
-        node_ = c.kids[f.count];
-        k_ = f.count + 1 < c.kids.size() ? frame({Frame::Seq, f.node, f.next, 0, f.count + 1}) : f.next;
-        run_node_ = true;
-        return true;
-    }
-    case Frame::GroupEnd: {
-        std::uint32_t g = re_.nodes[f.node].group;
-        trail_.emplace_back(g, caps[g]);
-        caps[g] = Span{f.pos, pos_};
-        k_ = f.next;
-        return true;
-    }
-    case Frame::RepNext:
-        if (pos_ == f.pos) return false;  // a pass that consumes nothing fails
-        k_ = f.next;
-        rep(f.node, f.count + 1);
-        return true;
+        case Frame::Done:
+            done = true;
+            return true;
+        case Frame::Seq: {
+            const Node& c = re_.nodes[f.node];
+            node_ = c.kids[f.count];
+            k_ = f.count + 1 < c.kids.size() ? frame({Frame::Seq, f.node, f.next, 0, f.count + 1}) : f.next;
+            run_node_ = true;
+            return true;
+        }
+        case Frame::GroupEnd: {
+            std::uint32_t g = re_.nodes[f.node].group;
+            trail_.emplace_back(g, caps[g]);
+            caps[g] = Span{f.pos, pos_};
+            k_ = f.next;
+            return true;
+        }
+        case Frame::RepNext:
+            if (pos_ == f.pos) return false;  // a pass that consumes nothing fails
+            k_ = f.next;
+            rep(f.node, f.count + 1);
+            return true;
     }
     return false;
 }
@@ -566,23 +639,26 @@ std::optional<Regex> Regex::compile_utf8(std::string_view pattern, bool ignore_c
 }
 
 std::expected<std::optional<Match>, Stop> Regex::find_at(std::u32string_view subject, std::size_t start,
-                                                          Budget& budget) const {
+                                                         Budget& budget) const {
     if (start > subject.size()) return std::nullopt;
     Matcher m(*this, subject, budget);
     for (std::size_t s = start; s <= subject.size(); ++s) {
         std::uint32_t end = 0;
         switch (m.attempt(std::uint32_t(s), end)) {
-        case Outcome::Match: {
-            Match out;
-            out.captures = std::move(m.caps);
-            out.captures[0] = Span{std::uint32_t(s), end};
-            out.start = std::uint32_t(s);
-            out.end = end;
-            return out;
-        }
-        case Outcome::NoMatch: break;
-        case Outcome::Budget: return std::unexpected(Stop::Budget);
-        case Outcome::Cancelled: return std::unexpected(Stop::Cancelled);
+            case Outcome::Match: {
+                Match out;
+                out.captures = std::move(m.caps);
+                out.captures[0] = Span{std::uint32_t(s), end};
+                out.start = std::uint32_t(s);
+                out.end = end;
+                return out;
+            }
+            case Outcome::NoMatch:
+                break;
+            case Outcome::Budget:
+                return std::unexpected(Stop::Budget);
+            case Outcome::Cancelled:
+                return std::unexpected(Stop::Cancelled);
         }
     }
     return std::nullopt;

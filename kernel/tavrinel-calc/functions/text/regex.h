@@ -84,7 +84,7 @@ struct Node {
 };
 
 class Regex {
-public:
+  public:
     // Nothing when the pattern does not compile; there is no message.
     static std::optional<Regex> compile(std::u32string_view pattern, bool ignore_case);
     static std::optional<Regex> compile_utf8(std::string_view pattern, bool ignore_case);

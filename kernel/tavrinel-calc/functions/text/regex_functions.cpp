@@ -5,12 +5,12 @@
 
 #include <cmath>
 
+#include "tavrinel-base/try.h"
 #include "tavrinel-calc/eval/coerce.h"
 #include "tavrinel-calc/eval/eval.h"
 #include "tavrinel-calc/formula/address.h"
 #include "tavrinel-calc/functions/args.h"
 #include "tavrinel-calc/functions/text/regex.h"
-#include "tavrinel-base/try.h"
 
 namespace tavrinel_calc::functions::misc {
 
@@ -34,7 +34,7 @@ std::expected<regex::Regex, ErrorKind> regex_arg(Eval& ev, std::span<const Expr>
 // A search that ran out of steps or was cancelled answers #CALC!. Its steps
 // come out of the recalculation's work too.
 class SearchBudget {
-public:
+  public:
     explicit SearchBudget(const Eval& ev) {
         b.steps = given = std::min(regex::MAX_STEPS, eval::steps_left());
         b.cancel = ev.book.cancel.get();
@@ -44,12 +44,14 @@ public:
     SearchBudget& operator=(const SearchBudget&) = delete;
     operator regex::Budget&() { return b; }
 
-private:
+  private:
     regex::Budget b;
     std::uint64_t given = 0;
 };
 
-std::int64_t mode_of(double x) { return std::isnan(x) ? 0 : std::int64_t(std::clamp(std::trunc(x), -9e18, 9e18)); }
+std::int64_t mode_of(double x) {
+    return std::isnan(x) ? 0 : std::int64_t(std::clamp(std::trunc(x), -9e18, 9e18));
+}
 
 Value span_text(std::u32string_view s, regex::Span sp) {
     return eval::text_result(regex::to_utf8(s.substr(sp.start, sp.end - sp.start)));
@@ -105,7 +107,8 @@ void expand(std::u32string& out, std::u32string_view rep, std::u32string_view s,
             i = close;
         } else if (d >= '0' && d <= '9') {
             std::uint64_t g = d - '0';
-            if (i + 2 < rep.size() && rep[i + 2] >= '0' && rep[i + 2] <= '9' && g * 10 + (rep[i + 2] - '0') <= re.groups) {
+            if (i + 2 < rep.size() && rep[i + 2] >= '0' && rep[i + 2] <= '9' &&
+                g * 10 + (rep[i + 2] - '0') <= re.groups) {
                 g = g * 10 + (rep[i + 2] - '0');
                 ++i;
             }

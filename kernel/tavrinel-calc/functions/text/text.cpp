@@ -74,22 +74,33 @@ std::string cut_units(std::string_view s, std::uint64_t a, std::uint64_t b) {
         std::uint64_t lo = std::max(u, a), hi = std::min(u + w, b);
         u += w;
         if (lo >= hi) continue;
-        if (hi - lo < w) utf::append_utf8(out, utf::REPLACEMENT);
-        else if (c == utf::REPLACEMENT) utf::append_utf8(out, c);  // ill-formed bytes are not copied
-        else out.append(s.substr(start, pos - start));
+        if (hi - lo < w)
+            utf::append_utf8(out, utf::REPLACEMENT);
+        else if (c == utf::REPLACEMENT)
+            utf::append_utf8(out, c);  // ill-formed bytes are not copied
+        else
+            out.append(s.substr(start, pos - start));
     }
     return out;
 }
 
-std::expected<value::Text, ErrorKind> text_arg(const Value& v) { return coerce::to_text(v); }
+std::expected<value::Text, ErrorKind> text_arg(const Value& v) {
+    return coerce::to_text(v);
+}
 
 }  // namespace
 
-std::u16string utf16(std::string_view s) { return utf::to_utf16(s); }
+std::u16string utf16(std::string_view s) {
+    return utf::to_utf16(s);
+}
 
-std::string from_units(std::u16string_view units) { return utf::from_utf16(units); }
+std::string from_units(std::u16string_view units) {
+    return utf::from_utf16(units);
+}
 
-std::expected<double, ErrorKind> number_arg(const Value& v) { return coerce::to_number_in(v, date::DateSystem::Date1900); }
+std::expected<double, ErrorKind> number_arg(const Value& v) {
+    return coerce::to_number_in(v, date::DateSystem::Date1900);
+}
 
 std::int64_t trunc64(double x) {
     if (std::isnan(x)) return 0;
@@ -104,16 +115,22 @@ std::uint64_t count_of(double x) {
     return static_cast<std::uint64_t>(x);
 }
 
-Value text_value(std::string&& s) { return eval::text_result(std::move(s)); }
+Value text_value(std::string&& s) {
+    return eval::text_result(std::move(s));
+}
 
-std::string upper(std::string_view s) { return casing::to_upper_utf8(s); }
+std::string upper(std::string_view s) {
+    return casing::to_upper_utf8(s);
+}
 
 std::string lower(std::string_view s) {
     if (s.find("\xCE\xA3") == std::string_view::npos) return casing::to_lower_utf8(s);  // no capital sigma
     std::u32string cs = chars_of(s), out;
     for (std::size_t i = 0; i < cs.size(); ++i) {
-        if (cs[i] == U'\u03A3' && final_sigma(cs, i)) out.push_back(U'\u03C2');
-        else casing::append_lower(out, cs[i]);
+        if (cs[i] == U'\u03A3' && final_sigma(cs, i))
+            out.push_back(U'\u03C2');
+        else
+            casing::append_lower(out, cs[i]);
     }
     std::string r;
     append_chars(r, out);
@@ -128,8 +145,10 @@ std::string proper(std::string_view s) {
     for (std::size_t pos = 0; pos < s.size();) {
         char32_t c = utf::next_utf8(s, pos);
         mapped.clear();
-        if (after_letter) casing::append_lower(mapped, c);
-        else casing::append_upper(mapped, c);
+        if (after_letter)
+            casing::append_lower(mapped, c);
+        else
+            casing::append_upper(mapped, c);
         append_chars(out, mapped);
         after_letter = props::is_alphabetic(c);
     }
@@ -163,9 +182,13 @@ Value len(std::span<const Value> args) {
     return Value(double(value::utf16_units(s->view())));
 }
 
-Value left(std::span<const Value> args) { return side(args, true); }
+Value left(std::span<const Value> args) {
+    return side(args, true);
+}
 
-Value right(std::span<const Value> args) { return side(args, false); }
+Value right(std::span<const Value> args) {
+    return side(args, false);
+}
 
 Value mid(std::span<const Value> args) {
     auto s = text_arg(args[0]);
@@ -196,11 +219,17 @@ Value rept(std::span<const Value> args) {
     return text_value(std::move(out));
 }
 
-Value upper_fn(std::span<const Value> args) { return map_text(args, upper); }
+Value upper_fn(std::span<const Value> args) {
+    return map_text(args, upper);
+}
 
-Value lower_fn(std::span<const Value> args) { return map_text(args, lower); }
+Value lower_fn(std::span<const Value> args) {
+    return map_text(args, lower);
+}
 
-Value proper_fn(std::span<const Value> args) { return map_text(args, proper); }
+Value proper_fn(std::span<const Value> args) {
+    return map_text(args, proper);
+}
 
 Value trim(std::span<const Value> args) {
     return map_text(args, [](std::string_view s) {
@@ -234,8 +263,10 @@ Value asc(std::span<const Value> args) {
         std::string out;
         for (std::size_t pos = 0; pos < s.size();) {
             char32_t c = utf::next_utf8(s, pos);
-            if (c >= 0xFF01 && c <= 0xFF5E) c -= 0xFEE0;
-            else if (c == 0x3000) c = U' ';
+            if (c >= 0xFF01 && c <= 0xFF5E)
+                c -= 0xFEE0;
+            else if (c == 0x3000)
+                c = U' ';
             utf::append_utf8(out, c);
         }
         return out;

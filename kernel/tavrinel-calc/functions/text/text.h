@@ -25,7 +25,9 @@ std::u16string utf16(std::string_view s);
 std::string from_units(std::u16string_view units);
 
 // An optional argument counts as given when present and not empty.
-inline bool given(std::span<const Value> args, std::size_t i) { return i < args.size() && !args[i].is_empty(); }
+inline bool given(std::span<const Value> args, std::size_t i) {
+    return i < args.size() && !args[i].is_empty();
+}
 // A numeric argument, read in the 1900 date system.
 std::expected<double, ErrorKind> number_arg(const Value& v);
 // Toward zero into the signed 64-bit range, saturating; NaN gives 0.
@@ -36,7 +38,9 @@ std::uint64_t count_of(double x);
 Value text_value(std::string&& s);
 // Whether a text being built is already past that length: a UTF-16 unit
 // takes at most three UTF-8 bytes. Builders stop there rather than grow on.
-inline bool past_cap(const std::string& s) { return s.size() > 3 * eval::kMaxTextUnits; }
+inline bool past_cap(const std::string& s) {
+    return s.size() > 3 * eval::kMaxTextUnits;
+}
 
 // Unicode default case conversions: full mappings, and the final-sigma rule
 // when lower-casing.

@@ -107,7 +107,6 @@ std::optional<double> decimal_or_word(std::string_view s) {
     return s[0] == '-' ? -v : v;
 }
 
-
 }  // namespace
 
 double to15(double x) {
@@ -119,12 +118,18 @@ double to15(double x) {
 
 std::expected<std::string, ErrorKind> value_to_text(const Value& v, bool strict) {
     switch (v.kind()) {
-    case Value::Kind::Empty: return std::string();
-    case Value::Kind::Number: return coerce::general_text(v.number());
-    case Value::Kind::Bool: return std::string(v.boolean() ? "TRUE" : "FALSE");
-    case Value::Kind::Error: return std::string(value::error_text(v.error()));
-    case Value::Kind::Array: return std::unexpected(ErrorKind::Value);
-    case Value::Kind::Text: break;
+        case Value::Kind::Empty:
+            return std::string();
+        case Value::Kind::Number:
+            return coerce::general_text(v.number());
+        case Value::Kind::Bool:
+            return std::string(v.boolean() ? "TRUE" : "FALSE");
+        case Value::Kind::Error:
+            return std::string(value::error_text(v.error()));
+        case Value::Kind::Array:
+            return std::unexpected(ErrorKind::Value);
+        case Value::Kind::Text:
+            break;
     }
     if (!strict) return std::string(v.text_view());
     std::string out = "\"";

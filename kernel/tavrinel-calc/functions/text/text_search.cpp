@@ -60,12 +60,16 @@ Lowered lower_units(std::u16string_view text) {
             w = 2;
         }
         mapped.clear();
-        if (c >= 0xD800 && c <= 0xDFFF) mapped.push_back(c);  // a lone surrogate stays as it is
-        else casing::append_lower(mapped, c);
+        if (c >= 0xD800 && c <= 0xDFFF)
+            mapped.push_back(c);  // a lone surrogate stays as it is
+        else
+            casing::append_lower(mapped, c);
         std::size_t before = out.units.size();
         for (char32_t m : mapped) {
-            if (m >= 0xD800 && m <= 0xDFFF) out.units.push_back(char16_t(m));
-            else append_unit_char(out.units, m);
+            if (m >= 0xD800 && m <= 0xDFFF)
+                out.units.push_back(char16_t(m));
+            else
+                append_unit_char(out.units, m);
         }
         for (std::size_t k = before; k < out.units.size(); ++k)
             out.origin.push_back(std::uint32_t(i + std::min(k - before, w - 1)));
@@ -81,7 +85,9 @@ std::u32string lower_chars(std::string_view s) {
     return out;
 }
 
-bool is_wild(std::u32string_view p) { return p.find_first_of(U"*?~") != std::u32string_view::npos; }
+bool is_wild(std::u32string_view p) {
+    return p.find_first_of(U"*?~") != std::u32string_view::npos;
+}
 
 // SEARCH over the units of the lower-cased subject from `from`, in one pass;
 // a place inside a surrogate pair reads as U+FFFD followed by the rest.
@@ -115,7 +121,8 @@ std::optional<std::size_t> search_units(const Lowered& subject, std::size_t from
     unit_of.push_back(std::uint32_t(u.size()));
     wildcard::Matcher m(pattern);
     auto at = m.find(chars);
-    if (m.leads_with_run() || !m.first_accepts(utf::REPLACEMENT)) return at ? std::optional(unit_of[*at]) : std::nullopt;
+    if (m.leads_with_run() || !m.first_accepts(utf::REPLACEMENT))
+        return at ? std::optional(unit_of[*at]) : std::nullopt;
     // The second unit of a pair before that place, read as U+FFFD, may
     // start an earlier match.
     for (std::uint32_t k : pairs) {
@@ -158,16 +165,21 @@ Value find(std::span<const Value> args, bool insensitive) {
     }
     Lowered subject = lower_units(units);
     // The first lower-cased position that comes from the start or later.
-    std::size_t p = std::size_t(std::lower_bound(subject.origin.begin(), subject.origin.end(), from) - subject.origin.begin());
+    std::size_t p =
+        std::size_t(std::lower_bound(subject.origin.begin(), subject.origin.end(), from) - subject.origin.begin());
     auto at = search_units(subject, p, lower_chars(needle->view()));
     if (eval::work_over()) return Value(ErrorKind::Calc);
     if (!at) return Value(ErrorKind::Value);
     return Value(double(subject.origin[*at] + 1));
 }
 
-Value find_fn(std::span<const Value> args) { return find(args, false); }
+Value find_fn(std::span<const Value> args) {
+    return find(args, false);
+}
 
-Value search_fn(std::span<const Value> args) { return find(args, true); }
+Value search_fn(std::span<const Value> args) {
+    return find(args, true);
+}
 
 Value substitute(std::span<const Value> args) {
     auto text = coerce::to_text(args[0]);
@@ -302,8 +314,10 @@ Value before_after(std::span<const Value> args, bool before) {
     const Hit& h = instance > 0 ? hits[magnitude - 1] : hits[hits.size() - magnitude];
     // The character that holds the hit's first position, and the first one
     // that starts at or after its end.
-    std::size_t cut_before = std::size_t(std::upper_bound(start_of.begin(), start_of.end(), h.at) - start_of.begin()) - 1;
-    std::size_t cut_after = std::size_t(std::lower_bound(start_of.begin(), start_of.end(), h.at + h.len) - start_of.begin());
+    std::size_t cut_before =
+        std::size_t(std::upper_bound(start_of.begin(), start_of.end(), h.at) - start_of.begin()) - 1;
+    std::size_t cut_after =
+        std::size_t(std::lower_bound(start_of.begin(), start_of.end(), h.at + h.len) - start_of.begin());
     std::string out;
     if (before) {
         for (std::size_t i = 0; i < cut_before; ++i) utf::append_utf8(out, chars[i]);
@@ -313,9 +327,13 @@ Value before_after(std::span<const Value> args, bool before) {
     return text_value(std::move(out));
 }
 
-Value textbefore(std::span<const Value> args) { return before_after(args, true); }
+Value textbefore(std::span<const Value> args) {
+    return before_after(args, true);
+}
 
-Value textafter(std::span<const Value> args) { return before_after(args, false); }
+Value textafter(std::span<const Value> args) {
+    return before_after(args, false);
+}
 
 namespace {
 
@@ -359,7 +377,6 @@ std::vector<std::string_view> split(std::string_view s, const std::vector<std::s
     if (drop_empty) std::erase_if(pieces, [](std::string_view p) { return p.empty(); });
     return pieces;
 }
-
 
 }  // namespace
 

@@ -20,9 +20,13 @@ Instant system_clock() {
     return {std::int64_t(ts.tv_sec), std::uint32_t(ts.tv_nsec)};
 }
 
-Clock set_clock(Clock clock) { return current.exchange(clock); }
+Clock set_clock(Clock clock) {
+    return current.exchange(clock);
+}
 
-Instant read_clock() { return current.load()(); }
+Instant read_clock() {
+    return current.load()();
+}
 
 double local_serial(Instant t) {
     if (t.seconds < 0) return UNIX_EPOCH_SERIAL;

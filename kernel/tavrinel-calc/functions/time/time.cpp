@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <cmath>
 
+#include "tavrinel-base/try.h"
 #include "tavrinel-calc/eval/coerce.h"
 #include "tavrinel-calc/functions/time/clock.h"
-#include "tavrinel-base/try.h"
 
 namespace tavrinel_calc::functions::time {
 
@@ -24,7 +24,9 @@ static constexpr double MAX_HOUR = 32'767;
 static constexpr std::int64_t COUNT_CLAMP = 1'000'000'000'000;
 static constexpr std::int64_t DAY_CLAMP = 100'000'000'000'000;
 
-std::expected<double, ErrorKind> number(const Value& v) { return coerce::to_number_in(v, date::DateSystem::Date1900); }
+std::expected<double, ErrorKind> number(const Value& v) {
+    return coerce::to_number_in(v, date::DateSystem::Date1900);
+}
 
 std::int64_t trunc64(double x) {
     if (std::isnan(x)) return 0;
@@ -33,7 +35,9 @@ std::int64_t trunc64(double x) {
     return static_cast<std::int64_t>(x);
 }
 
-std::int64_t floor_div(std::int64_t a, std::int64_t b) { return a / b - ((a % b != 0) && ((a < 0) != (b < 0))); }
+std::int64_t floor_div(std::int64_t a, std::int64_t b) {
+    return a / b - ((a % b != 0) && ((a < 0) != (b < 0)));
+}
 
 std::expected<std::int64_t, ErrorKind> serial_1900(const Value& v) {
     double x;
@@ -71,18 +75,24 @@ std::expected<std::int64_t, ErrorKind> type_arg(std::span<const Value> args, std
     return trunc64(n);
 }
 
-Value days_value(std::int64_t d) { return Value(double(d)); }
+Value days_value(std::int64_t d) {
+    return Value(double(d));
+}
 
 }  // namespace
 
-bool leap_year(std::int64_t y) { return (y % 4 == 0 && y % 100 != 0) || y % 400 == 0; }
+bool leap_year(std::int64_t y) {
+    return (y % 4 == 0 && y % 100 != 0) || y % 400 == 0;
+}
 
 std::uint32_t days_in_month(std::int64_t y, std::uint32_t m) {
     static constexpr std::uint8_t kDays[13] = {0, 31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
     return m == 2 && leap_year(y) ? 29 : kDays[m];
 }
 
-int day_of_week(std::int64_t serial) { return int(((serial + 6) % 7 + 7) % 7); }
+int day_of_week(std::int64_t serial) {
+    return int(((serial + 6) % 7 + 7) % 7);
+}
 
 std::int64_t iso_week(std::int64_t serial) {
     int monday_first = (day_of_week(serial) + 6) % 7;
@@ -175,17 +185,26 @@ Value weekday(std::span<const Value> args) {
     if (!type) return Value(type.error());
     int d = day_of_week(*s);
     switch (*type) {
-    case 1:
-    case 17: return Value(double(d + 1));
-    case 2:
-    case 11: return Value(double((d + 6) % 7 + 1));
-    case 3: return Value(double((d + 6) % 7));
-    case 12: return Value(double((d + 5) % 7 + 1));
-    case 13: return Value(double((d + 4) % 7 + 1));
-    case 14: return Value(double((d + 3) % 7 + 1));
-    case 15: return Value(double((d + 2) % 7 + 1));
-    case 16: return Value(double((d + 1) % 7 + 1));
-    default: return Value(ErrorKind::Num);
+        case 1:
+        case 17:
+            return Value(double(d + 1));
+        case 2:
+        case 11:
+            return Value(double((d + 6) % 7 + 1));
+        case 3:
+            return Value(double((d + 6) % 7));
+        case 12:
+            return Value(double((d + 5) % 7 + 1));
+        case 13:
+            return Value(double((d + 4) % 7 + 1));
+        case 14:
+            return Value(double((d + 3) % 7 + 1));
+        case 15:
+            return Value(double((d + 2) % 7 + 1));
+        case 16:
+            return Value(double((d + 1) % 7 + 1));
+        default:
+            return Value(ErrorKind::Num);
     }
 }
 
@@ -196,17 +215,25 @@ Value weeknum(std::span<const Value> args) {
     if (!type) return Value(type.error());
     int first_day;
     switch (*type) {
-    case 1:
-    case 17: first_day = 0; break;
-    case 2:
-    case 11: first_day = 1; break;
-    case 12:
-    case 13:
-    case 14:
-    case 15:
-    case 16: first_day = int(*type - 10); break;
-    case 21: return Value(double(iso_week(*s)));
-    default: return Value(ErrorKind::Num);
+        case 1:
+        case 17:
+            first_day = 0;
+            break;
+        case 2:
+        case 11:
+            first_day = 1;
+            break;
+        case 12:
+        case 13:
+        case 14:
+        case 15:
+        case 16:
+            first_day = int(*type - 10);
+            break;
+        case 21:
+            return Value(double(iso_week(*s)));
+        default:
+            return Value(ErrorKind::Num);
     }
     std::int64_t jan1 = date::serial(date::from_serial(*s).year, 1, 1);
     int offset = ((day_of_week(jan1) - first_day) % 7 + 7) % 7;
@@ -233,9 +260,13 @@ Value months(std::span<const Value> args, bool end_of_month) {
     return days_value(date::serial(y, m, end_of_month ? last : std::min(ymd.day, last)));
 }
 
-Value edate(std::span<const Value> args) { return months(args, false); }
+Value edate(std::span<const Value> args) {
+    return months(args, false);
+}
 
-Value eomonth(std::span<const Value> args) { return months(args, true); }
+Value eomonth(std::span<const Value> args) {
+    return months(args, true);
+}
 
 Value datevalue(std::span<const Value> args) {
     auto t = coerce::to_text(args[0]);
@@ -275,7 +306,8 @@ Value datedif(std::span<const Value> args) {
         if (c >= 'a' && c <= 'z') c = char(c - 32);
     if (*end < *start) return Value(ErrorKind::Num);
     date::Ymd a = date::from_serial(*start), b = date::from_serial(*end);
-    std::int64_t whole_months = (b.year - a.year) * 12 + std::int64_t(b.month) - std::int64_t(a.month) - (b.day < a.day);
+    std::int64_t whole_months =
+        (b.year - a.year) * 12 + std::int64_t(b.month) - std::int64_t(a.month) - (b.day < a.day);
     if (unit == "Y") return Value(double(whole_months / 12));
     if (unit == "M") return Value(double(whole_months));
     if (unit == "D") return days_value(*end - *start);
@@ -286,7 +318,9 @@ Value datedif(std::span<const Value> args) {
         return Value(double(before) + b.day - a.day);
     }
     if (unit == "YD") {
-        auto anniversary = [&](std::int64_t y) { return date::serial(y, a.month, std::min(a.day, days_in_month(y, a.month))); };
+        auto anniversary = [&](std::int64_t y) {
+            return date::serial(y, a.month, std::min(a.day, days_in_month(y, a.month)));
+        };
         std::int64_t from = anniversary(b.year);
         if (from > *end) from = anniversary(b.year - 1);
         return days_value(*end - from);
@@ -294,8 +328,12 @@ Value datedif(std::span<const Value> args) {
     return Value(ErrorKind::Num);
 }
 
-Value now(std::span<const Value>) { return Value(local_serial(read_clock())); }
+Value now(std::span<const Value>) {
+    return Value(local_serial(read_clock()));
+}
 
-Value today(std::span<const Value>) { return Value(std::floor(local_serial(read_clock()))); }
+Value today(std::span<const Value>) {
+    return Value(std::floor(local_serial(read_clock())));
+}
 
 }  // namespace tavrinel_calc::functions::time

@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <cmath>
 
+#include "tavrinel-base/try.h"
 #include "tavrinel-calc/eval/coerce.h"
 #include "tavrinel-calc/functions/args.h"
 #include "tavrinel-calc/functions/time/time.h"
-#include "tavrinel-base/try.h"
 
 namespace tavrinel_calc::functions::time {
 
@@ -23,12 +23,14 @@ std::int64_t trunc64(double x) {
     return static_cast<std::int64_t>(x);
 }
 
-int monday_first(std::int64_t serial) { return (day_of_week(serial) + 6) % 7; }
+int monday_first(std::int64_t serial) {
+    return (day_of_week(serial) + 6) % 7;
+}
 
 // Working days of the calendar in closed form: whole weeks at once, the
 // holidays that fall on working days looked up in a sorted set.
 class Calendar {
-public:
+  public:
     Calendar(const WeekendMask& weekend, std::vector<std::int64_t> holidays) : weekend_(weekend) {
         for (bool off : weekend) per_week_ += !off;
         std::erase_if(holidays, [&](std::int64_t h) { return weekend_[std::size_t(monday_first(h))]; });
@@ -53,7 +55,7 @@ public:
         return total - (hi - lo);
     }
 
-private:
+  private:
     WeekendMask weekend_;
     std::int64_t per_week_ = 0;
     std::vector<std::int64_t> holidays_;
@@ -70,8 +72,10 @@ std::expected<std::int64_t, ErrorKind> step(const Calendar& cal, std::int64_t st
     // The nearest day at which the working days passed reach `need`.
     while (lo < hi) {
         std::int64_t mid = forward ? lo + (hi - lo) / 2 : hi - (hi - lo) / 2;
-        if (std::uint64_t(within(mid)) >= need) (forward ? hi : lo) = mid;
-        else (forward ? lo : hi) = forward ? mid + 1 : mid - 1;
+        if (std::uint64_t(within(mid)) >= need)
+            (forward ? hi : lo) = mid;
+        else
+            (forward ? lo : hi) = forward ? mid + 1 : mid - 1;
     }
     return lo;
 }
@@ -80,7 +84,6 @@ std::expected<std::int64_t, ErrorKind> step(const Calendar& cal, std::int64_t st
 std::expected<std::int64_t, ErrorKind> date_arg(eval::Eval& ev, const ast::Expr& e) {
     return serial_arg_in(ev.book.date_system, ev.scalar(e));
 }
-
 
 // The weekend, then the holidays, of a working-day call.
 std::expected<Calendar, ErrorKind> calendar(eval::Eval& ev, std::span<const ast::Expr> args, bool intl) {
@@ -92,7 +95,9 @@ std::expected<Calendar, ErrorKind> calendar(eval::Eval& ev, std::span<const ast:
     return Calendar(mask, std::move(days));
 }
 
-int days_of_february(std::int64_t y) { return leap_year(y) ? 29 : 28; }
+int days_of_february(std::int64_t y) {
+    return leap_year(y) ? 29 : 28;
+}
 
 }  // namespace
 
@@ -168,10 +173,18 @@ Ev workday(eval::Eval& ev, std::span<const ast::Expr> args, bool intl) {
     return Ev(Value(double(day)));
 }
 
-Ev networkdays_fn(eval::Eval& ev, std::span<const ast::Expr> args) { return networkdays(ev, args, false); }
-Ev networkdays_intl(eval::Eval& ev, std::span<const ast::Expr> args) { return networkdays(ev, args, true); }
-Ev workday_fn(eval::Eval& ev, std::span<const ast::Expr> args) { return workday(ev, args, false); }
-Ev workday_intl(eval::Eval& ev, std::span<const ast::Expr> args) { return workday(ev, args, true); }
+Ev networkdays_fn(eval::Eval& ev, std::span<const ast::Expr> args) {
+    return networkdays(ev, args, false);
+}
+Ev networkdays_intl(eval::Eval& ev, std::span<const ast::Expr> args) {
+    return networkdays(ev, args, true);
+}
+Ev workday_fn(eval::Eval& ev, std::span<const ast::Expr> args) {
+    return workday(ev, args, false);
+}
+Ev workday_intl(eval::Eval& ev, std::span<const ast::Expr> args) {
+    return workday(ev, args, true);
+}
 
 Value days360(std::span<const Value> args) {
     auto start = serial_arg_in(date::DateSystem::Date1900, args[0]);
@@ -218,36 +231,41 @@ std::optional<double> year_frac(std::int64_t a, std::int64_t b, std::uint64_t ba
     date::Ymd p = date::from_serial(start), q = date::from_serial(end);
     double days = double(end - start);
     std::int64_t d1 = p.day, d2 = q.day;
-    auto thirty = [&] { return double((q.year - p.year) * 360 + (std::int64_t(q.month) - p.month) * 30 + d2 - d1) / 360; };
+    auto thirty = [&] {
+        return double((q.year - p.year) * 360 + (std::int64_t(q.month) - p.month) * 30 + d2 - d1) / 360;
+    };
     switch (basis) {
-    case 0:
-        if (d1 == 31) {
-            d1 = 30;
-            if (d2 == 31) d2 = 30;
-        } else if (d1 == 30 && d2 == 31) {
-            d2 = 30;
-        } else if (p.month == 2 && d1 == days_of_february(p.year)) {
-            d1 = 30;
-            if (q.month == 2 && d2 == days_of_february(q.year)) d2 = 30;
+        case 0:
+            if (d1 == 31) {
+                d1 = 30;
+                if (d2 == 31) d2 = 30;
+            } else if (d1 == 30 && d2 == 31) {
+                d2 = 30;
+            } else if (p.month == 2 && d1 == days_of_february(p.year)) {
+                d1 = 30;
+                if (q.month == 2 && d2 == days_of_february(q.year)) d2 = 30;
+            }
+            return thirty();
+        case 1: {
+            if (p.year == q.year) return days / (leap_year(p.year) ? 366 : 365);
+            bool within_a_year = q.month < p.month || (q.month == p.month && q.day <= p.day);
+            if (q.year == p.year + 1 && within_a_year) {
+                bool long_year = (leap_year(p.year) && p.month <= 2) ||
+                                 (leap_year(q.year) && (q.month > 2 || (q.month == 2 && q.day == 29)));
+                return days / (long_year ? 366 : 365);
+            }
+            double year_days = 0;
+            for (std::int64_t y = p.year; y <= q.year; ++y) year_days += leap_year(y) ? 366 : 365;
+            return days / (year_days / double(q.year - p.year + 1));
         }
-        return thirty();
-    case 1: {
-        if (p.year == q.year) return days / (leap_year(p.year) ? 366 : 365);
-        bool within_a_year = q.month < p.month || (q.month == p.month && q.day <= p.day);
-        if (q.year == p.year + 1 && within_a_year) {
-            bool long_year = (leap_year(p.year) && p.month <= 2) || (leap_year(q.year) && (q.month > 2 || (q.month == 2 && q.day == 29)));
-            return days / (long_year ? 366 : 365);
-        }
-        double year_days = 0;
-        for (std::int64_t y = p.year; y <= q.year; ++y) year_days += leap_year(y) ? 366 : 365;
-        return days / (year_days / double(q.year - p.year + 1));
-    }
-    case 2: return days / 360;
-    case 3: return days / 365;
-    default:
-        d1 = std::min<std::int64_t>(d1, 30);
-        d2 = std::min<std::int64_t>(d2, 30);
-        return thirty();
+        case 2:
+            return days / 360;
+        case 3:
+            return days / 365;
+        default:
+            d1 = std::min<std::int64_t>(d1, 30);
+            d2 = std::min<std::int64_t>(d2, 30);
+            return thirty();
     }
 }
 

@@ -14,7 +14,8 @@ using tavrinel_calc::book::RecalcStatus;
 namespace {
 
 std::vector<ExternalBook> books() {
-    ExternalSheet rates{"Rates", {{{0, 0}, Value(1.5)}, {{0, 1}, Value::text("b")}, {{1, 0}, Value(3.0)}, {{9, 2}, Value(7.0)}}};
+    ExternalSheet rates{"Rates",
+                        {{{0, 0}, Value(1.5)}, {{0, 1}, Value::text("b")}, {{1, 0}, Value(3.0)}, {{9, 2}, Value(7.0)}}};
     ExternalSheet empty{"Empty", {}};
     ExternalSheet tall{"Tall", {{{49, 0}, Value(1.0)}}};
     return {ExternalBook{"A.xlsx", {ExternalSheet{"S", {{{0, 0}, Value(10.0)}}}}},
@@ -56,12 +57,9 @@ TEST(External, RangesAsArrays) {
         const char* first;
         const char* last;
     } rows[] = {
-        {"[2]Rates!A1:B2", 4, "1.5", "<empty>"},
-        {"[2]Rates!B2:A1", 4, "1.5", "<empty>"},
-        {"[2]Rates!A:A", 10, "1.5", "<empty>"},
-        {"[2]Empty!A:A", 1, "<empty>", "<empty>"},
-        {"[2]Tall!A1:A100000", 50, "<empty>", "1"},
-        {"[2]Tall!A1:A60000", 60'000, "<empty>", "<empty>"},
+        {"[2]Rates!A1:B2", 4, "1.5", "<empty>"},    {"[2]Rates!B2:A1", 4, "1.5", "<empty>"},
+        {"[2]Rates!A:A", 10, "1.5", "<empty>"},     {"[2]Empty!A:A", 1, "<empty>", "<empty>"},
+        {"[2]Tall!A1:A100000", 50, "<empty>", "1"}, {"[2]Tall!A1:A60000", 60'000, "<empty>", "<empty>"},
         {"[2]Rates!1:1", 3, "1.5", "<empty>"},
     };
     Book b;

@@ -71,7 +71,7 @@ TEST(Memory, OneAccumulatorChargesACopysSharedPartsOnce) {
     std::uint64_t second = both.total - first;
     EXPECT_LT(second, first);
     EXPECT_GT(first - second, 50u * 100);  // the texts were not charged again
-    EXPECT_GT(weigh(copy), second);  // a second accumulator charges them again
+    EXPECT_GT(weigh(copy), second);        // a second accumulator charges them again
 }
 
 TEST(Memory, Saturates) {

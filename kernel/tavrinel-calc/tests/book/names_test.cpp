@@ -3,9 +3,9 @@
 #include <gtest/gtest.h>
 
 #include "engine_fixture.h"
+#include "tavrinel-calc/book/name_index.h"
 #include "tavrinel-calc/eval/eval.h"
 #include "tavrinel-calc/formula/parser.h"
-#include "tavrinel-calc/book/name_index.h"
 
 using namespace engine_test;
 using tavrinel_calc::book::NameDefinition;
@@ -45,9 +45,15 @@ TEST(Names, ScopesAndQualifiers) {
         const char* formula;
         const char* value;
     } rows[] = {
-        {0, "=Rate", "1"},          {1, "=Rate", "2"},          {2, "=Rate", "1"},
-        {0, "=Sheet2!Rate", "2"},   {2, "=sheet2!Rate", "2"},   {1, "=Sheet1!Rate", "1"},
-        {0, "=Sheet9!Rate", "#REF!"}, {0, "=Missing", "#NAME?"}, {0, "=Sheet1:Sheet2!Rate", "#REF!"},
+        {0, "=Rate", "1"},
+        {1, "=Rate", "2"},
+        {2, "=Rate", "1"},
+        {0, "=Sheet2!Rate", "2"},
+        {2, "=sheet2!Rate", "2"},
+        {1, "=Sheet1!Rate", "1"},
+        {0, "=Sheet9!Rate", "#REF!"},
+        {0, "=Missing", "#NAME?"},
+        {0, "=Sheet1:Sheet2!Rate", "#REF!"},
     };
     Sheets b;
     b.define("Rate", std::nullopt, "=1");
@@ -131,12 +137,12 @@ TEST(Names, EvaluationCases) {
         const char* formula;
         const char* value;
     } rows[] = {
-        {"=LET(Rate,5,Rate*2)", "10"},        // the LET variable shadows the name
-        {"=LET(Rate,5,UsesRate)", "2"},       // the name's formula never sees it
-        {"=Loop+1", "#CALC!"},                // a name defined as itself
+        {"=LET(Rate,5,Rate*2)", "10"},              // the LET variable shadows the name
+        {"=LET(Rate,5,UsesRate)", "2"},             // the name's formula never sees it
+        {"=Loop+1", "#CALC!"},                      // a name defined as itself
         {"=REDUCE(0,Block,LAMBDA(a,x,a+x))", "6"},  // a name denoting a range gives areas
-        {"=Double(4)", "8"},                  // a LAMBDA name called as a function
-        {"=Double", "#CALC!"},                // a LAMBDA as a cell result
+        {"=Double(4)", "8"},                        // a LAMBDA name called as a function
+        {"=Double", "#CALC!"},                      // a LAMBDA as a cell result
     };
     Sheets b;
     b.define("Rate", std::nullopt, "=1");
@@ -162,7 +168,8 @@ TEST(Names, NestingLimit) {
         Sheets b;
         std::vector<NameDefinition> defs;
         for (int i = 0; i < length; ++i)
-            defs.push_back({"Hop_" + std::to_string(i), std::nullopt, i + 1 == length ? "=7" : "=Hop_" + std::to_string(i + 1)});
+            defs.push_back(
+                {"Hop_" + std::to_string(i), std::nullopt, i + 1 == length ? "=7" : "=Hop_" + std::to_string(i + 1)});
         ASSERT_TRUE(b.wb.define_names(std::move(defs)));
         b.set("A1", "=Hop_0");
         b.recalc();
@@ -173,7 +180,10 @@ TEST(Names, NestingLimit) {
 // The bulk path gives the list that one definition after another gives.
 TEST(Names, BulkDefinitionMatchesOneByOne) {
     std::vector<NameDefinition> defs = {
-        {"A", std::nullopt, "=1", false}, {"B", 0, "=2", true}, {"a", std::nullopt, "=3", false}, {"C", 1, "=4", false},
+        {"A", std::nullopt, "=1", false},
+        {"B", 0, "=2", true},
+        {"a", std::nullopt, "=3", false},
+        {"C", 1, "=4", false},
     };
     Sheets one, bulk;
     for (const NameDefinition& d : defs) {
@@ -203,12 +213,12 @@ TEST(Names, IndexedLookupFindsWhatTheScanFinds) {
     for (int k = 0; k < 40; ++k) names.push_back({"Filler" + std::to_string(k), false, std::nullopt, nullptr});
     // Order matters: the first of equal names in the list wins.
     std::vector<std::pair<std::string, std::optional<std::size_t>>> planted = {
-        {"Rate", std::nullopt}, {"RATE", 1},       {"rate", 1},          {"Итого", std::nullopt},
-        {"ИТОГО", 2},          {"\u212Aelvin", 0}, {"Straße", std::nullopt}, {"Local", 2},
+        {"Rate", std::nullopt},   {"RATE", 1},  {"rate", 1}, {"Итого", std::nullopt}, {"ИТОГО", 2}, {"\u212Aelvin", 0},
+        {"Straße", std::nullopt}, {"Local", 2},
     };
     for (auto& [n, s] : planted) names.push_back({n, false, s, nullptr});
-    const std::vector<std::string> lookups = {"rate", "RaTe", "итого", "Итого", "kelvin", "KELVIN", "straße",
-                                              "STRASSE", "local", "missing", "filler39", ""};
+    const std::vector<std::string> lookups = {"rate",   "RaTe",    "итого", "Итого",   "kelvin",   "KELVIN",
+                                              "straße", "STRASSE", "local", "missing", "filler39", ""};
     const std::vector<std::optional<std::size_t>> sheets = {std::nullopt, 0, 1, 2, 3};
     std::vector<const DefinedName*> scanned;
     for (const auto& name : lookups)

@@ -32,10 +32,14 @@ enum class Op { InsertRows, DeleteRows, InsertCols, DeleteCols };
 
 tavrinel_calc::book::EditResult apply(Three& b, std::size_t sheet, Op op, std::uint32_t at, std::uint32_t count) {
     switch (op) {
-    case Op::InsertRows: return b.wb.insert_rows(sheet, at, count);
-    case Op::DeleteRows: return b.wb.delete_rows(sheet, at, count);
-    case Op::InsertCols: return b.wb.insert_cols(sheet, at, count);
-    case Op::DeleteCols: return b.wb.delete_cols(sheet, at, count);
+        case Op::InsertRows:
+            return b.wb.insert_rows(sheet, at, count);
+        case Op::DeleteRows:
+            return b.wb.delete_rows(sheet, at, count);
+        case Op::InsertCols:
+            return b.wb.insert_cols(sheet, at, count);
+        case Op::DeleteCols:
+            return b.wb.delete_cols(sheet, at, count);
     }
     return {};
 }
@@ -102,7 +106,13 @@ TEST(Band, RecomputesWhatReadsOtherCells) {
     } cases[] = {
         {"range grows", {{"A1", "1"}, {"B1", "=ROWS(A1:A3)"}}, Op::InsertRows, 1, 1, "B1", "4"},
         {"dependant of a grown range", {{"B1", "=ROWS(A1:A3)"}, {"C1", "=B1*10"}}, Op::InsertRows, 1, 1, "C1", "40"},
-        {"range shrinks", {{"A1", "1"}, {"A2", "2"}, {"A3", "3"}, {"B1", "=SUM(A1:A3)"}}, Op::DeleteRows, 1, 1, "B1", "4"},
+        {"range shrinks",
+         {{"A1", "1"}, {"A2", "2"}, {"A3", "3"}, {"B1", "=SUM(A1:A3)"}},
+         Op::DeleteRows,
+         1,
+         1,
+         "B1",
+         "4"},
         {"own row", {{"A5", "=ROW()"}}, Op::InsertRows, 0, 2, "A7", "7"},
         {"row of a reference", {{"A1", "=ROW(C5)"}}, Op::InsertRows, 2, 1, "A1", "6"},
         {"own column", {{"C1", "=COLUMN()"}}, Op::InsertCols, 0, 1, "D1", "4"},
@@ -234,8 +244,10 @@ TEST(Band, RefusesPushingCellsOffTheSheet) {
     for (const Row& r : rows) {
         Three b;
         auto [row, col] = at(r.cell);
-        if (r.spill) b.set("A1048575", "={1;2}");
-        else b.set(r.cell, "5");
+        if (r.spill)
+            b.set("A1048575", "={1;2}");
+        else
+            b.set(r.cell, "5");
         b.set("B1", "=A1");
         b.recalc();
         auto ok = apply(b, 0, r.op, 0, 1);
@@ -247,7 +259,7 @@ TEST(Band, RefusesPushingCellsOffTheSheet) {
     }
     Three b;
     b.set("A1048576", "5");
-    ASSERT_TRUE(b.wb.insert_rows(0, 0, 0));  // nothing inserted
+    ASSERT_TRUE(b.wb.insert_rows(0, 0, 0));              // nothing inserted
     ASSERT_TRUE(b.wb.shift_cells(0, true, 0, 1, 1, 1));  // column B only
 }
 
@@ -279,19 +291,28 @@ TEST(Band, NearTheEdgeSameAsFullRewrite) {
         std::uint32_t at, count;
     } cases[] = {
         {"reference stops at the edge", {{"Z1048570", "=A1048576+1"}}, Op::InsertRows, 0, 2},
-        {"range end stops at the edge", {{"A1048570", "4"}, {"Z1048560", "=ROWS(A1048570:A1048576)+SUM(A1048570:A1048576)"}},
-         Op::InsertRows, 1048565, 3},
+        {"range end stops at the edge",
+         {{"A1048570", "4"}, {"Z1048560", "=ROWS(A1048570:A1048576)+SUM(A1048570:A1048576)"}},
+         Op::InsertRows,
+         1048565,
+         3},
         {"upward reference stays", {{"A1048570", "9"}, {"Z1048575", "=A1048570"}}, Op::InsertRows, 1048572, 1},
         {"filled column at the edge", down("B", 1048560, 1048573, 2), Op::InsertRows, 1048000, 2},
         {"filled column, insertion among it", down("B", 1048560, 1048573, 2), Op::InsertRows, 1048566, 1},
         {"far reader", {{"Z10", "=A1048575"}, {"Z11", "=A1048574"}}, Op::InsertRows, 0, 2},
         {"column reference stops at the edge", {{"XFA1", "=XFC1+1"}, {"XEZ1", "=XFB1"}}, Op::InsertCols, 0, 2},
         {"filled row at the edge", across(16370, 16380, 3), Op::InsertCols, 100, 2},
-        {"range cut at the end", {{"A1048571", "1"}, {"A1048572", "2"}, {"A1048574", "8"}, {"Z1048575", "=SUM(A1048570:A1048574)"}},
-         Op::DeleteRows, 1048570, 3},
+        {"range cut at the end",
+         {{"A1048571", "1"}, {"A1048572", "2"}, {"A1048574", "8"}, {"Z1048575", "=SUM(A1048570:A1048574)"}},
+         Op::DeleteRows,
+         1048570,
+         3},
         {"reference deleted", {{"Z1048576", "=A1048572"}, {"Z1048575", "=A1048573"}}, Op::DeleteRows, 1048571, 1},
-        {"deletion to the last row", {{"Z1048560", "=A1048575"}, {"Z1048561", "=SUM(A1048560:A1048576)"}}, Op::DeleteRows,
-         1048570, 6},
+        {"deletion to the last row",
+         {{"Z1048560", "=A1048575"}, {"Z1048561", "=SUM(A1048560:A1048576)"}},
+         Op::DeleteRows,
+         1048570,
+         6},
         {"deletion past the last row", down("B", 1048560, 1048576, -3), Op::DeleteRows, 1048570, 20},
         {"filled column, deletion among it", down("B", 1048560, 1048576, -3), Op::DeleteRows, 1048565, 3},
         {"columns cut at the edge", {{"XFD1", "=XFA1+XFB1"}, {"XFC2", "=SUM(XEZ1:XFD1)"}}, Op::DeleteCols, 16380, 1},
@@ -321,7 +342,8 @@ TEST(Band, NearTheEdgeSameAsFullRewrite) {
         full.wb.sheets[0].cells.for_each([&](std::uint32_t r, std::uint32_t c, const tavrinel_calc::book::Cell&) {
             ++cells;
             EXPECT_EQ(fast.wb.formula(0, r, c), full.wb.formula(0, r, c)) << k.name << " row " << r << " col " << c;
-            EXPECT_EQ(show(fast.wb.value(0, r, c)), show(full.wb.value(0, r, c))) << k.name << " row " << r << " col " << c;
+            EXPECT_EQ(show(fast.wb.value(0, r, c)), show(full.wb.value(0, r, c)))
+                << k.name << " row " << r << " col " << c;
         });
         EXPECT_EQ(fast.wb.sheets[0].cells.size(), cells) << k.name;
     }
@@ -337,10 +359,8 @@ TEST(Band, LegacyArraysAreNeverCut) {
         {Op::InsertRows, 3, 1, true},   // inside its rows
         {Op::InsertRows, 2, 1, false},  // at the anchor: it moves whole
         {Op::DeleteRows, 2, 3, false},  // the whole array goes
-        {Op::DeleteRows, 0, 1, false},
-        {Op::InsertCols, 1, 1, true},
-        {Op::DeleteCols, 0, 1, true},
-        {Op::DeleteCols, 0, 2, false},
+        {Op::DeleteRows, 0, 1, false}, {Op::InsertCols, 1, 1, true},
+        {Op::DeleteCols, 0, 1, true},  {Op::DeleteCols, 0, 2, false},
     };
     for (const Row& r : rows) {
         Three b;

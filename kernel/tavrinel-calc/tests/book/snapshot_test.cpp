@@ -19,8 +19,12 @@ using tavrinel_wire::WireError;
 
 namespace {
 
-Bytes encode(const Workbook& wb) { return tavrinel_wire::encode(wb); }
-auto decode(const Bytes& b) { return tavrinel_wire::decode<Workbook>(b); }
+Bytes encode(const Workbook& wb) {
+    return tavrinel_wire::encode(wb);
+}
+auto decode(const Bytes& b) {
+    return tavrinel_wire::decode<Workbook>(b);
+}
 
 Bytes hex(std::string_view s) {
     Bytes out;
@@ -67,9 +71,9 @@ TEST(Snapshot, ReaderRefusals) {
     const Bytes base = hex(kExample);
     struct Row {
         const char* what;
-        std::size_t at;        // offset replaced
-        std::size_t drop;      // bytes removed there
-        const char* put;       // bytes put in their place
+        std::size_t at;    // offset replaced
+        std::size_t drop;  // bytes removed there
+        const char* put;   // bytes put in their place
         WireError want;
     } rows[] = {
         {"date system 2", 0, 1, "02", WireError::invalid("variant")},
@@ -132,16 +136,23 @@ Workbook random_book(std::mt19937& rng) {
     if (pick(2)) wb.set_date_system(tavrinel_calc::date::DateSystem::Date1904);
     int sheets = 1 + pick(3);
     for (int s = 0; s < sheets; ++s) wb.add_sheet("S" + std::to_string(s));
-    const char* formulas[] = {"=A1+1", "={1,2;3,4}", "=\"t\"&B2", "=Sheet2!A1:B3", "=S0!A1*2", "=N+1", "=1/0",
-                              "=LET(x,2,x*x)", "=T[c]", "=[1]S!A1", "=SUM(A:A)", "=-B2%"};
+    const char* formulas[] = {"=A1+1", "={1,2;3,4}",    "=\"t\"&B2", "=Sheet2!A1:B3", "=S0!A1*2",  "=N+1",
+                              "=1/0",  "=LET(x,2,x*x)", "=T[c]",     "=[1]S!A1",      "=SUM(A:A)", "=-B2%"};
     for (int i = 0; i < 30; ++i) {
         std::size_t s = std::size_t(pick(sheets));
         std::uint32_t r = std::uint32_t(pick(40)), c = std::uint32_t(pick(8));
         switch (pick(5)) {
-        case 0: wb.set_value(s, r, c, Value(double(pick(1000)) / 7)); break;
-        case 1: wb.set_value(s, r, c, Value::text("x" + std::to_string(pick(9)))); break;
-        case 2: wb.set_value(s, r, c, Value::boolean(pick(2))); break;
-        default: EXPECT_TRUE(wb.set_formula(s, r, c, formulas[pick(12)]));
+            case 0:
+                wb.set_value(s, r, c, Value(double(pick(1000)) / 7));
+                break;
+            case 1:
+                wb.set_value(s, r, c, Value::text("x" + std::to_string(pick(9))));
+                break;
+            case 2:
+                wb.set_value(s, r, c, Value::boolean(pick(2)));
+                break;
+            default:
+                EXPECT_TRUE(wb.set_formula(s, r, c, formulas[pick(12)]));
         }
     }
     EXPECT_TRUE(wb.define_name("N", std::nullopt, "=S0!$A$1"));
@@ -179,10 +190,18 @@ TEST(Snapshot, MutatedSnapshotsFailCleanly) {
         for (int m = 1 + int(rng() % 4); m > 0 && !b.empty(); --m) {
             std::size_t at = rng() % b.size();
             switch (rng() % 4) {
-            case 0: b[at] ^= std::uint8_t(1u << (rng() % 8)); break;
-            case 1: b[at] = std::uint8_t(rng()); break;
-            case 2: b.insert(b.begin() + std::ptrdiff_t(at), std::uint8_t(rng())); break;
-            default: b.erase(b.begin() + std::ptrdiff_t(at)); break;
+                case 0:
+                    b[at] ^= std::uint8_t(1u << (rng() % 8));
+                    break;
+                case 1:
+                    b[at] = std::uint8_t(rng());
+                    break;
+                case 2:
+                    b.insert(b.begin() + std::ptrdiff_t(at), std::uint8_t(rng()));
+                    break;
+                default:
+                    b.erase(b.begin() + std::ptrdiff_t(at));
+                    break;
             }
         }
         auto wb = decode(b);
@@ -203,12 +222,25 @@ TEST(Acceptance, MessagesInOrder) {
         {"cell at the last row and column", [](Workbook& w) { w.sheets[0].cells.set(1'048'575, 16'383, {}); }, nullptr},
         {"cell at row 2,000,000", [](Workbook& w) { w.sheets[1].cells.set(2'000'000, 0, {}); },
          "ячейка за пределом листа / cell out of bounds"},
-        {"spill 3x2 over a 2x3 result", [](Workbook& w) { w.formula_at(0, 0, 0)->spill = Extent{3, 2}; },
+        {"spill 3x2 over a 2x3 result",
+         [](Workbook& w) {
+             w.formula_at(0, 0, 0)->spill = Extent{3, 2};
+         },
          "разлив не совпадает с результатом / spill does not match the result"},
-        {"spill over a number", [](Workbook& w) { w.formula_at(0, 5, 0)->spill = Extent{1, 1}; },
+        {"spill over a number",
+         [](Workbook& w) {
+             w.formula_at(0, 5, 0)->spill = Extent{1, 1};
+         },
          "разлив не совпадает с результатом / spill does not match the result"},
-        {"legacy array of 4096x4096", [](Workbook& w) { w.formula_at(0, 5, 0)->array = Extent{4096, 4096}; }, nullptr},
-        {"legacy array of 4096x4097", [](Workbook& w) { w.formula_at(0, 5, 0)->array = Extent{4096, 4097}; },
+        {"legacy array of 4096x4096",
+         [](Workbook& w) {
+             w.formula_at(0, 5, 0)->array = Extent{4096, 4096};
+         },
+         nullptr},
+        {"legacy array of 4096x4097",
+         [](Workbook& w) {
+             w.formula_at(0, 5, 0)->array = Extent{4096, 4097};
+         },
          "формула массива больше предела / array formula too large"},
         {"spill of 1 column at the last column",
          [](Workbook& w) {
@@ -216,7 +248,10 @@ TEST(Acceptance, MessagesInOrder) {
              w.formula_at(0, 0, 16'383)->spill = Extent{2, 3};
          },
          "разлив за пределом листа / spill out of bounds"},
-        {"array of 0 rows", [](Workbook& w) { w.formula_at(0, 5, 0)->array = Extent{0, 1}; },
+        {"array of 0 rows",
+         [](Workbook& w) {
+             w.formula_at(0, 5, 0)->array = Extent{0, 1};
+         },
          "разлив за пределом листа / spill out of bounds"},
         {"spill anchor past the sheet",
          [](Workbook& w) { w.sheets[0].spill_anchors[tavrinel_calc::book::pack(1, 16'384)] = 0; },

@@ -1,8 +1,8 @@
 // Random structural edit scripts (rows, columns, block moves, sheet renames
 // and deletions) applied here and in HyperFormula (npm, under node), an
 // independent engine; formulas and values must agree afterwards.
-#include "testing/reference.h"
 #include <gtest/gtest.h>
+#include "testing/reference.h"
 
 #include <cmath>
 #include <cstdio>
@@ -35,7 +35,9 @@ struct Script {
     std::vector<Op> ops;
 };
 
-std::string a1(std::uint32_t r, std::uint32_t c) { return tavrinel_calc::ast::col_name(c) + std::to_string(r + 1); }
+std::string a1(std::uint32_t r, std::uint32_t c) {
+    return tavrinel_calc::ast::col_name(c) + std::to_string(r + 1);
+}
 
 Script random_script(std::mt19937& rng) {
     auto pick = [&](std::uint32_t n) { return std::uint32_t(rng() % n); };
@@ -49,12 +51,24 @@ Script random_script(std::mt19937& rng) {
             auto qualified = [&] { return s.sheets[pick(3)] + "!" + ref(); };
             std::string f;
             switch (pick(6)) {
-            case 0: f = "=" + ref() + "+1"; break;
-            case 1: f = "=" + qualified() + "*2"; break;
-            case 2: f = "=IF(FALSE(),SUM(" + a1(pick(3), pick(2)) + ":" + a1(3 + pick(3), 1) + "),0)+" + ref(); break;
-            case 3: f = "=$" + ref() + "-" + ref(); break;
-            case 4: f = "=IF(FALSE(),SUM(" + s.sheets[pick(3)] + "!A1:B" + std::to_string(2 + pick(5)) + "),1)"; break;
-            default: f = "=" + qualified() + "+" + ref(); break;
+                case 0:
+                    f = "=" + ref() + "+1";
+                    break;
+                case 1:
+                    f = "=" + qualified() + "*2";
+                    break;
+                case 2:
+                    f = "=IF(FALSE(),SUM(" + a1(pick(3), pick(2)) + ":" + a1(3 + pick(3), 1) + "),0)+" + ref();
+                    break;
+                case 3:
+                    f = "=$" + ref() + "-" + ref();
+                    break;
+                case 4:
+                    f = "=IF(FALSE(),SUM(" + s.sheets[pick(3)] + "!A1:B" + std::to_string(2 + pick(5)) + "),1)";
+                    break;
+                default:
+                    f = "=" + qualified() + "+" + ref();
+                    break;
             }
             s.cells.emplace_back(sh, a1(pick(8), 2 + pick(4)), f);
         }
@@ -65,29 +79,37 @@ Script random_script(std::mt19937& rng) {
         Op op;
         op.sheet = live[pick(std::uint32_t(live.size()))];
         switch (pick(7)) {
-        case 0: op.kind = "insR", op.n = {pick(9), 1 + pick(3)}; break;
-        case 1: op.kind = "delR", op.n = {pick(9), 1 + pick(3)}; break;
-        case 2: op.kind = "insC", op.n = {pick(6), 1 + pick(2)}; break;
-        case 3: op.kind = "delC", op.n = {pick(6), 1 + pick(2)}; break;
-        case 4: {
-            std::uint32_t r1 = pick(7), c1 = pick(5);
-            op.kind = "move";
-            op.n = {r1, c1, r1 + pick(3), c1 + pick(2), pick(10), pick(7)};
-            op.other = live[pick(std::uint32_t(live.size()))];
-            break;
-        }
-        case 5: {
-            op.kind = "ren";
-            op.other = "Renamed" + std::to_string(++renamed);
-            for (std::string& l : live)
-                if (l == op.sheet) l = op.other;
-            break;
-        }
-        default:
-            if (live.size() < 2) continue;
-            op.kind = "rm";
-            std::erase(live, op.sheet);
-            break;
+            case 0:
+                op.kind = "insR", op.n = {pick(9), 1 + pick(3)};
+                break;
+            case 1:
+                op.kind = "delR", op.n = {pick(9), 1 + pick(3)};
+                break;
+            case 2:
+                op.kind = "insC", op.n = {pick(6), 1 + pick(2)};
+                break;
+            case 3:
+                op.kind = "delC", op.n = {pick(6), 1 + pick(2)};
+                break;
+            case 4: {
+                std::uint32_t r1 = pick(7), c1 = pick(5);
+                op.kind = "move";
+                op.n = {r1, c1, r1 + pick(3), c1 + pick(2), pick(10), pick(7)};
+                op.other = live[pick(std::uint32_t(live.size()))];
+                break;
+            }
+            case 5: {
+                op.kind = "ren";
+                op.other = "Renamed" + std::to_string(++renamed);
+                for (std::string& l : live)
+                    if (l == op.sheet) l = op.other;
+                break;
+            }
+            default:
+                if (live.size() < 2) continue;
+                op.kind = "rm";
+                std::erase(live, op.sheet);
+                break;
         }
         s.ops.push_back(op);
     }
@@ -97,12 +119,19 @@ Script random_script(std::mt19937& rng) {
 std::string show_value(const Value& v) {
     char buf[64];
     switch (v.kind()) {
-    case Value::Kind::Empty: return "x";
-    case Value::Kind::Number: std::snprintf(buf, sizeof buf, "n %.15g", v.number()); return buf;
-    case Value::Kind::Bool: return v.boolean() ? "b TRUE" : "b FALSE";
-    case Value::Kind::Error: return "e " + std::string(tavrinel_calc::value::error_text(v.error()));
-    case Value::Kind::Text: return "s \"" + std::string(v.text_view()) + "\"";
-    default: return "array";
+        case Value::Kind::Empty:
+            return "x";
+        case Value::Kind::Number:
+            std::snprintf(buf, sizeof buf, "n %.15g", v.number());
+            return buf;
+        case Value::Kind::Bool:
+            return v.boolean() ? "b TRUE" : "b FALSE";
+        case Value::Kind::Error:
+            return "e " + std::string(tavrinel_calc::value::error_text(v.error()));
+        case Value::Kind::Text:
+            return "s \"" + std::string(v.text_view()) + "\"";
+        default:
+            return "array";
     }
 }
 
@@ -120,14 +149,21 @@ Cells ours(const Script& s) {
     for (const Op& op : s.ops) {
         std::size_t sh = *wb.sheet_by_name(op.sheet);
         tavrinel_calc::book::EditResult done;
-        if (op.kind == "insR") done = wb.insert_rows(sh, op.n[0], op.n[1]);
-        else if (op.kind == "delR") done = wb.delete_rows(sh, op.n[0], op.n[1]);
-        else if (op.kind == "insC") done = wb.insert_cols(sh, op.n[0], op.n[1]);
-        else if (op.kind == "delC") done = wb.delete_cols(sh, op.n[0], op.n[1]);
+        if (op.kind == "insR")
+            done = wb.insert_rows(sh, op.n[0], op.n[1]);
+        else if (op.kind == "delR")
+            done = wb.delete_rows(sh, op.n[0], op.n[1]);
+        else if (op.kind == "insC")
+            done = wb.insert_cols(sh, op.n[0], op.n[1]);
+        else if (op.kind == "delC")
+            done = wb.delete_cols(sh, op.n[0], op.n[1]);
         else if (op.kind == "move")
-            done = wb.move_range(sh, {sh, op.n[0], op.n[1], op.n[2], op.n[3]}, *wb.sheet_by_name(op.other), op.n[4], op.n[5]);
-        else if (op.kind == "ren") done = wb.rename_sheet(sh, op.other);
-        else if (op.kind == "rm") done = wb.delete_sheet(sh);
+            done = wb.move_range(sh, {sh, op.n[0], op.n[1], op.n[2], op.n[3]}, *wb.sheet_by_name(op.other), op.n[4],
+                                 op.n[5]);
+        else if (op.kind == "ren")
+            done = wb.rename_sheet(sh, op.other);
+        else if (op.kind == "rm")
+            done = wb.delete_sheet(sh);
         if (!done) ADD_FAILURE() << op.kind << ": " << done.error();
     }
     wb.recalc();

@@ -74,7 +74,8 @@ TEST(Tables, ResolvesTheSalesExample) {
 }
 
 TEST(Tables, MissingPartsGiveRef) {
-    const Row no_totals[] = {{"Sales[#Totals]", 0, 0, 0, ErrorKind::Ref}, {"Sales[#Headers]", 0, 0, 0, Resolved{4, 2, 4, 4}}};
+    const Row no_totals[] = {{"Sales[#Totals]", 0, 0, 0, ErrorKind::Ref},
+                             {"Sales[#Headers]", 0, 0, 0, Resolved{4, 2, 4, 4}}};
     for (const Row& r : no_totals) check({sales(1, 0)}, r);
     check({sales(0, 1)}, {"Sales[#Headers]", 0, 0, 0, ErrorKind::Ref});
     // Every row a header or totals row: no data rows.

@@ -1,10 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <unistd.h>
 #include <cmath>
 #include <cstdio>
-#include <random>
 #include <cstring>
-#include <unistd.h>
+#include <random>
 #include <sstream>
 
 #include "tavrinel-calc/eval/coerce.h"
@@ -25,13 +25,36 @@ struct NumRow {
 
 TEST(PlainNumber, Table) {
     const NumRow rows[] = {
-        {"1,234.5", 1234.5}, {"1,23", std::nullopt}, {",123", std::nullopt}, {"12,345e3", 12345000},
-        {"- $ 1,000 %", -10}, {"1 000", std::nullopt}, {"1e5", 100000}, {"0x1F", std::nullopt},
-        {"inf", std::nullopt}, {"NaN", std::nullopt}, {"5%%", 0.0005}, {"$-5", std::nullopt},
-        {"-$5", -5}, {"+5", 5}, {"--5", std::nullopt}, {".5", 0.5}, {"5.", 5}, {"1e", std::nullopt},
-        {"1.2.3", std::nullopt}, {"1e+3", 1000}, {"1,000,000", 1000000}, {"1000,000", std::nullopt},
-        {"1,000.5,0", std::nullopt}, {"%", std::nullopt}, {"$", std::nullopt}, {"-", std::nullopt},
-        {"1e999", std::nullopt}, {"e5", std::nullopt}, {"5-", std::nullopt}, {"1e-5", 1e-5},
+        {"1,234.5", 1234.5},
+        {"1,23", std::nullopt},
+        {",123", std::nullopt},
+        {"12,345e3", 12345000},
+        {"- $ 1,000 %", -10},
+        {"1 000", std::nullopt},
+        {"1e5", 100000},
+        {"0x1F", std::nullopt},
+        {"inf", std::nullopt},
+        {"NaN", std::nullopt},
+        {"5%%", 0.0005},
+        {"$-5", std::nullopt},
+        {"-$5", -5},
+        {"+5", 5},
+        {"--5", std::nullopt},
+        {".5", 0.5},
+        {"5.", 5},
+        {"1e", std::nullopt},
+        {"1.2.3", std::nullopt},
+        {"1e+3", 1000},
+        {"1,000,000", 1000000},
+        {"1000,000", std::nullopt},
+        {"1,000.5,0", std::nullopt},
+        {"%", std::nullopt},
+        {"$", std::nullopt},
+        {"-", std::nullopt},
+        {"1e999", std::nullopt},
+        {"e5", std::nullopt},
+        {"5-", std::nullopt},
+        {"1e-5", 1e-5},
     };
     for (const auto& r : rows) {
         auto got = plain_number(r.text);
@@ -48,20 +71,32 @@ struct ToNumberRow {
 
 TEST(ToNumber, Table) {
     const ToNumberRow rows[] = {
-        {Value::text(" 12 "), 12}, {Value::text("(12)"), -12}, {Value::text("( 1,200.5 )"), -1200.5},
-        {Value::text("(abc)"), std::nullopt}, {Value::text("(2024-01-05)"), std::nullopt},
-        {Value::text("50%"), 0.5}, {Value::text("$5"), 5}, {Value::text("5$"), std::nullopt},
-        {Value::text("2024-01-05"), 45296}, {Value::text(""), std::nullopt}, {Value::text("  "), std::nullopt},
-        {Value(), 0}, {Value::boolean(true), 1}, {Value(ErrorKind::NA), std::nullopt, ErrorKind::NA},
+        {Value::text(" 12 "), 12},
+        {Value::text("(12)"), -12},
+        {Value::text("( 1,200.5 )"), -1200.5},
+        {Value::text("(abc)"), std::nullopt},
+        {Value::text("(2024-01-05)"), std::nullopt},
+        {Value::text("50%"), 0.5},
+        {Value::text("$5"), 5},
+        {Value::text("5$"), std::nullopt},
+        {Value::text("2024-01-05"), 45296},
+        {Value::text(""), std::nullopt},
+        {Value::text("  "), std::nullopt},
+        {Value(), 0},
+        {Value::boolean(true), 1},
+        {Value(ErrorKind::NA), std::nullopt, ErrorKind::NA},
         {Value::array(Array({Value::text("3"), Value(1.0), Value(), Value()}, 2, 2)), 3},
         {Value::array(Array({Value(ErrorKind::NA)}, 1, 1)), std::nullopt, ErrorKind::NA},
-        {Value::array(Array()), std::nullopt}, {Value::text("3:30 pm"), 15.5 / 24},
+        {Value::array(Array()), std::nullopt},
+        {Value::text("3:30 pm"), 15.5 / 24},
     };
     for (const auto& r : rows) {
         auto got = to_number_in(r.value, DateSystem::Date1900);
         ASSERT_EQ(got.has_value(), r.number.has_value()) << testing::PrintToString(r.number);
-        if (got) EXPECT_NEAR(*got, *r.number, 1e-12);
-        else EXPECT_EQ(got.error(), r.error);
+        if (got)
+            EXPECT_NEAR(*got, *r.number, 1e-12);
+        else
+            EXPECT_EQ(got.error(), r.error);
     }
     EXPECT_EQ(*to_number_in(Value::text("2024-01-05"), DateSystem::Date1904), 43834);
 }
@@ -86,11 +121,23 @@ TEST(ToBoolAndText, Table) {
 
 TEST(GeneralText, Examples) {
     const std::pair<double, const char*> rows[] = {
-        {-0.0, "0"}, {0.1 + 0.2, "0.3"}, {1.0 / 3, "0.333333333333333"}, {2.0 / 3, "0.666666666666667"},
-        {1e15, "1E+15"}, {1.23456789012346e17, "1.23456789012346E+17"}, {1e-11, "1E-11"},
-        {2.5e100, "2.5E+100"}, {0.001, "0.001"}, {1e-10, "0.0000000001"}, {100, "100"}, {1234.5, "1234.5"},
-        {1234567890123456.0, "1.23456789012346E+15"}, {-1.5, "-1.5"}, {std::nan(""), "0"},
-        {INFINITY, "0"}, {999999999999999.5, "1E+15"},
+        {-0.0, "0"},
+        {0.1 + 0.2, "0.3"},
+        {1.0 / 3, "0.333333333333333"},
+        {2.0 / 3, "0.666666666666667"},
+        {1e15, "1E+15"},
+        {1.23456789012346e17, "1.23456789012346E+17"},
+        {1e-11, "1E-11"},
+        {2.5e100, "2.5E+100"},
+        {0.001, "0.001"},
+        {1e-10, "0.0000000001"},
+        {100, "100"},
+        {1234.5, "1234.5"},
+        {1234567890123456.0, "1.23456789012346E+15"},
+        {-1.5, "-1.5"},
+        {std::nan(""), "0"},
+        {INFINITY, "0"},
+        {999999999999999.5, "1E+15"},
     };
     for (auto [x, s] : rows) EXPECT_EQ(general_text(x), s) << x;
 }
@@ -119,7 +166,7 @@ TEST(GeneralText, AgreesWithPythonRounding) {
     ASSERT_EQ(write(fd, input.data(), input.size()), ssize_t(input.size()));
     close(fd);
     std::string cmd = "/usr/bin/python3 -c \"exec('import sys\\\\nfor l in open(\\\\'" + std::string(path) +
-          "\\\\'):\\\\n    print(format(float.fromhex(l.strip()), \\\\'.14e\\\\'))')\"";
+                      "\\\\'):\\\\n    print(format(float.fromhex(l.strip()), \\\\'.14e\\\\'))')\"";
     FILE* p = popen(cmd.c_str(), "r");
     ASSERT_TRUE(p);
     char line[128];
@@ -145,8 +192,10 @@ TEST(GeneralText, AgreesWithPythonRounding) {
             want += "0." + std::string(std::size_t(-exp - 1), '0') + digits;
         } else {
             std::size_t k = std::size_t(exp) + 1;
-            if (digits.size() <= k) want += digits + std::string(k - digits.size(), '0');
-            else want += digits.substr(0, k) + "." + digits.substr(k);
+            if (digits.size() <= k)
+                want += digits + std::string(k - digits.size(), '0');
+            else
+                want += digits.substr(0, k) + "." + digits.substr(k);
         }
         EXPECT_EQ(general_text(xs[i]), want) << py;
         ++i;
@@ -172,14 +221,20 @@ TEST(Compare, Table) {
         W want;
     };
     const Row rows[] = {
-        {Value(), Value(0.0), W::equivalent}, {Value(), Value(-1.0), W::greater},
-        {Value(), Value::text(""), W::equivalent}, {Value(), Value::text("a"), W::less},
-        {Value(), Value(ErrorKind::NA), W::less}, {Value::text("apple"), Value::text("Banana"), W::less},
-        {Value::text("abc"), Value::text("ABC"), W::equivalent}, {Value::text("ab"), Value::text("abc"), W::less},
-        {Value(5.0), Value::text("4"), W::less}, {Value::text("4"), Value::boolean(false), W::less},
-        {Value::boolean(false), Value(ErrorKind::NA), W::less}, {Value::boolean(false), Value::boolean(true), W::less},
+        {Value(), Value(0.0), W::equivalent},
+        {Value(), Value(-1.0), W::greater},
+        {Value(), Value::text(""), W::equivalent},
+        {Value(), Value::text("a"), W::less},
+        {Value(), Value(ErrorKind::NA), W::less},
+        {Value::text("apple"), Value::text("Banana"), W::less},
+        {Value::text("abc"), Value::text("ABC"), W::equivalent},
+        {Value::text("ab"), Value::text("abc"), W::less},
+        {Value(5.0), Value::text("4"), W::less},
+        {Value::text("4"), Value::boolean(false), W::less},
+        {Value::boolean(false), Value(ErrorKind::NA), W::less},
+        {Value::boolean(false), Value::boolean(true), W::less},
         {Value(ErrorKind::NA), Value(ErrorKind::Ref), W::equivalent},
-        {Value::text("\xC3\x9F"), Value::text("SS"), W::greater},  // sharp s is not SS
+        {Value::text("\xC3\x9F"), Value::text("SS"), W::greater},                           // sharp s is not SS
         {Value::text("\xD0\x90\xD0\x91"), Value::text("\xD0\xB0\xD0\xB1"), W::equivalent},  // Cyrillic AB / ab
         {Value(), Value::boolean(false), W::equivalent},
     };

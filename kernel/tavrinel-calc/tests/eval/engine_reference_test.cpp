@@ -1,7 +1,7 @@
 // Operator, coercion and array results checked against HyperFormula (npm),
 // an independent spreadsheet engine, run under node.
-#include "testing/reference.h"
 #include <gtest/gtest.h>
+#include "testing/reference.h"
 
 #include <cmath>
 #include <cstdio>
@@ -19,7 +19,7 @@ using hyperformula_driver::same;
 
 struct Case {
     std::vector<std::pair<const char*, const char*>> cells;  // the cells; the formula cell among them
-    const char* read;                                         // the cell to compare
+    const char* read;                                        // the cell to compare
 };
 
 // Where the engine's rules deliberately differ from HyperFormula's:
@@ -38,21 +38,68 @@ const std::set<std::string> kDivergent = {
 std::vector<Case> cases() {
     std::vector<Case> out;
     const char* formulas[] = {
-        "=1/0", "=0^0", "=0^-1", "=(-8)^(1/3)", "=(-8)^3", "=1E308*10", "=-0", "=0*-1", "=\"a\"&1", "=\"x\"&1/0",
-        "=\"abc\"+1", "=\"a\"<\"B\"", "=\"A\"=\"a\"", "=\"b\">\"a\"", "=TRUE+TRUE", "=\"\"+1", "=\" 12 \"+0", "=\"(12)\"+0",
-        "=\"50%\"+0", "=\"$5\"+0", "=\"1,234.5\"+0", "=\"2024-01-05\"+0", "=\"1e5\"+0", "=5&TRUE", "=1&\"\"", "=0.1+0.2",
-        "=1/3", "=2/3", "=3>\"2\"", "=TRUE>1", "=2^0.5", "=-2^2", "=2^-1", "=10/4", "=7-10", "=1E-300*1E-300",
-        "=1=1+1E-14", "=\"abc\"=\"ABC\"", "=\"a\"&\"b\"&\"c\"", "=1+\"2\"", "=\"3\"*\"4\"", "=2*TRUE", "=FALSE-1",
-        "=\"1 000\"+0", "=50%", "=200%*3", "=1<>1", "=1<=2", "=\"x\">=\"x\"", "=(1+2)*3", "=1+2*3",
+        "=1/0",
+        "=0^0",
+        "=0^-1",
+        "=(-8)^(1/3)",
+        "=(-8)^3",
+        "=1E308*10",
+        "=-0",
+        "=0*-1",
+        "=\"a\"&1",
+        "=\"x\"&1/0",
+        "=\"abc\"+1",
+        "=\"a\"<\"B\"",
+        "=\"A\"=\"a\"",
+        "=\"b\">\"a\"",
+        "=TRUE+TRUE",
+        "=\"\"+1",
+        "=\" 12 \"+0",
+        "=\"(12)\"+0",
+        "=\"50%\"+0",
+        "=\"$5\"+0",
+        "=\"1,234.5\"+0",
+        "=\"2024-01-05\"+0",
+        "=\"1e5\"+0",
+        "=5&TRUE",
+        "=1&\"\"",
+        "=0.1+0.2",
+        "=1/3",
+        "=2/3",
+        "=3>\"2\"",
+        "=TRUE>1",
+        "=2^0.5",
+        "=-2^2",
+        "=2^-1",
+        "=10/4",
+        "=7-10",
+        "=1E-300*1E-300",
+        "=1=1+1E-14",
+        "=\"abc\"=\"ABC\"",
+        "=\"a\"&\"b\"&\"c\"",
+        "=1+\"2\"",
+        "=\"3\"*\"4\"",
+        "=2*TRUE",
+        "=FALSE-1",
+        "=\"1 000\"+0",
+        "=50%",
+        "=200%*3",
+        "=1<>1",
+        "=1<=2",
+        "=\"x\">=\"x\"",
+        "=(1+2)*3",
+        "=1+2*3",
     };
     for (const char* f : formulas) out.push_back({{{"A1", f}}, "A1"});
     // Empty cells and references.
-    for (const char* f : {"=B1+1", "=B1&\"x\"", "=B1=0", "=B1=\"\"", "=-B1", "=B1*C1"}) out.push_back({{{"A1", f}}, "A1"});
+    for (const char* f : {"=B1+1", "=B1&\"x\"", "=B1=0", "=B1=\"\"", "=-B1", "=B1*C1"})
+        out.push_back({{{"A1", f}}, "A1"});
     // Arrays: broadcasting and spills.
     const std::pair<const char*, const char*> arrays[] = {
-        {"={1,2,3}+{10;20}", "B2"}, {"={1,2,3}+{10;20}", "C1"}, {"={1,2,3}+{10,20}", "B1"}, {"={1,2;3,4}*{10,20}", "B2"},
-        {"=-{1,2}", "B1"}, {"={1,2}&\"x\"", "B1"}, {"={1;2;3}={1;2;4}", "A3"}, {"={1,2,3}*2", "C1"},
-        {"={1,2;3,4}+{1;2}", "B2"}, {"={1,2}/{0,2}", "A1"},
+        {"={1,2,3}+{10;20}", "B2"},   {"={1,2,3}+{10;20}", "C1"}, {"={1,2,3}+{10,20}", "B1"},
+        {"={1,2;3,4}*{10,20}", "B2"}, {"=-{1,2}", "B1"},          {"={1,2}&\"x\"", "B1"},
+        {"={1;2;3}={1;2;4}", "A3"},   {"={1,2,3}*2", "C1"},       {"={1,2;3,4}+{1;2}", "B2"},
+        {"={1,2}/{0,2}", "A1"},
     };
     for (auto [f, read] : arrays) out.push_back({{{"A1", f}}, read});
     out.push_back({{{"A1", "1"}, {"A2", "2"}, {"A3", "3"}, {"C1", "=A1:A3*2"}}, "C3"});
@@ -91,8 +138,8 @@ TEST(HyperFormula, OperatorCoercionAndArrayTables) {
             continue;
         }
         ++agreed;
-        EXPECT_TRUE(same(mine, theirs[i])) << formula << " read at " << all[i].read << ": ours " << mine
-                                           << ", HyperFormula " << theirs[i];
+        EXPECT_TRUE(same(mine, theirs[i]))
+            << formula << " read at " << all[i].read << ": ours " << mine << ", HyperFormula " << theirs[i];
     }
     EXPECT_GT(agreed, 50);
 }

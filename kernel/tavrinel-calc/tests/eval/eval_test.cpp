@@ -32,13 +32,37 @@ void check_table(std::initializer_list<Case> cases) {
 
 TEST(Operators, Table) {
     check_table({
-        {"=1/0", "#DIV/0!"}, {"=0^0", "#NUM!"}, {"=0^-1", "#DIV/0!"}, {"=(-8)^(1/3)", "#NUM!"}, {"=(-8)^3", "-512"},
-        {"=1E308*10", "#NUM!"}, {"=-0", "0"}, {"=0*-1", "0"}, {"=\"a\"&1", "\"a1\""}, {"=#N/A&\"x\"", "#N/A"},
-        {"=\"x\"&1/0", "#DIV/0!"}, {"=\"abc\"+1", "#VALUE!"}, {"=#REF!+#N/A", "#REF!"}, {"=#N/A=#REF!", "#N/A"},
-        {"=\"a\"<\"B\"", "TRUE"}, {"=+\"abc\"", "\"abc\""}, {"=-\"\"", "#VALUE!"}, {"=-A5", "0"}, {"=50%", "0.5"},
-        {"=A1:A2 A2:B3", "2"}, {"=A1:A2 C1:C2", "#NULL!"}, {"=(A1:A2,B1:B2)", "#VALUE!"}, {"=B5:A1", "1"},
-        {"=A5", "0"}, {"=ABS()", "#VALUE!"}, {"=NOSUCHFUNC(1)", "#NAME?"}, {"=\"1\"+\"2\"", "3"},
-        {"=TRUE+TRUE", "2"}, {"=\"2024-01-05\"+0", "45296"}, {"=1=1.0000000000000001", "TRUE"}, {"=\"A\"=\"a\"", "TRUE"},
+        {"=1/0", "#DIV/0!"},
+        {"=0^0", "#NUM!"},
+        {"=0^-1", "#DIV/0!"},
+        {"=(-8)^(1/3)", "#NUM!"},
+        {"=(-8)^3", "-512"},
+        {"=1E308*10", "#NUM!"},
+        {"=-0", "0"},
+        {"=0*-1", "0"},
+        {"=\"a\"&1", "\"a1\""},
+        {"=#N/A&\"x\"", "#N/A"},
+        {"=\"x\"&1/0", "#DIV/0!"},
+        {"=\"abc\"+1", "#VALUE!"},
+        {"=#REF!+#N/A", "#REF!"},
+        {"=#N/A=#REF!", "#N/A"},
+        {"=\"a\"<\"B\"", "TRUE"},
+        {"=+\"abc\"", "\"abc\""},
+        {"=-\"\"", "#VALUE!"},
+        {"=-A5", "0"},
+        {"=50%", "0.5"},
+        {"=A1:A2 A2:B3", "2"},
+        {"=A1:A2 C1:C2", "#NULL!"},
+        {"=(A1:A2,B1:B2)", "#VALUE!"},
+        {"=B5:A1", "1"},
+        {"=A5", "0"},
+        {"=ABS()", "#VALUE!"},
+        {"=NOSUCHFUNC(1)", "#NAME?"},
+        {"=\"1\"+\"2\"", "3"},
+        {"=TRUE+TRUE", "2"},
+        {"=\"2024-01-05\"+0", "45296"},
+        {"=1=1.0000000000000001", "TRUE"},
+        {"=\"A\"=\"a\"", "TRUE"},
     });
 }
 
@@ -94,8 +118,15 @@ TEST(FlatChains, Table) {
         for (int r = 1; r <= 1'500; ++r) b.set("A" + std::to_string(r), std::to_string(r));
         b.set("C1", k.formula);
         b.recalc();
-        if (k.want) EXPECT_EQ(b.get("C1"), k.want) << k.formula.substr(0, 30);
-        else EXPECT_EQ(b.get("C1"), "\"" + [] { std::string s; for (int i = 0; i < 1'500; ++i) s += "ab"; return s; }() + "\"");
+        if (k.want)
+            EXPECT_EQ(b.get("C1"), k.want) << k.formula.substr(0, 30);
+        else
+            EXPECT_EQ(
+                b.get("C1"), "\"" + [] {
+                    std::string s;
+                    for (int i = 0; i < 1'500; ++i) s += "ab";
+                    return s;
+                }() + "\"");
         auto printed = b.wb.formula(0, 0, 2);
         ASSERT_TRUE(printed);
         EXPECT_EQ(*printed, k.formula) << k.formula.substr(0, 30);
@@ -119,27 +150,65 @@ TEST(ImplicitIntersection, Table) {
 
 TEST(Lambda, Table) {
     check_table({
-        {"=LAMBDA(x,y,x+y)(1,2)", "3"}, {"=LAMBDA(x,x)(1,2)", "#VALUE!"},
-        {"=LET(x,1,x+1)", "2"}, {"=LET(x,1,y,x+1,y*2)", "4"}, {"=LET(x,1,x,2,x)", "2"}, {"=LET(Sheet1!x,1,2)", "#VALUE!"},
-        {"=LET(1,2,3)", "#VALUE!"}, {"=LET(x,1,y,2)", "#VALUE!"}, {"=LAMBDA(x,x+1)(2)", "3"}, {"=LAMBDA(1,2)", "#VALUE!"},
-        {"=LAMBDA(x,y,x)(1)", "1"}, {"=LAMBDA(x,y,y+1)(1)", "1"}, {"=LET(f,LAMBDA(x,x*3),f(4))", "12"},
-        {"=LET(a,5,f,LAMBDA(x,x+a),LET(a,100,f(1)))", "6"}, {"=LAMBDA(x,x)", "#CALC!"},
-        {"=MAP({1,2;3,4},LAMBDA(x,x*2))", "2"}, {"=REDUCE(,{1,2,3},LAMBDA(a,b,a+b))", "6"},
-        {"=REDUCE(0,{1,2},LAMBDA(a,a))", "#VALUE!"}, {"=MAP(A1:A2,5)", "#VALUE!"}, {"=MAP(A1:A2,LAMBDA(x,{1,2}))", "#CALC!"},
-        {"=MAKEARRAY(0,3,LAMBDA(r,c,r))", "#VALUE!"}, {"=MAKEARRAY(4000,4000,LAMBDA(r,c,r))", "#VALUE!"},
+        {"=LAMBDA(x,y,x+y)(1,2)", "3"},
+        {"=LAMBDA(x,x)(1,2)", "#VALUE!"},
+        {"=LET(x,1,x+1)", "2"},
+        {"=LET(x,1,y,x+1,y*2)", "4"},
+        {"=LET(x,1,x,2,x)", "2"},
+        {"=LET(Sheet1!x,1,2)", "#VALUE!"},
+        {"=LET(1,2,3)", "#VALUE!"},
+        {"=LET(x,1,y,2)", "#VALUE!"},
+        {"=LAMBDA(x,x+1)(2)", "3"},
+        {"=LAMBDA(1,2)", "#VALUE!"},
+        {"=LAMBDA(x,y,x)(1)", "1"},
+        {"=LAMBDA(x,y,y+1)(1)", "1"},
+        {"=LET(f,LAMBDA(x,x*3),f(4))", "12"},
+        {"=LET(a,5,f,LAMBDA(x,x+a),LET(a,100,f(1)))", "6"},
+        {"=LAMBDA(x,x)", "#CALC!"},
+        {"=MAP({1,2;3,4},LAMBDA(x,x*2))", "2"},
+        {"=REDUCE(,{1,2,3},LAMBDA(a,b,a+b))", "6"},
+        {"=REDUCE(0,{1,2},LAMBDA(a,a))", "#VALUE!"},
+        {"=MAP(A1:A2,5)", "#VALUE!"},
+        {"=MAP(A1:A2,LAMBDA(x,{1,2}))", "#CALC!"},
+        {"=MAKEARRAY(0,3,LAMBDA(r,c,r))", "#VALUE!"},
+        {"=MAKEARRAY(4000,4000,LAMBDA(r,c,r))", "#VALUE!"},
     });
 }
 
 TEST(Logical, Table) {
     check_table({
-        {"=IF(TRUE)", "TRUE"}, {"=IF(FALSE,1)", "FALSE"}, {"=IF(TRUE,,2)", "0"}, {"=IF(FALSE,1,)", "0"}, {"=IF(#N/A,1,2)", "#N/A"},
-        {"=IF(\"true\",1,2)", "1"}, {"=IF(\"yes\",1,2)", "#VALUE!"}, {"=IFS(TRUE,1,FALSE)", "#VALUE!"}, {"=IFS(FALSE,1)", "#N/A"},
-        {"=IFS(#DIV/0!,1,TRUE,2)", "#DIV/0!"}, {"=SWITCH(2,1,10,2,20)", "20"}, {"=SWITCH(3,1,10,99)", "99"}, {"=SWITCH(3,1,10)", "#N/A"},
-        {"=SWITCH(1,\"1\",10,20)", "20"}, {"=CHOOSE(2.9,10,20,30)", "20"}, {"=CHOOSE(0,10)", "#VALUE!"}, {"=CHOOSE(4,10,20,30)", "#VALUE!"},
-        {"=CHOOSE(1,,20)", "0"}, {"=CHOOSE(\"2\",10,20)", "20"}, {"=IFERROR(1/0,5)", "5"}, {"=IFNA(1/0,5)", "#DIV/0!"},
-        {"=IFERROR(#N/A,)", "0"}, {"=AND(C1)", "#VALUE!"}, {"=AND(TRUE,\"word\")", "#VALUE!"}, {"=AND(1,TRUE)", "TRUE"},
-        {"=OR(0,FALSE)", "FALSE"}, {"=XOR(TRUE,TRUE,TRUE)", "TRUE"}, {"=AND(TRUE,#N/A)", "#N/A"}, {"=NOT(0)", "TRUE"},
-        {"=NOT(\"x\")", "#VALUE!"}, {"=TRUE()", "TRUE"}, {"=IF(A1>0,B1:B2,A1:A2)*1", "10"},
+        {"=IF(TRUE)", "TRUE"},
+        {"=IF(FALSE,1)", "FALSE"},
+        {"=IF(TRUE,,2)", "0"},
+        {"=IF(FALSE,1,)", "0"},
+        {"=IF(#N/A,1,2)", "#N/A"},
+        {"=IF(\"true\",1,2)", "1"},
+        {"=IF(\"yes\",1,2)", "#VALUE!"},
+        {"=IFS(TRUE,1,FALSE)", "#VALUE!"},
+        {"=IFS(FALSE,1)", "#N/A"},
+        {"=IFS(#DIV/0!,1,TRUE,2)", "#DIV/0!"},
+        {"=SWITCH(2,1,10,2,20)", "20"},
+        {"=SWITCH(3,1,10,99)", "99"},
+        {"=SWITCH(3,1,10)", "#N/A"},
+        {"=SWITCH(1,\"1\",10,20)", "20"},
+        {"=CHOOSE(2.9,10,20,30)", "20"},
+        {"=CHOOSE(0,10)", "#VALUE!"},
+        {"=CHOOSE(4,10,20,30)", "#VALUE!"},
+        {"=CHOOSE(1,,20)", "0"},
+        {"=CHOOSE(\"2\",10,20)", "20"},
+        {"=IFERROR(1/0,5)", "5"},
+        {"=IFNA(1/0,5)", "#DIV/0!"},
+        {"=IFERROR(#N/A,)", "0"},
+        {"=AND(C1)", "#VALUE!"},
+        {"=AND(TRUE,\"word\")", "#VALUE!"},
+        {"=AND(1,TRUE)", "TRUE"},
+        {"=OR(0,FALSE)", "FALSE"},
+        {"=XOR(TRUE,TRUE,TRUE)", "TRUE"},
+        {"=AND(TRUE,#N/A)", "#N/A"},
+        {"=NOT(0)", "TRUE"},
+        {"=NOT(\"x\")", "#VALUE!"},
+        {"=TRUE()", "TRUE"},
+        {"=IF(A1>0,B1:B2,A1:A2)*1", "10"},
     });
 }
 

@@ -22,24 +22,39 @@ constexpr int kNeedles = 120;
 std::string entry(std::mt19937& rng) {
     static const char* texts[] = {"apple", "APPLE", "Apple pie", "b*", "b", "~", "a?c", "abc", "ёж", "ЁЖ", "x y"};
     switch (rng() % 8) {
-    case 0: case 1: return std::to_string(rng() % 40);
-    case 2: return std::to_string(rng() % 5) + ".5";
-    case 3: case 4: return texts[rng() % 11];
-    case 5: return rng() % 2 ? "TRUE" : "FALSE";
-    case 6: return rng() % 2 ? "#N/A" : "=0.1+0.2";
-    default: return "";
+        case 0:
+        case 1:
+            return std::to_string(rng() % 40);
+        case 2:
+            return std::to_string(rng() % 5) + ".5";
+        case 3:
+        case 4:
+            return texts[rng() % 11];
+        case 5:
+            return rng() % 2 ? "TRUE" : "FALSE";
+        case 6:
+            return rng() % 2 ? "#N/A" : "=0.1+0.2";
+        default:
+            return "";
     }
 }
 
 std::string needle(std::mt19937& rng) {
-    static const char* texts[] = {"\"apple\"", "\"APPLE PIE\"", "\"b~*\"", "\"b*\"", "\"~~\"", "\"a~?c\"", "\"a?c\"",
-                                  "\"Ёж\"", "\"zzz\"", "\"*\"", "\"?\""};
+    static const char* texts[] = {"\"apple\"", "\"APPLE PIE\"", "\"b~*\"", "\"b*\"", "\"~~\"", "\"a~?c\"",
+                                  "\"a?c\"",   "\"Ёж\"",        "\"zzz\"", "\"*\"",  "\"?\""};
     switch (rng() % 7) {
-    case 0: case 1: return std::to_string(rng() % 45);
-    case 2: return "0.3";
-    case 3: return "1+2^-50";
-    case 4: case 5: return texts[rng() % 11];
-    default: return rng() % 3 == 0 ? "\"\"" : rng() % 2 ? "TRUE" : "FALSE";
+        case 0:
+        case 1:
+            return std::to_string(rng() % 45);
+        case 2:
+            return "0.3";
+        case 3:
+            return "1+2^-50";
+        case 4:
+        case 5:
+            return texts[rng() % 11];
+        default:
+            return rng() % 3 == 0 ? "\"\"" : rng() % 2 ? "TRUE" : "FALSE";
     }
 }
 
@@ -53,8 +68,10 @@ TEST(ExactIndex, IndexedLookupsEqualTheLinearScan) {
             b.set("B" + std::to_string(r), std::to_string(r));
         }
         const char* shapes[] = {
-            "=MATCH(%s,$A$1:$A$300,0)",          "=VLOOKUP(%s,$A$1:$B$300,2,FALSE)",
-            "=XLOOKUP(%s,$A$1:$A$300,$B$1:$B$300)", "=HLOOKUP(%s,TRANSPOSE($A$1:$B$300),2,FALSE)",
+            "=MATCH(%s,$A$1:$A$300,0)",
+            "=VLOOKUP(%s,$A$1:$B$300,2,FALSE)",
+            "=XLOOKUP(%s,$A$1:$A$300,$B$1:$B$300)",
+            "=HLOOKUP(%s,TRANSPOSE($A$1:$B$300),2,FALSE)",
             "=XMATCH(%s,$A$1:$A$300)",
         };
         std::vector<std::pair<std::string, std::string>> formulas;  // (cell, formula)
@@ -94,9 +111,9 @@ TEST(ExactIndex, UsedOnlyWhereItMayBe) {
         return got;
     };
     EXPECT_TRUE(run("A1:A100", Value(3.0), true, true));
-    EXPECT_FALSE(run("A1:A100", Value(3.0), true, false));       // no range cache
-    EXPECT_FALSE(run("A1", Value(3.0), true, true));             // a single cell
-    EXPECT_FALSE(run("A1:A10", Value(3.0), true, true));         // too small for the cache
+    EXPECT_FALSE(run("A1:A100", Value(3.0), true, false));        // no range cache
+    EXPECT_FALSE(run("A1", Value(3.0), true, true));              // a single cell
+    EXPECT_FALSE(run("A1:A10", Value(3.0), true, true));          // too small for the cache
     EXPECT_FALSE(run("A1:A100", Value::text("a*"), true, true));  // a wildcard needle
     EXPECT_TRUE(run("A1:A100", Value::text("a*"), false, true));
     EXPECT_FALSE(run("A1:A100", Value(tavrinel_calc::value::ErrorKind::NA), false, true));
@@ -105,8 +122,9 @@ TEST(ExactIndex, UsedOnlyWhereItMayBe) {
 
 TEST(ExactIndex, FindsTheFirstOfEqualNumbers) {
     using tavrinel_calc::value::Array;
-    std::vector<Value> line = {Value(2.0), Value(1.0 + 0x1p-50), Value(1.0), Value::text("A"), Value::text("a"),
-                               Value::boolean(true), Value(-0.0), Value(0.0), Value()};
+    std::vector<Value> line = {Value(2.0),       Value(1.0 + 0x1p-50), Value(1.0),
+                               Value::text("A"), Value::text("a"),     Value::boolean(true),
+                               Value(-0.0),      Value(0.0),           Value()};
     auto idx = ev::ExactIndex::build(line);
     EXPECT_EQ(idx.find(Value(1.0)), std::optional<std::uint32_t>(1));
     EXPECT_EQ(idx.find(Value::text("A")), std::optional<std::uint32_t>(3));

@@ -18,7 +18,9 @@ namespace {
 constexpr int ROWS = 12;
 constexpr int COLS = 8;  // columns A..H; F writes arrays across F..H
 
-std::string cell(int r, int c) { return tavrinel_calc::ast::col_name(c) + std::to_string(r + 1); }
+std::string cell(int r, int c) {
+    return tavrinel_calc::ast::col_name(c) + std::to_string(r + 1);
+}
 
 // A reference to a cell strictly before (r, c) in key order keeps formulas acyclic.
 std::string earlier(std::mt19937& rng, int r, int c) {
@@ -31,22 +33,30 @@ std::string earlier(std::mt19937& rng, int r, int c) {
 std::string random_input(std::mt19937& rng, int r, int c) {
     if (c >= 6) return rng() % 3 ? "" : std::to_string(rng() % 9);  // G, H: rare blockers of F's arrays
     switch (rng() % 10) {
-    case 0: return "";
-    case 1: return std::to_string(int(rng() % 100) - 50);
-    case 2: return "text" + std::to_string(rng() % 3);
-    case 3: return "=" + earlier(rng, r, c) + "+" + earlier(rng, r, c);
-    case 4: return "=IF(" + earlier(rng, r, c) + ">0," + earlier(rng, r, c) + ",-1)";
-    case 5: {
-        if (r == 0) return "=1";
-        int r0 = int(rng() % r);
-        return "=AND(A" + std::to_string(r0 + 1) + ":C" + std::to_string(r + 0) + ")";
-    }
-    case 6:
-        if (c == 5) return "=IF(" + earlier(rng, r, c) + ">0,{1,2,3},{4,5})";
-        return "=" + earlier(rng, r, c) + "&\"x\"";
-    case 7: return "=LET(v," + earlier(rng, r, c) + ",v*2)";
-    case 8: return "=IFERROR(1/" + earlier(rng, r, c) + ",0)";
-    default: return "=" + earlier(rng, r, c) + "*2";
+        case 0:
+            return "";
+        case 1:
+            return std::to_string(int(rng() % 100) - 50);
+        case 2:
+            return "text" + std::to_string(rng() % 3);
+        case 3:
+            return "=" + earlier(rng, r, c) + "+" + earlier(rng, r, c);
+        case 4:
+            return "=IF(" + earlier(rng, r, c) + ">0," + earlier(rng, r, c) + ",-1)";
+        case 5: {
+            if (r == 0) return "=1";
+            int r0 = int(rng() % r);
+            return "=AND(A" + std::to_string(r0 + 1) + ":C" + std::to_string(r + 0) + ")";
+        }
+        case 6:
+            if (c == 5) return "=IF(" + earlier(rng, r, c) + ">0,{1,2,3},{4,5})";
+            return "=" + earlier(rng, r, c) + "&\"x\"";
+        case 7:
+            return "=LET(v," + earlier(rng, r, c) + ",v*2)";
+        case 8:
+            return "=IFERROR(1/" + earlier(rng, r, c) + ",0)";
+        default:
+            return "=" + earlier(rng, r, c) + "*2";
     }
 }
 

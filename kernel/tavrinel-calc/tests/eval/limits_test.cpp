@@ -18,14 +18,14 @@ TEST(Limits, TextResultsAreCapped) {
     b.set("A2", "=LET(a,\"0123456789\",b,a&a,c,b&b,d,c&c,e,d&d,f,e&e,g,f&f,h,g&g,i,h&h,j,i&i,k,j&j,l,k&k,m,l&l,m)");
     b.set("A3", "=LET(a,\"0123456789\",b,a&a,c,b&b,d,c&c,e,d&d,f,e&e,g,f&f,h,g&g,i,h&h,j,i&i,k,j&j,l,k&k,l)");
     b.recalc();
-    EXPECT_EQ(b.get("A2"), "#VALUE!");        // 40,960 units
+    EXPECT_EQ(b.get("A2"), "#VALUE!");      // 40,960 units
     EXPECT_EQ(b.get("A3").size(), 20482u);  // 20,480 characters and the quotes
 }
 
 TEST(Limits, RangeArraysAreCapped) {
     Book b;
     b.set("XFD1048576", "1");
-    b.set("A1", "=A:XFD*1");    // clipped to the used extent: the whole sheet
+    b.set("A1", "=A:XFD*1");       // clipped to the used extent: the whole sheet
     b.set("A2", "=B2:IV65537*1");  // 65,536 x 256, never clipped, too many elements
     b.set("A3", "=B3:C4*1");
     b.recalc();
@@ -53,10 +53,11 @@ TEST(Limits, DamagedFunctionIdGivesAnErrorValue) {
     EXPECT_EQ(b.get("A1"), "#NAME?");
 }
 
-
 namespace deep {
 
-std::string a1(int row) { return "A" + std::to_string(row); }
+std::string a1(int row) {
+    return "A" + std::to_string(row);
+}
 
 // A number or #CALC!: what a formula deeper than the stack may answer.
 bool number_or_calc(const std::string& shown) {
@@ -79,8 +80,8 @@ TEST(Limits, DeepEvaluationAnswersInsteadOfOverflowing) {
         const char* exact;  // nullptr: a number or #CALC!
     };
     const Case cases[] = {
-        {"self-calling lambda",
-         [](Book& b) { b.set("A1", "=LET(f,LAMBDA(f,n,IF(n=0,0,1+f(f,n-1))),f(f,1000))"); }, "A1", "1000"},
+        {"self-calling lambda", [](Book& b) { b.set("A1", "=LET(f,LAMBDA(f,n,IF(n=0,0,1+f(f,n-1))),f(f,1000))"); },
+         "A1", "1000"},
         {"lambda past the call limit",
          [](Book& b) { b.set("A1", "=LET(f,LAMBDA(f,n,IF(n=0,0,1+f(f,n-1))),f(f,1024))"); }, "A1", "#CALC!"},
         {"nested let",
@@ -95,7 +96,8 @@ TEST(Limits, DeepEvaluationAnswersInsteadOfOverflowing) {
         {"names calling names",
          [](Book& b) {
              for (int i = 0; i < 1'100; ++i) {
-                 auto ok = b.wb.define_name("nm_" + std::to_string(i), std::nullopt, "=nm_" + std::to_string(i + 1) + "+1");
+                 auto ok =
+                     b.wb.define_name("nm_" + std::to_string(i), std::nullopt, "=nm_" + std::to_string(i + 1) + "+1");
                  ASSERT_TRUE(ok);
              }
              b.set("A1", "=nm_0");
@@ -107,8 +109,10 @@ TEST(Limits, DeepEvaluationAnswersInsteadOfOverflowing) {
         k.setup(b);
         b.recalc();
         std::string got = b.get(k.cell);
-        if (k.exact) EXPECT_EQ(got, k.exact) << k.what;
-        else EXPECT_TRUE(number_or_calc(got)) << k.what << ": " << got;
+        if (k.exact)
+            EXPECT_EQ(got, k.exact) << k.what;
+        else
+            EXPECT_TRUE(number_or_calc(got)) << k.what << ": " << got;
     }
 }
 
@@ -237,15 +241,22 @@ TEST(Limits, TextCapCountsUtf16Units) {
     const Case cases[] = {
         {std::string(32'767, 'x'), nullptr},
         {std::string(32'768, 'x'), "#VALUE!"},
-        {[&] { std::string s; for (int i = 0; i < 32'767; ++i) s += e_acute; return s; }(), nullptr},
-        {pairs + "x", nullptr},          // 32,767 units in 65,533 bytes
-        {pairs + emoji, "#VALUE!"},      // 32,768 units
+        {[&] {
+             std::string s;
+             for (int i = 0; i < 32'767; ++i) s += e_acute;
+             return s;
+         }(),
+         nullptr},
+        {pairs + "x", nullptr},      // 32,767 units in 65,533 bytes
+        {pairs + emoji, "#VALUE!"},  // 32,768 units
         {"", nullptr},
     };
     for (const Case& k : cases) {
         auto v = text_result(std::string(k.text));
-        if (k.want) EXPECT_EQ(show(v), k.want) << k.text.size();
-        else EXPECT_TRUE(v.is_text() && v.text_view() == k.text) << k.text.size();
+        if (k.want)
+            EXPECT_EQ(show(v), k.want) << k.text.size();
+        else
+            EXPECT_TRUE(v.is_text() && v.text_view() == k.text) << k.text.size();
     }
 }
 

@@ -13,7 +13,9 @@ using tavrinel_calc::graph::CellKey;
 
 namespace {
 
-std::string a1(int row1, int col0 = 0) { return tavrinel_calc::ast::col_name(col0) + std::to_string(row1); }
+std::string a1(int row1, int col0 = 0) {
+    return tavrinel_calc::ast::col_name(col0) + std::to_string(row1);
+}
 
 TEST(Recalc, NothingPendingStartsNothing) {
     Book b;

@@ -1,10 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <unistd.h>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 #include "testing/reference.h"
@@ -43,17 +43,41 @@ struct Row {
 
 TEST(ParseDateTime, Table) {
     const Row rows[] = {
-        {"2024-01-05", 45296}, {"2024-01-05", 43834, DateSystem::Date1904},
-        {"1904-01-01", 0, DateSystem::Date1904}, {"1903-12-31", std::nullopt, DateSystem::Date1904},
-        {"2024-1-5", 45296}, {"24-01-05", std::nullopt}, {"1/5/2024", 45296}, {"1/5/24", 45296},
-        {"2024/1/5", 45296}, {"January 5, 2024", 45296}, {"5-Jan-2024", 45296}, {"jan 5 24", 45296},
-        {"5 sept 2024", 45540}, {"13/1/2024", std::nullopt}, {"31/12", std::nullopt}, {"2/30/2024", std::nullopt},
-        {"1900-02-29", std::nullopt}, {"1899-12-31", std::nullopt}, {"9999-12-31", 2958465},
-        {"10000-01-01", std::nullopt}, {"3:30 pm", 15.5 / 24}, {"12am", 0}, {"0:30 am", std::nullopt},
-        {"5", std::nullopt}, {"5p", 17.0 / 24}, {"12:60", std::nullopt}, {"1.5:00", std::nullopt},
-        {"7:05:30.25", (7 * 3600 + 5 * 60 + 30.25) / 86400}, {"2024-01-05T12:00", 45296.5},
-        {"2024-01-05 12:00", 45296.5}, {"January 5, 2024 3:00 PM", 45296.625}, {"2024-01-05t12:00", std::nullopt},
-        {"25:00", 25.0 / 24}, {"1/5/29", serial(2029, 1, 5)}, {"1/5/30", serial(1930, 1, 5)},
+        {"2024-01-05", 45296},
+        {"2024-01-05", 43834, DateSystem::Date1904},
+        {"1904-01-01", 0, DateSystem::Date1904},
+        {"1903-12-31", std::nullopt, DateSystem::Date1904},
+        {"2024-1-5", 45296},
+        {"24-01-05", std::nullopt},
+        {"1/5/2024", 45296},
+        {"1/5/24", 45296},
+        {"2024/1/5", 45296},
+        {"January 5, 2024", 45296},
+        {"5-Jan-2024", 45296},
+        {"jan 5 24", 45296},
+        {"5 sept 2024", 45540},
+        {"13/1/2024", std::nullopt},
+        {"31/12", std::nullopt},
+        {"2/30/2024", std::nullopt},
+        {"1900-02-29", std::nullopt},
+        {"1899-12-31", std::nullopt},
+        {"9999-12-31", 2958465},
+        {"10000-01-01", std::nullopt},
+        {"3:30 pm", 15.5 / 24},
+        {"12am", 0},
+        {"0:30 am", std::nullopt},
+        {"5", std::nullopt},
+        {"5p", 17.0 / 24},
+        {"12:60", std::nullopt},
+        {"1.5:00", std::nullopt},
+        {"7:05:30.25", (7 * 3600 + 5 * 60 + 30.25) / 86400},
+        {"2024-01-05T12:00", 45296.5},
+        {"2024-01-05 12:00", 45296.5},
+        {"January 5, 2024 3:00 PM", 45296.625},
+        {"2024-01-05t12:00", std::nullopt},
+        {"25:00", 25.0 / 24},
+        {"1/5/29", serial(2029, 1, 5)},
+        {"1/5/30", serial(1930, 1, 5)},
     };
     for (const auto& r : rows) {
         auto got = parse_date_time_in(r.text, r.system);

@@ -14,8 +14,12 @@ using locale::RU;
 using value::ErrorKind;
 using value::Value;
 
-Value num(double x) { return Value(x); }
-Value text(const char* s) { return Value::text(s); }
+Value num(double x) {
+    return Value(x);
+}
+Value text(const char* s) {
+    return Value::text(s);
+}
 
 struct Row {
     Value v;
@@ -111,10 +115,20 @@ TEST(CellEditText, FullNumber) {
         double x;
         const char* want;
     } rows[] = {
-        {0.1, "0.1"}, {1234.5, "1234.5"}, {-0.000123, "-0.000123"}, {1e14, "100000000000000"},
-        {1e15, "1E+15"}, {1.23456789012345678e17, "1.23456789012346E+17"}, {-1.5e-10, "-1.5E-10"},
-        {0.1 + 0.2, "0.3"}, {1e-9, "0.000000001"}, {0, "0"}, {-0.0, "0"}, {123456789.123456789, "123456789.123457"},
-        {1e300, "1E+300"}, {INFINITY, "#NUM!"},
+        {0.1, "0.1"},
+        {1234.5, "1234.5"},
+        {-0.000123, "-0.000123"},
+        {1e14, "100000000000000"},
+        {1e15, "1E+15"},
+        {1.23456789012345678e17, "1.23456789012346E+17"},
+        {-1.5e-10, "-1.5E-10"},
+        {0.1 + 0.2, "0.3"},
+        {1e-9, "0.000000001"},
+        {0, "0"},
+        {-0.0, "0"},
+        {123456789.123456789, "123456789.123457"},
+        {1e300, "1E+300"},
+        {INFINITY, "#NUM!"},
     };
     for (const R& r : rows) EXPECT_EQ(full_number(r.x, U'.'), r.want) << r.x;
     EXPECT_EQ(full_number(-1.5e-10, U','), "-1,5E-10");

@@ -2,14 +2,14 @@
 // independent renderer of the same codes, run under node.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
 #include <cmath>
 #include <cstdio>
 #include <fstream>
-#include <optional>
 #include <functional>
+#include <optional>
 #include <random>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 #include "tavrinel-calc/format/render.h"
@@ -102,7 +102,7 @@ std::string ours(const Case& c) {
 // Values with a dozen random digits, so none lies on a rounding tie of the
 // shown digits (ssf rounds the binary value, this renderer the 15-digit cut).
 class Values {
-public:
+  public:
     explicit Values(std::uint64_t seed) : rng_(seed) {}
 
     double amount(double lo_exp, double hi_exp, bool negatives) {
@@ -129,16 +129,24 @@ public:
         double d = double(1 + below(max_den)), n = double(below(std::uint64_t(d) + 1));
         double f;
         switch (below(4)) {
-        case 0: f = n / d + (unit() - 0.5) * 1e-9; break;
-        case 1: f = (n / d + (n + 1) / (d + 1)) / 2; break;
-        case 2: f = 1 - unit() * 0.5 / double(max_den); break;
-        default: f = unit(); break;
+            case 0:
+                f = n / d + (unit() - 0.5) * 1e-9;
+                break;
+            case 1:
+                f = (n / d + (n + 1) / (d + 1)) / 2;
+                break;
+            case 2:
+                f = 1 - unit() * 0.5 / double(max_den);
+                break;
+            default:
+                f = unit();
+                break;
         }
         double x = whole + std::fabs(f);
         return below(4) == 0 ? -x : x;
     }
 
-private:
+  private:
     std::mt19937_64 rng_;
 };
 
@@ -151,16 +159,36 @@ std::vector<Case> corpus() {
     Values v(20250125);
     const Family families[] = {
         // Placeholders, grouping, decimals, literals, colours and currency tags.
-        {{"0", "0.0", "0.00", "0.000", "#,##0", "#,##0.00", "#,##0.000", "00000", "#", "#.##", "0.0#", "\\$#,##0.00",
-          "$#,##0", "\"USD \"#,##0.00", "#,##0 \"kg\"", "[Red]0.00", "[Blue]#,##0", "[Green]#,##0.0",
-          "[$€-419]#,##0.00", "[$$-409]#,##0.00", "0_);(0)", "#,##0.00_)", "0 \"pcs\""},
+        {{"0",
+          "0.0",
+          "0.00",
+          "0.000",
+          "#,##0",
+          "#,##0.00",
+          "#,##0.000",
+          "00000",
+          "#",
+          "#.##",
+          "0.0#",
+          "\\$#,##0.00",
+          "$#,##0",
+          "\"USD \"#,##0.00",
+          "#,##0 \"kg\"",
+          "[Red]0.00",
+          "[Blue]#,##0",
+          "[Green]#,##0.0",
+          "[$€-419]#,##0.00",
+          "[$$-409]#,##0.00",
+          "0_);(0)",
+          "#,##0.00_)",
+          "0 \"pcs\""},
          [](Values& v) { return v.amount(0, 9, true); }},
         // Scaling commas and percent.
         {{"#,##0,", "0.0,,", "#,##0.00,,\"M\"", "0,\"K\"", "0%", "0.0%", "0.00%", "#,##0.0%"},
          [](Values& v) { return v.amount(-3, 10, false); }},
         // Sections by sign.
-        {{"#,##0.00;(#,##0.00)", "#,##0;[Red]-#,##0", "0.00;-0.00;\"zero\"", "#,##0.00;[Red](#,##0.00);\"-\"",
-          "0;0;0", "[Blue]0.0;[Red]0.0;[Green]0.0"},
+        {{"#,##0.00;(#,##0.00)", "#,##0;[Red]-#,##0", "0.00;-0.00;\"zero\"", "#,##0.00;[Red](#,##0.00);\"-\"", "0;0;0",
+          "[Blue]0.0;[Red]0.0;[Green]0.0"},
          [](Values& v) {
              std::uint64_t pick = v.below(8);
              if (pick == 0) return 0.0;
@@ -180,9 +208,17 @@ std::vector<Case> corpus() {
         {{"# ?\?/?\?", "?\?/?\?"}, [](Values& v) { return v.fraction(99); }},
         {{"# ?\?\?/?\?\?"}, [](Values& v) { return v.fraction(999); }},
         // Dates and times.
-        {{"m/d/yyyy", "m/d/yy", "d-mmm-yy", "d-mmm", "mmm-yy", "mm/dd/yy", "yyyy-mm-dd", "dddd, mmmm d, yyyy",
-          "ddd d mmm yyyy", "mmmm yyyy", "mmmmm", "h:mm", "h:mm:ss", "hh:mm", "h:mm AM/PM", "h:mm:ss AM/PM",
-          "m/d/yyyy h:mm", "yyyy-mm-dd hh:mm:ss", "mm:ss", "[$-409]h:mm AM/PM", "hh:mm:ss.00", "[$-409]dddd d mmmm"},
+        {{"m/d/yyyy",       "m/d/yy",
+          "d-mmm-yy",       "d-mmm",
+          "mmm-yy",         "mm/dd/yy",
+          "yyyy-mm-dd",     "dddd, mmmm d, yyyy",
+          "ddd d mmm yyyy", "mmmm yyyy",
+          "mmmmm",          "h:mm",
+          "h:mm:ss",        "hh:mm",
+          "h:mm AM/PM",     "h:mm:ss AM/PM",
+          "m/d/yyyy h:mm",  "yyyy-mm-dd hh:mm:ss",
+          "mm:ss",          "[$-409]h:mm AM/PM",
+          "hh:mm:ss.00",    "[$-409]dddd d mmmm"},
          [](Values& v) { return v.moment(61, 2958465); }},
         // Elapsed time.
         {{"[h]:mm:ss", "[h]:mm", "[mm]:ss", "[ss]", "[hh]:mm:ss"}, [](Values& v) { return v.moment(0, 40); }},
@@ -193,8 +229,8 @@ std::vector<Case> corpus() {
     for (const Family& f : families)
         for (const char* code : f.codes)
             for (int k = 0; k < 60; ++k) out.push_back(Case{code, false, f.value(v), {}});
-    const char* text_codes[] = {"@", "\"Name: \"@", "0;0;0;@\" !\"", "0.00;-0.00;0;\"[\"@\"]\"", "0;0;0", "@\"\"@",
-                                "[Red]@", "0;@"};
+    const char* text_codes[] = {"@",     "\"Name: \"@", "0;0;0;@\" !\"", "0.00;-0.00;0;\"[\"@\"]\"",
+                                "0;0;0", "@\"\"@",      "[Red]@",        "0;@"};
     const char* texts[] = {"abc", "Quarter 1", "12", "x y", "Цена"};
     for (const char* code : text_codes)
         for (const char* t : texts) out.push_back(Case{code, true, 0, t});

@@ -12,18 +12,30 @@ namespace {
 std::string dump_item(const Item& it) {
     using K = Item::Kind;
     switch (it.kind) {
-    case K::Literal: return "'" + it.text + "'";
-    case K::Digit: return std::string(1, char(it.ch));
-    case K::Point: return ".";
-    case K::Comma: return ",";
-    case K::Percent: return "%";
-    case K::Exponent: return it.plus ? "E+" : "E-";
-    case K::Slash: return "/";
-    case K::Text: return "@";
-    case K::General: return "General";
-    case K::DateCode: return std::string(it.width, char(it.ch));
-    case K::Elapsed: return "[" + std::string(1, char(it.ch)) + std::to_string(it.width) + "]";
-    case K::AmPm: return "ampm(" + it.text + ")";
+        case K::Literal:
+            return "'" + it.text + "'";
+        case K::Digit:
+            return std::string(1, char(it.ch));
+        case K::Point:
+            return ".";
+        case K::Comma:
+            return ",";
+        case K::Percent:
+            return "%";
+        case K::Exponent:
+            return it.plus ? "E+" : "E-";
+        case K::Slash:
+            return "/";
+        case K::Text:
+            return "@";
+        case K::General:
+            return "General";
+        case K::DateCode:
+            return std::string(it.width, char(it.ch));
+        case K::Elapsed:
+            return "[" + std::string(1, char(it.ch)) + std::to_string(it.width) + "]";
+        case K::AmPm:
+            return "ampm(" + it.text + ")";
     }
     return "?";
 }

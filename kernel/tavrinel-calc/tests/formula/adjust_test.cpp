@@ -18,7 +18,9 @@ Expr parsed(std::string_view text) {
 }
 
 // The formula's own sheet is the changed one.
-bool own(const SheetRef& s) { return s.is_own(); }
+bool own(const SheetRef& s) {
+    return s.is_own();
+}
 
 struct Case {
     const char* before;
@@ -35,17 +37,37 @@ void expect_each(const std::vector<Case>& cases, const std::function<Expr(const 
 }
 
 TEST(Restructure, DeletingRowsThreeToFive) {
-    expect_each({{"A1:A10", "A1:A7"}, {"A4", "#REF!"}, {"A3:A5", "#REF!"}, {"A4:A8", "A3:A5"}, {"A1:A4", "A1:A2"},
-                 {"A6", "A3"}, {"SUM(A4)", "SUM(#REF!)"}, {"A2", "A2"}, {"$A$6:B$9", "$A$3:B$6"}, {"3:5", "#REF!"},
-                 {"2:6", "2:3"}, {"A:A", "A:A"}, {"Other!A6", "Other!A6"}, {"A6+Other!A6", "A3+Other!A6"},
-                 {"B5:B2", "B2:B2"}, {"Name+A6", "Name+A3"}},
+    expect_each({{"A1:A10", "A1:A7"},
+                 {"A4", "#REF!"},
+                 {"A3:A5", "#REF!"},
+                 {"A4:A8", "A3:A5"},
+                 {"A1:A4", "A1:A2"},
+                 {"A6", "A3"},
+                 {"SUM(A4)", "SUM(#REF!)"},
+                 {"A2", "A2"},
+                 {"$A$6:B$9", "$A$3:B$6"},
+                 {"3:5", "#REF!"},
+                 {"2:6", "2:3"},
+                 {"A:A", "A:A"},
+                 {"Other!A6", "Other!A6"},
+                 {"A6+Other!A6", "A3+Other!A6"},
+                 {"B5:B2", "B2:B2"},
+                 {"Name+A6", "Name+A3"}},
                 [](const Expr& e) { return restructure(e, own, false, 2, -3); });
 }
 
 TEST(Restructure, InsertingTwoRowsAtRowFive) {
-    expect_each({{"A4", "A4"}, {"A5", "A7"}, {"A3:A5", "A3:A7"}, {"$A$10", "$A$12"}, {"6:8", "8:10"},
-                 {"A1048576", "A1048576"}, {"A1048575", "A1048576"}, {"A:A", "A:A"}, {"B5:B2", "B2:B7"},
-                 {"$B5:B$2", "$B2:B$7"}, {"-A5%", "-A7%"}},
+    expect_each({{"A4", "A4"},
+                 {"A5", "A7"},
+                 {"A3:A5", "A3:A7"},
+                 {"$A$10", "$A$12"},
+                 {"6:8", "8:10"},
+                 {"A1048576", "A1048576"},
+                 {"A1048575", "A1048576"},
+                 {"A:A", "A:A"},
+                 {"B5:B2", "B2:B7"},
+                 {"$B5:B$2", "$B2:B$7"},
+                 {"-A5%", "-A7%"}},
                 [](const Expr& e) { return restructure(e, own, false, 4, 2); });
 }
 
@@ -57,9 +79,16 @@ TEST(Restructure, Columns) {
 }
 
 TEST(Restructure, InsideABandOfColumns) {
-    expect_each({{"B5", "B7"}, {"B5:D5", "B7:D7"}, {"A5:B5", "A5:B5"}, {"B:B", "B:B"}, {"5:5", "5:5"},
-                 {"D2", "D2"}, {"E5", "E5"}},
-                [](const Expr& e) { return restructure_band(e, own, false, 2, 2, std::pair{1u, 3u}); });
+    expect_each({{"B5", "B7"},
+                 {"B5:D5", "B7:D7"},
+                 {"A5:B5", "A5:B5"},
+                 {"B:B", "B:B"},
+                 {"5:5", "5:5"},
+                 {"D2", "D2"},
+                 {"E5", "E5"}},
+                [](const Expr& e) {
+                    return restructure_band(e, own, false, 2, 2, std::pair{1u, 3u});
+                });
 }
 
 TEST(MoveSpan, PlainSpans) {
@@ -79,10 +108,12 @@ TEST(Shift, CopiedFormulas) {
         const char* after;
     };
     const ShiftCase cases[] = {
-        {"A1", -1, 0, "#REF!"},       {"$A1", 0, -1, "$A1"},        {"B2:C3", 1, 1, "C3:D4"},
-        {"XFD1", 0, 1, "#REF!"},      {"A:B", 5, 1, "B:C"},         {"1:2", 5, 1, "6:7"},
-        {"$A$1+A$1", 3, 3, "$A$1+D$1"}, {"Sheet2!B2", -1, -1, "Sheet2!A1"}, {"A1048576", 1, 0, "#REF!"},
-        {"SUM(A1:A3)", 2, 0, "SUM(A3:A5)"}, {"A1", INT64_MIN, 0, "#REF!"}, {"A1", 0, INT64_MAX, "#REF!"},
+        {"A1", -1, 0, "#REF!"},         {"$A1", 0, -1, "$A1"},
+        {"B2:C3", 1, 1, "C3:D4"},       {"XFD1", 0, 1, "#REF!"},
+        {"A:B", 5, 1, "B:C"},           {"1:2", 5, 1, "6:7"},
+        {"$A$1+A$1", 3, 3, "$A$1+D$1"}, {"Sheet2!B2", -1, -1, "Sheet2!A1"},
+        {"A1048576", 1, 0, "#REF!"},    {"SUM(A1:A3)", 2, 0, "SUM(A3:A5)"},
+        {"A1", INT64_MIN, 0, "#REF!"},  {"A1", 0, INT64_MAX, "#REF!"},
         {"A1:$B$2", 1, 1, "B2:$B$2"},
     };
     for (auto& c : cases) EXPECT_EQ(print::print(shift(parsed(c.before), c.rows, c.cols)), c.after) << c.before;
@@ -90,8 +121,13 @@ TEST(Shift, CopiedFormulas) {
 
 TEST(Relocate, BlockMovedTenRowsDown) {
     Relocation m{std::nullopt, own, 10, 0, 0, 0, 1, 1};
-    expect_each({{"A1", "A11"}, {"$A$1", "$A$11"}, {"A1:B2", "A11:B12"}, {"A1:C3", "A1:C3"}, {"A:A", "A:A"},
-                 {"B2:A1", "B12:A11"}, {"Other!A1", "Other!A1"}},
+    expect_each({{"A1", "A11"},
+                 {"$A$1", "$A$11"},
+                 {"A1:B2", "A11:B12"},
+                 {"A1:C3", "A1:C3"},
+                 {"A:A", "A:A"},
+                 {"B2:A1", "B12:A11"},
+                 {"Other!A1", "Other!A1"}},
                 [&](const Expr& e) { return relocate(e, m); });
     Relocation to_sheet{SheetRef{SheetRef::Named{SharedText("Dest")}}, own, 0, 2, 0, 0, 1, 1};
     expect_each({{"A1+C1", "Dest!C1+C1"}}, [&](const Expr& e) { return relocate(e, to_sheet); });
@@ -104,8 +140,11 @@ TEST(MapSheets, DeletedAndRenamedSheets) {
         if (n && n->name == "Old") return SheetMap::replace(SheetRef{SheetRef::Named{SharedText("New name")}});
         return SheetMap::keep();
     };
-    expect_each({{"Sheet2!A1", "#REF!"}, {"Sheet2!Total", "#REF!"}, {"Sheet1!A1", "Sheet1!A1"},
-                 {"SUM(Old!A1:B2,Total)", "SUM('New name'!A1:B2,Total)"}, {"Old!x", "'New name'!x"}},
+    expect_each({{"Sheet2!A1", "#REF!"},
+                 {"Sheet2!Total", "#REF!"},
+                 {"Sheet1!A1", "Sheet1!A1"},
+                 {"SUM(Old!A1:B2,Total)", "SUM('New name'!A1:B2,Total)"},
+                 {"Old!x", "'New name'!x"}},
                 [&](const Expr& e) { return map_sheets(e, deleted); });
 }
 
@@ -172,12 +211,29 @@ TEST(Adjust, LongChains) {
 
 TEST(MayReturnArray, ByNodeKind) {
     const std::pair<const char*, bool> cases[] = {
-        {"A1", false}, {"A1:A1", true}, {"SUM(A1:B2)", false}, {"A1:B2*2", true},
-        {"VLOOKUP(A1:A3,T,2)", true}, {"VLOOKUP(A1,T,2)", false}, {"SUMIFS(S,R,{1,2})", true},
-        {"ABS(A1:A2)", true}, {"FOO(1)", true}, {"1", false}, {"@A1:A9", false}, {"A1#", true},
-        {"x", true}, {"-(A1:A2)", true}, {"A1 B1", true}, {"A1+1", false}, {"INDEX(A1:B2,1,1)", true},
-        {"IF(A1,1,2)", false}, {"IF(A1:A2,1,2)", true}, {"SUMIF(A1:A9,1)", false}, {"T[a]", true},
-        {"COUNTIFS(A:A,1,B:B,C1:C2)", true}, {"COUNTIFS(A:A,1,B:B,2)", false},
+        {"A1", false},
+        {"A1:A1", true},
+        {"SUM(A1:B2)", false},
+        {"A1:B2*2", true},
+        {"VLOOKUP(A1:A3,T,2)", true},
+        {"VLOOKUP(A1,T,2)", false},
+        {"SUMIFS(S,R,{1,2})", true},
+        {"ABS(A1:A2)", true},
+        {"FOO(1)", true},
+        {"1", false},
+        {"@A1:A9", false},
+        {"A1#", true},
+        {"x", true},
+        {"-(A1:A2)", true},
+        {"A1 B1", true},
+        {"A1+1", false},
+        {"INDEX(A1:B2,1,1)", true},
+        {"IF(A1,1,2)", false},
+        {"IF(A1:A2,1,2)", true},
+        {"SUMIF(A1:A9,1)", false},
+        {"T[a]", true},
+        {"COUNTIFS(A:A,1,B:B,C1:C2)", true},
+        {"COUNTIFS(A:A,1,B:B,2)", false},
     };
     for (auto [text, expected] : cases) EXPECT_EQ(may_return_array(parsed(text)), expected) << text;
 }

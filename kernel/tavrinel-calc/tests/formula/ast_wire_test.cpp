@@ -13,8 +13,12 @@ namespace {
 using tavrinel_wire::Bytes;
 using tavrinel_wire::WireError;
 
-Bytes encode(const Expr& e) { return tavrinel_wire::encode(e); }
-tavrinel_wire::Result<Expr> decode(const Bytes& b) { return tavrinel_wire::decode<Expr>(b); }
+Bytes encode(const Expr& e) {
+    return tavrinel_wire::encode(e);
+}
+tavrinel_wire::Result<Expr> decode(const Bytes& b) {
+    return tavrinel_wire::decode<Expr>(b);
+}
 
 Expr parsed(const char* text) {
     auto e = parser::parse(text);
@@ -23,8 +27,8 @@ Expr parsed(const char* text) {
 }
 
 TEST(ExprSnapshot, WorkedExample) {
-    const Bytes expected = {0x08, 0x03, 0x53, 0x55, 0x4D, 0x01, 0x00, 0x02, 0x05, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00,
-                            0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x40};
+    const Bytes expected = {0x08, 0x03, 0x53, 0x55, 0x4D, 0x01, 0x00, 0x02, 0x05, 0x00, 0x00, 0x00, 0x00, 0x00,
+                            0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x40};
     Expr e = parsed("SUM(A1,2)");
     EXPECT_EQ(encode(e), expected);
     auto back = decode(expected);
@@ -43,7 +47,8 @@ TEST(ExprSnapshot, FieldEncodings) {
     };
     Case cases[] = {
         {call(Func{SharedText("F"), std::nullopt}, std::move(none)), {0x08, 0x01, 'F', 0x00, 0x00}},
-        {call(Func{SharedText("F"), 300}, std::move(two_missing)), {0x08, 0x01, 'F', 0x01, 0xAC, 0x02, 0x02, 0x10, 0x10}},
+        {call(Func{SharedText("F"), 300}, std::move(two_missing)),
+         {0x08, 0x01, 'F', 0x01, 0xAC, 0x02, 0x02, 0x10, 0x10}},
         {number(-0.0), {0x00, 0, 0, 0, 0, 0, 0, 0, 0x80}},
         {number(std::bit_cast<double>(uint64_t(0x7FF8'0000'0000'0123))), {0x00, 0x23, 0x01, 0, 0, 0, 0, 0xF8, 0x7F}},
         {boolean(true), {0x02, 0x01}},
@@ -116,7 +121,8 @@ TEST(ExprSnapshot, LongerVarintsReadAsTheirValue) {
         {{0x03, 0x82, 0x00}, {0x03, 0x02}},
         {{0x90, 0x00}, {0x10}},
         {{0x01, 0x81, 0x80, 0x00, 'a'}, {0x01, 0x01, 'a'}},
-        {{0x05, 0x80, 0x00, 0x00, 0xFF, 0x00, 0x00, 0, 0, 0, 0, 0, 0}, {0x05, 0x00, 0x00, 0x7F, 0x00, 0, 0, 0x7F, 0, 0, 0}},
+        {{0x05, 0x80, 0x00, 0x00, 0xFF, 0x00, 0x00, 0, 0, 0, 0, 0, 0},
+         {0x05, 0x00, 0x00, 0x7F, 0x00, 0, 0, 0x7F, 0, 0, 0}},
     };
     for (auto& [longer, shortest] : cases) {
         auto e = decode(longer);
@@ -154,8 +160,7 @@ TEST(ExprSnapshot, ChainsReadAtTheirNestingDepth) {
         bool reads;
     };
     Case cases[] = {
-        {chain(BinOp::Add, BinOp::Add, 100'000), true},
-        {chain(BinOp::Add, BinOp::Sub, 100'000), true},
+        {chain(BinOp::Add, BinOp::Add, 100'000), true},        {chain(BinOp::Add, BinOp::Sub, 100'000), true},
         {chain(BinOp::Mul, BinOp::Add, 1'000), true},   // 501 levels
         {chain(BinOp::Mul, BinOp::Add, 1'100), false},  // 551 levels
         {paren(chain(BinOp::Sub, BinOp::Add, 100'000)), true},

@@ -140,7 +140,7 @@ TEST(Lexer, TokenListsAndErrors) {
         {"\"\xc0\xaf\"", nullptr, 1, msg::INVALID_UTF8},          // over-long
         {"\"\xf4\x90\x80\x80\"", nullptr, 1, msg::INVALID_UTF8},  // above U+10FFFF
         {"\"abcdefgh\xe2\x82\"", nullptr, 9, msg::INVALID_UTF8},  // cut short
-        {"!\xff", nullptr, 0, msg::UNEXPECTED_CHAR},                 // the earlier error wins
+        {"!\xff", nullptr, 0, msg::UNEXPECTED_CHAR},              // the earlier error wins
         {"\"a\xe2\x82", nullptr, 0, msg::UNTERMINATED_STRING},
         {"\"\xf0\x9f\x98\x80\"", "Text(\xf0\x9f\x98\x80)"},
     };
@@ -192,9 +192,9 @@ TEST(Lexer, PositionsAreByteOffsets) {
 // what may follow) must give the same tokens, payloads and errors.
 TEST(Lexer, ShortcutsAgreeWithThePlainReading) {
     static const char* pieces[] = {
-        "A", "b", "XFD", "XFE", "ZZ", "1", "0", "9", "01", "1048576", "1048577", "12345678", "$", ":", "!",
-        "(", ")", "'", "\"", "[", "]", ".", "_", "\\", "?", " ", ",", "+", "#", "e", "Д", "\u00a0", "\u00b2",
-        "SUM", "TRUE", "Sheet1",
+        "A", "b", "XFD", "XFE", "ZZ", "1", "0",  "9",      "01",     "1048576", "1048577", "12345678",
+        "$", ":", "!",   "(",   ")",  "'", "\"", "[",      "]",      ".",       "_",       "\\",
+        "?", " ", ",",   "+",   "#",  "e", "Д",  "\u00a0", "\u00b2", "SUM",     "TRUE",    "Sheet1",
     };
     std::mt19937 rng(7);
     std::vector<std::string> texts = {"A1", "$A$1", "xfd1048576", "A1(", "A1!B2", "A1:B2", "A1Д", "$A1B", "A1\u00b2"};

@@ -5,8 +5,8 @@
 #include <cmath>
 
 #include "formula_dump.h"
-#include "tavrinel-calc/functions/registry.h"
 #include "tavrinel-calc/formula/print.h"
+#include "tavrinel-calc/functions/registry.h"
 
 namespace tavrinel_calc::parser {
 namespace {
@@ -287,7 +287,7 @@ TEST(Parser, LengthCap) {
         {"=" + ones, true, 0},
         {ones + " ", false, 8'192},
         {"=" + ones + " ", false, 8'193},
-        {"\"" + std::string(8'189, 'x') + "\u00e9\"", true, 0},  // two bytes, one unit
+        {"\"" + std::string(8'189, 'x') + "\u00e9\"", true, 0},           // two bytes, one unit
         {"\"" + std::string(8'189, 'x') + "\U0001F600\"", false, 8'194},  // a surrogate pair counts two
         {"\"" + std::string(8'190, 'x') + "\U0001F600\"", false, 8'191},
     };

@@ -8,10 +8,10 @@
 #include <random>
 
 #include "formula_dump.h"
-#include "tavrinel-calc/functions/registry.h"
 #include "tavrinel-calc/formula/lexer.h"
 #include "tavrinel-calc/formula/parser.h"
 #include "tavrinel-calc/formula/print.h"
+#include "tavrinel-calc/functions/registry.h"
 #include "tavrinel-calc/value.h"
 
 namespace tavrinel_calc::ast {
@@ -42,23 +42,31 @@ std::vector<Expr> strip_list(const std::vector<Expr>& v) {
 }
 Expr strip(const Expr& e) {
     switch (e.tag()) {
-        case 8: return Expr::Call{e.as<Expr::Call>()->func, strip_list(e.as<Expr::Call>()->args)};
-        case 9: return Expr::Apply{Box(strip(*e.as<Expr::Apply>()->callee)), strip_list(e.as<Expr::Apply>()->args)};
-        case 10: return Expr::Unary{e.as<Expr::Unary>()->op, Box(strip(*e.as<Expr::Unary>()->operand))};
+        case 8:
+            return Expr::Call{e.as<Expr::Call>()->func, strip_list(e.as<Expr::Call>()->args)};
+        case 9:
+            return Expr::Apply{Box(strip(*e.as<Expr::Apply>()->callee)), strip_list(e.as<Expr::Apply>()->args)};
+        case 10:
+            return Expr::Unary{e.as<Expr::Unary>()->op, Box(strip(*e.as<Expr::Unary>()->operand))};
         case 11: {
             auto* b = e.as<Expr::Binary>();
             return Expr::Binary{b->op, Box(strip(*b->left)), Box(strip(*b->right))};
         }
-        case 12: return Expr::Implicit{Box(strip(*e.as<Expr::Implicit>()->operand))};
-        case 13: return Expr::Spill{Box(strip(*e.as<Expr::Spill>()->operand))};
-        case 14: return Expr::Union{strip_list(e.as<Expr::Union>()->items)};
-        case 15: return strip(*e.as<Expr::Paren>()->operand);
-        default: return e;
+        case 12:
+            return Expr::Implicit{Box(strip(*e.as<Expr::Implicit>()->operand))};
+        case 13:
+            return Expr::Spill{Box(strip(*e.as<Expr::Spill>()->operand))};
+        case 14:
+            return Expr::Union{strip_list(e.as<Expr::Union>()->items)};
+        case 15:
+            return strip(*e.as<Expr::Paren>()->operand);
+        default:
+            return e;
     }
 }
 
 class Generator {
-public:
+  public:
     Generator(uint64_t seed, bool with_parens) : rng_(seed), parens_(with_parens) {}
 
     Expr tree(int depth) {
@@ -68,20 +76,27 @@ public:
         }
     }
 
-private:
+  private:
     std::mt19937_64 rng_;
     bool parens_;
 
     size_t pick(size_t n) { return std::uniform_int_distribution<size_t>(0, n - 1)(rng_); }
     bool chance(int percent) { return int(pick(100)) < percent; }
-    template <class T, size_t N> const T& one_of(const T (&a)[N]) { return a[pick(N)]; }
+    template <class T, size_t N>
+    const T& one_of(const T (&a)[N]) {
+        return a[pick(N)];
+    }
 
     double positive_number() {
         switch (pick(5)) {
-            case 0: return double(pick(1000));
-            case 1: return double(pick(100000)) / 8;
-            case 2: return std::pow(10.0, int(pick(60)) - 30);
-            case 3: return 0.1 * double(pick(100));
+            case 0:
+                return double(pick(1000));
+            case 1:
+                return double(pick(100000)) / 8;
+            case 2:
+                return std::pow(10.0, int(pick(60)) - 30);
+            case 3:
+                return 0.1 * double(pick(100));
             default: {
                 // Any positive finite double.
                 uint64_t bits = rng_() & 0x7FFF'FFFF'FFFF'FFFFull;
@@ -99,13 +114,18 @@ private:
     }
 
     SheetRef sheet() {
-        static const char* named[] = {"Sheet1", "My sheet", "It's", "Данные", "A1", "TRUE", "r2c3", "2024", "Q1.2024", ""};
+        static const char* named[] = {"Sheet1", "My sheet", "It's", "Данные",  "A1",
+                                      "TRUE",   "r2c3",     "2024", "Q1.2024", ""};
         static const char* books[] = {"1", "12", "Budget.xlsx", "it's.xlsx", ""};
         switch (pick(8)) {
-            case 0: return SheetRef{SheetRef::Named{SharedText(one_of(named))}};
-            case 1: return SheetRef{SheetRef::Span{SharedText(one_of(named)), SharedText(one_of(named))}};
-            case 2: return SheetRef{SheetRef::External{SharedText(one_of(books)), SharedText(one_of(named))}};
-            default: return SheetRef{};
+            case 0:
+                return SheetRef{SheetRef::Named{SharedText(one_of(named))}};
+            case 1:
+                return SheetRef{SheetRef::Span{SharedText(one_of(named)), SharedText(one_of(named))}};
+            case 2:
+                return SheetRef{SheetRef::External{SharedText(one_of(books)), SharedText(one_of(named))}};
+            default:
+                return SheetRef{};
         }
     }
 
@@ -144,45 +164,59 @@ private:
         std::vector<value::Value> v;
         for (size_t i = 0; i < rows * cols; ++i) {
             switch (pick(4)) {
-                case 0: v.emplace_back(chance(50) ? positive_number() : -positive_number()); break;
-                case 1: v.push_back(value::Value::text(some_text())); break;
-                case 2: v.push_back(value::Value::boolean(chance(50))); break;
-                default: v.emplace_back(value::ErrorKind(1 + pick(14))); break;
+                case 0:
+                    v.emplace_back(chance(50) ? positive_number() : -positive_number());
+                    break;
+                case 1:
+                    v.push_back(value::Value::text(some_text()));
+                    break;
+                case 2:
+                    v.push_back(value::Value::boolean(chance(50)));
+                    break;
+                default:
+                    v.emplace_back(value::ErrorKind(1 + pick(14)));
+                    break;
             }
         }
         return Expr::Array{std::make_shared<const value::Array>(std::move(v), rows, cols)};
     }
 
     Expr leaf() {
-        static const char* names[] = {"total_7", "Цена", "Δx", "x.y", "\\path", "abcd", "_tmp", "name1?", "Rate",
-                                     "pay", "B", "A1", "true", "_xlpm.y", "1x"};
+        static const char* names[] = {"total_7", "Цена", "Δx", "x.y", "\\path", "abcd",    "_tmp", "name1?",
+                                      "Rate",    "pay",  "B",  "A1",  "true",   "_xlpm.y", "1x"};
         static const char* tables[] = {"Table1[Amount]", "[@Amount]", "T[[#Headers],[A b]]"};
         switch (pick(9)) {
-            case 0: return number(positive_number());
-            case 1: return text(some_text());
-            case 2: return boolean(chance(50));
-            case 3: return error(value::ErrorKind(1 + pick(14)));
-            case 4: return array();
+            case 0:
+                return number(positive_number());
+            case 1:
+                return text(some_text());
+            case 2:
+                return boolean(chance(50));
+            case 3:
+                return error(value::ErrorKind(1 + pick(14)));
+            case 4:
+                return array();
             case 5: {
                 SheetRef s = chance(70) ? SheetRef{} : sheet();
                 return Expr::Name{s, SharedText(one_of(names))};
             }
-            case 6: return Expr::TableRef{SharedText(one_of(tables))};
-            default: return ref(reference());
+            case 6:
+                return Expr::TableRef{SharedText(one_of(tables))};
+            default:
+                return ref(reference());
         }
     }
 
     std::vector<Expr> args(int depth, bool allow_missing) {
         std::vector<Expr> a;
         size_t n = pick(4);
-        for (size_t i = 0; i < n; ++i)
-            a.push_back(allow_missing && n >= 2 && chance(15) ? missing() : tree(depth - 1));
+        for (size_t i = 0; i < n; ++i) a.push_back(allow_missing && n >= 2 && chance(15) ? missing() : tree(depth - 1));
         return a;
     }
 
     Func func() {
-        static const char* unknown[] = {"MYFN", "A1", "F.X", "Ё", "'My sheet'!MYFN", "[1]!MYFN", "Sheet1!SUM",
-                                       "?X", "[1]!?X"};
+        static const char* unknown[] = {"MYFN",     "A1",         "F.X", "Ё",     "'My sheet'!MYFN",
+                                        "[1]!MYFN", "Sheet1!SUM", "?X",  "[1]!?X"};
         if (chance(60)) {
             auto id = uint16_t(pick(functions::FUNCTION_COUNT));
             return Func{functions::shared_name(id), id};
@@ -195,23 +229,29 @@ private:
         auto sub = [&] { return Box(tree(depth - 1)); };
         size_t kinds = parens_ ? 10 : 7;
         switch (pick(kinds)) {
-            case 0: return Expr::Call{func(), args(depth, true)};
-            case 1: return Expr::Unary{UnOp(pick(3)), sub()};
-            case 2: return Expr::Implicit{sub()};
-            case 3: return Expr::Spill{sub()};
+            case 0:
+                return Expr::Call{func(), args(depth, true)};
+            case 1:
+                return Expr::Unary{UnOp(pick(3)), sub()};
+            case 2:
+                return Expr::Implicit{sub()};
+            case 3:
+                return Expr::Spill{sub()};
             case 4:
             case 5:
             case 6: {
                 Box l = sub();
                 return Expr::Binary{BinOp(pick(14)), std::move(l), sub()};
             }
-            case 7: return Expr::Paren{sub()};
+            case 7:
+                return Expr::Paren{sub()};
             case 8: {
                 std::vector<Expr> items;
                 for (size_t n = 2 + pick(2); n > 0; --n) items.push_back(tree(depth - 1));
                 return Expr::Paren{Box(Expr::Union{std::move(items)})};
             }
-            default: return Expr::Apply{sub(), args(depth, true)};
+            default:
+                return Expr::Apply{sub(), args(depth, true)};
         }
     }
 

@@ -16,9 +16,18 @@ namespace {
 // slot before: many distinct texts interleaved with repeats force every slot
 // to be replaced and reused.
 TEST(TextPool, AgreesWithAFreshText) {
-    std::vector<std::string> texts = {"", " ", ">=", "Sheet2", "sheet2", "Monthly report", "'", "\"",
+    std::vector<std::string> texts = {"",
+                                      " ",
+                                      ">=",
+                                      "Sheet2",
+                                      "sheet2",
+                                      "Monthly report",
+                                      "'",
+                                      "\"",
                                       "\xD0\x9B\xD0\xB8\xD1\x81\xD1\x82 1",
-                                      std::string(32, 'x'), std::string(33, 'x'), std::string("a\0b", 3)};
+                                      std::string(32, 'x'),
+                                      std::string(33, 'x'),
+                                      std::string("a\0b", 3)};
     for (int i = 0; i < 500; ++i) texts.push_back("T" + std::to_string(i * 7919));
     for (int round = 0; round < 3; ++round) {
         for (size_t i = 0; i < texts.size(); ++i) {

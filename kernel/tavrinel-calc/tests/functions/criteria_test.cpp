@@ -13,7 +13,9 @@ using tavrinel_calc::functions::criteria::wildcard;
 using tavrinel_calc::value::ErrorKind;
 using tavrinel_calc::value::Value;
 
-Value txt(const char* s) { return Value::text(s); }
+Value txt(const char* s) {
+    return Value::text(s);
+}
 
 struct Row {
     const char* what;
@@ -116,10 +118,12 @@ TEST(Criteria, WildcardTable) {
         bool match;
     };
     const std::vector<W> rows = {
-        {"", "", true},       {"", "a", false},      {"*", "", true},          {"**", "", true},
-        {"a*c", "abbbc", true}, {"a*c", "abbbd", false}, {"*b*", "aaabaaa", true}, {"a?c", "ac", false},
-        {"a*b*c", "axbxbxc", true}, {"~?", "?", true},  {"~?", "a", false},      {"~~", "~", true},
-        {"~", "~", true},     {"*a", "bbba", true},  {"*ab", "aab", true},     {"a*", "ba", false},
+        {"", "", true},           {"", "a", false},       {"*", "", true},
+        {"**", "", true},         {"a*c", "abbbc", true}, {"a*c", "abbbd", false},
+        {"*b*", "aaabaaa", true}, {"a?c", "ac", false},   {"a*b*c", "axbxbxc", true},
+        {"~?", "?", true},        {"~?", "a", false},     {"~~", "~", true},
+        {"~", "~", true},         {"*a", "bbba", true},   {"*ab", "aab", true},
+        {"a*", "ba", false},
     };
     for (const W& w : rows)
         EXPECT_EQ(wildcard(lower_chars(w.pattern), lower_chars(w.text)), w.match) << w.pattern << " / " << w.text;

@@ -11,11 +11,28 @@ namespace {
 
 TEST(FunctionTable, IdsOfListedNames) {
     const std::pair<const char*, int> cases[] = {
-        {"SUM", 0}, {"AVERAGE", 65}, {"IF", 112}, {"STDEV", 72}, {"STDEV.S", 73},
-        {"FORECAST.ETS.STAT", 496}, {"SHEETS", 198}, {"LEN", 132}, {"VLOOKUP", 199},
-        {"DATE", 225}, {"PV", 250}, {"BIN2DEC", 305}, {"NORM.DIST", 359},
-        {"CORREL", 432}, {"DSUM", 457}, {"REGEXTEST", 486}, {"FORECAST.ETS", 493},
-        {"sum", -1}, {"_xlfn.STDEV.S", -1}, {"VIZAZA", -1}, {"", -1}, {"SUM ", -1},
+        {"SUM", 0},
+        {"AVERAGE", 65},
+        {"IF", 112},
+        {"STDEV", 72},
+        {"STDEV.S", 73},
+        {"FORECAST.ETS.STAT", 496},
+        {"SHEETS", 198},
+        {"LEN", 132},
+        {"VLOOKUP", 199},
+        {"DATE", 225},
+        {"PV", 250},
+        {"BIN2DEC", 305},
+        {"NORM.DIST", 359},
+        {"CORREL", 432},
+        {"DSUM", 457},
+        {"REGEXTEST", 486},
+        {"FORECAST.ETS", 493},
+        {"sum", -1},
+        {"_xlfn.STDEV.S", -1},
+        {"VIZAZA", -1},
+        {"", -1},
+        {"SUM ", -1},
     };
     for (auto [name, id] : cases) {
         auto got = id_of(name);
@@ -31,10 +48,14 @@ TEST(FunctionTable, IdsOfListedNames) {
 
 char kind_letter(const Def& d) {
     switch (d.imp.v.index()) {
-        case 0: return 'V';
-        case 1: return 'D';
-        case 2: return 'T';
-        default: return 'L';
+        case 0:
+            return 'V';
+        case 1:
+            return 'D';
+        case 2:
+            return 'T';
+        default:
+            return 'L';
     }
 }
 
@@ -75,8 +96,7 @@ TEST(FunctionTable, KindCountsAndNameShape) {
         ++kinds[d.imp.v.index()];
         EXPECT_LE(d.name.size(), 24u) << d.name;
         EXPECT_LE(d.min, d.max) << d.name;
-        for (char c : d.name)
-            EXPECT_TRUE((c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '.') << d.name;
+        for (char c : d.name) EXPECT_TRUE((c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '.') << d.name;
     }
     EXPECT_EQ(kinds[0], 256);
     EXPECT_EQ(kinds[1], 44);

@@ -11,7 +11,9 @@ namespace {
 
 using List = tavrinel_calc::graph::SlabList<int>;
 
-std::vector<int> items(const List& l) { return {l.begin(), l.end()}; }
+std::vector<int> items(const List& l) {
+    return {l.begin(), l.end()};
+}
 
 TEST(SlabList, SlicesOutgrowCopyMoveAndFree) {
     List::Slab* slab = List::Slab::make(5);

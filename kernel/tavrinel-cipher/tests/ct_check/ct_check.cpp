@@ -11,20 +11,24 @@
 #define TAVRINEL_HAVE_MEMCHECK 1
 #endif
 
+#include "tavrinel-base/cpu.h"
 #include "tavrinel-cipher/ciphers/aes.h"
 #include "tavrinel-cipher/ciphers/aes_legacy.h"
-#include "tavrinel-cipher/ct.h"
 #include "tavrinel-cipher/ciphers/gcm.h"
+#include "tavrinel-cipher/ct.h"
 #include "tavrinel-cipher/platform.h"
-#include "tavrinel-base/cpu.h"
 
 namespace cipher = tavrinel_cipher;
 
 namespace {
 
 #ifdef TAVRINEL_HAVE_MEMCHECK
-void secret(void* p, std::size_t n) { VALGRIND_MAKE_MEM_UNDEFINED(p, n); }
-void published(void* p, std::size_t n) { VALGRIND_MAKE_MEM_DEFINED(p, n); }
+void secret(void* p, std::size_t n) {
+    VALGRIND_MAKE_MEM_UNDEFINED(p, n);
+}
+void published(void* p, std::size_t n) {
+    VALGRIND_MAKE_MEM_DEFINED(p, n);
+}
 #endif
 
 void fill(std::uint8_t* p, std::size_t n, std::uint8_t seed) {

@@ -3,6 +3,7 @@
 // scipy/numpy/statsmodels.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
 #include <cmath>
 #include <cstdio>
 #include <fstream>
@@ -10,7 +11,6 @@
 #include <random>
 #include <set>
 #include <sstream>
-#include <unistd.h>
 
 #include "engine_fixture.h"
 #include "reference_script.h"
@@ -130,8 +130,9 @@ std::vector<Call> formulajs_grid() {
     add(g, "BITRSHIFT", {{"1024", "13"}, {"0", "3", "8"}});
     add(g, "COMPLEX", {{"3", "0", "-1.5"}, {"4", "-1", "0", "1"}});
     for (const char* z : {"'3+4i", "'-2.5-i", "'1.5j", "'7", "'0.5+0.25i"}) {
-        for (const char* f : {"IMABS", "IMREAL", "IMAGINARY", "IMARGUMENT", "IMCONJUGATE", "IMSQRT", "IMEXP", "IMLN", "IMLOG10",
-                              "IMLOG2", "IMSIN", "IMCOS", "IMTAN", "IMSINH", "IMCOSH", "IMSEC", "IMCSC", "IMCOT", "IMSECH", "IMCSCH"})
+        for (const char* f : {"IMABS",  "IMREAL",  "IMAGINARY", "IMARGUMENT", "IMCONJUGATE", "IMSQRT", "IMEXP",
+                              "IMLN",   "IMLOG10", "IMLOG2",    "IMSIN",      "IMCOS",       "IMTAN",  "IMSINH",
+                              "IMCOSH", "IMSEC",   "IMCSC",     "IMCOT",      "IMSECH",      "IMCSCH"})
             g.push_back({f, {z}});
         g.push_back({"IMPOWER", {z, "3"}});
     }
@@ -140,9 +141,9 @@ std::vector<Call> formulajs_grid() {
     add(g, "IMSUM", {{"'3+4i", "'-2-i"}, {"'1-2i", "'5"}});
     add(g, "IMPRODUCT", {{"'3+4i", "'-2-i"}, {"'1-2i", "'5"}});
     const std::vector<std::pair<std::string, std::string>> units = {
-        {"mi", "km"}, {"lbm", "kg"}, {"hr", "mn"}, {"C", "F"}, {"F", "K"}, {"Rank", "C"}, {"atm", "mmHg"}, {"BTU", "J"},
-        {"HP", "W"}, {"gal", "l"}, {"ft2", "m2"}, {"byte", "bit"}, {"kn", "m/s"}, {"Nmi", "ft"}, {"cal", "eV"},
-        {"T", "ga"}, {"ozm", "g"}, {"yd3", "ft3"}, {"ha", "us_acre"}, {"in", "ang"},
+        {"mi", "km"},  {"lbm", "kg"}, {"hr", "mn"}, {"C", "F"},     {"F", "K"},        {"Rank", "C"}, {"atm", "mmHg"},
+        {"BTU", "J"},  {"HP", "W"},   {"gal", "l"}, {"ft2", "m2"},  {"byte", "bit"},   {"kn", "m/s"}, {"Nmi", "ft"},
+        {"cal", "eV"}, {"T", "ga"},   {"ozm", "g"}, {"yd3", "ft3"}, {"ha", "us_acre"}, {"in", "ang"},
     };
     for (const auto& [from, to] : units) add(g, "CONVERT", {{"1", "37.5"}, {"'" + from}, {"'" + to}});
     add(g, "BESSELJ", {{"0.3", "1.9", "7.5"}, {"0", "1", "3"}});
@@ -175,9 +176,9 @@ std::vector<Call> formulajs_grid() {
 // - complex texts: formulajs writes more digits and keeps "+0i" parts; the
 //   numbers are compared instead (IMREAL/IMAGINARY/IMABS/IMARGUMENT);
 // - BESSEL* of formulajs come from a polynomial fit accurate to about 1e-7.
-const std::set<std::string> kFormulajsTextSkip = {"IMCONJUGATE", "IMSQRT", "IMEXP", "IMLN", "IMLOG10", "IMLOG2", "IMSIN",
-                                                 "IMCOS", "IMTAN", "IMSINH", "IMCOSH", "IMSEC", "IMCSC", "IMCOT", "IMSECH",
-                                                 "IMCSCH", "IMPOWER", "IMDIV", "IMSUB", "IMSUM", "IMPRODUCT"};
+const std::set<std::string> kFormulajsTextSkip = {
+    "IMCONJUGATE", "IMSQRT", "IMEXP", "IMLN",   "IMLOG10", "IMLOG2",  "IMSIN", "IMCOS", "IMTAN", "IMSINH",   "IMCOSH",
+    "IMSEC",       "IMCSC",  "IMCOT", "IMSECH", "IMCSCH",  "IMPOWER", "IMDIV", "IMSUB", "IMSUM", "IMPRODUCT"};
 
 TEST(FinanceReferences, AgreeWithFormulajs) {
     TAVRINEL_REQUIRE_REFERENCE(reference_script::node_has("@formulajs/formulajs"), "@formulajs/formulajs (npm)");
@@ -188,12 +189,13 @@ TEST(FinanceReferences, AgreeWithFormulajs) {
         for (const auto& a : c.args) s += "|" + a;
         input.push_back(s);
     }
-    auto theirs = lines_of("DEPS_DIR='" TAVRINEL_DEPS_DIR "' node '" TAVRINEL_TEST_DATA "/formulajs_finance.js'", input);
+    auto theirs =
+        lines_of("DEPS_DIR='" TAVRINEL_DEPS_DIR "' node '" TAVRINEL_TEST_DATA "/formulajs_finance.js'", input);
     ASSERT_EQ(theirs.size(), calls.size());
     auto mine = ours(calls);
     const std::map<std::string, double> tolerance = {
-        {"RATE", 1e-9}, {"IRR", 1e-9}, {"XIRR", 1e-9}, {"BESSELJ", 1e-6}, {"BESSELI", 1e-6}, {"BESSELK", 1e-6},
-        {"BESSELY", 1e-6}, {"ERF", 1e-9}, {"ERFC", 1e-9}, {"CONVERT", 1e-10},
+        {"RATE", 1e-9},    {"IRR", 1e-9},     {"XIRR", 1e-9}, {"BESSELJ", 1e-6}, {"BESSELI", 1e-6},
+        {"BESSELK", 1e-6}, {"BESSELY", 1e-6}, {"ERF", 1e-9},  {"ERFC", 1e-9},    {"CONVERT", 1e-10},
     };
     int compared = 0;
     for (std::size_t i = 0; i < calls.size(); ++i) {
@@ -211,7 +213,8 @@ TEST(FinanceReferences, AgreeWithFormulajs) {
         if (c.name == "COMPLEX" && (c.args[1] == "1" || c.args[1] == "-1")) continue;
         if (c.name == "MIRR" && c.args[0] == kFlows[3]) continue;
         if ((c.name == "MIRR" && c.args[0] == kFlows[1]) || (c.name == "IRR" && c.args[0] == kFlows[3])) continue;
-        if ((c.name == "PV" || c.name == "FV" || c.name == "NPER") && c.args.size() > 4 && c.args[4] != "0" && c.args[4] != "1")
+        if ((c.name == "PV" || c.name == "FV" || c.name == "NPER") && c.args.size() > 4 && c.args[4] != "0" &&
+            c.args[4] != "1")
             continue;
         ++compared;
         if (t.starts_with("t:")) {
@@ -220,7 +223,8 @@ TEST(FinanceReferences, AgreeWithFormulajs) {
                 continue;
             }
             if (mine[i].is_number()) {
-                EXPECT_LE(std::fabs(mine[i].number() - std::strtod(t.c_str() + 2, nullptr)), 1e-12 * std::fabs(mine[i].number()))
+                EXPECT_LE(std::fabs(mine[i].number() - std::strtod(t.c_str() + 2, nullptr)),
+                          1e-12 * std::fabs(mine[i].number()))
                     << formula_of(c) << " formulajs " << t;
                 continue;
             }
@@ -238,7 +242,8 @@ TEST(FinanceReferences, AgreeWithFormulajs) {
         if (!std::isfinite(want)) continue;
         auto it = tolerance.find(c.name);
         double rel = it == tolerance.end() ? 1e-12 : it->second;
-        ASSERT_TRUE(mine[i].is_number()) << formula_of(c) << " gave " << engine_test::show(mine[i]) << ", formulajs " << t;
+        ASSERT_TRUE(mine[i].is_number()) << formula_of(c) << " gave " << engine_test::show(mine[i]) << ", formulajs "
+                                         << t;
         EXPECT_LE(std::fabs(mine[i].number() - want), rel * std::fabs(want) + 1e-12)
             << formula_of(c) << " gave " << mine[i].number() << ", formulajs " << t;
     }
@@ -305,7 +310,8 @@ TEST(ShapeReferences, AgreeWithScipy) {
         // The series lose a few digits to cancellation at the larger x; K
         // starts from polynomial fits of K0 and K1 good to a few parts in 1e8.
         double rel = cases[i].first.starts_with("besselk") ? 5e-8 : 1e-10;
-        EXPECT_LE(std::fabs(got.number() - want[0]), rel * std::fabs(want[0]) + 1e-13) << cases[i].second << " vs " << want[0];
+        EXPECT_LE(std::fabs(got.number() - want[0]), rel * std::fabs(want[0]) + 1e-13)
+            << cases[i].second << " vs " << want[0];
     }
 }
 
@@ -319,7 +325,8 @@ TEST(RegressionReferences, AgreeWithNumpyLstsq) {
         int n, k;
         bool constant, log;
     };
-    const Fit fits[] = {{12, 1, true, false}, {20, 3, true, false}, {15, 2, false, false}, {10, 1, true, true}, {25, 4, true, true}};
+    const Fit fits[] = {
+        {12, 1, true, false}, {20, 3, true, false}, {15, 2, false, false}, {10, 1, true, true}, {25, 4, true, true}};
     for (const Fit& f : fits) {
         std::vector<double> x, y;
         for (int i = 0; i < f.n; ++i) {
@@ -332,8 +339,8 @@ TEST(RegressionReferences, AgreeWithNumpyLstsq) {
             t += std::round(u(rng) * 10) / 100;
             y.push_back(f.log ? std::round(std::exp(t / 4) * 1000) / 1000 : std::round(t * 1000) / 1000);
         }
-        auto want = numbers_of(lines_of(kPython, {"lstsq|" + joined(y) + "|" + joined(x) + "|" + std::to_string(f.k) + "|" +
-                                                  (f.constant ? "1" : "0") + "|" + (f.log ? "1" : "0")})
+        auto want = numbers_of(lines_of(kPython, {"lstsq|" + joined(y) + "|" + joined(x) + "|" + std::to_string(f.k) +
+                                                  "|" + (f.constant ? "1" : "0") + "|" + (f.log ? "1" : "0")})
                                    .at(0));
         int m = f.k + (f.constant ? 1 : 0);
         ASSERT_EQ(int(want.size()), 2 * m + 4);
@@ -341,10 +348,13 @@ TEST(RegressionReferences, AgreeWithNumpyLstsq) {
         for (int i = 0; i < f.n; ++i) {
             b.set("A" + std::to_string(i + 1), engine_test::show(Value(y[std::size_t(i)])));
             for (int j = 0; j < f.k; ++j)
-                b.set(std::string(1, char('B' + j)) + std::to_string(i + 1), engine_test::show(Value(x[std::size_t(i * f.k + j)])));
+                b.set(std::string(1, char('B' + j)) + std::to_string(i + 1),
+                      engine_test::show(Value(x[std::size_t(i * f.k + j)])));
         }
-        std::string ys = "A1:A" + std::to_string(f.n), xs = "B1:" + std::string(1, char('A' + f.k)) + std::to_string(f.n);
-        b.set("Z1", std::string("=") + (f.log ? "LOGEST(" : "LINEST(") + ys + "," + xs + "," + (f.constant ? "TRUE" : "FALSE") + ",TRUE)");
+        std::string ys = "A1:A" + std::to_string(f.n),
+                    xs = "B1:" + std::string(1, char('A' + f.k)) + std::to_string(f.n);
+        b.set("Z1", std::string("=") + (f.log ? "LOGEST(" : "LINEST(") + ys + "," + xs + "," +
+                        (f.constant ? "TRUE" : "FALSE") + ",TRUE)");
         b.recalc();
         const auto& r = b.wb.formula_at(0, 0, 25)->result.array();
         auto near = [&](double got, double w, const char* what) {
@@ -356,7 +366,8 @@ TEST(RegressionReferences, AgreeWithNumpyLstsq) {
             near(r.at(1, std::size_t(f.k - 1 - j)).number(), se, "standard error");
         }
         if (f.constant) {
-            near(r.at(0, std::size_t(f.k)).number(), f.log ? std::exp(want[std::size_t(f.k)]) : want[std::size_t(f.k)], "intercept");
+            near(r.at(0, std::size_t(f.k)).number(), f.log ? std::exp(want[std::size_t(f.k)]) : want[std::size_t(f.k)],
+                 "intercept");
             near(r.at(1, std::size_t(f.k)).number(), want[std::size_t(m + f.k)], "intercept error");
         }
         near(r.at(2, 0).number(), want[std::size_t(2 * m)], "R2");
@@ -381,7 +392,8 @@ TEST(EtsReferences, RecursionAgreesWithStatsmodels) {
     const Run runs[] = {{4, 24, 0.4, 0.2, 0.3}, {12, 60, 0.7, 0.05, 0.6}, {1, 30, 0.3, 0.4, 0}, {3, 5, 0.5, 0.1, 0.1}};
     for (const Run& r : runs) {
         std::vector<double> y;
-        for (std::size_t t = 0; t < r.n; ++t) y.push_back(10 + 0.3 * double(t) + 4 * std::sin(double(t % std::max<std::size_t>(r.m, 1))) + noise(rng));
+        for (std::size_t t = 0; t < r.n; ++t)
+            y.push_back(10 + 0.3 * double(t) + 4 * std::sin(double(t % std::max<std::size_t>(r.m, 1))) + noise(rng));
         std::ostringstream req;
         req.precision(17);
         req << "ets|" << r.m << "|" << r.alpha << "|" << r.beta << "|" << r.gamma << "|" << joined(y);

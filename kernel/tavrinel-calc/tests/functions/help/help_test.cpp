@@ -28,8 +28,8 @@ TEST(FunctionHelp, OneEntryPerFunctionInTheGroupOrder) {
     }
     // Categories come in blocks, in this order, with these sizes.
     const std::pair<std::string_view, std::size_t> blocks[] = {
-        {"math", 82}, {"stat", 149}, {"logic", 20}, {"text", 46}, {"info", 21},
-        {"lookup", 33}, {"date", 25}, {"fin", 55}, {"db", 12}, {"eng", 54},
+        {"math", 82},   {"stat", 149}, {"logic", 20}, {"text", 46}, {"info", 21},
+        {"lookup", 33}, {"date", 25},  {"fin", 55},   {"db", 12},   {"eng", 54},
     };
     std::size_t at = 0;
     for (auto [code, count] : blocks) {
@@ -38,18 +38,25 @@ TEST(FunctionHelp, OneEntryPerFunctionInTheGroupOrder) {
     }
     std::map<std::string_view, std::string_view> by_name;
     for (const auto& e : all) by_name[e.name] = help::CATEGORIES[e.category];
-    for (auto [name, code] : {std::pair{"ROW", "lookup"}, {"CELL", "info"}, {"ISOMITTED", "logic"}, {"MMULT", "math"},
-                              {"CHOOSE", "lookup"}, {"REGEXTEST", "text"}, {"SHEETS", "info"}})
+    for (auto [name, code] : {std::pair{"ROW", "lookup"},
+                              {"CELL", "info"},
+                              {"ISOMITTED", "logic"},
+                              {"MMULT", "math"},
+                              {"CHOOSE", "lookup"},
+                              {"REGEXTEST", "text"},
+                              {"SHEETS", "info"}})
         EXPECT_EQ(by_name[name], code) << name;
 }
 
 TEST(FunctionHelp, TextLayout) {
     std::string_view text = help::text();
     const char* lines[] = {
-        "# Справка по функциям: ИМЯ|категория|аргументы через «; »|описание (свои тексты) / function help (our own texts)\n",
+        "# Справка по функциям: ИМЯ|категория|аргументы через «; »|описание (свои тексты) / function help (our own "
+        "texts)\n",
         "\nSUM|math|число1; [число2]; …|Сумма чисел, ячеек и диапазонов\n",
         "\nIF|logic|лог_выражение; [значение_если_истина]; [значение_если_ложь]|Выбор значения по условию\n",
-        "\nLET|logic|имя1; значение1; [имя2; значение2]; …; вычисление|Имена для промежуточных значений внутри формулы\n",
+        "\nLET|logic|имя1; значение1; [имя2; значение2]; …; вычисление|Имена для промежуточных значений внутри "
+        "формулы\n",
         "\nTYPE|info|значение|Тип значения: 1 число, 2 текст, 4 логическое, 16 ошибка, 64 массив\n",
         "\nPI|math||Число пи\n",
     };

@@ -30,10 +30,16 @@ Cells sheet(std::mt19937& rng) {
     for (int r = 1; r <= 25; ++r) {
         std::string row = std::to_string(r);
         switch (rng() % 6) {
-        case 0: cells.push_back({"A" + row, texts[rng() % 7]}); break;
-        case 1: cells.push_back({"A" + row, texts[rng() % 7]}); break;
-        case 2: break;
-        default: cells.push_back({"A" + row, std::to_string(1 + rng() % 12)});
+            case 0:
+                cells.push_back({"A" + row, texts[rng() % 7]});
+                break;
+            case 1:
+                cells.push_back({"A" + row, texts[rng() % 7]});
+                break;
+            case 2:
+                break;
+            default:
+                cells.push_back({"A" + row, std::to_string(1 + rng() % 12)});
         }
         cells.push_back({"B" + row, std::to_string(int(rng() % 200) - 50)});
         cells.push_back({"C" + row, texts[rng() % 7]});
@@ -60,7 +66,8 @@ struct Case {
 std::vector<Case> formulas(std::mt19937& rng) {
     std::vector<Case> out;
     auto add = [&](std::string f, std::string read = "H1") { out.push_back({std::move(f), std::move(read)}); };
-    const char* keys[] = {"3", "7", "12", "13", "\"apple\"", "\"APPLE\"", "\"pe*\"", "\"?ig\"", "\"a~*b\"", "\"zz\"", "\"3\""};
+    const char* keys[] = {"3",       "7",       "12",       "13",     "\"apple\"", "\"APPLE\"",
+                          "\"pe*\"", "\"?ig\"", "\"a~*b\"", "\"zz\"", "\"3\""};
     for (const char* k : keys) {
         std::string K = k;
         add("=VLOOKUP(" + K + ",A1:C25,2,FALSE)");

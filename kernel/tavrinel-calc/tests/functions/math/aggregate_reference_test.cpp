@@ -47,17 +47,26 @@ TEST(AggregateReference, AllComputationsAndOptionsAgreeWithPythonStatistics) {
         for (int r = 0; r < 40; ++r) {
             std::string cell = "A" + std::to_string(r + 1), desc;
             switch (rng() % 10) {
-            case 0: b.set(cell, "x"); desc = "t:x"; break;
-            case 1: b.set(cell, "#N/A"); desc = "e:#N/A"; break;
-            case 2: b.set(cell, "=AGGREGATE(9,4,B1:B2)"); desc = "n"; break;
-            default: {
-                double v = double(int(rng() % 2000) - 500) / 8.0;
-                if (rng() % 4 == 0) v = double(rng() % 6);  // repeats for the mode
-                char buf[32];
-                std::snprintf(buf, sizeof buf, "%.17g", v);
-                b.set(cell, buf);
-                desc = buf;
-            }
+                case 0:
+                    b.set(cell, "x");
+                    desc = "t:x";
+                    break;
+                case 1:
+                    b.set(cell, "#N/A");
+                    desc = "e:#N/A";
+                    break;
+                case 2:
+                    b.set(cell, "=AGGREGATE(9,4,B1:B2)");
+                    desc = "n";
+                    break;
+                default: {
+                    double v = double(int(rng() % 2000) - 500) / 8.0;
+                    if (rng() % 4 == 0) v = double(rng() % 6);  // repeats for the mode
+                    char buf[32];
+                    std::snprintf(buf, sizeof buf, "%.17g", v);
+                    b.set(cell, buf);
+                    desc = buf;
+                }
             }
             std::string flags;
             if (rng() % 5 == 0) {
@@ -95,14 +104,14 @@ TEST(AggregateReference, AllComputationsAndOptionsAgreeWithPythonStatistics) {
             f << rows << "--\n";
             for (const auto& c : cases) f << c << "\n";
         }
-        auto theirs = reference_script::output_lines("/usr/bin/python3 '" TAVRINEL_TEST_DATA
-                                                     "/aggregate_reference.py' < '" + path + "'");
+        auto theirs = reference_script::output_lines(
+            "/usr/bin/python3 '" TAVRINEL_TEST_DATA "/aggregate_reference.py' < '" + path + "'");
         ASSERT_EQ(theirs.size(), cases.size());
         for (std::size_t i = 0; i < cases.size(); ++i) {
             auto [r, c] = at("D" + std::to_string(i + 1));
             std::string mine = number_text(b.wb.value(0, r, c));
-            EXPECT_TRUE(same(mine, theirs[i])) << formulas[i] << " seed " << seed << ": ours " << mine << ", python "
-                                               << theirs[i];
+            EXPECT_TRUE(same(mine, theirs[i]))
+                << formulas[i] << " seed " << seed << ": ours " << mine << ", python " << theirs[i];
         }
     }
 }
@@ -131,15 +140,22 @@ TEST(DatabaseReference, AgreesWithPythonStatistics) {
             b.set("A" + row, name);
             b.set("B" + row, qty);
             switch (rng() % 8) {
-            case 0: b.set("C" + row, "'12"); desc = "t:12"; break;
-            case 1: b.set("C" + row, "#N/A"); desc = "e:#N/A"; break;
-            case 2: break;
-            default: {
-                char buf[32];
-                std::snprintf(buf, sizeof buf, "%.17g", double(int(rng() % 400) - 100) / 4.0);
-                b.set("C" + row, buf);
-                desc = buf;
-            }
+                case 0:
+                    b.set("C" + row, "'12");
+                    desc = "t:12";
+                    break;
+                case 1:
+                    b.set("C" + row, "#N/A");
+                    desc = "e:#N/A";
+                    break;
+                case 2:
+                    break;
+                default: {
+                    char buf[32];
+                    std::snprintf(buf, sizeof buf, "%.17g", double(int(rng() % 400) - 100) / 4.0);
+                    b.set("C" + row, buf);
+                    desc = buf;
+                }
             }
             input += name + "\t" + qty + "\t" + desc + "\n";
         }
@@ -149,7 +165,8 @@ TEST(DatabaseReference, AgreesWithPythonStatistics) {
         int rows = int(rng() % 4);
         for (int r = 2; r <= rows + 1; ++r) {
             std::string n = name_criteria[rng() % 4], q = qty_criteria[rng() % 6];
-            if (!n.empty()) b.wb.set_value(0, std::uint32_t(r - 1), 4, Value::text(n));  // "=pear" is text, not a formula
+            if (!n.empty())
+                b.wb.set_value(0, std::uint32_t(r - 1), 4, Value::text(n));  // "=pear" is text, not a formula
             if (!q.empty()) b.set("F" + std::to_string(r), q);
             input += n + "\t" + q + "\n";
         }
@@ -165,14 +182,14 @@ TEST(DatabaseReference, AgreesWithPythonStatistics) {
         b.recalc();
         std::string path = testing::TempDir() + "database_rows.txt";
         std::ofstream(path) << input;
-        auto theirs = reference_script::output_lines("/usr/bin/python3 '" TAVRINEL_TEST_DATA
-                                                     "/database_reference.py' < '" + path + "'");
+        auto theirs = reference_script::output_lines(
+            "/usr/bin/python3 '" TAVRINEL_TEST_DATA "/database_reference.py' < '" + path + "'");
         ASSERT_EQ(theirs.size(), formulas.size());
         for (std::size_t i = 0; i < formulas.size(); ++i) {
             auto [r, c] = at("H" + std::to_string(i + 1));
             std::string mine = number_text(b.wb.value(0, r, c));
-            EXPECT_TRUE(same(mine, theirs[i])) << formulas[i] << " round " << round << ": ours " << mine << ", python "
-                                               << theirs[i];
+            EXPECT_TRUE(same(mine, theirs[i]))
+                << formulas[i] << " round " << round << ": ours " << mine << ", python " << theirs[i];
         }
     }
 }
@@ -186,7 +203,8 @@ TEST(DatabaseReference, AgreesWithFormulajsOnWholeTables) {
     for (int table = 0; table < 40; ++table) {
         std::string qty, price, qc, pc;
         for (int n = 1 + int(rng() % 12); n > 0; --n) {
-            std::string q = std::to_string(rng() % 10), p = std::to_string(int(rng() % 200) - 50 | 1);  // formulajs drops zeros
+            std::string q = std::to_string(rng() % 10),
+                        p = std::to_string(int(rng() % 200) - 50 | 1);  // formulajs drops zeros
             qty += (qty.empty() ? "" : ",") + q;
             price += (price.empty() ? "" : ",") + p;
             qc += ";" + q;
@@ -207,8 +225,8 @@ TEST(DatabaseReference, AgreesWithFormulajsOnWholeTables) {
         std::ofstream f(path);
         for (const auto& c : cases) f << c << "\n";
     }
-    auto theirs = reference_script::output_lines("DEPS_DIR='" TAVRINEL_DEPS_DIR "' node '" TAVRINEL_TEST_DATA
-                                                 "/formulajs_database.js' < '" + path + "'");
+    auto theirs = reference_script::output_lines(
+        "DEPS_DIR='" TAVRINEL_DEPS_DIR "' node '" TAVRINEL_TEST_DATA "/formulajs_database.js' < '" + path + "'");
     ASSERT_EQ(theirs.size(), cases.size());
     for (std::size_t i = 0; i < cases.size(); ++i) {
         Book b;
@@ -238,7 +256,8 @@ TEST(AggregateReference, AgreesWithFormulajsOnPlainLists) {
         for (int f = 1; f <= 19; ++f) {
             std::string k = f < 14 ? "-" : f == 14 || f == 15 ? "2" : f == 16 || f == 18 ? "0.4" : "1";
             cases.push_back("A " + std::to_string(f) + " 6 " + k + " " + csv);
-            formulas.push_back("=AGGREGATE(" + std::to_string(f) + ",6,{" + csv + "}" + (k == "-" ? "" : "," + k) + ")");
+            formulas.push_back("=AGGREGATE(" + std::to_string(f) + ",6,{" + csv + "}" + (k == "-" ? "" : "," + k) +
+                               ")");
         }
     }
     std::string path = testing::TempDir() + "formulajs_aggregate.txt";
@@ -246,8 +265,8 @@ TEST(AggregateReference, AgreesWithFormulajsOnPlainLists) {
         std::ofstream f(path);
         for (const auto& c : cases) f << c << "\n";
     }
-    auto theirs = reference_script::output_lines("DEPS_DIR='" TAVRINEL_DEPS_DIR "' node '" TAVRINEL_TEST_DATA
-                                                 "/formulajs_aggregate.js' < '" + path + "'");
+    auto theirs = reference_script::output_lines(
+        "DEPS_DIR='" TAVRINEL_DEPS_DIR "' node '" TAVRINEL_TEST_DATA "/formulajs_aggregate.js' < '" + path + "'");
     ASSERT_EQ(theirs.size(), cases.size());
     for (std::size_t i = 0; i < cases.size(); ++i) {
         Book b;

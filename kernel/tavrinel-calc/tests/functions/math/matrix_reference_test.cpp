@@ -70,7 +70,8 @@ TEST(MatrixReference, AgreesWithNumpy) {
         int n = 1 + int(rng() % 7), m = 1 + int(rng() % 7), p = 1 + int(rng() % 7);
         Matrix a = random_matrix(rng, n, m), b = random_matrix(rng, m, p), sq = random_matrix(rng, n, n);
         if (k % 10 == 9 && n > 1) std::copy_n(sq.v.begin(), n, sq.v.begin() + n);  // a repeated row: singular
-        cases.push_back({"=MMULT(" + a.constant() + "," + b.constant() + ")", "MMULT " + a.plain() + " " + b.plain(), n, p});
+        cases.push_back(
+            {"=MMULT(" + a.constant() + "," + b.constant() + ")", "MMULT " + a.plain() + " " + b.plain(), n, p});
         cases.push_back({"=MDETERM(" + sq.constant() + ")", "MDETERM " + sq.plain(), 1, 1});
         cases.push_back({"=MINVERSE(" + sq.constant() + ")", "MINVERSE " + sq.plain(), n, n});
     }
@@ -79,8 +80,8 @@ TEST(MatrixReference, AgreesWithNumpy) {
         std::ofstream f(path);
         for (const auto& c : cases) f << c.line << "\n";
     }
-    auto theirs = reference_script::output_lines("/usr/bin/python3 '" TAVRINEL_TEST_DATA
-                                                 "/matrix_reference.py' < '" + path + "'");
+    auto theirs = reference_script::output_lines("/usr/bin/python3 '" TAVRINEL_TEST_DATA "/matrix_reference.py' < '" +
+                                                 path + "'");
     ASSERT_EQ(theirs.size(), cases.size());
     for (std::size_t i = 0; i < cases.size(); ++i) {
         if (theirs[i] == "singular") continue;

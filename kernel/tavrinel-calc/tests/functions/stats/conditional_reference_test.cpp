@@ -27,9 +27,9 @@ constexpr int ROWS = 40;
 // criteria column.
 std::vector<std::pair<std::string, std::string>> generate_sheet(unsigned seed) {
     static const char* const kA[] = {
-        "0",  "1",     "5",       "9",      "10",   "10.5",       "12",         "20",         "-3",
-        "100", "apple", "Apricot", "banana", "a*b",  "*star",      "x~y",        "ab",         "b",
-        "=\"10\"", "=\"5\"", "TRUE", "FALSE", "",   "2024-01-04", "2024-01-05", "2024-02-01", "apple pie",
+        "0",       "1",      "5",       "9",      "10",  "10.5",       "12",         "20",         "-3",
+        "100",     "apple",  "Apricot", "banana", "a*b", "*star",      "x~y",        "ab",         "b",
+        "=\"10\"", "=\"5\"", "TRUE",    "FALSE",  "",    "2024-01-04", "2024-01-05", "2024-02-01", "apple pie",
     };
     static const char* const kB[] = {"1", "2.5", "-4", "10", "0", "7", "x", "", "TRUE", "1000"};
     static const char* const kC[] = {"0", "1", "2", "3", "-1", "", "y"};
@@ -44,11 +44,35 @@ std::vector<std::pair<std::string, std::string>> generate_sheet(unsigned seed) {
 }
 
 const char* const kCriteria[] = {
-    "\"a*\"",   "\"~*\"",         "\"*~*\"",        "\"a?*\"",       "\">=10\"",  "\"<>\"",    "\"\"",
-    "\"=\"",    "\"10\"",         "10",             "\"<>10\"",      "\">=2024-01-05\"", "\"<2024-01-05\"",
-    "\"2024-01-05\"", "\"apple\"", "\"APPLE\"",     "\"<>apple\"",   "\">b\"",    "\"<=b\"",   "TRUE",
-    "\"TRUE\"", "\"=10\"",        "\"<5\"",         "\"*\"",         "\"?????\"", "\">=10.5\"", "\"<>a*\"",
-    "\"*pie\"", "\"=apple\"",
+    "\"a*\"",
+    "\"~*\"",
+    "\"*~*\"",
+    "\"a?*\"",
+    "\">=10\"",
+    "\"<>\"",
+    "\"\"",
+    "\"=\"",
+    "\"10\"",
+    "10",
+    "\"<>10\"",
+    "\">=2024-01-05\"",
+    "\"<2024-01-05\"",
+    "\"2024-01-05\"",
+    "\"apple\"",
+    "\"APPLE\"",
+    "\"<>apple\"",
+    "\">b\"",
+    "\"<=b\"",
+    "TRUE",
+    "\"TRUE\"",
+    "\"=10\"",
+    "\"<5\"",
+    "\"*\"",
+    "\"?????\"",
+    "\">=10.5\"",
+    "\"<>a*\"",
+    "\"*pie\"",
+    "\"=apple\"",
 };
 
 // Criteria where the rules here deliberately differ from HyperFormula's:
@@ -110,8 +134,8 @@ TEST(ConditionalAggregates, AgreeWithHyperFormulaOnGeneratedSheets) {
                 differences[criterion] += !same(mine, other[i]);
                 continue;
             }
-            EXPECT_TRUE(same(mine, other[i])) << "sheet " << seed << ": " << list[i].ours << ": ours " << mine
-                                              << ", HyperFormula " << other[i];
+            EXPECT_TRUE(same(mine, other[i]))
+                << "sheet " << seed << ": " << list[i].ours << ": ours " << mine << ", HyperFormula " << other[i];
         }
     }
     for (const std::string& criterion : kDivergent)

@@ -69,8 +69,11 @@ std::vector<Call> grid() {
     add(g, "BINOM.DIST.RANGE", {{"20"}, {"0.3", "0.75"}, {"0", "2"}, {"5", "17"}});
     add(g, "BINOM.INV", {{"10", "40", "3000"}, {"0.2", "0.7"}, {"0.1", "0.5", "0.93"}});
     add(g, "NEGBINOM.DIST", {{"0", "4", "10"}, {"1", "3"}, {"0.3", "0.8"}, kFlag});
-    for (auto h : std::vector<std::vector<std::string>>{{"1", "4", "8", "20"}, {"3", "10", "12", "40"}, {"0", "5", "3", "30"},
-                                                        {"6", "15", "9", "25"}, {"140", "300", "900", "2000"}})
+    for (auto h : std::vector<std::vector<std::string>>{{"1", "4", "8", "20"},
+                                                        {"3", "10", "12", "40"},
+                                                        {"0", "5", "3", "30"},
+                                                        {"6", "15", "9", "25"},
+                                                        {"140", "300", "900", "2000"}})
         add(g, "HYPGEOM.DIST", {{h[0]}, {h[1]}, {h[2]}, {h[3]}, kFlag});
     add(g, "POISSON.DIST", {{"0", "2", "9", "150"}, {"0.5", "4", "11", "140"}, kFlag});
     add(g, "NORM.INV", {{"0.001", "0.3", "0.8", "0.999"}, {"-1", "2"}, {"0.5", "3"}});
@@ -168,14 +171,27 @@ TEST(DistributionReferences, AgreeWithScipy) {
     for (const Call& c : calls) lines.push_back(line_of(c, true));
     auto theirs = reference_script::numbers("/usr/bin/python3 '" TAVRINEL_TEST_DATA "/dist_ref.py'", lines);
     const std::map<std::string, Tolerance> tolerances = {
-        {"GAMMA", {1e-12, 0}},        {"BINOM.DIST", {1e-11, 1e-15}}, {"BINOM.DIST.RANGE", {1e-12, 1e-15}},
-        {"BINOM.INV", {0, 0}},        {"HYPGEOM.DIST", {1e-11, 1e-15}}, {"POISSON.DIST", {1e-11, 1e-15}},
-        {"NORM.INV", {1e-14, 1e-14}}, {"NORM.S.INV", {1e-14, 1e-15}}, {"LOGNORM.INV", {1e-14, 1e-15}},
-        {"GAMMA.INV", {1e-12, 1e-15}}, {"BETA.INV", {1e-12, 1e-15}}, {"CHISQ.INV", {1e-12, 1e-15}},
-        {"CHISQ.INV.RT", {1e-12, 1e-15}}, {"F.INV", {1e-12, 1e-15}}, {"F.INV.RT", {1e-12, 1e-15}},
-        {"T.INV", {1e-12, 1e-15}},    {"T.INV.2T", {1e-12, 1e-15}}, {"CONFIDENCE.T", {1e-12, 1e-15}},
+        {"GAMMA", {1e-12, 0}},
+        {"BINOM.DIST", {1e-11, 1e-15}},
+        {"BINOM.DIST.RANGE", {1e-12, 1e-15}},
+        {"BINOM.INV", {0, 0}},
+        {"HYPGEOM.DIST", {1e-11, 1e-15}},
+        {"POISSON.DIST", {1e-11, 1e-15}},
+        {"NORM.INV", {1e-14, 1e-14}},
+        {"NORM.S.INV", {1e-14, 1e-15}},
+        {"LOGNORM.INV", {1e-14, 1e-15}},
+        {"GAMMA.INV", {1e-12, 1e-15}},
+        {"BETA.INV", {1e-12, 1e-15}},
+        {"CHISQ.INV", {1e-12, 1e-15}},
+        {"CHISQ.INV.RT", {1e-12, 1e-15}},
+        {"F.INV", {1e-12, 1e-15}},
+        {"F.INV.RT", {1e-12, 1e-15}},
+        {"T.INV", {1e-12, 1e-15}},
+        {"T.INV.2T", {1e-12, 1e-15}},
+        {"CONFIDENCE.T", {1e-12, 1e-15}},
     };
-    compare(calls, ours(calls), theirs, tolerances, {1e-12, 1e-15}, [](const Call&) { return false; }, "scipy");
+    compare(
+        calls, ours(calls), theirs, tolerances, {1e-12, 1e-15}, [](const Call&) { return false; }, "scipy");
 }
 
 // @formulajs/formulajs (over jstat) is itself accurate to only about 1e-7
@@ -189,17 +205,20 @@ TEST(DistributionReferences, AgreeWithScipy) {
 // - BINOM.DIST.RANGE, BINOM.INV, CONFIDENCE.T and HYPGEOM.DIST follow other
 //   definitions or lack the row.
 TEST(DistributionReferences, AgreeWithFormulajs) {
-    TAVRINEL_REQUIRE_REFERENCE(reference_script::node_has("@formulajs/formulajs") && reference_script::node_has("jstat"),
-                               "@formulajs/formulajs and jstat (npm)");
+    TAVRINEL_REQUIRE_REFERENCE(
+        reference_script::node_has("@formulajs/formulajs") && reference_script::node_has("jstat"),
+        "@formulajs/formulajs and jstat (npm)");
     auto calls = grid();
     std::vector<std::string> lines;
     for (const Call& c : calls) lines.push_back(line_of(c, false));
-    auto theirs = reference_script::numbers("DEPS_DIR='" TAVRINEL_DEPS_DIR "' node '" TAVRINEL_TEST_DATA "/formulajs_numeric.js'", lines);
-    const std::set<std::string> skip = {"F.TEST", "T.TEST", "CHISQ.TEST", "Z.TEST", "BINOM.DIST.RANGE", "BINOM.INV",
-                                        "CONFIDENCE.T", "HYPGEOM.DIST", "LOGNORMDIST"};
-    compare(calls, ours(calls), theirs, {{"NORM.S.INV", {2e-7, 1e-12}}}, {1e-7, 1e-10},
-            [&](const Call& c) { return skip.contains(c.name) || (c.name == "BETA.DIST" && c.args.size() == 6); },
-            "formulajs");
+    auto theirs = reference_script::numbers(
+        "DEPS_DIR='" TAVRINEL_DEPS_DIR "' node '" TAVRINEL_TEST_DATA "/formulajs_numeric.js'", lines);
+    const std::set<std::string> skip = {"F.TEST",    "T.TEST",       "CHISQ.TEST",   "Z.TEST",     "BINOM.DIST.RANGE",
+                                        "BINOM.INV", "CONFIDENCE.T", "HYPGEOM.DIST", "LOGNORMDIST"};
+    compare(
+        calls, ours(calls), theirs, {{"NORM.S.INV", {2e-7, 1e-12}}}, {1e-7, 1e-10},
+        [&](const Call& c) { return skip.contains(c.name) || (c.name == "BETA.DIST" && c.args.size() == 6); },
+        "formulajs");
 }
 
 // The kernels against jstat's own, a second independent implementation,
@@ -213,21 +232,26 @@ TEST(DistributionReferences, KernelsAgreeWithJstat) {
         Tolerance t;
     };
     std::vector<K> ks;
-    for (double x : {-2.5, -0.4, 0.0, 0.7, 2.9, 4.5}) ks.push_back({"jstat:erfc|" + std::to_string(x), sp::erfc(x), {1e-12, 1e-16}});
+    for (double x : {-2.5, -0.4, 0.0, 0.7, 2.9, 4.5})
+        ks.push_back({"jstat:erfc|" + std::to_string(x), sp::erfc(x), {1e-12, 1e-16}});
     for (double x : {0.3, 2.5, 11.2, 60.5}) {
         ks.push_back({"jstat:gamma|" + std::to_string(x), sp::gamma(x), {1e-8, 0}});
         ks.push_back({"jstat:ln_gamma|" + std::to_string(x), sp::ln_gamma(x), {1e-12, 1e-15}});
         for (double a : {0.5, 3.0, 20.0})
-            ks.push_back({"jstat:gamma_p|" + std::to_string(a) + "|" + std::to_string(x), sp::gamma_p(a, x), {1e-9, 1e-14}});
+            ks.push_back(
+                {"jstat:gamma_p|" + std::to_string(a) + "|" + std::to_string(x), sp::gamma_p(a, x), {1e-9, 1e-14}});
     }
     for (double x : {0.05, 0.4, 0.8})
         for (double a : {0.5, 2.0, 9.0})
-            ks.push_back({"jstat:beta_i|" + std::to_string(x) + "|" + std::to_string(a) + "|3", sp::beta_i(x, a, 3), {1e-8, 1e-14}});
+            ks.push_back({"jstat:beta_i|" + std::to_string(x) + "|" + std::to_string(a) + "|3",
+                          sp::beta_i(x, a, 3),
+                          {1e-8, 1e-14}});
     for (double p : {0.001, 0.2, 0.5, 0.9})
         ks.push_back({"jstat:norm_inv|" + std::to_string(p), *sp::norm_inv(p), {1e-7, 1e-12}});
     std::vector<std::string> lines;
     for (const K& k : ks) lines.push_back(k.line);
-    auto theirs = reference_script::numbers("DEPS_DIR='" TAVRINEL_DEPS_DIR "' node '" TAVRINEL_TEST_DATA "/formulajs_numeric.js'", lines);
+    auto theirs = reference_script::numbers(
+        "DEPS_DIR='" TAVRINEL_DEPS_DIR "' node '" TAVRINEL_TEST_DATA "/formulajs_numeric.js'", lines);
     ASSERT_EQ(theirs.size(), ks.size());
     for (std::size_t i = 0; i < ks.size(); ++i)
         EXPECT_LE(std::fabs(ks[i].mine - theirs[i]), ks[i].t.rel * std::fabs(theirs[i]) + ks[i].t.abs)

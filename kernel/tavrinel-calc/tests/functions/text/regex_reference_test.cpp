@@ -19,7 +19,7 @@ namespace tavrinel_calc::regex {
 namespace {
 
 class Gen {
-public:
+  public:
     explicit Gen(std::uint32_t seed) : rng_(seed) {}
 
     std::string pattern() {
@@ -44,7 +44,7 @@ public:
         return s;
     }
 
-private:
+  private:
     std::mt19937 rng_;
     int pick(int n) { return int(rng_() % std::uint32_t(n)); }
 
@@ -87,21 +87,29 @@ private:
         nullable = false;
         quantifiable = true;
         switch (pick(depth > 0 ? 11 : 9)) {
-        case 0: case 1: case 2: return std::string(1, "abcAB01_-"[pick(9)]);
-        case 3: return ".";
-        case 4: return std::string("\\") + "dwsDWS"[pick(6)];
-        case 5: return klass();
-        case 6: {
-            quantifiable = false;
-            nullable = true;
-            static const char* anchors[] = {"^", "$", "\\b", "\\B"};
-            return anchors[pick(4)];
-        }
-        case 7: case 8: return std::string(1, "ab"[pick(2)]);
-        default: {
-            std::string inner = alt(depth - 1, nullable);
-            return (pick(3) == 0 ? "(?:" : "(") + inner + ")";
-        }
+            case 0:
+            case 1:
+            case 2:
+                return std::string(1, "abcAB01_-"[pick(9)]);
+            case 3:
+                return ".";
+            case 4:
+                return std::string("\\") + "dwsDWS"[pick(6)];
+            case 5:
+                return klass();
+            case 6: {
+                quantifiable = false;
+                nullable = true;
+                static const char* anchors[] = {"^", "$", "\\b", "\\B"};
+                return anchors[pick(4)];
+            }
+            case 7:
+            case 8:
+                return std::string(1, "ab"[pick(2)]);
+            default: {
+                std::string inner = alt(depth - 1, nullable);
+                return (pick(3) == 0 ? "(?:" : "(") + inner + ")";
+            }
         }
     }
 
@@ -109,10 +117,18 @@ private:
         std::string k = pick(3) == 0 ? "[^" : "[";
         for (int n = 1 + pick(3); n > 0; --n) {
             switch (pick(4)) {
-            case 0: k += "a-c"; break;
-            case 1: k += std::string("\\") + "dws"[pick(3)]; break;
-            case 2: k += "0-1"; break;
-            default: k += "abAB_ "[pick(6)]; break;
+                case 0:
+                    k += "a-c";
+                    break;
+                case 1:
+                    k += std::string("\\") + "dws"[pick(3)];
+                    break;
+                case 2:
+                    k += "0-1";
+                    break;
+                default:
+                    k += "abAB_ "[pick(6)];
+                    break;
             }
         }
         return k + "]";

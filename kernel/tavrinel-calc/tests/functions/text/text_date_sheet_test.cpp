@@ -2,10 +2,10 @@
 // generated sheet, checked against HyperFormula (npm) run under node.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
 #include <fstream>
 #include <random>
 #include <regex>
-#include <unistd.h>
 #include <string>
 
 #include "reference_script.h"
@@ -111,7 +111,9 @@ Sheet generate() {
 // Where the engine's rules deliberately differ from HyperFormula's:
 // - CODE of a letter outside Windows-1252 is 63 ("?") here; HyperFormula
 //   gives its code point.
-bool diverges(const std::string& formula) { return formula.starts_with("=CODE("); }
+bool diverges(const std::string& formula) {
+    return formula.starts_with("=CODE(");
+}
 
 TEST(TextDateSheet, AgreesWithHyperFormula) {
     TAVRINEL_REQUIRE_REFERENCE(reference_script::node_has("hyperformula"), "node and hyperformula (npm)");
@@ -123,8 +125,8 @@ TEST(TextDateSheet, AgreesWithHyperFormula) {
     std::string input;
     for (const auto& [where, text] : sheet.cells) input += where + '\t' + text + '\n';
     std::string path = reference_script::input_file("text_date_sheet", input);
-    auto theirs = reference_script::output_lines("TZ=UTC DEPS_DIR='" TAVRINEL_DEPS_DIR "' node '" TAVRINEL_TEST_DATA
-                                                 "/hf_sheet.js' '" + path + "'");
+    auto theirs = reference_script::output_lines(
+        "TZ=UTC DEPS_DIR='" TAVRINEL_DEPS_DIR "' node '" TAVRINEL_TEST_DATA "/hf_sheet.js' '" + path + "'");
     std::remove(path.c_str());
     ASSERT_EQ(theirs.size(), sheet.formulas.size());
     std::size_t formula_at = sheet.cells.size() - sheet.formulas.size();

@@ -15,7 +15,9 @@ using tavrinel_calc::value::Value;
 
 namespace {
 
-bool have_python() { return std::system("/usr/bin/python3 -c '' > /dev/null 2>&1") == 0; }
+bool have_python() {
+    return std::system("/usr/bin/python3 -c '' > /dev/null 2>&1") == 0;
+}
 
 const std::string kFormulajs = std::string(TAVRINEL_DEPS_DIR) + "/node_modules/@formulajs/formulajs/lib/cjs/index.cjs";
 
@@ -26,23 +28,26 @@ bool have_formulajs() {
 // Characters whose case data has not changed for many Unicode versions:
 // ASCII, Cyrillic, Greek with its sigma, ß, dotted İ, a combining accent,
 // an apostrophe, characters outside the BMP with and without case.
-const char32_t kPool[] = {U'a', U'b', U'A', U'B', U'x', U' ', U' ', U'\'', U'1', U'.', U',', U'-', U'/', U'*',
-                          U'?', U'~', U'ё', U'Ж', U'ж', U'Σ', U'σ', U'Α', U'ο', U'ß', U'İ', U'i', U'😀', U'𐐀',
-                          U'中', U'\u0301', U'é', U'%'};
+const char32_t kPool[] = {U'a', U'b', U'A', U'B', U'x', U' ', U' ',  U'\'',     U'1', U'.', U',',
+                          U'-', U'/', U'*', U'?', U'~', U'ё', U'Ж',  U'ж',      U'Σ', U'σ', U'Α',
+                          U'ο', U'ß', U'İ', U'i', U'😀', U'𐐀', U'中', U'\u0301', U'é', U'%'};
 
 struct Gen {
     std::mt19937_64 rng{2026};
     std::size_t below(std::size_t n) { return std::size_t(rng() % n); }
     std::string text(std::size_t max_len, std::span<const char32_t> pool = kPool) {
         std::string s;
-        for (std::size_t n = below(max_len + 1); n > 0; --n) tavrinel_unicode::utf::append_utf8(s, pool[below(pool.size())]);
+        for (std::size_t n = below(max_len + 1); n > 0; --n)
+            tavrinel_unicode::utf::append_utf8(s, pool[below(pool.size())]);
         return s;
     }
     Value t(std::size_t max_len = 10) { return Value::text(text(max_len)); }
     Value n(std::size_t below_n) { return Value(double(below(below_n))); }
 };
 
-std::size_t units(const Value& v) { return tavrinel_calc::value::utf16_units(v.text_view()); }
+std::size_t units(const Value& v) {
+    return tavrinel_calc::value::utf16_units(v.text_view());
+}
 
 std::vector<Case> python_cases() {
     Gen g;
@@ -75,14 +80,16 @@ std::vector<Case> python_cases() {
             out.push_back({"SUBSTITUTE", {s, needle, g.t(3), Value(double(1 + g.below(3)))}});
         }
         out.push_back({"REPLACE", {s, Value(double(1 + g.below(len + 1))), g.n(len + 1), g.t(3)}});
-        out.push_back({"CLEAN", {Value::text(std::string(s.text_view()) + "\x01\t" + std::string(g.t(2).text_view()))}});
+        out.push_back(
+            {"CLEAN", {Value::text(std::string(s.text_view()) + "\x01\t" + std::string(g.t(2).text_view()))}});
         if (len > 0) {
             out.push_back({"CODE", {s}});
             out.push_back({"UNICODE", {s}});
         }
     }
     for (int c = 1; c <= 255; ++c) out.push_back({"CHAR", {Value(double(c))}});
-    for (char32_t c : {0x41u, 0xE9u, 0x401u, 0x3A3u, 0x1F600u, 0x10400u, 0x4E2Du, 0x301u}) out.push_back({"UNICHAR", {Value(double(c))}});
+    for (char32_t c : {0x41u, 0xE9u, 0x401u, 0x3A3u, 0x1F600u, 0x10400u, 0x4E2Du, 0x301u})
+        out.push_back({"UNICHAR", {Value(double(c))}});
     return out;
 }
 
@@ -91,7 +98,8 @@ TEST(TextReference, AgreesWithPython) {
     auto cases = python_cases();
     auto mine = reference_script::ours(cases);
     auto other = reference_script::theirs("/usr/bin/python3 '" TAVRINEL_TEST_DATA "/text_reference.py'", cases);
-    int compared = reference_script::compare(cases, mine, other, [](const Case&, const auto&, const auto&) { return false; });
+    int compared =
+        reference_script::compare(cases, mine, other, [](const Case&, const auto&, const auto&) { return false; });
     EXPECT_GT(compared, 5000);
 }
 
@@ -119,13 +127,17 @@ std::vector<Case> formulajs_cases() {
         out.push_back({"EXACT", {s, g.below(2) ? s : t(3)}});
         out.push_back({"FIND", {Value::text(std::string(1, "ab-"[g.below(3)])), s}});
         out.push_back({"SEARCH", {Value::text(std::string(1, "AB-"[g.below(3)])), s}});
-        out.push_back({"TEXTJOIN", {Value::text(std::string(1, ",;-"[g.below(3)])), Value::boolean(g.below(2)), t(3), t(3), t(3)}});
+        out.push_back({"TEXTJOIN",
+                       {Value::text(std::string(1, ",;-"[g.below(3)])), Value::boolean(g.below(2)), t(3), t(3), t(3)}});
         out.push_back({"CONCATENATE", {s, t(3), Value(double(g.below(1000)) / 8)}});
         double x = (double(g.rng() % 2'000'000'000) - 1e9) / double(1 + g.below(10'000));
         out.push_back({"FIXED", {Value(x), Value(double(g.below(7)) - 2), Value::boolean(g.below(2))}});
         out.push_back({"DOLLAR", {Value(x), Value(double(g.below(5)))}});
-        out.push_back({"VALUE", {Value::text(std::to_string(int(g.below(100000)) - 50000) + (g.below(2) ? ".25" : ""))}});
-        out.push_back({"NUMBERVALUE", {Value::text(std::to_string(1 + g.below(999)) + "," + std::to_string(100 + g.below(900)) + ".5")}});
+        out.push_back(
+            {"VALUE", {Value::text(std::to_string(int(g.below(100000)) - 50000) + (g.below(2) ? ".25" : ""))}});
+        out.push_back(
+            {"NUMBERVALUE",
+             {Value::text(std::to_string(1 + g.below(999)) + "," + std::to_string(100 + g.below(900)) + ".5")}});
         out.push_back({"CODE", {Value::text(std::string(1, char(0x21 + g.below(94))))}});
         out.push_back({"CHAR", {Value(double(32 + g.below(95)))}});
         out.push_back({"T", {g.below(2) ? s : Value(double(g.below(9)))}});
@@ -141,7 +153,8 @@ std::vector<Case> formulajs_cases() {
 // - SUBSTITUTE with an instance never counts an occurrence at the very start
 //   of the text there.
 bool formulajs_diverges(const Case& c, const std::string& mine, const std::string& theirs) {
-    if (c.name == "DOLLAR") return mine.starts_with("s2824") && theirs.starts_with("s2428") && mine.substr(5) == theirs.substr(5);
+    if (c.name == "DOLLAR")
+        return mine.starts_with("s2824") && theirs.starts_with("s2428") && mine.substr(5) == theirs.substr(5);
     if (c.name == "MID") return c.args[2].number() == 0;
     if (c.name == "SUBSTITUTE" && c.args.size() == 4) return c.args[0].text_view().starts_with(c.args[1].text_view());
     return false;
@@ -151,7 +164,8 @@ TEST(TextReference, AgreesWithFormulajs) {
     TAVRINEL_REQUIRE_REFERENCE(have_formulajs(), "node and @formulajs/formulajs (npm)");
     auto cases = formulajs_cases();
     auto mine = reference_script::ours(cases);
-    auto other = reference_script::theirs("node '" TAVRINEL_TEST_DATA "/formulajs_eval.js' '" + kFormulajs + "'", cases);
+    auto other =
+        reference_script::theirs("node '" TAVRINEL_TEST_DATA "/formulajs_eval.js' '" + kFormulajs + "'", cases);
     int compared = reference_script::compare(cases, mine, other, formulajs_diverges);
     EXPECT_GT(compared, 3000);
 }

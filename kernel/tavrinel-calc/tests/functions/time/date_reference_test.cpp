@@ -19,7 +19,9 @@ namespace {
 
 static constexpr std::int64_t LAST_SERIAL = 2958465;
 
-bool have_numpy() { return std::system("/usr/bin/python3 -c 'import numpy' > /dev/null 2>&1") == 0; }
+bool have_numpy() {
+    return std::system("/usr/bin/python3 -c 'import numpy' > /dev/null 2>&1") == 0;
+}
 
 const std::string kFormulajs = std::string(TAVRINEL_DEPS_DIR) + "/node_modules/@formulajs/formulajs/lib/cjs/index.cjs";
 
@@ -34,9 +36,12 @@ struct Gen {
     // A serial from 1900-03-01 on: mostly near today, sometimes anywhere, sometimes at a month's edge.
     std::int64_t day() {
         switch (rng() % 4) {
-        case 0: return in(61, LAST_SERIAL);
-        case 1: return in(36526, 36526 + 366 * 4);  // 2000 to 2003, a leap year first
-        default: return in(43000, 47000);
+            case 0:
+                return in(61, LAST_SERIAL);
+            case 1:
+                return in(36526, 36526 + 366 * 4);  // 2000 to 2003, a leap year first
+            default:
+                return in(43000, 47000);
         }
     }
     Value serial() { return Value(double(day())); }
@@ -72,7 +77,9 @@ std::vector<Case> python_cases() {
         out.push_back({"DAYS", {s, t}});
         static const char* UNITS[] = {"Y", "M", "D", "YM", "MD", "YD", "md", "X"};
         Value lo(std::min(s.number(), t.number())), hi(std::max(s.number(), t.number()));
-        out.push_back({"DATEDIF", {g.rng() % 10 ? lo : hi, g.rng() % 10 ? hi : lo, Value::text(UNITS[g.rng() % std::size(UNITS)])}});
+        out.push_back(
+            {"DATEDIF",
+             {g.rng() % 10 ? lo : hi, g.rng() % 10 ? hi : lo, Value::text(UNITS[g.rng() % std::size(UNITS)])}});
         // Working days: spans up to a few years, holidays around them (a blank among them).
         std::int64_t a = g.in(1000, 60000), b = a + g.in(-1200, 1200);
         Case nd{"NETWORKDAYS.INTL", {Value(double(a)), Value(double(b)), g.weekend()}, 3};
@@ -88,7 +95,8 @@ std::vector<Case> python_cases() {
     // Stepping off the end of the serial range, in both directions.
     for (std::int64_t k : {1, 5, 300, 10000}) {
         out.push_back({"WORKDAY.INTL", {Value(double(LAST_SERIAL - 3)), Value(double(k)), Value(1.0), Value()}, 3});
-        out.push_back({"WORKDAY.INTL", {Value(double(LAST_SERIAL - 3)), Value(double(-k)), Value::text("0000000"), Value()}, 3});
+        out.push_back(
+            {"WORKDAY.INTL", {Value(double(LAST_SERIAL - 3)), Value(double(-k)), Value::text("0000000"), Value()}, 3});
     }
     return out;
 }
@@ -119,7 +127,8 @@ std::vector<Case> formulajs_cases() {
     for (const char* pair : {"36585,36616", "36585,36950", "36950,36585", "36556,36585", "36922,37287", "36950,37315",
                              "45322,45351", "45351,45382", "45350,45716", "45657,45688"}) {
         double x = std::atof(pair), y = std::atof(std::strchr(pair, ',') + 1);
-        for (int basis = 0; basis <= 4; ++basis) out.push_back({"YEARFRAC", {Value(x), Value(y), Value(double(basis))}});
+        for (int basis = 0; basis <= 4; ++basis)
+            out.push_back({"YEARFRAC", {Value(x), Value(y), Value(double(basis))}});
         out.push_back({"DAYS360", {Value(x), Value(y), Value::boolean(false)}});
         out.push_back({"DAYS360", {Value(x), Value(y), Value::boolean(true)}});
     }
@@ -142,15 +151,21 @@ std::vector<Case> formulajs_cases() {
 bool formulajs_diverges(const Case& c, const std::string&, const std::string&) {
     namespace date = tavrinel_calc::date;
     auto ymd = [&](std::size_t i) { return date::from_serial(std::int64_t(c.args[i].number())); };
-    auto month_end = [](date::Ymd d) { return d.day == tavrinel_calc::functions::time::days_in_month(d.year, d.month); };
+    auto month_end = [](date::Ymd d) {
+        return d.day == tavrinel_calc::functions::time::days_in_month(d.year, d.month);
+    };
     if (c.name == "YEARFRAC") {
         if (c.args[0].number() > c.args[1].number()) return true;
         date::Ymd a = ymd(0), b = ymd(1);
         switch (int(c.args[2].number())) {
-        case 0: return a.month == 2 && month_end(a);
-        case 1: return (b.month == 1 || b.month == 2) && b.day == 29;
-        case 4: return a.day == 31 || b.day == 31;
-        default: return false;
+            case 0:
+                return a.month == 2 && month_end(a);
+            case 1:
+                return (b.month == 1 || b.month == 2) && b.day == 29;
+            case 4:
+                return a.day == 31 || b.day == 31;
+            default:
+                return false;
         }
     }
     if (c.name == "DAYS360") return !c.args[2].boolean() && month_end(ymd(1)) && ymd(1).day < 31;
