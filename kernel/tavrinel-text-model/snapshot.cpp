@@ -151,8 +151,11 @@ Result<Variant> take_alternative(Reader& r, std::size_t tag) {
         if constexpr (NO_FIELDS<T>) {
             return Variant(std::in_place_index<I>);
         } else {
-            TAVRINEL_LET(v, tavrinel_wire::take<T>(r));
-            return Variant(std::in_place_index<I>, std::move(v));
+            // One object per level, not the result and its unwrapped copy:
+            // nested boxes recurse through here, and frame size bounds the depth.
+            auto v = tavrinel_wire::take<T>(r);
+            if (!v) return std::unexpected(std::move(v).error());
+            return Variant(std::in_place_index<I>, std::move(*v));
         }
     } else {
         return std::unexpected(WireError::invalid("variant"));

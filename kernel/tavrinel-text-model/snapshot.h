@@ -71,9 +71,10 @@ struct Wire<text_model::Box<T>> {
     static void put(const text_model::Box<T>& v, Bytes& out) { tavrinel_wire::put(out, *v); }
     static Result<text_model::Box<T>> take(Reader& r) {
         TAVRINEL_TRY(r.enter());
-        TAVRINEL_LET(v, tavrinel_wire::take<T>(r));
+        auto v = tavrinel_wire::take<T>(r);  // one object per level: frame size bounds the depth
+        if (!v) return std::unexpected(std::move(v).error());
         r.leave();
-        return text_model::Box<T>(std::move(v));
+        return text_model::Box<T>(std::move(*v));
     }
 };
 
