@@ -99,7 +99,8 @@ std::expected<Bytes, KzxError> write_kzx_checked(const tavrinel_text_model::Docu
 std::expected<Bytes, KzxError> write_kzx_session(const tavrinel_text_model::Document& document,
                                                  std::span<const std::uint8_t> session, std::string_view password,
                                                  tavrinel_crypto::rng::RandomSource* random) {
-    if (session.size() > MAX_SESSION_BYTES) return std::unexpected(KzxError::zip("Session metadata exceeds 1 MiB"));
+    if (session.size() > MAX_SESSION_BYTES)
+        return std::unexpected(KzxError::zip("сведения о сеансе больше 1 МиБ / session metadata exceeds 1 MiB"));
     TAVRINEL_LET(out, checked_parts(document, {}));
     out.push_back({std::string(SESSION_ENTRY), "application/octet-stream", Bytes(session.begin(), session.end())});
     auto bytes = package(std::move(out), {});

@@ -102,7 +102,8 @@ TEST(WritePackage, SessionLimit) {
     std::vector<Case> cases = {
         {0, "ok"},
         {1048576, "ok"},
-        {1048577, "повреждённый пакет / broken package: Session metadata exceeds 1 MiB"},
+        {1048577,
+         "повреждённый пакет / broken package: сведения о сеансе больше 1 МиБ / session metadata exceeds 1 MiB"},
     };
     for (const auto& c : cases) {
         Bytes session(c.size, 0x5A);

@@ -37,12 +37,14 @@ struct Registry {
             for (const Def& d : t) {
                 // A programming error, caught by every test run.
                 if (d.id >= FUNCTION_COUNT || seen[d.id] || d.name != function_ids::name(d.id))
-                    throw std::logic_error("function table: row id does not match its name");
+                    throw std::logic_error(
+                        "таблица функций: номер строки не совпадает с именем / function table: row id does not match "
+                        "its name");
                 seen[d.id] = true;
                 rows[d.id] = &d;
             }
         for (bool s : seen)
-            if (!s) throw std::logic_error("function table: an id has no row");
+            if (!s) throw std::logic_error("таблица функций: у номера нет строки / function table: an id has no row");
     }
 };
 
