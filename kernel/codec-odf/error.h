@@ -8,6 +8,7 @@
 #include <ostream>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "tavrinel-xml/element.h"
 
@@ -34,5 +35,16 @@ struct OdtError {
     bool operator==(const OdtError&) const = default;
     friend std::ostream& operator<<(std::ostream& os, const OdtError& e) { return os << e.message; }
 };
+
+namespace read {
+
+using codec_odf::OdtError;
+
+// A reading failure with this message.
+inline OdtError bad(std::string message) {
+    return OdtError::structure(std::move(message));
+}
+
+}  // namespace read
 
 }  // namespace codec_odf

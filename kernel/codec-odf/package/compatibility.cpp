@@ -11,12 +11,13 @@ constexpr std::string_view SPLIT = "c:splitPgBreakAndParaMark";
 
 }  // namespace
 
+std::optional<std::string_view> prefix(std::string_view uri) {
+    if (uri == NAMESPACE) return "c";
+    return std::nullopt;
+}
+
 std::expected<Settings, OdtError> read(std::string_view bytes) {
-    auto mapper = [](std::string_view uri) -> std::optional<std::string_view> {
-        if (uri == NAMESPACE) return "c";
-        return std::nullopt;
-    };
-    auto root = tavrinel_xml::parse_complete(bytes, mapper);
+    auto root = tavrinel_xml::parse_complete(bytes, prefix);
     if (!root) return std::unexpected(OdtError::xml(root.error()));
     if (root->name != "c:compatibility" || root->attr("version") != "1") {
         return std::unexpected(OdtError::part("unsupported VididadoDedude compatibility part"));

@@ -21,6 +21,10 @@ struct Settings {
     bool operator==(const Settings&) const = default;
 };
 
+// "c" for exactly NAMESPACE, nothing for any other URI: the part's own names
+// compare as "c:..." whatever prefix it declares.
+std::optional<std::string_view> prefix(std::string_view uri);
+
 // The settings of a part, or the first thing wrong with it; at least one
 // setting is set in a part that reads.
 std::expected<Settings, OdtError> read(std::string_view bytes);

@@ -1,10 +1,80 @@
 #include "codec-odf/read/styles.h"
 
+#include <algorithm>
+
 #include "tavrinel-base/try.h"
 
 namespace codec_odf::read::styles {
 
 using tavrinel_xml::Element;
+
+namespace {
+
+const Element* find_style(const std::map<StyleKey, Element, std::less<>>& styles, std::string_view family,
+                          std::string_view name) {
+    auto found = styles.find(std::pair(std::string(family), std::string(name)));
+    return found == styles.end() ? nullptr : &found->second;
+}
+
+}  // namespace
+
+std::string Styles::id(Origin origin, std::string_view family, std::string_view name) const {
+    std::string out = "odt:";
+    if (origin < 2 && find_style(automatic[origin], family, name)) {
+        out += static_cast<char>('0' + origin);
+        out += ':';
+    }
+    out += family;
+    out += ':';
+    out += name;
+    return out;
+}
+
+std::expected<std::vector<Element>, OdtError> Styles::chain(Origin origin, std::string_view family,
+                                                            std::string_view name) const {
+    const Element* style = origin < 2 ? find_style(automatic[origin], family, name) : nullptr;
+    if (!style) style = find_style(common, family, name);
+    if (!style) {
+        return std::unexpected(OdtError::structure("не найден стиль " + std::string(family) + "/" + std::string(name)));
+    }
+    std::vector<Element> out = {*style};
+    std::set<std::string, std::less<>> visited;
+    for (const Element* at = style;;) {
+        auto parent = at->attr("style:parent-style-name");
+        if (!parent) break;
+        if (!visited.emplace(*parent).second || visited.size() >= MAX_PARENT_CHAIN) {
+            return std::unexpected(OdtError::structure("цикл или слишком длинная цепочка стилей"));
+        }
+        at = find_style(common, family, *parent);
+        if (!at) break;
+        out.push_back(*at);
+    }
+    std::reverse(out.begin(), out.end());
+    return out;
+}
+
+std::expected<Element, OdtError> Styles::props(Origin origin, std::string_view family,
+                                               std::optional<std::string_view> name, std::string_view property) const {
+    Element result{tavrinel_xml::Name(property)};
+    if (!name) return result;
+    TAVRINEL_LET(styles, chain(origin, family, *name));
+    for (const Element& style : styles) {
+        const Element* element = nullptr;
+        for (const Element& child : style.elements()) {
+            if (child.name == property) {
+                element = &child;
+                break;
+            }
+        }
+        if (!element) continue;
+        for (const Element::Attribute& a : element->attrs) {
+            std::erase_if(result.attrs, [&](const Element::Attribute& r) { return r.first == a.first; });
+            result.attrs.push_back(a);
+        }
+        if (!element->children.empty()) result.children = element->children;
+    }
+    return result;
+}
 
 std::expected<std::vector<Element>, OdtError> Styles::field_formats(Scope scope, std::string_view name,
                                                                     std::optional<std::string_view> filter) const {
