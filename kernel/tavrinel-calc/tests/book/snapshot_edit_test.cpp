@@ -80,4 +80,56 @@ TEST(SnapshotEdits, SavedReproducer) {
     EXPECT_EQ(show(wb->value(0, 1, 15)), "#REF!");
 }
 
+// The workbook as a parse worker would send it, received and accepted.
+Workbook received(const Workbook& sent) {
+    auto wb = tavrinel_wire::decode<Workbook>(tavrinel_wire::encode(sent));
+    EXPECT_TRUE(wb.has_value());
+    EXPECT_TRUE(wb->accept_snapshot().has_value());
+    return std::move(*wb);
+}
+
+// Inserting columns is allowed or refused on a received sheet as on the same
+// sheet entered cell by cell: a blank cell record or a spill anchor that no
+// formula makes holds nothing an insertion could push off the sheet.
+TEST(SnapshotEdits, InsertionsAllowedAsOnTheEnteredSheet) {
+    struct Case {
+        const char* what;
+        void (*plant)(Workbook&);  // what only a snapshot can hold
+        const char* formula_at_xfc1;
+        bool allowed;
+    };
+    const Case cases[] = {
+        {"blank cell at XFD128", [](Workbook& w) { w.sheets[0].cells.set(127, 16'383, tavrinel_calc::book::Cell()); },
+         nullptr, true},
+        {"spill anchor at XFD1 without a spill",
+         [](Workbook& w) { w.sheets[0].spill_anchors[tavrinel_calc::book::pack(0, 16'383)] = 0; }, nullptr, true},
+        {"a spill reaching XFD1", [](Workbook&) {}, "=SEQUENCE(1,2)", false},
+        {"a number at XFD1", [](Workbook& w) { w.set_value(0, 0, 16'383, Value(1.0)); }, nullptr, false},
+    };
+    for (const Case& k : cases) {
+        Workbook sent;
+        sent.add_sheet("Sheet1");
+        sent.set_value(0, 0, 0, Value(7.0));
+        if (k.formula_at_xfc1) ASSERT_TRUE(sent.set_formula(0, 0, 16'382, k.formula_at_xfc1));
+        sent.recalc();
+        k.plant(sent);
+        Workbook wb = received(sent);
+        EXPECT_EQ(wb.insert_cols(0, 1, 2).has_value(), k.allowed) << k.what;
+        wb.recalc();
+        EXPECT_EQ(show(wb.value(0, 0, 0)), "7") << k.what;
+    }
+}
+
+// The saved fuzz input: A1 and a blank cell record at XFD128.
+TEST(SnapshotEdits, SavedBlankCellReproducer) {
+    std::ifstream in(std::string(TAVRINEL_TEST_DATA) + "/../../fuzz/regressions/snapshot/edit-refused-unlike-entered",
+                     std::ios::binary);
+    ASSERT_TRUE(in.good());
+    tavrinel_wire::Bytes bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    auto wb = tavrinel_wire::decode<Workbook>(bytes);
+    ASSERT_TRUE(wb.has_value());
+    ASSERT_TRUE(wb->accept_snapshot().has_value());
+    EXPECT_TRUE(wb->insert_cols(0, 1, 2).has_value());
+}
+
 }  // namespace
