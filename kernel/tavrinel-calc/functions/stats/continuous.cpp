@@ -185,7 +185,7 @@ std::expected<std::array<double, 2>, ErrorKind> chi_args(Args a) {
 }  // namespace
 
 Value chisq_dist(Args a) {
-    TAVRINEL_LET(r, number_args<2>(a));
+    TAVRINEL_TRY(number_args<2>(a));  // their errors win over the flag's
     TAVRINEL_LET(c, flag(a[2]));
     TAVRINEL_LET(xk, chi_args(a));
     auto [x, k] = xk;
@@ -213,7 +213,7 @@ std::expected<std::array<double, 3>, ErrorKind> f_args(Args a) {
 }  // namespace
 
 Value f_dist(Args a) {
-    TAVRINEL_LET(r, number_args<3>(a));
+    TAVRINEL_TRY(number_args<3>(a));  // their errors win over the flag's
     TAVRINEL_LET(c, flag(a[3]));
     TAVRINEL_LET(f, f_args(a));
     auto [x, d1, d2] = f;

@@ -15,6 +15,12 @@ namespace ast = tavrinel_calc::ast;
 
 namespace {
 
+// A saved input of the snapshot fuzz target; empty when it cannot be read.
+tavrinel_wire::Bytes saved(const std::string& name) {
+    std::ifstream in(std::string(TAVRINEL_TEST_DATA) + "/../../fuzz/regressions/snapshot/" + name, std::ios::binary);
+    return tavrinel_wire::Bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
 // Q1 reads A1 in offset form, its reference carrying a second corner
 // (`corner` rows below and columns right of the first), as a damaged or
 // hostile worker could send it.
@@ -67,11 +73,7 @@ TEST(SnapshotEdits, EnteredFormulaGivesTheSameAnswer) {
 // The saved fuzz input behind the fault decodes, passes acceptance and
 // gives #REF! after the two edits.
 TEST(SnapshotEdits, SavedReproducer) {
-    std::ifstream in(std::string(TAVRINEL_TEST_DATA) + "/../../fuzz/regressions/snapshot/single-cell-second-corner",
-                     std::ios::binary);
-    ASSERT_TRUE(in.good());
-    tavrinel_wire::Bytes bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    auto wb = tavrinel_wire::decode<Workbook>(bytes);
+    auto wb = tavrinel_wire::decode<Workbook>(saved("single-cell-second-corner"));
     ASSERT_TRUE(wb.has_value());
     ASSERT_TRUE(wb->accept_snapshot().has_value());
     ASSERT_TRUE(wb->insert_rows(0, 0, 1).has_value());
@@ -110,7 +112,9 @@ TEST(SnapshotEdits, InsertionsAllowedAsOnTheEnteredSheet) {
         Workbook sent;
         sent.add_sheet("Sheet1");
         sent.set_value(0, 0, 0, Value(7.0));
-        if (k.formula_at_xfc1) ASSERT_TRUE(sent.set_formula(0, 0, 16'382, k.formula_at_xfc1));
+        if (k.formula_at_xfc1) {
+            ASSERT_TRUE(sent.set_formula(0, 0, 16'382, k.formula_at_xfc1));
+        }
         sent.recalc();
         k.plant(sent);
         Workbook wb = received(sent);
@@ -122,11 +126,7 @@ TEST(SnapshotEdits, InsertionsAllowedAsOnTheEnteredSheet) {
 
 // The saved fuzz input: A1 and a blank cell record at XFD128.
 TEST(SnapshotEdits, SavedBlankCellReproducer) {
-    std::ifstream in(std::string(TAVRINEL_TEST_DATA) + "/../../fuzz/regressions/snapshot/edit-refused-unlike-entered",
-                     std::ios::binary);
-    ASSERT_TRUE(in.good());
-    tavrinel_wire::Bytes bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    auto wb = tavrinel_wire::decode<Workbook>(bytes);
+    auto wb = tavrinel_wire::decode<Workbook>(saved("edit-refused-unlike-entered"));
     ASSERT_TRUE(wb.has_value());
     ASSERT_TRUE(wb->accept_snapshot().has_value());
     EXPECT_TRUE(wb->insert_cols(0, 1, 2).has_value());
