@@ -58,13 +58,16 @@ Namespaces root_namespaces(std::string_view text);
 // start tag; "r" is never added, since every worksheet root we write declares it.
 std::string with_namespaces(std::string_view fragment, const Namespaces& namespaces);
 
+inline constexpr std::uint32_t AFTER_MODELLED = 0xFFFFFFFF;
+
 // One cfRule the side model cannot represent, kept as text.
 struct RawRule {
     std::string xml;                 // without priority; a numeric dxfId reads "0"
     std::optional<std::string> dxf;  // the styles part's dxf it referred to
     // How many modelled rules precede this one in the source's priority
-    // order, so that a save ranks it where the file did.
-    std::uint32_t before = 0;
+    // order, so that a save ranks it where the file did; by default it
+    // follows them all.
+    std::uint32_t before = AFTER_MODELLED;
 
     friend bool operator==(const RawRule&, const RawRule&) = default;
     void put(tavrinel_wire::Bytes& out) const;
