@@ -137,23 +137,23 @@ TEST(CondWrite, Templates) {
 
 TEST(CondWrite, TimePeriodFormulasAreEscaped) {
     CondFormat f = rule(CondKind{CondKind::TimePeriod{"last7Days"}});
-    EXPECT_EQ(one(f, 3),
-              OPEN_A1 +
-                  "<cfRule type=\"timePeriod\" dxfId=\"3\" priority=\"1\" timePeriod=\"last7Days\"><formula>"
-                  "AND(TODAY()-FLOOR(A1,1)&lt;=6,FLOOR(A1,1)&lt;=TODAY())</formula></cfRule>" +
-                  CLOSE);
+    EXPECT_EQ(one(f, 3), OPEN_A1 +
+                             "<cfRule type=\"timePeriod\" dxfId=\"3\" priority=\"1\" timePeriod=\"last7Days\"><formula>"
+                             "AND(TODAY()-FLOOR(A1,1)&lt;=6,FLOOR(A1,1)&lt;=TODAY())</formula></cfRule>" +
+                             CLOSE);
 }
 
 TEST(CondWrite, ExtBecomesLastChild) {
     CondFormat unique = rule(CondKind{CondKind::UniqueValues{}});
     unique.ext = "<extLst><ext/></extLst>";
-    EXPECT_EQ(one(unique, 2),
-              OPEN_A1 + "<cfRule type=\"uniqueValues\" dxfId=\"2\" priority=\"1\"><extLst><ext/></extLst></cfRule>" +
-                  CLOSE);
+    EXPECT_EQ(
+        one(unique, 2),
+        OPEN_A1 + "<cfRule type=\"uniqueValues\" dxfId=\"2\" priority=\"1\"><extLst><ext/></extLst></cfRule>" + CLOSE);
     CondFormat expr = rule(CondKind{CondKind::Expression{"1"}});
     expr.ext = "<extLst/>";
     EXPECT_EQ(one(expr),
-              OPEN_A1 + "<cfRule type=\"expression\" dxfId=\"0\" priority=\"1\"><formula>1</formula><extLst/></cfRule>" +
+              OPEN_A1 +
+                  "<cfRule type=\"expression\" dxfId=\"0\" priority=\"1\"><formula>1</formula><extLst/></cfRule>" +
                   CLOSE);
 }
 
@@ -180,13 +180,14 @@ TEST(CondWrite, EmptyAndNumbering) {
     Registrar r;
     EXPECT_EQ(cond::rules_xml({}, {}, r.fn()), "");
     std::vector<CondFormat> rules{rule(CondKind{CondKind::Expression{"1"}}), rule(CondKind{CondKind::Expression{"2"}})};
-    std::vector<raw::RawCond> kept{{{{0, 1, 0, 1}}, {{"<cfRule type=\"a\"/>", std::nullopt}, {"<cfRule type=\"b\"/>", std::nullopt}}}};
+    std::vector<raw::RawCond> kept{
+        {{{0, 1, 0, 1}}, {{"<cfRule type=\"a\"/>", std::nullopt}, {"<cfRule type=\"b\"/>", std::nullopt}}}};
     std::string xml = cond::rules_xml(rules, kept, r.fn());
-    EXPECT_EQ(xml,
-              OPEN_A1 + "<cfRule type=\"expression\" dxfId=\"0\" priority=\"1\"><formula>1</formula></cfRule>" + CLOSE +
-                  OPEN_A1 + "<cfRule type=\"expression\" dxfId=\"1\" priority=\"2\"><formula>2</formula></cfRule>" +
-                  CLOSE + "<conditionalFormatting sqref=\"B1\"><cfRule type=\"a\" priority=\"3\"/><cfRule type=\"b\" " +
-                  "priority=\"4\"/>" + CLOSE);
+    EXPECT_EQ(xml, OPEN_A1 + "<cfRule type=\"expression\" dxfId=\"0\" priority=\"1\"><formula>1</formula></cfRule>" +
+                       CLOSE + OPEN_A1 +
+                       "<cfRule type=\"expression\" dxfId=\"1\" priority=\"2\"><formula>2</formula></cfRule>" + CLOSE +
+                       "<conditionalFormatting sqref=\"B1\"><cfRule type=\"a\" priority=\"3\"/><cfRule type=\"b\" " +
+                       "priority=\"4\"/>" + CLOSE);
 }
 
 // Changed: a kept rule ranked first by the file keeps rank 1 after a save.
@@ -279,11 +280,11 @@ TEST(CondSnapshot, Errors) {
         Bytes bytes;
         WireError error;
     } whole[] = {
-        {{0, 2, 0, 0, 2, 0, 0, 0}, WireError::invalid("bool")},          // bold 2
-        {{0, 2, 0, 0, 0, 0, 0, 2}, WireError::invalid("option")},        // ext option 2
+        {{0, 2, 0, 0, 2, 0, 0, 0}, WireError::invalid("bool")},    // bold 2
+        {{0, 2, 0, 0, 0, 0, 0, 2}, WireError::invalid("option")},  // ext option 2
         {{0, 2, 1, 0x80, 0x80, 0x80, 0x80, 0x10, 0, 0, 0, 0, 0}, WireError::invalid("u32")},
         {{0, 2, 3, 0, 0, 0, 0, 0}, WireError::invalid("option")},
-        {{0, 2, 0, 0, 0, 0, 2, 0}, WireError::invalid("bool")},          // stop 2
+        {{0, 2, 0, 0, 0, 0, 2, 0}, WireError::invalid("bool")},  // stop 2
     };
     for (const auto& c : whole) EXPECT_EQ(tavrinel_wire::decode<CondFormat>(c.bytes).error(), c.error);
     // Nested deeper than the reader allows.

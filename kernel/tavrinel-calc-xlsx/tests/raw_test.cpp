@@ -408,3 +408,30 @@ TEST(AttrAgainstExpat, RawValueBetweenDelimiters) {
         EXPECT_EQ(raw::decode_references(*raw_value), st.value) << c.tag;
     }
 }
+
+// Changed from keeping the stored text: the code name is decoded, so the head
+// writer's escaping (ampersand, double quote, "<") gives the same text at
+// every save.
+TEST(RawSheetRead, CodeNameSurvivesRepeatedSaves) {
+    auto head = [](const std::string& name) {
+        std::string escaped;
+        for (char c : name) {
+            if (c == '&') {
+                escaped += "&amp;";
+            } else if (c == '"') {
+                escaped += "&quot;";
+            } else if (c == '<') {
+                escaped += "&lt;";
+            } else {
+                escaped += c;
+            }
+        }
+        return "<worksheet><sheetPr codeName=\"" + escaped + "\"/><sheetData/></worksheet>";
+    };
+    std::string file = "<worksheet><sheetPr codeName=\"R&amp;D\"/></worksheet>";
+    for (int save = 0; save < 3; ++save) {
+        raw::RawSheet s = raw::read(file);
+        ASSERT_EQ(s.code_name, "R&D") << file;
+        file = head(*s.code_name);
+    }
+}
