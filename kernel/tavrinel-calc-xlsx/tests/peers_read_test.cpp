@@ -218,8 +218,9 @@ TEST(PeersRead, XlsxWriterPageSetup) {
     want.header_footer.odd_header = "&L&\"Arial,Bold\"Left & <b>&C&12Page &P of &N&R&D &T";
     want.header_footer.odd_footer = "&CSheet &A &KFF0000red";
     EXPECT_EQ(p, want);
+    // "& " is a code of its own: both characters are dropped.
     EXPECT_EQ(print::header_parts(p.header_footer.odd_header, 1, 4, "Fit", "", "D", "T"),
-              (std::array<std::string, 3>{"Left <b>", "Page 1 of 4", "D T"})  // "& " is a code);
+              (std::array<std::string, 3>{"Left <b>", "Page 1 of 4", "D T"}));
     EXPECT_EQ(print::header_parts(p.header_footer.odd_footer, 1, 4, "Fit", "", "D", "T"),
               (std::array<std::string, 3>{"", "Sheet Fit red", ""}));
 
