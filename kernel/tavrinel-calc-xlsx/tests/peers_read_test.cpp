@@ -103,6 +103,9 @@ void expect_kept_verbatim(const Rules& r) {
             for (const std::string& src : sources) found = found || without_changes(src) == without_changes(k.xml);
             EXPECT_TRUE(found) << k.xml;
             if (raw::attr(k.xml, "dxfId")) EXPECT_EQ(raw::attr(k.xml, "dxfId"), "0");
+            // Self-contained: the fragment parses on its own.
+            std::string errors;
+            EXPECT_TRUE(sheet_test::well_formed(k.xml, errors)) << errors << k.xml;
         }
     }
 }
@@ -110,7 +113,7 @@ void expect_kept_verbatim(const Rules& r) {
 }  // namespace
 
 TEST(PeersRead, XlsxWriterConditionalFormats) {
-    TAVRINEL_REQUIRE_REFERENCE(sheets(), "python3-xlsxwriter and python3-openpyxl");
+    TAVRINEL_REQUIRE_REFERENCE(sheets() && sheet_test::have_xmllint(), "python3-xlsxwriter, python3-openpyxl, xmllint");
     Rules r = read_rules("xlsxwriter");
     const cond::DiffStyle red{0x9C0006, 0xFFC7CE, true, false};
     using Op = cond::CellOp;
@@ -157,6 +160,11 @@ TEST(PeersRead, XlsxWriterConditionalFormats) {
     ASSERT_TRUE(r.modelled.at(16).ext);
     EXPECT_NE(r.modelled.at(16).ext->find("<x14:id>"), std::string::npos);
     EXPECT_NE(r.modelled.at(16).ext->find("xmlns:x14="), std::string::npos);
+    std::string errors;
+    EXPECT_TRUE(sheet_test::well_formed(*r.modelled.at(16).ext, errors)) << errors;
+    raw::RawSheet pieces = raw::read(r.source);
+    ASSERT_TRUE(pieces.ext_list);
+    EXPECT_TRUE(sheet_test::well_formed(*pieces.ext_list, errors)) << errors << *pieces.ext_list;
 
     std::vector<std::pair<std::string, std::string>> unsupported{
         {"текст", "J1:J10"},           {"текст", "K1:K10"},    {"текст", "L1:L10"},    {"пустые ячейки", "AD1:AD10"},
@@ -172,7 +180,7 @@ TEST(PeersRead, XlsxWriterConditionalFormats) {
 }
 
 TEST(PeersRead, OpenpyxlConditionalFormats) {
-    TAVRINEL_REQUIRE_REFERENCE(sheets(), "python3-xlsxwriter and python3-openpyxl");
+    TAVRINEL_REQUIRE_REFERENCE(sheets() && sheet_test::have_xmllint(), "python3-xlsxwriter, python3-openpyxl, xmllint");
     Rules r = read_rules("openpyxl");
     using Op = cond::CellOp;
     std::map<std::uint32_t, std::pair<CondKind, cond::DiffStyle>> want{
