@@ -383,19 +383,11 @@ std::optional<CondKind> rule_kind(const Element& rule, const Palette& palette) {
 
 namespace {
 
-// The cfRule texts of every conditionalFormatting child as the scanner sees
-// them, or nothing when they cannot be matched with the tree's elements.
+// The cfRule texts of every conditionalFormatting child, or nothing when they
+// cannot be matched with the tree's elements.
 std::optional<std::vector<std::vector<std::string_view>>> verbatim_rules(std::string_view text,
                                                                          std::size_t tree_count) {
-    std::vector<std::vector<std::string_view>> out;
-    for (const raw::Span& sp : raw::children(text)) {
-        if (sp.name != "conditionalFormatting") continue;
-        std::string_view element = text.substr(sp.start, sp.end - sp.start);
-        auto& rules = out.emplace_back();
-        for (const raw::Span& r : raw::children(element)) {
-            if (r.name == "cfRule") rules.push_back(element.substr(r.start, r.end - r.start));
-        }
-    }
+    auto out = verbatim_rule_texts(text);
     if (out.size() != tree_count) return std::nullopt;
     return out;
 }
@@ -495,6 +487,19 @@ SheetRules read_sheet_rules(const Element& worksheet, std::optional<std::string_
             out.kept[kept_index].rules[held++].before = static_cast<std::uint32_t>(before);
         }
         if (held > 0) ++kept_index;
+    }
+    return out;
+}
+
+std::vector<std::vector<std::string_view>> verbatim_rule_texts(std::string_view text) {
+    std::vector<std::vector<std::string_view>> out;
+    for (const raw::Span& sp : raw::children(text)) {
+        if (sp.name != "conditionalFormatting") continue;
+        std::string_view element = text.substr(sp.start, sp.end - sp.start);
+        auto& rules = out.emplace_back();
+        for (const raw::Span& r : raw::children(element)) {
+            if (r.name == "cfRule") rules.push_back(element.substr(r.start, r.end - r.start));
+        }
     }
     return out;
 }

@@ -231,6 +231,10 @@ SheetRules read_sheet_rules(const tavrinel_xml::Element& worksheet, std::optiona
                             std::span<const DiffStyle> dxfs, std::span<const std::string> dxf_texts,
                             const Palette& palette);
 
+// The verbatim step of `read_sheet_rules`: the cfRule texts of every
+// conditionalFormatting child of the root, as the span scanner sees them.
+std::vector<std::vector<std::string_view>> verbatim_rule_texts(std::string_view text);
+
 std::optional<CondKind> rule_kind(const tavrinel_xml::Element& rule, const Palette& palette);
 std::optional<Color> color(const tavrinel_xml::Element* element, const Palette& palette);
 

@@ -1,6 +1,8 @@
 #include "tavrinel-calc-xlsx/sheet/raw.h"
 
+#include <array>
 #include <charconv>
+#include <cstring>
 
 namespace tavrinel_calc_xlsx::raw {
 
@@ -33,20 +35,35 @@ std::string_view name_from(std::string_view s, std::size_t i, std::size_t limit)
 }
 
 // The ">" that closes the tag whose "<" stands before `from`, outside quoted
-// runs; npos when the text ends first.
+// runs; npos when the text ends first. A quoted run is skipped with memchr:
+// every tag of a worksheet's cells holds one or two.
 std::size_t tag_close(std::string_view s, std::size_t from) {
-    char quote = 0;
-    for (std::size_t k = from; k < s.size(); ++k) {
-        char c = s[k];
-        if (quote != 0) {
-            if (c == quote) quote = 0;
-        } else if (c == '"' || c == '\'') {
-            quote = c;
-        } else if (c == '>') {
-            return k;
-        }
+    static constexpr auto KIND = [] {
+        std::array<std::uint8_t, 256> t{};
+        t['"'] = 1;
+        t['\''] = 1;
+        t['>'] = 2;
+        return t;
+    }();
+    const char* data = s.data();
+    const std::size_t n = s.size();
+    for (std::size_t k = from; k < n; ++k) {
+        std::uint8_t kind = KIND[static_cast<unsigned char>(data[k])];
+        if (kind == 0) continue;
+        if (kind == 2) return k;
+        const void* close = std::memchr(data + k + 1, data[k], n - k - 1);
+        if (close == nullptr) return npos;
+        k = static_cast<std::size_t>(static_cast<const char*>(close) - data);
     }
     return npos;
+}
+
+// Plain search for a needle of several bytes; memmem passes over the many
+// "<" of a worksheet far faster than a first-byte search does.
+std::size_t find_text(std::string_view s, std::string_view needle, std::size_t from) {
+    if (from > s.size()) return npos;
+    const void* at = memmem(s.data() + from, s.size() - from, needle.data(), needle.size());
+    return at == nullptr ? npos : static_cast<std::size_t>(static_cast<const char*>(at) - s.data());
 }
 
 // Where `attr` finds an attribute: the offset of the space before its name
@@ -115,7 +132,7 @@ std::vector<Span> children(std::string_view s) {
     Span open;
     std::size_t i = 0;
     auto skip_past = [&](std::string_view end, std::size_t from) {
-        std::size_t k = s.find(end, from);
+        std::size_t k = find_text(s, end, from);
         if (k == npos) return false;
         i = k + end.size();
         return true;
@@ -167,7 +184,7 @@ std::optional<std::string_view> element(std::string_view s, std::string_view nam
     std::string needle = "<" + std::string(name);
     std::size_t from = 0;
     while (true) {
-        std::size_t at = s.find(needle, from);
+        std::size_t at = find_text(s, needle, from);
         if (at == npos) return std::nullopt;
         std::size_t after = at + needle.size();
         if (after < s.size()) {
@@ -177,7 +194,7 @@ std::optional<std::string_view> element(std::string_view s, std::string_view nam
                 if (gt == npos) return std::nullopt;
                 if (s[gt - 1] == '/') return s.substr(at, gt + 1 - at);
                 std::string end = "</" + std::string(name) + ">";
-                std::size_t close = s.find(end, gt);
+                std::size_t close = find_text(s, end, gt);
                 if (close == npos) return std::nullopt;
                 return s.substr(at, close + end.size() - at);
             }

@@ -297,3 +297,20 @@ TEST(CondModel, FormulaAt) {
     EXPECT_EQ(cond::time_period_formula("fortnight", "A1"), std::nullopt);
     EXPECT_EQ(cond::time_period_formula("today", "B3"), "FLOOR(B3,1)=TODAY()");
 }
+
+TEST(CondModel, Footprint) {
+    cond::CondFormat f;
+    f.kind = CondKind{CondKind::DuplicateValues{}};
+    EXPECT_EQ(f.heap(), 0u);
+    f.areas.reserve(3);
+    f.areas.push_back({0, 0, 1, 1});
+    const std::uint64_t areas = f.areas.capacity() * sizeof(Merge) + 16;
+    EXPECT_EQ(f.heap(), areas);
+    std::string formula(100, 'A');  // beyond any in-place text
+    f.kind = CondKind{CondKind::CellIs{cond::CellOp::Equal, formula, std::nullopt}};
+    const auto& cell = std::get<CondKind::CellIs>(f.kind.v);
+    EXPECT_EQ(f.heap(), areas + cell.formula1.capacity() + 16);
+    f.kind = CondKind{CondKind::IconSet{"3Arrows", {Point{Point::Min{}}, Point{Point::Max{}}}, false, false}};
+    const auto& icons = std::get<CondKind::IconSet>(f.kind.v);
+    EXPECT_EQ(f.heap(), areas + icons.points.capacity() * sizeof(Point) + 16);
+}
