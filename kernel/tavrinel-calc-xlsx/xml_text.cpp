@@ -88,6 +88,35 @@ void append_x_escaped(std::string& out, std::string_view text) {
     }
 }
 
+void append_escaped(std::string& out, std::string_view text, bool quote) {
+    std::string escaped;
+    if (needs_x_escape(text)) {
+        escaped = x_escaped(text);
+        text = escaped;
+    }
+    for (char c : text) {
+        switch (c) {
+            case '&':
+                out += "&amp;";
+                break;
+            case '<':
+                out += "&lt;";
+                break;
+            case '>':
+                out += "&gt;";
+                break;
+            case '"':
+                if (quote) {
+                    out += "&quot;";
+                    break;
+                }
+                [[fallthrough]];
+            default:
+                out += c;
+        }
+    }
+}
+
 std::string decimal(double v) {
     char buf[400];  // the longest fixed form of a double is 309 digits and a sign
     auto [end, ec] = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed);

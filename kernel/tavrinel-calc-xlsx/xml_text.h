@@ -19,6 +19,11 @@ namespace tavrinel_calc_xlsx::xml_text {
 void append_x_escaped(std::string& out, std::string_view text);
 std::string x_escaped(std::string_view text);
 
+// `append_x_escaped`, then "&", "<" and ">" as entities, and the double quote
+// too when `quote` is set: the escaping of texts and attribute values that the
+// conditional-format and header-footer writers share.
+void append_escaped(std::string& out, std::string_view text, bool quote);
+
 // The inverse: every "_xHHHH_" (hexadecimal digits of either case) becomes the
 // character it names; a code that is no Unicode scalar value stays as written.
 std::string x_decoded(std::string_view text);

@@ -520,29 +520,7 @@ std::vector<std::pair<std::string, std::string>> unsupported_kinds(const Element
 // Writing.
 
 void append_esc(std::string& out, std::string_view text) {
-    std::string escaped;
-    if (xml_text::needs_x_escape(text)) {
-        escaped = xml_text::x_escaped(text);
-        text = escaped;
-    }
-    for (char c : text) {
-        switch (c) {
-            case '&':
-                out += "&amp;";
-                break;
-            case '<':
-                out += "&lt;";
-                break;
-            case '>':
-                out += "&gt;";
-                break;
-            case '"':
-                out += "&quot;";
-                break;
-            default:
-                out += c;
-        }
-    }
+    xml_text::append_escaped(out, text, true);
 }
 
 std::string esc(std::string_view text) {

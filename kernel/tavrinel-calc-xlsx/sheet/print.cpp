@@ -73,29 +73,6 @@ void append_attr(std::string& out, std::string_view name, std::string_view value
     out += '"';
 }
 
-void append_text(std::string& out, std::string_view text) {
-    std::string escaped;
-    if (xml_text::needs_x_escape(text)) {
-        escaped = xml_text::x_escaped(text);
-        text = escaped;
-    }
-    for (char c : text) {
-        switch (c) {
-            case '&':
-                out += "&amp;";
-                break;
-            case '<':
-                out += "&lt;";
-                break;
-            case '>':
-                out += "&gt;";
-                break;
-            default:
-                out += c;
-        }
-    }
-}
-
 std::size_t utf8_length(unsigned char lead) {
     return lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
 }
@@ -196,7 +173,7 @@ std::string PageSetup::tail_xml() const {
             out += '<';
             out += name;
             out += " xml:space=\"preserve\">";
-            append_text(out, *text);
+            xml_text::append_escaped(out, *text, false);
             out += "</";
             out += name;
             out += '>';
