@@ -1,0 +1,76 @@
+#pragma once
+// The mutable inside of a Fonts, shared by its modules.
+#include <array>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "tavrinel-ui/text/fonts.h"
+
+namespace tavrinel_ui::text {
+
+// The shaping cache empties itself at this many entries.
+inline constexpr std::size_t shape_cache_capacity = 8192;
+
+struct ShapeKey {
+    std::string text;
+    std::uint32_t size_key = 0;
+    Weight weight = Weight::Regular;
+    Family family = Family::Ui;
+    bool italic = false;
+};
+
+struct ShapeKeyView {
+    std::string_view text;
+    std::uint32_t size_key = 0;
+    Weight weight = Weight::Regular;
+    Family family = Family::Ui;
+    bool italic = false;
+};
+
+struct ShapeKeyHash {
+    using is_transparent = void;
+    std::size_t operator()(const ShapeKeyView& k) const {
+        std::size_t h = std::hash<std::string_view>{}(k.text);
+        const std::uint64_t rest = std::uint64_t{k.size_key} << 24 |
+                                   std::uint64_t{static_cast<std::uint8_t>(k.weight)} << 16 |
+                                   std::uint64_t{static_cast<std::uint8_t>(k.family)} << 8 | std::uint64_t{k.italic};
+        return h ^ (rest * 0x9E3779B97F4A7C15ull + (h << 6) + (h >> 2));
+    }
+    std::size_t operator()(const ShapeKey& k) const {
+        return (*this)(ShapeKeyView{k.text, k.size_key, k.weight, k.family, k.italic});
+    }
+};
+
+struct ShapeKeyEq {
+    using is_transparent = void;
+    static ShapeKeyView view(const ShapeKey& k) { return {k.text, k.size_key, k.weight, k.family, k.italic}; }
+    static ShapeKeyView view(const ShapeKeyView& k) { return k; }
+    template <class A, class B>
+    bool operator()(const A& a, const B& b) const {
+        const ShapeKeyView x = view(a), y = view(b);
+        return x.text == y.text && x.size_key == y.size_key && x.weight == y.weight && x.family == y.family &&
+               x.italic == y.italic;
+    }
+};
+
+struct Fonts::State {
+    Fonts::Source source;
+    std::optional<SystemFonts> system;
+    std::vector<std::shared_ptr<const Face>> faces;
+    std::array<bool, FONT_FILES.size() - eager_rows> lazy_tried{};
+    std::unordered_map<char32_t, std::optional<FaceId>> fallback;
+    std::unordered_map<ShapeKey, std::shared_ptr<const Shaped>, ShapeKeyHash, ShapeKeyEq> shaped;
+    std::map<std::pair<FaceId, std::uint16_t>, GlyphPath> glyph_paths;
+
+    const Face& loaded(FaceId id) const { return *faces[id]; }
+    bool covers(FaceId id, char32_t c);
+    std::optional<FaceId> search_system(char32_t c);
+};
+
+}  // namespace tavrinel_ui::text
