@@ -72,12 +72,24 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     int steps = 0;
     while (!in.done() && ++steps < 200) {
         switch (in.byte() % 17) {
-            case 0: p.clear(in.color()); break;
-            case 1: p.fill_rect(in.rect(), in.color()); break;
-            case 2: p.fill_rrect(in.rect(), in.number(), in.color()); break;
-            case 3: p.stroke_rrect(in.rect(), in.number(), in.number(), in.color()); break;
-            case 4: p.fill_circle(in.number(), in.number(), in.number(), in.color()); break;
-            case 5: p.stroke_circle(in.number(), in.number(), in.number(), in.number(), in.color()); break;
+            case 0:
+                p.clear(in.color());
+                break;
+            case 1:
+                p.fill_rect(in.rect(), in.color());
+                break;
+            case 2:
+                p.fill_rrect(in.rect(), in.number(), in.color());
+                break;
+            case 3:
+                p.stroke_rrect(in.rect(), in.number(), in.number(), in.color());
+                break;
+            case 4:
+                p.fill_circle(in.number(), in.number(), in.number(), in.color());
+                break;
+            case 5:
+                p.stroke_circle(in.number(), in.number(), in.number(), in.number(), in.color());
+                break;
             case 6: {
                 paint::Point pts[6];
                 const std::size_t n = in.byte() % 7;
@@ -85,9 +97,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                 p.fill_polygon({pts, n}, in.color());
                 break;
             }
-            case 7: p.line(in.number(), in.number(), in.number(), in.number(), in.number(), in.color()); break;
-            case 8: p.text(in.number(), in.number(), in.text(), style, in.color()); break;
-            case 9: p.text_center(in.rect(), in.text(), style, in.color()); break;
+            case 7:
+                p.line(in.number(), in.number(), in.number(), in.number(), in.number(), in.color());
+                break;
+            case 8:
+                p.text(in.number(), in.number(), in.text(), style, in.color());
+                break;
+            case 9:
+                p.text_center(in.rect(), in.text(), style, in.color());
+                break;
             case 10: {
                 const auto table = paint::icon_table();
                 p.icon(table[in.byte() % table.size()].name, in.number(), in.number(), in.number(), in.color());
@@ -99,7 +117,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                 p.image(source, in.rect(), (in.byte() & 1) != 0);
                 break;
             }
-            case 12: p.shadow(in.rect(), in.number(), in.number(), in.number(), in.color()); break;
+            case 12:
+                p.shadow(in.rect(), in.number(), in.number(), in.number(), in.color());
+                break;
             case 13:
             case 14:
                 p.push_clip(in.rect());
@@ -109,7 +129,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                 if (depth) --depth;
                 p.pop_clip();
                 break;
-            case 16: style.size = in.number(); break;
+            case 16:
+                style.size = in.number();
+                break;
         }
         if (p.clips.size() != depth) std::abort();
     }

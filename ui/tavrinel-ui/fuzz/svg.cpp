@@ -21,10 +21,10 @@ bool digits_then(std::string_view& s, std::string_view tail) {
 }
 
 bool known_error(std::string_view e) {
-    for (std::string_view fixed : {"незакрытый тег / unclosed tag", "пустой круг / empty circle",
-                                   "path без d / path without d", "пустой прямоугольник / empty rect",
-                                   "путь должен начинаться с команды / path must start with a command",
-                                   "пустой путь / empty path"})
+    for (std::string_view fixed :
+         {"незакрытый тег / unclosed tag", "пустой круг / empty circle", "path без d / path without d",
+          "пустой прямоугольник / empty rect", "путь должен начинаться с команды / path must start with a command",
+          "пустой путь / empty path"})
         if (e == fixed) return true;
     if (std::string_view s = e; s.starts_with("число в позиции ")) {
         s.remove_prefix(std::strlen("число в позиции "));
