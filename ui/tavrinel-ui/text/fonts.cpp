@@ -117,6 +117,7 @@ void Fonts::enable_system_fallback(const std::vector<std::filesystem::path>& dir
     state_->system = std::move(system);
     state_->fallback.clear();
     state_->shaped.clear();
+    state_->shaped_bytes = 0;
 }
 
 bool Fonts::State::covers(FaceId id, char32_t c) {

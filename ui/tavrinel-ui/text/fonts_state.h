@@ -16,6 +16,9 @@ namespace tavrinel_ui::text {
 
 // The shaping cache empties itself at this many entries.
 inline constexpr std::size_t shape_cache_capacity = 8192;
+// ... and at this many bytes of cached text, so 8,192 long texts cannot hold
+// gigabytes; interface strings of 8,192 entries take a few hundred KiB.
+inline constexpr std::size_t shape_cache_text_bytes = 4u << 20;
 
 struct ShapeKey {
     std::string text;
@@ -66,6 +69,7 @@ struct Fonts::State {
     std::array<bool, FONT_FILES.size() - eager_rows> lazy_tried{};
     std::unordered_map<char32_t, std::optional<FaceId>> fallback;
     std::unordered_map<ShapeKey, std::shared_ptr<const Shaped>, ShapeKeyHash, ShapeKeyEq> shaped;
+    std::size_t shaped_bytes = 0;  // the texts in `shaped`
     std::map<std::pair<FaceId, std::uint16_t>, GlyphPath> glyph_paths;
 
     const Face& loaded(FaceId id) const { return *faces[id]; }

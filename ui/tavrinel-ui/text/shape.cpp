@@ -57,7 +57,11 @@ std::shared_ptr<const Shaped> Fonts::shape(std::string_view text, const TextStyl
     }
     shaped->width = pen;
 
-    if (s.shaped.size() >= shape_cache_capacity) s.shaped.clear();
+    if (s.shaped.size() >= shape_cache_capacity || s.shaped_bytes + text.size() > shape_cache_text_bytes) {
+        s.shaped.clear();
+        s.shaped_bytes = 0;
+    }
+    s.shaped_bytes += text.size();
     s.shaped.emplace(ShapeKey{std::string(text), key.size_key, key.weight, key.family, key.italic}, shaped);
     return shaped;
 }

@@ -87,6 +87,18 @@ TEST(Shape, LongAndHostileText) {
     EXPECT_GT(shaped->width, 0);
 }
 
+TEST(Shape, LongTextsCannotFillTheCacheWithoutBound) {
+    Fonts fonts = ui_test::fresh_fonts();
+    const std::string long_text(1536 * 1024, 'x');
+    auto first = fonts.shape("a" + long_text, TextStyle{13});
+    fonts.shape("b" + long_text, TextStyle{13});
+    EXPECT_EQ(fonts.shape_cache_size(), 2u);
+    // A third would pass 4 MiB of cached text: the cache empties first.
+    fonts.shape("c" + long_text, TextStyle{13});
+    EXPECT_EQ(fonts.shape_cache_size(), 1u);
+    EXPECT_EQ(first->glyphs.size(), long_text.size() + 1);
+}
+
 class Fitting : public testing::Test {
   protected:
     const Fonts& fonts = ui_test::fonts();
