@@ -1,6 +1,7 @@
 // The painter and the interface shaper beside cairo and HarfBuzz:
 //  - the text of a busy window: 2,000 glyphs of Inter and Carlito at 11 to
-//    15 px, at scales 1 and 2; cairo fills the same glyph outlines
+//    15 px, at scales 1 and 2, as a first frame and redrawn in place (the
+//    glyph coverage cache); cairo fills the same glyph outlines
 //    (cairo_glyph_path, cairo_fill) and, for comparison, draws them with
 //    its glyph cache (cairo_show_glyphs);
 //  - shaping a 20-character string from the cache, and shaping new strings
@@ -28,10 +29,11 @@ namespace {
 namespace paint = tavrinel_ui::paint;
 namespace text = tavrinel_ui::text;
 
-const char* const words[] = {"File", "Edit", "View", "Insert", "Format", "Tools", "Table", "Window", "Help",
-                             "Save", "Open", "Close", "Print", "Undo", "Redo", "Copy", "Paste", "Файл",
-                             "Правка", "Вид", "Вставка", "Формат", "Сервис", "Αρχείο", "Προβολή", "2026",
-                             "12.5%", "Styles", "Paragraph", "Heading", "Review", "References", "Layout"};
+const char* const words[] = {"File",      "Edit",    "View",   "Insert",     "Format", "Tools", "Table",
+                             "Window",    "Help",    "Save",   "Open",       "Close",  "Print", "Undo",
+                             "Redo",      "Copy",    "Paste",  "Файл",       "Правка", "Вид",   "Вставка",
+                             "Формат",    "Сервис",  "Αρχείο", "Προβολή",    "2026",   "12.5%", "Styles",
+                             "Paragraph", "Heading", "Review", "References", "Layout"};
 
 const text::Fonts& fonts() {
     static const text::Fonts* f = [] {
@@ -73,18 +75,28 @@ std::vector<Label> busy_window() {
     return out;
 }
 
-void painter_text(benchmark::State& state) {
+void painter_text(benchmark::State& state, bool first_frame) {
     const float scale = static_cast<float>(state.range(0));
     const auto labels = busy_window();
-    auto canvas = *paint::Pixmap::create(static_cast<std::uint32_t>(1280 * scale), static_cast<std::uint32_t>(800 * scale));
+    auto canvas =
+        *paint::Pixmap::create(static_cast<std::uint32_t>(1280 * scale), static_cast<std::uint32_t>(800 * scale));
     paint::Icons icons;
     paint::MaskCache masks;
     for (auto _ : state) {
+        // A first frame rasterises every glyph; later frames find the coverage.
+        if (first_frame) fonts().drop_coverage();
         paint::Painter p{{}, canvas, fonts(), icons, masks, scale};
         for (const Label& l : labels) p.text(l.x, l.y, l.text, l.style, {0, 0, 0, 255});
         benchmark::DoNotOptimize(canvas.data().data());
     }
     state.SetItemsProcessed(state.iterations() * 2000);
+}
+
+void painter_text_first(benchmark::State& state) {
+    painter_text(state, true);
+}
+void painter_text_again(benchmark::State& state) {
+    painter_text(state, false);
 }
 
 // cairo draws the same glyph ids at the same positions through cairo-ft.
@@ -119,8 +131,8 @@ void cairo_text(benchmark::State& state, bool show_glyphs) {
         for (const auto& g : shaped->glyphs) run.glyphs.push_back({g.glyph, scale * (l.x + g.x), baseline});
         runs.push_back(std::move(run));
     }
-    auto* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, static_cast<int>(1280 * scale),
-                                               static_cast<int>(800 * scale));
+    auto* surface =
+        cairo_image_surface_create(CAIRO_FORMAT_ARGB32, static_cast<int>(1280 * scale), static_cast<int>(800 * scale));
     cairo_t* cr = cairo_create(surface);
     cairo_set_source_rgba(cr, 0, 0, 0, 1);
     cairo_font_options_t* options = cairo_font_options_create();
@@ -148,8 +160,12 @@ void cairo_text(benchmark::State& state, bool show_glyphs) {
     state.SetItemsProcessed(state.iterations() * 2000);
 }
 
-void cairo_glyph_fill(benchmark::State& state) { cairo_text(state, false); }
-void cairo_show(benchmark::State& state) { cairo_text(state, true); }
+void cairo_glyph_fill(benchmark::State& state) {
+    cairo_text(state, false);
+}
+void cairo_show(benchmark::State& state) {
+    cairo_text(state, true);
+}
 
 std::vector<std::string> strings(std::size_t n, unsigned seed) {
     std::mt19937 rng(seed);
@@ -299,7 +315,8 @@ void clip_push_cached(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(painter_text)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
+BENCHMARK(painter_text_first)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
+BENCHMARK(painter_text_again)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
 BENCHMARK(cairo_glyph_fill)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
 BENCHMARK(cairo_show)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
 BENCHMARK(shape_hit);

@@ -164,6 +164,10 @@ float Painter::text(float x, float y, std::string_view str, const text::TextStyl
     const Clip clip = clip_for({x - size, y - 0.3f * size, shaped->width + 2 * size, 1.9f * size});
     if (clip == Clip::Skip || color.a == 0) return shaped->width;
     const Mask* mask = mask_for(clip);
+    // The rows a fill of each outline would blend, from the glyph cache:
+    // the same pixels, without rasterising text that is drawn again in place.
+    const raster::scan::ClipBox box = canvas.as_mut().clip(mask);
+    const raster::pixmap::Rgba pre = raster::pixmap::premultiply({color.r, color.g, color.b, color.a});
     for (const text::PlacedGlyph& g : shaped->glyphs) {
         const auto [outline, units_per_em] = fonts.glyph_path(g.face, g.glyph);
         if (!outline) continue;
@@ -174,7 +178,10 @@ float Painter::text(float x, float y, std::string_view str, const text::TextStyl
                           -scale * k,
                           scale * (x + g.x),
                           scale * (baseline + g.y)};
-        canvas.fill_path(*outline, paint_of(color), raster::pixmap::FillRule::NonZero, t, mask);
+        const auto coverage = fonts.glyph_coverage(g.face, g.glyph, t, {box.left, box.top, box.right, box.bottom});
+        if (!coverage) continue;
+        for (const auto& row : coverage->rows)
+            canvas.blend_row(row.y, row.x, std::span(coverage->bytes).subspan(row.offset, row.length), pre, mask);
     }
     const float thickness = std::max(size / 14, 1.0f);
     if (style.underline) fill_rect({x, baseline + 0.12f * size, shaped->width, thickness}, color);

@@ -1,11 +1,14 @@
 #include "tavrinel-ui/text/fonts.h"
 
+#include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstdlib>
 #include <set>
 #include <sstream>
 
 #include "tavrinel-fontpack/fontpack.h"
+#include "tavrinel-raster/pixmap.h"
 #include "tavrinel-ui/text/fonts_state.h"
 #include "tavrinel-ui/text/system_fonts.h"
 #include "tavrinel-unicode/props.h"
@@ -120,6 +123,29 @@ void Fonts::enable_system_fallback(const std::vector<std::filesystem::path>& dir
     state_->shaped_bytes = 0;
 }
 
+FaceLookups& Fonts::State::lookups_of(FaceId id) {
+    if (lookups.size() <= id) lookups.resize(std::size_t{id} + 1);
+    if (!lookups[id]) lookups[id] = std::make_unique<FaceLookups>();
+    return *lookups[id];
+}
+
+std::uint16_t Fonts::State::glyph(FaceId id, char32_t c) {
+    if (c >= FaceLookups::direct) return faces[id]->font.glyph_index(c);
+    std::uint32_t& slot = lookups_of(id).glyphs[c];
+    if (slot == 0) slot = std::uint32_t{faces[id]->font.glyph_index(c)} + 1;
+    return static_cast<std::uint16_t>(slot - 1);
+}
+
+std::int32_t Fonts::State::kern(FaceId id, std::uint16_t left, std::uint16_t right) {
+    auto& pairs = lookups_of(id).kerns;
+    const std::uint32_t key = std::uint32_t{left} << 16 | right;
+    if (auto hit = pairs.find(key); hit != pairs.end()) return hit->second;
+    if (pairs.size() >= FaceLookups::max_pairs) pairs.clear();
+    const std::int32_t value = std::clamp(faces[id]->font.kern(left, right), -32768, 32767);
+    pairs.emplace(key, value);
+    return value;
+}
+
 bool Fonts::State::covers(FaceId id, char32_t c) {
     if (id >= faces.size()) return false;
     if (!faces[id] && id >= first_lazy && id < FONT_FILES.size() && !lazy_tried[id - first_lazy]) {
@@ -130,7 +156,7 @@ bool Fonts::State::covers(FaceId id, char32_t c) {
             if (face) faces[id] = std::make_shared<const Face>(std::move(*face));
         }
     }
-    return faces[id] && faces[id]->font.covers(c);
+    return faces[id] && glyph(id, c) != 0;
 }
 
 std::optional<FaceId> Fonts::State::search_system(char32_t c) {
@@ -181,7 +207,7 @@ FaceId Fonts::face_for(char32_t c, const TextStyle& style) const {
     if (!s.system) return primary;
     if (auto known = s.fallback.find(c); known != s.fallback.end()) return known->second.value_or(primary);
     for (std::size_t id = FONT_FILES.size(); id < s.faces.size(); ++id)
-        if (s.faces[id]->font.covers(c)) {
+        if (s.covers(static_cast<FaceId>(id), c)) {
             s.fallback[c] = static_cast<FaceId>(id);
             return static_cast<FaceId>(id);
         }
@@ -201,6 +227,39 @@ std::pair<GlyphPath, float> Fonts::glyph_path(FaceId face, std::uint16_t glyph) 
                 it->second = std::make_shared<const tavrinel_raster::path::Path>(std::move(*path));
     }
     return {it->second, f.units_per_em};
+}
+
+std::shared_ptr<const GlyphCoverage> Fonts::glyph_coverage(FaceId face, std::uint16_t glyph,
+                                                           const tavrinel_raster::geom::Transform& t,
+                                                           const std::array<std::int64_t, 4>& box) const {
+    State& s = *state_;
+    CoverageKey key{
+        face,
+        glyph,
+        {std::bit_cast<std::uint32_t>(t.sx), std::bit_cast<std::uint32_t>(t.ky), std::bit_cast<std::uint32_t>(t.kx),
+         std::bit_cast<std::uint32_t>(t.sy), std::bit_cast<std::uint32_t>(t.tx), std::bit_cast<std::uint32_t>(t.ty)},
+        box};
+    if (auto hit = s.coverage.find(key); hit != s.coverage.end()) return hit->second;
+    const GlyphPath outline = glyph_path(face, glyph).first;
+    if (!outline) return nullptr;
+    auto made = std::make_shared<GlyphCoverage>();
+    const tavrinel_raster::scan::Edges edges = tavrinel_raster::pixmap::path_edges(*outline, t);
+    edges.rasterize_rows({box[0], box[1], box[2], box[3]}, tavrinel_raster::scan::FillRule::NonZero,
+                         [&](std::int32_t y, std::int32_t x, std::span<const std::uint8_t> cov) {
+                             made->rows.push_back({y, x, static_cast<std::uint32_t>(made->bytes.size()),
+                                                   static_cast<std::uint32_t>(cov.size())});
+                             made->bytes.insert(made->bytes.end(), cov.begin(), cov.end());
+                         });
+    const std::size_t bytes = made->bytes.size() + made->rows.size() * sizeof(GlyphCoverage::Row) + 64;
+    if (s.coverage_bytes + bytes > coverage_cache_bytes) drop_coverage();
+    s.coverage_bytes += bytes;
+    s.coverage.emplace(key, made);
+    return made;
+}
+
+void Fonts::drop_coverage() const {
+    state_->coverage.clear();
+    state_->coverage_bytes = 0;
 }
 
 float Fonts::ascent(const TextStyle& style) const {

@@ -21,6 +21,7 @@
 
 #include "tavrinel-font/face.h"
 #include "tavrinel-font/glyf.h"
+#include "tavrinel-raster/geom.h"
 #include "tavrinel-raster/path.h"
 #include "tavrinel-ui/text/style.h"
 
@@ -94,6 +95,18 @@ struct SystemFonts {
 
 using GlyphPath = std::shared_ptr<const tavrinel_raster::path::Path>;
 
+// The coverage rows of one glyph outline filled with one transform into one
+// clip box, exactly as the raster layer produces them for a fill; drawing
+// them again gives the pixels of filling the outline again.
+struct GlyphCoverage {
+    struct Row {
+        std::int32_t y = 0, x = 0;
+        std::uint32_t offset = 0, length = 0;  // into `bytes`
+    };
+    std::vector<Row> rows;
+    std::vector<std::uint8_t> bytes;
+};
+
 FaceId primary_face(const TextStyle& style);
 // Italic asked of an upright primary face.
 bool oblique(const TextStyle& style);
@@ -121,6 +134,15 @@ class Fonts {
     std::pair<GlyphPath, float> glyph_path(FaceId face, std::uint16_t glyph) const;
     float ascent(const TextStyle& style) const;
     float line_height(const TextStyle& style) const;
+
+    // The glyph's coverage for that transform and box (left, top, right,
+    // bottom), cached: text redrawn in place costs no rasterising. None
+    // without an outline.
+    std::shared_ptr<const GlyphCoverage> glyph_coverage(FaceId face, std::uint16_t glyph,
+                                                        const tavrinel_raster::geom::Transform& transform,
+                                                        const std::array<std::int64_t, 4>& box) const;
+    // Forgets every cached coverage (for measuring a first frame).
+    void drop_coverage() const;
 
     std::shared_ptr<const Shaped> shape(std::string_view text, const TextStyle& style) const;
     float width(std::string_view text, const TextStyle& style) const;

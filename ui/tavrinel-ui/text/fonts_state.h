@@ -62,6 +62,38 @@ struct ShapeKeyEq {
     }
 };
 
+// Per face, what shaping asks again and again: the glyphs of the first 2,048
+// characters (Latin, Greek, Cyrillic and the rest of the two-byte range) and
+// the pair kerning values seen, so neither the character map nor the
+// kerning tables are searched twice for the same question.
+struct FaceLookups {
+    static constexpr char32_t direct = 2048;
+    // Pairs kept before the table is emptied, so hostile text cannot grow it.
+    static constexpr std::size_t max_pairs = 1u << 16;
+    std::array<std::uint32_t, direct> glyphs{};  // glyph + 1; 0 not asked yet
+    std::unordered_map<std::uint32_t, std::int32_t> kerns;
+};
+
+struct CoverageKey {
+    FaceId face = 0;
+    std::uint16_t glyph = 0;
+    std::array<std::uint32_t, 6> transform{};  // the floats' bits: equal means the same fill
+    std::array<std::int64_t, 4> box{};
+    friend bool operator==(const CoverageKey&, const CoverageKey&) = default;
+};
+
+struct CoverageKeyHash {
+    std::size_t operator()(const CoverageKey& k) const {
+        std::uint64_t h = 0xCBF29CE484222325ull ^ (std::uint64_t{k.face} << 16 | k.glyph);
+        for (std::uint32_t v : k.transform) h = (h ^ v) * 0x100000001B3ull;
+        for (std::int64_t v : k.box) h = (h ^ static_cast<std::uint64_t>(v)) * 0x100000001B3ull;
+        return static_cast<std::size_t>(h ^ (h >> 31));
+    }
+};
+
+// Coverage kept before the cache is emptied whole: a few screens of text.
+inline constexpr std::size_t coverage_cache_bytes = 32u << 20;
+
 struct Fonts::State {
     Fonts::Source source;
     std::optional<SystemFonts> system;
@@ -72,7 +104,14 @@ struct Fonts::State {
     std::size_t shaped_bytes = 0;  // the texts in `shaped`
     std::map<std::pair<FaceId, std::uint16_t>, GlyphPath> glyph_paths;
 
+    std::vector<std::unique_ptr<FaceLookups>> lookups;
+    std::unordered_map<CoverageKey, std::shared_ptr<const GlyphCoverage>, CoverageKeyHash> coverage;
+    std::size_t coverage_bytes = 0;  // by FaceId, made on first use
+
     const Face& loaded(FaceId id) const { return *faces[id]; }
+    FaceLookups& lookups_of(FaceId id);
+    std::uint16_t glyph(FaceId id, char32_t c);
+    std::int32_t kern(FaceId id, std::uint16_t left, std::uint16_t right);
     bool covers(FaceId id, char32_t c);
     std::optional<FaceId> search_system(char32_t c);
 };

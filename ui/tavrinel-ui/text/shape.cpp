@@ -47,9 +47,8 @@ std::shared_ptr<const Shaped> Fonts::shape(std::string_view text, const TextStyl
         const FaceId id = face_for(c, style);
         const Face& face = s.loaded(id);
         const float scale = style.size / face.units_per_em;
-        const std::uint16_t glyph = face.font.glyph_index(c);
-        if (run_face == id)
-            pen += static_cast<float>(std::clamp(face.font.kern(previous, glyph), -32768, 32767)) * scale;
+        const std::uint16_t glyph = s.glyph(id, c);
+        if (run_face == id) pen += static_cast<float>(s.kern(id, previous, glyph)) * scale;
         shaped->glyphs.push_back({pen, 0, glyph, id});
         pen += static_cast<float>(face.font.advance(glyph)) * scale;
         run_face = id;

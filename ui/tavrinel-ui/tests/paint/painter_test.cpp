@@ -244,6 +244,56 @@ TEST_F(PainterTest, TextBaselineAndDecorations) {
     EXPECT_TRUE(untouched());
 }
 
+// Text drawn from cached coverage equals text rasterised afresh and text
+// filled as outlines, under clips and at every scale.
+TEST_F(PainterTest, GlyphCoverageCacheKeepsFramesIdentical) {
+    const auto& fonts = ui_test::fonts();
+    for (float scale : {1.0f, 1.5f, 2.0f}) {
+        auto draw = [&](Pixmap& target, bool outlines) {
+            Painter p{{}, target, fonts, icons, masks, scale};
+            for (int pass = 0; pass < 2; ++pass) {
+                if (pass) p.push_clip({5.3f, 4.1f, 30, 12.6f});
+                const TextStyle styles[] = {TextStyle{11}, TextStyle{13, tavrinel_ui::text::Weight::SemiBold,
+                                                                     tavrinel_ui::text::Family::Ui, true}};
+                for (int i = 0; i < 2; ++i) {
+                    const float x = 1.37f + 9.1f * i, y = 2.2f + 17 * i;
+                    if (!outlines) {
+                        p.text(x, y, "Wavy Ёж Ω", styles[i], Color{20, 40, 60, 230});
+                        continue;
+                    }
+                    // The fill the Part describes, glyph by glyph.
+                    const auto shaped = fonts.shape("Wavy Ёж Ω", styles[i]);
+                    const float baseline = std::round(scale * (y + fonts.ascent(styles[i]))) / scale;
+                    const Clip clip = p.clip_for({x - styles[i].size, y - 0.3f * styles[i].size,
+                                                  shaped->width + 2 * styles[i].size, 1.9f * styles[i].size});
+                    if (clip == Clip::Skip) continue;
+                    for (const auto& g : shaped->glyphs) {
+                        auto [path, upem] = fonts.glyph_path(g.face, g.glyph);
+                        if (!path) continue;
+                        const float k = shaped->size / upem;
+                        const tavrinel_raster::geom::Transform t{scale * k,
+                                                                 0,
+                                                                 shaped->oblique ? scale * 0.21f * k : 0,
+                                                                 -scale * k,
+                                                                 scale * (x + g.x),
+                                                                 scale * (baseline + g.y)};
+                        target.fill_path(*path, {{20, 40, 60, 230}, true}, tavrinel_raster::pixmap::FillRule::NonZero,
+                                         t, clip == Clip::Masked ? p.clips.back().mask.get() : nullptr);
+                    }
+                }
+                if (pass) p.pop_clip();
+            }
+        };
+        Pixmap first = blank(), again = blank(), filled = blank();
+        fonts.drop_coverage();
+        draw(first, false);
+        draw(again, false);
+        draw(filled, true);
+        EXPECT_TRUE(same(first, again)) << scale;
+        EXPECT_TRUE(same(first, filled)) << scale;
+    }
+}
+
 TEST_F(PainterTest, IconsScaleTheirStrokes) {
     painter.icon("no-such-icon", 20, 20, 20, red);
     EXPECT_TRUE(untouched());
