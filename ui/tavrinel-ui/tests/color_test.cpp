@@ -1,6 +1,7 @@
 #include "tavrinel-ui/color.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <bit>
 #include <cmath>
@@ -138,8 +139,8 @@ TEST(ColorReference, MatchesFloat32Transcription) {
         }
         ops.push_back(op);
     }
-    const std::string in_path = testing::TempDir() + "colour-ops.txt";
-    const std::string out_path = testing::TempDir() + "colour-want.txt";
+    const std::string in_path = testing::TempDir() + "colour-ops-" + std::to_string(::getpid()) + ".txt";
+    const std::string out_path = testing::TempDir() + "colour-want-" + std::to_string(::getpid()) + ".txt";
     std::ofstream(in_path) << input.str();
     const std::string cmd = std::string("/usr/bin/python3 ") + TAVRINEL_SOURCE_DIR +
                             "/ui/tavrinel-ui/tests/color_reference.py < " + in_path + " > " + out_path;

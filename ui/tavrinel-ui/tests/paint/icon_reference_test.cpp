@@ -1,6 +1,7 @@
 // The built-in icons as the painter draws them against librsvg (over cairo)
 // rendering the same bodies: a sheet of all of them, one run per size.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cmath>
 #include <cstdlib>
@@ -47,7 +48,8 @@ TEST(IconReference, SheetMatchesLibrsvg) {
                    reference_body(table[i].body) + "</g></svg>";
         }
         svg += "</svg>";
-        const fs::path dir = fs::path(testing::TempDir()) / ("icons-" + std::to_string(size));
+        const fs::path dir =
+            fs::path(testing::TempDir()) / ("icons-" + std::to_string(::getpid()) + "-" + std::to_string(size));
         fs::create_directories(dir);
         std::ofstream(dir / "sheet.svg") << svg;
         const std::string cmd = "rsvg-convert '" + (dir / "sheet.svg").string() + "' -o '" +

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -104,7 +105,8 @@ class BundleFolder : public testing::Test {
   protected:
     fs::path make(std::string_view missing, std::string_view altered) {
         ui_test::use_build_fonts();
-        const fs::path dir = fs::path(testing::TempDir()) / ("bundle-" + std::to_string(++count_));
+        const fs::path dir =
+            fs::path(testing::TempDir()) / ("bundle-" + std::to_string(::getpid()) + "-" + std::to_string(++count_));
         fs::remove_all(dir);
         fs::create_directories(dir);
         for (const auto& row : tavrinel_fontpack::manifest()) {
@@ -157,17 +159,26 @@ TEST_F(BundleFolder, MissingOrAlteredFileGivesTheFontPackText) {
     EXPECT_EQ(fonts->face_for(U'中', TextStyle{13, Weight::SemiBold}), 10);
 }
 
-// The folders come from a script run once for the whole suite.
-const fs::path& font_folders() {
-    static const fs::path dir = [] {
-        const fs::path out = fs::path(testing::TempDir()) / "ui-font-folders";
+// The folders come from a script run once per test process (CTest runs the
+// cases in parallel), and go when the process ends.
+struct FontFolders {
+    fs::path dir;
+    FontFolders() {
+        const fs::path out = fs::path(testing::TempDir()) / ("ui-font-folders-" + std::to_string(::getpid()));
         fs::remove_all(out);
         const std::string cmd = std::string("/usr/bin/python3 ") + TAVRINEL_SOURCE_DIR +
                                 "/ui/tavrinel-ui/tests/make_font_folders.py " + out.string();
-        if (std::system(cmd.c_str()) != 0) return fs::path();
-        return out;
-    }();
-    return dir;
+        if (std::system(cmd.c_str()) == 0) dir = out;
+    }
+    ~FontFolders() {
+        std::error_code ec;
+        if (!dir.empty()) fs::remove_all(dir, ec);
+    }
+};
+
+const fs::path& font_folders() {
+    static const FontFolders folders;
+    return folders.dir;
 }
 
 bool have_font_tools() {

@@ -1,6 +1,7 @@
 // Interface strings against HarfBuzz's hb-shape with every feature but
 // kerning switched off: the same glyphs, and positions within 1/64 pixel.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cmath>
 #include <cstdio>
@@ -73,8 +74,8 @@ TEST(ShapeReference, AdvancesMatchHarfBuzz) {
     }
     for (Family family : {Family::Ui, Family::Document}) {
         const FaceId face = family == Family::Ui ? 0 : 4;
-        const fs::path input = fs::path(testing::TempDir()) / "hb-input.txt";
-        const fs::path output = fs::path(testing::TempDir()) / "hb-output.txt";
+        const fs::path input = fs::path(testing::TempDir()) / ("hb-input-" + std::to_string(::getpid()) + ".txt");
+        const fs::path output = fs::path(testing::TempDir()) / ("hb-output-" + std::to_string(::getpid()) + ".txt");
         {
             std::ofstream in(input);
             for (const Case& c : cases)
