@@ -20,45 +20,47 @@ inline constexpr std::size_t shape_cache_capacity = 8192;
 // gigabytes; interface strings of 8,192 entries take a few hundred KiB.
 inline constexpr std::size_t shape_cache_text_bytes = 4u << 20;
 
-struct ShapeKey {
-    std::string text;
+// The style's part of a shaping key: underline and strike do not change glyphs.
+struct StyleKey {
     std::uint32_t size_key = 0;
     Weight weight = Weight::Regular;
     Family family = Family::Ui;
     bool italic = false;
+    friend bool operator==(const StyleKey&, const StyleKey&) = default;
 };
 
+struct ShapeKey {
+    std::string text;
+    StyleKey style;
+};
+
+// A key to look up without copying the text.
 struct ShapeKeyView {
     std::string_view text;
-    std::uint32_t size_key = 0;
-    Weight weight = Weight::Regular;
-    Family family = Family::Ui;
-    bool italic = false;
+    StyleKey style;
 };
 
 struct ShapeKeyHash {
     using is_transparent = void;
     std::size_t operator()(const ShapeKeyView& k) const {
-        std::size_t h = std::hash<std::string_view>{}(k.text);
-        const std::uint64_t rest = std::uint64_t{k.size_key} << 24 |
-                                   std::uint64_t{static_cast<std::uint8_t>(k.weight)} << 16 |
-                                   std::uint64_t{static_cast<std::uint8_t>(k.family)} << 8 | std::uint64_t{k.italic};
+        const std::size_t h = std::hash<std::string_view>{}(k.text);
+        const StyleKey& s = k.style;
+        const std::uint64_t rest = std::uint64_t{s.size_key} << 24 |
+                                   std::uint64_t{static_cast<std::uint8_t>(s.weight)} << 16 |
+                                   std::uint64_t{static_cast<std::uint8_t>(s.family)} << 8 | std::uint64_t{s.italic};
         return h ^ (rest * 0x9E3779B97F4A7C15ull + (h << 6) + (h >> 2));
     }
-    std::size_t operator()(const ShapeKey& k) const {
-        return (*this)(ShapeKeyView{k.text, k.size_key, k.weight, k.family, k.italic});
-    }
+    std::size_t operator()(const ShapeKey& k) const { return (*this)(ShapeKeyView{k.text, k.style}); }
 };
 
 struct ShapeKeyEq {
     using is_transparent = void;
-    static ShapeKeyView view(const ShapeKey& k) { return {k.text, k.size_key, k.weight, k.family, k.italic}; }
+    static ShapeKeyView view(const ShapeKey& k) { return {k.text, k.style}; }
     static ShapeKeyView view(const ShapeKeyView& k) { return k; }
     template <class A, class B>
     bool operator()(const A& a, const B& b) const {
         const ShapeKeyView x = view(a), y = view(b);
-        return x.text == y.text && x.size_key == y.size_key && x.weight == y.weight && x.family == y.family &&
-               x.italic == y.italic;
+        return x.text == y.text && x.style == y.style;
     }
 };
 

@@ -32,7 +32,7 @@ std::string encode(std::span<const char32_t> chars) {
 
 std::shared_ptr<const Shaped> Fonts::shape(std::string_view text, const TextStyle& style) const {
     State& s = *state_;
-    const ShapeKeyView key{text, size_key(style.size), style.weight, style.family, style.italic};
+    const ShapeKeyView key{text, {size_key(style.size), style.weight, style.family, style.italic}};
     if (auto hit = s.shaped.find(key); hit != s.shaped.end()) return hit->second;
 
     auto shaped = std::make_shared<Shaped>();
@@ -61,7 +61,7 @@ std::shared_ptr<const Shaped> Fonts::shape(std::string_view text, const TextStyl
         s.shaped_bytes = 0;
     }
     s.shaped_bytes += text.size();
-    s.shaped.emplace(ShapeKey{std::string(text), key.size_key, key.weight, key.family, key.italic}, shaped);
+    s.shaped.emplace(ShapeKey{std::string(text), key.style}, shaped);
     return shaped;
 }
 
