@@ -26,15 +26,32 @@ std::expected<bool, Error> read_exact(Readable& stream, std::span<std::uint8_t> 
     return true;
 }
 
-std::expected<std::optional<std::vector<std::uint8_t>>, Error> read_frame(Readable& stream) {
+std::expected<bool, Error> read_frame_into(Readable& stream, std::vector<std::uint8_t>& body) {
     std::uint8_t prefix[4];
-    TAVRINEL_LET(whole, read_exact(stream, prefix));
-    if (!whole) return std::nullopt;
+    auto whole = read_exact(stream, prefix);
+    if (!whole || !*whole) body.clear();
+    if (!whole) return std::unexpected(std::move(whole).error());
+    if (!*whole) return false;
     std::uint32_t length = load_le32(prefix);
-    if (length > MAX_FRAME) return std::unexpected(bad_message(TEXT_TOO_LARGE));
-    std::vector<std::uint8_t> body(length);
-    TAVRINEL_LET(complete, read_exact(stream, body));
-    if (!complete) return std::unexpected(error(ErrorKind::UnexpectedEof, std::string(TEXT_CUT_FRAME)));
+    if (length > MAX_FRAME) {
+        body.clear();
+        return std::unexpected(bad_message(TEXT_TOO_LARGE));
+    }
+    // A kept buffer is only grown: what it held is overwritten by the read.
+    body.resize(length);
+    auto complete = read_exact(stream, body);
+    if (!complete || !*complete) {
+        body.clear();
+        if (!complete) return std::unexpected(std::move(complete).error());
+        return std::unexpected(error(ErrorKind::UnexpectedEof, std::string(TEXT_CUT_FRAME)));
+    }
+    return true;
+}
+
+std::expected<std::optional<std::vector<std::uint8_t>>, Error> read_frame(Readable& stream) {
+    std::vector<std::uint8_t> body;
+    TAVRINEL_LET(got, read_frame_into(stream, body));
+    if (!got) return std::nullopt;
     return body;
 }
 

@@ -54,6 +54,9 @@ std::expected<bool, Error> read_exact(Readable& stream, std::span<std::uint8_t> 
 // One frame's body, or nullopt at a clean end of stream (also inside the
 // length prefix). An end inside the body is an error.
 std::expected<std::optional<std::vector<std::uint8_t>>, Error> read_frame(Readable& stream);
+// The same into a buffer a connection keeps from frame to frame, so a stream
+// of large frames costs no fresh allocation each; false at the end of stream.
+std::expected<bool, Error> read_frame_into(Readable& stream, std::vector<std::uint8_t>& body);
 
 // Writes an encoded frame (length prefix included, see Out::frame) in one
 // write, then flushes.

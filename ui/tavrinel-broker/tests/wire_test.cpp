@@ -136,3 +136,30 @@ TEST(WriteFrame, SendsTheLengthAndTheBodyInOneWrite) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(ReadFrameInto, AKeptBufferHoldsExactlyEachBody) {
+    Pair pair;
+    std::vector<std::uint8_t> bytes = prefix(5);
+    bytes.insert(bytes.end(), {1, 2, 3, 4, 5});
+    auto second = prefix(2);
+    bytes.insert(bytes.end(), second.begin(), second.end());
+    bytes.insert(bytes.end(), {9, 8});
+    auto third = prefix(4);
+    bytes.insert(bytes.end(), third.begin(), third.end());
+    bytes.insert(bytes.end(), {7});
+    pair.send(bytes);
+    pair.close_peer();
+    std::vector<std::uint8_t> body;
+    ASSERT_TRUE(read_frame_into(pair.conn->reader, body).value());
+    EXPECT_EQ(body, (std::vector<std::uint8_t>{1, 2, 3, 4, 5}));
+    ASSERT_TRUE(read_frame_into(pair.conn->reader, body).value());
+    EXPECT_EQ(body, (std::vector<std::uint8_t>{9, 8}));
+    auto cut = read_frame_into(pair.conn->reader, body);
+    ASSERT_FALSE(cut);
+    EXPECT_EQ(cut.error().kind, ErrorKind::UnexpectedEof);
+    EXPECT_TRUE(body.empty());
+}
+
+}  // namespace
