@@ -24,7 +24,7 @@ bool read_memory(const void* context, std::uint64_t offset, std::span<std::uint8
     if (++memory->reads > 2) std::abort();
     if (buffer.size() > tavrinel_broker::MAX_ZIP_DIRECTORY) std::abort();
     if (offset > memory->bytes.size() || buffer.size() > memory->bytes.size() - offset) return false;
-    std::memcpy(buffer.data(), memory->bytes.data() + offset, buffer.size());
+    if (!buffer.empty()) std::memcpy(buffer.data(), memory->bytes.data() + offset, buffer.size());
     return true;
 }
 
