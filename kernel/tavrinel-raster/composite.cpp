@@ -1,6 +1,9 @@
 #include "tavrinel-raster/composite.h"
 
+#include <cstring>
+
 #include "tavrinel-base/cpu.h"
+#include "tavrinel-raster/pixmap.h"
 
 namespace tavrinel_raster::composite {
 
@@ -21,6 +24,24 @@ void over_run_portable(std::uint8_t* d, std::size_t count, const Rgba& s) {
     for (; i + 16 <= n; i += 16)
         for (int j = 0; j < 16; ++j) d[i + j] = over(d[i + j], pattern[j]);
     for (; i < n; ++i) d[i] = over(d[i], s[i & 3]);
+}
+
+void over_coverage_portable(std::uint8_t* d, const std::uint8_t* coverage, std::size_t count, const Rgba& s) {
+    for (std::size_t i = 0; i < count; ++i, d += 4) {
+        const std::uint8_t c = coverage[i];
+        if (c == 0) continue;
+        if (s[3] == 255 && c == 255)
+            std::memcpy(d, s.data(), 4);
+        else
+            pixmap::source_over(d, c == 255 ? s : pixmap::scaled(s, c));
+    }
+}
+
+void over_coverage(std::uint8_t* d, const std::uint8_t* coverage, std::size_t count, const Rgba& s) {
+#if defined(__x86_64__) || defined(__i386__)
+    if (count >= 4 && tavrinel_base::cpu::features().avx2) return detail::over_coverage_avx2(d, coverage, count, s);
+#endif
+    over_coverage_portable(d, coverage, count, s);
 }
 
 void over_run(std::uint8_t* d, std::size_t count, const Rgba& s) {

@@ -171,8 +171,9 @@ void PixmapMut::blend_row(std::int32_t y, std::int32_t x, std::span<const std::u
         }
         return;
     }
-    // Runs of equal coverage share one scaled colour.
-    for (std::int64_t i = first; i < last;) {
+    // Runs of equal coverage share one scaled colour; stretches of short
+    // runs (the anti-aliased borders) are composited pixel by pixel in one call.
+    auto run_end = [&](std::int64_t i) {
         const std::uint8_t c = coverage[static_cast<std::size_t>(i)];
         std::int64_t end = i + 1;
         // Stroked outlines leave long empty stretches inside their rows, and
@@ -181,7 +182,23 @@ void PixmapMut::blend_row(std::int32_t y, std::int32_t x, std::span<const std::u
         std::uint64_t word;
         while (end + 8 <= last && (std::memcpy(&word, coverage.data() + end, 8), word == same)) end += 8;
         while (end < last && coverage[static_cast<std::size_t>(end)] == c) ++end;
+        return end;
+    };
+    constexpr std::int64_t long_run = 8;
+    for (std::int64_t i = first; i < last;) {
+        std::int64_t end = run_end(i);
         std::uint8_t* d = row + (x + i) * 4;
+        if (end - i < long_run) {
+            while (end < last) {
+                const std::int64_t next = run_end(end);
+                if (next - end >= long_run) break;
+                end = next;
+            }
+            composite::over_coverage(d, coverage.data() + i, static_cast<std::size_t>(end - i), color);
+            i = end;
+            continue;
+        }
+        const std::uint8_t c = coverage[static_cast<std::size_t>(i)];
         const auto count = static_cast<std::size_t>(end - i);
         if (c == 0) {
         } else if (color[3] == 255 && c == 255) {

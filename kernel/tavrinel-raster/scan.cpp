@@ -21,8 +21,10 @@ struct Crossing {
     std::int32_t winding;
 };
 
-bool inside(std::int32_t sum, FillRule rule) {
-    return rule == FillRule::NonZero ? sum != 0 : (sum & 1) != 0;
+// The bits of a winding sum that decide whether a point is inside: all of
+// them under the non-zero rule, the lowest under the even-odd one.
+std::int32_t inside_bits(FillRule rule) {
+    return rule == FillRule::NonZero ? ~std::int32_t{0} : 1;
 }
 
 // Crossings arrive nearly sorted (the active edges are kept in order of x),
@@ -168,6 +170,7 @@ void Edges::rasterize(const ClipBox& clip, FillRule rule, RowSink& sink) const {
     // One bit per column whose cover or delta was written in this row.
     touched.assign(static_cast<std::size_t>(n + 2 + 63) / 64, 0);
     auto mark = [&](std::int64_t i) { touched[static_cast<std::size_t>(i >> 6)] |= std::uint64_t{1} << (i & 63); };
+    const std::int32_t inside = inside_bits(rule);
     const std::int64_t x0_sub = subpixel * x_start;
     const std::int64_t x1_sub = subpixel * x_end;
 
@@ -240,13 +243,13 @@ void Edges::rasterize(const ClipBox& clip, FillRule rule, RowSink& sink) const {
             if (count < 2) continue;
             Crossing* const row_crossings = crossings.data() + m * stride;
             sort_crossings(std::span<Crossing>(row_crossings, count));
-            std::int32_t sum = 0;
-            for (std::size_t k = 1; k < count; ++k) {
-                sum += row_crossings[k - 1].winding;
-                if (!inside(sum, rule)) continue;
-                const std::int64_t s = std::clamp<std::int64_t>(row_crossings[k - 1].x, x0_sub, x1_sub) - x0_sub;
-                const std::int64_t e = std::clamp<std::int64_t>(row_crossings[k].x, x0_sub, x1_sub) - x0_sub;
-                if (s >= e) continue;
+            // Consecutive inside spans are added as one: coverage is additive
+            // over a column, so the sums are those of adding each, and the
+            // overlapping pieces of a stroke cost one span per run.
+            auto add_span = [&](std::int32_t from, std::int32_t to) {
+                const std::int64_t s = std::clamp<std::int64_t>(from, x0_sub, x1_sub) - x0_sub;
+                const std::int64_t e = std::clamp<std::int64_t>(to, x0_sub, x1_sub) - x0_sub;
+                if (s >= e) return;
                 const std::int64_t i0 = s >> 8, i1 = e >> 8;  // both are at least 0
                 if (i0 == i1) {
                     cover[i0] += static_cast<std::int32_t>(e - s);
@@ -262,7 +265,20 @@ void Edges::rasterize(const ClipBox& clip, FillRule rule, RowSink& sink) const {
                 }
                 lo = std::min(lo, i0);
                 hi = std::max(hi, i1);
+            };
+            std::int32_t sum = 0, run_start = 0;
+            bool in = false;
+            for (std::size_t k = 0; k < count; ++k) {
+                sum += row_crossings[k].winding;
+                const bool now = (sum & inside) != 0;
+                if (now == in) continue;
+                if (now)
+                    run_start = row_crossings[k].x;
+                else
+                    add_span(run_start, row_crossings[k].x);
+                in = now;
             }
+            if (in) add_span(run_start, row_crossings[count - 1].x);
         }
         if (hi < 0) continue;
 

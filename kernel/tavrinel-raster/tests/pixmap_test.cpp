@@ -64,6 +64,18 @@ TEST(PixelArithmetic, FastSourceOverRunsMatchTheOnePixelRule) {
             std::vector<std::uint8_t> portable = d;
             tavrinel_raster::composite::over_run_portable(portable.data(), count, s);
             ASSERT_EQ(portable, want) << "alpha " << alpha << ", " << count << " pixels";
+
+            // The same colour under a coverage byte per pixel, 0 and 255 among them.
+            std::vector<std::uint8_t> coverage(count);
+            for (auto& c : coverage) c = rng() % 4 == 0 ? 0 : rng() % 4 == 0 ? 255 : static_cast<std::uint8_t>(rng());
+            std::vector<std::uint8_t> covered = d;
+            for (std::size_t i = 0; i < count; ++i)
+                if (coverage[i] != 0) pixmap::source_over(covered.data() + 4 * i, pixmap::scaled(s, coverage[i]));
+            std::vector<std::uint8_t> fast_covered = d, portable_covered = d;
+            tavrinel_raster::composite::over_coverage(fast_covered.data(), coverage.data(), count, s);
+            tavrinel_raster::composite::over_coverage_portable(portable_covered.data(), coverage.data(), count, s);
+            ASSERT_EQ(fast_covered, covered) << "alpha " << alpha << ", " << count << " pixels";
+            ASSERT_EQ(portable_covered, covered) << "alpha " << alpha << ", " << count << " pixels";
         }
 }
 
