@@ -1,5 +1,7 @@
 #include "tavrinel-raster/pixmap.h"
 
+#include "tavrinel-raster/composite.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -142,25 +144,6 @@ void PixmapMut::fill_edges(const scan::Edges& edges, bool anti_alias, Color colo
 
 namespace {
 
-// Source-over of one premultiplied colour onto `count` pixels: written over
-// bytes so that the compiler can vectorise it; every step fits 16 bits.
-void over_run(std::uint8_t* d, std::size_t count, const Rgba& s) {
-    const std::uint16_t inv = static_cast<std::uint16_t>(255 - s[3]);
-    auto over = [inv](std::uint8_t dst, std::uint8_t src) {
-        const std::uint16_t p = static_cast<std::uint16_t>(dst * inv + 128);
-        const std::uint16_t v = static_cast<std::uint16_t>(src + ((p + (p >> 8)) >> 8));
-        return static_cast<std::uint8_t>(v > 255 ? 255 : v);
-    };
-    // Four pixels at a time against the colour repeated, a shape compilers vectorise.
-    std::uint8_t pattern[16];
-    for (int j = 0; j < 16; ++j) pattern[j] = s[j & 3];
-    const std::size_t n = count * 4;
-    std::size_t i = 0;
-    for (; i + 16 <= n; i += 16)
-        for (int j = 0; j < 16; ++j) d[i + j] = over(d[i + j], pattern[j]);
-    for (; i < n; ++i) d[i] = over(d[i], s[i & 3]);
-}
-
 void store_run(std::uint8_t* d, std::size_t count, const Rgba& s) {
     for (std::size_t i = 0; i < count; ++i) put(d + i * 4, s);
 }
@@ -188,23 +171,40 @@ void PixmapMut::blend_row(std::int32_t y, std::int32_t x, std::span<const std::u
         }
         return;
     }
-    // Runs of equal coverage share one scaled colour.
-    for (std::int64_t i = first; i < last;) {
+    // Runs of equal coverage share one scaled colour; stretches of short
+    // runs (the anti-aliased borders) are composited pixel by pixel in one call.
+    auto run_end = [&](std::int64_t i) {
         const std::uint8_t c = coverage[static_cast<std::size_t>(i)];
         std::int64_t end = i + 1;
-        if (c == 0) {
-            // Stroked outlines leave long empty stretches inside their rows.
-            std::uint64_t word;
-            while (end + 8 <= last && (std::memcpy(&word, coverage.data() + end, 8), word == 0)) end += 8;
-        }
+        // Stroked outlines leave long empty stretches inside their rows, and
+        // fills long full ones: eight bytes are compared at once.
+        const std::uint64_t same = 0x0101010101010101ull * c;
+        std::uint64_t word;
+        while (end + 8 <= last && (std::memcpy(&word, coverage.data() + end, 8), word == same)) end += 8;
         while (end < last && coverage[static_cast<std::size_t>(end)] == c) ++end;
+        return end;
+    };
+    constexpr std::int64_t long_run = 8;
+    for (std::int64_t i = first; i < last;) {
+        std::int64_t end = run_end(i);
         std::uint8_t* d = row + (x + i) * 4;
+        if (end - i < long_run) {
+            while (end < last) {
+                const std::int64_t next = run_end(end);
+                if (next - end >= long_run) break;
+                end = next;
+            }
+            composite::over_coverage(d, coverage.data() + i, static_cast<std::size_t>(end - i), color);
+            i = end;
+            continue;
+        }
+        const std::uint8_t c = coverage[static_cast<std::size_t>(i)];
         const auto count = static_cast<std::size_t>(end - i);
         if (c == 0) {
         } else if (color[3] == 255 && c == 255) {
             store_run(d, count, color);
         } else {
-            over_run(d, count, c == 255 ? color : scaled(color, c));
+            composite::over_run(d, count, c == 255 ? color : scaled(color, c));
         }
         i = end;
     }

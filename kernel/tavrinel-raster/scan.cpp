@@ -21,26 +21,64 @@ struct Crossing {
     std::int32_t winding;
 };
 
-bool inside(std::int32_t sum, FillRule rule) {
-    return rule == FillRule::NonZero ? sum != 0 : (sum & 1) != 0;
+// The bits of a winding sum that decide whether a point is inside: all of
+// them under the non-zero rule, the lowest under the even-odd one.
+std::int32_t inside_bits(FillRule rule) {
+    return rule == FillRule::NonZero ? ~std::int32_t{0} : 1;
 }
 
+// Crossings arrive nearly sorted (the active edges are kept in order of x),
+// so insertion sort is linear here; past a budget of moves the general sort
+// finishes, so that no input costs quadratic time. Among crossings at equal x
+// the order does not matter: the spans between them are empty.
 void sort_crossings(std::span<Crossing> c) {
-    if (c.size() <= insertion_sort_limit) {
-        for (std::size_t i = 1; i < c.size(); ++i) {
-            const Crossing v = c[i];
-            std::size_t j = i;
-            for (; j > 0 && c[j - 1].x > v.x; --j) c[j] = c[j - 1];
-            c[j] = v;
+    std::size_t moves = 0;
+    const std::size_t budget = 4 * c.size() + insertion_sort_limit;
+    for (std::size_t i = 1; i < c.size(); ++i) {
+        const Crossing v = c[i];
+        std::size_t j = i;
+        for (; j > 0 && c[j - 1].x > v.x; --j) c[j] = c[j - 1];
+        c[j] = v;
+        moves += i - j;
+        if (moves > budget) {
+            std::sort(c.begin(), c.end(), [](const Crossing& a, const Crossing& b) { return a.x < b.x; });
+            return;
         }
-    } else {
-        std::sort(c.begin(), c.end(), [](const Crossing& a, const Crossing& b) { return a.x < b.x; });
     }
 }
 
+// Keeps the active edges in order of their x at the row's middle, as far as
+// a budget of moves allows: only a hint for the crossing sort, which gives
+// the same result from any order.
+void order_active(std::vector<Edge>& active, float mid) {
+    auto key = [mid](const Edge& e) { return e.x + (std::clamp(mid, e.y0, e.y1) - e.y0) * e.dxdy; };
+    std::size_t moves = 0;
+    const std::size_t budget = 4 * active.size() + insertion_sort_limit;
+    for (std::size_t i = 1; i < active.size() && moves <= budget; ++i) {
+        const Edge v = active[i];
+        const float k = key(v);
+        std::size_t j = i;
+        for (; j > 0 && key(active[j - 1]) > k; --j) active[j] = active[j - 1];
+        active[j] = v;
+        moves += i - j;
+    }
+}
+
+// The working arrays of one rasterisation, kept per thread: a page fills
+// thousands of small glyphs, and each would otherwise allocate them anew.
+struct Scratch {
+    std::vector<std::int32_t> cover, delta;
+    std::vector<std::uint8_t> bytes;
+    std::vector<std::uint64_t> touched;
+    std::vector<std::uint32_t> order;
+    std::vector<Edge> active;
+    std::vector<Crossing> crossings;
+    bool busy = false;
+};
+
 // Edge indices by upper y, stable among equal keys.
-std::vector<std::uint32_t> order_by_top(const std::vector<Edge>& edges) {
-    std::vector<std::uint32_t> order(edges.size());
+void order_by_top(const std::vector<Edge>& edges, std::vector<std::uint32_t>& order) {
+    order.resize(edges.size());
     std::iota(order.begin(), order.end(), 0u);
     auto less = [&](std::uint32_t a, std::uint32_t b) { return std::strong_order(edges[a].y0, edges[b].y0) < 0; };
     if (order.size() <= insertion_sort_limit) {
@@ -53,7 +91,6 @@ std::vector<std::uint32_t> order_by_top(const std::vector<Edge>& edges) {
     } else {
         std::stable_sort(order.begin(), order.end(), less);
     }
-    return order;
 }
 
 std::int64_t floor_i(float v) {
@@ -114,21 +151,36 @@ void Edges::rasterize(const ClipBox& clip, FillRule rule, RowSink& sink) const {
     if (y_start >= y_end || x_start >= x_end) return;
 
     const std::int64_t n = x_end - x_start;
-    std::vector<std::int32_t> cover(static_cast<std::size_t>(n) + 1, 0);
-    std::vector<std::int32_t> delta(static_cast<std::size_t>(n) + 2, 0);
-    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(n));
+    // A sink that rasterises again from its callback gets arrays of its own.
+    thread_local Scratch shared;
+    Scratch own;
+    Scratch& scratch = shared.busy ? own : shared;
+    scratch.busy = true;
+    struct Release {
+        Scratch& s;
+        ~Release() { s.busy = false; }
+    } release{scratch};
+    std::vector<std::int32_t>& cover = scratch.cover;
+    std::vector<std::int32_t>& delta = scratch.delta;
+    std::vector<std::uint8_t>& bytes = scratch.bytes;
+    std::vector<std::uint64_t>& touched = scratch.touched;
+    cover.assign(static_cast<std::size_t>(n) + 1, 0);
+    delta.assign(static_cast<std::size_t>(n) + 2, 0);
+    bytes.resize(static_cast<std::size_t>(n));
     // One bit per column whose cover or delta was written in this row.
-    std::vector<std::uint64_t> touched(static_cast<std::size_t>(n + 2 + 63) / 64, 0);
+    touched.assign(static_cast<std::size_t>(n + 2 + 63) / 64, 0);
     auto mark = [&](std::int64_t i) { touched[static_cast<std::size_t>(i >> 6)] |= std::uint64_t{1} << (i & 63); };
+    const std::int32_t inside = inside_bits(rule);
     const std::int64_t x0_sub = subpixel * x_start;
     const std::int64_t x1_sub = subpixel * x_end;
 
-    const std::vector<std::uint32_t> order = order_by_top(edges);
+    std::vector<std::uint32_t>& order = scratch.order;
+    order_by_top(edges, order);
     std::size_t next = 0;
     // Active edges are copied, in activation order, so the sub-scanline loop reads them in sequence.
-    std::vector<Edge> active;
-    active.reserve(edges.size());
-    std::vector<Crossing> crossings;
+    std::vector<Edge>& active = scratch.active;
+    active.clear();
+    std::vector<Crossing>& crossings = scratch.crossings;
 
     for (std::int64_t y = y_start; y < y_end; ++y) {
         const float row_bottom = static_cast<float>(y + 1);
@@ -143,6 +195,7 @@ void Edges::rasterize(const ClipBox& clip, FillRule rule, RowSink& sink) const {
                 break;
             continue;
         }
+        order_active(active, row_top + 0.5f);
         // Crossings edge by edge into one bucket per sub-scanline: the 16
         // positions of an edge come from one short loop the compiler vectorises.
         const std::size_t stride = active.size();
@@ -190,14 +243,14 @@ void Edges::rasterize(const ClipBox& clip, FillRule rule, RowSink& sink) const {
             if (count < 2) continue;
             Crossing* const row_crossings = crossings.data() + m * stride;
             sort_crossings(std::span<Crossing>(row_crossings, count));
-            std::int32_t sum = 0;
-            for (std::size_t k = 1; k < count; ++k) {
-                sum += row_crossings[k - 1].winding;
-                if (!inside(sum, rule)) continue;
-                const std::int64_t s = std::clamp<std::int64_t>(row_crossings[k - 1].x, x0_sub, x1_sub) - x0_sub;
-                const std::int64_t e = std::clamp<std::int64_t>(row_crossings[k].x, x0_sub, x1_sub) - x0_sub;
-                if (s >= e) continue;
-                const std::int64_t i0 = s / subpixel, i1 = e / subpixel;
+            // Consecutive inside spans are added as one: coverage is additive
+            // over a column, so the sums are those of adding each, and the
+            // overlapping pieces of a stroke cost one span per run.
+            auto add_span = [&](std::int32_t from, std::int32_t to) {
+                const std::int64_t s = std::clamp<std::int64_t>(from, x0_sub, x1_sub) - x0_sub;
+                const std::int64_t e = std::clamp<std::int64_t>(to, x0_sub, x1_sub) - x0_sub;
+                if (s >= e) return;
+                const std::int64_t i0 = s >> 8, i1 = e >> 8;  // both are at least 0
                 if (i0 == i1) {
                     cover[i0] += static_cast<std::int32_t>(e - s);
                     mark(i0);
@@ -212,7 +265,20 @@ void Edges::rasterize(const ClipBox& clip, FillRule rule, RowSink& sink) const {
                 }
                 lo = std::min(lo, i0);
                 hi = std::max(hi, i1);
+            };
+            std::int32_t sum = 0, run_start = 0;
+            bool in = false;
+            for (std::size_t k = 0; k < count; ++k) {
+                sum += row_crossings[k].winding;
+                const bool now = (sum & inside) != 0;
+                if (now == in) continue;
+                if (now)
+                    run_start = row_crossings[k].x;
+                else
+                    add_span(run_start, row_crossings[k].x);
+                in = now;
             }
+            if (in) add_span(run_start, row_crossings[count - 1].x);
         }
         if (hi < 0) continue;
 

@@ -2,6 +2,7 @@
 // A small lossy set of glyph ids: three 64-bit masks over different bit
 // slices of the id. A glyph it does not hold is certainly not in the set,
 // so a lookup can pass over glyphs and whole runs without reading its table.
+#include <cstddef>
 #include <cstdint>
 
 #include "tavrinel-font/read.h"
@@ -40,8 +41,11 @@ class Digest {
         return (masks_[0] & o.masks_[0]) && (masks_[1] & o.masks_[1]) && (masks_[2] & o.masks_[2]);
     }
 
-    // Adds every glyph of a Coverage table; an unreadable one adds all.
+    // Adds every glyph of a Coverage table; an unreadable one adds none, as
+    // its subtable can never match.
     void add_coverage(tavrinel_font::read::Data coverage);
+    // The bytes add_coverage reads of that table's entries.
+    static std::size_t coverage_size(tavrinel_font::read::Data coverage);
 
   private:
     static constexpr unsigned shifts[3] = {0, 4, 9};

@@ -1,5 +1,8 @@
 #include "tavrinel-shape/ot.h"
 
+#include <algorithm>
+#include <unordered_map>
+
 #include "tavrinel-base/byte_order.h"
 #include "tavrinel-font/layout.h"
 
@@ -110,9 +113,26 @@ LayoutTable::LayoutTable(read::Data t, std::size_t table_offset, bool is_gsub)
     auto count = t.u16(list);
     if (list == 0 || !count || *count == 0) return;
     lookups.reserve(*count);
+    std::unordered_map<std::size_t, std::shared_ptr<const Lookup>> parsed;
+    std::size_t budget = t.size() / 2;
     for (std::size_t i = 0; i < *count; ++i) {
         auto entry = t.u16(list + 2 + 2 * i);
-        lookups.push_back(entry ? parse_lookup(t, list + *entry, is_gsub) : std::nullopt);
+        if (!entry) {
+            lookups.emplace_back();
+            continue;
+        }
+        std::size_t at = list + *entry;
+        auto [it, fresh] = parsed.try_emplace(at);
+        if (fresh && t.fits(at, 6)) {
+            // Charged before parsing: the entries the table can hold at all.
+            std::size_t entries = std::min<std::size_t>(*t.u16(at + 4), (t.size() - at - 6) / 2);
+            if (entries <= budget) {
+                budget -= entries;
+                if (auto lookup = parse_lookup(t, at, is_gsub))
+                    it->second = std::make_shared<const Lookup>(std::move(*lookup));
+            }
+        }
+        lookups.push_back(it->second);
     }
 }
 

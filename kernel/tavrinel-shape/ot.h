@@ -2,6 +2,7 @@
 // GSUB and GPOS as lists of parsed lookups, read once per shaping face.
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -30,8 +31,13 @@ class LayoutTable {
     // table is the whole GSUB or GPOS table, offset its position in the font.
     LayoutTable(read::Data table, std::size_t offset, bool is_gsub);
 
-    // Exactly lookupCount entries; an unreadable lookup is absent.
-    std::vector<std::optional<Lookup>> lookups;
+    // Exactly lookupCount entries; an unreadable lookup is absent. Entries
+    // naming the same offset share one parsed lookup, and the subtables of
+    // all lookups together are capped at one per two bytes of the table (what
+    // lookups in disjoint bytes can hold), so hostile lists that point many
+    // lookups into one long subtable array cannot cost more than the font's
+    // size. Lookups past the cap are absent.
+    std::vector<std::shared_ptr<const Lookup>> lookups;
     std::size_t offset = 0;
     std::size_t length = 0;
 };

@@ -1,6 +1,7 @@
 #include "tavrinel-shape/shape_face.h"
 
 #include <algorithm>
+#include <unordered_map>
 
 #include "tavrinel-font/layout.h"
 #include "tavrinel-shape/buffer.h"
@@ -80,15 +81,40 @@ std::optional<std::size_t> first_coverage(read::Data sub, std::uint8_t type, boo
     return sub.u16(2);
 }
 
+// Shared lookups and shared Coverage tables are read once, and the Coverage
+// bytes read in all are capped at the table's size (what disjoint tables can
+// hold); past that a lookup's digest lets every glyph through, which costs
+// speed, never a result.
 LayoutTableRef build_layout(read::Data t, std::size_t offset, bool is_gsub) {
     LayoutTableRef ref{ot::LayoutTable(t, offset, is_gsub), {}};
-    ref.digests.resize(ref.lookups.lookups.size());
-    for (std::size_t i = 0; i < ref.lookups.lookups.size(); ++i) {
-        const auto& lookup = ref.lookups.lookups[i];
-        if (!lookup) continue;
-        for (const ot::Subtable& s : lookup->subtables) {
-            read::Data sub = t.from(s.offset);
-            if (auto cov = first_coverage(sub, s.type, is_gsub)) ref.digests[i].add_coverage(sub.from(*cov));
+    const auto& lookups = ref.lookups.lookups;
+    ref.digests.resize(lookups.size());
+    std::unordered_map<const ot::Lookup*, std::size_t> seen;
+    std::unordered_map<std::size_t, Digest> coverages;
+    std::size_t budget = t.size();
+    for (std::size_t i = 0; i < lookups.size(); ++i) {
+        if (!lookups[i]) continue;
+        auto [first, fresh] = seen.try_emplace(lookups[i].get(), i);
+        if (!fresh) {
+            ref.digests[i] = ref.digests[first->second];
+            continue;
+        }
+        Digest& d = ref.digests[i];
+        for (const ot::Subtable& s : lookups[i]->subtables) {
+            auto cov = first_coverage(t.from(s.offset), s.type, is_gsub);
+            if (!cov) continue;
+            std::size_t at = s.offset + *cov;
+            auto [known, added] = coverages.try_emplace(at);
+            if (added) {
+                std::size_t cost = Digest::coverage_size(t.from(at));
+                if (cost > budget) {
+                    d = Digest::full();
+                    break;
+                }
+                budget -= cost;
+                known->second.add_coverage(t.from(at));
+            }
+            d.add(known->second);
         }
     }
     return ref;
@@ -96,16 +122,32 @@ LayoutTableRef build_layout(read::Data t, std::size_t offset, bool is_gsub) {
 
 }  // namespace
 
+namespace {
+
+// The entries of a Coverage table whose glyphs lie inside its bytes.
+std::size_t coverage_entries(read::Data t, std::size_t entry_size) {
+    return std::min<std::size_t>(*t.u16(2), (t.size() - 6 + entry_size) / entry_size);
+}
+
+}  // namespace
+
+std::size_t Digest::coverage_size(read::Data t) {
+    if (t.size() < 4) return 0;
+    std::uint16_t format = *t.u16(0);
+    if (format == 1) return 2 * coverage_entries(t, 2);
+    if (format == 2) return 6 * coverage_entries(t, 6);
+    return 0;
+}
+
 void Digest::add_coverage(read::Data t) {
     if (t.size() < 4) return;
-    std::uint16_t format = *t.u16(0), count = *t.u16(2);
+    std::uint16_t format = *t.u16(0);
     if (format == 1) {
-        for (std::size_t i = 0; i < count; ++i)
-            if (auto g = t.u16(4 + 2 * i)) add(*g);
+        for (std::size_t i = 0, n = coverage_entries(t, 2); i < n; ++i) add(*t.u16(4 + 2 * i));
     } else if (format == 2) {
-        for (std::size_t i = 0; i < count; ++i) {
-            auto first = t.u16(4 + 6 * i), last = t.u16(6 + 6 * i);
-            if (first && last && *first <= *last) add_range(*first, *last);
+        for (std::size_t i = 0, n = coverage_entries(t, 6); i < n; ++i) {
+            std::uint16_t first = *t.u16(4 + 6 * i), last = *t.u16(6 + 6 * i);
+            if (first <= last) add_range(first, last);
         }
     }
 }

@@ -1,10 +1,12 @@
 #include "tavrinel-xml/source.h"
 
 #include "tavrinel-base/try.h"
+#include "tavrinel-xml/name_table.h"
 #include "tavrinel-xml/parser.h"
 #include "tavrinel-xml/scan.h"
 
 #include <algorithm>
+#include <limits>
 #include <numeric>
 #include <unordered_map>
 
@@ -57,12 +59,16 @@ std::string expand_with(std::string_view qname, bool attribute, Lookup lookup) {
     return clark(*uri);
 }
 
+}  // namespace
+
 // The scan of a text the complete parser has already accepted.
 class Indexer {
   public:
     explicit Indexer(SourceDocument& doc) : doc_(doc), text_(doc.text) {}
 
     std::expected<void, XmlError> run();
+    // The children and text spans into their arrays, grouped by element.
+    void group();
 
   private:
     std::expected<std::size_t, XmlError> instruction(std::size_t lt);
@@ -80,12 +86,21 @@ class Indexer {
     std::string_view text_;
     std::vector<Open> open_;
     void pop_bindings(std::size_t count);
-    std::string resolve(std::string_view qname, bool attribute);
+    const Name& written(std::string_view qname);
+    const Name& resolve(std::string_view qname, bool attribute);
+    void add_text(std::size_t start, std::size_t end);
 
     // In-scope bindings by prefix (innermost last), so that a document with
     // many declarations cannot make every name lookup slow.
     std::unordered_map<std::string, std::vector<std::string>> scope_;
     std::vector<std::string> pushed_;  // prefixes in declaration order
+
+    // Each distinct written and expanded name is built once and shared.
+    NameTable written_, expanded_;
+    std::string scratch_;
+    // Text spans in document order with the element they belong to, until
+    // they are grouped.
+    std::vector<std::pair<std::uint32_t, SourceSpan>> texts_;
 };
 
 void Indexer::pop_bindings(std::size_t count) {
@@ -95,19 +110,45 @@ void Indexer::pop_bindings(std::size_t count) {
     }
 }
 
-std::string Indexer::resolve(std::string_view qname, bool attribute) {
-    return expand_with(qname, attribute, [&](std::string_view prefix) -> const std::string* {
+const Name& Indexer::written(std::string_view qname) {
+    if (const Name* n = written_.find(qname)) return *n;
+    return written_.insert(qname, Name(qname));  // the key lives in the text
+}
+
+const Name& Indexer::resolve(std::string_view qname, bool attribute) {
+    scratch_ = expand_with(qname, attribute, [&](std::string_view prefix) -> const std::string* {
         auto it = scope_.find(std::string(prefix));
         return it == scope_.end() || it->second.empty() ? nullptr : &it->second.back();
     });
+    if (const Name* n = expanded_.find(scratch_)) return *n;
+    Name name(scratch_);
+    std::string_view key = name;  // the key lives in the name's own buffer
+    return expanded_.insert(key, std::move(name));
+}
+
+void Indexer::add_text(std::size_t start, std::size_t end) {
+    texts_.push_back({static_cast<std::uint32_t>(open_.back().element),
+                      {static_cast<std::uint32_t>(start), static_cast<std::uint32_t>(end)}});
 }
 
 std::expected<void, XmlError> Indexer::run() {
+    // The arrays are sized once from counts that bound theirs (every start
+    // tag and text run follows a '<', every attribute has an '=' and at least
+    // five bytes), so growing them never holds two copies at once.
+    std::size_t marks = 0, start_tags = 0;
+    for (std::size_t at = text_.find('<'); at != npos; at = text_.find('<', at + 1)) {
+        ++marks;
+        start_tags += at + 1 < text_.size() && text_[at + 1] != '/';
+    }
+    const auto equals = static_cast<std::size_t>(std::count(text_.begin(), text_.end(), '='));
+    doc_.elements.reserve(start_tags);
+    doc_.attribute_array_.reserve(std::min(equals, text_.size() / 5));
+    texts_.reserve(marks);
     std::size_t pos = 0;
     while (pos < text_.size()) {
         std::size_t lt = text_.find('<', pos);
         std::size_t run_end = lt == npos ? text_.size() : lt;
-        if (run_end > pos && !open_.empty()) doc_.elements[open_.back().element].text_spans.push_back({pos, run_end});
+        if (run_end > pos && !open_.empty()) add_text(pos, run_end);
         if (lt == npos) break;
         std::string_view rest = text_.substr(lt);
         std::expected<std::size_t, XmlError> next;
@@ -144,7 +185,7 @@ std::expected<std::size_t, XmlError> Indexer::cdata(std::size_t lt) {
     std::size_t end = text_.find("]]>", lt + 9);
     if (end == npos) return index_error("source index: CDATA", lt);
     if (open_.empty()) return index_error("source index: CDATA parent", lt);
-    doc_.elements[open_.back().element].text_spans.push_back({lt, end + 3});
+    add_text(lt, end + 3);
     doc_.other_markup = true;
     return end + 3;
 }
@@ -154,9 +195,9 @@ std::expected<std::size_t, XmlError> Indexer::end_tag(std::size_t lt) {
     if (gt == npos) return index_error("source index: end tag", lt);
     if (open_.empty()) return index_error("source index: end parent", lt);
     SourceElement& e = doc_.elements[open_.back().element];
-    e.end_tag = Span{lt, gt + 1};
-    e.content.end = lt;
-    e.span.end = gt + 1;
+    e.end_tag = SourceSpan{static_cast<std::uint32_t>(lt), static_cast<std::uint32_t>(gt + 1)};
+    e.content.end = static_cast<std::uint32_t>(lt);
+    e.span.end = static_cast<std::uint32_t>(gt + 1);
     pop_bindings(open_.back().bindings);
     open_.pop_back();
     return gt + 1;
@@ -165,8 +206,8 @@ std::expected<std::size_t, XmlError> Indexer::end_tag(std::size_t lt) {
 std::expected<SourceAttribute, XmlError> Indexer::attribute(std::size_t& pos) {
     SourceAttribute a;
     std::size_t name_end = chars::name_end(text_, pos);
-    a.name = text_.substr(pos, name_end - pos);
-    a.span.start = pos;
+    a.name = written(text_.substr(pos, name_end - pos));
+    a.span.start = static_cast<std::uint32_t>(pos);
     std::size_t p = chars::skip_space(text_, name_end);
     if (p >= text_.size() || text_[p] != '=') return index_error("source index: attribute '='", p);
     p = chars::skip_space(text_, p + 1);
@@ -175,8 +216,8 @@ std::expected<SourceAttribute, XmlError> Indexer::attribute(std::size_t& pos) {
     a.quote = text_[p];
     std::size_t close = text_.find(a.quote, p + 1);
     if (close == npos) return index_error("source index: attribute end", p);
-    a.value_span = {p + 1, close};
-    a.span.end = close + 1;
+    a.value_span = {static_cast<std::uint32_t>(p + 1), static_cast<std::uint32_t>(close)};
+    a.span.end = static_cast<std::uint32_t>(close + 1);
     pos = close + 1;
     return a;
 }
@@ -184,7 +225,9 @@ std::expected<SourceAttribute, XmlError> Indexer::attribute(std::size_t& pos) {
 std::expected<std::size_t, XmlError> Indexer::start_tag(std::size_t lt) {
     SourceElement e;
     std::size_t pos = chars::name_end(text_, lt + 1);
-    e.name = text_.substr(lt + 1, pos - lt - 1);
+    e.name = written(text_.substr(lt + 1, pos - lt - 1));
+    std::vector<SourceAttribute>& attributes = doc_.attribute_array_;
+    const std::size_t first = attributes.size();
     bool empty = false;
     while (true) {
         pos = chars::skip_space(text_, pos);
@@ -199,30 +242,39 @@ std::expected<std::size_t, XmlError> Indexer::start_tag(std::size_t lt) {
             break;
         }
         TAVRINEL_LET(a, attribute(pos));
-        e.attributes.push_back(std::move(a));
+        attributes.push_back(std::move(a));
     }
+    e.attributes.first_ = static_cast<std::uint32_t>(first);
+    e.attributes.size_ = static_cast<std::uint32_t>(attributes.size() - first);
+    e.namespaces.first_ = static_cast<std::uint32_t>(doc_.namespace_array_.size());
 
     std::size_t pushed = 0;
-    for (const SourceAttribute& a : e.attributes) {
+    for (std::size_t i = first; i < attributes.size(); ++i) {
+        const SourceAttribute& a = attributes[i];
         if (!is_declaration(a.name)) continue;
         std::string prefix = a.name.size() > 6 ? a.name.substr(6) : std::string();
         std::string uri = attribute_value(text_.substr(a.value_span.start, a.value_span.end - a.value_span.start));
-        e.namespaces.emplace_back(prefix, uri);
+        doc_.namespace_array_.emplace_back(prefix, uri);
         scope_[prefix].push_back(std::move(uri));
         pushed_.push_back(std::move(prefix));
         ++pushed;
     }
+    e.namespaces.size_ = static_cast<std::uint32_t>(pushed);
     e.expanded = resolve(e.name, false);
-    for (SourceAttribute& a : e.attributes) a.expanded = is_declaration(a.name) ? a.name : resolve(a.name, true);
+    for (std::size_t i = first; i < attributes.size(); ++i) {
+        SourceAttribute& a = attributes[i];
+        a.expanded = is_declaration(a.name) ? a.name : resolve(a.name, true);
+    }
 
     std::size_t index = doc_.elements.size();
     if (!open_.empty()) {
-        e.parent = open_.back().element;
-        doc_.elements[*e.parent].children.push_back(index);
+        e.parent = static_cast<std::uint32_t>(open_.back().element);
+        ++doc_.elements[*e.parent].children.size_;
     }
-    e.span = {lt, pos};
-    e.start_tag = {lt, pos};
-    e.content = {pos, pos};
+    const auto at = static_cast<std::uint32_t>(lt), end = static_cast<std::uint32_t>(pos);
+    e.span = {at, end};
+    e.start_tag = {at, end};
+    e.content = {end, end};
     doc_.elements.push_back(std::move(e));
     if (empty)
         pop_bindings(pushed);
@@ -230,6 +282,39 @@ std::expected<std::size_t, XmlError> Indexer::start_tag(std::size_t lt) {
         open_.push_back({index, pushed});
     return pos;
 }
+
+void Indexer::group() {
+    std::vector<SourceElement>& elements = doc_.elements;
+    // Children: counted while scanning; each element's first slot follows
+    // the slots of the elements before it.
+    std::uint32_t next = 0;
+    for (SourceElement& e : elements) {
+        e.children.first_ = next;
+        next += e.children.size_;
+        e.children.size_ = 0;
+    }
+    doc_.child_array_.resize(next);
+    for (std::size_t i = 0; i < elements.size(); ++i)
+        if (elements[i].parent) {
+            Run<std::size_t>& c = elements[*elements[i].parent].children;
+            doc_.child_array_[c.first_ + c.size_++] = i;
+        }
+    for (const auto& [owner, span] : texts_) ++elements[owner].text_spans.size_;
+    next = 0;
+    for (SourceElement& e : elements) {
+        e.text_spans.first_ = next;
+        next += e.text_spans.size_;
+        e.text_spans.size_ = 0;
+    }
+    doc_.text_span_array_.resize(next);
+    for (const auto& [owner, span] : texts_) {
+        Run<SourceSpan>& t = elements[owner].text_spans;
+        doc_.text_span_array_[t.first_ + t.size_++] = span;
+    }
+    std::vector<std::pair<std::uint32_t, SourceSpan>>().swap(texts_);
+}
+
+namespace {
 
 bool on_boundary(std::string_view text, std::size_t offset) {
     return offset >= text.size() || (static_cast<unsigned char>(text[offset]) & 0xC0) != 0x80;
@@ -266,15 +351,47 @@ std::expected<SourceDocument, XmlError> SourceDocument::parse(std::string_view b
     doc.utf16 = bytes.starts_with("\xFF\xFE") || bytes.starts_with("\xFE\xFF");
     doc.bom_flag = doc.utf16 ? bytes.starts_with("\xFF\xFE") : bytes.starts_with("\xEF\xBB\xBF");
     doc.text = decode_characters(bytes);
-    Indexer indexer(doc);
-    TAVRINEL_TRY(indexer.run());
+    if (doc.text.size() >= std::numeric_limits<std::uint32_t>::max()) return index_error(INDEX_TOO_LARGE, 0);
+    {
+        Indexer indexer(doc);
+        TAVRINEL_TRY(indexer.run());
+        indexer.group();
+    }
+    doc.attach_runs();
     return doc;
+}
+
+SourceDocument::SourceDocument(const SourceDocument& other)
+    : text(other.text),
+      elements(other.elements),
+      utf16(other.utf16),
+      bom_flag(other.bom_flag),
+      other_markup(other.other_markup),
+      attribute_array_(other.attribute_array_),
+      namespace_array_(other.namespace_array_),
+      child_array_(other.child_array_),
+      text_span_array_(other.text_span_array_) {
+    attach_runs();
+}
+
+SourceDocument& SourceDocument::operator=(const SourceDocument& other) {
+    if (this != &other) *this = SourceDocument(other);
+    return *this;
+}
+
+void SourceDocument::attach_runs() {
+    for (SourceElement& e : elements) {
+        e.attributes.data_ = attribute_array_.data() + e.attributes.first_;
+        e.namespaces.data_ = namespace_array_.data() + e.namespaces.first_;
+        e.children.data_ = child_array_.data() + e.children.first_;
+        e.text_spans.data_ = text_span_array_.data() + e.text_spans.first_;
+    }
 }
 
 std::optional<std::string> SourceDocument::text_value(std::size_t element) const {
     if (element >= elements.size()) return std::nullopt;
     std::string out;
-    for (const Span& s : elements[element].text_spans) {
+    for (const SourceSpan& s : elements[element].text_spans) {
         std::string_view run = std::string_view(text).substr(s.start, s.end - s.start);
         if (run.starts_with("<![CDATA[") && run.ends_with("]]>")) {
             out += normalised(run.substr(9, run.size() - 12));
@@ -286,7 +403,7 @@ std::optional<std::string> SourceDocument::text_value(std::size_t element) const
 }
 
 std::string SourceDocument::value(const SourceAttribute& attribute) const {
-    const Span& s = attribute.value_span;
+    const SourceSpan& s = attribute.value_span;
     return attribute_value(std::string_view(text).substr(s.start, s.end - s.start));
 }
 

@@ -5,8 +5,11 @@
 #pragma once
 
 #include "tavrinel-xml/element.h"
+#include "tavrinel-xml/name.h"
 
+#include <algorithm>
 #include <cstddef>
+#include <cstdint>
 #include <expected>
 #include <map>
 #include <optional>
@@ -31,29 +34,72 @@ struct Span {
     bool operator==(const Span&) const = default;
 };
 
+// A Span as the index keeps it, in 32 bits: texts of 4 GiB or more are
+// refused, so every element costs a few words.
+struct SourceSpan {
+    std::uint32_t start = 0;
+    std::uint32_t end = 0;
+    operator Span() const { return {start, end}; }
+    bool operator==(const SourceSpan&) const = default;
+    friend bool operator==(const SourceSpan& a, const Span& b) { return a.start == b.start && a.end == b.end; }
+};
+
+inline constexpr std::string_view INDEX_TOO_LARGE =
+    "текст больше 4 ГиБ не индексируется / text of 4 GiB or more cannot be indexed";
+
+// A read-only run of records the document keeps in one array per kind, so
+// that an element needs no heap block of its own.
+template <class T>
+class Run {
+  public:
+    using value_type = T;
+    using const_iterator = const T*;
+    using iterator = const T*;
+
+    const T* begin() const { return data_; }
+    const T* end() const { return data_ + size_; }
+    std::size_t size() const { return size_; }
+    bool empty() const { return size_ == 0; }
+    const T& operator[](std::size_t i) const { return data_[i]; }
+    const T& front() const { return data_[0]; }
+    const T& back() const { return data_[size_ - 1]; }
+
+    template <class Range>
+    friend bool operator==(const Run& a, const Range& b) {
+        return std::equal(a.begin(), a.end(), std::begin(b), std::end(b));
+    }
+
+  private:
+    friend class SourceDocument;
+    friend class Indexer;
+    const T* data_ = nullptr;
+    std::uint32_t size_ = 0;
+    std::uint32_t first_ = 0;  // index of the first record in its array
+};
+
 struct SourceAttribute {
-    std::string name;      // as written
-    std::string expanded;  // "{uri}local"; declarations keep their written name
-    Span span;             // name to closing quote
-    Span value_span;       // between the quotes
+    Name name;              // as written
+    Name expanded;          // "{uri}local"; declarations keep their written name
+    SourceSpan span;        // name to closing quote
+    SourceSpan value_span;  // between the quotes
     char quote = '"';
 };
 
 using NamespaceDeclaration = std::pair<std::string, std::string>;  // prefix ("" = default), URI
 
 struct SourceElement {
-    std::string name;
-    std::string expanded;
-    std::vector<SourceAttribute> attributes;  // source order, declarations included
-    std::vector<NamespaceDeclaration> namespaces;
-    std::optional<std::size_t> parent;
-    std::vector<std::size_t> children;
+    Name name;
+    Name expanded;
+    Run<SourceAttribute> attributes;  // source order, declarations included
+    Run<NamespaceDeclaration> namespaces;
+    std::optional<std::uint32_t> parent;
+    Run<std::size_t> children;
     // Own character data runs and CDATA sections (delimiters included).
-    std::vector<Span> text_spans;
-    Span span;
-    Span start_tag;
-    Span content;  // empty at the end of the start tag for an empty-element tag
-    std::optional<Span> end_tag;
+    Run<SourceSpan> text_spans;
+    SourceSpan span;
+    SourceSpan start_tag;
+    SourceSpan content;  // empty at the end of the start tag for an empty-element tag
+    std::optional<SourceSpan> end_tag;
 };
 
 struct Replacement {
@@ -69,6 +115,12 @@ class SourceDocument {
     bool bom_flag = false;      // UTF-16: little-endian; UTF-8: began with EF BB BF
     bool other_markup = false;  // a comment, CDATA section or instruction other than the declaration
 
+    SourceDocument() = default;
+    SourceDocument(const SourceDocument& other);
+    SourceDocument(SourceDocument&&) noexcept = default;
+    SourceDocument& operator=(const SourceDocument& other);
+    SourceDocument& operator=(SourceDocument&&) noexcept = default;
+
     // Validates with the complete parser (whose error is returned unchanged),
     // then indexes the text.
     static std::expected<SourceDocument, XmlError> parse(std::string_view bytes);
@@ -83,6 +135,16 @@ class SourceDocument {
     // The document with the spans replaced, encoded as the source was, and
     // checked to be well-formed; no bytes at all on failure.
     std::expected<std::string, XmlError> with_replacements(std::span<const Replacement> replacements) const;
+
+  private:
+    friend class Indexer;
+    // Points every element's runs into this document's own arrays.
+    void attach_runs();
+
+    std::vector<SourceAttribute> attribute_array_;
+    std::vector<NamespaceDeclaration> namespace_array_;
+    std::vector<std::size_t> child_array_;
+    std::vector<SourceSpan> text_span_array_;
 };
 
 // The expanded name of a qualified name under the in-scope bindings

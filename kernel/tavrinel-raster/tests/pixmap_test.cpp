@@ -2,6 +2,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <random>
+
+#include "tavrinel-raster/composite.h"
 
 #include "support.h"
 
@@ -42,6 +45,38 @@ TEST(PixelArithmetic, PremultiplyAndSourceOver) {
         pixmap::source_over(d.data(), c.source);
         EXPECT_EQ(d, c.result) << c.name;
     }
+}
+
+TEST(PixelArithmetic, FastSourceOverRunsMatchTheOnePixelRule) {
+    // Every alpha, colours above their alpha included, over runs of every
+    // length up to a few vector widths and random destinations.
+    std::mt19937 rng(42);
+    for (unsigned alpha = 0; alpha < 256; ++alpha)
+        for (std::size_t count : {1u, 2u, 3u, 4u, 7u, 8u, 9u, 15u, 16u, 17u, 31u, 33u}) {
+            const pixmap::Rgba s = {static_cast<std::uint8_t>(rng()), static_cast<std::uint8_t>(rng() % (alpha + 1)),
+                                    static_cast<std::uint8_t>(alpha), static_cast<std::uint8_t>(alpha)};
+            std::vector<std::uint8_t> d(count * 4);
+            for (auto& b : d) b = static_cast<std::uint8_t>(rng());
+            std::vector<std::uint8_t> want = d, fast = d;
+            for (std::size_t i = 0; i < count; ++i) pixmap::source_over(want.data() + 4 * i, s);
+            tavrinel_raster::composite::over_run(fast.data(), count, s);
+            ASSERT_EQ(fast, want) << "alpha " << alpha << ", " << count << " pixels";
+            std::vector<std::uint8_t> portable = d;
+            tavrinel_raster::composite::over_run_portable(portable.data(), count, s);
+            ASSERT_EQ(portable, want) << "alpha " << alpha << ", " << count << " pixels";
+
+            // The same colour under a coverage byte per pixel, 0 and 255 among them.
+            std::vector<std::uint8_t> coverage(count);
+            for (auto& c : coverage) c = rng() % 4 == 0 ? 0 : rng() % 4 == 0 ? 255 : static_cast<std::uint8_t>(rng());
+            std::vector<std::uint8_t> covered = d;
+            for (std::size_t i = 0; i < count; ++i)
+                if (coverage[i] != 0) pixmap::source_over(covered.data() + 4 * i, pixmap::scaled(s, coverage[i]));
+            std::vector<std::uint8_t> fast_covered = d, portable_covered = d;
+            tavrinel_raster::composite::over_coverage(fast_covered.data(), coverage.data(), count, s);
+            tavrinel_raster::composite::over_coverage_portable(portable_covered.data(), coverage.data(), count, s);
+            ASSERT_EQ(fast_covered, covered) << "alpha " << alpha << ", " << count << " pixels";
+            ASSERT_EQ(portable_covered, covered) << "alpha " << alpha << ", " << count << " pixels";
+        }
 }
 
 TEST(Pixmap, ConstructorsRefuseUnusableSizes) {

@@ -174,7 +174,7 @@ void apply_fallback(const Fallback& f, const ShapeFace& face, buffer::Buffer& b)
         if (!lookup) continue;
         // The synthesised lookup is the whole table its context sees.
         LayoutTableRef table{ot::LayoutTable(read::Data(), 0, true), {Digest::full()}};
-        table.lookups.lookups.push_back(*lookup);
+        table.lookups.lookups.push_back(std::make_shared<const ot::Lookup>(*lookup));
         apply::Ctx c(face, table, bytes, map::GSUB, b);
         c.lookup_mask = l.mask;
         apply::apply_string(c, *lookup, 0);

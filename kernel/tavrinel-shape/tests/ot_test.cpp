@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
 #include <string_view>
 
 namespace {
@@ -88,7 +89,7 @@ TEST(LayoutTable, LookupsAsParsed) {
         Bytes t = table({c.lookup});
         ot::LayoutTable parsed(Data(t.v), 1234, c.gsub);
         ASSERT_EQ(parsed.lookups.size(), 1u) << c.what;
-        ASSERT_TRUE(parsed.lookups[0].has_value()) << c.what;
+        ASSERT_TRUE(parsed.lookups[0]) << c.what;
         std::vector<std::uint8_t> types;
         for (const auto& s : parsed.lookups[0]->subtables) types.push_back(s.type);
         EXPECT_EQ(types, c.types) << c.what;
@@ -116,9 +117,56 @@ TEST(LayoutTable, UnreadableLookupsStayInTheirSlots) {
     t.v[entry] = 0xFF, t.v[entry + 1] = 0xF0;
     ot::LayoutTable parsed(Data(t.v), 0, true);
     ASSERT_EQ(parsed.lookups.size(), 5u);
-    for (std::size_t i = 0; i < 5; ++i) EXPECT_EQ(parsed.lookups[i].has_value(), i != 2) << i;
+    for (std::size_t i = 0; i < 5; ++i) EXPECT_EQ(parsed.lookups[i] != nullptr, i != 2) << i;
 
     EXPECT_TRUE(ot::LayoutTable(Data(Bytes().u32(0x00010000).v), 0, true).lookups.empty());
+}
+
+// A LookupList of `count` entries at offset 10 whose lookups sit at the
+// given offsets into `body`, which follows the list.
+Bytes hostile(std::size_t count, const std::vector<std::size_t>& at, const Bytes& body) {
+    Bytes b;
+    b.u32(0x00010000).u16(0).u16(0).u16(10);
+    b.u16(static_cast<unsigned>(count));
+    for (std::size_t i = 0; i < count; ++i) b.u16(static_cast<unsigned>(2 + 2 * count + at[i % at.size()]));
+    return b.add(body);
+}
+
+TEST(LayoutTable, SharedAndOverlappingLookupsCostNoMoreThanTheTable) {
+    // One lookup of 1,000 subtables named by 1,000 entries, and 2,000
+    // lookups starting two bytes apart inside one run of words 0x0100
+    // (each reads 256 subtables out of its neighbours' bytes).
+    std::vector<Bytes> subtables(1000, Bytes().u16(1));
+    Bytes run;
+    for (int i = 0; i < 2400; ++i) run.u16(0x0100);
+    std::vector<std::size_t> apart;
+    for (std::size_t i = 0; i < 2000; ++i) apart.push_back(2 * i);
+    struct Case {
+        const char* what;
+        Bytes table;
+        std::size_t present;  // lookups present, in list order from the first
+    } cases[] = {
+        {"one lookup named 1,000 times is read once and kept for all", hostile(1000, {0}, lookup(1, 0, subtables)),
+         1000},
+        {"overlapping lookups stop at one subtable per two bytes", hostile(2000, apart, run), 0},
+    };
+    for (const Case& c : cases) {
+        ot::LayoutTable parsed(Data(c.table.v), 0, true);
+        ASSERT_EQ(parsed.lookups.size(), c.table.v[11] | std::size_t{c.table.v[10]} << 8) << c.what;
+        std::set<const ot::Lookup*> distinct;
+        std::size_t records = 0, present = 0;
+        for (const auto& l : parsed.lookups) {
+            if (!l) break;
+            ++present;
+            if (distinct.insert(l.get()).second) records += l->subtables.size();
+        }
+        EXPECT_LE(records, c.table.size() / 2) << c.what;
+        if (c.present)
+            EXPECT_EQ(present, c.present) << c.what;
+        else
+            EXPECT_GT(present, 0u) << c.what;
+        if (c.present) EXPECT_EQ(parsed.lookups[0]->subtables.size(), 1000u) << c.what;
+    }
 }
 
 // One script ("arab") with a default system and one language system; the

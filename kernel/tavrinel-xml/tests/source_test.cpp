@@ -195,6 +195,38 @@ TEST(Index, SpansOfElementsAttributesAndText) {
     EXPECT_EQ(d.text_value(2), "c");
 }
 
+TEST(Index, NestedRunsStayWithTheirElementsInCopiesAndMoves) {
+    const std::string_view text = "<r xmlns:p='urn:p'>a<b p:k='1'>x<c/>y</b>z<d/></r>";
+    auto check = [&](const SourceDocument& d, const char* what) {
+        ASSERT_EQ(d.elements.size(), 4u) << what;
+        const auto& r = d.elements[0];
+        const auto& b = d.elements[1];
+        EXPECT_EQ(r.children, (std::vector<std::size_t>{1, 3})) << what;
+        EXPECT_EQ(b.children, (std::vector<std::size_t>{2})) << what;
+        EXPECT_TRUE(d.elements[2].children.empty()) << what;
+        ASSERT_EQ(r.text_spans.size(), 2u) << what;
+        EXPECT_EQ(at(d, r.text_spans[0]), "a") << what;
+        EXPECT_EQ(at(d, r.text_spans[1]), "z") << what;
+        ASSERT_EQ(b.text_spans.size(), 2u) << what;
+        EXPECT_EQ(at(d, b.text_spans[0]), "x") << what;
+        EXPECT_EQ(at(d, b.text_spans[1]), "y") << what;
+        EXPECT_EQ(r.namespaces, (std::vector<src::NamespaceDeclaration>{{"p", "urn:p"}})) << what;
+        ASSERT_EQ(b.attributes.size(), 1u) << what;
+        EXPECT_EQ(b.attributes[0].expanded, "{urn:p}k") << what;
+        EXPECT_EQ(d.value(b.attributes[0]), "1") << what;
+    };
+    std::optional<SourceDocument> original = index(text);
+    check(*original, "indexed");
+    SourceDocument copied(*original);
+    SourceDocument assigned;
+    assigned = *original;
+    SourceDocument moved(std::move(*original));
+    original.reset();
+    check(copied, "copied");
+    check(assigned, "assigned");
+    check(moved, "moved");
+}
+
 TEST(Index, TextValueUnescapesOutsideCdataOnly) {
     SourceDocument d = index("<r>a&amp;b<![CDATA[&amp;]]></r>");
     EXPECT_EQ(d.text_value(0), "a&b&amp;");
