@@ -94,8 +94,11 @@ Paragraph* last_paragraph(std::vector<Block>& blocks) {
 
 void read_blocks(const tavrinel_xml::Element& container, Ctx& ctx, std::vector<Block>& out,
                  std::vector<Section>& sections, bool section_aware) {
-    const size_t waiting_before = ctx.pending.size();
+    const uint64_t takes_before = ctx.pending_takes;
+    size_t waiting_before = ctx.pending.size();
     walk(container, ctx, out, sections, section_aware);
+    // After a paragraph took the markers, all that wait were met here.
+    if (ctx.pending_takes != takes_before) waiting_before = 0;
     if (ctx.pending.size() <= waiting_before) return;
     // Markers met in this container close it; those that came in from before
     // it (a marker ahead of a table) keep waiting for its first paragraph.
@@ -139,6 +142,7 @@ std::pair<Block, const tavrinel_xml::Element*> read_paragraph(const tavrinel_xml
     }
     para.inlines = std::move(ctx.pending);
     ctx.pending.clear();
+    ++ctx.pending_takes;
     read_inlines(p, ctx, para.inlines);
     return {Block(std::move(para)), sect_pr};
 }

@@ -57,6 +57,7 @@ struct Ctx {
     std::vector<SectRefs> sect_refs;
     std::vector<FieldState> fields;
     std::vector<tavrinel_text_model::Inline> pending;
+    uint64_t pending_takes = 0;  // how often a paragraph took the pending markers
     std::optional<tavrinel_xml::Element> final_sect_pr;
     std::shared_ptr<SharedState> shared;
     const std::vector<opc::Relationship>* rels = nullptr;
