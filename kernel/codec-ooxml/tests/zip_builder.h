@@ -35,15 +35,23 @@ class BitWriter {
     int used_ = 0;
 };
 
-// Raw DEFLATE of `size` zero bytes in one fixed-Huffman block.
-inline Bytes deflate_zeros(uint64_t size) {
+inline void literal(BitWriter& w, uint8_t c) {
+    if (c < 144)
+        w.code(0x30 + c, 8);
+    else
+        w.code(0x190 + (c - 144), 9);
+}
+
+// Raw DEFLATE of `prefix` followed by `size` copies of `fill`, in one
+// fixed-Huffman block.
+inline Bytes deflate_run(const Bytes& prefix, uint8_t fill, uint64_t size) {
     BitWriter w;
     w.bits(1, 1);  // final
     w.bits(1, 2);  // fixed codes
+    for (uint8_t c : prefix) literal(w, c);
     uint64_t left = size;
-    auto literal_zero = [&] { w.code(0x30, 8); };  // literal 0: 00110000
     if (left > 0) {
-        literal_zero();
+        literal(w, fill);
         --left;
     }
     while (left >= 258) {
@@ -51,14 +59,18 @@ inline Bytes deflate_zeros(uint64_t size) {
         w.code(0, 5);     // distance code 0 (1)
         left -= 258;
     }
-    while (left-- > 0) literal_zero();
+    while (left-- > 0) literal(w, fill);
     w.code(0, 7);  // end of block (256)
     return std::move(w).finish();
 }
 
-inline uint32_t crc_of_zeros(uint64_t size) {
-    static const Bytes block(1 << 20, 0);
-    uint32_t crc = 0;
+inline Bytes deflate_zeros(uint64_t size) {
+    return deflate_run({}, 0, size);
+}
+
+inline uint32_t crc_of_run(const Bytes& prefix, uint8_t fill, uint64_t size) {
+    const Bytes block(1 << 20, fill);
+    uint32_t crc = tavrinel_archive::crc32::crc32(prefix);
     while (size > 0) {
         const uint64_t n = size < block.size() ? size : block.size();
         crc = tavrinel_archive::crc32::update(crc, std::span<const uint8_t>(block.data(), n));
@@ -70,8 +82,10 @@ inline uint32_t crc_of_zeros(uint64_t size) {
 struct Entry {
     std::string name;
     Bytes data;                  // stored as is when zeros == 0
-    uint64_t zeros = 0;          // otherwise this many zero bytes, deflated
+    uint64_t zeros = 0;          // otherwise `data` and this many `fill` bytes, deflated
     uint64_t declared_size = 0;  // 0: the true size
+    uint8_t fill = 0;
+    bool bad_crc = false;
 };
 
 inline void le(Bytes& out, uint64_t v, int n) {
@@ -82,9 +96,10 @@ inline Bytes build(const std::vector<Entry>& entries) {
     Bytes out, central;
     for (const Entry& e : entries) {
         const bool deflated = e.zeros > 0;
-        const Bytes payload = deflated ? deflate_zeros(e.zeros) : e.data;
-        const uint64_t size = e.declared_size ? e.declared_size : (deflated ? e.zeros : e.data.size());
-        const uint32_t crc = deflated ? crc_of_zeros(e.zeros) : tavrinel_archive::crc32::crc32(e.data);
+        const Bytes payload = deflated ? deflate_run(e.data, e.fill, e.zeros) : e.data;
+        const uint64_t size = e.declared_size ? e.declared_size : e.data.size() + e.zeros;
+        const uint32_t crc = (deflated ? crc_of_run(e.data, e.fill, e.zeros) : tavrinel_archive::crc32::crc32(e.data)) ^
+                             (e.bad_crc ? 1u : 0u);
         const uint64_t offset = out.size();
         auto common = [&](Bytes& b) {
             le(b, 20, 2);                // version needed
@@ -125,6 +140,13 @@ inline Bytes build(const std::vector<Entry>& entries) {
 
 inline Bytes bytes(std::string_view s) {
     return Bytes(s.begin(), s.end());
+}
+
+// Stored entries from (name, text) pairs.
+inline Bytes stored(const std::vector<std::pair<std::string, std::string>>& parts) {
+    std::vector<Entry> entries;
+    for (const auto& [name, text] : parts) entries.push_back({.name = name, .data = bytes(text)});
+    return build(entries);
 }
 
 }  // namespace zip_builder
