@@ -182,13 +182,7 @@ void run_child(const tavrinel_xml::Element& c, const CharProps& props, std::opti
             push_text(out, text, props);
             return;
         }
-        std::string mapped;
-        for (size_t pos = 0; pos < text.size();) {
-            const char32_t ch = tavrinel_unicode::utf::next_utf8(text, pos);
-            const char32_t m = symbols::symbol_to_unicode(*symbol_font, ch);
-            tavrinel_unicode::utf::append_utf8(mapped, valid_scalar(m) ? m : ch);
-        }
-        push_text(out, mapped, props);
+        push_text(out, map_symbols(text, *symbol_font), props);
     } else if (name == "w:tab") {
         out.emplace_back(Inline::Tab{props});
     } else if (name == "w:br" || name == "w:cr") {

@@ -2,8 +2,6 @@
 
 #include "codec-ooxml/docx/numbers.h"
 #include "codec-ooxml/docx/para_props.h"
-#include "tavrinel-text-model/symbols.h"
-#include "tavrinel-unicode/utf.h"
 
 #include <algorithm>
 
@@ -14,12 +12,6 @@ using tavrinel_text_model::styles::Alignment;
 
 namespace {
 
-const tavrinel_xml::Element* first_child(Nodes children, std::string_view name) {
-    for (const auto& n : children)
-        if (const auto* e = n.element(); e && e->name == name) return e;
-    return nullptr;
-}
-
 std::optional<std::string_view> val_of(Nodes children, std::string_view name) {
     const auto* e = first_child(children, name);
     return e ? e->attr("w:val") : std::nullopt;
@@ -29,22 +21,6 @@ std::optional<uint8_t> level_key(const tavrinel_xml::Element& e) {
     const auto v = e.attr("w:ilvl");
     const auto n = v ? numbers::unsigned_decimal<uint8_t>(*v) : std::nullopt;
     return n;
-}
-
-bool valid_scalar(char32_t c) {
-    return c < 0x110000 && !(c >= 0xD800 && c <= 0xDFFF);
-}
-
-// Bullets written with a symbol font's private-use codes become the
-// characters they show.
-std::string map_bullets(std::string_view text, std::string_view font) {
-    std::string out;
-    for (size_t pos = 0; pos < text.size();) {
-        const char32_t c = tavrinel_unicode::utf::next_utf8(text, pos);
-        const char32_t m = tavrinel_text_model::symbols::symbol_to_unicode(font, c);
-        tavrinel_unicode::utf::append_utf8(out, valid_scalar(m) ? m : c);
-    }
-    return out;
 }
 
 }  // namespace
@@ -79,7 +55,9 @@ Level read_level(Nodes children, bool logical) {
             else if (l.char_props.fonts->high_ansi)
                 font = *l.char_props.fonts->high_ansi;
         }
-        l.text = map_bullets(l.text, font);
+        // Bullets written with a symbol font's private-use codes become the
+        // characters they show.
+        l.text = map_symbols(l.text, font);
     }
     const auto start = val_of(children, "w:start");
     l.start = (start ? numbers::unsigned_decimal<uint32_t>(*start) : std::nullopt).value_or(1);

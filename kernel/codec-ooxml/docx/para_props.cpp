@@ -21,12 +21,6 @@ constexpr int64_t MAX_BORDER_EIGHTHS = 96;
 constexpr int64_t DEFAULT_BORDER_EIGHTHS = 4;
 constexpr int64_t MAX_BORDER_SPACE_POINTS = 31;
 
-const tavrinel_xml::Element* first_child(Nodes children, std::string_view name) {
-    for (const auto& n : children)
-        if (const auto* e = n.element(); e && e->name == name) return e;
-    return nullptr;
-}
-
 // Strict twips for frames: a signed integer only.
 std::optional<Length> strict_twips(Attributes attrs, std::string_view name) {
     const auto v = attr_of(attrs, name);

@@ -1,6 +1,8 @@
 #include "codec-ooxml/docx/run_props.h"
 
 #include "codec-ooxml/docx/numbers.h"
+#include "tavrinel-text-model/symbols.h"
+#include "tavrinel-unicode/utf.h"
 
 #include <algorithm>
 
@@ -54,6 +56,23 @@ std::optional<std::string_view> attr_of(Attributes attrs, std::string_view name)
     for (const auto& [n, v] : attrs)
         if (n == name) return std::string_view(v);
     return std::nullopt;
+}
+
+const tavrinel_xml::Element* first_child(Nodes children, std::string_view name) {
+    for (const auto& n : children)
+        if (const auto* e = n.element(); e && e->name == name) return e;
+    return nullptr;
+}
+
+std::string map_symbols(std::string_view text, std::string_view font) {
+    std::string out;
+    for (size_t pos = 0; pos < text.size();) {
+        const char32_t c = tavrinel_unicode::utf::next_utf8(text, pos);
+        const char32_t m = tavrinel_text_model::symbols::symbol_to_unicode(font, c);
+        const bool scalar = m < 0x110000 && !(m >= 0xD800 && m <= 0xDFFF);
+        tavrinel_unicode::utf::append_utf8(out, scalar ? m : c);
+    }
+    return out;
 }
 
 bool on_off(Attributes attrs) {

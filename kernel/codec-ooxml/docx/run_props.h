@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <optional>
 #include <span>
+#include <string>
 #include <string_view>
 
 namespace codec_ooxml::docx {
@@ -18,6 +19,11 @@ using Nodes = std::span<const tavrinel_xml::Node>;
 
 // The first attribute of that name.
 std::optional<std::string_view> attr_of(Attributes attrs, std::string_view name);
+// The first child element of that name, text skipped.
+const tavrinel_xml::Element* first_child(Nodes children, std::string_view name);
+// Each character of a symbol font (Symbol, Wingdings) as the character it
+// shows; others, and characters the font does not map, stay.
+std::string map_symbols(std::string_view text, std::string_view font);
 
 // An on/off element: false only for a "w:val" of "0", "off" or "false".
 bool on_off(Attributes attrs);

@@ -16,12 +16,6 @@ namespace {
 // The format allows at most 45 text columns.
 constexpr uint16_t MAX_COLUMNS = 45;
 
-const tavrinel_xml::Element* first_child(Nodes children, std::string_view name) {
-    for (const auto& n : children)
-        if (const auto* e = n.element(); e && e->name == name) return e;
-    return nullptr;
-}
-
 Length magnitude(Length l) {
     return Length{l.emu < 0 ? (l.emu == INT64_MIN ? INT64_MAX : -l.emu) : l.emu};
 }

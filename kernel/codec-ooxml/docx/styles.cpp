@@ -21,12 +21,6 @@ constexpr std::string_view SCHEME_NAMES[12] = {"a:dk1",     "a:lt1",     "a:dk2"
                                                "a:accent1", "a:accent2", "a:accent3", "a:accent4",
                                                "a:accent5", "a:accent6", "a:hlink",   "a:folHlink"};
 
-const tavrinel_xml::Element* first_child(Nodes children, std::string_view name) {
-    for (const auto& n : children)
-        if (const auto* e = n.element(); e && e->name == name) return e;
-    return nullptr;
-}
-
 }  // namespace
 
 ScriptFonts script_fonts(const tavrinel_xml::Element& scheme) {

@@ -1,6 +1,7 @@
 #include "codec-ooxml/xml/xml.h"
 
 #include "codec-ooxml/xml/ns.h"
+#include "tavrinel-text-model/properties/property_patch.h"
 
 #include <map>
 #include <set>
@@ -63,42 +64,7 @@ Declarations collect(const tavrinel_xml::Element& root) {
 }
 
 void escape(std::string_view s, bool attribute, std::string& out) {
-    for (char c : s) {
-        switch (c) {
-            case '&':
-                out += "&amp;";
-                break;
-            case '<':
-                out += "&lt;";
-                break;
-            case '>':
-                out += "&gt;";
-                break;
-            case '\r':
-                out += "&#13;";
-                break;
-            case '"':
-                if (attribute)
-                    out += "&quot;";
-                else
-                    out += c;
-                break;
-            case '\t':
-                if (attribute)
-                    out += "&#9;";
-                else
-                    out += c;
-                break;
-            case '\n':
-                if (attribute)
-                    out += "&#10;";
-                else
-                    out += c;
-                break;
-            default:
-                out += c;
-        }
-    }
+    out += tavrinel_text_model::properties::edit::escaped(s, attribute ? std::optional<char>('"') : std::nullopt);
 }
 
 void declare(std::string_view prefix, std::string_view uri, std::string& out) {
