@@ -1,4 +1,5 @@
 #include "tavrinel-calc/casefold.h"
+#include "tavrinel-base/ascii.h"
 
 #include "tavrinel-unicode/casing.h"
 #include "tavrinel-unicode/utf.h"
@@ -15,8 +16,7 @@ std::string fold(std::string_view s) {
     for (char ch : s)
         if (static_cast<unsigned char>(ch) >= 0x80) return tavrinel_unicode::casing::to_lower_utf8(s);
     std::string out(s);
-    for (char& ch : out)
-        if (ch >= 'A' && ch <= 'Z') ch = char(ch + 32);
+    for (char& ch : out) ch = tavrinel_base::ascii::lower(ch);
     return out;
 }
 

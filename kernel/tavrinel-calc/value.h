@@ -5,6 +5,7 @@
 #include <concepts>
 #include <cstddef>
 #include <cstdint>
+#include <expected>
 #include <memory>
 #include <optional>
 #include <span>
@@ -78,6 +79,8 @@ class Value {
     requires std::same_as<T, bool> Value(T)
     = delete;
     Value(ErrorKind e) : v_(e) {}
+    // An error handed up by TAVRINEL_TRY or TAVRINEL_LET from a std::expected.
+    Value(std::unexpected<ErrorKind> e) : v_(e.error()) {}
     Value(value::Text t) : v_(std::move(t)) {}
     Value(SharedArray a) {
         if (a) v_ = std::move(a);

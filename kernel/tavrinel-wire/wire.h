@@ -80,10 +80,6 @@ using Result = std::expected<T, WireError>;
 inline constexpr std::string_view WORKER_REQUEST_PREFIX = "запрос исполнителю / worker request: ";
 inline constexpr std::string_view PARSER_REPLY_PREFIX = "ответ разборщика / parser reply: ";
 
-// The workbook engine still spells the base macros so.
-#define WIRE_TRY(expr) TAVRINEL_TRY(expr)
-#define WIRE_TRY_SET(lhs, expr) TAVRINEL_TRY_SET(lhs, expr)
-
 // Containers open at once while reading; bounds the recursion of nested
 // values so that a forged snapshot cannot exhaust the stack.
 inline constexpr std::uint32_t MAX_DEPTH = 512;
@@ -343,12 +339,15 @@ struct BoxWire {
     static void put(const Box& v, Bytes& out) { tavrinel_wire::put(out, *v); }
     static Result<Box> take(Reader& r) {
         TAVRINEL_TRY(r.enter());
-        TAVRINEL_LET(v, tavrinel_wire::take<std::remove_const_t<T>>(r));
+        // One object per level, not the result and its unwrapped copy:
+        // recursive types nest through here, and frame size bounds the depth.
+        auto v = tavrinel_wire::take<std::remove_const_t<T>>(r);
+        if (!v) return std::unexpected(std::move(v).error());
         r.leave();
         if constexpr (std::is_same_v<Box, std::unique_ptr<T>>) {
-            return std::make_unique<std::remove_const_t<T>>(std::move(v));
+            return std::make_unique<std::remove_const_t<T>>(std::move(*v));
         } else {
-            return std::make_shared<std::remove_const_t<T>>(std::move(v));
+            return std::make_shared<std::remove_const_t<T>>(std::move(*v));
         }
     }
 };

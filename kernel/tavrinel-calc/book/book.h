@@ -50,8 +50,8 @@ inline constexpr std::uint32_t COLS = graph::GRID_COLS;
 inline constexpr std::uint64_t MAX_LEGACY_CELLS = 16'777'216;
 // 50,000,000 elements of 24 bytes; see eval::ArrayBudget.
 inline constexpr std::uint64_t DEFAULT_ARRAY_BUDGET = 50'000'000 * sizeof(value::Value);
-// The work one recalculation may do; see eval::kMaxCalls and eval::kMaxSteps.
-inline constexpr std::uint64_t DEFAULT_WORK_CALLS = 4'000'000;
+// The work one recalculation may do; see eval::MAX_CALLS and eval::MAX_STEPS.
+inline constexpr std::uint64_t DEFAULT_WORK_CALLS = 100'000'000;
 inline constexpr std::uint64_t DEFAULT_WORK_STEPS = 200'000'000'000;
 
 enum class FormulaState : std::uint8_t { Done = 0, Pending = 1, InProgress = 2 };
@@ -298,11 +298,11 @@ class Workbook : public graph::BookView {
     std::shared_ptr<std::atomic<bool>> cancel;
     std::unique_ptr<eval::RangeCache> range_cache;
     // Bytes the arrays and texts of one recalculation may hold at once: the
-    // evaluator's default budget (eval::ArrayBudget::kBytes, which it checks
+    // evaluator's default budget (eval::ArrayBudget::BYTES, which it checks
     // is this number).
     std::uint64_t array_budget = DEFAULT_ARRAY_BUDGET;
-    // Calls and loop steps one recalculation may spend (eval::kMaxCalls and
-    // eval::kMaxSteps, which it checks are these numbers).
+    // Calls and loop steps one recalculation may spend (eval::MAX_CALLS and
+    // eval::MAX_STEPS, which it checks are these numbers).
     std::uint64_t work_calls = DEFAULT_WORK_CALLS;
     std::uint64_t work_steps = DEFAULT_WORK_STEPS;
     // False only while no formula can hold a spilled or legacy array extent

@@ -85,17 +85,17 @@ std::expected<void, InputError> Workbook::set_formulas(std::size_t s, std::span<
     dirty.reserve(dirty.size() + cells.size());
     // The graph is entered in slices, so that the precedents found on the
     // way stay few.
-    constexpr std::size_t kSlice = 32768;
+    constexpr std::size_t SLICE = 32768;
     graph::PrecedentWalk walk(*this);
     eval::NameScope name_scope(names);
     std::vector<graph::Area> areas;
     std::vector<graph::Graph::NewFormula> entering;
-    areas.reserve(std::min(cells.size(), kSlice) * 4);
-    entering.reserve(std::min(cells.size(), kSlice));
-    for (std::size_t from = 0; from < cells.size(); from += kSlice) {
+    areas.reserve(std::min(cells.size(), SLICE) * 4);
+    entering.reserve(std::min(cells.size(), SLICE));
+    for (std::size_t from = 0; from < cells.size(); from += SLICE) {
         areas.clear();
         entering.clear();
-        for (std::size_t k = from; k < std::min(cells.size(), from + kSlice); ++k) {
+        for (std::size_t k = from; k < std::min(cells.size(), from + SLICE); ++k) {
             std::uint32_t r = batch[cells[k]].row, c = batch[cells[k]].col;
             const Formula& f = *stored[k];
             auto first = std::uint32_t(areas.size());

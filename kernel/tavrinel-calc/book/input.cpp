@@ -2,6 +2,7 @@
 // logical, an error or text.
 #include <array>
 
+#include "tavrinel-base/ascii.h"
 #include "tavrinel-calc/book/book.h"
 #include "tavrinel-calc/format/locale.h"
 #include "tavrinel-calc/format/number_text.h"
@@ -11,14 +12,7 @@ namespace tavrinel_calc::book {
 namespace {
 
 bool same_word(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        char x = a[i], y = b[i];
-        if (x >= 'A' && x <= 'Z') x = char(x + 32);
-        if (y >= 'A' && y <= 'Z') y = char(y + 32);
-        if (x != y) return false;
-    }
-    return true;
+    return tavrinel_base::ascii::equal_fold(a, b);
 }
 
 }  // namespace

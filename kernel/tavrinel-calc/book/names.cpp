@@ -13,8 +13,8 @@ namespace tavrinel_calc::eval {
 const book::DefinedName* find_name(const std::vector<book::DefinedName>& names, std::optional<std::size_t> sheet,
                                    std::string_view name) {
     // Below this a scan is as quick as the index.
-    constexpr std::size_t kIndexed = 16;
-    if (names.size() >= kIndexed)
+    constexpr std::size_t INDEXED = 16;
+    if (names.size() >= INDEXED)
         if (const NameScope* scope = NameScope::active(names)) return scope->find(sheet, name);
     if (sheet)
         for (const book::DefinedName& n : names)

@@ -23,7 +23,7 @@ constexpr std::uint64_t FORMULA_STATES = 3;
 
 template <class F>
 auto nested(Reader& r, F&& read) -> decltype(read()) {
-    WIRE_TRY(r.enter());
+    TAVRINEL_TRY(r.enter());
     auto v = read();
     if (v) r.leave();
     return v;
@@ -46,7 +46,7 @@ void put_key(Bytes& out, const graph::CellKey& k) {
 
 Result<graph::CellKey> take_key(Reader& r) {
     graph::CellKey k;
-    WIRE_TRY(tavrinel_wire::take_all(r, k.sheet, k.row, k.col));
+    TAVRINEL_TRY(tavrinel_wire::take_all(r, k.sheet, k.row, k.col));
     return k;
 }
 
@@ -63,7 +63,7 @@ template <class F>
 Result<void> take_entries(Reader& r, F&& one) {
     TAVRINEL_LET(count, r.len_prefix());
     return nested(r, [&]() -> Result<void> {
-        for (std::uint64_t i = 0; i < count; ++i) WIRE_TRY(one());
+        for (std::uint64_t i = 0; i < count; ++i) TAVRINEL_TRY(one());
         return {};
     });
 }
@@ -81,10 +81,10 @@ void Formula::put(Bytes& out, std::uint32_t row, std::uint32_t col) const {
 
 Result<Formula> Formula::take(Reader& r) {
     Formula f;
-    WIRE_TRY_SET(f.expr, tavrinel_wire::take<ExprPtr>(r));
-    WIRE_TRY_SET(f.result, ast::take_value_wire(r));
-    WIRE_TRY_SET(f.spill, take_extent(r));
-    WIRE_TRY_SET(f.array, take_extent(r));
+    TAVRINEL_TRY_SET(f.expr, tavrinel_wire::take<ExprPtr>(r));
+    TAVRINEL_TRY_SET(f.result, ast::take_value_wire(r));
+    TAVRINEL_TRY_SET(f.spill, take_extent(r));
+    TAVRINEL_TRY_SET(f.array, take_extent(r));
     TAVRINEL_LET(state, r.tag(FORMULA_STATES));
     f.state = FormulaState(state);
     return f;
@@ -98,7 +98,7 @@ void Cell::put(Bytes& out, std::uint32_t row, std::uint32_t col) const {
 
 Result<Cell> Cell::take(Reader& r) {
     Cell cell;
-    WIRE_TRY_SET(cell.value, ast::take_value_wire(r));
+    TAVRINEL_TRY_SET(cell.value, ast::take_value_wire(r));
     TAVRINEL_LET(present, r.byte());
     if (present > 1) return std::unexpected(WireError::invalid("option"));
     if (present == 1) {
@@ -125,21 +125,21 @@ void Sheet::put(Bytes& out) const {
 
 Result<Sheet> Sheet::take(Reader& r) {
     Sheet sh;
-    WIRE_TRY_SET(sh.name, tavrinel_wire::take<std::string>(r));
-    WIRE_TRY(take_entries(r, [&]() -> Result<void> {
+    TAVRINEL_TRY_SET(sh.name, tavrinel_wire::take<std::string>(r));
+    TAVRINEL_TRY(take_entries(r, [&]() -> Result<void> {
         std::uint32_t row = 0, col = 0;
-        WIRE_TRY(tavrinel_wire::take_all(r, row, col));
+        TAVRINEL_TRY(tavrinel_wire::take_all(r, row, col));
         TAVRINEL_LET(cell, Cell::take(r));
         sh.cells.set(row, col, std::move(cell));  // a repeated key: the later entry wins
         return {};
     }));
-    WIRE_TRY(take_entries(r, [&]() -> Result<void> {
+    TAVRINEL_TRY(take_entries(r, [&]() -> Result<void> {
         std::uint32_t r1 = 0, c1 = 0, r2 = 0, c2 = 0;
-        WIRE_TRY(tavrinel_wire::take_all(r, r1, c1, r2, c2));
+        TAVRINEL_TRY(tavrinel_wire::take_all(r, r1, c1, r2, c2));
         sh.spill_anchors[pack(r1, c1)] = pack(r2, c2);
         return {};
     }));
-    WIRE_TRY(tavrinel_wire::take_all(r, sh.hidden_rows, sh.filtered_rows));
+    TAVRINEL_TRY(tavrinel_wire::take_all(r, sh.hidden_rows, sh.filtered_rows));
     return sh;
 }
 
@@ -150,8 +150,8 @@ void DefinedName::put(Bytes& out) const {
 
 Result<DefinedName> DefinedName::take(Reader& r) {
     DefinedName n;
-    WIRE_TRY(tavrinel_wire::take_all(r, n.name, n.hidden, n.scope));
-    WIRE_TRY_SET(n.expr, tavrinel_wire::take<ExprPtr>(r));
+    TAVRINEL_TRY(tavrinel_wire::take_all(r, n.name, n.hidden, n.scope));
+    TAVRINEL_TRY_SET(n.expr, tavrinel_wire::take<ExprPtr>(r));
     return n;
 }
 
@@ -166,10 +166,10 @@ void ExternalSheet::put(Bytes& out) const {
 
 Result<ExternalSheet> ExternalSheet::take(Reader& r) {
     ExternalSheet sh;
-    WIRE_TRY_SET(sh.name, tavrinel_wire::take<std::string>(r));
-    WIRE_TRY(take_entries(r, [&]() -> Result<void> {
+    TAVRINEL_TRY_SET(sh.name, tavrinel_wire::take<std::string>(r));
+    TAVRINEL_TRY(take_entries(r, [&]() -> Result<void> {
         std::uint32_t row = 0, col = 0;
-        WIRE_TRY(tavrinel_wire::take_all(r, row, col));
+        TAVRINEL_TRY(tavrinel_wire::take_all(r, row, col));
         TAVRINEL_LET(v, ast::take_value_wire(r));
         sh.cells.insert_or_assign({row, col}, std::move(v));
         return {};
@@ -183,7 +183,7 @@ void ExternalBook::put(Bytes& out) const {
 
 Result<ExternalBook> ExternalBook::take(Reader& r) {
     ExternalBook b;
-    WIRE_TRY(tavrinel_wire::take_all(r, b.name, b.sheets));
+    TAVRINEL_TRY(tavrinel_wire::take_all(r, b.name, b.sheets));
     return b;
 }
 
@@ -206,20 +206,20 @@ Result<Workbook> Workbook::take(Reader& r) {
     Workbook wb;
     TAVRINEL_LET(dates, r.tag(DATE_SYSTEMS));
     wb.date_system = date::DateSystem(dates);
-    WIRE_TRY(tavrinel_wire::take_all(r, wb.sheets, wb.names));
-    WIRE_TRY(take_entries(r, [&]() -> Result<void> {
+    TAVRINEL_TRY(tavrinel_wire::take_all(r, wb.sheets, wb.names));
+    TAVRINEL_TRY(take_entries(r, [&]() -> Result<void> {
         TAVRINEL_LET(k, take_key(r));
         wb.circular.push_back(k);
         return {};
     }));
-    WIRE_TRY_SET(wb.tables, tavrinel_wire::take<std::vector<tables::Table>>(r));
-    WIRE_TRY(take_entries(r, [&]() -> Result<void> {
+    TAVRINEL_TRY_SET(wb.tables, tavrinel_wire::take<std::vector<tables::Table>>(r));
+    TAVRINEL_TRY(take_entries(r, [&]() -> Result<void> {
         TAVRINEL_LET(k, take_key(r));
         TAVRINEL_LET(a, Area::take(r));
         wb.spills.insert_or_assign(k, a);
         return {};
     }));
-    WIRE_TRY_SET(wb.externals, tavrinel_wire::take<std::vector<ExternalBook>>(r));
+    TAVRINEL_TRY_SET(wb.externals, tavrinel_wire::take<std::vector<ExternalBook>>(r));
     return wb;
 }
 
@@ -302,6 +302,28 @@ void take_offset_form(Sheet& sh) {
     });
 }
 
+// What the workbook holds only as it would have made it itself: no cell that
+// is empty and has no formula (entering an empty value removes the cell),
+// and spill bookkeeping written again from the formulas' spills. Else an
+// edit could be refused for a blank cell it would push off the sheet, or for
+// a spill no formula makes, where the same sheet entered is allowed it.
+void take_own_form(Sheet& sh) {
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> blank;
+    sh.spill_anchors.clear();
+    sh.cells.for_each([&](std::uint32_t r, std::uint32_t c, const Cell& cell) {
+        if (!cell.formula) {
+            if (cell.value.is_empty()) blank.emplace_back(r, c);
+            return;
+        }
+        const std::optional<Extent>& e = cell.formula->spill;
+        if (!e) return;
+        for (std::uint32_t i = 0; i < e->rows; ++i)
+            for (std::uint32_t j = 0; j < e->cols; ++j)
+                if (i || j) sh.spill_anchors[pack(r + i, c + j)] = pack(r, c);
+    });
+    for (auto [r, c] : blank) sh.cells.erase(r, c);
+}
+
 }  // namespace
 
 EditResult Workbook::accept_snapshot() {
@@ -316,7 +338,10 @@ EditResult Workbook::accept_snapshot() {
     });
     drop_range_cache();
     cancel.reset();
-    for (Sheet& sh : sheets) take_offset_form(sh);
+    for (Sheet& sh : sheets) {
+        take_own_form(sh);
+        take_offset_form(sh);
+    }
     graph = graph::Graph::rebuild(*this);
     dirty.clear();
     for (std::size_t s = 0; s < n; ++s)

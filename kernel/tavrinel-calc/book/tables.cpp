@@ -219,7 +219,7 @@ void Table::put(tavrinel_wire::Bytes& out) const {
 
 tavrinel_wire::Result<Table> Table::take(tavrinel_wire::Reader& r) {
     Table t;
-    WIRE_TRY(tavrinel_wire::take_all(r, t.name, t.sheet, t.area, t.header_rows, t.totals_rows, t.columns));
+    TAVRINEL_TRY(tavrinel_wire::take_all(r, t.name, t.sheet, t.area, t.header_rows, t.totals_rows, t.columns));
     return t;
 }
 

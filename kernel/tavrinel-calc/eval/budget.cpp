@@ -24,7 +24,7 @@ struct Refund {
 
 // What a text costs beyond its characters: the string, its shared count and
 // the allocator's headers.
-constexpr std::uint64_t kTextOverhead = 64;
+constexpr std::uint64_t TEXT_OVERHEAD = 64;
 
 std::uint64_t array_bytes(const value::Array& a) {
     return std::uint64_t(a.values.capacity()) * sizeof(value::Value);
@@ -65,8 +65,12 @@ bool spend(std::uint64_t steps) {
     return !running || running->spend(steps);
 }
 
-bool spend_call() {
-    return !running || running->call();
+bool spend_polled(std::uint64_t steps) {
+    return !running || running->spend_polled(steps);
+}
+
+bool spend_call(std::uint64_t units) {
+    return !running || running->call(units);
 }
 
 bool work_over() {
@@ -78,7 +82,7 @@ std::uint64_t steps_left() {
 }
 
 bool array_fits(std::uint64_t elements) {
-    if (elements > kMaxArrayElements) return false;
+    if (elements > MAX_ARRAY_ELEMENTS) return false;
     return !running || running->fits(elements * sizeof(value::Value));
 }
 
@@ -90,9 +94,10 @@ value::Value array_result(value::Array&& a) {
 }
 
 value::Value text_result(std::string&& s) {
-    if (s.size() > kMaxTextUnits && value::utf16_units(s) > kMaxTextUnits) return value::Value(value::ErrorKind::Value);
+    if (s.size() > MAX_TEXT_UNITS && value::utf16_units(s) > MAX_TEXT_UNITS)
+        return value::Value(value::ErrorKind::Value);
     if (!running) return value::Value::text(std::move(s));
-    std::uint64_t bytes = s.capacity() + kTextOverhead;
+    std::uint64_t bytes = s.capacity() + TEXT_OVERHEAD;
     if (!running->fits(bytes)) return value::Value(value::ErrorKind::Calc);
     running->charge(bytes);
     std::shared_ptr<const std::string> p(new std::string(std::move(s)), Refund{running, bytes});

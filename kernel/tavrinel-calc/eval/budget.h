@@ -21,10 +21,10 @@ namespace tavrinel_calc::eval {
 // No formula may make the process allocate without bound: an array a formula
 // builds (from a range, or as a result) holds at most this many elements, the
 // largest array the array functions build, else the formula gives #CALC!.
-inline constexpr std::uint64_t kMaxArrayElements = 10'000'000;
+inline constexpr std::uint64_t MAX_ARRAY_ELEMENTS = 10'000'000;
 // A text a formula builds holds at most this many UTF-16 units, else #VALUE!:
 // the longest text a cell of other spreadsheet programs holds.
-inline constexpr std::size_t kMaxTextUnits = 32'767;
+inline constexpr std::size_t MAX_TEXT_UNITS = 32'767;
 
 // Work of one recalculation: LAMBDA and LET calls, and the steps of every
 // loop whose length grows with its input (text searches and wildcards,
@@ -33,30 +33,32 @@ inline constexpr std::size_t kMaxTextUnits = 32'767;
 // work is granted and the formula that asked answers #CALC!. A recalculation
 // that no host can cancel (loading, converting) still ends.
 //
-// A call costs one unit, and one more for each name it binds (its
-// parameters and what its LAMBDA captured, all copied on each call): about
-// a fifth of a microsecond a unit. 4,000,000 units stop a call tree that
-// never ends (a LET of doubling LAMBDAs) within a second, while the largest
-// formulas of the tests and benchmarks spend a few thousand and
-// MAKEARRAY(1000,1000,LAMBDA(r,c,…)) three million.
-inline constexpr std::uint64_t kMaxCalls = 4'000'000;
+// A LAMBDA call costs a unit for itself and one for each LAMBDA call or name
+// still open around it (`call_units`), a LET one unit and one per name it
+// binds. A call tree multiplies its calls with every level it nests, while
+// the calls an array helper makes from the formula itself are bounded by the
+// array it fills: so the LET of doubling LAMBDAs, whose 2^59 calls are made
+// about sixty levels deep, stops after some 1.7 million calls, a fraction of
+// a second, while MAKEARRAY(1000,1000,LAMBDA(r,c,…)) spends a million units,
+// a hundredth, and the largest formulas of the tests and benchmarks far less.
+inline constexpr std::uint64_t MAX_CALLS = 100'000'000;
 // A step is one element or character a loop visits, a nanosecond or a few:
 // 200,000,000,000 of them are minutes of loops at most, two hundred times
 // what the largest benchmark recalculation spends (a thousand SUMIFS over a
 // million rows each).
-inline constexpr std::uint64_t kMaxSteps = 200'000'000'000;
+inline constexpr std::uint64_t MAX_STEPS = 200'000'000'000;
 // Steps between two looks at the cancel flag: well under a millisecond.
-inline constexpr std::uint64_t kPollSteps = 1 << 16;
+inline constexpr std::uint64_t POLL_STEPS = 1 << 16;
 
 class ArrayBudget {
   public:
     // 50,000,000 elements of 24 bytes, about 1.2 GB: ten of the largest
     // arrays a formula may build, far more than any sheet a person works
     // with, yet well inside the memory of the machines the suite runs on.
-    static constexpr std::uint64_t kElements = 50'000'000;
-    static constexpr std::uint64_t kBytes = kElements * sizeof(value::Value);
+    static constexpr std::uint64_t ELEMENTS = 50'000'000;
+    static constexpr std::uint64_t BYTES = ELEMENTS * sizeof(value::Value);
 
-    explicit ArrayBudget(std::uint64_t bytes = kBytes) : limit_(bytes) {}
+    explicit ArrayBudget(std::uint64_t bytes = BYTES) : limit_(bytes) {}
 
     bool fits(std::uint64_t bytes) const { return bytes <= limit_ && live() <= limit_ - bytes; }
     void charge(std::uint64_t bytes);
@@ -76,12 +78,13 @@ class ArrayBudget {
     bool spend(std::uint64_t steps) {
         if (steps >= steps_left_) return stop();
         steps_left_ -= steps;
-        if ((since_poll_ += steps) >= kPollSteps) return poll();
+        if ((since_poll_ += steps) >= POLL_STEPS) return poll();
         return !stopped_;
     }
-    bool call() {
-        if (calls_left_ == 0) return stop();
-        --calls_left_;
+    bool spend_polled(std::uint64_t steps) { return spend(steps) && poll(); }
+    bool call(std::uint64_t units) {
+        if (units > calls_left_) return stop();
+        calls_left_ -= units;
         if ((++since_poll_ & 1023) == 0) return poll();
         return !stopped_;
     }
@@ -98,8 +101,8 @@ class ArrayBudget {
     bool poll();
 
     std::uint64_t limit_;
-    std::uint64_t calls_given_ = kMaxCalls, calls_left_ = kMaxCalls;
-    std::uint64_t steps_given_ = kMaxSteps, steps_left_ = kMaxSteps;
+    std::uint64_t calls_given_ = MAX_CALLS, calls_left_ = MAX_CALLS;
+    std::uint64_t steps_given_ = MAX_STEPS, steps_left_ = MAX_STEPS;
     std::uint64_t since_poll_ = 0;
     bool stopped_ = false;
     std::shared_ptr<std::atomic<bool>> cancel_;
@@ -129,14 +132,22 @@ bool array_fits(std::uint64_t elements);
 // The array as a value, charged to the running budget.
 value::Value array_result(value::Array&& a);
 // The text as a value, charged to the running budget: #VALUE! past
-// `kMaxTextUnits`, #CALC! when the budget has no room for it.
+// `MAX_TEXT_UNITS`, #CALC! when the budget has no room for it.
 value::Value text_result(std::string&& s);
-// Draws on the work of the running budget (see kMaxSteps): false once it is
+// Draws on the work of the running budget (see MAX_STEPS): false once it is
 // over, and the loop that asked answers #CALC!. Outside an evaluation there
 // is no bound.
 bool spend(std::uint64_t steps);
-// One unit of calls: a call, or a name it binds (see kMaxCalls).
-bool spend_call();
+// As `spend`, and looks at the cancel flag at once: for loops each of whose
+// steps is a function's worth of work (an element built or a rate tried),
+// where POLL_STEPS of them take far longer than a millisecond.
+bool spend_polled(std::uint64_t steps);
+// Units of calls (see MAX_CALLS).
+bool spend_call(std::uint64_t units);
+// What a LAMBDA call costs with `open` calls and names around it.
+inline std::uint64_t call_units(std::size_t open) {
+    return open + 1;
+}
 // Whether the running budget's work is over (spent, or cancelled).
 bool work_over();
 // Steps still granted; no bound outside an evaluation.

@@ -2,6 +2,7 @@
 // application and name resolution.
 #include <cmath>
 
+#include "tavrinel-base/try.h"
 #include "tavrinel-calc/eval/coerce.h"
 #include "tavrinel-calc/eval/eval.h"
 
@@ -15,10 +16,9 @@ Value dates_1904(const Imp::Dates& d, std::span<const Value> args) {
     std::vector<Value> shifted(args.begin(), args.end());
     for (std::size_t i = 0; i < shifted.size(); ++i) {
         if (!(d.date_args >> (i % 16) & 1)) continue;
-        auto x = coerce::to_number_in(shifted[i], date::DateSystem::Date1904);
-        if (!x) return Value(x.error());
-        if (!std::isfinite(*x) || *x < 0 || *x >= date::LIMIT_1904) return Value(ErrorKind::Num);
-        shifted[i] = Value(*x + date::OFFSET_1904);
+        TAVRINEL_LET(x, coerce::to_number_in(shifted[i], date::DateSystem::Date1904));
+        if (!std::isfinite(x) || x < 0 || x >= date::LIMIT_1904) return Value(ErrorKind::Num);
+        shifted[i] = Value(x + date::OFFSET_1904);
     }
     Value r = d.body(shifted);
     if (d.returns_date && r.is_number()) {
@@ -89,15 +89,37 @@ Ev Eval::apply(const Lambda& l, std::span<const ast::Expr> args) {
     return apply_inner(l, std::move(values), omitted);
 }
 
+// Runs an evaluation in a new scope, and gives the one it replaced back
+// after, also when a stopped sort unwinds through it.
+class Eval::Scope {
+  public:
+    Scope(Eval& ev, const std::vector<Binding>* outer) : ev_(ev), frame_(ev.frame), outer_(ev.outer), sheet_(ev.sheet) {
+        ev.frame = ev.bindings.size();
+        ev.outer = outer;
+        ++ev.name_depth;
+    }
+    ~Scope() {
+        --ev_.name_depth;
+        ev_.bindings.resize(ev_.frame);
+        ev_.frame = frame_;
+        ev_.outer = outer_;
+        ev_.sheet = sheet_;
+    }
+    Scope(const Scope&) = delete;
+    Scope& operator=(const Scope&) = delete;
+
+  private:
+    Eval& ev_;
+    std::size_t frame_;
+    const std::vector<Binding>* outer_;
+    std::size_t sheet_;
+};
+
 Ev Eval::apply_inner(const Lambda& l, std::vector<Ev> args, const std::vector<bool>& omitted) {
     if (args.size() > l.params.size()) return Ev(ErrorKind::Value);
-    if (name_depth >= kMaxNameDepth || stack_exhausted()) return Ev(ErrorKind::Calc);
-    // A unit for the call and one for each name it binds: copying them is
-    // most of what a call costs.
-    for (std::size_t i = 0; i <= l.captured.size() + l.params.size(); ++i)
-        if (!spend_call()) return Ev(ErrorKind::Calc);
-    std::vector<Binding> saved = std::move(bindings);
-    bindings = l.captured;
+    if (name_depth >= MAX_NAME_DEPTH || stack_exhausted()) return Ev(ErrorKind::Calc);
+    if (!spend_call(call_units(name_depth))) return Ev(ErrorKind::Calc);
+    Scope scope(*this, &l.captured);
     for (std::size_t i = 0; i < l.params.size(); ++i) {
         if (i >= args.size()) {
             bindings.push_back({l.params[i], Ev(Value())});
@@ -108,24 +130,34 @@ Ev Eval::apply_inner(const Lambda& l, std::vector<Ev> args, const std::vector<bo
         if (i < omitted.size() && omitted[i])
             bindings.push_back({omitted_marker(l.params[i].view()), Ev(Value::boolean(true))});
     }
-    ++name_depth;
-    Ev r = eval(*l.body);
-    --name_depth;
-    bindings = std::move(saved);
-    return r;
+    return eval(*l.body);
 }
 
 bool Eval::is_omitted(std::string_view param) const {
     value::Text marker = omitted_marker(param);
-    for (const Binding& b : bindings)
-        if (coerce::name_equal(b.name.view(), marker.view())) return true;
+    for (std::size_t i = frame; i < bindings.size(); ++i)
+        if (coerce::name_equal(bindings[i].name.view(), marker.view())) return true;
+    if (outer)
+        for (const Binding& b : *outer)
+            if (coerce::name_equal(b.name.view(), marker.view())) return true;
     return false;
+}
+
+std::vector<Binding> Eval::visible_bindings() const {
+    std::vector<Binding> all;
+    all.reserve((outer ? outer->size() : 0) + bindings.size() - frame);
+    if (outer) all = *outer;
+    all.insert(all.end(), bindings.begin() + std::ptrdiff_t(frame), bindings.end());
+    return all;
 }
 
 Ev Eval::name(const ast::SheetRef& scope, std::string_view text) {
     if (scope.is_own()) {
-        for (auto it = bindings.rbegin(); it != bindings.rend(); ++it)
-            if (coerce::name_equal(it->name.view(), text)) return it->value;
+        for (std::size_t i = bindings.size(); i-- > frame;)
+            if (coerce::name_equal(bindings[i].name.view(), text)) return bindings[i].value;
+        if (outer)
+            for (auto it = outer->rbegin(); it != outer->rend(); ++it)
+                if (coerce::name_equal(it->name.view(), text)) return it->value;
     }
     std::optional<std::size_t> where;
     if (scope.is_own()) {
@@ -138,18 +170,11 @@ Ev Eval::name(const ast::SheetRef& scope, std::string_view text) {
     }
     const book::DefinedName* def = find_name(book.names, where, text);
     if (!def || !def->expr) return Ev(ErrorKind::Name);
-    if (name_depth >= kMaxNameDepth) return Ev(ErrorKind::Calc);
-    std::vector<Binding> saved = std::move(bindings);
-    bindings.clear();
-    std::size_t saved_sheet = sheet;
+    if (name_depth >= MAX_NAME_DEPTH) return Ev(ErrorKind::Calc);
+    Scope names_only(*this, nullptr);
     if (def->scope) sheet = *def->scope;
-    ++name_depth;
     std::shared_ptr<const ast::Expr> expr = def->expr;  // the name may be redefined meanwhile
-    Ev r = eval(*expr);
-    --name_depth;
-    sheet = saved_sheet;
-    bindings = std::move(saved);
-    return r;
+    return eval(*expr);
 }
 
 }  // namespace tavrinel_calc::eval

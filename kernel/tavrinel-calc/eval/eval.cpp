@@ -1,4 +1,5 @@
 #include "tavrinel-calc/eval/eval.h"
+#include "tavrinel-base/try.h"
 
 #include <cmath>
 
@@ -20,13 +21,12 @@ Value finite_or_num(double x) {
 
 Value unary_element(UnOp op, date::DateSystem dates, const Value& v) {
     if (op == UnOp::Plus) return v;
-    auto x = coerce::to_number_in(v, dates);
-    if (!x) return Value(x.error());
+    TAVRINEL_LET(x, coerce::to_number_in(v, dates));
     if (op == UnOp::Neg) {
-        if (!std::isfinite(*x)) return Value(ErrorKind::Num);
-        return finite_or_num(-*x);
+        if (!std::isfinite(x)) return Value(ErrorKind::Num);
+        return finite_or_num(-x);
     }
-    return finite_or_num(*x / 100);
+    return finite_or_num(x / 100);
 }
 
 Value arithmetic(BinOp op, double x, double y) {
@@ -56,22 +56,18 @@ Value binary_element(BinOp op, date::DateSystem dates, const Value& a, const Val
         case BinOp::Div:
         case BinOp::Pow: {
             if (a.is_number() && b.is_number()) return arithmetic(op, a.number(), b.number());
-            auto x = coerce::to_number_in(a, dates);
-            if (!x) return Value(x.error());
-            auto y = coerce::to_number_in(b, dates);
-            if (!y) return Value(y.error());
-            return arithmetic(op, *x, *y);
+            TAVRINEL_LET(x, coerce::to_number_in(a, dates));
+            TAVRINEL_LET(y, coerce::to_number_in(b, dates));
+            return arithmetic(op, x, y);
         }
         case BinOp::Concat: {
-            auto x = coerce::to_text(a);
-            auto y = coerce::to_text(b);
-            if (!x) return Value(x.error());
-            if (!y) return Value(y.error());
+            TAVRINEL_LET(x, coerce::to_text(a));
+            TAVRINEL_LET(y, coerce::to_text(b));
             // Refused before it is built: a text doubled in a loop must not grow past the cap first.
-            if (x->size() + y->size() > 3 * kMaxTextUnits) return Value(ErrorKind::Value);
+            if (x.size() + y.size() > 3 * MAX_TEXT_UNITS) return Value(ErrorKind::Value);
             std::string joined;
-            joined.reserve(x->size() + y->size());
-            joined.append(x->view()).append(y->view());
+            joined.reserve(x.size() + y.size());
+            joined.append(x.view()).append(y.view());
             return text_result(std::move(joined));
         }
         default: {
@@ -181,9 +177,8 @@ Ev Eval::eval(const Expr& e) {
             return name(n->sheet, n->name.view());
         }
         case 7: {
-            auto area = tables::resolve(book.tables, e.as<Expr::TableRef>()->text.view(), sheet, row, col);
-            if (!area) return Ev(area.error());
-            return Ev(std::vector<Area>{*area});
+            TAVRINEL_LET(area, tables::resolve(book.tables, e.as<Expr::TableRef>()->text.view(), sheet, row, col));
+            return Ev(std::vector<Area>{area});
         }
         case 8:
             return call(*e.as<Expr::Call>());

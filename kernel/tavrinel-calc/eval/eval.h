@@ -29,22 +29,22 @@ using value::ErrorKind;
 using value::Value;
 
 // Nested cell computations on one evaluator.
-inline constexpr std::size_t kMaxDepth = 20'000;
+inline constexpr std::size_t MAX_DEPTH = 20'000;
 // Nested defined-name and LAMBDA evaluations.
-inline constexpr std::size_t kMaxNameDepth = 1'024;
+inline constexpr std::size_t MAX_NAME_DEPTH = 1'024;
 // Passes of one recalculation.
-inline constexpr int kMaxPasses = 64;
+inline constexpr int MAX_PASSES = 64;
 // Ranges within this many rows and columns are read whole; larger ones are
 // clipped to the used part of the sheet.
-inline constexpr std::uint32_t kClipRows = 65'536;
-inline constexpr std::uint32_t kClipCols = 256;
+inline constexpr std::uint32_t CLIP_ROWS = 65'536;
+inline constexpr std::uint32_t CLIP_COLS = 256;
 // Ranges of at least this many cells are shared through the range cache.
-inline constexpr std::uint64_t kCacheMinCells = 64;
-inline constexpr std::uint64_t kCacheBudget = 20'000'000;
+inline constexpr std::uint64_t CACHE_MIN_CELLS = 64;
+inline constexpr std::uint64_t CACHE_BUDGET = 20'000'000;
 // A spill covers at most this many cells; a larger result is blocked (#SPILL!).
-inline constexpr std::uint64_t kMaxSpillCells = 4'194'304;
+inline constexpr std::uint64_t MAX_SPILL_CELLS = 4'194'304;
 // Stack of the recalculation thread: reserved, committed only as used.
-inline constexpr std::size_t kRecalcStack = 536'870'912;
+inline constexpr std::size_t RECALC_STACK = 536'870'912;
 
 // A fresh budget of memory and work for one recalculation (or one evaluation
 // outside it), watching the workbook's cancel flag.
@@ -58,6 +58,7 @@ class Ev {
     Ev() = default;
     Ev(Value v) : v_(std::move(v)) {}
     Ev(ErrorKind e) : v_(Value(e)) {}
+    Ev(std::unexpected<ErrorKind> e) : v_(Value(e.error())) {}
     Ev(std::vector<Area> areas) : v_(std::move(areas)) {}
     Ev(LambdaPtr l) : v_(std::move(l)) {}
 
@@ -129,7 +130,13 @@ struct Callee {
 
 class Eval {
   public:
+    // The names in scope: `bindings` from `frame` on (parameters and LET
+    // names of the innermost call, later ones hiding earlier ones), then what
+    // the called LAMBDA captured. A call reads its captured names in place
+    // rather than copying them, so it costs the same at any depth.
     std::vector<Binding> bindings;
+    std::size_t frame = 0;
+    const std::vector<Binding>* outer = nullptr;
     book::Workbook& book;
     std::size_t sheet = 0;
     std::size_t depth = 0;
@@ -160,6 +167,8 @@ class Eval {
     Ev apply(const Lambda& l, std::span<const ast::Expr> args);
     Ev apply_inner(const Lambda& l, std::vector<Ev> args, const std::vector<bool>& omitted);
     bool is_omitted(std::string_view param) const;
+    // The names in scope, innermost last: what a LAMBDA made here captures.
+    std::vector<Binding> visible_bindings() const;
     Ev name(const ast::SheetRef& scope, std::string_view text);
     Ev external_ref(const ast::SheetRef::External& where, const ast::Reference& ref);
     // Reports each cell an evaluation reads or inspects; records nothing.
@@ -178,6 +187,7 @@ class Eval {
     std::shared_ptr<const ExactIndex> exact_index(Area a, bool vertical, std::uint32_t line);
 
   private:
+    class Scope;
     std::optional<BudgetScope> own_budget_;
 
     Ev call(const ast::Expr::Call& c);
@@ -215,7 +225,7 @@ Value map1(const Value& v, F&& f) {
     if (!array_fits(a.values.size())) return Value(ErrorKind::Calc);
     value::Array out(a.rows, a.cols);
     for (std::size_t i = 0; i < a.values.size(); ++i) {
-        if ((i & 0xFFFF) == 0xFFFF && !spend(0x10000)) return Value(ErrorKind::Calc);
+        if ((i & 0xFFF) == 0xFFF && !spend_polled(0x1000)) return Value(ErrorKind::Calc);
         out.values[i] = f(a.values[i]);
     }
     return array_result(std::move(out));
@@ -231,8 +241,8 @@ Value map2(const Value& a, const Value& b, F&& f) {
         if (!array_fits(std::uint64_t(rows) * cols)) return Value(ErrorKind::Calc);
         value::Array out(rows, cols);
         for (std::size_t i = 0, done = 0; i < rows; ++i) {
-            if ((done += cols) >= 0x10000) {
-                if (!spend(done)) return Value(ErrorKind::Calc);
+            if ((done += cols) >= 0x1000) {
+                if (!spend_polled(done)) return Value(ErrorKind::Calc);
                 done = 0;
             }
             for (std::size_t j = 0; j < cols; ++j) out.at(i, j) = f(broadcast_at(x, i, j), broadcast_at(y, i, j));
@@ -243,7 +253,7 @@ Value map2(const Value& a, const Value& b, F&& f) {
     if (!array_fits(arr.values.size())) return Value(ErrorKind::Calc);
     value::Array out(arr.rows, arr.cols);
     for (std::size_t i = 0; i < arr.values.size(); ++i) {
-        if ((i & 0xFFFF) == 0xFFFF && !spend(0x10000)) return Value(ErrorKind::Calc);
+        if ((i & 0xFFF) == 0xFFF && !spend_polled(0x1000)) return Value(ErrorKind::Calc);
         out.values[i] = a.is_array() ? f(arr.values[i], b) : f(a, arr.values[i]);
     }
     return array_result(std::move(out));

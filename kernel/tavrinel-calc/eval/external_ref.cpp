@@ -57,8 +57,8 @@ Ev Eval::external_ref(const ast::SheetRef::External& where, const ast::Reference
     if (r1 > r2) std::swap(r1, r2);
     if (c1 > c2) std::swap(c1, c2);
     // Huge ranges (whole columns and the like) are clipped to the cached data.
-    if (r2 > max_row && r2 - r1 >= kClipRows) r2 = std::max(max_row, r1);
-    if (c2 > max_col && c2 - c1 >= kClipCols) c2 = std::max(max_col, c1);
+    if (r2 > max_row && r2 - r1 >= CLIP_ROWS) r2 = std::max(max_row, r1);
+    if (c2 > max_col && c2 - c1 >= CLIP_COLS) c2 = std::max(max_col, c1);
     if (r1 == r2 && c1 == c2) {
         auto it = sh->cells.find({r1, c1});
         return Ev(it == sh->cells.end() ? Value() : it->second);

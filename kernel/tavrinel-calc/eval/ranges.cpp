@@ -34,7 +34,7 @@ Area Eval::clip(Area a) const {
         (book.sheets[a.sheet].cells.empty() && book.sheets[a.sheet].spill_anchors.empty()))
         return Area{a.sheet, a.row1, a.col1, a.row1, a.col1};
     std::uint32_t rows = a.row2 - a.row1 + 1, cols = a.col2 - a.col1 + 1;
-    if (rows <= kClipRows && cols <= kClipCols) return a;
+    if (rows <= CLIP_ROWS && cols <= CLIP_COLS) return a;
     const book::Sheet& s = book.sheets[a.sheet];
     std::uint32_t max_row = 0, max_col = 0;
     if (!s.cells.empty()) {
@@ -51,8 +51,8 @@ Area Eval::clip(Area a) const {
         max_row = std::max(max_row, book::packed_row(covered));
         max_col = std::max(max_col, book::packed_col(covered));
     }
-    if (rows > kClipRows && a.row2 > max_row) a.row2 = std::max(max_row, a.row1);
-    if (cols > kClipCols && a.col2 > max_col) a.col2 = std::max(max_col, a.col1);
+    if (rows > CLIP_ROWS && a.row2 > max_row) a.row2 = std::max(max_row, a.row1);
+    if (cols > CLIP_COLS && a.col2 > max_col) a.col2 = std::max(max_col, a.col1);
     return a;
 }
 
@@ -95,9 +95,9 @@ Value Eval::area_shared(Area a) {
         if (it != cache->arrays.end()) return Value(it->second);
     }
     Value built = area_array(a);
-    if (!cache || !built.is_array() || a.cells() < kCacheMinCells || cancelled() || a.sheet >= book.sheets.size())
+    if (!cache || !built.is_array() || a.cells() < CACHE_MIN_CELLS || cancelled() || a.sheet >= book.sheets.size())
         return built;
-    if (cache->cached_cells + a.cells() > kCacheBudget) return built;
+    if (cache->cached_cells + a.cells() > CACHE_BUDGET) return built;
     const book::Sheet& s = book.sheets[a.sheet];
     bool finished = true;
     s.cells.for_each_in(a.row1, a.col1, a.row2, a.col2, [&](std::uint32_t, std::uint32_t, const book::Cell& cell) {

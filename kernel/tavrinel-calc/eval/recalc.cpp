@@ -107,7 +107,7 @@ void pass_loop(void* p) {
     auto& book = *static_cast<book::Workbook*>(p);
     BudgetScope budget(budget_for(book));
     NameScope names(book.names);
-    for (int passes = 0; passes < kMaxPasses; ++passes) {
+    for (int passes = 0; passes < MAX_PASSES; ++passes) {
         if (book.dirty.empty() || book.cancelled()) return;
         Pass pass{book, book.dirty.sorted(), {}, {}, {}, {}};
         book.dirty.clear();
@@ -137,7 +137,7 @@ std::shared_ptr<ArrayBudget> budget_for(const book::Workbook& book) {
 void run_on_recalc_thread(void (*f)(void*), void* arg) {
     pthread_attr_t attr;
     pthread_attr_init(&attr);
-    pthread_attr_setstacksize(&attr, kRecalcStack);
+    pthread_attr_setstacksize(&attr, RECALC_STACK);
     ThreadCall call{f, arg, nullptr};
     pthread_t thread;
     int rc = pthread_create(&thread, &attr, thread_main, &call);
@@ -179,12 +179,15 @@ void Eval::compute(std::size_t s, std::uint32_t r, std::uint32_t c) {
     if (!f) return;
     f->state = book::FormulaState::InProgress;
     std::shared_ptr<const ast::Expr> expr = f->expr;
-    if (depth >= kMaxDepth || !expr) {
+    if (depth >= MAX_DEPTH || !expr) {
         store(book, s, r, c, Value(ErrorKind::Calc));
         return;
     }
-    std::vector<Binding> saved_bindings = std::move(bindings);
-    bindings.clear();
+    // The cell's formula sees none of the names of the evaluation it interrupts.
+    std::size_t saved_frame = frame;
+    const std::vector<Binding>* saved_outer = outer;
+    frame = bindings.size();
+    outer = nullptr;
     std::size_t saved_sheet = sheet;
     std::uint32_t saved_row = row, saved_col = col;
     bool saved_offsets = offsets;
@@ -197,7 +200,9 @@ void Eval::compute(std::size_t s, std::uint32_t r, std::uint32_t c) {
     ++depth;
     Value v = result(deref(eval(*expr)));
     --depth;
-    bindings = std::move(saved_bindings);
+    bindings.resize(frame);
+    frame = saved_frame;
+    outer = saved_outer;
     sheet = saved_sheet;
     row = saved_row;
     col = saved_col;

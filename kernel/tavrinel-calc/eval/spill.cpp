@@ -69,7 +69,7 @@ void store(book::Workbook& book, std::size_t s, std::uint32_t r, std::uint32_t c
         want_rows = std::uint32_t(std::min<std::size_t>(a.rows, book::ROWS));
         want_cols = std::uint32_t(std::min<std::size_t>(a.cols, book::COLS));
         bool blocked = std::uint64_t(r) + a.rows > book::ROWS || std::uint64_t(c) + a.cols > book::COLS ||
-                       std::uint64_t(a.rows) * a.cols > kMaxSpillCells;
+                       std::uint64_t(a.rows) * a.cols > MAX_SPILL_CELLS;
         if (!blocked && !legacy) blocked = blocked_by_cells(book, s, r, c, want_rows, want_cols);
         if (!blocked) {
             book.spills.erase({s, r, c});

@@ -8,8 +8,8 @@
 
 namespace tavrinel_calc::book {
 
-static_assert(DEFAULT_ARRAY_BUDGET == eval::ArrayBudget::kBytes);
-static_assert(DEFAULT_WORK_CALLS == eval::kMaxCalls && DEFAULT_WORK_STEPS == eval::kMaxSteps);
+static_assert(DEFAULT_ARRAY_BUDGET == eval::ArrayBudget::BYTES);
+static_assert(DEFAULT_WORK_CALLS == eval::MAX_CALLS && DEFAULT_WORK_STEPS == eval::MAX_STEPS);
 
 Workbook::Workbook() = default;
 Workbook::~Workbook() = default;

@@ -1,4 +1,5 @@
 #include "tavrinel-calc/format/date.h"
+#include "tavrinel-base/ascii.h"
 
 #include <array>
 #include <charconv>
@@ -172,7 +173,7 @@ std::optional<std::uint32_t> month_name(std::string_view w) {
     std::string lower;
     for (char c : w) {
         if (static_cast<unsigned char>(c) >= 0x80) return std::nullopt;  // English names only
-        lower.push_back((c >= 'A' && c <= 'Z') ? char(c + 32) : c);
+        lower.push_back(tavrinel_base::ascii::lower(c));
     }
     if (lower.size() < 3) return std::nullopt;
     for (std::size_t i = 0; i < names.size(); ++i)
@@ -205,9 +206,7 @@ std::optional<double> parse_date(std::string_view text) {
 }
 
 std::optional<double> parse_time(std::string_view text) {
-    std::string s(trim_space(text));
-    for (char& c : s)
-        if (c >= 'A' && c <= 'Z') c = char(c + 32);
+    std::string s = tavrinel_base::ascii::to_lower(trim_space(text));
     int meridiem = 0;  // 1 morning, 2 afternoon
     for (auto [suffix, kind] : {std::pair{"am", 1}, {"a", 1}, {"pm", 2}, {"p", 2}}) {
         std::string_view sv(suffix);

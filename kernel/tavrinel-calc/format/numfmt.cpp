@@ -354,12 +354,12 @@ std::size_t units_of(std::string_view code) {
 }  // namespace
 
 std::expected<void, CodeError> check_typed_code(std::string_view code) {
-    if (code.size() <= kMaxCodeUnits || units_of(code) <= kMaxCodeUnits) return {};
+    if (code.size() <= MAX_CODE_UNITS || units_of(code) <= MAX_CODE_UNITS) return {};
     return std::unexpected(CodeError{"код формата длиннее 255 знаков / number format code longer than 255 characters"});
 }
 
 std::string_view shown_code(std::string_view code) {
-    if (code.size() <= kMaxCodeUnits || units_of(code) <= kMaxCodeUnits) return code;
+    if (code.size() <= MAX_CODE_UNITS || units_of(code) <= MAX_CODE_UNITS) return code;
     return "General";
 }
 

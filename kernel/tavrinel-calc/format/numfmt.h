@@ -20,7 +20,7 @@ inline constexpr std::uint32_t MAX_WIDTH = 65'535;
 // The longest code a user may type, in UTF-16 units, as the XLSX family
 // allows. A longer code read from a file is kept as it is, so that saving
 // gives it back, and is shown as General.
-inline constexpr std::size_t kMaxCodeUnits = 255;
+inline constexpr std::size_t MAX_CODE_UNITS = 255;
 
 struct CodeError {
     std::string message;
@@ -29,7 +29,7 @@ struct CodeError {
 
 // Whether `code` may be typed as a cell's number format.
 std::expected<void, CodeError> check_typed_code(std::string_view code);
-// The code a cell is shown with: `code`, or "General" past kMaxCodeUnits.
+// The code a cell is shown with: `code`, or "General" past MAX_CODE_UNITS.
 std::string_view shown_code(std::string_view code);
 
 struct Item {

@@ -316,8 +316,8 @@ void append_fraction(std::string& out, const Section& s, const Layout& l, double
         q.numerator = std::floor(f * q.denominator + 0.5);
     } else {
         std::uint32_t places = std::max<std::uint32_t>(l.dd, 1);
-        static constexpr std::uint32_t kLargest[] = {0, 9, 99, 999, 9999, MAX_SEARCH_DENOMINATOR};
-        std::uint32_t max_den = kLargest[std::min<std::uint32_t>(places, 5)];
+        static constexpr std::uint32_t LARGEST[] = {0, 9, 99, 999, 9999, MAX_SEARCH_DENOMINATOR};
+        std::uint32_t max_den = LARGEST[std::min<std::uint32_t>(places, 5)];
         q = best_fraction(f, max_den);
     }
     double i = whole;

@@ -49,7 +49,7 @@ Result<value::ErrorKind> take_error(Reader& r) {
 // Runs `read` one depth level down.
 template <class F>
 auto nested(Reader& r, F&& read) -> decltype(read()) {
-    WIRE_TRY(r.enter());
+    TAVRINEL_TRY(r.enter());
     auto v = read();
     if (v) r.leave();
     return v;
@@ -66,8 +66,10 @@ Result<std::vector<Expr>> take_list(Reader& r) {
         std::vector<Expr> items;
         items.reserve(r.reservation(count));
         for (uint64_t i = 0; i < count; ++i) {
-            TAVRINEL_LET(e, Expr::take(r));
-            items.push_back(std::move(e));
+            // One object per level: the reader recurses through here.
+            auto e = Expr::take(r);
+            if (!e) return std::unexpected(std::move(e).error());
+            items.push_back(std::move(*e));
         }
         return items;
     });
@@ -75,8 +77,9 @@ Result<std::vector<Expr>> take_list(Reader& r) {
 
 Result<Box> take_box(Reader& r) {
     return nested(r, [&]() -> Result<Box> {
-        TAVRINEL_LET(e, Expr::take(r));
-        return Box(std::move(e));
+        auto e = Expr::take(r);  // one object per level: the reader recurses through here
+        if (!e) return std::unexpected(std::move(e).error());
+        return Box(std::move(*e));
     });
 }
 
@@ -145,25 +148,23 @@ void put_array(Bytes& out, const value::Array& a) {
 // The shared array and its value list each take one level.
 Result<std::shared_ptr<const value::Array>> take_array(Reader& r) {
     return nested(r, [&]() -> Result<std::shared_ptr<const value::Array>> {
-        auto rows = r.uint();
-        if (!rows) return std::unexpected(rows.error());
+        TAVRINEL_LET(rows, r.uint());
         TAVRINEL_LET(cols, r.uint());
-        auto count = r.len_prefix();
-        if (!count) return std::unexpected(count.error());
+        TAVRINEL_LET(count, r.len_prefix());
         return nested(r, [&]() -> Result<std::shared_ptr<const value::Array>> {
             std::vector<value::Value> values;
-            values.reserve(r.reservation(*count));
-            for (uint64_t i = 0; i < *count; ++i) {
+            values.reserve(r.reservation(count));
+            for (uint64_t i = 0; i < count; ++i) {
                 TAVRINEL_LET(v, take_value(r));
                 values.push_back(std::move(v));
             }
             // Both sides non-zero: with the product equal to the count, read
             // from the input, the shape cannot claim more cells than there are
             // bytes (an empty array of 2^60 rows would cost its printer that much).
-            bool shape = *rows != 0 && cols != 0 && cols <= std::numeric_limits<uint64_t>::max() / *rows &&
-                         *rows * cols == *count;
+            bool shape =
+                rows != 0 && cols != 0 && cols <= std::numeric_limits<uint64_t>::max() / rows && rows * cols == count;
             if (!shape) return std::unexpected(WireError::invalid("array shape"));
-            return std::make_shared<const value::Array>(std::move(values), size_t(*rows), size_t(cols));
+            return std::make_shared<const value::Array>(std::move(values), size_t(rows), size_t(cols));
         });
     });
 }
@@ -178,7 +179,7 @@ void Coord::put(Bytes& out) const {
 Result<Coord> Coord::take(Reader& r) {
     uint32_t index = 0;
     bool absolute = false;
-    WIRE_TRY(tavrinel_wire::take_all(r, index, absolute));
+    TAVRINEL_TRY(tavrinel_wire::take_all(r, index, absolute));
     return Coord{index, absolute};
 }
 
@@ -216,10 +217,16 @@ void Reference::put(Bytes& out) const {
 
 Result<Reference> Reference::take(Reader& r) {
     Reference ref;
-    WIRE_TRY_SET(ref.sheet, SheetRef::take(r));
+    TAVRINEL_TRY_SET(ref.sheet, SheetRef::take(r));
     TAVRINEL_LET(kind, r.tag(REF_KINDS));
     ref.kind = RefKind(kind);
-    WIRE_TRY(tavrinel_wire::take_all(r, ref.row1, ref.col1, ref.row2, ref.col2));
+    TAVRINEL_TRY(tavrinel_wire::take_all(r, ref.row1, ref.col1, ref.row2, ref.col2));
+    // A text or a typed formula cannot name a line beyond the sheet; one sent
+    // so would make whatever is sized from the coordinates out of proportion
+    // to the snapshot.
+    if (ref.row1.index >= MAX_ROWS || ref.row2.index >= MAX_ROWS || ref.col1.index >= MAX_COLS ||
+        ref.col2.index >= MAX_COLS)
+        return std::unexpected(WireError::invalid("reference"));
     // A single cell repeats its corner. One sent with another second corner
     // prints as its first, yet would be read and moved by edits as an area:
     // it is read as the cell it prints as.
@@ -237,8 +244,8 @@ void Func::put(Bytes& out) const {
 
 Result<Func> Func::take(Reader& r) {
     Func f;
-    WIRE_TRY_SET(f.name, take_text(r));
-    WIRE_TRY_SET(f.id, tavrinel_wire::take<std::optional<uint16_t>>(r));
+    TAVRINEL_TRY_SET(f.name, take_text(r));
+    TAVRINEL_TRY_SET(f.id, tavrinel_wire::take<std::optional<uint16_t>>(r));
     if (f.id && *f.id >= function_ids::COUNT) return std::unexpected(WireError::invalid("function"));
     return f;
 }
@@ -349,13 +356,13 @@ Result<Expr> Expr::take(Reader& r) {
             auto child = r.tag(BINOP_CODES);
             if (!child) return fail(child.error());
             if (precedence(BinOp(*child)) < precedence(spine.back().op)) {
-                WIRE_TRY(r.enter());
+                TAVRINEL_TRY(r.enter());
                 spine.back().entered = true;
             }
             spine.push_back({BinOp(*child), false});
             continue;
         }
-        WIRE_TRY(r.enter());
+        TAVRINEL_TRY(r.enter());
         auto leaf = take_tagged(r, *next);
         if (!leaf) return leaf;
         r.leave();
@@ -398,8 +405,8 @@ Result<Expr> Expr::take_tagged(Reader& r, uint64_t tag) {
         }
         case 6: {
             Name n;
-            WIRE_TRY_SET(n.sheet, SheetRef::take(r));
-            WIRE_TRY_SET(n.name, take_text(r));
+            TAVRINEL_TRY_SET(n.sheet, SheetRef::take(r));
+            TAVRINEL_TRY_SET(n.name, take_text(r));
             return Expr(std::move(n));
         }
         case 7: {
@@ -408,40 +415,40 @@ Result<Expr> Expr::take_tagged(Reader& r, uint64_t tag) {
         }
         case 8: {
             Call c;
-            WIRE_TRY_SET(c.func, Func::take(r));
-            WIRE_TRY_SET(c.args, take_list(r));
+            TAVRINEL_TRY_SET(c.func, Func::take(r));
+            TAVRINEL_TRY_SET(c.args, take_list(r));
             return Expr(std::move(c));
         }
         case 9: {
             Apply a;
-            WIRE_TRY_SET(a.callee, take_box(r));
-            WIRE_TRY_SET(a.args, take_list(r));
+            TAVRINEL_TRY_SET(a.callee, take_box(r));
+            TAVRINEL_TRY_SET(a.args, take_list(r));
             return Expr(std::move(a));
         }
         case 10: {
             TAVRINEL_LET(op, r.tag(UNOP_CODES));
             Unary u{UnOp(op), {}};
-            WIRE_TRY_SET(u.operand, take_box(r));
+            TAVRINEL_TRY_SET(u.operand, take_box(r));
             return Expr(std::move(u));
         }
         case 12: {
             Implicit i;
-            WIRE_TRY_SET(i.operand, take_box(r));
+            TAVRINEL_TRY_SET(i.operand, take_box(r));
             return Expr(std::move(i));
         }
         case 13: {
             Spill s;
-            WIRE_TRY_SET(s.operand, take_box(r));
+            TAVRINEL_TRY_SET(s.operand, take_box(r));
             return Expr(std::move(s));
         }
         case 14: {
             Union u;
-            WIRE_TRY_SET(u.items, take_list(r));
+            TAVRINEL_TRY_SET(u.items, take_list(r));
             return Expr(std::move(u));
         }
         case 15: {
             Paren p;
-            WIRE_TRY_SET(p.operand, take_box(r));
+            TAVRINEL_TRY_SET(p.operand, take_box(r));
             return Expr(std::move(p));
         }
         default:

@@ -1,4 +1,5 @@
 #include "tavrinel-calc/formula/lexer.h"
+#include "tavrinel-base/ascii.h"
 
 #include <array>
 #include <bit>
@@ -94,24 +95,15 @@ std::string canonical_function(std::string_view name) {
     // A prefix is stripped only when something follows it.
     static constexpr std::string_view short_prefixes[] = {"_xlfn.", "_xlws.", "_xlpm."};
     static constexpr std::string_view udf_prefix = "_xludf.";
-    auto starts_folded = [](std::string_view s, std::string_view p) {
-        if (s.size() < p.size()) return false;
-        for (size_t i = 0; i < p.size(); ++i) {
-            char c = s[i];
-            if (c >= 'A' && c <= 'Z') c = char(c | 0x20);
-            if (c != p[i]) return false;
-        }
-        return true;
-    };
     for (bool again = true; again;) {
         again = false;
         for (auto p : short_prefixes) {
-            if (name.size() > p.size() && starts_folded(name, p)) {
+            if (name.size() > p.size() && tavrinel_base::ascii::starts_with_fold(name, p)) {
                 name.remove_prefix(p.size());
                 again = true;
             }
         }
-        if (name.size() > udf_prefix.size() && starts_folded(name, udf_prefix)) {
+        if (name.size() > udf_prefix.size() && tavrinel_base::ascii::starts_with_fold(name, udf_prefix)) {
             name.remove_prefix(udf_prefix.size());
             again = true;
         }
@@ -119,10 +111,7 @@ std::string canonical_function(std::string_view name) {
     bool ascii = true;
     for (char c : name) ascii &= (static_cast<unsigned char>(c) < 0x80);
     if (!ascii) return upper_word(name);
-    std::string out(name);
-    for (char& c : out)
-        if (c >= 'a' && c <= 'z') c = char(c - 32);
-    return out;
+    return tavrinel_base::ascii::to_upper(name);
 }
 
 namespace {
@@ -475,13 +464,7 @@ void Lexer::error_or_spill() {
     for (size_t k = 0; k < std::size(ERROR_LITERALS); ++k) {
         auto lit = ERROR_LITERALS[k];
         if (lit.size() <= best_len || s_.size() - start < lit.size()) continue;
-        bool same = true;
-        for (size_t i = 0; i < lit.size() && same; ++i) {
-            char a = s_[start + i];
-            if (a >= 'a' && a <= 'z') a = char(a - 32);
-            same = a == lit[i];
-        }
-        if (same) best = k + 1, best_len = lit.size();
+        if (tavrinel_base::ascii::starts_with_fold(s_.substr(start), lit)) best = k + 1, best_len = lit.size();
     }
     if (best_len == 0) {
         push_op(start, 1);
@@ -629,16 +612,6 @@ std::optional<Coord> column_word(std::string_view w) {
     return c;
 }
 
-bool equals_folded(std::string_view w, std::string_view upper) {
-    if (w.size() != upper.size()) return false;
-    for (size_t i = 0; i < w.size(); ++i) {
-        char c = w[i];
-        if (c >= 'a' && c <= 'z') c = char(c - 32);
-        if (c != upper[i]) return false;
-    }
-    return true;
-}
-
 // Most words are cell addresses such as "B7" or "$AA$12". This reads one in a
 // single pass and leaves the word to word()'s general reading whenever the
 // byte after it could continue the word or make it a function name or a
@@ -740,7 +713,7 @@ bool Lexer::word() {
         pos_ = end + *len;
         return true;
     }
-    if (equals_folded(w, "TRUE") || equals_folded(w, "FALSE")) {
+    if (tavrinel_base::ascii::equal_fold(w, "TRUE") || tavrinel_base::ascii::equal_fold(w, "FALSE")) {
         push(TokKind::Bool, start, end - start).flag = (w[0] | 0x20) == 't';
         pos_ = end;
         return true;

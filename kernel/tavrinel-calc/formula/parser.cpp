@@ -1,4 +1,5 @@
 #include "tavrinel-calc/formula/parser.h"
+#include "tavrinel-base/ascii.h"
 
 #include <algorithm>
 #include <memory>
@@ -21,12 +22,7 @@ using lexer::TokKind;
 
 std::string_view strip_param_prefix(std::string_view name) {
     static constexpr std::string_view prefix = "_xlpm.";
-    if (name.size() <= prefix.size()) return name;
-    for (size_t i = 0; i < prefix.size(); ++i) {
-        char c = name[i];
-        if (c >= 'A' && c <= 'Z') c = char(c | 0x20);
-        if (c != prefix[i]) return name;
-    }
+    if (name.size() <= prefix.size() || !tavrinel_base::ascii::starts_with_fold(name, prefix)) return name;
     return name.substr(prefix.size());
 }
 
@@ -103,7 +99,7 @@ ast::Func function_of(std::string_view word) {
         for (size_t i = 0; i < word.size(); ++i) {
             char c = word[i];
             ascii &= static_cast<unsigned char>(c) < 0x80;
-            upper[i] = c >= 'a' && c <= 'z' ? char(c - 32) : c;
+            upper[i] = tavrinel_base::ascii::upper(c);
         }
         if (ascii) {
             std::string_view name(upper, word.size());

@@ -1,4 +1,5 @@
 #include "tavrinel-calc/formula/print.h"
+#include "tavrinel-base/ascii.h"
 
 #include <charconv>
 #include <cmath>
@@ -43,16 +44,6 @@ bool ascii_letter(char32_t c) {
     return (c | 0x20) >= 'a' && (c | 0x20) <= 'z';
 }
 
-bool equals_folded(std::string_view w, std::string_view upper) {
-    if (w.size() != upper.size()) return false;
-    for (size_t i = 0; i < w.size(); ++i) {
-        char c = w[i];
-        if (c >= 'a' && c <= 'z') c = char(c - 32);
-        if (c != upper[i]) return false;
-    }
-    return true;
-}
-
 // "R", "R" digits, or "R" [digits] "C" [digits], any case.
 bool r1c1_shape(std::string_view s) {
     if (s.empty() || (s[0] | 0x20) != 'r') return false;
@@ -91,7 +82,7 @@ bool sheet_needs_quotes(std::string_view name) {
         if (!ok) return true;
     }
     if (ast::parse_cell(name)) return true;
-    if (equals_folded(name, "TRUE") || equals_folded(name, "FALSE")) return true;
+    if (tavrinel_base::ascii::equal_fold(name, "TRUE") || tavrinel_base::ascii::equal_fold(name, "FALSE")) return true;
     return r1c1_shape(name);
 }
 
@@ -290,8 +281,10 @@ bool starts_name(std::string_view s) {
     if (name.empty()) return false;
     if (!starts_name(name)) return true;
     static constexpr std::string_view prefix = "_xlpm.";
-    if (name.size() > prefix.size() && equals_folded(name.substr(0, prefix.size()), "_XLPM.")) return true;
-    return equals_folded(name, "TRUE") || equals_folded(name, "FALSE") || ast::parse_cell(name);
+    if (name.size() > prefix.size() && tavrinel_base::ascii::equal_fold(name.substr(0, prefix.size()), "_XLPM."))
+        return true;
+    return tavrinel_base::ascii::equal_fold(name, "TRUE") || tavrinel_base::ascii::equal_fold(name, "FALSE") ||
+           ast::parse_cell(name);
 }
 
 // The leaf whose text ends the printed form of `e`, unless parentheses close it.

@@ -11,25 +11,25 @@ namespace tavrinel_calc::ast {
 namespace {
 
 // What each byte is to the key: looked up once per byte.
-enum Kind : std::uint8_t { kPlain, kLetter, kDigit, kOtherName, kDollar, kQuote, kBracket, kMarker };
+enum Kind : std::uint8_t { PLAIN, LETTER, DIGIT, OTHER_NAME, DOLLAR, QUOTE, BRACKET, MARKER };
 
 constexpr std::array<std::uint8_t, 256> kinds() {
     std::array<std::uint8_t, 256> k{};
     for (int c = 0; c < 256; ++c) {
         if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'))
-            k[c] = kLetter;
+            k[c] = LETTER;
         else if (c >= '0' && c <= '9')
-            k[c] = kDigit;
+            k[c] = DIGIT;
         else if (c == '_' || c == '.' || c == '\\' || c == '?' || c >= 0x80)
-            k[c] = kOtherName;
+            k[c] = OTHER_NAME;
         else if (c == '$')
-            k[c] = kDollar;
+            k[c] = DOLLAR;
         else if (c == '"' || c == '\'')
-            k[c] = kQuote;
+            k[c] = QUOTE;
         else if (c == '[')
-            k[c] = kBracket;
+            k[c] = BRACKET;
         else if (c == 1)
-            k[c] = kMarker;
+            k[c] = MARKER;
     }
     return k;
 }
@@ -39,15 +39,15 @@ std::uint8_t kind(char c) {
     return KINDS[static_cast<unsigned char>(c)];
 }
 bool letter(char c) {
-    return kind(c) == kLetter;
+    return kind(c) == LETTER;
 }
 bool digit(char c) {
-    return kind(c) == kDigit;
+    return kind(c) == DIGIT;
 }
 // Characters that may continue a name, so a reference-looking run next to
 // one is part of that name.
 bool name_char(char c) {
-    return kind(c) >= kLetter && kind(c) <= kOtherName;
+    return kind(c) >= LETTER && kind(c) <= OTHER_NAME;
 }
 
 // A cell reference as the key holds it: absolute parts as they stand,
@@ -146,27 +146,27 @@ std::optional<std::size_t> write_key(std::string_view text, std::uint32_t row, s
     while (i < text.size()) {
         const char c = text[i];
         const std::uint8_t k = kind(c);
-        if (k == kPlain) {
+        if (k == PLAIN) {
             ++i;
             continue;
         }
-        if (k == kQuote) {
+        if (k == QUOTE) {
             i = quoted(text, i, c);
             continue;
         }
-        if (k == kBracket) {
+        if (k == BRACKET) {
             i = bracketed(text, i);
             continue;
         }
-        if (k == kMarker) return std::nullopt;
-        if ((k == kLetter || k == kDollar) && (i == 0 || !name_char(text[i - 1]))) {
+        if (k == MARKER) return std::nullopt;
+        if ((k == LETTER || k == DOLLAR) && (i == 0 || !name_char(text[i - 1]))) {
             if (auto ref = cell_ref(text.data() + i, text.data() + text.size(), row, col)) {
                 w = put_reference(copy_run(w, text.data() + copied, i - copied), *ref);
                 ++refs;
                 i = copied = i + ref->length;
                 continue;
             }
-        } else if (k == kDollar) {
+        } else if (k == DOLLAR) {
             ++i;
             continue;
         }

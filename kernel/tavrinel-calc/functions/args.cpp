@@ -77,10 +77,14 @@ std::expected<std::vector<double>, ErrorKind> numbers(eval::Eval& ev, std::span<
         }
         const Value& v = r.value();
         switch (v.kind()) {
-            case Value::Kind::Array:
-                for (const Value& x : v.array().values)
-                    if (auto e = collect_element(x, a_flag, out)) return std::unexpected(*e);
+            case Value::Kind::Array: {
+                const auto& xs = v.array().values;
+                for (std::size_t i = 0; i < xs.size(); ++i) {
+                    if ((i & 0xFFFF) == 0xFFFF && !eval::spend_polled(0x10000)) return std::unexpected(ErrorKind::Calc);
+                    if (auto e = collect_element(xs[i], a_flag, out)) return std::unexpected(*e);
+                }
                 break;
+            }
             case Value::Kind::Empty:
                 out.push_back(0);
                 break;

@@ -9,49 +9,49 @@ namespace tavrinel_calc::special {
 
 namespace {
 
-constexpr double kPi = 3.141592653589793;
-constexpr double kSqrtPi = 1.7724538509055159;
-constexpr double kTwoOverSqrtPi = 1.1283791670955126;
-constexpr double kSqrt2Pi = 2.5066282746310002;
-constexpr double kMinusSqrt2 = -1.4142135623730951;
-constexpr double kHalfLn2Pi = 0.9189385332046727;
-constexpr double kEuler = 0.5772156649015329;
-constexpr double kTwoOverPi = 0.6366197723675814;
+constexpr double PI = 3.141592653589793;
+constexpr double SQRT_PI = 1.7724538509055159;
+constexpr double TWO_OVER_SQRT_PI = 1.1283791670955126;
+constexpr double SQRT2_PI = 2.5066282746310002;
+constexpr double MINUS_SQRT2 = -1.4142135623730951;
+constexpr double HALF_LN2_PI = 0.9189385332046727;
+constexpr double EULER = 0.5772156649015329;
+constexpr double TWO_OVER_PI = 0.6366197723675814;
 
-// Guards every division of the continued fractions: 1/kTiny is the double
+// Guards every division of the continued fractions: 1/TINY is the double
 // just below 1e300.
-constexpr double kTiny = 1e-300;
-constexpr double kHuge = 9.999999999999999e299;
-constexpr double kFractionStop = 1e-16;
+constexpr double TINY = 1e-300;
+constexpr double HUGE = 9.999999999999999e299;
+constexpr double FRACTION_STOP = 1e-16;
 
 // Caps: a series or fraction that has not converged by then returns what it has.
-constexpr int kErfcSteps = 299;
-constexpr int kErfTerms = 500;
-constexpr int kBetaSteps = 9999;
-constexpr int kGammaTerms = 10000;
-constexpr int kGammaSteps = 9999;
-constexpr int kNewtonSteps = 50;
-constexpr int kBesselITerms = 999;
-constexpr int kBesselJTerms = 499;
+constexpr int ERFC_STEPS = 299;
+constexpr int ERF_TERMS = 500;
+constexpr int BETA_STEPS = 9999;
+constexpr int GAMMA_TERMS = 10000;
+constexpr int GAMMA_STEPS = 9999;
+constexpr int NEWTON_STEPS = 50;
+constexpr int BESSEL_I_TERMS = 999;
+constexpr int BESSEL_J_TERMS = 499;
 
 // One modified-Lentz step: the guarded C and D of a new partial fraction.
 double guard_c(double c) {
-    return std::fabs(c) < kTiny ? kTiny : c;
+    return std::fabs(c) < TINY ? TINY : c;
 }
 double guard_d(double den) {
-    return std::fabs(den) < kTiny ? kHuge : 1 / den;
+    return std::fabs(den) < TINY ? HUGE : 1 / den;
 }
 
 // x + (1/2)/(x + 1/(x + (3/2)/(x + …))): the fraction behind erfc for |x| >= 3.
 double erfc_fraction(double x) {
     double f = x, c = x, d = 0;
-    for (int i = 1; i <= kErfcSteps; ++i) {
+    for (int i = 1; i <= ERFC_STEPS; ++i) {
         double a = i / 2.0;
         d = guard_d(x + a * d);
         c = guard_c(x + a / c);
         double delta = c * d;
         f *= delta;
-        if (std::fabs(delta - 1) < kFractionStop) break;
+        if (std::fabs(delta - 1) < FRACTION_STOP) break;
     }
     return f;
 }
@@ -64,24 +64,24 @@ double erf_series(double x) {
         ++n;
         term = term * two_x2 / (2 * n + 1);
         s += term;
-        if (n > kErfTerms) break;
+        if (n > ERF_TERMS) break;
     }
-    return kTwoOverSqrtPi * std::exp(-x * x) * s;
+    return TWO_OVER_SQRT_PI * std::exp(-x * x) * s;
 }
 
 // The continued fraction for Q(a, x) at x >= a + 1.
 double gamma_fraction(double a, double x) {
     double b = x + 1 - a;
-    double c = kHuge, d = 1 / b, h = d;
+    double c = HUGE, d = 1 / b, h = d;
     int i = 1;
-    for (; i <= kGammaSteps; ++i) {
+    for (; i <= GAMMA_STEPS; ++i) {
         double an = -i * (i - a);
         b += 2;
         d = guard_d(an * d + b);
         c = guard_c(b + an / c);
         double delta = c * d;
         h *= delta;
-        if (std::fabs(delta - 1) < kFractionStop) break;
+        if (std::fabs(delta - 1) < FRACTION_STOP) break;
     }
     (void)eval::spend(std::uint64_t(i));  // series and fractions draw on the recalculation's work
     return std::exp(a * std::log(x) - x - ln_gamma(a)) * h;
@@ -101,14 +101,14 @@ struct Pair {
 // Past this argument the Hankel expansions of J0, J1, Y0 and Y1 reach full
 // precision before they start to diverge; below it their series and Miller's
 // recurrence lose no digits to cancellation.
-constexpr double kBesselLarge = 25;
-constexpr int kBesselSteps = 400;  // the series, expansions and fractions converge far sooner
-constexpr double kRescale = 1e250;
+constexpr double BESSEL_LARGE = 25;
+constexpr int BESSEL_STEPS = 400;  // the series, expansions and fractions converge far sooner
+constexpr double RESCALE = 1e250;
 // Recurrences longer than this are out of reach (NaN, so #NUM!): ten million
 // steps is a tenth of a second.
-constexpr double kMaxRecurrence = 10'000'000;
+constexpr double MAX_RECURRENCE = 10'000'000;
 // Hankel's expansion of order n converges at once when x is this many times n².
-constexpr double kHankelOrders = 50;
+constexpr double HANKEL_ORDERS = 50;
 
 // (x/2)^n / n!, through the logarithm of the factorial once n! overflows.
 double first_term(double h, std::uint32_t n) {
@@ -145,8 +145,8 @@ Miller miller(double x, std::uint32_t n) {
         double prev = (2.0 * double(k) / x) * cur - next;
         next = cur;
         cur = prev;
-        if (std::fabs(cur) > kRescale) {
-            for (double* v : {&cur, &next, &norm, &m.jn, &m.j1, &m.even, &m.odd}) *v /= kRescale;
+        if (std::fabs(cur) > RESCALE) {
+            for (double* v : {&cur, &next, &norm, &m.jn, &m.j1, &m.even, &m.odd}) *v /= RESCALE;
         }
     }
     norm += cur;
@@ -160,7 +160,7 @@ Miller miller(double x, std::uint32_t n) {
 // sin x and cos x so that no digit of x is lost to x − (nu/2 + 1/4)π.
 Pair hankel(double x, std::uint32_t nu) {
     double mu = 4.0 * double(nu) * double(nu), p = 0, q = 0, term = 1;
-    for (int k = 0; k < kBesselSteps; ++k) {
+    for (int k = 0; k < BESSEL_STEPS; ++k) {
         // Terms go to P and Q in turn, their signs alternating in pairs.
         (k % 2 == 0 ? p : q) += k % 4 < 2 ? term : -term;
         double t = term * (mu - double(2 * k + 1) * (2 * k + 1)) / (double(k + 1) * 8 * x);
@@ -168,7 +168,7 @@ Pair hankel(double x, std::uint32_t nu) {
             break;
         term = t;
     }
-    constexpr double kRootHalf = 0.7071067811865476;
+    constexpr double ROOT_HALF = 0.7071067811865476;
     double c = std::cos(x), s = std::sin(x);
     // x − nu·π/2 by quarter turns, exactly; then the last π/4.
     for (std::uint32_t turn = 0; turn < nu % 4; ++turn) {
@@ -176,17 +176,17 @@ Pair hankel(double x, std::uint32_t nu) {
         c = s;
         s = -t;
     }
-    double cc = (c + s) * kRootHalf, ss = (s - c) * kRootHalf;  // cos and sin of the phase
-    double f = std::sqrt(kTwoOverPi / x);
+    double cc = (c + s) * ROOT_HALF, ss = (s - c) * ROOT_HALF;  // cos and sin of the phase
+    double f = std::sqrt(TWO_OVER_PI / x);
     return {f * (p * cc - q * ss), f * (p * ss + q * cc)};
 }
 
 Pair bessel_y01(double x) {
-    if (x > kBesselLarge) return {hankel(x, 0).second, hankel(x, 1).second};
+    if (x > BESSEL_LARGE) return {hankel(x, 0).second, hankel(x, 1).second};
     Miller m = miller(x, 0);
-    double l = std::log(x / 2) + kEuler;
-    double y0 = kTwoOverPi * l * m.j0 - 2 * kTwoOverPi * m.even;
-    double y1 = -m.j0 / (kPi / 2 * x) + kTwoOverPi * (l - 1) * m.j1 - kTwoOverPi * m.odd;
+    double l = std::log(x / 2) + EULER;
+    double y0 = TWO_OVER_PI * l * m.j0 - 2 * TWO_OVER_PI * m.even;
+    double y1 = -m.j0 / (PI / 2 * x) + TWO_OVER_PI * (l - 1) * m.j1 - TWO_OVER_PI * m.odd;
     return {y0, y1};
 }
 
@@ -196,7 +196,7 @@ Pair bessel_k01(double x) {
     if (x <= 2) {
         double h2 = x * x / 4, l = std::log(x / 2);
         double i0 = 1, i1 = x / 2, t0 = 1, t1 = x / 2, s0 = 0, s1 = 0, p = 1, harmonic = 0;
-        for (int k = 1; k < kBesselSteps; ++k) {
+        for (int k = 1; k < BESSEL_STEPS; ++k) {
             t0 *= h2 / (double(k) * k);
             t1 *= h2 / (double(k) * (k + 1));
             i0 += t0;
@@ -205,21 +205,21 @@ Pair bessel_k01(double x) {
         }
         // Σ H_k (x²/4)^k / (k!)² and Σ (ψ(k+1) + ψ(k+2)) (x²/4)^k / (k! (k+1)!).
         double q = 1;
-        s1 = 1 - 2 * kEuler;
-        for (int k = 1; k < kBesselSteps; ++k) {
+        s1 = 1 - 2 * EULER;
+        for (int k = 1; k < BESSEL_STEPS; ++k) {
             harmonic += 1.0 / k;
             p *= h2 / (double(k) * k);
             q *= h2 / (double(k) * (k + 1));
-            double a = harmonic * p, b = (2 * harmonic + 1.0 / (k + 1) - 2 * kEuler) * q;
+            double a = harmonic * p, b = (2 * harmonic + 1.0 / (k + 1) - 2 * EULER) * q;
             s0 += a;
             s1 += b;
             if (a < 1e-17 * s0 && std::fabs(b) < 1e-17 * std::fabs(s1)) break;
         }
-        return {-(l + kEuler) * i0 + s0, 1 / x + l * i1 - x / 4 * s1};
+        return {-(l + EULER) * i0 + s0, 1 / x + l * i1 - x / 4 * s1};
     }
     double b = 2 * (1 + x), d = 1 / b, h = d, delh = d, q1 = 0, q2 = 1, a1 = 0.25, q = a1, c = a1, a = -a1;
     double s = 1 + q * delh;
-    for (int i = 1; i < kBesselSteps; ++i) {
+    for (int i = 1; i < BESSEL_STEPS; ++i) {
         a -= 2 * i;
         c = -a * c / (i + 1.0);
         double qnew = (q1 - b * q2) / a;
@@ -234,7 +234,7 @@ Pair bessel_k01(double x) {
         s += dels;
         if (std::fabs(dels / s) < 1e-16) break;
     }
-    double k0 = std::sqrt(kPi / (2 * x)) * std::exp(-x) / s;
+    double k0 = std::sqrt(PI / (2 * x)) * std::exp(-x) / s;
     return {k0, k0 * (x + 0.5 - a1 * h) / x};
 }
 
@@ -246,15 +246,15 @@ bool small_term(double total, double term) {
 }  // namespace
 
 double norm_cdf(double z) {
-    return 0.5 * erfc(z / kMinusSqrt2);
+    return 0.5 * erfc(z / MINUS_SQRT2);
 }
 double norm_pdf(double z) {
-    return std::exp(-0.5 * z * z) / kSqrt2Pi;
+    return std::exp(-0.5 * z * z) / SQRT2_PI;
 }
 
 double erfc(double x) {
-    if (x >= 3) return std::exp(-x * x) / kSqrtPi / erfc_fraction(x);
-    if (x <= -3) return 2 - std::exp(-x * x) / kSqrtPi / erfc_fraction(-x);
+    if (x >= 3) return std::exp(-x * x) / SQRT_PI / erfc_fraction(x);
+    if (x <= -3) return 2 - std::exp(-x * x) / SQRT_PI / erfc_fraction(-x);
     return 1 - erf_series(x);
 }
 
@@ -265,14 +265,14 @@ double gamma(double x) {
         for (double i = 2; i < x; ++i) p *= i;
         return p;
     }
-    if (x < 0.5) return kPi / (gamma(1 - x) * std::sin(kPi * x));
+    if (x < 0.5) return PI / (gamma(1 - x) * std::sin(PI * x));
     return std::exp(ln_gamma(x));
 }
 
 double ln_gamma(double x) {
     if (x < 0.5) {
         if (x == std::floor(x)) return INFINITY;  // the poles, where sin(πx) is only nearly 0
-        return std::log(kPi / std::fabs(std::sin(kPi * x))) - ln_gamma(1 - x);
+        return std::log(PI / std::fabs(std::sin(PI * x))) - ln_gamma(1 - x);
     }
     double y = x - 1, t = y + 7.5;
     double a = 0.9999999999998099;
@@ -284,7 +284,7 @@ double ln_gamma(double x) {
     a -= 0.13857109526572012 / (y + 6);
     a += 9.984369578019572e-06 / (y + 7);
     a += 1.5056327351493116e-07 / (y + 8);
-    return (y + 0.5) * std::log(t) + kHalfLn2Pi - t + std::log(a);
+    return (y + 0.5) * std::log(t) + HALF_LN2_PI - t + std::log(a);
 }
 
 double ln_beta(double a, double b) {
@@ -296,7 +296,7 @@ double gamma_p(double a, double x) {
     if (x < a + 1) {
         double s = 1 / a, d = s, k = a;
         int i = 0;
-        for (; i < kGammaTerms; ++i) {
+        for (; i < GAMMA_TERMS; ++i) {
             k += 1;
             d = d * x / k;
             s += d;
@@ -319,7 +319,7 @@ double beta_cf(double x, double a, double b) {
     double d = guard_d(1 - qab * x / qap);
     double h = d;
     int m = 1;
-    for (; m <= kBetaSteps; ++m) {
+    for (; m <= BETA_STEPS; ++m) {
         int m2 = 2 * m;
         double aa = m * (b - m) * x / ((qam + m2) * (a + m2));
         d = guard_d(1 + aa * d);
@@ -330,7 +330,7 @@ double beta_cf(double x, double a, double b) {
         c = guard_c(1 + aa / c);
         double delta = c * d;
         h *= delta;
-        if (std::fabs(delta - 1) < kFractionStop) break;
+        if (std::fabs(delta - 1) < FRACTION_STOP) break;
     }
     (void)eval::spend(std::uint64_t(m));
     return h;
@@ -352,7 +352,7 @@ std::optional<double> norm_inv(double p) {
     double z =
         t - (2.515517 + 0.802853 * t + 0.010328 * t * t) / (1 + 1.432788 * t + 0.189269 * t * t + 0.001308 * t * t * t);
     double x = p < 0.5 ? -z : z;
-    for (int i = 0; i < kNewtonSteps; ++i) {
+    for (int i = 0; i < NEWTON_STEPS; ++i) {
         double density = norm_pdf(x);
         if (density == 0) break;
         double d = (norm_cdf(x) - p) / density;
@@ -366,7 +366,7 @@ double bessel_i(double x, std::uint32_t n) {
     double h = x / 2, h2 = h * h;
     double term = first_term(h, n);
     double sum = term;
-    for (int k = 1; k <= kBesselITerms; ++k) {
+    for (int k = 1; k <= BESSEL_I_TERMS; ++k) {
         term = term * h2 / ((double(n) + k) * k);
         sum += term;
         if (std::fabs(sum) * 1e-17 > std::fabs(term)) break;
@@ -381,7 +381,7 @@ double bessel_j(double x, std::uint32_t n) {
     if (h2 <= double(n) + 1) {
         double term = first_term(h, n);
         double sum = term;
-        for (int k = 1; k <= kBesselJTerms; ++k) {
+        for (int k = 1; k <= BESSEL_J_TERMS; ++k) {
             term = term * -h2 / ((double(n) + k) * k);
             sum += term;
             if (small_term(sum, term)) break;
@@ -390,10 +390,10 @@ double bessel_j(double x, std::uint32_t n) {
     }
     double a = std::fabs(x);
     double sign = x < 0 && n % 2 ? -1 : 1;
-    if (a > kBesselLarge && a >= kHankelOrders * double(n) * double(n)) return sign * hankel(a, n).first;
+    if (a > BESSEL_LARGE && a >= HANKEL_ORDERS * double(n) * double(n)) return sign * hankel(a, n).first;
     // Upward recurrence is stable below the turning point n = x.
-    if (a > kBesselLarge && double(n) <= a) {
-        if (double(n) > kMaxRecurrence) return std::nan("");
+    if (a > BESSEL_LARGE && double(n) <= a) {
+        if (double(n) > MAX_RECURRENCE) return std::nan("");
         double prev = hankel(a, 0).first;
         if (n == 0) return sign * prev;
         double cur = hankel(a, 1).first;
@@ -404,7 +404,7 @@ double bessel_j(double x, std::uint32_t n) {
         }
         return sign * cur;
     }
-    if (std::max(double(n), a) > kMaxRecurrence) return std::nan("");
+    if (std::max(double(n), a) > MAX_RECURRENCE) return std::nan("");
     return sign * miller(a, n).jn;
 }
 
@@ -423,7 +423,7 @@ double bessel_k(double x, std::uint32_t n) {
 }
 
 double bessel_y(double x, std::uint32_t n) {
-    if (x > kBesselLarge && x >= kHankelOrders * double(n) * double(n)) return hankel(x, n).second;
+    if (x > BESSEL_LARGE && x >= HANKEL_ORDERS * double(n) * double(n)) return hankel(x, n).second;
     auto [y0, y1] = bessel_y01(x);
     if (n == 0) return y0;
     if (n == 1) return y1;
@@ -431,7 +431,7 @@ double bessel_y(double x, std::uint32_t n) {
     // Once infinite or NaN the recurrence never returns to a finite value;
     // a finite one still running past the cap is out of reach.
     for (std::uint32_t j = 1; j < n && std::isfinite(cur); ++j) {
-        if (j > kMaxRecurrence) return std::nan("");
+        if (j > MAX_RECURRENCE) return std::nan("");
         double next = (2.0 * j / x) * cur - prev;
         prev = cur;
         cur = next;

@@ -44,23 +44,23 @@ double bessel_y(double x, std::uint32_t n);
 
 template <class F>
 std::optional<double> invert(F&& f, double target, double lo, double hi) {
-    static constexpr int kExpansions = 200;  // each way: doubling reaches any double's range
-    static constexpr int kBisections = 200;  // past the 64 halvings a double can take
+    static constexpr int EXPANSIONS = 200;  // each way: doubling reaches any double's range
+    static constexpr int BISECTIONS = 200;  // past the 64 halvings a double can take
     if (f(hi) < target) {
-        for (int i = 0; i < kExpansions; ++i) {
+        for (int i = 0; i < EXPANSIONS; ++i) {
             lo = hi;
             hi = hi > 0 ? 2 * hi : 1;
             if (!(f(hi) < target)) break;
         }
     }
     if (f(lo) > target) {
-        for (int i = 0; i < kExpansions; ++i) {
+        for (int i = 0; i < EXPANSIONS; ++i) {
             hi = lo;
             lo = lo < 0 ? 2 * lo : lo > 0 ? lo / 2 : -1;
             if (!(f(lo) > target)) break;
         }
     }
-    for (int i = 0; i < kBisections; ++i) {
+    for (int i = 0; i < BISECTIONS; ++i) {
         double mid = (lo + hi) / 2;
         double v = f(mid);
         if (v < target)

@@ -27,9 +27,9 @@ using namespace tavrinel_calc;
 
 // Far below the real budget, so that the fuzzer's memory limit is never the
 // first to stop a formula.
-constexpr std::uint64_t kFuzzBudget = 4'000'000 * sizeof(value::Value);
-constexpr std::size_t kMaxFormulas = 6;
-constexpr auto kDeadline = std::chrono::seconds(3);
+constexpr std::uint64_t FUZZ_BUDGET = 4'000'000 * sizeof(value::Value);
+constexpr std::size_t MAX_FORMULAS = 6;
+constexpr auto DEADLINE = std::chrono::seconds(3);
 
 // Sets `flag` after the deadline unless stopped first.
 class Watchdog {
@@ -37,7 +37,7 @@ class Watchdog {
     explicit Watchdog(std::shared_ptr<std::atomic<bool>> flag)
         : thread_([this, flag] {
               std::unique_lock lock(m_);
-              if (!cv_.wait_for(lock, kDeadline, [this] { return done_; })) flag->store(true);
+              if (!cv_.wait_for(lock, DEADLINE, [this] { return done_; })) flag->store(true);
           }) {}
     ~Watchdog() {
         {
@@ -75,7 +75,7 @@ value::Value seed_value(std::uint8_t b) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::string_view input(reinterpret_cast<const char*>(data), size);
     std::vector<std::string_view> lines;
-    for (std::size_t start = 0; start <= input.size() && lines.size() <= kMaxFormulas;) {
+    for (std::size_t start = 0; start <= input.size() && lines.size() <= MAX_FORMULAS;) {
         std::size_t end = input.find('\n', start);
         if (end == std::string_view::npos) end = input.size();
         lines.push_back(input.substr(start, end - start));
@@ -84,7 +84,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     book::Workbook wb;
     wb.add_sheet("Sheet1");
     wb.add_sheet("Other");
-    wb.array_budget = kFuzzBudget;
+    wb.array_budget = FUZZ_BUDGET;
     for (std::size_t i = 0; i < 16 && i < lines[0].size(); ++i)
         wb.set_value(0, std::uint32_t(i / 4), std::uint32_t(i % 4), seed_value(std::uint8_t(lines[0][i])));
     std::vector<std::uint32_t> rows;

@@ -19,10 +19,10 @@ namespace {
 using namespace tavrinel_calc;
 
 // The last serial either date system shows (31 December 9999, end of day).
-constexpr double kLastSerial = 2'958'466;
+constexpr double LAST_SERIAL = 2'958'466;
 
 void check_serial(std::optional<double> d) {
-    if (d && (!std::isfinite(*d) || *d < 0 || *d >= kLastSerial)) std::abort();
+    if (d && (!std::isfinite(*d) || *d < 0 || *d >= LAST_SERIAL)) std::abort();
 }
 
 }  // namespace

@@ -25,11 +25,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         (void)display::edit_text_in(std::nullopt, value::Value::text(text), "General", loc, dates);
         return 0;
     }
-    static constexpr double kValues[] = {0,    -0.0,  1,      -1,     0.5,           -1234.5678,  45292.75, 1e-10,
-                                         1e15, 1e300, -1e300, 5e-324, 2958465.99999, 0.999999999, NAN,      INFINITY};
+    static constexpr double VALUES[] = {0,    -0.0,  1,      -1,     0.5,           -1234.5678,  45292.75, 1e-10,
+                                        1e15, 1e300, -1e300, 5e-324, 2958465.99999, 0.999999999, NAN,      INFINITY};
     const std::size_t bound = 1000 * (text.size() + 1);
     const numfmt::NumberLocale locales[] = {numfmt::ENGLISH, display::number_locale(loc)};
-    for (double x : kValues)
+    for (double x : VALUES)
         for (const auto& nl : locales)
             if (numfmt::format_number_in(x, text, nl, dates).size() > bound) std::abort();
     if (numfmt::format_text("abc", text).size() > bound) std::abort();

@@ -14,7 +14,7 @@
 namespace {
 
 // A small budget keeps runs quick; runaway patterns stop either way.
-constexpr std::uint64_t kFuzzSteps = 200'000;
+constexpr std::uint64_t FUZZ_STEPS = 200'000;
 
 void check(const tavrinel_calc::regex::Match& m, std::size_t length) {
     if (m.start > m.end || m.end > length) std::abort();
@@ -35,7 +35,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (!re) return 0;
     std::u32string chars = regex::to_chars(subject);
     regex::Budget budget;
-    budget.steps = kFuzzSteps;
+    budget.steps = FUZZ_STEPS;
     auto all = re->find_all(chars, budget);
     if (all) {
         std::uint32_t previous = 0;
@@ -46,7 +46,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         }
     }
     regex::Budget again;
-    again.steps = kFuzzSteps;
+    again.steps = FUZZ_STEPS;
     auto first = re->find_at(chars, 0, again);
     if (first && *first) check(**first, chars.size());
     return 0;

@@ -19,7 +19,7 @@ namespace {
 using tavrinel_calc::book::Workbook;
 
 // A tight budget: the fuzzer's memory limit must never be the first to stop a formula.
-constexpr std::uint64_t kFuzzBudget = 1 << 24;
+constexpr std::uint64_t FUZZ_BUDGET = 1 << 24;
 
 // The workbook entered again as a user or a file reader would: sheets,
 // values, formulas and names by their text. Nothing when some part has no
@@ -27,7 +27,7 @@ constexpr std::uint64_t kFuzzBudget = 1 << 24;
 std::optional<Workbook> entered(const Workbook& wb) {
     if (!wb.tables.empty() || !wb.externals.empty()) return std::nullopt;
     Workbook out;
-    out.array_budget = kFuzzBudget;
+    out.array_budget = FUZZ_BUDGET;
     for (const auto& sh : wb.sheets) out.add_sheet(sh.name);
     out.set_date_system(wb.date_system);
     std::vector<tavrinel_calc::book::NameDefinition> defs;
@@ -90,7 +90,7 @@ void check_same(const Workbook& a, const Workbook& b) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     auto wb = tavrinel_wire::decode<Workbook>(std::span(data, size));
     if (!wb || !wb->accept_snapshot()) return 0;
-    wb->array_budget = kFuzzBudget;
+    wb->array_budget = FUZZ_BUDGET;
     wb->recalc();
     auto again = tavrinel_wire::decode<Workbook>(tavrinel_wire::encode(*wb));
     if (!again || !again->accept_snapshot()) __builtin_trap();
@@ -113,9 +113,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return done;
     };
     auto done = edit(*wb);
-    // Values are compared only where both took the same edits: an accepted
-    // snapshot may still be refused an edit its twin is allowed (a planted
-    // spill or array extent the twin does not have).
-    if (twin && edit(*twin) == done) check_same(*wb, *twin);
+    if (twin) {
+        if (edit(*twin) != done) std::abort();  // an edit one allows and the other refuses
+        check_same(*wb, *twin);
+    }
     return 0;
 }

@@ -231,7 +231,7 @@ void Area::put(tavrinel_wire::Bytes& out) const {
 
 tavrinel_wire::Result<Area> Area::take(tavrinel_wire::Reader& r) {
     Area a;
-    WIRE_TRY(tavrinel_wire::take_all(r, a.sheet, a.row1, a.col1, a.row2, a.col2));
+    TAVRINEL_TRY(tavrinel_wire::take_all(r, a.sheet, a.row1, a.col1, a.row2, a.col2));
     return a;
 }
 
@@ -308,20 +308,20 @@ void Graph::insert_batch(std::span<const NewFormula> batch, std::span<const Area
     // counted first (by position in cell_dependents, which only grows
     // here), then placed and filled. Lists that were there grow as usual.
     const std::size_t base = cell_dependents.size();
-    constexpr std::uint32_t kDone = 0xFFFF'FFFF;
-    // Per cell precedent: its list, or kDone for a list that was there.
+    constexpr std::uint32_t DONE = 0xFFFF'FFFF;
+    // Per cell precedent: its list, or DONE for a list that was there.
     std::vector<std::uint32_t> lists;
     std::vector<std::uint32_t> added;
     lists.reserve(areas.size());
     struct Found {
-        LineKey key{kDone, kDone, kDone};
+        LineKey key{DONE, DONE, DONE};
         std::uint32_t at = 0;
     };
     std::array<Found, 16> recent{};
-    constexpr std::size_t kAhead = 8;
+    constexpr std::size_t AHEAD = 8;
     for (std::size_t i = 0; i < batch.size(); ++i) {
-        if (i + kAhead < batch.size()) {
-            const NewFormula& later = batch[i + kAhead];
+        if (i + AHEAD < batch.size()) {
+            const NewFormula& later = batch[i + AHEAD];
             formulas.prefetch(key(later.cell));
             for (const Area& a : areas.subspan(later.first, later.end - later.first))
                 if (a.single()) cell_dependents.prefetch(key({a.sheet, a.row1, a.col1}));
@@ -349,7 +349,7 @@ void Graph::insert_batch(std::span<const NewFormula> batch, std::span<const Area
             entry.precedents.push_back({k.sheet, k.row, k.col});
             if (at < base) {
                 cell_dependents.value_at(at).push_back(self);
-                lists.push_back(kDone);
+                lists.push_back(DONE);
                 continue;
             }
             if (at - base >= added.size()) added.resize(at - base + 1, 0);
@@ -367,7 +367,7 @@ void Graph::insert_batch(std::span<const NewFormula> batch, std::span<const Area
         for (const Area& a : areas.subspan(f.first, f.end - f.first)) {
             if (!a.single()) continue;
             std::uint32_t at = lists[next++];
-            if (at != kDone) cell_dependents.value_at(at).push_back(self);
+            if (at != DONE) cell_dependents.value_at(at).push_back(self);
         }
     }
 }

@@ -93,11 +93,11 @@ struct Case {
 };
 
 inline std::string hex(std::string_view s) {
-    static constexpr char kDigits[] = "0123456789abcdef";
+    static constexpr char DIGITS[] = "0123456789abcdef";
     std::string out;
     for (unsigned char c : s) {
-        out.push_back(kDigits[c >> 4]);
-        out.push_back(kDigits[c & 15]);
+        out.push_back(DIGITS[c >> 4]);
+        out.push_back(DIGITS[c & 15]);
     }
     return out;
 }
@@ -132,7 +132,7 @@ inline std::string call_text(const Case& c) {
 // the call in column Z.
 inline std::vector<std::string> ours(
     std::span<const Case> cases, tavrinel_calc::date::DateSystem dates = tavrinel_calc::date::DateSystem::Date1900) {
-    static constexpr std::uint32_t kCallColumn = 25;
+    static constexpr std::uint32_t CALL_COLUMN = 25;
     engine_test::Book b;
     b.wb.set_date_system(dates);
     for (std::size_t i = 0; i < cases.size(); ++i) {
@@ -140,17 +140,17 @@ inline std::vector<std::string> ours(
         const std::string row = std::to_string(i + 1);
         auto cell = [&](std::size_t j) { return std::string(1, char('A' + j)) + row; };
         std::string formula = "=" + c.name + "(";
-        for (std::size_t j = 0; j < c.args.size() && j < kCallColumn; ++j) {
+        for (std::size_t j = 0; j < c.args.size() && j < CALL_COLUMN; ++j) {
             b.wb.set_value(0, std::uint32_t(i), std::uint32_t(j), c.args[j]);
             if (j > c.range_from) continue;
             formula += (j ? "," : "") + cell(j);
             if (j == c.range_from) formula += ":" + cell(std::max(j, c.args.size() - 1));
         }
-        b.set(std::string(1, char('A' + kCallColumn)) + row, formula + ")");
+        b.set(std::string(1, char('A' + CALL_COLUMN)) + row, formula + ")");
     }
     b.recalc();
     std::vector<std::string> out;
-    for (std::size_t i = 0; i < cases.size(); ++i) out.push_back(token(b.wb.value(0, std::uint32_t(i), kCallColumn)));
+    for (std::size_t i = 0; i < cases.size(); ++i) out.push_back(token(b.wb.value(0, std::uint32_t(i), CALL_COLUMN)));
     return out;
 }
 

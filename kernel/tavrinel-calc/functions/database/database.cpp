@@ -1,6 +1,7 @@
 // The database functions: criteria filtering of a table held in a range.
 #include <cmath>
 
+#include "tavrinel-base/try.h"
 #include "tavrinel-calc/casefold.h"
 #include "tavrinel-calc/eval/coerce.h"
 #include "tavrinel-calc/eval/eval.h"
@@ -80,21 +81,18 @@ Value compute(Op op, const std::vector<Value>& vals, bool has_field) {
             for (double x : xs) r *= x;
             break;
         default: {
-            auto v = stats::var(xs, op == Op::StDev || op == Op::Var);
-            if (!v) return Value(v.error());
-            r = (op == Op::StDev || op == Op::StDevP) ? std::sqrt(*v) : *v;
+            TAVRINEL_LET(v, stats::var(xs, op == Op::StDev || op == Op::Var));
+            r = (op == Op::StDev || op == Op::StDevP) ? std::sqrt(v) : v;
         }
     }
     return number_result(r);
 }
 
 Ev database(Eval& ev, std::span<const Expr> args, Op op) {
-    auto db = array_arg(ev, args[0]);
-    if (!db) return Ev(db.error());
-    auto crit = array_arg(ev, args[2]);
-    if (!crit) return Ev(crit.error());
-    const Array& d = **db;
-    const Array& c = **crit;
+    TAVRINEL_LET(db, array_arg(ev, args[0]));
+    TAVRINEL_LET(crit, array_arg(ev, args[2]));
+    const Array& d = *db;
+    const Array& c = *crit;
     std::span<const Value> headers = d.row(0);
     std::optional<std::size_t> field;
     bool has_field = false;

@@ -146,34 +146,29 @@ Value format_complex(double re, double im, char suffix) {
 }
 
 Value complex_fn(Args a) {
-    auto v = number_args<2>(a);
-    if (!v) return Value(v.error());
+    TAVRINEL_LET(v, number_args<2>(a));
     char suffix = 'i';
     if (given(a, 2)) {
-        auto t = coerce::to_text(a[2]);
-        if (!t) return Value(t.error());
-        if (t->view() == "j")
+        TAVRINEL_LET(t, coerce::to_text(a[2]));
+        if (t.view() == "j")
             suffix = 'j';
-        else if (!t->view().empty() && t->view() != "i")
+        else if (!t.view().empty() && t.view() != "i")
             return Value(ErrorKind::Value);
     }
-    return format_complex((*v)[0], (*v)[1], suffix);
+    return format_complex(v[0], v[1], suffix);
 }
 
 Value impower(Args a) {
-    auto z = complex_arg(a[0]);
-    if (!z) return Value(z.error());
-    auto p = number_arg(a[1]);
-    if (!p) return Value(p.error());
-    if (z->re == 0 && z->im == 0) return *p > 0 ? format_complex(0, 0, z->suffix) : Value(ErrorKind::Num);
-    double r = std::pow(std::hypot(z->re, z->im), *p), t = std::atan2(z->im, z->re) * *p;
-    return format_complex(r * std::cos(t), r * std::sin(t), z->suffix);
+    TAVRINEL_LET(z, complex_arg(a[0]));
+    TAVRINEL_LET(p, number_arg(a[1]));
+    if (z.re == 0 && z.im == 0) return p > 0 ? format_complex(0, 0, z.suffix) : Value(ErrorKind::Num);
+    double r = std::pow(std::hypot(z.re, z.im), p), t = std::atan2(z.im, z.re) * p;
+    return format_complex(r * std::cos(t), r * std::sin(t), z.suffix);
 }
 
 Value im_unary(Args a, int row) {
-    auto p = complex_arg(a[0]);
-    if (!p) return Value(p.error());
-    Complex z = *p;
+    TAVRINEL_LET(p, complex_arg(a[0]));
+    Complex z = p;
     double r = std::hypot(z.re, z.im), t = std::atan2(z.im, z.re);
     char s = z.suffix;
     auto log_scaled = [&](double k) {
@@ -238,19 +233,17 @@ std::expected<std::pair<Complex, Complex>, ErrorKind> two(Args a, char& suffix) 
 
 Value imdiv(Args a) {
     char suffix = 'i';
-    auto p = two(a, suffix);
-    if (!p) return Value(p.error());
+    TAVRINEL_LET(p, two(a, suffix));
     bool zero = false;
-    Complex q = div(p->first, p->second, zero);
+    Complex q = div(p.first, p.second, zero);
     if (zero) return Value(ErrorKind::Num);
     return format_complex(q.re, q.im, suffix);
 }
 
 Value imsub(Args a) {
     char suffix = 'i';
-    auto p = two(a, suffix);
-    if (!p) return Value(p.error());
-    return format_complex(p->first.re - p->second.re, p->first.im - p->second.im, suffix);
+    TAVRINEL_LET(p, two(a, suffix));
+    return format_complex(p.first.re - p.second.re, p.first.im - p.second.im, suffix);
 }
 
 eval::Ev im_many(eval::Eval& ev, Nodes args, Many op) {
@@ -258,15 +251,14 @@ eval::Ev im_many(eval::Eval& ev, Nodes args, Many op) {
     Mixed mixed;
     for (const Value& v : values(ev, args)) {
         if (v.is_empty()) continue;
-        auto z = complex_arg(v);
-        if (!z) return z.error();
-        mixed.take(*z);
+        TAVRINEL_LET(z, complex_arg(v));
+        mixed.take(z);
         if (!mixed.ok) return ErrorKind::Value;
         if (op == Many::Sum) {
-            acc.re += z->re;
-            acc.im += z->im;
+            acc.re += z.re;
+            acc.im += z.im;
         } else {
-            acc = {acc.re * z->re - acc.im * z->im, acc.re * z->im + acc.im * z->re, 'i'};
+            acc = {acc.re * z.re - acc.im * z.im, acc.re * z.im + acc.im * z.re, 'i'};
         }
     }
     return format_complex(acc.re, acc.im, mixed.suffix ? mixed.suffix : 'i');

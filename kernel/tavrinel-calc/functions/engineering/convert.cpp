@@ -5,6 +5,7 @@
 #include <optional>
 #include <string_view>
 
+#include "tavrinel-base/try.h"
 #include "tavrinel-calc/eval/coerce.h"
 #include "tavrinel-calc/functions/engineering/engineering.h"
 #include "tavrinel-calc/functions/number_args.h"
@@ -210,16 +211,13 @@ double from_kelvin(double k, const Resolved& u) {
 }  // namespace
 
 Value convert(Args a) {
-    auto x = number_arg(a[0]);
-    if (!x) return Value(x.error());
-    auto from = coerce::to_text(a[1]);
-    if (!from) return Value(from.error());
-    auto to = coerce::to_text(a[2]);
-    if (!to) return Value(to.error());
-    auto f = unit(from->view()), t = unit(to->view());
+    TAVRINEL_LET(x, number_arg(a[0]));
+    TAVRINEL_LET(from, coerce::to_text(a[1]));
+    TAVRINEL_LET(to, coerce::to_text(a[2]));
+    auto f = unit(from.view()), t = unit(to.view());
     if (!f || !t || f->row->q != t->row->q) return Value(ErrorKind::NA);
-    if (f->row->q == Q::Temperature) return number_result(from_kelvin(to_kelvin(*x, *f), *t));
-    return number_result((*x * f->factor) / t->factor);
+    if (f->row->q == Q::Temperature) return number_result(from_kelvin(to_kelvin(x, *f), *t));
+    return number_result((x * f->factor) / t->factor);
 }
 
 }  // namespace tavrinel_calc::functions::engineering

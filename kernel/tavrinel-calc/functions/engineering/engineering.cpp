@@ -1,4 +1,5 @@
 #include "tavrinel-calc/functions/engineering/engineering.h"
+#include "tavrinel-base/try.h"
 
 #include <cmath>
 #include <string>
@@ -14,10 +15,10 @@ namespace tavrinel_calc::functions::engineering {
 namespace {
 
 // Digit texts hold at most ten digits; negatives are ten-digit two's complement.
-static constexpr std::size_t kMaxDigits = 10;
+static constexpr std::size_t MAX_DIGITS = 10;
 // Bit operands are below 2^48.
-static constexpr double kBitLimit = 281474976710656.0;
-static constexpr int kMaxShift = 53;
+static constexpr double BIT_LIMIT = 281474976710656.0;
+static constexpr int MAX_SHIFT = 53;
 
 int width_bits(int base) {
     return base == 2 ? 10 : base == 8 ? 30 : 40;
@@ -40,16 +41,14 @@ std::expected<std::string, ErrorKind> digit_text(const Value& v) {
         return std::string(buf);
     }
     if (v.is_bool()) return std::unexpected(ErrorKind::Value);
-    auto t = coerce::to_text(v);
-    if (!t) return std::unexpected(t.error());
-    return std::string(t->view());
+    TAVRINEL_LET(t, coerce::to_text(v));
+    return std::string(t.view());
 }
 
 std::expected<double, ErrorKind> operand(const Value& v) {
-    auto x = number_arg(v);
-    if (!x) return std::unexpected(x.error());
-    if (!(*x >= 0 && *x < kBitLimit) || *x != std::floor(*x)) return std::unexpected(ErrorKind::Num);
-    return *x;
+    TAVRINEL_LET(x, number_arg(v));
+    if (!(x >= 0 && x < BIT_LIMIT) || x != std::floor(x)) return std::unexpected(ErrorKind::Num);
+    return x;
 }
 
 }  // namespace
@@ -57,25 +56,24 @@ std::expected<double, ErrorKind> operand(const Value& v) {
 Value format_base(std::int64_t v, int base, bool places_given, double places) {
     std::int64_t span = std::int64_t(1) << width_bits(base);
     if (v < -span / 2 || v >= span / 2) return Value(ErrorKind::Num);
-    static constexpr char kDigits[] = "0123456789ABCDEF";
+    static constexpr char DIGITS[] = "0123456789ABCDEF";
     auto u = std::uint64_t(v < 0 ? v + span : v);
     std::string s;
     do {
-        s.insert(s.begin(), kDigits[u % std::uint64_t(base)]);
+        s.insert(s.begin(), DIGITS[u % std::uint64_t(base)]);
         u /= std::uint64_t(base);
     } while (u);
     if (v < 0 || !places_given) return Value::text(std::move(s));
     double p = std::trunc(places);
-    if (!(p >= double(s.size()) && p <= double(kMaxDigits))) return Value(ErrorKind::Num);
+    if (!(p >= double(s.size()) && p <= double(MAX_DIGITS))) return Value(ErrorKind::Num);
     s.insert(0, std::size_t(p) - s.size(), '0');
     return Value::text(std::move(s));
 }
 
 Value from_base(Args a, int base, bool to_text, int target) {
-    auto raw = digit_text(a[0]);
-    if (!raw) return Value(raw.error());
-    std::string_view t = date::trim_space(*raw);
-    if (t.size() > kMaxDigits) return Value(ErrorKind::Num);
+    TAVRINEL_LET(raw, digit_text(a[0]));
+    std::string_view t = date::trim_space(raw);
+    if (t.size() > MAX_DIGITS) return Value(ErrorKind::Num);
     std::int64_t v = 0;
     if (!t.empty()) {
         bool negative = t[0] == '-';
@@ -88,66 +86,57 @@ Value from_base(Args a, int base, bool to_text, int target) {
         }
         if (negative) v = -v;
         int bits = width_bits(base);
-        if (t.size() == kMaxDigits && v >= (std::int64_t(1) << (bits - 1))) v -= std::int64_t(1) << bits;
+        if (t.size() == MAX_DIGITS && v >= (std::int64_t(1) << (bits - 1))) v -= std::int64_t(1) << bits;
     }
     if (!to_text) return Value(double(v));
     double places = 0;
     bool given_places = given(a, 1);
     if (given_places) {
-        auto p = number_arg(a[1]);
-        if (!p) return Value(p.error());
-        places = *p;
+        TAVRINEL_LET(p, number_arg(a[1]));
+        places = p;
     }
     return format_base(v, target, given_places, places);
 }
 
 Value dec_to(Args a, int base) {
-    auto x = number_arg(a[0]);
-    if (!x) return Value(x.error());
+    TAVRINEL_LET(x, number_arg(a[0]));
     double places = 0;
     bool given_places = given(a, 1);
     if (given_places) {
-        auto p = number_arg(a[1]);
-        if (!p) return Value(p.error());
-        places = *p;
+        TAVRINEL_LET(p, number_arg(a[1]));
+        places = p;
     }
-    return format_base(num::trunc_i64(*x), base, given_places, places);
+    return format_base(num::trunc_i64(x), base, given_places, places);
 }
 
 Value bitwise(Args a, Bits op) {
-    auto x = operand(a[0]);
-    auto y = operand(a[1]);
-    if (!x) return Value(x.error());
-    if (!y) return Value(y.error());
-    auto p = std::uint64_t(*x), q = std::uint64_t(*y);
+    TAVRINEL_LET(x, operand(a[0]));
+    TAVRINEL_LET(y, operand(a[1]));
+    auto p = std::uint64_t(x), q = std::uint64_t(y);
     return Value(double(op == Bits::And ? (p & q) : op == Bits::Or ? (p | q) : (p ^ q)));
 }
 
 Value shift(Args a, bool left) {
-    auto x = operand(a[0]);
-    if (!x) return Value(x.error());
-    auto s = number_arg(a[1]);
-    if (!s) return Value(s.error());
-    double by = std::trunc(*s);
-    if (!(std::fabs(by) <= kMaxShift)) return Value(ErrorKind::Num);
+    TAVRINEL_LET(x, operand(a[0]));
+    TAVRINEL_LET(s, number_arg(a[1]));
+    double by = std::trunc(s);
+    if (!(std::fabs(by) <= MAX_SHIFT)) return Value(ErrorKind::Num);
     if (!left) by = -by;
-    double r = by >= 0 ? *x * std::ldexp(1.0, int(by)) : double(std::uint64_t(*x) >> int(-by));
-    if (r >= kBitLimit) return Value(ErrorKind::Num);
+    double r = by >= 0 ? x * std::ldexp(1.0, int(by)) : double(std::uint64_t(x) >> int(-by));
+    if (r >= BIT_LIMIT) return Value(ErrorKind::Num);
     return Value(r);
 }
 
 // --- step tests, error function, Bessel functions ---
 
 Value delta(Args a) {
-    auto v = number_args<2>(a);
-    if (!v) return Value(v.error());
-    return Value((*v)[0] == (*v)[1] ? 1.0 : 0.0);
+    TAVRINEL_LET(v, number_args<2>(a));
+    return Value(v[0] == v[1] ? 1.0 : 0.0);
 }
 
 Value gestep(Args a) {
-    auto v = number_args<2>(a);
-    if (!v) return Value(v.error());
-    return Value((*v)[0] >= (*v)[1] ? 1.0 : 0.0);
+    TAVRINEL_LET(v, number_args<2>(a));
+    return Value(v[0] >= v[1] ? 1.0 : 0.0);
 }
 
 // The series and continued fraction behind special::erfc, for erf itself:
@@ -170,30 +159,25 @@ double erf(double x) {
 }
 
 Value erf_fn(Args a) {
-    auto lo = number_arg(a[0]);
-    if (!lo) return Value(lo.error());
-    if (!given(a, 1)) return number_result(erf(*lo));
-    auto hi = number_arg(a[1]);
-    if (!hi) return Value(hi.error());
-    return number_result(erf(*hi) - erf(*lo));
+    TAVRINEL_LET(lo, number_arg(a[0]));
+    if (!given(a, 1)) return number_result(erf(lo));
+    TAVRINEL_LET(hi, number_arg(a[1]));
+    return number_result(erf(hi) - erf(lo));
 }
 
 Value erf_precise(Args a) {
-    auto x = number_arg(a[0]);
-    if (!x) return Value(x.error());
-    return number_result(erf(*x));
+    TAVRINEL_LET(x, number_arg(a[0]));
+    return number_result(erf(x));
 }
 
 Value erfc_fn(Args a) {
-    auto x = number_arg(a[0]);
-    if (!x) return Value(x.error());
-    return number_result(special::erfc(*x));
+    TAVRINEL_LET(x, number_arg(a[0]));
+    return number_result(special::erfc(x));
 }
 
 Value bessel(Args a, Kernel kernel, bool positive_x) {
-    auto v = number_args<2>(a);
-    if (!v) return Value(v.error());
-    double x = (*v)[0], n = std::trunc((*v)[1]);
+    TAVRINEL_LET(v, number_args<2>(a));
+    double x = v[0], n = std::trunc(v[1]);
     if (!(n >= 0) || (positive_x && !(x > 0))) return Value(ErrorKind::Num);
     auto order = std::uint32_t(std::min(n, 4294967295.0));
     return number_result(kernel(x, order));

@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "tavrinel-base/try.h"
 #include "tavrinel-calc/format/date.h"
 #include "tavrinel-calc/functions/finance/finance.h"
 #include "tavrinel-calc/functions/number_args.h"
@@ -102,9 +103,8 @@ std::expected<CoupArgs, ErrorKind> coup_args(Args args, std::size_t p) {
     for (int i = 0; i < 4; ++i) {
         if (i == 3 && !given(args, at[3])) break;
         if (at[i] >= args.size()) continue;
-        auto x = number_arg(args[at[i]]);
-        if (!x) return std::unexpected(x.error());
-        v[i] = num::trunc_i64(*x);
+        TAVRINEL_LET(x, number_arg(args[at[i]]));
+        v[i] = num::trunc_i64(x);
     }
     if (!(v[0] < v[1]) || (v[2] != 1 && v[2] != 2 && v[2] != 4) || v[3] < 0 || v[3] > 4 || v[0] < 0)
         return std::unexpected(ErrorKind::Num);
@@ -147,11 +147,10 @@ double quasi_fraction(std::int64_t from, std::int64_t to, std::int64_t anchor, i
 }
 
 Value coup(Args a, Coupon::Ask kind) {
-    auto c = coup_args(a, 3);
-    if (!c) return Value(c.error());
-    Schedule sc = schedule(c->settlement, c->maturity, c->frequency);
-    double f = c->frequency;
-    std::int64_t s = c->settlement;
+    TAVRINEL_LET(c, coup_args(a, 3));
+    Schedule sc = schedule(c.settlement, c.maturity, c.frequency);
+    double f = c.frequency;
+    std::int64_t s = c.settlement;
     switch (kind) {
         case 0:
             return Value(double(sc.pcd));
@@ -160,15 +159,15 @@ Value coup(Args a, Coupon::Ask kind) {
         case 2:
             return Value(double(sc.count));
         case 3:
-            return number_result(c->basis == 0   ? double(days360(sc.pcd, s))
-                                 : c->basis == 4 ? double(european(sc.pcd, s))
-                                                 : double(s - sc.pcd));
+            return number_result(c.basis == 0   ? double(days360(sc.pcd, s))
+                                 : c.basis == 4 ? double(european(sc.pcd, s))
+                                                : double(s - sc.pcd));
         case 4:
-            return number_result(c->basis == 1 ? double(sc.ncd - sc.pcd) : c->basis == 3 ? 365 / f : 360 / f);
+            return number_result(c.basis == 1 ? double(sc.ncd - sc.pcd) : c.basis == 3 ? 365 / f : 360 / f);
         default:
-            return number_result(c->basis == 0   ? 360 / f - double(days360(sc.pcd, s))
-                                 : c->basis == 4 ? double(european(s, sc.ncd))
-                                                 : double(sc.ncd - s));
+            return number_result(c.basis == 0   ? 360 / f - double(days360(sc.pcd, s))
+                                 : c.basis == 4 ? double(european(s, sc.ncd))
+                                                : double(sc.ncd - s));
     }
 }
 
@@ -192,9 +191,8 @@ std::expected<std::array<double, N>, ErrorKind> rest(Args a, std::array<std::siz
     std::array<double, N> out{};
     for (std::size_t i = 0; i < N; ++i) {
         if (at[i] >= a.size()) continue;
-        auto x = number_arg(a[at[i]]);
-        if (!x) return std::unexpected(x.error());
-        out[i] = *x;
+        TAVRINEL_LET(x, number_arg(a[at[i]]));
+        out[i] = x;
     }
     return out;
 }
@@ -206,47 +204,41 @@ double bond_price(std::int64_t s, std::int64_t m, double rate, double yld, doubl
 }
 
 Value price_fn(Args a) {
-    auto c = coup_args(a, 6);
-    if (!c) return Value(c.error());
-    auto r = rest<3>(a, {2, 3, 4});
-    if (!r) return Value(r.error());
-    auto [rate, yld, redemption] = *r;
+    TAVRINEL_LET(c, coup_args(a, 6));
+    TAVRINEL_LET(r, rest<3>(a, {2, 3, 4}));
+    auto [rate, yld, redemption] = r;
     if (!(redemption > 0) || rate < 0 || yld < 0) return Value(ErrorKind::Num);
-    return number_result(bond_price(c->settlement, c->maturity, rate, yld, redemption, c->frequency, c->basis));
+    return number_result(bond_price(c.settlement, c.maturity, rate, yld, redemption, c.frequency, c.basis));
 }
 
 Value yield_fn(Args a) {
-    auto c = coup_args(a, 6);
-    if (!c) return Value(c.error());
-    auto r = rest<3>(a, {2, 3, 4});
-    if (!r) return Value(r.error());
-    auto [rate, pr, redemption] = *r;
+    TAVRINEL_LET(c, coup_args(a, 6));
+    TAVRINEL_LET(r, rest<3>(a, {2, 3, 4}));
+    auto [rate, pr, redemption] = r;
     if (rate < 0 || !(pr > 0) || !(redemption > 0)) return Value(ErrorKind::Num);
-    int f = c->frequency;
-    Schedule sc = schedule(c->settlement, c->maturity, f);
+    int f = c.frequency;
+    Schedule sc = schedule(c.settlement, c.maturity, f);
     if (sc.count == 1) {
-        Period p = period_of(c->settlement, sc, f, c->basis);
+        Period p = period_of(c.settlement, sc, f, c.basis);
         double cp = 100 * rate / f, dsr = p.e - p.a, paid = pr + cp * p.a / p.e;
         return number_result((redemption + cp - paid) / paid * f * p.e / dsr);
     }
-    auto root = solve([&](double y) { return price_on(c->settlement, sc, rate, y, redemption, f, c->basis) - pr; },
+    auto root = solve([&](double y) { return price_on(c.settlement, sc, rate, y, redemption, f, c.basis) - pr; },
                       std::max(rate, 0.05), 200);
     if (!root) return Value(ErrorKind::Num);
     return number_result(*root);
 }
 
 Value duration(Args a, Duration::Kind kind) {
-    auto c = coup_args(a, 5);
-    if (!c) return Value(c.error());
-    auto r = rest<2>(a, {2, 3});
-    if (!r) return Value(r.error());
-    auto [coupon, yld] = *r;
+    TAVRINEL_LET(c, coup_args(a, 5));
+    TAVRINEL_LET(r, rest<2>(a, {2, 3}));
+    auto [coupon, yld] = r;
     if (coupon < 0 || yld < 0) return Value(ErrorKind::Num);
-    int f = c->frequency;
-    std::int64_t s = c->settlement;
-    Schedule sc = schedule(s, c->maturity, f);
+    int f = c.frequency;
+    std::int64_t s = c.settlement;
+    Schedule sc = schedule(s, c.maturity, f);
     double e, dsc;
-    switch (c->basis) {
+    switch (c.basis) {
         case 1:
             e = double(sc.ncd - sc.pcd), dsc = double(sc.ncd - s);
             break;
@@ -257,7 +249,7 @@ Value duration(Args a, Duration::Kind kind) {
             e = 360.0 / f, dsc = e - double(days360(sc.pcd, s));
             break;
         default:
-            e = 360.0 / f, dsc = double(day_count(s, sc.ncd, c->basis));
+            e = 360.0 / f, dsc = double(day_count(s, sc.ncd, c.basis));
             break;
     }
     double v = 1 + yld / f, weighted = 0, total = 0;
@@ -281,11 +273,10 @@ struct Odd {
 };
 
 std::expected<Odd, ErrorKind> odd_args(Args a, std::size_t count, std::size_t date_count) {
-    static constexpr double kDefaults[] = {0};
-    auto v = nums(a, count, kDefaults);
-    if (!v) return std::unexpected(v.error());
+    static constexpr double DEFAULTS[] = {0};
+    TAVRINEL_LET(v, nums(a, count, DEFAULTS));
     Odd o;
-    o.x = std::move(*v);
+    o.x = std::move(v);
     double f = trunc(o.x[count - 2]), basis = trunc(o.x[count - 1]);
     if ((f != 1 && f != 2 && f != 4) || !(basis >= 0 && basis <= 4)) return std::unexpected(ErrorKind::Num);
     o.f = int(f);
@@ -321,24 +312,22 @@ double oddf_price(const OddFirst& o, double rate, double yld, double redemption,
 }  // namespace
 
 Value oddfprice(Args a) {
-    auto o = odd_args(a, 9, 4);
-    if (!o) return Value(o.error());
-    auto [s, m, issue, first] = o->d;
-    double rate = o->x[4], yld = o->x[5], redemption = o->x[6];
+    TAVRINEL_LET(o, odd_args(a, 9, 4));
+    auto [s, m, issue, first] = o.d;
+    double rate = o.x[4], yld = o.x[5], redemption = o.x[6];
     if (m < first || issue >= s || s >= first || rate < 0 || yld < 0 || !(redemption > 0)) return Value(ErrorKind::Num);
-    return number_result(oddf_price(odd_first(s, m, issue, first, o->f, o->basis), rate, yld, redemption, o->f));
+    return number_result(oddf_price(odd_first(s, m, issue, first, o.f, o.basis), rate, yld, redemption, o.f));
 }
 
 Value oddfyield(Args a) {
-    auto o = odd_args(a, 9, 4);
-    if (!o) return Value(o.error());
-    auto [s, m, issue, first] = o->d;
-    double rate = o->x[4], pr = o->x[5], redemption = o->x[6];
+    TAVRINEL_LET(o, odd_args(a, 9, 4));
+    auto [s, m, issue, first] = o.d;
+    double rate = o.x[4], pr = o.x[5], redemption = o.x[6];
     if (m < first || issue >= s || s >= first || rate < 0 || !(pr > 0) || !(redemption > 0))
         return Value(ErrorKind::Num);
-    OddFirst q = odd_first(s, m, issue, first, o->f, o->basis);
+    OddFirst q = odd_first(s, m, issue, first, o.f, o.basis);
     auto root =
-        solve([&](double y) { return oddf_price(q, rate, y, redemption, o->f) - pr; }, std::max(rate, 0.05), 200);
+        solve([&](double y) { return oddf_price(q, rate, y, redemption, o.f) - pr; }, std::max(rate, 0.05), 200);
     if (!root) return Value(ErrorKind::Num);
     return number_result(*root);
 }
@@ -346,17 +335,16 @@ Value oddfyield(Args a) {
 namespace {
 
 Value odd_last(Args a, bool price) {
-    auto o = odd_args(a, 8, 3);
-    if (!o) return Value(o.error());
-    auto [s, m, last, unused] = o->d;
+    TAVRINEL_LET(o, odd_args(a, 8, 3));
+    auto [s, m, last, unused] = o.d;
     (void)unused;
-    double rate = o->x[3], x = o->x[4], redemption = o->x[5];
-    int f = o->f;
+    double rate = o.x[3], x = o.x[4], redemption = o.x[5];
+    int f = o.f;
     if (s >= m || last >= s || rate < 0 || (price ? x < 0 : !(x > 0)) || !(redemption > 0))
         return Value(ErrorKind::Num);
-    double dc = quasi_fraction(last, m, last, f, o->basis, true);
-    double acc = quasi_fraction(last, s, last, f, o->basis, true);
-    double dsc = quasi_fraction(s, m, last, f, o->basis, true);
+    double dc = quasi_fraction(last, m, last, f, o.basis, true);
+    double acc = quasi_fraction(last, s, last, f, o.basis, true);
+    double dsc = quasi_fraction(s, m, last, f, o.basis, true);
     double c = 100 * rate / f;
     if (price) return number_result((redemption + dc * c) / (1 + dsc * x / f) - c * acc);
     return number_result(f * ((redemption + dc * c) - (x + acc * c)) / (x + acc * c) / dsc);
@@ -374,9 +362,8 @@ Value oddlyield(Args a) {
 // --- discount securities and accrued interest ---
 
 Value tbill(Args a, Tbill::Ask kind) {
-    auto v = number_args<3>(a);
-    if (!v) return Value(v.error());
-    double s = trunc((*v)[0]), m = trunc((*v)[1]), x = (*v)[2];
+    TAVRINEL_LET(v, number_args<3>(a));
+    double s = trunc(v[0]), m = trunc(v[1]), x = v[2];
     double dsm = m - s;
     if (!(x > 0) || s > m || dsm > 365) return Value(ErrorKind::Num);
     double p = 100 * (1 - x * dsm / 360);
@@ -394,16 +381,14 @@ Value tbill(Args a, Tbill::Ask kind) {
 }
 
 Value discount(Args a, Discounted::Ask kind) {
-    auto v = number_args<4>(a);
-    if (!v) return Value(v.error());
+    TAVRINEL_LET(v, number_args<4>(a));
     std::int64_t basis = 0;
     if (given(a, 4)) {
-        auto b = number_arg(a[4]);
-        if (!b) return Value(b.error());
-        basis = num::trunc_i64(*b);
+        TAVRINEL_LET(b, number_arg(a[4]));
+        basis = num::trunc_i64(b);
     }
-    std::int64_t s = num::trunc_i64((*v)[0]), m = num::trunc_i64((*v)[1]);
-    double x = (*v)[2], y = (*v)[3];
+    std::int64_t s = num::trunc_i64(v[0]), m = num::trunc_i64(v[1]);
+    double x = v[2], y = v[3];
     if (s >= m || !(x > 0) || !(y > 0) || basis < 0 || basis > 4) return Value(ErrorKind::Num);
     auto yf = year_frac(s, m, basis);
     if (!yf) return Value(ErrorKind::Num);
@@ -423,12 +408,11 @@ Value discount(Args a, Discounted::Ask kind) {
 }
 
 Value at_maturity(Args a, AtMaturity::Ask kind) {
-    static constexpr double kDefaults[] = {0};
-    auto v = nums(a, 6, kDefaults);
-    if (!v) return Value(v.error());
-    std::int64_t s = num::trunc_i64((*v)[0]), m = num::trunc_i64((*v)[1]), issue = num::trunc_i64((*v)[2]),
-                 basis = num::trunc_i64((*v)[5]);
-    double rate = (*v)[3], x = (*v)[4];
+    static constexpr double DEFAULTS[] = {0};
+    TAVRINEL_LET(v, nums(a, 6, DEFAULTS));
+    std::int64_t s = num::trunc_i64(v[0]), m = num::trunc_i64(v[1]), issue = num::trunc_i64(v[2]),
+                 basis = num::trunc_i64(v[5]);
+    double rate = v[3], x = v[4];
     if (!(s < m) || !(rate >= 0) || !(x >= 0) || basis < 0 || basis > 4) return Value(ErrorKind::Num);
     auto b = year_frac(issue, m, basis), acc = year_frac(issue, s, basis), d = year_frac(s, m, basis);
     if (!b || !acc || !d) return Value(ErrorKind::Num);
@@ -437,12 +421,11 @@ Value at_maturity(Args a, AtMaturity::Ask kind) {
 }
 
 Value accrint(Args a) {
-    static constexpr double kDefaults[] = {0};
-    auto v = nums(a, 7, kDefaults);
-    if (!v) return Value(v.error());
-    std::int64_t issue = num::trunc_i64((*v)[0]), s = num::trunc_i64((*v)[2]), f = num::trunc_i64((*v)[5]),
-                 basis = num::trunc_i64((*v)[6]);
-    double rate = (*v)[3], par = (*v)[4];
+    static constexpr double DEFAULTS[] = {0};
+    TAVRINEL_LET(v, nums(a, 7, DEFAULTS));
+    std::int64_t issue = num::trunc_i64(v[0]), s = num::trunc_i64(v[2]), f = num::trunc_i64(v[5]),
+                 basis = num::trunc_i64(v[6]);
+    double rate = v[3], par = v[4];
     if (!(rate > 0) || !(par > 0) || (f != 1 && f != 2 && f != 4) || basis < 0 || basis > 4 || issue >= s)
         return Value(ErrorKind::Num);
     auto y = year_frac(issue, s, basis);
@@ -451,11 +434,10 @@ Value accrint(Args a) {
 }
 
 Value accrintm(Args a) {
-    static constexpr double kDefaults[] = {1000, 0};
-    auto v = nums(a, 5, kDefaults);
-    if (!v) return Value(v.error());
-    std::int64_t issue = num::trunc_i64((*v)[0]), s = num::trunc_i64((*v)[1]), basis = num::trunc_i64((*v)[4]);
-    double rate = (*v)[2], par = (*v)[3];
+    static constexpr double DEFAULTS[] = {1000, 0};
+    TAVRINEL_LET(v, nums(a, 5, DEFAULTS));
+    std::int64_t issue = num::trunc_i64(v[0]), s = num::trunc_i64(v[1]), basis = num::trunc_i64(v[4]);
+    double rate = v[2], par = v[3];
     if (!(rate > 0) || !(par > 0) || basis < 0 || basis > 4 || issue >= s) return Value(ErrorKind::Num);
     auto y = year_frac(issue, s, basis);
     if (!y) return Value(ErrorKind::Num);

@@ -1,4 +1,5 @@
 #include "tavrinel-calc/functions/finance/finance.h"
+#include "tavrinel-base/try.h"
 
 #include <algorithm>
 #include <cmath>
@@ -23,11 +24,7 @@ namespace {
 // Per-period loops (CUMIPMT, DB, DDB, VDB, AMORDEGRC) stop here with #NUM!:
 // a monthly schedule over 80,000 years is no real asset, and a million
 // steps is still a few milliseconds.
-static constexpr double kMaxPeriods = 1'000'000;
-
-Value num_error(ErrorKind e) {
-    return Value(e);
-}
+static constexpr double MAX_PERIODS = 1'000'000;
 
 bool flag(double t) {
     return t != 0;
@@ -62,9 +59,8 @@ std::expected<std::vector<double>, ErrorKind> nums(Args args, std::size_t count,
             continue;
         }
         if (i >= args.size()) continue;
-        auto x = number_arg(args[i]);
-        if (!x) return std::unexpected(x.error());
-        out[i] = *x;
+        TAVRINEL_LET(x, number_arg(args[i]));
+        out[i] = x;
     }
     return out;
 }
@@ -89,7 +85,7 @@ std::optional<double> solve(const std::function<double(double)>& f, double start
     return std::nullopt;
 }
 
-std::optional<double> bracket_root(const std::function<double(double)>& f, double guess) {
+std::optional<double> bracket_root(const std::function<double(double)>& f, double guess, std::uint64_t work) {
     // Rates crowd towards -1, where a few steep flows decide the sign; the
     // grid then thins out to a million per cent.
     std::vector<double> grid;
@@ -97,7 +93,10 @@ std::optional<double> bracket_root(const std::function<double(double)>& f, doubl
     for (int k = 1; k < 40; ++k) grid.push_back(k / 20.0 - 1);
     for (double r : {1.0, 1.5, 2.0, 3.0, 5.0, 10.0, 20.0, 50.0, 100.0, 1e3, 1e4}) grid.push_back(r);
     std::vector<double> y(grid.size());
-    for (std::size_t i = 0; i < grid.size(); ++i) y[i] = f(grid[i]);
+    for (std::size_t i = 0; i < grid.size(); ++i) {
+        if (!eval::spend_polled(work)) return std::nullopt;
+        y[i] = f(grid[i]);
+    }
     std::optional<std::size_t> pick;
     double distance = 0;
     for (std::size_t i = 0; i + 1 < grid.size(); ++i) {
@@ -113,6 +112,7 @@ std::optional<double> bracket_root(const std::function<double(double)>& f, doubl
     for (int i = 0; i < 200; ++i) {
         double mid = lo + (hi - lo) / 2;
         if (mid <= lo || mid >= hi) break;
+        if (!eval::spend_polled(work)) return std::nullopt;
         double v = f(mid);
         if (v == 0) return mid;
         if (!std::isfinite(v)) return std::nullopt;
@@ -124,11 +124,10 @@ std::optional<double> bracket_root(const std::function<double(double)>& f, doubl
 // --- time value of money ---
 
 Value annuity(Args a, Annuity::Solve kind) {
-    static constexpr double kDefaults[] = {0, 0};
-    auto v = nums(a, 5, kDefaults);
-    if (!v) return num_error(v.error());
-    double r = (*v)[0], n = (*v)[1], x = (*v)[2], y = (*v)[3];
-    bool t = flag((*v)[4]);
+    static constexpr double DEFAULTS[] = {0, 0};
+    TAVRINEL_LET(v, nums(a, 5, DEFAULTS));
+    double r = v[0], n = v[1], x = v[2], y = v[3];
+    bool t = flag(v[4]);
     double p = std::pow(1 + r, n);
     double rt = 1 + r * (t ? 1 : 0);
     switch (kind) {
@@ -155,28 +154,26 @@ Value annuity(Args a, Annuity::Solve kind) {
 }
 
 Value rate(Args a) {
-    static constexpr double kDefaults[] = {0, 0, 0.1};
-    auto v = nums(a, 6, kDefaults);
-    if (!v) return num_error(v.error());
-    double n = (*v)[0], pmt = (*v)[1], pv = (*v)[2], fv = (*v)[3];
-    double t = flag((*v)[4]) ? 1 : 0;
+    static constexpr double DEFAULTS[] = {0, 0, 0.1};
+    TAVRINEL_LET(v, nums(a, 6, DEFAULTS));
+    double n = v[0], pmt = v[1], pv = v[2], fv = v[3];
+    double t = flag(v[4]) ? 1 : 0;
     if (!(n > 0)) return Value(ErrorKind::Num);
     auto f = [&](double r) {
         if (r == 0) return n * pmt + pv + fv;
         double p = std::pow(1 + r, n);
         return pmt * (1 + r * t) * (p - 1) / r + pv * p + fv;
     };
-    auto root = solve(f, (*v)[5], 100);
+    auto root = solve(f, v[5], 100);
     if (!root || !(*root > -1)) return Value(ErrorKind::Num);
     return number_result(*root);
 }
 
 Value ipmt_ppmt(Args a, Payment::Part kind) {
-    static constexpr double kDefaults[] = {0, 0};
-    auto v = nums(a, 6, kDefaults);
-    if (!v) return num_error(v.error());
-    double r = (*v)[0], per = (*v)[1], n = (*v)[2], pv = (*v)[3], fv = (*v)[4];
-    bool t = flag((*v)[5]);
+    static constexpr double DEFAULTS[] = {0, 0};
+    TAVRINEL_LET(v, nums(a, 6, DEFAULTS));
+    double r = v[0], per = v[1], n = v[2], pv = v[3], fv = v[4];
+    bool t = flag(v[5]);
     if (per < 1 || per > n) return Value(ErrorKind::Num);
     double pmt = pmt_of(r, n, pv, fv, t);
     double i = interest_part(r, per, pv, pmt, t);
@@ -184,12 +181,11 @@ Value ipmt_ppmt(Args a, Payment::Part kind) {
 }
 
 Value cumulative(Args a, Payment::Part kind) {
-    auto v = nums(a, 6, {});
-    if (!v) return num_error(v.error());
-    double r = (*v)[0], n = trunc((*v)[1]), pv = (*v)[2], start = trunc((*v)[3]), end = trunc((*v)[4]), t = (*v)[5];
+    TAVRINEL_LET(v, nums(a, 6, {}));
+    double r = v[0], n = trunc(v[1]), pv = v[2], start = trunc(v[3]), end = trunc(v[4]), t = v[5];
     if (n < end || end < start || !(r > 0)) return Value(ErrorKind::Num);
     if (!(n > 0) || !(pv > 0) || start < 1 || end < 1 || (t != 0 && t != 1)) return Value(ErrorKind::Num);
-    if (end - start >= kMaxPeriods) return Value(ErrorKind::Num);
+    if (end - start >= MAX_PERIODS) return Value(ErrorKind::Num);
     double pmt = pmt_of(r, n, pv, 0, t == 1);
     double sum = 0;
     for (double per = start; per <= end; ++per) {
@@ -200,9 +196,8 @@ Value cumulative(Args a, Payment::Part kind) {
 }
 
 Value dollar_conv(Args a, Dollar::To kind) {
-    auto v = number_args<2>(a);
-    if (!v) return num_error(v.error());
-    double x = (*v)[0], g = trunc((*v)[1]);
+    TAVRINEL_LET(v, number_args<2>(a));
+    double x = v[0], g = trunc(v[1]);
     if (g < 0) return Value(ErrorKind::Num);
     if (g == 0) return Value(ErrorKind::Div0);
     double e = std::ceil(std::log10(g));
@@ -213,41 +208,36 @@ Value dollar_conv(Args a, Dollar::To kind) {
 }
 
 Value ispmt(Args a) {
-    auto v = number_args<4>(a);
-    if (!v) return num_error(v.error());
-    auto [r, per, n, pv] = *v;
+    TAVRINEL_LET(v, number_args<4>(a));
+    auto [r, per, n, pv] = v;
     if (n == 0) return Value(ErrorKind::Div0);
     return number_result(pv * r * (per / n - 1));
 }
 
 Value rri(Args a) {
-    auto v = number_args<3>(a);
-    if (!v) return num_error(v.error());
-    auto [n, pv, fv] = *v;
+    TAVRINEL_LET(v, number_args<3>(a));
+    auto [n, pv, fv] = v;
     if (!(n > 0) || pv == 0) return Value(ErrorKind::Num);
     return number_result(std::pow(fv / pv, 1 / n) - 1);
 }
 
 Value pduration(Args a) {
-    auto v = number_args<3>(a);
-    if (!v) return num_error(v.error());
-    auto [r, pv, fv] = *v;
+    TAVRINEL_LET(v, number_args<3>(a));
+    auto [r, pv, fv] = v;
     if (!(fv > 0) || !(r > 0) || !(pv > 0)) return Value(ErrorKind::Num);
     return number_result((std::log(fv) - std::log(pv)) / std::log1p(r));
 }
 
 Value nominal(Args a) {
-    auto v = number_args<2>(a);
-    if (!v) return num_error(v.error());
-    double e = (*v)[0], k = trunc((*v)[1]);
+    TAVRINEL_LET(v, number_args<2>(a));
+    double e = v[0], k = trunc(v[1]);
     if (!(e > 0) || k < 1) return Value(ErrorKind::Num);
     return number_result((std::pow(1 + e, 1 / k) - 1) * k);
 }
 
 Value effect(Args a) {
-    auto v = number_args<2>(a);
-    if (!v) return num_error(v.error());
-    double r = (*v)[0], k = trunc((*v)[1]);
+    TAVRINEL_LET(v, number_args<2>(a));
+    double r = v[0], k = trunc(v[1]);
     if (!(r > 0) || k < 1) return Value(ErrorKind::Num);
     return number_result(std::pow(1 + r / k, k) - 1);
 }
@@ -276,12 +266,10 @@ struct Flows {
 };
 
 std::expected<Flows, ErrorKind> flows_dates(Eval& ev, const ast::Expr& values, const ast::Expr& dates) {
-    auto va = array_arg(ev, values);
-    if (!va) return std::unexpected(va.error());
-    auto da = array_arg(ev, dates);
-    if (!da) return std::unexpected(da.error());
-    const auto& vs = (*va)->values;
-    const auto& ds = (*da)->values;
+    TAVRINEL_LET(va, array_arg(ev, values));
+    TAVRINEL_LET(da, array_arg(ev, dates));
+    const auto& vs = va->values;
+    const auto& ds = da->values;
     if (vs.empty() || vs.size() != ds.size()) return std::unexpected(ErrorKind::Num);
     Flows f;
     f.amounts.reserve(vs.size());
@@ -308,88 +296,79 @@ double xnpv_sum(const Flows& f, double r) {
 }  // namespace
 
 Ev npv(Eval& ev, Nodes args) {
-    auto r = stats::scalar_num(ev, args[0]);
-    if (!r) return r.error();
-    auto v = numbers(ev, args.subspan(1), false);
-    if (!v) return v.error();
-    if (*r == -1) return ErrorKind::Div0;
+    TAVRINEL_LET(r, stats::scalar_num(ev, args[0]));
+    TAVRINEL_LET(v, numbers(ev, args.subspan(1), false));
+    if (r == -1) return ErrorKind::Div0;
     double sum = 0, d = 1;
-    for (double x : *v) {
-        d *= 1 + *r;
+    for (double x : v) {
+        d *= 1 + r;
         sum += x / d;
     }
     return number_result(sum);
 }
 
 Ev irr(Eval& ev, Nodes args) {
-    auto v = numbers(ev, args.subspan(0, 1), false);
-    if (!v) return v.error();
-    auto g = guess_arg(ev, args, 1);
-    if (!g) return g.error();
-    if (!both_signs(*v)) return ErrorKind::Num;
+    TAVRINEL_LET(v, numbers(ev, args.subspan(0, 1), false));
+    TAVRINEL_LET(g, guess_arg(ev, args, 1));
+    if (!both_signs(v)) return ErrorKind::Num;
     auto f = [&](double r) {
         double sum = 0, d = 1;
-        for (double x : *v) {
+        for (double x : v) {
             sum += x / d;
             d *= 1 + r;
         }
         return sum;
     };
-    auto root = solve(f, *g, 100, v->size());
-    if (!root || !(*root > -1)) root = bracket_root(f, *g);
+    auto root = solve(f, g, 100, v.size());
+    if (!root && eval::work_over()) return ErrorKind::Calc;
+    if (!root || !(*root > -1)) root = bracket_root(f, g, v.size());
+    if (!root && eval::work_over()) return ErrorKind::Calc;
     if (!root || !(*root > -1)) return ErrorKind::Num;
     return number_result(*root);
 }
 
 Ev mirr(Eval& ev, Nodes args) {
-    auto v = numbers(ev, args.subspan(0, 1), false);
-    if (!v) return v.error();
-    auto fr = stats::scalar_num(ev, args[1]);
-    auto rr = stats::scalar_num(ev, args[2]);
-    if (!fr) return fr.error();
-    if (!rr) return rr.error();
-    std::size_t n = v->size();
+    TAVRINEL_LET(v, numbers(ev, args.subspan(0, 1), false));
+    TAVRINEL_LET(fr, stats::scalar_num(ev, args[1]));
+    TAVRINEL_LET(rr, stats::scalar_num(ev, args[2]));
+    std::size_t n = v.size();
     if (n == 0) return ErrorKind::Div0;
     double u = 0, w = 0;
     for (std::size_t i = 0; i < n; ++i) {
-        double x = (*v)[i];
+        double x = v[i];
         if (x > 0)
-            u += x * std::pow(1 + *rr, double(n - 1 - i));
+            u += x * std::pow(1 + rr, double(n - 1 - i));
         else if (x < 0)
-            w += x / std::pow(1 + *fr, double(i));
+            w += x / std::pow(1 + fr, double(i));
     }
     if (u == 0 || w == 0) return ErrorKind::Div0;
     return number_result(std::pow(u / -w, 1 / double(n - 1)) - 1);
 }
 
 Ev xnpv(Eval& ev, Nodes args) {
-    auto r = stats::scalar_num(ev, args[0]);
-    if (!r) return r.error();
-    auto f = flows_dates(ev, args[1], args[2]);
-    if (!f) return f.error();
-    return number_result(xnpv_sum(*f, *r));
+    TAVRINEL_LET(r, stats::scalar_num(ev, args[0]));
+    TAVRINEL_LET(f, flows_dates(ev, args[1], args[2]));
+    return number_result(xnpv_sum(f, r));
 }
 
 Ev xirr(Eval& ev, Nodes args) {
-    auto f = flows_dates(ev, args[0], args[1]);
-    if (!f) return f.error();
-    auto g = guess_arg(ev, args, 2);
-    if (!g) return g.error();
-    if (!both_signs(f->amounts)) return ErrorKind::Num;
-    auto npv_at = [&](double r) { return xnpv_sum(*f, r); };
-    auto root = solve(npv_at, *g, 100, f->amounts.size());
-    if (!root || !(*root > -1)) root = bracket_root(npv_at, *g);
+    TAVRINEL_LET(f, flows_dates(ev, args[0], args[1]));
+    TAVRINEL_LET(g, guess_arg(ev, args, 2));
+    if (!both_signs(f.amounts)) return ErrorKind::Num;
+    auto npv_at = [&](double r) { return xnpv_sum(f, r); };
+    auto root = solve(npv_at, g, 100, f.amounts.size());
+    if (!root && eval::work_over()) return ErrorKind::Calc;
+    if (!root || !(*root > -1)) root = bracket_root(npv_at, g, f.amounts.size());
+    if (!root && eval::work_over()) return ErrorKind::Calc;
     if (!root || !(*root > -1)) return ErrorKind::Num;
     return number_result(*root);
 }
 
 Ev fvschedule(Eval& ev, Nodes args) {
-    auto p = stats::scalar_num(ev, args[0]);
-    if (!p) return p.error();
-    auto s = array_arg(ev, args[1]);
-    if (!s) return s.error();
-    double x = *p;
-    for (const Value& v : (*s)->values) {
+    TAVRINEL_LET(p, stats::scalar_num(ev, args[0]));
+    TAVRINEL_LET(s, array_arg(ev, args[1]));
+    double x = p;
+    for (const Value& v : s->values) {
         if (v.is_empty()) continue;
         if (v.is_error()) return v.error();
         if (!v.is_number()) return ErrorKind::Value;
@@ -401,30 +380,27 @@ Ev fvschedule(Eval& ev, Nodes args) {
 // --- depreciation ---
 
 Value sln(Args a) {
-    auto v = number_args<3>(a);
-    if (!v) return num_error(v.error());
-    auto [cost, salvage, life] = *v;
+    TAVRINEL_LET(v, number_args<3>(a));
+    auto [cost, salvage, life] = v;
     if (life == 0) return Value(ErrorKind::Div0);
     return number_result((cost - salvage) / life);
 }
 
 Value syd(Args a) {
-    auto v = number_args<4>(a);
-    if (!v) return num_error(v.error());
-    auto [cost, salvage, life, per] = *v;
+    TAVRINEL_LET(v, number_args<4>(a));
+    auto [cost, salvage, life, per] = v;
     if (per > life || !(per > 0) || !(life > 0)) return Value(ErrorKind::Num);
     return number_result((cost - salvage) * (life - per + 1) * 2 / (life * (life + 1)));
 }
 
 Value db(Args a) {
-    static constexpr double kDefaults[] = {12};
-    auto v = nums(a, 5, kDefaults);
-    if (!v) return num_error(v.error());
-    double cost = (*v)[0], salvage = (*v)[1], life = (*v)[2], period = trunc((*v)[3]), month = trunc((*v)[4]);
+    static constexpr double DEFAULTS[] = {12};
+    TAVRINEL_LET(v, nums(a, 5, DEFAULTS));
+    double cost = v[0], salvage = v[1], life = v[2], period = trunc(v[3]), month = trunc(v[4]);
     if (cost < 0 || salvage < 0 || !(life > 0) || period < 1 || month < 1 || month > 12 || period > life + 1)
         return Value(ErrorKind::Num);
     if (cost == 0) return Value(0.0);
-    if (period > kMaxPeriods) return Value(ErrorKind::Num);
+    if (period > MAX_PERIODS) return Value(ErrorKind::Num);
     double rate = std::round((1 - std::pow(salvage / cost, 1 / life)) * 1000) / 1000;
     double d = cost * rate * month / 12, total = d;
     for (double m = 2; m <= period; ++m) {
@@ -436,14 +412,13 @@ Value db(Args a) {
 }
 
 Value ddb(Args a) {
-    static constexpr double kDefaults[] = {2};
-    auto v = nums(a, 5, kDefaults);
-    if (!v) return num_error(v.error());
-    double cost = (*v)[0], salvage = (*v)[1], life = (*v)[2], period = (*v)[3], factor = (*v)[4];
+    static constexpr double DEFAULTS[] = {2};
+    TAVRINEL_LET(v, nums(a, 5, DEFAULTS));
+    double cost = v[0], salvage = v[1], life = v[2], period = v[3], factor = v[4];
     if (life < period || cost < 0 || salvage < 0 || !(life > 0) || !(period > 0) || !(factor > 0))
         return Value(ErrorKind::Num);
     double n = std::ceil(period);
-    if (n > kMaxPeriods) return Value(ErrorKind::Num);
+    if (n > MAX_PERIODS) return Value(ErrorKind::Num);
     double rate = std::min(factor / life, 1.0), book = cost, d = 0;
     for (double k = 1; k <= n; ++k) {
         d = std::min(rate * book, std::max(book - salvage, 0.0));
@@ -453,20 +428,18 @@ Value ddb(Args a) {
 }
 
 Value vdb(Args a) {
-    static constexpr double kDefaults[] = {2};
-    auto v = nums(a, 6, kDefaults);
-    if (!v) return num_error(v.error());
+    static constexpr double DEFAULTS[] = {2};
+    TAVRINEL_LET(v, nums(a, 6, DEFAULTS));
     bool no_switch = false;
     if (given(a, 6)) {
-        auto b = coerce::to_bool(a[6]);
-        if (!b) return Value(b.error());
-        no_switch = *b;
+        TAVRINEL_LET(b, coerce::to_bool(a[6]));
+        no_switch = b;
     }
-    double cost = (*v)[0], salvage = (*v)[1], life = (*v)[2], start = (*v)[3], end = (*v)[4], factor = (*v)[5];
+    double cost = v[0], salvage = v[1], life = v[2], start = v[3], end = v[4], factor = v[5];
     if (life < end || cost < 0 || salvage < 0 || !(life > 0) || start < 0 || start > end || !(factor > 0))
         return Value(ErrorKind::Num);
     double last = std::min(std::ceil(end), std::ceil(life));
-    if (last > kMaxPeriods) return Value(ErrorKind::Num);
+    if (last > MAX_PERIODS) return Value(ErrorKind::Num);
     double book = cost, sum = 0;
     bool switched = false;
     for (double i = 0; i < last; ++i) {
@@ -488,11 +461,10 @@ Value vdb(Args a) {
 }
 
 Value amort(Args a, Amort::Method kind) {
-    static constexpr double kDefaults[] = {0};
-    auto v = nums(a, 7, kDefaults);
-    if (!v) return num_error(v.error());
-    double cost = (*v)[0], salvage = (*v)[3], period = trunc((*v)[4]), rate = (*v)[5];
-    std::int64_t purchased = num::trunc_i64((*v)[1]), first = num::trunc_i64((*v)[2]), basis = num::trunc_i64((*v)[6]);
+    static constexpr double DEFAULTS[] = {0};
+    TAVRINEL_LET(v, nums(a, 7, DEFAULTS));
+    double cost = v[0], salvage = v[3], period = trunc(v[4]), rate = v[5];
+    std::int64_t purchased = num::trunc_i64(v[1]), first = num::trunc_i64(v[2]), basis = num::trunc_i64(v[6]);
     if (basis < 0 || basis > 4 || salvage > cost || period < 0 || cost < 0 || salvage < 0 || !(rate > 0) || basis == 2)
         return Value(ErrorKind::Num);
     if (std::max(purchased, first) > time::LAST_SERIAL || std::min(purchased, first) < 0) return Value(ErrorKind::Num);
@@ -515,7 +487,7 @@ Value amort(Args a, Amort::Method kind) {
     // partial first one) take half of the book value each; past them every
     // amount is 0 and the book value stays put.
     double last = std::min(period, n + 2);
-    if (last > kMaxPeriods) return Value(ErrorKind::Num);
+    if (last > MAX_PERIODS) return Value(ErrorKind::Num);
     double book = cost - f, rest = book - salvage, amount = 0;
     for (double k = 1; k <= last; ++k) {
         if (k == n || k == n + 1) {

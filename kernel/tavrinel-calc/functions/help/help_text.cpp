@@ -4,7 +4,7 @@ namespace tavrinel_calc::functions::help {
 
 // One line per function: NAME|category|arguments separated by "; "|description.
 std::string_view text() {
-    static constexpr std::string_view kText =
+    static constexpr std::string_view TEXT =
         R"help(# Справка по функциям: ИМЯ|категория|аргументы через «; »|описание (свои тексты) / function help (our own texts)
 # Математические / Mathematical
 SUM|math|число1; [число2]; …|Сумма чисел, ячеек и диапазонов
@@ -515,7 +515,7 @@ IMSUM|eng|компл_число1; [компл_число2]; …|Сумма ко�
 IMPRODUCT|eng|компл_число1; [компл_число2]; …|Произведение комплексных чисел
 CONVERT|eng|число; из_единицы; в_единицу|Перевод величины из одних единиц измерения в другие
 )help";
-    return kText;
+    return TEXT;
 }
 
 }  // namespace tavrinel_calc::functions::help

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "tavrinel-base/ascii.h"
+#include "tavrinel-base/try.h"
 #include "tavrinel-calc/eval/eval.h"
 #include "tavrinel-calc/formula/address.h"
 #include "tavrinel-calc/functions/args.h"
@@ -18,9 +19,8 @@ using value::ErrorKind;
 using value::Value;
 
 Ev cell(Eval& ev, std::span<const Expr> args) {
-    auto type = text_arg(ev, args[0]);
-    if (!type) return Ev(type.error());
-    std::string t = tavrinel_base::ascii::to_lower(type->view());
+    TAVRINEL_LET(type, text_arg(ev, args[0]));
+    std::string t = tavrinel_base::ascii::to_lower(type.view());
     std::size_t sheet = ev.sheet;
     std::uint32_t row = ev.row, col = ev.col;
     if (written(args, 1)) {
@@ -60,9 +60,8 @@ Ev cell(Eval& ev, std::span<const Expr> args) {
 }
 
 Ev info(Eval& ev, std::span<const Expr> args) {
-    auto type = text_arg(ev, args[0]);
-    if (!type) return Ev(type.error());
-    std::string t = tavrinel_base::ascii::to_lower(type->view());
+    TAVRINEL_LET(type, text_arg(ev, args[0]));
+    std::string t = tavrinel_base::ascii::to_lower(type.view());
     if (t == "directory") return Ev(Value(value::Text("")));
     if (t == "numfile") return Ev(Value(double(ev.book.sheets.size())));
     if (t == "origin") return Ev(Value::text("$A:$A$1"));

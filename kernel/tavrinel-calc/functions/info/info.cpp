@@ -1,4 +1,5 @@
 #include "tavrinel-calc/functions/info/info.h"
+#include "tavrinel-base/try.h"
 
 #include <cmath>
 #include <set>
@@ -35,9 +36,8 @@ double type_number(const Value& v) {
 }
 
 Value parity(const Value& v, bool even) {
-    auto x = coerce::to_number_in(v, date::DateSystem::Date1900);
-    if (!x) return Value(x.error());
-    bool is_even = std::fmod(std::trunc(*x), 2.0) == 0;
+    TAVRINEL_LET(x, coerce::to_number_in(v, date::DateSystem::Date1900));
+    bool is_even = std::fmod(std::trunc(x), 2.0) == 0;
     return is(is_even == even);
 }
 
@@ -122,10 +122,9 @@ Ev isformula(eval::Eval& ev, std::span<const ast::Expr> args) {
 }
 
 Ev formulatext(eval::Eval& ev, std::span<const ast::Expr> args) {
-    auto c = first_cell(ev, args[0]);
-    if (!c) return Ev(c.error());
-    if (!has_formula(ev, *c)) return Ev(ErrorKind::NA);
-    auto text = ev.book.formula(c->sheet, c->row, c->col);
+    TAVRINEL_LET(c, first_cell(ev, args[0]));
+    if (!has_formula(ev, c)) return Ev(ErrorKind::NA);
+    auto text = ev.book.formula(c.sheet, c.row, c.col);
     if (!text) return Ev(ErrorKind::NA);
     return Ev(eval::text_result(std::move(*text)));
 }

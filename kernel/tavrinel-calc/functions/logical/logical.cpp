@@ -1,5 +1,6 @@
 // Bodies of the logical and LAMBDA functions.
 #include "tavrinel-calc/functions/logical/logical.h"
+#include "tavrinel-base/try.h"
 
 #include <cmath>
 
@@ -25,9 +26,8 @@ bool missing(const Expr& e) {
 }
 
 Value logical_of(const Value& v) {
-    auto b = coerce::to_bool(v);
-    if (!b) return Value(b.error());
-    return Value::boolean(*b);
+    TAVRINEL_LET(b, coerce::to_bool(v));
+    return Value::boolean(b);
 }
 
 Value zero_if_empty(Value v) {
@@ -84,8 +84,9 @@ Ev if_fn(Eval& ev, std::span<const Expr> args) {
         }
     if (!eval::array_fits(std::uint64_t(rows) * cols)) return Ev(ErrorKind::Calc);
     Array out(rows, cols);
-    for (std::size_t i = 0; i < rows; ++i)
+    for (std::size_t i = 0, done = 0; i < rows; ++i)
         for (std::size_t j = 0; j < cols; ++j) {
+            if ((++done & 0xFFF) == 0 && !eval::spend_polled(0x1000)) return Ev(ErrorKind::Calc);
             Value b = logical_of(broadcast_or_scalar(cond, i, j));
             if (b.is_error()) {
                 out.at(i, j) = b;
@@ -243,8 +244,7 @@ Ev switch_fn(Eval& ev, std::span<const Expr> args) {
 Ev let_fn(Eval& ev, std::span<const Expr> args) {
     if (args.size() % 2 == 0) return Ev(ErrorKind::Value);
     // A unit of calls for the LET and one for each name it binds.
-    for (std::size_t i = 0; i <= args.size() / 2; ++i)
-        if (!eval::spend_call()) return Ev(ErrorKind::Calc);
+    if (!eval::spend_call(args.size() / 2 + 1)) return Ev(ErrorKind::Calc);
     std::size_t pushed = 0;
     auto pop = [&] { ev.bindings.resize(ev.bindings.size() - pushed); };
     for (std::size_t i = 0; i + 1 < args.size(); i += 2) {
@@ -267,19 +267,17 @@ Ev lambda_fn(Eval& ev, std::span<const Expr> args) {
         if (!bare_name(args[i])) return Ev(ErrorKind::Value);
         l->params.emplace_back(args[i].as<Expr::Name>()->name.handle());
     }
-    l->captured = ev.bindings;
+    l->captured = ev.visible_bindings();
     l->body = std::make_shared<const Expr>(args.back());
     return Ev(eval::LambdaPtr(std::move(l)));
 }
 
 Ev map_fn(Eval& ev, std::span<const Expr> args) {
-    auto l = lambda_arg(ev, args.back());
-    if (!l) return Ev(l.error());
+    TAVRINEL_LET(l, lambda_arg(ev, args.back()));
     std::vector<value::SharedArray> arrays;
     for (std::size_t i = 0; i + 1 < args.size(); ++i) {
-        auto a = array_arg(ev, args[i]);
-        if (!a) return Ev(a.error());
-        arrays.push_back(*a);
+        TAVRINEL_LET(a, array_arg(ev, args[i]));
+        arrays.push_back(a);
     }
     const Array& first = *arrays[0];
     if (!eval::array_fits(first.values.size())) return Ev(ErrorKind::Calc);
@@ -288,7 +286,7 @@ Ev map_fn(Eval& ev, std::span<const Expr> args) {
         if (ev.cancelled()) return Ev(ErrorKind::Calc);
         std::vector<Value> call;
         for (const auto& a : arrays) call.push_back(i < a->values.size() ? a->values[i] : Value(ErrorKind::NA));
-        Value r = call_lambda(ev, **l, std::move(call));
+        Value r = call_lambda(ev, *l, std::move(call));
         if (r.is_array()) return Ev(ErrorKind::Calc);
         out.values[i] = zero_if_empty(std::move(r));
     }
@@ -299,16 +297,14 @@ namespace {
 
 Ev reduce_body(Eval& ev, std::span<const Expr> args, bool scan) {
     Value acc = missing(args[0]) ? Value(0.0) : ev.deref(ev.eval(args[0]));
-    auto arr = array_arg(ev, args[1]);
-    if (!arr) return Ev(arr.error());
-    auto l = lambda_arg(ev, args[2]);
-    if (!l) return Ev(l.error());
-    const Array& a = **arr;
+    TAVRINEL_LET(arr, array_arg(ev, args[1]));
+    TAVRINEL_LET(l, lambda_arg(ev, args[2]));
+    const Array& a = *arr;
     if (scan && !eval::array_fits(a.values.size())) return Ev(ErrorKind::Calc);
     Array out(scan ? a.rows : 0, scan ? a.cols : 0);
     for (std::size_t i = 0; i < a.values.size(); ++i) {
         if (ev.cancelled()) return Ev(ErrorKind::Calc);
-        acc = zero_if_empty(call_lambda(ev, **l, {acc, a.values[i]}));
+        acc = zero_if_empty(call_lambda(ev, *l, {acc, a.values[i]}));
         if (scan) {
             if (acc.is_array()) return Ev(ErrorKind::Calc);
             out.values[i] = acc;
@@ -319,11 +315,9 @@ Ev reduce_body(Eval& ev, std::span<const Expr> args, bool scan) {
 }
 
 Ev by_body(Eval& ev, std::span<const Expr> args, bool rows) {
-    auto arr = array_arg(ev, args[0]);
-    if (!arr) return Ev(arr.error());
-    auto l = lambda_arg(ev, args[1]);
-    if (!l) return Ev(l.error());
-    const Array& a = **arr;
+    TAVRINEL_LET(arr, array_arg(ev, args[0]));
+    TAVRINEL_LET(l, lambda_arg(ev, args[1]));
+    const Array& a = *arr;
     std::size_t n = rows ? a.rows : a.cols;
     if (!eval::array_fits(n + (rows ? a.cols : a.rows))) return Ev(ErrorKind::Calc);
     Array out(rows ? n : 1, rows ? 1 : n);
@@ -331,7 +325,7 @@ Ev by_body(Eval& ev, std::span<const Expr> args, bool rows) {
         if (ev.cancelled()) return Ev(ErrorKind::Calc);
         Array line(rows ? 1 : a.rows, rows ? a.cols : 1);
         for (std::size_t m = 0; m < line.values.size(); ++m) line.values[m] = rows ? a.at(k, m) : a.at(m, k);
-        Value r = call_lambda(ev, **l, {eval::array_result(std::move(line))});
+        Value r = call_lambda(ev, *l, {eval::array_result(std::move(line))});
         if (r.is_array()) return Ev(ErrorKind::Calc);
         out.values[k] = zero_if_empty(std::move(r));
     }
@@ -356,20 +350,17 @@ Ev bycol(Eval& ev, std::span<const Expr> args) {
 Ev makearray(Eval& ev, std::span<const Expr> args) {
     Value rv = ev.scalar(args[0]);
     Value cv = ev.scalar(args[1]);
-    auto r = coerce::to_number_in(rv, date::DateSystem::Date1900);
-    auto c = coerce::to_number_in(cv, date::DateSystem::Date1900);
-    if (!r) return Ev(r.error());
-    if (!c) return Ev(c.error());
-    double rows = std::trunc(*r), cols = std::trunc(*c);
+    TAVRINEL_LET(given_rows, coerce::to_number_in(rv, date::DateSystem::Date1900));
+    TAVRINEL_LET(given_cols, coerce::to_number_in(cv, date::DateSystem::Date1900));
+    double rows = std::trunc(given_rows), cols = std::trunc(given_cols);
     if (!(rows >= 1) || !(cols >= 1) || rows * cols > MAX_MADE) return Ev(ErrorKind::Value);
-    auto l = lambda_arg(ev, args[2]);
-    if (!l) return Ev(l.error());
+    TAVRINEL_LET(l, lambda_arg(ev, args[2]));
     if (!eval::array_fits(std::uint64_t(rows * cols))) return Ev(ErrorKind::Calc);
     Array out{static_cast<std::size_t>(rows), static_cast<std::size_t>(cols)};
     for (std::size_t i = 0; i < out.rows; ++i)
         for (std::size_t j = 0; j < out.cols; ++j) {
             if (ev.cancelled()) return Ev(ErrorKind::Calc);
-            Value r = call_lambda(ev, **l, {Value(double(i + 1)), Value(double(j + 1))});
+            Value r = call_lambda(ev, *l, {Value(double(i + 1)), Value(double(j + 1))});
             // An array inside an array would nest without bound through REDUCE.
             if (r.is_array()) return Ev(ErrorKind::Calc);
             out.at(i, j) = zero_if_empty(std::move(r));

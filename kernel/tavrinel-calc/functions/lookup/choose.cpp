@@ -34,10 +34,9 @@ Ev choose(Eval& ev, std::span<const Expr> args) {
         return std::size_t(k);
     };
     if (!index.is_array()) {
-        auto k = pick(index);
-        if (!k) return Ev(k.error());
-        if (missing(args[*k])) return Ev(Value(0.0));
-        return ev.eval(args[*k]);
+        TAVRINEL_LET(k, pick(index));
+        if (missing(args[k])) return Ev(Value(0.0));
+        return ev.eval(args[k]);
     }
     std::vector<Value> vals;
     for (std::size_t i = 1; i < args.size(); ++i)

@@ -1,6 +1,8 @@
 // INDIRECT: a reference from its text, in A1 or R1C1 notation.
 #include <charconv>
 
+#include "tavrinel-base/ascii.h"
+#include "tavrinel-base/try.h"
 #include "tavrinel-calc/eval/coerce.h"
 #include "tavrinel-calc/eval/eval.h"
 #include "tavrinel-calc/formula/address.h"
@@ -52,9 +54,7 @@ std::string r1c1_to_a1(std::string_view text, std::uint32_t row, std::uint32_t c
     bool first = true;
     while (true) {
         auto colon = text.find(':');
-        std::string part(text.substr(0, colon));
-        for (char& ch : part)
-            if (ch >= 'a' && ch <= 'z') ch = char(ch - 32);
+        std::string part = tavrinel_base::ascii::to_upper(text.substr(0, colon));
         std::string_view p = part;
         if (p.empty() || p[0] != 'R') return {};
         p.remove_prefix(1);
@@ -75,15 +75,13 @@ std::string r1c1_to_a1(std::string_view text, std::uint32_t row, std::uint32_t c
 }  // namespace
 
 eval::Ev indirect(eval::Eval& ev, std::span<const ast::Expr> args) {
-    auto text = coerce::to_text(ev.scalar(args[0]));
-    if (!text) return eval::Ev(text.error());
+    TAVRINEL_LET(text, coerce::to_text(ev.scalar(args[0])));
     bool a1 = true;
     if (args.size() > 1 && !args[1].is<ast::Expr::Missing>()) {
-        auto b = coerce::to_bool(ev.scalar(args[1]));
-        if (!b) return eval::Ev(b.error());
-        a1 = *b;
+        TAVRINEL_LET(b, coerce::to_bool(ev.scalar(args[1])));
+        a1 = b;
     }
-    std::string source = a1 ? std::string(text->view()) : r1c1_to_a1(text->view(), ev.row, ev.col);
+    std::string source = a1 ? std::string(text.view()) : r1c1_to_a1(text.view(), ev.row, ev.col);
     auto parsed = parser::parse_root(source, false);
     if (!parsed || source.empty()) return eval::Ev(ErrorKind::Ref);
     const ast::Expr& e = *parsed;

@@ -1,5 +1,6 @@
 // The lookup search machinery and VLOOKUP, HLOOKUP, LOOKUP, MATCH, XMATCH, XLOOKUP.
 #include "tavrinel-calc/functions/lookup/lookup.h"
+#include "tavrinel-base/try.h"
 
 #include <cmath>
 #include <functional>
@@ -27,7 +28,7 @@ bool has_wild_char(std::string_view s) {
 }
 
 // Scans of long vectors poll the cancel flag this often.
-constexpr std::size_t kPollEvery = 65'536;
+constexpr std::size_t POLL_EVERY = 65'536;
 
 }  // namespace
 
@@ -119,7 +120,7 @@ std::optional<std::size_t> xfind(const Line& line, const Value& needle, std::int
         Cmp better = match_mode == -1 ? Cmp::Greater : Cmp::Less;
         std::optional<std::size_t> best;
         for (std::size_t k = 0; k < n; ++k) {
-            if (k % kPollEvery == kPollEvery - 1 && !eval::spend(kPollEvery)) return std::nullopt;
+            if (k % POLL_EVERY == POLL_EVERY - 1 && !eval::spend(POLL_EVERY)) return std::nullopt;
             std::size_t i = at(k);
             const Value& v = line[i];
             if (exact.matches(v)) return i;
@@ -130,7 +131,7 @@ std::optional<std::size_t> xfind(const Line& line, const Value& needle, std::int
     }
     Needle probe(needle, match_mode == 2);
     for (std::size_t k = 0; k < n; ++k) {
-        if (k % kPollEvery == kPollEvery - 1 && !eval::spend(kPollEvery)) return std::nullopt;
+        if (k % POLL_EVERY == POLL_EVERY - 1 && !eval::spend(POLL_EVERY)) return std::nullopt;
         if (probe.matches(line[at(k)])) return at(k);
     }
     return std::nullopt;
@@ -139,7 +140,7 @@ std::optional<std::size_t> xfind(const Line& line, const Value& needle, std::int
 std::optional<std::size_t> find_linear(Eval& ev, const Line& line, const Needle& needle) {
     std::size_t n = line.size();
     for (std::size_t i = 0; i < n; ++i) {
-        if (i % kPollEvery == kPollEvery - 1 && (!eval::spend(kPollEvery) || ev.cancelled())) return std::nullopt;
+        if (i % POLL_EVERY == POLL_EVERY - 1 && (!eval::spend(POLL_EVERY) || ev.cancelled())) return std::nullopt;
         if (needle.matches(line[i])) return i;
     }
     return std::nullopt;
@@ -174,17 +175,15 @@ Ev vh_lookup(Eval& ev, std::span<const Expr> args, bool vertical) {
     if (table_v.is_error()) return Ev(table_v);
     value::SharedArray table =
         table_v.is_array() ? table_v.shared_array() : std::make_shared<const Array>(Array({table_v}, 1, 1));
-    auto index_num = stats::scalar_num(ev, args[2]);
-    if (!index_num) return Ev(index_num.error());
-    double index = std::trunc(*index_num);
+    TAVRINEL_LET(index_num, stats::scalar_num(ev, args[2]));
+    double index = std::trunc(index_num);
     bool approximate = true;
     if (args.size() > 3) {
         if (args[3].is<Expr::Missing>()) {
             approximate = false;
         } else {
-            auto b = coerce::to_bool(ev.scalar(args[3]));
-            if (!b) return Ev(b.error());
-            approximate = *b;
+            TAVRINEL_LET(b, coerce::to_bool(ev.scalar(args[3])));
+            approximate = b;
         }
     }
     if (!(index >= 1)) return Ev(ErrorKind::Value);
@@ -212,9 +211,8 @@ Ev vh_lookup(Eval& ev, std::span<const Expr> args, bool vertical) {
 // The match mode or search mode of XMATCH and XLOOKUP.
 std::expected<std::int32_t, ErrorKind> mode_arg(Eval& ev, std::span<const Expr> args, std::size_t i, std::int32_t def) {
     if (!written(args, i)) return def;
-    auto x = stats::scalar_num(ev, args[i]);
-    if (!x) return std::unexpected(x.error());
-    return num::trunc_i32(*x);
+    TAVRINEL_LET(x, stats::scalar_num(ev, args[i]));
+    return num::trunc_i32(x);
 }
 
 }  // namespace
@@ -229,9 +227,8 @@ Ev hlookup(Eval& ev, std::span<const Expr> args) {
 Ev lookup_fn(Eval& ev, std::span<const Expr> args) {
     Value needle = ev.scalar(args[0]);
     if (needle.is_error()) return Ev(needle);
-    auto arr = array_arg(ev, args[1]);
-    if (!arr) return Ev(arr.error());
-    const Array& a = **arr;
+    TAVRINEL_LET(arr, array_arg(ev, args[1]));
+    const Array& a = *arr;
     Line search{&a, true};
     value::SharedArray res_arr;
     std::size_t res_len = 0;
@@ -244,9 +241,8 @@ Ev lookup_fn(Eval& ev, std::span<const Expr> args) {
             return by_row ? a.at(a.rows - 1, i) : a.at(i, a.cols - 1);
         };
     } else {
-        auto r = array_arg(ev, args[2]);
-        if (!r) return Ev(r.error());
-        res_arr = *r;
+        TAVRINEL_LET(r, array_arg(ev, args[2]));
+        res_arr = r;
         if (a.rows != 1 && a.cols != 1) return Ev(ErrorKind::NA);
         search = line_of(a);
         res_len = res_arr->values.size();
@@ -266,9 +262,8 @@ Ev match_fn(Eval& ev, std::span<const Expr> args) {
         arr_v.is_array() ? arr_v.shared_array() : std::make_shared<const Array>(Array({arr_v}, 1, 1));
     double type = 1;
     if (written(args, 2)) {
-        auto t = stats::scalar_num(ev, args[2]);
-        if (!t) return Ev(t.error());
-        type = *t;
+        TAVRINEL_LET(t, stats::scalar_num(ev, args[2]));
+        type = t;
     }
     const Array& a = *arr;
     if (a.rows != 1 && a.cols != 1) return Ev(ErrorKind::NA);
@@ -290,18 +285,15 @@ Ev match_fn(Eval& ev, std::span<const Expr> args) {
 
 Ev xmatch(Eval& ev, std::span<const Expr> args) {
     Value needle = ev.deref(ev.eval(args[0]));
-    auto arr = array_arg(ev, args[1]);
-    if (!arr) return Ev(arr.error());
-    auto match_mode = mode_arg(ev, args, 2, 0);
-    if (!match_mode) return Ev(match_mode.error());
-    auto search_mode = mode_arg(ev, args, 3, 1);
-    if (!search_mode) return Ev(search_mode.error());
-    const Array& a = **arr;
+    TAVRINEL_LET(arr, array_arg(ev, args[1]));
+    TAVRINEL_LET(match_mode, mode_arg(ev, args, 2, 0));
+    TAVRINEL_LET(search_mode, mode_arg(ev, args, 3, 1));
+    const Array& a = *arr;
     if (a.rows != 1 && a.cols != 1) return Ev(ErrorKind::Value);
     Line line = line_of(a);
     return Ev(eval::map1(needle, [&](const Value& v) -> Value {
         if (v.is_error()) return v;
-        auto p = xfind(line, v, *match_mode, *search_mode);
+        auto p = xfind(line, v, match_mode, search_mode);
         return p ? Value(double(*p + 1)) : Value(ErrorKind::NA);
     }));
 }
@@ -315,11 +307,9 @@ Ev xlookup(Eval& ev, std::span<const Expr> args) {
     value::SharedArray arr =
         arr_v.is_array() ? arr_v.shared_array() : std::make_shared<const Array>(Array({arr_v}, 1, 1));
     Ev ret = ev.eval(args[2]);
-    auto match_mode = mode_arg(ev, args, 4, 0);
-    if (!match_mode) return Ev(match_mode.error());
-    auto search_mode = mode_arg(ev, args, 5, 1);
-    if (!search_mode) return Ev(search_mode.error());
-    if (*match_mode < -1 || *match_mode > 2 || *search_mode < -2 || *search_mode > 2 || *search_mode == 0)
+    TAVRINEL_LET(match_mode, mode_arg(ev, args, 4, 0));
+    TAVRINEL_LET(search_mode, mode_arg(ev, args, 5, 1));
+    if (match_mode < -1 || match_mode > 2 || search_mode < -2 || search_mode > 2 || search_mode == 0)
         return Ev(ErrorKind::Value);
     const Array& a = *arr;
     if (a.rows != 1 && a.cols != 1) return Ev(ErrorKind::Value);
@@ -328,11 +318,11 @@ Ev xlookup(Eval& ev, std::span<const Expr> args) {
     std::size_t n = line.size();
     std::optional<std::size_t> p;
     std::shared_ptr<const eval::ExactIndex> idx;
-    if (*match_mode == 0 && *search_mode == 1) idx = exact_index(ev, range, a.cols == 1, Needle(needle, false));
+    if (match_mode == 0 && search_mode == 1) idx = exact_index(ev, range, a.cols == 1, Needle(needle, false));
     if (idx)
         p = idx->find(needle);
     else
-        p = xfind(line, needle, *match_mode, *search_mode);
+        p = xfind(line, needle, match_mode, search_mode);
     if (!p) {
         if (!written(args, 3)) return Ev(ErrorKind::NA);
         return ev.eval(args[3]);

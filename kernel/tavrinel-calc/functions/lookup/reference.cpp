@@ -45,19 +45,16 @@ Value array_line(const Array& a, std::size_t row, std::size_t col) {
 
 Ev index(Eval& ev, std::span<const Expr> args) {
     Ev src = ev.eval(args[0]);
-    auto row_n = num_or(ev, args, 1, 0);
-    if (!row_n) return Ev(row_n.error());
-    auto col_n = num_or(ev, args, 2, 0);
-    if (!col_n) return Ev(col_n.error());
-    auto area_n = num_or(ev, args, 3, 1);
-    if (!area_n) return Ev(area_n.error());
-    if (*row_n < 0 || *col_n < 0) return Ev(ErrorKind::Value);
-    double row = std::min(*row_n, 4294967295.0), col = std::min(*col_n, 4294967295.0);
+    TAVRINEL_LET(row_n, num_or(ev, args, 1, 0));
+    TAVRINEL_LET(col_n, num_or(ev, args, 2, 0));
+    TAVRINEL_LET(area_n, num_or(ev, args, 3, 1));
+    if (row_n < 0 || col_n < 0) return Ev(ErrorKind::Value);
+    double row = std::min(row_n, 4294967295.0), col = std::min(col_n, 4294967295.0);
     bool two = args.size() == 2;
     if (src.is_areas()) {
         const auto& areas = src.areas();
-        if (!(*area_n >= 1) || *area_n > double(areas.size())) return Ev(ErrorKind::Ref);
-        eval::Area a = areas[std::size_t(*area_n) - 1];
+        if (!(area_n >= 1) || area_n > double(areas.size())) return Ev(ErrorKind::Ref);
+        eval::Area a = areas[std::size_t(area_n) - 1];
         if (two && a.row1 == a.row2) {
             col = row;
             row = 1;
@@ -93,15 +90,11 @@ Ev offset(Eval& ev, std::span<const Expr> args) {
     if (!base.is_areas()) return base.is_error() ? base : Ev(ErrorKind::Value);
     if (base.areas().size() != 1) return Ev(ErrorKind::Value);
     eval::Area a = base.areas()[0];
-    auto rows = num_or(ev, args, 1, 0);
-    if (!rows) return Ev(rows.error());
-    auto cols = num_or(ev, args, 2, 0);
-    if (!cols) return Ev(cols.error());
-    auto height = num_or(ev, args, 3, double(a.row2 - a.row1) + 1);
-    if (!height) return Ev(height.error());
-    auto width = num_or(ev, args, 4, double(a.col2 - a.col1) + 1);
-    if (!width) return Ev(width.error());
-    if (*height == 0 || *width == 0) return Ev(ErrorKind::Ref);
+    TAVRINEL_LET(rows, num_or(ev, args, 1, 0));
+    TAVRINEL_LET(cols, num_or(ev, args, 2, 0));
+    TAVRINEL_LET(height, num_or(ev, args, 3, double(a.row2 - a.row1) + 1));
+    TAVRINEL_LET(width, num_or(ev, args, 4, double(a.col2 - a.col1) + 1));
+    if (height == 0 || width == 0) return Ev(ErrorKind::Ref);
     auto span = [](double first, double by, double size, double& lo, double& hi) {
         double top = first + by;
         if (size > 0) {
@@ -113,40 +106,35 @@ Ev offset(Eval& ev, std::span<const Expr> args) {
         }
     };
     double r1, r2, c1, c2;
-    span(a.row1, *rows, *height, r1, r2);
-    span(a.col1, *cols, *width, c1, c2);
+    span(a.row1, rows, height, r1, r2);
+    span(a.col1, cols, width, c1, c2);
     if (!(r2 < book::ROWS) || !(c2 < book::COLS) || !(r1 >= 0) || !(c1 >= 0)) return Ev(ErrorKind::Ref);
     return one_area(eval::Area{a.sheet, std::uint32_t(r1), std::uint32_t(c1), std::uint32_t(r2), std::uint32_t(c2)});
 }
 
 Ev address(Eval& ev, std::span<const Expr> args) {
-    auto row = stats::scalar_num(ev, args[0]);
-    auto col = stats::scalar_num(ev, args[1]);
-    if (!row) return Ev(row.error());
-    if (!col) return Ev(col.error());
-    double r = std::trunc(*row), c = std::trunc(*col);
+    TAVRINEL_LET(row, stats::scalar_num(ev, args[0]));
+    TAVRINEL_LET(col, stats::scalar_num(ev, args[1]));
+    double r = std::trunc(row), c = std::trunc(col);
     std::int32_t abs = 1;
     if (written(args, 2)) {
-        auto x = stats::scalar_num(ev, args[2]);
-        if (!x) return Ev(x.error());
-        abs = num::trunc_i32(*x);
+        TAVRINEL_LET(x, stats::scalar_num(ev, args[2]));
+        abs = num::trunc_i32(x);
     }
     bool a1 = true;
     if (written(args, 3)) {
-        auto b = coerce::to_bool(ev.scalar(args[3]));
-        if (!b) return Ev(b.error());
-        a1 = *b;
+        TAVRINEL_LET(b, coerce::to_bool(ev.scalar(args[3])));
+        a1 = b;
     }
     if (!(c >= 1 && c <= book::COLS) || !(r >= 1 && r <= book::ROWS) || abs < 1 || abs > 4) return Ev(ErrorKind::Value);
     bool abs_row = abs <= 2, abs_col = abs == 1 || abs == 3;
     auto ri = std::uint32_t(r), ci = std::uint32_t(c);
     std::string out;
     if (written(args, 4)) {
-        auto sheet = coerce::to_text(ev.scalar(args[4]));
-        if (!sheet) return Ev(sheet.error());
-        if (!sheet->empty()) {
+        TAVRINEL_LET(sheet, coerce::to_text(ev.scalar(args[4])));
+        if (!sheet.empty()) {
             ast::SheetRef ref;
-            ref.v = ast::SheetRef::Named{ast::SharedText(sheet->view())};
+            ref.v = ast::SheetRef::Named{ast::SharedText(sheet.view())};
             print::append_sheet_prefix(out, ref);
         }
     }

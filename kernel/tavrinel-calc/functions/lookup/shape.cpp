@@ -2,6 +2,7 @@
 // TOCOL, TOROW, WRAPROWS, WRAPCOLS and EXPAND.
 #include <cmath>
 
+#include "tavrinel-base/try.h"
 #include "tavrinel-calc/book/book.h"
 #include "tavrinel-calc/eval/coerce.h"
 #include "tavrinel-calc/functions/args.h"
@@ -32,16 +33,14 @@ Value fill_value(Eval& ev, std::span<const Expr> args, std::size_t i) {
 }
 
 Ev take_drop(Eval& ev, std::span<const Expr> args, bool take) {
-    auto arr = array_arg(ev, args[0]);
-    if (!arr) return Ev(arr.error());
-    const Array& a = **arr;
+    TAVRINEL_LET(arr, array_arg(ev, args[0]));
+    const Array& a = *arr;
     std::size_t r1 = 0, r2 = a.rows, c1 = 0, c2 = a.cols;  // kept [r1, r2) x [c1, c2)
     for (std::size_t i = 1; i <= 2; ++i) {
         if (!written(args, i)) continue;
-        auto x = stats::scalar_num(ev, args[i]);
-        if (!x) return Ev(x.error());
+        TAVRINEL_LET(x, stats::scalar_num(ev, args[i]));
         auto len = std::int64_t(i == 1 ? a.rows : a.cols);
-        std::int64_t n = std::clamp(num::trunc_i64(*x), -len, len);
+        std::int64_t n = std::clamp(num::trunc_i64(x), -len, len);
         std::size_t& lo = i == 1 ? r1 : c1;
         std::size_t& hi = i == 1 ? r2 : c2;
         if (take) {
@@ -65,9 +64,8 @@ Ev take_drop(Eval& ev, std::span<const Expr> args, bool take) {
 }
 
 Ev choose_rc(Eval& ev, std::span<const Expr> args, bool rows) {
-    auto arr = array_arg(ev, args[0]);
-    if (!arr) return Ev(arr.error());
-    const Array& a = **arr;
+    TAVRINEL_LET(arr, array_arg(ev, args[0]));
+    const Array& a = *arr;
     auto count = std::int64_t(rows ? a.rows : a.cols);
     std::vector<std::size_t> picked;
     auto pick = [&](const Value& v) -> std::optional<ErrorKind> {
@@ -96,11 +94,10 @@ Ev stack(Eval& ev, std::span<const Expr> args, bool vertical) {
     std::vector<value::SharedArray> parts;
     std::uint64_t along = 0, across = 0;
     for (const Expr& e : args) {
-        auto a = array_arg(ev, e);
-        if (!a) return Ev(a.error());
-        along += vertical ? (*a)->rows : (*a)->cols;
-        across = std::max<std::uint64_t>(across, vertical ? (*a)->cols : (*a)->rows);
-        parts.push_back(*a);
+        TAVRINEL_LET(a, array_arg(ev, e));
+        along += vertical ? a->rows : a->cols;
+        across = std::max<std::uint64_t>(across, vertical ? a->cols : a->rows);
+        parts.push_back(a);
     }
     if (!eval::array_fits(along * across)) return Ev(ErrorKind::Calc);
     Array out(vertical ? along : across, vertical ? across : along);
@@ -116,20 +113,18 @@ Ev stack(Eval& ev, std::span<const Expr> args, bool vertical) {
 }
 
 Ev to_line(Eval& ev, std::span<const Expr> args, bool column) {
-    auto arr = array_arg(ev, args[0]);
-    if (!arr) return Ev(arr.error());
+    TAVRINEL_LET(arr, array_arg(ev, args[0]));
     std::int32_t ignore = 0;
     if (written(args, 1)) {
-        auto x = stats::scalar_num(ev, args[1]);
-        if (!x) return Ev(x.error());
-        ignore = num::trunc_i32(*x);
+        TAVRINEL_LET(x, stats::scalar_num(ev, args[1]));
+        ignore = num::trunc_i32(x);
     }
     bool by_col = false;
     if (written(args, 2)) {
         auto b = coerce::to_bool(ev.scalar(args[2]));
         by_col = b && *b;  // an error here counts as FALSE
     }
-    const Array& a = **arr;
+    const Array& a = *arr;
     bool skip_empty = ignore == 1 || ignore == 3, skip_error = ignore == 2 || ignore == 3;
     std::vector<Value> kept;
     std::size_t outer = by_col ? a.cols : a.rows, inner = by_col ? a.rows : a.cols;
@@ -145,14 +140,12 @@ Ev to_line(Eval& ev, std::span<const Expr> args, bool column) {
 }
 
 Ev wrap(Eval& ev, std::span<const Expr> args, bool by_rows) {
-    auto arr = array_arg(ev, args[0]);
-    if (!arr) return Ev(arr.error());
-    const Array& a = **arr;
+    TAVRINEL_LET(arr, array_arg(ev, args[0]));
+    const Array& a = *arr;
     if (a.rows != 1 && a.cols != 1) return Ev(ErrorKind::Value);
-    auto x = stats::scalar_num(ev, args[1]);
-    if (!x) return Ev(x.error());
-    if (!(*x >= 1)) return Ev(ErrorKind::Num);
-    double k = std::trunc(*x);
+    TAVRINEL_LET(x, stats::scalar_num(ev, args[1]));
+    if (!(x >= 1)) return Ev(ErrorKind::Num);
+    double k = std::trunc(x);
     Value pad = fill_value(ev, args, 2);
     std::size_t n = a.values.size();
     double m = std::ceil(double(n) / k);
@@ -173,9 +166,8 @@ Ev wrap(Eval& ev, std::span<const Expr> args, bool by_rows) {
 }  // namespace
 
 Ev transpose(Eval& ev, std::span<const Expr> args) {
-    auto arr = array_arg(ev, args[0]);
-    if (!arr) return Ev(arr.error());
-    const Array& a = **arr;
+    TAVRINEL_LET(arr, array_arg(ev, args[0]));
+    const Array& a = *arr;
     if (!eval::array_fits(a.values.size())) return Ev(ErrorKind::Calc);
     Array out(a.cols, a.rows);
     for (std::size_t i = 0; i < a.rows; ++i)
@@ -215,15 +207,13 @@ Ev wrapcols(Eval& ev, std::span<const Expr> args) {
 }
 
 Ev expand(Eval& ev, std::span<const Expr> args) {
-    auto arr = array_arg(ev, args[0]);
-    if (!arr) return Ev(arr.error());
-    const Array& a = **arr;
+    TAVRINEL_LET(arr, array_arg(ev, args[0]));
+    const Array& a = *arr;
     double rows = double(a.rows), cols = double(a.cols);
     for (std::size_t i = 1; i <= 2; ++i) {
         if (!written(args, i)) continue;
-        auto x = stats::scalar_num(ev, args[i]);
-        if (!x) return Ev(x.error());
-        (i == 1 ? rows : cols) = std::max(0.0, std::trunc(*x));
+        TAVRINEL_LET(x, stats::scalar_num(ev, args[i]));
+        (i == 1 ? rows : cols) = std::max(0.0, std::trunc(x));
     }
     if (!(rows >= double(a.rows)) || !(cols >= double(a.cols))) return Ev(ErrorKind::Value);
     Value pad = fill_value(ev, args, 3);

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <unordered_map>
 
+#include "tavrinel-base/try.h"
 #include "tavrinel-calc/casefold.h"
 #include "tavrinel-calc/eval/coerce.h"
 #include "tavrinel-calc/functions/args.h"
@@ -106,26 +107,22 @@ std::vector<std::size_t> iota(std::size_t n) {
 }  // namespace
 
 Ev sort(Eval& ev, std::span<const Expr> args) {
-    auto arr = array_arg(ev, args[0]);
-    if (!arr) return Ev(arr.error());
+    TAVRINEL_LET(arr, array_arg(ev, args[0]));
     double index = 1, order = 1;
     bool by_col = false;
     if (written(args, 1)) {
-        auto x = stats::scalar_num(ev, args[1]);
-        if (!x) return Ev(x.error());
-        index = std::max(0.0, std::trunc(*x));
+        TAVRINEL_LET(x, stats::scalar_num(ev, args[1]));
+        index = std::max(0.0, std::trunc(x));
     }
     if (written(args, 2)) {
-        auto x = stats::scalar_num(ev, args[2]);
-        if (!x) return Ev(x.error());
-        order = *x;
+        TAVRINEL_LET(x, stats::scalar_num(ev, args[2]));
+        order = x;
     }
     if (written(args, 3)) {
-        auto b = coerce::to_bool(ev.scalar(args[3]));
-        if (!b) return Ev(b.error());
-        by_col = *b;
+        TAVRINEL_LET(b, coerce::to_bool(ev.scalar(args[3])));
+        by_col = b;
     }
-    const Array& a = **arr;
+    const Array& a = *arr;
     if (!(index >= 1) || index > double(by_col ? a.rows : a.cols)) return Ev(ErrorKind::Value);
     if (order != 1 && order != -1) return Ev(ErrorKind::Value);
     auto k = std::size_t(index - 1);
@@ -140,25 +137,22 @@ Ev sort(Eval& ev, std::span<const Expr> args) {
 }
 
 Ev sortby(Eval& ev, std::span<const Expr> args) {
-    auto arr = array_arg(ev, args[0]);
-    if (!arr) return Ev(arr.error());
+    TAVRINEL_LET(arr, array_arg(ev, args[0]));
     struct By {
         value::SharedArray a;
         double order = 1;
     };
     std::vector<By> bys;
     for (std::size_t i = 1; i < args.size(); i += 2) {
-        auto b = array_arg(ev, args[i]);
-        if (!b) return Ev(b.error());
+        TAVRINEL_LET(b, array_arg(ev, args[i]));
         double order = 1;
         if (written(args, i + 1)) {
-            auto x = stats::scalar_num(ev, args[i + 1]);
-            if (!x) return Ev(x.error());
-            order = *x;
+            TAVRINEL_LET(x, stats::scalar_num(ev, args[i + 1]));
+            order = x;
         }
-        bys.push_back({*b, order});
+        bys.push_back({b, order});
     }
-    const Array& a = **arr;
+    const Array& a = *arr;
     const Array& first = *bys[0].a;
     bool by_cols = first.rows == 1 && (a.rows == 1 || (first.cols == a.cols && a.cols >= 2));
     std::size_t n = by_cols ? a.cols : a.rows;
@@ -243,15 +237,12 @@ bool same_value(const Value& x, const Value& y) {
 }  // namespace
 
 Ev unique(Eval& ev, std::span<const Expr> args) {
-    auto arr = array_arg(ev, args[0]);
-    if (!arr) return Ev(arr.error());
-    std::expected<bool, ErrorKind> by_col = false, once = false;
-    if (written(args, 1)) by_col = coerce::to_bool(ev.scalar(args[1]));
-    if (written(args, 2)) once = coerce::to_bool(ev.scalar(args[2]));
-    if (!by_col) return Ev(by_col.error());
-    if (!once) return Ev(once.error());
-    const Array& a = **arr;
-    bool cols = *by_col;
+    TAVRINEL_LET(arr, array_arg(ev, args[0]));
+    bool by_col = false, once = false;
+    if (written(args, 1)) TAVRINEL_TRY_SET(by_col, coerce::to_bool(ev.scalar(args[1])));
+    if (written(args, 2)) TAVRINEL_TRY_SET(once, coerce::to_bool(ev.scalar(args[2])));
+    const Array& a = *arr;
+    bool cols = by_col;
     std::size_t lines = cols ? a.cols : a.rows, width = cols ? a.rows : a.cols;
     auto at = [&](std::size_t line, std::size_t k) -> const Value& { return cols ? a.at(k, line) : a.at(line, k); };
     auto equal = [&](std::size_t x, std::size_t y) {
@@ -299,7 +290,7 @@ Ev unique(Eval& ev, std::span<const Expr> args) {
             }
             first[i] = !earlier;
         }
-        if (*once)
+        if (once)
             for (std::size_t m = g; m < end; ++m) {
                 std::size_t i = order[m];
                 if (!first[i]) continue;
@@ -318,12 +309,10 @@ Ev unique(Eval& ev, std::span<const Expr> args) {
 }
 
 Ev filter(Eval& ev, std::span<const Expr> args) {
-    auto arr = array_arg(ev, args[0]);
-    if (!arr) return Ev(arr.error());
-    auto inc = array_arg(ev, args[1]);
-    if (!inc) return Ev(inc.error());
-    const Array& a = **arr;
-    const Array& f = **inc;
+    TAVRINEL_LET(arr, array_arg(ev, args[0]));
+    TAVRINEL_LET(inc, array_arg(ev, args[1]));
+    const Array& a = *arr;
+    const Array& f = *inc;
     bool by_cols;
     if (f.cols == 1 && f.rows > 1) {
         if (f.rows != a.rows) return Ev(ErrorKind::Value);
@@ -341,9 +330,8 @@ Ev filter(Eval& ev, std::span<const Expr> args) {
     }
     std::vector<std::size_t> kept;
     for (std::size_t i = 0; i < f.values.size(); ++i) {
-        auto b = coerce::to_bool(f.values[i]);
-        if (!b) return Ev(b.error());
-        if (*b) kept.push_back(i);
+        TAVRINEL_LET(b, coerce::to_bool(f.values[i]));
+        if (b) kept.push_back(i);
     }
     if (kept.empty()) {
         if (written(args, 2)) return ev.eval(args[2]);

@@ -1,5 +1,6 @@
 // The body of TRIMRANGE: a range reference shrunk to its non-empty part.
 #include "tavrinel-calc/functions/lookup/trimrange.h"
+#include "tavrinel-base/try.h"
 
 #include <algorithm>
 #include <cmath>
@@ -20,12 +21,10 @@ Ev trimrange(Eval& ev, std::span<const Expr> args) {
     if (r.is_error()) return r;
     if (!r.is_areas() || r.areas().size() != 1) return Ev(ErrorKind::Value);
     eval::Area a = r.areas()[0];
-    auto rows_code = opt_num(ev, args, 1, 3);
-    if (!rows_code) return Ev(rows_code.error());
-    auto cols_code = opt_num(ev, args, 2, 3);
-    if (!cols_code) return Ev(cols_code.error());
+    TAVRINEL_LET(rows_code, opt_num(ev, args, 1, 3));
+    TAVRINEL_LET(cols_code, opt_num(ev, args, 2, 3));
     auto code = [](double x) { return x > 0 ? int(std::fmod(std::trunc(x), 4.0)) : 0; };  // only bits 1 and 2 count
-    int rc = code(*rows_code), cc = code(*cols_code);
+    int rc = code(rows_code), cc = code(cols_code);
     bool found = false;
     std::uint32_t r1 = 0, r2 = 0, c1 = 0, c2 = 0;
     for (auto [row, col] : ev.occupied(a)) {

@@ -11,13 +11,13 @@ namespace tavrinel_calc::functions::dense {
 
 namespace {
 
-constexpr std::size_t MR = kTileRows, NR = kTileCols;
+constexpr std::size_t MR = TILE_ROWS, NR = TILE_COLS;
 // Blocks of the product: a kc-deep slice of B (KC × NC, 4 MiB) stays in the
 // outer cache, a slice of A (MC × KC, 240 KiB) in the second level, and one
 // packed panel of each in the first.
 constexpr std::size_t KC = 256, MC = 120, NC = 2048;
 // Columns factored together before the rest of the matrix is updated.
-constexpr std::size_t kPanel = 128;
+constexpr std::size_t PANEL = 128;
 
 TileKernel tile_kernel() {
     return tavrinel_base::cpu::features().avx2 ? tile_avx2 : tile_portable;
@@ -104,10 +104,10 @@ void multiply_add(std::size_t m, std::size_t n, std::size_t k, const double* a, 
 std::optional<Dense> multiply(const Dense& a, const Dense& b, const Stop& stop) {
     Dense c(a.rows, b.cols);
     // Bands of rows, so that a cancel request is seen within a fraction of a second.
-    constexpr std::size_t kBand = 4 * MC;
-    for (std::size_t i = 0; i < a.rows; i += kBand) {
+    constexpr std::size_t BAND = 4 * MC;
+    for (std::size_t i = 0; i < a.rows; i += BAND) {
         if (stopped(stop)) return std::nullopt;
-        std::size_t rows = std::min(kBand, a.rows - i);
+        std::size_t rows = std::min(BAND, a.rows - i);
         multiply_add(rows, b.cols, a.cols, a.row(i), a.cols, b.v.data(), b.cols, c.row(i), c.cols);
     }
     return c;
@@ -117,9 +117,9 @@ std::optional<double> determinant(Dense a, const Stop& stop) {
     const std::size_t n = a.rows, ld = a.cols;
     double d = 1;
     std::vector<std::size_t> swaps;
-    for (std::size_t j0 = 0; j0 < n; j0 += kPanel) {
+    for (std::size_t j0 = 0; j0 < n; j0 += PANEL) {
         if (stopped(stop)) return std::nullopt;
-        const std::size_t end = std::min(n, j0 + kPanel);
+        const std::size_t end = std::min(n, j0 + PANEL);
         swaps.clear();
         // The panel's columns, eliminated step by step as the plain algorithm
         // does; each row's multiplier is kept where its column was.
@@ -178,13 +178,13 @@ std::optional<Dense> inverse(const Dense& m, const Stop& stop) {
         std::copy(m.row(i), m.row(i) + n, a.row(i));
         a.at(i, n + i) = 1;
     }
-    Dense e(n, kPanel);  // each row's multipliers for the panel's pivots
-    Dense u(kPanel, w);  // the pivot rows right of the panel, as their steps left them
+    Dense e(n, PANEL);  // each row's multipliers for the panel's pivots
+    Dense u(PANEL, w);  // the pivot rows right of the panel, as their steps left them
     std::vector<double> pivots;
     std::vector<std::size_t> swaps;
-    for (std::size_t k0 = 0; k0 < n; k0 += kPanel) {
+    for (std::size_t k0 = 0; k0 < n; k0 += PANEL) {
         if (stopped(stop)) return std::nullopt;
-        const std::size_t end = std::min(n, k0 + kPanel), b = end - k0;
+        const std::size_t end = std::min(n, k0 + PANEL), b = end - k0;
         pivots.clear();
         swaps.clear();
         for (std::size_t k = k0; k < end; ++k) {
@@ -228,8 +228,8 @@ std::optional<Dense> inverse(const Dense& m, const Stop& stop) {
                 for (std::size_t c = 0; c < width; ++c) row[c] -= pivot[c] * f;
             }
         }
-        multiply_add(k0, width, b, e.row(0), kPanel, u.v.data(), w, rest, w, true);
-        multiply_add(n - end, width, b, e.row(end), kPanel, u.v.data(), w, rest + end * w, w, true);
+        multiply_add(k0, width, b, e.row(0), PANEL, u.v.data(), w, rest, w, true);
+        multiply_add(n - end, width, b, e.row(end), PANEL, u.v.data(), w, rest + end * w, w, true);
     }
     Dense out(n, n);
     for (std::size_t i = 0; i < n; ++i) std::copy(a.row(i) + n, a.row(i) + w, out.row(i));

@@ -49,7 +49,7 @@ std::optional<Dense> inverse(const Dense& a, const Stop& stop = {});
 // One 6×8 tile of C updated by a packed 6-row panel of A and a packed
 // 8-column panel of B over kc steps; the portable form is the reference the
 // processor-specific ones must match bit for bit.
-inline constexpr std::size_t kTileRows = 6, kTileCols = 8;
+inline constexpr std::size_t TILE_ROWS = 6, TILE_COLS = 8;
 using TileKernel = void (*)(std::size_t kc, const double* ap, const double* bp, double* c, std::size_t ldc);
 void tile_portable(std::size_t kc, const double* ap, const double* bp, double* c, std::size_t ldc);
 void tile_avx2(std::size_t kc, const double* ap, const double* bp, double* c, std::size_t ldc);

@@ -12,7 +12,7 @@ namespace tavrinel_calc::functions::dense {
 
 // Twelve named accumulators: kept in registers, not in an array on the stack.
 TAVRINEL_AVX2_TARGET void tile_avx2(std::size_t kc, const double* ap, const double* bp, double* c, std::size_t ldc) {
-    static_assert(kTileRows == 6 && kTileCols == 8);
+    static_assert(TILE_ROWS == 6 && TILE_COLS == 8);
     double* c0 = c;
     double* c1 = c + ldc;
     double* c2 = c + 2 * ldc;
@@ -25,7 +25,7 @@ TAVRINEL_AVX2_TARGET void tile_avx2(std::size_t kc, const double* ap, const doub
     __m256d a30 = _mm256_loadu_pd(c3), a31 = _mm256_loadu_pd(c3 + 4);
     __m256d a40 = _mm256_loadu_pd(c4), a41 = _mm256_loadu_pd(c4 + 4);
     __m256d a50 = _mm256_loadu_pd(c5), a51 = _mm256_loadu_pd(c5 + 4);
-    for (std::size_t t = 0; t < kc; ++t, ap += kTileRows, bp += kTileCols) {
+    for (std::size_t t = 0; t < kc; ++t, ap += TILE_ROWS, bp += TILE_COLS) {
         const __m256d b0 = _mm256_loadu_pd(bp), b1 = _mm256_loadu_pd(bp + 4);
         __m256d x = _mm256_broadcast_sd(ap);
         a00 = _mm256_add_pd(a00, _mm256_mul_pd(x, b0));

@@ -1,5 +1,6 @@
 // Bodies of the math functions.
 #include "tavrinel-calc/functions/math/math.h"
+#include "tavrinel-base/try.h"
 
 #include <atomic>
 #include <charconv>
@@ -41,9 +42,8 @@ Value err(ErrorKind e) {
 // A one-argument row: f gets the number and gives a Value.
 template <class F>
 Value unary(Args a, F&& f) {
-    auto x = number_arg(a[0]);
-    if (!x) return err(x.error());
-    return f(*x);
+    TAVRINEL_LET(x, number_arg(a[0]));
+    return f(x);
 }
 
 // A one-argument row with no domain limit of its own.
@@ -105,27 +105,24 @@ double random() {
 // --- Lazy aggregates -------------------------------------------------------
 
 Ev sum(Eval& ev, Nodes args) {
-    auto xs = numbers(ev, args, false);
-    if (!xs) return Ev(xs.error());
+    TAVRINEL_LET(xs, numbers(ev, args, false));
     double s = -0.0;
-    for (double x : *xs) s += x;
+    for (double x : xs) s += x;
     return Ev(number_result(s));
 }
 
 Ev product(Eval& ev, Nodes args) {
-    auto xs = numbers(ev, args, false);
-    if (!xs) return Ev(xs.error());
-    if (xs->empty()) return Ev(Value(0.0));
+    TAVRINEL_LET(xs, numbers(ev, args, false));
+    if (xs.empty()) return Ev(Value(0.0));
     double p = 1;
-    for (double x : *xs) p *= x;
+    for (double x : xs) p *= x;
     return Ev(number_result(p));
 }
 
 Ev sumsq(Eval& ev, Nodes args) {
-    auto xs = numbers(ev, args, false);
-    if (!xs) return Ev(xs.error());
+    TAVRINEL_LET(xs, numbers(ev, args, false));
     double s = -0.0;
-    for (double x : *xs) s += x * x;
+    for (double x : xs) s += x * x;
     return Ev(number_result(s));
 }
 
@@ -133,9 +130,8 @@ Ev sumproduct(Eval& ev, Nodes args) {
     std::vector<value::SharedArray> arrays;
     arrays.reserve(args.size());
     for (const Expr& a : args) {
-        auto arr = array_arg(ev, a);
-        if (!arr) return Ev(arr.error());
-        arrays.push_back(std::move(*arr));
+        TAVRINEL_LET(arr, array_arg(ev, a));
+        arrays.push_back(std::move(arr));
     }
     const value::Array& first = *arrays[0];
     for (const auto& a : arrays)
@@ -162,9 +158,8 @@ namespace {
 
 // The whole numbers of GCD and LCM: negative or past 2^53 is #NUM!, before truncation.
 std::expected<std::vector<double>, ErrorKind> whole_numbers(Eval& ev, Nodes args) {
-    auto xs = numbers(ev, args, false);
-    if (!xs) return std::unexpected(xs.error());
-    for (double& x : *xs) {
+    TAVRINEL_LET(xs, numbers(ev, args, false));
+    for (double& x : xs) {
         if (!(x >= 0 && x < TWO_53)) return std::unexpected(ErrorKind::Num);
         x = std::trunc(x);
     }
@@ -183,20 +178,18 @@ double gcd(double a, double b) {
 }  // namespace
 
 Ev gcd_fn(Eval& ev, Nodes args) {
-    auto xs = whole_numbers(ev, args);
-    if (!xs) return Ev(xs.error());
+    TAVRINEL_LET(xs, whole_numbers(ev, args));
     double g = 0;
-    for (double x : *xs) g = gcd(g, x);
+    for (double x : xs) g = gcd(g, x);
     return Ev(number_result(g));
 }
 
 Ev lcm_fn(Eval& ev, Nodes args) {
-    auto xs = whole_numbers(ev, args);
-    if (!xs) return Ev(xs.error());
-    for (double x : *xs)
+    TAVRINEL_LET(xs, whole_numbers(ev, args));
+    for (double x : xs)
         if (x == 0) return Ev(Value(0.0));
     double l = 1;
-    for (double x : *xs) {
+    for (double x : xs) {
         l = x * (l / gcd(l, x));
         if (!std::isfinite(l)) return Ev(ErrorKind::Num);
     }
@@ -207,26 +200,27 @@ Ev sequence(Eval& ev, Nodes args) {
     double p[4] = {0, 1, 1, 1};
     for (std::size_t i = 0; i < args.size(); ++i) {
         if (args[i].is<Expr::Missing>()) continue;
-        auto x = number_arg(ev.scalar(args[i]));
-        if (!x) return Ev(x.error());
-        p[i] = *x;
+        TAVRINEL_LET(x, number_arg(ev.scalar(args[i])));
+        p[i] = x;
     }
     double rows = std::trunc(p[0]), cols = std::trunc(p[1]);
     if (rows < 1 || cols < 1) return Ev(ErrorKind::Calc);
     if (rows * cols > MAX_SEQUENCE) return Ev(ErrorKind::Num);
     if (!eval::array_fits(std::uint64_t(rows * cols))) return Ev(ErrorKind::Calc);
     value::Array out(static_cast<std::size_t>(rows), static_cast<std::size_t>(cols));
-    for (std::size_t k = 0; k < out.values.size(); ++k) out.values[k] = number_result(double(k) * p[3] + p[2]);
+    for (std::size_t k = 0; k < out.values.size(); ++k) {
+        if ((k & 0xFFF) == 0xFFF && !eval::spend_polled(0x1000)) return Ev(ErrorKind::Calc);
+        out.values[k] = number_result(double(k) * p[3] + p[2]);
+    }
     return Ev(eval::array_result(std::move(out)));
 }
 
 // --- Rounding ----------------------------------------------------------------
 
 Value round_fn(Args args, Rounding::Mode mode) {
-    auto r = number_args<2>(args);
-    if (!r) return err(r.error());
-    double x = (*r)[0];
-    double d = std::clamp(std::trunc(given(args, 1) ? (*r)[1] : 0), -MAX_DIGITS, MAX_DIGITS);
+    TAVRINEL_LET(r, number_args<2>(args));
+    double x = r[0];
+    double d = std::clamp(std::trunc(given(args, 1) ? r[1] : 0), -MAX_DIGITS, MAX_DIGITS);
     double s = std::pow(10.0, std::fabs(d));
     double y = d >= 0 ? to15(x * s) : to15(x / s);
     double m = std::fabs(y);
@@ -261,9 +255,8 @@ Value odd(Args a) {
 }
 
 Value mround(Args args) {
-    auto r = number_args<2>(args);
-    if (!r) return err(r.error());
-    auto [x, m] = *r;
+    TAVRINEL_LET(r, number_args<2>(args));
+    auto [x, m] = r;
     if (m == 0) return Value(0.0);
     if (x != 0 && (x < 0) != (m < 0)) return err(ErrorKind::Num);
     double q = to15(x / m);
@@ -271,29 +264,26 @@ Value mround(Args args) {
 }
 
 Value ceiling(Args args) {
-    auto r = number_args<2>(args);
-    if (!r) return err(r.error());
-    auto [x, s] = *r;
+    TAVRINEL_LET(r, number_args<2>(args));
+    auto [x, s] = r;
     if (s == 0) return Value(0.0);
     if (x > 0 && s < 0) return err(ErrorKind::Num);
     return number_result(std::ceil(to15(x / s)) * s);
 }
 
 Value floor_fn(Args args) {
-    auto r = number_args<2>(args);
-    if (!r) return err(r.error());
-    auto [x, s] = *r;
+    TAVRINEL_LET(r, number_args<2>(args));
+    auto [x, s] = r;
     if (s == 0) return x != 0 ? err(ErrorKind::Div0) : Value(0.0);
     if (x > 0 && s < 0) return err(ErrorKind::Num);
     return number_result(std::floor(to15(x / s)) * s);
 }
 
 Value math_round(Args args, bool ceiling) {
-    auto r = number_args<3>(args);
-    if (!r) return err(r.error());
-    double x = (*r)[0];
-    double sig = given(args, 1) ? (*r)[1] : 1;
-    double mode = given(args, 2) ? (*r)[2] : 0;
+    TAVRINEL_LET(r, number_args<3>(args));
+    double x = r[0];
+    double sig = given(args, 1) ? r[1] : 1;
+    double mode = given(args, 2) ? r[2] : 0;
     if (sig == 0) return Value(0.0);
     double s = std::fabs(sig);
     double y = to15(x / s);
@@ -302,10 +292,9 @@ Value math_round(Args args, bool ceiling) {
 }
 
 Value precise(Args args, bool ceiling) {
-    auto r = number_args<2>(args);
-    if (!r) return err(r.error());
-    double x = (*r)[0];
-    double sig = given(args, 1) ? (*r)[1] : 1;
+    TAVRINEL_LET(r, number_args<2>(args));
+    double x = r[0];
+    double sig = given(args, 1) ? r[1] : 1;
     if (sig == 0) return Value(0.0);
     double s = std::fabs(sig);
     double y = to15(x / s);
@@ -344,25 +333,22 @@ Value sign(Args a) {
 }
 
 Value mod(Args args) {
-    auto r = number_args<2>(args);
-    if (!r) return err(r.error());
-    auto [n, d] = *r;
+    TAVRINEL_LET(r, number_args<2>(args));
+    auto [n, d] = r;
     if (d == 0) return err(ErrorKind::Div0);
     return number_result(n - std::floor(n / d) * d);
 }
 
 Value quotient(Args args) {
-    auto r = number_args<2>(args);
-    if (!r) return err(r.error());
-    auto [n, d] = *r;
+    TAVRINEL_LET(r, number_args<2>(args));
+    auto [n, d] = r;
     if (d == 0) return err(ErrorKind::Div0);
     return number_result(std::trunc(n / d));
 }
 
 Value power(Args args) {
-    auto r = number_args<2>(args);
-    if (!r) return err(r.error());
-    auto [b, e] = *r;
+    TAVRINEL_LET(r, number_args<2>(args));
+    auto [b, e] = r;
     if (b == 0 && e == 0) return err(ErrorKind::Num);
     if (b == 0 && e < 0) return err(ErrorKind::Div0);
     if (b < 0 && e != std::trunc(e)) return err(ErrorKind::Num);
@@ -382,10 +368,9 @@ Value log10_fn(Args a) {
 }
 
 Value log_fn(Args args) {
-    auto r = number_args<2>(args);
-    if (!r) return err(r.error());
-    double x = (*r)[0];
-    double base = given(args, 1) ? (*r)[1] : 10;
+    TAVRINEL_LET(r, number_args<2>(args));
+    double x = r[0];
+    double base = given(args, 1) ? r[1] : 10;
     if (x <= 0 || base <= 0) return err(ErrorKind::Num);
     if (base == 1) return err(ErrorKind::Div0);
     return number_result(std::log(x) / std::log(base));
@@ -485,9 +470,8 @@ Value csch(Args a) {
 }
 
 Value atan2_fn(Args args) {
-    auto r = number_args<2>(args);
-    if (!r) return err(r.error());
-    auto [x, y] = *r;
+    TAVRINEL_LET(r, number_args<2>(args));
+    auto [x, y] = r;
     if (x == 0 && y == 0) return err(ErrorKind::Div0);
     return number_result(std::atan2(y, x));
 }
@@ -533,26 +517,23 @@ Value choose(double top, double j) {
 }  // namespace
 
 Value combin(Args args) {
-    auto r = number_args<2>(args);
-    if (!r) return err(r.error());
-    double n = std::trunc((*r)[0]), k = std::trunc((*r)[1]);
+    TAVRINEL_LET(r, number_args<2>(args));
+    double n = std::trunc(r[0]), k = std::trunc(r[1]);
     if (n < k || n < 0 || k < 0) return err(ErrorKind::Num);
     return choose(n, std::min(k, n - k));
 }
 
 Value combina(Args args) {
-    auto r = number_args<2>(args);
-    if (!r) return err(r.error());
-    double n = std::trunc((*r)[0]), k = std::trunc((*r)[1]);
+    TAVRINEL_LET(r, number_args<2>(args));
+    double n = std::trunc(r[0]), k = std::trunc(r[1]);
     if (n < 0 || k < 0 || (n == 0 && k > 0)) return err(ErrorKind::Num);
     if (k == 0) return Value(1.0);
     return choose(n + k - 1, std::min(k, n - 1));
 }
 
 Value permut(Args args) {
-    auto r = number_args<2>(args);
-    if (!r) return err(r.error());
-    double n = std::trunc((*r)[0]), k = std::trunc((*r)[1]);
+    TAVRINEL_LET(r, number_args<2>(args));
+    double n = std::trunc(r[0]), k = std::trunc(r[1]);
     if (n < k || n < 0 || k < 0) return err(ErrorKind::Num);
     double p = 1;
     for (double i = 0; i < k; ++i) {
@@ -563,9 +544,8 @@ Value permut(Args args) {
 }
 
 Value permutationa(Args args) {
-    auto r = number_args<2>(args);
-    if (!r) return err(r.error());
-    auto [n, k] = *r;
+    TAVRINEL_LET(r, number_args<2>(args));
+    auto [n, k] = r;
     if (n < 0 || k < 0) return err(ErrorKind::Num);
     return number_result(std::pow(std::trunc(n), std::trunc(k)));
 }
@@ -577,9 +557,8 @@ Value rand(Args) {
 }
 
 Value randbetween(Args args) {
-    auto r = number_args<2>(args);
-    if (!r) return err(r.error());
-    double lo = std::ceil((*r)[0]), hi = std::floor((*r)[1]);
+    TAVRINEL_LET(r, number_args<2>(args));
+    double lo = std::ceil(r[0]), hi = std::floor(r[1]);
     if (lo > hi) return err(ErrorKind::Num);
     return number_result(std::floor((hi - lo + 1) * random()) + lo);
 }

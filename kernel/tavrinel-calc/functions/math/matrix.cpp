@@ -2,6 +2,7 @@
 // BASE, DECIMAL, ROMAN and ARABIC.
 #include <cmath>
 
+#include "tavrinel-base/try.h"
 #include "tavrinel-calc/eval/coerce.h"
 #include "tavrinel-calc/eval/eval.h"
 #include "tavrinel-calc/functions/args.h"
@@ -29,16 +30,15 @@ using value::Value;
 using dense::Dense;
 
 // MUNIT's largest identity.
-constexpr double kMaxUnit = 4096;
+constexpr double MAX_UNIT = 4096;
 // RANDARRAY's largest result.
-constexpr double kMaxRandom = 10'000'000;
+constexpr double MAX_RANDOM = 10'000'000;
 // DECIMAL and ARABIC refuse texts this long: no valid numeral comes near.
-constexpr std::size_t kMaxNumeral = 256;
+constexpr std::size_t MAX_NUMERAL = 256;
 
 std::expected<Dense, ErrorKind> matrix(Eval& ev, const Expr& e) {
-    auto arr = array_arg(ev, e);
-    if (!arr) return std::unexpected(arr.error());
-    const Array& a = **arr;
+    TAVRINEL_LET(arr, array_arg(ev, e));
+    const Array& a = *arr;
     Dense m(a.rows, a.cols);
     for (std::size_t i = 0; i < a.rows; ++i)
         for (std::size_t j = 0; j < a.cols; ++j) {
@@ -60,12 +60,10 @@ Value to_array(const Dense& m) {
 
 template <class Term>
 Ev sum_pairs(Eval& ev, std::span<const Expr> args, Term term) {
-    auto a = array_arg(ev, args[0]);
-    if (!a) return Ev(a.error());
-    auto b = array_arg(ev, args[1]);
-    if (!b) return Ev(b.error());
-    const auto& x = (*a)->values;
-    const auto& y = (*b)->values;
+    TAVRINEL_LET(a, array_arg(ev, args[0]));
+    TAVRINEL_LET(b, array_arg(ev, args[1]));
+    const auto& x = a->values;
+    const auto& y = b->values;
     if (x.size() != y.size()) return Ev(ErrorKind::NA);
     double s = 0;
     for (std::size_t i = 0; i < x.size(); ++i) {
@@ -83,41 +81,36 @@ std::expected<double, ErrorKind> number_of(const Value& v) {
 }  // namespace
 
 Ev mmult(Eval& ev, std::span<const Expr> args) {
-    auto a = matrix(ev, args[0]);
-    auto b = matrix(ev, args[1]);
-    if (!a) return Ev(a.error());
-    if (!b) return Ev(b.error());
-    if (a->cols != b->rows) return Ev(ErrorKind::Value);
-    if (!eval::array_fits(std::uint64_t(a->rows) * b->cols)) return Ev(ErrorKind::Calc);
-    auto out = dense::multiply(*a, *b, [&] { return ev.cancelled(); });
+    TAVRINEL_LET(a, matrix(ev, args[0]));
+    TAVRINEL_LET(b, matrix(ev, args[1]));
+    if (a.cols != b.rows) return Ev(ErrorKind::Value);
+    if (!eval::array_fits(std::uint64_t(a.rows) * b.cols)) return Ev(ErrorKind::Calc);
+    auto out = dense::multiply(a, b, [&] { return ev.cancelled(); });
     if (!out) return Ev(ErrorKind::Calc);
     return Ev(to_array(*out));
 }
 
 Ev mdeterm(Eval& ev, std::span<const Expr> args) {
-    auto m = matrix(ev, args[0]);
-    if (!m) return Ev(m.error());
-    if (m->rows == 0 || m->cols != m->rows) return Ev(ErrorKind::Value);
-    auto d = dense::determinant(std::move(*m), [&] { return ev.cancelled(); });
+    TAVRINEL_LET(m, matrix(ev, args[0]));
+    if (m.rows == 0 || m.cols != m.rows) return Ev(ErrorKind::Value);
+    auto d = dense::determinant(std::move(m), [&] { return ev.cancelled(); });
     if (!d) return Ev(ErrorKind::Calc);
     return Ev(number_result(*d));
 }
 
 Ev minverse(Eval& ev, std::span<const Expr> args) {
-    auto m = matrix(ev, args[0]);
-    if (!m) return Ev(m.error());
-    if (m->rows == 0 || m->cols != m->rows) return Ev(ErrorKind::Value);
+    TAVRINEL_LET(m, matrix(ev, args[0]));
+    if (m.rows == 0 || m.cols != m.rows) return Ev(ErrorKind::Value);
     if (ev.cancelled()) return Ev(ErrorKind::Calc);
-    auto inv = dense::inverse(*m, [&] { return ev.cancelled(); });
+    auto inv = dense::inverse(m, [&] { return ev.cancelled(); });
     if (!inv) return Ev(ev.cancelled() ? ErrorKind::Calc : ErrorKind::Num);
     return Ev(to_array(*inv));
 }
 
 Ev munit(Eval& ev, std::span<const Expr> args) {
-    auto x = stats::scalar_num(ev, args[0]);
-    if (!x) return Ev(x.error());
-    if (!(*x >= 1 && *x <= kMaxUnit)) return Ev(ErrorKind::Value);
-    auto n = std::size_t(*x);
+    TAVRINEL_LET(x, stats::scalar_num(ev, args[0]));
+    if (!(x >= 1 && x <= MAX_UNIT)) return Ev(ErrorKind::Value);
+    auto n = std::size_t(x);
     if (!eval::array_fits(std::uint64_t(n) * n)) return Ev(ErrorKind::Calc);
     Array out(n, n);
     for (std::size_t i = 0; i < n; ++i)
@@ -136,11 +129,10 @@ Ev sumxmy2(Eval& ev, std::span<const Expr> a) {
 }
 
 Ev multinomial(Eval& ev, std::span<const Expr> args) {
-    auto xs = numbers(ev, args, false);
-    if (!xs) return Ev(xs.error());
-    if (xs->empty()) return Ev(Value(1.0));
+    TAVRINEL_LET(xs, numbers(ev, args, false));
+    if (xs.empty()) return Ev(Value(1.0));
     double s = 0, denom = 0;
-    for (double x : *xs) {
+    for (double x : xs) {
         if (x < 0) return Ev(ErrorKind::Num);
         double n = std::trunc(x);
         s += n;
@@ -152,14 +144,12 @@ Ev multinomial(Eval& ev, std::span<const Expr> args) {
 Ev seriessum(Eval& ev, std::span<const Expr> args) {
     double v[3];
     for (std::size_t i = 0; i < 3; ++i) {
-        auto x = stats::scalar_num(ev, args[i]);
-        if (!x) return Ev(x.error());
-        v[i] = *x;
+        TAVRINEL_LET(x, stats::scalar_num(ev, args[i]));
+        v[i] = x;
     }
-    auto cs = numbers(ev, args.subspan(3, 1), false);
-    if (!cs) return Ev(cs.error());
+    TAVRINEL_LET(cs, numbers(ev, args.subspan(3, 1), false));
     double s = 0;
-    for (std::size_t i = 0; i < cs->size(); ++i) s += (*cs)[i] * std::pow(v[0], v[1] + double(i) * v[2]);
+    for (std::size_t i = 0; i < cs.size(); ++i) s += cs[i] * std::pow(v[0], v[1] + double(i) * v[2]);
     return Ev(number_result(s));
 }
 
@@ -169,40 +159,36 @@ Ev randarray(Eval& ev, std::span<const Expr> args) {
     for (std::size_t i = 0; i < args.size(); ++i) {
         if (args[i].is<Expr::Missing>()) continue;
         if (i < 4) {
-            auto x = stats::scalar_num(ev, args[i]);
-            if (!x) return Ev(x.error());
-            p[i] = *x;
+            TAVRINEL_LET(x, stats::scalar_num(ev, args[i]));
+            p[i] = x;
         } else {
-            auto b = coerce::to_bool(ev.scalar(args[i]));
-            if (!b) return Ev(b.error());
-            whole = *b;
+            TAVRINEL_LET(b, coerce::to_bool(ev.scalar(args[i])));
+            whole = b;
         }
     }
     double r = std::trunc(p[0]), c = std::trunc(p[1]), lo = p[2], hi = p[3];
-    if (!(r >= 1) || !(c >= 1) || lo > hi || r * c > kMaxRandom) return Ev(ErrorKind::Value);
+    if (!(r >= 1) || !(c >= 1) || lo > hi || r * c > MAX_RANDOM) return Ev(ErrorKind::Value);
     auto rows = std::size_t(r), cols = std::size_t(c);
     if (!eval::array_fits(std::uint64_t(rows) * cols)) return Ev(ErrorKind::Calc);
     Array out(rows, cols);
     double wlo = std::ceil(lo), whi = std::floor(hi);
-    for (Value& v : out.values) {
+    for (std::size_t k = 0; k < out.values.size(); ++k) {
+        if ((k & 0xFFF) == 0xFFF && !eval::spend_polled(0x1000)) return Ev(ErrorKind::Calc);
         double u = math::random();
-        v = number_result(whole ? std::floor(u * (whi - wlo + 1)) + wlo : u * (hi - lo) + lo);
+        out.values[k] = number_result(whole ? std::floor(u * (whi - wlo + 1)) + wlo : u * (hi - lo) + lo);
     }
     return Ev(eval::array_result(std::move(out)));
 }
 
 Value base(std::span<const Value> args) {
-    auto n = number_of(args[0]);
-    auto r = number_of(args[1]);
-    if (!n) return Value(n.error());
-    if (!r) return Value(r.error());
+    TAVRINEL_LET(n, number_of(args[0]));
+    TAVRINEL_LET(r, number_of(args[1]));
     double m = 0;
     if (args.size() > 2 && !args[2].is_empty()) {
-        auto x = number_of(args[2]);
-        if (!x) return Value(x.error());
-        m = std::trunc(*x);
+        TAVRINEL_LET(x, number_of(args[2]));
+        m = std::trunc(x);
     }
-    double ni = std::trunc(*n), ri = std::trunc(*r);
+    double ni = std::trunc(n), ri = std::trunc(r);
     if (!(ni >= 0 && ni < 0x1p53) || !(ri >= 2 && ri <= 36) || !(m >= 0 && m <= 255)) return Value(ErrorKind::Num);
     auto v = std::uint64_t(ni), radix = std::uint64_t(ri);
     std::string digits;
@@ -216,14 +202,12 @@ Value base(std::span<const Value> args) {
 }
 
 Value decimal(std::span<const Value> args) {
-    auto t = coerce::to_text(args[0]);
-    auto r = number_of(args[1]);
-    if (!t) return Value(t.error());
-    if (!r) return Value(r.error());
-    double radix = std::trunc(*r);
-    if (t->size() >= kMaxNumeral || !(radix >= 2 && radix <= 36)) return Value(ErrorKind::Num);
+    TAVRINEL_LET(t, coerce::to_text(args[0]));
+    TAVRINEL_LET(r, number_of(args[1]));
+    double radix = std::trunc(r);
+    if (t.size() >= MAX_NUMERAL || !(radix >= 2 && radix <= 36)) return Value(ErrorKind::Num);
     std::u32string s;
-    std::string_view view = t->view();
+    std::string_view view = t.view();
     for (std::size_t pos = 0; pos < view.size();) s.push_back(tavrinel_unicode::utf::next_utf8(view, pos));
     namespace props = tavrinel_unicode::props;
     while (!s.empty() && props::is_white_space(s.back())) s.pop_back();
@@ -246,19 +230,17 @@ Value decimal(std::span<const Value> args) {
 }
 
 Value roman(std::span<const Value> args) {
-    auto n = number_of(args[0]);
-    if (!n) return Value(n.error());
+    TAVRINEL_LET(n, number_of(args[0]));
     double form = 0;
     if (args.size() > 1 && !args[1].is_empty()) {
         if (args[1].is_bool()) {
             form = args[1].boolean() ? 0 : 4;
         } else {
-            auto f = number_of(args[1]);
-            if (!f) return Value(f.error());
-            form = std::isnan(*f) ? 0 : std::trunc(*f);
+            TAVRINEL_LET(f, number_of(args[1]));
+            form = std::isnan(f) ? 0 : std::trunc(f);
         }
     }
-    double v = std::trunc(*n);
+    double v = std::trunc(n);
     if (!(v >= 0 && v <= 3999) || !(form >= 0 && form <= 4)) return Value(ErrorKind::Value);
     static const std::vector<std::pair<int, const char*>> classic = {
         {1000, "M"}, {900, "CM"}, {500, "D"}, {400, "CD"}, {100, "C"}, {90, "XC"}, {50, "L"},
@@ -304,10 +286,9 @@ Value roman(std::span<const Value> args) {
 }
 
 Value arabic(std::span<const Value> args) {
-    auto t = coerce::to_text(args[0]);
-    if (!t) return Value(t.error());
+    TAVRINEL_LET(t, coerce::to_text(args[0]));
     std::u32string s;
-    std::string_view view = t->view();
+    std::string_view view = t.view();
     for (std::size_t pos = 0; pos < view.size();) s.push_back(tavrinel_unicode::utf::next_utf8(view, pos));
     namespace props = tavrinel_unicode::props;
     while (!s.empty() && props::is_white_space(s.back())) s.pop_back();
@@ -317,7 +298,7 @@ Value arabic(std::span<const Value> args) {
     for (std::size_t i = start; i < s.size(); ++i) tavrinel_unicode::casing::append_upper(up, s[i]);
     bool negative = !up.empty() && up[0] == '-';
     if (negative) up.erase(0, 1);
-    if (up.size() >= kMaxNumeral) return Value(ErrorKind::Value);
+    if (up.size() >= MAX_NUMERAL) return Value(ErrorKind::Value);
     auto digit = [](char32_t c) {
         switch (c) {
             case 'I':

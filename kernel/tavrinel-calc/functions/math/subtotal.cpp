@@ -4,6 +4,7 @@
 #include <cmath>
 #include <unordered_map>
 
+#include "tavrinel-base/ascii.h"
 #include "tavrinel-base/try.h"
 #include "tavrinel-calc/eval/coerce.h"
 #include "tavrinel-calc/eval/eval.h"
@@ -34,8 +35,7 @@ bool holds_nested_subtotal(const Eval& ev, std::size_t s, std::uint32_t r, std::
     if (!expr) return false;
     std::string text;
     print::write_expr(text, *expr);
-    for (char& ch : text)
-        if (ch >= 'a' && ch <= 'z') ch = char(ch - 32);
+    for (char& ch : text) ch = tavrinel_base::ascii::upper(ch);
     return text.find("SUBTOTAL(") != std::string::npos || text.find("AGGREGATE(") != std::string::npos;
 }
 
@@ -194,57 +194,47 @@ std::expected<double, ErrorKind> apply_fn(std::uint32_t fn, std::span<const Valu
 }
 
 Ev subtotal(Eval& ev, std::span<const Expr> args) {
-    auto fnum = number_arg(ev, args[0]);
-    if (!fnum) return Ev(fnum.error());
-    std::uint32_t n = clamp_u32(*fnum);
+    TAVRINEL_LET(fnum, number_arg(ev, args[0]));
+    std::uint32_t n = clamp_u32(fnum);
     std::uint32_t fn = n < 101 ? n : n - 100;
     if (fn < 1 || fn > 11) return Ev(ErrorKind::Value);
-    auto vals = subtotal_values(ev, args.subspan(1), Flags{true, true, n >= 101});
-    if (!vals) return Ev(vals.error());
+    TAVRINEL_LET(vals, subtotal_values(ev, args.subspan(1), Flags{true, true, n >= 101}));
     if (fn != 2 && fn != 3)
-        if (Value e = first_error(*vals); e.is_error()) return Ev(e);
-    auto r = apply_fn(fn, *vals, std::nullopt);
-    if (!r) return Ev(r.error());
-    return Ev(number_result(*r));
+        if (Value e = first_error(vals); e.is_error()) return Ev(e);
+    TAVRINEL_LET(r, apply_fn(fn, vals, std::nullopt));
+    return Ev(number_result(r));
 }
 
 Ev aggregate(Eval& ev, std::span<const Expr> args) {
-    auto fnum = number_arg(ev, args[0]);
-    auto opts = number_arg(ev, args[1]);
-    if (!fnum) return Ev(fnum.error());
-    if (!opts) return Ev(opts.error());
-    std::uint32_t f = clamp_u32(*fnum), o = clamp_u32(*opts);
+    TAVRINEL_LET(fnum, number_arg(ev, args[0]));
+    TAVRINEL_LET(opts, number_arg(ev, args[1]));
+    std::uint32_t f = clamp_u32(fnum), o = clamp_u32(opts);
     if (f < 1 || f > 19 || o > 7) return Ev(ErrorKind::Value);
     std::optional<double> k;
     std::span<const Expr> refs = args.subspan(2);
     if (f >= 14) {
         if (args.size() != 4) return Ev(ErrorKind::Value);
-        auto kv = number_arg(ev, args[3]);
-        if (!kv) return Ev(kv.error());
-        k = *kv;
+        TAVRINEL_LET(kv, number_arg(ev, args[3]));
+        k = kv;
         refs = args.subspan(2, 1);
     }
     bool hide = o % 2 == 1;
-    auto vals = subtotal_values(ev, refs, Flags{o < 4, hide, hide});
-    if (!vals) return Ev(vals.error());
+    TAVRINEL_LET(vals, subtotal_values(ev, refs, Flags{o < 4, hide, hide}));
     if (o == 2 || o == 3 || o == 6 || o == 7) {
-        std::erase_if(*vals, [](const Value& v) { return v.is_error(); });
+        std::erase_if(vals, [](const Value& v) { return v.is_error(); });
     } else if (f != 2 && f != 3) {
-        if (Value e = first_error(*vals); e.is_error()) return Ev(e);
+        if (Value e = first_error(vals); e.is_error()) return Ev(e);
     }
-    auto r = apply_fn(f, *vals, k);
-    if (!r) return Ev(r.error());
-    return Ev(number_result(*r));
+    TAVRINEL_LET(r, apply_fn(f, vals, k));
+    return Ev(number_result(r));
 }
 
 Ev percentof(Eval& ev, std::span<const Expr> args) {
-    auto part = numbers(ev, args.subspan(0, 1), false);
-    auto all = numbers(ev, args.subspan(1, 1), false);
-    if (!part) return Ev(part.error());
-    if (!all) return Ev(all.error());
+    TAVRINEL_LET(part, numbers(ev, args.subspan(0, 1), false));
+    TAVRINEL_LET(all, numbers(ev, args.subspan(1, 1), false));
     double a = 0, b = 0;
-    for (double x : *part) a += x;
-    for (double x : *all) b += x;
+    for (double x : part) a += x;
+    for (double x : all) b += x;
     if (b == 0) return Ev(ErrorKind::Div0);
     return Ev(number_result(a / b));
 }

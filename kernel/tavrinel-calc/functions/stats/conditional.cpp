@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "tavrinel-base/try.h"
 #include "tavrinel-calc/functions/criteria.h"
 #include "tavrinel-calc/functions/number_args.h"
 #include "tavrinel-calc/functions/stats/stats.h"
@@ -89,15 +90,14 @@ Value finish(const Totals& t, Kind kind) {
     return Value(ErrorKind::Value);
 }
 
-const Value kEmpty;
+const Value EMPTY;
 
 Value one_ifs(Eval& ev, std::span<const Condition> conditions, const Expr* value_node, Kind kind) {
     std::vector<Range> ranges;
     ranges.reserve(conditions.size());
     for (const Condition& c : conditions) {
-        auto r = read_range(ev, *c.range);
-        if (!r) return Value(r.error());
-        ranges.push_back(std::move(*r));
+        TAVRINEL_LET(r, read_range(ev, *c.range));
+        ranges.push_back(std::move(r));
     }
     const Range& first = ranges[0];
     for (std::size_t i = 1; i < ranges.size(); ++i) {
@@ -107,8 +107,7 @@ Value one_ifs(Eval& ev, std::span<const Condition> conditions, const Expr* value
                         : r.values->rows == first.values->rows && r.values->cols == first.values->cols;
         if (!same) return Value(ErrorKind::Value);
     }
-    auto value_area = read_value_range(ev, value_node, first, conditions.size());
-    if (!value_area) return Value(value_area.error());
+    TAVRINEL_LET(value_area, read_value_range(ev, value_node, first, conditions.size()));
 
     // Positions visited: the first array's. When the first range is a
     // reference, every range is read up to where any of them (and the value
@@ -120,8 +119,8 @@ Value one_ifs(Eval& ev, std::span<const Condition> conditions, const Expr* value
             rows = std::max(rows, r.values->rows);
             cols = std::max(cols, r.values->cols);
         }
-        if (*value_area) {
-            Area shaped = **value_area;
+        if (value_area) {
+            Area shaped = *value_area;
             shaped.row2 =
                 std::uint32_t(std::min<std::uint64_t>(shaped.row1 + rows_of(*first.area) - 1, book::ROWS - 1));
             shaped.col2 =
@@ -145,14 +144,14 @@ Value one_ifs(Eval& ev, std::span<const Condition> conditions, const Expr* value
                 if (r < a.rows && c < a.cols)
                     match = conditions[i].criterion.matches(a.at(r, c));
                 else
-                    match = ranges[i].area && conditions[i].criterion.matches(kEmpty);
+                    match = ranges[i].area && conditions[i].criterion.matches(EMPTY);
             }
             if (!match) continue;
-            if (!*value_area) {
+            if (!value_area) {
                 ++t.count;
                 continue;
             }
-            const Area& va = **value_area;
+            const Area& va = *value_area;
             std::uint64_t vr = va.row1 + r, vc = va.col1 + c;
             if (vr >= book::ROWS || vc >= book::COLS) continue;
             Value v = ev.cell_value(va.sheet, std::uint32_t(vr), std::uint32_t(vc));
@@ -165,9 +164,9 @@ Value one_ifs(Eval& ev, std::span<const Condition> conditions, const Expr* value
             t.high = t.high ? std::max(*t.high, x) : x;
         }
     }
-    if (!*value_area && first.area) {
+    if (!value_area && first.area) {
         bool all_blank = std::all_of(conditions.begin(), conditions.end(),
-                                     [](const Condition& c) { return c.criterion.matches(kEmpty); });
+                                     [](const Condition& c) { return c.criterion.matches(EMPTY); });
         if (all_blank) t.count += double(rows_of(*first.area) * cols_of(*first.area) - std::uint64_t(rows) * cols);
     }
     return finish(t, kind);

@@ -1,6 +1,7 @@
 // Bodies of the continuous distributions.
 #include <cmath>
 
+#include "tavrinel-base/try.h"
 #include "tavrinel-calc/functions/number_args.h"
 #include "tavrinel-calc/functions/special_functions.h"
 #include "tavrinel-calc/functions/stats/dist.h"
@@ -37,45 +38,37 @@ double t_cdf(double x, double df) {
 }
 
 Value norm_dist(Args a) {
-    auto r = number_args<3>(a);
-    if (!r) return Value(r.error());
-    auto c = flag(a[3]);
-    if (!c) return Value(c.error());
-    return norm((*r)[0], (*r)[1], (*r)[2], *c);
+    TAVRINEL_LET(r, number_args<3>(a));
+    TAVRINEL_LET(c, flag(a[3]));
+    return norm(r[0], r[1], r[2], c);
 }
 
 Value norm_s_dist(Args a) {
-    auto z = number_arg(a[0]);
-    if (!z) return Value(z.error());
-    auto c = flag(a[1]);
-    if (!c) return Value(c.error());
-    return number_result(*c ? special::norm_cdf(*z) : special::norm_pdf(*z));
+    TAVRINEL_LET(z, number_arg(a[0]));
+    TAVRINEL_LET(c, flag(a[1]));
+    return number_result(c ? special::norm_cdf(z) : special::norm_pdf(z));
 }
 
 Value normsdist(Args a) {
-    auto z = number_arg(a[0]);
-    if (!z) return Value(z.error());
-    return number_result(special::norm_cdf(*z));
+    TAVRINEL_LET(z, number_arg(a[0]));
+    return number_result(special::norm_cdf(z));
 }
 
 Value standardize(Args a) {
-    auto r = number_args<3>(a);
-    if (!r) return Value(r.error());
-    auto [x, mean, sd] = *r;
+    TAVRINEL_LET(r, number_args<3>(a));
+    auto [x, mean, sd] = r;
     if (sd <= 0) return NUM_ERROR;
     return number_result((x - mean) / sd);
 }
 
 Value phi(Args a) {
-    auto x = number_arg(a[0]);
-    if (!x) return Value(x.error());
-    return number_result(special::norm_pdf(*x));
+    TAVRINEL_LET(x, number_arg(a[0]));
+    return number_result(special::norm_pdf(x));
 }
 
 Value gauss(Args a) {
-    auto z = number_arg(a[0]);
-    if (!z) return Value(z.error());
-    return number_result(special::norm_cdf(*z) - 0.5);
+    TAVRINEL_LET(z, number_arg(a[0]));
+    return number_result(special::norm_cdf(z) - 0.5);
 }
 
 namespace {
@@ -90,64 +83,53 @@ Value lognorm(double x, double mean, double sd, bool cumulative) {
 }  // namespace
 
 Value lognorm_dist(Args a) {
-    auto c = flag(a[3]);  // read before the others: its error wins
-    if (!c) return Value(c.error());
-    auto r = number_args<3>(a);
-    if (!r) return Value(r.error());
-    return lognorm((*r)[0], (*r)[1], (*r)[2], *c);
+    TAVRINEL_LET(c, flag(a[3]));  // read before the others: its error wins
+    TAVRINEL_LET(r, number_args<3>(a));
+    return lognorm(r[0], r[1], r[2], c);
 }
 
 Value lognormdist(Args a) {
-    auto r = number_args<3>(a);
-    if (!r) return Value(r.error());
-    return lognorm((*r)[0], (*r)[1], (*r)[2], true);
+    TAVRINEL_LET(r, number_args<3>(a));
+    return lognorm(r[0], r[1], r[2], true);
 }
 
 Value expon(Args a) {
-    auto r = number_args<2>(a);
-    if (!r) return Value(r.error());
-    auto c = flag(a[2]);
-    if (!c) return Value(c.error());
-    auto [x, lambda] = *r;
+    TAVRINEL_LET(r, number_args<2>(a));
+    TAVRINEL_LET(c, flag(a[2]));
+    auto [x, lambda] = r;
     if (x < 0 || lambda <= 0) return NUM_ERROR;
     double e = std::exp(x * -lambda);
-    return number_result(*c ? 1 - e : lambda * e);
+    return number_result(c ? 1 - e : lambda * e);
 }
 
 Value weibull(Args a) {
-    auto r = number_args<3>(a);
-    if (!r) return Value(r.error());
-    auto c = flag(a[3]);
-    if (!c) return Value(c.error());
-    auto [x, alpha, beta] = *r;
+    TAVRINEL_LET(r, number_args<3>(a));
+    TAVRINEL_LET(c, flag(a[3]));
+    auto [x, alpha, beta] = r;
     if (x < 0 || alpha <= 0 || beta <= 0) return NUM_ERROR;
     double v = std::pow(x / beta, alpha);
-    if (*c) return number_result(1 - std::exp(-v));
+    if (c) return number_result(1 - std::exp(-v));
     return number_result(std::exp(-v) * std::pow(x / beta, alpha - 1) * (alpha / beta));
 }
 
 Value gamma_fn(Args a) {
-    auto x = number_arg(a[0]);
-    if (!x) return Value(x.error());
-    if (*x == 0 || (*x < 0 && *x == std::trunc(*x))) return NUM_ERROR;
-    return number_result(special::gamma(*x));
+    TAVRINEL_LET(x, number_arg(a[0]));
+    if (x == 0 || (x < 0 && x == std::trunc(x))) return NUM_ERROR;
+    return number_result(special::gamma(x));
 }
 
 Value gammaln(Args a) {
-    auto x = number_arg(a[0]);
-    if (!x) return Value(x.error());
-    if (*x <= 0) return NUM_ERROR;
-    return number_result(special::ln_gamma(*x));
+    TAVRINEL_LET(x, number_arg(a[0]));
+    if (x <= 0) return NUM_ERROR;
+    return number_result(special::ln_gamma(x));
 }
 
 Value gamma_dist(Args a) {
-    auto r = number_args<3>(a);
-    if (!r) return Value(r.error());
-    auto c = flag(a[3]);
-    if (!c) return Value(c.error());
-    auto [x, alpha, beta] = *r;
+    TAVRINEL_LET(r, number_args<3>(a));
+    TAVRINEL_LET(c, flag(a[3]));
+    auto [x, alpha, beta] = r;
     if (x < 0 || alpha <= 0 || beta <= 0) return NUM_ERROR;
-    if (*c) return number_result(special::gamma_p(alpha, x / beta));
+    if (c) return number_result(special::gamma_p(alpha, x / beta));
     if (x == 0) return alpha < 1 ? NUM_ERROR : Value(alpha == 1 ? 1 / beta : 0.0);
     return number_result(
         std::exp((alpha - 1) * std::log(x) - x / beta - special::ln_gamma(alpha) - alpha * std::log(beta)));
@@ -158,24 +140,21 @@ namespace {
 // BETA.DIST and BETADIST: x, alpha, beta, then the flag when there is one,
 // then the optional bounds, each read when reached.
 Value beta_body(Args a, bool has_flag) {
-    auto r = number_args<3>(a);
-    if (!r) return Value(r.error());
+    TAVRINEL_LET(r, number_args<3>(a));
     bool cumulative = true;
     std::size_t next = 3;
     if (has_flag) {
-        auto c = flag(a[3]);
-        if (!c) return Value(c.error());
-        cumulative = *c;
+        TAVRINEL_LET(c, flag(a[3]));
+        cumulative = c;
         next = 4;
     }
     double bounds[2] = {0, 1};
     for (std::size_t i = 0; i < 2; ++i) {
         if (!given(a, next + i)) continue;
-        auto b = number_arg(a[next + i]);
-        if (!b) return Value(b.error());
-        bounds[i] = *b;
+        TAVRINEL_LET(b, number_arg(a[next + i]));
+        bounds[i] = b;
     }
-    auto [x, alpha, beta] = *r;
+    auto [x, alpha, beta] = r;
     auto [lo, hi] = bounds;
     if (lo >= hi || alpha <= 0 || beta <= 0 || x < lo || x > hi) return NUM_ERROR;
     double z = (x - lo) / (hi - lo);
@@ -206,22 +185,18 @@ std::expected<std::array<double, 2>, ErrorKind> chi_args(Args a) {
 }  // namespace
 
 Value chisq_dist(Args a) {
-    auto r = number_args<2>(a);
-    if (!r) return Value(r.error());
-    auto c = flag(a[2]);
-    if (!c) return Value(c.error());
-    auto xk = chi_args(a);
-    if (!xk) return Value(xk.error());
-    auto [x, k] = *xk;
-    if (*c) return number_result(special::gamma_p(k / 2, x / 2));
+    TAVRINEL_TRY(number_args<2>(a));  // their errors win over the flag's
+    TAVRINEL_LET(c, flag(a[2]));
+    TAVRINEL_LET(xk, chi_args(a));
+    auto [x, k] = xk;
+    if (c) return number_result(special::gamma_p(k / 2, x / 2));
     if (x == 0) return k == 1 ? NUM_ERROR : Value(k == 2 ? 0.5 : 0.0);
     return number_result(std::exp((k / 2 - 1) * std::log(x) - x / 2 - LN2 * k / 2 - special::ln_gamma(k / 2)));
 }
 
 Value chisq_rt(Args a) {
-    auto xk = chi_args(a);
-    if (!xk) return Value(xk.error());
-    auto [x, k] = *xk;
+    TAVRINEL_LET(xk, chi_args(a));
+    auto [x, k] = xk;
     return number_result(special::gamma_q(k / 2, x / 2));
 }
 
@@ -238,14 +213,11 @@ std::expected<std::array<double, 3>, ErrorKind> f_args(Args a) {
 }  // namespace
 
 Value f_dist(Args a) {
-    auto r = number_args<3>(a);
-    if (!r) return Value(r.error());
-    auto c = flag(a[3]);
-    if (!c) return Value(c.error());
-    auto f = f_args(a);
-    if (!f) return Value(f.error());
-    auto [x, d1, d2] = *f;
-    if (*c) return number_result(special::beta_i(d1 * x / (d1 * x + d2), d1 / 2, d2 / 2));
+    TAVRINEL_TRY(number_args<3>(a));  // their errors win over the flag's
+    TAVRINEL_LET(c, flag(a[3]));
+    TAVRINEL_LET(f, f_args(a));
+    auto [x, d1, d2] = f;
+    if (c) return number_result(special::beta_i(d1 * x / (d1 * x + d2), d1 / 2, d2 / 2));
     if (x == 0) return d1 == 1 ? NUM_ERROR : Value(d1 == 2 ? 1.0 : 0.0);
     double ln_b = special::ln_gamma(d1 / 2) + special::ln_gamma(d2 / 2) - special::ln_gamma(d1 / 2 + d2 / 2);
     return number_result(std::exp(d2 / 2 * std::log(d2) + d1 / 2 * std::log(d1 * x) -
@@ -253,22 +225,19 @@ Value f_dist(Args a) {
 }
 
 Value f_rt(Args a) {
-    auto f = f_args(a);
-    if (!f) return Value(f.error());
-    auto [x, d1, d2] = *f;
+    TAVRINEL_LET(f, f_args(a));
+    auto [x, d1, d2] = f;
     // The upper tail by the symmetry of the incomplete beta function, not as
     // 1 minus the lower one, which loses every digit of a small tail.
     return number_result(special::beta_i(d2 / (d2 + d1 * x), d2 / 2, d1 / 2));
 }
 
 Value t_dist(Args a) {
-    auto r = number_args<2>(a);
-    if (!r) return Value(r.error());
-    auto c = flag(a[2]);
-    if (!c) return Value(c.error());
-    double x = (*r)[0], n = std::trunc((*r)[1]);
+    TAVRINEL_LET(r, number_args<2>(a));
+    TAVRINEL_LET(c, flag(a[2]));
+    double x = r[0], n = std::trunc(r[1]);
     if (n < 1) return NUM_ERROR;
-    if (*c) return number_result(t_cdf(x, n));
+    if (c) return number_result(t_cdf(x, n));
     return number_result(std::exp(special::ln_gamma((n + 1) / 2) - special::ln_gamma(n / 2) - 0.5 * std::log(PI * n) -
                                   (n + 1) / 2 * std::log(x * x / n + 1)));
 }
@@ -276,9 +245,8 @@ Value t_dist(Args a) {
 namespace {
 
 Value t_tails(Args a, int tails) {
-    auto r = number_args<2>(a);
-    if (!r) return Value(r.error());
-    double x = (*r)[0], n = std::trunc((*r)[1]);
+    TAVRINEL_LET(r, number_args<2>(a));
+    double x = r[0], n = std::trunc(r[1]);
     if (n < 1) return NUM_ERROR;
     if (tails == 2 && x < 0) return NUM_ERROR;
     // b is both tails beyond |x|; taken directly, a small tail keeps its digits.
@@ -297,23 +265,20 @@ Value t_dist_rt(Args a) {
 }
 
 Value tdist(Args a) {
-    auto tails = number_arg(a[2]);  // read first: its error wins
-    if (!tails) return Value(tails.error());
-    if (*tails != 1 && *tails != 2) return NUM_ERROR;
-    return t_tails(a.first(2), int(*tails));
+    TAVRINEL_LET(tails, number_arg(a[2]));  // read first: its error wins
+    if (tails != 1 && tails != 2) return NUM_ERROR;
+    return t_tails(a.first(2), int(tails));
 }
 
 Value fisher(Args a) {
-    auto x = number_arg(a[0]);
-    if (!x) return Value(x.error());
-    if (std::fabs(*x) >= 1) return NUM_ERROR;
-    return number_result(0.5 * std::log((1 + *x) / (1 - *x)));
+    TAVRINEL_LET(x, number_arg(a[0]));
+    if (std::fabs(x) >= 1) return NUM_ERROR;
+    return number_result(0.5 * std::log((1 + x) / (1 - x)));
 }
 
 Value fisherinv(Args a) {
-    auto y = number_arg(a[0]);
-    if (!y) return Value(y.error());
-    double e = std::exp(2 * *y);
+    TAVRINEL_LET(y, number_arg(a[0]));
+    double e = std::exp(2 * y);
     return number_result((e - 1) / (e + 1));
 }
 

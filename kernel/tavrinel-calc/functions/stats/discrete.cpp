@@ -11,6 +11,7 @@
 #include <cmath>
 #include <optional>
 
+#include "tavrinel-base/try.h"
 #include "tavrinel-calc/functions/number_args.h"
 #include "tavrinel-calc/functions/special_functions.h"
 #include "tavrinel-calc/functions/stats/dist.h"
@@ -103,36 +104,31 @@ Value sum_result(std::optional<double> s) {
 }  // namespace
 
 Value binom_dist(Args a) {
-    auto r = number_args<3>(a);
-    if (!r) return Value(r.error());
-    auto c = flag(a[3]);
-    if (!c) return Value(c.error());
-    double k = std::trunc((*r)[0]), n = std::trunc((*r)[1]), p = (*r)[2];
+    TAVRINEL_LET(r, number_args<3>(a));
+    TAVRINEL_LET(c, flag(a[3]));
+    double k = std::trunc(r[0]), n = std::trunc(r[1]), p = r[2];
     if (k < 0 || k > n || !(p >= 0 && p <= 1)) return NUM_ERROR;
     Binomial b(n, p);
-    if (!*c) return number_result(b.at(k));
+    if (!c) return number_result(b.at(k));
     return sum_result(mass_sum(b, 0, k, 1));
 }
 
 Value binom_range(Args a) {
-    auto r = number_args<3>(a);
-    if (!r) return Value(r.error());
-    double s2 = (*r)[2];
+    TAVRINEL_LET(r, number_args<3>(a));
+    double s2 = r[2];
     if (given(a, 3)) {
-        auto x = number_arg(a[3]);
-        if (!x) return Value(x.error());
-        s2 = *x;
+        TAVRINEL_LET(x, number_arg(a[3]));
+        s2 = x;
     }
-    double n = std::trunc((*r)[0]), p = (*r)[1], s1 = std::trunc((*r)[2]);
+    double n = std::trunc(r[0]), p = r[1], s1 = std::trunc(r[2]);
     s2 = std::trunc(s2);
     if (n < 0 || n < s2 || n < s1 || s1 < 0 || !(p >= 0 && p <= 1) || s1 > s2) return NUM_ERROR;
     return sum_result(mass_sum(Binomial(n, p), s1, s2, INFINITY));
 }
 
 Value binom_inv(Args a) {
-    auto r = number_args<3>(a);
-    if (!r) return Value(r.error());
-    double n = std::trunc((*r)[0]), p = (*r)[1], alpha = (*r)[2];
+    TAVRINEL_LET(r, number_args<3>(a));
+    double n = std::trunc(r[0]), p = r[1], alpha = r[2];
     if (n < 0 || !(p >= 0 && p <= 1) || !(alpha >= 0 && alpha <= 1)) return NUM_ERROR;
     double target = alpha - 1e-15;
     if (target <= 0) return Value(0.0);  // b(0) alone reaches it
@@ -153,13 +149,10 @@ namespace {
 Value negbinom(Args a, bool has_flag) {
     bool cumulative = false;
     if (has_flag) {
-        auto c = flag(a[3]);  // read before the others: its error wins
-        if (!c) return Value(c.error());
-        cumulative = *c;
+        TAVRINEL_TRY_SET(cumulative, flag(a[3]));  // read before the others: its error wins
     }
-    auto r = number_args<3>(a);
-    if (!r) return Value(r.error());
-    double f = std::trunc((*r)[0]), s = std::trunc((*r)[1]), p = (*r)[2];
+    TAVRINEL_LET(r, number_args<3>(a));
+    double f = std::trunc(r[0]), s = std::trunc(r[1]), p = r[2];
     if (p >= 1 || p <= 0 || f < 0 || s < 1) return NUM_ERROR;
     if (cumulative) return number_result(special::beta_i(p, s, f + 1));
     return number_result(
@@ -169,13 +162,10 @@ Value negbinom(Args a, bool has_flag) {
 Value hypgeom(Args a, bool has_flag) {
     bool cumulative = false;
     if (has_flag) {
-        auto c = flag(a[4]);  // read before the others: its error wins
-        if (!c) return Value(c.error());
-        cumulative = *c;
+        TAVRINEL_TRY_SET(cumulative, flag(a[4]));  // read before the others: its error wins
     }
-    auto r = number_args<4>(a);
-    if (!r) return Value(r.error());
-    double x = std::trunc((*r)[0]), n = std::trunc((*r)[1]), k = std::trunc((*r)[2]), pop = std::trunc((*r)[3]);
+    TAVRINEL_LET(r, number_args<4>(a));
+    double x = std::trunc(r[0]), n = std::trunc(r[1]), k = std::trunc(r[2]), pop = std::trunc(r[3]);
     double lo = std::max(0.0, n - pop + k);
     if (!(x >= 0 && x <= std::min(n, k) && x >= lo && n >= 0 && n <= pop && k <= pop)) return NUM_ERROR;
     Hypergeometric h(n, k, pop);
@@ -199,13 +189,11 @@ Value hypgeomdist(Args a) {
 }
 
 Value poisson(Args a) {
-    auto r = number_args<2>(a);
-    if (!r) return Value(r.error());
-    auto c = flag(a[2]);
-    if (!c) return Value(c.error());
-    double k = std::trunc((*r)[0]), mean = (*r)[1];
+    TAVRINEL_LET(r, number_args<2>(a));
+    TAVRINEL_LET(c, flag(a[2]));
+    double k = std::trunc(r[0]), mean = r[1];
     if (k < 0 || mean < 0) return NUM_ERROR;
-    if (*c) return mean == 0 ? Value(1.0) : number_result(special::gamma_q(k + 1, mean));
+    if (c) return mean == 0 ? Value(1.0) : number_result(special::gamma_q(k + 1, mean));
     if (mean == 0) return Value(k == 0 ? 1.0 : 0.0);
     return number_result(std::exp(k * std::log(mean) - mean - ln_gamma(k + 1)));
 }

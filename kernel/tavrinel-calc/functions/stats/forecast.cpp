@@ -137,9 +137,8 @@ std::expected<Series, ErrorKind> series(Eval& ev, const ast::Expr& values, const
 }
 
 Ev statistic(Eval& ev, const ast::Expr& node, const Model& m, const Series& s) {
-    auto code = stats::scalar_num(ev, node);
-    if (!code) return code.error();
-    double c = std::trunc(*code);
+    TAVRINEL_LET(code, stats::scalar_num(ev, node));
+    double c = std::trunc(code);
     double e = m.errors.empty() ? 1 : double(m.errors.size());
     double abs_sum = 0, sq_sum = 0;
     for (double x : m.errors) {
@@ -174,36 +173,31 @@ Ev statistic(Eval& ev, const ast::Expr& node, const Model& m, const Series& s) {
 }  // namespace
 
 Ev ets_fn(Eval& ev, std::span<const ast::Expr> args, Ets::Ask kind) {
-    static constexpr std::size_t kValuesAt[] = {1, 1, 0, 0};
-    static constexpr std::size_t kSeasonAt[] = {3, 4, 2, 3};
-    std::size_t at = kSeasonAt[kind];
-    auto season = opt(ev, args, at, 1);
-    if (!season) return season.error();
-    auto completion = opt(ev, args, at + 1, 1);
-    if (!completion) return completion.error();
-    auto aggregation = opt(ev, args, at + 2, 1);
-    if (!aggregation) return aggregation.error();
-    if (*season < 0 || *season > MAX_SEASON || *aggregation < 1 || *aggregation > 7) return ErrorKind::Num;
-    std::size_t values_at = kValuesAt[kind];
-    auto s = series(ev, args[values_at], args[values_at + 1], *completion != 0, int(std::trunc(*aggregation)));
-    if (!s) return s.error();
-    std::size_t k = s->y.size();
+    static constexpr std::size_t VALUES_AT[] = {1, 1, 0, 0};
+    static constexpr std::size_t SEASON_AT[] = {3, 4, 2, 3};
+    std::size_t at = SEASON_AT[kind];
+    TAVRINEL_LET(season, opt(ev, args, at, 1));
+    TAVRINEL_LET(completion, opt(ev, args, at + 1, 1));
+    TAVRINEL_LET(aggregation, opt(ev, args, at + 2, 1));
+    if (season < 0 || season > MAX_SEASON || aggregation < 1 || aggregation > 7) return ErrorKind::Num;
+    std::size_t values_at = VALUES_AT[kind];
+    TAVRINEL_LET(s, series(ev, args[values_at], args[values_at + 1], completion != 0, int(std::trunc(aggregation))));
+    std::size_t k = s.y.size();
     Cancelled cancelled = [&ev] { return ev.cancelled(); };
-    auto given_season = std::size_t(std::trunc(*season));
-    std::size_t period = given_season == 0 ? 1 : given_season == 1 ? detect_period(s->y, cancelled) : given_season;
+    auto given_season = std::size_t(std::trunc(season));
+    std::size_t period = given_season == 0 ? 1 : given_season == 1 ? detect_period(s.y, cancelled) : given_season;
     if (period >= 2 && k < 2 * period) return ErrorKind::Num;
-    Model m = fit(s->y, period, cancelled);
+    Model m = fit(s.y, period, cancelled);
     if (kind == 2) return Value(m.period > 1 ? double(m.period) : 0.0);
-    if (kind == 3) return statistic(ev, args[2], m, *s);
-    auto target = stats::scalar_num(ev, args[0]);
-    if (!target) return target.error();
-    double h = (*target - (s->first + double(k - 1) * s->step)) / s->step;
+    if (kind == 3) return statistic(ev, args[2], m, s);
+    TAVRINEL_LET(target, stats::scalar_num(ev, args[0]));
+    double h = (target - (s.first + double(k - 1) * s.step)) / s.step;
     if (h < 0) {
-        double i = std::round((*target - s->first) / s->step);
+        double i = std::round((target - s.first) / s.step);
         if (i < 0) return ErrorKind::Num;
         if (kind == 1) return Value(0.0);
         auto slot = std::min(std::size_t(i), k - 1);
-        return number_result(std::isfinite(m.fitted[slot]) ? m.fitted[slot] : s->y[slot]);
+        return number_result(std::isfinite(m.fitted[slot]) ? m.fitted[slot] : s.y[slot]);
     }
     double steps = std::max(std::ceil(h), 1.0);
     if (kind == 0) {
@@ -211,10 +205,9 @@ Ev ets_fn(Eval& ev, std::span<const ast::Expr> args, Ets::Ask kind) {
         if (m.period >= 2) y += m.seasonal[std::size_t(std::fmod(double(k) + steps - 1, double(m.period)))];
         return number_result(y);
     }
-    auto level = opt(ev, args, 3, 0.95);
-    if (!level) return level.error();
-    if (!(*level > 0 && *level < 1)) return ErrorKind::Num;
-    auto z = special::norm_inv(0.5 + *level / 2);
+    TAVRINEL_LET(level, opt(ev, args, 3, 0.95));
+    if (!(level > 0 && level < 1)) return ErrorKind::Num;
+    auto z = special::norm_inv(0.5 + level / 2);
     if (!z) return ErrorKind::Num;
     double sigma2 = std::numeric_limits<double>::infinity();
     if (!m.errors.empty()) {

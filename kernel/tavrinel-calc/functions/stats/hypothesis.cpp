@@ -40,11 +40,9 @@ std::expected<double, ErrorKind> scalar_number(Eval& ev, const Expr& e) {
 }  // namespace
 
 Ev chisq_test(Eval& ev, Nodes args) {
-    auto actual = array_arg(ev, args[0]);
-    if (!actual) return Ev(actual.error());
-    auto expected = array_arg(ev, args[1]);
-    if (!expected) return Ev(expected.error());
-    const value::Array &a = **actual, &e = **expected;
+    TAVRINEL_LET(actual, array_arg(ev, args[0]));
+    TAVRINEL_LET(expected, array_arg(ev, args[1]));
+    const value::Array &a = *actual, &e = *expected;
     if (a.rows != e.rows || a.cols != e.cols) return Ev(ErrorKind::NA);
     double chi = 0;
     for (std::size_t i = 0; i < a.values.size(); ++i) {
@@ -59,12 +57,10 @@ Ev chisq_test(Eval& ev, Nodes args) {
 }
 
 Ev f_test(Eval& ev, Nodes args) {
-    auto xs = numbers(ev, args.first(1), false);
-    if (!xs) return Ev(xs.error());
-    auto ys = numbers(ev, args.subspan(1, 1), false);
-    if (!ys) return Ev(ys.error());
-    if (xs->size() < 2 || ys->size() < 2) return Ev(ErrorKind::Div0);
-    Sample s1 = sample_of(*xs), s2 = sample_of(*ys);
+    TAVRINEL_LET(xs, numbers(ev, args.first(1), false));
+    TAVRINEL_LET(ys, numbers(ev, args.subspan(1, 1), false));
+    if (xs.size() < 2 || ys.size() < 2) return Ev(ErrorKind::Div0);
+    Sample s1 = sample_of(xs), s2 = sample_of(ys);
     double v1 = s1.var(), v2 = s2.var();
     if (v1 == 0 || v2 == 0) return Ev(ErrorKind::Div0);
     double f = v1 / v2, u = f * (s1.n - 1);
@@ -115,36 +111,30 @@ std::expected<TStat, ErrorKind> two_samples(Eval& ev, Nodes args, bool equal_var
 }  // namespace
 
 Ev t_test(Eval& ev, Nodes args) {
-    auto tails = scalar_number(ev, args[2]);
-    if (!tails) return Ev(tails.error());
-    auto type = scalar_number(ev, args[3]);
-    if (!type) return Ev(type.error());
-    double t_ = std::trunc(*tails), k = std::trunc(*type);
+    TAVRINEL_LET(tails, scalar_number(ev, args[2]));
+    TAVRINEL_LET(type, scalar_number(ev, args[3]));
+    double t_ = std::trunc(tails), k = std::trunc(type);
     if ((t_ != 1 && t_ != 2) || (k != 1 && k != 2 && k != 3)) return Ev(ErrorKind::Num);
-    auto stat = k == 1 ? paired(ev, args) : two_samples(ev, args, k == 2);
-    if (!stat) return Ev(stat.error());
-    if (!std::isfinite(stat->t)) return Ev(ErrorKind::Div0);
-    return Ev(number_result(t_ * (1 - t_cdf(std::fabs(stat->t), stat->df))));
+    TAVRINEL_LET(stat, k == 1 ? paired(ev, args) : two_samples(ev, args, k == 2));
+    if (!std::isfinite(stat.t)) return Ev(ErrorKind::Div0);
+    return Ev(number_result(t_ * (1 - t_cdf(std::fabs(stat.t), stat.df))));
 }
 
 Ev z_test(Eval& ev, Nodes args) {
-    auto xs = numbers(ev, args.first(1), false);
-    if (!xs) return Ev(xs.error());
-    auto x = scalar_number(ev, args[1]);
-    if (!x) return Ev(x.error());
-    if (xs->empty()) return Ev(ErrorKind::NA);
-    Sample s = sample_of(*xs);
+    TAVRINEL_LET(xs, numbers(ev, args.first(1), false));
+    TAVRINEL_LET(x, scalar_number(ev, args[1]));
+    if (xs.empty()) return Ev(ErrorKind::NA);
+    Sample s = sample_of(xs);
     double sigma;
     if (args.size() < 3 || args[2].is<Expr::Missing>()) {
         if (s.n == 1) return Ev(ErrorKind::Div0);
         sigma = std::sqrt(s.var());
     } else {
-        auto given_sigma = scalar_number(ev, args[2]);
-        if (!given_sigma) return Ev(given_sigma.error());
-        sigma = *given_sigma;
+        TAVRINEL_LET(given_sigma, scalar_number(ev, args[2]));
+        sigma = given_sigma;
     }
     if (sigma == 0) return Ev(ErrorKind::Div0);
-    double z = (s.mean() - *x) / (sigma / std::sqrt(s.n));
+    double z = (s.mean() - x) / (sigma / std::sqrt(s.n));
     return Ev(number_result(1 - special::norm_cdf(z)));
 }
 
@@ -162,18 +152,16 @@ std::expected<std::array<double, 3>, ErrorKind> confidence_args(Args a) {
 }  // namespace
 
 Value confidence_norm(Args a) {
-    auto r = confidence_args(a);
-    if (!r) return Value(r.error());
-    auto [alpha, sd, n] = *r;
+    TAVRINEL_LET(r, confidence_args(a));
+    auto [alpha, sd, n] = r;
     auto z = special::norm_inv(alpha * -0.5 + 1);
     if (!z) return NUM_ERROR;
     return number_result(sd * *z / std::sqrt(n));
 }
 
 Value confidence_t(Args a) {
-    auto r = confidence_args(a);
-    if (!r) return Value(r.error());
-    auto [alpha, sd, n] = *r;
+    TAVRINEL_LET(r, confidence_args(a));
+    auto [alpha, sd, n] = r;
     if (n == 1) return Value(ErrorKind::Div0);
     auto t = special::invert([&](double x) { return t_cdf(x, n - 1); }, alpha * -0.5 + 1, 0, 10);
     if (!t) return NUM_ERROR;

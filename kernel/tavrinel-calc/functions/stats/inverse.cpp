@@ -3,6 +3,7 @@
 // with a fixed starting bracket.
 #include <cmath>
 
+#include "tavrinel-base/try.h"
 #include "tavrinel-calc/functions/number_args.h"
 #include "tavrinel-calc/functions/special_functions.h"
 #include "tavrinel-calc/functions/stats/dist.h"
@@ -42,15 +43,13 @@ bool small_tail(double p) {
 }  // namespace
 
 Value norm_s_inv(Args a) {
-    auto p = number_arg(a[0]);
-    if (!p) return Value(p.error());
-    return root(special::norm_inv(*p));
+    TAVRINEL_LET(p, number_arg(a[0]));
+    return root(special::norm_inv(p));
 }
 
 Value norm_inv_fn(Args a) {
-    auto r = number_args<3>(a);
-    if (!r) return Value(r.error());
-    auto [p, mean, sd] = *r;
+    TAVRINEL_LET(r, number_args<3>(a));
+    auto [p, mean, sd] = r;
     if (sd <= 0) return NUM_ERROR;
     auto z = special::norm_inv(p);
     if (!z) return NUM_ERROR;
@@ -58,9 +57,8 @@ Value norm_inv_fn(Args a) {
 }
 
 Value lognorm_inv(Args a) {
-    auto r = number_args<3>(a);
-    if (!r) return Value(r.error());
-    auto [p, mean, sd] = *r;
+    TAVRINEL_LET(r, number_args<3>(a));
+    auto [p, mean, sd] = r;
     if (sd <= 0) return NUM_ERROR;
     auto z = special::norm_inv(p);
     if (!z) return NUM_ERROR;
@@ -68,9 +66,8 @@ Value lognorm_inv(Args a) {
 }
 
 Value gamma_inv(Args a) {
-    auto r = number_args<3>(a);
-    if (!r) return Value(r.error());
-    auto [p, alpha, beta] = *r;
+    TAVRINEL_LET(r, number_args<3>(a));
+    auto [p, alpha, beta] = r;
     if (!(beta > 0 && p >= 0 && p < 1 && alpha > 0)) return NUM_ERROR;
     if (p == 0) return Value(0.0);
     return root(
@@ -78,16 +75,14 @@ Value gamma_inv(Args a) {
 }
 
 Value beta_inv(Args a) {
-    auto r = number_args<3>(a);
-    if (!r) return Value(r.error());
+    TAVRINEL_LET(r, number_args<3>(a));
     double bounds[2] = {0, 1};
     for (std::size_t i = 0; i < 2; ++i) {
         if (!given(a, 3 + i)) continue;
-        auto b = number_arg(a[3 + i]);
-        if (!b) return Value(b.error());
-        bounds[i] = *b;
+        TAVRINEL_LET(b, number_arg(a[3 + i]));
+        bounds[i] = b;
     }
-    auto [p, alpha, beta] = *r;
+    auto [p, alpha, beta] = r;
     auto [lo, hi] = bounds;
     if (!(beta > 0 && alpha > 0 && p >= 0 && p <= 1 && hi > lo)) return NUM_ERROR;
     auto x = special::invert([&](double x) { return special::beta_i(x, alpha, beta); }, p, 0, 1);
@@ -98,9 +93,8 @@ Value beta_inv(Args a) {
 namespace {
 
 Value chi_inverse(Args a, bool right_tail) {
-    auto r = number_args<2>(a);
-    if (!r) return Value(r.error());
-    double p = (*r)[0], n = std::trunc((*r)[1]);
+    TAVRINEL_LET(r, number_args<2>(a));
+    double p = r[0], n = std::trunc(r[1]);
     bool in_domain = right_tail ? p > 0 && p <= 1 : p >= 0 && p < 1;
     if (!in_domain || n < 1) return NUM_ERROR;
     double hi = 2 * std::max(n, 1.0);
@@ -111,9 +105,8 @@ Value chi_inverse(Args a, bool right_tail) {
 }
 
 Value f_inverse(Args a, bool right_tail) {
-    auto r = number_args<3>(a);
-    if (!r) return Value(r.error());
-    double p = (*r)[0], d1 = std::trunc((*r)[1]), d2 = std::trunc((*r)[2]);
+    TAVRINEL_LET(r, number_args<3>(a));
+    double p = r[0], d1 = std::trunc(r[1]), d2 = std::trunc(r[2]);
     if (!(p >= 0 && p <= 1) || d1 < 1 || d2 < 1) return NUM_ERROR;
     if (right_tail && small_tail(p))
         return root(special::invert([&](double x) { return -f_upper(x, d1, d2); }, -p, 0, 10));
@@ -137,9 +130,8 @@ Value f_inv_rt(Args a) {
 }
 
 Value t_inv(Args a) {
-    auto r = number_args<2>(a);
-    if (!r) return Value(r.error());
-    double p = (*r)[0], n = std::trunc((*r)[1]);
+    TAVRINEL_LET(r, number_args<2>(a));
+    double p = r[0], n = std::trunc(r[1]);
     if (!(p > 0 && p < 1) || n < 1) return NUM_ERROR;
     // The distribution is symmetric: the median is exactly 0, and either half
     // is the positive quantile of its tail (1 - p is exact above 0.5).
@@ -151,9 +143,8 @@ Value t_inv(Args a) {
 }
 
 Value t_inv2(Args a) {
-    auto r = number_args<2>(a);
-    if (!r) return Value(r.error());
-    double p = (*r)[0], n = std::trunc((*r)[1]);
+    TAVRINEL_LET(r, number_args<2>(a));
+    double p = r[0], n = std::trunc(r[1]);
     if (!(p > 0 && p <= 1) || n < 1) return NUM_ERROR;
     if (p == 1) return Value(0.0);
     return root(special::invert([&](double x) { return -t_both_tails(x, n); }, -p, 0, 10));

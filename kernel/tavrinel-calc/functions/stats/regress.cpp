@@ -86,13 +86,12 @@ std::expected<Pairs, ErrorKind> pairs(Eval& ev, const ast::Expr& first, const as
 }
 
 Ev pair_stat(Eval& ev, Nodes args, Stat s) {
-    auto p = pairs(ev, args[0], args[1]);
-    if (!p) return p.error();
-    std::size_t n = p->y.size();
+    TAVRINEL_LET(p, pairs(ev, args[0], args[1]));
+    std::size_t n = p.y.size();
     if (n == 0) return ErrorKind::Div0;
-    double my = mean(p->y), mx = mean(p->x), sxy = 0, syy = 0, sxx = 0;
+    double my = mean(p.y), mx = mean(p.x), sxy = 0, syy = 0, sxx = 0;
     for (std::size_t i = 0; i < n; ++i) {
-        double dy = p->y[i] - my, dx = p->x[i] - mx;
+        double dy = p.y[i] - my, dx = p.x[i] - mx;
         sxy += dy * dx;
         syy += dy * dy;
         sxx += dx * dx;
@@ -223,31 +222,28 @@ bool fit_allowed(Eval& ev, const Fit& f, bool constant) {
 }  // namespace
 
 Ev linest(Eval& ev, Nodes args, bool exponential) {
-    auto f = fit_data(ev, args, exponential);
-    if (!f) return f.error();
-    auto constant = flag_arg(ev, args, 2, true);
-    auto stats = flag_arg(ev, args, 3, false);
-    if (!constant) return constant.error();
-    if (!stats) return stats.error();
-    if (!fit_allowed(ev, *f, *constant)) return ErrorKind::Num;
-    auto sol = least_squares(*f, *constant);
+    TAVRINEL_LET(f, fit_data(ev, args, exponential));
+    TAVRINEL_LET(constant, flag_arg(ev, args, 2, true));
+    TAVRINEL_LET(stats, flag_arg(ev, args, 3, false));
+    if (!fit_allowed(ev, f, constant)) return ErrorKind::Num;
+    auto sol = least_squares(f, constant);
     if (!sol) return ErrorKind::Num;
-    std::size_t k = f->k, n = f->y.size();
+    std::size_t k = f.k, n = f.y.size();
     auto shown = [&](double v) { return exponential ? std::exp(v) : v; };
-    std::size_t rows = *stats ? 5 : 1;
+    std::size_t rows = stats ? 5 : 1;
     if (!eval::array_fits(rows * (k + 1))) return ErrorKind::Calc;
     value::Array out(rows, k + 1);
     for (std::size_t i = 0; i < k; ++i) out.at(0, i) = Value(shown(sol->coefficients[k - 1 - i]));
     out.at(0, k) = Value(shown(sol->intercept));
-    if (!*stats) return array_of(std::move(out));
-    double ss_resid = 0, ss_total = 0, my = *constant ? mean(f->y) : 0;
+    if (!stats) return array_of(std::move(out));
+    double ss_resid = 0, ss_total = 0, my = constant ? mean(f.y) : 0;
     for (std::size_t o = 0; o < n; ++o) {
         double p = sol->intercept;
-        for (std::size_t i = 0; i < k; ++i) p += f->x[o * k + i] * sol->coefficients[i];
-        ss_resid += (f->y[o] - p) * (f->y[o] - p);
-        ss_total += (f->y[o] - my) * (f->y[o] - my);
+        for (std::size_t i = 0; i < k; ++i) p += f.x[o * k + i] * sol->coefficients[i];
+        ss_resid += (f.y[o] - p) * (f.y[o] - p);
+        ss_total += (f.y[o] - my) * (f.y[o] - my);
     }
-    double df = double(n) - double(k) - (*constant ? 1 : 0);
+    double df = double(n) - double(k) - (constant ? 1 : 0);
     double ss_reg = ss_total - ss_resid;
     double r2 = ss_total == 0 ? 1 : ss_reg / ss_total;
     double se_y = df > 0 ? std::sqrt(ss_resid / df) : QUIET_NAN;
@@ -258,7 +254,7 @@ Ev linest(Eval& ev, Nodes args, bool exponential) {
         return std::sqrt((*inv)[i][i] * ss_resid / df);
     };
     for (std::size_t i = 0; i < k; ++i) out.at(1, i) = Value(se(k - 1 - i));
-    out.at(1, k) = *constant ? Value(se(k)) : Value(ErrorKind::NA);
+    out.at(1, k) = constant ? Value(se(k)) : Value(ErrorKind::NA);
     for (std::size_t r = 2; r < 5; ++r)
         for (std::size_t c = 0; c <= k; ++c) out.at(r, c) = Value(ErrorKind::NA);
     out.at(2, 0) = Value(r2);
@@ -273,22 +269,19 @@ Ev linest(Eval& ev, Nodes args, bool exponential) {
 }
 
 Ev trend(Eval& ev, Nodes args, bool exponential) {
-    auto f = fit_data(ev, args, exponential);
-    if (!f) return f.error();
-    auto constant = flag_arg(ev, args, 3, true);
-    if (!constant) return constant.error();
-    if (!fit_allowed(ev, *f, *constant)) return ErrorKind::Num;
-    auto sol = least_squares(*f, *constant);
+    TAVRINEL_LET(f, fit_data(ev, args, exponential));
+    TAVRINEL_LET(constant, flag_arg(ev, args, 3, true));
+    if (!fit_allowed(ev, f, constant)) return ErrorKind::Num;
+    auto sol = least_squares(f, constant);
     if (!sol) return ErrorKind::Num;
-    std::size_t k = f->k;
+    std::size_t k = f.k;
     std::vector<double> xs;
     std::size_t width = k;
     if (!written(args, 2)) {
-        xs = f->x;
+        xs = f.x;
     } else {
-        auto na = array_arg(ev, args[2]);
-        if (!na) return na.error();
-        const value::Array& a = **na;
+        TAVRINEL_LET(na, array_arg(ev, args[2]));
+        const value::Array& a = *na;
         width = k == 1 ? 1 : a.cols;
         xs.reserve(a.values.size());
         for (const Value& v : a.values) {
@@ -309,38 +302,34 @@ Ev trend(Eval& ev, Nodes args, bool exponential) {
 
 Ev forecast(Eval& ev, Nodes args) {
     Value x = ev.deref(ev.eval(args[0]));
-    auto p = pairs(ev, args[1], args[2]);
-    if (!p) return p.error();
-    if (p->y.empty()) return ErrorKind::Div0;
-    double my = mean(p->y), mx = mean(p->x), sxy = 0, sxx = 0;
-    for (std::size_t i = 0; i < p->y.size(); ++i) {
-        sxy += (p->y[i] - my) * (p->x[i] - mx);
-        sxx += (p->x[i] - mx) * (p->x[i] - mx);
+    TAVRINEL_LET(p, pairs(ev, args[1], args[2]));
+    if (p.y.empty()) return ErrorKind::Div0;
+    double my = mean(p.y), mx = mean(p.x), sxy = 0, sxx = 0;
+    for (std::size_t i = 0; i < p.y.size(); ++i) {
+        sxy += (p.y[i] - my) * (p.x[i] - mx);
+        sxx += (p.x[i] - mx) * (p.x[i] - mx);
     }
     if (sxx == 0) return ErrorKind::Div0;
     double slope = sxy / sxx;
-    return eval::map1(x, [&](const Value& v) {
-        auto d = coerce::to_number_in(v, date::DateSystem::Date1900);
-        if (!d) return Value(d.error());
-        return number_result((*d - mx) * slope + my);
+    return eval::map1(x, [&](const Value& v) -> Value {
+        TAVRINEL_LET(d, coerce::to_number_in(v, date::DateSystem::Date1900));
+        return number_result((d - mx) * slope + my);
     });
 }
 
 // --- distribution shape ---
 
 Ev frequency(Eval& ev, Nodes args) {
-    auto data = sample(ev, args.subspan(0, 1));
-    if (!data) return data.error();
-    auto bins = sample(ev, args.subspan(1, 1));
-    if (!bins) return bins.error();
-    std::size_t m = bins->size();
+    TAVRINEL_LET(data, sample(ev, args.subspan(0, 1)));
+    TAVRINEL_LET(bins, sample(ev, args.subspan(1, 1)));
+    std::size_t m = bins.size();
     std::vector<std::size_t> order(m);
     for (std::size_t i = 0; i < m; ++i) order[i] = i;
-    std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return (*bins)[a] < (*bins)[b]; });
+    std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return bins[a] < bins[b]; });
     std::vector<double> sorted(m);
-    for (std::size_t i = 0; i < m; ++i) sorted[i] = (*bins)[order[i]];
+    for (std::size_t i = 0; i < m; ++i) sorted[i] = bins[order[i]];
     std::vector<double> counts(m + 1, 0.0);
-    for (double d : *data) {
+    for (double d : data) {
         // The first bin in sorted order not below the datum.
         auto it = std::lower_bound(sorted.begin(), sorted.end(), d);
         counts[it == sorted.end() ? m : order[std::size_t(it - sorted.begin())]] += 1;
@@ -352,76 +341,67 @@ Ev frequency(Eval& ev, Nodes args) {
 }
 
 Ev prob(Eval& ev, Nodes args) {
-    auto p = pairs(ev, args[0], args[1]);
-    if (!p) return p.error();
+    TAVRINEL_LET(p, pairs(ev, args[0], args[1]));
     double total = 0;
-    for (double q : p->x) {
+    for (double q : p.x) {
         if (q < 0 || q > 1) return ErrorKind::Num;
         total += q;
     }
-    if (p->x.empty() || std::fabs(total - 1) > 1e-7) return ErrorKind::Num;
-    auto lo = stats::scalar_num(ev, args[2]);
-    if (!lo) return lo.error();
-    double hi = *lo;
+    if (p.x.empty() || std::fabs(total - 1) > 1e-7) return ErrorKind::Num;
+    TAVRINEL_LET(lo, stats::scalar_num(ev, args[2]));
+    double hi = lo;
     if (written(args, 3)) {
-        auto h = stats::scalar_num(ev, args[3]);
-        if (!h) return h.error();
-        hi = *h;
+        TAVRINEL_LET(h, stats::scalar_num(ev, args[3]));
+        hi = h;
     }
     double sum = 0;
-    for (std::size_t i = 0; i < p->y.size(); ++i)
-        if (p->y[i] >= *lo && p->y[i] <= hi) sum += p->x[i];
+    for (std::size_t i = 0; i < p.y.size(); ++i)
+        if (p.y[i] >= lo && p.y[i] <= hi) sum += p.x[i];
     return number_result(sum);
 }
 
 Ev percentrank(Eval& ev, Nodes args, bool inclusive) {
-    auto v = sample(ev, args.subspan(0, 1));
-    if (!v) return v.error();
-    auto x = stats::scalar_num(ev, args[1]);
-    if (!x) return x.error();
+    TAVRINEL_LET(v, sample(ev, args.subspan(0, 1)));
+    TAVRINEL_LET(x, stats::scalar_num(ev, args[1]));
     double sig = 3;
     if (written(args, 2)) {
-        auto s = stats::scalar_num(ev, args[2]);
-        if (!s) return s.error();
-        sig = std::trunc(*s);
+        TAVRINEL_LET(s, stats::scalar_num(ev, args[2]));
+        sig = std::trunc(s);
     }
-    if (v->empty() || sig < 1) return ErrorKind::Num;
-    std::sort(v->begin(), v->end());
-    const auto& xs = *v;
+    if (v.empty() || sig < 1) return ErrorKind::Num;
+    std::sort(v.begin(), v.end());
+    const auto& xs = v;
     std::size_t n = xs.size();
-    if (*x < xs.front() || *x > xs.back()) return ErrorKind::NA;
-    std::size_t i = std::size_t(std::lower_bound(xs.begin(), xs.end(), *x) - xs.begin());
-    double pos = xs[i] == *x ? double(i) : double(i - 1) + (*x - xs[i - 1]) / (xs[i] - xs[i - 1]);
+    if (x < xs.front() || x > xs.back()) return ErrorKind::NA;
+    std::size_t i = std::size_t(std::lower_bound(xs.begin(), xs.end(), x) - xs.begin());
+    double pos = xs[i] == x ? double(i) : double(i - 1) + (x - xs[i - 1]) / (xs[i] - xs[i - 1]);
     double rank = inclusive ? pos / double(std::max<std::size_t>(n - 1, 1)) : (pos + 1) / double(n + 1);
     double d = std::pow(10.0, std::clamp(sig, -2147483648.0, 2147483647.0));
     return number_result(std::floor(rank * d + 1e-9) / d);
 }
 
 Ev trimmean(Eval& ev, Nodes args) {
-    auto v = sample(ev, args.subspan(0, 1));
-    if (!v) return v.error();
-    auto frac = stats::scalar_num(ev, args[1]);
-    if (!frac) return frac.error();
-    if (!(*frac >= 0 && *frac < 1) || v->empty()) return ErrorKind::Num;
-    std::sort(v->begin(), v->end());
-    auto t = std::size_t(std::floor(*frac * double(v->size()) * 0.5));
+    TAVRINEL_LET(v, sample(ev, args.subspan(0, 1)));
+    TAVRINEL_LET(frac, stats::scalar_num(ev, args[1]));
+    if (!(frac >= 0 && frac < 1) || v.empty()) return ErrorKind::Num;
+    std::sort(v.begin(), v.end());
+    auto t = std::size_t(std::floor(frac * double(v.size()) * 0.5));
     double sum = 0;
-    for (std::size_t i = t; i < v->size() - t; ++i) sum += (*v)[i];
-    return number_result(sum / double(v->size() - 2 * t));
+    for (std::size_t i = t; i < v.size() - t; ++i) sum += v[i];
+    return number_result(sum / double(v.size() - 2 * t));
 }
 
 Ev moments(Eval& ev, Nodes args, Moment m) {
-    auto v = sample(ev, args);
-    if (!v) return v.error();
-    double n = double(v->size());
+    TAVRINEL_LET(v, sample(ev, args));
+    double n = double(v.size());
     if ((m == Moment::Skew && n < 3) || (m == Moment::SkewP && n == 0) || (m == Moment::Kurt && n < 4))
         return ErrorKind::Div0;
-    double mu = mean(*v), ss = 0;
-    for (double x : *v) ss += (x - mu) * (x - mu);
+    double mu = mean(v), ss = 0;
+    for (double x : v) ss += (x - mu) * (x - mu);
     if (ss == 0) return ErrorKind::Div0;
     double s = std::sqrt(ss / (m == Moment::SkewP ? n : n - 1));
     double sum = 0;
-    for (double x : *v) {
+    for (double x : v) {
         double z = (x - mu) / s;
         sum += m == Moment::Kurt ? z * z * z * z : z * z * z;
     }
@@ -437,12 +417,11 @@ Ev moments(Eval& ev, Nodes args, Moment m) {
 }
 
 Ev mode_mult(Eval& ev, Nodes args) {
-    auto v = sample(ev, args);
-    if (!v) return v.error();
+    TAVRINEL_LET(v, sample(ev, args));
     // Counted through a sorted copy: the same answer as comparing with every
     // distinct value seen so far, without its n × distinct comparisons.
-    std::vector<std::pair<double, std::size_t>> sorted(v->size());
-    for (std::size_t i = 0; i < v->size(); ++i) sorted[i] = {(*v)[i], i};
+    std::vector<std::pair<double, std::size_t>> sorted(v.size());
+    for (std::size_t i = 0; i < v.size(); ++i) sorted[i] = {v[i], i};
     std::stable_sort(sorted.begin(), sorted.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
     std::vector<std::pair<std::size_t, double>> firsts;  // (first index, count) per distinct value
     std::size_t best = 0;
@@ -457,7 +436,7 @@ Ev mode_mult(Eval& ev, Nodes args) {
     std::sort(firsts.begin(), firsts.end());
     std::vector<Value> modes;
     for (const auto& [at, count] : firsts)
-        if (count == double(best)) modes.push_back(Value((*v)[at]));
+        if (count == double(best)) modes.push_back(Value(v[at]));
     if (!eval::array_fits(modes.size())) return ErrorKind::Calc;
     std::size_t rows = modes.size();
     return eval::array_result(value::Array(std::move(modes), rows, 1));

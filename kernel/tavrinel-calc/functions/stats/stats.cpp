@@ -24,9 +24,8 @@ Ev done(Numbers r) {
 }
 
 Ev over(Eval& ev, Nodes args, bool a_mode, Numbers (*f)(std::vector<double>&)) {
-    auto xs = numbers(ev, args, a_mode);
-    if (!xs) return Ev(xs.error());
-    return done(f(*xs));
+    TAVRINEL_LET(xs, numbers(ev, args, a_mode));
+    return done(f(xs));
 }
 
 double total(std::span<const double> xs) {
@@ -306,36 +305,30 @@ Ev countblank(Eval& ev, Nodes args) {
 namespace {
 
 Ev kth(Eval& ev, Nodes args, bool largest_first) {
-    auto xs = numbers(ev, args.first(1), false);
-    if (!xs) return Ev(xs.error());
-    std::sort(xs->begin(), xs->end());
-    if (largest_first) std::reverse(xs->begin(), xs->end());
+    TAVRINEL_LET(xs, numbers(ev, args.first(1), false));
+    std::sort(xs.begin(), xs.end());
+    if (largest_first) std::reverse(xs.begin(), xs.end());
     Value ks = ev.deref(ev.eval(args[1]));
-    return Ev(eval::map1(ks, [&](const Value& v) {
-        auto k = number_arg(v);
-        if (!k) return Value(k.error());
-        double i = std::ceil(*k);
-        if (!(i >= 1 && i <= double(xs->size()))) return Value(ErrorKind::Num);
-        return number_result((*xs)[std::size_t(i) - 1]);
+    return Ev(eval::map1(ks, [&](const Value& v) -> Value {
+        TAVRINEL_LET(k, number_arg(v));
+        double i = std::ceil(k);
+        if (!(i >= 1 && i <= double(xs.size()))) return Value(ErrorKind::Num);
+        return number_result(xs[std::size_t(i) - 1]);
     }));
 }
 
 Ev pct(Eval& ev, Nodes args, bool inclusive) {
-    auto xs = numbers(ev, args.first(1), false);
-    if (!xs) return Ev(xs.error());
-    auto k = scalar_num(ev, args[1]);
-    if (!k) return Ev(k.error());
-    return done(percentile(*xs, *k, inclusive));
+    TAVRINEL_LET(xs, numbers(ev, args.first(1), false));
+    TAVRINEL_LET(k, scalar_num(ev, args[1]));
+    return done(percentile(xs, k, inclusive));
 }
 
 Ev quart(Eval& ev, Nodes args, bool inclusive) {
-    auto xs = numbers(ev, args.first(1), false);
-    if (!xs) return Ev(xs.error());
-    auto q = scalar_num(ev, args[1]);
-    if (!q) return Ev(q.error());
-    double quarter = std::trunc(*q);
+    TAVRINEL_LET(xs, numbers(ev, args.first(1), false));
+    TAVRINEL_LET(q, scalar_num(ev, args[1]));
+    double quarter = std::trunc(q);
     if (inclusive ? !(quarter >= 0 && quarter <= 4) : !(quarter >= 1 && quarter <= 3)) return Ev(ErrorKind::Num);
-    return done(percentile(*xs, quarter * 0.25, inclusive));
+    return done(percentile(xs, quarter * 0.25, inclusive));
 }
 
 struct RankParts {
@@ -386,25 +379,23 @@ Ev quartile_exc(Eval& ev, Nodes a) {
 }
 
 Ev rank(Eval& ev, Nodes args) {
-    auto p = rank_parts(ev, args);
-    if (!p) return Ev(p.error());
+    TAVRINEL_LET(p, rank_parts(ev, args));
     bool found = false;
     double before = 0;
-    for (double y : p->list) {
-        found = found || y == p->x;
-        before += p->ascending ? y < p->x : y > p->x;
+    for (double y : p.list) {
+        found = found || y == p.x;
+        before += p.ascending ? y < p.x : y > p.x;
     }
     if (!found) return Ev(ErrorKind::NA);
     return Ev(Value(before + 1));
 }
 
 Ev rank_avg(Eval& ev, Nodes args) {
-    auto p = rank_parts(ev, args);
-    if (!p) return Ev(p.error());
+    TAVRINEL_LET(p, rank_parts(ev, args));
     double equal = 0, before = 0;
-    for (double y : p->list) {
-        equal += y == p->x;
-        before += p->ascending ? y < p->x : y > p->x;
+    for (double y : p.list) {
+        equal += y == p.x;
+        before += p.ascending ? y < p.x : y > p.x;
     }
     if (equal == 0) return Ev(ErrorKind::NA);
     return Ev(Value(before + (equal + 1) / 2));

@@ -123,32 +123,27 @@ void expand(std::u32string& out, std::u32string_view rep, std::u32string_view s,
 }  // namespace
 
 Ev regextest(Eval& ev, std::span<const Expr> args) {
-    auto re = regex_arg(ev, args, 2);
-    if (!re) return Ev(re.error());
+    TAVRINEL_LET(re, regex_arg(ev, args, 2));
     Value text = ev.deref(ev.eval(args[0]));
     return Ev(eval::map1(text, [&](const Value& v) -> Value {
-        auto t = coerce::to_text(v);
-        if (!t) return Value(t.error());
+        TAVRINEL_LET(t, coerce::to_text(v));
         SearchBudget b(ev);
-        auto m = re->find_at(regex::to_chars(t->view()), 0, b);
+        auto m = re.find_at(regex::to_chars(t.view()), 0, b);
         if (!m) return Value(ErrorKind::Calc);
         return Value::boolean(m->has_value());
     }));
 }
 
 Ev regexextract(Eval& ev, std::span<const Expr> args) {
-    auto text = text_arg(ev, args[0]);
-    if (!text) return Ev(text.error());
-    auto mode_num = opt_num(ev, args, 2, 0);
-    if (!mode_num) return Ev(mode_num.error());
-    auto re = regex_arg(ev, args, 3);
-    if (!re) return Ev(re.error());
-    std::int64_t mode = mode_of(*mode_num);
+    TAVRINEL_LET(text, text_arg(ev, args[0]));
+    TAVRINEL_LET(mode_num, opt_num(ev, args, 2, 0));
+    TAVRINEL_LET(re, regex_arg(ev, args, 3));
+    std::int64_t mode = mode_of(mode_num);
     if (mode < 0 || mode > 2) return Ev(ErrorKind::Value);
-    std::u32string s = regex::to_chars(text->view());
+    std::u32string s = regex::to_chars(text.view());
     SearchBudget b(ev);
     if (mode == 1) {
-        auto all = re->find_all(s, b);
+        auto all = re.find_all(s, b);
         if (!all) return Ev(ErrorKind::Calc);
         if (all->empty()) return Ev(ErrorKind::NA);
         if (!eval::array_fits(all->size())) return Ev(ErrorKind::Calc);
@@ -156,31 +151,27 @@ Ev regexextract(Eval& ev, std::span<const Expr> args) {
         for (std::size_t i = 0; i < all->size(); ++i) out.values[i] = span_text(s, {(*all)[i].start, (*all)[i].end});
         return Ev(eval::array_result(std::move(out)));
     }
-    auto m = re->find_at(s, 0, b);
+    auto m = re.find_at(s, 0, b);
     if (!m) return Ev(ErrorKind::Calc);
     if (!*m) return Ev(ErrorKind::NA);
     const regex::Match& match = **m;
-    if (mode == 0 || re->groups == 0) return Ev(span_text(s, {match.start, match.end}));
-    if (!eval::array_fits(re->groups)) return Ev(ErrorKind::Calc);
-    value::Array out(1, re->groups);
-    for (std::uint32_t g = 1; g <= re->groups; ++g)
+    if (mode == 0 || re.groups == 0) return Ev(span_text(s, {match.start, match.end}));
+    if (!eval::array_fits(re.groups)) return Ev(ErrorKind::Calc);
+    value::Array out(1, re.groups);
+    for (std::uint32_t g = 1; g <= re.groups; ++g)
         out.values[g - 1] = match.captures[g] ? span_text(s, *match.captures[g]) : Value(value::Text(""));
     return Ev(eval::array_result(std::move(out)));
 }
 
 Ev regexreplace(Eval& ev, std::span<const Expr> args) {
-    auto text = text_arg(ev, args[0]);
-    if (!text) return Ev(text.error());
-    auto rep = text_arg(ev, args[2]);
-    if (!rep) return Ev(rep.error());
-    auto occ = opt_num(ev, args, 3, 0);
-    if (!occ) return Ev(occ.error());
-    auto re = regex_arg(ev, args, 4);
-    if (!re) return Ev(re.error());
-    std::int64_t k = mode_of(*occ);
-    std::u32string s = regex::to_chars(text->view());
+    TAVRINEL_LET(text, text_arg(ev, args[0]));
+    TAVRINEL_LET(rep, text_arg(ev, args[2]));
+    TAVRINEL_LET(occ, opt_num(ev, args, 3, 0));
+    TAVRINEL_LET(re, regex_arg(ev, args, 4));
+    std::int64_t k = mode_of(occ);
+    std::u32string s = regex::to_chars(text.view());
     SearchBudget b(ev);
-    auto all = re->find_all(s, b);
+    auto all = re.find_all(s, b);
     if (!all) return Ev(ErrorKind::Calc);
     auto n = std::int64_t(all->size());
     std::size_t first = 0, last = 0;  // chosen matches [first, last)
@@ -193,18 +184,18 @@ Ev regexreplace(Eval& ev, std::span<const Expr> args) {
         first = std::size_t(n + k);
         last = first + 1;
     } else {
-        return Ev(Value(*text));
+        return Ev(Value(text));
     }
-    std::u32string rep_chars = regex::to_chars(rep->view());
+    std::u32string rep_chars = regex::to_chars(rep.view());
     std::u32string out;
     std::size_t at = 0;
     for (std::size_t i = first; i < last; ++i) {
         const regex::Match& m = (*all)[i];
         out.append(s, at, m.start - at);
-        expand(out, rep_chars, s, *re, m);
+        expand(out, rep_chars, s, re, m);
         at = m.end;
         // Replacements may grow the text far beyond a cell's limit: stop early.
-        if (out.size() > 2 * eval::kMaxTextUnits) return Ev(ErrorKind::Value);
+        if (out.size() > 2 * eval::MAX_TEXT_UNITS) return Ev(ErrorKind::Value);
     }
     out.append(s, at, std::u32string::npos);
     return Ev(eval::text_result(regex::to_utf8(out)));

@@ -1,4 +1,5 @@
 #include "tavrinel-calc/functions/text/text.h"
+#include "tavrinel-base/try.h"
 
 #include <array>
 #include <cmath>
@@ -18,13 +19,13 @@ namespace casing = tavrinel_unicode::casing;
 namespace {
 
 // REPT's result stays below this many UTF-8 bytes.
-static constexpr std::uint64_t kReptBytes = 32'768;
+static constexpr std::uint64_t REPT_BYTES = 32'768;
 // REPT repeats a text at most this many times.
-static constexpr std::int64_t kReptTimes = 32'767;
+static constexpr std::int64_t REPT_TIMES = 32'767;
 
 // Characters 0x80 to 0x9F of Windows-1252; 0 where the code page leaves a
 // code undefined (those codes stand for the C1 control of the same number).
-constexpr std::array<char16_t, 32> kCp1252High = {
+constexpr std::array<char16_t, 32> CP1252_HIGH = {
     0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
     0x2039, 0x0152, 0,      0x017D, 0,      0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
     0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178,
@@ -156,30 +157,26 @@ std::string proper(std::string_view s) {
 }
 
 Value map_text(std::span<const Value> args, std::string (*convert)(std::string_view)) {
-    auto s = text_arg(args[0]);
-    if (!s) return Value(s.error());
-    return text_value(convert(s->view()));
+    TAVRINEL_LET(s, text_arg(args[0]));
+    return text_value(convert(s.view()));
 }
 
 Value side(std::span<const Value> args, bool left) {
-    auto s = text_arg(args[0]);
-    if (!s) return Value(s.error());
+    TAVRINEL_LET(s, text_arg(args[0]));
     std::uint64_t n = 1;
     if (given(args, 1)) {
-        auto c = number_arg(args[1]);
-        if (!c) return Value(c.error());
-        if (*c < 0) return Value(ErrorKind::Value);
-        n = count_of(*c);
+        TAVRINEL_LET(c, number_arg(args[1]));
+        if (c < 0) return Value(ErrorKind::Value);
+        n = count_of(c);
     }
-    std::uint64_t len = value::utf16_units(s->view());
+    std::uint64_t len = value::utf16_units(s.view());
     std::uint64_t k = std::min(n, len);
-    return text_value(left ? cut_units(s->view(), 0, k) : cut_units(s->view(), len - k, len));
+    return text_value(left ? cut_units(s.view(), 0, k) : cut_units(s.view(), len - k, len));
 }
 
 Value len(std::span<const Value> args) {
-    auto s = text_arg(args[0]);
-    if (!s) return Value(s.error());
-    return Value(double(value::utf16_units(s->view())));
+    TAVRINEL_LET(s, text_arg(args[0]));
+    return Value(double(value::utf16_units(s.view())));
 }
 
 Value left(std::span<const Value> args) {
@@ -191,31 +188,26 @@ Value right(std::span<const Value> args) {
 }
 
 Value mid(std::span<const Value> args) {
-    auto s = text_arg(args[0]);
-    if (!s) return Value(s.error());
-    auto start = number_arg(args[1]);
-    if (!start) return Value(start.error());
-    auto count = number_arg(args[2]);
-    if (!count) return Value(count.error());
-    if (*count < 0 || *start < 1) return Value(ErrorKind::Value);
-    std::uint64_t len = value::utf16_units(s->view());
-    std::uint64_t a = std::min(count_of(*start) - 1, len);
-    std::uint64_t n = count_of(*count);
+    TAVRINEL_LET(s, text_arg(args[0]));
+    TAVRINEL_LET(start, number_arg(args[1]));
+    TAVRINEL_LET(count, number_arg(args[2]));
+    if (count < 0 || start < 1) return Value(ErrorKind::Value);
+    std::uint64_t len = value::utf16_units(s.view());
+    std::uint64_t a = std::min(count_of(start) - 1, len);
+    std::uint64_t n = count_of(count);
     std::uint64_t b = n > len - a ? len : a + n;
-    return text_value(cut_units(s->view(), a, b));
+    return text_value(cut_units(s.view(), a, b));
 }
 
 Value rept(std::span<const Value> args) {
-    auto s = text_arg(args[0]);
-    if (!s) return Value(s.error());
-    auto times = number_arg(args[1]);
-    if (!times) return Value(times.error());
-    std::int64_t t = trunc64(*times);
-    if (t < 0 || t > kReptTimes || std::uint64_t(s->size()) * std::uint64_t(t) >= kReptBytes)
+    TAVRINEL_LET(s, text_arg(args[0]));
+    TAVRINEL_LET(times, number_arg(args[1]));
+    std::int64_t t = trunc64(times);
+    if (t < 0 || t > REPT_TIMES || std::uint64_t(s.size()) * std::uint64_t(t) >= REPT_BYTES)
         return Value(ErrorKind::Value);
     std::string out;
-    out.reserve(s->size() * std::size_t(t));
-    for (std::int64_t i = 0; i < t; ++i) out.append(s->view());
+    out.reserve(s.size() * std::size_t(t));
+    for (std::int64_t i = 0; i < t; ++i) out.append(s.view());
     return text_value(std::move(out));
 }
 
@@ -274,11 +266,9 @@ Value asc(std::span<const Value> args) {
 }
 
 Value exact(std::span<const Value> args) {
-    auto a = text_arg(args[0]);
-    if (!a) return Value(a.error());
-    auto b = text_arg(args[1]);
-    if (!b) return Value(b.error());
-    return Value::boolean(a->view() == b->view());
+    TAVRINEL_LET(a, text_arg(args[0]));
+    TAVRINEL_LET(b, text_arg(args[1]));
+    return Value::boolean(a.view() == b.view());
 }
 
 Value t_fn(std::span<const Value> args) {
@@ -287,35 +277,32 @@ Value t_fn(std::span<const Value> args) {
 }
 
 Value char_fn(std::span<const Value> args) {
-    auto n = number_arg(args[0]);
-    if (!n) return Value(n.error());
-    std::int64_t c = trunc64(*n);
+    TAVRINEL_LET(n, number_arg(args[0]));
+    std::int64_t c = trunc64(n);
     if (c < 1 || c > 255) return Value(ErrorKind::Value);
     char32_t ch = char32_t(c);
-    if (c >= 0x80 && c <= 0x9F && kCp1252High[c - 0x80] != 0) ch = kCp1252High[c - 0x80];
+    if (c >= 0x80 && c <= 0x9F && CP1252_HIGH[c - 0x80] != 0) ch = CP1252_HIGH[c - 0x80];
     std::string out;
     utf::append_utf8(out, ch);
     return text_value(std::move(out));
 }
 
 Value code(std::span<const Value> args) {
-    auto s = text_arg(args[0]);
-    if (!s) return Value(s.error());
-    if (s->empty()) return Value(ErrorKind::Value);
-    char32_t c = first_char(s->view());
+    TAVRINEL_LET(s, text_arg(args[0]));
+    if (s.empty()) return Value(ErrorKind::Value);
+    char32_t c = first_char(s.view());
     if (c < 0x80 || (c >= 0xA0 && c <= 0xFF)) return Value(double(c));
-    for (std::size_t i = 0; i < kCp1252High.size(); ++i) {
-        char32_t at = kCp1252High[i] != 0 ? kCp1252High[i] : char32_t(0x80 + i);
+    for (std::size_t i = 0; i < CP1252_HIGH.size(); ++i) {
+        char32_t at = CP1252_HIGH[i] != 0 ? CP1252_HIGH[i] : char32_t(0x80 + i);
         if (at == c) return Value(double(0x80 + i));
     }
     return Value(63.0);  // "?"
 }
 
 Value unichar(std::span<const Value> args) {
-    auto n = number_arg(args[0]);
-    if (!n) return Value(n.error());
-    if (*n < 1) return Value(ErrorKind::Value);
-    std::uint64_t c = std::min<std::uint64_t>(count_of(*n), 0xFFFF'FFFF);
+    TAVRINEL_LET(n, number_arg(args[0]));
+    if (n < 1) return Value(ErrorKind::Value);
+    std::uint64_t c = std::min<std::uint64_t>(count_of(n), 0xFFFF'FFFF);
     if (c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) return Value(ErrorKind::Value);
     std::string out;
     utf::append_utf8(out, char32_t(c));
@@ -323,15 +310,14 @@ Value unichar(std::span<const Value> args) {
 }
 
 Value unicode(std::span<const Value> args) {
-    auto s = text_arg(args[0]);
-    if (!s) return Value(s.error());
-    if (s->empty()) return Value(ErrorKind::Value);
-    return Value(double(first_char(s->view())));
+    TAVRINEL_LET(s, text_arg(args[0]));
+    if (s.empty()) return Value(ErrorKind::Value);
+    return Value(double(first_char(s.view())));
 }
 
 Value encodeurl(std::span<const Value> args) {
     return map_text(args, [](std::string_view s) {
-        static constexpr char kHex[] = "0123456789ABCDEF";
+        static constexpr char HEX[] = "0123456789ABCDEF";
         std::string out;
         for (unsigned char b : s) {
             bool plain = (b >= 'A' && b <= 'Z') || (b >= 'a' && b <= 'z') || (b >= '0' && b <= '9') || b == '-' ||
@@ -340,8 +326,8 @@ Value encodeurl(std::span<const Value> args) {
                 out.push_back(char(b));
             } else {
                 out.push_back('%');
-                out.push_back(kHex[b >> 4]);
-                out.push_back(kHex[b & 15]);
+                out.push_back(HEX[b >> 4]);
+                out.push_back(HEX[b & 15]);
             }
         }
         return out;

@@ -39,7 +39,7 @@ Value text_value(std::string&& s);
 // Whether a text being built is already past that length: a UTF-16 unit
 // takes at most three UTF-8 bytes. Builders stop there rather than grow on.
 inline bool past_cap(const std::string& s) {
-    return s.size() > 3 * eval::kMaxTextUnits;
+    return s.size() > 3 * eval::MAX_TEXT_UNITS;
 }
 
 // Unicode default case conversions: full mappings, and the final-sigma rule

@@ -1,4 +1,6 @@
 #include "tavrinel-calc/functions/text/text_join.h"
+#include "tavrinel-base/ascii.h"
+#include "tavrinel-base/try.h"
 
 #include <charconv>
 #include <cmath>
@@ -44,9 +46,8 @@ struct Joiner {
 Value join(std::span<const Value> parts) {
     Joiner j;
     for (const Value& v : parts) {
-        auto t = coerce::to_text(v);
-        if (!t) return Value(t.error());
-        j.add(t->view());
+        TAVRINEL_LET(t, coerce::to_text(v));
+        j.add(t.view());
     }
     return j.finish();
 }
@@ -80,9 +81,7 @@ std::string group_thousands(std::string_view digits) {
 std::optional<double> decimal_or_word(std::string_view s) {
     std::string_view body = s;
     if (!body.empty() && (body[0] == '+' || body[0] == '-')) body.remove_prefix(1);
-    std::string lowered(body);
-    for (char& c : lowered)
-        if (c >= 'A' && c <= 'Z') c = char(c + 32);
+    std::string lowered = tavrinel_base::ascii::to_lower(body);
     if (lowered == "inf" || lowered == "infinity" || lowered == "nan") {
         double v = lowered == "nan" ? NAN : INFINITY;
         return s[0] == '-' ? -v : v;
@@ -201,41 +200,35 @@ eval::Ev textjoin(eval::Eval& ev, std::span<const ast::Expr> args) {
     Value d = ev.deref(ev.eval(args[0]));
     if (d.is_array()) {
         for (const Value& x : d.array().values) {
-            auto t = coerce::to_text(x);
-            if (!t) return eval::Ev(t.error());
-            delims.emplace_back(t->view());
+            TAVRINEL_LET(t, coerce::to_text(x));
+            delims.emplace_back(t.view());
         }
     } else {
-        auto t = coerce::to_text(d);
-        if (!t) return eval::Ev(t.error());
-        delims.emplace_back(t->view());
+        TAVRINEL_LET(t, coerce::to_text(d));
+        delims.emplace_back(t.view());
     }
-    auto skip_empty = coerce::to_bool(ev.scalar(args[1]));
-    if (!skip_empty) return eval::Ev(skip_empty.error());
+    TAVRINEL_LET(skip_empty, coerce::to_bool(ev.scalar(args[1])));
     Joiner j;
     std::size_t kept = 0;
     for (const Value& v : values(ev, args.subspan(2))) {
-        auto t = coerce::to_text(v);
-        if (!t) return eval::Ev(t.error());
-        if (*skip_empty && t->empty()) continue;
+        TAVRINEL_LET(t, coerce::to_text(v));
+        if (skip_empty && t.empty()) continue;
         if (kept > 0 && !delims.empty()) j.add(delims[(kept - 1) % delims.size()]);
-        j.add(t->view());
+        j.add(t.view());
         ++kept;
     }
     return eval::Ev(j.finish());
 }
 
 eval::Ev arraytotext(eval::Eval& ev, std::span<const ast::Expr> args) {
-    auto arr = array_arg(ev, args[0]);
-    if (!arr) return eval::Ev(arr.error());
+    TAVRINEL_LET(arr, array_arg(ev, args[0]));
     bool strict = false;
     if (written(args, 1)) {
-        auto f = coerce::to_number_in(ev.scalar(args[1]), date::DateSystem::Date1900);
-        if (!f) return eval::Ev(f.error());
-        if (*f != 0 && *f != 1) return eval::Ev(ErrorKind::Value);
-        strict = *f == 1;
+        TAVRINEL_LET(f, coerce::to_number_in(ev.scalar(args[1]), date::DateSystem::Date1900));
+        if (f != 0 && f != 1) return eval::Ev(ErrorKind::Value);
+        strict = f == 1;
     }
-    const value::Array& a = **arr;
+    const value::Array& a = *arr;
     Joiner j;
     if (strict) j.add("{");
     for (std::size_t r = 0; r < a.rows; ++r) {
@@ -252,45 +245,38 @@ eval::Ev arraytotext(eval::Eval& ev, std::span<const ast::Expr> args) {
 Value valuetotext(std::span<const Value> args) {
     bool strict = false;
     if (given(args, 1)) {
-        auto f = number_arg(args[1]);
-        if (!f) return Value(f.error());
-        if (*f != 0 && *f != 1) return Value(ErrorKind::Value);
-        strict = *f == 1;
+        TAVRINEL_LET(f, number_arg(args[1]));
+        if (f != 0 && f != 1) return Value(ErrorKind::Value);
+        strict = f == 1;
     }
-    auto s = value_to_text(args[0], strict);
-    if (!s) return Value(s.error());
-    return text_value(std::move(*s));
+    TAVRINEL_LET(s, value_to_text(args[0], strict));
+    return text_value(std::move(s));
 }
 
 Value fixed_fn(std::span<const Value> args) {
-    auto x = number_arg(args[0]);
-    if (!x) return Value(x.error());
+    TAVRINEL_LET(x, number_arg(args[0]));
     std::int64_t d = 2;
     if (given(args, 1)) {
-        auto n = number_arg(args[1]);
-        if (!n) return Value(n.error());
-        d = std::min(trunc64(*n), MAX_DECIMALS);
+        TAVRINEL_LET(n, number_arg(args[1]));
+        d = std::min(trunc64(n), MAX_DECIMALS);
     }
     bool grouping = true;
     if (given(args, 2)) {
-        auto b = coerce::to_bool(args[2]);
-        if (!b) return Value(b.error());
-        grouping = !*b;
+        TAVRINEL_LET(b, coerce::to_bool(args[2]));
+        grouping = !b;
     }
-    return text_value(fixed(*x, d, grouping, ""));
+    return text_value(fixed(x, d, grouping, ""));
 }
 
 Value dollar(std::span<const Value> args) {
-    auto x = number_arg(args[0]);
-    if (!x) return Value(x.error());
+    TAVRINEL_LET(x, number_arg(args[0]));
     std::int64_t d = 2;
     if (given(args, 1)) {
-        auto n = number_arg(args[1]);
-        if (!n) return Value(n.error());
-        d = std::min(trunc64(*n), MAX_DECIMALS);
+        TAVRINEL_LET(n, number_arg(args[1]));
+        d = std::min(trunc64(n), MAX_DECIMALS);
     }
-    std::string s = fixed(std::fabs(*x), d, true, "$");
-    if (*x < 0 && s.find_first_of("123456789") != std::string::npos) s = "(" + s + ")";
+    std::string s = fixed(std::fabs(x), d, true, "$");
+    if (x < 0 && s.find_first_of("123456789") != std::string::npos) s = "(" + s + ")";
     return text_value(std::move(s));
 }
 
@@ -307,37 +293,33 @@ Value value_fn(date::DateSystem dates, std::span<const Value> args) {
 Value text_fn(date::DateSystem dates, std::span<const Value> args) {
     const Value& v = args[0];
     if (v.is_error()) return v;
-    auto code = coerce::to_text(args[1]);
-    if (!code) return Value(code.error());
+    TAVRINEL_LET(code, coerce::to_text(args[1]));
     if (v.is_bool()) return Value::text(v.boolean() ? "TRUE" : "FALSE");
     double x = 0;
     if (v.is_text()) {
         auto n = number_in_text(v.text_view(), dates);
-        if (!n) return text_value(numfmt::format_text(v.text_view(), code->view()));
+        if (!n) return text_value(numfmt::format_text(v.text_view(), code.view()));
         x = *n;
     } else {
-        auto n = coerce::to_number_in(v, dates);
-        if (!n) return Value(n.error());
-        x = *n;
+        TAVRINEL_LET(n, coerce::to_number_in(v, dates));
+        x = n;
     }
     // TEXT always renders with English separators and names, whatever the locale.
-    return text_value(numfmt::format_number_in(x, code->view(), numfmt::ENGLISH, dates));
+    return text_value(numfmt::format_number_in(x, code.view(), numfmt::ENGLISH, dates));
 }
 
 Value numbervalue(std::span<const Value> args) {
-    auto text = coerce::to_text(args[0]);
-    if (!text) return Value(text.error());
+    TAVRINEL_LET(text, coerce::to_text(args[0]));
     char32_t sep[2] = {U'.', U','};
     for (std::size_t k = 0; k < 2; ++k) {
         if (!given(args, k + 1)) continue;
-        auto t = coerce::to_text(args[k + 1]);
-        if (!t) return Value(t.error());
-        if (t->empty()) continue;
+        TAVRINEL_LET(t, coerce::to_text(args[k + 1]));
+        if (t.empty()) continue;
         std::size_t pos = 0;
-        sep[k] = utf::next_utf8(t->view(), pos);
+        sep[k] = utf::next_utf8(t.view(), pos);
     }
     std::string plain;
-    std::string_view s = text->view();
+    std::string_view s = text.view();
     for (std::size_t pos = 0; pos < s.size();) {
         char32_t c = utf::next_utf8(s, pos);
         if (tavrinel_unicode::props::is_white_space(c) || c == sep[1]) continue;

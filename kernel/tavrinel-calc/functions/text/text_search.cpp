@@ -1,4 +1,5 @@
 #include "tavrinel-calc/functions/text/text_search.h"
+#include "tavrinel-base/try.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -141,24 +142,21 @@ bool prefix_wild(std::u32string_view pattern, std::u32string_view chars) {
 }
 
 Value find(std::span<const Value> args, bool insensitive) {
-    auto needle = coerce::to_text(args[0]);
-    if (!needle) return Value(needle.error());
-    auto hay = coerce::to_text(args[1]);
-    if (!hay) return Value(hay.error());
+    TAVRINEL_LET(needle, coerce::to_text(args[0]));
+    TAVRINEL_LET(hay, coerce::to_text(args[1]));
     std::int64_t start = 1;
     if (given(args, 2)) {
-        auto s = number_arg(args[2]);
-        if (!s) return Value(s.error());
-        start = trunc64(*s);
+        TAVRINEL_LET(s, number_arg(args[2]));
+        start = trunc64(s);
     }
     if (start < 1) return Value(ErrorKind::Value);
-    std::u16string units = utf16(hay->view());
+    std::u16string units = utf16(hay.view());
     if (std::uint64_t(start) > units.size() + 1) return Value(ErrorKind::Value);
     std::size_t from = std::size_t(start - 1);
     if (!insensitive) {
-        if (needle->empty()) return Value(double(start));
-        if (!eval::spend(units.size() - from + needle->size())) return Value(ErrorKind::Calc);
-        std::u16string n = utf16(needle->view());
+        if (needle.empty()) return Value(double(start));
+        if (!eval::spend(units.size() - from + needle.size())) return Value(ErrorKind::Calc);
+        std::u16string n = utf16(needle.view());
         auto at = wildcard::find_plain(std::u16string_view(units), std::u16string_view(n), from);
         if (!at) return Value(ErrorKind::Value);
         return Value(double(*at + 1));
@@ -167,7 +165,7 @@ Value find(std::span<const Value> args, bool insensitive) {
     // The first lower-cased position that comes from the start or later.
     std::size_t p =
         std::size_t(std::lower_bound(subject.origin.begin(), subject.origin.end(), from) - subject.origin.begin());
-    auto at = search_units(subject, p, lower_chars(needle->view()));
+    auto at = search_units(subject, p, lower_chars(needle.view()));
     if (eval::work_over()) return Value(ErrorKind::Calc);
     if (!at) return Value(ErrorKind::Value);
     return Value(double(subject.origin[*at] + 1));
@@ -182,20 +180,16 @@ Value search_fn(std::span<const Value> args) {
 }
 
 Value substitute(std::span<const Value> args) {
-    auto text = coerce::to_text(args[0]);
-    if (!text) return Value(text.error());
-    auto old_text = coerce::to_text(args[1]);
-    if (!old_text) return Value(old_text.error());
-    auto new_text = coerce::to_text(args[2]);
-    if (!new_text) return Value(new_text.error());
-    std::string_view s = text->view(), from = old_text->view(), to = new_text->view();
-    if (from.empty()) return Value(*text);
+    TAVRINEL_LET(text, coerce::to_text(args[0]));
+    TAVRINEL_LET(old_text, coerce::to_text(args[1]));
+    TAVRINEL_LET(new_text, coerce::to_text(args[2]));
+    std::string_view s = text.view(), from = old_text.view(), to = new_text.view();
+    if (from.empty()) return Value(text);
     std::optional<std::int64_t> instance;
     if (given(args, 3)) {
-        auto n = number_arg(args[3]);
-        if (!n) return Value(n.error());
-        if (*n < 1) return Value(ErrorKind::Value);
-        instance = trunc64(*n);
+        TAVRINEL_LET(n, number_arg(args[3]));
+        if (n < 1) return Value(ErrorKind::Value);
+        instance = trunc64(n);
     }
     std::string out;
     std::size_t pos = 0;
@@ -211,64 +205,55 @@ Value substitute(std::span<const Value> args) {
             break;
         }
     }
-    if (instance && seen != *instance) return Value(*text);
+    if (instance && seen != *instance) return Value(text);
     out.append(s.substr(pos));
     return text_value(std::move(out));
 }
 
 Value replace(std::span<const Value> args) {
-    auto text = coerce::to_text(args[0]);
-    if (!text) return Value(text.error());
-    auto start = number_arg(args[1]);
-    if (!start) return Value(start.error());
-    auto count = number_arg(args[2]);
-    if (!count) return Value(count.error());
-    auto with = coerce::to_text(args[3]);
-    if (!with) return Value(with.error());
-    if (*start < 1 || *count < 0) return Value(ErrorKind::Value);
-    std::u16string u = utf16(text->view());
+    TAVRINEL_LET(text, coerce::to_text(args[0]));
+    TAVRINEL_LET(start, number_arg(args[1]));
+    TAVRINEL_LET(count, number_arg(args[2]));
+    TAVRINEL_LET(with, coerce::to_text(args[3]));
+    if (start < 1 || count < 0) return Value(ErrorKind::Value);
+    std::u16string u = utf16(text.view());
     std::uint64_t len = u.size();
-    std::uint64_t a = std::min(len, count_of(*start) - 1);
-    std::uint64_t n = count_of(*count);
+    std::uint64_t a = std::min(len, count_of(start) - 1);
+    std::uint64_t n = count_of(count);
     std::uint64_t b = n > len - a ? len : a + n;
     std::u16string out = u.substr(0, a);
-    out.append(utf16(with->view()));
+    out.append(utf16(with.view()));
     out.append(u.substr(b));
     return text_value(from_units(out));
 }
 
 Value before_after(std::span<const Value> args, bool before) {
-    auto text = coerce::to_text(args[0]);
-    if (!text) return Value(text.error());
+    TAVRINEL_LET(text, coerce::to_text(args[0]));
     std::vector<std::string> delims;
     if (args[1].is_array()) {
         for (const Value& d : args[1].array().values)
             if (auto t = coerce::to_text(d)) delims.emplace_back(t->view());
     } else {
-        auto d = coerce::to_text(args[1]);
-        if (!d) return Value(d.error());
-        delims.emplace_back(d->view());
+        TAVRINEL_LET(d, coerce::to_text(args[1]));
+        delims.emplace_back(d.view());
     }
     std::int64_t instance = 1;
     if (given(args, 2)) {
-        auto n = number_arg(args[2]);
-        if (!n) return Value(n.error());
-        instance = trunc64(*n);
+        TAVRINEL_LET(n, number_arg(args[2]));
+        instance = trunc64(n);
     }
     bool insensitive = false, match_end = false;
     if (given(args, 3)) {
-        auto b = coerce::to_bool(args[3]);
-        if (!b) return Value(b.error());
-        insensitive = *b;
+        TAVRINEL_LET(b, coerce::to_bool(args[3]));
+        insensitive = b;
     }
     if (given(args, 4)) {
-        auto b = coerce::to_bool(args[4]);
-        if (!b) return Value(b.error());
-        match_end = *b;
+        TAVRINEL_LET(b, coerce::to_bool(args[4]));
+        match_end = b;
     }
     Value not_found = given(args, 5) ? args[5] : Value(ErrorKind::NA);
 
-    std::u32string chars = chars_of(text->view());
+    std::u32string chars = chars_of(text.view());
     std::uint64_t magnitude = instance < 0 ? 0 - std::uint64_t(instance) : std::uint64_t(instance);
     if (instance == 0 || magnitude > std::max<std::uint64_t>(chars.size(), 1)) return Value(ErrorKind::Value);
 
@@ -305,7 +290,7 @@ Value before_after(std::span<const Value> args, bool before) {
         }
         i += step;
     }
-    if (has_empty) return before ? Value(value::Text()) : Value(*text);
+    if (has_empty) return before ? Value(value::Text()) : Value(text);
     if (match_end) {
         hits.insert(hits.begin(), Hit{0, 0});
         hits.push_back({hay.size(), 0});
@@ -344,15 +329,13 @@ std::expected<std::vector<std::string>, ErrorKind> split_list(eval::Eval& ev, co
     if (v.is_empty()) return out;
     if (v.is_array()) {
         for (const Value& d : v.array().values) {
-            auto t = coerce::to_text(d);
-            if (!t) return std::unexpected(t.error());
-            out.emplace_back(t->view());
+            TAVRINEL_LET(t, coerce::to_text(d));
+            out.emplace_back(t.view());
         }
         return out;
     }
-    auto t = coerce::to_text(v);
-    if (!t) return std::unexpected(t.error());
-    out.emplace_back(t->view());
+    TAVRINEL_LET(t, coerce::to_text(v));
+    out.emplace_back(t.view());
     return out;
 }
 
@@ -381,15 +364,12 @@ std::vector<std::string_view> split(std::string_view s, const std::vector<std::s
 }  // namespace
 
 eval::Ev textsplit(eval::Eval& ev, std::span<const ast::Expr> args) {
-    auto text = coerce::to_text(ev.scalar(args[0]));
-    if (!text) return eval::Ev(text.error());
-    auto cols = split_list(ev, args[1]);
-    if (!cols) return eval::Ev(cols.error());
+    TAVRINEL_LET(text, coerce::to_text(ev.scalar(args[0])));
+    TAVRINEL_LET(cols, split_list(ev, args[1]));
     std::optional<std::vector<std::string>> rows;
     if (written(args, 2)) {
-        auto r = split_list(ev, args[2]);
-        if (!r) return eval::Ev(r.error());
-        rows = std::move(*r);
+        TAVRINEL_LET(r, split_list(ev, args[2]));
+        rows = std::move(r);
     }
     bool drop = false;
     if (written(args, 3)) drop = coerce::to_bool(ev.scalar(args[3])).value_or(false);
@@ -398,13 +378,13 @@ eval::Ev textsplit(eval::Eval& ev, std::span<const ast::Expr> args) {
 
     std::vector<std::vector<std::string_view>> lines;
     if (rows) {
-        for (std::string_view line : split(text->view(), *rows, drop)) lines.push_back(split(line, *cols, drop));
+        for (std::string_view line : split(text.view(), *rows, drop)) lines.push_back(split(line, cols, drop));
         if (lines.empty()) {
             if (!eval::array_fits(1)) return eval::Ev(ErrorKind::Calc);
             return eval::Ev(eval::array_result(value::Array({pad}, 1, 1)));
         }
     } else {
-        lines.push_back(split(text->view(), *cols, drop));
+        lines.push_back(split(text.view(), cols, drop));
     }
     std::size_t width = 1;
     for (const auto& l : lines) width = std::max(width, l.size());

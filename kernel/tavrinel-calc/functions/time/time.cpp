@@ -1,4 +1,5 @@
 #include "tavrinel-calc/functions/time/time.h"
+#include "tavrinel-base/ascii.h"
 
 #include <algorithm>
 #include <cmath>
@@ -86,8 +87,8 @@ bool leap_year(std::int64_t y) {
 }
 
 std::uint32_t days_in_month(std::int64_t y, std::uint32_t m) {
-    static constexpr std::uint8_t kDays[13] = {0, 31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-    return m == 2 && leap_year(y) ? 29 : kDays[m];
+    static constexpr std::uint8_t DAYS[13] = {0, 31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    return m == 2 && leap_year(y) ? 29 : DAYS[m];
 }
 
 int day_of_week(std::int64_t serial) {
@@ -109,33 +110,27 @@ std::expected<std::int64_t, ErrorKind> serial_arg_in(date::DateSystem dates, con
 }
 
 Value date_fn(std::span<const Value> args) {
-    auto y = number(args[0]);
-    if (!y) return Value(y.error());
-    auto m = number(args[1]);
-    if (!m) return Value(m.error());
-    auto d = number(args[2]);
-    if (!d) return Value(d.error());
-    std::int64_t year = trunc64(*y);
+    TAVRINEL_LET(y, number(args[0]));
+    TAVRINEL_LET(m, number(args[1]));
+    TAVRINEL_LET(d, number(args[2]));
+    std::int64_t year = trunc64(y);
     if (year > 9999 || year < 0) return Value(ErrorKind::Num);
     if (year < 1900) year += 1900;
-    std::int64_t t = year * 12 + std::clamp(trunc64(*m), -COUNT_CLAMP, COUNT_CLAMP) - 1;
+    std::int64_t t = year * 12 + std::clamp(trunc64(m), -COUNT_CLAMP, COUNT_CLAMP) - 1;
     std::int64_t first_year = floor_div(t, 12);
     auto first_month = std::uint32_t(t - 12 * first_year + 1);
     // The 1900 leap day is decided by the month's first day, then days count on from it.
-    std::int64_t s = date::serial(first_year, first_month, 1) + std::clamp(trunc64(*d), -DAY_CLAMP, DAY_CLAMP) - 1;
+    std::int64_t s = date::serial(first_year, first_month, 1) + std::clamp(trunc64(d), -DAY_CLAMP, DAY_CLAMP) - 1;
     if (s < 0 || s > LAST_SERIAL) return Value(ErrorKind::Num);
     return days_value(s);
 }
 
 Value time_fn(std::span<const Value> args) {
-    auto h = number(args[0]);
-    if (!h) return Value(h.error());
-    auto m = number(args[1]);
-    if (!m) return Value(m.error());
-    auto s = number(args[2]);
-    if (!s) return Value(s.error());
-    if (*h > MAX_HOUR) return Value(ErrorKind::Num);
-    double total = std::trunc(*s) + std::trunc(*m) * 60 + std::trunc(*h) * 3600;
+    TAVRINEL_LET(h, number(args[0]));
+    TAVRINEL_LET(m, number(args[1]));
+    TAVRINEL_LET(s, number(args[2]));
+    if (h > MAX_HOUR) return Value(ErrorKind::Num);
+    double total = std::trunc(s) + std::trunc(m) * 60 + std::trunc(h) * 3600;
     if (total < 0) return Value(ErrorKind::Num);
     double r = std::fmod(total, 86400) / 86400;
     if (!std::isfinite(r)) return Value(ErrorKind::Num);
@@ -143,48 +138,40 @@ Value time_fn(std::span<const Value> args) {
 }
 
 Value year(std::span<const Value> args) {
-    auto s = serial_1900(args[0]);
-    if (!s) return Value(s.error());
-    return Value(double(date::from_serial(*s).year));
+    TAVRINEL_LET(s, serial_1900(args[0]));
+    return Value(double(date::from_serial(s).year));
 }
 
 Value month(std::span<const Value> args) {
-    auto s = serial_1900(args[0]);
-    if (!s) return Value(s.error());
-    return Value(double(date::from_serial(*s).month));
+    TAVRINEL_LET(s, serial_1900(args[0]));
+    return Value(double(date::from_serial(s).month));
 }
 
 Value day(std::span<const Value> args) {
-    auto s = serial_1900(args[0]);
-    if (!s) return Value(s.error());
-    return Value(double(date::from_serial(*s).day));
+    TAVRINEL_LET(s, serial_1900(args[0]));
+    return Value(double(date::from_serial(s).day));
 }
 
 Value hour(std::span<const Value> args) {
-    auto s = second_of_day(args[0]);
-    if (!s) return Value(s.error());
-    return Value(std::floor(*s / 3600));
+    TAVRINEL_LET(s, second_of_day(args[0]));
+    return Value(std::floor(s / 3600));
 }
 
 Value minute(std::span<const Value> args) {
-    auto s = second_of_day(args[0]);
-    if (!s) return Value(s.error());
-    return Value(std::floor(std::fmod(std::floor(*s / 60), 60)));
+    TAVRINEL_LET(s, second_of_day(args[0]));
+    return Value(std::floor(std::fmod(std::floor(s / 60), 60)));
 }
 
 Value second(std::span<const Value> args) {
-    auto s = second_of_day(args[0]);
-    if (!s) return Value(s.error());
-    return Value(std::floor(std::fmod(*s, 60)));
+    TAVRINEL_LET(s, second_of_day(args[0]));
+    return Value(std::floor(std::fmod(s, 60)));
 }
 
 Value weekday(std::span<const Value> args) {
-    auto s = serial_1900(args[0]);
-    if (!s) return Value(s.error());
-    auto type = type_arg(args, 1);
-    if (!type) return Value(type.error());
-    int d = day_of_week(*s);
-    switch (*type) {
+    TAVRINEL_LET(s, serial_1900(args[0]));
+    TAVRINEL_LET(type, type_arg(args, 1));
+    int d = day_of_week(s);
+    switch (type) {
         case 1:
         case 17:
             return Value(double(d + 1));
@@ -209,12 +196,10 @@ Value weekday(std::span<const Value> args) {
 }
 
 Value weeknum(std::span<const Value> args) {
-    auto s = serial_1900(args[0]);
-    if (!s) return Value(s.error());
-    auto type = type_arg(args, 1);
-    if (!type) return Value(type.error());
+    TAVRINEL_LET(s, serial_1900(args[0]));
+    TAVRINEL_LET(type, type_arg(args, 1));
     int first_day;
-    switch (*type) {
+    switch (type) {
         case 1:
         case 17:
             first_day = 0;
@@ -228,31 +213,28 @@ Value weeknum(std::span<const Value> args) {
         case 14:
         case 15:
         case 16:
-            first_day = int(*type - 10);
+            first_day = int(type - 10);
             break;
         case 21:
-            return Value(double(iso_week(*s)));
+            return Value(double(iso_week(s)));
         default:
             return Value(ErrorKind::Num);
     }
-    std::int64_t jan1 = date::serial(date::from_serial(*s).year, 1, 1);
+    std::int64_t jan1 = date::serial(date::from_serial(s).year, 1, 1);
     int offset = ((day_of_week(jan1) - first_day) % 7 + 7) % 7;
-    return Value(double(floor_div(*s - jan1 + offset, 7) + 1));
+    return Value(double(floor_div(s - jan1 + offset, 7) + 1));
 }
 
 Value isoweeknum(std::span<const Value> args) {
-    auto s = serial_1900(args[0]);
-    if (!s) return Value(s.error());
-    return Value(double(iso_week(*s)));
+    TAVRINEL_LET(s, serial_1900(args[0]));
+    return Value(double(iso_week(s)));
 }
 
 Value months(std::span<const Value> args, bool end_of_month) {
-    auto start = serial_1900(args[0]);
-    if (!start) return Value(start.error());
-    auto count = number(args[1]);
-    if (!count) return Value(count.error());
-    date::Ymd ymd = date::from_serial(*start);
-    std::int64_t total = std::clamp(trunc64(*count), -COUNT_CLAMP, COUNT_CLAMP) + ymd.month + ymd.year * 12 - 1;
+    TAVRINEL_LET(start, serial_1900(args[0]));
+    TAVRINEL_LET(count, number(args[1]));
+    date::Ymd ymd = date::from_serial(start);
+    std::int64_t total = std::clamp(trunc64(count), -COUNT_CLAMP, COUNT_CLAMP) + ymd.month + ymd.year * 12 - 1;
     std::int64_t y = floor_div(total, 12);
     auto m = std::uint32_t(total - y * 12 + 1);
     if (y < 1900 || y > 9999) return Value(ErrorKind::Num);
@@ -269,17 +251,15 @@ Value eomonth(std::span<const Value> args) {
 }
 
 Value datevalue(std::span<const Value> args) {
-    auto t = coerce::to_text(args[0]);
-    if (!t) return Value(t.error());
-    auto d = date::parse_date_time_in(t->view(), date::DateSystem::Date1900);
+    TAVRINEL_LET(t, coerce::to_text(args[0]));
+    auto d = date::parse_date_time_in(t.view(), date::DateSystem::Date1900);
     if (!d || *d < 1) return Value(ErrorKind::Value);
     return Value(std::trunc(*d));
 }
 
 Value timevalue(std::span<const Value> args) {
-    auto t = coerce::to_text(args[0]);
-    if (!t) return Value(t.error());
-    auto d = date::parse_date_time_in(t->view(), date::DateSystem::Date1900);
+    TAVRINEL_LET(t, coerce::to_text(args[0]));
+    auto d = date::parse_date_time_in(t.view(), date::DateSystem::Date1900);
     if (!d) return Value(ErrorKind::Value);
     double f = *d - std::trunc(*d);
     if (!std::isfinite(f)) return Value(ErrorKind::Num);
@@ -287,30 +267,23 @@ Value timevalue(std::span<const Value> args) {
 }
 
 Value days(std::span<const Value> args) {
-    auto end = serial_1900(args[0]);
-    if (!end) return Value(end.error());
-    auto start = serial_1900(args[1]);
-    if (!start) return Value(start.error());
-    return days_value(*end - *start);
+    TAVRINEL_LET(end, serial_1900(args[0]));
+    TAVRINEL_LET(start, serial_1900(args[1]));
+    return days_value(end - start);
 }
 
 Value datedif(std::span<const Value> args) {
-    auto start = serial_1900(args[0]);
-    if (!start) return Value(start.error());
-    auto end = serial_1900(args[1]);
-    if (!end) return Value(end.error());
-    auto unit_text = coerce::to_text(args[2]);
-    if (!unit_text) return Value(unit_text.error());
-    std::string unit(unit_text->view());
-    for (char& c : unit)
-        if (c >= 'a' && c <= 'z') c = char(c - 32);
-    if (*end < *start) return Value(ErrorKind::Num);
-    date::Ymd a = date::from_serial(*start), b = date::from_serial(*end);
+    TAVRINEL_LET(start, serial_1900(args[0]));
+    TAVRINEL_LET(end, serial_1900(args[1]));
+    TAVRINEL_LET(unit_text, coerce::to_text(args[2]));
+    std::string unit = tavrinel_base::ascii::to_upper(unit_text.view());
+    if (end < start) return Value(ErrorKind::Num);
+    date::Ymd a = date::from_serial(start), b = date::from_serial(end);
     std::int64_t whole_months =
         (b.year - a.year) * 12 + std::int64_t(b.month) - std::int64_t(a.month) - (b.day < a.day);
     if (unit == "Y") return Value(double(whole_months / 12));
     if (unit == "M") return Value(double(whole_months));
-    if (unit == "D") return days_value(*end - *start);
+    if (unit == "D") return days_value(end - start);
     if (unit == "YM") return Value(double(whole_months % 12));
     if (unit == "MD") {
         if (b.day >= a.day) return Value(double(b.day) - a.day);
@@ -322,8 +295,8 @@ Value datedif(std::span<const Value> args) {
             return date::serial(y, a.month, std::min(a.day, days_in_month(y, a.month)));
         };
         std::int64_t from = anniversary(b.year);
-        if (from > *end) from = anniversary(b.year - 1);
-        return days_value(*end - from);
+        if (from > end) from = anniversary(b.year - 1);
+        return days_value(end - from);
     }
     return Value(ErrorKind::Num);
 }

@@ -141,29 +141,22 @@ std::expected<std::vector<std::int64_t>, ErrorKind> holidays(eval::Eval& ev, con
 }
 
 Ev networkdays(eval::Eval& ev, std::span<const ast::Expr> args, bool intl) {
-    auto start = date_arg(ev, args[0]);
-    auto end = date_arg(ev, args[1]);
-    if (!start) return Ev(start.error());
-    if (!end) return Ev(end.error());
-    auto cal = calendar(ev, args, intl);
-    if (!cal) return Ev(cal.error());
-    std::int64_t n = cal->count(std::min(*start, *end), std::max(*start, *end));
-    return Ev(Value(double(*end < *start ? -n : n)));
+    TAVRINEL_LET(start, date_arg(ev, args[0]));
+    TAVRINEL_LET(end, date_arg(ev, args[1]));
+    TAVRINEL_LET(cal, calendar(ev, args, intl));
+    std::int64_t n = cal.count(std::min(start, end), std::max(start, end));
+    return Ev(Value(double(end < start ? -n : n)));
 }
 
 Ev workday(eval::Eval& ev, std::span<const ast::Expr> args, bool intl) {
-    auto start = date_arg(ev, args[0]);
-    if (!start) return Ev(start.error());
-    auto count = coerce::to_number_in(ev.scalar(args[1]), date::DateSystem::Date1900);
-    if (!count) return Ev(count.error());
-    auto cal = calendar(ev, args, intl);
-    if (!cal) return Ev(cal.error());
-    std::int64_t k = trunc64(*count);
-    std::int64_t day = *start;
+    TAVRINEL_LET(start, date_arg(ev, args[0]));
+    TAVRINEL_LET(count, coerce::to_number_in(ev.scalar(args[1]), date::DateSystem::Date1900));
+    TAVRINEL_LET(cal, calendar(ev, args, intl));
+    std::int64_t k = trunc64(count);
+    std::int64_t day = start;
     if (k != 0) {
-        auto reached = step(*cal, *start, k);
-        if (!reached) return Ev(reached.error());
-        day = *reached;
+        TAVRINEL_LET(reached, step(cal, start, k));
+        day = reached;
     }
     if (ev.book.date_system == date::DateSystem::Date1904) {
         double x = double(day) - date::OFFSET_1904;
@@ -187,17 +180,14 @@ Ev workday_intl(eval::Eval& ev, std::span<const ast::Expr> args) {
 }
 
 Value days360(std::span<const Value> args) {
-    auto start = serial_arg_in(date::DateSystem::Date1900, args[0]);
-    if (!start) return Value(start.error());
-    auto end = serial_arg_in(date::DateSystem::Date1900, args[1]);
-    if (!end) return Value(end.error());
+    TAVRINEL_LET(start, serial_arg_in(date::DateSystem::Date1900, args[0]));
+    TAVRINEL_LET(end, serial_arg_in(date::DateSystem::Date1900, args[1]));
     bool european = false;
     if (args.size() > 2 && !args[2].is_empty()) {
-        auto b = coerce::to_bool(args[2]);
-        if (!b) return Value(b.error());
-        european = *b;
+        TAVRINEL_LET(b, coerce::to_bool(args[2]));
+        european = b;
     }
-    date::Ymd a = date::from_serial(*start), b = date::from_serial(*end);
+    date::Ymd a = date::from_serial(start), b = date::from_serial(end);
     std::int64_t d1 = a.day, d2 = b.day;
     if (european) {
         d1 = std::min<std::int64_t>(d1, 30);
@@ -210,17 +200,14 @@ Value days360(std::span<const Value> args) {
 }
 
 Value yearfrac(std::span<const Value> args) {
-    auto start = serial_arg_in(date::DateSystem::Date1900, args[0]);
-    if (!start) return Value(start.error());
-    auto end = serial_arg_in(date::DateSystem::Date1900, args[1]);
-    if (!end) return Value(end.error());
+    TAVRINEL_LET(start, serial_arg_in(date::DateSystem::Date1900, args[0]));
+    TAVRINEL_LET(end, serial_arg_in(date::DateSystem::Date1900, args[1]));
     std::int64_t basis = 0;
     if (args.size() > 2 && !args[2].is_empty()) {
-        auto n = coerce::to_number_in(args[2], date::DateSystem::Date1900);
-        if (!n) return Value(n.error());
-        basis = trunc64(*n);
+        TAVRINEL_LET(n, coerce::to_number_in(args[2], date::DateSystem::Date1900));
+        basis = trunc64(n);
     }
-    auto f = year_frac(*start, *end, std::uint64_t(basis));
+    auto f = year_frac(start, end, std::uint64_t(basis));
     if (!f || !std::isfinite(*f)) return Value(ErrorKind::Num);
     return Value(*f == 0 ? 0.0 : *f);
 }

@@ -20,7 +20,7 @@ struct Entry {
 
 // Texts chosen so that filled copies share a key, and so that look-alikes
 // (strings, function and sheet names, whole columns) must not.
-const std::vector<Entry> kEntries = {
+const std::vector<Entry> ENTRIES = {
     {"B1", "=A1*2"},
     {"B2", "=A2*2"},
     {"B3", "=A3*2"},
@@ -90,7 +90,7 @@ TEST(BulkEntry, SameAsOneByOne) {
     constants(one.wb);
     constants(bulk.wb);
     std::vector<FormulaText> batch;
-    for (const Entry& e : kEntries) {
+    for (const Entry& e : ENTRIES) {
         auto [r, c] = at(e.cell);
         // The reference side: a tree of its own for every cell.
         auto tree = tavrinel_calc::parser::parse(e.text);

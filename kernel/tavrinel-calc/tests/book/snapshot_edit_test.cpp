@@ -15,6 +15,12 @@ namespace ast = tavrinel_calc::ast;
 
 namespace {
 
+// A saved input of the snapshot fuzz target; empty when it cannot be read.
+tavrinel_wire::Bytes saved(const std::string& name) {
+    std::ifstream in(std::string(TAVRINEL_TEST_DATA) + "/../../fuzz/regressions/snapshot/" + name, std::ios::binary);
+    return tavrinel_wire::Bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
 // Q1 reads A1 in offset form, its reference carrying a second corner
 // (`corner` rows below and columns right of the first), as a damaged or
 // hostile worker could send it.
@@ -67,17 +73,63 @@ TEST(SnapshotEdits, EnteredFormulaGivesTheSameAnswer) {
 // The saved fuzz input behind the fault decodes, passes acceptance and
 // gives #REF! after the two edits.
 TEST(SnapshotEdits, SavedReproducer) {
-    std::ifstream in(std::string(TAVRINEL_TEST_DATA) + "/../../fuzz/regressions/snapshot/single-cell-second-corner",
-                     std::ios::binary);
-    ASSERT_TRUE(in.good());
-    tavrinel_wire::Bytes bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    auto wb = tavrinel_wire::decode<Workbook>(bytes);
+    auto wb = tavrinel_wire::decode<Workbook>(saved("single-cell-second-corner"));
     ASSERT_TRUE(wb.has_value());
     ASSERT_TRUE(wb->accept_snapshot().has_value());
     ASSERT_TRUE(wb->insert_rows(0, 0, 1).has_value());
     ASSERT_TRUE(wb->delete_cols(0, 0, 1).has_value());
     wb->recalc();
     EXPECT_EQ(show(wb->value(0, 1, 15)), "#REF!");
+}
+
+// The workbook as a parse worker would send it, received and accepted.
+Workbook received(const Workbook& sent) {
+    auto wb = tavrinel_wire::decode<Workbook>(tavrinel_wire::encode(sent));
+    EXPECT_TRUE(wb.has_value());
+    EXPECT_TRUE(wb->accept_snapshot().has_value());
+    return std::move(*wb);
+}
+
+// Inserting columns is allowed or refused on a received sheet as on the same
+// sheet entered cell by cell: a blank cell record or a spill anchor that no
+// formula makes holds nothing an insertion could push off the sheet.
+TEST(SnapshotEdits, InsertionsAllowedAsOnTheEnteredSheet) {
+    struct Case {
+        const char* what;
+        void (*plant)(Workbook&);  // what only a snapshot can hold
+        const char* formula_at_xfc1;
+        bool allowed;
+    };
+    const Case cases[] = {
+        {"blank cell at XFD128", [](Workbook& w) { w.sheets[0].cells.set(127, 16'383, tavrinel_calc::book::Cell()); },
+         nullptr, true},
+        {"spill anchor at XFD1 without a spill",
+         [](Workbook& w) { w.sheets[0].spill_anchors[tavrinel_calc::book::pack(0, 16'383)] = 0; }, nullptr, true},
+        {"a spill reaching XFD1", [](Workbook&) {}, "=SEQUENCE(1,2)", false},
+        {"a number at XFD1", [](Workbook& w) { w.set_value(0, 0, 16'383, Value(1.0)); }, nullptr, false},
+    };
+    for (const Case& k : cases) {
+        Workbook sent;
+        sent.add_sheet("Sheet1");
+        sent.set_value(0, 0, 0, Value(7.0));
+        if (k.formula_at_xfc1) {
+            ASSERT_TRUE(sent.set_formula(0, 0, 16'382, k.formula_at_xfc1));
+        }
+        sent.recalc();
+        k.plant(sent);
+        Workbook wb = received(sent);
+        EXPECT_EQ(wb.insert_cols(0, 1, 2).has_value(), k.allowed) << k.what;
+        wb.recalc();
+        EXPECT_EQ(show(wb.value(0, 0, 0)), "7") << k.what;
+    }
+}
+
+// The saved fuzz input: A1 and a blank cell record at XFD128.
+TEST(SnapshotEdits, SavedBlankCellReproducer) {
+    auto wb = tavrinel_wire::decode<Workbook>(saved("edit-refused-unlike-entered"));
+    ASSERT_TRUE(wb.has_value());
+    ASSERT_TRUE(wb->accept_snapshot().has_value());
+    EXPECT_TRUE(wb->insert_cols(0, 1, 2).has_value());
 }
 
 }  // namespace

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <fstream>
+#include <iterator>
 #include <random>
 
 #include "engine_fixture.h"
@@ -38,7 +40,7 @@ Bytes hex(std::string_view s) {
 }
 
 // The one-sheet example: S!A1 holds 1, S!B1 the formula =A1, calculated.
-constexpr std::string_view kExample =
+constexpr std::string_view EXAMPLE =
     "00 01 01 53 02 00 00 01 00 00 00 00 00 00 F0 3F 00 00 01 01 00 00 00 00 00 00 F0 3F 01 "
     "05 00 00 00 00 00 00 00 00 00 00 01 00 00 00 00 00 00 F0 3F 00 00 00 00 00 00 00 00 00 00 00";
 
@@ -54,7 +56,7 @@ Workbook example() {
 TEST(Snapshot, WorkedExampleBytes) {
     EXPECT_EQ(encode(Workbook()), hex("00 00 00 00 00 00 00"));
     Bytes bytes = encode(example());
-    EXPECT_EQ(bytes, hex(kExample));
+    EXPECT_EQ(bytes, hex(EXAMPLE));
     auto back = decode(bytes);
     ASSERT_TRUE(back);
     EXPECT_EQ(encode(*back), bytes);
@@ -68,7 +70,7 @@ void expect_error(const Bytes& b, WireError want, const char* what) {
 
 // Each row edits the example's bytes at one offset.
 TEST(Snapshot, ReaderRefusals) {
-    const Bytes base = hex(kExample);
+    const Bytes base = hex(EXAMPLE);
     struct Row {
         const char* what;
         std::size_t at;    // offset replaced
@@ -88,6 +90,9 @@ TEST(Snapshot, ReaderRefusals) {
         {"a logical byte 2", 7, 9, "03 02", WireError::invalid("bool")},
         {"cut inside a number", 10, 60, "", WireError::truncated()},
         {"one byte more", 60, 0, "00", WireError::trailing()},
+        {"a reference to row 1,048,577", 32, 1, "80 80 40", WireError::invalid("reference")},
+        {"a reference to column 16,385", 34, 1, "80 80 01", WireError::invalid("reference")},
+        {"an area to row 2^32 - 1", 36, 1, "FF FF FF FF 0F", WireError::invalid("reference")},
     };
     for (const Row& r : rows) {
         Bytes b = base;
@@ -96,6 +101,27 @@ TEST(Snapshot, ReaderRefusals) {
         b.insert(b.begin() + std::ptrdiff_t(r.at), put.begin(), put.end());
         expect_error(b, r.want, r.what);
     }
+}
+
+// References at the sheet's last row and column read; the saved fuzz input
+// whose reference names row 89,478,611 (once a 715 MB allocation) is refused.
+TEST(Snapshot, ReferencesStayOnTheSheet) {
+    Bytes last = hex(EXAMPLE);
+    Bytes row = hex("FF FF 3F"), col = hex("FF 7F");
+    last.erase(last.begin() + 34, last.begin() + 35);
+    last.insert(last.begin() + 34, col.begin(), col.end());
+    last.erase(last.begin() + 32, last.begin() + 33);
+    last.insert(last.begin() + 32, row.begin(), row.end());
+    auto wb = decode(last);
+    ASSERT_TRUE(wb.has_value()) << wb.error().display();
+    ASSERT_TRUE(wb->accept_snapshot().has_value());
+    EXPECT_EQ(wb->formula(0, 0, 1).value_or(""), "=XFD1048576");
+
+    std::ifstream in(std::string(TAVRINEL_TEST_DATA) + "/../../fuzz/regressions/snapshot/reference-beyond-the-sheet",
+                     std::ios::binary);
+    ASSERT_TRUE(in.good());
+    Bytes saved((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    expect_error(saved, WireError::invalid("reference"), "saved input");
 }
 
 // A cell (0, 0) holding an array of the given shape and elements.
@@ -183,7 +209,7 @@ TEST(Snapshot, RandomWorkbooksRoundTrip) {
 // crash, and never an allocation out of proportion to the input.
 TEST(Snapshot, MutatedSnapshotsFailCleanly) {
     std::mt19937 rng(2024);
-    std::vector<Bytes> seeds{hex(kExample)};
+    std::vector<Bytes> seeds{hex(EXAMPLE)};
     for (int i = 0; i < 6; ++i) seeds.push_back(encode(random_book(rng)));
     for (int i = 0; i < 3000; ++i) {
         Bytes b = seeds[rng() % seeds.size()];

@@ -19,8 +19,8 @@ using namespace engine_test;
 
 namespace {
 
-constexpr int kScripts = 60;
-constexpr std::uint32_t kWindowRows = 20, kWindowCols = 10;
+constexpr int SCRIPTS = 60;
+constexpr std::uint32_t WINDOW_ROWS = 20, WINDOW_COLS = 10;
 
 struct Op {
     std::string kind;  // insR delR insC delC move ren rm
@@ -169,8 +169,8 @@ Cells ours(const Script& s) {
     wb.recalc();
     Cells out;
     for (std::size_t sh = 0; sh < wb.sheets.size(); ++sh)
-        for (std::uint32_t r = 0; r < kWindowRows; ++r)
-            for (std::uint32_t c = 0; c < kWindowCols; ++c) {
+        for (std::uint32_t r = 0; r < WINDOW_ROWS; ++r)
+            for (std::uint32_t c = 0; c < WINDOW_COLS; ++c) {
                 auto f = wb.formula(sh, r, c);
                 Value v = wb.value(sh, r, c);
                 if (!f && v.is_empty()) continue;
@@ -220,7 +220,7 @@ TEST(HyperFormula, StructuralEditScripts) {
     TAVRINEL_REQUIRE_REFERENCE(hyperformula_driver::available(), "node and hyperformula");
     std::mt19937 rng(24);
     std::vector<Script> scripts;
-    for (int i = 0; i < kScripts; ++i) scripts.push_back(random_script(rng));
+    for (int i = 0; i < SCRIPTS; ++i) scripts.push_back(random_script(rng));
     std::ostringstream input;
     for (std::size_t i = 0; i < scripts.size(); ++i) {
         if (i) input << "----\n";

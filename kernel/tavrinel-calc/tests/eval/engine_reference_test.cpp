@@ -31,7 +31,7 @@ struct Case {
 //   HyperFormula reads only plain decimals, currency and dates.
 // - Numbers compare equal within 2^-48 of the larger here (HyperFormula:
 //   its own epsilon of 1e-13), so 1 = 1 + 1E-14 is FALSE here.
-const std::set<std::string> kDivergent = {
+const std::set<std::string> DIVERGENT = {
     "=0^0", "=0^-1", "=1E308*10", "=1E-300*1E-300", "=\"\"+1", "=\"(12)\"+0", "=\"1,234.5\"+0", "=1=1+1E-14",
 };
 
@@ -132,7 +132,7 @@ TEST(HyperFormula, OperatorCoercionAndArrayTables) {
     for (std::size_t i = 0; i < all.size(); ++i) {
         std::string formula = all[i].cells.back().second;
         std::string mine = ours(all[i]);
-        if (kDivergent.contains(formula)) {
+        if (DIVERGENT.contains(formula)) {
             ++divergent;
             EXPECT_FALSE(same(mine, theirs[i])) << formula << " now agrees: drop it from the divergence list";
             continue;

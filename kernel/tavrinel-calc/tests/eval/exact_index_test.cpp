@@ -17,7 +17,7 @@ namespace ev = tavrinel_calc::eval;
 namespace {
 
 constexpr int ROWS = 300;
-constexpr int kNeedles = 120;
+constexpr int NEEDLES = 120;
 
 std::string entry(std::mt19937& rng) {
     static const char* texts[] = {"apple", "APPLE", "Apple pie", "b*", "b", "~", "a?c", "abc", "ёж", "ЁЖ", "x y"};
@@ -75,7 +75,7 @@ TEST(ExactIndex, IndexedLookupsEqualTheLinearScan) {
             "=XMATCH(%s,$A$1:$A$300)",
         };
         std::vector<std::pair<std::string, std::string>> formulas;  // (cell, formula)
-        for (int i = 0; i < kNeedles; ++i) {
+        for (int i = 0; i < NEEDLES; ++i) {
             std::string n = needle(rng);
             for (int s = 0; s < 5; ++s) {
                 char buf[256];

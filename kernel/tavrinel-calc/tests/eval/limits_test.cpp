@@ -202,7 +202,7 @@ TEST(Limits, BudgetChargesAndGivesBack) {
     eval::BudgetScope scope(budget);
     EXPECT_TRUE(eval::array_fits(1'000));
     EXPECT_FALSE(eval::array_fits(1'000'000));
-    EXPECT_FALSE(eval::array_fits(eval::kMaxArrayElements + 1));
+    EXPECT_FALSE(eval::array_fits(eval::MAX_ARRAY_ELEMENTS + 1));
     {
         value::Value a = eval::array_result(value::Array(100, 100));
         EXPECT_EQ(budget->live(), 10'000 * sizeof(value::Value));

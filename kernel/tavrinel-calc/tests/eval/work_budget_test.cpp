@@ -165,7 +165,7 @@ std::string doubling_let(int n) {
     return f + ",g_" + std::to_string(n) + "(0))";
 }
 
-const char* const kFibonacci = "=LET(f,LAMBDA(f,n,IF(n<2,n,f(f,n-1)+f(f,n-2))),f(f,40))";
+const char* const FIBONACCI = "=LET(f,LAMBDA(f,n,IF(n<2,n,f(f,n-1)+f(f,n-2))),f(f,40))";
 
 // Calls past the budget answer #CALC!, with or without a cancel flag; what
 // stays within it answers its value.
@@ -177,9 +177,12 @@ TEST(WorkBudget, CallsAreBounded) {
     const Case cases[] = {
         {doubling_let(59), "#CALC!"},
         {doubling_let(10), "1024"},
-        {kFibonacci, "#CALC!"},
+        {FIBONACCI, "#CALC!"},
         {"=LET(f,LAMBDA(f,n,IF(n<2,n,f(f,n-1)+f(f,n-2))),f(f,15))", "610"},
         {"=SUM(MAKEARRAY(300,300,LAMBDA(r,c,1)))", "90000"},
+        {"=SUM(MAKEARRAY(1000,1000,LAMBDA(r,c,r+c)))", "1001000000"},
+        // A linear recursion as deep as calls may nest.
+        {"=LET(f,LAMBDA(f,n,IF(n=0,0,1+f(f,n-1))),f(f,200))", "200"},
     };
     for (const Case& k : cases) {
         Book b;
@@ -199,10 +202,16 @@ TEST(WorkBudget, LoopsAnswerCalcPastTheBudget) {
     };
     const std::uint64_t big = 1'000'000'000;
     const Case cases[] = {
-        {"=SUM(MAP(SEQUENCE(100),LAMBDA(x,x)))", 50, big, "#CALC!"},
-        {"=SUM(MAP(SEQUENCE(100),LAMBDA(x,x)))", 250, big, "5050"},  // a unit per call and one per name
+        {"=SUM(MAP(SEQUENCE(100),LAMBDA(x,x)))", 99, big, "#CALC!"},
+        {"=SUM(MAP(SEQUENCE(100),LAMBDA(x,x)))", 100, big, "5050"},  // a unit per call made by the formula
         {"=LET(a,1,b,LET(c,2,c),a+b)", 4, big, "#CALC!"},
-        {"=LET(a,1,b,LET(c,2,c),a+b)", 5, big, "3"},
+        {"=LET(a,1,b,LET(c,2,c),a+b)", 5, big, "3"},  // a unit per LET and one per name
+        // The LET 4, g 1, f inside g 2, h inside f 3: a call costs one unit
+        // more for each call open around it.
+        {"=LET(h,LAMBDA(x,x),f,LAMBDA(x,h(x)),g,LAMBDA(x,f(x)),g(7))", 9, big, "#CALC!"},
+        {"=LET(h,LAMBDA(x,x),f,LAMBDA(x,h(x)),g,LAMBDA(x,f(x)),g(7))", 10, big, "7"},
+        {"=SUM(MAKEARRAY(10,10,LAMBDA(r,c,LAMBDA(x,x)(r))))", 299, big, "#CALC!"},
+        {"=SUM(MAKEARRAY(10,10,LAMBDA(r,c,LAMBDA(x,x)(r))))", 300, big, "550"},
         {"=SEARCH(\"*b\",REPT(\"a\",30000))", big, 10'000, "#CALC!"},
         {"=SEARCH(\"*b\",REPT(\"a\",3000))", big, 10'000, "#VALUE!"},
         {"=IFERROR(SEARCH(\"b\",REPT(\"a\",30000)),0)", big, 10'000, "#CALC!"},
@@ -238,14 +247,27 @@ double cpu_seconds() {
 // The slowest formulas of the tests and benchmarks: 50 ms into each the flag
 // is set, and the recalculation returns within 100 ms of work. Measured in
 // CPU time, and tried again on a miss, so that a loaded machine cannot make
-// it fail; under the address sanitizer freeing the millions of elements of
-// the arrays these formulas hold takes several times longer, so the bound
-// there is ten times wider.
+// it fail. The array formulas hold millions of elements, as in the
+// benchmarks; under the address sanitizer, which runs the same loops several
+// times slower and frees each element slower still, a third of them still
+// runs well past the flag.
 #if defined(__SANITIZE_ADDRESS__)
-constexpr double kCancelBound = 1.0;
+constexpr int ELEMENTS_SCALE = 3;
 #else
-constexpr double kCancelBound = 0.1;
+constexpr int ELEMENTS_SCALE = 1;
 #endif
+constexpr double CANCEL_BOUND = 0.1;
+
+// `text` with each "{n}" replaced by the number n / ELEMENTS_SCALE.
+std::string scaled(std::string text) {
+    for (std::size_t at; (at = text.find('{')) != std::string::npos;) {
+        std::size_t end = text.find('}', at);
+        long n = std::stol(text.substr(at + 1, end - at - 1)) / ELEMENTS_SCALE;
+        text.replace(at, end - at + 1, std::to_string(n));
+    }
+    return text;
+}
+
 TEST(WorkBudget, CancelStopsTheSlowestFormulasPromptly) {
     struct Case {
         std::string formula;
@@ -256,14 +278,19 @@ TEST(WorkBudget, CancelStopsTheSlowestFormulasPromptly) {
     };
     const Case cases[] = {
         {doubling_let(59), {}},
-        {kFibonacci, {}},
+        {FIBONACCI, {}},
         {"=SUM(--REGEXTEST(REPT(\"a\",ROW(1:200)),\"(a*)*b\"))", {}},
         {"=COUNTIF(B1:B300,\"*\"&REPT(\"?a\",200)&\"b*\")", long_texts},
         {"=SUMPRODUCT(--ISNUMBER(SEARCH(\"*\"&REPT(\"?a\",200)&\"b\",B1:B300)))", long_texts},
+        {scaled("=ROWS(SORT(RANDARRAY({3000000})))"), {}},
+        {scaled("=ROWS(UNIQUE(RANDARRAY({3000000})))"), {}},
+        {scaled("=IRR(IF(SEQUENCE({2000000})=1,-{2000000},1.1))"), {}},
+        {scaled("=SUM(BETA.DIST(SEQUENCE({2000000})/{2000001},900,900,TRUE))"), {}},
+        {scaled("=MATCH(\"*z\",SEQUENCE({3000000})&\"\",0)"), {}},
     };
     for (const Case& k : cases) {
         double best = 1e9;
-        for (int attempt = 0; attempt < 5 && best > kCancelBound; ++attempt) {
+        for (int attempt = 0; attempt < 5 && best > CANCEL_BOUND; ++attempt) {
             Book b;
             if (k.setup) k.setup(b);
             b.wb.recalc();
@@ -283,7 +310,7 @@ TEST(WorkBudget, CancelStopsTheSlowestFormulasPromptly) {
             ASSERT_FALSE(finished_early) << "not a slow formula: " << k.formula.substr(0, 80);
             best = std::min(best, spent);
         }
-        EXPECT_LE(best, kCancelBound) << k.formula.substr(0, 80);
+        EXPECT_LE(best, CANCEL_BOUND) << k.formula.substr(0, 80);
     }
 }
 

@@ -7,7 +7,7 @@ namespace {
 
 using date::DateSystem;
 
-const NumberLocale kRussian{U',', U'\u00A0', true};
+const NumberLocale RUSSIAN{U',', U'\u00A0', true};
 
 struct Row {
     const char* code;
@@ -66,7 +66,7 @@ TEST(DateRendering, Table) {
     };
     for (const Row& r : rows) {
         EXPECT_EQ(format_number_in(r.x, r.code, ENGLISH, DateSystem::Date1900), r.english) << r.code << " of " << r.x;
-        EXPECT_EQ(format_number_in(r.x, r.code, kRussian, DateSystem::Date1900), r.russian ? r.russian : r.english)
+        EXPECT_EQ(format_number_in(r.x, r.code, RUSSIAN, DateSystem::Date1900), r.russian ? r.russian : r.english)
             << r.code << " of " << r.x << " (Russian)";
     }
 }

@@ -110,7 +110,7 @@ struct PyDay {
     std::uint8_t month, day;
 };
 
-constexpr const char* kPythonDays = R"(
+constexpr const char* PYTHON_DAYS = R"(
 import sys, struct
 from datetime import date
 base1900 = date(1899, 12, 30).toordinal()
@@ -129,7 +129,7 @@ std::vector<PyDay> python_days() {
     char path[] = "/tmp/pydaysXXXXXX";
     int fd = mkstemp(path);
     if (fd < 0) return {};
-    std::string script(kPythonDays);
+    std::string script(PYTHON_DAYS);
     bool ok = write(fd, script.data(), script.size()) == ssize_t(script.size());
     close(fd);
     std::vector<PyDay> days;

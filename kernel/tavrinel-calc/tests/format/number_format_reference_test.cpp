@@ -303,7 +303,7 @@ struct Divergence {
     const char* why;
 };
 
-const Divergence kDivergences[] = {
+const Divergence DIVERGENCES[] = {
     {"hh:mm a/p", 0.5, nullptr, "12:00 p", "12:00 P", "the marker takes the letter case of \"a/p\" as written"},
     {"000.00", 16.479, nullptr, "016.48", "16.48", "\"0\" placeholders pad the integer part also before decimals"},
     {"0E+00", 24.995, nullptr, "2E+01", "2.5E+01", "no decimal placeholder, no decimals"},
@@ -339,13 +339,13 @@ const Divergence kDivergences[] = {
 TEST(NumberFormatReference, ListedDivergences) {
     TAVRINEL_REQUIRE_REFERENCE(have_ssf(), "node and ssf (tools/deps/numfmt.npm)");
     std::vector<Case> cases;
-    for (const Divergence& d : kDivergences)
+    for (const Divergence& d : DIVERGENCES)
         cases.push_back(d.text ? Case{d.code, true, 0, d.text} : Case{d.code, false, d.number, {}});
     const std::vector<std::string> theirs = ssf_render(cases);
     ASSERT_EQ(theirs.size(), cases.size());
     for (std::size_t i = 0; i < cases.size(); ++i) {
-        EXPECT_EQ(ours(cases[i]), kDivergences[i].ours) << kDivergences[i].code << ": " << kDivergences[i].why;
-        EXPECT_EQ(theirs[i], kDivergences[i].ssf) << kDivergences[i].code << ": ssf changed; recheck the divergence";
+        EXPECT_EQ(ours(cases[i]), DIVERGENCES[i].ours) << DIVERGENCES[i].code << ": " << DIVERGENCES[i].why;
+        EXPECT_EQ(theirs[i], DIVERGENCES[i].ssf) << DIVERGENCES[i].code << ": ssf changed; recheck the divergence";
     }
 }
 

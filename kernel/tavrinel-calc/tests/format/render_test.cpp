@@ -10,7 +10,7 @@ namespace {
 
 using date::DateSystem;
 
-const NumberLocale kRussian{U',', U'\u00A0', true};
+const NumberLocale RUSSIAN{U',', U'\u00A0', true};
 
 struct Row {
     const char* code;
@@ -126,11 +126,11 @@ TEST(NumberRendering, General) {
                        {"General кг", 2.5, "2.5 кг"},
                        {"", 2.5, "3"},
                    });
-    check(kRussian, {
-                        {"General", 1.5, "1,5"},
-                        {"#,##0.00", 1234.567, "1\u00A0234,57"},
-                        {"#,##0", -1234567, "-1\u00A0234\u00A0567"},
-                    });
+    check(RUSSIAN, {
+                       {"General", 1.5, "1,5"},
+                       {"#,##0.00", 1234.567, "1\u00A0234,57"},
+                       {"#,##0", -1234567, "-1\u00A0234\u00A0567"},
+                   });
 }
 
 TEST(NumberRendering, Fractions) {

@@ -78,22 +78,22 @@ std::vector<Value> ours(const std::vector<Call>& calls) {
     return out;
 }
 
-const std::vector<std::string> kRates = {"0.01", "0.05", "0.2"};
-const std::vector<std::string> kType = {"0", "1"};
-const std::vector<std::string> kFlows = {"-1000;300;400;500", "-500;100;-50;600;200", "-2000;2500", "100;-300;250"};
+const std::vector<std::string> RATES = {"0.01", "0.05", "0.2"};
+const std::vector<std::string> TYPE = {"0", "1"};
+const std::vector<std::string> FLOWS = {"-1000;300;400;500", "-500;100;-50;600;200", "-2000;2500", "100;-300;250"};
 
 std::vector<Call> formulajs_grid() {
     std::vector<Call> g;
-    add(g, "PV", {kRates, {"1", "12", "40"}, {"-100", "250"}, {"0", "1000"}, kType});
-    add(g, "FV", {kRates, {"1", "12", "40"}, {"-100", "250"}, {"0", "1000"}, kType});
-    add(g, "PMT", {kRates, {"1", "12", "40"}, {"1000", "-250"}, {"0", "500"}, kType});
-    add(g, "NPER", {kRates, {"-100", "-300"}, {"1000", "2000"}, {"0", "-100"}, kType});
-    add(g, "RATE", {{"5", "30"}, {"-100", "-300"}, {"1000", "5000"}, {"0"}, kType});
-    add(g, "IPMT", {{"0.01", "0.08"}, {"1", "3", "7"}, {"10"}, {"1000"}, {"0", "200"}, kType});
-    add(g, "PPMT", {{"0.01", "0.08"}, {"1", "3", "7"}, {"10"}, {"1000"}, {"0", "200"}, kType});
-    add(g, "CUMIPMT", {{"0.01", "0.07"}, {"24"}, {"5000"}, {"1", "5"}, {"12", "24"}, kType});
-    add(g, "CUMPRINC", {{"0.01", "0.07"}, {"24"}, {"5000"}, {"1", "5"}, {"12", "24"}, kType});
-    add(g, "ISPMT", {kRates, {"1", "4"}, {"10"}, {"1000"}});
+    add(g, "PV", {RATES, {"1", "12", "40"}, {"-100", "250"}, {"0", "1000"}, TYPE});
+    add(g, "FV", {RATES, {"1", "12", "40"}, {"-100", "250"}, {"0", "1000"}, TYPE});
+    add(g, "PMT", {RATES, {"1", "12", "40"}, {"1000", "-250"}, {"0", "500"}, TYPE});
+    add(g, "NPER", {RATES, {"-100", "-300"}, {"1000", "2000"}, {"0", "-100"}, TYPE});
+    add(g, "RATE", {{"5", "30"}, {"-100", "-300"}, {"1000", "5000"}, {"0"}, TYPE});
+    add(g, "IPMT", {{"0.01", "0.08"}, {"1", "3", "7"}, {"10"}, {"1000"}, {"0", "200"}, TYPE});
+    add(g, "PPMT", {{"0.01", "0.08"}, {"1", "3", "7"}, {"10"}, {"1000"}, {"0", "200"}, TYPE});
+    add(g, "CUMIPMT", {{"0.01", "0.07"}, {"24"}, {"5000"}, {"1", "5"}, {"12", "24"}, TYPE});
+    add(g, "CUMPRINC", {{"0.01", "0.07"}, {"24"}, {"5000"}, {"1", "5"}, {"12", "24"}, TYPE});
+    add(g, "ISPMT", {RATES, {"1", "4"}, {"10"}, {"1000"}});
     add(g, "RRI", {{"3", "10"}, {"100", "250"}, {"200", "90"}});
     add(g, "PDURATION", {{"0.025", "0.1"}, {"100", "2000"}, {"2200", "5000"}});
     add(g, "NOMINAL", {{"0.05", "0.12"}, {"1", "4", "12"}});
@@ -102,7 +102,7 @@ std::vector<Call> formulajs_grid() {
     add(g, "SYD", {{"10000"}, {"1000"}, {"5", "8"}, {"1", "3", "5"}});
     add(g, "DB", {{"10000", "250000"}, {"1000", "20000"}, {"5", "8"}, {"1", "3", "5"}, {"7", "12"}});
     add(g, "DDB", {{"2400", "10000"}, {"300"}, {"5", "10"}, {"1", "2", "5"}, {"1.5", "2", "3"}});
-    for (const auto& f : kFlows) {
+    for (const auto& f : FLOWS) {
         add(g, "NPV", {{"0.05", "0.1"}, {f}});
         add(g, "IRR", {{f}});
         add(g, "MIRR", {{f}, {"0.1"}, {"0.12", "0.05"}});
@@ -176,7 +176,7 @@ std::vector<Call> formulajs_grid() {
 // - complex texts: formulajs writes more digits and keeps "+0i" parts; the
 //   numbers are compared instead (IMREAL/IMAGINARY/IMABS/IMARGUMENT);
 // - BESSEL* of formulajs come from a polynomial fit accurate to about 1e-7.
-const std::set<std::string> kFormulajsTextSkip = {
+const std::set<std::string> FORMULAJS_TEXT_SKIP = {
     "IMCONJUGATE", "IMSQRT", "IMEXP", "IMLN",   "IMLOG10", "IMLOG2",  "IMSIN", "IMCOS", "IMTAN", "IMSINH",   "IMCOSH",
     "IMSEC",       "IMCSC",  "IMCOT", "IMSECH", "IMCSCH",  "IMPOWER", "IMDIV", "IMSUB", "IMSUM", "IMPRODUCT"};
 
@@ -201,7 +201,7 @@ TEST(FinanceReferences, AgreeWithFormulajs) {
     for (std::size_t i = 0; i < calls.size(); ++i) {
         const Call& c = calls[i];
         const std::string& t = theirs[i];
-        if (t == "nan" || kFormulajsTextSkip.contains(c.name)) continue;
+        if (t == "nan" || FORMULAJS_TEXT_SKIP.contains(c.name)) continue;
         if (c.name == "DOLLARDE" || c.name == "DOLLARFR") {
             if (c.args[0].starts_with("-")) continue;
         }
@@ -211,8 +211,8 @@ TEST(FinanceReferences, AgreeWithFormulajs) {
         if (c.name == "CONVERT" && (c.args[1] == "'cal" || c.args[1] == "'T")) continue;
         if (c.name == "ERF" && c.args.size() == 2) continue;
         if (c.name == "COMPLEX" && (c.args[1] == "1" || c.args[1] == "-1")) continue;
-        if (c.name == "MIRR" && c.args[0] == kFlows[3]) continue;
-        if ((c.name == "MIRR" && c.args[0] == kFlows[1]) || (c.name == "IRR" && c.args[0] == kFlows[3])) continue;
+        if (c.name == "MIRR" && c.args[0] == FLOWS[3]) continue;
+        if ((c.name == "MIRR" && c.args[0] == FLOWS[1]) || (c.name == "IRR" && c.args[0] == FLOWS[3])) continue;
         if ((c.name == "PV" || c.name == "FV" || c.name == "NPER") && c.args.size() > 4 && c.args[4] != "0" &&
             c.args[4] != "1")
             continue;
@@ -264,7 +264,7 @@ std::vector<double> numbers_of(const std::string& line) {
     return out;
 }
 
-const char* kPython = "/usr/bin/python3 '" TAVRINEL_TEST_DATA "/numeric_shape_ref.py'";
+const char* PYTHON = "/usr/bin/python3 '" TAVRINEL_TEST_DATA "/numeric_shape_ref.py'";
 
 // Bessel functions inside their accurate ranges, the error function, skewness
 // and kurtosis, all against scipy.
@@ -297,7 +297,7 @@ TEST(ShapeReferences, AgreeWithScipy) {
     std::vector<std::string> input;
     std::vector<Call> calls;
     for (const auto& [req, f] : cases) input.push_back(req);
-    auto theirs = lines_of(kPython, input);
+    auto theirs = lines_of(PYTHON, input);
     ASSERT_EQ(theirs.size(), cases.size());
     engine_test::Book b;
     for (std::size_t i = 0; i < cases.size(); ++i) b.set("A" + std::to_string(i + 1), cases[i].second);
@@ -339,8 +339,8 @@ TEST(RegressionReferences, AgreeWithNumpyLstsq) {
             t += std::round(u(rng) * 10) / 100;
             y.push_back(f.log ? std::round(std::exp(t / 4) * 1000) / 1000 : std::round(t * 1000) / 1000);
         }
-        auto want = numbers_of(lines_of(kPython, {"lstsq|" + joined(y) + "|" + joined(x) + "|" + std::to_string(f.k) +
-                                                  "|" + (f.constant ? "1" : "0") + "|" + (f.log ? "1" : "0")})
+        auto want = numbers_of(lines_of(PYTHON, {"lstsq|" + joined(y) + "|" + joined(x) + "|" + std::to_string(f.k) +
+                                                 "|" + (f.constant ? "1" : "0") + "|" + (f.log ? "1" : "0")})
                                    .at(0));
         int m = f.k + (f.constant ? 1 : 0);
         ASSERT_EQ(int(want.size()), 2 * m + 4);
@@ -397,7 +397,7 @@ TEST(EtsReferences, RecursionAgreesWithStatsmodels) {
         std::ostringstream req;
         req.precision(17);
         req << "ets|" << r.m << "|" << r.alpha << "|" << r.beta << "|" << r.gamma << "|" << joined(y);
-        auto want = numbers_of(lines_of(kPython, {req.str()}).at(0));
+        auto want = numbers_of(lines_of(PYTHON, {req.str()}).at(0));
         fc::Model model = fc::run(y, r.m, r.alpha, r.beta, r.gamma);
         std::size_t s = model.period;
         ASSERT_EQ(want.size(), r.n - s + 2) << "m=" << r.m;

@@ -99,8 +99,8 @@ void expect_same(const Dense& got, const Dense& want, const char* what) {
 struct Shape {
     std::size_t m, k, n;
 };
-const Shape kShapes[] = {{1, 1, 1},    {2, 3, 2},     {5, 7, 9},     {6, 8, 8},      {13, 1, 17},
-                         {64, 64, 64}, {65, 130, 63}, {121, 257, 9}, {200, 300, 250}};
+const Shape SHAPES[] = {{1, 1, 1},    {2, 3, 2},     {5, 7, 9},     {6, 8, 8},      {13, 1, 17},
+                        {64, 64, 64}, {65, 130, 63}, {121, 257, 9}, {200, 300, 250}};
 
 class Paths : public testing::TestWithParam<bool> {
   protected:
@@ -110,7 +110,7 @@ class Paths : public testing::TestWithParam<bool> {
 
 TEST_P(Paths, ProductMatchesThePlainLoop) {
     std::uint64_t seed = 1;
-    for (const Shape& s : kShapes) {
+    for (const Shape& s : SHAPES) {
         Dense a = random_matrix(s.m, s.k, seed++), b = random_matrix(s.k, s.n, seed++);
         auto got = dense::multiply(a, b);
         ASSERT_TRUE(got);
@@ -177,10 +177,10 @@ TEST(DenseTile, ProcessorTileMatchesPortable) {
     std::mt19937_64 gen(42);
     std::uniform_real_distribution<double> u(-1e3, 1e3);
     const std::size_t kc = 300;
-    std::vector<double> ap(kc * dense::kTileRows), bp(kc * dense::kTileCols);
+    std::vector<double> ap(kc * dense::TILE_ROWS), bp(kc * dense::TILE_COLS);
     for (double& x : ap) x = u(gen) * (1 + 1e-9 * u(gen));
     for (double& x : bp) x = u(gen) / 3;
-    double c1[dense::kTileRows * 10], c2[dense::kTileRows * 10];
+    double c1[dense::TILE_ROWS * 10], c2[dense::TILE_ROWS * 10];
     for (std::size_t i = 0; i < std::size(c1); ++i) c1[i] = c2[i] = u(gen);
     dense::tile_portable(kc, ap.data(), bp.data(), c1, 10);
     dense::tile_avx2(kc, ap.data(), bp.data(), c2, 10);

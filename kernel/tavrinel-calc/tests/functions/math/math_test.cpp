@@ -202,12 +202,12 @@ TEST(MathFunctions, RandomGenerator) {
 
 // Draws made at the same moment from several threads never repeat one step.
 TEST(MathFunctions, ConcurrentDrawsAreDistinct) {
-    constexpr int kThreads = 4, kDraws = 20'000;
-    std::vector<std::vector<double>> drawn(kThreads);
+    constexpr int THREADS = 4, DRAWS = 20'000;
+    std::vector<std::vector<double>> drawn(THREADS);
     std::vector<std::thread> threads;
-    for (int t = 0; t < kThreads; ++t)
+    for (int t = 0; t < THREADS; ++t)
         threads.emplace_back([&, t] {
-            for (int i = 0; i < kDraws; ++i) drawn[t].push_back(math::random());
+            for (int i = 0; i < DRAWS; ++i) drawn[t].push_back(math::random());
         });
     for (auto& th : threads) th.join();
     std::vector<double> all;

@@ -55,7 +55,7 @@ std::vector<double> numbers(const Book& b, std::size_t rows, std::size_t cols) {
 
 // Relative to the largest element, since elimination moves error between
 // elements; numpy and the engine may choose different pivots.
-constexpr double kTolerance = 1e-9;
+constexpr double TOLERANCE = 1e-9;
 
 TEST(MatrixReference, AgreesWithNumpy) {
     TAVRINEL_REQUIRE_REFERENCE(std::system("/usr/bin/python3 -c 'import numpy' > /dev/null 2>&1") == 0,
@@ -95,7 +95,7 @@ TEST(MatrixReference, AgreesWithNumpy) {
         double scale = 1.0;
         for (double w : want) scale = std::max(scale, std::fabs(w));
         for (std::size_t j = 0; j < want.size(); ++j)
-            EXPECT_NEAR(mine[j], want[j], kTolerance * scale) << cases[i].formula << " element " << j;
+            EXPECT_NEAR(mine[j], want[j], TOLERANCE * scale) << cases[i].formula << " element " << j;
     }
 }
 

@@ -26,24 +26,24 @@ constexpr int ROWS = 40;
 // reads as a number, logicals, gaps); B the values summed; C a second
 // criteria column.
 std::vector<std::pair<std::string, std::string>> generate_sheet(unsigned seed) {
-    static const char* const kA[] = {
+    static const char* const COLUMN_A[] = {
         "0",       "1",      "5",       "9",      "10",  "10.5",       "12",         "20",         "-3",
         "100",     "apple",  "Apricot", "banana", "a*b", "*star",      "x~y",        "ab",         "b",
         "=\"10\"", "=\"5\"", "TRUE",    "FALSE",  "",    "2024-01-04", "2024-01-05", "2024-02-01", "apple pie",
     };
-    static const char* const kB[] = {"1", "2.5", "-4", "10", "0", "7", "x", "", "TRUE", "1000"};
-    static const char* const kC[] = {"0", "1", "2", "3", "-1", "", "y"};
+    static const char* const COLUMN_B[] = {"1", "2.5", "-4", "10", "0", "7", "x", "", "TRUE", "1000"};
+    static const char* const COLUMN_C[] = {"0", "1", "2", "3", "-1", "", "y"};
     std::mt19937 rng(seed);
     auto pick = [&](const auto& pool) { return std::string(pool[rng() % std::size(pool)]); };
     std::vector<std::pair<std::string, std::string>> cells;
     for (int r = 1; r <= ROWS; ++r) {
-        for (auto [col, text] : {std::pair{"A", pick(kA)}, {"B", pick(kB)}, {"C", pick(kC)}})
+        for (auto [col, text] : {std::pair{"A", pick(COLUMN_A)}, {"B", pick(COLUMN_B)}, {"C", pick(COLUMN_C)}})
             if (!text.empty()) cells.push_back({col + std::to_string(r), text});
     }
     return cells;
 }
 
-const char* const kCriteria[] = {
+const char* const CRITERIA[] = {
     "\"a*\"",
     "\"~*\"",
     "\"*~*\"",
@@ -82,9 +82,9 @@ const char* const kCriteria[] = {
 //   (HyperFormula: #VALUE!).
 // - "?" is any one character, so "?????" matches five-character texts only
 //   (HyperFormula: "?" does not stand for one character).
-const std::set<std::string> kDivergent = {"\"<>10\"", "\">b\"", "\"<=b\"", "\"?????\""};
+const std::set<std::string> DIVERGENT = {"\"<>10\"", "\">b\"", "\"<=b\"", "\"?????\""};
 
-constexpr std::size_t kPerCriterion = 6;  // formulas written for each criterion
+constexpr std::size_t PER_CRITERION = 6;  // formulas written for each criterion
 
 struct Formula {
     std::string ours;
@@ -96,7 +96,7 @@ std::vector<Formula> formulas() {
                       c = "C1:C" + std::to_string(ROWS);
     std::vector<Formula> out;
     auto both = [&](const std::string& f) { out.push_back({f, f}); };
-    for (const char* k : kCriteria) {
+    for (const char* k : CRITERIA) {
         both("=COUNTIF(" + a + "," + k + ")");
         both("=SUMIF(" + a + "," + k + "," + b + ")");
         both("=AVERAGEIF(" + a + "," + k + "," + b + ")");
@@ -129,8 +129,8 @@ TEST(ConditionalAggregates, AgreeWithHyperFormulaOnGeneratedSheets) {
         ASSERT_EQ(other.size(), list.size()) << "HyperFormula did not answer every formula";
         for (std::size_t i = 0; i < list.size(); ++i) {
             std::string mine = shown(b.wb.value(0, std::uint32_t(i), 26));
-            std::string criterion = kCriteria[i / kPerCriterion];
-            if (kDivergent.contains(criterion)) {
+            std::string criterion = CRITERIA[i / PER_CRITERION];
+            if (DIVERGENT.contains(criterion)) {
                 differences[criterion] += !same(mine, other[i]);
                 continue;
             }
@@ -138,7 +138,7 @@ TEST(ConditionalAggregates, AgreeWithHyperFormulaOnGeneratedSheets) {
                 << "sheet " << seed << ": " << list[i].ours << ": ours " << mine << ", HyperFormula " << other[i];
         }
     }
-    for (const std::string& criterion : kDivergent)
+    for (const std::string& criterion : DIVERGENT)
         EXPECT_GT(differences[criterion], 0) << criterion << " now agrees: drop it from the divergence list";
 }
 

@@ -255,7 +255,7 @@ TEST(InverseDistributions, EdgeCases) {
 // A1:C2 actual and E1:G2 expected counts; A4 and B4 single cells; I1:J2 and
 // K1:L2 with an expected 0; M1:N2 with a text; Q1:S2 and Q4:R6 six pairs;
 // Q8:Q12 five numbers; T1:T3 text only.
-const function_cases::Cells kTestSheet = {
+const function_cases::Cells TEST_SHEET = {
     {"A1", "1"}, {"B1", "2"}, {"C1", "3"}, {"A2", "4"}, {"B2", "5"},  {"C2", "6"},  {"E1", "2"},  {"F1", "2"},
     {"G1", "2"}, {"E2", "5"}, {"F2", "5"}, {"G2", "5"}, {"A4", "1"},  {"B4", "2"},  {"I1", "1"},  {"J1", "2"},
     {"I2", "3"}, {"J2", "4"}, {"K1", "0"}, {"L1", "1"}, {"K2", "1"},  {"L2", "1"},  {"M1", "1"},  {"N1", "x"},
@@ -266,7 +266,7 @@ const function_cases::Cells kTestSheet = {
 };
 
 TEST(StatisticalTests, EdgeCases) {
-    function_cases::check(kTestSheet,
+    function_cases::check(TEST_SHEET,
                           {
                               {"=CHISQ.TEST(A4,B4)", "#N/A"},
                               {"=CHISQ.TEST(I1:J2,K1:L2)", "#DIV/0!"},

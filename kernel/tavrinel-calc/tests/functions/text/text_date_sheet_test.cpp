@@ -16,10 +16,10 @@ namespace {
 static constexpr int ROWS = 120;
 
 // Per row: A a phrase, B a small count, C a date serial, D another phrase.
-const char* const kWords[] = {"alpha", "Beta", "ёлка", "Дом", "sea", "mOON", "река", "x", "Ab", "тест"};
+const char* const WORDS[] = {"alpha", "Beta", "ёлка", "Дом", "sea", "mOON", "река", "x", "Ab", "тест"};
 
 // "#" stands for the row, "@" for the next row (the first row after the last).
-const char* const kFormulas[] = {
+const char* const FORMULAS[] = {
     "=LEFT(A#,B#)&\"|\"&RIGHT(D#,2)",
     "=MID(A#,B#,3)",
     "=LEN(A#)+LEN(TRIM(D#))",
@@ -85,7 +85,7 @@ std::string column(std::size_t i) {
 
 Sheet generate() {
     std::mt19937_64 rng(26);
-    auto word = [&] { return std::string(kWords[rng() % std::size(kWords)]); };
+    auto word = [&] { return std::string(WORDS[rng() % std::size(WORDS)]); };
     Sheet s;
     for (int r = 1; r <= ROWS; ++r) {
         std::string row = std::to_string(r);
@@ -96,8 +96,8 @@ Sheet generate() {
     }
     for (int r = 1; r <= ROWS; ++r) {
         const std::string row = std::to_string(r), next = std::to_string(r % ROWS + 1);
-        for (std::size_t f = 0; f < std::size(kFormulas); ++f) {
-            std::string text = kFormulas[f];
+        for (std::size_t f = 0; f < std::size(FORMULAS); ++f) {
+            std::string text = FORMULAS[f];
             text = std::regex_replace(text, std::regex("#"), row);
             text = std::regex_replace(text, std::regex("@"), next);
             std::string where = column(5 + f) + row;

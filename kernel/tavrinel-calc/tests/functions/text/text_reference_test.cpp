@@ -19,23 +19,23 @@ bool have_python() {
     return std::system("/usr/bin/python3 -c '' > /dev/null 2>&1") == 0;
 }
 
-const std::string kFormulajs = std::string(TAVRINEL_DEPS_DIR) + "/node_modules/@formulajs/formulajs/lib/cjs/index.cjs";
+const std::string FORMULAJS = std::string(TAVRINEL_DEPS_DIR) + "/node_modules/@formulajs/formulajs/lib/cjs/index.cjs";
 
 bool have_formulajs() {
-    return std::ifstream(kFormulajs).good() && std::system("node --version > /dev/null 2>&1") == 0;
+    return std::ifstream(FORMULAJS).good() && std::system("node --version > /dev/null 2>&1") == 0;
 }
 
 // Characters whose case data has not changed for many Unicode versions:
 // ASCII, Cyrillic, Greek with its sigma, ß, dotted İ, a combining accent,
 // an apostrophe, characters outside the BMP with and without case.
-const char32_t kPool[] = {U'a', U'b', U'A', U'B', U'x', U' ', U' ',  U'\'',     U'1', U'.', U',',
-                          U'-', U'/', U'*', U'?', U'~', U'ё', U'Ж',  U'ж',      U'Σ', U'σ', U'Α',
-                          U'ο', U'ß', U'İ', U'i', U'😀', U'𐐀', U'中', U'\u0301', U'é', U'%'};
+const char32_t POOL[] = {U'a', U'b', U'A', U'B', U'x', U' ', U' ',  U'\'',     U'1', U'.', U',',
+                         U'-', U'/', U'*', U'?', U'~', U'ё', U'Ж',  U'ж',      U'Σ', U'σ', U'Α',
+                         U'ο', U'ß', U'İ', U'i', U'😀', U'𐐀', U'中', U'\u0301', U'é', U'%'};
 
 struct Gen {
     std::mt19937_64 rng{2026};
     std::size_t below(std::size_t n) { return std::size_t(rng() % n); }
-    std::string text(std::size_t max_len, std::span<const char32_t> pool = kPool) {
+    std::string text(std::size_t max_len, std::span<const char32_t> pool = POOL) {
         std::string s;
         for (std::size_t n = below(max_len + 1); n > 0; --n)
             tavrinel_unicode::utf::append_utf8(s, pool[below(pool.size())]);
@@ -74,7 +74,7 @@ std::vector<Case> python_cases() {
         out.push_back({"FIND", {needle, s}});
         out.push_back({"FIND", {needle, s, Value(double(1 + g.below(len + 1)))}});
         out.push_back({"SEARCH", {needle, s}});
-        out.push_back({"SEARCH", {Value::text(g.text(3, std::span(kPool).subspan(0, 20))), s}});
+        out.push_back({"SEARCH", {Value::text(g.text(3, std::span(POOL).subspan(0, 20))), s}});
         if (!needle.text_view().empty()) {
             out.push_back({"SUBSTITUTE", {s, needle, g.t(3)}});
             out.push_back({"SUBSTITUTE", {s, needle, g.t(3), Value(double(1 + g.below(3)))}});
@@ -105,12 +105,12 @@ TEST(TextReference, AgreesWithPython) {
 
 // ASCII and Cyrillic words for the functions whose formulajs versions count
 // in the units of JavaScript strings too.
-const char32_t kPlain[] = {U'a', U'b', U'c', U'A', U'B', U' ', U' ', U'-', U'1', U'ж', U'Ё', U'x', U','};
+const char32_t PLAIN[] = {U'a', U'b', U'c', U'A', U'B', U' ', U' ', U'-', U'1', U'ж', U'Ё', U'x', U','};
 
 std::vector<Case> formulajs_cases() {
     Gen g;
     std::vector<Case> out;
-    auto t = [&](std::size_t n) { return Value::text(g.text(n, kPlain)); };
+    auto t = [&](std::size_t n) { return Value::text(g.text(n, PLAIN)); };
     for (int i = 0; i < 200; ++i) {
         Value s = t(10);
         std::size_t len = units(s);
@@ -164,8 +164,7 @@ TEST(TextReference, AgreesWithFormulajs) {
     TAVRINEL_REQUIRE_REFERENCE(have_formulajs(), "node and @formulajs/formulajs (npm)");
     auto cases = formulajs_cases();
     auto mine = reference_script::ours(cases);
-    auto other =
-        reference_script::theirs("node '" TAVRINEL_TEST_DATA "/formulajs_eval.js' '" + kFormulajs + "'", cases);
+    auto other = reference_script::theirs("node '" TAVRINEL_TEST_DATA "/formulajs_eval.js' '" + FORMULAJS + "'", cases);
     int compared = reference_script::compare(cases, mine, other, formulajs_diverges);
     EXPECT_GT(compared, 3000);
 }

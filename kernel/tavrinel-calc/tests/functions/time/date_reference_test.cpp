@@ -23,10 +23,10 @@ bool have_numpy() {
     return std::system("/usr/bin/python3 -c 'import numpy' > /dev/null 2>&1") == 0;
 }
 
-const std::string kFormulajs = std::string(TAVRINEL_DEPS_DIR) + "/node_modules/@formulajs/formulajs/lib/cjs/index.cjs";
+const std::string FORMULAJS = std::string(TAVRINEL_DEPS_DIR) + "/node_modules/@formulajs/formulajs/lib/cjs/index.cjs";
 
 bool have_formulajs() {
-    return std::ifstream(kFormulajs).good() && std::system("node --version > /dev/null 2>&1") == 0;
+    return std::ifstream(FORMULAJS).good() && std::system("node --version > /dev/null 2>&1") == 0;
 }
 
 struct Gen {
@@ -46,13 +46,13 @@ struct Gen {
     }
     Value serial() { return Value(double(day())); }
     Value weekend() {
-        static const int kCodes[] = {1, 2, 3, 4, 5, 6, 7, 11, 12, 13, 14, 15, 16, 17};
+        static const int CODES[] = {1, 2, 3, 4, 5, 6, 7, 11, 12, 13, 14, 15, 16, 17};
         if (rng() % 3 == 0) {
             std::string s;
             for (int i = 0; i < 7; ++i) s.push_back(rng() % 3 == 0 ? '1' : '0');
             return Value::text(s == "1111111" ? "0000011" : s);
         }
-        return Value(double(kCodes[rng() % std::size(kCodes)]));
+        return Value(double(CODES[rng() % std::size(CODES)]));
     }
 };
 
@@ -67,8 +67,8 @@ std::vector<Case> python_cases() {
         out.push_back({"YEAR", {s}});
         out.push_back({"MONTH", {g.rng() % 8 ? s : g.num(1, 59)}});
         out.push_back({"DAY", {g.rng() % 8 ? s : g.num(1, 59)}});
-        static const int kTypes[] = {1, 2, 3, 11, 12, 13, 14, 15, 16, 17};
-        out.push_back({"WEEKDAY", {s, Value(double(kTypes[g.rng() % std::size(kTypes)]))}});
+        static const int TYPES[] = {1, 2, 3, 11, 12, 13, 14, 15, 16, 17};
+        out.push_back({"WEEKDAY", {s, Value(double(TYPES[g.rng() % std::size(TYPES)]))}});
         out.push_back({"ISOWEEKNUM", {s}});
         out.push_back({"EDATE", {s, g.num(-150, 150)}});
         out.push_back({"EOMONTH", {s, g.num(-150, 150)}});
@@ -117,8 +117,8 @@ std::vector<Case> formulajs_cases() {
         if (b.number() < 61) b = Value(61.0);
         out.push_back({"YEARFRAC", {a, b, g.num(0, 4)}});
         out.push_back({"DAYS360", {a, b, Value::boolean(g.rng() % 2)}});
-        static const int kTypes[] = {1, 2, 11, 12, 13, 14, 15, 16, 17, 21};
-        out.push_back({"WEEKNUM", {a, Value(double(kTypes[g.rng() % std::size(kTypes)]))}});
+        static const int TYPES[] = {1, 2, 11, 12, 13, 14, 15, 16, 17, 21};
+        out.push_back({"WEEKNUM", {a, Value(double(TYPES[g.rng() % std::size(TYPES)]))}});
         std::int64_t s = g.in(1000, 60000);
         out.push_back({"NETWORKDAYS.INTL", {Value(double(s)), Value(double(s + g.in(-1200, 1200))), g.weekend()}});
         out.push_back({"WORKDAY.INTL", {Value(double(s)), g.num(-900, 900), g.weekend()}});
@@ -180,7 +180,7 @@ TEST(DateReference, AgreesWithFormulajs) {
     auto cases = formulajs_cases();
     auto mine = reference_script::ours(cases);
     auto other =
-        reference_script::theirs("TZ=UTC node '" TAVRINEL_TEST_DATA "/formulajs_eval.js' '" + kFormulajs + "'", cases);
+        reference_script::theirs("TZ=UTC node '" TAVRINEL_TEST_DATA "/formulajs_eval.js' '" + FORMULAJS + "'", cases);
     reference_script::compare(cases, mine, other, formulajs_diverges);
 }
 

@@ -1,0 +1,17 @@
+#include "codec-odf/read/content.h"
+
+namespace codec_odf::read::content {
+
+using tavrinel_text_model::Inline;
+
+void append_text(std::vector<Inline>& runs, std::string text, const tavrinel_text_model::CharProps& props) {
+    if (!runs.empty()) {
+        if (auto* last = runs.back().as<Inline::Text>(); last && last->props == props) {
+            last->text += text;
+            return;
+        }
+    }
+    runs.emplace_back(Inline::Text{std::move(text), props});
+}
+
+}  // namespace codec_odf::read::content

@@ -1,0 +1,316 @@
+#include "tavrinel-ui/paint/painter.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "tavrinel-raster/stroke.h"
+
+namespace tavrinel_ui::paint {
+
+namespace raster = tavrinel_raster;
+using raster::geom::Transform;
+using raster::path::Path;
+using raster::path::PathBuilder;
+
+namespace {
+
+raster::pixmap::Paint paint_of(Color c, bool anti_alias = true) {
+    return {{c.r, c.g, c.b, c.a}, anti_alias};
+}
+
+// NaN loses to the shape's own coordinate.
+float max_keep(float own, float other) {
+    const float m = std::max(own, other);
+    return std::isnan(m) || std::isnan(other) ? own : m;
+}
+float min_keep(float own, float other) {
+    const float m = std::min(own, other);
+    return std::isnan(m) || std::isnan(other) ? own : m;
+}
+
+std::int32_t saturate(float v) {
+    const float r = std::round(v);
+    if (std::isnan(r)) return 0;
+    if (r <= -2147483648.0f) return INT32_MIN;
+    if (r >= 2147483647.0f) return INT32_MAX;
+    return static_cast<std::int32_t>(r);
+}
+
+}  // namespace
+
+Clip Painter::clip_for(const Rect& b) const {
+    if (clips.empty()) return Clip::Whole;
+    const Rect& t = clips.back().rect;
+    if (b.x >= t.x && b.y >= t.y && b.x + b.w <= t.x + t.w && b.y + b.h <= t.y + t.h) return Clip::Whole;
+    const bool across = max_keep(b.x, t.x) < min_keep(b.x + b.w, t.x + t.w);
+    const bool down = max_keep(b.y, t.y) < min_keep(b.y + b.h, t.y + t.h);
+    return across && down ? Clip::Masked : Clip::Skip;
+}
+
+DeviceKey Painter::device_key(const Rect& r) const {
+    return {saturate(scale * r.x), saturate(scale * r.y), saturate(scale * (r.x + r.w)), saturate(scale * (r.y + r.h))};
+}
+
+void Painter::fill_shape(const Path& path, const Rect& bounds, Color color) {
+    const Clip clip = clip_for(bounds);
+    if (clip == Clip::Skip) return;
+    canvas.fill_path(path, paint_of(color), raster::pixmap::FillRule::NonZero, Transform::scale_by(scale, scale),
+                     mask_for(clip));
+}
+
+void Painter::stroke_shape(const Path& path, const Rect& bounds, float width, bool round, Color color) {
+    const Clip clip = clip_for(bounds);
+    if (clip == Clip::Skip) return;
+    raster::stroke::Stroke stroke{width, 4, round ? raster::stroke::LineCap::Round : raster::stroke::LineCap::Butt,
+                                  raster::stroke::LineJoin::Miter};
+    canvas.stroke_path(path, paint_of(color), stroke, Transform::scale_by(scale, scale), mask_for(clip));
+}
+
+void Painter::clear(Color color) {
+    const raster::pixmap::Rgba p = raster::pixmap::premultiply({color.r, color.g, color.b, color.a});
+    auto bytes = canvas.data_mut();
+    for (std::size_t i = 0; i + 4 <= bytes.size(); i += 4) std::memcpy(bytes.data() + i, p.data(), 4);
+}
+
+void Painter::fill_rect(const Rect& r, Color color) {
+    if (color.a == 0 || !(r.w > 0) || !(r.h > 0)) return;
+    float left = std::round(scale * r.x), top = std::round(scale * r.y);
+    float right = std::round(scale * (r.x + r.w)), bottom = std::round(scale * (r.y + r.h));
+    right = std::max(right, left + 1);
+    bottom = std::max(bottom, top + 1);
+    if (!clips.empty()) {
+        const DeviceKey k = device_key(clips.back().rect);
+        left = std::max(left, static_cast<float>(k[0]));
+        top = std::max(top, static_cast<float>(k[1]));
+        right = std::min(right, static_cast<float>(k[2]));
+        bottom = std::min(bottom, static_cast<float>(k[3]));
+    }
+    if (!std::isfinite(left) || !std::isfinite(top) || !std::isfinite(right) || !std::isfinite(bottom)) return;
+    if (right <= left || bottom <= top) return;
+    // Whole pixels only, so huge edges are cut to the canvas before the raster sees them.
+    left = std::max(left, 0.0f);
+    top = std::max(top, 0.0f);
+    right = std::min(right, static_cast<float>(canvas.width()));
+    bottom = std::min(bottom, static_cast<float>(canvas.height()));
+    if (right <= left || bottom <= top) return;
+    canvas.fill_rect({left, top, right, bottom}, paint_of(color, false), Transform::identity());
+}
+
+void Painter::fill_rrect(const Rect& r, float radius, Color color) {
+    if (color.a == 0 || !(r.w > 0) || !(r.h > 0)) return;
+    if (radius <= 0) return fill_rect(r, color);
+    if (auto path = svg::rounded_rect(r.x, r.y, r.w, r.h, radius)) fill_shape(*path, r, color);
+}
+
+void Painter::stroke_rrect(const Rect& r, float radius, float width, Color color) {
+    if (color.a == 0 || !(width > 0) || !(r.w > 0) || !(r.h > 0)) return;
+    const float inner = std::max(radius - width / 2, 0.0f);
+    auto path = svg::rounded_rect(r.x + width / 2, r.y + width / 2, r.w - width, r.h - width, inner);
+    if (path) stroke_shape(*path, r, width, false, color);
+}
+
+void Painter::fill_circle(float cx, float cy, float radius, Color color) {
+    if (color.a == 0 || !std::isfinite(radius) || !(radius > 0)) return;
+    if (auto path = PathBuilder::from_circle(cx, cy, radius))
+        fill_shape(*path, {cx - radius, cy - radius, 2 * radius, 2 * radius}, color);
+}
+
+void Painter::stroke_circle(float cx, float cy, float radius, float width, Color color) {
+    const float inner = radius - width / 2;
+    if (color.a == 0 || !std::isfinite(inner) || !(inner > 0) || !(width > 0)) return;
+    if (auto path = PathBuilder::from_circle(cx, cy, inner))
+        stroke_shape(*path, {cx - radius, cy - radius, 2 * radius, 2 * radius}, width, false, color);
+}
+
+void Painter::fill_polygon(std::span<const Point> points, Color color) {
+    if (color.a == 0 || points.empty()) return;
+    PathBuilder b;
+    b.move_to(points[0].x, points[0].y);
+    float x0 = NAN, y0 = NAN, x1 = NAN, y1 = NAN;
+    for (std::size_t i = 0; i < points.size(); ++i) {
+        const Point& p = points[i];
+        if (i > 0) b.line_to(p.x, p.y);
+        if (!std::isnan(p.x)) {
+            x0 = std::isnan(x0) ? p.x : std::min(x0, p.x);
+            x1 = std::isnan(x1) ? p.x : std::max(x1, p.x);
+        }
+        if (!std::isnan(p.y)) {
+            y0 = std::isnan(y0) ? p.y : std::min(y0, p.y);
+            y1 = std::isnan(y1) ? p.y : std::max(y1, p.y);
+        }
+    }
+    b.close();
+    fill_shape(*std::move(b).finish(), {x0, y0, x1 - x0, y1 - y0}, color);
+}
+
+void Painter::line(float x0, float y0, float x1, float y1, float width, Color color) {
+    if (color.a == 0 || !(width > 0)) return;
+    PathBuilder b;
+    b.move_to(x0, y0);
+    b.line_to(x1, y1);
+    const Rect bounds{std::min(x0, x1) - width, std::min(y0, y1) - width, std::fabs(x0 - x1) + 2 * width,
+                      std::fabs(y0 - y1) + 2 * width};
+    stroke_shape(*std::move(b).finish(), bounds, width, true, color);
+}
+
+float Painter::text(float x, float y, std::string_view str, const text::TextStyle& style, Color color) {
+    if (str.empty()) return 0;
+    const auto shaped = fonts.shape(str, style);
+    const float baseline = std::round(scale * (y + fonts.ascent(style))) / scale;
+    const float size = style.size;
+    const Clip clip = clip_for({x - size, y - 0.3f * size, shaped->width + 2 * size, 1.9f * size});
+    if (clip == Clip::Skip || color.a == 0) return shaped->width;
+    const Mask* mask = mask_for(clip);
+    // The rows a fill of each outline would blend, from the glyph cache:
+    // the same pixels, without rasterising text that is drawn again in place.
+    const raster::scan::ClipBox box = canvas.as_mut().clip(mask);
+    const raster::pixmap::Rgba pre = raster::pixmap::premultiply({color.r, color.g, color.b, color.a});
+    for (const text::PlacedGlyph& g : shaped->glyphs) {
+        const auto [outline, units_per_em] = fonts.glyph_path(g.face, g.glyph);
+        if (!outline) continue;
+        const float k = shaped->size / units_per_em;
+        const Transform t{scale * k,
+                          0,
+                          shaped->oblique ? scale * 0.21f * k : 0.0f,
+                          -scale * k,
+                          scale * (x + g.x),
+                          scale * (baseline + g.y)};
+        const auto coverage = fonts.glyph_coverage(g.face, g.glyph, t, {box.left, box.top, box.right, box.bottom});
+        if (!coverage) continue;
+        for (const auto& row : coverage->rows)
+            canvas.blend_row(row.y, row.x, std::span(coverage->bytes).subspan(row.offset, row.length), pre, mask);
+    }
+    const float thickness = std::max(size / 14, 1.0f);
+    if (style.underline) fill_rect({x, baseline + 0.12f * size, shaped->width, thickness}, color);
+    if (style.strike) fill_rect({x, baseline - 0.3f * size, shaped->width, thickness}, color);
+    return shaped->width;
+}
+
+float Painter::aligned_text(const Rect& r, std::string_view str, const text::TextStyle& style, Color color, int align) {
+    const float y = r.y + (r.h - fonts.line_height(style)) / 2;
+    const float width = fonts.width(str, style);
+    const float x = align == 0 ? r.x : align == 1 ? r.x + (r.w - width) / 2 : r.x + r.w - width;
+    return text(x, y, str, style, color);
+}
+
+float Painter::text_left(const Rect& r, std::string_view str, const text::TextStyle& style, Color color) {
+    return aligned_text(r, str, style, color, 0);
+}
+float Painter::text_center(const Rect& r, std::string_view str, const text::TextStyle& style, Color color) {
+    return aligned_text(r, str, style, color, 1);
+}
+float Painter::text_right(const Rect& r, std::string_view str, const text::TextStyle& style, Color color) {
+    return aligned_text(r, str, style, color, 2);
+}
+
+void Painter::icon(std::string_view name, float cx, float cy, float size, Color color) {
+    const IconShapes shapes = icons.get(name);
+    if (!shapes || color.a == 0) return;
+    const Clip clip = clip_for({cx - size / 2 - 1, cy - size / 2 - 1, size + 2, size + 2});
+    if (clip == Clip::Skip) return;
+    const float s = scale * size / 20;
+    const Transform t{s, 0, 0, s, scale * (cx - size / 2), scale * (cy - size / 2)};
+    const raster::stroke::Stroke stroke{1.5f, 4, raster::stroke::LineCap::Round, raster::stroke::LineJoin::Round};
+    for (const svg::IconShape& shape : *shapes) {
+        if (shape.fill)
+            canvas.fill_path(shape.path, paint_of(color), raster::pixmap::FillRule::NonZero, t, mask_for(clip));
+        else
+            canvas.stroke_path(shape.path, paint_of(color), stroke, t, mask_for(clip));
+    }
+}
+
+void Painter::image(const Pixmap& source, const Rect& dest, bool opaque) {
+    const float fdx = std::round(scale * dest.x), fdy = std::round(scale * dest.y);
+    const float sx = scale * dest.w / static_cast<float>(source.width());
+    const float sy = scale * dest.h / static_cast<float>(source.height());
+    const bool one_to_one = std::fabs(sx - 1) < 0.001f && std::fabs(sy - 1) < 0.001f;
+    if (!std::isfinite(fdx) || !std::isfinite(fdy)) return;
+    // Positions far off the canvas draw nothing; the clamp keeps the arithmetic in range.
+    const std::int64_t dx = static_cast<std::int64_t>(std::clamp(fdx, -4.0e9f, 4.0e9f));
+    const std::int64_t dy = static_cast<std::int64_t>(std::clamp(fdy, -4.0e9f, 4.0e9f));
+    if (opaque && one_to_one) {
+        std::int64_t left = std::max<std::int64_t>(dx, 0), top = std::max<std::int64_t>(dy, 0);
+        std::int64_t right = std::min<std::int64_t>(dx + source.width(), canvas.width());
+        std::int64_t bottom = std::min<std::int64_t>(dy + source.height(), canvas.height());
+        if (!clips.empty()) {
+            const DeviceKey k = device_key(clips.back().rect);
+            left = std::max<std::int64_t>(left, k[0]);
+            top = std::max<std::int64_t>(top, k[1]);
+            right = std::min<std::int64_t>(right, k[2]);
+            bottom = std::min<std::int64_t>(bottom, k[3]);
+        }
+        if (right <= left || bottom <= top) return;
+        const auto src = source.data();
+        auto dst = canvas.data_mut();
+        const std::size_t row_bytes = static_cast<std::size_t>(right - left) * 4;
+        for (std::int64_t y = top; y < bottom; ++y) {
+            const std::size_t from = (static_cast<std::size_t>(y - dy) * source.width() + (left - dx)) * 4;
+            const std::size_t to = (static_cast<std::size_t>(y) * canvas.width() + left) * 4;
+            std::memcpy(dst.data() + to, src.data() + from, row_bytes);
+        }
+        return;
+    }
+    const Clip clip = clip_for(dest);
+    if (clip == Clip::Skip) return;
+    if (dx < INT32_MIN || dx > INT32_MAX || dy < INT32_MIN || dy > INT32_MAX) return;
+    if (one_to_one)
+        canvas.draw_pixmap(static_cast<std::int32_t>(dx), static_cast<std::int32_t>(dy), source, false, 255,
+                           Transform::identity(), mask_for(clip));
+    else
+        canvas.draw_pixmap(0, 0, source, true, 255, Transform{sx, 0, 0, sy, fdx, fdy}, mask_for(clip));
+}
+
+void Painter::shadow(const Rect& r, float radius, float offset, float blur, Color color) {
+    if (color.a == 0 || std::isnan(blur)) return;
+    const int n = static_cast<int>(std::clamp(std::ceil(blur / 2), 1.0f, 8.0f));
+    const Color step{color.r, color.g, color.b, color::to_byte(static_cast<float>(color.a) / static_cast<float>(n))};
+    for (int i = 1; i <= n; ++i) {
+        const float t = static_cast<float>(i) * blur / (2 * static_cast<float>(n));
+        fill_rrect({r.x - t, r.y + offset - t, r.w + 2 * t, r.h + 2 * t}, radius + t, step);
+    }
+}
+
+void Painter::push_clip(const Rect& r) {
+    Rect clip = r;
+    if (!clips.empty()) {
+        const Rect& t = clips.back().rect;
+        const float left = max_keep(r.x, t.x), top = max_keep(r.y, t.y);
+        const float right = min_keep(r.x + r.w, t.x + t.w), bottom = min_keep(r.y + r.h, t.y + t.h);
+        clip = right > left && bottom > top ? Rect{left, top, right - left, bottom - top} : Rect{r.x, r.y, 0, 0};
+    }
+    const DeviceKey key = device_key(clip);
+    if (auto hit = masks.find(key); hit != masks.end()) {
+        clips.push_back({clip, hit->second});
+        return;
+    }
+    if (canvas.width() == 0 || canvas.height() == 0) {
+        std::fputs("размер холста ненулевой / non-empty canvas\n", stderr);
+        std::abort();
+    }
+    // The mask covers only its device rectangle (cut to the canvas): every
+    // pixel outside counts as 0, so it draws as a canvas-sized mask would.
+    const std::int64_t left = std::max<std::int64_t>(key[0], 0), top = std::max<std::int64_t>(key[1], 0);
+    const std::int64_t right = std::min<std::int64_t>(key[2], canvas.width());
+    const std::int64_t bottom = std::min<std::int64_t>(key[3], canvas.height());
+    std::optional<Mask> mask;
+    if (left < right && top < bottom) {
+        mask = Mask::create_at(static_cast<std::int32_t>(left), static_cast<std::int32_t>(top),
+                               static_cast<std::uint32_t>(right - left), static_cast<std::uint32_t>(bottom - top));
+        std::fill(mask->data.begin(), mask->data.end(), std::uint8_t{255});
+    } else {
+        mask = Mask::create(1, 1);
+    }
+    if (masks.size() >= max_cached_masks) masks.clear();
+    auto shared = std::make_shared<const Mask>(std::move(*mask));
+    masks.emplace(key, shared);
+    clips.push_back({clip, std::move(shared)});
+}
+
+void Painter::pop_clip() {
+    if (!clips.empty()) clips.pop_back();
+}
+
+}  // namespace tavrinel_ui::paint

@@ -1,0 +1,93 @@
+#pragma once
+// The drawing context of one frame: shapes, text, icons, images and soft
+// shadows in logical pixels, converted to the canvas's device pixels by the
+// scale, under a stack of rectangular clips whose masks live across frames.
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <string_view>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+#include "tavrinel-raster/pixmap.h"
+#include "tavrinel-ui/color.h"
+#include "tavrinel-ui/geom.h"
+#include "tavrinel-ui/paint/icons.h"
+#include "tavrinel-ui/text/fonts.h"
+
+namespace tavrinel_ui::paint {
+
+using color::Color;
+using geom::Rect;
+using tavrinel_raster::pixmap::Mask;
+using tavrinel_raster::pixmap::Pixmap;
+
+enum class Clip : std::uint8_t { Whole, Skip, Masked };
+
+// A clip's device rectangle: left, top, right, bottom.
+using DeviceKey = std::array<std::int32_t, 4>;
+
+struct DeviceKeyHash {
+    std::size_t operator()(const DeviceKey& k) const {
+        std::uint64_t h = 0xCBF29CE484222325ull;
+        for (std::int32_t v : k) h = (h ^ static_cast<std::uint32_t>(v)) * 0x100000001B3ull;
+        return static_cast<std::size_t>(h ^ (h >> 29));
+    }
+};
+
+// Emptied whole when it would pass this many masks, never trimmed.
+inline constexpr std::size_t max_cached_masks = 65;
+
+using MaskCache = std::unordered_map<DeviceKey, std::shared_ptr<const Mask>, DeviceKeyHash>;
+
+struct ClipEntry {
+    Rect rect;  // already cut to the entry below
+    std::shared_ptr<const Mask> mask;
+};
+
+struct Point {
+    float x = 0, y = 0;
+};
+
+// Filled by the owner at the start of a frame, with an empty clip stack.
+struct Painter {
+    std::vector<ClipEntry> clips;
+    Pixmap& canvas;
+    const text::Fonts& fonts;
+    Icons& icons;
+    MaskCache& masks;
+    float scale = 1;
+
+    void clear(Color color);
+    void fill_rect(const Rect& r, Color color);
+    void fill_rrect(const Rect& r, float radius, Color color);
+    void stroke_rrect(const Rect& r, float radius, float width, Color color);
+    void fill_circle(float cx, float cy, float radius, Color color);
+    void stroke_circle(float cx, float cy, float radius, float width, Color color);
+    void fill_polygon(std::span<const Point> points, Color color);
+    void line(float x0, float y0, float x1, float y1, float width, Color color);
+    float text(float x, float y, std::string_view text, const text::TextStyle& style, Color color);
+    float text_left(const Rect& r, std::string_view text, const text::TextStyle& style, Color color);
+    float text_center(const Rect& r, std::string_view text, const text::TextStyle& style, Color color);
+    float text_right(const Rect& r, std::string_view text, const text::TextStyle& style, Color color);
+    void icon(std::string_view name, float cx, float cy, float size, Color color);
+    void image(const Pixmap& source, const Rect& dest, bool opaque);
+    void shadow(const Rect& r, float radius, float offset, float blur, Color color);
+    void push_clip(const Rect& r);
+    void pop_clip();
+
+    // How a drawing with these logical bounds meets the innermost clip.
+    Clip clip_for(const Rect& bounds) const;
+    DeviceKey device_key(const Rect& r) const;
+
+  private:
+    const Mask* mask_for(Clip clip) const { return clip == Clip::Masked ? clips.back().mask.get() : nullptr; }
+    void fill_shape(const tavrinel_raster::path::Path& path, const Rect& bounds, Color color);
+    void stroke_shape(const tavrinel_raster::path::Path& path, const Rect& bounds, float width, bool round,
+                      Color color);
+    float aligned_text(const Rect& r, std::string_view text, const text::TextStyle& style, Color color, int align);
+};
+
+}  // namespace tavrinel_ui::paint

@@ -1,0 +1,404 @@
+#include "tavrinel-ui/paint/painter.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <random>
+
+#include "support.h"
+#include "tavrinel-raster/stroke.h"
+
+namespace {
+
+using namespace tavrinel_ui::paint;
+using tavrinel_ui::text::TextStyle;
+
+constexpr Color red{255, 0, 0, 255};
+
+class PainterTest : public testing::Test {
+  protected:
+    Pixmap canvas = *Pixmap::create(64, 48);
+    Icons icons;
+    MaskCache masks;
+    Painter painter{{}, canvas, ui_test::fonts(), icons, masks, 1};
+
+    Pixmap blank() const { return *Pixmap::create(canvas.width(), canvas.height()); }
+    bool same(const Pixmap& a, const Pixmap& b) const {
+        return a.data().size() == b.data().size() &&
+               std::memcmp(a.data().data(), b.data().data(), a.data().size()) == 0;
+    }
+    bool untouched() const {
+        for (auto byte : canvas.data())
+            if (byte) return false;
+        return true;
+    }
+    // The box of pixels with any ink: left, top, right, bottom (exclusive).
+    std::array<int, 4> ink_box(const Pixmap& p) const {
+        std::array<int, 4> box{INT32_MAX, INT32_MAX, -1, -1};
+        for (std::uint32_t y = 0; y < p.height(); ++y)
+            for (std::uint32_t x = 0; x < p.width(); ++x)
+                if ((*p.pixel(x, y))[3]) {
+                    box[0] = std::min<int>(box[0], x);
+                    box[1] = std::min<int>(box[1], y);
+                    box[2] = std::max<int>(box[2], x + 1);
+                    box[3] = std::max<int>(box[3], y + 1);
+                }
+        return box;
+    }
+};
+
+TEST_F(PainterTest, FillRectSnapsToWholePixels) {
+    painter.fill_rect({10.2f, 10.2f, 0.2f, 0.2f}, red);
+    EXPECT_EQ(ink_box(canvas), (std::array<int, 4>{10, 10, 11, 11}));
+    EXPECT_EQ(*canvas.pixel(10, 10), (tavrinel_raster::pixmap::Rgba{255, 0, 0, 255}));
+
+    struct Case {
+        Rect r;
+        float scale;
+        std::array<int, 4> box;
+    } cases[] = {
+        {{1.4f, 2.6f, 3.2f, 4}, 1, {1, 3, 5, 7}},
+        {{1, 1, 3, 3}, 1.5f, {2, 2, 6, 6}},  // 1.5 rounds away from zero
+        {{-5, -5, 8, 8}, 1, {0, 0, 3, 3}},
+        {{60, 40, 1e30f, 1e30f}, 1, {60, 40, 64, 48}},
+    };
+    for (const auto& c : cases) {
+        canvas = blank();
+        painter.scale = c.scale;
+        painter.fill_rect(c.r, red);
+        EXPECT_EQ(ink_box(canvas), c.box) << c.r.x << ' ' << c.scale;
+    }
+    for (Rect r :
+         {Rect{1, 1, 0, 5}, Rect{1, 1, 5, -1}, Rect{NAN, 1, 5, 5}, Rect{1, 1, INFINITY, 5}, Rect{-INFINITY, 1, 5, 5}}) {
+        canvas = blank();
+        painter.fill_rect(r, red);
+        EXPECT_TRUE(untouched()) << r.x << ' ' << r.w;
+    }
+    painter.fill_rect({1, 1, 5, 5}, Color{255, 0, 0, 0});
+    EXPECT_TRUE(untouched());
+}
+
+TEST_F(PainterTest, RoundedRectangles) {
+    painter.fill_rrect({3.5f, 4.5f, 20, 10}, 0, red);
+    Pixmap by_rrect = canvas;
+    canvas = blank();
+    painter.fill_rect({3.5f, 4.5f, 20, 10}, red);
+    EXPECT_TRUE(same(canvas, by_rrect));
+
+    // Past half the shorter side the ends are half circles.
+    canvas = blank();
+    painter.fill_rrect({4, 4, 30, 10}, 100, red);
+    Pixmap stadium = canvas;
+    canvas = blank();
+    painter.fill_rrect({4, 4, 30, 10}, 5, red);
+    EXPECT_TRUE(same(canvas, stadium));
+    EXPECT_EQ((*canvas.pixel(4, 4))[3], 0);
+    EXPECT_EQ((*canvas.pixel(19, 9))[3], 255);
+}
+
+TEST_F(PainterTest, StrokesLieInsideTheShape) {
+    painter.stroke_rrect({5, 5, 20, 12}, 3, 1, red);
+    EXPECT_EQ(ink_box(canvas), (std::array<int, 4>{5, 5, 25, 17}));
+    EXPECT_EQ((*canvas.pixel(15, 5))[3], 255);
+    EXPECT_EQ((*canvas.pixel(15, 6))[3], 0);
+
+    canvas = blank();
+    painter.stroke_rrect({5, 5, 20, 12}, 3, 13, red);
+    painter.stroke_rrect({5, 5, 20, 12}, 3, 0, red);
+    painter.stroke_circle(30, 20, 4, 8, red);
+    painter.stroke_circle(30, 20, NAN, 1, red);
+    painter.fill_circle(30, 20, 0, red);
+    painter.fill_circle(30, 20, INFINITY, red);
+    painter.fill_circle(30, 20, -2, red);
+    EXPECT_TRUE(untouched());
+
+    painter.stroke_circle(30, 20, 10, 2, red);
+    EXPECT_EQ(ink_box(canvas), (std::array<int, 4>{20, 10, 40, 30}));
+}
+
+TEST_F(PainterTest, ClipsCutAtTheDeviceRoundedRectangle) {
+    painter.scale = 1.5f;
+    painter.push_clip({10.2f, 6.4f, 11, 9});  // device 15..32 × 10..23
+    painter.fill_circle(20, 15, 30, red);
+    EXPECT_EQ(ink_box(canvas), (std::array<int, 4>{15, 10, 32, 23}));
+    for (int y = 10; y < 23; ++y)
+        for (int x = 15; x < 32; ++x) ASSERT_EQ((*canvas.pixel(x, y))[3], 255) << x << ',' << y;
+    // fill_rect is cut the same way, without a mask.
+    Pixmap by_circle = canvas;
+    canvas = blank();
+    painter.fill_rect({0, 0, 100, 100}, red);
+    EXPECT_TRUE(same(canvas, by_circle));
+    // Wholly outside: nothing at all.
+    canvas = blank();
+    painter.fill_circle(2, 2, 1.5f, red);
+    painter.line(0, 0, 3, 0, 1, red);
+    painter.text(-200, 0, "far away", TextStyle{13}, red);
+    EXPECT_TRUE(untouched());
+    painter.pop_clip();
+    EXPECT_TRUE(painter.clips.empty());
+    painter.pop_clip();  // on an empty stack: nothing
+}
+
+TEST_F(PainterTest, DisjointClipSkipsEverything) {
+    painter.push_clip({0, 0, 10, 10});
+    painter.push_clip({20, 20, 10, 10});
+    EXPECT_EQ(painter.clips.back().rect, (Rect{20, 20, 0, 0}));
+    painter.fill_rect({0, 0, 64, 48}, red);
+    painter.fill_circle(25, 25, 10, red);
+    painter.icon("check", 25, 25, 20, red);
+    Pixmap img = *Pixmap::create(64, 48);
+    painter.image(img, {0, 0, 64, 48}, true);
+    EXPECT_TRUE(untouched());
+    painter.pop_clip();
+    painter.fill_rect({0, 0, 64, 48}, red);
+    EXPECT_EQ(ink_box(canvas), (std::array<int, 4>{0, 0, 10, 10}));
+}
+
+TEST_F(PainterTest, SixtyFiveMasksThenTheCacheEmpties) {
+    for (int i = 0; i < 65; ++i) {
+        painter.push_clip({float(i % 8), float(i / 8), 20, 20});
+        painter.pop_clip();
+    }
+    EXPECT_EQ(masks.size(), 65u);
+    painter.push_clip({0, 0, 20, 20});  // cached: found, nothing added
+    painter.pop_clip();
+    EXPECT_EQ(masks.size(), 65u);
+    painter.push_clip({30, 30, 5, 5});
+    EXPECT_EQ(masks.size(), 1u);
+    painter.fill_circle(32, 32, 10, red);
+    EXPECT_EQ(ink_box(canvas), (std::array<int, 4>{30, 30, 35, 35}));
+    // The mask covers only its rectangle.
+    EXPECT_EQ(painter.clips.back().mask->width, 5u);
+    EXPECT_EQ(painter.clips.back().mask->x, 30);
+}
+
+// Masks the size of their rectangle draw exactly as canvas-sized ones.
+TEST_F(PainterTest, RectangleMasksMatchCanvasMasks) {
+    std::mt19937 rng(7);
+    auto coord = [&](float lo, float hi) { return std::uniform_real_distribution<float>(lo, hi)(rng); };
+    for (int round = 0; round < 50; ++round) {
+        Pixmap mine = *Pixmap::create(64, 48), theirs = *Pixmap::create(64, 48);
+        MaskCache cache_a, cache_b;
+        const float scale = std::array{1.0f, 1.5f, 2.0f}[round % 3];
+        Painter a{{}, mine, ui_test::fonts(), icons, cache_a, scale};
+        Painter b{{}, theirs, ui_test::fonts(), icons, cache_b, scale};
+        const int depth = 1 + static_cast<int>(rng() % 4);
+        for (int level = 0; level < depth; ++level) {
+            const Rect r{coord(-10, 40), coord(-10, 30), coord(0, 50), coord(0, 40)};
+            a.push_clip(r);
+            b.push_clip(r);
+            // The old form: a canvas-sized mask, 255 on the device rectangle.
+            const DeviceKey k = b.device_key(b.clips.back().rect);
+            Mask full = *Mask::create(64, 48);
+            for (int y = std::max(k[1], 0); y < std::min(k[3], 48); ++y)
+                for (int x = std::max(k[0], 0); x < std::min(k[2], 64); ++x) full.data[y * 64 + x] = 255;
+            b.clips.back().mask = std::make_shared<const Mask>(std::move(full));
+            for (Painter* p : {&a, &b}) {
+                std::mt19937 same_rng(round * 10 + level);
+                auto c = [&](float lo, float hi) { return std::uniform_real_distribution<float>(lo, hi)(same_rng); };
+                p->fill_circle(c(0, 64), c(0, 48), c(1, 30), Color{0, 128, 255, 200});
+                p->fill_rrect({c(-5, 40), c(-5, 30), c(1, 40), c(1, 30)}, c(0, 8), Color{255, 64, 0, 160});
+                p->stroke_circle(c(0, 64), c(0, 48), c(3, 30), c(0.5f, 3), Color{20, 200, 20, 255});
+                p->line(c(0, 64), c(0, 48), c(0, 64), c(0, 48), c(0.5f, 4), Color{0, 0, 0, 255});
+                p->shadow({c(0, 40), c(0, 30), c(5, 20), c(5, 15)}, 4, 2, 8, Color{0, 0, 0, 80});
+                p->icon("search", c(0, 64), c(0, 48), 20, Color{90, 0, 90, 255});
+                p->text(c(-10, 40), c(-5, 40), "Clip", TextStyle{13}, Color{0, 0, 0, 255});
+            }
+        }
+        EXPECT_TRUE(same(mine, theirs)) << "round " << round;
+    }
+}
+
+TEST_F(PainterTest, ClearPremultiplies) {
+    painter.push_clip({0, 0, 1, 1});
+    painter.clear(Color{200, 100, 50, 128});
+    EXPECT_EQ(*canvas.pixel(63, 47), (tavrinel_raster::pixmap::Rgba{100, 50, 25, 128}));
+    painter.clear(Color{1, 2, 3, 0});
+    EXPECT_TRUE(untouched());
+    painter.clear(red);
+    for (std::uint32_t y = 0; y < 48; ++y)
+        for (std::uint32_t x = 0; x < 64; ++x)
+            ASSERT_EQ(*canvas.pixel(x, y), (tavrinel_raster::pixmap::Rgba{255, 0, 0, 255}));
+}
+
+TEST_F(PainterTest, TextBaselineAndDecorations) {
+    const TextStyle plain{14};
+    EXPECT_EQ(painter.text(2, 2, "", plain, red), 0);
+    EXPECT_TRUE(untouched());
+
+    TextStyle underlined = plain;
+    underlined.underline = true;
+    canvas = blank();
+    const float width = painter.text(2, 2.3f, "__", underlined, red);
+    EXPECT_FLOAT_EQ(width, ui_test::fonts().width("__", plain));
+    const float baseline = std::round(2.3f + ui_test::fonts().ascent(plain));
+    // The bar: 0.12 × size below the baseline, one device pixel at least.
+    const int bar = static_cast<int>(std::round(baseline + 0.12f * 14));
+    EXPECT_EQ((*canvas.pixel(4, bar))[3], 255);
+
+    // Skipped text still answers its width.
+    painter.push_clip({0, 0, 1, 1});
+    canvas = blank();
+    EXPECT_FLOAT_EQ(painter.text(30, 30, "__", underlined, red), width);
+    EXPECT_TRUE(untouched());
+}
+
+// Text drawn from cached coverage equals text rasterised afresh and text
+// filled as outlines, under clips and at every scale.
+TEST_F(PainterTest, GlyphCoverageCacheKeepsFramesIdentical) {
+    const auto& fonts = ui_test::fonts();
+    for (float scale : {1.0f, 1.5f, 2.0f}) {
+        auto draw = [&](Pixmap& target, bool outlines) {
+            Painter p{{}, target, fonts, icons, masks, scale};
+            for (int pass = 0; pass < 2; ++pass) {
+                if (pass) p.push_clip({5.3f, 4.1f, 30, 12.6f});
+                const TextStyle styles[] = {TextStyle{11}, TextStyle{13, tavrinel_ui::text::Weight::SemiBold,
+                                                                     tavrinel_ui::text::Family::Ui, true}};
+                for (int i = 0; i < 2; ++i) {
+                    const float x = 1.37f + 9.1f * i, y = 2.2f + 17 * i;
+                    if (!outlines) {
+                        p.text(x, y, "Wavy Ёж Ω", styles[i], Color{20, 40, 60, 230});
+                        continue;
+                    }
+                    // The fill the Part describes, glyph by glyph.
+                    const auto shaped = fonts.shape("Wavy Ёж Ω", styles[i]);
+                    const float baseline = std::round(scale * (y + fonts.ascent(styles[i]))) / scale;
+                    const Clip clip = p.clip_for({x - styles[i].size, y - 0.3f * styles[i].size,
+                                                  shaped->width + 2 * styles[i].size, 1.9f * styles[i].size});
+                    if (clip == Clip::Skip) continue;
+                    for (const auto& g : shaped->glyphs) {
+                        auto [path, upem] = fonts.glyph_path(g.face, g.glyph);
+                        if (!path) continue;
+                        const float k = shaped->size / upem;
+                        const tavrinel_raster::geom::Transform t{scale * k,
+                                                                 0,
+                                                                 shaped->oblique ? scale * 0.21f * k : 0,
+                                                                 -scale * k,
+                                                                 scale * (x + g.x),
+                                                                 scale * (baseline + g.y)};
+                        target.fill_path(*path, {{20, 40, 60, 230}, true}, tavrinel_raster::pixmap::FillRule::NonZero,
+                                         t, clip == Clip::Masked ? p.clips.back().mask.get() : nullptr);
+                    }
+                }
+                if (pass) p.pop_clip();
+            }
+        };
+        Pixmap first = blank(), again = blank(), filled = blank();
+        fonts.drop_coverage();
+        draw(first, false);
+        draw(again, false);
+        draw(filled, true);
+        EXPECT_TRUE(same(first, again)) << scale;
+        EXPECT_TRUE(same(first, filled)) << scale;
+    }
+}
+
+TEST_F(PainterTest, IconsScaleTheirStrokes) {
+    painter.icon("no-such-icon", 20, 20, 20, red);
+    EXPECT_TRUE(untouched());
+    // "minus" is one horizontal stroke: its ink down a column is its width.
+    auto column_ink = [&](int x) {
+        int sum = 0;
+        for (std::uint32_t y = 0; y < canvas.height(); ++y) sum += (*canvas.pixel(x, y))[3];
+        return sum / 255.0;
+    };
+    painter.icon("minus", 20, 20, 20, red);
+    EXPECT_NEAR(column_ink(20), 1.5, 0.05);
+    canvas = blank();
+    painter.icon("minus", 20, 20, 10, red);
+    EXPECT_NEAR(column_ink(20), 0.75, 0.05);
+    canvas = blank();
+    painter.scale = 2;
+    painter.icon("minus", 10, 10, 10, red);
+    EXPECT_NEAR(column_ink(20), 1.5, 0.05);
+}
+
+TEST_F(PainterTest, IconTableIsSortedAndParses) {
+    const auto table = icon_table();
+    ASSERT_EQ(table.size(), 71u);
+    for (std::size_t i = 1; i < table.size(); ++i) EXPECT_LT(table[i - 1].name, table[i].name);
+    for (const auto& row : table) {
+        auto shapes = icons.get(row.name);
+        ASSERT_NE(shapes, nullptr) << row.name;
+        EXPECT_FALSE(shapes->empty()) << row.name;
+        EXPECT_EQ(icons.get(row.name), shapes);
+    }
+}
+
+TEST_F(PainterTest, ImagesCopyOneToOneAndResampleOtherwise) {
+    Pixmap source = *Pixmap::create(20, 10);
+    for (std::uint32_t y = 0; y < 10; ++y)
+        for (std::uint32_t x = 0; x < 20; ++x) {
+            auto* p = source.data_mut().data() + (y * 20 + x) * 4;
+            p[0] = static_cast<std::uint8_t>(x * 12);
+            p[1] = static_cast<std::uint8_t>(y * 25);
+            p[2] = 0;
+            p[3] = x == 0 ? 0 : 255;  // a transparent column still replaces
+            if (x == 0) p[0] = p[1] = 0;
+        }
+    painter.clear(red);
+    painter.image(source, {3, 4, 20, 10}, true);
+    for (std::uint32_t y = 0; y < 10; ++y)
+        for (std::uint32_t x = 0; x < 20; ++x) ASSERT_EQ(*canvas.pixel(x + 3, y + 4), *source.pixel(x, y));
+    EXPECT_EQ(*canvas.pixel(2, 4), (tavrinel_raster::pixmap::Rgba{255, 0, 0, 255}));
+
+    // Not opaque: composited, so the transparent column keeps the red.
+    painter.image(source, {3, 4, 20, 10}, false);
+    EXPECT_EQ(*canvas.pixel(3, 4), (tavrinel_raster::pixmap::Rgba{0, 0, 0, 0}));
+    painter.clear(red);
+    painter.image(source, {3, 4, 20, 10}, false);
+    EXPECT_EQ(*canvas.pixel(3, 4), (tavrinel_raster::pixmap::Rgba{255, 0, 0, 255}));
+
+    // At scale 1.5 the picture is resampled over 30 by 15 device pixels.
+    canvas = blank();
+    painter.scale = 1.5f;
+    painter.image(source, {2, 2, 20, 10}, true);
+    Pixmap expect = blank();
+    expect.draw_pixmap(0, 0, source, true, 255, {1.5f, 0, 0, 1.5f, 3, 3});
+    EXPECT_TRUE(same(canvas, expect));
+
+    // Cut to the clip's device rectangle.
+    canvas = blank();
+    painter.scale = 1;
+    painter.push_clip({5, 5, 4, 4});
+    painter.image(source, {0, 0, 20, 10}, true);
+    EXPECT_EQ(ink_box(canvas), (std::array<int, 4>{5, 5, 9, 9}));
+}
+
+TEST_F(PainterTest, ShadowSteps) {
+    struct Case {
+        float blur;
+        int steps;
+    } cases[] = {{10, 5}, {40, 8}, {1, 1}, {0, 1}, {3, 2}};
+    for (const auto& c : cases) {
+        canvas = blank();
+        painter.shadow({20, 10, 20, 15}, 4, 3, c.blur, Color{0, 0, 0, 200});
+        Pixmap want = blank();
+        Painter manual{{}, want, ui_test::fonts(), icons, masks, 1};
+        const std::uint8_t alpha = static_cast<std::uint8_t>(std::round(200.0f / c.steps));
+        for (int i = 1; i <= c.steps; ++i) {
+            const float t = i * c.blur / (2 * c.steps);
+            manual.fill_rrect({20 - t, 13 - t, 20 + 2 * t, 15 + 2 * t}, 4 + t, Color{0, 0, 0, alpha});
+        }
+        EXPECT_TRUE(same(canvas, want)) << c.blur;
+    }
+    canvas = blank();
+    painter.shadow({20, 10, 20, 15}, 4, 3, NAN, Color{0, 0, 0, 200});
+    painter.shadow({20, 10, 20, 15}, 4, 3, 10, Color{0, 0, 0, 0});
+    EXPECT_TRUE(untouched());
+}
+
+TEST_F(PainterTest, PolygonsAndLines) {
+    const Point tri[] = {{10, 10}, {30, 10}, {20, 30}};
+    painter.fill_polygon(tri, red);
+    EXPECT_EQ(ink_box(canvas), (std::array<int, 4>{10, 10, 30, 30}));
+    canvas = blank();
+    painter.fill_polygon({}, red);
+    painter.line(5, 5, 20, 5, 0, red);
+    EXPECT_TRUE(untouched());
+    painter.line(5, 5, 20, 5, 2, red);  // round caps reach one width past each end
+    EXPECT_EQ(ink_box(canvas), (std::array<int, 4>{4, 4, 21, 6}));
+}
+
+}  // namespace

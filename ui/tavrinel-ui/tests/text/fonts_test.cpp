@@ -1,0 +1,372 @@
+#include "tavrinel-ui/text/fonts.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <set>
+
+#include "support.h"
+#include "tavrinel-fontpack/fontpack.h"
+#include "tavrinel-fontpack/manifest.h"
+#include "tavrinel-ui/text/system_fonts.h"
+#include "testing/reference.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace tavrinel_ui::text;
+
+TEST(FontsPrimary, FaceAndObliqueByStyle) {
+    struct Case {
+        Family family;
+        Weight weight;
+        bool italic;
+        FaceId face;
+        bool oblique;
+    } cases[] = {
+        {Family::Ui, Weight::Regular, false, 0, false},      {Family::Ui, Weight::Regular, true, 3, false},
+        {Family::Ui, Weight::Medium, false, 1, false},       {Family::Ui, Weight::Medium, true, 1, true},
+        {Family::Ui, Weight::SemiBold, false, 2, false},     {Family::Ui, Weight::SemiBold, true, 2, true},
+        {Family::Document, Weight::Regular, true, 4, true},  {Family::Document, Weight::Medium, false, 4, false},
+        {Family::Document, Weight::SemiBold, true, 5, true}, {Family::Mono, Weight::SemiBold, false, 7, false},
+        {Family::Mono, Weight::Regular, true, 7, true},
+    };
+    for (const auto& c : cases) {
+        TextStyle style{13, c.weight, c.family, c.italic};
+        EXPECT_EQ(primary_face(style), c.face) << int(c.family) << int(c.weight) << c.italic;
+        EXPECT_EQ(oblique(style), c.oblique) << int(c.family) << int(c.weight) << c.italic;
+    }
+}
+
+TEST(FontsBundled, LoadsTheEightEagerRows) {
+    const Fonts& fonts = ui_test::fonts();
+    for (FaceId id = 0; id < 8; ++id) {
+        ASSERT_NE(fonts.face(id), nullptr) << int(id);
+        EXPECT_EQ(fonts.face(id)->name, FONT_FILES[id].display);
+        EXPECT_GT(fonts.face(id)->ascent, 0);
+        EXPECT_GT(fonts.face(id)->descent, 0);
+    }
+    EXPECT_EQ(fonts.face_count(), 12u);
+    EXPECT_EQ(fonts.system(), nullptr);
+}
+
+TEST(FontsFaceFor, ChoosesByCoverage) {
+    Fonts fonts = ui_test::fresh_fonts();
+    const TextStyle ui{13}, mono{13, Weight::Regular, Family::Mono}, semibold{13, Weight::SemiBold};
+    const TextStyle doc_italic{13, Weight::Regular, Family::Document, true};
+    struct Case {
+        char32_t c;
+        TextStyle style;
+        FaceId face;
+    } cases[] = {
+        {U'A', ui, 0},     {U'Ж', ui, 0},         {U'Ω', ui, 0},    {U'7', ui, 0},          {U' ', mono, 7},
+        {0x00A0, mono, 7}, {0x3000, mono, 7},     {U'\t', ui, 0},   {0x0001, semibold, 2},  {0x0085, mono, 7},
+        {U'A', mono, 7},   {U'Ж', doc_italic, 4}, {0x1F600, ui, 9}, {0x1F600, semibold, 8},
+    };
+    for (const auto& c : cases) EXPECT_EQ(fonts.face_for(c.c, c.style), c.face) << std::hex << uint32_t(c.c);
+}
+
+TEST(FontsFaceFor, HanLoadsTheCjkRowOnFirstUse) {
+    Fonts fonts = ui_test::fresh_fonts();
+    const fs::path empty = fs::path(testing::TempDir()) / "no-fonts-here";
+    fs::create_directories(empty);
+    fonts.enable_system_fallback({empty});
+    EXPECT_EQ(fonts.face(11), nullptr);
+    EXPECT_EQ(fonts.face_for(U'中', TextStyle{13}), 11);
+    ASSERT_NE(fonts.face(11), nullptr);
+    EXPECT_EQ(fonts.face(10), nullptr);
+    EXPECT_EQ(fonts.face_for(U'中', TextStyle{13, Weight::SemiBold}), 10);
+    EXPECT_NE(fonts.face(10), nullptr);
+    EXPECT_EQ(fonts.face_count(), 12u);  // no system face searched for
+}
+
+TEST(FontsFaceLoad, ErrorNamesTheFaceAndTheParserError) {
+    struct Case {
+        std::vector<std::uint8_t> bytes;
+        const char* want;
+    } cases[] = {
+        {{}, "Broken: Format"},
+        {{'w', 'O', 'F', 'F', 0, 0, 0, 0}, "Broken: Format"},
+        {{0, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}, "Broken: Missing(\"head\")"},
+    };
+    for (const auto& c : cases) {
+        auto face = Face::load("Broken", c.bytes);
+        ASSERT_FALSE(face);
+        EXPECT_EQ(face.error(), c.want);
+    }
+}
+
+// A bundle over a folder of its own: every row but one linked to the real one.
+class BundleFolder : public testing::Test {
+  protected:
+    fs::path make(std::string_view missing, std::string_view altered) {
+        ui_test::use_build_fonts();
+        const fs::path dir =
+            fs::path(testing::TempDir()) / ("bundle-" + std::to_string(::getpid()) + "-" + std::to_string(++count_));
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+        for (const auto& row : tavrinel_fontpack::manifest()) {
+            const fs::path source = fs::path(TAVRINEL_FONTS_BUILD_DIR) / std::string(row.name);
+            if (row.name == missing) continue;
+            if (row.name == altered) {
+                fs::copy_file(source, dir / std::string(row.name));
+                std::fstream f(dir / std::string(row.name), std::ios::in | std::ios::out | std::ios::binary);
+                f.seekp(1000);
+                f.put('\x5A');
+            } else {
+                fs::create_symlink(source, dir / std::string(row.name));
+            }
+        }
+        return dir;
+    }
+    static Fonts::Source source_for(std::shared_ptr<tavrinel_fontpack::Bundle> bundle) {
+        return [bundle](std::string_view name) { return bundle->get(name); };
+    }
+    int count_ = 0;
+};
+
+TEST_F(BundleFolder, MissingOrAlteredFileGivesTheFontPackText) {
+    struct Case {
+        std::string_view missing, altered;
+        std::string want_end;
+    } cases[] = {
+        {"Carlito-Bold.ttf", "", ": font bundle folder not found (looked in "},
+        {"", "Inter-Medium.ttf", "Inter-Medium.ttf: file differs from the font bundle (size or SHA-256)"},
+    };
+    for (const auto& c : cases) {
+        const fs::path dir = make(c.missing, c.altered);
+        auto bundle = std::make_shared<tavrinel_fontpack::Bundle>(tavrinel_fontpack::manifest(),
+                                                                  [dir] { return std::vector<fs::path>{dir}; });
+        auto fonts = Fonts::bundled(source_for(bundle));
+        ASSERT_FALSE(fonts);
+        EXPECT_NE(fonts.error().find(c.want_end), std::string::npos) << fonts.error();
+        auto direct = bundle->get(c.missing.empty() ? c.altered : c.missing);
+        ASSERT_FALSE(direct);
+        EXPECT_EQ(fonts.error(), direct.error());
+    }
+    // A lazy row that fails stays empty and is not reported.
+    const fs::path dir = make("Unicode-NotoSansCJKsc-Regular.otf", "");
+    auto bundle = std::make_shared<tavrinel_fontpack::Bundle>(tavrinel_fontpack::manifest(),
+                                                              [dir] { return std::vector<fs::path>{dir}; });
+    auto fonts = Fonts::bundled(source_for(bundle));
+    ASSERT_TRUE(fonts) << fonts.error();
+    EXPECT_EQ(fonts->face_for(U'中', TextStyle{13}), 0);
+    EXPECT_EQ(fonts->face(11), nullptr);
+    EXPECT_EQ(fonts->face_for(U'中', TextStyle{13, Weight::SemiBold}), 10);
+}
+
+// The folders come from a script run once per test process (CTest runs the
+// cases in parallel), and go when the process ends.
+struct FontFolders {
+    fs::path dir;
+    FontFolders() {
+        const fs::path out = fs::path(testing::TempDir()) / ("ui-font-folders-" + std::to_string(::getpid()));
+        fs::remove_all(out);
+        const std::string cmd = std::string("/usr/bin/python3 ") + TAVRINEL_SOURCE_DIR +
+                                "/ui/tavrinel-ui/tests/make_font_folders.py " + out.string();
+        if (std::system(cmd.c_str()) == 0) dir = out;
+    }
+    ~FontFolders() {
+        std::error_code ec;
+        if (!dir.empty()) fs::remove_all(dir, ec);
+    }
+};
+
+const fs::path& font_folders() {
+    static const FontFolders folders;
+    return folders.dir;
+}
+
+bool have_font_tools() {
+    return std::system("/usr/bin/python3 -c 'import fontTools' 2>/dev/null") == 0 &&
+           fs::exists("/usr/share/fonts/truetype/noto/NotoSansThai-Regular.ttf");
+}
+
+#define REQUIRE_FOLDERS()                                                                   \
+    TAVRINEL_REQUIRE_REFERENCE(have_font_tools(), "python3-fonttools and fonts-noto-core"); \
+    ASSERT_FALSE(font_folders().empty())
+
+std::vector<std::string> names_below(const fs::path& root, const std::vector<fs::path>& files) {
+    std::vector<std::string> out;
+    for (const auto& f : files) out.push_back(fs::relative(f, root).string());
+    return out;
+}
+
+TEST(SystemFonts, CollectKeepsFontFilesToFourLevels) {
+    REQUIRE_FOLDERS();
+    const fs::path root = font_folders() / "collect";
+    std::vector<fs::path> files;
+    std::set<std::pair<std::uint64_t, std::uint64_t>> seen;
+    collect_font_files(root, 0, files, seen);
+    std::vector<std::string> names;
+    for (const auto& f : files) names.push_back(lower_file_name(f));
+    std::ranges::sort(names);
+    // Once each although the loop and the second link lead back in.
+    EXPECT_EQ(names, (std::vector<std::string>{"caps.ttf", "face.otf", "four.ttf", "pair.ttc", "x.ttf"}));
+}
+
+TEST(SystemFonts, PreferenceOrder) {
+    std::vector<fs::path> files = {"/f/Zeta.ttf",         "/f/DejaVuSans-Bold.ttf", "/f/DejaVuSans.ttf",
+                                   "/f/NotoSansThai.ttf", "/f/arial unicode.ttf",   "/f/NotoSans-Mono.ttf",
+                                   "/f/alpha.ttf",        "/g/alpha.ttf",           "/f/SFNS.ttf"};
+    sort_by_preference(files);
+    EXPECT_EQ(names_below("/", files),
+              (std::vector<std::string>{"f/NotoSansThai.ttf", "f/NotoSans-Mono.ttf", "f/arial unicode.ttf",
+                                        "f/DejaVuSans.ttf", "f/DejaVuSans-Bold.ttf", "f/SFNS.ttf", "f/alpha.ttf",
+                                        "g/alpha.ttf", "f/Zeta.ttf"}));
+}
+
+TEST(SystemFonts, FolderList) {
+    struct Case {
+        const char *data_dirs, *data_home, *home;
+        std::vector<std::string> want;
+    } cases[] = {
+        {nullptr,
+         nullptr,
+         "/home/u",
+         {"/usr/local/share/fonts", "/usr/share/fonts", "/home/u/.local/share/fonts", "/home/u/.fonts"}},
+        {"/opt/a:rel/b::/opt/c",
+         "/x/data",
+         "/home/u",
+         {"/opt/a/fonts", "/opt/c/fonts", "/x/data/fonts", "/home/u/.fonts"}},
+        {"", "relative", nullptr, {"/usr/local/share/fonts", "/usr/share/fonts"}},
+    };
+    auto set = [](const char* name, const char* value) {
+        if (value)
+            ::setenv(name, value, 1);
+        else
+            ::unsetenv(name);
+    };
+    const char* saved_home = std::getenv("HOME");
+    const std::string home_copy = saved_home ? saved_home : "";
+    for (const auto& c : cases) {
+        set("XDG_DATA_DIRS", c.data_dirs);
+        set("XDG_DATA_HOME", c.data_home);
+        set("HOME", c.home);
+        std::vector<std::string> got;
+        for (const auto& p : system_font_dirs()) got.push_back(p.string());
+        EXPECT_EQ(got, c.want);
+    }
+    set("XDG_DATA_DIRS", nullptr);
+    set("XDG_DATA_HOME", nullptr);
+    set("HOME", saved_home ? home_copy.c_str() : nullptr);
+}
+
+std::size_t tried_count(const Fonts& fonts) {
+    const auto& tried = fonts.system()->tried;
+    return static_cast<std::size_t>(std::ranges::count(tried, true));
+}
+
+bool was_tried(const Fonts& fonts, std::string_view name) {
+    const SystemFonts& sys = *fonts.system();
+    for (std::size_t i = 0; i < sys.files.size(); ++i)
+        if (sys.files[i].filename() == name) return sys.tried[i];
+    ADD_FAILURE() << name << " not collected";
+    return false;
+}
+
+TEST(SystemFonts, ThaiFollowsTheKeywordOrderAndIsSearchedOnce) {
+    REQUIRE_FOLDERS();
+    Fonts fonts = ui_test::fresh_fonts();
+    fonts.enable_system_fallback({font_folders() / "thai"});
+    const TextStyle style{13};
+    const FaceId face = fonts.face_for(U'ก', style);
+    EXPECT_EQ(face, 13);  // c-thai.ttf loaded first but covers no Thai
+    EXPECT_TRUE(was_tried(fonts, "c-thai.ttf"));
+    EXPECT_TRUE(was_tried(fonts, "b-thonburi.ttf"));
+    EXPECT_FALSE(was_tried(fonts, "a-ayuthaya.ttf"));
+    EXPECT_FALSE(was_tried(fonts, "0-first.ttf"));
+    EXPECT_EQ(fonts.face(13)->name, "Noto Sans Thai");
+    EXPECT_EQ(fonts.face(12)->name, "Tiny");
+    EXPECT_EQ(fonts.face_for(U'ข', style), 13);
+    EXPECT_EQ(fonts.face_for(U'ก', style), 13);
+    EXPECT_EQ(tried_count(fonts), 2u);
+    EXPECT_EQ(fonts.shape("กข", style)->glyphs[0].face, 13);
+}
+
+TEST(SystemFonts, CollectionTakesItsMostRegularFace) {
+    REQUIRE_FOLDERS();
+    Fonts fonts = ui_test::fresh_fonts();
+    fonts.enable_system_fallback({font_folders() / "collection"});
+    ASSERT_EQ(fonts.face_for(U'ก', TextStyle{13}), 12);
+    EXPECT_EQ(fonts.face(12)->font.weight_class, 400);
+    EXPECT_EQ(fonts.face(12)->font.fs_selection & 1, 0);
+}
+
+TEST(SystemFonts, BrokenHugeAndSpecialFilesAreSkipped) {
+    REQUIRE_FOLDERS();
+    Fonts fonts = ui_test::fresh_fonts();
+    const fs::path dir = font_folders() / "hostile";
+    fonts.enable_system_fallback({dir});
+    // Opening the FIFO without O_NONBLOCK would wait here for a writer.
+    EXPECT_EQ(fonts.face_for(U'ก', TextStyle{13}), 12);
+    EXPECT_EQ(tried_count(fonts), 4u);
+    EXPECT_EQ(fonts.face_count(), 13u);
+    EXPECT_EQ(fonts.system()->loaded_bytes, fs::file_size(dir / "zz-thai.ttf"));
+}
+
+TEST(SystemFonts, StopsAt250Faces) {
+    REQUIRE_FOLDERS();
+    Fonts fonts = ui_test::fresh_fonts();
+    fonts.enable_system_fallback({font_folders() / "many"});
+    const TextStyle style{13};
+    EXPECT_EQ(fonts.face_for(0x10FFFD, style), 0);
+    EXPECT_EQ(fonts.face_count(), 250u);
+    EXPECT_EQ(tried_count(fonts), 238u);
+    // Every loaded face answers for its own character; nothing more is read.
+    EXPECT_EQ(fonts.face_for(0xE801, style), 12);
+    EXPECT_EQ(fonts.face_for(0x10FFFD, style), 0);
+    EXPECT_EQ(fonts.face_for(0x10FFFC, style), 0);
+    EXPECT_EQ(tried_count(fonts), 238u);
+}
+
+TEST(SystemFonts, StopsAt512MiB) {
+    REQUIRE_FOLDERS();
+    Fonts fonts = ui_test::fresh_fonts();
+    fonts.enable_system_fallback({font_folders() / "padded"});
+    EXPECT_EQ(fonts.face_for(0x10FFFD, TextStyle{13}), 0);
+    EXPECT_EQ(tried_count(fonts), 9u);
+    EXPECT_EQ(fonts.system()->loaded_bytes, 9ull * 60 * 1024 * 1024);
+    EXPECT_EQ(fonts.face_for(0x10FFFC, TextStyle{13}), 0);
+    EXPECT_EQ(tried_count(fonts), 9u);
+}
+
+TEST(SystemFonts, WithoutSystemFontsTheMissingGlyphIsDrawn) {
+    Fonts fonts = ui_test::fresh_fonts();
+    ::setenv("TAVRINEL_NO_SYSTEM_FONTS", "1", 1);
+    EXPECT_FALSE(enable_system_fonts(fonts));
+    ::unsetenv("TAVRINEL_NO_SYSTEM_FONTS");
+    EXPECT_EQ(fonts.system(), nullptr);
+    auto shaped = fonts.shape("ก", TextStyle{13});
+    ASSERT_EQ(shaped->glyphs.size(), 1u);
+    EXPECT_EQ(shaped->glyphs[0].face, 0);
+    EXPECT_EQ(shaped->glyphs[0].glyph, 0);
+    EXPECT_GT(shaped->width, 0);
+    auto [path, upem] = fonts.glyph_path(0, 0);
+    EXPECT_NE(path, nullptr);  // the missing-glyph box has an outline
+}
+
+TEST(FontsGlyphPath, CachesOutlinesAndTheirAbsence) {
+    const Fonts& fonts = ui_test::fonts();
+    const Face& inter = *fonts.face(0);
+    const auto a = inter.font.glyph_index(U'a'), space = inter.font.glyph_index(U' ');
+    auto [first, upem] = fonts.glyph_path(0, a);
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(upem, inter.units_per_em);
+    EXPECT_EQ(fonts.glyph_path(0, a).first, first);
+    EXPECT_EQ(fonts.glyph_path(0, space).first, nullptr);
+}
+
+TEST(FontsMetrics, AscentAndLineHeightScaleWithSize) {
+    const Fonts& fonts = ui_test::fonts();
+    const Face& carlito = *fonts.face(4);
+    const TextStyle doc{20, Weight::Regular, Family::Document};
+    EXPECT_FLOAT_EQ(fonts.ascent(doc), carlito.ascent / carlito.units_per_em * 20);
+    EXPECT_FLOAT_EQ(fonts.line_height(doc), (carlito.ascent + carlito.descent) / carlito.units_per_em * 20);
+}
+
+}  // namespace

@@ -1,0 +1,297 @@
+#include "tavrinel-ui/text/fonts.h"
+
+#include <algorithm>
+#include <bit>
+#include <cmath>
+#include <cstdlib>
+#include <set>
+#include <sstream>
+
+#include "tavrinel-fontpack/fontpack.h"
+#include "tavrinel-raster/pixmap.h"
+#include "tavrinel-ui/text/fonts_state.h"
+#include "tavrinel-ui/text/system_fonts.h"
+#include "tavrinel-unicode/props.h"
+
+namespace tavrinel_ui::text {
+
+namespace {
+
+constexpr FaceId first_lazy = eager_rows;
+constexpr FaceId emoji_semibold = 8, emoji_regular = 9, cjk_semibold = 10, cjk_regular = 11;
+
+bool takes_primary_untested(char32_t c) {
+    return c <= 0x1F || (c >= 0x7F && c <= 0x9F) || tavrinel_unicode::props::is_white_space(c);
+}
+
+// Distance from a regular weight, far more for italic: the most neutral
+// member of a collection stands in best for a missing script.
+std::uint32_t regularity(const tavrinel_font::Face& f) {
+    const int weight = f.weight_class;
+    return static_cast<std::uint32_t>(std::abs(weight - 400)) + ((f.fs_selection & 1) ? 1000 : 0);
+}
+
+}  // namespace
+
+Face Face::from_parsed(std::string name, tavrinel_font::Face font) {
+    Face face{std::move(font), std::move(name)};
+    face.units_per_em = static_cast<float>(face.font.units_per_em);
+    face.ascent = static_cast<float>(face.font.ascender);
+    face.descent = -static_cast<float>(face.font.descender);
+    return face;
+}
+
+std::expected<Face, std::string> Face::load_shared(std::string name, tavrinel_font::SharedBytes bytes) {
+    auto parsed = tavrinel_font::Face::parse(std::move(bytes), 0);
+    if (!parsed) {
+        std::ostringstream text;
+        text << name << ": " << parsed.error();
+        return std::unexpected(text.str());
+    }
+    return from_parsed(std::move(name), std::move(*parsed));
+}
+
+std::expected<Face, std::string> Face::load(std::string name, std::vector<std::uint8_t> bytes) {
+    return load_shared(std::move(name), tavrinel_font::SharedBytes::adopt(std::move(bytes)));
+}
+
+FaceId primary_face(const TextStyle& style) {
+    switch (style.family) {
+        case Family::Ui:
+            switch (style.weight) {
+                case Weight::Regular:
+                    return style.italic ? 3 : 0;
+                case Weight::Medium:
+                    return 1;
+                case Weight::SemiBold:
+                    return 2;
+            }
+            return 0;
+        case Family::Document:
+            return style.weight == Weight::SemiBold ? 5 : 4;
+        case Family::Mono:
+            return 7;
+    }
+    return 0;
+}
+
+bool oblique(const TextStyle& style) {
+    return style.italic && !(style.family == Family::Ui && style.weight == Weight::Regular);
+}
+
+std::uint32_t size_key(float size) {
+    const float v = std::round(size * 64.0f);
+    if (!(v > 0)) return 0;
+    if (v >= 4294967295.0f) return 4294967295u;
+    return static_cast<std::uint32_t>(v);
+}
+
+Fonts::Fonts(std::unique_ptr<State> state) : state_(std::move(state)) {}
+Fonts::Fonts(Fonts&&) noexcept = default;
+Fonts& Fonts::operator=(Fonts&&) noexcept = default;
+Fonts::~Fonts() = default;
+
+std::expected<Fonts, std::string> Fonts::bundled() {
+    return bundled([](std::string_view name) { return tavrinel_fontpack::get(name); });
+}
+
+std::expected<Fonts, std::string> Fonts::bundled(Source source) {
+    auto state = std::make_unique<State>();
+    state->source = std::move(source);
+    state->faces.resize(FONT_FILES.size());
+    for (std::size_t row = 0; row < eager_rows; ++row) {
+        auto bytes = state->source(FONT_FILES[row].file);
+        if (!bytes) return std::unexpected(bytes.error());
+        // The pack keeps verified bytes for the life of the process.
+        auto face =
+            Face::load_shared(std::string(FONT_FILES[row].display), tavrinel_font::SharedBytes::unowned(*bytes));
+        if (!face) return std::unexpected(face.error());
+        state->faces[row] = std::make_shared<const Face>(std::move(*face));
+    }
+    return Fonts(std::move(state));
+}
+
+void Fonts::enable_system_fallback(const std::vector<std::filesystem::path>& dirs) const {
+    SystemFonts system;
+    std::set<std::pair<std::uint64_t, std::uint64_t>> seen;
+    for (const auto& dir : dirs) collect_font_files(dir, 0, system.files, seen);
+    sort_by_preference(system.files);
+    system.tried.assign(system.files.size(), false);
+    state_->system = std::move(system);
+    state_->fallback.clear();
+    state_->shaped.clear();
+    state_->shaped_bytes = 0;
+}
+
+FaceLookups& Fonts::State::lookups_of(FaceId id) {
+    if (lookups.size() <= id) lookups.resize(std::size_t{id} + 1);
+    if (!lookups[id]) lookups[id] = std::make_unique<FaceLookups>();
+    return *lookups[id];
+}
+
+std::uint16_t Fonts::State::glyph(FaceId id, char32_t c) {
+    if (c >= FaceLookups::direct) return faces[id]->font.glyph_index(c);
+    std::uint32_t& slot = lookups_of(id).glyphs[c];
+    if (slot == 0) slot = std::uint32_t{faces[id]->font.glyph_index(c)} + 1;
+    return static_cast<std::uint16_t>(slot - 1);
+}
+
+std::int32_t Fonts::State::kern(FaceId id, std::uint16_t left, std::uint16_t right) {
+    auto& pairs = lookups_of(id).kerns;
+    const std::uint32_t key = std::uint32_t{left} << 16 | right;
+    if (auto hit = pairs.find(key); hit != pairs.end()) return hit->second;
+    if (pairs.size() >= FaceLookups::max_pairs) pairs.clear();
+    const std::int32_t value = std::clamp(faces[id]->font.kern(left, right), -32768, 32767);
+    pairs.emplace(key, value);
+    return value;
+}
+
+bool Fonts::State::covers(FaceId id, char32_t c) {
+    if (id >= faces.size()) return false;
+    if (!faces[id] && id >= first_lazy && id < FONT_FILES.size() && !lazy_tried[id - first_lazy]) {
+        lazy_tried[id - first_lazy] = true;
+        if (auto bytes = source(FONT_FILES[id].file)) {
+            auto face =
+                Face::load_shared(std::string(FONT_FILES[id].display), tavrinel_font::SharedBytes::unowned(*bytes));
+            if (face) faces[id] = std::make_shared<const Face>(std::move(*face));
+        }
+    }
+    return faces[id] && glyph(id, c) != 0;
+}
+
+std::optional<FaceId> Fonts::State::search_system(char32_t c) {
+    SystemFonts& sys = *system;
+    const auto keywords = script_keywords(c);
+    while (true) {
+        if (sys.loaded_bytes >= max_system_bytes || faces.size() >= max_faces) return std::nullopt;
+        std::optional<std::size_t> next;
+        for (auto keyword : keywords) {
+            for (std::size_t i = 0; i < sys.files.size() && !next; ++i)
+                if (!sys.tried[i] && lower_file_name(sys.files[i]).find(keyword) != std::string::npos) next = i;
+            if (next) break;
+        }
+        for (std::size_t i = 0; i < sys.files.size() && !next; ++i)
+            if (!sys.tried[i]) next = i;
+        if (!next) return std::nullopt;
+        sys.tried[*next] = true;
+
+        const auto& path = sys.files[*next];
+        auto bytes = read_font_file(path, max_font_file_bytes);
+        if (!bytes) continue;
+        const std::uint64_t size = bytes->size();
+        auto shared = tavrinel_font::SharedBytes::adopt(std::move(*bytes));
+        std::optional<tavrinel_font::Face> best;
+        for (std::uint32_t index = 0; index < max_collection_faces; ++index) {
+            auto parsed = tavrinel_font::Face::parse(shared, index);
+            if (!parsed) break;
+            if (!best || regularity(*parsed) < regularity(*best)) best = std::move(*parsed);
+        }
+        if (!best) continue;
+        std::string name = !best->family.empty() ? best->family : path.stem().string();
+        if (name.empty()) continue;
+        const bool hit = best->covers(c);
+        faces.push_back(std::make_shared<const Face>(Face::from_parsed(std::move(name), std::move(*best))));
+        sys.loaded_bytes += size;
+        if (hit) return static_cast<FaceId>(faces.size() - 1);
+    }
+}
+
+FaceId Fonts::face_for(char32_t c, const TextStyle& style) const {
+    State& s = *state_;
+    const FaceId primary = primary_face(style);
+    if (takes_primary_untested(c)) return primary;
+    const FaceId emoji = style.weight == Weight::SemiBold ? emoji_semibold : emoji_regular;
+    const FaceId cjk = style.weight == Weight::SemiBold ? cjk_semibold : cjk_regular;
+    for (FaceId id : {primary, FaceId{0}, FaceId{6}, FaceId{7}, emoji, cjk})
+        if (s.covers(id, c)) return id;
+    if (!s.system) return primary;
+    if (auto known = s.fallback.find(c); known != s.fallback.end()) return known->second.value_or(primary);
+    for (std::size_t id = FONT_FILES.size(); id < s.faces.size(); ++id)
+        if (s.covers(static_cast<FaceId>(id), c)) {
+            s.fallback[c] = static_cast<FaceId>(id);
+            return static_cast<FaceId>(id);
+        }
+    const auto found = s.search_system(c);
+    s.fallback[c] = found;
+    return found.value_or(primary);
+}
+
+std::pair<GlyphPath, float> Fonts::glyph_path(FaceId face, std::uint16_t glyph) const {
+    State& s = *state_;
+    const Face& f = s.loaded(face);
+    auto [it, fresh] = s.glyph_paths.try_emplace({face, glyph});
+    if (fresh) {
+        PathPen pen;
+        if (f.font.outline(glyph, pen) && !pen.builder.empty())
+            if (auto path = std::move(pen.builder).finish())
+                it->second = std::make_shared<const tavrinel_raster::path::Path>(std::move(*path));
+    }
+    return {it->second, f.units_per_em};
+}
+
+std::shared_ptr<const GlyphCoverage> Fonts::glyph_coverage(FaceId face, std::uint16_t glyph,
+                                                           const tavrinel_raster::geom::Transform& t,
+                                                           const std::array<std::int64_t, 4>& box) const {
+    State& s = *state_;
+    CoverageKey key{
+        face,
+        glyph,
+        {std::bit_cast<std::uint32_t>(t.sx), std::bit_cast<std::uint32_t>(t.ky), std::bit_cast<std::uint32_t>(t.kx),
+         std::bit_cast<std::uint32_t>(t.sy), std::bit_cast<std::uint32_t>(t.tx), std::bit_cast<std::uint32_t>(t.ty)},
+        box};
+    if (auto hit = s.coverage.find(key); hit != s.coverage.end()) return hit->second;
+    const GlyphPath outline = glyph_path(face, glyph).first;
+    if (!outline) return nullptr;
+    auto made = std::make_shared<GlyphCoverage>();
+    const tavrinel_raster::scan::Edges edges = tavrinel_raster::pixmap::path_edges(*outline, t);
+    edges.rasterize_rows({box[0], box[1], box[2], box[3]}, tavrinel_raster::scan::FillRule::NonZero,
+                         [&](std::int32_t y, std::int32_t x, std::span<const std::uint8_t> cov) {
+                             made->rows.push_back({y, x, static_cast<std::uint32_t>(made->bytes.size()),
+                                                   static_cast<std::uint32_t>(cov.size())});
+                             made->bytes.insert(made->bytes.end(), cov.begin(), cov.end());
+                         });
+    const std::size_t bytes = made->bytes.size() + made->rows.size() * sizeof(GlyphCoverage::Row) + 64;
+    if (s.coverage_bytes + bytes > coverage_cache_bytes) drop_coverage();
+    s.coverage_bytes += bytes;
+    s.coverage.emplace(key, made);
+    return made;
+}
+
+void Fonts::drop_coverage() const {
+    state_->coverage.clear();
+    state_->coverage_bytes = 0;
+}
+
+float Fonts::ascent(const TextStyle& style) const {
+    const Face& f = state_->loaded(primary_face(style));
+    return f.ascent / f.units_per_em * style.size;
+}
+
+float Fonts::line_height(const TextStyle& style) const {
+    const Face& f = state_->loaded(primary_face(style));
+    return (f.ascent + f.descent) / f.units_per_em * style.size;
+}
+
+bool enable_system_fonts(const Fonts& fonts) {
+    if (std::getenv("TAVRINEL_NO_SYSTEM_FONTS")) return false;
+    fonts.enable_system_fallback(system_font_dirs());
+    return true;
+}
+
+const Face* Fonts::face(FaceId id) const {
+    return id < state_->faces.size() ? state_->faces[id].get() : nullptr;
+}
+
+std::size_t Fonts::face_count() const {
+    return state_->faces.size();
+}
+
+const SystemFonts* Fonts::system() const {
+    return state_->system ? &*state_->system : nullptr;
+}
+
+std::size_t Fonts::shape_cache_size() const {
+    return state_->shaped.size();
+}
+
+}  // namespace tavrinel_ui::text

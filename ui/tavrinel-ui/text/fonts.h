@@ -1,0 +1,170 @@
+#pragma once
+// The faces every window draws its own interface text with: the bundled
+// faces (four of them loaded on first need), the face chosen for each
+// character, the search of installed fonts for characters no bundled face
+// covers, glyph outlines for the painter, and vertical metrics. Shaping,
+// wrapping and eliding are in shape.cpp.
+//
+// A Fonts belongs to the window thread. Its operations take it as const and
+// update its caches in place; nothing is locked.
+#include <array>
+#include <cstdint>
+#include <expected>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <span>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "tavrinel-font/face.h"
+#include "tavrinel-font/glyf.h"
+#include "tavrinel-raster/geom.h"
+#include "tavrinel-raster/path.h"
+#include "tavrinel-ui/text/style.h"
+
+namespace tavrinel_ui::text {
+
+struct FontFile {
+    std::string_view display;
+    std::string_view file;  // a row of the font bundle's manifest
+};
+
+inline constexpr std::array<FontFile, 12> FONT_FILES = {{
+    {"Inter Regular", "Inter-Regular.ttf"},
+    {"Inter Medium", "Inter-Medium.ttf"},
+    {"Inter SemiBold", "Inter-SemiBold.ttf"},
+    {"Inter Italic", "Inter-Italic.ttf"},
+    {"Carlito Regular", "Carlito-Regular.ttf"},
+    {"Carlito Bold", "Carlito-Bold.ttf"},
+    {"Liberation Sans", "LiberationSans-Regular.ttf"},
+    {"Liberation Mono", "LiberationMono-Regular.ttf"},
+    {"Tavrinel Emoji Bold", "Unicode-TavrinelEmoji-Bold.ttf"},
+    {"Tavrinel Emoji Regular", "Unicode-TavrinelEmoji-Regular.ttf"},
+    {"Noto Sans CJK SC Bold", "Unicode-NotoSansCJKsc-Bold.otf"},
+    {"Noto Sans CJK SC Regular", "Unicode-NotoSansCJKsc-Regular.otf"},
+}};
+
+// Rows 0..7 load with the Fonts; the emoji and CJK rows on first need.
+inline constexpr std::size_t eager_rows = 8;
+
+// System faces never make the list longer than this, so a FaceId is a byte.
+inline constexpr std::size_t max_faces = 250;
+// The system fonts loaded for one window stay within this many bytes.
+inline constexpr std::uint64_t max_system_bytes = 512ull << 20;
+// A larger file is no interface font (and could stall a frame while read).
+inline constexpr std::uint64_t max_font_file_bytes = 64ull << 20;
+// Members of a collection looked at for the most regular face.
+inline constexpr std::uint32_t max_collection_faces = 32;
+
+struct Face {
+    tavrinel_font::Face font;
+    std::string name;
+    float units_per_em = 0;
+    float ascent = 0;
+    float descent = 0;  // positive below the baseline
+
+    // Face 0 of the bytes; a parse failure is "name: " and the parser's error.
+    static std::expected<Face, std::string> load(std::string name, std::vector<std::uint8_t> bytes);
+    // The same over bytes already shared (the bundle keeps its for the process).
+    static std::expected<Face, std::string> load_shared(std::string name, tavrinel_font::SharedBytes bytes);
+    static Face from_parsed(std::string name, tavrinel_font::Face font);
+};
+
+// Receives an outline in font units and keeps it as path verbs.
+class PathPen final : public tavrinel_font::glyf::Pen {
+  public:
+    void move_to(float x, float y) override { builder.move_to(x, y); }
+    void line_to(float x, float y) override { builder.line_to(x, y); }
+    void quad_to(float x1, float y1, float x, float y) override { builder.quad_to(x1, y1, x, y); }
+    void cubic_to(float x1, float y1, float x2, float y2, float x, float y) override {
+        builder.cubic_to(x1, y1, x2, y2, x, y);
+    }
+    void close() override { builder.close(); }
+
+    tavrinel_raster::path::PathBuilder builder;
+};
+
+struct SystemFonts {
+    std::vector<std::filesystem::path> files;  // in preference order
+    std::vector<bool> tried;
+    std::uint64_t loaded_bytes = 0;
+};
+
+using GlyphPath = std::shared_ptr<const tavrinel_raster::path::Path>;
+
+// The coverage rows of one glyph outline filled with one transform into one
+// clip box, exactly as the raster layer produces them for a fill; drawing
+// them again gives the pixels of filling the outline again.
+struct GlyphCoverage {
+    struct Row {
+        std::int32_t y = 0, x = 0;
+        std::uint32_t offset = 0, length = 0;  // into `bytes`
+    };
+    std::vector<Row> rows;
+    std::vector<std::uint8_t> bytes;
+};
+
+FaceId primary_face(const TextStyle& style);
+// Italic asked of an upright primary face.
+bool oblique(const TextStyle& style);
+// size · 64 rounded, saturated to 0..2^32−1 (NaN gives 0).
+std::uint32_t size_key(float size);
+
+class Fonts {
+  public:
+    // Where bundle files come from: the font pack, or a test's own bundle.
+    using Source = std::function<std::expected<std::span<const std::uint8_t>, std::string>(std::string_view)>;
+
+    static std::expected<Fonts, std::string> bundled();
+    static std::expected<Fonts, std::string> bundled(Source source);
+
+    Fonts(Fonts&&) noexcept;
+    Fonts& operator=(Fonts&&) noexcept;
+    ~Fonts();
+
+    // Collects and orders the font files of the folders; empties the
+    // character decisions and the shaping cache. Loaded faces stay.
+    void enable_system_fallback(const std::vector<std::filesystem::path>& dirs) const;
+
+    FaceId face_for(char32_t c, const TextStyle& style) const;
+    // The outline in font units (none without contours) and units per em.
+    std::pair<GlyphPath, float> glyph_path(FaceId face, std::uint16_t glyph) const;
+    float ascent(const TextStyle& style) const;
+    float line_height(const TextStyle& style) const;
+
+    // The glyph's coverage for that transform and box (left, top, right,
+    // bottom), cached: text redrawn in place costs no rasterising. None
+    // without an outline.
+    std::shared_ptr<const GlyphCoverage> glyph_coverage(FaceId face, std::uint16_t glyph,
+                                                        const tavrinel_raster::geom::Transform& transform,
+                                                        const std::array<std::int64_t, 4>& box) const;
+    // Forgets every cached coverage (for measuring a first frame).
+    void drop_coverage() const;
+
+    std::shared_ptr<const Shaped> shape(std::string_view text, const TextStyle& style) const;
+    float width(std::string_view text, const TextStyle& style) const;
+    std::vector<std::string> wrap(std::string_view text, const TextStyle& style, float max_width,
+                                  unsigned max_lines) const;
+    std::string elide(std::string_view text, const TextStyle& style, float max_width, bool middle) const;
+
+    // Null while the row is empty.
+    const Face* face(FaceId id) const;
+    std::size_t face_count() const;
+    const SystemFonts* system() const;
+    std::size_t shape_cache_size() const;
+
+    struct State;
+
+  private:
+    explicit Fonts(std::unique_ptr<State> state);
+    std::unique_ptr<State> state_;
+};
+
+// What a window does after creating its Fonts: enables the system folders
+// unless "TAVRINEL_NO_SYSTEM_FONTS" is set; true when it did.
+bool enable_system_fonts(const Fonts& fonts);
+
+}  // namespace tavrinel_ui::text

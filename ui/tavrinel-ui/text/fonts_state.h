@@ -1,0 +1,121 @@
+#pragma once
+// The mutable inside of a Fonts, shared by its modules.
+#include <array>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "tavrinel-ui/text/fonts.h"
+
+namespace tavrinel_ui::text {
+
+// The shaping cache empties itself at this many entries.
+inline constexpr std::size_t shape_cache_capacity = 8192;
+// ... and at this many bytes of cached text, so 8,192 long texts cannot hold
+// gigabytes; interface strings of 8,192 entries take a few hundred KiB.
+inline constexpr std::size_t shape_cache_text_bytes = 4u << 20;
+
+// The style's part of a shaping key: underline and strike do not change glyphs.
+struct StyleKey {
+    std::uint32_t size_key = 0;
+    Weight weight = Weight::Regular;
+    Family family = Family::Ui;
+    bool italic = false;
+    friend bool operator==(const StyleKey&, const StyleKey&) = default;
+};
+
+struct ShapeKey {
+    std::string text;
+    StyleKey style;
+};
+
+// A key to look up without copying the text.
+struct ShapeKeyView {
+    std::string_view text;
+    StyleKey style;
+};
+
+struct ShapeKeyHash {
+    using is_transparent = void;
+    std::size_t operator()(const ShapeKeyView& k) const {
+        const std::size_t h = std::hash<std::string_view>{}(k.text);
+        const StyleKey& s = k.style;
+        const std::uint64_t rest = std::uint64_t{s.size_key} << 24 |
+                                   std::uint64_t{static_cast<std::uint8_t>(s.weight)} << 16 |
+                                   std::uint64_t{static_cast<std::uint8_t>(s.family)} << 8 | std::uint64_t{s.italic};
+        return h ^ (rest * 0x9E3779B97F4A7C15ull + (h << 6) + (h >> 2));
+    }
+    std::size_t operator()(const ShapeKey& k) const { return (*this)(ShapeKeyView{k.text, k.style}); }
+};
+
+struct ShapeKeyEq {
+    using is_transparent = void;
+    static ShapeKeyView view(const ShapeKey& k) { return {k.text, k.style}; }
+    static ShapeKeyView view(const ShapeKeyView& k) { return k; }
+    template <class A, class B>
+    bool operator()(const A& a, const B& b) const {
+        const ShapeKeyView x = view(a), y = view(b);
+        return x.text == y.text && x.style == y.style;
+    }
+};
+
+// Per face, what shaping asks again and again: the glyphs of the first 2,048
+// characters (Latin, Greek, Cyrillic and the rest of the two-byte range) and
+// the pair kerning values seen, so neither the character map nor the
+// kerning tables are searched twice for the same question.
+struct FaceLookups {
+    static constexpr char32_t direct = 2048;
+    // Pairs kept before the table is emptied, so hostile text cannot grow it.
+    static constexpr std::size_t max_pairs = 1u << 16;
+    std::array<std::uint32_t, direct> glyphs{};  // glyph + 1; 0 not asked yet
+    std::unordered_map<std::uint32_t, std::int32_t> kerns;
+};
+
+struct CoverageKey {
+    FaceId face = 0;
+    std::uint16_t glyph = 0;
+    std::array<std::uint32_t, 6> transform{};  // the floats' bits: equal means the same fill
+    std::array<std::int64_t, 4> box{};
+    friend bool operator==(const CoverageKey&, const CoverageKey&) = default;
+};
+
+struct CoverageKeyHash {
+    std::size_t operator()(const CoverageKey& k) const {
+        std::uint64_t h = 0xCBF29CE484222325ull ^ (std::uint64_t{k.face} << 16 | k.glyph);
+        for (std::uint32_t v : k.transform) h = (h ^ v) * 0x100000001B3ull;
+        for (std::int64_t v : k.box) h = (h ^ static_cast<std::uint64_t>(v)) * 0x100000001B3ull;
+        return static_cast<std::size_t>(h ^ (h >> 31));
+    }
+};
+
+// Coverage kept before the cache is emptied whole: a few screens of text.
+inline constexpr std::size_t coverage_cache_bytes = 32u << 20;
+
+struct Fonts::State {
+    Fonts::Source source;
+    std::optional<SystemFonts> system;
+    std::vector<std::shared_ptr<const Face>> faces;
+    std::array<bool, FONT_FILES.size() - eager_rows> lazy_tried{};
+    std::unordered_map<char32_t, std::optional<FaceId>> fallback;
+    std::unordered_map<ShapeKey, std::shared_ptr<const Shaped>, ShapeKeyHash, ShapeKeyEq> shaped;
+    std::size_t shaped_bytes = 0;  // the texts in `shaped`
+    std::map<std::pair<FaceId, std::uint16_t>, GlyphPath> glyph_paths;
+
+    std::vector<std::unique_ptr<FaceLookups>> lookups;
+    std::unordered_map<CoverageKey, std::shared_ptr<const GlyphCoverage>, CoverageKeyHash> coverage;
+    std::size_t coverage_bytes = 0;  // by FaceId, made on first use
+
+    const Face& loaded(FaceId id) const { return *faces[id]; }
+    FaceLookups& lookups_of(FaceId id);
+    std::uint16_t glyph(FaceId id, char32_t c);
+    std::int32_t kern(FaceId id, std::uint16_t left, std::uint16_t right);
+    bool covers(FaceId id, char32_t c);
+    std::optional<FaceId> search_system(char32_t c);
+};
+
+}  // namespace tavrinel_ui::text

@@ -1,0 +1,155 @@
+// Shaping of interface text: one face per character, one glyph each from
+// its character map, advances and pair kerning inside a run of one face; no
+// reordering, substitution or marks. Wrapping and eliding measure with it.
+#include <algorithm>
+#include <string>
+
+#include "tavrinel-ui/text/fonts.h"
+#include "tavrinel-ui/text/fonts_state.h"
+#include "tavrinel-unicode/props.h"
+#include "tavrinel-unicode/utf.h"
+
+namespace tavrinel_ui::text {
+
+namespace {
+
+constexpr std::string_view ellipsis = "\xE2\x80\xA6";
+
+std::vector<char32_t> decode(std::string_view text) {
+    std::vector<char32_t> out;
+    out.reserve(text.size());
+    for (std::size_t pos = 0; pos < text.size();) out.push_back(tavrinel_unicode::utf::next_utf8(text, pos));
+    return out;
+}
+
+std::string encode(std::span<const char32_t> chars) {
+    std::string out;
+    for (char32_t c : chars) tavrinel_unicode::utf::append_utf8(out, c);
+    return out;
+}
+
+}  // namespace
+
+std::shared_ptr<const Shaped> Fonts::shape(std::string_view text, const TextStyle& style) const {
+    State& s = *state_;
+    const ShapeKeyView key{text, {size_key(style.size), style.weight, style.family, style.italic}};
+    if (auto hit = s.shaped.find(key); hit != s.shaped.end()) return hit->second;
+
+    auto shaped = std::make_shared<Shaped>();
+    shaped->size = style.size;
+    shaped->oblique = oblique(style);
+    shaped->glyphs.reserve(text.size());
+    float pen = 0;
+    std::optional<FaceId> run_face;
+    std::uint16_t previous = 0;
+    for (std::size_t pos = 0; pos < text.size();) {
+        const char32_t c = tavrinel_unicode::utf::next_utf8(text, pos);
+        const FaceId id = face_for(c, style);
+        const Face& face = s.loaded(id);
+        const float scale = style.size / face.units_per_em;
+        const std::uint16_t glyph = s.glyph(id, c);
+        if (run_face == id) pen += static_cast<float>(s.kern(id, previous, glyph)) * scale;
+        shaped->glyphs.push_back({pen, 0, glyph, id});
+        pen += static_cast<float>(face.font.advance(glyph)) * scale;
+        run_face = id;
+        previous = glyph;
+    }
+    shaped->width = pen;
+
+    if (s.shaped.size() >= shape_cache_capacity || s.shaped_bytes + text.size() > shape_cache_text_bytes) {
+        s.shaped.clear();
+        s.shaped_bytes = 0;
+    }
+    s.shaped_bytes += text.size();
+    s.shaped.emplace(ShapeKey{std::string(text), key.style}, shaped);
+    return shaped;
+}
+
+float Fonts::width(std::string_view text, const TextStyle& style) const {
+    return shape(text, style)->width;
+}
+
+std::string Fonts::elide(std::string_view text, const TextStyle& style, float max_width, bool middle) const {
+    if (width(text, style) <= max_width) return std::string(text);
+    const std::vector<char32_t> chars = decode(text);
+    const std::size_t n = chars.size();
+    auto candidate = [&](std::size_t k) {
+        if (!middle) {
+            std::size_t end = k;
+            while (end > 0 && tavrinel_unicode::props::is_white_space(chars[end - 1])) --end;
+            return encode(std::span(chars).first(end)) + std::string(ellipsis);
+        }
+        const std::size_t tail = k / 2;
+        return encode(std::span(chars).first(k - tail)) + std::string(ellipsis) + encode(std::span(chars).last(tail));
+    };
+    auto fits = [&](const std::string& s) { return width(s, style) <= max_width; };
+
+    std::size_t low = 0, high = n, k = 0;
+    while (true) {
+        k = (low + high + 1) / 2;
+        if (fits(candidate(k))) {
+            if (k >= high) break;
+            low = k;
+        } else {
+            high = k - 1;
+            if (low >= high) {
+                k = low;
+                break;
+            }
+        }
+    }
+    if (k > 0) return candidate(k);
+    return fits(std::string(ellipsis)) ? std::string(ellipsis) : std::string();
+}
+
+std::vector<std::string> Fonts::wrap(std::string_view text, const TextStyle& style, float max_width,
+                                     unsigned max_lines) const {
+    std::vector<std::string_view> words;
+    for (std::size_t start = 0;;) {
+        const std::size_t space = text.find(' ', start);
+        words.push_back(text.substr(start, space == std::string_view::npos ? std::string_view::npos : space - start));
+        if (space == std::string_view::npos) break;
+        start = space + 1;
+    }
+    auto join_from = [&](std::size_t first) {
+        std::string out;
+        for (std::size_t i = first; i < words.size(); ++i) {
+            if (i > first) out += ' ';
+            out += words[i];
+        }
+        return out;
+    };
+    // Callers ask for two lines or more; fewer gets one shortened line.
+    if (max_lines < 2) {
+        std::string all = join_from(0);
+        if (all.find_first_not_of(' ') == std::string::npos) return {};
+        return {elide(all, style, max_width, false)};
+    }
+    const std::size_t last_line = max_lines - 1;
+
+    std::vector<std::string> lines;
+    std::string current;
+    for (std::size_t i = 0; i < words.size(); ++i) {
+        while (true) {
+            std::string candidate = current.empty() ? std::string(words[i]) : current + ' ' + std::string(words[i]);
+            if (current.empty() || width(candidate, style) <= max_width) {
+                current = std::move(candidate);
+                break;
+            }
+            lines.push_back(std::move(current));
+            current.clear();
+            if (lines.size() >= last_line) {
+                lines.push_back(elide(join_from(i), style, max_width, false));
+                return lines;
+            }
+        }
+    }
+    if (current.empty()) return lines;
+    if (lines.size() >= last_line || width(current, style) > max_width)
+        lines.push_back(elide(current, style, max_width, false));
+    else
+        lines.push_back(std::move(current));
+    return lines;
+}
+
+}  // namespace tavrinel_ui::text

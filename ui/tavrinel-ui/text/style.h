@@ -1,0 +1,38 @@
+#pragma once
+// How callers ask for interface text, and what shaping gives back.
+#include <cstdint>
+#include <vector>
+
+namespace tavrinel_ui::text {
+
+enum class Weight : std::uint8_t { Regular = 0, Medium = 1, SemiBold = 2 };
+enum class Family : std::uint8_t { Ui = 0, Document = 1, Mono = 2 };
+
+struct TextStyle {
+    float size = 13;  // the em size in logical pixels
+    Weight weight = Weight::Regular;
+    Family family = Family::Ui;
+    bool italic = false;
+    bool underline = false;  // drawn by the painter only
+    bool strike = false;     // drawn by the painter only
+};
+
+// Index into a Fonts' face list: 0..11 the built-in rows, 12 up system faces.
+using FaceId = std::uint8_t;
+
+struct PlacedGlyph {
+    float x = 0;  // pen position from the start of the text
+    float y = 0;  // always 0: no vertical positioning
+    std::uint16_t glyph = 0;
+    FaceId face = 0;
+    friend bool operator==(const PlacedGlyph&, const PlacedGlyph&) = default;
+};
+
+struct Shaped {
+    std::vector<PlacedGlyph> glyphs;  // one per character, in text order
+    float width = 0;
+    float size = 0;        // the size the positions were computed for
+    bool oblique = false;  // italic asked of an upright primary face: slant
+};
+
+}  // namespace tavrinel_ui::text
