@@ -1,0 +1,353 @@
+#include "codec-ooxml/docx/docx.h"
+
+#include "codec-ooxml/docx/blocks.h"
+#include "codec-ooxml/docx/foreign.h"
+#include "codec-ooxml/docx/numbering.h"
+#include "codec-ooxml/docx/sections.h"
+#include "codec-ooxml/docx/styles.h"
+#include "codec-ooxml/html/html.h"
+#include "codec-ooxml/outline/outline.h"
+#include "codec-ooxml/xml/xml.h"
+
+#include <algorithm>
+#include <array>
+
+namespace codec_ooxml::docx {
+
+using namespace tavrinel_text_model;
+
+std::string DocxError::display() const {
+    switch (kind) {
+        case Kind::NotZip:
+            return "не ZIP / not a ZIP: " + detail;
+        case Kind::NoMainPart:
+            return "нет word/document.xml / no main document part";
+        case Kind::Part:
+            return name + ": " + detail;
+        case Kind::Encrypted:
+            return "документ зашифрован / the document is encrypted";
+        case Kind::WrongPassword:
+            return "неверный пароль / wrong password";
+    }
+    return {};
+}
+
+std::string Notice::text() const {
+    switch (kind) {
+        case Kind::DamagedPart:
+            return "часть " + part + " повреждена (CRC-32 не совпала), прочитано что есть / part " + part +
+                   " is damaged (CRC mismatch), read as it stands";
+        case Kind::MediaLeftOut:
+            return "рисунок " + part + " не загружен: превышен общий предел 512 МиБ / picture " + part +
+                   " not loaded: over the 512 MiB total";
+    }
+    return {};
+}
+
+std::expected<properties::Import, std::string> Steps::property_import(const opc::Package& p) {
+    return properties::Import::read(p);
+}
+std::optional<alignment_intent::Import> Steps::alignment_import(const opc::Package& p) {
+    return alignment_intent::Import::read(p);
+}
+std::vector<Block> Steps::chunk_blocks(std::span<const uint8_t> bytes, std::string_view part) {
+    return html::chunk_blocks(bytes, part);
+}
+void Steps::headers_footers(const opc::Package& p, const std::vector<opc::Relationship>& rels,
+                            std::vector<Section>& sections, const std::vector<SectRefs>& refs,
+                            std::vector<std::string>& media, const ThemeColors& colors,
+                            const std::shared_ptr<SharedState>& shared) {
+    load_headers_footers(p, rels, sections, refs, media, colors, shared);
+}
+Notes Steps::notes(const opc::Package& p, const std::string& part, std::string_view element,
+                   std::vector<std::string>& media, const ThemeColors& colors,
+                   const std::shared_ptr<SharedState>& shared) {
+    return load_notes(p, part, element, media, colors, shared);
+}
+std::map<std::string, RawPart, std::less<>> Steps::foreign_parts(const opc::Package& p, std::string_view main,
+                                                                 const std::vector<std::string>& targets) {
+    return docx::foreign_parts(p, main, targets);
+}
+void Steps::install_properties(const properties::Import& import, Document& d) {
+    import.install(d);
+}
+std::map<std::string, Comment, std::less<>> Steps::comments(const opc::Package& p, const std::string& part,
+                                                            const std::vector<opc::Relationship>& rels,
+                                                            std::vector<std::string>& media, const ThemeColors& colors,
+                                                            const std::shared_ptr<SharedState>& shared) {
+    return load_comments(p, part, rels, media, colors, shared);
+}
+void Steps::outline(Document& d) {
+    outline::read(d);
+}
+void Steps::restore_alignment(alignment_intent::Observations& o, const std::optional<alignment_intent::Import>& i,
+                              Document& d) {
+    alignment_intent::Observations::restore(o, i, d);
+}
+std::vector<std::string> Steps::foreign_targets(const Document& d) {
+    return docx::foreign_targets(d);
+}
+void Steps::strip_alignment(const std::optional<alignment_intent::Import>& i, Document& d) {
+    alignment_intent::Import::strip_parts(i, d);
+}
+std::expected<void, std::string> Steps::attach_properties(const properties::Import& import, Document& d) {
+    return import.attach(d);
+}
+
+namespace {
+
+constexpr std::array<uint8_t, 8> CFB_SIGNATURE = {0xD0, 0xCF, 0x11, 0xE0, 0xA1, 0xB1, 0x1A, 0xE1};
+
+bool kind_is(const opc::Relationship& r, std::string_view kind) {
+    return !r.external && r.type.size() > kind.size() && r.type.ends_with(kind) &&
+           r.type[r.type.size() - kind.size() - 1] == '/';
+}
+
+std::optional<std::string> target_of(const std::vector<opc::Relationship>& rels, std::string_view kind) {
+    for (const auto& r : rels)
+        if (kind_is(r, kind)) return r.target;
+    return std::nullopt;
+}
+
+// Errors are not reported: a shared part that cannot be used is absent, and
+// a second relationship of the kind is never tried.
+std::optional<tavrinel_xml::Element> part_of(const opc::Package& p, const std::vector<opc::Relationship>& rels,
+                                             std::string_view kind) {
+    const auto target = target_of(rels, kind);
+    if (!target) return std::nullopt;
+    auto bytes = p.part(*target);
+    if (!bytes || !*bytes) return std::nullopt;
+    auto root = xml::parse(std::span<const uint8_t>(**bytes));
+    if (!root) return std::nullopt;
+    return std::move(*root);
+}
+
+void load_media(const opc::Package& p, const std::vector<std::string>& targets, Document& d,
+                std::vector<Notice>& notices) {
+    uint64_t total = 0;
+    for (size_t i = 0; i < targets.size(); ++i) {
+        const std::string& target = targets[i];
+        if (d.media.contains(target)) continue;
+        auto bytes = p.part(target);
+        if (!bytes || !*bytes) continue;
+        total += (*bytes)->size();
+        if (total > MAX_MEDIA_BYTES) {
+            // Named, so the caller can warn before a save loses them.
+            for (size_t j = i; j < targets.size(); ++j)
+                if (!d.media.contains(targets[j]) &&
+                    std::ranges::none_of(notices, [&](const Notice& n) { return n.part == targets[j]; }))
+                    notices.push_back({Notice::Kind::MediaLeftOut, targets[j]});
+            return;
+        }
+        d.media.emplace(target, Media{content_type_of(target), std::move(**bytes)});
+    }
+}
+
+}  // namespace
+
+Result<DocxRead> read_docx_with(std::span<const uint8_t> bytes, Steps& steps) {
+    steps.begin(1);
+    // Only a compound file that is encrypted asks for a password; any other
+    // (a legacy document renamed) fails below as not a ZIP.
+    if (bytes.size() >= 8 && std::equal(CFB_SIGNATURE.begin(), CFB_SIGNATURE.end(), bytes.begin()) &&
+        offcrypto::is_encrypted(bytes))
+        return std::unexpected(DocxError{DocxError::Kind::Encrypted});
+
+    steps.begin(2);
+    auto opened = opc::Package::open(bytes);
+    if (!opened) return std::unexpected(DocxError{DocxError::Kind::NotZip, {}, opened.error().display()});
+    const opc::Package& package = *opened;
+
+    steps.begin(3);
+    auto property_import = steps.property_import(package);
+    if (!property_import) return std::unexpected(DocxError::part("document properties", property_import.error()));
+
+    steps.begin(4);
+    auto package_rels = package.rels("");
+    if (!package_rels) return std::unexpected(DocxError::part("_rels/.rels", package_rels.error().display()));
+
+    steps.begin(5);
+    std::string main_part = "word/document.xml";
+    for (const auto& r : *package_rels)
+        if (!r.external && r.type.ends_with("/officeDocument")) {
+            if (package.has(r.target)) main_part = r.target;
+            break;
+        }
+
+    steps.begin(6);
+    auto main_bytes = package.part(main_part);
+    if (!main_bytes) return std::unexpected(DocxError::part(main_part, main_bytes.error().display()));
+    if (!*main_bytes) return std::unexpected(DocxError{DocxError::Kind::NoMainPart});
+
+    steps.begin(7);
+    auto main_rels_read = package.rels(main_part);
+    if (!main_rels_read) return std::unexpected(DocxError::part(main_part, main_rels_read.error().display()));
+    const std::vector<opc::Relationship> main_rels = std::move(*main_rels_read);
+
+    steps.begin(8);
+    const std::optional<alignment_intent::Import> alignment = steps.alignment_import(package);
+
+    steps.begin(9);
+    ThemeColors colors = DEFAULT_THEME_COLORS;
+    DocSettings settings;
+    styles::StyleSheet sheet;
+    numbering::NumberingDefs numbering;
+    bool even_and_odd = false;
+
+    steps.begin(10);
+    if (auto theme = part_of(package, main_rels, "theme")) {
+        sheet.theme_fonts = theme_fonts(*theme);
+        theme_colors(*theme, colors);
+    }
+
+    steps.begin(11);
+    if (auto root = part_of(package, main_rels, "settings")) {
+        read_settings(root->children, settings);
+        if (const auto* e = root->child("w:evenAndOddHeaders")) even_and_odd = on_off(e->attrs);
+    }
+
+    steps.begin(12);
+    auto shared = std::make_shared<SharedState>(
+        SharedState{alignment_intent::Observations::make(alignment), logical_alignment(settings), even_and_odd});
+
+    steps.begin(13);
+    if (auto root = part_of(package, main_rels, "styles")) {
+        read_styles(root->children, sheet, shared->logical_alignment);
+        alignment_intent::Import::styles(alignment, *root, sheet);
+    }
+
+    steps.begin(14);
+    if (auto root = part_of(package, main_rels, "numbering"))
+        numbering = read_numbering(*root, shared->logical_alignment, alignment);
+
+    steps.begin(15);
+    auto root = xml::parse(std::span<const uint8_t>(**main_bytes));
+    if (!root) return std::unexpected(DocxError::part(main_part, root.error().display()));
+    main_bytes->reset();
+    std::vector<const tavrinel_xml::Element*> bodies;
+    for (const auto& child : root->children_named("w:body")) bodies.push_back(&child);
+    if (bodies.empty()) return std::unexpected(DocxError::part(main_part, "нет w:body / no w:body"));
+
+    steps.begin(16);
+    Ctx ctx = Ctx::make(main_rels, colors, shared);
+
+    steps.begin(17);
+    for (const auto& r : main_rels) {
+        if (!kind_is(r, "aFChunk")) continue;
+        auto chunk = package.part(r.target);
+        if (!chunk || !*chunk) continue;
+        ctx.chunks.insert_or_assign(r.identifier, steps.chunk_blocks(**chunk, r.target));
+    }
+
+    steps.begin(18);
+    std::vector<Section> sections;
+    for (const auto* body : bodies) {
+        std::vector<Block> blocks;
+        std::vector<Section> body_sections;
+        read_blocks(*body, ctx, blocks, body_sections, true);
+        std::optional<tavrinel_xml::Element> final_sect = std::move(ctx.final_sect_pr);
+        ctx.final_sect_pr.reset();
+        Section last;
+        last.blocks = std::move(blocks);
+        if (final_sect) last.props = section_props(final_sect->children);
+        body_sections.push_back(std::move(last));
+        ctx.sect_refs.push_back(final_sect ? sect_refs(final_sect->children) : SectRefs{});
+        for (auto& s : body_sections) sections.push_back(std::move(s));
+    }
+
+    steps.begin(19);
+    const std::vector<SectRefs> refs = std::move(ctx.sect_refs);
+    std::vector<std::string> media = std::move(ctx.media_targets);
+
+    steps.begin(20);
+    steps.headers_footers(package, main_rels, sections, refs, media, colors, shared);
+
+    steps.begin(21);
+    Notes footnotes, endnotes;
+    if (const auto part = target_of(main_rels, "footnotes"))
+        footnotes = steps.notes(package, *part, "w:footnote", media, colors, shared);
+    if (const auto part = target_of(main_rels, "endnotes"))
+        endnotes = steps.notes(package, *part, "w:endnote", media, colors, shared);
+
+    steps.begin(22);
+    DocxRead read;
+    Document& d = read.document;
+    d.styles = std::move(sheet);
+    d.sections = std::move(sections);
+    d.settings = settings;
+    d.numbering = std::move(numbering);
+    d.footnotes = std::move(footnotes.notes);
+    d.footnote_separator = std::move(footnotes.separator);
+    d.endnotes = std::move(endnotes.notes);
+    d.raw_parts = steps.foreign_parts(package, main_part, {});
+
+    steps.begin(23);
+    steps.install_properties(*property_import, d);
+
+    steps.begin(24);
+    if (const auto part = target_of(main_rels, "comments"))
+        d.comments = steps.comments(package, *part, main_rels, media, colors, shared);
+
+    steps.begin(25);
+    steps.outline(d);
+
+    steps.begin(26);
+    steps.restore_alignment(shared->observations, alignment, d);
+
+    steps.begin(27);
+    d.repair_markers();
+
+    steps.begin(28);
+    if (const auto targets = steps.foreign_targets(d); !targets.empty())
+        for (auto& [name, part] : steps.foreign_parts(package, main_part, targets))
+            d.raw_parts.try_emplace(name, std::move(part));
+
+    steps.begin(29);
+    load_media(package, media, d, read.notices);
+
+    steps.begin(30);
+    steps.strip_alignment(alignment, d);
+
+    steps.begin(31);
+    if (auto attached = steps.attach_properties(*property_import, d); !attached)
+        return std::unexpected(DocxError::part("document properties", attached.error()));
+
+    steps.begin(32);
+    // A damaged file is never reported as read cleanly.
+    std::vector<Notice> damaged;
+    for (const std::string& name : package.damaged()) damaged.push_back({Notice::Kind::DamagedPart, name});
+    read.notices.insert(read.notices.begin(), damaged.begin(), damaged.end());
+    return read;
+}
+
+Result<DocxRead> read_docx_with_notices(std::span<const uint8_t> bytes) {
+    Steps steps;
+    return read_docx_with(bytes, steps);
+}
+
+Result<DocxRead> read_docx_with_password_and_notices(std::span<const uint8_t> bytes, std::string_view password) {
+    if (!offcrypto::is_encrypted(bytes)) return read_docx_with_notices(bytes);
+    auto plain = offcrypto::decrypt(bytes, password);
+    if (!plain) {
+        if (plain.error().kind == offcrypto::OffCryptoError::Kind::WrongPassword)
+            return std::unexpected(DocxError{DocxError::Kind::WrongPassword});
+        DocxError e = DocxError::part("EncryptionInfo", plain.error().display());
+        e.crypto = plain.error().kind;
+        return std::unexpected(std::move(e));
+    }
+    return read_docx_with_notices(*plain);
+}
+
+Result<Document> read_docx(std::span<const uint8_t> bytes) {
+    auto read = read_docx_with_notices(bytes);
+    if (!read) return std::unexpected(std::move(read).error());
+    return std::move(read->document);
+}
+
+Result<Document> read_docx_with_password(std::span<const uint8_t> bytes, std::string_view password) {
+    auto read = read_docx_with_password_and_notices(bytes, password);
+    if (!read) return std::unexpected(std::move(read).error());
+    return std::move(read->document);
+}
+
+}  // namespace codec_ooxml::docx

@@ -1,0 +1,96 @@
+#include "codec-ooxml/docx/styles.h"
+
+#include "snippets.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace tavrinel_text_model::styles;
+using codec_ooxml::docx::ThemeColors;
+
+StyleSheet styles(std::string_view inner, bool logical = false) {
+    const auto e = snippets::element("<w:styles>" + std::string(inner) + "</w:styles>");
+    StyleSheet sheet;
+    codec_ooxml::docx::read_styles(e.children, sheet, logical);
+    return sheet;
+}
+
+TEST(Styles, DefaultsOnly) {
+    const auto sheet = styles(
+        "<w:docDefaults><w:rPrDefault><w:rPr><w:sz w:val=\"22\"/></w:rPr></w:rPrDefault>"
+        "<w:pPrDefault><w:pPr><w:spacing w:after=\"160\"/></w:pPr></w:pPrDefault></w:docDefaults>");
+    EXPECT_TRUE(sheet.styles.empty());
+    EXPECT_EQ(sheet.char_defaults.size, Length{139700});
+    EXPECT_EQ(sheet.para_defaults.space_after, Length{101600});
+}
+
+TEST(Styles, IdentifiersKindsAndLinks) {
+    const auto sheet = styles(
+        "<w:style><w:basedOn w:val=\"x\"/></w:style>"
+        "<w:style><w:name w:val=\"Heading 1\"/></w:style>"
+        "<w:style w:styleId=\"Normal\" w:default=\"yes\"><w:name w:val=\"first\"/></w:style>"
+        "<w:style w:type=\"paragraph\" w:styleId=\"Normal\" w:default=\"1\"><w:name w:val=\"Normal\"/>"
+        "<w:next w:val=\"Normal\"/><w:pPr><w:jc w:val=\"left\"/><w:rPr><w:b/></w:rPr></w:pPr></w:style>"
+        "<w:style w:type=\"Table\" w:styleId=\"T\"><w:basedOn w:val=\"\"/><w:next w:val=\"Normal\"/>"
+        "<w:tblPr><w:tblBorders><w:top w:val=\"nil\"/></w:tblBorders><w:tblCellMar><w:left w:w=\"108\" "
+        "w:type=\"dxa\"/></w:tblCellMar></w:tblPr><w:trPr><w:cantSplit/></w:trPr></w:style>"
+        "<w:style w:type=\"character\" w:styleId=\"C\"/><w:style w:type=\"numbering\" w:styleId=\"N\"/>"
+        "<w:latentStyles/>",
+        true);
+    ASSERT_EQ(sheet.styles.size(), 5u);
+    const Style& heading = sheet.styles.at("Heading 1");
+    EXPECT_EQ(heading.name, "Heading 1");
+    const Style& normal = sheet.styles.at("Normal");
+    EXPECT_EQ(normal.name, "Normal");
+    EXPECT_TRUE(normal.is_default);
+    EXPECT_EQ(normal.next, std::nullopt);
+    EXPECT_EQ(normal.para_props.align, Alignment::Start);
+    EXPECT_EQ(normal.char_props.bold, std::nullopt);
+    const Style& table = sheet.styles.at("T");
+    EXPECT_EQ(table.kind, StyleKind::Paragraph);
+    EXPECT_EQ(table.based_on, "");
+    EXPECT_EQ(table.next, "Normal");
+    EXPECT_EQ(table.table_borders->top, std::optional<std::optional<Border>>(std::in_place));
+    EXPECT_EQ(table.cell_margins->left, Length{68580});
+    EXPECT_EQ(table.cant_split, true);
+    EXPECT_EQ(sheet.styles.at("C").kind, StyleKind::Character);
+    EXPECT_EQ(sheet.styles.at("N").kind, StyleKind::Numbering);
+    EXPECT_FALSE(styles("<w:style w:styleId=\"S\" w:default=\"yes\"/>").styles.at("S").is_default);
+}
+
+tavrinel_xml::Element theme(std::string_view scheme) {
+    return snippets::element("<a:theme><a:themeElements>" + std::string(scheme) + "</a:themeElements></a:theme>");
+}
+
+TEST(Theme, ColoursFromSrgbOrSystemOrBuiltIn) {
+    ThemeColors colors{};
+    codec_ooxml::docx::theme_colors(theme("<a:clrScheme><a:dk1><a:sysClr val=\"windowText\" lastClr=\"000001\"/>"
+                                          "</a:dk1><a:accent1><a:srgbClr/><a:sysClr lastClr=\"112233\"/></a:accent1>"
+                                          "<a:accent2><a:schemeClr val=\"x\"/></a:accent2><a:hlink><a:srgbClr "
+                                          "val=\"zz\"/></a:hlink><a:lt2><a:srgbClr val=\"1FFEEDD\"/></a:lt2>"
+                                          "</a:clrScheme>"),
+                                    colors);
+    ThemeColors expected = codec_ooxml::docx::DEFAULT_THEME_COLORS;
+    expected[0] = 0x000001;
+    expected[3] = 0xFFEEDD;
+    expected[4] = 0x112233;
+    EXPECT_EQ(colors, expected);
+    codec_ooxml::docx::theme_colors(theme(""), colors);
+    EXPECT_EQ(colors, codec_ooxml::docx::DEFAULT_THEME_COLORS);
+}
+
+TEST(Theme, FontsTakeTheFirstChildOnly) {
+    const auto fonts = codec_ooxml::docx::theme_fonts(
+        theme("<a:fontScheme><a:majorFont><a:latin typeface=\"\"/><a:latin typeface=\"Second\"/><a:ea "
+              "typeface=\"EA\"/><a:font script=\"Jpan\" typeface=\"J\"/><a:font script=\"\" typeface=\"E\"/><a:font "
+              "script=\"Hang\" typeface=\"\"/><a:font typeface=\"N\"/></a:majorFont><a:minorFont><a:latin "
+              "typeface=\"Minor\"/></a:minorFont></a:fontScheme>"));
+    EXPECT_EQ(fonts.major_latin, std::nullopt);
+    EXPECT_EQ(fonts.major_east_asia, "EA");
+    EXPECT_EQ(fonts.minor_latin, "Minor");
+    EXPECT_EQ(fonts.major_scripts, (ScriptFonts{{"Jpan", "J"}, {"", "E"}}));
+    EXPECT_TRUE(fonts.minor_scripts.empty());
+}
+
+}  // namespace

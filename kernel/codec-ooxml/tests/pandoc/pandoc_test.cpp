@@ -1,0 +1,112 @@
+// Paragraph texts of our reading equal those of pandoc's DOCX reader with
+// tracked changes kept, for the pandoc-written fixtures and those python-docx
+// makes. Both sides drop empty paragraphs and join white space runs; note
+// bodies, pictures and mathematics count on neither side.
+//
+// Differences the reader is meant to have (none of them in these fixtures):
+// | pandoc                                   | this reader                                 |
+// | a page field's cached number             | one page-number inline, no text             |
+// | field instructions of unknown fields     | dropped; the result kept between marks      |
+// | symbol-font private-use characters       | mapped to the characters they show          |
+#include "codec-ooxml/docx/docx.h"
+
+#include "references.h"
+#include "testing/reference.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <map>
+#include <sstream>
+
+namespace {
+
+namespace fs = std::filesystem;
+using offcrypto_test::quote;
+using namespace tavrinel_text_model;
+
+std::string squeeze(const std::string& s) {
+    std::string out;
+    bool space = false;
+    for (char c : s) {
+        if (c == ' ' || c == '\t' || c == '\n' || c == '\r') {
+            space = true;
+            continue;
+        }
+        if (space && !out.empty()) out += ' ';
+        space = false;
+        out += c;
+    }
+    return out;
+}
+
+void texts(const std::vector<Block>& blocks, std::vector<std::string>& out) {
+    for (const Block& b : blocks) {
+        if (const Paragraph* p = b.paragraph()) {
+            std::string t;
+            for (const Inline& i : p->inlines) {
+                if (const auto* text = i.as<Inline::Text>())
+                    t += text->text;
+                else if (i.as<Inline::Tab>() || i.as<Inline::Break>())
+                    t += ' ';
+            }
+            if (const std::string s = squeeze(t); !s.empty()) out.push_back("p " + s);
+        } else {
+            for (const TableRow& row : b.table()->rows)
+                for (const TableCell& cell : row.cells) texts(cell.blocks, out);
+        }
+    }
+}
+
+std::map<std::string, std::vector<std::string>> by_file(const std::string& text) {
+    std::map<std::string, std::vector<std::string>> out;
+    std::istringstream in(text);
+    std::string line, current;
+    while (std::getline(in, line)) {
+        if (line.starts_with("file ")) {
+            current = line.substr(5);
+            out[current];
+        } else if (line.size() > 2) {
+            out[current].push_back("p " + squeeze(line.substr(2)));
+        }
+    }
+    return out;
+}
+
+TEST(PandocReference, ParagraphTextsAgree) {
+    TAVRINEL_REQUIRE_REFERENCE(offcrypto_test::run("command -v pandoc >/dev/null") &&
+                                   offcrypto_test::run("/usr/bin/python3 -c 'import docx' >/dev/null"),
+                               "pandoc and python3-docx");
+    const fs::path data = fs::path(TAVRINEL_TEST_DATA) / "docx";
+    const fs::path dir = offcrypto_test::scratch() / "pandoc";
+    fs::create_directories(dir);
+    ASSERT_TRUE(offcrypto_test::run("/usr/bin/python3 " + quote((data / "make_python_docx.py").string()) + " " +
+                                    quote(dir.string())));
+    std::vector<fs::path> files;
+    for (const fs::path& folder : {data, dir})
+        for (const auto& f : fs::directory_iterator(folder))
+            if (f.path().extension() == ".docx") files.push_back(f.path());
+    std::sort(files.begin(), files.end());
+    ASSERT_GE(files.size(), 7u);
+    std::string list;
+    for (const auto& f : files) list += f.string() + "\n";
+    const fs::path result = dir / "texts.txt";
+    ASSERT_TRUE(offcrypto_test::run(
+        "DOCX_FILES=" + quote(list) + " DOCX_TEXTS=" + quote(result.string()) +
+        " pandoc -f markdown -t plain --lua-filter=" + quote((data / "pandoc_texts.lua").string()) + " /dev/null"));
+    const auto bytes = offcrypto_test::read_file(result);
+    const auto theirs = by_file(std::string(bytes.begin(), bytes.end()));
+    for (const auto& f : files) {
+        auto doc = codec_ooxml::docx::read_docx(offcrypto_test::read_file(f));
+        ASSERT_TRUE(doc) << f << ": " << doc.error();
+        std::vector<std::string> ours;
+        for (const Section& s : doc->sections) texts(s.blocks, ours);
+        const std::string name = f.filename().string();
+        ASSERT_TRUE(theirs.contains(name)) << name;
+        EXPECT_FALSE(ours.empty()) << name;
+        EXPECT_EQ(ours, theirs.at(name)) << name;
+    }
+}
+
+}  // namespace

@@ -1,0 +1,144 @@
+#include "codec-ooxml/xml/xml.h"
+
+#include "codec-ooxml/xml/ns.h"
+#include "tavrinel-text-model/properties/property_patch.h"
+
+#include <map>
+#include <set>
+#include <vector>
+
+namespace codec_ooxml::xml {
+namespace {
+
+struct Declarations {
+    std::map<std::string, std::string_view, std::less<>> table;  // prefix -> URI
+    std::map<std::string, std::string, std::less<>> unknown;     // prefix -> private URI
+    std::vector<std::string> generated_order;                    // URIs in the order met
+    std::map<std::string, std::string, std::less<>> generated;   // URI -> prefix
+};
+
+void note(std::string_view name, Declarations& d) {
+    if (name.starts_with('{')) {
+        const auto close = name.find('}');
+        if (close != std::string_view::npos) {
+            std::string uri(name.substr(1, close - 1));
+            if (!d.generated.contains(uri)) {
+                d.generated.emplace(uri, std::string());
+                d.generated_order.push_back(std::move(uri));
+            }
+            return;
+        }
+    }
+    const auto colon = name.find(':');
+    if (colon == std::string_view::npos) return;
+    const std::string_view prefix = name.substr(0, colon);
+    if (prefix == "xml" || prefix == "xmlns") return;
+    if (d.table.contains(prefix) || d.unknown.contains(prefix)) return;
+    if (auto uri = ns::uri_of(prefix))
+        d.table.emplace(std::string(prefix), *uri);
+    else
+        d.unknown.emplace(std::string(prefix), std::string(UNDECLARED_PREFIX_URI) + std::string(prefix));
+}
+
+Declarations collect(const tavrinel_xml::Element& root) {
+    Declarations d;
+    std::vector<const tavrinel_xml::Element*> stack{&root};
+    while (!stack.empty()) {
+        const tavrinel_xml::Element* e = stack.back();
+        stack.pop_back();
+        note(e->name, d);
+        for (const auto& [name, value] : e->attrs) note(name, d);
+        for (const tavrinel_xml::Node& child : e->children)
+            if (const tavrinel_xml::Element* c = child.element()) stack.push_back(c);
+    }
+    // ns<k> numbers follow the order met; a number that a stray prefix of
+    // the input already uses is passed over, so no two URIs share a prefix.
+    std::size_t next = 0;
+    for (const std::string& uri : d.generated_order) {
+        std::string prefix;
+        do prefix = "ns" + std::to_string(next++);
+        while (d.unknown.contains(prefix));
+        d.generated[uri] = std::move(prefix);
+    }
+    return d;
+}
+
+void escape(std::string_view s, bool attribute, std::string& out) {
+    out += tavrinel_text_model::properties::edit::escaped(s, attribute ? std::optional<char>('"') : std::nullopt);
+}
+
+void declare(std::string_view prefix, std::string_view uri, std::string& out) {
+    out += " xmlns:";
+    out += prefix;
+    out += "=\"";
+    escape(uri, true, out);
+    out += '"';
+}
+
+void write_name(std::string_view name, const Declarations& d, std::string& out) {
+    if (name.starts_with('{')) {
+        const auto close = name.find('}');
+        if (close != std::string_view::npos) {
+            out += d.generated.find(name.substr(1, close - 1))->second;
+            out += ':';
+            out += name.substr(close + 1);
+            return;
+        }
+    }
+    out += name;
+}
+
+void write(const tavrinel_xml::Element& e, const Declarations& d, const std::string* declarations, std::string& out) {
+    out += '<';
+    write_name(e.name, d, out);
+    if (declarations) out += *declarations;
+    for (const auto& [name, value] : e.attrs) {
+        out += ' ';
+        write_name(name, d, out);
+        out += "=\"";
+        escape(value, true, out);
+        out += '"';
+    }
+    if (e.children.empty()) {
+        out += "/>";
+        return;
+    }
+    out += '>';
+    for (const tavrinel_xml::Node& child : e.children) {
+        if (const tavrinel_xml::Element* c = child.element())
+            write(*c, d, nullptr, out);
+        else
+            escape(*child.text(), false, out);
+    }
+    out += "</";
+    write_name(e.name, d, out);
+    out += '>';
+}
+
+}  // namespace
+
+const tavrinel_xml::PrefixMapper& canonical_mapper() {
+    static const tavrinel_xml::PrefixMapper mapper = [](std::string_view uri) { return ns::canonical_prefix(uri); };
+    return mapper;
+}
+
+tavrinel_xml::ParseResult parse(std::string_view bytes) {
+    return tavrinel_xml::parse(bytes, canonical_mapper());
+}
+
+tavrinel_xml::ParseResult parse(std::span<const uint8_t> bytes) {
+    return parse(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+}
+
+std::string to_xml(const tavrinel_xml::Element& element) {
+    const Declarations d = collect(element);
+    std::string declarations;
+    for (const auto& [prefix, uri] : d.table) declare(prefix, uri, declarations);
+    for (const auto& [prefix, uri] : d.unknown) declare(prefix, uri, declarations);
+    for (const auto& [uri, prefix] : d.generated) declare(prefix, uri, declarations);
+    std::string out;
+    write(element, d, &declarations, out);
+    return out;
+}
+
+}  // namespace codec_ooxml::xml
