@@ -209,7 +209,7 @@ class JpegWriter {
   public:
     Bytes out = {0xFF, 0xD8};
 
-    void segment(std::uint8_t marker, std::span<const std::uint8_t> body) {
+    void segment(std::uint8_t marker, const Bytes& body) {
         out.push_back(0xFF);
         out.push_back(marker);
         put_be16(out, static_cast<std::uint32_t>(body.size() + 2));

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "builders.h"
+#include "outcome.h"
 
 namespace {
 
@@ -88,7 +89,7 @@ TEST(PngDecode, ErrorTable) {
         {"filter type 5", file({.colour = 6, .raw = {5, 1, 2, 3, 4}}), {Kind::Invalid, msg::FILTER_TYPE}},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(png::decode_reduced(c.data, 1), std::unexpected(c.error)) << c.what;
+        EXPECT_EQ(outcome(png::decode_reduced(c.data, 1)), outcome(c.error)) << c.what;
     }
 }
 
