@@ -610,8 +610,9 @@ Image Decoder::output() const {
             } else if (n == 3) {
                 ycc_to_rgb(s0[x], s1[x], s2[x], out);
             } else if (transform_kind == 2) {
+                // YCCK carries the Adobe inverted C, M and Y as YCbCr of their complements.
                 ycc_to_rgb(s0[x], s1[x], s2[x], out);
-                for (int k = 0; k < 3; ++k) out[k] = static_cast<std::uint8_t>(out[k] * s3[x] / 255);
+                for (int k = 0; k < 3; ++k) out[k] = static_cast<std::uint8_t>((255 - out[k]) * s3[x] / 255);
             } else {
                 out[0] = static_cast<std::uint8_t>(s0[x] * s3[x] / 255);
                 out[1] = static_cast<std::uint8_t>(s1[x] * s3[x] / 255);

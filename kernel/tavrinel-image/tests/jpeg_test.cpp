@@ -250,8 +250,10 @@ TEST(JpegDecode, ColourTransforms) {
     const Components four = {{1, 0x11, 0}, {2, 0x11, 0}, {3, 0x11, 0}, {4, 0x11, 0}};
     EXPECT_EQ(pixel(decode(flat_file(8, 8, four, {127, 127, 127, 127})), 0, 0), (Bytes{255, 255, 255, 255}));
     EXPECT_EQ(pixel(decode(flat_file(8, 8, four, {127, 0, 127, 0})), 0, 0), (Bytes{128, 64, 128, 255}));
-    // YCCK: YCbCr (255, 128, 128) is white, times K = 128 / 255.
-    EXPECT_EQ(pixel(decode(flat_file(8, 8, four, {127, 0, 0, 0}, a2)), 0, 0), (Bytes{128, 128, 128, 255}));
+    // YCCK: YCbCr (255, 128, 128) is white, so the inverted C, M, Y are 0: black whatever K.
+    EXPECT_EQ(pixel(decode(flat_file(8, 8, four, {127, 0, 0, 127}, a2)), 0, 0), (Bytes{0, 0, 0, 255}));
+    // YCbCr (128, 128, 128) gives 127 for each inverted channel, times K = 255 / 255.
+    EXPECT_EQ(pixel(decode(flat_file(8, 8, four, {0, 0, 0, 127}, a2)), 0, 0), (Bytes{127, 127, 127, 255}));
 }
 
 TEST(JpegDecode, SubsampledChromaAtEachScale) {
