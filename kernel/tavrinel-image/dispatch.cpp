@@ -32,7 +32,8 @@ Result<Info> checked(Info i) {
 Result<Info> jpeg_info(std::span<const std::uint8_t> d) {
     if (d.size() < 6) return fail(Kind::Truncated);
     std::size_t pos = 2;
-    while (d.size() - pos >= 4) {
+    // A segment length may point anywhere past the end.
+    while (pos < d.size() && d.size() - pos >= 4) {
         if (d[pos] != 0xFF) {
             ++pos;
             continue;
@@ -70,13 +71,27 @@ Image orient(Image image, std::uint8_t orientation) {
         for (std::uint64_t x = 0; x < ow; ++x) {
             std::uint64_t sx = 0, sy = 0;
             switch (orientation) {
-                case 2: sx = w - 1 - x, sy = y; break;
-                case 3: sx = w - 1 - x, sy = h - 1 - y; break;
-                case 4: sx = x, sy = h - 1 - y; break;
-                case 5: sx = y, sy = x; break;
-                case 6: sx = y, sy = h - 1 - x; break;
-                case 7: sx = w - 1 - y, sy = h - 1 - x; break;
-                default: sx = w - 1 - y, sy = x; break;
+                case 2:
+                    sx = w - 1 - x, sy = y;
+                    break;
+                case 3:
+                    sx = w - 1 - x, sy = h - 1 - y;
+                    break;
+                case 4:
+                    sx = x, sy = h - 1 - y;
+                    break;
+                case 5:
+                    sx = y, sy = x;
+                    break;
+                case 6:
+                    sx = y, sy = h - 1 - x;
+                    break;
+                case 7:
+                    sx = w - 1 - y, sy = h - 1 - x;
+                    break;
+                default:
+                    sx = w - 1 - y, sy = x;
+                    break;
             }
             std::memcpy(out.data() + (y * ow + x) * 4, image.rgba.data() + (sy * w + sx) * 4, 4);
         }

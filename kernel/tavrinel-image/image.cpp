@@ -7,12 +7,18 @@ namespace tavrinel_image {
 std::string ImageError::display() const {
     if (!message.empty()) return std::string(message);
     switch (kind) {
-        case Kind::Unrecognized: return "формат изображения не распознан / unrecognized picture format";
-        case Kind::Truncated: return "данные изображения обрываются / picture data cut short";
-        case Kind::TooLarge: return "изображение слишком велико / picture too large";
-        case Kind::OverBudget: return "исчерпан запас пикселей / pixel budget exhausted";
-        case Kind::Invalid: return "повреждённое изображение / malformed picture";
-        case Kind::Unsupported: return "неподдерживаемое изображение / unsupported picture";
+        case Kind::Unrecognized:
+            return "формат изображения не распознан / unrecognized picture format";
+        case Kind::Truncated:
+            return "данные изображения обрываются / picture data cut short";
+        case Kind::TooLarge:
+            return "изображение слишком велико / picture too large";
+        case Kind::OverBudget:
+            return "исчерпан запас пикселей / pixel budget exhausted";
+        case Kind::Invalid:
+            return "повреждённое изображение / malformed picture";
+        case Kind::Unsupported:
+            return "неподдерживаемое изображение / unsupported picture";
     }
     return "ошибка изображения / picture error";
 }

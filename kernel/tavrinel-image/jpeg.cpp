@@ -67,8 +67,8 @@ class Decoder {
     Result<void> huffman(std::span<const std::uint8_t> seg);
     Result<void> quantisation(std::span<const std::uint8_t> seg);
     Result<std::size_t> scan(std::span<const std::uint8_t> seg, std::size_t after);
-    Result<void> block(const ScanPart& part, std::int16_t* coef, std::uint32_t ss, std::uint32_t se,
-                       std::uint32_t ah, std::uint32_t al, Bits& in);
+    Result<void> block(const ScanPart& part, std::int16_t* coef, std::uint32_t ss, std::uint32_t se, std::uint32_t ah,
+                       std::uint32_t al, Bits& in);
     Result<void> ac_first(const ScanPart& part, std::int16_t* coef, std::uint32_t ss, std::uint32_t se,
                           std::uint32_t al, Bits& in);
     Result<void> ac_refine(const ScanPart& part, std::int16_t* coef, std::uint32_t ss, std::uint32_t se,
@@ -118,8 +118,8 @@ void Huff::define(std::span<const std::uint8_t, 16> counts, std::span<const std:
 
 Result<std::uint8_t> Huff::decode(Bits& in) const {
     if (!defined_) return invalid(message::HUFFMAN_CODE);
-    in.refill();
-    const std::uint16_t e = fast_[in.acc >> (32 - FAST_BITS)];
+    if (in.count < 32) in.refill();
+    const std::uint16_t e = fast_[in.acc >> (64 - FAST_BITS)];
     if (e) {
         const std::uint32_t len = e >> 8;
         in.acc <<= len;
@@ -128,7 +128,7 @@ Result<std::uint8_t> Huff::decode(Bits& in) const {
     }
     std::int32_t code = 0;
     for (std::uint32_t len = 1; len <= 16; ++len) {
-        code = (code << 1) | static_cast<std::int32_t>(in.acc >> 31);
+        code = (code << 1) | static_cast<std::int32_t>(in.acc >> 63);
         in.acc <<= 1;
         --in.count;
         if (code <= maxcode_[len]) {
@@ -403,14 +403,16 @@ Result<std::size_t> Decoder::scan(std::span<const std::uint8_t> seg, std::size_t
     std::vector<ScanPart> parts;
     for (std::uint32_t i = 0; i < count; ++i) {
         const std::uint8_t id = seg[1 + 2 * i], sel = seg[2 + 2 * i];
-        auto it = std::find_if(f.components.begin(), f.components.end(), [&](const Component& c) { return c.id == id; });
+        auto it =
+            std::find_if(f.components.begin(), f.components.end(), [&](const Component& c) { return c.id == id; });
         if (it == f.components.end()) return invalid(message::SCAN_COMPONENT);
         parts.push_back({&*it, static_cast<std::uint32_t>(sel >> 4) % 4, static_cast<std::uint32_t>(sel & 15) % 4});
     }
     const std::uint32_t ss = seg[1 + 2 * count], se = std::min<std::uint32_t>(seg[2 + 2 * count], 63);
     const std::uint32_t ah = seg[3 + 2 * count] >> 4, al = seg[3 + 2 * count] & 15;
     if (f.progressive && ss != 0) {
-        const bool dc_only = std::any_of(parts.begin(), parts.end(), [](const ScanPart& p) { return p.c->block_size == 1; });
+        const bool dc_only =
+            std::any_of(parts.begin(), parts.end(), [](const ScanPart& p) { return p.c->block_size == 1; });
         if (count > 1) return invalid(message::MULTI_AC_SCAN);
         if (dc_only) return skip_entropy(data_, after);
     }
@@ -462,31 +464,55 @@ Result<std::size_t> Decoder::scan(std::span<const std::uint8_t> seg, std::size_t
     return in.pos;
 }
 
+std::uint8_t level(std::int64_t value) {
+    return value < -128 ? 0 : value + 128 >= 255 ? 255 : static_cast<std::uint8_t>(value + 128);
+}
+
 // The N-point inverse transform of one block's low N × N coefficients.
 void idct(const std::int16_t* coef, std::uint64_t stride, const std::array<std::uint16_t, 64>& q, std::uint64_t n,
           std::uint8_t* out, std::uint64_t out_stride) {
     const std::uint64_t step = 8 / n;
-    std::array<std::int64_t, 64> tmp{};
+    std::array<std::int64_t, 64> tmp;
+    std::uint64_t columns = 0;  // columns up to the last one holding a coefficient
+    bool ac = false;
     for (std::uint64_t u = 0; u < n; ++u) {
         std::array<std::int64_t, 8> col{};
         bool any = false;
         for (std::uint64_t v = 0; v < n; ++v) {
             col[v] = std::int64_t{coef[v * stride + u]} * q[v * 8 + u];
             any |= col[v] != 0;
+            ac |= col[v] != 0 && (u | v) != 0;
         }
-        if (!any) continue;
-        for (std::uint64_t y = 0; y < n; ++y) {
-            std::int64_t sum = 128;
-            for (std::uint64_t v = 0; v < n; ++v) sum += col[v] * tables::IDCT[v * step][y];
-            tmp[y * 8 + u] = sum >> 8;
+        if (!any) {
+            for (std::uint64_t y = 0; y < n; ++y) tmp[y * 8 + u] = 0;  // (0 + 128) >> 8
+            continue;
         }
+        columns = u + 1;
+        // T[k][n - 1 - y] is T[k][y] with the sign of k's parity: the even and
+        // odd rows give two outputs at once, with the same integer sums.
+        for (std::uint64_t y = 0; y < n / 2; ++y) {
+            std::int64_t even = 0, odd = 0;
+            for (std::uint64_t v = 0; v < n; v += 2) even += col[v] * tables::IDCT[v * step][y];
+            for (std::uint64_t v = 1; v < n; v += 2) odd += col[v] * tables::IDCT[v * step][y];
+            tmp[y * 8 + u] = (128 + even + odd) >> 8;
+            tmp[(n - 1 - y) * 8 + u] = (128 + even - odd) >> 8;
+        }
+        if (n == 1) tmp[u] = (128 + col[0] * tables::IDCT[0][0]) >> 8;
+    }
+    if (!ac) {
+        // A flat block: every sample is the same value.
+        const std::uint8_t v = level((tmp[0] * tables::IDCT[0][0] + 32768) >> 16);
+        for (std::uint64_t y = 0; y < n; ++y) std::memset(out + y * out_stride, v, n);
+        return;
     }
     for (std::uint64_t y = 0; y < n; ++y) {
-        for (std::uint64_t x = 0; x < n; ++x) {
-            std::int64_t sum = 32768;
-            for (std::uint64_t u = 0; u < n; ++u) sum += tmp[y * 8 + u] * tables::IDCT[u * step][x];
-            const std::int64_t value = sum >> 16;
-            out[y * out_stride + x] = value < -128 ? 0 : value + 128 >= 255 ? 255 : static_cast<std::uint8_t>(value + 128);
+        const std::int64_t* t = tmp.data() + y * 8;
+        for (std::uint64_t x = 0; x < n / 2; ++x) {
+            std::int64_t even = 0, odd = 0;
+            for (std::uint64_t u = 0; u < columns; u += 2) even += t[u] * tables::IDCT[u * step][x];
+            for (std::uint64_t u = 1; u < columns; u += 2) odd += t[u] * tables::IDCT[u * step][x];
+            out[y * out_stride + x] = level((32768 + even + odd) >> 16);
+            out[y * out_stride + n - 1 - x] = level((32768 + even - odd) >> 16);
         }
     }
 }
@@ -530,10 +556,15 @@ class Sampler {
             static_cast<std::int64_t>(std::min((gh_ * out_w + f.hmax - 1) / f.hmax, plane.width)) - 1;
         last_y_ = static_cast<std::int64_t>(std::min((gv_ * out_h + f.vmax - 1) / f.vmax, plane.height)) - 1;
         xs_.resize(out_w);
+        columns_ = static_cast<std::uint64_t>(std::max<std::int64_t>(last_x, 0)) + 1;
+        mixed_.resize(columns_);
         for (std::uint64_t x = 0; x < out_w; ++x) {
             const std::int64_t px = static_cast<std::int64_t>(gh_ * (512 * x + 256) / (2 * f.hmax)) - 128;
-            xs_[x] = {std::clamp<std::int64_t>(px >> 8, 0, std::max<std::int64_t>(last_x, 0)),
-                      std::clamp<std::int64_t>((px >> 8) + 1, 0, std::max<std::int64_t>(last_x, 0)), px & 255};
+            xs_[x] = {
+                static_cast<std::uint32_t>(std::clamp<std::int64_t>(px >> 8, 0, std::max<std::int64_t>(last_x, 0))),
+                static_cast<std::uint32_t>(
+                    std::clamp<std::int64_t>((px >> 8) + 1, 0, std::max<std::int64_t>(last_x, 0))),
+                static_cast<std::int32_t>(px & 255)};
         }
     }
 
@@ -546,30 +577,36 @@ class Sampler {
         const std::int64_t top = std::max<std::int64_t>(last_y_, 0);
         const std::uint8_t* r0 = plane_.samples.data() + std::clamp<std::int64_t>(py >> 8, 0, top) * plane_.width;
         const std::uint8_t* r1 = plane_.samples.data() + std::clamp<std::int64_t>((py >> 8) + 1, 0, top) * plane_.width;
-        const std::int64_t fy = py & 255;
+        // (a·(256 − fy) + fy·b) with a and b the horizontal mixes equals the
+        // horizontal mix of the vertical mixes, so each plane column is mixed
+        // vertically once. Every term stays below 2^25: 32 bits hold the sums.
+        const std::int32_t fy = static_cast<std::int32_t>(py & 255);
+        for (std::uint64_t i = 0; i < columns_; ++i) mixed_[i] = r0[i] * (256 - fy) + r1[i] * fy;
         for (std::uint64_t x = 0; x < out_w; ++x) {
-            const auto& [x0, x1, fx] = xs_[x];
-            const std::int64_t a = r0[x0] * (256 - fx) + r0[x1] * fx, b = r1[x0] * (256 - fx) + r1[x1] * fx;
-            out[x] = static_cast<std::uint8_t>((a * (256 - fy) + fy * b + 32768) >> 16);
+            const Column& c = xs_[x];
+            out[x] = static_cast<std::uint8_t>((mixed_[c.x0] * (256 - c.fx) + mixed_[c.x1] * c.fx + 32768) >> 16);
         }
     }
 
   private:
     struct Column {
-        std::int64_t x0, x1, fx;
+        std::uint32_t x0, x1;
+        std::int32_t fx;
     };
     const Plane& plane_;
+    std::uint64_t columns_ = 0;  // plane columns the output reaches
+    mutable std::vector<std::int32_t> mixed_;
     std::uint64_t gh_ = 1, gv_ = 1, hmax_ = 1, vmax_ = 1;
     std::int64_t last_y_ = 0;
     bool direct_ = true;
     std::vector<Column> xs_;
 };
 
-std::uint8_t clamp255(std::int32_t v) {
-    return static_cast<std::uint8_t>(std::clamp(v, 0, 255));
+inline std::uint8_t clamp255(std::int32_t v) {
+    return static_cast<std::uint8_t>(v < 0 ? 0 : v > 255 ? 255 : v);
 }
 
-void ycc_to_rgb(std::int32_t y, std::int32_t cb, std::int32_t cr, std::uint8_t* out) {
+inline void ycc_to_rgb(std::int32_t y, std::int32_t cb, std::int32_t cr, std::uint8_t* out) {
     out[0] = clamp255(y + ((91881 * cr - 11728000) >> 16));
     out[1] = clamp255(y - ((22554 * cb + 46802 * cr - 8844800) >> 16));
     out[2] = clamp255(y + ((116130 * cb - 14831872) >> 16));
@@ -599,24 +636,26 @@ Image Decoder::output() const {
         const std::uint8_t* s2 = rows.data() + (n > 2 ? 2 * w : 0);
         const std::uint8_t* s3 = rows.data() + (n > 3 ? 3 * w : 0);
         std::uint8_t* out = image.rgba.data() + y * w * 4;
-        for (std::uint64_t x = 0; x < w; ++x, out += 4) {
-            out[3] = 255;
-            if (n == 1) {
-                out[0] = out[1] = out[2] = s0[x];
-            } else if (n == 3 && transform_kind == 0) {
-                out[0] = s0[x];
-                out[1] = s1[x];
-                out[2] = s2[x];
-            } else if (n == 3) {
-                ycc_to_rgb(s0[x], s1[x], s2[x], out);
-            } else if (transform_kind == 2) {
-                // YCCK carries the Adobe inverted C, M and Y as YCbCr of their complements.
+        if (n == 1) {
+            for (std::uint64_t x = 0; x < w; ++x, out += 4) out[0] = out[1] = out[2] = s0[x], out[3] = 255;
+        } else if (n == 3 && transform_kind == 0) {
+            for (std::uint64_t x = 0; x < w; ++x, out += 4)
+                out[0] = s0[x], out[1] = s1[x], out[2] = s2[x], out[3] = 255;
+        } else if (n == 3) {
+            for (std::uint64_t x = 0; x < w; ++x, out += 4) ycc_to_rgb(s0[x], s1[x], s2[x], out), out[3] = 255;
+        } else if (transform_kind == 2) {
+            // YCCK carries the Adobe inverted C, M and Y as YCbCr of their complements.
+            for (std::uint64_t x = 0; x < w; ++x, out += 4) {
                 ycc_to_rgb(s0[x], s1[x], s2[x], out);
                 for (int k = 0; k < 3; ++k) out[k] = static_cast<std::uint8_t>((255 - out[k]) * s3[x] / 255);
-            } else {
+                out[3] = 255;
+            }
+        } else {
+            for (std::uint64_t x = 0; x < w; ++x, out += 4) {
                 out[0] = static_cast<std::uint8_t>(s0[x] * s3[x] / 255);
                 out[1] = static_cast<std::uint8_t>(s1[x] * s3[x] / 255);
                 out[2] = static_cast<std::uint8_t>(s2[x] * s3[x] / 255);
+                out[3] = 255;
             }
         }
     }
@@ -641,7 +680,9 @@ Result<Image> Decoder::run() {
         switch (m) {
             case 0xC0:
             case 0xC1:
-            case 0xC2: TAVRINEL_TRY(frame(seg, m, next)); break;
+            case 0xC2:
+                TAVRINEL_TRY(frame(seg, m, next));
+                break;
             case 0xC3:
             case 0xC5:
             case 0xC6:
@@ -651,9 +692,14 @@ Result<Image> Decoder::run() {
             case 0xCB:
             case 0xCD:
             case 0xCE:
-            case 0xCF: return unsupported(message::MODE);
-            case 0xC4: TAVRINEL_TRY(huffman(seg)); break;
-            case 0xDB: TAVRINEL_TRY(quantisation(seg)); break;
+            case 0xCF:
+                return unsupported(message::MODE);
+            case 0xC4:
+                TAVRINEL_TRY(huffman(seg));
+                break;
+            case 0xDB:
+                TAVRINEL_TRY(quantisation(seg));
+                break;
             case 0xDD:
                 if (seg.size() >= 2) restart_interval_ = load_be16(seg.data());
                 break;
@@ -665,7 +711,8 @@ Result<Image> Decoder::run() {
                 pos = resume;
                 continue;
             }
-            default: break;
+            default:
+                break;
         }
         pos = next;
     }

@@ -34,13 +34,25 @@ inline constexpr std::uint32_t MAX_SCANS = 500;
 struct Bits {
     std::span<const std::uint8_t> data;
     std::size_t pos = 0;
-    std::uint32_t acc = 0;  // left-aligned
+    std::uint64_t acc = 0;  // left-aligned
     std::uint32_t count = 0;
     bool marker = false;
 
+    // Tops the buffer up to more than 56 bits; eight bytes at a time while
+    // no 0xFF (a stuffed byte or a marker) is among them.
     void refill() {
-        while (count < 25) {
-            std::uint32_t byte = 0;
+        while (count <= 56) {
+            if (!marker && data.size() - pos >= 8 && count <= 56) {
+                const std::uint64_t word = load8();
+                const std::uint32_t take = (64 - count) / 8;
+                if (!has_ff(word, take)) {
+                    acc |= (word >> (64 - 8 * take)) << (64 - count - 8 * take);
+                    pos += take;
+                    count += 8 * take;
+                    continue;
+                }
+            }
+            std::uint64_t byte = 0;
             if (!marker && pos < data.size()) {
                 byte = data[pos];
                 if (byte != 0xFF) {
@@ -52,14 +64,14 @@ struct Bits {
                     byte = 0;
                 }
             }
-            acc |= byte << (24 - count);
+            acc |= byte << (56 - count);
             count += 8;
         }
     }
     std::uint32_t bits(std::uint32_t n) {
         if (n == 0) return 0;
-        refill();
-        const std::uint32_t v = acc >> (32 - n);
+        if (count < n) refill();
+        const auto v = static_cast<std::uint32_t>(acc >> (64 - n));
         acc <<= n;
         count -= n;
         return v;
@@ -74,6 +86,20 @@ struct Bits {
     }
     // Moves past the next restart marker of the entropy data.
     void restart();
+
+  private:
+    std::uint64_t load8() const {
+        std::uint64_t w = 0;
+        for (int i = 0; i < 8; ++i) w = (w << 8) | data[pos + i];
+        return w;
+    }
+    // Whether one of the first `n` bytes of the big-endian word is 0xFF.
+    static bool has_ff(std::uint64_t word, std::uint32_t n) {
+        const std::uint64_t x = ~word;
+        std::uint64_t zero = (x - 0x0101010101010101ULL) & ~x & 0x8080808080808080ULL;
+        if (n < 8) zero &= ~(~std::uint64_t{0} >> (8 * n));
+        return zero != 0;
+    }
 };
 
 // One decoding table (T.81 F.2.2.3), with a look-up of the first bits.

@@ -38,21 +38,29 @@ constexpr std::array<Pass, 1> SINGLE = {{{0, 0, 1, 1}}};
 
 std::uint32_t channels(std::uint8_t colour) {
     switch (colour) {
-        case 2: return 3;
-        case 4: return 2;
-        case 6: return 4;
-        default: return 1;
+        case 2:
+            return 3;
+        case 4:
+            return 2;
+        case 6:
+            return 4;
+        default:
+            return 1;
     }
 }
 
 bool accepted(std::uint8_t colour, std::uint8_t depth) {
     switch (colour) {
-        case 0: return depth == 1 || depth == 2 || depth == 4 || depth == 8 || depth == 16;
+        case 0:
+            return depth == 1 || depth == 2 || depth == 4 || depth == 8 || depth == 16;
         case 2:
         case 4:
-        case 6: return depth == 8 || depth == 16;
-        case 3: return depth == 1 || depth == 2 || depth == 4 || depth == 8;
-        default: return false;
+        case 6:
+            return depth == 8 || depth == 16;
+        case 3:
+            return depth == 1 || depth == 2 || depth == 4 || depth == 8;
+        default:
+            return false;
     }
 }
 
@@ -95,7 +103,8 @@ Result<Chunks> scan(std::span<const std::uint8_t> data) {
             out.header = h;
         } else if (name == "PLTE") {
             out.palette.clear();
-            for (std::size_t i = 0; i + 3 <= length; i += 3) out.palette.push_back({body[i], body[i + 1], body[i + 2], 255});
+            for (std::size_t i = 0; i + 3 <= length; i += 3)
+                out.palette.push_back({body[i], body[i + 1], body[i + 2], 255});
         } else if (name == "tRNS") {
             out.trns = body;
         } else if (name == "IDAT") {
@@ -121,9 +130,15 @@ class Expander {
 
     void row(const std::uint8_t* in, std::uint64_t count, std::uint8_t* out) const {
         switch (h_.colour) {
-            case 0: grey(in, count, out); break;
-            case 2: truecolour(in, count, out); break;
-            case 3: indexed(in, count, out); break;
+            case 0:
+                grey(in, count, out);
+                break;
+            case 2:
+                truecolour(in, count, out);
+                break;
+            case 3:
+                indexed(in, count, out);
+                break;
             case 4:
                 for (std::uint64_t i = 0; i < count; ++i, out += 4) {
                     const std::uint8_t* p = in + i * (h_.depth == 16 ? 4 : 2);
@@ -154,7 +169,8 @@ class Expander {
         const std::uint32_t d = h_.depth, max = (1u << d) - 1;
         for (std::uint64_t i = 0; i < count; ++i, out += 4) {
             const std::uint32_t s = sample(in, i);
-            const std::uint8_t v = d == 16 ? static_cast<std::uint8_t>(s >> 8) : static_cast<std::uint8_t>(s * 255 / max);
+            const std::uint8_t v =
+                d == 16 ? static_cast<std::uint8_t>(s >> 8) : static_cast<std::uint8_t>(s * 255 / max);
             out[0] = out[1] = out[2] = v;
             out[3] = grey_key_ && *grey_key_ == s ? 0 : 255;
         }
@@ -221,7 +237,8 @@ Result<void> unfilter(std::span<std::uint8_t> rows, std::uint64_t row_count, std
         const std::uint8_t filter = line[0];
         std::uint8_t* cur = line + 1;
         switch (filter) {
-            case 0: break;
+            case 0:
+                break;
             case 1:
                 for (std::size_t i = bpp; i < n; ++i) cur[i] = static_cast<std::uint8_t>(cur[i] + cur[i - bpp]);
                 break;
@@ -246,7 +263,8 @@ Result<void> unfilter(std::span<std::uint8_t> rows, std::uint64_t row_count, std
                     cur[i] = static_cast<std::uint8_t>(cur[i] + pred);
                 }
                 break;
-            default: return invalid(message::FILTER_TYPE);
+            default:
+                return invalid(message::FILTER_TYPE);
         }
         prev = cur;
     }

@@ -145,8 +145,8 @@ void ImageCache::make_room(std::uint64_t size) {
     }
 }
 
-std::shared_ptr<const Pixmap> ImageCache::get(std::string_view name_view, std::uint64_t generation,
-                                               const Media& media, float width, float height) {
+std::shared_ptr<const Pixmap> ImageCache::get(std::string_view name_view, std::uint64_t generation, const Media& media,
+                                              float width, float height) {
     std::string name(name_view);
     if (!quarantined_.empty() && quarantined_.contains(name)) {
         ++skipped_;

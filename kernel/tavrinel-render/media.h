@@ -51,8 +51,8 @@ class ImageCache {
     void quarantine(std::string_view name);
     // The picture `name` at the wanted device size. `generation` is the media
     // table's: a name's fingerprint is kept while the generation stays the same.
-    std::shared_ptr<const Pixmap> get(std::string_view name, std::uint64_t generation, const Media& media,
-                                      float width, float height);
+    std::shared_ptr<const Pixmap> get(std::string_view name, std::uint64_t generation, const Media& media, float width,
+                                      float height);
     // Gives a new render its whole budget again; pictures already paid for stay paid for.
     void restore_budget() { budget_.restore(initial_budget_); }
 

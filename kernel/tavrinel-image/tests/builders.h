@@ -36,7 +36,8 @@ inline void png_chunk(Bytes& out, std::string_view type, std::span<const std::ui
     const std::size_t start = out.size();
     out.insert(out.end(), type.begin(), type.end());
     out.insert(out.end(), body.begin(), body.end());
-    std::uint32_t crc = static_cast<std::uint32_t>(::crc32(0, out.data() + start, static_cast<uInt>(out.size() - start)));
+    std::uint32_t crc =
+        static_cast<std::uint32_t>(::crc32(0, out.data() + start, static_cast<uInt>(out.size() - start)));
     put_be32(out, good_crc ? crc : crc ^ 1);
 }
 
@@ -241,8 +242,7 @@ class JpegWriter {
         for (auto& c : components) b.insert(b.end(), c.begin(), c.end());
         segment(marker, b);
     }
-    void scan_header(std::vector<std::uint8_t> ids, std::uint8_t ss = 0, std::uint8_t se = 63,
-                     std::uint8_t ahal = 0) {
+    void scan_header(std::vector<std::uint8_t> ids, std::uint8_t ss = 0, std::uint8_t se = 63, std::uint8_t ahal = 0) {
         Bytes b = {static_cast<std::uint8_t>(ids.size())};
         for (auto id : ids) {
             b.push_back(id);
@@ -297,11 +297,14 @@ class JpegWriter {
 inline Bytes exif_orientation(std::uint16_t value, bool big_endian) {
     Bytes tiff;
     auto u16 = [&](std::uint32_t v) {
-        if (big_endian) put_be16(tiff, v);
-        else put_le16(tiff, v);
+        if (big_endian)
+            put_be16(tiff, v);
+        else
+            put_le16(tiff, v);
     };
     auto u32 = [&](std::uint32_t v) {
-        if (big_endian) put_be32(tiff, v);
+        if (big_endian)
+            put_be32(tiff, v);
         else {
             put_le16(tiff, v & 0xFFFF);
             put_le16(tiff, v >> 16);

@@ -43,7 +43,8 @@ TEST(Info, Table) {
         {"PNG cut in IHDR", Bytes(png.begin(), png.begin() + 23), "Truncated"},
         {"PNG", png, "info 300x7 o1"},
         {"PNG of zero width", png_zero, "Invalid(нулевой размер / zero size)"},
-        {"PNG of 2^32 - 1 width", [] {
+        {"PNG of 2^32 - 1 width",
+         [] {
              Bytes b = png_signature();
              png_chunk(b, "IHDR", ihdr(0xFFFFFFFF, 1, 8, 6));
              return b;
@@ -52,16 +53,19 @@ TEST(Info, Table) {
         {"JPEG of five bytes", {0xFF, 0xD8, 0xFF, 0xC0, 0}, "Truncated"},
         {"JPEG", jpeg_frame(640, 480), "info 640x480 o1"},
         {"JPEG progressive with EXIF 8", jpeg_frame(5, 6, exif, 0xC2), "info 5x6 o8"},
-        {"JPEG frame after fill bytes and a restart marker", [] {
+        {"JPEG frame after fill bytes and a restart marker",
+         [] {
              Bytes b = {0xFF, 0xD8, 0xFF, 0xFF, 0xFF, 0xD3};
              const Bytes f = jpeg_frame(9, 10);
              b.insert(b.end(), f.begin() + 2, f.end());
              return b;
          }(),
          "info 9x10 o1"},
+        {"JPEG segment longer than the data", {0xFF, 0xD8, 0xFF, 0xE0, 0xFF, 0x00, 1, 2, 3}, "Truncated"},
         {"JPEG scan before a frame", {0xFF, 0xD8, 0xFF, 0xDA, 0, 2, 0, 0}, "Truncated"},
         {"JPEG end before a frame", {0xFF, 0xD8, 0xFF, 0xD9, 0, 0}, "Truncated"},
-        {"JPEG cut in the frame", [] {
+        {"JPEG cut in the frame",
+         [] {
              Bytes b = jpeg_frame(9, 10);
              b.resize(10);
              return b;

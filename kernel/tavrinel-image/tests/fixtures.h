@@ -20,10 +20,11 @@ inline std::vector<std::uint8_t> read_file(const std::filesystem::path& p) {
 }
 
 inline bool have_fixture_tools() {
-    const std::string node = "NODE_PATH=" TAVRINEL_DEPS_DIR "/node_modules node -e 'require(\"pngjs\"); require(\"jpeg-js\")'";
-    for (const std::string& c : {std::string("command -v cjpeg"), std::string("command -v exiftool"),
-                                 std::string("test -x /usr/bin/convert"), std::string("/usr/bin/python3 -c 'import PIL'"),
-                                 node}) {
+    const std::string node =
+        "NODE_PATH=" TAVRINEL_DEPS_DIR "/node_modules node -e 'require(\"pngjs\"); require(\"jpeg-js\")'";
+    for (const std::string& c :
+         {std::string("command -v cjpeg"), std::string("command -v exiftool"), std::string("test -x /usr/bin/convert"),
+          std::string("/usr/bin/python3 -c 'import PIL'"), node}) {
         if (std::system((c + " >/dev/null 2>&1").c_str()) != 0) return false;
     }
     return true;

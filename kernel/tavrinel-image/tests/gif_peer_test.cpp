@@ -103,9 +103,9 @@ TEST(GifPeers, FirstFrameMatchesPil) {
         for (std::uint32_t y = 0; y < h; ++y) {
             for (std::uint32_t x = 0; x < w; ++x) {
                 const std::size_t at = (std::size_t(y) * w + x) * 4;
-                const bool inside = rect == smaller.end() ||
-                                    (x >= rect->second.left && x < rect->second.left + rect->second.w &&
-                                     y >= rect->second.top && y < rect->second.top + rect->second.h);
+                const bool inside =
+                    rect == smaller.end() || (x >= rect->second.left && x < rect->second.left + rect->second.w &&
+                                              y >= rect->second.top && y < rect->second.top + rect->second.h);
                 const std::uint8_t* want = inside ? theirs + at : rect->second.outside.data();
                 // PIL gives transparent pixels its own colour; their alpha still agrees.
                 const int from = inside && theirs[at + 3] == 0 ? 3 : 0;

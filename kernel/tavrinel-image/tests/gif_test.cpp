@@ -62,32 +62,82 @@ TEST(GifDecode, ErrorTable) {
         {"graphic control terminator",
          file_with([](GifSpec& s) { s.before_image = {0x21, 0xF9, 4, 0, 0, 0, 0, 1}; }),
          {Kind::Invalid, msg::CONTROL_TERMINATOR}},
-        {"plain text", file_with([](GifSpec& s) { s.before_image = {0x21, 0x01, 0}; }),
+        {"plain text",
+         file_with([](GifSpec& s) {
+             s.before_image = {0x21, 0x01, 0};
+         }),
          {Kind::Unsupported, msg::PLAIN_TEXT}},
-        {"comment past the data", file_with([](GifSpec& s) { s.before_image = {0x21, 0xFE, 200, 'x'}; s.data.clear(); s.after.clear(); s.w = 2; }),
+        {"comment past the data",
+         file_with([](GifSpec& s) {
+             s.before_image = {0x21, 0xFE, 200, 'x'};
+             s.data.clear();
+             s.after.clear();
+             s.w = 2;
+         }),
          {Kind::Truncated}},
         {"trailer first", file_with([](GifSpec& s) { s.before_image = {0x3B}; }), {Kind::Invalid, msg::NO_IMAGE}},
-        {"unknown introducer", file_with([](GifSpec& s) { s.before_image = {0x22}; }),
+        {"unknown introducer",
+         file_with([](GifSpec& s) { s.before_image = {0x22}; }),
          {Kind::Invalid, msg::BLOCK_INTRODUCER}},
         {"zero image width", file_with([](GifSpec& s) { s.w = 0; }), {Kind::Invalid, msg::RECTANGLE}},
         {"image off the screen", file_with([](GifSpec& s) { s.left = 1; }), {Kind::Invalid, msg::RECTANGLE}},
-        {"no colour table", file_with([](GifSpec& s) { s.global.clear(); }), {Kind::Unsupported, msg::EXTERNAL_PALETTE}},
-        {"short local table", Bytes{'G', 'I', 'F', '8', '9', 'a', 1, 0, 1, 0, 0, 0, 0, 0x2C, 0, 0, 0, 0, 1, 0, 1, 0, 0x81, 1, 2},
+        {"no colour table",
+         file_with([](GifSpec& s) { s.global.clear(); }),
+         {Kind::Unsupported, msg::EXTERNAL_PALETTE}},
+        {"short local table",
+         Bytes{'G', 'I', 'F', '8', '9', 'a', 1, 0, 1, 0, 0, 0, 0, 0x2C, 0, 0, 0, 0, 1, 0, 1, 0, 0x81, 1, 2},
          {Kind::Truncated}},
-        {"minimum code size 1", file_with([](GifSpec& s) { s.min_code_size = 1; }), {Kind::Invalid, msg::MIN_CODE_SIZE}},
-        {"minimum code size 9", file_with([](GifSpec& s) { s.min_code_size = 9; }), {Kind::Invalid, msg::MIN_CODE_SIZE}},
-        {"end code early", file_with([](GifSpec& s) { s.data = codes({4, 0, 1, 5}); }), {Kind::Invalid, msg::PIXEL_COUNT}},
-        {"next code first", file_with([](GifSpec& s) { s.data = codes({4, 6}); }), {Kind::Invalid, msg::INITIAL_CODE}},
-        {"code above next", file_with([](GifSpec& s) { s.data = codes({4, 0, 7}); }), {Kind::Invalid, msg::DICTIONARY_CODE}},
-        {"too many pixels", file_with([](GifSpec& s) { s.data = codes({4, 0, 1, 2, 6}); }), {Kind::Invalid, msg::EXCESS_PIXELS}},
+        {"minimum code size 1",
+         file_with([](GifSpec& s) { s.min_code_size = 1; }),
+         {Kind::Invalid, msg::MIN_CODE_SIZE}},
+        {"minimum code size 9",
+         file_with([](GifSpec& s) { s.min_code_size = 9; }),
+         {Kind::Invalid, msg::MIN_CODE_SIZE}},
+        {"end code early",
+         file_with([](GifSpec& s) {
+             s.data = codes({4, 0, 1, 5});
+         }),
+         {Kind::Invalid, msg::PIXEL_COUNT}},
+        {"next code first",
+         file_with([](GifSpec& s) {
+             s.data = codes({4, 6});
+         }),
+         {Kind::Invalid, msg::INITIAL_CODE}},
+        {"code above next",
+         file_with([](GifSpec& s) {
+             s.data = codes({4, 0, 7});
+         }),
+         {Kind::Invalid, msg::DICTIONARY_CODE}},
+        {"too many pixels",
+         file_with([](GifSpec& s) {
+             s.data = codes({4, 0, 1, 2, 6});
+         }),
+         {Kind::Invalid, msg::EXCESS_PIXELS}},
         {"index past a 2-entry table",
-         file_with([](GifSpec& s) { s.global = {1, 2, 3, 4, 5, 6}; s.data = lzw_literals(2, Bytes{0, 1, 2, 0}); }),
+         file_with([](GifSpec& s) {
+             s.global = {1, 2, 3, 4, 5, 6};
+             s.data = lzw_literals(2, Bytes{0, 1, 2, 0});
+         }),
          {Kind::Invalid, msg::PALETTE_INDEX}},
-        {"data ends before the end code", file_with([](GifSpec& s) { s.data = codes({4, 0, 1}, 2, false); s.after.clear(); }),
+        {"data ends before the end code",
+         file_with([](GifSpec& s) {
+             s.data = codes({4, 0, 1}, 2, false);
+             s.after.clear();
+         }),
          {Kind::Truncated}},
-        {"terminator before the end code", file_with([](GifSpec& s) { s.data = codes({4, 0}); }), {Kind::Truncated}},
-        {"sub-block past the data", file_with([](GifSpec& s) { s.data = {9, 0x44}; s.after.clear(); }), {Kind::Truncated}},
-        {"after-image blocks past the data", file_with([](GifSpec& s) {
+        {"terminator before the end code",
+         file_with([](GifSpec& s) {
+             s.data = codes({4, 0});
+         }),
+         {Kind::Truncated}},
+        {"sub-block past the data",
+         file_with([](GifSpec& s) {
+             s.data = {9, 0x44};
+             s.after.clear();
+         }),
+         {Kind::Truncated}},
+        {"after-image blocks past the data",
+         file_with([](GifSpec& s) {
              LzwWriter w(2);
              for (auto c : {4u, 0u, 1u, 2u, 3u, 5u}) w.code(c);
              s.data = w.blocks(false);
@@ -125,7 +175,9 @@ TEST(GifDecode, SmallImageOnALargerScreen) {
     const Image img = decode(gif_file(s));
     ASSERT_EQ(img.width, 20u);
     ASSERT_EQ(img.height, 20u);
-    auto at = [&](int x, int y) { return Bytes(img.rgba.begin() + (y * 20 + x) * 4, img.rgba.begin() + (y * 20 + x) * 4 + 4); };
+    auto at = [&](int x, int y) {
+        return Bytes(img.rgba.begin() + (y * 20 + x) * 4, img.rgba.begin() + (y * 20 + x) * 4 + 4);
+    };
     EXPECT_EQ(at(0, 0), (Bytes{30, 31, 32, 255}));
     EXPECT_EQ(at(4, 5), (Bytes{30, 31, 32, 255}));
     EXPECT_EQ(at(5, 5), (Bytes{20, 21, 22, 255}));
@@ -150,7 +202,8 @@ TEST(GifDecode, TransparentIndexKeepsItsColour) {
     const Bytes second = graphic_control(false, 0);
     both.insert(both.end(), second.begin(), second.end());
     s.before_image = both;
-    EXPECT_EQ(decode(gif_file(s)).rgba, px({{10, 11, 12, 255}, {20, 21, 22, 255}, {30, 31, 32, 255}, {40, 41, 42, 255}}));
+    EXPECT_EQ(decode(gif_file(s)).rgba,
+              px({{10, 11, 12, 255}, {20, 21, 22, 255}, {30, 31, 32, 255}, {40, 41, 42, 255}}));
 }
 
 TEST(GifDecode, LocalTableReplacesGlobal) {
@@ -179,7 +232,8 @@ TEST(GifDecode, OnlyTheFirstFrame) {
     GifSpec s = two_by_two();
     // A second frame and a plain-text block after the first image are never read.
     s.after = {0x21, 0x01, 0x2C, 0xFF, 0x3B};
-    EXPECT_EQ(decode(gif_file(s)).rgba, px({{10, 11, 12, 255}, {20, 21, 22, 255}, {30, 31, 32, 255}, {40, 41, 42, 255}}));
+    EXPECT_EQ(decode(gif_file(s)).rgba,
+              px({{10, 11, 12, 255}, {20, 21, 22, 255}, {30, 31, 32, 255}, {40, 41, 42, 255}}));
 }
 
 TEST(GifDecode, DictionaryStringsAndTheKwKwKCase) {

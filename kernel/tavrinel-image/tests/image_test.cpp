@@ -14,20 +14,17 @@ TEST(ReductionFor, LargestPowerOfTwoThatStillCovers) {
         Info info;
         std::uint32_t tw, th, factor;
     } cases[] = {
-        {{4000, 3000, 1}, 500, 500, 4},   // 1000 × 750 covers, 500 × 375 would not
-        {{4000, 3000, 1}, 0, 0, 64},      // a target of 0 counts as 1
-        {{4000, 3000, 6}, 500, 500, 4},   // measured as 3000 × 4000
-        {{4000, 3000, 6}, 1000, 500, 2},  // turned: 3000 / 4 = 750 < 1000
-        {{4000, 3000, 1}, 1000, 500, 4},
-        {{100, 100, 1}, 200, 200, 1},     // larger than the picture
-        {{100, 100, 1}, 2, 2, 64},        // ceil(100 / 64) = 2 still covers 2
-        {{100, 100, 1}, 3, 3, 32},
-        {{1, 1, 1}, 1, 1, 64},
+        {{4000, 3000, 1}, 500, 500, 4},                                 // 1000 × 750 covers, 500 × 375 would not
+        {{4000, 3000, 1}, 0, 0, 64},                                    // a target of 0 counts as 1
+        {{4000, 3000, 6}, 500, 500, 4},                                 // measured as 3000 × 4000
+        {{4000, 3000, 6}, 1000, 500, 2},                                // turned: 3000 / 4 = 750 < 1000
+        {{4000, 3000, 1}, 1000, 500, 4}, {{100, 100, 1}, 200, 200, 1},  // larger than the picture
+        {{100, 100, 1}, 2, 2, 64},                                      // ceil(100 / 64) = 2 still covers 2
+        {{100, 100, 1}, 3, 3, 32},       {{1, 1, 1}, 1, 1, 64},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(reduction_for(c.info, c.tw, c.th), c.factor) << c.info.width << "x" << c.info.height << " o"
-                                                               << int(c.info.orientation) << " to " << c.tw << "x"
-                                                               << c.th;
+        EXPECT_EQ(reduction_for(c.info, c.tw, c.th), c.factor)
+            << c.info.width << "x" << c.info.height << " o" << int(c.info.orientation) << " to " << c.tw << "x" << c.th;
     }
 }
 
@@ -47,7 +44,7 @@ TEST(Downscale, FiveByFiveByTwoHasNarrowEdgeCells) {
     const Image out = downscale(img, 2);
     ASSERT_EQ(out.width, 3u);
     ASSERT_EQ(out.height, 3u);
-    EXPECT_EQ(out.rgba[(2 * 3 + 2) * 4 + 3], 77);  // one pixel
+    EXPECT_EQ(out.rgba[(2 * 3 + 2) * 4 + 3], 77);   // one pixel
     EXPECT_EQ(out.rgba[(0 * 3 + 2) * 4 + 3], 200);  // two pixels at x = 4
     EXPECT_EQ(out.rgba[(2 * 3 + 0) * 4 + 3], 200);
     EXPECT_EQ(out.rgba[3], 0);

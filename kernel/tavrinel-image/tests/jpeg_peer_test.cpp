@@ -146,11 +146,10 @@ TEST(JpegPeers, OrientationsFollowExifTransposeAndExiftool) {
     const fs::path dir = fixture_dir();
     ASSERT_FALSE(dir.empty());
     std::map<std::string, std::string> tags;
-    std::istringstream lines(std::string(
-        [&] {
-            const auto b = read_file(dir / "jpeg" / "orientations.txt");
-            return std::string(b.begin(), b.end());
-        }()));
+    std::istringstream lines(std::string([&] {
+        const auto b = read_file(dir / "jpeg" / "orientations.txt");
+        return std::string(b.begin(), b.end());
+    }()));
     for (std::string line; std::getline(lines, line);) {
         const auto tab = line.find('\t');
         if (tab != std::string::npos) tags[line.substr(0, tab)] = line.substr(tab + 1);

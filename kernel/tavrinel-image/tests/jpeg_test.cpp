@@ -119,8 +119,11 @@ TEST(JpegDecode, ErrorTable) {
         {"zero width", frame_only(0xC0, 0, 8, GREY), {Kind::TooLarge}},
         {"zero height", frame_only(0xC0, 8, 0, GREY), {Kind::TooLarge}},
         {"8193 × 8192", frame_only(0xC0, 8193, 8192, GREY), {Kind::TooLarge}},
-        {"two components", frame_only(0xC0, 8, 8, {{1, 0x11, 0}, {2, 0x11, 0}}), {Kind::Unsupported, msg::COMPONENT_COUNT}},
-        {"frame too short for its components", segment(0xC0, {8, 0, 8, 0, 8, 3, 1, 0x11, 0}),
+        {"two components",
+         frame_only(0xC0, 8, 8, {{1, 0x11, 0}, {2, 0x11, 0}}),
+         {Kind::Unsupported, msg::COMPONENT_COUNT}},
+        {"frame too short for its components",
+         segment(0xC0, {8, 0, 8, 0, 8, 3, 1, 0x11, 0}),
          {Kind::Unsupported, msg::COMPONENT_COUNT}},
         {"scan before frame", segment(0xDA, {1, 1, 0, 0, 63, 0}), {Kind::Invalid, msg::SCAN_BEFORE_FRAME}},
         {"empty scan header", empty_scan.out, {Kind::Truncated}},
@@ -219,7 +222,8 @@ TEST(JpegDecode, ScaleIsThePowerOfTwoBelowTheReduction) {
     const Bytes file = frame_only(0xC0, 100, 60, GREY);
     struct Case {
         std::uint32_t reduction, w, h;
-    } cases[] = {{0, 100, 60}, {1, 100, 60}, {2, 50, 30}, {3, 50, 30}, {4, 25, 15}, {5, 25, 15}, {7, 25, 15}, {8, 13, 8}};
+    } cases[] = {{0, 100, 60}, {1, 100, 60}, {2, 50, 30}, {3, 50, 30},
+                 {4, 25, 15},  {5, 25, 15},  {7, 25, 15}, {8, 13, 8}};
     for (const auto& c : cases) {
         const Image img = decode(file, c.reduction);
         EXPECT_EQ(img.width, c.w) << c.reduction;

@@ -12,10 +12,12 @@ template <typename T>
 std::string outcome(const tavrinel_image::Result<T>& r) {
     std::ostringstream s;
     if (r) {
-        if constexpr (std::is_same_v<T, tavrinel_image::Image>) s << "image " << r->width << "x" << r->height;
+        if constexpr (std::is_same_v<T, tavrinel_image::Image>)
+            s << "image " << r->width << "x" << r->height;
         else if constexpr (std::is_same_v<T, tavrinel_image::Info>)
             s << "info " << r->width << "x" << r->height << " o" << int(r->orientation);
-        else s << "ok";
+        else
+            s << "ok";
     } else {
         s << r.error();
     }

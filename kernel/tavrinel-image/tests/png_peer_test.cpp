@@ -37,7 +37,8 @@ std::optional<Image> libpng_decode(const std::vector<std::uint8_t>& data) {
     Cursor cursor{&data};
     Image image;
     std::vector<png_bytep> rows;
-    png_structp p = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, [](png_structp, png_const_charp) {});
+    png_structp p =
+        png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, [](png_structp, png_const_charp) {});
     png_infop info = png_create_info_struct(p);
     if (setjmp(png_jmpbuf(p))) {
         png_destroy_read_struct(&p, &info, nullptr);

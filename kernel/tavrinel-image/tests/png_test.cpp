@@ -105,11 +105,8 @@ TEST(PngUnfilter, EachFilterAgainstTheRowAbove) {
         std::uint8_t filter;
         std::array<std::uint8_t, 2> expected;
     } cases[] = {
-        {0, {5, 6}},
-        {1, {5, 11}},
-        {2, {105, 206}},
-        {3, {55, 133}},   // 5 + (0 + 100) / 2, 6 + (55 + 200) / 2
-        {4, {105, 206}},  // up is nearest both times
+        {0, {5, 6}},     {1, {5, 11}}, {2, {105, 206}}, {3, {55, 133}},  // 5 + (0 + 100) / 2, 6 + (55 + 200) / 2
+        {4, {105, 206}},                                                 // up is nearest both times
     };
     for (const auto& c : cases) {
         Bytes rows = {0, 100, 200, c.filter, 5, 6};
@@ -183,7 +180,8 @@ TEST(PngDecode, ShortPaletteGivesOpaqueBlack) {
     // Indexed 2-bit, palette of 3, indices 0 1 2 3 in one byte.
     const Bytes plte = {10, 11, 12, 20, 21, 22, 30, 31, 32};
     const Bytes trns = {100, 0, 50, 7, 7};  // extra bytes ignored
-    const Image img = decode(png_file({.width = 4, .height = 1, .depth = 2, .colour = 3, .raw = {0, 0x1B}, .plte = plte, .trns = trns}));
+    const Image img = decode(
+        png_file({.width = 4, .height = 1, .depth = 2, .colour = 3, .raw = {0, 0x1B}, .plte = plte, .trns = trns}));
     EXPECT_EQ(img.rgba, (Bytes{10, 11, 12, 100, 20, 21, 22, 0, 30, 31, 32, 50, 0, 0, 0, 255}));
 }
 
@@ -212,7 +210,8 @@ TEST(PngDecode, GreyDepthsScaleAndKeyAtTheirOwnDepth) {
     for (const auto& c : cases) {
         Bytes trns;
         put_be16(trns, c.key);
-        const Image img = decode(png_file({.width = 2, .height = 1, .depth = c.depth, .colour = 0, .raw = c.raw, .trns = trns}));
+        const Image img =
+            decode(png_file({.width = 2, .height = 1, .depth = c.depth, .colour = 0, .raw = c.raw, .trns = trns}));
         ASSERT_EQ(img.rgba.size(), 8u);
         for (int i = 0; i < 2; ++i) {
             EXPECT_EQ(img.rgba[i * 4], c.grey[i]) << int(c.depth);
@@ -256,7 +255,8 @@ TEST(PngDecode, ReducedEqualsDownscaleOfFull) {
     Bytes raw;
     for (std::uint32_t y = 0; y < h; ++y) {
         raw.push_back(static_cast<std::uint8_t>(y % 5));
-        for (std::uint32_t i = 0; i < w * 4; ++i) raw.push_back(static_cast<std::uint8_t>((y * 131 + i * 29) ^ (i * i)));
+        for (std::uint32_t i = 0; i < w * 4; ++i)
+            raw.push_back(static_cast<std::uint8_t>((y * 131 + i * 29) ^ (i * i)));
     }
     for (std::uint8_t interlace : {0, 1}) {
         const Bytes file = png_file({.width = w, .height = h, .colour = 6, .interlace = interlace, .raw = raw});

@@ -56,8 +56,8 @@ TEST(Minify, NeverEnlargesAndIgnoresUnusableSizes) {
         float w, h;
         std::uint32_t ow, oh;
     } cases[] = {
-        {10, 10, 3, 2},  {2, 10, 2, 2}, {10, 1, 3, 1}, {0.2f, 0.2f, 1, 1}, {0, 1, 3, 2},
-        {-1, 1, 3, 2},   {NAN, 1, 3, 2}, {INFINITY, 1, 3, 2}, {2.5f, 1.5f, 3, 2},
+        {10, 10, 3, 2}, {2, 10, 2, 2},  {10, 1, 3, 1},       {0.2f, 0.2f, 1, 1}, {0, 1, 3, 2},
+        {-1, 1, 3, 2},  {NAN, 1, 3, 2}, {INFINITY, 1, 3, 2}, {2.5f, 1.5f, 3, 2},
     };
     for (const auto& c : cases) {
         const Pixmap out = minify(p, c.w, c.h);
