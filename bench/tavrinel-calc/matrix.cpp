@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "tavrinel-base/cpu.h"
-#include "tavrinel-calc/book.h"
+#include "tavrinel-calc/book/book.h"
 #include "tavrinel-calc/functions/math/dense.h"
 
 namespace {
