@@ -114,6 +114,16 @@ void Huff::define(std::span<const std::uint8_t, 16> counts, std::span<const std:
     }
     maxcode_[17] = 0x7FFFFFFF;
     defined_ = !values_.empty();
+    fast_ac_.fill(0);
+    for (std::uint32_t i = 0; i < (1u << FAST_BITS); ++i) {
+        const std::uint16_t e = fast_[i];
+        if (!e) continue;
+        const std::uint32_t len = e >> 8, rs = e & 0xFF, run = rs >> 4, size = rs & 15;
+        if (size == 0 || len + size > FAST_BITS) continue;
+        const std::int32_t raw = static_cast<std::int32_t>((i << len) & ((1u << FAST_BITS) - 1)) >> (FAST_BITS - size);
+        const std::int32_t value = raw < (1 << (size - 1)) ? raw - (1 << size) + 1 : raw;
+        fast_ac_[i] = static_cast<std::int16_t>(value * 256 + static_cast<std::int32_t>(run << 4 | (len + size)));
+    }
 }
 
 Result<std::uint8_t> Huff::decode(Bits& in) const {
@@ -296,8 +306,25 @@ Result<void> Decoder::block(const ScanPart& part, std::int16_t* coef, std::uint3
         static const Slot corner2(2), corner4(4);
         const Slot* slot = c.block_size == 2 ? &corner2 : c.block_size == 4 ? &corner4 : nullptr;
         coef[0] = static_cast<std::int16_t>(c.dc_pred);
+        const Huff& table = ac_[part.ac];
         for (std::uint32_t k = 1; k < 64;) {
-            TAVRINEL_LET(rs, ac_[part.ac].decode(in));
+            if (in.count < 32) in.refill();
+            if (const std::int16_t f = table.fast_ac(in)) {
+                const std::uint32_t used = f & 15;
+                in.acc <<= used;
+                in.count -= used;
+                k += (f >> 4) & 15;
+                if (k > 63) break;
+                const std::int16_t v = static_cast<std::int16_t>(f >> 8);
+                if (full) {
+                    coef[ZIGZAG[k]] = v;
+                } else if (slot && slot->index[k] >= 0) {
+                    coef[slot->index[k]] = v;
+                }
+                ++k;
+                continue;
+            }
+            TAVRINEL_LET(rs, table.decode(in));
             const std::uint32_t r = rs >> 4, s = rs & 15;
             if (s == 0) {
                 if (r != 15) break;

@@ -110,6 +110,10 @@ class Huff {
     // From the 16 counts and the values in code order.
     void define(std::span<const std::uint8_t, 16> counts, std::span<const std::uint8_t> values);
     Result<std::uint8_t> decode(Bits& in) const;
+    // An AC run and value read whole from the next FAST_BITS bits: value << 8
+    // | run << 4 | bits used, or 0 when the code or its value is longer.
+    // The caller has refilled the reader.
+    std::int16_t fast_ac(const Bits& in) const { return fast_ac_[in.acc >> (64 - FAST_BITS)]; }
 
   private:
     std::vector<std::uint8_t> values_;
@@ -117,6 +121,7 @@ class Huff {
     std::array<std::int32_t, 17> valptr_{};
     std::array<std::int32_t, 17> mincode_{};
     std::array<std::uint16_t, 1u << FAST_BITS> fast_{};  // length << 8 | value, 0 = look further
+    std::array<std::int16_t, 1u << FAST_BITS> fast_ac_{};
     bool defined_ = false;
 };
 
