@@ -2,6 +2,7 @@
 // medians of several runs, and each decoder's peak memory measured in a
 // child process of its own, less the same child's figure without decoding.
 #include <gif_lib.h>
+#include <spawn.h>
 #include <spng.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -49,18 +50,52 @@ double median_ms(const std::function<void()>& work, int runs = RUNS) {
     return times[times.size() / 2];
 }
 
+// Runs this program again with `args`; its standard output goes to `out`
+// when that is not -1. Returns the child's pid.
+pid_t spawn_self(std::vector<std::string> args, int out) {
+    char path[4096] = {};
+    if (readlink("/proc/self/exe", path, sizeof path - 1) <= 0) return -1;
+    args.insert(args.begin(), path);
+    std::vector<char*> argv;
+    for (auto& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    if (out >= 0) posix_spawn_file_actions_adddup2(&actions, out, 1);
+    pid_t child = -1;
+    if (posix_spawn(&child, path, &actions, nullptr, argv.data(), environ) != 0) child = -1;
+    posix_spawn_file_actions_destroy(&actions);
+    return child;
+}
+
+// The figure of a "--measure" process: it spawns the worker, waits, and
+// prints ru_maxrss of RUSAGE_CHILDREN. A middle process is needed because a
+// spawned child's figure starts at its parent's size, and this one is small.
+int measure(const std::string& work, const std::string& file) {
+    const pid_t worker = spawn_self({"--peak", work, file}, -1);
+    int status = 0;
+    if (worker < 0 || waitpid(worker, &status, 0) != worker || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+        return 1;
+    }
+    rusage usage{};
+    getrusage(RUSAGE_CHILDREN, &usage);
+    std::printf("%ld\n", usage.ru_maxrss);
+    return 0;
+}
+
 // Peak resident memory, in KiB, of a fresh process of this program that
 // reads `file` and runs `work` on it ("none" only reads it).
 long child_peak_kib(const std::string& work, const std::string& file) {
-    const pid_t child = fork();
-    if (child == 0) {
-        execl("/proc/self/exe", "bench-image", "--peak", work.c_str(), file.c_str(), static_cast<char*>(nullptr));
-        _exit(127);
-    }
+    int fds[2];
+    if (pipe(fds) != 0) return -1;
+    const pid_t middle = spawn_self({"--measure", work, file}, fds[1]);
+    close(fds[1]);
+    char text[64] = {};
+    const ssize_t n = read(fds[0], text, sizeof text - 1);
+    close(fds[0]);
     int status = 0;
-    rusage usage{};
-    wait4(child, &status, 0, &usage);
-    return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? usage.ru_maxrss : -1;
+    if (middle < 0 || waitpid(middle, &status, 0) != middle || n <= 0) return -1;
+    return std::atol(text);
 }
 
 long peak_above_baseline_kib(const std::string& work, const std::string& file) {
@@ -192,6 +227,7 @@ std::string load() {
 
 int main(int argc, char** argv) {
     if (argc == 4 && std::string(argv[1]) == "--peak") return run_peak(argv[2], argv[3]);
+    if (argc == 4 && std::string(argv[1]) == "--measure") return measure(argv[2], argv[3]);
     const std::string dir = argc > 1 ? argv[1] : TAVRINEL_BENCH_INPUTS;
     const std::string make = "/usr/bin/python3 " TAVRINEL_BENCH_SOURCE "/make_inputs.py " + dir;
     if (std::system(make.c_str()) != 0) return 1;
