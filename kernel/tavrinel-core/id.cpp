@@ -54,10 +54,10 @@ int hex_value(char c) {
 
 }  // namespace
 
-std::uint64_t siphash13(const std::array<std::uint8_t, 16>& key, const std::uint8_t* data, std::size_t size) {
-    std::uint64_t k0 = tavrinel_base::load_le64(key.data()), k1 = tavrinel_base::load_le64(key.data() + 8);
-    SipState s{k0 ^ 0x736f6d6570736575ULL, k1 ^ 0x646f72616e646f6dULL, k0 ^ 0x6c7967656e657261ULL,
-               k1 ^ 0x7465646279746573ULL};
+namespace {
+
+// Whole words, then the last partial word with the total length in its top byte.
+std::uint64_t sip_finish(SipState s, const std::uint8_t* data, std::size_t size, std::uint64_t total) {
     std::size_t full = size - size % 8;
     for (std::size_t i = 0; i < full; i += 8) {
         std::uint64_t m = tavrinel_base::load_le64(data + i);
@@ -65,7 +65,7 @@ std::uint64_t siphash13(const std::array<std::uint8_t, 16>& key, const std::uint
         s.round();
         s.v0 ^= m;
     }
-    std::uint64_t last = std::uint64_t(size & 0xFF) << 56;
+    std::uint64_t last = std::uint64_t(total & 0xFF) << 56;
     for (std::size_t i = 0; i < size % 8; ++i) last |= std::uint64_t(data[full + i]) << (8 * i);
     s.v3 ^= last;
     s.round();
@@ -73,6 +73,27 @@ std::uint64_t siphash13(const std::array<std::uint8_t, 16>& key, const std::uint
     s.v2 ^= 0xFF;
     for (int i = 0; i < 3; ++i) s.round();
     return s.v0 ^ s.v1 ^ s.v2 ^ s.v3;
+}
+
+SipState sip_start(const std::array<std::uint8_t, 16>& key) {
+    std::uint64_t k0 = tavrinel_base::load_le64(key.data()), k1 = tavrinel_base::load_le64(key.data() + 8);
+    return SipState{k0 ^ 0x736f6d6570736575ULL, k1 ^ 0x646f72616e646f6dULL, k0 ^ 0x6c7967656e657261ULL,
+                    k1 ^ 0x7465646279746573ULL};
+}
+
+}  // namespace
+
+std::uint64_t siphash13(const std::array<std::uint8_t, 16>& key, const std::uint8_t* data, std::size_t size) {
+    return sip_finish(sip_start(key), data, size, size);
+}
+
+std::uint64_t siphash13(const std::array<std::uint8_t, 16>& key, std::uint64_t lead, const std::uint8_t* data,
+                        std::size_t size) {
+    SipState s = sip_start(key);
+    s.v3 ^= lead;
+    s.round();
+    s.v0 ^= lead;
+    return sip_finish(s, data, size, std::uint64_t{size} + 8);
 }
 
 V7Generator V7Generator::seeded(const std::array<std::uint8_t, 16>& key, unsigned __int128 now_ns, std::uint32_t pid) {

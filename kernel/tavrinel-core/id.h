@@ -60,5 +60,9 @@ struct V7Generator {
 
 // SipHash-1-3 with a 64-bit result: seeds the generator.
 std::uint64_t siphash13(const std::array<std::uint8_t, 16>& key, const std::uint8_t* data, std::size_t size);
+// The same hash of the 8 little-endian bytes of `lead` followed by the data,
+// without joining them first: a length-prefixed fingerprint of a large buffer.
+std::uint64_t siphash13(const std::array<std::uint8_t, 16>& key, std::uint64_t lead, const std::uint8_t* data,
+                        std::size_t size);
 
 }  // namespace tavrinel_core::id

@@ -1,0 +1,800 @@
+#include "tavrinel-image/jpeg.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "tavrinel-base/byte_order.h"
+#include "tavrinel-base/try.h"
+#include "tavrinel-image/jpeg_tables.h"
+
+namespace tavrinel_image::jpeg {
+
+namespace {
+
+using tavrinel_base::load_be16;
+using Kind = ImageError::Kind;
+using tables::ZIGZAG;
+
+bool is_restart(std::uint8_t m) {
+    return m >= 0xD0 && m <= 0xD7;
+}
+
+// Past entropy-coded bytes up to a marker other than a restart or a stuffed zero.
+std::size_t skip_entropy(std::span<const std::uint8_t> data, std::size_t pos) {
+    while (pos < data.size()) {
+        const void* hit = std::memchr(data.data() + pos, 0xFF, data.size() - pos);
+        if (!hit) return data.size();
+        pos = static_cast<const std::uint8_t*>(hit) - data.data();
+        if (pos + 1 >= data.size()) return pos;
+        const std::uint8_t m = data[pos + 1];
+        if (m == 0 || is_restart(m) || m == 0xFF) {
+            pos += m == 0xFF ? 1 : 2;
+            continue;
+        }
+        return pos;
+    }
+    return pos;
+}
+
+struct Component {
+    std::vector<std::int16_t> coeffs;
+    std::uint64_t h = 1, v = 1, tq = 0;
+    std::uint64_t blocks_w = 0, blocks_h = 0;
+    std::uint64_t per_block = 64, block_size = 8;
+    std::int32_t dc_pred = 0;
+    std::uint8_t id = 0;
+};
+
+struct Frame {
+    std::uint32_t width = 0, height = 0;
+    bool progressive = false;
+    std::vector<Component> components;
+    std::uint64_t hmax = 1, vmax = 1, mcus_x = 0, mcus_y = 0;
+};
+
+struct ScanPart {
+    Component* c;
+    std::uint32_t dc, ac;
+};
+
+class Decoder {
+  public:
+    Decoder(std::span<const std::uint8_t> data, std::uint32_t scale) : data_(data), scale_(scale) {}
+    Result<Image> run();
+
+  private:
+    Result<void> frame(std::span<const std::uint8_t> seg, std::uint8_t marker, std::size_t after);
+    Result<void> huffman(std::span<const std::uint8_t> seg);
+    Result<void> quantisation(std::span<const std::uint8_t> seg);
+    Result<std::size_t> scan(std::span<const std::uint8_t> seg, std::size_t after);
+    Result<void> block(const ScanPart& part, std::int16_t* coef, std::uint32_t ss, std::uint32_t se, std::uint32_t ah,
+                       std::uint32_t al, Bits& in);
+    Result<void> ac_first(const ScanPart& part, std::int16_t* coef, std::uint32_t ss, std::uint32_t se,
+                          std::uint32_t al, Bits& in);
+    Result<void> ac_refine(const ScanPart& part, std::int16_t* coef, std::uint32_t ss, std::uint32_t se,
+                           std::uint32_t al, Bits& in);
+    Image output() const;
+
+    std::span<const std::uint8_t> data_;
+    std::uint32_t scale_;
+    std::array<std::array<std::uint16_t, 64>, 4> quant_{};
+    std::array<Huff, 4> dc_{}, ac_{};
+    std::uint32_t restart_interval_ = 0;
+    std::optional<std::uint8_t> adobe_;
+    std::optional<Frame> frame_;
+    std::uint32_t eobrun_ = 0;
+    std::uint32_t scans_ = 0;
+};
+
+}  // namespace
+
+void Huff::define(std::span<const std::uint8_t, 16> counts, std::span<const std::uint8_t> values) {
+    values_.assign(values.begin(), values.end());
+    fast_.fill(0);
+    maxcode_.fill(-1);
+    std::int32_t code = 0, index = 0;
+    for (std::uint32_t len = 1; len <= 16; ++len) {
+        const std::int32_t n = counts[len - 1];
+        valptr_[len] = index;
+        mincode_[len] = code;
+        if (n) maxcode_[len] = code + n - 1;
+        if (len <= FAST_BITS) {
+            for (std::int32_t i = 0; i < n; ++i) {
+                const std::int32_t c = code + i;
+                if (c >= (1 << len)) break;  // an over-full table: such codes cannot be read
+                const std::uint32_t shift = FAST_BITS - len;
+                for (std::uint32_t f = 0; f < (1u << shift); ++f) {
+                    fast_[(static_cast<std::uint32_t>(c) << shift) | f] =
+                        static_cast<std::uint16_t>(len << 8 | values_[index + i]);
+                }
+            }
+        }
+        code = (code + n) << 1;
+        index += n;
+    }
+    maxcode_[17] = 0x7FFFFFFF;
+    defined_ = !values_.empty();
+    fast_ac_.fill(0);
+    for (std::uint32_t i = 0; i < (1u << FAST_BITS); ++i) {
+        const std::uint16_t e = fast_[i];
+        if (!e) continue;
+        const std::uint32_t len = e >> 8, rs = e & 0xFF, run = rs >> 4, size = rs & 15;
+        if (size == 0 || len + size > FAST_BITS) continue;
+        const std::int32_t raw = static_cast<std::int32_t>((i << len) & ((1u << FAST_BITS) - 1)) >> (FAST_BITS - size);
+        const std::int32_t value = raw < (1 << (size - 1)) ? raw - (1 << size) + 1 : raw;
+        fast_ac_[i] = static_cast<std::int16_t>(value * 256 + static_cast<std::int32_t>(run << 4 | (len + size)));
+    }
+}
+
+Result<std::uint8_t> Huff::decode(Bits& in) const {
+    if (!defined_) return invalid(message::HUFFMAN_CODE);
+    if (in.count < 32) in.refill();
+    const std::uint16_t e = fast_[in.acc >> (64 - FAST_BITS)];
+    if (e) {
+        const std::uint32_t len = e >> 8;
+        in.acc <<= len;
+        in.count -= len;
+        return static_cast<std::uint8_t>(e & 0xFF);
+    }
+    std::int32_t code = 0;
+    for (std::uint32_t len = 1; len <= 16; ++len) {
+        code = (code << 1) | static_cast<std::int32_t>(in.acc >> 63);
+        in.acc <<= 1;
+        --in.count;
+        if (code <= maxcode_[len]) {
+            const std::int64_t at = std::int64_t{valptr_[len]} + code - mincode_[len];
+            if (at < 0 || at >= static_cast<std::int64_t>(values_.size())) return invalid(message::HUFFMAN_CODE);
+            return values_[static_cast<std::size_t>(at)];
+        }
+    }
+    return invalid(message::HUFFMAN_CODE);
+}
+
+void Bits::restart() {
+    // A restart marker stands where the reader stopped, or a little further on
+    // when the encoder padded; any other marker ends the scan's data.
+    std::size_t p = pos;
+    while (p + 1 < data.size()) {
+        if (data[p] != 0xFF) {
+            ++p;
+            continue;
+        }
+        const std::uint8_t m = data[p + 1];
+        if (is_restart(m)) {
+            pos = p + 2;
+            acc = 0;
+            count = 0;
+            marker = false;
+            return;
+        }
+        if (m == 0 || m == 0xFF) {
+            p += m == 0 ? 2 : 1;
+            continue;
+        }
+        break;
+    }
+    pos = std::min(p, data.size());
+    acc = 0;
+    count = 0;
+    marker = true;
+}
+
+namespace {
+
+Result<void> Decoder::frame(std::span<const std::uint8_t> seg, std::uint8_t marker, std::size_t after) {
+    if (seg.size() <= 5 || seg[0] != 8) return unsupported(message::PRECISION);
+    Frame f;
+    f.height = load_be16(seg.data() + 1);
+    f.width = load_be16(seg.data() + 3);
+    f.progressive = marker == 0xC2;
+    if (f.width == 0 || f.height == 0 || std::uint64_t{f.width} * f.height > MAX_PIXELS) {
+        return fail(Kind::TooLarge);
+    }
+    const std::uint32_t count = seg[5];
+    if ((count != 1 && count != 3 && count != 4) || seg.size() < 6 + 3 * count) {
+        return unsupported(message::COMPONENT_COUNT);
+    }
+    // Counted before anything is allocated: every scan walks every block.
+    std::uint32_t scans = scans_;
+    for (std::size_t p = after; p + 1 < data_.size();) {
+        if (data_[p] != 0xFF) {
+            ++p;
+            continue;
+        }
+        const std::uint8_t m = data_[p + 1];
+        if (m == 0xD9) break;
+        if (m == 0xFF || m == 0x01 || is_restart(m) || m == 0) {
+            p += m == 0xFF ? 1 : 2;
+            continue;
+        }
+        if (p + 4 > data_.size()) break;
+        const std::size_t next = p + 2 + load_be16(data_.data() + p + 2);
+        if (m == 0xDA && ++scans > MAX_SCANS) return invalid(message::TOO_MANY_SCANS);
+        p = m == 0xDA ? skip_entropy(data_, next) : next;
+    }
+    for (std::uint32_t i = 0; i < count; ++i) {
+        const std::uint8_t* c = seg.data() + 6 + 3 * i;
+        Component comp;
+        comp.id = c[0];
+        comp.h = std::clamp<std::uint64_t>(c[1] >> 4, 1, 4);
+        comp.v = std::clamp<std::uint64_t>(c[1] & 15, 1, 4);
+        comp.tq = c[2] % 4;
+        f.hmax = std::max(f.hmax, comp.h);
+        f.vmax = std::max(f.vmax, comp.v);
+        f.components.push_back(comp);
+    }
+    f.mcus_x = (f.width + 8 * f.hmax - 1) / (8 * f.hmax);
+    f.mcus_y = (f.height + 8 * f.vmax - 1) / (8 * f.vmax);
+    const std::uint64_t base = 8 / scale_;
+    for (Component& c : f.components) {
+        c.blocks_w = c.h * f.mcus_x;
+        c.blocks_h = c.v * f.mcus_y;
+        c.block_size = base;
+        if (f.hmax % c.h == 0 && f.vmax % c.v == 0 && f.hmax / c.h == f.vmax / c.v) {
+            c.block_size = std::min<std::uint64_t>(8, f.hmax / c.h * 8 / scale_);
+        }
+        if (c.block_size == 8) {
+            c.per_block = 64;
+        } else if (!f.progressive) {
+            c.per_block = c.block_size * c.block_size;
+        } else {
+            c.per_block = c.block_size == 1 ? 1 : 64;
+        }
+        c.coeffs.assign(c.blocks_w * c.blocks_h * c.per_block, 0);
+    }
+    frame_ = std::move(f);
+    return {};
+}
+
+Result<void> Decoder::huffman(std::span<const std::uint8_t> seg) {
+    std::size_t p = 0;
+    while (seg.size() - p >= 17) {
+        const std::uint8_t tc = seg[p];
+        const std::span<const std::uint8_t, 16> counts(seg.data() + p + 1, 16);
+        std::size_t total = 0;
+        for (const std::uint8_t n : counts) total += n;
+        p += 17;
+        if (total > seg.size() - p) return fail(Kind::Truncated);
+        Huff& table = (tc >> 4) ? ac_[(tc & 15) % 4] : dc_[(tc & 15) % 4];
+        table.define(counts, seg.subspan(p, total));
+        p += total;
+    }
+    return {};
+}
+
+Result<void> Decoder::quantisation(std::span<const std::uint8_t> seg) {
+    std::size_t p = 0;
+    while (p < seg.size()) {
+        const bool wide = (seg[p] >> 4) != 0;
+        auto& table = quant_[(seg[p] & 15) % 4];
+        ++p;
+        const std::size_t bytes = wide ? 128 : 64;
+        if (seg.size() - p < bytes) return fail(Kind::Truncated);
+        for (std::size_t k = 0; k < 64; ++k) {
+            table[ZIGZAG[k]] = wide ? load_be16(seg.data() + p + 2 * k) : seg[p + k];
+        }
+        p += bytes;
+    }
+    return {};
+}
+
+// Where a zig-zag position lands in a block keeping only its low corner.
+struct Slot {
+    std::array<std::int16_t, 64> index;
+    explicit Slot(std::uint64_t size) {
+        for (std::size_t k = 0; k < 64; ++k) {
+            const std::uint64_t row = ZIGZAG[k] / 8, col = ZIGZAG[k] % 8;
+            index[k] = row < size && col < size ? static_cast<std::int16_t>(row * size + col) : -1;
+        }
+    }
+};
+
+std::int32_t wrap_add(std::int32_t a, std::int32_t b) {
+    return static_cast<std::int32_t>(static_cast<std::uint32_t>(a) + static_cast<std::uint32_t>(b));
+}
+std::int16_t shifted(std::int32_t v, std::uint32_t al) {
+    return static_cast<std::int16_t>(static_cast<std::uint32_t>(v) << (al & 15));
+}
+
+Result<void> Decoder::block(const ScanPart& part, std::int16_t* coef, std::uint32_t ss, std::uint32_t se,
+                            std::uint32_t ah, std::uint32_t al, Bits& in) {
+    Component& c = *part.c;
+    if (!frame_->progressive) {
+        TAVRINEL_LET(t, dc_[part.dc].decode(in));
+        c.dc_pred = wrap_add(c.dc_pred, in.receive_extend(t));
+        const bool full = c.per_block == 64;
+        static const Slot corner2(2), corner4(4);
+        const Slot* slot = c.block_size == 2 ? &corner2 : c.block_size == 4 ? &corner4 : nullptr;
+        coef[0] = static_cast<std::int16_t>(c.dc_pred);
+        const Huff& table = ac_[part.ac];
+        for (std::uint32_t k = 1; k < 64;) {
+            if (in.count < 32) in.refill();
+            if (const std::int16_t f = table.fast_ac(in)) {
+                const std::uint32_t used = f & 15;
+                in.acc <<= used;
+                in.count -= used;
+                k += (f >> 4) & 15;
+                if (k > 63) break;
+                const std::int16_t v = static_cast<std::int16_t>(f >> 8);
+                if (full) {
+                    coef[ZIGZAG[k]] = v;
+                } else if (slot && slot->index[k] >= 0) {
+                    coef[slot->index[k]] = v;
+                }
+                ++k;
+                continue;
+            }
+            TAVRINEL_LET(rs, table.decode(in));
+            const std::uint32_t r = rs >> 4, s = rs & 15;
+            if (s == 0) {
+                if (r != 15) break;
+                k += 16;
+                continue;
+            }
+            k += r;
+            if (k > 63) break;
+            const std::int32_t v = in.receive_extend(s);
+            if (full) {
+                coef[ZIGZAG[k]] = static_cast<std::int16_t>(v);
+            } else if (slot && slot->index[k] >= 0) {
+                coef[slot->index[k]] = static_cast<std::int16_t>(v);
+            }
+            ++k;
+        }
+        return {};
+    }
+    if (ss == 0) {
+        if (ah == 0) {
+            TAVRINEL_LET(t, dc_[part.dc].decode(in));
+            c.dc_pred = wrap_add(c.dc_pred, in.receive_extend(t));
+            coef[0] = shifted(c.dc_pred, al);
+        } else if (in.bit()) {
+            coef[0] = static_cast<std::int16_t>(coef[0] | (1 << (al & 15)));
+        }
+        return {};
+    }
+    return ah == 0 ? ac_first(part, coef, ss, se, al, in) : ac_refine(part, coef, ss, se, al, in);
+}
+
+Result<void> Decoder::ac_first(const ScanPart& part, std::int16_t* coef, std::uint32_t ss, std::uint32_t se,
+                               std::uint32_t al, Bits& in) {
+    if (eobrun_ > 0) {
+        --eobrun_;
+        return {};
+    }
+    for (std::uint32_t k = ss; k <= se; ++k) {
+        TAVRINEL_LET(rs, ac_[part.ac].decode(in));
+        const std::uint32_t r = rs >> 4, s = rs & 15;
+        if (s) {
+            k += r;
+            if (k > 63) break;
+            coef[ZIGZAG[k]] = shifted(in.receive_extend(s), al);
+        } else if (r < 15) {
+            eobrun_ = (1u << r) - 1;
+            if (r) eobrun_ += in.bits(r);
+            break;
+        } else {
+            k += 15;
+        }
+    }
+    return {};
+}
+
+Result<void> Decoder::ac_refine(const ScanPart& part, std::int16_t* coef, std::uint32_t ss, std::uint32_t se,
+                                std::uint32_t al, Bits& in) {
+    const std::int32_t p1 = 1 << (al & 15), m1 = -p1;
+    auto refine = [&](std::int16_t& v) {
+        if (in.bit() && (v & p1) == 0) v = static_cast<std::int16_t>(v >= 0 ? v + p1 : v + m1);
+    };
+    std::uint32_t k = ss;
+    if (eobrun_ == 0) {
+        for (; k <= se; ++k) {
+            TAVRINEL_LET(rs, ac_[part.ac].decode(in));
+            std::int32_t r = rs >> 4, s = rs & 15;
+            if (s) {
+                s = in.bit() ? p1 : m1;
+            } else if (r != 15) {
+                eobrun_ = 1u << r;
+                if (r) eobrun_ += in.bits(static_cast<std::uint32_t>(r));
+                break;
+            }
+            while (k <= se) {
+                std::int16_t& v = coef[ZIGZAG[k]];
+                if (v != 0) {
+                    refine(v);
+                } else if (--r < 0) {
+                    break;
+                }
+                ++k;
+            }
+            if (s && k <= se) coef[ZIGZAG[k]] = static_cast<std::int16_t>(s);
+        }
+    }
+    if (eobrun_ > 0) {
+        for (; k <= se; ++k) {
+            std::int16_t& v = coef[ZIGZAG[k]];
+            if (v != 0) refine(v);
+        }
+        --eobrun_;
+    }
+    return {};
+}
+
+Result<std::size_t> Decoder::scan(std::span<const std::uint8_t> seg, std::size_t after) {
+    if (!frame_) return invalid(message::SCAN_BEFORE_FRAME);
+    if (seg.empty()) return fail(Kind::Truncated);
+    const std::uint32_t count = seg[0];
+    if (count == 0 || seg.size() < 2 * count + 4) return invalid(message::SCAN_HEADER);
+    if (++scans_ > MAX_SCANS) return invalid(message::TOO_MANY_SCANS);
+    Frame& f = *frame_;
+    std::vector<ScanPart> parts;
+    for (std::uint32_t i = 0; i < count; ++i) {
+        const std::uint8_t id = seg[1 + 2 * i], sel = seg[2 + 2 * i];
+        auto it =
+            std::find_if(f.components.begin(), f.components.end(), [&](const Component& c) { return c.id == id; });
+        if (it == f.components.end()) return invalid(message::SCAN_COMPONENT);
+        parts.push_back({&*it, static_cast<std::uint32_t>(sel >> 4) % 4, static_cast<std::uint32_t>(sel & 15) % 4});
+    }
+    const std::uint32_t ss = seg[1 + 2 * count], se = std::min<std::uint32_t>(seg[2 + 2 * count], 63);
+    const std::uint32_t ah = seg[3 + 2 * count] >> 4, al = seg[3 + 2 * count] & 15;
+    if (f.progressive && ss != 0) {
+        const bool dc_only =
+            std::any_of(parts.begin(), parts.end(), [](const ScanPart& p) { return p.c->block_size == 1; });
+        if (count > 1) return invalid(message::MULTI_AC_SCAN);
+        if (dc_only) return skip_entropy(data_, after);
+    }
+
+    Bits in{data_, after};
+    eobrun_ = 0;
+    for (ScanPart& p : parts) p.c->dc_pred = 0;
+    std::array<std::int16_t, 64> scratch{};
+    auto at = [&](Component& c, std::uint64_t bx, std::uint64_t by) -> std::int16_t* {
+        if (bx >= c.blocks_w || by >= c.blocks_h) {
+            scratch.fill(0);
+            return scratch.data();
+        }
+        return c.coeffs.data() + (by * c.blocks_w + bx) * c.per_block;
+    };
+    std::uint64_t mcu = 0;
+    auto next_mcu = [&] {
+        if (restart_interval_ && mcu && mcu % restart_interval_ == 0) {
+            in.restart();
+            eobrun_ = 0;
+            for (ScanPart& p : parts) p.c->dc_pred = 0;
+        }
+        ++mcu;
+    };
+    if (count == 1) {
+        Component& c = *parts[0].c;
+        const std::uint64_t w = (f.width * c.h + f.hmax - 1) / f.hmax, h = (f.height * c.v + f.vmax - 1) / f.vmax;
+        const std::uint64_t bw = (w + 7) / 8, bh = (h + 7) / 8;
+        for (std::uint64_t by = 0; by < bh; ++by) {
+            for (std::uint64_t bx = 0; bx < bw; ++bx) {
+                next_mcu();
+                TAVRINEL_TRY(block(parts[0], at(c, bx, by), ss, se, ah, al, in));
+            }
+        }
+    } else {
+        for (std::uint64_t my = 0; my < f.mcus_y; ++my) {
+            for (std::uint64_t mx = 0; mx < f.mcus_x; ++mx) {
+                next_mcu();
+                for (const ScanPart& p : parts) {
+                    for (std::uint64_t y = 0; y < p.c->v; ++y) {
+                        for (std::uint64_t x = 0; x < p.c->h; ++x) {
+                            TAVRINEL_TRY(block(p, at(*p.c, mx * p.c->h + x, my * p.c->v + y), ss, se, ah, al, in));
+                        }
+                    }
+                }
+            }
+        }
+    }
+    return in.pos;
+}
+
+std::uint8_t level(std::int64_t value) {
+    return value < -128 ? 0 : value + 128 >= 255 ? 255 : static_cast<std::uint8_t>(value + 128);
+}
+
+// The N-point inverse transform of one block's low N × N coefficients.
+void idct(const std::int16_t* coef, std::uint64_t stride, const std::array<std::uint16_t, 64>& q, std::uint64_t n,
+          std::uint8_t* out, std::uint64_t out_stride) {
+    const std::uint64_t step = 8 / n;
+    std::array<std::int64_t, 64> tmp;
+    std::uint64_t columns = 0;  // columns up to the last one holding a coefficient
+    bool ac = false;
+    for (std::uint64_t u = 0; u < n; ++u) {
+        std::array<std::int64_t, 8> col{};
+        bool any = false;
+        for (std::uint64_t v = 0; v < n; ++v) {
+            col[v] = std::int64_t{coef[v * stride + u]} * q[v * 8 + u];
+            any |= col[v] != 0;
+            ac |= col[v] != 0 && (u | v) != 0;
+        }
+        if (!any) {
+            for (std::uint64_t y = 0; y < n; ++y) tmp[y * 8 + u] = 0;  // (0 + 128) >> 8
+            continue;
+        }
+        columns = u + 1;
+        // T[k][n - 1 - y] is T[k][y] with the sign of k's parity: the even and
+        // odd rows give two outputs at once, with the same integer sums.
+        for (std::uint64_t y = 0; y < n / 2; ++y) {
+            std::int64_t even = 0, odd = 0;
+            for (std::uint64_t v = 0; v < n; v += 2) even += col[v] * tables::IDCT[v * step][y];
+            for (std::uint64_t v = 1; v < n; v += 2) odd += col[v] * tables::IDCT[v * step][y];
+            tmp[y * 8 + u] = (128 + even + odd) >> 8;
+            tmp[(n - 1 - y) * 8 + u] = (128 + even - odd) >> 8;
+        }
+        if (n == 1) tmp[u] = (128 + col[0] * tables::IDCT[0][0]) >> 8;
+    }
+    if (!ac) {
+        // A flat block: every sample is the same value.
+        const std::uint8_t v = level((tmp[0] * tables::IDCT[0][0] + 32768) >> 16);
+        for (std::uint64_t y = 0; y < n; ++y) std::memset(out + y * out_stride, v, n);
+        return;
+    }
+    for (std::uint64_t y = 0; y < n; ++y) {
+        const std::int64_t* t = tmp.data() + y * 8;
+        for (std::uint64_t x = 0; x < n / 2; ++x) {
+            std::int64_t even = 0, odd = 0;
+            for (std::uint64_t u = 0; u < columns; u += 2) even += t[u] * tables::IDCT[u * step][x];
+            for (std::uint64_t u = 1; u < columns; u += 2) odd += t[u] * tables::IDCT[u * step][x];
+            out[y * out_stride + x] = level((32768 + even + odd) >> 16);
+            out[y * out_stride + n - 1 - x] = level((32768 + even - odd) >> 16);
+        }
+    }
+}
+
+struct Plane {
+    std::vector<std::uint8_t> samples;
+    std::uint64_t width = 0, height = 0;
+};
+
+Plane transform(const Component& c, const std::array<std::uint16_t, 64>& q) {
+    Plane p;
+    const std::uint64_t n = c.block_size;
+    p.width = c.blocks_w * n;
+    p.height = c.blocks_h * n;
+    p.samples.resize(p.width * p.height);
+    // Kept corners are stored n wide; full blocks and progressive ones 8 wide.
+    const std::uint64_t stride = c.per_block == 64 ? 8 : n;
+    for (std::uint64_t by = 0; by < c.blocks_h; ++by) {
+        for (std::uint64_t bx = 0; bx < c.blocks_w; ++bx) {
+            const std::int16_t* coef = c.coeffs.data() + (by * c.blocks_w + bx) * c.per_block;
+            idct(coef, stride, q, n, p.samples.data() + by * n * p.width + bx * n, p.width);
+        }
+    }
+    return p;
+}
+
+// Samples of one component at output resolution, one row at a time.
+class Sampler {
+  public:
+    Sampler(const Component& c, const Plane& plane, const Frame& f, std::uint64_t scale, std::uint64_t out_w,
+            std::uint64_t out_h)
+        : plane_(plane) {
+        const std::uint64_t base = 8 / scale;
+        gh_ = c.block_size * c.h / base;
+        gv_ = c.block_size * c.v / base;
+        hmax_ = f.hmax;
+        vmax_ = f.vmax;
+        direct_ = gh_ == f.hmax && gv_ == f.vmax;
+        if (direct_) return;
+        const std::int64_t last_x =
+            static_cast<std::int64_t>(std::min((gh_ * out_w + f.hmax - 1) / f.hmax, plane.width)) - 1;
+        last_y_ = static_cast<std::int64_t>(std::min((gv_ * out_h + f.vmax - 1) / f.vmax, plane.height)) - 1;
+        xs_.resize(out_w);
+        columns_ = static_cast<std::uint64_t>(std::max<std::int64_t>(last_x, 0)) + 1;
+        mixed_.resize(columns_);
+        for (std::uint64_t x = 0; x < out_w; ++x) {
+            const std::int64_t px = static_cast<std::int64_t>(gh_ * (512 * x + 256) / (2 * f.hmax)) - 128;
+            xs_[x] = {
+                static_cast<std::uint32_t>(std::clamp<std::int64_t>(px >> 8, 0, std::max<std::int64_t>(last_x, 0))),
+                static_cast<std::uint32_t>(
+                    std::clamp<std::int64_t>((px >> 8) + 1, 0, std::max<std::int64_t>(last_x, 0))),
+                static_cast<std::int32_t>(px & 255)};
+        }
+    }
+
+    void row(std::uint64_t y, std::uint64_t out_w, std::uint8_t* out) const {
+        if (direct_) {
+            std::memcpy(out, plane_.samples.data() + y * plane_.width, out_w);
+            return;
+        }
+        const std::int64_t py = static_cast<std::int64_t>(gv_ * (512 * y + 256) / (2 * vmax_)) - 128;
+        const std::int64_t top = std::max<std::int64_t>(last_y_, 0);
+        const std::uint8_t* r0 = plane_.samples.data() + std::clamp<std::int64_t>(py >> 8, 0, top) * plane_.width;
+        const std::uint8_t* r1 = plane_.samples.data() + std::clamp<std::int64_t>((py >> 8) + 1, 0, top) * plane_.width;
+        // (a·(256 − fy) + fy·b) with a and b the horizontal mixes equals the
+        // horizontal mix of the vertical mixes, so each plane column is mixed
+        // vertically once. Every term stays below 2^25: 32 bits hold the sums.
+        const std::int32_t fy = static_cast<std::int32_t>(py & 255);
+        for (std::uint64_t i = 0; i < columns_; ++i) mixed_[i] = r0[i] * (256 - fy) + r1[i] * fy;
+        for (std::uint64_t x = 0; x < out_w; ++x) {
+            const Column& c = xs_[x];
+            out[x] = static_cast<std::uint8_t>((mixed_[c.x0] * (256 - c.fx) + mixed_[c.x1] * c.fx + 32768) >> 16);
+        }
+    }
+
+  private:
+    struct Column {
+        std::uint32_t x0, x1;
+        std::int32_t fx;
+    };
+    const Plane& plane_;
+    std::uint64_t columns_ = 0;  // plane columns the output reaches
+    mutable std::vector<std::int32_t> mixed_;
+    std::uint64_t gh_ = 1, gv_ = 1, hmax_ = 1, vmax_ = 1;
+    std::int64_t last_y_ = 0;
+    bool direct_ = true;
+    std::vector<Column> xs_;
+};
+
+inline std::uint8_t clamp255(std::int32_t v) {
+    return static_cast<std::uint8_t>(v < 0 ? 0 : v > 255 ? 255 : v);
+}
+
+inline void ycc_to_rgb(std::int32_t y, std::int32_t cb, std::int32_t cr, std::uint8_t* out) {
+    out[0] = clamp255(y + ((91881 * cr - 11728000) >> 16));
+    out[1] = clamp255(y - ((22554 * cb + 46802 * cr - 8844800) >> 16));
+    out[2] = clamp255(y + ((116130 * cb - 14831872) >> 16));
+}
+
+Image Decoder::output() const {
+    const Frame& f = *frame_;
+    Image image;
+    image.width = static_cast<std::uint32_t>((f.width + scale_ - 1) / scale_);
+    image.height = static_cast<std::uint32_t>((f.height + scale_ - 1) / scale_);
+    const std::uint64_t w = image.width, h = image.height;
+    image.rgba.resize(w * h * 4);
+    std::vector<Plane> planes;
+    std::vector<Sampler> samplers;
+    planes.reserve(f.components.size());
+    for (const Component& c : f.components) planes.push_back(transform(c, quant_[c.tq]));
+    for (std::size_t i = 0; i < f.components.size(); ++i) {
+        samplers.emplace_back(f.components[i], planes[i], f, scale_, w, h);
+    }
+    const std::size_t n = f.components.size();
+    const std::uint8_t transform_kind = adobe_ ? *adobe_ : (n == 3 ? 1 : 0);
+    std::vector<std::uint8_t> rows(w * n);
+    for (std::uint64_t y = 0; y < h; ++y) {
+        for (std::size_t i = 0; i < n; ++i) samplers[i].row(y, w, rows.data() + i * w);
+        const std::uint8_t* s0 = rows.data();
+        const std::uint8_t* s1 = rows.data() + (n > 1 ? w : 0);
+        const std::uint8_t* s2 = rows.data() + (n > 2 ? 2 * w : 0);
+        const std::uint8_t* s3 = rows.data() + (n > 3 ? 3 * w : 0);
+        std::uint8_t* out = image.rgba.data() + y * w * 4;
+        if (n == 1) {
+            for (std::uint64_t x = 0; x < w; ++x, out += 4) out[0] = out[1] = out[2] = s0[x], out[3] = 255;
+        } else if (n == 3 && transform_kind == 0) {
+            for (std::uint64_t x = 0; x < w; ++x, out += 4)
+                out[0] = s0[x], out[1] = s1[x], out[2] = s2[x], out[3] = 255;
+        } else if (n == 3) {
+            for (std::uint64_t x = 0; x < w; ++x, out += 4) ycc_to_rgb(s0[x], s1[x], s2[x], out), out[3] = 255;
+        } else if (transform_kind == 2) {
+            // YCCK carries the Adobe inverted C, M and Y as YCbCr of their complements.
+            for (std::uint64_t x = 0; x < w; ++x, out += 4) {
+                ycc_to_rgb(s0[x], s1[x], s2[x], out);
+                for (int k = 0; k < 3; ++k) out[k] = static_cast<std::uint8_t>((255 - out[k]) * s3[x] / 255);
+                out[3] = 255;
+            }
+        } else {
+            for (std::uint64_t x = 0; x < w; ++x, out += 4) {
+                out[0] = static_cast<std::uint8_t>(s0[x] * s3[x] / 255);
+                out[1] = static_cast<std::uint8_t>(s1[x] * s3[x] / 255);
+                out[2] = static_cast<std::uint8_t>(s2[x] * s3[x] / 255);
+                out[3] = 255;
+            }
+        }
+    }
+    return image;
+}
+
+Result<Image> Decoder::run() {
+    std::size_t pos = 2;
+    const std::size_t size = data_.size();
+    for (;;) {
+        while (pos < size && data_[pos] != 0xFF) ++pos;
+        while (pos < size && data_[pos] == 0xFF) ++pos;
+        if (pos >= size) break;
+        const std::uint8_t m = data_[pos++];
+        if (m == 0xD9) break;
+        if (m == 0x01 || is_restart(m)) continue;
+        if (size - pos < 2) return fail(Kind::Truncated);
+        const std::size_t length = load_be16(data_.data() + pos);
+        if (length < 2 || length > size - pos) return fail(Kind::Truncated);
+        const std::span<const std::uint8_t> seg = data_.subspan(pos + 2, length - 2);
+        const std::size_t next = pos + length;
+        switch (m) {
+            case 0xC0:
+            case 0xC1:
+            case 0xC2:
+                TAVRINEL_TRY(frame(seg, m, next));
+                break;
+            case 0xC3:
+            case 0xC5:
+            case 0xC6:
+            case 0xC7:
+            case 0xC9:
+            case 0xCA:
+            case 0xCB:
+            case 0xCD:
+            case 0xCE:
+            case 0xCF:
+                return unsupported(message::MODE);
+            case 0xC4:
+                TAVRINEL_TRY(huffman(seg));
+                break;
+            case 0xDB:
+                TAVRINEL_TRY(quantisation(seg));
+                break;
+            case 0xDD:
+                if (seg.size() >= 2) restart_interval_ = load_be16(seg.data());
+                break;
+            case 0xEE:
+                if (seg.size() >= 12 && std::memcmp(seg.data(), "Adobe", 5) == 0) adobe_ = seg[11];
+                break;
+            case 0xDA: {
+                TAVRINEL_LET(resume, scan(seg, next));
+                pos = resume;
+                continue;
+            }
+            default:
+                break;
+        }
+        pos = next;
+    }
+    if (!frame_) return invalid(message::NO_FRAME);
+    return output();
+}
+
+}  // namespace
+
+Result<Image> decode_reduced(std::span<const std::uint8_t> data, std::uint32_t reduction) {
+    if (data.size() < 2 || data[0] != 0xFF || data[1] != 0xD8) return fail(Kind::Unrecognized);
+    const std::uint32_t scale = reduction >= 8 ? 8 : reduction >= 4 ? 4 : reduction >= 2 ? 2 : 1;
+    return Decoder(data, scale).run();
+}
+
+std::optional<std::uint8_t> orientation(std::span<const std::uint8_t> data) {
+    if (data.size() < 6 || data[0] != 0xFF || data[1] != 0xD8) return std::nullopt;
+    std::size_t pos = 2;
+    while (data.size() - pos >= 4) {
+        if (data[pos] != 0xFF) return std::nullopt;
+        const std::uint8_t m = data[pos + 1];
+        if (m == 0xD8 || m == 0xFF) {
+            ++pos;
+            continue;
+        }
+        if (m == 0xD9 || m == 0xDA) return std::nullopt;
+        const std::size_t length = load_be16(data.data() + pos + 2);
+        if (length < 2 || length > data.size() - pos - 2) return std::nullopt;
+        const std::span<const std::uint8_t> payload = data.subspan(pos + 4, length - 2);
+        pos += 2 + length;
+        if (m != 0xE1 || payload.size() < 14 || std::memcmp(payload.data(), "Exif\0\0", 6) != 0) continue;
+        const std::span<const std::uint8_t> tiff = payload.subspan(6);
+        const bool le = tiff[0] == 'I' && tiff[1] == 'I';
+        const bool be = tiff[0] == 'M' && tiff[1] == 'M';
+        auto u16 = [&](std::size_t at) {
+            return le ? tavrinel_base::load_le16(tiff.data() + at) : tavrinel_base::load_be16(tiff.data() + at);
+        };
+        auto u32 = [&](std::size_t at) {
+            return le ? tavrinel_base::load_le32(tiff.data() + at) : tavrinel_base::load_be32(tiff.data() + at);
+        };
+        if ((!le && !be) || u16(2) != 42) continue;
+        const std::uint64_t ifd = u32(4);
+        if (ifd + 2 > tiff.size()) continue;
+        const std::uint32_t entries = std::min<std::uint32_t>(u16(ifd), 256);
+        for (std::uint32_t i = 0; i < entries; ++i) {
+            const std::uint64_t e = ifd + 2 + 12 * std::uint64_t{i};
+            if (e + 10 > tiff.size()) break;
+            if (u16(e) == 0x0112 && u16(e + 2) == 3) {
+                const std::uint16_t value = u16(e + 8);
+                if (value >= 1 && value <= 8) return static_cast<std::uint8_t>(value);
+                break;
+            }
+        }
+    }
+    return std::nullopt;
+}
+
+}  // namespace tavrinel_image::jpeg
