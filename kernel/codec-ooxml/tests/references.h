@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "testing/temp_dir.h"
+
 namespace offcrypto_test {
 
 using Bytes = std::vector<uint8_t>;
@@ -33,18 +35,7 @@ inline Bytes test_data(const std::string& name) {
 
 // A folder of this process, removed when it ends.
 inline const fs::path& scratch() {
-    static const struct Folder {
-        fs::path path;
-        Folder() {
-            std::string pattern = (fs::temp_directory_path() / "offcrypto-XXXXXX").string();
-            path = mkdtemp(pattern.data());
-        }
-        ~Folder() {
-            std::error_code ignored;
-            fs::remove_all(path, ignored);
-        }
-    } folder;
-    return folder.path;
+    return tavrinel_testing::scratch_folder("offcrypto");
 }
 
 inline std::string quote(const std::string& s) {

@@ -8,25 +8,16 @@
 #include <iterator>
 #include <string>
 
-#include "../../testing/reference.h"
+#include "testing/reference.h"
+#include "testing/temp_dir.h"
 
 namespace sheet_test {
 
 namespace fs = std::filesystem;
 
+// A folder of this process, removed when it ends.
 inline const fs::path& scratch() {
-    static const struct Folder {
-        fs::path path;
-        Folder() {
-            std::string pattern = (fs::temp_directory_path() / "calc-xlsx-XXXXXX").string();
-            path = mkdtemp(pattern.data());
-        }
-        ~Folder() {
-            std::error_code ignored;
-            fs::remove_all(path, ignored);
-        }
-    } folder;
-    return folder.path;
+    return tavrinel_testing::scratch_folder("calc-xlsx");
 }
 
 inline void write_file(const fs::path& path, const std::string& text) {

@@ -12,24 +12,11 @@
 #include <string>
 #include <vector>
 
+#include "testing/temp_dir.h"
+
 namespace broker_test {
 
-class TempDir {
-  public:
-    TempDir() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "broker-test-XXXXXX").string();
-        path_ = ::mkdtemp(pattern.data());
-    }
-    ~TempDir() {
-        std::error_code ec;
-        std::filesystem::remove_all(path_, ec);
-    }
-    const std::filesystem::path& path() const { return path_; }
-    std::filesystem::path operator/(const std::string& name) const { return path_ / name; }
-
-  private:
-    std::filesystem::path path_;
-};
+using TempDir = tavrinel_testing::TempDir;
 
 inline std::vector<std::uint8_t> unhex(const std::string& hex) {
     std::vector<std::uint8_t> out;
