@@ -12,22 +12,12 @@
 #include <iterator>
 #include <string>
 #include <vector>
+#include "../common/median.h"
 
 namespace {
 
 constexpr int COUNT = 10'000;
 constexpr int ROUNDS = 7;
-
-double median_seconds(auto&& work) {
-    std::vector<double> times;
-    for (int i = 0; i < ROUNDS; ++i) {
-        auto start = std::chrono::steady_clock::now();
-        work();
-        times.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
-    }
-    std::sort(times.begin(), times.end());
-    return times[times.size() / 2];
-}
 
 std::string shell(const std::string& command) {
     std::string out;
@@ -63,7 +53,7 @@ int main() {
     }
 
     double checksum = 0;
-    const double ours = median_seconds([&] {
+    const double ours = bench::median_seconds(ROUNDS, [&] {
         for (int k = 0; k < COUNT; ++k) {
             auto s = codec_odf::image_crop::natural_size(pictures[k % pictures.size()]);
             if (!s) std::abort();

@@ -14,6 +14,7 @@
 #include <new>
 #include <string>
 #include <vector>
+#include "../common/median.h"
 
 namespace {
 
@@ -21,17 +22,6 @@ std::atomic<size_t> allocations{0};
 
 constexpr size_t PACKAGE_SIZE = 10 << 20;
 constexpr int ROUNDS = 5;
-
-double seconds_of(auto&& work) {
-    std::vector<double> times;
-    for (int i = 0; i < ROUNDS; ++i) {
-        auto start = std::chrono::steady_clock::now();
-        work();
-        times.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
-    }
-    std::sort(times.begin(), times.end());
-    return times[times.size() / 2];
-}
 
 }  // namespace
 
@@ -61,10 +51,10 @@ int main() {
     const std::vector<uint8_t> package = std::move(zip).finish();
     const std::vector<uint8_t> file = oc::encrypt(package, "password").value();
 
-    const double ours = seconds_of([&] {
+    const double ours = bench::median_seconds(ROUNDS, [&] {
         if (oc::decrypt(file, "password").value() != package) std::abort();
     });
-    const double check = seconds_of([&] { (void)oc::decrypt(file, "wrong"); });
+    const double check = bench::median_seconds(ROUNDS, [&] { (void)oc::decrypt(file, "wrong"); });
     const size_t before = allocations;
     (void)oc::decrypt(file, "wrong");
     const size_t check_allocations = allocations - before;
