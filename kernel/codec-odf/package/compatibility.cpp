@@ -43,7 +43,8 @@ std::expected<Settings, OdtError> read(std::string_view bytes) {
         }
     }
     if (!settings.suppress_spacing_before_after_page_break && !settings.split_page_break_and_paragraph_mark) {
-        return std::unexpected(OdtError::part("compatibility part requires a known setting"));
+        return std::unexpected(OdtError::part(
+            "в части совместимости нет известной настройки / compatibility part requires a known setting"));
     }
     return settings;
 }

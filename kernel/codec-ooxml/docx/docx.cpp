@@ -160,7 +160,8 @@ Result<DocxRead> read_docx_with(std::span<const uint8_t> bytes, Steps& steps) {
 
     steps.begin(3);
     auto property_import = steps.property_import(package);
-    if (!property_import) return std::unexpected(DocxError::part("document properties", property_import.error()));
+    if (!property_import)
+        return std::unexpected(DocxError::part("свойства документа / document properties", property_import.error()));
 
     steps.begin(4);
     auto package_rels = package.rels("");
@@ -310,7 +311,7 @@ Result<DocxRead> read_docx_with(std::span<const uint8_t> bytes, Steps& steps) {
 
     steps.begin(31);
     if (auto attached = steps.attach_properties(*property_import, d); !attached)
-        return std::unexpected(DocxError::part("document properties", attached.error()));
+        return std::unexpected(DocxError::part("свойства документа / document properties", attached.error()));
 
     steps.begin(32);
     // A damaged file is never reported as read cleanly.

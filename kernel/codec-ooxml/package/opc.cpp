@@ -16,9 +16,9 @@ std::string PackageError::display() const {
         case Kind::Extract:
             return name + ": " + zip.display();
         case Kind::Ambiguous:
-            return "Ambiguous package part: " + name;
+            return "Неоднозначная часть пакета / Ambiguous package part: " + name;
         case Kind::MissingEntry:
-            return "Missing checked ZIP entry";
+            return "Проверяемой записи ZIP нет / Missing checked ZIP entry";
         case Kind::Relationships:
             return name + ": " + xml.display();
     }

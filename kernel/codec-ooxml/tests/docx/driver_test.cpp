@@ -266,11 +266,11 @@ TEST(DocxRead, PropertyImportFailuresEndTheRead) {
     Recorder fails_import;
     fails_import.fail_import = "bad core";
     EXPECT_EQ(codec_ooxml::docx::read_docx_with(zip_builder::stored(full_package()), fails_import).error().display(),
-              "document properties: bad core");
+              "свойства документа / document properties: bad core");
     Recorder fails_attach;
     fails_attach.fail_attach = "digest";
     EXPECT_EQ(codec_ooxml::docx::read_docx_with(zip_builder::stored(full_package()), fails_attach).error().display(),
-              "document properties: digest");
+              "свойства документа / document properties: digest");
 }
 
 TEST(DocxRead, EvenAndOddHeadersFlag) {

@@ -65,9 +65,9 @@ TEST(PackageLookup, LastOfFoldedNamesWinsAndCheckedReadIsAmbiguous) {
     auto checked = package.checked_part("word/document.xml", 1024);
     ASSERT_FALSE(checked);
     EXPECT_EQ(checked.error().kind, PackageError::Kind::Ambiguous);
-    EXPECT_EQ(checked.error().display(), "Ambiguous package part: word/document.xml");
+    EXPECT_EQ(checked.error().display(), "Неоднозначная часть пакета / Ambiguous package part: word/document.xml");
     EXPECT_EQ(package.checked_part("/WORD/document.xml", 1024).error().display(),
-              "Ambiguous package part: /WORD/document.xml");
+              "Неоднозначная часть пакета / Ambiguous package part: /WORD/document.xml");
 }
 
 TEST(PackageOpen, OddArchivesGiveTheirResults) {
