@@ -165,38 +165,13 @@ BENCHMARK(BM_inflate_zlib)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_inflate_libdeflate)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 // Medians of five, since the machine may be shared; rates by wall-clock
 // time, as the chunked path runs on several threads.
-BENCHMARK(BM_deflate_ours)
-    ->Arg(0)
-    ->Arg(1)
-    ->Arg(2)
-    ->Unit(benchmark::kMillisecond)
-    ->UseRealTime()
-    ->Repetitions(5)
-    ->ReportAggregatesOnly(true);
-BENCHMARK(BM_deflate_ours_one_thread)
-    ->Arg(0)
-    ->Arg(1)
-    ->Arg(2)
-    ->Unit(benchmark::kMillisecond)
-    ->UseRealTime()
-    ->Repetitions(5)
-    ->ReportAggregatesOnly(true);
-BENCHMARK(BM_deflate_zlib_level1)
-    ->Arg(0)
-    ->Arg(1)
-    ->Arg(2)
-    ->Unit(benchmark::kMillisecond)
-    ->UseRealTime()
-    ->Repetitions(5)
-    ->ReportAggregatesOnly(true);
-BENCHMARK(BM_deflate_zlib_level6)
-    ->Arg(0)
-    ->Arg(1)
-    ->Arg(2)
-    ->Unit(benchmark::kMillisecond)
-    ->UseRealTime()
-    ->Repetitions(5)
-    ->ReportAggregatesOnly(true);
+void deflate_runs(benchmark::internal::Benchmark* b) {
+    b->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(5)->ReportAggregatesOnly(true);
+}
+BENCHMARK(BM_deflate_ours)->Apply(deflate_runs);
+BENCHMARK(BM_deflate_ours_one_thread)->Apply(deflate_runs);
+BENCHMARK(BM_deflate_zlib_level1)->Apply(deflate_runs);
+BENCHMARK(BM_deflate_zlib_level6)->Apply(deflate_runs);
 BENCHMARK(BM_crc32_ours)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_crc32_ours_portable)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_crc32_zlib)->Unit(benchmark::kMicrosecond);
