@@ -103,10 +103,8 @@ std::expected<std::vector<Block>, OdtError> Reader::blocks(const Element& elemen
     }
     if (name == "text:table-of-content" || name == "text:alphabetical-index" || name == "text:bibliography") {
         warn("Указатель загружен как текущий текст без автоматического обновления.");
-        for (const Element& child : element.elements()) {
-            if (child.name == "text:index-body") return child_blocks(child, origin, depth, std::nullopt);
-            break;
-        }
+        if (const Element* body = element.child("text:index-body"))
+            return child_blocks(*body, origin, depth, std::nullopt);
         return out;
     }
     if (name == "text:sequence-decls" || name == "text:variable-decls" || name == "text:user-field-decls" ||

@@ -1,0 +1,139 @@
+// Reading a small package the way the package reader drives the reader:
+// styles part, content part's styles, finishing, outline, then the body.
+#pragma once
+
+#include <expected>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "codec-odf/read/namespaces.h"
+#include "codec-odf/read/reader.h"
+#include "tavrinel-archive/zip.h"
+#include "tavrinel-base/try.h"
+#include "tavrinel-xml/parser.h"
+
+namespace read_support {
+
+inline constexpr std::string_view NS = R"( xmlns:office="urn:oasis:names:tc:opendocument:xmlns:office:1.0")"
+                                       R"( xmlns:style="urn:oasis:names:tc:opendocument:xmlns:style:1.0")"
+                                       R"( xmlns:text="urn:oasis:names:tc:opendocument:xmlns:text:1.0")"
+                                       R"( xmlns:table="urn:oasis:names:tc:opendocument:xmlns:table:1.0")"
+                                       R"( xmlns:draw="urn:oasis:names:tc:opendocument:xmlns:drawing:1.0")"
+                                       R"( xmlns:fo="urn:oasis:names:tc:opendocument:xmlns:xsl-fo-compatible:1.0")"
+                                       R"( xmlns:svg="urn:oasis:names:tc:opendocument:xmlns:svg-compatible:1.0")"
+                                       R"( xmlns:number="urn:oasis:names:tc:opendocument:xmlns:datastyle:1.0")"
+                                       R"( xmlns:xlink="http://www.w3.org/1999/xlink")";
+
+// A content part: automatic styles (and anything else before the body), then
+// the children of office:text.
+inline std::string content(std::string_view body, std::string_view head = "") {
+    return "<office:document-content" + std::string(NS) + ">" + std::string(head) + "<office:body><office:text>" +
+           std::string(body) + "</office:text></office:body></office:document-content>";
+}
+
+inline std::string styles_part(std::string_view inner) {
+    return "<office:document-styles" + std::string(NS) + ">" + std::string(inner) + "</office:document-styles>";
+}
+
+struct Read {
+    tavrinel_text_model::Document doc;
+    std::vector<std::string> warnings;
+
+    bool warned(std::string_view text) const {
+        for (const std::string& w : warnings) {
+            if (w == text) return true;
+        }
+        return false;
+    }
+};
+
+class Package {
+  public:
+    Package(const std::string& content_xml, std::optional<std::string> styles_xml) {
+        tavrinel_archive::zip::ZipWriter w;
+        auto bytes = [](const std::string& s) {
+            return std::span(reinterpret_cast<const std::uint8_t*>(s.data()), s.size());
+        };
+        (void)w.add("content.xml", bytes(content_xml), true);
+        if (styles_xml) (void)w.add("styles.xml", bytes(*styles_xml), true);
+        data_ = std::move(w).finish();
+    }
+    const std::vector<std::uint8_t>& data() const { return data_; }
+
+  private:
+    std::vector<std::uint8_t> data_;
+};
+
+inline std::expected<tavrinel_xml::Element, codec_odf::OdtError> part(const tavrinel_archive::zip::ZipArchive& zip,
+                                                                      std::string_view name) {
+    auto bytes = zip.read(*zip.find(name), std::uint64_t{64} << 20);
+    if (!bytes) return std::unexpected(codec_odf::OdtError::part("zip"));
+    std::string_view text(reinterpret_cast<const char*>(bytes->data()), bytes->size());
+    auto root = tavrinel_xml::parse_complete(text, codec_odf::read::prefix_mapper());
+    if (!root) return std::unexpected(codec_odf::OdtError::xml(root.error()));
+    return std::move(*root);
+}
+
+// Runs the reading steps over the parts of an opened package.
+inline std::expected<Read, codec_odf::OdtError> drive(const std::vector<std::uint8_t>& data,
+                                                      std::optional<std::uint64_t> budget = std::nullopt) {
+    using namespace codec_odf::read;
+    auto zip = tavrinel_archive::zip::ZipArchive::open(data);
+    if (!zip) return std::unexpected(codec_odf::OdtError::part("zip"));
+    TAVRINEL_LET(root, part(*zip, "content.xml"));
+    Reader reader(*zip, budget.value_or(ELEMENT_BUDGET));
+    if (zip->find("styles.xml")) {
+        TAVRINEL_LET(styles_root, part(*zip, "styles.xml"));
+        TAVRINEL_TRY(reader.load_styles(styles_root.children, styles::STYLES_PART));
+    }
+    TAVRINEL_TRY(reader.load_styles(root.children, styles::CONTENT_PART));
+    TAVRINEL_TRY(reader.finish_styles());
+    TAVRINEL_TRY(reader.init_outline());
+    const tavrinel_xml::Element* body = root.child("office:body");
+    const tavrinel_xml::Element* text = body ? body->child("office:text") : nullptr;
+    if (!text) return std::unexpected(bad("нет office:body/office:text"));
+    TAVRINEL_TRY(reader.read_body(text->children));
+    Read out;
+    out.doc = std::move(reader.doc);
+    out.warnings.assign(reader.warnings.begin(), reader.warnings.end());
+    return out;
+}
+
+inline std::expected<Read, codec_odf::OdtError> read(std::string_view body, std::string_view head = "",
+                                                     std::optional<std::string> styles_xml = std::nullopt,
+                                                     std::optional<std::uint64_t> budget = std::nullopt) {
+    Package p(content(body, head), std::move(styles_xml));
+    return drive(p.data(), budget);
+}
+
+// A reader over an empty package, for the property readers alone.
+class Bare {
+  public:
+    Bare()
+        : package_(content(""), std::nullopt),
+          zip_(*tavrinel_archive::zip::ZipArchive::open(package_.data())),
+          reader(zip_) {}
+
+  private:
+    Package package_;
+    tavrinel_archive::zip::ZipArchive zip_;
+
+  public:
+    codec_odf::read::Reader reader;
+};
+
+// One element parsed with the ODF prefixes.
+inline tavrinel_xml::Element element(std::string xml) {
+    xml.insert(xml.find_first_of(" >/"), NS);
+    auto root = tavrinel_xml::parse_complete(xml, codec_odf::read::prefix_mapper());
+    return root ? std::move(*root) : tavrinel_xml::Element();
+}
+
+// The body's paragraphs in reading order.
+inline std::vector<const tavrinel_text_model::Paragraph*> paragraphs(const Read& r) {
+    return r.doc.paragraphs();
+}
+
+}  // namespace read_support
