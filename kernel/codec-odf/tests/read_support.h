@@ -76,18 +76,14 @@ inline std::expected<tavrinel_xml::Element, codec_odf::OdtError> part(const tavr
     return std::move(*root);
 }
 
-// Runs the reading steps over the parts of an opened package.
-inline std::expected<Read, codec_odf::OdtError> drive(const std::vector<std::uint8_t>& data,
-                                                      std::optional<std::uint64_t> budget = std::nullopt) {
+// Runs the reading steps over parsed parts, in the package reader's order.
+inline std::expected<Read, codec_odf::OdtError> drive_parts(const tavrinel_archive::zip::ZipArchive& zip,
+                                                            const tavrinel_xml::Element& root,
+                                                            const tavrinel_xml::Element* styles_root,
+                                                            std::optional<std::uint64_t> budget = std::nullopt) {
     using namespace codec_odf::read;
-    auto zip = tavrinel_archive::zip::ZipArchive::open(data);
-    if (!zip) return std::unexpected(codec_odf::OdtError::part("zip"));
-    TAVRINEL_LET(root, part(*zip, "content.xml"));
-    Reader reader(*zip, budget.value_or(ELEMENT_BUDGET));
-    if (zip->find("styles.xml")) {
-        TAVRINEL_LET(styles_root, part(*zip, "styles.xml"));
-        TAVRINEL_TRY(reader.load_styles(styles_root.children, styles::STYLES_PART));
-    }
+    Reader reader(zip, budget.value_or(ELEMENT_BUDGET));
+    if (styles_root) TAVRINEL_TRY(reader.load_styles(styles_root->children, styles::STYLES_PART));
     TAVRINEL_TRY(reader.load_styles(root.children, styles::CONTENT_PART));
     TAVRINEL_TRY(reader.finish_styles());
     TAVRINEL_TRY(reader.init_outline());
@@ -99,6 +95,17 @@ inline std::expected<Read, codec_odf::OdtError> drive(const std::vector<std::uin
     out.doc = std::move(reader.doc);
     out.warnings.assign(reader.warnings.begin(), reader.warnings.end());
     return out;
+}
+
+// The same over the parts of a package.
+inline std::expected<Read, codec_odf::OdtError> drive(const std::vector<std::uint8_t>& data,
+                                                      std::optional<std::uint64_t> budget = std::nullopt) {
+    auto zip = tavrinel_archive::zip::ZipArchive::open(data);
+    if (!zip) return std::unexpected(codec_odf::OdtError::part("zip"));
+    TAVRINEL_LET(root, part(*zip, "content.xml"));
+    std::optional<tavrinel_xml::Element> styles_root;
+    if (zip->find("styles.xml")) TAVRINEL_TRY_SET(styles_root, part(*zip, "styles.xml"));
+    return drive_parts(*zip, root, styles_root ? &*styles_root : nullptr, budget);
 }
 
 inline std::expected<Read, codec_odf::OdtError> read(std::string_view body, std::string_view head = "",
