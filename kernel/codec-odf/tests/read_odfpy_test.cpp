@@ -88,7 +88,7 @@ TEST(OdfpyFixtureTest, ListAndHeadingLabels) {
                                         "II.", "1.", "2.", "3.", "-"}));
     // The outline style; a restart of level 2, a start value, a list header.
     EXPECT_EQ(labels((dir.path() / "headings.odt").string()),
-              (std::vector<std::string>{"1.", "-", "1.1.", "1.1.1.", "1.2.", "2.", "2.1.", "7.", "-"}));
+              (std::vector<std::string>{"1.", "-", "1.1.", "1.1.1.", "1.2.", "2.", "2.1.", "2.1.", "7.", "-"}));
 }
 
 }  // namespace

@@ -217,6 +217,7 @@ def heading_document():
     doc.text.addElement(H(outlinelevel=3, stylename="Heading_3", text="Sub one one one"))
     doc.text.addElement(H(outlinelevel=2, stylename="Heading_2", text="Section one two"))
     doc.text.addElement(H(outlinelevel=1, stylename="Heading_1", text="Chapter two"))
+    doc.text.addElement(H(outlinelevel=2, stylename="Heading_2", text="Section two one"))
     doc.text.addElement(H(outlinelevel=2, stylename="Heading_2", restartnumbering="true", text="Restarted section"))
     doc.text.addElement(H(outlinelevel=1, stylename="Heading_1", startvalue="7", text="Chapter seven"))
     doc.text.addElement(H(outlinelevel=1, islistheader="true", text="Unnumbered heading"))
