@@ -12,21 +12,14 @@
 
 #include "../../kernel/codec-odf/tests/read_support.h"
 #include "../common/median.h"
+#include "../common/shell.h"
 
 namespace {
 
 constexpr int ROUNDS = 9;
 constexpr int TOOL_ROUNDS = 3;
 
-std::string shell(const std::string& command) {
-    std::string out;
-    if (FILE* p = popen(command.c_str(), "r")) {
-        char buffer[256];
-        while (fgets(buffer, sizeof buffer, p)) out += buffer;
-        pclose(p);
-    }
-    return out;
-}
+using bench::shell;
 
 }  // namespace
 

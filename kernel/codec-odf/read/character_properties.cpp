@@ -20,13 +20,6 @@ std::optional<std::string_view> first(Attributes attrs, std::string_view name) {
     return std::nullopt;
 }
 
-std::string unquoted(std::string_view v) {
-    auto quote = [](char c) { return c == '\'' || c == '"'; };
-    while (!v.empty() && quote(v.front())) v.remove_prefix(1);
-    while (!v.empty() && quote(v.back())) v.remove_suffix(1);
-    return std::string(v);
-}
-
 bool heavy(std::string_view v) {
     if (v == "bold") return true;
     if (v.starts_with('+')) v.remove_prefix(1);
@@ -39,13 +32,6 @@ bool slanted(std::string_view v) {
     return v == "italic" || v == "oblique";
 }
 
-std::optional<double> decimal(std::string_view text) {
-    double value = 0;
-    auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (text.empty() || ec != std::errc() || end != text.data() + text.size()) return std::nullopt;
-    return value;
-}
-
 }  // namespace
 
 std::expected<CharProps, OdtError> Reader::chars(Attributes attrs, std::optional<Length> base) {
@@ -53,7 +39,7 @@ std::expected<CharProps, OdtError> Reader::chars(Attributes attrs, std::optional
     FontSet fonts;
     auto face = [&](std::string_view v) {
         auto found = styles.font_faces.find(v);
-        return found != styles.font_faces.end() ? found->second : unquoted(v);
+        return found != styles.font_faces.end() ? found->second : std::string(unquoted(v));
     };
     auto size = [&](std::string_view v) -> std::expected<Length, OdtError> {
         Length out;
@@ -82,7 +68,7 @@ std::expected<CharProps, OdtError> Reader::chars(Attributes attrs, std::optional
         } else if (n == "fo:background-color") {
             TAVRINEL_TRY_SET(c.highlight, styles::color(value));
         } else if (n == "fo:font-family") {
-            fonts.ascii = unquoted(value);
+            fonts.ascii = std::string(unquoted(value));
         } else if (n == "style:font-name") {
             auto found = styles.font_faces.find(std::string_view(value));
             fonts.ascii = found != styles.font_faces.end() ? found->second : value;

@@ -22,15 +22,6 @@ namespace {
 
 constexpr std::uint8_t MAX_LEVEL = 8;
 
-// A whole unsigned 32-bit number, one leading "+" allowed.
-std::optional<std::uint32_t> unsigned32(std::string_view v) {
-    if (v.starts_with('+')) v.remove_prefix(1);
-    std::uint32_t n = 0;
-    auto [end, ec] = std::from_chars(v.data(), v.data() + v.size(), n);
-    if (v.empty() || ec != std::errc() || end != v.data() + v.size()) return std::nullopt;
-    return n;
-}
-
 Num instance_of(std::uint32_t abstract) {
     Num num;
     num.abstract_id = abstract;

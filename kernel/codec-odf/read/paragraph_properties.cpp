@@ -27,15 +27,6 @@ Alignment alignment(std::string_view v) {
     return Alignment::Left;
 }
 
-// A decimal number as written before a per-cent sign; nothing when the
-// whole text is not one.
-std::optional<double> decimal(std::string_view text) {
-    double value = 0;
-    auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (text.empty() || ec != std::errc() || end != text.data() + text.size()) return std::nullopt;
-    return value;
-}
-
 std::expected<LineRule, OdtError> line_height(std::string_view v) {
     if (v == "normal") return LineRule::automatic(240);
     if (v.ends_with('%')) {

@@ -60,13 +60,8 @@ std::expected<std::optional<std::uint32_t>, OdtError> Reader::heading_numbering(
 
     std::optional<std::uint32_t> start;
     if (auto v = element.attr("text:start-value")) {
-        std::string_view digits = *v;
-        if (digits.starts_with('+')) digits.remove_prefix(1);
-        std::uint32_t n = 0;
-        auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), n);
-        if (digits.empty() || ec != std::errc() || end != digits.data() + digits.size())
-            return std::unexpected(bad("неверное text:start-value заголовка"));
-        start = n;
+        start = unsigned32(*v);
+        if (!start) return std::unexpected(bad("неверное text:start-value заголовка"));
     }
     TAVRINEL_LET(restarts, boolean(element.attrs, "text:restart-numbering"));
     if (!start && !restarts) return instance;

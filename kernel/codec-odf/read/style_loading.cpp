@@ -44,11 +44,7 @@ std::expected<void, OdtError> Reader::load_styles(const std::vector<Node>& child
             auto name = face.attr("style:name");
             auto family = face.attr("svg:font-family");
             if (!name || !family) continue;
-            std::string_view v = *family;
-            auto quote = [](char c) { return c == '\'' || c == '"'; };
-            while (!v.empty() && quote(v.front())) v.remove_prefix(1);
-            while (!v.empty() && quote(v.back())) v.remove_suffix(1);
-            styles.font_faces.insert_or_assign(std::string(*name), std::string(v));
+            styles.font_faces.insert_or_assign(std::string(*name), std::string(unquoted(*family)));
         }
     }
 

@@ -9,6 +9,7 @@
 
 namespace {
 
+using read_support::labels;
 using read_support::read;
 using read_support::styles_part;
 using tavrinel_text_model::numbering::Numberer;
@@ -51,19 +52,6 @@ std::string items(const std::vector<std::string>& texts, std::string attrs = "")
     std::string out;
     for (const std::string& t : texts)
         out += "<text:list-item" + attrs + "><text:p>" + t + "</text:p></text:list-item>";
-    return out;
-}
-
-// Each paragraph's label, as the model numbers the body in reading order;
-// "-" for an unnumbered paragraph.
-std::vector<std::string> labels(const read_support::Read& r) {
-    Numberer numberer;
-    std::vector<std::string> out;
-    for (const auto* p : r.doc.paragraphs()) {
-        const auto& n = p->props.numbering;
-        auto got = n && n->num_id != 0 ? numberer.next(r.doc.numbering, n->num_id, n->level) : std::nullopt;
-        out.push_back(got ? got->label : "-");
-    }
     return out;
 }
 

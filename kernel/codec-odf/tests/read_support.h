@@ -3,6 +3,9 @@
 #pragma once
 
 #include <expected>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -108,6 +111,13 @@ inline std::expected<Read, codec_odf::OdtError> drive(const std::vector<std::uin
     return drive_parts(*zip, root, styles_root ? &*styles_root : nullptr, budget);
 }
 
+// The same over a package file.
+inline std::expected<Read, codec_odf::OdtError> drive_file(const std::filesystem::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    std::vector<std::uint8_t> data{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    return drive(data);
+}
+
 inline std::expected<Read, codec_odf::OdtError> read(std::string_view body, std::string_view head = "",
                                                      std::optional<std::string> styles_xml = std::nullopt,
                                                      std::optional<std::uint64_t> budget = std::nullopt) {
@@ -138,9 +148,17 @@ inline tavrinel_xml::Element element(std::string xml) {
     return root ? std::move(*root) : tavrinel_xml::Element();
 }
 
-// The body's paragraphs in reading order.
-inline std::vector<const tavrinel_text_model::Paragraph*> paragraphs(const Read& r) {
-    return r.doc.paragraphs();
+// The label the model's numberer gives each body paragraph, numbering the
+// body in reading order; "-" for a paragraph without a number.
+inline std::vector<std::string> labels(const Read& r) {
+    tavrinel_text_model::numbering::Numberer numberer;
+    std::vector<std::string> out;
+    for (const auto* p : r.doc.paragraphs()) {
+        const auto& n = p->props.numbering;
+        auto got = n && n->num_id != 0 ? numberer.next(r.doc.numbering, n->num_id, n->level) : std::nullopt;
+        out.push_back(got ? got->label : "-");
+    }
+    return out;
 }
 
 }  // namespace read_support

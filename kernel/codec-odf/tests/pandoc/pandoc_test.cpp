@@ -43,8 +43,7 @@ TEST(PandocReferenceTest, LinkTargets) {
     ASSERT_EQ(expected.size(), 4u);
     std::size_t links = 0;
     for (const auto& [name, targets] : expected) {
-        std::string bytes = reference::read_file(dir.path() / (name + ".odt"));
-        auto got = read_support::drive(std::vector<std::uint8_t>(bytes.begin(), bytes.end()));
+        auto got = read_support::drive_file(dir.path() / (name + ".odt"));
         ASSERT_TRUE(got.has_value()) << name << ": " << got.error();
         std::vector<std::string> ours;
         for (const auto* p : got->doc.paragraphs()) {
