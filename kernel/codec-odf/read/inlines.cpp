@@ -22,25 +22,30 @@ bool white(char c) {
     return c == ' ' || c == '\t' || c == '\n' || c == '\r';
 }
 
+// One text node. The node's text keeps one set of properties, so its words
+// and the spaces between them gather into one run; only a space left over
+// from an earlier node, or one at the node's end, goes through the state.
 void text(std::string_view node, const CharProps& props, content::TextState& state, std::vector<Inline>& out) {
-    std::size_t begin = 0;  // start of the ordinary characters not yet written
-    std::size_t at = 0;
-    auto write = [&] {
-        if (at > begin) {
-            content::append_text(out, std::string(node.substr(begin, at - begin)), props);
-            state.emitted = true;
-        }
-    };
-    for (; at < node.size(); ++at) {
-        if (!white(node[at])) {
-            if (at == begin) state.flush(out);
+    std::string run;
+    bool space = false;  // a collapsed space inside this node, not yet written
+    for (char c : node) {
+        if (white(c)) {
+            if ((state.emitted || !run.empty()) && !state.pending) space = true;
             continue;
         }
-        write();
-        begin = at + 1;
-        if (state.emitted && !state.pending) state.pending = props;
+        if (state.pending) {
+            state.flush(out);
+        } else if (space) {
+            run += ' ';
+            space = false;
+        }
+        run += c;
     }
-    write();
+    if (!run.empty()) {
+        content::append_text(out, std::move(run), props);
+        state.emitted = true;
+    }
+    if (space) state.pending = props;
 }
 
 }  // namespace
