@@ -14,7 +14,7 @@ namespace {
 constexpr std::string_view TOO_DEEP = "слишком глубокая структура ODT";
 constexpr std::string_view OUT_OF_ELEMENTS = "превышен предел элементов импортируемого документа";
 
-// Pages come with O3's page layouts; until then every master page gives the
+// Page layouts are not read yet: every master page gives the
 // model's default section.
 tavrinel_text_model::Section section_for(const std::optional<std::string>&) {
     return {};
