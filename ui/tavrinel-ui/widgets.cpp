@@ -165,10 +165,17 @@ Hit Ui::combo(Id id, Rect r, std::string_view current, Family family, bool open)
     return h;
 }
 
+std::string zoom_text(float zoom) {
+    const float pct = std::round(100 * zoom);
+    // Outside any zoom the control allows; kept printable all the same.
+    if (!(std::abs(pct) < 1e9f)) return "- %";
+    return std::to_string(static_cast<long long>(pct)) + " %";
+}
+
 ZoomChange Ui::zoom_control(Id id, float x, float y, float z) {
     ZoomChange out{false, z, 212};
 
-    const std::string pct = std::to_string(static_cast<long long>(std::round(100 * z))) + " %";
+    const std::string pct = zoom_text(z);
     const float pct_w = text_width(pct, ribbon);
     painter.text(x - pct_w, y - painter.fonts.line_height(ribbon) / 2, pct, ribbon, color(slot::secondary_text));
     const Id pct_id = id.with("pct");

@@ -48,6 +48,9 @@ struct ZoomChange {
 
 inline constexpr float min_zoom = 0.25f, max_zoom = 5;
 
+// The zoom control's percentage, such as "125 %"; halves away from zero.
+std::string zoom_text(float zoom);
+
 // Built by the shell at the start of every frame.
 struct Ui {
     paint::Painter painter;
