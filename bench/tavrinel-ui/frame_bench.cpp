@@ -39,14 +39,14 @@ const text::Fonts& fonts() {
 }
 
 const char* const tab_names[] = {"Файл", "Главная", "Вставка", "Макет", "Ссылки", "Рецензия", "Вид", "Справка"};
-const char* const large_names[] = {"Вставить", "Формат по образцу", "Таблица", "Рисунок", "Фигуры", "Диаграмма",
-                                   "Ссылка", "Закладка", "Примечание", "Колонтитулы"};
-const char* const large_icons[] = {"paste", "format-painter", "table", "image", "shapes",
-                                   "chart", "link", "record", "comment", "header"};
-const char* const small_names[] = {"Копировать", "Вырезать", "Полужирный", "Курсив", "Подчёркнутый",
-                                   "По центру", "Отступ", "Список", "Отменить", "Вернуть"};
-const char* const small_icons[] = {"copy", "cut", "bold", "italic", "underline",
-                                   "align-center", "indent", "list-bullets", "undo", "redo"};
+const char* const large_names[] = {"Вставить", "Формат по образцу", "Таблица",    "Рисунок",    "Фигуры", "Диаграмма",
+                                   "Ссылка",   "Закладка",          "Примечание", "Колонтитулы"};
+const char* const large_icons[] = {"paste", "format-painter", "table",  "image",   "shapes",
+                                   "chart", "link",           "record", "comment", "header"};
+const char* const small_names[] = {"Копировать", "Вырезать", "Полужирный", "Курсив",   "Подчёркнутый",
+                                   "По центру",  "Отступ",   "Список",     "Отменить", "Вернуть"};
+const char* const small_icons[] = {"copy",         "cut",    "bold",         "italic", "underline",
+                                   "align-center", "indent", "list-bullets", "undo",   "redo"};
 const char* const combo_texts[] = {"Обычный", "Inter", "12", "Заголовок 1", "Русский", "1,15", "Авто", "Нет"};
 
 // 120 labels of about 20 characters: about 2,500 glyphs.
@@ -67,7 +67,7 @@ const std::vector<std::string>& labels() {
 std::vector<MenuItem> menu_items() {
     std::vector<MenuItem> m;
     const char* names[] = {"Вырезать", "Копировать", "Вставить", "Вставить как текст", "Удалить", "Выделить всё",
-                           "Шрифт…", "Абзац…", "Маркеры", "Нумерация", "Ссылка…", "Примечание"};
+                           "Шрифт…",   "Абзац…",     "Маркеры",  "Нумерация",          "Ссылка…", "Примечание"};
     for (int i = 0; i < 12; ++i) m.push_back({names[i], i < 4 ? "Ctrl+" + std::string(1, "XCVB"[i]) : "", i != 4});
     return m;
 }
@@ -111,15 +111,17 @@ struct Window {
         x = 8;
         for (int i = 0; i < 40; ++i) {
             const float y = 112 + (i % 2) * 24;
-            x += (i % 2) ? 4 + u.small_button(ui::Id::of("small").with(i), x, y, small_names[i % 10], small_icons[i % 10],
-                                              i % 5 == 0, i == 7)
+            x += (i % 2) ? 4 + u.small_button(ui::Id::of("small").with(i), x, y, small_names[i % 10],
+                                              small_icons[i % 10], i % 5 == 0, i == 7)
                                    .width
                          : 0;
             if (!(i % 2))
-                u.small_button(ui::Id::of("small").with(i), x, y, small_names[i % 10], small_icons[i % 10], false, false);
+                u.small_button(ui::Id::of("small").with(i), x, y, small_names[i % 10], small_icons[i % 10], false,
+                               false);
         }
         for (int i = 0; i < 8; ++i)
-            u.combo(ui::Id::of("combo").with(i), {8 + i * 130.0f, 166, 120, 24}, combo_texts[i], text::Family::Ui, false);
+            u.combo(ui::Id::of("combo").with(i), {8 + i * 130.0f, 166, 120, 24}, combo_texts[i], text::Family::Ui,
+                    false);
         for (std::size_t i = 0; i < labels().size(); ++i) {
             const float lx = 8 + (i % 4) * 260.0f, ly = 200 + (i / 4) * 18.0f;
             const text::TextStyle style{12};
@@ -143,7 +145,12 @@ void BM_Tavrinel_BusyWindow(benchmark::State& state) {
     state.counters["regions"] = static_cast<double>(w.ia.previous_regions().size());
     state.counters["nodes"] = static_cast<double>(nodes);
 }
-BENCHMARK(BM_Tavrinel_BusyWindow)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->Repetitions(7)->ReportAggregatesOnly(true);
+BENCHMARK(BM_Tavrinel_BusyWindow)
+    ->Arg(1)
+    ->Arg(2)
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(7)
+    ->ReportAggregatesOnly(true);
 
 void BM_Tavrinel_BeginEnd5000(benchmark::State& state) {
     ui::Interaction ia;
@@ -168,7 +175,11 @@ void BM_Tavrinel_BeginEnd5000(benchmark::State& state) {
         state.SetIterationTime(std::chrono::duration<double>((t1 - t0) + (t3 - t2)).count());
     }
 }
-BENCHMARK(BM_Tavrinel_BeginEnd5000)->UseManualTime()->Unit(benchmark::kMicrosecond)->Repetitions(7)->ReportAggregatesOnly(true);
+BENCHMARK(BM_Tavrinel_BeginEnd5000)
+    ->UseManualTime()
+    ->Unit(benchmark::kMicrosecond)
+    ->Repetitions(7)
+    ->ReportAggregatesOnly(true);
 
 // --- Dear ImGui: the same window ---------------------------------------
 
@@ -257,7 +268,8 @@ struct Imgui {
         for (int l = 0; l < dd->CmdListsCount; ++l) {
             const ImDrawList* list = dd->CmdLists[l];
             for (const ImDrawCmd& cmd : list->CmdBuffer) {
-                const int cx0 = std::max(0, static_cast<int>(cmd.ClipRect.x)), cy0 = std::max(0, static_cast<int>(cmd.ClipRect.y));
+                const int cx0 = std::max(0, static_cast<int>(cmd.ClipRect.x)),
+                          cy0 = std::max(0, static_cast<int>(cmd.ClipRect.y));
                 const int cx1 = std::min<int>(width, static_cast<int>(std::ceil(cmd.ClipRect.z)));
                 const int cy1 = std::min<int>(height, static_cast<int>(std::ceil(cmd.ClipRect.w)));
                 for (unsigned e = 0; e + 2 < cmd.ElemCount; e += 3) {
@@ -290,9 +302,11 @@ struct Imgui {
                 const int ty = std::clamp(static_cast<int>(v * atlas_h), 0, atlas_h - 1);
                 const unsigned char* t = atlas + (std::size_t{static_cast<unsigned>(ty)} * atlas_w + tx) * 4;
                 std::uint8_t* d = &pixels[(std::size_t{static_cast<unsigned>(y)} * width + x) * 4];
-                const float sa = (w0 * channel(a.col, 3) + w1 * channel(b.col, 3) + w2 * channel(c.col, 3)) * t[3] / (255.0f * 255);
+                const float sa =
+                    (w0 * channel(a.col, 3) + w1 * channel(b.col, 3) + w2 * channel(c.col, 3)) * t[3] / (255.0f * 255);
                 for (int k = 0; k < 3; ++k) {
-                    const float s = (w0 * channel(a.col, k) + w1 * channel(b.col, k) + w2 * channel(c.col, k)) * t[k] / 255;
+                    const float s =
+                        (w0 * channel(a.col, k) + w1 * channel(b.col, k) + w2 * channel(c.col, k)) * t[k] / 255;
                     d[k] = static_cast<std::uint8_t>(s * sa + d[k] * (1 - sa) + 0.5f);
                 }
                 d[3] = static_cast<std::uint8_t>(255 * sa + d[3] * (1 - sa) + 0.5f);
@@ -317,7 +331,12 @@ void BM_Imgui_BuildAndFill(benchmark::State& state) {
         benchmark::DoNotOptimize(g.pixels.data());
     }
 }
-BENCHMARK(BM_Imgui_BuildAndFill)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->Repetitions(7)->ReportAggregatesOnly(true);
+BENCHMARK(BM_Imgui_BuildAndFill)
+    ->Arg(1)
+    ->Arg(2)
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(7)
+    ->ReportAggregatesOnly(true);
 
 }  // namespace
 BENCHMARK_MAIN();

@@ -207,19 +207,21 @@ float Painter::text_right(const Rect& r, std::string_view str, const text::TextS
 }
 
 void Painter::icon(std::string_view name, float cx, float cy, float size, Color color) {
-    const IconShapes shapes = icons.get(name);
-    if (!shapes || color.a == 0) return;
+    if (color.a == 0) return;
     const Clip clip = clip_for({cx - size / 2 - 1, cy - size / 2 - 1, size + 2, size + 2});
     if (clip == Clip::Skip) return;
     const float s = scale * size / 20;
     const Transform t{s, 0, 0, s, scale * (cx - size / 2), scale * (cy - size / 2)};
-    const raster::stroke::Stroke stroke{1.5f, 4, raster::stroke::LineCap::Round, raster::stroke::LineJoin::Round};
-    for (const svg::IconShape& shape : *shapes) {
-        if (shape.fill)
-            canvas.fill_path(shape.path, paint_of(color), raster::pixmap::FillRule::NonZero, t, mask_for(clip));
-        else
-            canvas.stroke_path(shape.path, paint_of(color), stroke, t, mask_for(clip));
-    }
+    const Mask* mask = mask_for(clip);
+    // The rows filling and stroking each shape would blend, from the icon
+    // cache: toolbars redrawn in place every frame rasterise nothing.
+    const raster::scan::ClipBox box = canvas.as_mut().clip(mask);
+    const IconCoverage coverage = icons.coverage(name, t, {box.left, box.top, box.right, box.bottom});
+    if (!coverage) return;
+    const raster::pixmap::Rgba pre = raster::pixmap::premultiply({color.r, color.g, color.b, color.a});
+    for (const text::GlyphCoverage& shape : *coverage)
+        for (const auto& row : shape.rows)
+            canvas.blend_row(row.y, row.x, std::span(shape.bytes).subspan(row.offset, row.length), pre, mask);
 }
 
 void Painter::image(const Pixmap& source, const Rect& dest, bool opaque) {
