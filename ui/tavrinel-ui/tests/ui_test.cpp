@@ -1,6 +1,7 @@
 // The interaction state through the frame harness: identities, clicks and
 // double clicks, focus traversal, activation, modal blocking, hover and the
 // accessibility list, and input meant to break it.
+#include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -66,6 +67,21 @@ TEST(Id, HashesAndExtensions) {
     };
     for (const Case& c : cases) EXPECT_EQ(c.got.value, c.want);
     EXPECT_EQ(Id{42}.debug(), "Id(42)");
+}
+
+// Extensions by two numbers in a row can collide; the harness catches two
+// widgets that end up sharing an identity.
+TEST(Harness, FailsAFrameThatRegistersOneIdentityTwice) {
+    const Id first = Id::of("row").with(1).with(12), second = Id::of("row").with(11).with(2);
+    EXPECT_NONFATAL_FAILURE(
+        {
+            Harness h(100, 50);
+            h.frame([&](Ui& ui) {
+                ui.interaction.hit(first, {0, 0, 10, 10}, Cursor::Hand);
+                ui.interaction.hit(second, {20, 0, 10, 10}, Cursor::Hand);
+            });
+        },
+        "registered with two rectangles");
 }
 
 TEST(Interaction, PressOnOneReleaseOnAnotherClicksNeither) {
