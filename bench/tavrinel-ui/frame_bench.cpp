@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "bench_fonts.h"
 #include "tavrinel-ui/widgets.h"
 
 namespace {
@@ -28,15 +29,7 @@ namespace ui = tavrinel_ui::ui;
 using tavrinel_ui::menu::MenuItem;
 using tavrinel_ui::menu::MenuState;
 
-const text::Fonts& fonts() {
-    static const text::Fonts* f = [] {
-        ::setenv("QUOBRIX_FONTS_DIR", TAVRINEL_FONTS_BUILD_DIR, 0);
-        auto made = text::Fonts::bundled();
-        if (!made) std::abort();
-        return new text::Fonts(std::move(*made));
-    }();
-    return *f;
-}
+using ui_bench::fonts;
 
 const char* const tab_names[] = {"Файл", "Главная", "Вставка", "Макет", "Ссылки", "Рецензия", "Вид", "Справка"};
 const char* const large_names[] = {"Вставить", "Формат по образцу", "Таблица",    "Рисунок",    "Фигуры", "Диаграмма",

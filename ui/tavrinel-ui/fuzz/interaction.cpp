@@ -8,6 +8,7 @@
 #include <cstring>
 #include <vector>
 
+#include "fonts.h"
 #include "tavrinel-ui/widgets.h"
 
 namespace {
@@ -38,17 +39,7 @@ class Input {
     std::size_t size_, pos_ = 0;
 };
 
-const text::Fonts& fonts() {
-    static const text::Fonts* shared = [] {
-#ifdef TAVRINEL_FONTS_BUILD_DIR
-        ::setenv("QUOBRIX_FONTS_DIR", TAVRINEL_FONTS_BUILD_DIR, 0);
-#endif
-        auto made = text::Fonts::bundled();
-        if (!made) std::abort();
-        return new text::Fonts(std::move(*made));
-    }();
-    return *shared;
-}
+using ui_fuzz::fonts;
 
 const std::vector<MenuItem> items = {
     {"Вырезать", "Ctrl+X", true}, {"Копировать", "Ctrl+C", false}, MenuItem::line(), {"Вставить", "Ctrl+V", true}};
