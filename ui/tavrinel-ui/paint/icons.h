@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "tavrinel-raster/geom.h"
+#include "tavrinel-ui/paint/coverage.h"
 #include "tavrinel-ui/svg.h"
 #include "tavrinel-ui/text/fonts.h"
 
@@ -42,6 +43,10 @@ class Icons {
     // rasterising. None as `get` gives none.
     IconCoverage coverage(std::string_view name, const tavrinel_raster::geom::Transform& transform,
                           const std::array<std::int64_t, 4>& box);
+
+    // The painter's rounded rectangles and circles, kept beside the icons
+    // for the life of the window.
+    CoverageCache shapes;
 
   private:
     struct CoverageKey {

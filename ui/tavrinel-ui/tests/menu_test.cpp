@@ -50,7 +50,7 @@ TEST(Menu, OpeningHighlight) {
     } cases[] = {
         {edit_menu, true, 0},
         {edit_menu, false, {}},
-        {{MenuItem::line(), {"Нет", "", false}, {"Да"}}, true, 2},
+        {{MenuItem::line(), {"Нет", "", false}, {"Да", "", true}}, true, 2},
         {{MenuItem::line(), {"Нет", "", false}}, true, {}},
         {{}, true, {}},
     };

@@ -526,7 +526,9 @@ TEST(Interaction, TakeKeyWithShortcutPredicates) {
         ia.keys = {{'x'}, c.key, {'y'}};
         const bool took = ia.take_key(star).has_value();
         EXPECT_EQ(took, c.st) << c.key.key;
-        if (took) EXPECT_EQ(ia.keys, (std::vector<KeyPress>{{'x'}, {'y'}}));  // order of the others kept
+        if (took) {
+            EXPECT_EQ(ia.keys, (std::vector<KeyPress>{{'x'}, {'y'}}));  // order of the others kept
+        }
     }
     Interaction ia;
     ia.keys = {{'a'}, {'b'}, {'a', true}};
