@@ -35,18 +35,11 @@ IconCoverage Icons::coverage(std::string_view name, const tavrinel_raster::geom:
     namespace raster = tavrinel_raster;
     const raster::stroke::Stroke stroke{1.5f, 4, raster::stroke::LineCap::Round, raster::stroke::LineJoin::Round};
     auto made = std::make_shared<std::vector<text::GlyphCoverage>>();
-    std::size_t bytes = 64;
+    std::size_t bytes = 0;
     for (const svg::IconShape& shape : *shapes) {
         const raster::scan::Edges edges = shape.fill ? raster::pixmap::path_edges(shape.path, t)
                                                      : raster::stroke::stroke_edges(shape.path, stroke, t);
-        text::GlyphCoverage& out = made->emplace_back();
-        edges.rasterize_rows({box[0], box[1], box[2], box[3]}, raster::scan::FillRule::NonZero,
-                             [&](std::int32_t y, std::int32_t x, std::span<const std::uint8_t> cov) {
-                                 out.rows.push_back({y, x, static_cast<std::uint32_t>(out.bytes.size()),
-                                                     static_cast<std::uint32_t>(cov.size())});
-                                 out.bytes.insert(out.bytes.end(), cov.begin(), cov.end());
-                             });
-        bytes += out.bytes.size() + out.rows.size() * sizeof(text::GlyphCoverage::Row);
+        bytes += made->emplace_back(text::GlyphCoverage::of(edges, box)).cost();
     }
     if (coverage_bytes_ + bytes > icon_coverage_bytes) {
         coverage_.clear();
