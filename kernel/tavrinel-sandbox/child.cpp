@@ -41,6 +41,9 @@ namespace {
 
 std::atomic<std::uint64_t> started_workers{0};
 
+// The most an unprivileged process may ask for (fs.pipe-max-size by default).
+constexpr int REQUEST_PIPE_SIZE = 1 << 20;
+
 // Everything the forked child needs, made before the fork: between fork and
 // exec only async-signal-safe calls are allowed.
 struct Prepared {
@@ -148,6 +151,10 @@ std::expected<Started, SysError> fork_worker(const Command& command) {
     if (!in) return std::unexpected(in.error());
     auto out = make_pipe();
     if (!out) return std::unexpected(out.error());
+    // Requests and replies run to hundreds of MiB: larger pipes take fewer
+    // wake-ups. The system may refuse; the default size still works.
+    ::fcntl(in->write.get(), F_SETPIPE_SZ, REQUEST_PIPE_SIZE);
+    ::fcntl(out->write.get(), F_SETPIPE_SZ, REQUEST_PIPE_SIZE);
     auto err = make_pipe();
     if (!err) return std::unexpected(err.error());
     auto report = make_pipe();

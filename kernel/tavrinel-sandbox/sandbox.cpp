@@ -16,9 +16,13 @@ namespace tavrinel_sandbox {
 
 namespace {
 
-// The bytes one read asks for while a frame grows: the buffer is zeroed only
-// this far ahead of what has arrived.
-constexpr std::size_t READ_WINDOW = 256 * 1024;
+// What one read of a long frame asks for; a pipe gives less at a time.
+constexpr std::size_t READ_CHUNK = 256 * 1024;
+// A long frame's buffer grows fourfold: fewer copies and fresh pages than
+// doubling, and still never more than four times what has arrived.
+constexpr std::size_t GROWTH = 4;
+// Frames up to this size are copied behind their length and written at once.
+constexpr std::size_t JOINED_FRAME = 16 * 1024;
 
 std::string trim(std::string_view s) {
     auto space = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f'; };
@@ -151,22 +155,37 @@ std::expected<Bytes, SysError> read_frame(Source& source, std::uint64_t limit) {
     std::uint32_t length = tavrinel_base::load_le32(prefix);
     if (length > limit) return std::unexpected(other_error(std::string(FRAME_LIMIT)));
     Bytes payload;
-    payload.reserve(std::min<std::size_t>(length, FIRST_FRAME_CAPACITY));
+    if (length <= FIRST_FRAME_CAPACITY) {
+        payload.resize(length);
+        TAVRINEL_LET(complete, read_exact(source, payload));
+        if (!complete) return std::unexpected(SysError{SysErrorKind::UnexpectedEnd, std::string(SHORT_FRAME), 0});
+        return payload;
+    }
+    // A long frame arrives through a scratch chunk, so the buffer is neither
+    // zeroed ahead of the bytes nor larger than a few times what has come.
+    payload.reserve(FIRST_FRAME_CAPACITY);
+    std::unique_ptr<std::uint8_t[]> chunk(new std::uint8_t[READ_CHUNK]);
     while (payload.size() < length) {
-        std::size_t have = payload.size();
-        if (have == payload.capacity()) payload.reserve(std::min<std::size_t>(length, 2 * have));
-        std::size_t window = std::min({length - have, payload.capacity() - have, READ_WINDOW});
-        payload.resize(have + window);
-        auto n = source.read(std::span(payload).subspan(have, window));
-        if (!n) return std::unexpected(std::move(n).error());
-        if (*n == 0) return std::unexpected(SysError{SysErrorKind::UnexpectedEnd, std::string(SHORT_FRAME), 0});
-        payload.resize(have + *n);
+        std::size_t want = std::min<std::size_t>(READ_CHUNK, length - payload.size());
+        TAVRINEL_LET(n, source.read(std::span(chunk.get(), want)));
+        if (n == 0) return std::unexpected(SysError{SysErrorKind::UnexpectedEnd, std::string(SHORT_FRAME), 0});
+        if (payload.size() + n > payload.capacity()) {
+            payload.reserve(std::min<std::size_t>(length, GROWTH * payload.capacity()));
+        }
+        payload.insert(payload.end(), chunk.get(), chunk.get() + n);
     }
     return payload;
 }
 
 std::expected<void, SysError> write_frame(Sink& sink, std::span<const std::uint8_t> payload) {
     if (payload.size() > 0xFFFFFFFFu) return std::unexpected(other_error(std::string(FRAME_TOO_LARGE)));
+    if (payload.size() <= JOINED_FRAME) {
+        // One write, so the reader wakes once for the whole frame.
+        std::uint8_t frame[4 + JOINED_FRAME];
+        tavrinel_base::store_le32(frame, static_cast<std::uint32_t>(payload.size()));
+        if (!payload.empty()) std::memcpy(frame + 4, payload.data(), payload.size());
+        return write_all(sink, std::span(frame, 4 + payload.size()));
+    }
     std::uint8_t prefix[4];
     tavrinel_base::store_le32(prefix, static_cast<std::uint32_t>(payload.size()));
     TAVRINEL_TRY(write_all(sink, prefix));

@@ -166,7 +166,7 @@ TEST(SandboxRun, IdleWorkerKilledFromOutsideIsReplacedSilently) {
     Sandbox sandbox(short_spec(new_marker()));
     pid_t idle = pid_of(sandbox);
     ASSERT_EQ(::kill(idle, SIGKILL), 0);
-    ASSERT_TRUE(eventually([&] { return is_zombie_or_gone(idle); }));
+    ASSERT_TRUE(eventually([&] { return reapable(idle); }));
     pid_t next = pid_of(sandbox);
     EXPECT_NE(next, idle);
     EXPECT_GT(next, 0);

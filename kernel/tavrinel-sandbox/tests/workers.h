@@ -75,6 +75,16 @@ inline bool is_zombie_or_gone(pid_t pid) {
     return close == std::string::npos || close + 2 >= stat.size() || stat[close + 2] == 'Z';
 }
 
+// Dead and ready to be reaped: a killed process's leader turns zombie before
+// its other threads (the sanitizer's among them) are gone, and only then can
+// its parent see it end.
+inline bool reapable(pid_t pid) {
+    std::error_code ec;
+    auto tasks = std::distance(std::filesystem::directory_iterator("/proc/" + std::to_string(pid) + "/task", ec),
+                               std::filesystem::directory_iterator());
+    return is_zombie_or_gone(pid) && tasks <= 1;
+}
+
 // Live processes whose command line holds the marker.
 inline std::vector<pid_t> workers_with(const std::string& marker) {
     std::vector<pid_t> found;
