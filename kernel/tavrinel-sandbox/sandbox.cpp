@@ -80,25 +80,6 @@ Failure failure(FailureKind kind, std::string_view detail = {}) {
     return Failure{kind, std::string(detail)};
 }
 
-// Fills the buffer; false when the stream ends first.
-std::expected<bool, SysError> read_exact(Source& source, std::span<std::uint8_t> buffer) {
-    while (!buffer.empty()) {
-        TAVRINEL_LET(n, source.read(buffer));
-        if (n == 0) return false;
-        buffer = buffer.subspan(n);
-    }
-    return true;
-}
-
-std::expected<void, SysError> write_all(Sink& sink, std::span<const std::uint8_t> bytes) {
-    while (!bytes.empty()) {
-        TAVRINEL_LET(n, sink.write(bytes));
-        if (n == 0) return std::unexpected(other_error("write zero"));
-        bytes = bytes.subspan(n);
-    }
-    return {};
-}
-
 void read_stderr(Fd pipe, std::shared_ptr<Tail> tail) {
     child::name_thread("sandbox-stderr");
     std::uint8_t chunk[STDERR_CHUNK];
@@ -146,6 +127,24 @@ std::expected<std::size_t, SysError> FdSink::write(std::span<const std::uint8_t>
         if (n >= 0) return static_cast<std::size_t>(n);
         if (errno != EINTR) return std::unexpected(os_error(errno));
     }
+}
+
+std::expected<bool, SysError> read_exact(Source& source, std::span<std::uint8_t> buffer) {
+    while (!buffer.empty()) {
+        TAVRINEL_LET(n, source.read(buffer));
+        if (n == 0) return false;
+        buffer = buffer.subspan(n);
+    }
+    return true;
+}
+
+std::expected<void, SysError> write_all(Sink& sink, std::span<const std::uint8_t> bytes) {
+    while (!bytes.empty()) {
+        TAVRINEL_LET(n, sink.write(bytes));
+        if (n == 0) return std::unexpected(other_error("write zero"));
+        bytes = bytes.subspan(n);
+    }
+    return {};
 }
 
 std::expected<Bytes, SysError> read_frame(Source& source, std::uint64_t limit) {

@@ -103,6 +103,11 @@ class FdSink final : public Sink {
     int fd_;
 };
 
+// Fills the buffer; false when the stream ends first.
+std::expected<bool, SysError> read_exact(Source& source, std::span<std::uint8_t> buffer);
+// Writes every byte; a write of nothing is an error.
+std::expected<void, SysError> write_all(Sink& sink, std::span<const std::uint8_t> bytes);
+
 // One frame's payload. The end of the stream inside the length is an
 // UnexpectedEnd error, inside the payload UnexpectedEnd "short frame"; a
 // length above `limit` is Other "frame limit", nothing of the payload read.

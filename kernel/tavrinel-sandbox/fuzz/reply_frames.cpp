@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "span_source.h"
 #include "tavrinel-base/byte_order.h"
 #include "tavrinel-sandbox/sandbox.h"
 
@@ -16,26 +17,10 @@ using tavrinel_sandbox::SysErrorKind;
 // Small enough that fuzzed lengths cross it often.
 constexpr std::uint64_t LIMIT = 4096;
 
-class Input final : public tavrinel_sandbox::Source {
-  public:
-    Input(const std::uint8_t* data, std::size_t size) : data_(data), size_(size) {}
-    std::expected<std::size_t, SysError> read(std::span<std::uint8_t> buffer) override {
-        std::size_t n = std::min({buffer.size(), size_ - pos_, std::size_t{313}});
-        if (n) std::memcpy(buffer.data(), data_ + pos_, n);
-        pos_ += n;
-        return n;
-    }
-
-  private:
-    const std::uint8_t* data_;
-    std::size_t size_;
-    std::size_t pos_ = 0;
-};
-
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    Input input(data, size);
+    sandbox_fuzz::SpanSource input(std::span(data, size), 313);
     auto reply = tavrinel_sandbox::read_frame(input, LIMIT);
     if (size < 4) {
         if (reply || reply.error().kind != SysErrorKind::UnexpectedEnd) std::abort();

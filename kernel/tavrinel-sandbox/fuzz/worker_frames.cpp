@@ -7,6 +7,7 @@
 #include <cstring>
 #include <vector>
 
+#include "span_source.h"
 #include "tavrinel-base/byte_order.h"
 #include "tavrinel-sandbox/serve.h"
 
@@ -14,23 +15,6 @@ namespace {
 
 using tavrinel_sandbox::Bytes;
 using tavrinel_sandbox::SysError;
-
-class Input final : public tavrinel_sandbox::Source {
-  public:
-    Input(const std::uint8_t* data, std::size_t size) : data_(data), size_(size) {}
-    std::expected<std::size_t, SysError> read(std::span<std::uint8_t> buffer) override {
-        // Short reads, as a pipe gives them.
-        std::size_t n = std::min({buffer.size(), size_ - pos_, std::size_t{977}});
-        if (n) std::memcpy(buffer.data(), data_ + pos_, n);
-        pos_ += n;
-        return n;
-    }
-
-  private:
-    const std::uint8_t* data_;
-    std::size_t size_;
-    std::size_t pos_ = 0;
-};
 
 class Output final : public tavrinel_sandbox::Sink {
   public:
@@ -44,7 +28,7 @@ class Output final : public tavrinel_sandbox::Sink {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    Input input(data, size);
+    sandbox_fuzz::SpanSource input(std::span(data, size), 977);
     Output output;
     std::vector<Bytes> seen;
     std::size_t offset = 0;

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "../fuzz/span_source.h"
 #include "tavrinel-base/byte_order.h"
 #include "tavrinel-sandbox/serve.h"
 #include "workers.h"
@@ -33,22 +34,6 @@ Bytes joined(std::initializer_list<Bytes> parts) {
     for (const auto& p : parts) out.insert(out.end(), p.begin(), p.end());
     return out;
 }
-
-class MemorySource final : public tavrinel_sandbox::Source {
-  public:
-    explicit MemorySource(Bytes data) : data_(std::move(data)) {}
-    std::expected<std::size_t, SysError> read(std::span<std::uint8_t> buffer) override {
-        std::size_t n = std::min(buffer.size(), data_.size() - pos_);
-        std::copy_n(data_.begin() + static_cast<std::ptrdiff_t>(pos_), n, buffer.begin());
-        pos_ += n;
-        return n;
-    }
-    std::size_t pos() const { return pos_; }
-
-  private:
-    Bytes data_;
-    std::size_t pos_ = 0;
-};
 
 class MemorySink final : public tavrinel_sandbox::Sink {
   public:
@@ -89,7 +74,7 @@ TEST(ServeFrames, AnswersEachFrameUntilTheInputEnds) {
         {"length above the limit, payload unread", length_only(0x20100001, "xyz"), {}, 0, 4},
     };
     for (auto& c : cases) {
-        MemorySource input(c.input);
+        sandbox_fuzz::SpanSource input(c.input);
         MemorySink output;
         EXPECT_EQ(tavrinel_sandbox::serve_frames(input, output, upper), c.status) << c.name;
         EXPECT_EQ(output.written, c.output) << c.name;
@@ -99,7 +84,8 @@ TEST(ServeFrames, AnswersEachFrameUntilTheInputEnds) {
 
 TEST(ServeFrames, OutputThatFailsEndsWithStatus71) {
     for (std::size_t room : {0, 2, 5}) {
-        MemorySource input(joined({frame("abc"), frame("def")}));
+        Bytes both = joined({frame("abc"), frame("def")});
+        sandbox_fuzz::SpanSource input(both);
         MemorySink output(room);
         EXPECT_EQ(tavrinel_sandbox::serve_frames(input, output, upper), 71) << room;
     }
@@ -122,7 +108,7 @@ TEST(ReadFrame, TellsItsFailuresApart) {
         {"cut payload", length_only(4, "ab"), 5, std::nullopt, SysErrorKind::UnexpectedEnd, "short frame"},
     };
     for (auto& c : cases) {
-        MemorySource input(c.input);
+        sandbox_fuzz::SpanSource input(c.input);
         auto got = tavrinel_sandbox::read_frame(input, c.limit);
         if (c.payload) {
             ASSERT_TRUE(got.has_value()) << c.name;
@@ -144,14 +130,9 @@ void write_by_hand(int fd, Next next) {
         tavrinel_sandbox::child::block_sigpipe();
         tavrinel_sandbox::FdSink in(fd);
         for (Bytes part = next(); !part.empty(); part = next()) {
-            std::span<const std::uint8_t> left(part);
-            while (!left.empty()) {
-                auto n = in.write(left);
-                if (!n || *n == 0) {
-                    tavrinel_sandbox::child::take_pending_sigpipe();
-                    return;
-                }
-                left = left.subspan(*n);
+            if (!tavrinel_sandbox::write_all(in, part)) {
+                tavrinel_sandbox::child::take_pending_sigpipe();
+                return;
             }
         }
     }).join();

@@ -27,13 +27,8 @@ using tavrinel_sandbox::Bytes;
 }
 
 void write_fd(int fd, const void* data, std::size_t size) {
-    auto* p = static_cast<const char*>(data);
-    while (size > 0) {
-        ssize_t n = ::write(fd, p, size);
-        if (n <= 0) return;
-        p += n;
-        size -= static_cast<std::size_t>(n);
-    }
+    tavrinel_sandbox::FdSink sink(fd);
+    (void)tavrinel_sandbox::write_all(sink, std::span(static_cast<const std::uint8_t*>(data), size));
 }
 
 std::string errno_name(int code) {
@@ -118,21 +113,11 @@ Bytes script(std::span<const std::uint8_t> request) {
     return Bytes(request.begin(), request.end());
 }
 
-bool read_fd(int fd, void* data, std::size_t size) {
-    auto* p = static_cast<char*>(data);
-    while (size > 0) {
-        ssize_t n = ::read(fd, p, size);
-        if (n <= 0) return false;
-        p += n;
-        size -= static_cast<std::size_t>(n);
-    }
-    return true;
-}
-
 // Modes that break the protocol on purpose, reading no further than the length.
 int raw_mode(std::string_view mode) {
     std::uint8_t prefix[4];
-    if (!read_fd(0, prefix, 4)) return 0;
+    tavrinel_sandbox::FdSource input(0);
+    if (auto whole = tavrinel_sandbox::read_exact(input, prefix); !whole || !*whole) return 0;
     if (mode == "quit") return 0;
     std::uint8_t reply[] = {5, 0, 0, 0, 'e', 'a', 'r', 'l', 'y'};
     write_fd(1, reply, sizeof reply);
