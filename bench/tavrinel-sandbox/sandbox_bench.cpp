@@ -174,8 +174,19 @@ void warm_request() {
         stop_plain(plain);
         plain_rounds.push_back(median(times));
     }
-    std::printf("warm 4 KiB request, 4 KiB reply: Sandbox::run %.1f us, plain child round trip %.1f us\n",
-                median(sandbox_rounds) * 1e6, median(plain_rounds) * 1e6);
+    // What the two threads of a request cost by themselves on this machine now.
+    std::vector<double> thread_times;
+    for (int i = 0; i < 2000; ++i) {
+        auto start = Clock::now();
+        std::thread a([] {}), b([] {});
+        a.join();
+        b.join();
+        thread_times.push_back(seconds_since(start));
+    }
+    std::printf(
+        "warm 4 KiB request, 4 KiB reply: Sandbox::run %.1f us, plain child round trip %.1f us, "
+        "two empty threads started and joined %.1f us\n",
+        median(sandbox_rounds) * 1e6, median(plain_rounds) * 1e6, median(thread_times) * 1e6);
 }
 
 void large_reply() {
