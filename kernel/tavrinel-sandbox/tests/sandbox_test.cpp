@@ -72,7 +72,9 @@ TEST(SandboxRun, ReplyOfTheLimitIsTakenAndOneByteMoreKillsTheWorker) {
 
 TEST(SandboxRun, SilentWorkerTimesOutAndAFreshOneWaits) {
     std::string marker = new_marker();
-    Sandbox sandbox(short_spec(marker));
+    WorkerSpec spec = short_spec(marker);
+    spec.timeout = SHORT_TIMEOUT;
+    Sandbox sandbox(spec);
     pid_t silent = pid_of(sandbox);
     auto start = Clock::now();
     EXPECT_EQ(failure_of(sandbox, bytes("sleep")).kind, FailureKind::TimeLimit);
@@ -174,7 +176,9 @@ TEST(SandboxRun, IdleWorkerKilledFromOutsideIsReplacedSilently) {
 
 TEST(SandboxRun, WorkerAnsweringBeforeReadingTheRequestIsRejected) {
     for (std::string mode : {"early", "early-hold"}) {
-        Sandbox sandbox(short_spec(new_marker(), mode));
+        WorkerSpec spec = short_spec(new_marker(), mode);
+        spec.timeout = SHORT_TIMEOUT;
+        Sandbox sandbox(spec);
         auto start = Clock::now();
         Failure failure = failure_of(sandbox, Bytes(4 << 20, 'w'));
         EXPECT_EQ(failure, (Failure{FailureKind::Rejected, "запрос не дописан / request not written"})) << mode;
@@ -243,6 +247,7 @@ long growth_during(const Sandbox& sandbox, const Bytes& request) {
 
 TEST(SandboxRun, FalseReplyLengthCostsNoMemory) {
     WorkerSpec spec = short_spec(new_marker());
+    spec.timeout = SHORT_TIMEOUT;
     spec.max_reply = 0x40000000;
     Sandbox sandbox(spec);
     pid_of(sandbox);

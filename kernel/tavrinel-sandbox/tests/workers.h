@@ -45,12 +45,17 @@ inline std::string new_marker() {
            std::to_string(std::chrono::steady_clock::now().time_since_epoch().count() % 1000000);
 }
 
-// Short limits, so failures show in seconds.
+// The time-out of tests that wait it out.
+inline constexpr auto SHORT_TIMEOUT = std::chrono::seconds(2);
+
+// Short limits, so failures show in seconds. The time-out also covers a cold
+// worker's start, which a loaded machine running the sanitized suite in
+// parallel can stretch; tests that wait it out use SHORT_TIMEOUT.
 inline tavrinel_sandbox::WorkerSpec short_spec(const std::string& marker, const std::string& mode = "script") {
     tavrinel_sandbox::WorkerSpec spec;
     spec.program = self_exe();
     spec.args = {std::string(WORKER_SWITCH), mode, marker};
-    spec.timeout = std::chrono::seconds(2);
+    spec.timeout = std::chrono::seconds(10);
     spec.cpu_seconds = 1;
     spec.memory_limit = 256u << 20;
     return spec;
