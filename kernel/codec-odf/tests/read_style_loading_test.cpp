@@ -164,3 +164,25 @@ TEST(StyleFinishingTest, MissingParentsAndInheritedSizes) {
 }
 
 }  // namespace
+
+namespace {
+
+// Font faces load first, whatever the order of the sections, so a default
+// style written before them still finds its face's family.
+TEST(StyleLoadingTest, FontFacesLoadFirst) {
+    auto got = read(
+        "", "",
+        styles_part(R"(<office:styles><style:default-style style:family="paragraph">)"
+                    R"(<style:text-properties style:font-name="F" style:font-name-asian="G"/></style:default-style>)"
+                    R"(</office:styles><office:font-face-decls>)"
+                    R"(<style:font-face style:name="F" svg:font-family="'Open Sans, Arial'"/>)"
+                    R"(<style:font-face style:name="G" svg:font-family="&quot; Noto &quot;"/>)"
+                    R"(<style:font-face style:name="H"/></office:font-face-decls>)"));
+    ASSERT_TRUE(got.has_value()) << got.error();
+    const auto& fonts = got->doc.styles.char_defaults.fonts;
+    ASSERT_TRUE(fonts.has_value());
+    EXPECT_EQ(fonts->ascii, "Open Sans, Arial");
+    EXPECT_EQ(fonts->east_asian, " Noto ");
+}
+
+}  // namespace
