@@ -1,8 +1,8 @@
 // Damaged story parts: the bytes serve as a notes, comments, comments-extended,
 // header and footer part at once, and every drawing and VML element in them is
 // read on its own; all must end cleanly, and every kept element must parse.
-#include "codec-ooxml/docx/drawing.h"
 #include "codec-ooxml/docx/stories.h"
+#include "codec-ooxml/docx/drawing.h"
 #include "codec-ooxml/xml/xml.h"
 #include "tavrinel-archive/zip.h"
 
@@ -32,8 +32,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::span<const uint8_t> bytes(data, size);
     tavrinel_archive::zip::ZipWriter w;
     const std::span<const uint8_t> rels(reinterpret_cast<const uint8_t*>(RELS.data()), RELS.size());
-    for (const char* name : {"word/footnotes.xml", "word/comments.xml", "word/commentsExtended.xml",
-                             "word/header1.xml", "word/footer1.xml"}) {
+    for (const char* name : {"word/footnotes.xml", "word/comments.xml", "word/commentsExtended.xml", "word/header1.xml",
+                             "word/footer1.xml"}) {
         if (!w.add(name, bytes, false)) std::abort();
         if (!w.add(opc::rels_name(name), rels, false)) std::abort();
     }

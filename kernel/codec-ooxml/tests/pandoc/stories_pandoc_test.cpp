@@ -1,0 +1,94 @@
+// Footnote, endnote and comment texts, and comment authors and dates, equal
+// pandoc's reading (tracked changes kept) of the make_stories.py fixtures, in
+// reading order. pandoc joins a comment's paragraphs with " ¶ ", and lists
+// only comments whose range starts in the body; the view here does the same.
+// Differences the reader is meant to have (kept out of pandoc's view):
+// | pandoc                     | this reader                               |
+// | no separator note          | the footnote separator kept apart         |
+// | continuation notes dropped | dropped as well                           |
+#include "codec-ooxml/docx/docx.h"
+
+#include "references.h"
+#include "testing/reference.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <sstream>
+
+namespace {
+
+namespace fs = std::filesystem;
+using offcrypto_test::quote;
+using namespace tavrinel_text_model;
+
+std::string squeeze(const std::string& s) {
+    std::string out;
+    bool space = false;
+    for (char c : s) {
+        if (c == ' ' || c == '\t' || c == '\n') {
+            space = true;
+            continue;
+        }
+        if (space && !out.empty()) out += ' ';
+        space = false;
+        out += c;
+    }
+    return out;
+}
+
+std::string join(const std::vector<Block>& blocks, const std::string& between) {
+    std::string out;
+    for (const Block& b : blocks)
+        if (const auto* p = b.paragraph()) out += (out.empty() ? "" : between) + squeeze(p->text());
+    return out;
+}
+
+std::vector<std::string> view(const Document& d) {
+    std::vector<std::string> out;
+    for (const Section& s : d.sections)
+        for (const Block& b : s.blocks)
+            if (const auto* p = b.paragraph())
+                for (const Inline& i : p->inlines) {
+                    if (const auto* n = i.as<Inline::NoteRef>(); n && n->id) {
+                        const auto& map = n->endnote ? d.endnotes : d.footnotes;
+                        if (const auto it = map.find(*n->id); it != map.end())
+                            out.push_back("note " + join(it->second, "|"));
+                    } else if (const auto* c = i.as<Inline::CommentStart>()) {
+                        const auto it = d.comments.find(c->id);
+                        if (it == d.comments.end()) continue;
+                        out.push_back("comment " + c->id + " " + it->second.author + "|" +
+                                      it->second.date.value_or("") + "|" + join(it->second.blocks, " ¶ "));
+                    }
+                }
+    return out;
+}
+
+TEST(PandocReference, NotesAndCommentsAgree) {
+    TAVRINEL_REQUIRE_REFERENCE(offcrypto_test::run("command -v pandoc >/dev/null") &&
+                                   offcrypto_test::run("/usr/bin/python3 -c 'import docx' >/dev/null"),
+                               "pandoc and python3-docx");
+    const fs::path data = fs::path(TAVRINEL_TEST_DATA) / "docx";
+    const fs::path dir = offcrypto_test::scratch() / "pandoc-stories";
+    fs::create_directories(dir);
+    ASSERT_TRUE(offcrypto_test::run("/usr/bin/python3 " + quote((data / "make_stories.py").string()) + " " +
+                                    quote(dir.string())));
+    const fs::path file = dir / "stories-notes-comments.docx";
+    const fs::path result = dir / "stories.txt";
+    ASSERT_TRUE(offcrypto_test::run(
+        "DOCX_FILES=" + quote(file.string()) + " DOCX_TEXTS=" + quote(result.string()) +
+        " pandoc -f markdown -t plain --lua-filter=" + quote((data / "pandoc_stories.lua").string()) + " /dev/null"));
+    const auto bytes = offcrypto_test::read_file(result);
+    std::vector<std::string> theirs;
+    std::istringstream in(std::string(bytes.begin(), bytes.end()));
+    for (std::string line; std::getline(in, line);)
+        if (!line.empty() && !line.starts_with("file ")) theirs.push_back(line);
+    auto doc = codec_ooxml::docx::read_docx(offcrypto_test::read_file(file));
+    ASSERT_TRUE(doc) << doc.error();
+    ASSERT_GE(theirs.size(), 6u);
+    EXPECT_EQ(view(*doc), theirs);
+    ASSERT_TRUE(doc->footnote_separator);
+    EXPECT_EQ(doc->footnotes.size(), 2u) << "the continuation separator is not a note";
+}
+
+}  // namespace
