@@ -1,6 +1,7 @@
 // Headers and footers of every section agree with python-docx's view (its
 // linked-to-previous inheritance included), and comment threads with an lxml
-// reading of commentsExtended, for the fixtures make_stories.py writes.
+// reading of commentsExtended, for the fixtures make_stories.py (python-docx
+// and by hand) and stories.js (npm "docx") write.
 //
 // Differences the reader is meant to have:
 // | python-docx                                   | this reader                                 |
@@ -22,6 +23,16 @@ namespace {
 namespace fs = std::filesystem;
 using offcrypto_test::quote;
 using namespace tavrinel_text_model;
+
+bool have_npm_docx() {
+    return offcrypto_test::run("command -v node >/dev/null") &&
+           fs::exists(fs::path(TAVRINEL_DEPS_DIR) / "node_modules/docx/package.json");
+}
+
+std::string npm_docx_command(const fs::path& script, const fs::path& dir) {
+    return "NODE_PATH=" + quote((fs::path(TAVRINEL_DEPS_DIR) / "node_modules").string()) + " node " +
+           quote(script.string()) + " " + quote(dir.string());
+}
 
 std::string text(const std::optional<std::vector<Block>>& blocks) {
     std::string out;
@@ -53,18 +64,20 @@ std::vector<std::string> view(const std::string& name, const Document& d) {
 }
 
 TEST(StoriesReference, HeadersFootersAndThreadsAgree) {
-    TAVRINEL_REQUIRE_REFERENCE(offcrypto_test::run("/usr/bin/python3 -c 'import docx, lxml' >/dev/null"),
-                               "python3-docx and python3-lxml");
+    TAVRINEL_REQUIRE_REFERENCE(
+        offcrypto_test::run("/usr/bin/python3 -c 'import docx, lxml' >/dev/null") && have_npm_docx(),
+        "python3-docx, python3-lxml and npm docx");
     const fs::path data = fs::path(TAVRINEL_TEST_DATA) / "docx";
     const fs::path dir = offcrypto_test::scratch() / "stories";
     fs::create_directories(dir);
     ASSERT_TRUE(offcrypto_test::run("/usr/bin/python3 " + quote((data / "make_stories.py").string()) + " " +
                                     quote(dir.string())));
+    ASSERT_TRUE(offcrypto_test::run(npm_docx_command(data / "stories.js", dir)));
     std::vector<fs::path> files;
     for (const auto& f : fs::directory_iterator(dir))
         if (f.path().extension() == ".docx") files.push_back(f.path());
     std::sort(files.begin(), files.end());
-    ASSERT_EQ(files.size(), 3u);
+    ASSERT_EQ(files.size(), 5u);
     std::string command = "/usr/bin/python3 " + quote((data / "stories_view.py").string());
     for (const auto& f : files) command += " " + quote(f.string());
     ASSERT_TRUE(offcrypto_test::run(command + " > " + quote((dir / "view.txt").string())));
@@ -76,9 +89,16 @@ TEST(StoriesReference, HeadersFootersAndThreadsAgree) {
         if (line.starts_with("file ")) current = line.substr(5);
         theirs[current].push_back(line);
     }
-    // The one file without the even-and-odd setting: its even header is dropped.
-    for (auto& l : theirs["stories-even-off.docx"])
-        if (l == "section 0 header even even only") l = "section 0 header even ";
+    // The files without the even-and-odd setting: their even headers are dropped.
+    const std::pair<std::string, std::string> dropped[] = {
+        {"stories-even-off.docx", "section 0 header even even only"},
+        {"stories-npm-plain.docx", "section 0 header even even header without the setting"}};
+    for (const auto& [name, line] : dropped) {
+        auto& lines = theirs[name];
+        const auto at = std::ranges::find(lines, line);
+        ASSERT_NE(at, lines.end()) << name;
+        *at = "section 0 header even ";
+    }
     for (const auto& f : files) {
         auto doc = codec_ooxml::docx::read_docx(offcrypto_test::read_file(f));
         ASSERT_TRUE(doc) << f << ": " << doc.error();

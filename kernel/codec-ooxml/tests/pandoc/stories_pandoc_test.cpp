@@ -1,5 +1,6 @@
 // Footnote, endnote and comment texts, and comment authors and dates, equal
-// pandoc's reading (tracked changes kept) of the make_stories.py fixtures, in
+// pandoc's reading (tracked changes kept) of the make_stories.py fixture and
+// the one stories.js makes with npm "docx", in
 // reading order. pandoc joins a comment's paragraphs with " ¶ ", and lists
 // only comments whose range starts in the body; the view here does the same.
 // Differences the reader is meant to have (kept out of pandoc's view):
@@ -14,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <map>
 #include <sstream>
 
 namespace {
@@ -40,7 +42,16 @@ std::string squeeze(const std::string& s) {
 std::string join(const std::vector<Block>& blocks, const std::string& between) {
     std::string out;
     for (const Block& b : blocks)
-        if (const auto* p = b.paragraph()) out += (out.empty() ? "" : between) + squeeze(p->text());
+        if (const auto* p = b.paragraph()) {
+            // Text only: a note's own reference mark has no text in pandoc.
+            std::string t;
+            for (const Inline& i : p->inlines)
+                if (const auto* text = i.as<Inline::Text>())
+                    t += text->text;
+                else if (i.as<Inline::Tab>() || i.as<Inline::Break>())
+                    t += ' ';
+            out += (out.empty() ? "" : between) + squeeze(t);
+        }
     return out;
 }
 
@@ -66,29 +77,44 @@ std::vector<std::string> view(const Document& d) {
 
 TEST(PandocReference, NotesAndCommentsAgree) {
     TAVRINEL_REQUIRE_REFERENCE(offcrypto_test::run("command -v pandoc >/dev/null") &&
-                                   offcrypto_test::run("/usr/bin/python3 -c 'import docx' >/dev/null"),
-                               "pandoc and python3-docx");
+                                   offcrypto_test::run("/usr/bin/python3 -c 'import docx' >/dev/null") &&
+                                   offcrypto_test::run("command -v node >/dev/null") &&
+                                   fs::exists(fs::path(TAVRINEL_DEPS_DIR) / "node_modules/docx/package.json"),
+                               "pandoc, python3-docx and npm docx");
     const fs::path data = fs::path(TAVRINEL_TEST_DATA) / "docx";
     const fs::path dir = offcrypto_test::scratch() / "pandoc-stories";
     fs::create_directories(dir);
     ASSERT_TRUE(offcrypto_test::run("/usr/bin/python3 " + quote((data / "make_stories.py").string()) + " " +
                                     quote(dir.string())));
-    const fs::path file = dir / "stories-notes-comments.docx";
+    ASSERT_TRUE(offcrypto_test::run("NODE_PATH=" + quote((fs::path(TAVRINEL_DEPS_DIR) / "node_modules").string()) +
+                                    " node " + quote((data / "stories.js").string()) + " " + quote(dir.string())));
+    const std::vector<fs::path> files = {dir / "stories-notes-comments.docx", dir / "stories-npm-sections.docx"};
     const fs::path result = dir / "stories.txt";
+    std::string list;
+    for (const auto& f : files) list += f.string() + "\n";
     ASSERT_TRUE(offcrypto_test::run(
-        "DOCX_FILES=" + quote(file.string()) + " DOCX_TEXTS=" + quote(result.string()) +
+        "DOCX_FILES=" + quote(list) + " DOCX_TEXTS=" + quote(result.string()) +
         " pandoc -f markdown -t plain --lua-filter=" + quote((data / "pandoc_stories.lua").string()) + " /dev/null"));
     const auto bytes = offcrypto_test::read_file(result);
-    std::vector<std::string> theirs;
+    std::map<std::string, std::vector<std::string>> theirs;
     std::istringstream in(std::string(bytes.begin(), bytes.end()));
-    for (std::string line; std::getline(in, line);)
-        if (!line.empty() && !line.starts_with("file ")) theirs.push_back(line);
-    auto doc = codec_ooxml::docx::read_docx(offcrypto_test::read_file(file));
-    ASSERT_TRUE(doc) << doc.error();
-    ASSERT_GE(theirs.size(), 6u);
-    EXPECT_EQ(view(*doc), theirs);
-    ASSERT_TRUE(doc->footnote_separator);
-    EXPECT_EQ(doc->footnotes.size(), 2u) << "the continuation separator is not a note";
+    std::string current;
+    for (std::string line; std::getline(in, line);) {
+        if (line.starts_with("file "))
+            current = line.substr(5);
+        else if (!line.empty())
+            theirs[current].push_back(line);
+    }
+    for (const auto& f : files) {
+        auto doc = codec_ooxml::docx::read_docx(offcrypto_test::read_file(f));
+        ASSERT_TRUE(doc) << f << ": " << doc.error();
+        const std::string name = f.filename().string();
+        ASSERT_GE(theirs[name].size(), 6u) << name;
+        EXPECT_EQ(view(*doc), theirs[name]) << name;
+        // Kept apart from the notes, and the continuation separator dropped.
+        ASSERT_TRUE(doc->footnote_separator) << name;
+        EXPECT_EQ(doc->footnotes.size(), 2u) << name;
+    }
 }
 
 }  // namespace
