@@ -23,11 +23,7 @@ inline const std::string NAMESPACES =
     " xmlns:w14=\"http://schemas.microsoft.com/office/word/2010/wordml\"";
 
 inline tavrinel_xml::Element element(std::string_view text) {
-    auto root = codec_ooxml::xml::parse("<root" + NAMESPACES + ">" + std::string(text) + "</root>");
-    EXPECT_TRUE(root) << text;
-    if (!root) return {};
-    for (const auto& e : root->elements()) return e;
-    return {};
+    return snippets::element(text, NAMESPACES);
 }
 
 inline std::vector<codec_ooxml::opc::Relationship> picture_rels() {

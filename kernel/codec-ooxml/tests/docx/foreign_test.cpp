@@ -2,7 +2,7 @@
 
 #include "codec-ooxml/docx/docx.h"
 #include "drawing_snippets.h"
-#include "zip_builder.h"
+#include "packages.h"
 
 #include <gtest/gtest.h>
 
@@ -12,24 +12,13 @@ using namespace tavrinel_text_model;
 using codec_ooxml::docx::foreign_of;
 using codec_ooxml::docx::foreign_parts;
 using codec_ooxml::opc::Package;
-using Parts = std::vector<std::pair<std::string, std::string>>;
+using packages::Parts;
 
 const std::string T = "http://schemas.openxmlformats.org/officeDocument/2006/relationships/";
 const std::string P = "http://schemas.openxmlformats.org/package/2006/relationships/";
 
-std::string rels(const std::vector<std::array<std::string, 3>>& items) {
-    std::string s = "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">";
-    for (const auto& [id, type, target] : items)
-        s += "<Relationship Id=\"" + id + "\" Type=\"" + type + "\" Target=\"" + target + "\"" +
-             (target.starts_with("http") ? " TargetMode=\"External\"" : "") + "/>";
-    return s + "</Relationships>";
-}
-
-Package open(const Parts& parts) {
-    auto p = Package::open(zip_builder::stored(parts));
-    EXPECT_TRUE(p);
-    return std::move(*p);
-}
+using packages::open;
+using packages::rels;
 
 TEST(ForeignOf, RenamesReferencesInWalkOrder) {
     snippets::Reader r({{"rId5", T + "chart", "word/charts/chart1.xml"},

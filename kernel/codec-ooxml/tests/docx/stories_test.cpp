@@ -2,7 +2,7 @@
 
 #include "codec-ooxml/docx/docx.h"
 #include "drawing_snippets.h"
-#include "zip_builder.h"
+#include "packages.h"
 
 #include <gtest/gtest.h>
 
@@ -12,15 +12,12 @@ using namespace tavrinel_text_model;
 using codec_ooxml::docx::SectRefs;
 using codec_ooxml::opc::Package;
 using codec_ooxml::opc::Relationship;
-using Parts = std::vector<std::pair<std::string, std::string>>;
+using packages::Parts;
 
 const std::string T = "http://schemas.openxmlformats.org/officeDocument/2006/relationships/";
 
 std::string rels(const std::vector<std::array<std::string, 3>>& items) {
-    std::string s = "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">";
-    for (const auto& [id, type, target] : items)
-        s += "<Relationship Id=\"" + id + "\" Type=\"" + T + type + "\" Target=\"" + target + "\"/>";
-    return s + "</Relationships>";
+    return packages::rels(items, T);
 }
 
 std::string para(const std::string& text) {
@@ -31,11 +28,7 @@ std::string root(const std::string& name, const std::string& inner) {
     return "<" + name + drawing_snippets::NAMESPACES + ">" + inner + "</" + name + ">";
 }
 
-Package open(const Parts& parts) {
-    auto p = Package::open(zip_builder::stored(parts));
-    EXPECT_TRUE(p);
-    return std::move(*p);
-}
+using packages::open;
 
 std::string text(const std::vector<Block>& blocks) {
     std::string out;

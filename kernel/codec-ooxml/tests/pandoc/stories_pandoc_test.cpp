@@ -9,6 +9,7 @@
 // | continuation notes dropped | dropped as well                           |
 #include "codec-ooxml/docx/docx.h"
 
+#include "pandoc_view.h"
 #include "references.h"
 #include "testing/reference.h"
 
@@ -24,34 +25,10 @@ namespace fs = std::filesystem;
 using offcrypto_test::quote;
 using namespace tavrinel_text_model;
 
-std::string squeeze(const std::string& s) {
-    std::string out;
-    bool space = false;
-    for (char c : s) {
-        if (c == ' ' || c == '\t' || c == '\n') {
-            space = true;
-            continue;
-        }
-        if (space && !out.empty()) out += ' ';
-        space = false;
-        out += c;
-    }
-    return out;
-}
-
 std::string join(const std::vector<Block>& blocks, const std::string& between) {
     std::string out;
     for (const Block& b : blocks)
-        if (const auto* p = b.paragraph()) {
-            // Text only: a note's own reference mark has no text in pandoc.
-            std::string t;
-            for (const Inline& i : p->inlines)
-                if (const auto* text = i.as<Inline::Text>())
-                    t += text->text;
-                else if (i.as<Inline::Tab>() || i.as<Inline::Break>())
-                    t += ' ';
-            out += (out.empty() ? "" : between) + squeeze(t);
-        }
+        if (const auto* p = b.paragraph()) out += (out.empty() ? "" : between) + pandoc_view::text(*p);
     return out;
 }
 
@@ -93,8 +70,8 @@ TEST(PandocReference, NotesAndCommentsAgree) {
     std::string list;
     for (const auto& f : files) list += f.string() + "\n";
     ASSERT_TRUE(offcrypto_test::run(
-        "DOCX_FILES=" + quote(list) + " DOCX_TEXTS=" + quote(result.string()) +
-        " pandoc -f markdown -t plain --lua-filter=" + quote((data / "pandoc_stories.lua").string()) + " /dev/null"));
+        "DOCX_VIEW=stories DOCX_FILES=" + quote(list) + " DOCX_TEXTS=" + quote(result.string()) +
+        " pandoc -f markdown -t plain --lua-filter=" + quote((data / "pandoc_texts.lua").string()) + " /dev/null"));
     const auto bytes = offcrypto_test::read_file(result);
     std::map<std::string, std::vector<std::string>> theirs;
     std::istringstream in(std::string(bytes.begin(), bytes.end()));
