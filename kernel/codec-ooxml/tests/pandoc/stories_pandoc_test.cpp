@@ -65,7 +65,11 @@ TEST(PandocReference, NotesAndCommentsAgree) {
                                     quote(dir.string())));
     ASSERT_TRUE(offcrypto_test::run("NODE_PATH=" + quote((fs::path(TAVRINEL_DEPS_DIR) / "node_modules").string()) +
                                     " node " + quote((data / "stories.js").string()) + " " + quote(dir.string())));
-    const std::vector<fs::path> files = {dir / "stories-notes-comments.docx", dir / "stories-npm-sections.docx"};
+    // The LibreOffice-written file's only comment has no range, so pandoc and
+    // this view both leave it out.
+    const fs::path libreoffice = fs::path(TAVRINEL_TEST_DATA) / "drawing/drawing-shapes.docx";
+    const std::vector<fs::path> files = {dir / "stories-notes-comments.docx", dir / "stories-npm-sections.docx",
+                                         libreoffice};
     const fs::path result = dir / "stories.txt";
     std::string list;
     for (const auto& f : files) list += f.string() + "\n";
@@ -86,8 +90,10 @@ TEST(PandocReference, NotesAndCommentsAgree) {
         auto doc = codec_ooxml::docx::read_docx(offcrypto_test::read_file(f));
         ASSERT_TRUE(doc) << f << ": " << doc.error();
         const std::string name = f.filename().string();
-        ASSERT_GE(theirs[name].size(), 6u) << name;
+        ASSERT_FALSE(theirs[name].empty()) << name;
         EXPECT_EQ(view(*doc), theirs[name]) << name;
+        if (f == libreoffice) continue;
+        EXPECT_EQ(theirs[name].size(), 6u) << name;
         // Kept apart from the notes, and the continuation separator dropped.
         ASSERT_TRUE(doc->footnote_separator) << name;
         EXPECT_EQ(doc->footnotes.size(), 2u) << name;
