@@ -7,9 +7,11 @@ FOLDER holds the reader's kept inlines as foreign-N.xml with foreign-N.rels
   foreign N same|differs                (equal, namespace-aware, to an element
                                          of the source once each "rIdF" is
                                          mapped back through the main part's
-                                         relationships)
+                                         relationships; Strict namespaces
+                                         count as their Transitional ones)
   picture TARGET CX CY L T R B          (python-docx's inline shapes; crop as
-                                         written in the source's a:srcRect)
+                                         written in the source's a:srcRect;
+                                         none for a Strict main part)
   part NAME CONTENT-TYPE SIZE CRC32     (the kept-part walk redone with zipfile
                                          and lxml, the kept inlines' targets
                                          as the extra seeds)
@@ -64,10 +66,31 @@ ok = subprocess.run(["xmllint", "--noout"] + [str(f) for f in files]).returncode
 print("xmllint " + ("ok" if ok else "failed"))
 
 
+STRICT = {
+    "http://purl.oclc.org/ooxml/wordprocessingml/main": "http://schemas.openxmlformats.org/wordprocessingml/2006/main",
+    "http://purl.oclc.org/ooxml/officeDocument/relationships":
+        "http://schemas.openxmlformats.org/officeDocument/2006/relationships",
+    "http://purl.oclc.org/ooxml/officeDocument/math": "http://schemas.openxmlformats.org/officeDocument/2006/math",
+    "http://purl.oclc.org/ooxml/drawingml/main": "http://schemas.openxmlformats.org/drawingml/2006/main",
+    "http://purl.oclc.org/ooxml/drawingml/picture": "http://schemas.openxmlformats.org/drawingml/2006/picture",
+    "http://purl.oclc.org/ooxml/drawingml/chart": "http://schemas.openxmlformats.org/drawingml/2006/chart",
+    "http://purl.oclc.org/ooxml/drawingml/diagram": "http://schemas.openxmlformats.org/drawingml/2006/diagram",
+    "http://purl.oclc.org/ooxml/drawingml/wordprocessingDrawing":
+        "http://schemas.openxmlformats.org/drawingml/2006/wordprocessingDrawing",
+}
+
+
+def transitional(name):
+    if name.startswith("{"):
+        uri, local = name[1:].split("}", 1)
+        return "{" + STRICT.get(uri, uri) + "}" + local
+    return name
+
+
 def shape(e):
-    attrs = tuple(sorted((k, v) for k, v in e.attrib.items()))
+    attrs = tuple(sorted((transitional(k), v) for k, v in e.attrib.items()))
     text = (e.text or "").strip()
-    return (e.tag, attrs, text, tuple(shape(c) for c in e if isinstance(c.tag, str)))
+    return (transitional(e.tag), attrs, text, tuple(shape(c) for c in e if isinstance(c.tag, str)))
 
 
 source = etree.fromstring(read("word/document.xml"))
@@ -87,11 +110,13 @@ for f in files:
             if v in new_to_old:
                 e.set(k, new_to_old[v])
     want = shape(kept)
-    same = any(shape(e) == want for e in source.iter(kept.tag))
+    same = any(shape(e) == want for e in source.iter() if isinstance(e.tag, str) and transitional(e.tag) == kept.tag)
     print(f"{f.stem.replace('-', ' ')} {'same' if same else 'differs'}")
 
-d = docx.Document(path)
-for s in d.inline_shapes:
+# python-docx knows only the Transitional namespaces.
+strict_main = b"purl.oclc.org/ooxml/wordprocessingml" in read("word/document.xml")
+d = None if strict_main else docx.Document(path)
+for s in d.inline_shapes if d else []:
     blip = s._inline.find(".//" + A + "blip")
     rid = None if blip is None else blip.get(R + "embed")
     if rid is None:

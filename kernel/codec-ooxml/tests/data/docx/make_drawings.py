@@ -1,5 +1,6 @@
 #!/usr/bin/python3
-"""Writes drawing-kept.docx into the folder given: python-docx's inline
+"""Writes drawing-kept.docx, and drawing-kept-strict.docx with the Strict
+namespaces in its main part, into the folder given: python-docx's inline
 pictures (one cropped, one used twice), then by hand a chart, a diagram, a
 free-form and a hidden VML shape, an absolutely placed VML picture, an
 embedded object, an equation, a linked picture, custom XML and a glossary,
@@ -116,5 +117,26 @@ ct = ct.replace("</Types>",
                 "</Types>")
 files["[Content_Types].xml"] = ct.encode()
 with zipfile.ZipFile(out / "drawing-kept.docx", "w", zipfile.ZIP_DEFLATED) as z:
+    for name, data in files.items():
+        z.writestr(name, data)
+
+# The same content under the Strict namespaces of the main part.
+STRICT = {
+    "http://schemas.openxmlformats.org/wordprocessingml/2006/main": "http://purl.oclc.org/ooxml/wordprocessingml/main",
+    "http://schemas.openxmlformats.org/officeDocument/2006/relationships":
+        "http://purl.oclc.org/ooxml/officeDocument/relationships",
+    "http://schemas.openxmlformats.org/officeDocument/2006/math": "http://purl.oclc.org/ooxml/officeDocument/math",
+    "http://schemas.openxmlformats.org/drawingml/2006/main": "http://purl.oclc.org/ooxml/drawingml/main",
+    "http://schemas.openxmlformats.org/drawingml/2006/picture": "http://purl.oclc.org/ooxml/drawingml/picture",
+    "http://schemas.openxmlformats.org/drawingml/2006/chart": "http://purl.oclc.org/ooxml/drawingml/chart",
+    "http://schemas.openxmlformats.org/drawingml/2006/diagram": "http://purl.oclc.org/ooxml/drawingml/diagram",
+    "http://schemas.openxmlformats.org/drawingml/2006/wordprocessingDrawing":
+        "http://purl.oclc.org/ooxml/drawingml/wordprocessingDrawing",
+}
+strict = files["word/document.xml"].decode()
+for transitional, purl in STRICT.items():
+    strict = strict.replace('"' + transitional + '"', '"' + purl + '"')
+files["word/document.xml"] = strict.encode()
+with zipfile.ZipFile(out / "drawing-kept-strict.docx", "w", zipfile.ZIP_DEFLATED) as z:
     for name, data in files.items():
         z.writestr(name, data)
