@@ -12,6 +12,7 @@
 
 #include "codec-kzx/package/sealed.h"
 #include "codec-ooxml/offcrypto.h"
+#include "tavrinel-base/ascii.h"
 #include "tavrinel-base/try.h"
 #include "tavrinel-cipher/hashes/sha256.h"
 #include "tavrinel-core/atomic_file.h"
@@ -160,16 +161,9 @@ std::expected<Entry, Error> parse(std::string_view name, std::uint64_t size) {
         !is_hex(parts[1]) || !is_hex(parts[2])) {
         return std::unexpected(failure(BAD_NAME_TEXT));
     }
-    std::string_view digits = parts[0];
-    if (digits.front() == '+') digits.remove_prefix(1);
-    std::uint64_t time = 0;
-    for (char c : digits) {
-        if (c < '0' || c > '9') return std::unexpected(failure(BAD_TIME_TEXT));
-        auto d = static_cast<std::uint64_t>(c - '0');
-        if (time > (UINT64_MAX - d) / 10) return std::unexpected(failure(BAD_TIME_TEXT));
-        time = time * 10 + d;
-    }
-    return Entry{std::string(name), time, size};
+    auto time = tavrinel_base::ascii::parse_unsigned<std::uint64_t>(parts[0]);
+    if (!time) return std::unexpected(failure(BAD_TIME_TEXT));
+    return Entry{std::string(name), *time, size};
 }
 
 std::expected<std::vector<Entry>, Error> entries(const Path& folder) {

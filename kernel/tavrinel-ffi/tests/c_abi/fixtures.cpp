@@ -12,7 +12,7 @@
 #include "tavrinel-ffi/runtime/render.h"
 
 struct FixtureOperation {
-    tavrinel_ffi::cancel::Flag flag;
+    tavrinel_base::CancelToken token;
 };
 
 extern "C" TavrinelRecoverySnapshot* fixture_snapshot(const char* notice) {
@@ -32,11 +32,11 @@ extern "C" FixtureOperation* fixture_operation_start(const TavrinelCancelToken* 
 }
 
 extern "C" int fixture_operation_cancelled(const FixtureOperation* operation) {
-    return operation->flag->load() ? 1 : 0;
+    return operation->token.cancelled() ? 1 : 0;
 }
 
 extern "C" int fixture_operation_finish(FixtureOperation* operation) {
-    bool cancelled = operation->flag->load();
+    bool cancelled = operation->token.cancelled();
     delete operation;
     if (!cancelled) return 0;
     tavrinel_ffi::render::fail(tavrinel_ffi::cancel::CANCELLED_TEXT);

@@ -79,15 +79,15 @@ TEST(LastError, ThreadsDoNotSeeEachOther) {
 
 TEST(CancelToken, RequestIsSeenThroughEveryReferenceAndNeverResets) {
     TavrinelCancelToken* token = tavrinel_cancel_new();
-    tavrinel_ffi::cancel::Flag held = token->share();
+    tavrinel_base::CancelToken held = token->share();
     EXPECT_FALSE(token->is_cancelled());
     std::thread([&] { tavrinel_cancel_request(token); }).join();
     EXPECT_TRUE(token->is_cancelled());
     tavrinel_cancel_request(token);
     EXPECT_TRUE(token->is_cancelled());
     tavrinel_cancel_free(token);
-    EXPECT_TRUE(held->load());
-    EXPECT_EQ(held.use_count(), 1);
+    EXPECT_TRUE(held.cancelled());
+    EXPECT_EQ(held.flag().use_count(), 1);
 }
 
 }  // namespace
