@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include <exception>
+#include <thread>
 
 #include "tavrinel-base/try.h"
 #include "tavrinel-calc/functions/text/text.h"
@@ -177,10 +178,15 @@ std::expected<void, Error> SavedFile::write_locked(Cell& cell, const Path& path,
         refused = outcome.error();
         return std::unexpected(tavrinel_file_platform::io_error(IoKind::Other, outcome.error().text));
     };
+    // The new digest is needed only once the file is replaced: hash while
+    // writing (joined on every path, an exception from the writer included).
+    Digest digest{};
+    std::jthread hasher([&] { digest = tavrinel_cipher::sha256::sha256(bytes); });
     auto written = tavrinel_core::atomic_file::write_atomic_checked(t.native(), as_text(bytes), check);
+    hasher.join();
     if (!written) return std::unexpected(refused ? *refused : Error::from(written.error()));
 
-    cell.version = Version{a, t, source, tavrinel_cipher::sha256::sha256(bytes)};
+    cell.version = Version{a, t, source, digest};
     return {};
 }
 
