@@ -15,6 +15,7 @@
 #include <string_view>
 #include <vector>
 
+#include "tavrinel-text-model/document.h"
 #include "testing/temp_dir.h"
 
 namespace ffi_test {
@@ -48,6 +49,18 @@ inline mode_t mode_of(const fs::path& path) {
     struct stat st {};
     ::lstat(path.c_str(), &st);
     return st.st_mode & 07777;
+}
+
+// One section with one paragraph of the given text.
+inline tavrinel_text_model::Document one_paragraph(std::string text) {
+    namespace tm = tavrinel_text_model;
+    tm::Paragraph paragraph;
+    paragraph.inlines.push_back(tm::Inline::Text{std::move(text), {}});
+    tm::Section section;
+    section.blocks.push_back(tm::Block{std::move(paragraph)});
+    tm::Document document;
+    document.sections.push_back(std::move(section));
+    return document;
 }
 
 inline bool have_python() {

@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 
+#include "../support.h"
 #include "fixtures.h"
 #include "tavrinel-ffi/files/recovery_snapshot.h"
 #include "tavrinel-ffi/files/saved_file.h"
@@ -16,15 +17,8 @@ struct FixtureOperation {
 };
 
 extern "C" TavrinelRecoverySnapshot* fixture_snapshot(const char* notice) {
-    namespace tm = tavrinel_text_model;
-    tm::Paragraph paragraph;
-    paragraph.inlines.push_back(tm::Inline::Text{"Снимок документа", {}});
-    tm::Section section;
-    section.blocks.push_back(tm::Block{std::move(paragraph)});
-    tm::Document document;
-    document.sections.push_back(std::move(section));
     auto session = tavrinel_ffi::saved_file::SavedFile().session(notice);
-    return tavrinel_ffi::recovery_snapshot::make(std::move(document), session.value_or(""));
+    return tavrinel_ffi::recovery_snapshot::make(ffi_test::one_paragraph("Снимок документа"), session.value_or(""));
 }
 
 extern "C" FixtureOperation* fixture_operation_start(const TavrinelCancelToken* token) {

@@ -16,13 +16,7 @@ namespace sf = tavrinel_ffi::saved_file;
 namespace tm = tavrinel_text_model;
 
 tm::Document document() {
-    tm::Paragraph p;
-    p.inlines.push_back(tm::Inline::Text{"Автосохранение", {}});
-    tm::Section s;
-    s.blocks.push_back(tm::Block{std::move(p)});
-    tm::Document d;
-    d.sections.push_back(std::move(s));
-    return d;
+    return one_paragraph("Автосохранение");
 }
 
 struct Snapshot {
