@@ -9,7 +9,7 @@
 #include <sstream>
 #include <thread>
 
-#include "bundle.h"
+#include "testing/font_bundle.h"
 #include "testing/reference.h"
 
 namespace {

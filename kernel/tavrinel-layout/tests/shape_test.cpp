@@ -4,7 +4,7 @@
 
 #include <cstdio>
 
-#include "bundle.h"
+#include "testing/font_bundle.h"
 #include "testing/reference.h"
 
 namespace {

@@ -1,11 +1,14 @@
 #pragma once
-// The provisioned font bundle (tools/fonts writes it to build/fonts), shared
-// by the test files; a test that needs it skips, or fails under CI, without it.
+// The provisioned font bundle (tools/fonts writes it to build/fonts) and the
+// layout store over it, for the test executables that define
+// TAVRINEL_FONTS_BUILD_DIR; a test that needs it skips, or fails under CI,
+// without it.
 #include <filesystem>
 #include <vector>
 
 #include "tavrinel-fontpack/fontpack.h"
 #include "tavrinel-layout/font.h"
+#include "testing/reference.h"
 
 namespace layout_test {
 
