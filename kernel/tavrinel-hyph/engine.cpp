@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "tavrinel-unicode/casing.h"
+#include "tavrinel-unicode/props.h"
 #include "tavrinel-unicode/utf.h"
 
 namespace tavrinel_hyph::engine {
@@ -10,12 +11,6 @@ namespace tavrinel_hyph::engine {
 namespace utf = tavrinel_unicode::utf;
 
 namespace {
-
-bool is_space(char32_t c) {
-    return c == 0x09 || c == 0x0A || c == 0x0B || c == 0x0C || c == 0x0D || c == 0x20 || c == 0x85 || c == 0xA0 ||
-           c == 0x1680 || (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 || c == 0x202F || c == 0x205F ||
-           c == 0x3000;
-}
 
 // Comments cut at "%", lines joined again with line feeds.
 std::string without_comments(std::string_view text) {
@@ -50,7 +45,7 @@ void for_each_body(std::string_view text, std::string_view keyword, Token&& toke
         while (pos < body.size()) {
             const std::size_t here = pos;
             const char32_t c = utf::next_utf8(body, pos);
-            if (is_space(c)) {
+            if (tavrinel_unicode::props::is_white_space(c)) {
                 if (in_token) token(body.substr(token_start, here - token_start));
                 in_token = false;
             } else if (!in_token) {
