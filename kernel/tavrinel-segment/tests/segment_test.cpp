@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <sstream>
 #include <thread>
 
 #include "tavrinel-archive/deflate.h"
@@ -90,6 +92,40 @@ TEST(Dict, BuiltOnceWhenThreadsAsk) {
     for (int t = 0; t < 8; ++t) pool.emplace_back([&seen, t] { seen[t] = &dict(Script::Lao); });
     for (auto& th : pool) th.join();
     for (auto* s : seen) EXPECT_EQ(s, seen[0]);
+}
+
+}  // namespace
+
+namespace {
+
+std::vector<std::size_t> numbers(const std::string& field) {
+    std::vector<std::size_t> out;
+    std::istringstream in(field);
+    for (std::string n; std::getline(in, n, ',');) out.push_back(std::stoul(n));
+    return out;
+}
+
+// Texts of the iso-codes catalogues and random runs of dictionary words,
+// with ICU's breaks where its two editions here agree
+// (tools/segment/icu_reference.py). Where the fewest-uncovered search parts
+// from ICU's heuristics for unknown words the row says so, and both sides
+// are held to it.
+TEST(WordBreaks, AgreeWithIcuWhereListed) {
+    std::ifstream in(TAVRINEL_TEST_DATA "/icu_breaks.tsv");
+    ASSERT_TRUE(in) << "icu_breaks.tsv";
+    std::size_t rows = 0;
+    for (std::string line; std::getline(in, line);) {
+        const auto tab1 = line.find('\t'), tab2 = line.find('\t', tab1 + 1);
+        const std::string text = line.substr(0, tab1);
+        const auto icu = numbers(line.substr(tab1 + 1, tab2 - tab1 - 1));
+        const bool differs = line.substr(tab2 + 1) == "differs";
+        if (differs)
+            EXPECT_NE(word_breaks(text), icu) << text;
+        else
+            EXPECT_EQ(word_breaks(text), icu) << text;
+        ++rows;
+    }
+    EXPECT_GT(rows, 0u);
 }
 
 }  // namespace
