@@ -69,7 +69,8 @@ std::string folded(std::string_view word) {
 char32_t fold(char32_t c) {
     if (c >= 'A' && c <= 'Z') return c + 32;
     if (c < 0xC0) return c;
-    std::u32string lower;
+    thread_local std::u32string lower;
+    lower.clear();
     tavrinel_unicode::casing::append_lower(lower, c);
     return lower.size() == 1 ? lower[0] : c;
 }
@@ -113,6 +114,15 @@ Patterns Patterns::parse(std::string_view text) {
         if (word.empty()) return;
         p.exceptions.insert_or_assign(folded(word), std::move(positions));
     });
+    tavrinel_base::CharTrie trie;
+    for (const auto& [letters, levels] : p.patterns) {
+        std::uint32_t node = tavrinel_base::CharTrie::ROOT;
+        for (std::size_t pos = 0; pos < letters.size();) node = trie.add(node, utf::next_utf8(letters, pos));
+        if (p.node_levels.size() <= node) p.node_levels.resize(trie.nodes() + 1, tavrinel_base::CharTrie::NONE);
+        p.node_levels[node] = static_cast<std::uint32_t>(p.level_pool.size());
+        p.level_pool.insert(p.level_pool.end(), levels.begin(), levels.end());
+    }
+    p.trie = trie.compact();
     return p;
 }
 
@@ -137,17 +147,16 @@ std::vector<std::size_t> Patterns::breaks(std::string_view word, std::size_t lef
     seq += chars;
     seq += U'.';
     std::vector<std::uint8_t> level(n + 3, 0);
-    std::string buf;
     if (max_len > 0) {
         for (std::size_t s = 0; s <= n + 1; ++s) {
-            buf.clear();
+            std::uint32_t node = tavrinel_base::CharTrie::ROOT;
             for (std::size_t k = 1; k <= max_len && s + k <= n + 2; ++k) {
-                utf::append_utf8(buf, seq[s + k - 1]);
-                auto hit = patterns.find(buf);
-                if (hit == patterns.end()) continue;
-                const auto& levels = hit->second;
-                for (std::size_t i = 0; i <= k && i < levels.size(); ++i)
-                    level[s + i] = std::max(level[s + i], levels[i]);
+                node = trie.child(node, seq[s + k - 1]);
+                if (node == tavrinel_base::CharTrie::NONE) break;
+                if (node >= node_levels.size() || node_levels[node] == tavrinel_base::CharTrie::NONE) continue;
+                // A string of k characters has k + 1 levels.
+                const std::uint8_t* levels = &level_pool[node_levels[node]];
+                for (std::size_t i = 0; i <= k; ++i) level[s + i] = std::max(level[s + i], levels[i]);
             }
         }
     }

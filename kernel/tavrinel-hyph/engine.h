@@ -8,6 +8,8 @@
 #include <unordered_map>
 #include <vector>
 
+#include "tavrinel-base/char_trie.h"
+
 namespace tavrinel_hyph::engine {
 
 struct Patterns {
@@ -17,6 +19,12 @@ struct Patterns {
     // Lower-cased word to its breaks, each the number of characters before it.
     std::unordered_map<std::string, std::vector<std::size_t>> exceptions;
     std::size_t max_len = 0;  // characters of the longest letter string
+
+    // The letter strings again as a trie, so a word's substrings are looked
+    // up a character at a time and only as far as some pattern goes.
+    tavrinel_base::CharTrie::Compact trie;
+    std::vector<std::uint32_t> node_levels;  // per trie node: offset into level_pool, or NONE
+    std::vector<std::uint8_t> level_pool;
 
     // Never fails: stray tokens are read as what they look like and a body
     // without its "}" runs to the end of the text.

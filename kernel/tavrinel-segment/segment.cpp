@@ -83,15 +83,22 @@ Dict load(std::span<const std::uint8_t> stored) {
         if (end == std::string_view::npos) end = text.size();
         std::string_view line = text.substr(at, end - at);
         if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-        if (!line.empty()) {
-            std::size_t chars = 0;
-            for (std::size_t pos = 0; pos < line.size(); ++chars) utf::next_utf8(line, pos);
-            d.max_len = std::max(d.max_len, chars);
-            d.words.emplace(line);
-        }
+        if (!line.empty()) d.add(line);
         at = end + 1;
     }
+    d.finish();
     return d;
+}
+
+void Dict::add(std::string_view word) {
+    std::uint32_t node = tavrinel_base::CharTrie::ROOT;
+    std::size_t chars = 0;
+    for (std::size_t pos = 0; pos < word.size(); ++chars) node = trie.add(node, utf::next_utf8(word, pos));
+    if (chars == 0) return;
+    if (word_end.size() <= node) word_end.resize(trie.nodes() + 1);
+    word_end[node] = true;
+    max_len = std::max(max_len, chars);
+    words.emplace(word);
 }
 
 const Dict& dict(Script script) {
@@ -115,23 +122,21 @@ std::vector<std::size_t> segment_run(std::u32string_view run, const Dict& dict) 
         allowed[i] = !is_mark(run[i]) && !never_ends_word(run[i - 1]) && !never_starts_word(run[i]);
     std::vector<Node> nodes(n + 1);
     nodes[0].kind = Kind::Word;
-    std::string candidate;
+    std::vector<std::size_t> ends;
     for (std::size_t p = 0; p < n; ++p) {
         if (nodes[p].kind == Kind::Unreached || !allowed[p]) continue;
         const Node& from = nodes[p];
         const std::size_t longest = std::min(n, p + dict.max_len);
-        candidate.clear();
-        for (std::size_t e = p; e < longest; ++e) utf::append_utf8(candidate, run[e]);
-        // Longest first, trimming the candidate one character at a time.
-        std::size_t bytes = candidate.size();
-        for (std::size_t e = longest; e > p; --e) {
-            if (allowed[e] && dict.words.contains(std::string_view(candidate).substr(0, bytes)))
-                offer(nodes[e], {from.cost, from.segments + 1, p, Kind::Word});
-            if (e - 1 > p) {
-                do --bytes;
-                while (bytes > 0 && (static_cast<unsigned char>(candidate[bytes]) & 0xC0) == 0x80);
-            }
+        ends.clear();
+        std::uint32_t node = tavrinel_base::CharTrie::ROOT;
+        for (std::size_t e = p + 1; e <= longest; ++e) {
+            node = dict.search.child(node, run[e - 1]);
+            if (node == tavrinel_base::CharTrie::NONE) break;
+            if (node < dict.word_end.size() && dict.word_end[node] && allowed[e]) ends.push_back(e);
         }
+        // Longest first: among equal offers the first one stays.
+        for (std::size_t i = ends.size(); i-- > 0;)
+            offer(nodes[ends[i]], {from.cost, from.segments + 1, p, Kind::Word});
         std::size_t e = p + 1;
         while (e < n && !allowed[e]) ++e;
         offer(nodes[e], {from.cost + (e - p), from.segments + 1, p, Kind::Unknown});

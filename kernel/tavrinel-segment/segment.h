@@ -11,6 +11,8 @@
 #include <unordered_set>
 #include <vector>
 
+#include "tavrinel-base/char_trie.h"
+
 namespace tavrinel_segment {
 
 enum class Script : std::uint8_t { Thai, Lao, Khmer, Myanmar };
@@ -24,6 +26,16 @@ struct TextHash {
 struct Dict {
     std::unordered_set<std::string, TextHash, std::equal_to<>> words;  // as stored: no normalisation, no case folding
     std::size_t max_len = 1;                                           // characters of the longest word, at least 1
+
+    // The words again as a trie, so the search walks a run once per start
+    // instead of hashing every candidate length.
+    tavrinel_base::CharTrie trie;
+    tavrinel_base::CharTrie::Compact search;  // the trie as the search reads it
+    std::vector<bool> word_end;               // per trie node
+
+    void add(std::string_view word);
+    // Call after the last add, before searching.
+    void finish() { search = trie.compact(); }
 };
 
 // Expanded lists are at most this large (the Khmer one is about 2 MB).

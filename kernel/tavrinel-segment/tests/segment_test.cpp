@@ -68,8 +68,9 @@ TEST(Dict, UnreadableListsAreEmpty) {
 
 TEST(SegmentRun, SearchAndBoundaryRules) {
     Dict d;
-    d.words = {"กา", "ขาว", "เก", "ก"};
-    d.max_len = 3;
+    for (const char* w : {"กา", "ขาว", "เก", "ก"}) d.add(w);
+    d.finish();
+    EXPECT_EQ(d.max_len, 3u);
     struct Case {
         const char* what;
         std::u32string run;
