@@ -1,10 +1,12 @@
 #include "tavrinel-hyph/langs.h"
 
+#include <span>
+
 #include "tavrinel-unicode/utf.h"
 
 namespace tavrinel_hyph::langs {
 
-extern const std::string_view PATTERN_TEXTS[COUNT];
+extern const std::span<const std::uint8_t> PATTERN_TEXTS[COUNT];
 
 namespace {
 
@@ -64,7 +66,8 @@ const Info& info(Lang lang) {
 }
 
 std::string_view pattern_text(Lang lang) {
-    return PATTERN_TEXTS[static_cast<std::size_t>(lang)];
+    const auto bytes = PATTERN_TEXTS[static_cast<std::size_t>(lang)];
+    return {reinterpret_cast<const char*>(bytes.data()), bytes.size()};
 }
 
 std::optional<Lang> from_iso(std::string_view two) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "tavrinel-shape/shape.h"
+#include "tavrinel-unicode/utf.h"
 
 namespace tavrinel_layout::shape {
 
@@ -70,24 +71,10 @@ namespace tavrinel_layout::paragraph {
 
 namespace {
 
-std::string utf8(char32_t c) {
-    std::string s;
-    if (c < 0x80) {
-        s += static_cast<char>(c);
-    } else if (c < 0x800) {
-        s += static_cast<char>(0xC0 | (c >> 6));
-        s += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-        s += static_cast<char>(0xE0 | (c >> 12));
-        s += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        s += static_cast<char>(0x80 | (c & 0x3F));
-    }
-    return s;
-}
-
 std::optional<ShapedGlyph> first_glyph(const font::FontFace& face, FontId font, char32_t c, Length size,
                                        const std::optional<std::string>& lang) {
-    const std::string one = utf8(c);
+    std::string one;
+    tavrinel_unicode::utf::append_utf8(one, c);
     auto glyphs = shape::shape_segment_with_options(face, font, one, 0, one.size(), size, {lang, false, false});
     if (glyphs.empty()) return std::nullopt;
     return glyphs.front();
