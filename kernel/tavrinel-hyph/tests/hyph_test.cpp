@@ -165,3 +165,36 @@ TEST(PatternTexts, MatchTheManifestAndTheEditionSizes) {
 }
 
 }  // namespace
+
+namespace {
+
+// Words drawn from Debian's word lists with npm hyphen's breaks, filtered to
+// our minima, for every language whose pattern text parses as npm's edition
+// does (tools/hyph/sample_words.py).
+TEST(Hyphenate, AgreesWithNpmHyphenOnWordListSamples) {
+    std::ifstream in(TAVRINEL_TEST_DATA "/words.tsv");
+    ASSERT_TRUE(in) << "words.tsv";
+    std::size_t rows = 0;
+    for (std::string line; std::getline(in, line);) {
+        const auto tab1 = line.find('\t'), tab2 = line.find('\t', tab1 + 1);
+        const auto lang = langs::from_iso(line.substr(0, tab1));
+        ASSERT_TRUE(lang.has_value()) << line;
+        const std::string word = line.substr(tab1 + 1, tab2 - tab1 - 1);
+        std::vector<std::size_t> want;
+        std::istringstream breaks(line.substr(tab2 + 1));
+        for (std::string n; std::getline(breaks, n, ',');) want.push_back(std::stoul(n));
+        const auto s = hyphenate(word, *lang);
+        std::vector<std::size_t> got;  // characters before each break
+        for (std::size_t i = 0; i + 1 < s.offsets.size(); ++i) {
+            std::size_t chars = 0;
+            for (std::size_t b = 0; b < s.offsets[i]; ++b)
+                chars += (static_cast<unsigned char>(word[b]) & 0xC0) != 0x80;
+            got.push_back(chars);
+        }
+        EXPECT_EQ(got, want) << line;
+        ++rows;
+    }
+    EXPECT_GT(rows, 0u);
+}
+
+}  // namespace
