@@ -13,6 +13,7 @@
 #include "tavrinel-font/glyf.h"
 #include "tavrinel-layout/document.h"
 #include "tavrinel-layout/font.h"
+#include "tavrinel-raster/glyph_pen.h"
 #include "tavrinel-raster/path.h"
 #include "tavrinel-raster/pixmap.h"
 #include "tavrinel-render/media.h"
@@ -36,19 +37,7 @@ struct GlyphCache {
     media::ImageCache images;
 };
 
-// Sends a face's outline to a path builder, coordinates unchanged.
-class PathPen final : public tavrinel_font::glyf::Pen {
-  public:
-    void move_to(float x, float y) override { builder.move_to(x, y); }
-    void line_to(float x, float y) override { builder.line_to(x, y); }
-    void quad_to(float x1, float y1, float x, float y) override { builder.quad_to(x1, y1, x, y); }
-    void cubic_to(float x1, float y1, float x2, float y2, float x, float y) override {
-        builder.cubic_to(x1, y1, x2, y2, x, y);
-    }
-    void close() override { builder.close(); }
-
-    tavrinel_raster::path::PathBuilder builder;
-};
+using PathPen = tavrinel_raster::path::GlyphPen;
 
 // How much of the target a drawing's clip mask covers. The polygon's own
 // pixel box is what renders use; the whole target is what the tests compare
