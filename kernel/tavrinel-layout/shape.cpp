@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "tavrinel-layout/metrics.h"
 #include "tavrinel-shape/shape.h"
 #include "tavrinel-unicode/utf.h"
 
@@ -102,12 +103,9 @@ Segment make_segment(const font::FontStore& store, std::string_view text, std::s
                     seg.leaders.emplace_back(leader, *g);
     }
     // A fallback face never changes the line's height: metrics come from the run's font.
-    if (const font::FontFace* own = store.face(run.font); own && own->units_per_em) {
-        const std::int64_t above = std::max<std::int64_t>(std::int64_t{own->ascent} + own->line_gap, 0);
-        const std::int64_t total = std::int64_t{own->ascent} + own->line_gap + own->descent;
-        seg.ascent = run.size.mul_div(above, own->units_per_em);
-        seg.descent = run.size.mul_div(total - above, own->units_per_em);
-    }
+    const MarkMetrics own = run_metrics(store, run);
+    seg.ascent = own.ascent;
+    seg.descent = own.descent;
     return seg;
 }
 
