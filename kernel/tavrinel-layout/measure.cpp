@@ -105,6 +105,12 @@ Length Measurer::available(std::uint32_t line) const {
     return Length{reduced(line == 0 ? first_width_ : rest_width_, line)};
 }
 
+Length Measurer::narrowest_line() const {
+    std::int64_t w = std::min(reduced(first_width_, 0), rest_width_);
+    for (std::size_t k = 1; k < reductions_.size(); ++k) w = std::min(w, reduced(rest_width_, k));
+    return Length{std::max<std::int64_t>(w, 1)};
+}
+
 LineFit Measurer::fit(std::size_t start, std::size_t end, const breaks::Breakpoint& brk) const {
     const std::size_t v = trimmed_end(start, end);
     LineFit out;

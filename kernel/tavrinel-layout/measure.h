@@ -48,6 +48,9 @@ class Measurer final : public linebreak::Measure {
     std::span<const std::uint8_t> boundaries() const { return boundaries_; }
     std::span<const Length> hyphen_widths() const { return hyphen_widths_; }
     bool has_tabs() const { return !tabs_.empty(); }
+    std::string_view text() const { return text_; }
+    // The least room any line of the paragraph has, at least 1.
+    Length narrowest_line() const;
 
   private:
     std::int64_t reduced(std::int64_t width, std::size_t line) const;
