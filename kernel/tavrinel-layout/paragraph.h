@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <span>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -72,6 +73,12 @@ struct ParagraphLayout {
     std::vector<Line> lines;
     Length height;
 };
+
+ParagraphLayout layout_paragraph_with_objects(const font::FontStore& store, std::string_view text,
+                                              std::span<const TextRun> runs, std::span<const InlineObject> objects,
+                                              const ParagraphStyle& style);
+ParagraphLayout layout_paragraph(const font::FontStore& store, std::string_view text, std::span<const TextRun> runs,
+                                 const ParagraphStyle& style);
 
 // One line without text: for an empty paragraph, one without runs, and the
 // line after a trailing line separator.
