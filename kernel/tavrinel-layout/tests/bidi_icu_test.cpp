@@ -1,0 +1,124 @@
+// Visual order of one-line mixed-direction paragraphs against ICU's
+// ubidi_getVisualMap, with font changes splitting the runs.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <fstream>
+#include <random>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "tavrinel-layout/paragraph.h"
+#include "tavrinel-unicode/utf.h"
+#include "testing/font_bundle.h"
+
+namespace {
+
+using namespace tavrinel_layout;
+using tavrinel_core::units::Length;
+
+const char* const POOL[] = {
+    "abc",
+    "Word",
+    "42",
+    "7",
+    " ",
+    "\u0627\u0644\u0639",
+    "\u0633\u0644\u0627\u0645",
+    "\u05D0\u05D1",
+    "\u05D2",
+    "\u05E9\u05DC\u05D5\u05DD",
+    "\U0001F600",
+    "\u0416\u0438",
+    ".",
+    ",",
+    "-",
+    "+",
+    "(",
+    ")",
+    "%",
+    "3.14",
+};
+
+std::string hex(std::string_view s) {
+    static const char* digits = "0123456789abcdef";
+    std::string out;
+    for (unsigned char c : s) {
+        out += digits[c >> 4];
+        out += digits[c & 15];
+    }
+    return out;
+}
+
+TEST(VisualOrderAgainstIcu, MixturesInBothDirections) {
+    REQUIRE_BUNDLE();
+    TAVRINEL_REQUIRE_REFERENCE(std::system("/usr/bin/python3 -c 'import icu' 2>/dev/null") == 0, "python3-icu");
+    std::mt19937 rng(4242);
+    struct Sample {
+        std::string text;
+        bool rtl;
+        std::size_t cut;
+    };
+    std::vector<Sample> samples;
+    for (int i = 0; i < 600; ++i) {
+        std::string t = POOL[rng() % std::size(POOL)];
+        const int n = std::uniform_int_distribution<int>(1, 10)(rng);
+        for (int k = 0; k < n; ++k) t += POOL[rng() % std::size(POOL)];
+        while (!t.empty() && t.back() == ' ') t.pop_back();
+        while (!t.empty() && t.front() == ' ') t.erase(0, 1);
+        if (t.empty()) continue;
+        std::size_t cut = rng() % t.size();
+        while (cut > 0 && (static_cast<unsigned char>(t[cut]) & 0xC0) == 0x80) --cut;
+        samples.push_back({t, (rng() & 1) != 0, cut});
+    }
+    const std::string input = testing::TempDir() + "icu_bidi_input";
+    {
+        std::ofstream f(input);
+        for (const auto& s : samples) f << (s.rtl ? 1 : 0) << " " << hex(s.text) << "\n";
+    }
+    const std::string command =
+        "/usr/bin/python3 " TAVRINEL_SOURCE_DIR "/kernel/tavrinel-layout/tests/icu_bidi.py < " + input;
+    FILE* pipe = ::popen(command.c_str(), "r");
+    ASSERT_NE(pipe, nullptr);
+    std::string out;
+    char buf[4096];
+    while (std::size_t n = std::fread(buf, 1, sizeof buf, pipe)) out.append(buf, n);
+    ASSERT_EQ(::pclose(pipe), 0);
+
+    std::istringstream lines(out);
+    std::size_t i = 0;
+    for (std::string line; std::getline(lines, line) && i < samples.size(); ++i) {
+        const Sample& s = samples[i];
+        std::vector<std::size_t> want;
+        std::istringstream nums(line);
+        for (std::size_t c; nums >> c;) want.push_back(c);
+
+        // Two runs in different faces, so a font change may split any run.
+        const paragraph::TextRun runs[] = {{std::nullopt, Length{152400}, {}, 7, false, 0, s.cut},
+                                           {std::nullopt, Length{152400}, {}, 19, false, s.cut, s.text.size()}};
+        paragraph::ParagraphStyle style;
+        style.width = Length{100 * 914400};
+        style.rtl = s.rtl;
+        const auto layout = paragraph::layout_paragraph(layout_test::store(), s.text, runs, style);
+        ASSERT_EQ(layout.lines.size(), 1u) << hex(s.text);
+
+        std::vector<std::size_t> char_at(s.text.size() + 1, 0);
+        for (std::size_t p = 0, k = 0; p < s.text.size(); ++k) {
+            const std::size_t at = p;
+            tavrinel_unicode::utf::next_utf8(s.text, p);
+            std::fill(char_at.begin() + at, char_at.begin() + p, k);
+        }
+        std::vector<std::pair<std::int64_t, std::size_t>> placed;
+        for (const auto& g : layout.lines[0].glyphs) placed.emplace_back(g.x.emu, char_at[g.cluster]);
+        std::stable_sort(placed.begin(), placed.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+        std::vector<std::size_t> got;
+        for (const auto& [x, c] : placed)
+            if (got.empty() || got.back() != c) got.push_back(c);
+        EXPECT_EQ(got, want) << hex(s.text) << (s.rtl ? " right to left" : " left to right") << " cut " << s.cut;
+    }
+    EXPECT_EQ(i, samples.size());
+}
+
+}  // namespace
