@@ -199,6 +199,21 @@ HTML = {
 <h1>Second chapter</h1><h2>Its section</h2>
 </body></html>
 """,
+    "properties-html": """<!DOCTYPE html><html><head><meta charset="utf-8"><title>Properties</title>
+<style>
+p.base { font-size: 16pt; margin-left: 1in; }
+span.rel { font-size: 150%; }
+</style></head><body>
+<p class="base">Base <span class="rel">half again</span> and <span style="font-size: 75%">three quarters</span>.</p>
+<p style="margin-left: 2cm; margin-right: 15mm; text-indent: -12pt; margin-top: 3pc; margin-bottom: 0.25in">Units.</p>
+<p style="line-height: 200%">Double.</p>
+<p style="text-align: right; border-top: 2pt solid #008000">Ruled.</p>
+<p><span style="font-weight: 600">semibold</span> <span style="font-weight: 300">light</span>
+<span style="font-weight: 800">heavy</span> <span style="text-transform: uppercase">upper</span>
+<sup>sup</sup> <sub>sub</sub> <span lang="fr-FR">français</span> <span style="color: #804020">brown</span></p>
+<h1>Heading one</h1><h2>Heading two</h2><h3>Heading three</h3>
+</body></html>
+""",
 }
 
 DOCX = {
