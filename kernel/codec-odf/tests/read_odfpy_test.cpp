@@ -31,13 +31,8 @@ TEST(OdfpyFixtureTest, ParagraphWordsMatchOdfpy) {
     reference::TempDir dir("odfpy");
     auto answer = fixtures(dir);
     ASSERT_EQ(answer.status, 0) << answer.out;
-    std::map<std::string, std::vector<std::string>> expected;
-    std::istringstream lines(answer.out);
-    for (std::string line; std::getline(lines, line);) {
-        auto tab = line.find('\t');
-        ASSERT_NE(tab, std::string::npos) << line;
-        expected[line.substr(0, tab)].push_back(line.substr(tab + 1));
-    }
+    auto expected = reference::by_name(answer.out);
+    ASSERT_FALSE(expected.contains("")) << answer.out;
     ASSERT_EQ(expected.size(), 4u);
     for (const auto& [name, texts] : expected) {
         auto fixture = read_fixture(dir.path() / (name + ".odt"));
