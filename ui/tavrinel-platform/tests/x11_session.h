@@ -26,7 +26,9 @@ struct Result {
     std::string text;
 };
 
-// server: Xvfb options after the default screen of 3840 × 2160 × 24.
+// server: Xvfb options after the default screen of 3840 × 2160 × 24. The
+// server keeps its properties when its last client leaves (-noreset), so
+// resources set before the probe starts stay.
 inline Result run(const std::string& script, const std::string& server = "") {
     char dir_template[] = "/tmp/tavrinel-x11-XXXXXX";
     const std::string dir = mkdtemp(dir_template);
@@ -37,8 +39,8 @@ inline Result run(const std::string& script, const std::string& server = "") {
             << TAVRINEL_TEST_DATA << "/session.sh'\n"
             << script << "\n";
     }
-    const std::string command =
-        "timeout 300 xvfb-run -a -s '-screen 0 3840x2160x24 -nolisten tcp " + server + "' bash '" + file + "' 2>&1";
+    const std::string command = "timeout 300 xvfb-run -a -s '-screen 0 3840x2160x24 -nolisten tcp -noreset " + server +
+                                "' bash '" + file + "' 2>&1";
     Result result;
     FILE* pipe = popen(command.c_str(), "r");
     if (pipe == nullptr) return result;

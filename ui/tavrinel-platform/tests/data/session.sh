@@ -9,6 +9,8 @@ start_probe() {
   probe_pid=$!
   for _ in $(seq 200); do grep -q '^presented\|^size' "$work/out.txt" 2>/dev/null && break; sleep 0.05; done
   win=$(xdotool search --class TavrinelWindow | head -1)
+  # Without a window manager the keyboard follows the pointer.
+  xdotool mousemove --window "$win" 100 100
 }
 
 # Waits until the probe has printed nothing new for 0.3 s.

@@ -1,9 +1,10 @@
 // --probe-window MODE [ARG]: opens the window and prints one line per event.
-//   events       every event; a move asks for a frame
+//   events       every event; a move asks for a frame, F9 keeps it busy
 //   wakes N T    T threads wake the window N times in all
 //   text-input C|M|T  on the first frame, test input with those three texts
 // --probe-frame FILE W H: writes the frame the window presents at W × H as
 //   raw RGB bytes, for comparing with a capture.
+#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -107,6 +108,12 @@ class Probe : public tp::Handler {
         std::printf("%s\n", line(e).c_str());
         if (std::holds_alternative<tp::event::Paint>(e)) paint(window);
         if (std::holds_alternative<tp::event::MouseMove>(e)) window.request_redraw();
+        if (const auto* k = std::get_if<tp::event::Key>(&e); k != nullptr && k->key == tp::key::function_key(9)) {
+            // Busy for a while, so what others send meanwhile queues up.
+            std::printf("busy\n");
+            std::fflush(stdout);
+            std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+        }
         std::fflush(stdout);
     }
 

@@ -82,6 +82,11 @@ TEST(X11Present, PaintBeforePresentCopiesNothing) {
 
 TEST(X11Present, SharedSegmentEndsWithTheProbe) {
     REQUIRE_X11_TOOLS();
+    const auto without = x11_session::run(
+        "start_probe size 800 600\nsettle\necho \"running $(ipcs -m -p | awk -v p=$probe_pid '$3 == p' | wc -l)\"\n"
+        "stop_probe\n",
+        "-extension MIT-SHM");
+    EXPECT_TRUE(has(without, "running 0")) << "no segment without the extension\n" << without.text;
     for (const char* signal : {"TERM", "KILL"}) {
         const auto r =
             x11_session::run(std::string("segments() { ipcs -m -p | awk -v p=$probe_pid '$3 == p' | wc -l; }\n"

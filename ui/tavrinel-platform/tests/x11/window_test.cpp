@@ -2,6 +2,7 @@
 // the probe with xdotool and the peer, and reads the probe's event lines.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <string>
 #include <vector>
 
@@ -83,7 +84,8 @@ const InputCase input_cases[] = {
     {"Compose without a method: Multi_key ' e is é",
      "setxkbmap -option compose:ralt",
      "xdotool key Multi_key apostrophe e",
-     {"Key Other", "Key Other", "Key U+0065 \"é\""}},
+     // The built-in method takes the three presses and commits the result.
+     {"Key Other \"é\""}},
 };
 
 class Input : public testing::TestWithParam<InputCase> {};
@@ -104,7 +106,12 @@ TEST_P(Input, GivesItsEvents) {
     EXPECT_EQ(got, c.expected) << c.what << "\n" << r.text;
 }
 
-INSTANTIATE_TEST_SUITE_P(X11, Input, testing::ValuesIn(input_cases));
+INSTANTIATE_TEST_SUITE_P(X11, Input, testing::ValuesIn(input_cases), [](const auto& info) {
+    std::string name;
+    for (const char* p = info.param.what; *p != 0; ++p)
+        if (std::isalnum(static_cast<unsigned char>(*p))) name += *p;
+    return name;
+});
 
 TEST(X11Window, HighDpiScalesSizeAndPoints) {
     REQUIRE_X11_TOOLS();
@@ -168,7 +175,9 @@ TEST(X11Window, FocusInAndOutActivate) {
 TEST(X11Window, QueuedMotionsCostFewFrames) {
     REQUIRE_X11_TOOLS();
     const auto r = x11_session::run(
-        "start_probe events\nmark\n/usr/bin/python3 \"$PEER\" motions 10000\nsettle\n"
+        "start_probe events\nmark\nxdotool key F9\n"
+        "for _ in $(seq 100); do grep -q busy $work/out.txt && break; sleep 0.02; done\n"
+        "/usr/bin/python3 \"$PEER\" motions 10000\nsleep 1.5\nsettle\n"
         "echo \"paints $(since_mark | grep -c '^Paint$')\"\necho \"moves $(since_mark | grep -c '^MouseMove')\"\n"
         "stop_probe\n");
     int paints = -1;
