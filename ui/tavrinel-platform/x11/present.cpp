@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "tavrinel-base/cpu.h"
+
 namespace tavrinel_platform::x11 {
 
 namespace {
@@ -27,7 +29,11 @@ void swap_red_blue(std::span<const std::uint8_t> src, std::span<std::uint8_t> ds
     const std::size_t n = src.size() / 4;
     const std::uint8_t* s = src.data();
     std::uint8_t* d = dst.data();
-    for (std::size_t i = 0; i < n; ++i) {
+    std::size_t i = 0;
+#if defined(__x86_64__) || defined(__i386__)
+    if (tavrinel_base::cpu::features().avx2) i = detail::swap_red_blue_avx2(s, d, n);
+#endif
+    for (; i < n; ++i) {
         std::uint32_t px;
         std::memcpy(&px, s + i * 4, 4);
         // Bytes R G B A read little-endian: swap the low and third byte.

@@ -11,8 +11,13 @@
 
 namespace tavrinel_platform::x11 {
 
-// RGBA to BGRA, one pass, four bytes at a time; dst.size() >= src.size().
+// RGBA to BGRA, one pass; dst.size() >= src.size().
 void swap_red_blue(std::span<const std::uint8_t> src, std::span<std::uint8_t> dst);
+
+namespace detail {
+// The pixels it swapped, a multiple of eight; the caller does the rest.
+std::size_t swap_red_blue_avx2(const std::uint8_t* src, std::uint8_t* dst, std::size_t pixels);
+}  // namespace detail
 
 class Presenter {
   public:
