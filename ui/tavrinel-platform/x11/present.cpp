@@ -40,7 +40,7 @@ void swap_red_blue(std::span<const std::uint8_t> src, std::span<std::uint8_t> ds
         px = (px & 0xff00ff00u) | ((px & 0xffu) << 16) | ((px >> 16) & 0xffu);
         std::memcpy(d + i * 4, &px, 4);
     }
-    std::memcpy(d + n * 4, s + n * 4, src.size() - n * 4);
+    if (src.size() > n * 4) std::memcpy(d + n * 4, s + n * 4, src.size() - n * 4);
 }
 
 Presenter::Presenter(Display* display, Window window, Visual* visual, int depth, bool try_shm)

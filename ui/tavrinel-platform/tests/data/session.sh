@@ -2,15 +2,17 @@
 # PROBE is the probe program, PEER the other client; the probe's lines go to
 # $work/out.txt.
 work=$(mktemp -d)
+# The probe holds still on F9 until this file exists.
+export TAVRINEL_PROBE_HOLD="$work/go"
 trap 'rm -rf "$work"' EXIT
 
 start_probe() {
   "$PROBE" --probe-window "$@" >"$work/out.txt" 2>"$work/err.txt" &
   probe_pid=$!
-  for _ in $(seq 200); do grep -q '^presented\|^size' "$work/out.txt" 2>/dev/null && break; sleep 0.05; done
+  for _ in $(seq 400); do grep -q '^presented\|^size' "$work/out.txt" 2>/dev/null && break; sleep 0.05; done
   win=$(xdotool search --class TavrinelWindow | head -1)
   # Without a window manager the keyboard follows the pointer.
-  xdotool mousemove --window "$win" 100 100
+  [ -n "${KEEP_POINTER:-}" ] || xdotool mousemove --window "$win" 100 100
 }
 
 # Waits until the probe has printed nothing new for 0.3 s.

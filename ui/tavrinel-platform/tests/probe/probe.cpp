@@ -1,5 +1,5 @@
 // --probe-window MODE [ARG]: opens the window and prints one line per event.
-//   events       every event; a move asks for a frame, F9 keeps it busy
+//   events       every event; a move asks for a frame, F9 holds it until $TAVRINEL_PROBE_HOLD exists
 //   wakes N T    T threads wake the window N times in all
 //   text-input C|M|T  on the first frame, test input with those three texts
 // --probe-frame FILE W H: writes the frame the window presents at W × H as
@@ -7,11 +7,14 @@
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <string>
 #include <thread>
 #include <vector>
+
+#include <unistd.h>
 
 #include "tavrinel-platform/window.h"
 
@@ -109,10 +112,12 @@ class Probe : public tp::Handler {
         if (std::holds_alternative<tp::event::Paint>(e)) paint(window);
         if (std::holds_alternative<tp::event::MouseMove>(e)) window.request_redraw();
         if (const auto* k = std::get_if<tp::event::Key>(&e); k != nullptr && k->key == tp::key::function_key(9)) {
-            // Busy for a while, so what others send meanwhile queues up.
+            // Busy until told, so what others send meanwhile queues up.
             std::printf("busy\n");
             std::fflush(stdout);
-            std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+            const char* hold = std::getenv("TAVRINEL_PROBE_HOLD");
+            for (int i = 0; i < 2000 && hold != nullptr && access(hold, F_OK) != 0; ++i)
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
         }
         std::fflush(stdout);
     }

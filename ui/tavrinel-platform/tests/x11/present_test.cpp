@@ -16,8 +16,10 @@ bool has(const x11_session::Result& r, const std::string& line) {
 
 // Captures the window both ways and compares each with the off-screen frame.
 const char* capture_and_compare = R"(
+KEEP_POINTER=1
 capture() {
   local w=$1 h=$2 tag=$3
+  sleep 0.5
   import -window $win -depth 8 rgb:$work/import.rgb
   xwd -silent -id $win -out $work/window.xwd
   convert xwd:$work/window.xwd -depth 8 rgb:$work/xwd.rgb

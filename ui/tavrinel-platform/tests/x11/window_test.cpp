@@ -177,7 +177,7 @@ TEST(X11Window, QueuedMotionsCostFewFrames) {
     const auto r = x11_session::run(
         "start_probe events\nmark\nxdotool key F9\n"
         "for _ in $(seq 100); do grep -q busy $work/out.txt && break; sleep 0.02; done\n"
-        "/usr/bin/python3 \"$PEER\" motions 10000\nsleep 1.5\nsettle\n"
+        "/usr/bin/python3 \"$PEER\" motions 10000\ntouch \"$TAVRINEL_PROBE_HOLD\"\nsleep 0.5\nsettle\n"
         "echo \"paints $(since_mark | grep -c '^Paint$')\"\necho \"moves $(since_mark | grep -c '^MouseMove')\"\n"
         "stop_probe\n");
     int paints = -1;
