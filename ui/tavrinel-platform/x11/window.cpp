@@ -98,7 +98,8 @@ WindowImpl::~WindowImpl() {
         if (xwindow_ != 0) XDestroyWindow(display_, xwindow_);
         XCloseDisplay(display_);
     }
-    if (wake_fd_ >= 0) ::close(wake_fd_);
+    // The wake counter stays open: wakers on other threads may outlive the
+    // window, and a closed number could be reused by a file they would write to.
 }
 
 std::expected<std::unique_ptr<WindowImpl>, Error> WindowImpl::open(const Config& config) {

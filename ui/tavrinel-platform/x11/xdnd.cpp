@@ -8,13 +8,6 @@ namespace tavrinel_platform::x11 {
 
 namespace {
 
-int hex_value(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
-}
-
 // A path with a NUL cannot be opened as what it names.
 std::optional<std::string> percent_decode(std::string_view text) {
     std::string out;
@@ -23,8 +16,8 @@ std::optional<std::string> percent_decode(std::string_view text) {
         char c = text[i];
         if (c == '%') {
             if (i + 2 >= text.size()) return std::nullopt;
-            const int hi = hex_value(text[i + 1]);
-            const int lo = hex_value(text[i + 2]);
+            const int hi = tavrinel_base::ascii::hex_digit(text[i + 1]);
+            const int lo = tavrinel_base::ascii::hex_digit(text[i + 2]);
             if (hi < 0 || lo < 0) return std::nullopt;
             c = static_cast<char>(hi * 16 + lo);
             i += 2;
