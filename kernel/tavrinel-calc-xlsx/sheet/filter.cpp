@@ -529,7 +529,7 @@ bool ColumnCond::matches(std::string_view text, bool is_number, double number, s
 // ---------------------------------------------------------------------------
 // Snapshots.
 
-bool operator==(const ColumnCond::Top10& a, const ColumnCond::Top10& b) {
+bool operator==(const Top10Cond& a, const Top10Cond& b) {
     return a.top == b.top && a.percent == b.percent &&
            std::bit_cast<std::uint64_t>(a.val) == std::bit_cast<std::uint64_t>(b.val);
 }

@@ -76,33 +76,39 @@ struct DynKind {
 inline constexpr DynKind ABOVE_AVERAGE{16};
 inline constexpr DynKind BELOW_AVERAGE{17};
 
+// The four variants of a column condition, stood outside it so that the
+// variant can default-construct its first one.
+struct CustomCond {
+    bool match_all = false;
+    std::vector<std::pair<FilterOp, std::string>> criteria;
+    friend bool operator==(const CustomCond&, const CustomCond&) = default;
+};
+struct Top10Cond {
+    bool top = true;
+    bool percent = false;
+    double val = 10;
+    // Bit for bit, so that a NaN read back equals itself.
+    friend bool operator==(const Top10Cond& a, const Top10Cond& b);
+};
+struct DynamicCond {
+    DynKind kind;
+    friend bool operator==(const DynamicCond&, const DynamicCond&) = default;
+};
+struct ColorCond {
+    bool cell_color = true;
+    std::optional<std::uint32_t> rgb;  // 0xRRGGBB chosen by the user
+    std::optional<std::uint64_t> dxf_id;
+    // The differential format the file's dxfId named, as its text; the
+    // package reader fills it from the styles part so that a colour it
+    // could not resolve keeps its meaning when written back.
+    std::optional<std::string> dxf;
+    friend bool operator==(const ColorCond&, const ColorCond&) = default;
+};
 struct ColumnCond {
-    struct Custom {
-        bool match_all = false;
-        std::vector<std::pair<FilterOp, std::string>> criteria;
-        friend bool operator==(const Custom&, const Custom&) = default;
-    };
-    struct Top10 {
-        bool top = true;
-        bool percent = false;
-        double val = 10;
-        // Bit for bit, so that a NaN read back equals itself.
-        friend bool operator==(const Top10& a, const Top10& b);
-    };
-    struct Dynamic {
-        DynKind kind;
-        friend bool operator==(const Dynamic&, const Dynamic&) = default;
-    };
-    struct Color {
-        bool cell_color = true;
-        std::optional<std::uint32_t> rgb;  // 0xRRGGBB chosen by the user
-        std::optional<std::uint64_t> dxf_id;
-        // The differential format the file's dxfId named, as its text; the
-        // package reader fills it from the styles part so that a colour it
-        // could not resolve keeps its meaning when written back.
-        std::optional<std::string> dxf;
-        friend bool operator==(const Color&, const Color&) = default;
-    };
+    using Custom = CustomCond;
+    using Top10 = Top10Cond;
+    using Dynamic = DynamicCond;
+    using Color = ColorCond;
     std::variant<Custom, Top10, Dynamic, Color> v;
 
     static std::optional<ColumnCond> read(const tavrinel_xml::Element& filter_column);

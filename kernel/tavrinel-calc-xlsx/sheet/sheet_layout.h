@@ -96,6 +96,15 @@ struct SheetLayout {
     // The look of a table by its name as the user gives it.
     const TableLook* table_look(std::string_view name) const;
 
+    // Whole rows (or columns) inserted at `at` (count >= 0) or deleted from
+    // it (count < 0) on the sheet named `sheet`: merges, comments, the
+    // autofilter, validations and hyperlinks follow their cells.
+    void restructure(bool rows, std::uint32_t at, std::int64_t count, std::string_view sheet);
+    // The cells of a band were shifted: along rows within the columns lo to
+    // hi, or along columns within those rows. Only items lying wholly in
+    // the band move.
+    void shift_band(bool rows, std::uint32_t at, std::int64_t count, std::uint32_t lo, std::uint32_t hi);
+
     // Drawing handles compare by what they hold.
     friend bool operator==(const SheetLayout& a, const SheetLayout& b);
     void put(tavrinel_wire::Bytes& out) const;
