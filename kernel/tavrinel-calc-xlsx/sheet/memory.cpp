@@ -124,8 +124,8 @@ void heap(const sheet_layout::SheetLayout& s, Counter& c) {
     buffer(s.cond_formats, c);
     for (const auto& f : s.cond_formats) c.add(f.heap());
     const auto& hf = s.page_setup.header_footer;
-    for (const auto* t : {&hf.odd_header, &hf.odd_footer, &hf.even_header, &hf.even_footer, &hf.first_header,
-                          &hf.first_footer})
+    for (const auto* t :
+         {&hf.odd_header, &hf.odd_footer, &hf.even_header, &hf.even_footer, &hf.first_header, &hf.first_footer})
         text(*t, c);
     heap(s.drawing, c);
     heap(s.pivot_part, c);

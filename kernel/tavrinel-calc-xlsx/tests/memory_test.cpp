@@ -42,8 +42,7 @@ TEST(Footprint, Table) {
              s.merges.push_back({0, 0, 1, 1});
          },
          [](const sl::SheetLayout& s) { return s.merges.capacity() * sizeof(sl::Merge) + 16; }},
-        {"long header text",
-         [&](sl::SheetLayout& s) { s.page_setup.header_footer.odd_header = long_text; },
+        {"long header text", [&](sl::SheetLayout& s) { s.page_setup.header_footer.odd_header = long_text; },
          [](const sl::SheetLayout& s) { return s.page_setup.header_footer.odd_header.capacity() + 16; }},
         {"short header text lives in its handle",
          [](sl::SheetLayout& s) { s.page_setup.header_footer.odd_header = "&CPage"; },
@@ -58,11 +57,12 @@ TEST(Footprint, Table) {
                     3 * 1 * entry_weight<std::map<std::uint32_t, std::uint8_t>>() + 16;
          }},
         {"a comment with long texts",
-         [&](sl::SheetLayout& s) { s.comments[{1, 1}] = {long_text, long_text}; },
+         [&](sl::SheetLayout& s) {
+             s.comments[{1, 1}] = {long_text, long_text};
+         },
          [](const sl::SheetLayout& s) {
              const auto& c = s.comments.begin()->second;
-             return 3 * entry_weight<decltype(s.comments)>() + 16 + c.author.capacity() + 16 + c.text.capacity() +
-                    16;
+             return 3 * entry_weight<decltype(s.comments)>() + 16 + c.author.capacity() + 16 + c.text.capacity() + 16;
          }},
     };
     for (const auto& c : cases) {
