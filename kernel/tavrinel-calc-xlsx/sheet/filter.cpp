@@ -89,9 +89,13 @@ std::pair<FilterOp, std::string> read_criterion(const tavrinel_xml::Element& e) 
     return {base, val};
 }
 
-// Day numbers of the 1900 system, which counts a 29 February 1900.
+// A day count without gaps: serials of the 1900 system count a 29 February
+// 1900, so the days before it stand one lower there than their place in
+// the week says.
 std::int64_t day_number(date::Ymd d) {
-    return date::serial(d.year, d.month, d.day);
+    std::int64_t s = date::serial(d.year, d.month, d.day);
+    bool before_march_1900 = d.year < 1900 || (d.year == 1900 && d.month < 3);
+    return before_march_1900 ? s + 1 : s;
 }
 
 std::int64_t week_start(std::int64_t s) {
