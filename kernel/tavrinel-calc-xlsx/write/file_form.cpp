@@ -39,9 +39,17 @@ const ast::Expr::Name* plain_name(const ast::Expr& e) {
     return n && n->sheet.is_own() ? n : nullptr;
 }
 
-ast::Box boxed(const ast::Box& b, std::span<const std::string> params) {
-    return ast::Box(file_form(*b, params));
+ast::Expr form(const ast::Expr& e, std::span<const std::string> params, std::string_view prefix);
+
+ast::Box boxed(const ast::Box& b, std::span<const std::string> params, std::string_view prefix) {
+    return ast::Box(form(*b, params, prefix));
 }
+
+// The printer writes "_xlpm." in front of any name that would not read back
+// as itself, a name that starts with "_xlpm." included; so the text form
+// marks the names of the scope with a byte no formula holds, which the
+// printer protects with one "_xlpm.", and then drops the mark.
+constexpr std::string_view MARK = "\x01";
 
 }  // namespace
 
@@ -53,12 +61,18 @@ std::string file_function_name(std::string_view name) {
 }
 
 ast::Expr file_form(const ast::Expr& e, std::span<const std::string> params) {
+    return form(e, params, "_xlpm.");
+}
+
+namespace {
+
+ast::Expr form(const ast::Expr& e, std::span<const std::string> params, std::string_view prefix) {
     return std::visit(
         [&](const auto& n) -> ast::Expr {
             using T = std::decay_t<decltype(n)>;
             if constexpr (std::is_same_v<T, ast::Expr::Name>) {
                 if (n.sheet.is_own() && in_scope(params, n.name.view()))
-                    return ast::Expr::Name{n.sheet, ast::SharedText("_xlpm." + std::string(n.name.view()))};
+                    return ast::Expr::Name{n.sheet, ast::SharedText(std::string(prefix) + std::string(n.name.view()))};
                 return e;
             } else if constexpr (std::is_same_v<T, ast::Expr::Call>) {
                 std::vector<std::string> inner(params.begin(), params.end());
@@ -73,26 +87,26 @@ ast::Expr file_form(const ast::Expr& e, std::span<const std::string> params) {
                 }
                 ast::Expr::Call out;
                 out.func = ast::Func{ast::SharedText(file_function_name(fname)), n.func.id};
-                for (const auto& a : n.args) out.args.push_back(file_form(a, inner));
+                for (const auto& a : n.args) out.args.push_back(form(a, inner, prefix));
                 return out;
             } else if constexpr (std::is_same_v<T, ast::Expr::Apply>) {
                 ast::Expr::Apply out;
-                out.callee = boxed(n.callee, params);
-                for (const auto& a : n.args) out.args.push_back(file_form(a, params));
+                out.callee = boxed(n.callee, params, prefix);
+                for (const auto& a : n.args) out.args.push_back(form(a, params, prefix));
                 return out;
             } else if constexpr (std::is_same_v<T, ast::Expr::Unary>) {
-                return ast::Expr::Unary{n.op, boxed(n.operand, params)};
+                return ast::Expr::Unary{n.op, boxed(n.operand, params, prefix)};
             } else if constexpr (std::is_same_v<T, ast::Expr::Binary>) {
-                return ast::Expr::Binary{n.op, boxed(n.left, params), boxed(n.right, params)};
+                return ast::Expr::Binary{n.op, boxed(n.left, params, prefix), boxed(n.right, params, prefix)};
             } else if constexpr (std::is_same_v<T, ast::Expr::Implicit>) {
-                return ast::Expr::Implicit{boxed(n.operand, params)};
+                return ast::Expr::Implicit{boxed(n.operand, params, prefix)};
             } else if constexpr (std::is_same_v<T, ast::Expr::Spill>) {
-                return ast::Expr::Spill{boxed(n.operand, params)};
+                return ast::Expr::Spill{boxed(n.operand, params, prefix)};
             } else if constexpr (std::is_same_v<T, ast::Expr::Paren>) {
-                return ast::Expr::Paren{boxed(n.operand, params)};
+                return ast::Expr::Paren{boxed(n.operand, params, prefix)};
             } else if constexpr (std::is_same_v<T, ast::Expr::Union>) {
                 ast::Expr::Union out;
-                for (const auto& a : n.items) out.items.push_back(file_form(a, params));
+                for (const auto& a : n.items) out.items.push_back(form(a, params, prefix));
                 return out;
             } else {
                 return e;
@@ -101,8 +115,17 @@ ast::Expr file_form(const ast::Expr& e, std::span<const std::string> params) {
         e.node);
 }
 
+}  // namespace
+
 std::string file_text(const ast::Expr& e) {
-    return tavrinel_calc::print::print(file_form(e));
+    std::string plain = tavrinel_calc::print::print(e);
+    if (plain.find(MARK) != std::string::npos) return tavrinel_calc::print::print(file_form(e));
+    std::string marked = tavrinel_calc::print::print(form(e, {}, MARK));
+    std::string out;
+    out.reserve(marked.size());
+    for (std::size_t i = 0; i < marked.size(); ++i)
+        if (marked.compare(i, MARK.size(), MARK) != 0) out += marked[i];
+    return out;
 }
 
 }  // namespace tavrinel_calc_xlsx::write
