@@ -467,6 +467,49 @@ std::int64_t total_key(double d) {
 
 }  // namespace
 
+namespace {
+
+// The n-th number of the column in the order the condition sorts by (the
+// largest first for the top). Without NaNs the IEEE total order and the
+// usual one pick numbers that compare equal, so the plain comparisons serve;
+// a few items are kept in a heap, many found by selection.
+double nth_number(std::span<const double> column, std::uint64_t n, bool top) {
+    bool nan = std::any_of(column.begin(), column.end(), [](double x) { return std::isnan(x); });
+    if (nan) {
+        std::vector<std::int64_t> keys(column.size());
+        for (std::size_t i = 0; i < column.size(); ++i) keys[i] = total_key(column[i]);
+        auto nth = keys.begin() + std::ptrdiff_t(n - 1);
+        if (top)
+            std::nth_element(keys.begin(), nth, keys.end(), std::greater<>());
+        else
+            std::nth_element(keys.begin(), nth, keys.end());
+        std::int64_t k = *nth;
+        return std::bit_cast<double>(k < 0 ? k ^ 0x7FFFFFFFFFFFFFFF : k);
+    }
+    auto select = [&](auto before) {
+        if (n <= 4096) {
+            // The heap's front is the n-th best seen so far.
+            std::vector<double> heap(column.begin(), column.begin() + std::ptrdiff_t(n));
+            std::make_heap(heap.begin(), heap.end(), before);
+            for (std::size_t i = n; i < column.size(); ++i) {
+                if (before(column[i], heap.front())) {
+                    std::pop_heap(heap.begin(), heap.end(), before);
+                    heap.back() = column[i];
+                    std::push_heap(heap.begin(), heap.end(), before);
+                }
+            }
+            return heap.front();
+        }
+        std::vector<double> copy(column.begin(), column.end());
+        auto nth = copy.begin() + std::ptrdiff_t(n - 1);
+        std::nth_element(copy.begin(), nth, copy.end(), before);
+        return *nth;
+    };
+    return top ? select(std::greater<>()) : select(std::less<>());
+}
+
+}  // namespace
+
 ColumnThreshold ColumnThreshold::of(const ColumnCond& cond, std::span<const double> column) {
     using K = ColumnThreshold::Kind;
     if (const auto* t = std::get_if<ColumnCond::Top10>(&cond.v)) {
@@ -475,16 +518,7 @@ ColumnThreshold ColumnThreshold::of(const ColumnCond& cond, std::span<const doub
             t->percent ? std::max(1.0, std::floor(double(column.size()) * t->val / 100)) : (t->val > 0 ? t->val : 0);
         std::uint64_t count = std::isnan(n) ? 0 : n >= 1.8446744073709552e19 ? UINT64_MAX : std::uint64_t(n);
         count = std::clamp<std::uint64_t>(count, 1, column.size());
-        std::vector<std::int64_t> keys(column.size());
-        for (std::size_t i = 0; i < column.size(); ++i) keys[i] = total_key(column[i]);
-        auto nth = keys.begin() + std::ptrdiff_t(count - 1);
-        if (t->top)
-            std::nth_element(keys.begin(), nth, keys.end(), std::greater<>());
-        else
-            std::nth_element(keys.begin(), nth, keys.end());
-        std::int64_t k = *nth;
-        double threshold = std::bit_cast<double>(k < 0 ? k ^ 0x7FFFFFFFFFFFFFFF : k);
-        return {t->top ? K::AtLeast : K::AtMost, threshold};
+        return {t->top ? K::AtLeast : K::AtMost, nth_number(column, count, t->top)};
     }
     if (const auto* d = std::get_if<ColumnCond::Dynamic>(&cond.v)) {
         if (d->kind != ABOVE_AVERAGE && d->kind != BELOW_AVERAGE) return {K::Pass, 0};
@@ -494,6 +528,33 @@ ColumnThreshold ColumnThreshold::of(const ColumnCond& cond, std::span<const doub
         return {d->kind == ABOVE_AVERAGE ? K::Above : K::Below, sum / double(column.size())};
     }
     return {K::Pass, 0};
+}
+
+void ColumnThreshold::mark(std::span<const double> numbers, std::span<std::uint8_t> out) const {
+    std::size_t n = std::min(numbers.size(), out.size());
+    const double v = value;
+    // One loop per kind, so that the test is not chosen again for every row;
+    // a NaN fails every comparison.
+    switch (kind) {
+        case Kind::Pass:
+            std::fill_n(out.begin(), n, std::uint8_t(1));
+            break;
+        case Kind::Fail:
+            std::fill_n(out.begin(), n, std::uint8_t(0));
+            break;
+        case Kind::AtLeast:
+            for (std::size_t i = 0; i < n; ++i) out[i] = numbers[i] >= v;
+            break;
+        case Kind::AtMost:
+            for (std::size_t i = 0; i < n; ++i) out[i] = numbers[i] <= v;
+            break;
+        case Kind::Above:
+            for (std::size_t i = 0; i < n; ++i) out[i] = numbers[i] > v;
+            break;
+        case Kind::Below:
+            for (std::size_t i = 0; i < n; ++i) out[i] = numbers[i] < v;
+            break;
+    }
 }
 
 bool ColumnThreshold::passes(bool is_number, double number) const {

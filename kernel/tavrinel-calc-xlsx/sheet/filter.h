@@ -134,6 +134,8 @@ struct ColumnThreshold {
 
     static ColumnThreshold of(const ColumnCond& cond, std::span<const double> column);
     bool passes(bool is_number, double number) const;
+    // `passes` for a run of number cells: 1 or 0 per cell into `out`.
+    void mark(std::span<const double> numbers, std::span<std::uint8_t> out) const;
 };
 
 // The condition test of one custom criterion.

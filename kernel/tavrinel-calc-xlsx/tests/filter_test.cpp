@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstdlib>
 #include <ctime>
+#include <random>
 #include <sstream>
 
 #include "sheet_xml.h"
@@ -313,4 +316,39 @@ TEST(FilterSnapshot, RoundTripAndErrors) {
     EXPECT_EQ(tavrinel_wire::decode<ColumnCond>(B{0, 2, 0}).error(), invalid("bool"));
     EXPECT_EQ(tavrinel_wire::decode<ColumnCond>(B{3, 1, 2}).error(), invalid("option"));
     EXPECT_EQ(tavrinel_wire::decode<ColumnCond>(B{0, 0, 50}).error(), tavrinel_wire::WireError::limit("length"));
+}
+
+// The threshold of a top or bottom selection, found by a heap for a few
+// items and by selection for many, against sorting the whole column by the
+// total order; NaNs and signed zeros included.
+TEST(FilterMatches, SelectionAgreesWithSorting) {
+    std::mt19937_64 rng(5);
+    for (int round = 0; round < 60; ++round) {
+        std::size_t size = std::size_t(1) << (round % 14);
+        std::vector<double> column(size);
+        for (auto& x : column) x = double(std::int64_t(rng() % 200) - 100) / 4;
+        if (round % 3 == 1) column[rng() % size] = std::nan("");
+        if (round % 5 == 2) column[rng() % size] = -0.0;
+        bool top = round % 2 == 0;
+        double val = round % 4 < 2 ? double(rng() % 6000) : double(rng() % 100);
+        ColumnCond cond{filter::Top10Cond{top, round % 4 >= 2, val}};
+        std::vector<double> sorted = column;
+        std::sort(sorted.begin(), sorted.end(), [&](double a, double b) {
+            auto key = [](double d) {
+                auto bits = std::bit_cast<std::int64_t>(d);
+                return bits < 0 ? bits ^ 0x7FFFFFFFFFFFFFFF : bits;
+            };
+            return top ? key(a) > key(b) : key(a) < key(b);
+        });
+        double n = round % 4 >= 2 ? std::max(1.0, std::floor(double(size) * val / 100)) : val;
+        std::size_t count = std::clamp<std::size_t>(std::size_t(n), 1, size);
+        double threshold = sorted[count - 1];
+        std::vector<std::uint8_t> marks(size);
+        filter::ColumnThreshold::of(cond, column).mark(column, marks);
+        for (std::size_t i = 0; i < size; ++i) {
+            bool expected = !std::isnan(column[i]) && (top ? column[i] >= threshold : column[i] <= threshold);
+            ASSERT_EQ(bool(marks[i]), expected) << "round " << round << " row " << i;
+            ASSERT_EQ(cond.matches("", true, column[i], column), expected) << "round " << round << " row " << i;
+        }
+    }
 }
