@@ -69,6 +69,12 @@ function(tavrinel_library)
         TAVRINEL_TEST_DATA="${CMAKE_CURRENT_SOURCE_DIR}/tests/data"
         TAVRINEL_DEPS_DIR="${TAVRINEL_ROOT}/.deps")
       tavrinel_apply_flags(${name}-tests)
+      if(TAVRINEL_SANITIZE)
+        # Test sources are most of what the sanitized build compiles; -O1 with
+        # line tables takes about two thirds of the time of -O2 -g and still
+        # gives full sanitizer reports. The libraries keep the build type's flags.
+        target_compile_options(${name}-tests PRIVATE -O1 -g1)
+      endif()
       gtest_discover_tests(${name}-tests
         WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
         DISCOVERY_TIMEOUT 60

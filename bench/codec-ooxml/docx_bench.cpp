@@ -1,12 +1,19 @@
 // Opening a generated 500-page DOCX (about 5 MB of document.xml: styles with
 // based-on chains, numbering, 300 tables, mixed run formatting) into a
 // Document, ours against python-docx walking every paragraph, run and cell,
-// and LibreOffice converting it to ODT (its start-up, measured on an empty
-// document, subtracted) when it is installed. Medians of several runs, with
+// and LibreOffice converting it to ODT (one start for all its conversions,
+// the start-up and an empty document's conversion left out) when it is
+// installed. Medians of several runs, with
 // peak heap (ours) and peak resident size (the peers).
 #include "../common/peak_heap.h"
 #include "codec-ooxml/docx/docx.h"
 #include "tavrinel-archive/zip.h"
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -20,6 +27,8 @@
 namespace {
 
 constexpr int ROUNDS = 7;
+constexpr int LIBREOFFICE_ROUNDS = 5;
+double ours_seconds = 1;
 constexpr int PAGES = 500;
 constexpr int TABLES = 300;
 const std::string W =
@@ -156,15 +165,64 @@ std::string output_of(const std::string& command) {
     return out;
 }
 
-// Seconds of one shell command, median of `rounds`, or a negative value when it fails.
-double command_seconds(const std::string& command, int rounds) {
-    std::vector<double> times;
-    for (int i = 0; i < rounds; ++i) {
-        const auto start = std::chrono::steady_clock::now();
-        if (std::system((command + " >/dev/null 2>&1").c_str()) != 0) return -1;
-        times.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+// One soffice start converts two empty documents and then the large one
+// several times; each output's modification time marks the end of its
+// conversion, so a conversion's time is the gap to the output before it and
+// the start-up (up to the first empty document's output) drops out.
+void libreoffice(const std::filesystem::path& dir, const std::filesystem::path& large) {
+    namespace fs = std::filesystem;
+    const fs::path in = dir / "lo-in", out = dir / "lo-out", profile = dir / "lo-profile";
+    fs::remove_all(in);
+    fs::remove_all(out);
+    fs::create_directories(in);
+    const std::vector<uint8_t> e = package("<w:document " + W + "><w:body><w:p/></w:body></w:document>");
+    std::vector<std::string> names = {"empty-1", "empty-2"};
+    for (int i = 1; i <= LIBREOFFICE_ROUNDS; ++i) names.push_back("large-" + std::to_string(i));
+    std::vector<std::string> args = {"soffice",      "--headless", "-env:UserInstallation=file://" + profile.string(),
+                                     "--convert-to", "odt",        "--outdir",
+                                     out.string()};
+    for (const auto& n : names) {
+        const fs::path f = in / (n + ".docx");
+        if (n.starts_with("empty"))
+            std::ofstream(f, std::ios::binary).write(reinterpret_cast<const char*>(e.data()), e.size());
+        else
+            fs::copy_file(large, f);
+        args.push_back(f.string());
     }
-    return median(times);
+    std::vector<char*> argv;
+    for (auto& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    const auto begin = fs::file_time_type::clock::now();
+    pid_t pid = 0;
+    if (posix_spawnp(&pid, "soffice", &actions, nullptr, argv.data(), environ) != 0) {
+        std::printf("LibreOffice   did not start\n");
+        return;
+    }
+    posix_spawn_file_actions_destroy(&actions);
+    int status = 0;
+    rusage usage{};
+    wait4(pid, &status, 0, &usage);
+    std::vector<double> ends;
+    for (const auto& n : names) {
+        std::error_code ec;
+        const auto t = fs::last_write_time(out / (n + ".odt"), ec);
+        if (ec) {
+            std::printf("LibreOffice   failed to convert %s\n", n.c_str());
+            return;
+        }
+        ends.push_back(std::chrono::duration<double>(t - begin).count());
+    }
+    std::vector<double> conversions;
+    for (size_t i = 3; i < ends.size(); ++i) conversions.push_back(ends[i] - ends[i - 1]);
+    std::printf(
+        "LibreOffice   %8.1f ms  peak RSS %.1f MB  (%.1fx ours; start-up %.1f ms and an empty document's "
+        "%.1f ms left out; median of %d conversions to ODT in one start)\n",
+        median(conversions) * 1e3, usage.ru_maxrss / 1024.0, median(conversions) / ours_seconds, ends[0] * 1e3,
+        (ends[1] - ends[0]) * 1e3, LIBREOFFICE_ROUNDS);
 }
 
 }  // namespace
@@ -195,6 +253,7 @@ int main() {
         paragraphs = doc->paragraphs().size();
     }
     const double ours_s = median(ours);
+    ours_seconds = ours_s;
     std::printf("ours          %8.1f ms  peak heap %.1f MB  (%zu paragraphs)\n", ours_s * 1e3,
                 (peak_heap::peak.load() - base) / 1e6, paragraphs);
 
@@ -208,17 +267,9 @@ int main() {
     else
         std::printf("python-docx   not available\n");
 
-    if (std::system("command -v soffice >/dev/null 2>&1") == 0) {
-        const fs::path empty = dir / "empty.docx";
-        const std::vector<uint8_t> e = package("<w:document " + W + "><w:body><w:p/></w:body></w:document>");
-        std::ofstream(empty, std::ios::binary).write(reinterpret_cast<const char*>(e.data()), e.size());
-        const std::string lo = "soffice --headless -env:UserInstallation=file://" + (dir / "profile").string() +
-                               " --convert-to odt --outdir " + dir.string() + " ";
-        const double start_up = command_seconds(lo + empty.string(), 3);
-        const double full = command_seconds(lo + path.string(), 3);
-        std::printf("LibreOffice   %8.1f ms  (start-up %.1f ms subtracted)\n", (full - start_up) * 1e3, start_up * 1e3);
-    } else {
+    if (std::system("command -v soffice >/dev/null 2>&1") == 0)
+        libreoffice(dir, path);
+    else
         std::printf("LibreOffice   not installed\n");
-    }
     return 0;
 }

@@ -23,6 +23,7 @@
 #include "tavrinel-font/glyf.h"
 #include "tavrinel-raster/geom.h"
 #include "tavrinel-raster/path.h"
+#include "tavrinel-raster/scan.h"
 #include "tavrinel-ui/text/style.h"
 
 namespace tavrinel_ui::text {
@@ -105,6 +106,12 @@ struct GlyphCoverage {
     };
     std::vector<Row> rows;
     std::vector<std::uint8_t> bytes;
+
+    // The rows of filling the edges (non-zero) into the box: left, top,
+    // right, bottom.
+    static GlyphCoverage of(const tavrinel_raster::scan::Edges& edges, const std::array<std::int64_t, 4>& box);
+    // What keeping it costs, for the caches' limits.
+    std::size_t cost() const { return bytes.size() + rows.size() * sizeof(Row) + 64; }
 };
 
 FaceId primary_face(const TextStyle& style);

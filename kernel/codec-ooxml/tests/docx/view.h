@@ -105,8 +105,15 @@ inline void paragraph(const Document& d, const Paragraph& p, bool logical, std::
         else
             runs.emplace_back(shown, t);
     };
+    int deleted = 0;  // python-docx reads no deleted text
     for (const Inline& i : p.inlines) {
-        if (const auto* t = i.as<Inline::Text>())
+        if (const auto* start = i.as<Inline::RevisionStart>())
+            deleted += start->revision.kind == RevisionKind::Delete || start->revision.kind == RevisionKind::MoveFrom;
+        else if (const auto* end = i.as<Inline::RevisionEnd>())
+            deleted -= deleted > 0 && (end->kind == RevisionKind::Delete || end->kind == RevisionKind::MoveFrom);
+        else if (deleted)
+            continue;
+        else if (const auto* t = i.as<Inline::Text>())
             add(t->props, t->text);
         else if (const auto* tab = i.as<Inline::Tab>())
             add(tab->props, "\t");
@@ -147,6 +154,62 @@ inline void table(const Table& t, int depth, std::vector<std::string>& out) {
         }
 }
 
+inline std::string format_word(numbering::NumFormat f) {
+    using enum numbering::NumFormat;
+    switch (f) {
+        case Decimal:
+            return "decimal";
+        case DecimalZero:
+            return "decimalZero";
+        case LowerLetter:
+            return "lowerLetter";
+        case UpperLetter:
+            return "upperLetter";
+        case LowerRoman:
+            return "lowerRoman";
+        case UpperRoman:
+            return "upperRoman";
+        case RussianLower:
+            return "russianLower";
+        case RussianUpper:
+            return "russianUpper";
+        case Bullet:
+            return "bullet";
+        case None:
+            return "none";
+    }
+    return "?";
+}
+
+inline std::string level(uint8_t key, const numbering::Level& l) {
+    const char* suffix = l.suffix == numbering::Suffix::Space     ? "space"
+                         : l.suffix == numbering::Suffix::Nothing ? "nothing"
+                                                                  : "tab";
+    return "  level " + std::to_string(key) + " start=" + std::to_string(l.start) + " fmt=" + format_word(l.format) +
+           " text=" + q(l.text) + " suff=" + suffix + " jc=" + align_word(l.align, false) +
+           " ind=" + opt(l.para_props.indent_left) + "," + opt(l.para_props.indent_first);
+}
+
+inline void numbering_lines(const numbering::NumberingDefs& defs, std::vector<std::string>& out) {
+    for (const auto& [id, num] : defs.nums) {
+        std::string starts;
+        for (const auto& [key, start] : num.start_overrides)
+            starts += (starts.empty() ? "" : ",") + std::to_string(key) + ":" + std::to_string(start);
+        out.push_back("num " + std::to_string(id) + " abstract=" + std::to_string(num.abstract_id) +
+                      " starts=" + (starts.empty() ? "-" : starts));
+    }
+    for (const auto& [id, abstract] : defs.abstracts) {
+        out.push_back("abstract " + std::to_string(id));
+        for (const auto& [key, l] : abstract.levels) out.push_back(level(key, l));
+    }
+}
+
+inline std::string settings_line(const DocSettings& s) {
+    return "settings tab=" + std::to_string(s.default_tab.emu) + " compat=" + opt(s.compat_mode) +
+           " flags=" + opt(s.do_not_use_html_auto_spacing) + "," + opt(s.suppress_spacing_before_after_page_break) +
+           "," + opt(s.split_page_break_and_paragraph_mark) + " hyphenation=" + opt(s.auto_hyphenation);
+}
+
 inline std::vector<std::string> view(const std::string& name, const Document& d) {
     const bool logical = d.settings.compat_mode && *d.settings.compat_mode < 13;
     std::vector<std::string> out{"file " + name};
@@ -171,6 +234,8 @@ inline std::vector<std::string> view(const std::string& name, const Document& d)
         out.push_back("style " + id + " based=" + based + " b=" + opt(f.bold) + " i=" + opt(f.italic) +
                       " u=" + opt(f.underline) + " sz=" + opt(f.size) + " col=" + (f.color ? hex(*f.color) : "-"));
     }
+    numbering_lines(d.numbering, out);
+    out.push_back(settings_line(d.settings));
     return out;
 }
 

@@ -57,6 +57,24 @@ TEST(PackageLookup, NamesFoldOnlyAsciiCaseAndLeadingSlashes) {
     EXPECT_EQ((*package.checked_part("//WORD/document.xml", 1024))->name, "word/document.xml");
 }
 
+TEST(PackageLookup, NamesDifferingOutsideAsciiAreTwoParts) {
+    const Package package = open_fixture("accents.zip");
+    const std::pair<std::string, std::string> cases[] = {
+        {"\u00c9T\u00c9.xml", "upper"},
+        {"/\u00c9t\u00c9.XML", "upper"},
+        {"\u00e9t\u00e9.xml", "lower"},
+        {"\u00e9T\u00e9.xml", "lower"},
+    };
+    for (const auto& [name, content] : cases) {
+        EXPECT_EQ(text(**package.part(name)), content) << name;
+        auto checked = package.checked_part(name, 1024);
+        ASSERT_TRUE(checked) << name << ": " << checked.error().display();
+        ASSERT_TRUE(*checked) << name;
+        EXPECT_EQ(text((*checked)->bytes), content) << name;
+    }
+    EXPECT_FALSE(package.has("\u00c9t\u00e9.xml"));
+}
+
 TEST(PackageLookup, LastOfFoldedNamesWinsAndCheckedReadIsAmbiguous) {
     const Package package = open_fixture("folded.zip");
     EXPECT_TRUE(package.has("word/document.xml"));

@@ -1,13 +1,8 @@
 // Paragraph texts of our reading equal those of pandoc's DOCX reader with
-// tracked changes kept, for the pandoc-written fixtures and those python-docx
-// makes. Both sides drop empty paragraphs and join white space runs; note
-// bodies, pictures and mathematics count on neither side.
-//
-// Differences the reader is meant to have (none of them in these fixtures):
-// | pandoc                                   | this reader                                 |
-// | a page field's cached number             | one page-number inline, no text             |
-// | field instructions of unknown fields     | dropped; the result kept between marks      |
-// | symbol-font private-use characters       | mapped to the characters they show          |
+// tracked changes kept, for the pandoc- and LibreOffice-written fixtures and
+// those python-docx makes. Both sides drop empty paragraphs and join white
+// space runs; note bodies, pictures and mathematics count on neither side.
+// Where the reader differs by design, DIFFERENCES below says how.
 #include "codec-ooxml/docx/docx.h"
 
 #include "references.h"
@@ -59,6 +54,15 @@ void texts(const std::vector<Block>& blocks, std::vector<std::string>& out) {
     }
 }
 
+// In `file`, pandoc's paragraph `peer` reads as `ours`.
+struct Difference {
+    std::string_view file, peer, ours, why;
+};
+constexpr Difference DIFFERENCES[] = {
+    {"body-fields.docx", "p Page 1 of 1.", "p Page of .",
+     "page and page-count fields are one inline each, without their cached number"},
+};
+
 std::map<std::string, std::vector<std::string>> by_file(const std::string& text) {
     std::map<std::string, std::vector<std::string>> out;
     std::istringstream in(text);
@@ -88,7 +92,7 @@ TEST(PandocReference, ParagraphTextsAgree) {
         for (const auto& f : fs::directory_iterator(folder))
             if (f.path().extension() == ".docx") files.push_back(f.path());
     std::sort(files.begin(), files.end());
-    ASSERT_GE(files.size(), 7u);
+    ASSERT_GE(files.size(), 13u);
     std::string list;
     for (const auto& f : files) list += f.string() + "\n";
     const fs::path result = dir / "texts.txt";
@@ -97,6 +101,7 @@ TEST(PandocReference, ParagraphTextsAgree) {
         " pandoc -f markdown -t plain --lua-filter=" + quote((data / "pandoc_texts.lua").string()) + " /dev/null"));
     const auto bytes = offcrypto_test::read_file(result);
     const auto theirs = by_file(std::string(bytes.begin(), bytes.end()));
+    std::vector<int> used(std::size(DIFFERENCES));
     for (const auto& f : files) {
         auto doc = codec_ooxml::docx::read_docx(offcrypto_test::read_file(f));
         ASSERT_TRUE(doc) << f << ": " << doc.error();
@@ -105,8 +110,18 @@ TEST(PandocReference, ParagraphTextsAgree) {
         const std::string name = f.filename().string();
         ASSERT_TRUE(theirs.contains(name)) << name;
         EXPECT_FALSE(ours.empty()) << name;
-        EXPECT_EQ(ours, theirs.at(name)) << name;
+        std::vector<std::string> expected = theirs.at(name);
+        for (std::string& line : expected)
+            for (size_t i = 0; i < std::size(DIFFERENCES); ++i)
+                if (DIFFERENCES[i].file == name && line == DIFFERENCES[i].peer) {
+                    line = DIFFERENCES[i].ours;
+                    ++used[i];
+                }
+        EXPECT_EQ(ours, expected) << name;
     }
+    // A difference that no longer shows is taken out of the table.
+    for (size_t i = 0; i < std::size(DIFFERENCES); ++i)
+        EXPECT_GT(used[i], 0) << DIFFERENCES[i].file << ": " << DIFFERENCES[i].peer;
 }
 
 }  // namespace

@@ -4,14 +4,24 @@
 # For each file: "file NAME", then per body paragraph its style id, alignment,
 # indents, spacing, line rule, numbering and text, and its runs (adjacent
 # runs of equal direct formatting joined, as the reader joins them); then
-# each table (nested ones after their cell) and each section.
+# each table (nested ones after their cell) and each section; then the
+# styles, the list definitions (instances with their start overrides, levels
+# of the abstract definitions) and the settings the reader keeps.
+#
+# python-docx's paragraph sees only runs that are its direct children; the
+# runs inside hyperlinks, insertions, content controls and simple fields are
+# taken too, through python-docx's own Run, so their text and formatting are
+# compared as well. Runs of a deletion are left out: python-docx reads no
+# deleted text.
 import os
 import sys
 from docx import Document
 from docx.enum.section import WD_ORIENT
 from docx.enum.style import WD_STYLE_TYPE
 from docx.enum.text import WD_ALIGN_PARAGRAPH, WD_COLOR_INDEX, WD_LINE_SPACING, WD_UNDERLINE
+from docx.oxml.ns import qn
 from docx.table import _Cell
+from docx.text.run import Run
 
 
 def q(s):
@@ -43,6 +53,20 @@ def run_props(r):
         'hl=' + highlight(f.highlight_color), 'font=' + ('-' if f.name is None else f.name)])
 
 
+SKIPPED = {qn('w:del'), qn('w:moveFrom'), qn('w:drawing'), qn('w:pict'), qn('w:object'), qn('w:txbxContent')}
+
+
+def runs_of(p):
+    out = []
+    for r in p._p.iter(qn('w:r')):
+        e = r.getparent()
+        while e is not None and e is not p._p and e.tag not in SKIPPED:
+            e = e.getparent()
+        if e is p._p:
+            out.append(Run(r, p))
+    return out
+
+
 def paragraph(p):
     f = p.paragraph_format
     align = '-' if p.alignment is None else WD_ALIGN_PARAGRAPH.to_xml(p.alignment)
@@ -62,9 +86,9 @@ def paragraph(p):
         num = f'{ppr.numPr.numId.val}:{0 if ilvl is None else ilvl.val}'
     out = [f'p style={p.style.style_id} align={align} ind={opt(f.left_indent)},{opt(f.right_indent)},'
            f'{opt(f.first_line_indent)} space={opt(f.space_before)},{opt(f.space_after)} line={line} num={num} '
-           f'text={q(p.text)}']
+           f'text={q("".join(r.text for r in runs_of(p)))}']
     joined = []
-    for r in p.runs:
+    for r in runs_of(p):
         props = run_props(r)
         if not r.text:
             continue
@@ -96,6 +120,73 @@ def section(s):
             f'footer={opt(s.footer_distance)} gutter={opt(s.gutter)}']
 
 
+W = '{http://schemas.openxmlformats.org/wordprocessingml/2006/main}'
+
+
+def val(e, name):
+    c = e.find(W + name) if e is not None else None
+    return None if c is None else c.get(W + 'val')
+
+
+def twips(v):
+    return None if v is None else int(v) * 635
+
+
+def level(key, lvl):
+    ppr = lvl.find(W + 'pPr')
+    ind = ppr.find(W + 'ind') if ppr is not None else None
+    left = first = None
+    if ind is not None:
+        left = twips(ind.get(W + 'left') or ind.get(W + 'start'))
+        if ind.get(W + 'hanging') is not None:
+            first = -twips(ind.get(W + 'hanging'))
+        elif ind.get(W + 'firstLine') is not None:
+            first = twips(ind.get(W + 'firstLine'))
+    fmt = val(lvl, 'numFmt') or 'decimal'
+    return (f'  level {key} start={val(lvl, "start") or 1} fmt={fmt} text={q(val(lvl, "lvlText") or "")} '
+            f'suff={val(lvl, "suff") or "tab"} jc={val(lvl, "lvlJc") or "left"} ind={opt(left)},{opt(first)}')
+
+
+def numbering(d):
+    try:
+        root = d.part.numbering_part.element
+    except NotImplementedError:
+        return []
+    out = []
+    for num in sorted(root.num_lst, key=lambda n: n.numId):
+        overrides = ','.join(f'{o.ilvl}:{o.startOverride.val}' for o in num.lvlOverride_lst
+                             if o.startOverride is not None)
+        out.append(f'num {num.numId} abstract={num.abstractNumId.val} starts={overrides or "-"}')
+    for a in sorted(root.findall(W + 'abstractNum'), key=lambda a: int(a.get(W + 'abstractNumId'))):
+        out.append(f'abstract {a.get(W + "abstractNumId")}')
+        levels = {}
+        for lvl in a.findall(W + 'lvl'):
+            levels[min(int(lvl.get(W + 'ilvl')), 8)] = lvl
+        out += [level(k, levels[k]) for k in sorted(levels)]
+    return out
+
+
+def settings(d):
+    e = d.settings.element
+    compat = e.find(W + 'compat')
+    mode = '-'
+    flags = []
+    if compat is not None:
+        for c in compat.findall(W + 'compatSetting'):
+            if c.get(W + 'name') == 'compatibilityMode':
+                mode = c.get(W + 'val')
+        for name in ('doNotUseHTMLParagraphAutoSpacing', 'suppressSpBfAfterPgBrk', 'splitPgBreakAndParaMark'):
+            flag = compat.find(W + name)
+            flags.append('-' if flag is None else '0' if flag.get(W + 'val') in ('0', 'false', 'off') else '1')
+    else:
+        flags = ['-'] * 3
+    hyph = e.find(W + 'autoHyphenation')
+    hyph = '-' if hyph is None else '0' if hyph.get(W + 'val') in ('0', 'false', 'off') else '1'
+    tab = val(e, 'defaultTabStop')
+    return [f'settings tab={opt(twips(tab) if tab else 457200)} compat={mode} flags={",".join(flags)} '
+            f'hyphenation={hyph}']
+
+
 for path in sys.argv[1:]:
     d = Document(path)
     print(f'file {os.path.basename(path)}')
@@ -113,3 +204,4 @@ for path in sys.argv[1:]:
         colour = f.color.rgb if f.color is not None and f.color.type is not None else None
         print(f'style {st.style_id} based={based} b={opt(f.bold)} i={opt(f.italic)} u={underline(f.underline)} '
               f'sz={opt(f.size)} col={"-" if colour is None else colour}')
+    print('\n'.join(numbering(d) + settings(d)))

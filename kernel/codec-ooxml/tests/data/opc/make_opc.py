@@ -63,6 +63,8 @@ def set_flag(bit):
 doc = b'<w:document xmlns:w="http://schemas.openxmlformats.org/wordprocessingml/2006/main"/>'
 
 write('single.zip', [('word/document.xml', doc), ('\u00e9t\u00e9.xml', b'<a/>')])
+# Only ASCII letters fold: these two names are two parts.
+write('accents.zip', [('\u00c9T\u00c9.xml', b'upper'), ('\u00e9t\u00e9.xml', b'lower')])
 write('folded.zip', [('word/document.xml', b'first'), ('Word/Document.xml', b'second')])
 write('repeated.zip', [('word/document.xml', b'first'), ('word/document.xml', b'second')])
 
