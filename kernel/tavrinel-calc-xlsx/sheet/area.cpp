@@ -26,4 +26,16 @@ std::optional<Merge> parse_area(std::string_view text) {
                  std::max(first->row.index, second->row.index), std::max(first->col.index, second->col.index)};
 }
 
+std::string area_text(const Merge& a) {
+    std::string out;
+    tavrinel_calc::ast::append_col_name(out, a.first_col);
+    out += std::to_string(std::uint64_t(a.first_row) + 1);
+    if (a.first_row != a.last_row || a.first_col != a.last_col) {
+        out += ':';
+        tavrinel_calc::ast::append_col_name(out, a.last_col);
+        out += std::to_string(std::uint64_t(a.last_row) + 1);
+    }
+    return out;
+}
+
 }  // namespace tavrinel_calc_xlsx::sheet_layout

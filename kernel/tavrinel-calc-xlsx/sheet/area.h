@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <string_view>
 
 #include "tavrinel-wire/wire.h"
@@ -31,5 +32,8 @@ struct Merge {
 // One A1 area ("B2" or "B2:D9", "$" allowed), corners ordered; nothing for
 // anything else, whole rows and columns included.
 std::optional<Merge> parse_area(std::string_view text);
+
+// "B3" for one cell, "B3:D9" for more, no "$"; the corners as stored.
+std::string area_text(const Merge& area);
 
 }  // namespace tavrinel_calc_xlsx::sheet_layout

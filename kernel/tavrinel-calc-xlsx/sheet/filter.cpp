@@ -18,22 +18,6 @@ namespace date = tavrinel_calc::date;
 
 namespace {
 
-constexpr std::string_view SPACES = " \t\r\n";
-
-std::string_view trim(std::string_view s) {
-    auto b = s.find_first_not_of(SPACES);
-    if (b == std::string_view::npos) return {};
-    return s.substr(b, s.find_last_not_of(SPACES) - b + 1);
-}
-
-void put_attr(std::string& out, std::string_view name, std::string_view value) {
-    out += ' ';
-    out += name;
-    out += "=\"";
-    out += value;
-    out += '"';
-}
-
 std::optional<double> read_double(std::string_view s) {
     if (s.empty()) return std::nullopt;
     std::string_view body = s.front() == '+' ? s.substr(1) : s;
@@ -44,7 +28,7 @@ std::optional<double> read_double(std::string_view s) {
 }
 
 std::optional<std::uint64_t> read_unsigned(std::string_view s) {
-    s = trim(s);
+    s = xml_text::trim(s);
     if (!s.empty() && s.front() == '+') s.remove_prefix(1);
     if (s.empty()) return std::nullopt;
     std::uint64_t v = 0;
@@ -110,7 +94,7 @@ std::optional<double> day_month_year(std::string_view text) {
     for (int i = 0; i < 3; ++i) {
         auto dot = i < 2 ? text.find('.', pos) : text.size();
         if (dot == std::string_view::npos) return std::nullopt;
-        auto piece = trim(text.substr(pos, dot - pos));
+        auto piece = xml_text::trim(text.substr(pos, dot - pos));
         if (!piece.empty() && piece.front() == '+') piece.remove_prefix(1);
         if (piece.empty() || piece.find_first_not_of("0123456789") != std::string_view::npos) return std::nullopt;
         auto [end, ec] = std::from_chars(piece.data(), piece.data() + piece.size(), parts[i]);
@@ -128,16 +112,17 @@ std::optional<double> day_month_year(std::string_view text) {
 }
 
 std::optional<double> criterion_number(std::string_view criterion, bool cell_is_number) {
-    std::string t(trim(criterion));
+    std::string t(xml_text::trim(criterion));
     std::replace(t.begin(), t.end(), ',', '.');
     if (auto v = read_double(t)) return v;
     if (!cell_is_number) return std::nullopt;
-    auto raw = trim(criterion);
+    auto raw = xml_text::trim(criterion);
     if (std::count(raw.begin(), raw.end(), '.') == 2)
         if (auto v = day_month_year(raw)) return v;
     if (auto v = tavrinel_calc::number_text::plain_number(raw)) return v;
     if (raw.size() >= 2 && raw.front() == '(' && raw.back() == ')')
-        if (auto v = tavrinel_calc::number_text::plain_number(trim(raw.substr(1, raw.size() - 2)))) return -*v;
+        if (auto v = tavrinel_calc::number_text::plain_number(xml_text::trim(raw.substr(1, raw.size() - 2))))
+            return -*v;
     return date::parse_date_time_in(raw, date::DateSystem::Date1900);
 }
 
@@ -172,25 +157,7 @@ std::optional<std::string> unescape(std::string_view text) {
 }
 
 std::string esc(std::string_view text) {
-    std::string x = xml_text::x_escaped(text);
-    std::string out;
-    out.reserve(x.size());
-    for (char c : x) {
-        switch (c) {
-            case '&':
-                out += "&amp;";
-                break;
-            case '<':
-                out += "&lt;";
-                break;
-            case '"':
-                out += "&quot;";
-                break;
-            default:
-                out += c;
-        }
-    }
-    return out;
+    return xml_text::escaped_chars(text, "&<\"");
 }
 
 // ---------------------------------------------------------------------------
@@ -329,7 +296,7 @@ void custom_xml(std::string& out, const ColumnCond::Custom& c) {
         };
         out += "<customFilter";
         auto code = std::uint8_t(op);
-        if (!OPS[code].empty()) put_attr(out, "operator", OPS[code]);
+        if (!OPS[code].empty()) xml_text::append_attr(out, "operator", OPS[code]);
         std::string value;
         switch (op) {
             case FilterOp::BeginsWith:
@@ -347,7 +314,7 @@ void custom_xml(std::string& out, const ColumnCond::Custom& c) {
             default:
                 value = text;
         }
-        put_attr(out, "val", esc(value));
+        xml_text::append_attr(out, "val", esc(value));
         out += "/>";
     }
     out += "</customFilters>";
@@ -355,7 +322,7 @@ void custom_xml(std::string& out, const ColumnCond::Custom& c) {
 
 void color_xml(std::string& out, bool cell_color, std::uint64_t dxf_id) {
     out += "<colorFilter";
-    put_attr(out, "dxfId", std::to_string(dxf_id));
+    xml_text::append_attr(out, "dxfId", std::to_string(dxf_id));
     if (!cell_color) out += " cellColor=\"0\"";
     out += "/>";
 }
@@ -373,11 +340,11 @@ std::string ColumnCond::xml() const {
                 out += "<top10";
                 if (!c.top) out += " top=\"0\"";
                 if (c.percent) out += " percent=\"1\"";
-                put_attr(out, "val", xml_text::decimal(c.val));
+                xml_text::append_attr(out, "val", xml_text::decimal(c.val));
                 out += "/>";
             } else if constexpr (std::is_same_v<T, Dynamic>) {
                 out += "<dynamicFilter";
-                put_attr(out, "type", c.kind.xml_name());
+                xml_text::append_attr(out, "type", c.kind.xml_name());
                 out += "/>";
             } else {
                 color_xml(out, c.cell_color, c.dxf_id.value_or(0));

@@ -21,15 +21,9 @@ namespace {
 
 constexpr std::string_view SPACES = " \t\r\n";
 
-std::string_view trim(std::string_view s) {
-    auto b = s.find_first_not_of(SPACES);
-    if (b == std::string_view::npos) return {};
-    return s.substr(b, s.find_last_not_of(SPACES) - b + 1);
-}
-
 bool flag(std::optional<std::string_view> v) {
     if (!v) return false;
-    auto t = trim(*v);
+    auto t = xml_text::trim(*v);
     return t == "true" || t == "1";
 }
 
@@ -49,14 +43,6 @@ std::string attr_name(std::string_view prefix, std::string_view word) {
     std::string name(word);
     name[0] = char(name[0] - 'A' + 'a');
     return name;
-}
-
-void put_attr(std::string& out, std::string_view name, std::string_view value) {
-    out += ' ';
-    out += name;
-    out += "=\"";
-    out += value;
-    out += '"';
 }
 
 std::expected<PasswordHash, std::string> new_hash(std::string_view password) {
@@ -102,25 +88,7 @@ std::optional<std::string_view> find_attr(Attributes attrs, std::string_view nam
 }
 
 std::string esc(std::string_view text) {
-    std::string x = xml_text::x_escaped(text);
-    std::string out;
-    out.reserve(x.size());
-    for (char c : x) {
-        switch (c) {
-            case '&':
-                out += "&amp;";
-                break;
-            case '"':
-                out += "&quot;";
-                break;
-            case '<':
-                out += "&lt;";
-                break;
-            default:
-                out += c;
-        }
-    }
-    return out;
+    return xml_text::escaped_chars(text, "&\"<");
 }
 
 // ---------------------------------------------------------------------------
@@ -161,8 +129,8 @@ PasswordHash PasswordHash::with_salt(std::string_view password, std::span<const 
 
 bool PasswordHash::verify(std::string_view password) const {
     if (spin_count > MAX_SPIN_COUNT) return false;
-    auto salt = tavrinel_cipher::base64::decode(trim(salt_value));
-    auto stored = tavrinel_cipher::base64::decode(trim(hash_value));
+    auto salt = tavrinel_cipher::base64::decode(xml_text::trim(salt_value));
+    auto stored = tavrinel_cipher::base64::decode(xml_text::trim(hash_value));
     if (!salt || !stored) return false;
     auto digest = iterate(algorithm, password, *salt, spin_count);
     if (!digest || digest->size() != stored->size()) return false;
@@ -183,14 +151,14 @@ std::uint16_t legacy_hash(std::string_view password) {
 
 Password Password::read(Attributes attrs, std::string_view legacy_name, std::string_view prefix) {
     Password p;
-    if (auto v = find_attr(attrs, legacy_name)) p.legacy = unsigned_number<std::uint16_t>(trim(*v), 16);
+    if (auto v = find_attr(attrs, legacy_name)) p.legacy = unsigned_number<std::uint16_t>(xml_text::trim(*v), 16);
     if (auto value = find_attr(attrs, attr_name(prefix, "HashValue"))) {
         PasswordHash h;
         h.hash_value = *value;
         h.algorithm = find_attr(attrs, attr_name(prefix, "AlgorithmName")).value_or("SHA-512");
         h.salt_value = find_attr(attrs, attr_name(prefix, "SaltValue")).value_or("");
         if (auto s = find_attr(attrs, attr_name(prefix, "SpinCount")))
-            h.spin_count = unsigned_number<std::uint32_t>(trim(*s), 10).value_or(0);
+            h.spin_count = unsigned_number<std::uint32_t>(xml_text::trim(*s), 10).value_or(0);
         p.hash = std::move(h);
     }
     return p;
@@ -200,13 +168,13 @@ void Password::xml(std::string& out, std::string_view legacy_name, std::string_v
     if (legacy) {
         static constexpr char HEX[] = "0123456789ABCDEF";
         char digits[4] = {HEX[*legacy >> 12], HEX[(*legacy >> 8) & 15], HEX[(*legacy >> 4) & 15], HEX[*legacy & 15]};
-        put_attr(out, legacy_name, std::string_view(digits, 4));
+        xml_text::append_attr(out, legacy_name, std::string_view(digits, 4));
     }
     if (hash) {
-        put_attr(out, attr_name(prefix, "AlgorithmName"), esc(hash->algorithm));
-        put_attr(out, attr_name(prefix, "HashValue"), esc(hash->hash_value));
-        put_attr(out, attr_name(prefix, "SaltValue"), esc(hash->salt_value));
-        put_attr(out, attr_name(prefix, "SpinCount"), std::to_string(hash->spin_count));
+        xml_text::append_attr(out, attr_name(prefix, "AlgorithmName"), esc(hash->algorithm));
+        xml_text::append_attr(out, attr_name(prefix, "HashValue"), esc(hash->hash_value));
+        xml_text::append_attr(out, attr_name(prefix, "SaltValue"), esc(hash->salt_value));
+        xml_text::append_attr(out, attr_name(prefix, "SpinCount"), std::to_string(hash->spin_count));
     }
 }
 
@@ -251,7 +219,7 @@ std::string SheetProtection::xml() const {
     for (std::uint32_t bit : ORDER) {
         bool locked = (allowed >> bit & 1) == 0;
         if ((present >> bit & 1) || locked != ACTIONS[bit].locked_by_default)
-            put_attr(out, ACTIONS[bit].name, locked ? "1" : "0");
+            xml_text::append_attr(out, ACTIONS[bit].name, locked ? "1" : "0");
     }
     out += "/>";
     return out;
@@ -307,7 +275,7 @@ std::optional<std::vector<Merge>> parse_sqref(std::string_view text) {
 std::expected<ProtectedRange, std::string> ProtectedRange::make(std::string_view name, std::string_view range,
                                                                 std::string_view password) {
     ProtectedRange r;
-    auto trimmed = trim(name);
+    auto trimmed = xml_text::trim(name);
     std::size_t scalars = 0;
     for (std::size_t i = 0; i < trimmed.size(); tavrinel_unicode::utf::next_utf8(trimmed, i)) ++scalars;
     if (trimmed.empty() || scalars >= 256) return std::unexpected(std::string(RANGE_NAME_ERROR));
@@ -336,13 +304,7 @@ std::string ProtectedRange::sqref() const {
     std::string out;
     for (const auto& a : areas) {
         if (!out.empty()) out += ' ';
-        tavrinel_calc::ast::append_col_name(out, a.first_col);
-        out += std::to_string(std::uint64_t(a.first_row) + 1);
-        if (a.first_row != a.last_row || a.first_col != a.last_col) {
-            out += ':';
-            tavrinel_calc::ast::append_col_name(out, a.last_col);
-            out += std::to_string(std::uint64_t(a.last_row) + 1);
-        }
+        out += sheet_layout::area_text(a);
     }
     return out;
 }
@@ -350,9 +312,9 @@ std::string ProtectedRange::sqref() const {
 std::string ProtectedRange::xml() const {
     std::string out = "<protectedRange";
     password.xml(out, "password", "");
-    put_attr(out, "sqref", sqref());
-    put_attr(out, "name", esc(name));
-    if (security_descriptor) put_attr(out, "securityDescriptor", esc(*security_descriptor));
+    xml_text::append_attr(out, "sqref", sqref());
+    xml_text::append_attr(out, "name", esc(name));
+    if (security_descriptor) xml_text::append_attr(out, "securityDescriptor", esc(*security_descriptor));
     out += "/>";
     return out;
 }

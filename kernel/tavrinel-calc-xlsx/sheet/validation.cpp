@@ -15,12 +15,6 @@ namespace {
 
 constexpr std::string_view SPACES = " \t\r\n";
 
-std::string_view trim(std::string_view s) {
-    auto b = s.find_first_not_of(SPACES);
-    if (b == std::string_view::npos) return {};
-    return s.substr(b, s.find_last_not_of(SPACES) - b + 1);
-}
-
 bool flag(const tavrinel_xml::Element& e, std::string_view name) {
     auto v = e.attr(name);
     return v && (*v == "1" || *v == "true");
@@ -33,14 +27,6 @@ E code_of(std::optional<std::string_view> v, const std::string_view (&names)[N])
             if (names[i] == *v) return E(i);
     }
     return E(0);
-}
-
-void put_attr(std::string& out, std::string_view name, std::string_view value) {
-    out += ' ';
-    out += name;
-    out += "=\"";
-    out += value;
-    out += '"';
 }
 
 std::optional<std::string> nonempty(std::optional<std::string_view> v) {
@@ -62,7 +48,7 @@ tavrinel_wire::Result<E> take_code(tavrinel_wire::Reader& r) {
 // Record helpers.
 
 std::optional<std::vector<std::string>> Validation::literal_items() const {
-    auto t = trim(formula1);
+    auto t = xml_text::trim(formula1);
     if (t.size() < 2 || t.front() != '"' || t.back() != '"') return std::nullopt;
     std::string inner;
     auto body = t.substr(1, t.size() - 2);
@@ -74,7 +60,7 @@ std::optional<std::vector<std::string>> Validation::literal_items() const {
     std::size_t pos = 0;
     while (true) {
         auto comma = inner.find(',', pos);
-        items.emplace_back(trim(std::string_view(inner).substr(pos, comma - pos)));
+        items.emplace_back(xml_text::trim(std::string_view(inner).substr(pos, comma - pos)));
         if (comma == std::string::npos) break;
         pos = comma + 1;
     }
@@ -161,46 +147,7 @@ std::vector<Hyperlink> read_hyperlinks(const tavrinel_xml::Element& worksheet,
 // Writing.
 
 std::string esc(std::string_view text) {
-    std::string x = xml_text::x_escaped(text);
-    std::string out;
-    out.reserve(x.size());
-    for (char c : x) {
-        switch (c) {
-            case '&':
-                out += "&amp;";
-                break;
-            case '<':
-                out += "&lt;";
-                break;
-            case '>':
-                out += "&gt;";
-                break;
-            case '"':
-                out += "&quot;";
-                break;
-            case '\n':
-                out += "&#10;";
-                break;
-            case '\r':
-                out += "&#13;";
-                break;
-            default:
-                out += c;
-        }
-    }
-    return out;
-}
-
-std::string area_text(const Merge& a) {
-    std::string out;
-    tavrinel_calc::ast::append_col_name(out, a.first_col);
-    out += std::to_string(std::uint64_t(a.first_row) + 1);
-    if (a.first_row != a.last_row || a.first_col != a.last_col) {
-        out += ':';
-        tavrinel_calc::ast::append_col_name(out, a.last_col);
-        out += std::to_string(std::uint64_t(a.last_row) + 1);
-    }
-    return out;
+    return xml_text::escaped_chars(text, "&<>\"\n\r");
 }
 
 std::string validations_xml(std::span<const Validation> validations) {
@@ -208,24 +155,25 @@ std::string validations_xml(std::span<const Validation> validations) {
     std::string out = "<dataValidations count=\"" + std::to_string(validations.size()) + "\">";
     for (const auto& v : validations) {
         out += "<dataValidation";
-        if (v.kind != ValidationKind::None) put_attr(out, "type", KIND_NAMES[std::size_t(v.kind)]);
+        if (v.kind != ValidationKind::None) xml_text::append_attr(out, "type", KIND_NAMES[std::size_t(v.kind)]);
         if (v.error_style != ErrorStyle::Stop)
-            put_attr(out, "errorStyle", ERROR_STYLE_NAMES[std::size_t(v.error_style)]);
-        if (v.op != ValidationOperator::Between) put_attr(out, "operator", OPERATOR_NAMES[std::size_t(v.op)]);
+            xml_text::append_attr(out, "errorStyle", ERROR_STYLE_NAMES[std::size_t(v.error_style)]);
+        if (v.op != ValidationOperator::Between)
+            xml_text::append_attr(out, "operator", OPERATOR_NAMES[std::size_t(v.op)]);
         if (v.allow_blank) out += " allowBlank=\"1\"";
         if (v.show_drop_down) out += " showDropDown=\"1\"";
         if (v.show_input_message) out += " showInputMessage=\"1\"";
         if (v.show_error_message) out += " showErrorMessage=\"1\"";
-        if (!v.error_title.empty()) put_attr(out, "errorTitle", esc(v.error_title));
-        if (!v.error.empty()) put_attr(out, "error", esc(v.error));
-        if (!v.prompt_title.empty()) put_attr(out, "promptTitle", esc(v.prompt_title));
-        if (!v.prompt.empty()) put_attr(out, "prompt", esc(v.prompt));
+        if (!v.error_title.empty()) xml_text::append_attr(out, "errorTitle", esc(v.error_title));
+        if (!v.error.empty()) xml_text::append_attr(out, "error", esc(v.error));
+        if (!v.prompt_title.empty()) xml_text::append_attr(out, "promptTitle", esc(v.prompt_title));
+        if (!v.prompt.empty()) xml_text::append_attr(out, "prompt", esc(v.prompt));
         std::string sqref;
         for (const auto& a : v.areas) {
             if (!sqref.empty()) sqref += ' ';
             sqref += area_text(a);
         }
-        put_attr(out, "sqref", sqref);
+        xml_text::append_attr(out, "sqref", sqref);
         if (v.formula1.empty() && v.formula2.empty()) {
             out += "/>";
             continue;
@@ -245,11 +193,11 @@ std::string hyperlinks_xml(std::span<const Hyperlink> links) {
     std::size_t n = 0;
     for (const auto& h : links) {
         out += "<hyperlink";
-        put_attr(out, "ref", area_text(h.area));
-        if (h.target) put_attr(out, "r:id", std::string(LINK_ID_PREFIX) + std::to_string(++n));
-        if (h.location) put_attr(out, "location", esc(*h.location));
-        if (h.tooltip) put_attr(out, "tooltip", esc(*h.tooltip));
-        if (h.display) put_attr(out, "display", esc(*h.display));
+        xml_text::append_attr(out, "ref", area_text(h.area));
+        if (h.target) xml_text::append_attr(out, "r:id", std::string(LINK_ID_PREFIX) + std::to_string(++n));
+        if (h.location) xml_text::append_attr(out, "location", esc(*h.location));
+        if (h.tooltip) xml_text::append_attr(out, "tooltip", esc(*h.tooltip));
+        if (h.display) xml_text::append_attr(out, "display", esc(*h.display));
         out += "/>";
     }
     out += "</hyperlinks>";

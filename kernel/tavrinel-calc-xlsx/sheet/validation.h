@@ -89,7 +89,7 @@ inline constexpr std::string_view LINK_ID_PREFIX = "rIdKvLink";
 // "&", "<", ">", the double quote, line feed and carriage return as
 // references; characters XML forbids as "_xHHHH_".
 std::string esc(std::string_view text);
-std::string area_text(const Merge& area);
+using sheet_layout::area_text;
 
 // Last valid row and column.
 inline constexpr std::uint32_t LAST_ROW = 1'048'575;
