@@ -92,6 +92,12 @@ void SheetLayout::restructure(bool rows, std::uint32_t at, std::int64_t count, s
         }
     }
     validation::restructure(validations, hyperlinks, sheet, rows, at, count);
+    // Conditional formats follow their cells too, or an inserted row would
+    // leave the highlighting on the cells it pushed down.
+    for (auto& c : cond_formats) move_areas(c.areas, rows, at, count, 0, 0xFFFFFFFF);
+    std::erase_if(cond_formats, [](const cond::CondFormat& c) { return c.areas.empty(); });
+    for (auto& c : raw.conds) move_areas(c.sqref, rows, at, count, 0, 0xFFFFFFFF);
+    std::erase_if(raw.conds, [](const raw::RawCond& c) { return c.sqref.empty(); });
 }
 
 void SheetLayout::shift_band(bool rows, std::uint32_t at, std::int64_t count, std::uint32_t lo, std::uint32_t hi) {

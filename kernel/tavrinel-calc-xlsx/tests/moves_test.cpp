@@ -274,14 +274,12 @@ TEST(Moves, AgreeWithTheEngine) {
                     if (!one.validations.empty()) after = one.validations[0].areas[0];
                     break;
                 case CondItem:
-                    if (kind != 4) continue;  // conditional formats move with blocks only
                     one.cond_formats.resize(1);
                     one.cond_formats[0].areas = {m};
                     edit(one);
                     if (!one.cond_formats.empty()) after = one.cond_formats[0].areas[0];
                     break;
                 case RawItem:
-                    if (kind != 4) continue;
                     one.raw.conds.resize(1);
                     one.raw.conds[0].sqref = {m};
                     edit(one);
@@ -323,4 +321,21 @@ TEST(Moves, AgreeWithTheEngine) {
             }
         }
     }
+}
+
+// Changed: conditional formats, modelled and kept, follow whole-line edits
+// like every other area; one wholly in a deleted band goes.
+TEST(Restructure, ConditionalFormatAreas) {
+    sl::SheetLayout s;
+    tavrinel_calc_xlsx::cond::CondFormat kept, gone;
+    kept.areas = {{4, 0, 6, 0}};
+    gone.areas = {{2, 0, 2, 3}};
+    s.cond_formats = {kept, gone};
+    tavrinel_calc_xlsx::raw::RawCond rc;
+    rc.sqref = {{2, 0, 2, 0}, {9, 1, 9, 1}};
+    s.raw.conds.push_back(rc);
+    s.restructure(true, 2, -1, "Sheet1");
+    ASSERT_EQ(s.cond_formats.size(), 1u);
+    EXPECT_EQ(s.cond_formats[0].areas, (std::vector<Merge>{{3, 0, 5, 0}}));
+    EXPECT_EQ(s.raw.conds[0].sqref, (std::vector<Merge>{{8, 1, 8, 1}}));
 }
