@@ -22,8 +22,9 @@ std::optional<Merge> parse_area(std::string_view text) {
     if (!first) return std::nullopt;
     auto second = colon == std::string_view::npos ? first : tavrinel_calc::ast::parse_cell(text.substr(colon + 1));
     if (!second) return std::nullopt;
-    return Merge{std::min(first->row.index, second->row.index), std::min(first->col.index, second->col.index),
-                 std::max(first->row.index, second->row.index), std::max(first->col.index, second->col.index)};
+    // Copies: the coordinates are packed, and min and max take references.
+    std::uint32_t r1 = first->row.index, c1 = first->col.index, r2 = second->row.index, c2 = second->col.index;
+    return Merge{std::min(r1, r2), std::min(c1, c2), std::max(r1, r2), std::max(c1, c2)};
 }
 
 std::string area_text(const Merge& a) {
