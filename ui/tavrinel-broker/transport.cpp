@@ -136,10 +136,22 @@ Listener::~Listener() {
     if (lock_fd_ >= 0) ::close(lock_fd_);
 }
 
+bool peer_is_own_user(int fd) {
+    struct ucred cred {};
+    socklen_t size = sizeof cred;
+    if (::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &cred, &size) != 0 || size != sizeof cred) return false;
+    return cred.uid == ::geteuid();
+}
+
 std::expected<Conn, Error> Listener::accept() {
     for (;;) {
         int fd = ::accept4(socket_fd_, nullptr, nullptr, SOCK_CLOEXEC);
-        if (fd >= 0) return adopt_connection(fd);
+        if (fd >= 0) {
+            // Another user's program gets nothing, not even a refusal.
+            if (peer_is_own_user(fd)) return adopt_connection(fd);
+            ::close(fd);
+            continue;
+        }
         // A client that gave up before we took it is no failure of ours.
         if (errno == EINTR || errno == ECONNABORTED) continue;
         return std::unexpected(os_error("accept", errno));

@@ -71,6 +71,9 @@ struct Conn {
 // and tests).
 Conn adopt_connection(int fd);
 
+// The connected peer runs as this process's user (SO_PEERCRED).
+bool peer_is_own_user(int fd);
+
 class Listener {
   public:
     Listener(Listener&& other) noexcept;
