@@ -33,11 +33,12 @@ using namespace std::chrono_literals;
 // Appends what it was started with to "record" beside it, then stays alive.
 inline constexpr const char* STUB = R"stub(#!/bin/sh
 here=$(dirname "$0")
+fds=$(for f in /proc/$$/fd/*; do echo "fd ${f##*/} $(readlink "$f")"; done)
 {
   echo "start $(basename "$0") $$"
   for a in "$@"; do echo "arg $a"; done
   echo "profile $QUOBRIX_PROFILE"
-  for f in /proc/$$/fd/*; do echo "fd ${f##*/} $(readlink "$f")"; done
+  echo "$fds"
   echo "end"
 } >> "$here/record"
 exec sleep 30
