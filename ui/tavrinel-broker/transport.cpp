@@ -158,6 +158,26 @@ std::expected<Conn, Error> Listener::accept() {
     }
 }
 
+std::expected<Conn, Error> connect(const fs::path& address) {
+    TAVRINEL_LET(addr, socket_address(address));
+    // A full backlog is worth a short wait; a missing socket is not.
+    for (int attempt = 0;; ++attempt) {
+        int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        if (fd < 0) return std::unexpected(os_error("socket", errno));
+        if (::connect(fd, reinterpret_cast<const sockaddr*>(&addr), sizeof addr) == 0) {
+            if (!peer_is_own_user(fd)) {
+                ::close(fd);
+                return std::unexpected(error(ErrorKind::PermissionDenied, std::string(TEXT_FOREIGN_BROKER)));
+            }
+            return adopt_connection(fd);
+        }
+        int err = errno;
+        ::close(fd);
+        if ((err != EAGAIN && err != EINTR) || attempt == 2) return std::unexpected(os_error(address.c_str(), err));
+        if (err == EAGAIN) ::usleep(100 * 1000);
+    }
+}
+
 std::expected<Listener, Error> listen(const fs::path& address) {
     TAVRINEL_LET(addr, socket_address(address));
     TAVRINEL_TRY(ensure_private_folder(address.parent_path()));
