@@ -217,7 +217,9 @@ class Peer {
         pollfd p{fd_, POLLIN, 0};
         if (::poll(&p, 1, static_cast<int>(limit.count())) <= 0) return false;
         char c;
-        return ::recv(fd_, &c, 1, 0) == 0;
+        // Closed with our bytes unread, the end may come as a reset.
+        ssize_t n = ::recv(fd_, &c, 1, 0);
+        return n == 0 || (n < 0 && errno == ECONNRESET);
     }
 
     // Sends a request and returns its reply, keeping events that come first.
