@@ -107,3 +107,31 @@ function(tavrinel_fuzz fuzz_name source)
     set_tests_properties(fuzz-replay-${fuzz_name} PROPERTIES LABELS "${name};fuzz-replay")
   endif()
 endfunction()
+
+# tavrinel_embed(<namespace> <array> <files...>)
+#   Puts committed data files into the calling library's read-only data as
+#   they are, through the assembler, and defines
+#   `extern const std::span<const std::uint8_t> <namespace>::<array>[N]`
+#   over them in file order. The build reads only the files themselves.
+function(tavrinel_embed namespace array)
+  get_filename_component(name ${CMAKE_CURRENT_SOURCE_DIR} NAME)
+  string(MAKE_C_IDENTIFIER ${name}_${array} prefix)
+  set(source "// Made by tavrinel_embed from the committed files.\n#include <cstdint>\n#include <span>\n\n")
+  set(table "")
+  set(index 0)
+  foreach(file IN LISTS ARGN)
+    set(symbol ${prefix}_${index})
+    string(APPEND source
+      "asm(\".section .rodata\\n.balign 16\\n${symbol}_start:\\n.incbin \\\"${file}\\\"\\n${symbol}_end:\\n.previous\\n\");\n"
+      "extern \"C\" const std::uint8_t ${symbol}_start[] __asm__(\"${symbol}_start\");\n"
+      "extern \"C\" const std::uint8_t ${symbol}_end[] __asm__(\"${symbol}_end\");\n")
+    string(APPEND table "    {${symbol}_start, static_cast<std::size_t>(${symbol}_end - ${symbol}_start)},\n")
+    math(EXPR index "${index} + 1")
+  endforeach()
+  string(APPEND source "\nnamespace ${namespace} {\nextern const std::span<const std::uint8_t> ${array}[${index}];\n"
+    "const std::span<const std::uint8_t> ${array}[${index}] = {\n${table}};\n}\n")
+  set(generated ${CMAKE_CURRENT_BINARY_DIR}/${array}.cpp)
+  file(CONFIGURE OUTPUT ${generated} CONTENT "${source}")
+  set_source_files_properties(${generated} PROPERTIES OBJECT_DEPENDS "${ARGN}")
+  target_sources(${name} PRIVATE ${generated})
+endfunction()

@@ -13,21 +13,14 @@
 #include <string>
 #include <vector>
 #include "../common/median.h"
+#include "../common/shell.h"
 
 namespace {
 
 constexpr int COUNT = 10'000;
 constexpr int ROUNDS = 7;
 
-std::string shell(const std::string& command) {
-    std::string out;
-    if (FILE* p = popen(command.c_str(), "r")) {
-        char buffer[256];
-        while (fgets(buffer, sizeof buffer, p)) out += buffer;
-        pclose(p);
-    }
-    return out;
-}
+using bench::shell;
 
 }  // namespace
 

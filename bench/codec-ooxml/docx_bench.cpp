@@ -7,6 +7,7 @@
 // peak heap (ours) and peak resident size (the peers).
 #include "../common/peak_heap.h"
 #include "codec-ooxml/docx/docx.h"
+#include "peers.h"
 #include "tavrinel-archive/zip.h"
 
 #include <fcntl.h>
@@ -150,81 +151,6 @@ std::vector<uint8_t> package(const std::string& document) {
     return std::move(zip).finish();
 }
 
-double median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
-
-std::string output_of(const std::string& command) {
-    std::string out;
-    if (FILE* f = popen(command.c_str(), "r")) {
-        char buf[256];
-        while (fgets(buf, sizeof buf, f)) out += buf;
-        pclose(f);
-    }
-    return out;
-}
-
-// One soffice start converts two empty documents and then the large one
-// several times; each output's modification time marks the end of its
-// conversion, so a conversion's time is the gap to the output before it and
-// the start-up (up to the first empty document's output) drops out.
-void libreoffice(const std::filesystem::path& dir, const std::filesystem::path& large) {
-    namespace fs = std::filesystem;
-    const fs::path in = dir / "lo-in", out = dir / "lo-out", profile = dir / "lo-profile";
-    fs::remove_all(in);
-    fs::remove_all(out);
-    fs::create_directories(in);
-    const std::vector<uint8_t> e = package("<w:document " + W + "><w:body><w:p/></w:body></w:document>");
-    std::vector<std::string> names = {"empty-1", "empty-2"};
-    for (int i = 1; i <= LIBREOFFICE_ROUNDS; ++i) names.push_back("large-" + std::to_string(i));
-    std::vector<std::string> args = {"soffice",      "--headless", "-env:UserInstallation=file://" + profile.string(),
-                                     "--convert-to", "odt",        "--outdir",
-                                     out.string()};
-    for (const auto& n : names) {
-        const fs::path f = in / (n + ".docx");
-        if (n.starts_with("empty"))
-            std::ofstream(f, std::ios::binary).write(reinterpret_cast<const char*>(e.data()), e.size());
-        else
-            fs::copy_file(large, f);
-        args.push_back(f.string());
-    }
-    std::vector<char*> argv;
-    for (auto& a : args) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-    const auto begin = fs::file_time_type::clock::now();
-    pid_t pid = 0;
-    if (posix_spawnp(&pid, "soffice", &actions, nullptr, argv.data(), environ) != 0) {
-        std::printf("LibreOffice   did not start\n");
-        return;
-    }
-    posix_spawn_file_actions_destroy(&actions);
-    int status = 0;
-    rusage usage{};
-    wait4(pid, &status, 0, &usage);
-    std::vector<double> ends;
-    for (const auto& n : names) {
-        std::error_code ec;
-        const auto t = fs::last_write_time(out / (n + ".odt"), ec);
-        if (ec) {
-            std::printf("LibreOffice   failed to convert %s\n", n.c_str());
-            return;
-        }
-        ends.push_back(std::chrono::duration<double>(t - begin).count());
-    }
-    std::vector<double> conversions;
-    for (size_t i = 3; i < ends.size(); ++i) conversions.push_back(ends[i] - ends[i - 1]);
-    std::printf(
-        "LibreOffice   %8.1f ms  peak RSS %.1f MB  (%.1fx ours; start-up %.1f ms and an empty document's "
-        "%.1f ms left out; median of %d conversions to ODT in one start)\n",
-        median(conversions) * 1e3, usage.ru_maxrss / 1024.0, median(conversions) / ours_seconds, ends[0] * 1e3,
-        (ends[1] - ends[0]) * 1e3, LIBREOFFICE_ROUNDS);
-}
-
 }  // namespace
 
 int main() {
@@ -236,7 +162,7 @@ int main() {
     const fs::path path = dir / "large.docx";
     std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(file.data()), file.size());
     std::printf("document.xml %.2f MB, package %.2f MB, load: %s", document.size() / 1e6, file.size() / 1e6,
-                output_of("cat /proc/loadavg").c_str());
+                docx_peers::output_of("cat /proc/loadavg").c_str());
 
     std::vector<double> ours;
     size_t paragraphs = 0;
@@ -252,13 +178,13 @@ int main() {
         }
         paragraphs = doc->paragraphs().size();
     }
-    const double ours_s = median(ours);
+    const double ours_s = docx_peers::median(ours);
     ours_seconds = ours_s;
     std::printf("ours          %8.1f ms  peak heap %.1f MB  (%zu paragraphs)\n", ours_s * 1e3,
                 (peak_heap::peak.load() - base) / 1e6, paragraphs);
 
     const std::string walk = std::string("/usr/bin/python3 ") + PYTHON_DOCX_WALK + " " + path.string() + " 3";
-    const std::string py = output_of(walk + " 2>/dev/null");
+    const std::string py = docx_peers::output_of(walk + " 2>/dev/null");
     double py_s = 0;
     long py_kib = 0;
     if (std::sscanf(py.c_str(), "%lf %ld", &py_s, &py_kib) == 2)
@@ -268,7 +194,8 @@ int main() {
         std::printf("python-docx   not available\n");
 
     if (std::system("command -v soffice >/dev/null 2>&1") == 0)
-        libreoffice(dir, path);
+        docx_peers::libreoffice(dir, path, package("<w:document " + W + "><w:body><w:p/></w:body></w:document>"),
+                                LIBREOFFICE_ROUNDS, ours_seconds);
     else
         std::printf("LibreOffice   not installed\n");
     return 0;

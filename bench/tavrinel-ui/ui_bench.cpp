@@ -22,6 +22,7 @@
 #include <string>
 #include <vector>
 
+#include "bench_fonts.h"
 #include "tavrinel-ui/paint/painter.h"
 
 namespace {
@@ -35,15 +36,7 @@ const char* const words[] = {"File",      "Edit",    "View",   "Insert",     "Fo
                              "Формат",    "Сервис",  "Αρχείο", "Προβολή",    "2026",   "12.5%", "Styles",
                              "Paragraph", "Heading", "Review", "References", "Layout"};
 
-const text::Fonts& fonts() {
-    static const text::Fonts* f = [] {
-        ::setenv("QUOBRIX_FONTS_DIR", TAVRINEL_FONTS_BUILD_DIR, 0);
-        auto made = text::Fonts::bundled();
-        if (!made) std::abort();
-        return new text::Fonts(std::move(*made));
-    }();
-    return *f;
-}
+using ui_bench::fonts;
 
 struct Label {
     std::string text;

@@ -2,6 +2,9 @@
 // keywords, encodings); text a person wrote folds with tavrinel-unicode.
 #pragma once
 
+#include <concepts>
+#include <limits>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -45,6 +48,23 @@ inline std::string to_upper(std::string_view text) {
     std::string out(text);
     for (char& c : out) c = upper(c);
     return out;
+}
+
+// An unsigned decimal number: an optional leading "+", then digits only.
+// None for an empty text, a lone sign, any other character, or a value
+// above the type's range.
+template <std::unsigned_integral T>
+constexpr std::optional<T> parse_unsigned(std::string_view text) {
+    if (!text.empty() && text.front() == '+') text.remove_prefix(1);
+    if (text.empty()) return std::nullopt;
+    T value = 0;
+    for (char c : text) {
+        if (!is_digit(c)) return std::nullopt;
+        T digit = static_cast<T>(c - '0');
+        if (value > (std::numeric_limits<T>::max() - digit) / 10) return std::nullopt;
+        value = static_cast<T>(value * 10 + digit);
+    }
+    return value;
 }
 
 }  // namespace tavrinel_base::ascii

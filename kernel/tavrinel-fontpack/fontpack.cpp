@@ -100,8 +100,9 @@ class File {
     int fd_;
 };
 
-std::string differs(const std::filesystem::path& path) {
-    return path.string() + ": file differs from the font bundle (size or SHA-256)";
+// Named as the manifest names it: the folder can hold a user's own folder names.
+std::string differs(std::string_view name) {
+    return std::string(name) + ": file differs from the font bundle (size or SHA-256)";
 }
 
 }  // namespace
@@ -152,17 +153,17 @@ std::expected<std::span<const std::uint8_t>, std::string> Bundle::get(std::strin
         // A copy that fails its check does not hide a good one further on;
         // the size is checked before anything is read.
         if (*size != row->size) {
-            first_bad = first_bad.value_or(differs(path));
+            first_bad = first_bad.value_or(differs(name));
             continue;
         }
         auto stored = std::make_unique<Storage>(static_cast<std::size_t>(row->size));
         if (!stored->ok() || !file.read(stored->bytes())) {
-            first_bad = first_bad.value_or(differs(path));
+            first_bad = first_bad.value_or(differs(name));
             continue;
         }
         ++hashed_;
         if (hex(tavrinel_cipher::sha256::sha256(stored->bytes())) != row->digest) {
-            first_bad = first_bad.value_or(differs(path));
+            first_bad = first_bad.value_or(differs(name));
             continue;
         }
         std::span<const std::uint8_t> view(stored->bytes());

@@ -14,4 +14,11 @@ void append_text(std::vector<Inline>& runs, std::string text, const tavrinel_tex
     runs.emplace_back(Inline::Text{std::move(text), props});
 }
 
+void TextState::flush(std::vector<Inline>& out) {
+    if (!pending) return;
+    auto props = std::move(*pending);
+    pending.reset();
+    append_text(out, " ", props);
+}
+
 }  // namespace codec_odf::read::content

@@ -1,6 +1,7 @@
 // Building a paragraph's inlines from ODF content.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -12,5 +13,16 @@ namespace codec_odf::read::content {
 // the last inline grows when it is a text run with equal properties.
 void append_text(std::vector<tavrinel_text_model::Inline>& runs, std::string text,
                  const tavrinel_text_model::CharProps& props);
+
+// White space of one paragraph, across its text nodes and inline elements: a
+// run of it becomes one space, written only when content follows.
+struct TextState {
+    // The space waiting to be written, with the properties where it began.
+    std::optional<tavrinel_text_model::CharProps> pending;
+    // Something was written since the paragraph began or the last line break.
+    bool emitted = false;
+
+    void flush(std::vector<tavrinel_text_model::Inline>& out);
+};
 
 }  // namespace codec_odf::read::content

@@ -30,15 +30,19 @@ std::string Styles::id(Origin origin, std::string_view family, std::string_view 
     return out;
 }
 
-std::expected<std::vector<Element>, OdtError> Styles::chain(Origin origin, std::string_view family,
-                                                            std::string_view name) const {
+const Element* Styles::find(Origin origin, std::string_view family, std::string_view name) const {
     const Element* style = origin < 2 ? find_style(automatic[origin], family, name) : nullptr;
-    if (!style) style = find_style(common, family, name);
+    return style ? style : find_style(common, family, name);
+}
+
+std::expected<std::vector<const Element*>, OdtError> Styles::lineage(Origin origin, std::string_view family,
+                                                                     std::string_view name) const {
+    const Element* style = find(origin, family, name);
     if (!style) {
         return std::unexpected(OdtError::structure("не найден стиль " + std::string(family) + "/" + std::string(name)));
     }
-    std::vector<Element> out = {*style};
-    std::set<std::string, std::less<>> visited;
+    std::vector<const Element*> out = {style};
+    std::set<std::string_view> visited;
     for (const Element* at = style;;) {
         auto parent = at->attr("style:parent-style-name");
         if (!parent) break;
@@ -47,9 +51,18 @@ std::expected<std::vector<Element>, OdtError> Styles::chain(Origin origin, std::
         }
         at = find_style(common, family, *parent);
         if (!at) break;
-        out.push_back(*at);
+        out.push_back(at);
     }
     std::reverse(out.begin(), out.end());
+    return out;
+}
+
+std::expected<std::vector<Element>, OdtError> Styles::chain(Origin origin, std::string_view family,
+                                                            std::string_view name) const {
+    TAVRINEL_LET(styles, lineage(origin, family, name));
+    std::vector<Element> out;
+    out.reserve(styles.size());
+    for (const Element* style : styles) out.push_back(*style);
     return out;
 }
 
@@ -57,10 +70,10 @@ std::expected<Element, OdtError> Styles::props(Origin origin, std::string_view f
                                                std::optional<std::string_view> name, std::string_view property) const {
     Element result{tavrinel_xml::Name(property)};
     if (!name) return result;
-    TAVRINEL_LET(styles, chain(origin, family, *name));
-    for (const Element& style : styles) {
+    TAVRINEL_LET(styles, lineage(origin, family, *name));
+    for (const Element* style : styles) {
         const Element* element = nullptr;
-        for (const Element& child : style.elements()) {
+        for (const Element& child : style->elements()) {
             if (child.name == property) {
                 element = &child;
                 break;

@@ -63,6 +63,13 @@ struct Styles {
     // up among the common styles only, and a missing one ends the chain.
     std::expected<std::vector<tavrinel_xml::Element>, OdtError> chain(Origin origin, std::string_view family,
                                                                       std::string_view name) const;
+    // `chain` without the copies, for the lookups of every paragraph and span;
+    // valid while the registry is not changed.
+    std::expected<std::vector<const tavrinel_xml::Element*>, OdtError> lineage(Origin origin, std::string_view family,
+                                                                               std::string_view name) const;
+    // The style a part sees under this family and name: its own automatic
+    // style first, then the common one; nothing when neither exists.
+    const tavrinel_xml::Element* find(Origin origin, std::string_view family, std::string_view name) const;
     // One property element merged along the chain: the nearest style wins
     // attribute by attribute (an overridden attribute moves to the end), and
     // the children come whole from the nearest style that has any. Without a

@@ -21,45 +21,6 @@ std::optional<std::string_view> first_attr(Attributes attrs, std::string_view na
     return std::nullopt;
 }
 
-}  // namespace
-
-std::expected<std::uint64_t, OdtError> count(Attributes attrs, std::string_view name, std::uint64_t max) {
-    auto value = first_attr(attrs, name);
-    if (!value) return 1;
-    std::string_view digits = *value;
-    if (digits.starts_with('+')) digits.remove_prefix(1);
-    std::uint64_t n = 0;
-    auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), n);
-    // from_chars takes no sign of its own, so a second "+" or a "-" fails here.
-    bool whole = !digits.empty() && ec == std::errc() && end == digits.data() + digits.size();
-    if (!whole || n < 1 || n > max)
-        return std::unexpected(OdtError::value("неверное или слишком большое " + std::string(name)));
-    return n;
-}
-
-std::expected<bool, OdtError> boolean(Attributes attrs, std::string_view name) {
-    auto value = first_attr(attrs, name);
-    if (!value) return false;
-    if (*value == "1" || *value == "true") return true;
-    if (*value == "0" || *value == "false") return false;
-    return std::unexpected(OdtError::value("неверное логическое " + std::string(name)));
-}
-
-}  // namespace codec_odf::read
-
-namespace codec_odf::read::styles {
-
-namespace {
-
-struct Unit {
-    std::string_view name;
-    double points;
-};
-
-constexpr Unit UNITS[] = {
-    {"cm", 72.0 / 2.54}, {"mm", 72.0 / 25.4}, {"in", 72.0}, {"pt", 1.0}, {"pc", 12.0}, {"px", 0.75},
-};
-
 // Whether an out-of-range decimal overflows (rather than underflows): the
 // decimal order of its first nonzero digit plus its exponent is not negative.
 bool overflows(std::string_view text) {
@@ -90,6 +51,30 @@ bool overflows(std::string_view text) {
     return order + exponent >= 0;
 }
 
+}  // namespace
+
+std::expected<std::uint64_t, OdtError> count(Attributes attrs, std::string_view name, std::uint64_t max) {
+    auto value = first_attr(attrs, name);
+    if (!value) return 1;
+    std::string_view digits = *value;
+    if (digits.starts_with('+')) digits.remove_prefix(1);
+    std::uint64_t n = 0;
+    auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), n);
+    // from_chars takes no sign of its own, so a second "+" or a "-" fails here.
+    bool whole = !digits.empty() && ec == std::errc() && end == digits.data() + digits.size();
+    if (!whole || n < 1 || n > max)
+        return std::unexpected(OdtError::value("неверное или слишком большое " + std::string(name)));
+    return n;
+}
+
+std::expected<bool, OdtError> boolean(Attributes attrs, std::string_view name) {
+    auto value = first_attr(attrs, name);
+    if (!value) return false;
+    if (*value == "1" || *value == "true") return true;
+    if (*value == "0" || *value == "false") return false;
+    return std::unexpected(OdtError::value("неверное логическое " + std::string(name)));
+}
+
 // A decimal number with an optional sign, fraction and exponent, nothing
 // else; "inf" and "nan" read as numbers and are refused by the range check.
 std::optional<double> decimal(std::string_view text) {
@@ -105,6 +90,36 @@ std::optional<double> decimal(std::string_view text) {
     if (ec != std::errc()) return std::nullopt;
     return v;
 }
+
+std::optional<std::uint32_t> unsigned32(std::string_view text) {
+    if (text.starts_with('+')) text.remove_prefix(1);
+    std::uint32_t n = 0;
+    auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), n);
+    if (text.empty() || ec != std::errc() || end != text.data() + text.size()) return std::nullopt;
+    return n;
+}
+
+std::string_view unquoted(std::string_view text) {
+    auto quote = [](char c) { return c == '\'' || c == '"'; };
+    while (!text.empty() && quote(text.front())) text.remove_prefix(1);
+    while (!text.empty() && quote(text.back())) text.remove_suffix(1);
+    return text;
+}
+
+}  // namespace codec_odf::read
+
+namespace codec_odf::read::styles {
+
+namespace {
+
+struct Unit {
+    std::string_view name;
+    double points;
+};
+
+constexpr Unit UNITS[] = {
+    {"cm", 72.0 / 2.54}, {"mm", 72.0 / 25.4}, {"in", 72.0}, {"pt", 1.0}, {"pc", 12.0}, {"px", 0.75},
+};
 
 std::vector<std::string_view> split_white_space(std::string_view text) {
     std::vector<std::string_view> pieces;

@@ -7,6 +7,7 @@
 #include <expected>
 #include <optional>
 #include <span>
+#include <string>
 #include <string_view>
 
 #include "codec-odf/error.h"
@@ -22,6 +23,15 @@ using Attributes = std::span<const tavrinel_xml::Element::Attribute>;
 std::expected<std::uint64_t, OdtError> count(Attributes attrs, std::string_view name, std::uint64_t max);
 // "1"/"true" or "0"/"false"; false without the attribute.
 std::expected<bool, OdtError> boolean(Attributes attrs, std::string_view name);
+
+// The whole text as a decimal number with an optional sign, fraction and
+// exponent, or nothing; "inf", "nan" and overflows read as numbers for the
+// callers' range checks to refuse.
+std::optional<double> decimal(std::string_view text);
+// The whole text as an unsigned 32-bit number, one leading "+" allowed.
+std::optional<std::uint32_t> unsigned32(std::string_view text);
+// The text without the apostrophes and quotation marks at either end.
+std::string_view unquoted(std::string_view text);
 
 }  // namespace codec_odf::read
 

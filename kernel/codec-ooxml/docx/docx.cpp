@@ -40,6 +40,9 @@ std::string Notice::text() const {
         case Kind::MediaLeftOut:
             return "рисунок " + part + " не загружен: превышен общий предел 512 МиБ / picture " + part +
                    " not loaded: over the 512 MiB total";
+        case Kind::PartsLeftOut:
+            return "часть " + part + " и следующие не сохранены: превышен предел 4096 частей или 64 МиБ / part " +
+                   part + " and those after it not kept: over the 4,096-part or 64 MiB limit";
     }
     return {};
 }
@@ -53,19 +56,18 @@ std::optional<alignment_intent::Import> Steps::alignment_import(const opc::Packa
 std::vector<Block> Steps::chunk_blocks(std::span<const uint8_t> bytes, std::string_view part) {
     return html::chunk_blocks(bytes, part);
 }
-void Steps::headers_footers(const opc::Package& p, const std::vector<opc::Relationship>& rels,
-                            std::vector<Section>& sections, const std::vector<SectRefs>& refs,
-                            std::vector<std::string>& media, const ThemeColors& colors,
-                            const std::shared_ptr<SharedState>& shared) {
-    load_headers_footers(p, rels, sections, refs, media, colors, shared);
+std::expected<void, HeaderFooterOverflow> Steps::headers_footers(
+    const opc::Package& p, const std::vector<opc::Relationship>& rels, std::vector<Section>& sections,
+    const std::vector<SectRefs>& refs, std::vector<std::string>& media, const ThemeColors& colors,
+    const std::shared_ptr<SharedState>& shared) {
+    return load_headers_footers(p, rels, sections, refs, media, colors, shared);
 }
 Notes Steps::notes(const opc::Package& p, const std::string& part, std::string_view element,
                    std::vector<std::string>& media, const ThemeColors& colors,
                    const std::shared_ptr<SharedState>& shared) {
     return load_notes(p, part, element, media, colors, shared);
 }
-std::map<std::string, RawPart, std::less<>> Steps::foreign_parts(const opc::Package& p, std::string_view main,
-                                                                 const std::vector<std::string>& targets) {
+KeptParts Steps::foreign_parts(const opc::Package& p, std::string_view main, const std::vector<std::string>& targets) {
     return docx::foreign_parts(p, main, targets);
 }
 void Steps::install_properties(const properties::Import& import, Document& d) {
@@ -85,7 +87,7 @@ void Steps::restore_alignment(alignment_intent::Observations& o, const std::opti
     alignment_intent::Observations::restore(o, i, d);
 }
 std::vector<std::string> Steps::foreign_targets(const Document& d) {
-    return docx::foreign_targets(d);
+    return docx::foreign_targets::of(d);
 }
 void Steps::strip_alignment(const std::optional<alignment_intent::Import>& i, Document& d) {
     alignment_intent::Import::strip_parts(i, d);
@@ -261,7 +263,10 @@ Result<DocxRead> read_docx_with(std::span<const uint8_t> bytes, Steps& steps) {
     std::vector<std::string> media = std::move(ctx.media_targets);
 
     steps.begin(20);
-    steps.headers_footers(package, main_rels, sections, refs, media, colors, shared);
+    if (auto read = steps.headers_footers(package, main_rels, sections, refs, media, colors, shared); !read)
+        return std::unexpected(DocxError::part(read.error().part,
+                                               "копии колонтитулов по разделам превышают 256 МиБ / header and footer "
+                                               "copies across sections exceed 256 MiB"));
 
     steps.begin(21);
     Notes footnotes, endnotes;
@@ -280,7 +285,9 @@ Result<DocxRead> read_docx_with(std::span<const uint8_t> bytes, Steps& steps) {
     d.footnotes = std::move(footnotes.notes);
     d.footnote_separator = std::move(footnotes.separator);
     d.endnotes = std::move(endnotes.notes);
-    d.raw_parts = steps.foreign_parts(package, main_part, {});
+    KeptParts kept = steps.foreign_parts(package, main_part, {});
+    d.raw_parts = std::move(kept.parts);
+    if (kept.left_out) read.notices.push_back({Notice::Kind::PartsLeftOut, *kept.left_out});
 
     steps.begin(23);
     steps.install_properties(*property_import, d);
@@ -299,9 +306,14 @@ Result<DocxRead> read_docx_with(std::span<const uint8_t> bytes, Steps& steps) {
     d.repair_markers();
 
     steps.begin(28);
-    if (const auto targets = steps.foreign_targets(d); !targets.empty())
-        for (auto& [name, part] : steps.foreign_parts(package, main_part, targets))
-            d.raw_parts.try_emplace(name, std::move(part));
+    if (const auto targets = steps.foreign_targets(d); !targets.empty()) {
+        KeptParts more = steps.foreign_parts(package, main_part, targets);
+        for (auto& [name, part] : more.parts) d.raw_parts.try_emplace(name, std::move(part));
+        const bool told =
+            std::ranges::any_of(read.notices, [](const Notice& n) { return n.kind == Notice::Kind::PartsLeftOut; });
+        if (more.left_out && !told && !d.raw_parts.contains(*more.left_out))
+            read.notices.push_back({Notice::Kind::PartsLeftOut, *more.left_out});
+    }
 
     steps.begin(29);
     load_media(package, media, d, read.notices);

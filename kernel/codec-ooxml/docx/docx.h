@@ -4,6 +4,7 @@
 #pragma once
 
 #include "codec-ooxml/alignment_intent/alignment_intent.h"
+#include "codec-ooxml/docx/foreign.h"
 #include "codec-ooxml/docx/stories.h"
 #include "codec-ooxml/offcrypto.h"
 #include "codec-ooxml/package/opc.h"
@@ -42,6 +43,7 @@ struct Notice {
     enum class Kind : uint8_t {
         DamagedPart,   // read although its CRC-32 did not match
         MediaLeftOut,  // not loaded: the media total was reached
+        PartsLeftOut,  // the first part a kept-part limit left out
     };
     Kind kind;
     std::string part;
@@ -79,15 +81,15 @@ class Steps {
     virtual std::expected<properties::Import, std::string> property_import(const opc::Package& package);
     virtual std::optional<alignment_intent::Import> alignment_import(const opc::Package& package);
     virtual std::vector<tavrinel_text_model::Block> chunk_blocks(std::span<const uint8_t> bytes, std::string_view part);
-    virtual void headers_footers(const opc::Package& package, const std::vector<opc::Relationship>& main_rels,
-                                 std::vector<tavrinel_text_model::Section>& sections, const std::vector<SectRefs>& refs,
-                                 std::vector<std::string>& media, const ThemeColors& colors,
-                                 const std::shared_ptr<SharedState>& shared);
+    virtual std::expected<void, HeaderFooterOverflow> headers_footers(
+        const opc::Package& package, const std::vector<opc::Relationship>& main_rels,
+        std::vector<tavrinel_text_model::Section>& sections, const std::vector<SectRefs>& refs,
+        std::vector<std::string>& media, const ThemeColors& colors, const std::shared_ptr<SharedState>& shared);
     virtual Notes notes(const opc::Package& package, const std::string& part, std::string_view element,
                         std::vector<std::string>& media, const ThemeColors& colors,
                         const std::shared_ptr<SharedState>& shared);
-    virtual std::map<std::string, tavrinel_text_model::RawPart, std::less<>> foreign_parts(
-        const opc::Package& package, std::string_view main_part, const std::vector<std::string>& targets);
+    virtual KeptParts foreign_parts(const opc::Package& package, std::string_view main_part,
+                                    const std::vector<std::string>& targets);
     virtual void install_properties(const properties::Import& import, tavrinel_text_model::Document& document);
     virtual std::map<std::string, tavrinel_text_model::Comment, std::less<>> comments(
         const opc::Package& package, const std::string& part, const std::vector<opc::Relationship>& main_rels,

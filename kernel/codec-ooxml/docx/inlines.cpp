@@ -168,6 +168,10 @@ void embedded_object(const tavrinel_xml::Element& e, const CharProps& props, Ctx
             width = shape->shape->width, height = shape->shape->height, anchor = shape->shape->anchor;
             break;
         }
+        if (const auto* kept = i.as<Inline::Foreign>()) {
+            width = kept->foreign->width, height = kept->foreign->height, anchor = kept->foreign->anchor;
+            break;
+        }
     }
     if (auto f = foreign_of(e, ForeignKind::Object, ctx, width, height, anchor, props))
         out.emplace_back(Inline::Foreign{std::move(*f)});

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <expected>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -44,6 +46,34 @@ TEST(Ascii, Classes) {
         EXPECT_EQ(ascii::is_alpha(c.c), c.alpha) << c.c;
         EXPECT_EQ(ascii::is_alnum(c.c), c.digit || c.alpha) << c.c;
     }
+}
+
+TEST(Ascii, ParseUnsigned) {
+    using tavrinel_base::ascii::parse_unsigned;
+    struct Case {
+        const char* text;
+        std::optional<std::uint32_t> value;
+    };
+    const Case cases[] = {
+        {"0", 0},
+        {"42", 42},
+        {"+7", 7},
+        {"007", 7},
+        {"4294967295", 4294967295u},
+        {"4294967296", std::nullopt},
+        {"99999999999", std::nullopt},
+        {"", std::nullopt},
+        {"+", std::nullopt},
+        {"-1", std::nullopt},
+        {"++1", std::nullopt},
+        {"1 ", std::nullopt},
+        {"1x", std::nullopt},
+    };
+    for (const Case& c : cases) EXPECT_EQ(parse_unsigned<std::uint32_t>(c.text), c.value) << c.text;
+    EXPECT_EQ(parse_unsigned<std::uint64_t>("18446744073709551615"), UINT64_MAX);
+    EXPECT_EQ(parse_unsigned<std::uint64_t>("18446744073709551616"), std::nullopt);
+    EXPECT_EQ(parse_unsigned<std::uint8_t>("255"), 255);
+    EXPECT_EQ(parse_unsigned<std::uint8_t>("256"), std::nullopt);
 }
 
 TEST(ByteOrder, LoadsStoresAndBoundedReads) {

@@ -94,8 +94,7 @@ TEST_F(BundleTest, DamagedCopyDoesNotHideAGoodOne) {
     auto only_bad = bundle({root_ / "missing", root_ / "first"});
     auto bad = only_bad.get(names_[0]);
     ASSERT_FALSE(bad.has_value());
-    EXPECT_EQ(bad.error(),
-              (root_ / "first" / names_[0]).string() + ": file differs from the font bundle (size or SHA-256)");
+    EXPECT_EQ(bad.error(), names_[0] + ": file differs from the font bundle (size or SHA-256)");
 }
 
 TEST_F(BundleTest, NoFolderListsEverySearchedFolder) {
@@ -120,7 +119,7 @@ TEST_F(BundleTest, WrongLengthFailsBeforeHashing) {
         auto b = bundle({root_ / "x"});
         auto r = b.get(names_[1]);
         ASSERT_FALSE(r.has_value()) << c.what;
-        EXPECT_NE(r.error().find("file differs from the font bundle"), std::string::npos) << c.what;
+        EXPECT_EQ(r.error(), names_[1] + ": file differs from the font bundle (size or SHA-256)") << c.what;
         EXPECT_EQ(b.files_hashed(), 0u) << c.what;
     }
 }

@@ -129,15 +129,7 @@ std::expected<void, PropertyError> read_custom(const SourceDocument& doc, Proper
 }  // namespace
 
 std::optional<std::uint32_t> pid_value(std::string_view text) {
-    if (text.starts_with('+')) text.remove_prefix(1);
-    if (text.empty()) return std::nullopt;
-    std::uint64_t value = 0;
-    for (char c : text) {
-        if (c < '0' || c > '9') return std::nullopt;
-        value = value * 10 + static_cast<std::uint64_t>(c - '0');
-        if (value > UINT32_MAX) return std::nullopt;
-    }
-    return static_cast<std::uint32_t>(value);
+    return tavrinel_base::ascii::parse_unsigned<std::uint32_t>(text);
 }
 
 std::expected<std::optional<std::string>, PropertyError> scalar(const SourceDocument& part, std::string_view ns,

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <string_view>
 
+#include "fonts.h"
 #include "tavrinel-ui/paint/painter.h"
 
 namespace {
@@ -43,17 +44,7 @@ class Input {
     std::size_t size_, pos_ = 0;
 };
 
-const text::Fonts& fonts() {
-    static const text::Fonts* shared = [] {
-#ifdef TAVRINEL_FONTS_BUILD_DIR
-        ::setenv("QUOBRIX_FONTS_DIR", TAVRINEL_FONTS_BUILD_DIR, 0);
-#endif
-        auto made = text::Fonts::bundled();
-        if (!made) std::abort();
-        return new text::Fonts(std::move(*made));
-    }();
-    return *shared;
-}
+using ui_fuzz::fonts;
 
 }  // namespace
 

@@ -1,6 +1,7 @@
 #include "tavrinel-ui/paint/painter.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -99,30 +100,72 @@ void Painter::fill_rect(const Rect& r, Color color) {
     canvas.fill_rect({left, top, right, bottom}, paint_of(color, false), Transform::identity());
 }
 
+void Painter::cached_shape(ShapeKey key, const Rect& bounds, Color color,
+                           const std::function<raster::scan::Edges()>& edges) {
+    const Clip clip = clip_for(bounds);
+    if (clip == Clip::Skip) return;
+    const Mask* mask = mask_for(clip);
+    const raster::scan::ClipBox box = canvas.as_mut().clip(mask);
+    key.values[6] = std::bit_cast<std::uint32_t>(scale);
+    key.box = {box.left, box.top, box.right, box.bottom};
+    const ShapeCoverage coverage = icons.shapes.get(key, edges);
+    const raster::pixmap::Rgba pre = raster::pixmap::premultiply({color.r, color.g, color.b, color.a});
+    for (const auto& row : coverage->rows)
+        canvas.blend_row(row.y, row.x, std::span(coverage->bytes).subspan(row.offset, row.length), pre, mask);
+}
+
+namespace {
+
+std::uint32_t bits(float v) {
+    return std::bit_cast<std::uint32_t>(v);
+}
+
+}  // namespace
+
+// The rows of these shapes come from the window's coverage cache: the same
+// pixels as filling or stroking the path, without rasterising a shape that
+// is drawn again in place.
 void Painter::fill_rrect(const Rect& r, float radius, Color color) {
     if (color.a == 0 || !(r.w > 0) || !(r.h > 0)) return;
     if (radius <= 0) return fill_rect(r, color);
-    if (auto path = svg::rounded_rect(r.x, r.y, r.w, r.h, radius)) fill_shape(*path, r, color);
+    const ShapeKey key{1, {bits(r.x), bits(r.y), bits(r.w), bits(r.h), bits(radius)}};
+    cached_shape(key, r, color, [&] {
+        auto path = svg::rounded_rect(r.x, r.y, r.w, r.h, radius);
+        return path ? raster::pixmap::path_edges(*path, Transform::scale_by(scale, scale)) : raster::scan::Edges{};
+    });
 }
 
 void Painter::stroke_rrect(const Rect& r, float radius, float width, Color color) {
     if (color.a == 0 || !(width > 0) || !(r.w > 0) || !(r.h > 0)) return;
-    const float inner = std::max(radius - width / 2, 0.0f);
-    auto path = svg::rounded_rect(r.x + width / 2, r.y + width / 2, r.w - width, r.h - width, inner);
-    if (path) stroke_shape(*path, r, width, false, color);
+    const ShapeKey key{2, {bits(r.x), bits(r.y), bits(r.w), bits(r.h), bits(radius), bits(width)}};
+    cached_shape(key, r, color, [&] {
+        const float inner = std::max(radius - width / 2, 0.0f);
+        auto path = svg::rounded_rect(r.x + width / 2, r.y + width / 2, r.w - width, r.h - width, inner);
+        const raster::stroke::Stroke stroke{width, 4, raster::stroke::LineCap::Butt, raster::stroke::LineJoin::Miter};
+        return path ? raster::stroke::stroke_edges(*path, stroke, Transform::scale_by(scale, scale))
+                    : raster::scan::Edges{};
+    });
 }
 
 void Painter::fill_circle(float cx, float cy, float radius, Color color) {
     if (color.a == 0 || !std::isfinite(radius) || !(radius > 0)) return;
-    if (auto path = PathBuilder::from_circle(cx, cy, radius))
-        fill_shape(*path, {cx - radius, cy - radius, 2 * radius, 2 * radius}, color);
+    const ShapeKey key{3, {bits(cx), bits(cy), bits(radius)}};
+    cached_shape(key, {cx - radius, cy - radius, 2 * radius, 2 * radius}, color, [&] {
+        auto path = PathBuilder::from_circle(cx, cy, radius);
+        return path ? raster::pixmap::path_edges(*path, Transform::scale_by(scale, scale)) : raster::scan::Edges{};
+    });
 }
 
 void Painter::stroke_circle(float cx, float cy, float radius, float width, Color color) {
     const float inner = radius - width / 2;
     if (color.a == 0 || !std::isfinite(inner) || !(inner > 0) || !(width > 0)) return;
-    if (auto path = PathBuilder::from_circle(cx, cy, inner))
-        stroke_shape(*path, {cx - radius, cy - radius, 2 * radius, 2 * radius}, width, false, color);
+    const ShapeKey key{4, {bits(cx), bits(cy), bits(radius), bits(width)}};
+    cached_shape(key, {cx - radius, cy - radius, 2 * radius, 2 * radius}, color, [&] {
+        auto path = PathBuilder::from_circle(cx, cy, inner);
+        const raster::stroke::Stroke stroke{width, 4, raster::stroke::LineCap::Butt, raster::stroke::LineJoin::Miter};
+        return path ? raster::stroke::stroke_edges(*path, stroke, Transform::scale_by(scale, scale))
+                    : raster::scan::Edges{};
+    });
 }
 
 void Painter::fill_polygon(std::span<const Point> points, Color color) {
@@ -207,19 +250,21 @@ float Painter::text_right(const Rect& r, std::string_view str, const text::TextS
 }
 
 void Painter::icon(std::string_view name, float cx, float cy, float size, Color color) {
-    const IconShapes shapes = icons.get(name);
-    if (!shapes || color.a == 0) return;
+    if (color.a == 0) return;
     const Clip clip = clip_for({cx - size / 2 - 1, cy - size / 2 - 1, size + 2, size + 2});
     if (clip == Clip::Skip) return;
     const float s = scale * size / 20;
     const Transform t{s, 0, 0, s, scale * (cx - size / 2), scale * (cy - size / 2)};
-    const raster::stroke::Stroke stroke{1.5f, 4, raster::stroke::LineCap::Round, raster::stroke::LineJoin::Round};
-    for (const svg::IconShape& shape : *shapes) {
-        if (shape.fill)
-            canvas.fill_path(shape.path, paint_of(color), raster::pixmap::FillRule::NonZero, t, mask_for(clip));
-        else
-            canvas.stroke_path(shape.path, paint_of(color), stroke, t, mask_for(clip));
-    }
+    const Mask* mask = mask_for(clip);
+    // The rows filling and stroking each shape would blend, from the icon
+    // cache: toolbars redrawn in place every frame rasterise nothing.
+    const raster::scan::ClipBox box = canvas.as_mut().clip(mask);
+    const IconCoverage coverage = icons.coverage(name, t, {box.left, box.top, box.right, box.bottom});
+    if (!coverage) return;
+    const raster::pixmap::Rgba pre = raster::pixmap::premultiply({color.r, color.g, color.b, color.a});
+    for (const text::GlyphCoverage& shape : *coverage)
+        for (const auto& row : shape.rows)
+            canvas.blend_row(row.y, row.x, std::span(shape.bytes).subspan(row.offset, row.length), pre, mask);
 }
 
 void Painter::image(const Pixmap& source, const Rect& dest, bool opaque) {

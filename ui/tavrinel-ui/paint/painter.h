@@ -4,6 +4,7 @@
 // scale, under a stack of rectangular clips whose masks live across frames.
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <span>
 #include <string_view>
@@ -87,6 +88,9 @@ struct Painter {
     void fill_shape(const tavrinel_raster::path::Path& path, const Rect& bounds, Color color);
     void stroke_shape(const tavrinel_raster::path::Path& path, const Rect& bounds, float width, bool round,
                       Color color);
+    // Fills the shape's cached coverage (its edges rasterised on a miss).
+    void cached_shape(ShapeKey key, const Rect& bounds, Color color,
+                      const std::function<tavrinel_raster::scan::Edges()>& edges);
     float aligned_text(const Rect& r, std::string_view text, const text::TextStyle& style, Color color, int align);
 };
 

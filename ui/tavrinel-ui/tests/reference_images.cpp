@@ -129,4 +129,19 @@ void check_reference(const Pixmap& actual, const std::string& name) {
     }
 }
 
+void check_text_reference(const std::string& actual, const std::string& name) {
+    const fs::path reference = fs::path(TAVRINEL_SOURCE_DIR) / "ui/tavrinel-ui/tests/reference" / (name + ".txt");
+    if (write_references) {
+        write_file(reference, std::vector<std::uint8_t>(actual.begin(), actual.end()));
+        return;
+    }
+    std::ifstream in(reference, std::ios::binary);
+    ASSERT_TRUE(in) << reference << " missing: run the tests with --write-references and look at it";
+    const std::string want{std::istreambuf_iterator<char>(in), {}};
+    if (want == actual) return;
+    const fs::path out = fs::path(TAVRINEL_UI_BUILD_DIR) / "reference-failures";
+    write_file(out / (name + ".txt"), std::vector<std::uint8_t>(actual.begin(), actual.end()));
+    EXPECT_EQ(actual, want) << name << ": see " << out.string();
+}
+
 }  // namespace ui_test

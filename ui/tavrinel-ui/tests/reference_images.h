@@ -13,4 +13,7 @@ inline bool write_references = false;
 // mismatch, leaves the actual image and a difference image in the build folder.
 void check_reference(const tavrinel_raster::pixmap::Pixmap& actual, const std::string& name);
 
+// The same for a text snapshot beside the image ("name.txt"), line by line.
+void check_text_reference(const std::string& actual, const std::string& name);
+
 }  // namespace ui_test

@@ -242,19 +242,24 @@ std::shared_ptr<const GlyphCoverage> Fonts::glyph_coverage(FaceId face, std::uin
     if (auto hit = s.coverage.find(key); hit != s.coverage.end()) return hit->second;
     const GlyphPath outline = glyph_path(face, glyph).first;
     if (!outline) return nullptr;
-    auto made = std::make_shared<GlyphCoverage>();
-    const tavrinel_raster::scan::Edges edges = tavrinel_raster::pixmap::path_edges(*outline, t);
-    edges.rasterize_rows({box[0], box[1], box[2], box[3]}, tavrinel_raster::scan::FillRule::NonZero,
-                         [&](std::int32_t y, std::int32_t x, std::span<const std::uint8_t> cov) {
-                             made->rows.push_back({y, x, static_cast<std::uint32_t>(made->bytes.size()),
-                                                   static_cast<std::uint32_t>(cov.size())});
-                             made->bytes.insert(made->bytes.end(), cov.begin(), cov.end());
-                         });
-    const std::size_t bytes = made->bytes.size() + made->rows.size() * sizeof(GlyphCoverage::Row) + 64;
+    auto made =
+        std::make_shared<GlyphCoverage>(GlyphCoverage::of(tavrinel_raster::pixmap::path_edges(*outline, t), box));
+    const std::size_t bytes = made->cost();
     if (s.coverage_bytes + bytes > coverage_cache_bytes) drop_coverage();
     s.coverage_bytes += bytes;
     s.coverage.emplace(key, made);
     return made;
+}
+
+GlyphCoverage GlyphCoverage::of(const tavrinel_raster::scan::Edges& edges, const std::array<std::int64_t, 4>& box) {
+    GlyphCoverage out;
+    edges.rasterize_rows({box[0], box[1], box[2], box[3]}, tavrinel_raster::scan::FillRule::NonZero,
+                         [&](std::int32_t y, std::int32_t x, std::span<const std::uint8_t> cov) {
+                             out.rows.push_back({y, x, static_cast<std::uint32_t>(out.bytes.size()),
+                                                 static_cast<std::uint32_t>(cov.size())});
+                             out.bytes.insert(out.bytes.end(), cov.begin(), cov.end());
+                         });
+    return out;
 }
 
 void Fonts::drop_coverage() const {

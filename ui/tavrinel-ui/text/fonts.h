@@ -22,7 +22,9 @@
 #include "tavrinel-font/face.h"
 #include "tavrinel-font/glyf.h"
 #include "tavrinel-raster/geom.h"
+#include "tavrinel-raster/glyph_pen.h"
 #include "tavrinel-raster/path.h"
+#include "tavrinel-raster/scan.h"
 #include "tavrinel-ui/text/style.h"
 
 namespace tavrinel_ui::text {
@@ -73,19 +75,7 @@ struct Face {
     static Face from_parsed(std::string name, tavrinel_font::Face font);
 };
 
-// Receives an outline in font units and keeps it as path verbs.
-class PathPen final : public tavrinel_font::glyf::Pen {
-  public:
-    void move_to(float x, float y) override { builder.move_to(x, y); }
-    void line_to(float x, float y) override { builder.line_to(x, y); }
-    void quad_to(float x1, float y1, float x, float y) override { builder.quad_to(x1, y1, x, y); }
-    void cubic_to(float x1, float y1, float x2, float y2, float x, float y) override {
-        builder.cubic_to(x1, y1, x2, y2, x, y);
-    }
-    void close() override { builder.close(); }
-
-    tavrinel_raster::path::PathBuilder builder;
-};
+using PathPen = tavrinel_raster::path::GlyphPen;
 
 struct SystemFonts {
     std::vector<std::filesystem::path> files;  // in preference order
@@ -105,6 +95,12 @@ struct GlyphCoverage {
     };
     std::vector<Row> rows;
     std::vector<std::uint8_t> bytes;
+
+    // The rows of filling the edges (non-zero) into the box: left, top,
+    // right, bottom.
+    static GlyphCoverage of(const tavrinel_raster::scan::Edges& edges, const std::array<std::int64_t, 4>& box);
+    // What keeping it costs, for the caches' limits.
+    std::size_t cost() const { return bytes.size() + rows.size() * sizeof(Row) + 64; }
 };
 
 FaceId primary_face(const TextStyle& style);

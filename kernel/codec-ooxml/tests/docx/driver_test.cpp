@@ -174,13 +174,14 @@ struct Recorder : codec_ooxml::docx::Steps {
         p.inlines.emplace_back(Inline::Text{std::string(bytes.begin(), bytes.end()), {}});
         return {Block(p)};
     }
-    void headers_footers(const codec_ooxml::opc::Package&, const std::vector<codec_ooxml::opc::Relationship>&,
-                         std::vector<Section>&, const std::vector<codec_ooxml::docx::SectRefs>&,
-                         std::vector<std::string>& media, const codec_ooxml::docx::ThemeColors&,
-                         const std::shared_ptr<codec_ooxml::docx::SharedState>& shared) override {
+    std::expected<void, codec_ooxml::docx::HeaderFooterOverflow> headers_footers(
+        const codec_ooxml::opc::Package&, const std::vector<codec_ooxml::opc::Relationship>&, std::vector<Section>&,
+        const std::vector<codec_ooxml::docx::SectRefs>&, std::vector<std::string>& media,
+        const codec_ooxml::docx::ThemeColors&, const std::shared_ptr<codec_ooxml::docx::SharedState>& shared) override {
         note("headers_footers");
         even_and_odd = shared->even_and_odd_headers;
         media.insert(media.end(), media_to_add.begin(), media_to_add.end());
+        return {};
     }
     codec_ooxml::docx::Notes notes(const codec_ooxml::opc::Package&, const std::string& part, std::string_view,
                                    std::vector<std::string>&, const codec_ooxml::docx::ThemeColors&,
@@ -188,8 +189,8 @@ struct Recorder : codec_ooxml::docx::Steps {
         note("notes " + part);
         return {};
     }
-    std::map<std::string, RawPart, std::less<>> foreign_parts(const codec_ooxml::opc::Package&, std::string_view,
-                                                              const std::vector<std::string>& t) override {
+    codec_ooxml::docx::KeptParts foreign_parts(const codec_ooxml::opc::Package&, std::string_view,
+                                               const std::vector<std::string>& t) override {
         note("foreign_parts " + std::to_string(t.size()));
         return {};
     }

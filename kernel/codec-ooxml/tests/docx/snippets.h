@@ -19,9 +19,9 @@ inline const std::string NAMESPACES =
     " xmlns:m=\"http://schemas.openxmlformats.org/officeDocument/2006/math\""
     " xmlns:zq=\"urn:tavrineloffice:word:alignment:v1\"";
 
-// The one element the text holds.
-inline tavrinel_xml::Element element(std::string_view text) {
-    auto root = codec_ooxml::xml::parse("<root" + NAMESPACES + ">" + std::string(text) + "</root>");
+// The one element the text holds, inside a root declaring the namespaces.
+inline tavrinel_xml::Element element(std::string_view text, const std::string& namespaces = NAMESPACES) {
+    auto root = codec_ooxml::xml::parse("<root" + namespaces + ">" + std::string(text) + "</root>");
     EXPECT_TRUE(root) << text;
     if (!root) return {};
     for (const auto& e : root->elements()) return e;

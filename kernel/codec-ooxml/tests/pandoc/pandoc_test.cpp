@@ -5,6 +5,7 @@
 // Where the reader differs by design, DIFFERENCES below says how.
 #include "codec-ooxml/docx/docx.h"
 
+#include "pandoc_view.h"
 #include "references.h"
 #include "testing/reference.h"
 
@@ -21,32 +22,12 @@ namespace fs = std::filesystem;
 using offcrypto_test::quote;
 using namespace tavrinel_text_model;
 
-std::string squeeze(const std::string& s) {
-    std::string out;
-    bool space = false;
-    for (char c : s) {
-        if (c == ' ' || c == '\t' || c == '\n' || c == '\r') {
-            space = true;
-            continue;
-        }
-        if (space && !out.empty()) out += ' ';
-        space = false;
-        out += c;
-    }
-    return out;
-}
+using pandoc_view::squeeze;
 
 void texts(const std::vector<Block>& blocks, std::vector<std::string>& out) {
     for (const Block& b : blocks) {
         if (const Paragraph* p = b.paragraph()) {
-            std::string t;
-            for (const Inline& i : p->inlines) {
-                if (const auto* text = i.as<Inline::Text>())
-                    t += text->text;
-                else if (i.as<Inline::Tab>() || i.as<Inline::Break>())
-                    t += ' ';
-            }
-            if (const std::string s = squeeze(t); !s.empty()) out.push_back("p " + s);
+            if (const std::string s = pandoc_view::text(*p); !s.empty()) out.push_back("p " + s);
         } else {
             for (const TableRow& row : b.table()->rows)
                 for (const TableCell& cell : row.cells) texts(cell.blocks, out);

@@ -4,6 +4,9 @@
 --   DOCX_FILES=... pandoc -f markdown -t plain --lua-filter=pandoc_texts.lua /dev/null
 -- Note bodies, pictures and mathematics contribute nothing; runs of white
 -- space become one space. One pandoc start serves the whole set.
+-- With DOCX_VIEW=stories it prints instead, in reading order, each note
+-- ("note TEXT", paragraphs joined by "|") and each comment whose range starts
+-- in the body ("comment ID AUTHOR|DATE|TEXT").
 local out = {}
 
 local function inlines_text(list, acc)
@@ -48,13 +51,42 @@ local function blocks_text(list)
   end
 end
 
+local function text(list)
+  local acc = {}
+  inlines_text(list, acc)
+  return table.concat(acc)
+end
+
+local function stories(list)
+  for _, b in ipairs(list) do
+    if b.t == 'Para' or b.t == 'Plain' then
+      pandoc.walk_block(b, {
+        Note = function(n)
+          local paras = {}
+          for _, nb in ipairs(n.content) do
+            if nb.content then paras[#paras + 1] = text(nb.content) end
+          end
+          out[#out + 1] = 'note ' .. table.concat(paras, '|')
+        end,
+        Span = function(s)
+          if s.classes[1] == 'comment-start' then
+            out[#out + 1] = 'comment ' .. (s.attributes.id or s.identifier) .. ' ' .. (s.attributes.author or '') ..
+                            '|' .. (s.attributes.date or '') .. '|' .. text(s.content)
+          end
+        end,
+      })
+    end
+  end
+end
+
 function Pandoc(doc)
+  local view = os.getenv('DOCX_VIEW') == 'stories' and stories or blocks_text
   for path in string.gmatch(os.getenv('DOCX_FILES') or '', '[^\n]+') do
     local f = assert(io.open(path, 'rb'))
     local content = f:read('a')
     f:close()
     out[#out + 1] = 'file ' .. path:match('[^/]*$')
-    blocks_text(pandoc.read(content, 'docx', {track_changes = 'all-changes'}).blocks)
+    view(pandoc.read(content, 'docx', {track_changes = 'all-changes'}).blocks)
   end
   local f = assert(io.open(os.getenv('DOCX_TEXTS'), 'w'))
   f:write(table.concat(out, '\n') .. '\n')

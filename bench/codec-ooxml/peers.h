@@ -1,0 +1,97 @@
+#pragma once
+// What the DOCX benchmarks share: medians, a command's output, and
+// LibreOffice converting a file to ODT with its start-up left out.
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace docx_peers {
+
+inline double median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
+inline std::string output_of(const std::string& command) {
+    std::string out;
+    if (FILE* f = popen(command.c_str(), "r")) {
+        char buf[256];
+        while (fgets(buf, sizeof buf, f)) out += buf;
+        pclose(f);
+    }
+    return out;
+}
+
+// One soffice start converts two empty documents and then the large one
+// `rounds` times; each output's modification time marks the end of its
+// conversion, so a conversion's time is the gap to the output before it and
+// the start-up (up to the first empty document's output) drops out.
+inline void libreoffice(const std::filesystem::path& dir, const std::filesystem::path& large,
+                        const std::vector<uint8_t>& empty, int rounds, double ours_seconds) {
+    namespace fs = std::filesystem;
+    const fs::path in = dir / "lo-in", out = dir / "lo-out", profile = dir / "lo-profile";
+    fs::remove_all(in);
+    fs::remove_all(out);
+    fs::create_directories(in);
+    std::vector<std::string> names = {"empty-1", "empty-2"};
+    for (int i = 1; i <= rounds; ++i) names.push_back("large-" + std::to_string(i));
+    std::vector<std::string> args = {"soffice",      "--headless", "-env:UserInstallation=file://" + profile.string(),
+                                     "--convert-to", "odt",        "--outdir",
+                                     out.string()};
+    for (const auto& n : names) {
+        const fs::path f = in / (n + ".docx");
+        if (n.starts_with("empty"))
+            std::ofstream(f, std::ios::binary).write(reinterpret_cast<const char*>(empty.data()), empty.size());
+        else
+            fs::copy_file(large, f);
+        args.push_back(f.string());
+    }
+    std::vector<char*> argv;
+    for (auto& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    const auto begin = fs::file_time_type::clock::now();
+    pid_t pid = 0;
+    if (posix_spawnp(&pid, "soffice", &actions, nullptr, argv.data(), environ) != 0) {
+        std::printf("LibreOffice   did not start\n");
+        return;
+    }
+    posix_spawn_file_actions_destroy(&actions);
+    int status = 0;
+    rusage usage{};
+    wait4(pid, &status, 0, &usage);
+    std::vector<double> ends;
+    for (const auto& n : names) {
+        std::error_code ec;
+        const auto t = fs::last_write_time(out / (n + ".odt"), ec);
+        if (ec) {
+            std::printf("LibreOffice   failed to convert %s\n", n.c_str());
+            return;
+        }
+        ends.push_back(std::chrono::duration<double>(t - begin).count());
+    }
+    std::vector<double> conversions;
+    for (size_t i = 3; i < ends.size(); ++i) conversions.push_back(ends[i] - ends[i - 1]);
+    std::printf(
+        "LibreOffice   %8.1f ms  peak RSS %.1f MB  (%.1fx ours; start-up %.1f ms and an empty document's "
+        "%.1f ms left out; median of %d conversions to ODT in one start)\n",
+        median(conversions) * 1e3, usage.ru_maxrss / 1024.0, median(conversions) / ours_seconds, ends[0] * 1e3,
+        (ends[1] - ends[0]) * 1e3, rounds);
+}
+
+}  // namespace docx_peers

@@ -1,0 +1,177 @@
+// The content of a paragraph: text with ODF's white-space rules, spans,
+// links, bookmarks, spaces, tabs, breaks and the fields the model keeps.
+#include "codec-odf/read/reader.h"
+#include "tavrinel-base/try.h"
+
+namespace codec_odf::read {
+
+using tavrinel_text_model::BreakType;
+using tavrinel_text_model::FieldKind;
+using tavrinel_text_model::Inline;
+using tavrinel_text_model::LinkTarget;
+using tavrinel_text_model::fields::OdfField;
+using tavrinel_text_model::fields::OdfFieldKind;
+using tavrinel_xml::Element;
+using tavrinel_xml::Node;
+
+namespace {
+
+constexpr std::uint64_t MAX_SPACES = 200'000;
+
+bool white(char c) {
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r';
+}
+
+// One text node. The node's text keeps one set of properties, so its words
+// and the spaces between them gather into one run; only a space left over
+// from an earlier node, or one at the node's end, goes through the state.
+void text(std::string_view node, const CharProps& props, content::TextState& state, std::vector<Inline>& out) {
+    std::string run;
+    bool space = false;  // a collapsed space inside this node, not yet written
+    for (char c : node) {
+        if (white(c)) {
+            if ((state.emitted || !run.empty()) && !state.pending) space = true;
+            continue;
+        }
+        if (state.pending) {
+            state.flush(out);
+        } else if (space) {
+            run += ' ';
+            space = false;
+        }
+        run += c;
+    }
+    if (!run.empty()) {
+        content::append_text(out, std::move(run), props);
+        state.emitted = true;
+    }
+    if (space) state.pending = props;
+}
+
+}  // namespace
+
+std::expected<void, OdtError> Reader::span(const Element& element, styles::Origin origin, std::size_t depth,
+                                           const CharProps& props, content::TextState& state,
+                                           std::vector<Inline>& out) {
+    CharProps own = props;
+    if (auto name = element.attr("text:style-name")) {
+        std::optional<std::int64_t> size;
+        if (props.size) size = props.size->emu;
+        auto key = std::tuple(origin, std::string(*name), size);
+        auto cached = span_cache_.find(key);
+        if (cached == span_cache_.end()) {
+            TAVRINEL_LET(chain, named_chain(origin, "text", *name));
+            CharProps delta;
+            std::optional<Length> current = props.size ? props.size : doc.styles.char_defaults.size;
+            if (chain) {
+                for (const Element* style : *chain) {
+                    const Element* text_props = style->child("style:text-properties");
+                    if (!text_props) continue;
+                    TAVRINEL_LET(c, chars(text_props->attrs, current));
+                    if (c.size) current = c.size;
+                    delta.overlay(c);
+                }
+            }
+            cached = span_cache_.emplace(std::move(key), std::move(delta)).first;
+        }
+        own.overlay(cached->second);
+    }
+    return inlines(element, origin, depth + 1, own, state, out);
+}
+
+std::expected<void, OdtError> Reader::field(const Element& element, OdfFieldKind kind, styles::Origin origin,
+                                            std::size_t depth, const CharProps& props, content::TextState& state,
+                                            std::vector<Inline>& out) {
+    OdfField f;
+    f.kind = kind;
+    for (const auto& [n, v] : element.attrs) f.attrs.emplace_back(n.str(), v);
+    if (auto data = element.attr("style:data-style-name")) {
+        if (data->empty()) {
+            std::erase_if(f.attrs, [](const auto& a) { return a.first == "style:data-style-name"; });
+            warn("Пустая ссылка на формат поля заменена отсутствием формата.");
+        } else {
+            std::optional<std::string_view> preferred;
+            if (kind == OdfFieldKind::Date) preferred = "number:date-style";
+            TAVRINEL_TRY_SET(f.children, styles.field_formats(origin, *data, preferred));
+        }
+    }
+    if (!f.valid()) return std::unexpected(bad("неподдержанные или неверные данные поля"));
+    state.flush(out);
+    bool locked = element.attr("text:fixed") == "true";
+    out.emplace_back(Inline::FieldStart{.code = {}, .odf = std::move(f), .props = props, .locked = locked});
+    out.emplace_back(Inline::FieldSeparator{});
+    TAVRINEL_TRY(inlines(element, origin, depth + 1, props, state, out));
+    state.flush(out);
+    out.emplace_back(Inline::FieldEnd{});
+    state.emitted = true;
+    return {};
+}
+
+std::expected<void, OdtError> Reader::inlines(const Element& element, styles::Origin origin, std::size_t depth,
+                                              const CharProps& props, content::TextState& state,
+                                              std::vector<Inline>& out) {
+    if (depth > MAX_DEPTH) return std::unexpected(bad("слишком глубокий текст ODT"));
+    for (const Node& node : element.children) {
+        TAVRINEL_TRY(spend());
+        if (const std::string* t = node.text()) {
+            if (t->size() > text_budget)
+                return std::unexpected(bad("превышен предел текста после развёртывания повторов"));
+            text_budget -= t->size();
+            text(*t, props, state, out);
+            continue;
+        }
+        const Element& e = *node.element();
+        std::string_view n = e.name;
+        if (n == "text:span") {
+            TAVRINEL_TRY(span(e, origin, depth, props, state, out));
+        } else if (n == "text:a") {
+            LinkTarget target;
+            auto href = e.attr("xlink:href").value_or("");
+            if (href.starts_with('#')) {
+                target = {LinkTarget::Kind::Bookmark, std::string(href.substr(1))};
+            } else {
+                target = {LinkTarget::Kind::Url, std::string(href)};
+            }
+            state.flush(out);
+            out.emplace_back(Inline::LinkStart{std::move(target), std::string(e.attr("office:title").value_or(""))});
+            TAVRINEL_TRY(inlines(e, origin, depth + 1, props, state, out));
+            state.flush(out);
+            out.emplace_back(Inline::LinkEnd{});
+        } else if (n == "text:s") {
+            TAVRINEL_LET(spaces, count(e.attrs, "text:c", MAX_SPACES));
+            if (spaces > budget) return std::unexpected(bad("превышен предел элементов импортируемого документа"));
+            budget -= spaces;
+            state.flush(out);
+            content::append_text(out, std::string(spaces, ' '), props);
+            state.emitted = true;
+        } else if (n == "text:tab") {
+            state.flush(out);
+            out.emplace_back(Inline::Tab{props});
+            state.emitted = true;
+        } else if (n == "text:line-break") {
+            state.pending.reset();
+            out.emplace_back(Inline::Break{BreakType::Line, props});
+            state.emitted = false;
+        } else if (n == "text:soft-page-break") {
+        } else if (n == "text:bookmark" || n == "text:bookmark-start" || n == "text:bookmark-end") {
+            auto name = e.attr("text:name");
+            if (!name) return std::unexpected(bad("закладка без имени"));
+            auto [at, added] =
+                bookmarks.try_emplace(std::string(*name), static_cast<std::uint32_t>(bookmarks.size() + 1));
+            if (n != "text:bookmark-end") out.emplace_back(Inline::BookmarkStart{at->second, std::string(*name)});
+            if (n != "text:bookmark-start") out.emplace_back(Inline::BookmarkEnd{at->second});
+        } else if (n == "text:page-number" || n == "text:page-count") {
+            state.flush(out);
+            out.emplace_back(Inline::Field{n == "text:page-number" ? FieldKind::Page : FieldKind::NumPages, props});
+            state.emitted = true;
+        } else if (auto kind = n.starts_with("text:") ? tavrinel_text_model::fields::parse_kind(n) : std::nullopt) {
+            TAVRINEL_TRY(field(e, *kind, origin, depth, props, state, out));
+        } else {
+            warn("Элемент текста импортирован без исходной семантики: " + std::string(n));
+            TAVRINEL_TRY(inlines(e, origin, depth + 1, props, state, out));
+        }
+    }
+    return {};
+}
+
+}  // namespace codec_odf::read

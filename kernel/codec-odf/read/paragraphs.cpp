@@ -1,0 +1,121 @@
+// One text:p or text:h: its style, its numbering and, for a heading, its
+// outline level; the content is the inline reader's.
+#include <charconv>
+
+#include "codec-odf/read/reader.h"
+#include "tavrinel-base/try.h"
+
+namespace codec_odf::read {
+
+using tavrinel_text_model::styles::StyleId;
+using tavrinel_xml::Element;
+
+namespace {
+
+constexpr std::uint8_t MAX_LEVEL = 8;
+
+}  // namespace
+
+std::expected<std::optional<std::uint32_t>, OdtError> Reader::heading_numbering(
+    const Element& element, styles::Origin origin, std::uint8_t outline_level, Membership membership,
+    std::optional<std::string_view> style, std::uint8_t& level) {
+    std::optional<std::string_view> list_name;
+    if (style) {
+        TAVRINEL_LET(chain, named_chain(origin, "paragraph", *style));
+        if (chain) {
+            for (auto at = chain->rbegin(); at != chain->rend(); ++at) {
+                auto name = (*at)->attr("style:list-style-name");
+                if (!name) continue;
+                if (!name->empty()) list_name = name;
+                break;
+            }
+        }
+    }
+    // A heading style naming a list style defined nowhere reads as naming none.
+    if (list_name && !list_style(origin, *list_name)) {
+        warn("Стиль list/" + std::string(*list_name) + " не найден; использовано оформление по умолчанию.");
+        list_name.reset();
+    }
+
+    std::uint32_t instance = 0;
+    level = outline_level;
+    if (membership) {
+        instance = membership->num_id;
+        level = membership->level;
+    } else if (list_name) {
+        auto key = std::pair(origin, std::string(*list_name));
+        if (auto found = heading_lists.find(key); found != heading_lists.end()) {
+            instance = found->second;
+        } else {
+            TAVRINEL_TRY_SET(instance, new_list(*list_name, origin));
+            heading_lists.emplace(std::move(key), instance);
+        }
+    } else if (outline_num) {
+        instance = *outline_num;
+    } else {
+        return std::nullopt;
+    }
+    if (level > MAX_LEVEL)
+        return std::unexpected(bad("десятый активный уровень структуры пока не поддерживается моделью"));
+
+    std::optional<std::uint32_t> start;
+    if (auto v = element.attr("text:start-value")) {
+        start = unsigned32(*v);
+        if (!start) return std::unexpected(bad("неверное text:start-value заголовка"));
+    }
+    TAVRINEL_LET(restarts, boolean(element.attrs, "text:restart-numbering"));
+    if (!start && !restarts) return instance;
+
+    tavrinel_text_model::numbering::Num copy = doc.numbering.nums.at(instance);
+    auto effective = doc.numbering.level(instance, level);
+    if (!effective) return std::unexpected(bad("нет уровня структуры заголовка"));
+    copy.start_overrides[level] = start.value_or(effective->start);
+    if (copy.outline) copy.outline->restart_each = true;
+    std::uint32_t id = next_num++;
+    doc.numbering.nums.insert_or_assign(id, std::move(copy));
+    return id;
+}
+
+std::expected<Paragraph, OdtError> Reader::paragraph(const Element& element, styles::Origin origin, std::size_t depth,
+                                                     Membership membership) {
+    Paragraph p;
+    std::optional<std::string_view> style = element.attr("text:style-name");
+    if (style) {
+        TAVRINEL_LET(chain, named_chain(origin, "paragraph", *style));
+        if (chain) {
+            p.style = styles.id(origin, "paragraph", *style);
+        } else {
+            style.reset();
+        }
+    }
+    p.props.numbering = membership;
+    if (element.name == "text:h") {
+        TAVRINEL_LET(outline, count(element.attrs, "text:outline-level", 10));
+        auto outline_level = static_cast<std::uint8_t>(outline - 1);
+        p.props.outline_level = outline_level;
+        TAVRINEL_LET(header, boolean(element.attrs, "text:is-list-header"));
+        if (header) {
+            p.props.numbering = NumRef{0, outline_level};
+        } else {
+            std::uint8_t level = 0;
+            TAVRINEL_LET(instance, heading_numbering(element, origin, outline_level, membership, style, level));
+            if (instance) {
+                p.props.numbering = NumRef{*instance, level};
+            } else {
+                p.props.numbering.reset();
+            }
+        }
+    }
+
+    auto cached = base_cache_.find(p.style);
+    if (cached == base_cache_.end()) {
+        CharProps base;
+        base.size = doc.styles.resolve_char(p.style ? StyleId(*p.style) : StyleId(), {}).size;
+        cached = base_cache_.emplace(p.style, std::move(base)).first;
+    }
+    content::TextState state;
+    TAVRINEL_TRY(inlines(element, origin, depth + 1, cached->second, state, p.inlines));
+    return p;
+}
+
+}  // namespace codec_odf::read

@@ -1,0 +1,131 @@
+#include "codec-odf/read/reader.h"
+
+#include <algorithm>
+
+#include "tavrinel-base/try.h"
+
+namespace codec_odf::read {
+
+using tavrinel_xml::Element;
+using tavrinel_xml::Node;
+
+namespace {
+
+constexpr std::string_view TOO_DEEP = "слишком глубокая структура ODT";
+constexpr std::string_view OUT_OF_ELEMENTS = "превышен предел элементов импортируемого документа";
+
+// Page layouts are not read yet: every master page gives the
+// model's default section.
+tavrinel_text_model::Section section_for(const std::optional<std::string>&) {
+    return {};
+}
+
+}  // namespace
+
+std::uint64_t element_budget(std::uint64_t unpacked_bytes) {
+    return std::max(ELEMENT_BUDGET, unpacked_bytes / BYTES_PER_UNIT);
+}
+
+Reader::Reader(const tavrinel_archive::zip::ZipArchive& package, std::uint64_t budget)
+    : package(&package), budget(budget) {}
+
+void Reader::warn(std::string text) {
+    warnings.insert(std::move(text));
+}
+
+std::expected<void, OdtError> Reader::spend() {
+    if (budget == 0) return std::unexpected(bad(std::string(OUT_OF_ELEMENTS)));
+    --budget;
+    return {};
+}
+
+std::expected<std::optional<std::vector<const Element*>>, OdtError> Reader::named_chain(styles::Origin origin,
+                                                                                        std::string_view family,
+                                                                                        std::string_view name) {
+    if (!styles.find(origin, family, name)) {
+        warn("Стиль " + std::string(family) + "/" + std::string(name) +
+             " не найден; использовано оформление по умолчанию.");
+        return std::nullopt;
+    }
+    TAVRINEL_LET(chain, styles.lineage(origin, family, name));
+    return std::optional(std::move(chain));
+}
+
+std::expected<void, OdtError> Reader::read_body(const std::vector<Node>& children) {
+    std::optional<std::string> master = styles.first_master_page;
+    tavrinel_text_model::Section current = section_for(master);
+    for (const Node& node : children) {
+        const Element* element = node.element();
+        if (!element) continue;
+        if (element->name == "text:p" || element->name == "text:h") {
+            if (auto name = element->attr("text:style-name")) {
+                std::optional<std::string_view> found;
+                TAVRINEL_LET(chain, named_chain(styles::CONTENT_PART, "paragraph", *name));
+                if (chain) {
+                    for (auto at = chain->rbegin(); at != chain->rend() && !found; ++at) {
+                        auto page = (*at)->attr("style:master-page-name");
+                        if (page && !page->empty()) found = page;
+                    }
+                }
+                if (found && (!master || *master != *found)) {
+                    if (!current.blocks.empty()) doc.sections.push_back(std::move(current));
+                    master = std::string(*found);
+                    current = section_for(master);
+                }
+            }
+        }
+        TAVRINEL_LET(got, blocks(*element, styles::CONTENT_PART, 0, std::nullopt));
+        std::move(got.begin(), got.end(), std::back_inserter(current.blocks));
+    }
+    doc.sections.push_back(std::move(current));
+    return {};
+}
+
+std::expected<std::vector<Block>, OdtError> Reader::blocks(const Element& element, styles::Origin origin,
+                                                           std::size_t depth, Membership membership) {
+    if (depth > MAX_DEPTH) return std::unexpected(bad(std::string(TOO_DEEP)));
+    std::string_view name = element.name;
+    std::vector<Block> out;
+    if (name == "text:p" || name == "text:h") {
+        TAVRINEL_TRY(spend());
+        TAVRINEL_LET(p, paragraph(element, origin, depth, membership));
+        out.emplace_back(std::move(p));
+        return out;
+    }
+    if (name == "text:list") {
+        Enclosing enclosing;
+        if (membership) enclosing = {membership->level, membership->num_id};
+        return list(element, origin, depth, enclosing);
+    }
+    if (name == "text:section") {
+        if (element.attr("text:style-name")) warn("Оформление непрерывного раздела ODT пока не перенесено.");
+        return child_blocks(element, origin, depth, std::nullopt);
+    }
+    if (name == "text:table-of-content" || name == "text:alphabetical-index" || name == "text:bibliography") {
+        warn("Указатель загружен как текущий текст без автоматического обновления.");
+        if (const Element* body = element.child("text:index-body"))
+            return child_blocks(*body, origin, depth, std::nullopt);
+        return out;
+    }
+    if (name == "text:sequence-decls" || name == "text:variable-decls" || name == "text:user-field-decls" ||
+        name == "text:dde-connection-decls") {
+        warn("Определения полей не перенесены: " + std::string(name));
+        return out;
+    }
+    if (name == "text:tracked-changes" || name == "text:soft-page-break") return out;
+    warn("Неподдержанный блок: " + std::string(name));
+    return child_blocks(element, origin, depth, std::nullopt);
+}
+
+std::expected<std::vector<Block>, OdtError> Reader::child_blocks(const Element& element, styles::Origin origin,
+                                                                 std::size_t depth, Membership membership) {
+    if (depth > MAX_DEPTH) return std::unexpected(bad(std::string(TOO_DEEP)));
+    std::vector<Block> out;
+    for (const Element& child : element.elements()) {
+        TAVRINEL_LET(got, blocks(child, origin, depth + 1, membership));
+        std::move(got.begin(), got.end(), std::back_inserter(out));
+    }
+    return out;
+}
+
+}  // namespace codec_odf::read

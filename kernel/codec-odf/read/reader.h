@@ -1,0 +1,137 @@
+// The state of one ODF text read and the walk over the body: the package
+// reader creates one per package, fills the style registry, then reads the
+// body into the document. Every failure ends the whole read.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <expected>
+#include <map>
+#include <optional>
+#include <set>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "codec-odf/error.h"
+#include "codec-odf/read/content.h"
+#include "codec-odf/read/styles.h"
+#include "codec-odf/read/values.h"
+#include "tavrinel-archive/zip.h"
+#include "tavrinel-text-model/document.h"
+#include "tavrinel-xml/element.h"
+
+namespace codec_odf::read {
+
+using tavrinel_text_model::Block;
+using tavrinel_text_model::CharProps;
+using tavrinel_text_model::Paragraph;
+using tavrinel_text_model::ParaProps;
+using tavrinel_text_model::styles::Length;
+using tavrinel_text_model::styles::NumRef;
+
+// The numbering a list item hands to its first paragraph.
+using Membership = std::optional<NumRef>;
+
+// What a list is nested in: nothing at top level; a level only inside the
+// header of a list that made no instance; a level and the instance otherwise.
+struct Enclosing {
+    std::optional<std::uint8_t> level;
+    std::optional<std::uint32_t> instance;
+};
+
+// The smallest element budget; a larger input earns one unit per this many
+// unpacked bytes, so that a long book opens while work stays proportional.
+inline constexpr std::uint64_t ELEMENT_BUDGET = 200'000;
+inline constexpr std::uint64_t BYTES_PER_UNIT = 8;
+inline constexpr std::uint64_t TEXT_BUDGET = std::uint64_t{32} << 20;
+// Block and inline nesting beyond this is an attack on the stack.
+inline constexpr std::size_t MAX_DEPTH = 64;
+
+// The element budget for content and styles parts of this many unpacked bytes.
+std::uint64_t element_budget(std::uint64_t unpacked_bytes);
+
+struct Reader {
+    explicit Reader(const tavrinel_archive::zip::ZipArchive& package, std::uint64_t budget = ELEMENT_BUDGET);
+
+    tavrinel_text_model::Document doc;
+    styles::Styles styles;
+    std::optional<std::uint32_t> outline_num;
+    const tavrinel_archive::zip::ZipArchive* package;
+    std::set<std::string, std::less<>> warnings;
+    std::uint64_t budget;
+    std::uint64_t text_budget = TEXT_BUDGET;
+    std::map<std::string, std::string, std::less<>> manifest;
+    std::map<std::string, std::string, std::less<>> images;
+    std::map<std::string, std::uint32_t, std::less<>> bookmarks;
+    std::set<std::string, std::less<>> annotation_ends;
+    std::map<std::string, std::uint32_t, std::less<>> list_ids;
+    std::map<std::string, std::uint32_t, std::less<>> list_history;
+    std::set<std::uint32_t> style_lists;
+    std::map<std::pair<styles::Origin, std::string>, std::uint32_t, std::less<>> heading_lists;
+    std::set<std::string, std::less<>> note_ids;
+    std::uint32_t next_num = 1;
+    std::uint32_t next_note = 1;
+
+    // Body walk and block dispatch.
+    std::expected<void, OdtError> read_body(const std::vector<tavrinel_xml::Node>& children);
+    std::expected<std::vector<Block>, OdtError> blocks(const tavrinel_xml::Element& element, styles::Origin origin,
+                                                       std::size_t depth, Membership membership);
+    std::expected<std::vector<Block>, OdtError> child_blocks(const tavrinel_xml::Element& element,
+                                                             styles::Origin origin, std::size_t depth,
+                                                             Membership membership);
+    std::expected<void, OdtError> spend();
+    void warn(std::string text);
+
+    // Style loading and finishing.
+    std::expected<void, OdtError> load_styles(const std::vector<tavrinel_xml::Node>& children, styles::Origin origin);
+    std::expected<void, OdtError> finish_styles();
+    std::expected<ParaProps, OdtError> para_props(const tavrinel_xml::Element& element);
+    std::expected<CharProps, OdtError> chars(Attributes attrs, std::optional<Length> base);
+
+    // Lists and their numbering.
+    std::expected<std::vector<Block>, OdtError> list(const tavrinel_xml::Element& element, styles::Origin origin,
+                                                     std::size_t depth, Enclosing enclosing);
+    std::expected<std::vector<Block>, OdtError> list_header(const tavrinel_xml::Element& element, styles::Origin origin,
+                                                            std::size_t depth, Enclosing enclosing);
+    std::expected<std::uint32_t, OdtError> new_list(std::string_view name, styles::Origin origin);
+    std::uint32_t new_default_list();
+    std::expected<std::uint32_t, OdtError> new_numbering_style(const tavrinel_xml::Element& style, bool outline);
+    std::expected<void, OdtError> init_outline();
+
+    // Paragraphs, headings and their content.
+    std::expected<Paragraph, OdtError> paragraph(const tavrinel_xml::Element& element, styles::Origin origin,
+                                                 std::size_t depth, Membership membership);
+    std::expected<void, OdtError> inlines(const tavrinel_xml::Element& element, styles::Origin origin,
+                                          std::size_t depth, const CharProps& props, content::TextState& state,
+                                          std::vector<tavrinel_text_model::Inline>& out);
+
+    // The chain of a style a paragraph, heading, span or list names, root
+    // first. A style defined nowhere is warned about and gives nothing: the
+    // element then reads as if it named none. A cycle still fails.
+    std::expected<std::optional<std::vector<const tavrinel_xml::Element*>>, OdtError> named_chain(
+        styles::Origin origin, std::string_view family, std::string_view name);
+
+  private:
+    std::expected<std::optional<std::uint32_t>, OdtError> heading_numbering(
+        const tavrinel_xml::Element& element, styles::Origin origin, std::uint8_t outline_level, Membership membership,
+        std::optional<std::string_view> style, std::uint8_t& level);
+    std::expected<void, OdtError> span(const tavrinel_xml::Element& element, styles::Origin origin, std::size_t depth,
+                                       const CharProps& props, content::TextState& state,
+                                       std::vector<tavrinel_text_model::Inline>& out);
+    std::expected<void, OdtError> field(const tavrinel_xml::Element& element,
+                                        tavrinel_text_model::fields::OdfFieldKind kind, styles::Origin origin,
+                                        std::size_t depth, const CharProps& props, content::TextState& state,
+                                        std::vector<tavrinel_text_model::Inline>& out);
+    const tavrinel_xml::Element* list_style(styles::Origin origin, std::string_view name) const;
+    std::uint32_t restart(std::uint32_t instance, std::uint8_t level, std::uint32_t start);
+
+    // The run properties a text style lays over a base size: a span reads the
+    // same styles many times, and they no longer change once the body is read.
+    std::map<std::tuple<styles::Origin, std::string, std::optional<std::int64_t>>, CharProps, std::less<>> span_cache_;
+    // The size paragraphs of a style start their content with.
+    std::map<std::optional<std::string>, CharProps, std::less<>> base_cache_;
+};
+
+}  // namespace codec_odf::read

@@ -1,0 +1,164 @@
+// Reading a small package the way the package reader drives the reader:
+// styles part, content part's styles, finishing, outline, then the body.
+#pragma once
+
+#include <expected>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "codec-odf/read/namespaces.h"
+#include "codec-odf/read/reader.h"
+#include "tavrinel-archive/zip.h"
+#include "tavrinel-base/try.h"
+#include "tavrinel-xml/parser.h"
+
+namespace read_support {
+
+inline constexpr std::string_view NS = R"( xmlns:office="urn:oasis:names:tc:opendocument:xmlns:office:1.0")"
+                                       R"( xmlns:style="urn:oasis:names:tc:opendocument:xmlns:style:1.0")"
+                                       R"( xmlns:text="urn:oasis:names:tc:opendocument:xmlns:text:1.0")"
+                                       R"( xmlns:table="urn:oasis:names:tc:opendocument:xmlns:table:1.0")"
+                                       R"( xmlns:draw="urn:oasis:names:tc:opendocument:xmlns:drawing:1.0")"
+                                       R"( xmlns:fo="urn:oasis:names:tc:opendocument:xmlns:xsl-fo-compatible:1.0")"
+                                       R"( xmlns:svg="urn:oasis:names:tc:opendocument:xmlns:svg-compatible:1.0")"
+                                       R"( xmlns:number="urn:oasis:names:tc:opendocument:xmlns:datastyle:1.0")"
+                                       R"( xmlns:xlink="http://www.w3.org/1999/xlink")";
+
+// A content part: automatic styles (and anything else before the body), then
+// the children of office:text.
+inline std::string content(std::string_view body, std::string_view head = "") {
+    return "<office:document-content" + std::string(NS) + ">" + std::string(head) + "<office:body><office:text>" +
+           std::string(body) + "</office:text></office:body></office:document-content>";
+}
+
+inline std::string styles_part(std::string_view inner) {
+    return "<office:document-styles" + std::string(NS) + ">" + std::string(inner) + "</office:document-styles>";
+}
+
+struct Read {
+    tavrinel_text_model::Document doc;
+    std::vector<std::string> warnings;
+
+    bool warned(std::string_view text) const {
+        for (const std::string& w : warnings) {
+            if (w == text) return true;
+        }
+        return false;
+    }
+};
+
+class Package {
+  public:
+    Package(const std::string& content_xml, std::optional<std::string> styles_xml) {
+        tavrinel_archive::zip::ZipWriter w;
+        auto bytes = [](const std::string& s) {
+            return std::span(reinterpret_cast<const std::uint8_t*>(s.data()), s.size());
+        };
+        (void)w.add("content.xml", bytes(content_xml), true);
+        if (styles_xml) (void)w.add("styles.xml", bytes(*styles_xml), true);
+        data_ = std::move(w).finish();
+    }
+    const std::vector<std::uint8_t>& data() const { return data_; }
+
+  private:
+    std::vector<std::uint8_t> data_;
+};
+
+inline std::expected<tavrinel_xml::Element, codec_odf::OdtError> part(const tavrinel_archive::zip::ZipArchive& zip,
+                                                                      std::string_view name) {
+    auto bytes = zip.read(*zip.find(name), std::uint64_t{64} << 20);
+    if (!bytes) return std::unexpected(codec_odf::OdtError::part("zip"));
+    std::string_view text(reinterpret_cast<const char*>(bytes->data()), bytes->size());
+    auto root = tavrinel_xml::parse_complete(text, codec_odf::read::prefix_mapper());
+    if (!root) return std::unexpected(codec_odf::OdtError::xml(root.error()));
+    return std::move(*root);
+}
+
+// Runs the reading steps over parsed parts, in the package reader's order.
+inline std::expected<Read, codec_odf::OdtError> drive_parts(const tavrinel_archive::zip::ZipArchive& zip,
+                                                            const tavrinel_xml::Element& root,
+                                                            const tavrinel_xml::Element* styles_root,
+                                                            std::optional<std::uint64_t> budget = std::nullopt) {
+    using namespace codec_odf::read;
+    Reader reader(zip, budget.value_or(ELEMENT_BUDGET));
+    if (styles_root) TAVRINEL_TRY(reader.load_styles(styles_root->children, styles::STYLES_PART));
+    TAVRINEL_TRY(reader.load_styles(root.children, styles::CONTENT_PART));
+    TAVRINEL_TRY(reader.finish_styles());
+    TAVRINEL_TRY(reader.init_outline());
+    const tavrinel_xml::Element* body = root.child("office:body");
+    const tavrinel_xml::Element* text = body ? body->child("office:text") : nullptr;
+    if (!text) return std::unexpected(bad("нет office:body/office:text"));
+    TAVRINEL_TRY(reader.read_body(text->children));
+    Read out;
+    out.doc = std::move(reader.doc);
+    out.warnings.assign(reader.warnings.begin(), reader.warnings.end());
+    return out;
+}
+
+// The same over the parts of a package.
+inline std::expected<Read, codec_odf::OdtError> drive(const std::vector<std::uint8_t>& data,
+                                                      std::optional<std::uint64_t> budget = std::nullopt) {
+    auto zip = tavrinel_archive::zip::ZipArchive::open(data);
+    if (!zip) return std::unexpected(codec_odf::OdtError::part("zip"));
+    TAVRINEL_LET(root, part(*zip, "content.xml"));
+    std::optional<tavrinel_xml::Element> styles_root;
+    if (zip->find("styles.xml")) TAVRINEL_TRY_SET(styles_root, part(*zip, "styles.xml"));
+    return drive_parts(*zip, root, styles_root ? &*styles_root : nullptr, budget);
+}
+
+// The same over a package file.
+inline std::expected<Read, codec_odf::OdtError> drive_file(const std::filesystem::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    std::vector<std::uint8_t> data{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    return drive(data);
+}
+
+inline std::expected<Read, codec_odf::OdtError> read(std::string_view body, std::string_view head = "",
+                                                     std::optional<std::string> styles_xml = std::nullopt,
+                                                     std::optional<std::uint64_t> budget = std::nullopt) {
+    Package p(content(body, head), std::move(styles_xml));
+    return drive(p.data(), budget);
+}
+
+// A reader over an empty package, for the property readers alone.
+class Bare {
+  public:
+    Bare()
+        : package_(content(""), std::nullopt),
+          zip_(*tavrinel_archive::zip::ZipArchive::open(package_.data())),
+          reader(zip_) {}
+
+  private:
+    Package package_;
+    tavrinel_archive::zip::ZipArchive zip_;
+
+  public:
+    codec_odf::read::Reader reader;
+};
+
+// One element parsed with the ODF prefixes.
+inline tavrinel_xml::Element element(std::string xml) {
+    xml.insert(xml.find_first_of(" >/"), NS);
+    auto root = tavrinel_xml::parse_complete(xml, codec_odf::read::prefix_mapper());
+    return root ? std::move(*root) : tavrinel_xml::Element();
+}
+
+// The label the model's numberer gives each body paragraph, numbering the
+// body in reading order; "-" for a paragraph without a number.
+inline std::vector<std::string> labels(const Read& r) {
+    tavrinel_text_model::numbering::Numberer numberer;
+    std::vector<std::string> out;
+    for (const auto* p : r.doc.paragraphs()) {
+        const auto& n = p->props.numbering;
+        auto got = n && n->num_id != 0 ? numberer.next(r.doc.numbering, n->num_id, n->level) : std::nullopt;
+        out.push_back(got ? got->label : "-");
+    }
+    return out;
+}
+
+}  // namespace read_support

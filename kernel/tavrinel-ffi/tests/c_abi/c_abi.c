@@ -1,0 +1,246 @@
+/* Calls the kernel interface through its C header, as a C program. With
+ * "--layout" it prints the size and field offsets of the structures for the
+ * layout check; with a folder it writes recovery copies there. */
+#define _POSIX_C_SOURCE 200809L
+
+#include <fcntl.h>
+#include <pthread.h>
+#include <stddef.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "fixtures.h"
+#include "tavrinel-ffi/tavrinel.h"
+
+_Static_assert(sizeof(TavrinelFunctionInfo) == 896, "TavrinelFunctionInfo size");
+_Static_assert(offsetof(TavrinelFunctionInfo, signature) == 64, "signature offset");
+_Static_assert(offsetof(TavrinelFunctionInfo, category) == 576, "category offset");
+_Static_assert(offsetof(TavrinelFunctionInfo, description) == 640, "description offset");
+_Static_assert(sizeof(TavrinelFormulaHint) == 136, "TavrinelFormulaHint size");
+_Static_assert(offsetof(TavrinelFormulaHint, function_index) == 64, "function_index offset");
+_Static_assert(offsetof(TavrinelFormulaHint, argument_index) == 68, "argument_index offset");
+_Static_assert(offsetof(TavrinelFormulaHint, prefix) == 72, "prefix offset");
+
+static int failures = 0;
+
+#define CHECK(cond)                                                                  \
+    do {                                                                             \
+        if (!(cond)) {                                                               \
+            fprintf(stderr, "%s:%d: check failed: %s\n", __FILE__, __LINE__, #cond); \
+            ++failures;                                                              \
+        }                                                                            \
+    } while (0)
+
+#define CHECK_TEXT(actual, expected)                                                                                 \
+    do {                                                                                                             \
+        const char* a_ = (actual);                                                                                   \
+        if (a_ == NULL || strcmp(a_, (expected)) != 0) {                                                             \
+            fprintf(stderr, "%s:%d: got \"%s\", want \"%s\"\n", __FILE__, __LINE__, a_ ? a_ : "(null)", (expected)); \
+            ++failures;                                                                                              \
+        }                                                                                                            \
+    } while (0)
+
+static void print_layout(void) {
+    printf("TavrinelFunctionInfo %zu name %zu signature %zu category %zu description %zu\n",
+           sizeof(TavrinelFunctionInfo), offsetof(TavrinelFunctionInfo, name),
+           offsetof(TavrinelFunctionInfo, signature), offsetof(TavrinelFunctionInfo, category),
+           offsetof(TavrinelFunctionInfo, description));
+    printf("TavrinelFormulaHint %zu function %zu function_index %zu argument_index %zu prefix %zu\n",
+           sizeof(TavrinelFormulaHint), offsetof(TavrinelFormulaHint, function),
+           offsetof(TavrinelFormulaHint, function_index), offsetof(TavrinelFormulaHint, argument_index),
+           offsetof(TavrinelFormulaHint, prefix));
+}
+
+static void* fresh_thread(void* out) {
+    const char* text = tavrinel_last_error();
+    *(int*)out = text != NULL && text[0] == '\0';
+    return NULL;
+}
+
+static void check_new_thread_has_empty_slot(void) {
+    pthread_t thread;
+    int empty = 0;
+    fixture_fail("this thread failed", 18);
+    CHECK(pthread_create(&thread, NULL, fresh_thread, &empty) == 0);
+    pthread_join(thread, NULL);
+    CHECK(empty);
+}
+
+static void check_message_survives_success(void) {
+    TavrinelFunctionInfo info;
+    CHECK(tavrinel_function_info("en", 0, NULL) == -3);
+    CHECK(tavrinel_function_info("en", 0, &info) == 0);
+    CHECK(tavrinel_function_count(NULL) > 0);
+    CHECK_TEXT(tavrinel_last_error(), "out NULL / null out");
+}
+
+struct Racer {
+    pthread_barrier_t* barrier;
+    int index;
+    char expected[96];
+    int ok;
+};
+
+static void* racer(void* arg) {
+    struct Racer* r = arg;
+    int round;
+    r->ok = 1;
+    for (round = 0; round < 200; ++round) {
+        pthread_barrier_wait(r->barrier);
+        if (tavrinel_function_info("ru", r->index, &(TavrinelFunctionInfo){{0}}) != -3) r->ok = 0;
+        pthread_barrier_wait(r->barrier);
+        if (strcmp(tavrinel_last_error(), r->expected) != 0) r->ok = 0;
+    }
+    return NULL;
+}
+
+static void check_threads_read_their_own_text(void) {
+    pthread_barrier_t barrier;
+    pthread_t threads[2];
+    struct Racer racers[2];
+    int i;
+    pthread_barrier_init(&barrier, NULL, 2);
+    for (i = 0; i < 2; ++i) {
+        racers[i].barrier = &barrier;
+        racers[i].index = 100000 + i;
+        snprintf(racers[i].expected, sizeof racers[i].expected, "нет функции %d / no function %d", 100000 + i,
+                 100000 + i);
+        CHECK(pthread_create(&threads[i], NULL, racer, &racers[i]) == 0);
+    }
+    for (i = 0; i < 2; ++i) {
+        pthread_join(threads[i], NULL);
+        CHECK(racers[i].ok);
+    }
+    pthread_barrier_destroy(&barrier);
+}
+
+static void check_nul_reads_as_space(void) {
+    fixture_fail("a\0b\0\0c", 6);
+    CHECK(memcmp(tavrinel_last_error(), "a b  c", 7) == 0);
+}
+
+static void check_versions(void) {
+    CHECK_TEXT(tavrinel_version(), "0.9.4");
+    CHECK(tavrinel_version_number() == 2308u);
+    CHECK(tavrinel_abi_version() == 1);
+}
+
+struct Requester {
+    TavrinelCancelToken* token;
+};
+
+static void* requester(void* arg) {
+    tavrinel_cancel_request(((struct Requester*)arg)->token);
+    return NULL;
+}
+
+static void check_cancel_tokens(void) {
+    TavrinelCancelToken* token;
+    FixtureOperation* operation;
+    struct Requester r;
+    pthread_t thread;
+
+    tavrinel_cancel_request(NULL);
+    tavrinel_cancel_free(NULL);
+
+    token = tavrinel_cancel_new();
+    CHECK(token != NULL);
+    operation = fixture_operation_start(token);
+    CHECK(!fixture_operation_cancelled(operation));
+    r.token = token;
+    CHECK(pthread_create(&thread, NULL, requester, &r) == 0);
+    pthread_join(thread, NULL);
+    CHECK(fixture_operation_cancelled(operation));
+    /* The operation keeps its own reference past the caller's free. */
+    tavrinel_cancel_free(token);
+    CHECK(fixture_operation_cancelled(operation));
+    CHECK(fixture_operation_finish(operation) == -8);
+    CHECK_TEXT(tavrinel_last_error(), "Операция отменена / operation cancelled");
+
+    token = tavrinel_cancel_new();
+    operation = fixture_operation_start(token);
+    CHECK(fixture_operation_finish(operation) == 0);
+    tavrinel_cancel_free(token);
+}
+
+static void check_function_help(void) {
+    TavrinelFunctionInfo info;
+    TavrinelFormulaHint hint;
+    int count = tavrinel_function_count("ru");
+    CHECK(count > 0);
+    CHECK(count == tavrinel_function_count(NULL));
+    CHECK(count == tavrinel_function_count("en"));
+    CHECK(tavrinel_function_info(NULL, count - 1, &info) == 0);
+    CHECK(info.name[0] != '\0');
+    CHECK(tavrinel_function_info(NULL, count, &info) == -3);
+    CHECK(tavrinel_function_info(NULL, -1, &info) == -3);
+    CHECK_TEXT(tavrinel_last_error(), "нет функции 4294967295 / no function 4294967295");
+    CHECK(tavrinel_formula_hint("en", NULL, 0, 0, &hint) == 0);
+    CHECK(hint.function[0] == '\0' && hint.function_index == -1 && hint.prefix[0] == '\0');
+    CHECK(tavrinel_formula_hint("en", NULL, 1, 0, &hint) == -3);
+    CHECK_TEXT(tavrinel_last_error(), "указатель NULL / null pointer");
+    CHECK(tavrinel_formula_hint("en", "=SUM(1,", 7, 7, &hint) == 0);
+    CHECK_TEXT(hint.function, "SUM");
+    CHECK(hint.argument_index == 1 && hint.function_index >= 0);
+}
+
+static long file_size(const char* path) {
+    struct stat st;
+    return stat(path, &st) == 0 ? (long)st.st_size : -1;
+}
+
+static void check_recovery_snapshots(const char* folder) {
+    char path[4096];
+    TavrinelRecoverySnapshot* snapshot = fixture_snapshot("notice");
+    snprintf(path, sizeof path, "%s/copy.kzx", folder);
+
+    CHECK(tavrinel_recovery_snapshot_write(NULL, path, NULL) == -3);
+    CHECK_TEXT(tavrinel_last_error(), "снимок NULL / null snapshot");
+    CHECK(tavrinel_recovery_snapshot_write(snapshot, NULL, NULL) == -3);
+    CHECK_TEXT(tavrinel_last_error(), "путь NULL / null path");
+    CHECK(tavrinel_recovery_snapshot_write(snapshot, "/tmp/\xff.kzx", NULL) == -3);
+    CHECK_TEXT(tavrinel_last_error(), "путь не UTF-8 / path is not UTF-8");
+    CHECK(tavrinel_recovery_snapshot_write(snapshot, path, "\xc3\x28") == -3);
+    CHECK_TEXT(tavrinel_last_error(), "путь не UTF-8 / path is not UTF-8");
+    CHECK(file_size(path) == -1);
+
+    /* The same snapshot may be written again. */
+    CHECK(tavrinel_recovery_snapshot_write(snapshot, path, NULL) == 0);
+    CHECK(tavrinel_recovery_snapshot_write(snapshot, path, "") == 0);
+    CHECK(file_size(path) > 0);
+    snprintf(path, sizeof path, "%s/sealed.kzx", folder);
+    CHECK(tavrinel_recovery_snapshot_write(snapshot, path, "пароль") == 0);
+    snprintf(path, sizeof path, "%s/missing/copy.kzx", folder);
+    CHECK(tavrinel_recovery_snapshot_write(snapshot, path, NULL) == -1);
+    CHECK(strncmp(tavrinel_last_error(), path, strlen(path)) == 0);
+
+    tavrinel_recovery_snapshot_free(snapshot);
+    tavrinel_recovery_snapshot_free(NULL);
+}
+
+int main(int argc, char** argv) {
+    char folder[] = "/tmp/tavrinel-ffi-c-XXXXXX";
+    char command[128];
+    if (argc > 1 && strcmp(argv[1], "--layout") == 0) {
+        print_layout();
+        return 0;
+    }
+    if (mkdtemp(folder) == NULL) return 2;
+
+    check_new_thread_has_empty_slot();
+    check_message_survives_success();
+    check_threads_read_their_own_text();
+    check_nul_reads_as_space();
+    check_versions();
+    check_cancel_tokens();
+    check_function_help();
+    check_recovery_snapshots(folder);
+
+    snprintf(command, sizeof command, "rm -rf '%s'", folder);
+    if (system(command) != 0) ++failures;
+    if (failures != 0) fprintf(stderr, "%d checks failed\n", failures);
+    return failures == 0 ? 0 : 1;
+}

@@ -1,0 +1,221 @@
+#include "tavrinel-layout/font.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <sstream>
+#include <thread>
+
+#include "testing/font_bundle.h"
+#include "testing/reference.h"
+
+namespace {
+
+using namespace tavrinel_layout::font;
+using layout_test::store;
+
+std::vector<std::uint8_t> read_file(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), {}};
+}
+
+TEST(FontStoreFind, BundleFamiliesSubstitutesAndAliases) {
+    REQUIRE_BUNDLE();
+    struct Case {
+        const char* family;
+        bool bold, italic;
+        std::optional<FontId> want;
+    } cases[] = {
+        {"ARIAL", false, false, 19},
+        {"Liberation Sans", true, true, 17},
+        {"liberation serif", false, false, 23},
+        {"Cambria", false, false, 0x80000003},
+        {"Cambria", true, false, 0x80000000},
+        {"Georgia", false, true, 0x80000006},
+        {"Caladea", false, false, 3},
+        {"Calibri", true, false, 4},
+        {"Times New Roman", false, true, 22},
+        {"Courier", false, false, 15},
+        {"Calibri Light", false, false, std::nullopt},
+        {"Arial ", false, false, std::nullopt},
+        {"", false, false, std::nullopt},
+    };
+    for (const Case& c : cases) EXPECT_EQ(store().find(c.family, c.bold, c.italic), c.want) << c.family;
+}
+
+TEST(FontStoreFind, StyleDecidesOnlyAmongOneFamily) {
+    REQUIRE_BUNDLE();
+    FontStore s;
+    auto make = [&](bool bold, bool italic) {
+        FontFace f = store().faces[19];
+        f.family = "Only";
+        f.bold = bold;
+        f.italic = italic;
+        return f;
+    };
+    s.faces = {make(true, false), make(false, true)};
+    EXPECT_EQ(s.find("Only", true, true), 0u);  // bold mismatch outweighs italic
+    EXPECT_EQ(s.find("only", false, true), 1u);
+    s.faces = {make(true, false)};
+    EXPECT_EQ(s.find("Only", false, false), 0u);  // a wrong style beats nothing
+}
+
+TEST(FontStoreAliases, CarryTheReplacedFamilysLineHeight) {
+    REQUIRE_BUNDLE();
+    ASSERT_EQ(store().faces.size(), 30u);
+    ASSERT_EQ(store().aliases.size(), 8u);
+    for (std::size_t i = 0; i < 8; ++i) {
+        const Alias& a = store().aliases[i];
+        const FontFace& base = store().faces[i < 4 ? i : i + 4];
+        EXPECT_EQ(a.name, i < 4 ? "Cambria" : "Georgia");
+        EXPECT_EQ(a.face.family, base.family);
+        const std::int64_t u = base.units_per_em;
+        const std::int64_t asc = i < 4 ? 1946 : 1878, desc = i < 4 ? 455 : 449;
+        EXPECT_EQ(a.face.ascent, (2 * asc * u + 2048) / 4096) << i;
+        EXPECT_EQ(a.face.descent, (2 * desc * u + 2048) / 4096) << i;
+        EXPECT_EQ(a.face.line_gap, 0);
+        EXPECT_EQ(a.face.hhea_line_gap, 0);
+        EXPECT_NE(std::make_pair(a.face.ascent, a.face.descent), std::make_pair(base.ascent, base.descent));
+        EXPECT_EQ(a.face.plans, base.plans);
+        EXPECT_EQ(a.face.shaper, base.shaper);
+        EXPECT_EQ(a.face.data.span().data(), base.data.span().data());
+    }
+    const FontFace* cambria = store().face(0x80000003);
+    ASSERT_NE(cambria, nullptr);
+    EXPECT_EQ(cambria->ascent, 1946 * cambria->units_per_em / 2048);
+}
+
+TEST(FontStoreFallback, PrefersTheStyleThenTheRankedFamilies) {
+    REQUIRE_BUNDLE();
+    struct Case {
+        const char* what;
+        FontId from;
+        std::uint32_t c;
+        std::optional<FontId> want;
+    } cases[] = {
+        {"CJK, regular", 19, 0x4E2D, 29},
+        {"CJK, bold", 16, 0x4E2D, 28},
+        {"Arabic, regular", 19, 0x0628, 25},
+        {"Arabic, bold", 16, 0x0628, 24},
+        {"Latin from Caladea goes to Carlito", 3, 'A', 7},
+        {"Latin from an alias keeps its style", 0x80000000, 'A', 4},
+        {"Emoji, regular", 23, 0x1F600, 27},
+        {"nothing covers it", 19, 0x10FFFD, std::nullopt},
+        {"unknown id", 30, 'A', std::nullopt},
+    };
+    for (const Case& c : cases) EXPECT_EQ(store().fallback(c.from, c.c), c.want) << c.what;
+}
+
+TEST(FontStoreFallback, SymbolMapsServeTheirPrivateUseRange) {
+    FontStore s;
+    auto added = s.add(read_file(TAVRINEL_TEST_DATA "/symbol.ttf"));
+    ASSERT_TRUE(added.has_value()) << added.error().text;
+    const std::pair<std::uint32_t, bool> cases[] = {{0x0041, true},  {0xF041, true},  {0x0020, true},
+                                                    {0x0141, false}, {0x001F, false}, {0xF100, false}};
+    for (auto [c, covered] : cases) EXPECT_EQ(s.fallback(0, c).has_value(), covered) << std::hex << c;
+    FontStore empty;
+    EXPECT_EQ(empty.fallback(ALIAS_BIT, 'A'), std::nullopt);
+}
+
+TEST(GenericFamily, KeywordsMonospacedFirst) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"Consolas", "Liberation Mono"},
+        {"Lucida Console", "Liberation Mono"},
+        {"Noto Sans Mono", "Liberation Mono"},
+        {"Garamond", "Liberation Serif"},
+        {"", "Liberation Serif"},
+        {"Calibri Light", "Liberation Sans"},
+        {"Winter", "Liberation Sans"},
+        {"HELVETICA Neue", "Liberation Sans"},
+        {"Source Code Pro", "Liberation Mono"},
+        {"Cambria Math", "Liberation Serif"},
+    };
+    for (auto [name, want] : cases) EXPECT_EQ(generic_family(name), want) << name;
+}
+
+TEST(FontStoreErrors, BundleAndParserMessages) {
+    tavrinel_fontpack::Bundle nowhere(tavrinel_fontpack::manifest(),
+                                      [] { return std::vector<std::filesystem::path>{"/nonexistent/fonts"}; });
+    auto missing = FontStore::from_bundle([&](std::string_view n) { return nowhere.get(n); });
+    ASSERT_FALSE(missing.has_value());
+    EXPECT_EQ(missing.error().kind, StoreError::Kind::Bundle);
+    EXPECT_EQ(missing.error().text, "Caladea-Bold.ttf: font bundle folder not found (looked in /nonexistent/fonts)");
+
+    static const std::uint8_t junk[] = {0, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+    auto damaged =
+        FontStore::from_bundle([](std::string_view n) -> std::expected<std::span<const std::uint8_t>, std::string> {
+            if (n == "Caladea-Bold.ttf") return std::span<const std::uint8_t>(junk);
+            return std::unexpected(std::string("unreached"));
+        });
+    ASSERT_FALSE(damaged.has_value());
+    EXPECT_EQ(damaged.error().kind, StoreError::Kind::Font);
+    EXPECT_TRUE(damaged.error().text.starts_with("Caladea-Bold.ttf: шрифт / font: ")) << damaged.error().text;
+
+    auto face = FontFace::from_bytes({'n', 'o', 'p', 'e'});
+    ASSERT_FALSE(face.has_value());
+    EXPECT_TRUE(face.error().text.starts_with("шрифт / font: ")) << face.error().text;
+    FontStore s;
+    EXPECT_FALSE(s.add({}).has_value());
+    EXPECT_TRUE(s.faces.empty());
+}
+
+// Metrics and style flags as fontTools reads the tables, by the same rule.
+TEST(FontStoreMetrics, EveryFaceAgreesWithFontTools) {
+    REQUIRE_BUNDLE();
+    TAVRINEL_REQUIRE_REFERENCE(std::system("/usr/bin/python3 -c 'import fontTools' 2>/dev/null") == 0,
+                               "python3-fonttools");
+    std::string command = "/usr/bin/python3 " TAVRINEL_SOURCE_DIR "/kernel/tavrinel-layout/tests/font_metrics.py";
+    for (std::string_view name : BUNDLE_FONTS) command += " " TAVRINEL_FONTS_BUILD_DIR "/" + std::string(name);
+    command += " " TAVRINEL_TEST_DATA "/symbol.ttf";
+    FILE* pipe = ::popen(command.c_str(), "r");
+    ASSERT_NE(pipe, nullptr);
+    std::string out;
+    char buf[4096];
+    while (std::size_t n = std::fread(buf, 1, sizeof buf, pipe)) out.append(buf, n);
+    ASSERT_EQ(::pclose(pipe), 0);
+
+    FontStore symbol;
+    ASSERT_TRUE(symbol.add(read_file(TAVRINEL_TEST_DATA "/symbol.ttf")).has_value());
+    std::istringstream lines(out);
+    std::string name;
+    std::size_t seen = 0;
+    for (std::int32_t asc, desc, gap, hgap, upem, bold, italic;
+         lines >> name >> asc >> desc >> gap >> hgap >> upem >> bold >> italic;) {
+        const FontFace& f = seen < 30 ? store().faces[seen] : symbol.faces[0];
+        EXPECT_EQ(f.ascent, asc) << name;
+        EXPECT_EQ(f.descent, desc) << name;
+        EXPECT_EQ(f.line_gap, gap) << name;
+        EXPECT_EQ(f.hhea_line_gap, hgap) << name;
+        EXPECT_EQ(f.units_per_em, upem) << name;
+        EXPECT_EQ(f.bold, bold != 0) << name;
+        EXPECT_EQ(f.italic, italic != 0) << name;
+        ++seen;
+    }
+    EXPECT_EQ(seen, 31u);
+}
+
+TEST(FontStoreEmbedded, SharesTheBundlesBytes) {
+    REQUIRE_BUNDLE();
+    for (std::size_t i = 0; i < BUNDLE_FONTS.size(); ++i) {
+        auto bytes = layout_test::bundle().get(BUNDLE_FONTS[i]);
+        ASSERT_TRUE(bytes.has_value());
+        EXPECT_EQ(store().faces[i].data.span().data(), bytes->data()) << BUNDLE_FONTS[i];
+    }
+}
+
+TEST(FontStoreEmbedded, BuiltOnceWhenEightThreadsAsk) {
+    REQUIRE_BUNDLE();
+    ::setenv("QUOBRIX_FONTS_DIR", TAVRINEL_FONTS_BUILD_DIR, 1);
+    const std::expected<FontStore, StoreError>* seen[8] = {};
+    std::vector<std::thread> pool;
+    for (int t = 0; t < 8; ++t) pool.emplace_back([&seen, t] { seen[t] = &shared_store(); });
+    for (auto& th : pool) th.join();
+    for (auto* s : seen) EXPECT_EQ(s, seen[0]);
+    ASSERT_TRUE(seen[0]->has_value()) << seen[0]->error().text;
+    EXPECT_EQ((*seen[0])->faces.size(), 30u);
+}
+
+}  // namespace

@@ -1,0 +1,219 @@
+#include "tavrinel-layout/shape.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+
+#include "testing/font_bundle.h"
+#include "testing/reference.h"
+
+namespace {
+
+using namespace tavrinel_layout;
+using font::FontId;
+using layout_test::store;
+using shape::ShapedGlyph;
+using tavrinel_core::units::Length;
+
+constexpr Length TWELVE_POINTS{152400};
+
+bool have_hb_shape() {
+    return std::system("hb-shape --version > /dev/null 2>&1") == 0;
+}
+
+std::size_t context_start(std::string_view text, std::size_t at) {
+    for (int n = 0; n < 5 && at > 0; ++n) {
+        --at;
+        while (at > 0 && (static_cast<unsigned char>(text[at]) & 0xC0) == 0x80) --at;
+    }
+    return at;
+}
+
+std::size_t context_end(std::string_view text, std::size_t at) {
+    for (int n = 0; n < 5 && at < text.size(); ++n) {
+        ++at;
+        while (at < text.size() && (static_cast<unsigned char>(text[at]) & 0xC0) == 0x80) ++at;
+    }
+    return at;
+}
+
+struct Request {
+    FontId font;
+    std::string text;
+    std::size_t start, end;
+    const char* script;
+    std::optional<std::string> lang;
+    bool rtl, kern;
+};
+
+// hb-shape's answer in font units, scaled and rounded as the layout scales.
+std::vector<ShapedGlyph> hb_shape(const Request& r, Length size) {
+    const std::string_view t = r.text;
+    const std::size_t before = context_start(t, r.start), after = context_end(t, r.end);
+    std::string cmd = "hb-shape --no-glyph-names --utf8-clusters --output-format=json --features=kern=";
+    cmd += r.kern ? "1" : "0";
+    cmd += ",liga=0,clig=0 --script=" + std::string(r.script) + " --direction=" + (r.rtl ? "rtl" : "ltr");
+    if (r.lang) cmd += " --language=" + *r.lang;
+    cmd += " --text-before='" + std::string(t.substr(before, r.start - before)) + "'";
+    cmd += " --text-after='" + std::string(t.substr(r.end, after - r.end)) + "'";
+    cmd += " " TAVRINEL_FONTS_BUILD_DIR "/" + std::string(font::BUNDLE_FONTS[r.font]);
+    cmd += " '" + std::string(t.substr(r.start, r.end - r.start)) + "' 2>/dev/null";
+    FILE* pipe = ::popen(cmd.c_str(), "r");
+    std::string out;
+    char buf[4096];
+    while (std::size_t n = std::fread(buf, 1, sizeof buf, pipe)) out.append(buf, n);
+    ::pclose(pipe);
+    const auto upem = store().faces[r.font].units_per_em;
+    std::vector<ShapedGlyph> glyphs;
+    for (std::size_t at = out.find("{\"g\":"); at != std::string::npos; at = out.find("{\"g\":", at + 1)) {
+        long g, cl, dx, dy, ax;
+        if (std::sscanf(out.c_str() + at, "{\"g\":%ld,\"cl\":%ld,\"dx\":%ld,\"dy\":%ld,\"ax\":%ld", &g, &cl, &dx, &dy,
+                        &ax) != 5)
+            break;
+        auto units = [&](long v) { return size.mul_div(v, upem); };
+        glyphs.push_back({r.start + static_cast<std::size_t>(cl), units(ax), units(dx), units(dy), r.font,
+                          static_cast<std::uint16_t>(g)});
+    }
+    return glyphs;
+}
+
+Request request(FontId font, std::string text, std::string_view segment, const char* script,
+                std::optional<std::string> lang, bool rtl, bool kern) {
+    const std::size_t at = text.find(segment);
+    return {font, std::move(text), at, at + segment.size(), script, std::move(lang), rtl, kern};
+}
+
+TEST(ShapeSegment, AgreesWithHbShapeAcrossScripts) {
+    REQUIRE_BUNDLE();
+    TAVRINEL_REQUIRE_REFERENCE(have_hb_shape(), "hb-shape (libharfbuzz-bin)");
+    const Request cases[] = {
+        request(7, "see the office now", "office", "Latn", "en-US", false, true),
+        request(7, "see the office now", "office", "Latn", "en-US", false, false),
+        request(19, "AVATAR WAVE Tokyo", "AVATAR WAVE Tokyo", "Latn", std::nullopt, false, true),
+        request(23, "Привет, мир! Съешь же ещё", "мир! Съешь", "Cyrl", "ru", false, true),
+        request(19, "Καλημέρα κόσμε, ώρα", "Καλημέρα κόσμε", "Grek", "el", false, true),
+        request(19, "אמר: שָׁלוֹם עוֹלָם", "שָׁלוֹם עוֹלָם", "Hebr", "he", true, true),
+        request(25, "مرحبا بالعالم الجميل", "لعالم ال", "Arab", "ar", true, true),
+        request(24, "مرحبا بالعالم", "مرحبا بالعالم", "Arab", std::nullopt, true, false),
+        request(29, "中文排版测试。", "排版测试。", "Hani", "zh-CN", false, true),
+        request(27, "ok 😀👍🏽 fine", "😀👍🏽", "Zzzz", std::nullopt, false, true),
+        request(19, "Total 12,345.67 (net)", "12,345.67 ", "Zzzz", std::nullopt, false, true),
+    };
+    for (const Request& r : cases) {
+        const auto ours = shape::shape_segment_with_options(store().faces[r.font], r.font, r.text, r.start, r.end,
+                                                            TWELVE_POINTS, {r.lang, r.rtl, r.kern});
+        const auto want = hb_shape(r, TWELVE_POINTS);
+        ASSERT_FALSE(want.empty()) << r.text;
+        EXPECT_EQ(ours, want) << r.text << " in " << font::BUNDLE_FONTS[r.font] << (r.kern ? " kerned" : "");
+    }
+}
+
+TEST(ShapeSegment, LigaturesOffKerningOnlyMovesAdvances) {
+    REQUIRE_BUNDLE();
+    const std::string text = "office";
+    const auto& face = store().faces[7];
+    const auto kerned = shape::shape_segment_with_options(face, 7, text, 0, 6, TWELVE_POINTS, {"en", false, true});
+    const auto plain = shape::shape_segment_with_options(face, 7, text, 0, 6, TWELVE_POINTS, {"en", false, false});
+    ASSERT_EQ(kerned.size(), 6u);
+    ASSERT_EQ(plain.size(), 6u);
+    bool moved = false;
+    for (std::size_t i = 0; i < 6; ++i) {
+        EXPECT_EQ(kerned[i].glyph, plain[i].glyph);
+        EXPECT_EQ(kerned[i].cluster, i);
+        moved |= kerned[i].advance != plain[i].advance;
+    }
+    EXPECT_TRUE(moved);
+}
+
+TEST(MakeSegment, HyphenAndLeadersAreTheCharactersShapedAlone) {
+    REQUIRE_BUNDLE();
+    TAVRINEL_REQUIRE_REFERENCE(have_hb_shape(), "hb-shape (libharfbuzz-bin)");
+    struct Case {
+        FontId font;
+        std::string text;
+        bool rtl;
+        std::optional<std::string> lang;
+    } cases[] = {
+        {23, "Name\tPage", false, "en-US"},
+        {25, "\u0627\u0644\u0641\t\u0635", true, "ar"},
+        {27, "\U0001F600\t\U0001F601", false, std::nullopt},
+        {29, "\u76EE\u5F55\t\u4E00", false, "zh"},
+    };
+    for (const Case& c : cases) {
+        paragraph::TextRun run{c.lang, TWELVE_POINTS, Length{0}, c.font, true, 0, c.text.size()};
+        const auto seg = paragraph::make_segment(store(), c.text, 0, c.text.size(), c.font, c.rtl, run);
+        auto alone = [&](const char* ch) {
+            std::string one = ch;
+            return hb_shape({c.font, one, 0, one.size(), "Zzzz", c.lang, false, false}, TWELVE_POINTS);
+        };
+        const auto hyphen = alone("-");
+        ASSERT_TRUE(seg.hyphen.has_value()) << c.text;
+        EXPECT_EQ(*seg.hyphen, hyphen.front()) << c.text;
+        std::vector<std::pair<char32_t, ShapedGlyph>> want;
+        const std::pair<char32_t, const char*> leaders[] = {
+            {U'.', "."}, {U'-', "-"}, {U'_', "_"}, {U'\u00B7', "\u00B7"}};
+        for (auto [code, ch] : leaders)
+            if (auto g = alone(ch); !g.empty() && g.front().glyph != 0) want.emplace_back(code, g.front());
+        EXPECT_EQ(seg.leaders, want) << c.text;
+        EXPECT_EQ(seg.rtl, c.rtl);
+
+        const std::string no_tab = "Name Page";
+        const auto plain = paragraph::make_segment(store(), no_tab, 0, no_tab.size(), c.font, false, run);
+        EXPECT_TRUE(plain.leaders.empty());
+    }
+}
+
+TEST(MakeSegment, FallbackFaceKeepsTheRunsLineHeight) {
+    REQUIRE_BUNDLE();
+    const std::string text = "\u4E2D\u6587";
+    paragraph::TextRun run{std::nullopt, TWELVE_POINTS, Length{12700}, 19, false, 0, text.size()};
+    const auto own = paragraph::make_segment(store(), text, 0, text.size(), 19, false, run);
+    const auto fallback = paragraph::make_segment(store(), text, 0, text.size(), 29, false, run);
+    EXPECT_EQ(fallback.ascent, own.ascent);
+    EXPECT_EQ(fallback.descent, own.descent);
+    EXPECT_EQ(fallback.rise, Length{12700});
+    EXPECT_EQ(fallback.glyphs.front().font, 29u);
+    EXPECT_NE(fallback.glyphs.front().glyph, 0);
+    run.font = 29;
+    const auto cjk = paragraph::make_segment(store(), text, 0, text.size(), 29, false, run);
+    EXPECT_NE(std::make_pair(cjk.ascent, cjk.descent), std::make_pair(own.ascent, own.descent));
+}
+
+TEST(PlanCache, OneKeyOnePlanANewLanguageAnother) {
+    REQUIRE_BUNDLE();
+    auto bytes = layout_test::bundle().get("LiberationSerif-Regular.ttf");
+    ASSERT_TRUE(bytes.has_value());
+    font::FontStore s;
+    ASSERT_TRUE(s.add_shared(tavrinel_font::SharedBytes::unowned(*bytes)).has_value());
+    const auto& face = s.faces[0];
+    const std::string text = "one two три";
+    auto run = [&](std::size_t a, std::size_t b, shape::ShapeOptions o) {
+        shape::shape_segment_with_options(face, 0, text, a, b, TWELVE_POINTS, o);
+        return face.plans->size();
+    };
+    EXPECT_EQ(run(0, 3, {"en", false, true}), 1u);
+    EXPECT_EQ(run(4, 7, {"en", false, true}), 1u);            // same script, direction, language and kerning
+    EXPECT_EQ(run(0, 7, {"de", false, true}), 2u);            // another language
+    EXPECT_EQ(run(0, 3, {std::nullopt, false, true}), 3u);    // none is not a tag
+    EXPECT_EQ(run(0, 3, {"en", false, false}), 4u);           // kerning off
+    EXPECT_EQ(run(8, text.size(), {"en", false, true}), 5u);  // Cyrillic
+    EXPECT_EQ(run(0, 3, {"en", true, true}), 6u);             // right to left
+}
+
+TEST(ShapeSegment, NoSpecificScriptShapesAsUnknown) {
+    REQUIRE_BUNDLE();
+    auto bytes = layout_test::bundle().get("LiberationSans-Regular.ttf");
+    ASSERT_TRUE(bytes.has_value());
+    font::FontStore s;
+    ASSERT_TRUE(s.add_shared(tavrinel_font::SharedBytes::unowned(*bytes)).has_value());
+    const std::string digits = "12.5%", latin = "x";
+    shape::shape_segment_with_options(s.faces[0], 0, digits, 0, digits.size(), TWELVE_POINTS, {});
+    const auto zzzz = s.faces[0].plans->get(*s.faces[0].shaper, tavrinel_shape::tag("Zzzz"), false, "",
+                                            {{tavrinel_shape::tag("kern"), 0, 0, 0xFFFFFFFF},
+                                             {tavrinel_shape::tag("liga"), 0, 0, 0xFFFFFFFF},
+                                             {tavrinel_shape::tag("clig"), 0, 0, 0xFFFFFFFF}});
+    EXPECT_EQ(s.faces[0].plans->size(), 1u);  // the lookup found the plan the digits made
+    EXPECT_EQ(zzzz->script, tavrinel_shape::tag("Zzzz"));
+}
+
+}  // namespace

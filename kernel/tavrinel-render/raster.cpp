@@ -1,0 +1,245 @@
+#include "tavrinel-render/raster.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "tavrinel-raster/stroke.h"
+
+namespace tavrinel_render::raster {
+
+namespace {
+
+namespace doc = tavrinel_layout::document;
+using tavrinel_raster::geom::Rect;
+using tavrinel_raster::geom::Transform;
+using tavrinel_raster::path::PathBuilder;
+using tavrinel_raster::path::Point;
+using tavrinel_raster::pixmap::Mask;
+using tavrinel_raster::pixmap::PixmapMut;
+using tavrinel_raster::scan::FillRule;
+using tavrinel_raster::scan::Paint;
+
+// The unit-square points of the ellipse's cubics: 0.5 ± half the circle constant.
+constexpr float K1 = 0.7761424f, K0 = 0.2238576f;
+
+Paint paint(doc::Color c) {
+    return Paint{
+        {static_cast<std::uint8_t>(c >> 16), static_cast<std::uint8_t>(c >> 8), static_cast<std::uint8_t>(c), 255},
+        true};
+}
+
+tavrinel_raster::stroke::Stroke stroke_of(float width) {
+    return {width, 4.0f, tavrinel_raster::stroke::LineCap::Butt, tavrinel_raster::stroke::LineJoin::Miter};
+}
+
+struct Painter {
+    const tavrinel_layout::font::FontStore& store;
+    const MediaTable& media;
+    std::uint64_t generation;
+    float dpi;
+    GlyphCache& cache;
+    PixmapMut target;
+    MaskExtent masks;
+
+    float px(doc::Length l) const { return static_cast<float>(l.emu) * dpi / 914400.0f; }
+
+    // Below one pixel a rule is snapped to a whole pixel and drawn one pixel wide.
+    static void at_least_a_pixel(float& pos, float& size) {
+        if (size < 1.0f) {
+            pos = std::round(pos);
+            size = 1.0f;
+        }
+    }
+
+    void operator()(const doc::Rect& r) {
+        float x = px(r.x), y = px(r.y), w = px(r.width), h = px(r.height);
+        at_least_a_pixel(x, w);
+        at_least_a_pixel(y, h);
+        const float right = x + w, bottom = y + h;
+        if (!std::isfinite(x) || !std::isfinite(y) || !std::isfinite(right) || !std::isfinite(bottom)) return;
+        if (!(x < right) || !(y < bottom)) return;
+        target.fill_rect(Rect{x, y, right, bottom}, paint(r.color), Transform::identity());
+    }
+
+    void operator()(const doc::Ellipse& e) {
+        const float x = px(e.x), y = px(e.y);
+        float w = px(e.width), h = px(e.height);
+        if (!(w >= 1.0f)) w = 1.0f;
+        if (!(h >= 1.0f)) h = 1.0f;
+        const float right = x + w, bottom = y + h;
+        if (!std::isfinite(x) || !std::isfinite(y) || !std::isfinite(right) || !std::isfinite(bottom)) return;
+        if (!(right > x) || !(bottom > y)) return;
+        PathBuilder b;
+        b.push_oval(Rect{x, y, right, bottom});
+        auto path = std::move(b).finish();
+        if (!path) return;
+        if (e.fill) target.fill_path(*path, paint(*e.fill), FillRule::NonZero, Transform::identity());
+        if (e.outline)
+            target.stroke_path(*path, paint(e.outline->color), stroke_of(std::max(px(e.outline->width), 1.0f)),
+                               Transform::identity());
+    }
+
+    const std::optional<tavrinel_raster::path::Path>& outline(FontId font, const tavrinel_layout::font::FontFace& face,
+                                                              std::uint16_t glyph) {
+        auto [it, fresh] = cache.glyphs.try_emplace({font, glyph});
+        if (fresh) {
+            PathPen pen;
+            if (face.face.outline(glyph, pen) && !pen.builder.empty()) it->second = std::move(pen.builder).finish();
+        }
+        return it->second;
+    }
+
+    void operator()(const doc::Glyphs& run) {
+        const auto* face = store.face(run.font);
+        if (!face || face->units_per_em == 0) return;
+        const float scale = px(run.size) / static_cast<float>(face->units_per_em);
+        for (const doc::PageGlyph& g : run.glyphs) {
+            if (g.glyph == 0) continue;
+            const auto& path = outline(run.font, *face, g.glyph);
+            if (!path) continue;
+            const Transform t{scale, 0, 0, -scale, px(g.x), px(doc::Length{run.baseline.emu + g.dy.emu})};
+            target.fill_path(*path, paint(run.color), FillRule::NonZero, t);
+        }
+    }
+
+    std::shared_ptr<const tavrinel_raster::pixmap::Pixmap> picture(const std::string& name, float w, float h) {
+        auto entry = media.find(name);
+        if (entry == media.end()) return nullptr;
+        return cache.images.get(name, generation, entry->second, w, h);
+    }
+
+    void operator()(const doc::Image& image) {
+        const float x = px(image.x), y = px(image.y), w = px(image.width), h = px(image.height);
+        auto pix = picture(image.media, std::fabs(w), std::fabs(h));
+        if (!pix) return;
+        const Transform t{w / static_cast<float>(pix->width()), 0, 0, h / static_cast<float>(pix->height()), x, y};
+        target.draw_pixmap(0, 0, *pix, true, 255, t);
+    }
+
+    void operator()(const doc::TextMap&) {}
+
+    // The clip mask over the polygon's pixels inside the target only: a mask
+    // as large as the target would take gigabytes at the highest zooms.
+    std::optional<Mask> clip_mask(const std::vector<Point>& polygon) const {
+        const std::int64_t tw = target.width, th = target.height;
+        std::int64_t left = 0, top = 0, right = tw, bottom = th;
+        if (masks == MaskExtent::Polygon) {
+            float x0 = polygon[0].x, x1 = x0, y0 = polygon[0].y, y1 = y0;
+            for (const Point& p : polygon) {
+                x0 = std::min(x0, p.x), x1 = std::max(x1, p.x);
+                y0 = std::min(y0, p.y), y1 = std::max(y1, p.y);
+            }
+            // One pixel spare each side for the scan converter's sub-pixel rounding.
+            auto clamp = [](float v, std::int64_t hi) {
+                return static_cast<std::int64_t>(std::clamp<double>(v, 0.0, static_cast<double>(hi)));
+            };
+            left = clamp(std::floor(x0) - 1, tw), right = clamp(std::ceil(x1) + 1, tw);
+            top = clamp(std::floor(y0) - 1, th), bottom = clamp(std::ceil(y1) + 1, th);
+        }
+        if (left >= right || top >= bottom) return std::nullopt;
+        auto mask = Mask::create_at(static_cast<std::int32_t>(left), static_cast<std::int32_t>(top),
+                                    static_cast<std::uint32_t>(right - left), static_cast<std::uint32_t>(bottom - top));
+        if (!mask) return std::nullopt;
+        PathBuilder b;
+        b.move_to(polygon[0].x, polygon[0].y);
+        for (std::size_t i = 1; i < polygon.size(); ++i) b.line_to(polygon[i].x, polygon[i].y);
+        b.close();
+        mask->fill_path(*std::move(b).finish(), FillRule::NonZero, true, Transform::identity());
+        return mask;
+    }
+
+    void operator()(const doc::Drawing& d) {
+        const float a = px(d.transform.a), b = px(d.transform.b), c = px(d.transform.c), dd = px(d.transform.d),
+                    e = px(d.transform.e), f = px(d.transform.f);
+        const float cx = px(d.clip.x), cy = px(d.clip.y), cw = px(d.clip.width), ch = px(d.clip.height);
+        auto T = [&](float u, float v) { return Point{a * u + c * v + e, b * u + dd * v + f}; };
+        std::vector<Point> polygon;
+        const auto* pic = std::get_if<doc::Picture>(&d.kind);
+        if (pic) {
+            const float l = static_cast<float>(pic->crop[0]) / 100000.0f,
+                        t = static_cast<float>(pic->crop[1]) / 100000.0f,
+                        r = static_cast<float>(pic->crop[2]) / 100000.0f,
+                        bo = static_cast<float>(pic->crop[3]) / 100000.0f;
+            polygon = {T(l, t), T(1 - r, t), T(1 - r, 1 - bo), T(l, 1 - bo)};
+        } else {
+            polygon = {{cx, cy}, {cx + cw, cy}, {cx + cw, cy + ch}, {cx, cy + ch}};
+        }
+        for (float v : {a, b, c, dd, e, f, cx, cy, cw, ch})
+            if (!std::isfinite(v)) return;
+        if (!(cw > 0) || !(ch > 0)) return;
+        polygon = clip_polygon(std::move(polygon), cx, cy, cw, ch);
+        if (polygon.size() < 3 || target.width == 0 || target.height == 0) return;
+        auto mask = clip_mask(polygon);
+        if (!mask) return;
+        if (pic) {
+            auto pix = picture(pic->media, std::hypot(a, b), std::hypot(c, dd));
+            if (!pix) return;
+            const float wi = static_cast<float>(pix->width()), hi = static_cast<float>(pix->height());
+            target.draw_pixmap(0, 0, *pix, true, 255, Transform{a / wi, b / wi, c / hi, dd / hi, e, f}, &*mask);
+            return;
+        }
+        const auto& shape = std::get<doc::Shape>(d.kind);
+        PathBuilder pb;
+        if (shape.ellipse) {
+            const Point start = T(1, 0.5f);
+            pb.move_to(start.x, start.y);
+            const Point arcs[4][3] = {{T(1, K1), T(K1, 1), T(0.5f, 1)},
+                                      {T(K0, 1), T(0, K1), T(0, 0.5f)},
+                                      {T(0, K0), T(K0, 0), T(0.5f, 0)},
+                                      {T(K1, 0), T(1, K0), T(1, 0.5f)}};
+            for (const auto& arc : arcs) pb.cubic_to(arc[0].x, arc[0].y, arc[1].x, arc[1].y, arc[2].x, arc[2].y);
+        } else {
+            for (const Point& p : {T(0, 0), T(1, 0), T(1, 1), T(0, 1)})
+                pb.empty() ? pb.move_to(p.x, p.y) : pb.line_to(p.x, p.y);
+        }
+        pb.close();
+        auto path = std::move(pb).finish();
+        if (shape.fill) target.fill_path(*path, paint(*shape.fill), FillRule::NonZero, Transform::identity(), &*mask);
+        if (shape.outline)
+            target.stroke_path(*path, paint(shape.outline->color), stroke_of(px(shape.outline->width)),
+                               Transform::identity(), &*mask);
+    }
+};
+
+}  // namespace
+
+std::vector<Point> clip_polygon(std::vector<Point> polygon, float x, float y, float width, float height) {
+    struct Edge {
+        bool vertical;  // compares x
+        float value;
+        bool keep_above;  // keep coordinates ≥ value
+    };
+    const Edge edges[] = {{true, x, true}, {true, x + width, false}, {false, y, true}, {false, y + height, false}};
+    for (const Edge& edge : edges) {
+        std::vector<Point> out;
+        const std::size_t n = polygon.size();
+        auto coord = [&](const Point& p) { return edge.vertical ? p.x : p.y; };
+        auto inside = [&](const Point& p) { return edge.keep_above ? coord(p) >= edge.value : coord(p) <= edge.value; };
+        for (std::size_t i = 0; i < n; ++i) {
+            const Point& p = polygon[i];
+            const Point& q = polygon[(i + 1) % n];
+            const bool in = inside(p), next_in = inside(q);
+            if (in) out.push_back(p);
+            if (in != next_in) {
+                const float t = (edge.value - coord(p)) / (coord(q) - coord(p));
+                out.push_back({p.x + t * (q.x - p.x), p.y + t * (q.y - p.y)});
+            }
+        }
+        polygon = std::move(out);
+    }
+    return polygon;
+}
+
+void draw_page(const tavrinel_layout::font::FontStore& store, const MediaTable& media, std::uint64_t generation,
+               const tavrinel_layout::document::Page& page, float dpi, GlyphCache& cache, PixmapMut target,
+               MaskExtent masks) {
+    // Every render gets the whole picture budget again.
+    cache.images.restore_budget();
+    const std::size_t whole = target.data.size() / 4 * 4;
+    std::fill(target.data.begin(), target.data.begin() + static_cast<std::ptrdiff_t>(whole), std::uint8_t{255});
+    if (!target.usable()) return;
+    Painter painter{store, media, generation, dpi, cache, target, masks};
+    for (const auto& item : page.items) std::visit(painter, item);
+}
+
+}  // namespace tavrinel_render::raster

@@ -1,0 +1,58 @@
+#pragma once
+// Drawing a laid-out page into premultiplied RGBA pixels: glyph runs from
+// the font store's outlines (kept per face and glyph in font units, so one
+// path serves every size), rules and boxes as rectangles, ellipses and shapes
+// as paths, and pictures through the document's image cache.
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <string>
+#include <unordered_map>
+#include <utility>
+
+#include "tavrinel-font/glyf.h"
+#include "tavrinel-layout/document.h"
+#include "tavrinel-layout/font.h"
+#include "tavrinel-raster/glyph_pen.h"
+#include "tavrinel-raster/path.h"
+#include "tavrinel-raster/pixmap.h"
+#include "tavrinel-render/media.h"
+
+namespace tavrinel_render::raster {
+
+using tavrinel_layout::font::FontId;
+using MediaTable = std::map<std::string, tavrinel_text_model::Media, std::less<>>;
+
+struct GlyphKeyHash {
+    std::size_t operator()(const std::pair<FontId, std::uint16_t>& k) const {
+        return std::hash<std::uint64_t>()((std::uint64_t{k.first} << 16) | k.second);
+    }
+};
+
+// Owned by the caller and reused across renders; it only grows.
+struct GlyphCache {
+    // None records that the face has no outline for the glyph.
+    std::unordered_map<std::pair<FontId, std::uint16_t>, std::optional<tavrinel_raster::path::Path>, GlyphKeyHash>
+        glyphs;
+    media::ImageCache images;
+};
+
+using PathPen = tavrinel_raster::path::GlyphPen;
+
+// How much of the target a drawing's clip mask covers. The polygon's own
+// pixel box is what renders use; the whole target is what the tests compare
+// it with.
+enum class MaskExtent : std::uint8_t { Polygon, Target };
+
+// Paints the page over opaque white. Never fails: whatever cannot be drawn
+// is skipped. `generation` is the media table's, for the picture cache.
+void draw_page(const tavrinel_layout::font::FontStore& store, const MediaTable& media, std::uint64_t generation,
+               const tavrinel_layout::document::Page& page, float dpi, GlyphCache& cache,
+               tavrinel_raster::pixmap::PixmapMut target, MaskExtent masks = MaskExtent::Polygon);
+
+// A drawing's visible polygon cut to its clip rectangle, in device pixels
+// (keep x ≥ left, x ≤ right, y ≥ top, y ≤ bottom, in that order).
+std::vector<tavrinel_raster::path::Point> clip_polygon(std::vector<tavrinel_raster::path::Point> polygon, float x,
+                                                       float y, float width, float height);
+
+}  // namespace tavrinel_render::raster

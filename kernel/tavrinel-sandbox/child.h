@@ -1,0 +1,154 @@
+#pragma once
+// The worker process as the system sees it: starting it confined, the filter
+// it puts on itself, waiting for and killing it. The only module that calls
+// the process, limit and filter functions.
+
+#include <sys/resource.h>
+#include <sys/types.h>
+
+#include <cstdint>
+#include <expected>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace tavrinel_sandbox {
+
+// A failure of the system or of a pipe: the kind callers branch on and a text.
+enum class SysErrorKind : std::uint8_t {
+    Os,             // a system call failed; `code` is its errno
+    UnexpectedEnd,  // the stream ended before what had to be read
+    Other,
+};
+
+struct SysError {
+    SysErrorKind kind = SysErrorKind::Other;
+    std::string text;
+    int code = 0;
+    bool operator==(const SysError&) const = default;
+};
+
+// The system's error `code` (an errno) with its text.
+SysError os_error(int code);
+inline SysError other_error(std::string text) {
+    return SysError{SysErrorKind::Other, std::move(text), 0};
+}
+
+// An owned descriptor, closed when dropped.
+class Fd {
+  public:
+    Fd() = default;
+    explicit Fd(int fd) : fd_(fd) {}
+    Fd(Fd&& other) noexcept : fd_(other.release()) {}
+    Fd& operator=(Fd&& other) noexcept {
+        if (this != &other) reset(other.release());
+        return *this;
+    }
+    Fd(const Fd&) = delete;
+    Fd& operator=(const Fd&) = delete;
+    ~Fd() { reset(); }
+
+    int get() const { return fd_; }
+    explicit operator bool() const { return fd_ >= 0; }
+    int release() {
+        int fd = fd_;
+        fd_ = -1;
+        return fd;
+    }
+    void reset(int fd = -1);
+
+  private:
+    int fd_ = -1;
+};
+
+}  // namespace tavrinel_sandbox
+
+namespace tavrinel_sandbox::child {
+
+// The most the CPU limit is set to: larger values would overflow the job
+// limit's 100-nanosecond count this mirrors.
+inline constexpr std::uint64_t MAX_CPU_SECONDS = std::uint64_t{1} << 40;
+// The status of a process the system ended for using up its CPU time.
+inline constexpr std::uint32_t STATUS_CPU_QUOTA = 1816;
+
+struct Command {
+    std::filesystem::path program;
+    std::vector<std::string> args;
+    std::uint64_t memory_limit = 0;
+    std::uint64_t cpu_seconds = 0;
+};
+
+struct Started {
+    pid_t pid = -1;
+    Fd stdin_write;
+    Fd stdout_read;
+    Fd stderr_read;
+};
+
+// Forks and executes the command with an empty environment, folder "/", its
+// standard streams on three new pipes and nothing else open, in a process
+// group of its own, its limits set and dying with this program. Always forked
+// by one long-lived thread, since the death signal follows the forking thread.
+std::expected<Started, SysError> start(const Command& command);
+
+// How many workers `start` has started in this process.
+std::uint64_t started_count();
+
+// The worker's view of how it ended.
+struct End {
+    bool has_status = false;
+    std::uint32_t status = 0;
+};
+
+// A started process, to be reaped once.
+class Process {
+  public:
+    Process() = default;
+    Process(pid_t pid, std::uint64_t cpu_seconds) : pid_(pid), cpu_seconds_(cpu_seconds) {}
+    Process(Process&& other) noexcept { *this = std::move(other); }
+    Process& operator=(Process&& other) noexcept;
+    Process(const Process&) = delete;
+    Process& operator=(const Process&) = delete;
+    ~Process();
+
+    pid_t pid() const { return pid_; }
+    // Whether it still runs; a zero-time-out wait, whose status is kept. A
+    // failing test reads as ended.
+    bool running();
+    // Ends the whole group at once; a reaped process is not signalled, since
+    // its number may already belong to another.
+    void kill();
+    // Waits without limit unless already reaped.
+    End wait();
+
+  private:
+    std::uint32_t status_of(int wait_status, const struct rusage& usage) const;
+
+    pid_t pid_ = -1;
+    std::uint64_t cpu_seconds_ = 0;
+    bool reaped_ = false;
+    bool killed_ = false;
+    End end_;
+};
+
+// Refuses fork, vfork, execve, execveat and process-making clone with EPERM
+// and clone3 with ENOSYS (so the C library falls back to clone), for every
+// thread of the calling process; threads can still be started.
+std::expected<void, SysError> forbid_processes();
+
+// Signals of the worker: no SIGPIPE (a vanished reader is a write error).
+void ignore_sigpipe();
+// For a thread that writes to a worker: SIGPIPE blocked, and a pending one
+// taken after an EPIPE so it never reaches the program.
+void block_sigpipe();
+void take_pending_sigpipe();
+
+// Names the calling thread, cut to the system's 15 bytes.
+void name_thread(const std::string& name);
+// The calling thread's kernel id and name.
+long thread_id();
+std::string thread_name();
+
+}  // namespace tavrinel_sandbox::child

@@ -1,0 +1,122 @@
+#include "tavrinel-sandbox/serve.h"
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <exception>
+#include <new>
+#include <stdexcept>
+#include <string>
+
+namespace tavrinel_sandbox {
+
+namespace {
+
+// The lines the parent recognises: "panicked at" names the thread and the
+// place, the line after it the reason; "capacity overflow" counts as memory.
+[[noreturn]] void on_terminate() {
+    std::string reason = "explicit panic";
+    if (std::exception_ptr current = std::current_exception()) {
+        try {
+            std::rethrow_exception(current);
+        } catch (const std::length_error&) {
+            reason = "capacity overflow";
+        } catch (const std::bad_array_new_length&) {
+            reason = "capacity overflow";
+        } catch (const std::exception& e) {
+            reason = e.what();
+        } catch (...) {
+            reason = "unknown exception";
+        }
+    }
+    std::fprintf(stderr, "thread '%s' (%ld) panicked at <unknown>:\n%s\n", child::thread_name().c_str(),
+                 child::thread_id(), reason.c_str());
+    std::fflush(stderr);
+    std::abort();
+}
+
+}  // namespace
+
+int serve_frames(Source& input, Sink& output, const Handler& handler) {
+    for (;;) {
+        auto request = read_frame(input, MAX_WORKER_REQUEST);
+        if (!request) return STATUS_INPUT_ENDED;
+        Bytes reply = handler(*request);
+        *request = Bytes();
+        if (!write_frame(output, reply)) return STATUS_OUTPUT_FAILED;
+    }
+}
+
+void serve(const Handler& handler) {
+    // A parent gone mid-reply is a write error, not a signal.
+    child::ignore_sigpipe();
+    std::set_terminate(on_terminate);
+    if (auto confined = child::forbid_processes(); !confined) {
+        std::fprintf(stderr, "разборщик без ограничений не работает / the parser will not run unconfined: %s\n",
+                     confined.error().text.c_str());
+        std::fflush(stderr);
+        ::_exit(STATUS_UNCONFINED);
+    }
+    FdSource input(STDIN_FILENO);
+    FdSink output(STDOUT_FILENO);
+    ::_exit(serve_frames(input, output, handler));
+}
+
+}  // namespace tavrinel_sandbox
+
+// Running out of memory ends the process with a line the parent recognises,
+// in every program that links the worker.
+namespace {
+
+[[noreturn]] void allocation_failed(std::size_t size) {
+    char line[80];
+    int n = std::snprintf(line, sizeof line, "memory allocation of %zu bytes failed\n", size);
+    if (n > 0) {
+        [[maybe_unused]] ssize_t ignored = ::write(STDERR_FILENO, line, static_cast<std::size_t>(n));
+    }
+    std::abort();
+}
+
+void* allocate(std::size_t size) {
+    if (size == 0) size = 1;
+    for (;;) {
+        if (void* p = std::malloc(size)) return p;
+        std::new_handler handler = std::get_new_handler();
+        if (!handler) allocation_failed(size);
+        handler();
+    }
+}
+
+}  // namespace
+
+void* operator new(std::size_t size) {
+    return allocate(size);
+}
+void* operator new[](std::size_t size) {
+    return allocate(size);
+}
+void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
+    return std::malloc(size == 0 ? 1 : size);
+}
+void* operator new[](std::size_t size, const std::nothrow_t&) noexcept {
+    return std::malloc(size == 0 ? 1 : size);
+}
+void operator delete(void* p) noexcept {
+    std::free(p);
+}
+void operator delete[](void* p) noexcept {
+    std::free(p);
+}
+void operator delete(void* p, std::size_t) noexcept {
+    std::free(p);
+}
+void operator delete[](void* p, std::size_t) noexcept {
+    std::free(p);
+}
+void operator delete(void* p, const std::nothrow_t&) noexcept {
+    std::free(p);
+}
+void operator delete[](void* p, const std::nothrow_t&) noexcept {
+    std::free(p);
+}

@@ -1,0 +1,168 @@
+// What a running worker is allowed, read from outside it (and by prlimit).
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <set>
+#include <sstream>
+
+#include <gtest/gtest.h>
+
+#include "testing/reference.h"
+#include "workers.h"
+
+extern char** environ;
+
+namespace {
+
+using namespace sandbox_test;
+using tavrinel_sandbox::Sandbox;
+using tavrinel_sandbox::WorkerSpec;
+
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool SANITIZED = true;
+#else
+constexpr bool SANITIZED = false;
+#endif
+
+// Runs a program with arguments (no shell), returning its standard output.
+std::string output_of(std::vector<std::string> argv) {
+    int fds[2];
+    if (::pipe(fds) != 0) return {};
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, fds[1], 1);
+    posix_spawn_file_actions_addclose(&actions, fds[0]);
+    std::vector<char*> args;
+    for (auto& a : argv) args.push_back(a.data());
+    args.push_back(nullptr);
+    pid_t pid = -1;
+    int spawned = posix_spawnp(&pid, args[0], &actions, nullptr, args.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    ::close(fds[1]);
+    std::string out;
+    char buffer[4096];
+    ssize_t n;
+    while ((n = ::read(fds[0], buffer, sizeof buffer)) > 0) out.append(buffer, static_cast<std::size_t>(n));
+    ::close(fds[0]);
+    if (spawned == 0) ::waitpid(pid, nullptr, 0);
+    return out;
+}
+
+bool have(const std::string& tool) {
+    return !output_of({"sh", "-c", "command -v " + tool}).empty();
+}
+
+std::string proc(pid_t pid, const std::string& what) {
+    return "/proc/" + std::to_string(pid) + "/" + what;
+}
+
+// "Max cpu time   60   61   seconds" -> {"60", "61"}
+std::pair<std::string, std::string> limit_line(const std::string& limits, const std::string& name) {
+    std::istringstream lines(limits);
+    std::string line;
+    while (std::getline(lines, line)) {
+        if (!line.starts_with(name)) continue;
+        std::istringstream fields(line.substr(name.size()));
+        std::string soft, hard;
+        fields >> soft >> hard;
+        return {soft, hard};
+    }
+    return {};
+}
+
+std::set<std::string> descriptors(pid_t pid) {
+    std::set<std::string> fds;
+    std::error_code ec;
+    for (const auto& entry : std::filesystem::directory_iterator(proc(pid, "fd"), ec))
+        fds.insert(entry.path().filename());
+    return fds;
+}
+
+TEST(Confinement, WorkerWithTheStartUpValuesIsLimitedBeforeItRuns) {
+    WorkerSpec spec;
+    spec.program = self_exe();
+    spec.args = {std::string(WORKER_SWITCH), "script", new_marker()};
+    Sandbox sandbox(spec);
+    auto reply = sandbox.run(bytes("pid"));
+    ASSERT_TRUE(reply.has_value()) << reply.error().display();
+    pid_t pid = static_cast<pid_t>(std::stol(text(*reply)));
+
+    std::string limits = read_file(proc(pid, "limits"));
+    EXPECT_EQ(limit_line(limits, "Max cpu time"), std::make_pair(std::string("60"), std::string("61")));
+    EXPECT_EQ(limit_line(limits, "Max core file size"), std::make_pair(std::string("0"), std::string("0")));
+    std::string environment = read_file(proc(pid, "environ"));
+    if (SANITIZED) {
+        EXPECT_EQ(environment,
+                  std::string("ASAN_OPTIONS=allocator_may_return_null=1:soft_rss_limit_mb=2048:detect_leaks=0") + '\0');
+    } else {
+        EXPECT_EQ(limit_line(limits, "Max address space"),
+                  std::make_pair(std::string("2147483648"), std::string("2147483648")));
+        EXPECT_EQ(environment, "");
+    }
+    EXPECT_EQ(std::filesystem::read_symlink(proc(pid, "cwd")), "/");
+    // The sanitizer runtime may hold a file open for a moment now and then.
+    EXPECT_TRUE(eventually(
+        [&] {
+            return descriptors(pid) == std::set<std::string>{"0", "1", "2"};
+        },
+        std::chrono::seconds(2)));
+    EXPECT_EQ(::getpgid(pid), pid);
+
+    TAVRINEL_REQUIRE_REFERENCE(have("prlimit"), "prlimit (util-linux)");
+    std::string seen = output_of({"prlimit", "--pid", std::to_string(pid), "--raw", "--noheadings", "--output",
+                                  "RESOURCE,SOFT,HARD", "--cpu", "--core", "--as"});
+    std::map<std::string, std::pair<std::string, std::string>> by_name;
+    std::istringstream rows(seen);
+    std::string name, soft, hard;
+    while (rows >> name >> soft >> hard) by_name[name] = {soft, hard};
+    EXPECT_EQ(by_name["CPU"], std::make_pair(std::string("60"), std::string("61"))) << seen;
+    EXPECT_EQ(by_name["CORE"], std::make_pair(std::string("0"), std::string("0"))) << seen;
+    if (!SANITIZED) {
+        EXPECT_EQ(by_name["AS"], std::make_pair(std::string("2147483648"), std::string("2147483648"))) << seen;
+    }
+}
+
+TEST(Confinement, WorkerCannotStartProcessesButStillAnswers) {
+    Sandbox sandbox(short_spec(new_marker()));
+    auto pid = sandbox.run(bytes("pid"));
+    ASSERT_TRUE(pid.has_value()) << pid.error().display();
+    auto seen = sandbox.run(bytes("spawn"));
+    ASSERT_TRUE(seen.has_value()) << seen.error().display();
+    EXPECT_EQ(text(*seen), "fork=EPERM system=EPERM execve=EPERM thread=ok");
+    auto again = sandbox.run(bytes("pid"));
+    ASSERT_TRUE(again.has_value()) << again.error().display();
+    EXPECT_EQ(*again, *pid);
+}
+
+TEST(Confinement, WorkersDieWithTheirProgram) {
+    TAVRINEL_REQUIRE_REFERENCE(have("pgrep"), "pgrep (procps)");
+    std::string id = new_marker().substr(std::string("--marker=").size());
+    std::string marker = "--marker=" + id;
+    int fds[2];
+    ASSERT_EQ(::pipe(fds), 0);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, fds[1], 1);
+    posix_spawn_file_actions_addclose(&actions, fds[0]);
+    std::string exe = self_exe().string();
+    std::string owner_switch(OWNER_SWITCH);
+    char* argv[] = {exe.data(), owner_switch.data(), id.data(), nullptr};
+    pid_t owner = -1;
+    ASSERT_EQ(posix_spawn(&owner, exe.c_str(), &actions, nullptr, argv, environ), 0);
+    posix_spawn_file_actions_destroy(&actions);
+    ::close(fds[1]);
+    char line[64] = {};
+    ssize_t n = ::read(fds[0], line, sizeof line - 1);
+    ::close(fds[0]);
+    EXPECT_GT(n, 0);
+    EXPECT_EQ(std::string(line), "ready 2\n");
+    EXPECT_EQ(output_of({"pgrep", "-c", "-f", "--", marker}), "2\n");
+
+    ::kill(owner, SIGKILL);
+    ::waitpid(owner, nullptr, 0);
+    EXPECT_TRUE(eventually([&] { return workers_with(marker).empty(); }, std::chrono::seconds(5)));
+    EXPECT_EQ(output_of({"pgrep", "-c", "-f", "--", marker}), "0\n");
+}
+
+}  // namespace
