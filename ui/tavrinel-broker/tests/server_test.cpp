@@ -316,9 +316,10 @@ TEST(BrokerRequests, LiveDocumentsRegistry) {
 
     ASSERT_TRUE(as<rep::Ok>(snap.call(req::DocumentSnapshot{
         "w9", {{"d1", "Budget", "/d/budget.xlsx", true, false}, {"d2", "Notes", std::nullopt, false, true}}})));
+    // Two changes from two connections may be told in either order: one at a time.
+    EXPECT_EQ(watcher.drain(), (std::vector<tb::Event>{tb::event::DocumentsChanged{1}}));
     ASSERT_TRUE(as<rep::Ok>(paths.call(req::DocumentPaths{{"/d/report.tar.gz"}})));
-    EXPECT_EQ(watcher.drain(),
-              (std::vector<tb::Event>{tb::event::DocumentsChanged{1}, tb::event::DocumentsChanged{2}}));
+    EXPECT_EQ(watcher.drain(), (std::vector<tb::Event>{tb::event::DocumentsChanged{2}}));
 
     auto docs = as<rep::Documents>(watcher.call(req::LiveDocuments{}));
     ASSERT_TRUE(docs);
