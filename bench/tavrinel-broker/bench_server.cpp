@@ -102,6 +102,10 @@ struct Echo {
             }
         }).detach();
     }
+    ~Echo() {
+        std::error_code ec;
+        fs::remove_all(path.parent_path(), ec);
+    }
     int connect() const {
         int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
         sockaddr_un addr{};
