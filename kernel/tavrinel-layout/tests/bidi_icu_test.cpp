@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "reference_pipe.h"
 #include "tavrinel-layout/paragraph.h"
 #include "tavrinel-unicode/utf.h"
 #include "testing/font_bundle.h"
@@ -17,6 +18,7 @@
 namespace {
 
 using namespace tavrinel_layout;
+using layout_test::hex;
 using tavrinel_core::units::Length;
 
 const char* const POOL[] = {
@@ -41,16 +43,6 @@ const char* const POOL[] = {
     "%",
     "3.14",
 };
-
-std::string hex(std::string_view s) {
-    static const char* digits = "0123456789abcdef";
-    std::string out;
-    for (unsigned char c : s) {
-        out += digits[c >> 4];
-        out += digits[c & 15];
-    }
-    return out;
-}
 
 TEST(VisualOrderAgainstIcu, MixturesInBothDirections) {
     REQUIRE_BUNDLE();
@@ -80,12 +72,9 @@ TEST(VisualOrderAgainstIcu, MixturesInBothDirections) {
     }
     const std::string command =
         "/usr/bin/python3 " TAVRINEL_SOURCE_DIR "/kernel/tavrinel-layout/tests/icu_bidi.py < " + input;
-    FILE* pipe = ::popen(command.c_str(), "r");
-    ASSERT_NE(pipe, nullptr);
-    std::string out;
-    char buf[4096];
-    while (std::size_t n = std::fread(buf, 1, sizeof buf, pipe)) out.append(buf, n);
-    ASSERT_EQ(::pclose(pipe), 0);
+    const auto read = layout_test::read_command(command);
+    ASSERT_TRUE(read.has_value()) << command;
+    const std::string& out = *read;
 
     std::istringstream lines(out);
     std::size_t i = 0;

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "reference_pipe.h"
 #include "tavrinel-layout/breaks.h"
 #include "tavrinel-unicode/props.h"
 #include "tavrinel-unicode/utf.h"
@@ -21,6 +22,7 @@ namespace {
 
 using namespace tavrinel_layout;
 using breaks::BreakKind;
+using layout_test::hex;
 
 // Left out: U+2010 and U+2013, whose line-break class changed after 15.0, and
 // the quotation marks, whose rules beside East Asian text changed in 15.1,
@@ -80,16 +82,6 @@ const char* const POOL[] = {
     "*",
     "\u2026",
 };
-
-std::string hex(std::string_view s) {
-    static const char* digits = "0123456789abcdef";
-    std::string out;
-    for (unsigned char c : s) {
-        out += digits[c >> 4];
-        out += digits[c & 15];
-    }
-    return out;
-}
 
 char32_t before(std::string_view text, std::size_t pos) {
     std::size_t p = pos - 1;
@@ -151,12 +143,9 @@ TEST(BreakpointsAgainstIcu, KeptOpportunitiesAreIcuOpportunities) {
     }
     const std::string command =
         "/usr/bin/python3 " TAVRINEL_SOURCE_DIR "/kernel/tavrinel-layout/tests/icu_breaks.py < " + input;
-    FILE* pipe = ::popen(command.c_str(), "r");
-    ASSERT_NE(pipe, nullptr);
-    std::string out;
-    char buf[4096];
-    while (std::size_t n = std::fread(buf, 1, sizeof buf, pipe)) out.append(buf, n);
-    ASSERT_EQ(::pclose(pipe), 0);
+    const auto read = layout_test::read_command(command);
+    ASSERT_TRUE(read.has_value()) << command;
+    const std::string& out = *read;
 
     std::istringstream lines(out);
     std::map<std::string, std::size_t> dropped;
@@ -169,8 +158,9 @@ TEST(BreakpointsAgainstIcu, KeptOpportunitiesAreIcuOpportunities) {
         std::set<std::size_t> ours;
         for (const auto& b : breaks::breakpoints(text, nullptr)) {
             ours.insert(b.pos);
-            if (b.kind == BreakKind::Normal || b.kind == BreakKind::Mandatory)
+            if (b.kind == BreakKind::Normal || b.kind == BreakKind::Mandatory) {
                 EXPECT_TRUE(icu.contains(b.pos)) << hex(text) << " at " << b.pos;
+            }
         }
         for (std::size_t p : icu) {
             if (ours.contains(p)) continue;

@@ -9,6 +9,7 @@
 #include <sstream>
 #include <thread>
 
+#include "reference_pipe.h"
 #include "testing/font_bundle.h"
 #include "testing/reference.h"
 
@@ -170,12 +171,9 @@ TEST(FontStoreMetrics, EveryFaceAgreesWithFontTools) {
     std::string command = "/usr/bin/python3 " TAVRINEL_SOURCE_DIR "/kernel/tavrinel-layout/tests/font_metrics.py";
     for (std::string_view name : BUNDLE_FONTS) command += " " TAVRINEL_FONTS_BUILD_DIR "/" + std::string(name);
     command += " " TAVRINEL_TEST_DATA "/symbol.ttf";
-    FILE* pipe = ::popen(command.c_str(), "r");
-    ASSERT_NE(pipe, nullptr);
-    std::string out;
-    char buf[4096];
-    while (std::size_t n = std::fread(buf, 1, sizeof buf, pipe)) out.append(buf, n);
-    ASSERT_EQ(::pclose(pipe), 0);
+    const auto read = layout_test::read_command(command);
+    ASSERT_TRUE(read.has_value()) << command;
+    const std::string& out = *read;
 
     FontStore symbol;
     ASSERT_TRUE(symbol.add(read_file(TAVRINEL_TEST_DATA "/symbol.ttf")).has_value());
