@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "flat_segment.h"
 #include "tavrinel-layout/measure.h"
 #include "tavrinel-segment/segment.h"
 
@@ -113,18 +114,9 @@ TEST(Breakpoints, CountsCappedAt255) {
     EXPECT_TRUE(capped_right);
 }
 
-paragraph::Segment flat(std::string_view text, std::int64_t advance) {
-    paragraph::Segment seg;
-    seg.end = text.size();
-    for (std::size_t i = 0; i < text.size(); ++i)
-        if ((static_cast<unsigned char>(text[i]) & 0xC0) != 0x80)
-            seg.glyphs.push_back({i, Length{advance}, {}, {}, 0, 1});
-    return seg;
-}
-
 TEST(EmergencyPoints, OnlyInStretchesWiderThanTheNarrowestLine) {
     const std::string text = std::string(40, 'x') + " ab";
-    const paragraph::Segment seg = flat(text, 100000);
+    const paragraph::Segment seg = layout_test::flat_segment(text, 100000);
     struct Case {
         const char* name;
         std::int64_t width;
@@ -146,7 +138,9 @@ TEST(EmergencyPoints, OnlyInStretchesWiderThanTheNarrowestLine) {
         breaks::add_emergency_points(list, m);
         std::size_t n = 0;
         for (std::size_t i = 0; i < list.size(); ++i) {
-            if (i) EXPECT_LT(list[i - 1].pos, list[i].pos) << c.name;
+            if (i) {
+                EXPECT_LT(list[i - 1].pos, list[i].pos) << c.name;
+            }
             if (list[i].kind == E) {
                 ++n;
                 EXPECT_LE(list[i].pos, 40u) << c.name;
@@ -158,7 +152,7 @@ TEST(EmergencyPoints, OnlyInStretchesWiderThanTheNarrowestLine) {
 
 TEST(EmergencyPoints, OnlyAtClusterStarts) {
     const std::string text = "ab\u00E9cd";  // é is two bytes
-    paragraph::Segment seg = flat(text, 100);
+    paragraph::Segment seg = layout_test::flat_segment(text, 100);
     std::erase_if(seg.glyphs, [](const auto& g) { return g.cluster == 1; });  // "ab" is one cluster
     paragraph::ParagraphStyle s;
     s.width = Length{10};
@@ -170,7 +164,7 @@ TEST(EmergencyPoints, OnlyAtClusterStarts) {
 
 TEST(ClusterFilter, HyphenBreaksInsideAClusterGo) {
     const std::string text = "hyphenation";
-    paragraph::Segment seg = flat(text, 100);
+    paragraph::Segment seg = layout_test::flat_segment(text, 100);
     std::erase_if(seg.glyphs, [](const auto& g) { return g.cluster == 6; });  // "na" as one ligature
     paragraph::ParagraphStyle s;
     s.width = Length{100000};

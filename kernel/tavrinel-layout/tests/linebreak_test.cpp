@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "flat_segment.h"
 #include "tavrinel-layout/breaks.h"
 #include "tavrinel-layout/measure.h"
 
@@ -30,12 +31,7 @@ struct Fixture {
     paragraph::Segment seg;
     paragraph::ParagraphStyle style;
 
-    Fixture(std::string t, std::int64_t width) : text(std::move(t)) {
-        seg.end = text.size();
-        for (std::size_t i = 0; i < text.size(); ++i)
-            if ((static_cast<unsigned char>(text[i]) & 0xC0) != 0x80)
-                seg.glyphs.push_back({i, Length{100}, {}, {}, 0, 1});
-        seg.hyphen = shape::ShapedGlyph{0, Length{50}, {}, {}, 0, 2};
+    Fixture(std::string t, std::int64_t width) : text(std::move(t)), seg(layout_test::flat_segment(text, 100, 50)) {
         style.width = Length{width};
     }
     paragraph::Measurer measurer() const { return {text, {&seg, 1}, {}, style}; }
@@ -348,10 +344,14 @@ TEST(Greedy, EveryLineEndsAtTheLastOpportunityThatFits) {
                 if (b.pos <= l.start) continue;
                 const bool fits = m.fit(l.start, b.pos, b).width.emu <= room;
                 if (b.pos < l.end) any_fits |= fits;
-                if (b.pos > l.end && l.brk.kind != M) EXPECT_FALSE(fits) << r.fx.text << " line " << n;
+                if (b.pos > l.end && l.brk.kind != M) {
+                    EXPECT_FALSE(fits) << r.fx.text << " line " << n;
+                }
                 if (b.pos > l.end) break;
             }
-            if (any_fits) EXPECT_LE(m.fit(l.start, l.end, l.brk).width.emu, room) << r.fx.text << " line " << n;
+            if (any_fits) {
+                EXPECT_LE(m.fit(l.start, l.end, l.brk).width.emu, room) << r.fx.text << " line " << n;
+            }
         }
     }
 }

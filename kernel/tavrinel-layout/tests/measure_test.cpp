@@ -5,11 +5,14 @@
 #include <string>
 #include <vector>
 
+#include "flat_segment.h"
+
 namespace {
 
 using namespace tavrinel_layout;
 using breaks::BreakKind;
 using breaks::Breakpoint;
+using layout_test::flat_segment;
 using paragraph::InlineObject;
 using paragraph::Measurer;
 using paragraph::ParagraphStyle;
@@ -18,19 +21,6 @@ using paragraph::TabStop;
 using tavrinel_core::units::Length;
 
 constexpr std::int64_t INCH = 914400;
-
-// One segment over the whole text: a glyph of `advance` at every character
-// start, so widths are easy to read off.
-Segment flat_segment(std::string_view text, std::int64_t advance, std::int64_t hyphen = 0) {
-    Segment seg;
-    seg.start = 0;
-    seg.end = text.size();
-    for (std::size_t i = 0; i < text.size(); ++i)
-        if ((static_cast<unsigned char>(text[i]) & 0xC0) != 0x80)
-            seg.glyphs.push_back({i, Length{advance}, {}, {}, 0, 1});
-    if (hyphen) seg.hyphen = shape::ShapedGlyph{0, Length{hyphen}, {}, {}, 0, 2};
-    return seg;
-}
 
 ParagraphStyle wide_style() {
     ParagraphStyle s;
