@@ -110,6 +110,41 @@ TEST(LayoutParagraph, JustifiedLinesFillTheirRoom) {
     EXPECT_EQ(line_end_x(p.lines.back()), 10000 + p.lines.back().width.emu);
 }
 
+TEST(LayoutParagraph, JustificationSpreadsTheRemainderOverTheFirstSpaces) {
+    REQUIRE_BUNDLE();
+    const std::string text = "aaa bb c dddd ee fff g hh iii jjjj k ll mmm nn o pppp";
+    const TextRun runs[] = {run_of(0, text.size())};
+    for (const std::int64_t width : {INCH + 1, INCH + 2, INCH + 3, INCH - 1}) {
+        const auto left = paragraph::layout_paragraph(store(), text, runs, style_of(width));
+        const auto just = paragraph::layout_paragraph(store(), text, runs, style_of(width, paragraph::ALIGN_JUSTIFY));
+        ASSERT_EQ(left.lines.size(), just.lines.size());
+        for (std::size_t i = 0; i + 1 < just.lines.size(); ++i) {
+            const auto& a = left.lines[i].glyphs;
+            const auto& b = just.lines[i].glyphs;
+            ASSERT_EQ(a.size(), b.size());
+            // What each space received: the growth of the shift after it.
+            std::vector<std::int64_t> extra;
+            std::int64_t shift = 0;
+            for (std::size_t k = 0; k < a.size(); ++k) {
+                const std::int64_t now = b[k].x.emu - a[k].x.emu;
+                if (now != shift) extra.push_back(now - shift);
+                if (now != shift && k > 0) {
+                    EXPECT_EQ(text[b[k - 1].cluster], ' ');  // only spaces stretch
+                }
+                shift = now;
+            }
+            const std::int64_t total = width - left.lines[i].width.emu;
+            ASSERT_FALSE(extra.empty());
+            std::int64_t sum = 0;
+            for (std::int64_t e : extra) sum += e;
+            EXPECT_EQ(sum, total) << width << " line " << i;
+            const auto [lo, hi] = std::minmax_element(extra.begin(), extra.end());
+            EXPECT_LE(*hi - *lo, 1) << width << " line " << i;
+            EXPECT_TRUE(std::is_sorted(extra.rbegin(), extra.rend())) << width << " line " << i;  // larger first
+        }
+    }
+}
+
 TEST(LayoutParagraph, TrailingLineSeparatorAddsAnEmptyLine) {
     REQUIRE_BUNDLE();
     const std::string text = "ab\u2028";
