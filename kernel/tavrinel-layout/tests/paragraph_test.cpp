@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "hb_shape.h"
 #include "tavrinel-layout/measure.h"
 #include "tavrinel-layout/metrics.h"
 #include "testing/font_bundle.h"
@@ -142,6 +143,60 @@ TEST(LayoutParagraph, JustificationSpreadsTheRemainderOverTheFirstSpaces) {
             EXPECT_LE(*hi - *lo, 1) << width << " line " << i;
             EXPECT_TRUE(std::is_sorted(extra.rbegin(), extra.rend())) << width << " line " << i;  // larger first
         }
+    }
+}
+
+TEST(LayoutParagraph, OneSegmentLinesPlaceHbShapeGlyphs) {
+    REQUIRE_BUNDLE();
+    TAVRINEL_REQUIRE_REFERENCE(layout_test::have_hb_shape(), "hb-shape (libharfbuzz-bin)");
+    struct Text {
+        font::FontId font;
+        std::string text;
+        const char* script;
+        bool kern;
+    } texts[] = {
+        {CARLITO, "see the office now", "Latn", false},
+        {CARLITO, "AVATAR WAVE Tokyo", "Latn", true},
+        {23, "\u041F\u0440\u0438\u0432\u0435\u0442, \u043C\u0438\u0440", "Cyrl", true},
+    };
+    struct Indent {
+        std::int64_t left, right, first;
+    } indents[] = {{0, 0, 0}, {360000, 0, 0}, {360000, 120000, -180000}, {0, 250000, 457200}};
+    const std::uint8_t aligns[] = {paragraph::ALIGN_LEFT, paragraph::ALIGN_CENTER, paragraph::ALIGN_RIGHT,
+                                   paragraph::ALIGN_JUSTIFY};
+    const std::int64_t width = 5 * INCH + 1;
+    for (const Text& t : texts) {
+        const auto want = layout_test::hb_shape(
+            layout_test::request(t.font, t.text, t.text, t.script, std::nullopt, false, t.kern), Length{152400});
+        ASSERT_FALSE(want.empty());
+        std::int64_t total = 0;
+        for (const auto& g : want) total += g.advance.emu;
+        for (const Indent& in : indents)
+            for (const std::uint8_t align : aligns) {
+                TextRun run = run_of(0, t.text.size(), t.font);
+                run.kern = t.kern;
+                ParagraphStyle s = style_of(width, align);
+                s.left_indent = Length{in.left};
+                s.right_indent = Length{in.right};
+                s.first_indent = Length{in.first};
+                const auto p = paragraph::layout_paragraph(store(), t.text, {&run, 1}, s);
+                ASSERT_EQ(p.lines.size(), 1u);
+                const Line& l = p.lines[0];
+                const std::int64_t free = width - in.left - in.right - in.first - total;
+                std::int64_t x = in.left + in.first;
+                if (align == paragraph::ALIGN_CENTER) x += (free + 1) / 2;
+                if (align == paragraph::ALIGN_RIGHT) x += free;
+                ASSERT_EQ(l.glyphs.size(), want.size()) << t.text;
+                for (std::size_t k = 0; k < want.size(); ++k) {
+                    EXPECT_EQ(l.glyphs[k].glyph, want[k].glyph) << t.text << " " << k;
+                    EXPECT_EQ(l.glyphs[k].x.emu, x + want[k].x_offset.emu)
+                        << t.text << " " << k << " align " << int(align) << " indent " << in.left;
+                    EXPECT_EQ(l.glyphs[k].y, want[k].y_offset);
+                    EXPECT_EQ(l.glyphs[k].cluster, want[k].cluster);
+                    x += want[k].advance.emu;
+                }
+                EXPECT_EQ(l.width.emu, total);
+            }
     }
 }
 
