@@ -145,6 +145,14 @@ std::expected<std::string, std::string> joined_target(std::string_view target) {
 
 }  // namespace
 
+std::string_view role_content_type(DocxPropertyRole role) {
+    return ROLES[role].content_type;
+}
+
+std::string_view role_relationship(DocxPropertyRole role) {
+    return ROLES[role].relationship;
+}
+
 std::string hash(std::span<const uint8_t> bytes) {
     static constexpr char HEX[] = "0123456789abcdef";
     const auto digest = tavrinel_cipher::sha256::sha256(bytes);

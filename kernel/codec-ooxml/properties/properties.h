@@ -58,9 +58,8 @@ std::string expanded();
 // The content type "[Content_Types].xml" (its parsed root) gives a part.
 std::expected<std::string, std::string> content_type(const tavrinel_xml::Element& types, std::string_view name);
 
-// The parts a DOCX save writes for the document's metadata and the other
-// kept raw parts it writes back, by name.
-std::expected<std::map<std::string, tavrinel_text_model::RawPart, std::less<>>, std::string> export_parts(
-    const tavrinel_text_model::Document& document);
+// The content type and full relationship type of a property role.
+std::string_view role_content_type(tavrinel_text_model::properties::docx_parts::DocxPropertyRole role);
+std::string_view role_relationship(tavrinel_text_model::properties::docx_parts::DocxPropertyRole role);
 
 }  // namespace codec_ooxml::properties
