@@ -362,4 +362,16 @@ TEST(PropertyImport, DigestsAgreeWithPython) {
     EXPECT_EQ(*out, expected);
 }
 
+// A package whose carrier Python's zipfile and hashlib wrote: the carrier is
+// bound to its parts, so the ODF source comes back.
+TEST(PropertyImport, CarrierWrittenByPythonIsRestored) {
+    const auto bytes = offcrypto_test::read_file(std::filesystem::path(TAVRINEL_SOURCE_DIR) /
+                                                 "kernel/codec-ooxml/fuzz/corpus/docx/properties-carrier.docx");
+    auto read = codec_ooxml::docx::read_docx_with_notices(bytes);
+    ASSERT_TRUE(read) << read.error();
+    EXPECT_TRUE(read->notices.empty());
+    EXPECT_EQ(read->document.properties.source_format, tp::PropertySource::Odf);
+    EXPECT_EQ(read->document.properties.values->title, "Seed");
+}
+
 }  // namespace
