@@ -155,12 +155,13 @@ ParagraphLayout layout_paragraph_with_objects(const font::FontStore& store, std:
         std::fill(byte_levels.begin() + static_cast<std::ptrdiff_t>(at),
                   byte_levels.begin() + static_cast<std::ptrdiff_t>(p), level);
     }
-    // The first placeable object at each byte.
+    // The last placeable object at each byte, the one whose width the
+    // measuring counts.
     std::vector<std::uint8_t> object_at(n + 1, 0);
     std::vector<std::size_t> object_index(n + 1, SIZE_MAX);
     for (std::size_t i = 0; i < objects.size(); ++i) {
         const std::size_t pos = objects[i].pos;
-        if (pos < n && !continuation(text[pos]) && !object_at[pos]) {
+        if (pos < n && !continuation(text[pos])) {
             object_at[pos] = 1;
             object_index[pos] = i;
         }
