@@ -11,6 +11,7 @@
 #include <set>
 #include <string>
 #include <string_view>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -52,6 +53,14 @@ inline constexpr std::size_t MAX_DEPTH = 64;
 // The element budget for content and styles parts of this many unpacked bytes.
 std::uint64_t element_budget(std::uint64_t unpacked_bytes);
 
+// Where a frame or shape sits and how large it is; no anchor keeps it in the
+// line like a character.
+struct Bounds {
+    Length width;
+    Length height;
+    std::optional<tavrinel_text_model::Anchor> anchor;
+};
+
 struct Reader {
     explicit Reader(const tavrinel_archive::zip::ZipArchive& package, std::uint64_t budget = ELEMENT_BUDGET);
 
@@ -81,7 +90,11 @@ struct Reader {
     std::expected<std::vector<Block>, OdtError> child_blocks(const tavrinel_xml::Element& element,
                                                              styles::Origin origin, std::size_t depth,
                                                              Membership membership);
-    std::expected<void, OdtError> spend();
+    std::expected<void, OdtError> spend(std::uint64_t units = 1);
+
+    // The section a master page sets up, without blocks; the defaults
+    // without a name. Header and footer stories are read here.
+    std::expected<tavrinel_text_model::Section, OdtError> section(std::optional<std::string_view> master);
     void warn(std::string text);
 
     // Style loading and finishing.
@@ -99,6 +112,25 @@ struct Reader {
     std::uint32_t new_default_list();
     std::expected<std::uint32_t, OdtError> new_numbering_style(const tavrinel_xml::Element& style, bool outline);
     std::expected<void, OdtError> init_outline();
+
+    // Tables and their cells.
+    std::expected<tavrinel_text_model::Table, OdtError> table(const tavrinel_xml::Element& element,
+                                                              styles::Origin origin, std::size_t depth);
+    std::expected<tavrinel_text_model::TableCell, OdtError> table_cell(const tavrinel_xml::Element& element,
+                                                                       styles::Origin origin, std::size_t depth);
+    // One property element of a table, column, row, cell or graphic style,
+    // merged along its chain once per name; a style defined nowhere is
+    // warned about and reads as none.
+    std::expected<const tavrinel_xml::Element*, OdtError> merged(styles::Origin origin, std::string_view family,
+                                                                 std::optional<std::string_view> name,
+                                                                 std::string_view property);
+
+    // Frames, pictures and drawing shapes.
+    std::expected<std::optional<tavrinel_text_model::Inline>, OdtError> frame(const tavrinel_xml::Element& element,
+                                                                              styles::Origin origin, std::size_t depth,
+                                                                              const CharProps& props);
+    std::expected<Bounds, OdtError> object_bounds(Attributes attrs);
+    std::expected<tavrinel_text_model::Shape, OdtError> shape_properties(Attributes attrs, styles::Origin origin);
 
     // Paragraphs, headings and their content.
     std::expected<Paragraph, OdtError> paragraph(const tavrinel_xml::Element& element, styles::Origin origin,
@@ -124,6 +156,8 @@ struct Reader {
                                         tavrinel_text_model::fields::OdfFieldKind kind, styles::Origin origin,
                                         std::size_t depth, const CharProps& props, content::TextState& state,
                                         std::vector<tavrinel_text_model::Inline>& out);
+    std::expected<void, OdtError> shape(const tavrinel_xml::Element& element, styles::Origin origin, std::size_t depth,
+                                        const CharProps& props, std::vector<tavrinel_text_model::Inline>& out);
     const tavrinel_xml::Element* list_style(styles::Origin origin, std::string_view name) const;
     std::uint32_t restart(std::uint32_t instance, std::uint8_t level, std::uint32_t start);
 
@@ -132,6 +166,9 @@ struct Reader {
     std::map<std::tuple<styles::Origin, std::string, std::optional<std::int64_t>>, CharProps, std::less<>> span_cache_;
     // The size paragraphs of a style start their content with.
     std::map<std::optional<std::string>, CharProps, std::less<>> base_cache_;
+    std::map<std::tuple<styles::Origin, std::string, std::string>, tavrinel_xml::Element, std::less<>> merged_cache_;
+    // The looks a cell style gives, without content.
+    std::map<std::pair<styles::Origin, std::string>, tavrinel_text_model::TableCell, std::less<>> cell_cache_;
 };
 
 }  // namespace codec_odf::read
