@@ -228,10 +228,7 @@ std::expected<std::optional<Inline>, OdtError> Reader::frame(const Element& elem
     if (box) {
         // Lists in a text box neither continue nor are continued by the
         // lists around the frame.
-        auto outer = std::move(list_history);
-        list_history.clear();
-        auto blocks = child_blocks(*box, origin, depth + 1, std::nullopt);
-        list_history = std::move(outer);
+        auto blocks = isolated_list_history([&] { return child_blocks(*box, origin, depth + 1, std::nullopt); });
         if (!blocks) return std::unexpected(std::move(blocks.error()));
         TAVRINEL_LET(shape, shape_properties(element.attrs, origin));
         shape.blocks = std::move(*blocks);

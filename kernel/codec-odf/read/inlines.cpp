@@ -116,7 +116,7 @@ std::expected<void, OdtError> Reader::shape(const Element& element, styles::Orig
     for (const Element& child : element.elements()) {
         std::string_view n = child.name;
         if (n == "text:p" || n == "text:h" || n == "text:list" || n == "table:table" || n == "text:section") {
-            TAVRINEL_LET(got, blocks(child, origin, depth + 1, std::nullopt));
+            TAVRINEL_LET(got, isolated_list_history([&] { return blocks(child, origin, depth + 1, std::nullopt); }));
             std::move(got.begin(), got.end(), std::back_inserter(text));
         } else if (n == "svg:title" || n == "svg:desc") {
             warn("Альтернативное описание фигуры ODT не представлено в модели надписи.");
@@ -192,6 +192,12 @@ std::expected<void, OdtError> Reader::inlines(const Element& element, styles::Or
             out.emplace_back(Inline::Break{BreakType::Line, props});
             state.emitted = false;
         } else if (n == "text:soft-page-break") {
+        } else if (n == "text:note") {
+            TAVRINEL_TRY(note(e, origin, depth, props, state, out));
+        } else if (n == "office:annotation" || n == "office:annotation-end") {
+            TAVRINEL_TRY(comment(e, origin, depth, props, out));
+        } else if (n == "text:change" || n == "text:change-start" || n == "text:change-end") {
+            TAVRINEL_TRY(change_mark(e, origin, depth, state, out));
         } else if (n == "draw:frame") {
             state.flush(out);
             TAVRINEL_LET(item, frame(e, origin, depth, props));

@@ -53,6 +53,13 @@ inline constexpr std::size_t MAX_DEPTH = 64;
 // The element budget for content and styles parts of this many unpacked bytes.
 std::uint64_t element_budget(std::uint64_t unpacked_bytes);
 
+// One region of the change history: the revision of an insertion or
+// deletion (none for a format change), and a deletion's removed content.
+struct Change {
+    std::optional<tavrinel_text_model::Revision> revision;
+    std::optional<tavrinel_xml::Element> deletion;
+};
+
 // Where a frame or shape sits and how large it is; no anchor keeps it in the
 // line like a character.
 struct Bounds {
@@ -82,6 +89,10 @@ struct Reader {
     std::set<std::string, std::less<>> note_ids;
     std::uint32_t next_num = 1;
     std::uint32_t next_note = 1;
+    std::map<std::string, Change, std::less<>> changes;
+    // Change marks still open at the end of the last paragraph of the story
+    // being read: the next paragraph opens them again.
+    std::vector<content::OpenMark> carried_marks;
 
     // Body walk and block dispatch.
     std::expected<void, OdtError> read_body(const std::vector<tavrinel_xml::Node>& children);
@@ -112,6 +123,22 @@ struct Reader {
     std::uint32_t new_default_list();
     std::expected<std::uint32_t, OdtError> new_numbering_style(const tavrinel_xml::Element& style, bool outline);
     std::expected<void, OdtError> init_outline();
+
+    // The change regions under `root`, before any body content is read.
+    std::expected<void, OdtError> load_changes(const tavrinel_xml::Element& root);
+
+    // Reads a story apart from the main text: its lists neither continue nor
+    // are continued by the lists around it, and it neither sees nor closes
+    // the change marks open around it. Both are put back whatever the result.
+    template <class Step>
+    auto isolated_list_history(Step step) -> decltype(step()) {
+        auto history = std::exchange(list_history, {});
+        auto marks = std::exchange(carried_marks, {});
+        auto result = step();
+        list_history = std::move(history);
+        carried_marks = std::move(marks);
+        return result;
+    }
 
     // Tables and their cells.
     std::expected<tavrinel_text_model::Table, OdtError> table(const tavrinel_xml::Element& element,
@@ -156,6 +183,15 @@ struct Reader {
                                         tavrinel_text_model::fields::OdfFieldKind kind, styles::Origin origin,
                                         std::size_t depth, const CharProps& props, content::TextState& state,
                                         std::vector<tavrinel_text_model::Inline>& out);
+    std::expected<void, OdtError> note(const tavrinel_xml::Element& element, styles::Origin origin, std::size_t depth,
+                                       const CharProps& props, content::TextState& state,
+                                       std::vector<tavrinel_text_model::Inline>& out);
+    std::expected<void, OdtError> comment(const tavrinel_xml::Element& element, styles::Origin origin,
+                                          std::size_t depth, const CharProps& props,
+                                          std::vector<tavrinel_text_model::Inline>& out);
+    std::expected<void, OdtError> change_mark(const tavrinel_xml::Element& element, styles::Origin origin,
+                                              std::size_t depth, content::TextState& state,
+                                              std::vector<tavrinel_text_model::Inline>& out);
     std::expected<void, OdtError> shape(const tavrinel_xml::Element& element, styles::Origin origin, std::size_t depth,
                                         const CharProps& props, std::vector<tavrinel_text_model::Inline>& out);
     const tavrinel_xml::Element* list_style(styles::Origin origin, std::string_view name) const;

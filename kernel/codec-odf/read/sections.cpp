@@ -130,10 +130,7 @@ std::expected<Section, OdtError> Reader::section(std::optional<std::string_view>
         const Element* story = master.child(slot.element);
         if (!story) continue;
         // A header's lists number apart from the body's and never continue it.
-        auto body_history = std::move(list_history);
-        list_history.clear();
-        auto got = child_blocks(*story, styles::STYLES_PART, 1, std::nullopt);
-        list_history = std::move(body_history);
+        auto got = isolated_list_history([&] { return child_blocks(*story, styles::STYLES_PART, 1, std::nullopt); });
         if (!got) return std::unexpected(std::move(got.error()));
         (slot.footer ? out.footers : out.headers).*slot.slot = std::move(*got);
         if (slot.first) out.title_page = true;
