@@ -89,32 +89,7 @@ void append_x_escaped(std::string& out, std::string_view text) {
 }
 
 void append_escaped(std::string& out, std::string_view text, bool quote) {
-    std::string escaped;
-    if (needs_x_escape(text)) {
-        escaped = x_escaped(text);
-        text = escaped;
-    }
-    for (char c : text) {
-        switch (c) {
-            case '&':
-                out += "&amp;";
-                break;
-            case '<':
-                out += "&lt;";
-                break;
-            case '>':
-                out += "&gt;";
-                break;
-            case '"':
-                if (quote) {
-                    out += "&quot;";
-                    break;
-                }
-                [[fallthrough]];
-            default:
-                out += c;
-        }
-    }
+    out += escaped_chars(text, quote ? "&<>\"" : "&<>");
 }
 
 std::string decimal(double v) {
@@ -145,6 +120,56 @@ std::string x_decoded(std::string_view text) {
         i += 6;
     }
     return out;
+}
+
+std::string escaped_chars(std::string_view text, std::string_view chars) {
+    std::string x = x_escaped(text);
+    std::string out;
+    out.reserve(x.size());
+    for (char c : x) {
+        if (chars.find(c) == std::string_view::npos) {
+            out += c;
+            continue;
+        }
+        switch (c) {
+            case '&':
+                out += "&amp;";
+                break;
+            case '<':
+                out += "&lt;";
+                break;
+            case '>':
+                out += "&gt;";
+                break;
+            case '"':
+                out += "&quot;";
+                break;
+            case '\n':
+                out += "&#10;";
+                break;
+            case '\r':
+                out += "&#13;";
+                break;
+            default:
+                out += c;
+        }
+    }
+    return out;
+}
+
+void append_attr(std::string& out, std::string_view name, std::string_view value) {
+    out += ' ';
+    out += name;
+    out += "=\"";
+    out += value;
+    out += '"';
+}
+
+std::string_view trim(std::string_view text) {
+    constexpr std::string_view SPACES = " \t\r\n";
+    auto b = text.find_first_not_of(SPACES);
+    if (b == std::string_view::npos) return {};
+    return text.substr(b, text.find_last_not_of(SPACES) - b + 1);
 }
 
 }  // namespace tavrinel_calc_xlsx::xml_text

@@ -24,6 +24,17 @@ std::string x_escaped(std::string_view text);
 // conditional-format and header-footer writers share.
 void append_escaped(std::string& out, std::string_view text, bool quote);
 
+// `append_x_escaped`, then each character of `chars` as its entity or
+// character reference ("&", "<", ">", the double quote, line feed, carriage
+// return); the writers differ in which of them they replace.
+std::string escaped_chars(std::string_view text, std::string_view chars);
+
+// One attribute with its leading space, the value as given.
+void append_attr(std::string& out, std::string_view name, std::string_view value);
+
+// Without the spaces, tabs and line ends around it.
+std::string_view trim(std::string_view text);
+
 // The inverse: every "_xHHHH_" (hexadecimal digits of either case) becomes the
 // character it names; a code that is no Unicode scalar value stays as written.
 std::string x_decoded(std::string_view text);

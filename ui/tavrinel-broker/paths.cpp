@@ -9,6 +9,7 @@
 #include <cstdlib>
 
 #include "tavrinel-base/try.h"
+#include "tavrinel-unicode/props.h"
 #include "tavrinel-unicode/utf.h"
 
 namespace tavrinel_broker {
@@ -160,6 +161,24 @@ std::expected<std::string, Error> new_nonce(const fs::path& profile) {
     TAVRINEL_TRY(file.close());
     TAVRINEL_TRY(rename_file(staging, profile / NONCE_FILE));
     return nonce;
+}
+
+std::expected<std::string, Error> read_nonce(const fs::path& profile) {
+    fs::path file = profile / NONCE_FILE;
+    TAVRINEL_LET(text, read_file(file, MAX_NONCE_FILE));
+    if (!tavrinel_unicode::utf::valid_utf8(text))
+        return std::unexpected(error(ErrorKind::InvalidData,
+                                     "nonce не UTF-8: " + file.string() + " / nonce is not UTF-8: " + file.string()));
+    // Scalars of the text, so white space beyond ASCII is trimmed too.
+    std::size_t first = text.size(), last = 0;
+    for (std::size_t pos = 0; pos < text.size();) {
+        std::size_t at = pos;
+        if (!tavrinel_unicode::props::is_white_space(tavrinel_unicode::utf::next_utf8(text, pos))) {
+            first = std::min(first, at);
+            last = pos;
+        }
+    }
+    return first < last ? text.substr(first, last - first) : std::string();
 }
 
 fs::path full_path(const fs::path& path) {

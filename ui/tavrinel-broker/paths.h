@@ -49,6 +49,10 @@ std::expected<void, Error> ensure_private_folder(const std::filesystem::path& fo
 // "broker.nonce.tmp", links refused) in the profile folder, which is created
 // 0700 when missing, and returns it.
 std::expected<std::string, Error> new_nonce(const std::filesystem::path& profile);
+// The nonce a running broker stored, white space at both ends removed.
+std::expected<std::string, Error> read_nonce(const std::filesystem::path& profile);
+// Far beyond the 64 digits a broker writes.
+inline constexpr std::uint64_t MAX_NONCE_FILE = 4096;
 inline constexpr std::string_view NONCE_FILE = "broker.nonce";
 inline constexpr std::string_view NONCE_STAGING = "broker.nonce.tmp";
 

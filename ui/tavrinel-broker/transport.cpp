@@ -136,13 +136,45 @@ Listener::~Listener() {
     if (lock_fd_ >= 0) ::close(lock_fd_);
 }
 
+bool peer_is_own_user(int fd) {
+    struct ucred cred {};
+    socklen_t size = sizeof cred;
+    if (::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &cred, &size) != 0 || size != sizeof cred) return false;
+    return cred.uid == ::geteuid();
+}
+
 std::expected<Conn, Error> Listener::accept() {
     for (;;) {
         int fd = ::accept4(socket_fd_, nullptr, nullptr, SOCK_CLOEXEC);
-        if (fd >= 0) return adopt_connection(fd);
+        if (fd >= 0) {
+            // Another user's program gets nothing, not even a refusal.
+            if (peer_is_own_user(fd)) return adopt_connection(fd);
+            ::close(fd);
+            continue;
+        }
         // A client that gave up before we took it is no failure of ours.
         if (errno == EINTR || errno == ECONNABORTED) continue;
         return std::unexpected(os_error("accept", errno));
+    }
+}
+
+std::expected<Conn, Error> connect(const fs::path& address) {
+    TAVRINEL_LET(addr, socket_address(address));
+    // A full backlog is worth a short wait; a missing socket is not.
+    for (int attempt = 0;; ++attempt) {
+        int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        if (fd < 0) return std::unexpected(os_error("socket", errno));
+        if (::connect(fd, reinterpret_cast<const sockaddr*>(&addr), sizeof addr) == 0) {
+            if (!peer_is_own_user(fd)) {
+                ::close(fd);
+                return std::unexpected(error(ErrorKind::PermissionDenied, std::string(TEXT_FOREIGN_BROKER)));
+            }
+            return adopt_connection(fd);
+        }
+        int err = errno;
+        ::close(fd);
+        if ((err != EAGAIN && err != EINTR) || attempt == 2) return std::unexpected(os_error(address.c_str(), err));
+        if (err == EAGAIN) ::usleep(100 * 1000);
     }
 }
 

@@ -71,6 +71,16 @@ struct Conn {
 // and tests).
 Conn adopt_connection(int fd);
 
+inline constexpr std::string_view TEXT_FOREIGN_BROKER =
+    "брокер принадлежит другому пользователю / broker belongs to another user";
+
+// The client's side: connects to the broker's socket and accepts it only when
+// the process behind it runs as this user, before anything is read or sent.
+std::expected<Conn, Error> connect(const std::filesystem::path& address);
+
+// The connected peer runs as this process's user (SO_PEERCRED).
+bool peer_is_own_user(int fd);
+
 class Listener {
   public:
     Listener(Listener&& other) noexcept;

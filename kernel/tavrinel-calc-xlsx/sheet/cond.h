@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "tavrinel-calc-xlsx/sheet/raw.h"
-#include "tavrinel-calc-xlsx/sheet/sheet_layout.h"
+#include "tavrinel-calc-xlsx/sheet/area.h"
 #include "tavrinel-wire/wire.h"
 
 namespace tavrinel_xml {

@@ -10,7 +10,7 @@
 #include <string_view>
 #include <utility>
 
-#include "tavrinel-calc-xlsx/sheet/sheet_layout.h"
+#include "tavrinel-calc-xlsx/sheet/area.h"
 #include "tavrinel-wire/wire.h"
 
 namespace tavrinel_xml {

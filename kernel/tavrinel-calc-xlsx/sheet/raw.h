@@ -18,7 +18,7 @@
 #include <vector>
 
 #include "tavrinel-calc-xlsx/package/drawing.h"
-#include "tavrinel-calc-xlsx/sheet/sheet_layout.h"
+#include "tavrinel-calc-xlsx/sheet/area.h"
 #include "tavrinel-wire/wire.h"
 
 namespace tavrinel_calc_xlsx::raw {

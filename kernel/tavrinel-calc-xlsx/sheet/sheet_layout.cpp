@@ -1,29 +1,120 @@
 #include "tavrinel-calc-xlsx/sheet/sheet_layout.h"
 
-#include <algorithm>
+#include <cmath>
+#include <cstring>
 
-#include "tavrinel-calc/formula/address.h"
+#include "tavrinel-unicode/casing.h"
 
 namespace tavrinel_calc_xlsx::sheet_layout {
 
-void Merge::put(tavrinel_wire::Bytes& out) const {
-    tavrinel_wire::put_all(out, first_row, first_col, last_row, last_col);
+namespace wire = tavrinel_wire;
+
+namespace {
+
+// An optional shared part: its tag, then the part; reading it counts one
+// level of nesting.
+void put_shared(wire::Bytes& out, const drawing::SharedDrawing& d) {
+    out.push_back(d ? 1 : 0);
+    if (d) d->put(out);
 }
 
-tavrinel_wire::Result<Merge> Merge::take(tavrinel_wire::Reader& r) {
-    Merge m;
-    TAVRINEL_TRY(tavrinel_wire::take_all(r, m.first_row, m.first_col, m.last_row, m.last_col));
-    return m;
+wire::Result<drawing::SharedDrawing> take_shared(wire::Reader& r) {
+    TAVRINEL_LET(tag, r.byte());
+    if (tag == 0) return drawing::SharedDrawing{};
+    if (tag != 1) return std::unexpected(wire::WireError::invalid("option"));
+    TAVRINEL_TRY(r.enter());
+    TAVRINEL_LET(d, drawing::Drawing::take(r));
+    r.leave();
+    return std::make_shared<const drawing::Drawing>(std::move(d));
 }
 
-std::optional<Merge> parse_area(std::string_view text) {
-    auto colon = text.find(':');
-    auto first = tavrinel_calc::ast::parse_cell(text.substr(0, colon));
-    if (!first) return std::nullopt;
-    auto second = colon == std::string_view::npos ? first : tavrinel_calc::ast::parse_cell(text.substr(colon + 1));
-    if (!second) return std::nullopt;
-    return Merge{std::min(first->row.index, second->row.index), std::min(first->col.index, second->col.index),
-                 std::max(first->row.index, second->row.index), std::max(first->col.index, second->col.index)};
+}  // namespace
+
+double SheetLayout::col_width(std::uint32_t col) const {
+    if (auto it = col_widths.find(col); it != col_widths.end()) return it->second;
+    if (default_col_width) return *default_col_width;
+    if (base_col_width) {
+        double b = *base_col_width;
+        return std::round(100 * (std::ceil((7 * b + 5) / 8) * 8 - 5) / 7) / 100;
+    }
+    return 8.43;
+}
+
+double SheetLayout::row_height(std::uint32_t row) const {
+    if (auto it = custom_row_heights.find(row); it != custom_row_heights.end()) return it->second;
+    return default_row_height.value_or(15);
+}
+
+const TableLook* SheetLayout::table_look(std::string_view name) const {
+    auto it = table_looks.find(tavrinel_unicode::casing::to_lower_utf8(name));
+    return it == table_looks.end() ? nullptr : &it->second;
+}
+
+bool operator==(const SheetLayout& a, const SheetLayout& b) {
+    auto same_number = [](const std::optional<double>& x, const std::optional<double>& y) {
+        return x.has_value() == y.has_value() && (!x || std::memcmp(&*x, &*y, sizeof(double)) == 0);
+    };
+    return same_number(a.default_col_width, b.default_col_width) &&
+           same_number(a.default_row_height, b.default_row_height) && same_number(a.base_col_width, b.base_col_width) &&
+           a.row_heights == b.row_heights && a.col_widths == b.col_widths &&
+           a.custom_row_heights == b.custom_row_heights && a.hidden_cols == b.hidden_cols &&
+           a.hidden_rows == b.hidden_rows && a.sheet_protection == b.sheet_protection &&
+           a.protected_ranges == b.protected_ranges && a.row_levels == b.row_levels && a.col_levels == b.col_levels &&
+           a.collapsed_rows == b.collapsed_rows && a.collapsed_cols == b.collapsed_cols &&
+           a.summary_above == b.summary_above && a.summary_left == b.summary_left && a.merges == b.merges &&
+           a.frozen == b.frozen && a.autofilter == b.autofilter && a.cond_formats == b.cond_formats &&
+           a.page_setup == b.page_setup && a.hidden == b.hidden && drawing::same_content(a.drawing, b.drawing) &&
+           a.table_looks == b.table_looks && drawing::same_content(a.pivot_part, b.pivot_part) &&
+           drawing::same_content(a.single_cells_part, b.single_cells_part) && a.raw == b.raw &&
+           a.comments == b.comments && a.validations == b.validations && a.hyperlinks == b.hyperlinks &&
+           a.row_breaks == b.row_breaks && a.col_breaks == b.col_breaks;
+}
+
+void TableLook::put(wire::Bytes& out) const {
+    wire::put_all(out, style, first_column, last_column, row_stripes, column_stripes, totals);
+}
+
+wire::Result<TableLook> TableLook::take(wire::Reader& r) {
+    TableLook t;
+    TAVRINEL_TRY(wire::take_all(r, t.style, t.first_column, t.last_column, t.row_stripes, t.column_stripes, t.totals));
+    return t;
+}
+
+void AutoFilter::put(wire::Bytes& out) const {
+    wire::put_all(out, area, values, dates, conditions);
+}
+
+wire::Result<AutoFilter> AutoFilter::take(wire::Reader& r) {
+    AutoFilter f;
+    TAVRINEL_TRY(wire::take_all(r, f.area, f.values, f.dates, f.conditions));
+    return f;
+}
+
+void SheetLayout::put(wire::Bytes& out) const {
+    wire::put_all(out, default_col_width, default_row_height, base_col_width, row_heights, col_widths,
+                  custom_row_heights, hidden_cols, hidden_rows, sheet_protection, protected_ranges, row_levels,
+                  col_levels, collapsed_rows, collapsed_cols, summary_above, summary_left, merges, frozen.first,
+                  frozen.second, autofilter, cond_formats, page_setup, hidden);
+    put_shared(out, drawing);
+    wire::put(out, table_looks);
+    put_shared(out, pivot_part);
+    put_shared(out, single_cells_part);
+    wire::put_all(out, raw, comments, validations, hyperlinks, row_breaks, col_breaks);
+}
+
+wire::Result<SheetLayout> SheetLayout::take(wire::Reader& r) {
+    SheetLayout s;
+    TAVRINEL_TRY(wire::take_all(r, s.default_col_width, s.default_row_height, s.base_col_width, s.row_heights,
+                                s.col_widths, s.custom_row_heights, s.hidden_cols, s.hidden_rows, s.sheet_protection,
+                                s.protected_ranges, s.row_levels, s.col_levels, s.collapsed_rows, s.collapsed_cols,
+                                s.summary_above, s.summary_left, s.merges, s.frozen.first, s.frozen.second,
+                                s.autofilter, s.cond_formats, s.page_setup, s.hidden));
+    TAVRINEL_TRY_SET(s.drawing, take_shared(r));
+    TAVRINEL_TRY(wire::take_all(r, s.table_looks));
+    TAVRINEL_TRY_SET(s.pivot_part, take_shared(r));
+    TAVRINEL_TRY_SET(s.single_cells_part, take_shared(r));
+    TAVRINEL_TRY(wire::take_all(r, s.raw, s.comments, s.validations, s.hyperlinks, s.row_breaks, s.col_breaks));
+    return s;
 }
 
 }  // namespace tavrinel_calc_xlsx::sheet_layout

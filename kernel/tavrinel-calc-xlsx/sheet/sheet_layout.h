@@ -1,35 +1,114 @@
-// The sheet side model: its cell area record, used for every area the side
-// model holds (merged cells, the autofilter, protected ranges, validations,
-// hyperlinks, conditional formats, the print area).
+// The sheet side model: everything of a worksheet besides its cell values,
+// formulas and cell formats, as one record per sheet.
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <optional>
+#include <set>
+#include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
+#include "tavrinel-calc-xlsx/package/comments.h"
+#include "tavrinel-calc-xlsx/package/drawing.h"
+#include "tavrinel-calc-xlsx/sheet/area.h"
+#include "tavrinel-calc-xlsx/sheet/cond.h"
+#include "tavrinel-calc-xlsx/sheet/filter.h"
+#include "tavrinel-calc-xlsx/sheet/print.h"
+#include "tavrinel-calc-xlsx/sheet/protect.h"
+#include "tavrinel-calc-xlsx/sheet/raw.h"
+#include "tavrinel-calc-xlsx/sheet/validation.h"
 #include "tavrinel-wire/wire.h"
 
 namespace tavrinel_calc_xlsx::sheet_layout {
 
-// A rectangle of cells, 0-based and inclusive. Areas made from reference
-// texts have ordered corners; a decoded one is taken as it stands.
-struct Merge {
-    std::uint32_t first_row = 0;
-    std::uint32_t first_col = 0;
-    std::uint32_t last_row = 0;
-    std::uint32_t last_col = 0;
+// The look of one table.
+struct TableLook {
+    std::string style = "TableStyleMedium2";
+    bool first_column = false;
+    bool last_column = false;
+    bool row_stripes = true;
+    bool column_stripes = false;
+    // Per table column: the totals-row function name and label.
+    std::vector<std::pair<std::string, std::string>> totals;
 
-    bool contains(std::uint32_t row, std::uint32_t col) const {
-        return first_row <= row && row <= last_row && first_col <= col && col <= last_col;
-    }
-
-    friend bool operator==(const Merge&, const Merge&) = default;
+    friend bool operator==(const TableLook&, const TableLook&) = default;
     void put(tavrinel_wire::Bytes& out) const;
-    static tavrinel_wire::Result<Merge> take(tavrinel_wire::Reader& r);
+    static tavrinel_wire::Result<TableLook> take(tavrinel_wire::Reader& r);
 };
 
-// One A1 area ("B2" or "B2:D9", "$" allowed), corners ordered; nothing for
-// anything else, whole rows and columns included.
-std::optional<Merge> parse_area(std::string_view text);
+// The autofilter; its maps are keyed by the column's offset from the first
+// column of `area`.
+struct AutoFilter {
+    Merge area;
+    std::map<std::uint32_t, std::vector<std::string>> values;
+    std::map<std::uint32_t, std::vector<filter::DateGroup>> dates;
+    std::map<std::uint32_t, filter::ColumnCond> conditions;
+
+    friend bool operator==(const AutoFilter&, const AutoFilter&) = default;
+    void put(tavrinel_wire::Bytes& out) const;
+    static tavrinel_wire::Result<AutoFilter> take(tavrinel_wire::Reader& r);
+};
+
+using Cell = std::pair<std::uint32_t, std::uint32_t>;  // (row, column)
+
+// Rows and columns are 0-based. Maps and sets iterate in ascending order;
+// lists keep the order items were read or added, which is the order they
+// are written back. Copies share the drawing handles, never changed.
+struct SheetLayout {
+    std::optional<double> default_col_width;
+    std::optional<double> default_row_height;
+    std::optional<double> base_col_width;
+    std::map<std::uint32_t, double> row_heights;  // from the file, without the custom mark
+    std::map<std::uint32_t, double> col_widths;
+    std::map<std::uint32_t, double> custom_row_heights;
+    std::set<std::uint32_t> hidden_cols;
+    std::set<std::uint32_t> hidden_rows;
+    std::optional<protect::SheetProtection> sheet_protection;
+    std::vector<protect::ProtectedRange> protected_ranges;
+    std::map<std::uint32_t, std::uint8_t> row_levels;
+    std::map<std::uint32_t, std::uint8_t> col_levels;
+    std::set<std::uint32_t> collapsed_rows;
+    std::set<std::uint32_t> collapsed_cols;
+    bool summary_above = false;
+    bool summary_left = false;
+    std::vector<Merge> merges;
+    std::pair<std::uint32_t, std::uint32_t> frozen{0, 0};  // (rows, columns)
+    std::optional<AutoFilter> autofilter;
+    std::vector<cond::CondFormat> cond_formats;
+    print::PageSetup page_setup;
+    bool hidden = false;
+    drawing::SharedDrawing drawing;
+    std::map<std::string, TableLook> table_looks;  // keyed by the lower-cased table name
+    drawing::SharedDrawing pivot_part;
+    drawing::SharedDrawing single_cells_part;
+    raw::RawSheet raw;
+    std::map<Cell, comments::Comment> comments;
+    std::vector<validation::Validation> validations;
+    std::vector<validation::Hyperlink> hyperlinks;
+    std::set<std::uint32_t> row_breaks;
+    std::set<std::uint32_t> col_breaks;
+
+    double col_width(std::uint32_t col) const;
+    double row_height(std::uint32_t row) const;
+    // The look of a table by its name as the user gives it.
+    const TableLook* table_look(std::string_view name) const;
+
+    // Whole rows (or columns) inserted at `at` (count >= 0) or deleted from
+    // it (count < 0) on the sheet named `sheet`: merges, comments, the
+    // autofilter, validations and hyperlinks follow their cells.
+    void restructure(bool rows, std::uint32_t at, std::int64_t count, std::string_view sheet);
+    // The cells of a band were shifted: along rows within the columns lo to
+    // hi, or along columns within those rows. Only items lying wholly in
+    // the band move.
+    void shift_band(bool rows, std::uint32_t at, std::int64_t count, std::uint32_t lo, std::uint32_t hi);
+
+    // Drawing handles compare by what they hold.
+    friend bool operator==(const SheetLayout& a, const SheetLayout& b);
+    void put(tavrinel_wire::Bytes& out) const;
+    static tavrinel_wire::Result<SheetLayout> take(tavrinel_wire::Reader& r);
+};
 
 }  // namespace tavrinel_calc_xlsx::sheet_layout

@@ -50,3 +50,26 @@ write("recent-tsv", {
     "no-header": b"/d/a.txt\twrite\tA\t100\t3\t1\n",
     "overflow": b"h\n/d/a\twrite\tA\t99999999999999999999\t4294967296\t1\n",
 })
+
+
+# Whole sessions for broker-session: a greeting with the fuzz target's nonce
+# "n", then requests of every kind.
+def call(body):
+    return frame(b"\x01" + ID + body)
+
+
+HELLO = call(b"\x01" + s("write") + struct.pack("<II", 7, 2) + s("n") + b"\x01")
+write("broker-session", {
+    "greeting-only": HELLO,
+    "wrong-nonce": call(b"\x01" + s("write") + struct.pack("<II", 7, 2) + s("x") + b"\x01"),
+    "ping-first": call(b"\x07"),
+    "recent": HELLO + call(b"\x03" + s("/d/a.docx") + s("write") + s("a")) + call(b"\x04" + struct.pack("<I", 5000))
+    + call(b"\x05" + s("/d/a.docx") + b"\x01") + call(b"\x06" + s("/d/a.docx")),
+    "registry": HELLO + call(b"\x0b" + s("w1") + struct.pack("<I", 1) + s("d1") + s("T") + b"\x01" + s("/d/t.docx")
+                             + b"\x00\x01") + call(b"\x0a" + struct.pack("<I", 1) + s("/d/r.tar.gz")) + call(b"\x09")
+    + call(b"\x0c") + call(b"\x0d" + s("d1")) + call(b"\x0e"),
+    "open": HELLO + call(b"\x02" + struct.pack("<I", 3) + s("/d/a.docx") + s("/d/c.xlsx") + s("/d/x.zzz") + b"\x01"
+                         + s("vizaza")) + call(b"\x08" + s("hub") + b"\x01" + s("tpl")) + call(b"\x08" + s("sheets") + b"\x00"),
+    "duplicate-hello": HELLO + HELLO + call(b"\x0f"),
+    "cut": HELLO + call(b"\x07")[:6],
+})

@@ -1,0 +1,468 @@
+#include "tavrinel-broker/server.h"
+
+#include <algorithm>
+#include <charconv>
+#include <iostream>
+#include <thread>
+
+#include "tavrinel-base/try.h"
+#include "tavrinel-broker/apps.h"
+#include "tavrinel-broker/paths.h"
+
+namespace tavrinel_broker::server {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+Response error_reply(std::string_view text) {
+    return reply::Error{std::string(text)};
+}
+
+Handled changed_documents(State& state) {
+    return {reply::Ok{}, event::DocumentsChanged{++state.generation}};
+}
+
+// The platform's full path, as UTF-8 text; an empty path stays as it is.
+std::string resolve(const std::string& path) {
+    if (path.empty()) return path;
+    return display_text(full_path(path).string());
+}
+
+// The last component without its last extension.
+std::string file_stem(const std::string& path) {
+    auto name = file_name_of(path);
+    if (!name) {
+        // ".." has a name of its own; a root has none.
+        std::string_view trimmed(path);
+        while (trimmed.size() > 1 && trimmed.back() == '/') trimmed.remove_suffix(1);
+        if (trimmed.ends_with("..") && (trimmed.size() == 2 || trimmed[trimmed.size() - 3] == '/')) return "..";
+        return path;
+    }
+    auto dot = name->rfind('.');
+    if (dot == std::string_view::npos || dot == 0) return std::string(*name);
+    return std::string(name->substr(0, dot));
+}
+
+std::expected<void, Error> start(const Config& config, const process::Command& command, std::string_view role) {
+    if (config.start) return config.start(command, role);
+    auto child = process::spawn(command, config.profile, role);
+    if (!child) return std::unexpected(child.error());
+    return {};
+}
+
+process::Command command_for(const Config& config, std::string_view app, std::vector<std::string> arguments) {
+    return {app_executable(config.exe_dir, app), std::move(arguments), {{"QUOBRIX_PROFILE", config.profile.string()}}};
+}
+
+Response open_paths(const std::shared_ptr<State>& state, const Config& config, const request::Open& open) {
+    struct Group {
+        std::optional<std::string> app;
+        std::vector<std::string> paths;
+    };
+    std::vector<Group> groups;
+    for (const auto& requested : open.paths) {
+        std::string path = resolve(requested);
+        std::optional<std::string> app;
+        if (auto found = detect_app(requested.empty() ? fs::path() : full_path(requested)))
+            app = std::string(*found);
+        else if (open.app && app_from_id(*open.app))
+            app = *open.app;
+        auto it = std::find_if(groups.begin(), groups.end(), [&](const Group& g) { return g.app == app; });
+        if (it == groups.end()) it = groups.insert(groups.end(), Group{app, {}});
+        it->paths.push_back(std::move(path));
+    }
+    // The group without an application answers last.
+    std::stable_partition(groups.begin(), groups.end(), [](const Group& g) { return g.app.has_value(); });
+
+    std::vector<Opened> outcomes;
+    for (auto& group : groups) {
+        if (!group.app) {
+            for (auto& path : group.paths) outcomes.push_back({path, std::nullopt, How::Unknown});
+            continue;
+        }
+        const std::string& app = *group.app;
+        struct Batch {
+            std::uint64_t client = 0;
+            std::shared_ptr<SharedWriter> writer;
+            std::vector<std::string> paths;
+        };
+        std::vector<Batch> batches;
+        std::vector<std::string> to_start;
+        {
+            auto guard = lock(*state);
+            for (auto& path : group.paths) {
+                auto target = target_window(state->clients, app, path);
+                if (!target) {
+                    to_start.push_back(path);
+                    continue;
+                }
+                auto it = std::find_if(batches.begin(), batches.end(),
+                                       [&](const Batch& b) { return b.client == target->client_id; });
+                if (it == batches.end())
+                    it = batches.insert(batches.end(), Batch{target->client_id, target->writer, {}});
+                it->paths.push_back(path);
+            }
+        }
+        for (auto& batch : batches) {
+            if (send(*batch.writer, Message{event::OpenPaths{batch.paths}})) {
+                for (auto& path : batch.paths) outcomes.push_back({path, app, How::Forwarded});
+            } else {
+                to_start.insert(to_start.end(), batch.paths.begin(), batch.paths.end());
+            }
+        }
+        if (!to_start.empty()) {
+            bool started = start(config, command_for(config, app, to_start), app).has_value();
+            for (auto& path : to_start) outcomes.push_back({path, app, started ? How::Spawned : How::Failed});
+        }
+    }
+    return reply::Opened{std::move(outcomes)};
+}
+
+Response new_document(const std::shared_ptr<State>& state, const Config& config, const request::NewDocument& req) {
+    std::string path = req.template_request.value_or("");
+    if (!app_from_id(req.app) && req.app != "hub") return reply::Opened{{{path, std::nullopt, How::Unknown}}};
+    std::optional<Target> target;
+    {
+        auto guard = lock(*state);
+        target = target_window(state->clients, req.app, std::nullopt);
+    }
+    if (target && send(*target->writer, Message{event::NewDocument{req.template_request}}))
+        return reply::Opened{{{path, req.app, How::Forwarded}}};
+    std::vector<std::string> arguments;
+    if (req.template_request) arguments = {"--template", *req.template_request};
+    bool started = start(config, command_for(config, req.app, std::move(arguments)), req.app).has_value();
+    return reply::Opened{{{path, req.app, started ? How::Spawned : How::Failed}}};
+}
+
+Handled stop(State& state, std::uint64_t id) {
+    auto guard = lock(state);
+    auto self = state.clients.find(id);
+    if (self == state.clients.end() || self->second.app != "hub-updater") return {error_reply(TEXT_UPDATER_ONLY), {}};
+    std::vector<std::string> busy;
+    for (const auto& [other, client] : state.clients)
+        if (other != id && client.app != "hub-updater" && client.app != "menubar")
+            busy.push_back(client.app + " (" + std::to_string(client.pid) + ")");
+    if (!busy.empty()) {
+        std::sort(busy.begin(), busy.end());
+        std::string list;
+        for (const auto& b : busy) list += (list.empty() ? "" : ", ") + b;
+        return {error_reply(std::string(TEXT_BUSY_HEAD) + list + std::string(TEXT_BUSY_TAIL)), {}};
+    }
+    state.stopping = true;
+    return {reply::Ok{}, {}};
+}
+
+Handled dispatch(const std::shared_ptr<State>& state_ptr, const Config& config, std::uint64_t id, Request& request) {
+    State& state = *state_ptr;
+    return std::visit(
+        [&](auto& req) -> Handled {
+            using T = std::decay_t<decltype(req)>;
+            if constexpr (std::is_same_v<T, request::Hello>) {
+                return {error_reply(TEXT_DUPLICATE_HELLO), {}};
+            } else if constexpr (std::is_same_v<T, request::Open>) {
+                return {open_paths(state_ptr, config, req), {}};
+            } else if constexpr (std::is_same_v<T, request::Touch>) {
+                auto guard = lock(state);
+                auto done = state.recent.touch(req.path, req.app, req.title, process::unix_seconds());
+                if (!done) return {error_reply(done.error().text), {}};
+                return {reply::Ok{}, event::RecentChanged{}};
+            } else if constexpr (std::is_same_v<T, request::Recent>) {
+                auto guard = lock(state);
+                return {reply::Recent{state.recent.list(std::min(req.limit, MAX_RECENT_REPLY))}, {}};
+            } else if constexpr (std::is_same_v<T, request::Pin>) {
+                auto guard = lock(state);
+                auto found = state.recent.pin(req.path, req.pinned);
+                if (!found) return {error_reply(found.error().text), {}};
+                if (!*found) return {error_reply(TEXT_UNKNOWN_DOCUMENT), {}};
+                return {reply::Ok{}, event::RecentChanged{}};
+            } else if constexpr (std::is_same_v<T, request::Remove>) {
+                auto guard = lock(state);
+                auto removed = state.recent.remove(req.path);
+                if (!removed) return {error_reply(removed.error().text), {}};
+                if (!*removed) return {reply::Ok{}, {}};
+                return {reply::Ok{}, event::RecentChanged{}};
+            } else if constexpr (std::is_same_v<T, request::Ping>) {
+                return {reply::Pong{process_id()}, {}};
+            } else if constexpr (std::is_same_v<T, request::Activated>) {
+                auto guard = lock(state);
+                ++state.activation_clock;
+                if (auto it = state.clients.find(id); it != state.clients.end())
+                    it->second.last_active = state.activation_clock;
+                return changed_documents(state);
+            } else if constexpr (std::is_same_v<T, request::DocumentPaths>) {
+                std::vector<DocumentState> documents;
+                for (const auto& requested : req.paths) {
+                    std::string path = resolve(requested);
+                    documents.push_back({path, file_stem(path), path, false, false});
+                }
+                auto guard = lock(state);
+                if (auto it = state.clients.find(id); it != state.clients.end())
+                    it->second.documents = std::move(documents);
+                return changed_documents(state);
+            } else if constexpr (std::is_same_v<T, request::NewDocument>) {
+                return {new_document(state_ptr, config, req), {}};
+            } else if constexpr (std::is_same_v<T, request::DocumentSnapshot>) {
+                auto guard = lock(state);
+                if (auto it = state.clients.find(id); it != state.clients.end()) {
+                    it->second.window_id = std::move(req.window_id);
+                    it->second.documents = std::move(req.documents);
+                }
+                return changed_documents(state);
+            } else if constexpr (std::is_same_v<T, request::LiveDocuments>) {
+                auto guard = lock(state);
+                return {reply::Documents{live_documents(state)}, {}};
+            } else if constexpr (std::is_same_v<T, request::FocusDocument>) {
+                std::shared_ptr<SharedWriter> owner;
+                {
+                    auto guard = lock(state);
+                    for (const auto& [cid, client] : state.clients) {
+                        if (!client.events) continue;
+                        bool has =
+                            std::any_of(client.documents.begin(), client.documents.end(),
+                                        [&](const DocumentState& d) { return d.document_id == req.document_id; });
+                        if (has) {
+                            owner = client.writer;
+                            break;
+                        }
+                    }
+                }
+                if (owner && send(*owner, Message{event::FocusDocument{req.document_id}})) return {reply::Ok{}, {}};
+                return {error_reply(TEXT_DOCUMENT_CLOSED), {}};
+            } else if constexpr (std::is_same_v<T, request::Clients>) {
+                std::vector<ClientInfo> list;
+                {
+                    auto guard = lock(state);
+                    for (const auto& [cid, client] : state.clients) list.push_back({client.app, client.pid});
+                }
+                std::stable_sort(list.begin(), list.end(), [](const ClientInfo& a, const ClientInfo& b) {
+                    return a.app != b.app ? a.app < b.app : a.pid < b.pid;
+                });
+                return {reply::Clients{std::move(list)}, {}};
+            } else {
+                static_assert(std::is_same_v<T, request::Stop>);
+                return stop(state, id);
+            }
+        },
+        request);
+}
+
+// The greeting, checked before anything is registered.
+Greeting check_greeting(State& state, const std::string& nonce, const Message& message) {
+    const auto* call = std::get_if<Message::Call>(&message.value);
+    if (call == nullptr) return Greeting::Dropped;
+    const auto* hello = std::get_if<request::Hello>(&call->request);
+    if (hello == nullptr || hello->nonce != nonce || hello->version != PROTOCOL_VERSION) return Greeting::Refused;
+    auto guard = lock(state);
+    return state.stopping ? Greeting::Refused : Greeting::Accepted;
+}
+
+void idle_watch(std::shared_ptr<State> state, std::chrono::seconds idle) {
+    process::name_thread("tavrinel-broker-idle");
+    for (;;) {
+        std::this_thread::sleep_for(IDLE_CHECK);
+        auto guard = lock(*state);
+        if (!state->idle_since) continue;
+        auto now = std::chrono::steady_clock::now();
+        auto elapsed = now > *state->idle_since ? now - *state->idle_since : std::chrono::steady_clock::duration{};
+        if (elapsed >= idle) process::exit_now(0);
+    }
+}
+
+}  // namespace
+
+std::unique_lock<std::mutex> lock(State& state) {
+    return std::unique_lock(state.mutex);
+}
+
+std::expected<void, Error> send(SharedWriter& writer, const Message& message) {
+    auto frame = message.encode_frame();
+    std::lock_guard guard(writer.mutex);
+    return write_frame(writer.writer, frame);
+}
+
+Handled handle(const std::shared_ptr<State>& state, const Config& config, std::uint64_t client_id, Request request) {
+    return dispatch(state, config, client_id, request);
+}
+
+void broadcast(const std::shared_ptr<State>& state, const Event& event) {
+    std::vector<std::shared_ptr<SharedWriter>> writers;
+    {
+        auto guard = lock(*state);
+        for (const auto& [id, client] : state->clients)
+            if (client.events) writers.push_back(client.writer);
+    }
+    Message message{event};
+    for (const auto& w : writers) (void)send(*w, message);
+}
+
+std::vector<LiveDocument> live_documents(const State& state) {
+    std::vector<LiveDocument> out;
+    for (const auto& [id, client] : state.clients)
+        for (const auto& doc : client.documents)
+            out.push_back({std::to_string(client.pid) + ":" + std::to_string(id), client.window_id, doc.document_id,
+                           client.app, doc.title, doc.path, doc.dirty, doc.active, client.last_active});
+    std::stable_sort(out.begin(), out.end(), [](const LiveDocument& a, const LiveDocument& b) {
+        if (a.last_active != b.last_active) return a.last_active > b.last_active;
+        if (a.active != b.active) return a.active;
+        if (a.app != b.app) return a.app < b.app;
+        return a.title < b.title;
+    });
+    return out;
+}
+
+std::optional<Target> target_window(const std::unordered_map<std::uint64_t, Client>& clients, std::string_view app,
+                                    const std::optional<std::string>& path) {
+    const std::pair<const std::uint64_t, Client>* best = nullptr;
+    const std::pair<const std::uint64_t, Client>* best_showing = nullptr;
+    auto newer = [](const auto* a, const auto& b) {
+        return a == nullptr || b.second.last_active > a->second.last_active ||
+               (b.second.last_active == a->second.last_active && b.first > a->first);
+    };
+    for (const auto& entry : clients) {
+        const Client& c = entry.second;
+        if (!c.events || c.app != app) continue;
+        if (newer(best, entry)) best = &entry;
+        // Paths compare exactly, as the recent list does: names differing in
+        // case are different files here.
+        if (path &&
+            std::any_of(c.documents.begin(), c.documents.end(),
+                        [&](const DocumentState& d) { return d.path && same_path(*d.path, *path); }) &&
+            newer(best_showing, entry))
+            best_showing = &entry;
+    }
+    const auto* chosen = best_showing != nullptr ? best_showing : best;
+    if (chosen == nullptr) return std::nullopt;
+    return Target{chosen->first, chosen->second.writer};
+}
+
+void run_connection(const std::shared_ptr<State>& state, const std::shared_ptr<const Config>& config,
+                    const std::string& nonce, Conn conn) {
+    auto writer = std::make_shared<SharedWriter>(std::move(conn.writer));
+    std::vector<std::uint8_t> body;
+    auto first = read_frame_into(conn.reader, body);
+    if (!first || !*first) return conn.closer();
+    auto greeting = Message::decode(body);
+    if (!greeting) return conn.closer();
+    switch (check_greeting(*state, nonce, *greeting)) {
+        case Greeting::Dropped:
+            return conn.closer();
+        case Greeting::Refused:
+            (void)send(*writer, Message{Message::Reply{std::get<Message::Call>(greeting->value).id,
+                                                       error_reply(TEXT_ACCESS_DENIED)}});
+            return conn.closer();
+        case Greeting::Accepted:
+            break;
+    }
+    const auto& call = std::get<Message::Call>(greeting->value);
+    const auto& hello = std::get<request::Hello>(call.request);
+    std::uint64_t id = 0;
+    {
+        auto guard = lock(*state);
+        id = ++state->next_client;
+        state->clients.emplace(id, Client{hello.app, {}, {}, writer, 0, hello.pid, hello.events});
+        state->idle_since.reset();
+    }
+    (void)send(*writer, Message{Message::Reply{call.id, reply::Ok{}}});
+
+    for (;;) {
+        auto more = read_frame_into(conn.reader, body);
+        if (!more || !*more) break;
+        auto message = Message::decode(body);
+        if (!message) break;
+        auto* next = std::get_if<Message::Call>(&message->value);
+        if (next == nullptr) break;
+        bool is_stop = std::holds_alternative<request::Stop>(next->request);
+        Handled done = handle(state, *config, id, std::move(next->request));
+        bool stopped = is_stop && std::holds_alternative<reply::Ok>(done.response);
+        auto written = send(*writer, Message{Message::Reply{next->id, std::move(done.response)}});
+        if (stopped) process::exit_now(0);
+        if (!written) break;
+        if (done.event) broadcast(state, *done.event);
+    }
+
+    std::optional<std::uint64_t> generation;
+    {
+        auto guard = lock(*state);
+        auto it = state->clients.find(id);
+        if (it != state->clients.end()) {
+            if (!it->second.documents.empty()) generation = ++state->generation;
+            state->clients.erase(it);
+        }
+        if (state->clients.empty()) state->idle_since = std::chrono::steady_clock::now();
+    }
+    if (generation) broadcast(state, event::DocumentsChanged{*generation});
+    conn.closer();
+}
+
+std::expected<void, Error> serve(std::shared_ptr<const Config> config) {
+    std::error_code ec;
+    fs::create_directories(config->profile, ec);
+    if (ec) return std::unexpected(os_error("create_directories", ec.value()));
+    TAVRINEL_LET(listener, listen(broker_addr(config->profile)));
+    TAVRINEL_LET(nonce, new_nonce(config->profile));
+    auto state = std::make_shared<State>(RecentStore::open(config->profile / RECENT_FILE));
+    state->idle_since = std::chrono::steady_clock::now();
+    auto shared_nonce = std::make_shared<const std::string>(std::move(nonce));
+    try {
+        if (config->idle) std::thread(idle_watch, state, *config->idle).detach();
+        for (;;) {
+            TAVRINEL_LET(conn, listener.accept());
+            std::thread([state, config, shared_nonce, conn = std::move(conn)]() mutable {
+                process::name_thread("tavrinel-broker-conn");
+                run_connection(state, config, *shared_nonce, std::move(conn));
+            }).detach();
+        }
+    } catch (const std::system_error& e) {
+        // No thread to serve a client with: nothing sensible remains.
+        std::cerr << "tavrinel-broker: " << e.what() << '\n';
+        process::exit_now(1);
+    }
+}
+
+std::expected<Options, std::string> parse_options(std::span<const std::string> args) {
+    Options options;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string& arg = args[i];
+        if (arg == "--idle-secs") {
+            options.idle.reset();
+            if (i + 1 == args.size()) continue;
+            std::string_view value = args[++i];
+            if (value.starts_with('+')) value.remove_prefix(1);
+            std::uint64_t n = 0;
+            auto [end, ec] = std::from_chars(value.data(), value.data() + value.size(), n);
+            if (value.empty() || ec != std::errc{} || end != value.data() + value.size() || n == 0) continue;
+            // Beyond what a duration can hold is as good as never.
+            if (n > static_cast<std::uint64_t>(std::chrono::seconds::max().count() / 1000000000)) continue;
+            options.idle = std::chrono::seconds(static_cast<std::chrono::seconds::rep>(n));
+        } else if (arg == "--profile") {
+            if (i + 1 < args.size()) options.profile = fs::path(args[++i]);
+        } else {
+            return std::unexpected(arg);
+        }
+    }
+    return options;
+}
+
+}  // namespace tavrinel_broker::server
+
+namespace tavrinel_broker {
+
+int main(int argc, char** argv) {
+    std::vector<std::string> args(argv + std::min(argc, 1), argv + argc);
+    auto options = server::parse_options(args);
+    if (!options) {
+        std::cerr << server::TEXT_UNKNOWN_OPTION << options.error() << '\n';
+        return 2;
+    }
+    auto config = std::make_shared<server::Config>();
+    config->profile = options->profile ? *options->profile : profile_dir();
+    config->idle = options->idle;
+    config->exe_dir = process::executable_dir();
+    auto served = server::serve(config);
+    if (!served && served.error().kind == ErrorKind::AddressInUse) return 0;
+    std::cerr << "tavrinel-broker: " << (served ? std::string() : served.error().text) << '\n';
+    return 1;
+}
+
+}  // namespace tavrinel_broker

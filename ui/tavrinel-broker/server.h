@@ -1,0 +1,131 @@
+#pragma once
+// The broker's server: the shared state under its one lock, the connection
+// threads with their greeting, the requests, the live-document registry and
+// its events, and the routing of documents to application processes.
+#include <chrono>
+#include <cstdint>
+#include <expected>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+#include "tavrinel-broker/error.h"
+#include "tavrinel-broker/process.h"
+#include "tavrinel-broker/proto.h"
+#include "tavrinel-broker/recent.h"
+#include "tavrinel-broker/transport.h"
+
+namespace tavrinel_broker::server {
+
+inline constexpr std::string_view TEXT_ACCESS_DENIED = "нет доступа / access denied";
+inline constexpr std::string_view TEXT_DUPLICATE_HELLO = "повторный Hello / duplicate Hello";
+inline constexpr std::string_view TEXT_UNKNOWN_DOCUMENT = "нет такого документа / unknown document";
+inline constexpr std::string_view TEXT_DOCUMENT_CLOSED = "документ уже закрыт / document is no longer open";
+inline constexpr std::string_view TEXT_UPDATER_ONLY =
+    "завершить брокер может только помощник обновления / only the update helper may stop the broker";
+inline constexpr std::string_view TEXT_BUSY_HEAD = "брокер занят: подключены ";
+inline constexpr std::string_view TEXT_BUSY_TAIL = " / the broker is busy";
+inline constexpr std::string_view TEXT_UNKNOWN_OPTION = "tavrinel-broker: неизвестный параметр / unknown option: ";
+inline constexpr std::uint32_t MAX_RECENT_REPLY = 1000;
+inline constexpr std::chrono::milliseconds IDLE_CHECK{500};
+
+// Starts a program for a role; the broker's own is process::spawn, the fuzz
+// target records instead.
+using Starter = std::function<std::expected<void, Error>(const process::Command&, std::string_view role)>;
+
+struct Config {
+    std::filesystem::path profile;
+    std::filesystem::path exe_dir;
+    std::optional<std::chrono::seconds> idle = std::chrono::seconds(60);
+    Starter start;  // empty: process::spawn in the profile
+};
+
+// A connection's writing half; frames from any thread go through its mutex.
+struct SharedWriter {
+    explicit SharedWriter(Writer w) : writer(std::move(w)) {}
+    std::mutex mutex;
+    Writer writer;
+};
+
+struct Client {
+    std::string app;
+    std::string window_id;
+    std::vector<DocumentState> documents;
+    std::shared_ptr<SharedWriter> writer;
+    std::uint64_t last_active = 0;
+    std::uint32_t pid = 0;
+    bool events = false;
+};
+
+struct State {
+    explicit State(RecentStore store) : recent(std::move(store)) {}
+    RecentStore recent;
+    std::optional<std::chrono::steady_clock::time_point> idle_since;
+    std::unordered_map<std::uint64_t, Client> clients;
+    std::uint64_t next_client = 0;
+    std::uint64_t activation_clock = 0;
+    std::uint64_t generation = 0;
+    bool stopping = false;
+    std::mutex mutex;
+};
+
+std::unique_lock<std::mutex> lock(State& state);
+
+// One frame, whole, under the writer's mutex.
+std::expected<void, Error> send(SharedWriter& writer, const Message& message);
+
+struct Handled {
+    Response response;
+    std::optional<Event> event;  // for broadcast
+};
+
+// Never fails: every problem is an Error response.
+Handled handle(const std::shared_ptr<State>& state, const Config& config, std::uint64_t client_id, Request request);
+
+// To every client that takes events, the sender included.
+void broadcast(const std::shared_ptr<State>& state, const Event& event);
+
+// Held under the lock by the caller.
+std::vector<LiveDocument> live_documents(const State& state);
+
+struct Target {
+    std::uint64_t client_id = 0;
+    std::shared_ptr<SharedWriter> writer;
+};
+
+// The window that should take a file of `app` (or a new document without a
+// path); called under the lock.
+std::optional<Target> target_window(const std::unordered_map<std::uint64_t, Client>& clients, std::string_view app,
+                                    const std::optional<std::string>& path);
+
+// The greeting's verdict.
+enum class Greeting { Accepted, Refused, Dropped };
+
+// Runs one connection to its end; registered between greeting and end.
+void run_connection(const std::shared_ptr<State>& state, const std::shared_ptr<const Config>& config,
+                    const std::string& nonce, Conn conn);
+
+// Start-up and the accept loop; returns only with an error.
+std::expected<void, Error> serve(std::shared_ptr<const Config> config);
+
+// Parses the command line; nullopt with the unknown argument on failure.
+struct Options {
+    std::optional<std::filesystem::path> profile;
+    std::optional<std::chrono::seconds> idle = std::chrono::seconds(60);
+};
+std::expected<Options, std::string> parse_options(std::span<const std::string> args);
+
+}  // namespace tavrinel_broker::server
+
+namespace tavrinel_broker {
+// The program: exit status 0, 1 or 2.
+int main(int argc, char** argv);
+}  // namespace tavrinel_broker
