@@ -13,13 +13,7 @@ using tavrinel_text_model::Revision;
 using tavrinel_text_model::RevisionKind;
 using tavrinel_xml::Element;
 
-namespace {
-
-std::unexpected<OdtError> fail(std::string_view message) {
-    return std::unexpected(bad(std::string(message)));
-}
-
-}  // namespace
+namespace {}  // namespace
 
 std::expected<void, OdtError> Reader::load_changes(const Element& root) {
     // A stack, not recursion: a deeply nested part cannot exhaust the call

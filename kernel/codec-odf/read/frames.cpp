@@ -24,10 +24,6 @@ namespace {
 constexpr std::uint64_t MAX_PICTURE_BYTES = std::uint64_t{64} << 20;
 constexpr std::string_view BAD_CROP = "неподдерживаемая или повреждённая обрезка изображения ODT";
 
-std::unexpected<OdtError> fail(std::string_view message) {
-    return std::unexpected(bad(std::string(message)));
-}
-
 std::optional<std::string_view> first(Attributes attrs, std::string_view name) {
     for (const auto& [n, v] : attrs) {
         if (n == name) return v;

@@ -17,10 +17,6 @@ using tavrinel_xml::Element;
 
 namespace {
 
-std::unexpected<OdtError> fail(std::string_view message) {
-    return std::unexpected(bad(std::string(message)));
-}
-
 constexpr std::string_view SEVERAL_BLOCKS = "удаление нескольких абзацев или блоков пока не поддерживается";
 
 // The paragraphs and headings of a deletion in document order, those inside

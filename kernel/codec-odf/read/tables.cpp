@@ -52,10 +52,6 @@ constexpr std::uint64_t MAX_COLUMNS = 4096;
 constexpr std::uint64_t MAX_ROWS = 200000;
 constexpr std::int64_t DEFAULT_TABLE_WIDTH = 5943600;  // 6.5 in
 
-std::unexpected<OdtError> fail(std::string_view message) {
-    return std::unexpected(bad(std::string(message)));
-}
-
 // A merge carried down: its column span and the rows it still covers.
 struct Merge {
     std::uint16_t span;
