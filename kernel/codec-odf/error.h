@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <expected>
 #include <optional>
 #include <ostream>
 #include <string>
@@ -43,6 +44,11 @@ using codec_odf::OdtError;
 // A reading failure with this message.
 inline OdtError bad(std::string message) {
     return OdtError::structure(std::move(message));
+}
+
+// The same as an early return of an expected value.
+inline std::unexpected<OdtError> fail(std::string_view message) {
+    return std::unexpected(bad(std::string(message)));
 }
 
 }  // namespace read

@@ -3,6 +3,7 @@
 
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "tavrinel-text-model/content.h"
@@ -14,6 +15,10 @@ namespace codec_odf::read::content {
 void append_text(std::vector<tavrinel_text_model::Inline>& runs, std::string text,
                  const tavrinel_text_model::CharProps& props);
 
+// A change mark opened and not yet closed: the region id, and the revision
+// it stands for (none for a format change).
+using OpenMark = std::pair<std::string, std::optional<tavrinel_text_model::Revision>>;
+
 // White space of one paragraph, across its text nodes and inline elements: a
 // run of it becomes one space, written only when content follows.
 struct TextState {
@@ -21,6 +26,8 @@ struct TextState {
     std::optional<tavrinel_text_model::CharProps> pending;
     // Something was written since the paragraph began or the last line break.
     bool emitted = false;
+    // Change marks open at this point, the most recent last.
+    std::vector<OpenMark> open_marks;
 
     void flush(std::vector<tavrinel_text_model::Inline>& out);
 };

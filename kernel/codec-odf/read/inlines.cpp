@@ -1,5 +1,7 @@
 // The content of a paragraph: text with ODF's white-space rules, spans,
 // links, bookmarks, spaces, tabs, breaks and the fields the model keeps.
+#include <iterator>
+
 #include "codec-odf/read/reader.h"
 #include "tavrinel-base/try.h"
 
@@ -107,6 +109,43 @@ std::expected<void, OdtError> Reader::field(const Element& element, OdfFieldKind
     return {};
 }
 
+std::expected<void, OdtError> Reader::shape(const Element& element, styles::Origin origin, std::size_t depth,
+                                            const CharProps& props, std::vector<Inline>& out) {
+    TAVRINEL_LET(bounds, object_bounds(element.attrs));
+    std::vector<Block> text;
+    for (const Element& child : element.elements()) {
+        std::string_view n = child.name;
+        if (n == "text:p" || n == "text:h" || n == "text:list" || n == "table:table" || n == "text:section") {
+            TAVRINEL_LET(got, isolated_list_history([&] { return blocks(child, origin, depth + 1, std::nullopt); }));
+            std::move(got.begin(), got.end(), std::back_inserter(text));
+        } else if (n == "svg:title" || n == "svg:desc") {
+            warn("Альтернативное описание фигуры ODT не представлено в модели надписи.");
+        } else if (n != "draw:enhanced-geometry") {
+            warn("Неподдержанное содержимое фигуры: " + std::string(n));
+        }
+    }
+    TAVRINEL_LET(drawn, shape_properties(element.attrs, origin));
+    std::string_view name = element.name;
+    if (name == "draw:ellipse") {
+        drawn.kind = tavrinel_text_model::ShapeKind::Ellipse;
+    } else if (element.attr("draw:corner-radius")) {
+        drawn.kind = tavrinel_text_model::ShapeKind::RoundRect;
+    }
+    if (name == "draw:custom-shape") {
+        warn(
+            "Произвольная геометрия и Fontwork приведены к редактируемой прямоугольной надписи; текст и размеры "
+            "сохранены.");
+    }
+    if (element.attr("draw:transform")) warn("Поворот и преобразования фигуры ODT пока не перенесены.");
+    drawn.width = bounds.width;
+    drawn.height = bounds.height;
+    drawn.anchor = bounds.anchor;
+    drawn.blocks = std::move(text);
+    drawn.props = props;
+    out.emplace_back(Inline::Shape{std::move(drawn)});
+    return {};
+}
+
 std::expected<void, OdtError> Reader::inlines(const Element& element, styles::Origin origin, std::size_t depth,
                                               const CharProps& props, content::TextState& state,
                                               std::vector<Inline>& out) {
@@ -153,6 +192,23 @@ std::expected<void, OdtError> Reader::inlines(const Element& element, styles::Or
             out.emplace_back(Inline::Break{BreakType::Line, props});
             state.emitted = false;
         } else if (n == "text:soft-page-break") {
+        } else if (n == "text:note") {
+            TAVRINEL_TRY(note(e, origin, depth, props, state, out));
+        } else if (n == "office:annotation" || n == "office:annotation-end") {
+            TAVRINEL_TRY(comment(e, origin, depth, props, out));
+        } else if (n == "text:change" || n == "text:change-start" || n == "text:change-end") {
+            TAVRINEL_TRY(change_mark(e, origin, depth, state, out));
+        } else if (n == "draw:frame") {
+            state.flush(out);
+            TAVRINEL_LET(item, frame(e, origin, depth, props));
+            if (item) {
+                out.push_back(std::move(*item));
+                state.emitted = true;
+            }
+        } else if (n == "draw:rect" || n == "draw:ellipse" || n == "draw:custom-shape") {
+            state.flush(out);
+            TAVRINEL_TRY(shape(e, origin, depth, props, out));
+            state.emitted = true;
         } else if (n == "text:bookmark" || n == "text:bookmark-start" || n == "text:bookmark-end") {
             auto name = e.attr("text:name");
             if (!name) return std::unexpected(bad("закладка без имени"));

@@ -28,17 +28,6 @@ Num instance_of(std::uint32_t abstract) {
     return num;
 }
 
-NumFormat number_format(std::optional<std::string_view> v) {
-    if (!v) return NumFormat::Decimal;
-    if (v->empty()) return NumFormat::None;
-    if (*v == "01") return NumFormat::DecimalZero;
-    if (*v == "a") return NumFormat::LowerLetter;
-    if (*v == "A") return NumFormat::UpperLetter;
-    if (*v == "i") return NumFormat::LowerRoman;
-    if (*v == "I") return NumFormat::UpperRoman;
-    return NumFormat::Decimal;
-}
-
 }  // namespace
 
 const Element* Reader::list_style(styles::Origin origin, std::string_view name) const {

@@ -1,6 +1,7 @@
 // One text:p or text:h: its style, its numbering and, for a heading, its
 // outline level; the content is the inline reader's.
 #include <charconv>
+#include <utility>
 
 #include "codec-odf/read/reader.h"
 #include "tavrinel-base/try.h"
@@ -113,8 +114,20 @@ std::expected<Paragraph, OdtError> Reader::paragraph(const Element& element, sty
         base.size = doc.styles.resolve_char(p.style ? StyleId(*p.style) : StyleId(), {}).size;
         cached = base_cache_.emplace(p.style, std::move(base)).first;
     }
+    // A change still open where the last paragraph ended goes on here: it
+    // opens again first, and closes at this paragraph's end unless its end
+    // mark comes first. Each paragraph thus holds exactly its changed text.
     content::TextState state;
+    state.open_marks = std::exchange(carried_marks, {});
+    for (const auto& [id, revision] : state.open_marks) {
+        if (revision) p.inlines.emplace_back(tavrinel_text_model::Inline::RevisionStart{*revision});
+    }
     TAVRINEL_TRY(inlines(element, origin, depth + 1, cached->second, state, p.inlines));
+    for (auto at = state.open_marks.rbegin(); at != state.open_marks.rend(); ++at) {
+        if (at->second)
+            p.inlines.emplace_back(tavrinel_text_model::Inline::RevisionEnd{at->second->kind, at->second->id});
+    }
+    carried_marks = std::move(state.open_marks);
     return p;
 }
 

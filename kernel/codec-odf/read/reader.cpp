@@ -14,12 +14,6 @@ namespace {
 constexpr std::string_view TOO_DEEP = "слишком глубокая структура ODT";
 constexpr std::string_view OUT_OF_ELEMENTS = "превышен предел элементов импортируемого документа";
 
-// Page layouts are not read yet: every master page gives the
-// model's default section.
-tavrinel_text_model::Section section_for(const std::optional<std::string>&) {
-    return {};
-}
-
 }  // namespace
 
 std::uint64_t element_budget(std::uint64_t unpacked_bytes) {
@@ -33,9 +27,9 @@ void Reader::warn(std::string text) {
     warnings.insert(std::move(text));
 }
 
-std::expected<void, OdtError> Reader::spend() {
-    if (budget == 0) return std::unexpected(bad(std::string(OUT_OF_ELEMENTS)));
-    --budget;
+std::expected<void, OdtError> Reader::spend(std::uint64_t units) {
+    if (budget < units) return std::unexpected(bad(std::string(OUT_OF_ELEMENTS)));
+    budget -= units;
     return {};
 }
 
@@ -53,7 +47,7 @@ std::expected<std::optional<std::vector<const Element*>>, OdtError> Reader::name
 
 std::expected<void, OdtError> Reader::read_body(const std::vector<Node>& children) {
     std::optional<std::string> master = styles.first_master_page;
-    tavrinel_text_model::Section current = section_for(master);
+    TAVRINEL_LET(current, section(master));
     for (const Node& node : children) {
         const Element* element = node.element();
         if (!element) continue;
@@ -70,7 +64,7 @@ std::expected<void, OdtError> Reader::read_body(const std::vector<Node>& childre
                 if (found && (!master || *master != *found)) {
                     if (!current.blocks.empty()) doc.sections.push_back(std::move(current));
                     master = std::string(*found);
-                    current = section_for(master);
+                    TAVRINEL_TRY_SET(current, section(master));
                 }
             }
         }
@@ -90,6 +84,12 @@ std::expected<std::vector<Block>, OdtError> Reader::blocks(const Element& elemen
         TAVRINEL_TRY(spend());
         TAVRINEL_LET(p, paragraph(element, origin, depth, membership));
         out.emplace_back(std::move(p));
+        return out;
+    }
+    if (name == "table:table") {
+        TAVRINEL_TRY(spend());
+        TAVRINEL_LET(t, table(element, origin, depth));
+        out.emplace_back(std::move(t));
         return out;
     }
     if (name == "text:list") {

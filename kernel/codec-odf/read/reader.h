@@ -11,6 +11,7 @@
 #include <set>
 #include <string>
 #include <string_view>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -52,6 +53,21 @@ inline constexpr std::size_t MAX_DEPTH = 64;
 // The element budget for content and styles parts of this many unpacked bytes.
 std::uint64_t element_budget(std::uint64_t unpacked_bytes);
 
+// One region of the change history: the revision of an insertion or
+// deletion (none for a format change), and a deletion's removed content.
+struct Change {
+    std::optional<tavrinel_text_model::Revision> revision;
+    std::optional<tavrinel_xml::Element> deletion;
+};
+
+// Where a frame or shape sits and how large it is; no anchor keeps it in the
+// line like a character.
+struct Bounds {
+    Length width;
+    Length height;
+    std::optional<tavrinel_text_model::Anchor> anchor;
+};
+
 struct Reader {
     explicit Reader(const tavrinel_archive::zip::ZipArchive& package, std::uint64_t budget = ELEMENT_BUDGET);
 
@@ -73,6 +89,10 @@ struct Reader {
     std::set<std::string, std::less<>> note_ids;
     std::uint32_t next_num = 1;
     std::uint32_t next_note = 1;
+    std::map<std::string, Change, std::less<>> changes;
+    // Change marks still open at the end of the last paragraph of the story
+    // being read: the next paragraph opens them again.
+    std::vector<content::OpenMark> carried_marks;
 
     // Body walk and block dispatch.
     std::expected<void, OdtError> read_body(const std::vector<tavrinel_xml::Node>& children);
@@ -81,7 +101,11 @@ struct Reader {
     std::expected<std::vector<Block>, OdtError> child_blocks(const tavrinel_xml::Element& element,
                                                              styles::Origin origin, std::size_t depth,
                                                              Membership membership);
-    std::expected<void, OdtError> spend();
+    std::expected<void, OdtError> spend(std::uint64_t units = 1);
+
+    // The section a master page sets up, without blocks; the defaults
+    // without a name. Header and footer stories are read here.
+    std::expected<tavrinel_text_model::Section, OdtError> section(std::optional<std::string_view> master);
     void warn(std::string text);
 
     // Style loading and finishing.
@@ -99,6 +123,41 @@ struct Reader {
     std::uint32_t new_default_list();
     std::expected<std::uint32_t, OdtError> new_numbering_style(const tavrinel_xml::Element& style, bool outline);
     std::expected<void, OdtError> init_outline();
+
+    // The change regions under `root`, before any body content is read.
+    std::expected<void, OdtError> load_changes(const tavrinel_xml::Element& root);
+
+    // Reads a story apart from the main text: its lists neither continue nor
+    // are continued by the lists around it, and it neither sees nor closes
+    // the change marks open around it. Both are put back whatever the result.
+    template <class Step>
+    auto isolated_list_history(Step step) -> decltype(step()) {
+        auto history = std::exchange(list_history, {});
+        auto marks = std::exchange(carried_marks, {});
+        auto result = step();
+        list_history = std::move(history);
+        carried_marks = std::move(marks);
+        return result;
+    }
+
+    // Tables and their cells.
+    std::expected<tavrinel_text_model::Table, OdtError> table(const tavrinel_xml::Element& element,
+                                                              styles::Origin origin, std::size_t depth);
+    std::expected<tavrinel_text_model::TableCell, OdtError> table_cell(const tavrinel_xml::Element& element,
+                                                                       styles::Origin origin, std::size_t depth);
+    // One property element of a table, column, row, cell or graphic style,
+    // merged along its chain once per name; a style defined nowhere is
+    // warned about and reads as none.
+    std::expected<const tavrinel_xml::Element*, OdtError> merged(styles::Origin origin, std::string_view family,
+                                                                 std::optional<std::string_view> name,
+                                                                 std::string_view property);
+
+    // Frames, pictures and drawing shapes.
+    std::expected<std::optional<tavrinel_text_model::Inline>, OdtError> frame(const tavrinel_xml::Element& element,
+                                                                              styles::Origin origin, std::size_t depth,
+                                                                              const CharProps& props);
+    std::expected<Bounds, OdtError> object_bounds(Attributes attrs);
+    std::expected<tavrinel_text_model::Shape, OdtError> shape_properties(Attributes attrs, styles::Origin origin);
 
     // Paragraphs, headings and their content.
     std::expected<Paragraph, OdtError> paragraph(const tavrinel_xml::Element& element, styles::Origin origin,
@@ -124,6 +183,17 @@ struct Reader {
                                         tavrinel_text_model::fields::OdfFieldKind kind, styles::Origin origin,
                                         std::size_t depth, const CharProps& props, content::TextState& state,
                                         std::vector<tavrinel_text_model::Inline>& out);
+    std::expected<void, OdtError> note(const tavrinel_xml::Element& element, styles::Origin origin, std::size_t depth,
+                                       const CharProps& props, content::TextState& state,
+                                       std::vector<tavrinel_text_model::Inline>& out);
+    std::expected<void, OdtError> comment(const tavrinel_xml::Element& element, styles::Origin origin,
+                                          std::size_t depth, const CharProps& props,
+                                          std::vector<tavrinel_text_model::Inline>& out);
+    std::expected<void, OdtError> change_mark(const tavrinel_xml::Element& element, styles::Origin origin,
+                                              std::size_t depth, content::TextState& state,
+                                              std::vector<tavrinel_text_model::Inline>& out);
+    std::expected<void, OdtError> shape(const tavrinel_xml::Element& element, styles::Origin origin, std::size_t depth,
+                                        const CharProps& props, std::vector<tavrinel_text_model::Inline>& out);
     const tavrinel_xml::Element* list_style(styles::Origin origin, std::string_view name) const;
     std::uint32_t restart(std::uint32_t instance, std::uint8_t level, std::uint32_t start);
 
@@ -132,6 +202,9 @@ struct Reader {
     std::map<std::tuple<styles::Origin, std::string, std::optional<std::int64_t>>, CharProps, std::less<>> span_cache_;
     // The size paragraphs of a style start their content with.
     std::map<std::optional<std::string>, CharProps, std::less<>> base_cache_;
+    std::map<std::tuple<styles::Origin, std::string, std::string>, tavrinel_xml::Element, std::less<>> merged_cache_;
+    // The looks a cell style gives, without content.
+    std::map<std::pair<styles::Origin, std::string>, tavrinel_text_model::TableCell, std::less<>> cell_cache_;
 };
 
 }  // namespace codec_odf::read

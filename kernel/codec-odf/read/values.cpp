@@ -67,6 +67,19 @@ std::expected<std::uint64_t, OdtError> count(Attributes attrs, std::string_view 
     return n;
 }
 
+using tavrinel_text_model::numbering::NumFormat;
+
+NumFormat number_format(std::optional<std::string_view> v) {
+    if (!v) return NumFormat::Decimal;
+    if (v->empty()) return NumFormat::None;
+    if (*v == "01") return NumFormat::DecimalZero;
+    if (*v == "a") return NumFormat::LowerLetter;
+    if (*v == "A") return NumFormat::UpperLetter;
+    if (*v == "i") return NumFormat::LowerRoman;
+    if (*v == "I") return NumFormat::UpperRoman;
+    return NumFormat::Decimal;
+}
+
 std::expected<bool, OdtError> boolean(Attributes attrs, std::string_view name) {
     auto value = first_attr(attrs, name);
     if (!value) return false;

@@ -12,6 +12,7 @@
 
 #include "codec-odf/error.h"
 #include "tavrinel-core/units.h"
+#include "tavrinel-text-model/numbering.h"
 #include "tavrinel-text-model/styles.h"
 #include "tavrinel-xml/element.h"
 
@@ -21,6 +22,9 @@ using Attributes = std::span<const tavrinel_xml::Element::Attribute>;
 
 // A count from 1 to `max`; 1 without the attribute.
 std::expected<std::uint64_t, OdtError> count(Attributes attrs, std::string_view name, std::uint64_t max);
+// A "style:num-format" value: none without the attribute is the decimal
+// default, the empty value shows no number, an unknown one falls back.
+tavrinel_text_model::numbering::NumFormat number_format(std::optional<std::string_view> value);
 // "1"/"true" or "0"/"false"; false without the attribute.
 std::expected<bool, OdtError> boolean(Attributes attrs, std::string_view name);
 

@@ -10,6 +10,7 @@
 #include <sstream>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "codec-odf/read/namespaces.h"
@@ -55,13 +56,16 @@ struct Read {
 
 class Package {
   public:
-    Package(const std::string& content_xml, std::optional<std::string> styles_xml) {
+    using Entries = std::vector<std::pair<std::string, std::vector<std::uint8_t>>>;
+
+    Package(const std::string& content_xml, std::optional<std::string> styles_xml, const Entries& more = {}) {
         tavrinel_archive::zip::ZipWriter w;
         auto bytes = [](const std::string& s) {
             return std::span(reinterpret_cast<const std::uint8_t*>(s.data()), s.size());
         };
         (void)w.add("content.xml", bytes(content_xml), true);
         if (styles_xml) (void)w.add("styles.xml", bytes(*styles_xml), true);
+        for (const auto& [name, data] : more) (void)w.add(name, data, true);
         data_ = std::move(w).finish();
     }
     const std::vector<std::uint8_t>& data() const { return data_; }
@@ -80,20 +84,38 @@ inline std::expected<tavrinel_xml::Element, codec_odf::OdtError> part(const tavr
     return std::move(*root);
 }
 
+// Package path to media type, as the package reader takes it from the manifest.
+using Manifest = std::vector<std::pair<std::string, std::string>>;
+
 // Runs the reading steps over parsed parts, in the package reader's order.
 inline std::expected<Read, codec_odf::OdtError> drive_parts(const tavrinel_archive::zip::ZipArchive& zip,
                                                             const tavrinel_xml::Element& root,
                                                             const tavrinel_xml::Element* styles_root,
-                                                            std::optional<std::uint64_t> budget = std::nullopt) {
+                                                            std::optional<std::uint64_t> budget = std::nullopt,
+                                                            const Manifest& manifest = {}) {
     using namespace codec_odf::read;
     Reader reader(zip, budget.value_or(ELEMENT_BUDGET));
-    if (styles_root) TAVRINEL_TRY(reader.load_styles(styles_root->children, styles::STYLES_PART));
+    for (const auto& [path, type] : manifest) reader.manifest.insert_or_assign(path, type);
+    if (styles_root) {
+        TAVRINEL_TRY(reader.load_styles(styles_root->children, styles::STYLES_PART));
+        TAVRINEL_TRY(reader.load_changes(*styles_root));
+    }
     TAVRINEL_TRY(reader.load_styles(root.children, styles::CONTENT_PART));
     TAVRINEL_TRY(reader.finish_styles());
     TAVRINEL_TRY(reader.init_outline());
     const tavrinel_xml::Element* body = root.child("office:body");
     const tavrinel_xml::Element* text = body ? body->child("office:text") : nullptr;
     if (!text) return std::unexpected(bad("нет office:body/office:text"));
+    TAVRINEL_TRY(reader.load_changes(*text));
+    std::vector<const tavrinel_xml::Element*> stack = {text};
+    while (!stack.empty()) {
+        const tavrinel_xml::Element* at = stack.back();
+        stack.pop_back();
+        if (at->name == "office:annotation-end") {
+            if (auto name = at->attr("office:name")) reader.annotation_ends.insert(std::string(*name));
+        }
+        for (const tavrinel_xml::Element& child : at->elements()) stack.push_back(&child);
+    }
     TAVRINEL_TRY(reader.read_body(text->children));
     Read out;
     out.doc = std::move(reader.doc);
@@ -103,13 +125,14 @@ inline std::expected<Read, codec_odf::OdtError> drive_parts(const tavrinel_archi
 
 // The same over the parts of a package.
 inline std::expected<Read, codec_odf::OdtError> drive(const std::vector<std::uint8_t>& data,
-                                                      std::optional<std::uint64_t> budget = std::nullopt) {
+                                                      std::optional<std::uint64_t> budget = std::nullopt,
+                                                      const Manifest& manifest = {}) {
     auto zip = tavrinel_archive::zip::ZipArchive::open(data);
     if (!zip) return std::unexpected(codec_odf::OdtError::part("zip"));
     TAVRINEL_LET(root, part(*zip, "content.xml"));
     std::optional<tavrinel_xml::Element> styles_root;
     if (zip->find("styles.xml")) TAVRINEL_TRY_SET(styles_root, part(*zip, "styles.xml"));
-    return drive_parts(*zip, root, styles_root ? &*styles_root : nullptr, budget);
+    return drive_parts(*zip, root, styles_root ? &*styles_root : nullptr, budget, manifest);
 }
 
 // The same over a package file.
