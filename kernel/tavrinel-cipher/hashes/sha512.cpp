@@ -6,6 +6,7 @@
 #include "tavrinel-base/byte_order.h"
 #include "tavrinel-cipher/ct.h"
 #include "tavrinel-cipher/hashes/block_buffer.h"
+#include "tavrinel-cipher/hw/sha512_avx2.h"
 
 namespace tavrinel_cipher::sha512 {
 
@@ -39,9 +40,7 @@ inline std::uint64_t rotr(std::uint64_t x, int n) {
     return (x >> n) | (x << (64 - n));
 }
 
-}  // namespace
-
-void Sha512::compress(ChainingWords& state, const std::uint8_t* block) {
+void compress_portable(ChainingWords& state, const std::uint8_t* block) {
     std::uint64_t w[16];
     for (int i = 0; i < 16; ++i) w[i] = tavrinel_base::load_be64(block + 8 * i);
     std::uint64_t a = state[0], b = state[1], c = state[2], d = state[3];
@@ -76,6 +75,20 @@ void Sha512::compress(ChainingWords& state, const std::uint8_t* block) {
     state[7] += h;
 }
 
+}  // namespace
+
+void Sha512::compress_blocks(ChainingWords& state, const std::uint8_t* blocks, std::size_t count) {
+    if (sha512_avx2::available()) {
+        sha512_avx2::blocks(state.data(), blocks, count);
+        return;
+    }
+    for (; count > 0; --count, blocks += block_size) compress_portable(state, blocks);
+}
+
+void Sha512::compress(ChainingWords& state, const std::uint8_t* block) {
+    compress_blocks(state, block, 1);
+}
+
 Sha512::Sha512() : Sha512(INITIAL_512, 64) {}
 
 Sha512::Sha512(const ChainingWords& iv, std::size_t out_len) : state_(iv), out_len_(out_len) {}
@@ -89,7 +102,7 @@ void Sha512::update(std::span<const std::uint8_t> data) {
     total_low_ += data.size();
     if (total_low_ < before) ++total_high_;
     block_buffer::feed(buffer_, buffered_, data, [this](const std::uint8_t* blocks, std::size_t count) {
-        for (; count > 0; --count, blocks += block_size) compress(state_, blocks);
+        compress_blocks(state_, blocks, count);
     });
 }
 
@@ -111,10 +124,28 @@ Digest Sha512::finish() {
     return out;
 }
 
+// Short inputs (password chains hash 68 bytes at a time) skip the streaming
+// state: whole blocks are compressed in place and only the tail is copied.
 std::array<std::uint8_t, 64> sha512(std::span<const std::uint8_t> data) {
-    Sha512 state;
-    state.update(data);
-    return state.finish().bytes;
+    ChainingWords state = INITIAL_512;
+    const std::size_t whole = data.size() / Sha512::block_size;
+    if (whole > 0) Sha512::compress_blocks(state, data.data(), whole);
+    const std::size_t rest = data.size() - whole * Sha512::block_size;
+    std::uint8_t tail[2 * Sha512::block_size];
+    // The length field takes the last 16 bytes; a tail of 112 or more spills into a second block.
+    const std::size_t tail_blocks = rest < Sha512::block_size - 16 ? 1 : 2;
+    const std::size_t tail_size = tail_blocks * Sha512::block_size;
+    if (rest > 0) std::memcpy(tail, data.data() + whole * Sha512::block_size, rest);
+    tail[rest] = 0x80;
+    std::memset(tail + rest + 1, 0, tail_size - rest - 1 - 16);
+    tavrinel_base::store_be64(tail + tail_size - 8, std::uint64_t(data.size()) << 3);
+    // Inputs reach 2^61 bytes only in theory; the high length word keeps their top bits.
+    tavrinel_base::store_be64(tail + tail_size - 16, std::uint64_t(data.size()) >> 61);
+    Sha512::compress_blocks(state, tail, tail_blocks);
+    ct::wipe(std::span(tail, tail_size));
+    std::array<std::uint8_t, 64> out;
+    for (int i = 0; i < 8; ++i) tavrinel_base::store_be64(out.data() + 8 * i, state[i]);
+    return out;
 }
 
 }  // namespace tavrinel_cipher::sha512
