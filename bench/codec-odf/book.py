@@ -8,17 +8,21 @@
   book.py time FILE ROUNDS  prints the median seconds of odfpy's load with
                             extractText over every paragraph and heading
 """
+import os
 import statistics
 import sys
 import time
 
-from odf import teletype
-from odf.namespaces import TEXTNS
 from odf.number import DateStyle, Day, Month, Text as NumberText, Year
 from odf.opendocument import OpenDocumentText, load
 from odf.style import ListLevelProperties, Style, TextProperties
 from odf.text import (A, BookmarkEnd, BookmarkStart, Date, H, List, ListItem, ListLevelStyleBullet,
                       ListLevelStyleNumber, ListStyle, OutlineLevelStyle, OutlineStyle, P, Span)
+
+# The reader tests' paragraph walk, so both time and compare the same text.
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "kernel",
+                                "codec-odf", "tests", "data"))
+from odfpy_words import paragraphs  # noqa: E402
 
 WORDS = ("lorem ipsum dolor sit amet consectetur adipiscing elit sed do eiusmod tempor incididunt ut labore "
          "et dolore magna aliqua").split()
@@ -99,16 +103,6 @@ def make(path, pages):
             lst.addElement(item)
         doc.text.addElement(lst)
     doc.save(path)
-
-
-def paragraphs(node, out):
-    for child in node.childNodes:
-        if child.nodeType != child.ELEMENT_NODE:
-            continue
-        if child.qname in ((TEXTNS, "p"), (TEXTNS, "h")):
-            out.append(teletype.extractText(child))
-        else:
-            paragraphs(child, out)
 
 
 def timing(path, rounds):

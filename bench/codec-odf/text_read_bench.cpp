@@ -1,7 +1,9 @@
 // Opening a 500-page book odfpy wrote (outline-numbered headings, numbered
 // and bulleted lists, styled spans, links, bookmarks, fixed date fields):
 // our whole read into the model (unzip, parse, styles, body) beside odfpy's
-// load with extractText and pandoc's ODT reader, medians of several runs.
+// load with extractText, pandoc's ODT reader and LibreOffice converting it to
+// text (one start for all its rounds, the start-up left out), medians of
+// several runs.
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -50,11 +52,17 @@ int main() {
         shell("/usr/bin/python3 " BOOK_SCRIPT " time " + book.string() + " " + std::to_string(TOOL_ROUNDS)).c_str());
     const double pandoc = bench::median_seconds(
         TOOL_ROUNDS, [&] { shell("pandoc -f odt -t plain -o /dev/null '" + book.string() + "'"); });
+    double lo_startup = 0, lo = 0;
+    std::sscanf(
+        shell("/usr/bin/python3 " LIBREOFFICE_SCRIPT " '" + book.string() + "' " + std::to_string(TOOL_ROUNDS)).c_str(),
+        "%lf %lf", &lo_startup, &lo);
     std::printf("ODT read: %zu KB package, %.1f MB unpacked, %zu paragraphs; medians of %d (ours) and %d runs\n",
                 bytes.size() / 1024, unpacked / 1e6, paragraphs, ROUNDS, TOOL_ROUNDS);
     std::printf("  ours            %9.1f ms\n", ours * 1e3);
     std::printf("  odfpy load+text %9.1f ms  (%.1f x ours)\n", odfpy * 1e3, odfpy / ours);
     std::printf("  pandoc -f odt   %9.1f ms  (%.1f x ours)\n", pandoc * 1e3, pandoc / ours);
+    std::printf("  LibreOffice txt %9.1f ms  (%.1f x ours; its start-up, %.1f ms, left out)\n", lo * 1e3, lo / ours,
+                lo_startup * 1e3);
     fs::remove(book);
     return 0;
 }

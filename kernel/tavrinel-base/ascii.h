@@ -26,6 +26,13 @@ constexpr bool is_alpha(char c) {
 constexpr bool is_alnum(char c) {
     return is_alpha(c) || is_digit(c);
 }
+// The value of a hexadecimal digit of either case, or -1.
+constexpr int hex_digit(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+}
 
 constexpr bool equal_fold(std::string_view a, std::string_view b) {
     if (a.size() != b.size()) return false;

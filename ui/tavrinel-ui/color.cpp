@@ -2,19 +2,14 @@
 
 #include <cmath>
 
+#include "tavrinel-base/ascii.h"
+
 namespace tavrinel_ui::color {
 
 namespace {
 
-int hex_digit(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
-}
-
 std::optional<std::uint8_t> hex_pair(std::string_view text, std::size_t at) {
-    const int hi = hex_digit(text[at]), lo = hex_digit(text[at + 1]);
+    const int hi = tavrinel_base::ascii::hex_digit(text[at]), lo = tavrinel_base::ascii::hex_digit(text[at + 1]);
     if (hi < 0 || lo < 0) return std::nullopt;
     return static_cast<std::uint8_t>(hi * 16 + lo);
 }

@@ -14,22 +14,6 @@
 
 namespace {
 
-using tavrinel_text_model::Inline;
-
-// The words of a paragraph; tabs and breaks separate words, fields whose
-// text the layout computes give none.
-std::string words(const tavrinel_text_model::Paragraph& p) {
-    std::string text;
-    for (const Inline& i : p.inlines) {
-        if (auto* t = i.as<Inline::Text>()) text += t->text;
-        if (i.as<Inline::Tab>() || i.as<Inline::Break>()) text += ' ';
-    }
-    std::istringstream in(text);
-    std::string out, word;
-    while (in >> word) out += (out.empty() ? "" : " ") + word;
-    return out;
-}
-
 // Writes the fixtures into the folder; odfpy's words of each paragraph.
 reference::Command fixtures(const reference::TempDir& dir) {
     return reference::run("/usr/bin/python3 '" + reference::data_script("odfpy_fixtures.py") + "' '" +
@@ -47,18 +31,13 @@ TEST(OdfpyFixtureTest, ParagraphWordsMatchOdfpy) {
     reference::TempDir dir("odfpy");
     auto answer = fixtures(dir);
     ASSERT_EQ(answer.status, 0) << answer.out;
-    std::map<std::string, std::vector<std::string>> expected;
-    std::istringstream lines(answer.out);
-    for (std::string line; std::getline(lines, line);) {
-        auto tab = line.find('\t');
-        ASSERT_NE(tab, std::string::npos) << line;
-        expected[line.substr(0, tab)].push_back(line.substr(tab + 1));
-    }
+    auto expected = reference::by_name(answer.out);
+    ASSERT_FALSE(expected.contains("")) << answer.out;
     ASSERT_EQ(expected.size(), 4u);
     for (const auto& [name, texts] : expected) {
         auto fixture = read_fixture(dir.path() / (name + ".odt"));
         std::vector<std::string> ours;
-        for (const auto* p : fixture.doc.paragraphs()) ours.push_back(words(*p));
+        for (const auto* p : fixture.doc.paragraphs()) ours.push_back(read_support::words(*p));
         EXPECT_EQ(ours, texts) << name;
     }
 }

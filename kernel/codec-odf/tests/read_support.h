@@ -7,6 +7,7 @@
 #include <fstream>
 #include <iterator>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -146,6 +147,21 @@ inline tavrinel_xml::Element element(std::string xml) {
     xml.insert(xml.find_first_of(" >/"), NS);
     auto root = tavrinel_xml::parse_complete(xml, codec_odf::read::prefix_mapper());
     return root ? std::move(*root) : tavrinel_xml::Element();
+}
+
+// The words of a paragraph; tabs and breaks separate words, fields whose
+// text the layout computes give none.
+inline std::string words(const tavrinel_text_model::Paragraph& p) {
+    using tavrinel_text_model::Inline;
+    std::string text;
+    for (const Inline& i : p.inlines) {
+        if (auto* t = i.as<Inline::Text>()) text += t->text;
+        if (i.as<Inline::Tab>() || i.as<Inline::Break>()) text += ' ';
+    }
+    std::istringstream in(text);
+    std::string out, word;
+    while (in >> word) out += (out.empty() ? "" : " ") + word;
+    return out;
 }
 
 // The label the model's numberer gives each body paragraph, numbering the

@@ -4,9 +4,11 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <sstream>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include <unistd.h>
 
@@ -51,6 +53,22 @@ inline std::string read_file(const std::filesystem::path& p) {
     std::ostringstream s;
     s << in.rdbuf();
     return s.str();
+}
+
+// Lines "name<TAB>text" gathered by name, in order; a line without a tab
+// counts under the empty name.
+inline std::map<std::string, std::vector<std::string>> by_name(const std::string& out) {
+    std::map<std::string, std::vector<std::string>> found;
+    std::istringstream lines(out);
+    for (std::string line; std::getline(lines, line);) {
+        auto tab = line.find('\t');
+        if (tab == std::string::npos) {
+            found[""].push_back(line);
+        } else {
+            found[line.substr(0, tab)].push_back(line.substr(tab + 1));
+        }
+    }
+    return found;
 }
 
 class TempDir {

@@ -43,6 +43,8 @@ std::string Notice::text() const {
         case Kind::PartsLeftOut:
             return "часть " + part + " и следующие не сохранены: превышен предел 4096 частей или 64 МиБ / part " +
                    part + " and those after it not kept: over the 4,096-part or 64 MiB limit";
+        case Kind::PropertiesUnread:
+            return "свойства документа / document properties: " + detail;
     }
     return {};
 }
@@ -161,9 +163,14 @@ Result<DocxRead> read_docx_with(std::span<const uint8_t> bytes, Steps& steps) {
     const opc::Package& package = *opened;
 
     steps.begin(3);
+    // Damaged property parts are treated as absent: the document opens with
+    // default properties and the parts stay kept as raw parts.
+    std::vector<Notice> property_notices;
     auto property_import = steps.property_import(package);
-    if (!property_import)
-        return std::unexpected(DocxError::part("свойства документа / document properties", property_import.error()));
+    if (!property_import) {
+        property_notices.push_back({Notice::Kind::PropertiesUnread, {}, std::move(property_import.error())});
+        property_import = properties::Import{};
+    }
 
     steps.begin(4);
     auto package_rels = package.rels("");
@@ -322,8 +329,10 @@ Result<DocxRead> read_docx_with(std::span<const uint8_t> bytes, Steps& steps) {
     steps.strip_alignment(alignment, d);
 
     steps.begin(31);
-    if (auto attached = steps.attach_properties(*property_import, d); !attached)
-        return std::unexpected(DocxError::part("свойства документа / document properties", attached.error()));
+    if (property_notices.empty())
+        if (auto attached = steps.attach_properties(*property_import, d); !attached)
+            property_notices.push_back({Notice::Kind::PropertiesUnread, {}, std::move(attached.error())});
+    read.notices.insert(read.notices.end(), property_notices.begin(), property_notices.end());
 
     steps.begin(32);
     // A damaged file is never reported as read cleanly.

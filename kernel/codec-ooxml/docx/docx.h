@@ -41,12 +41,14 @@ struct DocxError {
 // What a read that succeeded wants its caller to tell the user.
 struct Notice {
     enum class Kind : uint8_t {
-        DamagedPart,   // read although its CRC-32 did not match
-        MediaLeftOut,  // not loaded: the media total was reached
-        PartsLeftOut,  // the first part a kept-part limit left out
+        DamagedPart,       // read although its CRC-32 did not match
+        MediaLeftOut,      // not loaded: the media total was reached
+        PartsLeftOut,      // the first part a kept-part limit left out
+        PropertiesUnread,  // the document properties could not be read; `detail` says why
     };
     Kind kind;
     std::string part;
+    std::string detail{};
 
     std::string text() const;
     bool operator==(const Notice&) const = default;

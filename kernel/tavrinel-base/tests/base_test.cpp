@@ -48,6 +48,12 @@ TEST(Ascii, Classes) {
     }
 }
 
+TEST(Ascii, HexDigit) {
+    const std::pair<char, int> cases[] = {{'0', 0},  {'9', 9},  {'a', 10}, {'f', 15}, {'A', 10}, {'F', 15},   {'g', -1},
+                                          {'G', -1}, {'/', -1}, {':', -1}, {'@', -1}, {'`', -1}, {'\xc3', -1}};
+    for (const auto& [c, v] : cases) EXPECT_EQ(ascii::hex_digit(c), v) << c;
+}
+
 TEST(Ascii, ParseUnsigned) {
     using tavrinel_base::ascii::parse_unsigned;
     struct Case {

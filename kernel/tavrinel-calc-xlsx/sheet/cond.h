@@ -16,8 +16,8 @@
 #include <variant>
 #include <vector>
 
-#include "tavrinel-calc-xlsx/sheet/raw.h"
 #include "tavrinel-calc-xlsx/sheet/area.h"
+#include "tavrinel-calc-xlsx/sheet/raw.h"
 #include "tavrinel-wire/wire.h"
 
 namespace tavrinel_xml {

@@ -6,12 +6,11 @@ for it, joined by single spaces."""
 import os
 import sys
 
-from odf import teletype
-from odf.namespaces import TEXTNS
-from odf.opendocument import OpenDocumentText, load
+from odf.opendocument import OpenDocumentText
 from odf.number import DateStyle, Day, Month, NumberStyle, Number, Text as NumberText, Year
 from odf.style import (DefaultStyle, FontFace, Footer, ListLevelProperties, MasterPage, PageLayout,
                        PageLayoutProperties, ParagraphProperties, Style, TabStop, TabStops, TextProperties)
+from odfpy_words import print_words
 from odf.text import (A, Bookmark, BookmarkEnd, BookmarkStart, Date, H, LineBreak, List, ListHeader, ListItem,
                       ListLevelStyleBullet, ListLevelStyleNumber, ListStyle, OutlineLevelStyle, OutlineStyle, P,
                       PageNumber, ReferenceMark, S, SequenceDecl, SequenceDecls, SoftPageBreak, Span, Tab, Title)
@@ -232,24 +231,11 @@ DOCUMENTS = {
 }
 
 
-def paragraphs(node, out):
-    for child in node.childNodes:
-        if child.nodeType != child.ELEMENT_NODE:
-            continue
-        if child.qname in ((TEXTNS, "p"), (TEXTNS, "h")):
-            out.append(teletype.extractText(child))
-        else:
-            paragraphs(child, out)
-
-
 def main(folder):
     for name, make in DOCUMENTS.items():
         path = os.path.join(folder, name + ".odt")
         make().save(path)
-        texts = []
-        paragraphs(load(path).text, texts)
-        for text in texts:
-            print(name + "\t" + " ".join(text.split()))
+        print_words(name, path)
 
 
 if __name__ == "__main__":

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 
 namespace {
@@ -263,15 +264,21 @@ TEST(DocxRead, TheStepsRunInOrder) {
     EXPECT_EQ(read->document.sections[0].blocks.at(1).paragraph()->text(), "second");
 }
 
-TEST(DocxRead, PropertyImportFailuresEndTheRead) {
+TEST(DocxRead, PropertyImportFailuresOpenTheDocumentWithANotice) {
+    using codec_ooxml::docx::Notice;
     Recorder fails_import;
     fails_import.fail_import = "bad core";
-    EXPECT_EQ(codec_ooxml::docx::read_docx_with(zip_builder::stored(full_package()), fails_import).error().display(),
-              "свойства документа / document properties: bad core");
+    auto read = codec_ooxml::docx::read_docx_with(zip_builder::stored(full_package()), fails_import);
+    ASSERT_TRUE(read) << read.error();
+    EXPECT_EQ(read->notices, (std::vector<Notice>{{Notice::Kind::PropertiesUnread, {}, "bad core"}}));
+    EXPECT_EQ(read->notices[0].text(), "свойства документа / document properties: bad core");
+    // A failed read leaves nothing to attach.
+    EXPECT_TRUE(std::ranges::none_of(fails_import.calls, [](const auto& c) { return c.first == "attach_properties"; }));
     Recorder fails_attach;
     fails_attach.fail_attach = "digest";
-    EXPECT_EQ(codec_ooxml::docx::read_docx_with(zip_builder::stored(full_package()), fails_attach).error().display(),
-              "свойства документа / document properties: digest");
+    read = codec_ooxml::docx::read_docx_with(zip_builder::stored(full_package()), fails_attach);
+    ASSERT_TRUE(read) << read.error();
+    EXPECT_EQ(read->notices, (std::vector<Notice>{{Notice::Kind::PropertiesUnread, {}, "digest"}}));
 }
 
 TEST(DocxRead, EvenAndOddHeadersFlag) {

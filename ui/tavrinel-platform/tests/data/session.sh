@@ -1,0 +1,36 @@
+# Sourced by every window test's script, inside its own virtual server.
+# PROBE is the probe program, PEER the other client; the probe's lines go to
+# $work/out.txt.
+work=$(mktemp -d)
+# The probe holds still on F9 until this file exists.
+export TAVRINEL_PROBE_HOLD="$work/go"
+trap 'rm -rf "$work"' EXIT
+
+start_probe() {
+  "$PROBE" --probe-window "$@" >"$work/out.txt" 2>"$work/err.txt" &
+  probe_pid=$!
+  for _ in $(seq 400); do grep -q '^presented\|^size' "$work/out.txt" 2>/dev/null && break; sleep 0.05; done
+  win=$(xdotool search --class TavrinelWindow | head -1)
+  # Without a window manager the keyboard follows the pointer.
+  [ -n "${KEEP_POINTER:-}" ] || xdotool mousemove --window "$win" 100 100
+}
+
+# Waits until the probe has printed nothing new for 0.3 s.
+settle() {
+  local before=-1 now
+  for _ in $(seq 100); do
+    now=$(wc -l <"$work/out.txt")
+    [ "$now" = "$before" ] && return
+    before=$now
+    sleep 0.3
+  done
+}
+
+# Prints the probe's lines after a mark: mark; actions; settle; since_mark.
+mark() { settle; mark_at=$(wc -l <"$work/out.txt"); }
+since_mark() { tail -n +$((mark_at + 1)) "$work/out.txt"; }
+
+stop_probe() {
+  kill "$probe_pid" 2>/dev/null
+  wait "$probe_pid" 2>/dev/null
+}

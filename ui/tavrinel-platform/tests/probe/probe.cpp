@@ -1,0 +1,198 @@
+// --probe-window MODE [ARG]: opens the window and prints one line per event.
+//   events       every event; a move asks for a frame, F9 holds it until $TAVRINEL_PROBE_HOLD exists
+//   wakes N T    T threads wake the window N times in all
+//   text-input C|M|T  on the first frame, test input with those three texts
+// --probe-frame FILE W H: writes the frame the window presents at W × H as
+//   raw RGB bytes, for comparing with a capture.
+#include <chrono>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <unistd.h>
+
+#include "tavrinel-platform/window.h"
+
+namespace tp = tavrinel_platform;
+
+namespace {
+
+// Every pixel differs from its neighbours in each channel, so a shifted,
+// swapped or scaled copy cannot pass for the frame.
+std::vector<std::uint8_t> pattern(std::uint32_t w, std::uint32_t h) {
+    std::vector<std::uint8_t> rgba(static_cast<std::size_t>(w) * h * 4);
+    for (std::uint32_t y = 0; y < h; ++y)
+        for (std::uint32_t x = 0; x < w; ++x) {
+            std::uint32_t v = x * 2654435761u ^ y * 40503u;
+            v ^= v >> 13;
+            std::uint8_t* p = &rgba[(static_cast<std::size_t>(y) * w + x) * 4];
+            p[0] = static_cast<std::uint8_t>(v);
+            p[1] = static_cast<std::uint8_t>(x + (v >> 8));
+            p[2] = static_cast<std::uint8_t>(y ^ (v >> 16));
+            p[3] = 255;
+        }
+    return rgba;
+}
+
+std::string mods_text(const tp::Mods& m) {
+    std::string s;
+    if (m.shift) s += "+shift";
+    if (m.ctrl) s += "+ctrl";
+    if (m.alt) s += "+alt";
+    if (m.logo) s += "+logo";
+    return s;
+}
+
+std::string key_name(std::uint32_t k) {
+    if (k == tp::key::Other) return "Other";
+    if (k == tp::key::AltTap) return "AltTap";
+    if (k >= tp::key::F1 && k <= tp::key::F12) return "F" + std::to_string(k - tp::key::F1 + 1);
+    if (k >= 0x110000) return "named:" + std::to_string(k - 0x110000);
+    char buf[16];
+    std::snprintf(buf, sizeof buf, "U+%04X", k);
+    return buf;
+}
+
+std::string line(const tp::Event& e) {
+    char buf[128];
+    return std::visit(
+        [&](const auto& v) -> std::string {
+            using T = std::decay_t<decltype(v)>;
+            if constexpr (std::is_same_v<T, tp::event::Paint>) return "Paint";
+            if constexpr (std::is_same_v<T, tp::event::MouseMove>) {
+                std::snprintf(buf, sizeof buf, "MouseMove %g %g", v.x, v.y);
+                return buf;
+            }
+            if constexpr (std::is_same_v<T, tp::event::MouseLeave>) return "MouseLeave";
+            if constexpr (std::is_same_v<T, tp::event::MouseButton>) {
+                std::snprintf(buf, sizeof buf, "MouseButton %s %g %g", v.down ? "down" : "up", v.x, v.y);
+                return buf;
+            }
+            if constexpr (std::is_same_v<T, tp::event::Wheel>) {
+                std::snprintf(buf, sizeof buf, "Wheel %g %g", v.dx, v.dy);
+                return buf;
+            }
+            if constexpr (std::is_same_v<T, tp::event::Key>)
+                return "Key " + key_name(v.key) + mods_text(v.mods) + (v.text ? " \"" + *v.text + "\"" : "");
+            if constexpr (std::is_same_v<T, tp::event::DroppedFile>) return "DroppedFile " + v.path;
+            if constexpr (std::is_same_v<T, tp::event::CloseRequested>) return "CloseRequested";
+            if constexpr (std::is_same_v<T, tp::event::Activate>) return v.active ? "Activate 1" : "Activate 0";
+            if constexpr (std::is_same_v<T, tp::event::Wake>) return "Wake";
+            if constexpr (std::is_same_v<T, tp::event::ImePreedit>) return "ImePreedit \"" + v.text + "\"";
+            if constexpr (std::is_same_v<T, tp::event::ContextMenu>) {
+                std::snprintf(buf, sizeof buf, "ContextMenu %s %g %g", v.keyboard ? "keyboard" : "pointer", v.x, v.y);
+                return buf;
+            }
+            return "other";
+        },
+        e);
+}
+
+std::vector<std::string> split(const std::string& s, char sep) {
+    std::vector<std::string> out(1);
+    for (char c : s)
+        if (c == sep)
+            out.emplace_back();
+        else
+            out.back() += c;
+    return out;
+}
+
+class Probe : public tp::Handler {
+  public:
+    Probe(std::string mode, std::vector<std::string> args) : mode_(std::move(mode)), args_(std::move(args)) {}
+
+    void event(tp::Window& window, tp::Event e) override {
+        std::printf("%s\n", line(e).c_str());
+        if (std::holds_alternative<tp::event::Paint>(e)) paint(window);
+        if (std::holds_alternative<tp::event::MouseMove>(e)) window.request_redraw();
+        if (const auto* k = std::get_if<tp::event::Key>(&e); k != nullptr && k->key == tp::key::function_key(9)) {
+            // Busy until told, so what others send meanwhile queues up.
+            std::printf("busy\n");
+            std::fflush(stdout);
+            const char* hold = std::getenv("TAVRINEL_PROBE_HOLD");
+            for (int i = 0; i < 2000 && hold != nullptr && access(hold, F_OK) != 0; ++i)
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        std::fflush(stdout);
+    }
+
+  private:
+    void paint(tp::Window& window) {
+        const auto [w, h] = window.size_px();
+        if (!first_paint_done_) {
+            first_paint_done_ = true;
+            std::printf("size %u %u scale %g\n", w, h, window.scale());
+            if (mode_ == "text-input" && !args_.empty()) {
+                auto parts = split(args_[0], '|');
+                parts.resize(3);
+                window.test_text_input(parts[0], parts[1], parts[2]);
+            }
+            if (mode_ == "no-present") return;
+        }
+        if (mode_ == "no-present") return;
+        if (w != frame_w_ || h != frame_h_) {
+            frame_ = pattern(w, h);
+            frame_w_ = w;
+            frame_h_ = h;
+        }
+        window.present(frame_, w, h);
+        std::printf("presented %u %u\n", w, h);
+    }
+
+    std::string mode_;
+    std::vector<std::string> args_;
+    bool first_paint_done_ = false;
+    std::vector<std::uint8_t> frame_;
+    std::uint32_t frame_w_ = 0, frame_h_ = 0;
+};
+
+int run_window(const std::string& mode, std::vector<std::string> args) {
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);
+    std::vector<std::thread> threads;
+    tp::Config config{.title = "Проба / Probe", .menus = {}, .width = 400, .height = 300};
+    if (mode == "size" && args.size() >= 2) {
+        config.width = std::stod(args[0]);
+        config.height = std::stod(args[1]);
+    }
+    auto result = tp::run(config, [&](tp::Window& window) -> std::unique_ptr<tp::Handler> {
+        if (mode == "wakes" && args.size() >= 2) {
+            const long total = std::stol(args[0]);
+            const long count = std::stol(args[1]);
+            const tp::Waker waker = window.waker();
+            for (long t = 0; t < count; ++t)
+                threads.emplace_back([waker, n = total / count + (t < total % count ? 1 : 0)] {
+                    for (long i = 0; i < n; ++i) waker.wake();
+                });
+        }
+        return std::make_unique<Probe>(mode, args);
+    });
+    for (auto& t : threads) t.join();
+    if (!result) {
+        std::fprintf(stderr, "%s\n", result.error().text.c_str());
+        return 1;
+    }
+    return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc >= 3 && std::strcmp(argv[1], "--probe-window") == 0)
+        return run_window(argv[2], std::vector<std::string>(argv + 3, argv + argc));
+    if (argc >= 5 && std::strcmp(argv[1], "--probe-frame") == 0) {
+        const auto w = static_cast<std::uint32_t>(std::stoul(argv[3]));
+        const auto h = static_cast<std::uint32_t>(std::stoul(argv[4]));
+        const auto rgba = pattern(w, h);
+        std::ofstream out(argv[2], std::ios::binary);
+        for (std::size_t i = 0; i < rgba.size(); i += 4) out.write(reinterpret_cast<const char*>(&rgba[i]), 3);
+        return out ? 0 : 1;
+    }
+    std::fprintf(stderr, "usage: --probe-window MODE [ARGS] | --probe-frame FILE W H\n");
+    return 2;
+}

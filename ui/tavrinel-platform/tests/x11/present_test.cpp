@@ -1,0 +1,105 @@
+// What the window shows is the frame presented, pixel for pixel, by either
+// copy path, and the shared segment does not outlive the probe.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "x11_session.h"
+
+namespace {
+
+bool has(const x11_session::Result& r, const std::string& line) {
+    return std::find(r.lines.begin(), r.lines.end(), line) != r.lines.end();
+}
+
+// Captures the window both ways and compares each with the off-screen frame.
+const char* capture_and_compare = R"(
+KEEP_POINTER=1
+capture() {
+  local w=$1 h=$2 tag=$3
+  sleep 0.5
+  import -window $win -depth 8 rgb:$work/import.rgb
+  xwd -silent -id $win -out $work/window.xwd
+  convert xwd:$work/window.xwd -depth 8 rgb:$work/xwd.rgb
+  "$PROBE" --probe-frame $work/frame.rgb $w $h
+  cmp -s $work/import.rgb $work/frame.rgb && echo "$tag import same"
+  cmp -s $work/xwd.rgb $work/frame.rgb && echo "$tag xwd same"
+}
+)";
+
+struct CaptureCase {
+    const char* size;
+    const char* server;
+};
+
+class Capture : public testing::TestWithParam<CaptureCase> {};
+
+TEST_P(Capture, EqualsTheOffScreenFrame) {
+    REQUIRE_X11_TOOLS();
+    const CaptureCase& c = GetParam();
+    std::string w(c.size), h;
+    h = w.substr(w.find(' ') + 1);
+    w = w.substr(0, w.find(' '));
+    const auto r = x11_session::run(std::string(capture_and_compare) + "start_probe size " + c.size +
+                                        "\nsettle\ncapture " + w + " " + h + " frame\nstop_probe\n",
+                                    c.server);
+    EXPECT_TRUE(has(r, "frame import same")) << c.size << " " << c.server << "\n" << r.text;
+    EXPECT_TRUE(has(r, "frame xwd same")) << c.size << " " << c.server << "\n" << r.text;
+}
+
+INSTANTIATE_TEST_SUITE_P(X11, Capture,
+                         testing::Values(CaptureCase{"1920 1080", ""}, CaptureCase{"3840 2160", ""},
+                                         CaptureCase{"1920 1080", "-extension MIT-SHM"},
+                                         CaptureCase{"3840 2160", "-extension MIT-SHM"}));
+
+TEST(X11Present, ResizedWindowShowsEachNewFrame) {
+    REQUIRE_X11_TOOLS();
+    for (const char* server : {"", "-extension MIT-SHM"}) {
+        const auto r = x11_session::run(std::string(capture_and_compare) +
+                                            "start_probe size 800 600\nsettle\ncapture 800 600 first\n"
+                                            "xdotool windowsize --sync $win 1200 900\nsettle\ncapture 1200 900 grown\n"
+                                            "xdotool windowsize --sync $win 800 600\nsettle\ncapture 800 600 back\n"
+                                            "stop_probe\n",
+                                        server);
+        for (const char* tag : {"first", "grown", "back"}) {
+            EXPECT_TRUE(has(r, std::string(tag) + " import same")) << tag << " " << server << "\n" << r.text;
+            EXPECT_TRUE(has(r, std::string(tag) + " xwd same")) << tag << " " << server << "\n" << r.text;
+        }
+    }
+}
+
+TEST(X11Present, PaintBeforePresentCopiesNothing) {
+    REQUIRE_X11_TOOLS();
+    // On a black root a window that was never drawn captures black.
+    const auto r = x11_session::run(
+        "start_probe no-present\nsettle\nimport -window $win -depth 8 gray:$work/cap.raw\n"
+        "tr -d '\\000' <$work/cap.raw | wc -c | xargs echo 'non-black bytes'\n"
+        "grep -c presented $work/out.txt | xargs echo presents\nstop_probe\n",
+        "-br");
+    EXPECT_TRUE(has(r, "non-black bytes 0")) << r.text;
+    EXPECT_TRUE(has(r, "presents 0")) << r.text;
+}
+
+TEST(X11Present, SharedSegmentEndsWithTheProbe) {
+    REQUIRE_X11_TOOLS();
+    const auto without = x11_session::run(
+        "start_probe size 800 600\nsettle\necho \"running $(ipcs -m -p | awk -v p=$probe_pid '$3 == p' | wc -l)\"\n"
+        "stop_probe\n",
+        "-extension MIT-SHM");
+    EXPECT_TRUE(has(without, "running 0")) << "no segment without the extension\n" << without.text;
+    for (const char* signal : {"TERM", "KILL"}) {
+        const auto r =
+            x11_session::run(std::string("segments() { ipcs -m -p | awk -v p=$probe_pid '$3 == p' | wc -l; }\n"
+                                         "start_probe size 800 600\nsettle\necho \"running $(segments)\"\n"
+                                         "kill -") +
+                             signal +
+                             " $probe_pid; wait $probe_pid 2>/dev/null\nsleep 0.5\n"
+                             "echo \"after $(segments)\"\n");
+        EXPECT_TRUE(has(r, "running 1")) << signal << "\n" << r.text;
+        EXPECT_TRUE(has(r, "after 0")) << signal << "\n" << r.text;
+    }
+}
+
+}  // namespace

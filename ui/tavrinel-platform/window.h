@@ -1,0 +1,119 @@
+#pragma once
+// The program's one top-level window: the handle its handler draws and acts
+// through, the waker other threads reach it with, and `run`, which opens the
+// window and turns the display's messages into `Event`s until it closes.
+// Nothing here names the display system; x11/ holds that.
+#include <cstddef>
+#include <cstdint>
+#include <expected>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "tavrinel-platform/cursor.h"
+#include "tavrinel-platform/event.h"
+
+namespace tavrinel_platform {
+
+namespace x11 {
+class WindowImpl;
+}
+
+struct Error {
+    enum class Kind : std::uint8_t {
+        Display,         // the display could not be opened
+        Window,          // the window could not be created
+        ConnectionLost,  // the display went away while running
+    };
+    Kind kind;
+    // The name of the call that failed, as the programs print it.
+    std::string text;
+};
+
+// The programs' menu model; the window builds nothing native from it.
+struct MenuItem {
+    std::uint32_t id = 0;
+    std::string label;
+};
+struct MenuModel {
+    std::string title;
+    std::vector<MenuItem> items;
+};
+
+struct Config {
+    std::string title;
+    std::vector<MenuModel> menus;
+    // Initial outer size in logical pixels; multiplied by the scale.
+    double width = 800;
+    double height = 600;
+};
+
+struct Rect {
+    double x = 0, y = 0, width = 0, height = 0;
+    friend bool operator==(const Rect&, const Rect&) = default;
+};
+
+// Copyable and safe to use from any thread; each `wake` gives one `Wake`.
+class Waker {
+  public:
+    Waker() = default;
+    void wake() const;
+
+  private:
+    friend class x11::WindowImpl;
+    explicit Waker(int fd) : fd_(fd) {}
+    int fd_ = -1;
+};
+
+class Window {
+  public:
+    explicit Window(x11::WindowImpl& impl) : impl_(&impl) {}
+
+    // A frame in red, green, blue, alpha bytes; copied on the `Paint` it is
+    // presented in, and again on later ones until the next `present`.
+    void present(std::span<const std::uint8_t> rgba, std::uint32_t width, std::uint32_t height);
+    std::pair<std::uint32_t, std::uint32_t> size_px() const;
+    double scale() const;
+    void request_redraw();
+    void minimize();
+    bool is_maximized() const;
+    void toggle_maximize();
+    void raise();
+    void set_max_button(std::optional<Rect> rect);
+    void begin_drag();
+    void close();
+    void set_cursor(Cursor cursor);
+    Waker waker() const;
+
+    // Test input: replayed in-process as an input method's composition, its
+    // commit and typed characters would arrive. Nothing outside reaches it.
+    void test_text_input(std::string composition, std::string committed, std::string typed);
+
+    x11::WindowImpl& impl() { return *impl_; }
+
+  private:
+    x11::WindowImpl* impl_;
+};
+
+class Handler {
+  public:
+    virtual ~Handler() = default;
+    virtual void event(Window& window, Event event) = 0;
+};
+
+using Builder = std::function<std::unique_ptr<Handler>(Window&)>;
+
+std::expected<void, Error> run_window(const Config& config, Builder builder);
+
+// Opens the window, builds the handler once the window exists and before it
+// is shown, and runs until the handler calls `close`.
+template <class Build>
+std::expected<void, Error> run(const Config& config, Build build) {
+    return run_window(config, [&build](Window& window) -> std::unique_ptr<Handler> { return build(window); });
+}
+
+}  // namespace tavrinel_platform

@@ -1,0 +1,155 @@
+#include "tavrinel-platform/x11/present.h"
+
+#include <X11/Xutil.h>
+#include <sys/ipc.h>
+#include <sys/shm.h>
+
+#include <algorithm>
+#include <cstring>
+
+#include "tavrinel-base/cpu.h"
+
+namespace tavrinel_platform::x11 {
+
+namespace {
+
+bool attach_failed = false;
+
+int note_attach_error(Display*, XErrorEvent*) {
+    attach_failed = true;
+    return 0;
+}
+
+// Bytes of one request left for pixels after the request's own header.
+constexpr std::size_t request_slack = 1024;
+
+}  // namespace
+
+void swap_red_blue(std::span<const std::uint8_t> src, std::span<std::uint8_t> dst) {
+    const std::size_t n = src.size() / 4;
+    const std::uint8_t* s = src.data();
+    std::uint8_t* d = dst.data();
+    std::size_t i = 0;
+#if defined(__x86_64__) || defined(__i386__)
+    if (tavrinel_base::cpu::features().avx2) i = detail::swap_red_blue_avx2(s, d, n);
+#endif
+    for (; i < n; ++i) {
+        std::uint32_t px;
+        std::memcpy(&px, s + i * 4, 4);
+        // Bytes R G B A read little-endian: swap the low and third byte.
+        px = (px & 0xff00ff00u) | ((px & 0xffu) << 16) | ((px >> 16) & 0xffu);
+        std::memcpy(d + i * 4, &px, 4);
+    }
+    if (src.size() > n * 4) std::memcpy(d + n * 4, s + n * 4, src.size() - n * 4);
+}
+
+Presenter::Presenter(Display* display, Window window, Visual* visual, int depth, bool try_shm)
+    : display_(display), window_(window), visual_(visual), depth_(depth) {
+    gc_ = XCreateGC(display_, window_, 0, nullptr);
+    shm_available_ = try_shm && XShmQueryExtension(display_);
+}
+
+Presenter::~Presenter() {
+    drop_shm();
+    XFreeGC(display_, gc_);
+}
+
+void Presenter::drop_shm() {
+    if (shm_.shmaddr == nullptr) return;
+    finish();
+    XShmDetach(display_, &shm_);
+    XSync(display_, False);
+    shmdt(shm_.shmaddr);
+    shm_ = {};
+    shm_capacity_ = 0;
+}
+
+bool Presenter::grow_shm(std::size_t bytes) {
+    drop_shm();
+    const int id = shmget(IPC_PRIVATE, bytes, IPC_CREAT | 0600);
+    if (id < 0) return false;
+    void* addr = shmat(id, nullptr, 0);
+    if (addr == reinterpret_cast<void*>(-1)) {
+        shmctl(id, IPC_RMID, nullptr);
+        return false;
+    }
+    XShmSegmentInfo info{};
+    info.shmid = id;
+    info.shmaddr = static_cast<char*>(addr);
+    info.readOnly = True;
+    XSync(display_, False);
+    attach_failed = false;
+    auto* previous = XSetErrorHandler(note_attach_error);
+    const Bool sent = XShmAttach(display_, &info);
+    XSync(display_, False);
+    XSetErrorHandler(previous);
+    // Marked for removal at once: the segment goes with the last detach,
+    // however this process ends.
+    shmctl(id, IPC_RMID, nullptr);
+    if (!sent || attach_failed) {
+        shmdt(addr);
+        shm_available_ = false;
+        return false;
+    }
+    shm_ = info;
+    shm_capacity_ = bytes;
+    return true;
+}
+
+void Presenter::finish() {
+    if (!in_flight_) return;
+    XSync(display_, False);
+    in_flight_ = false;
+}
+
+std::span<std::uint8_t> Presenter::buffer() {
+    if (shm_.shmaddr != nullptr) return {reinterpret_cast<std::uint8_t*>(shm_.shmaddr), length_};
+    return {heap_.data(), length_};
+}
+
+void Presenter::present(std::span<const std::uint8_t> rgba, std::uint32_t width, std::uint32_t height) {
+    finish();
+    const std::size_t length = rgba.size();
+    // The swap overwrites every byte, so a grown segment needs no copy.
+    if (shm_available_ && length > shm_capacity_) grow_shm(length);
+    if (shm_.shmaddr == nullptr) heap_.resize(length);
+    length_ = length;
+    swap_red_blue(rgba, buffer());
+    width_ = width;
+    height_ = height;
+}
+
+void Presenter::copy() {
+    const std::size_t need = static_cast<std::size_t>(width_) * height_ * 4;
+    if (width_ == 0 || height_ == 0 || length_ < need) return;
+    char* data = shm_.shmaddr != nullptr ? shm_.shmaddr : reinterpret_cast<char*>(heap_.data());
+    if (shm_.shmaddr != nullptr) {
+        XImage* image = XShmCreateImage(display_, visual_, depth_, ZPixmap, data, &shm_, width_, height_);
+        if (image != nullptr) {
+            image->byte_order = LSBFirst;
+            XShmPutImage(display_, window_, gc_, image, 0, 0, 0, 0, width_, height_, False);
+            image->data = nullptr;
+            XDestroyImage(image);
+            XFlush(display_);
+            in_flight_ = true;
+            return;
+        }
+    }
+    XImage* image = XCreateImage(display_, visual_, depth_, ZPixmap, 0, data, width_, height_, 32, width_ * 4);
+    if (image == nullptr) return;
+    image->byte_order = LSBFirst;
+    long max_request = XExtendedMaxRequestSize(display_);
+    if (max_request == 0) max_request = XMaxRequestSize(display_);
+    const std::size_t request_bytes = static_cast<std::size_t>(max_request) * 4;
+    const std::size_t row_bytes = static_cast<std::size_t>(width_) * 4;
+    const std::size_t rows = std::max<std::size_t>(1, (request_bytes - request_slack) / row_bytes);
+    for (std::uint32_t y = 0; y < height_; y += rows) {
+        const auto strip = static_cast<unsigned>(std::min<std::size_t>(rows, height_ - y));
+        XPutImage(display_, window_, gc_, image, 0, y, 0, y, width_, strip);
+    }
+    image->data = nullptr;
+    XDestroyImage(image);
+    XFlush(display_);
+}
+
+}  // namespace tavrinel_platform::x11

@@ -1,0 +1,59 @@
+#pragma once
+// The back buffer and its copy to the window: MIT-SHM from one shared
+// segment when the server offers it and the attach succeeds, else XPutImage
+// in strips that fit the request size.
+#include <X11/Xlib.h>
+#include <X11/extensions/XShm.h>
+
+#include <cstdint>
+#include <span>
+#include <vector>
+
+namespace tavrinel_platform::x11 {
+
+// RGBA to BGRA, one pass; dst.size() >= src.size().
+void swap_red_blue(std::span<const std::uint8_t> src, std::span<std::uint8_t> dst);
+
+namespace detail {
+// The pixels it swapped, a multiple of eight; the caller does the rest.
+std::size_t swap_red_blue_avx2(const std::uint8_t* src, std::uint8_t* dst, std::size_t pixels);
+}  // namespace detail
+
+class Presenter {
+  public:
+    Presenter(Display* display, ::Window window, Visual* visual, int depth, bool try_shm);
+    ~Presenter();
+    Presenter(const Presenter&) = delete;
+    Presenter& operator=(const Presenter&) = delete;
+
+    // Resizes the back buffer to rgba's length (new bytes zero), swaps the
+    // frame into it and records its size.
+    void present(std::span<const std::uint8_t> rgba, std::uint32_t width, std::uint32_t height);
+    // Copies the last frame to the window; nothing when its size is 0 or the
+    // buffer is short of it.
+    void copy();
+    bool uses_shm() const { return shm_.shmaddr != nullptr; }
+    // Waits until the server has read the segment, so it may be written.
+    void finish();
+
+  private:
+    std::span<std::uint8_t> buffer();
+    bool grow_shm(std::size_t bytes);
+    void drop_shm();
+
+    Display* display_;
+    ::Window window_;
+    Visual* visual_;
+    int depth_;
+    GC gc_;
+    bool shm_available_ = false;
+    XShmSegmentInfo shm_{};
+    std::size_t shm_capacity_ = 0;
+    bool in_flight_ = false;
+    std::vector<std::uint8_t> heap_;
+    std::size_t length_ = 0;
+    std::uint32_t width_ = 0;
+    std::uint32_t height_ = 0;
+};
+
+}  // namespace tavrinel_platform::x11

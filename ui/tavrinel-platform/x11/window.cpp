@@ -1,0 +1,578 @@
+#include "tavrinel-platform/x11/window.h"
+
+#include <X11/XKBlib.h>
+#include <X11/Xatom.h>
+#include <X11/Xutil.h>
+#include <X11/cursorfont.h>
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cmath>
+#include <cstring>
+#include <limits>
+
+#include "tavrinel-base/try.h"
+#include "tavrinel-platform/x11/resources.h"
+
+namespace tavrinel_platform::x11 {
+
+namespace {
+
+// Xlib's error hooks are process-wide; the process has one window.
+bool connection_lost = false;
+bool protocol_error = false;
+
+int on_protocol_error(Display*, XErrorEvent*) {
+    protocol_error = true;
+    return 0;
+}
+int on_io_error(Display*) {
+    connection_lost = true;
+    return 0;
+}
+void on_io_exit(Display*, void*) {
+    connection_lost = true;
+}
+
+// Past this a resource database is not settings but a flood.
+constexpr long max_resources_bytes = 1 << 20;
+
+// _NET_WM_MOVERESIZE directions.
+constexpr long move_resize_size_top = 1;
+constexpr long move_resize_move = 8;
+
+// The top edge band a restored window resizes by, in logical pixels.
+constexpr double resize_band = 4;
+
+// Cursor table: the shapes of `Cursor` in order, then the top-side arrow.
+constexpr unsigned cursor_shapes[] = {XC_left_ptr,          XC_hand2,   XC_xterm, XC_sb_h_double_arrow,
+                                      XC_sb_v_double_arrow, XC_top_side};
+constexpr std::size_t top_side_cursor = 5;
+
+unsigned to_pixels(double logical, double scale) {
+    const double v = logical * scale;
+    if (!(v > 0)) return 1;  // NaN and non-positive: X wants a non-zero size
+    if (v >= 32767) return 32767;
+    return std::max(1u, static_cast<unsigned>(v));
+}
+
+bool has_true_colour(Visual* visual, int depth) {
+    return visual->c_class == TrueColor && (depth == 24 || depth == 32) && visual->red_mask == 0xff0000 &&
+           visual->green_mask == 0xff00 && visual->blue_mask == 0xff;
+}
+
+}  // namespace
+
+struct WindowImpl::Atoms {
+    Atom wm_protocols, wm_delete_window, wm_state, net_wm_pid, net_wm_name, utf8_string, motif_wm_hints,
+        net_wm_moveresize, net_wm_state, net_wm_state_max_vert, net_wm_state_max_horz, net_active_window,
+        net_wm_state_demands_attention, resource_manager;
+
+    explicit Atoms(Display* d) {
+        const auto get = [d](const char* name) { return XInternAtom(d, name, False); };
+        wm_protocols = get("WM_PROTOCOLS");
+        wm_delete_window = get("WM_DELETE_WINDOW");
+        wm_state = get("WM_STATE");
+        net_wm_pid = get("_NET_WM_PID");
+        net_wm_name = get("_NET_WM_NAME");
+        utf8_string = get("UTF8_STRING");
+        motif_wm_hints = get("_MOTIF_WM_HINTS");
+        net_wm_moveresize = get("_NET_WM_MOVERESIZE");
+        net_wm_state = get("_NET_WM_STATE");
+        net_wm_state_max_vert = get("_NET_WM_STATE_MAXIMIZED_VERT");
+        net_wm_state_max_horz = get("_NET_WM_STATE_MAXIMIZED_HORZ");
+        net_active_window = get("_NET_ACTIVE_WINDOW");
+        net_wm_state_demands_attention = get("_NET_WM_STATE_DEMANDS_ATTENTION");
+        resource_manager = get("RESOURCE_MANAGER");
+    }
+};
+
+WindowImpl::~WindowImpl() {
+    input_.reset();
+    presenter_.reset();
+    if (display_ != nullptr && !connection_lost) {
+        for (::Cursor c : cursors_)
+            if (c != 0) XFreeCursor(display_, c);
+        if (xwindow_ != 0) XDestroyWindow(display_, xwindow_);
+        XCloseDisplay(display_);
+    }
+    // The wake counter stays open: wakers on other threads may outlive the
+    // window, and a closed number could be reused by a file they would write to.
+}
+
+std::expected<std::unique_ptr<WindowImpl>, Error> WindowImpl::open(const Config& config) {
+    InputMethod::prepare_locale();
+    std::unique_ptr<WindowImpl> self(new WindowImpl());
+    connection_lost = false;
+    self->display_ = XOpenDisplay(nullptr);
+    if (self->display_ == nullptr) return std::unexpected(Error{Error::Kind::Display, "XOpenDisplay"});
+    Display* d = self->display_;
+    XSetErrorHandler(on_protocol_error);
+    XSetIOErrorHandler(on_io_error);
+    XSetIOErrorExitHandler(d, on_io_exit, nullptr);
+
+    const int screen = DefaultScreen(d);
+    self->root_ = RootWindow(d, screen);
+    Visual* visual = DefaultVisual(d, screen);
+    const int depth = DefaultDepth(d, screen);
+    if (!has_true_colour(visual, depth)) return std::unexpected(Error{Error::Kind::Window, "XCreateWindow"});
+    self->atoms_ = std::make_unique<Atoms>(d);
+    self->reread_scale();
+
+    XSetWindowAttributes attrs{};
+    attrs.background_pixmap = None;
+    attrs.bit_gravity = NorthWestGravity;
+    attrs.event_mask = ExposureMask | StructureNotifyMask | KeyPressMask | KeyReleaseMask | ButtonPressMask |
+                       ButtonReleaseMask | PointerMotionMask | LeaveWindowMask | FocusChangeMask | PropertyChangeMask;
+    self->width_ = to_pixels(config.width, self->scale_);
+    self->height_ = to_pixels(config.height, self->scale_);
+    protocol_error = false;
+    self->xwindow_ = XCreateWindow(d, self->root_, 0, 0, self->width_, self->height_, 0, depth, InputOutput, visual,
+                                   CWBackPixmap | CWBitGravity | CWEventMask, &attrs);
+    XSync(d, False);
+    if (self->xwindow_ == 0 || protocol_error) {
+        self->xwindow_ = 0;
+        return std::unexpected(Error{Error::Kind::Window, "XCreateWindow"});
+    }
+    const Atoms& a = *self->atoms_;
+    const ::Window w = self->xwindow_;
+    XSelectInput(d, self->root_, PropertyChangeMask);
+
+    XStoreName(d, w, config.title.c_str());
+    XChangeProperty(d, w, a.net_wm_name, a.utf8_string, 8, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(config.title.data()), static_cast<int>(config.title.size()));
+    std::string program = "tavrinel";
+    if (char path[4096]; true) {
+        const ssize_t n = readlink("/proc/self/exe", path, sizeof path - 1);
+        if (n > 0) {
+            path[n] = 0;
+            const char* slash = std::strrchr(path, '/');
+            program = slash != nullptr ? slash + 1 : path;
+        }
+    }
+    XClassHint class_hint{program.data(), const_cast<char*>("TavrinelWindow")};
+    XSetClassHint(d, w, &class_hint);
+    const long pid = getpid();
+    XChangeProperty(d, w, a.net_wm_pid, XA_CARDINAL, 32, PropModeReplace, reinterpret_cast<const unsigned char*>(&pid),
+                    1);
+    Atom protocols[] = {a.wm_delete_window};
+    XSetWMProtocols(d, w, protocols, 1);
+    // flags = decorations, decorations = none: the program draws its chrome.
+    const long motif[5] = {2, 0, 0, 0, 0};
+    XChangeProperty(d, w, a.motif_wm_hints, a.motif_wm_hints, 32, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(motif), 5);
+
+    Bool detectable = False;
+    XkbSetDetectableAutoRepeat(d, True, &detectable);
+    for (std::size_t i = 0; i < std::size(cursor_shapes); ++i)
+        self->cursors_[i] = XCreateFontCursor(d, cursor_shapes[i]);
+    XDefineCursor(d, w, self->cursors_[0]);
+
+    const char* no_shm = std::getenv("TAVRINEL_NO_SHM");
+    self->presenter_ = std::make_unique<Presenter>(d, w, visual, depth, no_shm == nullptr);
+    self->input_ = std::make_unique<InputMethod>(d, w);
+    self->wake_fd_ = eventfd(0, EFD_SEMAPHORE | EFD_NONBLOCK | EFD_CLOEXEC);
+    return self;
+}
+
+void WindowImpl::reread_scale() {
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    std::string text;
+    if (XGetWindowProperty(display_, root_, atoms_->resource_manager, 0, max_resources_bytes / 4, False, XA_STRING,
+                           &type, &format, &count, &after, &data) == Success &&
+        data != nullptr) {
+        if (type == XA_STRING && format == 8) text.assign(reinterpret_cast<char*>(data), count);
+        XFree(data);
+    }
+    scale_ = scale_from_dpi(dpi_from_resources(text));
+}
+
+void WindowImpl::emit(Handler& handler, Event event) {
+    handler.event(window_, std::move(event));
+}
+
+std::expected<void, Error> WindowImpl::run(Handler& handler) {
+    XMapWindow(display_, xwindow_);
+    XFlush(display_);
+    pollfd fds[2] = {{ConnectionNumber(display_), POLLIN, 0}, {wake_fd_, POLLIN, 0}};
+    std::optional<XEvent> motion;
+    while (!close_requested_) {
+        while (!close_requested_ && !connection_lost && XPending(display_) > 0) {
+            XEvent ev;
+            XNextEvent(display_, &ev);
+            if (ev.type == MotionNotify) {
+                // Only the last of a burst of moves counts.
+                motion = ev;
+                continue;
+            }
+            if (motion) {
+                XEvent m = *motion;
+                motion.reset();
+                dispatch(handler, m);
+            }
+            dispatch(handler, ev);
+        }
+        if (connection_lost) return std::unexpected(Error{Error::Kind::ConnectionLost, "XIO"});
+        if (motion) {
+            XEvent m = *motion;
+            motion.reset();
+            dispatch(handler, m);
+        }
+        std::uint64_t one = 0;
+        while (!close_requested_ && read(wake_fd_, &one, sizeof one) == sizeof one) {
+            emit(handler, event::Wake{});
+            after_event();
+        }
+        while (!close_requested_ && !test_inputs_.empty()) {
+            TestInput input = std::move(test_inputs_.front());
+            test_inputs_.pop_front();
+            replay_test_input(handler, input);
+        }
+        if (close_requested_) break;
+        if (dirty_) {
+            dirty_ = false;
+            emit(handler, event::Paint{});
+            presenter_->copy();
+            after_event();
+            continue;  // the handler may have asked for more; look again before sleeping
+        }
+        if (!test_inputs_.empty() || XPending(display_) > 0) continue;
+        if (connection_lost) return std::unexpected(Error{Error::Kind::ConnectionLost, "XIO"});
+        XFlush(display_);
+        const int ready = poll(fds, 2, -1);
+        if (ready < 0 && errno != EINTR) return std::unexpected(Error{Error::Kind::ConnectionLost, "XIO"});
+        if (fds[0].revents & (POLLHUP | POLLERR)) {
+            // Let Xlib notice the broken connection and call its hooks.
+            XPending(display_);
+            XNoOp(display_);
+            XFlush(display_);
+            if (connection_lost) return std::unexpected(Error{Error::Kind::ConnectionLost, "XIO"});
+        }
+    }
+    XUnmapWindow(display_, xwindow_);
+    XFlush(display_);
+    return {};
+}
+
+void WindowImpl::after_event() {
+    if (drag_requested_) {
+        drag_requested_ = false;
+        move_resize(last_x_root_, last_y_root_, move_resize_move);
+    }
+}
+
+void WindowImpl::move_resize(int x_root, int y_root, long direction) {
+    // The window manager cannot take the pointer while our implicit grab holds it.
+    XUngrabPointer(display_, CurrentTime);
+    send_wm_message(atoms_->net_wm_moveresize, x_root, y_root, direction, Button1, 1);
+    XFlush(display_);
+}
+
+void WindowImpl::send_wm_message(Atom type, long a0, long a1, long a2, long a3, long a4) {
+    XEvent ev{};
+    ev.xclient.type = ClientMessage;
+    ev.xclient.window = xwindow_;
+    ev.xclient.message_type = type;
+    ev.xclient.format = 32;
+    ev.xclient.data.l[0] = a0;
+    ev.xclient.data.l[1] = a1;
+    ev.xclient.data.l[2] = a2;
+    ev.xclient.data.l[3] = a3;
+    ev.xclient.data.l[4] = a4;
+    XSendEvent(display_, root_, False, SubstructureRedirectMask | SubstructureNotifyMask, &ev);
+}
+
+bool WindowImpl::in_top_band(double y_px) const {
+    return y_px < std::floor(resize_band * scale_) && !is_maximized();
+}
+
+void WindowImpl::dispatch(Handler& handler, XEvent& ev) {
+    if (ev.type != KeyPress && ev.type != KeyRelease && XFilterEvent(&ev, None)) return;
+    switch (ev.type) {
+        case Expose:
+            if (ev.xexpose.count == 0) dirty_ = true;
+            return;
+        case ConfigureNotify:
+            if (static_cast<unsigned>(ev.xconfigure.width) != width_ ||
+                static_cast<unsigned>(ev.xconfigure.height) != height_) {
+                width_ = static_cast<unsigned>(std::max(0, ev.xconfigure.width));
+                height_ = static_cast<unsigned>(std::max(0, ev.xconfigure.height));
+                dirty_ = true;
+            }
+            return;
+        case KeyPress:
+        case KeyRelease:
+            handle_key(handler, ev.xkey);
+            break;
+        case ButtonPress:
+        case ButtonRelease:
+            handle_button(handler, ev.xbutton);
+            break;
+        case MotionNotify:
+            handle_motion(handler, ev.xmotion);
+            break;
+        case LeaveNotify:
+            if (ev.xcrossing.mode != NotifyNormal) return;
+            in_band_ = false;
+            emit(handler, event::MouseLeave{});
+            break;
+        case FocusIn:
+        case FocusOut:
+            if (ev.xfocus.detail == NotifyInferior || ev.xfocus.detail == NotifyPointer) return;
+            input_->focus(ev.type == FocusIn);
+            emit(handler, event::Activate{.active = ev.type == FocusIn});
+            break;
+        case ClientMessage:
+            handle_client_message(handler, ev.xclient);
+            break;
+        case PropertyNotify:
+            if (ev.xproperty.window == root_ && ev.xproperty.atom == atoms_->resource_manager) {
+                const double old = scale_;
+                reread_scale();
+                if (scale_ != old) {
+                    XResizeWindow(display_, xwindow_, to_pixels(width_ / old, scale_),
+                                  to_pixels(height_ / old, scale_));
+                    dirty_ = true;
+                }
+            }
+            return;
+        default:
+            return;
+    }
+    after_event();
+}
+
+std::uint32_t WindowImpl::shortcut_of(unsigned keycode) const {
+    std::vector<std::uint32_t> syms;
+    for (unsigned group = 0; group < XkbNumKbdGroups; ++group) {
+        const KeySym sym = XkbKeycodeToKeysym(display_, static_cast<KeyCode>(keycode), group, 0);
+        if (sym != NoSymbol) syms.push_back(static_cast<std::uint32_t>(sym));
+    }
+    return shortcut_code(syms, keycode);
+}
+
+void WindowImpl::handle_key(Handler& handler, XKeyEvent& ev) {
+    XEvent as_event;
+    as_event.xkey = ev;
+    if (input_->filter(as_event)) return;
+    pending_.clear();
+    if (ev.type == KeyRelease) {
+        if (ev.keycode < keys_down_.size()) keys_down_.reset(ev.keycode);
+        keys_.release(static_cast<std::uint32_t>(XLookupKeysym(&ev, 0)), pending_);
+    } else {
+        std::uint32_t keysym = 0;
+        std::string text = input_->lookup(ev, keysym);
+        if (ev.keycode == 0) {
+            // A commit from the method, not a key.
+            if (text.empty()) return;
+            if (composing_) pending_.push_back(event::ImePreedit{});
+            composing_ = false;
+            pending_.push_back(event::Key{key::Other, {}, std::move(text)});
+        } else {
+            const auto level0 = static_cast<std::uint32_t>(XLookupKeysym(&ev, 0));
+            if (keysym == 0 || level0 == XK_Alt_L || level0 == XK_Alt_R) keysym = level0;
+            const bool repeat = ev.keycode < keys_down_.size() && keys_down_.test(ev.keycode);
+            if (ev.keycode < keys_down_.size()) keys_down_.set(ev.keycode);
+            keys_.press(KeyInput{.keysym = keysym,
+                                 .shortcut = shortcut_of(ev.keycode),
+                                 .state = ev.state,
+                                 .repeat = repeat,
+                                 .text = std::move(text)},
+                        pending_);
+        }
+    }
+    std::vector<Event> out = std::move(pending_);
+    pending_.clear();
+    for (Event& e : out) emit(handler, std::move(e));
+}
+
+void WindowImpl::handle_button(Handler& handler, const XButtonEvent& ev) {
+    const double x = ev.x / scale_, y = ev.y / scale_;
+    const bool down = ev.type == ButtonPress;
+    last_x_root_ = ev.x_root;
+    last_y_root_ = ev.y_root;
+    switch (ev.button) {
+        case Button1:
+            keys_.button();
+            if (down && in_top_band(ev.y)) {
+                move_resize(ev.x_root, ev.y_root, move_resize_size_top);
+                return;
+            }
+            emit(handler, event::MouseButton{.down = down, .x = x, .y = y});
+            return;
+        case Button3:
+            if (!down) emit(handler, event::ContextMenu{.keyboard = false, .x = x, .y = y});
+            return;
+        case 4:
+        case 5:
+            if (down) emit(handler, event::Wheel{.dx = 0, .dy = ev.button == 4 ? -40.0 : 40.0});
+            return;
+        case 6:
+        case 7:
+            if (down) emit(handler, event::Wheel{.dx = ev.button == 6 ? -40.0 : 40.0, .dy = 0});
+            return;
+        default:
+            return;
+    }
+}
+
+void WindowImpl::handle_motion(Handler& handler, const XMotionEvent& ev) {
+    last_x_root_ = ev.x_root;
+    last_y_root_ = ev.y_root;
+    if (in_top_band(ev.y)) {
+        if (!in_band_) {
+            in_band_ = true;
+            XDefineCursor(display_, xwindow_, cursors_[top_side_cursor]);
+            emit(handler, event::MouseLeave{});
+        }
+        return;
+    }
+    if (in_band_) {
+        in_band_ = false;
+        XDefineCursor(display_, xwindow_, cursors_[static_cast<std::size_t>(cursor_)]);
+    }
+    emit(handler, event::MouseMove{.x = ev.x / scale_, .y = ev.y / scale_});
+}
+
+void WindowImpl::handle_client_message(Handler& handler, const XClientMessageEvent& ev) {
+    if (ev.message_type == atoms_->wm_protocols && ev.format == 32 &&
+        static_cast<Atom>(ev.data.l[0]) == atoms_->wm_delete_window)
+        emit(handler, event::CloseRequested{});
+}
+
+void WindowImpl::replay_test_input(Handler& handler, const TestInput& input) {
+    if (!input.composition.empty()) {
+        composing_ = true;
+        emit(handler, event::ImePreedit{input.composition});
+    }
+    if (!input.committed.empty()) {
+        composing_ = false;
+        emit(handler, event::ImePreedit{});
+        emit(handler, event::Key{key::Other, {}, input.committed});
+    }
+    for (std::string& c : split_scalars(input.typed)) {
+        if (is_control_text(c)) continue;
+        emit(handler, event::Key{key::Other, {}, std::move(c)});
+    }
+    after_event();
+}
+
+void WindowImpl::present(std::span<const std::uint8_t> rgba, std::uint32_t width, std::uint32_t height) {
+    presenter_->present(rgba, width, height);
+}
+
+void WindowImpl::minimize() {
+    XIconifyWindow(display_, xwindow_, DefaultScreen(display_));
+    XFlush(display_);
+}
+
+bool WindowImpl::is_maximized() const {
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    bool vert = false, horz = false;
+    if (XGetWindowProperty(display_, xwindow_, atoms_->net_wm_state, 0, 64, False, XA_ATOM, &type, &format, &count,
+                           &after, &data) == Success &&
+        data != nullptr) {
+        if (type == XA_ATOM && format == 32) {
+            const auto* atoms = reinterpret_cast<const Atom*>(data);
+            for (unsigned long i = 0; i < count; ++i) {
+                vert = vert || atoms[i] == atoms_->net_wm_state_max_vert;
+                horz = horz || atoms[i] == atoms_->net_wm_state_max_horz;
+            }
+        }
+        XFree(data);
+    }
+    return vert && horz;
+}
+
+void WindowImpl::toggle_maximize() {
+    const long action = is_maximized() ? 0 : 1;  // _NET_WM_STATE_REMOVE / _ADD
+    send_wm_message(atoms_->net_wm_state, action, static_cast<long>(atoms_->net_wm_state_max_vert),
+                    static_cast<long>(atoms_->net_wm_state_max_horz), 1, 0);
+    XFlush(display_);
+}
+
+void WindowImpl::raise() {
+    XMapRaised(display_, xwindow_);
+    send_wm_message(atoms_->net_active_window, 1, CurrentTime, 0, 0, 0);
+    send_wm_message(atoms_->net_wm_state, 1, static_cast<long>(atoms_->net_wm_state_demands_attention), 0, 1, 0);
+    XFlush(display_);
+}
+
+void WindowImpl::set_cursor(Cursor cursor) {
+    const auto index = static_cast<std::size_t>(cursor);
+    if (index >= top_side_cursor) return;
+    cursor_ = cursor;
+    if (!in_band_) XDefineCursor(display_, xwindow_, cursors_[index]);
+}
+
+}  // namespace tavrinel_platform::x11
+
+namespace tavrinel_platform {
+
+void Waker::wake() const {
+    if (fd_ < 0) return;
+    const std::uint64_t one = 1;
+    // A full counter (2^64 − 2 wakes unread) cannot happen in practice; a
+    // failed write is ignored as a failed post would be.
+    [[maybe_unused]] const auto n = ::write(fd_, &one, sizeof one);
+}
+
+void Window::present(std::span<const std::uint8_t> rgba, std::uint32_t width, std::uint32_t height) {
+    impl_->present(rgba, width, height);
+}
+std::pair<std::uint32_t, std::uint32_t> Window::size_px() const {
+    return impl_->size_px();
+}
+double Window::scale() const {
+    return impl_->scale();
+}
+void Window::request_redraw() {
+    impl_->request_redraw();
+}
+void Window::minimize() {
+    impl_->minimize();
+}
+bool Window::is_maximized() const {
+    return impl_->is_maximized();
+}
+void Window::toggle_maximize() {
+    impl_->toggle_maximize();
+}
+void Window::raise() {
+    impl_->raise();
+}
+void Window::set_max_button(std::optional<Rect> rect) {
+    impl_->set_max_button(rect);
+}
+void Window::begin_drag() {
+    impl_->begin_drag();
+}
+void Window::close() {
+    impl_->close();
+}
+void Window::set_cursor(Cursor cursor) {
+    impl_->set_cursor(cursor);
+}
+Waker Window::waker() const {
+    return impl_->waker();
+}
+void Window::test_text_input(std::string composition, std::string committed, std::string typed) {
+    impl_->test_text_input({std::move(composition), std::move(committed), std::move(typed)});
+}
+
+std::expected<void, Error> run_window(const Config& config, Builder builder) {
+    TAVRINEL_LET(impl, x11::WindowImpl::open(config));
+    std::unique_ptr<Handler> handler = builder(impl->window());
+    if (handler == nullptr) return {};
+    return impl->run(*handler);
+}
+
+}  // namespace tavrinel_platform

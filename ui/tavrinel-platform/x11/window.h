@@ -1,0 +1,94 @@
+#pragma once
+// The X11 window behind `tavrinel_platform::Window`: the connection, the
+// window and its properties, and the loop that polls the connection and the
+// wake counter on the one thread that calls Xlib.
+#include <X11/Xlib.h>
+
+#include <bitset>
+#include <cstdint>
+#include <deque>
+#include <expected>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "tavrinel-platform/window.h"
+#include "tavrinel-platform/x11/keys.h"
+#include "tavrinel-platform/x11/present.h"
+#include "tavrinel-platform/x11/xim.h"
+
+namespace tavrinel_platform::x11 {
+
+struct TestInput {
+    std::string composition, committed, typed;
+};
+
+class WindowImpl {
+  public:
+    ~WindowImpl();
+    static std::expected<std::unique_ptr<WindowImpl>, Error> open(const Config& config);
+    std::expected<void, Error> run(Handler& handler);
+
+    tavrinel_platform::Window& window() { return window_; }
+
+    // The operations `tavrinel_platform::Window` forwards.
+    void present(std::span<const std::uint8_t> rgba, std::uint32_t width, std::uint32_t height);
+    std::pair<std::uint32_t, std::uint32_t> size_px() const { return {width_, height_}; }
+    double scale() const { return scale_; }
+    void request_redraw() { dirty_ = true; }
+    void minimize();
+    bool is_maximized() const;
+    void toggle_maximize();
+    void raise();
+    void set_max_button(std::optional<Rect> rect) { max_button_ = rect; }
+    void begin_drag() { drag_requested_ = true; }
+    void close() { close_requested_ = true; }
+    void set_cursor(Cursor cursor);
+    Waker waker() const { return Waker(wake_fd_); }
+    void test_text_input(TestInput input) { test_inputs_.push_back(std::move(input)); }
+
+  private:
+    WindowImpl() : window_(*this) {}
+    struct Atoms;
+
+    void dispatch(Handler& handler, XEvent& ev);
+    void emit(Handler& handler, Event event);
+    void after_event();
+    void handle_key(Handler& handler, XKeyEvent& ev);
+    void handle_button(Handler& handler, const XButtonEvent& ev);
+    void handle_motion(Handler& handler, const XMotionEvent& ev);
+    void handle_client_message(Handler& handler, const XClientMessageEvent& ev);
+    void replay_test_input(Handler& handler, const TestInput& input);
+    void reread_scale();
+    std::uint32_t shortcut_of(unsigned keycode) const;
+    void send_wm_message(Atom type, long a0, long a1, long a2, long a3, long a4);
+    void move_resize(int x_root, int y_root, long direction);
+    bool in_top_band(double y_px) const;
+
+    tavrinel_platform::Window window_;
+    Display* display_ = nullptr;
+    ::Window xwindow_ = 0;
+    ::Window root_ = 0;
+    std::unique_ptr<Atoms> atoms_;
+    std::unique_ptr<Presenter> presenter_;
+    std::unique_ptr<InputMethod> input_;
+    int wake_fd_ = -1;
+    double scale_ = 1;
+    std::uint32_t width_ = 0, height_ = 0;
+    bool dirty_ = true;
+    bool drag_requested_ = false;
+    bool close_requested_ = false;
+    bool in_band_ = false;
+    int last_x_root_ = 0, last_y_root_ = 0;
+    std::optional<Rect> max_button_;
+    Cursor cursor_ = Cursor::Arrow;
+    ::Cursor cursors_[6] = {};
+    KeyRules keys_;
+    std::bitset<256> keys_down_;
+    bool composing_ = false;
+    std::deque<TestInput> test_inputs_;
+    std::vector<Event> pending_;
+};
+
+}  // namespace tavrinel_platform::x11
