@@ -108,19 +108,29 @@ int main(int argc, char** argv) {
     if (std::system(script.c_str()) != 0) std::printf("  numpy not available\n");
 
     const std::uint8_t salt[16] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16};
-    int hash_rounds = std::max(3, rounds / 2);
-    protect::PasswordHash made;
-    double ours_new = bench::median_seconds(
-        hash_rounds, [&] { made = protect::PasswordHash::with_salt("Password1", salt, protect::NEW_SPIN_COUNT); });
-    bool ok = false;
-    double ours_verify = bench::median_seconds(hash_rounds, [&] { ok = made.verify("Password1"); });
+    // The three chains take turns in every repetition, so a busy machine
+    // slows them alike and the ratios to OpenSSL stay comparable.
+    int hash_rounds = std::max(9, rounds);
+    protect::PasswordHash made = protect::PasswordHash::with_salt("Password1", salt, protect::NEW_SPIN_COUNT);
+    bool ok = true;
     std::vector<std::uint8_t> theirs;
-    double openssl = bench::median_seconds(hash_rounds, [&] { theirs = openssl_chain("Password1", salt, 100'000); });
+    std::vector<double> t_new, t_verify, t_openssl;
+    for (int r = 0; r < hash_rounds; ++r) {
+        t_new.push_back(bench::median_seconds(
+            1, [&] { made = protect::PasswordHash::with_salt("Password1", salt, protect::NEW_SPIN_COUNT); }));
+        t_verify.push_back(bench::median_seconds(1, [&] { ok = made.verify("Password1") && ok; }));
+        t_openssl.push_back(bench::median_seconds(1, [&] { theirs = openssl_chain("Password1", salt, 100'000); }));
+    }
+    auto median = [](std::vector<double> v) {
+        std::sort(v.begin(), v.end());
+        return v[v.size() / 2];
+    };
+    double ours_new = median(t_new), ours_verify = median(t_verify), openssl = median(t_openssl);
     auto ours = protect::iterate("SHA-512", "Password1", salt, 100'000);
     std::printf("password hash, 100,001 SHA-512 digests, median of %d%s\n", hash_rounds,
                 ok && ours == theirs ? "" : "  (RESULTS DIFFER)");
-    std::printf("  new hash      ours    %8.2f ms\n", ours_new * 1e3);
-    std::printf("  verification  ours    %8.2f ms\n", ours_verify * 1e3);
+    std::printf("  new hash      ours    %8.2f ms  (%.2f x OpenSSL)\n", ours_new * 1e3, ours_new / openssl);
+    std::printf("  verification  ours    %8.2f ms  (%.2f x OpenSSL)\n", ours_verify * 1e3, ours_verify / openssl);
     std::printf("  same chain    OpenSSL %8.2f ms\n", openssl * 1e3);
     return 0;
 }

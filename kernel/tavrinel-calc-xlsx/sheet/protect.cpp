@@ -71,7 +71,8 @@ std::vector<std::uint8_t> chain(Fn digest, std::size_t size, std::span<const std
         buf[size + 1] = std::uint8_t(i >> 8);
         buf[size + 2] = std::uint8_t(i >> 16);
         buf[size + 3] = std::uint8_t(i >> 24);
-        h = digest(buf);
+        // As a span: the generic digests would take a copy of the vector each time.
+        h = digest(std::span<const std::uint8_t>(buf));
         std::copy(h.begin(), h.begin() + size, buf.begin());
     }
     buf.resize(size);

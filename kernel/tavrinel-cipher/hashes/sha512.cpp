@@ -6,6 +6,8 @@
 #include "tavrinel-base/byte_order.h"
 #include "tavrinel-cipher/ct.h"
 #include "tavrinel-cipher/hashes/block_buffer.h"
+#include "tavrinel-cipher/hashes/sha512_constants.h"
+#include "tavrinel-cipher/hw/sha512_avx2.h"
 
 namespace tavrinel_cipher::sha512 {
 
@@ -17,31 +19,11 @@ constexpr ChainingWords INITIAL_512 = {0x6a09e667f3bcc908, 0xbb67ae8584caa73b, 0
 constexpr ChainingWords INITIAL_384 = {0xcbbb9d5dc1059ed8, 0x629a292a367cd507, 0x9159015a3070dd17, 0x152fecd8f70e5939,
                                        0x67332667ffc00b31, 0x8eb44a8768581511, 0xdb0c2e0d64f98fa7, 0x47b5481dbefa4fa4};
 
-constexpr std::uint64_t k[80] = {
-    0x428a2f98d728ae22, 0x7137449123ef65cd, 0xb5c0fbcfec4d3b2f, 0xe9b5dba58189dbbc, 0x3956c25bf348b538,
-    0x59f111f1b605d019, 0x923f82a4af194f9b, 0xab1c5ed5da6d8118, 0xd807aa98a3030242, 0x12835b0145706fbe,
-    0x243185be4ee4b28c, 0x550c7dc3d5ffb4e2, 0x72be5d74f27b896f, 0x80deb1fe3b1696b1, 0x9bdc06a725c71235,
-    0xc19bf174cf692694, 0xe49b69c19ef14ad2, 0xefbe4786384f25e3, 0x0fc19dc68b8cd5b5, 0x240ca1cc77ac9c65,
-    0x2de92c6f592b0275, 0x4a7484aa6ea6e483, 0x5cb0a9dcbd41fbd4, 0x76f988da831153b5, 0x983e5152ee66dfab,
-    0xa831c66d2db43210, 0xb00327c898fb213f, 0xbf597fc7beef0ee4, 0xc6e00bf33da88fc2, 0xd5a79147930aa725,
-    0x06ca6351e003826f, 0x142929670a0e6e70, 0x27b70a8546d22ffc, 0x2e1b21385c26c926, 0x4d2c6dfc5ac42aed,
-    0x53380d139d95b3df, 0x650a73548baf63de, 0x766a0abb3c77b2a8, 0x81c2c92e47edaee6, 0x92722c851482353b,
-    0xa2bfe8a14cf10364, 0xa81a664bbc423001, 0xc24b8b70d0f89791, 0xc76c51a30654be30, 0xd192e819d6ef5218,
-    0xd69906245565a910, 0xf40e35855771202a, 0x106aa07032bbd1b8, 0x19a4c116b8d2d0c8, 0x1e376c085141ab53,
-    0x2748774cdf8eeb99, 0x34b0bcb5e19b48a8, 0x391c0cb3c5c95a63, 0x4ed8aa4ae3418acb, 0x5b9cca4f7763e373,
-    0x682e6ff3d6b2b8a3, 0x748f82ee5defb2fc, 0x78a5636f43172f60, 0x84c87814a1f0ab72, 0x8cc702081a6439ec,
-    0x90befffa23631e28, 0xa4506cebde82bde9, 0xbef9a3f7b2c67915, 0xc67178f2e372532b, 0xca273eceea26619c,
-    0xd186b8c721c0c207, 0xeada7dd6cde0eb1e, 0xf57d4f7fee6ed178, 0x06f067aa72176fba, 0x0a637dc5a2c898a6,
-    0x113f9804bef90dae, 0x1b710b35131c471b, 0x28db77f523047d84, 0x32caab7b40c72493, 0x3c9ebe0a15c9bebc,
-    0x431d67c49c100d4c, 0x4cc5d4becb3e42b6, 0x597f299cfc657e2a, 0x5fcb6fab3ad6faec, 0x6c44198c4a475817};
-
 inline std::uint64_t rotr(std::uint64_t x, int n) {
     return (x >> n) | (x << (64 - n));
 }
 
-}  // namespace
-
-void Sha512::compress(ChainingWords& state, const std::uint8_t* block) {
+void compress_portable(ChainingWords& state, const std::uint8_t* block) {
     std::uint64_t w[16];
     for (int i = 0; i < 16; ++i) w[i] = tavrinel_base::load_be64(block + 8 * i);
     std::uint64_t a = state[0], b = state[1], c = state[2], d = state[3];
@@ -55,7 +37,8 @@ void Sha512::compress(ChainingWords& state, const std::uint8_t* block) {
             wi = w[i & 15] +=
                 (rotr(y, 19) ^ rotr(y, 61) ^ (y >> 6)) + w[(i - 7) & 15] + (rotr(x, 1) ^ rotr(x, 8) ^ (x >> 7));
         }
-        std::uint64_t t1 = h + (rotr(e, 14) ^ rotr(e, 18) ^ rotr(e, 41)) + (g ^ (e & (f ^ g))) + k[i] + wi;
+        std::uint64_t t1 =
+            h + (rotr(e, 14) ^ rotr(e, 18) ^ rotr(e, 41)) + (g ^ (e & (f ^ g))) + round_constants[i] + wi;
         std::uint64_t t2 = (rotr(a, 28) ^ rotr(a, 34) ^ rotr(a, 39)) + ((a & b) | (c & (a | b)));
         h = g;
         g = f;
@@ -76,6 +59,20 @@ void Sha512::compress(ChainingWords& state, const std::uint8_t* block) {
     state[7] += h;
 }
 
+}  // namespace
+
+void Sha512::compress_blocks(ChainingWords& state, const std::uint8_t* blocks, std::size_t count) {
+    if (sha512_avx2::available()) {
+        sha512_avx2::blocks(state.data(), blocks, count);
+        return;
+    }
+    for (; count > 0; --count, blocks += block_size) compress_portable(state, blocks);
+}
+
+void Sha512::compress(ChainingWords& state, const std::uint8_t* block) {
+    compress_blocks(state, block, 1);
+}
+
 Sha512::Sha512() : Sha512(INITIAL_512, 64) {}
 
 Sha512::Sha512(const ChainingWords& iv, std::size_t out_len) : state_(iv), out_len_(out_len) {}
@@ -89,7 +86,7 @@ void Sha512::update(std::span<const std::uint8_t> data) {
     total_low_ += data.size();
     if (total_low_ < before) ++total_high_;
     block_buffer::feed(buffer_, buffered_, data, [this](const std::uint8_t* blocks, std::size_t count) {
-        for (; count > 0; --count, blocks += block_size) compress(state_, blocks);
+        compress_blocks(state_, blocks, count);
     });
 }
 
@@ -111,10 +108,28 @@ Digest Sha512::finish() {
     return out;
 }
 
+// Short inputs (password chains hash 68 bytes at a time) skip the streaming
+// state: whole blocks are compressed in place and only the tail is copied.
 std::array<std::uint8_t, 64> sha512(std::span<const std::uint8_t> data) {
-    Sha512 state;
-    state.update(data);
-    return state.finish().bytes;
+    ChainingWords state = INITIAL_512;
+    const std::size_t whole = data.size() / Sha512::block_size;
+    if (whole > 0) Sha512::compress_blocks(state, data.data(), whole);
+    const std::size_t rest = data.size() - whole * Sha512::block_size;
+    std::uint8_t tail[2 * Sha512::block_size];
+    // The length field takes the last 16 bytes; a tail of 112 or more spills into a second block.
+    const std::size_t tail_blocks = rest < Sha512::block_size - 16 ? 1 : 2;
+    const std::size_t tail_size = tail_blocks * Sha512::block_size;
+    if (rest > 0) std::memcpy(tail, data.data() + whole * Sha512::block_size, rest);
+    tail[rest] = 0x80;
+    std::memset(tail + rest + 1, 0, tail_size - rest - 1 - 16);
+    tavrinel_base::store_be64(tail + tail_size - 8, std::uint64_t(data.size()) << 3);
+    // Inputs reach 2^61 bytes only in theory; the high length word keeps their top bits.
+    tavrinel_base::store_be64(tail + tail_size - 16, std::uint64_t(data.size()) >> 61);
+    Sha512::compress_blocks(state, tail, tail_blocks);
+    ct::wipe(std::span(tail, tail_size));
+    std::array<std::uint8_t, 64> out;
+    for (int i = 0; i < 8; ++i) tavrinel_base::store_be64(out.data() + 8 * i, state[i]);
+    return out;
 }
 
 }  // namespace tavrinel_cipher::sha512

@@ -29,6 +29,7 @@ class Sha512 {
     Digest finish();
 
     static void compress(ChainingWords& state, const std::uint8_t* block);
+    static void compress_blocks(ChainingWords& state, const std::uint8_t* blocks, std::size_t count);
 
     std::size_t out_len() const { return out_len_; }
     const std::array<std::uint8_t, block_size>& buffer() const { return buffer_; }

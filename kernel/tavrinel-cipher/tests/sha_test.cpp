@@ -15,9 +15,13 @@ using tavrinel_cipher::sha512::Sha512;
 
 namespace {
 
-// SHA-256 runs twice: on the processor's SHA extensions where it has them,
-// and on the portable path.
-enum class Algo { Sha1, Sha256, Sha256Portable, Sha384, Sha512 };
+// SHA-256, SHA-384 and SHA-512 run twice: on the processor's fast path where
+// it has one, and on the portable path.
+enum class Algo { Sha1, Sha256, Sha256Portable, Sha384, Sha384Portable, Sha512, Sha512Portable };
+
+bool is_portable(Algo a) {
+    return a == Algo::Sha256Portable || a == Algo::Sha384Portable || a == Algo::Sha512Portable;
+}
 
 const char* name_of(Algo a) {
     switch (a) {
@@ -28,15 +32,17 @@ const char* name_of(Algo a) {
         case Algo::Sha256Portable:
             return "sha256";
         case Algo::Sha384:
+        case Algo::Sha384Portable:
             return "sha384";
         case Algo::Sha512:
+        case Algo::Sha512Portable:
             return "sha512";
     }
     return "";
 }
 
 struct PortableWhile {
-    explicit PortableWhile(Algo a) : on(a == Algo::Sha256Portable) {
+    explicit PortableWhile(Algo a) : on(is_portable(a)) {
         if (on) tavrinel_base::cpu::force_portable(true);
     }
     ~PortableWhile() {
@@ -65,8 +71,10 @@ Bytes stream(Algo a, const std::vector<std::span<const std::uint8_t>>& pieces) {
         case Algo::Sha256Portable:
             return run(Sha256());
         case Algo::Sha384:
+        case Algo::Sha384Portable:
             return run(Sha512::new_384());
         case Algo::Sha512:
+        case Algo::Sha512Portable:
             return run(Sha512());
     }
     return {};
@@ -85,8 +93,10 @@ Bytes one_shot(Algo a, std::span<const std::uint8_t> data) {
             return Bytes(d.begin(), d.end());
         }
         case Algo::Sha384:
+        case Algo::Sha384Portable:
             return stream(a, {data});
-        case Algo::Sha512: {
+        case Algo::Sha512:
+        case Algo::Sha512Portable: {
             auto d = tavrinel_cipher::sha512::sha512(data);
             return Bytes(d.begin(), d.end());
         }
@@ -148,6 +158,14 @@ INSTANTIATE_TEST_SUITE_P(
                  "9eeb6dd26545e96e55b874be909"},
         FipsCase{Algo::Sha512, std::string(1000000, 'a'),
                  "e718483d0ce769644e2e42c7bc15b4638e1f98b13b2044285632a803afa973ebde0ff244877ea60a4cb0432ce577c31beb009"
+                 "c5c2c49aa2e4eadb217ad8cc09b"},
+        FipsCase{Algo::Sha384Portable, "abc",
+                 "cb00753f45a35e8bb5a03d699ac65007272c32ab0eded1631a8b605a43ff5bed8086072ba1e7cc2358baeca134c825a7"},
+        FipsCase{Algo::Sha512Portable, TWO_BLOCK_896,
+                 "8e959b75dae313da8cf4f72814fc143f8f7779c6eb9f7fa17299aeadb6889018501d289e4900f7e4331b99dec4b5433ac7d32"
+                 "9eeb6dd26545e96e55b874be909"},
+        FipsCase{Algo::Sha512Portable, std::string(1000000, 'a'),
+                 "e718483d0ce769644e2e42c7bc15b4638e1f98b13b2044285632a803afa973ebde0ff244877ea60a4cb0432ce577c31beb009"
                  "c5c2c49aa2e4eadb217ad8cc09b"}));
 
 // NIST CAVP byte-oriented response files: each file is the table.
@@ -180,10 +198,14 @@ INSTANTIATE_TEST_SUITE_P(Cavp, ShaNist,
                                          NistFile{Algo::Sha384, "hashes/SHA2/SHA384ShortMsg.rsp"},
                                          NistFile{Algo::Sha384, "hashes/SHA2/SHA384LongMsg.rsp"},
                                          NistFile{Algo::Sha512, "hashes/SHA2/SHA512ShortMsg.rsp"},
-                                         NistFile{Algo::Sha512, "hashes/SHA2/SHA512LongMsg.rsp"}),
+                                         NistFile{Algo::Sha512, "hashes/SHA2/SHA512LongMsg.rsp"},
+                                         NistFile{Algo::Sha384Portable, "hashes/SHA2/SHA384ShortMsg.rsp"},
+                                         NistFile{Algo::Sha384Portable, "hashes/SHA2/SHA384LongMsg.rsp"},
+                                         NistFile{Algo::Sha512Portable, "hashes/SHA2/SHA512ShortMsg.rsp"},
+                                         NistFile{Algo::Sha512Portable, "hashes/SHA2/SHA512LongMsg.rsp"}),
                          [](const auto& info) {
                              return std::filesystem::path(info.param.file).stem().string() +
-                                    (info.param.algo == Algo::Sha256Portable ? "Portable" : "");
+                                    (is_portable(info.param.algo) ? "Portable" : "");
                          });
 
 class ShaMonte : public testing::TestWithParam<NistFile> {};
@@ -212,10 +234,12 @@ INSTANTIATE_TEST_SUITE_P(Cavp, ShaMonte,
                                          NistFile{Algo::Sha256, "hashes/SHA2/SHA256Monte.rsp"},
                                          NistFile{Algo::Sha256Portable, "hashes/SHA2/SHA256Monte.rsp"},
                                          NistFile{Algo::Sha384, "hashes/SHA2/SHA384Monte.rsp"},
-                                         NistFile{Algo::Sha512, "hashes/SHA2/SHA512Monte.rsp"}),
+                                         NistFile{Algo::Sha512, "hashes/SHA2/SHA512Monte.rsp"},
+                                         NistFile{Algo::Sha384Portable, "hashes/SHA2/SHA384Monte.rsp"},
+                                         NistFile{Algo::Sha512Portable, "hashes/SHA2/SHA512Monte.rsp"}),
                          [](const auto& info) {
                              return std::filesystem::path(info.param.file).stem().string() +
-                                    (info.param.algo == Algo::Sha256Portable ? "Portable" : "");
+                                    (is_portable(info.param.algo) ? "Portable" : "");
                          });
 
 class ShaAgainstPython : public testing::TestWithParam<Algo> {};
@@ -244,10 +268,10 @@ TEST_P(ShaAgainstPython, PaddingBoundariesAndRandomSplits) {
 }
 
 INSTANTIATE_TEST_SUITE_P(All, ShaAgainstPython,
-                         testing::Values(Algo::Sha1, Algo::Sha256, Algo::Sha256Portable, Algo::Sha384, Algo::Sha512),
+                         testing::Values(Algo::Sha1, Algo::Sha256, Algo::Sha256Portable, Algo::Sha384,
+                                         Algo::Sha384Portable, Algo::Sha512, Algo::Sha512Portable),
                          [](const auto& info) {
-                             return std::string(name_of(info.param)) +
-                                    (info.param == Algo::Sha256Portable ? "_portable" : "");
+                             return std::string(name_of(info.param)) + (is_portable(info.param) ? "_portable" : "");
                          });
 
 TEST(Sha, FinishLeavesOnlyZerosInTheBuffer) {
