@@ -11,6 +11,7 @@
 namespace tavrinel_calc_xlsx::print {
 
 using tavrinel_xml::Element;
+using xml_text::append_attr;
 
 namespace {
 
@@ -63,14 +64,6 @@ const Element* first_child(std::span<const tavrinel_xml::Node> children, std::st
         if (const Element* e = n.element(); e != nullptr && e->name == name) return e;
     }
     return nullptr;
-}
-
-void append_attr(std::string& out, std::string_view name, std::string_view value) {
-    out += ' ';
-    out += name;
-    out += "=\"";
-    out += value;
-    out += '"';
 }
 
 std::size_t utf8_length(unsigned char lead) {
