@@ -15,14 +15,21 @@ start_probe() {
   [ -n "${KEEP_POINTER:-}" ] || xdotool mousemove --window "$win" 100 100
 }
 
-# Waits until the probe has printed nothing new for 0.3 s.
+# Waits until the probe has printed nothing new for a second: on a loaded
+# machine the server and the probe can each lose the processor for a good
+# part of that, and a shorter wait then reads before the events arrive.
 settle() {
-  local before=-1 now
-  for _ in $(seq 100); do
+  local before=-1 now quiet=0
+  for _ in $(seq 300); do
     now=$(wc -l <"$work/out.txt")
-    [ "$now" = "$before" ] && return
+    if [ "$now" = "$before" ]; then
+      quiet=$((quiet + 1))
+      [ "$quiet" -ge 5 ] && return
+    else
+      quiet=0
+    fi
     before=$now
-    sleep 0.3
+    sleep 0.2
   done
 }
 
