@@ -2,12 +2,15 @@
 #include <gtest/gtest.h>
 
 #include <random>
+#include <sstream>
 #include <string>
 #include <unordered_set>
 #include <vector>
 
 #include "sheet_xml.h"
 #include "tavrinel-calc-xlsx/styles/cell_style.h"
+#include "tavrinel-calc-xlsx/styles/palette.h"
+#include "tools.h"
 
 namespace style = tavrinel_calc_xlsx::style;
 using style::CellStyle;
@@ -281,4 +284,18 @@ TEST(CellStyle, EqualStylesHashEqually) {
     black.font_color = 0;
     EXPECT_NE(absent, black);
     EXPECT_NE(hash(absent), hash(black));
+}
+
+TEST(CellStyle, IndexedPaletteMatchesOpenpyxl) {
+    TAVRINEL_REQUIRE_REFERENCE(sheet_test::have_python_module("openpyxl"), "python3-openpyxl");
+    auto file = sheet_test::scratch() / "palette.txt";
+    ASSERT_TRUE(sheet_test::run("/usr/bin/python3 -c 'from openpyxl.styles.colors import COLOR_INDEX\n"
+                                "for c in COLOR_INDEX[:64]: print(c[-6:])' >" +
+                                sheet_test::quote(file.string())));
+    std::istringstream in(sheet_test::read_file(file));
+    std::string line;
+    for (std::size_t i = 0; i < 64; ++i) {
+        ASSERT_TRUE(std::getline(in, line));
+        EXPECT_EQ(style::INDEXED_PALETTE[i], std::stoul(line, nullptr, 16)) << i;
+    }
 }

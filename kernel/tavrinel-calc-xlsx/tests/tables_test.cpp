@@ -1,12 +1,15 @@
 // Table parts read into table records and the sheet's table looks.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "sheet_xml.h"
 #include "tavrinel-archive/zip.h"
 #include "tavrinel-calc-xlsx/package/tables.h"
+#include "tools.h"
 
 namespace tables = tavrinel_calc_xlsx::tables;
 namespace opc = codec_ooxml::opc;
@@ -116,4 +119,40 @@ TEST(Tables, FromThePackage) {
     EXPECT_EQ(layout.table_looks.at("sales").style, "Later");
     EXPECT_EQ(layout.table_looks.count("σδω_таблица"), 1u);
     ASSERT_NE(layout.table_look("Σδω_ТАБЛИЦА"), nullptr);
+}
+
+TEST(Tables, LooksKeyedByFullLowerCasing) {
+    TAVRINEL_REQUIRE_REFERENCE(sheet_test::have_python_module("openpyxl"), "python3");
+    // Characters unchanged since Unicode 14, which python3's tables hold.
+    const std::vector<std::string> names = {"Продажи_ЁЖ", "ΑΒΓΔ_Ωμέγα", "İstanbul", "Straße_ẞ", "ǅungla", "ΟΔΟΣ"};
+    tavrinel_archive::zip::ZipWriter zip;
+    std::vector<opc::Relationship> rels;
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        std::string part = "xl/tables/t" + std::to_string(i) + ".xml";
+        ASSERT_TRUE(zip.add(part, bytes(table("displayName=\"" + names[i] + "\"", STYLE)), false));
+        rels.push_back({"rId" + std::to_string(i), "x/table", part, false});
+    }
+    auto package = opc::Package::open(std::move(zip).finish());
+    ASSERT_TRUE(package);
+    SheetLayout layout;
+    std::vector<tables::TableData> found;
+    ASSERT_TRUE(tables::read_sheet_tables(*package, rels, 0, layout, found));
+
+    std::string script = "import sys\nfor n in sys.argv[1:]: print(n.lower())";
+    std::string command = "/usr/bin/python3 -c " + sheet_test::quote(script);
+    for (const auto& n : names) command += " " + sheet_test::quote(n);
+    auto file = sheet_test::scratch() / "lower.txt";
+    ASSERT_TRUE(sheet_test::run(command + " >" + sheet_test::quote(file.string())));
+    std::vector<std::string> python;
+    std::istringstream in(sheet_test::read_file(file));
+    for (std::string line; std::getline(in, line);) python.push_back(line);
+    // Python lowers a word-final capital sigma to the final form; the keys
+    // map each character alone, so the last name differs there only.
+    ASSERT_EQ(python.size(), names.size());
+    EXPECT_EQ(python.back(), "οδος");
+    python.back() = "οδοσ";
+    std::vector<std::string> keys;
+    for (const auto& [key, look] : layout.table_looks) keys.push_back(key);
+    std::sort(python.begin(), python.end());
+    EXPECT_EQ(keys, python);
 }
