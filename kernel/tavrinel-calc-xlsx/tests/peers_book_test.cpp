@@ -51,6 +51,21 @@ Lines openpyxl_lines(const std::string& book) {
     return split(sheet_test::read_file(file));
 }
 
+bool have_sheetjs() {
+    return sheet_test::fs::exists(sheet_test::fs::path(TAVRINEL_DEPS_DIR) / "node_modules/xlsx/package.json") &&
+           sheet_test::run("command -v node >/dev/null");
+}
+
+Lines sheetjs_lines(const std::string& book) {
+    auto file = *books() / (book + ".sheetjs.txt");
+    EXPECT_TRUE(sheet_test::run("NODE_PATH=" + sheet_test::quote(std::string(TAVRINEL_DEPS_DIR) + "/node_modules") +
+                                " node " + sheet_test::quote(sheet_test::script("peer_sheetjs.js")) + " " +
+                                sheet_test::quote((*books() / (book + ".xlsx")).string()) + " >" +
+                                sheet_test::quote(file.string())))
+        << sheet_test::last_stderr();
+    return split(sheet_test::read_file(file));
+}
+
 // Python's "unicode_escape" of a UTF-8 text.
 std::string esc(std::string_view s) {
     std::string out;
@@ -260,13 +275,17 @@ struct Difference {
     std::string theirs, ours;  // an empty side: the line is only on the other
 };
 
-void compare(const std::string& book, const std::vector<Difference>& differences, bool styles) {
-    Lines theirs = openpyxl_lines(book), ours = our_lines(book);
-    auto drop_styles = [&](Lines& l) {
-        if (!styles) std::erase_if(l, [](const std::string& s) { return s.starts_with("style "); });
+// `facts`: the line kinds the peer reports; empty for all of them.
+void compare(Lines theirs, Lines ours, const std::vector<Difference>& differences,
+             const std::vector<std::string>& facts) {
+    auto keep = [&](Lines& l) {
+        if (facts.empty()) return;
+        std::erase_if(l, [&](const std::string& s) {
+            return std::none_of(facts.begin(), facts.end(), [&](const std::string& f) { return s.starts_with(f + " "); });
+        });
     };
-    drop_styles(theirs);
-    drop_styles(ours);
+    keep(theirs);
+    keep(ours);
     theirs = normalised(theirs);
     ours = normalised(ours);
     for (const auto& d : differences) {
@@ -285,12 +304,12 @@ void compare(const std::string& book, const std::vector<Difference>& differences
 
 TEST(PeersBook, OpenpyxlWorkbookReadsAlike) {
     TAVRINEL_REQUIRE_REFERENCE(books(), "python3-openpyxl");
-    compare("openpyxl", {}, true);
+    compare(openpyxl_lines("openpyxl"), our_lines("openpyxl"), {}, {});
 }
 
 TEST(PeersBook, HandBuiltPackageReadsAlikeButForListedDifferences) {
     TAVRINEL_REQUIRE_REFERENCE(books(), "python3-openpyxl");
-    compare("hand",
+    compare(openpyxl_lines("hand"), our_lines("hand"),
             {
                 // openpyxl moves a shared formula by the address a cell
                 // states and leaves a cell without one at the master's text.
@@ -303,5 +322,36 @@ TEST(PeersBook, HandBuiltPackageReadsAlikeButForListedDifferences) {
                 {"cell 7 0 s _x0001_", "cell 7 0 s \\x01"},
                 {"cell 7 1 s _x005F_x0041_", "cell 7 1 s _x0041_"},
             },
-            false);
+            {"sheet", "width", "colhidden", "collevel", "colcollapsed", "height", "rowhidden", "rowlevel",
+             "rowcollapsed", "summary", "frozen", "merge", "protected", "autofilter", "afvalue", "afdate", "cell",
+             "formula", "comment", "table", "look"});
+}
+
+// SheetJS reports merges, columns, rows, the autofilter's area, values and
+// formulas; not collapsed marks, summary flags, panes or filter columns.
+const std::vector<std::string> SHEETJS_FACTS = {"sheet",  "merge",     "width",      "colhidden", "collevel",
+                                                "height", "rowhidden", "rowlevel",   "autofilter", "cell",
+                                                "formula"};
+
+TEST(PeersBook, SheetjsReadsTheOpenpyxlWorkbookAlike) {
+    TAVRINEL_REQUIRE_REFERENCE(books(), "python3-openpyxl");
+    TAVRINEL_REQUIRE_REFERENCE(have_sheetjs(), "npm xlsx (SheetJS)");
+    compare(sheetjs_lines("openpyxl"), our_lines("openpyxl"), {}, SHEETJS_FACTS);
+}
+
+TEST(PeersBook, SheetjsReadsTheHandBuiltPackageAlikeButForListedDifferences) {
+    TAVRINEL_REQUIRE_REFERENCE(books(), "python3-openpyxl");
+    TAVRINEL_REQUIRE_REFERENCE(have_sheetjs(), "npm xlsx (SheetJS)");
+    compare(sheetjs_lines("hand"), our_lines("hand"),
+            {
+                // SheetJS drops the members of a group that stand before
+                // its master in the document.
+                {"", "cell 4 4 empty"},
+                {"", "formula 4 4 SUM(#REF!)+B$3"},
+                {"", "cell 4 5 empty"},
+                {"", "formula 4 5 SUM(#REF!)+C$3"},
+                {"", "cell 5 4 empty"},
+                {"", "formula 5 4 SUM(#REF!)+B$3"},
+            },
+            SHEETJS_FACTS);
 }
