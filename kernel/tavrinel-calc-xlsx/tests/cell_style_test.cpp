@@ -289,9 +289,10 @@ TEST(CellStyle, EqualStylesHashEqually) {
 TEST(CellStyle, IndexedPaletteMatchesOpenpyxl) {
     TAVRINEL_REQUIRE_REFERENCE(sheet_test::have_python_module("openpyxl"), "python3-openpyxl");
     auto file = sheet_test::scratch() / "palette.txt";
-    ASSERT_TRUE(sheet_test::run("/usr/bin/python3 -c 'from openpyxl.styles.colors import COLOR_INDEX\n"
-                                "for c in COLOR_INDEX[:64]: print(c[-6:])' >" +
-                                sheet_test::quote(file.string())));
+    ASSERT_TRUE(
+        sheet_test::run("/usr/bin/python3 -c 'from openpyxl.styles.colors import COLOR_INDEX\n"
+                        "for c in COLOR_INDEX[:64]: print(c[-6:])' >" +
+                        sheet_test::quote(file.string())));
     std::istringstream in(sheet_test::read_file(file));
     std::string line;
     for (std::size_t i = 0; i < 64; ++i) {

@@ -42,11 +42,17 @@ Lines split(const std::string& text) {
     return out;
 }
 
+// A book made at test time, or one of the committed LibreOffice re-saves
+// (tests/data/resave_books.sh) when the name starts with "lo-".
+sheet_test::fs::path book_path(const std::string& book) {
+    if (book.starts_with("lo-")) return sheet_test::fs::path(TAVRINEL_TEST_DATA) / "books" / (book + ".xlsx");
+    return *books() / (book + ".xlsx");
+}
+
 Lines openpyxl_lines(const std::string& book) {
     auto file = *books() / (book + ".txt");
     EXPECT_TRUE(sheet_test::run("/usr/bin/python3 " + sheet_test::quote(sheet_test::script("peer_book.py")) + " " +
-                                sheet_test::quote((*books() / (book + ".xlsx")).string()) + " >" +
-                                sheet_test::quote(file.string())))
+                                sheet_test::quote(book_path(book).string()) + " >" + sheet_test::quote(file.string())))
         << sheet_test::last_stderr();
     return split(sheet_test::read_file(file));
 }
@@ -60,8 +66,7 @@ Lines sheetjs_lines(const std::string& book) {
     auto file = *books() / (book + ".sheetjs.txt");
     EXPECT_TRUE(sheet_test::run("NODE_PATH=" + sheet_test::quote(std::string(TAVRINEL_DEPS_DIR) + "/node_modules") +
                                 " node " + sheet_test::quote(sheet_test::script("peer_sheetjs.js")) + " " +
-                                sheet_test::quote((*books() / (book + ".xlsx")).string()) + " >" +
-                                sheet_test::quote(file.string())))
+                                sheet_test::quote(book_path(book).string()) + " >" + sheet_test::quote(file.string())))
         << sheet_test::last_stderr();
     return split(sheet_test::read_file(file));
 }
@@ -207,7 +212,7 @@ tavrinel_xml::Element parsed(const opc::Package& p, const std::string& name) {
 }
 
 Lines our_lines(const std::string& book) {
-    auto bytes = sheet_test::read_file(*books() / (book + ".xlsx"));
+    auto bytes = sheet_test::read_file(book_path(book));
     auto package = opc::Package::open(std::vector<std::uint8_t>(bytes.begin(), bytes.end()));
     if (!package) return {"package: " + package.error().display()};
     auto theme = xlsx::style::Theme::read(parsed(*package, "xl/theme/theme1.xml"));
@@ -281,7 +286,8 @@ void compare(Lines theirs, Lines ours, const std::vector<Difference>& difference
     auto keep = [&](Lines& l) {
         if (facts.empty()) return;
         std::erase_if(l, [&](const std::string& s) {
-            return std::none_of(facts.begin(), facts.end(), [&](const std::string& f) { return s.starts_with(f + " "); });
+            return std::none_of(facts.begin(), facts.end(),
+                                [&](const std::string& f) { return s.starts_with(f + " "); });
         });
     };
     keep(theirs);
@@ -322,16 +328,16 @@ TEST(PeersBook, HandBuiltPackageReadsAlikeButForListedDifferences) {
                 {"cell 7 0 s _x0001_", "cell 7 0 s \\x01"},
                 {"cell 7 1 s _x005F_x0041_", "cell 7 1 s _x0041_"},
             },
-            {"sheet", "width", "colhidden", "collevel", "colcollapsed", "height", "rowhidden", "rowlevel",
-             "rowcollapsed", "summary", "frozen", "merge", "protected", "autofilter", "afvalue", "afdate", "cell",
-             "formula", "comment", "table", "look"});
+            {"sheet",    "width",        "colhidden", "collevel", "colcollapsed", "height",    "rowhidden",
+             "rowlevel", "rowcollapsed", "summary",   "frozen",   "merge",        "protected", "autofilter",
+             "afvalue",  "afdate",       "cell",      "formula",  "comment",      "table",     "look"});
 }
 
 // SheetJS reports merges, columns, rows, the autofilter's area, values and
 // formulas; not collapsed marks, summary flags, panes or filter columns.
-const std::vector<std::string> SHEETJS_FACTS = {"sheet",  "merge",     "width",      "colhidden", "collevel",
-                                                "height", "rowhidden", "rowlevel",   "autofilter", "cell",
-                                                "formula"};
+const std::vector<std::string> SHEETJS_FACTS = {"sheet",      "merge",  "width",     "colhidden",
+                                                "collevel",   "height", "rowhidden", "rowlevel",
+                                                "autofilter", "cell",   "formula"};
 
 TEST(PeersBook, SheetjsReadsTheOpenpyxlWorkbookAlike) {
     TAVRINEL_REQUIRE_REFERENCE(books(), "python3-openpyxl");
@@ -354,4 +360,29 @@ TEST(PeersBook, SheetjsReadsTheHandBuiltPackageAlikeButForListedDifferences) {
                 {"", "formula 5 4 SUM(#REF!)+B$3"},
             },
             SHEETJS_FACTS);
+}
+
+TEST(PeersBook, LibreOfficeResavesReadAlike) {
+    TAVRINEL_REQUIRE_REFERENCE(books(), "python3-openpyxl");
+    compare(openpyxl_lines("lo-openpyxl"), our_lines("lo-openpyxl"), {}, {});
+    // openpyxl keeps the escapes of shared strings as written too.
+    compare(openpyxl_lines("lo-hand"), our_lines("lo-hand"), {{"cell 7 0 s _x0001_", "cell 7 0 s \\x01"}}, {});
+}
+
+// LibreOffice stores each member of a shared group as a formula of its own
+// when it saves: its reading of the groups, put beside ours.
+TEST(PeersBook, LibreOfficeExpandsSharedFormulasAsWeDo) {
+    TAVRINEL_REQUIRE_REFERENCE(books(), "python3-openpyxl");
+    auto formulas = [](const Lines& lines) {
+        Lines out;
+        std::copy_if(lines.begin(), lines.end(), std::back_inserter(out),
+                     [](const std::string& l) { return l.starts_with("formula "); });
+        return normalised(out);
+    };
+    Lines ours = formulas(our_lines("hand")), theirs = formulas(our_lines("lo-hand"));
+    // It also saves a typed error or logical as a formula of that constant.
+    for (std::string constant : {"formula 8 1 #DIV/0!", "formula 8 2 TRUE()", "formula 8 3 FALSE()"})
+        std::erase(theirs, normalised({constant}).front());
+    EXPECT_EQ(ours, theirs);
+    EXPECT_GE(ours.size(), 14u);
 }
