@@ -13,6 +13,7 @@ namespace tavrinel_calc_xlsx {
 
 using tavrinel_calc::value::Value;
 using tavrinel_xml::Element;
+using tavrinel_xml::Node;
 
 namespace {
 
@@ -96,11 +97,21 @@ std::expected<void, CellError> read_cells(const Element& worksheet, std::string_
                                           const shared::Formulas& formulas, SheetCells& out) {
     const Element* data = worksheet.child("x:sheetData");
     if (!data) return {};
+    std::size_t children = 0;
+    for (const Node& n : data->children) {
+        if (const Element* row = n.element()) children += row->children.size();
+    }
+    out.cells.reserve(out.cells.size() + children);
     cells::Numbering numbering;
     std::string scratch;
-    for (const Element& row : data->children_named("x:row")) {
-        numbering.row(row);
-        for (const Element& c : row.children_named("x:c")) {
+    for (const Node& row_node : data->children) {
+        const Element* row = row_node.element();
+        if (!row || row->name != "x:row") continue;
+        numbering.row(*row);
+        for (const Node& cell_node : row->children) {
+            const Element* cell = cell_node.element();
+            if (!cell || cell->name != "x:c") continue;
+            const Element& c = *cell;
             auto [r, col] = numbering.cell(c);
             std::string_view type = c.attr("t").value_or("n");
             auto s = c.attr("s");

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <map>
+#include <optional>
 
 #include "tavrinel-base/try.h"
 #include "tavrinel-calc-xlsx/attr_numbers.h"
@@ -39,15 +40,23 @@ const Element* sheet_data(std::span<const Node> children) {
     return nullptr;
 }
 
-bool any_shared(const Element& data) {
-    for (const Element& row : data.children_named("x:row")) {
-        for (const Element& c : row.children_named("x:c")) {
-            for (const Element& f : c.children_named("x:f")) {
-                if (is_shared(f)) return true;
-            }
-        }
+// The child elements of one name, by a plain loop: the walks below visit
+// every cell of the sheet.
+template <class F>
+bool each_named(const Element& parent, std::string_view name, F&& f) {
+    for (const Node& n : parent.children) {
+        const Element* e = n.element();
+        if (e && e->name == name && !f(*e)) return false;
     }
-    return false;
+    return true;
+}
+
+bool any_shared(const Element& data) {
+    return !each_named(data, "x:row", [](const Element& row) {
+        return each_named(row, "x:c", [](const Element& c) {
+            return each_named(c, "x:f", [](const Element& f) { return !is_shared(f); });
+        });
+    });
 }
 
 struct Member {
@@ -80,20 +89,31 @@ std::expected<Formulas, ExpandError> expand(std::span<const Node> children) {
     const Element* data = sheet_data(children);
     if (!data || !any_shared(*data)) return out;
 
+    // Cells almost always come in row-major order, and then no address can
+    // repeat; only the ones that break the order are kept for the check.
     std::vector<Cell> seen;
+    bool ordered = true;
+    std::optional<Cell> last;
     std::map<std::uint32_t, std::vector<Member>> groups;
     cells::Numbering numbering;
-    for (const Element& row : data->children_named("x:row")) {
-        numbering.row(row);
-        for (const Element& c : row.children_named("x:c")) {
-            Cell at = numbering.cell(c);
+    for (const Node& row_node : data->children) {
+        const Element* row = row_node.element();
+        if (!row || row->name != "x:row") continue;
+        numbering.row(*row);
+        for (const Node& cell_node : row->children) {
+            const Element* cell = cell_node.element();
+            if (!cell || cell->name != "x:c") continue;
+            Cell at = numbering.cell(*cell);
+            if (ordered && last && !(*last < at)) ordered = false;
+            last = at;
             seen.push_back(at);
             const Element* shared = nullptr;
             std::size_t formulas = 0;
-            for (const Element& f : c.children_named("x:f")) {
+            each_named(*cell, "x:f", [&](const Element& f) {
                 ++formulas;
                 if (!shared && is_shared(f)) shared = &f;
-            }
+                return true;
+            });
             if (!shared) continue;
             if (formulas > 1) return fail(Kind::SeveralFormulas, "Общая формула: несколько формул в одной ячейке");
             if (!std::ranges::empty(shared->elements()))
@@ -105,10 +125,12 @@ std::expected<Formulas, ExpandError> expand(std::span<const Node> children) {
         }
     }
 
-    std::sort(seen.begin(), seen.end());
     std::vector<Cell> repeated;
-    for (std::size_t i = 1; i < seen.size(); ++i) {
-        if (seen[i] == seen[i - 1] && (repeated.empty() || repeated.back() != seen[i])) repeated.push_back(seen[i]);
+    if (!ordered) {
+        std::sort(seen.begin(), seen.end());
+        for (std::size_t i = 1; i < seen.size(); ++i) {
+            if (seen[i] == seen[i - 1] && (repeated.empty() || repeated.back() != seen[i])) repeated.push_back(seen[i]);
+        }
     }
 
     for (const auto& [si, members] : groups) {
