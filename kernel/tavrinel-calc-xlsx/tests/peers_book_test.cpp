@@ -386,3 +386,84 @@ TEST(PeersBook, LibreOfficeExpandsSharedFormulasAsWeDo) {
     EXPECT_EQ(ours, theirs);
     EXPECT_GE(ours.size(), 14u);
 }
+
+namespace {
+
+bool have_exceljs() {
+    return sheet_test::fs::exists(sheet_test::fs::path(TAVRINEL_DEPS_DIR) / "node_modules/exceljs/package.json") &&
+           sheet_test::run("command -v node >/dev/null");
+}
+
+std::string raw_color(std::optional<std::uint32_t> c) {
+    return hex(c);
+}
+
+}  // namespace
+
+// ExcelJS reports colour references as the file holds them, unresolved; it
+// cannot read openpyxl's comment parts, so it reads LibreOffice's re-save,
+// whose colours are plain RGB. Notes are compared by text (ExcelJS has no
+// authors), colours for cells of a format other than 0, which ExcelJS does
+// not apply.
+TEST(PeersBook, ExceljsNotesAndColourReferences) {
+    TAVRINEL_REQUIRE_REFERENCE(books(), "python3-openpyxl");
+    TAVRINEL_REQUIRE_REFERENCE(have_exceljs(), "npm exceljs");
+    const std::string book = "lo-openpyxl";
+    auto file = *books() / (book + ".exceljs.txt");
+    ASSERT_TRUE(sheet_test::run("NODE_PATH=" + sheet_test::quote(std::string(TAVRINEL_DEPS_DIR) + "/node_modules") +
+                                " node " + sheet_test::quote(sheet_test::script("peer_exceljs.js")) + " " +
+                                sheet_test::quote(book_path(book).string()) + " >" + sheet_test::quote(file.string())))
+        << sheet_test::last_stderr();
+    Lines theirs = split(sheet_test::read_file(file));
+
+    auto bytes = sheet_test::read_file(book_path(book));
+    auto package = opc::Package::open(std::vector<std::uint8_t>(bytes.begin(), bytes.end()));
+    ASSERT_TRUE(package);
+    auto theme = xlsx::style::Theme::read(parsed(*package, "xl/theme/theme1.xml"));
+    auto styles = xlsx::style::read_cell_styles(parsed(*package, "xl/styles.xml"), theme.colors);
+    std::vector<tavrinel_calc::value::Text> strings;
+    auto sst = parsed(*package, "xl/sharedStrings.xml");
+    for (const auto& si : sst.children_named("x:si")) strings.emplace_back(xlsx::string_item(si));
+    Lines ours;
+    std::vector<std::string> plain;  // cells of format 0
+    for (std::uint32_t i = 0;; ++i) {
+        std::string part = "xl/worksheets/sheet" + std::to_string(i + 1) + ".xml";
+        if (!package->has(part)) break;
+        auto root = parsed(*package, part);
+        auto formulas = xlsx::shared::expand(root.children);
+        ASSERT_TRUE(formulas);
+        xlsx::SheetCells cells;
+        ASSERT_TRUE(xlsx::read_cells(root, "S", strings, *formulas, cells));
+        // ExcelJS visits formatted blanks too.
+        std::vector<xlsx::StyledBlank> visited = cells.styled_blanks;
+        for (const auto& c : cells.cells) visited.push_back({c.row, c.col, c.style});
+        for (const auto& c : visited) {
+            std::string where = std::to_string(i) + " " + at(c.row, c.col);
+            if (c.style == 0 || c.style >= styles.size()) {
+                plain.push_back("raw " + where + " ");
+                continue;
+            }
+            const auto& s = styles[c.style];
+            ours.push_back("raw " + where + " font " + raw_color(s.font_color) + " fill " + raw_color(s.fill));
+        }
+        for (const auto& rel : package->rels(part).value_or(std::vector<opc::Relationship>{})) {
+            if (!rel.type.ends_with("/comments")) continue;
+            for (const auto& [cell, note] : xlsx::comments::read(parsed(*package, rel.target)))
+                ours.push_back("note " + std::to_string(i) + " " + at(cell.first, cell.second) + " " + esc(note.text));
+        }
+    }
+    std::erase_if(theirs, [&](const std::string& l) {
+        return std::any_of(plain.begin(), plain.end(), [&](const std::string& p) { return l.starts_with(p); });
+    });
+    std::sort(ours.begin(), ours.end());
+    std::sort(theirs.begin(), theirs.end());
+    Lines only_ours, only_theirs;
+    std::set_difference(ours.begin(), ours.end(), theirs.begin(), theirs.end(), std::back_inserter(only_ours));
+    std::set_difference(theirs.begin(), theirs.end(), ours.begin(), ours.end(), std::back_inserter(only_theirs));
+    // ExcelJS does not visit these formatted cells that hold nothing: the
+    // top-left cells of two merged areas and a lone formatted blank.
+    EXPECT_EQ(only_ours,
+              (Lines{"raw 0 9 0 font 000000 fill -", "raw 0 9 3 font 000000 fill -", "raw 1 4 4 font - fill -"}));
+    EXPECT_EQ(only_theirs, Lines{});
+    EXPECT_TRUE(std::any_of(ours.begin(), ours.end(), [](const std::string& l) { return l.starts_with("note "); }));
+}
