@@ -92,6 +92,11 @@ std::expected<Formulas, ExpandError> expand(std::span<const Node> children) {
     // Cells almost always come in row-major order, and then no address can
     // repeat; only the ones that break the order are kept for the check.
     std::vector<Cell> seen;
+    std::size_t cells = 0;
+    for (const Node& n : data->children) {
+        if (const Element* row = n.element()) cells += row->children.size();
+    }
+    seen.reserve(cells);
     bool ordered = true;
     std::optional<Cell> last;
     std::map<std::uint32_t, std::vector<Member>> groups;
@@ -133,6 +138,9 @@ std::expected<Formulas, ExpandError> expand(std::span<const Node> children) {
         }
     }
 
+    std::size_t total = 0;
+    for (const auto& [si, members] : groups) total += members.size();
+    out.items_.reserve(total);
     for (const auto& [si, members] : groups) {
         const Member* master = nullptr;
         std::size_t masters = 0;
@@ -164,7 +172,9 @@ std::expected<Formulas, ExpandError> expand(std::span<const Node> children) {
         }
     }
     // Each position is in one group at most: a repeated one fails above.
-    std::sort(out.items_.begin(), out.items_.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    auto by_cell = [](const auto& a, const auto& b) { return a.first < b.first; };
+    if (!std::is_sorted(out.items_.begin(), out.items_.end(), by_cell))
+        std::sort(out.items_.begin(), out.items_.end(), by_cell);
     return out;
 }
 
