@@ -97,52 +97,41 @@ std::expected<void, CellError> read_cells(const Element& worksheet, std::string_
                                           const shared::Formulas& formulas, SheetCells& out) {
     const Element* data = worksheet.child("x:sheetData");
     if (!data) return {};
-    std::size_t children = 0;
-    for (const Node& n : data->children) {
-        if (const Element* row = n.element()) children += row->children.size();
-    }
-    out.cells.reserve(out.cells.size() + children);
-    cells::Numbering numbering;
+    out.cells.reserve(out.cells.size() + cells::cell_bound(*data));
     std::string scratch;
-    for (const Node& row_node : data->children) {
-        const Element* row = row_node.element();
-        if (!row || row->name != "x:row") continue;
-        numbering.row(*row);
-        for (const Node& cell_node : row->children) {
-            const Element* cell = cell_node.element();
-            if (!cell || cell->name != "x:c") continue;
-            const Element& c = *cell;
-            auto [r, col] = numbering.cell(c);
-            std::string_view type = c.attr("t").value_or("n");
-            auto s = c.attr("s");
-            std::uint32_t style = s ? numbers::unsigned_as<std::uint32_t>(*s).value_or(0) : 0;
-            bool dynamic = c.attr("cm").has_value();
-            const Element* v = c.child("x:v");
-            Value value;
-            if (type == "inlineStr") {
-                if (const Element* is = c.child("x:is")) value = Value::text(string_item(*is));
-            } else if (v && type == "n") {
-                auto n = numeric_value(text_of(*v, scratch));
-                if (!n) {
-                    std::string where = "'" + std::string(sheet_name) + "'!" + tavrinel_calc::ast::col_name(col) +
-                                        std::to_string(std::uint64_t(r) + 1);
-                    return std::unexpected(
-                        CellError{where + ": недопустимое числовое значение XLSX (" + std::string(n.error()) + ")"});
-                }
-                if (*n) value = Value(**n);
-            } else if (v) {
-                value = typed_value(type, text_of(*v, scratch), strings);
+    std::optional<CellError> fault;
+    cells::each_cell(*data, [&](const Element& c, std::uint32_t r, std::uint32_t col) {
+        std::string_view type = c.attr("t").value_or("n");
+        auto s = c.attr("s");
+        std::uint32_t style = s ? numbers::unsigned_as<std::uint32_t>(*s).value_or(0) : 0;
+        bool dynamic = c.attr("cm").has_value();
+        const Element* v = c.child("x:v");
+        Value value;
+        if (type == "inlineStr") {
+            if (const Element* is = c.child("x:is")) value = Value::text(string_item(*is));
+        } else if (v && type == "n") {
+            auto n = numeric_value(text_of(*v, scratch));
+            if (!n) {
+                std::string where = "'" + std::string(sheet_name) + "'!" + tavrinel_calc::ast::col_name(col) +
+                                    std::to_string(std::uint64_t(r) + 1);
+                fault = CellError{where + ": недопустимое числовое значение XLSX (" + std::string(n.error()) + ")"};
+                return false;
             }
-            const Element* f = c.child("x:f");
-            auto formula = f ? formula_of(*f, {r, col}, formulas) : std::nullopt;
-            if (value.is_empty() && !formula) {
-                if (style != 0) out.styled_blanks.push_back({r, col, style});
-                continue;
-            }
-            out.dynamic_cells += dynamic;
-            out.cells.push_back(CellData{std::move(formula), std::move(value), r, col, style, dynamic});
+            if (*n) value = Value(**n);
+        } else if (v) {
+            value = typed_value(type, text_of(*v, scratch), strings);
         }
-    }
+        const Element* f = c.child("x:f");
+        auto formula = f ? formula_of(*f, {r, col}, formulas) : std::nullopt;
+        if (value.is_empty() && !formula) {
+            if (style != 0) out.styled_blanks.push_back({r, col, style});
+            return true;
+        }
+        out.dynamic_cells += dynamic;
+        out.cells.push_back(CellData{std::move(formula), std::move(value), r, col, style, dynamic});
+        return true;
+    });
+    if (fault) return std::unexpected(std::move(*fault));
     return {};
 }
 

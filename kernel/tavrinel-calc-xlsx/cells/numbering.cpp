@@ -24,4 +24,12 @@ std::pair<std::uint32_t, std::uint32_t> Numbering::cell(const tavrinel_xml::Elem
     return at;
 }
 
+std::size_t cell_bound(const tavrinel_xml::Element& sheet_data) {
+    std::size_t n = 0;
+    for (const tavrinel_xml::Node& row : sheet_data.children) {
+        if (const tavrinel_xml::Element* e = row.element()) n += e->children.size();
+    }
+    return n;
+}
+
 }  // namespace tavrinel_calc_xlsx::cells

@@ -4,6 +4,7 @@
 // formulas cannot land on different rows.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <utility>
 
@@ -32,5 +33,29 @@ class Numbering {
     std::uint32_t row_ = 0;
     std::uint32_t next_col_ = 0;
 };
+
+// The number of children of the row elements, at least the number of cells:
+// for reserving.
+std::size_t cell_bound(const tavrinel_xml::Element& sheet_data);
+
+// Calls f(cell, row, column) for every "x:c" of every "x:row" of a sheetData,
+// in document order and numbered as above; stops early when f returns false,
+// and then returns false itself. A plain loop: it visits every cell.
+template <class F>
+bool each_cell(const tavrinel_xml::Element& sheet_data, F&& f) {
+    Numbering numbering;
+    for (const tavrinel_xml::Node& row_node : sheet_data.children) {
+        const tavrinel_xml::Element* row = row_node.element();
+        if (!row || row->name != "x:row") continue;
+        numbering.row(*row);
+        for (const tavrinel_xml::Node& cell_node : row->children) {
+            const tavrinel_xml::Element* cell = cell_node.element();
+            if (!cell || cell->name != "x:c") continue;
+            auto [r, c] = numbering.cell(*cell);
+            if (!f(*cell, r, c)) return false;
+        }
+    }
+    return true;
+}
 
 }  // namespace tavrinel_calc_xlsx::cells

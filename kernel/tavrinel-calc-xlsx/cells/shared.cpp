@@ -92,43 +92,38 @@ std::expected<Formulas, ExpandError> expand(std::span<const Node> children) {
     // Cells almost always come in row-major order, and then no address can
     // repeat; only the ones that break the order are kept for the check.
     std::vector<Cell> seen;
-    std::size_t cells = 0;
-    for (const Node& n : data->children) {
-        if (const Element* row = n.element()) cells += row->children.size();
-    }
-    seen.reserve(cells);
+    seen.reserve(cells::cell_bound(*data));
     bool ordered = true;
     std::optional<Cell> last;
     std::map<std::uint32_t, std::vector<Member>> groups;
-    cells::Numbering numbering;
-    for (const Node& row_node : data->children) {
-        const Element* row = row_node.element();
-        if (!row || row->name != "x:row") continue;
-        numbering.row(*row);
-        for (const Node& cell_node : row->children) {
-            const Element* cell = cell_node.element();
-            if (!cell || cell->name != "x:c") continue;
-            Cell at = numbering.cell(*cell);
-            if (ordered && last && !(*last < at)) ordered = false;
-            last = at;
-            seen.push_back(at);
-            const Element* shared = nullptr;
-            std::size_t formulas = 0;
-            each_named(*cell, "x:f", [&](const Element& f) {
-                ++formulas;
-                if (!shared && is_shared(f)) shared = &f;
-                return true;
-            });
-            if (!shared) continue;
-            if (formulas > 1) return fail(Kind::SeveralFormulas, "Общая формула: несколько формул в одной ячейке");
-            if (!std::ranges::empty(shared->elements()))
-                return fail(Kind::NestedElements, "Общая формула: вложенные элементы не поддержаны");
-            auto si = shared->attr("si");
-            auto index = si ? numbers::unsigned_as<std::uint32_t>(*si) : std::nullopt;
-            if (!index) return fail(Kind::BadGroupIndex, "Общая формула: отсутствует или неверен индекс группы");
-            groups[*index].push_back({at, shared});
-        }
-    }
+    std::optional<ExpandError> fault;
+    auto stop = [&](Kind kind, std::string message) {
+        fault = ExpandError{kind, std::move(message)};
+        return false;
+    };
+    cells::each_cell(*data, [&](const Element& cell, std::uint32_t r, std::uint32_t c) {
+        Cell at{r, c};
+        if (ordered && last && !(*last < at)) ordered = false;
+        last = at;
+        seen.push_back(at);
+        const Element* shared = nullptr;
+        std::size_t formulas = 0;
+        each_named(cell, "x:f", [&](const Element& f) {
+            ++formulas;
+            if (!shared && is_shared(f)) shared = &f;
+            return true;
+        });
+        if (!shared) return true;
+        if (formulas > 1) return stop(Kind::SeveralFormulas, "Общая формула: несколько формул в одной ячейке");
+        if (!std::ranges::empty(shared->elements()))
+            return stop(Kind::NestedElements, "Общая формула: вложенные элементы не поддержаны");
+        auto si = shared->attr("si");
+        auto index = si ? numbers::unsigned_as<std::uint32_t>(*si) : std::nullopt;
+        if (!index) return stop(Kind::BadGroupIndex, "Общая формула: отсутствует или неверен индекс группы");
+        groups[*index].push_back({at, shared});
+        return true;
+    });
+    if (fault) return std::unexpected(std::move(*fault));
 
     std::vector<Cell> repeated;
     if (!ordered) {
