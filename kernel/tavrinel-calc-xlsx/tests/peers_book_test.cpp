@@ -62,13 +62,18 @@ bool have_sheetjs() {
            sheet_test::run("command -v node >/dev/null");
 }
 
-Lines sheetjs_lines(const std::string& book) {
-    auto file = *books() / (book + ".sheetjs.txt");
+// One of the node scripts of tests/data over a book, its lines.
+Lines node_lines(const std::string& script, const std::string& book) {
+    auto file = *books() / (book + "." + script + ".txt");
     EXPECT_TRUE(sheet_test::run("NODE_PATH=" + sheet_test::quote(std::string(TAVRINEL_DEPS_DIR) + "/node_modules") +
-                                " node " + sheet_test::quote(sheet_test::script("peer_sheetjs.js")) + " " +
+                                " node " + sheet_test::quote(sheet_test::script(script)) + " " +
                                 sheet_test::quote(book_path(book).string()) + " >" + sheet_test::quote(file.string())))
         << sheet_test::last_stderr();
     return split(sheet_test::read_file(file));
+}
+
+Lines sheetjs_lines(const std::string& book) {
+    return node_lines("peer_sheetjs.js", book);
 }
 
 // Python's "unicode_escape" of a UTF-8 text.
@@ -409,12 +414,7 @@ TEST(PeersBook, ExceljsNotesAndColourReferences) {
     TAVRINEL_REQUIRE_REFERENCE(books(), "python3-openpyxl");
     TAVRINEL_REQUIRE_REFERENCE(have_exceljs(), "npm exceljs");
     const std::string book = "lo-openpyxl";
-    auto file = *books() / (book + ".exceljs.txt");
-    ASSERT_TRUE(sheet_test::run("NODE_PATH=" + sheet_test::quote(std::string(TAVRINEL_DEPS_DIR) + "/node_modules") +
-                                " node " + sheet_test::quote(sheet_test::script("peer_exceljs.js")) + " " +
-                                sheet_test::quote(book_path(book).string()) + " >" + sheet_test::quote(file.string())))
-        << sheet_test::last_stderr();
-    Lines theirs = split(sheet_test::read_file(file));
+    Lines theirs = node_lines("peer_exceljs.js", book);
 
     auto bytes = sheet_test::read_file(book_path(book));
     auto package = opc::Package::open(std::vector<std::uint8_t>(bytes.begin(), bytes.end()));
