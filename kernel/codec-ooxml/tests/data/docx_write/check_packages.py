@@ -239,8 +239,12 @@ def view(path):
             story(s.first_page_header.paragraphs), story(s.first_page_footer.paragraphs),
             story(s.even_page_header.paragraphs), story(s.even_page_footer.paragraphs)))
     for s in d.styles:
-        base = s.base_style
-        lines.append("style %s<%s" % (s.name, base.name if base is not None else ""))
+        try:
+            base = s.base_style
+            lines.append("style %s<%s" % (s.name, base.name if base is not None else ""))
+        except etree.XPathEvalError:
+            # python-docx builds an XPath from the id: one with a quote breaks it
+            lines.append("style %s<?" % s.name)
     return lines
 
 
