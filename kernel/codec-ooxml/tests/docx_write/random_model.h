@@ -19,6 +19,8 @@ class RandomModel {
 
     Document document() {
         Document doc;
+        for (int i = 0; i < 3; ++i)
+            doc.comments["c" + std::to_string(i)] = Comment{word(), word(), word(), {}, {}, false};
         doc.media["word/media/r.png"] = Media{"image/png", tiny_png()};
         doc.media["word/media/r.gif"] = Media{"image/gif", tiny_gif()};
         for (int i = 0; i < 3; ++i) {
