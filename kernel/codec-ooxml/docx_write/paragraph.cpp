@@ -298,6 +298,12 @@ void PartWriter::text_run(std::string& out, std::string_view text, const std::st
     };
     size_t i = 0;
     while (i < text.size()) {
+        // Only a control byte or the lead of U+FFFE and U+FFFF can start one
+        // of the characters that become w:sym; the rest goes to esc.
+        if (const auto b = static_cast<uint8_t>(text[i]); b >= 0x20 && b != 0xEF) {
+            ++i;
+            continue;
+        }
         size_t n = 1;
         if (const auto cp = illegal_at(text, i, n)) {
             flush(i);

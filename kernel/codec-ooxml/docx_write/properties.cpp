@@ -1,6 +1,7 @@
 #include "codec-ooxml/docx_write/properties.h"
 
 #include "codec-ooxml/alignment_intent/alignment_intent.h"
+#include "codec-ooxml/docx/run_props.h"
 #include "codec-ooxml/docx_write/xml_text.h"
 
 #include <array>
@@ -52,29 +53,6 @@ void attr_esc(std::string& out, std::string_view name, const std::optional<std::
     append_esc(out, *value);
     out += '"';
 }
-
-struct Named {
-    std::string_view name;
-    uint32_t color;
-};
-constexpr std::array<Named, 16> HIGHLIGHTS = {{
-    {"black", 0x000000},
-    {"blue", 0x0000FF},
-    {"cyan", 0x00FFFF},
-    {"green", 0x00FF00},
-    {"magenta", 0xFF00FF},
-    {"red", 0xFF0000},
-    {"yellow", 0xFFFF00},
-    {"white", 0xFFFFFF},
-    {"darkBlue", 0x000080},
-    {"darkCyan", 0x008080},
-    {"darkGreen", 0x008000},
-    {"darkMagenta", 0x800080},
-    {"darkRed", 0x800000},
-    {"darkYellow", 0x808000},
-    {"darkGray", 0x808080},
-    {"lightGray", 0xC0C0C0},
-}};
 
 std::string_view anchor_word(AnchorRel rel) {
     switch (rel) {
@@ -221,21 +199,24 @@ std::string_view jc_word(Alignment a, uint32_t flag_word) {
 
 std::string_view highlight_name(uint32_t color) {
     const auto channel = [](uint32_t c, int shift) { return static_cast<int64_t>((c >> shift) & 0xFF); };
+    // The reader's table, in the order that decides ties.
+    const auto& palette = docx::HIGHLIGHT_PALETTE;
     size_t best = 0;
     int64_t best_distance = std::numeric_limits<int64_t>::max();
-    for (size_t i = 0; i < HIGHLIGHTS.size(); ++i) {
+    for (size_t i = 0; i < palette.size(); ++i) {
         int64_t d = 0;
         for (int shift : {16, 8, 0}) {
-            const int64_t diff = channel(color, shift) - channel(HIGHLIGHTS[i].color, shift);
+            const int64_t diff = channel(color, shift) - channel(palette[i].rgb, shift);
             d += diff * diff;
         }
         if (d < best_distance) best = i, best_distance = d;
     }
-    return HIGHLIGHTS[best].name;
+    return palette[best].name;
 }
 
 void append_char_props(std::string& out, const CharProps& c) {
-    if (c == CharProps{}) return;
+    static const CharProps EMPTY;
+    if (c == EMPTY) return;
     out += "<w:rPr>";
     if (c.style) val_esc(out, "w:rStyle", *c.style);
     if (c.fonts) {
