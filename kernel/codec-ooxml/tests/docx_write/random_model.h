@@ -52,18 +52,18 @@ class RandomModel {
 
     // Letters, markup characters, controls, U+FFFE and Cyrillic.
     std::string word() {
-        static const char* const PIECES[] = {"a",        "b",
-                                             "z",        " ",
-                                             "&",        "<",
-                                             ">",        "\"",
-                                             "'",        "\t",
-                                             "\x01",     "\x0B",
-                                             "\x1F",     "\xEF\xBF\xBE",
-                                             "\xD0\xB6", "\xE2\x82\xAC",
-                                             "\r",       "\n"};
+        static const char* const FRAGMENTS[] = {"a",        "b",
+                                                "z",        " ",
+                                                "&",        "<",
+                                                ">",        "\"",
+                                                "'",        "\t",
+                                                "\x01",     "\x0B",
+                                                "\x1F",     "\xEF\xBF\xBE",
+                                                "\xD0\xB6", "\xE2\x82\xAC",
+                                                "\r",       "\n"};
         std::string out;
         const int n = 1 + pick(6);
-        for (int i = 0; i < n; ++i) out += PIECES[pick(static_cast<int>(std::size(PIECES)))];
+        for (int i = 0; i < n; ++i) out += FRAGMENTS[pick(static_cast<int>(std::size(FRAGMENTS)))];
         return out;
     }
 
