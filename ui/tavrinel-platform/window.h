@@ -11,6 +11,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -88,6 +89,16 @@ class Window {
     void close();
     void set_cursor(Cursor cursor);
     Waker waker() const;
+
+    // The clipboard's text; an empty text is a text, nothing is no text.
+    std::optional<std::string> clipboard_text();
+    void set_clipboard_text(std::string text);
+    // The caret or field the input method's windows keep near, in logical pixels.
+    void set_ime_area(double x, double y, double width, double height);
+    void set_title(std::string title);
+    // Hands the link to the desktop: http, https and mailto only.
+    std::expected<void, std::string> open_url(std::string_view text);
+    std::expected<void, std::string> print_pdf(std::string_view path);
 
     // Test input: replayed in-process as an input method's composition, its
     // commit and typed characters would arrive. Nothing outside reaches it.

@@ -14,8 +14,10 @@
 #include <vector>
 
 #include "tavrinel-platform/window.h"
+#include "tavrinel-platform/x11/cursors.h"
 #include "tavrinel-platform/x11/keys.h"
 #include "tavrinel-platform/x11/present.h"
+#include "tavrinel-platform/x11/selection.h"
 #include "tavrinel-platform/x11/xim.h"
 
 namespace tavrinel_platform::x11 {
@@ -47,12 +49,18 @@ class WindowImpl {
     void set_cursor(Cursor cursor);
     Waker waker() const { return Waker(wake_fd_); }
     void test_text_input(TestInput input) { test_inputs_.push_back(std::move(input)); }
+    std::optional<std::string> clipboard_text() { return clipboard_->text(); }
+    void set_clipboard_text(std::string text) { clipboard_->set_text(std::move(text), last_time_); }
+    void set_ime_area(const Rect& area);
+    void place_ime();
+    void set_title(const std::string& title);
 
   private:
     WindowImpl() : window_(*this) {}
     struct Atoms;
 
     void dispatch(Handler& handler, XEvent& ev);
+    void note_time(const XEvent& ev);
     void emit(Handler& handler, Event event);
     void after_event();
     void handle_key(Handler& handler, XKeyEvent& ev);
@@ -73,6 +81,10 @@ class WindowImpl {
     std::unique_ptr<Atoms> atoms_;
     std::unique_ptr<Presenter> presenter_;
     std::unique_ptr<InputMethod> input_;
+    std::unique_ptr<Cursors> cursors_;
+    std::unique_ptr<Clipboard> clipboard_;
+    ImeArea ime_area_;
+    Time last_time_ = CurrentTime;
     int wake_fd_ = -1;
     double scale_ = 1;
     std::uint32_t width_ = 0, height_ = 0;
@@ -83,7 +95,6 @@ class WindowImpl {
     int last_x_root_ = 0, last_y_root_ = 0;
     std::optional<Rect> max_button_;
     Cursor cursor_ = Cursor::Arrow;
-    ::Cursor cursors_[6] = {};
     KeyRules keys_;
     std::bitset<256> keys_down_;
     bool composing_ = false;

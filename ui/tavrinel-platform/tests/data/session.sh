@@ -41,3 +41,24 @@ stop_probe() {
   kill "$probe_pid" 2>/dev/null
   wait "$probe_pid" 2>/dev/null
 }
+
+# Waits until the probe has printed COUNT lines matching PATTERN (grep -E),
+# up to a minute: a line the probe prints, never a guessed sleep.
+await() {
+  for _ in $(seq 600); do
+    [ "$(grep -cE "$1" "$work/out.txt" 2>/dev/null)" -ge "$2" ] && return 0
+    sleep 0.1
+  done
+  echo "timeout waiting for $2 × $1"
+  return 1
+}
+
+# Waits for a line matching PATTERN in FILE (another program's output).
+await_file() {
+  for _ in $(seq 600); do
+    grep -qE "$2" "$1" 2>/dev/null && return 0
+    sleep 0.1
+  done
+  echo "timeout waiting for $2 in $1"
+  return 1
+}

@@ -2,14 +2,20 @@
 //   events       every event; a move asks for a frame, F9 holds it until $TAVRINEL_PROBE_HOLD exists
 //   wakes N T    T threads wake the window N times in all
 //   text-input C|M|T  on the first frame, test input with those three texts
+//   clipboard IN OUT  F3 copies the bytes of IN, F2 pastes into OUT; closes when asked
+//   cursors      the pointer shape follows x: 80 pixels a band, in the order of `Cursor`
+//   title T      sets the title T on the first frame
 // --probe-frame FILE W H: writes the frame the window presents at W × H as
 //   raw RGB bytes, for comparing with a capture.
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <iterator>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -111,6 +117,11 @@ class Probe : public tp::Handler {
         std::printf("%s\n", line(e).c_str());
         if (std::holds_alternative<tp::event::Paint>(e)) paint(window);
         if (std::holds_alternative<tp::event::MouseMove>(e)) window.request_redraw();
+        if (const auto* m = std::get_if<tp::event::MouseMove>(&e); m != nullptr && mode_ == "cursors")
+            window.set_cursor(static_cast<tp::Cursor>(std::min(4, static_cast<int>(m->x / 80))));
+        if (std::holds_alternative<tp::event::CloseRequested>(e) && mode_ == "clipboard") window.close();
+        if (const auto* k = std::get_if<tp::event::Key>(&e); k != nullptr && mode_ == "clipboard" && args_.size() >= 2)
+            clipboard(window, k->key);
         if (const auto* k = std::get_if<tp::event::Key>(&e); k != nullptr && k->key == tp::key::function_key(9)) {
             // Busy until told, so what others send meanwhile queues up.
             std::printf("busy\n");
@@ -123,6 +134,27 @@ class Probe : public tp::Handler {
     }
 
   private:
+    void clipboard(tp::Window& window, std::uint32_t key) {
+        if (key == tp::key::function_key(3)) {
+            std::ifstream in(args_[0], std::ios::binary);
+            std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+            const std::size_t n = text.size();
+            window.set_clipboard_text(std::move(text));
+            std::printf("clipboard set %zu\n", n);
+        } else if (key == tp::key::function_key(2)) {
+            const auto start = std::chrono::steady_clock::now();
+            const std::optional<std::string> text = window.clipboard_text();
+            const auto ms =
+                std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
+            if (text) std::ofstream(args_[1], std::ios::binary) << *text;
+            if (text)
+                std::printf("clipboard %zu\n", text->size());
+            else
+                std::printf("clipboard none\n");
+            std::printf("clipboard-ms %lld\n", static_cast<long long>(ms.count()));
+        }
+    }
+
     void paint(tp::Window& window) {
         const auto [w, h] = window.size_px();
         if (!first_paint_done_) {
@@ -133,6 +165,7 @@ class Probe : public tp::Handler {
                 parts.resize(3);
                 window.test_text_input(parts[0], parts[1], parts[2]);
             }
+            if (mode_ == "title" && !args_.empty()) window.set_title(args_[0]);
             if (mode_ == "no-present") return;
         }
         if (mode_ == "no-present") return;

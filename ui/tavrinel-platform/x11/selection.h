@@ -1,0 +1,91 @@
+#pragma once
+// The CLIPBOARD selection: serving our text to other clients (TARGETS, the
+// UTF-8 targets, STRING and TEXT, INCR for large texts), reading another
+// owner's text within time and size limits, and handing our text to a
+// clipboard manager when the window closes.
+#include <X11/Xlib.h>
+
+#include <chrono>
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace tavrinel_platform::x11 {
+
+// Any client can own the clipboard: an answer past this is refused whole.
+inline constexpr std::size_t max_selection_bytes = std::size_t{64} << 20;
+// Owners that stall: at most this long for each reply or chunk ...
+inline constexpr std::chrono::milliseconds selection_step{1000};
+// ... and this long for the whole transfer.
+inline constexpr std::chrono::milliseconds selection_total{5000};
+
+// Text as the programs hold it: invalid UTF-8 becomes U+FFFD, a NUL ends it.
+std::string text_from_utf8(std::span<const std::uint8_t> bytes);
+// STRING is Latin-1; a NUL ends it.
+std::string text_from_latin1(std::span<const std::uint8_t> bytes);
+// Latin-1 for STRING and TEXT; what Latin-1 lacks becomes "?".
+std::string latin1_from_text(std::string_view text);
+
+// The chunks of an INCR transfer, kept apart until the end so that a flood
+// never holds more than the limit, nor a copy of it while growing.
+class IncrAssembly {
+  public:
+    enum class State : std::uint8_t { More, Done, TooLarge };
+    explicit IncrAssembly(std::size_t limit = max_selection_bytes) : limit_(limit) {}
+    // An empty chunk ends the transfer.
+    State add(std::span<const std::uint8_t> chunk);
+    std::vector<std::uint8_t> take();
+    std::size_t size() const { return size_; }
+
+  private:
+    std::size_t limit_;
+    std::size_t size_ = 0;
+    std::vector<std::vector<std::uint8_t>> chunks_;
+};
+
+class Clipboard {
+  public:
+    Clipboard(Display* display, ::Window window);
+    ~Clipboard();
+    Clipboard(const Clipboard&) = delete;
+    Clipboard& operator=(const Clipboard&) = delete;
+
+    // Takes the selection at `time` (the last event's; 0 asks the server).
+    void set_text(std::string text, Time time);
+    // Our own text while we own it; otherwise the owner's, or nothing.
+    std::optional<std::string> text();
+    // Selection requests and clears, and the property deletions an INCR
+    // transfer advances on; true when the event was ours.
+    bool handle(const XEvent& ev);
+    // At close: a running clipboard manager takes a copy (at most a second).
+    void hand_over();
+
+  private:
+    struct Atoms;
+    struct Transfer;
+    template <class Match>
+    bool wait_for(XEvent& out, Match match, std::chrono::steady_clock::time_point deadline);
+    void answer(const XSelectionRequestEvent& req);
+    bool send(::Window requestor, Atom property, Atom type, std::shared_ptr<const std::string> data);
+    void advance(Transfer& t);
+    void drop_stale_transfers();
+    std::optional<std::string> convert(Atom target, std::chrono::steady_clock::time_point end, bool& refused);
+    Time server_time();
+
+    Display* display_;
+    ::Window window_;
+    std::unique_ptr<Atoms> atoms_;
+    std::size_t chunk_bytes_;
+    bool owned_ = false;
+    Time owned_since_ = CurrentTime;
+    std::shared_ptr<const std::string> text_;
+    std::shared_ptr<const std::string> latin1_;
+    std::vector<std::unique_ptr<Transfer>> transfers_;
+};
+
+}  // namespace tavrinel_platform::x11
