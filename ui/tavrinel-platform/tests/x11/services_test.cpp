@@ -1,0 +1,57 @@
+// Cursor shapes and the title under a real server, read back through XFixes
+// and xprop.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "x11_session.h"
+
+namespace {
+
+std::vector<std::string> results(const x11_session::Result& r) {
+    std::vector<std::string> out;
+    for (const std::string& l : r.lines)
+        if (l.starts_with("case ") || l.starts_with("timeout")) out.push_back(l);
+    return out;
+}
+
+TEST(X11Cursors, EachShapeIsItsFontCursor) {
+    REQUIRE_X11_TOOLS();
+    // The cursor font's glyphs: left_ptr, hand2, xterm, sb_h_double_arrow,
+    // sb_v_double_arrow. The peer draws them from the font itself, so the
+    // probe must not take an installed cursor theme's pictures instead.
+    const auto r = x11_session::run(R"sh(
+XCURSOR_CORE=1 start_probe cursors
+band=0
+for shape in 68 60 152 108 116; do
+  paints=$(grep -c '^Paint' "$work/out.txt")
+  xdotool mousemove --window "$win" $((40 + 80 * band)) 150
+  await '^Paint' $((paints + 1))
+  ours=$(/usr/bin/python3 "$PEER" cursor-image)
+  font=$(/usr/bin/python3 "$PEER" font-cursor $shape)
+  [ "$ours" = "$font" ] && echo "case $band same" || echo "case $band: $ours against $font"
+  band=$((band + 1))
+done
+stop_probe
+)sh");
+    const std::vector<std::string> expected = {"case 0 same", "case 1 same", "case 2 same", "case 3 same",
+                                               "case 4 same"};
+    EXPECT_EQ(results(r), expected) << r.text;
+}
+
+TEST(X11Title, ShowsInBothProperties) {
+    REQUIRE_X11_TOOLS();
+    const auto r = x11_session::run(R"sh(
+start_probe title 'Отчёт — Тавринель'
+LC_ALL=C.UTF-8 xprop -id "$win" _NET_WM_NAME WM_NAME | sed 's/^/case /'
+stop_probe
+)sh");
+    const std::vector<std::string> expected = {
+        "case _NET_WM_NAME(UTF8_STRING) = \"Отчёт — Тавринель\"",
+        "case WM_NAME(COMPOUND_TEXT) = \"Отчёт — Тавринель\"",
+    };
+    EXPECT_EQ(results(r), expected) << r.text;
+}
+
+}  // namespace
