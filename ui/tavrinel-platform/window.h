@@ -96,6 +96,10 @@ class Window {
     // The caret or field the input method's windows keep near, in logical pixels.
     void set_ime_area(double x, double y, double width, double height);
     void set_title(std::string title);
+    // The desktop's preferences: the portal's, else XSETTINGS', else light
+    // and animated. `ThemeChanged` follows their changes.
+    bool is_dark() const;
+    bool prefers_reduced_motion() const;
     // Hands the link to the desktop: http, https and mailto only.
     std::expected<void, std::string> open_url(std::string_view text);
     std::expected<void, std::string> print_pdf(std::string_view path);

@@ -135,7 +135,8 @@ std::expected<std::unique_ptr<WindowImpl>, Error> WindowImpl::open(const Config&
     }
     const Atoms& a = *self->atoms_;
     const ::Window w = self->xwindow_;
-    XSelectInput(d, self->root_, PropertyChangeMask);
+    // Structure events bring the MANAGER message of a new settings owner.
+    XSelectInput(d, self->root_, PropertyChangeMask | StructureNotifyMask);
 
     self->set_title(config.title);
     std::string program = "tavrinel";
@@ -163,6 +164,9 @@ std::expected<std::unique_ptr<WindowImpl>, Error> WindowImpl::open(const Config&
     XkbSetDetectableAutoRepeat(d, True, &detectable);
     self->cursors_ = std::make_unique<Cursors>(d, w);
     self->clipboard_ = std::make_unique<Clipboard>(d, w);
+    self->portal_ = desktop::Portal::open();
+    self->xsettings_ = std::make_unique<XSettingsWatch>(d, screen);
+    self->xsettings_preferences_ = self->xsettings_->read();
 
     const char* no_shm = std::getenv("TAVRINEL_NO_SHM");
     self->presenter_ = std::make_unique<Presenter>(d, w, visual, depth, no_shm == nullptr);
@@ -193,7 +197,7 @@ void WindowImpl::emit(Handler& handler, Event event) {
 std::expected<void, Error> WindowImpl::run(Handler& handler) {
     XMapWindow(display_, xwindow_);
     XFlush(display_);
-    pollfd fds[2] = {{ConnectionNumber(display_), POLLIN, 0}, {wake_fd_, POLLIN, 0}};
+    pollfd fds[3] = {{ConnectionNumber(display_), POLLIN, 0}, {wake_fd_, POLLIN, 0}, {-1, POLLIN, 0}};
     std::optional<XEvent> motion;
     while (!close_requested_) {
         while (!close_requested_ && !connection_lost && XPending(display_) > 0) {
@@ -238,7 +242,12 @@ std::expected<void, Error> WindowImpl::run(Handler& handler) {
         if (!test_inputs_.empty() || XPending(display_) > 0) continue;
         if (connection_lost) return std::unexpected(Error{Error::Kind::ConnectionLost, "XIO"});
         XFlush(display_);
-        const int ready = poll(fds, 2, -1);
+        fds[2].fd = portal_ != nullptr && portal_->connected() ? portal_->fd() : -1;
+        const int ready = poll(fds, 3, -1);
+        if (fds[2].fd >= 0 && (fds[2].revents & (POLLIN | POLLHUP | POLLERR)) && portal_->read_changes()) {
+            emit(handler, event::ThemeChanged{.dark = is_dark()});
+            after_event();
+        }
         if (ready < 0 && errno != EINTR) return std::unexpected(Error{Error::Kind::ConnectionLost, "XIO"});
         if (fds[0].revents & (POLLHUP | POLLERR)) {
             // Let Xlib notice the broken connection and call its hooks.
@@ -311,6 +320,12 @@ void WindowImpl::dispatch(Handler& handler, XEvent& ev) {
     if (ev.type != KeyPress && ev.type != KeyRelease && XFilterEvent(&ev, None)) return;
     note_time(ev);
     if (clipboard_->handle(ev)) return;
+    if (xsettings_->handle(ev)) {
+        xsettings_preferences_ = xsettings_->read();
+        emit(handler, event::ThemeChanged{.dark = is_dark()});
+        after_event();
+        return;
+    }
     switch (ev.type) {
         case Expose:
             if (ev.xexpose.count == 0) dirty_ = true;
@@ -532,6 +547,11 @@ void WindowImpl::set_cursor(Cursor cursor) {
     if (!in_band_) cursors_->show(index);
 }
 
+desktop::Preferences WindowImpl::preferences() const {
+    const desktop::Preferences portal = portal_ != nullptr ? portal_->preferences() : desktop::Preferences{};
+    return portal.over(xsettings_preferences_);
+}
+
 void WindowImpl::set_ime_area(const Rect& area) {
     if (const std::optional<XPoint> spot = ime_area_.update(area, scale_)) input_->place(*spot);
 }
@@ -604,6 +624,12 @@ void Window::set_cursor(Cursor cursor) {
 }
 Waker Window::waker() const {
     return impl_->waker();
+}
+bool Window::is_dark() const {
+    return impl_->is_dark();
+}
+bool Window::prefers_reduced_motion() const {
+    return impl_->prefers_reduced_motion();
 }
 std::optional<std::string> Window::clipboard_text() {
     return impl_->clipboard_text();

@@ -13,12 +13,14 @@
 #include <string>
 #include <vector>
 
+#include "tavrinel-platform/desktop/portal.h"
 #include "tavrinel-platform/window.h"
 #include "tavrinel-platform/x11/cursors.h"
 #include "tavrinel-platform/x11/keys.h"
 #include "tavrinel-platform/x11/present.h"
 #include "tavrinel-platform/x11/selection.h"
 #include "tavrinel-platform/x11/xim.h"
+#include "tavrinel-platform/x11/xsettings.h"
 
 namespace tavrinel_platform::x11 {
 
@@ -54,6 +56,10 @@ class WindowImpl {
     void set_ime_area(const Rect& area);
     void place_ime();
     void set_title(const std::string& title);
+    // The portal's answer where it gave one, else XSETTINGS', else light
+    // and animated.
+    bool is_dark() const { return preferences().dark.value_or(false); }
+    bool prefers_reduced_motion() const { return preferences().reduced_motion.value_or(false); }
 
   private:
     WindowImpl() : window_(*this) {}
@@ -61,6 +67,7 @@ class WindowImpl {
 
     void dispatch(Handler& handler, XEvent& ev);
     void note_time(const XEvent& ev);
+    desktop::Preferences preferences() const;
     void emit(Handler& handler, Event event);
     void after_event();
     void handle_key(Handler& handler, XKeyEvent& ev);
@@ -84,6 +91,9 @@ class WindowImpl {
     std::unique_ptr<Cursors> cursors_;
     std::unique_ptr<Clipboard> clipboard_;
     ImeArea ime_area_;
+    std::unique_ptr<desktop::Portal> portal_;
+    std::unique_ptr<XSettingsWatch> xsettings_;
+    desktop::Preferences xsettings_preferences_;
     Time last_time_ = CurrentTime;
     int wake_fd_ = -1;
     double scale_ = 1;

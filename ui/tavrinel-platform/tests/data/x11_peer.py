@@ -8,11 +8,13 @@
                   claiming a size of one byte
   manager         runs as CLIPBOARD_MANAGER: on SAVE_TARGETS it copies the
                   owner's text, takes CLIPBOARD and serves the copy
+  wait-xsettings  returns once an XSETTINGS owner publishes its settings
   cursor-image    prints the current cursor image's size, hot spot and a hash
   font-cursor N   the same for shape N of the cursor font, shown in a window
                   of its own under the pointer
 """
 import hashlib
+import time
 import sys
 
 from Xlib import X, display, protocol
@@ -149,6 +151,16 @@ def font_cursor(d, shape):
     print_cursor(d, root)
 
 
+def wait_xsettings(d):
+    selection, settings = atoms(d, "_XSETTINGS_S0", "_XSETTINGS_SETTINGS")
+    for _ in range(600):
+        owner = d.get_selection_owner(selection)
+        if owner != X.NONE and owner.get_full_property(settings, X.AnyPropertyType) is not None:
+            return
+        time.sleep(0.1)
+    print("timeout waiting for xsettings", flush=True)
+
+
 def main():
     d = display.Display()
     if sys.argv[1] == "delete":
@@ -161,6 +173,8 @@ def main():
         flood_owner(d, int(sys.argv[2]))
     elif sys.argv[1] == "manager":
         manager(d)
+    elif sys.argv[1] == "wait-xsettings":
+        wait_xsettings(d)
     elif sys.argv[1] == "cursor-image":
         cursor_image(d)
     elif sys.argv[1] == "font-cursor":

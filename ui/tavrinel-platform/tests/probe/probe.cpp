@@ -5,6 +5,9 @@
 //   clipboard IN OUT  F3 copies the bytes of IN, F2 pastes into OUT; closes when asked
 //   cursors      the pointer shape follows x: 80 pixels a band, in the order of `Cursor`
 //   title T      sets the title T on the first frame
+// Every mode prints the theme it read on the first frame.
+// --probe-portal: reads the portal's preferences without a window and
+//   prints them with the time it took.
 // --probe-frame FILE W H: writes the frame the window presents at W × H as
 //   raw RGB bytes, for comparing with a capture.
 #include <algorithm>
@@ -22,6 +25,7 @@
 
 #include <unistd.h>
 
+#include "tavrinel-platform/desktop/portal.h"
 #include "tavrinel-platform/window.h"
 
 namespace tp = tavrinel_platform;
@@ -89,6 +93,8 @@ std::string line(const tp::Event& e) {
             if constexpr (std::is_same_v<T, tp::event::CloseRequested>) return "CloseRequested";
             if constexpr (std::is_same_v<T, tp::event::Activate>) return v.active ? "Activate 1" : "Activate 0";
             if constexpr (std::is_same_v<T, tp::event::Wake>) return "Wake";
+            if constexpr (std::is_same_v<T, tp::event::ThemeChanged>)
+                return v.dark ? "ThemeChanged 1" : "ThemeChanged 0";
             if constexpr (std::is_same_v<T, tp::event::ImePreedit>) return "ImePreedit \"" + v.text + "\"";
             if constexpr (std::is_same_v<T, tp::event::ContextMenu>) {
                 std::snprintf(buf, sizeof buf, "ContextMenu %s %g %g", v.keyboard ? "keyboard" : "pointer", v.x, v.y);
@@ -166,6 +172,8 @@ class Probe : public tp::Handler {
                 window.test_text_input(parts[0], parts[1], parts[2]);
             }
             if (mode_ == "title" && !args_.empty()) window.set_title(args_[0]);
+            std::printf("theme dark=%d reduced=%d\n", window.is_dark() ? 1 : 0,
+                        window.prefers_reduced_motion() ? 1 : 0);
             if (mode_ == "no-present") return;
         }
         if (mode_ == "no-present") return;
@@ -218,6 +226,18 @@ int run_window(const std::string& mode, std::vector<std::string> args) {
 int main(int argc, char** argv) {
     if (argc >= 3 && std::strcmp(argv[1], "--probe-window") == 0)
         return run_window(argv[2], std::vector<std::string>(argv + 3, argv + argc));
+    if (argc >= 2 && std::strcmp(argv[1], "--probe-portal") == 0) {
+        const auto start = std::chrono::steady_clock::now();
+        const auto portal = tavrinel_platform::desktop::Portal::open();
+        const auto ms =
+            std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();
+        const auto shown = [](std::optional<bool> v) { return v ? (*v ? "1" : "0") : "-"; };
+        const tavrinel_platform::desktop::Preferences p =
+            portal ? portal->preferences() : tavrinel_platform::desktop::Preferences{};
+        std::printf("portal %s dark=%s reduced=%s\nportal-ms %lld\n", portal ? "connected" : "absent", shown(p.dark),
+                    shown(p.reduced_motion), static_cast<long long>(ms));
+        return 0;
+    }
     if (argc >= 5 && std::strcmp(argv[1], "--probe-frame") == 0) {
         const auto w = static_cast<std::uint32_t>(std::stoul(argv[3]));
         const auto h = static_cast<std::uint32_t>(std::stoul(argv[4]));
