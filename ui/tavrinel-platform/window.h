@@ -58,6 +58,31 @@ struct Rect {
     friend bool operator==(const Rect&, const Rect&) = default;
 };
 
+struct AccessCell {
+    std::uint32_t row = 0, column = 0;
+    friend bool operator==(const AccessCell&, const AccessCell&) = default;
+};
+
+// One accessible element of a frame, as the toolkit describes it.
+struct AccessNode {
+    std::string name;
+    std::string value;  // what the frame registered: a password field registers its mask
+    std::uint64_t id = 0;
+    Rect rect;  // logical client pixels
+    std::optional<AccessCell> cell;
+    bool focused = false;
+    bool disabled = false;
+    std::uint8_t role = 0;  // the toolkit's role code
+};
+
+// One line of the accessibility dump: role name, name, logical rectangle.
+struct AccessEntry {
+    std::string role;
+    std::string name;
+    Rect rect;
+    friend bool operator==(const AccessEntry&, const AccessEntry&) = default;
+};
+
 // Copyable and safe to use from any thread; each `wake` gives one `Wake`.
 class Waker {
   public:
@@ -100,6 +125,14 @@ class Window {
     // and animated. `ThemeChanged` follows their changes.
     bool is_dark() const;
     bool prefers_reduced_motion() const;
+
+    // The frame's accessible nodes, in layer order, after every frame.
+    void update_accessibility(std::vector<AccessNode> nodes);
+    // The tree as an accessibility client walks it ("--ax-dump").
+    std::vector<AccessEntry> accessibility_snapshot() const;
+    // Presses the first node of that name as a client would ("--ax-press");
+    // the press arrives as `AccessibilityPress` before the next `Wake`.
+    bool perform_accessibility_press(std::string_view name);
     // Hands the link to the desktop: http, https and mailto only.
     std::expected<void, std::string> open_url(std::string_view text);
     std::expected<void, std::string> print_pdf(std::string_view path);

@@ -135,6 +135,8 @@ std::expected<std::unique_ptr<WindowImpl>, Error> WindowImpl::open(const Config&
     }
     const Atoms& a = *self->atoms_;
     const ::Window w = self->xwindow_;
+    self->wake_fd_ = eventfd(0, EFD_SEMAPHORE | EFD_NONBLOCK | EFD_CLOEXEC);
+    self->bridge_ = std::make_unique<uia::Bridge>(config.title, [waker = self->waker()] { waker.wake(); });
     // Structure events bring the MANAGER message of a new settings owner.
     XSelectInput(d, self->root_, PropertyChangeMask | StructureNotifyMask);
 
@@ -171,7 +173,6 @@ std::expected<std::unique_ptr<WindowImpl>, Error> WindowImpl::open(const Config&
     const char* no_shm = std::getenv("TAVRINEL_NO_SHM");
     self->presenter_ = std::make_unique<Presenter>(d, w, visual, depth, no_shm == nullptr);
     self->input_ = std::make_unique<InputMethod>(d, w);
-    self->wake_fd_ = eventfd(0, EFD_SEMAPHORE | EFD_NONBLOCK | EFD_CLOEXEC);
     return self;
 }
 
@@ -223,6 +224,8 @@ std::expected<void, Error> WindowImpl::run(Handler& handler) {
         }
         std::uint64_t one = 0;
         while (!close_requested_ && read(wake_fd_, &one, sizeof one) == sizeof one) {
+            // Each wake delivers every press queued so far, then itself.
+            for (std::uint64_t id : bridge_->take_presses()) emit(handler, event::AccessibilityPress{id});
             emit(handler, event::Wake{});
             after_event();
         }
@@ -258,6 +261,7 @@ std::expected<void, Error> WindowImpl::run(Handler& handler) {
         }
     }
     clipboard_->hand_over();
+    bridge_->disconnect(xwindow_);
     XUnmapWindow(display_, xwindow_);
     XFlush(display_);
     return {};
@@ -560,7 +564,16 @@ void WindowImpl::place_ime() {
     input_->place(ime_area_.spot(scale_));
 }
 
+void WindowImpl::update_accessibility(std::vector<AccessNode> nodes) {
+    // Asked here, on the window thread: the service's threads read the copy.
+    int x = 0, y = 0;
+    ::Window child = 0;
+    if (XTranslateCoordinates(display_, xwindow_, root_, 0, 0, &x, &y, &child)) bridge_->set_origin(x, y);
+    bridge_->update(std::move(nodes), scale_);
+}
+
 void WindowImpl::set_title(const std::string& title) {
+    bridge_->set_title(title);
     XChangeProperty(display_, xwindow_, atoms_->net_wm_name, atoms_->utf8_string, 8, PropModeReplace,
                     reinterpret_cast<const unsigned char*>(title.data()), static_cast<int>(title.size()));
     // WM_NAME for older readers: STRING where Latin-1 holds it, else compound text.
@@ -624,6 +637,15 @@ void Window::set_cursor(Cursor cursor) {
 }
 Waker Window::waker() const {
     return impl_->waker();
+}
+void Window::update_accessibility(std::vector<AccessNode> nodes) {
+    impl_->update_accessibility(std::move(nodes));
+}
+std::vector<AccessEntry> Window::accessibility_snapshot() const {
+    return impl_->accessibility_snapshot();
+}
+bool Window::perform_accessibility_press(std::string_view name) {
+    return impl_->perform_accessibility_press(name);
 }
 bool Window::is_dark() const {
     return impl_->is_dark();

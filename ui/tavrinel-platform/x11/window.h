@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "tavrinel-platform/desktop/portal.h"
+#include "tavrinel-platform/uia/bridge.h"
 #include "tavrinel-platform/window.h"
 #include "tavrinel-platform/x11/cursors.h"
 #include "tavrinel-platform/x11/keys.h"
@@ -60,6 +61,9 @@ class WindowImpl {
     // and animated.
     bool is_dark() const { return preferences().dark.value_or(false); }
     bool prefers_reduced_motion() const { return preferences().reduced_motion.value_or(false); }
+    void update_accessibility(std::vector<AccessNode> nodes);
+    std::vector<AccessEntry> accessibility_snapshot() const { return bridge_->snapshot(); }
+    bool perform_accessibility_press(std::string_view name) { return bridge_->press(name); }
 
   private:
     WindowImpl() : window_(*this) {}
@@ -91,6 +95,7 @@ class WindowImpl {
     std::unique_ptr<Cursors> cursors_;
     std::unique_ptr<Clipboard> clipboard_;
     ImeArea ime_area_;
+    std::unique_ptr<uia::Bridge> bridge_;
     std::unique_ptr<desktop::Portal> portal_;
     std::unique_ptr<XSettingsWatch> xsettings_;
     desktop::Preferences xsettings_preferences_;

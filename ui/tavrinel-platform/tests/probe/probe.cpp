@@ -5,6 +5,8 @@
 //   clipboard IN OUT  F3 copies the bytes of IN, F2 pastes into OUT; closes when asked
 //   cursors      the pointer shape follows x: 80 pixels a band, in the order of `Cursor`
 //   title T      sets the title T on the first frame
+//   ax-dump      hands over a few accessible nodes and prints the dump
+//   ax-press N.. the same, then presses each name N in turn
 // Every mode prints the theme it read on the first frame.
 // --probe-portal: reads the portal's preferences without a window and
 //   prints them with the time it took.
@@ -93,6 +95,8 @@ std::string line(const tp::Event& e) {
             if constexpr (std::is_same_v<T, tp::event::CloseRequested>) return "CloseRequested";
             if constexpr (std::is_same_v<T, tp::event::Activate>) return v.active ? "Activate 1" : "Activate 0";
             if constexpr (std::is_same_v<T, tp::event::Wake>) return "Wake";
+            if constexpr (std::is_same_v<T, tp::event::AccessibilityPress>)
+                return "AccessibilityPress " + std::to_string(v.id);
             if constexpr (std::is_same_v<T, tp::event::ThemeChanged>)
                 return v.dark ? "ThemeChanged 1" : "ThemeChanged 0";
             if constexpr (std::is_same_v<T, tp::event::ImePreedit>) return "ImePreedit \"" + v.text + "\"";
@@ -161,6 +165,21 @@ class Probe : public tp::Handler {
         }
     }
 
+    void accessibility(tp::Window& window) {
+        std::vector<tp::AccessNode> nodes(4);
+        nodes[0] = {.name = "Открыть", .id = 11, .rect = {10, 20, 30, 40}};
+        nodes[1] = {.name = "Подпись", .id = 12, .rect = {0, 0, 100, 10}, .role = 3};
+        nodes[2] = {.name = "Пароль", .value = "••••", .id = 13, .rect = {50, 60, 70, 20}, .focused = true, .role = 4};
+        nodes[3] = {.name = "Закрыть", .id = 14, .rect = {5, 5, 10, 10}, .disabled = true};
+        window.update_accessibility(std::move(nodes));
+        for (const tp::AccessEntry& e : window.accessibility_snapshot())
+            std::printf("ax %s \"%s\" %g %g %g %g\n", e.role.c_str(), e.name.c_str(), e.rect.x, e.rect.y, e.rect.width,
+                        e.rect.height);
+        if (mode_ == "ax-press")
+            for (const std::string& name : args_)
+                std::printf("press %s %d\n", name.c_str(), window.perform_accessibility_press(name) ? 1 : 0);
+    }
+
     void paint(tp::Window& window) {
         const auto [w, h] = window.size_px();
         if (!first_paint_done_) {
@@ -172,6 +191,7 @@ class Probe : public tp::Handler {
                 window.test_text_input(parts[0], parts[1], parts[2]);
             }
             if (mode_ == "title" && !args_.empty()) window.set_title(args_[0]);
+            if (mode_ == "ax-dump" || mode_ == "ax-press") accessibility(window);
             std::printf("theme dark=%d reduced=%d\n", window.is_dark() ? 1 : 0,
                         window.prefers_reduced_motion() ? 1 : 0);
             if (mode_ == "no-present") return;

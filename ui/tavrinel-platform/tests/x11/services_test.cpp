@@ -55,3 +55,56 @@ stop_probe
 }
 
 }  // namespace
+
+namespace {
+
+std::vector<std::string> probe_lines(const x11_session::Result& r, const char* const* prefixes) {
+    std::vector<std::string> out;
+    for (const std::string& l : r.lines)
+        for (const char* const* p = prefixes; *p != nullptr; ++p)
+            if (l.starts_with(*p)) out.push_back(l);
+    return out;
+}
+
+TEST(X11Accessibility, TheDumpListsTheNodes) {
+    REQUIRE_X11_TOOLS();
+    const auto r = x11_session::run(R"sh(
+start_probe ax-dump
+await '^ax ' 4
+stop_probe
+cat "$work/out.txt"
+)sh");
+    const char* const prefixes[] = {"ax ", nullptr};
+    const std::vector<std::string> expected = {
+        "ax Button \"Открыть\" 10 20 30 40",
+        "ax Text \"Подпись\" 0 0 100 10",
+        "ax Edit \"Пароль\" 50 60 70 20",
+        "ax Button \"Закрыть\" 5 5 10 10",
+    };
+    EXPECT_EQ(probe_lines(r, prefixes), expected) << r.text;
+}
+
+TEST(X11Accessibility, PressesArriveBeforeTheirWakes) {
+    REQUIRE_X11_TOOLS();
+    const auto r = x11_session::run(R"sh(
+start_probe ax-press Открыть Пароль Закрыть Подпись
+await '^Wake' 2
+settle
+stop_probe
+cat "$work/out.txt"
+)sh");
+    const char* const prefixes[] = {"press ", "AccessibilityPress", "Wake", nullptr};
+    const std::vector<std::string> expected = {
+        "press Открыть 1",
+        "press Пароль 1",
+        "press Закрыть 0",
+        "press Подпись 0",
+        "AccessibilityPress 11",
+        "AccessibilityPress 13",
+        "Wake",
+        "Wake",
+    };
+    EXPECT_EQ(probe_lines(r, prefixes), expected) << r.text;
+}
+
+}  // namespace

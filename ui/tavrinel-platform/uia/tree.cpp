@@ -1,0 +1,34 @@
+#include "tavrinel-platform/uia/tree.h"
+
+namespace tavrinel_platform::uia {
+
+namespace {
+
+struct RoleEntry {
+    std::int32_t control_type;
+    std::string_view name;
+};
+constexpr RoleEntry roles[] = {
+    {50000, "Button"}, {50019, "TabItem"},  {50007, "ListItem"}, {50020, "Text"},
+    {50004, "Edit"},   {50028, "DataGrid"}, {50029, "DataItem"}, {50011, "MenuItem"},
+};
+
+}  // namespace
+
+std::int32_t control_type(std::uint8_t role) {
+    return role < std::size(roles) ? roles[role].control_type : 0;
+}
+
+std::string_view control_type_name(std::int32_t type) {
+    for (const RoleEntry& r : roles)
+        if (r.control_type == type) return r.name;
+    return "?";
+}
+
+const AccessNode* Tree::find(std::uint64_t id) const {
+    for (const AccessNode& n : nodes)
+        if (n.id == id) return &n;
+    return nullptr;
+}
+
+}  // namespace tavrinel_platform::uia
