@@ -48,7 +48,7 @@ void Bridge::update(std::vector<AccessNode> nodes, double scale) {
             old_ids.push_back(n.id);
             if (!old_focus && n.focused) old_focus = n.id;
         }
-        tree_->nodes = std::move(nodes);
+        tree_->replace(std::move(nodes));
         changed = old_ids.size() != tree_->nodes.size();
         for (std::size_t i = 0; !changed && i < old_ids.size(); ++i) changed = old_ids[i] != tree_->nodes[i].id;
         for (const AccessNode& n : tree_->nodes)

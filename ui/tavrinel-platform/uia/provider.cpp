@@ -153,11 +153,10 @@ HResult Provider::navigate(Direction direction, Ref* out) const {
         } else if (direction == Direction::Parent) {
             to_root = true;
         } else if (direction == Direction::NextSibling || direction == Direction::PreviousSibling) {
-            const auto it =
-                std::find_if(nodes.begin(), nodes.end(), [&](const AccessNode& n) { return n.id == *element_; });
-            if (it != nodes.end()) {
-                if (direction == Direction::NextSibling && it + 1 != nodes.end()) target = (it + 1)->id;
-                if (direction == Direction::PreviousSibling && it != nodes.begin()) target = (it - 1)->id;
+            if (const AccessNode* n = tree_->find(*element_)) {
+                const auto i = static_cast<std::size_t>(n - nodes.data());
+                if (direction == Direction::NextSibling && i + 1 < nodes.size()) target = nodes[i + 1].id;
+                if (direction == Direction::PreviousSibling && i > 0) target = nodes[i - 1].id;
             }
         }
     }

@@ -26,9 +26,20 @@ std::string_view control_type_name(std::int32_t type) {
 }
 
 const AccessNode* Tree::find(std::uint64_t id) const {
-    for (const AccessNode& n : nodes)
-        if (n.id == id) return &n;
-    return nullptr;
+    if (!indexed_) {
+        index_.clear();
+        index_.reserve(nodes.size());
+        // The first node of an identity is the one found, as in a walk.
+        for (std::size_t i = 0; i < nodes.size(); ++i) index_.emplace(nodes[i].id, i);
+        indexed_ = true;
+    }
+    const auto it = index_.find(id);
+    return it == index_.end() ? nullptr : &nodes[it->second];
+}
+
+void Tree::replace(std::vector<AccessNode> frame) {
+    nodes = std::move(frame);
+    indexed_ = false;
 }
 
 }  // namespace tavrinel_platform::uia

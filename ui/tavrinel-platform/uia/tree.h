@@ -10,6 +10,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -68,8 +69,14 @@ struct Tree {
     // Posts the wake message; safe from any thread.
     std::function<void()> wake;
 
-    // Under the lock.
+    // Under the lock. The index is made on the first look-up after a frame,
+    // so a frame nobody asks about costs no more than its copy.
     const AccessNode* find(std::uint64_t id) const;
+    void replace(std::vector<AccessNode> frame);
+
+  private:
+    mutable std::unordered_map<std::uint64_t, std::size_t> index_;
+    mutable bool indexed_ = false;
 };
 
 }  // namespace tavrinel_platform::uia
