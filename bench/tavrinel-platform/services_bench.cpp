@@ -23,7 +23,8 @@ std::vector<tp::AccessNode> frame(std::size_t count) {
 }
 
 void BM_UpdateAccessibility(benchmark::State& state) {
-    tavrinel_platform::uia::Bridge bridge("Окно", [] {}, nullptr);
+    tavrinel_platform::uia::Bridge bridge(
+        "Окно", [] {}, nullptr);
     const auto nodes = frame(static_cast<std::size_t>(state.range(0)));
     for (auto _ : state) {
         state.PauseTiming();
@@ -35,7 +36,8 @@ void BM_UpdateAccessibility(benchmark::State& state) {
 BENCHMARK(BM_UpdateAccessibility)->Arg(5000)->Unit(benchmark::kMicrosecond);
 
 void BM_DumpWalk(benchmark::State& state) {
-    tavrinel_platform::uia::Bridge bridge("Окно", [] {}, nullptr);
+    tavrinel_platform::uia::Bridge bridge(
+        "Окно", [] {}, nullptr);
     bridge.update(frame(static_cast<std::size_t>(state.range(0))), 1.5);
     for (auto _ : state) {
         auto entries = bridge.snapshot();

@@ -90,11 +90,12 @@ write("xsettings", "big.bin", settings(items, big=True))
 write("xsettings", "light.bin", settings([(1, "Net/ThemeName", "Adwaita"), (0, "Gtk/EnableAnimations", 1)]))
 
 
-def chunks(*parts):
-    return b"".join(bytes([len(p)]) + p for p in parts) + b"\0"
+def chunks(*parts, latin1=False):
+    return bytes([1 if latin1 else 0]) + b"".join(bytes([len(p)]) + p for p in parts) + b"\0"
 
 
 write("selection-incr", "utf8-split.bin", chunks("Привет".encode()[:3], "Привет".encode()[3:], "👍".encode()))
 write("selection-incr", "invalid.bin", chunks(b"a\xff", b"\xc0\xafb", b"\xe2\x82"))
 write("selection-incr", "nul.bin", chunks(b"ab\0cd"))
-write("selection-incr", "flood.bin", b"".join(bytes([127]) + b"x" * 127 for _ in range(10)) + b"\0")
+write("selection-incr", "latin1.bin", chunks(b"caf", b"\xe9", latin1=True))
+write("selection-incr", "flood.bin", b"\0" + b"".join(bytes([127]) + b"x" * 127 for _ in range(10)) + b"\0")

@@ -1,11 +1,13 @@
-// An INCR transfer as another owner sends it: each input byte below 0x80
-// starts a chunk of that many following bytes. The assembly never holds more
-// than its limit, and the text it gives is valid UTF-8 without NULs.
+// An INCR transfer as another owner sends it: the first byte's low bit
+// picks Latin-1, then each byte's low seven bits give the length of the
+// chunk that follows it. Nothing past the limit is taken, and the text is
+// valid UTF-8 without NULs, equal to decoding the chunks joined.
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <span>
 #include <string>
+#include <vector>
 
 #include "tavrinel-platform/x11/selection.h"
 
@@ -24,22 +26,25 @@ void check_text(const std::string& text) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    x::IncrAssembly assembly(limit);
-    std::size_t i = 0;
-    for (;;) {
+    if (size == 0) return 0;
+    const bool latin1 = (data[0] & 1) != 0;
+    x::IncrText text(latin1, limit);
+    std::vector<std::uint8_t> joined;
+    for (std::size_t i = 1;;) {
         if (i >= size) return 0;
         const std::size_t n = std::min<std::size_t>(data[i] & 0x7f, size - i - 1);
-        const auto state = assembly.add({data + i + 1, n});
+        const auto state = text.add({data + i + 1, n});
+        joined.insert(joined.end(), data + i + 1, data + i + 1 + n);
         i += n + 1;
-        if (assembly.size() > limit) std::abort();
-        if (state == x::IncrAssembly::State::TooLarge) return 0;
-        if (state == x::IncrAssembly::State::Done) break;
+        if (text.size() > limit) std::abort();
+        if (state == x::IncrText::State::TooLarge) return 0;
+        if (state == x::IncrText::State::Done) break;
     }
-    const auto bytes = assembly.take();
-    check_text(x::text_from_utf8(bytes));
-    check_text(x::text_from_latin1(bytes));
+    const std::string got = text.take();
+    check_text(got);
+    if (got != (latin1 ? x::text_from_latin1(joined) : x::text_from_utf8(joined))) std::abort();
     // Our own text served as STRING reads back as Latin-1 text.
-    const std::string latin1 = x::latin1_from_text(x::text_from_utf8(bytes));
-    check_text(x::text_from_latin1({reinterpret_cast<const std::uint8_t*>(latin1.data()), latin1.size()}));
+    const std::string served = x::latin1_from_text(got);
+    check_text(x::text_from_latin1({reinterpret_cast<const std::uint8_t*>(served.data()), served.size()}));
     return 0;
 }

@@ -25,6 +25,8 @@ void Cursors::show(std::size_t index) {
     if (index >= count || index == shown_) return;
     shown_ = index;
     XDefineCursor(display_, window_, cursors_[index]);
+    // Rare enough to send at once rather than with the next frame.
+    XFlush(display_);
 }
 
 }  // namespace tavrinel_platform::x11

@@ -86,28 +86,60 @@ struct PropertyData {
     long first_long() const { return format == 32 && count > 0 ? reinterpret_cast<const long*>(data.get())[0] : 0; }
 };
 
-// Reads and deletes a property whole, refusing one above `limit` bytes.
+// Reads and deletes a property whole in one round trip, refusing one above
+// `limit` bytes (then deleted unread).
 std::optional<PropertyData> take_property(Display* d, ::Window w, Atom property, std::size_t limit) {
     PropertyData p;
-    unsigned long count = 0, after = 0;
+    unsigned long after = 0;
     unsigned char* data = nullptr;
-    if (XGetWindowProperty(d, w, property, 0, 0, False, AnyPropertyType, &p.type, &p.format, &count, &after, &data) !=
-        Success)
-        return std::nullopt;
-    if (data != nullptr) XFree(data);
-    if (p.type == None) return std::nullopt;
-    if (after > limit) {
-        XDeleteProperty(d, w, property);
-        p.too_large = true;
-        return p;
-    }
-    data = nullptr;
-    if (XGetWindowProperty(d, w, property, 0, static_cast<long>((after + 3) / 4), True, AnyPropertyType, &p.type,
-                           &p.format, &count, &after, &data) != Success)
+    // One unit past the limit shows whether anything lies beyond it; the
+    // server deletes the property only when nothing does.
+    const long units = static_cast<long>(limit / 4 + 1);
+    if (XGetWindowProperty(d, w, property, 0, units, True, AnyPropertyType, &p.type, &p.format, &p.count, &after,
+                           &data) != Success)
         return std::nullopt;
     p.data.reset(data);
-    p.count = count;
+    if (p.type == None) return std::nullopt;
+    const std::size_t unit = p.format == 8 ? 1 : p.format == 16 ? 2 : 4;
+    if (after > 0 || p.count * unit > limit) {
+        XDeleteProperty(d, w, property);
+        p.data.reset();
+        p.count = 0;
+        p.too_large = true;
+    }
     return p;
+}
+
+// Appends the text of `bytes` and returns how many were used: all of them
+// when `last`, else all but a sequence cut off at the end. Stops at a NUL.
+std::size_t append_utf8(std::string& out, std::span<const std::uint8_t> bytes, bool last, bool& ended) {
+    // Well-formed runs are copied whole; a clipboard is mostly one run.
+    std::size_t run = 0, i = 0;
+    const auto flush = [&] { out.append(reinterpret_cast<const char*>(bytes.data()) + run, i - run); };
+    while (i < bytes.size()) {
+        const std::uint8_t c = bytes[i];
+        if (c == 0) {
+            ended = true;
+            break;
+        }
+        if (c < 0x80) {
+            ++i;
+            continue;
+        }
+        std::size_t bad = 1;
+        const std::size_t n = sequence_length(bytes, i, &bad);
+        if (n != 0) {
+            i += n;
+            continue;
+        }
+        if (!last && i + bad == bytes.size() && c >= 0xc2 && c <= 0xf4) break;  // the rest comes next
+        flush();
+        out += "\xef\xbf\xbd";
+        i += bad;
+        run = i;
+    }
+    flush();
+    return ended ? bytes.size() : i;
 }
 
 }  // namespace
@@ -115,18 +147,8 @@ std::optional<PropertyData> take_property(Display* d, ::Window w, Atom property,
 std::string text_from_utf8(std::span<const std::uint8_t> bytes) {
     std::string out;
     out.reserve(bytes.size());
-    for (std::size_t i = 0; i < bytes.size();) {
-        if (bytes[i] == 0) break;
-        std::size_t bad = 1;
-        const std::size_t n = sequence_length(bytes, i, &bad);
-        if (n == 0) {
-            out += "\xef\xbf\xbd";
-            i += bad;
-            continue;
-        }
-        out.append(reinterpret_cast<const char*>(&bytes[i]), n);
-        i += n;
-    }
+    bool ended = false;
+    append_utf8(out, bytes, true, ended);
     return out;
 }
 
@@ -159,28 +181,34 @@ std::string latin1_from_text(std::string_view text) {
     return out;
 }
 
-IncrAssembly::State IncrAssembly::add(std::span<const std::uint8_t> chunk) {
-    if (chunk.empty()) return State::Done;
+IncrText::State IncrText::add(std::span<const std::uint8_t> chunk) {
     if (chunk.size() > limit_ - size_) {
-        chunks_.clear();
-        size_ = 0;
+        text_ = {};
+        join_ = {};
         return State::TooLarge;
     }
     size_ += chunk.size();
-    chunks_.emplace_back(chunk.begin(), chunk.end());
-    return State::More;
-}
-
-std::vector<std::uint8_t> IncrAssembly::take() {
-    std::vector<std::uint8_t> out;
-    out.reserve(size_);
-    for (auto& c : chunks_) {
-        out.insert(out.end(), c.begin(), c.end());
-        std::vector<std::uint8_t>().swap(c);
+    const bool last = chunk.empty();
+    if (ended_) return last ? State::Done : State::More;
+    if (latin1_) {
+        for (std::uint8_t c : chunk) {
+            if (c == 0) {
+                ended_ = true;
+                break;
+            }
+            append_utf8(text_, c);
+        }
+        return last ? State::Done : State::More;
     }
-    chunks_.clear();
-    size_ = 0;
-    return out;
+    std::span<const std::uint8_t> in = chunk;
+    if (!join_.empty()) {
+        join_.insert(join_.end(), chunk.begin(), chunk.end());
+        in = join_;
+    }
+    const std::size_t used = append_utf8(text_, in, last, ended_);
+    std::vector<std::uint8_t> rest(in.begin() + static_cast<std::ptrdiff_t>(used), in.end());
+    join_ = std::move(rest);
+    return last ? State::Done : State::More;
 }
 
 struct Clipboard::Atoms {
@@ -308,37 +336,34 @@ std::optional<std::string> Clipboard::convert(Atom target, Clock::time_point end
         reinterpret_cast<XPointer>(const_cast<std::pair<::Window, Atom>*>(&stale_key)))) {}
     std::optional<PropertyData> p = take_property(d, w, prop, max_selection_bytes);
     if (!p || p->too_large) return std::nullopt;
-    Atom type = p->type;
-    if (type != atoms_->incr) {
+    if (p->type != atoms_->incr) {
         if (p->format != 8) return std::nullopt;
-        if (type == XA_STRING) return text_from_latin1(p->bytes());
+        if (p->type == XA_STRING) return text_from_latin1(p->bytes());
         return text_from_utf8(p->bytes());
     }
-    {
-        // The owner's size is a lower bound; the chunks themselves are counted.
-        if (p->format != 32 || static_cast<unsigned long>(p->first_long()) > max_selection_bytes) return std::nullopt;
-        p.reset();
-        IncrAssembly assembly;
-        for (;;) {
-            if (!wait_for(
-                    ev,
-                    [w, prop](const XEvent& e) {
-                        return e.type == PropertyNotify && e.xproperty.window == w && e.xproperty.atom == prop &&
-                               e.xproperty.state == PropertyNewValue;
-                    },
-                    step()))
-                return std::nullopt;
-            std::optional<PropertyData> chunk = take_property(d, w, prop, max_selection_bytes - assembly.size());
-            if (!chunk || chunk->too_large) return std::nullopt;
-            if (chunk->format != 8) return std::nullopt;
-            type = chunk->type;
-            const IncrAssembly::State s = assembly.add(chunk->bytes());
-            if (s == IncrAssembly::State::TooLarge) return std::nullopt;
-            if (s == IncrAssembly::State::Done) break;
-        }
-        const std::vector<std::uint8_t> bytes = assembly.take();
-        if (type == XA_STRING) return text_from_latin1(bytes);
-        return text_from_utf8(bytes);
+    // The owner's size is a lower bound; the chunks themselves are counted.
+    if (p->format != 32 || static_cast<unsigned long>(p->first_long()) > max_selection_bytes) return std::nullopt;
+    // Reserved, not touched: a lying owner costs address space only.
+    const auto expected = static_cast<std::size_t>(p->first_long());
+    p.reset();
+    std::optional<IncrText> text;
+    for (;;) {
+        if (!wait_for(
+                ev,
+                [w, prop](const XEvent& e) {
+                    return e.type == PropertyNotify && e.xproperty.window == w && e.xproperty.atom == prop &&
+                           e.xproperty.state == PropertyNewValue;
+                },
+                step()))
+            return std::nullopt;
+        std::optional<PropertyData> chunk = take_property(d, w, prop, max_selection_bytes - (text ? text->size() : 0));
+        if (!chunk || chunk->too_large) return std::nullopt;
+        if (chunk->format != 8) return std::nullopt;
+        // The first chunk's type is the transfer's.
+        if (!text) text.emplace(chunk->type == XA_STRING);
+        const IncrText::State s = text->add(chunk->bytes());
+        if (s == IncrText::State::TooLarge) return std::nullopt;
+        if (s == IncrText::State::Done) return text->take();
     }
 }
 

@@ -5,6 +5,7 @@
 // clipboard manager when the window closes.
 #include <X11/Xlib.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
@@ -31,21 +32,26 @@ std::string text_from_latin1(std::span<const std::uint8_t> bytes);
 // Latin-1 for STRING and TEXT; what Latin-1 lacks becomes "?".
 std::string latin1_from_text(std::string_view text);
 
-// The chunks of an INCR transfer, kept apart until the end so that a flood
-// never holds more than the limit, nor a copy of it while growing.
-class IncrAssembly {
+// The text of an INCR transfer, decoded chunk by chunk as it arrives (a
+// sequence cut between chunks is joined), so that a flood never holds more
+// than the limit nor a second copy of it.
+class IncrText {
   public:
     enum class State : std::uint8_t { More, Done, TooLarge };
-    explicit IncrAssembly(std::size_t limit = max_selection_bytes) : limit_(limit) {}
+    explicit IncrText(bool latin1, std::size_t limit = max_selection_bytes) : latin1_(latin1), limit_(limit) {}
     // An empty chunk ends the transfer.
     State add(std::span<const std::uint8_t> chunk);
-    std::vector<std::uint8_t> take();
+    std::string take() { return std::move(text_); }
+    void reserve(std::size_t bytes) { text_.reserve(std::min(bytes, limit_)); }
     std::size_t size() const { return size_; }
 
   private:
+    bool latin1_;
     std::size_t limit_;
     std::size_t size_ = 0;
-    std::vector<std::vector<std::uint8_t>> chunks_;
+    bool ended_ = false;  // a NUL was seen
+    std::string text_;
+    std::vector<std::uint8_t> join_;  // a cut sequence and the next chunk
 };
 
 class Clipboard {

@@ -334,8 +334,12 @@ void WindowImpl::dispatch(Handler& handler, XEvent& ev) {
         case Expose:
             if (ev.xexpose.count == 0) dirty_ = true;
             return;
+        case ReparentNotify:
+            origin_stale_ = true;
+            return;
         case ConfigureNotify:
             if (ev.xconfigure.window != xwindow_) return;
+            origin_stale_ = true;
             if (static_cast<unsigned>(ev.xconfigure.width) != width_ ||
                 static_cast<unsigned>(ev.xconfigure.height) != height_) {
                 width_ = static_cast<unsigned>(std::max(0, ev.xconfigure.width));
@@ -565,10 +569,14 @@ void WindowImpl::place_ime() {
 }
 
 void WindowImpl::update_accessibility(std::vector<AccessNode> nodes) {
-    // Asked here, on the window thread: the service's threads read the copy.
+    // Asked here, on the window thread, and only after a move: the
+    // service's threads read the copy.
     int x = 0, y = 0;
     ::Window child = 0;
-    if (XTranslateCoordinates(display_, xwindow_, root_, 0, 0, &x, &y, &child)) bridge_->set_origin(x, y);
+    if (origin_stale_ && XTranslateCoordinates(display_, xwindow_, root_, 0, 0, &x, &y, &child)) {
+        bridge_->set_origin(x, y);
+        origin_stale_ = false;
+    }
     bridge_->update(std::move(nodes), scale_);
 }
 

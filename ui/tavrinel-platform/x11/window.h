@@ -96,6 +96,7 @@ class WindowImpl {
     std::unique_ptr<Clipboard> clipboard_;
     ImeArea ime_area_;
     std::unique_ptr<uia::Bridge> bridge_;
+    bool origin_stale_ = true;  // the window moved since the origin was asked
     std::unique_ptr<desktop::Portal> portal_;
     std::unique_ptr<XSettingsWatch> xsettings_;
     desktop::Preferences xsettings_preferences_;

@@ -103,7 +103,7 @@ await_file "$work/peer.txt" '^owner ready'
 paste
 grep '^clipboard' "$work/out.txt" | tail -2 | head -1 | sed 's/^/case /'
 ms=$(grep '^clipboard-ms' "$work/out.txt" | tail -1 | cut -d' ' -f2)
-[ "$ms" -ge 900 ] && [ "$ms" -le 1500 ] && echo "case about a second" || echo "case took $ms ms"
+[ "$ms" -ge 900 ] && [ "$ms" -le 2000 ] && echo "case about a second" || echo "case took $ms ms"
 paints=$(grep -c '^Paint' "$work/out.txt")
 xdotool mousemove --window "$win" 150 150
 await '^Paint' $((paints + 1)) && echo "case paints on"

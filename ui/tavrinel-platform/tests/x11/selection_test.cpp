@@ -28,7 +28,11 @@ TEST(X11SelectionText, Utf8IsRepairedAndEndsAtNul) {
          "b"},
         {"overlong slash", "\xc0\xaf", "\xef\xbf\xbd\xef\xbf\xbd"},
         {"overlong three bytes", "\xe0\x80\xaf", "\xef\xbf\xbd\xef\xbf\xbd\xef\xbf\xbd"},
-        {"a sequence cut by another", "\xe2\x82" "a", "\xef\xbf\xbd" "a"},
+        {"a sequence cut by another",
+         "\xe2\x82"
+         "a",
+         "\xef\xbf\xbd"
+         "a"},
         {"a surrogate, byte by byte", "\xed\xa0\x80x", "\xef\xbf\xbd\xef\xbf\xbd\xef\xbf\xbdx"},
         {"past U+10FFFF", "\xf4\x90\x80\x80", "\xef\xbf\xbd\xef\xbf\xbd\xef\xbf\xbd\xef\xbf\xbd"},
         {"cut short at the end", "ok\xe2\x82", "ok\xef\xbf\xbd"},
@@ -51,17 +55,42 @@ TEST(X11SelectionText, Latin1BothWays) {
 }
 
 TEST(X11SelectionIncr, ChunksAddUpToTheLimit) {
-    x::IncrAssembly a(10);
-    EXPECT_EQ(a.add(bytes("hello")), x::IncrAssembly::State::More);
-    EXPECT_EQ(a.add(bytes("world")), x::IncrAssembly::State::More) << "exactly the limit";
-    EXPECT_EQ(a.add({}), x::IncrAssembly::State::Done);
-    const std::vector<std::uint8_t> got = a.take();
-    EXPECT_EQ(std::string(got.begin(), got.end()), "helloworld");
+    x::IncrText a(false, 10);
+    EXPECT_EQ(a.add(bytes("hello")), x::IncrText::State::More);
+    EXPECT_EQ(a.add(bytes("world")), x::IncrText::State::More) << "exactly the limit";
+    EXPECT_EQ(a.add({}), x::IncrText::State::Done);
+    EXPECT_EQ(a.take(), "helloworld");
 
-    x::IncrAssembly b(10);
-    EXPECT_EQ(b.add(bytes("hello")), x::IncrAssembly::State::More);
-    EXPECT_EQ(b.add(bytes("world!")), x::IncrAssembly::State::TooLarge);
-    EXPECT_EQ(b.size(), 0u) << "what was held is let go";
+    x::IncrText b(false, 10);
+    EXPECT_EQ(b.add(bytes("hello")), x::IncrText::State::More);
+    EXPECT_EQ(b.add(bytes("world!")), x::IncrText::State::TooLarge);
+    EXPECT_EQ(b.take(), "") << "what was held is let go";
+}
+
+TEST(X11SelectionIncr, SequencesCutBetweenChunksJoin) {
+    struct Case {
+        const char* what;
+        std::vector<std::string> chunks;
+        bool latin1;
+        std::string expected;
+    } cases[] = {
+        {"Cyrillic cut after its lead byte", {"\xd0", "\x96ук"}, false, "Жук"},
+        {"an emoji in four chunks", {"\xf0", "\x9f", "\x91", "\x8d!"}, false, "👍!"},
+        {"cut and never finished", {"a\xe2\x82"}, false, "a\xef\xbf\xbd"},
+        {"cut, then something else",
+         {"a\xe2", "b"},
+         false,
+         "a\xef\xbf\xbd"
+         "b"},
+        {"a NUL in a later chunk ends it", {"ab", std::string("c\0d", 3), "ef"}, false, "abc"},
+        {"Latin-1 by chunks", {"caf", "\xe9"}, true, "café"},
+    };
+    for (const Case& c : cases) {
+        x::IncrText t(c.latin1);
+        for (const std::string& chunk : c.chunks) ASSERT_EQ(t.add(bytes(chunk)), x::IncrText::State::More) << c.what;
+        ASSERT_EQ(t.add({}), x::IncrText::State::Done);
+        EXPECT_EQ(t.take(), c.expected) << c.what;
+    }
 }
 
 }  // namespace

@@ -44,6 +44,7 @@ TEST(X11Title, ShowsInBothProperties) {
     REQUIRE_X11_TOOLS();
     const auto r = x11_session::run(R"sh(
 start_probe title 'Отчёт — Тавринель'
+await '^theme' 1
 LC_ALL=C.UTF-8 xprop -id "$win" _NET_WM_NAME WM_NAME | sed 's/^/case /'
 stop_probe
 )sh");
