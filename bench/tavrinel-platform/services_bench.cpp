@@ -1,10 +1,14 @@
 // The accessibility tree's frame hand-over and the dump walk at 5,000
-// nodes. No display is needed: the tree is the window's object model.
+// nodes (no display needed: the tree is the window's object model), and the
+// start-up read of the desktop's preferences: run it once on a bus with the
+// stand-in portal (theme.sh) and once with none.
 #include <benchmark/benchmark.h>
 
+#include <cstdlib>
 #include <string>
 #include <vector>
 
+#include "tavrinel-platform/desktop/portal.h"
 #include "tavrinel-platform/uia/bridge.h"
 
 namespace {
@@ -45,5 +49,14 @@ void BM_DumpWalk(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_DumpWalk)->Arg(5000)->Unit(benchmark::kMillisecond);
+
+void BM_PortalOpen(benchmark::State& state) {
+    for (auto _ : state) {
+        auto portal = tavrinel_platform::desktop::Portal::open();
+        benchmark::DoNotOptimize(portal.get());
+    }
+    state.SetLabel(std::getenv("DBUS_SESSION_BUS_ADDRESS") != nullptr ? "bus" : "no bus");
+}
+BENCHMARK(BM_PortalOpen)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace

@@ -65,6 +65,15 @@ inline std::vector<std::string> events(const Result& r, bool keep_moves = false)
     return out;
 }
 
+// The lines a test's script printed about its cases ("case …"), and any
+// wait that ran out.
+inline std::vector<std::string> cases(const Result& r) {
+    std::vector<std::string> out;
+    for (const std::string& l : r.lines)
+        if (l.starts_with("case ") || l.starts_with("timeout")) out.push_back(l);
+    return out;
+}
+
 }  // namespace x11_session
 
 #define REQUIRE_X11_TOOLS() TAVRINEL_REQUIRE_REFERENCE(x11_session::have_tools(), x11_session::tools)

@@ -269,23 +269,13 @@ HResult Provider::get_is_read_only(bool* out) const {
     return s_ok;
 }
 
-HResult Provider::get_row(int* out) const {
+HResult Provider::cell_part(std::uint32_t AccessCell::*part, int* out) const {
     if (out == nullptr) return e_pointer;
     if (!element_) return element_not_available;
     std::lock_guard guard(tree_->lock);
     const AccessNode* n = tree_->find(*element_);
     if (n == nullptr || !n->cell) return element_not_available;
-    *out = static_cast<int>(n->cell->row);
-    return s_ok;
-}
-
-HResult Provider::get_column(int* out) const {
-    if (out == nullptr) return e_pointer;
-    if (!element_) return element_not_available;
-    std::lock_guard guard(tree_->lock);
-    const AccessNode* n = tree_->find(*element_);
-    if (n == nullptr || !n->cell) return element_not_available;
-    *out = static_cast<int>(n->cell->column);
+    *out = static_cast<int>((*n->cell).*part);
     return s_ok;
 }
 

@@ -61,8 +61,8 @@ class Provider : public std::enable_shared_from_this<Provider> {
     HResult get_value(std::string* out) const;
     HResult get_is_read_only(bool* out) const;
     // IGridItemProvider
-    HResult get_row(int* out) const;
-    HResult get_column(int* out) const;
+    HResult get_row(int* out) const { return cell_part(&AccessCell::row, out); }
+    HResult get_column(int* out) const { return cell_part(&AccessCell::column, out); }
     HResult get_row_span(int* out) const;
     HResult get_column_span(int* out) const;
     HResult get_containing_grid(Ref* out) const;
@@ -72,6 +72,7 @@ class Provider : public std::enable_shared_from_this<Provider> {
         : tree_(std::move(tree)), element_(element), core_(core) {}
     Ref sibling(std::uint64_t id) const { return make(tree_, id, core_); }
     bool supports(Interface pattern) const;
+    HResult cell_part(std::uint32_t AccessCell::*part, int* out) const;
 
     std::shared_ptr<Tree> tree_;
     std::optional<std::uint64_t> element_;

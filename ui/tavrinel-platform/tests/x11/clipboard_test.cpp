@@ -16,14 +16,6 @@ bool have_xclip() {
     REQUIRE_X11_TOOLS();          \
     TAVRINEL_REQUIRE_REFERENCE(have_xclip(), "xclip")
 
-// Lines the script printed itself (not the probe's).
-std::vector<std::string> results(const x11_session::Result& r) {
-    std::vector<std::string> out;
-    for (const std::string& l : r.lines)
-        if (l.starts_with("case ") || l.starts_with("timeout")) out.push_back(l);
-    return out;
-}
-
 const char* const start = R"sh(
 start_probe clipboard "$work/in" "$work/out"
 copies=0
@@ -63,7 +55,7 @@ stop_probe
         "case latin1 same",
         "case targets STRING TARGETS TEXT UTF8_STRING text/plain;charset=utf-8 ",
     };
-    EXPECT_EQ(results(r), expected) << r.text;
+    EXPECT_EQ(x11_session::cases(r), expected) << r.text;
 }
 
 TEST(X11Clipboard, XclipsTextReadsBackEqual) {
@@ -92,7 +84,7 @@ stop_probe
         "case no owner none", "case plain same",     "case utf8 same",  "case string same", "case invalid utf-8 same",
         "case nul same",      "case only nuls same", "case empty same", "case 10MiB same",
     };
-    EXPECT_EQ(results(r), expected) << r.text;
+    EXPECT_EQ(x11_session::cases(r), expected) << r.text;
 }
 
 TEST(X11Clipboard, AnOwnerThatNeverAnswersCostsASecond) {
@@ -111,7 +103,7 @@ kill $peer
 stop_probe
 )sh");
     const std::vector<std::string> expected = {"case clipboard none", "case about a second", "case paints on"};
-    EXPECT_EQ(results(r), expected) << r.text;
+    EXPECT_EQ(x11_session::cases(r), expected) << r.text;
 }
 
 TEST(X11Clipboard, AFloodStopsAtTheLimit) {
@@ -138,7 +130,7 @@ stop_probe
 )sh");
     const std::vector<std::string> expected = {"case under the limit: clipboard 3000000", "case clipboard none",
                                                "case memory held"};
-    EXPECT_EQ(results(r), expected) << r.text;
+    EXPECT_EQ(x11_session::cases(r), expected) << r.text;
 }
 
 TEST(X11Clipboard, AManagerKeepsTheTextAfterClose) {
@@ -155,7 +147,7 @@ kill $peer
 )sh");
     const std::vector<std::string> expected = {"case probe exited 0", "case saved Сохрани меня",
                                                "case after close: Сохрани меня"};
-    EXPECT_EQ(results(r), expected) << r.text;
+    EXPECT_EQ(x11_session::cases(r), expected) << r.text;
 }
 
 }  // namespace

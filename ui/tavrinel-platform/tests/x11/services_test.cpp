@@ -9,13 +9,6 @@
 
 namespace {
 
-std::vector<std::string> results(const x11_session::Result& r) {
-    std::vector<std::string> out;
-    for (const std::string& l : r.lines)
-        if (l.starts_with("case ") || l.starts_with("timeout")) out.push_back(l);
-    return out;
-}
-
 TEST(X11Cursors, EachShapeIsItsFontCursor) {
     REQUIRE_X11_TOOLS();
     // The cursor font's glyphs: left_ptr, hand2, xterm, sb_h_double_arrow,
@@ -37,7 +30,7 @@ stop_probe
 )sh");
     const std::vector<std::string> expected = {"case 0 same", "case 1 same", "case 2 same", "case 3 same",
                                                "case 4 same"};
-    EXPECT_EQ(results(r), expected) << r.text;
+    EXPECT_EQ(x11_session::cases(r), expected) << r.text;
 }
 
 TEST(X11Title, ShowsInBothProperties) {
@@ -52,7 +45,7 @@ stop_probe
         "case _NET_WM_NAME(UTF8_STRING) = \"Отчёт — Тавринель\"",
         "case WM_NAME(COMPOUND_TEXT) = \"Отчёт — Тавринель\"",
     };
-    EXPECT_EQ(results(r), expected) << r.text;
+    EXPECT_EQ(x11_session::cases(r), expected) << r.text;
 }
 
 }  // namespace

@@ -19,13 +19,6 @@ bool have_theme_tools() {
     REQUIRE_X11_TOOLS();      \
     TAVRINEL_REQUIRE_REFERENCE(have_theme_tools(), "xsettingsd dbus python3-dbus python3-gi")
 
-std::vector<std::string> results(const x11_session::Result& r) {
-    std::vector<std::string> out;
-    for (const std::string& l : r.lines)
-        if (l.starts_with("case ") || l.starts_with("timeout")) out.push_back(l);
-    return out;
-}
-
 // Both sources set up before the probe starts, then its first reading.
 const char* const read_theme = R"sh(
 xsettings() { printf '%s\n' "$@" >"$work/xsettings.conf"; }
@@ -50,7 +43,7 @@ start_probe events
 theme
 stop_probe
 )sh");
-        EXPECT_EQ(results(r), std::vector<std::string>{c.expected}) << c.portal << "\n" << r.text;
+        EXPECT_EQ(x11_session::cases(r), std::vector<std::string>{c.expected}) << c.portal << "\n" << r.text;
     }
 }
 
@@ -67,7 +60,7 @@ echo "case $(grep -c '^ThemeChanged' "$work/out.txt") in all"
 stop_probe
 )sh");
     const std::vector<std::string> expected = {"case theme dark=0 reduced=0", "case ThemeChanged 1", "case 1 in all"};
-    EXPECT_EQ(results(r), expected) << r.text;
+    EXPECT_EQ(x11_session::cases(r), expected) << r.text;
 }
 
 TEST(X11Theme, XSettingsWithoutABus) {
@@ -84,7 +77,7 @@ await '^ThemeChanged' 1 && grep '^ThemeChanged' "$work/out.txt" | sed 's/^/case 
 stop_probe; kill $xs_pid
 )sh");
     const std::vector<std::string> expected = {"case theme dark=1 reduced=1", "case ThemeChanged 0"};
-    EXPECT_EQ(results(r), expected) << r.text;
+    EXPECT_EQ(x11_session::cases(r), expected) << r.text;
 }
 
 TEST(X11Theme, NeitherIsLightAndAnimated) {
@@ -95,7 +88,7 @@ start_probe events
 theme
 stop_probe
 )sh");
-    EXPECT_EQ(results(r), std::vector<std::string>{"case theme dark=0 reduced=0"}) << r.text;
+    EXPECT_EQ(x11_session::cases(r), std::vector<std::string>{"case theme dark=0 reduced=0"}) << r.text;
 }
 
 TEST(X11Theme, ThePortalOutranksXSettingsSettingBySetting) {
@@ -109,7 +102,7 @@ start_probe events
 theme
 stop_probe; kill $xs_pid
 )sh");
-    EXPECT_EQ(results(r), std::vector<std::string>{"case theme dark=0 reduced=1"}) << r.text;
+    EXPECT_EQ(x11_session::cases(r), std::vector<std::string>{"case theme dark=0 reduced=1"}) << r.text;
 }
 
 TEST(X11Theme, ASilentPortalCostsAQuarterSecond) {
@@ -122,7 +115,7 @@ ms=$(sed -n 's/^portal-ms //p' "$work/portal.txt")
 [ "$ms" -ge 240 ] && [ "$ms" -le 600 ] && echo "case a quarter second" || echo "case took $ms ms"
 )sh");
     const std::vector<std::string> expected = {"case portal connected dark=- reduced=-", "case a quarter second"};
-    EXPECT_EQ(results(r), expected) << r.text;
+    EXPECT_EQ(x11_session::cases(r), expected) << r.text;
 }
 
 }  // namespace
