@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <utility>
 
 namespace tavrinel_platform::x11 {
@@ -124,6 +125,14 @@ std::size_t append_utf8(std::string& out, std::span<const std::uint8_t> bytes, b
         }
         if (c < 0x80) {
             ++i;
+            // Eight bytes at a time while they are all ASCII and none is NUL.
+            while (i + 8 <= bytes.size()) {
+                std::uint64_t w;
+                std::memcpy(&w, bytes.data() + i, 8);
+                const bool has_zero = ((w - 0x0101010101010101ull) & ~w & 0x8080808080808080ull) != 0;
+                if ((w & 0x8080808080808080ull) != 0 || has_zero) break;
+                i += 8;
+            }
             continue;
         }
         std::size_t bad = 1;
@@ -343,8 +352,6 @@ std::optional<std::string> Clipboard::convert(Atom target, Clock::time_point end
     }
     // The owner's size is a lower bound; the chunks themselves are counted.
     if (p->format != 32 || static_cast<unsigned long>(p->first_long()) > max_selection_bytes) return std::nullopt;
-    // Reserved, not touched: a lying owner costs address space only.
-    const auto expected = static_cast<std::size_t>(p->first_long());
     p.reset();
     std::optional<IncrText> text;
     for (;;) {

@@ -38,6 +38,10 @@ TEST(X11SelectionText, Utf8IsRepairedAndEndsAtNul) {
         {"cut short at the end", "ok\xe2\x82", "ok\xef\xbf\xbd"},
         {"NUL ends the text", std::string("a\0b", 3), "a"},
         {"only NULs", std::string("\0\0", 2), ""},
+        {"a NUL deep in a long ASCII run", std::string("abcdefghijklmnopqrs\0tuvwxyz", 27), "abcdefghijklmnopqrs"},
+        {"a stray byte after a long ASCII run", "abcdefghijklmnopq\xffrstuvwxyz0123",
+         "abcdefghijklmnopq\xef\xbf\xbdrstuvwxyz0123"},
+        {"Cyrillic after a long ASCII run", "abcdefghijklmnopq Жук", "abcdefghijklmnopq Жук"},
     };
     for (const Case& c : cases) EXPECT_EQ(x::text_from_utf8(bytes(c.in)), c.out) << c.what;
 }
