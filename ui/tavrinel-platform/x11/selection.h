@@ -41,7 +41,11 @@ class IncrText {
     explicit IncrText(bool latin1, std::size_t limit = max_selection_bytes) : latin1_(latin1), limit_(limit) {}
     // An empty chunk ends the transfer.
     State add(std::span<const std::uint8_t> chunk);
-    std::string take() { return std::move(text_); }
+    std::string take() {
+        // What the reserve left unused is given back, except for a text near it.
+        if (text_.capacity() > 2 * text_.size()) text_.shrink_to_fit();
+        return std::move(text_);
+    }
     void reserve(std::size_t bytes) { text_.reserve(std::min(bytes, limit_)); }
     std::size_t size() const { return size_; }
 
