@@ -16,6 +16,9 @@ using Clock = std::chrono::steady_clock;
 
 // A transfer whose requestor stopped deleting the property is dropped after this.
 constexpr std::chrono::milliseconds transfer_idle{5000};
+// INCR chunks of this size keep the reader busy on one while the next is
+// written; larger ones measured slower against xclip.
+constexpr std::size_t incr_chunk_bytes = std::size_t{1} << 20;
 // More than this many transfers at once is a requestor flooding us.
 constexpr std::size_t max_transfers = 32;
 
@@ -450,7 +453,7 @@ bool Clipboard::send(::Window requestor, Atom property, Atom type, std::shared_p
 }
 
 void Clipboard::advance(Transfer& t) {
-    const std::size_t n = std::min(chunk_bytes_, t.data->size() - t.offset);
+    const std::size_t n = std::min({chunk_bytes_, incr_chunk_bytes, t.data->size() - t.offset});
     XChangeProperty(display_, t.requestor, t.property, t.type, 8, PropModeReplace,
                     reinterpret_cast<const unsigned char*>(t.data->data() + t.offset), static_cast<int>(n));
     t.offset += n;
