@@ -20,7 +20,7 @@ std::vector<tp::AccessNode> frame(std::size_t count) {
     for (std::size_t i = 0; i < count; ++i) {
         nodes[i].id = 0x9e3779b97f4a7c15ull * (i + 1);
         nodes[i].name = "Ячейка " + std::to_string(i);
-        nodes[i].role = static_cast<std::uint8_t>(i % 8);
+        nodes[i].role = static_cast<tp::Role>(i % 8);
         nodes[i].rect = {double(i % 100) * 20, double(i / 100) * 18, 20, 18};
     }
     return nodes;

@@ -17,6 +17,7 @@
 
 #include "tavrinel-platform/cursor.h"
 #include "tavrinel-platform/event.h"
+#include "tavrinel-platform/role.h"
 
 namespace tavrinel_platform {
 
@@ -72,7 +73,7 @@ struct AccessNode {
     std::optional<AccessCell> cell;
     bool focused = false;
     bool disabled = false;
-    std::uint8_t role = 0;  // the toolkit's role code
+    Role role = Role::Button;
 };
 
 // One line of the accessibility dump: role name, name, logical rectangle.

@@ -20,7 +20,7 @@ constexpr const char* framework = "Quobrix";
 
 }  // namespace
 
-bool role_supports(std::uint8_t role, Interface pattern) {
+bool role_supports(Role role, Interface pattern) {
     switch (pattern) {
         case Interface::Invoke:
             return role != Role::Text && role != Role::DataGrid;

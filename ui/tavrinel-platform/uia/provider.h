@@ -81,6 +81,6 @@ class Provider : public std::enable_shared_from_this<Provider> {
 
 // Which patterns a role offers: Invoke for all but Text and DataGrid,
 // Value for Edit and DataItem, GridItem for DataItem.
-bool role_supports(std::uint8_t role, Interface pattern);
+bool role_supports(Role role, Interface pattern);
 
 }  // namespace tavrinel_platform::uia

@@ -15,8 +15,9 @@ constexpr RoleEntry roles[] = {
 
 }  // namespace
 
-std::int32_t control_type(std::uint8_t role) {
-    return role < std::size(roles) ? roles[role].control_type : 0;
+std::int32_t control_type(Role role) {
+    const auto code = static_cast<std::size_t>(role);
+    return code < std::size(roles) ? roles[code].control_type : 0;
 }
 
 std::string_view control_type_name(std::int32_t type) {

@@ -26,19 +26,8 @@ inline constexpr HResult e_pointer = static_cast<HResult>(0x80004003);
 inline constexpr HResult element_not_enabled = static_cast<HResult>(0x80040200);
 inline constexpr HResult element_not_available = static_cast<HResult>(0x80040201);
 
-// Roles, shared with the toolkit's codes.
-enum Role : std::uint8_t {
-    Button = 0,
-    TabItem = 1,
-    ListItem = 2,
-    Text = 3,
-    Edit = 4,
-    DataGrid = 5,
-    DataItem = 6,
-    MenuItem = 7,
-};
 // The control type id of a role; 0 for a code outside the table.
-std::int32_t control_type(std::uint8_t role);
+std::int32_t control_type(Role role);
 // The name the test dump prints for a control type id, "?" for others.
 std::string_view control_type_name(std::int32_t control_type);
 

@@ -168,8 +168,13 @@ class Probe : public tp::Handler {
     void accessibility(tp::Window& window) {
         std::vector<tp::AccessNode> nodes(4);
         nodes[0] = {.name = "Открыть", .id = 11, .rect = {10, 20, 30, 40}};
-        nodes[1] = {.name = "Подпись", .id = 12, .rect = {0, 0, 100, 10}, .role = 3};
-        nodes[2] = {.name = "Пароль", .value = "••••", .id = 13, .rect = {50, 60, 70, 20}, .focused = true, .role = 4};
+        nodes[1] = {.name = "Подпись", .id = 12, .rect = {0, 0, 100, 10}, .role = tp::Role::Text};
+        nodes[2] = {.name = "Пароль",
+                    .value = "••••",
+                    .id = 13,
+                    .rect = {50, 60, 70, 20},
+                    .focused = true,
+                    .role = tp::Role::Edit};
         nodes[3] = {.name = "Закрыть", .id = 14, .rect = {5, 5, 10, 10}, .disabled = true};
         window.update_accessibility(std::move(nodes));
         for (const tp::AccessEntry& e : window.accessibility_snapshot())

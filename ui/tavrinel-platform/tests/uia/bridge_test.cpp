@@ -10,6 +10,7 @@
 
 namespace tp = tavrinel_platform;
 namespace u = tavrinel_platform::uia;
+using R = tavrinel_platform::Role;
 
 namespace {
 
@@ -32,7 +33,7 @@ class RecordingCore : public u::Core {
     std::vector<std::string> calls;
 };
 
-tp::AccessNode node(std::uint64_t id, std::uint8_t role, std::string name = "n", bool focused = false) {
+tp::AccessNode node(std::uint64_t id, R role, std::string name = "n", bool focused = false) {
     tp::AccessNode n;
     n.id = id;
     n.role = role;
@@ -67,14 +68,14 @@ TEST(Accessibility, TheEmptyTree) {
 
 TEST(Accessibility, AVanishedNode) {
     Fixture f;
-    f.bridge.update({node(1, u::Button)}, 1);
+    f.bridge.update({node(1, R::Button)}, 1);
     u::Provider::Ref button;
     f.bridge.root()->navigate(u::Direction::FirstChild, &button);
     ASSERT_NE(button, nullptr);
     u::Provider::Ref invoke;
     button->get_pattern_provider(u::pattern::invoke, &invoke);
     ASSERT_NE(invoke, nullptr);
-    f.bridge.update({node(2, u::Button)}, 1);
+    f.bridge.update({node(2, R::Button)}, 1);
 
     u::Variant v;
     EXPECT_EQ(button->get_property_value(u::property::name, &v), u::element_not_available);
@@ -91,7 +92,7 @@ TEST(Accessibility, AVanishedNode) {
 
 TEST(Accessibility, ADisabledNodeIsNotPressed) {
     Fixture f;
-    tp::AccessNode n = node(5, u::Button, "Закрыть");
+    tp::AccessNode n = node(5, R::Button, "Закрыть");
     n.disabled = true;
     f.bridge.update({n}, 1);
     u::Provider::Ref p = u::Provider::make(f.bridge.tree(), 5, nullptr);
@@ -108,7 +109,7 @@ TEST(Accessibility, ADisabledNodeIsNotPressed) {
 
 TEST(Accessibility, PressesQueueInOrderAndEachWakes) {
     Fixture f;
-    f.bridge.update({node(1, u::Button, "A"), node(2, u::MenuItem, "B"), node(3, u::Text, "C")}, 1);
+    f.bridge.update({node(1, R::Button, "A"), node(2, R::MenuItem, "B"), node(3, R::Text, "C")}, 1);
     EXPECT_TRUE(f.bridge.press("B"));
     EXPECT_TRUE(f.bridge.press("A"));
     EXPECT_FALSE(f.bridge.press("C")) << "a text is not pressable";
@@ -120,43 +121,43 @@ TEST(Accessibility, PressesQueueInOrderAndEachWakes) {
 
 TEST(Accessibility, PatternsByRole) {
     struct Case {
-        std::uint8_t role;
+        R role;
         bool invoke, value, grid;
         std::int32_t control_type;
         bool focusable;
     } cases[] = {
-        {u::Button, true, false, false, 50000, true},   {u::TabItem, true, false, false, 50019, true},
-        {u::ListItem, true, false, false, 50007, true}, {u::Text, false, false, false, 50020, false},
-        {u::Edit, true, true, false, 50004, true},      {u::DataGrid, false, false, false, 50028, true},
-        {u::DataItem, true, true, true, 50029, true},   {u::MenuItem, true, false, false, 50011, true},
+        {R::Button, true, false, false, 50000, true},   {R::TabItem, true, false, false, 50019, true},
+        {R::ListItem, true, false, false, 50007, true}, {R::Text, false, false, false, 50020, false},
+        {R::Edit, true, true, false, 50004, true},      {R::DataGrid, false, false, false, 50028, true},
+        {R::DataItem, true, true, true, 50029, true},   {R::MenuItem, true, false, false, 50011, true},
     };
     for (const Case& c : cases) {
         Fixture f;
         f.bridge.update({node(9, c.role)}, 1);
         u::Provider::Ref p = u::Provider::make(f.bridge.tree(), 9, nullptr), got;
         p->get_pattern_provider(u::pattern::invoke, &got);
-        EXPECT_EQ(got != nullptr, c.invoke) << int(c.role);
+        EXPECT_EQ(got != nullptr, c.invoke) << static_cast<int>(c.role);
         p->get_pattern_provider(u::pattern::value, &got);
-        EXPECT_EQ(got != nullptr, c.value) << int(c.role);
+        EXPECT_EQ(got != nullptr, c.value) << static_cast<int>(c.role);
         p->get_pattern_provider(u::pattern::grid_item, &got);
-        EXPECT_EQ(got != nullptr, c.grid) << int(c.role);
+        EXPECT_EQ(got != nullptr, c.grid) << static_cast<int>(c.role);
         u::Variant v;
         p->get_property_value(u::property::control_type, &v);
         EXPECT_EQ(v.i4, c.control_type);
         p->get_property_value(u::property::is_keyboard_focusable, &v);
-        EXPECT_EQ(v.boolean != 0, c.focusable) << int(c.role);
+        EXPECT_EQ(v.boolean != 0, c.focusable) << static_cast<int>(c.role);
     }
 }
 
 TEST(Accessibility, GridCellsAndValues) {
     Fixture f;
-    tp::AccessNode grid = node(1, u::DataGrid, "Лист");
-    tp::AccessNode cell = node(2, u::DataItem, "B3");
+    tp::AccessNode grid = node(1, R::DataGrid, "Лист");
+    tp::AccessNode cell = node(2, R::DataItem, "B3");
     cell.cell = tp::AccessCell{2, 1};
     cell.value = "42";
-    tp::AccessNode password = node(3, u::Edit, "Пароль");
+    tp::AccessNode password = node(3, R::Edit, "Пароль");
     password.value = "••••";
-    tp::AccessNode label = node(4, u::Text, "Итог");
+    tp::AccessNode label = node(4, R::Text, "Итог");
     label.value = "ignored";
     f.bridge.update({grid, cell, password, label}, 1);
     u::Provider::Ref c = u::Provider::make(f.bridge.tree(), 2, nullptr);
@@ -202,7 +203,7 @@ TEST(Accessibility, RuntimeIds) {
     };
     for (const Case& c : cases) {
         Fixture f;
-        f.bridge.update({node(c.id, u::Button)}, 1);
+        f.bridge.update({node(c.id, R::Button)}, 1);
         std::optional<std::vector<std::int32_t>> got;
         u::Provider::make(f.bridge.tree(), c.id, nullptr)->get_runtime_id(&got);
         EXPECT_EQ(got, c.expected) << c.id;
@@ -214,9 +215,9 @@ TEST(Accessibility, RuntimeIds) {
 
 TEST(Accessibility, ScreenRectanglesAndTheDump) {
     Fixture f;
-    tp::AccessNode a = node(1, u::Button, "Открыть");
+    tp::AccessNode a = node(1, R::Button, "Открыть");
     a.rect = {10, 20, 30, 40};
-    tp::AccessNode b = node(2, u::Edit, "Поле");
+    tp::AccessNode b = node(2, R::Edit, "Поле");
     b.rect = {15, 25, 10, 10};  // above a where they overlap
     f.bridge.set_origin(100, 200);
     f.bridge.update({a, b}, 2);
@@ -240,7 +241,7 @@ TEST(Accessibility, ScreenRectanglesAndTheDump) {
 
 TEST(Accessibility, NavigationIsFlat) {
     Fixture f;
-    f.bridge.update({node(1, u::Button), node(2, u::Button), node(3, u::Button)}, 1);
+    f.bridge.update({node(1, R::Button), node(2, R::Button), node(3, R::Button)}, 1);
     const auto go = [](const u::Provider::Ref& from, u::Direction d) {
         u::Provider::Ref out;
         from->navigate(d, &out);
@@ -270,11 +271,11 @@ TEST(Accessibility, EventsForAListeningService) {
         std::vector<tp::AccessNode> nodes;
         std::vector<std::string> calls;
     } steps[] = {
-        {"the first frame", {node(1, u::Button), node(2, u::Edit, "e", true)}, {"structure 1 root", "event 20005 2"}},
-        {"same identities, other names and focus kept", {node(1, u::Button, "x"), node(2, u::Edit, "y", true)}, {}},
-        {"focus moves", {node(1, u::Button, "x", true), node(2, u::Edit)}, {"event 20005 1"}},
-        {"order changes", {node(2, u::Edit), node(1, u::Button, "x", true)}, {"structure 1 root"}},
-        {"a node goes", {node(2, u::Edit)}, {"structure 1 root"}},
+        {"the first frame", {node(1, R::Button), node(2, R::Edit, "e", true)}, {"structure 1 root", "event 20005 2"}},
+        {"same identities, other names and focus kept", {node(1, R::Button, "x"), node(2, R::Edit, "y", true)}, {}},
+        {"focus moves", {node(1, R::Button, "x", true), node(2, R::Edit)}, {"event 20005 1"}},
+        {"order changes", {node(2, R::Edit), node(1, R::Button, "x", true)}, {"structure 1 root"}},
+        {"a node goes", {node(2, R::Edit)}, {"structure 1 root"}},
     };
     for (Step& s : steps) {
         core.calls.clear();
@@ -282,7 +283,7 @@ TEST(Accessibility, EventsForAListeningService) {
         EXPECT_EQ(core.calls, s.calls) << s.what;
     }
     core.calls.clear();
-    bridge.update({node(4, u::Button, "go")}, 1);
+    bridge.update({node(4, R::Button, "go")}, 1);
     core.calls.clear();
     EXPECT_TRUE(bridge.press("go"));
     EXPECT_EQ(core.calls, std::vector<std::string>{"event 20009 4"});
