@@ -164,6 +164,11 @@ void piece_lines(std::vector<LineBox>& out, const Ctx& ctx, const Piece& piece, 
 NoteBox note_box(const Ctx& ctx, std::string_view note_id, std::uint32_t number, Length width) {
     const auto it = ctx.footnotes.find(note_id);
     if (it == ctx.footnotes.end()) return {};
+    {
+        const auto open = ctx.open_notes.borrow();
+        if (open->size() >= MAX_NOTE_NESTING || std::ranges::find(*open, note_id) != open->end()) return {};
+        open->emplace_back(note_id);
+    }
     const std::uint32_t outer_note = ctx.current_note;
     ctx.current_note = number;
     // Numbering inside a note does not carry on in the body.
@@ -171,6 +176,7 @@ NoteBox note_box(const Ctx& ctx, std::string_view note_id, std::uint32_t number,
     auto [items, height] = flat_blocks(ctx, it->second, width);
     ctx.numberer.set(saved);
     ctx.current_note = outer_note;
+    ctx.open_notes.borrow()->pop_back();
     return {std::move(items), height};
 }
 

@@ -41,6 +41,8 @@ inline constexpr std::int64_t FIXED_AUTO_BEFORE = 63500;
 inline constexpr std::int64_t FIXED_AUTO_AFTER = 127000;
 // Compatibility mode of a document that names none.
 inline constexpr std::uint8_t DEFAULT_COMPAT_MODE = 12;
+// Notes referred to from inside notes are laid out this many levels deep.
+inline constexpr std::size_t MAX_NOTE_NESTING = 4;
 
 class Ctx {
   public:
@@ -73,6 +75,9 @@ class Ctx {
     bool suppress_spacing_at_page_breaks = false;
     bool split_page_break_and_mark = false;
     bool auto_hyphenation = false;
+    // The notes whose bodies are being laid out, innermost last: a note that
+    // refers to itself, or a chain of notes in notes, must not recurse forever.
+    Cell<std::vector<std::string>> open_notes;
 
     ResolvedChar resolve_char(StyleId para_style, const CharProps& direct) const;
     ResolvedPara resolve_para_with(StyleId para_style, const tavrinel_text_model::numbering::Numbered* marker,

@@ -542,3 +542,34 @@ TEST(ParaBoxes, MathFallbackIsLaidOutAsText) {
 }
 
 }  // namespace
+
+namespace {
+
+using namespace layout_test;
+using namespace tavrinel_layout::document;
+
+TEST(NoteBox, NotesReferringToThemselvesOrEachOtherEnd) {
+    REQUIRE_BUNDLE();
+    auto ref = [](std::string id) { return tm::Inline::NoteRef{std::move(id), font_props(), false, false}; };
+    tm::Document d = doc_with({para({text("body"), ref("a")})});
+    d.footnotes["a"] = {para({text("a "), ref("a"), ref("b")})};
+    d.footnotes["b"] = {para({text("b "), ref("a"), ref("c")})};
+    d.footnotes["c"] = {para({text("c "), ref("d")})};
+    d.footnotes["d"] = {para({text("d "), ref("e")})};
+    d.footnotes["e"] = {para({text("e")})};
+    Laid laid(std::move(d));
+    const NoteBox a = note_box(laid.ctx, "a", 1, Length{INCH * 4});
+    EXPECT_GT(a.height.emu, 0);
+    EXPECT_TRUE(laid.ctx.open_notes.get().empty());
+    // Outside any note, c lays out its reference to d in full.
+    const auto boxes = [&] {
+        std::vector<ParaBox> out;
+        para_boxes(out, laid.ctx, *laid.doc.footnotes.at("c")[0].paragraph(), Length{INCH}, true, true, nullptr,
+                   nullptr);
+        return out;
+    }();
+    ASSERT_EQ(boxes[0].lines[0].notes.size(), 1u);
+    EXPECT_GT(boxes[0].lines[0].notes[0].height.emu, 0);
+}
+
+}  // namespace
