@@ -573,3 +573,43 @@ TEST(NoteBox, NotesReferringToThemselvesOrEachOtherEnd) {
 }
 
 }  // namespace
+
+namespace {
+
+using namespace layout_test;
+using namespace tavrinel_layout::document;
+
+TEST(ParaBoxes, TocEntriesDropTheHyperlinkStyleButKeepDirectFormatting) {
+    REQUIRE_BUNDLE();
+    tm::Document d = doc_with();
+    tm::styles::Style link;
+    link.id = "Hyperlink";
+    link.kind = tm::styles::StyleKind::Character;
+    link.char_props.color = 0x0000FF;
+    link.char_props.underline = true;
+    d.styles.styles.emplace("Hyperlink", link);
+    tm::CharProps linked = font_props();
+    linked.style = "Hyperlink";
+    tm::CharProps linked_red = linked;
+    linked_red.color = 0xFF0000;
+    auto start = [](const char* code) { return tm::Inline::FieldStart{code, std::nullopt, {}, false, false}; };
+    const auto entry = [&] {
+        return para({start("TOC \\o"), tm::Inline::FieldSeparator{}, text("Entry", linked), text("Red", linked_red),
+                     tm::Inline::FieldEnd{}, text("Link", linked)});
+    };
+    d.sections[0].blocks = {entry()};
+    Laid laid(std::move(d));
+    std::vector<ParaBox> boxes;
+    para_boxes(boxes, laid.ctx, *laid.doc.sections[0].blocks[0].paragraph(), Length{6 * INCH}, true, true, nullptr,
+               nullptr);
+    std::vector<std::uint32_t> colours;
+    std::size_t underlines = 0;
+    for (const PageItem& item : boxes[0].lines[0].items) {
+        if (const auto* g = std::get_if<Glyphs>(&item)) colours.push_back(g->color);
+        if (std::holds_alternative<Rect>(item)) ++underlines;
+    }
+    EXPECT_EQ(colours, (std::vector<std::uint32_t>{0, 0xFF0000, 0x0000FF}));
+    EXPECT_EQ(underlines, 1u);  // only the link outside the contents
+}
+
+}  // namespace
