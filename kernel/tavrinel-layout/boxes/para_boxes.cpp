@@ -6,6 +6,7 @@
 #include "tavrinel-layout/boxes/flat_blocks.h"
 #include "tavrinel-layout/boxes/math_fallback_text.h"
 #include "tavrinel-layout/boxes/piece_lines.h"
+#include "tavrinel-unicode/props.h"
 #include "tavrinel-unicode/utf.h"
 
 namespace tavrinel_layout::document {
@@ -23,29 +24,6 @@ constexpr Color DELETED_COLOR = 0xC00000;
 constexpr std::int64_t CROP_WHOLE = 100000;
 // Line spacing in percent never goes past a hundredfold.
 constexpr std::uint32_t MAX_SPACING_PERCENT = 10000;
-
-bool white_space(char32_t c) {
-    return (c >= 0x09 && c <= 0x0D) || c == 0x20 || c == 0x85 || c == 0xA0 || c == 0x1680 ||
-           (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 || c == 0x202F || c == 0x205F || c == 0x3000;
-}
-
-void append_utf8(std::string& out, char32_t c) {
-    if (c < 0x80) {
-        out += static_cast<char>(c);
-    } else if (c < 0x800) {
-        out += static_cast<char>(0xC0 | (c >> 6));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-        out += static_cast<char>(0xE0 | (c >> 12));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (c >> 18));
-        out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    }
-}
 
 // a ÷ b rounded half away from zero, in 128 bits; none past 64.
 std::optional<std::int64_t> div_round_wide(__int128 a, __int128 b) {
@@ -386,13 +364,13 @@ std::optional<std::string> outline_title(std::string_view text) {
     while (pos < text.size()) {
         const char32_t c = tavrinel_unicode::utf::next_utf8(text, pos);
         if (c == 0xFFFC) continue;
-        if (white_space(c)) {
+        if (tavrinel_unicode::props::is_white_space(c)) {
             in_space = true;
             continue;
         }
         if (in_space && !spaced.empty()) spaced += ' ';
         in_space = false;
-        append_utf8(spaced, c);
+        tavrinel_unicode::utf::append_utf8(spaced, c);
     }
     if (spaced.empty()) return std::nullopt;
     std::size_t chars = 0, cut = spaced.size();

@@ -53,9 +53,17 @@ void highlight_rects(std::vector<PageItem>& items, const Piece& piece, const Lin
     }
 }
 
-Color glyph_color(const Piece& piece, std::size_t cluster) {
-    for (const PieceRun& r : piece.runs)
-        if (in(cluster, r.run.start, r.run.end)) return r.color;
+// Glyphs come mostly in text order and runs never overlap, so the run of the
+// previous glyph is tried first.
+Color glyph_color(const Piece& piece, std::size_t cluster, std::size_t& hint) {
+    if (hint < piece.runs.size() && in(cluster, piece.runs[hint].run.start, piece.runs[hint].run.end)) {
+        return piece.runs[hint].color;
+    }
+    for (std::size_t i = 0; i < piece.runs.size(); ++i)
+        if (in(cluster, piece.runs[i].run.start, piece.runs[i].run.end)) {
+            hint = i;
+            return piece.runs[i].color;
+        }
     return 0;
 }
 
@@ -65,19 +73,29 @@ void glyph_runs(std::vector<PageItem>& items, const Piece& piece, const std::sha
     std::vector<std::size_t> bounds;
     bounds.reserve(line.glyphs.size());
     for (const PositionedGlyph& g : line.glyphs) bounds.push_back(g.cluster);
-    std::ranges::sort(bounds);
+    if (!std::ranges::is_sorted(bounds)) std::ranges::sort(bounds);
     bounds.erase(std::unique(bounds.begin(), bounds.end()), bounds.end());
     Glyphs* current = nullptr;
+    std::size_t hint = 0, at = 0;
     for (const PositionedGlyph& g : line.glyphs) {
         const std::size_t s = std::min(g.cluster, len);
         const std::size_t c = char_length(*text, s);
-        const auto after = std::ranges::upper_bound(bounds, s);
-        const std::size_t n = after == bounds.end() ? s + c : *after;
+        // Clusters mostly follow each other, so the search starts where the last one was.
+        if (!(at < bounds.size() && bounds[at] == s)) {
+            if (at + 1 < bounds.size() && bounds[at + 1] == s)
+                ++at;
+            else
+                at = static_cast<std::size_t>(std::ranges::lower_bound(bounds, s) - bounds.begin());
+        }
+        std::size_t next = at;
+        while (next < bounds.size() && bounds[next] <= s) ++next;
+        const std::size_t n = next == bounds.size() ? s + c : bounds[next];
         const std::size_t e = std::max(s, std::min({std::max(line.end, s + c), n, len}));
-        const Color color = glyph_color(piece, g.cluster);
+        const Color color = glyph_color(piece, g.cluster, hint);
         if (!current || current->font != g.font || current->size != g.size || current->color != color) {
             items.push_back(Glyphs{{}, text, g.size, Length{baseline}, g.font, color, false});
             current = &std::get<Glyphs>(items.back());
+            current->glyphs.reserve(line.glyphs.size());
         }
         current->glyphs.push_back({{s, e}, g.x, Length{-g.y.emu}, g.glyph});
     }
