@@ -190,6 +190,19 @@ TEST(ResolvePara, FixedAutomaticSpacing) {
     }
 }
 
+TEST(CellDeathTest, ASecondBorrowStops) {
+    Cell<int> cell(1);
+    EXPECT_EQ(cell.get(), 1);
+    {
+        const auto first = cell.borrow();
+        EXPECT_TRUE(cell.borrowed());
+        EXPECT_DEATH((void)cell.borrow(), "already borrowed");
+    }
+    EXPECT_FALSE(cell.borrowed());
+    cell.set(2);
+    EXPECT_EQ(cell.get(), 2);
+}
+
 TEST(ResolveChar, InnermostTableStyleTakesPart) {
     tm::Document d = doc_with();
     tm::styles::Style table;

@@ -59,12 +59,29 @@ std::string describe(const std::vector<ParaBox>& boxes) {
     return o.str();
 }
 
+tm::ParaProps numbered_props() {
+    tm::ParaProps p;
+    p.numbering = tm::styles::NumRef{1, 0};
+    return p;
+}
+
 struct Gen {
     std::mt19937 rng;
     int pick(int n) { return static_cast<int>(rng() % static_cast<unsigned>(n)); }
 
     tm::Inline inline_item() {
-        switch (pick(9)) {
+        switch (pick(10)) {
+            case 5: {
+                tm::Shape box;
+                box.width = Length{2 * INCH};
+                box.height = Length{INCH};
+                box.insets = {Length{PT}, Length{PT}, Length{PT}, Length{PT}};
+                box.blocks.push_back(
+                    para({text("in the box "), tm::Inline::NoteRef{std::string("1"), font_props(), false, false}},
+                         numbered_props()));
+                if (pick(2)) box.anchor = tm::Anchor{};
+                return tm::Inline::Shape{tm::Box<tm::Shape>(std::move(box))};
+            }
             case 0:
                 return tm::Inline::Tab{font_props()};
             case 1:
@@ -161,6 +178,11 @@ std::string lay_out(const Laid& laid, bool measure_first) {
             }
         }
     }
+    const auto& header = laid.doc.sections[0].blocks;
+    const ChromeItems chrome = chrome_items(laid.ctx, header, laid.doc.sections[0].props, false);
+    o << "|header";
+    describe(o, chrome.behind);
+    describe(o, chrome.front);
     const auto numbers = laid.ctx.footnote_numbers.get();
     o << "|notes " << numbers.size() << " " << laid.ctx.footnote_counter << " endnotes "
       << laid.ctx.endnote_order.get().size();
