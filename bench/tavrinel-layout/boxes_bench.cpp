@@ -17,7 +17,7 @@
 
 namespace {
 
-namespace tm = tavrinel_text_model;
+namespace model = tavrinel_text_model;
 using namespace tavrinel_layout::document;
 using tavrinel_core::units::Length;
 
@@ -25,9 +25,9 @@ constexpr std::int64_t PT = 12700, INCH = 914400;
 constexpr std::int64_t BODY_WIDTH = 6 * INCH + INCH / 2;
 constexpr int PAGES = 300;
 
-tm::CharProps face(const char* family, std::int64_t size) {
-    tm::CharProps p;
-    p.fonts = tm::styles::FontSet{family, family, family, family, {}};
+model::CharProps face(const char* family, std::int64_t size) {
+    model::CharProps p;
+    p.fonts = model::styles::FontSet{family, family, family, family, {}};
     p.size = Length{size};
     return p;
 }
@@ -45,47 +45,47 @@ struct Generator {
         return s;
     }
 
-    tm::Paragraph body(tm::Document& d, int n_words) {
-        tm::Paragraph p;
+    model::Paragraph body(model::Document& d, int n_words) {
+        model::Paragraph p;
         p.mark = face("Liberation Serif", 12 * PT);
-        p.inlines.push_back(tm::Inline::Text{words(n_words / 2), p.mark});
+        p.inlines.push_back(model::Inline::Text{words(n_words / 2), p.mark});
         if (rng() % 4 == 0) {
             const std::string id = std::to_string(++notes);
-            d.footnotes[id] = {tm::Paragraph{{},
-                                             {},
-                                             face("Liberation Serif", 10 * PT),
-                                             {tm::Inline::Text{words(15), face("Liberation Serif", 10 * PT)}}}};
-            p.inlines.push_back(tm::Inline::NoteRef{id, p.mark, false, false});
+            d.footnotes[id] = {model::Paragraph{{},
+                                                {},
+                                                face("Liberation Serif", 10 * PT),
+                                                {model::Inline::Text{words(15), face("Liberation Serif", 10 * PT)}}}};
+            p.inlines.push_back(model::Inline::NoteRef{id, p.mark, false, false});
         }
-        p.inlines.push_back(tm::Inline::Text{words(n_words - n_words / 2), p.mark});
+        p.inlines.push_back(model::Inline::Text{words(n_words - n_words / 2), p.mark});
         return p;
     }
 
-    tm::Paragraph text_box_paragraph(tm::Document& d) {
-        tm::Paragraph p = body(d, 30);
-        tm::Shape s;
+    model::Paragraph text_box_paragraph(model::Document& d) {
+        model::Paragraph p = body(d, 30);
+        model::Shape s;
         s.width = Length{2 * INCH};
         s.height = Length{INCH};
-        s.line = tm::styles::Border{Length{PT}, 0, {}};
+        s.line = model::styles::Border{Length{PT}, 0, {}};
         s.insets = {Length{91440}, Length{45720}, Length{91440}, Length{45720}};
-        s.blocks.push_back(tm::Paragraph{{}, {}, p.mark, {tm::Inline::Text{words(20), p.mark}}});
-        s.anchor = tm::Anchor{};
-        s.anchor->wrap = tm::Wrap::Square;
-        p.inlines.push_back(tm::Inline::Shape{tm::Box<tm::Shape>(std::move(s))});
+        s.blocks.push_back(model::Paragraph{{}, {}, p.mark, {model::Inline::Text{words(20), p.mark}}});
+        s.anchor = model::Anchor{};
+        s.anchor->wrap = model::Wrap::Square;
+        p.inlines.push_back(model::Inline::Shape{model::Box<model::Shape>(std::move(s))});
         return p;
     }
 
-    tm::Table table(tm::Document& d, int depth) {
-        tm::Table t;
+    model::Table table(model::Document& d, int depth) {
+        model::Table t;
         t.grid = {Length{BODY_WIDTH / 3}, Length{BODY_WIDTH / 3}, Length{BODY_WIDTH / 3}};
         for (int r = 0; r < 4; ++r) {
-            tm::TableRow row;
+            model::TableRow row;
             row.header = r == 0;
             for (int c = 0; c < 3; ++c) {
-                tm::TableCell cell;
+                model::TableCell cell;
                 cell.blocks.push_back(body(d, 8));
                 if (depth == 0 && r == 2 && c == 1) {
-                    tm::Table inner = table(d, 1);
+                    model::Table inner = table(d, 1);
                     for (auto& w : inner.grid) w = Length{w.emu / 3 - 50000};
                     cell.blocks.push_back(std::move(inner));
                 }
@@ -96,25 +96,25 @@ struct Generator {
         return t;
     }
 
-    tm::Document document() {
-        tm::Document d;
+    model::Document document() {
+        model::Document d;
         d.styles.char_defaults = face("Liberation Serif", 12 * PT);
-        tm::numbering::Level level;
+        model::numbering::Level level;
         level.text = "%1.";
         d.numbering.abstracts[0].levels[0] = level;
-        d.numbering.nums[1] = tm::numbering::Num{0, {}, {}, std::nullopt};
-        tm::Section s;
+        d.numbering.nums[1] = model::numbering::Num{0, {}, {}, std::nullopt};
+        model::Section s;
         // About eleven 60-word paragraphs fill a page of 12 pt text.
         for (int page = 0; page < PAGES; ++page) {
-            tm::Paragraph h;
+            model::Paragraph h;
             h.mark = face("Liberation Sans", 16 * PT);
             h.props.outline_level = 0;
-            h.inlines.push_back(tm::Inline::Text{"Chapter " + std::to_string(page + 1), h.mark});
+            h.inlines.push_back(model::Inline::Text{"Chapter " + std::to_string(page + 1), h.mark});
             s.blocks.push_back(std::move(h));
             for (int i = 0; i < 8; ++i) s.blocks.push_back(body(d, 60));
             for (int i = 0; i < 3; ++i) {
-                tm::Paragraph item = body(d, 15);
-                item.props.numbering = tm::styles::NumRef{1, 0};
+                model::Paragraph item = body(d, 15);
+                item.props.numbering = model::styles::NumRef{1, 0};
                 s.blocks.push_back(std::move(item));
             }
             if (page % 5 == 0) s.blocks.push_back(text_box_paragraph(d));
@@ -125,14 +125,14 @@ struct Generator {
     }
 };
 
-const tm::Document& document() {
-    static const tm::Document d = Generator{}.document();
+const model::Document& document() {
+    static const model::Document d = Generator{}.document();
     return d;
 }
 
 void Boxes_300Pages(benchmark::State& state) {
     if (!layout_test::have_bundle()) return state.SkipWithError("no font bundle in build/fonts");
-    const tm::Document& d = document();
+    const model::Document& d = document();
     const auto& blocks = d.sections[0].blocks;
     for (auto _ : state) {
         Ctx ctx(d, layout_test::store(), tavrinel_layout::toc_style_context::TocStyleContext::build(d));
@@ -140,8 +140,8 @@ void Boxes_300Pages(benchmark::State& state) {
         std::size_t lines = 0;
         for (std::size_t i = 0; i < blocks.size(); ++i) {
             if (const auto* p = blocks[i].paragraph()) {
-                const tm::Paragraph* prev = i > 0 ? blocks[i - 1].paragraph() : nullptr;
-                const tm::Paragraph* next = i + 1 < blocks.size() ? blocks[i + 1].paragraph() : nullptr;
+                const model::Paragraph* prev = i > 0 ? blocks[i - 1].paragraph() : nullptr;
+                const model::Paragraph* next = i + 1 < blocks.size() ? blocks[i + 1].paragraph() : nullptr;
                 para_boxes(boxes, ctx, *p, Length{BODY_WIDTH}, true, true, prev, next);
                 for (const ParaBox& b : boxes) lines += b.lines.size();
             } else {
@@ -160,13 +160,13 @@ struct PlainParagraph {
     int points;
 };
 
-void collect(const std::vector<tm::Block>& blocks, std::int64_t width, std::vector<PlainParagraph>& out) {
-    for (const tm::Block& b : blocks) {
+void collect(const std::vector<model::Block>& blocks, std::int64_t width, std::vector<PlainParagraph>& out) {
+    for (const model::Block& b : blocks) {
         if (const auto* p = b.paragraph()) {
             const bool heading = p->props.outline_level.has_value();
             out.push_back({p->text(), width, heading ? "Liberation Sans" : "Liberation Serif", heading ? 16 : 12});
             for (const auto& inl : p->inlines)
-                if (const auto* s = inl.as<tm::Inline::Shape>())
+                if (const auto* s = inl.as<model::Inline::Shape>())
                     collect(s->shape->blocks, s->shape->width.emu - 2 * 91440, out);
         } else if (const auto* t = b.table()) {
             for (const auto& row : t->rows)

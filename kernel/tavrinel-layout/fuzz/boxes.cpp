@@ -15,7 +15,7 @@
 
 namespace {
 
-namespace tm = tavrinel_text_model;
+namespace model = tavrinel_text_model;
 using namespace tavrinel_layout::document;
 
 struct Bytes {
@@ -33,80 +33,80 @@ const char* const WORDS[] = {"word ", "\u0627\u0644\u0639", "\u00DF", "\t", "12 
 const char* const IDS[] = {"1", "2", "nope", ""};
 const char* const STYLES[] = {"Heading1", "Unknown", "Grid", "Hyperlink"};
 
-tm::CharProps props(Bytes& in) {
-    tm::CharProps p;
+model::CharProps props(Bytes& in) {
+    model::CharProps p;
     const std::uint8_t f = in.u8();
     if (f & 1) p.size = Length{(in.u8() % 40) * 12700};
-    if (f & 2) p.vert_align = static_cast<tm::styles::VertAlign>(in.u8() % 3);
+    if (f & 2) p.vert_align = static_cast<model::styles::VertAlign>(in.u8() % 3);
     if (f & 4) p.caps = true;
     if (f & 8) p.hidden = in.u8() % 4 == 0;
     if (f & 16) p.style = STYLES[in.u8() % 4];
     if (f & 32) p.highlight = std::optional<std::uint32_t>(0xFFFF00);
     if (f & 64) p.underline = p.strike = true;
-    if (f & 128) p.fonts = tm::styles::FontSet{"Nonesuch", {}, {}, {}, {}};
+    if (f & 128) p.fonts = model::styles::FontSet{"Nonesuch", {}, {}, {}, {}};
     return p;
 }
 
-std::vector<tm::Block> blocks(Bytes& in, int depth);
+std::vector<model::Block> blocks(Bytes& in, int depth);
 
-tm::Anchor anchor(Bytes& in) {
-    tm::Anchor a;
-    a.rel_x = static_cast<tm::styles::AnchorRel>(in.u8() % 6);
-    a.rel_y = static_cast<tm::styles::AnchorRel>(in.u8() % 6);
+model::Anchor anchor(Bytes& in) {
+    model::Anchor a;
+    a.rel_x = static_cast<model::styles::AnchorRel>(in.u8() % 6);
+    a.rel_y = static_cast<model::styles::AnchorRel>(in.u8() % 6);
     a.x = in.length();
     a.y = in.length();
-    if (in.u8() & 1) a.align_x = static_cast<tm::styles::Alignment>(in.u8() % 7);
+    if (in.u8() & 1) a.align_x = static_cast<model::styles::Alignment>(in.u8() % 7);
     a.behind = in.u8() & 1;
-    a.wrap = static_cast<tm::Wrap>(in.u8() % 4);
+    a.wrap = static_cast<model::Wrap>(in.u8() % 4);
     return a;
 }
 
-tm::Inline one_inline(Bytes& in, int depth) {
+model::Inline one_inline(Bytes& in, int depth) {
     switch (in.u8() % 16) {
         case 0:
-            return tm::Inline::Tab{props(in)};
+            return model::Inline::Tab{props(in)};
         case 1:
-            return tm::Inline::Break{static_cast<tm::BreakType>(in.u8() % 3), props(in)};
+            return model::Inline::Break{static_cast<model::BreakType>(in.u8() % 3), props(in)};
         case 2: {
-            tm::Inline::Picture p{"p.png", in.length(), in.length(), {}, "", props(in), std::nullopt};
+            model::Inline::Picture p{"p.png", in.length(), in.length(), {}, "", props(in), std::nullopt};
             for (auto& c : p.crop) c = in.u8() & 1 ? in.i32() : 0;
             if (in.u8() & 1) p.anchor = anchor(in);
             return p;
         }
         case 3:
-            return tm::Inline::Field{static_cast<tm::FieldKind>(in.u8() % 2), props(in)};
+            return model::Inline::Field{static_cast<model::FieldKind>(in.u8() % 2), props(in)};
         case 4: {
-            tm::Shape s;
-            s.kind = static_cast<tm::ShapeKind>(in.u8() % 3);
+            model::Shape s;
+            s.kind = static_cast<model::ShapeKind>(in.u8() % 3);
             s.width = in.length();
             s.height = in.length();
             if (in.u8() & 1) s.fill = 0x00FF00;
-            if (in.u8() & 1) s.line = tm::styles::Border{in.length(), 0xFF, {}};
+            if (in.u8() & 1) s.line = model::styles::Border{in.length(), 0xFF, {}};
             for (auto& i : s.insets) i = in.length();
             if (in.u8() & 1) s.anchor = anchor(in);
             if (depth < 24) s.blocks = blocks(in, depth + 1);
-            return tm::Inline::Shape{tm::Box<tm::Shape>(std::move(s))};
+            return model::Inline::Shape{model::Box<model::Shape>(std::move(s))};
         }
         case 5: {
             const std::uint8_t f = in.u8();
             std::optional<std::string> id;
             if (f & 1) id = IDS[in.u8() % 4];
-            return tm::Inline::NoteRef{id, props(in), bool(f & 2), bool(f & 4)};
+            return model::Inline::NoteRef{id, props(in), bool(f & 2), bool(f & 4)};
         }
         case 6:
-            return tm::Inline::FieldStart{in.u8() & 1 ? "TOC \\o" : "PAGEREF x", std::nullopt, {}, false, false};
+            return model::Inline::FieldStart{in.u8() & 1 ? "TOC \\o" : "PAGEREF x", std::nullopt, {}, false, false};
         case 7:
-            return tm::Inline::FieldSeparator{};
+            return model::Inline::FieldSeparator{};
         case 8:
-            return tm::Inline::FieldEnd{};
+            return model::Inline::FieldEnd{};
         case 9:
-            return tm::Inline::RevisionStart{
-                tm::Revision{static_cast<tm::RevisionKind>(in.u8() % 4), "r", "a", {}, {}}};
+            return model::Inline::RevisionStart{
+                model::Revision{static_cast<model::RevisionKind>(in.u8() % 4), "r", "a", {}, {}}};
         case 10:
-            return tm::Inline::RevisionEnd{static_cast<tm::RevisionKind>(in.u8() % 4), "r"};
+            return model::Inline::RevisionEnd{static_cast<model::RevisionKind>(in.u8() % 4), "r"};
         case 11: {
-            tm::Foreign f;
-            f.kind = static_cast<tm::ForeignKind>(in.u8() % 5);
+            model::Foreign f;
+            f.kind = static_cast<model::ForeignKind>(in.u8() % 5);
             f.xml = in.u8() & 1 ? "<m:oMath xmlns:m=\"http://purl.oclc.org/ooxml/officeDocument/math\"><m:m><m:mr>"
                                   "<m:e><m:t>a</m:t></m:e><m:e><m:t>b</m:t></m:e></m:mr></m:m></m:oMath>"
                                 : "<m:oMath><m:t>broken";
@@ -114,22 +114,23 @@ tm::Inline one_inline(Bytes& in, int depth) {
             f.width = in.length();
             f.height = in.length();
             f.props = props(in);
-            return tm::Inline::Foreign{tm::Box<tm::Foreign>(std::move(f))};
+            return model::Inline::Foreign{model::Box<model::Foreign>(std::move(f))};
         }
         default: {
             std::string text;
             for (int n = in.u8() % 6; n >= 0; --n) text += WORDS[in.u8() % 7];
-            return tm::Inline::Text{std::move(text), props(in)};
+            return model::Inline::Text{std::move(text), props(in)};
         }
     }
 }
 
-tm::Paragraph paragraph(Bytes& in, int depth) {
-    tm::Paragraph p;
+model::Paragraph paragraph(Bytes& in, int depth) {
+    model::Paragraph p;
     const std::uint8_t f = in.u8();
     if (f & 1) p.style = STYLES[in.u8() % 4];
-    if (f & 2) p.props.numbering = tm::styles::NumRef{in.u8() % 3u, static_cast<std::uint8_t>(in.u8() % 10)};
-    if (f & 4) p.props.borders = tm::styles::ParaBorders{tm::styles::Border{in.length(), 1, in.length()}, {}, {}, {}};
+    if (f & 2) p.props.numbering = model::styles::NumRef{in.u8() % 3u, static_cast<std::uint8_t>(in.u8() % 10)};
+    if (f & 4)
+        p.props.borders = model::styles::ParaBorders{model::styles::Border{in.length(), 1, in.length()}, {}, {}, {}};
     if (f & 8) p.props.shading = 0xEEEEEE;
     if (f & 16) p.props.outline_level = in.u8() % 12;
     if (f & 32) p.props.indent_left = in.length(), p.props.indent_right = in.length();
@@ -139,22 +140,22 @@ tm::Paragraph paragraph(Bytes& in, int depth) {
     return p;
 }
 
-tm::Table table(Bytes& in, int depth) {
-    tm::Table t;
+model::Table table(Bytes& in, int depth) {
+    model::Table t;
     if (in.u8() & 1) t.style = STYLES[in.u8() % 4];
     t.bidi_visual = in.u8() & 1;
     for (int n = in.u8() % 4; n > 0; --n) t.grid.push_back(in.length());
     if (in.u8() & 1) t.cell_margins.left = in.length();
     for (int r = in.u8() % 4; r > 0 && !in.done(); --r) {
-        tm::TableRow row;
+        model::TableRow row;
         row.grid_before = in.u8() & 1 ? in.u16() : 0;
         row.header = in.u8() & 1;
-        if (in.u8() & 1) row.height = tm::RowHeight{in.length(), bool(in.u8() & 1)};
+        if (in.u8() & 1) row.height = model::RowHeight{in.length(), bool(in.u8() & 1)};
         for (int c = in.u8() % 4; c > 0 && !in.done(); --c) {
-            tm::TableCell cell;
+            model::TableCell cell;
             cell.span = in.u8() & 1 ? in.u16() : in.u8() % 3;
-            cell.vmerge = static_cast<tm::VMerge>(in.u8() % 3);
-            cell.valign = static_cast<tm::CellVAlign>(in.u8() % 3);
+            cell.vmerge = static_cast<model::VMerge>(in.u8() % 3);
+            cell.valign = static_cast<model::CellVAlign>(in.u8() % 3);
             cell.margins.right = in.length();
             if (depth < 24) cell.blocks = blocks(in, depth + 1);
             row.cells.push_back(std::move(cell));
@@ -164,8 +165,8 @@ tm::Table table(Bytes& in, int depth) {
     return t;
 }
 
-std::vector<tm::Block> blocks(Bytes& in, int depth) {
-    std::vector<tm::Block> out;
+std::vector<model::Block> blocks(Bytes& in, int depth) {
+    std::vector<model::Block> out;
     for (int n = in.u8() % 4; n > 0 && !in.done(); --n) {
         if (in.u8() % 3 == 0)
             out.push_back(table(in, depth));
@@ -195,20 +196,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const auto& built = tavrinel_layout::font::shared_store();
     if (!built) std::abort();
     Bytes in{data, size};
-    tm::Document doc;
-    tm::numbering::Level level;
+    model::Document doc;
+    model::numbering::Level level;
     level.text = "%1.";
-    level.suffix = static_cast<tm::numbering::Suffix>(in.u8() % 3);
+    level.suffix = static_cast<model::numbering::Suffix>(in.u8() % 3);
     doc.numbering.abstracts[0].levels[0] = level;
-    doc.numbering.nums[1] = tm::numbering::Num{0, {}, {}, std::nullopt};
+    doc.numbering.nums[1] = model::numbering::Num{0, {}, {}, std::nullopt};
     doc.settings.split_page_break_and_paragraph_mark = in.u8() & 1;
     doc.settings.do_not_use_html_auto_spacing = in.u8() & 1;
-    tm::Section section;
+    model::Section section;
     section.blocks = blocks(in, 0);
     doc.footnotes["1"] = blocks(in, 0);
-    doc.footnotes["2"] = {tm::Paragraph{}};
+    doc.footnotes["2"] = {model::Paragraph{}};
     doc.endnotes["1"] = {};
-    const std::vector<tm::Block> header = blocks(in, 0);
+    const std::vector<model::Block> header = blocks(in, 0);
     doc.sections.push_back(std::move(section));
     Ctx ctx(doc, *built, tavrinel_layout::toc_style_context::TocStyleContext::build(doc));
     const Length width = in.length();
