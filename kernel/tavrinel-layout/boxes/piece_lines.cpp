@@ -218,7 +218,9 @@ void place_object(const Ctx& ctx, Piece& piece, StyleId para_style, const CharPr
     if (!anchor) {
         const std::size_t at = piece.text.size();
         push_run(ctx, piece, para_style, "\uFFFC", props);
-        piece.objects.push_back({{at, width, height}, std::move(items)});
+        // A hidden object leaves no placeholder; an entry without one would
+        // take the box of whatever character follows.
+        if (piece.text.size() > at) piece.objects.push_back({{at, width, height}, std::move(items)});
         return;
     }
     const tavrinel_text_model::Anchor& a = *anchor;

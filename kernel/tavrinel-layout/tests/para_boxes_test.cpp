@@ -613,3 +613,51 @@ TEST(ParaBoxes, TocEntriesDropTheHyperlinkStyleButKeepDirectFormatting) {
 }
 
 }  // namespace
+
+namespace {
+
+using namespace layout_test;
+using namespace tavrinel_layout::document;
+
+TEST(PlaceObject, InlineAnchoredAndHidden) {
+    REQUIRE_BUNDLE();
+    Laid laid(doc_with());
+    tm::CharProps hidden = font_props();
+    hidden.hidden = true;
+    tm::Anchor anchor;
+    anchor.align_x = tm::styles::Alignment::Center;
+    anchor.wrap = tm::Wrap::Square;
+    anchor.behind = true;
+    struct Case {
+        const char* what;
+        tm::CharProps props;
+        std::optional<tm::Anchor> anchor;
+        std::string text;
+        std::size_t objects, floats;
+    } cases[] = {
+        {"inline", font_props(), std::nullopt, "ab\uFFFC", 1, 0},
+        {"anchored", font_props(), anchor, "ab", 0, 1},
+        {"hidden inline", hidden, std::nullopt, "ab", 0, 0},
+    };
+    for (const Case& c : cases) {
+        Piece piece;
+        push_run(laid.ctx, piece, std::nullopt, "ab", font_props());
+        place_object(laid.ctx, piece, std::nullopt, c.props, c.anchor, Length{INCH}, Length{INCH / 2},
+                     {Rect{{}, {}, Length{INCH}, Length{INCH / 2}, 1}});
+        EXPECT_EQ(piece.text, c.text) << c.what;
+        ASSERT_EQ(piece.objects.size(), c.objects) << c.what;
+        ASSERT_EQ(piece.floats.size(), c.floats) << c.what;
+        if (c.objects) EXPECT_EQ(piece.objects[0].object.pos, 2u) << c.what;
+        if (c.floats) {
+            const Float& f = piece.floats[0];
+            EXPECT_EQ(f.align_x, 1) << c.what;
+            EXPECT_EQ(f.align_y, Float::OFFSET) << c.what;
+            EXPECT_EQ(f.wrap, 2) << c.what;
+            EXPECT_TRUE(f.behind) << c.what;
+            EXPECT_EQ(f.width.emu, INCH) << c.what;
+            EXPECT_EQ(f.items.size(), 1u) << c.what;
+        }
+    }
+}
+
+}  // namespace
