@@ -294,6 +294,22 @@ TEST(AlignmentImport, InheritanceGraphRestoresOwnAlignmentsWhereItStillHolds) {
          L,
          {none, L, none, none, none},
          {}},
+        {"two lists behind one recorded list",
+         [](Graph& g) {
+             g.styles +=
+                 "<w:style w:type=\"paragraph\" w:styleId=\"Heading2\"><w:basedOn w:val=\"Normal\"/><w:pPr>"
+                 "<w:numPr><w:ilvl w:val=\"0\"/><w:numId w:val=\"2\"/></w:numPr></w:pPr></w:style>";
+             g.numbering += "<w:num w:numId=\"2\"><w:abstractNumId w:val=\"1\"/></w:num>";
+             g.rows +=
+                 "<zq:inheritStyle id=\"Heading2\" level=\"\" state=\"none\" wire=\"S\" parent=\"Normal\" "
+                 "kind=\"Paragraph\" default=\"0\"/>" +
+                 bookmark_row(token('I', 'S', 6), "Heading2", "", "1", "0", "start");
+             g.body += para("heading 2", "<w:pStyle w:val=\"Heading2\"/>" + JC_LEFT, token_mark(token('I', 'S', 6), 6));
+         },
+         S,
+         L,
+         {none, L, none, none, none, L},
+         {}},
         {"a changed w:jc",
          [](Graph& g) {
              g.body =
@@ -316,6 +332,18 @@ TEST(AlignmentImport, InheritanceGraphRestoresOwnAlignmentsWhereItStillHolds) {
         EXPECT_EQ(alignments(d), c.paragraphs) << c.name;
         EXPECT_EQ(bookmarks(d), c.left) << c.name;
     }
+}
+
+TEST(AlignmentImport, ANumRowEqualToTheLevelStillMakesTheOverride) {
+    Graph g;
+    g.rows +=
+        "<zq:inheritNum id=\"1\" level=\"0\" state=\"start\" wire=\"S\" text=\"%1.\" format=\"Decimal\" "
+        "suffix=\"Tab\" legal=\"0\"/>";
+    const auto read = g.read();
+    const auto& nums = read.document.numbering.nums;
+    ASSERT_TRUE(nums.at(1).level_overrides.contains(0));
+    EXPECT_EQ(nums.at(1).level_overrides.at(0).para_props.align, A(Alignment::Start));
+    EXPECT_EQ(nums.at(1).level_overrides.at(0).text, "%1.");
 }
 
 }  // namespace
