@@ -5,6 +5,7 @@
 #include "codec-ooxml/alignment_intent/alignment_intent.h"
 
 #include "alignment_intent/carrier_package.h"
+#include "references.h"
 
 #include <gtest/gtest.h>
 
@@ -344,6 +345,24 @@ TEST(AlignmentImport, ANumRowEqualToTheLevelStillMakesTheOverride) {
     ASSERT_TRUE(nums.at(1).level_overrides.contains(0));
     EXPECT_EQ(nums.at(1).level_overrides.at(0).para_props.align, A(Alignment::Start));
     EXPECT_EQ(nums.at(1).level_overrides.at(0).text, "%1.");
+}
+
+// The fuzz seed our script writes (tests/data/alignment/make_seed.py): the
+// carrier and the outline both read back.
+TEST(AlignmentImport, TheSeedPackageReadsAsItWasWritten) {
+    const auto bytes = offcrypto_test::read_file(std::filesystem::path(TAVRINEL_SOURCE_DIR) /
+                                                 "kernel/codec-ooxml/fuzz/corpus/docx/alignment-outline.docx");
+    auto read = codec_ooxml::docx::read_docx(bytes);
+    ASSERT_TRUE(read) << read.error().display();
+    EXPECT_TRUE(bookmarks(*read).empty());
+    EXPECT_EQ(alignments(*read), (std::vector<A>{Alignment::Left, std::nullopt, std::nullopt}));
+    EXPECT_EQ(read->styles.styles.at("Normal").para_props.align, A(Alignment::Left));
+    EXPECT_EQ(read->numbering.abstracts.at(1).levels.at(0).para_props.align, A(Alignment::Start));
+    EXPECT_EQ(read->numbering.nums.at(1).outline, (tavrinel_text_model::numbering::OutlineLink{1, false}));
+    const auto restarted = read->paragraphs()[2]->props.numbering;
+    ASSERT_TRUE(restarted);
+    EXPECT_EQ(read->numbering.nums.at(restarted->num_id).outline,
+              (tavrinel_text_model::numbering::OutlineLink{1, true}));
 }
 
 }  // namespace
