@@ -181,7 +181,10 @@ std::optional<Import> Import::read(const opc::Package& package) {
     Import import{found->target, std::move(*properties), std::nullopt};
     if (const auto text = Properties::value(import.properties.root.children, CATALOGUE_PROPERTY)) {
         auto catalogue = tavrinel_xml::parse_complete(*text, xml::canonical_mapper());
-        if (catalogue && catalogue->name == "zq:alignmentCatalog") import.catalogue = std::move(*catalogue);
+        if (catalogue && catalogue->name == "zq:alignmentCatalog") {
+            import.catalog_reads = inheritance::Catalog::read(*catalogue).has_value();
+            import.catalogue = std::move(*catalogue);
+        }
     }
     return import;
 }
@@ -209,7 +212,7 @@ void Import::restore(const std::optional<Import>& import, std::string_view kind,
 
 void Import::styles(const std::optional<Import>& import, const Element& styles_root, styles::StyleSheet& sheet) {
     if (!import || !import->catalogue) return;
-    if (import->graph() && !inheritance::Catalog::read(*import->catalogue)) return;
+    if (import->unreadable_graph()) return;
     const Element* defaults = styles_root.child("w:docDefaults");
     const Element* ppr_default = defaults ? defaults->child("w:pPrDefault") : nullptr;
     const Element* ppr = ppr_default ? ppr_default->child("w:pPr") : nullptr;
@@ -311,7 +314,7 @@ void Observations::restore(Observations& observations, const std::optional<Impor
     if (observations.expected_.empty()) return;
     RestoreContext context{import && import->graph(), &observations, nullptr};
     inheritance::StyleIds accepted;
-    if (import && import->catalogue)
+    if (import && import->catalog_reads)
         if (const auto catalog = inheritance::Catalog::read(*import->catalogue))
             accepted = inheritance::repair(observations, *catalog, document);
     context.accepted = &accepted;

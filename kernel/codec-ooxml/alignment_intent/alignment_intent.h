@@ -73,10 +73,15 @@ struct Import {
     std::string part;
     Properties properties;
     std::optional<tavrinel_xml::Element> catalogue;
+    // Whether the catalogue's inheritance rows read, worked out once: three
+    // steps of a read gate on it.
+    bool catalog_reads = false;
 
     // The catalogue says "graph" "2": the inheritance rows and the token
     // codes B, C and D are honoured.
     bool graph() const;
+    // It says so but its rows do not read: nothing is restored from it.
+    bool unreadable_graph() const { return graph() && !catalog_reads; }
 
     static std::optional<Import> read(const opc::Package& package);
     static void styles(const std::optional<Import>& import, const tavrinel_xml::Element& styles_root,

@@ -1,6 +1,5 @@
 #include "codec-ooxml/docx/numbering.h"
 
-#include "codec-ooxml/alignment_intent/inheritance.h"
 #include "codec-ooxml/docx/numbers.h"
 #include "codec-ooxml/docx/para_props.h"
 
@@ -108,7 +107,7 @@ NumberingDefs read_numbering(const tavrinel_xml::Element& root, bool logical,
     if (!import || !import->catalogue) return defs;
     // A catalogue that says it has the inheritance graph but does not read
     // restores nothing.
-    if (import->graph() && !alignment_intent::inheritance::Catalog::read(*import->catalogue)) return defs;
+    if (import->unreadable_graph()) return defs;
     for (const auto& an : root.children_named("w:abstractNum")) {
         const auto id_text = an.attr("w:abstractNumId");
         const auto id = id_text ? numbers::unsigned_decimal<uint32_t>(*id_text) : std::nullopt;

@@ -58,10 +58,10 @@ styles::Style outline_style(const std::string& id, std::optional<std::string> ba
 
 void OutlineRead::paragraph(Paragraph& p, Seen& seen) {
     const StyleId style = id_of(p.style);
-    const auto own = styles.resolve_para_in(std::nullopt, style, nullptr, p.props);
+    const auto own = cascade.resolve_para_in(std::nullopt, style, nullptr, p.props);
     if (!own.outline_level || *own.outline_level > MAX_HEADING_LEVEL || !own.numbering) return;
     const auto [b, c] = std::pair(own.numbering->num_id, own.numbering->level);
-    const auto from_style = styles.resolve_para_in(std::nullopt, style, nullptr, {}).numbering;
+    const auto from_style = cascade.resolve_para_in(std::nullopt, style, nullptr, {}).numbering;
     if (!from_style || !bases.contains(from_style->num_id)) return;
     const uint32_t e = from_style->num_id;
     if (b == e) return;
@@ -136,7 +136,8 @@ void read(Document& document) {
     if (bases.empty()) return;
     for (const uint32_t base : bases) defs.nums.at(base).outline = numbering::OutlineLink{base, false};
 
-    OutlineRead walk{sheet, defs, bases, {}};
+    OutlineRead walk{sheet, defs, bases, {}, {}};
+    walk.cascade.sync(sheet);
     Seen bodies;
     each_story(document, [&](std::vector<Block>& list, bool body) {
         if (body) {

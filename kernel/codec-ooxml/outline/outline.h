@@ -47,6 +47,8 @@ struct OutlineRead {
     const std::set<uint32_t>& bases;
     // (base, instance used, level, restart) -> the variant made for it.
     std::map<std::tuple<uint32_t, uint32_t, uint8_t, bool>, uint32_t> variants;
+    // The style layers merged once per style: every paragraph is resolved twice.
+    tavrinel_text_model::styles::CascadeCache cascade;
 
     void blocks(std::vector<tavrinel_text_model::Block>& list, Seen& seen);
     void paragraph(tavrinel_text_model::Paragraph& paragraph, Seen& seen);
