@@ -56,20 +56,6 @@ std::string esc(const std::string& s) {
     return out;
 }
 
-// Runs formatted as in the plain 500-page benchmark.
-std::string run(int i) {
-    std::string props;
-    if (i % 3 == 0) props += "<w:b/>";
-    if (i % 5 == 0) props += "<w:i/>";
-    if (i % 7 == 0) props += "<w:color w:val=\"C00000\"/>";
-    if (i % 11 == 0)
-        props += "<w:sz w:val=\"28\"/><w:rFonts w:ascii=\"Liberation Serif\" w:hAnsi=\"Liberation Serif\"/>";
-    if (i % 13 == 0) props += "<w:highlight w:val=\"yellow\"/><w:u w:val=\"single\"/>";
-    return "<w:r>" + (props.empty() ? "" : "<w:rPr>" + props + "</w:rPr>") +
-           "<w:t xml:space=\"preserve\">Lorem ipsum dolor sit amet, съешь же ещё " + std::to_string(i) +
-           " </w:t></w:r>";
-}
-
 std::string document_xml(bool carriers) {  // with the tokens
     std::string body;
     int tokens = 0, headings = 0;
@@ -87,7 +73,7 @@ std::string document_xml(bool carriers) {  // with the tokens
             ++tokens;
         }
         body += "<w:p>" + (ppr.empty() ? "" : "<w:pPr>" + ppr + "</w:pPr>") + marks;
-        for (int r = 0; r < 6; ++r) body += run(i * 6 + r);
+        for (int r = 0; r < 6; ++r) body += docx_peers::run(i * 6 + r);
         body += "</w:p>";
     }
     return "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n<w:document " + W + "><w:body>" + body +

@@ -359,33 +359,38 @@ void visit(const Document& document, const ParagraphVisitor& visitor) {
     for (const auto& [id, comment] : document.comments) blocks(comment.blocks, visitor);
 }
 
+std::optional<TokenPair> token_pair(const Paragraph& paragraph, std::size_t i, const Observations& o) {
+    const auto& inlines = paragraph.inlines;
+    if (i + 1 >= inlines.size()) return std::nullopt;
+    const auto* start = inlines[i].as<Inline::BookmarkStart>();
+    const auto* end = inlines[i + 1].as<Inline::BookmarkEnd>();
+    if (!start || !end || start->id != end->id) return std::nullopt;
+    const auto token = carrier(start->name);
+    if (!token || !o.expected().contains(start->name)) return std::nullopt;
+    const auto observed = o.single_code(start->name);
+    if (!observed) return std::nullopt;
+    const auto carrying = std::ranges::count_if(inlines, [id = start->id](const Inline& in) {
+        const auto* s = in.as<Inline::BookmarkStart>();
+        const auto* e = in.as<Inline::BookmarkEnd>();
+        return (s && s->id == id) || (e && e->id == id);
+    });
+    if (carrying != 2) return std::nullopt;
+    return TokenPair{start->name, token->first, token->second, *observed};
+}
+
 void restore_paragraph(Paragraph& paragraph, const RestoreContext& context) {
-    const Observations& o = *context.observations;
     auto& inlines = paragraph.inlines;
     std::optional<std::optional<Alignment>> decision;
     std::vector<std::size_t> removed;
     for (std::size_t i = 0; i + 1 < inlines.size(); ++i) {
-        const auto* start = inlines[i].as<Inline::BookmarkStart>();
-        const auto* end = inlines[i + 1].as<Inline::BookmarkEnd>();
-        if (!start || !end) continue;
-        const auto token = carrier(start->name);
-        if (!token) continue;
-        const auto [kind, code] = *token;
-        if (!context.graph && code != 'S' && code != 'E') continue;
-        if (!o.expected().contains(start->name) || start->id != end->id) continue;
-        const auto observed = o.single_code(start->name);
-        if (!observed) continue;
-        const auto carrying = std::ranges::count_if(inlines, [id = start->id](const Inline& in) {
-            const auto* s = in.as<Inline::BookmarkStart>();
-            const auto* e = in.as<Inline::BookmarkEnd>();
-            return (s && s->id == id) || (e && e->id == id);
-        });
-        if (carrying != 2) continue;
+        const auto pair = token_pair(paragraph, i, *context.observations);
+        if (!pair || (!context.graph && pair->code != 'S' && pair->code != 'E')) continue;
         removed.push_back(i);
         removed.push_back(i + 1);
-        if (context.graph && kind == 'I' && !(context.accepted && context.accepted->contains(start->name))) continue;
-        const bool same_side = *observed != NO_ALIGNMENT && *observed == code;
-        const bool still_inherits = kind == 'I' && *observed == NO_ALIGNMENT && !paragraph.props.align;
+        const char kind = pair->kind;
+        if (context.graph && kind == 'I' && !(context.accepted && context.accepted->contains(pair->name))) continue;
+        const bool same_side = pair->observed != NO_ALIGNMENT && pair->observed == pair->code;
+        const bool still_inherits = kind == 'I' && pair->observed == NO_ALIGNMENT && !paragraph.props.align;
         if (same_side || still_inherits)
             decision = kind == 'L'   ? std::optional(Alignment::Left)
                        : kind == 'R' ? std::optional(Alignment::Right)

@@ -131,6 +131,18 @@ struct RestoreContext {
     const std::set<std::string, std::less<>>* accepted = nullptr;
 };
 
+// A carrier token's empty bookmark at inlines i and i + 1 that passes the
+// checks common to every restore: an expected token whose start the stories
+// met once, seen in one paragraph, and whose id only its two markers carry.
+struct TokenPair {
+    std::string_view name;
+    char kind = 0;
+    char code = 0;
+    int32_t observed = NO_ALIGNMENT;
+};
+std::optional<TokenPair> token_pair(const tavrinel_text_model::Paragraph& paragraph, std::size_t i,
+                                    const Observations& observations);
+
 using ParagraphVisitor = std::function<void(const tavrinel_text_model::Paragraph&)>;
 
 // Every paragraph of the document in story order: each section's body, its

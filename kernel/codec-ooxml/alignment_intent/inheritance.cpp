@@ -291,24 +291,12 @@ void restore(const Element& row, std::optional<Alignment>& alignment, bool allow
 
 std::vector<std::string> pairs(const Paragraph& paragraph, const Observations& observations) {
     std::vector<std::string> out;
-    const auto& inlines = paragraph.inlines;
-    for (std::size_t i = 0; i + 1 < inlines.size(); ++i) {
-        const auto* start = inlines[i].as<Inline::BookmarkStart>();
-        const auto* end = inlines[i + 1].as<Inline::BookmarkEnd>();
-        if (!start || !end || start->id != end->id) continue;
-        const auto token = carrier(start->name);
-        if (!token || token->first != 'I' || !observations.expected().contains(start->name)) continue;
-        const auto observed = observations.single_code(start->name);
-        if (!observed) continue;
-        const auto carrying = std::ranges::count_if(inlines, [id = start->id](const Inline& in) {
-            const auto* s = in.as<Inline::BookmarkStart>();
-            const auto* e = in.as<Inline::BookmarkEnd>();
-            return (s && s->id == id) || (e && e->id == id);
-        });
-        if (carrying != 2) continue;
-        const bool same_side = *observed != NO_ALIGNMENT && *observed == token->second;
-        const bool still_inherits = *observed == NO_ALIGNMENT && !paragraph.props.align;
-        if (same_side || still_inherits) out.push_back(start->name);
+    for (std::size_t i = 0; i + 1 < paragraph.inlines.size(); ++i) {
+        const auto pair = token_pair(paragraph, i, observations);
+        if (!pair || pair->kind != 'I') continue;
+        const bool same_side = pair->observed != NO_ALIGNMENT && pair->observed == pair->code;
+        const bool still_inherits = pair->observed == NO_ALIGNMENT && !paragraph.props.align;
+        if (same_side || still_inherits) out.emplace_back(pair->name);
     }
     return out;
 }
