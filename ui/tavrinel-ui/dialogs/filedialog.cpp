@@ -74,15 +74,14 @@ std::string rounded(std::uint64_t numerator, std::uint64_t denominator, int deci
     unsigned __int128 q = n / denominator;
     const unsigned __int128 r2 = (n % denominator) * 2;
     if (r2 > denominator || (r2 == denominator && (q & 1) != 0)) ++q;
-    std::string digits;
-    do {
-        digits.insert(digits.begin(), static_cast<char>('0' + static_cast<int>(q % 10)));
+    char digits[48];
+    std::size_t at = sizeof digits;
+    for (int place = 0; q != 0 || place <= decimals; ++place) {
+        if (place == decimals && decimals > 0) digits[--at] = ',';
+        digits[--at] = static_cast<char>('0' + static_cast<int>(q % 10));
         q /= 10;
-    } while (q != 0);
-    if (decimals == 0) return digits;
-    while (digits.size() <= static_cast<std::size_t>(decimals)) digits.insert(digits.begin(), '0');
-    digits.insert(digits.end() - decimals, ',');
-    return digits;
+    }
+    return std::string(digits + at, sizeof digits - at);
 }
 
 std::string two_digits(unsigned v) {
@@ -125,7 +124,7 @@ std::string location_text(const Path& path) {
     const std::string text = path_text(path);
     std::string out;
     std::string_view rest = text;
-    if (!rest.empty() && rest.front() == '/') out = "/";
+    if (!rest.empty() && rest.front() == '/') out.push_back('/');
     while (!rest.empty()) {
         const auto slash = rest.find('/');
         const std::string_view part = rest.substr(0, slash);

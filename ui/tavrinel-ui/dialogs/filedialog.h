@@ -98,6 +98,8 @@ std::string path_text(const Path& path);
 std::string location_text(const Path& path);
 std::optional<Path> parent_of(const Path& path);
 std::string lossy_utf8(std::string_view bytes);
+// The name lower-cased as the listing sorts by it.
+std::string sort_key(std::string_view name);
 // Unicode white space off both ends.
 std::string_view trim_white_space(std::string_view text);
 

@@ -22,6 +22,10 @@ namespace {
 // would only slow the frame that reads the places.
 constexpr std::size_t max_user_dirs_bytes = 64 * 1024;
 
+// Below this many names the order of the metadata reads makes no difference
+// worth a sort.
+constexpr std::size_t inode_order_from = 10'000;
+
 std::string reason_for(int error) {
     switch (error) {
         case EACCES:
@@ -48,11 +52,6 @@ Entry entry_of(const struct stat& st, std::string name, Path path) {
 
 struct DirCloser {
     void operator()(DIR* d) const { ::closedir(d); }
-};
-
-struct Keyed {
-    std::string key;  // lower-cased name
-    Entry entry;
 };
 
 std::optional<std::string> env(const char* name) {
@@ -118,6 +117,29 @@ std::optional<Path> user_dir(std::string_view file, std::string_view key, const 
 
 }  // namespace
 
+// ASCII and the basic Cyrillic block, which make up nearly every name here,
+// are lowered in place; anything else goes through the full Unicode mapping.
+std::string sort_key(std::string_view name) {
+    std::string out(name);
+    for (std::size_t i = 0; i < out.size(); ++i) {
+        const auto b0 = static_cast<unsigned char>(out[i]);
+        if (b0 < 0x80) {
+            if (b0 >= 'A' && b0 <= 'Z') out[i] = static_cast<char>(b0 + 32);
+            continue;
+        }
+        if ((b0 != 0xD0 && b0 != 0xD1) || i + 1 >= out.size()) return tavrinel_unicode::casing::to_lower_utf8(name);
+        const auto b1 = static_cast<unsigned char>(out[i + 1]);
+        if ((b1 & 0xC0) != 0x80) return tavrinel_unicode::casing::to_lower_utf8(name);
+        const unsigned c = (b0 & 0x1Fu) << 6 | (b1 & 0x3Fu);  // U+0400 to U+047F
+        if (c >= 0x460) return tavrinel_unicode::casing::to_lower_utf8(name);
+        const unsigned lower = c < 0x410 ? c + 0x50 : c < 0x430 ? c + 0x20 : c;
+        out[i] = static_cast<char>(0xC0 | lower >> 6);
+        out[i + 1] = static_cast<char>(0x80 | (lower & 0x3F));
+        ++i;
+    }
+    return out;
+}
+
 std::expected<Listing, std::string> read_dir(const Path& folder) {
     const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0) return std::unexpected(path_text(folder) + ": " + reason_for(errno));
@@ -127,27 +149,53 @@ std::expected<Listing, std::string> read_dir(const Path& folder) {
         ::close(fd);
         return std::unexpected(path_text(folder) + ": " + reason_for(error));
     }
-    std::vector<Keyed> items;
+    // Names first, then the metadata in inode order: on a large folder that
+    // reads the inode table front to back instead of at random.
+    struct Named {
+        ino_t inode;
+        std::string raw;
+    };
+    std::vector<Named> names;
     Listing out;
     while (const dirent* d = ::readdir(dir.get())) {
         const std::string_view raw = d->d_name;
         if (raw.empty() || raw.front() == '.') continue;
-        if (items.size() == max_entries) {
+        if (names.size() == max_entries) {
             out.truncated = true;
             break;
         }
-        struct stat st {};
-        if (::fstatat(::dirfd(dir.get()), d->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0) continue;
-        std::string name = lossy_utf8(raw);
-        std::string key = tavrinel_unicode::casing::to_lower_utf8(name);
-        items.push_back({std::move(key), entry_of(st, std::move(name), folder / std::string(raw))});
+        names.push_back({d->d_ino, std::string(raw)});
     }
-    std::ranges::stable_sort(items, [](const Keyed& a, const Keyed& b) {
-        if (a.entry.is_dir != b.entry.is_dir) return a.entry.is_dir;
-        return a.key < b.key;  // std::string compares bytes as unsigned
+    if (names.size() > inode_order_from)
+        std::ranges::sort(names, [](const Named& a, const Named& b) { return a.inode < b.inode; });
+    std::vector<Entry> items;
+    std::vector<std::string> keys;
+    items.reserve(names.size());
+    keys.reserve(names.size());
+    for (Named& n : names) {
+        struct stat st {};
+        if (::fstatat(::dirfd(dir.get()), n.raw.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) continue;
+        std::string name = lossy_utf8(n.raw);
+        keys.push_back(sort_key(name));
+        items.push_back(entry_of(st, std::move(name), folder / n.raw));
+    }
+    // Sorted as small records that point at the keys: moving whole entries
+    // through a merge sort costs more than reading the folder.
+    struct Order {
+        std::string_view key;
+        std::uint32_t index;
+        bool is_dir;
+    };
+    std::vector<Order> order;
+    order.reserve(items.size());
+    for (std::size_t i = 0; i < items.size(); ++i)
+        order.push_back({keys[i], static_cast<std::uint32_t>(i), items[i].is_dir});
+    std::ranges::stable_sort(order, [](const Order& a, const Order& b) {
+        if (a.is_dir != b.is_dir) return a.is_dir;
+        return a.key < b.key;  // bytes compared as unsigned
     });
     out.entries.reserve(items.size());
-    for (Keyed& k : items) out.entries.push_back(std::move(k.entry));
+    for (const Order& o : order) out.entries.push_back(std::move(items[o.index]));
     return out;
 }
 

@@ -12,6 +12,8 @@
 #include <gtest/gtest.h>
 
 #include "dialogs/folder_fixture.h"
+#include "tavrinel-unicode/casing.h"
+#include "tavrinel-unicode/utf.h"
 #include "testing/reference.h"
 
 namespace {
@@ -166,6 +168,17 @@ TEST(ReadDir, FoldersFirstByLowerCasedNameHiddenLeftOut) {
     EXPECT_EQ(a.path, fx.root / "a.txt");
     EXPECT_EQ(listed->entries[3].modified, 1715000000u);
     EXPECT_TRUE(listed->entries[0].is_dir);
+}
+
+// The quick path for ASCII and basic Cyrillic agrees with full lower-casing.
+TEST(ReadDir, SortKeyIsUnicodeLowerCase) {
+    std::vector<std::string> names = {"Ёлка", "ЯЩИК.PDF", "Ѣ", "ΣΑΣ", "İ", "Ａ", "Ǆ", "abc\xff", "\xd0", "\xd0\x41"};
+    for (char32_t c = 1; c < 0x500; ++c) {
+        std::string s = "Имя ";
+        tavrinel_unicode::utf::append_utf8(s, c);
+        names.push_back(s + "Ж");
+    }
+    for (const std::string& n : names) EXPECT_EQ(sort_key(n), tavrinel_unicode::casing::to_lower_utf8(n)) << n;
 }
 
 TEST(ReadDir, PrefixFirstAndStable) {
