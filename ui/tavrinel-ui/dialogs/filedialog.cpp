@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "tavrinel-unicode/casing.h"
+#include "tavrinel-unicode/props.h"
 #include "tavrinel-unicode/utf.h"
 
 namespace tavrinel_ui::filedialog {
@@ -12,6 +13,7 @@ namespace tavrinel_ui::filedialog {
 namespace {
 
 namespace utf = tavrinel_unicode::utf;
+using tavrinel_unicode::props::is_white_space;
 
 // The final component of a slash-separated text: trailing slashes are not
 // part of it, and the root or an empty text has none.
@@ -27,11 +29,6 @@ std::optional<std::string> extension_of(std::string_view component) {
     const auto dot = component.rfind('.');
     if (dot == std::string_view::npos || dot == 0) return std::nullopt;
     return tavrinel_unicode::casing::to_lower_utf8(component.substr(dot + 1));
-}
-
-bool is_white_space(char32_t c) {
-    return (c >= 0x09 && c <= 0x0D) || c == 0x20 || c == 0x85 || c == 0xA0 || c == 0x1680 ||
-           (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 || c == 0x202F || c == 0x205F || c == 0x3000;
 }
 
 struct TypeText {

@@ -4,7 +4,6 @@
 // working folder with set times and sizes, so no image depends on the
 // clock or on where the test runs.
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <functional>
@@ -108,28 +107,12 @@ TEST(DialogFrames, FileDialog) {
     wf.fx.folder("Закрытая");
     wf.fx.file("Закрытая/тайна.docx");
     ::chmod((wf.fx.root / "Закрытая").c_str(), 0700);
-    std::string refused = "Закрытая: нет доступа / permission denied";
-    if (::getuid() == 0) {
-        int fds[2];
-        ASSERT_EQ(::pipe(fds), 0);
-        const pid_t child = ::fork();
-        ASSERT_GE(child, 0);
-        if (child == 0) {
-            ::close(fds[0]);
-            if (::setgid(65534) != 0 || ::setuid(65534) != 0) ::_exit(3);
-            const auto listed = read_dir("Закрытая");
-            const std::string got = listed ? "listed" : listed.error();
-            if (::write(fds[1], got.data(), got.size()) < 0) ::_exit(4);
-            ::_exit(0);
-        }
-        ::close(fds[1]);
-        std::string got;
-        char buf[256];
-        for (ssize_t n; (n = ::read(fds[0], buf, sizeof buf)) > 0;) got.append(buf, static_cast<std::size_t>(n));
-        ::close(fds[0]);
-        ::waitpid(child, nullptr, 0);
-        ASSERT_EQ(got, refused);
-    }
+    const std::string refused = "Закрытая: нет доступа / permission denied";
+    ASSERT_EQ(as_ordinary_user([] {
+                  const auto listed = read_dir("Закрытая");
+                  return listed ? std::string("listed") : listed.error();
+              }),
+              refused);
 
     const std::vector<Scene> scenes = {
         {"filedialog-open", 960, 600, file_frames([] {

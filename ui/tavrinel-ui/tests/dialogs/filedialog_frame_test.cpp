@@ -203,7 +203,9 @@ TEST(FileDialogFrame, PastedPaths) {
         win.h.paste(c.pasted);
         const FileDialogOutcome o = win.frame();
         EXPECT_EQ(o.action, c.action) << c.pasted;
-        if (c.action == Action::Open) EXPECT_EQ(o.path, t.docs / "a.pdf");
+        if (c.action == Action::Open) {
+            EXPECT_EQ(o.path, t.docs / "a.pdf");
+        }
         EXPECT_EQ(win.d.location, c.location) << c.pasted;
         EXPECT_EQ(c.save ? win.d.name : win.d.message.value_or(""), c.message_or_name) << c.pasted;
         EXPECT_FALSE(win.h.ia.clipboard);

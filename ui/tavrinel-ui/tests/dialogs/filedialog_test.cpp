@@ -2,7 +2,6 @@
 #include "tavrinel-ui/dialogs/filedialog.h"
 
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <fstream>
@@ -242,35 +241,17 @@ TEST(ReadDir, ErrorTexts) {
     }
 }
 
-// Tests run as root, which reads every folder: the refusal is tried by an
-// ordinary user in a child process.
 TEST(ReadDir, FolderWithoutReadPermission) {
     FolderFixture fx;
     const auto closed = fx.folder("closed");
     fx.file("closed/inside.txt");
     ::chmod(fx.root.c_str(), 0755);
     ::chmod(closed.c_str(), 0700);
-    int fds[2];
-    ASSERT_EQ(::pipe(fds), 0);
-    const pid_t child = ::fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        ::close(fds[0]);
-        if (::getuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) ::_exit(3);
+    const std::string got = ui_test::as_ordinary_user([&] {
         FileDialog d(Options::open("Открыть", "W", pdf), closed, {});
-        const std::string got = (d.entries.empty() ? "empty|" : "listed|") + d.message.value_or("") + "|" +
-                                (d.location == closed ? "kept" : "lost");
-        if (::write(fds[1], got.data(), got.size()) < 0) ::_exit(4);
-        ::_exit(0);
-    }
-    ::close(fds[1]);
-    std::string got;
-    char buf[512];
-    for (ssize_t n; (n = ::read(fds[0], buf, sizeof buf)) > 0;) got.append(buf, static_cast<std::size_t>(n));
-    ::close(fds[0]);
-    int status = 0;
-    ::waitpid(child, &status, 0);
-    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+        return (d.entries.empty() ? "empty|" : "listed|") + d.message.value_or("") + "|" +
+               (d.location == closed ? "kept" : "lost");
+    });
     EXPECT_EQ(got, "empty|" + closed.native() + ": нет доступа / permission denied|kept");
 }
 
