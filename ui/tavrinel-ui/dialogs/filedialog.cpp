@@ -13,7 +13,7 @@ namespace tavrinel_ui::filedialog {
 namespace {
 
 namespace utf = tavrinel_unicode::utf;
-using tavrinel_unicode::props::is_white_space;
+using tavrinel_unicode::props::trim_white_space;
 
 // The final component of a slash-separated text: trailing slashes are not
 // part of it, and the root or an empty text has none.
@@ -86,24 +86,6 @@ std::string two_digits(unsigned v) {
 }
 
 }  // namespace
-
-std::string_view trim_white_space(std::string_view s) {
-    std::size_t begin = 0;
-    for (std::size_t pos = 0; pos < s.size();) {
-        if (!is_white_space(utf::next_utf8(s, pos))) break;
-        begin = pos;
-    }
-    std::size_t end = s.size();
-    while (end > begin) {
-        // Back to the first byte of the last character.
-        std::size_t start = end - 1;
-        while (start > begin && (static_cast<unsigned char>(s[start]) & 0xC0) == 0x80) --start;
-        std::size_t pos = start;
-        if (!is_white_space(utf::next_utf8(s, pos)) || pos != end) break;
-        end = start;
-    }
-    return s.substr(begin, end - begin);
-}
 
 std::string lossy_utf8(std::string_view bytes) {
     if (utf::valid_utf8(bytes)) return std::string(bytes);

@@ -100,8 +100,6 @@ std::optional<Path> parent_of(const Path& path);
 std::string lossy_utf8(std::string_view bytes);
 // The name lower-cased as the listing sorts by it.
 std::string sort_key(std::string_view name);
-// Unicode white space off both ends.
-std::string_view trim_white_space(std::string_view text);
 
 // The list's column widths for D, the width from the text start to the
 // right edge of the size column: below 482 the type column gives up to 40,

@@ -4,6 +4,7 @@
 
 #include "tavrinel-ui/dialogs/filedialog.h"
 #include "tavrinel-ui/widgets.h"
+#include "tavrinel-unicode/props.h"
 #include "tavrinel-unicode/utf.h"
 
 namespace tavrinel_ui::filedialog {
@@ -11,6 +12,7 @@ namespace tavrinel_ui::filedialog {
 namespace {
 
 namespace utf = tavrinel_unicode::utf;
+using tavrinel_unicode::props::trim_white_space;
 namespace key = tavrinel_platform::key;
 using geom::Rect;
 using text::TextStyle;
