@@ -217,6 +217,31 @@ std::optional<Sheet> sheet_named(const std::string& stem) {
     return std::nullopt;
 }
 
+std::optional<Frame> frame_named(const std::string& name) {
+    const std::size_t slash = name.find('/');
+    const std::string frame = name.substr(0, slash);
+    const std::size_t dash = frame.rfind('-');
+    if (dash == std::string::npos) return std::nullopt;
+    Frame f;
+    const std::string look = frame.substr(dash + 1);
+    if (look == "light")
+        f.look = Look::Light;
+    else if (look == "dark")
+        f.look = Look::Dark;
+    else if (look == "contrast")
+        f.look = Look::HighContrast;
+    else
+        return std::nullopt;
+    auto sheet = sheet_named(frame.substr(0, dash));
+    if (!sheet) return std::nullopt;
+    f.sheet = std::move(*sheet);
+    if (slash == std::string::npos) return f;
+    for (const Cell& c : f.sheet.cells)
+        if (c.name == name.substr(slash + 1)) f.cell = c;
+    if (!f.cell) return std::nullopt;
+    return f;
+}
+
 const char* look_name(Look l) {
     return l == Look::Light ? "light" : l == Look::Dark ? "dark" : "contrast";
 }

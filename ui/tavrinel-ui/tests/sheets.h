@@ -37,6 +37,15 @@ std::vector<Sheet> sheets();
 // The sheet of that stem, or nothing.
 std::optional<Sheet> sheet_named(const std::string& stem);
 
+// A frame by its name: STEM-LOOK for a whole sheet, STEM-LOOK/CELL for one
+// of its cells ("buttons-dark", "menus-light/keyboard").
+struct Frame {
+    Sheet sheet;
+    Look look = Look::Light;
+    std::optional<Cell> cell;
+};
+std::optional<Frame> frame_named(const std::string& name);
+
 const char* look_name(Look l);
 std::string scale_name(float s);
 

@@ -14,37 +14,6 @@ namespace {
 
 namespace tp = tavrinel_platform;
 
-struct Target {
-    Sheet sheet;
-    Look look = Look::Light;
-    std::optional<Cell> cell;
-};
-
-std::optional<Target> parse(const std::string& name) {
-    const std::size_t slash = name.find('/');
-    const std::string frame = name.substr(0, slash);
-    const std::size_t dash = frame.rfind('-');
-    if (dash == std::string::npos) return std::nullopt;
-    Target t;
-    const std::string look = frame.substr(dash + 1);
-    if (look == "light")
-        t.look = Look::Light;
-    else if (look == "dark")
-        t.look = Look::Dark;
-    else if (look == "contrast")
-        t.look = Look::HighContrast;
-    else
-        return std::nullopt;
-    auto sheet = sheet_named(frame.substr(0, dash));
-    if (!sheet) return std::nullopt;
-    t.sheet = std::move(*sheet);
-    if (slash == std::string::npos) return t;
-    for (const Cell& c : t.sheet.cells)
-        if (c.name == name.substr(slash + 1)) t.cell = c;
-    if (!t.cell) return std::nullopt;
-    return t;
-}
-
 std::uint64_t now_ms() {
     return static_cast<std::uint64_t>(
         std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
@@ -53,7 +22,7 @@ std::uint64_t now_ms() {
 
 class Host : public tp::Handler {
   public:
-    explicit Host(Target target) : target_(std::move(target)) {}
+    explicit Host(Frame target) : target_(std::move(target)) {}
 
     void event(tp::Window& window, tp::Event e) override {
         if (std::holds_alternative<tp::event::CloseRequested>(e)) {
@@ -127,7 +96,7 @@ class Host : public tp::Handler {
         std::fflush(stdout);
     }
 
-    Target target_;
+    Frame target_;
     std::unique_ptr<Pixmap> sheet_;
     std::unique_ptr<Harness> harness_;
     std::string said_;
@@ -138,7 +107,7 @@ class Host : public tp::Handler {
 
 int window_frame_main(const std::string& name) {
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
-    auto target = parse(name);
+    auto target = frame_named(name);
     if (!target) {
         std::fprintf(stderr, "нет такого кадра / no such frame: %s\n", name.c_str());
         return 2;

@@ -155,23 +155,16 @@ TEST_P(WindowFrames, LiveCellsReachTheirShownState) {
     std::vector<std::string> want;
     for (std::size_t i = 0; i < std::size(cases); ++i) {
         const std::string& frame = cases[i].frame;
-        const std::size_t dash = frame.find('-'), slash = frame.find('/');
-        const std::string look = frame.substr(dash + 1, slash - dash - 1);
-        const Look l = look == "light" ? Look::Light : look == "dark" ? Look::Dark : Look::HighContrast;
-        const auto sheet = sheet_named(frame.substr(0, dash));
-        ASSERT_TRUE(sheet);
-        const Cell* cell = nullptr;
-        for (const Cell& c : sheet->cells)
-            if (c.name == frame.substr(slash + 1)) cell = &c;
-        ASSERT_NE(cell, nullptr) << frame;
-        Harness h(cell->w, cell->h, s, l);
-        run_cell(h, *cell);
+        const auto named = frame_named(frame);
+        ASSERT_TRUE(named && named->cell) << frame;
+        Harness h(named->cell->w, named->cell->h, s, named->look);
+        run_cell(h, *named->cell);
         const std::string expected = dir + "/want" + std::to_string(i) + ".rgb";
         write_rgb(h.canvas, expected);
         // The keyboard follows the focus set here, the pointer stays out
         // of the window until a case moves it in.
         script += "xdotool mousemove 3800 2100\nstart_host " + frame +
-                  " '^settled 0'\nxdotool windowfocus --sync \"$win\"\n" + cases[i].input + "\ncapture " + frame +
+                  " '^settled 0$'\nxdotool windowfocus --sync \"$win\"\n" + cases[i].input + "\ncapture " + frame +
                   " '" + expected + "'\nstop_host\n";
         want.push_back("case " + frame + " same");
     }
@@ -275,16 +268,9 @@ TEST_P(WindowFrames, InputGivesTheHarnessAnswers) {
     std::vector<std::string> want;
     for (const Case& c : cases) {
         const std::string& frame = c.frame;
-        const std::size_t dash = frame.find('-'), slash = frame.find('/');
-        const std::string look = frame.substr(dash + 1, slash - dash - 1);
-        const Look l = look == "light" ? Look::Light : look == "dark" ? Look::Dark : Look::HighContrast;
-        const auto sheet = sheet_named(frame.substr(0, dash));
-        ASSERT_TRUE(sheet);
-        const Cell* cell = nullptr;
-        for (const Cell& cl : sheet->cells)
-            if (cl.name == frame.substr(slash + 1)) cell = &cl;
-        ASSERT_NE(cell, nullptr) << frame;
-        const auto said = said_by_harness(*cell, s, l, c.inputs, on_screen);
+        const auto named = frame_named(frame);
+        ASSERT_TRUE(named && named->cell) << frame;
+        const auto said = said_by_harness(*named->cell, s, named->look, c.inputs, on_screen);
         for (const std::string& m : c.must)
             EXPECT_NE(std::find(said.begin(), said.end(), m), said.end()) << frame << ": " << m;
         want.push_back("case " + frame);
