@@ -2,6 +2,7 @@
 // 96, 144 and 192 dpi: a capture of the window equals the off-screen frame
 // pixel for pixel, and a person's clicks and keys on a live cell give the
 // same answers as the harness fed the same input.
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -301,6 +302,22 @@ TEST_P(WindowFrames, InputGivesTheHarnessAnswers) {
     }
     const Session got = run_session(dpi, script);
     EXPECT_EQ(got.lines, want) << got.text;
+}
+
+// A name that is no frame is refused before any window opens.
+TEST(WindowFrame, UnknownNamesAreRefused) {
+    for (const char* name : {"nope", "buttons", "buttons-purple", "sheet-light", "menus-light/nope", "menus-light/"}) {
+        const std::string command = "DISPLAY= '" + self_path() + "' --window-frame '" + name + "' 2>&1";
+        std::string text;
+        int status = -1;
+        if (FILE* pipe = ::popen(command.c_str(), "r")) {
+            char buf[512];
+            while (std::fgets(buf, sizeof buf, pipe) != nullptr) text += buf;
+            status = ::pclose(pipe);
+        }
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 2) << name << ": " << text;
+        EXPECT_NE(text.find("no such frame"), std::string::npos) << name << ": " << text;
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Dpi, WindowFrames, testing::Values(96, 144, 192));
