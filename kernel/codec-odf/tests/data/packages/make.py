@@ -313,7 +313,10 @@ def make(folder):
                                           "<office:spreadsheet/></office:body></office:document-content>"))
 
     m = meta()
-    pkg("meta.odt", parts(more=[("meta.xml", m)]))
+    # odfpy reads only the parts the manifest lists.
+    listed = '<?xml version="1.0" encoding="UTF-8"?>\n' + manifest_body(
+        '<manifest:file-entry manifest:full-path="meta.xml" manifest:media-type="text/xml"/>')
+    pkg("meta.odt", parts(manifest=listed, more=[("meta.xml", m)]))
     pkg("meta-malformed.odt", parts(more=[("meta.xml", m[:-8])]))
     pkg("carrier-without-meta.odt", parts(more=[(CARRIER, carrier(STORED_ODF, m))]))
     carriers = {
