@@ -174,8 +174,19 @@ void annotation_ends(const Element& text, Reader& reader) {
     }
 }
 
-std::expected<void, OdtError> hand_over(Reader& reader, const Element& content, const Element* styles,
-                                        const Element& text) {
+}  // namespace
+
+bool is_odt(std::span<const std::uint8_t> bytes) {
+    auto zip = ZipArchive::open(bytes);
+    if (!zip) return false;
+    const auto* entry = zip->find("mimetype");
+    if (!entry) return false;
+    auto mimetype = zip->read(*entry, MAX_MIMETYPE_BYTES);
+    return mimetype && (text_of(*mimetype) == TEXT_MIMETYPE || text_of(*mimetype) == TEMPLATE_MIMETYPE);
+}
+
+std::expected<void, OdtError> read_parts(Reader& reader, const Element& content, const Element* styles,
+                                         const Element& text) {
     if (styles) {
         TAVRINEL_TRY(reader.load_styles(styles->children, styles::STYLES_PART));
         TAVRINEL_TRY(reader.load_changes(*styles));
@@ -186,17 +197,6 @@ std::expected<void, OdtError> hand_over(Reader& reader, const Element& content, 
     TAVRINEL_TRY(reader.load_changes(text));
     annotation_ends(text, reader);
     return reader.read_body(text.children);
-}
-
-}  // namespace
-
-bool is_odt(std::span<const std::uint8_t> bytes) {
-    auto zip = ZipArchive::open(bytes);
-    if (!zip) return false;
-    const auto* entry = zip->find("mimetype");
-    if (!entry) return false;
-    auto mimetype = zip->read(*entry, MAX_MIMETYPE_BYTES);
-    return mimetype && (text_of(*mimetype) == TEXT_MIMETYPE || text_of(*mimetype) == TEMPLATE_MIMETYPE);
 }
 
 std::expected<tavrinel_xml::Element, OdtError> xml(std::string_view bytes, std::string_view part) {
@@ -237,7 +237,7 @@ std::expected<OdtRead, OdtError> read_odt(std::span<const std::uint8_t> bytes) {
     TAVRINEL_TRY(read_compatibility(zip, reader));
     media_types(manifest.root, reader);
     if (holds_scripts(content)) reader.warn(std::string(SCRIPTS_SKIPPED));
-    TAVRINEL_TRY(hand_over(reader, content, styles ? &*styles : nullptr, *text));
+    TAVRINEL_TRY(read_parts(reader, content, styles ? &*styles : nullptr, *text));
     if (reader.doc.sections.empty()) reader.doc.sections.emplace_back();
 
     out.document = std::move(reader.doc);

@@ -32,6 +32,8 @@ inline constexpr std::string_view STALE_PROPERTIES =
     "Сохранённая часть свойств документа устарела и не использована; свойства взяты из meta.xml. / "
     "The kept document property part was out of date and was not used; the properties come from meta.xml.";
 
+struct Reader;
+
 struct OdtRead {
     tavrinel_text_model::Document document;
     // Each text once, in ascending byte order.
@@ -45,6 +47,13 @@ struct OdtRead {
 bool is_odt(std::span<const std::uint8_t> bytes);
 
 std::expected<OdtRead, OdtError> read_odt(std::span<const std::uint8_t> bytes);
+
+// The content reader's steps over the parsed parts, in the package's order:
+// styles and changes of the styles part, the content part's styles,
+// finishing, outline, the changes and ended annotations under office:text,
+// then the body.
+std::expected<void, OdtError> read_parts(Reader& reader, const tavrinel_xml::Element& content,
+                                         const tavrinel_xml::Element* styles, const tavrinel_xml::Element& text);
 
 // One part parsed with the canonical ODF prefixes; a failure names the part.
 std::expected<tavrinel_xml::Element, OdtError> xml(std::string_view bytes, std::string_view part);

@@ -107,27 +107,10 @@ inline std::expected<Read, codec_odf::OdtError> drive_parts(const tavrinel_archi
                                                             std::uint64_t budget) {
     using namespace codec_odf::read;
     Reader reader(zip, budget);
-    if (styles_root) {
-        TAVRINEL_TRY(reader.load_styles(styles_root->children, styles::STYLES_PART));
-        TAVRINEL_TRY(reader.load_changes(*styles_root));
-    }
-    TAVRINEL_TRY(reader.load_styles(root.children, styles::CONTENT_PART));
-    TAVRINEL_TRY(reader.finish_styles());
-    TAVRINEL_TRY(reader.init_outline());
     const tavrinel_xml::Element* body = root.child("office:body");
     const tavrinel_xml::Element* text = body ? body->child("office:text") : nullptr;
     if (!text) return std::unexpected(bad("нет office:body/office:text"));
-    TAVRINEL_TRY(reader.load_changes(*text));
-    std::vector<const tavrinel_xml::Element*> stack = {text};
-    while (!stack.empty()) {
-        const tavrinel_xml::Element* at = stack.back();
-        stack.pop_back();
-        if (at->name == "office:annotation-end") {
-            if (auto name = at->attr("office:name")) reader.annotation_ends.insert(std::string(*name));
-        }
-        for (const tavrinel_xml::Element& child : at->elements()) stack.push_back(&child);
-    }
-    TAVRINEL_TRY(reader.read_body(text->children));
+    TAVRINEL_TRY(read_parts(reader, root, styles_root, *text));
     Read out;
     out.doc = std::move(reader.doc);
     out.warnings.assign(reader.warnings.begin(), reader.warnings.end());
