@@ -62,6 +62,7 @@ TEST(OdtPackageTest, RefusedPackages) {
         {"content-crc.odt", "content.xml: CRC-32 не совпала / CRC mismatch"},
         {"mimetype-newline.odt", "пакет не является текстовым OpenDocument"},
         {"mimetype-spreadsheet.odt", "пакет не является текстовым OpenDocument"},
+        {"mimetype-long.odt", "пакет не является текстовым OpenDocument"},
         {"no-mimetype.odt", "нет части mimetype"},
         {"no-manifest.odt", "нет части META-INF/manifest.xml"},
         {"no-content.odt", "нет части content.xml"},

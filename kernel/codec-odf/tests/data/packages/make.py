@@ -258,6 +258,7 @@ def make(folder):
 
     pkg("mimetype-newline.odt", parts(), TEXT + "\n")
     pkg("mimetype-spreadsheet.odt", parts(), "application/vnd.oasis.opendocument.spreadsheet")
+    pkg("mimetype-long.odt", parts(), TEXT + " " * 300)
     pkg("no-mimetype.odt", parts(), None)
     pkg("no-manifest.odt", parts()[1:])
     pkg("no-content.odt", [p for p in parts() if p[0] != "content.xml"])
