@@ -1,6 +1,8 @@
 #include "codec-odf/package/odt_writer.h"
 
 #include <set>
+#include <type_traits>
+#include <variant>
 
 #include "codec-odf/package/compatibility.h"
 #include "codec-odf/package/metadata.h"
@@ -77,10 +79,20 @@ constexpr std::pair<std::string_view, bool> CONFIG_ITEMS[] = {
 };
 static_assert(std::size(CONFIG_ITEMS) == 51);
 
+// The position of T among the alternatives of a variant.
+template <class T, class... Ts>
+constexpr std::size_t alternative(const std::variant<Ts...>*) {
+    constexpr bool same[] = {std::is_same_v<T, Ts>...};
+    for (std::size_t i = 0; i < sizeof...(Ts); ++i)
+        if (same[i]) return i;
+    return sizeof...(Ts);
+}
+
 // Field, link, bookmark, comment and revision markers: they hold no text.
 bool marker(const Inline& i) {
-    constexpr std::size_t first = Inline::Value(Inline::FieldStart{}).index();
-    constexpr std::size_t last = Inline::Value(Inline::RevisionEnd{}).index();
+    constexpr std::size_t first = alternative<Inline::FieldStart>(static_cast<const Inline::Value*>(nullptr));
+    constexpr std::size_t last = alternative<Inline::RevisionEnd>(static_cast<const Inline::Value*>(nullptr));
+    static_assert(first < last);
     return i.tag() >= first && i.tag() <= last;
 }
 
