@@ -6,6 +6,7 @@
 #include "tavrinel-calc-xlsx/attr_numbers.h"
 #include "tavrinel-calc-xlsx/cells/numbering.h"
 #include "tavrinel-calc-xlsx/sheet/sheet_layout.h"
+#include "tavrinel-calc-xlsx/xml_text.h"
 
 namespace tavrinel_calc_xlsx::sheet_layout {
 
@@ -120,7 +121,8 @@ std::optional<AutoFilter> read_autofilter(const Element& e) {
         std::vector<filter::DateGroup> groups;
         for (const Element& item : filters->elements()) {
             if (item.name == "x:filter") {
-                if (auto v = item.attr("val")) values.emplace_back(*v);
+                if (auto v = item.attr("val"))
+                    values.push_back(xml_text::x_decoded(*v));  // the writer codes what XML forbids
             } else if (item.name == "x:dateGroupItem") {
                 if (auto g = filter::DateGroup::read(item)) groups.push_back(*g);
             }
