@@ -56,6 +56,16 @@ struct AutoFilter {
 
 using Cell = std::pair<std::uint32_t, std::uint32_t>;  // (row, column)
 
+// The items cut out of a sheet by a block move, until they are put back.
+struct Block {
+    std::vector<std::pair<Cell, comments::Comment>> comments;  // ascending by cell
+    std::vector<Merge> merges;
+    std::vector<validation::Hyperlink> hyperlinks;
+    std::vector<validation::Validation> validations;
+    std::vector<cond::CondFormat> cond_formats;
+    std::vector<raw::RawCond> conds;
+};
+
 // A column width as the file states it, in characters of a 7-pixel digit
 // rounded to hundredths: 8.43 is 7.71 (59 pixels), 9.140625 is 8.43.
 double width_from_file(double file_width);
@@ -111,6 +121,20 @@ struct SheetLayout {
     // The look of a table by its name as the user gives it.
     const TableLook* table_look(std::string_view name) const;
 
+    // What a worksheet part holds before sheetData: sheetPr, sheetViews,
+    // sheetFormatPr (always) and cols, each when due.
+    std::string head_xml() const;
+    // The attributes of the row element of `row` after its r, each with its
+    // leading space; empty when the row has none.
+    std::string row_attrs(std::uint32_t row) const;
+    // What follows sheetData up to the drawing: protection, protected
+    // ranges, the autofilter, merges, conditional formats, validations,
+    // hyperlinks, the page layout and the breaks. `dxf` registers the
+    // differential formats the rules and the colour filters name.
+    std::string tail_xml_with(const cond::DxfRegistrar& dxf) const;
+    // The mergeCells element, or nothing without merges.
+    std::string merges_xml() const;
+
     // Whole rows (or columns) inserted at `at` (count >= 0) or deleted from
     // it (count < 0) on the sheet named `sheet`: merges, comments, the
     // autofilter, validations and hyperlinks follow their cells.
@@ -119,6 +143,16 @@ struct SheetLayout {
     // hi, or along columns within those rows. Only items lying wholly in
     // the band move.
     void shift_band(bool rows, std::uint32_t at, std::int64_t count, std::uint32_t lo, std::uint32_t hi);
+    // A block of cells moved: the items wholly inside `from` are cut out,
+    // those inside the target block dropped, and the cut ones put back
+    // `dr` rows and `dc` columns away.
+    Block take_block(const Merge& from);
+    void clear_block(const Merge& target);
+    void put_block(Block block, std::int64_t dr, std::int64_t dc);
+    // The last row (or column) that a comment or a merge reaches: content an
+    // insertion must not push off the sheet, unlike row and column
+    // attributes, which pile up on the last index.
+    std::optional<std::uint32_t> last_content(bool rows) const;
 
     // Drawing handles compare by what they hold.
     friend bool operator==(const SheetLayout& a, const SheetLayout& b);
