@@ -99,7 +99,9 @@ std::uint32_t move_frozen(std::uint32_t frozen, std::uint32_t at, std::int64_t c
     if (frozen == 0) return 0;
     std::uint32_t last = frozen - 1;
     if (last < at) return frozen;
-    if (count >= 0) return std::uint32_t(std::min<std::uint64_t>(last + std::uint64_t(count), last_valid)) + 1;
+    // At most every row but the last: the pane's first unfrozen cell must
+    // still lie on the sheet.
+    if (count >= 0) return std::uint32_t(std::min<std::uint64_t>(last + std::uint64_t(count), last_valid - 1)) + 1;
     std::uint64_t end = std::uint64_t(at) - count;
     if (last < end) return at;
     return std::uint32_t(frozen + count);

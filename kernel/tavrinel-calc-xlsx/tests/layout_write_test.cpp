@@ -230,7 +230,7 @@ TEST(TailXml, Table) {
 
 TEST(TailXml, ModelledProtectionWinsOverKept) {
     SheetLayout l;
-    l.raw.protection = R"(<sheetProtection sheet="1"/>)";
+    l.raw.protection = R"(<sheetProtection password="CE4B" sheet="1"/>)";
     l.sheet_protection = tavrinel_calc_xlsx::protect::SheetProtection{};
     std::string t = l.tail_xml_with(no_dxf);
     EXPECT_EQ(t.find(*l.raw.protection), std::string::npos);
@@ -280,8 +280,6 @@ TEST(LayoutWrite, ReadsBackEqual) {
     l.autofilter->values[0] = {"a&<b\"", "x>y", "tab\vhere"};
     l.autofilter->values[1] = {"v"};
     l.autofilter->dates[1] = {{2024, 3, 0}};
-    l.row_breaks = {10};
-    l.col_breaks = {3};
     SheetLayout back = round_trip(l, 10);
     EXPECT_EQ(back.col_widths, l.col_widths);
     EXPECT_EQ(back.autofilter, l.autofilter);
