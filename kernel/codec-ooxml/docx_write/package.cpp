@@ -6,6 +6,7 @@
 #include "codec-ooxml/docx_write/stories.h"
 #include "codec-ooxml/docx_write/theme.h"
 #include "codec-ooxml/docx_write/xml_text.h"
+#include "codec-ooxml/outline/outline.h"
 #include "codec-ooxml/properties/export.h"
 #include "tavrinel-archive/zip.h"
 #include "tavrinel-base/ascii.h"
@@ -162,9 +163,10 @@ std::string from_word(std::string_view name) {
 }
 
 std::expected<std::vector<uint8_t>, std::string> write_docx_checked(const Document& input) {
-    // The heading outline numbering is mapped onto list definitions here once
-    // that mapping exists; until then the input is the working document.
-    const Document& doc = input;
+    // Heading outline numbering goes out as list definitions; every later
+    // step reads this working document, never the input.
+    const outline::Prepared working = outline::for_docx(input);
+    const Document& doc = working.document();
     auto property_parts = properties::export_parts(doc);
     if (!property_parts) return std::unexpected(std::move(property_parts).error());
 
