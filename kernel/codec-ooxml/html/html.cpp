@@ -1,5 +1,6 @@
 #include "codec-ooxml/html/html.h"
 
+#include "codec-ooxml/docx/numbers.h"
 #include "codec-ooxml/html/builder.h"
 #include "tavrinel-base/ascii.h"
 #include "tavrinel-unicode/utf.h"
@@ -159,19 +160,6 @@ uint8_t code(std::optional<styles::Alignment> a) {
     return a ? static_cast<uint8_t>(*a) : NO_ALIGNMENT;
 }
 
-std::optional<uint32_t> border_number(std::string_view s) {
-    s = trim(s);
-    if (s.starts_with('+')) s.remove_prefix(1);
-    if (s.empty()) return std::nullopt;
-    uint64_t v = 0;
-    for (const char c : s) {
-        if (!is_digit(c)) return std::nullopt;
-        v = v * 10 + static_cast<uint64_t>(c - '0');
-        if (v > UINT32_MAX) return std::nullopt;
-    }
-    return static_cast<uint32_t>(v);
-}
-
 const std::string* attr(const Attributes& attrs, std::string_view name) {
     for (const auto& [n, v] : attrs)
         if (n == name) return &v;
@@ -276,7 +264,7 @@ class Walk {
             b_.flush();
             TableBuild table;
             if (const std::string* border = attr(t.attrs, "border")) {
-                const auto v = border_number(*border);
+                const auto v = docx::numbers::unsigned_decimal<uint32_t>(trim(*border));
                 table.border = v && *v != 0;
             }
             b_.tables.push_back(std::move(table));
