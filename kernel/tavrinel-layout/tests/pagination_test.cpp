@@ -97,4 +97,43 @@ TEST(Pagination, ContinuousSectionHasNoFirstPage) {
     for (const Page& p : out.pages) EXPECT_TRUE(p.regions.empty()) << "no title-page header anywhere";
 }
 
+// The text each page's footer shows.
+std::vector<std::string> footer_texts(const Laidout& out) {
+    std::vector<std::string> texts;
+    for (const Page& page : out.pages) {
+        std::string t;
+        for (const Region& r : page.regions) {
+            if (r.kind != RegionKind::Footer) continue;
+            for (std::size_t i = r.start; i < r.end; ++i)
+                if (const auto* m = std::get_if<TextMap>(&page.items[i]))
+                    t += m->source->text->substr(m->range.first, m->range.second - m->range.first);
+        }
+        texts.push_back(t);
+    }
+    return texts;
+}
+
+tm::Block page_field(tm::FieldKind kind) {
+    return layout_test::para({tm::Inline::Field{kind, layout_test::font_props()}});
+}
+
+TEST(Pagination, PageNumbers) {
+    tm::Section first = section({broken(tm::BreakType::Page)});
+    first.footers.default_page = std::vector<tm::Block>{page_field(tm::FieldKind::Page)};
+    tm::Section restarted = section({broken(tm::BreakType::Page)});
+    restarted.props.page_number_start = 5;
+    restarted.footers.default_page = std::vector<tm::Block>{page_field(tm::FieldKind::Page)};
+    tm::Section counted = section({words("last")});
+    counted.footers.default_page = std::vector<tm::Block>{page_field(tm::FieldKind::NumPages)};
+    EXPECT_EQ(footer_texts(lay({first, restarted, counted})), (std::vector<std::string>{"1", "2", "5", "6", "5"}));
+}
+
+TEST(Pagination, TitlePageWithoutFirstFooter) {
+    tm::Section s = section({broken(tm::BreakType::Page)});
+    s.title_page = true;
+    s.footers.default_page = std::vector<tm::Block>{words("foot")};
+    const std::vector<std::string> texts = footer_texts(lay({s}));
+    EXPECT_EQ(texts, (std::vector<std::string>{"", "foot"}));
+}
+
 }  // namespace
