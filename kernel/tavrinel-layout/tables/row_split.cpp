@@ -151,7 +151,14 @@ RowPart take_part(const RowBox& row, RowState& state, Length available, bool for
             }
             if (split) {
                 RowState fresh = RowState::fresh(nested->row);
-                if (place_nested(*nested, fresh, at_top)) inner = std::move(fresh);
+                if (place_nested(*nested, fresh, at_top)) {
+                    inner = std::move(fresh);
+                } else if (at_top && force) {
+                    // A nested row with nothing to split (no slices at all) would
+                    // otherwise never be placed, and the table never end.
+                    place_whole(slice);
+                    continue;
+                }
             }
             break;
         }

@@ -200,6 +200,18 @@ TEST(TakePart, CantSplitNestedRowWaits) {
     EXPECT_FALSE(state.nested[0]);
 }
 
+TEST(TakePart, ForcedNestedRowWithoutSlicesStillAdvances) {
+    RowBox inner;
+    inner.cells = {CellBox{}};
+    inner.height = L(5000);
+    RowBox row;
+    row.cells = {cell(0, {CellSlice{NestedRow{inner, nullptr}, {}, {}, L(0), L(5000)}})};
+    RowState state = RowState::fresh(row);
+    EXPECT_FALSE(take_part(row, state, L(100), false).placed);
+    EXPECT_TRUE(take_part(row, state, L(100), true).placed);
+    EXPECT_TRUE(state.finished(row));
+}
+
 TEST(RowNextHeight, NextUnsplittablePiece) {
     RowBox empty;
     EXPECT_EQ(row_next_height(empty, nullptr).emu, 0);
