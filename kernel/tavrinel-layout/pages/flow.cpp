@@ -90,6 +90,21 @@ void Flow::new_page() {
     wrap_exclusions.clear();
 }
 
+void Flow::advance_column() {
+    max_bottom = std::max(max_bottom, y);
+    if (column + 1 >= cols()) {
+        new_page();
+    } else {
+        ++column;
+        y = column_top;
+        at_column_top = true;
+        pending_space = L(0);
+        prev_style = {};
+        prev_contextual = false;
+    }
+    moved = true;
+}
+
 void Flow::close_region() {
     if (region_closed || !page) return;
     region_closed = true;

@@ -83,6 +83,8 @@ struct Flow {
     Length foot() const;
 
     void new_page();
+    // To the top of the next column, or a new page after the last one.
+    void advance_column();
     void close_region();
     // Copies of `items` moved by (dx, dy); with `clip`, pictures are first cut
     // at `clip_top` (in the items' own frame) and those wholly above it dropped.

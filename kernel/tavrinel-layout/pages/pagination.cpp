@@ -69,14 +69,8 @@ void open_section(Flow& flow, std::size_t index, const Section& s) {
     if (index > 0 && flow.page && props.start == SectionStart::NextColumn &&
         flow.column + 1 < std::max<std::uint16_t>(props.columns, 1)) {
         flow.props = props;
-        flow.max_bottom = std::max(flow.max_bottom, flow.y);
-        ++flow.column;
-        flow.y = flow.column_top;
-        flow.at_column_top = true;
-        flow.pending_space = L(0);
-        flow.prev_style = {};
-        flow.prev_contextual = false;
-        flow.moved = flow.column_break = true;
+        flow.advance_column();
+        flow.column_break = true;
         return;
     }
     if (index > 0 && flow.page) {
@@ -102,20 +96,7 @@ void place_endnotes(const Ctx& ctx, Flow& flow) {
     flow.y = L(flow.y.emu + flow.pending_space.emu);
     flow.pending_space = L(0);
     const std::int64_t reserve = flow.notes.empty() ? 0 : flow.note_separator.emu + flow.notes_height.emu;
-    if (!flow.page || flow.y.emu + flow.note_separator.emu > flow.foot().emu - reserve) {
-        flow.max_bottom = std::max(flow.max_bottom, flow.y);
-        if (flow.page && flow.column + 1 < flow.cols()) {
-            ++flow.column;
-            flow.y = flow.column_top;
-            flow.at_column_top = true;
-            flow.pending_space = L(0);
-            flow.prev_style = {};
-            flow.prev_contextual = false;
-        } else {
-            flow.new_page();
-        }
-        flow.moved = true;
-    }
+    if (!flow.page || flow.y.emu + flow.note_separator.emu > flow.foot().emu - reserve) flow.advance_column();
     flow.emit_clipped(flow.separator_items, flow.column_x(flow.column), flow.y, false, L(0));
     flow.y = L(flow.y.emu + flow.note_separator.emu);
     flow.at_column_top = false;

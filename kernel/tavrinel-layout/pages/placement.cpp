@@ -207,7 +207,7 @@ void place_box(Flow& flow, const ParaBox& box) {
     if (box.break_before && (!flow.at_column_top || box.break_at_top)) {
         flow.new_page();
     } else if (box.column_break_before) {
-        advance_column(flow);
+        flow.advance_column();
         flow.column_break = true;
         flow.moved = true;
     }
@@ -243,7 +243,7 @@ void place_box(Flow& flow, const ParaBox& box) {
             if (flow.band_exclusions.size() != bands) c = count_lines(flow, box, next);
         }
         if (c.move) {
-            advance_column(flow);
+            flow.advance_column();
             clip_origin = flow.y.emu;
             continue;
         }
@@ -251,7 +251,7 @@ void place_box(Flow& flow, const ParaBox& box) {
         for (std::size_t i = 0; i < c.lines && next < box.lines.size(); ++i)
             emit_line(flow, box.lines[next++], x, clip_origin);
         if (next < box.lines.size() && c.page_limited) {
-            advance_column(flow);
+            flow.advance_column();
             clip_origin = flow.y.emu;
         }
     }
@@ -277,7 +277,8 @@ void place_paragraph(const Ctx& ctx, Flow& flow, const std::vector<tavrinel_text
         const std::int64_t h = chain_height(ctx, blocks, i, width);
         ctx.numberer.set(saved);
         const std::int64_t bottom = available_bottom(flow);
-        if (h > bottom - flow.y.emu - flow.pending_space.emu && h <= bottom - flow.column_top.emu) advance_column(flow);
+        if (h > bottom - flow.y.emu - flow.pending_space.emu && h <= bottom - flow.column_top.emu)
+            flow.advance_column();
     }
 
     const auto saved = ctx.numberer.get();
@@ -376,7 +377,7 @@ void place_table(const Ctx& ctx, Flow& flow, const tavrinel_text_model::Table& t
                                    ? body.height.emu
                                    : row_next_height(body, nullptr).emu;
         if (sum + r <= body_room && sum + r > available_bottom(flow) - flow.y.emu) {
-            advance_column(flow);
+            flow.advance_column();
             column_top = true;
         }
     }
@@ -455,21 +456,6 @@ std::vector<NoteBox> row_notes(const RowBox& row) {
         }
     }
     return out;
-}
-
-void advance_column(Flow& flow) {
-    flow.max_bottom = std::max(flow.max_bottom, flow.y);
-    if (flow.column + 1 >= flow.cols()) {
-        flow.new_page();
-    } else {
-        ++flow.column;
-        flow.y = flow.column_top;
-        flow.at_column_top = true;
-        flow.pending_space = L(0);
-        flow.prev_style = {};
-        flow.prev_contextual = false;
-    }
-    flow.moved = true;
 }
 
 void place_blocks(const Ctx& ctx, Flow& flow, const std::vector<tavrinel_text_model::Block>& blocks) {

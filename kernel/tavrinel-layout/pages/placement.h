@@ -20,7 +20,4 @@ void place_blocks(const Ctx& ctx, Flow& flow, const std::vector<tavrinel_text_mo
 // The notes referred to anywhere in a row, nested rows included, in cell order.
 std::vector<NoteBox> row_notes(const RowBox& row);
 
-// Moves to the next column, or a new page after the last one.
-void advance_column(Flow& flow);
-
 }  // namespace tavrinel_layout::document

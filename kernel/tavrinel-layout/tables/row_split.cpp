@@ -176,18 +176,7 @@ RowPart take_part(const RowBox& row, RowState& state, Length available, bool for
 }
 
 void next_table_column(Flow& flow, const std::vector<RowBox>& headers, Length table_x, Length next_height) {
-    flow.max_bottom = std::max(flow.max_bottom, flow.y);
-    if (flow.column + 1 < flow.cols()) {
-        ++flow.column;
-        flow.y = flow.column_top;
-        flow.at_column_top = true;
-        flow.pending_space = L(0);
-        flow.prev_style = {};
-        flow.prev_contextual = false;
-    } else {
-        flow.new_page();
-    }
-    flow.moved = true;
+    flow.advance_column();
     if (headers.empty()) return;
 
     std::int64_t sum = 0;
