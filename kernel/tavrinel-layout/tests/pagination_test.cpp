@@ -136,4 +136,47 @@ TEST(Pagination, TitlePageWithoutFirstFooter) {
     EXPECT_EQ(texts, (std::vector<std::string>{"", "foot"}));
 }
 
+tm::Block with_note(const char* id, bool endnote) {
+    return layout_test::para(
+        {layout_test::text("body"), tm::Inline::NoteRef{id, layout_test::font_props(), false, endnote}});
+}
+
+// The separator rule of a region: the 2 in rectangle among its items.
+std::optional<Rect> separator_in(const Page& page, RegionKind kind) {
+    for (const Region& r : page.regions) {
+        if (r.kind != kind) continue;
+        for (std::size_t i = r.start; i < r.end; ++i)
+            if (const auto* rect = std::get_if<Rect>(&page.items[i]); rect && rect->width.emu == 1828800) return *rect;
+    }
+    return std::nullopt;
+}
+
+TEST(Pagination, NoteAreasUnderTheDefaultSeparator) {
+    struct Case {
+        const char* what;
+        bool endnote;
+        RegionKind kind;
+    } cases[] = {
+        {"footnotes at the foot", false, RegionKind::Footnotes},
+        {"endnotes after the body", true, RegionKind::Endnotes},
+    };
+    for (const Case& c : cases) {
+        tm::Document d = layout_test::doc_with({with_note("1", c.endnote)});
+        (c.endnote ? d.endnotes : d.footnotes)["1"] = {words("note text")};
+        const Laidout out = layout_document_with_outline(layout_test::store(), d);
+        ASSERT_EQ(out.pages.size(), 1u) << c.what;
+        const std::optional<Rect> rule = separator_in(out.pages[0], c.kind);
+        ASSERT_TRUE(rule) << c.what;
+        EXPECT_EQ(rule->height.emu, 6350) << c.what;
+        EXPECT_EQ(rule->x.emu, 914400) << c.what;
+        // The rule sits 73025 EMU into the 12 pt band; the note text starts below the band.
+        std::int64_t note_top = -1;
+        for (const Region& r : out.pages[0].regions)
+            for (std::size_t i = r.start; i < r.end && r.kind == c.kind; ++i)
+                if (const auto* m = std::get_if<TextMap>(&out.pages[0].items[i]); m && note_top < 0)
+                    note_top = m->y.emu;
+        EXPECT_EQ(note_top - rule->y.emu, 152400 - 73025) << c.what;
+    }
+}
+
 }  // namespace

@@ -34,8 +34,9 @@ struct Placed {
 // Places the blocks in a fresh flow; `prepare` runs on the open first page.
 template <class Prepare>
 void place(Placed& out, std::vector<tm::Block> blocks, std::uint16_t columns, Prepare prepare,
-           std::optional<std::uint8_t> compat = std::nullopt) {
+           std::optional<std::uint8_t> compat = std::nullopt, bool with_footnote = false) {
     tm::Document d = layout_test::doc_with(blocks);
+    if (with_footnote) d.footnotes["1"] = {lines(1)};
     d.settings.compat_mode = compat;
     out.laid.emplace(std::move(d));
     out.flow.props = out.laid->doc.sections[0].props;
@@ -271,6 +272,35 @@ TEST(PlaceBlocks, HeaderRowMovesWithTheFirstBodyRow) {
         ASSERT_EQ(p.flow.units.size(), 2u) << c.what;
         EXPECT_EQ(p.flow.units[0].column, c.header_column) << c.what;
         EXPECT_EQ(p.flow.units[1].column, c.header_column) << c.what;
+    }
+}
+
+TEST(PlaceBlocks, FootnoteRoomMovesTheLine) {
+    struct Case {
+        const char* what;
+        bool note;
+        double room;
+        std::uint16_t column;
+    } cases[] = {
+        {"a plain line fits", false, 1.5, 0},
+        {"its note and the separator do not", true, 1.5, 1},
+        {"room for both", true, 4.5, 0},
+    };
+    for (const Case& c : cases) {
+        std::vector<tm::Inline> inlines = {layout_test::text("word")};
+        if (c.note) inlines.push_back(tm::Inline::NoteRef{"1", layout_test::font_props(), false, false});
+        const auto room = room_for(c.room);
+        Placed p;
+        place(
+            p, {layout_test::para(std::move(inlines))}, 2,
+            [&](Flow& f) {
+                f.note_separator = L(152400);
+                room(f);
+            },
+            std::nullopt, true);
+        ASSERT_EQ(p.flow.units.size(), 1u) << c.what;
+        EXPECT_EQ(p.flow.units[0].column, c.column) << c.what;
+        EXPECT_EQ(p.flow.notes.size(), c.note ? 1u : 0u) << c.what;
     }
 }
 
