@@ -70,50 +70,6 @@ std::size_t sequence_length(std::span<const std::uint8_t> b, std::size_t i, std:
     return 0;
 }
 
-struct XFreeData {
-    void operator()(unsigned char* p) const {
-        if (p != nullptr) XFree(p);
-    }
-};
-
-// Xlib's own buffer, so that a chunk is copied once, into its assembly.
-struct PropertyData {
-    Atom type = None;
-    int format = 0;
-    std::unique_ptr<unsigned char, XFreeData> data;
-    unsigned long count = 0;
-    bool too_large = false;
-    std::span<const std::uint8_t> bytes() const {
-        if (format != 8 || data == nullptr) return {};
-        return {data.get(), count};
-    }
-    long first_long() const { return format == 32 && count > 0 ? reinterpret_cast<const long*>(data.get())[0] : 0; }
-};
-
-// Reads and deletes a property whole in one round trip, refusing one above
-// `limit` bytes (then deleted unread).
-std::optional<PropertyData> take_property(Display* d, ::Window w, Atom property, std::size_t limit) {
-    PropertyData p;
-    unsigned long after = 0;
-    unsigned char* data = nullptr;
-    // One unit past the limit shows whether anything lies beyond it; the
-    // server deletes the property only when nothing does.
-    const long units = static_cast<long>(limit / 4 + 1);
-    if (XGetWindowProperty(d, w, property, 0, units, True, AnyPropertyType, &p.type, &p.format, &p.count, &after,
-                           &data) != Success)
-        return std::nullopt;
-    p.data.reset(data);
-    if (p.type == None) return std::nullopt;
-    const std::size_t unit = p.format == 8 ? 1 : p.format == 16 ? 2 : 4;
-    if (after > 0 || p.count * unit > limit) {
-        XDeleteProperty(d, w, property);
-        p.data.reset();
-        p.count = 0;
-        p.too_large = true;
-    }
-    return p;
-}
-
 // Appends the text of `bytes` and returns how many were used: all of them
 // when `last`, else all but a sequence cut off at the end. Stops at a NUL.
 std::size_t append_utf8(std::string& out, std::span<const std::uint8_t> bytes, bool last, bool& ended) {
@@ -155,6 +111,28 @@ std::size_t append_utf8(std::string& out, std::span<const std::uint8_t> bytes, b
 }
 
 }  // namespace
+
+std::optional<PropertyData> take_property(Display* d, ::Window w, Atom property, std::size_t limit) {
+    PropertyData p;
+    unsigned long after = 0;
+    unsigned char* data = nullptr;
+    // One unit past the limit shows whether anything lies beyond it; the
+    // server deletes the property only when nothing does.
+    const long units = static_cast<long>(limit / 4 + 1);
+    if (XGetWindowProperty(d, w, property, 0, units, True, AnyPropertyType, &p.type, &p.format, &p.count, &after,
+                           &data) != Success)
+        return std::nullopt;
+    p.data.reset(data);
+    if (p.type == None) return std::nullopt;
+    const std::size_t unit = p.format == 8 ? 1 : p.format == 16 ? 2 : 4;
+    if (after > 0 || p.count * unit > limit) {
+        XDeleteProperty(d, w, property);
+        p.data.reset();
+        p.count = 0;
+        p.too_large = true;
+    }
+    return p;
+}
 
 std::string text_from_utf8(std::span<const std::uint8_t> bytes) {
     std::string out;

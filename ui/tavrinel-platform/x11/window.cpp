@@ -86,6 +86,7 @@ struct WindowImpl::Atoms {
 
 WindowImpl::~WindowImpl() {
     input_.reset();
+    drop_.reset();
     presenter_.reset();
     clipboard_.reset();
     // A dead connection takes the cursors with it; freeing them would call into it.
@@ -166,6 +167,7 @@ std::expected<std::unique_ptr<WindowImpl>, Error> WindowImpl::open(const Config&
     XkbSetDetectableAutoRepeat(d, True, &detectable);
     self->cursors_ = std::make_unique<Cursors>(d, w);
     self->clipboard_ = std::make_unique<Clipboard>(d, w);
+    self->drop_ = std::make_unique<DropTarget>(d, w);
     self->portal_ = desktop::Portal::open();
     self->xsettings_ = std::make_unique<XSettingsWatch>(d, screen);
     self->xsettings_preferences_ = self->xsettings_->read();
@@ -246,7 +248,15 @@ std::expected<void, Error> WindowImpl::run(Handler& handler) {
         if (connection_lost) return std::unexpected(Error{Error::Kind::ConnectionLost, "XIO"});
         XFlush(display_);
         fds[2].fd = portal_ != nullptr && portal_->connected() ? portal_->fd() : -1;
-        const int ready = poll(fds, 3, -1);
+        int timeout = -1;
+        if (const auto deadline = drop_->deadline()) {
+            const auto left =
+                std::chrono::ceil<std::chrono::milliseconds>(*deadline - std::chrono::steady_clock::now());
+            timeout = static_cast<int>(std::max<std::int64_t>(0, left.count()));
+        }
+        const int ready = poll(fds, 3, timeout);
+        if (const auto deadline = drop_->deadline(); deadline && std::chrono::steady_clock::now() >= *deadline)
+            drop_->expire();
         if (fds[2].fd >= 0 && (fds[2].revents & (POLLIN | POLLHUP | POLLERR)) && portal_->read_changes()) {
             emit(handler, event::ThemeChanged{.dark = is_dark()});
             after_event();
@@ -323,6 +333,11 @@ void WindowImpl::note_time(const XEvent& ev) {
 void WindowImpl::dispatch(Handler& handler, XEvent& ev) {
     if (ev.type != KeyPress && ev.type != KeyRelease && XFilterEvent(&ev, None)) return;
     note_time(ev);
+    if (std::vector<std::string> paths; drop_->handle(ev, paths)) {
+        for (std::string& path : paths) emit(handler, event::DroppedFile{std::move(path)});
+        if (!paths.empty()) after_event();
+        return;
+    }
     if (clipboard_->handle(ev)) return;
     if (xsettings_->handle(ev)) {
         xsettings_preferences_ = xsettings_->read();

@@ -20,6 +20,7 @@
 #include "tavrinel-platform/x11/keys.h"
 #include "tavrinel-platform/x11/present.h"
 #include "tavrinel-platform/x11/selection.h"
+#include "tavrinel-platform/x11/xdnd.h"
 #include "tavrinel-platform/x11/xim.h"
 #include "tavrinel-platform/x11/xsettings.h"
 
@@ -94,6 +95,7 @@ class WindowImpl {
     std::unique_ptr<InputMethod> input_;
     std::unique_ptr<Cursors> cursors_;
     std::unique_ptr<Clipboard> clipboard_;
+    std::unique_ptr<DropTarget> drop_;
     ImeArea ime_area_;
     std::unique_ptr<uia::Bridge> bridge_;
     bool origin_stale_ = true;  // the window moved since the origin was asked
