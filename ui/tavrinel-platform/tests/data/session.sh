@@ -80,3 +80,24 @@ start_bus() {
   bus_pid=$(echo "$out" | sed -n 2p)
   trap 'kill "$bus_pid" 2>/dev/null; rm -rf "$work"' EXIT
 }
+
+# ibus with its XIM front end and the m17n engine ENGINE, on a bus of the
+# script's own; a probe started after this, or running with XMODIFIERS
+# set, uses it. The engine is set once the front end is up: asked earlier,
+# ibus waits a long time for its daemon.
+start_ibus() {
+  [ -n "${DBUS_SESSION_BUS_ADDRESS:-}" ] || start_bus
+  export HOME="$work/home" XMODIFIERS=@im=ibus
+  mkdir -p "$HOME"
+  ibus-daemon --xim --replace --panel=disable --emoji-extension=disable >"$work/ibus.txt" 2>&1 &
+  ibus_pid=$!
+  trap 'kill "$ibus_pid" "${bus_pid:-}" 2>/dev/null; rm -rf "$work"' EXIT
+  for _ in $(seq 600); do xprop -root XIM_SERVERS 2>/dev/null | grep -q ibus && break; sleep 0.1; done
+  for _ in $(seq 100); do ibus engine "$1" >/dev/null 2>&1 && return 0; sleep 0.1; done
+  echo "timeout waiting for ibus"
+}
+
+# Cuts the XIM front end's connection: to the window, the method died.
+kill_xim() {
+  xkill -id "$(/usr/bin/python3 "$PEER" selection-owner @server=ibus)" >/dev/null
+}

@@ -12,6 +12,8 @@
   cursor-image    prints the current cursor image's size, hot spot and a hash
   font-cursor N   the same for shape N of the cursor font, shown in a window
                   of its own under the pointer
+  selection-owner NAME
+                  prints the window owning selection NAME
   drop WIN MODE URI...
                   drags the URIs onto WIN as a drag-and-drop source and drops
                   them; MODE is "plain" (one property), "incr" (small INCR
@@ -278,6 +280,9 @@ def main():
         cursor_image(d)
     elif sys.argv[1] == "font-cursor":
         font_cursor(d, int(sys.argv[2]))
+    elif sys.argv[1] == "selection-owner":
+        owner = d.get_selection_owner(d.intern_atom(sys.argv[2]))
+        print(hex(owner.id) if owner != X.NONE else "0x0", flush=True)
     elif sys.argv[1] == "drop":
         drop(d, int(sys.argv[2], 0), sys.argv[3], sys.argv[4:])
 
