@@ -173,12 +173,8 @@ void InputMethod::open() {
         im = XOpenIM(display_, nullptr, nullptr, nullptr);
         XSetLocaleModifiers("");
         if (im == nullptr) return;
-        builtin_ = true;
     } else {
-        if (ic_ != nullptr) XDestroyIC(ic_);
-        if (im_ != nullptr) XCloseIM(im_);
-        ic_ = nullptr;
-        builtin_ = false;
+        close();
     }
     im_ = im;
     XIMCallback destroy{reinterpret_cast<XPointer>(this), reinterpret_cast<XIMProc>(&Callbacks::destroyed)};
@@ -258,11 +254,11 @@ void InputMethod::create_context() {
 }
 
 void InputMethod::lost() {
+    if (closing_) return;  // our own close, not the method's end
     // Xlib frees the context with the method; neither may be touched now.
     ic_ = nullptr;
     im_ = nullptr;
     style_ = 0;
-    builtin_ = false;
     composition_.clear();
     changed();
     if (!waiting_)
@@ -302,9 +298,17 @@ InputMethod::~InputMethod() {
     if (waiting_)
         XUnregisterIMInstantiateCallback(display_, nullptr, nullptr, nullptr, &Callbacks::instantiated,
                                          reinterpret_cast<XPointer>(this));
+    close();
+    if (fontset_ != nullptr) XFreeFontSet(display_, fontset_);
+}
+
+void InputMethod::close() {
+    closing_ = true;
     if (ic_ != nullptr) XDestroyIC(ic_);
     if (im_ != nullptr) XCloseIM(im_);
-    if (fontset_ != nullptr) XFreeFontSet(display_, fontset_);
+    ic_ = nullptr;
+    im_ = nullptr;
+    closing_ = false;
 }
 
 bool InputMethod::filter(XEvent& ev) {

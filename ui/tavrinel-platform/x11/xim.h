@@ -83,6 +83,7 @@ class InputMethod {
     void open();
     void create_context();
     void lost();
+    void close();
     void changed();
 
     Display* display_;
@@ -93,8 +94,8 @@ class InputMethod {
     XFontSet fontset_ = nullptr;
     bool focused_ = false;
     bool waiting_ = false;  // an instantiate callback is registered
-    bool builtin_ = false;  // Xlib's own Compose method, in place of a missing one
     bool started_ = false;
+    bool closing_ = false;
     std::u32string composition_;
     std::string result_;
     std::vector<std::string> preedits_;
