@@ -12,6 +12,9 @@
   cursor-image    prints the current cursor image's size, hot spot and a hash
   font-cursor N   the same for shape N of the cursor font, shown in a window
                   of its own under the pointer
+  root-listener   takes the root's redirection as a window manager would and
+                  prints the client messages sent to the root ("message
+                  NAME WINDOW DATA...", atoms by name for _NET_WM_STATE)
   selection-owner NAME
                   prints the window owning selection NAME
   drop WIN MODE URI...
@@ -262,6 +265,22 @@ def drop(d, target_id, mode, args):
             return
 
 
+def root_listener(d):
+    root = d.screen().root
+    root.change_attributes(event_mask=X.SubstructureRedirectMask | X.SubstructureNotifyMask)
+    d.sync()
+    print("listening", flush=True)
+    state = d.intern_atom("_NET_WM_STATE")
+    while True:
+        e = d.next_event()
+        if e.type != X.ClientMessage:
+            continue
+        data = list(e.data[1])
+        if e.client_type == state:
+            data = [data[0]] + [d.get_atom_name(a) if a else "0" for a in data[1:3]] + data[3:]
+        print("message", d.get_atom_name(e.client_type), hex(e.window.id), *data, flush=True)
+
+
 def main():
     d = display.Display()
     if sys.argv[1] == "delete":
@@ -280,6 +299,8 @@ def main():
         cursor_image(d)
     elif sys.argv[1] == "font-cursor":
         font_cursor(d, int(sys.argv[2]))
+    elif sys.argv[1] == "root-listener":
+        root_listener(d)
     elif sys.argv[1] == "selection-owner":
         owner = d.get_selection_owner(d.intern_atom(sys.argv[2]))
         print(hex(owner.id) if owner != X.NONE else "0x0", flush=True)
