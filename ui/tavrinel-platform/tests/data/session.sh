@@ -101,3 +101,35 @@ start_ibus() {
 kill_xim() {
   xkill -id "$(/usr/bin/python3 "$PEER" selection-owner @server=ibus)" >/dev/null
 }
+
+# openbox as the window manager, started before the probe; returns once it
+# has taken the screen.
+start_openbox() {
+  export HOME="$work/home"
+  mkdir -p "$HOME"
+  openbox --sm-disable >"$work/openbox.txt" 2>&1 &
+  openbox_pid=$!
+  trap 'kill "$openbox_pid" "${ibus_pid:-}" "${bus_pid:-}" 2>/dev/null; rm -rf "$work"' EXIT
+  for _ in $(seq 600); do xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && return 0; sleep 0.1; done
+  echo "timeout waiting for openbox"
+}
+
+# The window's state and size as the window manager left them.
+wm_state() {
+  local state
+  state=$(xprop -id "$win" WM_STATE 2>/dev/null | awk '/window state:/{print $3}')
+  echo "state ${state:-none} $(xprop -id "$win" _NET_FRAME_EXTENTS 2>/dev/null | sed 's/.*= //')"
+  xwininfo -id "$win" | awk '/Absolute upper-left X:/{x=$4} /Absolute upper-left Y:/{y=$4} /Width:/{w=$2} /Height:/{h=$2} END{print "geometry " w "x" h "+" x "+" y}'
+}
+
+# Waits until wm_state prints a line matching PATTERN (grep -E), and prints it.
+await_state() {
+  local now
+  for _ in $(seq 600); do
+    now=$(wm_state)
+    echo "$now" | grep -E "$1" && return 0
+    sleep 0.1
+  done
+  echo "timeout waiting for state $1: $now"
+  return 1
+}
