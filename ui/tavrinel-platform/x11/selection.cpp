@@ -22,24 +22,6 @@ constexpr std::size_t incr_chunk_bytes = std::size_t{1} << 20;
 // More than this many transfers at once is a requestor flooding us.
 constexpr std::size_t max_transfers = 32;
 
-void append_utf8(std::string& out, std::uint32_t c) {
-    if (c < 0x80) {
-        out += static_cast<char>(c);
-    } else if (c < 0x800) {
-        out += static_cast<char>(0xc0 | c >> 6);
-        out += static_cast<char>(0x80 | (c & 0x3f));
-    } else if (c < 0x10000) {
-        out += static_cast<char>(0xe0 | c >> 12);
-        out += static_cast<char>(0x80 | (c >> 6 & 0x3f));
-        out += static_cast<char>(0x80 | (c & 0x3f));
-    } else {
-        out += static_cast<char>(0xf0 | c >> 18);
-        out += static_cast<char>(0x80 | (c >> 12 & 0x3f));
-        out += static_cast<char>(0x80 | (c >> 6 & 0x3f));
-        out += static_cast<char>(0x80 | (c & 0x3f));
-    }
-}
-
 // The length of the well-formed sequence at `i`, or 0 with `bad` set to
 // the length of its maximal ill-formed part (one U+FFFD each, as Unicode
 // recommends).
@@ -112,6 +94,24 @@ std::size_t append_utf8(std::string& out, std::span<const std::uint8_t> bytes, b
 
 }  // namespace
 
+void append_scalar(std::string& out, std::uint32_t c) {
+    if (c < 0x80) {
+        out += static_cast<char>(c);
+    } else if (c < 0x800) {
+        out += static_cast<char>(0xc0 | c >> 6);
+        out += static_cast<char>(0x80 | (c & 0x3f));
+    } else if (c < 0x10000) {
+        out += static_cast<char>(0xe0 | c >> 12);
+        out += static_cast<char>(0x80 | (c >> 6 & 0x3f));
+        out += static_cast<char>(0x80 | (c & 0x3f));
+    } else {
+        out += static_cast<char>(0xf0 | c >> 18);
+        out += static_cast<char>(0x80 | (c >> 12 & 0x3f));
+        out += static_cast<char>(0x80 | (c >> 6 & 0x3f));
+        out += static_cast<char>(0x80 | (c & 0x3f));
+    }
+}
+
 std::optional<PropertyData> take_property(Display* d, ::Window w, Atom property, std::size_t limit) {
     PropertyData p;
     unsigned long after = 0;
@@ -147,7 +147,7 @@ std::string text_from_latin1(std::span<const std::uint8_t> bytes) {
     out.reserve(bytes.size());
     for (std::uint8_t c : bytes) {
         if (c == 0) break;
-        append_utf8(out, c);
+        append_scalar(out, c);
     }
     return out;
 }
@@ -186,7 +186,7 @@ IncrText::State IncrText::add(std::span<const std::uint8_t> chunk) {
                 ended_ = true;
                 break;
             }
-            append_utf8(text_, c);
+            append_scalar(text_, c);
         }
         return last ? State::Done : State::More;
     }

@@ -25,6 +25,8 @@ inline constexpr std::chrono::milliseconds selection_step{1000};
 // ... and this long for the whole transfer.
 inline constexpr std::chrono::milliseconds selection_total{5000};
 
+// One scalar value as UTF-8.
+void append_scalar(std::string& out, std::uint32_t c);
 // Text as the programs hold it: invalid UTF-8 becomes U+FFFD, a NUL ends it.
 std::string text_from_utf8(std::span<const std::uint8_t> bytes);
 // STRING is Latin-1; a NUL ends it.

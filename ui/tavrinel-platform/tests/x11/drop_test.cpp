@@ -58,11 +58,7 @@ TEST_P(Drop, GivesItsFilesInOrder) {
         if (l.starts_with("finished")) EXPECT_LT(std::stod(l.substr(l.find("seconds=") + 8)), 7.0) << c.what;
 }
 
-INSTANTIATE_TEST_SUITE_P(X11, Drop, testing::ValuesIn(drop_cases), [](const auto& info) {
-    std::string name;
-    for (const char* p = info.param.what; *p != 0; ++p)
-        if (std::isalnum(static_cast<unsigned char>(*p))) name += *p;
-    return name;
-});
+INSTANTIATE_TEST_SUITE_P(X11, Drop, testing::ValuesIn(drop_cases),
+                         [](const auto& info) { return x11_session::case_name(info.param.what); });
 
 }  // namespace

@@ -72,12 +72,8 @@ TEST_P(Ime, ComposesThenCommits) {
                                                        << r.text;
 }
 
-INSTANTIATE_TEST_SUITE_P(X11, Ime, testing::ValuesIn(ime_cases), [](const auto& info) {
-    std::string name;
-    for (const char* p = info.param.what; *p != 0; ++p)
-        if (std::isalnum(static_cast<unsigned char>(*p))) name += *p;
-    return name;
-});
+INSTANTIATE_TEST_SUITE_P(X11, Ime, testing::ValuesIn(ime_cases),
+                         [](const auto& info) { return x11_session::case_name(info.param.what); });
 
 TEST(X11Ime, AMethodThatDiesEndsTheCompositionAndTypingGoesOn) {
     REQUIRE_X11_TOOLS();
