@@ -83,8 +83,7 @@ start_bus() {
 
 # ibus with its XIM front end and the m17n engine ENGINE, on a bus of the
 # script's own; a probe started after this, or running with XMODIFIERS
-# set, uses it. The engine is set once the front end is up: asked earlier,
-# ibus waits a long time for its daemon.
+# set, uses it.
 start_ibus() {
   [ -n "${DBUS_SESSION_BUS_ADDRESS:-}" ] || start_bus
   export HOME="$work/home" XMODIFIERS=@im=ibus
@@ -93,7 +92,12 @@ start_ibus() {
   ibus_pid=$!
   trap 'kill "$ibus_pid" "${bus_pid:-}" 2>/dev/null; rm -rf "$work"' EXIT
   for _ in $(seq 600); do xprop -root XIM_SERVERS 2>/dev/null | grep -q ibus && break; sleep 0.1; done
-  for _ in $(seq 100); do ibus engine "$1" >/dev/null 2>&1 && return 0; sleep 0.1; done
+  # Setting the engine exits 1 even when it took: ask which one runs.
+  for _ in $(seq 600); do
+    ibus engine "$1" >/dev/null 2>&1
+    [ "$(ibus engine 2>/dev/null)" = "$1" ] && return 0
+    sleep 0.1
+  done
   echo "timeout waiting for ibus"
 }
 
@@ -132,4 +136,15 @@ await_state() {
   done
   echo "timeout waiting for state $1: $now"
   return 1
+}
+
+# Types a composition until the probe shows the method committing it: the
+# first keys can reach the window before the engine has taken its context.
+engage_ime() {
+  for _ in $(seq 10); do
+    xdotool key a apostrophe space
+    settle
+    grep -q '^Key Other "á' "$work/out.txt" && return 0
+  done
+  echo "timeout waiting for the method to compose"
 }
