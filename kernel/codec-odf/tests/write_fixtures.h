@@ -29,7 +29,9 @@ inline Document lists_tables_notes() {
     CharProps strong_run;
     strong_run.style = "Strong";
     s.blocks.push_back(para({text("Plain  text "), text("strong", strong_run)}, "Body Text"));
-    s.blocks.push_back(para({text("other")}, "Body_x0020_Text"));
+    CharProps direct = bold();
+    direct.italic = true;
+    s.blocks.push_back(para({text("other "), text("direct", direct)}, "Body_x0020_Text"));
     s.blocks.push_back(numbered("one", 4, 0));
     s.blocks.push_back(numbered("two", 4, 1));
     s.blocks.push_back(para({text("between")}));
@@ -132,8 +134,9 @@ inline Document drawings(codec_odf::write::MediaPaths& media) {
     s.blocks.push_back(framed);
     s.blocks.push_back(para({text("after frame")}));
     fields::OdfField date;
-    date.attrs = {{"style:data-style-name", "N1"}};
-    date.children = {read_support::element(R"(<number:date-style style:name="N1"><number:year/></number:date-style>)")};
+    date.attrs = {{"style:data-style-name", "N1"}, {"text:date-value", "2024-01-02"}, {"text:fixed", "true"}};
+    date.children = {read_support::element(
+        R"(<number:date-style style:name="N1"><number:year number:style="long"/></number:date-style>)")};
     s.blocks.push_back(para(
         {Inline::FieldStart{.code = "DATE", .odf = date}, Inline::FieldSeparator{}, text("2024"), Inline::FieldEnd{}}));
     doc.sections.push_back(s);
