@@ -6,6 +6,7 @@
 
 #include "picture_bytes.h"
 #include "read_support.h"
+#include "reference_support.h"
 #include "write_support.h"
 
 namespace {
@@ -215,12 +216,24 @@ TEST(PictureTest, ClipUnderADecimalCommaLocale) {
     pic.width = pic.height = Length{12700};
     pic.crop = {10000, 0, 0, 50000};
     pic.alt = "a<b";
+    // A locale whose decimal separator is a comma, made here when the
+    // system has none installed.
+    reference::TempDir locales("locale");
     const char* before = std::setlocale(LC_ALL, nullptr);
     std::string saved = before ? before : "C";
-    bool comma = std::setlocale(LC_ALL, "ru_RU.UTF-8") || std::setlocale(LC_ALL, "de_DE.UTF-8");
+    bool comma = std::setlocale(LC_ALL, "ru_RU.UTF-8") != nullptr;
+    if (!comma) {
+        reference::run("localedef -i ru_RU -f UTF-8 '" + (locales.path() / "ru_RU.UTF-8").string() + "'");
+        setenv("LOCPATH", locales.path().c_str(), 1);
+        comma = std::setlocale(LC_ALL, "ru_RU.UTF-8") != nullptr;
+    }
+    if (comma) EXPECT_STREQ(std::localeconv()->decimal_point, ",");
     std::string out = one(f, para({pic}));
+    std::string points = codec_odf::write::pt(Length{6350});
     std::setlocale(LC_ALL, saved.c_str());
-    if (!comma) GTEST_LOG_(INFO) << "no decimal-comma locale here; the clip is checked in the C locale";
+    unsetenv("LOCPATH");
+    if (!comma) GTEST_LOG_(INFO) << "no decimal-comma locale could be made; checked in the C locale only";
+    EXPECT_EQ(points, "0.5pt");
     // 100 x 50 px at 96 dpi: 75 x 37.5 pt.
     EXPECT_TRUE(has(f.autos, R"(fo:clip="rect(0.00000000000000000pt, 0.00000000000000000pt, 18.75000000000000000pt, )"
                              R"~(7.50000000000000000pt)")~"))
