@@ -90,7 +90,8 @@ inline std::string common_styles(const Document& doc, const Names& names) {
     return out;
 }
 
-inline Parts write(const Document& doc, const MediaPaths& media = {}) {
+// The content and styles parts alone.
+inline Parts xml(const Document& doc, const MediaPaths& media = {}) {
     Names names(doc);
     Writer content(doc, "", media, names);
     std::string body;
@@ -124,7 +125,12 @@ inline Parts write(const Document& doc, const MediaPaths& media = {}) {
                    "</office:styles><office:automatic-styles>" + layouts + styles.autos.xml +
                    "</office:automatic-styles><office:master-styles>" + masters +
                    "</office:master-styles></office:document-styles>";
+    return parts;
+}
 
+// The parts zipped with the mimetype, the pictures and a manifest.
+inline Parts write(const Document& doc, const MediaPaths& media = {}) {
+    Parts parts = xml(doc, media);
     auto bytes = [](std::string_view s) {
         return std::span(reinterpret_cast<const std::uint8_t*>(s.data()), s.size());
     };

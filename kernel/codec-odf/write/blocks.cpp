@@ -42,15 +42,15 @@ std::optional<std::pair<std::uint32_t, std::uint8_t>> Writer::numbering_of(const
     StyleId context;
     if (!table_styles.empty() && table_styles.back()) context = StyleId(*table_styles.back());
     StyleId style = p.style ? StyleId(*p.style) : std::nullopt;
-    auto cascade = doc.styles.cascade_para_in_with_spacing(context, style, nullptr, p.props);
-    const auto& n = cascade.props.numbering;
+    auto layered = cascade(context, style, nullptr, p.props);
+    const auto& n = layered.props.numbering;
     if (!n || !doc.numbering.nums.contains(n->num_id)) return std::nullopt;
     return std::make_pair(n->num_id, n->level);
 }
 
 std::optional<std::pair<std::uint32_t, std::uint8_t>> Writer::outline_of(const Paragraph& p) const {
     StyleId style = p.style ? StyleId(*p.style) : std::nullopt;
-    if (!doc.styles.resolve_para_in(std::nullopt, style, nullptr, p.props).outline_level) return std::nullopt;
+    if (!resolve(std::nullopt, style, p.props).outline_level) return std::nullopt;
     auto numbered = numbering_of(p);
     if (!numbered) return std::nullopt;
     auto base = doc.numbering.outline_base(numbered->first);

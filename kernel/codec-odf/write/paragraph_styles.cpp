@@ -93,16 +93,16 @@ std::string Writer::para_style(const Paragraph& p, std::string_view extra_attrs,
     ParaProps set = p.props;
     StyleId context;
     if (!table_styles.empty() && table_styles.back()) context = StyleId(*table_styles.back());
-    auto a = sheet.cascade_para_in_with_spacing(std::nullopt, style, nullptr, p.props);
+    auto a = cascade(std::nullopt, style, nullptr, p.props);
     std::optional<tavrinel_text_model::numbering::Level> level;
     if (numbered) level = doc.numbering.level(numbered->first, numbered->second);
-    auto b = sheet.cascade_para_in_with_spacing(context, style, level ? &level->para_props : nullptr, p.props);
+    auto b = cascade(context, style, level ? &level->para_props : nullptr, p.props);
     if (b.props.align != a.props.align) set.align = b.props.align;
     if (b.props.bidi != a.props.bidi) set.bidi = b.props.bidi;
     CharProps context_chars;
     if (context) {
-        auto with = sheet.resolve_para_in(context, style, nullptr, p.props);
-        auto without = sheet.resolve_para_in(std::nullopt, style, nullptr, p.props);
+        auto with = resolve(context, style, p.props);
+        auto without = resolve(std::nullopt, style, p.props);
         if (with.indent_left != without.indent_left) set.indent_left = with.indent_left;
         if (with.indent_right != without.indent_right) set.indent_right = with.indent_right;
         if (with.indent_first != without.indent_first) set.indent_first = with.indent_first;
@@ -112,8 +112,7 @@ std::string Writer::para_style(const Paragraph& p, std::string_view extra_attrs,
         if (with.keep_next != without.keep_next) set.keep_next = with.keep_next;
         if (with.keep_lines != without.keep_lines) set.keep_lines = with.keep_lines;
         if (with.contextual_spacing != without.contextual_spacing) set.contextual_spacing = with.contextual_spacing;
-        context_chars =
-            differing(sheet.resolve_char_in(std::nullopt, style, {}), sheet.resolve_char_in(context, style, {}));
+        context_chars = differing(resolve_char(std::nullopt, style, {}), resolve_char(context, style, {}));
     }
     set = whole_spacing(sheet, style, set);
     ParaAttrs converted = para_attrs(set);

@@ -86,12 +86,16 @@ std::string encode_text(std::string_view text, bool& after_space) {
             after_space = true;
             i += 3;
         } else {
+            // Everything up to the next space, tab or line break in one piece.
             flush();
-            std::size_t n = c < 0x80 ? 1 : c < 0xE0 ? 2 : c < 0xF0 ? 3 : 4;
-            n = std::min(n, text.size() - i);
-            out += esc(text.substr(i, n));
+            std::size_t end = i;
+            while (end < text.size() && text[end] != ' ' && text[end] != '\t' && text[end] != '\n' &&
+                   text.substr(end, 3) != "\u2028") {
+                ++end;
+            }
+            out += esc(text.substr(i, end - i));
             after_space = false;
-            i += n;
+            i = end;
         }
     }
     flush();
@@ -124,7 +128,7 @@ void Writer::paragraph_in(std::string& out, const Paragraph& given, std::optiona
     StyleId style = p.style ? StyleId(*p.style) : std::nullopt;
 
     // 2.-7. Element, style, numbering and marker style.
-    auto resolved = doc.styles.resolve_para_in(std::nullopt, style, nullptr, p.props);
+    auto resolved = resolve(std::nullopt, style, p.props);
     const bool heading = resolved.outline_level.has_value();
     const std::string element = heading ? "text:h" : "text:p";
     std::string extra;
@@ -149,7 +153,7 @@ void Writer::paragraph_in(std::string& out, const Paragraph& given, std::optiona
     }
     StyleId context;
     if (!table_styles.empty() && table_styles.back()) context = StyleId(*table_styles.back());
-    auto previous_context = std::exchange(span_context, doc.styles.resolve_char_in(context, style, {}).size);
+    auto previous_context = std::exchange(span_context, resolve_char(context, style, {}).size);
     std::string marker_style = numbered && !outline ? text_style(p.mark) : std::string();
 
     auto start_tag = [&](const std::string& name) {

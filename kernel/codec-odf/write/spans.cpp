@@ -5,6 +5,8 @@
 namespace codec_odf::write {
 
 std::string Writer::text_style(const tavrinel_text_model::CharProps& props) {
+    // Most runs carry no formatting of their own.
+    if (props == tavrinel_text_model::CharProps{}) return {};
     std::string attrs = text_attrs(props, doc.styles.theme_fonts);
     std::optional<std::string> parent;
     if (props.style) parent = names.style(*props.style);

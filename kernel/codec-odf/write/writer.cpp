@@ -21,6 +21,7 @@ std::string Autos::get(std::string_view family, std::string_view style_prefix, s
 Writer::Writer(const tavrinel_text_model::Document& d, std::string prefix, const MediaPaths& media, Names n)
     : doc(d), media_paths(media), names(std::move(n)) {
     autos.prefix = std::move(prefix);
+    chars_.sync(doc.styles);
     for (const auto& [id, style] : doc.styles.styles) {
         if (style.kind == tavrinel_text_model::styles::StyleKind::Paragraph && style.is_default) {
             default_para_style = names.style(id);
@@ -31,5 +32,31 @@ Writer::Writer(const tavrinel_text_model::Document& d, std::string prefix, const
 
 Writer::Writer(const tavrinel_text_model::Document& d, std::string prefix, const MediaPaths& media)
     : Writer(d, std::move(prefix), media, Names(d)) {}
+
+using tavrinel_text_model::styles::StyleId;
+
+tavrinel_text_model::styles::ParaCascade Writer::cascade(StyleId table_style, StyleId para_style,
+                                                         const tavrinel_text_model::ParaProps* level,
+                                                         const tavrinel_text_model::ParaProps& direct) const {
+    auto key = [](StyleId id) { return id ? StyleKey(std::string(*id)) : StyleKey(); };
+    auto found = para_bases_.find(std::pair(table_style, para_style));
+    if (found == para_bases_.end()) {
+        found =
+            para_bases_
+                .emplace(std::pair(key(table_style), key(para_style)), doc.styles.para_base(table_style, para_style))
+                .first;
+    }
+    return tavrinel_text_model::styles::StyleSheet::cascade_from(found->second, level, direct);
+}
+
+tavrinel_text_model::styles::ResolvedPara Writer::resolve(StyleId table_style, StyleId para_style,
+                                                          const tavrinel_text_model::ParaProps& direct) const {
+    return tavrinel_text_model::styles::StyleSheet::resolve_from(cascade(table_style, para_style, nullptr, direct));
+}
+
+tavrinel_text_model::styles::ResolvedChar Writer::resolve_char(StyleId table_style, StyleId para_style,
+                                                               const tavrinel_text_model::CharProps& direct) const {
+    return chars_.resolve_char_in(table_style, para_style, direct);
+}
 
 }  // namespace codec_odf::write

@@ -115,7 +115,39 @@ class Writer {
 
     void annotation(std::string& out, std::string_view comment_id, bool ranged);
 
+    // The sheet's cascade and resolution, with each (table style, paragraph
+    // style) pair's layers merged once per writer: a long document asks for
+    // the same few pairs at every paragraph.
+    tavrinel_text_model::styles::ParaCascade cascade(tavrinel_text_model::styles::StyleId table_style,
+                                                     tavrinel_text_model::styles::StyleId para_style,
+                                                     const tavrinel_text_model::ParaProps* level,
+                                                     const tavrinel_text_model::ParaProps& direct) const;
+    tavrinel_text_model::styles::ResolvedPara resolve(tavrinel_text_model::styles::StyleId table_style,
+                                                      tavrinel_text_model::styles::StyleId para_style,
+                                                      const tavrinel_text_model::ParaProps& direct) const;
+    tavrinel_text_model::styles::ResolvedChar resolve_char(tavrinel_text_model::styles::StyleId table_style,
+                                                           tavrinel_text_model::styles::StyleId para_style,
+                                                           const tavrinel_text_model::CharProps& direct) const;
+
   private:
+    using StyleKey = std::optional<std::string>;
+    // Looks up by the ids asked for, without copying them into a key.
+    struct StylePairLess {
+        using is_transparent = void;
+        template <class A, class B>
+        bool operator()(const A& a, const B& b) const {
+            return view(a) < view(b);
+        }
+        template <class P>
+        static std::pair<std::optional<std::string_view>, std::optional<std::string_view>> view(const P& p) {
+            return {p.first ? std::optional<std::string_view>(*p.first) : std::nullopt,
+                    p.second ? std::optional<std::string_view>(*p.second) : std::nullopt};
+        }
+    };
+    mutable std::map<std::pair<StyleKey, StyleKey>, tavrinel_text_model::styles::StyleSheet::ParaBase, StylePairLess>
+        para_bases_;
+    mutable tavrinel_text_model::styles::CascadeCache chars_;
+
     void table(std::string& out, const Table& t, std::optional<std::string>& master_page);
     void frame_group(const std::vector<const Paragraph*>& group);
     void paragraph_in(std::string& out, const Paragraph& p, std::optional<std::string> master_page,
