@@ -32,9 +32,10 @@ char process_state(std::uint32_t pid) {
 bool process_alive(std::uint32_t pid) {
     // kill() reads 0 as this process group and negative values as other groups.
     if (pid == 0 || pid > static_cast<std::uint32_t>(INT_MAX)) return false;
-    if (kill(static_cast<pid_t>(pid), 0) != 0 && errno != EPERM) return false;
+    // EPERM: another user's process. Whatever we once started cannot have
+    // become one, so the number has been reused and ours is gone.
+    if (kill(static_cast<pid_t>(pid), 0) != 0) return false;
     char state = process_state(pid);
-    // Unreadable status of an existing process (another user's, hidden /proc): running.
     return state != 'Z' && state != 'X';
 }
 

@@ -5,8 +5,8 @@
 
 namespace tavrinel_platform {
 
-// True only for a running process; one that does not exist, has exited (a
-// zombie) or cannot be asked about reads as not alive.
+// True only for a running process of this user; one that does not exist,
+// has exited (a zombie) or belongs to another user reads as not alive.
 bool process_alive(std::uint32_t pid);
 
 }  // namespace tavrinel_platform

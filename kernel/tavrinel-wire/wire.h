@@ -290,7 +290,7 @@ struct Wire<std::vector<T, A>> {
         TAVRINEL_LET(values, take_vec<T>(r, count));
         r.leave();
         if constexpr (std::is_same_v<A, std::allocator<T>>) {
-            return std::move(values);
+            return values;
         } else {
             return std::vector<T, A>(values.begin(), values.end());
         }

@@ -11,11 +11,13 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
 #include "tavrinel-platform/cursor.h"
 #include "tavrinel-platform/event.h"
+#include "tavrinel-platform/role.h"
 
 namespace tavrinel_platform {
 
@@ -57,6 +59,31 @@ struct Rect {
     friend bool operator==(const Rect&, const Rect&) = default;
 };
 
+struct AccessCell {
+    std::uint32_t row = 0, column = 0;
+    friend bool operator==(const AccessCell&, const AccessCell&) = default;
+};
+
+// One accessible element of a frame, as the toolkit describes it.
+struct AccessNode {
+    std::string name;
+    std::string value;  // what the frame registered: a password field registers its mask
+    std::uint64_t id = 0;
+    Rect rect;  // logical client pixels
+    std::optional<AccessCell> cell;
+    bool focused = false;
+    bool disabled = false;
+    Role role = Role::Button;
+};
+
+// One line of the accessibility dump: role name, name, logical rectangle.
+struct AccessEntry {
+    std::string role;
+    std::string name;
+    Rect rect;
+    friend bool operator==(const AccessEntry&, const AccessEntry&) = default;
+};
+
 // Copyable and safe to use from any thread; each `wake` gives one `Wake`.
 class Waker {
   public:
@@ -88,6 +115,28 @@ class Window {
     void close();
     void set_cursor(Cursor cursor);
     Waker waker() const;
+
+    // The clipboard's text; an empty text is a text, nothing is no text.
+    std::optional<std::string> clipboard_text();
+    void set_clipboard_text(std::string text);
+    // The caret or field the input method's windows keep near, in logical pixels.
+    void set_ime_area(double x, double y, double width, double height);
+    void set_title(std::string title);
+    // The desktop's preferences: the portal's, else XSETTINGS', else light
+    // and animated. `ThemeChanged` follows their changes.
+    bool is_dark() const;
+    bool prefers_reduced_motion() const;
+
+    // The frame's accessible nodes, in layer order, after every frame.
+    void update_accessibility(std::vector<AccessNode> nodes);
+    // The tree as an accessibility client walks it ("--ax-dump").
+    std::vector<AccessEntry> accessibility_snapshot() const;
+    // Presses the first node of that name as a client would ("--ax-press");
+    // the press arrives as `AccessibilityPress` before the next `Wake`.
+    bool perform_accessibility_press(std::string_view name);
+    // Hands the link to the desktop: http, https and mailto only.
+    std::expected<void, std::string> open_url(std::string_view text);
+    std::expected<void, std::string> print_pdf(std::string_view path);
 
     // Test input: replayed in-process as an input method's composition, its
     // commit and typed characters would arrive. Nothing outside reaches it.

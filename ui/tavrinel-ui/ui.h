@@ -14,6 +14,7 @@
 
 #include "tavrinel-platform/cursor.h"
 #include "tavrinel-platform/keys.h"
+#include "tavrinel-platform/role.h"
 #include "tavrinel-ui/geom.h"
 
 namespace tavrinel_ui::ui {
@@ -77,16 +78,7 @@ struct Hit {
 };
 
 // The codes are shared with the window's accessibility tree.
-enum class Role : std::uint8_t {
-    Button = 0,
-    TabItem = 1,
-    ListItem = 2,
-    Text = 3,
-    Edit = 4,
-    DataGrid = 5,
-    DataItem = 6,
-    MenuItem = 7,
-};
+using tavrinel_platform::Role;
 
 struct Cell {
     std::uint32_t row = 0, column = 0;

@@ -231,7 +231,7 @@ TEST(CondRead, WithoutTextNothingIsKept) {
     EXPECT_TRUE(r.kept.empty());
 }
 
-// Changed from the Part's "modelled first": a kept rule records how many
+// Not "modelled first": a kept rule records how many
 // modelled rules the file ranked above it.
 TEST(CondRead, KeptRuleRemembersItsRank) {
     auto r = read(

@@ -42,7 +42,7 @@ TEST(Decimal, Table) {
     for (const auto& c : cases) EXPECT_EQ(xml_text::decimal(c.v), c.text);
 }
 
-// Changed from the escapers of the Parts: a vertical tab would make the part
+// Beyond the plain escapers: a vertical tab would make the part
 // ill-formed, and a literal code would read back as another character.
 TEST(XEscape, TextsSurviveWriterAndReader) {
     TAVRINEL_REQUIRE_REFERENCE(sheet_test::have_xmllint(), "xmllint (libxml2-utils)");

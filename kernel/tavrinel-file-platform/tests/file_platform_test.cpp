@@ -66,6 +66,28 @@ TEST(ProcessAlive, Cases) {
     waitpid(zombie, nullptr, 0);
 }
 
+// Tests run as root under CI; the ordinary user is then a child that
+// dropped to "nobody", asking about its root parent and about itself.
+TEST(ProcessAlive, AnotherUsersProcessIsNotAlive) {
+    const bool root = getuid() == 0;
+    // Not root: init is root's.
+    const pid_t other_pid = root ? getpid() : 1;
+    pid_t child = fork();
+    if (child == 0) {
+        if (root && (setgid(65534) != 0 || setuid(65534) != 0)) _exit(3);
+        const bool other = tavrinel_platform::process_alive(static_cast<std::uint32_t>(other_pid));
+        const bool self = tavrinel_platform::process_alive(static_cast<std::uint32_t>(getpid()));
+        _exit((other ? 1 : 0) | (self ? 0 : 2));
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    const int code = WEXITSTATUS(status);
+    ASSERT_NE(code, 3) << "could not drop to an ordinary user";
+    EXPECT_EQ(code & 1, 0) << "another user's process read as alive";
+    EXPECT_EQ(code & 2, 0) << "its own process read as not alive";
+}
+
 TEST(Locks, BelongToTheHandleNotTheProcess) {
     Folder dir;
     std::string path = dir / "lock";

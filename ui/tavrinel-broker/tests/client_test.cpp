@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <stdexcept>
 
 #include "broker_run.h"
 #include "tavrinel-broker/client.h"
@@ -103,6 +104,20 @@ TEST(BrokerClient, StartsTheBrokerAndGreets) {
     ASSERT_TRUE(second);
     EXPECT_EQ(std::get<rep::Pong>(*(*second)->call(req::Ping{})).pid, static_cast<std::uint32_t>(pid));
     EXPECT_EQ((*client)->events().try_next(), (std::optional<tb::Event>{tb::event::RecentChanged{}}));
+    ::kill(pid, SIGKILL);
+}
+
+TEST(BrokerClient, WithoutAGivenProgramStartsTheOneBesideItself) {
+    Broker b;
+    use(b, std::nullopt);
+    auto client = tb::client::connect_or_spawn("write", false);
+    ASSERT_TRUE(client) << client.error().text;
+    auto pong = (*client)->call(req::Ping{});
+    ASSERT_TRUE(pong);
+    int pid = static_cast<int>(std::get<rep::Pong>(*pong).pid);
+    std::error_code ec;
+    const fs::path started = fs::read_symlink("/proc/" + std::to_string(pid) + "/exe", ec);
+    EXPECT_EQ(started, fs::read_symlink("/proc/self/exe").parent_path() / "tavrinel-broker") << ec.message();
     ::kill(pid, SIGKILL);
 }
 
@@ -220,6 +235,31 @@ TEST(BrokerClient, EventsQueueWithOneWakeEach) {
         EXPECT_EQ((*client)->events().try_next(), (std::optional<tb::Event>{tb::event::DocumentsChanged{g}}));
     EXPECT_FALSE((*client)->events().try_next());
     EXPECT_FALSE((*client)->events().sender_gone());
+}
+
+TEST(BrokerClient, WakeThatThrowsIsNotCalledAgain) {
+    Broker b;
+    Fake fake(b, "n", [&](tb::Conn& c) {
+        auto hello = next_call(c);
+        answer(c, hello->id, rep::Ok{});
+        for (std::uint64_t g = 1; g <= 3; ++g) push(c, tb::event::DocumentsChanged{g});
+        auto ping = next_call(c);
+        if (ping) answer(c, ping->id, rep::Pong{9});
+        next_call(c);
+    });
+    int wakes = 0;
+    auto client = tb::client::connect_or_spawn("write", true, [&] {
+        ++wakes;
+        throw std::runtime_error("wake");
+    });
+    ASSERT_TRUE(client) << client.error().text;
+    // The reader goes on after the throw: the reply and every event arrive.
+    auto pong = (*client)->call(req::Ping{});
+    ASSERT_TRUE(pong);
+    EXPECT_EQ(std::get<rep::Pong>(*pong).pid, 9u);
+    EXPECT_EQ(wakes, 1);
+    for (std::uint64_t g = 1; g <= 3; ++g)
+        EXPECT_EQ((*client)->events().try_next(), (std::optional<tb::Event>{tb::event::DocumentsChanged{g}}));
 }
 
 TEST(BrokerClient, ManyThreadsGetTheirOwnReplies) {

@@ -58,10 +58,19 @@ inline Result run(const std::string& script, const std::string& server = "") {
 inline std::vector<std::string> events(const Result& r, bool keep_moves = false) {
     std::vector<std::string> out;
     for (const std::string& l : r.lines) {
-        if (l == "Paint" || l.starts_with("presented") || l.starts_with("size ")) continue;
+        if (l == "Paint" || l.starts_with("presented") || l.starts_with("size ") || l.starts_with("theme ")) continue;
         if (!keep_moves && (l.starts_with("MouseMove") || l == "MouseLeave")) continue;
         out.push_back(l);
     }
+    return out;
+}
+
+// The lines a test's script printed about its cases ("case …"), and any
+// wait that ran out.
+inline std::vector<std::string> cases(const Result& r) {
+    std::vector<std::string> out;
+    for (const std::string& l : r.lines)
+        if (l.starts_with("case ") || l.starts_with("timeout")) out.push_back(l);
     return out;
 }
 

@@ -3,7 +3,6 @@
 #include <X11/XKBlib.h>
 #include <X11/Xatom.h>
 #include <X11/Xutil.h>
-#include <X11/cursorfont.h>
 #include <poll.h>
 #include <sys/eventfd.h>
 #include <unistd.h>
@@ -14,6 +13,7 @@
 #include <limits>
 
 #include "tavrinel-base/try.h"
+#include "tavrinel-platform/spawn.h"
 #include "tavrinel-platform/x11/resources.h"
 
 namespace tavrinel_platform::x11 {
@@ -45,11 +45,6 @@ constexpr long move_resize_move = 8;
 
 // The top edge band a restored window resizes by, in logical pixels.
 constexpr double resize_band = 4;
-
-// Cursor table: the shapes of `Cursor` in order, then the top-side arrow.
-constexpr unsigned cursor_shapes[] = {XC_left_ptr,          XC_hand2,   XC_xterm, XC_sb_h_double_arrow,
-                                      XC_sb_v_double_arrow, XC_top_side};
-constexpr std::size_t top_side_cursor = 5;
 
 unsigned to_pixels(double logical, double scale) {
     const double v = logical * scale;
@@ -92,9 +87,11 @@ struct WindowImpl::Atoms {
 WindowImpl::~WindowImpl() {
     input_.reset();
     presenter_.reset();
+    clipboard_.reset();
+    // A dead connection takes the cursors with it; freeing them would call into it.
+    if (connection_lost) (void)cursors_.release();
+    cursors_.reset();
     if (display_ != nullptr && !connection_lost) {
-        for (::Cursor c : cursors_)
-            if (c != 0) XFreeCursor(display_, c);
         if (xwindow_ != 0) XDestroyWindow(display_, xwindow_);
         XCloseDisplay(display_);
     }
@@ -138,11 +135,12 @@ std::expected<std::unique_ptr<WindowImpl>, Error> WindowImpl::open(const Config&
     }
     const Atoms& a = *self->atoms_;
     const ::Window w = self->xwindow_;
-    XSelectInput(d, self->root_, PropertyChangeMask);
+    self->wake_fd_ = eventfd(0, EFD_SEMAPHORE | EFD_NONBLOCK | EFD_CLOEXEC);
+    self->bridge_ = std::make_unique<uia::Bridge>(config.title, [waker = self->waker()] { waker.wake(); });
+    // Structure events bring the MANAGER message of a new settings owner.
+    XSelectInput(d, self->root_, PropertyChangeMask | StructureNotifyMask);
 
-    XStoreName(d, w, config.title.c_str());
-    XChangeProperty(d, w, a.net_wm_name, a.utf8_string, 8, PropModeReplace,
-                    reinterpret_cast<const unsigned char*>(config.title.data()), static_cast<int>(config.title.size()));
+    self->set_title(config.title);
     std::string program = "tavrinel";
     if (char path[4096]; true) {
         const ssize_t n = readlink("/proc/self/exe", path, sizeof path - 1);
@@ -166,14 +164,15 @@ std::expected<std::unique_ptr<WindowImpl>, Error> WindowImpl::open(const Config&
 
     Bool detectable = False;
     XkbSetDetectableAutoRepeat(d, True, &detectable);
-    for (std::size_t i = 0; i < std::size(cursor_shapes); ++i)
-        self->cursors_[i] = XCreateFontCursor(d, cursor_shapes[i]);
-    XDefineCursor(d, w, self->cursors_[0]);
+    self->cursors_ = std::make_unique<Cursors>(d, w);
+    self->clipboard_ = std::make_unique<Clipboard>(d, w);
+    self->portal_ = desktop::Portal::open();
+    self->xsettings_ = std::make_unique<XSettingsWatch>(d, screen);
+    self->xsettings_preferences_ = self->xsettings_->read();
 
     const char* no_shm = std::getenv("TAVRINEL_NO_SHM");
     self->presenter_ = std::make_unique<Presenter>(d, w, visual, depth, no_shm == nullptr);
     self->input_ = std::make_unique<InputMethod>(d, w);
-    self->wake_fd_ = eventfd(0, EFD_SEMAPHORE | EFD_NONBLOCK | EFD_CLOEXEC);
     return self;
 }
 
@@ -199,7 +198,7 @@ void WindowImpl::emit(Handler& handler, Event event) {
 std::expected<void, Error> WindowImpl::run(Handler& handler) {
     XMapWindow(display_, xwindow_);
     XFlush(display_);
-    pollfd fds[2] = {{ConnectionNumber(display_), POLLIN, 0}, {wake_fd_, POLLIN, 0}};
+    pollfd fds[3] = {{ConnectionNumber(display_), POLLIN, 0}, {wake_fd_, POLLIN, 0}, {-1, POLLIN, 0}};
     std::optional<XEvent> motion;
     while (!close_requested_) {
         while (!close_requested_ && !connection_lost && XPending(display_) > 0) {
@@ -225,6 +224,8 @@ std::expected<void, Error> WindowImpl::run(Handler& handler) {
         }
         std::uint64_t one = 0;
         while (!close_requested_ && read(wake_fd_, &one, sizeof one) == sizeof one) {
+            // Each wake delivers every press queued so far, then itself.
+            for (std::uint64_t id : bridge_->take_presses()) emit(handler, event::AccessibilityPress{id});
             emit(handler, event::Wake{});
             after_event();
         }
@@ -244,7 +245,12 @@ std::expected<void, Error> WindowImpl::run(Handler& handler) {
         if (!test_inputs_.empty() || XPending(display_) > 0) continue;
         if (connection_lost) return std::unexpected(Error{Error::Kind::ConnectionLost, "XIO"});
         XFlush(display_);
-        const int ready = poll(fds, 2, -1);
+        fds[2].fd = portal_ != nullptr && portal_->connected() ? portal_->fd() : -1;
+        const int ready = poll(fds, 3, -1);
+        if (fds[2].fd >= 0 && (fds[2].revents & (POLLIN | POLLHUP | POLLERR)) && portal_->read_changes()) {
+            emit(handler, event::ThemeChanged{.dark = is_dark()});
+            after_event();
+        }
         if (ready < 0 && errno != EINTR) return std::unexpected(Error{Error::Kind::ConnectionLost, "XIO"});
         if (fds[0].revents & (POLLHUP | POLLERR)) {
             // Let Xlib notice the broken connection and call its hooks.
@@ -254,6 +260,8 @@ std::expected<void, Error> WindowImpl::run(Handler& handler) {
             if (connection_lost) return std::unexpected(Error{Error::Kind::ConnectionLost, "XIO"});
         }
     }
+    clipboard_->hand_over();
+    bridge_->disconnect(xwindow_);
     XUnmapWindow(display_, xwindow_);
     XFlush(display_);
     return {};
@@ -291,13 +299,47 @@ bool WindowImpl::in_top_band(double y_px) const {
     return y_px < std::floor(resize_band * scale_) && !is_maximized();
 }
 
+void WindowImpl::note_time(const XEvent& ev) {
+    switch (ev.type) {
+        case KeyPress:
+        case KeyRelease:
+            last_time_ = ev.xkey.time;
+            break;
+        case ButtonPress:
+        case ButtonRelease:
+            last_time_ = ev.xbutton.time;
+            break;
+        case MotionNotify:
+            last_time_ = ev.xmotion.time;
+            break;
+        case PropertyNotify:
+            last_time_ = ev.xproperty.time;
+            break;
+        default:
+            break;
+    }
+}
+
 void WindowImpl::dispatch(Handler& handler, XEvent& ev) {
     if (ev.type != KeyPress && ev.type != KeyRelease && XFilterEvent(&ev, None)) return;
+    note_time(ev);
+    if (clipboard_->handle(ev)) return;
+    if (xsettings_->handle(ev)) {
+        xsettings_preferences_ = xsettings_->read();
+        emit(handler, event::ThemeChanged{.dark = is_dark()});
+        after_event();
+        return;
+    }
     switch (ev.type) {
         case Expose:
             if (ev.xexpose.count == 0) dirty_ = true;
             return;
+        case ReparentNotify:
+            origin_stale_ = true;
+            return;
         case ConfigureNotify:
+            if (ev.xconfigure.window != xwindow_) return;
+            origin_stale_ = true;
             if (static_cast<unsigned>(ev.xconfigure.width) != width_ ||
                 static_cast<unsigned>(ev.xconfigure.height) != height_) {
                 width_ = static_cast<unsigned>(std::max(0, ev.xconfigure.width));
@@ -427,14 +469,14 @@ void WindowImpl::handle_motion(Handler& handler, const XMotionEvent& ev) {
     if (in_top_band(ev.y)) {
         if (!in_band_) {
             in_band_ = true;
-            XDefineCursor(display_, xwindow_, cursors_[top_side_cursor]);
+            cursors_->show(Cursors::top_side);
             emit(handler, event::MouseLeave{});
         }
         return;
     }
     if (in_band_) {
         in_band_ = false;
-        XDefineCursor(display_, xwindow_, cursors_[static_cast<std::size_t>(cursor_)]);
+        cursors_->show(Cursors::index(cursor_));
     }
     emit(handler, event::MouseMove{.x = ev.x / scale_, .y = ev.y / scale_});
 }
@@ -507,10 +549,50 @@ void WindowImpl::raise() {
 }
 
 void WindowImpl::set_cursor(Cursor cursor) {
-    const auto index = static_cast<std::size_t>(cursor);
-    if (index >= top_side_cursor) return;
+    const std::size_t index = Cursors::index(cursor);
+    if (index >= Cursors::top_side) return;
     cursor_ = cursor;
-    if (!in_band_) XDefineCursor(display_, xwindow_, cursors_[index]);
+    if (!in_band_) cursors_->show(index);
+}
+
+desktop::Preferences WindowImpl::preferences() const {
+    const desktop::Preferences portal = portal_ != nullptr ? portal_->preferences() : desktop::Preferences{};
+    return portal.over(xsettings_preferences_);
+}
+
+void WindowImpl::set_ime_area(const Rect& area) {
+    if (const std::optional<XPoint> spot = ime_area_.update(area, scale_)) input_->place(*spot);
+}
+
+void WindowImpl::place_ime() {
+    input_->place(ime_area_.spot(scale_));
+}
+
+void WindowImpl::update_accessibility(std::vector<AccessNode> nodes) {
+    // Asked here, on the window thread, and only after a move: the
+    // service's threads read the copy.
+    int x = 0, y = 0;
+    ::Window child = 0;
+    if (origin_stale_ && XTranslateCoordinates(display_, xwindow_, root_, 0, 0, &x, &y, &child)) {
+        bridge_->set_origin(x, y);
+        origin_stale_ = false;
+    }
+    bridge_->update(std::move(nodes), scale_);
+}
+
+void WindowImpl::set_title(const std::string& title) {
+    bridge_->set_title(title);
+    XChangeProperty(display_, xwindow_, atoms_->net_wm_name, atoms_->utf8_string, 8, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(title.data()), static_cast<int>(title.size()));
+    // WM_NAME for older readers: STRING where Latin-1 holds it, else compound text.
+    std::string copy = title;
+    char* list[] = {copy.data()};
+    XTextProperty property{};
+    if (Xutf8TextListToTextProperty(display_, list, 1, XStdICCTextStyle, &property) >= Success) {
+        XSetWMName(display_, xwindow_, &property);
+        XFree(property.value);
+    }
+    XFlush(display_);
 }
 
 }  // namespace tavrinel_platform::x11
@@ -563,6 +645,39 @@ void Window::set_cursor(Cursor cursor) {
 }
 Waker Window::waker() const {
     return impl_->waker();
+}
+void Window::update_accessibility(std::vector<AccessNode> nodes) {
+    impl_->update_accessibility(std::move(nodes));
+}
+std::vector<AccessEntry> Window::accessibility_snapshot() const {
+    return impl_->accessibility_snapshot();
+}
+bool Window::perform_accessibility_press(std::string_view name) {
+    return impl_->perform_accessibility_press(name);
+}
+bool Window::is_dark() const {
+    return impl_->is_dark();
+}
+bool Window::prefers_reduced_motion() const {
+    return impl_->prefers_reduced_motion();
+}
+std::optional<std::string> Window::clipboard_text() {
+    return impl_->clipboard_text();
+}
+void Window::set_clipboard_text(std::string text) {
+    impl_->set_clipboard_text(std::move(text));
+}
+void Window::set_ime_area(double x, double y, double width, double height) {
+    impl_->set_ime_area(Rect{x, y, width, height});
+}
+void Window::set_title(std::string title) {
+    impl_->set_title(title);
+}
+std::expected<void, std::string> Window::open_url(std::string_view text) {
+    return tavrinel_platform::open_url(text);
+}
+std::expected<void, std::string> Window::print_pdf(std::string_view path) {
+    return tavrinel_platform::print_pdf(path);
 }
 void Window::test_text_input(std::string composition, std::string committed, std::string typed) {
     impl_->test_text_input({std::move(composition), std::move(committed), std::move(typed)});

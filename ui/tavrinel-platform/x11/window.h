@@ -13,10 +13,15 @@
 #include <string>
 #include <vector>
 
+#include "tavrinel-platform/desktop/portal.h"
+#include "tavrinel-platform/uia/bridge.h"
 #include "tavrinel-platform/window.h"
+#include "tavrinel-platform/x11/cursors.h"
 #include "tavrinel-platform/x11/keys.h"
 #include "tavrinel-platform/x11/present.h"
+#include "tavrinel-platform/x11/selection.h"
 #include "tavrinel-platform/x11/xim.h"
+#include "tavrinel-platform/x11/xsettings.h"
 
 namespace tavrinel_platform::x11 {
 
@@ -47,12 +52,26 @@ class WindowImpl {
     void set_cursor(Cursor cursor);
     Waker waker() const { return Waker(wake_fd_); }
     void test_text_input(TestInput input) { test_inputs_.push_back(std::move(input)); }
+    std::optional<std::string> clipboard_text() { return clipboard_->text(); }
+    void set_clipboard_text(std::string text) { clipboard_->set_text(std::move(text), last_time_); }
+    void set_ime_area(const Rect& area);
+    void place_ime();
+    void set_title(const std::string& title);
+    // The portal's answer where it gave one, else XSETTINGS', else light
+    // and animated.
+    bool is_dark() const { return preferences().dark.value_or(false); }
+    bool prefers_reduced_motion() const { return preferences().reduced_motion.value_or(false); }
+    void update_accessibility(std::vector<AccessNode> nodes);
+    std::vector<AccessEntry> accessibility_snapshot() const { return bridge_->snapshot(); }
+    bool perform_accessibility_press(std::string_view name) { return bridge_->press(name); }
 
   private:
     WindowImpl() : window_(*this) {}
     struct Atoms;
 
     void dispatch(Handler& handler, XEvent& ev);
+    void note_time(const XEvent& ev);
+    desktop::Preferences preferences() const;
     void emit(Handler& handler, Event event);
     void after_event();
     void handle_key(Handler& handler, XKeyEvent& ev);
@@ -73,6 +92,15 @@ class WindowImpl {
     std::unique_ptr<Atoms> atoms_;
     std::unique_ptr<Presenter> presenter_;
     std::unique_ptr<InputMethod> input_;
+    std::unique_ptr<Cursors> cursors_;
+    std::unique_ptr<Clipboard> clipboard_;
+    ImeArea ime_area_;
+    std::unique_ptr<uia::Bridge> bridge_;
+    bool origin_stale_ = true;  // the window moved since the origin was asked
+    std::unique_ptr<desktop::Portal> portal_;
+    std::unique_ptr<XSettingsWatch> xsettings_;
+    desktop::Preferences xsettings_preferences_;
+    Time last_time_ = CurrentTime;
     int wake_fd_ = -1;
     double scale_ = 1;
     std::uint32_t width_ = 0, height_ = 0;
@@ -83,7 +111,6 @@ class WindowImpl {
     int last_x_root_ = 0, last_y_root_ = 0;
     std::optional<Rect> max_button_;
     Cursor cursor_ = Cursor::Arrow;
-    ::Cursor cursors_[6] = {};
     KeyRules keys_;
     std::bitset<256> keys_down_;
     bool composing_ = false;

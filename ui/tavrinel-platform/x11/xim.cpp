@@ -2,11 +2,52 @@
 
 #include <X11/Xutil.h>
 
+#include <algorithm>
 #include <clocale>
+#include <cmath>
 #include <cstring>
+#include <limits>
 #include <vector>
 
 namespace tavrinel_platform::x11 {
+
+namespace {
+
+std::int32_t device(double v) {
+    if (std::isnan(v)) return 0;
+    if (v >= static_cast<double>(std::numeric_limits<std::int32_t>::max()))
+        return std::numeric_limits<std::int32_t>::max();
+    if (v <= static_cast<double>(std::numeric_limits<std::int32_t>::min()))
+        return std::numeric_limits<std::int32_t>::min();
+    return static_cast<std::int32_t>(v);
+}
+
+// XPoint is 16-bit.
+short short_of(std::int32_t v) {
+    return static_cast<short>(std::clamp<std::int32_t>(v, -32768, 32767));
+}
+
+}  // namespace
+
+ImeRect ime_rect(const Rect& area, double scale) {
+    return {device(area.x * scale), device(area.y * scale), device((area.x + area.width) * scale),
+            device((area.y + area.height) * scale)};
+}
+
+std::optional<XPoint> ImeArea::update(const Rect& area, double scale) {
+    // NaN never equals itself: compare the bits' meaning the way a caller means them.
+    const auto same = [](double a, double b) { return a == b || (std::isnan(a) && std::isnan(b)); };
+    if (same(area.x, area_.x) && same(area.y, area_.y) && same(area.width, area_.width) &&
+        same(area.height, area_.height))
+        return std::nullopt;
+    area_ = area;
+    return spot(scale);
+}
+
+XPoint ImeArea::spot(double scale) const {
+    const ImeRect r = ime_rect(area_, scale);
+    return XPoint{short_of(r.left), short_of(r.bottom)};
+}
 
 void InputMethod::prepare_locale() {
     const char* locale = std::setlocale(LC_CTYPE, "");
@@ -24,8 +65,15 @@ InputMethod::InputMethod(Display* display, ::Window window) {
         im_ = XOpenIM(display, nullptr, nullptr, nullptr);
     }
     if (im_ == nullptr) return;
-    ic_ = XCreateIC(im_, XNInputStyle, XIMPreeditNothing | XIMStatusNothing, XNClientWindow, window, XNFocusWindow,
-                    window, nullptr);
+    style_ = XIMPreeditNothing | XIMStatusNothing;
+    ic_ = XCreateIC(im_, XNInputStyle, style_, XNClientWindow, window, XNFocusWindow, window, nullptr);
+}
+
+void InputMethod::place(XPoint spot) {
+    if (ic_ == nullptr || (style_ & (XIMPreeditPosition | XIMPreeditCallbacks)) == 0) return;
+    XVaNestedList list = XVaCreateNestedList(0, XNSpotLocation, &spot, nullptr);
+    XSetICValues(ic_, XNPreeditAttributes, list, nullptr);
+    XFree(list);
 }
 
 InputMethod::~InputMethod() {

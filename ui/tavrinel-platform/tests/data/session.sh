@@ -41,3 +41,42 @@ stop_probe() {
   kill "$probe_pid" 2>/dev/null
   wait "$probe_pid" 2>/dev/null
 }
+
+# Waits until the probe has printed COUNT lines matching PATTERN (grep -E),
+# up to a minute: a line the probe prints, never a guessed sleep.
+await() {
+  for _ in $(seq 600); do
+    [ "$(grep -cE "$1" "$work/out.txt" 2>/dev/null)" -ge "$2" ] && return 0
+    sleep 0.1
+  done
+  echo "timeout waiting for $2 × $1"
+  return 1
+}
+
+# Waits for a line matching PATTERN in FILE (another program's output).
+await_file() {
+  for _ in $(seq 600); do
+    grep -qE "$2" "$1" 2>/dev/null && return 0
+    sleep 0.1
+  done
+  echo "timeout waiting for $2 in $1"
+  return 1
+}
+
+PORTAL="$(dirname "$PEER")/fake_portal.py"
+# Starts the stand-in portal on the current session bus and waits for it.
+start_portal() {
+  rm -f "$work/portal.ready"
+  /usr/bin/python3 "$PORTAL" "$work/portal.ready" "$@" & portal_pid=$!
+  for _ in $(seq 600); do [ -e "$work/portal.ready" ] && return 0; sleep 0.1; done
+  echo "timeout waiting for the portal"
+}
+
+# A session bus of the script's own.
+start_bus() {
+  local out
+  out=$(dbus-daemon --session --fork --print-address=1 --print-pid=1 2>/dev/null)
+  export DBUS_SESSION_BUS_ADDRESS=$(echo "$out" | sed -n 1p)
+  bus_pid=$(echo "$out" | sed -n 2p)
+  trap 'kill "$bus_pid" 2>/dev/null; rm -rf "$work"' EXIT
+}

@@ -3,7 +3,18 @@
 
   delete WINDOW   sends WM_DELETE_WINDOW as a window manager would
   motions N       moves the pointer N times in one burst
+  silent-owner    owns CLIPBOARD and never answers
+  flood-owner N   owns CLIPBOARD and answers UTF-8 with N bytes by INCR,
+                  claiming a size of one byte
+  manager         runs as CLIPBOARD_MANAGER: on SAVE_TARGETS it copies the
+                  owner's text, takes CLIPBOARD and serves the copy
+  wait-xsettings  returns once an XSETTINGS owner publishes its settings
+  cursor-image    prints the current cursor image's size, hot spot and a hash
+  font-cursor N   the same for shape N of the cursor font, shown in a window
+                  of its own under the pointer
 """
+import hashlib
+import time
 import sys
 
 from Xlib import X, display, protocol
@@ -27,12 +38,147 @@ def motions(d, count):
     d.sync()
 
 
+def atoms(d, *names):
+    return [d.intern_atom(n) for n in names]
+
+
+def own_clipboard(d):
+    w = d.screen().root.create_window(0, 0, 1, 1, 0, X.CopyFromParent)
+    clipboard, = atoms(d, "CLIPBOARD")
+    w.set_selection_owner(clipboard, X.CurrentTime)
+    d.sync()
+    print("owner ready", flush=True)
+    return w, clipboard
+
+
+def refuse(e, prop=X.NONE):
+    e.requestor.send_event(protocol.event.SelectionNotify(
+        time=e.time, requestor=e.requestor, selection=e.selection, target=e.target, property=prop))
+
+
+def silent_owner(d):
+    own_clipboard(d)
+    while True:
+        d.next_event()
+
+
+def flood_owner(d, total):
+    _, clipboard = own_clipboard(d)
+    utf8, incr = atoms(d, "UTF8_STRING", "INCR")
+    chunk = b"x" * (256 * 1024 - 64)
+    transfers = {}
+    while True:
+        e = d.next_event()
+        if e.type == X.SelectionRequest:
+            if e.target != utf8:
+                refuse(e)
+                continue
+            e.requestor.change_attributes(event_mask=X.PropertyChangeMask)
+            e.requestor.change_property(e.property, incr, 32, [1])
+            transfers[(e.requestor.id, e.property)] = [e.requestor, 0]
+            refuse(e, e.property)
+            d.flush()
+        elif e.type == X.PropertyNotify and e.state == X.PropertyDelete:
+            t = transfers.get((e.window.id, e.atom))
+            if t is None:
+                continue
+            n = min(len(chunk), total - t[1])
+            t[0].change_property(e.atom, utf8, 8, chunk[:n])
+            t[1] += n
+            if n == 0:
+                del transfers[(e.window.id, e.atom)]
+            d.flush()
+
+
+def manager(d):
+    w = d.screen().root.create_window(0, 0, 1, 1, 0, X.CopyFromParent, event_mask=X.PropertyChangeMask)
+    mgr, clipboard, save, utf8, targets, prop = atoms(
+        d, "CLIPBOARD_MANAGER", "CLIPBOARD", "SAVE_TARGETS", "UTF8_STRING", "TARGETS", "PEER_DATA")
+    w.set_selection_owner(mgr, X.CurrentTime)
+    d.sync()
+    print("manager ready", flush=True)
+    text = None
+    while True:
+        e = d.next_event()
+        if e.type != X.SelectionRequest:
+            continue
+        if e.selection == mgr and e.target == save:
+            w.convert_selection(clipboard, utf8, prop, X.CurrentTime)
+            d.flush()
+            while True:
+                n = d.next_event()
+                if n.type == X.SelectionNotify:
+                    break
+            got = w.get_full_property(prop, X.AnyPropertyType) if n.property != X.NONE else None
+            text = bytes(got.value) if got is not None else b""
+            w.set_selection_owner(clipboard, X.CurrentTime)
+            refuse(e, e.property)
+            d.flush()
+            print("saved", text.decode("utf-8", "replace"), flush=True)
+        elif e.selection == clipboard and text is not None and e.target in (utf8, targets):
+            if e.target == targets:
+                e.requestor.change_property(e.property, d.intern_atom("ATOM"), 32, [targets, utf8])
+            else:
+                e.requestor.change_property(e.property, utf8, 8, text)
+            refuse(e, e.property)
+            d.flush()
+        else:
+            refuse(e)
+            d.flush()
+
+
+def print_cursor(d, root):
+    image = d.xfixes_get_cursor_image(root)
+    digest = hashlib.sha1(bytes(str(list(image.cursor_image)), "ascii")).hexdigest()[:16]
+    print("cursor", image.width, image.height, image.xhot, image.yhot, digest, flush=True)
+
+
+def cursor_image(d):
+    d.xfixes_query_version()
+    print_cursor(d, d.screen().root)
+
+
+def font_cursor(d, shape):
+    d.xfixes_query_version()
+    root = d.screen().root
+    font = d.open_font("cursor")
+    cursor = font.create_glyph_cursor(font, shape, shape + 1, (0, 0, 0), (65535, 65535, 65535))
+    w = root.create_window(3000, 1500, 200, 200, 0, X.CopyFromParent, cursor=cursor, override_redirect=True)
+    w.map()
+    d.sync()
+    root.warp_pointer(3100, 1600)
+    d.sync()
+    print_cursor(d, root)
+
+
+def wait_xsettings(d):
+    selection, settings = atoms(d, "_XSETTINGS_S0", "_XSETTINGS_SETTINGS")
+    for _ in range(600):
+        owner = d.get_selection_owner(selection)
+        if owner != X.NONE and owner.get_full_property(settings, X.AnyPropertyType) is not None:
+            return
+        time.sleep(0.1)
+    print("timeout waiting for xsettings", flush=True)
+
+
 def main():
     d = display.Display()
     if sys.argv[1] == "delete":
         delete(d, int(sys.argv[2], 0))
     elif sys.argv[1] == "motions":
         motions(d, int(sys.argv[2]))
+    elif sys.argv[1] == "silent-owner":
+        silent_owner(d)
+    elif sys.argv[1] == "flood-owner":
+        flood_owner(d, int(sys.argv[2]))
+    elif sys.argv[1] == "manager":
+        manager(d)
+    elif sys.argv[1] == "wait-xsettings":
+        wait_xsettings(d)
+    elif sys.argv[1] == "cursor-image":
+        cursor_image(d)
+    elif sys.argv[1] == "font-cursor":
+        font_cursor(d, int(sys.argv[2]))
 
 
 main()

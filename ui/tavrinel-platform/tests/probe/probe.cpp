@@ -2,20 +2,32 @@
 //   events       every event; a move asks for a frame, F9 holds it until $TAVRINEL_PROBE_HOLD exists
 //   wakes N T    T threads wake the window N times in all
 //   text-input C|M|T  on the first frame, test input with those three texts
+//   clipboard IN OUT  F3 copies the bytes of IN, F2 pastes into OUT; closes when asked
+//   cursors      the pointer shape follows x: 80 pixels a band, in the order of `Cursor`
+//   title T      sets the title T on the first frame
+//   ax-dump      hands over a few accessible nodes and prints the dump
+//   ax-press N.. the same, then presses each name N in turn
+// Every mode prints the theme it read on the first frame.
+// --probe-portal: reads the portal's preferences without a window and
+//   prints them with the time it took.
 // --probe-frame FILE W H: writes the frame the window presents at W × H as
 //   raw RGB bytes, for comparing with a capture.
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <iterator>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include <unistd.h>
 
+#include "tavrinel-platform/desktop/portal.h"
 #include "tavrinel-platform/window.h"
 
 namespace tp = tavrinel_platform;
@@ -83,6 +95,10 @@ std::string line(const tp::Event& e) {
             if constexpr (std::is_same_v<T, tp::event::CloseRequested>) return "CloseRequested";
             if constexpr (std::is_same_v<T, tp::event::Activate>) return v.active ? "Activate 1" : "Activate 0";
             if constexpr (std::is_same_v<T, tp::event::Wake>) return "Wake";
+            if constexpr (std::is_same_v<T, tp::event::AccessibilityPress>)
+                return "AccessibilityPress " + std::to_string(v.id);
+            if constexpr (std::is_same_v<T, tp::event::ThemeChanged>)
+                return v.dark ? "ThemeChanged 1" : "ThemeChanged 0";
             if constexpr (std::is_same_v<T, tp::event::ImePreedit>) return "ImePreedit \"" + v.text + "\"";
             if constexpr (std::is_same_v<T, tp::event::ContextMenu>) {
                 std::snprintf(buf, sizeof buf, "ContextMenu %s %g %g", v.keyboard ? "keyboard" : "pointer", v.x, v.y);
@@ -111,6 +127,11 @@ class Probe : public tp::Handler {
         std::printf("%s\n", line(e).c_str());
         if (std::holds_alternative<tp::event::Paint>(e)) paint(window);
         if (std::holds_alternative<tp::event::MouseMove>(e)) window.request_redraw();
+        if (const auto* m = std::get_if<tp::event::MouseMove>(&e); m != nullptr && mode_ == "cursors")
+            window.set_cursor(static_cast<tp::Cursor>(std::min(4, static_cast<int>(m->x / 80))));
+        if (std::holds_alternative<tp::event::CloseRequested>(e) && mode_ == "clipboard") window.close();
+        if (const auto* k = std::get_if<tp::event::Key>(&e); k != nullptr && mode_ == "clipboard" && args_.size() >= 2)
+            clipboard(window, k->key);
         if (const auto* k = std::get_if<tp::event::Key>(&e); k != nullptr && k->key == tp::key::function_key(9)) {
             // Busy until told, so what others send meanwhile queues up.
             std::printf("busy\n");
@@ -123,6 +144,47 @@ class Probe : public tp::Handler {
     }
 
   private:
+    void clipboard(tp::Window& window, std::uint32_t key) {
+        if (key == tp::key::function_key(3)) {
+            std::ifstream in(args_[0], std::ios::binary);
+            std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+            const std::size_t n = text.size();
+            window.set_clipboard_text(std::move(text));
+            std::printf("clipboard set %zu\n", n);
+        } else if (key == tp::key::function_key(2)) {
+            const auto start = std::chrono::steady_clock::now();
+            const std::optional<std::string> text = window.clipboard_text();
+            const auto ms =
+                std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
+            if (text) std::ofstream(args_[1], std::ios::binary) << *text;
+            if (text)
+                std::printf("clipboard %zu\n", text->size());
+            else
+                std::printf("clipboard none\n");
+            std::printf("clipboard-ms %lld\n", static_cast<long long>(ms.count()));
+        }
+    }
+
+    void accessibility(tp::Window& window) {
+        std::vector<tp::AccessNode> nodes(4);
+        nodes[0] = {.name = "Открыть", .id = 11, .rect = {10, 20, 30, 40}};
+        nodes[1] = {.name = "Подпись", .id = 12, .rect = {0, 0, 100, 10}, .role = tp::Role::Text};
+        nodes[2] = {.name = "Пароль",
+                    .value = "••••",
+                    .id = 13,
+                    .rect = {50, 60, 70, 20},
+                    .focused = true,
+                    .role = tp::Role::Edit};
+        nodes[3] = {.name = "Закрыть", .id = 14, .rect = {5, 5, 10, 10}, .disabled = true};
+        window.update_accessibility(std::move(nodes));
+        for (const tp::AccessEntry& e : window.accessibility_snapshot())
+            std::printf("ax %s \"%s\" %g %g %g %g\n", e.role.c_str(), e.name.c_str(), e.rect.x, e.rect.y, e.rect.width,
+                        e.rect.height);
+        if (mode_ == "ax-press")
+            for (const std::string& name : args_)
+                std::printf("press %s %d\n", name.c_str(), window.perform_accessibility_press(name) ? 1 : 0);
+    }
+
     void paint(tp::Window& window) {
         const auto [w, h] = window.size_px();
         if (!first_paint_done_) {
@@ -133,6 +195,10 @@ class Probe : public tp::Handler {
                 parts.resize(3);
                 window.test_text_input(parts[0], parts[1], parts[2]);
             }
+            if (mode_ == "title" && !args_.empty()) window.set_title(args_[0]);
+            if (mode_ == "ax-dump" || mode_ == "ax-press") accessibility(window);
+            std::printf("theme dark=%d reduced=%d\n", window.is_dark() ? 1 : 0,
+                        window.prefers_reduced_motion() ? 1 : 0);
             if (mode_ == "no-present") return;
         }
         if (mode_ == "no-present") return;
@@ -185,6 +251,18 @@ int run_window(const std::string& mode, std::vector<std::string> args) {
 int main(int argc, char** argv) {
     if (argc >= 3 && std::strcmp(argv[1], "--probe-window") == 0)
         return run_window(argv[2], std::vector<std::string>(argv + 3, argv + argc));
+    if (argc >= 2 && std::strcmp(argv[1], "--probe-portal") == 0) {
+        const auto start = std::chrono::steady_clock::now();
+        const auto portal = tavrinel_platform::desktop::Portal::open();
+        const auto ms =
+            std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();
+        const auto shown = [](std::optional<bool> v) { return v ? (*v ? "1" : "0") : "-"; };
+        const tavrinel_platform::desktop::Preferences p =
+            portal ? portal->preferences() : tavrinel_platform::desktop::Preferences{};
+        std::printf("portal %s dark=%s reduced=%s\nportal-ms %lld\n", portal ? "connected" : "absent", shown(p.dark),
+                    shown(p.reduced_motion), static_cast<long long>(ms));
+        return 0;
+    }
     if (argc >= 5 && std::strcmp(argv[1], "--probe-frame") == 0) {
         const auto w = static_cast<std::uint32_t>(std::stoul(argv[3]));
         const auto h = static_cast<std::uint32_t>(std::stoul(argv[4]));

@@ -261,7 +261,7 @@ TEST_F(PainterTest, GlyphCoverageCacheKeepsFramesIdentical) {
                         p.text(x, y, "Wavy Ёж Ω", styles[i], Color{20, 40, 60, 230});
                         continue;
                     }
-                    // The fill the Part describes, glyph by glyph.
+                    // The fill as painted, glyph by glyph.
                     const auto shaped = fonts.shape("Wavy Ёж Ω", styles[i]);
                     const float baseline = std::round(scale * (y + fonts.ascent(styles[i]))) / scale;
                     const Clip clip = p.clip_for({x - styles[i].size, y - 0.3f * styles[i].size,

@@ -286,7 +286,7 @@ TEST(FinanceFunctions, GoodGuessesKeepNewtonsAnswer) {
 
 // The last periods of the degressive scheme: half of what is left in the
 // period that would pass the salvage value, and in the two last periods of
-// the life; the Part's own cases stay.
+// the life; the documented cases stay.
 TEST(FinanceFunctions, DegressiveLastPeriods) {
     function_cases::check(SHEET, {
                                      {"=AMORDEGRC(2400,39679,39813,300,5,0.15,1)", "158"},
@@ -302,7 +302,7 @@ TEST(FinanceFunctions, DegressiveLastPeriods) {
                                  });
 }
 
-// ACCRINT accrues from the issue whatever calc_method says (the Part reads
+// ACCRINT accrues from the issue whatever calc_method says (the function reads
 // no eighth argument), so FALSE gives the TRUE value.
 TEST(FinanceFunctions, AccruedInterestIgnoresCalcMethod) {
     function_cases::check(SHEET, {

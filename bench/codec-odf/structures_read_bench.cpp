@@ -1,0 +1,87 @@
+// Opening the two structure-heavy documents of structures.py (a 300 x 700
+// table; about 200 pages with 5,000 tracked changes, 2,000 footnotes and 500
+// ranged comments): our whole read into the model beside odfpy's load and
+// LibreOffice converting each to text (one start for all its rounds, the
+// start-up left out), medians of several runs. Ours is the read alone: the
+// model is freed after its time is taken.
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "../../kernel/codec-odf/tests/read_support.h"
+#include "../common/shell.h"
+
+namespace {
+
+constexpr int ROUNDS = 7;
+constexpr int TOOL_ROUNDS = 3;
+
+using bench::shell;
+
+void measure(const std::filesystem::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    const std::vector<std::uint8_t> bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    auto zip = tavrinel_archive::zip::ZipArchive::open(bytes);
+    if (!zip) {
+        std::fprintf(stderr, "%s: not a package\n", file.c_str());
+        std::exit(1);
+    }
+    std::uint64_t unpacked = 0;
+    for (const auto& e : zip->entries()) unpacked += e.size;
+    std::size_t paragraphs = 0, notes = 0, comments = 0;
+    // The model is freed outside the timed part: reading is what is timed.
+    std::vector<double> times;
+    for (int round = 0; round < ROUNDS; ++round) {
+        const auto start = std::chrono::steady_clock::now();
+        auto got = read_support::drive(bytes, codec_odf::read::element_budget(unpacked));
+        times.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+        if (!got) {
+            std::fprintf(stderr, "%s: read failed: %s\n", file.c_str(), got.error().message.c_str());
+            std::abort();
+        }
+        paragraphs = got->doc.paragraphs().size();
+        notes = got->doc.footnotes.size() + got->doc.endnotes.size();
+        comments = got->doc.comments.size();
+    }
+    std::sort(times.begin(), times.end());
+    const double ours = times[times.size() / 2];
+    const double odfpy = std::atof(
+        shell("/usr/bin/python3 " STRUCTURES_SCRIPT " time '" + file.string() + "' " + std::to_string(TOOL_ROUNDS))
+            .c_str());
+    double lo_startup = 0, lo = 0;
+    std::sscanf(
+        shell("/usr/bin/python3 " LIBREOFFICE_SCRIPT " '" + file.string() + "' " + std::to_string(TOOL_ROUNDS)).c_str(),
+        "%lf %lf", &lo_startup, &lo);
+    std::printf("%s: %zu KB package, %.1f MB unpacked, %zu body paragraphs, %zu notes, %zu comments\n",
+                file.filename().c_str(), bytes.size() / 1024, unpacked / 1e6, paragraphs, notes, comments);
+    std::printf("  ours            %9.1f ms  (median of %d)\n", ours * 1e3, ROUNDS);
+    std::printf("  odfpy load      %9.1f ms  (%.1f x ours)\n", odfpy * 1e3, odfpy / ours);
+    std::printf("  LibreOffice txt %9.1f ms  (%.1f x ours; its start-up, %.1f ms, left out)\n", lo * 1e3, lo / ours,
+                lo_startup * 1e3);
+}
+
+}  // namespace
+
+int main() {
+    namespace fs = std::filesystem;
+    const fs::path dir = fs::temp_directory_path() / "bench-odf-structures";
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    shell("/usr/bin/python3 " STRUCTURES_SCRIPT " make '" + dir.string() + "'");
+    for (const char* name : {"table.odt", "changes.odt"}) {
+        if (!fs::exists(dir / name)) {
+            std::fprintf(stderr, "no %s: are python3-odf and LibreOffice installed?\n", name);
+            return 1;
+        }
+    }
+    measure(dir / "table.odt");
+    measure(dir / "changes.odt");
+    fs::remove_all(dir);
+    return 0;
+}
