@@ -165,6 +165,24 @@ class Bare {
     codec_odf::read::Reader reader;
 };
 
+// The parts of a fuzz input: the bytes up to the first NUL are the content
+// part, the rest the styles part (none when it does not parse).
+struct FuzzParts {
+    tavrinel_xml::Element content;
+    std::optional<tavrinel_xml::Element> styles;
+};
+inline std::optional<FuzzParts> fuzz_parts(std::string_view bytes) {
+    std::size_t split = bytes.find('\0');
+    auto root = tavrinel_xml::parse_complete(bytes.substr(0, split), codec_odf::read::prefix_mapper());
+    if (!root) return std::nullopt;
+    FuzzParts parts{std::move(*root), std::nullopt};
+    if (split != std::string_view::npos) {
+        auto parsed = tavrinel_xml::parse_complete(bytes.substr(split + 1), codec_odf::read::prefix_mapper());
+        if (parsed) parts.styles = std::move(*parsed);
+    }
+    return parts;
+}
+
 // One element parsed with the ODF prefixes.
 inline tavrinel_xml::Element element(std::string xml) {
     xml.insert(xml.find_first_of(" >/"), NS);

@@ -12,6 +12,7 @@
 #include "codec-odf/write/lists.h"
 #include "codec-odf/write/properties.h"
 #include "codec-odf/write/writer.h"
+#include "read_support.h"
 #include "tavrinel-archive/zip.h"
 
 namespace write_package {
@@ -19,19 +20,11 @@ namespace write_package {
 using namespace tavrinel_text_model;
 using namespace codec_odf::write;
 
-inline constexpr std::string_view NAMESPACES =
-    R"( xmlns:office="urn:oasis:names:tc:opendocument:xmlns:office:1.0")"
-    R"( xmlns:style="urn:oasis:names:tc:opendocument:xmlns:style:1.0")"
-    R"( xmlns:text="urn:oasis:names:tc:opendocument:xmlns:text:1.0")"
-    R"( xmlns:table="urn:oasis:names:tc:opendocument:xmlns:table:1.0")"
-    R"( xmlns:draw="urn:oasis:names:tc:opendocument:xmlns:drawing:1.0")"
-    R"( xmlns:fo="urn:oasis:names:tc:opendocument:xmlns:xsl-fo-compatible:1.0")"
-    R"( xmlns:svg="urn:oasis:names:tc:opendocument:xmlns:svg-compatible:1.0")"
-    R"( xmlns:number="urn:oasis:names:tc:opendocument:xmlns:datastyle:1.0")"
-    R"( xmlns:xlink="http://www.w3.org/1999/xlink" xmlns:dc="http://purl.org/dc/elements/1.1/")"
-    R"( xmlns:meta="urn:oasis:names:tc:opendocument:xmlns:meta:1.0")"
-    R"( xmlns:loext="urn:org:documentfoundation:names:experimental:office:xmlns:loext:1.0")"
-    R"( office:version="1.3")";
+// The reader tests' namespaces and those of annotations, meta and marker styles.
+inline const std::string NAMESPACES =
+    std::string(read_support::NS) +
+    R"( xmlns:dc="http://purl.org/dc/elements/1.1/" xmlns:meta="urn:oasis:names:tc:opendocument:xmlns:meta:1.0")"
+    R"( xmlns:loext="urn:org:documentfoundation:names:experimental:office:xmlns:loext:1.0" office:version="1.3")";
 
 struct Parts {
     std::string content;

@@ -21,10 +21,6 @@ namespace {
 // ODF lists nest at most this deep here; deeper model levels share the last.
 constexpr std::uint8_t MAX_LEVEL = 9;
 
-void attr(std::string& out, std::string_view name, std::string_view value) {
-    out.append(" ").append(name).append("=\"").append(value).append("\"");
-}
-
 struct ListState {
     bool open = false;
     std::uint32_t num = 0;

@@ -14,10 +14,6 @@ using tavrinel_text_model::styles::AnchorRel;
 
 namespace {
 
-void attr(std::string& out, std::string_view name, std::string_view value) {
-    out.append(" ").append(name).append("=\"").append(value).append("\"");
-}
-
 // The model's alignment codes: centre 1, the far side 2, anything else near.
 int code(Alignment a) {
     switch (a) {
