@@ -36,19 +36,6 @@ const std::string W =
     "xmlns:w=\"http://schemas.openxmlformats.org/wordprocessingml/2006/main\" "
     "xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\"";
 
-std::string run(int i) {
-    std::string props;
-    if (i % 3 == 0) props += "<w:b/>";
-    if (i % 5 == 0) props += "<w:i/>";
-    if (i % 7 == 0) props += "<w:color w:val=\"C00000\"/>";
-    if (i % 11 == 0)
-        props += "<w:sz w:val=\"28\"/><w:rFonts w:ascii=\"Liberation Serif\" w:hAnsi=\"Liberation Serif\"/>";
-    if (i % 13 == 0) props += "<w:highlight w:val=\"yellow\"/><w:u w:val=\"single\"/>";
-    return "<w:r>" + (props.empty() ? "" : "<w:rPr>" + props + "</w:rPr>") +
-           "<w:t xml:space=\"preserve\">Lorem ipsum dolor sit amet, съешь же ещё " + std::to_string(i) +
-           " </w:t></w:r>";
-}
-
 std::string document_xml() {
     std::string body;
     int n = 0;
@@ -63,7 +50,7 @@ std::string document_xml() {
                     "<w:spacing w:before=\"120\" w:after=\"120\" w:line=\"276\" w:lineRule=\"auto\"/><w:jc "
                     "w:val=\"both\"/>";
             body += "<w:p><w:pPr>" + ppr + "</w:pPr>";
-            for (int r = 0; r < 6; ++r) body += run(n++);
+            for (int r = 0; r < 6; ++r) body += docx_peers::run(n++);
             body += "</w:p>";
         }
         if (page * TABLES / PAGES != (page + 1) * TABLES / PAGES) {
@@ -78,7 +65,7 @@ std::string document_xml() {
                     if (c == 0 && row == 1) tcpr += "<w:vMerge w:val=\"restart\"/>";
                     if (c == 0 && row == 2) tcpr += "<w:vMerge/>";
                     body += "<w:tc><w:tcPr>" + tcpr + "<w:shd w:val=\"clear\" w:fill=\"EEEEEE\"/></w:tcPr><w:p>" +
-                            run(n++) + "</w:p></w:tc>";
+                            docx_peers::run(n++) + "</w:p></w:tc>";
                 }
                 body += "</w:tr>";
             }

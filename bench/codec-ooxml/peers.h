@@ -19,6 +19,20 @@
 
 namespace docx_peers {
 
+// A run of the benchmark documents' body text, its formatting varying with i.
+inline std::string run(int i) {
+    std::string props;
+    if (i % 3 == 0) props += "<w:b/>";
+    if (i % 5 == 0) props += "<w:i/>";
+    if (i % 7 == 0) props += "<w:color w:val=\"C00000\"/>";
+    if (i % 11 == 0)
+        props += "<w:sz w:val=\"28\"/><w:rFonts w:ascii=\"Liberation Serif\" w:hAnsi=\"Liberation Serif\"/>";
+    if (i % 13 == 0) props += "<w:highlight w:val=\"yellow\"/><w:u w:val=\"single\"/>";
+    return "<w:r>" + (props.empty() ? "" : "<w:rPr>" + props + "</w:rPr>") +
+           "<w:t xml:space=\"preserve\">Lorem ipsum dolor sit amet, съешь же ещё " + std::to_string(i) +
+           " </w:t></w:r>";
+}
+
 inline double median(std::vector<double> v) {
     std::sort(v.begin(), v.end());
     return v[v.size() / 2];

@@ -3,6 +3,9 @@
 #include <array>
 #include <cstdint>
 #include <optional>
+#include <string_view>
+
+#include "tavrinel-unicode/utf.h"
 
 // Per-character Unicode 17.0 properties from compiled-in tables. Every lookup
 // is total: characters the tables do not list get the property's default.
@@ -137,6 +140,25 @@ inline bool is_white_space(char32_t c) {
         return c == ' ' || (c >= 0x09 && c <= 0x0D);
     }
     return is_white_space_slow(c);
+}
+
+// White_Space off both ends of UTF-8 text; an ill-formed byte is not space.
+inline std::string_view trim_white_space(std::string_view s) {
+    std::size_t b = 0;
+    while (b < s.size()) {
+        std::size_t next = b;
+        if (!is_white_space(utf::next_utf8(s, next))) break;
+        b = next;
+    }
+    std::size_t e = s.size();
+    while (e > b) {
+        std::size_t start = e - 1;
+        while (start > b && (static_cast<unsigned char>(s[start]) & 0xC0) == 0x80) --start;
+        std::size_t pos = start;
+        if (!is_white_space(utf::next_utf8(s, pos)) || pos != e) break;
+        e = start;
+    }
+    return s.substr(b, e - b);
 }
 
 }  // namespace tavrinel_unicode::props

@@ -102,7 +102,7 @@ std::string_view decode_view(std::string_view bytes, std::string& storage, bool 
 LineEnds::LineEnds(std::string_view text) {
     const char* p = text.data();
     const char* end = p + text.size();
-    while (const void* hit = std::memchr(p, '\r', static_cast<std::size_t>(end - p))) {
+    while (const void* hit = p == end ? nullptr : std::memchr(p, '\r', static_cast<std::size_t>(end - p))) {
         const char* cr = static_cast<const char*>(hit);
         if (!any_) first_cr_ = static_cast<std::size_t>(cr - text.data());
         last_cr_ = static_cast<std::size_t>(cr - text.data());

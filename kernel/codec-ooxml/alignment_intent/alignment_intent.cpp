@@ -1,6 +1,35 @@
 #include "codec-ooxml/alignment_intent/alignment_intent.h"
 
+#include "codec-ooxml/alignment_intent/inheritance.h"
+#include "codec-ooxml/xml/xml.h"
+#include "tavrinel-xml/parser.h"
+
+#include <algorithm>
+
 namespace codec_ooxml::alignment_intent {
+
+using namespace tavrinel_text_model;
+using tavrinel_xml::Element;
+using tavrinel_xml::source::Replacement;
+using tavrinel_xml::source::SourceDocument;
+using tavrinel_xml::source::Span;
+
+namespace {
+
+std::string_view as_text(std::span<const uint8_t> bytes) {
+    return {reinterpret_cast<const char*>(bytes.data()), bytes.size()};
+}
+
+std::vector<uint8_t> as_bytes(std::string_view text) {
+    return {text.begin(), text.end()};
+}
+
+bool is_carrier_property(const Element& e) {
+    const auto name = e.attr("name");
+    return e.name == "op:property" && (name == MARKER_PROPERTY || name == CATALOGUE_PROPERTY);
+}
+
+}  // namespace
 
 std::optional<char> carrier_token(std::optional<std::string_view> jc) {
     if (!jc) return std::nullopt;
@@ -25,17 +54,200 @@ std::optional<std::pair<char, char>> carrier(std::string_view name) {
     return std::pair{kind, code};
 }
 
-std::optional<Import> Import::read(const opc::Package&) {
-    return std::nullopt;
+std::string esc(std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    for (char c : text) {
+        switch (c) {
+            case '&':
+                out += "&amp;";
+                break;
+            case '<':
+                out += "&lt;";
+                break;
+            case '>':
+                out += "&gt;";
+                break;
+            case '"':
+                out += "&quot;";
+                break;
+            default:
+                out += c;
+        }
+    }
+    return out;
 }
 
-void Import::styles(const std::optional<Import>&, const tavrinel_xml::Element&,
-                    tavrinel_text_model::styles::StyleSheet&) {}
+// --- The custom-properties part ---------------------------------------------
 
-void Import::restore(const std::optional<Import>&, std::string_view, std::string_view, std::string_view,
-                     const tavrinel_xml::Element*, std::optional<tavrinel_text_model::styles::Alignment>&) {}
+std::optional<Properties> Properties::parse(std::span<const uint8_t> bytes) {
+    if (bytes.size() > MAX_PROPERTIES_BYTES) return std::nullopt;
+    const std::string_view raw = as_text(bytes);
+    auto source = SourceDocument::parse(raw);
+    if (!source) return std::nullopt;
+    auto root = tavrinel_xml::parse_complete(raw, xml::canonical_mapper());
+    if (!root || root->name != "op:Properties" || source->elements.empty()) return std::nullopt;
 
-void Import::strip_parts(const std::optional<Import>&, tavrinel_text_model::Document&) {}
+    Properties p;
+    p.text = source->text;
+    const auto& top = source->elements[0];
+    if (top.end_tag) {
+        for (const std::size_t child : top.children) p.child_ranges.push_back(source->elements[child].span);
+        p.insertion = top.end_tag->start;
+    } else {
+        const std::size_t after = top.start_tag.end;
+        if (after < 2 || p.text[after - 2] != '/') return std::nullopt;
+        p.text.erase(after - 2, 1);
+        p.text.insert(after - 1, "</" + top.name.str() + ">");
+        p.insertion = after - 1;
+        p.expanded = true;
+    }
+    const auto children = static_cast<std::size_t>(std::ranges::distance(root->elements()));
+    if (children != p.child_ranges.size()) return std::nullopt;
+    p.source = std::move(*source);
+    p.root = std::move(*root);
+    return p;
+}
+
+std::optional<std::string> Properties::value(std::span<const tavrinel_xml::Node> children, std::string_view name) {
+    const Element* found = nullptr;
+    for (const auto& node : children) {
+        const Element* e = node.element();
+        if (!e || e->name != "op:property" || e->attr("name") != name) continue;
+        // A duplicated property is never trusted.
+        if (found) return std::nullopt;
+        found = e;
+    }
+    if (!found) return std::nullopt;
+    const Element* only = nullptr;
+    for (const auto& e : found->elements()) {
+        if (only) return std::nullopt;
+        only = &e;
+    }
+    if (!only || only->name != "vt:lpwstr") return std::nullopt;
+    return only->text();
+}
+
+std::expected<std::vector<uint8_t>, std::string> Properties::encoded(std::string_view working) const {
+    const Replacement whole{Span{0, source.text.size()}, std::string(working)};
+    auto bytes = source.with_replacements(std::span(&whole, 1));
+    if (!bytes) return std::unexpected(std::string(SPLICE_FAILED));
+    return as_bytes(*bytes);
+}
+
+std::expected<std::vector<uint8_t>, std::string> Properties::stripped(bool collapse) const {
+    std::string copy = text;
+    std::vector<const Element*> children;
+    for (const auto& e : root.elements()) children.push_back(&e);
+    // Later ranges first, so the earlier ones stay where they were.
+    for (std::size_t i = children.size(); i-- > 0;)
+        if (is_carrier_property(*children[i]))
+            copy.erase(child_ranges[i].start, child_ranges[i].end - child_ranges[i].start);
+    auto bytes = encoded(copy);
+    if (!bytes || !collapse) return bytes;
+
+    auto again = SourceDocument::parse(as_text(*bytes));
+    if (!again || again->elements.empty()) return bytes;
+    const auto& top = again->elements[0];
+    if (!top.end_tag || top.content.start != top.content.end) return bytes;
+    const Replacement collapsed{Span{top.start_tag.end - 1, top.end_tag->end}, "/>"};
+    auto folded = again->with_replacements(std::span(&collapsed, 1));
+    if (!folded) return bytes;
+    return as_bytes(*folded);
+}
+
+// --- Reading the carrier ------------------------------------------------------
+
+bool Import::graph() const {
+    return catalogue && catalogue->attr("graph") == "2";
+}
+
+std::optional<Import> Import::read(const opc::Package& package) {
+    const auto rels = package.rels("");
+    if (!rels) return std::nullopt;
+    const opc::Relationship* found = nullptr;
+    for (const auto& r : *rels) {
+        if (r.external || !r.type.ends_with("/custom-properties")) continue;
+        if (found) return std::nullopt;
+        found = &r;
+    }
+    if (!found) return std::nullopt;
+    const auto bytes = package.part(found->target);
+    if (!bytes || !*bytes) return std::nullopt;
+    auto properties = Properties::parse(**bytes);
+    if (!properties) return std::nullopt;
+    if (Properties::value(properties->root.children, MARKER_PROPERTY) != NAMESPACE) return std::nullopt;
+
+    Import import{found->target, std::move(*properties), std::nullopt};
+    if (const auto text = Properties::value(import.properties.root.children, CATALOGUE_PROPERTY)) {
+        auto catalogue = tavrinel_xml::parse_complete(*text, xml::canonical_mapper());
+        if (catalogue && catalogue->name == "zq:alignmentCatalog") {
+            import.catalog_reads = inheritance::Catalog::read(*catalogue).has_value();
+            import.catalogue = std::move(*catalogue);
+        }
+    }
+    return import;
+}
+
+void Import::restore(const std::optional<Import>& import, std::string_view kind, std::string_view id,
+                     std::string_view level, const Element* ppr, std::optional<Alignment>& alignment) {
+    if (!import || !import->catalogue) return;
+    const Element* row = nullptr;
+    for (const auto& e : import->catalogue->children_named(kind)) {
+        if (e.attr("id").value_or("") != id || e.attr("level").value_or("") != level) continue;
+        if (row) return;  // a key given twice is never trusted
+        row = &e;
+    }
+    if (!row || !ppr) return;
+    const Element* jc = ppr->child("w:jc");
+    const auto word = jc ? jc->attr("w:val") : std::nullopt;
+    char side = 0;
+    if (word == "left" || word == "start") side = 'S';
+    if (word == "right" || word == "end") side = 'E';
+    if (!side || row->attr("token") != std::string_view(&side, 1)) return;
+    const auto value = row->attr("value");
+    if (value == "L") alignment = Alignment::Left;
+    if (value == "R") alignment = Alignment::Right;
+}
+
+void Import::styles(const std::optional<Import>& import, const Element& styles_root, styles::StyleSheet& sheet) {
+    if (!import || !import->catalogue) return;
+    if (import->unreadable_graph()) return;
+    const Element* defaults = styles_root.child("w:docDefaults");
+    const Element* ppr_default = defaults ? defaults->child("w:pPrDefault") : nullptr;
+    const Element* ppr = ppr_default ? ppr_default->child("w:pPr") : nullptr;
+    restore(import, "zq:defaults", "", "", ppr, sheet.para_defaults.align);
+    for (const auto& style : styles_root.children_named("w:style")) {
+        auto id = style.attr("w:styleId");
+        if (!id)
+            if (const Element* name = style.child("w:name")) id = name->attr("w:val");
+        if (!id) continue;
+        const auto found = sheet.styles.find(*id);
+        if (found == sheet.styles.end()) continue;
+        restore(import, "zq:style", *id, "", style.child("w:pPr"), found->second.para_props.align);
+    }
+}
+
+void Import::strip_parts(const std::optional<Import>& import, Document& document) {
+    if (!import || !import->catalogue) return;
+    const bool collapse = import->catalogue->attr("self-closing") == "1";
+    auto stripped = import->properties.stripped(collapse);
+    if (!stripped) return;
+    const bool carried = import->catalogue->attr("carried") == "1";
+    const bool others = std::ranges::any_of(import->properties.root.elements(), [](const Element& e) {
+        const auto name = e.attr("name");
+        return name != MARKER_PROPERTY && name != CATALOGUE_PROPERTY;
+    });
+    const auto kept = document.raw_parts.find(import->part);
+    if (carried || others) {
+        if (kept != document.raw_parts.end()) kept->second.data = std::move(*stripped);
+    } else if (kept != document.raw_parts.end()) {
+        // A part that existed only to hold the carrier disappears again.
+        document.raw_parts.erase(kept);
+    }
+}
+
+// --- Observations -------------------------------------------------------------
 
 Observations Observations::make(const std::optional<Import>& import) {
     Observations o;
@@ -51,17 +263,17 @@ Observations Observations::make(const std::optional<Import>& import) {
     return o;
 }
 
-void Observations::start(const tavrinel_xml::Element& marker) {
+void Observations::start(const Element& marker) {
     if (marker.name != "w:bookmarkStart") return;
     const auto name = marker.attr("w:name");
     if (!name || !expected_.contains(*name)) return;
     ++starts_[std::string(*name)];
 }
 
-void Observations::record_paragraph(const tavrinel_xml::Element& paragraph) {
+void Observations::record_paragraph(const Element& paragraph) {
     if (expected_.empty()) return;
     int32_t code = NO_ALIGNMENT;
-    const tavrinel_xml::Element* ppr = nullptr;
+    const Element* ppr = nullptr;
     int pprs = 0;
     for (const auto& child : paragraph.children_named("w:pPr")) {
         if (!ppr) ppr = &child;
@@ -70,7 +282,7 @@ void Observations::record_paragraph(const tavrinel_xml::Element& paragraph) {
     if (pprs >= 2) {
         code = AMBIGUOUS;
     } else if (ppr) {
-        const tavrinel_xml::Element* jc = nullptr;
+        const Element* jc = nullptr;
         int jcs = 0;
         for (const auto& child : ppr->children_named("w:jc")) {
             if (!jc) jc = &child;
@@ -90,6 +302,148 @@ void Observations::record_paragraph(const tavrinel_xml::Element& paragraph) {
     }
 }
 
-void Observations::restore(Observations&, const std::optional<Import>&, tavrinel_text_model::Document&) {}
+std::optional<int32_t> Observations::single_code(std::string_view token) const {
+    const auto starts = starts_.find(token);
+    if (starts == starts_.end() || starts->second != 1) return std::nullopt;
+    const auto codes = observed_.find(token);
+    if (codes == observed_.end() || codes->second.size() != 1) return std::nullopt;
+    return codes->second.front();
+}
+
+void Observations::restore(Observations& observations, const std::optional<Import>& import, Document& document) {
+    if (observations.expected_.empty()) return;
+    RestoreContext context{import && import->graph(), &observations, nullptr};
+    inheritance::StyleIds accepted;
+    if (import && import->catalog_reads)
+        if (const auto catalog = inheritance::Catalog::read(*import->catalogue))
+            accepted = inheritance::repair(observations, *catalog, document);
+    context.accepted = &accepted;
+
+    for (Section& section : document.sections) {
+        blocks_mut(section.blocks, context);
+        for (HeaderFooterSet* set : {&section.headers, &section.footers})
+            for (auto* list : {&set->default_page, &set->first_page, &set->even_page})
+                if (*list) blocks_mut(**list, context);
+    }
+    for (auto& [id, note] : document.footnotes) blocks_mut(note, context);
+    for (auto& [id, note] : document.endnotes) blocks_mut(note, context);
+    if (document.footnote_separator) blocks_mut(*document.footnote_separator, context);
+    for (auto& [id, comment] : document.comments) blocks_mut(comment.blocks, context);
+}
+
+// --- The story walk -------------------------------------------------------------
+
+void blocks(const std::vector<Block>& list, const ParagraphVisitor& visitor) {
+    for (const Block& block : list) {
+        if (const Paragraph* p = block.paragraph()) {
+            visitor(*p);
+            for (const Inline& in : p->inlines)
+                if (const auto* shape = in.as<Inline::Shape>()) blocks(shape->shape->blocks, visitor);
+        } else if (const Table* t = block.table()) {
+            for (const TableRow& row : t->rows)
+                for (const TableCell& cell : row.cells) blocks(cell.blocks, visitor);
+        }
+    }
+}
+
+void visit(const Document& document, const ParagraphVisitor& visitor) {
+    for (const Section& section : document.sections) {
+        blocks(section.blocks, visitor);
+        for (const HeaderFooterSet* set : {&section.headers, &section.footers})
+            for (const auto* list : {&set->default_page, &set->first_page, &set->even_page})
+                if (*list) blocks(**list, visitor);
+    }
+    for (const auto& [id, note] : document.footnotes) blocks(note, visitor);
+    for (const auto& [id, note] : document.endnotes) blocks(note, visitor);
+    if (document.footnote_separator) blocks(*document.footnote_separator, visitor);
+    for (const auto& [id, comment] : document.comments) blocks(comment.blocks, visitor);
+}
+
+std::optional<TokenPair> token_pair(const Paragraph& paragraph, std::size_t i, const Observations& o) {
+    const auto& inlines = paragraph.inlines;
+    if (i + 1 >= inlines.size()) return std::nullopt;
+    const auto* start = inlines[i].as<Inline::BookmarkStart>();
+    const auto* end = inlines[i + 1].as<Inline::BookmarkEnd>();
+    if (!start || !end || start->id != end->id) return std::nullopt;
+    const auto token = carrier(start->name);
+    if (!token || !o.expected().contains(start->name)) return std::nullopt;
+    const auto observed = o.single_code(start->name);
+    if (!observed) return std::nullopt;
+    const auto carrying = std::ranges::count_if(inlines, [id = start->id](const Inline& in) {
+        const auto* s = in.as<Inline::BookmarkStart>();
+        const auto* e = in.as<Inline::BookmarkEnd>();
+        return (s && s->id == id) || (e && e->id == id);
+    });
+    if (carrying != 2) return std::nullopt;
+    return TokenPair{start->name, token->first, token->second, *observed};
+}
+
+void restore_paragraph(Paragraph& paragraph, const RestoreContext& context) {
+    auto& inlines = paragraph.inlines;
+    std::optional<std::optional<Alignment>> decision;
+    std::vector<std::size_t> removed;
+    for (std::size_t i = 0; i + 1 < inlines.size(); ++i) {
+        const auto pair = token_pair(paragraph, i, *context.observations);
+        if (!pair || (!context.graph && pair->code != 'S' && pair->code != 'E')) continue;
+        removed.push_back(i);
+        removed.push_back(i + 1);
+        const char kind = pair->kind;
+        if (context.graph && kind == 'I' && !(context.accepted && context.accepted->contains(pair->name))) continue;
+        const bool same_side = pair->observed != NO_ALIGNMENT && pair->observed == pair->code;
+        const bool still_inherits = kind == 'I' && pair->observed == NO_ALIGNMENT && !paragraph.props.align;
+        if (same_side || still_inherits)
+            decision = kind == 'L'   ? std::optional(Alignment::Left)
+                       : kind == 'R' ? std::optional(Alignment::Right)
+                                     : std::nullopt;
+    }
+    if (removed.size() == 2 && decision) paragraph.props.align = *decision;
+    if (removed.empty()) return;
+    std::vector<Inline> kept;
+    kept.reserve(inlines.size() - removed.size());
+    std::size_t next = 0;
+    for (std::size_t i = 0; i < inlines.size(); ++i) {
+        if (next < removed.size() && removed[next] == i) {
+            ++next;
+            continue;
+        }
+        kept.push_back(std::move(inlines[i]));
+    }
+    inlines = std::move(kept);
+}
+
+void blocks_mut(std::vector<Block>& list, const RestoreContext& context) {
+    for (Block& block : list) {
+        if (Paragraph* p = block.paragraph()) {
+            restore_paragraph(*p, context);
+            for (Inline& in : p->inlines)
+                if (auto* shape = in.as<Inline::Shape>()) blocks_mut(shape->shape->blocks, context);
+        } else if (Table* t = block.table()) {
+            for (TableRow& row : t->rows)
+                for (TableCell& cell : row.cells) blocks_mut(cell.blocks, context);
+        }
+    }
+}
+
+// --- The writer's side ----------------------------------------------------------
+
+void BookmarkCensus::operator()(const Paragraph& paragraph) {
+    for (const Inline& in : paragraph.inlines) {
+        if (const auto* start = in.as<Inline::BookmarkStart>()) {
+            ids.insert(start->id);
+            names.insert(start->name);
+        } else if (const auto* end = in.as<Inline::BookmarkEnd>()) {
+            ids.insert(end->id);
+        }
+    }
+}
+
+void physical_row(std::string& out, std::string_view kind, std::string_view id, std::optional<Alignment> alignment) {
+    if (alignment != Alignment::Left && alignment != Alignment::Right) return;
+    const bool left = alignment == Alignment::Left;
+    out += "<zq:";
+    out += kind;
+    out += " id=\"" + esc(id) + "\" level=\"\" value=\"";
+    out += left ? "L\" token=\"S\"/>" : "R\" token=\"E\"/>";
+}
 
 }  // namespace codec_ooxml::alignment_intent

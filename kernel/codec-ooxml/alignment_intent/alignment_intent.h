@@ -1,24 +1,42 @@
-// The alignment intent our own DOCX writer stores (a bookmark token per
-// paragraph whose own alignment is left or right, and a catalogue of rows),
-// and the record of what the story readers see of those tokens. Restoring
-// from the record and the catalogue comes with the round-trip extensions.
+// The alignment intent our own DOCX writer stores beside the standard markup:
+// two custom properties (a marker and a catalogue of rows), an empty bookmark
+// token at each paragraph whose alignment it records, and a "zq:alignment"
+// element beside the "w:jc" it qualifies. Reading restores the intent only
+// where the file still shows exactly what was written; anything else leaves
+// the plain reading.
 #pragma once
 
 #include "codec-ooxml/package/opc.h"
 #include "tavrinel-text-model/document.h"
 #include "tavrinel-xml/element.h"
+#include "tavrinel-xml/source.h"
 
 #include <cstdint>
+#include <expected>
+#include <functional>
 #include <map>
-#include <memory>
 #include <optional>
 #include <set>
+#include <span>
 #include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
 
 namespace codec_ooxml::alignment_intent {
+
+using tavrinel_text_model::styles::Alignment;
+
+inline constexpr std::string_view NAMESPACE = "urn:tavrineloffice:word:alignment:v1";
+inline constexpr std::string_view MARKER_PROPERTY = "QuobrixAlignmentIntentV1";
+inline constexpr std::string_view CATALOGUE_PROPERTY = "QuobrixAlignmentCatalogV1";
+inline constexpr std::string_view PROPERTY_FMTID = "{D5CDD505-2E9C-101B-9397-08002B2CF9AE}";
+// The custom-properties part the writer creates when the document had none.
+inline constexpr std::string_view NEW_PROPERTIES_PART = "docProps/custom.xml";
+// A custom-properties part larger than this is not a carrier: the writer
+// keeps the finished part within it, so anything bigger was made elsewhere.
+inline constexpr std::size_t MAX_PROPERTIES_BYTES = 2'097'152;
+inline constexpr std::string_view SPLICE_FAILED = "checked lexical ranges and valid XML transport splice";
 
 // The one-letter code of a "w:jc" word: S for left and start, E for right
 // and end, C, B (both) and D (distribute).
@@ -27,18 +45,50 @@ std::optional<char> carrier_token(std::optional<std::string_view> jc);
 // (kind, code) of a carrier token "_zqalign1_" K C "_" and 24 hex digits.
 std::optional<std::pair<char, char>> carrier(std::string_view name);
 
-// What a package carries for the restore: the catalogue element, when the
-// package is one our writer made. Reading it from the custom properties
-// comes with the round-trip extensions; until then no package has one.
+// "&", "<", ">" and the double quote as entities; nothing else.
+std::string esc(std::string_view text);
+
+// The custom-properties part opened for editing that keeps every byte it
+// does not change, in the part's own transport encoding.
+struct Properties {
+    tavrinel_xml::source::SourceDocument source;
+    std::string text;  // working text: the decoded text, with a self-closing root expanded
+    tavrinel_xml::Element root;
+    std::vector<tavrinel_xml::source::Span> child_ranges;  // per element child of the root, in `text`
+    std::size_t insertion = 0;                             // the start of the root's end tag in `text`
+    bool expanded = false;
+
+    static std::optional<Properties> parse(std::span<const uint8_t> bytes);
+    // The text of the single property of that name held as one "vt:lpwstr".
+    static std::optional<std::string> value(std::span<const tavrinel_xml::Node> children, std::string_view name);
+    // `working` in the stored transport encoding.
+    std::expected<std::vector<uint8_t>, std::string> encoded(std::string_view working) const;
+    // The part without the two carrier properties; `collapse` gives a root
+    // left empty back its self-closing form.
+    std::expected<std::vector<uint8_t>, std::string> stripped(bool collapse) const;
+};
+
+// What a package carries for the restore, absent when it carries no intent.
 struct Import {
+    std::string part;
+    Properties properties;
     std::optional<tavrinel_xml::Element> catalogue;
+    // Whether the catalogue's inheritance rows read, worked out once: three
+    // steps of a read gate on it.
+    bool catalog_reads = false;
+
+    // The catalogue says "graph" "2": the inheritance rows and the token
+    // codes B, C and D are honoured.
+    bool graph() const;
+    // It says so but its rows do not read: nothing is restored from it.
+    bool unreadable_graph() const { return graph() && !catalog_reads; }
 
     static std::optional<Import> read(const opc::Package& package);
     static void styles(const std::optional<Import>& import, const tavrinel_xml::Element& styles_root,
                        tavrinel_text_model::styles::StyleSheet& sheet);
+    // One item's physical row: may set `alignment` to left or right.
     static void restore(const std::optional<Import>& import, std::string_view kind, std::string_view id,
-                        std::string_view level, const tavrinel_xml::Element* ppr,
-                        std::optional<tavrinel_text_model::styles::Alignment>& alignment);
+                        std::string_view level, const tavrinel_xml::Element* ppr, std::optional<Alignment>& alignment);
     static void strip_parts(const std::optional<Import>& import, tavrinel_text_model::Document& document);
 };
 
@@ -56,6 +106,8 @@ class Observations {
     // Records the paragraph's alignment code under each expected token whose
     // bookmark starts directly in it.
     void record_paragraph(const tavrinel_xml::Element& paragraph);
+    // Restores paragraph alignment from the tokens (after the inheritance
+    // repair) and removes the tokens that pass the checks.
     static void restore(Observations& observations, const std::optional<Import>& import,
                         tavrinel_text_model::Document& document);
 
@@ -63,10 +115,58 @@ class Observations {
     const std::map<std::string, std::vector<int32_t>, std::less<>>& observed() const { return observed_; }
     const std::map<std::string, uint32_t, std::less<>>& starts() const { return starts_; }
 
+    // The single observed code of a token seen once, with one start.
+    std::optional<int32_t> single_code(std::string_view token) const;
+
   private:
     std::set<std::string, std::less<>> expected_;
     std::map<std::string, std::vector<int32_t>, std::less<>> observed_;
     std::map<std::string, uint32_t, std::less<>> starts_;
 };
+
+// What the token restore of each paragraph works from.
+struct RestoreContext {
+    bool graph = false;
+    const Observations* observations = nullptr;
+    const std::set<std::string, std::less<>>* accepted = nullptr;
+};
+
+// A carrier token's empty bookmark at inlines i and i + 1 that passes the
+// checks common to every restore: an expected token whose start the stories
+// met once, seen in one paragraph, and whose id only its two markers carry.
+struct TokenPair {
+    std::string_view name;
+    char kind = 0;
+    char code = 0;
+    int32_t observed = NO_ALIGNMENT;
+};
+std::optional<TokenPair> token_pair(const tavrinel_text_model::Paragraph& paragraph, std::size_t i,
+                                    const Observations& observations);
+
+using ParagraphVisitor = std::function<void(const tavrinel_text_model::Paragraph&)>;
+
+// Every paragraph of the document in story order: each section's body, its
+// headers (default, first, even) and footers; the footnotes and endnotes by
+// id; the footnote separator; the comments by id. Shape text follows its
+// paragraph; tables go row by row, cell by cell.
+void visit(const tavrinel_text_model::Document& document, const ParagraphVisitor& visitor);
+void blocks(const std::vector<tavrinel_text_model::Block>& list, const ParagraphVisitor& visitor);
+// The token restore over one block list, in the same walk.
+void blocks_mut(std::vector<tavrinel_text_model::Block>& list, const RestoreContext& context);
+// The token restore of one paragraph.
+void restore_paragraph(tavrinel_text_model::Paragraph& paragraph, const RestoreContext& context);
+
+// The bookmark ids and names a document already uses, so the writer's new
+// tokens and ids avoid them.
+struct BookmarkCensus {
+    std::set<uint32_t> ids;
+    std::set<std::string, std::less<>> names;
+    void operator()(const tavrinel_text_model::Paragraph& paragraph);
+};
+
+// Appends the physical row of an item whose own alignment is left or right
+// ("zq:" kind, id, an empty level, value L or R, token S or E); nothing for
+// any other alignment.
+void physical_row(std::string& out, std::string_view kind, std::string_view id, std::optional<Alignment> alignment);
 
 }  // namespace codec_ooxml::alignment_intent

@@ -105,7 +105,9 @@ NumberingDefs read_numbering(const tavrinel_xml::Element& root, bool logical,
     }
     // Alignment intent of list levels, as our own writer recorded it.
     if (!import || !import->catalogue) return defs;
-    if (import->catalogue->attr("graph") == "2") return defs;  // the inheritance catalogue is not read yet
+    // A catalogue that says it has the inheritance graph but does not read
+    // restores nothing.
+    if (import->unreadable_graph()) return defs;
     for (const auto& an : root.children_named("w:abstractNum")) {
         const auto id_text = an.attr("w:abstractNumId");
         const auto id = id_text ? numbers::unsigned_decimal<uint32_t>(*id_text) : std::nullopt;

@@ -136,22 +136,7 @@ std::optional<double> read_decimal(std::string_view s) {
 }  // namespace
 
 std::string_view trim_space(std::string_view s) {
-    using tavrinel_unicode::props::is_white_space;
-    std::size_t b = 0;
-    while (b < s.size()) {
-        std::size_t next = b;
-        if (!is_white_space(tavrinel_unicode::utf::next_utf8(s, next))) break;
-        b = next;
-    }
-    std::size_t e = s.size();
-    while (e > b) {
-        std::size_t start = e - 1;
-        while (start > b && (static_cast<unsigned char>(s[start]) & 0xC0) == 0x80) --start;
-        std::size_t pos = start;
-        if (!is_white_space(tavrinel_unicode::utf::next_utf8(s, pos))) break;
-        e = start;
-    }
-    return s.substr(b, e - b);
+    return tavrinel_unicode::props::trim_white_space(s);
 }
 
 std::int64_t serial(std::int64_t y, std::uint32_t m, std::uint32_t d) {

@@ -248,4 +248,20 @@ TEST(BinaryProperties, AsciiFastPathsMatchTables) {
     EXPECT_TRUE(is_numeric(0x00BD));  // No
 }
 
+TEST(BinaryProperties, TrimWhiteSpace) {
+    struct Case {
+        std::string_view in, out;
+    } cases[] = {
+        {"", ""},
+        {"  a b  ", "a b"},
+        {"\u00A0\u3000отчёт\u2029\t", "отчёт"},
+        {"\u200Bx\u200B", "\u200Bx\u200B"},  // zero width space is not White_Space
+        {" \x80", "\x80"},
+        {"a \x80", "a \x80"},  // a stray continuation byte is not part of the space before it
+        {"\xe3\x80 ", "\xe3\x80"},
+        {" \r\n ", ""},
+    };
+    for (const Case& c : cases) EXPECT_EQ(trim_white_space(c.in), c.out) << c.in;
+}
+
 }  // namespace

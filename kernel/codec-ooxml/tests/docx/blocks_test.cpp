@@ -148,8 +148,8 @@ TEST(Blocks, AlignmentCodesForExpectedTokens) {
     };
     for (const Case& c : cases) {
         snippets::Reader r;
-        r.shared->observations =
-            codec_ooxml::alignment_intent::Observations::make(codec_ooxml::alignment_intent::Import{catalogue});
+        r.shared->observations = codec_ooxml::alignment_intent::Observations::make(
+            codec_ooxml::alignment_intent::Import{.catalogue = catalogue});
         r.blocks("<w:p>" + c.ppr + "<w:bookmarkStart w:id=\"1\" w:name=\"" + token +
                  "\"/><w:r><w:bookmarkStart w:id=\"2\" w:name=\"" + token + "\"/></w:r></w:p>");
         EXPECT_EQ(r.shared->observations.observed().at(token), c.codes) << c.ppr;

@@ -1,0 +1,148 @@
+// Saving a generated 1,000-page document (20,000 paragraphs of mixed run
+// formatting, 2,000 external hyperlinks, 200 PNG and JPEG pictures, 300
+// tables, three sections with headers and footers) to DOCX bytes. Median of
+// several runs and the peak heap of one; the peers (LibreOffice converting an
+// ODT of the same content, python-docx saving it) are not run here yet.
+#include "../common/peak_heap.h"
+#include "codec-ooxml/docx_write/package.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace tavrinel_text_model;
+using namespace tavrinel_text_model::styles;
+
+constexpr int ROUNDS = 7;
+constexpr int PARAGRAPHS = 20000;
+constexpr int LINKS = 2000;
+constexpr int PICTURES = 200;
+constexpr int TABLES = 300;
+
+CharProps run_props(int i) {
+    CharProps c;
+    if (i % 3 == 0) c.bold = true;
+    if (i % 5 == 0) c.italic = true;
+    if (i % 7 == 0) c.color = 0xC00000;
+    if (i % 11 == 0) c.size = Length{177800}, c.fonts = FontSet{"Liberation Serif", "Liberation Serif", {}, {}, {}};
+    if (i % 13 == 0) c.highlight = std::optional<uint32_t>(0xFFFF00), c.underline = true;
+    return c;
+}
+
+Paragraph paragraph(int i) {
+    Paragraph p;
+    if (i % 4 == 0) p.style = "Body" + std::to_string(i % 3);
+    if (i % 6 == 0) p.props.space_before = Length{76200}, p.props.align = Alignment::Justify;
+    const bool link = i % (PARAGRAPHS / LINKS) == 0;
+    for (int r = 0; r < 6; ++r) {
+        if (link && r == 2)
+            p.inlines.push_back(Inline::LinkStart{
+                LinkTarget{LinkTarget::Kind::Url, "https://example.test/page/" + std::to_string(i)}, ""});
+        p.inlines.push_back(Inline::Text{"Lorem ipsum dolor sit amet, съешь же ещё " + std::to_string(i * 6 + r) + " ",
+                                         run_props(i * 6 + r)});
+        if (link && r == 3) p.inlines.push_back(Inline::LinkEnd{});
+    }
+    if (i % (PARAGRAPHS / PICTURES) == 1) {
+        Inline::Picture pic;
+        pic.media = "word/media/image" + std::to_string(i % 20) + (i % 2 ? ".png" : ".jpeg");
+        pic.width = pic.height = Length{914400};
+        p.inlines.push_back(pic);
+    }
+    return p;
+}
+
+Table table(int t) {
+    Table out;
+    out.style = "Grid";
+    out.grid = {Length{1905000}, Length{1905000}, Length{1905000}};
+    for (int r = 0; r < 4; ++r) {
+        TableRow row;
+        for (int c = 0; c < 3; ++c) {
+            TableCell cell;
+            cell.width = Length{1905000};
+            cell.fill = 0xEEEEEE;
+            if (c == 0 && r == 1) cell.vmerge = VMerge::Restart;
+            if (c == 0 && r == 2) cell.vmerge = VMerge::Continue;
+            cell.blocks.push_back(paragraph(t * 12 + r * 3 + c));
+            row.cells.push_back(std::move(cell));
+        }
+        out.rows.push_back(std::move(row));
+    }
+    return out;
+}
+
+Document document() {
+    Document doc;
+    for (int i = 0; i < 3; ++i) {
+        Style s;
+        s.id = "Body" + std::to_string(i);
+        s.name = "Body " + std::to_string(i);
+        if (i) s.based_on = "Body" + std::to_string(i - 1);
+        s.para_props.indent_left = Length{228600 * i};
+        doc.styles.styles[s.id] = s;
+    }
+    Style grid;
+    grid.id = "Grid";
+    grid.name = "Grid";
+    grid.kind = StyleKind::Table;
+    doc.styles.styles["Grid"] = grid;
+    // Pictures of realistic size: the bytes are stored, not inflated.
+    for (int i = 0; i < 20; ++i) {
+        const bool png = i % 2;
+        std::vector<uint8_t> bytes(40000 + i * 997);
+        for (size_t k = 0; k < bytes.size(); ++k) bytes[k] = static_cast<uint8_t>(k * 2654435761u >> 13);
+        doc.media["word/media/image" + std::to_string(i) + (png ? ".png" : ".jpeg")] =
+            Media{png ? "image/png" : "image/jpeg", std::move(bytes)};
+    }
+    for (int s = 0; s < 3; ++s) {
+        Section section;
+        for (int i = s * PARAGRAPHS / 3; i < (s + 1) * PARAGRAPHS / 3; ++i) {
+            section.blocks.push_back(paragraph(i));
+            if (i % (PARAGRAPHS / TABLES) == 0) section.blocks.push_back(table(i));
+        }
+        Paragraph header;
+        header.inlines.push_back(Inline::Text{"Section " + std::to_string(s + 1), {}});
+        Paragraph footer;
+        footer.inlines.push_back(Inline::Field{FieldKind::Page, {}});
+        section.headers.default_page = std::vector<Block>{header};
+        section.footers.default_page = std::vector<Block>{footer};
+        doc.sections.push_back(std::move(section));
+    }
+    return doc;
+}
+
+double median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
+}  // namespace
+
+int main() {
+    const Document doc = document();
+    std::vector<double> times;
+    size_t size = 0;
+    size_t peak = 0;
+    for (int round = 0; round < ROUNDS; ++round) {
+        peak_heap::peak = peak_heap::live.load();
+        const size_t base = peak_heap::live.load();
+        const auto start = std::chrono::steady_clock::now();
+        auto bytes = codec_ooxml::docx_write::write_docx_checked(doc);
+        const auto end = std::chrono::steady_clock::now();
+        if (!bytes) {
+            std::fprintf(stderr, "write failed: %s\n", bytes.error().c_str());
+            return 1;
+        }
+        size = bytes->size();
+        peak = std::max(peak, peak_heap::peak.load() - base);
+        times.push_back(std::chrono::duration<double, std::milli>(end - start).count());
+    }
+    std::printf(
+        "docx write: %d paragraphs, %d links, %d pictures, %d tables: median %.1f ms of %d, %.1f MB out, "
+        "peak heap %.1f MB\n",
+        PARAGRAPHS, LINKS, PICTURES, TABLES, median(times), ROUNDS, size / 1e6, peak / 1e6);
+}

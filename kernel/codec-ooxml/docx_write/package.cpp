@@ -1,0 +1,225 @@
+#include "codec-ooxml/docx_write/package.h"
+
+#include "codec-ooxml/docx_write/part_writer.h"
+#include "codec-ooxml/docx_write/parts.h"
+#include "codec-ooxml/docx_write/theme.h"
+#include "codec-ooxml/docx_write/xml_text.h"
+#include "codec-ooxml/properties/export.h"
+#include "tavrinel-archive/zip.h"
+#include "tavrinel-base/ascii.h"
+
+#include <map>
+#include <set>
+
+namespace codec_ooxml::docx_write {
+
+using namespace tavrinel_text_model;
+
+namespace {
+
+using tavrinel_base::ascii::to_lower;
+
+struct Part {
+    std::string name;
+    std::string xml;
+};
+
+struct Package {
+    explicit Package(const Document& d) : doc(d) {}
+    const Document& doc;
+    Rels package_rels{"rId"};
+    Rels main_rels{"rId"};
+    std::vector<Part> parts;
+    std::vector<std::pair<std::string, std::string>> overrides;
+    bool even_headers = false;
+    uint32_t header_footer_counter = 0;
+
+    void add_part(std::string name, std::string xml, std::string content_type, std::string_view rel_type) {
+        overrides.emplace_back(name, std::move(content_type));
+        main_rels.add(rel_type, from_word(name));
+        parts.push_back({std::move(name), std::move(xml)});
+    }
+};
+
+std::string wordml(std::string_view kind) {
+    return std::string(WORDML_STEM) + "." + std::string(kind) + "+xml";
+}
+
+// Every present header and footer slot of a section as a part of its own.
+std::vector<HeaderFooterRef> headers_footers(Package& pkg, PackageState& state, const Section& s) {
+    std::vector<HeaderFooterRef> refs;
+    const std::pair<std::string_view, const HeaderFooterSet*> kinds[] = {{"header", &s.headers},
+                                                                         {"footer", &s.footers}};
+    for (const auto& [kind, set] : kinds) {
+        const std::pair<std::string_view, const std::optional<std::vector<Block>>*> slots[] = {
+            {"default", &set->default_page}, {"first", &set->first_page}, {"even", &set->even_page}};
+        for (const auto& [slot, blocks] : slots) {
+            if (!*blocks) continue;
+            if (slot == "even") pkg.even_headers = true;
+            const std::string number = std::to_string(++pkg.header_footer_counter);
+            const std::string name = "word/" + std::string(kind) + number + ".xml";
+            PartWriter writer(state, "rId");
+            std::string xml(DECLARATION);
+            const std::string_view root = kind == "header" ? "w:hdr" : "w:ftr";
+            xml += "<";
+            xml += root;
+            xml += NAMESPACES;
+            xml += ">";
+            writer.blocks(xml, **blocks);
+            xml += "</";
+            xml += root;
+            xml += ">";
+            if (!writer.rels().empty())
+                pkg.parts.push_back({"word/_rels/" + std::string(kind) + number + ".xml.rels", writer.rels().xml()});
+            pkg.overrides.emplace_back(name, wordml(kind));
+            refs.push_back({std::string(kind), std::string(slot), pkg.main_rels.add(kind, from_word(name))});
+            pkg.parts.push_back({name, std::move(xml)});
+        }
+    }
+    return refs;
+}
+
+std::string body(PackageState& state, const std::vector<std::vector<HeaderFooterRef>>& refs, Rels& rels_out) {
+    const Document& doc = state.document;
+    PartWriter writer(state, "rIdB");
+    std::string xml(DECLARATION);
+    xml += "<w:document";
+    xml += NAMESPACES;
+    xml += "><w:body>";
+    if (doc.sections.empty()) xml += "<w:p/>";
+    for (size_t i = 0; i < doc.sections.size(); ++i) {
+        const Section& s = doc.sections[i];
+        const std::string props = sect_pr(s, refs[i]);
+        if (i + 1 == doc.sections.size()) {
+            writer.blocks(xml, s.blocks);
+            xml += props;
+        } else if (!s.blocks.empty() && s.blocks.back().paragraph()) {
+            writer.blocks(xml, std::span<const Block>(s.blocks).first(s.blocks.size() - 1));
+            writer.paragraph(xml, *s.blocks.back().paragraph(), props);
+        } else {
+            writer.blocks(xml, s.blocks);
+            xml += "<w:p><w:pPr>" + props + "</w:pPr></w:p>";
+        }
+    }
+    xml += "</w:body></w:document>";
+    rels_out.append_all(writer.rels());
+    return xml;
+}
+
+bool stored_as_is(std::string_view content_type) {
+    return content_type == "image/png" || content_type == "image/jpeg" || content_type == "image/gif";
+}
+
+// A media name's extension, or nothing when no "." follows its last "/".
+std::optional<std::string> extension(std::string_view name) {
+    const size_t dot = name.rfind('.');
+    const size_t slash = name.rfind('/');
+    if (dot == std::string_view::npos || (slash != std::string_view::npos && dot < slash)) return std::nullopt;
+    return to_lower(name.substr(dot + 1));
+}
+
+std::string content_types(const Package& pkg) {
+    std::string out(DECLARATION);
+    out +=
+        "<Types xmlns=\"http://schemas.openxmlformats.org/package/2006/content-types\">"
+        "<Default Extension=\"rels\" ContentType=\"application/vnd.openxmlformats-package.relationships+xml\"/>"
+        "<Default Extension=\"xml\" ContentType=\"application/xml\"/>";
+    std::map<std::string, std::string> defaults;
+    std::vector<std::pair<std::string, std::string>> media_overrides;
+    for (const auto& [name, media] : pkg.doc.media) {
+        const auto ext = extension(name);
+        // A name without an extension cannot have a Default: its Extension
+        // would hold a "/" or name no extension at all.
+        if (!ext || ext->empty()) {
+            media_overrides.emplace_back(name, media.content_type);
+            continue;
+        }
+        if (*ext == "xml" || *ext == "rels") continue;
+        defaults.emplace(*ext, media.content_type);
+    }
+    for (const auto& [ext, type] : defaults)
+        out += "<Default Extension=\"" + esc(ext) + "\" ContentType=\"" + esc(type) + "\"/>";
+    out += "<Override PartName=\"/word/document.xml\" ContentType=\"" + wordml("document.main") + "\"/>";
+    using Overrides = std::vector<std::pair<std::string, std::string>>;
+    for (const Overrides* list : {&pkg.overrides, static_cast<const Overrides*>(&media_overrides)})
+        for (const auto& [name, type] : *list)
+            out += "<Override PartName=\"/" + esc(name) + "\" ContentType=\"" + esc(type) + "\"/>";
+    out += "</Types>";
+    return out;
+}
+
+std::span<const uint8_t> bytes_of(std::string_view s) {
+    return {reinterpret_cast<const uint8_t*>(s.data()), s.size()};
+}
+
+}  // namespace
+
+std::string from_word(std::string_view name) {
+    if (name.starts_with("word/")) return std::string(name.substr(5));
+    return "../" + std::string(name);
+}
+
+std::expected<std::vector<uint8_t>, std::string> write_docx_checked(const Document& input) {
+    // The heading outline numbering is mapped onto list definitions here once
+    // that mapping exists; until then the input is the working document.
+    const Document& doc = input;
+    auto property_parts = properties::export_parts(doc);
+    if (!property_parts) return std::unexpected(std::move(property_parts).error());
+
+    AlignmentExport alignment;
+    alignment.working = &doc;
+    PackageState state{doc, alignment, 1, comment_numbers(doc), change_numbers(doc)};
+    Package pkg(doc);
+
+    std::vector<std::vector<HeaderFooterRef>> refs;
+    for (const Section& s : doc.sections) refs.push_back(headers_footers(pkg, state, s));
+    const std::string document_xml = body(state, refs, pkg.main_rels);
+
+    pkg.add_part("word/styles.xml", styles_xml(doc), wordml("styles"), "styles");
+    pkg.add_part("word/settings.xml", settings_xml(doc, pkg.even_headers), wordml("settings"), "settings");
+    pkg.add_part("word/theme/theme1.xml", theme_xml(doc.styles.theme_fonts),
+                 "application/vnd.openxmlformats-officedocument.theme+xml", "theme");
+    pkg.package_rels.add("officeDocument", "word/document.xml");
+
+    std::set<std::string> taken = {"word/document.xml", "word/_rels/document.xml.rels", "_rels/.rels",
+                                   "[content_types].xml"};
+    for (const Part& p : pkg.parts) taken.insert(to_lower(p.name));
+    for (const auto& [name, _] : doc.media) taken.insert(to_lower(name));
+    std::vector<std::pair<const std::string*, const RawPart*>> kept;
+    for (const auto& [name, part] : *property_parts) {
+        if (taken.contains(to_lower(name))) continue;
+        kept.emplace_back(&name, &part);
+        if (!part.rel_kind.empty()) {
+            if (!part.rel_from.empty())
+                pkg.main_rels.add(part.rel_kind, from_word(name));
+            else
+                pkg.package_rels.add(part.rel_kind, name);
+        }
+        if (!name.ends_with(".rels") && !part.content_type.empty()) pkg.overrides.emplace_back(name, part.content_type);
+    }
+
+    tavrinel_archive::zip::ZipWriter zip;
+    const auto add = [&](std::string_view name, std::span<const uint8_t> data,
+                         bool compress) -> std::expected<void, std::string> {
+        if (auto r = zip.add(name, data, compress); !r)
+            return std::unexpected("запись " + std::string(name) + " не добавлена в пакет: " + r.error().display() +
+                                   " / entry " + std::string(name) + " could not be added: " + r.error().display());
+        return {};
+    };
+    const std::string types = content_types(pkg);
+    const std::string package_rels = pkg.package_rels.xml();
+    const std::string main_rels = pkg.main_rels.xml();
+    if (auto r = add("[Content_Types].xml", bytes_of(types), true); !r) return std::unexpected(r.error());
+    if (auto r = add("_rels/.rels", bytes_of(package_rels), true); !r) return std::unexpected(r.error());
+    if (auto r = add("word/document.xml", bytes_of(document_xml), true); !r) return std::unexpected(r.error());
+    if (auto r = add("word/_rels/document.xml.rels", bytes_of(main_rels), true); !r) return std::unexpected(r.error());
+    for (const Part& p : pkg.parts)
+        if (auto r = add(p.name, bytes_of(p.xml), true); !r) return std::unexpected(r.error());
+    for (const auto& [name, part] : kept)
+        if (auto r = add(*name, part->data, true); !r) return std::unexpected(r.error());
+    for (const auto& [name, media] : doc.media)
+        if (auto r = add(name, media.data, !stored_as_is(media.content_type)); !r) return std::unexpected(r.error());
+    return std::move(zip).finish();
+}
+
+}  // namespace codec_ooxml::docx_write

@@ -1,0 +1,491 @@
+// The paragraph and run writer of PartWriter.
+#include "codec-ooxml/alignment_intent/alignment_intent.h"
+#include "codec-ooxml/docx_write/drawing.h"
+#include "codec-ooxml/docx_write/part_writer.h"
+#include "codec-ooxml/docx_write/properties.h"
+#include "codec-ooxml/docx_write/xml_text.h"
+
+#include <cstdio>
+#include <limits>
+
+namespace codec_ooxml::docx_write {
+
+using namespace tavrinel_text_model;
+using namespace tavrinel_text_model::styles;
+
+// The hyperlink and change elements open in one paragraph, outermost first.
+// Closing one that is not innermost closes those inside it first and reopens
+// them right after, with the same start tags, so the part stays well-formed
+// and the text keeps its link and change marks.
+struct PartWriter::Open {
+    bool link = false;
+    RevisionKind kind = RevisionKind::Insert;
+    std::string id;
+    std::string start;
+    std::string_view end;
+};
+
+class PartWriter::Ranges {
+  public:
+    explicit Ranges(std::string& out) : out_(out) {}
+
+    void open(Open o) {
+        out_ += o.start;
+        stack_.push_back(std::move(o));
+    }
+    bool link_open() const {
+        for (const Open& o : stack_)
+            if (o.link) return true;
+        return false;
+    }
+    void close_link() {
+        for (size_t i = stack_.size(); i-- > 0;)
+            if (stack_[i].link) return close_at(i);
+    }
+    // Closes the innermost open change of this kind and id; false when none.
+    bool close_change(RevisionKind kind, std::string_view id) {
+        for (size_t i = stack_.size(); i-- > 0;)
+            if (!stack_[i].link && stack_[i].kind == kind && stack_[i].id == id) {
+                close_at(i);
+                return true;
+            }
+        return false;
+    }
+    void close_all() {
+        while (!stack_.empty()) {
+            out_ += stack_.back().end;
+            stack_.pop_back();
+        }
+    }
+    bool deleting() const {
+        for (size_t i = stack_.size(); i-- > 0;)
+            if (!stack_[i].link)
+                return stack_[i].kind == RevisionKind::Delete || stack_[i].kind == RevisionKind::MoveFrom;
+        return false;
+    }
+
+  private:
+    void close_at(size_t index) {
+        std::vector<Open> inner(std::make_move_iterator(stack_.begin() + static_cast<ptrdiff_t>(index) + 1),
+                                std::make_move_iterator(stack_.end()));
+        stack_.resize(index + 1);
+        for (size_t i = inner.size(); i-- > 0;) out_ += inner[i].end;
+        out_ += stack_.back().end;
+        stack_.pop_back();
+        for (Open& o : inner) open(std::move(o));
+    }
+
+    std::string& out_;
+    std::vector<Open> stack_;
+};
+
+namespace {
+
+constexpr std::string_view CARRIER_PREFIX = "_zqalign1_";
+
+// The length of a text once the catalogue's escaping has replaced & < > ".
+uint64_t escaped_size(std::string_view s) {
+    uint64_t n = s.size();
+    for (char c : s) {
+        if (c == '&')
+            n += 4;
+        else if (c == '<' || c == '>')
+            n += 3;
+        else if (c == '"')
+            n += 5;
+    }
+    return n;
+}
+
+void catalogue_esc(std::string& out, std::string_view s) {
+    for (char c : s) {
+        switch (c) {
+            case '&':
+                out += "&amp;";
+                break;
+            case '<':
+                out += "&lt;";
+                break;
+            case '>':
+                out += "&gt;";
+                break;
+            case '"':
+                out += "&quot;";
+                break;
+            default:
+                out += c;
+        }
+    }
+}
+
+std::string_view value_word(std::optional<Alignment> a) {
+    if (!a) return "none";
+    switch (*a) {
+        case Alignment::Left:
+            return "L";
+        case Alignment::Center:
+            return "center";
+        case Alignment::Right:
+            return "R";
+        case Alignment::Justify:
+            return "both";
+        case Alignment::Distribute:
+            return "distribute";
+        case Alignment::Start:
+            return "start";
+        case Alignment::End:
+            return "end";
+    }
+    return "none";
+}
+
+std::string_view change_element(RevisionKind k) {
+    switch (k) {
+        case RevisionKind::Insert:
+            return "w:ins";
+        case RevisionKind::Delete:
+            return "w:del";
+        case RevisionKind::MoveFrom:
+            return "w:moveFrom";
+        case RevisionKind::MoveTo:
+            return "w:moveTo";
+    }
+    return "w:ins";
+}
+
+std::string_view change_end(RevisionKind k) {
+    switch (k) {
+        case RevisionKind::Insert:
+            return "</w:ins>";
+        case RevisionKind::Delete:
+            return "</w:del>";
+        case RevisionKind::MoveFrom:
+            return "</w:moveFrom>";
+        case RevisionKind::MoveTo:
+            return "</w:moveTo>";
+    }
+    return "</w:ins>";
+}
+
+}  // namespace
+
+std::string PartWriter::internal_target(std::string_view path) const {
+    if (path.starts_with("word/")) return std::string(path.substr(5));
+    return "../" + std::string(path);
+}
+
+void PartWriter::paragraph(std::string& out, const Paragraph& p, std::optional<std::string_view> sect_pr) {
+    out += "<w:p>";
+    const Document& doc = state_.document;
+    const std::optional<std::string_view> table_style =
+        table_style_ ? std::optional<std::string_view>(*table_style_) : std::nullopt;
+    const std::optional<std::string_view> style = p.style ? std::optional<std::string_view>(*p.style) : std::nullopt;
+
+    // One cascade per paragraph serves the flag word and the carrier row.
+    const StyleSheet::ParaBase& base = para_base(table_style, style);
+    ParaCascade cascade = StyleSheet::cascade_from(base, nullptr, p.props);
+    bool list_known = false;
+    if (const auto& num = cascade.props.numbering; num && num->num_id != 0)
+        if (const auto level = doc.numbering.level(num->num_id, num->level)) {
+            list_known = true;
+            cascade = StyleSheet::cascade_from(base, &level->para_props, p.props);
+        }
+
+    const bool legacy = doc.settings.compat_mode && *doc.settings.compat_mode < 13;
+    const bool rtl = cascade.props.bidi.value_or(false);
+    uint32_t flag_word = (legacy ? flags::LEGACY : 0) | (rtl ? flags::RTL : 0);
+    const auto& cascaded = cascade.props.align;
+    const bool inherit = !p.props.align && cascaded &&
+                         (table_style || (*cascaded != Alignment::Left && *cascaded != Alignment::Right) || rtl);
+    flag_word |= inherit ? flags::inherited(cascaded) : flags::NO_INHERITED;
+
+    const std::string ppr = para_props(p.props, style, &p.mark, sect_pr.value_or(""), flag_word);
+    if (!ppr.empty()) {
+        out += "<w:pPr>";
+        out += ppr;
+        out += "</w:pPr>";
+    }
+    carrier(out, p, cascade, list_known, flag_word);
+
+    Ranges ranges(out);
+    for (const Inline& item : p.inlines) inline_item(out, item, ranges);
+    ranges.close_all();
+    out += "</w:p>";
+}
+
+void PartWriter::carrier(std::string& out, const Paragraph& p, const ParaCascade& cascade, bool list_known,
+                         uint32_t flag_word) {
+    AlignmentExport& ex = state_.alignment;
+    if (!ex.active) return;
+    const bool legacy = flag_word & flags::LEGACY;
+    const bool mirrored = legacy && (flag_word & flags::RTL);
+    char kind = 0;
+    std::string_view word;
+    if (p.props.align) {
+        if (*p.props.align == Alignment::Left)
+            kind = 'L', word = mirrored ? "right" : "left";
+        else if (*p.props.align == Alignment::Right)
+            kind = 'R', word = mirrored ? "left" : "right";
+        else
+            return;
+    } else {
+        const auto& c = cascade.props;
+        if (!p.style && !table_style_ && !list_known && !c.bidi && !c.align) return;
+        kind = 'I';
+        const uint32_t inherited = flag_word >> flags::INHERIT_SHIFT;
+        if (inherited <= static_cast<uint32_t>(Alignment::End))
+            word = jc_word(static_cast<Alignment>(inherited), flag_word);
+        else if (c.align)
+            word = jc_word(*c.align, flag_word);
+        else
+            word = legacy ? "left" : "start";
+    }
+    const auto token = alignment_intent::carrier_token(word);
+    if (!token) return;
+
+    uint64_t id = ex.next_id;
+    while (id <= std::numeric_limits<uint32_t>::max() && ex.bookmark_ids.contains(static_cast<uint32_t>(id))) ++id;
+    if (id > std::numeric_limits<uint32_t>::max()) return;
+    ex.bookmark_ids.insert(static_cast<uint32_t>(id));
+
+    std::string name;
+    do {
+        char hex[32];
+        std::snprintf(hex, sizeof hex, "%024llx", static_cast<unsigned long long>(ex.name_counter++));
+        name = std::string(CARRIER_PREFIX) + kind + *token + "_" + hex;
+    } while (ex.bookmark_names.contains(name));
+    ex.bookmark_names.insert(name);
+
+    std::string row = "<zq:bookmark name=\"" + name + "\" style=\"";
+    if (p.style) catalogue_esc(row, *p.style);
+    row += "\" table=\"";
+    if (table_style_) catalogue_esc(row, *table_style_);
+    row += "\" num=\"";
+    const auto& num = cascade.props.numbering;
+    const bool known = list_known && num && ex.working && ex.working->numbering.nums.contains(num->num_id);
+    if (known) row += std::to_string(num->num_id);
+    row += "\" level=\"";
+    if (known) row += std::to_string(num->level);
+    row += "\" value=\"";
+    row += value_word(cascade.props.align);
+    row += "\"/>";
+
+    const uint64_t size = escaped_size(row);
+    if (ex.rows_size + size > ex.row_budget) return;
+    ex.rows_size += size;
+    ex.holding_rows = true;
+    ex.rows.push_back(std::move(row));
+    out += "<w:bookmarkStart w:id=\"" + std::to_string(id) + "\" w:name=\"" + name + "\"/><w:bookmarkEnd w:id=\"" +
+           std::to_string(id) + "\"/>";
+}
+
+void PartWriter::text_run(std::string& out, std::string_view text, const std::string& rpr, bool deleted) {
+    const std::string_view open_t = deleted ? "<w:delText xml:space=\"preserve\">" : "<w:t xml:space=\"preserve\">";
+    const std::string_view close_t = deleted ? "</w:delText>" : "</w:t>";
+    if (text.empty()) {
+        out += "<w:r>" + rpr + (deleted ? "<w:delText></w:delText></w:r>" : "<w:t></w:t></w:r>");
+        return;
+    }
+    size_t chunk = 0;
+    auto flush = [&](size_t end) {
+        if (end == chunk) return;
+        out += "<w:r>";
+        out += rpr;
+        out += open_t;
+        append_esc(out, text.substr(chunk, end - chunk));
+        out += close_t;
+        out += "</w:r>";
+    };
+    size_t i = 0;
+    while (i < text.size()) {
+        // Only a control byte or the lead of U+FFFE and U+FFFF can start one
+        // of the characters that become w:sym; the rest goes to esc.
+        if (const auto b = static_cast<uint8_t>(text[i]); b >= 0x20 && b != 0xEF) {
+            ++i;
+            continue;
+        }
+        size_t n = 1;
+        if (const auto cp = illegal_at(text, i, n)) {
+            flush(i);
+            char code[8];
+            std::snprintf(code, sizeof code, "%04X", *cp);
+            out += "<w:r>" + rpr + "<w:sym w:font=\"\" w:char=\"" + code + "\"/></w:r>";
+            chunk = i + n;
+        }
+        i += n;
+    }
+    flush(text.size());
+}
+
+void PartWriter::picture(std::string& out, const Inline::Picture& pic) {
+    const std::string rid = rels_.add("image", internal_target(pic.media));
+    const uint32_t id = state_.drawing_counter++;
+    const std::string ids = std::to_string(id);
+    std::string graphic =
+        "<a:graphic><a:graphicData uri=\"http://schemas.openxmlformats.org/drawingml/2006/picture\"><pic:pic>"
+        "<pic:nvPicPr><pic:cNvPr id=\"" +
+        ids + "\" name=\"Picture " + ids + "\"/><pic:cNvPicPr/></pic:nvPicPr><pic:blipFill><a:blip r:embed=\"" + rid +
+        "\"/>";
+    const auto& c = pic.crop;
+    if (c[0] || c[1] || c[2] || c[3])
+        graphic += "<a:srcRect l=\"" + std::to_string(c[0]) + "\" t=\"" + std::to_string(c[1]) + "\" r=\"" +
+                   std::to_string(c[2]) + "\" b=\"" + std::to_string(c[3]) + "\"/>";
+    graphic +=
+        "<a:stretch><a:fillRect/></a:stretch></pic:blipFill><pic:spPr><a:xfrm><a:off x=\"0\" y=\"0\"/>"
+        "<a:ext cx=\"" +
+        std::to_string(std::max<int64_t>(pic.width.emu, 0)) + "\" cy=\"" +
+        std::to_string(std::max<int64_t>(pic.height.emu, 0)) +
+        "\"/></a:xfrm><a:prstGeom prst=\"rect\"><a:avLst/></a:prstGeom></pic:spPr></pic:pic></a:graphicData>"
+        "</a:graphic>";
+    out += "<w:r>";
+    append_char_props(out, pic.props);
+    out += "<w:drawing>";
+    out += frame_xml(id, "Picture " + ids, pic.alt, pic.width, pic.height, pic.anchor, graphic);
+    out += "</w:drawing></w:r>";
+}
+
+void PartWriter::shape(std::string& out, const Shape& s) {
+    // The shape takes its id before its text, so drawings inside come after it.
+    const uint32_t id = state_.drawing_counter++;
+    std::string text_box;
+    blocks(text_box, s.blocks);
+    out += "<w:r>";
+    append_char_props(out, s.props);
+    out += "<w:drawing>";
+    out += frame_xml(id, "Shape " + std::to_string(id), "", s.width, s.height, s.anchor, shape_graphic(s, text_box));
+    out += "</w:drawing></w:r>";
+}
+
+void PartWriter::foreign(std::string& out, const Foreign& f) {
+    std::vector<std::string> ids;
+    ids.reserve(f.rels.size());
+    for (const ForeignRel& r : f.rels)
+        ids.push_back(r.external ? rels_.add_external(r.rel_type, r.target)
+                                 : rels_.add(r.rel_type, internal_target(r.target)));
+    // Two passes through placeholders, so a new id that equals an old one is
+    // never renamed again.
+    std::string xml = f.xml;
+    for (size_t i = 0; i < f.rels.size(); ++i) {
+        const std::string old = "=\"" + f.rels[i].id + "\"";
+        const std::string mark = "=\"\x01" + std::to_string(i) + "\x01\"";
+        for (size_t at = xml.find(old); at != std::string::npos; at = xml.find(old, at + mark.size()))
+            xml.replace(at, old.size(), mark);
+    }
+    for (size_t i = 0; i < f.rels.size(); ++i) {
+        const std::string mark = "\x01" + std::to_string(i) + "\x01";
+        for (size_t at = xml.find(mark); at != std::string::npos; at = xml.find(mark, at + ids[i].size()))
+            xml.replace(at, mark.size(), ids[i]);
+    }
+    if (f.kind == ForeignKind::Math) {
+        out += xml;
+        return;
+    }
+    out += "<w:r>";
+    append_char_props(out, f.props);
+    out += xml;
+    out += "</w:r>";
+}
+
+void PartWriter::inline_item(std::string& out, const Inline& item, Ranges& ranges) {
+    std::visit(
+        [&](const auto& v) {
+            using T = std::decay_t<decltype(v)>;
+            if constexpr (std::is_same_v<T, Inline::Text>) {
+                text_run(out, v.text, char_props(v.props), ranges.deleting());
+            } else if constexpr (std::is_same_v<T, Inline::Tab>) {
+                out += "<w:r>" + char_props(v.props) + "<w:tab/></w:r>";
+            } else if constexpr (std::is_same_v<T, Inline::Break>) {
+                out += "<w:r>" + char_props(v.props);
+                out += v.kind == BreakType::Page     ? "<w:br w:type=\"page\"/>"
+                       : v.kind == BreakType::Column ? "<w:br w:type=\"column\"/>"
+                                                     : "<w:br/>";
+                out += "</w:r>";
+            } else if constexpr (std::is_same_v<T, Inline::Picture>) {
+                picture(out, v);
+            } else if constexpr (std::is_same_v<T, Inline::Field>) {
+                out += v.kind == FieldKind::Page ? "<w:fldSimple w:instr=\" PAGE \"><w:r>"
+                                                 : "<w:fldSimple w:instr=\" NUMPAGES \"><w:r>";
+                out += char_props(v.props) + "<w:t>1</w:t></w:r></w:fldSimple>";
+            } else if constexpr (std::is_same_v<T, Inline::Shape>) {
+                shape(out, *v.shape);
+            } else if constexpr (std::is_same_v<T, Inline::NoteRef>) {
+                out += "<w:r>" + char_props(v.props);
+                if (!v.id) {
+                    out += v.endnote ? "<w:endnoteRef/>" : "<w:footnoteRef/>";
+                } else {
+                    out += v.endnote ? "<w:endnoteReference" : "<w:footnoteReference";
+                    if (v.custom_mark) out += " w:customMarkFollows=\"1\"";
+                    out += " w:id=\"" + esc(*v.id) + "\"/>";
+                }
+                out += "</w:r>";
+            } else if constexpr (std::is_same_v<T, Inline::FieldStart>) {
+                fields_.push_back(!v.odf);
+                if (v.odf) return;
+                const std::string rpr = char_props(v.props);
+                out += "<w:r>" + rpr + "<w:fldChar w:fldCharType=\"begin\"";
+                if (v.locked) out += " w:fldLock=\"1\"";
+                if (v.dirty) out += " w:dirty=\"1\"";
+                out += "/></w:r><w:r>" + rpr;
+                const bool del = ranges.deleting();
+                out += del ? "<w:delInstrText xml:space=\"preserve\">" : "<w:instrText xml:space=\"preserve\">";
+                append_esc(out, v.code);
+                out += del ? "</w:delInstrText></w:r>" : "</w:instrText></w:r>";
+            } else if constexpr (std::is_same_v<T, Inline::FieldSeparator>) {
+                if (fields_.empty() || fields_.back()) out += "<w:r><w:fldChar w:fldCharType=\"separate\"/></w:r>";
+            } else if constexpr (std::is_same_v<T, Inline::FieldEnd>) {
+                bool written = true;
+                if (!fields_.empty()) written = fields_.back(), fields_.pop_back();
+                if (written) out += "<w:r><w:fldChar w:fldCharType=\"end\"/></w:r>";
+            } else if constexpr (std::is_same_v<T, Inline::LinkStart>) {
+                if (ranges.link_open()) ranges.close_link();
+                Open o;
+                o.link = true;
+                o.end = "</w:hyperlink>";
+                o.start = "<w:hyperlink";
+                if (v.target.kind == LinkTarget::Kind::Bookmark)
+                    o.start += " w:anchor=\"" + esc(v.target.text) + "\"";
+                else
+                    o.start += " r:id=\"" + rels_.add_external("hyperlink", v.target.text) + "\"";
+                if (!v.tooltip.empty()) o.start += " w:tooltip=\"" + esc(v.tooltip) + "\"";
+                o.start += " w:history=\"1\">";
+                ranges.open(std::move(o));
+            } else if constexpr (std::is_same_v<T, Inline::LinkEnd>) {
+                if (ranges.link_open()) ranges.close_link();
+            } else if constexpr (std::is_same_v<T, Inline::BookmarkStart>) {
+                out += "<w:bookmarkStart w:id=\"" + std::to_string(v.id) + "\" w:name=\"" + esc(v.name) + "\"/>";
+            } else if constexpr (std::is_same_v<T, Inline::BookmarkEnd>) {
+                out += "<w:bookmarkEnd w:id=\"" + std::to_string(v.id) + "\"/>";
+            } else if constexpr (std::is_same_v<T, Inline::CommentStart> || std::is_same_v<T, Inline::CommentEnd>) {
+                // A mark of a comment the document does not hold is left out:
+                // any number would name another comment or none.
+                const auto it = state_.comment_numbers.find(v.id);
+                if (it == state_.comment_numbers.end()) return;
+                out += std::is_same_v<T, Inline::CommentStart> ? "<w:commentRangeStart w:id=\""
+                                                               : "<w:commentRangeEnd w:id=\"";
+                out += std::to_string(it->second) + "\"/>";
+            } else if constexpr (std::is_same_v<T, Inline::CommentRef>) {
+                const auto it = state_.comment_numbers.find(v.id);
+                if (it == state_.comment_numbers.end()) return;
+                out += "<w:r>" + char_props(v.props) + "<w:commentReference w:id=\"" + std::to_string(it->second) +
+                       "\"/></w:r>";
+            } else if constexpr (std::is_same_v<T, Inline::RevisionStart>) {
+                const Revision& r = v.revision;
+                Open o;
+                o.kind = r.kind;
+                o.id = r.id;
+                o.end = change_end(r.kind);
+                o.start = "<" + std::string(change_element(r.kind)) + " w:id=\"" + change_id(r.id) + "\" w:author=\"" +
+                          esc(r.author) + "\"";
+                if (r.date) o.start += " w:date=\"" + esc(*r.date) + "\"";
+                o.start += ">";
+                ranges.open(std::move(o));
+            } else if constexpr (std::is_same_v<T, Inline::RevisionEnd>) {
+                ranges.close_change(v.kind, v.id);
+            } else if constexpr (std::is_same_v<T, Inline::Foreign>) {
+                foreign(out, *v.foreign);
+            }
+        },
+        item.value);
+}
+
+}  // namespace codec_ooxml::docx_write

@@ -1,0 +1,94 @@
+// The state one DOCX XML part is written with (main document, header,
+// footer, notes, comments), and the block, table, paragraph and run writers
+// that append to the part's text.
+#pragma once
+
+#include "codec-ooxml/docx_write/rels.h"
+#include "tavrinel-text-model/document.h"
+
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <set>
+#include <span>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+namespace codec_ooxml::docx_write {
+
+// What the paragraph writer records of paragraph alignment for our own
+// reader: active when the package writer chose a custom-properties part to
+// carry the rows; the writer fills the rest as it meets paragraphs.
+struct AlignmentExport {
+    bool active = false;
+    // The document the recorded alignment values are computed over.
+    const tavrinel_text_model::Document* working = nullptr;
+    std::set<uint32_t> bookmark_ids;
+    uint32_t next_id = 0;
+    std::set<std::string, std::less<>> bookmark_names;
+    uint64_t name_counter = 0;
+    std::vector<std::string> rows;
+    uint64_t rows_size = 0;
+    uint64_t row_budget = 0;
+    bool holding_rows = false;
+};
+
+// State every part writer of one package shares.
+struct PackageState {
+    const tavrinel_text_model::Document& document;
+    AlignmentExport& alignment;
+    uint32_t drawing_counter = 1;
+    // Comment key to the number its w:comment carries.
+    std::map<std::string, uint64_t, std::less<>> comment_numbers;
+    // Change ids that are not decimal numbers, to the number written instead.
+    std::map<std::string, std::string, std::less<>> change_numbers;
+};
+
+// Numbers for comments (a key that is a non-negative decimal keeps it; the
+// others follow the largest in key order), and for change ids that are not
+// decimal integers (above the largest numeric id, one number per id).
+std::map<std::string, uint64_t, std::less<>> comment_numbers(const tavrinel_text_model::Document& document);
+std::map<std::string, std::string, std::less<>> change_numbers(const tavrinel_text_model::Document& document);
+
+class PartWriter {
+  public:
+    PartWriter(PackageState& state, std::string rels_prefix) : state_(state), rels_(std::move(rels_prefix)) {}
+
+    void blocks(std::string& out, std::span<const tavrinel_text_model::Block> blocks);
+    // One w:p; `sect_pr` goes into its w:pPr when the paragraph ends a section.
+    void paragraph(std::string& out, const tavrinel_text_model::Paragraph& paragraph,
+                   std::optional<std::string_view> sect_pr = std::nullopt);
+
+    Rels& rels() { return rels_; }
+    const Rels& rels() const { return rels_; }
+
+  private:
+    struct Open;
+    class Ranges;
+
+    void table(std::string& out, const tavrinel_text_model::Table& table);
+    void inline_item(std::string& out, const tavrinel_text_model::Inline& item, Ranges& ranges);
+    void text_run(std::string& out, std::string_view text, const std::string& rpr, bool deleted);
+    void picture(std::string& out, const tavrinel_text_model::Inline::Picture& picture);
+    void shape(std::string& out, const tavrinel_text_model::Shape& shape);
+    void foreign(std::string& out, const tavrinel_text_model::Foreign& foreign);
+    void carrier(std::string& out, const tavrinel_text_model::Paragraph& paragraph,
+                 const tavrinel_text_model::styles::ParaCascade& cascade, bool list_known, uint32_t flag_word);
+    const tavrinel_text_model::styles::StyleSheet::ParaBase& para_base(std::optional<std::string_view> table_style,
+                                                                       std::optional<std::string_view> para_style);
+    std::string change_id(const std::string& id) const;
+    std::string internal_target(std::string_view path) const;
+
+    PackageState& state_;
+    Rels rels_;
+    std::vector<bool> fields_;  // per open field: its begin was written
+    std::optional<std::string> table_style_;
+    // The style layers of a paragraph, merged once per (table style, style).
+    std::map<std::pair<std::optional<std::string>, std::optional<std::string>>,
+             tavrinel_text_model::styles::StyleSheet::ParaBase>
+        bases_;
+};
+
+}  // namespace codec_ooxml::docx_write

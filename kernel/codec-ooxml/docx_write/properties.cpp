@@ -1,0 +1,327 @@
+#include "codec-ooxml/docx_write/properties.h"
+
+#include "codec-ooxml/alignment_intent/alignment_intent.h"
+#include "codec-ooxml/docx/run_props.h"
+#include "codec-ooxml/docx_write/xml_text.h"
+
+#include <array>
+#include <cstdlib>
+#include <limits>
+
+namespace codec_ooxml::docx_write {
+
+using namespace tavrinel_text_model::styles;
+
+namespace {
+
+void on_off(std::string& out, std::string_view element, const std::optional<bool>& v) {
+    if (!v) return;
+    out += '<';
+    out += element;
+    out += *v ? "/>" : " w:val=\"0\"/>";
+}
+
+void val(std::string& out, std::string_view element, std::string_view value) {
+    out += '<';
+    out += element;
+    out += " w:val=\"";
+    out += value;
+    out += "\"/>";
+}
+
+void val_esc(std::string& out, std::string_view element, std::string_view value) {
+    out += '<';
+    out += element;
+    out += " w:val=\"";
+    append_esc(out, value);
+    out += "\"/>";
+}
+
+void attr(std::string& out, std::string_view name, std::string_view value) {
+    out += ' ';
+    out += name;
+    out += "=\"";
+    out += value;
+    out += '"';
+}
+
+void attr_esc(std::string& out, std::string_view name, const std::optional<std::string>& value) {
+    if (!value) return;
+    out += ' ';
+    out += name;
+    out += "=\"";
+    append_esc(out, *value);
+    out += '"';
+}
+
+std::string_view anchor_word(AnchorRel rel) {
+    switch (rel) {
+        case AnchorRel::Page:
+            return "page";
+        case AnchorRel::Margin:
+            return "margin";
+        default:
+            return "text";
+    }
+}
+
+void frame(std::string& out, const Frame& f) {
+    out += "<w:framePr";
+    if (f.width) attr(out, "w:w", tw(*f.width));
+    if (f.height) {
+        attr(out, "w:h", tw(f.height->value));
+        attr(out, "w:hRule", f.height->kind == FrameHeight::Kind::Exact ? "exact" : "atLeast");
+    }
+    if (f.drop_cap) attr(out, "w:dropCap", "drop");
+    attr(out, "w:hSpace", tw(f.h_space));
+    attr(out, "w:vSpace", tw(f.v_space));
+    static constexpr std::array<std::string_view, 4> WRAP = {"none", "notBeside", "around", "tight"};
+    attr(out, "w:wrap", WRAP[static_cast<size_t>(f.wrap)]);
+    attr(out, "w:hAnchor", anchor_word(f.rel_x));
+    attr(out, "w:vAnchor", anchor_word(f.rel_y));
+    attr(out, "w:x", tw(f.x));
+    attr(out, "w:y", tw(f.y));
+    auto word = [](Alignment a, bool vertical) -> std::string_view {
+        if (a == Alignment::Center) return "center";
+        const bool far = a == Alignment::Right || a == Alignment::End;
+        return vertical ? (far ? "bottom" : "top") : (far ? "right" : "left");
+    };
+    if (f.align_x) attr(out, "w:xAlign", word(*f.align_x, false));
+    if (f.align_y) attr(out, "w:yAlign", word(*f.align_y, true));
+    out += "/>";
+}
+
+void tabs(std::string& out, const std::vector<TabStop>& stops) {
+    // The schema needs at least one w:tab in w:tabs: an empty list writes nothing.
+    if (stops.empty()) return;
+    static constexpr std::array<std::string_view, 6> ALIGN = {"left", "center", "right", "decimal", "bar", "clear"};
+    static constexpr std::array<std::string_view, 5> LEADER = {"", "dot", "hyphen", "underscore", "middleDot"};
+    out += "<w:tabs>";
+    for (const TabStop& t : stops) {
+        out += "<w:tab";
+        attr(out, "w:val", ALIGN[static_cast<size_t>(t.align)]);
+        if (t.leader != TabLeader::None) attr(out, "w:leader", LEADER[static_cast<size_t>(t.leader)]);
+        attr(out, "w:pos", tw(t.pos));
+        out += "/>";
+    }
+    out += "</w:tabs>";
+}
+
+void spacing(std::string& out, const ParaProps& p) {
+    if (!p.space_before && !p.space_after && !p.space_before_auto && !p.space_after_auto && !p.line) return;
+    out += "<w:spacing";
+    if (p.space_before) attr(out, "w:before", tw(*p.space_before));
+    if (p.space_after) attr(out, "w:after", tw(*p.space_after));
+    if (p.space_before_auto) attr(out, "w:beforeAutospacing", *p.space_before_auto ? "1" : "0");
+    if (p.space_after_auto) attr(out, "w:afterAutospacing", *p.space_after_auto ? "1" : "0");
+    if (p.line) {
+        switch (p.line->kind) {
+            case LineRule::Kind::Auto:
+                attr(out, "w:line", std::to_string(p.line->multiple));
+                attr(out, "w:lineRule", "auto");
+                break;
+            case LineRule::Kind::Exact:
+                attr(out, "w:line", tw(p.line->height));
+                attr(out, "w:lineRule", "exact");
+                break;
+            case LineRule::Kind::AtLeast:
+                attr(out, "w:line", tw(p.line->height));
+                attr(out, "w:lineRule", "atLeast");
+                break;
+        }
+    }
+    out += "/>";
+}
+
+void indent(std::string& out, const ParaProps& p) {
+    if (!p.indent_left && !p.indent_right && !p.indent_first) return;
+    out += "<w:ind";
+    if (p.indent_left) attr(out, "w:left", tw(*p.indent_left));
+    if (p.indent_right) attr(out, "w:right", tw(*p.indent_right));
+    if (p.indent_first) {
+        if (p.indent_first->emu >= 0)
+            attr(out, "w:firstLine", tw(*p.indent_first));
+        else
+            attr(out, "w:hanging", tw(Length{-p.indent_first->emu}));
+    }
+    out += "/>";
+}
+
+void justification(std::string& out, const std::optional<Alignment>& own, uint32_t flag_word) {
+    const uint32_t inherited = flag_word >> flags::INHERIT_SHIFT;
+    std::optional<Alignment> a = own;
+    if (!a && inherited <= static_cast<uint32_t>(Alignment::End)) a = static_cast<Alignment>(inherited);
+    if (!a) return;
+    const std::string_view word = jc_word(*a, flag_word);
+    val(out, "w:jc", word);
+    std::string_view intent;
+    if (!own)
+        intent = "inherited";
+    else if (*own == Alignment::Left)
+        intent = "physical-left";
+    else if (*own == Alignment::Right)
+        intent = "physical-right";
+    else if (*own == Alignment::Distribute && (flag_word & flags::TABLE_STYLE))
+        intent = "distributed-table";
+    if (intent.empty()) return;
+    const auto token = alignment_intent::carrier_token(word);
+    if (!token) return;
+    out += "<zq:alignment value=\"";
+    out += intent;
+    out += "\" token=\"";
+    out += *token;
+    out += "\"/>";
+}
+
+}  // namespace
+
+std::string_view jc_word(Alignment a, uint32_t flag_word) {
+    const bool legacy = flag_word & flags::LEGACY;
+    const bool mirrored = legacy && (flag_word & flags::RTL);
+    switch (a) {
+        case Alignment::Left:
+            return mirrored ? "right" : "left";
+        case Alignment::Center:
+            return "center";
+        case Alignment::Right:
+            return mirrored ? "left" : "right";
+        case Alignment::Justify:
+            return "both";
+        case Alignment::Distribute:
+            return (flag_word & flags::TABLE_STYLE) ? "both" : "distribute";
+        case Alignment::Start:
+            return legacy ? "left" : "start";
+        case Alignment::End:
+            return legacy ? "right" : "end";
+    }
+    return "left";
+}
+
+std::string_view highlight_name(uint32_t color) {
+    const auto channel = [](uint32_t c, int shift) { return static_cast<int64_t>((c >> shift) & 0xFF); };
+    // The reader's table, in the order that decides ties.
+    const auto& palette = docx::HIGHLIGHT_PALETTE;
+    size_t best = 0;
+    int64_t best_distance = std::numeric_limits<int64_t>::max();
+    for (size_t i = 0; i < palette.size(); ++i) {
+        int64_t d = 0;
+        for (int shift : {16, 8, 0}) {
+            const int64_t diff = channel(color, shift) - channel(palette[i].rgb, shift);
+            d += diff * diff;
+        }
+        if (d < best_distance) best = i, best_distance = d;
+    }
+    return palette[best].name;
+}
+
+void append_char_props(std::string& out, const CharProps& c) {
+    static const CharProps EMPTY;
+    if (c == EMPTY) return;
+    out += "<w:rPr>";
+    if (c.style) val_esc(out, "w:rStyle", *c.style);
+    if (c.fonts) {
+        out += "<w:rFonts";
+        attr_esc(out, "w:ascii", c.fonts->ascii);
+        attr_esc(out, "w:hAnsi", c.fonts->high_ansi);
+        attr_esc(out, "w:eastAsia", c.fonts->east_asian);
+        attr_esc(out, "w:cs", c.fonts->complex);
+        attr_esc(out, "w:asciiTheme", c.fonts->theme);
+        out += "/>";
+    }
+    on_off(out, "w:b", c.bold);
+    on_off(out, "w:bCs", c.bold_cs);
+    on_off(out, "w:i", c.italic);
+    on_off(out, "w:iCs", c.italic_cs);
+    on_off(out, "w:caps", c.caps);
+    on_off(out, "w:strike", c.strike);
+    on_off(out, "w:vanish", c.hidden);
+    if (c.color) val(out, "w:color", rgb(*c.color));
+    // The schema puts w:kern before the position and the sizes.
+    if (c.kern) val(out, "w:kern", std::to_string(*c.kern));
+    if (c.position) val(out, "w:position", std::to_string(half_points(*c.position)));
+    if (c.size) val(out, "w:sz", std::to_string(half_points(*c.size)));
+    if (c.size_cs) val(out, "w:szCs", std::to_string(half_points(*c.size_cs)));
+    if (c.highlight) val(out, "w:highlight", *c.highlight ? highlight_name(**c.highlight) : "none");
+    if (c.underline) val(out, "w:u", *c.underline ? "single" : "none");
+    if (c.vert_align) {
+        static constexpr std::array<std::string_view, 3> VERT = {"baseline", "superscript", "subscript"};
+        val(out, "w:vertAlign", VERT[static_cast<size_t>(*c.vert_align)]);
+    }
+    on_off(out, "w:rtl", c.rtl);
+    if (c.lang || c.lang_east_asia || c.lang_bidi) {
+        out += "<w:lang";
+        attr_esc(out, "w:val", c.lang);
+        attr_esc(out, "w:eastAsia", c.lang_east_asia);
+        attr_esc(out, "w:bidi", c.lang_bidi);
+        out += "/>";
+    }
+    out += "</w:rPr>";
+}
+
+std::string char_props(const CharProps& props) {
+    std::string out;
+    append_char_props(out, props);
+    return out;
+}
+
+std::string para_props(const ParaProps& p, std::optional<std::string_view> style, const CharProps* mark,
+                       std::string_view extra, uint32_t flag_word) {
+    std::string out;
+    if (style) val_esc(out, "w:pStyle", *style);
+    on_off(out, "w:keepNext", p.keep_next);
+    on_off(out, "w:keepLines", p.keep_lines);
+    on_off(out, "w:pageBreakBefore", p.page_break_before);
+    if (p.frame) frame(out, *p.frame);
+    on_off(out, "w:widowControl", p.widow_control);
+    if (p.numbering) {
+        out += "<w:numPr>";
+        val(out, "w:ilvl", std::to_string(p.numbering->level));
+        val(out, "w:numId", std::to_string(p.numbering->num_id));
+        out += "</w:numPr>";
+    }
+    if (p.borders) {
+        out += "<w:pBdr>";
+        if (p.borders->top) out += border("top", p.borders->top);
+        if (p.borders->left) out += border("left", p.borders->left);
+        if (p.borders->bottom) out += border("bottom", p.borders->bottom);
+        if (p.borders->right) out += border("right", p.borders->right);
+        out += "</w:pBdr>";
+    }
+    if (p.shading) out += "<w:shd w:val=\"clear\" w:color=\"auto\" w:fill=\"" + rgb(*p.shading) + "\"/>";
+    if (p.tabs) tabs(out, *p.tabs);
+    on_off(out, "w:bidi", p.bidi);
+    spacing(out, p);
+    indent(out, p);
+    on_off(out, "w:contextualSpacing", p.contextual_spacing);
+    justification(out, p.align, flag_word);
+    if (p.outline_level) val(out, "w:outlineLvl", std::to_string(*p.outline_level));
+    if (mark) append_char_props(out, *mark);
+    out += extra;
+    return out;
+}
+
+std::string border(std::string_view side, const std::optional<Border>& b) {
+    std::string out = "<w:";
+    out += side;
+    if (!b) return out + " w:val=\"nil\"/>";
+    out += " w:val=\"single\" w:sz=\"" + std::to_string(eighth_points(b->width)) + "\" w:space=\"" +
+           std::to_string(b->space.emu / Length::emu_per_point) + "\" w:color=\"" + rgb(b->color) + "\"/>";
+    return out;
+}
+
+bool any_side(const TableBorders& b) {
+    return b.top || b.left || b.bottom || b.right || b.inside_h || b.inside_v;
+}
+
+std::string table_borders(const TableBorders& b) {
+    std::string out = "<w:tblBorders>";
+    const std::pair<std::string_view, const std::optional<std::optional<Border>>*> sides[] = {
+        {"top", &b.top},     {"left", &b.left},        {"bottom", &b.bottom},
+        {"right", &b.right}, {"insideH", &b.inside_h}, {"insideV", &b.inside_v}};
+    for (const auto& [name, side] : sides)
+        if (*side) out += border(name, **side);
+    out += "</w:tblBorders>";
+    return out;
+}
+
+}  // namespace codec_ooxml::docx_write

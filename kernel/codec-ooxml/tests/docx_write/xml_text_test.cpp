@@ -1,0 +1,136 @@
+// Escaping, whole twips, half-points, eighths and the relationship list.
+#include "codec-ooxml/docx_write/xml_text.h"
+#include "codec-ooxml/docx_write/rels.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <limits>
+#include <string>
+
+namespace {
+
+using namespace codec_ooxml::docx_write;
+
+TEST(WriteEsc, WritesMarkupAndLineCharactersAsReferencesAndDropsWhatXmlCannotCarry) {
+    struct Case {
+        std::string in, out;
+    } cases[] = {
+        {"a\tb", "a&#9;b"},
+        {"it's", "it's"},
+        {"<a href=\"x\">&</a>", "&lt;a href=&quot;x&quot;&gt;&amp;&lt;/a&gt;"},
+        {"l\nf\rc", "l&#10;f&#13;c"},
+        {"плюс ⊕", "плюс ⊕"},
+        // Changed: controls, U+FFFE and U+FFFF are left out of every copied text.
+        {std::string("a\x01"
+                     "b\x1F"
+                     "c\x0B"),
+         "abc"},
+        {"x\xEF\xBF\xBEy\xEF\xBF\xBFz", "xyz"},
+        {std::string("n\0m", 3), "nm"},
+        // Bytes that are not UTF-8 become U+FFFD, so the part stays well-formed.
+        {"a\xFF"
+         "b",
+         "a\xEF\xBF\xBD"
+         "b"},
+        {"\xC0\xAF", "\xEF\xBF\xBD\xEF\xBF\xBD"},
+        {"\xED\xA0\x80", "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD"},
+        {"cut \xE2\x82", "cut \xEF\xBF\xBD\xEF\xBF\xBD"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(esc(c.in), c.out) << c.in;
+}
+
+TEST(WriteTw, WritesWholeTwipsRoundedHalfAwayFromZero) {
+    struct Case {
+        int64_t emu;
+        std::string out;
+    } cases[] = {
+        {0, "0"},
+        {914400, "1440"},
+        {1270, "2"},
+        {-457200, "-720"},
+        {-635, "-1"},
+        // Changed: these were decimals (0.0016, 0.4992, 1.4992, 0.1575, -0.0016).
+        {1, "0"},
+        {317, "0"},
+        {318, "1"},
+        {952, "1"},
+        {953, "2"},
+        {100, "0"},
+        {-1, "0"},
+        {-318, "-1"},
+        {408189, "643"},  // 1.13386 cm of an ODF margin: 642.8 twips
+        {std::numeric_limits<int64_t>::max(), "14524995333629568"},
+        {std::numeric_limits<int64_t>::min(), "-14524995333629568"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(tw(Length{c.emu}), c.out) << c.emu;
+}
+
+TEST(WriteHalfPoints, RoundsHalvesAwayFromZero) {
+    struct Case {
+        int64_t emu, out;
+    } cases[] = {{177800, 28}, {6349, 1}, {3175, 1}, {3174, 0}, {-3175, -1}, {127000, 20}, {0, 0}};
+    for (const auto& c : cases) EXPECT_EQ(half_points(Length{c.emu}), c.out) << c.emu;
+}
+
+TEST(WriteEighthPoints, RoundsHalvesAwayFromZero) {
+    struct Case {
+        int64_t emu, out;
+    } cases[] = {{12700, 8}, {1587, 1}, {793, 0}, {794, 1}, {6350, 4}, {0, 0}, {-794, -1}};
+    for (const auto& c : cases) EXPECT_EQ(eighth_points(Length{c.emu}), c.out) << c.emu;
+}
+
+TEST(WriteRgb, WritesSixUpperCaseDigits) {
+    EXPECT_EQ(rgb(0x00FF00), "00FF00");
+    EXPECT_EQ(rgb(0xabcdef), "ABCDEF");
+    EXPECT_EQ(rgb(0xFF123456), "123456");
+}
+
+TEST(WriteRels, HandsOutIdsInOrderAndReusesEqualEntries) {
+    Rels r("rId");
+    EXPECT_EQ(r.add("image", "media/a.png"), "rId1");
+    EXPECT_EQ(r.add_external("hyperlink", "https://x.test/?a=1&b=\"2\""), "rId2");
+    EXPECT_EQ(r.add("image", "media/a.png"), "rId1");
+    EXPECT_EQ(r.add("image", "media/b.png"), "rId3");
+    // The same type and target outside the package is another entry.
+    EXPECT_EQ(r.add_external("image", "media/a.png"), "rId4");
+    EXPECT_EQ(r.add_external("hyperlink", "https://x.test/?a=1&b=\"2\""), "rId2");
+    EXPECT_EQ(r.add("http://schemas.microsoft.com/office/2011/relationships/commentsExtended", "commentsExtended.xml"),
+              "rId5");
+    EXPECT_EQ(r.xml(), std::string(DECLARATION) +
+                           "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
+                           "<Relationship Id=\"rId1\" "
+                           "Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/image\" "
+                           "Target=\"media/a.png\"/>"
+                           "<Relationship Id=\"rId2\" "
+                           "Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/hyperlink\" "
+                           "Target=\"https://x.test/?a=1&amp;b=&quot;2&quot;\" TargetMode=\"External\"/>"
+                           "<Relationship Id=\"rId3\" "
+                           "Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/image\" "
+                           "Target=\"media/b.png\"/>"
+                           "<Relationship Id=\"rId4\" "
+                           "Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/image\" "
+                           "Target=\"media/a.png\" TargetMode=\"External\"/>"
+                           "<Relationship Id=\"rId5\" "
+                           "Type=\"http://schemas.microsoft.com/office/2011/relationships/commentsExtended\" "
+                           "Target=\"commentsExtended.xml\"/>"
+                           "</Relationships>");
+}
+
+TEST(WriteRels, PrefixStartsAtOneAndAnEmptyListStillHasItsRoot) {
+    Rels body("rIdB");
+    EXPECT_EQ(body.xml(), std::string(DECLARATION) +
+                              "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
+                              "</Relationships>");
+    EXPECT_EQ(body.add("image", "media/x.png"), "rIdB1");
+    // Appended to a list of another prefix, the entries keep their ids and
+    // the next new entry counts the whole list.
+    Rels main("rId");
+    main.add("header", "header1.xml");
+    main.add("footer", "footer2.xml");
+    main.append_all(body);
+    EXPECT_EQ(main.add("styles", "styles.xml"), "rId4");
+    EXPECT_EQ(main.entries()[2].id, "rIdB1");
+}
+
+}  // namespace

@@ -1,0 +1,83 @@
+#include "tavrinel-layout/boxes/flat_blocks.h"
+
+namespace tavrinel_layout::document {
+
+std::int64_t div_round(std::int64_t a, std::int64_t b) {
+    return (a + (a < 0 ? -(b / 2) : b / 2)) / b;
+}
+
+std::vector<PageItem> flat_items(const std::vector<CellSlice>& slices) {
+    std::vector<PageItem> out;
+    for (const CellSlice& slice : slices) {
+        const std::size_t first = out.size();
+        if (const auto* items = std::get_if<std::vector<PageItem>>(&slice.content))
+            out.insert(out.end(), items->begin(), items->end());
+        else {
+            std::vector<PageItem> row = row_items(std::get<NestedRow>(slice.content).row);
+            out.insert(out.end(), std::make_move_iterator(row.begin()), std::make_move_iterator(row.end()));
+        }
+        for (std::size_t i = first; i < out.size(); ++i) translate(out[i], Length{}, slice.y);
+    }
+    return out;
+}
+
+FlatBlocks flat_blocks(const Ctx& ctx, const std::vector<Block>& blocks, Length width) {
+    CellBlocks laid = layout_cell_blocks(ctx, blocks, width, 0);
+    return {flat_items(laid.slices), laid.height};
+}
+
+namespace {
+
+std::int64_t place(std::uint8_t align, std::int64_t base, std::int64_t range, std::int64_t size, std::int64_t offset) {
+    switch (align) {
+        case 1:
+            return base + div_round(range - size, 2);
+        case 2:
+            return base + range - size;
+        case Float::OFFSET:
+            return base + offset;
+        default:
+            return base;
+    }
+}
+
+}  // namespace
+
+ChromeItems chrome_items(const Ctx& ctx, const std::vector<Block>& story,
+                         const tavrinel_text_model::SectionProps& props, bool footer) {
+    const std::int64_t x0 = props.margin_left.emu + props.gutter.emu;
+    const std::int64_t width = props.page_width.emu - x0 - props.margin_right.emu;
+    CellBlocks laid = layout_cell_blocks(ctx, story, Length{width}, 0);
+    const std::int64_t y0 =
+        footer ? props.page_height.emu - laid.height.emu - props.footer_distance.emu : props.header_distance.emu;
+    ChromeItems out;
+    out.front = flat_items(laid.slices);
+    for (PageItem& item : out.front) translate(item, Length{x0}, Length{y0});
+    for (const CellSlice& slice : laid.slices) {
+        for (const Float& f : slice.floats) {
+            const bool page_x = f.rel_x == 0;
+            const std::int64_t x =
+                place(f.align_x, page_x ? 0 : x0, page_x ? props.page_width.emu : width, f.width.emu, f.x.emu);
+            std::int64_t base_y = y0 + slice.y.emu, range_y = 0;
+            if (f.rel_y == 0)
+                base_y = 0, range_y = props.page_height.emu;
+            else if (f.rel_y == 1)
+                base_y = props.margin_top.emu,
+                range_y = props.page_height.emu - props.margin_top.emu - props.margin_bottom.emu;
+            const std::int64_t y = place(f.align_y, base_y, range_y, f.height.emu, f.y.emu);
+            auto& target = f.behind ? out.behind : out.front;
+            for (const PageItem& item : f.items) {
+                target.push_back(item);
+                translate(target.back(), Length{x}, Length{y});
+            }
+        }
+    }
+    return out;
+}
+
+void place_headers_footers(Page& page, std::vector<PageItem> behind, std::vector<PageItem> front, RegionKind kind) {
+    page.prepend(std::move(behind), kind);
+    page.append(std::move(front), kind);
+}
+
+}  // namespace tavrinel_layout::document

@@ -1,0 +1,161 @@
+#include "tavrinel-layout/context/layout_context.h"
+
+#include "tavrinel-unicode/casing.h"
+#include "tavrinel-unicode/props.h"
+#include "tavrinel-unicode/utf.h"
+
+namespace tavrinel_layout::document {
+
+namespace {
+
+// (v × num ± 50) / 100 with the sign of v: a percentage rounded half away from zero.
+std::int64_t percent(std::int64_t v, std::int64_t num) {
+    const std::int64_t p = v * num;
+    return (p + (p < 0 ? -50 : 50)) / 100;
+}
+
+}  // namespace
+
+Ctx::Ctx(const tavrinel_text_model::Document& d, const font::FontStore& f, toc_style_context::TocStyleContext t)
+    : toc(std::move(t)),
+      default_tab(d.settings.default_tab),
+      fonts(f),
+      doc(d),
+      numbering(d.numbering),
+      footnotes(d.footnotes),
+      endnotes(d.endnotes),
+      fallback_font(f.find("Liberation Serif", false, false).value_or(0)),
+      compat_mode(d.settings.compat_mode.value_or(DEFAULT_COMPAT_MODE)),
+      endnote_format(d.settings.endnote_format.value_or(NumFormat::LowerRoman)),
+      do_not_use_html_auto_spacing(d.settings.do_not_use_html_auto_spacing.value_or(false)),
+      suppress_spacing_at_page_breaks(d.settings.suppress_spacing_before_after_page_break.value_or(false)),
+      split_page_break_and_mark(d.settings.split_page_break_and_paragraph_mark.value_or(false)),
+      auto_hyphenation(d.settings.auto_hyphenation.value_or(false)) {
+    cascade_.borrow()->sync(d.styles);
+}
+
+std::optional<std::string> Ctx::table_style() const {
+    const auto stack = table_styles.borrow();
+    if (stack->empty()) return std::nullopt;
+    return stack->back();
+}
+
+ResolvedChar Ctx::resolve_char(StyleId para_style, const CharProps& direct) const {
+    const std::optional<std::string> table = table_style();
+    return cascade_.borrow()->resolve_char_in(table ? StyleId(*table) : StyleId(), para_style, direct);
+}
+
+ResolvedPara Ctx::resolve_para_with(StyleId para_style, const tavrinel_text_model::numbering::Numbered* marker,
+                                    const Paragraph& paragraph) const {
+    const std::optional<std::string> table = table_style();
+    ResolvedPara rp = cascade_.borrow()->resolve_para_in(table ? StyleId(*table) : StyleId(), para_style,
+                                                         marker ? &marker->level.para_props : nullptr, paragraph.props);
+    if (do_not_use_html_auto_spacing) {
+        if (rp.space_before_auto) rp.space_before = Length{FIXED_AUTO_BEFORE};
+        if (rp.space_after_auto) rp.space_after = Length{FIXED_AUTO_AFTER};
+    }
+    return rp;
+}
+
+std::optional<std::string> Ctx::table_style_id(const tavrinel_text_model::Table& table) const {
+    if (table.style) return table.style;
+    if (const auto* style = doc.styles.default_table_style()) return style->id;
+    return std::nullopt;
+}
+
+paragraph::TextRun RunStyle::text_run(std::size_t start, std::size_t end) const {
+    return {lang, size, rise, font, kern, start, end};
+}
+
+RunStyle run_style_of(const Ctx& ctx, const ResolvedChar& given, bool complex) {
+    const ResolvedChar rc = complex || given.rtl ? given.complex() : given;
+    const std::int64_t unscaled = rc.size.emu;
+    RunStyle s;
+    s.lang = rc.lang;
+    s.size = rc.size;
+    std::int64_t rise = 0;
+    using tavrinel_text_model::styles::VertAlign;
+    if (rc.vert_align == VertAlign::Superscript || rc.vert_align == VertAlign::Subscript) {
+        s.size = Length{percent(unscaled, 58)};
+        rise = rc.vert_align == VertAlign::Superscript ? percent(unscaled, 33) : -percent(unscaled, 8);
+    }
+    s.rise = Length{rise + rc.position.emu};
+    const font::FontStore& fonts = ctx.fonts;
+    auto found = fonts.find(rc.font, rc.bold, rc.italic);
+    if (!found) found = fonts.find(font::generic_family(rc.font), rc.bold, rc.italic);
+    if (!found) found = fonts.find("Liberation Serif", rc.bold, rc.italic);
+    s.font = found.value_or(ctx.fallback_font);
+    s.kern = rc.kern && *rc.kern != 0 && unscaled >= std::int64_t{*rc.kern} * 6350;
+    s.color = rc.color.value_or(0);
+    s.underline = rc.underline;
+    s.strike = rc.strike;
+    s.hidden = rc.hidden;
+    s.caps = rc.caps;
+    return s;
+}
+
+RunStyle run_style_cs(const Ctx& ctx, StyleId para_style, const CharProps& props, bool complex) {
+    return run_style_of(ctx, ctx.resolve_char(para_style, props), complex);
+}
+
+bool complex_char(char32_t c) {
+    return (c >= 0x0590 && c <= 0x0DFF) || (c >= 0x0E00 && c <= 0x0FFF) || (c >= 0x1780 && c <= 0x17FF) ||
+           (c >= 0xFB1D && c <= 0xFDFF) || (c >= 0xFE70 && c <= 0xFEFF);
+}
+
+namespace {
+
+bool strong_char(char32_t c) {
+    if (complex_char(c)) return true;
+    if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z')) return true;
+    return c > 0xA9 && tavrinel_unicode::props::is_alphabetic(c);
+}
+
+struct ScriptSegment {
+    std::size_t start = 0, end = 0;
+    bool complex = false;
+};
+
+// Splits only at strong characters of the other class, so one script is one segment.
+std::vector<ScriptSegment> script_segments(std::string_view text) {
+    std::vector<ScriptSegment> out;
+    std::size_t pos = 0;
+    while (pos < text.size()) {
+        const std::size_t at = pos;
+        const char32_t c = tavrinel_unicode::utf::next_utf8(text, pos);
+        if (out.empty()) {
+            out.push_back({at, pos, complex_char(c)});
+            continue;
+        }
+        const bool cx = complex_char(c);
+        if (strong_char(c) && cx != out.back().complex)
+            out.push_back({at, pos, cx});
+        else
+            out.back().end = pos;
+    }
+    if (out.empty()) out.push_back({0, 0, false});
+    return out;
+}
+
+}  // namespace
+
+void push_run(const Ctx& ctx, Piece& piece, StyleId para_style, std::string_view text, const CharProps& props) {
+    // Resolved once: the highlight and every segment's style come from the same cascade.
+    const ResolvedChar resolved = ctx.resolve_char(para_style, props);
+    for (const ScriptSegment& seg : script_segments(text)) {
+        if (seg.start == seg.end) continue;
+        const RunStyle style = run_style_of(ctx, resolved, seg.complex);
+        if (style.hidden) continue;
+        const std::string_view part = text.substr(seg.start, seg.end - seg.start);
+        const std::size_t start = piece.text.size();
+        if (style.caps)
+            piece.text += tavrinel_unicode::casing::to_upper_utf8(part);
+        else
+            piece.text += part;
+        const std::size_t end = piece.text.size();
+        if (resolved.highlight) piece.highlights.push_back({start, end, *resolved.highlight});
+        piece.runs.push_back({style.text_run(start, end), style.color, style.underline, style.strike});
+    }
+}
+
+}  // namespace tavrinel_layout::document

@@ -1,0 +1,222 @@
+#include "tavrinel-layout/context/layout_context.h"
+
+#include <gtest/gtest.h>
+
+#include "model_builder.h"
+
+namespace {
+
+using namespace layout_test;
+using namespace tavrinel_layout::document;
+
+struct Segments {
+    std::string text;
+    std::vector<std::pair<std::size_t, std::size_t>> runs;
+    std::vector<std::int64_t> sizes;
+};
+
+Segments pushed(const Ctx& ctx, std::string_view s, const tm::CharProps& props) {
+    Piece piece;
+    push_run(ctx, piece, std::nullopt, s, props);
+    Segments out{piece.text, {}, {}};
+    for (const PieceRun& r : piece.runs) {
+        out.runs.emplace_back(r.run.start, r.run.end);
+        out.sizes.push_back(r.run.size.emu);
+    }
+    return out;
+}
+
+TEST(PushRun, SplitsOnlyAtStrongCharactersOfTheOtherScript) {
+    REQUIRE_BUNDLE();
+    Laid laid(doc_with());
+    tm::CharProps props = font_props();
+    props.size_cs = Length{16 * PT};
+    const std::string arabic = "\u0627\u0628\u062C";
+    struct Case {
+        const char* what;
+        std::string text;
+        std::vector<std::pair<std::size_t, std::size_t>> runs;
+        std::vector<std::int64_t> sizes;
+    } cases[] = {
+        {"latin, space, arabic", "abc " + arabic, {{0, 4}, {4, 10}}, {12 * PT, 16 * PT}},
+        {"digits and a space", "123 456", {{0, 7}}, {12 * PT}},
+        {"leading digits take the first class", "12" + arabic, {{0, 2}, {2, 8}}, {12 * PT, 16 * PT}},
+        {"arabic then a digit stays complex", arabic + "1", {{0, 7}}, {16 * PT}},
+        {"empty text", "", {}, {}},
+    };
+    for (const Case& c : cases) {
+        const Segments got = pushed(laid.ctx, c.text, props);
+        EXPECT_EQ(got.text, c.text) << c.what;
+        EXPECT_EQ(got.runs, c.runs) << c.what;
+        EXPECT_EQ(got.sizes, c.sizes) << c.what;
+    }
+}
+
+TEST(PushRun, HiddenAndCapsRuns) {
+    REQUIRE_BUNDLE();
+    Laid laid(doc_with());
+    tm::CharProps hidden = font_props();
+    hidden.hidden = true;
+    const Segments none = pushed(laid.ctx, "secret", hidden);
+    EXPECT_EQ(none.text, "");
+    EXPECT_TRUE(none.runs.empty());
+
+    tm::CharProps caps = font_props();
+    caps.caps = true;
+    const Segments upper = pushed(laid.ctx, "stra\u00DFe", caps);
+    EXPECT_EQ(upper.text, "STRASSE");
+    ASSERT_EQ(upper.runs.size(), 1u);
+    // One character more than the source; in bytes the two S letters weigh what the sharp s did.
+    EXPECT_EQ(upper.runs[0].second - upper.runs[0].first, std::string("stra\u00DFe").size());
+}
+
+TEST(PushRun, HighlightCoversTheAppendedText) {
+    REQUIRE_BUNDLE();
+    Laid laid(doc_with());
+    tm::CharProps props = font_props();
+    props.highlight = std::optional<std::uint32_t>(0xFFFF00);
+    Piece piece;
+    piece.text = "ab";
+    push_run(laid.ctx, piece, std::nullopt, "cd", props);
+    ASSERT_EQ(piece.highlights.size(), 1u);
+    EXPECT_EQ(piece.highlights[0].start, 2u);
+    EXPECT_EQ(piece.highlights[0].end, 4u);
+    EXPECT_EQ(piece.highlights[0].color, 0xFFFF00u);
+}
+
+TEST(RunStyle, VerticalAlignmentAndPosition) {
+    REQUIRE_BUNDLE();
+    Laid laid(doc_with());
+    struct Case {
+        const char* what;
+        tm::styles::VertAlign align;
+        std::int64_t position, size, rise;
+    } cases[] = {
+        {"superscript", tm::styles::VertAlign::Superscript, 0, 88392, 50292},
+        {"subscript", tm::styles::VertAlign::Subscript, 0, 88392, -12192},
+        {"baseline raised 3 pt", tm::styles::VertAlign::Baseline, 3 * PT, 12 * PT, 3 * PT},
+        {"subscript lowered 1 pt more", tm::styles::VertAlign::Subscript, -PT, 88392, -12192 - PT},
+    };
+    for (const Case& c : cases) {
+        tm::CharProps props = font_props();
+        props.vert_align = c.align;
+        props.position = Length{c.position};
+        const RunStyle s = run_style_cs(laid.ctx, std::nullopt, props, false);
+        EXPECT_EQ(s.size.emu, c.size) << c.what;
+        EXPECT_EQ(s.rise.emu, c.rise) << c.what;
+    }
+}
+
+TEST(RunStyle, ComplexFlagAndRightToLeftUseComplexScriptValues) {
+    REQUIRE_BUNDLE();
+    Laid laid(doc_with());
+    tm::CharProps props = font_props();
+    props.size_cs = Length{20 * PT};
+    props.bold_cs = true;
+    EXPECT_EQ(run_style_cs(laid.ctx, std::nullopt, props, false).size.emu, 12 * PT);
+    const RunStyle cs = run_style_cs(laid.ctx, std::nullopt, props, true);
+    EXPECT_EQ(cs.size.emu, 20 * PT);
+    EXPECT_EQ(cs.font, *store().find("Liberation Sans", true, false));
+    props.rtl = true;
+    EXPECT_EQ(run_style_cs(laid.ctx, std::nullopt, props, false).size.emu, 20 * PT);
+}
+
+TEST(RunStyle, FontFallbacks) {
+    REQUIRE_BUNDLE();
+    Laid laid(doc_with());
+    struct Case {
+        const char* what;
+        std::string family;
+        bool bold, italic;
+        std::string want_family;
+    } cases[] = {
+        {"registered", "Liberation Mono", false, false, "Liberation Mono"},
+        {"unknown goes to Liberation Serif with the weight", "Zzyzx Unheard", true, false, "Liberation Serif"},
+        {"unknown italic", "Qwerty Nonesuch", false, true, "Liberation Serif"},
+        {"generic family by name", "Some Sans Serif Grotesk", false, false, "Liberation Sans"},
+    };
+    for (const Case& c : cases) {
+        tm::CharProps props = font_props(c.family);
+        props.bold = c.bold;
+        props.italic = c.italic;
+        const RunStyle s = run_style_cs(laid.ctx, std::nullopt, props, false);
+        const auto want = store().find(c.want_family, c.bold, c.italic);
+        ASSERT_TRUE(want) << c.what;
+        EXPECT_EQ(s.font, *want) << c.what;
+    }
+    EXPECT_EQ(laid.ctx.fallback_font, *store().find("Liberation Serif", false, false));
+}
+
+TEST(RunStyle, WithoutTheSerifFaceLandsOnTheContextFallback) {
+    tm::Document d = doc_with();
+    tavrinel_layout::font::FontStore empty;
+    Ctx ctx(d, empty);
+    EXPECT_EQ(ctx.fallback_font, 0u);
+    EXPECT_EQ(run_style_cs(ctx, std::nullopt, font_props("Nothing"), false).font, 0u);
+}
+
+TEST(RunStyle, KerningThresholdInHalfPoints) {
+    REQUIRE_BUNDLE();
+    Laid laid(doc_with());
+    struct Case {
+        std::optional<std::uint16_t> kern;
+        std::int64_t size;
+        bool on;
+    } cases[] = {{std::nullopt, 12 * PT, false}, {0, 12 * PT, false}, {24, 12 * PT, true}, {25, 12 * PT, false}};
+    for (const Case& c : cases) {
+        tm::CharProps props = font_props("Liberation Sans", c.size);
+        props.kern = c.kern;
+        EXPECT_EQ(run_style_cs(laid.ctx, std::nullopt, props, false).kern, c.on) << (c.kern ? *c.kern : -1);
+    }
+}
+
+TEST(ResolvePara, FixedAutomaticSpacing) {
+    struct Case {
+        bool fixed;
+        std::int64_t before, after;
+    } cases[] = {{true, 5 * PT, 10 * PT}, {false, 14 * PT, 14 * PT}};
+    for (const Case& c : cases) {
+        tm::Document d = doc_with();
+        d.settings.do_not_use_html_auto_spacing = c.fixed;
+        tavrinel_layout::font::FontStore fonts;
+        Ctx ctx(d, fonts);
+        tm::ParaProps props;
+        props.space_before_auto = true;
+        props.space_after_auto = true;
+        const tm::Paragraph p = para({}, props);
+        const auto rp = ctx.resolve_para_with(std::nullopt, nullptr, p);
+        EXPECT_EQ(rp.space_before.emu, c.before) << c.fixed;
+        EXPECT_EQ(rp.space_after.emu, c.after) << c.fixed;
+    }
+}
+
+TEST(CellDeathTest, ASecondBorrowStops) {
+    Cell<int> cell(1);
+    EXPECT_EQ(cell.get(), 1);
+    {
+        const auto first = cell.borrow();
+        EXPECT_TRUE(cell.borrowed());
+        EXPECT_DEATH((void)cell.borrow(), "already borrowed");
+    }
+    EXPECT_FALSE(cell.borrowed());
+    cell.set(2);
+    EXPECT_EQ(cell.get(), 2);
+}
+
+TEST(ResolveChar, InnermostTableStyleTakesPart) {
+    tm::Document d = doc_with();
+    tm::styles::Style table;
+    table.id = "Grid";
+    table.kind = tm::styles::StyleKind::Table;
+    table.char_props.color = 0x112233;
+    d.styles.styles.emplace("Grid", table);
+    tavrinel_layout::font::FontStore fonts;
+    Ctx ctx(d, fonts);
+    EXPECT_FALSE(ctx.resolve_char(std::nullopt, {}).color);
+    ctx.table_styles.borrow()->push_back("Grid");
+    EXPECT_EQ(ctx.resolve_char(std::nullopt, {}).color, 0x112233u);
+    ctx.table_styles.borrow()->push_back(std::nullopt);
+    EXPECT_FALSE(ctx.resolve_char(std::nullopt, {}).color);
+}
+
+}  // namespace
