@@ -6,6 +6,7 @@
 
 #include <sstream>
 
+#include "codec-ooxml/docx/docx.h"
 #include "reference_support.h"
 #include "testing/reference.h"
 #include "write_fixtures.h"
@@ -24,7 +25,18 @@ void story_words(const std::vector<Block>& blocks, std::string& all) {
             }
             continue;
         }
+        // Deleted text lives in the change regions; a page field shows "1"
+        // until a layout fills it in.
+        int deleted = 0;
         for (const Inline& in : b.paragraph()->inlines) {
+            if (const auto* r = in.as<Inline::RevisionStart>()) {
+                deleted += r->revision.kind == RevisionKind::Delete || r->revision.kind == RevisionKind::MoveFrom;
+            }
+            if (const auto* r = in.as<Inline::RevisionEnd>()) {
+                deleted -= deleted > 0 && (r->kind == RevisionKind::Delete || r->kind == RevisionKind::MoveFrom);
+            }
+            if (deleted > 0) continue;
+            if (in.as<Inline::Field>()) all += "1";
             if (const auto* t = in.as<Inline::Text>()) all += t->text;
             if (in.as<Inline::Tab>() || in.as<Inline::Break>()) all += ' ';
             if (const auto* s = in.as<Inline::Shape>()) {
@@ -55,8 +67,26 @@ TEST(WriteReferenceTest, OdfpyAndXmllintAcceptWhatWeWrite) {
     set["lists.odt"] = write_fixtures::lists_tables_notes();
     set["changes.odt"] = write_fixtures::changes();
     set["drawings.odt"] = write_fixtures::drawings(media);
+    // The DOCX fixtures as our DOCX reader reads them, pictures included.
+    std::map<std::string, codec_odf::write::MediaPaths> pictures;
+    const auto docx = std::filesystem::path(TAVRINEL_TEST_DATA) / "../../../codec-ooxml/tests/data";
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(docx)) {
+        if (entry.path().extension() != ".docx") continue;
+        std::ifstream in(entry.path(), std::ios::binary);
+        std::vector<std::uint8_t> bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+        auto doc = codec_ooxml::docx::read_docx(bytes);
+        if (!doc) continue;
+        std::string name = "docx-" + entry.path().stem().string() + ".odt";
+        for (const auto& [key, m] : doc->media) {
+            pictures[name][key] =
+                "Pictures/" + std::to_string(pictures[name].size() + 1) + "_" + codec_odf::write::ncname(key);
+        }
+        set[name] = std::move(*doc);
+    }
+    EXPECT_GT(set.size(), 3u) << "no DOCX fixture read";
+    pictures["drawings.odt"] = media;
     for (const auto& [name, doc] : set) {
-        auto parts = write_package::write(doc, name == "drawings.odt" ? media : codec_odf::write::MediaPaths{});
+        auto parts = write_package::write(doc, pictures[name]);
         std::ofstream(dir.path() / name, std::ios::binary)
             .write(reinterpret_cast<const char*>(parts.package.data()),
                    static_cast<std::streamsize>(parts.package.size()));
