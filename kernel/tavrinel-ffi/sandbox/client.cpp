@@ -8,6 +8,7 @@
 #include <mutex>
 #include <vector>
 
+#include "tavrinel-ffi/sandbox/check.h"
 #include "tavrinel-ffi/sandbox/handler.h"
 #include "tavrinel-sandbox/serve.h"
 
@@ -165,6 +166,8 @@ std::expected<DecodedDoc, DecodeFailure> doc(std::span<const std::uint8_t> bytes
     auto* d = std::get_if<reply::Doc>(&reply.value);
     if (d == nullptr) return fail(std::string(message::NOT_A_DOCUMENT));
     DecodedDoc result = std::move(d->doc);
+    if (auto fault = document_fault(result.document))
+        return fail(std::string(tavrinel_wire::PARSER_REPLY_PREFIX) + *fault);
     // The worker hands back whatever session a package holds; only the
     // program's own recovery copy may choose where the next save goes.
     if (source != codec_kzx::Source::OwnRecoveryCopy) result.session.reset();

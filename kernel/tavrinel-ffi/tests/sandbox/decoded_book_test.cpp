@@ -48,12 +48,12 @@ TEST(DecodedBook, RefusesForgedRecords) {
     };
     const Case cases[] = {
         {"formats count beyond the bytes", with(empty_book(), {9, 0, 0}), WireError::limit("length")},
-        {"default font byte 2", with(empty_book(), {0, 0, 2}), WireError::invalid("option")},
+        {"default font byte 2", with(empty_book(), {0, 2}), WireError::invalid("option")},
         {"row of 2^32", with(empty_book(), {1, 0, 0x80, 0x80, 0x80, 0x80, 0x10, 0, 0}), WireError::invalid("u32")},
         {"column of 2^32", with(empty_book(), {1, 0, 0, 0x80, 0x80, 0x80, 0x80, 0x10, 0}), WireError::invalid("u32")},
-        {"font size of 2^32", with(empty_book(), {0, 0, 1, 1, 'A', 0x80, 0x80, 0x80, 0x80, 0x10}),
+        {"font size of 2^32", with(empty_book(), {0, 1, 1, 'A', 0x80, 0x80, 0x80, 0x80, 0x10}),
          WireError::invalid("u32")},
-        {"theme marker 2", with(empty_book(), {0, 0, 0, 0, 2}), WireError::invalid("option")},
+        {"theme marker 2", with(empty_book(), {0, 0, 0, 2}), WireError::invalid("option")},
         {"format text not UTF-8", with(empty_book(), {1, 0, 0, 0, 1, 0xFF, 0, 0, 0, 0, 0, 0, 0}),
          WireError::invalid("utf-8")},
     };

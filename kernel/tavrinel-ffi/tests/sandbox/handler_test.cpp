@@ -69,10 +69,6 @@ fs.writeFileSync(dir + '/default.docx', oc.encrypt(plain, {password: fallback}))
 
 constexpr const char* CHOSEN = "выбранный";
 
-fs::path repository_root() {
-    return fs::path(TAVRINEL_TEST_DATA).parent_path().parent_path().parent_path().parent_path();
-}
-
 class Decoders : public ::testing::Test {
   protected:
     static void SetUpTestSuite() {
@@ -80,7 +76,7 @@ class Decoders : public ::testing::Test {
         if (have_python()) python(FIXTURES, {dir_->path().string()}, *dir_);
         if (fs::exists(fixture("plain.docx"))) {
             write_file(*dir_ / "encrypt.js", ENCRYPT);
-            std::string command = "NODE_PATH='" + (repository_root() / ".deps/node_modules").string() + "' node '" +
+            std::string command = "NODE_PATH='" + (fs::path(TAVRINEL_DEPS_DIR) / "node_modules").string() + "' node '" +
                                   (*dir_ / "encrypt.js").string() + "' '" + dir_->path().string() + "' '" + CHOSEN +
                                   "' '" + std::string(OOXML_DEFAULT_PASSWORD) + "' 2>/dev/null";
             [[maybe_unused]] int status = std::system(command.c_str());

@@ -123,7 +123,10 @@ std::size_t trace_lines(const std::string& err) {
     return n;
 }
 
-const std::string DECODED = "doc ok session no\nown ok session yes\nout hi\nout second\n";
+const std::string DECODED = "doc ok session no\nown ok session yes\n";
+// In-process, a job is the caller's to run.
+const std::string IN_WORKER = DECODED + "out hi\nout second\n";
+const std::string IN_PROCESS = DECODED + "unavailable\nunavailable\n";
 
 TEST(SandboxClient, SwitchedOffOnlyByZero) {
     struct Case {
@@ -140,7 +143,7 @@ TEST(SandboxClient, SwitchedOffOnlyByZero) {
     };
     for (const auto& c : cases) {
         auto got = child("decode", {{"TAVRINEL_SANDBOX", c.value}, {"TAVRINEL_SANDBOX_TRACE", "1"}});
-        EXPECT_EQ(got.out, DECODED) << c.name << "\n" << got.err;
+        EXPECT_EQ(got.out, c.worker ? IN_WORKER : IN_PROCESS) << c.name << "\n" << got.err;
         // Four requests reach a worker: two documents and two jobs.
         EXPECT_EQ(trace_lines(got.err), c.worker ? 4u : 0u) << c.name << "\n" << got.err;
     }
@@ -156,7 +159,7 @@ TEST(SandboxClient, LimitsAndCrashes) {
 
 TEST(SandboxClient, MissingWorkerDecodesInProcess) {
     auto got = child("missing", {{"TAVRINEL_SANDBOX_TRACE", std::nullopt}});
-    EXPECT_EQ(got.out, "doc ok session no\nown ok session yes\n");
+    EXPECT_EQ(got.out, DECODED);
     EXPECT_NE(got.err.find(message::NO_WORKER), std::string::npos) << got.err;
 }
 
