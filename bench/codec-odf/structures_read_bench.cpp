@@ -14,8 +14,9 @@
 #include <string>
 #include <vector>
 
-#include "../../kernel/codec-odf/tests/read_support.h"
 #include "../common/shell.h"
+#include "codec-odf/package/odt_reader.h"
+#include "tavrinel-archive/zip.h"
 
 namespace {
 
@@ -39,15 +40,15 @@ void measure(const std::filesystem::path& file) {
     std::vector<double> times;
     for (int round = 0; round < ROUNDS; ++round) {
         const auto start = std::chrono::steady_clock::now();
-        auto got = read_support::drive(bytes, codec_odf::read::element_budget(unpacked));
+        auto got = codec_odf::read::read_odt(bytes);
         times.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
         if (!got) {
             std::fprintf(stderr, "%s: read failed: %s\n", file.c_str(), got.error().message.c_str());
             std::abort();
         }
-        paragraphs = got->doc.paragraphs().size();
-        notes = got->doc.footnotes.size() + got->doc.endnotes.size();
-        comments = got->doc.comments.size();
+        paragraphs = got->document.paragraphs().size();
+        notes = got->document.footnotes.size() + got->document.endnotes.size();
+        comments = got->document.comments.size();
     }
     std::sort(times.begin(), times.end());
     const double ours = times[times.size() / 2];

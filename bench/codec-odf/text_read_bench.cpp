@@ -12,9 +12,10 @@
 #include <string>
 #include <vector>
 
-#include "../../kernel/codec-odf/tests/read_support.h"
 #include "../common/median.h"
 #include "../common/shell.h"
+#include "codec-odf/package/odt_reader.h"
+#include "tavrinel-archive/zip.h"
 
 namespace {
 
@@ -41,12 +42,12 @@ int main() {
 
     std::size_t paragraphs = 0;
     const double ours = bench::median_seconds(ROUNDS, [&] {
-        auto got = read_support::drive(bytes, codec_odf::read::element_budget(unpacked));
+        auto got = codec_odf::read::read_odt(bytes);
         if (!got) {
             std::fprintf(stderr, "read failed: %s\n", got.error().message.c_str());
             std::abort();
         }
-        paragraphs = got->doc.paragraphs().size();
+        paragraphs = got->document.paragraphs().size();
     });
     const double odfpy = std::atof(
         shell("/usr/bin/python3 " BOOK_SCRIPT " time " + book.string() + " " + std::to_string(TOOL_ROUNDS)).c_str());

@@ -32,7 +32,8 @@ struct OdtError {
     static OdtError structure(std::string message) { return {Kind::Structure, std::move(message)}; }
     static OdtError part(std::string message) { return {Kind::Part, std::move(message)}; }
 
-    const std::string& display() const { return message; }
+    // What the user is shown when a document does not open.
+    std::string display() const { return "ODT: " + message; }
     bool operator==(const OdtError&) const = default;
     friend std::ostream& operator<<(std::ostream& os, const OdtError& e) { return os << e.message; }
 };

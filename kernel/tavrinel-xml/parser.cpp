@@ -635,6 +635,9 @@ bool Engine::add_text(std::string&& text, std::size_t at) {
 }  // namespace
 
 ParseResult parse_inner(std::string_view bytes, const PrefixMapper& mapper, bool complete, std::size_t max_value) {
+    // An empty view may have no address (an empty vector's data()); the scans
+    // below hand it to memchr, which must never see a null pointer.
+    if (bytes.empty()) bytes = std::string_view("", 0);
     if (complete && !valid_encoding(bytes)) return std::unexpected(XmlError{messages::INVALID_ENCODING, 0});
     std::string storage;
     std::string_view text = decode_view(bytes, storage, false, complete);

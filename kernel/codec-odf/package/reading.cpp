@@ -1,13 +1,12 @@
 #include "codec-odf/package/reading.h"
 
-#include "codec-odf/read/namespaces.h"
+#include "codec-odf/package/odt_reader.h"
 #include "tavrinel-base/try.h"
 #include "tavrinel-xml/parser.h"
 
 namespace codec_odf::package {
 
 using read::bad;
-using read::prefix_mapper;
 
 std::expected<std::vector<std::uint8_t>, OdtError> extract_part(const tavrinel_archive::zip::ZipArchive& zip,
                                                                 std::string_view name) {
@@ -20,14 +19,7 @@ std::expected<std::vector<std::uint8_t>, OdtError> extract_part(const tavrinel_a
 
 std::expected<tavrinel_xml::Element, OdtError> load_styles_part(const tavrinel_archive::zip::ZipArchive& zip) {
     TAVRINEL_LET(bytes, extract_part(zip, "styles.xml"));
-    auto root = tavrinel_xml::parse_complete(
-        std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()), prefix_mapper());
-    if (!root) {
-        OdtError e = OdtError::xml(root.error());
-        e.message = "styles.xml: " + e.message;
-        return std::unexpected(std::move(e));
-    }
-    return std::move(*root);
+    return read::xml(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()), "styles.xml");
 }
 
 std::string metadata_failure(std::string_view text) {

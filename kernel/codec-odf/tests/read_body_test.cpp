@@ -158,11 +158,11 @@ TEST(BodyWalkTest, BudgetGrowsWithTheInput) {
     std::string body = repeat(page, 1000);
     std::string head =
         R"(<office:automatic-styles><style:style style:name="T" style:family="text"><style:text-properties fo:font-weight="bold"/></style:style></office:automatic-styles>)";
-    std::string xml = read_support::content(body, head);
-    auto small = read(body, head);
+    auto small = read(body, head, std::nullopt, codec_odf::read::ELEMENT_BUDGET);
     ASSERT_FALSE(small.has_value());
     EXPECT_EQ(small.error().message, "превышен предел элементов импортируемого документа");
-    auto book = read(body, head, std::nullopt, element_budget(xml.size()));
+    // The package reader sets the budget from the parts it unpacked.
+    auto book = read(body, head);
     ASSERT_TRUE(book.has_value()) << book.error();
     EXPECT_EQ(book->doc.paragraphs().size(), 50'000u);
 }
@@ -198,12 +198,27 @@ TEST(BodyWalkTest, StyleNamedNowhere) {
     ASSERT_FALSE(cycle.has_value());
 }
 
+// Scripts are never read or run; only scripts that are there are warned
+// about, since LibreOffice writes an empty office:scripts into every file.
 TEST(BodyWalkTest, ScriptsAreNotRead) {
-    auto got = read("<text:p>a</text:p>",
-                    R"(<office:scripts><office:script><text:p>macro</text:p></office:script></office:scripts>)");
-    ASSERT_TRUE(got.has_value()) << got.error();
-    EXPECT_EQ(got->doc.plain_text(), "a");
-    EXPECT_TRUE(got->warnings.empty());
+    struct Case {
+        std::string head;
+        std::vector<std::string> warnings;
+    };
+    const std::string warned = "Макросы и сценарии ODT не загружаются и не выполняются.";
+    const std::vector<Case> cases = {
+        {R"(<office:scripts><office:script><text:p>macro</text:p></office:script></office:scripts>)", {warned}},
+        {R"(<office:scripts><office:event-listeners/></office:scripts>)", {warned}},
+        {"<office:scripts/>", {}},
+        {"<office:scripts>\n  </office:scripts>", {}},
+        {"", {}},
+    };
+    for (const Case& c : cases) {
+        auto got = read("<text:p>a</text:p>", c.head);
+        ASSERT_TRUE(got.has_value()) << got.error();
+        EXPECT_EQ(got->doc.plain_text(), "a");
+        EXPECT_EQ(got->warnings, c.warnings) << c.head;
+    }
 }
 
 std::vector<Inline> inlines(const std::string& p, std::string head = "", std::vector<std::string>* warnings = nullptr) {

@@ -43,8 +43,8 @@ picture_bytes::Bytes png() {
 
 std::expected<read_support::Read, codec_odf::OdtError> read(std::string_view body, const Package::Entries& entries = {},
                                                             const Manifest& manifest = {}) {
-    Package p(read_support::content(body, GRAPHICS), std::nullopt, entries);
-    return read_support::drive(p.data(), std::nullopt, manifest);
+    Package p(read_support::content(body, GRAPHICS), std::nullopt, entries, manifest);
+    return read_support::drive(p.data());
 }
 
 std::string in_p(std::string_view inner) {

@@ -1,5 +1,5 @@
-// Reading a small package the way the package reader drives the reader:
-// styles part, content part's styles, finishing, outline, then the body.
+// Reading a small package through the package reader, or its parts the way
+// the package reader drives the content reader.
 #pragma once
 
 #include <expected>
@@ -13,6 +13,7 @@
 #include <utility>
 #include <vector>
 
+#include "codec-odf/package/odt_reader.h"
 #include "codec-odf/read/namespaces.h"
 #include "codec-odf/read/reader.h"
 #include "tavrinel-archive/zip.h"
@@ -54,15 +55,29 @@ struct Read {
     }
 };
 
+// Package path to media type, as the manifest lists them.
+using Manifest = std::vector<std::pair<std::string, std::string>>;
+
+// A text package: mimetype, a manifest listing `manifest`, the content part,
+// the styles part when given, then `more`.
 class Package {
   public:
     using Entries = std::vector<std::pair<std::string, std::vector<std::uint8_t>>>;
 
-    Package(const std::string& content_xml, std::optional<std::string> styles_xml, const Entries& more = {}) {
+    Package(const std::string& content_xml, std::optional<std::string> styles_xml, const Entries& more = {},
+            const Manifest& manifest = {}) {
         tavrinel_archive::zip::ZipWriter w;
-        auto bytes = [](const std::string& s) {
+        auto bytes = [](std::string_view s) {
             return std::span(reinterpret_cast<const std::uint8_t*>(s.data()), s.size());
         };
+        std::string listed =
+            R"(<manifest:manifest xmlns:manifest="urn:oasis:names:tc:opendocument:xmlns:manifest:1.0">)";
+        for (const auto& [path, type] : manifest)
+            listed +=
+                R"(<manifest:file-entry manifest:full-path=")" + path + R"(" manifest:media-type=")" + type + R"("/>)";
+        listed += "</manifest:manifest>";
+        (void)w.add("mimetype", bytes("application/vnd.oasis.opendocument.text"), false);
+        (void)w.add("META-INF/manifest.xml", bytes(listed), true);
         (void)w.add("content.xml", bytes(content_xml), true);
         if (styles_xml) (void)w.add("styles.xml", bytes(*styles_xml), true);
         for (const auto& [name, data] : more) (void)w.add(name, data, true);
@@ -84,55 +99,38 @@ inline std::expected<tavrinel_xml::Element, codec_odf::OdtError> part(const tavr
     return std::move(*root);
 }
 
-// Package path to media type, as the package reader takes it from the manifest.
-using Manifest = std::vector<std::pair<std::string, std::string>>;
-
-// Runs the reading steps over parsed parts, in the package reader's order.
+// The package reader's steps over parsed parts with a budget of the test's
+// choosing, for the limits the content reader enforces.
 inline std::expected<Read, codec_odf::OdtError> drive_parts(const tavrinel_archive::zip::ZipArchive& zip,
                                                             const tavrinel_xml::Element& root,
                                                             const tavrinel_xml::Element* styles_root,
-                                                            std::optional<std::uint64_t> budget = std::nullopt,
-                                                            const Manifest& manifest = {}) {
+                                                            std::uint64_t budget) {
     using namespace codec_odf::read;
-    Reader reader(zip, budget.value_or(ELEMENT_BUDGET));
-    for (const auto& [path, type] : manifest) reader.manifest.insert_or_assign(path, type);
-    if (styles_root) {
-        TAVRINEL_TRY(reader.load_styles(styles_root->children, styles::STYLES_PART));
-        TAVRINEL_TRY(reader.load_changes(*styles_root));
-    }
-    TAVRINEL_TRY(reader.load_styles(root.children, styles::CONTENT_PART));
-    TAVRINEL_TRY(reader.finish_styles());
-    TAVRINEL_TRY(reader.init_outline());
+    Reader reader(zip, budget);
     const tavrinel_xml::Element* body = root.child("office:body");
     const tavrinel_xml::Element* text = body ? body->child("office:text") : nullptr;
     if (!text) return std::unexpected(bad("нет office:body/office:text"));
-    TAVRINEL_TRY(reader.load_changes(*text));
-    std::vector<const tavrinel_xml::Element*> stack = {text};
-    while (!stack.empty()) {
-        const tavrinel_xml::Element* at = stack.back();
-        stack.pop_back();
-        if (at->name == "office:annotation-end") {
-            if (auto name = at->attr("office:name")) reader.annotation_ends.insert(std::string(*name));
-        }
-        for (const tavrinel_xml::Element& child : at->elements()) stack.push_back(&child);
-    }
-    TAVRINEL_TRY(reader.read_body(text->children));
+    TAVRINEL_TRY(read_parts(reader, root, styles_root, *text));
     Read out;
     out.doc = std::move(reader.doc);
     out.warnings.assign(reader.warnings.begin(), reader.warnings.end());
     return out;
 }
 
-// The same over the parts of a package.
+// A whole package through the package reader; with a budget, its parts
+// through `drive_parts`.
 inline std::expected<Read, codec_odf::OdtError> drive(const std::vector<std::uint8_t>& data,
-                                                      std::optional<std::uint64_t> budget = std::nullopt,
-                                                      const Manifest& manifest = {}) {
+                                                      std::optional<std::uint64_t> budget = std::nullopt) {
+    if (!budget) {
+        TAVRINEL_LET(got, codec_odf::read::read_odt(data));
+        return Read{std::move(got.document), std::move(got.warnings)};
+    }
     auto zip = tavrinel_archive::zip::ZipArchive::open(data);
     if (!zip) return std::unexpected(codec_odf::OdtError::part("zip"));
     TAVRINEL_LET(root, part(*zip, "content.xml"));
     std::optional<tavrinel_xml::Element> styles_root;
     if (zip->find("styles.xml")) TAVRINEL_TRY_SET(styles_root, part(*zip, "styles.xml"));
-    return drive_parts(*zip, root, styles_root ? &*styles_root : nullptr, budget, manifest);
+    return drive_parts(*zip, root, styles_root ? &*styles_root : nullptr, *budget);
 }
 
 // The same over a package file.

@@ -1,9 +1,13 @@
 // One cell comment as the side model keeps it: plain text and its author.
 #pragma once
 
+#include <cstdint>
+#include <map>
 #include <string>
+#include <utility>
 
 #include "tavrinel-wire/wire.h"
+#include "tavrinel-xml/element.h"
 
 namespace tavrinel_calc_xlsx::comments {
 
@@ -19,5 +23,12 @@ struct Comment {
         return c;
     }
 };
+
+using CommentMap = std::map<std::pair<std::uint32_t, std::uint32_t>, Comment>;  // by (row, column)
+
+// The comments of one comments part's root: plain text (every run, phonetic
+// ones included, "_xHHHH_" decoded) and author. A comment without a
+// readable cell is left out; the later of two on one cell wins.
+CommentMap read(const tavrinel_xml::Element& root);
 
 }  // namespace tavrinel_calc_xlsx::comments

@@ -211,6 +211,13 @@ std::size_t icon_count(std::string_view name) {
     return 3;
 }
 
+bool is_time_period(std::string_view name) {
+    for (const TimePeriodInfo& p : TIME_PERIODS) {
+        if (p.name == name) return true;
+    }
+    return false;
+}
+
 std::optional<std::string> time_period_formula(std::string_view period, std::string_view cell) {
     for (const TimePeriodInfo& p : TIME_PERIODS) {
         if (p.name != period) continue;

@@ -235,6 +235,9 @@ SheetRules read_sheet_rules(const tavrinel_xml::Element& worksheet, std::optiona
 // conditionalFormatting child of the root, as the span scanner sees them.
 std::vector<std::vector<std::string_view>> verbatim_rule_texts(std::string_view text);
 
+// One of the ten period names of "timePeriod" rules, byte for byte.
+bool is_time_period(std::string_view name);
+
 std::optional<CondKind> rule_kind(const tavrinel_xml::Element& rule, const Palette& palette);
 std::optional<Color> color(const tavrinel_xml::Element* element, const Palette& palette);
 

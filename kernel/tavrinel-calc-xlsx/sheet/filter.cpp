@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "tavrinel-calc-xlsx/attr_numbers.h"
 #include "tavrinel-calc-xlsx/xml_text.h"
 #include "tavrinel-calc/book/book.h"
 #include "tavrinel-calc/format/number_text.h"
@@ -564,6 +565,24 @@ bool ColumnCond::matches(std::string_view text, bool is_number, double number, s
 bool operator==(const Top10Cond& a, const Top10Cond& b) {
     return a.top == b.top && a.percent == b.percent &&
            std::bit_cast<std::uint64_t>(a.val) == std::bit_cast<std::uint64_t>(b.val);
+}
+
+std::optional<DateGroup> DateGroup::read(const tavrinel_xml::Element& item) {
+    auto number = [&](std::string_view name) -> std::optional<std::uint16_t> {
+        auto v = item.attr(name);
+        return v ? numbers::unsigned_as<std::uint16_t>(xml_text::trim(*v)) : std::nullopt;
+    };
+    auto year = number("year");
+    if (!year) return std::nullopt;
+    DateGroup g{.year = *year};
+    std::string_view grouping = item.attr("dateTimeGrouping").value_or("year");
+    if (grouping == "year") return g;
+    auto month = number("month").value_or(0);
+    g.month = month >= 1 && month <= 12 ? std::uint8_t(month) : 0;
+    if (grouping == "month" || g.month == 0) return g;
+    auto day = number("day").value_or(0);
+    g.day = day >= 1 && day <= 31 ? std::uint8_t(day) : 0;
+    return g;
 }
 
 void DateGroup::put(tavrinel_wire::Bytes& out) const {

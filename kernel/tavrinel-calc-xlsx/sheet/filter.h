@@ -30,6 +30,10 @@ struct DateGroup {
     std::uint8_t month = 0;
     std::uint8_t day = 0;
 
+    // One dateGroupItem of a value list; nothing without a usable year.
+    // Groupings finer than a day accept the whole day.
+    static std::optional<DateGroup> read(const tavrinel_xml::Element& item);
+
     friend bool operator==(const DateGroup&, const DateGroup&) = default;
     void put(tavrinel_wire::Bytes& out) const;
     static tavrinel_wire::Result<DateGroup> take(tavrinel_wire::Reader& r);

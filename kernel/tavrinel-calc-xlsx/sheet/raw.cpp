@@ -95,16 +95,6 @@ bool parse_u32(std::string_view s, std::uint32_t& out) {
     return ec == std::errc() && end == s.data() + s.size();
 }
 
-// The value after ` name="` in a brk tag, to the next double quote or the end.
-std::optional<std::string_view> brk_value(std::string_view tag, std::string_view name) {
-    std::string needle = " " + std::string(name) + "=\"";
-    std::size_t at = tag.find(needle);
-    if (at == npos) return std::nullopt;
-    std::size_t from = at + needle.size();
-    std::size_t to = tag.find('"', from);
-    return tag.substr(from, (to == npos ? tag.size() : to) - from);
-}
-
 void append_utf8(std::string& out, std::uint32_t cp) {
     if (cp < 0x80) {
         out += static_cast<char>(cp);
@@ -371,6 +361,55 @@ RawSheet read(std::string_view s) {
     return sheet;
 }
 
+std::optional<std::string_view> brk_attr(std::string_view tag, std::string_view name) {
+    std::string needle = " " + std::string(name) + "=\"";
+    std::size_t at = tag.find(needle);
+    if (at == npos) return std::nullopt;
+    std::size_t from = at + needle.size();
+    std::size_t to = tag.find('"', from);
+    return tag.substr(from, (to == npos ? tag.size() : to) - from);
+}
+
+std::optional<Span> dxfs_span(std::span<const Span> spans) {
+    for (const Span& s : spans) {
+        if (s.name == "dxfs") return s;
+    }
+    return std::nullopt;
+}
+
+namespace {
+
+std::string_view local_name(std::string_view qualified) {
+    auto colon = qualified.rfind(':');
+    return colon == npos ? qualified : qualified.substr(colon + 1);
+}
+
+}  // namespace
+
+void RawSheet::drop_ext(std::string_view wanted) {
+    if (!ext_list) return;
+    const std::string& text = *ext_list;
+    std::string rebuilt;
+    std::size_t copied = 0;
+    bool any_ext = false;
+    for (const Span& entry : children(text)) {
+        std::string_view body = std::string_view(text).substr(entry.start, entry.end - entry.start);
+        auto inner = children(body);
+        if (!inner.empty() && local_name(inner.front().name) == wanted) {
+            rebuilt.append(text, copied, entry.start - copied);
+            copied = entry.end;
+            continue;
+        }
+        any_ext = any_ext || local_name(entry.name) == "ext";
+    }
+    rebuilt.append(text, copied);
+    if (any_ext) {
+        ext_list = std::move(rebuilt);
+    } else {
+        ext_list.reset();
+    }
+}
+
 std::set<std::uint32_t> breaks(std::string_view text, std::string_view name) {
     std::set<std::uint32_t> out;
     auto el = element(text, name);
@@ -383,8 +422,8 @@ std::set<std::uint32_t> breaks(std::string_view text, std::string_view name) {
         std::size_t gt = piece.find('>');
         if (gt != npos) {
             std::string_view tag = piece.substr(0, gt);
-            auto man = brk_value(tag, "man");
-            auto id = brk_value(tag, "id");
+            auto man = brk_attr(tag, "man");
+            auto id = brk_attr(tag, "id");
             std::uint32_t n = 0;
             if (man && (*man == "1" || *man == "true") && id && parse_u32(*id, n) && n != 0) out.insert(n);
         }

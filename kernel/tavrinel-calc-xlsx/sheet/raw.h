@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <optional>
 #include <set>
+#include <span>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -96,6 +97,11 @@ struct RawSheet {
     std::optional<std::string> view_attrs;  // " name=\"value\"" pieces of sheetView
     drawing::SharedDrawing printer_settings;
 
+    // Leaves out of the kept extension list every ext entry whose first
+    // child element has this local name (any prefix); the list goes when no
+    // ext entry is left.
+    void drop_ext(std::string_view local_name);
+
     friend bool operator==(const RawSheet& a, const RawSheet& b);
     void put(tavrinel_wire::Bytes& out) const;
     static tavrinel_wire::Result<RawSheet> take(tavrinel_wire::Reader& r);
@@ -121,6 +127,13 @@ inline constexpr std::string_view VIEW_ATTRIBUTES[] = {
 // The kept pieces of a worksheet text; `conds` stays empty (the
 // conditional-format reader fills it) and so do the printer settings.
 RawSheet read(std::string_view text);
+
+// The raw value after " name=\"" in one element's text, up to the next
+// double quote or the end; not unescaped.
+std::optional<std::string_view> brk_attr(std::string_view element, std::string_view name);
+
+// The first span named exactly "dxfs" among the styles part's spans.
+std::optional<Span> dxfs_span(std::span<const Span> spans);
 
 // The manual breaks of "rowBreaks" or "colBreaks", ascending.
 std::set<std::uint32_t> breaks(std::string_view text, std::string_view name);

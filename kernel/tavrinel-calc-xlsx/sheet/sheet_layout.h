@@ -6,6 +6,7 @@
 #include <map>
 #include <optional>
 #include <set>
+#include <span>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -21,6 +22,7 @@
 #include "tavrinel-calc-xlsx/sheet/raw.h"
 #include "tavrinel-calc-xlsx/sheet/validation.h"
 #include "tavrinel-wire/wire.h"
+#include "tavrinel-xml/element.h"
 
 namespace tavrinel_calc_xlsx::sheet_layout {
 
@@ -53,6 +55,14 @@ struct AutoFilter {
 };
 
 using Cell = std::pair<std::uint32_t, std::uint32_t>;  // (row, column)
+
+// A column width as the file states it, in characters of a 7-pixel digit
+// rounded to hundredths: 8.43 is 7.71 (59 pixels), 9.140625 is 8.43.
+double width_from_file(double file_width);
+
+// Frozen panes are kept inside the grid, so a written pane names a cell.
+inline constexpr std::uint32_t MAX_FROZEN_ROWS = 1'048'575;
+inline constexpr std::uint32_t MAX_FROZEN_COLS = 16'383;
 
 // Rows and columns are 0-based. Maps and sets iterate in ascending order;
 // lists keep the order items were read or added, which is the order they
@@ -90,6 +100,11 @@ struct SheetLayout {
     std::vector<validation::Hyperlink> hyperlinks;
     std::set<std::uint32_t> row_breaks;
     std::set<std::uint32_t> col_breaks;
+
+    // Fields 1 to 20 and the page setup, from the children of the worksheet
+    // root (SpreadsheetML under "x"); the package reader fills the rest.
+    // Never fails: what does not read is left out element by element.
+    static SheetLayout read(std::span<const tavrinel_xml::Node> children);
 
     double col_width(std::uint32_t col) const;
     double row_height(std::uint32_t row) const;

@@ -71,9 +71,9 @@ bool Validation::covers(std::uint32_t row, std::uint32_t col) const {
     return std::any_of(areas.begin(), areas.end(), [&](const Merge& a) { return a.contains(row, col); });
 }
 
-std::pair<std::uint32_t, std::uint32_t> Validation::origin() const {
-    if (areas.empty()) return {0, 0};
-    return {areas.front().first_row, areas.front().first_col};
+std::optional<std::pair<std::uint32_t, std::uint32_t>> Validation::origin() const {
+    if (areas.empty()) return std::nullopt;
+    return std::pair{areas.front().first_row, areas.front().first_col};
 }
 
 // ---------------------------------------------------------------------------

@@ -56,7 +56,8 @@ struct Validation {
     // The items of a literal list ("a,b" in double quotes).
     std::optional<std::vector<std::string>> literal_items() const;
     bool covers(std::uint32_t row, std::uint32_t col) const;
-    std::pair<std::uint32_t, std::uint32_t> origin() const;
+    // The first area's top-left cell; nothing without areas.
+    std::optional<std::pair<std::uint32_t, std::uint32_t>> origin() const;
 
     friend bool operator==(const Validation&, const Validation&) = default;
     void put(tavrinel_wire::Bytes& out) const;

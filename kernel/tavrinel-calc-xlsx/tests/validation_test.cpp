@@ -153,7 +153,7 @@ TEST(ValidationHelpers, Table) {
     EXPECT_EQ(v.literal_items(), std::nullopt);
     v.formula1 = "A1:A3";
     EXPECT_EQ(v.literal_items(), std::nullopt);
-    EXPECT_EQ(v.origin(), (std::pair<std::uint32_t, std::uint32_t>{0, 0}));
+    EXPECT_EQ(v.origin(), std::nullopt);
     v.areas = {{4, 2, 5, 3}};
     EXPECT_EQ(v.origin(), (std::pair<std::uint32_t, std::uint32_t>{4, 2}));
     EXPECT_TRUE(v.covers(5, 3));

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <random>
+#include <vector>
 
 namespace tx = tavrinel_xml;
 using tx::testing_support::show;
@@ -220,6 +221,14 @@ TEST(Limits, StartTagsCountedInPlainModeEvenWhenDropped) {
     auto over = tx::parse(doc);
     ASSERT_FALSE(over);
     EXPECT_EQ(over.error(), (tx::XmlError{tx::messages::LIMITS_EXCEEDED, doc.size()}));
+}
+
+// An empty part read into an empty vector has no address at all.
+TEST(Limits, EmptyInputWithoutAnAddress) {
+    std::vector<char> none;
+    std::string_view empty(none.data(), 0);
+    EXPECT_FALSE(tx::parse_complete(empty).has_value());
+    EXPECT_FALSE(tx::parse(empty).has_value());
 }
 
 TEST(Encoding, Utf16ParsesLikeUtf8AndReportsUtf8Offsets) {

@@ -1,0 +1,84 @@
+#include "tavrinel-calc-xlsx/attr_numbers.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+
+#include "tavrinel-calc-xlsx/xml_text.h"
+
+namespace tavrinel_calc_xlsx::numbers {
+
+std::optional<std::uint64_t> unsigned_decimal(std::string_view text, std::uint64_t max) {
+    if (text.starts_with('+')) text.remove_prefix(1);
+    if (text.empty()) return std::nullopt;
+    std::uint64_t v = 0;
+    for (char c : text) {
+        if (c < '0' || c > '9') return std::nullopt;
+        unsigned d = unsigned(c - '0');
+        if (v > (max - d) / 10) return std::nullopt;
+        v = v * 10 + d;
+    }
+    return v;
+}
+
+namespace {
+
+// The power of ten of the first significant digit of a number text that
+// parsed, so an out-of-range result says whether it over- or underflowed.
+long long decimal_exponent(std::string_view body) {
+    auto e = body.find_first_of("eE");
+    std::string_view mantissa = body.substr(0, e);
+    long long exp = 0;
+    if (e != std::string_view::npos) {
+        std::string_view digits = body.substr(e + 1);
+        bool minus = digits.starts_with('-');
+        if (minus || digits.starts_with('+')) digits.remove_prefix(1);
+        for (char c : digits) exp = std::min<long long>(exp * 10 + (c - '0'), 1'000'000'000);
+        if (minus) exp = -exp;
+    }
+    auto point = mantissa.find('.');
+    std::string_view whole = mantissa.substr(0, point);
+    auto first = whole.find_first_not_of('0');
+    if (first != std::string_view::npos) return exp + (long long)(whole.size() - first) - 1;
+    std::string_view fraction = point == std::string_view::npos ? std::string_view() : mantissa.substr(point + 1);
+    auto nz = fraction.find_first_not_of('0');
+    return exp - (long long)(nz == std::string_view::npos ? 0 : nz) - 1;
+}
+
+}  // namespace
+
+std::optional<double> decimal_float(std::string_view text) {
+    std::string_view body = text;
+    bool negative = false;
+    if (!body.empty() && (body.front() == '+' || body.front() == '-')) {
+        negative = body.front() == '-';
+        body.remove_prefix(1);
+    }
+    // from_chars takes no "+" and would read a second sign after ours.
+    if (body.empty() || body.front() == '+' || body.front() == '-') return std::nullopt;
+    double v = 0;
+    auto [end, ec] = std::from_chars(body.data(), body.data() + body.size(), v, std::chars_format::general);
+    if (end != body.data() + body.size()) return std::nullopt;
+    // Out of range still says which way: an overflow is an infinity, an
+    // underflow a zero, as strtod gives them.
+    if (ec == std::errc::result_out_of_range) {
+        v = decimal_exponent(body) < 0 ? 0.0 : HUGE_VAL;
+    } else if (ec != std::errc()) {
+        return std::nullopt;
+    }
+    return negative ? -v : v;
+}
+
+std::optional<double> measure(std::string_view text) {
+    auto v = decimal_float(xml_text::trim(text));
+    if (!v || !std::isfinite(*v) || *v < 0) return std::nullopt;
+    return *v == 0 ? 0.0 : *v;
+}
+
+std::uint32_t index_of(double v) {
+    if (!(v > 0)) return 0;
+    if (v >= 4294967295.0) return 0xFFFFFFFFu;
+    return static_cast<std::uint32_t>(v);
+}
+
+}  // namespace tavrinel_calc_xlsx::numbers

@@ -1,0 +1,138 @@
+#include "tavrinel-calc-xlsx/cells/cell_data.h"
+
+#include <cmath>
+
+#include "tavrinel-base/ascii.h"
+#include "tavrinel-calc-xlsx/attr_numbers.h"
+#include "tavrinel-calc-xlsx/cells/numbering.h"
+#include "tavrinel-calc-xlsx/xml_text.h"
+#include "tavrinel-calc/format/date.h"
+#include "tavrinel-calc/formula/address.h"
+
+namespace tavrinel_calc_xlsx {
+
+using tavrinel_calc::value::Value;
+using tavrinel_xml::Element;
+using tavrinel_xml::Node;
+
+namespace {
+
+constexpr std::string_view NOT_A_NUMBER = "неверная запись числа";
+constexpr std::string_view NOT_FINITE = "NaN, бесконечность или переполнение";
+constexpr std::string_view UNDERFLOW = "слишком малое ненулевое число";
+
+// The element's text without a copy when it is one text node, the usual case.
+std::string_view text_of(const Element& e, std::string& scratch) {
+    if (e.children.size() == 1) {
+        if (const std::string* t = e.children.front().text()) return *t;
+    }
+    scratch = e.text();
+    return scratch;
+}
+
+bool blank(std::string_view s) {
+    return tavrinel_calc::date::trim_space(s).empty();
+}
+
+Value typed_value(std::string_view type, std::string_view v, std::span<const tavrinel_calc::value::Text> strings) {
+    std::string_view t = tavrinel_calc::date::trim_space(v);
+    if (type == "s") {
+        auto i = numbers::unsigned_as<std::uint64_t>(t);
+        return i && *i < strings.size() ? Value(strings[*i]) : Value();
+    }
+    if (type == "str") return Value::text(v);
+    if (type == "b") return Value::boolean(t == "1" || tavrinel_base::ascii::equal_fold(t, "true"));
+    if (type == "e") {
+        auto e = tavrinel_calc::value::parse_error(t);
+        return Value(e.value_or(tavrinel_calc::value::ErrorKind::Value));
+    }
+    // Any other type: a number when the text reads as one.
+    auto n = numbers::decimal_float(t);
+    return n && std::isfinite(*n) ? Value(*n) : Value();
+}
+
+std::optional<std::pair<std::string, FormulaKind>> formula_of(const Element& f, shared::Cell at,
+                                                              const shared::Formulas& formulas) {
+    auto t = f.attr("t");
+    if (t && *t == "shared") {
+        const std::string* text = formulas.find(at);
+        if (!text) return std::nullopt;
+        return std::pair{*text, FormulaKind{FormulaKind::Tag::Shared, {}}};
+    }
+    if (t && *t == "array")
+        return std::pair{f.text(), FormulaKind{FormulaKind::Tag::Array, std::string(f.attr("ref").value_or(""))}};
+    if (t && *t == "dataTable") return std::nullopt;
+    std::string text = f.text();
+    if (blank(text)) return std::nullopt;
+    return std::pair{std::move(text), FormulaKind{}};
+}
+
+}  // namespace
+
+std::expected<std::optional<double>, std::string_view> numeric_value(std::string_view text) {
+    std::string_view t = tavrinel_calc::date::trim_space(text);
+    if (t.empty()) return std::nullopt;
+    auto v = numbers::decimal_float(t);
+    if (!v) return std::unexpected(NOT_A_NUMBER);
+    if (!std::isfinite(*v)) return std::unexpected(NOT_FINITE);
+    if (*v == 0 && t.substr(0, t.find_first_of("eE")).find_first_of("123456789") != std::string_view::npos)
+        return std::unexpected(UNDERFLOW);
+    return *v == 0 ? 0.0 : *v;
+}
+
+std::string string_item(const Element& item) {
+    std::string out;
+    for (const Element& e : item.elements()) {
+        if (e.name == "x:t") {
+            out += xml_text::x_decoded(e.text());
+        } else if (e.name == "x:r") {
+            if (const Element* t = e.child("x:t")) out += xml_text::x_decoded(t->text());
+        }
+    }
+    return out;
+}
+
+std::expected<void, CellError> read_cells(const Element& worksheet, std::string_view sheet_name,
+                                          std::span<const tavrinel_calc::value::Text> strings,
+                                          const shared::Formulas& formulas, SheetCells& out) {
+    const Element* data = worksheet.child("x:sheetData");
+    if (!data) return {};
+    out.cells.reserve(out.cells.size() + cells::cell_bound(*data));
+    std::string scratch;
+    std::optional<CellError> fault;
+    cells::each_cell(*data, [&](const Element& c, std::uint32_t r, std::uint32_t col) {
+        std::string_view type = c.attr("t").value_or("n");
+        auto s = c.attr("s");
+        std::uint32_t style = s ? numbers::unsigned_as<std::uint32_t>(*s).value_or(0) : 0;
+        bool dynamic = c.attr("cm").has_value();
+        const Element* v = c.child("x:v");
+        Value value;
+        if (type == "inlineStr") {
+            if (const Element* is = c.child("x:is")) value = Value::text(string_item(*is));
+        } else if (v && type == "n") {
+            auto n = numeric_value(text_of(*v, scratch));
+            if (!n) {
+                std::string where = "'" + std::string(sheet_name) + "'!" + tavrinel_calc::ast::col_name(col) +
+                                    std::to_string(std::uint64_t(r) + 1);
+                fault = CellError{where + ": недопустимое числовое значение XLSX (" + std::string(n.error()) + ")"};
+                return false;
+            }
+            if (*n) value = Value(**n);
+        } else if (v) {
+            value = typed_value(type, text_of(*v, scratch), strings);
+        }
+        const Element* f = c.child("x:f");
+        auto formula = f ? formula_of(*f, {r, col}, formulas) : std::nullopt;
+        if (value.is_empty() && !formula) {
+            if (style != 0) out.styled_blanks.push_back({r, col, style});
+            return true;
+        }
+        out.dynamic_cells += dynamic;
+        out.cells.push_back(CellData{std::move(formula), std::move(value), r, col, style, dynamic});
+        return true;
+    });
+    if (fault) return std::unexpected(std::move(*fault));
+    return {};
+}
+
+}  // namespace tavrinel_calc_xlsx

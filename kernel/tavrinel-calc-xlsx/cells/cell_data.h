@@ -1,0 +1,73 @@
+// The cells of one worksheet as the file stores them: position, cached
+// value, formula and style index; and the two value readers other parts of
+// the workbook reader share (string items and stored numbers).
+#pragma once
+
+#include <cstdint>
+#include <expected>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "tavrinel-calc-xlsx/cells/shared.h"
+#include "tavrinel-calc/value.h"
+#include "tavrinel-xml/element.h"
+
+namespace tavrinel_calc_xlsx {
+
+struct FormulaKind {
+    enum class Tag : std::uint8_t { Normal, Shared, Array };
+    Tag tag = Tag::Normal;
+    std::string array_ref;  // the range of an array formula, empty when the file gives none
+
+    friend bool operator==(const FormulaKind&, const FormulaKind&) = default;
+};
+
+struct CellData {
+    // The text as the part stores it: no "=" added or removed.
+    std::optional<std::pair<std::string, FormulaKind>> formula;
+    tavrinel_calc::value::Value value;
+    std::uint32_t row = 0;
+    std::uint32_t col = 0;
+    std::uint32_t style = 0;  // index into the cell styles; 0 when absent
+    bool dynamic = false;     // the cell carries cell metadata ("cm")
+
+    friend bool operator==(const CellData&, const CellData&) = default;
+};
+
+struct StyledBlank {
+    std::uint32_t row = 0;
+    std::uint32_t col = 0;
+    std::uint32_t style = 0;
+    friend bool operator==(const StyledBlank&, const StyledBlank&) = default;
+};
+
+// What the cell reading appends for one sheet.
+struct SheetCells {
+    std::vector<CellData> cells;  // document order, duplicates and out-of-grid cells kept
+    std::vector<StyledBlank> styled_blanks;
+    std::uint64_t dynamic_cells = 0;
+};
+
+struct CellError {
+    std::string message;  // names the sheet and the cell
+    friend bool operator==(const CellError&, const CellError&) = default;
+};
+
+// The cells of a worksheet root. `formulas` is the sheet's expansion of
+// shared formulas. Fails only on a number cell whose value is no number.
+std::expected<void, CellError> read_cells(const tavrinel_xml::Element& worksheet, std::string_view sheet_name,
+                                          std::span<const tavrinel_calc::value::Text> shared_strings,
+                                          const shared::Formulas& formulas, SheetCells& out);
+
+// The text of a string item ("si" of the shared strings, "is" of an inline
+// string): its plain text and the text of its runs, phonetic runs left out,
+// with "_xHHHH_" escapes decoded.
+std::string string_item(const tavrinel_xml::Element& item);
+
+// A stored number: empty for empty text, else the number or why not.
+std::expected<std::optional<double>, std::string_view> numeric_value(std::string_view text);
+
+}  // namespace tavrinel_calc_xlsx

@@ -1,0 +1,35 @@
+#include "tavrinel-calc-xlsx/cells/numbering.h"
+
+#include "tavrinel-calc-xlsx/attr_numbers.h"
+#include "tavrinel-calc/formula/address.h"
+
+namespace tavrinel_calc_xlsx::cells {
+
+std::uint32_t Numbering::row(const tavrinel_xml::Element& row_element) {
+    auto r = row_element.attr("r");
+    auto n = r ? numbers::unsigned_as<std::uint32_t>(*r) : std::nullopt;
+    row_ = n ? (*n == 0 ? 0 : *n - 1) : next_row_;
+    next_row_ = after(row_);
+    next_col_ = 0;
+    return row_;
+}
+
+std::pair<std::uint32_t, std::uint32_t> Numbering::cell(const tavrinel_xml::Element& cell_element) {
+    std::pair<std::uint32_t, std::uint32_t> at{row_, next_col_};
+    if (auto r = cell_element.attr("r")) {
+        if (auto a = tavrinel_calc::ast::parse_cell(*r))
+            at = {std::uint32_t(a->row.index), std::uint32_t(a->col.index)};
+    }
+    next_col_ = after(at.second);
+    return at;
+}
+
+std::size_t cell_bound(const tavrinel_xml::Element& sheet_data) {
+    std::size_t n = 0;
+    for (const tavrinel_xml::Node& row : sheet_data.children) {
+        if (const tavrinel_xml::Element* e = row.element()) n += e->children.size();
+    }
+    return n;
+}
+
+}  // namespace tavrinel_calc_xlsx::cells

@@ -1,0 +1,61 @@
+// The positions of the row elements of a sheetData and of the cells in them.
+// The side model's row attributes, the cell reader and the shared-formula
+// expansion all number through this one class, so heights, values and
+// formulas cannot land on different rows.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <utility>
+
+#include "tavrinel-xml/element.h"
+
+namespace tavrinel_calc_xlsx::cells {
+
+class Numbering {
+  public:
+    // The index of the next row element: its "r" less one ("0" counts as
+    // "1"), or the one after the previous row element's when "r" is missing
+    // or is no unsigned 32-bit decimal. Starts the row's cell count anew.
+    std::uint32_t row(const tavrinel_xml::Element& row_element);
+
+    // The position (row, column) of the next cell of the current row: its
+    // own "r" when that is a cell reference of the grid, otherwise the
+    // current row and the column after the previous cell's.
+    std::pair<std::uint32_t, std::uint32_t> cell(const tavrinel_xml::Element& cell_element);
+
+  private:
+    // Counters stop at their largest value: a row "r" of 4294967295 followed
+    // by rows without one must not wrap round to row 0.
+    static std::uint32_t after(std::uint32_t i) { return i == UINT32_MAX ? i : i + 1; }
+
+    std::uint32_t next_row_ = 0;
+    std::uint32_t row_ = 0;
+    std::uint32_t next_col_ = 0;
+};
+
+// The number of children of the row elements, at least the number of cells:
+// for reserving.
+std::size_t cell_bound(const tavrinel_xml::Element& sheet_data);
+
+// Calls f(cell, row, column) for every "x:c" of every "x:row" of a sheetData,
+// in document order and numbered as above; stops early when f returns false,
+// and then returns false itself. A plain loop: it visits every cell.
+template <class F>
+bool each_cell(const tavrinel_xml::Element& sheet_data, F&& f) {
+    Numbering numbering;
+    for (const tavrinel_xml::Node& row_node : sheet_data.children) {
+        const tavrinel_xml::Element* row = row_node.element();
+        if (!row || row->name != "x:row") continue;
+        numbering.row(*row);
+        for (const tavrinel_xml::Node& cell_node : row->children) {
+            const tavrinel_xml::Element* cell = cell_node.element();
+            if (!cell || cell->name != "x:c") continue;
+            auto [r, c] = numbering.cell(*cell);
+            if (!f(*cell, r, c)) return false;
+        }
+    }
+    return true;
+}
+
+}  // namespace tavrinel_calc_xlsx::cells

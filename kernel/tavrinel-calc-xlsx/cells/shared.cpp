@@ -1,0 +1,176 @@
+#include "tavrinel-calc-xlsx/cells/shared.h"
+
+#include <algorithm>
+#include <map>
+#include <optional>
+
+#include "tavrinel-base/try.h"
+#include "tavrinel-calc-xlsx/attr_numbers.h"
+#include "tavrinel-calc-xlsx/cells/numbering.h"
+#include "tavrinel-calc/formula/address.h"
+#include "tavrinel-calc/formula/adjust.h"
+#include "tavrinel-calc/formula/parser.h"
+#include "tavrinel-calc/formula/print.h"
+
+namespace tavrinel_calc_xlsx::shared {
+
+using tavrinel_xml::Element;
+using tavrinel_xml::Node;
+using Kind = ExpandError::Kind;
+
+namespace {
+
+std::unexpected<ExpandError> fail(Kind kind, std::string message) {
+    return std::unexpected(ExpandError{kind, std::move(message)});
+}
+
+std::string group_message(std::uint32_t si, std::string_view rest) {
+    return "Общая формула " + std::to_string(si) + std::string(rest);
+}
+
+bool is_shared(const Element& f) {
+    auto t = f.attr("t");
+    return t && *t == "shared";
+}
+
+const Element* sheet_data(std::span<const Node> children) {
+    for (const Node& n : children) {
+        if (const Element* e = n.element(); e && e->name == "x:sheetData") return e;
+    }
+    return nullptr;
+}
+
+// The child elements of one name, by a plain loop: the walks below visit
+// every cell of the sheet.
+template <class F>
+bool each_named(const Element& parent, std::string_view name, F&& f) {
+    for (const Node& n : parent.children) {
+        const Element* e = n.element();
+        if (e && e->name == name && !f(*e)) return false;
+    }
+    return true;
+}
+
+bool any_shared(const Element& data) {
+    return !each_named(data, "x:row", [](const Element& row) {
+        return each_named(row, "x:c", [](const Element& c) {
+            return each_named(c, "x:f", [](const Element& f) { return !is_shared(f); });
+        });
+    });
+}
+
+struct Member {
+    Cell at;
+    const Element* f;
+};
+
+std::expected<std::pair<Cell, Cell>, ExpandError> master_area(std::string_view ref) {
+    auto colon = ref.find(':');
+    auto a = tavrinel_calc::ast::parse_cell(ref.substr(0, colon));
+    auto b = colon == std::string_view::npos ? a : tavrinel_calc::ast::parse_cell(ref.substr(colon + 1));
+    if (!a || !b) return fail(Kind::BadArea, "Общая формула: неверная область");
+    Cell first{std::uint32_t(a->row.index), std::uint32_t(a->col.index)};
+    Cell last{std::uint32_t(b->row.index), std::uint32_t(b->col.index)};
+    if (first.first > last.first || first.second > last.second)
+        return fail(Kind::ReversedArea, "Общая формула: обратная область");
+    return std::pair{first, last};
+}
+
+}  // namespace
+
+const std::string* Formulas::find(Cell at) const {
+    auto it = std::lower_bound(items_.begin(), items_.end(), at,
+                               [](const std::pair<Cell, std::string>& item, Cell key) { return item.first < key; });
+    return it != items_.end() && it->first == at ? &it->second : nullptr;
+}
+
+std::expected<Formulas, ExpandError> expand(std::span<const Node> children) {
+    Formulas out;
+    const Element* data = sheet_data(children);
+    if (!data || !any_shared(*data)) return out;
+
+    // Cells almost always come in row-major order, and then no address can
+    // repeat; only the ones that break the order are kept for the check.
+    std::vector<Cell> seen;
+    seen.reserve(cells::cell_bound(*data));
+    bool ordered = true;
+    std::optional<Cell> last;
+    std::map<std::uint32_t, std::vector<Member>> groups;
+    std::optional<ExpandError> fault;
+    auto stop = [&](Kind kind, std::string message) {
+        fault = ExpandError{kind, std::move(message)};
+        return false;
+    };
+    cells::each_cell(*data, [&](const Element& cell, std::uint32_t r, std::uint32_t c) {
+        Cell at{r, c};
+        if (ordered && last && !(*last < at)) ordered = false;
+        last = at;
+        seen.push_back(at);
+        const Element* shared = nullptr;
+        std::size_t formulas = 0;
+        each_named(cell, "x:f", [&](const Element& f) {
+            ++formulas;
+            if (!shared && is_shared(f)) shared = &f;
+            return true;
+        });
+        if (!shared) return true;
+        if (formulas > 1) return stop(Kind::SeveralFormulas, "Общая формула: несколько формул в одной ячейке");
+        if (!std::ranges::empty(shared->elements()))
+            return stop(Kind::NestedElements, "Общая формула: вложенные элементы не поддержаны");
+        auto si = shared->attr("si");
+        auto index = si ? numbers::unsigned_as<std::uint32_t>(*si) : std::nullopt;
+        if (!index) return stop(Kind::BadGroupIndex, "Общая формула: отсутствует или неверен индекс группы");
+        groups[*index].push_back({at, shared});
+        return true;
+    });
+    if (fault) return std::unexpected(std::move(*fault));
+
+    std::vector<Cell> repeated;
+    if (!ordered) {
+        std::sort(seen.begin(), seen.end());
+        for (std::size_t i = 1; i < seen.size(); ++i) {
+            if (seen[i] == seen[i - 1] && (repeated.empty() || repeated.back() != seen[i])) repeated.push_back(seen[i]);
+        }
+    }
+
+    std::size_t total = 0;
+    for (const auto& [si, members] : groups) total += members.size();
+    out.items_.reserve(total);
+    for (const auto& [si, members] : groups) {
+        const Member* master = nullptr;
+        std::size_t masters = 0;
+        for (const Member& m : members) {
+            if (m.f->attr("ref")) master = &m, ++masters;
+        }
+        if (masters != 1)
+            return fail(Kind::NoSingleMaster, group_message(si, ": требуется одна главная ячейка с областью ref"));
+        TAVRINEL_LET(area, master_area(*master->f->attr("ref")));
+        std::string master_text = master->f->text();
+        auto expr = tavrinel_calc::parser::parse_root(master_text, false);
+        if (!expr)
+            return fail(Kind::MasterDoesNotParse, group_message(si, ": не удалось развернуть главную формулу: ") +
+                                                      std::string(expr.error().message));
+        for (const Member& m : members) {
+            if (std::binary_search(repeated.begin(), repeated.end(), m.at))
+                return fail(Kind::RepeatedAddress, "Общая формула: повторяющийся адрес ячейки");
+            auto [first, last] = area;
+            if (m.at.first < first.first || m.at.first > last.first || m.at.second < first.second ||
+                m.at.second > last.second)
+                return fail(Kind::OutsideArea, group_message(si, ": ячейка вне области главной формулы"));
+            if (m.at == master->at) {
+                out.items_.emplace_back(m.at, master_text);
+                continue;
+            }
+            auto moved = tavrinel_calc::ast::shift(*expr, std::int64_t(m.at.first) - master->at.first,
+                                                   std::int64_t(m.at.second) - master->at.second);
+            out.items_.emplace_back(m.at, tavrinel_calc::print::print(moved));
+        }
+    }
+    // Each position is in one group at most: a repeated one fails above.
+    auto by_cell = [](const auto& a, const auto& b) { return a.first < b.first; };
+    if (!std::is_sorted(out.items_.begin(), out.items_.end(), by_cell))
+        std::sort(out.items_.begin(), out.items_.end(), by_cell);
+    return out;
+}
+
+}  // namespace tavrinel_calc_xlsx::shared

@@ -1,0 +1,183 @@
+// SheetLayout::read: the side model's fields that the worksheet element
+// states itself.
+#include <algorithm>
+#include <cmath>
+
+#include "tavrinel-calc-xlsx/attr_numbers.h"
+#include "tavrinel-calc-xlsx/cells/numbering.h"
+#include "tavrinel-calc-xlsx/sheet/sheet_layout.h"
+
+namespace tavrinel_calc_xlsx::sheet_layout {
+
+using tavrinel_xml::Element;
+using tavrinel_xml::Node;
+
+namespace {
+
+constexpr std::uint32_t GRID_ROWS = 1'048'576;
+constexpr std::uint32_t GRID_COLS = 16'384;
+constexpr std::uint32_t MAX_LEVEL = 7;
+
+bool flag(const Element& e, std::string_view name) {
+    auto v = e.attr(name);
+    return v && (*v == "1" || *v == "true");
+}
+
+bool off(const Element& e, std::string_view name) {
+    auto v = e.attr(name);
+    return v && (*v == "0" || *v == "false");
+}
+
+std::optional<double> measure(const Element& e, std::string_view name) {
+    auto v = e.attr(name);
+    return v ? numbers::measure(*v) : std::nullopt;
+}
+
+std::optional<std::uint32_t> index(const Element& e, std::string_view name) {
+    auto v = measure(e, name);
+    if (!v) return std::nullopt;
+    return numbers::index_of(*v);
+}
+
+std::uint8_t level(const Element& e) {
+    return std::uint8_t(std::min(index(e, "outlineLevel").value_or(0), MAX_LEVEL));
+}
+
+// The first direct child of each name; later ones are ignored.
+const Element* first(std::span<const Node> children, std::string_view name) {
+    for (const Node& n : children) {
+        if (const Element* e = n.element(); e && e->name == name) return e;
+    }
+    return nullptr;
+}
+
+void read_columns(const Element& cols, SheetLayout& out) {
+    for (const Element& col : cols.children_named("x:col")) {
+        auto lo = index(col, "min");
+        auto hi = index(col, "max");
+        if (!lo || !hi) continue;
+        std::uint32_t a = std::max<std::uint32_t>(*lo, 1), b = std::min<std::uint32_t>(*hi, GRID_COLS);
+        if (b < a) continue;
+        auto width = measure(col, "width");
+        auto custom = col.attr("customWidth");
+        bool keep_width = width && (!custom || *custom == "1" || *custom == "true");
+        double chars = keep_width ? width_from_file(*width) : 0;
+        bool hidden = flag(col, "hidden"), collapsed = flag(col, "collapsed");
+        std::uint8_t lv = level(col);
+        for (std::uint32_t c = a - 1; c < b; ++c) {
+            if (keep_width) out.col_widths[c] = chars;
+            if (hidden) out.hidden_cols.insert(c);
+            if (lv) out.col_levels[c] = lv;
+            if (collapsed) out.collapsed_cols.insert(c);
+        }
+    }
+}
+
+void read_rows(const Element& sheet_data, SheetLayout& out) {
+    cells::Numbering numbering;
+    for (const Element& row : sheet_data.children_named("x:row")) {
+        std::uint32_t r = numbering.row(row);
+        // Rows past the grid are not kept: nothing could show or save them.
+        if (r >= GRID_ROWS) continue;
+        if (auto ht = measure(row, "ht"))
+            (flag(row, "customHeight") ? out.custom_row_heights : out.row_heights)[r] = *ht;
+        if (flag(row, "hidden")) out.hidden_rows.insert(r);
+        if (std::uint8_t lv = level(row)) out.row_levels[r] = lv;
+        if (flag(row, "collapsed")) out.collapsed_rows.insert(r);
+    }
+}
+
+void read_pane(const Element& views, SheetLayout& out) {
+    const Element* view = views.child("x:sheetView");
+    const Element* pane = view ? view->child("x:pane") : nullptr;
+    if (!pane) return;
+    auto state = pane->attr("state");
+    if (!state || (*state != "frozen" && *state != "frozenSplit")) return;
+    out.frozen = {std::min(index(*pane, "ySplit").value_or(0), MAX_FROZEN_ROWS),
+                  std::min(index(*pane, "xSplit").value_or(0), MAX_FROZEN_COLS)};
+}
+
+std::optional<AutoFilter> read_autofilter(const Element& e) {
+    auto ref = e.attr("ref");
+    auto area = ref ? parse_area(*ref) : std::nullopt;
+    if (!area) return std::nullopt;
+    AutoFilter f{.area = *area};
+    for (const Element& column : e.children_named("x:filterColumn")) {
+        auto offset = index(column, "colId");
+        if (!offset) continue;
+        // A later column element with the same offset replaces the earlier
+        // one whole, so no column has both a condition and a value list.
+        if (auto cond = filter::ColumnCond::read(column)) {
+            f.values.erase(*offset);
+            f.dates.erase(*offset);
+            f.conditions.insert_or_assign(*offset, std::move(*cond));
+            continue;
+        }
+        const Element* filters = column.child("x:filters");
+        if (!filters) continue;
+        f.conditions.erase(*offset);
+        std::vector<std::string> values;
+        std::vector<filter::DateGroup> groups;
+        for (const Element& item : filters->elements()) {
+            if (item.name == "x:filter") {
+                if (auto v = item.attr("val")) values.emplace_back(*v);
+            } else if (item.name == "x:dateGroupItem") {
+                if (auto g = filter::DateGroup::read(item)) groups.push_back(*g);
+            }
+        }
+        f.values.insert_or_assign(*offset, std::move(values));
+        if (groups.empty()) {
+            f.dates.erase(*offset);
+        } else {
+            f.dates.insert_or_assign(*offset, std::move(groups));
+        }
+    }
+    return f;
+}
+
+}  // namespace
+
+double width_from_file(double w) {
+    double pixels = std::floor(((w * 256 + 18) * (1.0 / 256)) * 7);
+    double chars = pixels < 12 ? pixels / 12 : (pixels - 5) / 7;
+    return std::round(chars * 100) / 100;
+}
+
+SheetLayout SheetLayout::read(std::span<const Node> children) {
+    SheetLayout out;
+    if (const Element* p = first(children, "x:sheetProtection")) {
+        out.sheet_protection = protect::SheetProtection::read(p->attrs);
+    }
+    if (const Element* ranges = first(children, "x:protectedRanges")) {
+        for (const Element& r : ranges->children_named("x:protectedRange")) {
+            if (auto range = protect::ProtectedRange::read(r.attrs)) out.protected_ranges.push_back(std::move(*range));
+        }
+    }
+    if (const Element* pr = first(children, "x:sheetPr")) {
+        if (const Element* outline = pr->child("x:outlinePr")) {
+            out.summary_above = off(*outline, "summaryBelow");
+            out.summary_left = off(*outline, "summaryRight");
+        }
+    }
+    if (const Element* format = first(children, "x:sheetFormatPr")) {
+        if (auto w = measure(*format, "defaultColWidth")) out.default_col_width = width_from_file(*w);
+        if (auto h = measure(*format, "defaultRowHeight"); h && *h != 15) out.default_row_height = *h;
+        if (auto b = measure(*format, "baseColWidth"); b && *b != 8) out.base_col_width = *b;
+    }
+    if (const Element* cols = first(children, "x:cols")) read_columns(*cols, out);
+    if (const Element* data = first(children, "x:sheetData")) read_rows(*data, out);
+    if (const Element* views = first(children, "x:sheetViews")) read_pane(*views, out);
+    if (const Element* af = first(children, "x:autoFilter")) out.autofilter = read_autofilter(*af);
+    out.page_setup = print::PageSetup::read(children);
+    if (const Element* merges = first(children, "x:mergeCells")) {
+        for (const Element& m : merges->children_named("x:mergeCell")) {
+            auto ref = m.attr("ref");
+            auto area = ref ? parse_area(*ref) : std::nullopt;
+            if (area && (area->first_row != area->last_row || area->first_col != area->last_col))
+                out.merges.push_back(*area);
+        }
+    }
+    return out;
+}
+
+}  // namespace tavrinel_calc_xlsx::sheet_layout

@@ -1,0 +1,61 @@
+// What ExcelJS reads from a workbook: the notes' texts and the raw colour
+// references of each cell's font and solid fill, one fact a line:
+//   note SHEET ROW COL TEXT        (backslash escapes as in peer_book.py)
+//   raw SHEET ROW COL font REF fill REF   (REF: RRGGBB, theme=N, indexed=N or -)
+//
+// node peer_exceljs.js FILE
+const ExcelJS = require('exceljs');
+
+function esc(s) {
+    let r = '';
+    for (const ch of s) {
+        const cp = ch.codePointAt(0);
+        if (ch === '\\')
+            r += '\\\\';
+        else if (ch === '\n')
+            r += '\\n';
+        else if (ch === '\t')
+            r += '\\t';
+        else if (ch === '\r')
+            r += '\\r';
+        else if (cp < 0x20 || (cp >= 0x7f && cp < 0x100))
+            r += '\\x' + cp.toString(16).padStart(2, '0');
+        else if (cp < 0x7f)
+            r += ch;
+        else if (cp < 0x10000)
+            r += '\\u' + cp.toString(16).padStart(4, '0');
+        else
+            r += '\\U' + cp.toString(16).padStart(8, '0');
+    }
+    return r;
+}
+
+function ref(c) {
+    if (!c) return '-';
+    if (c.argb) return c.argb.slice(-6).toUpperCase();
+    if (c.theme !== undefined) return `theme=${c.theme}` + (c.tint ? `,tint=${c.tint}` : '');
+    if (c.indexed !== undefined) return `indexed=${c.indexed}`;
+    return '-';
+}
+
+(async () => {
+    const book = new ExcelJS.Workbook();
+    await book.xlsx.readFile(process.argv[2]);
+    const out = [];
+    book.worksheets.forEach((ws, sheet) => {
+        ws.eachRow((row) => row.eachCell((cell) => {
+            const at = `${sheet} ${cell.row - 1} ${cell.col - 1}`;
+            if (cell.note) {
+                const text = typeof cell.note === 'string' ? cell.note : cell.note.texts.map((t) => t.text).join('');
+                out.push(`note ${at} ${esc(text)}`);
+            }
+            const solid = cell.fill && cell.fill.type === 'pattern' && cell.fill.pattern === 'solid';
+            out.push(
+                `raw ${at} font ${ref(cell.font && cell.font.color)} fill ${solid ? ref(cell.fill.fgColor) : '-'}`);
+        }));
+    });
+    console.log(out.join('\n'));
+})().catch((e) => {
+    console.error(String(e));
+    process.exit(1);
+});
