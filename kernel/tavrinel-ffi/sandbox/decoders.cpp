@@ -1,6 +1,7 @@
 #include "tavrinel-ffi/sandbox/decoders.h"
 
 #include "codec-kzx/package/sealed.h"
+#include "codec-odf/package/odt_reader.h"
 #include "codec-ooxml/docx/docx.h"
 #include "codec-ooxml/offcrypto.h"
 
@@ -45,6 +46,15 @@ std::expected<DecodedDoc, DecodeFailure> with_password(std::span<const std::uint
 
 std::expected<DecodedDoc, DecodeFailure> without_password(std::span<const std::uint8_t> bytes,
                                                           codec_kzx::Source source) {
+    if (codec_odf::read::is_odt(bytes)) {
+        auto read = codec_odf::read::read_odt(bytes);
+        if (!read) return fail(UNDECODABLE, read.error().display());  // "ODT: " and the reader's text
+        DecodedDoc d = plain(std::move(read->document));
+        d.template_flag = read->template_;
+        d.notice = std::string(read->template_ ? message::OTT_NOTICE : message::ODT_NOTICE);
+        for (const auto& warning : read->warnings) d.notice += "\n" + warning;
+        return d;
+    }
     auto package = codec_kzx::read_kzx_session(bytes, source);
     if (package) return native(std::move(*package));
     if (package.error().kind == codec_kzx::KzxError::Kind::Encrypted)

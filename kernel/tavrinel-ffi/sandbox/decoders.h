@@ -27,6 +27,13 @@ inline constexpr std::string_view WRONG_PASSWORD = "неверный парол�
 inline constexpr std::string_view ENCRYPTED = "документ зашифрован / the document is encrypted";
 inline constexpr std::string_view NATIVE_CRYPTO = "неверный пароль или файл повреждён / wrong password or damaged: ";
 inline constexpr std::string_view NO_SHEETS = "в книге нет листов / no sheets";
+inline constexpr std::string_view OTT_NOTICE =
+    "OTT открыт как новый документ из шаблона. Сохраняйте документ отдельно; исходный шаблон останется без изменений. "
+    "Разметка требует сверки с оригиналом.";
+inline constexpr std::string_view ODT_NOTICE =
+    "ODT открыт как редактируемая копия. Сохраняйте в отдельный KZX/DOCX; для ODT используйте экспорт. Разметка "
+    "требует "
+    "сверки с оригиналом.";
 inline constexpr std::string_view BOOK_NOT_YET =
     "чтение книг XLSX ещё не встроено / reading XLSX workbooks is not built yet";
 }  // namespace message

@@ -11,6 +11,19 @@ namespace {
 namespace tm = tavrinel_text_model;
 using tavrinel_ffi::sandbox::document_fault;
 
+tm::Inline::Picture picture(std::string media) {
+    tm::Inline::Picture p;
+    p.media = std::move(media);
+    return p;
+}
+
+tm::Inline::NoteRef note(std::string id, bool endnote) {
+    tm::Inline::NoteRef n;
+    n.id = std::move(id);
+    n.endnote = endnote;
+    return n;
+}
+
 tm::Paragraph& first(tm::Document& d) {
     return *d.sections[0].blocks[0].paragraph();
 }
@@ -24,24 +37,26 @@ TEST(DocumentCheck, EveryReferenceResolves) {
     const Case cases[] = {
         {"sound", [](tm::Document&) {}, std::nullopt},
         {"no sections", [](tm::Document& d) { d.sections.clear(); }, "в документе нет разделов / no sections"},
-        {"picture without media",
-         [](tm::Document& d) { first(d).inlines.push_back(tm::Inline::Picture{.media = "a.png"}); },
+        {"picture without media", [](tm::Document& d) { first(d).inlines.push_back(picture("a.png")); },
          "рисунок без данных / picture without media: a.png"},
         {"picture with media",
          [](tm::Document& d) {
              d.media["a.png"] = {};
-             first(d).inlines.push_back(tm::Inline::Picture{.media = "a.png"});
+             first(d).inlines.push_back(picture("a.png"));
          },
          std::nullopt},
-        {"footnote missing", [](tm::Document& d) { first(d).inlines.push_back(tm::Inline::NoteRef{.id = "1"}); },
+        {"footnote missing", [](tm::Document& d) { first(d).inlines.push_back(note("1", false)); },
          "сноска без текста / note not found: 1"},
         {"endnote found among endnotes only",
          [](tm::Document& d) {
              d.footnotes["1"] = {};
-             first(d).inlines.push_back(tm::Inline::NoteRef{.id = "1", .endnote = true});
+             first(d).inlines.push_back(note("1", true));
          },
          "сноска без текста / note not found: 1"},
-        {"comment missing", [](tm::Document& d) { first(d).inlines.push_back(tm::Inline::CommentRef{.id = "c"}); },
+        {"comment missing",
+         [](tm::Document& d) {
+             first(d).inlines.push_back(tm::Inline::CommentRef{"c", {}});
+         },
          "примечание не найдено / comment not found: c"},
         {"list level 9",
          [](tm::Document& d) {
@@ -56,7 +71,7 @@ TEST(DocumentCheck, EveryReferenceResolves) {
         {"picture in a header",
          [](tm::Document& d) {
              tm::Paragraph p;
-             p.inlines.push_back(tm::Inline::Picture{.media = "h.png"});
+             p.inlines.push_back(picture("h.png"));
              d.sections[0].headers.default_page = std::vector<tm::Block>{tm::Block{std::move(p)}};
          },
          "рисунок без данных / picture without media: h.png"},

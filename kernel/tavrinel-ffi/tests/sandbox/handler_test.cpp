@@ -55,6 +55,15 @@ d.save(out + "/plain.docx")
 png = io.BytesIO()
 Image.new("RGB", (5000, 4000), (200, 30, 30)).save(png, "PNG")
 open(out + "/big.png", "wb").write(png.getvalue())
+from odf.opendocument import OpenDocument
+from odf.office import Text
+from odf.text import P
+for mime, name in (("text", "plain.odt"), ("text-template", "plain.ott")):
+    o = OpenDocument("application/vnd.oasis.opendocument." + mime)
+    o.text = Text()
+    o.body.addElement(o.text)
+    o.text.addElement(P(text="из odfpy"))
+    o.save(out + "/" + name)
 )";
 
 // Encrypts the DOCX fixture with a chosen password and with the default one.
@@ -165,6 +174,29 @@ TEST_F(Decoders, EncryptedDocx) {
         auto got = decode_doc(chosen, c.password, Source::Opened);
         ASSERT_FALSE(got) << c.name;
         EXPECT_EQ(got.error(), (DecodeFailure{PASSWORD, std::string(c.message)})) << c.name;
+    }
+}
+
+TEST_F(Decoders, OdfTextAndTemplate) {
+    TAVRINEL_REQUIRE_REFERENCE(fs::exists(fixture("plain.ott")), "python3-odf");
+    struct Case {
+        const char* name;
+        bool is_template;
+        std::string_view notice;
+    };
+    const Case cases[] = {{"plain.odt", false, message::ODT_NOTICE}, {"plain.ott", true, message::OTT_NOTICE}};
+    for (const auto& c : cases) {
+        auto bytes = read_bytes(fixture(c.name));
+        auto got = decode_doc(bytes, std::nullopt, Source::Opened);
+        ASSERT_TRUE(got) << c.name << ": " << got.error().message;
+        EXPECT_EQ(got->template_flag, c.is_template) << c.name;
+        // The reader's warnings, if any, follow on lines of their own.
+        EXPECT_TRUE(got->notice.starts_with(c.notice)) << c.name << ": " << got->notice;
+        EXPECT_TRUE(got->notice.size() == c.notice.size() || got->notice[c.notice.size()] == '\n') << c.name;
+        // Given with a password, an ODF file is not read as one.
+        auto with_pw = decode_doc(bytes, "x", Source::Opened);
+        ASSERT_FALSE(with_pw) << c.name;
+        EXPECT_EQ(with_pw.error().code, UNDECODABLE) << c.name;
     }
 }
 

@@ -14,6 +14,7 @@
 #include "codec-kzx/package/write.h"
 #include "support.h"
 #include "tavrinel-ffi/sandbox/client.h"
+#include "testing/reference.h"
 
 namespace {
 
@@ -90,6 +91,31 @@ int run_case(const std::string& name) {
         auto spec = worker_spec("/nonexistent/tavrinel-worker");
         enable(spec);
         decode_native();
+    } else if (name == "pictures") {
+        std::string png = ffi_test::read_file(std::getenv("TAVRINEL_TEST_PNG"));
+        Bytes big(png.begin(), png.end());
+        big.resize(std::max<std::size_t>(big.size(), 100 * 1024), 0);
+        Bytes cut(png.begin(), png.begin() + 100);
+        auto document = ffi_test::one_paragraph("x");
+        auto& inlines = document.sections[0].blocks[0].paragraph()->inlines;
+        for (const auto& [media, data] : {std::pair{"big.png", big}, std::pair{"cut.png", cut}}) {
+            document.media[media] = {"image/png", data};
+            tavrinel_text_model::Inline::Picture picture;
+            picture.media = media;
+            inlines.push_back(picture);
+        }
+        auto package = *codec_kzx::write_kzx_session(document, {}, "");
+        auto opened = doc(package, std::nullopt, Source::Opened);
+        if (!opened) {
+            say("failed " + opened.error().message);
+            return 0;
+        }
+        std::string failed = "failed:";
+        // The package names its media itself: the item is told by its size.
+        for (const auto& m : opened->failed_media)
+            failed += " " + std::to_string(opened->document.media[m].data.size());
+        say(failed);
+        say("suspect: " + std::to_string(opened->suspect_media.size()));
     } else if (name == "extra-arguments") {
         auto spec = worker_spec(self());
         spec.args.push_back("--ignored");
@@ -163,6 +189,18 @@ TEST(SandboxClient, MissingWorkerDecodesInProcess) {
     EXPECT_NE(got.err.find(message::NO_WORKER), std::string::npos) << got.err;
 }
 
+// A suspect picture that decodes at the reduced size stays; one that does
+// not is never decoded in the window.
+TEST(SandboxClient, SuspectPicturesAreProbed) {
+    TAVRINEL_REQUIRE_REFERENCE(ffi_test::have_python(), "python3-pil");
+    ffi_test::TempDir dir;
+    ffi_test::python("import sys\nfrom PIL import Image\nImage.new('RGB', (5000, 4000), (9, 9, 9)).save(sys.argv[1])\n",
+                     {(dir / "big.png").string()}, dir);
+    TAVRINEL_REQUIRE_REFERENCE(std::filesystem::exists(dir / "big.png"), "python3-pil");
+    auto got = child("pictures", {{"TAVRINEL_TEST_PNG", (dir / "big.png").string()}});
+    EXPECT_EQ(got.out, "failed: 100\nsuspect: 0\n") << got.err;
+}
+
 TEST(SandboxClient, WorkerArgumentWithOthersStillServes) {
     auto got = child("extra-arguments", {});
     EXPECT_EQ(got.out, "out hi\n") << got.err;
@@ -174,10 +212,10 @@ int main(int argc, char** argv) {
     register_test_jobs();
     const char* name = std::getenv(CASE);
     bool worker = argc > 1 && std::string_view(argv[1]) == WORKER_ARGUMENT;
-    bool enables = name != nullptr && std::string_view(name) != "decode";
-    if (worker || !enables) {
-        if (worker || name != nullptr) init();
-    }
+    // These cases set the sandbox up themselves, through `enable`.
+    bool enables = name != nullptr && (std::string_view(name) == "limits" || std::string_view(name) == "missing" ||
+                                       std::string_view(name) == "extra-arguments");
+    if (worker || (name != nullptr && !enables)) init();
     if (name != nullptr) return run_case(name);
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
