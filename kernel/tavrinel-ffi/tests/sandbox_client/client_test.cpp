@@ -14,6 +14,7 @@
 #include "codec-kzx/package/write.h"
 #include "support.h"
 #include "tavrinel-ffi/sandbox/client.h"
+#include "tavrinel-text-model/snapshot.h"
 #include "testing/reference.h"
 
 namespace {
@@ -69,6 +70,11 @@ void decode_native() {
     auto own = doc(package, std::nullopt, Source::OwnRecoveryCopy);
     say(std::string("doc ") + (opened ? "ok" : "failed") + " session " + (opened && opened->session ? "yes" : "no"));
     say(std::string("own ") + (own ? "ok" : "failed") + " session " + (own && own->session ? "yes" : "no"));
+    // Through the worker or not, the same document arrives.
+    auto here = decode_doc(package, std::nullopt, Source::OwnRecoveryCopy);
+    bool same = own && here && tavrinel_wire::encode(own->document) == tavrinel_wire::encode(here->document) &&
+                own->session == here->session;
+    say(std::string("same ") + (same ? "yes" : "no"));
 }
 
 tavrinel_sandbox::WorkerSpec limited_spec() {
@@ -149,7 +155,7 @@ std::size_t trace_lines(const std::string& err) {
     return n;
 }
 
-const std::string DECODED = "doc ok session no\nown ok session yes\n";
+const std::string DECODED = "doc ok session no\nown ok session yes\nsame yes\n";
 // In-process, a job is the caller's to run.
 const std::string IN_WORKER = DECODED + "out hi\nout second\n";
 const std::string IN_PROCESS = DECODED + "unavailable\nunavailable\n";
