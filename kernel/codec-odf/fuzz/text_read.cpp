@@ -9,11 +9,7 @@
 #include "../tests/read_support.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    std::string_view bytes(reinterpret_cast<const char*>(data), size);
-    std::size_t split = bytes.find('\0');
-    std::optional<std::string> styles;
-    if (split != std::string_view::npos) styles = std::string(bytes.substr(split + 1));
-    read_support::Package package(std::string(bytes.substr(0, split)), styles);
+    auto package = read_support::fuzz_package(std::string_view(reinterpret_cast<const char*>(data), size));
     (void)codec_odf::read::read_odt(package.data());
     return 0;
 }

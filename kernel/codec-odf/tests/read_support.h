@@ -163,6 +163,15 @@ class Bare {
     codec_odf::read::Reader reader;
 };
 
+// A fuzz input as a package: the bytes up to the first NUL are the content
+// part, the rest (when there is a NUL) the styles part.
+inline Package fuzz_package(std::string_view bytes) {
+    std::size_t split = bytes.find('\0');
+    std::optional<std::string> styles;
+    if (split != std::string_view::npos) styles = std::string(bytes.substr(split + 1));
+    return Package(std::string(bytes.substr(0, split)), styles);
+}
+
 // One element parsed with the ODF prefixes.
 inline tavrinel_xml::Element element(std::string xml) {
     xml.insert(xml.find_first_of(" >/"), NS);

@@ -11,14 +11,6 @@ namespace {
 
 using namespace tavrinel_text_model::styles;
 
-void attr(std::string& out, std::string_view name, std::string_view value) {
-    out += ' ';
-    out += name;
-    out += "=\"";
-    out += value;
-    out += '"';
-}
-
 // A rounded ratio as an integer: 0 for not-a-number, saturated at the ends.
 std::int64_t rounded(double v) {
     if (std::isnan(v)) return 0;

@@ -17,6 +17,11 @@ namespace codec_odf::write {
 
 using tavrinel_core::units::Length;
 
+// Appends ` name="value"`; the value is finished attribute text.
+inline void attr(std::string& out, std::string_view name, std::string_view value) {
+    out.append(" ").append(name).append("=\"").append(value).append("\"");
+}
+
 // Points with at most six decimals, trailing zeros dropped: "12pt", "-0.5pt".
 std::string pt(Length length);
 std::string pt(std::int64_t emu);

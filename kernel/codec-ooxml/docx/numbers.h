@@ -24,10 +24,13 @@ std::optional<T> unsigned_decimal(std::string_view s) {
     if (s.starts_with('+')) s.remove_prefix(1);
     if (s.empty()) return std::nullopt;
     uint64_t v = 0;
+    const uint64_t limit = std::numeric_limits<T>::max();
     for (char c : s) {
         if (c < '0' || c > '9') return std::nullopt;
-        v = v * 10 + static_cast<uint64_t>(c - '0');
-        if (v > std::numeric_limits<T>::max()) return std::nullopt;
+        const auto d = static_cast<uint64_t>(c - '0');
+        // Checked before the step: twenty digits would wrap around 64 bits.
+        if (v > (limit - d) / 10) return std::nullopt;
+        v = v * 10 + d;
     }
     return static_cast<T>(v);
 }
@@ -44,8 +47,9 @@ inline std::optional<int64_t> signed_decimal(std::string_view s) {
     const uint64_t limit = negative ? uint64_t{1} << 63 : (uint64_t{1} << 63) - 1;
     for (char c : s) {
         if (c < '0' || c > '9') return std::nullopt;
-        v = v * 10 + static_cast<uint64_t>(c - '0');
-        if (v > limit) return std::nullopt;
+        const auto d = static_cast<uint64_t>(c - '0');
+        if (v > (limit - d) / 10) return std::nullopt;
+        v = v * 10 + d;
     }
     return negative ? static_cast<int64_t>(0 - v) : static_cast<int64_t>(v);
 }

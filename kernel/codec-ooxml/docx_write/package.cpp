@@ -1,9 +1,12 @@
 #include "codec-ooxml/docx_write/package.h"
 
+#include "codec-ooxml/docx_write/numbering.h"
 #include "codec-ooxml/docx_write/part_writer.h"
 #include "codec-ooxml/docx_write/parts.h"
+#include "codec-ooxml/docx_write/stories.h"
 #include "codec-ooxml/docx_write/theme.h"
 #include "codec-ooxml/docx_write/xml_text.h"
+#include "codec-ooxml/outline/outline.h"
 #include "codec-ooxml/properties/export.h"
 #include "tavrinel-archive/zip.h"
 #include "tavrinel-base/ascii.h"
@@ -160,23 +163,44 @@ std::string from_word(std::string_view name) {
 }
 
 std::expected<std::vector<uint8_t>, std::string> write_docx_checked(const Document& input) {
-    // The heading outline numbering is mapped onto list definitions here once
-    // that mapping exists; until then the input is the working document.
-    const Document& doc = input;
+    // Heading outline numbering goes out as list definitions; every later
+    // step reads this working document, never the input.
+    const outline::Prepared working = outline::for_docx(input);
+    const Document& doc = working.document();
     auto property_parts = properties::export_parts(doc);
     if (!property_parts) return std::unexpected(std::move(property_parts).error());
 
     AlignmentExport alignment;
     alignment.working = &doc;
-    PackageState state{doc, alignment, 1, comment_numbers(doc), change_numbers(doc)};
+    PackageState state{
+        doc, alignment, 1, comment_numbers(doc), change_numbers(doc), note_ids(doc.footnotes), note_ids(doc.endnotes)};
     Package pkg(doc);
 
     std::vector<std::vector<HeaderFooterRef>> refs;
     for (const Section& s : doc.sections) refs.push_back(headers_footers(pkg, state, s));
     const std::string document_xml = body(state, refs, pkg.main_rels);
 
+    for (const bool endnotes : {false, true}) {
+        auto part = notes_part(state, endnotes);
+        if (!part) continue;
+        const std::string kind = endnotes ? "endnotes" : "footnotes";
+        if (!part->rels.empty()) pkg.parts.push_back({"word/_rels/" + kind + ".xml.rels", std::move(part->rels)});
+        pkg.add_part("word/" + kind + ".xml", std::move(part->xml), wordml(kind), kind);
+    }
+    if (auto parts = comment_parts(state)) {
+        if (!parts->comments.rels.empty())
+            pkg.parts.push_back({"word/_rels/comments.xml.rels", std::move(parts->comments.rels)});
+        pkg.add_part("word/comments.xml", std::move(parts->comments.xml), wordml("comments"), "comments");
+        pkg.add_part("word/commentsExtended.xml", std::move(parts->extended), wordml("commentsExtended"),
+                     "http://schemas.microsoft.com/office/2011/relationships/commentsExtended");
+    }
+
     pkg.add_part("word/styles.xml", styles_xml(doc), wordml("styles"), "styles");
     pkg.add_part("word/settings.xml", settings_xml(doc, pkg.even_headers), wordml("settings"), "settings");
+    if (doc.numbering != numbering::NumberingDefs{})
+        pkg.add_part("word/numbering.xml",
+                     numbering_xml(doc.numbering, doc.settings.compat_mode && *doc.settings.compat_mode < 13),
+                     wordml("numbering"), "numbering");
     pkg.add_part("word/theme/theme1.xml", theme_xml(doc.styles.theme_fonts),
                  "application/vnd.openxmlformats-officedocument.theme+xml", "theme");
     pkg.package_rels.add("officeDocument", "word/document.xml");

@@ -415,7 +415,9 @@ void PartWriter::inline_item(std::string& out, const Inline& item, Ranges& range
                 } else {
                     out += v.endnote ? "<w:endnoteReference" : "<w:footnoteReference";
                     if (v.custom_mark) out += " w:customMarkFollows=\"1\"";
-                    out += " w:id=\"" + esc(*v.id) + "\"/>";
+                    const auto& ids = v.endnote ? state_.endnote_ids : state_.footnote_ids;
+                    const auto it = ids.find(*v.id);
+                    out += " w:id=\"" + (it != ids.end() ? it->second.text : esc(*v.id)) + "\"/>";
                 }
                 out += "</w:r>";
             } else if constexpr (std::is_same_v<T, Inline::FieldStart>) {

@@ -1,5 +1,6 @@
 #include "codec-ooxml/docx_write/part_writer.h"
 
+#include "codec-ooxml/docx/numbers.h"
 #include "codec-ooxml/docx_write/properties.h"
 #include "codec-ooxml/docx_write/xml_text.h"
 
@@ -47,17 +48,20 @@ void walk_document(const Document& d, const std::function<void(const Inline&)>& 
     for (const auto& [_, c] : d.comments) walk_blocks(c.blocks, fn);
 }
 
-std::optional<int64_t> signed_decimal(std::string_view s) {
-    if (!s.empty() && s.front() == '+') {
-        s.remove_prefix(1);
-        if (!s.empty() && s.front() == '-') return std::nullopt;
+// Of the keys that parse to one number, the plain decimal form keeps it, or
+// else the first in key order: a shared id would lose a story on reading.
+template <typename Map>
+std::map<std::string, int64_t, std::less<>> numeric_keepers(const Map& keyed, bool non_negative) {
+    std::map<int64_t, std::string> owner;
+    for (const auto& [key, _] : keyed) {
+        const auto v = docx::numbers::signed_decimal(key);
+        if (!v || (non_negative && *v < 0)) continue;
+        const auto [it, fresh] = owner.emplace(*v, key);
+        if (!fresh && key == std::to_string(*v)) it->second = key;
     }
-    if (s.empty()) return std::nullopt;
-    int64_t v = 0;
-    const auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
-    if (ec != std::errc{} || end != s.data() + s.size()) return std::nullopt;
-    if (s.front() == '-' && s.size() == 1) return std::nullopt;
-    return v;
+    std::map<std::string, int64_t, std::less<>> out;
+    for (const auto& [v, key] : owner) out.emplace(key, v);
+    return out;
 }
 
 void margins(std::string& out, const CellMargins& m) {
@@ -80,15 +84,28 @@ bool any_margin(const CellMargins& m) {
 std::map<std::string, uint64_t, std::less<>> comment_numbers(const Document& d) {
     std::map<std::string, uint64_t, std::less<>> out;
     uint64_t next = 0;
-    for (const auto& [key, _] : d.comments) {
-        // A sign or leading zeros still name the same number.
-        const auto v = signed_decimal(key);
-        if (!v || *v < 0) continue;
-        out.emplace(key, static_cast<uint64_t>(*v));
-        next = std::max(next, static_cast<uint64_t>(*v) + 1);
+    for (const auto& [key, v] : numeric_keepers(d.comments, true)) {
+        out.emplace(key, static_cast<uint64_t>(v));
+        next = std::max(next, static_cast<uint64_t>(v) + 1);
     }
     for (const auto& [key, _] : d.comments)
         if (!out.contains(key)) out.emplace(key, next++);
+    return out;
+}
+
+std::map<std::string, NoteId, std::less<>> note_ids(
+    const std::map<std::string, std::vector<Block>, std::less<>>& notes) {
+    std::map<std::string, NoteId, std::less<>> out;
+    int64_t next = 1;
+    for (const auto& [key, v] : numeric_keepers(notes, false)) {
+        out.emplace(key, NoteId{v, esc(key)});
+        if (v >= next) next = v < std::numeric_limits<int64_t>::max() ? v + 1 : v;
+    }
+    for (const auto& [key, _] : notes) {
+        if (out.contains(key)) continue;
+        out.emplace(key, NoteId{next, std::to_string(next)});
+        if (next < std::numeric_limits<int64_t>::max()) ++next;
+    }
     return out;
 }
 
@@ -96,7 +113,7 @@ std::map<std::string, std::string, std::less<>> change_numbers(const Document& d
     std::set<std::string, std::less<>> others;
     int64_t largest = -1;
     const auto note = [&](const std::string& id) {
-        if (const auto v = signed_decimal(id))
+        if (const auto v = docx::numbers::signed_decimal(id))
             largest = std::max(largest, *v);
         else
             others.insert(id);

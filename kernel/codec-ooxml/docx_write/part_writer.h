@@ -35,6 +35,12 @@ struct AlignmentExport {
     bool holding_rows = false;
 };
 
+// The id a note is written under, and the number it sorts by.
+struct NoteId {
+    int64_t number = 0;
+    std::string text;
+};
+
 // State every part writer of one package shares.
 struct PackageState {
     const tavrinel_text_model::Document& document;
@@ -44,12 +50,20 @@ struct PackageState {
     std::map<std::string, uint64_t, std::less<>> comment_numbers;
     // Change ids that are not decimal numbers, to the number written instead.
     std::map<std::string, std::string, std::less<>> change_numbers;
+    // Note key to the w:id its note and every reference to it carry.
+    std::map<std::string, NoteId, std::less<>> footnote_ids;
+    std::map<std::string, NoteId, std::less<>> endnote_ids;
 };
 
-// Numbers for comments (a key that is a non-negative decimal keeps it; the
-// others follow the largest in key order), and for change ids that are not
-// decimal integers (above the largest numeric id, one number per id).
+// Numbers for comments (a key that is a non-negative decimal keeps it, and
+// of keys naming one number the plain form or else the first; the others
+// follow the largest in key order), and for change ids that are not decimal
+// integers (above the largest numeric id, one number per id).
 std::map<std::string, uint64_t, std::less<>> comment_numbers(const tavrinel_text_model::Document& document);
+// Ids for notes: a decimal key keeps its number and text, as for comments;
+// the others take numbers above the largest (and above 0) in key order.
+std::map<std::string, NoteId, std::less<>> note_ids(
+    const std::map<std::string, std::vector<tavrinel_text_model::Block>, std::less<>>& notes);
 std::map<std::string, std::string, std::less<>> change_numbers(const tavrinel_text_model::Document& document);
 
 class PartWriter {

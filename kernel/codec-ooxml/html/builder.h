@@ -11,9 +11,11 @@
 
 namespace codec_ooxml::html {
 
-// A table the importer is building; only the depth of the stack matters here.
+// A table the importer is building: its rows so far and whether the chunk
+// asked for borders.
 struct TableBuild {
     tavrinel_text_model::Table table;
+    bool border = false;
 };
 
 struct ListLevel {

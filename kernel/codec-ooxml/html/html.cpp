@@ -1,9 +1,527 @@
 #include "codec-ooxml/html/html.h"
 
+#include "codec-ooxml/docx/numbers.h"
+#include "codec-ooxml/html/builder.h"
+#include "tavrinel-base/ascii.h"
+#include "tavrinel-unicode/utf.h"
+
+#include <algorithm>
+#include <variant>
+
 namespace codec_ooxml::html {
 
-std::vector<tavrinel_text_model::Block> chunk_blocks(std::span<const uint8_t>, std::string_view) {
-    return {};
+using namespace tavrinel_text_model;
+using tavrinel_base::ascii::is_alnum;
+using tavrinel_base::ascii::is_alpha;
+using tavrinel_base::ascii::is_digit;
+using tavrinel_base::ascii::to_lower;
+
+namespace {
+
+struct Entity {
+    std::string_view name;
+    char32_t code;
+};
+constexpr Entity ENTITIES[] = {
+    {"nbsp", 0xA0},    {"amp", 0x26},     {"lt", 0x3C},      {"gt", 0x3E},       {"quot", 0x22},    {"apos", 0x27},
+    {"copy", 0xA9},    {"reg", 0xAE},     {"trade", 0x2122}, {"hellip", 0x2026}, {"mdash", 0x2014}, {"ndash", 0x2013},
+    {"lsquo", 0x2018}, {"rsquo", 0x2019}, {"ldquo", 0x201C}, {"rdquo", 0x201D},  {"laquo", 0xAB},   {"raquo", 0xBB},
+    {"bull", 0x2022},  {"middot", 0xB7},  {"euro", 0x20AC},  {"pound", 0xA3},    {"yen", 0xA5},     {"cent", 0xA2},
+    {"sect", 0xA7},    {"para", 0xB6},    {"deg", 0xB0},     {"plusmn", 0xB1},   {"times", 0xD7},   {"divide", 0xF7},
+    {"micro", 0xB5},   {"frac12", 0xBD},  {"frac14", 0xBC},  {"frac34", 0xBE},   {"sup2", 0xB2},    {"sup3", 0xB3},
+    {"iexcl", 0xA1},   {"iquest", 0xBF},  {"shy", 0xAD},     {"ordf", 0xAA},     {"ordm", 0xBA},    {"not", 0xAC},
+    {"Agrave", 0xC0},  {"Aacute", 0xC1},  {"Acirc", 0xC2},   {"Atilde", 0xC3},   {"Auml", 0xC4},    {"Aring", 0xC5},
+    {"AElig", 0xC6},   {"Ccedil", 0xC7},  {"Egrave", 0xC8},  {"Eacute", 0xC9},   {"Ecirc", 0xCA},   {"Euml", 0xCB},
+    {"Igrave", 0xCC},  {"Iacute", 0xCD},  {"Icirc", 0xCE},   {"Iuml", 0xCF},     {"ETH", 0xD0},     {"Ntilde", 0xD1},
+    {"Ograve", 0xD2},  {"Oacute", 0xD3},  {"Ocirc", 0xD4},   {"Otilde", 0xD5},   {"Ouml", 0xD6},    {"Oslash", 0xD8},
+    {"Ugrave", 0xD9},  {"Uacute", 0xDA},  {"Ucirc", 0xDB},   {"Uuml", 0xDC},     {"Yacute", 0xDD},  {"THORN", 0xDE},
+    {"szlig", 0xDF},   {"agrave", 0xE0},  {"aacute", 0xE1},  {"acirc", 0xE2},    {"atilde", 0xE3},  {"auml", 0xE4},
+    {"aring", 0xE5},   {"aelig", 0xE6},   {"ccedil", 0xE7},  {"egrave", 0xE8},   {"eacute", 0xE9},  {"ecirc", 0xEA},
+    {"euml", 0xEB},    {"igrave", 0xEC},  {"iacute", 0xED},  {"icirc", 0xEE},    {"iuml", 0xEF},    {"eth", 0xF0},
+    {"ntilde", 0xF1},  {"ograve", 0xF2},  {"oacute", 0xF3},  {"ocirc", 0xF4},    {"otilde", 0xF5},  {"ouml", 0xF6},
+    {"oslash", 0xF8},  {"ugrave", 0xF9},  {"uacute", 0xFA},  {"ucirc", 0xFB},    {"uuml", 0xFC},    {"yacute", 0xFD},
+    {"thorn", 0xFE},   {"yuml", 0xFF}};
+
+bool space(char c) {
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v';
+}
+
+std::string_view trim(std::string_view s) {
+    while (!s.empty() && space(s.front())) s.remove_prefix(1);
+    while (!s.empty() && space(s.back())) s.remove_suffix(1);
+    return s;
+}
+
+struct Text {
+    std::string text;
+};
+struct Start {
+    std::string name;
+    Attributes attrs;
+};
+struct End {
+    std::string name;
+};
+using Token = std::variant<Text, Start, End>;
+
+Attributes parse_attributes(std::string_view s) {
+    Attributes out;
+    size_t i = 0;
+    while (true) {
+        while (i < s.size() && space(s[i])) ++i;
+        if (i >= s.size()) break;
+        const size_t name_start = i;
+        while (i < s.size() && !space(s[i]) && s[i] != '=') ++i;
+        std::string name = to_lower(s.substr(name_start, i - name_start));
+        size_t j = i;
+        while (j < s.size() && space(s[j])) ++j;
+        std::string value;
+        if (j < s.size() && s[j] == '=') {
+            ++j;
+            while (j < s.size() && space(s[j])) ++j;
+            if (j < s.size() && (s[j] == '"' || s[j] == '\'')) {
+                const char quote = s[j++];
+                const size_t close = s.find(quote, j);
+                const size_t end = close == std::string_view::npos ? s.size() : close;
+                value = decode_entities(s.substr(j, end - j));
+                i = close == std::string_view::npos ? s.size() : close + 1;
+            } else {
+                const size_t from = j;
+                while (j < s.size() && !space(s[j])) ++j;
+                value = decode_entities(s.substr(from, j - from));
+                i = j;
+            }
+        } else if (name.empty()) {
+            // A lone "=" names nothing; step over it.
+            ++i;
+            continue;
+        }
+        if (!name.empty()) out.emplace_back(std::move(name), std::move(value));
+    }
+    return out;
+}
+
+std::vector<Token> tokens(std::string_view html) {
+    std::vector<Token> out;
+    size_t pos = 0;
+    while (pos < html.size()) {
+        const size_t lt = html.find('<', pos);
+        if (lt == std::string_view::npos) {
+            out.push_back(Text{std::string(html.substr(pos))});
+            break;
+        }
+        if (lt > pos) out.push_back(Text{std::string(html.substr(pos, lt - pos))});
+        if (html.substr(lt).starts_with("<!--")) {
+            const size_t close = html.find("-->", lt + 4);
+            if (close == std::string_view::npos) break;
+            pos = close + 3;
+            continue;
+        }
+        const size_t gt = html.find('>', lt + 1);
+        if (gt == std::string_view::npos) break;
+        pos = gt + 1;
+        std::string_view inner = html.substr(lt + 1, gt - lt - 1);
+        if (inner.starts_with('!') || inner.starts_with('?')) continue;
+        if (inner.starts_with('/')) {
+            const std::string_view name = trim(inner.substr(1));
+            if (name.empty() || !is_alpha(name.front())) {
+                out.push_back(Text{"<" + std::string(inner) + ">"});
+                continue;
+            }
+            out.push_back(End{to_lower(name)});
+            continue;
+        }
+        while (inner.ends_with('/')) inner.remove_suffix(1);
+        size_t name_end = 0;
+        while (name_end < inner.size() && !space(inner[name_end])) ++name_end;
+        const std::string_view name = inner.substr(0, name_end);
+        if (name.empty() || !is_alpha(name.front())) {
+            out.push_back(Text{"<" + std::string(inner) + ">"});
+            continue;
+        }
+        std::string lower = to_lower(name);
+        if (lower == "head" || lower == "style" || lower == "title" || lower == "script") {
+            // Raw text: nothing inside is content, a "<" included.
+            const std::string needle = "</" + lower;
+            const std::string rest = to_lower(html.substr(pos));
+            const size_t close = rest.find(needle);
+            if (close == std::string::npos) break;
+            const size_t end = html.find('>', pos + close + needle.size());
+            if (end == std::string_view::npos) break;
+            pos = end + 1;
+            continue;
+        }
+        out.push_back(Start{std::move(lower), parse_attributes(inner.substr(name_end))});
+    }
+    return out;
+}
+
+uint8_t code(std::optional<styles::Alignment> a) {
+    return a ? static_cast<uint8_t>(*a) : NO_ALIGNMENT;
+}
+
+const std::string* attr(const Attributes& attrs, std::string_view name) {
+    for (const auto& [n, v] : attrs)
+        if (n == name) return &v;
+    return nullptr;
+}
+
+styles::Alignment alignment_word(std::string_view v) {
+    const std::string lower = to_lower(v);
+    if (lower == "right") return styles::Alignment::Right;
+    if (lower == "center") return styles::Alignment::Center;
+    if (lower == "justify") return styles::Alignment::Justify;
+    return styles::Alignment::Left;
+}
+
+class Walk {
+  public:
+    std::vector<Block> run(const std::vector<Token>& list) {
+        for (const Token& t : list) {
+            if (const auto* text = std::get_if<Text>(&t))
+                on_text(text->text);
+            else if (const auto* start = std::get_if<Start>(&t))
+                on_start(*start);
+            else
+                on_end(std::get<End>(t).name);
+        }
+        b_.flush();
+        return std::move(b_.lists.front());
+    }
+
+  private:
+    Builder b_;
+    uint32_t pre_ = 0;
+
+    void open(std::optional<styles::Alignment> a) { b_.open(code(a), !b_.tables.empty()); }
+    static void down(uint32_t& counter) {
+        if (counter > 0) --counter;
+    }
+
+    void on_text(std::string_view raw) {
+        std::string text = decode_entities(raw);
+        if (pre_ == 0) {
+            std::string folded;
+            bool in_run = false;
+            for (const char c : text) {
+                if (c == ' ' || c == '\t' || c == '\n' || c == '\r') {
+                    if (!in_run) folded += ' ';
+                    in_run = true;
+                } else {
+                    folded += c;
+                    in_run = false;
+                }
+            }
+            text = std::move(folded);
+        }
+        if (text.empty()) return;
+        if (text == " " && !(b_.current && !b_.current->inlines.empty())) return;
+        const CharProps props = b_.char_props();
+        if (!b_.current) open(std::nullopt);
+        auto& inlines = b_.current->inlines;
+        bool trim_lead = inlines.empty() || inlines.back().as<Inline::Break>();
+        if (!trim_lead)
+            if (const auto* last = inlines.back().as<Inline::Text>()) trim_lead = last->text.ends_with(' ');
+        std::string_view add = text;
+        if (trim_lead)
+            while (add.starts_with(' ')) add.remove_prefix(1);
+        if (add.empty()) return;
+        push_text(inlines, add, props);
+    }
+
+    void on_start(const Start& t) {
+        const std::string& n = t.name;
+        if (n == "p" || n == "div" || n == "center" || n == "address" || n == "blockquote" || n == "dt" || n == "dd") {
+            open(alignment(t.attrs));
+        } else if (n.size() == 2 && n[0] == 'h' && n[1] >= '1' && n[1] <= '6') {
+            static constexpr uint32_t SIZES[] = {48, 36, 27, 24, 20, 15};
+            b_.heading_size = SIZES[n[1] - '1'];
+            open(alignment(t.attrs));
+        } else if (n == "pre") {
+            ++pre_;
+            open(std::nullopt);
+        } else if (n == "br") {
+            if (!b_.current) open(std::nullopt);
+            b_.current->inlines.push_back(Inline::Break{BreakType::Line, {}});
+        } else if (n == "b" || n == "strong") {
+            ++b_.bold;
+        } else if (n == "i" || n == "em" || n == "var" || n == "cite") {
+            ++b_.italic;
+        } else if (n == "u" || n == "ins") {
+            ++b_.underline;
+        } else if (n == "ul" || n == "ol") {
+            b_.flush();
+            b_.list_stack.push_back(ListLevel{n == "ol", 0});
+        } else if (n == "li") {
+            open(std::nullopt);
+            if (b_.list_stack.empty()) return;
+            ListLevel& l = b_.list_stack.back();
+            ++l.counter;
+            b_.current->props.indent_first = Length{-LIST_INDENT};
+            const std::string marker = l.ordered ? std::to_string(l.counter) + ".\u00A0" : "\u2022\u00A0";
+            push_text(b_.current->inlines, marker, b_.char_props());
+        } else if (n == "table") {
+            b_.flush();
+            TableBuild table;
+            if (const std::string* border = attr(t.attrs, "border")) {
+                const auto v = docx::numbers::unsigned_decimal<uint32_t>(trim(*border));
+                table.border = v && *v != 0;
+            }
+            b_.tables.push_back(std::move(table));
+        } else if (n == "tr") {
+            if (!b_.tables.empty()) b_.tables.back().table.rows.emplace_back();
+        } else if (n == "td" || n == "th") {
+            b_.flush();
+            if (!b_.tables.empty() && b_.tables.back().table.rows.empty()) b_.tables.back().table.rows.emplace_back();
+            b_.lists.emplace_back();
+            if (n == "th") {
+                ++b_.bold;
+                open(styles::Alignment::Center);
+            }
+        }
+    }
+
+    // Closes the innermost cell; `pad` gives an empty cell its paragraph.
+    void close_cell(bool pad) {
+        std::vector<Block> content = std::move(b_.lists.back());
+        b_.lists.pop_back();
+        if (content.empty() && pad) content.emplace_back(Paragraph{});
+        if (b_.tables.empty() || b_.tables.back().table.rows.empty()) return;
+        TableCell cell;
+        cell.blocks = std::move(content);
+        b_.tables.back().table.rows.back().cells.push_back(std::move(cell));
+    }
+
+    void on_end(const std::string& n) {
+        if (n == "p" || n == "div" || n == "center" || n == "address" || n == "blockquote" || n == "dt" || n == "dd" ||
+            n == "li") {
+            b_.flush();
+        } else if (n.size() == 2 && n[0] == 'h' && n[1] >= '1' && n[1] <= '6') {
+            b_.flush();
+            b_.heading_size.reset();
+        } else if (n == "pre") {
+            b_.flush();
+            down(pre_);
+        } else if (n == "b" || n == "strong") {
+            down(b_.bold);
+        } else if (n == "i" || n == "em" || n == "var" || n == "cite") {
+            down(b_.italic);
+        } else if (n == "u" || n == "ins") {
+            down(b_.underline);
+        } else if (n == "ul" || n == "ol") {
+            b_.flush();
+            if (!b_.list_stack.empty()) b_.list_stack.pop_back();
+        } else if (n == "td" || n == "th") {
+            b_.flush();
+            if (n == "th") down(b_.bold);
+            if (b_.lists.size() > 1) close_cell(true);
+        } else if (n == "table") {
+            b_.flush();
+            while (b_.lists.size() > 1 && b_.lists.size() - 1 >= b_.tables.size()) close_cell(false);
+            if (b_.tables.empty()) return;
+            TableBuild t = std::move(b_.tables.back());
+            b_.tables.pop_back();
+            std::erase_if(t.table.rows, [](const TableRow& r) { return r.cells.empty(); });
+            if (t.table.rows.empty()) return;
+            if (t.border) {
+                const std::optional<styles::Border> line = styles::Border{Length{9525}, 0x000000, Length{0}};
+                for (auto* side : {&t.table.borders.top, &t.table.borders.left, &t.table.borders.bottom,
+                                   &t.table.borders.right, &t.table.borders.inside_h, &t.table.borders.inside_v})
+                    *side = line;
+            }
+            b_.lists.back().emplace_back(std::move(t.table));
+        }
+    }
+};
+
+}  // namespace
+
+std::optional<styles::Alignment> alignment(const Attributes& attrs) {
+    if (const std::string* align = attr(attrs, "align")) return alignment_word(*align);
+    const std::string* style = attr(attrs, "style");
+    if (!style) return std::nullopt;
+    const std::string lower = to_lower(*style);
+    std::string_view rest = lower;
+    while (!rest.empty()) {
+        const size_t semi = rest.find(';');
+        const std::string_view decl = rest.substr(0, semi);
+        rest = semi == std::string_view::npos ? std::string_view{} : rest.substr(semi + 1);
+        const size_t colon = decl.find(':');
+        if (colon == std::string_view::npos) continue;
+        if (trim(decl.substr(0, colon)) == "text-align") return alignment_word(trim(decl.substr(colon + 1)));
+    }
+    return std::nullopt;
+}
+
+void push_text(std::vector<Inline>& inlines, std::string_view text, const CharProps& props) {
+    if (!inlines.empty())
+        if (auto* last = inlines.back().as<Inline::Text>(); last && last->props == props) {
+            last->text += text;
+            return;
+        }
+    inlines.push_back(Inline::Text{std::string(text), props});
+}
+
+std::string decode_entities(std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    size_t i = 0;
+    while (i < text.size()) {
+        const size_t amp = text.find('&', i);
+        if (amp == std::string_view::npos) {
+            out += text.substr(i);
+            break;
+        }
+        out += text.substr(i, amp - i);
+        size_t end = amp + 1;
+        while (end < text.size() && (text[end] == '#' || is_alnum(text[end]))) ++end;
+        const std::string_view run = text.substr(amp + 1, end - amp - 1);
+        std::optional<char32_t> c;
+        if (!run.empty() && run.front() != '#') {
+            for (const Entity& e : ENTITIES)
+                if (e.name == run) c = e.code;
+        } else if (run.size() > 1) {
+            const bool hex = run[1] == 'x' || run[1] == 'X';
+            const std::string_view digits = run.substr(hex ? 2 : 1);
+            uint64_t v = 0;
+            bool ok = !digits.empty();
+            for (const char d : digits) {
+                const int k = hex ? tavrinel_base::ascii::hex_digit(d) : (is_digit(d) ? d - '0' : -1);
+                if (k < 0 || (v = v * (hex ? 16 : 10) + static_cast<uint64_t>(k)) > 0x10FFFF) {
+                    ok = false;
+                    break;
+                }
+            }
+            if (ok && !(v >= 0xD800 && v <= 0xDFFF)) c = static_cast<char32_t>(v);
+        }
+        if (!c) {
+            out += '&';
+            i = amp + 1;
+            continue;
+        }
+        tavrinel_unicode::utf::append_utf8(out, *c);
+        i = end;
+        if (i < text.size() && text[i] == ';') ++i;
+    }
+    return out;
+}
+
+namespace {
+
+int hex_value(char c) {
+    return tavrinel_base::ascii::hex_digit(c);
+}
+
+std::string quoted_printable(std::string_view body) {
+    std::string raw;
+    for (size_t k = 0; k < body.size(); ++k) {
+        if (body[k] != '=') {
+            raw += body[k];
+        } else if (body.substr(k + 1).starts_with("\r\n")) {
+            k += 2;
+        } else if (body.substr(k + 1).starts_with("\n")) {
+            k += 1;
+        } else if (k + 2 < body.size() && hex_value(body[k + 1]) >= 0 && hex_value(body[k + 2]) >= 0) {
+            raw += static_cast<char>(hex_value(body[k + 1]) * 16 + hex_value(body[k + 2]));
+            k += 2;
+        } else {
+            raw += '=';
+        }
+    }
+    return raw;
+}
+
+std::string base64(std::string_view body) {
+    std::string raw;
+    uint32_t bits = 0;
+    int count = 0;
+    for (const char c : body) {
+        int v;
+        if (c >= 'A' && c <= 'Z')
+            v = c - 'A';
+        else if (c >= 'a' && c <= 'z')
+            v = c - 'a' + 26;
+        else if (c >= '0' && c <= '9')
+            v = c - '0' + 52;
+        else if (c == '+')
+            v = 62;
+        else if (c == '/')
+            v = 63;
+        else
+            continue;
+        bits = ((bits << 6) | static_cast<uint32_t>(v)) & 0xFFFFFF;
+        count += 6;
+        if (count >= 8) {
+            count -= 8;
+            raw += static_cast<char>((bits >> count) & 0xFF);
+        }
+    }
+    return raw;
+}
+
+}  // namespace
+
+std::optional<std::string> mht_html(std::string_view bytes) {
+    const std::string text = decode_text(bytes);
+    const std::string lower = to_lower(text);
+    const size_t at = lower.find("boundary=");
+    if (at == std::string::npos) return std::nullopt;
+    size_t from = at + 9;
+    std::string boundary;
+    if (from < text.size() && text[from] == '"') {
+        ++from;
+        const size_t close = text.find('"', from);
+        boundary = text.substr(from, close == std::string::npos ? std::string::npos : close - from);
+    } else {
+        size_t end = from;
+        while (end < text.size() && !space(text[end]) && text[end] != ';') ++end;
+        boundary = text.substr(from, end - from);
+    }
+    const std::string delimiter = "--" + boundary;
+    size_t pos = text.find(delimiter);
+    while (pos != std::string::npos) {
+        const size_t start = pos + delimiter.size();
+        const size_t next = text.find(delimiter, start);
+        const std::string_view piece =
+            std::string_view(text).substr(start, next == std::string::npos ? std::string::npos : next - start);
+        pos = next;
+        size_t blank = piece.find("\r\n\r\n");
+        size_t skip = 4;
+        if (blank == std::string_view::npos) {
+            blank = piece.find("\n\n");
+            skip = 2;
+        }
+        if (blank == std::string_view::npos) return std::nullopt;
+        const std::string headers = to_lower(piece.substr(0, blank));
+        if (headers.find("text/html") == std::string::npos) continue;
+        const std::string_view body = piece.substr(blank + skip);
+        if (headers.find("quoted-printable") != std::string::npos) return decode_text(quoted_printable(body));
+        if (headers.find("base64") != std::string::npos) return decode_text(base64(body));
+        return decode_text(body);
+    }
+    return std::nullopt;
+}
+
+std::vector<Block> html_blocks(std::string_view html) {
+    return Walk().run(tokens(html));
+}
+
+std::vector<Block> chunk_blocks(std::span<const uint8_t> bytes, std::string_view part_name) {
+    const std::string_view data(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+    const std::string name = to_lower(part_name);
+    const bool mht = name.ends_with(".mht") || name.ends_with(".mhtml") ||
+                     to_lower(data.substr(0, 2048)).find("multipart/related") != std::string::npos;
+    if (mht) return html_blocks(mht_html(data).value_or(std::string()));
+    return html_blocks(decode_text(data));
+}
+
+std::string decode_text(std::string_view bytes) {
+    if (bytes.starts_with("\xEF\xBB\xBF")) bytes.remove_prefix(3);
+    if (tavrinel_unicode::utf::valid_utf8(bytes)) return std::string(bytes);
+    std::string out;
+    out.reserve(bytes.size() + bytes.size() / 4);
+    for (const char c : bytes) tavrinel_unicode::utf::append_utf8(out, static_cast<unsigned char>(c));
+    return out;
 }
 
 }  // namespace codec_ooxml::html

@@ -1,5 +1,7 @@
 #include "tavrinel-layout/boxes/flat_blocks.h"
 
+#include "tavrinel-layout/pages/floats.h"
+
 namespace tavrinel_layout::document {
 
 std::int64_t div_round(std::int64_t a, std::int64_t b) {
@@ -26,23 +28,6 @@ FlatBlocks flat_blocks(const Ctx& ctx, const std::vector<Block>& blocks, Length 
     return {flat_items(laid.slices), laid.height};
 }
 
-namespace {
-
-std::int64_t place(std::uint8_t align, std::int64_t base, std::int64_t range, std::int64_t size, std::int64_t offset) {
-    switch (align) {
-        case 1:
-            return base + div_round(range - size, 2);
-        case 2:
-            return base + range - size;
-        case Float::OFFSET:
-            return base + offset;
-        default:
-            return base;
-    }
-}
-
-}  // namespace
-
 ChromeItems chrome_items(const Ctx& ctx, const std::vector<Block>& story,
                          const tavrinel_text_model::SectionProps& props, bool footer) {
     const std::int64_t x0 = props.margin_left.emu + props.gutter.emu;
@@ -55,20 +40,11 @@ ChromeItems chrome_items(const Ctx& ctx, const std::vector<Block>& story,
     for (PageItem& item : out.front) translate(item, Length{x0}, Length{y0});
     for (const CellSlice& slice : laid.slices) {
         for (const Float& f : slice.floats) {
-            const bool page_x = f.rel_x == 0;
-            const std::int64_t x =
-                place(f.align_x, page_x ? 0 : x0, page_x ? props.page_width.emu : width, f.width.emu, f.x.emu);
-            std::int64_t base_y = y0 + slice.y.emu, range_y = 0;
-            if (f.rel_y == 0)
-                base_y = 0, range_y = props.page_height.emu;
-            else if (f.rel_y == 1)
-                base_y = props.margin_top.emu,
-                range_y = props.page_height.emu - props.margin_top.emu - props.margin_bottom.emu;
-            const std::int64_t y = place(f.align_y, base_y, range_y, f.height.emu, f.y.emu);
+            const Position at = float_position_in(props, Length{x0}, Length{width}, f, Length{y0 + slice.y.emu});
             auto& target = f.behind ? out.behind : out.front;
             for (const PageItem& item : f.items) {
                 target.push_back(item);
-                translate(target.back(), Length{x}, Length{y});
+                translate(target.back(), at.x, at.y);
             }
         }
     }

@@ -1,6 +1,7 @@
 #pragma once
 // Runs a bash script inside its own virtual X server (xvfb-run -a), with the
 // probe window and the peer client at hand, and returns what it printed.
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -72,6 +73,15 @@ inline std::vector<std::string> cases(const Result& r) {
     for (const std::string& l : r.lines)
         if (l.starts_with("case ") || l.starts_with("timeout")) out.push_back(l);
     return out;
+}
+
+// A parameterised case's name for GoogleTest: the letters and digits of
+// what it checks.
+inline std::string case_name(const char* what) {
+    std::string name;
+    for (const char* p = what; *p != 0; ++p)
+        if (std::isalnum(static_cast<unsigned char>(*p))) name += *p;
+    return name;
 }
 
 }  // namespace x11_session

@@ -22,24 +22,6 @@ constexpr std::size_t incr_chunk_bytes = std::size_t{1} << 20;
 // More than this many transfers at once is a requestor flooding us.
 constexpr std::size_t max_transfers = 32;
 
-void append_utf8(std::string& out, std::uint32_t c) {
-    if (c < 0x80) {
-        out += static_cast<char>(c);
-    } else if (c < 0x800) {
-        out += static_cast<char>(0xc0 | c >> 6);
-        out += static_cast<char>(0x80 | (c & 0x3f));
-    } else if (c < 0x10000) {
-        out += static_cast<char>(0xe0 | c >> 12);
-        out += static_cast<char>(0x80 | (c >> 6 & 0x3f));
-        out += static_cast<char>(0x80 | (c & 0x3f));
-    } else {
-        out += static_cast<char>(0xf0 | c >> 18);
-        out += static_cast<char>(0x80 | (c >> 12 & 0x3f));
-        out += static_cast<char>(0x80 | (c >> 6 & 0x3f));
-        out += static_cast<char>(0x80 | (c & 0x3f));
-    }
-}
-
 // The length of the well-formed sequence at `i`, or 0 with `bad` set to
 // the length of its maximal ill-formed part (one U+FFFD each, as Unicode
 // recommends).
@@ -68,50 +50,6 @@ std::size_t sequence_length(std::span<const std::uint8_t> b, std::size_t i, std:
     if (need != 0 && k == need) return need + 1;
     if (bad != nullptr) *bad = 1 + k;
     return 0;
-}
-
-struct XFreeData {
-    void operator()(unsigned char* p) const {
-        if (p != nullptr) XFree(p);
-    }
-};
-
-// Xlib's own buffer, so that a chunk is copied once, into its assembly.
-struct PropertyData {
-    Atom type = None;
-    int format = 0;
-    std::unique_ptr<unsigned char, XFreeData> data;
-    unsigned long count = 0;
-    bool too_large = false;
-    std::span<const std::uint8_t> bytes() const {
-        if (format != 8 || data == nullptr) return {};
-        return {data.get(), count};
-    }
-    long first_long() const { return format == 32 && count > 0 ? reinterpret_cast<const long*>(data.get())[0] : 0; }
-};
-
-// Reads and deletes a property whole in one round trip, refusing one above
-// `limit` bytes (then deleted unread).
-std::optional<PropertyData> take_property(Display* d, ::Window w, Atom property, std::size_t limit) {
-    PropertyData p;
-    unsigned long after = 0;
-    unsigned char* data = nullptr;
-    // One unit past the limit shows whether anything lies beyond it; the
-    // server deletes the property only when nothing does.
-    const long units = static_cast<long>(limit / 4 + 1);
-    if (XGetWindowProperty(d, w, property, 0, units, True, AnyPropertyType, &p.type, &p.format, &p.count, &after,
-                           &data) != Success)
-        return std::nullopt;
-    p.data.reset(data);
-    if (p.type == None) return std::nullopt;
-    const std::size_t unit = p.format == 8 ? 1 : p.format == 16 ? 2 : 4;
-    if (after > 0 || p.count * unit > limit) {
-        XDeleteProperty(d, w, property);
-        p.data.reset();
-        p.count = 0;
-        p.too_large = true;
-    }
-    return p;
 }
 
 // Appends the text of `bytes` and returns how many were used: all of them
@@ -156,6 +94,46 @@ std::size_t append_utf8(std::string& out, std::span<const std::uint8_t> bytes, b
 
 }  // namespace
 
+void append_scalar(std::string& out, std::uint32_t c) {
+    if (c < 0x80) {
+        out += static_cast<char>(c);
+    } else if (c < 0x800) {
+        out += static_cast<char>(0xc0 | c >> 6);
+        out += static_cast<char>(0x80 | (c & 0x3f));
+    } else if (c < 0x10000) {
+        out += static_cast<char>(0xe0 | c >> 12);
+        out += static_cast<char>(0x80 | (c >> 6 & 0x3f));
+        out += static_cast<char>(0x80 | (c & 0x3f));
+    } else {
+        out += static_cast<char>(0xf0 | c >> 18);
+        out += static_cast<char>(0x80 | (c >> 12 & 0x3f));
+        out += static_cast<char>(0x80 | (c >> 6 & 0x3f));
+        out += static_cast<char>(0x80 | (c & 0x3f));
+    }
+}
+
+std::optional<PropertyData> take_property(Display* d, ::Window w, Atom property, std::size_t limit) {
+    PropertyData p;
+    unsigned long after = 0;
+    unsigned char* data = nullptr;
+    // One unit past the limit shows whether anything lies beyond it; the
+    // server deletes the property only when nothing does.
+    const long units = static_cast<long>(limit / 4 + 1);
+    if (XGetWindowProperty(d, w, property, 0, units, True, AnyPropertyType, &p.type, &p.format, &p.count, &after,
+                           &data) != Success)
+        return std::nullopt;
+    p.data.reset(data);
+    if (p.type == None) return std::nullopt;
+    const std::size_t unit = p.format == 8 ? 1 : p.format == 16 ? 2 : 4;
+    if (after > 0 || p.count * unit > limit) {
+        XDeleteProperty(d, w, property);
+        p.data.reset();
+        p.count = 0;
+        p.too_large = true;
+    }
+    return p;
+}
+
 std::string text_from_utf8(std::span<const std::uint8_t> bytes) {
     std::string out;
     out.reserve(bytes.size());
@@ -169,7 +147,7 @@ std::string text_from_latin1(std::span<const std::uint8_t> bytes) {
     out.reserve(bytes.size());
     for (std::uint8_t c : bytes) {
         if (c == 0) break;
-        append_utf8(out, c);
+        append_scalar(out, c);
     }
     return out;
 }
@@ -208,7 +186,7 @@ IncrText::State IncrText::add(std::span<const std::uint8_t> chunk) {
                 ended_ = true;
                 break;
             }
-            append_utf8(text_, c);
+            append_scalar(text_, c);
         }
         return last ? State::Done : State::More;
     }

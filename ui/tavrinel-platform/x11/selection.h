@@ -25,6 +25,8 @@ inline constexpr std::chrono::milliseconds selection_step{1000};
 // ... and this long for the whole transfer.
 inline constexpr std::chrono::milliseconds selection_total{5000};
 
+// One scalar value as UTF-8.
+void append_scalar(std::string& out, std::uint32_t c);
 // Text as the programs hold it: invalid UTF-8 becomes U+FFFD, a NUL ends it.
 std::string text_from_utf8(std::span<const std::uint8_t> bytes);
 // STRING is Latin-1; a NUL ends it.
@@ -57,6 +59,32 @@ class IncrText {
     std::string text_;
     std::vector<std::uint8_t> join_;  // a cut sequence and the next chunk
 };
+
+struct XFreeData {
+    void operator()(unsigned char* p) const {
+        if (p != nullptr) XFree(p);
+    }
+};
+
+// A property as read, in Xlib's own buffer, so that a chunk is copied once,
+// into its assembly.
+struct PropertyData {
+    Atom type = None;
+    int format = 0;
+    std::unique_ptr<unsigned char, XFreeData> data;
+    unsigned long count = 0;
+    bool too_large = false;
+    std::span<const std::uint8_t> bytes() const {
+        if (format != 8 || data == nullptr) return {};
+        return {data.get(), count};
+    }
+    long first_long() const { return format == 32 && count > 0 ? reinterpret_cast<const long*>(data.get())[0] : 0; }
+};
+
+// Reads and deletes a property whole in one round trip, refusing one above
+// `limit` bytes (then deleted unread, `too_large` set); nothing when the
+// property is absent.
+std::optional<PropertyData> take_property(Display* d, ::Window w, Atom property, std::size_t limit);
 
 class Clipboard {
   public:

@@ -86,6 +86,7 @@ struct WindowImpl::Atoms {
 
 WindowImpl::~WindowImpl() {
     input_.reset();
+    drop_.reset();
     presenter_.reset();
     clipboard_.reset();
     // A dead connection takes the cursors with it; freeing them would call into it.
@@ -166,6 +167,7 @@ std::expected<std::unique_ptr<WindowImpl>, Error> WindowImpl::open(const Config&
     XkbSetDetectableAutoRepeat(d, True, &detectable);
     self->cursors_ = std::make_unique<Cursors>(d, w);
     self->clipboard_ = std::make_unique<Clipboard>(d, w);
+    self->drop_ = std::make_unique<DropTarget>(d, w);
     self->portal_ = desktop::Portal::open();
     self->xsettings_ = std::make_unique<XSettingsWatch>(d, screen);
     self->xsettings_preferences_ = self->xsettings_->read();
@@ -217,6 +219,7 @@ std::expected<void, Error> WindowImpl::run(Handler& handler) {
             dispatch(handler, ev);
         }
         if (connection_lost) return std::unexpected(Error{Error::Kind::ConnectionLost, "XIO"});
+        flush_preedit(handler);
         if (motion) {
             XEvent m = *motion;
             motion.reset();
@@ -246,7 +249,15 @@ std::expected<void, Error> WindowImpl::run(Handler& handler) {
         if (connection_lost) return std::unexpected(Error{Error::Kind::ConnectionLost, "XIO"});
         XFlush(display_);
         fds[2].fd = portal_ != nullptr && portal_->connected() ? portal_->fd() : -1;
-        const int ready = poll(fds, 3, -1);
+        int timeout = -1;
+        if (const auto deadline = drop_->deadline()) {
+            const auto left =
+                std::chrono::ceil<std::chrono::milliseconds>(*deadline - std::chrono::steady_clock::now());
+            timeout = static_cast<int>(std::max<std::int64_t>(0, left.count()));
+        }
+        const int ready = poll(fds, 3, timeout);
+        if (const auto deadline = drop_->deadline(); deadline && std::chrono::steady_clock::now() >= *deadline)
+            drop_->expire();
         if (fds[2].fd >= 0 && (fds[2].revents & (POLLIN | POLLHUP | POLLERR)) && portal_->read_changes()) {
             emit(handler, event::ThemeChanged{.dark = is_dark()});
             after_event();
@@ -321,8 +332,30 @@ void WindowImpl::note_time(const XEvent& ev) {
 }
 
 void WindowImpl::dispatch(Handler& handler, XEvent& ev) {
+    dispatch_event(handler, ev);
+    // The method's callbacks ran inside the filter.
+    if (input_->take_started()) place_ime();
+}
+
+void WindowImpl::flush_preedit(Handler& handler) {
+    // A method redraws in steps (hide, show, replace); only where a burst
+    // of them ends is news, and only when it differs from what went out.
+    std::vector<std::string> drawn = input_->take_preedits();
+    if (drawn.empty() || drawn.back() == preedit_shown_) return;
+    preedit_shown_ = std::move(drawn.back());
+    composing_ = !preedit_shown_.empty();
+    emit(handler, event::ImePreedit{preedit_shown_});
+    after_event();
+}
+
+void WindowImpl::dispatch_event(Handler& handler, XEvent& ev) {
     if (ev.type != KeyPress && ev.type != KeyRelease && XFilterEvent(&ev, None)) return;
     note_time(ev);
+    if (std::vector<std::string> paths; drop_->handle(ev, paths)) {
+        for (std::string& path : paths) emit(handler, event::DroppedFile{std::move(path)});
+        if (!paths.empty()) after_event();
+        return;
+    }
     if (clipboard_->handle(ev)) return;
     if (xsettings_->handle(ev)) {
         xsettings_preferences_ = xsettings_->read();
@@ -402,6 +435,8 @@ void WindowImpl::handle_key(Handler& handler, XKeyEvent& ev) {
     XEvent as_event;
     as_event.xkey = ev;
     if (input_->filter(as_event)) return;
+    // What the method drew before this key shows before it.
+    flush_preedit(handler);
     pending_.clear();
     if (ev.type == KeyRelease) {
         if (ev.keycode < keys_down_.size()) keys_down_.reset(ev.keycode);
@@ -414,6 +449,8 @@ void WindowImpl::handle_key(Handler& handler, XKeyEvent& ev) {
             if (text.empty()) return;
             if (composing_) pending_.push_back(event::ImePreedit{});
             composing_ = false;
+            preedit_shown_.clear();
+            input_->committed(text);
             pending_.push_back(event::Key{key::Other, {}, std::move(text)});
         } else {
             const auto level0 = static_cast<std::uint32_t>(XLookupKeysym(&ev, 0));
@@ -490,10 +527,12 @@ void WindowImpl::handle_client_message(Handler& handler, const XClientMessageEve
 void WindowImpl::replay_test_input(Handler& handler, const TestInput& input) {
     if (!input.composition.empty()) {
         composing_ = true;
+        preedit_shown_ = input.composition;
         emit(handler, event::ImePreedit{input.composition});
     }
     if (!input.committed.empty()) {
         composing_ = false;
+        preedit_shown_.clear();
         emit(handler, event::ImePreedit{});
         emit(handler, event::Key{key::Other, {}, input.committed});
     }

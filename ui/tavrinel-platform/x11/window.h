@@ -20,6 +20,7 @@
 #include "tavrinel-platform/x11/keys.h"
 #include "tavrinel-platform/x11/present.h"
 #include "tavrinel-platform/x11/selection.h"
+#include "tavrinel-platform/x11/xdnd.h"
 #include "tavrinel-platform/x11/xim.h"
 #include "tavrinel-platform/x11/xsettings.h"
 
@@ -56,6 +57,7 @@ class WindowImpl {
     void set_clipboard_text(std::string text) { clipboard_->set_text(std::move(text), last_time_); }
     void set_ime_area(const Rect& area);
     void place_ime();
+    std::optional<std::string> ime_string(ImeString which) const { return input_->ime_string(which); }
     void set_title(const std::string& title);
     // The portal's answer where it gave one, else XSETTINGS', else light
     // and animated.
@@ -70,6 +72,8 @@ class WindowImpl {
     struct Atoms;
 
     void dispatch(Handler& handler, XEvent& ev);
+    void dispatch_event(Handler& handler, XEvent& ev);
+    void flush_preedit(Handler& handler);
     void note_time(const XEvent& ev);
     desktop::Preferences preferences() const;
     void emit(Handler& handler, Event event);
@@ -94,6 +98,7 @@ class WindowImpl {
     std::unique_ptr<InputMethod> input_;
     std::unique_ptr<Cursors> cursors_;
     std::unique_ptr<Clipboard> clipboard_;
+    std::unique_ptr<DropTarget> drop_;
     ImeArea ime_area_;
     std::unique_ptr<uia::Bridge> bridge_;
     bool origin_stale_ = true;  // the window moved since the origin was asked
@@ -114,6 +119,7 @@ class WindowImpl {
     KeyRules keys_;
     std::bitset<256> keys_down_;
     bool composing_ = false;
+    std::string preedit_shown_;  // the composition last handed out
     std::deque<TestInput> test_inputs_;
     std::vector<Event> pending_;
 };

@@ -186,7 +186,13 @@ TEST(WriteCommentNumbers, NumericKeysKeepTheirNumberOthersFollowInKeyOrder) {
         {{"3", "x", "a"}, {{"3", 3}, {"a", 4}, {"x", 5}}},
         {{"x", "y"}, {{"x", 0}, {"y", 1}}},
         {{"-2", "1"}, {{"-2", 2}, {"1", 1}}},
-        {{"+4", "04"}, {{"+4", 4}, {"04", 4}}},
+        // Keys naming one number no longer share it: the plain form keeps
+        // it, or else the first in key order, and the others follow.
+        {{"+4", "04"}, {{"+4", 4}, {"04", 5}}},
+        {{"1", "+1", "01"}, {{"+1", 2}, {"01", 3}, {"1", 1}}},
+        {{"0", "00"}, {{"0", 0}, {"00", 1}}},
+        {{"-2"}, {{"-2", 0}}},
+        {{"99999999999999999999", "7"}, {{"7", 7}, {"99999999999999999999", 8}}},
     };
     for (const auto& c : cases) {
         Document doc;

@@ -18,9 +18,11 @@ using namespace tavrinel_text_model::styles;
 using namespace codec_ooxml::docx_write;
 
 struct Writer {
-    explicit Writer(const Document& doc) : document(doc), state{document, alignment} {
+    explicit Writer(const Document& doc) : document(doc), state{document, alignment, 1, {}, {}, {}, {}} {
         state.comment_numbers = comment_numbers(doc);
         state.change_numbers = change_numbers(doc);
+        state.footnote_ids = note_ids(doc.footnotes);
+        state.endnote_ids = note_ids(doc.endnotes);
         alignment.working = &document;
     }
     const Document& document;

@@ -80,3 +80,71 @@ start_bus() {
   bus_pid=$(echo "$out" | sed -n 2p)
   trap 'kill "$bus_pid" 2>/dev/null; rm -rf "$work"' EXIT
 }
+
+# ibus with its XIM front end and the m17n engine ENGINE, on a bus of the
+# script's own; a probe started after this, or running with XMODIFIERS
+# set, uses it.
+start_ibus() {
+  [ -n "${DBUS_SESSION_BUS_ADDRESS:-}" ] || start_bus
+  export HOME="$work/home" XMODIFIERS=@im=ibus
+  mkdir -p "$HOME"
+  ibus-daemon --xim --replace --panel=disable --emoji-extension=disable >"$work/ibus.txt" 2>&1 &
+  ibus_pid=$!
+  trap 'kill "$ibus_pid" "${bus_pid:-}" 2>/dev/null; rm -rf "$work"' EXIT
+  for _ in $(seq 600); do xprop -root XIM_SERVERS 2>/dev/null | grep -q ibus && break; sleep 0.1; done
+  # Setting the engine exits 1 even when it took: ask which one runs.
+  for _ in $(seq 600); do
+    ibus engine "$1" >/dev/null 2>&1
+    [ "$(ibus engine 2>/dev/null)" = "$1" ] && return 0
+    sleep 0.1
+  done
+  echo "timeout waiting for ibus"
+}
+
+# Cuts the XIM front end's connection: to the window, the method died.
+kill_xim() {
+  xkill -id "$(/usr/bin/python3 "$PEER" selection-owner @server=ibus)" >/dev/null
+}
+
+# openbox as the window manager, started before the probe; returns once it
+# has taken the screen.
+start_openbox() {
+  export HOME="$work/home"
+  mkdir -p "$HOME"
+  openbox --sm-disable >"$work/openbox.txt" 2>&1 &
+  openbox_pid=$!
+  trap 'kill "$openbox_pid" "${ibus_pid:-}" "${bus_pid:-}" 2>/dev/null; rm -rf "$work"' EXIT
+  for _ in $(seq 600); do xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && return 0; sleep 0.1; done
+  echo "timeout waiting for openbox"
+}
+
+# The window's state and size as the window manager left them.
+wm_state() {
+  local state
+  state=$(xprop -id "$win" WM_STATE 2>/dev/null | awk '/window state:/{print $3}')
+  echo "state ${state:-none} $(xprop -id "$win" _NET_FRAME_EXTENTS 2>/dev/null | sed 's/.*= //')"
+  xwininfo -id "$win" | awk '/Absolute upper-left X:/{x=$4} /Absolute upper-left Y:/{y=$4} /Width:/{w=$2} /Height:/{h=$2} END{print "geometry " w "x" h "+" x "+" y}'
+}
+
+# Waits until wm_state prints a line matching PATTERN (grep -E), and prints it.
+await_state() {
+  local now
+  for _ in $(seq 600); do
+    now=$(wm_state)
+    echo "$now" | grep -E "$1" && return 0
+    sleep 0.1
+  done
+  echo "timeout waiting for state $1: $now"
+  return 1
+}
+
+# Types a composition until the probe shows the method committing it: the
+# first keys can reach the window before the engine has taken its context.
+engage_ime() {
+  for _ in $(seq 10); do
+    xdotool key a apostrophe space
+    settle
+    grep -q '^Key Other "á' "$work/out.txt" && return 0
+  done
+  echo "timeout waiting for the method to compose"
+}

@@ -12,8 +12,22 @@
   cursor-image    prints the current cursor image's size, hot spot and a hash
   font-cursor N   the same for shape N of the cursor font, shown in a window
                   of its own under the pointer
+  root-listener   takes the root's redirection as a window manager would and
+                  prints the client messages sent to the root ("message
+                  NAME WINDOW DATA...", atoms by name for _NET_WM_STATE)
+  selection-owner NAME
+                  prints the window owning selection NAME
+  drop WIN MODE URI...
+                  drags the URIs onto WIN as a drag-and-drop source and drops
+                  them; MODE is "plain" (one property), "incr" (small INCR
+                  chunks), "many-types" (the offer in XdndTypeList), "huge N"
+                  (N bytes by INCR), "flood N" (the same, announcing one
+                  byte), "silent" (never answers the request) or "forged" (first a Drop and a Position with no drag, and a
+                  drag from a second window cutting in, then a plain drop);
+                  prints "status accept=A" and "finished accepted=A seconds=S"
 """
 import hashlib
+import select
 import time
 import sys
 
@@ -161,6 +175,112 @@ def wait_xsettings(d):
     print("timeout waiting for xsettings", flush=True)
 
 
+def client_message(d, target, source, type_name, l):
+    event = protocol.event.ClientMessage(
+        window=target, client_type=d.intern_atom(type_name), data=(32, [source.id] + l))
+    target.send_event(event, event_mask=0)
+    d.flush()
+
+
+def next_event_within(d, seconds):
+    end = time.monotonic() + seconds
+    while d.pending_events() == 0:
+        left = end - time.monotonic()
+        if left <= 0:
+            return None
+        select.select([d], [], [], min(left, 0.2))
+    return d.next_event()
+
+
+def drop(d, target_id, mode, args):
+    target = d.create_resource_object("window", target_id)
+    source = d.screen().root.create_window(0, 0, 1, 1, 0, X.CopyFromParent, event_mask=X.PropertyChangeMask)
+    selection, uri_list, incr, copy, type_list, atom = atoms(
+        d, "XdndSelection", "text/uri-list", "INCR", "XdndActionCopy", "XdndTypeList", "ATOM")
+    aware = target.get_full_property(d.intern_atom("XdndAware"), atom)
+    print("aware %s" % (aware.value[0] if aware is not None and len(aware.value) else "none"), flush=True)
+    huge = int(args.pop(0)) if mode in ("huge", "flood") else 0
+    data = ("\r\n".join(args) + "\r\n").encode() if not huge else b"#" * huge
+    source.set_selection_owner(selection, X.CurrentTime)
+    if mode == "forged":
+        # Neither belongs to a drag: the target must not read or answer.
+        client_message(d, target, source, "XdndDrop", [0, X.CurrentTime, 0, 0])
+        client_message(d, target, source, "XdndPosition", [0, 0, X.CurrentTime, copy])
+    version = 5 << 24
+    if mode == "many-types":
+        others = atoms(d, "text/plain", "UTF8_STRING", "STRING", "TEXT")
+        source.change_property(type_list, atom, 32, others + [uri_list])
+        client_message(d, target, source, "XdndEnter", [version | 1, 0, 0, 0])
+    else:
+        client_message(d, target, source, "XdndEnter", [version, uri_list, 0, 0])
+    if mode == "forged":
+        # Another client's messages while this drag is under way.
+        other = d.screen().root.create_window(0, 0, 1, 1, 0, X.CopyFromParent)
+        client_message(d, target, other, "XdndPosition", [0, 0, X.CurrentTime, copy])
+        client_message(d, target, other, "XdndDrop", [0, X.CurrentTime, 0, 0])
+        client_message(d, target, other, "XdndLeave", [0, 0, 0, 0])
+    client_message(d, target, source, "XdndPosition", [0, 100 << 16 | 100, X.CurrentTime, copy])
+    status = None
+    while status is None:
+        e = next_event_within(d, 60)
+        if e is None:
+            print("peer timeout", flush=True)
+            return
+        if e.type == X.ClientMessage and e.client_type == d.intern_atom("XdndStatus"):
+            status = e.data[1][1] & 1
+            print("status accept=%d" % status, flush=True)
+    client_message(d, target, source, "XdndDrop", [0, X.CurrentTime, 0, 0])
+    start = time.monotonic()
+    # A request's length is 16 bits of 4-byte units without BIG-REQUESTS.
+    chunk = 7 if mode == "incr" else 256 * 1024 - 64
+    transfer = None
+    while True:
+        e = next_event_within(d, 60)
+        if e is None:
+            print("peer timeout", flush=True)
+            return
+        if e.type == X.SelectionRequest and mode != "silent":
+            if e.target != uri_list:
+                refuse(e)
+            elif mode in ("incr", "huge", "flood"):
+                e.requestor.change_attributes(event_mask=X.PropertyChangeMask)
+                e.requestor.change_property(e.property, incr, 32, [1 if mode == "flood" else len(data)])
+                transfer = [e.requestor, e.property, 0]
+                refuse(e, e.property)
+            else:
+                e.requestor.change_property(e.property, uri_list, 8, data)
+                refuse(e, e.property)
+            d.flush()
+        elif (e.type == X.PropertyNotify and e.state == X.PropertyDelete and transfer is not None
+              and e.window.id == transfer[0].id and e.atom == transfer[1]):
+            n = min(chunk, len(data) - transfer[2])
+            transfer[0].change_property(transfer[1], uri_list, 8, data[transfer[2]:transfer[2] + n])
+            transfer[2] += n
+            if n == 0:
+                transfer = None
+            d.flush()
+        elif e.type == X.ClientMessage and e.client_type == d.intern_atom("XdndFinished"):
+            accepted = e.data[1][1] & 1
+            print("finished accepted=%d seconds=%.1f" % (accepted, time.monotonic() - start), flush=True)
+            return
+
+
+def root_listener(d):
+    root = d.screen().root
+    root.change_attributes(event_mask=X.SubstructureRedirectMask | X.SubstructureNotifyMask)
+    d.sync()
+    print("listening", flush=True)
+    state = d.intern_atom("_NET_WM_STATE")
+    while True:
+        e = d.next_event()
+        if e.type != X.ClientMessage:
+            continue
+        data = list(e.data[1])
+        if e.client_type == state:
+            data = [data[0]] + [d.get_atom_name(a) if a else "0" for a in data[1:3]] + data[3:]
+        print("message", d.get_atom_name(e.client_type), hex(e.window.id), *data, flush=True)
+
+
 def main():
     d = display.Display()
     if sys.argv[1] == "delete":
@@ -179,6 +299,13 @@ def main():
         cursor_image(d)
     elif sys.argv[1] == "font-cursor":
         font_cursor(d, int(sys.argv[2]))
+    elif sys.argv[1] == "root-listener":
+        root_listener(d)
+    elif sys.argv[1] == "selection-owner":
+        owner = d.get_selection_owner(d.intern_atom(sys.argv[2]))
+        print(hex(owner.id) if owner != X.NONE else "0x0", flush=True)
+    elif sys.argv[1] == "drop":
+        drop(d, int(sys.argv[2], 0), sys.argv[3], sys.argv[4:])
 
 
 main()

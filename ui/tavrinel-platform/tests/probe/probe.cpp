@@ -3,6 +3,8 @@
 //   wakes N T    T threads wake the window N times in all
 //   text-input C|M|T  on the first frame, test input with those three texts
 //   clipboard IN OUT  F3 copies the bytes of IN, F2 pastes into OUT; closes when asked
+//   chrome       F5 maximises or restores, F6 minimises, F7 raises, F8 or a press begins a drag,
+//                F11 prints whether the window is maximised
 //   cursors      the pointer shape follows x: 80 pixels a band, in the order of `Cursor`
 //   title T      sets the title T on the first frame
 //   ax-dump      hands over a few accessible nodes and prints the dump
@@ -132,6 +134,9 @@ class Probe : public tp::Handler {
         if (std::holds_alternative<tp::event::CloseRequested>(e) && mode_ == "clipboard") window.close();
         if (const auto* k = std::get_if<tp::event::Key>(&e); k != nullptr && mode_ == "clipboard" && args_.size() >= 2)
             clipboard(window, k->key);
+        if (const auto* k = std::get_if<tp::event::Key>(&e); k != nullptr && mode_ == "chrome") chrome(window, k->key);
+        if (const auto* b = std::get_if<tp::event::MouseButton>(&e); b != nullptr && b->down && mode_ == "chrome")
+            window.begin_drag();
         if (const auto* k = std::get_if<tp::event::Key>(&e); k != nullptr && k->key == tp::key::function_key(9)) {
             // Busy until told, so what others send meanwhile queues up.
             std::printf("busy\n");
@@ -144,6 +149,14 @@ class Probe : public tp::Handler {
     }
 
   private:
+    static void chrome(tp::Window& window, std::uint32_t key) {
+        if (key == tp::key::function_key(5)) window.toggle_maximize();
+        if (key == tp::key::function_key(6)) window.minimize();
+        if (key == tp::key::function_key(7)) window.raise();
+        if (key == tp::key::function_key(8)) window.begin_drag();
+        if (key == tp::key::function_key(11)) std::printf("maximized %d\n", window.is_maximized() ? 1 : 0);
+    }
+
     void clipboard(tp::Window& window, std::uint32_t key) {
         if (key == tp::key::function_key(3)) {
             std::ifstream in(args_[0], std::ios::binary);

@@ -106,12 +106,8 @@ TEST_P(Input, GivesItsEvents) {
     EXPECT_EQ(got, c.expected) << c.what << "\n" << r.text;
 }
 
-INSTANTIATE_TEST_SUITE_P(X11, Input, testing::ValuesIn(input_cases), [](const auto& info) {
-    std::string name;
-    for (const char* p = info.param.what; *p != 0; ++p)
-        if (std::isalnum(static_cast<unsigned char>(*p))) name += *p;
-    return name;
-});
+INSTANTIATE_TEST_SUITE_P(X11, Input, testing::ValuesIn(input_cases),
+                         [](const auto& info) { return x11_session::case_name(info.param.what); });
 
 TEST(X11Window, HighDpiScalesSizeAndPoints) {
     REQUIRE_X11_TOOLS();

@@ -1,6 +1,8 @@
-#include "tavrinel-platform/x11/xdnd.h"
-
+// gtest first: Xlib's macros (None, Bool) would break its templates.
 #include <gtest/gtest.h>
+// clang-format off
+#include "tavrinel-platform/x11/xdnd.h"
+// clang-format on
 
 namespace x = tavrinel_platform::x11;
 

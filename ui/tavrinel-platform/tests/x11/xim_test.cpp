@@ -45,4 +45,56 @@ TEST(X11ImeArea, HandedOnOnlyWhenItChanges) {
     EXPECT_FALSE(area.update({nan, 0, 0, 0}, 1).has_value()) << "not a number twice is no change";
 }
 
+TEST(X11Preedit, DrawEditsTheCompositionByCharacters) {
+    struct Case {
+        const char* what;
+        std::u32string before;
+        long first, length;
+        std::u32string text;
+        std::u32string expected;
+    } cases[] = {
+        {"insert into nothing", U"", 0, 0, U"a", U"a"},
+        {"replace the whole", U"a", 0, 1, U"á", U"á"},
+        {"delete the tail", U"abc", 1, 2, U"", U"a"},
+        {"insert in the middle", U"ac", 1, 0, U"b", U"abc"},
+        {"a character outside the basic plane counts once", U"😀b", 1, 1, U"c", U"😀c"},
+        {"a change past the end is clamped", U"ab", 5, 9, U"c", U"abc"},
+        {"negative fields are clamped", U"ab", -3, -1, U"c", U"cab"},
+        {"a length past the end deletes to it", U"abc", 1, 100, U"", U"a"},
+    };
+    for (Case& c : cases) {
+        x::apply_preedit_change(c.before, c.first, c.length, c.text);
+        EXPECT_EQ(c.before, c.expected) << c.what;
+    }
+}
+
+TEST(X11Preedit, CompositionIsCapped) {
+    std::u32string composition;
+    x::apply_preedit_change(composition, 0, 0, std::u32string(10000, U'x'));
+    EXPECT_EQ(composition.size(), x::max_composition_chars) << "one huge draw";
+    x::apply_preedit_change(composition, 4000, 0, std::u32string(500, U'y'));
+    EXPECT_EQ(composition.size(), x::max_composition_chars) << "growing past the cap";
+    EXPECT_EQ(composition[3999], U'x');
+    EXPECT_EQ(composition[4000], U'y');
+}
+
+TEST(X11Preedit, TextConvertsBothWays) {
+    struct Case {
+        const char* what;
+        std::string utf8;
+        std::u32string utf32;
+    } cases[] = {
+        {"ASCII", "a'", U"a'"},
+        {"two, three and four bytes", "я日😀", U"я日😀"},
+        {"an invalid byte is U+FFFD",
+         "a\xff"
+         "b",
+         U"a\ufffdb"},
+        {"a cut sequence is U+FFFD", "a\xe6\x97", U"a\ufffd"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(x::utf32_of(c.utf8), c.utf32) << c.what;
+    EXPECT_EQ(x::utf8_of(U"я日😀"), "я日😀");
+    EXPECT_EQ(x::utf8_of(std::u32string{0xd800, 0x110000}), "\xef\xbf\xbd\xef\xbf\xbd") << "not characters";
+}
+
 }  // namespace

@@ -92,8 +92,10 @@ def structure(path, errors):
     rest = names[4:]
     media = [n for n in rest if n.startswith("word/media/")]
     generated = [n for n in rest if n not in media and (
-        re.fullmatch(r"word/(header|footer)\d+\.xml", n) or re.fullmatch(r"word/_rels/(header|footer)\d+\.xml\.rels", n)
-        or n in ("word/styles.xml", "word/settings.xml", "word/theme/theme1.xml", "word/numbering.xml"))]
+        re.fullmatch(r"word/(header\d+|footer\d+|footnotes|endnotes|comments)\.xml", n)
+        or re.fullmatch(r"word/_rels/(header\d+|footer\d+|footnotes|endnotes|comments)\.xml\.rels", n)
+        or n in ("word/commentsExtended.xml", "word/styles.xml", "word/settings.xml", "word/theme/theme1.xml",
+                 "word/numbering.xml"))]
     kept = [n for n in rest if n not in media and n not in generated]
     if rest != generated + kept + media:
         errors.append("entry order: %r" % rest)

@@ -1,0 +1,245 @@
+// One paragraph as ODF: white space, splits at breaks, links, notes,
+// pictures, tracked changes and preserved fields.
+#include <gtest/gtest.h>
+
+#include <clocale>
+
+#include "picture_bytes.h"
+#include "read_support.h"
+#include "reference_support.h"
+#include "write_support.h"
+
+namespace {
+
+using namespace write_support;
+
+std::string one(Fixture& f, const Paragraph& p) {
+    return f.body({p});
+}
+
+TEST(WhiteSpaceTest, SpacesTabsAndBreaks) {
+    const struct {
+        std::vector<Inline> inlines;
+        std::string expected;
+    } cases[] = {
+        {{text("a  b")}, "<text:p>a <text:s/>b</text:p>"},
+        {{text("a   b")}, R"(<text:p>a <text:s text:c="2"/>b</text:p>)"},
+        {{text("a "), text("b")}, "<text:p>a<text:s/>b</text:p>"},
+        {{text(" a")}, "<text:p><text:s/>a</text:p>"},
+        {{text("a\t b")}, "<text:p>a<text:tab/><text:s/>b</text:p>"},
+        {{text("a\n b")}, "<text:p>a<text:line-break/><text:s/>b</text:p>"},
+        {{text("a\u2028b")}, "<text:p>a<text:line-break/>b</text:p>"},
+        {{text("a"), Inline::Tab{}, text(" b")}, "<text:p>a<text:tab/><text:s/>b</text:p>"},
+        {{text("a"), Inline::Break{BreakType::Line, {}}, text(" b")}, "<text:p>a<text:line-break/><text:s/>b</text:p>"},
+        {{text("<&\">\x01")}, "<text:p>&lt;&amp;&quot;&gt;</text:p>"},
+        {{text("a b c")}, "<text:p>a b c</text:p>"},
+        {{text("  ")}, R"(<text:p><text:s text:c="2"/></text:p>)"},
+    };
+    for (const auto& c : cases) {
+        Fixture f;
+        EXPECT_EQ(one(f, para(c.inlines)), c.expected);
+    }
+}
+
+TEST(BreakTest, PageAndColumnSplits) {
+    Inline page = Inline::Break{BreakType::Page, {}};
+    Inline column = Inline::Break{BreakType::Column, {}};
+    const struct {
+        std::string name;
+        std::vector<Inline> inlines;
+        std::string expected;
+        std::string autos;
+    } cases[] = {
+        {"leading page break after a bookmark",
+         {Inline::BookmarkStart{1, "b"}, page, text("x")},
+         R"(<text:p text:style-name="P1"><text:bookmark-start text:name="b"/>x</text:p>)",
+         R"(<style:paragraph-properties fo:break-before="page">)"},
+        {"page break in the middle",
+         {text("a"), page, text("b")},
+         R"(<text:p>a</text:p><text:p text:style-name="P1">b</text:p>)",
+         R"(<style:paragraph-properties fo:break-before="page">)"},
+        {"leading column break",
+         {column, text("b")},
+         R"(<text:p></text:p><text:p text:style-name="P1">b</text:p>)",
+         R"(<style:paragraph-properties fo:break-before="column">)"},
+        {"link across the split is reopened",
+         {Inline::LinkStart{{LinkTarget::Kind::Url, "http://x/?a&b"}, "tip"}, text("a"), page, text("b"),
+          Inline::LinkEnd{}},
+         R"(<text:p><text:a xlink:type="simple" xlink:href="http://x/?a&amp;b" office:title="tip">a</text:a></text:p>)"
+         R"(<text:p text:style-name="P1"><text:a xlink:type="simple" xlink:href="http://x/?a&amp;b" office:title="tip">)"
+         R"(b</text:a></text:p>)",
+         ""},
+    };
+    for (const auto& c : cases) {
+        Fixture f;
+        EXPECT_EQ(one(f, para(c.inlines)), c.expected) << c.name;
+        EXPECT_TRUE(has(f.autos, c.autos)) << c.name << "\n" << f.autos;
+    }
+}
+
+TEST(LinkTest, TargetsAndBookmarks) {
+    Fixture f;
+    std::string out = one(f, para({Inline::LinkStart{{LinkTarget::Kind::Bookmark, "here"}, ""}, text("a"),
+                                   Inline::LinkStart{{LinkTarget::Kind::Url, "u"}, ""}, text("b"),
+                                   Inline::BookmarkEnd{9}, Inline::BookmarkStart{2, "m&"}, Inline::BookmarkEnd{2}}));
+    EXPECT_EQ(out, R"(<text:p><text:a xlink:type="simple" xlink:href="#here">a</text:a>)"
+                   R"(<text:a xlink:type="simple" xlink:href="u">b<text:bookmark-start text:name="m&amp;"/>)"
+                   R"(<text:bookmark-end text:name="m&amp;"/></text:a></text:p>)");
+}
+
+TEST(NoteTest, SharedCounterAndMissingNotes) {
+    Fixture f;
+    f.doc.footnotes["7"] = {para({text("foot")})};
+    f.doc.endnotes["7"] = {};
+    std::string out = one(f, para({Inline::NoteRef{.id = "7"}, Inline::NoteRef{.id = "7", .endnote = true},
+                                   Inline::NoteRef{.id = "missing"}, Inline::NoteRef{}}));
+    EXPECT_EQ(out,
+              R"(<text:p><text:note text:id="n1" text:note-class="footnote"><text:note-citation>1</text:note-citation>)"
+              R"(<text:note-body><text:p>foot</text:p></text:note-body></text:note>)"
+              R"(<text:note text:id="n2" text:note-class="endnote"><text:note-citation>2</text:note-citation>)"
+              R"(<text:note-body><text:p/></text:note-body></text:note></text:p>)");
+}
+
+TEST(FieldTest, PageFields) {
+    Fixture f;
+    EXPECT_EQ(one(f, para({Inline::Field{FieldKind::Page, {}}, Inline::Field{FieldKind::NumPages, {}}})),
+              R"(<text:p><text:page-number text:select-page="current">1</text:page-number>)"
+              R"(<text:page-count>1</text:page-count></text:p>)");
+}
+
+Revision rev(std::string id, RevisionKind kind, std::optional<std::string> date = std::nullopt) {
+    return Revision{.kind = kind, .id = std::move(id), .author = "Ann", .date = std::move(date)};
+}
+Inline rs(const Revision& r) {
+    return Inline::RevisionStart{r};
+}
+Inline re(const Revision& r) {
+    return Inline::RevisionEnd{r.kind, r.id};
+}
+
+TEST(ChangeTest, MarksAndRegions) {
+    Revision del = rev("1", RevisionKind::Delete, "2024-01-01T00:00:00Z");
+    Revision ins = rev("2", RevisionKind::Insert);
+    const struct {
+        std::string name;
+        std::vector<Inline> inlines;
+        std::string expected;
+        std::vector<std::string> regions;
+    } cases[] = {
+        {"deletion",
+         {text("keep "), rs(del), text("gone"), re(del), text(" end")},
+         R"(<text:p>keep<text:s/><text:change text:change-id="r1"/><text:s/>end</text:p>)",
+         {R"(<text:changed-region xml:id="r1" text:id="r1"><text:deletion><office:change-info>)"
+          R"(<dc:creator>Ann</dc:creator><dc:date>2024-01-01T00:00:00Z</dc:date></office:change-info>)"
+          R"(<text:p>gone</text:p></text:deletion></text:changed-region>)"}},
+        {"insertion",
+         {rs(ins), text("new"), re(ins)},
+         R"(<text:p><text:change-start text:change-id="r1"/>new<text:change-end text:change-id="r1"/></text:p>)",
+         {R"(<text:changed-region xml:id="r1" text:id="r1"><text:insertion><office:change-info>)"
+          R"(<dc:creator>Ann</dc:creator></office:change-info></text:insertion></text:changed-region>)"}},
+        {"an end without a start is dropped, the rest keeps its marks",
+         {re(ins), rs(del), text("gone"), re(del)},
+         R"(<text:p><text:change text:change-id="r1"/></text:p>)",
+         {R"(<text:changed-region xml:id="r1" text:id="r1"><text:deletion><office:change-info>)"
+          R"(<dc:creator>Ann</dc:creator><dc:date>2024-01-01T00:00:00Z</dc:date></office:change-info>)"
+          R"(<text:p>gone</text:p></text:deletion></text:changed-region>)"}},
+        {"a page break splits a deletion in two",
+         {rs(del), text("one"), Inline::Break{BreakType::Page, {}}, text("two"), re(del), text("live")},
+         R"(<text:p><text:change text:change-id="r1"/></text:p><text:p text:style-name="P1">)"
+         R"(<text:change text:change-id="r2"/>live</text:p>)",
+         {R"(<text:changed-region xml:id="r1" text:id="r1"><text:deletion><office:change-info>)"
+          R"(<dc:creator>Ann</dc:creator><dc:date>2024-01-01T00:00:00Z</dc:date></office:change-info>)"
+          R"(<text:p>one</text:p></text:deletion></text:changed-region>)",
+          R"(<text:changed-region xml:id="r2" text:id="r2"><text:deletion><office:change-info>)"
+          R"(<dc:creator>Ann</dc:creator><dc:date>2024-01-01T00:00:00Z</dc:date></office:change-info>)"
+          R"(<text:p>two</text:p></text:deletion></text:changed-region>)"}},
+    };
+    for (const auto& c : cases) {
+        Fixture f;
+        EXPECT_EQ(one(f, para(c.inlines)), c.expected) << c.name;
+        EXPECT_EQ(f.revisions, c.regions) << c.name;
+    }
+}
+
+TEST(ChangeTest, OpenDeletionRunsOnIntoTheNextParagraphs) {
+    Revision del = rev("1", RevisionKind::Delete);
+    Fixture f;
+    std::string out =
+        f.body({para({text("a "), rs(del), text("b")}), para({text("c")}), para({text("d"), re(del), text("e")})});
+    EXPECT_EQ(out, R"(<text:p>a<text:s/><text:change text:change-id="r1"/></text:p>)"
+                   R"(<text:p><text:change text:change-id="r2"/></text:p>)"
+                   R"(<text:p><text:change text:change-id="r3"/>e</text:p>)");
+    ASSERT_EQ(f.revisions.size(), 3u);
+    EXPECT_TRUE(has(f.revisions[0], "<text:p>b</text:p>"));
+    EXPECT_TRUE(has(f.revisions[1], "<text:p>c</text:p>"));
+    EXPECT_TRUE(has(f.revisions[2], "<text:p>d</text:p>"));
+    for (const auto& r : f.revisions) EXPECT_TRUE(has(r, "<dc:creator>Ann</dc:creator>"));
+}
+
+TEST(ChangeTest, StoriesKeepTheirOwnOpenChanges) {
+    // A change open in a note does not reach into the body.
+    Revision del = rev("1", RevisionKind::Delete);
+    Fixture f;
+    f.doc.footnotes["1"] = {para({rs(del), text("in note")})};
+    std::string out = f.body({para({Inline::NoteRef{.id = "1"}}), para({text("body")})});
+    EXPECT_TRUE(has(out, "<text:p>body</text:p>")) << out;
+}
+
+TEST(PreservedFieldTest, DataStylesRenamedAndShared) {
+    auto date_style = read_support::element(
+        R"(<number:date-style style:name="N37"><number:day/><number:text>.</number:text></number:date-style>)");
+    fields::OdfField field;
+    field.kind = fields::OdfFieldKind::Date;
+    field.attrs = {{"style:data-style-name", "N37"}, {"text:date-value", "2024-01-02"}};
+    field.children = {date_style};
+    ASSERT_TRUE(field.valid());
+    auto region = [&](std::string shown) {
+        return std::vector<Inline>{Inline::FieldStart{.code = "DATE", .odf = field}, Inline::FieldSeparator{},
+                                   text(std::move(shown)), Inline::FieldEnd{}};
+    };
+    Fixture f;
+    std::vector<Inline> two = region("02.");
+    for (const Inline& in : region("03.")) two.push_back(in);
+    std::string out = one(f, para(two));
+    EXPECT_EQ(out, R"(<text:p><text:date style:data-style-name="F1" text:date-value="2024-01-02">02.</text:date>)"
+                   R"(<text:date style:data-style-name="F1" text:date-value="2024-01-02">03.</text:date></text:p>)");
+    EXPECT_EQ(f.autos, R"(<number:date-style style:name="F1"><number:day></number:day><number:text>.</number:text>)"
+                       R"(</number:date-style>)");
+}
+
+TEST(PictureTest, ClipUnderADecimalCommaLocale) {
+    Fixture f;
+    f.doc.media["p.png"] = {"image/png", picture_bytes::png_signature_and_ihdr(100, 50)};
+    f.media["p.png"] = "Pictures/p.png";
+    Inline::Picture pic;
+    pic.media = "p.png";
+    pic.width = pic.height = Length{12700};
+    pic.crop = {10000, 0, 0, 50000};
+    pic.alt = "a<b";
+    // A locale whose decimal separator is a comma, made here when the
+    // system has none installed.
+    reference::TempDir locales("locale");
+    const char* before = std::setlocale(LC_ALL, nullptr);
+    std::string saved = before ? before : "C";
+    bool comma = std::setlocale(LC_ALL, "ru_RU.UTF-8") != nullptr;
+    if (!comma) {
+        reference::run("localedef -i ru_RU -f UTF-8 '" + (locales.path() / "ru_RU.UTF-8").string() + "'");
+        setenv("LOCPATH", locales.path().c_str(), 1);
+        comma = std::setlocale(LC_ALL, "ru_RU.UTF-8") != nullptr;
+    }
+    if (comma) EXPECT_STREQ(std::localeconv()->decimal_point, ",");
+    std::string out = one(f, para({pic}));
+    std::string points = codec_odf::write::pt(Length{6350});
+    std::setlocale(LC_ALL, saved.c_str());
+    unsetenv("LOCPATH");
+    if (!comma) GTEST_LOG_(INFO) << "no decimal-comma locale could be made; checked in the C locale only";
+    EXPECT_EQ(points, "0.5pt");
+    // 100 x 50 px at 96 dpi: 75 x 37.5 pt.
+    EXPECT_TRUE(has(f.autos, R"(fo:clip="rect(0.00000000000000000pt, 0.00000000000000000pt, 18.75000000000000000pt, )"
+                             R"~(7.50000000000000000pt)")~"))
+        << f.autos;
+    EXPECT_TRUE(has(out, "<svg:desc>a&lt;b</svg:desc>"));
+    EXPECT_TRUE(has(out, R"(svg:width="1pt")"));
+}
+
+}  // namespace

@@ -1,0 +1,372 @@
+// Block lists as ODF body: list items with their continuations, frames of
+// framed paragraphs, tables with their automatic styles, nested stories.
+#include <algorithm>
+
+#include "codec-odf/write/changes.h"
+#include "codec-odf/write/lists.h"
+#include "codec-odf/write/writer.h"
+
+namespace codec_odf::write {
+
+using tavrinel_text_model::CellVAlign;
+using tavrinel_text_model::TableAlign;
+using tavrinel_text_model::VMerge;
+using tavrinel_text_model::styles::Border;
+using tavrinel_text_model::styles::Frame;
+using tavrinel_text_model::styles::StyleId;
+using tavrinel_text_model::styles::StyleKind;
+
+namespace {
+
+// ODF lists nest at most this deep here; deeper model levels share the last.
+constexpr std::uint8_t MAX_LEVEL = 9;
+
+struct ListState {
+    bool open = false;
+    std::uint32_t num = 0;
+    std::size_t depth = 0;
+
+    void close(std::string& out) {
+        for (; depth > 0; --depth) out += "</text:list-item></text:list>";
+        open = false;
+    }
+};
+
+}  // namespace
+
+std::optional<std::pair<std::uint32_t, std::uint8_t>> Writer::numbering_of(const Paragraph& p) const {
+    StyleId context;
+    if (!table_styles.empty() && table_styles.back()) context = StyleId(*table_styles.back());
+    StyleId style = p.style ? StyleId(*p.style) : std::nullopt;
+    auto layered = cascade(context, style, nullptr, p.props);
+    const auto& n = layered.props.numbering;
+    if (!n || !doc.numbering.nums.contains(n->num_id)) return std::nullopt;
+    return std::make_pair(n->num_id, n->level);
+}
+
+std::optional<std::pair<std::uint32_t, std::uint8_t>> Writer::outline_of(const Paragraph& p) const {
+    StyleId style = p.style ? StyleId(*p.style) : std::nullopt;
+    if (!resolve(std::nullopt, style, p.props).outline_level) return std::nullopt;
+    auto numbered = numbering_of(p);
+    if (!numbered) return std::nullopt;
+    auto base = doc.numbering.outline_base(numbered->first);
+    auto outline = outline_id(doc);
+    if (base.valid && outline && base.base == *outline) return numbered;
+    return std::nullopt;
+}
+
+void Writer::frame_group(const std::vector<const Paragraph*>& group) {
+    const Frame& f = *group.front()->props.frame;
+    tavrinel_text_model::Anchor anchor;
+    anchor.rel_x = f.rel_x;
+    anchor.rel_y = f.rel_y;
+    anchor.x = f.x;
+    anchor.y = f.y;
+    anchor.align_x = f.align_x;
+    anchor.align_y = f.align_y;
+    anchor.wrap = f.wrap;
+    anchor.dist_top = f.v_space;
+    anchor.dist_bottom = f.v_space;
+    Placement place = anchor_attrs(anchor);
+    std::string style = place.style_attrs;
+    attr(style, "fo:margin-left", pt(f.h_space));
+    attr(style, "fo:margin-right", pt(f.h_space));
+    style += R"( style:number-wrapped-paragraphs="no-limit" draw:fill="none" fo:background-color="transparent")"
+             R"( draw:stroke="none" fo:border="none" fo:padding="0pt")";
+    std::string name =
+        autos.get("graphic", "fr", R"( style:parent-style-name="Frame")", "<style:graphic-properties" + style + "/>");
+    std::vector<Block> copies;
+    for (const Paragraph* p : group) {
+        Paragraph copy = *p;
+        copy.props.frame.reset();
+        copies.emplace_back(std::move(copy));
+    }
+    std::string text;
+    story_blocks(text, copies);
+    std::string n = std::to_string(++frame_counter);
+    std::string frame_size, box_size;
+    if (f.width) {
+        attr(frame_size, "svg:width", pt(*f.width));
+    } else {
+        attr(box_size, "fo:min-width", "0.5pt");
+    }
+    if (f.height && f.height->kind == tavrinel_text_model::styles::FrameHeight::Kind::Exact) {
+        attr(frame_size, "svg:height", pt(f.height->value));
+    } else {
+        attr(box_size, "fo:min-height", f.height ? pt(f.height->value) : "0pt");
+    }
+    pending_frames.append("<draw:frame draw:style-name=\"").append(name).append("\" draw:name=\"Рамка ").append(n);
+    pending_frames.append("\"").append(place.element_attrs).append(frame_size);
+    attr(pending_frames, "draw:z-index", n);
+    pending_frames.append("><draw:text-box").append(box_size).append(">").append(text);
+    pending_frames.append("</draw:text-box></draw:frame>");
+}
+
+void Writer::blocks(std::string& out, const std::vector<Block>& list, std::optional<std::string> master_page,
+                    std::optional<std::uint32_t> page_number) {
+    ListState state;
+    for (std::size_t i = 0; i < list.size();) {
+        const Block& block = list[i];
+        if (const Table* t = block.table()) {
+            state.close(out);
+            if (!pending_frames.empty()) {
+                paragraph(out, Paragraph{}, std::move(master_page), page_number);
+                master_page.reset();
+                page_number.reset();
+            }
+            table(out, *t, master_page);
+            ++i;
+            continue;
+        }
+        const Paragraph& p = *block.paragraph();
+        if (p.props.frame && !p.props.frame->drop_cap && table_styles.empty()) {
+            std::vector<const Paragraph*> group = {&p};
+            for (++i; i < list.size(); ++i) {
+                const Paragraph* next = list[i].paragraph();
+                if (!next || !next->props.frame || !(*next->props.frame == *p.props.frame)) break;
+                group.push_back(next);
+            }
+            frame_group(group);
+            continue;
+        }
+        auto numbered = numbering_of(p);
+        if (numbered && !outline_of(p)) {
+            std::size_t wanted = std::size_t{std::min(numbered->second, MAX_LEVEL)} + 1;
+            if (state.open && state.num != numbered->first) state.close(out);
+            if (state.open) {
+                if (state.depth > wanted) {
+                    for (; state.depth > wanted; --state.depth) out += "</text:list-item></text:list>";
+                }
+                if (state.depth == wanted) {
+                    out += "</text:list-item><text:list-item>";
+                } else {
+                    for (; state.depth < wanted; ++state.depth) out += "<text:list><text:list-item>";
+                }
+            } else {
+                std::string id = "list" + std::to_string(++list_counter);
+                std::optional<std::string> earlier;
+                if (auto found = continued_lists.find(numbered->first); found != continued_lists.end()) {
+                    earlier = std::move(found->second);
+                }
+                continued_lists[numbered->first] = id;
+                out.append("<text:list xml:id=\"").append(id).append("\" text:style-name=\"L");
+                out.append(std::to_string(numbered->first)).append("\"");
+                if (earlier) attr(out, "text:continue-list", *earlier);
+                out += "><text:list-item>";
+                for (std::size_t d = 1; d < wanted; ++d) out += "<text:list><text:list-item>";
+                state.open = true;
+                state.num = numbered->first;
+                state.depth = wanted;
+            }
+        } else {
+            state.close(out);
+        }
+        paragraph(out, p, std::move(master_page), page_number);
+        master_page.reset();
+        page_number.reset();
+        ++i;
+    }
+    state.close(out);
+    if (!pending_frames.empty() || (list.empty() && master_page)) {
+        paragraph(out, Paragraph{}, std::move(master_page), page_number);
+    }
+}
+
+void Writer::table(std::string& out, const Table& t, std::optional<std::string>& master_page) {
+    const auto& sheet = doc.styles;
+    std::size_t columns = t.grid.size();
+    for (const auto& row : t.rows) {
+        std::size_t sum = std::size_t{row.grid_before} + row.grid_after;
+        for (const auto& cell : row.cells) sum += std::max<std::size_t>(cell.span, 1);
+        columns = std::max(columns, sum);
+    }
+    const std::size_t n = std::max<std::size_t>(columns, 1);
+
+    std::string props;
+    if (t.grid.empty()) {
+        attr(props, "style:rel-width", "100%");
+    } else {
+        std::int64_t width = 0;
+        for (const Length& w : t.grid) width += w.emu;
+        attr(props, "style:width", pt(std::max<std::int64_t>(width, Length::emu_per_point)));
+    }
+    std::string_view align = t.align == TableAlign::Center ? "center" : t.align == TableAlign::Right ? "right" : "left";
+    if (t.align == TableAlign::Left && t.indent) align = "margins";
+    attr(props, "table:align", align);
+    if (t.indent) attr(props, "fo:margin-left", pt(*t.indent));
+    if (t.bidi_visual) attr(props, "style:writing-mode", *t.bidi_visual ? "rl-tb" : "lr-tb");
+    std::string style_attrs;
+    if (master_page) {
+        attr(style_attrs, "style:master-page-name", *master_page);
+        master_page.reset();
+    }
+    std::string table_style = autos.get("table", "Ta", style_attrs, "<style:table-properties" + props + "/>");
+    out.append("<table:table table:style-name=\"").append(table_style).append("\">");
+    for (std::size_t c = 0; c < columns; ++c) {
+        std::string width = c < t.grid.size() ? " style:column-width=\"" + pt(t.grid[c]) + "\""
+                                              : std::string(" style:rel-column-width=\"1*\"");
+        std::string name = autos.get("table-column", "Tc", "", "<style:table-column-properties" + width + "/>");
+        out.append("<table:table-column table:style-name=\"").append(name).append("\"/>");
+    }
+
+    std::optional<std::string> effective = t.style;
+    if (!effective) {
+        for (const auto& [id, s] : sheet.styles) {
+            if (s.kind == StyleKind::Table && s.is_default) {
+                effective = id;
+                break;
+            }
+        }
+    }
+    table_styles.push_back(effective);
+
+    tavrinel_text_model::styles::TableBorders borders;
+    tavrinel_text_model::styles::CellMargins margins;
+    auto overlay_borders = [&](const tavrinel_text_model::styles::TableBorders& b) {
+        auto take = [](auto& to, const auto& from) {
+            if (from) to = from;
+        };
+        take(borders.top, b.top);
+        take(borders.left, b.left);
+        take(borders.bottom, b.bottom);
+        take(borders.right, b.right);
+        take(borders.inside_h, b.inside_h);
+        take(borders.inside_v, b.inside_v);
+    };
+    if (effective) {
+        for (const auto* s : sheet.chain(*effective)) {
+            if (s->table_borders) overlay_borders(*s->table_borders);
+            if (s->cell_margins) margins.overlay(*s->cell_margins);
+        }
+    }
+    overlay_borders(t.borders);
+    margins.overlay(t.cell_margins);
+    auto line = [](const std::optional<std::optional<Border>>& b) -> std::optional<Border> {
+        return b ? *b : std::nullopt;
+    };
+
+    std::size_t header_rows = 0;
+    while (header_rows < t.rows.size() && t.rows[header_rows].header.value_or(false)) ++header_rows;
+    auto empty_cells = [&](std::size_t count) {
+        for (std::size_t k = 0; k < count; ++k) out += "<table:table-cell/>";
+    };
+    if (t.rows.empty()) {
+        out += "<table:table-row>";
+        empty_cells(n);
+        out += "</table:table-row>";
+    }
+    std::vector<std::vector<std::uint64_t>> starts;
+    for (const auto& row : t.rows) starts.push_back(tavrinel_text_model::cell_columns(row));
+    for (std::size_t r = 0; r < t.rows.size(); ++r) {
+        const auto& row = t.rows[r];
+        if (r == 0 && header_rows > 0) out += "<table:table-header-rows>";
+        std::string row_props;
+        if (row.height)
+            attr(row_props, row.height->exact ? "style:row-height" : "style:min-row-height", pt(row.height->value));
+        if (row.cant_split) {
+            attr(row_props, "fo:keep-together", *row.cant_split ? "always" : "auto");
+        } else if (sheet.row_cant_split(t.style ? StyleId(*t.style) : std::nullopt, std::nullopt)) {
+            attr(row_props, "fo:keep-together", "always");
+        }
+        if (row_props.empty()) {
+            out += "<table:table-row>";
+        } else {
+            std::string name = autos.get("table-row", "Tr", "", "<style:table-row-properties" + row_props + "/>");
+            out.append("<table:table-row table:style-name=\"").append(name).append("\">");
+        }
+        std::uint64_t column = 0;
+        for (std::size_t k = 0; k < row.cells.size(); ++k) {
+            const auto& cell = row.cells[k];
+            const std::uint64_t start = starts[r][k];
+            const std::uint64_t span = std::max<std::uint16_t>(cell.span, 1);
+            if (start > column) empty_cells(start - column);
+            column = start + span;
+            if (cell.vmerge == VMerge::Continue) {
+                for (std::uint64_t s = 0; s < span; ++s) out += "<table:covered-table-cell/>";
+                continue;
+            }
+            std::size_t rows_spanned = 1;
+            if (cell.vmerge == VMerge::Restart) {
+                for (std::size_t below = r + 1; below < t.rows.size(); ++below) {
+                    const auto& next = t.rows[below];
+                    bool continues = false;
+                    for (std::size_t j = 0; j < next.cells.size(); ++j) {
+                        if (starts[below][j] == start && next.cells[j].vmerge == VMerge::Continue) continues = true;
+                    }
+                    if (!continues) break;
+                    ++rows_spanned;
+                }
+            }
+            auto side = [&](const std::optional<std::optional<Border>>& own,
+                            const std::optional<std::optional<Border>>& table_value) {
+                return border(own ? *own : line(table_value));
+            };
+            std::string top = side(cell.borders.top, r == 0 ? borders.top : borders.inside_h);
+            std::string bottom =
+                side(cell.borders.bottom, r + rows_spanned >= t.rows.size() ? borders.bottom : borders.inside_h);
+            std::string left = side(cell.borders.left, start == 0 ? borders.left : borders.inside_v);
+            std::string right = side(cell.borders.right, start + span >= n ? borders.right : borders.inside_v);
+            Length pad_top = cell.margins.top.value_or(margins.top.value_or(Length{}));
+            Length pad_bottom = cell.margins.bottom.value_or(margins.bottom.value_or(Length{}));
+            Length pad_left = cell.margins.left.value_or(margins.left.value_or(Length{}));
+            Length pad_right = cell.margins.right.value_or(margins.right.value_or(Length{}));
+            if (t.bidi_visual.value_or(false)) {
+                std::swap(left, right);
+                std::swap(pad_left, pad_right);
+            }
+            std::string cell_props;
+            attr(cell_props, "fo:border-top", top);
+            attr(cell_props, "fo:border-bottom", bottom);
+            attr(cell_props, "fo:border-left", left);
+            attr(cell_props, "fo:border-right", right);
+            attr(cell_props, "fo:padding-top", pt(pad_top));
+            attr(cell_props, "fo:padding-bottom", pt(pad_bottom));
+            attr(cell_props, "fo:padding-left", pt(pad_left));
+            attr(cell_props, "fo:padding-right", pt(pad_right));
+            if (cell.fill) attr(cell_props, "fo:background-color", color(*cell.fill));
+            if (cell.valign == CellVAlign::Center) attr(cell_props, "style:vertical-align", "middle");
+            if (cell.valign == CellVAlign::Bottom) attr(cell_props, "style:vertical-align", "bottom");
+            std::string name = autos.get("table-cell", "Td", "", "<style:table-cell-properties" + cell_props + "/>");
+            out.append("<table:table-cell table:style-name=\"").append(name).append("\" office:value-type=\"string\"");
+            if (span > 1) attr(out, "table:number-columns-spanned", std::to_string(span));
+            if (rows_spanned > 1) attr(out, "table:number-rows-spanned", std::to_string(rows_spanned));
+            out += ">";
+            blocks(out, cell.blocks, std::nullopt, std::nullopt);
+            out += "</table:table-cell>";
+            for (std::uint64_t s = 1; s < span; ++s) out += "<table:covered-table-cell/>";
+        }
+        if (column < columns) empty_cells(columns - column);
+        if (row.cells.empty() && column == 0 && columns == 0) empty_cells(n);
+        out += "</table:table-row>";
+        if (header_rows > 0 && r + 1 == header_rows) out += "</table:table-header-rows>";
+    }
+    table_styles.pop_back();
+    out += "</table:table>";
+}
+
+void Writer::story_blocks(std::string& out, const std::vector<Block>& list) {
+    auto lists = std::exchange(continued_lists, {});
+    auto levels = std::exchange(restarted_levels, {});
+    auto frames = std::exchange(pending_frames, {});
+    auto tables = std::exchange(table_styles, {});
+    auto open = std::exchange(open_revisions, {});
+    blocks(out, list, std::nullopt, std::nullopt);
+    continued_lists = std::move(lists);
+    restarted_levels = std::move(levels);
+    pending_frames = std::move(frames);
+    table_styles = std::move(tables);
+    open_revisions = std::move(open);
+}
+
+void Writer::header_footer(std::string& out, std::string_view kind, std::string_view suffix,
+                           const std::vector<Block>& story) {
+    std::size_t before = revisions.size();
+    std::string text;
+    story_blocks(text, story);
+    if (text.empty()) text = "<text:p/>";
+    std::vector<std::string> regions(revisions.begin() + static_cast<std::ptrdiff_t>(before), revisions.end());
+    out.append("<style:").append(kind).append(suffix).append(">").append(tracked_changes(regions)).append(text);
+    out.append("</style:").append(kind).append(suffix).append(">");
+}
+
+}  // namespace codec_odf::write

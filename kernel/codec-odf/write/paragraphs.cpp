@@ -1,0 +1,416 @@
+// One model paragraph as ODF paragraph elements: headings and list
+// attributes, white space, splits at page and column breaks, links, notes,
+// pictures, tracked changes and preserved fields.
+#include <charconv>
+
+#include "codec-odf/pictures/image_crop.h"
+#include "codec-odf/write/changes.h"
+#include "codec-odf/write/lists.h"
+#include "codec-odf/write/writer.h"
+
+namespace codec_odf::write {
+
+using tavrinel_text_model::BreakType;
+using tavrinel_text_model::CharProps;
+using tavrinel_text_model::FieldKind;
+using tavrinel_text_model::ForeignKind;
+using tavrinel_text_model::Inline;
+using tavrinel_text_model::LinkTarget;
+using tavrinel_text_model::RevisionKind;
+using tavrinel_text_model::fields::OdfFieldKind;
+using tavrinel_text_model::styles::StyleId;
+
+namespace {
+
+bool is_marker(const Inline& in) {
+    static const std::size_t first = Inline::Value(Inline::FieldStart{}).index();
+    static const std::size_t last = Inline::Value(Inline::RevisionEnd{}).index();
+    return in.tag() >= first && in.tag() <= last;
+}
+
+bool splits(const Inline& in) {
+    const auto* b = in.as<Inline::Break>();
+    return b && b->kind != BreakType::Line;
+}
+
+std::string_view field_kind_name(OdfFieldKind k) {
+    static constexpr std::string_view NAMES[] = {
+        "date",           "file-name",     "chapter",    "title", "subject", "initial-creator",
+        "sender-company", "template-name", "text-input",
+    };
+    return NAMES[static_cast<std::size_t>(k)];
+}
+
+// Fixed notation with 17 decimals, the same under every locale.
+std::string fixed17(double v) {
+    char buffer[400];
+    auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, v, std::chars_format::fixed, 17);
+    return ec == std::errc() ? std::string(buffer, end) : std::string("0");
+}
+
+// White space as ODF keeps it: one space between words literal, every other
+// space a "text:s"; tabs and line feeds as their elements.
+std::string encode_text(std::string_view text, bool& after_space) {
+    std::string out;
+    std::size_t boundary = text.find_last_not_of(' ');
+    boundary = boundary == std::string_view::npos ? 0 : boundary + 1;
+    std::size_t pending = 0;
+    auto flush = [&] {
+        if (pending == 1) out += "<text:s/>";
+        if (pending > 1) out += "<text:s text:c=\"" + std::to_string(pending) + "\"/>";
+        pending = 0;
+    };
+    for (std::size_t i = 0; i < text.size();) {
+        unsigned char c = static_cast<unsigned char>(text[i]);
+        if (c == ' ') {
+            if (after_space || i >= boundary) {
+                ++pending;
+            } else {
+                out += ' ';
+            }
+            after_space = true;
+            ++i;
+        } else if (c == '\t') {
+            flush();
+            out += "<text:tab/>";
+            after_space = true;
+            ++i;
+        } else if (c == '\n') {
+            flush();
+            out += "<text:line-break/>";
+            after_space = true;
+            ++i;
+        } else if (text.substr(i, 3) == "\u2028") {
+            flush();
+            out += "<text:line-break/>";
+            after_space = true;
+            i += 3;
+        } else {
+            // Everything up to the next space, tab or line break in one piece.
+            flush();
+            std::size_t end = i;
+            while (end < text.size() && text[end] != ' ' && text[end] != '\t' && text[end] != '\n' &&
+                   text.substr(end, 3) != "\u2028") {
+                ++end;
+            }
+            out += esc(text.substr(i, end - i));
+            after_space = false;
+            i = end;
+        }
+    }
+    flush();
+    return out;
+}
+
+}  // namespace
+
+void Writer::paragraph(std::string& out, const Paragraph& p, std::optional<std::string> master_page,
+                       std::optional<std::uint32_t> page_number) {
+    paragraph_in(out, p, std::move(master_page), page_number, false);
+}
+
+void Writer::paragraph_in(std::string& out, const Paragraph& given, std::optional<std::string> master_page,
+                          std::optional<std::uint32_t> page_number, bool deleted_copy) {
+    // 1. A leading page break is the paragraph's break before.
+    std::optional<Paragraph> copy;
+    for (std::size_t i = 0; i < given.inlines.size(); ++i) {
+        if (is_marker(given.inlines[i])) continue;
+        const auto* b = given.inlines[i].as<Inline::Break>();
+        if (b && b->kind == BreakType::Page) {
+            copy = given;
+            copy->inlines.erase(copy->inlines.begin() + static_cast<std::ptrdiff_t>(i));
+            copy->props.page_break_before = true;
+        }
+        break;
+    }
+    const Paragraph& p = copy ? *copy : given;
+    const auto& inlines = p.inlines;
+    StyleId style = p.style ? StyleId(*p.style) : std::nullopt;
+
+    // 2.-7. Element, style, numbering and marker style.
+    auto resolved = resolve(std::nullopt, style, p.props);
+    const bool heading = resolved.outline_level.has_value();
+    const std::string element = heading ? "text:h" : "text:p";
+    std::string extra;
+    if (page_number) extra = " style:page-number=\"" + std::to_string(*page_number) + "\"";
+    std::string style_name = para_style(p, extra, master_page);
+    auto numbered = numbering_of(p);
+    auto outline = outline_of(p);
+    std::string numbering_attrs;
+    if (outline) {
+        const auto& num = doc.numbering.nums.at(outline->first);
+        auto start = num.start_overrides.find(outline->second);
+        auto base = doc.numbering.outline_base(outline->first);
+        const auto based = doc.numbering.nums.find(base.base);
+        bool restart_each =
+            based != doc.numbering.nums.end() && based->second.outline && based->second.outline->restart_each;
+        if (start != num.start_overrides.end() && !restart_each && restarted_levels.insert(*outline).second) {
+            numbering_attrs =
+                " text:restart-numbering=\"true\" text:start-value=\"" + std::to_string(start->second) + "\"";
+        }
+    } else if (heading && !numbered && outline_id(doc)) {
+        numbering_attrs = " text:is-list-header=\"true\"";
+    }
+    StyleId context;
+    if (!table_styles.empty() && table_styles.back()) context = StyleId(*table_styles.back());
+    auto previous_context = std::exchange(span_context, resolve_char(context, style, {}).size);
+    std::string marker_style = numbered && !outline ? text_style(p.mark) : std::string();
+
+    auto start_tag = [&](const std::string& name) {
+        out.append("<").append(element);
+        if (!name.empty()) out.append(" text:style-name=\"").append(name).append("\"");
+        if (!marker_style.empty()) out.append(" loext:marker-style-name=\"").append(marker_style).append("\"");
+        if (heading)
+            out.append(" text:outline-level=\"")
+                .append(std::to_string(unsigned{*resolved.outline_level} + 1))
+                .append("\"");
+        out.append(numbering_attrs).append(">");
+    };
+    start_tag(style_name);
+    out += pending_frames;
+    pending_frames.clear();
+
+    // 10. Change regions and preserved fields.
+    RevisionPairs pairs = revision_pairs(
+        inlines, deleted_copy ? std::span<const tavrinel_text_model::Revision>() : std::span(open_revisions));
+    std::map<std::size_t, std::pair<std::size_t, std::size_t>> fields;  // separator to (start, end)
+    for (const auto& [begin, rest] : odf_field_regions(inlines)) fields[rest.first] = {begin, rest.second};
+
+    std::size_t next = 0;
+    std::size_t skip_to = 0;
+    bool after_space = true;
+    std::optional<const Inline::LinkStart*> link;
+    std::multimap<std::size_t, std::string> insertion_ends;  // end position to change id; npos: paragraph end
+
+    auto open_link = [&](const Inline::LinkStart& l) {
+        std::string ref = l.target.kind == LinkTarget::Kind::Bookmark ? "#" + l.target.text : l.target.text;
+        out.append("<text:a xlink:type=\"simple\" xlink:href=\"").append(esc(ref)).append("\"");
+        if (!l.tooltip.empty()) out.append(" office:title=\"").append(esc(l.tooltip)).append("\"");
+        out += ">";
+        link = &l;
+    };
+    auto close_insertions_at = [&](std::size_t at) {
+        auto [from, to] = insertion_ends.equal_range(at);
+        for (auto it = from; it != to; ++it)
+            out.append("<text:change-end text:change-id=\"").append(it->second).append("\"/>");
+        insertion_ends.erase(from, to);
+    };
+    // A region opens: its mark in place, its record among the regions.
+    auto begin_region = [&](const RevisionSpan& s, std::size_t content_from) {
+        std::string id = "r" + autos.prefix + std::to_string(++revision_counter);
+        const auto& rev = s.revision;
+        std::string info = "<office:change-info><dc:creator>" + esc(rev.author) + "</dc:creator>";
+        if (rev.date) info += "<dc:date>" + esc(*rev.date) + "</dc:date>";
+        info += "</office:change-info>";
+        std::string region = "<text:changed-region xml:id=\"" + id + "\" text:id=\"" + id + "\">";
+        const bool deletion = rev.kind == RevisionKind::Delete || rev.kind == RevisionKind::MoveFrom;
+        if (deletion) {
+            std::size_t until = s.to.value_or(inlines.size());
+            Paragraph removed = p;
+            removed.props.page_break_before.reset();
+            removed.inlines.assign(inlines.begin() + static_cast<std::ptrdiff_t>(std::min(content_from, until)),
+                                   inlines.begin() + static_cast<std::ptrdiff_t>(until));
+            std::string content;
+            paragraph_in(content, removed, std::nullopt, std::nullopt, true);
+            region += "<text:deletion>" + info + content + "</text:deletion>";
+            // A break that ends the region is still written, as the split.
+            skip_to = !s.to ? inlines.size() : splits(inlines[*s.to]) ? *s.to : *s.to + 1;
+            out.append("<text:change text:change-id=\"").append(id).append("\"/>");
+        } else {
+            region += "<text:insertion>" + info + "</text:insertion>";
+            out.append("<text:change-start text:change-id=\"").append(id).append("\"/>");
+            insertion_ends.emplace(s.to.value_or(std::string::npos), id);
+        }
+        region += "</text:changed-region>";
+        revisions.push_back(std::move(region));
+    };
+    std::multimap<std::size_t, const RevisionSpan*> region_starts;
+    for (const RevisionSpan& s : pairs.spans) {
+        if (s.from) {
+            region_starts.emplace(*s.from, &s);
+        } else {
+            begin_region(s, 0);
+        }
+    }
+    auto begin_regions_at = [&](std::size_t at) {
+        auto [from, to] = region_starts.equal_range(at);
+        for (auto it = from; it != to; ++it) begin_region(*it->second, at + 1);
+    };
+
+    while (std::max(next, skip_to) < inlines.size()) {
+        const std::size_t at = std::max(next, skip_to);
+        next = at + 1;
+        const Inline& in = inlines[at];
+        std::visit(
+            [&](const auto& v) {
+                using T = std::decay_t<decltype(v)>;
+                if constexpr (std::is_same_v<T, Inline::Text>) {
+                    span(out, v.props, encode_text(v.text, after_space));
+                } else if constexpr (std::is_same_v<T, Inline::Tab>) {
+                    span(out, v.props, "<text:tab/>");
+                    after_space = true;
+                } else if constexpr (std::is_same_v<T, Inline::Break>) {
+                    after_space = true;
+                    if (v.kind == BreakType::Line) {
+                        span(out, v.props, "<text:line-break/>");
+                        return;
+                    }
+                    close_insertions_at(at);
+                    const Inline::LinkStart* reopen = link ? *link : nullptr;
+                    if (link) out += "</text:a>";
+                    link.reset();
+                    out.append("</").append(element).append(">");
+                    Paragraph rest = p;
+                    rest.props.page_break_before.reset();
+                    std::string name = para_style(
+                        rest, v.kind == BreakType::Page ? R"( fo:break-before="page")" : R"( fo:break-before="column")",
+                        std::nullopt);
+                    start_tag(name);
+                    // The rest of a link's text stays linked.
+                    if (reopen) open_link(*reopen);
+                    begin_regions_at(at);
+                } else if constexpr (std::is_same_v<T, Inline::Field>) {
+                    span(out, v.props,
+                         v.kind == FieldKind::Page
+                             ? R"(<text:page-number text:select-page="current">1</text:page-number>)"
+                             : "<text:page-count>1</text:page-count>");
+                    after_space = false;
+                } else if constexpr (std::is_same_v<T, Inline::Picture>) {
+                    auto path = media_paths.find(v.media);
+                    if (path == media_paths.end()) return;
+                    std::string content = "<draw:image xlink:href=\"" + esc(path->second) +
+                                          R"(" xlink:type="simple" xlink:show="embed" xlink:actuate="onLoad"/>)";
+                    if (!v.alt.empty()) content += "<svg:desc>" + esc(v.alt) + "</svg:desc>";
+                    std::optional<std::string> clip;
+                    auto media = doc.media.find(v.media);
+                    bool cropped = v.crop[0] || v.crop[1] || v.crop[2] || v.crop[3];
+                    if (cropped && media != doc.media.end()) {
+                        if (auto size = image_crop::natural_size(media->second.data)) {
+                            const double w = size->width, h = size->height;
+                            clip = "rect(" + fixed17(v.crop[1] * h / 100000) + "pt, " +
+                                   fixed17(v.crop[2] * w / 100000) + "pt, " + fixed17(v.crop[3] * h / 100000) + "pt, " +
+                                   fixed17(v.crop[0] * w / 100000) + "pt)";
+                        }
+                    }
+                    frame(out, v.width, v.height, v.anchor, std::nullopt, std::nullopt, std::nullopt, clip, content);
+                    after_space = false;
+                } else if constexpr (std::is_same_v<T, Inline::Shape>) {
+                    shape(out, *v.shape);
+                    after_space = false;
+                } else if constexpr (std::is_same_v<T, Inline::NoteRef>) {
+                    if (!v.id) return;
+                    const auto& notes = v.endnote ? doc.endnotes : doc.footnotes;
+                    auto note = notes.find(*v.id);
+                    if (note == notes.end()) return;
+                    std::string c = std::to_string(++note_counter);
+                    std::string body;
+                    story_blocks(body, note->second);
+                    if (body.empty()) body = "<text:p/>";
+                    span(out, v.props,
+                         "<text:note text:id=\"n" + c + "\" text:note-class=\"" + (v.endnote ? "endnote" : "footnote") +
+                             "\"><text:note-citation>" + c + "</text:note-citation><text:note-body>" + body +
+                             "</text:note-body></text:note>");
+                    after_space = false;
+                } else if constexpr (std::is_same_v<T, Inline::Foreign>) {
+                    const auto& f = *v.foreign;
+                    if (f.kind != ForeignKind::Object) return;
+                    for (const auto& rel : f.rels) {
+                        if (rel.external || !rel.rel_type.ends_with("image")) continue;
+                        auto path = media_paths.find(rel.target);
+                        if (path == media_paths.end()) return;
+                        frame(out, f.width, f.height, f.anchor, std::nullopt, std::nullopt, std::nullopt, std::nullopt,
+                              "<draw:image xlink:href=\"" + esc(path->second) +
+                                  R"(" xlink:type="simple" xlink:show="embed" xlink:actuate="onLoad"/>)");
+                        after_space = false;
+                        return;
+                    }
+                } else if constexpr (std::is_same_v<T, Inline::LinkStart>) {
+                    if (link) out += "</text:a>";
+                    open_link(v);
+                } else if constexpr (std::is_same_v<T, Inline::LinkEnd>) {
+                    if (link) out += "</text:a>";
+                    link.reset();
+                } else if constexpr (std::is_same_v<T, Inline::BookmarkStart>) {
+                    out.append("<text:bookmark-start text:name=\"").append(esc(v.name)).append("\"/>");
+                    bookmark_names[v.id] = v.name;
+                } else if constexpr (std::is_same_v<T, Inline::BookmarkEnd>) {
+                    auto name = bookmark_names.find(v.id);
+                    if (name != bookmark_names.end()) {
+                        out.append("<text:bookmark-end text:name=\"").append(esc(name->second)).append("\"/>");
+                    }
+                } else if constexpr (std::is_same_v<T, Inline::CommentStart>) {
+                    annotation(out, v.id, true);
+                } else if constexpr (std::is_same_v<T, Inline::CommentEnd>) {
+                    if (written_comments.contains(v.id)) {
+                        out.append("<office:annotation-end office:name=\"").append(names.comment(v.id)).append("\"/>");
+                    }
+                } else if constexpr (std::is_same_v<T, Inline::CommentRef>) {
+                    if (!written_comments.contains(v.id)) annotation(out, v.id, false);
+                } else if constexpr (std::is_same_v<T, Inline::RevisionStart>) {
+                    begin_regions_at(at);
+                } else if constexpr (std::is_same_v<T, Inline::RevisionEnd>) {
+                    close_insertions_at(at);
+                } else if constexpr (std::is_same_v<T, Inline::FieldSeparator>) {
+                    auto region = fields.find(at);
+                    if (region == fields.end()) return;
+                    const auto [begin, end] = region->second;
+                    const auto& start = *inlines[begin].as<Inline::FieldStart>();
+                    const auto& field = **start.odf;
+                    const CharProps* props = &start.props;
+                    for (std::size_t j = at + 1; j < end; ++j) {
+                        if (const auto* t = inlines[j].as<Inline::Text>()) {
+                            props = &t->props;
+                            break;
+                        }
+                    }
+                    std::string key;
+                    for (const auto& node : field.children) key += format_xml(node, {});
+                    auto cached = data_style_cache.find(key);
+                    if (cached == data_style_cache.end()) {
+                        StyleNames renamed;
+                        for (const auto& node : field.children) {
+                            std::string name = autos.prefix + "F" + std::to_string(++data_style_counter);
+                            if (auto old = node.attr("style:name")) renamed.insert_or_assign(std::string(*old), name);
+                        }
+                        for (const auto& node : field.children) autos.xml += format_xml(node, renamed);
+                        cached = data_style_cache.emplace(key, std::move(renamed)).first;
+                    }
+                    std::string xml = "<text:" + std::string(field_kind_name(field.kind));
+                    for (const auto& [name, value] : field.attrs) {
+                        std::string_view written = value;
+                        if (name == "style:data-style-name") {
+                            if (auto to = cached->second.find(value); to != cached->second.end()) written = to->second;
+                        }
+                        xml += " " + name + "=\"" + field_attr(written) + "\"";
+                    }
+                    xml += ">";
+                    for (std::size_t j = at + 1; j < end; ++j) {
+                        if (const auto* t = inlines[j].as<Inline::Text>()) {
+                            for (char ch : esc(t->text)) {
+                                if (ch == '\r') {
+                                    xml += "&#13;";
+                                } else {
+                                    xml += ch;
+                                }
+                            }
+                        }
+                    }
+                    xml += "</text:" + std::string(field_kind_name(field.kind)) + ">";
+                    span(out, *props, xml);
+                    after_space = true;
+                    skip_to = end + 1;
+                }
+            },
+            in.value);
+    }
+    close_insertions_at(std::string::npos);
+    // Ends skipped over inside a deletion close where the paragraph does.
+    for (const auto& [at, id] : insertion_ends)
+        out.append("<text:change-end text:change-id=\"").append(id).append("\"/>");
+    if (link) out += "</text:a>";
+    out.append("</").append(element).append(">");
+    span_context = previous_context;
+    if (!deleted_copy) open_revisions = std::move(pairs.open);
+}
+
+}  // namespace codec_odf::write

@@ -1,0 +1,35 @@
+// Character formatting as automatic text styles, and the spans that use them.
+#include "codec-odf/write/properties.h"
+#include "codec-odf/write/writer.h"
+
+namespace codec_odf::write {
+
+std::string Writer::text_style(const tavrinel_text_model::CharProps& props) {
+    // Most runs carry no formatting of their own.
+    if (props == tavrinel_text_model::CharProps{}) return {};
+    std::string attrs = text_attrs(props, doc.styles.theme_fonts);
+    std::optional<std::string> parent;
+    if (props.style) parent = names.style(*props.style);
+    if (attrs.empty()) return parent.value_or(std::string());
+    std::string style_attrs = parent ? " style:parent-style-name=\"" + *parent + "\"" : std::string();
+    return autos.get("text", "T", style_attrs, "<style:text-properties" + attrs + "/>");
+}
+
+void Writer::span(std::string& out, const tavrinel_text_model::CharProps& props, std::string_view inline_xml) {
+    std::string name;
+    // A run does not repeat the size its paragraph already gives it.
+    if (!props.style && props.size && span_context && *props.size == *span_context) {
+        tavrinel_text_model::CharProps reduced = props;
+        reduced.size.reset();
+        name = text_style(reduced);
+    } else {
+        name = text_style(props);
+    }
+    if (name.empty()) {
+        out += inline_xml;
+        return;
+    }
+    out.append("<text:span text:style-name=\"").append(name).append("\">").append(inline_xml).append("</text:span>");
+}
+
+}  // namespace codec_odf::write

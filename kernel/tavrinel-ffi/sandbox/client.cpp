@@ -1,0 +1,203 @@
+#include "tavrinel-ffi/sandbox/client.h"
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <mutex>
+#include <vector>
+
+#include "tavrinel-ffi/sandbox/check.h"
+#include "tavrinel-ffi/sandbox/handler.h"
+#include "tavrinel-sandbox/serve.h"
+
+namespace tavrinel_ffi::sandbox {
+
+namespace {
+
+// Set at most once: not set, set to nothing (switched off), or a sandbox.
+struct Cell {
+    std::once_flag once;
+    std::optional<tavrinel_sandbox::Sandbox> sandbox;
+    bool set = false;
+};
+
+Cell& cell() {
+    static Cell c;
+    return c;
+}
+
+void set_once(std::optional<tavrinel_sandbox::Sandbox> value) {
+    auto& c = cell();
+    std::call_once(c.once, [&] {
+        c.sandbox = std::move(value);
+        c.set = true;
+    });
+}
+
+const tavrinel_sandbox::Sandbox* current() {
+    auto& c = cell();
+    // `set` is written inside call_once, whose completion orders it before
+    // any later call returning from call_once; readers after start-up see it.
+    if (!c.set || !c.sandbox) return nullptr;
+    return &*c.sandbox;
+}
+
+bool env_is(const char* name, std::string_view value) {
+    const char* v = std::getenv(name);
+    return v != nullptr && std::string_view(v) == value;
+}
+
+std::vector<std::string> own_arguments() {
+    std::ifstream in("/proc/self/cmdline", std::ios::binary);
+    std::string all((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::vector<std::string> args;
+    std::string current;
+    for (char ch : all) {
+        if (ch == '\0') {
+            args.push_back(std::move(current));
+            current.clear();
+        } else {
+            current += ch;
+        }
+    }
+    if (!current.empty()) args.push_back(std::move(current));
+    return args;
+}
+
+std::unexpected<DecodeFailure> fail(std::string message) {
+    return std::unexpected(DecodeFailure{UNDECODABLE, std::move(message)});
+}
+
+std::string failure_text(const tavrinel_sandbox::Failure& f) {
+    using K = tavrinel_sandbox::FailureKind;
+    switch (f.kind) {
+        case K::TimeLimit:
+        case K::CpuLimit:
+            return std::string(message::TIME_LIMIT);
+        case K::MemoryLimit:
+            return std::string(message::MEMORY_LIMIT);
+        case K::Crashed:
+            return std::string(message::CRASHED);
+        default:
+            return std::string(message::REJECTED) + f.display();
+    }
+}
+
+}  // namespace
+
+tavrinel_sandbox::WorkerSpec worker_spec(std::filesystem::path program) {
+    tavrinel_sandbox::WorkerSpec spec;
+    spec.program = std::move(program);
+    spec.args = {std::string(WORKER_ARGUMENT)};
+    spec.timeout = std::chrono::seconds(60);
+    spec.memory_limit = 0x80000000;
+    spec.cpu_seconds = 60;
+    spec.max_request = 0x20000000;
+    spec.max_reply = 0x40000000;
+    spec.max_jobs = 16;
+    return spec;
+}
+
+void init() {
+    auto args = own_arguments();
+    if (args.size() > 1 && args[1] == WORKER_ARGUMENT) serve();
+    if (env_is("TAVRINEL_SANDBOX", "0")) {
+        set_once(std::nullopt);
+        return;
+    }
+    std::error_code ec;
+    auto self = std::filesystem::read_symlink("/proc/self/exe", ec);
+    if (ec) {
+        set_once(std::nullopt);
+        return;
+    }
+    enable(worker_spec(std::move(self)));
+}
+
+void enable(tavrinel_sandbox::WorkerSpec spec) {
+    tavrinel_sandbox::Sandbox sandbox(std::move(spec));
+    sandbox.warm();
+    set_once(std::move(sandbox));
+}
+
+void serve() {
+    tavrinel_sandbox::serve([](std::span<const std::uint8_t> request) { return handle(request); });
+}
+
+std::expected<std::variant<Reply, InProcess>, DecodeFailure> run(const Request& request) {
+    const auto* sandbox = current();
+    if (sandbox == nullptr) return InProcess{};
+    auto start = std::chrono::steady_clock::now();
+    Bytes encoded;
+    request.put(encoded);
+    auto answer = sandbox->run(encoded);
+    if (env_is("TAVRINEL_SANDBOX_TRACE", "1")) {
+        auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
+        std::string outcome =
+            answer ? "ответ " + std::to_string(answer->size() / 1024) + " КиБ" : "отказ: " + answer.error().display();
+        std::string line = "песочница / sandbox: запрос " + std::to_string(encoded.size() / 1024) + " КиБ, " + outcome +
+                           " за " + std::to_string(ms.count()) + " мс\n";
+        std::fputs(line.c_str(), stderr);
+    }
+    if (!answer) {
+        if (answer.error().kind == tavrinel_sandbox::FailureKind::Spawn) {
+            std::string line = std::string(message::NO_WORKER) + answer.error().detail + "\n";
+            std::fputs(line.c_str(), stderr);
+            return InProcess{};
+        }
+        return fail(failure_text(answer.error()));
+    }
+    auto reply = tavrinel_wire::decode<Reply>(*answer);
+    if (!reply) return fail(std::string(tavrinel_wire::PARSER_REPLY_PREFIX) + reply.error().display());
+    return std::move(*reply);
+}
+
+std::expected<DecodedDoc, DecodeFailure> doc(std::span<const std::uint8_t> bytes,
+                                             std::optional<std::string_view> password, codec_kzx::Source source) {
+    request::DecodeDoc req{std::nullopt, Bytes(bytes.begin(), bytes.end())};
+    if (password) req.password = std::string(*password);
+    TAVRINEL_LET(outcome, run(Request{std::move(req)}));
+    if (std::holds_alternative<InProcess>(outcome)) return decode_doc(bytes, password, source);
+    auto& reply = std::get<Reply>(outcome);
+    if (auto* e = std::get_if<reply::Error>(&reply.value))
+        return std::unexpected(DecodeFailure{e->code, std::move(e->message)});
+    auto* d = std::get_if<reply::Doc>(&reply.value);
+    if (d == nullptr) return fail(std::string(message::NOT_A_DOCUMENT));
+    DecodedDoc result = std::move(d->doc);
+    if (auto fault = document_fault(result.document))
+        return fail(std::string(tavrinel_wire::PARSER_REPLY_PREFIX) + *fault);
+    // The worker hands back whatever session a package holds; only the
+    // program's own recovery copy may choose where the next save goes.
+    if (source != codec_kzx::Source::OwnRecoveryCopy) result.session.reset();
+    auto suspects = std::move(result.suspect_media);
+    result.suspect_media.clear();
+    for (auto& name : suspects) {
+        auto item = result.document.media.find(name);
+        if (item == result.document.media.end()) continue;
+        auto probe = run(Request{request::ProbeImage{item->second.data}});
+        bool decodes = false;
+        if (probe && std::holds_alternative<Reply>(*probe)) {
+            const auto* image = std::get_if<reply::Image>(&std::get<Reply>(*probe).value);
+            decodes = image != nullptr && image->ok;
+        }
+        if (!decodes) result.failed_media.push_back(std::move(name));
+    }
+    return result;
+}
+
+std::variant<Bytes, std::string, Unavailable> run_job(std::string_view name, std::span<const std::uint8_t> payload) {
+    auto outcome = run(Request{request::Job{std::string(name), Bytes(payload.begin(), payload.end())}});
+    if (!outcome) return std::move(outcome.error().message);
+    if (std::holds_alternative<InProcess>(*outcome)) return Unavailable{};
+    auto& reply = std::get<Reply>(*outcome);
+    if (auto* job = std::get_if<reply::Job>(&reply.value)) {
+        if (job->result) return std::move(*job->result);
+        return std::move(job->result.error());
+    }
+    if (auto* e = std::get_if<reply::Error>(&reply.value)) return std::move(e->message);
+    return std::string(message::NOT_A_JOB);
+}
+
+}  // namespace tavrinel_ffi::sandbox

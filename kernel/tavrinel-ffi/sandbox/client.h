@@ -1,0 +1,62 @@
+// The kernel's use of the parse sandbox: at start-up a process becomes
+// either a worker or a window program with one process-wide sandbox; later
+// requests run in a worker, or in this process when there is none.
+#pragma once
+
+#include <cstdint>
+#include <expected>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <variant>
+
+#include "codec-kzx/package/read.h"
+#include "tavrinel-ffi/sandbox/decoders.h"
+#include "tavrinel-ffi/sandbox/jobs.h"
+#include "tavrinel-ffi/sandbox/protocol.h"
+#include "tavrinel-sandbox/sandbox.h"
+
+namespace tavrinel_ffi::sandbox {
+
+inline constexpr std::string_view WORKER_ARGUMENT = "--tavrinel-parse-worker";
+
+namespace message {
+inline constexpr std::string_view TIME_LIMIT =
+    "Документ слишком сложный: разбор превысил предел времени. / The document is too complex: parsing exceeded the "
+    "time limit.";
+inline constexpr std::string_view MEMORY_LIMIT =
+    "Документ слишком сложный: разбор превысил предел памяти. / The document is too complex: parsing exceeded the "
+    "memory limit.";
+inline constexpr std::string_view CRASHED =
+    "Документ не удалось разобрать: разборщик аварийно завершился. / The document could not be parsed: the parser "
+    "crashed.";
+inline constexpr std::string_view REJECTED = "Документ не удалось разобрать: ";
+inline constexpr std::string_view NOT_A_DOCUMENT = "ответ разборщика: не документ / not a document";
+inline constexpr std::string_view NOT_A_JOB = "ответ разборщика: не задание / not a job reply";
+inline constexpr std::string_view NO_WORKER =
+    "песочница: исполнитель не запустился, разбор в процессе / sandbox worker did not start: ";
+}  // namespace message
+
+// Tells the caller to do the work itself.
+struct InProcess {};
+struct Unavailable {};
+
+// Decides what this process is; returns only in a window program.
+void init();
+void enable(tavrinel_sandbox::WorkerSpec spec);
+[[noreturn]] void serve();
+
+// The worker description `init` builds for the program at `program`.
+tavrinel_sandbox::WorkerSpec worker_spec(std::filesystem::path program);
+
+std::expected<std::variant<Reply, InProcess>, DecodeFailure> run(const Request& request);
+
+// `source` names the caller's own recovery copy, the only kind of file whose
+// session record is kept.
+std::expected<DecodedDoc, DecodeFailure> doc(std::span<const std::uint8_t> bytes,
+                                             std::optional<std::string_view> password, codec_kzx::Source source);
+
+std::variant<Bytes, std::string, Unavailable> run_job(std::string_view name, std::span<const std::uint8_t> payload);
+
+}  // namespace tavrinel_ffi::sandbox

@@ -1,0 +1,22 @@
+// The worker's side of a parse request: one request payload in, one reply
+// payload out. Keeps no state between requests but the job list.
+#pragma once
+
+#include <cstdint>
+#include <span>
+
+#include "tavrinel-ffi/sandbox/protocol.h"
+
+namespace tavrinel_ffi::sandbox {
+
+// Names of a decoded document's pictures that must never be decoded in the
+// window (the header reader failed hard) and those to verify first (their
+// decoded size is far out of proportion to their stored size).
+void screen_pictures(DecodedDoc& doc);
+
+// Whether a picture decodes at the reduced size the window would show.
+bool probe_image(std::span<const std::uint8_t> bytes);
+
+Bytes handle(std::span<const std::uint8_t> payload);
+
+}  // namespace tavrinel_ffi::sandbox

@@ -1,0 +1,142 @@
+#include "tavrinel-ffi/sandbox/protocol.h"
+
+#include "tavrinel-text-model/snapshot.h"
+
+namespace tavrinel_ffi::sandbox {
+
+using tavrinel_wire::put_all;
+using tavrinel_wire::put_tag;
+using tavrinel_wire::Reader;
+using tavrinel_wire::Result;
+using tavrinel_wire::take_all;
+using tavrinel_wire::WireError;
+
+void DecodedDoc::put(Bytes& out) const {
+    put_all(out, document, notice, template_flag, session, failed_media, suspect_media);
+}
+
+Result<DecodedDoc> DecodedDoc::take(Reader& r) {
+    DecodedDoc d;
+    TAVRINEL_TRY(take_all(r, d.document, d.notice, d.template_flag, d.session, d.failed_media, d.suspect_media));
+    return d;
+}
+
+void Request::put(Bytes& out) const {
+    put_tag(out, value.index());
+    std::visit(
+        [&](const auto& v) {
+            using T = std::decay_t<decltype(v)>;
+            if constexpr (std::is_same_v<T, request::DecodeDoc>) {
+                put_all(out, v.password, v.bytes);
+            } else if constexpr (std::is_same_v<T, request::Job>) {
+                put_all(out, v.name, v.payload);
+            } else {
+                put_all(out, v.bytes);
+            }
+        },
+        value);
+}
+
+namespace {
+
+// The tag is read as one byte, so that a tag of 4 or more is the invalid
+// "variant" rather than whatever a varint reading would make of it.
+Result<std::uint8_t> variant_tag(Reader& r, std::uint8_t variants) {
+    TAVRINEL_LET(tag, r.byte());
+    if (tag >= variants) return std::unexpected(WireError::invalid("variant"));
+    return tag;
+}
+
+}  // namespace
+
+Result<Request> Request::take(Reader& r) {
+    TAVRINEL_LET(tag, variant_tag(r, 4));
+    switch (tag) {
+        case 0: {
+            request::DecodeDoc v;
+            TAVRINEL_TRY(take_all(r, v.password, v.bytes));
+            return Request{std::move(v)};
+        }
+        case 1: {
+            request::DecodeBook v;
+            TAVRINEL_TRY(take_all(r, v.bytes));
+            return Request{std::move(v)};
+        }
+        case 2: {
+            request::ProbeImage v;
+            TAVRINEL_TRY(take_all(r, v.bytes));
+            return Request{std::move(v)};
+        }
+        default: {
+            request::Job v;
+            TAVRINEL_TRY(take_all(r, v.name, v.payload));
+            return Request{std::move(v)};
+        }
+    }
+}
+
+void Reply::put(Bytes& out) const {
+    put_tag(out, value.index());
+    std::visit(
+        [&](const auto& v) {
+            using T = std::decay_t<decltype(v)>;
+            if constexpr (std::is_same_v<T, reply::Doc>) {
+                v.doc.put(out);
+            } else if constexpr (std::is_same_v<T, reply::Book>) {
+                v.book.put(out);
+            } else if constexpr (std::is_same_v<T, reply::Image>) {
+                put_all(out, v.ok);
+            } else if constexpr (std::is_same_v<T, reply::Job>) {
+                if (v.result) {
+                    out.push_back(0);
+                    put_all(out, *v.result);
+                } else {
+                    out.push_back(1);
+                    put_all(out, v.result.error());
+                }
+            } else {
+                put_all(out, v.code, v.message);
+            }
+        },
+        value);
+}
+
+Result<Reply> Reply::take(Reader& r) {
+    TAVRINEL_LET(tag, variant_tag(r, 5));
+    switch (tag) {
+        case 0: {
+            // A decoded document or workbook counts one level of nesting.
+            TAVRINEL_TRY(r.enter());
+            TAVRINEL_LET(doc, DecodedDoc::take(r));
+            r.leave();
+            return Reply{reply::Doc{std::move(doc)}};
+        }
+        case 1: {
+            TAVRINEL_TRY(r.enter());
+            TAVRINEL_LET(book, DecodedBook::take(r));
+            r.leave();
+            return Reply{reply::Book{std::move(book)}};
+        }
+        case 2: {
+            TAVRINEL_LET(ok, tavrinel_wire::take<bool>(r));
+            return Reply{reply::Image{ok}};
+        }
+        case 3: {
+            TAVRINEL_LET(marker, r.byte());
+            if (marker == 0) {
+                TAVRINEL_LET(output, tavrinel_wire::take<Bytes>(r));
+                return Reply{reply::Job{std::move(output)}};
+            }
+            if (marker != 1) return std::unexpected(WireError::invalid("result"));
+            TAVRINEL_LET(error, tavrinel_wire::take<std::string>(r));
+            return Reply{reply::Job{std::unexpected(std::move(error))}};
+        }
+        default: {
+            reply::Error v;
+            TAVRINEL_TRY(take_all(r, v.code, v.message));
+            return Reply{std::move(v)};
+        }
+    }
+}
+
+}  // namespace tavrinel_ffi::sandbox

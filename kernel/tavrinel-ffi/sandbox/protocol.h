@@ -1,0 +1,90 @@
+// What a parse-worker frame holds: one `Request` from the window program,
+// one `Reply` from the worker, both in the snapshot encoding with nothing
+// around them. Parent and worker are the same executable, so the form
+// carries no version.
+#pragma once
+
+#include <cstdint>
+#include <expected>
+#include <optional>
+#include <span>
+#include <string>
+#include <variant>
+#include <vector>
+
+#include "tavrinel-ffi/sandbox/decoded_book.h"
+#include "tavrinel-text-model/document.h"
+#include "tavrinel-wire/wire.h"
+
+namespace tavrinel_ffi::sandbox {
+
+using Bytes = tavrinel_wire::Bytes;
+
+// Failure codes an `Error` reply and the decoders carry.
+inline constexpr std::int32_t UNDECODABLE = -2;
+inline constexpr std::int32_t PASSWORD = -6;
+
+// A decoded text document with what the opening code needs besides it.
+struct DecodedDoc {
+    tavrinel_text_model::Document document;
+    std::string notice;                 // empty when there is none
+    std::optional<bool> template_flag;  // ODF only: true for a text template
+    std::optional<Bytes> session;       // the native package's session record
+    std::vector<std::string> failed_media;
+    std::vector<std::string> suspect_media;
+
+    void put(Bytes& out) const;
+    static tavrinel_wire::Result<DecodedDoc> take(tavrinel_wire::Reader& r);
+};
+
+namespace request {
+struct DecodeDoc {
+    std::optional<std::string> password;  // absent differs from empty
+    Bytes bytes;
+};
+struct DecodeBook {
+    Bytes bytes;
+};
+struct ProbeImage {
+    Bytes bytes;
+};
+struct Job {
+    std::string name;
+    Bytes payload;
+};
+}  // namespace request
+
+struct Request {
+    std::variant<request::DecodeDoc, request::DecodeBook, request::ProbeImage, request::Job> value;
+
+    void put(Bytes& out) const;
+    static tavrinel_wire::Result<Request> take(tavrinel_wire::Reader& r);
+};
+
+namespace reply {
+struct Doc {
+    DecodedDoc doc;
+};
+struct Book {
+    DecodedBook book;
+};
+struct Image {
+    bool ok = false;
+};
+struct Job {
+    std::expected<Bytes, std::string> result;  // output, or the job's error text
+};
+struct Error {
+    std::int32_t code = UNDECODABLE;
+    std::string message;
+};
+}  // namespace reply
+
+struct Reply {
+    std::variant<reply::Doc, reply::Book, reply::Image, reply::Job, reply::Error> value;
+
+    void put(Bytes& out) const;
+    static tavrinel_wire::Result<Reply> take(tavrinel_wire::Reader& r);
+};
+
+}  // namespace tavrinel_ffi::sandbox

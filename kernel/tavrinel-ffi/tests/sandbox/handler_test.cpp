@@ -1,0 +1,286 @@
+#include "tavrinel-ffi/sandbox/handler.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+#include "codec-kzx/package/sealed.h"
+#include "codec-kzx/package/write.h"
+#include "codec-ooxml/docx/docx.h"
+#include "support.h"
+#include "tavrinel-ffi/sandbox/decoders.h"
+#include "tavrinel-ffi/sandbox/jobs.h"
+#include "tavrinel-text-model/snapshot.h"
+#include "testing/reference.h"
+
+namespace {
+
+using namespace ffi_test;
+using namespace tavrinel_ffi::sandbox;
+using codec_kzx::Source;
+
+constexpr tavrinel_crypto::kdf::Argon2Params QUICK{19456, 2, 1};
+
+Bytes bytes_of(std::string_view text) {
+    return {text.begin(), text.end()};
+}
+
+Reply answer(const Request& request) {
+    Bytes payload;
+    request.put(payload);
+    auto reply = tavrinel_wire::decode<Reply>(handle(payload));
+    EXPECT_TRUE(reply);
+    return std::move(*reply);
+}
+
+reply::Error error_of(const Reply& r) {
+    auto* e = std::get_if<reply::Error>(&r.value);
+    EXPECT_NE(e, nullptr);
+    return e ? *e : reply::Error{};
+}
+
+Bytes read_bytes(const fs::path& path) {
+    std::string s = read_file(path);
+    return bytes_of(s);
+}
+
+// Fixtures the reference programs write, once per test run.
+constexpr char FIXTURES[] = R"(
+import sys, io, docx
+from PIL import Image
+out = sys.argv[1]
+d = docx.Document()
+d.add_paragraph("из python-docx")
+d.save(out + "/plain.docx")
+png = io.BytesIO()
+Image.new("RGB", (5000, 4000), (200, 30, 30)).save(png, "PNG")
+open(out + "/big.png", "wb").write(png.getvalue())
+from odf.opendocument import OpenDocument
+from odf.office import Text
+from odf.text import P
+for mime, name in (("text", "plain.odt"), ("text-template", "plain.ott")):
+    o = OpenDocument("application/vnd.oasis.opendocument." + mime)
+    o.text = Text()
+    o.body.addElement(o.text)
+    o.text.addElement(P(text="из odfpy"))
+    o.save(out + "/" + name)
+)";
+
+// Encrypts the DOCX fixture with a chosen password and with the default one.
+constexpr char ENCRYPT[] = R"(
+const fs = require('fs');
+const oc = require('officecrypto-tool');
+const [, , dir, chosen, fallback] = process.argv;
+const plain = fs.readFileSync(dir + '/plain.docx');
+fs.writeFileSync(dir + '/chosen.docx', oc.encrypt(plain, {password: chosen}));
+fs.writeFileSync(dir + '/default.docx', oc.encrypt(plain, {password: fallback}));
+)";
+
+constexpr const char* CHOSEN = "выбранный";
+
+class Decoders : public ::testing::Test {
+  protected:
+    static void SetUpTestSuite() {
+        dir_ = new TempDir;
+        if (have_python()) python(FIXTURES, {dir_->path().string()}, *dir_);
+        if (fs::exists(fixture("plain.docx"))) {
+            write_file(*dir_ / "encrypt.js", ENCRYPT);
+            std::string command = "NODE_PATH='" + (fs::path(TAVRINEL_DEPS_DIR) / "node_modules").string() + "' node '" +
+                                  (*dir_ / "encrypt.js").string() + "' '" + dir_->path().string() + "' '" + CHOSEN +
+                                  "' '" + std::string(OOXML_DEFAULT_PASSWORD) + "' 2>/dev/null";
+            [[maybe_unused]] int status = std::system(command.c_str());
+        }
+    }
+    static void TearDownTestSuite() { delete dir_; }
+    static fs::path fixture(const char* name) { return dir_->path() / name; }
+    static bool have_fixtures() { return fs::exists(fixture("big.png")); }
+    static TempDir* dir_;
+};
+TempDir* Decoders::dir_ = nullptr;
+
+TEST_F(Decoders, NativePackagesPlainAndSealed) {
+    auto document = one_paragraph("родной");
+    Bytes session = bytes_of("S");
+    auto plain = *codec_kzx::write_kzx_session(document, session, "");
+    auto sealed = *codec_kzx::write_kzx_encrypted(document, {}, "верный", QUICK);
+
+    auto opened = decode_doc(plain, std::nullopt, Source::OwnRecoveryCopy);
+    ASSERT_TRUE(opened) << opened.error().message;
+    EXPECT_EQ(opened->session, session);
+    EXPECT_EQ(opened->notice, "");
+    EXPECT_FALSE(opened->template_flag);
+    EXPECT_EQ(tavrinel_wire::encode(opened->document), tavrinel_wire::encode(document));
+    // A package from elsewhere cannot choose where the next save writes.
+    EXPECT_FALSE(decode_doc(plain, std::nullopt, Source::Opened)->session);
+
+    EXPECT_TRUE(decode_doc(sealed, "верный", Source::Opened));
+    struct Case {
+        const char* name;
+        std::optional<std::string_view> password;
+        std::int32_t code;
+        std::string start;
+    };
+    const Case cases[] = {
+        {"no password", std::nullopt, PASSWORD, std::string(message::ENCRYPTED)},
+        {"wrong password", "неверный", PASSWORD, std::string(message::NATIVE_CRYPTO)},
+    };
+    for (const auto& c : cases) {
+        auto got = decode_doc(sealed, c.password, Source::Opened);
+        ASSERT_FALSE(got) << c.name;
+        EXPECT_EQ(got.error().code, c.code) << c.name;
+        EXPECT_TRUE(got.error().message.starts_with(c.start)) << c.name << ": " << got.error().message;
+    }
+    // The reader's detail follows the fixed text.
+    EXPECT_GT(decode_doc(sealed, "неверный", Source::Opened).error().message.size(), message::NATIVE_CRYPTO.size());
+}
+
+TEST_F(Decoders, DocxAndOtherFiles) {
+    TAVRINEL_REQUIRE_REFERENCE(have_fixtures(), "python3-docx, python3-pil");
+    auto docx = read_bytes(fixture("plain.docx"));
+    auto opened = decode_doc(docx, std::nullopt, Source::Opened);
+    ASSERT_TRUE(opened) << opened.error().message;
+    EXPECT_FALSE(opened->session);
+    EXPECT_FALSE(opened->template_flag);
+
+    // With a password only encrypted packages are read: the native reader's
+    // refusal is what a plain DOCX gets.
+    auto with_pw = decode_doc(docx, "x", Source::Opened);
+    ASSERT_FALSE(with_pw);
+    EXPECT_EQ(with_pw.error().code, UNDECODABLE);
+
+    auto junk = bytes_of("neither a package nor a document");
+    auto refused = decode_doc(junk, std::nullopt, Source::Opened);
+    ASSERT_FALSE(refused);
+    EXPECT_EQ(refused.error().code, UNDECODABLE);
+    EXPECT_EQ(refused.error().message, codec_ooxml::docx::read_docx(junk).error().display());
+}
+
+TEST_F(Decoders, EncryptedDocx) {
+    TAVRINEL_REQUIRE_REFERENCE(fs::exists(fixture("default.docx")), "node officecrypto-tool");
+    auto chosen = read_bytes(fixture("chosen.docx"));
+    auto fallback = read_bytes(fixture("default.docx"));
+    EXPECT_TRUE(decode_doc(fallback, std::nullopt, Source::Opened)) << "the default password opens without one";
+    EXPECT_TRUE(decode_doc(chosen, CHOSEN, Source::Opened));
+    struct Case {
+        const char* name;
+        std::optional<std::string_view> password;
+        std::string_view message;
+    };
+    const Case cases[] = {
+        {"no password", std::nullopt, message::ENCRYPTED},
+        {"wrong password", "другой", message::WRONG_PASSWORD},
+    };
+    for (const auto& c : cases) {
+        auto got = decode_doc(chosen, c.password, Source::Opened);
+        ASSERT_FALSE(got) << c.name;
+        EXPECT_EQ(got.error(), (DecodeFailure{PASSWORD, std::string(c.message)})) << c.name;
+    }
+}
+
+TEST_F(Decoders, OdfTextAndTemplate) {
+    TAVRINEL_REQUIRE_REFERENCE(fs::exists(fixture("plain.ott")), "python3-odf");
+    struct Case {
+        const char* name;
+        bool is_template;
+        std::string_view notice;
+    };
+    const Case cases[] = {{"plain.odt", false, message::ODT_NOTICE}, {"plain.ott", true, message::OTT_NOTICE}};
+    for (const auto& c : cases) {
+        auto bytes = read_bytes(fixture(c.name));
+        auto got = decode_doc(bytes, std::nullopt, Source::Opened);
+        ASSERT_TRUE(got) << c.name << ": " << got.error().message;
+        EXPECT_EQ(got->template_flag, c.is_template) << c.name;
+        // The reader's warnings, if any, follow on lines of their own.
+        EXPECT_TRUE(got->notice.starts_with(c.notice)) << c.name << ": " << got->notice;
+        EXPECT_TRUE(got->notice.size() == c.notice.size() || got->notice[c.notice.size()] == '\n') << c.name;
+        // Given with a password, an ODF file is not read as one.
+        auto with_pw = decode_doc(bytes, "x", Source::Opened);
+        ASSERT_FALSE(with_pw) << c.name;
+        EXPECT_EQ(with_pw.error().code, UNDECODABLE) << c.name;
+    }
+}
+
+Bytes padded(Bytes b, std::size_t size) {
+    b.resize(std::max(size, b.size()), 0);
+    return b;
+}
+
+TEST_F(Decoders, ScreensPicturesByDecodedSize) {
+    TAVRINEL_REQUIRE_REFERENCE(have_fixtures(), "python3-pil");
+    auto png = read_bytes(fixture("big.png"));
+    ASSERT_LT(png.size(), 100u * 1024);
+    struct Case {
+        const char* name;
+        Bytes data;
+        bool suspect;
+    };
+    const Case cases[] = {
+        {"5000 x 4000 in 100 KiB", padded(png, 100 * 1024), true},
+        {"the same in 2 MiB", padded(png, 2 * 1024 * 1024), false},
+        {"not a picture", bytes_of("text"), false},
+        {"empty", {}, false},
+    };
+    for (const auto& c : cases) {
+        DecodedDoc doc;
+        doc.document.media["m"] = {"image/png", c.data};
+        screen_pictures(doc);
+        EXPECT_EQ(doc.suspect_media.size(), c.suspect ? 1u : 0u) << c.name;
+        EXPECT_TRUE(doc.failed_media.empty()) << c.name;
+    }
+}
+
+TEST_F(Decoders, ProbesPicturesAtTheReducedSize) {
+    TAVRINEL_REQUIRE_REFERENCE(have_fixtures(), "python3-pil");
+    auto png = read_bytes(fixture("big.png"));
+    Bytes cut(png.begin(), png.begin() + static_cast<std::ptrdiff_t>(png.size() / 2));
+    struct Case {
+        const char* name;
+        Bytes data;
+        bool ok;
+    };
+    const Case cases[] = {{"decodable", png, true}, {"cut", cut, false}, {"not a picture", bytes_of("x"), false}};
+    for (const auto& c : cases) {
+        auto r = answer(Request{request::ProbeImage{c.data}});
+        auto* image = std::get_if<reply::Image>(&r.value);
+        ASSERT_NE(image, nullptr) << c.name;
+        EXPECT_EQ(image->ok, c.ok) << c.name;
+    }
+}
+
+TEST(Handler, AnswersJobsAndRefusesBadFrames) {
+    register_job("handler-echo", [](std::span<const std::uint8_t> p) -> std::expected<Bytes, std::string> {
+        if (p.empty()) return std::unexpected(std::string("пусто / empty"));
+        return Bytes(p.begin(), p.end());
+    });
+    auto out = answer(Request{request::Job{"handler-echo", bytes_of("abc")}});
+    EXPECT_EQ(std::get<reply::Job>(out.value).result, bytes_of("abc"));
+    auto err = answer(Request{request::Job{"handler-echo", {}}});
+    EXPECT_EQ(std::get<reply::Job>(err.value).result.error(), "пусто / empty");
+    auto unknown = answer(Request{request::Job{"tsv", {}}});
+    EXPECT_EQ(std::get<reply::Job>(unknown.value).result.error(),
+              "задание tsv не зарегистрировано / job not registered");
+
+    Bytes payload;
+    Request{request::ProbeImage{}}.put(payload);
+    payload.push_back(0);
+    auto refused = tavrinel_wire::decode<Reply>(handle(payload));
+    ASSERT_TRUE(refused);
+    auto e = error_of(*refused);
+    EXPECT_EQ(e.code, UNDECODABLE);
+    EXPECT_EQ(e.message,
+              std::string(tavrinel_wire::WORKER_REQUEST_PREFIX) + tavrinel_wire::WireError::trailing().display());
+}
+
+TEST(Handler, AnswersDecoderFailuresWithError) {
+    auto e = error_of(answer(Request{request::DecodeDoc{std::nullopt, bytes_of("junk")}}));
+    EXPECT_EQ(e.code, UNDECODABLE);
+    EXPECT_EQ(e.message, codec_ooxml::docx::read_docx(bytes_of("junk")).error().display());
+}
+
+TEST(Jobs, RegisteringANameTwiceKeepsTheSecond) {
+    register_job("twice", [](auto) -> std::expected<Bytes, std::string> { return Bytes{1}; });
+    register_job("twice", [](auto) -> std::expected<Bytes, std::string> { return Bytes{2}; });
+    EXPECT_EQ((*find_job("twice"))({}), Bytes{2});
+}
+
+}  // namespace

@@ -1,0 +1,228 @@
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <iostream>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "codec-kzx/package/write.h"
+#include "support.h"
+#include "tavrinel-ffi/sandbox/client.h"
+#include "tavrinel-text-model/snapshot.h"
+#include "testing/reference.h"
+
+namespace {
+
+using namespace tavrinel_ffi::sandbox;
+using codec_kzx::Source;
+
+constexpr const char* CASE = "TAVRINEL_CLIENT_CASE";
+
+Bytes bytes_of(std::string_view text) {
+    return {text.begin(), text.end()};
+}
+
+void register_test_jobs() {
+    register_job("echo", [](std::span<const std::uint8_t> p) -> std::expected<Bytes, std::string> {
+        return Bytes(p.begin(), p.end());
+    });
+    register_job("spin", [](auto) -> std::expected<Bytes, std::string> {
+        volatile std::uint64_t i = 0;
+        for (;;) i = i + 1;
+    });
+    register_job("hog", [](auto) -> std::expected<Bytes, std::string> {
+        // Touched, so resident memory grows too.
+        for (;;) {
+            char* block = new char[1 << 20];
+            std::memset(block, 1, 1 << 20);
+        }
+    });
+    register_job("throw", [](auto) -> std::expected<Bytes, std::string> { throw std::runtime_error("boom"); });
+    register_job("twice", [](auto) -> std::expected<Bytes, std::string> { return bytes_of("first"); });
+    register_job("twice", [](auto) -> std::expected<Bytes, std::string> { return bytes_of("second"); });
+}
+
+std::string self() {
+    return std::filesystem::read_symlink("/proc/self/exe").string();
+}
+
+// What a case prints on standard output: one line per answer.
+void say(const std::string& line) {
+    std::cout << line << std::endl;
+}
+
+std::string job_text(const std::variant<Bytes, std::string, Unavailable>& r) {
+    if (std::holds_alternative<Unavailable>(r)) return "unavailable";
+    if (const auto* out = std::get_if<Bytes>(&r)) return "out " + std::string(out->begin(), out->end());
+    return "error " + std::get<std::string>(r);
+}
+
+void decode_native() {
+    Bytes session = bytes_of("S");
+    auto package = *codec_kzx::write_kzx_session(ffi_test::one_paragraph("x"), session, "");
+    auto opened = doc(package, std::nullopt, Source::Opened);
+    auto own = doc(package, std::nullopt, Source::OwnRecoveryCopy);
+    say(std::string("doc ") + (opened ? "ok" : "failed") + " session " + (opened && opened->session ? "yes" : "no"));
+    say(std::string("own ") + (own ? "ok" : "failed") + " session " + (own && own->session ? "yes" : "no"));
+    // Through the worker or not, the same document arrives.
+    auto here = decode_doc(package, std::nullopt, Source::OwnRecoveryCopy);
+    bool same = own && here && tavrinel_wire::encode(own->document) == tavrinel_wire::encode(here->document) &&
+                own->session == here->session;
+    say(std::string("same ") + (same ? "yes" : "no"));
+}
+
+tavrinel_sandbox::WorkerSpec limited_spec() {
+    auto spec = worker_spec(self());
+    spec.cpu_seconds = 1;
+    spec.memory_limit = 512u << 20;
+    spec.timeout = std::chrono::seconds(30);
+    return spec;
+}
+
+int run_case(const std::string& name) {
+    if (name == "decode") {
+        decode_native();
+        say(job_text(run_job("echo", bytes_of("hi"))));
+        say(job_text(run_job("twice", {})));
+    } else if (name == "limits") {
+        enable(limited_spec());
+        for (const char* job : {"spin", "hog", "throw"}) say(std::string(job) + ": " + job_text(run_job(job, {})));
+    } else if (name == "missing") {
+        auto spec = worker_spec("/nonexistent/tavrinel-worker");
+        enable(spec);
+        decode_native();
+    } else if (name == "pictures") {
+        std::string png = ffi_test::read_file(std::getenv("TAVRINEL_TEST_PNG"));
+        Bytes big(png.begin(), png.end());
+        big.resize(std::max<std::size_t>(big.size(), 100 * 1024), 0);
+        Bytes cut(png.begin(), png.begin() + 100);
+        auto document = ffi_test::one_paragraph("x");
+        auto& inlines = document.sections[0].blocks[0].paragraph()->inlines;
+        for (const auto& [media, data] : {std::pair{"big.png", big}, std::pair{"cut.png", cut}}) {
+            document.media[media] = {"image/png", data};
+            tavrinel_text_model::Inline::Picture picture;
+            picture.media = media;
+            inlines.push_back(picture);
+        }
+        auto package = *codec_kzx::write_kzx_session(document, {}, "");
+        auto opened = doc(package, std::nullopt, Source::Opened);
+        if (!opened) {
+            say("failed " + opened.error().message);
+            return 0;
+        }
+        std::string failed = "failed:";
+        // The package names its media itself: the item is told by its size.
+        for (const auto& m : opened->failed_media)
+            failed += " " + std::to_string(opened->document.media[m].data.size());
+        say(failed);
+        say("suspect: " + std::to_string(opened->suspect_media.size()));
+    } else if (name == "extra-arguments") {
+        auto spec = worker_spec(self());
+        spec.args.push_back("--ignored");
+        enable(spec);
+        say(job_text(run_job("echo", bytes_of("hi"))));
+    }
+    return 0;
+}
+
+struct Outcome {
+    std::string out;
+    std::string err;
+};
+
+// Runs this program again for one case, with the environment given.
+Outcome child(const std::string& name, const std::vector<std::pair<std::string, std::optional<std::string>>>& env) {
+    ffi_test::TempDir dir;
+    std::string command = "env";
+    for (const auto& [k, v] : env) command += v ? " " + k + "='" + *v + "'" : " -u " + k;
+    command += " " + std::string(CASE) + "=" + name + " '" + self() + "' >'" + (dir / "out").string() + "' 2>'" +
+               (dir / "err").string() + "'";
+    [[maybe_unused]] int status = std::system(command.c_str());
+    return {ffi_test::read_file(dir / "out"), ffi_test::read_file(dir / "err")};
+}
+
+std::size_t trace_lines(const std::string& err) {
+    std::size_t n = 0;
+    for (std::size_t at = err.find("песочница / sandbox: запрос "); at != std::string::npos;
+         at = err.find("песочница / sandbox: запрос ", at + 1))
+        ++n;
+    return n;
+}
+
+const std::string DECODED = "doc ok session no\nown ok session yes\nsame yes\n";
+// In-process, a job is the caller's to run.
+const std::string IN_WORKER = DECODED + "out hi\nout second\n";
+const std::string IN_PROCESS = DECODED + "unavailable\nunavailable\n";
+
+TEST(SandboxClient, SwitchedOffOnlyByZero) {
+    struct Case {
+        const char* name;
+        std::optional<std::string> value;
+        bool worker;
+    };
+    const Case cases[] = {
+        {"0", "0", false},
+        {"00", "00", true},
+        {"false", "false", true},
+        {"empty", "", true},
+        {"unset", std::nullopt, true},
+    };
+    for (const auto& c : cases) {
+        auto got = child("decode", {{"TAVRINEL_SANDBOX", c.value}, {"TAVRINEL_SANDBOX_TRACE", "1"}});
+        EXPECT_EQ(got.out, c.worker ? IN_WORKER : IN_PROCESS) << c.name << "\n" << got.err;
+        // Four requests reach a worker: two documents and two jobs.
+        EXPECT_EQ(trace_lines(got.err), c.worker ? 4u : 0u) << c.name << "\n" << got.err;
+    }
+}
+
+TEST(SandboxClient, LimitsAndCrashes) {
+    auto got = child("limits", {{"TAVRINEL_SANDBOX", std::nullopt}});
+    EXPECT_EQ(got.out, "spin: error " + std::string(message::TIME_LIMIT) + "\nhog: error " +
+                           std::string(message::MEMORY_LIMIT) + "\nthrow: error " + std::string(message::CRASHED) +
+                           "\n")
+        << got.err;
+}
+
+TEST(SandboxClient, MissingWorkerDecodesInProcess) {
+    auto got = child("missing", {{"TAVRINEL_SANDBOX_TRACE", std::nullopt}});
+    EXPECT_EQ(got.out, DECODED);
+    EXPECT_NE(got.err.find(message::NO_WORKER), std::string::npos) << got.err;
+}
+
+// A suspect picture that decodes at the reduced size stays; one that does
+// not is never decoded in the window.
+TEST(SandboxClient, SuspectPicturesAreProbed) {
+    TAVRINEL_REQUIRE_REFERENCE(ffi_test::have_python(), "python3-pil");
+    ffi_test::TempDir dir;
+    ffi_test::python("import sys\nfrom PIL import Image\nImage.new('RGB', (5000, 4000), (9, 9, 9)).save(sys.argv[1])\n",
+                     {(dir / "big.png").string()}, dir);
+    TAVRINEL_REQUIRE_REFERENCE(std::filesystem::exists(dir / "big.png"), "python3-pil");
+    auto got = child("pictures", {{"TAVRINEL_TEST_PNG", (dir / "big.png").string()}});
+    EXPECT_EQ(got.out, "failed: 100\nsuspect: 0\n") << got.err;
+}
+
+TEST(SandboxClient, WorkerArgumentWithOthersStillServes) {
+    auto got = child("extra-arguments", {});
+    EXPECT_EQ(got.out, "out hi\n") << got.err;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    register_test_jobs();
+    const char* name = std::getenv(CASE);
+    bool worker = argc > 1 && std::string_view(argv[1]) == WORKER_ARGUMENT;
+    // These cases set the sandbox up themselves, through `enable`.
+    bool enables = name != nullptr && (std::string_view(name) == "limits" || std::string_view(name) == "missing" ||
+                                       std::string_view(name) == "extra-arguments");
+    if (worker || (name != nullptr && !enables)) init();
+    if (name != nullptr) return run_case(name);
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}

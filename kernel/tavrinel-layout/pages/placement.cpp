@@ -1,0 +1,479 @@
+#include "tavrinel-layout/pages/placement.h"
+
+#include <algorithm>
+
+#include "tavrinel-layout/boxes/flat_blocks.h"
+#include "tavrinel-layout/boxes/para_boxes.h"
+#include "tavrinel-layout/pages/floats.h"
+#include "tavrinel-layout/tables/row_split.h"
+
+namespace tavrinel_layout::document {
+
+namespace {
+
+using tavrinel_text_model::Paragraph;
+
+Length L(std::int64_t v) {
+    return Length{v};
+}
+
+std::int64_t notes_reserve(const Flow& flow) {
+    return flow.notes.empty() ? 0 : flow.note_separator.emu + flow.notes_height.emu;
+}
+
+std::int64_t available_bottom(const Flow& flow) {
+    return flow.foot().emu - notes_reserve(flow);
+}
+
+bool same_style(const PrevStyle& prev, const std::optional<std::string>& style) {
+    switch (prev.kind) {
+        case PrevStyle::Kind::None:
+            return false;
+        case PrevStyle::Kind::Unnamed:
+            return !style;
+        case PrevStyle::Kind::Named:
+            return style && *style == prev.name;
+    }
+    return false;
+}
+
+PrevStyle style_of(const ParaBox& box) {
+    if (!box.style) return {PrevStyle::Kind::Unnamed, {}};
+    return {PrevStyle::Kind::Named, *box.style};
+}
+
+// The collapsed gap between a paragraph ending with (after, prev, contextual) and the box.
+std::int64_t gap(const PrevStyle& prev, std::int64_t after, bool prev_contextual, const ParaBox& box) {
+    const bool match = same_style(prev, box.style);
+    const std::int64_t a = match && box.contextual_spacing ? 0 : box.space_before.emu;
+    const std::int64_t b = match && prev_contextual ? 0 : after;
+    return std::max(a, b);
+}
+
+std::int64_t lines_height(const ParaBox& box, std::size_t n) {
+    std::int64_t h = 0;
+    for (std::size_t i = 0; i < std::min(n, box.lines.size()); ++i) h += box.lines[i].height.emu;
+    return h;
+}
+
+const Paragraph* paragraph_at(const std::vector<tavrinel_text_model::Block>& blocks, std::size_t i) {
+    return i < blocks.size() ? blocks[i].paragraph() : nullptr;
+}
+
+// The height of a keep-with-next chain starting at blocks[start].
+std::int64_t chain_height(const Ctx& ctx, const std::vector<tavrinel_text_model::Block>& blocks, std::size_t start,
+                          Length width) {
+    std::int64_t height = 0;
+    bool any = false, ended = false;
+    PrevStyle prev;
+    std::int64_t prev_after = 0;
+    bool prev_contextual = false;
+    for (std::size_t j = start; j < blocks.size() && j - start < MAX_KEEP_CHAIN; ++j) {
+        const Paragraph* p = blocks[j].paragraph();
+        if (!p) break;
+        const ResolvedPara rp = ctx.resolve_para_with(p->style, nullptr, *p);
+        std::vector<ParaBox> boxes;
+        para_boxes(boxes, ctx, *p, width, true, true, j > 0 ? paragraph_at(blocks, j - 1) : nullptr,
+                   paragraph_at(blocks, j + 1));
+        const bool breaks = std::any_of(boxes.begin(), boxes.end(), [](const ParaBox& b) { return b.break_before; });
+        if (j == start || (rp.keep_next && !breaks)) {
+            for (const ParaBox& box : boxes) {
+                height += lines_height(box, box.lines.size());
+                height += any ? gap(prev, prev_after, prev_contextual, box) : box.space_before.emu;
+                any = true;
+                prev = style_of(box), prev_after = box.space_after.emu, prev_contextual = box.contextual_spacing;
+            }
+            continue;
+        }
+        if (!boxes.empty()) {
+            const ParaBox& box = boxes.front();
+            std::size_t n = box.widow_control ? (box.lines.size() == 3 ? 3 : 2) : 1;
+            if (box.keep_lines) n = box.lines.size();
+            height += (any ? gap(prev, prev_after, prev_contextual, box) : box.space_before.emu) + lines_height(box, n);
+        }
+        ended = true;
+        break;
+    }
+    if (!ended) height += prev_after;
+    return height;
+}
+
+void emit_line(Flow& flow, const LineBox& line, Length x, std::int64_t clip_origin) {
+    if (!flow.page) flow.new_page();
+    if (!flow.page) internal_error("page exists");
+    const std::size_t first = flow.page->items.size();
+    const std::int64_t clip_top = std::max(clip_origin, flow.column_top.emu) - flow.y.emu;
+    flow.emit_clipped(line.items, x, flow.y, true, L(clip_top));
+    flow.units.push_back({first, flow.page->items.size(), flow.y, line.height, flow.column, flow.column_break});
+    flow.column_break = false;
+    flow.y = L(flow.y.emu + line.height.emu);
+    flow.at_column_top = false;
+    for (const NoteBox& note : line.notes) {
+        flow.notes_height = L(flow.notes_height.emu + note.height.emu);
+        flow.notes.push_back({note.items, note.height});
+    }
+}
+
+struct Count {
+    std::size_t lines = 0;
+    bool move = false;
+    bool page_limited = false;
+};
+
+Count count_lines(Flow& flow, const ParaBox& box, std::size_t from) {
+    const std::int64_t cx = flow.column_x(flow.column).emu, cw = flow.column_width().emu;
+    auto across = [&](const Exclusion& e) { return e.left.emu < cx + cw && cx < e.right.emu; };
+    const std::int64_t h = box.lines[from].height.emu;
+    for (bool in_way = true; in_way;) {
+        in_way = false;
+        std::int64_t lowest = flow.y.emu;
+        for (const Exclusion& e : flow.band_exclusions) {
+            if (across(e) && e.top.emu < flow.y.emu + h && flow.y.emu < e.bottom.emu) {
+                in_way = true;
+                lowest = std::max(lowest, e.bottom.emu);
+            }
+        }
+        if (in_way) flow.y = L(lowest);
+    }
+    Count c;
+    std::int64_t limit = available_bottom(flow);
+    c.page_limited = true;
+    for (const Exclusion& e : flow.band_exclusions) {
+        if (across(e) && e.top.emu >= flow.y.emu && e.top.emu < limit) {
+            limit = e.top.emu;
+            c.page_limited = false;
+        }
+    }
+    const std::int64_t room = limit - flow.y.emu;
+    const std::size_t remaining = box.lines.size() - from;
+    std::size_t k = 0;
+    std::int64_t sum = 0;
+    bool separator = false;
+    for (std::size_t i = from; i < box.lines.size(); ++i) {
+        const LineBox& line = box.lines[i];
+        std::int64_t need = line.height.emu;
+        for (const NoteBox& n : line.notes) need += n.height.emu;
+        if (!line.notes.empty() && !separator && flow.notes.empty()) need += flow.note_separator.emu, separator = true;
+        if (sum + need > room) break;
+        sum += need;
+        ++k;
+    }
+    if (!c.page_limited) {
+        c.lines = std::max<std::size_t>(k, 1);
+        return c;
+    }
+    const bool all = k == remaining;
+    if (!all && box.widow_control && remaining > 1) {
+        if (k == 1) {
+            if (flow.at_column_top)
+                c.lines = 1;
+            else
+                c.move = true;
+            return c;
+        }
+        if (k == remaining - 1) k = k == 2 ? 0 : k - 1;
+    }
+    if (box.keep_lines) {
+        if (all)
+            c.lines = remaining;
+        else if (flow.at_column_top)
+            c.lines = std::max<std::size_t>(k, 1);
+        else
+            c.move = true;
+        return c;
+    }
+    if (k == 0) {
+        if (flow.at_column_top)
+            c.lines = 1;
+        else
+            c.move = true;
+        return c;
+    }
+    c.lines = k;
+    return c;
+}
+
+void place_box_floats(Flow& flow, const ParaBox& box) {
+    const Length cx = flow.column_x(flow.column), cw = flow.column_width();
+    for (const Float& f : box.floats) emit_float(flow, f, float_position_in(flow.props, cx, cw, f, flow.y), cx, cw);
+}
+
+void start_box(Flow& flow, const ParaBox& box) {
+    if (!box.outline_text) return;
+    flow.outline.push_back({*box.outline_text, static_cast<std::uint32_t>(flow.pages.size()), box.outline_level});
+}
+
+void place_box(Flow& flow, const ParaBox& box) {
+    if (box.break_before && (!flow.at_column_top || box.break_at_top)) {
+        flow.new_page();
+    } else if (box.column_break_before) {
+        flow.advance_column();
+        flow.column_break = true;
+        flow.moved = true;
+    }
+    if (box.no_flow) {
+        for (const LineBox& line : box.lines)
+            flow.emit_clipped(line.items, flow.column_x(flow.column), flow.y, false, L(0));
+        return;
+    }
+    if (!flow.at_column_top) {
+        flow.y = L(flow.y.emu + gap(flow.prev_style, flow.pending_space.emu, flow.prev_contextual, box));
+    } else {
+        const bool drop = (flow.moved && !box.keep_space_after_break && !box.keep_space_at_top) ||
+                          (box.drop_space_on_first_page && flow.pages.empty());
+        if (!drop) flow.y = L(flow.y.emu + box.space_before.emu);
+    }
+    flow.pending_space = L(0);
+    std::int64_t clip_origin = flow.y.emu;
+
+    bool started = false;
+    if (box.lines.empty()) {
+        // Nothing to count against: the heading and its objects still belong here.
+        start_box(flow, box);
+        place_box_floats(flow, box);
+    }
+    std::size_t next = 0;
+    while (next < box.lines.size()) {
+        Count c = count_lines(flow, box, next);
+        if (!started && !c.move) {
+            started = true;
+            start_box(flow, box);
+            const std::size_t bands = flow.band_exclusions.size();
+            place_box_floats(flow, box);
+            if (flow.band_exclusions.size() != bands) c = count_lines(flow, box, next);
+        }
+        if (c.move) {
+            flow.advance_column();
+            clip_origin = flow.y.emu;
+            continue;
+        }
+        const Length x = flow.column_x(flow.column);
+        for (std::size_t i = 0; i < c.lines && next < box.lines.size(); ++i)
+            emit_line(flow, box.lines[next++], x, clip_origin);
+        if (next < box.lines.size() && c.page_limited) {
+            flow.advance_column();
+            clip_origin = flow.y.emu;
+        }
+    }
+    flow.pending_space = box.space_after;
+    flow.prev_style = style_of(box);
+    flow.prev_contextual = box.contextual_spacing;
+}
+
+void place_paragraph(const Ctx& ctx, Flow& flow, const std::vector<tavrinel_text_model::Block>& blocks, std::size_t i,
+                     const Paragraph& p, const ResolvedPara& rp) {
+    const Length width = flow.column_width();
+    ctx.page_number = static_cast<std::uint32_t>(flow.pages.size() + 1);
+    const Paragraph* previous = i > 0 ? paragraph_at(blocks, i - 1) : nullptr;
+    const Paragraph* next = paragraph_at(blocks, i + 1);
+    auto borders_of = [&](const Paragraph* other) {
+        return other ? std::optional(ctx.resolve_para_with(other->style, nullptr, *other).borders) : std::nullopt;
+    };
+    const bool border_top = !(previous && borders_of(previous) == rp.borders);
+    const bool border_bottom = !(next && borders_of(next) == rp.borders);
+
+    if (!flow.at_column_top && rp.keep_next) {
+        const auto saved = ctx.numberer.get();
+        const std::int64_t h = chain_height(ctx, blocks, i, width);
+        ctx.numberer.set(saved);
+        const std::int64_t bottom = available_bottom(flow);
+        if (h > bottom - flow.y.emu - flow.pending_space.emu && h <= bottom - flow.column_top.emu)
+            flow.advance_column();
+    }
+
+    const auto saved = ctx.numberer.get();
+    const Length y0 = L(flow.y.emu + (flow.at_column_top ? 0 : flow.pending_space.emu));
+    std::vector<ParaBox> boxes;
+    para_boxes(boxes, ctx, p, width, border_top, border_bottom, previous, next);
+
+    const Length cx = flow.column_x(flow.column);
+    std::vector<WrapZone> zones;
+    for (const Exclusion& e : flow.wrap_exclusions) zones.push_back({e.left, e.right, e.top, e.bottom});
+    if (!boxes.empty()) {
+        for (const Float& f : boxes.front().floats) {
+            const ObjectExclusion e = float_exclusion(f, float_position_in(flow.props, cx, width, f, y0), cx, width);
+            if (e.kind == ObjectExclusion::Kind::Wrap)
+                zones.push_back({e.rect.left, e.rect.right, e.rect.top, e.rect.bottom});
+        }
+    }
+    if (!zones.empty()) {
+        ctx.numberer.set(saved);
+        ctx.wrap.set(WrapState{y0, cx, std::move(zones)});
+        boxes.clear();
+        para_boxes(boxes, ctx, p, width, border_top, border_bottom, previous, next);
+        ctx.wrap.set(WrapState{});
+    }
+
+    for (ParaBox& box : boxes) {
+        if (!box.keep_space_after_break) continue;
+        const bool match = same_style(flow.prev_style, box.style);
+        const std::int64_t s = match && box.contextual_spacing ? 0 : box.space_before.emu;
+        const std::int64_t pend = flow.at_column_top || (match && flow.prev_contextual) ? 0 : flow.pending_space.emu;
+        box.space_before = L(std::max<std::int64_t>(0, std::max(s, pend) - std::max<std::int64_t>(pend, 0)));
+        break;
+    }
+    for (const ParaBox& box : boxes) place_box(flow, box);
+}
+
+std::int64_t table_width(const tavrinel_text_model::Table& table, const std::vector<RowBox>& rows) {
+    std::int64_t sum = 0;
+    for (Length w : table.grid) sum += w.emu;
+    if (!table.grid.empty() && sum >= 1) return sum;
+    std::int64_t right = 0;
+    for (const RowBox& r : rows)
+        for (const CellBox& c : r.cells) right = std::max(right, c.x.emu + c.width.emu);
+    return right;
+}
+
+void emit_row_part(Flow& flow, std::vector<PageItem> items, Length height, std::int64_t offset) {
+    if (!flow.page) flow.new_page();
+    if (!flow.page) internal_error("page exists");
+    const std::size_t first = flow.page->items.size();
+    flow.emit_clipped(items, L(flow.column_x(flow.column).emu + offset), flow.y, true,
+                      L(flow.column_top.emu - flow.y.emu));
+    if (!flow.page) internal_error("page exists");
+    flow.units.push_back({first, flow.page->items.size(), flow.y, height, flow.column, flow.column_break});
+    flow.column_break = false;
+    flow.y = L(flow.y.emu + height.emu);
+    flow.at_column_top = false;
+}
+
+void place_table(const Ctx& ctx, Flow& flow, const tavrinel_text_model::Table& table) {
+    flow.y = L(flow.y.emu + flow.pending_space.emu);
+    flow.pending_space = L(0);
+    flow.prev_style = {};
+    flow.prev_contextual = false;
+
+    const Length width = flow.column_width();
+    const std::vector<RowBox> rows = table_rows(ctx, table, width, 0);
+    const std::int64_t tw = table_width(table, rows);
+    std::int64_t offset = 0;
+    using tavrinel_text_model::TableAlign;
+    if (table.align == TableAlign::Right) {
+        offset = width.emu - tw;
+    } else if (table.align == TableAlign::Center) {
+        offset = div_round(width.emu - tw, 2);
+    } else {
+        offset = table.indent ? table.indent->emu : 0;
+        if (ctx.compat_mode <= 14) {
+            const bool first_cell = !rows.empty() && !rows.front().cells.empty();
+            offset -= first_cell ? rows.front().cells.front().margin_left.emu : LEGACY_TABLE_OUTDENT;
+        }
+    }
+
+    std::size_t header_count = 0;
+    while (header_count < table.rows.size() && header_count < rows.size() &&
+           table.rows[header_count].header.value_or(false))
+        ++header_count;
+    const std::vector<RowBox> headers(rows.begin(), rows.begin() + header_count);
+
+    bool column_top = flow.at_column_top;
+    if (header_count > 0 && header_count < rows.size() && !flow.at_column_top) {
+        std::int64_t sum = 0;
+        for (const RowBox& h : headers) sum += h.height.emu;
+        const RowBox& body = rows[header_count];
+        const std::int64_t body_room = flow.body_bottom.emu - flow.body_top.emu;
+        const std::int64_t r = body.cant_split && sum + body.height.emu <= body_room
+                                   ? body.height.emu
+                                   : row_next_height(body, nullptr).emu;
+        if (sum + r <= body_room && sum + r > available_bottom(flow) - flow.y.emu) {
+            flow.advance_column();
+            column_top = true;
+        }
+    }
+
+    static const std::vector<RowBox> no_headers;
+    for (std::size_t r = 0; r < rows.size(); ++r) {
+        const RowBox& row = rows[r];
+        const bool is_header = r < header_count;
+        const std::vector<RowBox>& repeat = is_header ? no_headers : headers;
+        const std::vector<NoteBox> notes = row_notes(row);
+        RowState state = RowState::fresh(row);
+        bool first_part = true;
+        const bool started_at_top = column_top;
+        for (;;) {
+            std::int64_t reserve = 0;
+            if (first_part && !notes.empty()) {
+                for (const NoteBox& n : notes) reserve += n.height.emu;
+                if (flow.notes.empty()) reserve += flow.note_separator.emu;
+            }
+            const std::int64_t available = available_bottom(flow) - reserve - flow.y.emu;
+            const Length first_height = L(reserve + row_next_height(row, nullptr).emu);
+            std::vector<PageItem> items;
+            Length height;
+            bool whole = false;
+            if (first_part) {
+                if ((row.cant_split || row.exact) && row.height.emu > available && !column_top) {
+                    next_table_column(flow, repeat, L(offset), first_height);
+                    column_top = true;
+                    continue;
+                }
+                if (row.height.emu <= available || row.exact || (column_top && state.finished(row))) {
+                    items = row_items(row);
+                    height = row.height;
+                    whole = true;
+                }
+            }
+            if (!whole) {
+                RowPart part = take_part(row, state, L(available), column_top);
+                if (!part.placed) {
+                    next_table_column(flow, repeat, L(offset),
+                                      first_part ? first_height : row_next_height(row, &state));
+                    column_top = true;
+                    continue;
+                }
+                items = std::move(part.items);
+                height = part.height;
+            }
+            emit_row_part(flow, std::move(items), height, offset);
+            column_top = false;
+            if (first_part) {
+                for (const NoteBox& n : notes) {
+                    flow.notes_height = L(flow.notes_height.emu + n.height.emu);
+                    flow.notes.push_back({n.items, n.height});
+                }
+            }
+            first_part = false;
+            if (whole || state.finished(row)) break;
+            next_table_column(flow, repeat, L(offset), row_next_height(row, &state));
+            column_top = true;
+        }
+        column_top = is_header && started_at_top;
+    }
+}
+
+}  // namespace
+
+std::vector<NoteBox> row_notes(const RowBox& row) {
+    std::vector<NoteBox> out;
+    for (const CellBox& cell : row.cells) {
+        for (const CellSlice& slice : cell.slices) {
+            out.insert(out.end(), slice.notes.begin(), slice.notes.end());
+            if (const auto* nested = std::get_if<NestedRow>(&slice.content)) {
+                std::vector<NoteBox> inner = row_notes(nested->row);
+                out.insert(out.end(), std::make_move_iterator(inner.begin()), std::make_move_iterator(inner.end()));
+            }
+        }
+    }
+    return out;
+}
+
+void place_blocks(const Ctx& ctx, Flow& flow, const std::vector<tavrinel_text_model::Block>& blocks) {
+    for (std::size_t i = 0; i < blocks.size();) {
+        if (const auto* table = blocks[i].table()) {
+            place_table(ctx, flow, *table);
+            ++i;
+            continue;
+        }
+        const Paragraph& p = *blocks[i].paragraph();
+        const ResolvedPara rp = ctx.resolve_para_with(p.style, nullptr, p);
+        if (rp.frame) {
+            i = place_frame_group(ctx, flow, blocks, i, *rp.frame);
+            continue;
+        }
+        place_paragraph(ctx, flow, blocks, i, p, rp);
+        ++i;
+    }
+}
+
+}  // namespace tavrinel_layout::document

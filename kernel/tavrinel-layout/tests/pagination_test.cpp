@@ -1,0 +1,182 @@
+#include "tavrinel-layout/pages/pagination.h"
+
+#include <gtest/gtest.h>
+
+#include "model_builder.h"
+
+namespace {
+
+using namespace tavrinel_layout::document;
+namespace tm = tavrinel_text_model;
+
+tm::Block words(std::string s) {
+    return layout_test::para({layout_test::text(std::move(s))});
+}
+
+tm::Block broken(tm::BreakType kind) {
+    return layout_test::para({layout_test::text("before"), layout_test::page_break(kind), layout_test::text("after")});
+}
+
+tm::Section section(std::vector<tm::Block> blocks, tm::SectionStart start = tm::SectionStart::NextPage,
+                    std::uint16_t columns = 1) {
+    tm::Section s;
+    s.blocks = std::move(blocks);
+    s.props.start = start;
+    s.props.columns = columns;
+    return s;
+}
+
+Laidout lay(std::vector<tm::Section> sections) {
+    tm::Document d = layout_test::doc_with();
+    d.sections = std::move(sections);
+    return layout_document_with_outline(layout_test::store(), d);
+}
+
+bool has_text(const Page& page) {
+    for (const PageItem& item : page.items)
+        if (std::holds_alternative<TextMap>(item)) return true;
+    return false;
+}
+
+TEST(Pagination, EmptyDocumentHasOneLetterPage) {
+    const Laidout out = lay({});
+    ASSERT_EQ(out.pages.size(), 1u);
+    EXPECT_EQ(out.pages[0].width.emu, 7772400);
+    EXPECT_EQ(out.pages[0].height.emu, 10058400);
+    EXPECT_TRUE(out.pages[0].items.empty());
+    EXPECT_TRUE(out.pages[0].regions.empty());
+    EXPECT_TRUE(out.outline.empty());
+}
+
+TEST(Pagination, SectionStarts) {
+    using S = tm::SectionStart;
+    struct Case {
+        const char* what;
+        std::vector<tm::Section> sections;
+        std::vector<bool> text_on;  // per page
+    } cases[] = {
+        {"even start after two pages leaves page 3 blank",
+         {section({broken(tm::BreakType::Page)}), section({words("even")}, S::EvenPage)},
+         {true, true, false, true}},
+        {"odd start after one page leaves page 2 blank",
+         {section({words("one")}), section({words("odd")}, S::OddPage)},
+         {true, false, true}},
+        {"even start after one page needs no blank",
+         {section({words("one")}), section({words("even")}, S::EvenPage)},
+         {true, true}},
+        {"next column from column 0 stays on the page",
+         {section({words("one")}), section({words("next")}, S::NextColumn, 2)},
+         {true}},
+        {"next column from the last column opens a page",
+         {section({broken(tm::BreakType::Column)}, S::NextPage, 2), section({words("next")}, S::NextColumn, 2)},
+         {true, true}},
+        {"continuous stays on the page", {section({words("one")}), section({words("two")}, S::Continuous)}, {true}},
+    };
+    for (const Case& c : cases) {
+        const Laidout out = lay(c.sections);
+        std::vector<bool> text_on;
+        for (const Page& p : out.pages) text_on.push_back(has_text(p));
+        EXPECT_EQ(text_on, c.text_on) << c.what;
+    }
+}
+
+TEST(Pagination, NextColumnSectionContinuesInTheSecondColumn) {
+    const Laidout out = lay({section({words("one")}), section({words("next")}, tm::SectionStart::NextColumn, 2)});
+    std::vector<std::int64_t> xs;
+    for (const PageItem& item : out.pages[0].items)
+        if (const auto* m = std::get_if<TextMap>(&item)) xs.push_back(m->x.emu);
+    EXPECT_EQ(xs, (std::vector<std::int64_t>{914400, 4114800}));
+}
+
+TEST(Pagination, ContinuousSectionHasNoFirstPage) {
+    tm::Section second = section({broken(tm::BreakType::Page)}, tm::SectionStart::Continuous);
+    second.title_page = true;
+    second.headers.first_page = std::vector<tm::Block>{words("title header")};
+    const Laidout out = lay({section({words("one")}), second});
+    ASSERT_EQ(out.pages.size(), 2u);
+    for (const Page& p : out.pages) EXPECT_TRUE(p.regions.empty()) << "no title-page header anywhere";
+}
+
+// The text each page's footer shows.
+std::vector<std::string> footer_texts(const Laidout& out) {
+    std::vector<std::string> texts;
+    for (const Page& page : out.pages) {
+        std::string t;
+        for (const Region& r : page.regions) {
+            if (r.kind != RegionKind::Footer) continue;
+            for (std::size_t i = r.start; i < r.end; ++i)
+                if (const auto* m = std::get_if<TextMap>(&page.items[i]))
+                    t += m->source->text->substr(m->range.first, m->range.second - m->range.first);
+        }
+        texts.push_back(t);
+    }
+    return texts;
+}
+
+tm::Block page_field(tm::FieldKind kind) {
+    return layout_test::para({tm::Inline::Field{kind, layout_test::font_props()}});
+}
+
+TEST(Pagination, PageNumbers) {
+    tm::Section first = section({broken(tm::BreakType::Page)});
+    first.footers.default_page = std::vector<tm::Block>{page_field(tm::FieldKind::Page)};
+    tm::Section restarted = section({broken(tm::BreakType::Page)});
+    restarted.props.page_number_start = 5;
+    restarted.footers.default_page = std::vector<tm::Block>{page_field(tm::FieldKind::Page)};
+    tm::Section counted = section({words("last")});
+    counted.footers.default_page = std::vector<tm::Block>{page_field(tm::FieldKind::NumPages)};
+    EXPECT_EQ(footer_texts(lay({first, restarted, counted})), (std::vector<std::string>{"1", "2", "5", "6", "5"}));
+}
+
+TEST(Pagination, TitlePageWithoutFirstFooter) {
+    tm::Section s = section({broken(tm::BreakType::Page)});
+    s.title_page = true;
+    s.footers.default_page = std::vector<tm::Block>{words("foot")};
+    const std::vector<std::string> texts = footer_texts(lay({s}));
+    EXPECT_EQ(texts, (std::vector<std::string>{"", "foot"}));
+}
+
+tm::Block with_note(const char* id, bool endnote) {
+    return layout_test::para(
+        {layout_test::text("body"), tm::Inline::NoteRef{id, layout_test::font_props(), false, endnote}});
+}
+
+// The separator rule of a region: the 2 in rectangle among its items.
+std::optional<Rect> separator_in(const Page& page, RegionKind kind) {
+    for (const Region& r : page.regions) {
+        if (r.kind != kind) continue;
+        for (std::size_t i = r.start; i < r.end; ++i)
+            if (const auto* rect = std::get_if<Rect>(&page.items[i]); rect && rect->width.emu == 1828800) return *rect;
+    }
+    return std::nullopt;
+}
+
+TEST(Pagination, NoteAreasUnderTheDefaultSeparator) {
+    struct Case {
+        const char* what;
+        bool endnote;
+        RegionKind kind;
+    } cases[] = {
+        {"footnotes at the foot", false, RegionKind::Footnotes},
+        {"endnotes after the body", true, RegionKind::Endnotes},
+    };
+    for (const Case& c : cases) {
+        tm::Document d = layout_test::doc_with({with_note("1", c.endnote)});
+        (c.endnote ? d.endnotes : d.footnotes)["1"] = {words("note text")};
+        const Laidout out = layout_document_with_outline(layout_test::store(), d);
+        ASSERT_EQ(out.pages.size(), 1u) << c.what;
+        const std::optional<Rect> rule = separator_in(out.pages[0], c.kind);
+        ASSERT_TRUE(rule) << c.what;
+        EXPECT_EQ(rule->height.emu, 6350) << c.what;
+        EXPECT_EQ(rule->x.emu, 914400) << c.what;
+        // The rule sits 73025 EMU into the 12 pt band; the note text starts below the band.
+        std::int64_t note_top = -1;
+        for (const Region& r : out.pages[0].regions)
+            for (std::size_t i = r.start; i < r.end && r.kind == c.kind; ++i)
+                if (const auto* m = std::get_if<TextMap>(&out.pages[0].items[i]); m && note_top < 0)
+                    note_top = m->y.emu;
+        EXPECT_EQ(note_top - rule->y.emu, 152400 - 73025) << c.what;
+    }
+}
+
+}  // namespace

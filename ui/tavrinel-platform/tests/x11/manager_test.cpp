@@ -1,0 +1,74 @@
+// The chrome under a real window manager (openbox): each step acts on the
+// window and waits for the state the manager must leave it in.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "x11_session.h"
+
+namespace {
+
+bool have_openbox() {
+    return std::system("command -v openbox >/dev/null 2>&1") == 0;
+}
+
+struct Step {
+    const char* what;
+    const char* action;  // $win is the window
+    const char* state;   // what wm_state must come to print (grep -E)
+    int maximized;       // what is_maximized says then, or -1
+};
+
+// In order: each step starts where the one before left the window.
+const Step steps[] = {
+    {"mapped without decorations", "true", "^state Normal 0, 0, 0, 0$", 0},
+    {"maximised", "xdotool key F5", "^geometry 3840x2160\\+0\\+0$", 1},
+    {"restored", "xdotool key F5", "^geometry 400x300\\+", 0},
+    // The manager follows the pointer from its own grab, which motions sent
+    // before it took it miss: the last ones go where the window must end.
+    {"a drag moves the window with the pointer",
+     "eval $(xdotool getwindowgeometry --shell $win); x0=$X; y0=$Y\n"
+     "xdotool mousemove $((x0 + 200)) $((y0 + 150)) mousedown 1\n"
+     "for d in 100 200 299 300; do sleep 0.3; xdotool mousemove $((x0 + 200 + d)) $((y0 + 150 + 200)); done\n"
+     "xdotool mouseup 1",
+     "^geometry 400x300\\+$((x0 + 300))\\+$((y0 + 200))$", 0},
+    {"the top band resizes by the top edge",
+     "eval $(xdotool getwindowgeometry --shell $win); x0=$X; y0=$Y\n"
+     "xdotool mousemove $((x0 + 200)) $((y0 + 1)) mousedown 1\n"
+     "for d in 50 99 100; do sleep 0.3; xdotool mousemove $((x0 + 200 + d % 2)) $((y0 + 1 - 100)); done\n"
+     "xdotool mouseup 1",
+     "^geometry 400x400\\+", 0},
+    {"minimised", "xdotool key F6", "^state Iconic", -1},
+    {"raised", "xdotool key --window $win F7", "^state Normal", -1},
+};
+
+TEST(X11WindowManager, ChromeActsThroughIt) {
+    REQUIRE_X11_TOOLS();
+    TAVRINEL_REQUIRE_REFERENCE(have_openbox(), "openbox");
+    std::string script = "start_openbox\nstart_probe chrome\n";
+    int asked = 0;
+    for (const Step& s : steps) {
+        script += std::string("echo 'step ") + s.what + "'\n" + s.action + "\nawait_state \"" + s.state + "\"\n";
+        if (s.maximized >= 0) {
+            ++asked;
+            script += "xdotool key F11\nawait '^maximized' " + std::to_string(asked) +
+                      "\ngrep '^maximized' \"$work/out.txt\" | tail -1\n";
+        }
+    }
+    script += "stop_probe\n";
+    const auto r = x11_session::run(script);
+    const std::string text = r.text;
+    EXPECT_EQ(text.find("timeout"), std::string::npos) << text;
+    // Each step's answer follows its name.
+    for (const Step& s : steps) {
+        const std::size_t at = text.find(std::string("step ") + s.what);
+        ASSERT_NE(at, std::string::npos) << s.what << "\n" << text;
+        if (s.maximized < 0) continue;
+        const std::size_t answer = text.find("maximized ", at);
+        ASSERT_NE(answer, std::string::npos) << s.what << "\n" << text;
+        EXPECT_EQ(text.substr(answer, 11), "maximized " + std::to_string(s.maximized)) << s.what << "\n" << text;
+    }
+}
+
+}  // namespace
