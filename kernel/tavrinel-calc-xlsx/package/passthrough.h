@@ -1,0 +1,29 @@
+// What a workbook carries that the spreadsheet does not model but a save
+// writes back unchanged: the macro project, the external-link parts, the
+// workbook code name and its protection.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "tavrinel-calc-xlsx/package/drawing.h"
+#include "tavrinel-calc-xlsx/sheet/protect.h"
+
+namespace tavrinel_calc_xlsx::compat {
+
+// The number is what the kernel interface reports.
+enum class Flavor : std::uint8_t { Workbook = 0, MacroWorkbook = 1, Template = 2, MacroTemplate = 3 };
+
+// Copies share the two part groups, which never change once read.
+struct Passthrough {
+    std::vector<std::string> modules;
+    std::optional<std::string> code_name;
+    std::optional<protect::WorkbookProtection> protection;
+    drawing::SharedDrawing vba_project;
+    drawing::SharedDrawing external_links;
+    Flavor flavor = Flavor::Workbook;
+};
+
+}  // namespace tavrinel_calc_xlsx::compat
