@@ -84,6 +84,8 @@ struct WindowImpl::Atoms {
     }
 };
 
+WindowImpl::WindowImpl() : window_(*this) {}
+
 WindowImpl::~WindowImpl() {
     input_.reset();
     drop_.reset();

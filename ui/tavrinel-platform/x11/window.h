@@ -68,7 +68,8 @@ class WindowImpl {
     bool perform_accessibility_press(std::string_view name) { return bridge_->press(name); }
 
   private:
-    WindowImpl() : window_(*this) {}
+    // Out of line: the members' deleters need `Atoms` complete.
+    WindowImpl();
     struct Atoms;
 
     void dispatch(Handler& handler, XEvent& ev);
