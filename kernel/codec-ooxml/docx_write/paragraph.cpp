@@ -98,24 +98,7 @@ uint64_t escaped_size(std::string_view s) {
 }
 
 void catalogue_esc(std::string& out, std::string_view s) {
-    for (char c : s) {
-        switch (c) {
-            case '&':
-                out += "&amp;";
-                break;
-            case '<':
-                out += "&lt;";
-                break;
-            case '>':
-                out += "&gt;";
-                break;
-            case '"':
-                out += "&quot;";
-                break;
-            default:
-                out += c;
-        }
-    }
+    out += alignment_intent::esc(s);
 }
 
 std::string_view value_word(std::optional<Alignment> a) {
