@@ -15,16 +15,16 @@ start_probe() {
   [ -n "${KEEP_POINTER:-}" ] || xdotool mousemove --window "$win" 100 100
 }
 
-# Waits until the probe has printed nothing new for a second: on a loaded
+# Waits until the probe has printed nothing new for two seconds: on a loaded
 # machine the server and the probe can each lose the processor for a good
-# part of that, and a shorter wait then reads before the events arrive.
+# part of a second, and a shorter wait then reads before the events arrive.
 settle() {
   local before=-1 now quiet=0
   for _ in $(seq 300); do
     now=$(wc -l <"$work/out.txt")
     if [ "$now" = "$before" ]; then
       quiet=$((quiet + 1))
-      [ "$quiet" -ge 5 ] && return
+      [ "$quiet" -ge 10 ] && return
     else
       quiet=0
     fi

@@ -79,7 +79,9 @@ TEST(X11Ime, AMethodThatDiesEndsTheCompositionAndTypingGoesOn) {
     REQUIRE_X11_TOOLS();
     TAVRINEL_REQUIRE_REFERENCE(have_ibus(), "ibus ibus-m17n m17n-db dbus-daemon");
     const auto r = x11_session::run(
-        "start_ibus m17n:t:latn-post\nstart_probe events\nengage_ime\nmark\nxdotool key a\nawait 'ImePreedit \"a\"' 1\n"
+        "start_ibus m17n:t:latn-post\nstart_probe events\nengage_ime\nmark\n"
+        // Engaging composed an "a" already: wait for this one's own.
+        "n=$(grep -c 'ImePreedit \"a\"' \"$work/out.txt\")\nxdotool key a\nawait 'ImePreedit \"a\"' $((n + 1))\n"
         "kill_xim\nsettle\nxdotool key b\nsettle\n"
         "echo '--- events'\nsince_mark\nstop_probe\n");
     const Lines got = typed(r);
