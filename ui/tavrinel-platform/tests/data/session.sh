@@ -43,9 +43,10 @@ stop_probe() {
 }
 
 # Waits until the probe has printed COUNT lines matching PATTERN (grep -E),
-# up to a minute: a line the probe prints, never a guessed sleep.
+# up to TENTHS tenths of a second (a minute by default): a line the probe
+# prints, never a guessed sleep.
 await() {
-  for _ in $(seq 600); do
+  for _ in $(seq "${3:-600}"); do
     [ "$(grep -cE "$1" "$work/out.txt" 2>/dev/null)" -ge "$2" ] && return 0
     sleep 0.1
   done
@@ -147,4 +148,17 @@ engage_ime() {
     grep -q '^Key Other "á' "$work/out.txt" && return 0
   done
   echo "timeout waiting for the method to compose"
+}
+
+# Starts a composition of "a": ibus drops a key whose engine call times out
+# on a loaded machine, so the key is typed again until the method shows it.
+compose_a() {
+  local n
+  n=$(grep -cE 'ImePreedit "a+"' "$work/out.txt")
+  for _ in $(seq 6); do
+    xdotool key a
+    await 'ImePreedit "a+"' $((n + 1)) 100 >/dev/null && return 0
+  done
+  echo "timeout waiting for the method to compose a"
+  return 1
 }

@@ -80,14 +80,14 @@ TEST(X11Ime, AMethodThatDiesEndsTheCompositionAndTypingGoesOn) {
     TAVRINEL_REQUIRE_REFERENCE(have_ibus(), "ibus ibus-m17n m17n-db dbus-daemon");
     const auto r = x11_session::run(
         "start_ibus m17n:t:latn-post\nstart_probe events\nengage_ime\nmark\n"
-        // Engaging composed an "a" already: wait for this one's own.
-        "n=$(grep -c 'ImePreedit \"a\"' \"$work/out.txt\")\nxdotool key a\nawait 'ImePreedit \"a\"' $((n + 1))\n"
-        "kill_xim\nsettle\nxdotool key b\nsettle\n"
+        "compose_a\nkill_xim\nsettle\nxdotool key b\nsettle\n"
         "echo '--- events'\nsince_mark\nstop_probe\n");
     const Lines got = typed(r);
-    const auto composing = find(got, "ImePreedit \"a\"");
+    const auto composing =
+        std::find_if(got.begin(), got.end(), [](const std::string& l) { return l.starts_with("ImePreedit \"a"); }) -
+        got.begin();
     const auto ended = find(got, "ImePreedit \"\"");
-    ASSERT_GE(composing, 0) << r.text;
+    ASSERT_LT(composing, static_cast<std::ptrdiff_t>(got.size())) << r.text;
     EXPECT_GT(ended, composing) << r.text;
     EXPECT_GT(find(got, "Key Other \"b\""), ended) << r.text;
 }
