@@ -61,6 +61,21 @@ struct TreeFacts {
 
 }  // namespace
 
+void add_tables(book::Workbook& workbook, std::span<const tables::TableData> tables) {
+    for (const tables::TableData& t : tables) {
+        auto area = sheet_layout::parse_area(t.range);
+        if (!area) continue;
+        tavrinel_calc::tables::Table table;
+        table.name = t.name;
+        table.sheet = t.sheet;
+        table.area = {t.sheet, area->first_row, area->first_col, area->last_row, area->last_col};
+        table.header_rows = t.header_rows;
+        table.totals_rows = t.totals_rows;
+        table.columns = t.columns;
+        workbook.add_table(std::move(table));
+    }
+}
+
 void store_cells(book::Workbook& workbook, std::size_t sheet, std::string_view sheet_name,
                  std::span<const CellData> cells, import::Report& report) {
     const CoveredAreas covered(cells);

@@ -12,6 +12,7 @@
 
 #include "tavrinel-calc-xlsx/cells/cell_data.h"
 #include "tavrinel-calc-xlsx/convert/report.h"
+#include "tavrinel-calc-xlsx/package/tables.h"
 #include "tavrinel-calc-xlsx/sheet/area.h"
 #include "tavrinel-calc-xlsx/sheet/sheet_layout.h"
 #include "tavrinel-calc-xlsx/styles/cell_style.h"
@@ -41,6 +42,9 @@ class CoveredAreas {
 
 // Whether a position lies on the sheet; cells beyond it are never stored.
 bool in_grid(std::uint32_t row, std::uint32_t col);
+
+// Adds every table whose range reads; the others are left out silently.
+void add_tables(tavrinel_calc::book::Workbook& workbook, std::span<const tables::TableData> tables);
 
 // Stores the cells of sheet `sheet` by the conversion's rules and appends
 // an issue for every formula the engine does not take as stored.
