@@ -1,9 +1,11 @@
 """Prints the cached value of every formula cell of a workbook as openpyxl
 reads it (data_only=True), one a line: sheet, cell, kind (n, s, b, e) and
 the value, separated by tabs; numbers in repr form."""
+import datetime
 import sys
 
 import openpyxl
+from openpyxl.utils.datetime import to_excel
 
 path = sys.argv[1]
 formulas = openpyxl.load_workbook(path)
@@ -17,7 +19,10 @@ for ws in formulas.worksheets:
             v = values[ws.title][c.coordinate].value
             if v is None:
                 continue
-            if isinstance(v, bool):
+            if isinstance(v, (datetime.datetime, datetime.date, datetime.time)):
+                # Cells shown as dates hold serials of the book's system.
+                kind, text = "n", repr(float(to_excel(v, values.epoch)))
+            elif isinstance(v, bool):
                 kind, text = "b", "TRUE" if v else "FALSE"
             elif isinstance(v, (int, float)):
                 kind, text = "n", repr(float(v))

@@ -78,7 +78,9 @@ def calc_book(path, epoch_1904):
     table.tableStyleInfo = TableStyleInfo(name="TableStyleMedium9", showRowStripes=True)
     table._initialise_columns()
     ts.add_table(table)
-    # The totals row of the table: its label and function.
+    # Column names as the header cells give them (openpyxl numbers them
+    # otherwise), and the totals row's label and function.
+    table.tableColumns[0].name, table.tableColumns[1].name = "Item", "Amount"
     table.tableColumns[0].totalsRowLabel = "Total"
     table.tableColumns[1].totalsRowFunction = "sum"
     wb.save(path)
@@ -122,7 +124,7 @@ def filter_book(path):
     data = [
         ("да", datetime.date(2024, 3, 5), 10, "abc"),
         ("нет", datetime.date(2024, 4, 1), 20, "xabc"),
-        ("ДА", datetime.date(2023, 7, 9), 30, "ABD"),
+        ("ДА", datetime.date(2024, 3, 20), 30, "ABD"),
         ("", datetime.date(2024, 3, 30), 40, "b"),
         ("может", datetime.date(2022, 1, 1), 50, "abz"),
     ]
@@ -155,7 +157,7 @@ def filter_book(path):
         ts.append([n])
     ts.auto_filter.ref = "A1:A6"
     ts.auto_filter.filterColumn.append(FilterColumn(colId=0, top10=Top10(top=True, val=2)))
-    for r in (2, 4, 6):
+    for r in (2, 3, 4, 6):
         ts.row_dimensions[r].hidden = True
 
     ds = wb.create_sheet("Среднее")
@@ -164,7 +166,7 @@ def filter_book(path):
         ds.append([n])
     ds.auto_filter.ref = "A1:A5"
     ds.auto_filter.filterColumn.append(FilterColumn(colId=0, dynamicFilter=DynamicFilter(type="aboveAverage")))
-    for r in (2, 3, 4):
+    for r in (2, 3, 4, 5):
         ds.row_dimensions[r].hidden = True
     wb.save(path)
 
