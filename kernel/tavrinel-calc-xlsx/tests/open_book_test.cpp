@@ -3,10 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <map>
 #include <set>
 #include <sstream>
 
 #include "import_print.h"
+#include "tavrinel-base/ascii.h"
 #include "tavrinel-calc-xlsx/convert/workbook.h"
 #include "tavrinel-calc-xlsx/sample/demo_book.h"
 #include "tavrinel-calc/formula/address.h"
@@ -246,4 +248,49 @@ TEST(OpenBook, TheDemonstrationWorkbook) {
     EXPECT_EQ(converted.workbook.value(1, 4, 1), Value(130200.0));  // Графики!B5
     auto formats = tavrinel_calc_xlsx::cell_formats(parsed);
     EXPECT_EQ(formats, (tavrinel_calc_xlsx::FormatMap{{{0, 1, 1}, "[$-419]DD MMMM YYYY"}}));
+}
+
+// The per-cell maps say of every cell what openpyxl says of it: its number
+// format ("General" in any case counting as none) and its bold, italic,
+// strike and wrap flags.
+TEST(OpenBook, CellMapsAgreeWithOpenpyxl) {
+    TAVRINEL_REQUIRE_REFERENCE(sheet_test::have_python_module("openpyxl"), "python3-openpyxl");
+    for (const char* name : {"lo-openpyxl.xlsx", "lo-hand.xlsx", "lo-open-openpyxl.xlsx", "lo-filters-openpyxl.xlsx"}) {
+        SCOPED_TRACE(name);
+        XlsxBook parsed = read(file_bytes(committed(name)));
+        auto formats = tavrinel_calc_xlsx::cell_formats(parsed);
+        auto styles = tavrinel_calc_xlsx::cell_style_map(parsed);
+        auto dump = sheet_test::scratch() / (std::string(name) + ".looks");
+        ASSERT_TRUE(sheet_test::run("/usr/bin/python3 " + sheet_test::script("cell_looks.py") + " " +
+                                    sheet_test::quote(committed(name).string()) + " > " +
+                                    sheet_test::quote(dump.string())))
+            << sheet_test::last_stderr();
+        std::map<std::string, std::size_t> sheets;
+        for (std::size_t s = 0; s < parsed.sheets.size(); ++s) sheets[parsed.sheets[s].name] = s;
+        std::istringstream lines(sheet_test::read_file(dump));
+        std::size_t formatted = 0, styled = 0;
+        for (std::string line; std::getline(lines, line);) {
+            std::istringstream fields(line);
+            std::string sheet, ref, code, bold, italic, strike, wrap;
+            for (std::string* f : {&sheet, &ref, &code, &bold, &italic, &strike, &wrap}) std::getline(fields, *f, '\t');
+            auto cell = tavrinel_calc::ast::parse_cell(ref);
+            ASSERT_TRUE(cell) << ref;
+            tavrinel_calc_xlsx::CellKey key{sheets.at(sheet), cell->row.index, cell->col.index};
+            auto f = formats.find(key);
+            bool general = tavrinel_base::ascii::equal_fold(code, "General");
+            EXPECT_EQ(f == formats.end() ? std::string("General") : f->second, general ? "General" : code)
+                << sheet << "!" << ref;
+            formatted += f != formats.end();
+            auto s = styles.find(key);
+            tavrinel_calc_xlsx::style::CellStyle look =
+                s == styles.end() ? tavrinel_calc_xlsx::style::CellStyle{} : s->second;
+            styled += s != styles.end();
+            EXPECT_EQ(look.bold, bold == "1") << sheet << "!" << ref;
+            EXPECT_EQ(look.italic, italic == "1") << sheet << "!" << ref;
+            EXPECT_EQ(look.strike, strike == "1") << sheet << "!" << ref;
+            EXPECT_EQ(look.wrap, wrap == "1") << sheet << "!" << ref;
+        }
+        EXPECT_EQ(formatted, formats.size());
+        EXPECT_EQ(styled, styles.size());
+    }
 }
