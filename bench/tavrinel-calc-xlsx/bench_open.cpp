@@ -55,6 +55,23 @@ int main(int argc, char** argv) {
     });
     std::printf("opening 1,000,000 cells with 200,000 formulas (%zu bytes), median of %d\n", bytes.size(), rounds);
     std::printf("  ours                 %8.0f ms  (%zu issues, %zu map entries)\n", ours * 1e3, issues, formats);
+    {
+        // Where the time goes, step by step.
+        auto parsed = tavrinel_calc_xlsx::read_xlsx(bytes);
+        double read = bench::median_seconds(rounds, [&] { parsed = tavrinel_calc_xlsx::read_xlsx(bytes); });
+        std::vector<tavrinel_calc_xlsx::Conversion> made;
+        made.reserve(std::size_t(rounds) * 2);
+        double convert =
+            bench::median_seconds(rounds, [&] { made.push_back(tavrinel_calc_xlsx::to_workbook_diagnosed(*parsed)); });
+        std::size_t next = 0;
+        double recalc = bench::median_seconds(rounds, [&] { made[next++].workbook.recalc(); });
+        double maps = bench::median_seconds(rounds, [&] {
+            formats =
+                tavrinel_calc_xlsx::cell_formats(*parsed).size() + tavrinel_calc_xlsx::cell_style_map(*parsed).size();
+        });
+        std::printf("    read %.0f ms, convert %.0f ms, recalculate %.0f ms, maps %.0f ms\n", read * 1e3, convert * 1e3,
+                    recalc * 1e3, maps * 1e3);
+    }
 
     if (run("command -v soffice")) {
         const fs::path profile = dir / "profile";

@@ -9,6 +9,7 @@
 #include "tavrinel-calc/book/book.h"
 #include "tavrinel-calc/format/date.h"
 #include "tavrinel-calc/functions/time/clock.h"
+#include "zone.h"
 
 namespace filter = tavrinel_calc_xlsx::filter;
 namespace book = tavrinel_calc::book;
@@ -251,23 +252,14 @@ namespace {
 
 tavrinel_calc::functions::time::Instant fixed_now;
 
+// The clock TODAY() reads fixed at a moment, in a time zone.
 struct FixedToday {
-    FixedToday(const char* tz, std::int64_t seconds) {
-        if (const char* old = std::getenv("TZ")) saved = old;
-        setenv("TZ", tz, 1);
-        tzset();
+    FixedToday(const char* tz, std::int64_t seconds) : zone(tz) {
         fixed_now = {seconds, 0};
         previous = tavrinel_calc::functions::time::set_clock([] { return fixed_now; });
     }
-    ~FixedToday() {
-        tavrinel_calc::functions::time::set_clock(previous);
-        if (saved)
-            setenv("TZ", saved->c_str(), 1);
-        else
-            unsetenv("TZ");
-        tzset();
-    }
-    std::optional<std::string> saved;
+    ~FixedToday() { tavrinel_calc::functions::time::set_clock(previous); }
+    sheet_test::Zone zone;
     tavrinel_calc::functions::time::Clock previous;
 };
 
