@@ -82,16 +82,35 @@ void store_cells(book::Workbook& workbook, std::size_t sheet, std::string_view s
     // Held for this sheet alone: a sheet has few distinct relative forms.
     book::FormulaCache cache(std::size_t(1) << 28);
     std::unordered_map<const ast::Expr*, TreeFacts> facts;
+    // Formulas stored as their text goes in one batch, which the workbook
+    // enters in one pass. Anything else stored at or before the batch's last
+    // cell enters the batch first, so that a cell the file gives twice ends
+    // as its later entry says.
+    std::vector<book::FormulaText> batch;
+    std::uint64_t batch_last = 0;
+    auto flush = [&] {
+        if (batch.empty()) return;
+        if (!workbook.set_formulas(sheet, batch))
+            for (const book::FormulaText& f : batch) (void)workbook.set_formula(sheet, f.row, f.col, f.text);
+        batch.clear();
+    };
+    auto before_store = [&](const CellData& c) {
+        if (!batch.empty() && book::pack(c.row, c.col) <= batch_last) flush();
+    };
     auto issue = [&](const CellData& c, std::string message, bool keep_value) {
         report.issues.push_back({c.formula->first, message.empty() ? std::string(import::msg::NOT_TAKEN) : message,
                                  import::CellPlace{std::string(sheet_name), c.row, c.col}});
-        if (keep_value) workbook.set_value(sheet, c.row, c.col, c.value);
+        if (keep_value) {
+            before_store(c);
+            workbook.set_value(sheet, c.row, c.col, c.value);
+        }
     };
 
     for (const CellData& c : cells) {
         if (!in_grid(c.row, c.col)) continue;
         if (!covered.empty() && covered.covers(c.row, c.col)) continue;
         if (!c.formula) {
+            before_store(c);
             workbook.set_value(sheet, c.row, c.col, c.value);
             continue;
         }
@@ -116,6 +135,7 @@ void store_cells(book::Workbook& workbook, std::size_t sheet, std::string_view s
         std::string message = f.invalid_union ? std::string(import::msg::UNION_OF_VALUES) : std::string();
 
         if (kind.tag == FormulaKind::Tag::Array) {
+            before_store(c);
             std::uint32_t rows = 1, cols = 1;
             if (auto area = sheet_layout::parse_area(kind.array_ref)) {
                 rows = area->last_row - area->first_row + 1;
@@ -128,13 +148,17 @@ void store_cells(book::Workbook& workbook, std::size_t sheet, std::string_view s
                       true);
                 continue;
             }
-        } else if (c.dynamic) {
-            workbook.set_formula_expr(sheet, c.row, c.col, tree->expr, tree->offsets);
+        } else if (c.dynamic || f.stored == f.tree) {
+            // Stored from the text: the batch parses it as the tree above.
+            batch.push_back({c.row, c.col, body});
+            batch_last = std::max(batch_last, book::pack(c.row, c.col));
         } else {
+            before_store(c);
             workbook.set_formula_expr(sheet, c.row, c.col, f.stored, tree->offsets);
         }
         if (!message.empty()) issue(c, message, false);
     }
+    flush();
 }
 
 std::set<std::uint32_t> filter_hidden_rows(const book::Workbook& workbook, std::size_t sheet,

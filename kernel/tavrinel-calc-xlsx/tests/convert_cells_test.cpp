@@ -173,3 +173,38 @@ TEST(ConvertCells, CoveredAreasAgreeWithCells) {
             EXPECT_EQ(covered.covers(r, col), expect) << r << "," << col;
         }
 }
+
+// Formulas entered as a batch still leave a cell the file gives twice as
+// its later entry says, whatever the two entries are.
+TEST(ConvertCells, ACellGivenTwiceEndsAsItsLaterEntry) {
+    struct Case {
+        const char* what;
+        std::vector<CellData> cells;
+        std::optional<bool> implicit;  // none: no formula
+        Value value;                   // after recalculation
+    } cases[] = {
+        {"formula then value", {formula_cell(0, 0, "1+1"), value_cell(0, 0, Value(5.0))}, std::nullopt, Value(5.0)},
+        {"value then formula", {value_cell(0, 0, Value(5.0)), formula_cell(0, 0, "2+2")}, false, Value(4.0)},
+        {"plain then intersected",
+         {formula_cell(0, 0, "1+1"), value_cell(0, 1, Value(7.0)), formula_cell(0, 0, "B1:B3")},
+         true,
+         Value(7.0)},
+        {"intersected then plain", {formula_cell(0, 0, "B2:B3"), formula_cell(0, 0, "3+3")}, false, Value(6.0)},
+        {"formula then an unparsed one",
+         {formula_cell(0, 0, "1+1"), formula_cell(0, 0, "1+", Value(9.0))},
+         std::nullopt,
+         Value(9.0)},
+        {"rows out of order",
+         {formula_cell(3, 0, "1"), formula_cell(0, 0, "A4*2"), value_cell(3, 0, Value(8.0))},
+         false,
+         Value(16.0)},
+    };
+    for (const auto& k : cases) {
+        Converted c(k.cells);
+        c.wb.recalc();
+        const book::Formula* f = c.wb.formula_at(0, 0, 0);
+        EXPECT_EQ(f != nullptr, k.implicit.has_value()) << k.what;
+        if (f && k.implicit) EXPECT_EQ(f->tree(0, 0)->is<ast::Expr::Implicit>(), *k.implicit) << k.what;
+        EXPECT_EQ(c.wb.value(0, 0, 0), k.value) << k.what;
+    }
+}
