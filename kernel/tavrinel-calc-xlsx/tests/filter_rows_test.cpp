@@ -5,10 +5,12 @@
 #include <ctime>
 
 #include "sheet_xml.h"
+#include "tavrinel-base/byte_order.h"
 #include "tavrinel-calc-xlsx/sheet/filter_rows.h"
 #include "tavrinel-calc/book/book.h"
 #include "tavrinel-calc/format/date.h"
 #include "tavrinel-calc/functions/time/clock.h"
+#include "tools.h"
 #include "zone.h"
 
 namespace filter = tavrinel_calc_xlsx::filter;
@@ -360,5 +362,38 @@ TEST(FilterDateGroup, Read) {
     for (const auto& c : cases) {
         auto root = sheet_test::parse(sheet_test::worksheet(std::string("<dateGroupItem ") + c.attrs + "/>"));
         EXPECT_EQ(DateGroup::read(root.elements().front()), c.group) << c.attrs;
+    }
+}
+
+// The day each serial stands for, as date groups and dynamic periods read
+// it, agrees with openpyxl's from_excel for every day both can name, in
+// both date systems. Listed apart: serial 60 of the 1900 system, the
+// 29 February 1900 that the system counts and from_excel leaves out.
+TEST(FilterDateGroup, EveryDayAgreesWithOpenpyxl) {
+    TAVRINEL_REQUIRE_REFERENCE(sheet_test::have_python_module("openpyxl"), "python3-openpyxl");
+    for (auto [system, name] : {std::pair{date::DateSystem::Date1900, "1900"}, {date::DateSystem::Date1904, "1904"}}) {
+        auto file = sheet_test::scratch() / (std::string("days-") + name + ".bin");
+        ASSERT_TRUE(sheet_test::run("/usr/bin/python3 " + sheet_test::script("serial_days.py") + " " + name + " " +
+                                    sheet_test::quote(file.string())))
+            << sheet_test::last_stderr();
+        std::string days = sheet_test::read_file(file);
+        ASSERT_EQ(days.size(), 4u * 2'958'466);
+        std::size_t compared = 0, failures = 0;
+        for (std::uint32_t serial = 0; serial < 2'958'466; ++serial) {
+            std::uint32_t theirs =
+                tavrinel_base::load_le32(reinterpret_cast<const std::uint8_t*>(days.data()) + 4 * std::size_t(serial));
+            if (theirs == 0) continue;
+            auto ours = filter::ymd(system, double(serial) + 0.75);
+            ASSERT_TRUE(ours) << serial;
+            std::uint32_t packed = std::uint32_t(ours->year * 10000 + ours->month * 100 + ours->day);
+            if (system == date::DateSystem::Date1900 && serial == 60) {
+                EXPECT_EQ(packed, 19000229u);
+                continue;
+            }
+            ++compared;
+            if (packed != theirs && failures++ < 10) ADD_FAILURE() << name << " serial " << serial << ": " << packed;
+        }
+        EXPECT_EQ(failures, 0u) << name;
+        EXPECT_GT(compared, 2'950'000u) << name;
     }
 }
