@@ -64,11 +64,12 @@ std::string shown(const Value& v) {
 }  // namespace
 
 // Every formula of the re-saves, recalculated by the engine, equals what
-// LibreOffice Calc stored: texts, logicals and errors exactly, numbers to a
-// relative 1e-9. The engine takes every formula of these files.
+// LibreOffice Calc and Gnumeric stored: texts, logicals and errors exactly,
+// numbers to a relative 1e-9. The engine takes every formula of these files.
 TEST(OpenBook, RecalculatedValuesAgreeWithCalc) {
     TAVRINEL_REQUIRE_REFERENCE(sheet_test::have_python_module("openpyxl"), "python3-openpyxl");
-    for (const char* name : {"lo-open-openpyxl.xlsx", "lo-open-1904.xlsx", "lo-open-writer.xlsx"}) {
+    for (const char* name : {"lo-open-openpyxl.xlsx", "lo-open-1904.xlsx", "lo-open-writer.xlsx",
+                             "gnumeric-open-openpyxl.xlsx", "gnumeric-open-1904.xlsx", "gnumeric-open-writer.xlsx"}) {
         SCOPED_TRACE(name);
         auto converted = tavrinel_calc_xlsx::to_workbook_diagnosed(read(file_bytes(committed(name))));
         EXPECT_TRUE(converted.report.empty()) << converted.report.display();
@@ -88,6 +89,11 @@ TEST(OpenBook, RecalculatedValuesAgreeWithCalc) {
             std::getline(fields, ref, '\t');
             std::getline(fields, kind, '\t');
             std::getline(fields, text);
+            // Gnumeric reads no structured references: it keeps such a
+            // formula as the text #"..." (Расчёт!D55:D57 and Таблица!B5 of
+            // the two openpyxl books), so those cells have no value of its
+            // own to compare.
+            if (kind == "s" && text.starts_with("#\"")) continue;
             auto cell = tavrinel_calc::ast::parse_cell(ref);
             ASSERT_TRUE(cell) << ref;
             Value v = wb.value(sheet_index(wb, sheet), cell->row.index, cell->col.index);

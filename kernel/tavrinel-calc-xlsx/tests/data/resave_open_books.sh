@@ -3,7 +3,8 @@
 # for committing: tests/data/books/lo-<name>.xlsx hold the values Calc
 # computed for every formula. One soffice call with a throw-away profile
 # (libreoffice-calc-nogui makes them). Gnumeric's ssconvert --recalc makes
-# tests/data/books/gnumeric-<name>.xlsx the same way where it is installed.
+# tests/data/books/gnumeric-open-<name>.xlsx the same way where it is
+# installed (it is not in set-up: it pulls in a desktop stack).
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 work=$(mktemp -d)
@@ -26,5 +27,7 @@ soffice -env:UserInstallation="file://$work/profile" --headless --calc --convert
   "${files[@]}" >/dev/null
 for n in "${names[@]}"; do cp "$work/out/$n.xlsx" "$here/books/lo-$n.xlsx"; done
 if command -v ssconvert >/dev/null; then
-  for n in "${names[@]}"; do ssconvert --recalc "$work/$n.xlsx" "$here/books/gnumeric-$n.xlsx" >/dev/null 2>&1; done
+  for n in open-openpyxl open-1904 open-writer; do
+    ssconvert --recalc "$work/$n.xlsx" "$here/books/gnumeric-$n.xlsx" >/dev/null 2>&1
+  done
 fi
