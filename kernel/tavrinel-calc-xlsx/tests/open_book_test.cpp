@@ -12,7 +12,9 @@
 #include "tavrinel-calc-xlsx/convert/workbook.h"
 #include "tavrinel-calc-xlsx/sample/demo_book.h"
 #include "tavrinel-calc/formula/address.h"
+#include "tavrinel-calc/functions/time/clock.h"
 #include "tools.h"
+#include "zone.h"
 
 namespace book = tavrinel_calc::book;
 namespace fs = std::filesystem;
@@ -172,9 +174,15 @@ TEST(OpenBook, FilterHiddenRowsFromTwoWriters) {
         {"filters-openpyxl.xlsx", "Условия", {1, 4, 5}, {1, 4, 5}},
         {"filters-openpyxl.xlsx", "Лучшие", {1, 2, 3, 5}, {1, 3, 5}},
         {"filters-openpyxl.xlsx", "Среднее", {1, 2, 3, 4}, {1, 2, 3}},
+        {"filters-openpyxl.xlsx", "Цвета", {2, 3, 4}, {2, 4}},
+        // With today fixed at 2024-01-15.
+        {"filters-openpyxl.xlsx", "Период", {1, 2, 4}, {1, 4}},
         // Row 8 lies below the filter: hidden, never filter-hidden.
         {"open-writer.xlsx", "Фильтр", {1, 3, 5, 7}, {1, 3, 5}},
     };
+    sheet_test::Zone zone("UTC0");
+    static const tavrinel_calc::functions::time::Instant jan_15{1'705'320'000, 0};  // 2024-01-15 12:00
+    auto previous = tavrinel_calc::functions::time::set_clock([] { return jan_15; });
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.file) + " " + c.sheet);
         auto converted = tavrinel_calc_xlsx::to_workbook_diagnosed(read(file_bytes(made(c.file))));
@@ -182,6 +190,7 @@ TEST(OpenBook, FilterHiddenRowsFromTwoWriters) {
         EXPECT_EQ(sheet.hidden_rows, c.hidden);
         EXPECT_EQ(sheet.filtered_rows, c.filtered);
     }
+    tavrinel_calc::functions::time::set_clock(previous);
 }
 
 TEST(OpenBook, ReportOfABookWithFormulasTheEngineDoesNotTake) {

@@ -9,7 +9,9 @@ make_open_books.py OUT writes
   OUT/open-writer.xlsx     array formulas, a dynamic-array formula, a union
                            of values, and autofilters with the rows their
                            criteria hide (XlsxWriter)
-  OUT/filters-openpyxl.xlsx  autofilters of each kind with rows hidden by
+  OUT/filters-openpyxl.xlsx  autofilters of each kind (value lists, date
+                           groups, custom criteria, top items, averages,
+                           colours, a dynamic period) with rows hidden by
                            the filter and by hand (openpyxl)
 Formulas carry no cached values: the re-saves of resave_open_books.sh store
 what LibreOffice Calc computes.
@@ -22,6 +24,8 @@ import xlsxwriter
 from openpyxl.workbook.defined_name import DefinedName
 from openpyxl.worksheet.filters import (ColorFilter, CustomFilter, CustomFilters, DateGroupItem, DynamicFilter,
                                         FilterColumn, Filters, Top10)
+from openpyxl.styles import PatternFill
+from openpyxl.styles.differential import DifferentialStyle
 from openpyxl.worksheet.table import Table, TableStyleInfo
 
 out = sys.argv[1]
@@ -168,6 +172,31 @@ def filter_book(path):
     ds.auto_filter.filterColumn.append(FilterColumn(colId=0, dynamicFilter=DynamicFilter(type="aboveAverage")))
     for r in (2, 3, 4, 5):
         ds.row_dimensions[r].hidden = True
+
+    ks = wb.create_sheet("Цвета")
+    ks.append(["Число"])
+    yellow = PatternFill(patternType="solid", fgColor="FFFFFF00", bgColor="FFFFFF00")
+    red = PatternFill(patternType="solid", fgColor="FFFF0000", bgColor="FFFF0000")
+    for n, fill in [(1, yellow), (2, None), (3, yellow), (4, red)]:
+        ks.append([n])
+        if fill:
+            ks.cell(ks.max_row, 1).fill = fill
+    wb._differential_styles.append(DifferentialStyle(fill=yellow))
+    ks.auto_filter.ref = "A1:A5"
+    ks.auto_filter.filterColumn.append(FilterColumn(colId=0, colorFilter=ColorFilter(dxfId=0, cellColor=True)))
+    for r in (3, 4, 5):
+        ks.row_dimensions[r].hidden = True
+
+    # Tested with the clock fixed at 2024-01-15.
+    ps = wb.create_sheet("Период")
+    ps.append(["Дата"])
+    for d in [datetime.date(2023, 12, 31), datetime.date(2024, 1, 1), datetime.date(2024, 1, 31),
+              datetime.date(2024, 2, 1)]:
+        ps.append([d])
+    ps.auto_filter.ref = "A1:A5"
+    ps.auto_filter.filterColumn.append(FilterColumn(colId=0, dynamicFilter=DynamicFilter(type="thisMonth")))
+    for r in (2, 3, 5):
+        ps.row_dimensions[r].hidden = True
     wb.save(path)
 
 
