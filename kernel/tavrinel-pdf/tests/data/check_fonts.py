@@ -4,7 +4,9 @@ pikepdf and fontTools, for the font embedding tests.
 
 The manifest (JSON) lists per PDF file its fonts in registration order:
   {"pdf": path, "fonts": [{"source": path, "index": n, "kind": k, "used": [ids]}]}
-with kind "truetype-subset", "cff-subset" or "whole". Each program is taken
+with kind "truetype-subset", "cff-subset" or "whole", or a program file of
+its own: {"program": path, "source": path, "index": n, "kind": "whole"}.
+Each program is taken
 out of the file, written beside it as <pdf>.<n>.otf or .ttf for ots-sanitize,
 and checked:
   - it loads in fontTools with every table checksum checked, and the whole
@@ -137,6 +139,19 @@ def main():
         manifest = json.load(f)
     passed = failed = 0
     for entry in manifest:
+        if "program" in entry:
+            label = "%s (%s face %d, whole)" % (entry["program"], entry["source"], entry["index"])
+            try:
+                with open(entry["program"], "rb") as f:
+                    program = f.read()
+                assert file_sum(program) == 0xB1B0AFBA, "the file does not sum to 0xB1B0AFBA"
+                check_whole(program, TTFont(entry["source"], fontNumber=entry["index"], lazy=True))
+                print("ok", label)
+                passed += 1
+            except Exception as e:  # noqa: BLE001
+                print("FAILED", label, "-", repr(e))
+                failed += 1
+            continue
         pdf = pikepdf.open(entry["pdf"])
         fonts = []
         for page in pdf.pages:

@@ -33,6 +33,27 @@ TEST(CffProgram, SubsetsTheCidKeyedFontsAndKeepsEveryOtherTable) {
     }
 }
 
+// The refusals of the table rewrite reach the program: no subset, so the
+// font goes in whole.
+TEST(CffProgram, NameKeyedFontSetsAndMalformedTablesGiveNothing) {
+    auto otf = [](const Bytes& table) {
+        return parse(sfnt({{"CFF ", table}, {"head", head()}, {"hhea", hhea(10)}, {"maxp", maxp(10)}}, 0x4F54544F));
+    };
+    auto damaged = [](std::size_t (*where)(const Cff&), std::uint8_t byte) {
+        Cff c = build_cff({});
+        c.bytes[where(c)] = byte;
+        return c.bytes;
+    };
+    const std::pair<const char*, Bytes> cases[] = {
+        {"name-keyed", build_cff({.ros = false}).bytes},
+        {"a font set", build_cff({.font_set = true}).bytes},
+        {"a malformed INDEX", damaged([](const Cff& c) { return c.fd_array + 2; }, 0)},
+        {"a malformed DICT", damaged([](const Cff& c) { return c.privates[0] + 1; }, 31)},
+    };
+    for (const auto& [name, table] : cases) EXPECT_FALSE(font::subset_cff(otf(table), {1})) << name;
+    EXPECT_TRUE(font::subset_cff(otf(build_cff({}).bytes), {1})) << "the undamaged table";
+}
+
 TEST(CffProgram, GivesNothingForAFaceWithoutCff) {
     auto face = parse(sfnt({{"head", head()}, {"hhea", hhea(1)}, {"maxp", maxp(1)}}));
     EXPECT_FALSE(font::subset_cff(face, {0}));

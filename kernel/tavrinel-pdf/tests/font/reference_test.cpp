@@ -10,6 +10,7 @@
 #include <string>
 
 #include "fonts.h"
+#include "tavrinel-pdf/font/truetype.h"
 #include "tavrinel-pdf/pdf.h"
 #include "tavrinel-unicode/utf.h"
 #include "testing/reference.h"
@@ -106,7 +107,23 @@ TEST(FontReference, EmbeddedProgramsPassFontToolsPdffontsAndOts) {
                     "\", \"index\": " + std::to_string(c.index) + ", \"kind\": \"" + c.kind + "\", \"used\": [" + used +
                     "]}";
     }
-    manifest += "]}]";
+    manifest += "]}";
+    // Whole fonts made directly: TrueType faces and a face out of a collection.
+    const std::pair<std::string, std::uint32_t> wholes[] = {
+        {"/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", 0},
+        {"/usr/share/fonts/truetype/crosextra/Carlito-Regular.ttf", 0},
+        {cjk, 1},
+    };
+    std::vector<fs::path> whole_files;
+    for (const auto& [path, index] : wholes) {
+        Bytes program = tavrinel_pdf::font::whole_font(parse(read_file(path), index));
+        fs::path out = dir / ("whole-" + std::to_string(whole_files.size()) + (program[0] == 'O' ? ".otf" : ".ttf"));
+        std::ofstream(out, std::ios::binary).write(reinterpret_cast<const char*>(program.data()), program.size());
+        manifest += ", {\"program\": \"" + out.string() + "\", \"source\": \"" + path +
+                    "\", \"index\": " + std::to_string(index) + ", \"kind\": \"whole\"}";
+        whole_files.push_back(out);
+    }
+    manifest += "]";
     auto bytes = std::move(pdf).finish({});
     std::ofstream(file, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), bytes.size());
     std::ofstream(dir / "manifest.json") << manifest;
@@ -115,7 +132,8 @@ TEST(FontReference, EmbeddedProgramsPassFontToolsPdffontsAndOts) {
     std::string checked = run(
         "/usr/bin/python3 " + data_path("check_fonts.py").string() + " " + (dir / "manifest.json").string(), &status);
     EXPECT_EQ(status, 0) << checked;
-    EXPECT_NE(checked.find(std::to_string(cases.size()) + " passed, 0 failed"), std::string::npos) << checked;
+    EXPECT_NE(checked.find(std::to_string(cases.size() + whole_files.size()) + " passed, 0 failed"), std::string::npos)
+        << checked;
 
     // pdffonts: every font embedded, subset-named and with a ToUnicode map.
     std::istringstream rows(run("pdffonts " + file.string()));
@@ -146,12 +164,14 @@ TEST(FontReference, EmbeddedProgramsPassFontToolsPdffontsAndOts) {
 
     // ots-sanitize: the whole fonts and the CFF subsets (a TrueType subset
     // drops cmap, name and OS/2, which it requires).
-    for (std::size_t i = 0; i < cases.size(); ++i) {
-        if (std::string(cases[i].kind) == "truetype-subset") continue;
-        fs::path program = file.string() + "." + std::to_string(i) + ".otf";
+    std::vector<fs::path> sanitized = whole_files;
+    for (std::size_t i = 0; i < cases.size(); ++i)
+        if (std::string(cases[i].kind) != "truetype-subset")
+            sanitized.push_back(file.string() + "." + std::to_string(i) + ".otf");
+    for (const fs::path& program : sanitized) {
         int rc = -1;
         std::string said = run("ots-sanitize " + program.string() + " " + (dir / "sanitized").string(), &rc);
-        EXPECT_EQ(rc, 0) << cases[i].path << " (" << cases[i].kind << "): " << said;
+        EXPECT_EQ(rc, 0) << program << ": " << said;
     }
     fs::remove_all(dir);
 }
