@@ -192,27 +192,41 @@ inline Bytes slice(const Bytes& b, std::size_t from, std::size_t to) {
     return {b.begin() + from, b.begin() + to};
 }
 
-inline Found find_structures(const Bytes& table) {
+// Nothing when the table does not hold together, which the caller reports.
+inline std::optional<Found> find_structures(const Bytes& table) {
     cff::Bytes t = span_of(table);
+    if (table.size() < 4) return std::nullopt;
     auto names = cff::Index::parse(t, table[2]);
-    auto tops = cff::Index::parse(t, names->end);
-    auto top = cff::Dict::parse(*tops->get(0));
-    std::uint32_t glyphs = cff::Index::parse(t, top->values(17, 1)->at(0))->count;
-    Found f{*cff::Index::parse(t, top->values(17, 1)->at(0)), *cff::Index::parse(t, top->values(1236, 1)->at(0))};
-    f.top = {tops->get(0)->begin(), tops->get(0)->end()};
-    auto charset = cff::identity_charset(t, top->values(15, 1)->at(0), glyphs);
-    auto select = cff::fd_select(t, top->values(1237, 1)->at(0), glyphs, f.fd_array.count);
+    auto tops = names ? cff::Index::parse(t, names->end) : std::nullopt;
+    auto top_bytes = tops ? tops->get(0) : std::nullopt;
+    auto top = top_bytes ? cff::Dict::parse(*top_bytes) : std::nullopt;
+    if (!top) return std::nullopt;
+    auto offset = [&](std::uint16_t op) {
+        return top->values(op, 1).value_or(std::vector<std::uint32_t>{0xFFFFFFFF})[0];
+    };
+    auto charstrings = cff::Index::parse(t, offset(17));
+    auto fd_array = cff::Index::parse(t, offset(1236));
+    if (!charstrings || !fd_array) return std::nullopt;
+    Found f{*charstrings, *fd_array};
+    f.top.assign(top_bytes->begin(), top_bytes->end());
+    auto charset = cff::identity_charset(t, offset(15), charstrings->count);
+    auto select = cff::fd_select(t, offset(1237), charstrings->count, fd_array->count);
+    if (!charset || !select) return std::nullopt;
     f.charset = slice(table, charset->start, charset->end);
     f.fd_select = slice(table, select->start, select->end);
     for (std::uint32_t i = 0; i < f.fd_array.count; ++i) {
-        auto fd = cff::Dict::parse(*f.fd_array.get(i));
-        auto priv = fd->values(18, 2);
+        auto fd_bytes = f.fd_array.get(i);
+        auto fd = fd_bytes ? cff::Dict::parse(*fd_bytes) : std::nullopt;
+        auto priv = fd ? fd->values(18, 2) : std::nullopt;
+        if (!priv || priv->at(1) + priv->at(0) > table.size()) return std::nullopt;
         std::size_t at = priv->at(1), size = priv->at(0);
         Bytes private_dict = slice(table, at, at + size);
         f.privates.insert(f.privates.end(), private_dict.begin(), private_dict.end());
         auto pd = cff::Dict::parse(span_of(private_dict));
+        if (!pd) return std::nullopt;
         if (auto subrs = pd->values(19, 1)) {
             auto local = cff::Index::parse(t, at + subrs->at(0));
+            if (!local) return std::nullopt;
             Bytes s = slice(table, local->start, local->end);
             f.subrs.insert(f.subrs.end(), s.begin(), s.end());
         }
@@ -224,14 +238,19 @@ inline Found find_structures(const Bytes& table) {
 // and .notdef as they were, every other one a lone endchar, and the offsets
 // in the Top DICT and the Font DICTs written in five bytes.
 inline void expect_subset_of(const Bytes& source, const Bytes& out, const std::set<std::uint16_t>& used) {
-    Found before = find_structures(source), after = find_structures(out);
+    auto found_before = find_structures(source), found_after = find_structures(out);
+    ASSERT_TRUE(found_before) << "the source table does not hold together";
+    ASSERT_TRUE(found_after) << "the subset's offsets do not lead to its structures";
+    const Found &before = *found_before, &after = *found_after;
     EXPECT_EQ(after.charset, before.charset);
     EXPECT_EQ(after.fd_select, before.fd_select);
     EXPECT_EQ(after.privates, before.privates);
     EXPECT_EQ(after.subrs, before.subrs);
     ASSERT_EQ(after.charstrings.count, before.charstrings.count);
     for (std::uint32_t g = 0; g < before.charstrings.count; ++g) {
-        auto was = *before.charstrings.get(g), now = *after.charstrings.get(g);
+        auto was_bytes = before.charstrings.get(g), now_bytes = after.charstrings.get(g);
+        ASSERT_TRUE(was_bytes && now_bytes) << "glyph " << g;
+        auto was = *was_bytes, now = *now_bytes;
         if (g == 0 || used.contains(static_cast<std::uint16_t>(g)))
             EXPECT_EQ(Bytes(now.begin(), now.end()), Bytes(was.begin(), was.end())) << "glyph " << g;
         else
@@ -239,13 +258,15 @@ inline void expect_subset_of(const Bytes& source, const Bytes& out, const std::s
     }
     auto top = cff::Dict::parse(span_of(after.top));
     for (std::uint16_t op : {15, 17, 1236, 1237}) {
+        ASSERT_TRUE(top && top->find(op)) << "operator " << op;
         const cff::Operand& o = top->find(op)->operands.at(0);
         EXPECT_EQ(o.end - o.start, 5u) << "operator " << op;
         EXPECT_EQ(after.top[o.start], 29);
     }
     for (std::uint32_t i = 0; i < after.fd_array.count; ++i) {
         auto fd = cff::Dict::parse(*after.fd_array.get(i));
-        auto field = fd->field();
+        auto field = fd ? fd->field() : std::nullopt;
+        ASSERT_TRUE(field);
         EXPECT_EQ(field->end - field->start, 5u);
     }
     EXPECT_LT(out.size(), source.size());

@@ -232,9 +232,10 @@ TEST(CffSubset, ShortOffsetsGrowAndEverythingAfterMoves) {
     auto out = cff::subset(span_of(source.bytes), {1}, 10);
     ASSERT_TRUE(out);
     expect_subset_of(source.bytes, *out, {1});
-    Found after = find_structures(*out);
-    EXPECT_EQ(after.top.size(), find_structures(source.bytes).top.size() + 4 * 2);
-    auto top = cff::Dict::parse(span_of(after.top));
+    auto after = find_structures(*out), before = find_structures(source.bytes);
+    ASSERT_TRUE(after && before);
+    EXPECT_EQ(after->top.size(), before->top.size() + 4 * 2);
+    auto top = cff::Dict::parse(span_of(after->top));
     EXPECT_EQ(top->values(15, 1)->at(0), source.charset + 8) << "the charset follows the longer Top DICT";
 }
 

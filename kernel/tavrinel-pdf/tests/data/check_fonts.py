@@ -95,6 +95,25 @@ def private_bytes(raw, fd):
     return raw[offset:offset + size]
 
 
+def charset_bytes(raw, at, glyphs):
+    fmt, pos, c = raw[at], at + 1, 1
+    while c < glyphs:
+        if fmt == 0:
+            pos, c = pos + 2, c + 1
+        else:
+            width = 1 if fmt == 1 else 2
+            left = int.from_bytes(raw[pos + 2:pos + 2 + width], "big")
+            pos, c = pos + 2 + width, c + left + 1
+    return raw[at:pos]
+
+
+def fd_select_bytes(raw, at, glyphs):
+    if raw[at] == 0:
+        return raw[at:at + 1 + glyphs]
+    ranges = int.from_bytes(raw[at + 1:at + 3], "big")
+    return raw[at:at + 3 + 3 * ranges + 2]
+
+
 def check_cff_subset(program, source, used):
     out = TTFont(io.BytesIO(program), checkChecksums=2)
     src_cff, src_top = top_dict(source)
@@ -104,6 +123,11 @@ def check_cff_subset(program, source, used):
     assert out_top.FDSelect.format == src_top.FDSelect.format and list(out_top.FDSelect) == list(src_top.FDSelect), \
         "FDSelect differs"
     src_raw, out_raw = source.reader["CFF "], out.reader["CFF "]
+    n = source["maxp"].numGlyphs
+    assert charset_bytes(src_raw, src_top.rawDict["charset"], n) == charset_bytes(out_raw, out_top.rawDict["charset"], n), \
+        "charset bytes differ"
+    assert fd_select_bytes(src_raw, src_top.rawDict["FDSelect"], n) == \
+        fd_select_bytes(out_raw, out_top.rawDict["FDSelect"], n), "FDSelect bytes differ"
     assert len(out_top.FDArray) == len(src_top.FDArray)
     for a, b in zip(src_top.FDArray, out_top.FDArray):
         assert private_bytes(src_raw, a) == private_bytes(out_raw, b), "a Private DICT differs"

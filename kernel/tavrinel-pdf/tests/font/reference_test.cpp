@@ -1,6 +1,7 @@
 // The embedded font programs checked by other readers: pdffonts lists each
 // font, fontTools (through pikepdf) loads every program against its source,
-// ots-sanitize accepts the whole fonts and the CFF subsets.
+// ots-sanitize accepts the whole fonts and the CFF subsets, and poppler and
+// Ghostscript draw every page.
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
@@ -71,7 +72,7 @@ TEST(FontReference, EmbeddedProgramsPassFontToolsPdffontsAndOts) {
         {data_path("fonts/cid-flat.otf"), 0, U"─", "cff-subset"},
         // Name-keyed CFF and a CFF font with every glyph drawn go in whole.
         {"/usr/share/fonts/opentype/inter/Inter-Regular.otf", 0, U"Inter", "whole"},
-        {data_path("fonts/cid-one-fd.otf"), 0, U"", "whole", true},
+        {data_path("fonts/cid-one-fd.otf"), 0, U"┃", "whole", true},
     };
     for (const FontCase& c : cases) ASSERT_TRUE(fs::exists(c.path)) << c.path;
 
@@ -173,6 +174,28 @@ TEST(FontReference, EmbeddedProgramsPassFontToolsPdffontsAndOts) {
         std::string said = run("ots-sanitize " + program.string() + " " + (dir / "sanitized").string(), &rc);
         EXPECT_EQ(rc, 0) << program << ": " << said;
     }
+
+    // Two renderers draw every page with ink and say nothing.
+    TAVRINEL_REQUIRE_REFERENCE(have("command -v gs"), "ghostscript");
+    int rc = -1;
+    std::string said = run("pdftoppm -r 72 -gray " + file.string() + " " + (dir / "page").string(), &rc);
+    EXPECT_EQ(rc, 0);
+    EXPECT_EQ(said, "") << "pdftoppm";
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+        char name[32];
+        std::snprintf(name, sizeof name, "page-%zu.pgm", i + 1);
+        Bytes pgm = read_file(dir / name);
+        ASSERT_GT(pgm.size(), 20u) << name;
+        // The header is "P5\nW H\n255\n"; the glyphs are the dark pixels.
+        std::size_t header = 0;
+        for (int lines = 0; lines < 3 && header < pgm.size(); ++header)
+            if (pgm[header] == '\n') ++lines;
+        EXPECT_TRUE(std::any_of(pgm.begin() + header, pgm.end(), [](std::uint8_t p) { return p < 160; }))
+            << cases[i].path << " (" << cases[i].kind << ") draws nothing";
+    }
+    said = run("gs -q -dNOPAUSE -dBATCH -dSAFER -dPDFSTOPONERROR -sDEVICE=nullpage " + file.string(), &rc);
+    EXPECT_EQ(rc, 0);
+    EXPECT_EQ(said, "") << "gs";
     fs::remove_all(dir);
 }
 
