@@ -16,7 +16,8 @@ and checked:
     loca entries;
   - a CFF subset decompiles with every unused charstring a lone endchar and
     its charset, FDSelect, Private DICTs and subroutines as in the source;
-  - a whole font has the source face's tables byte for byte.
+  - a whole font has the source face's tables byte for byte;
+  - every /W width is within 0.0001 of the source's advance x 1000 / unitsPerEm.
 Prints one line per font and "N passed, N failed" at the end; exits 1 on a
 failure.
 """
@@ -158,6 +159,19 @@ def check_whole(program, source):
         assert out.reader[tag] == source.reader[tag], "table %s differs" % tag
 
 
+def check_widths(font_dict, source):
+    w = list(font_dict.DescendantFonts[0].W)
+    order, hmtx = source.getGlyphOrder(), source["hmtx"]
+    upem = source["head"].unitsPerEm
+    at = 0
+    while at < len(w):
+        first, widths = int(w[at]), list(w[at + 1])
+        for k, width in enumerate(widths):
+            want = hmtx[order[first + k]][0] * 1000 / upem
+            assert abs(float(width) - want) <= 0.0001, "width of glyph %d is %s, not %s" % (first + k, width, want)
+        at += 2
+
+
 def main():
     with open(sys.argv[1]) as f:
         manifest = json.load(f)
@@ -191,6 +205,7 @@ def main():
                 assert file_sum(program) == 0xB1B0AFBA, "the file does not sum to 0xB1B0AFBA"
                 source = TTFont(want["source"], fontNumber=want["index"], lazy=True)
                 used = set(want["used"])
+                check_widths(font, source)
                 if want["kind"] == "truetype-subset":
                     assert subtype == "/CIDFontType2"
                     check_truetype_subset(program, source, used)

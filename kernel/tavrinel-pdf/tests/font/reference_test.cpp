@@ -163,6 +163,18 @@ TEST(FontReference, EmbeddedProgramsPassFontToolsPdffontsAndOts) {
         want.push_back(std::string(c.kind) == "truetype-subset" ? "CID TrueType" : "CID Type 0C (OT)");
     EXPECT_EQ(types, want);
 
+    // pdftotext reads each page's text back through the ToUnicode maps.
+    std::string text = run("pdftotext -enc UTF-8 " + file.string() + " -");
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+        std::size_t end = text.find('\f');
+        std::string page = text.substr(0, end);
+        text.erase(0, end == std::string::npos ? text.size() : end + 1);
+        while (!page.empty() && (page.back() == '\n' || page.back() == ' ')) page.pop_back();
+        std::string want;
+        for (char32_t ch : cases[i].text) tavrinel_unicode::utf::append_utf8(want, ch);
+        EXPECT_EQ(page, want) << cases[i].path;
+    }
+
     // ots-sanitize: the whole fonts and the CFF subsets (a TrueType subset
     // drops cmap, name and OS/2, which it requires).
     std::vector<fs::path> sanitized = whole_files;
