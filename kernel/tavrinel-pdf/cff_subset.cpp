@@ -344,91 +344,101 @@ std::optional<Range> fd_select(Bytes cff, std::size_t at, std::uint32_t num_glyp
     return Range{at, pos + 2};
 }
 
-std::optional<std::vector<std::uint8_t>> subset(Bytes cff, const std::set<std::uint16_t>& used,
-                                                std::uint16_t num_glyphs) {
+namespace {
+
+// What the rewrite needs of the source table: the three structures it
+// replaces, the Top DICT with its four offsets, the Font DICTs and the
+// ranges that must come through untouched.
+struct Source {
+    Index tops, charstrings, fd_array;
+    Dict top;
+    std::vector<Field> top_fields;
+    std::vector<FontDict> font_dicts;
+    std::vector<Range> preserved;
+    std::size_t gsubr_end = 0;
+};
+
+std::optional<Source> read_source(Bytes cff, std::uint16_t num_glyphs) {
     if (cff.size() < 4 || cff.size() > max_table) return std::nullopt;
     if (cff[0] != 1 || cff[1] != 0 || cff[2] < 4 || cff[3] < 1 || cff[3] > 4) return std::nullopt;
-
     auto names = Index::parse(cff, cff[2]);
-    if (!names) return std::nullopt;
-    auto tops = Index::parse(cff, names->end);
-    if (!tops) return std::nullopt;
-    auto strings = Index::parse(cff, tops->end);
-    if (!strings) return std::nullopt;
-    auto gsubrs = Index::parse(cff, strings->end);
+    auto tops = names ? Index::parse(cff, names->end) : std::nullopt;
+    auto strings = tops ? Index::parse(cff, tops->end) : std::nullopt;
+    auto gsubrs = strings ? Index::parse(cff, strings->end) : std::nullopt;
     if (!gsubrs || names->count != 1 || tops->count != 1) return std::nullopt;
-    std::size_t gsubr_end = gsubrs->end;
 
     auto top_bytes = tops->get(0);
-    if (!top_bytes) return std::nullopt;
-    auto top = Dict::parse(*top_bytes);
+    auto top = top_bytes ? Dict::parse(*top_bytes) : std::nullopt;
     if (!top || !top->values(op::ros, 3) || !all_allowed(*top, top_dict_operator)) return std::nullopt;
     if (top->find(op::charstring_type) && single_value(*top, op::charstring_type) != 2u) return std::nullopt;
     if (top->find(op::cid_font_type) && single_value(*top, op::cid_font_type) != 0u) return std::nullopt;
-    std::vector<Field> top_fields;
+    std::vector<Field> fields;
     for (std::uint16_t o : {op::charset, op::charstrings, op::fd_array, op::fd_select}) {
         auto f = single_field(*top, o);
         if (!f) return std::nullopt;
-        top_fields.push_back(*f);
+        fields.push_back(*f);
     }
-    std::uint32_t charset_at = top_fields[0].value, charstrings_at = top_fields[1].value,
-                  fd_array_at = top_fields[2].value, fd_select_at = top_fields[3].value;
+    if (num_glyphs == 0) return std::nullopt;
 
-    if (num_glyphs == 0 || (!used.empty() && *used.rbegin() >= num_glyphs)) return std::nullopt;
-
-    auto charstrings = Index::parse(cff, charstrings_at);
-    auto fd_array = Index::parse(cff, fd_array_at);
+    auto charstrings = Index::parse(cff, fields[1].value);
+    auto fd_array = Index::parse(cff, fields[2].value);
     if (!charstrings || !fd_array || charstrings->count != num_glyphs) return std::nullopt;
     if (fd_array->count < 1 || fd_array->count > max_font_dicts) return std::nullopt;
-    if (charstrings->start < gsubr_end || fd_array->start < gsubr_end) return std::nullopt;
+    if (charstrings->start < gsubrs->end || fd_array->start < gsubrs->end) return std::nullopt;
 
-    auto charset = identity_charset(cff, charset_at, num_glyphs);
-    auto select = fd_select(cff, fd_select_at, num_glyphs, fd_array->count);
+    auto charset = identity_charset(cff, fields[0].value, num_glyphs);
+    auto select = fd_select(cff, fields[3].value, num_glyphs, fd_array->count);
     if (!charset || !select) return std::nullopt;
-    std::vector<Range> preserved{*charset, *select};
-
-    std::vector<FontDict> font_dicts;
-    font_dicts.reserve(fd_array->count);
+    Source out{*tops, *charstrings,        *fd_array,  std::move(*top), std::move(fields),
+               {},    {*charset, *select}, gsubrs->end};
     for (std::uint32_t i = 0; i < fd_array->count; ++i) {
         auto bytes = fd_array->get(i);
-        if (!bytes) return std::nullopt;
-        auto fd = font_dict(cff, *bytes);
+        auto fd = bytes ? font_dict(cff, *bytes) : std::nullopt;
         if (!fd) return std::nullopt;
-        preserved.push_back(fd->preserved);
-        font_dicts.push_back(std::move(*fd));
+        out.preserved.push_back(fd->preserved);
+        out.font_dicts.push_back(std::move(*fd));
     }
+    return out;
+}
 
+// The replaced structures with every rewritten offset as it was (first pass),
+// sorted, apart from each other and from every preserved range.
+std::optional<std::vector<Edit>> first_pass(const Source& s, const std::set<std::uint16_t>& used) {
     std::vector<Bytes> glyphs;
-    glyphs.reserve(num_glyphs);
+    glyphs.reserve(s.charstrings.count);
     static constexpr std::uint8_t empty_glyph[] = {endchar};
-    for (std::uint32_t g = 0; g < num_glyphs; ++g) {
+    for (std::uint32_t g = 0; g < s.charstrings.count; ++g) {
         if (g != 0 && !used.contains(static_cast<std::uint16_t>(g))) {
             glyphs.emplace_back(empty_glyph);
             continue;
         }
-        auto charstring = charstrings->get(g);
+        auto charstring = s.charstrings.get(g);
         if (!charstring) return std::nullopt;
         glyphs.push_back(*charstring);
     }
-
     const Mapping identity = [](std::uint32_t v) { return std::optional(v); };
-    auto top_index = dict_index(top->bytes, top_fields, identity);
+    auto top_index = dict_index(s.top.bytes, s.top_fields, identity);
     auto charstrings_index = index(glyphs);
-    auto fd_index = fd_array_index(font_dicts, identity);
+    auto fd_index = fd_array_index(s.font_dicts, identity);
     if (!top_index || !charstrings_index || !fd_index) return std::nullopt;
-    std::vector<Edit> edits{{tops->start, tops->end, std::move(*top_index)},
-                            {charstrings->start, charstrings->end, std::move(*charstrings_index)},
-                            {fd_array->start, fd_array->end, std::move(*fd_index)}};
+    std::vector<Edit> edits{{s.tops.start, s.tops.end, std::move(*top_index)},
+                            {s.charstrings.start, s.charstrings.end, std::move(*charstrings_index)},
+                            {s.fd_array.start, s.fd_array.end, std::move(*fd_index)}};
     std::stable_sort(edits.begin(), edits.end(), [](const Edit& a, const Edit& b) { return a.start < b.start; });
     for (std::size_t i = 1; i < edits.size(); ++i)
         if (overlaps(edits[i - 1].start, edits[i - 1].end, edits[i].start, edits[i].end)) return std::nullopt;
-    for (const Range& r : preserved) {
-        if (r.start < gsubr_end) return std::nullopt;
+    for (const Range& r : s.preserved) {
+        if (r.start < s.gsubr_end) return std::nullopt;
         for (const Edit& e : edits)
             if (overlaps(r.start, r.end, e.start, e.end)) return std::nullopt;
     }
+    return edits;
+}
 
-    const Mapping shift = [&edits](std::uint32_t v) -> std::optional<std::uint32_t> {
+// Where an offset of the source table lands once the edits are made; an
+// offset inside a replaced structure has no place.
+Mapping shift_over(const std::vector<Edit>& edits) {
+    return [&edits](std::uint32_t v) -> std::optional<std::uint32_t> {
         std::int64_t moved = v;
         for (const Edit& e : edits) {
             if (v >= e.end)
@@ -439,18 +449,9 @@ std::optional<std::vector<std::uint8_t>> subset(Bytes cff, const std::set<std::u
         if (moved < 0 || moved > std::int64_t{max_table}) return std::nullopt;
         return static_cast<std::uint32_t>(moved);
     };
-    auto final_top = dict_index(top->bytes, top_fields, shift);
-    auto final_fds = fd_array_index(font_dicts, shift);
-    if (!final_top || !final_fds) return std::nullopt;
-    for (Edit& e : edits) {
-        std::vector<std::uint8_t>* replacement = e.start == tops->start       ? &*final_top
-                                                 : e.start == fd_array->start ? &*final_fds
-                                                                              : nullptr;
-        if (!replacement) continue;
-        if (replacement->size() != e.bytes.size()) return std::nullopt;
-        e.bytes = std::move(*replacement);
-    }
+}
 
+std::optional<std::vector<std::uint8_t>> assemble(Bytes cff, const std::vector<Edit>& edits) {
     std::vector<std::uint8_t> out;
     out.reserve(cff.size());
     std::size_t at = 0;
@@ -461,7 +462,34 @@ std::optional<std::vector<std::uint8_t>> subset(Bytes cff, const std::set<std::u
         at = e.end;
     }
     out.insert(out.end(), cff.begin() + at, cff.end());
-    if (out.size() >= cff.size()) return std::nullopt;
+    return out;
+}
+
+}  // namespace
+
+std::optional<std::vector<std::uint8_t>> subset(Bytes cff, const std::set<std::uint16_t>& used,
+                                                std::uint16_t num_glyphs) {
+    auto source = read_source(cff, num_glyphs);
+    if (!source || (!used.empty() && *used.rbegin() >= num_glyphs)) return std::nullopt;
+    auto edits = first_pass(*source, used);
+    if (!edits) return std::nullopt;
+
+    // Second pass: the offsets corrected. Both passes write every offset in
+    // five bytes, so the lengths, and with them the shifts, stay as they were.
+    const Mapping shift = shift_over(*edits);
+    auto final_top = dict_index(source->top.bytes, source->top_fields, shift);
+    auto final_fds = fd_array_index(source->font_dicts, shift);
+    if (!final_top || !final_fds) return std::nullopt;
+    for (Edit& e : *edits) {
+        std::vector<std::uint8_t>* replacement = e.start == source->tops.start       ? &*final_top
+                                                 : e.start == source->fd_array.start ? &*final_fds
+                                                                                     : nullptr;
+        if (!replacement) continue;
+        if (replacement->size() != e.bytes.size()) return std::nullopt;
+        e.bytes = std::move(*replacement);
+    }
+    auto out = assemble(cff, *edits);
+    if (!out || out->size() >= cff.size()) return std::nullopt;
     return out;
 }
 
