@@ -14,8 +14,9 @@ and checked:
   - a TrueType subset keeps the source's glyf bytes for the used glyphs and
     their composite closure and empty outlines elsewhere, with numGlyphs + 1
     loca entries;
-  - a CFF subset decompiles with every unused charstring a lone endchar and
-    its charset, FDSelect, Private DICTs and subroutines as in the source;
+  - a CFF subset decompiles with every unused charstring a lone endchar, its
+    used glyphs drawing as in the source, and its charset, FDSelect, Private
+    DICTs and subroutines as in the source;
   - a whole font has the source face's tables byte for byte;
   - every /W width is within 0.0001 of the source's advance x 1000 / unitsPerEm.
 Prints one line per font and "N passed, N failed" at the end; exits 1 on a
@@ -27,6 +28,7 @@ import struct
 import sys
 
 import pikepdf
+from fontTools.pens.recordingPen import RecordingPen
 from fontTools.ttLib import TTFont
 
 
@@ -140,6 +142,12 @@ def check_cff_subset(program, source, used):
     g1, g2 = src_cff.GlobalSubrs, out_cff.GlobalSubrs
     assert [g1[i].bytecode for i in range(len(g1))] == [g2[i].bytecode for i in range(len(g2))], "global subroutines differ"
     order = out.getGlyphOrder()
+    src_glyphs, out_glyphs = source.getGlyphSet(), out.getGlyphSet()
+    for gid in sorted(used | {0}):
+        a, b = RecordingPen(), RecordingPen()
+        src_glyphs[order[gid]].draw(a)
+        out_glyphs[order[gid]].draw(b)
+        assert a.value == b.value, "glyph %d draws differently" % gid
     src_cs, out_cs = src_top.CharStrings, out_top.CharStrings
     assert len(order) == source["maxp"].numGlyphs
     for gid, name in enumerate(order):
