@@ -266,9 +266,11 @@ TEST(OpenBook, TheDemonstrationWorkbook) {
 }
 
 // The per-cell maps say of every cell what openpyxl says of it: its number
-// format ("General" in any case counting as none) and its bold, italic,
-// strike and wrap flags.
+// format ("General" in any case counting as none), its bold, italic,
+// strike, wrap and underline flags, horizontal alignment and solid fill.
 TEST(OpenBook, CellMapsAgreeWithOpenpyxl) {
+    static constexpr std::string_view HALIGNS[] = {"general", "left",    "center",           "right",
+                                                   "fill",    "justify", "centerContinuous", "distributed"};
     TAVRINEL_REQUIRE_REFERENCE(sheet_test::have_python_module("openpyxl"), "python3-openpyxl");
     for (const char* name : {"lo-openpyxl.xlsx", "lo-hand.xlsx", "lo-open-openpyxl.xlsx", "lo-filters-openpyxl.xlsx"}) {
         SCOPED_TRACE(name);
@@ -286,8 +288,9 @@ TEST(OpenBook, CellMapsAgreeWithOpenpyxl) {
         std::size_t formatted = 0, styled = 0;
         for (std::string line; std::getline(lines, line);) {
             std::istringstream fields(line);
-            std::string sheet, ref, code, bold, italic, strike, wrap;
-            for (std::string* f : {&sheet, &ref, &code, &bold, &italic, &strike, &wrap}) std::getline(fields, *f, '\t');
+            std::string sheet, ref, code, bold, italic, strike, wrap, underline, halign, fill;
+            for (std::string* f : {&sheet, &ref, &code, &bold, &italic, &strike, &wrap, &underline, &halign, &fill})
+                std::getline(fields, *f, '\t');
             auto cell = tavrinel_calc::ast::parse_cell(ref);
             ASSERT_TRUE(cell) << ref;
             tavrinel_calc_xlsx::CellKey key{sheets.at(sheet), cell->row.index, cell->col.index};
@@ -304,6 +307,13 @@ TEST(OpenBook, CellMapsAgreeWithOpenpyxl) {
             EXPECT_EQ(look.italic, italic == "1") << sheet << "!" << ref;
             EXPECT_EQ(look.strike, strike == "1") << sheet << "!" << ref;
             EXPECT_EQ(look.wrap, wrap == "1") << sheet << "!" << ref;
+            EXPECT_EQ(look.underline, underline == "1") << sheet << "!" << ref;
+            EXPECT_EQ(HALIGNS[std::size_t(look.halign)], halign) << sheet << "!" << ref;
+            if (fill != "?") {
+                char hex[8] = "-";
+                if (look.fill) std::snprintf(hex, sizeof hex, "%06X", *look.fill);
+                EXPECT_EQ(hex, fill) << sheet << "!" << ref;
+            }
         }
         EXPECT_EQ(formatted, formats.size());
         EXPECT_EQ(styled, styles.size());
