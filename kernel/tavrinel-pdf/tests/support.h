@@ -3,7 +3,9 @@
 // dictionary and data, and its data inflated by zlib.
 #include <zlib.h>
 
+#include <sys/wait.h>
 #include <cstdint>
+#include <cstdio>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -50,6 +52,31 @@ inline Bytes inflated(const Bytes& stored, std::size_t limit = 1 << 24) {
 inline std::string inflated_text(const Bytes& stored) {
     const Bytes b = inflated(stored);
     return std::string(b.begin(), b.end());
+}
+
+struct Ran {
+    int status = -1;  // the exit status, -1 when the command could not run
+    std::string output;
+};
+
+// Runs a shell command; standard error joins the output.
+inline Ran run(const std::string& command) {
+    Ran r;
+    FILE* pipe = ::popen((command + " 2>&1").c_str(), "r");
+    if (!pipe) return r;
+    char buf[4096];
+    for (std::size_t n; (n = std::fread(buf, 1, sizeof buf, pipe)) > 0;) r.output.append(buf, n);
+    const int raw = ::pclose(pipe);
+    r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+    return r;
+}
+
+inline bool have_command(const std::string& name) {
+    return run("command -v " + name).status == 0;
+}
+
+inline std::string source_path(const std::string& relative) {
+    return std::string(TAVRINEL_SOURCE_DIR) + "/" + relative;
 }
 
 }  // namespace pdf_test
