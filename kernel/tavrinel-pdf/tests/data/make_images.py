@@ -68,3 +68,20 @@ save("upright1.jpg", encoded(gradient("L", 8, 8), "JPEG", quality=90, exif=exif.
 cmyk = encoded(gradient("RGB", 8, 8).convert("CMYK"), "JPEG", quality=90)
 save("cmyk.jpg", cmyk)
 pixels("cmyk.jpg", cmyk)
+
+
+# Smooth pictures for comparing rendered pages: neighbouring pixels differ by
+# a few levels, so renderers that sample differently still agree.
+def smooth(mode, w, h):
+    img = Image.new(mode, (w, h))
+    for y in range(h):
+        for x in range(w):
+            rgb = (40 + 4 * x, 60 + 3 * y, 200 - 2 * x - y)
+            img.putpixel((x, y), rgb + (255 - 3 * x,) if mode == "RGBA" else rgb)
+    return img
+
+
+save("smooth.png", encoded(smooth("RGBA", 48, 32), "PNG"))
+save("smooth.jpg", encoded(smooth("RGB", 48, 32), "JPEG", quality=95))
+exif[0x0112] = 6
+save("smooth6.jpg", encoded(smooth("RGB", 48, 32), "JPEG", quality=95, exif=exif.tobytes()))
