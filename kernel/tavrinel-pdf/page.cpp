@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
-#include <cstdio>
 #include <vector>
 
 #include "tavrinel-unicode/utf.h"
@@ -25,10 +24,11 @@ constexpr float LINE_MOVE = 0.0001f;
 // Kerning below this, in thousandths of an em, is left out.
 constexpr float SMALLEST_KERN = 0.01f;
 
-std::string glyph_code(std::uint16_t glyph) {
-    char buf[8];
-    std::snprintf(buf, sizeof buf, "<%04X> ", glyph);
-    return buf;
+void append_glyph_code(std::string& out, std::uint16_t glyph) {
+    constexpr char digits[] = "0123456789ABCDEF";
+    const char code[] = {
+        '<', digits[glyph >> 12], digits[(glyph >> 8) & 15], digits[(glyph >> 4) & 15], digits[glyph & 15], '>', ' '};
+    out.append(code, sizeof code);
 }
 
 bool on_boundary(std::string_view s, std::size_t at) {
@@ -184,9 +184,11 @@ void Page::text(FontRef font, float size, Color color, float baseline, std::span
     };
     for (const Cluster& cl : clusters) {
         if (cl.count == 1) {
+            const std::uint16_t id = kept[cl.first].glyph;
+            if (entry.glyphs.contains(id)) continue;
             std::optional<std::string> recorded;
             if (!cl.text.empty()) recorded.emplace(cl.text);
-            entry.glyphs.try_emplace(kept[cl.first].glyph, std::move(recorded));
+            entry.glyphs.emplace(id, std::move(recorded));
             continue;
         }
         std::vector<std::string_view> chars;
@@ -229,16 +231,26 @@ void Page::text(FontRef font, float size, Color color, float baseline, std::span
     auto flush = [&] {
         if (pending.empty()) return;
         while (!pending.empty() && pending.back() == ' ') pending.pop_back();
-        out += "[" + pending + "] TJ\n";
+        out += '[';
+        out += pending;
+        out += "] TJ\n";
         pending.clear();
     };
     float pen = 0, line_y = 0;
     bool positioned = false;
     for (const Cluster& cl : clusters) {
-        std::string recorded;
-        for (std::size_t i = 0; i < cl.count; ++i)
-            if (const auto& t = entry.glyphs.at(kept[cl.first + i].glyph)) recorded += *t;
-        const bool span = recorded != cl.text;
+        // Whether the glyphs' recorded texts, one after another, are the cluster's.
+        std::string_view rest = cl.text;
+        bool span = false;
+        for (std::size_t i = 0; i < cl.count && !span; ++i) {
+            const auto& t = entry.glyphs.at(kept[cl.first + i].glyph);
+            if (!t) continue;
+            if (rest.substr(0, t->size()) != *t)
+                span = true;
+            else
+                rest.remove_prefix(t->size());
+        }
+        span = span || !rest.empty();
         if (span) {
             flush();
             out += "/Span << /ActualText " + object::text(cl.text) + " >> BDC\n";
@@ -254,10 +266,11 @@ void Page::text(FontRef font, float size, Color color, float baseline, std::span
             }
             const float kern = std::round((pen - g.x) * 1000.0f / size * 10000.0f) / 10000.0f;
             if (std::fabs(kern) >= SMALLEST_KERN) {
-                pending += num(kern) + " ";
+                pending += num(kern);
+                pending += ' ';
                 pen += kern * size / -1000.0f;
             }
-            pending += glyph_code(g.glyph);
+            append_glyph_code(pending, g.glyph);
             pen += advance(g.glyph) * size / 1000.0f;
             positioned = true;
         }
