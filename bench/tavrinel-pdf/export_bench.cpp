@@ -118,8 +118,10 @@ int main() {
     std::printf("%-44s %10.3f\n", "  read", read);
     std::printf("%-44s %10.3f\n", "  lay out", layout);
     std::printf("%-44s %10.3f\n", "  export", exported);
-    std::printf("%-44s %10.3f  (%.0f %% of the export, %zu streams)\n", "    deflate", deflate,
-                100.0 * deflate / exported, streams.size());
+    std::size_t deflated = 0;
+    for (const Bytes& s : streams) deflated += s.size();
+    std::printf("%-44s %10.3f  (%.0f %% of the export, %zu streams, %.1f MB)\n", "    deflate", deflate,
+                100.0 * deflate / exported, streams.size(), deflated / 1e6);
     std::printf("%-44s %10.3f\n", "LibreOffice PDF/A-2, start-up left out", lo_book);
     std::printf("%-44s %10.3f\n", "LibreOffice start-up (empty document)", lo_start);
     std::printf("%-44s %10.1f  (wanted at least 5)\n", "LibreOffice / ours", lo_book / whole);
