@@ -19,13 +19,6 @@ using tavrinel_pdf::Pdf;
 constexpr const char* DEJAVU = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
 constexpr const char* PINNED = "a2220e0f426150d3ad74b1728d312990da05ac078bb3f46ca33a1b555c12d9d2";
 
-std::string hex_of(std::span<const std::uint8_t> b) {
-    static const char* digits = "0123456789abcdef";
-    std::string s;
-    for (auto v : b) s += digits[v >> 4], s += digits[v & 15];
-    return s;
-}
-
 Bytes probe() {
     Pdf pdf;
     const auto face = tavrinel_font::Face::parse(tavrinel_font::SharedBytes::adopt(read_file(DEJAVU)), 0);

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <fstream>
 #include <iterator>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -52,6 +53,14 @@ inline Bytes inflated(const Bytes& stored, std::size_t limit = 1 << 24) {
 inline std::string inflated_text(const Bytes& stored) {
     const Bytes b = inflated(stored);
     return std::string(b.begin(), b.end());
+}
+
+// Lower-case hexadecimal, as sha256sum prints a digest.
+inline std::string hex_of(std::span<const std::uint8_t> bytes) {
+    static constexpr char digits[] = "0123456789abcdef";
+    std::string s;
+    for (std::uint8_t v : bytes) s += digits[v >> 4], s += digits[v & 15];
+    return s;
 }
 
 struct Ran {
