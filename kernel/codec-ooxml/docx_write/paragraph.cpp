@@ -97,8 +97,10 @@ uint64_t escaped_size(std::string_view s) {
     return n;
 }
 
+// A catalogue value as the parts carry it: what XML cannot hold left out,
+// tab and line breaks as references that survive attribute normalisation.
 void catalogue_esc(std::string& out, std::string_view s) {
-    out += alignment_intent::esc(s);
+    append_esc(out, s);
 }
 
 std::string_view value_word(std::optional<Alignment> a) {
@@ -198,8 +200,8 @@ void PartWriter::paragraph(std::string& out, const Paragraph& p, std::optional<s
 
 void PartWriter::carrier(std::string& out, const Paragraph& p, const ParaCascade& cascade, bool list_known,
                          uint32_t flag_word) {
-    AlignmentExport& ex = state_.alignment;
-    if (!ex.active) return;
+    alignment_intent::Export& ex = state_.alignment;
+    if (!ex.active()) return;
     const bool legacy = flag_word & flags::LEGACY;
     const bool mirrored = legacy && (flag_word & flags::RTL);
     char kind = 0;
