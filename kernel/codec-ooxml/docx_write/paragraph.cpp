@@ -5,6 +5,7 @@
 #include "codec-ooxml/docx_write/properties.h"
 #include "codec-ooxml/docx_write/xml_text.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <limits>
 
@@ -232,6 +233,10 @@ void PartWriter::carrier(std::string& out, const Paragraph& p, const ParaCascade
     while (id <= std::numeric_limits<uint32_t>::max() && ex.bookmark_ids.contains(static_cast<uint32_t>(id))) ++id;
     if (id > std::numeric_limits<uint32_t>::max()) return;
     ex.bookmark_ids.insert(static_cast<uint32_t>(id));
+    // Every id from the counter up to this one is taken now and the set only
+    // grows, so the next search may start past it: the same ids, without
+    // walking the taken ones again for each paragraph.
+    ex.next_id = static_cast<uint32_t>(std::min<uint64_t>(id + 1, std::numeric_limits<uint32_t>::max()));
 
     std::string name;
     do {
