@@ -68,6 +68,9 @@ TEST(NotesPeers, PandocReadsEachNoteAndCommentWithItsAuthorAndRange) {
     const auto bytes = codec_ooxml::docx_write::write_docx_checked(notes_and_comments());
     ASSERT_TRUE(bytes);
     offcrypto_test::write_file(dir / "notes.docx", *bytes);
+    if (offcrypto_test::run("/usr/bin/python3 -c 'import docx' >/dev/null"))
+        EXPECT_TRUE(offcrypto_test::run("/usr/bin/python3 -c 'import docx, sys; docx.Document(sys.argv[1])' " +
+                                        quote((dir / "notes.docx").string())));
     const fs::path report = dir / "report.txt";
     const std::string script = std::string(TAVRINEL_TEST_DATA) + "/docx_write/notes_view.py";
     ASSERT_TRUE(offcrypto_test::run("/usr/bin/python3 " + quote(script) + " " + quote(dir.string()) + " > " +
