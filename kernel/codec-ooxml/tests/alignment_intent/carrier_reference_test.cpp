@@ -81,20 +81,7 @@ std::map<std::string, std::vector<std::string>> script_report(const std::map<std
         EXPECT_TRUE(bytes) << name;
         if (bytes) offcrypto_test::write_file(dir / name, *bytes);
     }
-    const fs::path report = dir / "report.txt";
-    const std::string script = std::string(TAVRINEL_TEST_DATA) + "/alignment/check_custom.py";
-    std::system(
-        ("/usr/bin/python3 " + quote(script) + " " + quote(dir.string()) + " > " + quote(report.string())).c_str());
-    std::map<std::string, std::vector<std::string>> out;
-    std::ifstream in(report);
-    std::string line, current;
-    while (std::getline(in, line)) {
-        if (line.starts_with("file "))
-            current = line.substr(5);
-        else
-            out[current].push_back(line);
-    }
-    return out;
+    return offcrypto_test::folder_report(std::string(TAVRINEL_TEST_DATA) + "/alignment/check_custom.py", dir);
 }
 
 TEST(AlignmentCarrierReference, LxmlReadsThePartWithItsOwnPropertiesKept) {

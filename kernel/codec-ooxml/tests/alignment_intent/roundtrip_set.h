@@ -154,4 +154,24 @@ inline std::string source_name(Source s) {
     return NAMES[static_cast<int>(s)];
 }
 
+struct Case {
+    std::string what;
+    Document doc;
+};
+
+// Every source and inherited alignment in compatibility modes 12 and 15.
+inline std::vector<Case> cases() {
+    std::vector<Case> out;
+    for (const uint8_t mode : {uint8_t{12}, uint8_t{15}})
+        for (const Source source : {Source::None, Source::Defaults, Source::Style, Source::TableStyle,
+                                    Source::ListLevel, Source::LevelOverride})
+            for (const A inherited : INHERITED) {
+                if (source == Source::None && inherited != Alignment::Left) continue;
+                out.push_back({"mode " + std::to_string(mode) + ", " + source_name(source) + " " +
+                                   (source == Source::None ? "" : name_of(inherited)),
+                               document(mode, source, inherited)});
+            }
+    return out;
+}
+
 }  // namespace alignment_set

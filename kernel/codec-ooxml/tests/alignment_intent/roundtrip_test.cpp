@@ -34,35 +34,28 @@ std::vector<uint8_t> without_qualifiers(const std::vector<uint8_t>& package) {
 }
 
 TEST(AlignmentRoundTrip, EveryAlignmentSurvivesWriteAndRead) {
-    for (const uint8_t mode : {uint8_t{12}, uint8_t{15}})
-        for (const Source source : {Source::None, Source::Defaults, Source::Style, Source::TableStyle,
-                                    Source::ListLevel, Source::LevelOverride})
-            for (const A inherited : INHERITED) {
-                if (source == Source::None && inherited != Alignment::Left) continue;
-                const std::string what = "mode " + std::to_string(mode) + ", " + source_name(source) + " " +
-                                         (source == Source::None ? "" : name_of(inherited));
-                const Document doc = document(mode, source, inherited);
-                const auto bytes = codec_ooxml::docx_write::write_docx_checked(doc);
-                ASSERT_TRUE(bytes) << what;
-                for (const bool qualified : {true, false}) {
-                    const std::string how = what + (qualified ? "" : ", catalogue and tokens only");
-                    const auto back = codec_ooxml::docx::read_docx(qualified ? *bytes : without_qualifiers(*bytes));
-                    ASSERT_TRUE(back) << how << ": " << back.error().display();
-                    auto want = alignments(doc);
-                    if (!qualified)
-                        for (auto& [where, alignment] : want)
-                            if (where.starts_with("p none") && where.ends_with(DIRECT_LIST)) alignment = "shown";
-                    auto got = alignments(*back);
-                    if (!qualified)
-                        for (auto& [where, alignment] : got)
-                            if (where.starts_with("p none") && where.ends_with(DIRECT_LIST)) alignment = "shown";
-                    EXPECT_EQ(got, want) << how;
-                    for (const std::string& name : carrier_package::bookmarks(*back))
-                        EXPECT_FALSE(name.starts_with("_zqalign1_")) << how << ": " << name;
-                    // The part existed only for the carrier, so it goes again.
-                    EXPECT_FALSE(back->raw_parts.contains("docProps/custom.xml")) << how;
-                }
-            }
+    for (const auto& [what, doc] : cases()) {
+        const auto bytes = codec_ooxml::docx_write::write_docx_checked(doc);
+        ASSERT_TRUE(bytes) << what;
+        for (const bool qualified : {true, false}) {
+            const std::string how = what + (qualified ? "" : ", catalogue and tokens only");
+            const auto back = codec_ooxml::docx::read_docx(qualified ? *bytes : without_qualifiers(*bytes));
+            ASSERT_TRUE(back) << how << ": " << back.error().display();
+            auto want = alignments(doc);
+            if (!qualified)
+                for (auto& [where, alignment] : want)
+                    if (where.starts_with("p none") && where.ends_with(DIRECT_LIST)) alignment = "shown";
+            auto got = alignments(*back);
+            if (!qualified)
+                for (auto& [where, alignment] : got)
+                    if (where.starts_with("p none") && where.ends_with(DIRECT_LIST)) alignment = "shown";
+            EXPECT_EQ(got, want) << how;
+            for (const std::string& name : carrier_package::bookmarks(*back))
+                EXPECT_FALSE(name.starts_with("_zqalign1_")) << how << ": " << name;
+            // The part existed only for the carrier, so it goes again.
+            EXPECT_FALSE(back->raw_parts.contains("docProps/custom.xml")) << how;
+        }
+    }
 }
 
 }  // namespace

@@ -25,26 +25,6 @@ using namespace alignment_set;
 namespace fs = std::filesystem;
 using offcrypto_test::quote;
 
-struct Case {
-    std::string file;
-    std::string what;
-    Document doc;
-};
-
-std::vector<Case> cases() {
-    std::vector<Case> out;
-    for (const uint8_t mode : {uint8_t{12}, uint8_t{15}})
-        for (const Source source : {Source::None, Source::Defaults, Source::Style, Source::TableStyle,
-                                    Source::ListLevel, Source::LevelOverride})
-            for (const A inherited : INHERITED) {
-                if (source == Source::None && inherited != Alignment::Left) continue;
-                const std::string what = "mode " + std::to_string(mode) + ", " + source_name(source) + " " +
-                                         (source == Source::None ? "" : name_of(inherited));
-                out.push_back({"a" + std::to_string(out.size()) + ".docx", what, document(mode, source, inherited)});
-            }
-    return out;
-}
-
 TEST(AlignmentPeers, LibreOfficeSavesOurFilesAgainAndTheyReopen) {
     TAVRINEL_REQUIRE_REFERENCE(offcrypto_test::run("command -v soffice >/dev/null"), "libreoffice-writer-nogui");
     const fs::path root = offcrypto_test::scratch() / "alignment-libreoffice";
@@ -53,11 +33,13 @@ TEST(AlignmentPeers, LibreOfficeSavesOurFilesAgainAndTheyReopen) {
     fs::create_directories(out);
     const auto set = cases();
     std::string files;
-    for (const Case& c : set) {
+    for (size_t i = 0; i < set.size(); ++i) {
+        const Case& c = set[i];
         const auto bytes = codec_ooxml::docx_write::write_docx_checked(c.doc);
         ASSERT_TRUE(bytes) << c.what;
-        offcrypto_test::write_file(in / c.file, *bytes);
-        files += " " + quote((in / c.file).string());
+        const std::string file = "a" + std::to_string(i) + ".docx";
+        offcrypto_test::write_file(in / file, *bytes);
+        files += " " + quote((in / file).string());
     }
     ASSERT_TRUE(offcrypto_test::run("soffice -env:UserInstallation=file://" + templ.string() +
                                     " --headless --terminate_after_init >/dev/null"));
@@ -65,10 +47,12 @@ TEST(AlignmentPeers, LibreOfficeSavesOurFilesAgainAndTheyReopen) {
     ASSERT_TRUE(offcrypto_test::run("soffice -env:UserInstallation=file://" + profile.string() +
                                     " --headless --convert-to docx:\"MS Word 2007 XML\" --outdir " +
                                     quote(out.string()) + files + " >/dev/null"));
-    for (const Case& c : set) {
+    for (size_t i = 0; i < set.size(); ++i) {
+        const Case& c = set[i];
         SCOPED_TRACE(c.what);
-        ASSERT_TRUE(fs::exists(out / c.file));
-        const auto back = codec_ooxml::docx::read_docx(offcrypto_test::read_file(out / c.file));
+        const fs::path file = out / ("a" + std::to_string(i) + ".docx");
+        ASSERT_TRUE(fs::exists(file));
+        const auto back = codec_ooxml::docx::read_docx(offcrypto_test::read_file(file));
         ASSERT_TRUE(back) << back.error().display();
         codec_ooxml::alignment_intent::visit(*back, [&](const Paragraph& p) {
             for (const auto& in : p.inlines)

@@ -12,24 +12,12 @@ import os
 import subprocess
 import sys
 
-
-def squeeze(s):
-    return " ".join(s.split())
+from peer_views import inline_text, squeeze
 
 
 def text(inlines):
-    out = []
-    for i in inlines:
-        t = i["t"]
-        if t == "Str":
-            out.append(i["c"])
-        elif t in ("Space", "SoftBreak", "LineBreak"):
-            out.append(" ")
-        elif t in ("Emph", "Strong", "Underline", "Strikeout", "Superscript", "Subscript", "SmallCaps"):
-            out.append(text(i["c"]))
-        elif t == "Span" and "comment-start" not in i["c"][0][1]:
-            out.append(text(i["c"][1]))
-    return "".join(out)
+    # A comment's own text is not part of the text around it.
+    return inline_text([i for i in inlines if not (i["t"] == "Span" and "comment-start" in i["c"][0][1])])
 
 
 def block_text(blocks):

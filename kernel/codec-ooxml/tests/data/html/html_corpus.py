@@ -9,6 +9,9 @@ import random
 import subprocess
 import sys
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "docx_write"))
+from peer_views import inline_text, table_cells  # noqa: E402
+
 WORDS = ["alpha", "bravo", "charlie", "delta", "echo", "foxtrot", "golf", "hotel", "ёлка", "дом"]
 ENTITIES = [("&amp;", "&"), ("&lt;", "<"), ("&gt;", ">"), ("&eacute;", "é"), ("&#233;", "é"), ("&#x44E;", "ю"),
             ("&copy;", "©")]
@@ -89,11 +92,11 @@ def pandoc_blocks(blocks, out):
     for b in blocks:
         t = b["t"]
         if t in ("Para", "Plain"):
-            out.append(text(b["c"]))
+            out.append(inline_text(b["c"]))
         elif t == "CodeBlock":
             out.append(b["c"][1])
         elif t == "Header":
-            out.append(text(b["c"][2]))
+            out.append(inline_text(b["c"][2]))
         elif t in ("BulletList", "OrderedList"):
             items = b["c"] if t == "BulletList" else b["c"][1]
             for item in items:
@@ -101,29 +104,8 @@ def pandoc_blocks(blocks, out):
         elif t == "Div":
             pandoc_blocks(b["c"][1], out)
         elif t == "Table":
-            _, _, _, head, bodies, foot = b["c"]
-            rows = list(head[1])
-            for body in bodies:
-                rows += body[2] + body[3]
-            rows += foot[1]
-            for row in rows:
-                for cell in row[1]:
-                    pandoc_blocks(cell[4], out)
-
-
-def text(inlines):
-    out = []
-    for i in inlines:
-        t = i["t"]
-        if t == "Str":
-            out.append(i["c"])
-        elif t in ("Space", "SoftBreak", "LineBreak"):
-            out.append(" ")
-        elif t in ("Emph", "Strong", "Underline", "Strikeout", "SmallCaps"):
-            out.append(text(i["c"]))
-        elif t in ("Span", "Link"):
-            out.append(text(i["c"][1]))
-    return "".join(out)
+            for cell in table_cells(b):
+                pandoc_blocks(cell, out)
 
 
 folder = sys.argv[1]
