@@ -12,6 +12,7 @@
 #include "alignment_intent/roundtrip_set.h"
 #include "codec-ooxml/docx/docx.h"
 #include "codec-ooxml/docx_write/package.h"
+#include "libreoffice.h"
 #include "references.h"
 #include "testing/reference.h"
 
@@ -28,25 +29,20 @@ using offcrypto_test::quote;
 TEST(AlignmentPeers, LibreOfficeSavesOurFilesAgainAndTheyReopen) {
     TAVRINEL_REQUIRE_REFERENCE(offcrypto_test::run("command -v soffice >/dev/null"), "libreoffice-writer-nogui");
     const fs::path root = offcrypto_test::scratch() / "alignment-libreoffice";
-    const fs::path templ = root / "template", profile = root / "profile", in = root / "in", out = root / "out";
+    const fs::path in = root / "in", out = root / "out";
     fs::create_directories(in);
     fs::create_directories(out);
     const auto set = cases();
-    std::string files;
+    std::vector<fs::path> files;
     for (size_t i = 0; i < set.size(); ++i) {
         const Case& c = set[i];
         const auto bytes = codec_ooxml::docx_write::write_docx_checked(c.doc);
         ASSERT_TRUE(bytes) << c.what;
         const std::string file = "a" + std::to_string(i) + ".docx";
         offcrypto_test::write_file(in / file, *bytes);
-        files += " " + quote((in / file).string());
+        files.push_back(in / file);
     }
-    ASSERT_TRUE(offcrypto_test::run("soffice -env:UserInstallation=file://" + templ.string() +
-                                    " --headless --terminate_after_init >/dev/null"));
-    fs::copy(templ, profile, fs::copy_options::recursive);
-    ASSERT_TRUE(offcrypto_test::run("soffice -env:UserInstallation=file://" + profile.string() +
-                                    " --headless --convert-to docx:\"MS Word 2007 XML\" --outdir " +
-                                    quote(out.string()) + files + " >/dev/null"));
+    ASSERT_TRUE(libreoffice::convert(files, "docx:\"MS Word 2007 XML\"", out));
     for (size_t i = 0; i < set.size(); ++i) {
         const Case& c = set[i];
         SCOPED_TRACE(c.what);

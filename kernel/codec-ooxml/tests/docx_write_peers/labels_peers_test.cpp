@@ -9,6 +9,7 @@
 // |   definition, restarted at 5            |         |             |   as one, restarts included              |
 #include "codec-ooxml/docx/docx.h"
 #include "codec-ooxml/docx_write/package.h"
+#include "libreoffice.h"
 #include "references.h"
 #include "testing/reference.h"
 
@@ -98,17 +99,12 @@ TEST(LabelPeers, LibreOfficePrintsTheLabelsOurNumberingGives) {
         offcrypto_test::run("command -v soffice >/dev/null") && offcrypto_test::run("command -v pdftotext >/dev/null"),
         "libreoffice-writer-nogui and poppler-utils");
     const fs::path root = offcrypto_test::scratch() / "labels-libreoffice";
-    const fs::path templ = root / "template", profile = root / "profile", pdf = root / "pdf";
+    const fs::path pdf = root / "pdf";
     fs::create_directories(pdf);
     const auto bytes = codec_ooxml::docx_write::write_docx_checked(lists());
     ASSERT_TRUE(bytes);
     offcrypto_test::write_file(root / "lists.docx", *bytes);
-    ASSERT_TRUE(offcrypto_test::run("soffice -env:UserInstallation=file://" + templ.string() +
-                                    " --headless --terminate_after_init >/dev/null"));
-    fs::copy(templ, profile, fs::copy_options::recursive);
-    ASSERT_TRUE(offcrypto_test::run("soffice -env:UserInstallation=file://" + profile.string() +
-                                    " --headless --convert-to pdf --outdir " + quote(pdf.string()) + " " +
-                                    quote((root / "lists.docx").string()) + " >/dev/null"));
+    ASSERT_TRUE(libreoffice::convert({root / "lists.docx"}, "pdf", pdf));
     ASSERT_TRUE(offcrypto_test::run("pdftotext -layout " + quote((pdf / "lists.pdf").string()) + " " +
                                     quote((pdf / "lists.txt").string())));
     const auto text_bytes = offcrypto_test::read_file(pdf / "lists.txt");
