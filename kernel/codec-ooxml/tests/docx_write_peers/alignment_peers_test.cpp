@@ -24,7 +24,6 @@ namespace {
 
 using namespace alignment_set;
 namespace fs = std::filesystem;
-using offcrypto_test::quote;
 
 TEST(AlignmentPeers, LibreOfficeSavesOurFilesAgainAndTheyReopen) {
     TAVRINEL_REQUIRE_REFERENCE(offcrypto_test::run("command -v soffice >/dev/null"), "libreoffice-writer-nogui");
