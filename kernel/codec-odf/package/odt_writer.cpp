@@ -6,7 +6,11 @@
 
 #include "codec-odf/package/compatibility.h"
 #include "codec-odf/package/metadata.h"
+#include "codec-odf/package/odt_reader.h"
+#include "codec-odf/package/styles_part.h"
+#include "codec-odf/write/changes.h"
 #include "codec-odf/write/text.h"
+#include "codec-odf/write/writer.h"
 #include "tavrinel-archive/zip.h"
 #include "tavrinel-cipher/encodings/base64.h"
 #include "tavrinel-text-model/properties/odf_meta_writer.h"
@@ -309,6 +313,75 @@ std::vector<std::uint8_t> zip_package(std::string_view mimetype, const PackagePa
     for (const PackagePicture& p : parts.pictures) (void)zip.add(p.path, *p.bytes, false);
     xml("META-INF/manifest.xml", manifest_xml(mimetype, parts));
     return std::move(zip).finish();
+}
+
+namespace {
+
+struct Body {
+    std::string text;
+    std::vector<std::size_t> page_sections;
+};
+
+// Sections that begin a page start with their master page; a continuous
+// one after the first is a text section inside the running page.
+Body body(const tm::Document& doc, Writer& content) {
+    Body out;
+    for (std::size_t i = 0; i < doc.sections.size(); ++i) {
+        const tm::Section& section = doc.sections[i];
+        if (i == 0 || section.props.start != tm::SectionStart::Continuous) {
+            out.page_sections.push_back(i);
+            content.blocks(out.text, section.blocks, "M" + std::to_string(i), section.props.page_number_start);
+            continue;
+        }
+        std::string columns;
+        if (section.props.columns >= 2) {
+            columns = "<style:columns fo:column-count=\"" + std::to_string(section.props.columns) +
+                      "\" fo:column-gap=\"" + pt(section.props.column_spacing) + "\"/>";
+        }
+        std::string style = content.autos.get("section", "Sect", "",
+                                              "<style:section-properties>" + columns + "</style:section-properties>");
+        out.text +=
+            "<text:section text:style-name=\"" + style + "\" text:name=\"Раздел" + std::to_string(i + 1) + "\">";
+        content.blocks(out.text, section.blocks, std::nullopt, std::nullopt);
+        out.text += "</text:section>";
+    }
+    if (doc.sections.empty()) out.text = "<text:p/>";
+    return out;
+}
+
+}  // namespace
+
+std::vector<std::uint8_t> write_text_package(const tm::Document& document, std::string_view mimetype) {
+    const tm::Document doc = normalised(document);
+    const MediaPaths paths = picture_paths(doc.media);
+    const Names names(doc);
+    Writer content(doc, "", paths, names);
+    Body text = body(doc, content);
+    Writer styles(doc, "M", paths, names);
+
+    PackageParts parts;
+    parts.styles = styles_xml(doc, text.page_sections, content, styles);
+    parts.content = std::string(DECLARATION) + "<office:document-content " + std::string(PACKAGE_NAMESPACES) +
+                    "><office:automatic-styles>" + content.autos.xml +
+                    "</office:automatic-styles><office:body><office:text>" + tracked_changes(content.revisions) +
+                    text.text + "</office:text></office:body></office:document-content>";
+    parts.meta = meta_parts(doc.properties);
+    parts.settings = settings_xml(!content.revisions.empty() || !styles.revisions.empty());
+    parts.compatibility = compatibility::write(
+        {doc.settings.suppress_spacing_before_after_page_break, doc.settings.split_page_break_and_paragraph_mark});
+    for (const auto& [key, path] : paths) {
+        const tm::Media& media = doc.media.find(key)->second;
+        parts.pictures.push_back({path, media.content_type, &media.data});
+    }
+    return zip_package(mimetype, parts);
+}
+
+std::vector<std::uint8_t> write_odt(const tm::Document& document) {
+    return write_text_package(document, read::TEXT_MIMETYPE);
+}
+
+std::vector<std::uint8_t> write_ott(const tm::Document& document) {
+    return write_text_package(document, read::TEMPLATE_MIMETYPE);
 }
 
 }  // namespace codec_odf::write

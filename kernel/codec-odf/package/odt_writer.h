@@ -1,6 +1,7 @@
-// The package side of saving a text document as ODT or OTT: the normalised
-// copy the body is written from, the picture names, meta.xml with the
-// property carrier, settings.xml, the manifest and the fixed entry order.
+// Saving a text document as ODT or OTT: the normalised copy the body is
+// written from, the picture names, the body at section level, meta.xml with
+// the property carrier, settings.xml, the manifest and the fixed entry order.
+// Writing never fails: what ODF cannot hold is listed by export_warnings.
 #pragma once
 
 #include <cstdint>
@@ -13,6 +14,12 @@
 #include "tavrinel-text-model/document.h"
 
 namespace codec_odf::write {
+
+// The package of `document` with this mimetype, written verbatim into
+// "mimetype" and the manifest's root entry; the document is not changed.
+std::vector<std::uint8_t> write_text_package(const tavrinel_text_model::Document& document, std::string_view mimetype);
+std::vector<std::uint8_t> write_odt(const tavrinel_text_model::Document& document);
+std::vector<std::uint8_t> write_ott(const tavrinel_text_model::Document& document);
 
 // Bound on the roots of content.xml, styles.xml and settings.xml alike,
 // followed by office:version="1.3".
