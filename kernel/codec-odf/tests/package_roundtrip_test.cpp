@@ -19,7 +19,7 @@
 // | with the flag, a missing first-page story reads    | the first page of a title page always has its     |
 // | as one empty paragraph                             | header and footer                                 |
 // | run formatting comes back as automatic styles     | compared by what it does, not by how it is stored |
-// | change, bookmark and comment ids are renumbered   | ODF names them per export                         |
+// | change, bookmark, note and comment ids renumbered  | ODF names them per export                         |
 // | picture media keys are package paths              | the package names its pictures                    |
 //
 // The generator keeps to what export_warnings passes without a message,
@@ -48,6 +48,7 @@ class Generator {
 
     Document document() {
         Document doc;
+        doc_ = &doc;
         add_list(doc, 2);
         numbering::Num bullets;
         bullets.abstract_id = 1;
@@ -98,7 +99,7 @@ class Generator {
             CharProps props;
             if (pick(3) == 0) props.bold = true;
             if (pick(4) == 0) props.italic = true;
-            switch (pick(story ? 5 : 9)) {
+            switch (pick(story ? 5 : 13)) {
                 case 0:
                     p.inlines.push_back(Inline::Tab{});
                     break;
@@ -144,6 +145,36 @@ class Generator {
                 case 8:
                     p.inlines.push_back(Inline::Field{FieldKind::Page, {}});
                     break;
+                case 9: {
+                    auto id = std::to_string(++revision_);
+                    Revision rev;
+                    rev.kind = RevisionKind::Delete;
+                    rev.id = id;
+                    rev.author = "Корректор";
+                    p.inlines.push_back(Inline::RevisionStart{rev});
+                    p.inlines.push_back(text(word(), props));
+                    p.inlines.push_back(Inline::RevisionEnd{RevisionKind::Delete, id});
+                    break;
+                }
+                case 10:
+                    p.inlines.push_back(Inline::Field{FieldKind::NumPages, {}});
+                    break;
+                case 11: {
+                    const bool end = pick(2);
+                    auto id = std::to_string(++note_);
+                    (end ? doc_->endnotes : doc_->footnotes)[id] = {para({text("note " + word())})};
+                    p.inlines.push_back(Inline::NoteRef{.id = id, .endnote = end});
+                    break;
+                }
+                case 12: {
+                    auto id = std::to_string(++comment_);
+                    doc_->comments[id] = Comment{.author = "Рецензент", .blocks = {para({text("remark " + word())})}};
+                    p.inlines.push_back(Inline::CommentStart{id});
+                    p.inlines.push_back(text(word(), props));
+                    p.inlines.push_back(Inline::CommentEnd{id});
+                    p.inlines.push_back(Inline::CommentRef{id, {}});
+                    break;
+                }
                 default: {
                     std::string t = word();
                     for (int k = pick(3); k > 0; --k) t += std::string(1 + pick(3), ' ') + word();
@@ -219,6 +250,9 @@ class Generator {
     int media_ = 0;
     std::uint32_t revision_ = 0;
     std::uint32_t bookmark_ = 0;
+    std::uint32_t note_ = 0;
+    std::uint32_t comment_ = 0;
+    Document* doc_ = nullptr;
 };
 
 // What a user sees of a document, one line per thing.
@@ -335,9 +369,22 @@ class View {
             } else if (in.as<Inline::BookmarkEnd>()) {
                 out += " /bookmark";
             } else if (const auto* r = in.as<Inline::RevisionStart>()) {
-                out += " change " + r->revision.author + " " + r->revision.date.value_or("");
+                out += " change " + std::to_string(static_cast<int>(r->revision.kind)) + " " + r->revision.author +
+                       " " + r->revision.date.value_or("");
             } else if (in.as<Inline::RevisionEnd>()) {
                 out += " /change";
+            } else if (const auto* n = in.as<Inline::NoteRef>()) {
+                const auto& notes = n->endnote ? doc_.endnotes : doc_.footnotes;
+                auto found = n->id ? notes.find(*n->id) : notes.end();
+                out += std::string(n->endnote ? " endnote" : " footnote") +
+                       (found == notes.end() ? " missing" : " " + story_words(found->second));
+            } else if (const auto* c = in.as<Inline::CommentStart>()) {
+                auto found = doc_.comments.find(c->id);
+                out += found == doc_.comments.end()
+                           ? " comment missing"
+                           : " comment " + found->second.author + " " + story_words(found->second.blocks);
+            } else if (in.as<Inline::CommentEnd>() || in.as<Inline::CommentRef>()) {
+                // Where a comment ends and where its mark stands follow from its start here.
             } else {
                 out += " kind " + std::to_string(in.tag());
             }
@@ -352,6 +399,14 @@ class View {
         auto n = numberer_.next(doc_.numbering, resolved.numbering->num_id, resolved.numbering->level);
         if (!n) return std::nullopt;
         return n->label;
+    }
+
+    static std::string story_words(const std::vector<Block>& story) {
+        std::string out;
+        for (const Block& b : story) {
+            if (const Paragraph* p = b.paragraph()) out += p->text();
+        }
+        return out;
     }
 
     const Document& doc_;
