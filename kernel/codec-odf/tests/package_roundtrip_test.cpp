@@ -6,21 +6,23 @@
 //
 // What comes back differently on purpose, and is therefore not compared:
 //
-// | difference                                        | why                                               |
-// |---------------------------------------------------|---------------------------------------------------|
-// | page breaks next to a continuous section folded;  | the writer's normalisation: ODF starts a page     |
-// | an empty last paragraph before a page start gone  | with a master page, not with a break              |
-// | style ids are the reader's own                    | ODF names styles; their display names are kept    |
-// | a continuous section with its own page set-up     | ODF sections inside a page have no page set-up:   |
-// | reads with the page set-up of the running page    | the reader gives the page's                       |
-// | a section's start kind other than continuous      | ODF has master pages, not odd, even or column     |
-// | reads as a new page                               | starts                                            |
-// | first-page stories without the title-page flag    | not written                                       |
-// | with the flag, a missing first-page story reads    | the first page of a title page always has its     |
-// | as one empty paragraph                             | header and footer                                 |
-// | run formatting comes back as automatic styles     | compared by what it does, not by how it is stored |
-// | change, bookmark, note and comment ids renumbered  | ODF names them per export                         |
-// | picture media keys are package paths              | the package names its pictures                    |
+// | difference                                        | why                                              |
+// |---------------------------------------------------|--------------------------------------------------|
+// | page breaks next to a continuous section folded;  | the writer's normalisation: ODF starts a page    |
+// | an empty last paragraph before a page start gone  | with a master page, not with a break             |
+// | a continuous section reads as part of the page's  | the reader keeps text sections' content only,    |
+// | section                                           | and says so                                      |
+// | start kinds other than continuous read as a page  | ODF has master pages, not odd, even or column    |
+// |                                                   | starts                                           |
+// | first-page stories without the title-page flag    | not written                                      |
+// | with the flag, a missing first-page story reads   | a title page's first page always has its header  |
+// | as one empty paragraph                            | and footer                                       |
+// | style ids are the reader's own; runs formatted    | ODF names styles and stores run formatting as    |
+// | alike next to each other are one run              | automatic styles; display names are kept         |
+// | change, bookmark, note and comment ids renumbered | ODF names them per export                        |
+// | picture media keys are package paths; pictures no | the package names its pictures; the reader reads |
+// | frame shows are not read                          | what a frame shows                               |
+// | the reader's notes on frames and column widths    | what it takes only in part (READER_NOTES)        |
 //
 // The generator keeps to what export_warnings passes without a message,
 // which the test checks too.
