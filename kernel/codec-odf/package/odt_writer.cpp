@@ -1,5 +1,6 @@
 #include "codec-odf/package/odt_writer.h"
 
+#include <deque>
 #include <set>
 #include <type_traits>
 #include <variant>
@@ -207,19 +208,48 @@ const std::string_view PACKAGE_NAMESPACES =
     R"( xmlns:loext="urn:org:documentfoundation:names:experimental:office:xmlns:loext:1.0")"
     R"( office:version="1.3")";
 
-tm::Document normalised(const tm::Document& document) {
-    tm::Document d = document;
-    for (std::size_t i = 1; i < d.sections.size(); ++i) {
-        tm::Section& section = d.sections[i];
-        if (section.props.start != tm::SectionStart::Continuous) continue;
-        bool found = fold_trailing_break(d.sections[i - 1].blocks);
-        Leading leading = fold_leading_break(section.blocks);
-        if (found || leading != Leading::None) section.props.start = tm::SectionStart::NextPage;
+NormalisedSections normalised_sections(const tm::Document& document) {
+    NormalisedSections out;
+    const std::size_t n = document.sections.size();
+    for (const tm::Section& s : document.sections) out.sections.push_back(&s);
+    std::vector<tm::Section*> copied(n, nullptr);
+    auto edit = [&](std::size_t i) -> tm::Section& {
+        if (!copied[i]) {
+            copied[i] = &out.copies.emplace_back(document.sections[i]);
+            out.sections[i] = copied[i];
+        }
+        return *copied[i];
+    };
+    // Whether a fold would change a section, tried on a copy of the one block it looks at.
+    auto trailing = [](const std::vector<Block>& blocks) {
+        if (blocks.empty()) return false;
+        std::vector<Block> probe{blocks.back()};
+        return fold_trailing_break(probe);
+    };
+    auto leading = [](const std::vector<Block>& blocks) {
+        if (blocks.empty()) return false;
+        std::vector<Block> probe{blocks.front()};
+        return fold_leading_break(probe) != Leading::None;
+    };
+    for (std::size_t i = 1; i < n; ++i) {
+        if (out.sections[i]->props.start != tm::SectionStart::Continuous) continue;
+        bool found = trailing(out.sections[i - 1]->blocks) && fold_trailing_break(edit(i - 1).blocks);
+        bool led = leading(out.sections[i]->blocks) && fold_leading_break(edit(i).blocks) != Leading::None;
+        if (found || led) edit(i).props.start = tm::SectionStart::NextPage;
     }
-    for (std::size_t i = 1; i < d.sections.size(); ++i) {
-        if (d.sections[i].props.start == tm::SectionStart::Continuous) continue;
-        auto& before = d.sections[i - 1].blocks;
-        if (before.size() > 1 && empty_frameless(before.back())) before.pop_back();
+    for (std::size_t i = 1; i < n; ++i) {
+        if (out.sections[i]->props.start == tm::SectionStart::Continuous) continue;
+        const auto& before = out.sections[i - 1]->blocks;
+        if (before.size() > 1 && empty_frameless(before.back())) edit(i - 1).blocks.pop_back();
+    }
+    return out;
+}
+
+tm::Document normalised(const tm::Document& document) {
+    NormalisedSections sections = normalised_sections(document);
+    tm::Document d = document;
+    for (std::size_t i = 0; i < d.sections.size(); ++i) {
+        if (sections.sections[i] != &document.sections[i]) d.sections[i] = *sections.sections[i];
     }
     return d;
 }
@@ -301,6 +331,12 @@ std::string manifest_xml(std::string_view mimetype, const PackageParts& parts) {
 
 std::vector<std::uint8_t> zip_package(std::string_view mimetype, const PackageParts& parts) {
     tavrinel_archive::zip::ZipWriter zip;
+    // Room for every entry unpacked: the archive is copied into once, and
+    // what deflating saves is never touched.
+    std::size_t room = parts.content.size() + parts.styles.size() + parts.meta.meta.size() + parts.settings.size() +
+                       parts.meta.carrier.value_or("").size() + parts.compatibility.value_or("").size() + 4096;
+    for (const PackagePicture& p : parts.pictures) room += p.bytes->size() + 2 * p.path.size() + 256;
+    zip.reserve(room);
     // Names are distinct and short by construction: add cannot refuse them.
     auto xml = [&](std::string_view name, std::string_view text) { (void)zip.add(name, bytes_of(text), true); };
     (void)zip.add("mimetype", bytes_of(mimetype), false);
@@ -324,10 +360,10 @@ struct Body {
 
 // Sections that begin a page start with their master page; a continuous
 // one after the first is a text section inside the running page.
-Body body(const tm::Document& doc, Writer& content) {
+Body body(std::span<const tm::Section* const> sections, Writer& content) {
     Body out;
-    for (std::size_t i = 0; i < doc.sections.size(); ++i) {
-        const tm::Section& section = doc.sections[i];
+    for (std::size_t i = 0; i < sections.size(); ++i) {
+        const tm::Section& section = *sections[i];
         if (i == 0 || section.props.start != tm::SectionStart::Continuous) {
             out.page_sections.push_back(i);
             content.blocks(out.text, section.blocks, "M" + std::to_string(i), section.props.page_number_start);
@@ -345,22 +381,25 @@ Body body(const tm::Document& doc, Writer& content) {
         content.blocks(out.text, section.blocks, std::nullopt, std::nullopt);
         out.text += "</text:section>";
     }
-    if (doc.sections.empty()) out.text = "<text:p/>";
+    if (sections.empty()) out.text = "<text:p/>";
     return out;
 }
 
 }  // namespace
 
 std::vector<std::uint8_t> write_text_package(const tm::Document& document, std::string_view mimetype) {
-    const tm::Document doc = normalised(document);
+    // The normalisation changes sections only; the writers read the rest,
+    // media included, from the document itself.
+    const tm::Document& doc = document;
+    const NormalisedSections sections = normalised_sections(doc);
     const MediaPaths paths = picture_paths(doc.media);
     const Names names(doc);
     Writer content(doc, "", paths, names);
-    Body text = body(doc, content);
+    Body text = body(sections.sections, content);
     Writer styles(doc, "M", paths, names);
 
     PackageParts parts;
-    parts.styles = styles_xml(doc, text.page_sections, content, styles);
+    parts.styles = styles_xml(doc, sections.sections, text.page_sections, content, styles);
     parts.content = std::string(DECLARATION) + "<office:document-content " + std::string(PACKAGE_NAMESPACES) +
                     "><office:automatic-styles>" + content.autos.xml +
                     "</office:automatic-styles><office:body><office:text>" + tracked_changes(content.revisions) +

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <deque>
 #include <map>
 #include <optional>
 #include <string>
@@ -28,6 +29,15 @@ extern const std::string_view PACKAGE_NAMESPACES;
 // A copy with page breaks next to a continuous section folded into a new
 // page start, and an empty last paragraph before a page start dropped.
 tavrinel_text_model::Document normalised(const tavrinel_text_model::Document& document);
+
+// The same for the sections alone: those the normalisation changes point
+// into `copies`, the others at the document's own, so that a save copies
+// no more than it changes.
+struct NormalisedSections {
+    std::vector<const tavrinel_text_model::Section*> sections;
+    std::deque<tavrinel_text_model::Section> copies;
+};
+NormalisedSections normalised_sections(const tavrinel_text_model::Document& document);
 
 // The picture file name a media key gives: what follows its last "/", made
 // safe as a ZIP entry name for any tool that unpacks it.

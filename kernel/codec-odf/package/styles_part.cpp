@@ -207,12 +207,12 @@ std::string layout(const tm::Section& section, std::size_t index) {
 
 }  // namespace
 
-std::string styles_xml(const tm::Document& doc, std::span<const std::size_t> page_sections, const Writer& content,
-                       Writer& styles) {
+std::string styles_xml(const tm::Document& doc, std::span<const tm::Section* const> sections,
+                       std::span<const std::size_t> page_sections, const Writer& content, Writer& styles) {
     std::string layouts, masters;
     for (std::size_t i : page_sections) {
-        layouts += layout(doc.sections[i], i);
-        masters += master_page(doc.sections[i], i, styles);
+        layouts += layout(*sections[i], i);
+        masters += master_page(*sections[i], i, styles);
     }
     const auto outline = outline_id(doc);
     std::string out = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<office:document-styles ";

@@ -12,10 +12,12 @@
 
 namespace codec_odf::write {
 
-// The styles part of `doc` (already normalised), whose body `content` has
+// The styles part of `doc`, whose normalised `sections` `content` has
 // written; `styles` is the export's "M" writer, which writes the headers and
-// footers of the master pages of `page_sections` and keeps their changes.
-std::string styles_xml(const tavrinel_text_model::Document& doc, std::span<const std::size_t> page_sections,
-                       const Writer& content, Writer& styles);
+// footers of the master pages of `page_sections` (indexes into `sections`)
+// and keeps their changes.
+std::string styles_xml(const tavrinel_text_model::Document& doc,
+                       std::span<const tavrinel_text_model::Section* const> sections,
+                       std::span<const std::size_t> page_sections, const Writer& content, Writer& styles);
 
 }  // namespace codec_odf::write
