@@ -28,24 +28,10 @@ std::int64_t minus(std::int64_t a, std::int64_t b) {
     return b < 0 ? std::numeric_limits<std::int64_t>::max() : std::numeric_limits<std::int64_t>::min();
 }
 
-std::string_view num_format(const std::optional<NumFormat>& format) {
-    if (!format) return "1";
-    switch (*format) {
-        case NumFormat::LowerLetter:
-            return "a";
-        case NumFormat::UpperLetter:
-            return "A";
-        case NumFormat::LowerRoman:
-            return "i";
-        case NumFormat::UpperRoman:
-            return "I";
-        case NumFormat::RussianLower:
-            return "а, б, .., аа, аб, ... (ru)";
-        case NumFormat::RussianUpper:
-            return "А, Б, .., Аа, Аб, ... (ru)";
-        default:
-            return "1";
-    }
+// Page numbers without digits of their own count in decimal.
+std::string_view page_num_format(const std::optional<NumFormat>& format) {
+    std::string_view text = format ? num_format(*format) : "";
+    return text.empty() ? "1" : text;
 }
 
 std::string header_footer_style(std::string_view kind, bool present, std::int64_t space) {
@@ -195,7 +181,7 @@ std::string layout(const tm::Section& section, std::size_t index) {
     return "<style:page-layout style:name=\"pm" + std::to_string(index) +
            "\"><style:page-layout-properties fo:page-width=\"" + pt(p.page_width) + "\" fo:page-height=\"" +
            pt(p.page_height) + "\" style:print-orientation=\"" + (p.landscape ? "landscape" : "portrait") +
-           "\" style:num-format=\"" + esc(num_format(p.page_number_format)) + "\" fo:margin-top=\"" +
+           "\" style:num-format=\"" + esc(page_num_format(p.page_number_format)) + "\" fo:margin-top=\"" +
            pt(header ? p.header_distance : p.margin_top) + "\" fo:margin-bottom=\"" +
            pt(footer ? p.footer_distance : p.margin_bottom) + "\" fo:margin-left=\"" +
            pt(plus(p.margin_left.emu, p.gutter.emu)) + "\" fo:margin-right=\"" + pt(p.margin_right) + "\">" + columns +
