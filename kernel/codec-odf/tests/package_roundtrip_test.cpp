@@ -28,6 +28,7 @@
 // which the test checks too.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <random>
 #include <regex>
 #include <set>
@@ -452,3 +453,59 @@ TEST(PackageRoundTripTest, SeededDocumentsComeBack) {
 }
 
 }  // namespace
+
+// What a save loses is what export_warnings said it would lose, and only that.
+TEST(PackageRoundTripTest, LossesAreTheWarnedOnes) {
+    struct Case {
+        std::string name;
+        std::function<void(Document&)> edit;
+        std::vector<std::string> warnings;
+        std::function<void(const Document&)> expect;
+    };
+    auto moved = [](RevisionKind kind, std::string id, std::string words) {
+        Revision r;
+        r.kind = kind;
+        r.id = id;
+        r.author = "Ред";
+        r.move_id = "m1";
+        return para({Inline::RevisionStart{r}, text(std::move(words)), Inline::RevisionEnd{kind, id}});
+    };
+    auto kinds = [](const Document& d) {
+        std::vector<RevisionKind> out;
+        for (const auto* p : d.paragraphs()) {
+            for (const Inline& in : p->inlines) {
+                if (const auto* r = in.as<Inline::RevisionStart>()) out.push_back(r->revision.kind);
+            }
+        }
+        return out;
+    };
+    const std::vector<Case> cases = {
+        {"a move keeps its text as a deletion and an insertion",
+         [&](Document& d) {
+             d.sections[0].blocks.push_back(moved(RevisionKind::MoveFrom, "1", "from"));
+             d.sections[0].blocks.push_back(moved(RevisionKind::MoveTo, "2", "to"));
+         },
+         {"Перемещения текста — 2: сохранятся как вставка/удаление без связи перемещения."},
+         [&](const Document& d) {
+             EXPECT_EQ(kinds(d), (std::vector<RevisionKind>{RevisionKind::Delete, RevisionKind::Insert}));
+         }},
+        {"raw parts of the source package are left behind",
+         [](Document& d) {
+             d.raw_parts["word/vbaProject.bin"] = RawPart{"application/octet-stream", {1, 2}, "", ""};
+         },
+         {"Необработанные части исходного пакета не переносятся: 1."},
+         [](const Document& d) { EXPECT_TRUE(d.raw_parts.empty()); }},
+        {"a plain document loses nothing", [](Document&) {}, {}, [](const Document&) {}},
+    };
+    for (const Case& c : cases) {
+        Document doc;
+        doc.sections.push_back(Section{});
+        doc.sections[0].blocks.push_back(para({text("kept")}));
+        c.edit(doc);
+        EXPECT_EQ(codec_odf::report::export_warnings(doc), c.warnings) << c.name;
+        auto read = codec_odf::read::read_odt(codec_odf::write::write_odt(doc));
+        ASSERT_TRUE(read.has_value()) << c.name << ": " << read.error().display();
+        EXPECT_EQ(read->document.paragraphs().front()->text(), "kept") << c.name;
+        c.expect(read->document);
+    }
+}
