@@ -45,92 +45,89 @@ TEST(StylesPartTest, PageLayouts) {
     const std::vector<Case> cases = {
         {"a header takes its distance as the margin, the rest as its height",
          [](Section& s) {
-        s.props.margin_top = Length{72 * PT};
-        s.props.header_distance = Length{36 * PT};
-        s.headers.default_page = story("h");
+             s.props.margin_top = Length{72 * PT};
+             s.props.header_distance = Length{36 * PT};
+             s.headers.default_page = story("h");
          },
-         {R"(fo:margin-top="36pt")", R"(<style:header-style><style:header-footer-properties fo:min-height="36pt")"
-                                     R"( fo:margin-bottom="0pt" fo:margin-top="0pt"/></style:header-style>)",
+         {R"(fo:margin-top="36pt")",
+          R"(<style:header-style><style:header-footer-properties fo:min-height="36pt")"
+          R"( fo:margin-bottom="0pt" fo:margin-top="0pt"/></style:header-style>)",
           "<style:footer-style></style:footer-style>"},
          {}},
         {"a header distance beyond the top margin gives no height",
          [](Section& s) {
-        s.props.margin_top = Length{20 * PT};
-        s.props.header_distance = Length{36 * PT};
-        s.headers.even_page = story("h");
+             s.props.margin_top = Length{20 * PT};
+             s.props.header_distance = Length{36 * PT};
+             s.headers.even_page = story("h");
          },
          {R"(fo:margin-top="36pt")", R"(fo:min-height="0pt")"},
          {}},
         {"a footer likewise at the bottom",
          [](Section& s) {
-        s.props.margin_bottom = Length{50 * PT};
-        s.props.footer_distance = Length{20 * PT};
-        s.footers.first_page = story("f");
+             s.props.margin_bottom = Length{50 * PT};
+             s.props.footer_distance = Length{20 * PT};
+             s.footers.first_page = story("f");
          },
          {R"(fo:margin-bottom="20pt")", R"(<style:footer-style><style:header-footer-properties fo:min-height="30pt")",
           "<style:header-style></style:header-style>"},
          {}},
         {"no header or footer keeps the margins",
          [](Section& s) {
-        s.props.margin_top = Length{72 * PT};
-        s.props.margin_bottom = Length{60 * PT};
+             s.props.margin_top = Length{72 * PT};
+             s.props.margin_bottom = Length{60 * PT};
          },
          {R"(fo:margin-top="72pt" fo:margin-bottom="60pt")",
           "<style:header-style></style:header-style><style:footer-style></style:footer-style>"},
          {"header-footer-properties"}},
         {"the gutter adds to the left margin only",
          [](Section& s) {
-        s.props.margin_left = Length{72 * PT};
-        s.props.margin_right = Length{72 * PT};
-        s.props.gutter = Length{18 * PT};
+             s.props.margin_left = Length{72 * PT};
+             s.props.margin_right = Length{72 * PT};
+             s.props.gutter = Length{18 * PT};
          },
          {R"(fo:margin-left="90pt" fo:margin-right="72pt")"},
          {}},
         {"page size and orientation",
          [](Section& s) {
-        s.props.page_width = Length{842 * PT};
-        s.props.page_height = Length{595 * PT};
-        s.props.landscape = true;
+             s.props.page_width = Length{842 * PT};
+             s.props.page_height = Length{595 * PT};
+             s.props.landscape = true;
          },
          {R"(<style:page-layout style:name="pm0"><style:page-layout-properties fo:page-width="842pt")"
           R"( fo:page-height="595pt" style:print-orientation="landscape" style:num-format="1")"},
          {}},
         {"columns with a separator",
          [](Section& s) {
-        s.props.columns = 3;
-        s.props.column_spacing = Length{12 * PT};
-        s.props.column_separator = true;
+             s.props.columns = 3;
+             s.props.column_spacing = Length{12 * PT};
+             s.props.column_separator = true;
          },
          {R"(<style:columns fo:column-count="3" fo:column-gap="12pt"><style:column-sep style:width="0.5pt")"
           R"( style:color="#000000" style:height="100%"/></style:columns></style:page-layout-properties>)"},
          {}},
         {"one column writes no columns",
-         [](Section& s) {
-        s.props.column_separator = true; },
+         [](Section& s) { s.props.column_separator = true; },
          {R"(style:print-orientation="portrait")"},
          {"style:columns"}},
         {"lower Cyrillic page numbers",
-         [](Section& s) {
-        s.props.page_number_format = numbering::NumFormat::RussianLower; },
+         [](Section& s) { s.props.page_number_format = numbering::NumFormat::RussianLower; },
          {R"x(style:num-format="а, б, .., аа, аб, ... (ru)")x"},
          {}},
         {"upper roman page numbers",
-         [](Section& s) {
-        s.props.page_number_format = numbering::NumFormat::UpperRoman; },
+         [](Section& s) { s.props.page_number_format = numbering::NumFormat::UpperRoman; },
          {R"(style:num-format="I")"},
          {}},
         {"no page numbers write as decimal",
-         [](Section& s) {
-        s.props.page_number_format = numbering::NumFormat::None; },
+         [](Section& s) { s.props.page_number_format = numbering::NumFormat::None; },
          {R"(style:num-format="1")"},
          {}},
         {"margins out of range do not wrap",
          [](Section& s) {
-        s.props.margin_left = Length{INT64_MAX - 1};
-        s.props.gutter = Length{INT64_MAX};
-        s.props.margin_top = Length{INT64_MIN};
-        s.props.header_distance = Length{INT64_MAX};
-        s.headers.default_page = story("h");
+             s.props.margin_left = Length{INT64_MAX - 1};
+             s.props.gutter = Length{INT64_MAX};
+             s.props.margin_top = Length{INT64_MIN};
+             s.props.header_distance = Length{INT64_MAX};
+             s.headers.default_page = story("h");
          },
          {R"(fo:min-height="0pt")"},
          {}},
@@ -224,7 +221,8 @@ TEST(StylesPartTest, HeaderChangesAndAutomaticStylesStayInTheStylesPart) {
         para({Inline::RevisionStart{r}, text("new", bold()), Inline::RevisionEnd{RevisionKind::Insert, "4"}})};
     doc.sections.push_back(s);
     auto parts = write_package::write(doc);
-    EXPECT_TRUE(has(masters_of(parts.styles), "<style:header><text:tracked-changes text:track-changes=\"false\"><text:changed-region"))
+    EXPECT_TRUE(has(masters_of(parts.styles),
+                    "<style:header><text:tracked-changes text:track-changes=\"false\"><text:changed-region"))
         << parts.styles;
     EXPECT_FALSE(has(parts.content, "tracked-changes")) << parts.content;
     // The header's bold run is an "M" style, defined among the styles part's automatic styles.
