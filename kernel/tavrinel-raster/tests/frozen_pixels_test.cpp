@@ -180,57 +180,57 @@ std::optional<Mask> random_mask(Draw& d, float extent) {
     return m;
 }
 
-constexpr std::uint32_t tile = 72;
-
-std::uint64_t fills(std::uint32_t seed) {
+std::uint64_t fills(std::uint32_t seed, std::uint32_t width, std::uint32_t height) {
     Draw d(seed);
+    const auto fw = static_cast<float>(width), fh = static_cast<float>(height);
     Hash h;
     for (int t = 0; t < 40; ++t) {
-        Pixmap p = background(d, tile, tile);
+        Pixmap p = background(d, width, height);
         for (int i = 0; i < 15; ++i) {
             const FillRule rule = d.chance(0.5f) ? FillRule::NonZero : FillRule::EvenOdd;
-            p.fill_path(random_path(d, tile), random_paint(d), rule, random_transform(d));
+            p.fill_path(random_path(d, fw), random_paint(d), rule, random_transform(d));
         }
         h.bytes(p.data());
     }
     return h.value();
 }
 
-std::uint64_t strokes(std::uint32_t seed) {
+std::uint64_t strokes(std::uint32_t seed, std::uint32_t width, std::uint32_t height) {
     Draw d(seed);
+    const auto fw = static_cast<float>(width), fh = static_cast<float>(height);
     Hash h;
     for (int t = 0; t < 40; ++t) {
-        Pixmap p = background(d, tile, tile);
+        Pixmap p = background(d, width, height);
         for (int i = 0; i < 15; ++i)
-            p.stroke_path(random_path(d, tile), random_paint(d), random_stroke(d), random_transform(d));
+            p.stroke_path(random_path(d, fw), random_paint(d), random_stroke(d), random_transform(d));
         h.bytes(p.data());
     }
     return h.value();
 }
 
-std::uint64_t masked(std::uint32_t seed) {
+std::uint64_t masked(std::uint32_t seed, std::uint32_t width, std::uint32_t height) {
     Draw d(seed);
+    const auto fw = static_cast<float>(width), fh = static_cast<float>(height);
     Hash h;
     for (int t = 0; t < 40; ++t) {
-        Pixmap p = background(d, tile, tile);
-        const auto mask = random_mask(d, tile);
+        Pixmap p = background(d, width, height);
+        const auto mask = random_mask(d, fw);
         if (!mask) continue;  // never: both sides are at least 1
         h.bytes(mask->data);
         for (int i = 0; i < 10; ++i) {
             const Mask* through = d.chance(0.8f) ? &*mask : nullptr;
             switch (d.below(4)) {
                 case 0:
-                    p.stroke_path(random_path(d, tile), random_paint(d), random_stroke(d), random_transform(d),
-                                  through);
+                    p.stroke_path(random_path(d, fw), random_paint(d), random_stroke(d), random_transform(d), through);
                     break;
                 case 1:
-                    if (auto r = Rect::from_xywh(std::round(d.in(-4, tile)), std::round(d.in(-4, tile)),
-                                                 std::round(d.in(1, tile)), std::round(d.in(1, tile))))
+                    if (auto r = Rect::from_xywh(std::round(d.in(-4, fw)), std::round(d.in(-4, fh)),
+                                                 std::round(d.in(1, fw)), std::round(d.in(1, fh))))
                         p.fill_rect(*r, random_paint(d), d.chance(0.5f) ? Transform::identity() : random_transform(d),
                                     through);
                     break;
                 default:
-                    p.fill_path(random_path(d, tile), random_paint(d),
+                    p.fill_path(random_path(d, fw), random_paint(d),
                                 d.chance(0.5f) ? FillRule::NonZero : FillRule::EvenOdd, random_transform(d), through);
             }
         }
@@ -240,16 +240,17 @@ std::uint64_t masked(std::uint32_t seed) {
 }
 
 // The rows a sink receives, clip boxes anywhere (the glyph caches keep them as they come).
-std::uint64_t rows(std::uint32_t seed) {
+std::uint64_t rows(std::uint32_t seed, std::uint32_t width, std::uint32_t height) {
     Draw d(seed);
+    const auto fw = static_cast<float>(width), fh = static_cast<float>(height);
     Hash h;
     for (int t = 0; t < 400; ++t) {
-        const Path path = d.chance(0.5f) ? random_path(d, tile) : random_path(d, 8);
+        const Path path = d.chance(0.5f) ? random_path(d, fw) : random_path(d, 8);
         const scan::Edges edges = d.chance(0.7f) ? tavrinel_raster::pixmap::path_edges(path, random_transform(d))
                                                  : stroke::stroke_edges(path, random_stroke(d), random_transform(d));
-        const auto left = static_cast<std::int64_t>(d.in(-30, tile)), top = static_cast<std::int64_t>(d.in(-30, tile));
-        const scan::ClipBox box{left, top, left + static_cast<std::int64_t>(d.in(0, 2 * tile)),
-                                top + static_cast<std::int64_t>(d.in(0, 2 * tile))};
+        const auto left = static_cast<std::int64_t>(d.in(-30, fw)), top = static_cast<std::int64_t>(d.in(-30, fh));
+        const scan::ClipBox box{left, top, left + static_cast<std::int64_t>(d.in(0, 2 * fw)),
+                                top + static_cast<std::int64_t>(d.in(0, 2 * fh))};
         edges.rasterize_rows(box, d.chance(0.5f) ? FillRule::NonZero : FillRule::EvenOdd,
                              [&](std::int32_t y, std::int32_t x, std::span<const std::uint8_t> cov) {
                                  h.number(y);
@@ -264,25 +265,43 @@ std::uint64_t rows(std::uint32_t seed) {
 
 struct Seeded {
     const char* name;
-    std::uint64_t (*draw)(std::uint32_t);
+    std::uint64_t (*draw)(std::uint32_t, std::uint32_t, std::uint32_t);
     std::uint32_t seed;
+    std::uint32_t width, height;  // of each tile drawn, and the extent of shapes
     std::uint64_t expected;
 };
 
 const Seeded seeded[] = {
-    {"fills", fills, 1, 0x8e414dbb68871822},     {"fills", fills, 2, 0xe2e92f7d9a59b487},
-    {"fills", fills, 3, 0x3deded2d11082fab},     {"fills", fills, 4, 0xa14dd256e563c949},
-    {"strokes", strokes, 5, 0x52bac46e8a71b29f}, {"strokes", strokes, 6, 0x74308e923fffaf5a},
-    {"strokes", strokes, 7, 0x835f82396e90c62c}, {"strokes", strokes, 8, 0x6f09d56b096da47a},
-    {"masked", masked, 9, 0xc3ed5ed1966e891c},   {"masked", masked, 10, 0x1f13668b5b4afd57},
-    {"masked", masked, 11, 0x924d311ad61ffa8f},  {"masked", masked, 12, 0x5790daabe9bd35c1},
-    {"rows", rows, 13, 0xa97c698705a20213},      {"rows", rows, 14, 0xb9cd461f37f4b6ac},
-    {"rows", rows, 15, 0xd7ac4bf841728a90},      {"rows", rows, 16, 0x3d60136bdc786e01},
+    {"fills", fills, 1, 72, 72, 0x8e414dbb68871822},
+    {"fills", fills, 2, 72, 72, 0xe2e92f7d9a59b487},
+    {"fills", fills, 3, 72, 72, 0x3deded2d11082fab},
+    {"fills", fills, 4, 72, 72, 0xa14dd256e563c949},
+    {"strokes", strokes, 5, 72, 72, 0x52bac46e8a71b29f},
+    {"strokes", strokes, 6, 72, 72, 0x74308e923fffaf5a},
+    {"strokes", strokes, 7, 72, 72, 0x835f82396e90c62c},
+    {"strokes", strokes, 8, 72, 72, 0x6f09d56b096da47a},
+    {"masked", masked, 9, 72, 72, 0xc3ed5ed1966e891c},
+    {"masked", masked, 10, 72, 72, 0x1f13668b5b4afd57},
+    {"masked", masked, 11, 72, 72, 0x924d311ad61ffa8f},
+    {"masked", masked, 12, 72, 72, 0x5790daabe9bd35c1},
+    {"rows", rows, 13, 72, 72, 0xa97c698705a20213},
+    {"rows", rows, 14, 72, 72, 0xb9cd461f37f4b6ac},
+    {"rows", rows, 15, 72, 72, 0xd7ac4bf841728a90},
+    {"rows", rows, 16, 72, 72, 0x3d60136bdc786e01},
+    // Rows wide enough to skip the stretches where their coverage stays the same.
+    {"fills", fills, 17, 400, 48, 0xcb7b3b4c529c3251},
+    {"strokes", strokes, 18, 400, 48, 0x1b02af87704c6675},
+    {"masked", masked, 19, 400, 48, 0x410f07909c802e07},
+    {"rows", rows, 20, 400, 48, 0x4fbfef3f16dfe868},
+    {"fills", fills, 21, 1500, 24, 0xcc9df2ae1fabad91},
+    {"strokes", strokes, 22, 1500, 24, 0x204dfbac6933829d},
+    {"masked", masked, 23, 1500, 24, 0x34ffe98baa3940c5},
+    {"rows", rows, 24, 1500, 24, 0xba59186fc0972c2e},
 };
 
 TEST(FrozenPixels, SeededScenes) {
     for (const Seeded& s : seeded) {
-        const std::uint64_t got = s.draw(s.seed);
+        const std::uint64_t got = s.draw(s.seed, s.width, s.height);
         EXPECT_EQ(got, s.expected) << s.name << " seed " << s.seed << ": 0x" << std::hex << got;
     }
 }
