@@ -63,6 +63,7 @@ struct Scratch {
     std::vector<Active> pending, by_row, band;
     std::vector<std::pair<float, std::uint32_t>> order;
     std::vector<std::uint32_t> at;
+    std::vector<std::uint64_t> blocks;
     std::vector<float> ys;
     std::vector<Crossing> crossings;
     bool busy = false;
@@ -126,6 +127,8 @@ bool place(const Edge& e, std::int64_t y_start, std::int64_t y_end, Active& a) {
 // Crossings of one band of rows held at once: a band is as many rows as fit.
 constexpr std::size_t band_crossings = std::size_t{1} << 18;
 constexpr std::int64_t max_band_rows = 64;
+// Columns per bit of the marks of where a row's coverage changes.
+constexpr std::int64_t block = 16;
 
 constexpr int lanes = 8;  // the crossing paths read ys[] this far past a band
 
@@ -251,6 +254,24 @@ void Edges::rasterize(const ClipBox& clip, FillRule rule, RowSink& sink) const {
     // Each inside span adds a step up at its start and one down at its end;
     // a pixel's coverage is the running sum of the steps, so consecutive
     // inside spans (the overlapping pieces of a stroke) cost one span per run.
+    // A bit per block of columns marks where steps were added: between them
+    // the sum is constant, so the inside of a shape and the empty middle of
+    // an outline are filled whole. Up to 64 blocks the bits stay in a register.
+    const bool tracked = n > 4 * block;  // narrower rows (glyphs) are resolved whole
+    const bool wide = n + 2 > 64 * block;
+    std::vector<std::uint64_t>& blocks = scratch.blocks;
+    if (wide) blocks.assign(static_cast<std::size_t>((n + 2) / block + 64) / 64, 0);
+    std::uint64_t marks = 0;
+    auto mark = [&](std::int64_t i) {
+        const std::uint64_t bit = std::uint64_t{1} << (i / block % 64);
+        if (wide)
+            blocks[static_cast<std::size_t>(i / block / 64)] |= bit;
+        else
+            marks |= bit;
+    };
+    auto marked = [&](std::int64_t b) {
+        return ((wide ? blocks[static_cast<std::size_t>(b / 64)] : marks) >> (b % 64)) & 1;
+    };
     std::int64_t lo = n, hi = -1;
     auto add_span = [&](std::int32_t from, std::int32_t to) {
         const std::int64_t s = std::clamp<std::int64_t>(from, x0_sub, x1_sub) - x0_sub;
@@ -264,6 +285,15 @@ void Edges::rasterize(const ClipBox& clip, FillRule rule, RowSink& sink) const {
         acc[i1 + 1] -= f1;
         lo = std::min(lo, i0);
         hi = std::max(hi, i1);
+        if (tracked) {
+            mark(i0);
+            mark(i0 + 1);
+            mark(i1);
+            mark(i1 + 1);
+        }
+    };
+    auto to_byte = [](std::int32_t c) {
+        return static_cast<std::uint8_t>((std::clamp(c, 0, 4096) * 255 + 2048) >> 12);
     };
 
     for (std::int64_t r = 0; r < static_cast<std::int64_t>(rows);) {
@@ -287,7 +317,7 @@ void Edges::rasterize(const ClipBox& clip, FillRule rule, RowSink& sink) const {
         const std::int64_t base = sub_scanlines * r, span = sub_scanlines * height;
         at.assign(static_cast<std::size_t>(span) + 1, 0);
         order.clear();
-        const float mid = static_cast<float>(y_start + r) + 0.5f * static_cast<float>(height);
+        const float band_top = static_cast<float>(y_start + r), band_bottom = static_cast<float>(y_start + band_end);
         for (std::size_t i = 0; i < band.size(); ++i) {
             const Active& a = band[i];
             const std::int64_t from = std::max(a.first, base) - base, to = std::min(a.end, base + span) - base;
@@ -295,7 +325,8 @@ void Edges::rasterize(const ClipBox& clip, FillRule rule, RowSink& sink) const {
             ++at[static_cast<std::size_t>(from)];
             --at[static_cast<std::size_t>(to)];
             const Edge& e = a.edge;
-            order.push_back({e.x + (std::clamp(mid, e.y0, e.y1) - e.y0) * e.dxdy, static_cast<std::uint32_t>(i)});
+            const float mid = 0.5f * (std::max(e.y0, band_top) + std::min(e.y1, band_bottom));
+            order.push_back({e.x + (mid - e.y0) * e.dxdy, static_cast<std::uint32_t>(i)});
         }
         std::sort(order.begin(), order.end(), [](const auto& p, const auto& q) { return p.first < q.first; });
         std::uint32_t live = 0, total = 0;
@@ -353,16 +384,37 @@ void Edges::rasterize(const ClipBox& clip, FillRule rule, RowSink& sink) const {
             const std::int64_t last_column = std::min(hi, n - 1);
             std::int32_t sum = 0;
             std::int64_t first = -1, last = -1;
-            for (std::int64_t i = lo; i <= last_column; ++i) {
-                sum += acc[i];
-                acc[i] = 0;
-                const auto b = static_cast<std::uint8_t>((std::clamp(sum, 0, 4096) * 255 + 2048) >> 12);
-                bytes[i] = b;
-                if (b != 0) {
-                    if (first < 0) first = i;
-                    last = i;
+            auto resolve = [&](std::int64_t from, std::int64_t to) {
+                for (std::int64_t i = from; i < to; ++i) {
+                    sum += acc[i];
+                    acc[i] = 0;
+                    const std::uint8_t b = to_byte(sum);
+                    bytes[i] = b;
+                    if (b != 0) {
+                        if (first < 0) first = i;
+                        last = i;
+                    }
+                }
+            };
+            if (!tracked) resolve(lo, last_column + 1);
+            for (std::int64_t b = lo / block; tracked && b <= last_column / block; ++b) {
+                const std::int64_t from = std::max(lo, b * block), to = std::min(last_column + 1, b * block + block);
+                if (marked(b)) {
+                    resolve(from, to);
+                    continue;
+                }
+                const std::uint8_t run = to_byte(sum);
+                std::memset(bytes.data() + from, run, static_cast<std::size_t>(to - from));
+                if (run != 0) {
+                    if (first < 0) first = from;
+                    last = to - 1;
                 }
             }
+            if (wide) {
+                for (std::int64_t b = lo / block; b <= (hi + 1) / block; ++b)
+                    blocks[static_cast<std::size_t>(b / 64)] &= ~(std::uint64_t{1} << (b % 64));
+            }
+            marks = 0;
             for (std::int64_t i = last_column + 1; i <= hi + 1; ++i) acc[i] = 0;
             lo = n;
             hi = -1;
