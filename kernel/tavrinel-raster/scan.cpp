@@ -260,14 +260,17 @@ void Edges::rasterize(const ClipBox& clip, FillRule rule, RowSink& sink) const {
     const bool tracked = n > 4 * block;  // narrower rows (glyphs) are resolved whole
     const bool wide = n + 2 > 64 * block;
     std::vector<std::uint64_t>& blocks = scratch.blocks;
-    if (wide) blocks.assign(static_cast<std::size_t>((n + 2) / block + 64) / 64, 0);
+    if (wide) blocks.assign(static_cast<std::size_t>(((n + 2) / block + 1) / 64 + 1), 0);
     std::uint64_t marks = 0;
+    // Marks the blocks of columns i and i + 1 (one more than needed at times).
     auto mark = [&](std::int64_t i) {
-        const std::uint64_t bit = std::uint64_t{1} << (i / block % 64);
-        if (wide)
-            blocks[static_cast<std::size_t>(i / block / 64)] |= bit;
-        else
-            marks |= bit;
+        const std::int64_t b = i / block;
+        if (wide) {
+            blocks[static_cast<std::size_t>(b / 64)] |= std::uint64_t{1} << (b % 64);
+            blocks[static_cast<std::size_t>((b + 1) / 64)] |= std::uint64_t{1} << ((b + 1) % 64);
+        } else {
+            marks |= std::uint64_t{3} << b;  // block 64 never holds a column here
+        }
     };
     auto marked = [&](std::int64_t b) {
         return ((wide ? blocks[static_cast<std::size_t>(b / 64)] : marks) >> (b % 64)) & 1;
@@ -287,9 +290,7 @@ void Edges::rasterize(const ClipBox& clip, FillRule rule, RowSink& sink) const {
         hi = std::max(hi, i1);
         if (tracked) {
             mark(i0);
-            mark(i0 + 1);
             mark(i1);
-            mark(i1 + 1);
         }
     };
     auto to_byte = [](std::int32_t c) {
@@ -411,7 +412,7 @@ void Edges::rasterize(const ClipBox& clip, FillRule rule, RowSink& sink) const {
                 }
             }
             if (wide) {
-                for (std::int64_t b = lo / block; b <= (hi + 1) / block; ++b)
+                for (std::int64_t b = lo / block; b <= hi / block + 1; ++b)
                     blocks[static_cast<std::size_t>(b / 64)] &= ~(std::uint64_t{1} << (b % 64));
             }
             marks = 0;
