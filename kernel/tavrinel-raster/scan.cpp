@@ -94,6 +94,12 @@ float sample_y(std::int64_t y, int m) {
 
 // Sub-scanlines of row y whose centre lies above v: the centres grow with m.
 int above(std::int64_t y, float v) {
+    // Below 2^19 every centre is exact in single precision, and so is
+    // (v − y)·16 − 1/2 in double: the count is its ceiling.
+    if (y > -(std::int64_t{1} << 19) && y < (std::int64_t{1} << 19)) {
+        const double t = std::ceil((static_cast<double>(v) - static_cast<double>(y)) * 16.0 - 0.5);
+        return static_cast<int>(std::clamp(t, 0.0, 16.0));
+    }
     if (sample_y(y, sub_scanlines - 1) < v) return sub_scanlines;
     int k = 0;
     for (int step = sub_scanlines / 2; step > 0; step /= 2)
