@@ -1,11 +1,8 @@
 #include "tavrinel-raster/scan.h"
 
 #include <algorithm>
-#include <bit>
 #include <cmath>
-#include <compare>
 #include <cstring>
-#include <numeric>
 
 #include "tavrinel-base/cpu.h"
 
@@ -26,8 +23,8 @@ std::int32_t inside_bits(FillRule rule) {
     return rule == FillRule::NonZero ? ~std::int32_t{0} : 1;
 }
 
-// Crossings arrive nearly sorted (the active edges are kept in order of x),
-// so insertion sort is linear here; past a budget of moves the general sort
+// Crossings arrive nearly sorted (a band's edges go in order of x), so
+// insertion sort is close to linear here; past a budget of moves the general sort
 // finishes, so that no input costs quadratic time. Among crossings at equal x
 // the order does not matter: the spans between them are empty.
 void sort_crossings(std::span<Crossing> c) {
@@ -228,19 +225,25 @@ void Edges::rasterize(const ClipBox& clip, FillRule rule, RowSink& sink) const {
         if (place(e, y_start, y_end, a)) pending.push_back(a);
     }
     if (pending.empty()) return;
-    std::vector<std::uint32_t>& run_of_row = scratch.run_of_row;
-    run_of_row.assign(rows + 1, 0);
-    for (const Active& a : pending) ++run_of_row[static_cast<std::size_t>(a.first_row)];
-    std::uint32_t running = 0;
-    for (std::uint32_t& r : run_of_row) {
-        const std::uint32_t c = r;
-        r = running;
-        running += c;
-    }
     std::vector<Active>& by_row = scratch.by_row;
-    by_row.resize(pending.size());
-    for (const Active& a : pending) by_row[run_of_row[static_cast<std::size_t>(a.first_row)]++] = a;
-
+    if (rows <= 4 * pending.size() + 1024) {
+        std::vector<std::uint32_t>& run_of_row = scratch.run_of_row;
+        run_of_row.assign(rows + 1, 0);
+        for (const Active& a : pending) ++run_of_row[static_cast<std::size_t>(a.first_row)];
+        std::uint32_t running = 0;
+        for (std::uint32_t& r : run_of_row) {
+            const std::uint32_t c = r;
+            r = running;
+            running += c;
+        }
+        by_row.resize(pending.size());
+        for (const Active& a : pending) by_row[run_of_row[static_cast<std::size_t>(a.first_row)]++] = a;
+    } else {
+        // A few edges over a tall clip: no array the clip's height.
+        by_row = pending;
+        std::sort(by_row.begin(), by_row.end(),
+                  [](const Active& a, const Active& b) { return a.first_row < b.first_row; });
+    }
     std::vector<std::int32_t>& acc = scratch.acc;
     std::vector<std::uint8_t>& bytes = scratch.bytes;
     acc.assign(static_cast<std::size_t>(n) + 2, 0);
@@ -311,7 +314,10 @@ void Edges::rasterize(const ClipBox& clip, FillRule rule, RowSink& sink) const {
         // As many rows as keep the band's crossings within bounds, at least one.
         std::int64_t height = std::min<std::int64_t>(max_band_rows, static_cast<std::int64_t>(rows) - r);
         while (height > 1) {
-            const std::size_t joining = run_of_row[static_cast<std::size_t>(r + height - 1)] - next;
+            const auto joining = static_cast<std::size_t>(
+                std::partition_point(by_row.begin() + static_cast<std::ptrdiff_t>(next), by_row.end(),
+                                     [&](const Active& a) { return a.first_row < r + height; }) -
+                by_row.begin() - static_cast<std::ptrdiff_t>(next));
             if ((band.size() + joining) * sub_scanlines * static_cast<std::size_t>(height) <= band_crossings) break;
             height /= 2;
         }

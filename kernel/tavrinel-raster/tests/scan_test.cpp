@@ -218,6 +218,49 @@ TEST(Rasterize, RowsRunFromTheFirstToTheLastCoveredPixel) {
     EXPECT_EQ(std::get<2>(rows[0]), (std::vector<std::uint8_t>{255, 255, 0, 0, 0, 255, 128}));
 }
 
+// Few edges over many rows, and rows far below the first: the sweep skips
+// what no edge reaches and keeps nothing per row of the clip.
+TEST(Rasterize, TallAndDistantShapesGiveEveryRow) {
+    struct Band {
+        float top, bottom;  // of a rectangle from x 0.5 to 2.5
+    };
+    struct Case {
+        const char* name;
+        std::vector<Band> rectangles;
+        scan::ClipBox clip;
+    };
+    const Case cases[] = {
+        {"4,000 rows", {{10.25f, 3990.75f}}, {0, 0, 3, 5000}},
+        {"clip starting inside", {{10.25f, 3990.75f}}, {0, 2000, 3, 5000}},
+        {"far apart", {{10.25f, 20.75f}, {200010.25f, 200020.75f}}, {0, -400000, 3, 400000}},
+    };
+    for (const Case& c : cases) {
+        scan::Edges e;
+        std::vector<std::int64_t> want_rows;
+        for (const Band& b : c.rectangles) {
+            e.polygon(std::vector<Point>{{0.5f, b.top}, {2.5f, b.top}, {2.5f, b.bottom}, {0.5f, b.bottom}});
+            for (auto y = std::max(static_cast<std::int64_t>(b.top), c.clip.top);
+                 y <= static_cast<std::int64_t>(b.bottom); ++y)
+                want_rows.push_back(y);
+        }
+        std::vector<std::int64_t> rows;
+        bool ok = true;
+        e.rasterize_rows(
+            c.clip, FillRule::NonZero, [&](std::int32_t y, std::int32_t x, std::span<const std::uint8_t> v) {
+                rows.push_back(y);
+                bool edge_row = false;
+                for (const Band& b : c.rectangles)
+                    edge_row |= y == static_cast<std::int32_t>(b.top) || y == static_cast<std::int32_t>(b.bottom);
+                // 12 of 16 sub-scanlines in the first and last rows, half of each end column.
+                const std::vector<std::uint8_t> want =
+                    edge_row ? std::vector<std::uint8_t>{96, 191, 96} : std::vector<std::uint8_t>{128, 255, 128};
+                ok &= x == 0 && std::vector<std::uint8_t>(v.begin(), v.end()) == want;
+            });
+        EXPECT_TRUE(ok) << c.name;
+        EXPECT_EQ(rows, want_rows) << c.name;
+    }
+}
+
 TEST(Edges, SkipsHorizontalAndNonFiniteSegments) {
     constexpr float inf = std::numeric_limits<float>::infinity();
     scan::Edges e;
