@@ -180,42 +180,38 @@ std::optional<Mask> random_mask(Draw& d, float extent) {
     return m;
 }
 
-std::uint64_t fills(std::uint32_t seed, std::uint32_t width, std::uint32_t height) {
+// Forty tiles, each a background and then `draw`, hashed in turn.
+template <typename F>
+std::uint64_t tiles(std::uint32_t seed, std::uint32_t width, std::uint32_t height, F draw) {
     Draw d(seed);
-    const auto fw = static_cast<float>(width), fh = static_cast<float>(height);
     Hash h;
     for (int t = 0; t < 40; ++t) {
         Pixmap p = background(d, width, height);
+        draw(d, h, p, static_cast<float>(width), static_cast<float>(height));
+        h.bytes(p.data());
+    }
+    return h.value();
+}
+
+std::uint64_t fills(std::uint32_t seed, std::uint32_t width, std::uint32_t height) {
+    return tiles(seed, width, height, [](Draw& d, Hash&, Pixmap& p, float fw, float) {
         for (int i = 0; i < 15; ++i) {
             const FillRule rule = d.chance(0.5f) ? FillRule::NonZero : FillRule::EvenOdd;
             p.fill_path(random_path(d, fw), random_paint(d), rule, random_transform(d));
         }
-        h.bytes(p.data());
-    }
-    return h.value();
+    });
 }
 
 std::uint64_t strokes(std::uint32_t seed, std::uint32_t width, std::uint32_t height) {
-    Draw d(seed);
-    const auto fw = static_cast<float>(width), fh = static_cast<float>(height);
-    Hash h;
-    for (int t = 0; t < 40; ++t) {
-        Pixmap p = background(d, width, height);
+    return tiles(seed, width, height, [](Draw& d, Hash&, Pixmap& p, float fw, float) {
         for (int i = 0; i < 15; ++i)
             p.stroke_path(random_path(d, fw), random_paint(d), random_stroke(d), random_transform(d));
-        h.bytes(p.data());
-    }
-    return h.value();
+    });
 }
 
 std::uint64_t masked(std::uint32_t seed, std::uint32_t width, std::uint32_t height) {
-    Draw d(seed);
-    const auto fw = static_cast<float>(width), fh = static_cast<float>(height);
-    Hash h;
-    for (int t = 0; t < 40; ++t) {
-        Pixmap p = background(d, width, height);
-        const auto mask = random_mask(d, fw);
-        if (!mask) continue;  // never: both sides are at least 1
+    return tiles(seed, width, height, [](Draw& d, Hash& h, Pixmap& p, float fw, float fh) {
+        const auto mask = random_mask(d, fw);  // both sides at least 1, so always made
         h.bytes(mask->data);
         for (int i = 0; i < 10; ++i) {
             const Mask* through = d.chance(0.8f) ? &*mask : nullptr;
@@ -234,9 +230,7 @@ std::uint64_t masked(std::uint32_t seed, std::uint32_t width, std::uint32_t heig
                                 d.chance(0.5f) ? FillRule::NonZero : FillRule::EvenOdd, random_transform(d), through);
             }
         }
-        h.bytes(p.data());
-    }
-    return h.value();
+    });
 }
 
 // The rows a sink receives, clip boxes anywhere (the glyph caches keep them as they come).
