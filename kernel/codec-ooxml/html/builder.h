@@ -30,7 +30,8 @@ inline constexpr int64_t DEFAULT_SIZE = 152400;     // 12 pt
 inline constexpr int64_t HALF_POINT = 6350;
 
 struct Builder {
-    std::optional<tavrinel_text_model::Paragraph> current;
+    // The open paragraph, already in place in the innermost block list.
+    tavrinel_text_model::Paragraph* current = nullptr;
     // The body first, never removed; each table cell being built pushes its own.
     std::vector<std::vector<tavrinel_text_model::Block>> lists;
     std::vector<TableBuild> tables;
@@ -45,10 +46,23 @@ struct Builder {
     // Finishes the open paragraph, then starts one; `alignment` is an
     // alignment code or NO_ALIGNMENT; a compact paragraph has no spacing.
     void open(uint8_t alignment, bool compact);
-    // Appends the open paragraph, if any, to the innermost block list.
+    // Finishes the open paragraph, if any.
     void flush();
     tavrinel_text_model::Paragraph& para_mut();
-    tavrinel_text_model::CharProps char_props() const;
+    // The run properties of the current inline state; the reference stays
+    // valid until the next call.
+    const tavrinel_text_model::CharProps& char_props();
+
+  private:
+    // Runs mostly share one state, so the properties are rebuilt only when
+    // the state that shapes them changes.
+    tavrinel_text_model::CharProps props_;
+    struct PropsKey {
+        std::optional<uint32_t> heading_size;
+        bool bold = false, italic = false, underline = false;
+        bool operator==(const PropsKey&) const = default;
+    };
+    std::optional<PropsKey> props_key_;
 };
 
 }  // namespace codec_ooxml::html

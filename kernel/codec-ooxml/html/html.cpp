@@ -52,18 +52,6 @@ std::string_view trim(std::string_view s) {
     return s;
 }
 
-struct Text {
-    std::string text;
-};
-struct Start {
-    std::string name;
-    Attributes attrs;
-};
-struct End {
-    std::string name;
-};
-using Token = std::variant<Text, Start, End>;
-
 Attributes parse_attributes(std::string_view s) {
     Attributes out;
     size_t i = 0;
@@ -101,16 +89,26 @@ Attributes parse_attributes(std::string_view s) {
     return out;
 }
 
-std::vector<Token> tokens(std::string_view html) {
-    std::vector<Token> out;
+// Where raw text ends: the next `needle` ("</name"), in any case.
+size_t raw_text_close(std::string_view html, size_t from, std::string_view needle) {
+    for (size_t at = html.find('<', from); at != std::string_view::npos; at = html.find('<', at + 1))
+        if (tavrinel_base::ascii::starts_with_fold(html.substr(at), needle)) return at;
+    return std::string_view::npos;
+}
+
+// Calls sink.on_text(raw), sink.on_start(lower name, attributes) and
+// sink.on_end(lower name) in document order.
+template <class Sink>
+void tokens(std::string_view html, Sink& sink) {
     size_t pos = 0;
+    std::string lower;
     while (pos < html.size()) {
         const size_t lt = html.find('<', pos);
         if (lt == std::string_view::npos) {
-            out.push_back(Text{std::string(html.substr(pos))});
+            sink.on_text(html.substr(pos));
             break;
         }
-        if (lt > pos) out.push_back(Text{std::string(html.substr(pos, lt - pos))});
+        if (lt > pos) sink.on_text(html.substr(pos, lt - pos));
         if (html.substr(lt).starts_with("<!--")) {
             const size_t close = html.find("-->", lt + 4);
             if (close == std::string_view::npos) break;
@@ -125,10 +123,11 @@ std::vector<Token> tokens(std::string_view html) {
         if (inner.starts_with('/')) {
             const std::string_view name = trim(inner.substr(1));
             if (name.empty() || !is_alpha(name.front())) {
-                out.push_back(Text{"<" + std::string(inner) + ">"});
+                sink.on_text(html.substr(lt, gt - lt + 1));
                 continue;
             }
-            out.push_back(End{to_lower(name)});
+            lower = to_lower(name);
+            sink.on_end(lower);
             continue;
         }
         while (inner.ends_with('/')) inner.remove_suffix(1);
@@ -136,24 +135,22 @@ std::vector<Token> tokens(std::string_view html) {
         while (name_end < inner.size() && !space(inner[name_end])) ++name_end;
         const std::string_view name = inner.substr(0, name_end);
         if (name.empty() || !is_alpha(name.front())) {
-            out.push_back(Text{"<" + std::string(inner) + ">"});
+            sink.on_text("<" + std::string(inner) + ">");
             continue;
         }
-        std::string lower = to_lower(name);
+        lower = to_lower(name);
         if (lower == "head" || lower == "style" || lower == "title" || lower == "script") {
             // Raw text: nothing inside is content, a "<" included.
             const std::string needle = "</" + lower;
-            const std::string rest = to_lower(html.substr(pos));
-            const size_t close = rest.find(needle);
-            if (close == std::string::npos) break;
-            const size_t end = html.find('>', pos + close + needle.size());
+            const size_t close = raw_text_close(html, pos, needle);
+            if (close == std::string_view::npos) break;
+            const size_t end = html.find('>', close + needle.size());
             if (end == std::string_view::npos) break;
             pos = end + 1;
             continue;
         }
-        out.push_back(Start{std::move(lower), parse_attributes(inner.substr(name_end))});
+        sink.on_start(lower, parse_attributes(inner.substr(name_end)));
     }
-    return out;
 }
 
 uint8_t code(std::optional<styles::Alignment> a) {
@@ -176,163 +173,165 @@ styles::Alignment alignment_word(std::string_view v) {
 
 class Walk {
   public:
-    std::vector<Block> run(const std::vector<Token>& list) {
-        for (const Token& t : list) {
-            if (const auto* text = std::get_if<Text>(&t))
-                on_text(text->text);
-            else if (const auto* start = std::get_if<Start>(&t))
-                on_start(*start);
-            else
-                on_end(std::get<End>(t).name);
-        }
+    std::vector<Block> run(std::string_view html) {
+        tokens(html, *this);
         b_.flush();
         return std::move(b_.lists.front());
     }
 
+    void on_text(std::string_view raw);
+    void on_start(std::string_view n, const Attributes& attrs);
+    void on_end(std::string_view n);
+
   private:
     Builder b_;
     uint32_t pre_ = 0;
+    std::string text_;  // reused for every text run
 
     void open(std::optional<styles::Alignment> a) { b_.open(code(a), !b_.tables.empty()); }
     static void down(uint32_t& counter) {
         if (counter > 0) --counter;
     }
 
-    void on_text(std::string_view raw) {
-        std::string text = decode_entities(raw);
-        if (pre_ == 0) {
-            std::string folded;
-            bool in_run = false;
-            for (const char c : text) {
-                if (c == ' ' || c == '\t' || c == '\n' || c == '\r') {
-                    if (!in_run) folded += ' ';
-                    in_run = true;
-                } else {
-                    folded += c;
-                    in_run = false;
-                }
-            }
-            text = std::move(folded);
-        }
-        if (text.empty()) return;
-        if (text == " " && !(b_.current && !b_.current->inlines.empty())) return;
-        const CharProps props = b_.char_props();
-        if (!b_.current) open(std::nullopt);
-        auto& inlines = b_.current->inlines;
-        bool trim_lead = inlines.empty() || inlines.back().as<Inline::Break>();
-        if (!trim_lead)
-            if (const auto* last = inlines.back().as<Inline::Text>()) trim_lead = last->text.ends_with(' ');
-        std::string_view add = text;
-        if (trim_lead)
-            while (add.starts_with(' ')) add.remove_prefix(1);
-        if (add.empty()) return;
-        push_text(inlines, add, props);
-    }
-
-    void on_start(const Start& t) {
-        const std::string& n = t.name;
-        if (n == "p" || n == "div" || n == "center" || n == "address" || n == "blockquote" || n == "dt" || n == "dd") {
-            open(alignment(t.attrs));
-        } else if (n.size() == 2 && n[0] == 'h' && n[1] >= '1' && n[1] <= '6') {
-            static constexpr uint32_t SIZES[] = {48, 36, 27, 24, 20, 15};
-            b_.heading_size = SIZES[n[1] - '1'];
-            open(alignment(t.attrs));
-        } else if (n == "pre") {
-            ++pre_;
-            open(std::nullopt);
-        } else if (n == "br") {
-            if (!b_.current) open(std::nullopt);
-            b_.current->inlines.push_back(Inline::Break{BreakType::Line, {}});
-        } else if (n == "b" || n == "strong") {
-            ++b_.bold;
-        } else if (n == "i" || n == "em" || n == "var" || n == "cite") {
-            ++b_.italic;
-        } else if (n == "u" || n == "ins") {
-            ++b_.underline;
-        } else if (n == "ul" || n == "ol") {
-            b_.flush();
-            b_.list_stack.push_back(ListLevel{n == "ol", 0});
-        } else if (n == "li") {
-            open(std::nullopt);
-            if (b_.list_stack.empty()) return;
-            ListLevel& l = b_.list_stack.back();
-            ++l.counter;
-            b_.current->props.indent_first = Length{-LIST_INDENT};
-            const std::string marker = l.ordered ? std::to_string(l.counter) + ".\u00A0" : "\u2022\u00A0";
-            push_text(b_.current->inlines, marker, b_.char_props());
-        } else if (n == "table") {
-            b_.flush();
-            TableBuild table;
-            if (const std::string* border = attr(t.attrs, "border")) {
-                const auto v = docx::numbers::unsigned_decimal<uint32_t>(trim(*border));
-                table.border = v && *v != 0;
-            }
-            b_.tables.push_back(std::move(table));
-        } else if (n == "tr") {
-            if (!b_.tables.empty()) b_.tables.back().table.rows.emplace_back();
-        } else if (n == "td" || n == "th") {
-            b_.flush();
-            if (!b_.tables.empty() && b_.tables.back().table.rows.empty()) b_.tables.back().table.rows.emplace_back();
-            b_.lists.emplace_back();
-            if (n == "th") {
-                ++b_.bold;
-                open(styles::Alignment::Center);
-            }
-        }
-    }
-
-    // Closes the innermost cell; `pad` gives an empty cell its paragraph.
-    void close_cell(bool pad) {
-        std::vector<Block> content = std::move(b_.lists.back());
-        b_.lists.pop_back();
-        if (content.empty() && pad) content.emplace_back(Paragraph{});
-        if (b_.tables.empty() || b_.tables.back().table.rows.empty()) return;
-        TableCell cell;
-        cell.blocks = std::move(content);
-        b_.tables.back().table.rows.back().cells.push_back(std::move(cell));
-    }
-
-    void on_end(const std::string& n) {
-        if (n == "p" || n == "div" || n == "center" || n == "address" || n == "blockquote" || n == "dt" || n == "dd" ||
-            n == "li") {
-            b_.flush();
-        } else if (n.size() == 2 && n[0] == 'h' && n[1] >= '1' && n[1] <= '6') {
-            b_.flush();
-            b_.heading_size.reset();
-        } else if (n == "pre") {
-            b_.flush();
-            down(pre_);
-        } else if (n == "b" || n == "strong") {
-            down(b_.bold);
-        } else if (n == "i" || n == "em" || n == "var" || n == "cite") {
-            down(b_.italic);
-        } else if (n == "u" || n == "ins") {
-            down(b_.underline);
-        } else if (n == "ul" || n == "ol") {
-            b_.flush();
-            if (!b_.list_stack.empty()) b_.list_stack.pop_back();
-        } else if (n == "td" || n == "th") {
-            b_.flush();
-            if (n == "th") down(b_.bold);
-            if (b_.lists.size() > 1) close_cell(true);
-        } else if (n == "table") {
-            b_.flush();
-            while (b_.lists.size() > 1 && b_.lists.size() - 1 >= b_.tables.size()) close_cell(false);
-            if (b_.tables.empty()) return;
-            TableBuild t = std::move(b_.tables.back());
-            b_.tables.pop_back();
-            std::erase_if(t.table.rows, [](const TableRow& r) { return r.cells.empty(); });
-            if (t.table.rows.empty()) return;
-            if (t.border) {
-                const std::optional<styles::Border> line = styles::Border{Length{9525}, 0x000000, Length{0}};
-                for (auto* side : {&t.table.borders.top, &t.table.borders.left, &t.table.borders.bottom,
-                                   &t.table.borders.right, &t.table.borders.inside_h, &t.table.borders.inside_v})
-                    *side = line;
-            }
-            b_.lists.back().emplace_back(std::move(t.table));
-        }
-    }
+    void close_cell(bool pad);
 };
+
+void Walk::on_text(std::string_view raw) {
+    std::string& text = text_;
+    text.clear();
+    decode_entities_into(text, raw);
+    if (pre_ == 0) {
+        // Folds each run of white space to one space, in place.
+        size_t to = 0;
+        bool in_run = false;
+        for (const char c : text) {
+            if (c == ' ' || c == '\t' || c == '\n' || c == '\r') {
+                if (!in_run) text[to++] = ' ';
+                in_run = true;
+            } else {
+                text[to++] = c;
+                in_run = false;
+            }
+        }
+        text.resize(to);
+    }
+    if (text.empty()) return;
+    if (text == " " && !(b_.current && !b_.current->inlines.empty())) return;
+    const CharProps& props = b_.char_props();
+    if (!b_.current) open(std::nullopt);
+    auto& inlines = b_.current->inlines;
+    bool trim_lead = inlines.empty() || inlines.back().as<Inline::Break>();
+    if (!trim_lead)
+        if (const auto* last = inlines.back().as<Inline::Text>()) trim_lead = last->text.ends_with(' ');
+    std::string_view add = text;
+    if (trim_lead)
+        while (add.starts_with(' ')) add.remove_prefix(1);
+    if (add.empty()) return;
+    push_text(inlines, add, props);
+}
+
+void Walk::on_start(std::string_view n, const Attributes& attrs) {
+    if (n == "p" || n == "div" || n == "center" || n == "address" || n == "blockquote" || n == "dt" || n == "dd") {
+        open(alignment(attrs));
+    } else if (n.size() == 2 && n[0] == 'h' && n[1] >= '1' && n[1] <= '6') {
+        static constexpr uint32_t SIZES[] = {48, 36, 27, 24, 20, 15};
+        b_.heading_size = SIZES[n[1] - '1'];
+        open(alignment(attrs));
+    } else if (n == "pre") {
+        ++pre_;
+        open(std::nullopt);
+    } else if (n == "br") {
+        if (!b_.current) open(std::nullopt);
+        b_.current->inlines.emplace_back(Inline::Break{BreakType::Line, {}});
+    } else if (n == "b" || n == "strong") {
+        ++b_.bold;
+    } else if (n == "i" || n == "em" || n == "var" || n == "cite") {
+        ++b_.italic;
+    } else if (n == "u" || n == "ins") {
+        ++b_.underline;
+    } else if (n == "ul" || n == "ol") {
+        b_.flush();
+        b_.list_stack.push_back(ListLevel{n == "ol", 0});
+    } else if (n == "li") {
+        open(std::nullopt);
+        if (b_.list_stack.empty()) return;
+        ListLevel& l = b_.list_stack.back();
+        ++l.counter;
+        b_.current->props.indent_first = Length{-LIST_INDENT};
+        const std::string marker = l.ordered ? std::to_string(l.counter) + ".\u00A0" : "\u2022\u00A0";
+        push_text(b_.current->inlines, marker, b_.char_props());
+    } else if (n == "table") {
+        b_.flush();
+        TableBuild table;
+        if (const std::string* border = attr(attrs, "border")) {
+            const auto v = docx::numbers::unsigned_decimal<uint32_t>(trim(*border));
+            table.border = v && *v != 0;
+        }
+        b_.tables.push_back(std::move(table));
+    } else if (n == "tr") {
+        if (!b_.tables.empty()) b_.tables.back().table.rows.emplace_back();
+    } else if (n == "td" || n == "th") {
+        b_.flush();
+        if (!b_.tables.empty() && b_.tables.back().table.rows.empty()) b_.tables.back().table.rows.emplace_back();
+        b_.lists.emplace_back();
+        if (n == "th") {
+            ++b_.bold;
+            open(styles::Alignment::Center);
+        }
+    }
+}
+
+// Closes the innermost cell; `pad` gives an empty cell its paragraph.
+void Walk::close_cell(bool pad) {
+    std::vector<Block> content = std::move(b_.lists.back());
+    b_.lists.pop_back();
+    if (content.empty() && pad) content.emplace_back(Paragraph{});
+    if (b_.tables.empty() || b_.tables.back().table.rows.empty()) return;
+    TableCell cell;
+    cell.blocks = std::move(content);
+    b_.tables.back().table.rows.back().cells.push_back(std::move(cell));
+}
+
+void Walk::on_end(std::string_view n) {
+    if (n == "p" || n == "div" || n == "center" || n == "address" || n == "blockquote" || n == "dt" || n == "dd" ||
+        n == "li") {
+        b_.flush();
+    } else if (n.size() == 2 && n[0] == 'h' && n[1] >= '1' && n[1] <= '6') {
+        b_.flush();
+        b_.heading_size.reset();
+    } else if (n == "pre") {
+        b_.flush();
+        down(pre_);
+    } else if (n == "b" || n == "strong") {
+        down(b_.bold);
+    } else if (n == "i" || n == "em" || n == "var" || n == "cite") {
+        down(b_.italic);
+    } else if (n == "u" || n == "ins") {
+        down(b_.underline);
+    } else if (n == "ul" || n == "ol") {
+        b_.flush();
+        if (!b_.list_stack.empty()) b_.list_stack.pop_back();
+    } else if (n == "td" || n == "th") {
+        b_.flush();
+        if (n == "th") down(b_.bold);
+        if (b_.lists.size() > 1) close_cell(true);
+    } else if (n == "table") {
+        b_.flush();
+        while (b_.lists.size() > 1 && b_.lists.size() - 1 >= b_.tables.size()) close_cell(false);
+        if (b_.tables.empty()) return;
+        TableBuild t = std::move(b_.tables.back());
+        b_.tables.pop_back();
+        std::erase_if(t.table.rows, [](const TableRow& r) { return r.cells.empty(); });
+        if (t.table.rows.empty()) return;
+        if (t.border) {
+            const std::optional<styles::Border> line = styles::Border{Length{9525}, 0x000000, Length{0}};
+            for (auto* side : {&t.table.borders.top, &t.table.borders.left, &t.table.borders.bottom,
+                               &t.table.borders.right, &t.table.borders.inside_h, &t.table.borders.inside_v})
+                *side = line;
+        }
+        b_.lists.back().emplace_back(std::move(t.table));
+    }
+}
 
 }  // namespace
 
@@ -359,12 +358,17 @@ void push_text(std::vector<Inline>& inlines, std::string_view text, const CharPr
             last->text += text;
             return;
         }
-    inlines.push_back(Inline::Text{std::string(text), props});
+    inlines.emplace_back(Inline::Text{std::string(text), props});
 }
 
 std::string decode_entities(std::string_view text) {
     std::string out;
-    out.reserve(text.size());
+    decode_entities_into(out, text);
+    return out;
+}
+
+void decode_entities_into(std::string& out, std::string_view text) {
+    out.reserve(out.size() + text.size());
     size_t i = 0;
     while (i < text.size()) {
         const size_t amp = text.find('&', i);
@@ -403,7 +407,6 @@ std::string decode_entities(std::string_view text) {
         i = end;
         if (i < text.size() && text[i] == ';') ++i;
     }
-    return out;
 }
 
 namespace {
@@ -503,7 +506,7 @@ std::optional<std::string> mht_html(std::string_view bytes) {
 }
 
 std::vector<Block> html_blocks(std::string_view html) {
-    return Walk().run(tokens(html));
+    return Walk().run(html);
 }
 
 std::vector<Block> chunk_blocks(std::span<const uint8_t> bytes, std::string_view part_name) {

@@ -22,6 +22,8 @@ std::string decode_text(std::string_view bytes);
 std::optional<std::string> mht_html(std::string_view bytes);
 std::vector<tavrinel_text_model::Block> html_blocks(std::string_view html);
 std::string decode_entities(std::string_view text);
+// Appends the decoded text to `out`.
+void decode_entities_into(std::string& out, std::string_view text);
 
 using Attributes = std::vector<std::pair<std::string, std::string>>;
 std::optional<tavrinel_text_model::styles::Alignment> alignment(const Attributes& attrs);

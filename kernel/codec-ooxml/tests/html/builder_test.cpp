@@ -105,6 +105,35 @@ TEST(HtmlBuilder, CharProps) {
     }
 }
 
+TEST(HtmlBuilder, CharPropsFollowEachStateChange) {
+    struct Step {
+        std::optional<uint32_t> heading;
+        uint32_t bold, italic, underline;
+        int64_t size;
+        bool is_bold;
+    };
+    // One builder walks the states in turn, back to the first, so no state's
+    // properties may linger into the next.
+    const Step steps[] = {{std::nullopt, 0, 0, 0, 152400, false},
+                          {std::nullopt, 1, 0, 0, 152400, true},
+                          {std::nullopt, 1, 2, 0, 152400, true},
+                          {36, 1, 2, 0, 228600, true},
+                          {36, 0, 0, 1, 228600, true},
+                          {std::nullopt, 0, 0, 1, 152400, false},
+                          {std::nullopt, 0, 0, 0, 152400, false}};
+    Builder b;
+    for (const auto& s : steps) {
+        b.heading_size = s.heading, b.bold = s.bold, b.italic = s.italic, b.underline = s.underline;
+        const CharProps& p = b.char_props();
+        EXPECT_EQ(p.size->emu, s.size);
+        EXPECT_EQ(p.bold, s.is_bold);
+        EXPECT_EQ(p.italic, s.italic > 0);
+        EXPECT_EQ(p.underline, s.underline > 0);
+        ASSERT_TRUE(p.fonts);
+        EXPECT_EQ(p.fonts->ascii, "Times New Roman");
+    }
+}
+
 TEST(HtmlBuilder, MarkTakesTheStateAtTheEnd) {
     Builder b;
     add_text(b, "x");
