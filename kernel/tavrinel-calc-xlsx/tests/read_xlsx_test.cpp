@@ -425,3 +425,17 @@ TEST(ReadXlsxGroups, ColourFiltersTakeTheirDifferentialFormat) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(ReadXlsx, DamagedCentralDirectoryReadsThroughTheLocalHeaders) {
+    Bytes bytes = book("<sheetData><row r=\"1\"><c r=\"A1\"><v>4</v></c></row></sheetData>").bytes();
+    // Cut the end-of-directory record: the directory can no longer be found.
+    bytes.resize(bytes.size() - 22);
+    auto b = tavrinel_calc_xlsx::read_xlsx(bytes);
+    ASSERT_TRUE(b) << b.error().message;
+    ASSERT_EQ(b->sheets.size(), 1u);
+    EXPECT_EQ(b->sheets[0].cells.size(), 1u);
+}
+
+}  // namespace
