@@ -36,13 +36,22 @@ const fs::path& vba_bin() {
     return path;
 }
 
+bool have_node_module(const std::string& name) {
+    return fs::exists(fs::path(TAVRINEL_DEPS_DIR) / "node_modules" / name / "package.json") &&
+           sheet_test::run("command -v node >/dev/null");
+}
+
 const fs::path* packages() {
     static const fs::path dir = sheet_test::scratch() / "packages";
     static const bool made = [] {
         fs::create_directories(dir);
         return sheet_test::have_python_module("openpyxl") && sheet_test::have_python_module("xlsxwriter") &&
                sheet_test::run("/usr/bin/python3 " + sheet_test::quote(sheet_test::script("make_packages.py")) + " " +
-                               sheet_test::quote(dir.string()) + " " + sheet_test::quote(vba_bin().string()));
+                               sheet_test::quote(dir.string()) + " " + sheet_test::quote(vba_bin().string())) &&
+               (!have_node_module("exceljs") || !have_node_module("xlsx-populate") ||
+                sheet_test::run("NODE_PATH=" + sheet_test::quote(std::string(TAVRINEL_DEPS_DIR) + "/node_modules") +
+                                " node " + sheet_test::quote(sheet_test::script("make_packages.js")) + " " +
+                                sheet_test::quote(dir.string())));
     }();
     return made ? &dir : nullptr;
 }
@@ -62,8 +71,7 @@ Lines run_lines(const std::string& command, const std::string& tag) {
 }
 
 bool have_sheetjs() {
-    return fs::exists(fs::path(TAVRINEL_DEPS_DIR) / "node_modules/xlsx/package.json") &&
-           sheet_test::run("command -v node >/dev/null");
+    return have_node_module("xlsx");
 }
 
 // Python's "unicode_escape" of a UTF-8 text.
@@ -208,6 +216,7 @@ class PeersPackage : public testing::TestWithParam<std::string> {};
 TEST_P(PeersPackage, AgreesWithOpenpyxlZipfileAndSheetjs) {
     TAVRINEL_REQUIRE_REFERENCE(packages(), "python3-openpyxl and python3-xlsxwriter");
     const fs::path file = *packages() / GetParam();
+    TAVRINEL_REQUIRE_REFERENCE(fs::exists(file), "npm exceljs and xlsx-populate");
     const Lines ours = our_lines(read_book(file));
     const Lines peer = run_lines("/usr/bin/python3 " + sheet_test::quote(sheet_test::script("peer_package.py")) + " " +
                                      sheet_test::quote(file.string()) + " 2>/dev/null",
@@ -223,12 +232,19 @@ TEST_P(PeersPackage, AgreesWithOpenpyxlZipfileAndSheetjs) {
                                         " node " + sheet_test::quote(sheet_test::script("peer_package_sheetjs.js")) +
                                         " " + sheet_test::quote(file.string()),
                                     GetParam() + ".sheetjs");
-    EXPECT_EQ(only(ours, SHEETJS_KINDS), only(sheetjs, SHEETJS_KINDS));
+    // SheetJS gives print areas as stored; ExcelJS stores "$A1:$D4".
+    auto no_dollars = [](Lines lines) {
+        for (auto& l : lines)
+            if (l.starts_with("printarea ")) std::erase(l, '$');
+        std::ranges::sort(lines);
+        return lines;
+    };
+    EXPECT_EQ(no_dollars(only(ours, SHEETJS_KINDS)), no_dollars(only(sheetjs, SHEETJS_KINDS)));
 }
 
 INSTANTIATE_TEST_SUITE_P(Fixtures, PeersPackage,
                          testing::Values("openpyxl.xlsx", "openpyxl.xltx", "keep_vba.xlsm", "xlsxwriter.xlsm",
-                                         "external.xlsx", "strict.xlsx"),
+                                         "external.xlsx", "strict.xlsx", "exceljs.xlsx", "populate.xlsm"),
                          [](const auto& info) {
                              std::string n = info.param;
                              std::ranges::replace(n, '.', '_');
