@@ -215,7 +215,10 @@ class PeersPackage : public testing::TestWithParam<std::string> {};
 
 TEST_P(PeersPackage, AgreesWithOpenpyxlZipfileAndSheetjs) {
     TAVRINEL_REQUIRE_REFERENCE(packages(), "python3-openpyxl and python3-xlsxwriter");
-    const fs::path file = *packages() / GetParam();
+    // The "lo-" books are LibreOffice re-saves, made once by
+    // tests/data/resave_packages.sh and committed.
+    const fs::path file =
+        GetParam().starts_with("lo-") ? fs::path(TAVRINEL_TEST_DATA) / "books" / GetParam() : *packages() / GetParam();
     TAVRINEL_REQUIRE_REFERENCE(fs::exists(file), "npm exceljs and xlsx-populate");
     const Lines ours = our_lines(read_book(file));
     const Lines peer = run_lines("/usr/bin/python3 " + sheet_test::quote(sheet_test::script("peer_package.py")) + " " +
@@ -244,10 +247,12 @@ TEST_P(PeersPackage, AgreesWithOpenpyxlZipfileAndSheetjs) {
 
 INSTANTIATE_TEST_SUITE_P(Fixtures, PeersPackage,
                          testing::Values("openpyxl.xlsx", "openpyxl.xltx", "keep_vba.xlsm", "xlsxwriter.xlsm",
-                                         "external.xlsx", "strict.xlsx", "exceljs.xlsx", "populate.xlsm"),
+                                         "external.xlsx", "strict.xlsx", "exceljs.xlsx", "populate.xlsm", "pivot.xlsx",
+                                         "lo-pkg-openpyxl.xlsx", "lo-pkg-external.xlsx", "lo-pkg-pivot.xlsx"),
                          [](const auto& info) {
                              std::string n = info.param;
                              std::ranges::replace(n, '.', '_');
+                             std::ranges::replace(n, '-', '_');
                              return n;
                          });
 

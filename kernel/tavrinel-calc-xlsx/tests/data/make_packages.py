@@ -11,7 +11,9 @@ make_packages.py OUT VBA_BIN writes into OUT:
                   VBA_BIN (a compound file the test builds);
   external.xlsx   a hand-built package with two external links and cached
                   values of each type;
-  strict.xlsx     a hand-built package in the strict namespaces.
+  strict.xlsx     a hand-built package in the strict namespaces;
+  pivot.xlsx      the openpyxl book with minimal hand-built pivot parts (table
+                  definition, cache definition and records) on its first sheet.
 """
 import base64
 import os
@@ -176,6 +178,58 @@ def external_book(path):
             z.writestr(name, data)
 
 
+def pivot_book(path):
+    openpyxl_book(path)
+    main = "http://schemas.openxmlformats.org/spreadsheetml/2006/main"
+    rel = "http://schemas.openxmlformats.org/officeDocument/2006/relationships"
+    pkg = "http://schemas.openxmlformats.org/package/2006/relationships"
+    ct = "application/vnd.openxmlformats-officedocument.spreadsheetml."
+    with zipfile.ZipFile(path) as z:
+        parts = {n: z.read(n) for n in z.namelist()}
+    parts["xl/pivotTables/pivotTable1.xml"] = (
+        f'<pivotTableDefinition xmlns="{main}" name="P" cacheId="7" dataCaption="Values"><location ref="F1:G3" '
+        'firstHeaderRow="1" firstDataRow="1" firstDataCol="1"/><pivotFields count="1"><pivotField dataField="1"/>'
+        '</pivotFields><dataFields count="1"><dataField fld="0" subtotal="sum"/></dataFields>'
+        '</pivotTableDefinition>').encode()
+    parts["xl/pivotTables/_rels/pivotTable1.xml.rels"] = (
+        f'<Relationships xmlns="{pkg}"><Relationship Id="rId1" Type="{rel}/pivotCacheDefinition" '
+        'Target="../pivotCache/pivotCacheDefinition1.xml"/></Relationships>').encode()
+    parts["xl/pivotCache/pivotCacheDefinition1.xml"] = (
+        f'<pivotCacheDefinition xmlns="{main}" xmlns:r="{rel}" r:id="rId1" recordCount="5"><cacheSource '
+        'type="worksheet"><worksheetSource ref="A1:A5" sheet="Данные"/></cacheSource><cacheFields count="1">'
+        '<cacheField name="A"><sharedItems containsNumber="1"/></cacheField></cacheFields>'
+        '</pivotCacheDefinition>').encode()
+    parts["xl/pivotCache/_rels/pivotCacheDefinition1.xml.rels"] = (
+        f'<Relationships xmlns="{pkg}"><Relationship Id="rId1" Type="{rel}/pivotCacheRecords" '
+        'Target="pivotCacheRecords1.xml"/></Relationships>').encode()
+    parts["xl/pivotCache/pivotCacheRecords1.xml"] = (
+        f'<pivotCacheRecords xmlns="{main}" count="5">' + "".join(f'<r><n v="{i * 1.5}"/></r>' for i in range(1, 6)) +
+        '</pivotCacheRecords>').encode()
+    sheet_rels = "xl/worksheets/_rels/sheet1.xml.rels"
+    old = parts.get(sheet_rels, f'<Relationships xmlns="{pkg}"></Relationships>'.encode()).decode()
+    parts[sheet_rels] = old.replace("</Relationships>", f'<Relationship Id="rIdP1" Type="{rel}/pivotTable" '
+                                    'Target="../pivotTables/pivotTable1.xml"/></Relationships>').encode()
+    wb = parts["xl/workbook.xml"].decode()
+    tail = "<calcPr" if "<calcPr" in wb else "</workbook>"
+    wb = wb.replace(tail, '<pivotCaches><pivotCache cacheId="7" r:id="rIdP2"/></pivotCaches>' + tail, 1)
+    if 'xmlns:r=' not in wb.split(">", 2)[1]:
+        wb = wb.replace("<workbook ", f'<workbook xmlns:r="{rel}" ', 1)
+    parts["xl/workbook.xml"] = wb.encode()
+    rels = parts["xl/_rels/workbook.xml.rels"].decode()
+    parts["xl/_rels/workbook.xml.rels"] = rels.replace(
+        "</Relationships>", f'<Relationship Id="rIdP2" Type="{rel}/pivotCacheDefinition" '
+        'Target="pivotCache/pivotCacheDefinition1.xml"/></Relationships>').encode()
+    types = parts["[Content_Types].xml"].decode()
+    parts["[Content_Types].xml"] = types.replace(
+        "</Types>", f'<Override PartName="/xl/pivotTables/pivotTable1.xml" ContentType="{ct}pivotTable+xml"/>'
+        f'<Override PartName="/xl/pivotCache/pivotCacheDefinition1.xml" ContentType="{ct}pivotCacheDefinition+xml"/>'
+        f'<Override PartName="/xl/pivotCache/pivotCacheRecords1.xml" ContentType="{ct}pivotCacheRecords+xml"/>'
+        "</Types>").encode()
+    with zipfile.ZipFile(path, "w", zipfile.ZIP_DEFLATED) as z:
+        for name, data in parts.items():
+            z.writestr(name, data)
+
+
 os.makedirs(out, exist_ok=True)
 openpyxl_book(os.path.join(out, "openpyxl.xlsx"))
 openpyxl_book(os.path.join(out, "openpyxl.xltx"), template=True)
@@ -184,3 +238,4 @@ kept = openpyxl.load_workbook(os.path.join(out, "xlsxwriter.xlsm"), keep_vba=Tru
 kept.save(os.path.join(out, "keep_vba.xlsm"))
 external_book(os.path.join(out, "external.xlsx"))
 strict_book(os.path.join(out, "strict.xlsx"))
+pivot_book(os.path.join(out, "pivot.xlsx"))

@@ -87,7 +87,7 @@ def rels_of(part):
         external = r.get("TargetMode") == "External"
         if not external:
             target = target.split("#")[0].split("?")[0]
-            target = posixpath.normpath(target.lstrip("/") if target.startswith("/") else posixpath.join(folder, target))
+            target = posixpath.normpath(target if target.startswith("/") else posixpath.join(folder, target)).lstrip("/")
         result.append((r.get("Type"), target, external))
     return result
 
@@ -134,14 +134,14 @@ links = []
 for ref in book.iterfind("x:externalReferences/x:externalReference", ns):
     t = by_id.get(ref.get("{%s}id" % ns["r"]))
     if t and not t[1]:
-        links.append(posixpath.normpath(posixpath.join(folder, t[0])))
+        links.append(posixpath.normpath(posixpath.join(folder, t[0])).lstrip("/"))
 if links:
     out.append("group book/externalLinks: %s" % " ".join(collect(links)))
 for i, s in enumerate(book.iterfind("x:sheets/x:sheet", ns)):
     t = by_id.get(s.get("{%s}id" % ns["r"]))
     if not t:
         continue
-    sheet = posixpath.normpath(posixpath.join(folder, t[0]))
+    sheet = posixpath.normpath(posixpath.join(folder, t[0])).lstrip("/")
     for suffix in ("/printerSettings", "/pivotTable", "/tableSingleCells"):
         starts = related(sheet, suffix)
         if starts:
