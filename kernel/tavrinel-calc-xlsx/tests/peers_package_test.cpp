@@ -11,6 +11,7 @@
 
 #include "tavrinel-archive/cfb_write.h"
 #include "tavrinel-base/ascii.h"
+#include "tavrinel-calc-xlsx/package/drawing_scene.h"
 #include "tavrinel-calc-xlsx/package/read_xlsx.h"
 #include "tavrinel-calc-xlsx/xml_text.h"
 #include "tavrinel-calc/formula/address.h"
@@ -292,6 +293,29 @@ TEST(PeersPackage, StrictNamespacesReadAsTransitional) {
     EXPECT_EQ(b.xf_formats, (std::vector<std::string>{"General", "0.0000", "0.00%"}));
     EXPECT_EQ(b.sheets[0].cells.size(), 2u);
     EXPECT_TRUE(b.hidden_names.contains({"N", 1}));
+}
+
+TEST(PeersPackage, XlsxWriterDrawingPlacesWhatItsScriptPlaced) {
+    TAVRINEL_REQUIRE_REFERENCE(packages(), "python3-openpyxl and python3-xlsxwriter");
+    const xlsx::XlsxBook b = read_book(*packages() / "xlsxwriter.xlsm");
+    ASSERT_TRUE(b.sheets[0].layout.drawing);
+    auto scene = xlsx::drawing_scene::read(*b.sheets[0].layout.drawing);
+    ASSERT_TRUE(scene) << scene.error();
+    ASSERT_EQ(scene->objects.size(), 2u);
+    // insert_image("H2", x_offset 5, y_offset 7): pixels at 9,525 EMU each.
+    const auto& picture = scene->objects[0];
+    const auto& anchor = std::get<xlsx::drawing_scene::TwoCell>(picture.anchor.v);
+    EXPECT_EQ(anchor.from, (xlsx::drawing_scene::Marker{7, 1, 5 * 9525, 7 * 9525}));
+    EXPECT_EQ(anchor.edit_as, xlsx::drawing_scene::EditAs::OneCell);
+    EXPECT_EQ(std::get<xlsx::drawing_scene::Picture>(picture.kind).image, "xl/media/image1.png");
+    EXPECT_TRUE(picture.prints);
+    // insert_chart("H10"): a placeholder with its diagnostic.
+    const auto& chart = scene->objects[1];
+    EXPECT_EQ(std::get<xlsx::drawing_scene::TwoCell>(chart.anchor.v).from.row, 9u);
+    EXPECT_EQ(std::get<std::string>(chart.kind), "xdr:graphicFrame");
+    EXPECT_EQ(
+        scene->diagnostics,
+        (std::vector<xlsx::drawing_scene::Diagnostic>{{"drawing renderer not implemented: xdr:graphicFrame", 1}}));
 }
 
 }  // namespace
