@@ -10,39 +10,29 @@
 #include "tavrinel-calc-xlsx/package/passthrough.h"
 #include "tavrinel-calc-xlsx/styles/style_snapshot.h"
 
-namespace {
-
-template <class T>
-void round_trip(std::span<const std::uint8_t> bytes) {
-    auto v = tavrinel_wire::decode<T>(bytes);
-    if (!v) return;
-    auto again = tavrinel_wire::decode<T>(tavrinel_wire::encode(*v));
-    if (!again || !(*again == *v)) std::abort();
-}
-
-}  // namespace
+#include "round_trip.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     if (size == 0) return 0;
     std::span<const std::uint8_t> rest(data + 1, size - 1);
     switch (data[0] % 6) {
         case 0:
-            round_trip<tavrinel_calc_xlsx::style::CellStyle>(rest);
+            fuzz::round_trip<tavrinel_calc_xlsx::style::CellStyle>(rest);
             break;
         case 1:
-            round_trip<std::vector<tavrinel_calc_xlsx::compat::Notice>>(rest);
+            fuzz::round_trip<std::vector<tavrinel_calc_xlsx::compat::Notice>>(rest);
             break;
         case 2:
-            round_trip<tavrinel_calc_xlsx::compat::Passthrough>(rest);
+            fuzz::round_trip<tavrinel_calc_xlsx::compat::Passthrough>(rest);
             break;
         case 3:
-            round_trip<tavrinel_calc_xlsx::drawing::Part>(rest);
+            fuzz::round_trip<tavrinel_calc_xlsx::drawing::Part>(rest);
             break;
         case 4:
-            round_trip<tavrinel_calc_xlsx::drawing::Drawing>(rest);
+            fuzz::round_trip<tavrinel_calc_xlsx::drawing::Drawing>(rest);
             break;
         default:
-            round_trip<tavrinel_calc_xlsx::style::Line>(rest);
+            fuzz::round_trip<tavrinel_calc_xlsx::style::Line>(rest);
             break;
     }
     return 0;

@@ -133,14 +133,22 @@ def strict_book(path):
             z.writestr(name, data)
 
 
-def external_book(path):
+def rewritten(path, edit):
+    """The openpyxl book at PATH with its parts changed by EDIT(parts)."""
     openpyxl_book(path)
+    with zipfile.ZipFile(path) as z:
+        parts = {n: z.read(n) for n in z.namelist()}
+    edit(parts)
+    with zipfile.ZipFile(path, "w", zipfile.ZIP_DEFLATED) as z:
+        for name, data in parts.items():
+            z.writestr(name, data)
+
+
+def add_external_links(parts):
     main = "http://schemas.openxmlformats.org/spreadsheetml/2006/main"
     rel = "http://schemas.openxmlformats.org/officeDocument/2006/relationships"
     pkg = "http://schemas.openxmlformats.org/package/2006/relationships"
     link_type = "application/vnd.openxmlformats-officedocument.spreadsheetml.externalLink+xml"
-    with zipfile.ZipFile(path) as z:
-        parts = {n: z.read(n) for n in z.namelist()}
     links = []
     for i, (target, sheets, cells) in enumerate([
             ("other.xlsx", ["Лист1", "Лист2"], '<sheetData sheetId="0"><row r="1"><cell r="A1"><v>3.25</v></cell>'
@@ -173,19 +181,13 @@ def external_book(path):
     more = "".join(f'<Override PartName="/xl/externalLinks/externalLink{i}.xml" ContentType="{link_type}"/>'
                    for i in links)
     parts["[Content_Types].xml"] = ct.replace("</Types>", more + "</Types>").encode()
-    with zipfile.ZipFile(path, "w", zipfile.ZIP_DEFLATED) as z:
-        for name, data in parts.items():
-            z.writestr(name, data)
 
 
-def pivot_book(path):
-    openpyxl_book(path)
+def add_pivot_table(parts):
     main = "http://schemas.openxmlformats.org/spreadsheetml/2006/main"
     rel = "http://schemas.openxmlformats.org/officeDocument/2006/relationships"
     pkg = "http://schemas.openxmlformats.org/package/2006/relationships"
     ct = "application/vnd.openxmlformats-officedocument.spreadsheetml."
-    with zipfile.ZipFile(path) as z:
-        parts = {n: z.read(n) for n in z.namelist()}
     parts["xl/pivotTables/pivotTable1.xml"] = (
         f'<pivotTableDefinition xmlns="{main}" name="P" cacheId="7" dataCaption="Values"><location ref="F1:G3" '
         'firstHeaderRow="1" firstDataRow="1" firstDataCol="1"/><pivotFields count="1"><pivotField dataField="1"/>'
@@ -225,9 +227,6 @@ def pivot_book(path):
         f'<Override PartName="/xl/pivotCache/pivotCacheDefinition1.xml" ContentType="{ct}pivotCacheDefinition+xml"/>'
         f'<Override PartName="/xl/pivotCache/pivotCacheRecords1.xml" ContentType="{ct}pivotCacheRecords+xml"/>'
         "</Types>").encode()
-    with zipfile.ZipFile(path, "w", zipfile.ZIP_DEFLATED) as z:
-        for name, data in parts.items():
-            z.writestr(name, data)
 
 
 os.makedirs(out, exist_ok=True)
@@ -236,6 +235,6 @@ openpyxl_book(os.path.join(out, "openpyxl.xltx"), template=True)
 xlsxwriter_book(os.path.join(out, "xlsxwriter.xlsm"))
 kept = openpyxl.load_workbook(os.path.join(out, "xlsxwriter.xlsm"), keep_vba=True)
 kept.save(os.path.join(out, "keep_vba.xlsm"))
-external_book(os.path.join(out, "external.xlsx"))
+rewritten(os.path.join(out, "external.xlsx"), add_external_links)
 strict_book(os.path.join(out, "strict.xlsx"))
-pivot_book(os.path.join(out, "pivot.xlsx"))
+rewritten(os.path.join(out, "pivot.xlsx"), add_pivot_table)
