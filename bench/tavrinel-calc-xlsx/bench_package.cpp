@@ -268,12 +268,25 @@ std::string deps() {
     return std::string(TAVRINEL_DEPS_DIR) + "/node_modules";
 }
 
-std::string node(const std::string& body, const fs::path& path) {
-    return "NODE_PATH='" + deps() + "' node -e '" + body + "' '" + path.string() + "'";
+// The peers of the memory row run under a 4 GiB cap (the machine is
+// shared): a peer that needs more reports a failure, shown as "over 4 GiB".
+constexpr long CAP_KIB = 4L << 20;
+
+std::string node(const std::string& body, const fs::path& path, bool capped = false) {
+    return "NODE_PATH='" + deps() + "' node " + (capped ? "--max-old-space-size=4096 " : "") + "-e '" + body + "' '" +
+           path.string() + "'";
 }
 
-std::string python(const std::string& body, const fs::path& path) {
-    return "/usr/bin/python3 -c '" + body + "' '" + path.string() + "'";
+std::string python(const std::string& body, const fs::path& path, bool capped = false) {
+    return (capped ? "ulimit -v " + std::to_string(CAP_KIB) + "; " : std::string()) + "/usr/bin/python3 -c '" + body +
+           "' '" + path.string() + "'";
+}
+
+std::string mib(double kib) {
+    if (kib <= 0) return "over 4 GiB (failed under the cap)";
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%.0f MiB", kib / 1024.0);
+    return buf;
 }
 
 const std::string SHEETJS_TIME =
@@ -374,12 +387,12 @@ int main(int argc, char** argv) {
     write(big, ten_million_book());
     std::printf("book of 10,000,000 number cells, %zu bytes packed: peak resident size of a reading child; %s\n",
                 static_cast<std::size_t>(fs::file_size(big)), uptime().c_str());
-    std::printf("  ours %.0f MiB\n", our_peak(big) / 1024.0);
+    std::printf("  ours %s\n", mib(double(our_peak(big))).c_str());
     if (peers) {
-        std::printf("  SheetJS %.0f MiB\n", peer(node(SHEETJS_RSS, big), 1) / 1024.0);
-        std::printf("  ExcelJS %.0f MiB\n", peer(node(EXCELJS_RSS, big), 1) / 1024.0);
-        std::printf("  openpyxl %.0f MiB, read-only %.0f MiB; %s\n", peer(python(OPENPYXL_RSS, big), 1) / 1024.0,
-                    peer(python(OPENPYXL_RO_RSS, big), 1) / 1024.0, uptime().c_str());
+        std::printf("  SheetJS %s\n", mib(peer(node(SHEETJS_RSS, big, true), 1)).c_str());
+        std::printf("  ExcelJS %s\n", mib(peer(node(EXCELJS_RSS, big, true), 1)).c_str());
+        std::printf("  openpyxl read-only %s\n", mib(peer(python(OPENPYXL_RO_RSS, big), 1)).c_str());
+        std::printf("  openpyxl %s; %s\n", mib(peer(python(OPENPYXL_RSS, big, true), 1)).c_str(), uptime().c_str());
     }
     fs::remove_all(dir);
     return 0;

@@ -291,4 +291,27 @@ TEST(PeersPackage, XlsxWriterDrawingPlacesWhatItsScriptPlaced) {
         (std::vector<xlsx::drawing_scene::Diagnostic>{{"drawing renderer not implemented: xdr:graphicFrame", 1}}));
 }
 
+// Projects of as many modules as the count words change at, each checked
+// against olefile's stream list filtered by the same rule, in one call.
+TEST(PeersPackage, ModuleListsOfManyProjectsAgreeWithOlefile) {
+    TAVRINEL_REQUIRE_REFERENCE(sheet_test::have_python_module("olefile"), "python3-olefile");
+    std::string files;
+    Lines ours;
+    for (int n : {1, 2, 5, 11, 21, 22, 112}) {
+        tavrinel_archive::cfb_write::CfbWriter w;
+        w.add("dir", {1});
+        w.add("PROJECT", {2});
+        for (int i = 0; i < n; ++i) w.add("Модуль" + std::to_string(i), std::vector<std::uint8_t>(100, 'm'));
+        const auto bytes = std::move(w).finish();
+        const fs::path p = sheet_test::scratch() / ("project" + std::to_string(n) + ".bin");
+        sheet_test::write_file(p, std::string(bytes.begin(), bytes.end()));
+        files += " " + sheet_test::quote(p.string());
+        ours.push_back("== " + p.string());
+        for (const auto& m : xlsx::compat::vba_modules(bytes)) ours.push_back(esc(m));
+        ASSERT_EQ(xlsx::compat::vba_modules(bytes).size(), std::size_t(n));
+    }
+    EXPECT_EQ(ours, run_lines("/usr/bin/python3 " + sheet_test::quote(sheet_test::script("peer_vba.py")) + files,
+                              "vba-many"));
+}
+
 }  // namespace
