@@ -470,3 +470,30 @@ TEST(ReadXlsx, SharedFormulaFailuresEndTheReadWithTheirText) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(ReadXlsx, AuditOfAPrefixedSheetAndTheWorkbookSettings) {
+    using namespace package_test;
+    Package p = book("",
+                     "<fileSharing readOnlyRecommended=\"1\"/><customWorkbookViews/>"
+                     "<calcPr calcMode=\"manual\" iterate=\"1\"/>");
+    p.set("xl/worksheets/sheet1.xml", "<s:worksheet xmlns:s=\"" + std::string(MAIN) +
+                                          "\"><s:sheetData/><s:oleObjects/><s:sortState ref=\"A1\"/>"
+                                          "<s:myThing/></s:worksheet>");
+    auto b = tavrinel_calc_xlsx::read_xlsx(p.bytes());
+    ASSERT_TRUE(b) << b.error().message;
+    std::vector<std::pair<std::string_view, std::string>> got;
+    for (const auto& n : b->notices) got.emplace_back(n.code, n.text);
+    const std::vector<std::pair<std::string_view, std::string>> expected = {
+        {"elements", "Лист «Sheet1»: прочие настройки листа: состояние сортировки, myThing — не сохранится"},
+        {"ole", "Лист «Sheet1»: внедрённые объекты (OLE) — не сохранится"},
+        {"workbook", "Пароль на изменение и «только для чтения» — не сохранится"},
+        {"workbook", "Пользовательские представления книги — не сохранится"},
+        {"workbook", "Итеративные вычисления (настройка пересчёта) — не сохранится"},
+        {"workbook", "Ручной режим пересчёта — не сохранится"},
+    };
+    EXPECT_EQ(got, expected);
+}
+
+}  // namespace
