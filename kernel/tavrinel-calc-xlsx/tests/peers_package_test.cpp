@@ -222,7 +222,8 @@ TEST_P(PeersPackage, AgreesWithOpenpyxlZipfileAndSheetjs) {
 INSTANTIATE_TEST_SUITE_P(Fixtures, PeersPackage,
                          testing::Values("openpyxl.xlsx", "openpyxl.xltx", "keep_vba.xlsm", "xlsxwriter.xlsm",
                                          "external.xlsx", "strict.xlsx", "exceljs.xlsx", "populate.xlsm", "pivot.xlsx",
-                                         "lo-pkg-openpyxl.xlsx", "lo-pkg-external.xlsx", "lo-pkg-pivot.xlsx"),
+                                         "picture.xlsx", "lo-pkg-openpyxl.xlsx", "lo-pkg-external.xlsx",
+                                         "lo-pkg-pivot.xlsx"),
                          [](const auto& info) {
                              std::string n = info.param;
                              std::ranges::replace(n, '.', '_');
@@ -312,6 +313,20 @@ TEST(PeersPackage, ModuleListsOfManyProjectsAgreeWithOlefile) {
     }
     EXPECT_EQ(ours, run_lines("/usr/bin/python3 " + sheet_test::quote(sheet_test::script("peer_vba.py")) + files,
                               "vba-many"));
+}
+
+TEST(PeersPackage, OpenpyxlDrawingPlacesWhatItsScriptPlaced) {
+    TAVRINEL_REQUIRE_REFERENCE(packages(), "python3-openpyxl and python3-xlsxwriter");
+    const xlsx::XlsxBook b = read_book(*packages() / "picture.xlsx");
+    ASSERT_TRUE(b.sheets[0].layout.drawing);
+    auto scene = xlsx::drawing_scene::read(*b.sheets[0].layout.drawing);
+    ASSERT_TRUE(scene) << scene.error();
+    ASSERT_EQ(scene->objects.size(), 1u);
+    EXPECT_TRUE(scene->diagnostics.empty());
+    // add_image(picture, "E7") of a 3 x 2 pixel image.
+    EXPECT_EQ(scene->objects[0].anchor,
+              (xlsx::drawing_scene::Anchor{xlsx::drawing_scene::OneCell{{4, 6, 0, 0}, {3 * 9525, 2 * 9525}}}));
+    EXPECT_EQ(std::get<xlsx::drawing_scene::Picture>(scene->objects[0].kind).image, "xl/media/image1.png");
 }
 
 }  // namespace

@@ -5,6 +5,7 @@ make_packages.py OUT VBA_BIN writes into OUT:
   openpyxl.xlsx   sheets of every state, names of both scopes, hidden names,
                   print areas, custom and built-in number formats, a table;
   openpyxl.xltx   the same saved as a template;
+  picture.xlsx    openpyxl's book with a 3 x 2 picture anchored at E7;
   keep_vba.xlsm   xlsxwriter's macro book re-saved by openpyxl with keep_vba;
   xlsxwriter.xlsm the 1904 date system, array and dynamic-array formulas,
                   sparklines, an image, a chart, a table and the macro project
@@ -62,6 +63,18 @@ def openpyxl_book(path, template=False):
     ws.print_area = "A1:C5"
     wb["Last"].print_area = "B2:D9"
     wb.template = template
+    wb.save(path)
+
+
+def picture_book(path):
+    from openpyxl.drawing.image import Image
+
+    wb = openpyxl.Workbook()
+    ws = wb.active
+    ws["A1"] = 1
+    picture = Image(__import__("io").BytesIO(base64.b64decode(
+        "iVBORw0KGgoAAAANSUhEUgAAAAMAAAACCAYAAACddGYaAAAAEklEQVR42mP8z8DwnwEIGGEMAC3sA/9q0mFDAAAAAElFTkSuQmCC")))
+    ws.add_image(picture, "E7")
     wb.save(path)
 
 
@@ -232,6 +245,7 @@ def add_pivot_table(parts):
 os.makedirs(out, exist_ok=True)
 openpyxl_book(os.path.join(out, "openpyxl.xlsx"))
 openpyxl_book(os.path.join(out, "openpyxl.xltx"), template=True)
+picture_book(os.path.join(out, "picture.xlsx"))
 xlsxwriter_book(os.path.join(out, "xlsxwriter.xlsm"))
 kept = openpyxl.load_workbook(os.path.join(out, "xlsxwriter.xlsm"), keep_vba=True)
 kept.save(os.path.join(out, "keep_vba.xlsm"))
