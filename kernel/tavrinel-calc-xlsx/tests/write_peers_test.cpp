@@ -16,16 +16,21 @@
 #include <cstdio>
 #include <map>
 #include <memory>
+#include <regex>
 #include <set>
+#include <span>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "tavrinel-archive/zip.h"
 #include "tools.h"
+#include "write_package.h"
 #include "written_books.h"
 
 namespace xw = tavrinel_calc_xlsx::write;
 namespace compat = tavrinel_calc_xlsx::compat;
+namespace drawing = tavrinel_calc_xlsx::drawing;
 using written_books::Book;
 using written_books::rich_book;
 
@@ -226,6 +231,133 @@ TEST(WrittenPeers, SheetjsAndExceljs) {
     // not under the writer's "vmlDrawingKv" names, and then fails on the notes.
     const std::set<std::string> refused = {"bad exceljs Cannot read properties of undefined (reading 'comments')"};
     for (const auto& [file, got] : facts) expect_facts(got, want, file, refused);
+}
+
+bool have_xlsxwriter() {
+    static const bool present = have_openpyxl() && sheet_test::have_python_module("xlsxwriter");
+    return present;
+}
+
+// The entries of a package whose names begin with one of `prefixes`, as one
+// kept bundle named `main`.
+drawing::SharedDrawing bundle_of(const std::string& package, std::string main,
+                                 std::initializer_list<std::string_view> prefixes) {
+    std::string bytes = sheet_test::read_file(package);
+    std::span<const std::uint8_t> data(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size());
+    auto zip = tavrinel_archive::zip::ZipArchive::open(data);
+    EXPECT_TRUE(zip) << package;
+    drawing::Drawing d{std::move(main), {}};
+    if (!zip) return std::make_shared<const drawing::Drawing>(d);
+    for (const auto& e : zip->entries()) {
+        bool wanted = false;
+        for (auto p : prefixes) wanted |= e.name.starts_with(p);
+        if (!wanted || e.name.find("vmlDrawing") != std::string::npos) continue;
+        auto content = zip->read(e, 1u << 28);
+        std::string type = e.name.ends_with(".png")    ? "image/png"
+                           : e.name.ends_with(".rels") ? "application/vnd.openxmlformats-package.relationships+xml"
+                           : e.name.ends_with(".bin")  ? "application/vnd.ms-office.vbaProject"
+                           : e.name.find("charts/") != std::string::npos
+                               ? "application/vnd.openxmlformats-officedocument.drawingml.chart+xml"
+                               : "application/vnd.openxmlformats-officedocument.drawing+xml";
+        d.parts.push_back({e.name, content ? *content : std::vector<std::uint8_t>{}, type});
+    }
+    return std::make_shared<const drawing::Drawing>(std::move(d));
+}
+
+std::string entry_text(const std::string& package, std::string_view name) {
+    std::string bytes = sheet_test::read_file(package);
+    auto zip = tavrinel_archive::zip::ZipArchive::open(
+        std::span<const std::uint8_t>(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()));
+    if (!zip || !zip->find(name)) return {};
+    auto data = zip->read(*zip->find(name), 1u << 28);
+    return data ? std::string(data->begin(), data->end()) : std::string();
+}
+
+TEST(WrittenPeers, NamesAndKeptPartsAsOtherWritersHaveThem) {
+    TAVRINEL_REQUIRE_REFERENCE(have_xlsxwriter(), "python3-xlsxwriter, python3-openpyxl and xmllint");
+    auto dir = sheet_test::scratch() / "theirs";
+    sheet_test::fs::create_directories(dir);
+    std::string names_file = (dir / "names.txt").string();
+    ASSERT_TRUE(sheet_test::run("/usr/bin/python3 " + sheet_test::quote(sheet_test::script("their_names.py")) + " " +
+                                sheet_test::quote(dir.string()) + " >" + sheet_test::quote(names_file)))
+        << sheet_test::last_stderr();
+    std::set<std::string> theirs;
+    {
+        std::istringstream in(sheet_test::read_file(names_file));
+        for (std::string line; std::getline(in, line);) theirs.insert(line);
+    }
+    std::string source = (dir / "xw.xlsm").string();
+
+    tavrinel_calc::book::Workbook wb;
+    wb.add_sheet("Sheet1");
+    wb.set_value(0, 0, 0, tavrinel_calc::value::Value::text("text"));
+    wb.add_table({"Table1", 0, {0, 0, 2, 2, 3}, 1, 0, {}});
+    xw::XlsxExtras x;
+    x.flavor = compat::Flavor::MacroWorkbook;
+    auto& l = x.layouts.emplace_back();
+    l.comments[{0, 0}] = {"me", "note"};
+    tavrinel_calc_xlsx::validation::Hyperlink link;
+    link.area = {0, 1, 0, 1};
+    link.target = "https://example.org/";
+    l.hyperlinks.push_back(link);
+    l.drawing = bundle_of(source, "xl/drawings/drawing1.xml", {"xl/drawings/", "xl/charts/", "xl/media/"});
+    std::string theme = entry_text(source, "xl/theme/theme1.xml");
+    x.theme = std::vector<std::uint8_t>(theme.begin(), theme.end());
+    for (std::string kind : {"core", "app", "custom"})
+        x.doc_props.push_back({kind, entry_text(source, "docProps/" + kind + ".xml")});
+    x.passthrough.emplace();
+    x.passthrough->vba_project = bundle_of(source, "xl/vbaProject.bin", {"xl/vbaProject.bin"});
+    auto bytes = xw::write_xlsx_with(wb, x);
+    std::string ours = (dir / "ours.xlsm").string();
+    sheet_test::write_file(ours, std::string(bytes.begin(), bytes.end()));
+
+    // Every relationship type, content type and root namespace we write is one
+    // of theirs (they make no pivot tables, XML maps or external links: those
+    // types are checked by the tables of the writer's own tests).
+    auto p = write_test::unpack(bytes);
+    std::regex type_re("Type=\"([^\"]+)\""), content_re("ContentType=\"([^\"]+)\""),
+        ns_re("^[^>]*?<[A-Za-z]+[^>]*\\sxmlns=\"([^\"]+)\""), r_re("xmlns:r=\"([^\"]+)\"");
+    std::set<std::string> written;
+    for (const auto& [name, text] : p.parts) {
+        auto all = [&](const std::regex& re, std::string_view tag) {
+            for (auto it = std::sregex_iterator(text.begin(), text.end(), re); it != std::sregex_iterator(); ++it)
+                written.insert(std::string(tag) + (*it)[1].str());
+        };
+        if (name.ends_with(".rels")) all(type_re, "type ");
+        if (name == "[Content_Types].xml") all(content_re, "content ");
+        if (name.ends_with(".xml") || name.ends_with(".rels")) {
+            std::smatch m;
+            std::string head = text.substr(0, 400);
+            if (std::regex_search(head, m, ns_re)) written.insert("ns " + m[1].str());
+            all(r_re, "ns ");
+        }
+    }
+    written.erase("ns http://schemas.openxmlformats.org/drawingml/2006/main");  // the kept theme's, as theirs
+    for (const auto& w : written)
+        if (!w.starts_with("ns http://schemas.openxmlformats.org/drawingml/2006/"))
+            EXPECT_TRUE(theirs.contains(w)) << w;
+    EXPECT_TRUE(written.contains("type http://schemas.microsoft.com/office/2006/relationships/vbaProject"));
+
+    // openpyxl finds the kept image, chart and macro project.
+    std::string seen = (dir / "seen.txt").string();
+    ASSERT_TRUE(sheet_test::run(
+        "/usr/bin/python3 -c 'import sys, openpyxl; wb = openpyxl.load_workbook(sys.argv[1], keep_vba=True); "
+        "ws = wb.active; print(len(ws._images), len(ws._charts), \"xl/vbaProject.bin\" in wb.vba_archive.namelist(), "
+        "ws[\"A1\"].comment.text, ws[\"B1\"].hyperlink.target, list(ws.tables))' " +
+        sheet_test::quote(ours) + " >" + sheet_test::quote(seen)))
+        << sheet_test::last_stderr();
+    EXPECT_EQ(sheet_test::read_file(seen), "1 1 True note https://example.org/ ['Table1']\n");
+    Facts facts = [&] {
+        std::string out_file = (dir / "facts.txt").string();
+        EXPECT_TRUE(sheet_test::run("/usr/bin/python3 " + sheet_test::quote(sheet_test::script("written_openpyxl.py")) +
+                                    " " + sheet_test::quote(ours) + " >" + sheet_test::quote(out_file)));
+        Facts f;
+        std::istringstream in(sheet_test::read_file(out_file));
+        for (std::string line; std::getline(in, line);) f[ours].insert(line);
+        return f;
+    }();
+    for (const auto& line : facts[ours]) EXPECT_FALSE(line.starts_with("bad")) << line;
+    EXPECT_EQ(p.methods["xl/media/image1.png"], 0);
 }
 
 }  // namespace
