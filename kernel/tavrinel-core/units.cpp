@@ -30,6 +30,14 @@ std::int64_t saturate(i128 v) {
 // (value + h) ÷ divisor with h half the divisor, signed as the value: rounds to nearest.
 std::int64_t rounded_div(i128 value, i128 divisor) {
     if (divisor == 0) return 0;
+    // Lengths and their factors are far below 2^62, where 64-bit arithmetic
+    // gives the same quotient without the slow 128-bit division.
+    constexpr i128 FAST = i128(1) << 62;
+    if (value > -FAST && value < FAST && divisor > -FAST && divisor < FAST) {
+        const auto v = static_cast<std::int64_t>(value), d = static_cast<std::int64_t>(divisor);
+        const std::int64_t h = (d < 0 ? -d : d) / 2;
+        return (v + (v < 0 ? -h : h)) / d;
+    }
     i128 half = (divisor < 0 ? -divisor : divisor) / 2;
     return saturate((value + (value < 0 ? -half : half)) / divisor);
 }

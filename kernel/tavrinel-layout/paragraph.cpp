@@ -1,6 +1,7 @@
 #include "tavrinel-layout/paragraph.h"
 
 #include <algorithm>
+#include <unordered_map>
 
 #include "tavrinel-base/ascii.h"
 #include "tavrinel-hyph/langs.h"
@@ -56,6 +57,16 @@ struct Cut {
 std::vector<Cut> cut_runs(const font::FontStore& store, std::string_view text, std::span<const TextRun> runs,
                           const std::vector<std::uint8_t>& byte_levels, const std::vector<std::uint8_t>& object_at) {
     std::vector<Cut> cuts;
+    // The fallback search tries every face of the store; a paragraph in a
+    // script its face lacks asks it about the same few characters again and
+    // again, so each answer is kept for the paragraph.
+    std::unordered_map<std::uint64_t, FontId> fallbacks;
+    auto fallback = [&](FontId wanted, char32_t c) {
+        const std::uint64_t key = std::uint64_t(wanted) << 32 | c;
+        auto [at, fresh] = fallbacks.try_emplace(key, wanted);
+        if (fresh) at->second = store.fallback(wanted, c).value_or(wanted);
+        return at->second;
+    };
     for (std::size_t ri = 0; ri < runs.size(); ++ri) {
         const TextRun& run = runs[ri];
         if (run.start >= run.end || run.end > text.size()) continue;
@@ -73,7 +84,7 @@ std::vector<Cut> cut_runs(const font::FontStore& store, std::string_view text, s
             } else if (maps(store, run.font, c)) {
                 font = run.font;
             } else {
-                font = store.fallback(run.font, c).value_or(run.font);
+                font = fallback(run.font, c);
             }
             const std::uint8_t level = byte_levels[at];
             if (!open || font != cuts.back().font || level != cuts.back().level) {

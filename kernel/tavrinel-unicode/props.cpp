@@ -1,5 +1,7 @@
 #include "tavrinel-unicode/props.h"
 
+#include <array>
+
 #include "tavrinel-unicode/props_tables.h"
 
 namespace tavrinel_unicode::props {
@@ -45,6 +47,19 @@ std::uint8_t zzzz_index() {
 }  // namespace
 
 GeneralCategory general_category(char32_t c) {
+    // Most text is below U+0800 and layout asks for every character, so that
+    // block is looked up directly rather than searched.
+    constexpr char32_t LOW = 0x800;
+    static const auto low = [] {
+        std::array<std::uint8_t, LOW> t;
+        t.fill(static_cast<std::uint8_t>(GeneralCategory::Cn));
+        for (const Range& r : tables::GENERAL_CATEGORY) {
+            if (r.first >= LOW) break;
+            for (char32_t x = r.first; x <= r.last && x < LOW; ++x) t[x] = r.value;
+        }
+        return t;
+    }();
+    if (c < LOW) return static_cast<GeneralCategory>(low[c]);
     return static_cast<GeneralCategory>(
         range_value(tables::GENERAL_CATEGORY, c, static_cast<std::uint8_t>(GeneralCategory::Cn)));
 }

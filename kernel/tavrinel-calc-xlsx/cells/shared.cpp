@@ -150,6 +150,7 @@ std::expected<Formulas, ExpandError> expand(std::span<const Node> children) {
         if (!expr)
             return fail(Kind::MasterDoesNotParse, group_message(si, ": не удалось развернуть главную формулу: ") +
                                                       std::string(expr.error().message));
+        const tavrinel_calc::print::ShiftedText copies(*expr);
         for (const Member& m : members) {
             if (std::binary_search(repeated.begin(), repeated.end(), m.at))
                 return fail(Kind::RepeatedAddress, "Общая формула: повторяющийся адрес ячейки");
@@ -161,9 +162,8 @@ std::expected<Formulas, ExpandError> expand(std::span<const Node> children) {
                 out.items_.emplace_back(m.at, master_text);
                 continue;
             }
-            auto moved = tavrinel_calc::ast::shift(*expr, std::int64_t(m.at.first) - master->at.first,
-                                                   std::int64_t(m.at.second) - master->at.second);
-            out.items_.emplace_back(m.at, tavrinel_calc::print::print(moved));
+            out.items_.emplace_back(m.at, copies.at(std::int64_t(m.at.first) - master->at.first,
+                                                    std::int64_t(m.at.second) - master->at.second));
         }
     }
     // Each position is in one group at most: a repeated one fails above.

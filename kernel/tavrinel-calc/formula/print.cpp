@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "tavrinel-calc/formula/address.h"
+#include "tavrinel-calc/formula/adjust.h"
 #include "tavrinel-calc/formula/lexer.h"
 #include "tavrinel-calc/value.h"
 #include "tavrinel-unicode/props.h"
@@ -303,6 +304,21 @@ const Expr& last_leaf(const Expr& e) {
     }
 }
 
+// Where ShiftedText collects the references' places while it prints; the
+// printer's two insertions move the places after them.
+struct RefSlot {
+    std::size_t from, to;
+    const ast::Reference* ref;
+};
+thread_local std::vector<RefSlot>* ref_slots = nullptr;
+
+void insert_text(std::string& out, std::size_t at, std::string_view text) {
+    out.insert(at, text);
+    if (ref_slots)
+        for (RefSlot& s : *ref_slots)
+            if (s.from >= at) s.from += text.size(), s.to += text.size();
+}
+
 // The leaf whose text starts the printed form of `e`, unless a parenthesis opens it.
 const Expr& first_leaf(const Expr& e) {
     const Expr* p = &e;
@@ -452,10 +468,10 @@ void write_chain(std::string& out, const Expr& e, Place at) {
         // qualifier, which the reader then drops (A1 Sheet1!#REF!); an
         // empty sheet name stands for it, as no sheet has that name.
         if (b->op == BinOp::Isect && op_at + 1 < out.size() && out[op_at + 1] == '#' && first_leaf(r).is<Expr::Error>())
-            out.insert(op_at + 1, "''!");
+            insert_text(out, op_at + 1, "''!");
         if (b->op == BinOp::Range) {
             std::string_view text(out);
-            if (colon_fuses(l, text.substr(start, op_at - start), text.substr(op_at + 1))) out.insert(op_at, 1, ' ');
+            if (colon_fuses(l, text.substr(start, op_at - start), text.substr(op_at + 1))) insert_text(out, op_at, " ");
         }
     }
 }
@@ -490,9 +506,13 @@ void write(std::string& out, const Expr& e, Place at) {
             out.push_back('}');
             break;
         }
-        case 5:
-            append_reference(out, e.as<Expr::Ref>()->ref);
+        case 5: {
+            const ast::Reference& r = e.as<Expr::Ref>()->ref;
+            const std::size_t from = out.size();
+            append_reference(out, r);
+            if (ref_slots) ref_slots->push_back({from, out.size(), &r});
             break;
+        }
         case 6: {
             auto* n = e.as<Expr::Name>();
             append_sheet_prefix(out, n->sheet);
@@ -574,6 +594,34 @@ void write_expr(std::string& out, const Expr& e) {
 std::string print(const Expr& e) {
     std::string out;
     write(out, e, Place{});
+    return out;
+}
+
+ShiftedText::ShiftedText(const Expr& e) : expr_(e) {
+    std::vector<RefSlot> found;
+    ref_slots = &found;
+    write(text_, e, Place{});
+    ref_slots = nullptr;
+    slots_.reserve(found.size());
+    for (const RefSlot& s : found) slots_.push_back({s.from, s.to, s.ref});
+}
+
+// The printer's choices look at a reference's kind, its "$" marks and
+// whether its text ends in a digit, never at its numbers, and a moved
+// reference keeps all three; only one moved off the sheet (#REF!, another
+// kind of node) needs the tree.
+std::string ShiftedText::at(std::int64_t rows, std::int64_t cols) const {
+    std::string out;
+    out.reserve(text_.size() + 8 * slots_.size());
+    std::size_t done = 0;
+    for (const Slot& s : slots_) {
+        auto moved = ast::shifted(*s.ref, rows, cols);
+        if (!moved) return print(ast::shift(expr_, rows, cols));
+        out.append(text_, done, s.from - done);
+        append_reference(out, *moved);
+        done = s.to;
+    }
+    out.append(text_, done);
     return out;
 }
 

@@ -2,8 +2,11 @@
 // Syntax trees back to canonical formula text, with only the parentheses the
 // parser needs.
 
+#include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "tavrinel-calc/formula/ast.h"
 
@@ -23,5 +26,24 @@ void append_number(std::string& out, double x);
 
 std::string reference(const ast::Reference& r);
 void append_reference(std::string& out, const ast::Reference& r);
+
+// One formula printed for many cells it is copied to (a shared formula's
+// members): printed once with its references cut out, so each copy prints
+// only its moved references. Holds `e` by reference.
+class ShiftedText {
+  public:
+    explicit ShiftedText(const ast::Expr& e);
+    // The text of print(ast::shift(e, rows, cols)).
+    std::string at(std::int64_t rows, std::int64_t cols) const;
+
+  private:
+    struct Slot {
+        std::size_t from, to;  // the reference's text in `text_`
+        const ast::Reference* ref;
+    };
+    const ast::Expr& expr_;
+    std::string text_;
+    std::vector<Slot> slots_;
+};
 
 }  // namespace tavrinel_calc::print

@@ -98,6 +98,15 @@ TEST(LengthArithmetic, MulDivAndDivision) {
         {std::numeric_limits<std::int64_t>::max(), 3, 3, std::numeric_limits<std::int64_t>::max()},
         {std::numeric_limits<std::int64_t>::max(), 2, 1, std::numeric_limits<std::int64_t>::max()},
         {5, 7, 0, 0},
+        // either side of 2^62, where the quotient leaves 64-bit arithmetic
+        {(std::int64_t{1} << 62) - 1, 1, 2, std::int64_t{1} << 61},
+        {std::int64_t{1} << 62, 1, 2, std::int64_t{1} << 61},
+        {-(std::int64_t{1} << 62) + 1, 1, -2, std::int64_t{1} << 61},
+        {-(std::int64_t{1} << 62), 1, -2, std::int64_t{1} << 61},
+        {(std::int64_t{1} << 61) + 1, 2, 3, 1537228672809129302},
+        {7, 1, std::int64_t{1} << 62, 0},
+        {std::int64_t{1} << 61, 1, -(std::int64_t{1} << 62), -1},
+        {std::numeric_limits<std::int64_t>::min(), 1, std::numeric_limits<std::int64_t>::min(), 1},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(Length{c.emu}.mul_div(c.numerator, c.divisor).emu, c.expected) << c.emu << "*" << c.numerator;

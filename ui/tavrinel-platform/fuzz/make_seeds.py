@@ -99,3 +99,19 @@ write("selection-incr", "invalid.bin", chunks(b"a\xff", b"\xc0\xafb", b"\xe2\x82
 write("selection-incr", "nul.bin", chunks(b"ab\0cd"))
 write("selection-incr", "latin1.bin", chunks(b"caf", b"\xe9", latin1=True))
 write("selection-incr", "flood.bin", b"\0" + b"".join(bytes([127]) + b"x" * 127 for _ in range(10)) + b"\0")
+
+
+def edit(first, length, text, wide=False, declared=None):
+    raw = b"".join(struct.pack("<I", ord(c)) for c in text) if wide else text.encode() if isinstance(text, str) else text
+    count = len(text) if declared is None else declared
+    return struct.pack("<BhhHH", 1 if wide else 0, first, length, count, len(raw)) + raw
+
+
+# ibus's own sequence for a' then space, a wide-character method, edits out of
+# range, invalid bytes and code points, and one edit past the cap.
+write("x11-preedit", "compose.bin", edit(0, 0, "a") + edit(0, 1, "á") + edit(0, 1, ""))
+write("x11-preedit", "wide.bin", edit(0, 0, "日本", wide=True) + edit(1, 1, "語😀", wide=True))
+write("x11-preedit", "ranges.bin", edit(-5, 3, "xy") + edit(30000, -2, "z") + edit(1, 32767, "w"))
+write("x11-preedit", "invalid.bin", edit(0, 0, b"a\xff\xc0\xaf", declared=4)
+      + struct.pack("<BhhHH", 1, 0, 0, 2, 8) + struct.pack("<II", 0xD800, 0x110000))
+write("x11-preedit", "long.bin", edit(0, 0, "é" * 4000) + edit(4000, 0, "ü" * 200))

@@ -84,6 +84,24 @@ std::u32string utf32_of(std::string_view utf8) {
     return out;
 }
 
+std::u32string preedit_text(const XIMText* text) {
+    std::u32string out;
+    if (text == nullptr || text->length == 0) return out;
+    const std::size_t length = std::min<std::size_t>(text->length, max_composition_chars);
+    if (text->encoding_is_wchar) {
+        // glibc's wchar_t holds a code point.
+        if (text->string.wide_char != nullptr)
+            for (std::size_t i = 0; i < length && text->string.wide_char[i] != 0; ++i)
+                out += static_cast<char32_t>(text->string.wide_char[i]);
+    } else if (text->string.multi_byte != nullptr) {
+        // In the locale's encoding, which prepare_locale makes UTF-8; the
+        // length counts characters, the bytes end with a NUL.
+        out = utf32_of(text->string.multi_byte);
+        if (out.size() > length) out.resize(length);
+    }
+    return out;
+}
+
 // Xlib calls these with the context's client data; they only record, and
 // the window hands the result on after the filter returns.
 struct InputMethod::Callbacks {
@@ -102,22 +120,7 @@ struct InputMethod::Callbacks {
         auto* m = reinterpret_cast<InputMethod*>(self);
         const auto* d = reinterpret_cast<const XIMPreeditDrawCallbackStruct*>(data);
         if (d == nullptr) return;
-        std::u32string text;
-        if (d->text != nullptr && d->text->length > 0) {
-            const std::size_t length = std::min<std::size_t>(d->text->length, max_composition_chars);
-            if (d->text->encoding_is_wchar) {
-                // glibc's wchar_t holds a code point.
-                if (d->text->string.wide_char != nullptr)
-                    for (std::size_t i = 0; i < length && d->text->string.wide_char[i] != 0; ++i)
-                        text += static_cast<char32_t>(d->text->string.wide_char[i]);
-            } else if (d->text->string.multi_byte != nullptr) {
-                // In the locale's encoding, which prepare_locale makes UTF-8;
-                // the length counts characters, the bytes end with a NUL.
-                text = utf32_of(d->text->string.multi_byte);
-                if (text.size() > length) text.resize(length);
-            }
-        }
-        apply_preedit_change(m->composition_, d->chg_first, d->chg_length, text);
+        apply_preedit_change(m->composition_, d->chg_first, d->chg_length, preedit_text(d->text));
         m->changed();
     }
     static void caret(XIC, XPointer, XPointer) {}

@@ -43,6 +43,9 @@ inline constexpr std::size_t max_composition_chars = 4096;
 // [first, first + length) become `text`, clamped to what exists and capped.
 void apply_preedit_change(std::u32string& composition, long first, long length, std::u32string_view text);
 std::string utf8_of(std::u32string_view text);
+// The characters of a draw callback's text, as wide or multibyte
+// characters, at most the text's length and the cap.
+std::u32string preedit_text(const XIMText* text);
 // Invalid sequences become U+FFFD.
 std::u32string utf32_of(std::string_view utf8);
 

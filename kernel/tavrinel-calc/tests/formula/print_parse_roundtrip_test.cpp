@@ -8,6 +8,7 @@
 #include <random>
 
 #include "formula_dump.h"
+#include "tavrinel-calc/formula/adjust.h"
 #include "tavrinel-calc/formula/lexer.h"
 #include "tavrinel-calc/formula/parser.h"
 #include "tavrinel-calc/formula/print.h"
@@ -332,6 +333,40 @@ TEST(RoundTrip, EveryAddedParenthesisIsNeeded) {
         }
     }
     EXPECT_GT(removed, 1000);
+}
+
+// A shared formula's members print from the master's text with only their
+// references moved: the same text as moving the tree and printing it,
+// including copies whose references leave the sheet.
+TEST(RoundTrip, CopiesPrintAsTheMovedTree) {
+    Generator gen(20261220, true);
+    std::mt19937_64 rng(7);
+    const std::int64_t shifts[] = {0, 1, -1, 7, -3, 1000, 1048575, -1048575, 16383, -16383, 5000000};
+    for (int i = 0; i < 3000; ++i) {
+        Expr t = gen.tree(6);
+        const print::ShiftedText copies(t);
+        for (int k = 0; k < 4; ++k) {
+            const std::int64_t rows = shifts[rng() % std::size(shifts)], cols = shifts[rng() % std::size(shifts)];
+            ASSERT_EQ(copies.at(rows, cols), print::print(shift(t, rows, cols)))
+                << print::print(t) << " moved " << rows << ", " << cols;
+        }
+    }
+}
+
+// The printer's insertions (a space before ":", a qualifier before an error)
+// come before references, which the copies then find further along.
+TEST(RoundTrip, CopiesKeepTheInsertions) {
+    const char* texts[] = {"x:A1 :B1",       "x :Sheet1!A1 :B1", "x:A1 :B1:C1",       "A1 ''!#N/A:B1",
+                           "A1 ''!#REF!+C3", "1 :$2:$3+D4",      "(A1 ''!#N/A)%*B$2", "SUM(A1:B2 C1:D4)"};
+    const std::pair<std::int64_t, std::int64_t> moves[] = {{0, 0}, {1, 1}, {3, 0}, {0, 2}, {-1, 0}, {1048575, 0}};
+    for (const char* text : texts) {
+        auto t = parser::parse(text);
+        ASSERT_TRUE(t) << text;
+        const print::ShiftedText copies(*t);
+        for (auto [rows, cols] : moves)
+            EXPECT_EQ(copies.at(rows, cols), print::print(shift(*t, rows, cols)))
+                << text << " moved " << rows << ", " << cols;
+    }
 }
 
 }  // namespace

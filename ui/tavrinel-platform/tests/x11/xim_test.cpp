@@ -97,4 +97,33 @@ TEST(X11Preedit, TextConvertsBothWays) {
     EXPECT_EQ(x::utf8_of(std::u32string{0xd800, 0x110000}), "\xef\xbf\xbd\xef\xbf\xbd") << "not characters";
 }
 
+TEST(X11Preedit, DrawTextTakesTheDeclaredLength) {
+    std::wstring wide = L"日本語";
+    std::string bytes = "я日😀x";
+    auto text_of = [](bool is_wide, unsigned short length, wchar_t* w, char* b) {
+        XIMText t{};
+        t.length = length;
+        t.encoding_is_wchar = is_wide;
+        if (is_wide)
+            t.string.wide_char = w;
+        else
+            t.string.multi_byte = b;
+        return t;
+    };
+    struct Case {
+        const char* what;
+        XIMText text;
+        std::u32string want;
+    } cases[] = {
+        {"wide characters", text_of(true, 3, wide.data(), nullptr), U"日本語"},
+        {"wide, cut to the length", text_of(true, 2, wide.data(), nullptr), U"日本"},
+        {"multibyte, cut to the length in characters", text_of(false, 3, nullptr, bytes.data()), U"я日😀"},
+        {"multibyte shorter than its length", text_of(false, 40, nullptr, bytes.data()), U"я日😀x"},
+        {"no string", text_of(false, 3, nullptr, nullptr), U""},
+        {"length 0", text_of(true, 0, wide.data(), nullptr), U""},
+    };
+    for (const Case& c : cases) EXPECT_EQ(x::preedit_text(&c.text), c.want) << c.what;
+    EXPECT_EQ(x::preedit_text(nullptr), U"") << "a deletion sends no text";
+}
+
 }  // namespace

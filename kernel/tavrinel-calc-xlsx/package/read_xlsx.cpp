@@ -1,0 +1,468 @@
+#include "tavrinel-calc-xlsx/package/read_xlsx.h"
+
+#include <array>
+#include <map>
+#include <memory>
+
+#include "codec-ooxml/xml/xml.h"
+#include "tavrinel-base/ascii.h"
+#include "tavrinel-base/try.h"
+#include "tavrinel-calc-xlsx/attr_numbers.h"
+#include "tavrinel-calc-xlsx/cells/shared.h"
+#include "tavrinel-calc-xlsx/package/comments.h"
+#include "tavrinel-calc-xlsx/package/content_types.h"
+#include "tavrinel-calc-xlsx/package/external.h"
+#include "tavrinel-calc-xlsx/package/facts.h"
+#include "tavrinel-calc-xlsx/package/groups.h"
+#include "tavrinel-calc-xlsx/sheet/raw.h"
+#include "tavrinel-calc-xlsx/sheet/validation.h"
+#include "tavrinel-unicode/utf.h"
+
+namespace tavrinel_calc_xlsx {
+
+namespace {
+
+namespace opc = codec_ooxml::opc;
+using tavrinel_xml::Element;
+using tavrinel_xml::Node;
+template <class T>
+using Result = std::expected<T, ReadError>;
+
+constexpr std::array<std::string_view, 50> BUILTIN_FORMATS = {
+    "General",
+    "0",
+    "0.00",
+    "#,##0",
+    "#,##0.00",
+    "General",
+    "General",
+    "General",
+    "General",
+    "0%",
+    "0.00%",
+    "0.00E+00",
+    "# ?/?",
+    "# ??/??",
+    "m/d/yyyy",
+    "d-mmm-yy",
+    "d-mmm",
+    "mmm-yy",
+    "h:mm AM/PM",
+    "h:mm:ss AM/PM",
+    "h:mm",
+    "h:mm:ss",
+    "m/d/yyyy h:mm",
+    "General",
+    "General",
+    "General",
+    "General",
+    "General",
+    "General",
+    "General",
+    "General",
+    "General",
+    "General",
+    "General",
+    "General",
+    "General",
+    "General",
+    "#,##0 ;(#,##0)",
+    "#,##0 ;[Red](#,##0)",
+    "#,##0.00;(#,##0.00)",
+    "#,##0.00;[Red](#,##0.00)",
+    "General",
+    "General",
+    "General",
+    "General",
+    "mm:ss",
+    "[h]:mm:ss",
+    "mmss.0",
+    "##0.0E+0",
+    "@",
+};
+
+bool is_true(const Element& e, std::string_view name) {
+    auto v = e.attr(name);
+    return v && (*v == "true" || *v == "1");
+}
+
+std::string_view as_text(std::span<const std::uint8_t> bytes) {
+    return {reinterpret_cast<const char*>(bytes.data()), bytes.size()};
+}
+
+// Invalid sequences replaced, so every text reader sees well-formed UTF-8.
+std::string decoded(std::span<const std::uint8_t> bytes) {
+    const std::string_view text = as_text(bytes);
+    const std::size_t bad = tavrinel_unicode::utf::first_invalid_utf8(text);
+    if (bad == text.size()) return std::string(text);
+    std::string out(text.substr(0, bad));
+    for (std::size_t pos = bad; pos < text.size();)
+        tavrinel_unicode::utf::append_utf8(out, tavrinel_unicode::utf::next_utf8(text, pos));
+    return out;
+}
+
+Result<Element> parse(std::span<const std::uint8_t> bytes) {
+    auto root = codec_ooxml::xml::parse(bytes);
+    if (!root) return std::unexpected(ReadError{ReadError::Kind::Xml, root.error().display()});
+    return std::move(*root);
+}
+
+// A part's bytes; nothing when it is absent.
+Result<std::optional<std::vector<std::uint8_t>>> part(const opc::Package& package, std::string_view name) {
+    auto bytes = package.part(name);
+    if (!bytes) return std::unexpected(ReadError::of(std::move(bytes).error()));
+    return std::move(*bytes);
+}
+
+Result<std::vector<opc::Relationship>> rels(const opc::Package& package, std::string_view source) {
+    auto out = package.rels(source);
+    if (!out) return std::unexpected(ReadError::of(std::move(out).error()));
+    return std::move(*out);
+}
+
+const opc::Relationship* first_of_type(std::span<const opc::Relationship> rels, std::string_view suffix) {
+    for (const auto& rel : rels)
+        if (rel.type.ends_with(suffix)) return &rel;
+    return nullptr;
+}
+
+const Element* first_child(const Element& e, std::string_view name) {
+    for (const Node& n : e.children)
+        if (const Element* c = n.element(); c && c->name.str() == name) return c;
+    return nullptr;
+}
+
+struct SheetEntry {
+    std::string name;
+    std::string rid;
+    bool hidden = false;
+};
+
+// Everything one read keeps until the book is returned.
+struct Context {
+    const opc::Package& package;
+    XlsxBook& book;
+    std::vector<opc::Relationship> workbook_rels;
+    std::vector<tavrinel_calc::value::Text> shared_strings;
+    style::ThemeColors theme = style::Theme::DEFAULT;
+    drawing::ContentTypes types;
+    std::vector<compat::SheetFacts> facts;
+};
+
+Result<void> read_shared_strings(Context& cx) {
+    const opc::Relationship* rel = first_of_type(cx.workbook_rels, "/sharedStrings");
+    if (!rel) return {};
+    TAVRINEL_LET(bytes, part(cx.package, rel->target));
+    if (!bytes) return {};
+    TAVRINEL_LET(root, parse(*bytes));
+    // A plain loop: a large book has a million items here.
+    for (const Node& n : root.children)
+        if (const Element* si = n.element(); si && si->name.str() == "x:si")
+            cx.shared_strings.emplace_back(string_item(*si));
+    return {};
+}
+
+Result<void> read_theme(Context& cx) {
+    const opc::Relationship* rel = first_of_type(cx.workbook_rels, "/theme");
+    if (!rel) return {};
+    TAVRINEL_LET(bytes, part(cx.package, rel->target));
+    if (!bytes) return {};
+    if (auto root = codec_ooxml::xml::parse(std::span<const std::uint8_t>(*bytes)))
+        cx.theme = style::Theme::read(*root).colors;
+    cx.book.theme_xml = std::move(*bytes);
+    return {};
+}
+
+std::vector<std::string> dxf_texts(std::string_view text) {
+    std::vector<std::string> out;
+    const raw::Namespaces namespaces = raw::root_namespaces(text);
+    const std::vector<raw::Span> spans = raw::children(text);
+    auto dxfs = raw::dxfs_span(spans);
+    if (!dxfs) return out;
+    const std::string_view block = text.substr(dxfs->start, dxfs->end - dxfs->start);
+    for (const raw::Span& s : raw::children(block))
+        if (s.name == "dxf") out.push_back(raw::with_namespaces(block.substr(s.start, s.end - s.start), namespaces));
+    return out;
+}
+
+Result<void> read_styles(Context& cx) {
+    const opc::Relationship* rel = first_of_type(cx.workbook_rels, "/styles");
+    if (!rel) return {};
+    TAVRINEL_LET(bytes, part(cx.package, rel->target));
+    if (!bytes) return {};
+    TAVRINEL_LET(root, parse(*bytes));
+    XlsxBook& book = cx.book;
+    book.dxf_xml = dxf_texts(decoded(*bytes));
+    book.cell_styles = style::read_cell_styles(root, cx.theme);
+    book.default_font = style::default_font(root);
+    book.dxfs = cond::read_dxfs(root, cx.theme);
+    std::map<std::uint64_t, std::string> codes;
+    if (const Element* formats = first_child(root, "x:numFmts"))
+        for (const Element& f : formats->elements()) {
+            if (f.name.str() != "x:numFmt") continue;
+            auto id = f.attr("numFmtId");
+            auto code = f.attr("formatCode");
+            auto number = id ? numbers::unsigned_as<std::uint32_t>(*id) : std::nullopt;
+            if (number && code) codes.insert_or_assign(*number, std::string(*code));
+        }
+    if (const Element* xfs = first_child(root, "x:cellXfs"))
+        for (const Node& n : xfs->children) {
+            const Element* xf = n.element();
+            if (!xf || xf->name.str() != "x:xf") continue;
+            auto id = xf->attr("numFmtId");
+            const std::uint64_t number = id ? numbers::unsigned_as<std::uint32_t>(*id).value_or(0) : 0;
+            auto custom = codes.find(number);
+            book.xf_formats.emplace_back(custom != codes.end() ? std::string_view(custom->second)
+                                                               : builtin_number_format(number));
+        }
+    return {};
+}
+
+std::vector<SheetEntry> sheet_list(const Element& workbook) {
+    std::vector<SheetEntry> out;
+    const Element* sheets = first_child(workbook, "x:sheets");
+    if (!sheets) return out;
+    for (const Element& s : sheets->elements()) {
+        if (s.name.str() != "x:sheet") continue;
+        auto name = s.attr("name");
+        auto rid = s.attr("r:id");
+        if (!name || !rid) continue;
+        auto state = s.attr("state");
+        out.push_back({std::string(*name), std::string(*rid), state && (*state == "hidden" || *state == "veryHidden")});
+    }
+    return out;
+}
+
+void resolve_colour_filters(sheet_layout::SheetLayout& layout, const XlsxBook& book) {
+    if (!layout.autofilter) return;
+    for (auto& [column, condition] : layout.autofilter->conditions) {
+        auto* c = std::get_if<filter::ColorCond>(&condition.v);
+        if (!c || !c->dxf_id) continue;
+        if (*c->dxf_id < book.dxf_xml.size()) c->dxf = book.dxf_xml[*c->dxf_id];
+        if (*c->dxf_id >= book.dxfs.size()) continue;
+        const cond::DiffStyle& style = book.dxfs[*c->dxf_id];
+        c->rgb = c->cell_color ? style.fill_color : style.font_color;
+    }
+}
+
+Result<void> read_comments(Context& cx, std::span<const opc::Relationship> sheet_rels,
+                           sheet_layout::SheetLayout& layout) {
+    for (const auto& rel : sheet_rels) {
+        if (rel.external || !rel.type.ends_with("/comments")) continue;
+        TAVRINEL_LET(bytes, part(cx.package, rel.target));
+        if (!bytes) continue;
+        auto root = codec_ooxml::xml::parse(std::span<const std::uint8_t>(*bytes));
+        if (!root) continue;
+        for (auto& [cell, comment] : comments::read(*root)) layout.comments.insert_or_assign(cell, std::move(comment));
+    }
+    return {};
+}
+
+void drawing_facts(const drawing::Drawing& d, compat::SheetFacts& facts) {
+    for (const drawing::Part& p : d.parts) {
+        if (p.content_type.ends_with("drawingml.chart+xml")) ++facts.charts;
+    }
+    for (const drawing::Part& p : d.parts) {
+        if (p.name != d.name) continue;
+        const std::string text = decoded(p.data);
+        facts.shapes = text.find("<xdr:sp>") != std::string::npos || text.find("<xdr:sp ") != std::string::npos ||
+                       text.find("<xdr:grpSp") != std::string::npos || text.find("<xdr:cxnSp") != std::string::npos;
+        facts.pictures = text.find("<xdr:pic") != std::string::npos;
+        break;
+    }
+}
+
+Result<void> read_sheet(Context& cx, const SheetEntry& entry) {
+    XlsxBook& book = cx.book;
+    SheetData sheet{.name = entry.name};
+    sheet.layout.hidden = entry.hidden;
+    const opc::Relationship* rel = nullptr;
+    for (const auto& r : cx.workbook_rels)
+        if (r.identifier == entry.rid) {
+            rel = &r;
+            break;
+        }
+    if (!rel) {
+        book.sheets.push_back(std::move(sheet));
+        return {};
+    }
+    const std::string& target = rel->target;
+    TAVRINEL_LET(bytes, part(cx.package, target));
+    if (!bytes) {
+        book.sheets.push_back(std::move(sheet));
+        return {};
+    }
+    TAVRINEL_LET(root, parse(*bytes));
+    const std::string text = decoded(*bytes);
+    bytes.reset();
+
+    sheet_layout::SheetLayout& layout = sheet.layout;
+    layout = sheet_layout::SheetLayout::read(root.children);
+    layout.hidden = entry.hidden;
+    layout.raw = raw::read(text);
+    cond::SheetRules rules = cond::read_sheet_rules(root, text, book.dxfs, book.dxf_xml, cx.theme);
+    layout.cond_formats = std::move(rules.rules);
+    layout.raw.conds = std::move(rules.kept);
+    resolve_colour_filters(layout, book);
+    compat::SheetFacts facts = sheet_facts(entry.name, root, text, layout, cx.theme);
+
+    TAVRINEL_LET(sheet_rels, rels(cx.package, target));
+    TAVRINEL_TRY(read_comments(cx, sheet_rels, layout));
+    TAVRINEL_TRY_SET(layout.raw.printer_settings,
+                     drawing::read_related(cx.package, target, cx.types, "/printerSettings"));
+    layout.row_breaks = raw::breaks(text, "rowBreaks");
+    layout.col_breaks = raw::breaks(text, "colBreaks");
+    layout.validations = validation::read_validations(root);
+    std::vector<std::pair<std::string, std::string>> links;
+    for (const auto& r : sheet_rels)
+        if (r.external && r.type.ends_with("/hyperlink")) links.emplace_back(r.identifier, r.target);
+    layout.hyperlinks = validation::read_hyperlinks(root, links);
+    TAVRINEL_TRY_SET(layout.pivot_part, drawing::read_related(cx.package, target, cx.types, "/pivotTable"));
+    TAVRINEL_TRY_SET(layout.single_cells_part,
+                     drawing::read_related(cx.package, target, cx.types, "/tableSingleCells"));
+    TAVRINEL_TRY_SET(layout.drawing, drawing::read(cx.package, target, cx.types));
+    if (layout.drawing) drawing_facts(*layout.drawing, facts);
+
+    const auto index = static_cast<std::uint32_t>(book.sheets.size());
+    if (auto done = tables::read_sheet_tables(cx.package, sheet_rels, index, layout, book.tables); !done)
+        return std::unexpected(ReadError::of(std::move(done).error()));
+    auto formulas = shared::expand(root.children);
+    if (!formulas) return std::unexpected(ReadError{ReadError::Kind::SharedFormula, formulas.error().message});
+    SheetCells cells;
+    if (auto done = read_cells(root, entry.name, cx.shared_strings, *formulas, cells); !done)
+        return std::unexpected(ReadError{ReadError::Kind::CellNumber, done.error().message});
+    facts.dynamic_formulas = cells.dynamic_cells;
+    sheet.cells = std::move(cells.cells);
+    sheet.styled_blanks = std::move(cells.styled_blanks);
+    cx.facts.push_back(std::move(facts));
+    book.sheets.push_back(std::move(sheet));
+    return {};
+}
+
+bool is_kept_property(std::string_view type) {
+    return type.ends_with("/core-properties") || type.ends_with("/extended-properties") ||
+           type.ends_with("/custom-properties");
+}
+
+compat::PartSet claimed_parts(const Context& cx, std::span<const opc::Relationship> root_rels) {
+    compat::PartSet out;
+    auto add_group = [&](const drawing::SharedDrawing& d) {
+        if (!d) return;
+        for (const drawing::Part& p : d->parts) out.insert(tavrinel_base::ascii::to_lower(p.name));
+    };
+    const XlsxBook& book = cx.book;
+    add_group(book.xml_maps);
+    add_group(book.passthrough.vba_project);
+    add_group(book.passthrough.external_links);
+    for (const SheetData& s : book.sheets) {
+        add_group(s.layout.raw.printer_settings);
+        add_group(s.layout.pivot_part);
+        add_group(s.layout.single_cells_part);
+        add_group(s.layout.drawing);
+    }
+    for (auto list : {root_rels, std::span<const opc::Relationship>(cx.workbook_rels)})
+        for (const auto& rel : list)
+            if (!rel.external && (is_kept_property(rel.type) || rel.type.ends_with("/theme")))
+                out.insert(tavrinel_base::ascii::to_lower(rel.target));
+    return out;
+}
+
+void read_names(const Element& workbook, XlsxBook& book) {
+    if (const Element* names = first_child(workbook, "x:definedNames"))
+        for (const Element& d : names->elements()) {
+            if (d.name.str() != "x:definedName") continue;
+            auto name = d.attr("name");
+            if (!name) continue;
+            std::optional<std::size_t> scope;
+            if (auto id = d.attr("localSheetId")) scope = numbers::unsigned_as<std::uint64_t>(*id);
+            if (is_true(d, "hidden")) book.hidden_names.insert({std::string(*name), scope});
+            book.defined_names.push_back({std::string(*name), scope, d.text()});
+        }
+    for (const DefinedNameData& d : book.defined_names) {
+        if (!tavrinel_base::ascii::equal_fold(d.name, "_xlnm.Print_Area")) continue;
+        if (!d.scope || *d.scope >= book.sheets.size()) continue;
+        book.sheets[*d.scope].layout.page_setup.print_area = print::PageSetup::parse_print_area(d.formula);
+    }
+}
+
+void read_pivot_caches(const Context& cx, const Element& workbook) {
+    const Element* caches = first_child(workbook, "x:pivotCaches");
+    if (!caches) return;
+    for (const Element& c : caches->elements()) {
+        if (c.name.str() != "x:pivotCache") continue;
+        auto id = c.attr("cacheId");
+        auto rid = c.attr("r:id");
+        if (!id || !rid) continue;
+        for (const auto& rel : cx.workbook_rels)
+            if (!rel.external && rel.identifier == *rid) {
+                cx.book.pivot_caches.push_back({std::string(*id), rel.target});
+                break;
+            }
+    }
+}
+
+Result<void> read_book(std::span<const std::uint8_t> bytes, const opc::Package& package, XlsxBook& book) {
+    TAVRINEL_LET(root_rels, rels(package, ""));
+    const opc::Relationship* office = first_of_type(root_rels, "/officeDocument");
+    const std::string workbook_part = office ? office->target : std::string("xl/workbook.xml");
+    TAVRINEL_LET(workbook_bytes, part(package, workbook_part));
+    if (!workbook_bytes) return std::unexpected(ReadError{ReadError::Kind::NoWorkbook, std::string(NO_WORKBOOK)});
+    TAVRINEL_LET(workbook, parse(*workbook_bytes));
+    workbook_bytes.reset();
+
+    Context cx{.package = package, .book = book};
+    TAVRINEL_TRY_SET(cx.workbook_rels, rels(package, workbook_part));
+    for (const auto& rel : root_rels) {
+        if (rel.external || !is_kept_property(rel.type)) continue;
+        TAVRINEL_LET(bytes, part(package, rel.target));
+        if (!bytes) continue;
+        std::string kind = rel.type.ends_with("/core-properties")       ? "core"
+                           : rel.type.ends_with("/extended-properties") ? "app"
+                                                                        : "custom";
+        book.doc_props.push_back({std::move(kind), std::move(*bytes)});
+    }
+    if (const Element* pr = first_child(workbook, "x:workbookPr")) book.date1904 = is_true(*pr, "date1904");
+    TAVRINEL_TRY(read_shared_strings(cx));
+    TAVRINEL_TRY(read_theme(cx));
+    TAVRINEL_TRY(read_styles(cx));
+    const std::vector<SheetEntry> entries = sheet_list(workbook);
+    cx.types = drawing::ContentTypes::read(package);
+    TAVRINEL_TRY_SET(book.xml_maps, drawing::read_related(package, workbook_part, cx.types, "/xmlMaps"));
+    const std::vector<std::string> workbook_labels = workbook_facts(workbook.children, book.passthrough);
+    book.passthrough.flavor = compat::flavor_from_content_type(cx.types.of(workbook_part));
+    TAVRINEL_TRY_SET(book.passthrough.vba_project,
+                     drawing::read_related(package, workbook_part, cx.types, "/vbaProject"));
+    if (const auto& vba = book.passthrough.vba_project)
+        for (const drawing::Part& p : vba->parts)
+            if (!p.name.ends_with(".rels")) {
+                book.passthrough.modules = compat::vba_modules(p.data);
+                break;
+            }
+    TAVRINEL_TRY(external::read(package, workbook, cx.workbook_rels, cx.shared_strings, cx.types, book.external_books,
+                                book.passthrough));
+    for (const SheetEntry& entry : entries) TAVRINEL_TRY(read_sheet(cx, entry));
+    book.notices =
+        compat::audit(bytes, &cx.types, book.passthrough, cx.facts, workbook_labels, claimed_parts(cx, root_rels));
+    // A part read despite a checksum that does not match is named, so a
+    // damaged file never opens as if it were sound.
+    for (const std::string& name : package.damaged()) book.notices.push_back(compat::damaged_part_notice(name));
+    read_pivot_caches(cx, workbook);
+    read_names(workbook, book);
+    return {};
+}
+
+}  // namespace
+
+std::string_view builtin_number_format(std::uint64_t id) {
+    return id < BUILTIN_FORMATS.size() ? BUILTIN_FORMATS[id] : "General";
+}
+
+std::expected<XlsxBook, ReadError> read_xlsx(std::span<const std::uint8_t> bytes) {
+    auto package = opc::Package::open(bytes);
+    if (!package) return std::unexpected(ReadError::of(std::move(package).error()));
+    XlsxBook book;
+    TAVRINEL_TRY(read_book(bytes, *package, book));
+    return book;
+}
+
+}  // namespace tavrinel_calc_xlsx
