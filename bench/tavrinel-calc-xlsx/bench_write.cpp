@@ -9,7 +9,7 @@
 // same conversion of a one-cell package) subtracted. Medians of the
 // repetitions.
 //
-//   bench-calc-xlsx-write [repetitions]   (default 5)
+//   bench-calc-xlsx-write [repetitions [ours]]   (default 5; "ours" runs no peer)
 #include <sys/resource.h>
 
 #include <cstdio>
@@ -145,6 +145,10 @@ int main(int argc, char** argv) {
     std::printf("%-34s %8.3f s  %7.1f MiB heap  %6.1f MB file  deflating %.0f%%\n", "ours write_xlsx_with", ours,
                 heap / 1048576.0, bytes.size() / 1e6, 100 * deflating / ours);
 
+    if (argc > 2 && std::string_view(argv[2]) == "ours") {
+        fs::remove_all(dir);
+        return 0;
+    }
     const std::string src = TAVRINEL_BENCH_SOURCE;
     const std::string node = "NODE_PATH='" + std::string(TAVRINEL_DEPS_DIR) + "/node_modules' node ";
     struct Peer {

@@ -25,25 +25,34 @@ struct Position {
     const book::Cell* cell;
 };
 
+// Stored cells first among equal keys, so the duplicate dropped is a bare position.
+bool before(const Position& a, const Position& b) {
+    return a.key != b.key ? a.key < b.key : (a.cell != nullptr) > (b.cell != nullptr);
+}
+
+std::vector<Position> merged(const std::vector<Position>& a, const std::vector<Position>& b) {
+    std::vector<Position> out(a.size() + b.size());
+    std::merge(a.begin(), a.end(), b.begin(), b.end(), out.begin(), before);
+    return out;
+}
+
+// Each source comes sorted but the spills, so the union is a few merges.
 std::vector<Position> positions(const book::Sheet& sheet, std::size_t s, const XlsxExtras& extras) {
-    std::vector<Position> out;
-    out.reserve(sheet.cells.size());
-    sheet.cells.for_each([&](std::uint32_t r, std::uint32_t c, const book::Cell& cell) {
-        out.push_back({book::pack(r, c), &cell});
-    });
-    std::size_t stored = out.size();
-    for (const auto& [covered, anchor] : sheet.spill_anchors) out.push_back({covered, nullptr});
-    auto add_range = [&](const auto& map) {
+    std::vector<Position> cells;
+    cells.reserve(sheet.cells.size());
+    sheet.cells.for_each(
+        [&](std::uint32_t r, std::uint32_t c, const book::Cell& cell) { cells.push_back({book::pack(r, c), &cell}); });
+    std::vector<Position> spilled, formats, styles;
+    for (const auto& [covered, anchor] : sheet.spill_anchors) spilled.push_back({covered, nullptr});
+    std::sort(spilled.begin(), spilled.end(), before);
+    auto range = [&](const auto& map, std::vector<Position>& out) {
         for (auto it = map.lower_bound(Place{s, 0, 0}); it != map.end() && std::get<0>(it->first) == s; ++it)
             out.push_back({book::pack(std::get<1>(it->first), std::get<2>(it->first)), nullptr});
     };
-    add_range(extras.number_formats);
-    add_range(extras.cell_styles);
-    if (out.size() == stored) return out;
-    // Stored cells first among equal keys, so the duplicate dropped is a bare position.
-    std::sort(out.begin(), out.end(), [](const Position& a, const Position& b) {
-        return a.key != b.key ? a.key < b.key : (a.cell != nullptr) > (b.cell != nullptr);
-    });
+    range(extras.number_formats, formats);
+    range(extras.cell_styles, styles);
+    if (spilled.empty() && formats.empty() && styles.empty()) return cells;
+    std::vector<Position> out = merged(merged(cells, spilled), merged(formats, styles));
     out.erase(std::unique(out.begin(), out.end(), [](const Position& a, const Position& b) { return a.key == b.key; }),
               out.end());
     return out;
