@@ -11,6 +11,7 @@
 #include "codec-ooxml/xml/xml.h"
 #include "tavrinel-archive/zip.h"
 #include "tavrinel-calc-xlsx/package/read_xlsx.h"
+#include "tavrinel-calc-xlsx/tests/read_to_write.h"
 #include "tavrinel-calc-xlsx/write/write.h"
 
 namespace xlsx = tavrinel_calc_xlsx;
@@ -21,31 +22,6 @@ void check(bool ok) {
     if (!ok) std::abort();
 }
 
-// What the conversion would hand the writer, short of the formulas' engine
-// state: values, formulas that enter, formats, styles and the read records.
-void make(const xlsx::XlsxBook& read, tavrinel_calc::book::Workbook& wb, xlsx::write::XlsxExtras& x) {
-    for (std::size_t s = 0; s < read.sheets.size(); ++s) {
-        std::string name = read.sheets[s].name;
-        if (!wb.check_sheet_name(name, std::nullopt)) name = "S" + std::to_string(s + 1);
-        wb.add_sheet(name);
-        for (const auto& c : read.sheets[s].cells) {
-            if (c.row >= tavrinel_calc::book::ROWS || c.col >= tavrinel_calc::book::COLS) continue;
-            if (!c.formula || !wb.set_formula(s, c.row, c.col, "=" + c.formula->first))
-                wb.set_value(s, c.row, c.col, c.value);
-            if (c.style < read.cell_styles.size()) x.cell_styles[{s, c.row, c.col}] = read.cell_styles[c.style];
-            if (c.style < read.xf_formats.size()) x.number_formats[{s, c.row, c.col}] = read.xf_formats[c.style];
-        }
-        x.layouts.push_back(read.sheets[s].layout);
-    }
-    for (const auto& p : read.pivot_caches) x.pivot_caches.emplace_back(p.cache_id, p.part);
-    for (const auto& p : read.doc_props) x.doc_props.emplace_back(p.kind, std::string(p.bytes.begin(), p.bytes.end()));
-    x.default_font = read.default_font;
-    x.theme = read.theme_xml;
-    x.xml_maps = read.xml_maps;
-    x.passthrough = read.passthrough;
-    x.flavor = read.passthrough.flavor;
-}
-
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -53,7 +29,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (!read) return 0;
     tavrinel_calc::book::Workbook wb;
     xlsx::write::XlsxExtras x;
-    make(*read, wb, x);
+    read_to_write::make(*read, wb, x);
     auto bytes = xlsx::write::write_xlsx_with(wb, x);
     auto zip = tavrinel_archive::zip::ZipArchive::open(bytes);
     check(zip.has_value());

@@ -23,7 +23,9 @@
 #include <string>
 #include <vector>
 
+#include "read_to_write.h"
 #include "tavrinel-archive/zip.h"
+#include "tavrinel-calc-xlsx/package/read_xlsx.h"
 #include "tools.h"
 #include "write_package.h"
 #include "written_books.h"
@@ -358,6 +360,66 @@ TEST(WrittenPeers, NamesAndKeptPartsAsOtherWritersHaveThem) {
     }();
     for (const auto& line : facts[ours]) EXPECT_FALSE(line.starts_with("bad")) << line;
     EXPECT_EQ(p.methods["xl/media/image1.png"], 0);
+}
+
+// Packages other programs made, read by our reader and written again: every
+// part well-formed, openpyxl loads them, our reader reads them again with the
+// same sheets, cells and side models, and their kept parts come back.
+TEST(WrittenPeers, OtherProgramsPackagesWrittenAgain) {
+    TAVRINEL_REQUIRE_REFERENCE(have_xlsxwriter(), "python3-xlsxwriter, python3-openpyxl and xmllint");
+    auto dir = sheet_test::scratch() / "again";
+    sheet_test::fs::create_directories(dir);
+    ASSERT_TRUE(sheet_test::run("/usr/bin/python3 " + sheet_test::quote(sheet_test::script("their_names.py")) + " " +
+                                sheet_test::quote(dir.string()) + " >/dev/null"))
+        << sheet_test::last_stderr();
+    std::vector<std::string> sources = {(dir / "xw.xlsx").string(), (dir / "xw.xlsm").string(),
+                                        (dir / "op.xlsx").string(), sheet_test::script("books/lo-hand.xlsx"),
+                                        sheet_test::script("books/lo-openpyxl.xlsx")};
+    std::string list;
+    for (const auto& source : sources) {
+        std::string bytes = sheet_test::read_file(source);
+        auto read = tavrinel_calc_xlsx::read_xlsx(
+            std::span<const std::uint8_t>(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()));
+        ASSERT_TRUE(read) << source << ": " << read.error();
+        tavrinel_calc::book::Workbook wb;
+        xw::XlsxExtras x;
+        read_to_write::make(*read, wb, x);
+        auto written = xw::write_xlsx_with(wb, x);
+        std::string out = (dir / ("again-" + sheet_test::fs::path(source).filename().string())).string();
+        sheet_test::write_file(out, std::string(written.begin(), written.end()));
+        list += " " + sheet_test::quote(out);
+
+        auto again = tavrinel_calc_xlsx::read_xlsx(written);
+        ASSERT_TRUE(again) << source << ": " << again.error();
+        ASSERT_EQ(again->sheets.size(), read->sheets.size()) << source;
+        for (std::size_t s = 0; s < read->sheets.size(); ++s) {
+            const auto& a = read->sheets[s];
+            const auto& b = again->sheets[s];
+            EXPECT_EQ(b.name, a.name) << source;
+            EXPECT_EQ(b.layout.comments, a.layout.comments) << source;
+            EXPECT_EQ(b.layout.merges, a.layout.merges) << source;
+            EXPECT_EQ(b.layout.hyperlinks, a.layout.hyperlinks) << source;
+            EXPECT_EQ(b.layout.cond_formats, a.layout.cond_formats) << source;
+            EXPECT_EQ(b.layout.validations, a.layout.validations) << source;
+            EXPECT_TRUE(drawing::same_content(b.layout.drawing, a.layout.drawing)) << source;
+            ASSERT_EQ(b.cells.size(), a.cells.size()) << source;
+            for (std::size_t i = 0; i < a.cells.size(); ++i) {
+                EXPECT_EQ(b.cells[i].row, a.cells[i].row) << source;
+                EXPECT_EQ(b.cells[i].col, a.cells[i].col) << source;
+                EXPECT_EQ(b.cells[i].value, a.cells[i].value)
+                    << source << " " << a.cells[i].row << " " << a.cells[i].col;
+                EXPECT_EQ(again->cell_styles[b.cells[i].style], read->cell_styles[a.cells[i].style]) << source;
+            }
+        }
+        EXPECT_TRUE(drawing::same_content(again->passthrough.vba_project, read->passthrough.vba_project)) << source;
+        EXPECT_EQ(again->theme_xml, read->theme_xml) << source;
+        EXPECT_EQ(again->doc_props, read->doc_props) << source;
+    }
+    std::string facts = (dir / "facts.txt").string();
+    ASSERT_TRUE(sheet_test::run("/usr/bin/python3 " + sheet_test::quote(sheet_test::script("written_openpyxl.py")) +
+                                list + " >" + sheet_test::quote(facts)));
+    std::istringstream in(sheet_test::read_file(facts));
+    for (std::string line; std::getline(in, line);) EXPECT_FALSE(line.starts_with("bad")) << line;
 }
 
 }  // namespace
