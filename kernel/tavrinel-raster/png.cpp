@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 
+#include "tavrinel-archive/adler32.h"
 #include "tavrinel-archive/crc32.h"
 #include "tavrinel-archive/deflate.h"
 #include "tavrinel-base/byte_order.h"
@@ -15,25 +16,8 @@ constexpr std::array<std::uint8_t, 8> signature = {0x89, 0x50, 0x4E, 0x47, 0x0D,
 // DEFLATE with a 32 KiB window, fastest-class level field, no dictionary.
 constexpr std::uint8_t zlib_cmf = 0x78, zlib_flg = 0x01;
 constexpr std::uint8_t filter_sub = 1;
-// The largest run of bytes whose Adler sums cannot overflow 32 bits.
-constexpr std::size_t adler_block = 5552;
 
 }  // namespace
-
-std::uint32_t adler32(std::span<const std::uint8_t> data) {
-    std::uint32_t a = 1, b = 0;
-    while (!data.empty()) {
-        const std::size_t n = std::min(data.size(), adler_block);
-        for (std::size_t i = 0; i < n; ++i) {
-            a += data[i];
-            b += a;
-        }
-        a %= 65521;
-        b %= 65521;
-        data = data.subspan(n);
-    }
-    return (b << 16) | a;
-}
 
 pixmap::Rgba unpremultiply(const pixmap::Rgba& p) {
     const std::uint32_t a = p[3];
@@ -77,7 +61,7 @@ std::vector<std::uint8_t> encode(const pixmap::Pixmap& pixmap) {
     std::vector<std::uint8_t> zlib = {zlib_cmf, zlib_flg};
     const std::vector<std::uint8_t> deflated = tavrinel_archive::deflate::deflate(raw);
     zlib.insert(zlib.end(), deflated.begin(), deflated.end());
-    tavrinel_base::append_be<std::uint32_t>(zlib, adler32(raw));
+    tavrinel_base::append_be<std::uint32_t>(zlib, tavrinel_archive::adler32::adler32(raw));
 
     std::vector<std::uint8_t> ihdr;
     tavrinel_base::append_be<std::uint32_t>(ihdr, pixmap.width());

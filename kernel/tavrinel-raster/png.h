@@ -15,9 +15,6 @@ std::vector<std::uint8_t> encode(const pixmap::Pixmap& pixmap);
 // Appends length, type, data and the CRC-32 of type and data, big-endian.
 void chunk(std::vector<std::uint8_t>& out, std::string_view type, std::span<const std::uint8_t> data);
 
-// The zlib checksum: modulus 65521, 1 for empty data.
-std::uint32_t adler32(std::span<const std::uint8_t> data);
-
 // Premultiplied to straight alpha, as the file stores it.
 pixmap::Rgba unpremultiply(const pixmap::Rgba& p);
 

@@ -6,10 +6,14 @@
 #include <fstream>
 #include <iterator>
 #include <map>
+#include <random>
+#include <set>
 #include <sstream>
 #include <thread>
 
 #include "reference_pipe.h"
+#include "tavrinel-layout/paragraph.h"
+#include "tavrinel-unicode/utf.h"
 #include "testing/font_bundle.h"
 #include "testing/reference.h"
 
@@ -214,6 +218,77 @@ TEST(FontStoreEmbedded, BuiltOnceWhenEightThreadsAsk) {
     for (auto* s : seen) EXPECT_EQ(s, seen[0]);
     ASSERT_TRUE(seen[0]->has_value()) << seen[0]->error().text;
     EXPECT_EQ((*seen[0])->faces.size(), 30u);
+}
+
+// In a laid-out line, the characters another face serves are exactly those
+// fontTools finds missing from the run's face, and that face has them.
+TEST(FontStoreFallback, ServesWhatTheRunsFaceLacksAsFontToolsSees) {
+    REQUIRE_BUNDLE();
+    TAVRINEL_REQUIRE_REFERENCE(std::system("/usr/bin/python3 -c 'import fontTools' 2>/dev/null") == 0,
+                               "python3-fonttools");
+    const char32_t pool[] = {U'a',      U'Z',      U'ß',      U'ẞ',      U'ǅ',          U'Ж',          U'ї',  U'Ω',
+                             U'ש',      U'ب',      U'ی',      U'中',     U'文',         U'あ',         U'한', U'∑',
+                             U'≠',      U'₽',    U'€',      U'→',      U'♥',          U'✓',          U'ﬁ',  U'ŉ',
+                             U'\u0E01', U'\u0915', U'\u10D0', U'\u2603', U'\U0001F600', U'\U0001F680', U'7',  U'%'};
+    std::string hexes;
+    for (char32_t c : pool) {
+        char code[16];
+        std::snprintf(code, sizeof code, "%x ", static_cast<unsigned>(c));
+        hexes += code;
+    }
+    std::string command =
+        "echo '" + hexes + "' | /usr/bin/python3 " TAVRINEL_SOURCE_DIR "/kernel/tavrinel-layout/tests/font_coverage.py";
+    for (std::string_view name : BUNDLE_FONTS) command += " " TAVRINEL_FONTS_BUILD_DIR "/" + std::string(name);
+    const auto read = layout_test::read_command(command);
+    ASSERT_TRUE(read.has_value()) << command;
+    std::vector<std::set<char32_t>> covered;
+    std::istringstream lines(*read);
+    for (std::string line; std::getline(lines, line);) {
+        std::istringstream fields(line);
+        std::string name, code;
+        fields >> name;
+        covered.emplace_back();
+        while (fields >> code) covered.back().insert(char32_t(std::stoul(code, nullptr, 16)));
+    }
+    ASSERT_EQ(covered.size(), BUNDLE_FONTS.size());
+
+    std::mt19937 rng(2026);
+    std::size_t served = 0;
+    for (FontId run_face : {FontId{0}, FontId{7}, FontId{19}, FontId{26}}) {
+        for (int sample = 0; sample < 40; ++sample) {
+            std::u32string chars;
+            for (int k = 0; k < 12; ++k) chars += pool[rng() % std::size(pool)];
+            std::string text;
+            std::vector<char32_t> at_byte;
+            for (char32_t c : chars) {
+                tavrinel_unicode::utf::append_utf8(text, c);
+                at_byte.resize(text.size(), c);
+            }
+            const tavrinel_layout::paragraph::TextRun run{
+                std::nullopt, tavrinel_core::units::Length{152400}, {}, run_face, false, 0, text.size()};
+            tavrinel_layout::paragraph::ParagraphStyle style;
+            style.width = tavrinel_core::units::Length{100 * 914400};
+            const auto layout = tavrinel_layout::paragraph::layout_paragraph(store(), text, {&run, 1}, style);
+            for (const auto& line : layout.lines)
+                for (const auto& g : line.glyphs) {
+                    const char32_t c = at_byte[g.cluster];
+                    const bool in_run_face = covered[run_face].contains(c);
+                    if (in_run_face) {
+                        EXPECT_EQ(g.font, run_face) << std::hex << std::uint32_t(c) << " in face " << run_face;
+                    } else if (g.font != run_face) {
+                        ++served;
+                        ASSERT_LT(g.font, covered.size());
+                        EXPECT_TRUE(covered[g.font].contains(c))
+                            << std::hex << std::uint32_t(c) << " served by " << BUNDLE_FONTS[g.font];
+                    } else {
+                        // Kept in the run's face only when no face has it.
+                        for (const auto& f : covered)
+                            EXPECT_FALSE(f.contains(c)) << std::hex << std::uint32_t(c) << " left in face " << run_face;
+                    }
+                }
+        }
+    }
+    EXPECT_GT(served, 0u);
 }
 
 }  // namespace

@@ -112,17 +112,6 @@ TEST(Png, ChunkAppendsLengthTypeDataAndCrc) {
     EXPECT_EQ(tavrinel_base::load_be32(out.data() + 11), crc32(0, typed.data(), typed.size()));
 }
 
-TEST(Png, Adler32MatchesZlibAcrossBlockBoundaries) {
-    std::mt19937 rng(7);
-    for (std::size_t size : {0u, 1u, 5551u, 5552u, 5553u, 100000u}) {
-        Bytes data(size);
-        for (auto& b : data) b = static_cast<std::uint8_t>(rng() % 3 == 0 ? 255 : rng());
-        EXPECT_EQ(png::adler32(data), adler32(1, data.data(), data.size())) << size;
-    }
-    EXPECT_EQ(png::adler32({}), 1u);
-    EXPECT_EQ(png::adler32(Bytes(200000, 255)), adler32(1, Bytes(200000, 255).data(), 200000));
-}
-
 TEST(Png, EncodePngOfAPixmapIsEncode) {
     Pixmap p = blank(3, 2);
     p.fill_path(rect(0.5f, 0, 2, 2), red, FillRule::NonZero, {});

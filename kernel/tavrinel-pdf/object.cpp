@@ -1,0 +1,160 @@
+#include "tavrinel-pdf/object.h"
+
+#include <cmath>
+#include <limits>
+
+#include "tavrinel-archive/adler32.h"
+#include "tavrinel-archive/deflate.h"
+#include "tavrinel-base/byte_order.h"
+#include "tavrinel-unicode/utf.h"
+
+namespace tavrinel_pdf::object {
+
+namespace {
+
+constexpr char HEX_DIGITS[] = "0123456789ABCDEF";
+
+void append_hex_byte(std::string& out, std::uint8_t b) {
+    out += HEX_DIGITS[b >> 4];
+    out += HEX_DIGITS[b & 15];
+}
+
+bool name_escaped(std::uint8_t b) {
+    if (b <= 0x20 || b >= 0x7F) return true;
+    switch (b) {
+        case '#':
+        case '%':
+        case '(':
+        case ')':
+        case '/':
+        case '<':
+        case '>':
+        case '[':
+        case ']':
+        case '{':
+        case '}':
+            return true;
+        default:
+            return false;
+    }
+}
+
+}  // namespace
+
+std::string num(float value) {
+    if (!std::isfinite(value)) return "0";
+    // Widened first, so the scaling itself rounds nothing away.
+    const double scaled = std::round(static_cast<double>(value) * 10000.0);
+    std::int64_t v;
+    if (scaled >= 9223372036854775807.0)
+        v = std::numeric_limits<std::int64_t>::max();
+    else if (scaled <= -9223372036854775808.0)
+        v = std::numeric_limits<std::int64_t>::min();
+    else
+        v = static_cast<std::int64_t>(scaled);
+
+    const std::uint64_t magnitude = v < 0 ? 0 - static_cast<std::uint64_t>(v) : static_cast<std::uint64_t>(v);
+    std::string out = v < 0 ? "-" : "";
+    if (magnitude % 10000 == 0) return out + std::to_string(magnitude / 10000);
+    out += std::to_string(magnitude / 10000);
+    out += '.';
+    std::string frac = std::to_string(magnitude % 10000);
+    out.append(4 - frac.size(), '0');
+    out += frac;
+    while (out.back() == '0') out.pop_back();
+    return out;
+}
+
+std::string hex(std::span<const std::uint8_t> bytes) {
+    std::string out;
+    out.reserve(bytes.size() * 2 + 2);
+    out += '<';
+    for (std::uint8_t b : bytes) append_hex_byte(out, b);
+    out += '>';
+    return out;
+}
+
+std::string name(std::string_view bytes) {
+    std::string out = "/";
+    for (char c : bytes) {
+        const auto b = static_cast<std::uint8_t>(c);
+        if (name_escaped(b)) {
+            out += '#';
+            append_hex_byte(out, b);
+        } else {
+            out += c;
+        }
+    }
+    return out;
+}
+
+std::string text(std::string_view utf8) {
+    bool plain = true;
+    for (char c : utf8) {
+        const auto b = static_cast<std::uint8_t>(c);
+        if (b < 0x20 || b > 0x7E) plain = false;
+    }
+    if (plain) {
+        std::string out = "(";
+        for (char c : utf8) {
+            if (c == '(' || c == ')' || c == '\\') out += '\\';
+            out += c;
+        }
+        return out + ")";
+    }
+    std::vector<std::uint8_t> be = {0xFE, 0xFF};
+    for (char16_t unit : tavrinel_unicode::utf::to_utf16(utf8)) tavrinel_base::append_be<std::uint16_t>(be, unit);
+    return hex(be);
+}
+
+std::vector<std::uint8_t> zlib(std::span<const std::uint8_t> data) {
+    std::vector<std::uint8_t> out = {0x78, 0x9C};
+    const std::vector<std::uint8_t> raw = tavrinel_archive::deflate::deflate(data);
+    out.reserve(raw.size() + 6);
+    out.insert(out.end(), raw.begin(), raw.end());
+    tavrinel_base::append_be<std::uint32_t>(out, tavrinel_archive::adler32::adler32(data));
+    return out;
+}
+
+std::uint64_t Objects::reserve() {
+    slots_.emplace_back();
+    return slots_.size();
+}
+
+void Objects::set(std::uint64_t number, std::string body) {
+    if (number == 0 || number > slots_.size()) return;
+    slots_[number - 1] = std::move(body);
+}
+
+std::uint64_t Objects::add(std::string body) {
+    const std::uint64_t number = reserve();
+    set(number, std::move(body));
+    return number;
+}
+
+std::uint64_t Objects::add_stream(std::string_view dict, std::span<const std::uint8_t> data, bool compress) {
+    const std::uint64_t number = reserve();
+    std::vector<std::uint8_t> packed;
+    if (compress) packed = zlib(data);
+    const std::span<const std::uint8_t> stored = compress ? std::span<const std::uint8_t>(packed) : data;
+
+    std::string body;
+    body.reserve(dict.size() + stored.size() + 64);
+    body += "<< ";
+    body += dict;
+    if (compress) body += " /Filter /FlateDecode";
+    body += " /Length ";
+    body += std::to_string(stored.size());
+    body += " >>\nstream\n";
+    body.append(reinterpret_cast<const char*>(stored.data()), stored.size());
+    body += "\nendstream";
+    set(number, std::move(body));
+    return number;
+}
+
+const std::string* Objects::body(std::uint64_t number) const {
+    if (number == 0 || number > slots_.size() || !slots_[number - 1]) return nullptr;
+    return &*slots_[number - 1];
+}
+
+}  // namespace tavrinel_pdf::object
