@@ -9,6 +9,7 @@
 #include "tavrinel-calc-xlsx/write/drawing.h"
 #include "tavrinel-calc-xlsx/write/style.h"
 #include "tavrinel-calc-xlsx/write/write.h"
+#include "write_package.h"
 
 namespace style = tavrinel_calc_xlsx::style;
 namespace comments = tavrinel_calc_xlsx::comments;
@@ -16,16 +17,11 @@ namespace xw = tavrinel_calc_xlsx::write;
 using style::CellStyle;
 using style::StyleTable;
 
+using write_test::between;
+
 namespace {
 
 constexpr std::string_view DECL = "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n";
-
-std::string between(const std::string& text, std::string_view open, std::string_view close) {
-    auto a = text.find(open);
-    if (a == std::string::npos) return "<missing " + std::string(open) + ">";
-    auto b = text.find(close, a);
-    return text.substr(a, b == std::string::npos ? std::string::npos : b + close.size() - a);
-}
 
 TEST(Relative, TargetsFromTheFolderOfTheNamingPart) {
     struct Case {

@@ -40,8 +40,9 @@ std::vector<Position> merged(const std::vector<Position>& a, const std::vector<P
 std::vector<Position> positions(const book::Sheet& sheet, std::size_t s, const XlsxExtras& extras) {
     std::vector<Position> cells;
     cells.reserve(sheet.cells.size());
-    sheet.cells.for_each(
-        [&](std::uint32_t r, std::uint32_t c, const book::Cell& cell) { cells.push_back({book::pack(r, c), &cell}); });
+    sheet.cells.for_each([&](std::uint32_t r, std::uint32_t c, const book::Cell& cell) {
+        cells.push_back({book::pack(r, c), &cell});
+    });
     std::vector<Position> spilled, formats, styles;
     for (const auto& [covered, anchor] : sheet.spill_anchors) spilled.push_back({covered, nullptr});
     std::sort(spilled.begin(), spilled.end(), before);
@@ -73,16 +74,6 @@ void append_ref(std::string& out, std::uint32_t row, std::uint32_t col) {
     ast::append_col_name(out, col);
     char buf[16];
     auto end = std::to_chars(buf, buf + sizeof buf, std::uint64_t{row} + 1).ptr;
-    out.append(buf, end);
-}
-
-void append_number(std::string& out, double v) {
-    char buf[400];  // the longest fixed form of a double is 309 digits and a sign
-    auto [end, ec] = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed);
-    if (ec != std::errc()) {
-        out += '0';
-        return;
-    }
     out.append(buf, end);
 }
 
@@ -139,7 +130,7 @@ class SheetWriter {
                 open({});
                 out += formula_;
                 out += "<v>";
-                append_number(out, v.number());
+                xml_text::append_decimal(out, v.number());
                 out += "</v></c>";
                 return;
             case Value::Kind::Text:
