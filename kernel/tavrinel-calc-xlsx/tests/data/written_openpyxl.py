@@ -71,6 +71,14 @@ def facts(path, out):
                 out.append("format\t%s\t%s\t%s" % (esc(ws.title), c.coordinate, esc(c.number_format)))
             if c.font.b:
                 out.append("bold\t%s\t%s" % (esc(ws.title), c.coordinate))
+            if c.border.bottom is not None and c.border.bottom.style:
+                out.append("border\t%s\t%s\tbottom %s %s" % (esc(ws.title), c.coordinate, c.border.bottom.style,
+                                                             c.border.bottom.color.rgb))
+            if c.alignment.horizontal or c.alignment.wrap_text:
+                out.append("align\t%s\t%s\t%s %s" % (esc(ws.title), c.coordinate, c.alignment.horizontal,
+                                                      bool(c.alignment.wrap_text)))
+            if not c.protection.locked:
+                out.append("unlocked\t%s\t%s" % (esc(ws.title), c.coordinate))
             if c.fill.fill_type == "solid":
                 out.append("fill\t%s\t%s\t%s" % (esc(ws.title), c.coordinate, c.fill.fgColor.rgb))
         for m in sorted(str(r) for r in ws.merged_cells.ranges):
@@ -81,6 +89,23 @@ def facts(path, out):
             name = t.name
             cols = ",".join(c.name for c in t.tableColumns)
             out.append("table\t%s\t%s\t%s\t%s" % (esc(ws.title), esc(name), t.ref, esc(cols)))
+        for cf in ws.conditional_formatting:
+            for rule in cf.rules:
+                out.append("cond\t%s\t%s\t%s" % (esc(ws.title), cf.sqref, rule.type))
+        if ws.auto_filter.ref:
+            out.append("autofilter\t%s\t%s" % (esc(ws.title), ws.auto_filter.ref))
+        if ws.protection.sheet:
+            out.append("protected\t%s\tformatCells=%s" % (esc(ws.title), ws.protection.formatCells))
+        if ws.page_setup.orientation:
+            out.append("page\t%s\t%s %s" % (esc(ws.title), ws.page_setup.orientation, ws.page_setup.paperSize))
+        for key, dim in sorted(ws.column_dimensions.items()):
+            if dim.customWidth or dim.hidden:
+                out.append("column\t%s\t%s\t%s %s" % (esc(ws.title), key, dim.width, bool(dim.hidden)))
+        for key, dim in sorted(ws.row_dimensions.items()):
+            if dim.customHeight or dim.hidden:
+                out.append("row\t%s\t%s\t%s %s" % (esc(ws.title), key, dim.height, bool(dim.hidden)))
+        for brk in ws.row_breaks.brk:
+            out.append("break\t%s\trow %s" % (esc(ws.title), brk.id))
         for dv in ws.data_validations.dataValidation:
             out.append("validation\t%s\t%s\t%s\t%s" % (esc(ws.title), dv.sqref, dv.type, esc(dv.formula1)))
     dn = wb.defined_names
