@@ -9,15 +9,19 @@
 // | sheet ids                          | always the sheet positions                            |
 // | a print area as a defined name      | regenerated from the side model                      |
 // | a totals function "none"           | not written, so it reads back as no function          |
+// | "=XLOOKUP(...)", "=LET(...)" and the like in a plain cell | read back as "=@XLOOKUP(...)": a plain formula element
+// carries no dynamic-array mark, so the conversion intersects it; saving drops the "@" again |
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <map>
 #include <string>
 
+#include "tavrinel-calc-xlsx/convert/workbook.h"
 #include "tavrinel-calc-xlsx/package/read_xlsx.h"
 #include "tavrinel-calc-xlsx/write/file_form.h"
 #include "tavrinel-calc-xlsx/write/table_part.h"
+#include "tavrinel-calc/formula/print.h"
 #include "written_books.h"
 
 namespace xw = tavrinel_calc_xlsx::write;
@@ -110,6 +114,59 @@ TEST_P(ReadBack, EqualBookAndSideModels) {
     if (macros && r.passthrough.vba_project)
         EXPECT_EQ(r.passthrough.vba_project->parts, x.passthrough->vba_project->parts);
     EXPECT_FALSE(r.date1904);
+}
+
+// Through the conversion as well: the engine's workbook read from our package
+// holds the same values, formulas, names and tables, and the per-cell maps
+// the same formats and styles.
+TEST_P(ReadBack, EqualWorkbookThroughTheConversion) {
+    auto b = written_books::rich_book(GetParam());
+    const auto& wb = b->wb;
+    const auto& x = b->extras;
+    auto read = tavrinel_calc_xlsx::read_xlsx(xw::write_xlsx_with(wb, x));
+    ASSERT_TRUE(read) << read.error();
+    auto converted = tavrinel_calc_xlsx::import::to_workbook_checked(*read);
+    ASSERT_TRUE(converted) << converted.error().display();
+    auto& got = *converted;
+    got.recalc();
+    ASSERT_EQ(got.sheets.size(), wb.sheets.size());
+    for (std::size_t s = 0; s < wb.sheets.size(); ++s) {
+        EXPECT_EQ(got.sheets[s].name, wb.sheets[s].name);
+        wb.sheets[s].cells.for_each([&](std::uint32_t row, std::uint32_t col, const tavrinel_calc::book::Cell& cell) {
+            EXPECT_TRUE(same_value(got.value(s, row, col), cell.value)) << s << " " << row << " " << col;
+            auto want = wb.formula(s, row, col);
+            // A plain formula of a function that may give an array comes
+            // back implicitly intersected, as files without dynamic-array
+            // marks mean it; the next save drops the "@" again.
+            auto back = got.formula(s, row, col);
+            if (want && back && back->starts_with("=@") && !want->starts_with("=@")) back->erase(1, 1);
+            EXPECT_EQ(back, want) << s << " " << row << " " << col;
+        });
+    }
+    ASSERT_EQ(got.names.size(), wb.names.size() + 1);  // and the print area the side model gives
+    for (const auto& n : wb.names) {
+        bool found = false;
+        for (const auto& g : got.names)
+            if (g.name == n.name && g.scope == n.scope)
+                found = tavrinel_calc::print::print(*g.expr) == tavrinel_calc::print::print(*n.expr);
+        EXPECT_TRUE(found) << n.name;
+    }
+    ASSERT_EQ(got.tables.size(), 1u);
+    EXPECT_EQ(got.tables[0].name, wb.tables[0].name);
+    EXPECT_EQ(got.tables[0].area, wb.tables[0].area);
+    EXPECT_EQ(got.tables[0].columns, xw::table_columns(wb, wb.tables[0]));
+    auto formats = tavrinel_calc_xlsx::cell_formats(*read);
+    for (const auto& [place, code] : x.number_formats) {
+        auto [s, row, col] = place;
+        tavrinel_calc_xlsx::CellKey key{s, row, col};
+        EXPECT_EQ(formats[key], code) << row << " " << col;
+    }
+    auto styles = tavrinel_calc_xlsx::cell_style_map(*read);
+    for (const auto& [place, style] : x.cell_styles) {
+        auto [s, row, col] = place;
+        tavrinel_calc_xlsx::CellKey key{s, row, col};
+        EXPECT_EQ(styles[key], style) << row << " " << col;
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Flavours, ReadBack,
