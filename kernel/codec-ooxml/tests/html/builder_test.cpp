@@ -76,13 +76,16 @@ TEST(HtmlBuilder, TrailingSpacesOfTheLastText) {
     EXPECT_EQ(para(b, 0).inlines[0].as<Inline::Text>()->text, "before ") << "only a final text is trimmed";
 }
 
+// An inline state and the run properties it gives.
+struct PropsCase {
+    std::optional<uint32_t> heading;
+    uint32_t bold, italic, underline;
+    int64_t size;
+    bool is_bold;
+};
+
 TEST(HtmlBuilder, CharProps) {
-    struct Case {
-        std::optional<uint32_t> heading;
-        uint32_t bold, italic, underline;
-        int64_t size;
-        bool is_bold;
-    };
+    using Case = PropsCase;
     const Case cases[] = {{std::nullopt, 0, 0, 0, 152400, false},
                           {36, 0, 0, 0, 228600, true},
                           {std::nullopt, 2, 1, 0, 152400, true},
@@ -106,12 +109,7 @@ TEST(HtmlBuilder, CharProps) {
 }
 
 TEST(HtmlBuilder, CharPropsFollowEachStateChange) {
-    struct Step {
-        std::optional<uint32_t> heading;
-        uint32_t bold, italic, underline;
-        int64_t size;
-        bool is_bold;
-    };
+    using Step = PropsCase;
     // One builder walks the states in turn, back to the first, so no state's
     // properties may linger into the next.
     const Step steps[] = {{std::nullopt, 0, 0, 0, 152400, false},
