@@ -98,6 +98,17 @@ TEST(PageLines, RegionsAndRepeatedRows) {
     EXPECT_EQ(lines[1].region, 255);
     EXPECT_FALSE(lines[1].repeated);
     EXPECT_TRUE(lines[2].repeated);
+
+    // A header row on a column's top and its copy atop the next column.
+    const auto cell = text("Cell");
+    page.items = {run(cell, 0, 4, 0, 1000000), run(cell, 0, 4, 3000000, 1000000, true)};
+    page.regions.clear();
+    const std::vector<TextLine> both = page_lines(page);
+    ASSERT_EQ(both.size(), 2u);
+    EXPECT_EQ(both[0].text, "Cell");
+    EXPECT_FALSE(both[0].repeated);
+    EXPECT_EQ(both[1].text, "Cell");
+    EXPECT_TRUE(both[1].repeated);
 }
 
 TEST(TextLineSpan, Ranges) {
