@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "model_builder.h"
+#include "tavrinel-layout/text_lines.h"
 
 namespace {
 
@@ -176,6 +177,46 @@ TEST(Pagination, NoteAreasUnderTheDefaultSeparator) {
                 if (const auto* m = std::get_if<TextMap>(&out.pages[0].items[i]); m && note_top < 0)
                     note_top = m->y.emu;
         EXPECT_EQ(note_top - rule->y.emu, 152400 - 73025) << c.what;
+    }
+}
+
+// A header row repeated atop every column and page of a long table: its first
+// placement is the one line not marked repeated, and no body row is marked.
+TEST(Pagination, RepeatedHeaderLinesThroughAWholePass) {
+    for (const std::uint16_t columns : {1, 2}) {
+        tm::Table t;
+        t.grid = {tm::Length{2 * layout_test::INCH}};
+        for (int r = 0; r < 100; ++r) {
+            tm::TableRow row;
+            row.header = r == 0;
+            tm::TableCell cell;
+            cell.blocks.push_back(words(r == 0 ? "Head" : "row"));
+            row.cells.push_back(std::move(cell));
+            t.rows.push_back(std::move(row));
+        }
+        const Laidout out = lay({section({tm::Block(std::move(t))}, tm::SectionStart::NextPage, columns)});
+        ASSERT_GE(out.pages.size(), 2u) << columns;
+        int originals = 0, rows = 0;
+        for (std::size_t p = 0; p < out.pages.size(); ++p) {
+            int heads = 0;
+            for (const auto& line : tavrinel_layout::text_lines::page_lines(out.pages[p])) {
+                if (line.text == "Head") {
+                    ++heads;
+                    if (!line.repeated) {
+                        ++originals;
+                        EXPECT_TRUE(p == 0 && heads == 1) << columns << " columns, page " << p + 1;
+                    }
+                } else {
+                    EXPECT_EQ(line.text, "row");
+                    EXPECT_FALSE(line.repeated) << columns << " columns, page " << p + 1;
+                    ++rows;
+                }
+            }
+            if (p + 1 < out.pages.size()) EXPECT_EQ(heads, columns) << columns << " columns, page " << p + 1;
+            EXPECT_GE(heads, 1) << columns << " columns, page " << p + 1;
+        }
+        EXPECT_EQ(originals, 1) << columns;
+        EXPECT_EQ(rows, 99) << columns;
     }
 }
 
