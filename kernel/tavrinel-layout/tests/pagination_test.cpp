@@ -220,4 +220,44 @@ TEST(Pagination, RepeatedHeaderLinesThroughAWholePass) {
     }
 }
 
+// Endnotes too long for the rest of the first column go on in the next one,
+// still in the endnote region, before any new page.
+TEST(Pagination, EndnotesSpillIntoTheNextColumn) {
+    struct Case {
+        const char* what;
+        int lines;
+        std::size_t pages;
+        std::vector<int> per_column;  // endnote lines in columns 0, 1 of page 1
+    } cases[] = {
+        {"a short note stays in the first column", 3, 1, {3, 0}},
+        {"a long note goes on in the second column", 70, 1, {-1, -1}},
+    };
+    for (const Case& c : cases) {
+        tm::Document d = layout_test::doc_with();
+        d.sections = {section({with_note("1", true)}, tm::SectionStart::NextPage, 2)};
+        std::vector<tm::Block> note;
+        for (int i = 0; i < c.lines; ++i) note.push_back(words("note"));
+        d.endnotes["1"] = std::move(note);
+        const Laidout out = layout_document_with_outline(layout_test::store(), d);
+        ASSERT_EQ(out.pages.size(), c.pages) << c.what;
+        const std::int64_t middle = out.pages[0].width.emu / 2;
+        std::vector<int> per_column{0, 0};
+        int body_lines_in_notes = 0;
+        for (const auto& line : tavrinel_layout::text_lines::page_lines(out.pages[0])) {
+            if (line.region != std::uint8_t(RegionKind::Endnotes)) continue;
+            if (line.text.find("note") == std::string::npos) continue;
+            ++per_column[line.x.emu < middle ? 0 : 1];
+            if (line.text.find("body") != std::string::npos) ++body_lines_in_notes;
+        }
+        EXPECT_EQ(per_column[0] + per_column[1], c.lines) << c.what;
+        EXPECT_EQ(body_lines_in_notes, 0) << c.what;
+        if (c.per_column[0] >= 0) {
+            EXPECT_EQ(per_column, c.per_column) << c.what;
+        } else {
+            EXPECT_GT(per_column[0], 0) << c.what;
+            EXPECT_GT(per_column[1], 0) << c.what;
+        }
+    }
+}
+
 }  // namespace
