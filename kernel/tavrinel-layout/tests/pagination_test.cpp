@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <tuple>
+
 #include "model_builder.h"
 #include "tavrinel-layout/text_lines.h"
 
@@ -257,6 +259,51 @@ TEST(Pagination, EndnotesSpillIntoTheNextColumn) {
             EXPECT_GT(per_column[0], 0) << c.what;
             EXPECT_GT(per_column[1], 0) << c.what;
         }
+    }
+}
+
+tm::Block heading(std::string s, std::uint8_t level) {
+    tm::ParaProps props;
+    props.outline_level = level;
+    props.keep_next = true;
+    return layout_test::para({layout_test::text(std::move(s))}, props);
+}
+
+// The outline of a whole pass: each heading with the page its first line
+// lands on, after every move the flow makes.
+TEST(Pagination, OutlineThroughAWholePass) {
+    std::vector<tm::Block> filler;
+    for (int i = 0; i < 30; ++i) filler.push_back(words("filler"));
+    tm::ParaProps kept;
+    kept.keep_lines = true;
+    std::string long_text;
+    for (int i = 0; i < 400; ++i) long_text += "word ";
+    const tm::Block long_kept = layout_test::para({layout_test::text(long_text)}, kept);
+
+    struct Case {
+        const char* what;
+        std::vector<tm::Block> blocks;
+        std::vector<std::tuple<std::string, std::uint32_t, std::uint8_t>> outline;
+    } cases[] = {
+        {"headings after page breaks",
+         {heading("One", 0), broken(tm::BreakType::Page), heading("Two", 1), broken(tm::BreakType::Page),
+          heading("Three", 0)},
+         {{"One", 0, 0}, {"Two", 1, 1}, {"Three", 2, 0}}},
+        {"a heading kept with a paragraph that moves to the next page",
+         [&] {
+             std::vector<tm::Block> b = filler;
+             b.push_back(heading("Moved", 0));
+             b.push_back(long_kept);
+             b.push_back(heading("After", 1));
+             return b;
+         }(),
+         {{"Moved", 1, 0}, {"After", 1, 1}}},
+    };
+    for (const Case& c : cases) {
+        const Laidout out = lay({section(c.blocks)});
+        std::vector<std::tuple<std::string, std::uint32_t, std::uint8_t>> got;
+        for (const OutlineItem& item : out.outline) got.emplace_back(item.text, item.page, item.level);
+        EXPECT_EQ(got, c.outline) << c.what;
     }
 }
 
