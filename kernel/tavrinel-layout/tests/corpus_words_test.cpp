@@ -78,10 +78,12 @@ class Corpus {
         d.media["media/dot.png"] = tm::Media{"image/png", PNG};
         // Note marks in digits, so they stay out of the words.
         d.settings.endnote_format = tm::numbering::NumFormat::Decimal;
-        const std::uint16_t columns[] = {1, 2, 3, 1};
+        // The last section is continuous after a two-column one, so those columns are balanced.
+        const std::uint16_t columns[] = {1, 2, 3, 2, 1};
         const tm::SectionStart starts[] = {tm::SectionStart::NextPage, tm::SectionStart::Continuous,
-                                           tm::SectionStart::NextPage, tm::SectionStart::OddPage};
-        for (int s = 0; s < 4; ++s) {
+                                           tm::SectionStart::NextPage, tm::SectionStart::OddPage,
+                                           tm::SectionStart::Continuous};
+        for (int s = 0; s < 5; ++s) {
             tm::Section section;
             section.props.columns = columns[s];
             section.props.start = starts[s];
