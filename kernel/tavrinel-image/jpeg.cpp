@@ -5,6 +5,7 @@
 
 #include "tavrinel-base/byte_order.h"
 #include "tavrinel-base/try.h"
+#include "tavrinel-image/idct.h"
 #include "tavrinel-image/jpeg_tables.h"
 
 namespace tavrinel_image::jpeg {
@@ -491,59 +492,6 @@ Result<std::size_t> Decoder::scan(std::span<const std::uint8_t> seg, std::size_t
     return in.pos;
 }
 
-std::uint8_t level(std::int64_t value) {
-    return value < -128 ? 0 : value + 128 >= 255 ? 255 : static_cast<std::uint8_t>(value + 128);
-}
-
-// The N-point inverse transform of one block's low N × N coefficients.
-void idct(const std::int16_t* coef, std::uint64_t stride, const std::array<std::uint16_t, 64>& q, std::uint64_t n,
-          std::uint8_t* out, std::uint64_t out_stride) {
-    const std::uint64_t step = 8 / n;
-    std::array<std::int64_t, 64> tmp;
-    std::uint64_t columns = 0;  // columns up to the last one holding a coefficient
-    bool ac = false;
-    for (std::uint64_t u = 0; u < n; ++u) {
-        std::array<std::int64_t, 8> col{};
-        bool any = false;
-        for (std::uint64_t v = 0; v < n; ++v) {
-            col[v] = std::int64_t{coef[v * stride + u]} * q[v * 8 + u];
-            any |= col[v] != 0;
-            ac |= col[v] != 0 && (u | v) != 0;
-        }
-        if (!any) {
-            for (std::uint64_t y = 0; y < n; ++y) tmp[y * 8 + u] = 0;  // (0 + 128) >> 8
-            continue;
-        }
-        columns = u + 1;
-        // T[k][n - 1 - y] is T[k][y] with the sign of k's parity: the even and
-        // odd rows give two outputs at once, with the same integer sums.
-        for (std::uint64_t y = 0; y < n / 2; ++y) {
-            std::int64_t even = 0, odd = 0;
-            for (std::uint64_t v = 0; v < n; v += 2) even += col[v] * tables::IDCT[v * step][y];
-            for (std::uint64_t v = 1; v < n; v += 2) odd += col[v] * tables::IDCT[v * step][y];
-            tmp[y * 8 + u] = (128 + even + odd) >> 8;
-            tmp[(n - 1 - y) * 8 + u] = (128 + even - odd) >> 8;
-        }
-        if (n == 1) tmp[u] = (128 + col[0] * tables::IDCT[0][0]) >> 8;
-    }
-    if (!ac) {
-        // A flat block: every sample is the same value.
-        const std::uint8_t v = level((tmp[0] * tables::IDCT[0][0] + 32768) >> 16);
-        for (std::uint64_t y = 0; y < n; ++y) std::memset(out + y * out_stride, v, n);
-        return;
-    }
-    for (std::uint64_t y = 0; y < n; ++y) {
-        const std::int64_t* t = tmp.data() + y * 8;
-        for (std::uint64_t x = 0; x < n / 2; ++x) {
-            std::int64_t even = 0, odd = 0;
-            for (std::uint64_t u = 0; u < columns; u += 2) even += t[u] * tables::IDCT[u * step][x];
-            for (std::uint64_t u = 1; u < columns; u += 2) odd += t[u] * tables::IDCT[u * step][x];
-            out[y * out_stride + x] = level((32768 + even + odd) >> 16);
-            out[y * out_stride + n - 1 - x] = level((32768 + even - odd) >> 16);
-        }
-    }
-}
-
 struct Plane {
     std::vector<std::uint8_t> samples;
     std::uint64_t width = 0, height = 0;
@@ -557,10 +505,12 @@ Plane transform(const Component& c, const std::array<std::uint16_t, 64>& q) {
     p.samples.resize(p.width * p.height);
     // Kept corners are stored n wide; full blocks and progressive ones 8 wide.
     const std::uint64_t stride = c.per_block == 64 ? 8 : n;
+    const bool wide = n == 8 && idct::have_avx2();
     for (std::uint64_t by = 0; by < c.blocks_h; ++by) {
         for (std::uint64_t bx = 0; bx < c.blocks_w; ++bx) {
             const std::int16_t* coef = c.coeffs.data() + (by * c.blocks_w + bx) * c.per_block;
-            idct(coef, stride, q, n, p.samples.data() + by * n * p.width + bx * n, p.width);
+            std::uint8_t* out = p.samples.data() + by * n * p.width + bx * n;
+            if (!wide || !idct::full_avx2(coef, q, out, p.width)) idct::portable(coef, stride, q, n, out, p.width);
         }
     }
     return p;
