@@ -123,7 +123,7 @@ void Huff::define(std::span<const std::uint8_t, 16> counts, std::span<const std:
         if (size == 0 || len + size > FAST_BITS) continue;
         const std::int32_t raw = static_cast<std::int32_t>((i << len) & ((1u << FAST_BITS) - 1)) >> (FAST_BITS - size);
         const std::int32_t value = raw < (1 << (size - 1)) ? raw - (1 << size) + 1 : raw;
-        fast_ac_[i] = static_cast<std::int16_t>(value * 256 + static_cast<std::int32_t>(run << 4 | (len + size)));
+        fast_ac_[i] = value * 256 + static_cast<std::int32_t>(run << 4 | (len + size));
     }
 }
 
@@ -310,7 +310,7 @@ Result<void> Decoder::block(const ScanPart& part, std::int16_t* coef, std::uint3
         const Huff& table = ac_[part.ac];
         for (std::uint32_t k = 1; k < 64;) {
             if (in.count < 32) in.refill();
-            if (const std::int16_t f = table.fast_ac(in)) {
+            if (const std::int32_t f = table.fast_ac(in)) {
                 const std::uint32_t used = f & 15;
                 in.acc <<= used;
                 in.count -= used;
