@@ -5,6 +5,7 @@
 
 #include "tavrinel-base/byte_order.h"
 #include "tavrinel-base/try.h"
+#include "tavrinel-image/colour.h"
 #include "tavrinel-image/idct.h"
 #include "tavrinel-image/jpeg_tables.h"
 
@@ -579,16 +580,6 @@ class Sampler {
     std::vector<Column> xs_;
 };
 
-inline std::uint8_t clamp255(std::int32_t v) {
-    return static_cast<std::uint8_t>(v < 0 ? 0 : v > 255 ? 255 : v);
-}
-
-inline void ycc_to_rgb(std::int32_t y, std::int32_t cb, std::int32_t cr, std::uint8_t* out) {
-    out[0] = clamp255(y + ((91881 * cr - 11728000) >> 16));
-    out[1] = clamp255(y - ((22554 * cb + 46802 * cr - 8844800) >> 16));
-    out[2] = clamp255(y + ((116130 * cb - 14831872) >> 16));
-}
-
 Image Decoder::output() const {
     const Frame& f = *frame_;
     Image image;
@@ -606,6 +597,7 @@ Image Decoder::output() const {
     const std::size_t n = f.components.size();
     const std::uint8_t transform_kind = adobe_ ? *adobe_ : (n == 3 ? 1 : 0);
     std::vector<std::uint8_t> rows(w * n);
+    const bool avx2 = idct::have_avx2();
     for (std::uint64_t y = 0; y < h; ++y) {
         for (std::size_t i = 0; i < n; ++i) samplers[i].row(y, w, rows.data() + i * w);
         const std::uint8_t* s0 = rows.data();
@@ -619,11 +611,11 @@ Image Decoder::output() const {
             for (std::uint64_t x = 0; x < w; ++x, out += 4)
                 out[0] = s0[x], out[1] = s1[x], out[2] = s2[x], out[3] = 255;
         } else if (n == 3) {
-            for (std::uint64_t x = 0; x < w; ++x, out += 4) ycc_to_rgb(s0[x], s1[x], s2[x], out), out[3] = 255;
+            (avx2 ? colour::ycc_row_avx2 : colour::ycc_row_portable)(s0, s1, s2, w, out);
         } else if (transform_kind == 2) {
             // YCCK carries the Adobe inverted C, M and Y as YCbCr of their complements.
             for (std::uint64_t x = 0; x < w; ++x, out += 4) {
-                ycc_to_rgb(s0[x], s1[x], s2[x], out);
+                colour::ycc_to_rgb(s0[x], s1[x], s2[x], out);
                 for (int k = 0; k < 3; ++k) out[k] = static_cast<std::uint8_t>((255 - out[k]) * s3[x] / 255);
                 out[3] = 255;
             }
