@@ -17,6 +17,12 @@ std::uint8_t level(std::int64_t value) {
 
 void portable(const std::int16_t* coef, std::uint64_t stride, const Quant& q, std::uint64_t n, std::uint8_t* out,
               std::uint64_t out_stride) {
+    if (n == 1) {
+        // What the general form below reduces to for one coefficient.
+        const std::int64_t t = (128 + std::int64_t{coef[0]} * q[0] * tables::IDCT[0][0]) >> 8;
+        out[0] = level((t * tables::IDCT[0][0] + 32768) >> 16);
+        return;
+    }
     const std::uint64_t step = 8 / n;
     std::array<std::int64_t, 64> tmp;
     std::uint64_t columns = 0;  // columns up to the last one holding a coefficient

@@ -326,7 +326,15 @@ Result<void> Decoder::block(const ScanPart& part, std::int16_t* coef, std::uint3
                 ++k;
                 continue;
             }
-            TAVRINEL_LET(rs, table.decode(in));
+            // End of block and long runs have no value and miss the table above.
+            std::uint32_t rs;
+            if (const std::uint16_t e = table.fast(in)) {
+                in.acc <<= e >> 8;
+                in.count -= e >> 8;
+                rs = e & 0xFF;
+            } else {
+                TAVRINEL_TRY_SET(rs, table.decode(in));
+            }
             const std::uint32_t r = rs >> 4, s = rs & 15;
             if (s == 0) {
                 if (r != 15) break;

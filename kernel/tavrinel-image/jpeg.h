@@ -114,6 +114,9 @@ class Huff {
     // | run << 4 | bits used, or 0 when the code or its value is longer.
     // The caller has refilled the reader.
     std::int32_t fast_ac(const Bits& in) const { return fast_ac_[in.acc >> (64 - FAST_BITS)]; }
+    // The code read from the next FAST_BITS bits: length << 8 | value, or 0
+    // when it is longer (or the table undefined): then decode() reads it.
+    std::uint16_t fast(const Bits& in) const { return fast_[in.acc >> (64 - FAST_BITS)]; }
 
   private:
     std::vector<std::uint8_t> values_;
