@@ -554,11 +554,10 @@ class Sampler {
         }
     }
 
-    void row(std::uint64_t y, std::uint64_t out_w, std::uint8_t* out) const {
-        if (direct_) {
-            std::memcpy(out, plane_.samples.data() + y * plane_.width, out_w);
-            return;
-        }
+    // Row y: the plane's own row where no resampling is needed, else `out`
+    // filled with out_w samples.
+    const std::uint8_t* row(std::uint64_t y, std::uint64_t out_w, std::uint8_t* out) const {
+        if (direct_) return plane_.samples.data() + y * plane_.width;
         const std::int64_t py = static_cast<std::int64_t>(gv_ * (512 * y + 256) / (2 * vmax_)) - 128;
         const std::int64_t top = std::max<std::int64_t>(last_y_, 0);
         const std::uint8_t* r0 = plane_.samples.data() + std::clamp<std::int64_t>(py >> 8, 0, top) * plane_.width;
@@ -572,6 +571,7 @@ class Sampler {
             const Column& c = xs_[x];
             out[x] = static_cast<std::uint8_t>((mixed_[c.x0] * (256 - c.fx) + mixed_[c.x1] * c.fx + 32768) >> 16);
         }
+        return out;
     }
 
   private:
@@ -607,11 +607,12 @@ Image Decoder::output() const {
     std::vector<std::uint8_t> rows(w * n);
     const bool avx2 = idct::have_avx2();
     for (std::uint64_t y = 0; y < h; ++y) {
-        for (std::size_t i = 0; i < n; ++i) samplers[i].row(y, w, rows.data() + i * w);
-        const std::uint8_t* s0 = rows.data();
-        const std::uint8_t* s1 = rows.data() + (n > 1 ? w : 0);
-        const std::uint8_t* s2 = rows.data() + (n > 2 ? 2 * w : 0);
-        const std::uint8_t* s3 = rows.data() + (n > 3 ? 3 * w : 0);
+        std::array<const std::uint8_t*, 4> at{};
+        for (std::size_t i = 0; i < n; ++i) at[i] = samplers[i].row(y, w, rows.data() + i * w);
+        const std::uint8_t* s0 = at[0];
+        const std::uint8_t* s1 = at[n > 1 ? 1 : 0];
+        const std::uint8_t* s2 = at[n > 2 ? 2 : 0];
+        const std::uint8_t* s3 = at[n > 3 ? 3 : 0];
         std::uint8_t* out = image.rgba.data() + y * w * 4;
         if (n == 1) {
             for (std::uint64_t x = 0; x < w; ++x, out += 4) out[0] = out[1] = out[2] = s0[x], out[3] = 255;
