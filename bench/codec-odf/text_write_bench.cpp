@@ -1,7 +1,6 @@
-// Saving a 1,000-page book as ODT: our body writers' content and styles XML,
-// and the whole package zipped, beside odfpy saving the same book after
-// loading it and LibreOffice converting it to ODT (one start for all its
-// rounds, the start-up left out), medians of several runs. The book is the
+// Saving a 1,000-page book as ODT: our whole package, beside odfpy saving
+// the same book after loading it and LibreOffice converting it to ODT (one
+// start for all its rounds, the start-up left out), medians of several runs. The book is the
 // one odfpy writes for the read benchmark, read into the model by our reader.
 #include <cstdio>
 #include <cstdlib>
@@ -12,9 +11,9 @@
 #include <vector>
 
 #include "../../kernel/codec-odf/tests/read_support.h"
-#include "../../kernel/codec-odf/tests/write_package_support.h"
 #include "../common/median.h"
 #include "../common/shell.h"
+#include "codec-odf/package/odt_writer.h"
 
 namespace {
 
@@ -45,15 +44,9 @@ int main() {
     }
     const auto& doc = read->doc;
 
-    std::size_t xml_bytes = 0, package_bytes = 0;
-    const double xml = bench::median_seconds(ROUNDS, [&] {
-        auto parts = write_package::xml(doc);
-        xml_bytes = parts.content.size() + parts.styles.size();
-    });
-    const double package = bench::median_seconds(ROUNDS, [&] {
-        auto parts = write_package::write(doc);
-        package_bytes = parts.package.size();
-    });
+    std::size_t package_bytes = 0;
+    const double package =
+        bench::median_seconds(ROUNDS, [&] { package_bytes = codec_odf::write::write_odt(doc).size(); });
     const double odfpy = std::atof(
         shell("/usr/bin/python3 " ODFPY_SCRIPT " " + book.string() + " " + std::to_string(TOOL_ROUNDS)).c_str());
     double lo_startup = 0, lo = 0;
@@ -61,9 +54,8 @@ int main() {
         shell("/usr/bin/python3 " LIBREOFFICE_SCRIPT " '" + book.string() + "' " + std::to_string(TOOL_ROUNDS) + " odt")
             .c_str(),
         "%lf %lf", &lo_startup, &lo);
-    std::printf("ODT write: %zu paragraphs; %.1f MB of XML, %zu KB package; medians of %d (ours) and %d runs\n",
-                doc.paragraphs().size(), xml_bytes / 1e6, package_bytes / 1024, ROUNDS, TOOL_ROUNDS);
-    std::printf("  ours, XML        %9.1f ms\n", xml * 1e3);
+    std::printf("ODT write: %zu paragraphs; %zu KB package; medians of %d (ours) and %d runs\n",
+                doc.paragraphs().size(), package_bytes / 1024, ROUNDS, TOOL_ROUNDS);
     std::printf("  ours, package    %9.1f ms\n", package * 1e3);
     std::printf("  odfpy save       %9.1f ms  (%.1f x ours)\n", odfpy * 1e3, odfpy / package);
     std::printf("  LibreOffice odt  %9.1f ms  (%.1f x ours; its start-up, %.1f ms, left out)\n", lo * 1e3, lo / package,

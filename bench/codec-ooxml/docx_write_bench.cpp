@@ -2,14 +2,19 @@
 // formatting, 2,000 external hyperlinks, 200 PNG and JPEG pictures, 300
 // tables, three sections with headers and footers) to DOCX bytes. Median of
 // several runs and the peak heap of one; the peers (LibreOffice converting an
-// ODT of the same content, python-docx saving it) are not run here yet.
+// ODT of the same content, python-docx saving it) are not run here yet. The
+// same document with every paragraph carrying an alignment bookmark is saved
+// beside itself with the carrier refused, for what the carriers cost.
 #include "../common/peak_heap.h"
 #include "codec-ooxml/docx_write/package.h"
+#include "codec-ooxml/package/opc.h"
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace {
@@ -115,18 +120,55 @@ Document document() {
     return doc;
 }
 
+// Every paragraph right-to-left with its own left or right alignment, so
+// that each one carries an alignment bookmark and row.
+Document right_to_left(Document doc) {
+    const auto mark = [](std::vector<Block>& blocks, int& n, auto& self) -> void {
+        for (Block& b : blocks) {
+            if (Paragraph* p = b.paragraph()) {
+                p->props.bidi = true;
+                p->props.align = n++ % 2 ? Alignment::Right : Alignment::Left;
+            } else if (Table* t = b.table()) {
+                for (TableRow& row : t->rows)
+                    for (TableCell& cell : row.cells) self(cell.blocks, n, self);
+            }
+        }
+    };
+    int n = 0;
+    for (Section& s : doc.sections) mark(s.blocks, n, mark);
+    return doc;
+}
+
+// The same document with a custom-properties part that uses the catalogue's
+// name for something else: the save then writes no carrier at all.
+Document without_carriers(Document doc) {
+    const std::string part =
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?><Properties "
+        "xmlns=\"http://schemas.openxmlformats.org/officeDocument/2006/custom-properties\" "
+        "xmlns:vt=\"http://schemas.openxmlformats.org/officeDocument/2006/docPropsVTypes\"><property "
+        "fmtid=\"{D5CDD505-2E9C-101B-9397-08002B2CF9AE}\" pid=\"2\" name=\"QuobrixAlignmentCatalogV1\">"
+        "<vt:lpwstr>theirs</vt:lpwstr></property></Properties>";
+    doc.raw_parts["docProps/custom.xml"] =
+        RawPart{"application/vnd.openxmlformats-officedocument.custom-properties+xml", Bytes(part.begin(), part.end()),
+                "", "http://schemas.openxmlformats.org/officeDocument/2006/relationships/custom-properties"};
+    return doc;
+}
+
 double median(std::vector<double> v) {
     std::sort(v.begin(), v.end());
     return v[v.size() / 2];
 }
 
-}  // namespace
-
-int main() {
-    const Document doc = document();
-    std::vector<double> times;
+struct Run {
+    double median_ms = 0;
     size_t size = 0;
     size_t peak = 0;
+    bool carried = false;
+};
+
+std::optional<Run> measure(const Document& doc) {
+    std::vector<double> times;
+    Run run;
     for (int round = 0; round < ROUNDS; ++round) {
         peak_heap::peak = peak_heap::live.load();
         const size_t base = peak_heap::live.load();
@@ -135,14 +177,41 @@ int main() {
         const auto end = std::chrono::steady_clock::now();
         if (!bytes) {
             std::fprintf(stderr, "write failed: %s\n", bytes.error().c_str());
-            return 1;
+            return std::nullopt;
         }
-        size = bytes->size();
-        peak = std::max(peak, peak_heap::peak.load() - base);
+        run.size = bytes->size();
+        run.peak = std::max(run.peak, peak_heap::peak.load() - base);
         times.push_back(std::chrono::duration<double, std::milli>(end - start).count());
+        if (round + 1 == ROUNDS) {
+            // The carrier's marker property, in the part's deflated entry.
+            if (const auto package = codec_ooxml::opc::Package::open(*bytes))
+                if (const auto part = package->part("docProps/custom.xml"); part && *part) {
+                    const std::string_view text(reinterpret_cast<const char*>((*part)->data()), (*part)->size());
+                    run.carried = text.find("QuobrixAlignmentIntentV1") != std::string_view::npos;
+                }
+        }
     }
-    std::printf(
-        "docx write: %d paragraphs, %d links, %d pictures, %d tables: median %.1f ms of %d, %.1f MB out, "
-        "peak heap %.1f MB\n",
-        PARAGRAPHS, LINKS, PICTURES, TABLES, median(times), ROUNDS, size / 1e6, peak / 1e6);
+    run.median_ms = median(times);
+    return run;
+}
+
+}  // namespace
+
+int main() {
+    const Document doc = document();
+    const Document rtl = right_to_left(doc);
+    const std::pair<const char*, Document> cases[] = {
+        {"as generated", doc},
+        {"every paragraph right-to-left, own left or right", rtl},
+        {"the same, carriers refused", without_carriers(rtl)},
+    };
+    for (const auto& [what, d] : cases) {
+        const auto run = measure(d);
+        if (!run) return 1;
+        std::printf(
+            "docx write (%s): %d paragraphs, %d links, %d pictures, %d tables: median %.1f ms of %d, %.1f MB out, "
+            "peak heap %.1f MB, carriers %s\n",
+            what, PARAGRAPHS, LINKS, PICTURES, TABLES, run->median_ms, ROUNDS, run->size / 1e6, run->peak / 1e6,
+            run->carried ? "yes" : "no");
+    }
 }

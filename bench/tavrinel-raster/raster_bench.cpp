@@ -16,14 +16,12 @@
 
 #include <cmath>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <map>
-#include <random>
-#include <string_view>
+#include <type_traits>
+#include <variant>
 #include <vector>
 
-#include "tavrinel-font/face.h"
+#include "scenes.h"
 #include "tavrinel-raster/pixmap.h"
 #include "tavrinel-raster/stroke.h"
 
@@ -33,139 +31,94 @@ namespace r = tavrinel_raster;
 namespace fs = std::filesystem;
 using r::geom::Transform;
 using r::path::Path;
-using r::path::PathBuilder;
+using raster_scenes::page_height_pt;
+using raster_scenes::page_side;
+using raster_scenes::page_width_pt;
 
 const fs::path bundle = TAVRINEL_FONTS_BUILD_DIR;
 
-std::vector<std::uint8_t> read_file(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
 // One glyph outline in font units, in the three forms the contestants take.
 struct Outline {
-    std::optional<Path> path;
+    const Path* path = nullptr;
     cairo_path_t* cairo = nullptr;
     std::vector<FT_Vector> ft_points;
     std::vector<char> ft_tags;
     std::vector<short> ft_contours;
 };
 
-class Recorder : public tavrinel_font::glyf::Pen {
-  public:
-    explicit Recorder(cairo_t* cr) : cr_(cr) {}
-    void move_to(float x, float y) override {
-        end_contour();
-        b.move_to(x, y);
-        cairo_move_to(cr_, x, y);
-        point(x, y, FT_CURVE_TAG_ON);
-        open_ = true;
-    }
-    void line_to(float x, float y) override {
-        b.line_to(x, y);
-        cairo_line_to(cr_, x, y);
-        point(x, y, FT_CURVE_TAG_ON);
-    }
-    void quad_to(float cx, float cy, float x, float y) override {
-        b.quad_to(cx, cy, x, y);
-        double x0, y0;
-        cairo_get_current_point(cr_, &x0, &y0);
-        cairo_curve_to(cr_, x0 + 2.0 / 3 * (cx - x0), y0 + 2.0 / 3 * (cy - y0), x + 2.0 / 3 * (cx - x),
-                       y + 2.0 / 3 * (cy - y), x, y);
-        point(cx, cy, FT_CURVE_TAG_CONIC);
-        point(x, y, FT_CURVE_TAG_ON);
-    }
-    void cubic_to(float ax, float ay, float bx, float by, float x, float y) override {
-        b.cubic_to(ax, ay, bx, by, x, y);
-        cairo_curve_to(cr_, ax, ay, bx, by, x, y);
-        point(ax, ay, FT_CURVE_TAG_CUBIC);
-        point(bx, by, FT_CURVE_TAG_CUBIC);
-        point(x, y, FT_CURVE_TAG_ON);
-    }
-    void close() override {
-        b.close();
-        cairo_close_path(cr_);
-        end_contour();
-    }
-    void end_contour() {
-        if (open_ && !out.ft_points.empty()) out.ft_contours.push_back(static_cast<short>(out.ft_points.size() - 1));
-        open_ = false;
-    }
-
-    PathBuilder b;
+// The path's verbs as cairo's path (quadratics raised to cubics from cairo's
+// own current point) and as FreeType's outline.
+Outline convert(const Path& path, cairo_t* cr) {
     Outline out;
-
-  private:
-    void point(float x, float y, char tag) {
+    out.path = &path;
+    bool open = false;
+    auto point = [&](float x, float y, char tag) {
         out.ft_points.push_back({std::lround(x), std::lround(y)});
         out.ft_tags.push_back(tag);
+    };
+    auto end_contour = [&] {
+        if (open && !out.ft_points.empty()) out.ft_contours.push_back(static_cast<short>(out.ft_points.size() - 1));
+        open = false;
+    };
+    cairo_new_path(cr);
+    for (const auto& v : path.verbs()) {
+        std::visit(
+            [&](const auto& verb) {
+                using V = std::decay_t<decltype(verb)>;
+                if constexpr (std::is_same_v<V, r::path::MoveTo>) {
+                    end_contour();
+                    cairo_move_to(cr, verb.x, verb.y);
+                    point(verb.x, verb.y, FT_CURVE_TAG_ON);
+                    open = true;
+                } else if constexpr (std::is_same_v<V, r::path::LineTo>) {
+                    cairo_line_to(cr, verb.x, verb.y);
+                    point(verb.x, verb.y, FT_CURVE_TAG_ON);
+                } else if constexpr (std::is_same_v<V, r::path::QuadTo>) {
+                    double x0, y0;
+                    cairo_get_current_point(cr, &x0, &y0);
+                    const float cx = verb.x1, cy = verb.y1, x = verb.x, y = verb.y;
+                    cairo_curve_to(cr, x0 + 2.0 / 3 * (cx - x0), y0 + 2.0 / 3 * (cy - y0), x + 2.0 / 3 * (cx - x),
+                                   y + 2.0 / 3 * (cy - y), x, y);
+                    point(cx, cy, FT_CURVE_TAG_CONIC);
+                    point(x, y, FT_CURVE_TAG_ON);
+                } else if constexpr (std::is_same_v<V, r::path::CubicTo>) {
+                    cairo_curve_to(cr, verb.x1, verb.y1, verb.x2, verb.y2, verb.x, verb.y);
+                    point(verb.x1, verb.y1, FT_CURVE_TAG_CUBIC);
+                    point(verb.x2, verb.y2, FT_CURVE_TAG_CUBIC);
+                    point(verb.x, verb.y, FT_CURVE_TAG_ON);
+                } else {
+                    cairo_close_path(cr);
+                    end_contour();
+                }
+            },
+            v);
     }
-    cairo_t* cr_;
-    bool open_ = false;
-};
+    end_contour();
+    out.cairo = cairo_copy_path(cr);
+    return out;
+}
 
 struct PlacedGlyph {
     const Outline* outline;
-    float x, y, size;  // points; the baseline origin
-    float units_per_em;
+    Transform transform[2];  // at 96 and at 300 dpi
 };
 
 struct Page {
-    std::vector<tavrinel_font::Face> faces;
-    std::vector<std::vector<std::uint8_t>> bytes;
+    raster_scenes::TextPage scene;
     std::map<std::pair<int, std::uint16_t>, Outline> outlines;
     std::vector<PlacedGlyph> glyphs;
 };
 
-constexpr float page_width_pt = 612, page_height_pt = 792, margin_pt = 54;
-constexpr std::size_t page_glyphs = 3500;
-
 const Page& page() {
     static const Page p = [] {
-        Page pg;
-        for (const char* name : {"LiberationSerif-Regular.ttf", "Carlito-Regular.ttf"}) {
-            pg.bytes.push_back(read_file(bundle / name));
-            pg.faces.push_back(*tavrinel_font::Face::parse(tavrinel_font::SharedBytes::unowned(pg.bytes.back()), 0));
-        }
+        Page pg{*raster_scenes::text_page(bundle), {}, {}};
         cairo_surface_t* scratch = cairo_image_surface_create(CAIRO_FORMAT_A8, 1, 1);
         cairo_t* cr = cairo_create(scratch);
-        const std::string_view text =
-            "The committee met on Thursday to review the quarterly figures, which showed revenue of 4,218,530 "
-            "against a forecast of 3,975,000; the board asked why freight costs had jumped by nearly 17 percent "
-            "and whether the new warehouse in Quebec would open before July. ";
-        float y = margin_pt;
-        int paragraph = 0;
-        while (pg.glyphs.size() < page_glyphs) {
-            const int font = paragraph % 2;
-            const float size = 10.0f + float(paragraph % 5);
-            const tavrinel_font::Face& face = pg.faces[font];
-            const float scale = size / face.units_per_em;
-            float x = margin_pt;
-            y += size * 1.2f;
-            for (std::size_t i = 0; i < text.size() * 3 && pg.glyphs.size() < page_glyphs; ++i) {
-                const std::uint16_t g = face.glyph_index(static_cast<char32_t>(text[i % text.size()]));
-                const float advance = face.advance(g) * scale;
-                if (x + advance > page_width_pt - margin_pt) {
-                    x = margin_pt;
-                    y += size * 1.2f;
-                }
-                if (y > page_height_pt - margin_pt) y = margin_pt + size;  // a second layer on the same page
-                auto [it, fresh] = pg.outlines.try_emplace({font, g});
-                if (fresh) {
-                    cairo_new_path(cr);
-                    Recorder rec(cr);
-                    face.outline(g, rec);
-                    rec.end_contour();
-                    rec.out.path = std::move(rec.b).finish();
-                    rec.out.cairo = cairo_copy_path(cr);
-                    it->second = std::move(rec.out);
-                }
-                if (it->second.path) pg.glyphs.push_back({&it->second, x, y, size, float(face.units_per_em)});
-                x += advance;
-            }
-            y += size * 0.6f;
-            ++paragraph;
-        }
+        for (const auto& [key, path] : pg.scene.outlines) pg.outlines.emplace(key, convert(path, cr));
+        for (const auto& g : pg.scene.glyphs)
+            pg.glyphs.push_back(
+                {&pg.outlines.at({g.font, g.glyph}),
+                 {raster_scenes::glyph_transform(pg.scene, g, 96), raster_scenes::glyph_transform(pg.scene, g, 300)}});
         cairo_destroy(cr);
         cairo_surface_destroy(scratch);
         return pg;
@@ -173,15 +126,8 @@ const Page& page() {
     return p;
 }
 
-// Font units (y up) to device pixels (y down) at the glyph's place.
 Transform glyph_transform(const PlacedGlyph& g, float dpi) {
-    const float px = dpi / 72.0f;
-    const float s = g.size / g.units_per_em * px;
-    return {s, 0, 0, -s, g.x * px, g.y * px};
-}
-
-std::uint32_t page_side(float pt, float dpi) {
-    return static_cast<std::uint32_t>(std::ceil(pt * dpi / 72.0f));
+    return g.transform[dpi == 96 ? 0 : 1];
 }
 
 void TextPage_Tavrinel(benchmark::State& state) {
@@ -299,44 +245,12 @@ struct Shape {
 
 const std::vector<Shape>& shapes() {
     static const std::vector<Shape> all = [] {
-        std::mt19937 rng(1000);
-        std::uniform_real_distribution<float> pos(0, 2000), size(10, 300), unit(0, 1);
         cairo_surface_t* scratch = cairo_image_surface_create(CAIRO_FORMAT_A8, 1, 1);
         cairo_t* cr = cairo_create(scratch);
         std::vector<Shape> out;
-        for (int i = 0; i < 1000; ++i) {
-            PathBuilder b;
-            const float x = pos(rng), y = pos(rng);
-            switch (i % 3) {
-                case 0: {
-                    const int n = 3 + int(rng() % 6);
-                    const float s = size(rng);
-                    b.move_to(x, y);
-                    for (int k = 1; k < n; ++k) b.line_to(x + s * (unit(rng) - 0.5f), y + s * (unit(rng) - 0.5f));
-                    b.close();
-                    break;
-                }
-                case 1:
-                    b.push_circle(x, y, size(rng) / 3);
-                    break;
-                default: {
-                    const float w = size(rng), h = size(rng), rad = 2 + 18 * unit(rng);
-                    const float k = r::path::circle_k * rad;
-                    b.move_to(x + rad, y);
-                    b.line_to(x + w - rad, y);
-                    b.cubic_to(x + w - rad + k, y, x + w, y + rad - k, x + w, y + rad);
-                    b.line_to(x + w, y + h - rad);
-                    b.cubic_to(x + w, y + h - rad + k, x + w - rad + k, y + h, x + w - rad, y + h);
-                    b.line_to(x + rad, y + h);
-                    b.cubic_to(x + rad - k, y + h, x, y + h - rad + k, x, y + h - rad);
-                    b.line_to(x, y + rad);
-                    b.cubic_to(x, y + rad - k, x + rad - k, y, x + rad, y);
-                    b.close();
-                }
-            }
-            Path p = *std::move(b).finish();
+        for (raster_scenes::Shape& s : raster_scenes::shapes()) {
             cairo_new_path(cr);
-            for (const auto& v : p.verbs()) {
+            for (const auto& v : s.path.verbs()) {
                 std::visit(
                     [&](const auto& verb) {
                         using V = std::decay_t<decltype(verb)>;
@@ -348,12 +262,7 @@ const std::vector<Shape>& shapes() {
                     },
                     v);
             }
-            auto colour = [&] {
-                return r::scan::Color{std::uint8_t(rng()), std::uint8_t(rng()), std::uint8_t(rng()),
-                                      std::uint8_t(128 + rng() % 128)};
-            };
-            const r::scan::Color f = colour(), l = colour();
-            out.push_back({std::move(p), cairo_copy_path(cr), f, l, 1 + 9 * unit(rng)});
+            out.push_back({std::move(s.path), cairo_copy_path(cr), s.fill, s.line, s.width});
         }
         cairo_destroy(cr);
         cairo_surface_destroy(scratch);

@@ -1,5 +1,6 @@
 #include "tavrinel-pdf/object.h"
 
+#include <charconv>
 #include <cmath>
 #include <limits>
 
@@ -54,15 +55,18 @@ std::string num(float value) {
         v = static_cast<std::int64_t>(scaled);
 
     const std::uint64_t magnitude = v < 0 ? 0 - static_cast<std::uint64_t>(v) : static_cast<std::uint64_t>(v);
-    std::string out = v < 0 ? "-" : "";
-    if (magnitude % 10000 == 0) return out + std::to_string(magnitude / 10000);
-    out += std::to_string(magnitude / 10000);
-    out += '.';
-    std::string frac = std::to_string(magnitude % 10000);
-    out.append(4 - frac.size(), '0');
-    out += frac;
-    while (out.back() == '0') out.pop_back();
-    return out;
+    char buf[32];
+    char* end = buf;
+    if (v < 0) *end++ = '-';
+    end = std::to_chars(end, buf + sizeof buf, magnitude / 10000).ptr;
+    if (std::uint64_t frac = magnitude % 10000; frac != 0) {
+        *end++ = '.';
+        for (std::uint64_t unit = 1000; frac != 0; unit /= 10) {
+            *end++ = static_cast<char>('0' + frac / unit);
+            frac %= unit;
+        }
+    }
+    return std::string(buf, end);
 }
 
 std::string hex(std::span<const std::uint8_t> bytes) {

@@ -39,7 +39,7 @@ void over_coverage_portable(std::uint8_t* d, const std::uint8_t* coverage, std::
 
 void over_coverage(std::uint8_t* d, const std::uint8_t* coverage, std::size_t count, const Rgba& s) {
 #if defined(__x86_64__) || defined(__i386__)
-    if (count >= 4 && tavrinel_base::cpu::features().avx2) return detail::over_coverage_avx2(d, coverage, count, s);
+    if (count >= 1 && tavrinel_base::cpu::features().avx2) return detail::over_coverage_avx2(d, coverage, count, s);
 #endif
     over_coverage_portable(d, coverage, count, s);
 }

@@ -47,20 +47,24 @@ __attribute__((target("avx2"))) void over_coverage_avx2(std::uint8_t* d, const s
     // A coverage byte into the four 16-bit lanes of its pixel.
     const __m256i spread = _mm256_setr_epi8(0, -1, 0, -1, 0, -1, 0, -1, 1, -1, 1, -1, 1, -1, 1, -1, 2, -1, 2, -1, 2, -1,
                                             2, -1, 3, -1, 3, -1, 3, -1, 3, -1);
-    alignas(32) std::uint8_t tail[32];
+    // The last pixels of a run through the same lanes, loaded and stored
+    // under a mask of the lanes they fill.
+    const __m256i lane = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
     for (std::size_t i = 0; i < count; i += 8) {
         const std::size_t n = count - i < 8 ? count - i : 8;
         std::uint8_t* p = d + 4 * i;
         std::uint64_t cov8 = 0;
-        std::memcpy(&cov8, coverage + i, n);
+        if (n == 8)
+            std::memcpy(&cov8, coverage + i, 8);
+        else
+            for (std::size_t k = 0; k < n; ++k) cov8 |= std::uint64_t{coverage[i + k]} << (8 * k);
         if (cov8 == 0) continue;
+        const __m256i in_run = _mm256_cmpgt_epi32(_mm256_set1_epi32(static_cast<int>(n)), lane);
         __m256i bytes;
-        if (n == 8) {
+        if (n == 8)
             bytes = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
-        } else {
-            std::memcpy(tail, p, 4 * n);
-            bytes = _mm256_load_si256(reinterpret_cast<const __m256i*>(tail));
-        }
+        else
+            bytes = _mm256_maskload_epi32(reinterpret_cast<const int*>(p), in_run);
         // Coverage of pixels 0-3 and 4-7, each spread over its pixel's lanes.
         const __m128i c = _mm_cvtsi64_si128(static_cast<long long>(cov8));
         const __m256i c_lo = _mm256_shuffle_epi8(_mm256_broadcastsi128_si256(c), spread);
@@ -70,12 +74,10 @@ __attribute__((target("avx2"))) void over_coverage_avx2(std::uint8_t* d, const s
         const __m256i hi =
             over_covered(_mm256_cvtepu8_epi16(_mm256_extracti128_si256(bytes, 1)), c_hi, src, half, alpha_lanes, all);
         const __m256i packed = _mm256_permute4x64_epi64(_mm256_packus_epi16(lo, hi), 0xD8);
-        if (n == 8) {
+        if (n == 8)
             _mm256_storeu_si256(reinterpret_cast<__m256i*>(p), packed);
-        } else {
-            _mm256_store_si256(reinterpret_cast<__m256i*>(tail), packed);
-            std::memcpy(p, tail, 4 * n);
-        }
+        else
+            _mm256_maskstore_epi32(reinterpret_cast<int*>(p), in_run, packed);
     }
 }
 

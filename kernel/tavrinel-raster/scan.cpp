@@ -1,11 +1,10 @@
 #include "tavrinel-raster/scan.h"
 
 #include <algorithm>
-#include <bit>
 #include <cmath>
-#include <compare>
 #include <cstring>
-#include <numeric>
+
+#include "tavrinel-base/cpu.h"
 
 namespace tavrinel_raster::scan {
 
@@ -16,10 +15,7 @@ constexpr std::int64_t subpixel = 256;
 // Below this many entries insertion sort beats the general sort.
 constexpr std::size_t insertion_sort_limit = 20;
 
-struct Crossing {
-    std::int32_t x;
-    std::int32_t winding;
-};
+using detail::Crossing;
 
 // The bits of a winding sum that decide whether a point is inside: all of
 // them under the non-zero rule, the lowest under the even-odd one.
@@ -27,8 +23,8 @@ std::int32_t inside_bits(FillRule rule) {
     return rule == FillRule::NonZero ? ~std::int32_t{0} : 1;
 }
 
-// Crossings arrive nearly sorted (the active edges are kept in order of x),
-// so insertion sort is linear here; past a budget of moves the general sort
+// Crossings arrive nearly sorted (a band's edges go in order of x), so
+// insertion sort is close to linear here; past a budget of moves the general sort
 // finishes, so that no input costs quadratic time. Among crossings at equal x
 // the order does not matter: the spans between them are empty.
 void sort_crossings(std::span<Crossing> c) {
@@ -47,51 +43,28 @@ void sort_crossings(std::span<Crossing> c) {
     }
 }
 
-// Keeps the active edges in order of their x at the row's middle, as far as
-// a budget of moves allows: only a hint for the crossing sort, which gives
-// the same result from any order.
-void order_active(std::vector<Edge>& active, float mid) {
-    auto key = [mid](const Edge& e) { return e.x + (std::clamp(mid, e.y0, e.y1) - e.y0) * e.dxdy; };
-    std::size_t moves = 0;
-    const std::size_t budget = 4 * active.size() + insertion_sort_limit;
-    for (std::size_t i = 1; i < active.size() && moves <= budget; ++i) {
-        const Edge v = active[i];
-        const float k = key(v);
-        std::size_t j = i;
-        for (; j > 0 && key(active[j - 1]) > k; --j) active[j] = active[j - 1];
-        active[j] = v;
-        moves += i - j;
-    }
-}
+// An edge with the sub-scanlines it crosses, found before the sweep: in
+// sub-scanlines counted from the first row swept, [first, end).
+struct Active {
+    Edge edge;
+    std::int64_t first_row, end_row;  // rows counted from the first row swept
+    std::int64_t first, end;
+};
 
 // The working arrays of one rasterisation, kept per thread: a page fills
 // thousands of small glyphs, and each would otherwise allocate them anew.
 struct Scratch {
-    std::vector<std::int32_t> cover, delta;
+    std::vector<std::int32_t> acc;
     std::vector<std::uint8_t> bytes;
-    std::vector<std::uint64_t> touched;
-    std::vector<std::uint32_t> order;
-    std::vector<Edge> active;
+    std::vector<std::uint32_t> run_of_row;
+    std::vector<Active> pending, by_row, band;
+    std::vector<std::pair<float, std::uint32_t>> order;
+    std::vector<std::uint32_t> at;
+    std::vector<std::uint64_t> blocks;
+    std::vector<float> ys;
     std::vector<Crossing> crossings;
     bool busy = false;
 };
-
-// Edge indices by upper y, stable among equal keys.
-void order_by_top(const std::vector<Edge>& edges, std::vector<std::uint32_t>& order) {
-    order.resize(edges.size());
-    std::iota(order.begin(), order.end(), 0u);
-    auto less = [&](std::uint32_t a, std::uint32_t b) { return std::strong_order(edges[a].y0, edges[b].y0) < 0; };
-    if (order.size() <= insertion_sort_limit) {
-        for (std::size_t i = 1; i < order.size(); ++i) {
-            const std::uint32_t v = order[i];
-            std::size_t j = i;
-            for (; j > 0 && less(v, order[j - 1]); --j) order[j] = order[j - 1];
-            order[j] = v;
-        }
-    } else {
-        std::stable_sort(order.begin(), order.end(), less);
-    }
-}
 
 std::int64_t floor_i(float v) {
     return to_i32(std::floor(v));
@@ -110,6 +83,57 @@ std::int32_t round_i32(float v) {
 std::int64_t ceil_i(float v) {
     return to_i32(std::ceil(v));
 }
+
+// The centre of sub-scanline m of row y, as every crossing samples it.
+float sample_y(std::int64_t y, int m) {
+    return static_cast<float>(y) + (static_cast<float>(m) + 0.5f) * 0.0625f;
+}
+
+// Sub-scanlines of row y whose centre lies above v: the centres grow with m.
+int above(std::int64_t y, float v) {
+    // Below 2^19 every centre is exact in single precision, and so is
+    // (v − y)·16 − 1/2 in double: the count is its ceiling.
+    if (y > -(std::int64_t{1} << 19) && y < (std::int64_t{1} << 19)) {
+        const double t = std::ceil((static_cast<double>(v) - static_cast<double>(y)) * 16.0 - 0.5);
+        return static_cast<int>(std::clamp(t, 0.0, 16.0));
+    }
+    if (sample_y(y, sub_scanlines - 1) < v) return sub_scanlines;
+    int k = 0;
+    for (int step = sub_scanlines / 2; step > 0; step /= 2)
+        if (sample_y(y, k + step - 1) < v) k += step;
+    return k;
+}
+
+// The rows an edge takes part in: from the first whose bottom lies below its
+// upper end to the first whose top is at or below its lower end, compared in
+// single precision as the rows' own coordinates are (the integer guesses are
+// exact wherever floats hold every row; the walks settle the rest); then the
+// sub-scanlines it crosses, those with centres in [y0, y1) within those rows.
+bool place(const Edge& e, std::int64_t y_start, std::int64_t y_end, Active& a) {
+    if (!(e.y0 < e.y1)) return false;
+    std::int64_t r0 = std::clamp(floor_i(e.y0), y_start, y_end);
+    while (r0 < y_end && !(e.y0 < static_cast<float>(r0 + 1))) ++r0;
+    while (r0 > y_start && e.y0 < static_cast<float>(r0)) --r0;
+    if (r0 >= y_end) return false;
+    std::int64_t r1 = std::clamp(ceil_i(e.y1), r0, y_end);
+    while (r1 < y_end && !(e.y1 <= static_cast<float>(r1 + 0))) ++r1;
+    while (r1 > r0 && e.y1 <= static_cast<float>(r1 - 1)) --r1;
+    if (r0 >= r1) return false;
+    // Rows between the first and the last are crossed whole.
+    const std::int64_t first = sub_scanlines * (r0 - y_start) + above(r0, e.y0);
+    const std::int64_t end = sub_scanlines * (r1 - 1 - y_start) + above(r1 - 1, e.y1);
+    if (first >= end) return false;
+    a = {e, r0 - y_start, r1 - y_start, first, end};
+    return true;
+}
+
+// Crossings of one band of rows held at once: a band is as many rows as fit.
+constexpr std::size_t band_crossings = std::size_t{1} << 18;
+constexpr std::int64_t max_band_rows = 64;
+// Columns per bit of the marks of where a row's coverage changes.
+constexpr std::int64_t block = 16;
+
+constexpr int lanes = 8;  // the crossing paths read ys[] this far past a band
 
 }  // namespace
 
@@ -142,6 +166,36 @@ void Edges::polygon(std::span<const path::Point> points) {
     segment(points.back(), points.front());
 }
 
+namespace detail {
+
+void put_crossings_portable(const Edge& e, const float* ys, std::size_t from, std::size_t to, std::uint32_t* at,
+                            Crossing* out) {
+    for (std::size_t s = from; s < to; ++s)
+        out[at[s]++] = {round_i32(((ys[s] - e.y0) * e.dxdy + e.x) * 256.0f), e.winding};
+}
+
+void put_crossings(const Edge& e, const float* ys, std::size_t from, std::size_t to, std::uint32_t* at, Crossing* out) {
+#if defined(__x86_64__) || defined(__i386__)
+    if (tavrinel_base::cpu::features().avx2) return put_crossings_avx2(e, ys, from, to, at, out);
+#endif
+    put_crossings_portable(e, ys, from, to, at, out);
+}
+
+}  // namespace detail
+
+namespace {
+
+using PutCrossings = void (*)(const Edge&, const float*, std::size_t, std::size_t, std::uint32_t*, Crossing*);
+
+PutCrossings crossing_path() {
+#if defined(__x86_64__) || defined(__i386__)
+    if (tavrinel_base::cpu::features().avx2) return detail::put_crossings_avx2;
+#endif
+    return detail::put_crossings_portable;
+}
+
+}  // namespace
+
 void Edges::rasterize(const ClipBox& clip, FillRule rule, RowSink& sink) const {
     if (edges.empty()) return;
     const std::int64_t y_start = std::max(clip.top, floor_i(min_y));
@@ -160,171 +214,231 @@ void Edges::rasterize(const ClipBox& clip, FillRule rule, RowSink& sink) const {
         Scratch& s;
         ~Release() { s.busy = false; }
     } release{scratch};
-    std::vector<std::int32_t>& cover = scratch.cover;
-    std::vector<std::int32_t>& delta = scratch.delta;
+
+    // Edges by the row they start in (a counting sort), so each band takes
+    // those that reach it and the sweep skips rows no edge reaches.
+    const auto rows = static_cast<std::size_t>(y_end - y_start);
+    std::vector<Active>& pending = scratch.pending;
+    pending.clear();
+    for (const Edge& e : edges) {
+        Active a;
+        if (place(e, y_start, y_end, a)) pending.push_back(a);
+    }
+    if (pending.empty()) return;
+    std::vector<Active>& by_row = scratch.by_row;
+    if (rows <= 4 * pending.size() + 1024) {
+        std::vector<std::uint32_t>& run_of_row = scratch.run_of_row;
+        run_of_row.assign(rows + 1, 0);
+        for (const Active& a : pending) ++run_of_row[static_cast<std::size_t>(a.first_row)];
+        std::uint32_t running = 0;
+        for (std::uint32_t& r : run_of_row) {
+            const std::uint32_t c = r;
+            r = running;
+            running += c;
+        }
+        by_row.resize(pending.size());
+        for (const Active& a : pending) by_row[run_of_row[static_cast<std::size_t>(a.first_row)]++] = a;
+    } else {
+        // A few edges over a tall clip: no array the clip's height.
+        by_row = pending;
+        std::sort(by_row.begin(), by_row.end(),
+                  [](const Active& a, const Active& b) { return a.first_row < b.first_row; });
+    }
+    std::vector<std::int32_t>& acc = scratch.acc;
     std::vector<std::uint8_t>& bytes = scratch.bytes;
-    std::vector<std::uint64_t>& touched = scratch.touched;
-    cover.assign(static_cast<std::size_t>(n) + 1, 0);
-    delta.assign(static_cast<std::size_t>(n) + 2, 0);
+    acc.assign(static_cast<std::size_t>(n) + 2, 0);
     bytes.resize(static_cast<std::size_t>(n));
-    // One bit per column whose cover or delta was written in this row.
-    touched.assign(static_cast<std::size_t>(n + 2 + 63) / 64, 0);
-    auto mark = [&](std::int64_t i) { touched[static_cast<std::size_t>(i >> 6)] |= std::uint64_t{1} << (i & 63); };
     const std::int32_t inside = inside_bits(rule);
     const std::int64_t x0_sub = subpixel * x_start;
     const std::int64_t x1_sub = subpixel * x_end;
-
-    std::vector<std::uint32_t>& order = scratch.order;
-    order_by_top(edges, order);
-    std::size_t next = 0;
-    // Active edges are copied, in activation order, so the sub-scanline loop reads them in sequence.
-    std::vector<Edge>& active = scratch.active;
-    active.clear();
+    std::vector<Active>& band = scratch.band;
+    band.clear();
+    std::vector<std::pair<float, std::uint32_t>>& order = scratch.order;
+    std::vector<std::uint32_t>& at = scratch.at;
+    std::vector<float>& ys = scratch.ys;
     std::vector<Crossing>& crossings = scratch.crossings;
+    std::size_t next = 0;
+    auto* const put = crossing_path();
 
-    for (std::int64_t y = y_start; y < y_end; ++y) {
-        const float row_bottom = static_cast<float>(y + 1);
-        while (next < order.size() && edges[order[next]].y0 < row_bottom) active.push_back(edges[order[next++]]);
-        const float row_top = static_cast<float>(y);
-        std::erase_if(active, [&](const Edge& e) { return e.y1 <= row_top; });
-        if (active.empty()) {
-            // Rows before the next edge starts cover nothing.
-            if (next < order.size())
-                y = std::max(y, floor_i(edges[order[next]].y0) - 1);
-            else
-                break;
-            continue;
+    // Each inside span adds a step up at its start and one down at its end;
+    // a pixel's coverage is the running sum of the steps, so consecutive
+    // inside spans (the overlapping pieces of a stroke) cost one span per run.
+    // A bit per block of columns marks where steps were added: between them
+    // the sum is constant, so the inside of a shape and the empty middle of
+    // an outline are filled whole. Up to 64 blocks the bits stay in a register.
+    const bool tracked = n > 4 * block;  // narrower rows (glyphs) are resolved whole
+    const bool wide = n + 2 > 64 * block;
+    std::vector<std::uint64_t>& blocks = scratch.blocks;
+    if (wide) blocks.assign(static_cast<std::size_t>(((n + 2) / block + 1) / 64 + 1), 0);
+    std::uint64_t marks = 0;
+    // Marks the blocks of columns i and i + 1 (one more than needed at times).
+    auto mark = [&](std::int64_t i) {
+        const std::int64_t b = i / block;
+        if (wide) {
+            blocks[static_cast<std::size_t>(b / 64)] |= std::uint64_t{1} << (b % 64);
+            blocks[static_cast<std::size_t>((b + 1) / 64)] |= std::uint64_t{1} << ((b + 1) % 64);
+        } else {
+            marks |= std::uint64_t{3} << b;  // block 64 never holds a column here
         }
-        order_active(active, row_top + 0.5f);
-        // Crossings edge by edge into one bucket per sub-scanline: the 16
-        // positions of an edge come from one short loop the compiler vectorises.
-        const std::size_t stride = active.size();
-        crossings.resize(stride * sub_scanlines);
-        std::int32_t counts[sub_scanlines] = {};
-        float ys[sub_scanlines];
-        for (int m = 0; m < sub_scanlines; ++m) ys[m] = row_top + (static_cast<float>(m) + 0.5f) * 0.0625f;
-        for (const Edge& e : active) {
-            // The sub-scanlines the edge crosses: y0 <= ys < y1, a run since ys grows.
-            int m_lo = 0, m_hi = 0;
+    };
+    auto marked = [&](std::int64_t b) {
+        return ((wide ? blocks[static_cast<std::size_t>(b / 64)] : marks) >> (b % 64)) & 1;
+    };
+    std::int64_t lo = n, hi = -1;
+    auto add_span = [&](std::int32_t from, std::int32_t to) {
+        const std::int64_t s = std::clamp<std::int64_t>(from, x0_sub, x1_sub) - x0_sub;
+        const std::int64_t e = std::clamp<std::int64_t>(to, x0_sub, x1_sub) - x0_sub;
+        if (s >= e) return;
+        const std::int64_t i0 = s >> 8, i1 = e >> 8;  // both are at least 0
+        const auto f0 = static_cast<std::int32_t>(s & 255), f1 = static_cast<std::int32_t>(e & 255);
+        acc[i0] += subpixel - f0;
+        acc[i0 + 1] += f0;
+        acc[i1] -= subpixel - f1;
+        acc[i1 + 1] -= f1;
+        lo = std::min(lo, i0);
+        hi = std::max(hi, i1);
+        if (tracked) {
+            mark(i0);
+            mark(i1);
+        }
+    };
+    auto to_byte = [](std::int32_t c) {
+        return static_cast<std::uint8_t>((std::clamp(c, 0, 4096) * 255 + 2048) >> 12);
+    };
+
+    for (std::int64_t r = 0; r < static_cast<std::int64_t>(rows);) {
+        if (band.empty()) {
+            if (next == by_row.size()) break;
+            r = std::max(r, by_row[next].first_row);  // rows before the next edge starts cover nothing
+        }
+        // As many rows as keep the band's crossings within bounds, at least one.
+        std::int64_t height = std::min<std::int64_t>(max_band_rows, static_cast<std::int64_t>(rows) - r);
+        while (height > 1) {
+            const auto joining = static_cast<std::size_t>(
+                std::partition_point(by_row.begin() + static_cast<std::ptrdiff_t>(next), by_row.end(),
+                                     [&](const Active& a) { return a.first_row < r + height; }) -
+                by_row.begin() - static_cast<std::ptrdiff_t>(next));
+            if ((band.size() + joining) * sub_scanlines * static_cast<std::size_t>(height) <= band_crossings) break;
+            height /= 2;
+        }
+        const std::int64_t band_end = r + height;
+        while (next < by_row.size() && by_row[next].first_row < band_end) band.push_back(by_row[next++]);
+        std::erase_if(band, [r](const Active& a) { return a.end_row <= r; });
+
+        // Counting sort of the band's crossings by sub-scanline; edges in
+        // order of x within the band, so each sub-scanline's come nearly sorted.
+        const std::int64_t base = sub_scanlines * r, span = sub_scanlines * height;
+        at.assign(static_cast<std::size_t>(span) + 1, 0);
+        order.clear();
+        const float band_top = static_cast<float>(y_start + r), band_bottom = static_cast<float>(y_start + band_end);
+        for (std::size_t i = 0; i < band.size(); ++i) {
+            const Active& a = band[i];
+            const std::int64_t from = std::max(a.first, base) - base, to = std::min(a.end, base + span) - base;
+            if (from >= to) continue;
+            ++at[static_cast<std::size_t>(from)];
+            --at[static_cast<std::size_t>(to)];
+            const Edge& e = a.edge;
+            const float mid = 0.5f * (std::max(e.y0, band_top) + std::min(e.y1, band_bottom));
+            order.push_back({e.x + (mid - e.y0) * e.dxdy, static_cast<std::uint32_t>(i)});
+        }
+        std::sort(order.begin(), order.end(), [](const auto& p, const auto& q) { return p.first < q.first; });
+        std::uint32_t live = 0, total = 0;
+        for (std::int64_t s = 0; s < span; ++s) {
+            live += at[static_cast<std::size_t>(s)];
+            at[static_cast<std::size_t>(s)] = total;
+            total += live;
+        }
+        at[static_cast<std::size_t>(span)] = total;
+        crossings.resize(total);
+        ys.resize(static_cast<std::size_t>(span + lanes));
+        for (std::int64_t row = 0; row < height; ++row)
+            for (int m = 0; m < sub_scanlines; ++m)
+                ys[static_cast<std::size_t>(row * sub_scanlines + m)] = sample_y(y_start + r + row, m);
+        std::fill(ys.begin() + span, ys.end(), ys[static_cast<std::size_t>(span - 1)]);
+        // put_crossings moves at[s] to the end of sub-scanline s, where s + 1 starts.
+        for (const auto& [key, i] : order) {
+            const Active& a = band[i];
+            put(a.edge, ys.data(), static_cast<std::size_t>(std::max(a.first, base) - base),
+                static_cast<std::size_t>(std::min(a.end, base + span) - base), at.data(), crossings.data());
+        }
+
+        std::uint32_t begin = 0;
+        for (std::int64_t row = 0; row < height; ++row) {
             for (int m = 0; m < sub_scanlines; ++m) {
-                m_lo += ys[m] < e.y0;
-                m_hi += ys[m] < e.y1;
-            }
-            if (m_lo >= m_hi) continue;
-            if (m_hi - m_lo < sub_scanlines) {
-                // Short edges (flattened curves) cross a few sub-scanlines only.
-                for (int m = m_lo; m < m_hi; ++m)
-                    crossings[m * stride + counts[m]++] = {round_i32(((ys[m] - e.y0) * e.dxdy + e.x) * 256.0f),
-                                                           e.winding};
-                continue;
-            }
-            float fx[sub_scanlines];
-            bool near = true;  // every position well inside the i32 range, none NaN
-            for (int m = 0; m < sub_scanlines; ++m) {
-                fx[m] = ((ys[m] - e.y0) * e.dxdy + e.x) * 256.0f;
-                near &= fx[m] > -1073741824.0f && fx[m] < 1073741824.0f;
-            }
-            std::int32_t xs[sub_scanlines];
-            if (near) {
-                for (int m = 0; m < sub_scanlines; ++m) {
-                    const auto i = static_cast<std::int32_t>(fx[m]);
-                    const float frac = fx[m] - static_cast<float>(i);
-                    xs[m] = i + (frac >= 0.5f) - (frac <= -0.5f);
-                }
-            } else {
-                for (int m = 0; m < sub_scanlines; ++m) xs[m] = round_i32(fx[m]);
-            }
-            for (int m = 0; m < sub_scanlines; ++m) crossings[m * stride + counts[m]++] = {xs[m], e.winding};
-        }
-
-        std::int64_t lo = n, hi = -1;  // touched columns, for clearing and resolving
-        for (int m = 0; m < sub_scanlines; ++m) {
-            const auto count = static_cast<std::size_t>(counts[m]);
-            if (count < 2) continue;
-            Crossing* const row_crossings = crossings.data() + m * stride;
-            sort_crossings(std::span<Crossing>(row_crossings, count));
-            // Consecutive inside spans are added as one: coverage is additive
-            // over a column, so the sums are those of adding each, and the
-            // overlapping pieces of a stroke cost one span per run.
-            auto add_span = [&](std::int32_t from, std::int32_t to) {
-                const std::int64_t s = std::clamp<std::int64_t>(from, x0_sub, x1_sub) - x0_sub;
-                const std::int64_t e = std::clamp<std::int64_t>(to, x0_sub, x1_sub) - x0_sub;
-                if (s >= e) return;
-                const std::int64_t i0 = s >> 8, i1 = e >> 8;  // both are at least 0
-                if (i0 == i1) {
-                    cover[i0] += static_cast<std::int32_t>(e - s);
-                    mark(i0);
-                } else {
-                    cover[i0] += static_cast<std::int32_t>(subpixel * (i0 + 1) - s);
-                    delta[i0 + 1] += subpixel;
-                    delta[i1] -= subpixel;
-                    cover[i1] += static_cast<std::int32_t>(e - subpixel * i1);
-                    mark(i0);
-                    mark(i0 + 1);
-                    mark(i1);
-                }
-                lo = std::min(lo, i0);
-                hi = std::max(hi, i1);
-            };
-            std::int32_t sum = 0, run_start = 0;
-            bool in = false;
-            for (std::size_t k = 0; k < count; ++k) {
-                sum += row_crossings[k].winding;
-                const bool now = (sum & inside) != 0;
-                if (now == in) continue;
-                if (now)
-                    run_start = row_crossings[k].x;
-                else
-                    add_span(run_start, row_crossings[k].x);
-                in = now;
-            }
-            if (in) add_span(run_start, row_crossings[count - 1].x);
-        }
-        if (hi < 0) continue;
-
-        // Between touched columns the running sum is constant: those runs are
-        // filled whole, so wide rows with little coverage cost little.
-        std::int32_t sum = 0;
-        std::int64_t first = -1, last = -1, pos = lo;
-        auto to_byte = [](std::int32_t c) {
-            return static_cast<std::uint8_t>((std::clamp(c, 0, 4096) * 255 + 2048) >> 12);
-        };
-        for (std::int64_t w = lo / 64; w <= hi / 64; ++w) {
-            std::uint64_t bits = touched[static_cast<std::size_t>(w)];
-            touched[static_cast<std::size_t>(w)] = 0;
-            while (bits) {
-                const std::int64_t i = w * 64 + std::countr_zero(bits);
-                bits &= bits - 1;
-                const std::int64_t gap_end = std::min(i, n);
-                if (pos < gap_end) {
-                    const std::uint8_t run = to_byte(sum);
-                    std::memset(bytes.data() + pos, run, static_cast<std::size_t>(gap_end - pos));
-                    if (run != 0) {
-                        if (first < 0) first = pos;
-                        last = gap_end - 1;
-                    }
-                }
-                if (i >= n) {  // the column past the range only ever closes a span
-                    cover[i] = 0;
-                    delta[i] = 0;
+                const std::uint32_t end = at[static_cast<std::size_t>(row * sub_scanlines + m)];
+                Crossing* const c = crossings.data() + begin;
+                const std::size_t count = end - begin;
+                begin = end;
+                if (count < 2) continue;
+                if (count == 2) {
+                    // One span, inside exactly when the left crossing enters.
+                    const bool swap = c[1].x < c[0].x;
+                    const Crossing& left = c[swap ? 1 : 0];
+                    if ((left.winding & inside) != 0) add_span(left.x, c[swap ? 0 : 1].x);
                     continue;
                 }
-                sum += delta[i];
-                const std::uint8_t b = to_byte(sum + cover[i]);
-                bytes[i] = b;
-                if (b != 0) {
-                    if (first < 0) first = i;
-                    last = i;
+                sort_crossings(std::span<Crossing>(c, count));
+                std::int32_t sum = 0, run_start = 0;
+                bool in = false;
+                for (std::size_t k = 0; k < count; ++k) {
+                    sum += c[k].winding;
+                    const bool now = (sum & inside) != 0;
+                    if (now == in) continue;
+                    if (now)
+                        run_start = c[k].x;
+                    else
+                        add_span(run_start, c[k].x);
+                    in = now;
                 }
-                cover[i] = 0;
-                delta[i] = 0;
-                pos = i + 1;
+                if (in) add_span(run_start, c[count - 1].x);
+            }
+            if (hi < 0) continue;
+
+            const std::int64_t last_column = std::min(hi, n - 1);
+            std::int32_t sum = 0;
+            std::int64_t first = -1, last = -1;
+            auto resolve = [&](std::int64_t from, std::int64_t to) {
+                for (std::int64_t i = from; i < to; ++i) {
+                    sum += acc[i];
+                    acc[i] = 0;
+                    const std::uint8_t b = to_byte(sum);
+                    bytes[i] = b;
+                    if (b != 0) {
+                        if (first < 0) first = i;
+                        last = i;
+                    }
+                }
+            };
+            if (!tracked) resolve(lo, last_column + 1);
+            for (std::int64_t b = lo / block; tracked && b <= last_column / block; ++b) {
+                const std::int64_t from = std::max(lo, b * block), to = std::min(last_column + 1, b * block + block);
+                if (marked(b)) {
+                    resolve(from, to);
+                    continue;
+                }
+                const std::uint8_t run = to_byte(sum);
+                std::memset(bytes.data() + from, run, static_cast<std::size_t>(to - from));
+                if (run != 0) {
+                    if (first < 0) first = from;
+                    last = to - 1;
+                }
+            }
+            if (wide) {
+                for (std::int64_t b = lo / block; b <= hi / block + 1; ++b)
+                    blocks[static_cast<std::size_t>(b / 64)] &= ~(std::uint64_t{1} << (b % 64));
+            }
+            marks = 0;
+            for (std::int64_t i = last_column + 1; i <= hi + 1; ++i) acc[i] = 0;
+            lo = n;
+            hi = -1;
+            if (first >= 0) {
+                sink.row(
+                    static_cast<std::int32_t>(y_start + r + row), static_cast<std::int32_t>(x_start + first),
+                    std::span<const std::uint8_t>(bytes.data() + first, static_cast<std::size_t>(last - first + 1)));
             }
         }
-        if (first >= 0) {
-            sink.row(static_cast<std::int32_t>(y), static_cast<std::int32_t>(x_start + first),
-                     std::span<const std::uint8_t>(bytes.data() + first, static_cast<std::size_t>(last - first + 1)));
-        }
+        r = band_end;
+        std::erase_if(band, [r](const Active& a) { return a.end_row <= r; });
     }
 }
 

@@ -89,4 +89,24 @@ class Edges {
 // NaN to 0, values beyond the range to its ends.
 std::int32_t to_i32(float v);
 
+namespace detail {
+
+struct Crossing {
+    std::int32_t x;  // in 1/256 pixel
+    std::int32_t winding;
+};
+
+// The crossings of an edge with the sub-scanlines [from, to) whose centres
+// are ys[] (readable a further 8 entries on): x at each, in 1/256 pixel and
+// rounded half away from zero, stored at out[at[s]++]. The AVX2 path gives
+// the portable one's values.
+void put_crossings(const Edge& e, const float* ys, std::size_t from, std::size_t to, std::uint32_t* at, Crossing* out);
+void put_crossings_portable(const Edge& e, const float* ys, std::size_t from, std::size_t to, std::uint32_t* at,
+                            Crossing* out);
+// Only where the processor has AVX2.
+void put_crossings_avx2(const Edge& e, const float* ys, std::size_t from, std::size_t to, std::uint32_t* at,
+                        Crossing* out);
+
+}  // namespace detail
+
 }  // namespace tavrinel_raster::scan

@@ -1,6 +1,6 @@
 // Whatever the package reader makes of damaged content and styles parts (the
 // bytes up to the first NUL are the content part, the rest the styles part),
-// written back by the body writers; what they write must parse again.
+// saved again; what is saved must parse and open again.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -19,5 +19,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     auto written = write_package::write(read->document);
     if (!tavrinel_xml::parse_complete(written.content, codec_odf::read::prefix_mapper())) std::abort();
     if (!tavrinel_xml::parse_complete(written.styles, codec_odf::read::prefix_mapper())) std::abort();
+    if (!codec_odf::read::read_odt(written.package)) std::abort();
     return 0;
 }

@@ -1,12 +1,17 @@
 #include "codec-odf/package/odt_writer.h"
 
+#include <deque>
 #include <set>
 #include <type_traits>
 #include <variant>
 
 #include "codec-odf/package/compatibility.h"
 #include "codec-odf/package/metadata.h"
+#include "codec-odf/package/odt_reader.h"
+#include "codec-odf/package/styles_part.h"
+#include "codec-odf/write/changes.h"
 #include "codec-odf/write/text.h"
+#include "codec-odf/write/writer.h"
 #include "tavrinel-archive/zip.h"
 #include "tavrinel-cipher/encodings/base64.h"
 #include "tavrinel-text-model/properties/odf_meta_writer.h"
@@ -203,19 +208,48 @@ const std::string_view PACKAGE_NAMESPACES =
     R"( xmlns:loext="urn:org:documentfoundation:names:experimental:office:xmlns:loext:1.0")"
     R"( office:version="1.3")";
 
-tm::Document normalised(const tm::Document& document) {
-    tm::Document d = document;
-    for (std::size_t i = 1; i < d.sections.size(); ++i) {
-        tm::Section& section = d.sections[i];
-        if (section.props.start != tm::SectionStart::Continuous) continue;
-        bool found = fold_trailing_break(d.sections[i - 1].blocks);
-        Leading leading = fold_leading_break(section.blocks);
-        if (found || leading != Leading::None) section.props.start = tm::SectionStart::NextPage;
+NormalisedSections normalised_sections(const tm::Document& document) {
+    NormalisedSections out;
+    const std::size_t n = document.sections.size();
+    for (const tm::Section& s : document.sections) out.sections.push_back(&s);
+    std::vector<tm::Section*> copied(n, nullptr);
+    auto edit = [&](std::size_t i) -> tm::Section& {
+        if (!copied[i]) {
+            copied[i] = &out.copies.emplace_back(document.sections[i]);
+            out.sections[i] = copied[i];
+        }
+        return *copied[i];
+    };
+    // Whether a fold would change a section, tried on a copy of the one block it looks at.
+    auto trailing = [](const std::vector<Block>& blocks) {
+        if (blocks.empty()) return false;
+        std::vector<Block> probe{blocks.back()};
+        return fold_trailing_break(probe);
+    };
+    auto leading = [](const std::vector<Block>& blocks) {
+        if (blocks.empty()) return false;
+        std::vector<Block> probe{blocks.front()};
+        return fold_leading_break(probe) != Leading::None;
+    };
+    for (std::size_t i = 1; i < n; ++i) {
+        if (out.sections[i]->props.start != tm::SectionStart::Continuous) continue;
+        bool found = trailing(out.sections[i - 1]->blocks) && fold_trailing_break(edit(i - 1).blocks);
+        bool led = leading(out.sections[i]->blocks) && fold_leading_break(edit(i).blocks) != Leading::None;
+        if (found || led) edit(i).props.start = tm::SectionStart::NextPage;
     }
-    for (std::size_t i = 1; i < d.sections.size(); ++i) {
-        if (d.sections[i].props.start == tm::SectionStart::Continuous) continue;
-        auto& before = d.sections[i - 1].blocks;
-        if (before.size() > 1 && empty_frameless(before.back())) before.pop_back();
+    for (std::size_t i = 1; i < n; ++i) {
+        if (out.sections[i]->props.start == tm::SectionStart::Continuous) continue;
+        const auto& before = out.sections[i - 1]->blocks;
+        if (before.size() > 1 && empty_frameless(before.back())) edit(i - 1).blocks.pop_back();
+    }
+    return out;
+}
+
+tm::Document normalised(const tm::Document& document) {
+    NormalisedSections sections = normalised_sections(document);
+    tm::Document d = document;
+    for (std::size_t i = 0; i < d.sections.size(); ++i) {
+        if (sections.sections[i] != &document.sections[i]) d.sections[i] = *sections.sections[i];
     }
     return d;
 }
@@ -297,6 +331,12 @@ std::string manifest_xml(std::string_view mimetype, const PackageParts& parts) {
 
 std::vector<std::uint8_t> zip_package(std::string_view mimetype, const PackageParts& parts) {
     tavrinel_archive::zip::ZipWriter zip;
+    // Room for every entry unpacked: the archive is copied into once, and
+    // what deflating saves is never touched.
+    std::size_t room = parts.content.size() + parts.styles.size() + parts.meta.meta.size() + parts.settings.size() +
+                       parts.meta.carrier.value_or("").size() + parts.compatibility.value_or("").size() + 4096;
+    for (const PackagePicture& p : parts.pictures) room += p.bytes->size() + 2 * p.path.size() + 256;
+    zip.reserve(room);
     // Names are distinct and short by construction: add cannot refuse them.
     auto xml = [&](std::string_view name, std::string_view text) { (void)zip.add(name, bytes_of(text), true); };
     (void)zip.add("mimetype", bytes_of(mimetype), false);
@@ -309,6 +349,78 @@ std::vector<std::uint8_t> zip_package(std::string_view mimetype, const PackagePa
     for (const PackagePicture& p : parts.pictures) (void)zip.add(p.path, *p.bytes, false);
     xml("META-INF/manifest.xml", manifest_xml(mimetype, parts));
     return std::move(zip).finish();
+}
+
+namespace {
+
+struct Body {
+    std::string text;
+    std::vector<std::size_t> page_sections;
+};
+
+// Sections that begin a page start with their master page; a continuous
+// one after the first is a text section inside the running page.
+Body body(std::span<const tm::Section* const> sections, Writer& content) {
+    Body out;
+    for (std::size_t i = 0; i < sections.size(); ++i) {
+        const tm::Section& section = *sections[i];
+        if (i == 0 || section.props.start != tm::SectionStart::Continuous) {
+            out.page_sections.push_back(i);
+            content.blocks(out.text, section.blocks, "M" + std::to_string(i), section.props.page_number_start);
+            continue;
+        }
+        std::string columns;
+        if (section.props.columns >= 2) {
+            columns = "<style:columns fo:column-count=\"" + std::to_string(section.props.columns) +
+                      "\" fo:column-gap=\"" + pt(section.props.column_spacing) + "\"/>";
+        }
+        std::string style = content.autos.get("section", "Sect", "",
+                                              "<style:section-properties>" + columns + "</style:section-properties>");
+        out.text +=
+            "<text:section text:style-name=\"" + style + "\" text:name=\"Раздел" + std::to_string(i + 1) + "\">";
+        content.blocks(out.text, section.blocks, std::nullopt, std::nullopt);
+        out.text += "</text:section>";
+    }
+    if (sections.empty()) out.text = "<text:p/>";
+    return out;
+}
+
+}  // namespace
+
+std::vector<std::uint8_t> write_text_package(const tm::Document& document, std::string_view mimetype) {
+    // The normalisation changes sections only; the writers read the rest,
+    // media included, from the document itself.
+    const tm::Document& doc = document;
+    const NormalisedSections sections = normalised_sections(doc);
+    const MediaPaths paths = picture_paths(doc.media);
+    const Names names(doc);
+    Writer content(doc, "", paths, names);
+    Body text = body(sections.sections, content);
+    Writer styles(doc, "M", paths, names);
+
+    PackageParts parts;
+    parts.styles = styles_xml(doc, sections.sections, text.page_sections, content, styles);
+    parts.content = std::string(DECLARATION) + "<office:document-content " + std::string(PACKAGE_NAMESPACES) +
+                    "><office:automatic-styles>" + content.autos.xml +
+                    "</office:automatic-styles><office:body><office:text>" + tracked_changes(content.revisions) +
+                    text.text + "</office:text></office:body></office:document-content>";
+    parts.meta = meta_parts(doc.properties);
+    parts.settings = settings_xml(!content.revisions.empty() || !styles.revisions.empty());
+    parts.compatibility = compatibility::write(
+        {doc.settings.suppress_spacing_before_after_page_break, doc.settings.split_page_break_and_paragraph_mark});
+    for (const auto& [key, path] : paths) {
+        const tm::Media& media = doc.media.find(key)->second;
+        parts.pictures.push_back({path, media.content_type, &media.data});
+    }
+    return zip_package(mimetype, parts);
+}
+
+std::vector<std::uint8_t> write_odt(const tm::Document& document) {
+    return write_text_package(document, read::TEXT_MIMETYPE);
+}
+
+std::vector<std::uint8_t> write_ott(const tm::Document& document) {
+    return write_text_package(document, read::TEMPLATE_MIMETYPE);
 }
 
 }  // namespace codec_odf::write

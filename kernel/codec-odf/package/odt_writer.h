@@ -1,9 +1,11 @@
-// The package side of saving a text document as ODT or OTT: the normalised
-// copy the body is written from, the picture names, meta.xml with the
-// property carrier, settings.xml, the manifest and the fixed entry order.
+// Saving a text document as ODT or OTT: the normalised copy the body is
+// written from, the picture names, the body at section level, meta.xml with
+// the property carrier, settings.xml, the manifest and the fixed entry order.
+// Writing never fails: what ODF cannot hold is listed by export_warnings.
 #pragma once
 
 #include <cstdint>
+#include <deque>
 #include <map>
 #include <optional>
 #include <string>
@@ -14,6 +16,12 @@
 
 namespace codec_odf::write {
 
+// The package of `document` with this mimetype, written verbatim into
+// "mimetype" and the manifest's root entry; the document is not changed.
+std::vector<std::uint8_t> write_text_package(const tavrinel_text_model::Document& document, std::string_view mimetype);
+std::vector<std::uint8_t> write_odt(const tavrinel_text_model::Document& document);
+std::vector<std::uint8_t> write_ott(const tavrinel_text_model::Document& document);
+
 // Bound on the roots of content.xml, styles.xml and settings.xml alike,
 // followed by office:version="1.3".
 extern const std::string_view PACKAGE_NAMESPACES;
@@ -21,6 +29,15 @@ extern const std::string_view PACKAGE_NAMESPACES;
 // A copy with page breaks next to a continuous section folded into a new
 // page start, and an empty last paragraph before a page start dropped.
 tavrinel_text_model::Document normalised(const tavrinel_text_model::Document& document);
+
+// The same for the sections alone: those the normalisation changes point
+// into `copies`, the others at the document's own, so that a save copies
+// no more than it changes.
+struct NormalisedSections {
+    std::vector<const tavrinel_text_model::Section*> sections;
+    std::deque<tavrinel_text_model::Section> copies;
+};
+NormalisedSections normalised_sections(const tavrinel_text_model::Document& document);
 
 // The picture file name a media key gives: what follows its last "/", made
 // safe as a ZIP entry name for any tool that unpacks it.

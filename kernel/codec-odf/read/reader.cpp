@@ -45,28 +45,44 @@ std::expected<std::optional<std::vector<const Element*>>, OdtError> Reader::name
     return std::optional(std::move(chain));
 }
 
+// The master page a body block starts: a paragraph's or a table's style
+// names it, and a list starts the page its first paragraph starts.
+std::expected<std::optional<std::string_view>, OdtError> Reader::master_page_of(const Element& element,
+                                                                                std::size_t depth) {
+    if (depth > MAX_DEPTH) return std::unexpected(bad(std::string(TOO_DEEP)));
+    const bool paragraph = element.name == "text:p" || element.name == "text:h";
+    if (element.name == "text:list") {
+        const Element* item = element.child("text:list-item");
+        if (!item) item = element.child("text:list-header");
+        if (!item) return std::nullopt;
+        for (const Element& child : item->elements()) return master_page_of(child, depth + 1);
+        return std::nullopt;
+    }
+    if (!paragraph && element.name != "table:table") return std::nullopt;
+    auto name = element.attr(paragraph ? "text:style-name" : "table:style-name");
+    if (!name) return std::nullopt;
+    // A table style defined nowhere starts no page.
+    if (!paragraph && !styles.find(styles::CONTENT_PART, "table", *name)) return std::nullopt;
+    TAVRINEL_LET(chain, named_chain(styles::CONTENT_PART, paragraph ? "paragraph" : "table", *name));
+    if (!chain) return std::nullopt;
+    for (auto at = chain->rbegin(); at != chain->rend(); ++at) {
+        auto page = (*at)->attr("style:master-page-name");
+        if (page && !page->empty()) return page;
+    }
+    return std::nullopt;
+}
+
 std::expected<void, OdtError> Reader::read_body(const std::vector<Node>& children) {
     std::optional<std::string> master = styles.first_master_page;
     TAVRINEL_LET(current, section(master));
     for (const Node& node : children) {
         const Element* element = node.element();
         if (!element) continue;
-        if (element->name == "text:p" || element->name == "text:h") {
-            if (auto name = element->attr("text:style-name")) {
-                std::optional<std::string_view> found;
-                TAVRINEL_LET(chain, named_chain(styles::CONTENT_PART, "paragraph", *name));
-                if (chain) {
-                    for (auto at = chain->rbegin(); at != chain->rend() && !found; ++at) {
-                        auto page = (*at)->attr("style:master-page-name");
-                        if (page && !page->empty()) found = page;
-                    }
-                }
-                if (found && (!master || *master != *found)) {
-                    if (!current.blocks.empty()) doc.sections.push_back(std::move(current));
-                    master = std::string(*found);
-                    TAVRINEL_TRY_SET(current, section(master));
-                }
-            }
+        TAVRINEL_LET(found, master_page_of(*element, 0));
+        if (found && (!master || *master != *found)) {
+            if (!current.blocks.empty()) doc.sections.push_back(std::move(current));
+            master = std::string(*found);
+            TAVRINEL_TRY_SET(current, section(master));
         }
         TAVRINEL_LET(got, blocks(*element, styles::CONTENT_PART, 0, std::nullopt));
         std::move(got.begin(), got.end(), std::back_inserter(current.blocks));

@@ -96,6 +96,9 @@ struct Reader {
 
     // Body walk and block dispatch.
     std::expected<void, OdtError> read_body(const std::vector<tavrinel_xml::Node>& children);
+    // The master page a body block starts, if any.
+    std::expected<std::optional<std::string_view>, OdtError> master_page_of(const tavrinel_xml::Element& element,
+                                                                            std::size_t depth);
     std::expected<std::vector<Block>, OdtError> blocks(const tavrinel_xml::Element& element, styles::Origin origin,
                                                        std::size_t depth, Membership membership);
     std::expected<std::vector<Block>, OdtError> child_blocks(const tavrinel_xml::Element& element,

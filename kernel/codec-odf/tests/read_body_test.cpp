@@ -26,6 +26,7 @@ std::string master_styles() {
     return styles_part(
         R"(<office:styles><style:style style:name="InA" style:family="paragraph" style:master-page-name="A"/>)"
         R"(<style:style style:name="InB" style:family="paragraph" style:master-page-name="B"/>)"
+        R"(<style:style style:name="TB" style:family="table" style:master-page-name="B"/>)"
         R"(<style:style style:name="UnderB" style:family="paragraph" style:parent-style-name="InB"/>)"
         R"(<style:style style:name="EmptyUnderB" style:family="paragraph" style:parent-style-name="InB" style:master-page-name=""/>)"
         R"(</office:styles><office:master-styles><style:master-page style:name="A"/><style:master-page style:name="B"/>)"
@@ -50,8 +51,23 @@ TEST(BodyWalkTest, MasterPagesStartSections) {
         {R"(<text:p>1</text:p><text:p text:style-name="UnderB">2</text:p>)", {1, 1}},
         {R"(<text:p>1</text:p><text:p text:style-name="EmptyUnderB">2</text:p>)", {1, 1}},
         {R"(<text:p>1</text:p><text:p text:style-name="InA">2</text:p>)", {2}},
+        // A list or a table at the top level starts the page its first
+        // paragraph or its own style names, as the writers put it there.
         {R"(<text:p>1</text:p><text:list><text:list-item><text:p text:style-name="InB">2</text:p></text:list-item></text:list>)",
+         {1, 1}},
+        {R"(<text:p>1</text:p><text:list><text:list-item><text:list><text:list-item><text:p text:style-name="InB">2</text:p>)"
+         R"(</text:list-item></text:list></text:list-item></text:list>)",
+         {1, 1}},
+        {R"(<text:p>1</text:p><text:list><text:list-item><text:p>2</text:p><text:p text:style-name="InB">3</text:p>)"
+         R"(</text:list-item></text:list>)",
+         {3}},
+        {R"(<text:p>1</text:p><table:table table:style-name="TB"><table:table-row><table:table-cell><text:p>2</text:p>)"
+         R"(</table:table-cell></table:table-row></table:table>)",
+         {1, 1}},
+        {R"(<text:p>1</text:p><table:table><table:table-row><table:table-cell><text:p text:style-name="InB">2</text:p>)"
+         R"(</table:table-cell></table:table-row></table:table>)",
          {2}},
+        {R"(<text:p>1</text:p><text:section><text:p text:style-name="InB">2</text:p></text:section>)", {2}},
     };
     for (const Case& c : cases) {
         auto got = read(c.body, "", master_styles());

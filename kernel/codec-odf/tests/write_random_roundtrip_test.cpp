@@ -143,11 +143,7 @@ TEST(DocxFixtureRoundTripTest, WordsNotesAndCommentsComeBack) {
         auto doc = codec_ooxml::docx::read_docx(bytes);
         if (!doc) continue;  // encrypted and damaged fixtures
         ++files;
-        codec_odf::write::MediaPaths media;
-        for (const auto& [key, m] : doc->media) {
-            media[key] = "Pictures/" + std::to_string(media.size() + 1) + "_" + codec_odf::write::ncname(key);
-        }
-        auto parts = write_package::write(*doc, media);
+        auto parts = write_package::write(*doc);
         auto read = read_support::drive(parts.package);
         ASSERT_TRUE(read.has_value()) << entry.path() << ": " << read.error().message;
         std::vector<std::string> got, want;

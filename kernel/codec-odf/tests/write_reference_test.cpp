@@ -68,7 +68,6 @@ TEST(WriteReferenceTest, OdfpyAndXmllintAcceptWhatWeWrite) {
     set["changes.odt"] = write_fixtures::changes();
     set["drawings.odt"] = write_fixtures::drawings(media);
     // The DOCX fixtures as our DOCX reader reads them, pictures included.
-    std::map<std::string, codec_odf::write::MediaPaths> pictures;
     const auto docx = std::filesystem::path(TAVRINEL_TEST_DATA) / "../../../codec-ooxml/tests/data";
     for (const auto& entry : std::filesystem::recursive_directory_iterator(docx)) {
         if (entry.path().extension() != ".docx") continue;
@@ -77,16 +76,11 @@ TEST(WriteReferenceTest, OdfpyAndXmllintAcceptWhatWeWrite) {
         auto doc = codec_ooxml::docx::read_docx(bytes);
         if (!doc) continue;
         std::string name = "docx-" + entry.path().stem().string() + ".odt";
-        for (const auto& [key, m] : doc->media) {
-            pictures[name][key] =
-                "Pictures/" + std::to_string(pictures[name].size() + 1) + "_" + codec_odf::write::ncname(key);
-        }
         set[name] = std::move(*doc);
     }
     EXPECT_GT(set.size(), 3u) << "no DOCX fixture read";
-    pictures["drawings.odt"] = media;
     for (const auto& [name, doc] : set) {
-        auto parts = write_package::write(doc, pictures[name]);
+        auto parts = write_package::write(doc);
         std::ofstream(dir.path() / name, std::ios::binary)
             .write(reinterpret_cast<const char*>(parts.package.data()),
                    static_cast<std::streamsize>(parts.package.size()));

@@ -60,7 +60,7 @@ TEST(WriteRoundTripTest, ChangesReadBackWithoutDeletedWordsLive) {
 TEST(WriteRoundTripTest, DrawingsCommentsFields) {
     codec_odf::write::MediaPaths media;
     Document doc = write_fixtures::drawings(media);
-    auto parts = write_package::write(doc, media);
+    auto parts = write_package::write(doc);
     auto read = read_support::drive(parts.package);
     ASSERT_TRUE(read.has_value()) << read.error().message << "\n" << parts.content;
     EXPECT_EQ(read->doc.comments.size(), 3u);

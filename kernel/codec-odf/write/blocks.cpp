@@ -143,7 +143,9 @@ void Writer::blocks(std::string& out, const std::vector<Block>& list, std::optio
                     for (; state.depth < wanted; ++state.depth) out += "<text:list><text:list-item>";
                 }
             } else {
-                std::string id = "list" + std::to_string(++list_counter);
+                // The styles writer's lists are read beside the body's: its
+                // ids carry its prefix, as its change ids do.
+                std::string id = "list" + autos.prefix + std::to_string(++list_counter);
                 std::optional<std::string> earlier;
                 if (auto found = continued_lists.find(numbered->first); found != continued_lists.end()) {
                     earlier = std::move(found->second);

@@ -29,6 +29,15 @@ std::string_view follower(Suffix s) {
     return "listtab";
 }
 
+// The UTF-8 bytes of the character that starts at `pos`.
+std::string_view character_at(std::string_view text, std::size_t pos) {
+    std::size_t end = pos;
+    tavrinel_unicode::utf::next_utf8(text, end);
+    return text.substr(pos, end - pos);
+}
+
+}  // namespace
+
 std::string_view num_format(NumFormat f) {
     switch (f) {
         case NumFormat::Decimal:
@@ -52,15 +61,6 @@ std::string_view num_format(NumFormat f) {
     }
     return "";
 }
-
-// The UTF-8 bytes of the character that starts at `pos`.
-std::string_view character_at(std::string_view text, std::size_t pos) {
-    std::size_t end = pos;
-    tavrinel_unicode::utf::next_utf8(text, end);
-    return text.substr(pos, end - pos);
-}
-
-}  // namespace
 
 std::string list_level(const tavrinel_text_model::numbering::Level& level, std::uint8_t n,
                        const tavrinel_text_model::styles::ThemeFonts& theme) {

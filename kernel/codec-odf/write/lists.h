@@ -11,6 +11,9 @@
 
 namespace codec_odf::write {
 
+// The style:num-format value of a number format; empty for bullets and none.
+std::string_view num_format(tavrinel_text_model::numbering::NumFormat format);
+
 // One "text:list-level-style-bullet" or "text:list-level-style-number" for
 // level `n` (0-based); 18 pt of indent per level where the level sets none.
 std::string list_level(const tavrinel_text_model::numbering::Level& level, std::uint8_t n,

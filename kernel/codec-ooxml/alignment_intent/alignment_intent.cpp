@@ -1,6 +1,7 @@
 #include "codec-ooxml/alignment_intent/alignment_intent.h"
 
 #include "codec-ooxml/alignment_intent/inheritance.h"
+#include "codec-ooxml/docx_write/xml_text.h"
 #include "codec-ooxml/xml/xml.h"
 #include "tavrinel-xml/parser.h"
 
@@ -437,12 +438,14 @@ void BookmarkCensus::operator()(const Paragraph& paragraph) {
     }
 }
 
-void physical_row(std::string& out, std::string_view kind, std::string_view id, std::optional<Alignment> alignment) {
+void physical_row(std::string& out, std::string_view kind, std::string_view id, std::string_view level,
+                  std::optional<Alignment> alignment) {
     if (alignment != Alignment::Left && alignment != Alignment::Right) return;
     const bool left = alignment == Alignment::Left;
     out += "<zq:";
     out += kind;
-    out += " id=\"" + esc(id) + "\" level=\"\" value=\"";
+    // Values as the parts themselves carry them, so that they read back equal.
+    out += " id=\"" + docx_write::esc(id) + "\" level=\"" + docx_write::esc(level) + "\" value=\"";
     out += left ? "L\" token=\"S\"/>" : "R\" token=\"E\"/>";
 }
 

@@ -165,8 +165,9 @@ struct BookmarkCensus {
 };
 
 // Appends the physical row of an item whose own alignment is left or right
-// ("zq:" kind, id, an empty level, value L or R, token S or E); nothing for
-// any other alignment.
-void physical_row(std::string& out, std::string_view kind, std::string_view id, std::optional<Alignment> alignment);
+// ("zq:" kind, id, level, value L or R, token S or E); nothing for any other
+// alignment.
+void physical_row(std::string& out, std::string_view kind, std::string_view id, std::string_view level,
+                  std::optional<Alignment> alignment);
 
 }  // namespace codec_ooxml::alignment_intent

@@ -1,5 +1,7 @@
 #include "codec-ooxml/alignment_intent/inheritance.h"
 
+#include "codec-ooxml/docx_write/xml_text.h"
+
 #include <algorithm>
 #include <limits>
 #include <tuple>
@@ -191,7 +193,7 @@ std::string row(std::string_view kind, std::string_view id, std::string_view lev
                 std::optional<Alignment> wire, std::string_view extra) {
     std::string out = "<zq:";
     out += kind;
-    out += " id=\"" + esc(id) + "\" level=\"" + esc(level) + "\" state=\"";
+    out += " id=\"" + docx_write::esc(id) + "\" level=\"" + docx_write::esc(level) + "\" state=\"";
     out += state_word(state);
     out += "\" wire=\"";
     out += wire_word(wire);

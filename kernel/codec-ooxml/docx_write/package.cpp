@@ -170,8 +170,7 @@ std::expected<std::vector<uint8_t>, std::string> write_docx_checked(const Docume
     auto property_parts = properties::export_parts(doc);
     if (!property_parts) return std::unexpected(std::move(property_parts).error());
 
-    AlignmentExport alignment;
-    alignment.working = &doc;
+    alignment_intent::Export alignment = alignment_intent::Export::prepare(doc, *property_parts);
     PackageState state{
         doc, alignment, 1, comment_numbers(doc), change_numbers(doc), note_ids(doc.footnotes), note_ids(doc.endnotes)};
     Package pkg(doc);
@@ -204,6 +203,8 @@ std::expected<std::vector<uint8_t>, std::string> write_docx_checked(const Docume
     pkg.add_part("word/theme/theme1.xml", theme_xml(doc.styles.theme_fonts),
                  "application/vnd.openxmlformats-officedocument.theme+xml", "theme");
     pkg.package_rels.add("officeDocument", "word/document.xml");
+    if (auto spliced = alignment.splice(*property_parts, doc.media); !spliced)
+        return std::unexpected(std::move(spliced).error());
 
     std::set<std::string> taken = {"word/document.xml", "word/_rels/document.xml.rels", "_rels/.rels",
                                    "[content_types].xml"};

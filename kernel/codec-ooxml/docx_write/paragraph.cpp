@@ -5,6 +5,7 @@
 #include "codec-ooxml/docx_write/properties.h"
 #include "codec-ooxml/docx_write/xml_text.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <limits>
 
@@ -97,8 +98,10 @@ uint64_t escaped_size(std::string_view s) {
     return n;
 }
 
+// A catalogue value as the parts carry it: what XML cannot hold left out,
+// tab and line breaks as references that survive attribute normalisation.
 void catalogue_esc(std::string& out, std::string_view s) {
-    out += alignment_intent::esc(s);
+    append_esc(out, s);
 }
 
 std::string_view value_word(std::optional<Alignment> a) {
@@ -198,8 +201,8 @@ void PartWriter::paragraph(std::string& out, const Paragraph& p, std::optional<s
 
 void PartWriter::carrier(std::string& out, const Paragraph& p, const ParaCascade& cascade, bool list_known,
                          uint32_t flag_word) {
-    AlignmentExport& ex = state_.alignment;
-    if (!ex.active) return;
+    alignment_intent::Export& ex = state_.alignment;
+    if (!ex.active()) return;
     const bool legacy = flag_word & flags::LEGACY;
     const bool mirrored = legacy && (flag_word & flags::RTL);
     char kind = 0;
@@ -230,6 +233,10 @@ void PartWriter::carrier(std::string& out, const Paragraph& p, const ParaCascade
     while (id <= std::numeric_limits<uint32_t>::max() && ex.bookmark_ids.contains(static_cast<uint32_t>(id))) ++id;
     if (id > std::numeric_limits<uint32_t>::max()) return;
     ex.bookmark_ids.insert(static_cast<uint32_t>(id));
+    // Every id from the counter up to this one is taken now and the set only
+    // grows, so the next search may start past it: the same ids, without
+    // walking the taken ones again for each paragraph.
+    ex.next_id = static_cast<uint32_t>(std::min<uint64_t>(id + 1, std::numeric_limits<uint32_t>::max()));
 
     std::string name;
     do {

@@ -3,6 +3,7 @@
 // that append to the part's text.
 #pragma once
 
+#include "codec-ooxml/alignment_intent/export.h"
 #include "codec-ooxml/docx_write/rels.h"
 #include "tavrinel-text-model/document.h"
 
@@ -18,23 +19,6 @@
 
 namespace codec_ooxml::docx_write {
 
-// What the paragraph writer records of paragraph alignment for our own
-// reader: active when the package writer chose a custom-properties part to
-// carry the rows; the writer fills the rest as it meets paragraphs.
-struct AlignmentExport {
-    bool active = false;
-    // The document the recorded alignment values are computed over.
-    const tavrinel_text_model::Document* working = nullptr;
-    std::set<uint32_t> bookmark_ids;
-    uint32_t next_id = 0;
-    std::set<std::string, std::less<>> bookmark_names;
-    uint64_t name_counter = 0;
-    std::vector<std::string> rows;
-    uint64_t rows_size = 0;
-    uint64_t row_budget = 0;
-    bool holding_rows = false;
-};
-
 // The id a note is written under, and the number it sorts by.
 struct NoteId {
     int64_t number = 0;
@@ -44,7 +28,7 @@ struct NoteId {
 // State every part writer of one package shares.
 struct PackageState {
     const tavrinel_text_model::Document& document;
-    AlignmentExport& alignment;
+    alignment_intent::Export& alignment;
     uint32_t drawing_counter = 1;
     // Comment key to the number its w:comment carries.
     std::map<std::string, uint64_t, std::less<>> comment_numbers;

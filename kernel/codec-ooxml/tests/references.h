@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -44,6 +45,24 @@ inline std::string quote(const std::string& s) {
 
 inline bool run(const std::string& command) {
     return std::system((command + " 2>/dev/null").c_str()) == 0;
+}
+
+// Runs a /usr/bin/python3 script over a folder and splits what it prints by
+// its "file NAME" lines.
+inline std::map<std::string, std::vector<std::string>> folder_report(const std::string& script, const fs::path& dir) {
+    const fs::path report = dir / "report.txt";
+    std::system(
+        ("/usr/bin/python3 " + quote(script) + " " + quote(dir.string()) + " > " + quote(report.string())).c_str());
+    std::map<std::string, std::vector<std::string>> files;
+    std::ifstream in(report);
+    std::string line, current;
+    while (std::getline(in, line)) {
+        if (line.starts_with("file "))
+            current = line.substr(5);
+        else
+            files[current].push_back(line);
+    }
+    return files;
 }
 
 inline bool have_node_references() {

@@ -112,19 +112,23 @@ std::optional<double> day_month_year(std::string_view text) {
     return double(date::serial(std::int64_t(y), std::uint32_t(m), std::uint32_t(d)));
 }
 
-std::optional<double> criterion_number(std::string_view criterion, bool cell_is_number) {
+std::optional<double> criterion_number(std::string_view criterion, bool cell_is_number, date::DateSystem system) {
     std::string t(xml_text::trim(criterion));
     std::replace(t.begin(), t.end(), ',', '.');
     if (auto v = read_double(t)) return v;
     if (!cell_is_number) return std::nullopt;
     auto raw = xml_text::trim(criterion);
+    if (raw.empty()) return std::nullopt;
     if (std::count(raw.begin(), raw.end(), '.') == 2)
-        if (auto v = day_month_year(raw)) return v;
+        if (auto v = day_month_year(raw)) return system == date::DateSystem::Date1904 ? *v - date::OFFSET_1904 : *v;
     if (auto v = tavrinel_calc::number_text::plain_number(raw)) return v;
-    if (raw.size() >= 2 && raw.front() == '(' && raw.back() == ')')
-        if (auto v = tavrinel_calc::number_text::plain_number(xml_text::trim(raw.substr(1, raw.size() - 2))))
-            return -*v;
-    return date::parse_date_time_in(raw, date::DateSystem::Date1900);
+    // "(100)" is an accountant's -100; "(abc)" names no number at all.
+    if (raw.size() >= 2 && raw.front() == '(' && raw.back() == ')') {
+        auto v = tavrinel_calc::number_text::plain_number(xml_text::trim(raw.substr(1, raw.size() - 2)));
+        if (v) return -*v;
+        return std::nullopt;
+    }
+    return date::parse_date_time_in(raw, system);
 }
 
 }  // namespace
@@ -381,7 +385,8 @@ std::string ColumnCond::color_dxf(bool cell_color, std::optional<std::uint32_t> 
 // ---------------------------------------------------------------------------
 // Testing cells.
 
-bool custom_matches(FilterOp op, std::string_view criterion, std::string_view text, bool is_number, double number) {
+bool custom_matches(FilterOp op, std::string_view criterion, std::string_view text, bool is_number, double number,
+                    date::DateSystem system) {
     std::string cell = tavrinel_unicode::casing::to_lower_utf8(text);
     std::string crit = tavrinel_unicode::casing::to_lower_utf8(criterion);
     switch (op) {
@@ -401,7 +406,7 @@ bool custom_matches(FilterOp op, std::string_view criterion, std::string_view te
             break;
     }
     int order;
-    if (auto n = criterion_number(criterion, is_number)) {
+    if (auto n = criterion_number(criterion, is_number, system)) {
         if (!is_number) return op == FilterOp::NotEqual;
         if (std::isnan(number) || std::isnan(*n)) return op == FilterOp::NotEqual;
         order = number < *n ? -1 : number > *n ? 1 : 0;
@@ -547,10 +552,11 @@ bool ColumnThreshold::passes(bool is_number, double number) const {
     }
 }
 
-bool ColumnCond::matches(std::string_view text, bool is_number, double number, std::span<const double> column) const {
+bool ColumnCond::matches(std::string_view text, bool is_number, double number, std::span<const double> column,
+                         date::DateSystem system) const {
     if (const auto* c = std::get_if<Custom>(&v)) {
         for (const auto& [op, criterion] : c->criteria) {
-            bool pass = custom_matches(op, criterion, text, is_number, number);
+            bool pass = custom_matches(op, criterion, text, is_number, number, system);
             if (c->match_all && !pass) return false;
             if (!c->match_all && pass) return true;
         }
@@ -583,6 +589,14 @@ std::optional<DateGroup> DateGroup::read(const tavrinel_xml::Element& item) {
     auto day = number("day").value_or(0);
     g.day = day >= 1 && day <= 31 ? std::uint8_t(day) : 0;
     return g;
+}
+
+std::optional<DateGroup> DateGroup::from_packed(std::uint32_t n) {
+    if (n < 19'000'000 || n > 99'999'999) return std::nullopt;
+    std::uint32_t day = n % 100, month = n / 100 % 100, year = n / 10'000;
+    if (day > 31 || month > 12) return std::nullopt;
+    if (month == 0 && day != 0) return std::nullopt;
+    return DateGroup{std::uint16_t(year), std::uint8_t(month), std::uint8_t(day)};
 }
 
 void DateGroup::put(tavrinel_wire::Bytes& out) const {

@@ -33,6 +33,9 @@ struct DateGroup {
     // One dateGroupItem of a value list; nothing without a usable year.
     // Groupings finer than a day accept the whole day.
     static std::optional<DateGroup> read(const tavrinel_xml::Element& item);
+    // A group written as the decimal digits yyyymmdd (mm 00 for a whole
+    // year); nothing for a number that is no such group.
+    static std::optional<DateGroup> from_packed(std::uint32_t n);
 
     friend bool operator==(const DateGroup&, const DateGroup&) = default;
     void put(tavrinel_wire::Bytes& out) const;
@@ -122,8 +125,10 @@ struct ColumnCond {
     static std::string color_dxf(bool cell_color, std::optional<std::uint32_t> rgb);
 
     // Whether a cell passes. `column` holds the numbers of the column's
-    // cells in the filter range. Dates and colours are the caller's.
-    bool matches(std::string_view text, bool is_number, double number, std::span<const double> column) const;
+    // cells in the filter range. Dates and colours are the caller's; dates
+    // written in a criterion count in the workbook's date system.
+    bool matches(std::string_view text, bool is_number, double number, std::span<const double> column,
+                 tavrinel_calc::date::DateSystem system = tavrinel_calc::date::DateSystem::Date1900) const;
 
     friend bool operator==(const ColumnCond&, const ColumnCond&) = default;
     void put(tavrinel_wire::Bytes& out) const;
@@ -142,8 +147,11 @@ struct ColumnThreshold {
     void mark(std::span<const double> numbers, std::span<std::uint8_t> out) const;
 };
 
-// The condition test of one custom criterion.
-bool custom_matches(FilterOp op, std::string_view criterion, std::string_view text, bool is_number, double number);
+// The condition test of one custom criterion. A date the criterion writes
+// (15.03.2024, a date and time) is a serial of `system`, as the cells of the
+// workbook are.
+bool custom_matches(FilterOp op, std::string_view criterion, std::string_view text, bool is_number, double number,
+                    tavrinel_calc::date::DateSystem system = tavrinel_calc::date::DateSystem::Date1900);
 
 // Today's serial in the workbook's date system: the local date of the clock
 // TODAY() reads.

@@ -13,6 +13,7 @@
 #include "tavrinel-calc/book/book.h"
 #include "tavrinel-calc/functions/time/clock.h"
 #include "tools.h"
+#include "zone.h"
 
 namespace filter = tavrinel_calc_xlsx::filter;
 using filter::ColumnCond;
@@ -251,21 +252,6 @@ namespace {
 
 tavrinel_calc::functions::time::Instant fixed_now;
 
-struct Zone {
-    explicit Zone(const char* tz) {
-        if (const char* old = std::getenv("TZ")) saved = old;
-        setenv("TZ", tz, 1);
-        tzset();
-    }
-    ~Zone() {
-        if (saved)
-            setenv("TZ", saved->c_str(), 1);
-        else
-            unsetenv("TZ");
-        tzset();
-    }
-    std::optional<std::string> saved;
-};
 
 }  // namespace
 
@@ -285,7 +271,7 @@ TEST(FilterDates, TodayIsTheDateTodayGives) {
         fixed_now = {c.seconds, 0};
         auto previous = time_fn::set_clock([] { return fixed_now; });
         {
-            Zone zone(c.tz);
+            sheet_test::Zone zone(c.tz);
             tavrinel_calc::book::Workbook wb;
             wb.add_sheet("S");
             ASSERT_TRUE(wb.set_input(0, 0, 0, "=TODAY()"));

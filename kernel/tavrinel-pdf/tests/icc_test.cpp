@@ -5,23 +5,18 @@
 #include <cmath>
 #include <string>
 
+#include "support.h"
 #include "tavrinel-base/byte_order.h"
 #include "tavrinel-cipher/hashes/sha256.h"
 
 namespace {
 
+using namespace pdf_test;
 using tavrinel_base::read_be;
 namespace icc = tavrinel_pdf::icc;
 
 // Also what an independent script written from the table of tags gives.
 constexpr const char* PROFILE_SHA256 = "e28b3b9ed37213e1badbcf3eb407812f5b7af0d77e287a1ec4ad70dccbbd093a";
-
-std::string hex_of(std::span<const std::uint8_t> b) {
-    static const char* digits = "0123456789abcdef";
-    std::string s;
-    for (auto v : b) s += digits[v >> 4], s += digits[v & 15];
-    return s;
-}
 
 TEST(SrgbProfile, PinnedBytes) {
     const auto profile = icc::srgb_profile();

@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "support.h"
+#include "tavrinel-base/cpu.h"
 
 using namespace raster_test;
 namespace scan = tavrinel_raster::scan;
@@ -217,6 +218,49 @@ TEST(Rasterize, RowsRunFromTheFirstToTheLastCoveredPixel) {
     EXPECT_EQ(std::get<2>(rows[0]), (std::vector<std::uint8_t>{255, 255, 0, 0, 0, 255, 128}));
 }
 
+// Few edges over many rows, and rows far below the first: the sweep skips
+// what no edge reaches and keeps nothing per row of the clip.
+TEST(Rasterize, TallAndDistantShapesGiveEveryRow) {
+    struct Band {
+        float top, bottom;  // of a rectangle from x 0.5 to 2.5
+    };
+    struct Case {
+        const char* name;
+        std::vector<Band> rectangles;
+        scan::ClipBox clip;
+    };
+    const Case cases[] = {
+        {"4,000 rows", {{10.25f, 3990.75f}}, {0, 0, 3, 5000}},
+        {"clip starting inside", {{10.25f, 3990.75f}}, {0, 2000, 3, 5000}},
+        {"far apart", {{10.25f, 20.75f}, {200010.25f, 200020.75f}}, {0, -400000, 3, 400000}},
+    };
+    for (const Case& c : cases) {
+        scan::Edges e;
+        std::vector<std::int64_t> want_rows;
+        for (const Band& b : c.rectangles) {
+            e.polygon(std::vector<Point>{{0.5f, b.top}, {2.5f, b.top}, {2.5f, b.bottom}, {0.5f, b.bottom}});
+            for (auto y = std::max(static_cast<std::int64_t>(b.top), c.clip.top);
+                 y <= static_cast<std::int64_t>(b.bottom); ++y)
+                want_rows.push_back(y);
+        }
+        std::vector<std::int64_t> rows;
+        bool ok = true;
+        e.rasterize_rows(
+            c.clip, FillRule::NonZero, [&](std::int32_t y, std::int32_t x, std::span<const std::uint8_t> v) {
+                rows.push_back(y);
+                bool edge_row = false;
+                for (const Band& b : c.rectangles)
+                    edge_row |= y == static_cast<std::int32_t>(b.top) || y == static_cast<std::int32_t>(b.bottom);
+                // 12 of 16 sub-scanlines in the first and last rows, half of each end column.
+                const std::vector<std::uint8_t> want =
+                    edge_row ? std::vector<std::uint8_t>{96, 191, 96} : std::vector<std::uint8_t>{128, 255, 128};
+                ok &= x == 0 && std::vector<std::uint8_t>(v.begin(), v.end()) == want;
+            });
+        EXPECT_TRUE(ok) << c.name;
+        EXPECT_EQ(rows, want_rows) << c.name;
+    }
+}
+
 TEST(Edges, SkipsHorizontalAndNonFiniteSegments) {
     constexpr float inf = std::numeric_limits<float>::infinity();
     scan::Edges e;
@@ -304,6 +348,54 @@ TEST(Mask, AtTheOriginMatchesAnUnplacedMask) {
     EXPECT_EQ(placed.data, plain.data);
     EXPECT_FALSE(Mask::create(0, 3).has_value());
     EXPECT_FALSE(Mask::create_at(4, 4, 3, 0).has_value());
+}
+
+}  // namespace
+
+namespace {
+
+// The AVX2 crossings against the portable ones: halfway fractions of both
+// signs, positions on either side of the fast rounding's range, saturation,
+// NaN from an infinite slope, runs of every length and start.
+TEST(Crossings, FastPathGivesThePortableValues) {
+    if (!tavrinel_base::cpu::probed().avx2) GTEST_SKIP() << "no AVX2 here";
+    struct Case {
+        const char* name;
+        scan::Edge edge;
+        float row;  // the first sample row
+    };
+    const float inf = std::numeric_limits<float>::infinity();
+    const Case cases[] = {
+        {"ordinary", {3.25f, 0.1f, 9.7f, 1, 0.37f}, 0},
+        {"steep left", {40.0f, 2.0f, 3.0f, -1, -31.5f}, 2},
+        {"halfway positive", {0.001953125f, 0, 16, 1, 0}, 0},   // x·256 = 0.5
+        {"halfway negative", {-2.001953125f, 0, 16, 1, 0}, 0},  // x·256 = −512.5
+        {"halves by slope", {0, 0, 16, 1, 0.0625f}, 0},         // x·256 = 16·y, m + 1/2 on row 0
+        {"negative halves by slope", {0, 0, 16, -1, -0.0625f}, 0},
+        {"at the fast range", {4194303.9f, 0, 16, 1, 0.02f}, 0},  // x·256 crosses 2^30
+        {"beyond i32", {9e6f, 0, 16, 1, 1e5f}, 0},
+        {"far negative", {-9e6f, 0, 16, -1, -3e4f}, 0},
+        {"infinite slope", {1, 0.5f, 0.5000001f, 1, inf}, 0},  // 0 · ∞ is NaN at the upper end
+        {"large rows", {100, 8388608.0f, 8388620.0f, 1, 0.5f}, 8388608.0f},
+    };
+    for (const Case& c : cases) {
+        std::vector<float> ys(48 + 8);
+        for (std::size_t s = 0; s < ys.size(); ++s)
+            ys[s] = c.row + static_cast<float>(s / 16) + (static_cast<float>(s % 16) + 0.5f) * 0.0625f;
+        for (std::size_t from = 0; from < 20; ++from)
+            for (std::size_t to = from + 1; to <= 48; to += 3) {
+                std::vector<std::uint32_t> at_fast(48), at_portable(48);
+                for (std::size_t s = 0; s < 48; ++s) at_fast[s] = at_portable[s] = static_cast<std::uint32_t>(s);
+                std::vector<scan::detail::Crossing> fast(48, {7, 7}), portable(48, {7, 7});
+                scan::detail::put_crossings_avx2(c.edge, ys.data(), from, to, at_fast.data(), fast.data());
+                scan::detail::put_crossings_portable(c.edge, ys.data(), from, to, at_portable.data(), portable.data());
+                ASSERT_EQ(at_fast, at_portable) << c.name;
+                for (std::size_t s = 0; s < 48; ++s) {
+                    ASSERT_EQ(fast[s].x, portable[s].x) << c.name << " at " << s << " of " << from << ".." << to;
+                    ASSERT_EQ(fast[s].winding, portable[s].winding) << c.name;
+                }
+            }
+    }
 }
 
 }  // namespace

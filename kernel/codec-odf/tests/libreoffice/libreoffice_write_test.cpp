@@ -41,7 +41,7 @@ class LibreOfficeWriteTest : public ::testing::Test {
         (*docs_)["drawings"] = write_fixtures::drawings(media);
         std::filesystem::create_directories(dir_->path() / "odt");
         for (const auto& [name, doc] : *docs_) {
-            auto parts = write_package::write(doc, name == "drawings" ? media : codec_odf::write::MediaPaths{});
+            auto parts = write_package::write(doc);
             std::ofstream(dir_->path() / "odt" / (name + ".odt"), std::ios::binary)
                 .write(reinterpret_cast<const char*>(parts.package.data()),
                        static_cast<std::streamsize>(parts.package.size()));

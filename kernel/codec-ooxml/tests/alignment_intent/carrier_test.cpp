@@ -202,7 +202,7 @@ TEST(AlignmentCarrier, PhysicalRowsOnlyForLeftAndRight) {
     };
     for (const auto& [alignment, row] : cases) {
         std::string out = "x";
-        physical_row(out, "style", "a&\"b", alignment);
+        physical_row(out, "style", "a&\"b", "", alignment);
         EXPECT_EQ(out, "x" + row);
     }
 }

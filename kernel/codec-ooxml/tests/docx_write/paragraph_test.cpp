@@ -339,7 +339,7 @@ TEST(WriteCarrier, BookmarkAndRowForOwnLeftAndRightOnlyWhileActive) {
     EXPECT_EQ(inactive.paragraph(left).find("bookmarkStart"), std::string::npos);
 
     Writer w(doc);
-    w.alignment.active = true;
+    w.activate();
     w.alignment.row_budget = 1 << 20;
     w.alignment.bookmark_ids = {0, 1};
     w.alignment.bookmark_names = {"_zqalign1_LS_000000000000000000000000"};
@@ -367,7 +367,7 @@ TEST(WriteCarrier, SpentBudgetLeavesLaterParagraphsWithoutBookmark) {
     Paragraph right;
     right.props.align = Alignment::Right;
     Writer w(doc);
-    w.alignment.active = true;
+    w.activate();
     w.alignment.row_budget = 200;  // one row escaped is 163 bytes
     const std::string first = w.paragraph(right);
     EXPECT_NE(first.find("_zqalign1_RE_"), std::string::npos) << first;

@@ -45,18 +45,7 @@ const std::map<std::string, std::vector<std::string>>& script_output() {
         for (uint32_t seed = 1; seed <= RANDOM_PACKAGES; ++seed)
             if (auto bytes = codec_ooxml::docx_write::write_docx_checked(RandomModel(seed).document()))
                 offcrypto_test::write_file(dir / random_name(seed), *bytes);
-        const fs::path report = dir / "report.txt";
-        const std::string script = std::string(TAVRINEL_TEST_DATA) + "/docx_write/check_packages.py";
-        std::system(
-            ("/usr/bin/python3 " + quote(script) + " " + quote(dir.string()) + " > " + quote(report.string())).c_str());
-        std::ifstream in(report);
-        std::string line, current;
-        while (std::getline(in, line)) {
-            if (line.starts_with("file "))
-                current = line.substr(5);
-            else
-                files[current].push_back(line);
-        }
+        files = offcrypto_test::folder_report(std::string(TAVRINEL_TEST_DATA) + "/docx_write/check_packages.py", dir);
         return files;
     }();
     return out;

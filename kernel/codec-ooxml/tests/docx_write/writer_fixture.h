@@ -26,9 +26,12 @@ struct Writer {
         alignment.working = &document;
     }
     const Document& document;
-    AlignmentExport alignment;
+    codec_ooxml::alignment_intent::Export alignment;
     PackageState state;
     PartWriter part{state, "rId"};
+
+    // The carrier export a package write would prepare for this document.
+    void activate() { alignment = codec_ooxml::alignment_intent::Export::prepare(document, {}); }
 
     std::string blocks(const std::vector<Block>& blocks) {
         std::string out;

@@ -9,6 +9,7 @@
 // | deleted text                 | not in mammoth's text   |
 #include "codec-ooxml/docx_write/package.h"
 #include "fixture_set.h"
+#include "libreoffice.h"
 #include "reference_view.h"
 #include "references.h"
 #include "testing/reference.h"
@@ -198,16 +199,11 @@ TEST(WritePeers, LibreOfficeConvertsEveryFixtureAndShowsItsParagraphsInOrder) {
         offcrypto_test::run("command -v soffice >/dev/null") && offcrypto_test::run("command -v pdftotext >/dev/null"),
         "libreoffice-writer-nogui and poppler-utils");
     const fs::path root = offcrypto_test::scratch() / "libreoffice";
-    const fs::path templ = root / "template", profile = root / "profile", pdf = root / "pdf";
+    const fs::path pdf = root / "pdf";
     fs::create_directories(pdf);
-    ASSERT_TRUE(offcrypto_test::run("soffice -env:UserInstallation=file://" + templ.string() +
-                                    " --headless --terminate_after_init >/dev/null"));
-    fs::copy(templ, profile, fs::copy_options::recursive);
-    std::string files;
-    for (const auto& [name, _] : fixture_set()) files += " " + quote((fixture_folder() / name).string());
-    ASSERT_TRUE(offcrypto_test::run("soffice -env:UserInstallation=file://" + profile.string() +
-                                    " --headless --convert-to pdf --outdir " + quote(pdf.string()) + files +
-                                    " >/dev/null"));
+    std::vector<fs::path> files;
+    for (const auto& [name, _] : fixture_set()) files.push_back(fixture_folder() / name);
+    ASSERT_TRUE(libreoffice::convert(files, "pdf", pdf));
     for (const auto& [name, doc] : fixture_set()) {
         SCOPED_TRACE(name);
         const fs::path out = pdf / (fs::path(name).stem().string() + ".pdf");

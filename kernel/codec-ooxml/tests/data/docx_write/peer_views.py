@@ -55,6 +55,17 @@ def walk_inlines(inlines, lines):
             walk_inlines(i["c"], lines)
 
 
+def table_cells(table):
+    """The block lists of a Table's cells, head, bodies and foot in order."""
+    # attr, caption, colspecs, head, bodies, foot
+    _, _, _, head, bodies, foot = table["c"]
+    rows = list(head[1])
+    for body in bodies:
+        rows += body[2] + body[3]
+    rows += foot[1]
+    return [cell[4] for row in rows for cell in row[1]]
+
+
 def walk_blocks(blocks, lines, in_cell=False):
     for b in blocks:
         t = b["t"]
@@ -71,15 +82,8 @@ def walk_blocks(blocks, lines, in_cell=False):
         elif t == "Div":
             walk_blocks(b["c"][1], lines, in_cell)
         elif t == "Table":
-            # attr, caption, colspecs, head, bodies, foot
-            _, _, _, head, bodies, foot = b["c"]
-            rows = list(head[1])
-            for body in bodies:
-                rows += body[2] + body[3]
-            rows += foot[1]
-            for row in rows:
-                for cell in row[1]:
-                    walk_blocks(cell[4], lines, True)
+            for cell in table_cells(b):
+                walk_blocks(cell, lines, True)
         elif t in ("BulletList", "OrderedList"):
             items = b["c"] if t == "BulletList" else b["c"][1]
             for item in items:
@@ -141,4 +145,5 @@ def main():
             print(line)
 
 
-main()
+if __name__ == "__main__":
+    main()

@@ -1,0 +1,104 @@
+// Opening a workbook of 1,000,000 cells with 200,000 formulas, as the parse
+// worker does it: the package read, the conversion into the engine, one
+// recalculation and the per-cell maps. Beside it, in their own processes
+// over the same file, LibreOffice Calc converting it to CSV (its start-up,
+// measured on an empty workbook, subtracted) and Gnumeric's ssconvert where
+// it is installed. Medians of the repetitions.
+//
+//   bench-calc-xlsx-open [repetitions]   (default 3)
+#include <unistd.h>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "../common/median.h"
+#include "tavrinel-calc-xlsx/convert/workbook.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::vector<std::uint8_t> read_file(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), {}};
+}
+
+bool run(const std::string& command) {
+    return std::system((command + " >/dev/null 2>&1").c_str()) == 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    int rounds = argc > 1 ? std::atoi(argv[1]) : 3;
+    fs::path dir = fs::temp_directory_path() / ("bench-calc-xlsx-open-" + std::to_string(getpid()));
+    fs::create_directories(dir);
+    const fs::path empty = dir / "empty.xlsx", big = dir / "big.xlsx";
+    std::string maker = std::string(TAVRINEL_BENCH_DIR) + "/make_big_book.py";
+    if (!run("/usr/bin/python3 '" + maker + "' '" + empty.string() + "' '" + big.string() + "'")) {
+        std::printf("python3-xlsxwriter is needed to make the workbook\n");
+        return 1;
+    }
+    auto bytes = read_file(big);
+    std::size_t issues = 0, formats = 0;
+    double ours = bench::median_seconds(rounds, [&] {
+        auto parsed = tavrinel_calc_xlsx::read_xlsx(bytes);
+        if (!parsed) std::abort();
+        auto converted = tavrinel_calc_xlsx::to_workbook_diagnosed(*parsed);
+        converted.workbook.recalc();
+        issues = converted.report.issues.size();
+        formats = tavrinel_calc_xlsx::cell_formats(*parsed).size() + tavrinel_calc_xlsx::cell_style_map(*parsed).size();
+    });
+    std::printf("opening 1,000,000 cells with 200,000 formulas (%zu bytes), median of %d\n", bytes.size(), rounds);
+    std::printf("  ours                 %8.0f ms  (%zu issues, %zu map entries)\n", ours * 1e3, issues, formats);
+    {
+        // Where the time goes, step by step.
+        auto parsed = tavrinel_calc_xlsx::read_xlsx(bytes);
+        double read = bench::median_seconds(rounds, [&] { parsed = tavrinel_calc_xlsx::read_xlsx(bytes); });
+        std::vector<tavrinel_calc_xlsx::Conversion> made;
+        made.reserve(std::size_t(rounds) * 2);
+        double convert =
+            bench::median_seconds(rounds, [&] { made.push_back(tavrinel_calc_xlsx::to_workbook_diagnosed(*parsed)); });
+        std::size_t next = 0;
+        double recalc = bench::median_seconds(rounds, [&] { made[next++].workbook.recalc(); });
+        double maps = bench::median_seconds(rounds, [&] {
+            formats =
+                tavrinel_calc_xlsx::cell_formats(*parsed).size() + tavrinel_calc_xlsx::cell_style_map(*parsed).size();
+        });
+        std::printf("    read %.0f ms, convert %.0f ms, recalculate %.0f ms, maps %.0f ms\n", read * 1e3, convert * 1e3,
+                    recalc * 1e3, maps * 1e3);
+    }
+
+    if (run("command -v soffice")) {
+        const fs::path profile = dir / "profile";
+        run("soffice -env:UserInstallation=file://" + profile.string() + " --headless --terminate_after_init");
+        auto convert = [&](const fs::path& file) {
+            return bench::median_seconds(rounds, [&] {
+                run("soffice -env:UserInstallation=file://" + profile.string() +
+                    " --headless --norestore --convert-to csv --outdir '" + (dir / "csv").string() + "' '" +
+                    file.string() + "'");
+            });
+        };
+        double start = convert(empty), whole = convert(big);
+        std::printf("  LibreOffice to CSV   %8.0f ms  (%.0f ms less %.0f ms start-up; ours %.1f x faster)\n",
+                    (whole - start) * 1e3, whole * 1e3, start * 1e3, (whole - start) / ours);
+    } else {
+        std::printf("  LibreOffice not installed\n");
+    }
+    if (run("command -v ssconvert")) {
+        double start = bench::median_seconds(
+            rounds, [&] { run("ssconvert '" + empty.string() + "' '" + (dir / "e.csv").string() + "'"); });
+        double whole = bench::median_seconds(
+            rounds, [&] { run("ssconvert '" + big.string() + "' '" + (dir / "b.csv").string() + "'"); });
+        std::printf("  Gnumeric ssconvert   %8.0f ms  (start-up %.0f ms subtracted; ours %.1f x faster)\n",
+                    (whole - start) * 1e3, start * 1e3, (whole - start) / ours);
+    } else {
+        std::printf("  Gnumeric (ssconvert) not installed: no row\n");
+    }
+    fs::remove_all(dir);
+    return 0;
+}

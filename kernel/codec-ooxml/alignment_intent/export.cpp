@@ -1,0 +1,187 @@
+#include "codec-ooxml/alignment_intent/export.h"
+
+#include "codec-ooxml/alignment_intent/inheritance.h"
+#include "codec-ooxml/docx_write/xml_text.h"
+#include "tavrinel-base/ascii.h"
+
+#include <limits>
+
+namespace codec_ooxml::alignment_intent {
+
+using namespace tavrinel_text_model;
+using styles::StyleKind;
+
+namespace {
+
+constexpr std::string_view EMPTY_PART =
+    "<?xml version=\"1.0\" encoding=\"UTF-8\"?>"
+    "<Properties xmlns=\"http://schemas.openxmlformats.org/officeDocument/2006/custom-properties\"></Properties>";
+constexpr std::string_view CATALOGUE_END = "</zq:alignmentCatalog>";
+// Two more pids must fit in 32 bits.
+constexpr uint64_t LAST_FREE_PID = 4'294'967'293;
+
+std::span<const uint8_t> bytes_of(std::string_view text) {
+    return {reinterpret_cast<const uint8_t*>(text.data()), text.size()};
+}
+
+std::string_view kind_name(StyleKind kind) {
+    switch (kind) {
+        case StyleKind::Paragraph:
+            return "Paragraph";
+        case StyleKind::Character:
+            return "Character";
+        case StyleKind::Table:
+            return "Table";
+        case StyleKind::Numbering:
+            return "Numbering";
+    }
+    return "Paragraph";
+}
+
+std::string level_extra(const numbering::Level& level) {
+    std::string out = " text=\"" + docx_write::esc(level.text) + "\" format=\"";
+    out += numbering::name_of(level.format);
+    out += "\" suffix=\"";
+    out += numbering::name_of(level.suffix);
+    out += level.legal ? "\" legal=\"1\"" : "\" legal=\"0\"";
+    return out;
+}
+
+// The chosen part: exactly one custom-properties part of the package, or a
+// new empty one when there is none.
+std::optional<Export::Chosen> choose(const PropertyParts& parts) {
+    const std::pair<const std::string, RawPart>* found = nullptr;
+    for (const auto& entry : parts) {
+        if (!entry.second.rel_from.empty() || !entry.second.rel_kind.ends_with("custom-properties")) continue;
+        if (found) return std::nullopt;
+        found = &entry;
+    }
+    auto properties = found ? Properties::parse(found->second.data) : Properties::parse(bytes_of(EMPTY_PART));
+    if (!properties) return std::nullopt;
+
+    const auto& children = properties->root.children;
+    const bool named = std::ranges::any_of(properties->root.elements(), [](const tavrinel_xml::Element& e) {
+        const auto name = e.attr("name");
+        return name == MARKER_PROPERTY || name == CATALOGUE_PROPERTY;
+    });
+    if (named) {
+        // Our own carrier from an earlier save is replaced; the names in any
+        // other use keep the part as it is.
+        if (Properties::value(children, MARKER_PROPERTY) != NAMESPACE) return std::nullopt;
+        const auto stripped = properties->stripped(false);
+        if (!stripped) return std::nullopt;
+        properties = Properties::parse(*stripped);
+        if (!properties) return std::nullopt;
+    }
+    return Export::Chosen{found ? found->first : std::string(NEW_PROPERTIES_PART), std::move(*properties),
+                          found != nullptr};
+}
+
+void physical_rows(std::string& out, const Document& doc) {
+    physical_row(out, "defaults", "", "", doc.styles.para_defaults.align);
+    for (const auto& [key, style] : doc.styles.styles) physical_row(out, "style", key, "", style.para_props.align);
+    for (const auto& [id, abstract] : doc.numbering.abstracts)
+        for (const auto& [index, level] : abstract.levels)
+            physical_row(out, "abstract", std::to_string(id), std::to_string(index), level.para_props.align);
+    for (const auto& [id, num] : doc.numbering.nums)
+        for (const auto& [index, level] : num.level_overrides)
+            physical_row(out, "num", std::to_string(id), std::to_string(index), level.para_props.align);
+}
+
+void inheritance_rows(std::string& out, const Document& doc) {
+    const auto& sheet = doc.styles;
+    out += inheritance::row("inheritDefaults", "", "", sheet.para_defaults.align, sheet.para_defaults.align, "");
+    for (const auto& [key, style] : sheet.styles) {
+        auto effective = sheet.cascade_para_in_with_spacing(std::nullopt, key, nullptr, {}).props.align;
+        if (style.kind == StyleKind::Table && effective == styles::Alignment::Distribute)
+            effective = styles::Alignment::Justify;
+        std::string extra = " parent=\"" + docx_write::esc(style.based_on.value_or("")) + "\" kind=\"";
+        extra += kind_name(style.kind);
+        extra += style.is_default ? "\" default=\"1\"" : "\" default=\"0\"";
+        out += inheritance::row("inheritStyle", key, "", style.para_props.align, effective, extra);
+    }
+    for (const auto& [id, abstract] : doc.numbering.abstracts)
+        for (const auto& [index, level] : abstract.levels)
+            out += inheritance::row("inheritAbstract", std::to_string(id), std::to_string(index),
+                                    level.para_props.align, level.para_props.align, level_extra(level));
+    for (const auto& [id, num] : doc.numbering.nums) {
+        out +=
+            "<zq:inheritList id=\"" + std::to_string(id) + "\" abstract=\"" + std::to_string(num.abstract_id) + "\"/>";
+        for (const auto& [index, level] : num.level_overrides)
+            out += inheritance::row("inheritNum", std::to_string(id), std::to_string(index), level.para_props.align,
+                                    level.para_props.align, level_extra(level));
+    }
+}
+
+}  // namespace
+
+Export Export::prepare(const Document& working, const PropertyParts& parts) {
+    Export ex;
+    ex.working = &working;
+    auto chosen = choose(parts);
+    if (!chosen) return ex;
+
+    BookmarkCensus census;
+    visit(working, [&](const Paragraph& p) { census(p); });
+    ex.bookmark_ids = std::move(census.ids);
+    ex.bookmark_names = std::move(census.names);
+
+    std::string rows;
+    physical_rows(rows, working);
+    ex.holding_rows = !rows.empty();
+    inheritance_rows(rows, working);
+
+    ex.catalogue = "<zq:alignmentCatalog xmlns:zq=\"" + std::string(NAMESPACE) + "\" carried=\"";
+    ex.catalogue += chosen->carried ? "1" : "0";
+    ex.catalogue += "\" graph=\"2\"";
+    if (chosen->properties.expanded) ex.catalogue += " self-closing=\"1\"";
+    ex.catalogue += ">";
+    ex.catalogue += rows;
+    ex.catalogue += CATALOGUE_END;
+
+    const uint64_t fixed = chosen->properties.text.size() + esc(ex.catalogue).size();
+    if (fixed > PRECHECK_BYTES) return ex;
+    ex.row_budget = MAX_PROPERTIES_BYTES - fixed - 2'048;
+    ex.chosen = std::move(chosen);
+    return ex;
+}
+
+std::expected<void, std::string> Export::splice(PropertyParts& parts,
+                                                const std::map<std::string, Media, std::less<>>& media) const {
+    if (!chosen || !holding_rows) return {};
+    const Properties& properties = chosen->properties;
+
+    uint64_t largest = 1;
+    for (const auto& e : properties.root.elements())
+        if (const auto pid = inheritance::number(e.attr("pid"), std::numeric_limits<uint32_t>::max()))
+            largest = std::max(largest, *pid);
+    if (largest >= LAST_FREE_PID) return {};
+    const uint64_t pid = largest + 1;
+
+    std::string paragraph_rows;
+    for (const std::string& row : rows) paragraph_rows += row;
+    std::string completed = catalogue;
+    for (size_t at = completed.find(CATALOGUE_END); at != std::string::npos;
+         at = completed.find(CATALOGUE_END, at + paragraph_rows.size() + CATALOGUE_END.size()))
+        completed.insert(at, paragraph_rows);
+
+    const auto property = [](uint64_t id, std::string_view name, std::string_view value) {
+        return "<op:property xmlns:op=\"http://schemas.openxmlformats.org/officeDocument/2006/custom-properties\" "
+               "xmlns:vt=\"http://schemas.openxmlformats.org/officeDocument/2006/docPropsVTypes\" fmtid=\"" +
+               std::string(PROPERTY_FMTID) + "\" pid=\"" + std::to_string(id) + "\" name=\"" + std::string(name) +
+               "\"><vt:lpwstr>" + esc(value) + "</vt:lpwstr></op:property>";
+    };
+    std::string text = properties.text;
+    text.insert(properties.insertion,
+                property(pid, MARKER_PROPERTY, NAMESPACE) + property(pid + 1, CATALOGUE_PROPERTY, completed));
+    auto encoded = properties.encoded(text);
+    if (!encoded || encoded->size() > MAX_PROPERTIES_BYTES) return {};
+
+    for (const auto& [name, _] : media)
+        if (tavrinel_base::ascii::equal_fold(name, chosen->name)) return std::unexpected(std::string(MEDIA_CLASH));
+    parts.insert_or_assign(chosen->name, RawPart{std::string(PROPERTIES_CONTENT_TYPE), std::move(*encoded), "",
+                                                 std::string(PROPERTIES_RELATIONSHIP)});
+    return {};
+}
+
+}  // namespace codec_ooxml::alignment_intent

@@ -1,0 +1,63 @@
+// The writer's side of the alignment intent: one export per package write.
+// Preparation chooses the custom-properties part, takes a census of the
+// bookmarks in use and writes the physical and inheritance rows; the
+// paragraph writer then appends a row per carrier bookmark; the splice puts
+// the two properties into the part once every story is written.
+#pragma once
+
+#include "codec-ooxml/alignment_intent/alignment_intent.h"
+#include "tavrinel-text-model/document.h"
+
+#include <cstdint>
+#include <expected>
+#include <map>
+#include <optional>
+#include <set>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace codec_ooxml::alignment_intent {
+
+using PropertyParts = std::map<std::string, tavrinel_text_model::RawPart, std::less<>>;
+
+inline constexpr std::string_view MEDIA_CLASH = "RTL property carrier conflicts with document media";
+inline constexpr std::string_view PROPERTIES_CONTENT_TYPE =
+    "application/vnd.openxmlformats-officedocument.custom-properties+xml";
+inline constexpr std::string_view PROPERTIES_RELATIONSHIP =
+    "http://schemas.openxmlformats.org/officeDocument/2006/relationships/custom-properties";
+// The carried part plus the escaped catalogue may not pass this before any
+// paragraph row is added; the rest of 2 MiB is the paragraph rows' budget.
+inline constexpr std::size_t PRECHECK_BYTES = MAX_PROPERTIES_BYTES - 2'048;
+
+struct Export {
+    struct Chosen {
+        std::string name;
+        Properties properties;
+        bool carried = false;
+    };
+
+    std::string catalogue;
+    // Present when the package carries the intent.
+    std::optional<Chosen> chosen;
+    const tavrinel_text_model::Document* working = nullptr;
+    std::vector<std::string> rows;
+    std::set<uint32_t> bookmark_ids;
+    uint32_t next_id = 0;
+    std::set<std::string, std::less<>> bookmark_names;
+    uint64_t name_counter = 0;
+    uint64_t rows_size = 0;
+    uint64_t row_budget = 0;
+    bool holding_rows = false;
+
+    bool active() const { return chosen.has_value(); }
+
+    // Never fails: every obstacle leaves the export inactive.
+    static Export prepare(const tavrinel_text_model::Document& working, const PropertyParts& parts);
+    // Puts the carrier into `parts`; fails only when the part's name is also
+    // a media name. A carrier that cannot be written is left out silently.
+    std::expected<void, std::string> splice(
+        PropertyParts& parts, const std::map<std::string, tavrinel_text_model::Media, std::less<>>& media) const;
+};
+
+}  // namespace codec_ooxml::alignment_intent

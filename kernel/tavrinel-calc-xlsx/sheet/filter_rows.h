@@ -1,0 +1,70 @@
+// Which rows of a sheet its autofilter lets through: value lists, date
+// groups and the column conditions, over the workbook's current values and
+// a caller's view of how each cell looks.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <optional>
+#include <string>
+#include <unordered_set>
+#include <vector>
+
+#include "tavrinel-calc-xlsx/sheet/filter.h"
+#include "tavrinel-calc-xlsx/sheet/sheet_layout.h"
+#include "tavrinel-calc/value.h"
+
+namespace tavrinel_calc_xlsx::filter {
+
+// How a cell looks to its user: the text its number format shows and its
+// fill and font colours (0xRRGGBB).
+struct CellLook {
+    std::string text;
+    std::optional<std::uint32_t> fill;
+    std::optional<std::uint32_t> font;
+};
+using CellView = std::function<CellLook(std::uint32_t row, std::uint32_t col)>;
+
+// One evaluation of a filter over many rows: the numbers of a top or
+// average column are gathered and ranked once, and today is read once, so
+// testing every row of a sheet stays linear in its rows.
+class RowFilter {
+  public:
+    RowFilter(const tavrinel_calc::book::Workbook& workbook, std::size_t sheet, const sheet_layout::AutoFilter& filter);
+    // Rows outside the data rows (the header row, rows past the last) pass.
+    bool visible(std::uint32_t row, const CellView& view) const;
+
+  private:
+    struct Column {
+        std::uint32_t offset = 0;
+        std::optional<std::uint32_t> col;        // none past the grid
+        std::unordered_set<std::string> values;  // lower-cased
+        bool has_values = false;
+        const std::vector<DateGroup>* dates = nullptr;
+    };
+    struct Condition {
+        std::uint32_t offset = 0;
+        std::optional<std::uint32_t> col;
+        const ColumnCond* cond = nullptr;
+        std::optional<ColumnThreshold> threshold;  // top and averages
+    };
+    tavrinel_calc::value::Value value_at(const std::optional<std::uint32_t>& col, std::uint32_t row) const;
+    bool column_passes(const Condition& c, std::uint32_t row, const CellView& view) const;
+
+    const tavrinel_calc::book::Workbook& workbook_;
+    std::size_t sheet_;
+    bool sheet_exists_;
+    tavrinel_calc::date::DateSystem system_;
+    sheet_layout::Merge area_;
+    std::vector<Column> lists_;
+    std::vector<Condition> conditions_;
+    std::optional<tavrinel_calc::date::Ymd> today_;
+};
+
+// Whether `row` passes the filter; one evaluation for one row.
+bool row_visible(const tavrinel_calc::book::Workbook& workbook, std::size_t sheet,
+                 const sheet_layout::AutoFilter& filter, std::uint32_t row, const CellView& view);
+
+}  // namespace tavrinel_calc_xlsx::filter
