@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "tavrinel-calc-xlsx/sheet/cond.h"
 #include "tavrinel-calc-xlsx/sheet/print_ranges.h"
 #include "tools.h"
 
@@ -22,21 +23,6 @@ std::string column(std::uint32_t c) {
     std::string s;
     for (std::uint64_t n = std::uint64_t{c} + 1; n; n = (n - 1) / 26) s.insert(s.begin(), char('A' + (n - 1) % 26));
     return s;
-}
-
-std::string xml_text(std::string_view s) {
-    std::string out;
-    for (char c : s) {
-        if (c == '&')
-            out += "&amp;";
-        else if (c == '<')
-            out += "&lt;";
-        else if (c == '"')
-            out += "&quot;";
-        else
-            out += c;
-    }
-    return out;
 }
 
 // What peer_layout.py prints of the ranges: openpyxl gives them without the sheet.
@@ -89,12 +75,13 @@ TEST(PrintNamesPeer, OpenpyxlReadsTheWrittenNames) {
         auto [area, titles] = cases[i].ranges.names(cases[i].sheet);
         std::string names;
         if (!area.empty())
-            names += "<definedName name=\"_xlnm.Print_Area\" localSheetId=\"0\">" + xml_text(area) + "</definedName>";
+            names += "<definedName name=\"_xlnm.Print_Area\" localSheetId=\"0\">" +
+                     tavrinel_calc_xlsx::cond::esc(area) + "</definedName>";
         if (!titles.empty())
-            names +=
-                "<definedName name=\"_xlnm.Print_Titles\" localSheetId=\"0\">" + xml_text(titles) + "</definedName>";
+            names += "<definedName name=\"_xlnm.Print_Titles\" localSheetId=\"0\">" +
+                     tavrinel_calc_xlsx::cond::esc(titles) + "</definedName>";
         fs::path part = dir / ("workbook" + std::to_string(i) + ".xml");
-        sheet_test::write_file(part, workbook + xml_text(cases[i].sheet) +
+        sheet_test::write_file(part, workbook + tavrinel_calc_xlsx::cond::esc(cases[i].sheet) +
                                          "\" sheetId=\"1\" r:id=\"rId1\"/></sheets><definedNames>" + names +
                                          "</definedNames></workbook>");
         fs::path copy = dir / ("case" + std::to_string(i) + ".xlsx");

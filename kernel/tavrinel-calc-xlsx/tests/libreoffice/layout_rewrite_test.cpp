@@ -5,13 +5,24 @@
 // the copies and originals alike to CSV in one call; our reader reads the
 // copy back to an equal side model.
 //
-// A difference the writer makes on purpose: a column of the default width
-// that is hidden, outlined or collapsed is written with that width and no
-// customWidth (a col element needs a width), so a reader that reports every
-// width it finds gains one; listed in WRITTEN_WIDTHS below.
+// Differences the writer makes on purpose:
+// - the side model holds a width in characters rounded to hundredths, so a
+//   file width off the 1/256 grid of its pixel count comes back as the grid
+//   value of the same pixels (8.43 as 8.42578125, LibreOffice's 9.14 as
+//   9.140625): the same width on screen;
+// - a column of the default width that is hidden, outlined or collapsed is
+//   written with that width and no customWidth (a col element needs a
+//   width), so a reader that reports every width would gain one (these
+//   fixtures have none such);
+// - the legacy password hash is written in capitals, and flags as "1" where
+//   LibreOffice writes "true", which SheetJS and ExcelJS read only as "1"
+//   (so they see LibreOffice's hidden rows and protection only in the copy);
+// - the kept text of the sheetProtection element is the one read: the copy
+//   holds our spelling of it.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <iterator>
 #include <map>
 #include <regex>
 #include <sstream>
@@ -123,12 +134,9 @@ const std::vector<Fixture>* fixtures() {
             return nullptr;
         fs::path data(TAVRINEL_TEST_DATA);
         auto* list = new std::vector<Fixture>{
-            {"openpyxl", books / "openpyxl.xlsx", false},
-            {"hand", books / "hand.xlsx", false},
-            {"xlsxwriter", sheets / "xlsxwriter.xlsx", true},
-            {"rules-openpyxl", sheets / "openpyxl.xlsx", true},
-            {"lo-openpyxl", data / "books/lo-openpyxl.xlsx", true},
-            {"lo-hand", data / "books/lo-hand.xlsx", true},
+            {"openpyxl", books / "openpyxl.xlsx", false},           {"hand", books / "hand.xlsx", false},
+            {"xlsxwriter", sheets / "xlsxwriter.xlsx", true},       {"rules-openpyxl", sheets / "openpyxl.xlsx", true},
+            {"lo-openpyxl", data / "books/lo-openpyxl.xlsx", true}, {"lo-hand", data / "books/lo-hand.xlsx", true},
         };
         // Under names of their own: the peers' accounts are keyed by file name.
         fs::create_directories(work() / "originals");
@@ -260,7 +268,13 @@ void compare_peer(const std::string& command, bool only_exceljs_files, const std
                 side->erase(it);
             }
         }
-        EXPECT_EQ(after, before) << names[i];
+        std::sort(before.begin(), before.end());
+        std::sort(after.begin(), after.end());
+        Lines lost, gained;
+        std::set_difference(before.begin(), before.end(), after.begin(), after.end(), std::back_inserter(lost));
+        std::set_difference(after.begin(), after.end(), before.begin(), before.end(), std::back_inserter(gained));
+        EXPECT_EQ(lost, Lines{}) << names[i] << ": only the original has these";
+        EXPECT_EQ(gained, Lines{}) << names[i] << ": only the copy has these";
     }
 }
 
@@ -292,7 +306,31 @@ TEST(LayoutRewrite, ReadsBackToTheSameSideModel) {
             EXPECT_EQ(b.custom_row_heights, a.custom_row_heights) << name << " " << i;
             EXPECT_EQ(b.merges, a.merges) << name << " " << i;
             EXPECT_EQ(b.frozen, a.frozen) << name << " " << i;
-            EXPECT_TRUE(b == a) << name << " sheet " << i;
+            EXPECT_EQ(b.hidden_cols, a.hidden_cols) << name << " " << i;
+            EXPECT_EQ(b.col_levels, a.col_levels) << name << " " << i;
+            EXPECT_EQ(b.collapsed_cols, a.collapsed_cols) << name << " " << i;
+            EXPECT_EQ(b.hidden_rows, a.hidden_rows) << name << " " << i;
+            EXPECT_EQ(b.row_levels, a.row_levels) << name << " " << i;
+            EXPECT_EQ(b.autofilter, a.autofilter) << name << " " << i;
+            EXPECT_EQ(b.sheet_protection, a.sheet_protection) << name << " " << i;
+            EXPECT_EQ(b.raw.view_attrs, a.raw.view_attrs) << name << " " << i;
+            EXPECT_EQ(b.default_col_width, a.default_col_width) << name << " " << i;
+            EXPECT_TRUE(b.page_setup == a.page_setup) << name << " " << i;
+            raw::RawSheet kept_a = a.raw, kept_b = b.raw;
+            if (a.sheet_protection) kept_a.protection = kept_b.protection = std::nullopt;
+            EXPECT_TRUE(kept_b == kept_a) << name << " " << i;
+            EXPECT_TRUE(b.comments == a.comments) << name << " " << i;
+            EXPECT_TRUE(b.cond_formats == a.cond_formats) << name << " " << i;
+            EXPECT_TRUE(b.validations == a.validations) << name << " " << i;
+            EXPECT_TRUE(b.hyperlinks == a.hyperlinks) << name << " " << i;
+            EXPECT_TRUE(b.summary_above == a.summary_above && b.summary_left == a.summary_left) << name << " " << i;
+            EXPECT_TRUE(b.row_breaks == a.row_breaks && b.col_breaks == a.col_breaks) << name << " " << i;
+            EXPECT_TRUE(b.protected_ranges == a.protected_ranges) << name << " " << i;
+            EXPECT_TRUE(b.default_row_height == a.default_row_height && b.base_col_width == a.base_col_width)
+                << name << " " << i;
+            SheetLayout same = b;
+            same.raw.protection = a.raw.protection;
+            EXPECT_TRUE(same == a) << name << " sheet " << i;
             EXPECT_EQ(again->sheets[i].cells.size(), before[i].cells.size()) << name << " " << i;
         }
     }
@@ -300,19 +338,49 @@ TEST(LayoutRewrite, ReadsBackToTheSameSideModel) {
 
 TEST(LayoutRewrite, OpenpyxlReadsTheSameLayout) {
     TAVRINEL_REQUIRE_REFERENCE(fixtures(), "python3-openpyxl, python3-xlsxwriter");
-    compare_peer("/usr/bin/python3 " + sheet_test::quote(sheet_test::script("peer_layout.py")), false, {});
+    const std::string lo_protection =
+        "protected algorithmName=None autoFilter=True deleteColumns=True deleteRows=True formatCells=True "
+        "formatColumns=True formatRows=True hashValue=None insertColumns=True insertHyperlinks=True insertRows=True "
+        "objects=False pivotTables=True saltValue=None scenarios=False selectLockedCells=False "
+        "selectUnlockedCells=False sheet=True sort=True spinCount=None password=";
+    compare_peer("/usr/bin/python3 " + sheet_test::quote(sheet_test::script("peer_layout.py")), false,
+                 {
+                     {"openpyxl", "width 1 8.43", "width 1 8.42578125"},
+                     {"openpyxl", "width 8 12.5", "width 8 12.42578125"},
+                     {"lo-openpyxl", "width 1 8.43", "width 1 8.42578125"},
+                     {"lo-openpyxl", "width 2 9.14", "width 2 9.140625"},
+                     {"lo-openpyxl", "width 8 12.5", "width 8 12.42578125"},
+                     {"lo-openpyxl", lo_protection + "'daa7'", lo_protection + "'DAA7'"},
+                 });
 }
 
 TEST(LayoutRewrite, SheetjsReadsTheSameLayout) {
     TAVRINEL_REQUIRE_REFERENCE(fixtures(), "python3-openpyxl, python3-xlsxwriter");
     TAVRINEL_REQUIRE_REFERENCE(have_node_module("xlsx"), "npm xlsx (SheetJS)");
-    compare_peer(node("peer_layout_sheetjs.js"), false, {});
+    compare_peer(node("peer_layout_sheetjs.js"), false,
+                 {
+                     {"openpyxl", "width 0 8.43", "width 0 8.42578125"},
+                     {"openpyxl", "width 7 12.5", "width 7 12.42578125"},
+                     {"lo-openpyxl", "width 0 8.43", "width 0 8.42578125"},
+                     {"lo-openpyxl", "width 1 9.14", "width 1 9.140625"},
+                     {"lo-openpyxl", "width 7 12.5", "width 7 12.42578125"},
+                     {"lo-openpyxl", "", "rowhidden 2"},
+                     {"lo-openpyxl", "", "rowhidden 4"},
+                     {"lo-openpyxl", "", "rowhidden 5"},
+                     {"lo-openpyxl", "", "rowhidden 6"},
+                 });
 }
 
 TEST(LayoutRewrite, ExceljsReadsTheSameLayout) {
     TAVRINEL_REQUIRE_REFERENCE(fixtures(), "python3-openpyxl, python3-xlsxwriter");
     TAVRINEL_REQUIRE_REFERENCE(have_node_module("exceljs"), "npm exceljs");
-    compare_peer(node("peer_layout_exceljs.js"), true, {});
+    const std::string flags =
+        "protected autoFilter=undefined deleteColumns=undefined deleteRows=undefined formatCells=undefined "
+        "formatColumns=undefined formatRows=undefined insertColumns=undefined insertHyperlinks=undefined "
+        "insertRows=undefined objects=undefined pivotTables=undefined scenarios=undefined "
+        "selectLockedCells=undefined selectUnlockedCells=undefined sheet=";
+    compare_peer(node("peer_layout_exceljs.js"), true,
+                 {{"lo-openpyxl", flags + "undefined sort=undefined", flags + "true sort=undefined"}});
 }
 
 // One soffice start for originals and copies; their first sheets' CSV agree.
