@@ -92,11 +92,20 @@ void append_escaped(std::string& out, std::string_view text, bool quote) {
     out += escaped_chars(text, quote ? "&<>\"" : "&<>");
 }
 
-std::string decimal(double v) {
+void append_decimal(std::string& out, double v) {
     char buf[400];  // the longest fixed form of a double is 309 digits and a sign
     auto [end, ec] = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed);
-    if (ec != std::errc()) return "0";
-    return std::string(buf, end);
+    if (ec != std::errc()) {
+        out += '0';
+        return;
+    }
+    out.append(buf, end);
+}
+
+std::string decimal(double v) {
+    std::string out;
+    append_decimal(out, v);
+    return out;
 }
 
 std::string x_escaped(std::string_view text) {

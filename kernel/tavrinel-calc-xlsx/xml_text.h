@@ -42,6 +42,7 @@ std::string x_decoded(std::string_view text);
 // The shortest decimal text that reads back to the same double, never in
 // exponent form: 0.0000001, 1 followed by 21 zeros for 1e21.
 std::string decimal(double v);
+void append_decimal(std::string& out, double v);
 
 // Whether the text holds a character that `append_x_escaped` would change.
 bool needs_x_escape(std::string_view text);

@@ -1,5 +1,7 @@
 #include "tavrinel-calc-xlsx/package/drawing.h"
 
+#include <memory>
+
 namespace tavrinel_calc_xlsx::drawing {
 
 void Part::put(tavrinel_wire::Bytes& out) const {
@@ -20,6 +22,22 @@ tavrinel_wire::Result<Drawing> Drawing::take(tavrinel_wire::Reader& r) {
     Drawing d;
     TAVRINEL_TRY(tavrinel_wire::take_all(r, d.name, d.parts));
     return d;
+}
+
+void put_shared(tavrinel_wire::Bytes& out, const SharedDrawing& d) {
+    out.push_back(d ? 1 : 0);
+    if (d) d->put(out);
+}
+
+// Reading a group counts one level of nesting.
+tavrinel_wire::Result<SharedDrawing> take_shared(tavrinel_wire::Reader& r) {
+    TAVRINEL_LET(tag, r.byte());
+    if (tag == 0) return SharedDrawing{};
+    if (tag != 1) return std::unexpected(tavrinel_wire::WireError::invalid("option"));
+    TAVRINEL_TRY(r.enter());
+    TAVRINEL_LET(d, Drawing::take(r));
+    r.leave();
+    return std::make_shared<const Drawing>(std::move(d));
 }
 
 }  // namespace tavrinel_calc_xlsx::drawing

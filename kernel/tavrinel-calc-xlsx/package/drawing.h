@@ -35,6 +35,10 @@ struct Drawing {
 
 using SharedDrawing = std::shared_ptr<const Drawing>;
 
+// An optional group: the option tag, then the group.
+void put_shared(tavrinel_wire::Bytes& out, const SharedDrawing& d);
+tavrinel_wire::Result<SharedDrawing> take_shared(tavrinel_wire::Reader& r);
+
 // Handles compared by what they hold.
 inline bool same_content(const SharedDrawing& a, const SharedDrawing& b) {
     return a == b || (a && b && *a == *b);

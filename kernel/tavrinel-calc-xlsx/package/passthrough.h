@@ -24,6 +24,11 @@ struct Passthrough {
     drawing::SharedDrawing vba_project;
     drawing::SharedDrawing external_links;
     Flavor flavor = Flavor::Workbook;
+
+    friend bool operator==(const Passthrough& a, const Passthrough& b);
+    // Flavour first, as one byte; the groups are written in full.
+    void put(tavrinel_wire::Bytes& out) const;
+    static tavrinel_wire::Result<Passthrough> take(tavrinel_wire::Reader& r);
 };
 
 }  // namespace tavrinel_calc_xlsx::compat

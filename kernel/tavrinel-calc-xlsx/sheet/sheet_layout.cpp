@@ -9,27 +9,6 @@ namespace tavrinel_calc_xlsx::sheet_layout {
 
 namespace wire = tavrinel_wire;
 
-namespace {
-
-// An optional shared part: its tag, then the part; reading it counts one
-// level of nesting.
-void put_shared(wire::Bytes& out, const drawing::SharedDrawing& d) {
-    out.push_back(d ? 1 : 0);
-    if (d) d->put(out);
-}
-
-wire::Result<drawing::SharedDrawing> take_shared(wire::Reader& r) {
-    TAVRINEL_LET(tag, r.byte());
-    if (tag == 0) return drawing::SharedDrawing{};
-    if (tag != 1) return std::unexpected(wire::WireError::invalid("option"));
-    TAVRINEL_TRY(r.enter());
-    TAVRINEL_LET(d, drawing::Drawing::take(r));
-    r.leave();
-    return std::make_shared<const drawing::Drawing>(std::move(d));
-}
-
-}  // namespace
-
 double SheetLayout::col_width(std::uint32_t col) const {
     if (auto it = col_widths.find(col); it != col_widths.end()) return it->second;
     if (default_col_width) return *default_col_width;
@@ -95,10 +74,10 @@ void SheetLayout::put(wire::Bytes& out) const {
                   custom_row_heights, hidden_cols, hidden_rows, sheet_protection, protected_ranges, row_levels,
                   col_levels, collapsed_rows, collapsed_cols, summary_above, summary_left, merges, frozen.first,
                   frozen.second, autofilter, cond_formats, page_setup, hidden);
-    put_shared(out, drawing);
+    drawing::put_shared(out, drawing);
     wire::put(out, table_looks);
-    put_shared(out, pivot_part);
-    put_shared(out, single_cells_part);
+    drawing::put_shared(out, pivot_part);
+    drawing::put_shared(out, single_cells_part);
     wire::put_all(out, raw, comments, validations, hyperlinks, row_breaks, col_breaks);
 }
 
@@ -109,10 +88,10 @@ wire::Result<SheetLayout> SheetLayout::take(wire::Reader& r) {
                                 s.protected_ranges, s.row_levels, s.col_levels, s.collapsed_rows, s.collapsed_cols,
                                 s.summary_above, s.summary_left, s.merges, s.frozen.first, s.frozen.second,
                                 s.autofilter, s.cond_formats, s.page_setup, s.hidden));
-    TAVRINEL_TRY_SET(s.drawing, take_shared(r));
+    TAVRINEL_TRY_SET(s.drawing, drawing::take_shared(r));
     TAVRINEL_TRY(wire::take_all(r, s.table_looks));
-    TAVRINEL_TRY_SET(s.pivot_part, take_shared(r));
-    TAVRINEL_TRY_SET(s.single_cells_part, take_shared(r));
+    TAVRINEL_TRY_SET(s.pivot_part, drawing::take_shared(r));
+    TAVRINEL_TRY_SET(s.single_cells_part, drawing::take_shared(r));
     TAVRINEL_TRY(wire::take_all(r, s.raw, s.comments, s.validations, s.hyperlinks, s.row_breaks, s.col_breaks));
     return s;
 }

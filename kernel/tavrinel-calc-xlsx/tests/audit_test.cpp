@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "../../codec-ooxml/tests/zip_builder.h"
 #include "packages.h"
 #include "tavrinel-archive/cfb_write.h"
 #include "tavrinel-calc-xlsx/package/audit.h"
@@ -278,6 +279,24 @@ TEST(Audit, ReadXlsxNamesPartsWhoseChecksumDoesNotMatch) {
     ASSERT_FALSE(read->notices.empty());
     EXPECT_EQ(read->notices.back(), compat::damaged_part_notice("xl/worksheets/sheet1.xml"));
     EXPECT_TRUE(tavrinel_calc_xlsx::read_xlsx(p.bytes())->notices.empty());
+}
+
+// Legacy drawings are read for the check under one budget for the whole
+// package, so many large ones cannot multiply the inflation work: of five
+// drawings of 64 MiB with a button each, the fifth is past the budget and
+// left out like any entry that cannot be read.
+TEST(Audit, LegacyDrawingsShareOneExtractionBudget) {
+    const std::string marker = "<x:ClientData ObjectType=\"Button\"/>";
+    std::vector<zip_builder::Entry> entries;
+    entries.push_back({.name = "[Content_Types].xml", .data = {'<', 'T', '/', '>'}});
+    for (int i = 1; i <= 5; ++i)
+        entries.push_back({.name = "xl/drawings/vmlDrawing" + std::to_string(i) + ".vml",
+                           .data = zip_builder::Bytes(marker.begin(), marker.end()),
+                           .zeros = (std::uint64_t{64} << 20) - marker.size(),
+                           .fill = ' '});
+    const auto notices = audit({}, {}, {}, zip_builder::build(entries));
+    EXPECT_EQ(notices, (std::vector<Notice>{{"Старые рисунки VML (кнопки, рисунки колонтитулов) (4 ч.) — не сохранится",
+                                             "vml", false}}));
 }
 
 }  // namespace

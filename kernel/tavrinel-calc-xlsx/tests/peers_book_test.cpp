@@ -24,6 +24,8 @@ using Lines = std::vector<std::string>;
 
 namespace {
 
+using sheet_test::esc;
+
 const sheet_test::fs::path* books() {
     static const sheet_test::fs::path dir = sheet_test::scratch() / "books";
     static const bool made = [] {
@@ -74,39 +76,6 @@ Lines node_lines(const std::string& script, const std::string& book) {
 
 Lines sheetjs_lines(const std::string& book) {
     return node_lines("peer_sheetjs.js", book);
-}
-
-// Python's "unicode_escape" of a UTF-8 text.
-std::string esc(std::string_view s) {
-    std::string out;
-    char buf[16];
-    for (std::size_t i = 0; i < s.size();) {
-        unsigned char b = s[i];
-        std::uint32_t cp = b;
-        std::size_t n = b < 0x80 ? 1 : b < 0xE0 ? 2 : b < 0xF0 ? 3 : 4;
-        if (n > 1) {
-            cp = b & (0xFF >> (n + 1));
-            for (std::size_t k = 1; k < n && i + k < s.size(); ++k) cp = cp << 6 | (s[i + k] & 0x3F);
-        }
-        i += n;
-        if (cp == '\\')
-            out += "\\\\";
-        else if (cp == '\n')
-            out += "\\n";
-        else if (cp == '\t')
-            out += "\\t";
-        else if (cp == '\r')
-            out += "\\r";
-        else if (cp < 0x20 || (cp >= 0x7F && cp < 0x100))
-            std::snprintf(buf, sizeof buf, "\\x%02x", cp), out += buf;
-        else if (cp < 0x7F)
-            out += char(cp);
-        else if (cp < 0x10000)
-            std::snprintf(buf, sizeof buf, "\\u%04x", cp), out += buf;
-        else
-            std::snprintf(buf, sizeof buf, "\\U%08x", cp), out += buf;
-    }
-    return out;
 }
 
 std::string fmt(const char* f, double v) {

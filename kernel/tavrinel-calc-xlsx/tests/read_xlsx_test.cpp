@@ -425,3 +425,75 @@ TEST(ReadXlsxGroups, ColourFiltersTakeTheirDifferentialFormat) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(ReadXlsx, DamagedCentralDirectoryReadsThroughTheLocalHeaders) {
+    Bytes bytes = book("<sheetData><row r=\"1\"><c r=\"A1\"><v>4</v></c></row></sheetData>").bytes();
+    // Cut the end-of-directory record: the directory can no longer be found.
+    bytes.resize(bytes.size() - 22);
+    auto b = tavrinel_calc_xlsx::read_xlsx(bytes);
+    ASSERT_TRUE(b) << b.error().message;
+    ASSERT_EQ(b->sheets.size(), 1u);
+    EXPECT_EQ(b->sheets[0].cells.size(), 1u);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(ReadXlsx, SharedFormulaFailuresEndTheReadWithTheirText) {
+    const std::string master = R"(<c r="A1"><f t="shared" ref="A1:A3" si="0">B1</f></c>)";
+    const std::pair<std::string, std::string> cases[] = {
+        {R"(<row r="1"><c r="A1"><f t="shared" ref="A1" si="0">1</f><f>2</f></c></row>)",
+         "Общая формула: несколько формул в одной ячейке"},
+        {R"(<row r="1"><c r="A1"><f t="shared" ref="A1" si="0">1<x/></f></c></row>)",
+         "Общая формула: вложенные элементы не поддержаны"},
+        {R"(<row r="1"><c r="A1"><f t="shared" ref="A1">1</f></c></row>)",
+         "Общая формула: отсутствует или неверен индекс группы"},
+        {R"(<row r="1"><c r="A1"><f t="shared" si="7">1</f></c><c r="B1"><f t="shared" si="7"/></c></row>)",
+         "Общая формула 7: требуется одна главная ячейка с областью ref"},
+        {R"(<row r="1"><c r="A1"><f t="shared" ref="A1:B" si="0">1</f></c></row>)", "Общая формула: неверная область"},
+        {R"(<row r="2"><c r="B2"><f t="shared" ref="B4:B2" si="0">1</f></c></row>)", "Общая формула: обратная область"},
+        {R"(<row r="1">)" + master +
+             R"(</row><row r="2"><c r="A2"><f t="shared" si="0"/></c><c r="A2"><v>1</v></c></row>)",
+         "Общая формула: повторяющийся адрес ячейки"},
+        {R"(<row r="1">)" + master + R"(</row><row r="9"><c r="A9"><f t="shared" si="0"/></c></row>)",
+         "Общая формула 0: ячейка вне области главной формулы"},
+    };
+    for (const auto& [rows, message] : cases) {
+        auto read = tavrinel_calc_xlsx::read_xlsx(package_test::book("<sheetData>" + rows + "</sheetData>").bytes());
+        ASSERT_FALSE(read) << rows;
+        EXPECT_EQ(read.error().kind, tavrinel_calc_xlsx::ReadError::Kind::SharedFormula);
+        EXPECT_EQ(read.error().message, message);
+    }
+}
+
+}  // namespace
+
+namespace {
+
+TEST(ReadXlsx, AuditOfAPrefixedSheetAndTheWorkbookSettings) {
+    using namespace package_test;
+    Package p = book("",
+                     "<fileSharing readOnlyRecommended=\"1\"/><customWorkbookViews/>"
+                     "<calcPr calcMode=\"manual\" iterate=\"1\"/>");
+    p.set("xl/worksheets/sheet1.xml", "<s:worksheet xmlns:s=\"" + std::string(MAIN) +
+                                          "\"><s:sheetData/><s:oleObjects/><s:sortState ref=\"A1\"/>"
+                                          "<s:myThing/></s:worksheet>");
+    auto b = tavrinel_calc_xlsx::read_xlsx(p.bytes());
+    ASSERT_TRUE(b) << b.error().message;
+    std::vector<std::pair<std::string_view, std::string>> got;
+    for (const auto& n : b->notices) got.emplace_back(n.code, n.text);
+    const std::vector<std::pair<std::string_view, std::string>> expected = {
+        {"elements", "Лист «Sheet1»: прочие настройки листа: состояние сортировки, myThing — не сохранится"},
+        {"ole", "Лист «Sheet1»: внедрённые объекты (OLE) — не сохранится"},
+        {"workbook", "Пароль на изменение и «только для чтения» — не сохранится"},
+        {"workbook", "Пользовательские представления книги — не сохранится"},
+        {"workbook", "Итеративные вычисления (настройка пересчёта) — не сохранится"},
+        {"workbook", "Ручной режим пересчёта — не сохранится"},
+    };
+    EXPECT_EQ(got, expected);
+}
+
+}  // namespace

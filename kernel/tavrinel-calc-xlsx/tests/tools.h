@@ -2,11 +2,14 @@
 // this process.
 #pragma once
 
+#include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <string_view>
 
 #include "testing/reference.h"
 #include "testing/temp_dir.h"
@@ -62,6 +65,39 @@ inline bool well_formed(const std::string& text, std::string& errors) {
     bool ok = run("xmllint --noout " + quote(file.string()));
     errors = last_stderr();
     return ok;
+}
+
+// Python's "unicode_escape" of a UTF-8 text, the form the peer scripts print.
+inline std::string esc(std::string_view s) {
+    std::string out;
+    char buf[16];
+    for (std::size_t i = 0; i < s.size();) {
+        unsigned char b = s[i];
+        std::uint32_t cp = b;
+        std::size_t n = b < 0x80 ? 1 : b < 0xE0 ? 2 : b < 0xF0 ? 3 : 4;
+        if (n > 1) {
+            cp = b & (0xFF >> (n + 1));
+            for (std::size_t k = 1; k < n && i + k < s.size(); ++k) cp = cp << 6 | (s[i + k] & 0x3F);
+        }
+        i += n;
+        if (cp == '\\')
+            out += "\\\\";
+        else if (cp == '\n')
+            out += "\\n";
+        else if (cp == '\t')
+            out += "\\t";
+        else if (cp == '\r')
+            out += "\\r";
+        else if (cp < 0x20 || (cp >= 0x7F && cp < 0x100))
+            std::snprintf(buf, sizeof buf, "\\x%02x", cp), out += buf;
+        else if (cp < 0x7F)
+            out += char(cp);
+        else if (cp < 0x10000)
+            std::snprintf(buf, sizeof buf, "\\u%04x", cp), out += buf;
+        else
+            std::snprintf(buf, sizeof buf, "\\U%08x", cp), out += buf;
+    }
+    return out;
 }
 
 }  // namespace sheet_test

@@ -10,21 +10,7 @@ const XLSX = require("xlsx");
 const file = process.argv[2];
 const out = [];
 
-function esc(s) {
-  let r = "";
-  for (const ch of s) {
-    const cp = ch.codePointAt(0);
-    if (ch === "\\") r += "\\\\";
-    else if (ch === "\n") r += "\\n";
-    else if (ch === "\t") r += "\\t";
-    else if (ch === "\r") r += "\\r";
-    else if (cp < 0x20 || (cp >= 0x7f && cp < 0x100)) r += "\\x" + cp.toString(16).padStart(2, "0");
-    else if (cp < 0x7f) r += ch;
-    else if (cp < 0x10000) r += "\\u" + cp.toString(16).padStart(4, "0");
-    else r += "\\U" + cp.toString(16).padStart(8, "0");
-  }
-  return r;
-}
+const esc = require("./unicode_escape.js");
 
 function halfAway(x) {
   return x >= 0 ? Math.floor(x + 0.5) : -Math.floor(-x + 0.5);

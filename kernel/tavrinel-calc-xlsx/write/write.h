@@ -1,0 +1,56 @@
+// The XLSX package writer: a workbook and what its handle keeps beside it,
+// as the bytes of a complete package of one of the four flavours.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <tuple>
+#include <utility>
+#include <vector>
+
+#include "tavrinel-calc-xlsx/package/drawing.h"
+#include "tavrinel-calc-xlsx/package/passthrough.h"
+#include "tavrinel-calc-xlsx/sheet/sheet_layout.h"
+#include "tavrinel-calc-xlsx/styles/cell_style.h"
+#include "tavrinel-calc/book/book.h"
+
+namespace tavrinel_calc_xlsx::write {
+
+using Place = std::tuple<std::size_t, std::uint32_t, std::uint32_t>;  // (sheet, row, column)
+
+// Everything the writer needs beyond the engine's workbook; read only.
+struct XlsxExtras {
+    std::map<Place, std::string> number_formats;  // absent: General
+    std::map<Place, style::CellStyle> cell_styles;
+    std::vector<sheet_layout::SheetLayout> layouts;                     // by sheet; missing ones are empty
+    std::vector<std::pair<std::string, std::string>> pivot_caches;      // (cache id, definition part path)
+    std::vector<std::pair<std::string, std::string>> doc_props;         // (kind, XML text), source order
+    std::optional<std::pair<std::string, std::uint32_t>> default_font;  // name, hundredths of a point
+    std::optional<std::vector<std::uint8_t>> theme;
+    drawing::SharedDrawing xml_maps;
+    std::optional<compat::Passthrough> passthrough;
+    compat::Flavor flavor = compat::Flavor::Workbook;
+};
+
+// Every input gives a package; the same inputs give the same bytes.
+std::vector<std::uint8_t> write_xlsx_with(const tavrinel_calc::book::Workbook& book, const XlsxExtras& extras);
+
+// Markup characters as entities and the characters XML forbids as
+// "_xHHHH_", a literal "_xHHHH_" with its underscore escaped: the escaping
+// of every text the package parts hold.
+std::string esc(std::string_view text);
+void append_esc(std::string& out, std::string_view text);
+
+// The parts written back unchanged, keyed by their path in ASCII lower case:
+// the sheets' bundles in sheet order, then the XML maps, the external links
+// and, for the macro flavours, the macro project. The first of two equal
+// keys stays.
+using KeptParts = std::map<std::string, const drawing::Part*>;
+KeptParts kept_parts(const XlsxExtras& extras, std::size_t sheets);
+bool macro_flavor(compat::Flavor flavor);
+
+}  // namespace tavrinel_calc_xlsx::write
