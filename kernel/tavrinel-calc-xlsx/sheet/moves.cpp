@@ -35,7 +35,9 @@ void move_comments(std::map<Cell, comments::Comment>& comments, bool rows, std::
             if (!p) continue;
             axis = *p;
         }
-        moved.insert_or_assign(to, std::move(comment));
+        // Whole-row and whole-column edits keep the order, so each goes in at
+        // the end; a band shift may not, and the hint is then only a hint.
+        moved.insert_or_assign(moved.end(), to, std::move(comment));
     }
     comments = std::move(moved);
 }
@@ -80,15 +82,28 @@ std::uint32_t key_of(std::uint32_t key) {
 // the end; of keys squeezed together the later one wins.
 template <class Map>
 void remap(Map& entries, std::uint32_t at, std::int64_t count, std::uint32_t last_valid) {
+    // The nodes move over as they are: no allocation per entry.
     Map moved;
-    for (auto it = entries.begin(); it != entries.end(); ++it) {
-        auto p = move_point(key_of(*it), at, count, last_valid);
-        if (!p) continue;
-        if constexpr (requires { it->second; }) {
-            moved.insert_or_assign(moved.end(), *p, std::move(it->second));
+    for (auto it = entries.begin(); it != entries.end();) {
+        auto node = entries.extract(it++);
+        std::uint32_t key;
+        if constexpr (requires { node.key(); }) {
+            key = node.key();
         } else {
-            moved.insert(moved.end(), *p);
+            key = node.value();
         }
+        auto p = move_point(key, at, count, last_valid);
+        if (!p) continue;
+        if constexpr (requires { node.key(); }) {
+            node.key() = *p;
+        } else {
+            node.value() = *p;
+        }
+        if (!moved.empty()) {
+            auto last = std::prev(moved.end());
+            if (key_of(*last) == *p) moved.erase(last);
+        }
+        moved.insert(moved.end(), std::move(node));
     }
     entries = std::move(moved);
 }

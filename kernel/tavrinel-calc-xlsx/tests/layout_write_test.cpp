@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <charconv>
+#include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <random>
 #include <string>
@@ -10,6 +12,7 @@
 #include "sheet_xml.h"
 #include "tavrinel-calc-xlsx/sheet/sheet_layout.h"
 #include "tavrinel-calc-xlsx/xml_text.h"
+#include "tools.h"
 
 namespace sl = tavrinel_calc_xlsx::sheet_layout;
 namespace cond = tavrinel_calc_xlsx::cond;
@@ -289,8 +292,10 @@ TEST(LayoutWrite, ReadsBackEqual) {
     EXPECT_EQ(back.tail_xml_with(no_dxf), l.tail_xml_with(no_dxf));
 }
 
-// Every written number reads back to the same double and has no exponent.
-TEST(LayoutWrite, NumbersRoundTrip) {
+namespace {
+
+// Tiny, subnormal, huge, integers above 2^53 and random bit patterns.
+std::vector<double> sample_doubles() {
     std::mt19937_64 rng(7);
     std::vector<double> values = {
         5e-324, 2.2250738585072014e-308, 1e300, 1.7976931348623157e308, 9007199254740993.0, 18446744073709551616.0, 0.1,
@@ -302,12 +307,24 @@ TEST(LayoutWrite, NumbersRoundTrip) {
         if (std::isfinite(d)) values.push_back(std::abs(d));
     }
     for (int i = 0; i < 200; ++i) values.push_back(std::ldexp(double(rng() >> 11), int(rng() % 80)));
-    for (double v : values) {
-        SheetLayout l;
-        l.row_heights[0] = v;
-        std::string a = l.row_attrs(0);
-        ASSERT_EQ(a.rfind(" ht=\"", 0), 0u);
-        std::string text = a.substr(5, a.size() - 6);
+    return values;
+}
+
+// The number a row height is written as.
+std::string written(double v) {
+    SheetLayout l;
+    l.row_heights[0] = v;
+    std::string a = l.row_attrs(0);
+    EXPECT_EQ(a.rfind(" ht=\"", 0), 0u) << a;
+    return a.size() > 6 ? a.substr(5, a.size() - 6) : std::string();
+}
+
+}  // namespace
+
+// Every written number reads back to the same double and has no exponent.
+TEST(LayoutWrite, NumbersRoundTrip) {
+    for (double v : sample_doubles()) {
+        std::string text = written(v);
         EXPECT_EQ(text.find_first_of("eE"), std::string::npos) << text;
         double back = 0;
         auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), back);
@@ -315,4 +332,27 @@ TEST(LayoutWrite, NumbersRoundTrip) {
         EXPECT_EQ(end, text.data() + text.size());
         EXPECT_EQ(std::memcmp(&back, &v, sizeof v), 0) << text;
     }
+}
+
+// Python's float, an independent decimal reader, gives the same doubles.
+TEST(LayoutWrite, NumbersReadBackInPython) {
+    TAVRINEL_REQUIRE_REFERENCE(sheet_test::run("/usr/bin/python3 -c pass"), "python3");
+    std::vector<double> values = sample_doubles();
+    std::string texts, want;
+    char hex[24];
+    for (double v : values) {
+        texts += written(v) + "\n";
+        std::uint64_t bits;
+        std::memcpy(&bits, &v, sizeof bits);
+        std::snprintf(hex, sizeof hex, "%016llx\n", static_cast<unsigned long long>(bits));
+        want += hex;
+    }
+    auto in = sheet_test::scratch() / "numbers.txt", out = sheet_test::scratch() / "numbers.bits";
+    sheet_test::write_file(in, texts);
+    ASSERT_TRUE(
+        sheet_test::run("/usr/bin/python3 -c 'import struct,sys\nfor t in open(sys.argv[1]): "
+                        "print(\"%016x\" % struct.unpack(\"<Q\", struct.pack(\"<d\", float(t)))[0])' " +
+                        sheet_test::quote(in.string()) + " >" + sheet_test::quote(out.string())))
+        << sheet_test::last_stderr();
+    EXPECT_EQ(sheet_test::read_file(out), want);
 }
