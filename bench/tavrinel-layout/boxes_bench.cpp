@@ -3,14 +3,13 @@
 // tables), side by side with Pango laying out the plain text of the same
 // paragraphs at the same widths in the bundle's faces.
 #include <benchmark/benchmark.h>
-#include <fontconfig/fontconfig.h>
-#include <pango/pangoft2.h>
 
 #include <cstdio>
 #include <random>
 #include <string>
 #include <vector>
 
+#include "pango_bundle.h"
 #include "tavrinel-layout/boxes/para_boxes.h"
 #include "tavrinel-layout/tables/table_layout.h"
 #include "testing/font_bundle.h"
@@ -178,18 +177,10 @@ void collect(const std::vector<model::Block>& blocks, std::int64_t width, std::v
 
 void Pango_300Pages(benchmark::State& state) {
     if (!layout_test::have_bundle()) return state.SkipWithError("no font bundle in build/fonts");
-    static const bool fonts = [] {
-        FcConfig* config = FcConfigCreate();
-        FcConfigAppFontAddDir(config, reinterpret_cast<const FcChar8*>(TAVRINEL_FONTS_BUILD_DIR));
-        FcConfigSetCurrent(config);
-        return true;
-    }();
-    benchmark::DoNotOptimize(fonts);
     std::vector<PlainParagraph> paragraphs;
     collect(document().sections[0].blocks, BODY_WIDTH, paragraphs);
     for (const auto& [id, note] : document().footnotes) collect(note, BODY_WIDTH, paragraphs);
-    PangoFontMap* map = pango_ft2_font_map_new();
-    pango_ft2_font_map_set_resolution(PANGO_FT2_FONT_MAP(map), 72, 72);
+    PangoFontMap* map = pango_bundle::font_map();
     PangoContext* context = pango_font_map_create_context(map);
     PangoFontDescription* serif = pango_font_description_from_string("Liberation Serif 12");
     PangoFontDescription* sans = pango_font_description_from_string("Liberation Sans 16");

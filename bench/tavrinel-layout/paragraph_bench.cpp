@@ -3,13 +3,12 @@
 // and justified, side by side with Pango given the same faces through a
 // fontconfig folder; ours again with hyphenation on.
 #include <benchmark/benchmark.h>
-#include <fontconfig/fontconfig.h>
-#include <pango/pangoft2.h>
 
 #include <random>
 #include <string>
 #include <vector>
 
+#include "pango_bundle.h"
 #include "tavrinel-layout/paragraph.h"
 #include "testing/font_bundle.h"
 
@@ -91,15 +90,7 @@ void Ours(benchmark::State& state, std::uint8_t align, bool hyphenate) {
 
 void Pango(benchmark::State& state, bool justify) {
     if (!layout_test::have_bundle()) return state.SkipWithError("no font bundle in build/fonts");
-    static const bool fonts = [] {
-        FcConfig* config = FcConfigCreate();
-        FcConfigAppFontAddDir(config, reinterpret_cast<const FcChar8*>(TAVRINEL_FONTS_BUILD_DIR));
-        FcConfigSetCurrent(config);
-        return true;
-    }();
-    benchmark::DoNotOptimize(fonts);
-    PangoFontMap* map = pango_ft2_font_map_new();
-    pango_ft2_font_map_set_resolution(PANGO_FT2_FONT_MAP(map), 72, 72);
+    PangoFontMap* map = pango_bundle::font_map();
     PangoContext* context = pango_font_map_create_context(map);
     PangoFontDescription* serif = pango_font_description_from_string("Liberation Serif 12");
     for (auto _ : state) {

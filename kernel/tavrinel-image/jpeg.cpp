@@ -5,6 +5,8 @@
 
 #include "tavrinel-base/byte_order.h"
 #include "tavrinel-base/try.h"
+#include "tavrinel-image/colour.h"
+#include "tavrinel-image/idct.h"
 #include "tavrinel-image/jpeg_tables.h"
 
 namespace tavrinel_image::jpeg {
@@ -122,7 +124,7 @@ void Huff::define(std::span<const std::uint8_t, 16> counts, std::span<const std:
         if (size == 0 || len + size > FAST_BITS) continue;
         const std::int32_t raw = static_cast<std::int32_t>((i << len) & ((1u << FAST_BITS) - 1)) >> (FAST_BITS - size);
         const std::int32_t value = raw < (1 << (size - 1)) ? raw - (1 << size) + 1 : raw;
-        fast_ac_[i] = static_cast<std::int16_t>(value * 256 + static_cast<std::int32_t>(run << 4 | (len + size)));
+        fast_ac_[i] = value * 256 + static_cast<std::int32_t>(run << 4 | (len + size));
     }
 }
 
@@ -309,7 +311,7 @@ Result<void> Decoder::block(const ScanPart& part, std::int16_t* coef, std::uint3
         const Huff& table = ac_[part.ac];
         for (std::uint32_t k = 1; k < 64;) {
             if (in.count < 32) in.refill();
-            if (const std::int16_t f = table.fast_ac(in)) {
+            if (const std::int32_t f = table.fast_ac(in)) {
                 const std::uint32_t used = f & 15;
                 in.acc <<= used;
                 in.count -= used;
@@ -324,7 +326,15 @@ Result<void> Decoder::block(const ScanPart& part, std::int16_t* coef, std::uint3
                 ++k;
                 continue;
             }
-            TAVRINEL_LET(rs, table.decode(in));
+            // End of block and long runs have no value and miss the table above.
+            std::uint32_t rs;
+            if (const std::uint16_t e = table.fast(in)) {
+                in.acc <<= e >> 8;
+                in.count -= e >> 8;
+                rs = e & 0xFF;
+            } else {
+                TAVRINEL_TRY_SET(rs, table.decode(in));
+            }
             const std::uint32_t r = rs >> 4, s = rs & 15;
             if (s == 0) {
                 if (r != 15) break;
@@ -491,59 +501,6 @@ Result<std::size_t> Decoder::scan(std::span<const std::uint8_t> seg, std::size_t
     return in.pos;
 }
 
-std::uint8_t level(std::int64_t value) {
-    return value < -128 ? 0 : value + 128 >= 255 ? 255 : static_cast<std::uint8_t>(value + 128);
-}
-
-// The N-point inverse transform of one block's low N × N coefficients.
-void idct(const std::int16_t* coef, std::uint64_t stride, const std::array<std::uint16_t, 64>& q, std::uint64_t n,
-          std::uint8_t* out, std::uint64_t out_stride) {
-    const std::uint64_t step = 8 / n;
-    std::array<std::int64_t, 64> tmp;
-    std::uint64_t columns = 0;  // columns up to the last one holding a coefficient
-    bool ac = false;
-    for (std::uint64_t u = 0; u < n; ++u) {
-        std::array<std::int64_t, 8> col{};
-        bool any = false;
-        for (std::uint64_t v = 0; v < n; ++v) {
-            col[v] = std::int64_t{coef[v * stride + u]} * q[v * 8 + u];
-            any |= col[v] != 0;
-            ac |= col[v] != 0 && (u | v) != 0;
-        }
-        if (!any) {
-            for (std::uint64_t y = 0; y < n; ++y) tmp[y * 8 + u] = 0;  // (0 + 128) >> 8
-            continue;
-        }
-        columns = u + 1;
-        // T[k][n - 1 - y] is T[k][y] with the sign of k's parity: the even and
-        // odd rows give two outputs at once, with the same integer sums.
-        for (std::uint64_t y = 0; y < n / 2; ++y) {
-            std::int64_t even = 0, odd = 0;
-            for (std::uint64_t v = 0; v < n; v += 2) even += col[v] * tables::IDCT[v * step][y];
-            for (std::uint64_t v = 1; v < n; v += 2) odd += col[v] * tables::IDCT[v * step][y];
-            tmp[y * 8 + u] = (128 + even + odd) >> 8;
-            tmp[(n - 1 - y) * 8 + u] = (128 + even - odd) >> 8;
-        }
-        if (n == 1) tmp[u] = (128 + col[0] * tables::IDCT[0][0]) >> 8;
-    }
-    if (!ac) {
-        // A flat block: every sample is the same value.
-        const std::uint8_t v = level((tmp[0] * tables::IDCT[0][0] + 32768) >> 16);
-        for (std::uint64_t y = 0; y < n; ++y) std::memset(out + y * out_stride, v, n);
-        return;
-    }
-    for (std::uint64_t y = 0; y < n; ++y) {
-        const std::int64_t* t = tmp.data() + y * 8;
-        for (std::uint64_t x = 0; x < n / 2; ++x) {
-            std::int64_t even = 0, odd = 0;
-            for (std::uint64_t u = 0; u < columns; u += 2) even += t[u] * tables::IDCT[u * step][x];
-            for (std::uint64_t u = 1; u < columns; u += 2) odd += t[u] * tables::IDCT[u * step][x];
-            out[y * out_stride + x] = level((32768 + even + odd) >> 16);
-            out[y * out_stride + n - 1 - x] = level((32768 + even - odd) >> 16);
-        }
-    }
-}
-
 struct Plane {
     std::vector<std::uint8_t> samples;
     std::uint64_t width = 0, height = 0;
@@ -557,10 +514,12 @@ Plane transform(const Component& c, const std::array<std::uint16_t, 64>& q) {
     p.samples.resize(p.width * p.height);
     // Kept corners are stored n wide; full blocks and progressive ones 8 wide.
     const std::uint64_t stride = c.per_block == 64 ? 8 : n;
+    const bool wide = n == 8 && idct::have_avx2();
     for (std::uint64_t by = 0; by < c.blocks_h; ++by) {
         for (std::uint64_t bx = 0; bx < c.blocks_w; ++bx) {
             const std::int16_t* coef = c.coeffs.data() + (by * c.blocks_w + bx) * c.per_block;
-            idct(coef, stride, q, n, p.samples.data() + by * n * p.width + bx * n, p.width);
+            std::uint8_t* out = p.samples.data() + by * n * p.width + bx * n;
+            if (!wide || !idct::full_avx2(coef, q, out, p.width)) idct::portable(coef, stride, q, n, out, p.width);
         }
     }
     return p;
@@ -595,11 +554,10 @@ class Sampler {
         }
     }
 
-    void row(std::uint64_t y, std::uint64_t out_w, std::uint8_t* out) const {
-        if (direct_) {
-            std::memcpy(out, plane_.samples.data() + y * plane_.width, out_w);
-            return;
-        }
+    // Row y: the plane's own row where no resampling is needed, else `out`
+    // filled with out_w samples.
+    const std::uint8_t* row(std::uint64_t y, std::uint64_t out_w, std::uint8_t* out) const {
+        if (direct_) return plane_.samples.data() + y * plane_.width;
         const std::int64_t py = static_cast<std::int64_t>(gv_ * (512 * y + 256) / (2 * vmax_)) - 128;
         const std::int64_t top = std::max<std::int64_t>(last_y_, 0);
         const std::uint8_t* r0 = plane_.samples.data() + std::clamp<std::int64_t>(py >> 8, 0, top) * plane_.width;
@@ -613,6 +571,7 @@ class Sampler {
             const Column& c = xs_[x];
             out[x] = static_cast<std::uint8_t>((mixed_[c.x0] * (256 - c.fx) + mixed_[c.x1] * c.fx + 32768) >> 16);
         }
+        return out;
     }
 
   private:
@@ -628,16 +587,6 @@ class Sampler {
     bool direct_ = true;
     std::vector<Column> xs_;
 };
-
-inline std::uint8_t clamp255(std::int32_t v) {
-    return static_cast<std::uint8_t>(v < 0 ? 0 : v > 255 ? 255 : v);
-}
-
-inline void ycc_to_rgb(std::int32_t y, std::int32_t cb, std::int32_t cr, std::uint8_t* out) {
-    out[0] = clamp255(y + ((91881 * cr - 11728000) >> 16));
-    out[1] = clamp255(y - ((22554 * cb + 46802 * cr - 8844800) >> 16));
-    out[2] = clamp255(y + ((116130 * cb - 14831872) >> 16));
-}
 
 Image Decoder::output() const {
     const Frame& f = *frame_;
@@ -656,12 +605,14 @@ Image Decoder::output() const {
     const std::size_t n = f.components.size();
     const std::uint8_t transform_kind = adobe_ ? *adobe_ : (n == 3 ? 1 : 0);
     std::vector<std::uint8_t> rows(w * n);
+    const bool avx2 = idct::have_avx2();
     for (std::uint64_t y = 0; y < h; ++y) {
-        for (std::size_t i = 0; i < n; ++i) samplers[i].row(y, w, rows.data() + i * w);
-        const std::uint8_t* s0 = rows.data();
-        const std::uint8_t* s1 = rows.data() + (n > 1 ? w : 0);
-        const std::uint8_t* s2 = rows.data() + (n > 2 ? 2 * w : 0);
-        const std::uint8_t* s3 = rows.data() + (n > 3 ? 3 * w : 0);
+        std::array<const std::uint8_t*, 4> at{};
+        for (std::size_t i = 0; i < n; ++i) at[i] = samplers[i].row(y, w, rows.data() + i * w);
+        const std::uint8_t* s0 = at[0];
+        const std::uint8_t* s1 = at[n > 1 ? 1 : 0];
+        const std::uint8_t* s2 = at[n > 2 ? 2 : 0];
+        const std::uint8_t* s3 = at[n > 3 ? 3 : 0];
         std::uint8_t* out = image.rgba.data() + y * w * 4;
         if (n == 1) {
             for (std::uint64_t x = 0; x < w; ++x, out += 4) out[0] = out[1] = out[2] = s0[x], out[3] = 255;
@@ -669,11 +620,11 @@ Image Decoder::output() const {
             for (std::uint64_t x = 0; x < w; ++x, out += 4)
                 out[0] = s0[x], out[1] = s1[x], out[2] = s2[x], out[3] = 255;
         } else if (n == 3) {
-            for (std::uint64_t x = 0; x < w; ++x, out += 4) ycc_to_rgb(s0[x], s1[x], s2[x], out), out[3] = 255;
+            (avx2 ? colour::ycc_row_avx2 : colour::ycc_row_portable)(s0, s1, s2, w, out);
         } else if (transform_kind == 2) {
             // YCCK carries the Adobe inverted C, M and Y as YCbCr of their complements.
             for (std::uint64_t x = 0; x < w; ++x, out += 4) {
-                ycc_to_rgb(s0[x], s1[x], s2[x], out);
+                colour::ycc_to_rgb(s0[x], s1[x], s2[x], out);
                 for (int k = 0; k < 3; ++k) out[k] = static_cast<std::uint8_t>((255 - out[k]) * s3[x] / 255);
                 out[3] = 255;
             }

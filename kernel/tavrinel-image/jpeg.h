@@ -105,7 +105,7 @@ struct Bits {
 // One decoding table (T.81 F.2.2.3), with a look-up of the first bits.
 class Huff {
   public:
-    static constexpr std::uint32_t FAST_BITS = 9;
+    static constexpr std::uint32_t FAST_BITS = 11;
 
     // From the 16 counts and the values in code order.
     void define(std::span<const std::uint8_t, 16> counts, std::span<const std::uint8_t> values);
@@ -113,7 +113,10 @@ class Huff {
     // An AC run and value read whole from the next FAST_BITS bits: value << 8
     // | run << 4 | bits used, or 0 when the code or its value is longer.
     // The caller has refilled the reader.
-    std::int16_t fast_ac(const Bits& in) const { return fast_ac_[in.acc >> (64 - FAST_BITS)]; }
+    std::int32_t fast_ac(const Bits& in) const { return fast_ac_[in.acc >> (64 - FAST_BITS)]; }
+    // The code read from the next FAST_BITS bits: length << 8 | value, or 0
+    // when it is longer (or the table undefined): then decode() reads it.
+    std::uint16_t fast(const Bits& in) const { return fast_[in.acc >> (64 - FAST_BITS)]; }
 
   private:
     std::vector<std::uint8_t> values_;
@@ -121,7 +124,7 @@ class Huff {
     std::array<std::int32_t, 17> valptr_{};
     std::array<std::int32_t, 17> mincode_{};
     std::array<std::uint16_t, 1u << FAST_BITS> fast_{};  // length << 8 | value, 0 = look further
-    std::array<std::int16_t, 1u << FAST_BITS> fast_ac_{};
+    std::array<std::int32_t, 1u << FAST_BITS> fast_ac_{};
     bool defined_ = false;
 };
 

@@ -76,9 +76,17 @@ std::vector<TextLine> page_lines(const document::Page& page) {
             right = std::max(right, glyph.x.emu + div_round(s, 2));
         }
         const std::int64_t top = b - div_round(8 * s, 10), bottom = b + div_round(2 * s, 10);
+        // A run joins only its paragraph's latest line: the same paragraph
+        // continued in the next column can sit on a baseline it used before,
+        // and so can a header row's copy repeated in the next column.
         // Linear over the page's lines so far; measured, not worth an index yet.
-        auto found =
-            std::find_if(accs.begin(), accs.end(), [&](const Acc& a) { return a.id == id && a.baseline == b; });
+        auto found = std::find_if(accs.rbegin(), accs.rend(), [&](const Acc& a) {
+                         return a.id == id && a.repeated == g->repeated;
+                     }).base();
+        if (found != accs.begin() && (found - 1)->baseline == b)
+            --found;
+        else
+            found = accs.end();
         if (found == accs.end()) {
             accs.push_back({{}, text, id, b, lo, hi, left, right, top, bottom, g->repeated, region_of(page, i)});
             found = accs.end() - 1;
@@ -86,7 +94,6 @@ std::vector<TextLine> page_lines(const document::Page& page) {
             found->lo = std::min(found->lo, lo), found->hi = std::max(found->hi, hi);
             found->left = std::min(found->left, left), found->right = std::max(found->right, right);
             found->top = std::min(found->top, top), found->bottom = std::max(found->bottom, bottom);
-            found->repeated = found->repeated || g->repeated;
         }
         for (const document::PageGlyph& glyph : g->glyphs) found->pairs.push_back({glyph.cluster.first, glyph.x.emu});
     }

@@ -206,7 +206,10 @@ void Flow::balance_columns() {
     std::size_t kept = 0;
     for (std::size_t i = 0; i < items.size(); ++i) {
         new_index[i] = kept;
-        if (keep[i]) items[kept++] = std::move(items[i]);
+        if (!keep[i]) continue;
+        // Never onto itself: a self-moved glyph run comes out without its glyphs.
+        if (kept != i) items[kept] = std::move(items[i]);
+        ++kept;
     }
     new_index[items.size()] = kept;
     items.resize(kept);

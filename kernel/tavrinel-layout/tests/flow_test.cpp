@@ -273,6 +273,26 @@ TEST(FlowBalance, EvensOutColumns) {
     }
 }
 
+TEST(FlowBalance, GlyphRunsKeepTheirGlyphs) {
+    // Items that stay where they are must come through the compaction whole,
+    // moved or not.
+    for (const int lines : {1, 4}) {
+        Flow flow = two_columns();
+        for (int k = 0; k < lines; ++k) {
+            Glyphs g;
+            g.size = L(1000);
+            g.glyphs = {{{0, 1}, L(0), L(0), 1}, {{1, 2}, L(500), L(0), 2}};
+            const std::size_t first = flow.page->items.size();
+            flow.emit_clipped({g}, flow.column_x(flow.column), flow.y, false, L(0));
+            flow.units.push_back({first, flow.page->items.size(), flow.y, L(1000), flow.column, false});
+            flow.y = L(flow.y.emu + 1000);
+        }
+        flow.balance_columns();
+        ASSERT_EQ(flow.page->items.size(), std::size_t(lines)) << lines;
+        for (const PageItem& item : flow.page->items) EXPECT_EQ(std::get<Glyphs>(item).glyphs.size(), 2u) << lines;
+    }
+}
+
 TEST(FlowBalance, SpacingIsKeptInsideAColumnAndDroppedAtItsTop) {
     Flow flow = two_columns();
     for (int k = 0; k < 4; ++k) place_line(flow, 1000, false, 500);

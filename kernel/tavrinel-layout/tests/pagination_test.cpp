@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <tuple>
+
 #include "model_builder.h"
+#include "tavrinel-layout/text_lines.h"
 
 namespace {
 
@@ -176,6 +179,131 @@ TEST(Pagination, NoteAreasUnderTheDefaultSeparator) {
                 if (const auto* m = std::get_if<TextMap>(&out.pages[0].items[i]); m && note_top < 0)
                     note_top = m->y.emu;
         EXPECT_EQ(note_top - rule->y.emu, 152400 - 73025) << c.what;
+    }
+}
+
+// A header row repeated atop every column and page of a long table: its first
+// placement is the one line not marked repeated, and no body row is marked.
+TEST(Pagination, RepeatedHeaderLinesThroughAWholePass) {
+    for (const std::uint16_t columns : {1, 2}) {
+        tm::Table t;
+        t.grid = {tm::Length{2 * layout_test::INCH}};
+        for (int r = 0; r < 100; ++r) {
+            tm::TableRow row;
+            row.header = r == 0;
+            tm::TableCell cell;
+            cell.blocks.push_back(words(r == 0 ? "Head" : "row"));
+            row.cells.push_back(std::move(cell));
+            t.rows.push_back(std::move(row));
+        }
+        const Laidout out = lay({section({tm::Block(std::move(t))}, tm::SectionStart::NextPage, columns)});
+        ASSERT_GE(out.pages.size(), 2u) << columns;
+        int originals = 0, rows = 0;
+        for (std::size_t p = 0; p < out.pages.size(); ++p) {
+            int heads = 0;
+            for (const auto& line : tavrinel_layout::text_lines::page_lines(out.pages[p])) {
+                if (line.text == "Head") {
+                    ++heads;
+                    if (!line.repeated) {
+                        ++originals;
+                        EXPECT_TRUE(p == 0 && heads == 1) << columns << " columns, page " << p + 1;
+                    }
+                } else {
+                    EXPECT_EQ(line.text, "row");
+                    EXPECT_FALSE(line.repeated) << columns << " columns, page " << p + 1;
+                    ++rows;
+                }
+            }
+            if (p + 1 < out.pages.size()) EXPECT_EQ(heads, columns) << columns << " columns, page " << p + 1;
+            EXPECT_GE(heads, 1) << columns << " columns, page " << p + 1;
+        }
+        EXPECT_EQ(originals, 1) << columns;
+        EXPECT_EQ(rows, 99) << columns;
+    }
+}
+
+// Endnotes too long for the rest of the first column go on in the next one,
+// still in the endnote region, before any new page.
+TEST(Pagination, EndnotesSpillIntoTheNextColumn) {
+    struct Case {
+        const char* what;
+        int lines;
+        std::size_t pages;
+        std::vector<int> per_column;  // endnote lines in columns 0, 1 of page 1
+    } cases[] = {
+        {"a short note stays in the first column", 3, 1, {3, 0}},
+        {"a long note goes on in the second column", 70, 1, {-1, -1}},
+    };
+    for (const Case& c : cases) {
+        tm::Document d = layout_test::doc_with();
+        d.sections = {section({with_note("1", true)}, tm::SectionStart::NextPage, 2)};
+        std::vector<tm::Block> note;
+        for (int i = 0; i < c.lines; ++i) note.push_back(words("note"));
+        d.endnotes["1"] = std::move(note);
+        const Laidout out = layout_document_with_outline(layout_test::store(), d);
+        ASSERT_EQ(out.pages.size(), c.pages) << c.what;
+        const std::int64_t middle = out.pages[0].width.emu / 2;
+        std::vector<int> per_column{0, 0};
+        int body_lines_in_notes = 0;
+        for (const auto& line : tavrinel_layout::text_lines::page_lines(out.pages[0])) {
+            if (line.region != std::uint8_t(RegionKind::Endnotes)) continue;
+            if (line.text.find("note") == std::string::npos) continue;
+            ++per_column[line.x.emu < middle ? 0 : 1];
+            if (line.text.find("body") != std::string::npos) ++body_lines_in_notes;
+        }
+        EXPECT_EQ(per_column[0] + per_column[1], c.lines) << c.what;
+        EXPECT_EQ(body_lines_in_notes, 0) << c.what;
+        if (c.per_column[0] >= 0) {
+            EXPECT_EQ(per_column, c.per_column) << c.what;
+        } else {
+            EXPECT_GT(per_column[0], 0) << c.what;
+            EXPECT_GT(per_column[1], 0) << c.what;
+        }
+    }
+}
+
+tm::Block heading(std::string s, std::uint8_t level) {
+    tm::ParaProps props;
+    props.outline_level = level;
+    props.keep_next = true;
+    return layout_test::para({layout_test::text(std::move(s))}, props);
+}
+
+// The outline of a whole pass: each heading with the page its first line
+// lands on, after every move the flow makes.
+TEST(Pagination, OutlineThroughAWholePass) {
+    std::vector<tm::Block> filler;
+    for (int i = 0; i < 30; ++i) filler.push_back(words("filler"));
+    tm::ParaProps kept;
+    kept.keep_lines = true;
+    std::string long_text;
+    for (int i = 0; i < 400; ++i) long_text += "word ";
+    const tm::Block long_kept = layout_test::para({layout_test::text(long_text)}, kept);
+
+    struct Case {
+        const char* what;
+        std::vector<tm::Block> blocks;
+        std::vector<std::tuple<std::string, std::uint32_t, std::uint8_t>> outline;
+    } cases[] = {
+        {"headings after page breaks",
+         {heading("One", 0), broken(tm::BreakType::Page), heading("Two", 1), broken(tm::BreakType::Page),
+          heading("Three", 0)},
+         {{"One", 0, 0}, {"Two", 1, 1}, {"Three", 2, 0}}},
+        {"a heading kept with a paragraph that moves to the next page",
+         [&] {
+             std::vector<tm::Block> b = filler;
+             b.push_back(heading("Moved", 0));
+             b.push_back(long_kept);
+             b.push_back(heading("After", 1));
+             return b;
+         }(),
+         {{"Moved", 1, 0}, {"After", 1, 1}}},
+    };
+    for (const Case& c : cases) {
+        const Laidout out = lay({section(c.blocks)});
+        std::vector<std::tuple<std::string, std::uint32_t, std::uint8_t>> got;
+        for (const OutlineItem& item : out.outline) got.emplace_back(item.text, item.page, item.level);
+        EXPECT_EQ(got, c.outline) << c.what;
     }
 }
 

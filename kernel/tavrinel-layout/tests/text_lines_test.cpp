@@ -35,7 +35,7 @@ auto text(const char* s) {
 }
 
 TEST(PageLines, LineBoxesAndGrouping) {
-    const auto para = text("Hello world"), other = text("Cell");
+    const auto para = text("Hello world"), other = text("Cell"), three = text("one two three");
     struct Case {
         const char* what;
         std::vector<PageItem> items;
@@ -51,6 +51,9 @@ TEST(PageLines, LineBoxesAndGrouping) {
         {"one paragraph on two baselines is two lines",
          {run(para, 0, 6, 0, 1000000), run(para, 6, 11, 0, 1200000)},
          {"Hello", "world"}},
+        {"a paragraph going on in the next column, on a baseline it used before",
+         {run(three, 0, 4, 0, 1000000), run(three, 4, 8, 0, 1200000), run(three, 8, 13, 3000000, 1000000)},
+         {"one", "two", "three"}},
     };
     for (const Case& c : cases) {
         Page page;
@@ -95,6 +98,17 @@ TEST(PageLines, RegionsAndRepeatedRows) {
     EXPECT_EQ(lines[1].region, 255);
     EXPECT_FALSE(lines[1].repeated);
     EXPECT_TRUE(lines[2].repeated);
+
+    // A header row on a column's top and its copy atop the next column.
+    const auto cell = text("Cell");
+    page.items = {run(cell, 0, 4, 0, 1000000), run(cell, 0, 4, 3000000, 1000000, true)};
+    page.regions.clear();
+    const std::vector<TextLine> both = page_lines(page);
+    ASSERT_EQ(both.size(), 2u);
+    EXPECT_EQ(both[0].text, "Cell");
+    EXPECT_FALSE(both[0].repeated);
+    EXPECT_EQ(both[1].text, "Cell");
+    EXPECT_TRUE(both[1].repeated);
 }
 
 TEST(TextLineSpan, Ranges) {
