@@ -4,6 +4,9 @@
 #include "codec-odf/package/odt_reader.h"
 #include "codec-ooxml/docx/docx.h"
 #include "codec-ooxml/offcrypto.h"
+#include "tavrinel-calc-xlsx/convert/workbook.h"
+#include "tavrinel-calc-xlsx/package/read_xlsx.h"
+#include "tavrinel-calc/eval/eval.h"
 
 namespace tavrinel_ffi::sandbox {
 
@@ -78,9 +81,30 @@ std::expected<DecodedDoc, DecodeFailure> decode_doc(std::span<const std::uint8_t
     return without_password(bytes, source);
 }
 
-std::expected<DecodedBook, DecodeFailure> decode_book(std::span<const std::uint8_t>) {
-    // The XLSX package reader and its conversion are not in the tree yet.
-    return fail(UNDECODABLE, std::string(message::BOOK_NOT_YET));
+std::expected<DecodedBook, DecodeFailure> decode_book(std::span<const std::uint8_t> bytes) {
+    namespace xlsx = tavrinel_calc_xlsx;
+    auto read = xlsx::read_xlsx(bytes);
+    if (!read) return fail(UNDECODABLE, read.error().message);
+    // A formula the engine would not take as stored would change on the
+    // next save, so the book is refused whole rather than opened altered.
+    auto converted = xlsx::to_workbook_diagnosed(*read);
+    if (!converted.report.empty()) return fail(UNDECODABLE, converted.report.display());
+    if (converted.workbook.sheets.empty()) return fail(UNDECODABLE, std::string(message::NO_SHEETS));
+    DecodedBook d;
+    d.book = std::move(converted.workbook);
+    (void)tavrinel_calc::eval::recalc_inner(d.book);
+
+    for (auto& [key, code] : xlsx::cell_formats(*read)) d.formats[{key.sheet, key.row, key.col}] = std::move(code);
+    for (auto& [key, style] : xlsx::cell_style_map(*read)) d.styles[{key.sheet, key.row, key.col}] = std::move(style);
+    d.default_font = std::move(read->default_font);
+    for (auto& sheet : read->sheets) d.layouts.push_back(std::move(sheet.layout));
+    if (read->theme_xml) d.theme = std::make_shared<const tavrinel_wire::Bytes>(std::move(*read->theme_xml));
+    for (auto& p : read->pivot_caches) d.pivot_caches.emplace_back(std::move(p.cache_id), std::move(p.part));
+    for (auto& p : read->doc_props) d.property_parts.emplace_back(std::move(p.kind), std::move(p.bytes));
+    if (read->xml_maps) d.drawing = read->xml_maps;
+    d.passthrough = std::make_shared<const xlsx::compat::Passthrough>(std::move(read->passthrough));
+    d.notices = std::make_shared<const std::vector<xlsx::compat::Notice>>(std::move(read->notices));
+    return d;
 }
 
 }  // namespace tavrinel_ffi::sandbox

@@ -34,8 +34,6 @@ inline constexpr std::string_view ODT_NOTICE =
     "ODT открыт как редактируемая копия. Сохраняйте в отдельный KZX/DOCX; для ODT используйте экспорт. Разметка "
     "требует "
     "сверки с оригиналом.";
-inline constexpr std::string_view BOOK_NOT_YET =
-    "чтение книг XLSX ещё не встроено / reading XLSX workbooks is not built yet";
 }  // namespace message
 
 // The default password of OOXML encryption, which writers use when the user

@@ -8,6 +8,8 @@ using tavrinel_ffi::sandbox::CellKey;
 using tavrinel_ffi::sandbox::DecodedBook;
 using tavrinel_wire::Bytes;
 using tavrinel_wire::WireError;
+namespace compat = tavrinel_calc_xlsx::compat;
+namespace style = tavrinel_calc_xlsx::style;
 
 Bytes encoded(const DecodedBook& b) {
     Bytes out;
@@ -24,15 +26,44 @@ Bytes with(Bytes head, std::initializer_list<int> tail) {
     return head;
 }
 
+Bytes then(Bytes head, const Bytes& tail) {
+    head.insert(head.end(), tail.begin(), tail.end());
+    return head;
+}
+
+style::CellStyle bold_in(std::uint32_t fill) {
+    style::CellStyle s;
+    s.bold = true;
+    s.fill = fill;
+    return s;
+}
+
 TEST(DecodedBook, EmptyMapsAreOneZeroByteEach) {
-    EXPECT_EQ(encoded(DecodedBook{}), with(empty_book(), {0, 0, 0, 0, 0, 0, 0}));
+    // formats, styles, font, layouts, theme, pivot caches, properties, drawing;
+    // then the empty pass-through record and no notices.
+    Bytes want = then(with(empty_book(), {0, 0, 0, 0, 0, 0, 0, 0}), tavrinel_wire::encode(compat::Passthrough{}));
+    want.push_back(0);
+    EXPECT_EQ(encoded(DecodedBook{}), want);
+    // Empty shared handles read back as the empty record and list.
+    auto back = tavrinel_wire::decode<DecodedBook>(want);
+    ASSERT_TRUE(back) << back.error().display();
+    ASSERT_TRUE(back->passthrough && back->notices);
+    EXPECT_EQ(*back->passthrough, compat::Passthrough{});
+    EXPECT_TRUE(back->notices->empty());
 }
 
 TEST(DecodedBook, EncodingDoesNotDependOnFillOrder) {
     const CellKey keys[] = {{1, 0, 0}, {0, 5, 2}, {0, 5, 1}, {0, 0, 7}, {2, 1, 1}};
     DecodedBook forward, backward;
-    for (const auto& k : keys) forward.formats[k] = "0.00";
-    for (auto it = std::rbegin(keys); it != std::rend(keys); ++it) backward.formats[*it] = "0.00";
+    std::uint32_t fill = 0;
+    for (const auto& k : keys) {
+        forward.formats[k] = "0.00";
+        forward.styles[k] = bold_in(++fill);
+    }
+    for (auto it = std::rbegin(keys); it != std::rend(keys); ++it) {
+        backward.formats[*it] = "0.00";
+        backward.styles[*it] = bold_in(fill--);
+    }
     forward.default_font = backward.default_font = std::pair{std::string("Calibri"), 1100u};
     EXPECT_EQ(encoded(forward), encoded(backward));
     auto back = tavrinel_wire::decode<DecodedBook>(encoded(forward));
@@ -48,12 +79,16 @@ TEST(DecodedBook, RefusesForgedRecords) {
     };
     const Case cases[] = {
         {"formats count beyond the bytes", with(empty_book(), {9, 0, 0}), WireError::limit("length")},
-        {"default font byte 2", with(empty_book(), {0, 2}), WireError::invalid("option")},
+        {"styles count beyond the bytes", with(empty_book(), {0, 9, 0, 0}), WireError::limit("length")},
+        {"default font byte 2", with(empty_book(), {0, 0, 2}), WireError::invalid("option")},
         {"row of 2^32", with(empty_book(), {1, 0, 0x80, 0x80, 0x80, 0x80, 0x10, 0, 0}), WireError::invalid("u32")},
         {"column of 2^32", with(empty_book(), {1, 0, 0, 0x80, 0x80, 0x80, 0x80, 0x10, 0}), WireError::invalid("u32")},
-        {"font size of 2^32", with(empty_book(), {0, 1, 1, 'A', 0x80, 0x80, 0x80, 0x80, 0x10}),
+        {"style row of 2^32", with(empty_book(), {0, 1, 0, 0x80, 0x80, 0x80, 0x80, 0x10, 0}),
          WireError::invalid("u32")},
-        {"theme marker 2", with(empty_book(), {0, 0, 0, 2}), WireError::invalid("option")},
+        {"font size of 2^32", with(empty_book(), {0, 0, 1, 1, 'A', 0x80, 0x80, 0x80, 0x80, 0x10}),
+         WireError::invalid("u32")},
+        {"theme marker 2", with(empty_book(), {0, 0, 0, 0, 2}), WireError::invalid("option")},
+        {"drawing marker 2", with(empty_book(), {0, 0, 0, 0, 0, 0, 0, 2}), WireError::invalid("option")},
         {"format text not UTF-8", with(empty_book(), {1, 0, 0, 0, 1, 0xFF, 0, 0, 0, 0, 0, 0, 0}),
          WireError::invalid("utf-8")},
     };
@@ -72,8 +107,18 @@ TEST(DecodedBook, CutAnywhereIsRefused) {
     b.pivot_caches = {{"1", "xl/pivotCache/pivotCacheDefinition1.xml"}};
     b.property_parts = {{"core", Bytes{'x'}}};
     b.drawing = std::make_shared<const tavrinel_calc_xlsx::drawing::Drawing>();
+    b.styles[{0, 1, 2}] = bold_in(0xFF0000);
+    compat::Passthrough kept;
+    kept.code_name = "ЭтаКнига";
+    b.passthrough = std::make_shared<const compat::Passthrough>(kept);
+    b.notices = std::make_shared<const std::vector<compat::Notice>>(
+        std::vector{compat::Notice{"Смарт-теги", "smarttags", false}});
     Bytes whole = encoded(b);
-    ASSERT_TRUE(tavrinel_wire::decode<DecodedBook>(whole));
+    auto back = tavrinel_wire::decode<DecodedBook>(whole);
+    ASSERT_TRUE(back) << back.error().display();
+    EXPECT_EQ(back->styles, b.styles);
+    EXPECT_EQ(*back->passthrough, kept);
+    EXPECT_EQ(*back->notices, *b.notices);
     for (std::size_t n = 0; n < whole.size(); ++n) {
         auto cut = tavrinel_wire::decode<DecodedBook>(std::span(whole).first(n));
         ASSERT_FALSE(cut) << "cut at " << n;

@@ -3,11 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <sstream>
 
 #include "codec-kzx/package/sealed.h"
 #include "codec-kzx/package/write.h"
 #include "codec-ooxml/docx/docx.h"
 #include "support.h"
+#include "tavrinel-calc-xlsx/convert/workbook.h"
+#include "tavrinel-calc-xlsx/package/read_xlsx.h"
 #include "tavrinel-ffi/sandbox/decoders.h"
 #include "tavrinel-ffi/sandbox/jobs.h"
 #include "tavrinel-text-model/snapshot.h"
@@ -245,6 +248,131 @@ TEST_F(Decoders, ProbesPicturesAtTheReducedSize) {
         ASSERT_NE(image, nullptr) << c.name;
         EXPECT_EQ(image->ok, c.ok) << c.name;
     }
+}
+
+// Workbooks openpyxl writes; the script prints "sheet row column value" for
+// each formula it also computes itself.
+constexpr char BOOKS[] = R"py(
+import sys, re, zipfile, openpyxl
+from openpyxl.styles import Font
+out = sys.argv[1]
+wb = openpyxl.Workbook()
+ws = wb.active
+ws.title = "Data"
+a, b = 2, 3.5
+ws["A1"] = a
+ws["A2"] = b
+ws["A2"].number_format = "0.00"
+ws["A3"] = "=A1*A2+1"
+ws["A4"] = "=SUM(A1:A3)"
+ws["B1"] = "текст"
+ws["B1"].font = Font(bold=True)
+ws2 = wb.create_sheet("Второй")
+ws2["C2"] = "='Data'!A4*2"
+wb.save(out + "/book.xlsx")
+a3 = a * b + 1
+a4 = a + b + a3
+print(0, 2, 0, repr(a3))
+print(0, 3, 0, repr(a4))
+print(1, 1, 2, repr(a4 * 2))
+bad = openpyxl.Workbook()
+bad.active["A1"] = "=SUM((1,2))"
+bad.save(out + "/bad.xlsx")
+with zipfile.ZipFile(out + "/book.xlsx") as src, zipfile.ZipFile(out + "/nosheets.xlsx", "w") as dst:
+    for item in src.infolist():
+        data = src.read(item.filename)
+        if item.filename == "xl/workbook.xml":
+            data = re.sub(rb"<sheet [^>]*/>", b"", data)
+        dst.writestr(item, data)
+)py";
+
+class Workbooks : public ::testing::Test {
+  protected:
+    static void SetUpTestSuite() {
+        dir_ = new TempDir;
+        if (have_python()) *expected_ = python(BOOKS, {dir_->path().string()}, *dir_);
+    }
+    static void TearDownTestSuite() { delete dir_; }
+    static Bytes fixture(const char* name) { return read_bytes(dir_->path() / name); }
+    static bool have_fixtures() { return fs::exists(dir_->path() / "nosheets.xlsx"); }
+    static TempDir* dir_;
+    static std::string* expected_;
+};
+TempDir* Workbooks::dir_ = nullptr;
+std::string* Workbooks::expected_ = new std::string;
+
+TEST_F(Workbooks, RecalculatedValuesMatchThoseComputedInPython) {
+    TAVRINEL_REQUIRE_REFERENCE(have_fixtures(), "python3-openpyxl");
+    auto book = decode_book(fixture("book.xlsx"));
+    ASSERT_TRUE(book) << book.error().message;
+    std::istringstream lines(*expected_);
+    std::size_t sheet;
+    std::uint32_t row, col;
+    double want;
+    int seen = 0;
+    while (lines >> sheet >> row >> col >> want) {
+        ++seen;
+        ASSERT_LT(sheet, book->book.sheets.size());
+        const auto* cell = book->book.sheets[sheet].cells.find(row, col);
+        ASSERT_NE(cell, nullptr) << sheet << " " << row << " " << col;
+        ASSERT_TRUE(cell->value.is_number()) << sheet << " " << row << " " << col;
+        EXPECT_DOUBLE_EQ(cell->value.number(), want) << sheet << " " << row << " " << col;
+    }
+    EXPECT_GT(seen, 0) << "the fixture script printed no values";
+    // The side data comes from the same package.
+    EXPECT_EQ(book->formats.at({0, 1, 0}), "0.00");
+    EXPECT_TRUE(book->styles.at({0, 0, 1}).bold);
+    EXPECT_EQ(book->layouts.size(), 2u);
+    EXPECT_TRUE(book->theme);
+    EXPECT_TRUE(book->passthrough && book->notices);
+}
+
+TEST_F(Workbooks, RecordReEncodesToTheSameBytes) {
+    TAVRINEL_REQUIRE_REFERENCE(have_fixtures(), "python3-openpyxl");
+    auto book = decode_book(fixture("book.xlsx"));
+    ASSERT_TRUE(book) << book.error().message;
+    Bytes first = tavrinel_wire::encode(*book);
+    auto back = tavrinel_wire::decode<DecodedBook>(first);
+    ASSERT_TRUE(back) << back.error().display();
+    EXPECT_EQ(tavrinel_wire::encode(*back), first);
+}
+
+TEST_F(Workbooks, RefusesWhatCannotBeOpenedAsIs) {
+    TAVRINEL_REQUIRE_REFERENCE(have_fixtures(), "python3-openpyxl");
+    auto bad = fixture("bad.xlsx");
+    auto read = tavrinel_calc_xlsx::read_xlsx(bad);
+    ASSERT_TRUE(read);
+    auto report = tavrinel_calc_xlsx::to_workbook_diagnosed(*read).report;
+    ASSERT_FALSE(report.empty());
+    struct Case {
+        const char* name;
+        Bytes bytes;
+        std::string message;
+    };
+    const Case cases[] = {
+        {"formula not taken", bad, report.display()},
+        {"no sheets", fixture("nosheets.xlsx"), std::string(message::NO_SHEETS)},
+        {"not a package", bytes_of("junk"), tavrinel_calc_xlsx::read_xlsx(bytes_of("junk")).error().message},
+    };
+    for (const auto& c : cases) {
+        auto got = decode_book(c.bytes);
+        ASSERT_FALSE(got) << c.name;
+        EXPECT_EQ(got.error().code, UNDECODABLE) << c.name;
+        EXPECT_EQ(got.error().message, c.message) << c.name;
+        // The handler answers the same failure.
+        auto e = error_of(answer(Request{request::DecodeBook{c.bytes}}));
+        EXPECT_EQ(e.code, UNDECODABLE) << c.name;
+        EXPECT_EQ(e.message, c.message) << c.name;
+    }
+}
+
+TEST_F(Workbooks, HandlerAnswersTheDecodedBook) {
+    TAVRINEL_REQUIRE_REFERENCE(have_fixtures(), "python3-openpyxl");
+    auto bytes = fixture("book.xlsx");
+    auto reply = answer(Request{request::DecodeBook{bytes}});
+    auto* book = std::get_if<reply::Book>(&reply.value);
+    ASSERT_NE(book, nullptr);
+    EXPECT_EQ(tavrinel_wire::encode(book->book), tavrinel_wire::encode(*decode_book(bytes)));
 }
 
 TEST(Handler, AnswersJobsAndRefusesBadFrames) {

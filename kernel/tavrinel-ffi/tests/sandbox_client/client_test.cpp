@@ -122,6 +122,17 @@ int run_case(const std::string& name) {
             failed += " " + std::to_string(opened->document.media[m].data.size());
         say(failed);
         say("suspect: " + std::to_string(opened->suspect_media.size()));
+    } else if (name == "book") {
+        std::string file = ffi_test::read_file(std::getenv("TAVRINEL_TEST_XLSX"));
+        Bytes bytes(file.begin(), file.end());
+        auto answered = run(Request{request::DecodeBook{bytes}});
+        const auto* reply = answered ? std::get_if<Reply>(&*answered) : nullptr;
+        const auto* book = reply ? std::get_if<reply::Book>(&reply->value) : nullptr;
+        auto here = decode_book(bytes);
+        say(std::string("worker ") + (book ? "book" : "none"));
+        // Through the worker or not, the same workbook arrives.
+        bool same = book && here && tavrinel_wire::encode(book->book) == tavrinel_wire::encode(*here);
+        say(std::string("same ") + (same ? "yes" : "no"));
     } else if (name == "extra-arguments") {
         auto spec = worker_spec(self());
         spec.args.push_back("--ignored");
@@ -205,6 +216,28 @@ TEST(SandboxClient, SuspectPicturesAreProbed) {
     TAVRINEL_REQUIRE_REFERENCE(std::filesystem::exists(dir / "big.png"), "python3-pil");
     auto got = child("pictures", {{"TAVRINEL_TEST_PNG", (dir / "big.png").string()}});
     EXPECT_EQ(got.out, "failed: 100\nsuspect: 0\n") << got.err;
+}
+
+TEST(SandboxClient, WorkbookThroughTheWorkerEqualsInProcess) {
+    TAVRINEL_REQUIRE_REFERENCE(ffi_test::have_python(), "python3-openpyxl");
+    ffi_test::TempDir dir;
+    ffi_test::python(R"(
+import sys, openpyxl
+from openpyxl.styles import Font
+wb = openpyxl.Workbook()
+ws = wb.active
+ws["A1"] = 4
+ws["A1"].number_format = "0.0%"
+ws["A2"] = "=A1*3"
+ws["B1"] = "подпись"
+ws["B1"].font = Font(italic=True)
+wb.create_sheet("Второй")["A1"] = "=Sheet!A2+1"
+wb.save(sys.argv[1])
+)",
+                     {(dir / "book.xlsx").string()}, dir);
+    TAVRINEL_REQUIRE_REFERENCE(std::filesystem::exists(dir / "book.xlsx"), "python3-openpyxl");
+    auto got = child("book", {{"TAVRINEL_TEST_XLSX", (dir / "book.xlsx").string()}});
+    EXPECT_EQ(got.out, "worker book\nsame yes\n") << got.err;
 }
 
 TEST(SandboxClient, WorkerArgumentWithOthersStillServes) {
