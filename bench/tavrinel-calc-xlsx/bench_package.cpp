@@ -98,37 +98,41 @@ std::string comments() {
     std::string s = "<?xml version=\"1.0\" encoding=\"UTF-8\"?><comments xmlns=\"" + MAIN +
                     "\"><authors><author>Автор</author></authors><commentList>";
     for (int i = 0; i < COMMENTS; ++i)
-        s += "<comment ref=\"" + cell_ref(i * 10, 2) + "\" authorId=\"0\"><text><r><t>примечание " +
-             std::to_string(i) + "</t></r></text></comment>";
+        s += "<comment ref=\"" + cell_ref(i * 10, 2) + "\" authorId=\"0\"><text><r><t>примечание " + std::to_string(i) +
+             "</t></r></text></comment>";
     return s + "</commentList></comments>";
 }
 
 std::string vml() {
-    std::string s = "<xml xmlns:v=\"urn:schemas-microsoft-com:vml\" xmlns:x=\"urn:schemas-microsoft-com:office:excel\">";
+    std::string s =
+        "<xml xmlns:v=\"urn:schemas-microsoft-com:vml\" xmlns:x=\"urn:schemas-microsoft-com:office:excel\">";
     for (int i = 0; i < COMMENTS; ++i) s += "<v:shape><x:ClientData ObjectType=\"Note\"/></v:shape>";
     return s + "</xml>";
 }
 
 std::string drawing_part() {
-    std::string s = "<xdr:wsDr xmlns:xdr=\"http://schemas.openxmlformats.org/drawingml/2006/spreadsheetDrawing\" "
-                    "xmlns:a=\"http://schemas.openxmlformats.org/drawingml/2006/main\" xmlns:r=\"" +
-                    REL + "\">";
+    std::string s =
+        "<xdr:wsDr xmlns:xdr=\"http://schemas.openxmlformats.org/drawingml/2006/spreadsheetDrawing\" "
+        "xmlns:a=\"http://schemas.openxmlformats.org/drawingml/2006/main\" xmlns:r=\"" +
+        REL + "\">";
     for (int i = 0; i < 3; ++i)
         s += "<xdr:oneCellAnchor><xdr:from><xdr:col>12</xdr:col><xdr:colOff>0</xdr:colOff><xdr:row>" +
              std::to_string(i * 20) +
              "</xdr:row><xdr:rowOff>0</xdr:rowOff></xdr:from><xdr:ext cx=\"952500\" cy=\"952500\"/><xdr:pic>"
              "<xdr:nvPicPr><xdr:cNvPr id=\"" +
-             std::to_string(i + 2) +
-             "\" name=\"p\"/><xdr:cNvPicPr/></xdr:nvPicPr><xdr:blipFill><a:blip r:embed=\"rId" + std::to_string(i + 1) +
+             std::to_string(i + 2) + "\" name=\"p\"/><xdr:cNvPicPr/></xdr:nvPicPr><xdr:blipFill><a:blip r:embed=\"rId" +
+             std::to_string(i + 1) +
              "\"/><a:stretch><a:fillRect/></a:stretch></xdr:blipFill><xdr:spPr><a:prstGeom prst=\"rect\"/></xdr:spPr>"
              "</xdr:pic><xdr:clientData/></xdr:oneCellAnchor>";
     return s + "</xdr:wsDr>";
 }
 
 std::string styles() {
-    std::string s = "<?xml version=\"1.0\" encoding=\"UTF-8\"?><styleSheet xmlns=\"" + MAIN + "\"><numFmts count=\"20\">";
-    for (int i = 0; i < 20; ++i) s += "<numFmt numFmtId=\"" + std::to_string(164 + i) + "\" formatCode=\"0." +
-                                      std::string(std::size_t(i % 6 + 1), '0') + "\"/>";
+    std::string s =
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?><styleSheet xmlns=\"" + MAIN + "\"><numFmts count=\"20\">";
+    for (int i = 0; i < 20; ++i)
+        s += "<numFmt numFmtId=\"" + std::to_string(164 + i) + "\" formatCode=\"0." +
+             std::string(std::size_t(i % 6 + 1), '0') + "\"/>";
     s += "</numFmts><fonts count=\"20\">";
     for (int i = 0; i < 20; ++i)
         s += "<font><sz val=\"" + std::to_string(8 + i % 10) + "\"/>" + (i % 2 ? "<b/>" : "") + "<color theme=\"" +
@@ -156,14 +160,15 @@ struct Zip {
 };
 
 std::string types(int sheets, bool extras) {
-    std::string s = "<?xml version=\"1.0\" encoding=\"UTF-8\"?><Types "
-                    "xmlns=\"http://schemas.openxmlformats.org/package/2006/content-types\"><Default Extension=\"rels\" "
-                    "ContentType=\"application/vnd.openxmlformats-package.relationships+xml\"/><Default "
-                    "Extension=\"xml\" ContentType=\"application/xml\"/><Default Extension=\"png\" "
-                    "ContentType=\"image/png\"/><Default Extension=\"vml\" "
-                    "ContentType=\"application/vnd.openxmlformats-officedocument.vmlDrawing\"/><Override "
-                    "PartName=\"/xl/workbook.xml\" ContentType=\"" +
-                    CT + "sheet.main+xml\"/>";
+    std::string s =
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?><Types "
+        "xmlns=\"http://schemas.openxmlformats.org/package/2006/content-types\"><Default Extension=\"rels\" "
+        "ContentType=\"application/vnd.openxmlformats-package.relationships+xml\"/><Default "
+        "Extension=\"xml\" ContentType=\"application/xml\"/><Default Extension=\"png\" "
+        "ContentType=\"image/png\"/><Default Extension=\"vml\" "
+        "ContentType=\"application/vnd.openxmlformats-officedocument.vmlDrawing\"/><Override "
+        "PartName=\"/xl/workbook.xml\" ContentType=\"" +
+        CT + "sheet.main+xml\"/>";
     for (int i = 1; i <= sheets; ++i)
         s += "<Override PartName=\"/xl/worksheets/sheet" + std::to_string(i) + ".xml\" ContentType=\"" + CT +
              "worksheet+xml\"/>";
@@ -182,8 +187,8 @@ std::string types(int sheets, bool extras) {
 void book_frame(Zip& z, int sheets, bool extras) {
     z.add("[Content_Types].xml", types(sheets, extras));
     z.add("_rels/.rels", rels(rel(1, "officeDocument", "xl/workbook.xml")));
-    std::string wb = "<?xml version=\"1.0\" encoding=\"UTF-8\"?><workbook xmlns=\"" + MAIN + "\" xmlns:r=\"" + REL +
-                     "\"><sheets>";
+    std::string wb =
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?><workbook xmlns=\"" + MAIN + "\" xmlns:r=\"" + REL + "\"><sheets>";
     std::string wb_rels;
     for (int i = 1; i <= sheets; ++i) {
         wb += "<sheet name=\"Лист" + std::to_string(i) + "\" sheetId=\"" + std::to_string(i) + "\" r:id=\"rId" +
@@ -191,8 +196,7 @@ void book_frame(Zip& z, int sheets, bool extras) {
         wb_rels += rel(i, "worksheet", "worksheets/sheet" + std::to_string(i) + ".xml");
     }
     z.add("xl/workbook.xml", wb + "</sheets></workbook>");
-    if (extras)
-        wb_rels += rel(100, "styles", "styles.xml") + rel(101, "sharedStrings", "sharedStrings.xml");
+    if (extras) wb_rels += rel(100, "styles", "styles.xml") + rel(101, "sharedStrings", "sharedStrings.xml");
     z.add("xl/_rels/workbook.xml.rels", rels(wb_rels));
 }
 
@@ -311,12 +315,15 @@ std::string office(const fs::path& path, const fs::path& out) {
            "' >/dev/null 2>&1; e=$(date +%s.%N); echo \"$e - $s\" | bc";
 }
 
-const std::string SHEETJS_RSS = "const X=require(\"xlsx\");X.read(require(\"fs\").readFileSync(process.argv[1]));"
-                                "console.log(process.resourceUsage().maxRSS)";
-const std::string EXCELJS_RSS = "const E=require(\"exceljs\");new E.Workbook().xlsx.readFile(process.argv[1]).then(()"
-                                "=>console.log(process.resourceUsage().maxRSS))";
-const std::string OPENPYXL_RSS = "import sys,resource,openpyxl\nopenpyxl.load_workbook(sys.argv[1])\n"
-                                 "print(resource.getrusage(resource.RUSAGE_SELF).ru_maxrss)";
+const std::string SHEETJS_RSS =
+    "const X=require(\"xlsx\");X.read(require(\"fs\").readFileSync(process.argv[1]));"
+    "console.log(process.resourceUsage().maxRSS)";
+const std::string EXCELJS_RSS =
+    "const E=require(\"exceljs\");new E.Workbook().xlsx.readFile(process.argv[1]).then(()"
+    "=>console.log(process.resourceUsage().maxRSS))";
+const std::string OPENPYXL_RSS =
+    "import sys,resource,openpyxl\nopenpyxl.load_workbook(sys.argv[1])\n"
+    "print(resource.getrusage(resource.RUSAGE_SELF).ru_maxrss)";
 const std::string OPENPYXL_RO_RSS =
     "import sys,resource,openpyxl\nwb=openpyxl.load_workbook(sys.argv[1],read_only=True)\n"
     "for ws in wb.worksheets:\n for row in ws.iter_rows(values_only=True): pass\n"

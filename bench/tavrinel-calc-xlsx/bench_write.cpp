@@ -53,7 +53,8 @@ void make(Book& b) {
     for (std::uint32_t r = 0; r < ROWS; ++r) {
         for (std::uint32_t c = 0; c < 4; ++c) wb.set_value(0, r, c, Value(r * 0.5 + c));
         for (std::uint32_t c = 4; c < 6; ++c) wb.set_value(0, r, c, Value::text("repeated " + std::to_string(r % 100)));
-        for (std::uint32_t c = 6; c < 8; ++c) wb.set_value(0, r, c, Value::text("distinct " + std::to_string(r * COLS + c)));
+        for (std::uint32_t c = 6; c < 8; ++c)
+            wb.set_value(0, r, c, Value::text("distinct " + std::to_string(r * COLS + c)));
         std::string n = std::to_string(r + 1);
         texts.push_back("=A" + n + "+B" + n);
         texts.push_back("=SUM(A" + n + ":D" + n + ")");
@@ -78,7 +79,8 @@ void make(Book& b) {
         }
     b.extras.layouts.resize(2);
     auto& notes = b.extras.layouts[1];
-    for (std::uint32_t k = 0; k < NOTES; ++k) notes.comments[{k, 0}] = {"a" + std::to_string(k % 7), "note " + std::to_string(k)};
+    for (std::uint32_t k = 0; k < NOTES; ++k)
+        notes.comments[{k, 0}] = {"a" + std::to_string(k % 7), "note " + std::to_string(k)};
     for (std::uint32_t k = 0; k < RULES; ++k) {
         tavrinel_calc_xlsx::cond::CondFormat f;
         f.areas = {{k, 1, k, 1}};
@@ -140,7 +142,8 @@ int main(int argc, char** argv) {
     });
     double deflating = deflate_seconds(bytes);
     fs::path ours_file = dir / "ours.xlsx";
-    std::ofstream(ours_file, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+    std::ofstream(ours_file, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
     std::printf("load %s", load().c_str());
     std::printf("%-34s %8.3f s  %7.1f MiB heap  %6.1f MB file  deflating %.0f%%\n", "ours write_xlsx_with", ours,
                 heap / 1048576.0, bytes.size() / 1e6, 100 * deflating / ours);
@@ -157,10 +160,13 @@ int main(int argc, char** argv) {
     };
     std::vector<Peer> peers = {
         {"libxlsxwriter", std::string(TAVRINEL_LXW_PROGRAM) + " '" + (dir / "lxw.xlsx").string() + "'"},
-        {"XlsxWriter (python3)", "/usr/bin/python3 '" + src + "/peers/book_xlsxwriter.py' '" + (dir / "xw.xlsx").string() + "'"},
-        {"openpyxl write-only", "/usr/bin/python3 '" + src + "/peers/book_openpyxl.py' '" + (dir / "op.xlsx").string() + "'"},
+        {"XlsxWriter (python3)",
+         "/usr/bin/python3 '" + src + "/peers/book_xlsxwriter.py' '" + (dir / "xw.xlsx").string() + "'"},
+        {"openpyxl write-only",
+         "/usr/bin/python3 '" + src + "/peers/book_openpyxl.py' '" + (dir / "op.xlsx").string() + "'"},
         {"SheetJS XLSX.write", node + "'" + src + "/peers/book_node.js' sheetjs '" + (dir / "sj.xlsx").string() + "'"},
-        {"ExcelJS streaming writer", node + "'" + src + "/peers/book_node.js' exceljs '" + (dir / "ej.xlsx").string() + "'"},
+        {"ExcelJS streaming writer",
+         node + "'" + src + "/peers/book_node.js' exceljs '" + (dir / "ej.xlsx").string() + "'"},
     };
     for (const Peer& p : peers) {
         if (std::string_view(p.command).starts_with(" ")) continue;
@@ -184,7 +190,8 @@ int main(int argc, char** argv) {
     small.wb.set_value(0, 0, 0, Value(1.0));
     auto tiny = xw::write_xlsx_with(small.wb, small.extras);
     fs::path tiny_file = dir / "tiny.xlsx";
-    std::ofstream(tiny_file, std::ios::binary).write(reinterpret_cast<const char*>(tiny.data()), std::streamsize(tiny.size()));
+    std::ofstream(tiny_file, std::ios::binary)
+        .write(reinterpret_cast<const char*>(tiny.data()), std::streamsize(tiny.size()));
     if (bench::shell("command -v soffice").empty()) {
         std::printf("%-34s    (not run)\n", "LibreOffice --convert-to xlsx");
     } else {

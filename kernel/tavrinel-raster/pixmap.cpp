@@ -146,7 +146,8 @@ void PixmapMut::fill_edges(const scan::Edges& edges, bool anti_alias, Color colo
         if (y + 1 < static_cast<std::int64_t>(height)) {
             const std::uint8_t* next = at(0, y + 1);
             const std::int64_t from = std::clamp<std::int64_t>(x, 0, width) * 4 / 64;
-            const std::int64_t to = (std::clamp<std::int64_t>(std::int64_t{x} + std::ssize(cov), 0, width) * 4 + 63) / 64;
+            const std::int64_t to =
+                (std::clamp<std::int64_t>(std::int64_t{x} + std::ssize(cov), 0, width) * 4 + 63) / 64;
             constexpr std::int64_t whole = 24, ends = 2;
             for (std::int64_t line = from; line < to; ++line) {
                 if (to - from > whole && line == from + ends) line = to - ends;

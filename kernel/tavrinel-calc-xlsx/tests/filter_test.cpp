@@ -252,7 +252,6 @@ namespace {
 
 tavrinel_calc::functions::time::Instant fixed_now;
 
-
 }  // namespace
 
 // Changed: today is the local date of the clock TODAY() reads, not the UTC
