@@ -137,11 +137,12 @@ std::size_t place_frame_group(const Ctx& ctx, Flow& flow, const std::vector<tavr
         if (!resolved.frame || !(*resolved.frame == frame)) break;
         ++end;
     }
-    const std::vector<tavrinel_text_model::Block> group(blocks.begin() + start, blocks.begin() + end);
+    // Laid out where they stand, not as a copy: the lines name their source paragraphs.
+    const std::span<const tavrinel_text_model::Block> group(blocks.data() + start, end - start);
     const Length column_x = flow.column_x(flow.column), column_width = flow.column_width();
     const Length width = frame.width.value_or(column_width);
-    FlatBlocks laid = flat_blocks(ctx, group, width);
-    const Float f = frame_float(frame, std::move(laid.items), laid.height, column_width);
+    const CellBlocks laid = layout_cell_blocks(ctx, group, width, 0);
+    const Float f = frame_float(frame, flat_items(laid.slices), laid.height, column_width);
     const Position at =
         float_position_in(flow.props, column_x, column_width, f, L(flow.y.emu + flow.pending_space.emu));
     add_exclusion(flow, frame_exclusion(frame, f, at, column_x, column_width));

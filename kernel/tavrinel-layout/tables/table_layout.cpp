@@ -198,7 +198,7 @@ std::vector<RowBox> table_rows(const Ctx& ctx, const Table& table, Length width,
     return rows;
 }
 
-CellBlocks layout_cell_blocks(const Ctx& ctx, const std::vector<Block>& blocks, Length width, std::size_t depth) {
+CellBlocks layout_cell_blocks(const Ctx& ctx, std::span<const Block> blocks, Length width, std::size_t depth) {
     CellBlocks out;
     std::int64_t y = 0;
     // The last paragraph box, for spacing; none at the start and after a table.

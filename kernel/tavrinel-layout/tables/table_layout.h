@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <span>
 #include <utility>
 #include <variant>
 #include <vector>
@@ -68,7 +69,8 @@ struct CellBlocks {
 };
 
 std::vector<RowBox> table_rows(const Ctx& ctx, const Table& table, Length width, std::size_t depth);
-CellBlocks layout_cell_blocks(const Ctx& ctx, const std::vector<Block>& blocks, Length width, std::size_t depth);
+// A slice of a story is laid out in place: its paragraphs keep their identity on the page.
+CellBlocks layout_cell_blocks(const Ctx& ctx, std::span<const Block> blocks, Length width, std::size_t depth);
 std::vector<PageItem> row_items(const RowBox& row);
 void push_borders(const std::vector<CellBox>& cells, Length row_height, std::vector<PageItem>& out);
 

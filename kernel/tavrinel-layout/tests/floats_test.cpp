@@ -243,4 +243,21 @@ TEST(FrameGroup, EqualFramesFormOneFrameThatLeavesTheFlowAlone) {
     EXPECT_EQ(place_frame_group(laid.ctx, flow, blocks, 2, other), 3u) << "a different frame starts anew";
 }
 
+// The lines of a frame name the paragraphs they come from, as body lines do,
+// not copies gone once the frame is placed.
+TEST(FrameGroup, LinesNameTheirOwnParagraphs) {
+    const tm::styles::Frame frame = frame_of(std::nullopt, tm::Wrap::TopBottom);
+    const std::vector<tm::Block> blocks = {framed("one", frame), framed("two", frame)};
+    layout_test::Laid laid(layout_test::doc_with(blocks));
+    Flow flow;
+    flow.new_page();
+    ASSERT_EQ(place_frame_group(laid.ctx, flow, blocks, 0, frame), 2u);
+    std::vector<std::uintptr_t> sources;
+    for (const PageItem& item : flow.page->items)
+        if (const auto* map = std::get_if<TextMap>(&item)) sources.push_back(map->source->paragraph);
+    const std::vector<std::uintptr_t> want = {reinterpret_cast<std::uintptr_t>(blocks[0].paragraph()),
+                                              reinterpret_cast<std::uintptr_t>(blocks[1].paragraph())};
+    EXPECT_EQ(sources, want);
+}
+
 }  // namespace
