@@ -1,6 +1,8 @@
 #include "tavrinel-layout/pages/pagination.h"
 
 #include <algorithm>
+#include <functional>
+#include <iterator>
 
 #include "tavrinel-layout/boxes/flat_blocks.h"
 #include "tavrinel-layout/context/toc_style_context.h"
@@ -116,21 +118,36 @@ const std::vector<Block>* chrome_story(const tavrinel_text_model::HeaderFooterSe
     return set.default_page ? &*set.default_page : nullptr;
 }
 
-void headers_and_footers(const Ctx& ctx, const tavrinel_text_model::Document& doc, std::vector<Page>& pages,
-                         const std::vector<PageStart>& starts) {
-    const auto saved = ctx.numberer.get();
+// The number each page shows: counted on, or restarted where a section asks.
+std::vector<std::uint32_t> page_numbers(const tavrinel_text_model::Document& doc,
+                                        const std::vector<PageStart>& starts) {
+    std::vector<std::uint32_t> out;
     std::uint32_t number = 0;
+    for (const PageStart& start : starts) {
+        if (start.section < doc.sections.size()) {
+            const auto& props = doc.sections[start.section].props;
+            number = props.page_number_start && start.first ? *props.page_number_start : number + 1;
+        }
+        out.push_back(number);
+    }
+    return out;
+}
+
+// Headers and footers of pages [from, to); numbering still counts from the first page.
+void headers_and_footers(const Ctx& ctx, const tavrinel_text_model::Document& doc, std::vector<Page>& pages,
+                         const std::vector<PageStart>& starts, std::size_t from, std::size_t to) {
+    const auto saved = ctx.numberer.get();
     ctx.page_count = static_cast<std::uint32_t>(pages.size());
-    for (std::size_t i = 0; i < pages.size() && i < starts.size(); ++i) {
+    const std::vector<std::uint32_t> numbers = page_numbers(doc, starts);
+    for (std::size_t i = from; i < to && i < pages.size() && i < starts.size(); ++i) {
         if (starts[i].section >= doc.sections.size()) continue;
         const Section& s = doc.sections[starts[i].section];
-        number = s.props.page_number_start && starts[i].first ? *s.props.page_number_start : number + 1;
-        ctx.page_number = number;
+        ctx.page_number = numbers[i];
         ctx.page_number_format =
             s.props.page_number_format.value_or(tavrinel_text_model::numbering::NumFormat::Decimal);
         for (const bool footer : {false, true}) {
             const auto& set = footer ? s.footers : s.headers;
-            const std::vector<Block>* story = chrome_story(set, starts[i].first, s.title_page, number);
+            const std::vector<Block>* story = chrome_story(set, starts[i].first, s.title_page, numbers[i]);
             if (!story) continue;
             ChromeItems items = chrome_items(ctx, *story, s.props, footer);
             place_headers_footers(pages[i], std::move(items.behind), std::move(items.front),
@@ -140,12 +157,26 @@ void headers_and_footers(const Ctx& ctx, const tavrinel_text_model::Document& do
     ctx.numberer.set(saved);
 }
 
-}  // namespace
+// Takes a finished page's headers and footers away again.
+void strip_chrome(Page& page) {
+    auto chrome = [](const Region& r) { return r.kind == RegionKind::Header || r.kind == RegionKind::Footer; };
+    std::vector<PageItem> kept;
+    std::vector<Region> regions;
+    std::size_t r = 0;
+    for (std::size_t i = 0; i < page.items.size(); ++i) {
+        while (r < page.regions.size() && page.regions[r].end <= i) ++r;
+        const bool inside = r < page.regions.size() && page.regions[r].start <= i;
+        if (inside && chrome(page.regions[r])) continue;
+        if (inside && (regions.empty() || page.regions[r].start == i))
+            regions.push_back({kept.size(), kept.size(), page.regions[r].kind});
+        if (inside) regions.back().end = kept.size() + 1;
+        kept.push_back(std::move(page.items[i]));
+    }
+    page.items = std::move(kept);
+    page.regions = std::move(regions);
+}
 
-Laidout layout_document_with_outline(const font::FontStore& fonts, const tavrinel_text_model::Document& doc) {
-    const Ctx ctx(doc, fonts, toc_style_context::TocStyleContext::build(doc));
-
-    Flow flow;
+void start_flow(const Ctx& ctx, const tavrinel_text_model::Document& doc, Flow& flow) {
     std::int64_t band = DEFAULT_NOTE_SEPARATOR;
     if (doc.footnote_separator) {
         const auto& p = doc.sections.empty() ? tavrinel_text_model::SectionProps{} : doc.sections.front().props;
@@ -157,26 +188,223 @@ Laidout layout_document_with_outline(const font::FontStore& fonts, const tavrine
     }
     flow.note_separator = L(band);
     flow.separator_items = {Rect{L(0), L(div_round(band - 6350, 2)), L(1828800), L(6350), 0}};
+}
 
-    for (std::size_t i = 0; i < doc.sections.size(); ++i) {
+// Called before each top-level block with its section and index there.
+using SectionHook = std::function<bool(std::size_t section, std::size_t index)>;
+
+// The sections from blocks[index] of `section` on; with `resumed` that section
+// is already open. False when the hook stopped the pass.
+bool place_sections(const Ctx& ctx, const tavrinel_text_model::Document& doc, Flow& flow, std::size_t section,
+                    std::size_t index, bool resumed, const SectionHook& hook) {
+    for (std::size_t i = section; i < doc.sections.size(); ++i) {
         const Section& s = doc.sections[i];
-        measure_bands(ctx, s, flow);
-        open_section(flow, i, s);
-        place_blocks(ctx, flow, s.blocks);
+        if (!resumed || i != section) {
+            measure_bands(ctx, s, flow);
+            open_section(flow, i, s);
+        }
+        BlockHook before;
+        if (hook) before = [&](std::size_t b) { return hook(i, b); };
+        if (!place_blocks_from(ctx, flow, s.blocks, i == section ? index : 0, before)) return false;
     }
-    place_endnotes(ctx, flow);
+    return true;
+}
 
-    Laidout out;
-    out.outline = std::move(flow.outline);
+// Endnotes and the last page; headers and footers are left to the caller.
+void finish_flow(const Ctx& ctx, Flow& flow) {
+    place_endnotes(ctx, flow);
     flow.close_region();
     flow.flush_notes();
     if (flow.page) flow.pages.push_back(std::move(*flow.page));
+    flow.page.reset();
     if (flow.pages.empty()) {
         flow.pages.push_back(Page{{}, {}, flow.props.page_width, flow.props.page_height});
         flow.page_starts.push_back({0, true});
     }
-    headers_and_footers(ctx, doc, flow.pages, flow.page_starts);
+}
+
+std::vector<std::size_t> section_offsets(const tavrinel_text_model::Document& doc) {
+    std::vector<std::size_t> out;
+    std::size_t n = 0;
+    for (const Section& s : doc.sections) out.push_back(n), n += s.blocks.size();
+    out.push_back(n);
+    return out;
+}
+
+// Keeps the state at the first block started on each page.
+void record(const Ctx& ctx, Flow& flow, std::vector<Checkpoint>& out, std::size_t flat, std::size_t section) {
+    if (!flow.page || (!out.empty() && out.back().pages == flow.pages.size())) return;
+    out.push_back({flat, section, flow.pages.size(), flow.page_starts.size(), flow.outline.size(), flow_state(flow),
+                   PassState::of(ctx)});
+}
+
+// The first block whose placement can depend on blocks[first]: the one before
+// it (borders and spacing look at the next paragraph) and the keep-with-next
+// chain ending there, whose measure reaches it.
+std::size_t affected_from(const Ctx& ctx, const tavrinel_text_model::Document& doc, std::size_t first) {
+    if (first == 0) return 0;
+    std::vector<const Block*> before;
+    for (const Section& s : doc.sections)
+        for (const Block& b : s.blocks) {
+            if (before.size() >= first) break;
+            before.push_back(&b);
+        }
+    std::size_t start = std::min(first, before.size());
+    if (start > 0) --start;
+    while (start > 0 && first - start <= MAX_KEEP_CHAIN + 1) {
+        const Paragraph* p = before[start - 1]->paragraph();
+        if (!p) break;
+        const ResolvedPara rp = ctx.resolve_para_with(p->style, nullptr, *p);
+        if (!rp.keep_next && !rp.frame) break;
+        --start;
+    }
+    return start;
+}
+
+KeptLayout full_kept(const font::FontStore& fonts, const tavrinel_text_model::Document& doc) {
+    const Ctx ctx(doc, fonts, toc_style_context::TocStyleContext::build(doc));
+    const std::vector<std::size_t> offsets = section_offsets(doc);
+    KeptLayout out;
+    Flow flow;
+    start_flow(ctx, doc, flow);
+    place_sections(ctx, doc, flow, 0, 0, false, [&](std::size_t s, std::size_t i) {
+        record(ctx, flow, out.checkpoints, offsets[s] + i, s);
+        return true;
+    });
+    finish_flow(ctx, flow);
+    headers_and_footers(ctx, doc, flow.pages, flow.page_starts, 0, flow.pages.size());
+    out.laid.outline = std::move(flow.outline);
+    out.laid.pages = std::move(flow.pages);
+    out.page_starts = std::move(flow.page_starts);
+    out.numbers = page_numbers(doc, out.page_starts);
+    out.sections = doc.sections.size();
+    out.relaid_to = out.laid.pages.size();
+    return out;
+}
+
+}  // namespace
+
+Laidout layout_document_with_outline(const font::FontStore& fonts, const tavrinel_text_model::Document& doc) {
+    const Ctx ctx(doc, fonts, toc_style_context::TocStyleContext::build(doc));
+    Flow flow;
+    start_flow(ctx, doc, flow);
+    place_sections(ctx, doc, flow, 0, 0, false, {});
+    finish_flow(ctx, flow);
+    headers_and_footers(ctx, doc, flow.pages, flow.page_starts, 0, flow.pages.size());
+    Laidout out;
+    out.outline = std::move(flow.outline);
     out.pages = std::move(flow.pages);
+    return out;
+}
+
+KeptLayout layout_document_kept(const font::FontStore& fonts, const tavrinel_text_model::Document& doc) {
+    return full_kept(fonts, doc);
+}
+
+KeptLayout relayout_document(const font::FontStore& fonts, const tavrinel_text_model::Document& doc,
+                             KeptLayout previous, const BlockEdit& edit) {
+    const Ctx ctx(doc, fonts, toc_style_context::TocStyleContext::build(doc));
+    const std::size_t start = affected_from(ctx, doc, edit.first);
+    // The last page start at or before the first affected block.
+    auto& old_points = previous.checkpoints;
+    auto at = std::upper_bound(old_points.begin(), old_points.end(), start,
+                               [](std::size_t b, const Checkpoint& c) { return b < c.block; });
+    // At the first block the first section's opening itself may have changed.
+    if (edit.first == 0 || at == old_points.begin() || edit.before_end < edit.first || edit.after_end < edit.first)
+        return full_kept(fonts, doc);
+    --at;
+    const std::size_t restart = static_cast<std::size_t>(at - old_points.begin());
+    Checkpoint from = std::move(*at);
+    if (from.pages > previous.laid.pages.size() || from.page_starts > previous.page_starts.size() ||
+        from.outline > previous.laid.outline.size() || from.section >= doc.sections.size())
+        return full_kept(fonts, doc);
+
+    const std::vector<std::size_t> offsets = section_offsets(doc);
+    if (from.block < offsets[from.section] || from.block >= offsets[from.section + 1]) return full_kept(fonts, doc);
+    const std::ptrdiff_t block_shift =
+        static_cast<std::ptrdiff_t>(edit.after_end) - static_cast<std::ptrdiff_t>(edit.before_end);
+    const std::ptrdiff_t section_shift =
+        static_cast<std::ptrdiff_t>(doc.sections.size()) - static_cast<std::ptrdiff_t>(previous.sections);
+
+    Flow flow = std::move(from.flow);
+    flow.pages.assign(std::make_move_iterator(previous.laid.pages.begin()),
+                      std::make_move_iterator(previous.laid.pages.begin() + std::ptrdiff_t(from.pages)));
+    flow.page_starts.assign(previous.page_starts.begin(),
+                            previous.page_starts.begin() + std::ptrdiff_t(from.page_starts));
+    flow.outline.assign(std::make_move_iterator(previous.laid.outline.begin()),
+                        std::make_move_iterator(previous.laid.outline.begin() + std::ptrdiff_t(from.outline)));
+    from.pass.restore(ctx);
+
+    KeptLayout out;
+    out.sections = doc.sections.size();
+    out.checkpoints.assign(std::make_move_iterator(old_points.begin()),
+                           std::make_move_iterator(old_points.begin() + std::ptrdiff_t(restart)));
+    const Checkpoint* met = nullptr;
+    const bool ended = place_sections(
+        ctx, doc, flow, from.section, from.block - offsets[from.section], true, [&](std::size_t s, std::size_t i) {
+            const std::size_t flat = offsets[s] + i;
+            // Past the edit and the block after it, whose layout still looks back at the edit's last block.
+            if (flat > edit.after_end) {
+                const auto old_flat = static_cast<std::size_t>(static_cast<std::ptrdiff_t>(flat) - block_shift);
+                auto it = std::lower_bound(old_points.begin() + std::ptrdiff_t(restart) + 1, old_points.end(), old_flat,
+                                           [](const Checkpoint& c, std::size_t b) { return c.block < b; });
+                if (it != old_points.end() && it->block == old_flat && it->pages == flow.pages.size() &&
+                    it->page_starts == flow.page_starts.size() && it->pass == PassState::of(ctx) &&
+                    same_flow(it->flow, flow, section_shift)) {
+                    met = &*it;
+                    return false;
+                }
+            }
+            record(ctx, flow, out.checkpoints, flat, s);
+            return true;
+        });
+
+    const std::size_t old_count = previous.laid.pages.size();
+    if (!ended && met) {
+        // From here on the earlier pass's pages, outline and page starts stand as they were.
+        const std::size_t relaid_to = flow.pages.size(), relaid_outline = flow.outline.size();
+        for (std::size_t p = met->pages; p < old_count; ++p) flow.pages.push_back(std::move(previous.laid.pages[p]));
+        for (std::size_t p = met->page_starts; p < previous.page_starts.size(); ++p) {
+            PageStart ps = previous.page_starts[p];
+            ps.section = static_cast<std::size_t>(static_cast<std::ptrdiff_t>(ps.section) + section_shift);
+            flow.page_starts.push_back(ps);
+        }
+        for (std::size_t o = met->outline; o < previous.laid.outline.size(); ++o)
+            flow.outline.push_back(std::move(previous.laid.outline[o]));
+        const std::ptrdiff_t outline_shift =
+            static_cast<std::ptrdiff_t>(relaid_outline) - static_cast<std::ptrdiff_t>(met->outline);
+        for (auto it = old_points.begin() + (met - old_points.data()); it != old_points.end(); ++it) {
+            it->block = static_cast<std::size_t>(static_cast<std::ptrdiff_t>(it->block) + block_shift);
+            it->outline = static_cast<std::size_t>(static_cast<std::ptrdiff_t>(it->outline) + outline_shift);
+            it->section = static_cast<std::size_t>(static_cast<std::ptrdiff_t>(it->section) + section_shift);
+            it->flow.section = it->section;
+            out.checkpoints.push_back(std::move(*it));
+        }
+        headers_and_footers(ctx, doc, flow.pages, flow.page_starts, from.pages, relaid_to);
+        out.relaid_from = from.pages, out.relaid_to = relaid_to;
+        // A page kept whose number changed (a section restarting the count before it) gets its headers anew.
+        out.numbers = page_numbers(doc, flow.page_starts);
+        for (std::size_t p = relaid_to; p < flow.pages.size(); ++p) {
+            if (p < previous.numbers.size() && previous.numbers[p] == out.numbers[p]) continue;
+            strip_chrome(flow.pages[p]);
+            headers_and_footers(ctx, doc, flow.pages, flow.page_starts, p, p + 1);
+            out.relaid_to = p + 1;
+        }
+    } else {
+        finish_flow(ctx, flow);
+        std::size_t chrome_from = from.pages;
+        if (flow.pages.size() != old_count) {
+            // The page count shows in headers and footers of the pages kept too.
+            for (std::size_t p = 0; p < from.pages; ++p) strip_chrome(flow.pages[p]);
+            chrome_from = 0;
+        }
+        headers_and_footers(ctx, doc, flow.pages, flow.page_starts, chrome_from, flow.pages.size());
+        out.relaid_from = chrome_from, out.relaid_to = flow.pages.size();
+        out.numbers = page_numbers(doc, flow.page_starts);
+    }
+    out.laid.outline = std::move(flow.outline);
+    out.laid.pages = std::move(flow.pages);
+    out.page_starts = std::move(flow.page_starts);
     return out;
 }
 

@@ -1,10 +1,12 @@
 #pragma once
 // The whole document as pages: one pass over the sections, the endnotes
 // after the last, then headers and footers with their page numbers.
+#include <cstddef>
 #include <vector>
 
 #include "tavrinel-layout/document.h"
 #include "tavrinel-layout/font.h"
+#include "tavrinel-layout/pages/checkpoint.h"
 #include "tavrinel-text-model/document.h"
 
 namespace tavrinel_layout::document {
@@ -18,5 +20,34 @@ struct Laidout {
 };
 
 Laidout layout_document_with_outline(const font::FontStore& fonts, const tavrinel_text_model::Document& doc);
+
+// A pass kept for relayout: the pages with the state at the first block of each page.
+struct KeptLayout {
+    Laidout laid;
+    std::vector<Checkpoint> checkpoints;  // by block
+    std::vector<PageStart> page_starts;   // one per page
+    std::vector<std::uint32_t> numbers;   // each page's number, as its header and footer show it
+    std::size_t sections = 0;
+    // The pages this pass made anew; the others are the earlier pass's, unchanged.
+    std::size_t relaid_from = 0, relaid_to = 0;
+};
+
+// The top-level blocks [first, before_end) of the kept layout's document,
+// counted over all sections in order, are now [first, after_end). Everything
+// outside is unchanged, and so are styles, numbering, notes, settings and the
+// properties and stories of every section (a section whose own properties or
+// stories changed counts as changed from its first block; anything else: a
+// full pass, `first` = 0). Unchanged blocks are the same objects, edited in place.
+struct BlockEdit {
+    std::size_t first = 0, before_end = 0, after_end = 0;
+};
+
+KeptLayout layout_document_kept(const font::FontStore& fonts, const tavrinel_text_model::Document& doc);
+
+// Lays out again from the page holding the first block the edit can affect and
+// stops at the first page whose start state equals the earlier pass's there,
+// reusing the pages after it; the pages and outline equal a full pass.
+KeptLayout relayout_document(const font::FontStore& fonts, const tavrinel_text_model::Document& doc,
+                             KeptLayout previous, const BlockEdit& edit);
 
 }  // namespace tavrinel_layout::document

@@ -459,7 +459,13 @@ std::vector<NoteBox> row_notes(const RowBox& row) {
 }
 
 void place_blocks(const Ctx& ctx, Flow& flow, const std::vector<tavrinel_text_model::Block>& blocks) {
-    for (std::size_t i = 0; i < blocks.size();) {
+    place_blocks_from(ctx, flow, blocks, 0, {});
+}
+
+bool place_blocks_from(const Ctx& ctx, Flow& flow, const std::vector<tavrinel_text_model::Block>& blocks,
+                       std::size_t from, const BlockHook& before) {
+    for (std::size_t i = from; i < blocks.size();) {
+        if (before && !before(i)) return false;
         if (const auto* table = blocks[i].table()) {
             place_table(ctx, flow, *table);
             ++i;
@@ -474,6 +480,7 @@ void place_blocks(const Ctx& ctx, Flow& flow, const std::vector<tavrinel_text_mo
         place_paragraph(ctx, flow, blocks, i, p, rp);
         ++i;
     }
+    return true;
 }
 
 }  // namespace tavrinel_layout::document

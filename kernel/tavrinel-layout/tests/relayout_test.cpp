@@ -1,0 +1,321 @@
+// Relayout after an edit starts at the page holding the first block the edit
+// can reach and takes the earlier pages after the first page start it meets
+// again; whatever it reuses, its pages and outline must be those of a full
+// pass over the edited document.
+#include <gtest/gtest.h>
+
+#include <random>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "layout_corpus.h"
+#include "tavrinel-layout/pages/pagination.h"
+#include "testing/font_bundle.h"
+
+namespace {
+
+namespace tm = tavrinel_text_model;
+using namespace tavrinel_layout::document;
+using layout_corpus::Corpus;
+using layout_corpus::face;
+
+constexpr std::int64_t INCH = 914400;
+
+// Every field that places or draws something, texts by value.
+struct Dump {
+    std::ostringstream& o;
+    void operator()(const Glyphs& g) {
+        o << "glyphs " << (g.text ? *g.text : "") << ' ' << g.size.emu << ' ' << g.baseline.emu << ' ' << g.font << ' '
+          << g.color << ' ' << g.repeated;
+        for (const PageGlyph& x : g.glyphs)
+            o << " [" << x.cluster.first << ',' << x.cluster.second << ' ' << x.x.emu << ' ' << x.dy.emu << ' '
+              << x.glyph << ']';
+    }
+    void operator()(const Image& i) {
+        o << "image " << i.media << ' ' << i.x.emu << ' ' << i.y.emu << ' ' << i.width.emu << ' ' << i.height.emu;
+    }
+    void operator()(const Rect& r) {
+        o << "rect " << r.x.emu << ' ' << r.y.emu << ' ' << r.width.emu << ' ' << r.height.emu << ' ' << r.color;
+    }
+    void operator()(const Ellipse& e) {
+        o << "ellipse " << e.x.emu << ' ' << e.y.emu << ' ' << e.width.emu << ' ' << e.height.emu << ' '
+          << e.fill.value_or(1u << 31) << ' ' << (e.outline ? e.outline->width.emu : -1);
+    }
+    void operator()(const TextMap& m) {
+        o << "map " << m.x.emu << ' ' << m.y.emu << ' ' << m.width.emu << ' ' << m.caret_height.emu << ' '
+          << m.hit_height.emu << ' ' << m.baseline.emu << ' ' << m.range.first << ',' << m.range.second;
+        if (m.source) {
+            o << " src " << m.source->paragraph << ' ' << (m.source->text ? *m.source->text : "") << ' '
+              << m.source->first_inline << ' ' << m.source->break_inline.value_or(~std::size_t{0});
+            for (const TextSeg& s : m.source->segments)
+                o << " (" << s.inline_index.value_or(~std::size_t{0}) << ' ' << s.range.first << ',' << s.range.second
+                  << ' ' << s.literal << ')';
+        }
+        if (m.stops)
+            for (const CaretStop& s : *m.stops) o << " @" << s.offset << ':' << s.dx.emu;
+    }
+    void operator()(const Drawing& d) {
+        o << "drawing " << d.transform.a.emu << ' ' << d.transform.b.emu << ' ' << d.transform.c.emu << ' '
+          << d.transform.d.emu << ' ' << d.transform.e.emu << ' ' << d.transform.f.emu << ' ' << d.clip.x.emu << ' '
+          << d.clip.y.emu << ' ' << d.clip.width.emu << ' ' << d.clip.height.emu;
+        if (const auto* p = std::get_if<Picture>(&d.kind))
+            o << " picture " << p->media << ' ' << p->crop[0] << ' ' << p->crop[1] << ' ' << p->crop[2] << ' '
+              << p->crop[3];
+        else
+            o << " shape " << std::get<Shape>(d.kind).fill.value_or(1u << 31) << ' ' << std::get<Shape>(d.kind).ellipse;
+    }
+};
+
+std::string dump(const Page& page) {
+    std::ostringstream o;
+    o << page.width.emu << 'x' << page.height.emu << '\n';
+    for (const Region& r : page.regions) o << "region " << r.start << ' ' << r.end << ' ' << int(r.kind) << '\n';
+    for (const PageItem& item : page.items) {
+        std::visit(Dump{o}, item);
+        o << '\n';
+    }
+    return o.str();
+}
+
+std::string dump(const std::vector<OutlineItem>& outline) {
+    std::string out;
+    for (const OutlineItem& i : outline)
+        out += i.text + ' ' + std::to_string(i.page) + ' ' + std::to_string(i.level) + '\n';
+    return out;
+}
+
+// Where the two layouts first differ; empty when they do not.
+std::string difference(const Laidout& got, const Laidout& want) {
+    if (got.pages.size() != want.pages.size())
+        return std::to_string(got.pages.size()) + " pages, want " + std::to_string(want.pages.size());
+    for (std::size_t p = 0; p < got.pages.size(); ++p) {
+        const std::string a = dump(got.pages[p]), b = dump(want.pages[p]);
+        if (a == b) continue;
+        std::size_t at = 0;
+        while (at < a.size() && at < b.size() && a[at] == b[at]) ++at;
+        const std::size_t from = a.rfind('\n', at) == std::string::npos ? 0 : a.rfind('\n', at) + 1;
+        return "page " + std::to_string(p) + " differs:\n  got: " + a.substr(from, 160) +
+               "\n want: " + b.substr(from, 160);
+    }
+    if (dump(got.outline) != dump(want.outline))
+        return "outline:\n" + dump(got.outline) + "want:\n" + dump(want.outline);
+    return "";
+}
+
+struct Flat {
+    const tm::Block* block;
+    std::size_t section;
+};
+
+std::vector<Flat> flat(const tm::Document& d) {
+    std::vector<Flat> out;
+    for (std::size_t s = 0; s < d.sections.size(); ++s)
+        for (const tm::Block& b : d.sections[s].blocks) out.push_back({&b, s});
+    return out;
+}
+
+bool same_frame(const tm::Section& a, const tm::Section& b) {
+    return a.props == b.props && a.headers == b.headers && a.footers == b.footers && a.title_page == b.title_page;
+}
+
+// The edit as the blocks before and after it that stayed as they were.
+BlockEdit edit_between(const tm::Document& before, const tm::Document& after) {
+    const std::vector<Flat> a = flat(before), b = flat(after);
+    auto same = [&](const Flat& x, const Flat& y, bool from_end) {
+        const bool section =
+            from_end ? before.sections.size() - x.section == after.sections.size() - y.section : x.section == y.section;
+        return section && *x.block == *y.block && same_frame(before.sections[x.section], after.sections[y.section]);
+    };
+    std::size_t first = 0;
+    while (first < a.size() && first < b.size() && same(a[first], b[first], false)) ++first;
+    std::size_t tail = 0;
+    while (tail < a.size() - first && tail < b.size() - first &&
+           same(a[a.size() - 1 - tail], b[b.size() - 1 - tail], true))
+        ++tail;
+    return {first, a.size() - tail, b.size() - tail};
+}
+
+// Seeded edits of the kinds a typist makes, on top-level blocks.
+class Editor {
+  public:
+    Editor(unsigned seed, Corpus& words) : rng_(seed), words_(words) {}
+
+    // Returns what was done, for the failure message.
+    std::string edit(tm::Document& d) {
+        tm::Section& section = d.sections[rng_() % d.sections.size()];
+        if (section.blocks.empty()) return "nothing";
+        const std::size_t at = rng_() % section.blocks.size();
+        tm::Block& block = section.blocks[at];
+        tm::Paragraph* p = block.paragraph();
+        tm::Inline::Text* text = p ? first_text(*p) : nullptr;
+        switch (rng_() % 8) {
+            case 0:
+            case 1:
+                if (!text) break;
+                text->text.insert(space_in(text->text), " " + words_.words(1));
+                return "typing";
+            case 2: {
+                if (!text) break;
+                // Enter: the paragraph's properties go with both halves.
+                const std::size_t cut = space_in(text->text);
+                std::size_t k = 0;
+                while (p->inlines[k].as<tm::Inline::Text>() != text) ++k;
+                tm::Paragraph second = *p;
+                second.inlines.erase(second.inlines.begin(), second.inlines.begin() + std::ptrdiff_t(k));
+                second.inlines[0].as<tm::Inline::Text>()->text.erase(0, cut);
+                p->inlines.erase(p->inlines.begin() + std::ptrdiff_t(k) + 1, p->inlines.end());
+                text->text.erase(cut);
+                section.blocks.insert(section.blocks.begin() + std::ptrdiff_t(at) + 1, tm::Block(std::move(second)));
+                return "enter";
+            }
+            case 3: {
+                if (!text) break;
+                if (rng_() % 2 && at + 1 < section.blocks.size() && section.blocks[at + 1].paragraph()) {
+                    // Deleting the paragraph mark joins the next paragraph on.
+                    auto& next = section.blocks[at + 1].paragraph()->inlines;
+                    p->inlines.insert(p->inlines.end(), next.begin(), next.end());
+                    section.blocks.erase(section.blocks.begin() + std::ptrdiff_t(at) + 1);
+                    return "join";
+                }
+                const std::size_t from = space_in(text->text);
+                const std::size_t to = text->text.find(' ', from + 1);
+                text->text.erase(from, to == std::string::npos ? std::string::npos : to - from);
+                return "deletion";
+            }
+            case 4: {
+                tm::Table* table = block.table();
+                if (!table || table->rows.size() < 2) break;
+                const std::size_t r = 1 + rng_() % (table->rows.size() - 1);
+                table->rows.insert(table->rows.begin() + std::ptrdiff_t(r), table->rows[r]);
+                return "table row";
+            }
+            case 5: {
+                if (!p) break;
+                tm::Inline::Picture pic;
+                pic.media = "media/dot.png";
+                pic.width = tavrinel_core::units::Length{INCH / 2};
+                pic.height = tavrinel_core::units::Length{INCH / 2 + std::int64_t(rng_() % 4) * INCH / 4};
+                if (rng_() % 2) {
+                    tm::Anchor a;
+                    a.rel_x = tm::styles::AnchorRel::Column;
+                    a.rel_y = tm::styles::AnchorRel::Paragraph;
+                    a.wrap = static_cast<tm::Wrap>(rng_() % 4);
+                    pic.anchor = a;
+                }
+                pic.props = face();
+                p->inlines.insert(p->inlines.begin(), tm::Inline(std::move(pic)));
+                return "picture";
+            }
+            case 6: {
+                if (at == 0) break;
+                // A section break before the block: the blocks before it get a section of their own.
+                tm::Section head;
+                head.props = section.props;
+                head.props.columns = std::uint16_t(1 + rng_() % 2);
+                head.props.start = rng_() % 2 ? tm::SectionStart::Continuous : tm::SectionStart::NextPage;
+                // Sometimes counting pages anew, which the pages after it show in their headers.
+                if (rng_() % 3 == 0) head.props.page_number_start = std::uint32_t(1 + rng_() % 5);
+                head.headers = section.headers, head.footers = section.footers;
+                head.blocks.assign(std::make_move_iterator(section.blocks.begin()),
+                                   std::make_move_iterator(section.blocks.begin() + std::ptrdiff_t(at)));
+                section.blocks.erase(section.blocks.begin(), section.blocks.begin() + std::ptrdiff_t(at));
+                d.sections.insert(d.sections.begin() + (&section - d.sections.data()), std::move(head));
+                return "section break";
+            }
+            default: {
+                if (!p || !text) break;
+                // A style change: keeping with the next paragraph, or the type size.
+                if (rng_() % 2) {
+                    p->props.keep_next = !p->props.keep_next.value_or(false);
+                    return "keep with next";
+                }
+                text->props.size = tavrinel_core::units::Length{std::int64_t(9 + rng_() % 10) * 12700};
+                return "type size";
+            }
+        }
+        return "nothing";
+    }
+
+  private:
+    std::mt19937 rng_;
+    Corpus& words_;
+
+    static tm::Inline::Text* first_text(tm::Paragraph& p) {
+        for (tm::Inline& i : p.inlines)
+            if (auto* t = i.as<tm::Inline::Text>(); t && !t->text.empty()) return t;
+        return nullptr;
+    }
+    // A space of the text (so a character boundary), or its end.
+    std::size_t space_in(const std::string& s) {
+        std::vector<std::size_t> spaces;
+        for (std::size_t i = 0; i < s.size(); ++i)
+            if (s[i] == ' ') spaces.push_back(i);
+        return spaces.empty() ? s.size() : spaces[rng_() % spaces.size()];
+    }
+};
+
+// Every section's headers show the page number and its footers the page count.
+void number_pages(tm::Document& doc) {
+    for (tm::Section& s : doc.sections) {
+        tm::Paragraph header, footer;
+        header.inlines.push_back(tm::Inline::Field{tm::FieldKind::Page, face()});
+        footer.inlines.push_back(tm::Inline::Text{"of ", face()});
+        footer.inlines.push_back(tm::Inline::Field{tm::FieldKind::NumPages, face()});
+        s.headers.default_page = std::vector<tm::Block>{tm::Block(std::move(header))};
+        s.footers.default_page = std::vector<tm::Block>{tm::Block(std::move(footer))};
+    }
+}
+
+TEST(Relayout, SeededEditsEqualAFullPass) {
+    REQUIRE_BUNDLE();
+    const auto& fonts = layout_test::store();
+    for (unsigned seed : {31u, 32u, 33u, 34u}) {
+        Corpus corpus(seed);
+        tm::Document doc = corpus.document(3, 4, 6);
+        if (seed % 2) number_pages(doc);
+        Editor editor(seed * 7, corpus);
+        KeptLayout kept = layout_document_kept(fonts, doc);
+        ASSERT_EQ(difference(kept.laid, layout_document_with_outline(fonts, doc)), "");
+        for (int n = 0; n < 50; ++n) {
+            const tm::Document before = doc;
+            const std::string what = editor.edit(doc);
+            const BlockEdit edit = edit_between(before, doc);
+            kept = relayout_document(fonts, doc, std::move(kept), edit);
+            const std::string fault = difference(kept.laid, layout_document_with_outline(fonts, doc));
+            ASSERT_EQ(fault, "") << kept.laid.pages.size() << " pages, seed " << seed << ", edit " << n << ": " << what
+                                 << " at block " << edit.first;
+        }
+    }
+}
+
+// A word typed in the middle of a long document: the pages before it and
+// those after the first page that starts as before are the earlier ones.
+TEST(Relayout, ATypedWordReusesThePagesAroundIt) {
+    REQUIRE_BUNDLE();
+    const auto& fonts = layout_test::store();
+    Corpus corpus(5);
+    tm::Document doc = corpus.document(1, 60, 1);
+    KeptLayout kept = layout_document_kept(fonts, doc);
+    ASSERT_GE(kept.laid.pages.size(), 4u);
+    auto first_text = [](const Page& page) -> const std::string* {
+        for (const PageItem& item : page.items)
+            if (const auto* g = std::get_if<Glyphs>(&item)) return g->text.get();
+        return nullptr;
+    };
+    std::vector<const std::string*> texts;
+    for (const Page& page : kept.laid.pages) texts.push_back(first_text(page));
+    // The middle block of the one section, a paragraph somewhere on the middle pages.
+    std::size_t at = doc.sections[0].blocks.size() / 2;
+    while (!doc.sections[0].blocks[at].paragraph()) ++at;
+    const tm::Document before = doc;
+    doc.sections[0].blocks[at].paragraph()->inlines.push_back(tm::Inline::Text{" word", face()});
+    const std::size_t pages = kept.laid.pages.size();
+    kept = relayout_document(fonts, doc, std::move(kept), edit_between(before, doc));
+    ASSERT_EQ(difference(kept.laid, layout_document_with_outline(fonts, doc)), "");
+    ASSERT_EQ(kept.laid.pages.size(), pages);
+    EXPECT_EQ(first_text(kept.laid.pages.front()), texts.front()) << "the first page is laid out again";
+    EXPECT_EQ(first_text(kept.laid.pages.back()), texts.back()) << "the last page is laid out again";
+}
+
+}  // namespace
