@@ -261,6 +261,31 @@ std::size_t affected_from(const Ctx& ctx, const tavrinel_text_model::Document& d
     return start;
 }
 
+std::uint32_t field_starts(const std::vector<Block>& blocks);
+
+std::uint32_t field_starts(const tavrinel_text_model::Paragraph& p) {
+    std::uint32_t n = 0;
+    for (const tavrinel_text_model::Inline& item : p.inlines) {
+        if (item.as<tavrinel_text_model::Inline::FieldStart>()) ++n;
+        if (const auto* shape = item.as<tavrinel_text_model::Inline::Shape>()) n += field_starts(shape->shape->blocks);
+    }
+    return n;
+}
+
+std::uint32_t field_starts(const Block& block) {
+    if (const Paragraph* p = block.paragraph()) return field_starts(*p);
+    std::uint32_t n = 0;
+    for (const auto& row : block.table()->rows)
+        for (const auto& cell : row.cells) n += field_starts(cell.blocks);
+    return n;
+}
+
+std::uint32_t field_starts(const std::vector<Block>& blocks) {
+    std::uint32_t n = 0;
+    for (const Block& b : blocks) n += field_starts(b);
+    return n;
+}
+
 KeptLayout full_kept(const font::FontStore& fonts, const tavrinel_text_model::Document& doc) {
     const Ctx ctx(doc, fonts, toc_style_context::TocStyleContext::build(doc));
     const std::vector<std::size_t> offsets = section_offsets(doc);
@@ -279,6 +304,10 @@ KeptLayout full_kept(const font::FontStore& fonts, const tavrinel_text_model::Do
     out.numbers = page_numbers(doc, out.page_starts);
     out.sections = doc.sections.size();
     out.relaid_to = out.laid.pages.size();
+    for (const Section& s : doc.sections)
+        for (const Block& b : s.blocks) out.field_starts.push_back(field_starts(b));
+    for (const std::uint32_t n : out.field_starts) out.body_field_starts += n;
+    out.toc = ctx.toc;
     return out;
 }
 
@@ -303,15 +332,42 @@ KeptLayout layout_document_kept(const font::FontStore& fonts, const tavrinel_tex
 
 KeptLayout relayout_document(const font::FontStore& fonts, const tavrinel_text_model::Document& doc,
                              KeptLayout previous, const BlockEdit& edit) {
-    const Ctx ctx(doc, fonts, toc_style_context::TocStyleContext::build(doc));
+    const std::vector<std::size_t> offsets = section_offsets(doc);
+    const std::size_t blocks = offsets.back();
+    if (edit.first == 0 || edit.before_end < edit.first || edit.after_end < edit.first ||
+        edit.before_end > previous.field_starts.size() || edit.after_end > blocks ||
+        previous.field_starts.size() - edit.before_end != blocks - edit.after_end)
+        return full_kept(fonts, doc);
+    // The field starts the edit took away and brought.
+    std::vector<std::uint32_t> marks(previous.field_starts.begin(),
+                                     previous.field_starts.begin() + std::ptrdiff_t(edit.first));
+    std::size_t removed = 0, added = 0;
+    for (std::size_t b = edit.first; b < edit.before_end; ++b) removed += previous.field_starts[b];
+    {
+        std::size_t flat = 0;
+        for (const Section& s : doc.sections) {
+            if (flat + s.blocks.size() > edit.first)
+                for (std::size_t b = flat < edit.first ? edit.first - flat : 0;
+                     b < s.blocks.size() && flat + b < edit.after_end; ++b) {
+                    marks.push_back(field_starts(s.blocks[b]));
+                    added += marks.back();
+                }
+            flat += s.blocks.size();
+            if (flat >= edit.after_end) break;
+        }
+    }
+    marks.insert(marks.end(), previous.field_starts.begin() + std::ptrdiff_t(edit.before_end),
+                 previous.field_starts.end());
+    const std::size_t body_marks = previous.body_field_starts - removed + added;
+    const bool same_toc = previous.body_field_starts == 0 && body_marks == 0;
+    const Ctx ctx(doc, fonts, same_toc ? std::move(previous.toc) : toc_style_context::TocStyleContext::build(doc));
     const std::size_t start = affected_from(ctx, doc, edit.first);
     // The last page start at or before the first affected block.
     auto& old_points = previous.checkpoints;
     auto at = std::upper_bound(old_points.begin(), old_points.end(), start,
                                [](std::size_t b, const Checkpoint& c) { return b < c.block; });
     // At the first block the first section's opening itself may have changed.
-    if (edit.first == 0 || at == old_points.begin() || edit.before_end < edit.first || edit.after_end < edit.first)
-        return full_kept(fonts, doc);
+    if (at == old_points.begin()) return full_kept(fonts, doc);
     --at;
     const std::size_t restart = static_cast<std::size_t>(at - old_points.begin());
     Checkpoint from = std::move(*at);
@@ -319,7 +375,6 @@ KeptLayout relayout_document(const font::FontStore& fonts, const tavrinel_text_m
         from.outline > previous.laid.outline.size() || from.section >= doc.sections.size())
         return full_kept(fonts, doc);
 
-    const std::vector<std::size_t> offsets = section_offsets(doc);
     if (from.block < offsets[from.section] || from.block >= offsets[from.section + 1]) return full_kept(fonts, doc);
     const std::ptrdiff_t block_shift =
         static_cast<std::ptrdiff_t>(edit.after_end) - static_cast<std::ptrdiff_t>(edit.before_end);
@@ -337,6 +392,8 @@ KeptLayout relayout_document(const font::FontStore& fonts, const tavrinel_text_m
 
     KeptLayout out;
     out.sections = doc.sections.size();
+    out.field_starts = std::move(marks);
+    out.body_field_starts = body_marks;
     out.checkpoints.assign(std::make_move_iterator(old_points.begin()),
                            std::make_move_iterator(old_points.begin() + std::ptrdiff_t(restart)));
     const Checkpoint* met = nullptr;
@@ -405,6 +462,7 @@ KeptLayout relayout_document(const font::FontStore& fonts, const tavrinel_text_m
     out.laid.outline = std::move(flow.outline);
     out.laid.pages = std::move(flow.pages);
     out.page_starts = std::move(flow.page_starts);
+    out.toc = ctx.toc;
     return out;
 }
 

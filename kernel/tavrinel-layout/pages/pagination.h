@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <vector>
 
+#include "tavrinel-layout/context/toc_style_context.h"
 #include "tavrinel-layout/document.h"
 #include "tavrinel-layout/font.h"
 #include "tavrinel-layout/pages/checkpoint.h"
@@ -28,6 +29,11 @@ struct KeptLayout {
     std::vector<PageStart> page_starts;   // one per page
     std::vector<std::uint32_t> numbers;   // each page's number, as its header and footer show it
     std::size_t sections = 0;
+    // Field starts per top-level block; while the body has none, no body
+    // paragraph lies in a table of contents and `toc` stands for the next pass.
+    std::vector<std::uint32_t> field_starts;
+    std::size_t body_field_starts = 0;
+    toc_style_context::TocStyleContext toc;
     // The pages this pass made anew; the others are the earlier pass's, unchanged.
     std::size_t relaid_from = 0, relaid_to = 0;
 };
