@@ -14,6 +14,8 @@
 #include "peers.h"
 #include "tavrinel-archive/zip.h"
 
+#include <sys/resource.h>
+
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -162,8 +164,17 @@ Document without_carriers(Document doc) {
     return doc;
 }
 
+// Milliseconds of processor time the process (every thread) has used: on a
+// shared machine it moves far less with the load than the clock does.
+double cpu_ms() {
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    return (u.ru_utime.tv_sec + u.ru_stime.tv_sec) * 1e3 + (u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e3;
+}
+
 struct Run {
     double median_ms = 0;
+    double median_cpu_ms = 0;
     size_t size = 0;
     size_t peak = 0;
     bool carried = false;
@@ -171,14 +182,16 @@ struct Run {
 };
 
 std::optional<Run> measure(const Document& doc) {
-    std::vector<double> times;
+    std::vector<double> times, cpu;
     Run run;
     for (int round = 0; round < ROUNDS; ++round) {
         peak_heap::peak = peak_heap::live.load();
         const size_t base = peak_heap::live.load();
+        const double cpu_start = cpu_ms();
         const auto start = std::chrono::steady_clock::now();
         auto bytes = codec_ooxml::docx_write::write_docx_checked(doc);
         const auto end = std::chrono::steady_clock::now();
+        cpu.push_back(cpu_ms() - cpu_start);
         if (!bytes) {
             std::fprintf(stderr, "write failed: %s\n", bytes.error().c_str());
             return std::nullopt;
@@ -197,28 +210,36 @@ std::optional<Run> measure(const Document& doc) {
         }
     }
     run.median_ms = docx_peers::median(times);
+    run.median_cpu_ms = docx_peers::median(cpu);
     return run;
 }
 
-// Median milliseconds that DEFLATE adds to writing the package's entries:
-// the same entries zipped as the package has them and all stored.
-double deflate_ms(const std::vector<uint8_t>& package) {
+// Median milliseconds (of the clock, and of processor time) that DEFLATE
+// adds to writing the package's entries: the same entries zipped as the
+// package has them and all stored.
+std::pair<double, double> deflate_ms(const std::vector<uint8_t>& package) {
     const auto archive = tavrinel_archive::zip::ZipArchive::open(package);
-    if (!archive) return 0;
+    if (!archive) return {0, 0};
     std::vector<std::pair<std::vector<uint8_t>, const tavrinel_archive::zip::Entry*>> entries;
     for (const auto& e : archive->entries())
         if (auto data = archive->read(e, e.size)) entries.emplace_back(std::move(*data), &e);
     const auto zip = [&](bool as_stored) {
+        const double cpu_start = cpu_ms();
         const auto start = std::chrono::steady_clock::now();
         tavrinel_archive::zip::ZipWriter w;
         for (const auto& [data, e] : entries) (void)w.add(e->name, data, !as_stored && e->method == 8);
         const auto out = std::move(w).finish();
         const auto end = std::chrono::steady_clock::now();
-        return out.empty() ? 0.0 : std::chrono::duration<double, std::milli>(end - start).count();
+        if (out.empty()) return std::pair{0.0, 0.0};
+        return std::pair{std::chrono::duration<double, std::milli>(end - start).count(), cpu_ms() - cpu_start};
     };
-    std::vector<double> gaps;
-    for (int round = 0; round < ROUNDS; ++round) gaps.push_back(zip(false) - zip(true));
-    return docx_peers::median(gaps);
+    std::vector<double> gaps, cpu_gaps;
+    for (int round = 0; round < ROUNDS; ++round) {
+        const auto packed = zip(false), stored = zip(true);
+        gaps.push_back(packed.first - stored.first);
+        cpu_gaps.push_back(packed.second - stored.second);
+    }
+    return {docx_peers::median(gaps), docx_peers::median(cpu_gaps)};
 }
 
 // A minimal DOCX for LibreOffice's start-up and empty-document figures.
@@ -294,9 +315,12 @@ int main() {
             what, PARAGRAPHS, LINKS, PICTURES, TABLES, run->median_ms, ROUNDS, run->size / 1e6, run->peak / 1e6,
             run->carried ? "yes" : "no");
         if (!first) {
-            const double deflate = deflate_ms(run->bytes);
-            std::printf("  its XML alone %.1f ms (DEFLATE of the compressed entries %.1f ms, median of %d)\n",
-                        run->median_ms - deflate, deflate, ROUNDS);
+            const auto [deflate, deflate_cpu] = deflate_ms(run->bytes);
+            std::printf(
+                "  its XML alone %.1f ms (DEFLATE of the compressed entries %.1f ms, median of %d); processor time: "
+                "whole %.1f ms, XML alone %.1f ms, DEFLATE %.1f ms\n",
+                run->median_ms - deflate, deflate, ROUNDS, run->median_cpu_ms, run->median_cpu_ms - deflate_cpu,
+                deflate_cpu);
             first = std::move(run);
         }
     }
