@@ -33,6 +33,8 @@ using namespace tavrinel_text_model::styles;
 
 constexpr int ROUNDS = 7;
 constexpr int PEER_ROUNDS = 5;
+// LibreOffice takes minutes over this document: one conversion.
+constexpr int LIBREOFFICE_ROUNDS = 1;
 constexpr int PARAGRAPHS = 20000;
 constexpr int LINKS = 2000;
 constexpr int PICTURES = 200;
@@ -291,7 +293,7 @@ void peers(const std::vector<uint8_t>& ours, double ours_seconds) {
     }
     std::ifstream in(odt / "empty.odt", std::ios::binary);
     const std::vector<uint8_t> empty_odt((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    docx_peers::libreoffice(dir, odt / "large.odt", empty_odt, PEER_ROUNDS, ours_seconds, "odt", "docx");
+    docx_peers::libreoffice(dir, odt / "large.odt", empty_odt, LIBREOFFICE_ROUNDS, ours_seconds, "odt", "docx");
 }
 
 }  // namespace
