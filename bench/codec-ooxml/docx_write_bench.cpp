@@ -12,6 +12,7 @@
 #include "codec-ooxml/docx_write/package.h"
 #include "codec-ooxml/package/opc.h"
 #include "peers.h"
+#include "tavrinel-archive/deflate.h"
 #include "tavrinel-archive/zip.h"
 
 #include <sys/resource.h>
@@ -217,31 +218,26 @@ std::optional<Run> measure(const Document& doc) {
 }
 
 // Median milliseconds (of the clock, and of processor time) that DEFLATE
-// adds to writing the package's entries: the same entries zipped as the
-// package has them and all stored.
+// takes over the package's compressed entries: the same bytes deflated as
+// the writer deflates them.
 std::pair<double, double> deflate_ms(const std::vector<uint8_t>& package) {
     const auto archive = tavrinel_archive::zip::ZipArchive::open(package);
     if (!archive) return {0, 0};
-    std::vector<std::pair<std::vector<uint8_t>, const tavrinel_archive::zip::Entry*>> entries;
+    std::vector<std::vector<uint8_t>> entries;
     for (const auto& e : archive->entries())
-        if (auto data = archive->read(e, e.size)) entries.emplace_back(std::move(*data), &e);
-    const auto zip = [&](bool as_stored) {
+        if (e.method == 8)
+            if (auto data = archive->read(e, e.size)) entries.push_back(std::move(*data));
+    std::vector<double> times, cpu;
+    for (int round = 0; round < ROUNDS; ++round) {
         const double cpu_start = cpu_ms();
         const auto start = std::chrono::steady_clock::now();
-        tavrinel_archive::zip::ZipWriter w;
-        for (const auto& [data, e] : entries) (void)w.add(e->name, data, !as_stored && e->method == 8);
-        const auto out = std::move(w).finish();
+        size_t packed = 0;
+        for (const auto& data : entries) packed += tavrinel_archive::deflate::deflate(data).size();
         const auto end = std::chrono::steady_clock::now();
-        if (out.empty()) return std::pair{0.0, 0.0};
-        return std::pair{std::chrono::duration<double, std::milli>(end - start).count(), cpu_ms() - cpu_start};
-    };
-    std::vector<double> gaps, cpu_gaps;
-    for (int round = 0; round < ROUNDS; ++round) {
-        const auto packed = zip(false), stored = zip(true);
-        gaps.push_back(packed.first - stored.first);
-        cpu_gaps.push_back(packed.second - stored.second);
+        cpu.push_back(cpu_ms() - cpu_start);
+        times.push_back(packed ? std::chrono::duration<double, std::milli>(end - start).count() : 0.0);
     }
-    return {docx_peers::median(gaps), docx_peers::median(cpu_gaps)};
+    return {docx_peers::median(times), docx_peers::median(cpu)};
 }
 
 // A minimal DOCX for LibreOffice's start-up and empty-document figures.
