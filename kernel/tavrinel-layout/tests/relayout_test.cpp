@@ -319,3 +319,22 @@ TEST(Relayout, ATypedWordReusesThePagesAroundIt) {
 }
 
 }  // namespace
+
+namespace {
+
+// A section counting its pages anew changes the numbers the later pages show
+// while their text stays where it was: those pages are kept, their headers not.
+TEST(Relayout, RestartedPageNumbersReachTheKeptPages) {
+    REQUIRE_BUNDLE();
+    const auto& fonts = layout_test::store();
+    Corpus corpus(8);
+    tm::Document doc = corpus.document(2, 40, 1);
+    number_pages(doc);
+    KeptLayout kept = layout_document_kept(fonts, doc);
+    const std::size_t first = doc.sections[0].blocks.size();
+    doc.sections[1].props.page_number_start = 40;
+    kept = relayout_document(fonts, doc, std::move(kept), {first, first + 1, first + 1});
+    EXPECT_EQ(difference(kept.laid, layout_document_with_outline(fonts, doc)), "");
+}
+
+}  // namespace
