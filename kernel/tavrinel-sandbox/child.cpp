@@ -8,6 +8,7 @@
 #include <sched.h>
 #include <signal.h>
 #include <stddef.h>
+#include <sys/mman.h>
 #include <sys/prctl.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
@@ -414,6 +415,14 @@ void take_pending_sigpipe() {
     sigaddset(&set, SIGPIPE);
     timespec zero{0, 0};
     while (sigtimedwait(&set, nullptr, &zero) == SIGPIPE) {}
+}
+
+void prefer_large_pages(void* data, std::size_t size) {
+    constexpr std::uintptr_t LARGE_PAGE = std::uintptr_t{2} << 20;
+    auto start = reinterpret_cast<std::uintptr_t>(data);
+    std::uintptr_t first = (start + LARGE_PAGE - 1) & ~(LARGE_PAGE - 1);
+    std::uintptr_t last = (start + size) & ~(LARGE_PAGE - 1);
+    if (first < last) ::madvise(reinterpret_cast<void*>(first), last - first, MADV_HUGEPAGE);
 }
 
 void name_thread(const std::string& name) {

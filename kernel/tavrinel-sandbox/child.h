@@ -6,6 +6,7 @@
 #include <sys/resource.h>
 #include <sys/types.h>
 
+#include <cstddef>
 #include <cstdint>
 #include <expected>
 #include <filesystem>
@@ -144,6 +145,11 @@ void ignore_sigpipe();
 // taken after an EPIPE so it never reaches the program.
 void block_sigpipe();
 void take_pending_sigpipe();
+
+// Asks for large pages under a fresh buffer before it is first touched: a
+// long frame's pages then cost a fraction of the faults and zeroing. Only a
+// hint; the buffer works the same without.
+void prefer_large_pages(void* data, std::size_t size);
 
 // Names the calling thread, cut to the system's 15 bytes.
 void name_thread(const std::string& name);
