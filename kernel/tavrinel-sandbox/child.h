@@ -151,6 +151,24 @@ void take_pending_sigpipe();
 // hint; the buffer works the same without.
 void prefer_large_pages(void* data, std::size_t size);
 
+// Faults in a fresh buffer's pages on a helper thread while the caller fills
+// it from the front, so the zeroing of new pages overlaps the copying. One
+// buffer at a time in the process; a second caller gets no help. `stop`
+// must be called before the buffer is freed or handed on.
+class PageAhead {
+  public:
+    PageAhead() = default;
+    PageAhead(const PageAhead&) = delete;
+    PageAhead& operator=(const PageAhead&) = delete;
+    ~PageAhead() { stop(); }
+
+    void start(void* data, std::size_t size);
+    void stop();
+
+  private:
+    bool started_ = false;
+};
+
 // Names the calling thread, cut to the system's 15 bytes.
 void name_thread(const std::string& name);
 // The calling thread's kernel id and name.

@@ -164,6 +164,8 @@ std::expected<Bytes, SysError> read_frame(Source& source, std::uint64_t limit) {
     // zeroed ahead of the bytes nor larger than a few times what has come.
     payload.reserve(FIRST_FRAME_CAPACITY);
     std::unique_ptr<std::uint8_t[]> chunk(new std::uint8_t[READ_CHUNK]);
+    // Declared after `payload`, so it stops before the buffer goes.
+    child::PageAhead page_ahead;
     while (payload.size() < length) {
         std::size_t want = std::min<std::size_t>(READ_CHUNK, length - payload.size());
         TAVRINEL_LET(n, source.read(std::span(chunk.get(), want)));
@@ -172,11 +174,14 @@ std::expected<Bytes, SysError> read_frame(Source& source, std::uint64_t limit) {
             Bytes larger;
             larger.reserve(std::min<std::size_t>(length, GROWTH * payload.capacity()));
             child::prefer_large_pages(larger.data(), larger.capacity());
+            page_ahead.stop();
+            page_ahead.start(larger.data() + payload.size(), larger.capacity() - payload.size());
             larger.insert(larger.end(), payload.begin(), payload.end());
             payload = std::move(larger);
         }
         payload.insert(payload.end(), chunk.get(), chunk.get() + n);
     }
+    page_ahead.stop();
     return payload;
 }
 
@@ -383,7 +388,25 @@ struct Sandbox::Shared {
 
 namespace {
 
-void warm_up(std::shared_ptr<Sandbox::Shared> shared);
+// Fills the idle slot on a thread of its own; a retired worker handed along
+// is given its grace period there, after its successor has started, so no
+// caller waits for it to end.
+void warm_up(std::shared_ptr<Sandbox::Shared> shared, std::optional<Partial> retired = std::nullopt) {
+    try {
+        std::thread([shared, retired = std::move(retired)]() mutable {
+            child::name_thread("sandbox-warm");
+            {
+                std::lock_guard lock(shared->slot_mutex);
+                if (!shared->idle) {
+                    if (auto ready = Ready::spawn(shared->spec)) shared->idle = std::move(*ready);
+                }
+            }
+            if (retired) Finisher::finish(std::move(*retired), false);
+        }).detach();
+    } catch (const std::system_error&) {
+        // No warm-up: the next request starts its own worker.
+    }
+}
 
 }  // namespace
 
@@ -394,19 +417,6 @@ void Sandbox::warm() const {
 }
 
 namespace {
-
-void warm_up(std::shared_ptr<Sandbox::Shared> shared) {
-    try {
-        std::thread([shared] {
-            child::name_thread("sandbox-warm");
-            std::lock_guard lock(shared->slot_mutex);
-            if (shared->idle) return;
-            if (auto ready = Ready::spawn(shared->spec)) shared->idle = std::move(*ready);
-        }).detach();
-    } catch (const std::system_error&) {
-        // No warm-up: the next request starts its own worker.
-    }
-}
 
 Failure classify(const WorkerEnd& end) {
     if (end.stderr_text.find("memory allocation of") != std::string::npos ||
@@ -489,8 +499,7 @@ std::expected<Bytes, Failure> Sandbox::run(std::span<const std::uint8_t> request
     worker->exchanger.reset();
     worker->stdin_pipe.reset();
     worker->stdout_pipe.reset();
-    Finisher::finish(std::move(worker->partial), false);
-    warm();
+    warm_up(shared_, std::move(worker->partial));
     return reply;
 }
 
