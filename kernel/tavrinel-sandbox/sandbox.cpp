@@ -217,9 +217,9 @@ WorkerEnd Finisher::finish(Partial worker, bool kill) {
     return result;
 }
 
-// What the writer and reader of one worker share with the waiting caller. A
-// request's threads were once started and joined per request; under load a
-// new thread may wait milliseconds for its first turn, so they are kept.
+// What the writer and reader of a request share with the waiting caller.
+// The two threads are kept by the sandbox and lent to one request at a time:
+// on a busy machine a new thread may wait milliseconds for its first turn.
 struct Exchange {
     std::mutex mutex;
     std::condition_variable to_writer;
@@ -249,8 +249,9 @@ void writer_loop(std::shared_ptr<Exchange> x) {
         if (x->quit) return;
         x->write_asked = false;
         std::span<const std::uint8_t> request = x->request;
+        int fd = x->stdin_fd;
         lock.unlock();
-        FdSink sink(x->stdin_fd);
+        FdSink sink(fd);
         auto result = write_frame(sink, request);
         if (!result && result.error().code == EPIPE) child::take_pending_sigpipe();
         lock.lock();
@@ -266,9 +267,11 @@ void reader_loop(std::shared_ptr<Exchange> x) {
         x->to_reader.wait(lock, [&] { return x->quit || x->read_asked; });
         if (x->quit) return;
         x->read_asked = false;
+        int fd = x->stdout_fd;
+        std::uint64_t limit = x->max_reply;
         lock.unlock();
-        FdSource source(x->stdout_fd);
-        auto result = read_frame(source, x->max_reply);
+        FdSource source(fd);
+        auto result = read_frame(source, limit);
         lock.lock();
         x->reply = std::move(result);
         x->reading = false;
@@ -291,13 +294,9 @@ class Exchanger {
         x_->to_reader.notify_all();
     }
 
-    static std::expected<std::shared_ptr<Exchanger>, SysError> start(int stdin_fd, int stdout_fd,
-                                                                     std::uint64_t max_reply) {
+    static std::expected<std::unique_ptr<Exchanger>, SysError> start() {
         auto x = std::make_shared<Exchange>();
-        x->stdin_fd = stdin_fd;
-        x->stdout_fd = stdout_fd;
-        x->max_reply = max_reply;
-        auto exchanger = std::make_shared<Exchanger>(x);
+        auto exchanger = std::make_unique<Exchanger>(x);
         try {
             std::thread(writer_loop, x).detach();
             std::thread(reader_loop, x).detach();
@@ -308,9 +307,13 @@ class Exchanger {
         return exchanger;
     }
 
-    // Hands the request to both threads; its bytes must stay until `settle`.
-    void begin(std::span<const std::uint8_t> request) {
+    // Hands the request to both threads; its bytes and the worker's pipes
+    // must stay until `settle`.
+    void begin(const Ready& worker, std::uint64_t max_reply, std::span<const std::uint8_t> request) {
         std::lock_guard lock(x_->mutex);
+        x_->stdin_fd = worker.stdin_pipe.get();
+        x_->stdout_fd = worker.stdout_pipe.get();
+        x_->max_reply = max_reply;
         x_->request = request;
         x_->written.reset();
         x_->reply.reset();
@@ -367,13 +370,10 @@ std::expected<Ready, SysError> Ready::spawn(const WorkerSpec& spec) {
         // The process is killed and reaped as `ready` goes.
         return std::unexpected(os_error(e.code().value()));
     }
-    TAVRINEL_TRY_SET(ready.exchanger,
-                     Exchanger::start(ready.stdin_pipe.get(), ready.stdout_pipe.get(), spec.max_reply));
     return ready;
 }
 
 WorkerEnd Ready::finish(Ready worker) {
-    worker.exchanger.reset();
     worker.stdin_pipe.reset();
     worker.stdout_pipe.reset();
     return Finisher::finish(std::move(worker.partial), true);
@@ -384,6 +384,9 @@ struct Sandbox::Shared {
     const WorkerSpec spec;
     std::mutex slot_mutex;
     std::optional<Ready> idle;
+    // Idle writer and reader pairs; one more is started when every pair is lent.
+    std::mutex pool_mutex;
+    std::vector<std::unique_ptr<Exchanger>> pool;
 };
 
 namespace {
@@ -449,11 +452,37 @@ std::expected<Bytes, Failure> Sandbox::run(std::span<const std::uint8_t> request
     }
     auto deadline = std::chrono::steady_clock::now() + spec.timeout;
 
+    std::unique_ptr<Exchanger> lent;
+    {
+        std::lock_guard lock(shared_->pool_mutex);
+        if (!shared_->pool.empty()) {
+            lent = std::move(shared_->pool.back());
+            shared_->pool.pop_back();
+        }
+    }
+    if (!lent) {
+        auto started = Exchanger::start();
+        if (!started) {
+            Ready::finish(std::move(*worker));
+            return std::unexpected(failure(FailureKind::Spawn, started.error().text));
+        }
+        lent = std::move(*started);
+    }
+    // Every way out below settles the pair first, so it goes back idle.
+    struct GiveBack {
+        Sandbox::Shared& shared;
+        std::unique_ptr<Exchanger>& lent;
+        ~GiveBack() {
+            std::lock_guard lock(shared.pool_mutex);
+            shared.pool.push_back(std::move(lent));
+        }
+    } give_back{*shared_, lent};
+
     // Both threads have finished with the request before this returns, so the
     // writer can take the caller's bytes as they are.
-    Exchanger& exchanger = *worker->exchanger;
+    Exchanger& exchanger = *lent;
     Exchange& x = exchanger.state();
-    exchanger.begin(request);
+    exchanger.begin(*worker, spec.max_reply, request);
 
     bool answered = exchanger.wait_until(deadline, [](Exchange& s) { return s.reply.has_value(); });
     std::optional<Failure> known;
@@ -496,7 +525,6 @@ std::expected<Bytes, Failure> Sandbox::run(std::span<const std::uint8_t> request
         return reply;
     }
     // Retired: with its input closed the worker ends by itself.
-    worker->exchanger.reset();
     worker->stdin_pipe.reset();
     worker->stdout_pipe.reset();
     warm_up(shared_, std::move(worker->partial));

@@ -147,19 +147,12 @@ struct Finisher {
     static WorkerEnd finish(Partial worker, bool kill);
 };
 
-// The writer and reader of one worker's frames: two threads started with the
-// worker and kept for its life, each given one job per request.
-class Exchanger;
-
 // One started worker.
 struct Ready {
     Partial partial;
     Fd stdin_pipe;
     Fd stdout_pipe;
     std::uint32_t served = 0;
-    // Declared last, so its threads are told to stop before the pipes close;
-    // they must be idle by then.
-    std::shared_ptr<Exchanger> exchanger;
 
     static std::expected<Ready, SysError> spawn(const WorkerSpec& spec);
     pid_t pid() const { return partial.process.pid(); }
