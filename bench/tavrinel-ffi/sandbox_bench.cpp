@@ -4,7 +4,7 @@
 // the decode the worker runs, encoding and decoding the reply, the picture
 // probes. The rest of the difference is the pipe transfer and waking.
 //
-//   bench-ffi-sandbox [folder]
+//   bench-ffi-sandbox [folder [docx|kzx|xlsx]]
 // The files are made once by make_sandbox_fixtures.py (python3-docx,
 // python3-openpyxl, python3-pil) in the folder, "bench-ffi-sandbox-files"
 // in the current folder by default; the native package is written from the
@@ -180,9 +180,10 @@ int main(int argc, char** argv) {
 
     double load[3] = {};
     if (getloadavg(load, 3) == 3) std::printf("load average %.2f %.2f %.2f\n", load[0], load[1], load[2]);
-    document("DOCX", read_file(folder / "large.docx"));
-    document("native package", read_file(package));
-    workbook("XLSX", read_file(folder / "large.xlsx"));
+    std::string only = argc > 2 ? argv[2] : "";
+    if (only.empty() || only == "docx") document("DOCX", read_file(folder / "large.docx"));
+    if (only.empty() || only == "kzx") document("native package", read_file(package));
+    if (only.empty() || only == "xlsx") workbook("XLSX", read_file(folder / "large.xlsx"));
     if (getloadavg(load, 3) == 3) std::printf("load average %.2f %.2f %.2f\n", load[0], load[1], load[2]);
     return 0;
 }
