@@ -1,6 +1,7 @@
 // Generated pages drawn here and by cairo (tests/cairo_page.py), which
 // builds the geometry itself from the page's lengths: glyph outlines from
-// fontTools, pictures area-averaged by PIL. Each pixel is held to the
+// fontTools, pictures box-reduced and area-averaged by PIL, drawings
+// through an A8 mask of their visible polygon. Each pixel is held to the
 // rasteriser's peer bounds (tavrinel-raster/tests/bounds.h), counted over
 // the boundaries of what was drawn:
 //  - a rule whose edges all fall on whole pixels has no boundary: exact;
@@ -11,8 +12,9 @@
 //    1/256, and PIL's box filter rounding); the pixels a picture's own border
 //    touches are not compared, since cairo paints only the pixels whose
 //    centres the reduced picture covers and this library every pixel it
-//    spans (the peer comparison of pixmap drawing leaves them out too). A
-//    crop polygon's edges inside the picture are compared like any edge.
+//    spans, and a magnified one fades out beyond its box in cairo (the peer
+//    comparison of pixmap drawing leaves them out too). A crop polygon's
+//    edges inside the picture are compared like any edge.
 #include <gtest/gtest.h>
 
 #include <sys/wait.h>
