@@ -17,7 +17,6 @@
 //    edges inside the picture are compared like any edge.
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -26,6 +25,7 @@
 #include <sstream>
 
 #include "../../tavrinel-raster/tests/bounds.h"
+#include "command.h"
 #include "tavrinel-layout/shape.h"
 #include "tavrinel-raster/png.h"
 #include "tavrinel-raster/stroke.h"
@@ -41,16 +41,7 @@ using tavrinel_raster::path::Point;
 using tavrinel_raster::pixmap::Pixmap;
 using Lines = std::vector<std::vector<Point>>;
 
-constexpr std::int64_t INCH = 914400;
-
-int run(const std::string& command, std::string& output) {
-    FILE* pipe = ::popen((command + " 2>&1").c_str(), "r");
-    if (!pipe) return -1;
-    char buf[4096];
-    for (std::size_t n; (n = std::fread(buf, 1, sizeof buf, pipe)) > 0;) output.append(buf, n);
-    const int raw = ::pclose(pipe);
-    return WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-}
+using render_test::run;
 
 // A smooth picture, so that where the two samplers and PIL's box filter
 // land a little apart the colours still agree within the picture allowance:
