@@ -23,9 +23,18 @@
 // | picture media keys are package paths; pictures no | the package names its pictures; the reader reads |
 // | frame shows are not read                          | what a frame shows                               |
 // | the reader's notes on frames and column widths    | what it takes only in part (READER_NOTES)        |
+// | a floating shape or picture keeps its offsets     | the reader reads an anchor's offsets from column |
+// | only                                              | and paragraph, and says so                       |
+// | an ODF field's instruction text and data style    | ODF names a field by its element; the save names |
+// | name are not kept                                 | data styles afresh                               |
+// | bar stops are left out, a style's stop at their   | ODF tab stops have no bar kind; a middle-dot     |
+// | place shows again; middle-dot leaders read as     | leader has no ODF text                           |
+// | none                                              |                                                  |
 //
-// The generator keeps to what export_warnings passes without a message,
-// which the test checks too.
+// Losses export_warnings names, for exactly the documents that have them
+// (the test checks its messages): an instruction-only field keeps its text;
+// charts, diagrams, formulas and other foreign content go; an embedded
+// object leaves its preview picture, if it has one.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -477,7 +486,10 @@ class View {
 
     std::string tabs(const Paragraph& p) const {
         using styles::TabAlign, styles::TabLeader;
-        auto resolved = doc_.styles.resolve_para(p.style ? styles::StyleId(*p.style) : std::nullopt, p.props);
+        // A bar stop is not written, so a style's stop at its place shows again.
+        ParaProps direct = p.props;
+        if (saved_ && direct.tabs) std::erase_if(*direct.tabs, [](const auto& t) { return t.align == TabAlign::Bar; });
+        auto resolved = doc_.styles.resolve_para(p.style ? styles::StyleId(*p.style) : std::nullopt, direct);
         std::string out;
         for (const auto& t : resolved.tabs) {
             if (saved_ && t.align == TabAlign::Bar) continue;

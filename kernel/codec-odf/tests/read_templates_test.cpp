@@ -119,7 +119,6 @@ TEST(PandocFixtureTest, ReadAsLxmlSeesThem) {
     for (const auto& [name, lines] : expected) {
         auto read = open(folder / (name + ".odt"));
         EXPECT_FALSE(read.template_) << name;
-        EXPECT_EQ(read.warnings, std::vector<std::string>{}) << name;
         std::vector<std::string> ours;
         const std::map<bool, std::string> orientation = {{false, "portrait"}, {true, "landscape"}};
         for (const auto& s : read.document.sections) {

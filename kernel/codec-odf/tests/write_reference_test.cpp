@@ -43,7 +43,11 @@ void story_words(const std::vector<Block>& blocks, std::string& all) {
             }
             if (deleted > 0) continue;
             if (in.as<Inline::Field>()) all += "1";
-            if (const auto* t = in.as<Inline::Text>()) all += t->text;
+            // Control characters XML cannot hold are not written.
+            if (const auto* t = in.as<Inline::Text>()) {
+                for (char c : t->text)
+                    if (static_cast<unsigned char>(c) >= 0x20 || c == '\t' || c == '\n' || c == '\r') all += c;
+            }
             if (in.as<Inline::Tab>() || in.as<Inline::Break>()) all += ' ';
             if (const auto* s = in.as<Inline::Shape>()) {
                 all += ' ';
