@@ -1,6 +1,7 @@
 #include "tavrinel-calc-xlsx/cells/shared.h"
 
 #include <algorithm>
+#include <cstring>
 #include <map>
 #include <optional>
 
@@ -28,9 +29,18 @@ std::string group_message(std::uint32_t si, std::string_view rest) {
     return "Общая формула " + std::to_string(si) + std::string(rest);
 }
 
+// Names compared against literals the compiler sees: the walks below check
+// every child of every cell of the sheet.
+template <std::size_t N>
+bool named(std::string_view name, const char (&literal)[N]) {
+    return name.size() == N - 1 && std::memcmp(name.data(), literal, N - 1) == 0;
+}
+
 bool is_shared(const Element& f) {
-    auto t = f.attr("t");
-    return t && *t == "shared";
+    for (const auto& [name, value] : f.attrs) {
+        if (named(name, "t")) return value == "shared";
+    }
+    return false;
 }
 
 const Element* sheet_data(std::span<const Node> children) {
@@ -42,11 +52,11 @@ const Element* sheet_data(std::span<const Node> children) {
 
 // The child elements of one name, by a plain loop: the walks below visit
 // every cell of the sheet.
-template <class F>
-bool each_named(const Element& parent, std::string_view name, F&& f) {
+template <std::size_t N, class F>
+bool each_named(const Element& parent, const char (&name)[N], F&& f) {
     for (const Node& n : parent.children) {
         const Element* e = n.element();
-        if (e && e->name == name && !f(*e)) return false;
+        if (e && named(e->name, name) && !f(*e)) return false;
     }
     return true;
 }
@@ -82,6 +92,16 @@ const std::string* Formulas::find(Cell at) const {
     auto it = std::lower_bound(items_.begin(), items_.end(), at,
                                [](const std::pair<Cell, std::string>& item, Cell key) { return item.first < key; });
     return it != items_.end() && it->first == at ? &it->second : nullptr;
+}
+
+const std::string* Formulas::find(Cell at, std::size_t& next) const {
+    if (next < items_.size() && items_[next].first == at) return &items_[next++].second;
+    auto it = std::lower_bound(items_.begin(), items_.end(), at,
+                               [](const std::pair<Cell, std::string>& item, Cell key) { return item.first < key; });
+    next = std::size_t(it - items_.begin());
+    if (it == items_.end() || it->first != at) return nullptr;
+    ++next;
+    return &it->second;
 }
 
 std::expected<Formulas, ExpandError> expand(std::span<const Node> children) {
