@@ -1,7 +1,6 @@
 #include "tavrinel-calc-xlsx/cells/cell_data.h"
 
 #include <cmath>
-#include <cstring>
 
 #include "tavrinel-base/ascii.h"
 #include "tavrinel-calc-xlsx/attr_numbers.h"
@@ -16,6 +15,8 @@ using tavrinel_calc::value::Value;
 using tavrinel_xml::Element;
 using tavrinel_xml::Node;
 
+using cells::named;
+
 namespace {
 
 constexpr std::string_view NOT_A_NUMBER = "неверная запись числа";
@@ -29,13 +30,6 @@ std::string_view text_of(const Element& e, std::string& scratch) {
     }
     scratch = e.text();
     return scratch;
-}
-
-// Names checked against literals the compiler sees, with no call: the reader
-// checks every attribute and child of every cell.
-template <std::size_t N>
-bool named(std::string_view name, const char (&literal)[N]) {
-    return name.size() == N - 1 && std::memcmp(name.data(), literal, N - 1) == 0;
 }
 
 // Trimming looks for Unicode spaces; a text that starts and ends with a

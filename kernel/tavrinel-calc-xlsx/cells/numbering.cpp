@@ -7,11 +7,11 @@ namespace tavrinel_calc_xlsx::cells {
 
 namespace {
 
-// `attr("r")` without the call and the general comparison: it runs for every
-// row and cell of a sheet, in three readers.
+// `attr("r")` inline: it runs for every row and cell of a sheet, in three
+// readers.
 std::optional<std::string_view> r_of(const tavrinel_xml::Element& e) {
     for (const auto& [name, value] : e.attrs) {
-        if (name.size() == 1 && name.data()[0] == 'r') return value;
+        if (named(name, "r")) return value;
     }
     return std::nullopt;
 }

@@ -1,7 +1,6 @@
 #include "tavrinel-calc-xlsx/cells/shared.h"
 
 #include <algorithm>
-#include <cstring>
 #include <map>
 #include <optional>
 
@@ -19,6 +18,8 @@ using tavrinel_xml::Element;
 using tavrinel_xml::Node;
 using Kind = ExpandError::Kind;
 
+using cells::named;
+
 namespace {
 
 std::unexpected<ExpandError> fail(Kind kind, std::string message) {
@@ -27,13 +28,6 @@ std::unexpected<ExpandError> fail(Kind kind, std::string message) {
 
 std::string group_message(std::uint32_t si, std::string_view rest) {
     return "Общая формула " + std::to_string(si) + std::string(rest);
-}
-
-// Names compared against literals the compiler sees: the walks below check
-// every child of every cell of the sheet.
-template <std::size_t N>
-bool named(std::string_view name, const char (&literal)[N]) {
-    return name.size() == N - 1 && std::memcmp(name.data(), literal, N - 1) == 0;
 }
 
 bool is_shared(const Element& f) {
