@@ -8,7 +8,7 @@
 
 #include "tavrinel-calc-xlsx/attr_numbers.h"
 #include "tavrinel-calc-xlsx/sheet/filter_mark_avx2.h"
-#include "tavrinel-calc-xlsx/sheet/select.h"
+#include "tavrinel-calc-xlsx/sheet/selection.h"
 #include "tavrinel-calc-xlsx/xml_text.h"
 #include "tavrinel-calc/book/book.h"
 #include "tavrinel-calc/format/number_text.h"
@@ -442,7 +442,7 @@ double nth_number(std::span<const double> column, std::uint64_t n, bool top) {
     static constexpr std::uint64_t HEAP_MAX = 4096;
     const std::size_t k = top ? column.size() - n : n - 1;
     if (n > HEAP_MAX || std::any_of(column.begin(), column.end(), [](double x) { return std::isnan(x); }))
-        return std::bit_cast<double>(select::kth_smallest(column, k));
+        return std::bit_cast<double>(selection::kth_smallest(column, k));
     auto by_heap = [&](auto before) {
         // The heap's front is the n-th best seen so far.
         std::vector<double> heap(column.begin(), column.begin() + std::ptrdiff_t(n));

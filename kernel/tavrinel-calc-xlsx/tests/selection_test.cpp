@@ -8,9 +8,9 @@
 #include <random>
 #include <vector>
 
-#include "tavrinel-calc-xlsx/sheet/select.h"
+#include "tavrinel-calc-xlsx/sheet/selection.h"
 
-namespace select = tavrinel_calc_xlsx::select;
+namespace selection = tavrinel_calc_xlsx::selection;
 
 namespace {
 
@@ -24,20 +24,21 @@ double nan_with(std::uint64_t payload, bool negative) {
     return std::bit_cast<double>((negative ? 0xFFF0000000000000u : 0x7FF0000000000000u) | payload);
 }
 
-// The reference: every key sorted, the k-th taken.
-std::uint64_t by_sorting(const std::vector<double>& column, std::size_t k) {
+// The reference: every key sorted.
+std::vector<std::uint64_t> sorted_keys(const std::vector<double>& column) {
     std::vector<std::uint64_t> keys;
-    for (double d : column) keys.push_back(select::ordered_key(bits(d)));
+    for (double d : column) keys.push_back(selection::ordered_key(bits(d)));
     std::sort(keys.begin(), keys.end());
-    return select::bits_of_key(keys[k]);
+    return keys;
 }
 
 }  // namespace
 
+// A negative NaN with a larger payload lies further down.
 TEST(OrderedKey, FollowsTheTotalOrder) {
     const double ascending[] = {
-        nan_with(1, true),
         nan_with(0x8000000000000, true),
+        nan_with(1, true),
         -Limits::infinity(),
         -Limits::max(),
         -1.0,
@@ -54,16 +55,16 @@ TEST(OrderedKey, FollowsTheTotalOrder) {
         nan_with(0x8000000000000, false),
     };
     for (std::size_t i = 0; i < std::size(ascending); ++i) {
-        std::uint64_t key = select::ordered_key(bits(ascending[i]));
-        EXPECT_EQ(select::bits_of_key(key), bits(ascending[i])) << i;
-        if (i > 0) EXPECT_LT(select::ordered_key(bits(ascending[i - 1])), key) << i;
+        std::uint64_t key = selection::ordered_key(bits(ascending[i]));
+        EXPECT_EQ(selection::bits_of_key(key), bits(ascending[i])) << i;
+        if (i > 0) EXPECT_LT(selection::ordered_key(bits(ascending[i - 1])), key) << i;
     }
 }
 
-// Columns shaped to reach each way through the selection: small ones, wide
-// spreads that one histogram splits, narrow ones whose numbers share their
-// leading bits so the later digits decide, many repeats, and the special
-// numbers anywhere.
+// Columns shaped to reach each way through the selection: short ones that
+// take the plain selection, long wide spreads that one histogram splits,
+// narrow ones whose numbers share their leading bits so the later digits
+// decide, many repeats, and the special numbers anywhere.
 TEST(KthSmallest, AgreesWithSorting) {
     struct Case {
         const char* name;
@@ -73,14 +74,14 @@ TEST(KthSmallest, AgreesWithSorting) {
     const Case cases[] = {
         {"one number", 1, [](auto&, std::size_t) { return 2.5; }},
         {"small column", 700, [](auto& rng, std::size_t) { return double(rng() % 1000) - 500; }},
-        {"normal spread", 50'000,
+        {"normal spread", 200'000,
          [](auto& rng, std::size_t) { return std::normal_distribution<double>(100, 30)(rng); }},
-        {"whole integers", 20'000, [](auto& rng, std::size_t) { return double(std::int64_t(rng() % 64) - 32); }},
-        {"all equal", 5'000, [](auto&, std::size_t) { return 7.0; }},
-        {"one leading bucket", 30'000, [](auto& rng, std::size_t) { return 1.0 + double(rng() % 100'000) * 0x1p-45; }},
-        {"last bits decide", 20'000,
+        {"whole integers", 70'000, [](auto& rng, std::size_t) { return double(std::int64_t(rng() % 64) - 32); }},
+        {"all equal", 70'000, [](auto&, std::size_t) { return 7.0; }},
+        {"one leading bucket", 80'000, [](auto& rng, std::size_t) { return 1.0 + double(rng() % 100'000) * 0x1p-45; }},
+        {"last bits decide", 70'000,
          [](auto& rng, std::size_t) { return std::bit_cast<double>(bits(3.0) | (rng() % 3000)); }},
-        {"specials among numbers", 40'000,
+        {"specials among numbers", 90'000,
          [](auto& rng, std::size_t i) {
              switch (i % 11) {
                  case 0:
@@ -96,7 +97,7 @@ TEST(KthSmallest, AgreesWithSorting) {
              }
          }},
         {"only zeros of both signs", 3'000, [](auto&, std::size_t i) { return i % 3 ? 0.0 : -0.0; }},
-        {"only NaNs", 2'000, [](auto&, std::size_t i) { return nan_with(i % 7 + 1, i % 2 == 0); }},
+        {"only NaNs", 70'000, [](auto&, std::size_t i) { return nan_with(i % 7 + 1, i % 2 == 0); }},
     };
     std::mt19937_64 rng(17);
     for (const Case& c : cases) {
@@ -104,7 +105,8 @@ TEST(KthSmallest, AgreesWithSorting) {
         for (std::size_t i = 0; i < c.size; ++i) column[i] = c.make(rng, i);
         std::vector<std::size_t> ks = {0, c.size - 1, c.size / 2, c.size / 20, c.size - 1 - c.size / 20};
         for (int i = 0; i < 5; ++i) ks.push_back(rng() % c.size);
+        const std::vector<std::uint64_t> sorted = sorted_keys(column);
         for (std::size_t k : ks)
-            EXPECT_EQ(select::kth_smallest(column, k), by_sorting(column, k)) << c.name << " k " << k;
+            EXPECT_EQ(selection::kth_smallest(column, k), selection::bits_of_key(sorted[k])) << c.name << " k " << k;
     }
 }

@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <span>
 
-namespace tavrinel_calc_xlsx::select {
+namespace tavrinel_calc_xlsx::selection {
 
 // The bits of `d` as an unsigned key whose order is the total order: -NaN
 // below -infinity, -0 below +0, +NaN above +infinity.
@@ -24,4 +24,4 @@ constexpr std::uint64_t bits_of_key(std::uint64_t key) {
 // total order, as its bits. `k` must be below the column's size.
 std::uint64_t kth_smallest(std::span<const double> column, std::size_t k);
 
-}  // namespace tavrinel_calc_xlsx::select
+}  // namespace tavrinel_calc_xlsx::selection

@@ -1,10 +1,10 @@
-#include "tavrinel-calc-xlsx/sheet/select.h"
+#include "tavrinel-calc-xlsx/sheet/selection.h"
 
 #include <algorithm>
 #include <bit>
 #include <vector>
 
-namespace tavrinel_calc_xlsx::select {
+namespace tavrinel_calc_xlsx::selection {
 
 namespace {
 
@@ -12,7 +12,9 @@ namespace {
 // level (256 KiB) stay in the second-level cache.
 constexpr unsigned DIGIT_BITS = 16;
 constexpr std::size_t BUCKETS = std::size_t(1) << DIGIT_BITS;
-// Below this many candidates a plain selection is cheaper than a histogram.
+// Clearing and scanning the counters pays off only for long columns; below
+// this many candidates a plain selection is cheaper than a histogram.
+constexpr std::size_t RADIX_FROM = std::size_t(1) << 16;
 constexpr std::size_t SMALL = 1024;
 
 std::uint64_t key_of(double d) {
@@ -30,7 +32,7 @@ std::size_t bucket_of(const std::vector<std::uint32_t>& count, std::size_t& k) {
 }  // namespace
 
 std::uint64_t kth_smallest(std::span<const double> column, std::size_t k) {
-    if (column.size() <= SMALL || column.size() > UINT32_MAX) {
+    if (column.size() < RADIX_FROM || column.size() > UINT32_MAX) {
         std::vector<std::uint64_t> keys(column.size());
         for (std::size_t i = 0; i < column.size(); ++i) keys[i] = key_of(column[i]);
         std::nth_element(keys.begin(), keys.begin() + std::ptrdiff_t(k), keys.end());
@@ -60,4 +62,4 @@ std::uint64_t kth_smallest(std::span<const double> column, std::size_t k) {
     return bits_of_key(keys[k]);
 }
 
-}  // namespace tavrinel_calc_xlsx::select
+}  // namespace tavrinel_calc_xlsx::selection
