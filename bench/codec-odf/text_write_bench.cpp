@@ -1,4 +1,5 @@
-// Saving a 1,000-page book as ODT: our whole package, beside odfpy saving
+// Saving a 1,000-page book as ODT: our XML parts alone and the whole package
+// zipped, beside odfpy saving
 // the same book after loading it and LibreOffice converting it to ODT (one
 // start for all its rounds, the start-up left out), medians of several runs. The book is the
 // one odfpy writes for the read benchmark, read into the model by our reader.
@@ -44,7 +45,11 @@ int main() {
     }
     const auto& doc = read->doc;
 
-    std::size_t package_bytes = 0;
+    std::size_t xml_bytes = 0, package_bytes = 0;
+    const double xml = bench::median_seconds(ROUNDS, [&] {
+        auto parts = codec_odf::write::package_parts(doc);
+        xml_bytes = parts.content.size() + parts.styles.size() + parts.meta.meta.size() + parts.settings.size();
+    });
     const double package =
         bench::median_seconds(ROUNDS, [&] { package_bytes = codec_odf::write::write_odt(doc).size(); });
     const double odfpy = std::atof(
@@ -56,6 +61,7 @@ int main() {
         "%lf %lf", &lo_startup, &lo);
     std::printf("ODT write: %zu paragraphs; %zu KB package; medians of %d (ours) and %d runs\n",
                 doc.paragraphs().size(), package_bytes / 1024, ROUNDS, TOOL_ROUNDS);
+    std::printf("  ours, XML        %9.1f ms  (%zu KB)\n", xml * 1e3, xml_bytes / 1024);
     std::printf("  ours, package    %9.1f ms\n", package * 1e3);
     std::printf("  odfpy save       %9.1f ms  (%.1f x ours)\n", odfpy * 1e3, odfpy / package);
     std::printf("  LibreOffice odt  %9.1f ms  (%.1f x ours; its start-up, %.1f ms, left out)\n", lo * 1e3, lo / package,

@@ -8,19 +8,6 @@
 
 namespace tavrinel_calc_xlsx::numbers {
 
-std::optional<std::uint64_t> unsigned_decimal(std::string_view text, std::uint64_t max) {
-    if (text.starts_with('+')) text.remove_prefix(1);
-    if (text.empty()) return std::nullopt;
-    std::uint64_t v = 0;
-    for (char c : text) {
-        if (c < '0' || c > '9') return std::nullopt;
-        unsigned d = unsigned(c - '0');
-        if (v > (max - d) / 10) return std::nullopt;
-        v = v * 10 + d;
-    }
-    return v;
-}
-
 namespace {
 
 // The power of ten of the first significant digit of a number text that

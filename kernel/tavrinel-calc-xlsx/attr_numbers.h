@@ -11,7 +11,22 @@
 namespace tavrinel_calc_xlsx::numbers {
 
 // Decimal digits after an optional "+", no white space, at most `max`.
-std::optional<std::uint64_t> unsigned_decimal(std::string_view text, std::uint64_t max);
+// Inline, so that a constant `max` costs no division: the cell readers call
+// it for the style and string index of every cell.
+inline std::optional<std::uint64_t> unsigned_decimal(std::string_view text, std::uint64_t max) {
+    if (text.starts_with('+')) text.remove_prefix(1);
+    if (text.empty()) return std::nullopt;
+    // v * 10 + d <= max, checked without a division per digit.
+    const std::uint64_t tenth = max / 10, last = max % 10;
+    std::uint64_t v = 0;
+    for (char c : text) {
+        if (c < '0' || c > '9') return std::nullopt;
+        unsigned d = unsigned(c - '0');
+        if (v > tenth || (v == tenth && d > last)) return std::nullopt;
+        v = v * 10 + d;
+    }
+    return v;
+}
 
 template <class T>
 std::optional<T> unsigned_as(std::string_view text) {

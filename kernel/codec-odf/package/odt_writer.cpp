@@ -387,7 +387,7 @@ Body body(std::span<const tm::Section* const> sections, Writer& content) {
 
 }  // namespace
 
-std::vector<std::uint8_t> write_text_package(const tm::Document& document, std::string_view mimetype) {
+PackageParts package_parts(const tm::Document& document) {
     // The normalisation changes sections only; the writers read the rest,
     // media included, from the document itself.
     const tm::Document& doc = document;
@@ -412,7 +412,11 @@ std::vector<std::uint8_t> write_text_package(const tm::Document& document, std::
         const tm::Media& media = doc.media.find(key)->second;
         parts.pictures.push_back({path, media.content_type, &media.data});
     }
-    return zip_package(mimetype, parts);
+    return parts;
+}
+
+std::vector<std::uint8_t> write_text_package(const tm::Document& document, std::string_view mimetype) {
+    return zip_package(mimetype, package_parts(document));
 }
 
 std::vector<std::uint8_t> write_odt(const tm::Document& document) {

@@ -75,6 +75,10 @@ struct PackageParts {
     std::vector<PackagePicture> pictures;  // in media-key order
 };
 
+// Every part of the package but "mimetype" and the manifest, before zipping;
+// the pictures point into the document's media.
+PackageParts package_parts(const tavrinel_text_model::Document& document);
+
 std::string manifest_xml(std::string_view mimetype, const PackageParts& parts);
 
 // "mimetype" first and stored, the XML parts deflated, pictures stored, the

@@ -23,9 +23,18 @@
 // | picture media keys are package paths; pictures no | the package names its pictures; the reader reads |
 // | frame shows are not read                          | what a frame shows                               |
 // | the reader's notes on frames and column widths    | what it takes only in part (READER_NOTES)        |
+// | a floating shape or picture keeps its offsets     | the reader reads an anchor's offsets from column |
+// | only                                              | and paragraph, and says so                       |
+// | an ODF field's instruction text and data style    | ODF names a field by its element; the save names |
+// | name are not kept                                 | data styles afresh                               |
+// | bar stops are left out, a style's stop at their   | ODF tab stops have no bar kind; a middle-dot     |
+// | place shows again; middle-dot leaders read as     | leader has no ODF text                           |
+// | none                                              |                                                  |
 //
-// The generator keeps to what export_warnings passes without a message,
-// which the test checks too.
+// Losses export_warnings names, for exactly the documents that have them
+// (the test checks its messages): an instruction-only field keeps its text;
+// charts, diagrams, formulas and other foreign content go; an embedded
+// object leaves its preview picture, if it has one.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -37,6 +46,7 @@
 #include "codec-odf/package/odt_writer.h"
 #include "codec-odf/report/export_warnings.h"
 #include "picture_bytes.h"
+#include "read_support.h"
 #include "write_support.h"
 
 namespace {
@@ -62,6 +72,7 @@ class Generator {
             s.name = std::string("Стиль ") + id;
             if (pick(2)) s.char_props.italic = true;
             s.para_props.space_after = Length{(1 + pick(8)) * PT};
+            if (pick(3) == 0) s.para_props.tabs = tab_stops();
             doc.styles.styles[id] = s;
         }
         auto listed = style("Listed");
@@ -85,8 +96,108 @@ class Generator {
         return doc;
     }
 
+    // What the save loses with a message of export_warnings.
+    struct Losses {
+        int objects = 0;
+        int ole_objects = 0;
+        int fields = 0;
+    } losses;
+
+    std::vector<std::string> warnings() const {
+        std::vector<std::string> out;
+        if (losses.objects) {
+            out.push_back("Не попадут в ODT: диаграммы, SmartArt, формулы OMML и прочие неподдержанные объекты — " +
+                          std::to_string(losses.objects) + ".");
+        }
+        if (losses.ole_objects) {
+            out.push_back("Встроенные объекты OLE — " + std::to_string(losses.ole_objects) +
+                          ": останется только изображение-превью, если оно есть.");
+        }
+        if (losses.fields) {
+            out.push_back("Неподдержанные или повреждённые поля — " + std::to_string(losses.fields) +
+                          ": останется текущий текст, без дальнейшего обновления поля.");
+        }
+        return out;
+    }
+
   private:
     int pick(int n) { return static_cast<int>(rng_() % static_cast<unsigned>(n)); }
+
+    std::vector<styles::TabStop> tab_stops() {
+        using styles::TabAlign, styles::TabLeader;
+        static const TabAlign ALIGNS[] = {TabAlign::Left, TabAlign::Center, TabAlign::Right, TabAlign::Decimal,
+                                          TabAlign::Bar};
+        static const TabLeader LEADERS[] = {TabLeader::None, TabLeader::Dot, TabLeader::Hyphen, TabLeader::Underscore,
+                                            TabLeader::MiddleDot};
+        std::vector<styles::TabStop> out;
+        int at = 0;
+        for (int k = 1 + pick(3); k > 0; --k) {
+            at += 18 + pick(100);
+            out.push_back({Length{at * PT}, ALIGNS[pick(5)], LEADERS[pick(5)]});
+        }
+        return out;
+    }
+
+    std::optional<Anchor> anchor() {
+        if (pick(3) != 0) return std::nullopt;
+        return Anchor{.rel_x = styles::AnchorRel::Column,
+                      .x = Length{pick(200) * PT},
+                      .rel_y = styles::AnchorRel::Paragraph,
+                      .y = Length{pick(100) * PT}};
+    }
+
+    Inline shape(bool text_box) {
+        static const ShapeKind KINDS[] = {ShapeKind::Rect, ShapeKind::RoundRect, ShapeKind::Ellipse};
+        Shape s;
+        s.kind = KINDS[pick(3)];
+        s.width = Length{(20 + pick(200)) * PT};
+        s.height = Length{(20 + pick(200)) * PT};
+        if (pick(2)) s.fill = rng_() & 0xFFFFFF;
+        if (pick(2)) s.line = styles::Border{.width = Length{(1 + pick(4)) * PT}, .color = rng_() & 0xFFFFFF};
+        for (Length& inset : s.insets) inset = Length{pick(10) * PT};
+        s.anchor = anchor();
+        if (text_box) {
+            for (int k = 1 + pick(2); k > 0; --k) s.blocks.push_back(paragraph(true));
+        }
+        return Inline::Shape{s};
+    }
+
+    // A field of ODF's own, with its data style where it has one, and the
+    // text it shows.
+    void odf_field(Paragraph& p, const CharProps& props) {
+        fields::OdfField f;
+        std::string shown;
+        switch (pick(4)) {
+            case 0:
+                f.kind = fields::OdfFieldKind::Date;
+                f.attrs = {{"style:data-style-name", "D" + std::to_string(pick(3))},
+                           {"text:date-value", "2024-01-02"},
+                           {"text:fixed", "true"}};
+                f.children = {read_support::element(
+                    "<number:date-style style:name=\"" + f.attrs[0].second + "\"><number:day/>" +
+                    "<number:text>.</number:text><number:month number:style=\"long\"/></number:date-style>")};
+                shown = "02.01";
+                break;
+            case 1:
+                f.kind = fields::OdfFieldKind::Title;
+                shown = "Заголовок";
+                break;
+            case 2:
+                f.kind = fields::OdfFieldKind::Chapter;
+                f.attrs = {{"text:display", "name"}, {"text:outline-level", std::to_string(1 + pick(3))}};
+                shown = "Глава";
+                break;
+            default:
+                f.kind = fields::OdfFieldKind::TextInput;
+                f.attrs = {{"text:description", "подсказка & <ввод>"}};
+                shown = word();
+        }
+        const bool locked = f.attr("text:fixed") == "true";
+        p.inlines.push_back(Inline::FieldStart{.code = {}, .odf = f, .props = props, .locked = locked});
+        p.inlines.push_back(Inline::FieldSeparator{});
+        p.inlines.push_back(text(shown, props));
+        p.inlines.push_back(Inline::FieldEnd{});
+    }
 
     std::string word() {
         static const char* WORDS[] = {"alpha", "бета", "gamma", "δέλτα", "a&b", "<x>", "\"q\"", "x"};
@@ -102,7 +213,7 @@ class Generator {
             CharProps props;
             if (pick(3) == 0) props.bold = true;
             if (pick(4) == 0) props.italic = true;
-            switch (pick(story ? 5 : 13)) {
+            switch (pick(story ? 5 : 20)) {
                 case 0:
                     p.inlines.push_back(Inline::Tab{});
                     break;
@@ -178,6 +289,41 @@ class Generator {
                     p.inlines.push_back(Inline::CommentRef{id, {}});
                     break;
                 }
+                case 13:
+                    p.inlines.push_back(shape(false));
+                    break;
+                case 14:
+                    p.inlines.push_back(shape(true));
+                    break;
+                case 15:
+                    odf_field(p, props);
+                    break;
+                case 16:
+                    // A field the model keeps only as an instruction.
+                    p.inlines.push_back(Inline::FieldStart{.code = " AUTHOR ", .props = props});
+                    p.inlines.push_back(Inline::FieldSeparator{});
+                    p.inlines.push_back(text("Автор", props));
+                    p.inlines.push_back(Inline::FieldEnd{});
+                    ++losses.fields;
+                    break;
+                case 17: {
+                    static const ForeignKind KINDS[] = {ForeignKind::Chart, ForeignKind::Diagram, ForeignKind::Math,
+                                                        ForeignKind::Other, ForeignKind::Object};
+                    Foreign f;
+                    f.kind = KINDS[pick(5)];
+                    f.xml = "<c:chart/>";
+                    f.width = Length{(10 + pick(90)) * PT};
+                    f.height = Length{(10 + pick(90)) * PT};
+                    f.anchor = anchor();
+                    if (f.kind == ForeignKind::Object && media_ > 0 && pick(3)) {
+                        f.rels.push_back({"rId1",
+                                          "http://schemas.openxmlformats.org/officeDocument/2006/relationships/image",
+                                          "media/p" + std::to_string(pick(media_)) + ".png", false});
+                    }
+                    ++(f.kind == ForeignKind::Object ? losses.ole_objects : losses.objects);
+                    p.inlines.push_back(Inline::Foreign{f});
+                    break;
+                }
                 default: {
                     std::string t = word();
                     for (int k = pick(3); k > 0; --k) t += std::string(1 + pick(3), ' ') + word();
@@ -186,6 +332,7 @@ class Generator {
             }
         }
         if (!p.style && pick(4) == 0) p.props.numbering = styles::NumRef{2, static_cast<std::uint8_t>(pick(3))};
+        if (pick(5) == 0) p.props.tabs = tab_stops();
         return p;
     }
 
@@ -258,10 +405,13 @@ class Generator {
     Document* doc_ = nullptr;
 };
 
-// What a user sees of a document, one line per thing.
+// What a user sees of a document, one line per thing. Seen as saved, the
+// losses export_warnings names are applied first: an instruction-only field
+// keeps its text alone, foreign content goes except an object's preview
+// picture, and tab stops keep the kinds ODF has.
 class View {
   public:
-    explicit View(const Document& doc) : doc_(doc) {
+    explicit View(const Document& doc, bool saved = false) : doc_(doc), saved_(saved) {
         if (doc.properties.values) {
             add("title " + doc.properties.values->title.value_or(""));
             add("creator " + doc.properties.values->creator.value_or(""));
@@ -334,9 +484,83 @@ class View {
         return "";
     }
 
+    std::string tabs(const Paragraph& p) const {
+        using styles::TabAlign, styles::TabLeader;
+        // A bar stop is not written, so a style's stop at its place shows again.
+        ParaProps direct = p.props;
+        if (saved_ && direct.tabs) std::erase_if(*direct.tabs, [](const auto& t) { return t.align == TabAlign::Bar; });
+        auto resolved = doc_.styles.resolve_para(p.style ? styles::StyleId(*p.style) : std::nullopt, direct);
+        std::string out;
+        for (const auto& t : resolved.tabs) {
+            if (saved_ && t.align == TabAlign::Bar) continue;
+            auto leader = saved_ && t.leader == TabLeader::MiddleDot ? TabLeader::None : t.leader;
+            out += " " + std::to_string(t.pos.emu) + "/" + std::to_string(static_cast<int>(t.align)) + "/" +
+                   std::to_string(static_cast<int>(leader));
+        }
+        return out.empty() ? "" : " tabs" + out;
+    }
+
+    // The preview picture an object leaves behind, if it has one.
+    const Media* preview(const Foreign& f) const {
+        if (f.kind != ForeignKind::Object) return nullptr;
+        for (const auto& rel : f.rels) {
+            if (rel.external || !rel.rel_type.ends_with("image")) continue;
+            auto media = doc_.media.find(rel.target);
+            return media == doc_.media.end() ? nullptr : &media->second;
+        }
+        return nullptr;
+    }
+
+    // A data style's content without its name, which the writer chooses.
+    static std::string data_style(const tavrinel_xml::Element& e) {
+        std::string out = "<" + std::string(std::string_view(e.name));
+        for (const auto& [name, value] : e.attrs)
+            if (std::string_view(name) != "style:name") out += " " + std::string(std::string_view(name)) + "=" + value;
+        out += ">";
+        for (const auto& node : e.children) {
+            if (const auto* child = node.element()) {
+                out += data_style(*child);
+            } else if (const std::string* t = node.text()) {
+                out += *t;
+            }
+        }
+        return out + "</>";
+    }
+
+    static std::string odf_field(const fields::OdfField& f) {
+        std::string out = "field " + std::to_string(static_cast<int>(f.kind));
+        for (const auto& [name, value] : f.attrs)
+            if (name != "style:data-style-name") out += " " + name + "=" + value;
+        for (const auto& child : f.children) out += " " + data_style(child);
+        return out;
+    }
+
+    std::string shape(const Shape& s) {
+        std::string out = "shape " + std::to_string(static_cast<int>(s.kind)) + " " + std::to_string(s.width.emu) +
+                          "x" + std::to_string(s.height.emu);
+        if (s.fill) out += " fill " + std::to_string(*s.fill);
+        if (s.line) out += " line " + std::to_string(s.line->width.emu) + "/" + std::to_string(s.line->color);
+        out += " insets";
+        for (Length inset : s.insets) out += " " + std::to_string(inset.emu);
+        if (s.anchor) out += " at " + std::to_string(s.anchor->x.emu) + "," + std::to_string(s.anchor->y.emu);
+        if (!s.blocks.empty()) {
+            // A text box's lists are its own.
+            auto around = std::exchange(numberer_, {});
+            out += " [";
+            for (const Block& b : s.blocks) {
+                if (const Paragraph* p = b.paragraph()) out += " " + paragraph(*p) + ";";
+            }
+            out += " ]";
+            numberer_ = std::move(around);
+        }
+        return out;
+    }
+
     std::string paragraph(const Paragraph& p) {
         std::string out = "p[" + style_name(p.style) + "]";
         if (auto label = numberer_label(p)) out += " " + *label;
+        out += tabs(p);
+        bool in_field = false;
         // Neighbouring runs formatted alike are one run.
         std::string run, run_format;
         auto flush = [&] {
@@ -352,8 +576,32 @@ class View {
                 run += t->text;
                 continue;
             }
+            const auto* start = in.as<Inline::FieldStart>();
+            const auto* foreign = in.as<Inline::Foreign>();
+            // Field markers around text that stays text, and what leaves no mark.
+            if (in.as<Inline::FieldSeparator>() || (in.as<Inline::FieldEnd>() && !in_field) ||
+                (start && !start->odf && saved_) || (foreign && saved_ && !preview(*foreign->foreign))) {
+                continue;
+            }
             flush();
-            if (in.as<Inline::Tab>()) {
+            if (start) {
+                out += start->odf ? " " + odf_field(**start->odf) + (start->locked ? " locked" : "")
+                                  : " code " + start->code;
+                in_field = start->odf.has_value();
+            } else if (in.as<Inline::FieldEnd>()) {
+                out += " /field";
+                in_field = false;
+            } else if (foreign) {
+                const auto& f = *foreign->foreign;
+                if (const Media* picture = saved_ ? preview(f) : nullptr) {
+                    out += " picture " + std::to_string(f.width.emu) + "x" + std::to_string(f.height.emu) + " " +
+                           std::to_string(picture->data.size());
+                } else {
+                    out += " foreign " + std::to_string(static_cast<int>(f.kind));
+                }
+            } else if (const auto* sh = in.as<Inline::Shape>()) {
+                out += " " + shape(*sh->shape);
+            } else if (in.as<Inline::Tab>()) {
                 out += " tab";
             } else if (const auto* br = in.as<Inline::Break>()) {
                 out += br->kind == BreakType::Line ? " line" : " break";
@@ -413,6 +661,7 @@ class View {
     }
 
     const Document& doc_;
+    const bool saved_;
     numbering::Numberer numberer_;
 };
 
@@ -421,12 +670,14 @@ const std::set<std::string> READER_NOTES = {
     "Оформление непрерывного раздела ODT пока не перенесено.",
     "Оформление рамок требует сверки с оригиналом.",
     "Ширина колонок без абсолютного размера рассчитана приблизительно.",
+    "Плавающие объекты ODT требуют визуальной сверки положения и обтекания.",
 };
 
 TEST(PackageRoundTripTest, SeededDocumentsComeBack) {
     for (std::uint32_t seed = 1; seed <= 80; ++seed) {
-        const Document doc = Generator(seed).document();
-        EXPECT_EQ(codec_odf::report::export_warnings(doc), std::vector<std::string>{}) << "seed " << seed;
+        Generator generator(seed);
+        const Document doc = generator.document();
+        EXPECT_EQ(codec_odf::report::export_warnings(doc), generator.warnings()) << "seed " << seed;
         const Document copy = doc;
         auto package = codec_odf::write::write_odt(doc);
         EXPECT_EQ(doc, copy) << "seed " << seed;
@@ -434,7 +685,7 @@ TEST(PackageRoundTripTest, SeededDocumentsComeBack) {
         ASSERT_TRUE(read.has_value()) << "seed " << seed << ": " << read.error().display();
         for (const std::string& w : read->warnings)
             EXPECT_TRUE(READER_NOTES.contains(w)) << "seed " << seed << ": " << w;
-        const auto want = View(doc).lines;
+        const auto want = View(doc, true).lines;
         const auto got = View(read->document).lines;
         if (got != want) {
             std::string diff;

@@ -1,12 +1,16 @@
 // Packages of other producers through read_odt: LibreOffice's templates
 // (tests/data/libreoffice, made by make_templates.sh) open as templates with
-// odfpy's words in every paragraph, and the document properties of every
-// committed package equal the meta values odfpy reads.
+// odfpy's words in every paragraph, the document properties of every
+// committed package equal the meta values odfpy reads, and pandoc's ODT files
+// (tests/data/pandoc, made by make.sh), whose styles part odfpy refuses, read
+// as zipfile and lxml alone see them.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <iterator>
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
@@ -98,6 +102,44 @@ TEST(PropertyFixtureTest, MetaValuesMatchOdfpy) {
     EXPECT_EQ(missing, std::vector<std::string>{});
     EXPECT_EQ(extra, std::vector<std::string>{});
     EXPECT_GT(expected.size(), files.size());
+}
+
+// Read by lxml_odt.py: per file, its paragraphs' words, note texts, page
+// runs and meta values. Differences the reading rules prescribe: a note is a
+// story of its own, so its text is not part of the paragraph that cites it.
+TEST(PandocFixtureTest, ReadAsLxmlSeesThem) {
+    TAVRINEL_REQUIRE_REFERENCE(reference::python_has("lxml"), "lxml (python3-lxml)");
+    const auto folder = DATA / "pandoc";
+    auto answer = reference::run("/usr/bin/python3 '" + reference::data_script("lxml_odt.py") + "' '" +
+                                 folder.string() + "'/*.odt");
+    ASSERT_EQ(answer.status, 0) << answer.out;
+    auto expected = reference::by_name(answer.out);
+    ASSERT_FALSE(expected.contains("")) << answer.out;
+    ASSERT_EQ(expected.size(), 3u);
+    for (const auto& [name, lines] : expected) {
+        auto read = open(folder / (name + ".odt"));
+        EXPECT_FALSE(read.template_) << name;
+        std::vector<std::string> ours;
+        const std::map<bool, std::string> orientation = {{false, "portrait"}, {true, "landscape"}};
+        for (const auto& s : read.document.sections) {
+            if (s.props.start == tavrinel_text_model::SectionStart::Continuous) continue;
+            ours.push_back("page\t" + std::to_string(s.props.page_width.emu) + " " +
+                           std::to_string(s.props.page_height.emu) + " " + orientation.at(s.props.landscape));
+        }
+        for (const auto* p : read.document.paragraphs()) ours.push_back("p\t" + read_support::words(*p));
+        for (const auto& [id, blocks] : read.document.footnotes) {
+            std::string text;
+            for (const auto& b : blocks)
+                if (const auto* p = b.paragraph()) text += (text.empty() ? "" : " ") + read_support::words(*p);
+            ours.push_back("note\t" + text);
+        }
+        for (const std::string& line : our_meta("meta", read)) ours.push_back(line);
+        // Meta values come in the order of the fields, not of the part.
+        std::vector<std::string> want = lines;
+        auto meta = [](const std::string& line) { return line.starts_with("meta\t"); };
+        std::ranges::sort(std::ranges::stable_partition(want, std::not_fn(meta)));
+        EXPECT_EQ(ours, want) << name;
+    }
 }
 
 }  // namespace

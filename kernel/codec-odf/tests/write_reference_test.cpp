@@ -1,11 +1,17 @@
 // What the body writers write, as other programs read it: odfpy loads every
 // package and its grammar tables accept every element and attribute,
 // xmllint finds every part well-formed, every name refers to something, and
-// the words are the model's. Deleted words never come out as live text.
+// the words are the model's. The set: our small documents, the DOCX writer's
+// model fixtures, and every committed DOCX, ODT and OTT as our readers read
+// them. Deleted words never come out as live text.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <filesystem>
 #include <sstream>
 
+#include "../../codec-ooxml/tests/docx_write/fixture_set.h"
+#include "codec-odf/package/odt_reader.h"
 #include "codec-ooxml/docx/docx.h"
 #include "reference_support.h"
 #include "testing/reference.h"
@@ -37,7 +43,11 @@ void story_words(const std::vector<Block>& blocks, std::string& all) {
             }
             if (deleted > 0) continue;
             if (in.as<Inline::Field>()) all += "1";
-            if (const auto* t = in.as<Inline::Text>()) all += t->text;
+            // Control characters XML cannot hold are not written.
+            if (const auto* t = in.as<Inline::Text>()) {
+                for (char c : t->text)
+                    if (static_cast<unsigned char>(c) >= 0x20 || c == '\t' || c == '\n' || c == '\r') all += c;
+            }
             if (in.as<Inline::Tab>() || in.as<Inline::Break>()) all += ' ';
             if (const auto* s = in.as<Inline::Shape>()) {
                 all += ' ';
@@ -79,6 +89,20 @@ TEST(WriteReferenceTest, OdfpyAndXmllintAcceptWhatWeWrite) {
         set[name] = std::move(*doc);
     }
     EXPECT_GT(set.size(), 3u) << "no DOCX fixture read";
+    for (auto& [name, doc] : docx_write_test::fixture_set()) set["model-" + name + ".odt"] = std::move(doc);
+    const auto data = std::filesystem::path(TAVRINEL_TEST_DATA);
+    std::size_t odt = 0;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(data)) {
+        if (entry.path().extension() != ".odt" && entry.path().extension() != ".ott") continue;
+        std::string bytes = reference::read_file(entry.path());
+        auto read = codec_odf::read::read_odt(std::vector<std::uint8_t>(bytes.begin(), bytes.end()));
+        if (!read) continue;  // the malformed packages
+        auto name = std::filesystem::relative(entry.path(), data).string();
+        std::ranges::replace(name, '/', '-');
+        set["odt-" + name + ".odt"] = std::move(read->document);
+        ++odt;
+    }
+    EXPECT_GT(odt, 10u) << "no ODT fixture read";
     for (const auto& [name, doc] : set) {
         auto parts = write_package::write(doc);
         std::ofstream(dir.path() / name, std::ios::binary)

@@ -35,11 +35,14 @@ struct ListState {
 }  // namespace
 
 std::optional<std::pair<std::uint32_t, std::uint8_t>> Writer::numbering_of(const Paragraph& p) const {
-    StyleId context;
-    if (!table_styles.empty() && table_styles.back()) context = StyleId(*table_styles.back());
-    StyleId style = p.style ? StyleId(*p.style) : std::nullopt;
-    auto layered = cascade(context, style, nullptr, p.props);
-    const auto& n = layered.props.numbering;
+    // Direct numbering is the cascade's last word.
+    std::optional<tavrinel_text_model::styles::NumRef> n = p.props.numbering;
+    if (!n) {
+        StyleId context;
+        if (!table_styles.empty() && table_styles.back()) context = StyleId(*table_styles.back());
+        StyleId style = p.style ? StyleId(*p.style) : std::nullopt;
+        n = cascade(context, style, nullptr, p.props).props.numbering;
+    }
     if (!n || !doc.numbering.nums.contains(n->num_id)) return std::nullopt;
     return std::make_pair(n->num_id, n->level);
 }

@@ -93,12 +93,14 @@ std::string Writer::para_style(const Paragraph& p, std::string_view extra_attrs,
     ParaProps set = p.props;
     StyleId context;
     if (!table_styles.empty() && table_styles.back()) context = StyleId(*table_styles.back());
-    auto a = cascade(std::nullopt, style, nullptr, p.props);
     std::optional<tavrinel_text_model::numbering::Level> level;
     if (numbered) level = doc.numbering.level(numbered->first, numbered->second);
-    auto b = cascade(context, style, level ? &level->para_props : nullptr, p.props);
-    if (b.props.align != a.props.align) set.align = b.props.align;
-    if (b.props.bidi != a.props.bidi) set.bidi = b.props.bidi;
+    if (context || level) {
+        auto a = cascade(std::nullopt, style, nullptr, p.props);
+        auto b = cascade(context, style, level ? &level->para_props : nullptr, p.props);
+        if (b.props.align != a.props.align) set.align = b.props.align;
+        if (b.props.bidi != a.props.bidi) set.bidi = b.props.bidi;
+    }
     CharProps context_chars;
     if (context) {
         auto with = resolve(context, style, p.props);

@@ -52,6 +52,7 @@ std::string fixed17(double v) {
 // space a "text:s"; tabs and line feeds as their elements.
 std::string encode_text(std::string_view text, bool& after_space) {
     std::string out;
+    out.reserve(text.size() + text.size() / 8);
     std::size_t boundary = text.find_last_not_of(' ');
     boundary = boundary == std::string_view::npos ? 0 : boundary + 1;
     std::size_t pending = 0;
@@ -90,10 +91,10 @@ std::string encode_text(std::string_view text, bool& after_space) {
             flush();
             std::size_t end = i;
             while (end < text.size() && text[end] != ' ' && text[end] != '\t' && text[end] != '\n' &&
-                   text.substr(end, 3) != "\u2028") {
+                   (text[end] != '\xE2' || text.substr(end, 3) != "\u2028")) {
                 ++end;
             }
-            out += esc(text.substr(i, end - i));
+            append_escaped(out, text.substr(i, end - i));
             after_space = false;
             i = end;
         }

@@ -6,13 +6,24 @@ namespace codec_odf::write {
 
 std::string Writer::text_style(const tavrinel_text_model::CharProps& props) {
     // Most runs carry no formatting of their own.
-    if (props == tavrinel_text_model::CharProps{}) return {};
+    static const tavrinel_text_model::CharProps NONE;
+    if (props == NONE) return {};
+    for (const auto& memo : text_style_memo_) {
+        if (memo && memo->first == props) return memo->second;
+    }
     std::string attrs = text_attrs(props, doc.styles.theme_fonts);
     std::optional<std::string> parent;
     if (props.style) parent = names.style(*props.style);
-    if (attrs.empty()) return parent.value_or(std::string());
-    std::string style_attrs = parent ? " style:parent-style-name=\"" + *parent + "\"" : std::string();
-    return autos.get("text", "T", style_attrs, "<style:text-properties" + attrs + "/>");
+    std::string name;
+    if (attrs.empty()) {
+        name = parent.value_or(std::string());
+    } else {
+        std::string style_attrs = parent ? " style:parent-style-name=\"" + *parent + "\"" : std::string();
+        name = autos.get("text", "T", style_attrs, "<style:text-properties" + attrs + "/>");
+    }
+    text_style_memo_[text_style_memo_next_] = std::pair(props, name);
+    text_style_memo_next_ = (text_style_memo_next_ + 1) % text_style_memo_.size();
+    return name;
 }
 
 void Writer::span(std::string& out, const tavrinel_text_model::CharProps& props, std::string_view inline_xml) {

@@ -23,11 +23,34 @@ std::string pt(Length length) {
     return pt(length.emu);
 }
 
+namespace {
+
+// The bytes esc acts on: markup, control characters, and the lead byte of
+// U+FFFE and U+FFFF.
+constexpr std::array<bool, 256> ESCAPED = [] {
+    std::array<bool, 256> t{};
+    for (int c = 0; c < 0x20; ++c) t[c] = true;
+    t['"'] = t['&'] = t['<'] = t['>'] = t[0xEF] = true;
+    return t;
+}();
+
+}  // namespace
+
 std::string esc(std::string_view text) {
     std::string out;
     out.reserve(text.size());
+    append_escaped(out, text);
+    return out;
+}
+
+void append_escaped(std::string& out, std::string_view text) {
+    // Runs of plain bytes are copied whole.
+    std::size_t plain = 0;
     for (std::size_t i = 0; i < text.size(); ++i) {
         unsigned char c = static_cast<unsigned char>(text[i]);
+        if (!ESCAPED[c]) continue;
+        out.append(text.substr(plain, i - plain));
+        plain = i + 1;
         switch (c) {
             case '"':
                 out += "&quot;";
@@ -52,14 +75,15 @@ std::string esc(std::string_view text) {
         if (c < 0x20) continue;
         // U+FFFE and U+FFFF are EF BF BE and EF BF BF; no other character
         // encodes to these bytes.
-        if (c == 0xEF && i + 2 < text.size() && static_cast<unsigned char>(text[i + 1]) == 0xBF &&
+        if (i + 2 < text.size() && static_cast<unsigned char>(text[i + 1]) == 0xBF &&
             (static_cast<unsigned char>(text[i + 2]) & 0xFE) == 0xBE) {
             i += 2;
+            plain = i + 1;
             continue;
         }
-        out += static_cast<char>(c);
+        plain = i;
     }
-    return out;
+    out.append(text.substr(plain));
 }
 
 std::string field_attr(std::string_view text) {

@@ -29,6 +29,8 @@ std::string pt(std::int64_t emu);
 // characters XML cannot hold (controls but tab, LF and CR; U+FFFE, U+FFFF)
 // dropped.
 std::string esc(std::string_view text);
+// `esc` appended to `out`.
+void append_escaped(std::string& out, std::string_view text);
 // An attribute value: `esc`, with CR, LF and tab as character references so
 // that attribute normalisation keeps them.
 std::string field_attr(std::string_view text);

@@ -39,6 +39,15 @@ tavrinel_text_model::styles::ParaCascade Writer::cascade(StyleId table_style, St
                                                          const tavrinel_text_model::ParaProps* level,
                                                          const tavrinel_text_model::ParaProps& direct) const {
     auto key = [](StyleId id) { return id ? StyleKey(std::string(*id)) : StyleKey(); };
+    auto same = [](const StyleKey& kept, StyleId id) {
+        return kept.has_value() == id.has_value() && (!id || *kept == *id);
+    };
+    if (!level) {
+        for (const auto& memo : cascade_memo_) {
+            if (memo && same(memo->table, table_style) && same(memo->para, para_style) && memo->direct == direct)
+                return memo->result;
+        }
+    }
     auto found = para_bases_.find(std::pair(table_style, para_style));
     if (found == para_bases_.end()) {
         found =
@@ -46,7 +55,12 @@ tavrinel_text_model::styles::ParaCascade Writer::cascade(StyleId table_style, St
                 .emplace(std::pair(key(table_style), key(para_style)), doc.styles.para_base(table_style, para_style))
                 .first;
     }
-    return tavrinel_text_model::styles::StyleSheet::cascade_from(found->second, level, direct);
+    auto result = tavrinel_text_model::styles::StyleSheet::cascade_from(found->second, level, direct);
+    if (!level) {
+        cascade_memo_[cascade_memo_next_] = CascadeMemo{key(table_style), key(para_style), direct, result};
+        cascade_memo_next_ = (cascade_memo_next_ + 1) % cascade_memo_.size();
+    }
+    return result;
 }
 
 tavrinel_text_model::styles::ResolvedPara Writer::resolve(StyleId table_style, StyleId para_style,

@@ -147,6 +147,20 @@ class Writer {
     mutable std::map<std::pair<StyleKey, StyleKey>, tavrinel_text_model::styles::StyleSheet::ParaBase, StylePairLess>
         para_bases_;
     mutable tavrinel_text_model::styles::CascadeCache chars_;
+    // The last cascades without a list level: one paragraph asks for the same
+    // one or two (with and without its table style) several times over.
+    struct CascadeMemo {
+        StyleKey table;
+        StyleKey para;
+        tavrinel_text_model::ParaProps direct;
+        tavrinel_text_model::styles::ParaCascade result;
+    };
+    mutable std::array<std::optional<CascadeMemo>, 2> cascade_memo_;
+    mutable std::size_t cascade_memo_next_ = 0;
+    // The last run formattings and their text style names: runs alternate
+    // between a few.
+    std::array<std::optional<std::pair<tavrinel_text_model::CharProps, std::string>>, 4> text_style_memo_;
+    std::size_t text_style_memo_next_ = 0;
 
     void table(std::string& out, const Table& t, std::optional<std::string>& master_page);
     void frame_group(const std::vector<const Paragraph*>& group);

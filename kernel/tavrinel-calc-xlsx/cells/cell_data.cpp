@@ -15,6 +15,8 @@ using tavrinel_calc::value::Value;
 using tavrinel_xml::Element;
 using tavrinel_xml::Node;
 
+using cells::named;
+
 namespace {
 
 constexpr std::string_view NOT_A_NUMBER = "неверная запись числа";
@@ -30,12 +32,20 @@ std::string_view text_of(const Element& e, std::string& scratch) {
     return scratch;
 }
 
+// Trimming looks for Unicode spaces; a text that starts and ends with a
+// printable ASCII character has none to lose, the usual number.
+std::string_view trimmed(std::string_view s) {
+    auto printable = [](char c) { return c > ' ' && c < 0x7F; };
+    if (!s.empty() && printable(s.front()) && printable(s.back())) return s;
+    return tavrinel_calc::date::trim_space(s);
+}
+
 bool blank(std::string_view s) {
     return tavrinel_calc::date::trim_space(s).empty();
 }
 
 Value typed_value(std::string_view type, std::string_view v, std::span<const tavrinel_calc::value::Text> strings) {
-    std::string_view t = tavrinel_calc::date::trim_space(v);
+    std::string_view t = trimmed(v);
     if (type == "s") {
         auto i = numbers::unsigned_as<std::uint64_t>(t);
         return i && *i < strings.size() ? Value(strings[*i]) : Value();
@@ -52,10 +62,10 @@ Value typed_value(std::string_view type, std::string_view v, std::span<const tav
 }
 
 std::optional<std::pair<std::string, FormulaKind>> formula_of(const Element& f, shared::Cell at,
-                                                              const shared::Formulas& formulas) {
+                                                              const shared::Formulas& formulas, std::size_t& next) {
     auto t = f.attr("t");
     if (t && *t == "shared") {
-        const std::string* text = formulas.find(at);
+        const std::string* text = formulas.find(at, next);
         if (!text) return std::nullopt;
         return std::pair{*text, FormulaKind{FormulaKind::Tag::Shared, {}}};
     }
@@ -70,7 +80,7 @@ std::optional<std::pair<std::string, FormulaKind>> formula_of(const Element& f, 
 }  // namespace
 
 std::expected<std::optional<double>, std::string_view> numeric_value(std::string_view text) {
-    std::string_view t = tavrinel_calc::date::trim_space(text);
+    std::string_view t = trimmed(text);
     if (t.empty()) return std::nullopt;
     auto v = numbers::decimal_float(t);
     if (!v) return std::unexpected(NOT_A_NUMBER);
@@ -100,15 +110,40 @@ std::expected<void, CellError> read_cells(const Element& worksheet, std::string_
     out.cells.reserve(out.cells.size() + cells::cell_bound(*data));
     std::string scratch;
     std::optional<CellError> fault;
+    std::size_t next_formula = 0;
     cells::each_cell(*data, [&](const Element& c, std::uint32_t r, std::uint32_t col) {
-        std::string_view type = c.attr("t").value_or("n");
-        auto s = c.attr("s");
+        // One pass over the attributes and one over the children, the first
+        // of each name counting as in `attr` and `child`.
+        std::optional<std::string_view> t, s;
+        bool dynamic = false;
+        for (const auto& [name, text] : c.attrs) {
+            std::string_view n = name;
+            if (!t && named(n, "t")) {
+                t = text;
+            } else if (!s && named(n, "s")) {
+                s = text;
+            } else if (named(n, "cm")) {
+                dynamic = true;
+            }
+        }
+        const Element *v = nullptr, *f = nullptr, *is = nullptr;
+        for (const Node& node : c.children) {
+            const Element* e = node.element();
+            if (!e) continue;
+            std::string_view n = e->name;
+            if (!v && named(n, "x:v")) {
+                v = e;
+            } else if (!f && named(n, "x:f")) {
+                f = e;
+            } else if (!is && named(n, "x:is")) {
+                is = e;
+            }
+        }
+        std::string_view type = t.value_or("n");
         std::uint32_t style = s ? numbers::unsigned_as<std::uint32_t>(*s).value_or(0) : 0;
-        bool dynamic = c.attr("cm").has_value();
-        const Element* v = c.child("x:v");
         Value value;
         if (type == "inlineStr") {
-            if (const Element* is = c.child("x:is")) value = Value::text(string_item(*is));
+            if (is) value = Value::text(string_item(*is));
         } else if (v && type == "n") {
             auto n = numeric_value(text_of(*v, scratch));
             if (!n) {
@@ -121,14 +156,13 @@ std::expected<void, CellError> read_cells(const Element& worksheet, std::string_
         } else if (v) {
             value = typed_value(type, text_of(*v, scratch), strings);
         }
-        const Element* f = c.child("x:f");
-        auto formula = f ? formula_of(*f, {r, col}, formulas) : std::nullopt;
+        auto formula = f ? formula_of(*f, {r, col}, formulas, next_formula) : std::nullopt;
         if (value.is_empty() && !formula) {
             if (style != 0) out.styled_blanks.push_back({r, col, style});
             return true;
         }
         out.dynamic_cells += dynamic;
-        out.cells.push_back(CellData{std::move(formula), std::move(value), r, col, style, dynamic});
+        out.cells.emplace_back(std::move(formula), std::move(value), r, col, style, dynamic);
         return true;
     });
     if (fault) return std::unexpected(std::move(*fault));

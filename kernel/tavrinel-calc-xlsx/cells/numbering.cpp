@@ -5,8 +5,21 @@
 
 namespace tavrinel_calc_xlsx::cells {
 
+namespace {
+
+// `attr("r")` inline: it runs for every row and cell of a sheet, in three
+// readers.
+std::optional<std::string_view> r_of(const tavrinel_xml::Element& e) {
+    for (const auto& [name, value] : e.attrs) {
+        if (named(name, "r")) return value;
+    }
+    return std::nullopt;
+}
+
+}  // namespace
+
 std::uint32_t Numbering::row(const tavrinel_xml::Element& row_element) {
-    auto r = row_element.attr("r");
+    auto r = r_of(row_element);
     auto n = r ? numbers::unsigned_as<std::uint32_t>(*r) : std::nullopt;
     row_ = n ? (*n == 0 ? 0 : *n - 1) : next_row_;
     next_row_ = after(row_);
@@ -16,7 +29,7 @@ std::uint32_t Numbering::row(const tavrinel_xml::Element& row_element) {
 
 std::pair<std::uint32_t, std::uint32_t> Numbering::cell(const tavrinel_xml::Element& cell_element) {
     std::pair<std::uint32_t, std::uint32_t> at{row_, next_col_};
-    if (auto r = cell_element.attr("r")) {
+    if (auto r = r_of(cell_element)) {
         if (auto a = tavrinel_calc::ast::parse_cell(*r))
             at = {std::uint32_t(a->row.index), std::uint32_t(a->col.index)};
     }

@@ -6,11 +6,20 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
+#include <string_view>
 #include <utility>
 
 #include "tavrinel-xml/element.h"
 
 namespace tavrinel_calc_xlsx::cells {
+
+// Whether an element or attribute name is `literal`, compared inline with no
+// call: the cell walks check every attribute and child of every cell.
+template <std::size_t N>
+bool named(std::string_view name, const char (&literal)[N]) {
+    return name.size() == N - 1 && std::memcmp(name.data(), literal, N - 1) == 0;
+}
 
 class Numbering {
   public:

@@ -18,6 +18,8 @@ using tavrinel_xml::Element;
 using tavrinel_xml::Node;
 using Kind = ExpandError::Kind;
 
+using cells::named;
+
 namespace {
 
 std::unexpected<ExpandError> fail(Kind kind, std::string message) {
@@ -29,8 +31,10 @@ std::string group_message(std::uint32_t si, std::string_view rest) {
 }
 
 bool is_shared(const Element& f) {
-    auto t = f.attr("t");
-    return t && *t == "shared";
+    for (const auto& [name, value] : f.attrs) {
+        if (named(name, "t")) return value == "shared";
+    }
+    return false;
 }
 
 const Element* sheet_data(std::span<const Node> children) {
@@ -42,11 +46,11 @@ const Element* sheet_data(std::span<const Node> children) {
 
 // The child elements of one name, by a plain loop: the walks below visit
 // every cell of the sheet.
-template <class F>
-bool each_named(const Element& parent, std::string_view name, F&& f) {
+template <std::size_t N, class F>
+bool each_named(const Element& parent, const char (&name)[N], F&& f) {
     for (const Node& n : parent.children) {
         const Element* e = n.element();
-        if (e && e->name == name && !f(*e)) return false;
+        if (e && named(e->name, name) && !f(*e)) return false;
     }
     return true;
 }
@@ -82,6 +86,16 @@ const std::string* Formulas::find(Cell at) const {
     auto it = std::lower_bound(items_.begin(), items_.end(), at,
                                [](const std::pair<Cell, std::string>& item, Cell key) { return item.first < key; });
     return it != items_.end() && it->first == at ? &it->second : nullptr;
+}
+
+const std::string* Formulas::find(Cell at, std::size_t& next) const {
+    if (next < items_.size() && items_[next].first == at) return &items_[next++].second;
+    auto it = std::lower_bound(items_.begin(), items_.end(), at,
+                               [](const std::pair<Cell, std::string>& item, Cell key) { return item.first < key; });
+    next = std::size_t(it - items_.begin());
+    if (it == items_.end() || it->first != at) return nullptr;
+    ++next;
+    return &it->second;
 }
 
 std::expected<Formulas, ExpandError> expand(std::span<const Node> children) {

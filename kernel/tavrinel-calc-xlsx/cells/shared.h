@@ -38,6 +38,10 @@ struct ExpandError {
 class Formulas {
   public:
     const std::string* find(Cell at) const;
+    // `find` for cells met in ascending order, as sheets store them: `next`
+    // is where the previous look-up ended, so most cost one comparison.
+    // Right in any order; start it at 0.
+    const std::string* find(Cell at, std::size_t& next) const;
     std::size_t size() const { return items_.size(); }
     bool empty() const { return items_.empty(); }
     auto begin() const { return items_.begin(); }

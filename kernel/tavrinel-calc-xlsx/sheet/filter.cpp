@@ -7,6 +7,8 @@
 #include <cstring>
 
 #include "tavrinel-calc-xlsx/attr_numbers.h"
+#include "tavrinel-calc-xlsx/sheet/filter_mark_avx2.h"
+#include "tavrinel-calc-xlsx/sheet/selection.h"
 #include "tavrinel-calc-xlsx/xml_text.h"
 #include "tavrinel-calc/book/book.h"
 #include "tavrinel-calc/format/number_text.h"
@@ -432,53 +434,29 @@ bool custom_matches(FilterOp op, std::string_view criterion, std::string_view te
 
 namespace {
 
-// The IEEE 754 total order as an integer key.
-std::int64_t total_key(double d) {
-    auto bits = std::bit_cast<std::int64_t>(d);
-    return bits < 0 ? bits ^ 0x7FFFFFFFFFFFFFFF : bits;
-}
-
-}  // namespace
-
-namespace {
-
 // The n-th number of the column in the order the condition sorts by (the
 // largest first for the top). Without NaNs the IEEE total order and the
 // usual one pick numbers that compare equal, so the plain comparisons serve;
-// a few items are kept in a heap, many found by selection.
+// a few items are kept in a heap, many found by radix selection.
 double nth_number(std::span<const double> column, std::uint64_t n, bool top) {
-    bool nan = std::any_of(column.begin(), column.end(), [](double x) { return std::isnan(x); });
-    if (nan) {
-        std::vector<std::int64_t> keys(column.size());
-        for (std::size_t i = 0; i < column.size(); ++i) keys[i] = total_key(column[i]);
-        auto nth = keys.begin() + std::ptrdiff_t(n - 1);
-        if (top)
-            std::nth_element(keys.begin(), nth, keys.end(), std::greater<>());
-        else
-            std::nth_element(keys.begin(), nth, keys.end());
-        std::int64_t k = *nth;
-        return std::bit_cast<double>(k < 0 ? k ^ 0x7FFFFFFFFFFFFFFF : k);
-    }
-    auto select = [&](auto before) {
-        if (n <= 4096) {
-            // The heap's front is the n-th best seen so far.
-            std::vector<double> heap(column.begin(), column.begin() + std::ptrdiff_t(n));
-            std::make_heap(heap.begin(), heap.end(), before);
-            for (std::size_t i = n; i < column.size(); ++i) {
-                if (before(column[i], heap.front())) {
-                    std::pop_heap(heap.begin(), heap.end(), before);
-                    heap.back() = column[i];
-                    std::push_heap(heap.begin(), heap.end(), before);
-                }
+    static constexpr std::uint64_t HEAP_MAX = 4096;
+    const std::size_t k = top ? column.size() - n : n - 1;
+    if (n > HEAP_MAX || std::any_of(column.begin(), column.end(), [](double x) { return std::isnan(x); }))
+        return std::bit_cast<double>(selection::kth_smallest(column, k));
+    auto by_heap = [&](auto before) {
+        // The heap's front is the n-th best seen so far.
+        std::vector<double> heap(column.begin(), column.begin() + std::ptrdiff_t(n));
+        std::make_heap(heap.begin(), heap.end(), before);
+        for (std::size_t i = n; i < column.size(); ++i) {
+            if (before(column[i], heap.front())) {
+                std::pop_heap(heap.begin(), heap.end(), before);
+                heap.back() = column[i];
+                std::push_heap(heap.begin(), heap.end(), before);
             }
-            return heap.front();
         }
-        std::vector<double> copy(column.begin(), column.end());
-        auto nth = copy.begin() + std::ptrdiff_t(n - 1);
-        std::nth_element(copy.begin(), nth, copy.end(), before);
-        return *nth;
+        return heap.front();
     };
-    return top ? select(std::greater<>()) : select(std::less<>());
+    return top ? by_heap(std::greater<>()) : by_heap(std::less<>());
 }
 
 }  // namespace
@@ -506,15 +484,20 @@ ColumnThreshold ColumnThreshold::of(const ColumnCond& cond, std::span<const doub
 void ColumnThreshold::mark(std::span<const double> numbers, std::span<std::uint8_t> out) const {
     std::size_t n = std::min(numbers.size(), out.size());
     const double v = value;
+    if (kind == Kind::Pass || kind == Kind::Fail) {
+        std::fill_n(out.begin(), n, std::uint8_t(kind == Kind::Pass));
+        return;
+    }
+    if (mark_avx2::available()) {
+        using mark_avx2::Compare;
+        static constexpr Compare COMPARES[] = {Compare::GreaterEqual, Compare::LessEqual, Compare::Greater,
+                                               Compare::Less};
+        mark_avx2::mark(COMPARES[int(kind) - int(Kind::AtLeast)], v, numbers.data(), out.data(), n);
+        return;
+    }
     // One loop per kind, so that the test is not chosen again for every row;
     // a NaN fails every comparison.
     switch (kind) {
-        case Kind::Pass:
-            std::fill_n(out.begin(), n, std::uint8_t(1));
-            break;
-        case Kind::Fail:
-            std::fill_n(out.begin(), n, std::uint8_t(0));
-            break;
         case Kind::AtLeast:
             for (std::size_t i = 0; i < n; ++i) out[i] = numbers[i] >= v;
             break;
@@ -524,7 +507,7 @@ void ColumnThreshold::mark(std::span<const double> numbers, std::span<std::uint8
         case Kind::Above:
             for (std::size_t i = 0; i < n; ++i) out[i] = numbers[i] > v;
             break;
-        case Kind::Below:
+        default:
             for (std::size_t i = 0; i < n; ++i) out[i] = numbers[i] < v;
             break;
     }

@@ -62,6 +62,26 @@ TEST(CellData, ColumnPositions) {
                                  {0, 0}, {1, 1}, {0, 3}, {1, 4}, {1, 5}, {1, 6}, {6, 2}}));
 }
 
+// Addresses of every form, each the one cell of row 2: read where "r" names a
+// cell of the grid, else at the row's first column.
+TEST(CellData, AddressForms) {
+    struct Case {
+        std::string r;
+        std::pair<std::uint32_t, std::uint32_t> at;
+    } cases[] = {
+        {"A1", {0, 0}},       {"J100000", {99999, 9}}, {"ZZ10", {9, 701}},   {"XFD1048576", {1048575, 16383}},
+        {"xfd3", {2, 16383}}, {"bC4", {3, 54}},        {"$B$2", {1, 1}},     {"B$7", {6, 1}},
+        {"XFE1", {1, 0}},     {"AAAA1", {1, 0}},       {"A1048577", {1, 0}}, {"A12345678", {1, 0}},
+        {"A0", {1, 0}},       {"A01", {1, 0}},         {"B", {1, 0}},        {"7", {1, 0}},
+        {"B2 ", {1, 0}},      {"AB1C", {1, 0}},        {"", {1, 0}},         {"A-1", {1, 0}},
+    };
+    for (const auto& c : cases) {
+        auto r = read("<row r=\"2\"><c r=\"" + c.r + "\"><v>1</v></c></row>");
+        ASSERT_TRUE(r) << c.r;
+        EXPECT_EQ(positions(*r), (std::vector<std::pair<std::uint32_t, std::uint32_t>>{c.at})) << c.r;
+    }
+}
+
 TEST(CellData, RowCounterStopsAtItsTop) {
     auto r = read(R"(<row r="4294967295"><c><v>1</v></c></row><row><c><v>2</v></c></row><row><c><v>3</v></c></row>)");
     ASSERT_TRUE(r);

@@ -126,3 +126,27 @@ TEST(SharedFormulas, Faults) {
         EXPECT_EQ(r.error().message, c.message) << c.rows;
     }
 }
+
+// Looking up with a cursor gives what the plain look-up gives, whatever the
+// order of the questions: ascending as sheets store cells, backwards,
+// jumping, repeated, and positions that hold no formula.
+TEST(SharedFormulas, CursorLookUpAgreesWithPlainLookUp) {
+    auto f = expand(
+        R"(<row r="1"><c r="A1"><f t="shared" ref="A1:B3" si="0">C1</f></c><c r="B1"><f t="shared" si="0"/></c></row>
+        <row r="2"><c r="A2"><f t="shared" si="0"/></c><c r="B2"><f t="shared" si="0"/></c></row>
+        <row r="3"><c r="B3"><f t="shared" si="0"/></c></row>)");
+    ASSERT_TRUE(f);
+    const std::vector<std::vector<shared::Cell>> orders = {
+        {{0, 0}, {0, 1}, {1, 0}, {1, 1}, {2, 1}},
+        {{2, 1}, {1, 1}, {1, 0}, {0, 1}, {0, 0}},
+        {{0, 0}, {0, 2}, {1, 0}, {2, 0}, {2, 1}, {3, 0}},
+        {{1, 1}, {1, 1}, {0, 0}, {2, 1}, {0, 1}},
+        {{5, 5}, {0, 0}, {0, 0}, {9, 0}},
+    };
+    for (std::size_t o = 0; o < orders.size(); ++o) {
+        std::size_t next = 0;
+        for (shared::Cell at : orders[o]) {
+            EXPECT_EQ(f->find(at, next), f->find(at)) << "order " << o << " at " << at.first << "," << at.second;
+        }
+    }
+}

@@ -2,6 +2,7 @@
 // and a mode, its main serves requests before GoogleTest sees the arguments.
 #pragma once
 
+#include <fcntl.h>
 #include <signal.h>
 #include <unistd.h>
 
@@ -69,9 +70,16 @@ inline std::string text(const tavrinel_sandbox::Bytes& b) {
     return std::string(b.begin(), b.end());
 }
 
+// Whatever could be read: a process may end while its /proc files are read,
+// and a stream would then throw from inside the read.
 inline std::string read_file(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
+    std::string out;
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return out;
+    char buffer[4096];
+    for (ssize_t n; (n = ::read(fd, buffer, sizeof buffer)) > 0;) out.append(buffer, static_cast<std::size_t>(n));
+    ::close(fd);
+    return out;
 }
 
 inline bool is_zombie_or_gone(pid_t pid) {

@@ -65,6 +65,15 @@ def words_of(element, skip):
     return " ".join("".join(out).split())
 
 
+# What ODF 1.3, the version we write, adds to odfpy's ODF 1.2 tables.
+ODF13_CHILDREN = {
+    (NS["style"], "master-page"): {(NS["style"], "header-first"), (NS["style"], "footer-first")},
+}
+ODF13_ATTRIBUTES = {
+    (NS["style"], "paragraph-properties"): {(NS["style"], "contextual-spacing")},
+}
+
+
 def check_grammar(report, root):
     for e in root.iter():
         if not isinstance(e.tag, str):
@@ -78,14 +87,14 @@ def check_grammar(report, root):
         allowed = grammar.allowed_children.get(name)
         if allowed is not None:
             for child in e:
-                if isinstance(child.tag, str) and split(child.tag) not in allowed:
+                if isinstance(child.tag, str) and split(child.tag) not in set(allowed) | ODF13_CHILDREN.get(name, set()):
                     report("grammar: %s may not hold %s" % (name[1], split(child.tag)[1]))
         attrs = grammar.allowed_attributes.get(name)
         if attrs is not None:
             for a in e.attrib:
                 if a == q("loext", "marker-style-name"):
                     continue
-                if a.startswith("{") and split(a) not in attrs:
+                if a.startswith("{") and split(a) not in set(attrs) | ODF13_ATTRIBUTES.get(name, set()):
                     report("grammar: %s may not carry %s" % (name[1], a))
         for a in grammar.required_attributes.get(name, ()):
             if "{%s}%s" % a not in e.attrib:
