@@ -7,6 +7,8 @@
 #include "codec-ooxml/package/opc.h"
 #include "codec-ooxml/xml/xml.h"
 #include "tavrinel-archive/zip.h"
+#include "tavrinel-base/ascii.h"
+#include "tavrinel-calc-xlsx/attr_numbers.h"
 #include "tavrinel-calc-xlsx/convert/workbook.h"
 #include "tavrinel-calc-xlsx/package/read_xlsx.h"
 #include "tavrinel-calc-xlsx/repair/spans.h"
@@ -25,24 +27,6 @@ std::unexpected<std::string> fail(std::string_view message) {
 
 std::string_view as_text(const std::vector<std::uint8_t>& bytes) {
     return {reinterpret_cast<const char*>(bytes.data()), bytes.size()};
-}
-
-bool is_digit(char c) {
-    return c >= '0' && c <= '9';
-}
-
-// An optional "+", then one or more digits, within `max`.
-std::optional<std::uint64_t> unsigned_decimal(std::string_view s, std::uint64_t max) {
-    if (s.starts_with('+')) s.remove_prefix(1);
-    if (s.empty()) return std::nullopt;
-    std::uint64_t v = 0;
-    for (char c : s) {
-        if (!is_digit(c)) return std::nullopt;
-        std::uint64_t d = std::uint64_t(c - '0');
-        if (v > (max - d) / 10) return std::nullopt;
-        v = v * 10 + d;
-    }
-    return v;
 }
 
 struct Target {
@@ -86,7 +70,7 @@ void name_targets(const Indexed& wb, const std::vector<const Element*>& elements
         }
         std::optional<std::string> scope;
         if (auto id = e.attr("localSheetId")) {
-            auto index = unsigned_decimal(*id, std::numeric_limits<std::uint64_t>::max());
+            auto index = numbers::unsigned_as<std::uint64_t>(*id);
             if (!index) {
                 error = msg::BAD_SCOPE;
                 return;
@@ -149,17 +133,13 @@ std::optional<std::string> cell_targets(const Indexed& ws, const SheetData& read
             t.formula = std::string(expanded->second);
             t.range = {s.start, s.end};
             auto si = f.attr("si");
-            auto group = si ? unsigned_decimal(*si, std::numeric_limits<std::uint32_t>::max()) : std::nullopt;
+            auto group = si ? numbers::unsigned_as<std::uint32_t>(*si) : std::nullopt;
             if (!group) return std::string(msg::BAD_GROUP);
             t.shared = Shared{std::uint32_t(*group), f};
         }
         out.push_back(std::move(t));
     }
     return std::nullopt;
-}
-
-bool same_place(const import::Location& a, const import::Location& b) {
-    return a == b;
 }
 
 }  // namespace
@@ -258,7 +238,7 @@ std::expected<Plan, std::string> Plan::make(std::span<const std::uint8_t> packag
         std::size_t count = 0;
         if (auto found = by_place.find(place_key(issue.location)); found != by_place.end())
             for (std::size_t i : found->second)
-                if (same_place(targets[i].place, issue.location) && targets[i].formula == issue.formula) {
+                if (targets[i].place == issue.location && targets[i].formula == issue.formula) {
                     match = i;
                     ++count;
                 }
@@ -290,7 +270,7 @@ std::expected<Plan, std::string> Plan::make(std::span<const std::uint8_t> packag
 
 std::optional<std::string> decimal_suggestion(std::string_view formula) {
     if (formula.empty()) return std::nullopt;
-    auto ascii_letter = [](char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); };
+    using tavrinel_base::ascii::is_digit;
     std::vector<std::size_t> commas;
     char quote = 0;
     for (std::size_t i = 0; i < formula.size(); ++i) {
@@ -310,7 +290,7 @@ std::optional<std::string> decimal_suggestion(std::string_view formula) {
         if (c != '(') continue;
         if (i > 0) {
             char b = formula[i - 1];
-            if (is_digit(b) || ascii_letter(b) || b == ')' || b == '.' || b == '_') continue;
+            if (tavrinel_base::ascii::is_alnum(b) || b == ')' || b == '.' || b == '_') continue;
         }
         std::size_t p = i + 1;
         if (p < formula.size() && (formula[p] == '-' || formula[p] == '+')) ++p;
