@@ -28,6 +28,32 @@ endif()
 function(tavrinel_apply_flags target)
   target_compile_options(${target} PRIVATE ${TAVRINEL_WARNINGS} ${TAVRINEL_SAN_FLAGS})
   target_link_options(${target} PRIVATE ${TAVRINEL_SAN_FLAGS})
+  if(TAVRINEL_SANITIZE)
+    # Line tables are all a sanitizer report needs; full debug information
+    # costs a quarter of the compile time and most of the link time.
+    target_compile_options(${target} PRIVATE -g1)
+  endif()
+endfunction()
+
+# Test programs and the fuzz replays: -O1 takes about two thirds of the time
+# of -O2 and still gives full sanitizer reports. The libraries keep -O2.
+function(tavrinel_test_flags target)
+  tavrinel_apply_flags(${target})
+  if(TAVRINEL_SANITIZE)
+    target_compile_options(${target} PRIVATE -O1)
+  endif()
+endfunction()
+
+# GoogleTest programs share one precompiled header of GoogleTest and the
+# standard headers every test includes (made by tavrinel-test-headers).
+function(tavrinel_gtest_program target)
+  tavrinel_test_flags(${target})
+  if(TARGET tavrinel-test-headers)
+    target_precompile_headers(${target} REUSE_FROM tavrinel-test-headers)
+    # Precompiled, GoogleTest's macros no longer count as a system header's,
+    # so its own guard against ambiguous else branches would be warned about.
+    target_compile_options(${target} PRIVATE -Wno-dangling-else)
+  endif()
 endfunction()
 
 function(tavrinel_library)
@@ -68,13 +94,7 @@ function(tavrinel_library)
         TAVRINEL_SOURCE_DIR="${TAVRINEL_ROOT}"
         TAVRINEL_TEST_DATA="${CMAKE_CURRENT_SOURCE_DIR}/tests/data"
         TAVRINEL_DEPS_DIR="${TAVRINEL_ROOT}/.deps")
-      tavrinel_apply_flags(${name}-tests)
-      if(TAVRINEL_SANITIZE)
-        # Test sources are most of what the sanitized build compiles; -O1 with
-        # line tables takes about two thirds of the time of -O2 -g and still
-        # gives full sanitizer reports. The libraries keep the build type's flags.
-        target_compile_options(${name}-tests PRIVATE -O1 -g1)
-      endif()
+      tavrinel_gtest_program(${name}-tests)
       gtest_discover_tests(${name}-tests
         WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
         DISCOVERY_TIMEOUT 60
@@ -101,7 +121,7 @@ function(tavrinel_fuzz fuzz_name source)
     set(fuzz_dir ${CMAKE_CURRENT_SOURCE_DIR}/fuzz)
     add_executable(fuzz-replay-${fuzz_name} ${source} ${TAVRINEL_ROOT}/kernel/testing/fuzz_replay.cpp)
     target_link_libraries(fuzz-replay-${fuzz_name} PRIVATE ${name})
-    tavrinel_apply_flags(fuzz-replay-${fuzz_name})
+    tavrinel_test_flags(fuzz-replay-${fuzz_name})
     add_test(NAME fuzz-replay-${fuzz_name}
       COMMAND fuzz-replay-${fuzz_name} ${fuzz_dir}/corpus/${fuzz_name} ${fuzz_dir}/regressions/${fuzz_name})
     set_tests_properties(fuzz-replay-${fuzz_name} PROPERTIES LABELS "${name};fuzz-replay")

@@ -12,6 +12,8 @@
 #include "peers.h"
 #include "tavrinel-archive/zip.h"
 
+#include <sys/resource.h>
+
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -189,11 +191,24 @@ std::vector<uint8_t> package(bool alignment, bool outline) {
     return std::move(zip).finish();
 }
 
+// Seconds of processor time the process has used: on a shared machine it
+// moves far less with the load than the clock does.
+double cpu_seconds() {
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    return u.ru_utime.tv_sec + u.ru_stime.tv_sec + (u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
+}
+
+// Processor seconds of the last open_once.
+double last_cpu = 0;
+
 // Seconds of opening `file` once; the document read.
 double open_once(const std::vector<uint8_t>& file, tavrinel_text_model::Document& last) {
+    const double cpu_start = cpu_seconds();
     const auto start = std::chrono::steady_clock::now();
     auto doc = codec_ooxml::docx::read_docx(file);
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    last_cpu = cpu_seconds() - cpu_start;
     if (!doc) {
         std::printf("read failed: %s\n", doc.error().display().c_str());
         std::exit(1);
@@ -205,15 +220,19 @@ double open_once(const std::vector<uint8_t>& file, tavrinel_text_model::Document
 // Median seconds of opening each file, the files taken in turn each round
 // (after one warm-up round) so that a change in the machine's load falls on
 // all of them alike.
-std::vector<double> open_medians(const std::vector<std::vector<uint8_t>>& files, tavrinel_text_model::Document& last) {
-    std::vector<std::vector<double>> times(files.size());
+// The processor-time medians go to `cpu`.
+std::vector<double> open_medians(const std::vector<std::vector<uint8_t>>& files, tavrinel_text_model::Document& last,
+                                 std::vector<double>& cpu) {
+    std::vector<std::vector<double>> times(files.size()), cpu_times(files.size());
     for (int round = 0; round <= ROUNDS; ++round)
         for (std::size_t f = 0; f < files.size(); ++f) {
             const double t = open_once(files[f], last);
-            if (round > 0) times[f].push_back(t);
+            if (round > 0) times[f].push_back(t), cpu_times[f].push_back(last_cpu);
         }
     std::vector<double> medians;
     for (auto& t : times) medians.push_back(docx_peers::median(t));
+    cpu.clear();
+    for (auto& t : cpu_times) cpu.push_back(docx_peers::median(t));
     return medians;
 }
 
@@ -261,7 +280,8 @@ int main() {
         open_once(package(true, false), doc);
         return 0;
     }
-    const auto medians = open_medians({plain, package(true, false), package(false, true), carrying}, doc);
+    std::vector<double> cpu;
+    const auto medians = open_medians({plain, package(true, false), package(false, true), carrying}, doc, cpu);
     const double without = medians[0], with = medians[3];
     int bookmarks = 0, bases = 0;
     for (const auto* p : doc.paragraphs())
@@ -272,12 +292,19 @@ int main() {
                 medians[1] * 1e3, (medians[1] / without - 1) * 100, medians[2] * 1e3, (medians[2] / without - 1) * 100);
     std::printf("open with carriers    %8.1f ms  (+%.1f%%; %d bookmarks left, %d outline base)\n", with * 1e3,
                 (with / without - 1) * 100, bookmarks, bases);
+    std::printf(
+        "  processor time: without %.1f ms, alignment intent only %.1f ms (+%.1f%%), outline numbering only %.1f ms "
+        "(+%.1f%%), with carriers %.1f ms (+%.1f%%)\n",
+        cpu[0] * 1e3, cpu[1] * 1e3, (cpu[1] / cpu[0] - 1) * 100, cpu[2] * 1e3, (cpu[2] / cpu[0] - 1) * 100,
+        cpu[3] * 1e3, (cpu[3] / cpu[0] - 1) * 100);
 
     const fs::path dir = fs::temp_directory_path() / "tavrinel-docx-roundtrip-bench";
     fs::create_directories(dir);
     const fs::path path = dir / "large.docx";
     std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(carrying.data()), carrying.size());
-    if (std::system("command -v soffice >/dev/null 2>&1") == 0) {
+    if (std::getenv("TAVRINEL_BENCH_NO_PEERS")) {
+        std::printf("LibreOffice   not run\n");
+    } else if (std::system("command -v soffice >/dev/null 2>&1") == 0) {
         tavrinel_archive::zip::ZipWriter zip;
         const std::vector<std::pair<std::string, std::string>> empty = {
             {"[Content_Types].xml",

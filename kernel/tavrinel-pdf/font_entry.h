@@ -7,6 +7,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "tavrinel-font/face.h"
 #include "tavrinel-pdf/object.h"
@@ -18,6 +19,9 @@ struct FontEntry {
     // No text where the glyph stands for none.
     std::map<std::uint16_t, std::optional<std::string>> glyphs;
     std::uint64_t object = 0;
+    // The entries of `glyphs` by glyph id as pages enter them: looking each
+    // glyph up in the map was much of a long export.
+    std::vector<const std::optional<std::string>*> entered;
 };
 
 // Fills the entry's reserved number and adds the font's other objects; never

@@ -1,8 +1,11 @@
 #include "tavrinel-pdf/object.h"
 
+#include <algorithm>
+#include <atomic>
 #include <charconv>
 #include <cmath>
 #include <limits>
+#include <thread>
 
 #include "tavrinel-archive/adler32.h"
 #include "tavrinel-archive/deflate.h"
@@ -136,27 +139,59 @@ std::uint64_t Objects::add(std::string body) {
     return number;
 }
 
-std::uint64_t Objects::add_stream(std::string_view dict, std::span<const std::uint8_t> data, bool compress) {
-    const std::uint64_t number = reserve();
-    std::vector<std::uint8_t> packed;
-    if (compress) packed = zlib(data);
-    const std::span<const std::uint8_t> stored = compress ? std::span<const std::uint8_t>(packed) : data;
+namespace {
 
+std::string stream_body(std::string_view dict, std::span<const std::uint8_t> stored, bool compressed) {
     std::string body;
     body.reserve(dict.size() + stored.size() + 64);
     body += "<< ";
     body += dict;
-    if (compress) body += " /Filter /FlateDecode";
+    if (compressed) body += " /Filter /FlateDecode";
     body += " /Length ";
     body += std::to_string(stored.size());
     body += " >>\nstream\n";
     body.append(reinterpret_cast<const char*>(stored.data()), stored.size());
     body += "\nendstream";
-    set(number, std::move(body));
+    return body;
+}
+
+}  // namespace
+
+std::uint64_t Objects::add_stream(std::string_view dict, std::span<const std::uint8_t> data, bool compress) {
+    const std::uint64_t number = reserve();
+    if (compress)
+        unpacked_.push_back({number, std::string(dict), std::vector<std::uint8_t>(data.begin(), data.end())});
+    else
+        set(number, stream_body(dict, data, false));
     return number;
 }
 
+void Objects::pack() const {
+    // Each stream is compressed on its own, so the bytes do not depend on
+    // how many threads share the work.
+    std::vector<Unpacked> work = std::move(unpacked_);
+    unpacked_.clear();
+    std::atomic<std::size_t> next{0};
+    auto run = [&] {
+        for (std::size_t i; (i = next.fetch_add(1)) < work.size();) {
+            Unpacked& u = work[i];
+            const std::vector<std::uint8_t> packed = zlib(u.data);
+            slots_[u.number - 1] = stream_body(u.dict, packed, true);
+            u.data = {};
+        }
+    };
+    const std::size_t threads = std::min<std::size_t>({work.size(), std::thread::hardware_concurrency(), 8});
+    if (threads <= 1) {
+        run();
+        return;
+    }
+    std::vector<std::jthread> workers;
+    for (std::size_t t = 1; t < threads; ++t) workers.emplace_back(run);
+    run();
+}
+
 const std::string* Objects::body(std::uint64_t number) const {
+    if (!unpacked_.empty()) pack();
     if (number == 0 || number > slots_.size() || !slots_[number - 1]) return nullptr;
     return &*slots_[number - 1];
 }

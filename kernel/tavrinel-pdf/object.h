@@ -39,6 +39,8 @@ class Objects {
     std::uint64_t add(std::string body);
     // A stream object; `dict` holds extra entries beginning with "/" or is
     // empty, and `compress` selects a zlib stream with /FlateDecode.
+    // Compressed streams are packed together, on several threads, the first
+    // time any body is asked for.
     std::uint64_t add_stream(std::string_view dict, std::span<const std::uint8_t> data, bool compress);
 
     std::size_t size() const { return slots_.size(); }
@@ -46,7 +48,16 @@ class Objects {
     const std::string* body(std::uint64_t number) const;
 
   private:
-    std::vector<std::optional<std::string>> slots_;
+    struct Unpacked {
+        std::uint64_t number;
+        std::string dict;
+        std::vector<std::uint8_t> data;
+    };
+    void pack() const;
+
+    // Mutable only so that packing can wait until a body is read.
+    mutable std::vector<std::optional<std::string>> slots_;
+    mutable std::vector<Unpacked> unpacked_;
 };
 
 // A zlib stream: header 78 9C, one DEFLATE block, Adler-32 most significant first.

@@ -173,7 +173,12 @@ void Page::text(FontRef font, float size, Color color, float baseline, std::span
         clusters.push_back({i, 1, text});
     }
 
-    // The first text recorded for a glyph stays for the whole document.
+    // The first text recorded for a glyph stays for the whole document (an
+    // entry made in the map directly stays too).
+    if (entry.entered.size() < face.num_glyphs) entry.entered.resize(face.num_glyphs, nullptr);
+    auto enter = [&](std::uint16_t id, std::optional<std::string> recorded) {
+        entry.entered[id] = &entry.glyphs.try_emplace(id, std::move(recorded)).first->second;
+    };
     const auto cmap = face.character_map();
     const bool symbol = face.cmap && face.cmap->symbol;
     auto lookup = [&](char32_t c) -> std::uint16_t {
@@ -185,10 +190,10 @@ void Page::text(FontRef font, float size, Color color, float baseline, std::span
     for (const Cluster& cl : clusters) {
         if (cl.count == 1) {
             const std::uint16_t id = kept[cl.first].glyph;
-            if (entry.glyphs.contains(id)) continue;
+            if (entry.entered[id]) continue;
             std::optional<std::string> recorded;
             if (!cl.text.empty()) recorded.emplace(cl.text);
-            entry.glyphs.emplace(id, std::move(recorded));
+            enter(id, std::move(recorded));
             continue;
         }
         std::vector<std::string_view> chars;
@@ -211,7 +216,7 @@ void Page::text(FontRef font, float size, Color color, float baseline, std::span
                 recorded.emplace(chars[i]);
             else if (reverse)
                 recorded.emplace(chars[n - 1 - i]);
-            entry.glyphs.try_emplace(kept[cl.first + i].glyph, std::move(recorded));
+            if (!entry.entered[kept[cl.first + i].glyph]) enter(kept[cl.first + i].glyph, std::move(recorded));
         }
     }
 
@@ -243,7 +248,7 @@ void Page::text(FontRef font, float size, Color color, float baseline, std::span
         std::string_view rest = cl.text;
         bool span = false;
         for (std::size_t i = 0; i < cl.count && !span; ++i) {
-            const auto& t = entry.glyphs.at(kept[cl.first + i].glyph);
+            const auto& t = *entry.entered[kept[cl.first + i].glyph];
             if (!t) continue;
             if (rest.substr(0, t->size()) != *t)
                 span = true;

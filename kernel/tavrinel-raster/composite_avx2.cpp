@@ -33,6 +33,41 @@ TAVRINEL_AVX2 __m256i over_covered(__m256i dst, __m256i cov, __m256i src, __m256
     return _mm256_add_epi16(scaled, div255(_mm256_mullo_epi16(dst, inv), half));
 }
 
+// Up to three pixels into the low lanes, the others 0.
+TAVRINEL_AVX2 __m128i load_few(const std::uint8_t* p, std::size_t m) {
+    __m128i v = _mm_setzero_si128();
+    if (m & 2) v = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(p));
+    if (m & 1) {
+        std::int32_t last;
+        std::memcpy(&last, p + 4 * (m & 2), 4);
+        v = (m & 2) ? _mm_insert_epi32(v, last, 2) : _mm_cvtsi32_si128(last);
+    }
+    return v;
+}
+
+TAVRINEL_AVX2 void store_few(std::uint8_t* p, std::size_t m, __m128i v) {
+    if (m & 2) _mm_storel_epi64(reinterpret_cast<__m128i*>(p), v);
+    if (m & 1) {
+        const std::int32_t last = (m & 2) ? _mm_extract_epi32(v, 2) : _mm_cvtsi128_si32(v);
+        std::memcpy(p + 4 * (m & 2), &last, 4);
+    }
+}
+
+// The first n < 8 pixels at p, each loaded by itself or in pairs and fours:
+// a masked or wider load would wait for stores still pending to the pixels
+// beside them, which were most likely written a moment ago.
+TAVRINEL_AVX2 __m256i load_part(const std::uint8_t* p, std::size_t n) {
+    if (n < 4) return _mm256_zextsi128_si256(load_few(p, n));
+    const __m128i lo = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    return _mm256_inserti128_si256(_mm256_castsi128_si256(lo), load_few(p + 16, n - 4), 1);
+}
+
+TAVRINEL_AVX2 void store_part(std::uint8_t* p, std::size_t n, __m256i v) {
+    if (n < 4) return store_few(p, n, _mm256_castsi256_si128(v));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(p), _mm256_castsi256_si128(v));
+    store_few(p + 16, n - 4, _mm256_extracti128_si256(v, 1));
+}
+
 }  // namespace
 
 __attribute__((target("avx2"))) void over_coverage_avx2(std::uint8_t* d, const std::uint8_t* coverage,
@@ -47,9 +82,6 @@ __attribute__((target("avx2"))) void over_coverage_avx2(std::uint8_t* d, const s
     // A coverage byte into the four 16-bit lanes of its pixel.
     const __m256i spread = _mm256_setr_epi8(0, -1, 0, -1, 0, -1, 0, -1, 1, -1, 1, -1, 1, -1, 1, -1, 2, -1, 2, -1, 2, -1,
                                             2, -1, 3, -1, 3, -1, 3, -1, 3, -1);
-    // The last pixels of a run through the same lanes, loaded and stored
-    // under a mask of the lanes they fill.
-    const __m256i lane = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
     for (std::size_t i = 0; i < count; i += 8) {
         const std::size_t n = count - i < 8 ? count - i : 8;
         std::uint8_t* p = d + 4 * i;
@@ -59,12 +91,12 @@ __attribute__((target("avx2"))) void over_coverage_avx2(std::uint8_t* d, const s
         else
             for (std::size_t k = 0; k < n; ++k) cov8 |= std::uint64_t{coverage[i + k]} << (8 * k);
         if (cov8 == 0) continue;
-        const __m256i in_run = _mm256_cmpgt_epi32(_mm256_set1_epi32(static_cast<int>(n)), lane);
         __m256i bytes;
-        if (n == 8)
+        if (n == 8) {
             bytes = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
-        else
-            bytes = _mm256_maskload_epi32(reinterpret_cast<const int*>(p), in_run);
+        } else {
+            bytes = load_part(p, n);
+        }
         // Coverage of pixels 0-3 and 4-7, each spread over its pixel's lanes.
         const __m128i c = _mm_cvtsi64_si128(static_cast<long long>(cov8));
         const __m256i c_lo = _mm256_shuffle_epi8(_mm256_broadcastsi128_si256(c), spread);
@@ -74,10 +106,11 @@ __attribute__((target("avx2"))) void over_coverage_avx2(std::uint8_t* d, const s
         const __m256i hi =
             over_covered(_mm256_cvtepu8_epi16(_mm256_extracti128_si256(bytes, 1)), c_hi, src, half, alpha_lanes, all);
         const __m256i packed = _mm256_permute4x64_epi64(_mm256_packus_epi16(lo, hi), 0xD8);
-        if (n == 8)
+        if (n == 8) {
             _mm256_storeu_si256(reinterpret_cast<__m256i*>(p), packed);
-        else
-            _mm256_maskstore_epi32(reinterpret_cast<int*>(p), in_run, packed);
+        } else {
+            store_part(p, n, packed);
+        }
     }
 }
 

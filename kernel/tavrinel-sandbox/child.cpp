@@ -8,16 +8,19 @@
 #include <sched.h>
 #include <signal.h>
 #include <stddef.h>
+#include <sys/mman.h>
 #include <sys/prctl.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <condition_variable>
 #include <deque>
 #include <mutex>
+#include <system_error>
 #include <thread>
 
 #include "tavrinel-file-platform/io_error.h"
@@ -414,6 +417,113 @@ void take_pending_sigpipe() {
     sigaddset(&set, SIGPIPE);
     timespec zero{0, 0};
     while (sigtimedwait(&set, nullptr, &zero) == SIGPIPE) {}
+}
+
+void prefer_large_pages(void* data, std::size_t size) {
+    constexpr std::uintptr_t LARGE_PAGE = std::uintptr_t{2} << 20;
+    auto start = reinterpret_cast<std::uintptr_t>(data);
+    std::uintptr_t first = (start + LARGE_PAGE - 1) & ~(LARGE_PAGE - 1);
+    std::uintptr_t last = (start + size) & ~(LARGE_PAGE - 1);
+    if (first < last) ::madvise(reinterpret_cast<void*>(first), last - first, MADV_HUGEPAGE);
+}
+
+namespace {
+
+#if defined(MADV_POPULATE_WRITE)
+constexpr int POPULATE_WRITE = MADV_POPULATE_WRITE;
+#else
+constexpr int POPULATE_WRITE = 23;
+#endif
+
+// What one look at the cancel flag covers.
+constexpr std::size_t PAGE_AHEAD_STEP = 4 << 20;
+
+// The helper thread, started on first use and kept: a new thread may wait
+// long for its first turn on a busy machine. Faulting in a page for writing
+// leaves a page already present as it is, so the caller may write the
+// buffer meanwhile.
+class Pager {
+  public:
+    bool start(char* data, std::size_t size) {
+        std::lock_guard lock(mutex_);
+        if (busy_ || broken_) return false;
+        if (!running_) {
+            try {
+                std::thread([this] { loop(); }).detach();
+            } catch (const std::system_error&) {
+                broken_ = true;
+                return false;
+            }
+            running_ = true;
+        }
+        data_ = data;
+        size_ = size;
+        cancel_.store(false, std::memory_order_relaxed);
+        busy_ = true;
+        wake_.notify_one();
+        return true;
+    }
+
+    void stop() {
+        cancel_.store(true, std::memory_order_relaxed);
+        std::unique_lock lock(mutex_);
+        done_.wait(lock, [&] { return !busy_; });
+    }
+
+  private:
+    void loop() {
+        name_thread("sandbox-pages");
+        std::unique_lock lock(mutex_);
+        for (;;) {
+            wake_.wait(lock, [&] { return busy_; });
+            char* data = data_;
+            std::size_t size = size_;
+            lock.unlock();
+            for (std::size_t done = 0; done < size && !cancel_.load(std::memory_order_relaxed);) {
+                std::size_t step = std::min(PAGE_AHEAD_STEP, size - done);
+                // Unsupported by the system: the caller's own writes fault them in.
+                if (::madvise(data + done, step, POPULATE_WRITE) != 0) break;
+                done += step;
+            }
+            lock.lock();
+            busy_ = false;
+            done_.notify_all();
+        }
+    }
+
+    std::mutex mutex_;
+    std::condition_variable wake_;
+    std::condition_variable done_;
+    std::atomic<bool> cancel_{false};
+    bool busy_ = false;
+    bool running_ = false;
+    bool broken_ = false;
+    char* data_ = nullptr;
+    std::size_t size_ = 0;
+};
+
+Pager& pager() {
+    // Never destroyed: its thread may still be waiting at exit.
+    static Pager* instance = new Pager;
+    return *instance;
+}
+
+}  // namespace
+
+void PageAhead::start(void* data, std::size_t size) {
+    stop();
+    constexpr std::uintptr_t PAGE = 4096;
+    auto begin = reinterpret_cast<std::uintptr_t>(data);
+    std::uintptr_t first = (begin + PAGE - 1) & ~(PAGE - 1);
+    std::uintptr_t last = (begin + size) & ~(PAGE - 1);
+    if (first >= last) return;
+    started_ = pager().start(reinterpret_cast<char*>(first), last - first);
+}
+
+void PageAhead::stop() {
+    if (!started_) return;
+    pager().stop();
+    started_ = false;
 }
 
 void name_thread(const std::string& name) {

@@ -6,6 +6,7 @@
 #include <sys/resource.h>
 #include <sys/types.h>
 
+#include <cstddef>
 #include <cstdint>
 #include <expected>
 #include <filesystem>
@@ -144,6 +145,29 @@ void ignore_sigpipe();
 // taken after an EPIPE so it never reaches the program.
 void block_sigpipe();
 void take_pending_sigpipe();
+
+// Asks for large pages under a fresh buffer before it is first touched: a
+// long frame's pages then cost a fraction of the faults and zeroing. Only a
+// hint; the buffer works the same without.
+void prefer_large_pages(void* data, std::size_t size);
+
+// Faults in a fresh buffer's pages on a helper thread while the caller fills
+// it from the front, so the zeroing of new pages overlaps the copying. One
+// buffer at a time in the process; a second caller gets no help. `stop`
+// must be called before the buffer is freed or handed on.
+class PageAhead {
+  public:
+    PageAhead() = default;
+    PageAhead(const PageAhead&) = delete;
+    PageAhead& operator=(const PageAhead&) = delete;
+    ~PageAhead() { stop(); }
+
+    void start(void* data, std::size_t size);
+    void stop();
+
+  private:
+    bool started_ = false;
+};
 
 // Names the calling thread, cut to the system's 15 bytes.
 void name_thread(const std::string& name);

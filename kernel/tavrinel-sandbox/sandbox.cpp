@@ -164,15 +164,24 @@ std::expected<Bytes, SysError> read_frame(Source& source, std::uint64_t limit) {
     // zeroed ahead of the bytes nor larger than a few times what has come.
     payload.reserve(FIRST_FRAME_CAPACITY);
     std::unique_ptr<std::uint8_t[]> chunk(new std::uint8_t[READ_CHUNK]);
+    // Declared after `payload`, so it stops before the buffer goes.
+    child::PageAhead page_ahead;
     while (payload.size() < length) {
         std::size_t want = std::min<std::size_t>(READ_CHUNK, length - payload.size());
         TAVRINEL_LET(n, source.read(std::span(chunk.get(), want)));
         if (n == 0) return std::unexpected(SysError{SysErrorKind::UnexpectedEnd, std::string(SHORT_FRAME), 0});
         if (payload.size() + n > payload.capacity()) {
-            payload.reserve(std::min<std::size_t>(length, GROWTH * payload.capacity()));
+            Bytes larger;
+            larger.reserve(std::min<std::size_t>(length, GROWTH * payload.capacity()));
+            child::prefer_large_pages(larger.data(), larger.capacity());
+            page_ahead.stop();
+            page_ahead.start(larger.data() + payload.size(), larger.capacity() - payload.size());
+            larger.insert(larger.end(), payload.begin(), payload.end());
+            payload = std::move(larger);
         }
         payload.insert(payload.end(), chunk.get(), chunk.get() + n);
     }
+    page_ahead.stop();
     return payload;
 }
 
@@ -207,6 +216,138 @@ WorkerEnd Finisher::finish(Partial worker, bool kill) {
     }
     return result;
 }
+
+// What the writer and reader of a request share with the waiting caller.
+// The two threads are kept by the sandbox and lent to one request at a time:
+// on a busy machine a new thread may wait milliseconds for its first turn.
+struct Exchange {
+    std::mutex mutex;
+    std::condition_variable to_writer;
+    std::condition_variable to_reader;
+    std::condition_variable to_caller;
+    int stdin_fd = -1;
+    int stdout_fd = -1;
+    std::uint64_t max_reply = 0;
+    std::span<const std::uint8_t> request;
+    bool write_asked = false;
+    bool read_asked = false;
+    bool writing = false;
+    bool reading = false;
+    bool quit = false;
+    std::optional<std::expected<void, SysError>> written;
+    std::optional<std::expected<Bytes, SysError>> reply;
+};
+
+namespace {
+
+void writer_loop(std::shared_ptr<Exchange> x) {
+    // A worker gone mid-request must not take the program with it.
+    child::block_sigpipe();
+    std::unique_lock lock(x->mutex);
+    for (;;) {
+        x->to_writer.wait(lock, [&] { return x->quit || x->write_asked; });
+        if (x->quit) return;
+        x->write_asked = false;
+        std::span<const std::uint8_t> request = x->request;
+        int fd = x->stdin_fd;
+        lock.unlock();
+        FdSink sink(fd);
+        auto result = write_frame(sink, request);
+        if (!result && result.error().code == EPIPE) child::take_pending_sigpipe();
+        lock.lock();
+        x->written = std::move(result);
+        x->writing = false;
+        x->to_caller.notify_all();
+    }
+}
+
+void reader_loop(std::shared_ptr<Exchange> x) {
+    std::unique_lock lock(x->mutex);
+    for (;;) {
+        x->to_reader.wait(lock, [&] { return x->quit || x->read_asked; });
+        if (x->quit) return;
+        x->read_asked = false;
+        int fd = x->stdout_fd;
+        std::uint64_t limit = x->max_reply;
+        lock.unlock();
+        FdSource source(fd);
+        auto result = read_frame(source, limit);
+        lock.lock();
+        x->reply = std::move(result);
+        x->reading = false;
+        x->to_caller.notify_all();
+    }
+}
+
+}  // namespace
+
+class Exchanger {
+  public:
+    explicit Exchanger(std::shared_ptr<Exchange> x) : x_(std::move(x)) {}
+    Exchanger(const Exchanger&) = delete;
+    Exchanger& operator=(const Exchanger&) = delete;
+    // The threads hold the shared state and end at their next look at it.
+    ~Exchanger() {
+        std::lock_guard lock(x_->mutex);
+        x_->quit = true;
+        x_->to_writer.notify_all();
+        x_->to_reader.notify_all();
+    }
+
+    static std::expected<std::unique_ptr<Exchanger>, SysError> start() {
+        auto x = std::make_shared<Exchange>();
+        auto exchanger = std::make_unique<Exchanger>(x);
+        try {
+            std::thread(writer_loop, x).detach();
+            std::thread(reader_loop, x).detach();
+        } catch (const std::system_error& e) {
+            // A writer already started ends as `exchanger` goes.
+            return std::unexpected(os_error(e.code().value()));
+        }
+        return exchanger;
+    }
+
+    // Hands the request to both threads; its bytes and the worker's pipes
+    // must stay until `settle`.
+    void begin(const Ready& worker, std::uint64_t max_reply, std::span<const std::uint8_t> request) {
+        std::lock_guard lock(x_->mutex);
+        x_->stdin_fd = worker.stdin_pipe.get();
+        x_->stdout_fd = worker.stdout_pipe.get();
+        x_->max_reply = max_reply;
+        x_->request = request;
+        x_->written.reset();
+        x_->reply.reset();
+        x_->write_asked = x_->read_asked = true;
+        x_->writing = x_->reading = true;
+        x_->to_writer.notify_one();
+        x_->to_reader.notify_one();
+    }
+
+    // Waits until `done` holds or the deadline passes; false on the deadline.
+    template <typename Done>
+    bool wait_until(std::chrono::steady_clock::time_point deadline, Done done) {
+        std::unique_lock lock(x_->mutex);
+        while (!done(*x_)) {
+            auto left = deadline - std::chrono::steady_clock::now();
+            if (left <= std::chrono::steady_clock::duration::zero()) return false;
+            x_->to_caller.wait_for(lock, std::min<std::chrono::steady_clock::duration>(left, WAIT_SLICE));
+        }
+        return true;
+    }
+
+    // Waits for both threads to finish their jobs, as joining them would: the
+    // worker has answered or been ended, so neither blocks for long.
+    void settle() {
+        std::unique_lock lock(x_->mutex);
+        x_->to_caller.wait(lock, [&] { return !x_->writing && !x_->reading; });
+    }
+
+    // Read only after `settle` or while the answer is awaited under the lock.
+    Exchange& state() { return *x_; }
+
+  private:
+    std::shared_ptr<Exchange> x_;
+};
 
 Partial::~Partial() {
     if (!stderr_thread.joinable()) return;
@@ -243,11 +384,32 @@ struct Sandbox::Shared {
     const WorkerSpec spec;
     std::mutex slot_mutex;
     std::optional<Ready> idle;
+    // Idle writer and reader pairs; one more is started when every pair is lent.
+    std::mutex pool_mutex;
+    std::vector<std::unique_ptr<Exchanger>> pool;
 };
 
 namespace {
 
-void warm_up(std::shared_ptr<Sandbox::Shared> shared);
+// Fills the idle slot on a thread of its own; a retired worker handed along
+// is given its grace period there, after its successor has started, so no
+// caller waits for it to end.
+void warm_up(std::shared_ptr<Sandbox::Shared> shared, std::optional<Partial> retired = std::nullopt) {
+    try {
+        std::thread([shared, retired = std::move(retired)]() mutable {
+            child::name_thread("sandbox-warm");
+            {
+                std::lock_guard lock(shared->slot_mutex);
+                if (!shared->idle) {
+                    if (auto ready = Ready::spawn(shared->spec)) shared->idle = std::move(*ready);
+                }
+            }
+            if (retired) Finisher::finish(std::move(*retired), false);
+        }).detach();
+    } catch (const std::system_error&) {
+        // No warm-up: the next request starts its own worker.
+    }
+}
 
 }  // namespace
 
@@ -258,58 +420,6 @@ void Sandbox::warm() const {
 }
 
 namespace {
-
-void warm_up(std::shared_ptr<Sandbox::Shared> shared) {
-    try {
-        std::thread([shared] {
-            child::name_thread("sandbox-warm");
-            std::lock_guard lock(shared->slot_mutex);
-            if (shared->idle) return;
-            if (auto ready = Ready::spawn(shared->spec)) shared->idle = std::move(*ready);
-        }).detach();
-    } catch (const std::system_error&) {
-        // No warm-up: the next request starts its own worker.
-    }
-}
-
-// What the two threads of one request hand to the waiting caller.
-struct Exchange {
-    std::mutex mutex;
-    std::condition_variable changed;
-    std::optional<std::expected<Bytes, SysError>> reply;
-    std::optional<std::expected<void, SysError>> written;
-};
-
-void write_request(std::shared_ptr<Exchange> exchange, int pipe, std::span<const std::uint8_t> request) {
-    // A worker gone mid-request must not take the program with it.
-    child::block_sigpipe();
-    FdSink sink(pipe);
-    auto result = write_frame(sink, request);
-    if (!result && result.error().code == EPIPE) child::take_pending_sigpipe();
-    std::lock_guard lock(exchange->mutex);
-    exchange->written = std::move(result);
-    exchange->changed.notify_all();
-}
-
-void read_reply(std::shared_ptr<Exchange> exchange, int pipe, std::uint64_t max_reply) {
-    FdSource source(pipe);
-    auto result = read_frame(source, max_reply);
-    std::lock_guard lock(exchange->mutex);
-    exchange->reply = std::move(result);
-    exchange->changed.notify_all();
-}
-
-// Waits until `done` holds or the deadline passes; false on the deadline.
-template <typename Done>
-bool wait_until(Exchange& exchange, std::chrono::steady_clock::time_point deadline, Done done) {
-    std::unique_lock lock(exchange.mutex);
-    while (!done()) {
-        auto left = deadline - std::chrono::steady_clock::now();
-        if (left <= std::chrono::steady_clock::duration::zero()) return false;
-        exchange.changed.wait_for(lock, std::min<std::chrono::steady_clock::duration>(left, WAIT_SLICE));
-    }
-    return true;
-}
 
 Failure classify(const WorkerEnd& end) {
     if (end.stderr_text.find("memory allocation of") != std::string::npos ||
@@ -342,50 +452,66 @@ std::expected<Bytes, Failure> Sandbox::run(std::span<const std::uint8_t> request
     }
     auto deadline = std::chrono::steady_clock::now() + spec.timeout;
 
-    // Both threads are joined before this returns, so the writer can take the
-    // caller's bytes as they are.
-    auto exchange = std::make_shared<Exchange>();
-    std::thread writer, reader;
-    try {
-        writer = std::thread(write_request, exchange, worker->stdin_pipe.get(), request);
-        reader = std::thread(read_reply, exchange, worker->stdout_pipe.get(), spec.max_reply);
-    } catch (const std::system_error& e) {
-        Finisher::finish(std::move(worker->partial), true);
-        if (writer.joinable()) writer.join();
-        return std::unexpected(failure(FailureKind::Spawn, os_error(e.code().value()).text));
+    std::unique_ptr<Exchanger> lent;
+    {
+        std::lock_guard lock(shared_->pool_mutex);
+        if (!shared_->pool.empty()) {
+            lent = std::move(shared_->pool.back());
+            shared_->pool.pop_back();
+        }
     }
-    auto join_both = [&] {
-        writer.join();
-        reader.join();
-    };
+    if (!lent) {
+        auto started = Exchanger::start();
+        if (!started) {
+            Ready::finish(std::move(*worker));
+            return std::unexpected(failure(FailureKind::Spawn, started.error().text));
+        }
+        lent = std::move(*started);
+    }
+    // Every way out below settles the pair first, so it goes back idle.
+    struct GiveBack {
+        Sandbox::Shared& shared;
+        std::unique_ptr<Exchanger>& lent;
+        ~GiveBack() {
+            std::lock_guard lock(shared.pool_mutex);
+            shared.pool.push_back(std::move(lent));
+        }
+    } give_back{*shared_, lent};
 
-    bool answered = wait_until(*exchange, deadline, [&] { return exchange->reply.has_value(); });
+    // Both threads have finished with the request before this returns, so the
+    // writer can take the caller's bytes as they are.
+    Exchanger& exchanger = *lent;
+    Exchange& x = exchanger.state();
+    exchanger.begin(*worker, spec.max_reply, request);
+
+    bool answered = exchanger.wait_until(deadline, [](Exchange& s) { return s.reply.has_value(); });
     std::optional<Failure> known;
     if (!answered) {
         known = failure(FailureKind::TimeLimit);
-    } else if (!*exchange->reply) {
-        const SysError& error = exchange->reply->error();
+    } else if (!*x.reply) {
+        const SysError& error = x.reply->error();
         if (error.kind == SysErrorKind::Other && error.text == FRAME_LIMIT)
             known = failure(FailureKind::Rejected, REPLY_TOO_LARGE);
     }
-    if (!answered || !*exchange->reply) {
+    if (!answered || !*x.reply) {
         WorkerEnd end = Finisher::finish(std::move(worker->partial), known.has_value());
-        join_both();
+        exchanger.settle();
         warm();
         return std::unexpected(known ? *known : classify(end));
     }
 
     // A worker that answered but never takes the rest of its request must not
     // hold the caller past the deadline.
-    bool written = wait_until(*exchange, deadline, [&] { return exchange->written.has_value(); }) && *exchange->written;
+    bool written = exchanger.wait_until(deadline, [](Exchange& s) { return s.written.has_value(); }) && *x.written;
     if (!written) {
         Finisher::finish(std::move(worker->partial), true);
-        join_both();
+        exchanger.settle();
         warm();
         return std::unexpected(failure(FailureKind::Rejected, REQUEST_NOT_WRITTEN));
     }
-    join_both();
-    Bytes reply = std::move(**exchange->reply);
+    exchanger.settle();
+    Bytes reply = std::move(**x.reply);
+    x.reply.reset();
     worker->served += 1;
 
     if (worker->served < spec.max_jobs && reply.size() < RETIRING_REPLY) {
@@ -401,8 +527,7 @@ std::expected<Bytes, Failure> Sandbox::run(std::span<const std::uint8_t> request
     // Retired: with its input closed the worker ends by itself.
     worker->stdin_pipe.reset();
     worker->stdout_pipe.reset();
-    Finisher::finish(std::move(worker->partial), false);
-    warm();
+    warm_up(shared_, std::move(worker->partial));
     return reply;
 }
 

@@ -1,5 +1,6 @@
 #include "tavrinel-sandbox/serve.h"
 
+#include <malloc.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -36,6 +37,17 @@ namespace {
     std::abort();
 }
 
+// A worker serves request after request of similar sizes. Handing freed
+// memory back to the system after each one makes the next pay for fresh,
+// zeroed pages again, which on a large file costs more than the decoding.
+// Blocks below the retiring reply size come from the heap, and the heap keeps
+// up to four times that size free; the retirement rules end a worker whose
+// heap has grown large.
+void keep_freed_memory() {
+    mallopt(M_MMAP_THRESHOLD, static_cast<int>(RETIRING_REPLY));
+    mallopt(M_TRIM_THRESHOLD, static_cast<int>(4 * RETIRING_REPLY));
+}
+
 }  // namespace
 
 int serve_frames(Source& input, Sink& output, const Handler& handler) {
@@ -58,6 +70,7 @@ void serve(const Handler& handler) {
         std::fflush(stderr);
         ::_exit(STATUS_UNCONFINED);
     }
+    keep_freed_memory();
     FdSource input(STDIN_FILENO);
     FdSink output(STDOUT_FILENO);
     ::_exit(serve_frames(input, output, handler));

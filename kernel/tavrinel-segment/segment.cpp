@@ -1,5 +1,6 @@
 #include "tavrinel-segment/segment.h"
 
+#include <algorithm>
 #include <array>
 #include <memory>
 #include <mutex>
@@ -17,9 +18,24 @@ namespace {
 namespace utf = tavrinel_unicode::utf;
 using tavrinel_unicode::props::GeneralCategory;
 
-bool is_mark(char32_t c) {
+bool is_mark_by_category(char32_t c) {
     const auto gc = tavrinel_unicode::props::general_category(c);
     return gc == GeneralCategory::Mn || gc == GeneralCategory::Mc || gc == GeneralCategory::Me;
+}
+
+// Every run's characters but those of the two small Myanmar extensions lie
+// in U+0E00 to U+19FF: their marks are looked up once, not per character.
+constexpr char32_t TABLE_FIRST = 0x0E00, TABLE_END = 0x1A00;
+
+bool is_mark(char32_t c) {
+    static const auto table = [] {
+        std::array<std::uint64_t, (TABLE_END - TABLE_FIRST) / 64> bits{};
+        for (char32_t m = TABLE_FIRST; m < TABLE_END; ++m)
+            if (is_mark_by_category(m)) bits[(m - TABLE_FIRST) / 64] |= std::uint64_t{1} << ((m - TABLE_FIRST) % 64);
+        return bits;
+    }();
+    if (c < TABLE_FIRST || c >= TABLE_END) return is_mark_by_category(c);
+    return (table[(c - TABLE_FIRST) / 64] >> ((c - TABLE_FIRST) % 64)) & 1;
 }
 
 // Viramas, coengs and leading vowels bind to what follows.
@@ -101,6 +117,13 @@ void Dict::add(std::string_view word) {
     words.emplace(word);
 }
 
+void Dict::finish() {
+    search = trie.compact();
+    first_step.resize(TABLE_END - TABLE_FIRST);
+    for (char32_t c = TABLE_FIRST; c < TABLE_END; ++c)
+        first_step[c - TABLE_FIRST] = search.child(tavrinel_base::CharTrie::ROOT, c);
+}
+
 const Dict& dict(Script script) {
     struct Cell {
         std::once_flag once;
@@ -130,7 +153,10 @@ std::vector<std::size_t> segment_run(std::u32string_view run, const Dict& dict) 
         ends.clear();
         std::uint32_t node = tavrinel_base::CharTrie::ROOT;
         for (std::size_t e = p + 1; e <= longest; ++e) {
-            node = dict.search.child(node, run[e - 1]);
+            const char32_t c = run[e - 1];
+            node = e == p + 1 && c >= TABLE_FIRST && c < TABLE_END && !dict.first_step.empty()
+                       ? dict.first_step[c - TABLE_FIRST]
+                       : dict.search.child(node, c);
             if (node == tavrinel_base::CharTrie::NONE) break;
             if (node < dict.word_end.size() && dict.word_end[node] && allowed[e]) ends.push_back(e);
         }
@@ -157,6 +183,10 @@ std::vector<std::size_t> segment_run(std::u32string_view run, const Dict& dict) 
 }
 
 std::vector<std::size_t> word_breaks(std::string_view text) {
+    // The four scripts lie above U+0800, so each of their characters has a
+    // UTF-8 lead byte of 0xE0 or more: text without one (most paragraphs)
+    // has no run to break.
+    if (std::none_of(text.begin(), text.end(), [](char b) { return static_cast<unsigned char>(b) >= 0xE0; })) return {};
     std::u32string chars;
     std::vector<std::size_t> offsets;
     for (std::size_t pos = 0; pos < text.size();) {

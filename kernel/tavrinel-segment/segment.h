@@ -32,10 +32,14 @@ struct Dict {
     tavrinel_base::CharTrie trie;
     tavrinel_base::CharTrie::Compact search;  // the trie as the search reads it
     std::vector<bool> word_end;               // per trie node
+    // The root's child for each character from U+0E00 to U+19FF, where the
+    // runs lie: every start position takes this step, and the root has the
+    // widest fan-out.
+    std::vector<std::uint32_t> first_step;
 
     void add(std::string_view word);
     // Call after the last add, before searching.
-    void finish() { search = trie.compact(); }
+    void finish();
 };
 
 // Expanded lists are at most this large (the Khmer one is about 2 MB).

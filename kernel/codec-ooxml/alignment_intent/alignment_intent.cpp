@@ -57,25 +57,31 @@ std::optional<std::pair<char, char>> carrier(std::string_view name) {
 
 std::string esc(std::string_view text) {
     std::string out;
-    out.reserve(text.size());
-    for (char c : text) {
-        switch (c) {
+    out.reserve(text.size() + text.size() / 4);
+    size_t plain = 0;
+    for (size_t i = 0; i < text.size(); ++i) {
+        std::string_view entity;
+        switch (text[i]) {
             case '&':
-                out += "&amp;";
+                entity = "&amp;";
                 break;
             case '<':
-                out += "&lt;";
+                entity = "&lt;";
                 break;
             case '>':
-                out += "&gt;";
+                entity = "&gt;";
                 break;
             case '"':
-                out += "&quot;";
+                entity = "&quot;";
                 break;
             default:
-                out += c;
+                continue;
         }
+        out.append(text, plain, i - plain);
+        out += entity;
+        plain = i + 1;
     }
+    out.append(text, plain);
     return out;
 }
 
@@ -141,9 +147,28 @@ std::expected<std::vector<uint8_t>, std::string> Properties::stripped(bool colla
     std::vector<const Element*> children;
     for (const auto& e : root.elements()) children.push_back(&e);
     // Later ranges first, so the earlier ones stay where they were.
+    std::size_t erased = 0;
     for (std::size_t i = children.size(); i-- > 0;)
-        if (is_carrier_property(*children[i]))
+        if (is_carrier_property(*children[i])) {
             copy.erase(child_ranges[i].start, child_ranges[i].end - child_ranges[i].start);
+            erased += child_ranges[i].end - child_ranges[i].start;
+        }
+    if (!expanded && !source.utf16 && !source.elements.empty() && source.elements[0].end_tag) {
+        // Whole children of the root left out of a well-formed UTF-8 text
+        // leave it well-formed: the bytes need neither encoding nor checking
+        // again, and an emptied root is found from the positions already
+        // known.
+        const auto& top = source.elements[0];
+        std::string bytes = source.bom_flag ? "\xEF\xBB\xBF" : "";
+        if (collapse && erased == top.content.end - top.content.start) {
+            bytes.append(copy, 0, top.start_tag.end - 1);
+            bytes += "/>";
+            bytes.append(copy, top.end_tag->end - erased);
+        } else {
+            bytes += copy;
+        }
+        return as_bytes(bytes);
+    }
     auto bytes = encoded(copy);
     if (!bytes || !collapse) return bytes;
 
@@ -256,7 +281,11 @@ Observations Observations::make(const std::optional<Import>& import) {
     std::map<std::string, int, std::less<>> counts;
     for (const auto& row : import->catalogue->children_named("zq:bookmark")) {
         const auto name = row.attr("name");
-        if (name && carrier(*name)) ++counts[std::string(*name)];
+        if (!name || !carrier(*name)) continue;
+        if (const auto seen = counts.find(*name); seen != counts.end())
+            ++seen->second;
+        else
+            counts.emplace(*name, 1);
     }
     // A token listed twice is never trusted.
     for (const auto& [name, count] : counts)
@@ -268,11 +297,21 @@ void Observations::start(const Element& marker) {
     if (marker.name != "w:bookmarkStart") return;
     const auto name = marker.attr("w:name");
     if (!name || !expected_.contains(*name)) return;
-    ++starts_[std::string(*name)];
+    // Found by view first: the key is copied only the first time.
+    if (const auto seen = starts_.find(*name); seen != starts_.end())
+        ++seen->second;
+    else
+        starts_.emplace(*name, 1);
 }
 
 void Observations::record_paragraph(const Element& paragraph) {
     if (expected_.empty()) return;
+    // Most paragraphs carry no token: their alignment is not worked out.
+    const bool carries = std::ranges::any_of(paragraph.children_named("w:bookmarkStart"), [&](const Element& child) {
+        const auto name = child.attr("w:name");
+        return name && expected_.contains(*name);
+    });
+    if (!carries) return;
     int32_t code = NO_ALIGNMENT;
     const Element* ppr = nullptr;
     int pprs = 0;
@@ -299,7 +338,11 @@ void Observations::record_paragraph(const Element& paragraph) {
     }
     for (const auto& child : paragraph.children_named("w:bookmarkStart")) {
         const auto name = child.attr("w:name");
-        if (name && expected_.contains(*name)) observed_[std::string(*name)].push_back(code);
+        if (!name || !expected_.contains(*name)) continue;
+        if (const auto seen = observed_.find(*name); seen != observed_.end())
+            seen->second.push_back(code);
+        else
+            observed_.emplace(*name, std::vector<int32_t>{code});
     }
 }
 
@@ -367,7 +410,9 @@ std::optional<TokenPair> token_pair(const Paragraph& paragraph, std::size_t i, c
     const auto* end = inlines[i + 1].as<Inline::BookmarkEnd>();
     if (!start || !end || start->id != end->id) return std::nullopt;
     const auto token = carrier(start->name);
-    if (!token || !o.expected().contains(start->name)) return std::nullopt;
+    if (!token) return std::nullopt;
+    // Only expected tokens have their starts counted, so a single code
+    // already means the token is expected.
     const auto observed = o.single_code(start->name);
     if (!observed) return std::nullopt;
     const auto carrying = std::ranges::count_if(inlines, [id = start->id](const Inline& in) {

@@ -240,11 +240,11 @@ void PartWriter::carrier(std::string& out, const Paragraph& p, const ParaCascade
 
     std::string name;
     do {
-        char hex[32];
-        std::snprintf(hex, sizeof hex, "%024llx", static_cast<unsigned long long>(ex.name_counter++));
-        name = std::string(CARRIER_PREFIX) + kind + *token + "_" + hex;
-    } while (ex.bookmark_names.contains(name));
-    ex.bookmark_names.insert(name);
+        // The counter as 24 lower-case hex digits.
+        name = std::string(CARRIER_PREFIX) + kind + *token + "_" + std::string(24, '0');
+        uint64_t n = ex.name_counter++;
+        for (size_t at = name.size(); n; n >>= 4) name[--at] = "0123456789abcdef"[n & 15];
+    } while (!ex.bookmark_names.insert(name).second);
 
     std::string row = "<zq:bookmark name=\"" + name + "\" style=\"";
     if (p.style) catalogue_esc(row, *p.style);

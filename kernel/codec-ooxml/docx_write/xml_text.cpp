@@ -57,11 +57,29 @@ std::optional<uint32_t> illegal_at(std::string_view text, size_t pos, size_t& le
 }
 
 void append_esc(std::string& out, std::string_view text) {
+    const auto* s = reinterpret_cast<const uint8_t*>(text.data());
+    const size_t size = text.size();
     size_t plain = 0;
     size_t i = 0;
     auto flush = [&](size_t end) { out.append(text.substr(plain, end - plain)); };
-    while (i < text.size()) {
-        const auto b = static_cast<uint8_t>(text[i]);
+    while (i < size) {
+        const uint8_t b = s[i];
+        // Most of a text is letters past '>' or sequences that are always
+        // well-formed XML characters: two-byte ones, and three-byte ones
+        // whose lead rules out overlong forms, surrogates and U+FFFE/U+FFFF.
+        if (b > '>' && b < 0x80) {
+            ++i;
+            continue;
+        }
+        if (b >= 0xC2 && b <= 0xDF && i + 1 < size && (s[i + 1] & 0xC0) == 0x80) {
+            i += 2;
+            continue;
+        }
+        if (b >= 0xE1 && b <= 0xEE && b != 0xED && i + 2 < size && (s[i + 1] & 0xC0) == 0x80 &&
+            (s[i + 2] & 0xC0) == 0x80) {
+            i += 3;
+            continue;
+        }
         if (b >= 0x80) {
             size_t n = 0;
             const auto cp = decode(text, i, n);

@@ -301,8 +301,9 @@ std::expected<Import, std::string> Import::read(const opc::Package& package) {
         if (type != ROLES[role].content_type) return std::unexpected(wrong_content_type(property_role.word()));
         import.parts.push_back({property_role, std::move((*part)->name), std::move((*part)->bytes)});
     }
-    if (auto built = tp::DocumentProperties::from_docx_import_parts(import.parts); !built)
-        return std::unexpected(built.error().text);
+    auto built = tp::DocumentProperties::from_docx_import_parts(import.parts);
+    if (!built) return std::unexpected(built.error().text);
+    import.built = std::move(*built);
     return import;
 }
 
@@ -327,7 +328,9 @@ std::expected<void, std::string> Import::attach(Document& document) const {
     for (const auto& part : parts)
         if (const auto it = document.raw_parts.find(part.path); it != document.raw_parts.end())
             used.push_back({part.role, part.path, it->second.data});
-    auto from_parts = tp::DocumentProperties::from_docx_import_parts(used);
+    // The parts as read give what `read` already built from them.
+    auto from_parts = built && used == parts ? std::expected<tp::DocumentProperties, tp::PropertyError>(*built)
+                                             : tp::DocumentProperties::from_docx_import_parts(used);
     if (!from_parts) return std::unexpected(from_parts.error().text);
     if (!carrier) {
         document.properties = std::move(*from_parts);

@@ -133,6 +133,37 @@ TEST(Objects, StreamBodies) {
     EXPECT_EQ(inflate_zlib(stored, want.size()), Bytes(want.begin(), want.end()));
 }
 
+// Streams packed together on several threads land in their own slots, with
+// the bytes each would have had alone, around plain streams and objects.
+TEST(Objects, StreamsPackedTogetherKeepTheirPlaces) {
+    std::mt19937 rng(11);
+    std::vector<std::string> datas;
+    for (int i = 0; i < 40; ++i) {
+        std::string d(static_cast<std::size_t>(rng() % 30000), '\0');
+        for (char& c : d) c = static_cast<char>('a' + rng() % (1 + i % 26));
+        datas.push_back(std::move(d));
+    }
+    object::Objects together;
+    std::vector<std::uint64_t> numbers;
+    for (std::size_t i = 0; i < datas.size(); ++i) {
+        numbers.push_back(together.add_stream("/I " + std::to_string(i), object::bytes_of(datas[i]), true));
+        if (i % 7 == 0) together.add("<< /Between " + std::to_string(i) + " >>");
+        if (i % 9 == 0) together.add_stream("", object::bytes_of("plain"), false);
+    }
+    for (std::size_t i = 0; i < datas.size(); ++i) {
+        object::Objects alone;
+        const auto n = alone.add_stream("/I " + std::to_string(i), object::bytes_of(datas[i]), true);
+        ASSERT_NE(together.body(numbers[i]), nullptr) << i;
+        EXPECT_EQ(*together.body(numbers[i]), *alone.body(n)) << i;
+    }
+    EXPECT_EQ(*together.body(2), "<< /Between 0 >>");
+    EXPECT_EQ(*together.body(3), "<<  /Length 5 >>\nstream\nplain\nendstream");
+    // A stream added after the first read is packed on the next one.
+    const auto late = together.add_stream("", object::bytes_of("late late late"), true);
+    ASSERT_NE(together.body(late), nullptr);
+    EXPECT_NE(together.body(late)->find("/FlateDecode"), std::string::npos);
+}
+
 // zlib checks the header and the Adler-32 after the data; sizes straddle the
 // sums' reduction block.
 TEST(Objects, CompressedStreamsInflateWithZlib) {

@@ -52,7 +52,7 @@ TEST(PixelArithmetic, FastSourceOverRunsMatchTheOnePixelRule) {
     // length up to a few vector widths and random destinations.
     std::mt19937 rng(42);
     for (unsigned alpha = 0; alpha < 256; ++alpha)
-        for (std::size_t count : {1u, 2u, 3u, 4u, 7u, 8u, 9u, 15u, 16u, 17u, 31u, 33u}) {
+        for (std::size_t count : {1u, 2u, 3u, 4u, 5u, 6u, 7u, 8u, 9u, 13u, 14u, 15u, 16u, 17u, 31u, 33u}) {
             const pixmap::Rgba s = {static_cast<std::uint8_t>(rng()), static_cast<std::uint8_t>(rng() % (alpha + 1)),
                                     static_cast<std::uint8_t>(alpha), static_cast<std::uint8_t>(alpha)};
             std::vector<std::uint8_t> d(count * 4);

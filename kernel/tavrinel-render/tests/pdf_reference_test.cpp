@@ -13,6 +13,7 @@
 #include <sstream>
 
 #include "codec-ooxml/docx/docx.h"
+#include "command.h"
 #include "tavrinel-layout/pages/pagination.h"
 #include "tavrinel-render/pdf.h"
 #include "testing/font_bundle.h"
@@ -46,19 +47,8 @@ std::filesystem::path source(const std::string& relative) {
     return std::filesystem::path(TAVRINEL_SOURCE_DIR) / relative;
 }
 
-int run(const std::string& command, std::string& output) {
-    FILE* pipe = ::popen((command + " 2>&1").c_str(), "r");
-    if (!pipe) return -1;
-    char buf[4096];
-    for (std::size_t n; (n = std::fread(buf, 1, sizeof buf, pipe)) > 0;) output.append(buf, n);
-    const int raw = ::pclose(pipe);
-    return WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-}
-
-bool have(const std::string& check) {
-    std::string ignored;
-    return run(check, ignored) == 0;
-}
+using render_test::have;
+using render_test::run;
 
 // The text a run's drawn glyphs stand for, its clusters in text order (a
 // right-to-left run draws them the other way), without white space.

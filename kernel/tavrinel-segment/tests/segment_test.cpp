@@ -106,9 +106,9 @@ std::vector<std::size_t> numbers(const std::string& field) {
     return out;
 }
 
-// Texts of the iso-codes catalogues and random runs of dictionary words,
-// with ICU's breaks where its two editions here agree
-// (tools/segment/icu_reference.py). Where the fewest-uncovered search parts
+// Phrases of the Universal Declaration, texts of the iso-codes catalogues
+// and random runs of dictionary words, with ICU's breaks where its two
+// editions here agree (tools/segment/icu_reference.py). Where the fewest-uncovered search parts
 // from ICU's heuristics for unknown words the row says so, and both sides
 // are held to it.
 TEST(WordBreaks, AgreeWithIcuWhereListed) {

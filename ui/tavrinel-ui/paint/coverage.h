@@ -22,6 +22,11 @@ struct ShapeKey {
 
 using ShapeCoverage = std::shared_ptr<const text::GlyphCoverage>;
 
+// The rows of filling the edges (non-zero) into the box, as blending them
+// needs them: long empty runs left out and long full ones sharing one block
+// of 255s, so that a large shape costs about its outline, not its area.
+text::GlyphCoverage compact_coverage(const tavrinel_raster::scan::Edges& edges, const std::array<std::int64_t, 4>& box);
+
 // Emptied whole when it would pass this many bytes; one coverage larger
 // than a quarter of it (a shape the size of the window) is drawn but not kept.
 inline constexpr std::size_t shape_coverage_bytes = 16u << 20;

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "tavrinel-raster/composite.h"
 #include "tavrinel-raster/stroke.h"
 
 namespace tavrinel_ui::paint {
@@ -73,7 +74,13 @@ void Painter::stroke_shape(const Path& path, const Rect& bounds, float width, bo
 void Painter::clear(Color color) {
     const raster::pixmap::Rgba p = raster::pixmap::premultiply({color.r, color.g, color.b, color.a});
     auto bytes = canvas.data_mut();
-    for (std::size_t i = 0; i + 4 <= bytes.size(); i += 4) std::memcpy(bytes.data() + i, p.data(), 4);
+    // One block of pixels, then copies of it: the block stays in the
+    // nearest cache, so the canvas is only written, at memcpy's speed.
+    constexpr std::size_t block = 4096;
+    const std::size_t first = std::min(block, bytes.size() / 4 * 4);
+    for (std::size_t i = 0; i < first; i += 4) std::memcpy(bytes.data() + i, p.data(), 4);
+    for (std::size_t i = first; i + 4 <= bytes.size(); i += block)
+        std::memcpy(bytes.data() + i, bytes.data(), std::min(block, bytes.size() / 4 * 4 - i));
 }
 
 void Painter::fill_rect(const Rect& r, Color color) {
@@ -91,13 +98,17 @@ void Painter::fill_rect(const Rect& r, Color color) {
     }
     if (!std::isfinite(left) || !std::isfinite(top) || !std::isfinite(right) || !std::isfinite(bottom)) return;
     if (right <= left || bottom <= top) return;
-    // Whole pixels only, so huge edges are cut to the canvas before the raster sees them.
+    // Whole pixels only, cut to the canvas, so huge edges never reach the arithmetic below.
     left = std::max(left, 0.0f);
     top = std::max(top, 0.0f);
     right = std::min(right, static_cast<float>(canvas.width()));
     bottom = std::min(bottom, static_cast<float>(canvas.height()));
     if (right <= left || bottom <= top) return;
-    canvas.fill_rect({left, top, right, bottom}, paint_of(color, false), Transform::identity());
+    const raster::pixmap::Rgba pre = raster::pixmap::premultiply({color.r, color.g, color.b, color.a});
+    std::uint8_t* const base = canvas.data_mut().data();
+    const auto x0 = static_cast<std::size_t>(left), x1 = static_cast<std::size_t>(right);
+    for (auto y = static_cast<std::size_t>(top); y < static_cast<std::size_t>(bottom); ++y)
+        fill_span(base + (y * canvas.width() + x0) * 4, x1 - x0, pre);
 }
 
 void Painter::cached_shape(ShapeKey key, const Rect& bounds, Color color,
@@ -109,9 +120,58 @@ void Painter::cached_shape(ShapeKey key, const Rect& bounds, Color color,
     key.values[6] = std::bit_cast<std::uint32_t>(scale);
     key.box = {box.left, box.top, box.right, box.bottom};
     const ShapeCoverage coverage = icons.shapes.get(key, edges);
-    const raster::pixmap::Rgba pre = raster::pixmap::premultiply({color.r, color.g, color.b, color.a});
-    for (const auto& row : coverage->rows)
-        canvas.blend_row(row.y, row.x, std::span(coverage->bytes).subspan(row.offset, row.length), pre, mask);
+    blend_rows(*coverage, raster::pixmap::premultiply({color.r, color.g, color.b, color.a}), mask);
+}
+
+void Painter::blend_rows(const text::GlyphCoverage& coverage, const raster::pixmap::Rgba& pre, const Mask* mask) {
+    // A built mask is 255 over all of its box, so rows already cut to the
+    // box blend as they would through it, without a look-up per pixel.
+    if (mask && mask == clips.back().built) {
+        if (clips.back().empty) return;
+        mask = nullptr;
+    }
+    // Each row starts on pixels the processor has not fetched yet, and
+    // cached coverage leaves no rasterising to hide the wait: rows about ten
+    // lines ahead are asked for (their ends; a long run streams itself).
+    std::uint8_t* const base = canvas.data_mut().data();
+    const std::int64_t width = canvas.width(), height = canvas.height();
+    constexpr std::size_t ahead = 32;
+    auto fetch = [&](const text::GlyphCoverage::Row& row) {
+        if (row.y < 0 || row.y >= height) return;
+        const std::int64_t from = std::clamp<std::int64_t>(row.x, 0, width - 1);
+        const std::int64_t to = std::clamp<std::int64_t>(std::int64_t{row.x} + row.length, 1, width) - 1;
+        const std::uint8_t* line = base + (static_cast<std::size_t>(row.y) * static_cast<std::size_t>(width)) * 4;
+        __builtin_prefetch(line + from * 4, 1);
+        __builtin_prefetch(line + from * 4 + 64, 1);
+        __builtin_prefetch(line + to * 4, 1);
+    };
+    const auto& rows = coverage.rows;
+    for (std::size_t i = 0; i < rows.size() && i < ahead; ++i) fetch(rows[i]);
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        if (i + ahead < rows.size()) fetch(rows[i + ahead]);
+        const auto& row = rows[i];
+        if (!mask && row.offset >= coverage.full_from) {
+            const std::int64_t from = std::max<std::int64_t>(row.x, 0);
+            const std::int64_t to = std::min<std::int64_t>(std::int64_t{row.x} + row.length, width);
+            if (row.y >= 0 && row.y < height && from < to)
+                fill_span(base + (static_cast<std::size_t>(row.y) * static_cast<std::size_t>(width) +
+                                  static_cast<std::size_t>(from)) *
+                                     4,
+                          static_cast<std::size_t>(to - from), pre);
+            continue;
+        }
+        canvas.blend_row(row.y, row.x, std::span(coverage.bytes).subspan(row.offset, row.length), pre, mask);
+    }
+}
+
+// A run of full coverage as blending it would leave it: the colour itself
+// when opaque, else source-over of it, without looking at coverage bytes.
+void Painter::fill_span(std::uint8_t* d, std::size_t count, const raster::pixmap::Rgba& pre) {
+    if (pre[3] == 255) {
+        for (std::size_t i = 0; i < count; ++i) std::memcpy(d + 4 * i, pre.data(), 4);
+        return;
+    }
+    raster::composite::over_run(d, count, pre);
 }
 
 namespace {
@@ -211,6 +271,10 @@ float Painter::text(float x, float y, std::string_view str, const text::TextStyl
     // the same pixels, without rasterising text that is drawn again in place.
     const raster::scan::ClipBox box = canvas.as_mut().clip(mask);
     const raster::pixmap::Rgba pre = raster::pixmap::premultiply({color.r, color.g, color.b, color.a});
+    // All look-ups first, then all blending: the look-ups of a run do not
+    // wait for one another, so their trips to memory overlap.
+    std::vector<std::shared_ptr<const text::GlyphCoverage>> found;
+    found.reserve(shaped->glyphs.size());
     for (const text::PlacedGlyph& g : shaped->glyphs) {
         const auto [outline, units_per_em] = fonts.glyph_path(g.face, g.glyph);
         if (!outline) continue;
@@ -221,11 +285,10 @@ float Painter::text(float x, float y, std::string_view str, const text::TextStyl
                           -scale * k,
                           scale * (x + g.x),
                           scale * (baseline + g.y)};
-        const auto coverage = fonts.glyph_coverage(g.face, g.glyph, t, {box.left, box.top, box.right, box.bottom});
-        if (!coverage) continue;
-        for (const auto& row : coverage->rows)
-            canvas.blend_row(row.y, row.x, std::span(coverage->bytes).subspan(row.offset, row.length), pre, mask);
+        auto coverage = fonts.glyph_coverage(g.face, g.glyph, t, {box.left, box.top, box.right, box.bottom});
+        if (coverage) found.push_back(std::move(coverage));
     }
+    for (const auto& coverage : found) blend_rows(*coverage, pre, mask);
     const float thickness = std::max(size / 14, 1.0f);
     if (style.underline) fill_rect({x, baseline + 0.12f * size, shaped->width, thickness}, color);
     if (style.strike) fill_rect({x, baseline - 0.3f * size, shaped->width, thickness}, color);
@@ -262,9 +325,7 @@ void Painter::icon(std::string_view name, float cx, float cy, float size, Color 
     const IconCoverage coverage = icons.coverage(name, t, {box.left, box.top, box.right, box.bottom});
     if (!coverage) return;
     const raster::pixmap::Rgba pre = raster::pixmap::premultiply({color.r, color.g, color.b, color.a});
-    for (const text::GlyphCoverage& shape : *coverage)
-        for (const auto& row : shape.rows)
-            canvas.blend_row(row.y, row.x, std::span(shape.bytes).subspan(row.offset, row.length), pre, mask);
+    for (const text::GlyphCoverage& shape : *coverage) blend_rows(shape, pre, mask);
 }
 
 void Painter::image(const Pixmap& source, const Rect& dest, bool opaque) {
@@ -327,21 +388,22 @@ void Painter::push_clip(const Rect& r) {
         clip = right > left && bottom > top ? Rect{left, top, right - left, bottom - top} : Rect{r.x, r.y, 0, 0};
     }
     const DeviceKey key = device_key(clip);
+    // The mask covers only its device rectangle (cut to the canvas): every
+    // pixel outside counts as 0, so it draws as a canvas-sized mask would.
+    const std::int64_t left = std::max<std::int64_t>(key[0], 0), top = std::max<std::int64_t>(key[1], 0);
+    const std::int64_t right = std::min<std::int64_t>(key[2], canvas.width());
+    const std::int64_t bottom = std::min<std::int64_t>(key[3], canvas.height());
+    const bool empty = !(left < right && top < bottom);
     if (auto hit = masks.find(key); hit != masks.end()) {
-        clips.push_back({clip, hit->second});
+        clips.push_back({clip, hit->second, hit->second.get(), empty});
         return;
     }
     if (canvas.width() == 0 || canvas.height() == 0) {
         std::fputs("размер холста ненулевой / non-empty canvas\n", stderr);
         std::abort();
     }
-    // The mask covers only its device rectangle (cut to the canvas): every
-    // pixel outside counts as 0, so it draws as a canvas-sized mask would.
-    const std::int64_t left = std::max<std::int64_t>(key[0], 0), top = std::max<std::int64_t>(key[1], 0);
-    const std::int64_t right = std::min<std::int64_t>(key[2], canvas.width());
-    const std::int64_t bottom = std::min<std::int64_t>(key[3], canvas.height());
     std::optional<Mask> mask;
-    if (left < right && top < bottom) {
+    if (!empty) {
         mask = Mask::create_at(static_cast<std::int32_t>(left), static_cast<std::int32_t>(top),
                                static_cast<std::uint32_t>(right - left), static_cast<std::uint32_t>(bottom - top));
         std::fill(mask->data.begin(), mask->data.end(), std::uint8_t{255});
@@ -351,7 +413,8 @@ void Painter::push_clip(const Rect& r) {
     if (masks.size() >= max_cached_masks) masks.clear();
     auto shared = std::make_shared<const Mask>(std::move(*mask));
     masks.emplace(key, shared);
-    clips.push_back({clip, std::move(shared)});
+    const Mask* built = shared.get();
+    clips.push_back({clip, std::move(shared), built, empty});
 }
 
 void Painter::pop_clip() {

@@ -46,6 +46,11 @@ using MaskCache = std::unordered_map<DeviceKey, std::shared_ptr<const Mask>, Dev
 struct ClipEntry {
     Rect rect;  // already cut to the entry below
     std::shared_ptr<const Mask> mask;
+    // The mask as `push_clip` built it: 255 over all of its box, or, when
+    // `empty`, no canvas pixel at all. Another mask in its place is used
+    // pixel by pixel.
+    const Mask* built = nullptr;
+    bool empty = false;
 };
 
 struct Point {
@@ -89,6 +94,9 @@ struct Painter {
     void stroke_shape(const tavrinel_raster::path::Path& path, const Rect& bounds, float width, bool round,
                       Color color);
     // Fills the shape's cached coverage (its edges rasterised on a miss).
+    // Blends rows cut to the clip's box (`canvas.clip(mask)`) in the colour.
+    void blend_rows(const text::GlyphCoverage& coverage, const tavrinel_raster::pixmap::Rgba& pre, const Mask* mask);
+    static void fill_span(std::uint8_t* pixels, std::size_t count, const tavrinel_raster::pixmap::Rgba& pre);
     void cached_shape(ShapeKey key, const Rect& bounds, Color color,
                       const std::function<tavrinel_raster::scan::Edges()>& edges);
     float aligned_text(const Rect& r, std::string_view text, const text::TextStyle& style, Color color, int align);

@@ -95,6 +95,8 @@ struct GlyphCoverage {
     };
     std::vector<Row> rows;
     std::vector<std::uint8_t> bytes;
+    // Rows from this offset on are all 255 (coverage kept compactly).
+    std::uint32_t full_from = UINT32_MAX;
 
     // The rows of filling the edges (non-zero) into the box: left, top,
     // right, bottom.

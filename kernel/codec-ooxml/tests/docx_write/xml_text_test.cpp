@@ -36,6 +36,15 @@ TEST(WriteEsc, WritesMarkupAndLineCharactersAsReferencesAndDropsWhatXmlCannotCar
         {"\xC0\xAF", "\xEF\xBF\xBD\xEF\xBF\xBD"},
         {"\xED\xA0\x80", "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD"},
         {"cut \xE2\x82", "cut \xEF\xBF\xBD\xEF\xBF\xBD"},
+        {"\xE0\x80\x80", "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD"},
+        {"\xD0"
+         "A\xE1\x80"
+         "B",
+         "\xEF\xBF\xBD"
+         "A\xEF\xBF\xBD\xEF\xBF\xBD"
+         "B"},
+        // Private use, U+FFFD itself and characters past the first plane stay.
+        {"\xEE\x80\x80 \xEF\xBF\xBD \xF0\x9F\x98\x80 \xC2\x80", "\xEE\x80\x80 \xEF\xBF\xBD \xF0\x9F\x98\x80 \xC2\x80"},
     };
     for (const auto& c : cases) EXPECT_EQ(esc(c.in), c.out) << c.in;
 }

@@ -97,6 +97,78 @@ TEST_F(PainterTest, RoundedRectangles) {
     EXPECT_EQ((*canvas.pixel(19, 9))[3], 255);
 }
 
+// Shapes come from the window's coverage cache, kept without their long
+// empty and full runs: drawn once or again, over a background and under a
+// clip, they give the pixels of filling or stroking the outline.
+TEST_F(PainterTest, CachedShapesMatchTheirOutlines) {
+    namespace raster = tavrinel_raster;
+    struct Case {
+        const char* name;
+        int kind;  // 0 filled rounded rectangle, 1 filled circle, 2 stroked rounded rectangle
+        Rect r;
+        float radius, width;
+        Color color;
+    };
+    const Case cases[] = {
+        {"wide rounded rectangle, translucent", 0, {3.3f, 2.6f, 150, 40}, 9, 0, {200, 30, 90, 140}},
+        {"wide rounded rectangle, opaque", 0, {0.5f, 50.2f, 190, 30}, 4.5f, 0, {10, 120, 250, 255}},
+        {"stadium", 0, {20, 10, 120, 24}, 100, 0, {0, 0, 0, 90}},
+        {"half-pixel radius", 0, {7.25f, 5.75f, 60, 22}, 0.5f, 0, {90, 200, 10, 255}},
+        {"circle", 1, {90, 55, 0, 50}, 0, 0, {255, 128, 0, 200}},
+        {"stroke with an empty inside", 2, {4.4f, 8.1f, 180, 90}, 12, 1.5f, {30, 30, 30, 255}},
+        {"thick translucent stroke", 2, {30, 20, 100, 70}, 6, 7, {0, 90, 200, 120}},
+    };
+    const Color ground{240, 240, 230, 200};
+    for (const Case& c : cases)
+        for (float scale : {1.0f, 1.5f, 2.0f})
+            for (bool clipped : {false, true}) {
+                auto draw = [&](Pixmap& target, int times) {
+                    target.fill({ground.r, ground.g, ground.b, ground.a});
+                    Painter p{{}, target, ui_test::fonts(), icons, masks, scale};
+                    if (clipped) p.push_clip({11.3f, 6.6f, 140, 70});
+                    for (int i = 0; i < times; ++i) {
+                        if (c.kind == 0) p.fill_rrect(c.r, c.radius, c.color);
+                        if (c.kind == 1) p.fill_circle(c.r.x, c.r.y, c.r.h / 2, c.color);
+                        if (c.kind == 2) p.stroke_rrect(c.r, c.radius, c.width, c.color);
+                    }
+                    if (clipped) p.pop_clip();
+                };
+                // The outline filled or stroked by the raster layer itself.
+                auto reference = [&](Pixmap& target, int times) {
+                    target.fill({ground.r, ground.g, ground.b, ground.a});
+                    Painter p{{}, target, ui_test::fonts(), icons, masks, scale};
+                    if (clipped) p.push_clip({11.3f, 6.6f, 140, 70});
+                    const Mask* mask = clipped ? p.clips.back().mask.get() : nullptr;
+                    const raster::pixmap::Paint paint{{c.color.r, c.color.g, c.color.b, c.color.a}, true};
+                    const auto t = raster::geom::Transform::scale_by(scale, scale);
+                    const float w = c.width;
+                    for (int i = 0; i < times; ++i) {
+                        if (c.kind == 0)
+                            target.fill_path(*tavrinel_ui::svg::rounded_rect(c.r.x, c.r.y, c.r.w, c.r.h, c.radius),
+                                             paint, raster::pixmap::FillRule::NonZero, t, mask);
+                        if (c.kind == 1)
+                            target.fill_path(*raster::path::PathBuilder::from_circle(c.r.x, c.r.y, c.r.h / 2), paint,
+                                             raster::pixmap::FillRule::NonZero, t, mask);
+                        if (c.kind == 2)
+                            target.stroke_path(
+                                *tavrinel_ui::svg::rounded_rect(c.r.x + w / 2, c.r.y + w / 2, c.r.w - w, c.r.h - w,
+                                                                std::max(c.radius - w / 2, 0.0f)),
+                                paint, {w, 4, raster::stroke::LineCap::Butt, raster::stroke::LineJoin::Miter}, t, mask);
+                    }
+                    if (clipped) p.pop_clip();
+                };
+                const std::string where =
+                    std::string(c.name) + " at " + std::to_string(scale) + (clipped ? ", clipped" : "");
+                for (int times : {1, 2}) {
+                    Pixmap mine = *Pixmap::create(400, 260), theirs = mine;
+                    icons.shapes = CoverageCache{};
+                    draw(mine, times);
+                    reference(theirs, times);
+                    EXPECT_TRUE(same(mine, theirs)) << where << ", " << times << " times";
+                }
+            }
+}
+
 TEST_F(PainterTest, StrokesLieInsideTheShape) {
     painter.stroke_rrect({5, 5, 20, 12}, 3, 1, red);
     EXPECT_EQ(ink_box(canvas), (std::array<int, 4>{5, 5, 25, 17}));
