@@ -14,6 +14,9 @@
 // | A3   | 0.30000000000000004 | 0.3               | it shows at most 15 significant digits    |
 //
 // CONCAT, TEXTJOIN, IFS and MAXIFS, which it has, prove the "_xlfn." prefixes.
+//
+// Beside them, copies the repair made of two books with a decimal comma taken
+// for a union (a plain one and a shared group), with the suggested formulas.
 #include <gtest/gtest.h>
 
 #include <map>
@@ -22,6 +25,7 @@
 #include <string>
 #include <vector>
 
+#include "tavrinel-calc-xlsx/repair/repair.h"
 #include "tavrinel-calc/formula/address.h"
 #include "tools.h"
 #include "written_books.h"
@@ -54,6 +58,19 @@ class LibreOffice : public ::testing::Test {
             auto bytes = tavrinel_calc_xlsx::write::write_xlsx_with(b->wb, b->extras);
             sheet_test::write_file(*dir_ / name, std::string(bytes.begin(), bytes.end()));
             files_ += " " + sheet_test::quote((*dir_ / name).string());
+        }
+        for (std::string stem : {"decimal", "shared"}) {
+            std::string source =
+                sheet_test::read_file(fs::path(TAVRINEL_TEST_DATA) / "books" / ("repair-" + stem + ".xlsx"));
+            auto plan = tavrinel_calc_xlsx::repair::Plan::make(std::vector<std::uint8_t>(source.begin(), source.end()));
+            if (!plan) continue;
+            std::vector<std::string> texts;
+            for (const auto& c : plan->changes) texts.push_back(c.suggestion.value_or(c.issue.formula));
+            auto copy = plan->apply(texts);
+            if (!copy) continue;
+            fs::path name = *dir_ / ("repaired-" + stem + ".xlsx");
+            sheet_test::write_file(name, std::string(copy->begin(), copy->end()));
+            files_ += " " + sheet_test::quote(name.string());
         }
         // One start per target over the whole set.
         for (std::string target :
@@ -160,6 +177,25 @@ TEST_F(LibreOffice, ItsXlsxOfOursReads) {
                             "assert wb.sheetnames == [\"Данные\", \"Скрытый\", \"Third\"], wb.sheetnames' " +
                             sheet_test::quote(file.string())))
             << stem << ": " << sheet_test::last_stderr();
+    }
+}
+
+TEST_F(LibreOffice, OpensRepairedCopies) {
+    TAVRINEL_REQUIRE_REFERENCE(have_tools(), "libreoffice-calc-nogui, python3-odf and python3-openpyxl");
+    struct Case {
+        std::string file;
+        std::map<std::string, std::string> want;
+    };
+    const Case cases[] = {
+        {"repaired-decimal-Данные.csv",
+         {{"A1", "2"}, {"B1", "1.5"}, {"C1", "5"}, {"D1", "0.75"}, {"E1", "x(1,5)2.5"}, {"F1", "3"}}},
+        {"repaired-decimal-O'Neil.csv", {{"A1", "3.5"}}},
+        {"repaired-shared-Sheet1.csv", {{"A1", "1.5"}, {"A2", "2.5"}, {"A3", "3.5"}, {"A4", "4.5"}}},
+    };
+    for (const Case& c : cases) {
+        auto data = csv_cells(*dir_ / "csv" / c.file);
+        ASSERT_FALSE(data.empty()) << c.file;
+        for (const auto& [ref, value] : c.want) EXPECT_EQ(data[ref], value) << c.file << " " << ref;
     }
 }
 
