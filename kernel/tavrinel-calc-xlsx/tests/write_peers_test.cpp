@@ -384,9 +384,12 @@ TEST(WrittenPeers, OtherProgramsPackagesWrittenAgain) {
     ASSERT_TRUE(sheet_test::run("/usr/bin/python3 " + sheet_test::quote(sheet_test::script("their_names.py")) + " " +
                                 sheet_test::quote(dir.string()) + " >/dev/null"))
         << sheet_test::last_stderr();
-    std::vector<std::string> sources = {(dir / "xw.xlsx").string(), (dir / "xw.xlsm").string(),
-                                        (dir / "op.xlsx").string(), sheet_test::script("books/lo-hand.xlsx"),
-                                        sheet_test::script("books/lo-openpyxl.xlsx")};
+    std::vector<std::string> sources = {(dir / "xw.xlsx").string(),
+                                        (dir / "xw.xlsm").string(),
+                                        (dir / "op.xlsx").string(),
+                                        sheet_test::script("books/lo-hand.xlsx"),
+                                        sheet_test::script("books/lo-openpyxl.xlsx"),
+                                        sheet_test::script("books/lo-pkg-pivot.xlsx")};
     std::string list;
     for (const auto& source : sources) {
         std::string bytes = sheet_test::read_file(source);
@@ -424,6 +427,14 @@ TEST(WrittenPeers, OtherProgramsPackagesWrittenAgain) {
             }
         }
         EXPECT_TRUE(drawing::same_content(again->passthrough.vba_project, read->passthrough.vba_project)) << source;
+        // Pivot tables and their caches are kept whole, under their own names.
+        const auto theirs = write_test::unpack(std::vector<std::uint8_t>(bytes.begin(), bytes.end()));
+        const auto ours = write_test::unpack(written);
+        for (const auto& [name, text] : theirs.parts)
+            if (name.starts_with("xl/pivotTables/") || name.starts_with("xl/pivotCache/")) {
+                EXPECT_TRUE(ours.has(name)) << source << ": " << name;
+                if (!name.ends_with(".rels")) EXPECT_EQ(ours[name], text) << source << ": " << name;
+            }
         EXPECT_EQ(again->theme_xml, read->theme_xml) << source;
         EXPECT_EQ(again->doc_props, read->doc_props) << source;
     }
