@@ -23,6 +23,8 @@
 #include <map>
 #include <sstream>
 
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -70,13 +72,23 @@ fs::path script() {
 }
 
 // The sample depends only on the installed files and the fixed seed, so one
-// run of the reference serves later test runs too.
+// run of the reference serves later test runs too. It takes minutes for the
+// large dictionaries, so the tests of one language, run side by side, wait
+// for one run rather than each making it.
 std::vector<Row> sample(const std::string& name) {
     fs::path dic = fs::path(spell_test::DEBIAN_DICTIONARIES) / (name + ".dic");
     struct stat st {};
     if (::stat(dic.c_str(), &st) != 0) return {};
     auto stamp = std::to_string(st.st_size) + "-" + std::to_string(st.st_mtime);
     fs::path out = fs::current_path() / ("spell-agreement-" + name + "-" + stamp + ".tsv");
+    const int lock = ::open((out.string() + ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    if (lock >= 0) ::flock(lock, LOCK_EX);
+    struct Unlock {
+        int fd;
+        ~Unlock() {
+            if (fd >= 0) ::close(fd);
+        }
+    } unlock{lock};
     if (!fs::exists(out)) {
         fs::path part = out.string() + "." + std::to_string(::getpid());
         std::string cmd = "/usr/bin/python3 " + script().string() + " sample " + spell_test::DEBIAN_DICTIONARIES + " " +
