@@ -47,14 +47,32 @@ class Numbering {
 // for reserving.
 std::size_t cell_bound(const tavrinel_xml::Element& sheet_data);
 
+// Asks the memory for the attributes and children of a row element's
+// cells without waiting for them.
+inline void prefetch_row(const tavrinel_xml::Node& row_node) {
+    const tavrinel_xml::Element* row = row_node.element();
+    if (!row) return;
+    for (const tavrinel_xml::Node& cell_node : row->children) {
+        if (const tavrinel_xml::Element* cell = cell_node.element()) {
+            __builtin_prefetch(cell->attrs.data());
+            __builtin_prefetch(cell->children.data());
+        }
+    }
+}
+
 // Calls f(cell, row, column) for every "x:c" of every "x:row" of a sheetData,
 // in document order and numbered as above; stops early when f returns false,
 // and then returns false itself. A plain loop: it visits every cell.
 template <class F>
 bool each_cell(const tavrinel_xml::Element& sheet_data, F&& f) {
     Numbering numbering;
-    for (const tavrinel_xml::Node& row_node : sheet_data.children) {
-        const tavrinel_xml::Element* row = row_node.element();
+    const std::vector<tavrinel_xml::Node>& rows = sheet_data.children;
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        // The walk waits on memory: each row's cells and each cell's
+        // attributes and children are blocks of their own. Asking for the
+        // next row's ahead of time hides much of that wait.
+        if (i + 1 < rows.size()) prefetch_row(rows[i + 1]);
+        const tavrinel_xml::Element* row = rows[i].element();
         if (!row || row->name != "x:row") continue;
         numbering.row(*row);
         for (const tavrinel_xml::Node& cell_node : row->children) {

@@ -104,9 +104,8 @@ std::expected<Formulas, ExpandError> expand(std::span<const Node> children) {
     if (!data || !any_shared(*data)) return out;
 
     // Cells almost always come in row-major order, and then no address can
-    // repeat; only the ones that break the order are kept for the check.
-    std::vector<Cell> seen;
-    seen.reserve(cells::cell_bound(*data));
+    // repeat; only when one breaks the order are the addresses gathered (by
+    // a second walk) for the check.
     bool ordered = true;
     std::optional<Cell> last;
     std::map<std::uint32_t, std::vector<Member>> groups;
@@ -119,7 +118,6 @@ std::expected<Formulas, ExpandError> expand(std::span<const Node> children) {
         Cell at{r, c};
         if (ordered && last && !(*last < at)) ordered = false;
         last = at;
-        seen.push_back(at);
         const Element* shared = nullptr;
         std::size_t formulas = 0;
         each_named(cell, "x:f", [&](const Element& f) {
@@ -141,6 +139,12 @@ std::expected<Formulas, ExpandError> expand(std::span<const Node> children) {
 
     std::vector<Cell> repeated;
     if (!ordered) {
+        std::vector<Cell> seen;
+        seen.reserve(cells::cell_bound(*data));
+        cells::each_cell(*data, [&](const Element&, std::uint32_t r, std::uint32_t c) {
+            seen.emplace_back(r, c);
+            return true;
+        });
         std::sort(seen.begin(), seen.end());
         for (std::size_t i = 1; i < seen.size(); ++i) {
             if (seen[i] == seen[i - 1] && (repeated.empty() || repeated.back() != seen[i])) repeated.push_back(seen[i]);
