@@ -72,9 +72,15 @@ bool any_outline(const Element* parent, std::string_view item) {
 
 compat::SheetFacts sheet_facts(std::string_view name, const Element& root, std::string_view text,
                                const sheet_layout::SheetLayout& layout, const cond::Palette& theme) {
+    return sheet_facts(name, root, text, raw::children(text), layout, theme);
+}
+
+compat::SheetFacts sheet_facts(std::string_view name, const Element& root, std::string_view text,
+                               std::span<const raw::Span> kids, const sheet_layout::SheetLayout& layout,
+                               const cond::Palette& theme) {
     compat::SheetFacts facts;
     facts.name = std::string(name);
-    for (const raw::Span& span : raw::children(text)) {
+    for (const raw::Span& span : kids) {
         std::string_view local = span.name;
         if (auto colon = local.rfind(':'); colon != std::string_view::npos) local.remove_prefix(colon + 1);
         if (compat::sheet_element_known(local)) continue;

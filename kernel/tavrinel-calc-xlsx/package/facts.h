@@ -44,6 +44,10 @@ namespace tavrinel_calc_xlsx {
 // the worksheet as written, scanned for the names as they stand.
 compat::SheetFacts sheet_facts(std::string_view name, const tavrinel_xml::Element& root, std::string_view text,
                                const sheet_layout::SheetLayout& layout, const cond::Palette& theme);
+// The same with `raw::children(text)` already scanned.
+compat::SheetFacts sheet_facts(std::string_view name, const tavrinel_xml::Element& root, std::string_view text,
+                               std::span<const raw::Span> kids, const sheet_layout::SheetLayout& layout,
+                               const cond::Palette& theme);
 
 // The labels of the workbook settings a save drops; records the code name
 // and the protection in `record` on the way.

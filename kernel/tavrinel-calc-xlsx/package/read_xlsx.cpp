@@ -299,12 +299,14 @@ Result<void> read_sheet(Context& cx, const SheetEntry& entry) {
     sheet_layout::SheetLayout& layout = sheet.layout;
     layout = sheet_layout::SheetLayout::read(root.children);
     layout.hidden = entry.hidden;
-    layout.raw = raw::read(text);
-    cond::SheetRules rules = cond::read_sheet_rules(root, text, book.dxfs, book.dxf_xml, cx.theme);
+    // The text's top-level elements, scanned once for its three readers.
+    const std::vector<raw::Span> kids = raw::children(text);
+    layout.raw = raw::read(text, kids);
+    cond::SheetRules rules = cond::read_sheet_rules(root, text, kids, book.dxfs, book.dxf_xml, cx.theme);
     layout.cond_formats = std::move(rules.rules);
     layout.raw.conds = std::move(rules.kept);
     resolve_colour_filters(layout, book);
-    compat::SheetFacts facts = sheet_facts(entry.name, root, text, layout, cx.theme);
+    compat::SheetFacts facts = sheet_facts(entry.name, root, text, kids, layout, cx.theme);
 
     TAVRINEL_LET(sheet_rels, rels(cx.package, target));
     TAVRINEL_TRY(read_comments(cx, sheet_rels, layout));

@@ -393,8 +393,9 @@ namespace {
 // The cfRule texts of every conditionalFormatting child, or nothing when they
 // cannot be matched with the tree's elements.
 std::optional<std::vector<std::vector<std::string_view>>> verbatim_rules(std::string_view text,
+                                                                         std::span<const raw::Span> kids,
                                                                          std::size_t tree_count) {
-    auto out = verbatim_rule_texts(text);
+    auto out = verbatim_rule_texts(text, kids);
     if (out.size() != tree_count) return std::nullopt;
     return out;
 }
@@ -406,18 +407,17 @@ std::optional<std::string> rule_ext(std::string_view rule, const raw::Namespaces
     return std::nullopt;
 }
 
-}  // namespace
-
-SheetRules read_sheet_rules(const Element& worksheet, std::optional<std::string_view> text,
-                            std::span<const DiffStyle> dxfs, std::span<const std::string> dxf_texts,
-                            const Palette& palette) {
+SheetRules rules_of(const Element& worksheet, std::optional<std::string_view> text,
+                    std::optional<std::span<const raw::Span>> kids, std::span<const DiffStyle> dxfs,
+                    std::span<const std::string> dxf_texts, const Palette& palette) {
     std::size_t tree_count = 0;
     for ([[maybe_unused]] const Element& e : worksheet.children_named("x:conditionalFormatting")) ++tree_count;
     raw::Namespaces ns;
     std::optional<std::vector<std::vector<std::string_view>>> verbatim;
     if (text) {
         ns = raw::root_namespaces(*text);
-        verbatim = verbatim_rules(*text, tree_count);
+        verbatim =
+            kids ? verbatim_rules(*text, *kids, tree_count) : verbatim_rules(*text, raw::children(*text), tree_count);
     }
 
     // Order keys: the file's priority, then the rule's place in the document.
@@ -498,9 +498,27 @@ SheetRules read_sheet_rules(const Element& worksheet, std::optional<std::string_
     return out;
 }
 
+}  // namespace
+
+SheetRules read_sheet_rules(const Element& worksheet, std::optional<std::string_view> text,
+                            std::span<const DiffStyle> dxfs, std::span<const std::string> dxf_texts,
+                            const Palette& palette) {
+    return rules_of(worksheet, text, std::nullopt, dxfs, dxf_texts, palette);
+}
+
+SheetRules read_sheet_rules(const Element& worksheet, std::string_view text, std::span<const raw::Span> kids,
+                            std::span<const DiffStyle> dxfs, std::span<const std::string> dxf_texts,
+                            const Palette& palette) {
+    return rules_of(worksheet, text, kids, dxfs, dxf_texts, palette);
+}
+
 std::vector<std::vector<std::string_view>> verbatim_rule_texts(std::string_view text) {
+    return verbatim_rule_texts(text, raw::children(text));
+}
+
+std::vector<std::vector<std::string_view>> verbatim_rule_texts(std::string_view text, std::span<const raw::Span> kids) {
     std::vector<std::vector<std::string_view>> out;
-    for (const raw::Span& sp : raw::children(text)) {
+    for (const raw::Span& sp : kids) {
         if (sp.name != "conditionalFormatting") continue;
         std::string_view element = text.substr(sp.start, sp.end - sp.start);
         auto& rules = out.emplace_back();

@@ -230,10 +230,15 @@ struct SheetRules {
 SheetRules read_sheet_rules(const tavrinel_xml::Element& worksheet, std::optional<std::string_view> text,
                             std::span<const DiffStyle> dxfs, std::span<const std::string> dxf_texts,
                             const Palette& palette);
+// The same with `raw::children(text)` already scanned.
+SheetRules read_sheet_rules(const tavrinel_xml::Element& worksheet, std::string_view text,
+                            std::span<const raw::Span> kids, std::span<const DiffStyle> dxfs,
+                            std::span<const std::string> dxf_texts, const Palette& palette);
 
 // The verbatim step of `read_sheet_rules`: the cfRule texts of every
 // conditionalFormatting child of the root, as the span scanner sees them.
 std::vector<std::vector<std::string_view>> verbatim_rule_texts(std::string_view text);
+std::vector<std::vector<std::string_view>> verbatim_rule_texts(std::string_view text, std::span<const raw::Span> kids);
 
 // One of the ten period names of "timePeriod" rules, byte for byte.
 bool is_time_period(std::string_view name);

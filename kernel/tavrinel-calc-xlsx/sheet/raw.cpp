@@ -304,9 +304,12 @@ std::string with_namespaces(std::string_view fragment, const Namespaces& namespa
 }
 
 RawSheet read(std::string_view s) {
+    return read(s, children(s));
+}
+
+RawSheet read(std::string_view s, std::span<const Span> kids) {
     RawSheet sheet;
     Namespaces ns = root_namespaces(s);
-    std::vector<Span> kids = children(s);
     auto text_of = [&](const Span& sp) { return s.substr(sp.start, sp.end - sp.start); };
     const Span* sheet_pr = nullptr;
     const Span* views = nullptr;

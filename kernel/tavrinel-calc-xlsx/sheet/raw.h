@@ -127,6 +127,9 @@ inline constexpr std::string_view VIEW_ATTRIBUTES[] = {
 // The kept pieces of a worksheet text; `conds` stays empty (the
 // conditional-format reader fills it) and so do the printer settings.
 RawSheet read(std::string_view text);
+// The same, given `children(text)`: a worksheet reader scans it once for
+// every reader of the text.
+RawSheet read(std::string_view text, std::span<const Span> kids);
 
 // The raw value after " name=\"" in one element's text, up to the next
 // double quote or the end; not unescaped.
