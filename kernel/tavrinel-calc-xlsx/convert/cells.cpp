@@ -106,7 +106,15 @@ void store_cells(book::Workbook& workbook, std::size_t sheet, std::string_view s
         }
     };
 
-    for (const CellData& c : cells) {
+    for (std::size_t i = 0; i < cells.size(); ++i) {
+        const CellData& c = cells[i];
+        if (i == 0 || cells[i - 1].row != c.row) {
+            // Room for the whole row at once, formulas included: a row
+            // entered cell by cell would grow several times.
+            std::size_t run = 1;
+            while (i + run < cells.size() && cells[i + run].row == c.row) ++run;
+            workbook.sheets[sheet].cells.reserve_row(c.row, run);
+        }
         if (!in_grid(c.row, c.col)) continue;
         if (!covered.empty() && covered.covers(c.row, c.col)) continue;
         if (!c.formula) {

@@ -270,8 +270,13 @@ Value Workbook::value(std::size_t s, std::uint32_t r, std::uint32_t c) const {
 }
 
 void Workbook::changed(std::size_t s, std::uint32_t r, std::uint32_t c) {
-    std::vector<graph::CellKey> work{{s, r, c}};
     std::vector<graph::CellKey> deps;
+    // Most cells are read by no formula: then nothing is allocated. A file
+    // reader stores its values this way, a million at a time.
+    graph.direct_dependents({s, r, c}, deps);
+    if (deps.empty()) return;
+    deps.clear();
+    std::vector<graph::CellKey> work{{s, r, c}};
     while (!work.empty()) {
         graph::CellKey k = work.back();
         work.pop_back();
