@@ -66,6 +66,7 @@ bool any_shared(const Element& data) {
 struct Member {
     Cell at;
     const Element* f;
+    bool master;  // the formula gives "ref"
 };
 
 std::expected<std::pair<Cell, Cell>, ExpandError> master_area(std::string_view ref) {
@@ -109,6 +110,8 @@ std::expected<Formulas, ExpandError> expand(std::span<const Node> children) {
     bool ordered = true;
     std::optional<Cell> last;
     std::map<std::uint32_t, std::vector<Member>> groups;
+    std::vector<Member>* group = nullptr;
+    std::uint32_t group_index = 0;
     std::optional<ExpandError> fault;
     auto stop = [&](Kind kind, std::string message) {
         fault = ExpandError{kind, std::move(message)};
@@ -129,10 +132,21 @@ std::expected<Formulas, ExpandError> expand(std::span<const Node> children) {
         if (formulas > 1) return stop(Kind::SeveralFormulas, "Общая формула: несколько формул в одной ячейке");
         if (!std::ranges::empty(shared->elements()))
             return stop(Kind::NestedElements, "Общая формула: вложенные элементы не поддержаны");
-        auto si = shared->attr("si");
+        // "si" and "ref" in one pass, the first of each name counting.
+        std::optional<std::string_view> si;
+        bool ref = false;
+        for (const auto& [name, value] : shared->attrs) {
+            if (!si && named(name, "si")) {
+                si = value;
+            } else if (named(name, "ref")) {
+                ref = true;
+            }
+        }
         auto index = si ? numbers::unsigned_as<std::uint32_t>(*si) : std::nullopt;
         if (!index) return stop(Kind::BadGroupIndex, "Общая формула: отсутствует или неверен индекс группы");
-        groups[*index].push_back({at, shared});
+        // Members of one group mostly follow each other.
+        if (!group || group_index != *index) group = &groups[*index], group_index = *index;
+        group->push_back({at, shared, ref});
         return true;
     });
     if (fault) return std::unexpected(std::move(*fault));
@@ -158,7 +172,7 @@ std::expected<Formulas, ExpandError> expand(std::span<const Node> children) {
         const Member* master = nullptr;
         std::size_t masters = 0;
         for (const Member& m : members) {
-            if (m.f->attr("ref")) master = &m, ++masters;
+            if (m.master) master = &m, ++masters;
         }
         if (masters != 1)
             return fail(Kind::NoSingleMaster, group_message(si, ": требуется одна главная ячейка с областью ref"));
