@@ -52,7 +52,7 @@ int main(int argc, char** argv) {
         wb.set_row_visibility(0, layout.hidden_rows, {});
         auto rows = convert::filter_hidden_rows(wb, 0, layout, cells, formats, styles);
         filtered = rows.size();
-        wb.set_row_visibility(0, layout.hidden_rows, std::move(rows));
+        convert::set_filtered_rows(wb, 0, layout.hidden_rows, std::move(rows));
     });
     made.clear();
     std::printf("sheet of %u hidden rows under a top-ten filter, median of %d\n", ROWS, rounds);

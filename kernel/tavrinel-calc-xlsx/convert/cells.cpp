@@ -113,7 +113,7 @@ void store_cells(book::Workbook& workbook, std::size_t sheet, std::string_view s
             // entered cell by cell would grow several times.
             std::size_t run = 1;
             while (i + run < cells.size() && cells[i + run].row == c.row) ++run;
-            workbook.sheets[sheet].cells.reserve_row(c.row, run);
+            if (run > 1) workbook.sheets[sheet].cells.reserve_row(c.row, run);
         }
         if (!in_grid(c.row, c.col)) continue;
         if (!covered.empty() && covered.covers(c.row, c.col)) continue;
@@ -197,6 +197,24 @@ std::set<std::uint32_t> filter_hidden_rows(const book::Workbook& workbook, std::
     for (std::uint32_t r : layout.hidden_rows)
         if (!rows.visible(r, view)) out.insert(out.end(), r);
     return out;
+}
+
+void set_filtered_rows(book::Workbook& workbook, std::size_t sheet, const std::set<std::uint32_t>& hidden,
+                       std::set<std::uint32_t> filtered) {
+    book::Sheet& sh = workbook.sheets[sheet];
+    std::set<std::uint32_t>& held = sh.hidden_rows;
+    // When the call is sure to change the sheet (hidden rows to take out,
+    // none taken out yet), the workbook's own copy of the hidden rows can be
+    // handed back to it; otherwise the plain call decides.
+    bool changes = !filtered.empty() && sh.filtered_rows.empty() &&
+                   std::includes(hidden.begin(), hidden.end(), filtered.begin(), filtered.end());
+    if (!changes || held != hidden) {
+        workbook.set_row_visibility(sheet, hidden, std::move(filtered));
+        return;
+    }
+    std::set<std::uint32_t> rows = std::move(held);
+    held.clear();
+    workbook.set_row_visibility(sheet, std::move(rows), std::move(filtered));
 }
 
 }  // namespace tavrinel_calc_xlsx::convert

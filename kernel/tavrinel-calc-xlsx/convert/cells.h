@@ -59,4 +59,10 @@ std::set<std::uint32_t> filter_hidden_rows(const tavrinel_calc::book::Workbook& 
                                            std::span<const std::string> xf_formats,
                                            std::span<const style::CellStyle> cell_styles);
 
+// Hands a sheet's filter-hidden rows to the workbook, whose hidden rows were
+// set to `hidden` before: as set_row_visibility(sheet, hidden, filtered),
+// without copying a sheet's worth of hidden rows again.
+void set_filtered_rows(tavrinel_calc::book::Workbook& workbook, std::size_t sheet,
+                       const std::set<std::uint32_t>& hidden, std::set<std::uint32_t> filtered);
+
 }  // namespace tavrinel_calc_xlsx::convert

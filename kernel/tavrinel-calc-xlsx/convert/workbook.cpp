@@ -37,7 +37,7 @@ Conversion to_workbook_diagnosed(const XlsxBook& parsed) {
         if (!sheet.layout.autofilter) continue;
         auto filtered =
             convert::filter_hidden_rows(wb, s, sheet.layout, sheet.cells, parsed.xf_formats, parsed.cell_styles);
-        wb.set_row_visibility(s, sheet.layout.hidden_rows, std::move(filtered));
+        convert::set_filtered_rows(wb, s, sheet.layout.hidden_rows, std::move(filtered));
     }
     return out;
 }

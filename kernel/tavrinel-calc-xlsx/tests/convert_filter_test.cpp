@@ -98,6 +98,37 @@ TEST(ConvertFilter, NothingWithoutAFilterOrHiddenRows) {
     EXPECT_TRUE(s.filtered().empty());
 }
 
+// Handing back the filter-hidden rows leaves the sheet as the plain call
+// does: the same hidden and filter-hidden rows, and the formulas marked for
+// calculation again exactly when the sheet changed.
+TEST(ConvertFilter, FilteredRowsAsThePlainCallSetsThem) {
+    using Rows = std::set<std::uint32_t>;
+    struct Case {
+        const char* what;
+        Rows before_hidden, before_filtered, hidden, filtered;
+    } cases[] = {
+        {"rows taken out of the hidden ones", {1, 2, 3}, {}, {1, 2, 3}, {1, 3}},
+        {"every hidden row taken out", {1, 2, 3}, {}, {1, 2, 3}, {1, 2, 3}},
+        {"none taken out", {1, 2, 3}, {}, {1, 2, 3}, {}},
+        {"a row that is not hidden", {1, 2}, {}, {1, 2}, {2, 5}},
+        {"the sheet's hidden rows differ", {1, 4}, {}, {1, 2, 3}, {2}},
+        {"the same rows taken out already", {1, 2, 3}, {2}, {1, 2, 3}, {2}},
+        {"other rows taken out already", {1, 2, 3}, {3}, {1, 2, 3}, {2}},
+    };
+    for (const auto& c : cases) {
+        Sheet plain, handed;
+        for (Sheet* s : {&plain, &handed}) {
+            s->wb.set_row_visibility(0, c.before_hidden, c.before_filtered);
+            s->wb.recalc();
+        }
+        plain.wb.set_row_visibility(0, c.hidden, c.filtered);
+        convert::set_filtered_rows(handed.wb, 0, c.hidden, c.filtered);
+        EXPECT_EQ(handed.wb.sheets[0].hidden_rows, plain.wb.sheets[0].hidden_rows) << c.what;
+        EXPECT_EQ(handed.wb.sheets[0].filtered_rows, plain.wb.sheets[0].filtered_rows) << c.what;
+        EXPECT_EQ(handed.wb.formula_at(0, 1, 0)->state, plain.wb.formula_at(0, 1, 0)->state) << c.what;
+    }
+}
+
 TEST(ConvertTables, TablesWhoseRangeReads) {
     namespace tables = tavrinel_calc_xlsx::tables;
     book::Workbook wb;

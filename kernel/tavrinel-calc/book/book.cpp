@@ -328,8 +328,13 @@ void Workbook::set_value(std::size_t s, std::uint32_t r, std::uint32_t c, Value 
 bool Workbook::set_row_visibility(std::size_t s, std::set<std::uint32_t> hidden, std::set<std::uint32_t> filter) {
     if (s >= sheets.size()) return false;
     std::set<std::uint32_t> filtered;
-    std::set_intersection(hidden.begin(), hidden.end(), filter.begin(), filter.end(),
-                          std::inserter(filtered, filtered.end()));
+    // A file reader's filter rows are hidden rows already: then they are
+    // the intersection, and a million rows are not copied again.
+    if (std::includes(hidden.begin(), hidden.end(), filter.begin(), filter.end()))
+        filtered = std::move(filter);
+    else
+        std::set_intersection(hidden.begin(), hidden.end(), filter.begin(), filter.end(),
+                              std::inserter(filtered, filtered.end()));
     Sheet& sh = sheets[s];
     if (sh.hidden_rows == hidden && sh.filtered_rows == filtered) return false;
     sh.hidden_rows = std::move(hidden);
