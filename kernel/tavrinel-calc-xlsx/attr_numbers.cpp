@@ -32,6 +32,32 @@ long long decimal_exponent(std::string_view body) {
     return exp - (long long)(nz == std::string_view::npos ? 0 : nz) - 1;
 }
 
+// Digits with at most one point and at most 15 digits in all, the usual
+// stored number: the digits as an integer are exact in a double, and so is
+// a power of ten up to 1e22, so one division gives the correctly rounded
+// value, the one from_chars gives. Nothing for any other text.
+std::optional<double> plain_decimal(std::string_view body) {
+    static constexpr double POW10[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                       1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+    if (body.empty() || body.size() > 16) return std::nullopt;
+    std::uint64_t m = 0;
+    std::size_t digits = 0, point = std::string_view::npos;
+    for (std::size_t i = 0; i < body.size(); ++i) {
+        char c = body[i];
+        if (c >= '0' && c <= '9') {
+            m = m * 10 + unsigned(c - '0');
+            ++digits;
+        } else if (c == '.' && point == std::string_view::npos) {
+            point = i;
+        } else {
+            return std::nullopt;
+        }
+    }
+    if (digits == 0 || digits > 15) return std::nullopt;
+    std::size_t fraction = point == std::string_view::npos ? 0 : body.size() - point - 1;
+    return double(m) / POW10[fraction];
+}
+
 }  // namespace
 
 std::optional<double> decimal_float(std::string_view text) {
@@ -43,6 +69,7 @@ std::optional<double> decimal_float(std::string_view text) {
     }
     // from_chars takes no "+" and would read a second sign after ours.
     if (body.empty() || body.front() == '+' || body.front() == '-') return std::nullopt;
+    if (auto plain = plain_decimal(body)) return negative ? -*plain : *plain;
     double v = 0;
     auto [end, ec] = std::from_chars(body.data(), body.data() + body.size(), v, std::chars_format::general);
     if (end != body.data() + body.size()) return std::nullopt;
