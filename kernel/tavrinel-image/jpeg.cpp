@@ -39,7 +39,8 @@ std::size_t skip_entropy(std::span<const std::uint8_t> data, std::size_t pos) {
 }
 
 struct Component {
-    std::vector<std::int16_t> coeffs;
+    std::vector<std::int16_t> coeffs;  // every block, or one MCU row's when decoding in strips
+    std::uint64_t first_row = 0;       // block row of coeffs[0]
     std::uint64_t h = 1, v = 1, tq = 0;
     std::uint64_t blocks_w = 0, blocks_h = 0;
     std::uint64_t per_block = 64, block_size = 8;
@@ -59,6 +60,18 @@ struct ScanPart {
     std::uint32_t dc, ac;
 };
 
+// Samples of one component, whole or as a ring of the last rows decoded.
+struct Plane {
+    std::vector<std::uint8_t> samples;
+    std::uint64_t width = 0, height = 0;
+    std::uint64_t ring = 0;  // rows held when a ring, else 0
+
+    std::uint8_t* row(std::uint64_t y) { return samples.data() + (ring ? y % ring : y) * width; }
+    const std::uint8_t* row(std::uint64_t y) const { return samples.data() + (ring ? y % ring : y) * width; }
+};
+
+class Sampler;
+
 class Decoder {
   public:
     Decoder(std::span<const std::uint8_t> data, std::uint32_t scale) : data_(data), scale_(scale) {}
@@ -75,7 +88,10 @@ class Decoder {
                           std::uint32_t al, Bits& in);
     Result<void> ac_refine(const ScanPart& part, std::int16_t* coef, std::uint32_t ss, std::uint32_t se,
                            std::uint32_t al, Bits& in);
-    Image output() const;
+    void allocate();
+    void start_output(bool strips);
+    void emit(std::uint64_t end);
+    void strip_done(std::uint64_t mcu_row, bool last);
 
     std::span<const std::uint8_t> data_;
     std::uint32_t scale_;
@@ -86,6 +102,16 @@ class Decoder {
     std::optional<Frame> frame_;
     std::uint32_t eobrun_ = 0;
     std::uint32_t scans_ = 0;
+    // A sequential frame with a single scan is decoded an MCU row at a
+    // time, each row transformed and converted while still in cache.
+    bool strips_ = false;
+    bool streamed_ = false;
+    bool allocated_ = false;
+    Image image_;
+    std::vector<Plane> planes_;
+    std::vector<Sampler> samplers_;
+    std::vector<std::uint8_t> rows_;
+    std::uint64_t emitted_ = 0;
 };
 
 }  // namespace
@@ -125,6 +151,28 @@ void Huff::define(std::span<const std::uint8_t, 16> counts, std::span<const std:
         const std::int32_t raw = static_cast<std::int32_t>((i << len) & ((1u << FAST_BITS) - 1)) >> (FAST_BITS - size);
         const std::int32_t value = raw < (1 << (size - 1)) ? raw - (1 << size) + 1 : raw;
         fast_ac_[i] = value * 256 + static_cast<std::int32_t>(run << 4 | (len + size));
+    }
+    // Symbols one after another inside the window: each from the bits left
+    // after the one before, as long as code and value fit what remains.
+    skip_.fill(0);
+    constexpr std::uint32_t mask = (1u << FAST_BITS) - 1;
+    for (std::uint32_t i = 0; i < (1u << FAST_BITS); ++i) {
+        std::uint32_t used = 0, advance = 0;
+        bool end = false;
+        while (used < FAST_BITS) {
+            const std::uint16_t e = fast_[(i << used) & mask];
+            const std::uint32_t len = e >> 8, rs = e & 0xFF, run = rs >> 4, size = rs & 15;
+            if (!e || used + len + size > FAST_BITS) break;
+            const std::uint32_t step = size ? run + 1 : run == 15 ? 16 : 0;
+            if (advance + step > 63) break;
+            used += len + size;
+            advance += step;
+            if (size == 0 && run != 15) {
+                end = true;
+                break;
+            }
+        }
+        if (used) skip_[i] = static_cast<std::uint16_t>(advance << 5 | (end ? 16u : 0u) | used);
     }
 }
 
@@ -214,6 +262,7 @@ Result<void> Decoder::frame(std::span<const std::uint8_t> seg, std::uint8_t mark
         if (m == 0xDA && ++scans > MAX_SCANS) return invalid(message::TOO_MANY_SCANS);
         p = m == 0xDA ? skip_entropy(data_, next) : next;
     }
+    strips_ = marker != 0xC2 && scans == scans_ + 1;
     for (std::uint32_t i = 0; i < count; ++i) {
         const std::uint8_t* c = seg.data() + 6 + 3 * i;
         Component comp;
@@ -242,10 +291,20 @@ Result<void> Decoder::frame(std::span<const std::uint8_t> seg, std::uint8_t mark
         } else {
             c.per_block = c.block_size == 1 ? 1 : 64;
         }
-        c.coeffs.assign(c.blocks_w * c.blocks_h * c.per_block, 0);
     }
     frame_ = std::move(f);
+    streamed_ = allocated_ = false;
+    for (Component& c : frame_->components) c.coeffs.clear();
+    if (!strips_) allocate();
     return {};
+}
+
+void Decoder::allocate() {
+    allocated_ = true;
+    for (Component& c : frame_->components) {
+        c.first_row = 0;
+        c.coeffs.assign(c.blocks_w * c.blocks_h * c.per_block, 0);
+    }
 }
 
 Result<void> Decoder::huffman(std::span<const std::uint8_t> seg) {
@@ -309,8 +368,22 @@ Result<void> Decoder::block(const ScanPart& part, std::int16_t* coef, std::uint3
         const Slot* slot = c.block_size == 2 ? &corner2 : c.block_size == 4 ? &corner4 : nullptr;
         coef[0] = static_cast<std::int16_t>(c.dc_pred);
         const Huff& table = ac_[part.ac];
+        // Zig-zag positions from `need` on land outside the kept corner.
+        const std::uint32_t need = full ? 64 : c.block_size == 4 ? 25 : c.block_size == 2 ? 5 : 1;
         for (std::uint32_t k = 1; k < 64;) {
             if (in.count < 32) in.refill();
+            if (k >= need) {
+                // Several symbols a look-up, when they end before the block
+                // does; near its end one at a time as below.
+                const std::uint16_t e = table.skip(in);
+                if (e && k + (e >> 5) <= 63) {
+                    in.acc <<= e & 15;
+                    in.count -= e & 15;
+                    k += e >> 5;
+                    if (e & 16) break;
+                    continue;
+                }
+            }
             if (const std::int32_t f = table.fast_ac(in)) {
                 const std::uint32_t used = f & 15;
                 in.acc <<= used;
@@ -454,6 +527,20 @@ Result<std::size_t> Decoder::scan(std::span<const std::uint8_t> seg, std::size_t
         if (dc_only) return skip_entropy(data_, after);
     }
 
+    if (streamed_) return skip_entropy(data_, after);
+    // A lone component goes in strips of one block row: with sampling
+    // factors above 1 its scan order is not the MCU rows'.
+    const bool strips =
+        strips_ && count == f.components.size() && (count > 1 || (parts[0].c->h == 1 && parts[0].c->v == 1));
+    if (strips_ && !strips) {
+        strips_ = false;
+        allocate();
+    }
+    if (strips) {
+        for (Component& c : f.components) c.coeffs.assign(c.blocks_w * c.v * c.per_block, 0);
+        start_output(true);
+    }
+
     Bits in{data_, after};
     eobrun_ = 0;
     for (ScanPart& p : parts) p.c->dc_pred = 0;
@@ -463,7 +550,15 @@ Result<std::size_t> Decoder::scan(std::span<const std::uint8_t> seg, std::size_t
             scratch.fill(0);
             return scratch.data();
         }
-        return c.coeffs.data() + (by * c.blocks_w + bx) * c.per_block;
+        return c.coeffs.data() + ((by - c.first_row) * c.blocks_w + bx) * c.per_block;
+    };
+    // Before MCU row `my` in strips: its blocks start from zero.
+    auto begin_row = [&](std::uint64_t my) {
+        if (!strips) return;
+        for (Component& c : f.components) {
+            c.first_row = my * c.v;
+            std::fill(c.coeffs.begin(), c.coeffs.end(), std::int16_t{0});
+        }
     };
     std::uint64_t mcu = 0;
     auto next_mcu = [&] {
@@ -479,13 +574,16 @@ Result<std::size_t> Decoder::scan(std::span<const std::uint8_t> seg, std::size_t
         const std::uint64_t w = (f.width * c.h + f.hmax - 1) / f.hmax, h = (f.height * c.v + f.vmax - 1) / f.vmax;
         const std::uint64_t bw = (w + 7) / 8, bh = (h + 7) / 8;
         for (std::uint64_t by = 0; by < bh; ++by) {
+            begin_row(by);
             for (std::uint64_t bx = 0; bx < bw; ++bx) {
                 next_mcu();
                 TAVRINEL_TRY(block(parts[0], at(c, bx, by), ss, se, ah, al, in));
             }
+            if (strips) strip_done(by, by + 1 == bh);
         }
     } else {
         for (std::uint64_t my = 0; my < f.mcus_y; ++my) {
+            begin_row(my);
             for (std::uint64_t mx = 0; mx < f.mcus_x; ++mx) {
                 next_mcu();
                 for (const ScanPart& p : parts) {
@@ -496,33 +594,27 @@ Result<std::size_t> Decoder::scan(std::span<const std::uint8_t> seg, std::size_t
                     }
                 }
             }
+            if (strips) strip_done(my, my + 1 == f.mcus_y);
         }
     }
+    if (strips) streamed_ = true;
     return in.pos;
 }
 
-struct Plane {
-    std::vector<std::uint8_t> samples;
-    std::uint64_t width = 0, height = 0;
-};
-
-Plane transform(const Component& c, const std::array<std::uint16_t, 64>& q) {
-    Plane p;
+// Block rows [first, end) of the component's coefficients into the plane.
+void transform(const Component& c, const std::array<std::uint16_t, 64>& q, std::uint64_t first, std::uint64_t end,
+               Plane& p) {
     const std::uint64_t n = c.block_size;
-    p.width = c.blocks_w * n;
-    p.height = c.blocks_h * n;
-    p.samples.resize(p.width * p.height);
     // Kept corners are stored n wide; full blocks and progressive ones 8 wide.
     const std::uint64_t stride = c.per_block == 64 ? 8 : n;
     const bool wide = n == 8 && idct::have_avx2();
-    for (std::uint64_t by = 0; by < c.blocks_h; ++by) {
+    for (std::uint64_t by = first; by < end; ++by) {
         for (std::uint64_t bx = 0; bx < c.blocks_w; ++bx) {
-            const std::int16_t* coef = c.coeffs.data() + (by * c.blocks_w + bx) * c.per_block;
-            std::uint8_t* out = p.samples.data() + by * n * p.width + bx * n;
+            const std::int16_t* coef = c.coeffs.data() + ((by - c.first_row) * c.blocks_w + bx) * c.per_block;
+            std::uint8_t* out = p.row(by * n) + bx * n;
             if (!wide || !idct::full_avx2(coef, q, out, p.width)) idct::portable(coef, stride, q, n, out, p.width);
         }
     }
-    return p;
 }
 
 // Samples of one component at output resolution, one row at a time.
@@ -554,14 +646,22 @@ class Sampler {
         }
     }
 
+    // The last plane row that output row y reads.
+    std::uint64_t last_row(std::uint64_t y) const {
+        if (direct_) return y;
+        const std::int64_t py = static_cast<std::int64_t>(gv_ * (512 * y + 256) / (2 * vmax_)) - 128;
+        return static_cast<std::uint64_t>(
+            std::clamp<std::int64_t>((py >> 8) + 1, 0, std::max<std::int64_t>(last_y_, 0)));
+    }
+
     // Row y: the plane's own row where no resampling is needed, else `out`
     // filled with out_w samples.
     const std::uint8_t* row(std::uint64_t y, std::uint64_t out_w, std::uint8_t* out) const {
-        if (direct_) return plane_.samples.data() + y * plane_.width;
+        if (direct_) return plane_.row(y);
         const std::int64_t py = static_cast<std::int64_t>(gv_ * (512 * y + 256) / (2 * vmax_)) - 128;
         const std::int64_t top = std::max<std::int64_t>(last_y_, 0);
-        const std::uint8_t* r0 = plane_.samples.data() + std::clamp<std::int64_t>(py >> 8, 0, top) * plane_.width;
-        const std::uint8_t* r1 = plane_.samples.data() + std::clamp<std::int64_t>((py >> 8) + 1, 0, top) * plane_.width;
+        const std::uint8_t* r0 = plane_.row(std::clamp<std::int64_t>(py >> 8, 0, top));
+        const std::uint8_t* r1 = plane_.row(std::clamp<std::int64_t>((py >> 8) + 1, 0, top));
         // (a·(256 − fy) + fy·b) with a and b the horizontal mixes equals the
         // horizontal mix of the vertical mixes, so each plane column is mixed
         // vertically once. Every term stays below 2^25: 32 bits hold the sums.
@@ -588,32 +688,69 @@ class Sampler {
     std::vector<Column> xs_;
 };
 
-Image Decoder::output() const {
+void Decoder::start_output(bool strips) {
     const Frame& f = *frame_;
-    Image image;
-    image.width = static_cast<std::uint32_t>((f.width + scale_ - 1) / scale_);
-    image.height = static_cast<std::uint32_t>((f.height + scale_ - 1) / scale_);
-    const std::uint64_t w = image.width, h = image.height;
-    image.rgba.resize(w * h * 4);
-    std::vector<Plane> planes;
-    std::vector<Sampler> samplers;
-    planes.reserve(f.components.size());
-    for (const Component& c : f.components) planes.push_back(transform(c, quant_[c.tq]));
+    image_ = Image{};
+    image_.width = static_cast<std::uint32_t>((f.width + scale_ - 1) / scale_);
+    image_.height = static_cast<std::uint32_t>((f.height + scale_ - 1) / scale_);
+    const std::uint64_t w = image_.width, h = image_.height;
+    image_.rgba.resize(w * h * 4);
+    planes_.assign(f.components.size(), Plane{});
+    samplers_.clear();
     for (std::size_t i = 0; i < f.components.size(); ++i) {
-        samplers.emplace_back(f.components[i], planes[i], f, scale_, w, h);
+        const Component& c = f.components[i];
+        Plane& p = planes_[i];
+        p.width = c.blocks_w * c.block_size;
+        p.height = c.blocks_h * c.block_size;
+        // Three MCU rows: the one just decoded and the rows either side
+        // that vertical resampling reads.
+        p.ring = strips ? std::min(p.height, 3 * c.v * c.block_size) : 0;
+        p.samples.resize(p.width * (strips ? p.ring : p.height));
+        if (!strips) transform(c, quant_[c.tq], 0, c.blocks_h, p);
     }
+    for (std::size_t i = 0; i < f.components.size(); ++i) {
+        samplers_.emplace_back(f.components[i], planes_[i], f, scale_, w, h);
+    }
+    rows_.assign(w * f.components.size(), 0);
+    emitted_ = 0;
+}
+
+void Decoder::strip_done(std::uint64_t mcu_row, bool last) {
+    const Frame& f = *frame_;
+    for (std::size_t i = 0; i < f.components.size(); ++i) {
+        const Component& c = f.components[i];
+        transform(c, quant_[c.tq], c.first_row, std::min(c.first_row + c.v, c.blocks_h), planes_[i]);
+    }
+    if (last) return emit(image_.height);
+    // Output rows whose every plane row is decoded now.
+    std::uint64_t end = emitted_;
+    for (;; ++end) {
+        if (end >= image_.height) break;
+        bool ready = true;
+        for (std::size_t i = 0; i < f.components.size() && ready; ++i) {
+            const Component& c = f.components[i];
+            ready = samplers_[i].last_row(end) < (mcu_row + 1) * c.v * c.block_size;
+        }
+        if (!ready) break;
+    }
+    emit(end);
+}
+
+// Converts output rows up to `end`.
+void Decoder::emit(std::uint64_t end) {
+    const Frame& f = *frame_;
+    const std::uint64_t w = image_.width;
     const std::size_t n = f.components.size();
     const std::uint8_t transform_kind = adobe_ ? *adobe_ : (n == 3 ? 1 : 0);
-    std::vector<std::uint8_t> rows(w * n);
     const bool avx2 = idct::have_avx2();
-    for (std::uint64_t y = 0; y < h; ++y) {
+    for (std::uint64_t y = emitted_; y < end; ++y) {
         std::array<const std::uint8_t*, 4> at{};
-        for (std::size_t i = 0; i < n; ++i) at[i] = samplers[i].row(y, w, rows.data() + i * w);
+        for (std::size_t i = 0; i < n; ++i) at[i] = samplers_[i].row(y, w, rows_.data() + i * w);
         const std::uint8_t* s0 = at[0];
         const std::uint8_t* s1 = at[n > 1 ? 1 : 0];
         const std::uint8_t* s2 = at[n > 2 ? 2 : 0];
         const std::uint8_t* s3 = at[n > 3 ? 3 : 0];
-        std::uint8_t* out = image.rgba.data() + y * w * 4;
+        std::uint8_t* out = image_.rgba.data() + y * w * 4;
         if (n == 1) {
             for (std::uint64_t x = 0; x < w; ++x, out += 4) out[0] = out[1] = out[2] = s0[x], out[3] = 255;
         } else if (n == 3 && transform_kind == 0) {
@@ -637,7 +774,7 @@ Image Decoder::output() const {
             }
         }
     }
-    return image;
+    emitted_ = std::max(emitted_, end);
 }
 
 Result<Image> Decoder::run() {
@@ -695,7 +832,13 @@ Result<Image> Decoder::run() {
         pos = next;
     }
     if (!frame_) return invalid(message::NO_FRAME);
-    return output();
+    if (!streamed_) {
+        // A frame whose scan never came decodes from zero coefficients.
+        if (!allocated_) allocate();
+        start_output(false);
+        emit(image_.height);
+    }
+    return std::move(image_);
 }
 
 }  // namespace

@@ -117,6 +117,10 @@ class Huff {
     // The code read from the next FAST_BITS bits: length << 8 | value, or 0
     // when it is longer (or the table undefined): then decode() reads it.
     std::uint16_t fast(const Bits& in) const { return fast_[in.acc >> (64 - FAST_BITS)]; }
+    // The AC codes and values read whole from the next FAST_BITS bits whose
+    // coefficients are not kept: advance << 5 | end of block << 4 | bits
+    // used, or 0 when not even the first one fits.
+    std::uint16_t skip(const Bits& in) const { return skip_[in.acc >> (64 - FAST_BITS)]; }
 
   private:
     std::vector<std::uint8_t> values_;
@@ -125,6 +129,7 @@ class Huff {
     std::array<std::int32_t, 17> mincode_{};
     std::array<std::uint16_t, 1u << FAST_BITS> fast_{};  // length << 8 | value, 0 = look further
     std::array<std::int32_t, 1u << FAST_BITS> fast_ac_{};
+    std::array<std::uint16_t, 1u << FAST_BITS> skip_{};
     bool defined_ = false;
 };
 
