@@ -635,7 +635,8 @@ class Sampler {
         last_y_ = static_cast<std::int64_t>(std::min((gv_ * out_h + f.vmax - 1) / f.vmax, plane.height)) - 1;
         xs_.resize(out_w);
         columns_ = static_cast<std::uint64_t>(std::max<std::int64_t>(last_x, 0)) + 1;
-        mixed_.resize(columns_);
+        // One column either side for the doubling step's edges.
+        mixed_.resize(columns_ + 2);
         for (std::uint64_t x = 0; x < out_w; ++x) {
             const std::int64_t px = static_cast<std::int64_t>(gh_ * (512 * x + 256) / (2 * f.hmax)) - 128;
             xs_[x] = {
@@ -644,6 +645,17 @@ class Sampler {
                     std::clamp<std::int64_t>((px >> 8) + 1, 0, std::max<std::int64_t>(last_x, 0))),
                 static_cast<std::int32_t>(px & 255)};
         }
+        // Twice as wide with the neighbours' 1 : 3 weights, the edges
+        // repeated: one step over the mixed columns does every column.
+        doubled_ = true;
+        for (std::uint64_t x = 0; x < out_w && doubled_; ++x) {
+            const std::int64_t j = static_cast<std::int64_t>(x / 2), a = x % 2 ? j : j - 1;
+            const std::int64_t last = static_cast<std::int64_t>(columns_) - 1;
+            doubled_ = a + 1 <= static_cast<std::int64_t>(columns_) &&
+                       xs_[x].x0 == std::clamp<std::int64_t>(a, 0, last) &&
+                       xs_[x].x1 == std::clamp<std::int64_t>(a + 1, 0, last) && xs_[x].fx == (x % 2 ? 64 : 192);
+        }
+        avx2_ = idct::have_avx2();
     }
 
     // The last plane row that output row y reads.
@@ -666,10 +678,17 @@ class Sampler {
         // horizontal mix of the vertical mixes, so each plane column is mixed
         // vertically once. Every term stays below 2^25: 32 bits hold the sums.
         const std::int32_t fy = static_cast<std::int32_t>(py & 255);
-        for (std::uint64_t i = 0; i < columns_; ++i) mixed_[i] = r0[i] * (256 - fy) + r1[i] * fy;
+        std::int32_t* m = mixed_.data() + 1;
+        (avx2_ ? colour::mix_rows_avx2 : colour::mix_rows_portable)(r0, r1, fy, columns_, m);
+        if (doubled_) {
+            m[-1] = m[0];
+            m[columns_] = m[columns_ - 1];
+            (avx2_ ? colour::double_row_avx2 : colour::double_row_portable)(m, out_w, out);
+            return out;
+        }
         for (std::uint64_t x = 0; x < out_w; ++x) {
             const Column& c = xs_[x];
-            out[x] = static_cast<std::uint8_t>((mixed_[c.x0] * (256 - c.fx) + mixed_[c.x1] * c.fx + 32768) >> 16);
+            out[x] = static_cast<std::uint8_t>((m[c.x0] * (256 - c.fx) + m[c.x1] * c.fx + 32768) >> 16);
         }
         return out;
     }
@@ -685,6 +704,7 @@ class Sampler {
     std::uint64_t gh_ = 1, gv_ = 1, hmax_ = 1, vmax_ = 1;
     std::int64_t last_y_ = 0;
     bool direct_ = true;
+    bool doubled_ = false, avx2_ = false;
     std::vector<Column> xs_;
 };
 
