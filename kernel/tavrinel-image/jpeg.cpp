@@ -116,7 +116,7 @@ class Decoder {
 
 }  // namespace
 
-void Huff::define(std::span<const std::uint8_t, 16> counts, std::span<const std::uint8_t> values) {
+void Huff::define(std::span<const std::uint8_t, 16> counts, std::span<const std::uint8_t> values, bool skipping) {
     values_.assign(values.begin(), values.end());
     fast_.fill(0);
     maxcode_.fill(-1);
@@ -154,15 +154,17 @@ void Huff::define(std::span<const std::uint8_t, 16> counts, std::span<const std:
     }
     // Symbols one after another inside the window: each from the bits left
     // after the one before, as long as code and value fit what remains.
-    skip_.fill(0);
-    constexpr std::uint32_t mask = (1u << FAST_BITS) - 1;
-    for (std::uint32_t i = 0; i < (1u << FAST_BITS); ++i) {
+    skip_.clear();
+    if (!skipping) return;
+    skip_.assign(1u << SKIP_BITS, 0);
+    constexpr std::uint32_t mask = (1u << SKIP_BITS) - 1;
+    for (std::uint32_t i = 0; i < (1u << SKIP_BITS); ++i) {
         std::uint32_t used = 0, advance = 0;
         bool end = false;
-        while (used < FAST_BITS) {
-            const std::uint16_t e = fast_[(i << used) & mask];
+        while (used < SKIP_BITS) {
+            const std::uint16_t e = fast_[((i << used) & mask) >> (SKIP_BITS - FAST_BITS)];
             const std::uint32_t len = e >> 8, rs = e & 0xFF, run = rs >> 4, size = rs & 15;
-            if (!e || used + len + size > FAST_BITS) break;
+            if (!e || used + len + size > SKIP_BITS) break;
             const std::uint32_t step = size ? run + 1 : run == 15 ? 16 : 0;
             if (advance + step > 63) break;
             used += len + size;
@@ -317,7 +319,7 @@ Result<void> Decoder::huffman(std::span<const std::uint8_t> seg) {
         p += 17;
         if (total > seg.size() - p) return fail(Kind::Truncated);
         Huff& table = (tc >> 4) ? ac_[(tc & 15) % 4] : dc_[(tc & 15) % 4];
-        table.define(counts, seg.subspan(p, total));
+        table.define(counts, seg.subspan(p, total), scale_ > 1 && (tc >> 4) != 0);
         p += total;
     }
     return {};
@@ -361,7 +363,15 @@ Result<void> Decoder::block(const ScanPart& part, std::int16_t* coef, std::uint3
                             std::uint32_t ah, std::uint32_t al, Bits& in) {
     Component& c = *part.c;
     if (!frame_->progressive) {
-        TAVRINEL_LET(t, dc_[part.dc].decode(in));
+        if (in.count < 32) in.refill();
+        std::uint32_t t;
+        if (const std::uint16_t e = dc_[part.dc].fast(in)) {
+            in.acc <<= e >> 8;
+            in.count -= e >> 8;
+            t = e & 0xFF;
+        } else {
+            TAVRINEL_TRY_SET(t, dc_[part.dc].decode(in));
+        }
         c.dc_pred = wrap_add(c.dc_pred, in.receive_extend(t));
         const bool full = c.per_block == 64;
         static const Slot corner2(2), corner4(4);
@@ -372,7 +382,7 @@ Result<void> Decoder::block(const ScanPart& part, std::int16_t* coef, std::uint3
         const std::uint32_t need = full ? 64 : c.block_size == 4 ? 25 : c.block_size == 2 ? 5 : 1;
         for (std::uint32_t k = 1; k < 64;) {
             if (in.count < 32) in.refill();
-            if (k >= need) {
+            if (k >= need && table.skipping()) {
                 // Several symbols a look-up, when they end before the block
                 // does; near its end one at a time as below.
                 const std::uint16_t e = table.skip(in);
@@ -612,6 +622,13 @@ void transform(const Component& c, const std::array<std::uint16_t, 64>& q, std::
         for (std::uint64_t bx = 0; bx < c.blocks_w; ++bx) {
             const std::int16_t* coef = c.coeffs.data() + ((by - c.first_row) * c.blocks_w + bx) * c.per_block;
             std::uint8_t* out = p.row(by * n) + bx * n;
+            if (n == 1) {
+                // What the portable form does for one coefficient, without the call.
+                const std::int64_t t = (128 + std::int64_t{coef[0]} * q[0] * tables::IDCT[0][0]) >> 8;
+                const std::int64_t v = ((t * tables::IDCT[0][0] + 32768) >> 16) + 128;
+                *out = v < 0 ? 0 : v > 255 ? 255 : static_cast<std::uint8_t>(v);
+                continue;
+            }
             if (!wide || !idct::full_avx2(coef, q, out, p.width)) idct::portable(coef, stride, q, n, out, p.width);
         }
     }
