@@ -60,14 +60,14 @@ struct ScanPart {
     std::uint32_t dc, ac;
 };
 
-// Samples of one component, whole or as a ring of the last rows decoded.
+// Samples of one component: a ring of the last rows transformed.
 struct Plane {
     std::vector<std::uint8_t> samples;
     std::uint64_t width = 0, height = 0;
-    std::uint64_t ring = 0;  // rows held when a ring, else 0
+    std::uint64_t ring = 1;  // rows held
 
-    std::uint8_t* row(std::uint64_t y) { return samples.data() + (ring ? y % ring : y) * width; }
-    const std::uint8_t* row(std::uint64_t y) const { return samples.data() + (ring ? y % ring : y) * width; }
+    std::uint8_t* row(std::uint64_t y) { return samples.data() + y % ring * width; }
+    const std::uint8_t* row(std::uint64_t y) const { return samples.data() + y % ring * width; }
 };
 
 class Sampler;
@@ -89,7 +89,7 @@ class Decoder {
     Result<void> ac_refine(const ScanPart& part, std::int16_t* coef, std::uint32_t ss, std::uint32_t se,
                            std::uint32_t al, Bits& in);
     void allocate();
-    void start_output(bool strips);
+    void start_output();
     void emit(std::uint64_t end);
     void strip_done(std::uint64_t mcu_row, bool last);
 
@@ -455,8 +455,18 @@ Result<void> Decoder::ac_first(const ScanPart& part, std::int16_t* coef, std::ui
         --eobrun_;
         return {};
     }
+    const Huff& table = ac_[part.ac];
     for (std::uint32_t k = ss; k <= se; ++k) {
-        TAVRINEL_LET(rs, ac_[part.ac].decode(in));
+        if (in.count < 32) in.refill();
+        // Code and value in one look-up, as block() does.
+        if (const std::int32_t f = table.fast_ac(in); f && k + ((f >> 4) & 15) <= 63) {
+            in.acc <<= f & 15;
+            in.count -= f & 15;
+            k += (f >> 4) & 15;
+            coef[ZIGZAG[k]] = shifted(f >> 8, al);
+            continue;
+        }
+        TAVRINEL_LET(rs, table.decode(in));
         const std::uint32_t r = rs >> 4, s = rs & 15;
         if (s) {
             k += r;
@@ -548,7 +558,7 @@ Result<std::size_t> Decoder::scan(std::span<const std::uint8_t> seg, std::size_t
     }
     if (strips) {
         for (Component& c : f.components) c.coeffs.assign(c.blocks_w * c.v * c.per_block, 0);
-        start_output(true);
+        start_output();
     }
 
     Bits in{data_, after};
@@ -725,7 +735,7 @@ class Sampler {
     std::vector<Column> xs_;
 };
 
-void Decoder::start_output(bool strips) {
+void Decoder::start_output() {
     const Frame& f = *frame_;
     image_ = Image{};
     image_.width = static_cast<std::uint32_t>((f.width + scale_ - 1) / scale_);
@@ -741,9 +751,8 @@ void Decoder::start_output(bool strips) {
         p.height = c.blocks_h * c.block_size;
         // Three MCU rows: the one just decoded and the rows either side
         // that vertical resampling reads.
-        p.ring = strips ? std::min(p.height, 3 * c.v * c.block_size) : 0;
-        p.samples.resize(p.width * (strips ? p.ring : p.height));
-        if (!strips) transform(c, quant_[c.tq], 0, c.blocks_h, p);
+        p.ring = std::min(p.height, 3 * c.v * c.block_size);
+        p.samples.resize(p.width * p.ring);
     }
     for (std::size_t i = 0; i < f.components.size(); ++i) {
         samplers_.emplace_back(f.components[i], planes_[i], f, scale_, w, h);
@@ -756,7 +765,8 @@ void Decoder::strip_done(std::uint64_t mcu_row, bool last) {
     const Frame& f = *frame_;
     for (std::size_t i = 0; i < f.components.size(); ++i) {
         const Component& c = f.components[i];
-        transform(c, quant_[c.tq], c.first_row, std::min(c.first_row + c.v, c.blocks_h), planes_[i]);
+        const std::uint64_t first = mcu_row * c.v;
+        transform(c, quant_[c.tq], first, std::min(first + c.v, c.blocks_h), planes_[i]);
     }
     if (last) return emit(image_.height);
     // Output rows whose every plane row is decoded now.
@@ -872,8 +882,10 @@ Result<Image> Decoder::run() {
     if (!streamed_) {
         // A frame whose scan never came decodes from zero coefficients.
         if (!allocated_) allocate();
-        start_output(false);
-        emit(image_.height);
+        // Transformed and converted an MCU row at a time all the same.
+        start_output();
+        const std::uint64_t rows = frame_->mcus_y;
+        for (std::uint64_t my = 0; my < rows; ++my) strip_done(my, my + 1 == rows);
     }
     return std::move(image_);
 }
