@@ -44,6 +44,7 @@ struct Component {
     std::uint64_t h = 1, v = 1, tq = 0;
     std::uint64_t blocks_w = 0, blocks_h = 0;
     std::uint64_t per_block = 64, block_size = 8;
+    std::uint32_t need = 64;  // zig-zag positions from here on fall outside the kept corner
     std::int32_t dc_pred = 0;
     std::uint8_t id = 0;
 };
@@ -58,6 +59,7 @@ struct Frame {
 struct ScanPart {
     Component* c;
     std::uint32_t dc, ac;
+    bool skipping = false;  // coefficients past the kept corner are walked by skip()
 };
 
 // Samples of one component: a ring of the last rows transformed.
@@ -174,7 +176,8 @@ void Huff::define(std::span<const std::uint8_t, 16> counts, std::span<const std:
                 break;
             }
         }
-        if (used) skip_[i] = static_cast<std::uint16_t>(advance << 5 | (end ? 16u : 0u) | used);
+        // An advance of 127 marks "none": no block has room for it.
+        skip_[i] = static_cast<std::uint16_t>(used ? advance << 5 | (end ? 16u : 0u) | used : 127u << 5);
     }
 }
 
@@ -286,6 +289,7 @@ Result<void> Decoder::frame(std::span<const std::uint8_t> seg, std::uint8_t mark
         if (f.hmax % c.h == 0 && f.vmax % c.v == 0 && f.hmax / c.h == f.vmax / c.v) {
             c.block_size = std::min<std::uint64_t>(8, f.hmax / c.h * 8 / scale_);
         }
+        c.need = c.block_size == 8 ? 64 : c.block_size == 4 ? 25 : c.block_size == 2 ? 5 : 1;
         if (c.block_size == 8) {
             c.per_block = 64;
         } else if (!f.progressive) {
@@ -359,8 +363,9 @@ std::int16_t shifted(std::int32_t v, std::uint32_t al) {
     return static_cast<std::int16_t>(static_cast<std::uint32_t>(v) << (al & 15));
 }
 
-Result<void> Decoder::block(const ScanPart& part, std::int16_t* coef, std::uint32_t ss, std::uint32_t se,
-                            std::uint32_t ah, std::uint32_t al, Bits& in) {
+[[gnu::always_inline]] inline Result<void> Decoder::block(const ScanPart& part, std::int16_t* coef, std::uint32_t ss,
+                                                          std::uint32_t se, std::uint32_t ah, std::uint32_t al,
+                                                          Bits& in) {
     Component& c = *part.c;
     if (!frame_->progressive) {
         if (in.count < 32) in.refill();
@@ -378,22 +383,28 @@ Result<void> Decoder::block(const ScanPart& part, std::int16_t* coef, std::uint3
         const Slot* slot = c.block_size == 2 ? &corner2 : c.block_size == 4 ? &corner4 : nullptr;
         coef[0] = static_cast<std::int16_t>(c.dc_pred);
         const Huff& table = ac_[part.ac];
-        // Zig-zag positions from `need` on land outside the kept corner.
-        const std::uint32_t need = full ? 64 : c.block_size == 4 ? 25 : c.block_size == 2 ? 5 : 1;
+        const std::uint32_t need = c.need;
+        const bool skipping = part.skipping;
         for (std::uint32_t k = 1; k < 64;) {
-            if (in.count < 32) in.refill();
-            if (k >= need && table.skipping()) {
-                // Several symbols a look-up, when they end before the block
+            if (k >= need && skipping) {
+                // Several symbols a look-up, while they end before the block
                 // does; near its end one at a time as below.
-                const std::uint16_t e = table.skip(in);
-                if (e && k + (e >> 5) <= 63) {
+                bool end = false;
+                for (;;) {
+                    if (in.count < 32) in.refill();
+                    const std::uint16_t e = table.skip(in);
+                    if (k + (e >> 5) > 63) break;
                     in.acc <<= e & 15;
                     in.count -= e & 15;
                     k += e >> 5;
-                    if (e & 16) break;
-                    continue;
+                    if (e & 16) {
+                        end = true;
+                        break;
+                    }
                 }
+                if (end) break;
             }
+            if (in.count < 32) in.refill();
             if (const std::int32_t f = table.fast_ac(in)) {
                 const std::uint32_t used = f & 15;
                 in.acc <<= used;
@@ -536,7 +547,8 @@ Result<std::size_t> Decoder::scan(std::span<const std::uint8_t> seg, std::size_t
         auto it =
             std::find_if(f.components.begin(), f.components.end(), [&](const Component& c) { return c.id == id; });
         if (it == f.components.end()) return invalid(message::SCAN_COMPONENT);
-        parts.push_back({&*it, static_cast<std::uint32_t>(sel >> 4) % 4, static_cast<std::uint32_t>(sel & 15) % 4});
+        const std::uint32_t ac = static_cast<std::uint32_t>(sel & 15) % 4;
+        parts.push_back({&*it, static_cast<std::uint32_t>(sel >> 4) % 4, ac, it->need < 64 && ac_[ac].skipping()});
     }
     const std::uint32_t ss = seg[1 + 2 * count], se = std::min<std::uint32_t>(seg[2 + 2 * count], 63);
     const std::uint32_t ah = seg[3 + 2 * count] >> 4, al = seg[3 + 2 * count] & 15;
@@ -629,9 +641,11 @@ void transform(const Component& c, const std::array<std::uint16_t, 64>& q, std::
     const std::uint64_t stride = c.per_block == 64 ? 8 : n;
     const bool wide = n == 8 && idct::have_avx2();
     for (std::uint64_t by = first; by < end; ++by) {
+        std::uint8_t* const row = p.row(by * n);
+        const std::int16_t* const coefs = c.coeffs.data() + (by - c.first_row) * c.blocks_w * c.per_block;
         for (std::uint64_t bx = 0; bx < c.blocks_w; ++bx) {
-            const std::int16_t* coef = c.coeffs.data() + ((by - c.first_row) * c.blocks_w + bx) * c.per_block;
-            std::uint8_t* out = p.row(by * n) + bx * n;
+            const std::int16_t* coef = coefs + bx * c.per_block;
+            std::uint8_t* out = row + bx * n;
             if (n == 1) {
                 // What the portable form does for one coefficient, without the call.
                 const std::int64_t t = (128 + std::int64_t{coef[0]} * q[0] * tables::IDCT[0][0]) >> 8;

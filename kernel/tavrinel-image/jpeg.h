@@ -8,6 +8,7 @@
 #include <span>
 #include <vector>
 
+#include "tavrinel-base/byte_order.h"
 #include "tavrinel-image/image.h"
 
 namespace tavrinel_image::jpeg {
@@ -88,11 +89,7 @@ struct Bits {
     void restart();
 
   private:
-    std::uint64_t load8() const {
-        std::uint64_t w = 0;
-        for (int i = 0; i < 8; ++i) w = (w << 8) | data[pos + i];
-        return w;
-    }
+    std::uint64_t load8() const { return tavrinel_base::load_be64(data.data() + pos); }
     // Whether one of the first `n` bytes of the big-endian word is 0xFF.
     static bool has_ff(std::uint64_t word, std::uint32_t n) {
         const std::uint64_t x = ~word;
@@ -122,7 +119,7 @@ class Huff {
     std::uint16_t fast(const Bits& in) const { return fast_[in.acc >> (64 - FAST_BITS)]; }
     // The AC codes and values read whole from the next SKIP_BITS bits whose
     // coefficients are not kept: advance << 5 | end of block << 4 | bits
-    // used, or 0 when not even the first one fits.
+    // used, or an advance of 127 when not even the first one fits.
     std::uint16_t skip(const Bits& in) const { return skip_[in.acc >> (64 - SKIP_BITS)]; }
     bool skipping() const { return !skip_.empty(); }
 
