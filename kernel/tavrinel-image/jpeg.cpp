@@ -653,6 +653,10 @@ void transform(const Component& c, const std::array<std::uint16_t, 64>& q, std::
                 *out = v < 0 ? 0 : v > 255 ? 255 : static_cast<std::uint8_t>(v);
                 continue;
             }
+            if (n == 2) {
+                idct::two(coef, stride, q, out, p.width);
+                continue;
+            }
             if (!wide || !idct::full_avx2(coef, q, out, p.width)) idct::portable(coef, stride, q, n, out, p.width);
         }
     }
