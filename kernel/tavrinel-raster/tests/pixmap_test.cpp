@@ -290,18 +290,20 @@ TEST(DrawPixmap, ScaledPathEqualsPerPixelMapping) {
         };
         const float sx = factor(), sy = factor();
         auto offset = [&] { return rng() % 4 == 0 ? std::round(in(-20, 40)) : in(-20, 40); };
-        cases.push_back({"random", {sx, 0, 0, sy, offset(), offset()}, 1 + rng() % 24, 1 + rng() % 24});
+        const auto sw = static_cast<std::uint32_t>(1 + rng() % 24), sh = static_cast<std::uint32_t>(1 + rng() % 24);
+        cases.push_back({"random", {sx, 0, 0, sy, offset(), offset()}, sw, sh});
     }
     for (std::size_t n = 0; n < cases.size(); ++n) {
         const Case& c = cases[n];
         const Pixmap src = source(c.sw, c.sh);
         const std::int32_t x = static_cast<std::int32_t>(rng() % 5) - 2, y = static_cast<std::int32_t>(rng() % 5) - 2;
         const std::uint8_t opacity = rng() % 2 ? 255 : static_cast<std::uint8_t>(rng());
-        // Without a clip, clipped by a mask placed inside, and by one hanging off the target.
+        // Without a clip, and through a mask placed anywhere, at times hanging off the target.
         auto mask = pixmap::Mask::create_at(static_cast<std::int32_t>(rng() % 60) - 15,
                                             static_cast<std::int32_t>(rng() % 60) - 15, 1 + rng() % 40, 1 + rng() % 40);
         for (std::uint8_t& b : mask->data) b = rng() % 3 == 0 ? 255 : static_cast<std::uint8_t>(rng());
-        for (const pixmap::Mask* clip : {static_cast<const pixmap::Mask*>(nullptr), &*mask})
+        const pixmap::Mask* const clips[] = {nullptr, &*mask};
+        for (const pixmap::Mask* clip : clips)
             for (const bool bilinear : {true, false}) {
                 Pixmap background = blank(48, 40);
                 if (rng() % 2) background.fill({static_cast<std::uint8_t>(rng()), 40, 200, 180});
