@@ -70,8 +70,14 @@ std::shared_ptr<const ParagraphLayout> LayoutCache::layout(const font::FontStore
             e.pass = pass_;
             return e.laid;
         }
-    auto laid =
-        std::make_shared<const ParagraphLayout>(layout_paragraph_with_objects(store, text, runs, objects, style));
+    ParagraphLayout made = layout_paragraph_with_objects(store, text, runs, objects, style);
+    // Kept for the whole document: the lines' lists without the room they grew into.
+    for (Line& line : made.lines) {
+        line.glyphs.shrink_to_fit();
+        line.carets.shrink_to_fit();
+        line.objects.shrink_to_fit();
+    }
+    auto laid = std::make_shared<const ParagraphLayout>(std::move(made));
     bucket.push_back(
         {std::string(text), {runs.begin(), runs.end()}, {objects.begin(), objects.end()}, style, laid, pass_});
     ++size_;
