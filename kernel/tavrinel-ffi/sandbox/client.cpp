@@ -123,6 +123,7 @@ void enable(tavrinel_sandbox::WorkerSpec spec) {
 }
 
 void serve() {
+    free_decoded_in_background();
     tavrinel_sandbox::serve([](std::span<const std::uint8_t> request) { return handle(request); });
 }
 

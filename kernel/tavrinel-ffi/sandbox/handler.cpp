@@ -38,6 +38,7 @@ Reply error_reply(DecodeFailure f) {
 struct Discarding {
     std::mutex mutex;
     std::thread thread;
+    bool in_background = false;
 };
 
 Discarding& discarding() {
@@ -57,6 +58,7 @@ Bytes encode_then_discard(Reply reply) {
     auto& d = discarding();
     std::lock_guard lock(d.mutex);
     if (d.thread.joinable()) d.thread.join();
+    if (!d.in_background) return out;
     try {
         d.thread = std::thread([gone = std::move(reply)] {});
     } catch (const std::system_error&) {
@@ -92,6 +94,12 @@ bool probe_image(std::span<const std::uint8_t> bytes) {
     } catch (...) {
         return false;
     }
+}
+
+void free_decoded_in_background() {
+    auto& d = discarding();
+    std::lock_guard lock(d.mutex);
+    d.in_background = true;
 }
 
 Bytes handle(std::span<const std::uint8_t> payload) {
