@@ -23,6 +23,7 @@ import json
 import os
 import subprocess
 import sys
+import zipfile
 
 import docx
 
@@ -178,6 +179,13 @@ for file in sorted(os.listdir(sys.argv[1])):
         for kind, part in (("header", s.header), ("footer", s.footer)):
             words = " ".join(marks(p._p, styles, False) for p in part.paragraphs)
             print("%s\t%s-words\t%s" % (name, kind, " ".join(words.split())))
+    # pandoc only where there is something for it to read.
+    with zipfile.ZipFile(path) as z:
+        body = z.read("word/document.xml")
+        parts = set(z.namelist())
+    if not ({"word/footnotes.xml", "word/endnotes.xml", "word/comments.xml"} & parts) and not any(
+            m in body for m in (b"<w:hyperlink", b"HYPERLINK", b"<w:ins ", b"<w:del ", b"<w:moveFrom", b"<w:moveTo")):
+        continue
     out = subprocess.run(["pandoc", "-f", "docx", "-t", "json", "--track-changes=all", path],
                          capture_output=True, check=True)
     walk(json.loads(out.stdout)["blocks"], name)

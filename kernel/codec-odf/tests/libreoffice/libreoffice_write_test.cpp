@@ -92,6 +92,25 @@ class LibreOfficeWriteTest : public ::testing::Test {
                        files);
     }
 
+    // The DOCX the set converts to, as the check script reads it: per file,
+    // per kind, its lines; converted and read once for the tests that ask.
+    using DocxLines = std::map<std::string, std::map<std::string, std::vector<std::string>>>;
+    static DocxLines& docx_read() {
+        static DocxLines got;
+        if (!got.empty()) return got;
+        convert("docx");
+        auto r = reference::run("/usr/bin/python3 " + reference::data_script("odf_write_docx_check.py") + " '" +
+                                (dir_->path() / "docx").string() + "'");
+        EXPECT_EQ(r.status, 0) << r.out;
+        std::istringstream lines(r.out);
+        for (std::string line; std::getline(lines, line);) {
+            auto a = line.find('\t'), b = line.find('\t', a + 1);
+            got[line.substr(0, a)][line.substr(a + 1, b - a - 1)].push_back(
+                b == std::string::npos ? "" : line.substr(b + 1));
+        }
+        return got;
+    }
+
     static reference::TempDir* dir_;
     static std::map<std::string, Document>* docs_;
 };
@@ -390,23 +409,14 @@ std::set<std::string> change_authors(const Document& doc, bool deletion) {
 
 TEST_F(LibreOfficeWriteTest, DocxReadsInPythonDocxAndPandoc) {
     TAVRINEL_REQUIRE_REFERENCE(have_tools(), "libreoffice-writer-nogui, poppler-utils, python3-docx, pandoc");
-    convert("docx");
-    auto r = reference::run("/usr/bin/python3 " + reference::data_script("odf_write_docx_check.py") + " '" +
-                            (dir_->path() / "docx").string() + "'");
-    ASSERT_EQ(r.status, 0) << r.out;
-    std::map<std::string, std::map<std::string, std::vector<std::string>>> got;
-    std::istringstream lines(r.out);
-    for (std::string line; std::getline(lines, line);) {
-        auto a = line.find('\t'), b = line.find('\t', a + 1);
-        got[line.substr(0, a)][line.substr(a + 1, b - a - 1)].push_back(b == std::string::npos ? ""
-                                                                                               : line.substr(b + 1));
-    }
+    auto& got = docx_read();
+    ASSERT_FALSE(got.empty());
     auto& lists = got["lists"];
     auto has_run = [&](const std::string& run) {
         return std::find(lists["run"].begin(), lists["run"].end(), run) != lists["run"].end();
     };
-    EXPECT_TRUE(has_run("strong\tNone\tNone\tStrong")) << r.out;
-    EXPECT_TRUE(has_run("direct\tTrue\tTrue\t")) << r.out;
+    EXPECT_TRUE(has_run("strong\tNone\tNone\tStrong"));
+    EXPECT_TRUE(has_run("direct\tTrue\tTrue\t"));
     EXPECT_EQ(lists["table"], (std::vector<std::string>{"3\t2\t3"}));
     EXPECT_EQ(lists["section"], (std::vector<std::string>{"420.0\t595.0"}));
     EXPECT_EQ(lists["header"], (std::vector<std::string>{"head"}));
@@ -429,17 +439,8 @@ TEST_F(LibreOfficeWriteTest, DocxReadsInPythonDocxAndPandoc) {
 
 TEST_F(LibreOfficeWriteTest, DocxOfEveryDocumentHoldsWhatTheModelHolds) {
     TAVRINEL_REQUIRE_REFERENCE(have_tools(), "libreoffice-writer-nogui, poppler-utils, python3-docx, pandoc");
-    if (!std::filesystem::exists(dir_->path() / "docx")) convert("docx");
-    auto r = reference::run("/usr/bin/python3 " + reference::data_script("odf_write_docx_check.py") + " '" +
-                            (dir_->path() / "docx").string() + "'");
-    ASSERT_EQ(r.status, 0) << r.out;
-    std::map<std::string, std::map<std::string, std::vector<std::string>>> got;
-    std::istringstream lines(r.out);
-    for (std::string line; std::getline(lines, line);) {
-        auto a = line.find('\t'), b = line.find('\t', a + 1);
-        got[line.substr(0, a)][line.substr(a + 1, b - a - 1)].push_back(b == std::string::npos ? ""
-                                                                                               : line.substr(b + 1));
-    }
+    auto& got = docx_read();
+    ASSERT_FALSE(got.empty());
     for (const auto& [name, doc] : *docs_) {
         ASSERT_TRUE(got.contains(name)) << name << " was not converted";
         DocxView want(doc);
