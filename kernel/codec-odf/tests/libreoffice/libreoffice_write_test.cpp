@@ -313,7 +313,7 @@ struct DocxView {
         deleted = outer;
         return squeeze(all);
     }
-    // Notes, links and comments where the text meets them, as pandoc walks
+    // Notes, links, comments and changes where the text meets them, as pandoc walks
     // the document (a note's or comment's own content right after it).
     void walk(const std::vector<Block>& blocks) {
         for (const Block& b : blocks) {
@@ -323,7 +323,10 @@ struct DocxView {
                 continue;
             }
             for (const Inline& in : b.paragraph()->inlines) {
-                if (const auto* n = in.as<Inline::NoteRef>(); n && n->id) {
+                if (const auto* r = in.as<Inline::RevisionStart>()) {
+                    const RevisionKind k = r->revision.kind;
+                    authors[k == RevisionKind::Delete || k == RevisionKind::MoveFrom].insert(r->revision.author);
+                } else if (const auto* n = in.as<Inline::NoteRef>(); n && n->id) {
                     const auto& notes = n->endnote ? doc.endnotes : doc.footnotes;
                     if (auto found = notes.find(*n->id); found != notes.end()) {
                         lines["note"].push_back(story_words(found->second));
@@ -383,29 +386,8 @@ struct DocxView {
         }
     }
     const Section* page_section = nullptr;
+    std::set<std::string> authors[2];  // of insertions, of deletions
 };
-
-// Insertions and deletions: the authors of each kind.
-std::set<std::string> change_authors(const Document& doc, bool deletion) {
-    std::set<std::string> out;
-    std::function<void(const std::vector<Block>&)> walk = [&](const std::vector<Block>& blocks) {
-        for (const Block& b : blocks) {
-            if (const auto* t = b.table()) {
-                for (const auto& row : t->rows)
-                    for (const auto& cell : row.cells) walk(cell.blocks);
-                continue;
-            }
-            for (const Inline& in : b.paragraph()->inlines) {
-                if (const auto* r = in.as<Inline::RevisionStart>()) {
-                    bool del = r->revision.kind == RevisionKind::Delete || r->revision.kind == RevisionKind::MoveFrom;
-                    if (del == deletion) out.insert(r->revision.author);
-                }
-            }
-        }
-    };
-    for (const Section& s : doc.sections) walk(s.blocks);
-    return out;
-}
 
 TEST_F(LibreOfficeWriteTest, DocxReadsInPythonDocxAndPandoc) {
     TAVRINEL_REQUIRE_REFERENCE(have_tools(), "libreoffice-writer-nogui, poppler-utils, python3-docx, pandoc");
@@ -477,7 +459,7 @@ TEST_F(LibreOfficeWriteTest, DocxOfEveryDocumentHoldsWhatTheModelHolds) {
         }
         for (const auto& [kind, deletion] : {std::pair{"insertion", false}, std::pair{"deletion", true}}) {
             std::set<std::string> authors(have[kind].begin(), have[kind].end());
-            EXPECT_EQ(authors, change_authors(doc, deletion)) << name << ": " << kind;
+            EXPECT_EQ(authors, want.authors[deletion]) << name << ": " << kind;
         }
     }
 }
