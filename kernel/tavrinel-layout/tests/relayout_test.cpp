@@ -417,7 +417,7 @@ TEST(Relayout, TablesReadingThePassStateFollowEditsBeforeThem) {
             inserted.inlines.push_back(tm::Inline::Text{"after the break", face()});
         }
         blocks.insert(blocks.begin() + 2, tm::Block(std::move(inserted)));
-        // The page number a cell shows is the one of the paragraph before the table.
+        // A paragraph after the break too: the table is laid out once the new page has begun.
         tm::Paragraph after;
         after.inlines.push_back(tm::Inline::Text{"after", face()});
         blocks.insert(blocks.begin() + 3, tm::Block(std::move(after)));
