@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <optional>
 #include <random>
 
 #include "support.h"
@@ -471,6 +472,63 @@ TEST_F(PainterTest, PolygonsAndLines) {
     EXPECT_TRUE(untouched());
     painter.line(5, 5, 20, 5, 2, red);  // round caps reach one width past each end
     EXPECT_EQ(ink_box(canvas), (std::array<int, 4>{4, 4, 21, 6}));
+}
+
+// What lies beneath an opaque panel may leave out the pixels the panel covers
+// whole, but never a pixel the panel only partly covers or does not reach.
+TEST_F(PainterTest, UnderAnOpaquePanelTheCanvasIsAsIfPaintedTwice) {
+    struct Case {
+        const char* name;
+        Rect panel;
+        float radius;
+        Color surface;
+        std::optional<Rect> clip;
+    };
+    const Case cases[] = {
+        {"panel inside the canvas", {30, 20, 120, 80}, 14, {250, 250, 248, 255}, {}},
+        {"fractional edges", {30.3f, 19.7f, 120.45f, 80.2f}, 9.5f, {250, 250, 248, 255}, {}},
+        {"off the top left", {-20, -15, 90, 70}, 14, {20, 30, 40, 255}, {}},
+        {"off the bottom right", {150, 100, 120, 90}, 6, {20, 30, 40, 255}, {}},
+        {"translucent surface", {30, 20, 120, 80}, 14, {250, 250, 248, 200}, {}},
+        {"cut by a clip", {30, 20, 120, 80}, 14, {250, 250, 248, 255}, Rect{50.5f, 10, 60, 70.3f}},
+        {"clip away from the panel", {30, 20, 120, 80}, 14, {250, 250, 248, 255}, Rect{160, 100, 30, 20}},
+        {"radius past half the height", {40, 40, 120, 30}, 40, {0, 0, 0, 255}, {}},
+    };
+    std::mt19937 random(7);
+    Pixmap ground = *Pixmap::create(200, 150);
+    for (auto& byte : ground.data_mut()) byte = static_cast<std::uint8_t>(random());
+    for (std::size_t i = 3; i < ground.data().size(); i += 4) ground.data_mut()[i] = 255;
+    for (const Case& c : cases)
+        for (float scale : {1.0f, 1.5f, 2.0f}) {
+            auto beneath = [&](Painter& p) {
+                p.fill_rect({0, 0, 200 / scale, 150 / scale}, {0, 0, 0, 90});
+                for (int k = 1; k <= 3; ++k) {
+                    const float d = 1.5f * static_cast<float>(k);
+                    p.fill_rrect({c.panel.x - d, c.panel.y + 4 - d, c.panel.w + 2 * d, c.panel.h + 2 * d}, c.radius + d,
+                                 {0, 0, 0, 20});
+                }
+                p.text(c.panel.x - 6, c.panel.y + 30, "Тень под панелью", TextStyle{12}, {200, 0, 0, 255});
+                p.icon("copy", c.panel.x + 40, c.panel.y + 40, 16, {0, 0, 200, 180});
+            };
+            auto draw = [&](Pixmap& target, bool under) {
+                target = ground;
+                Painter p{{}, target, ui_test::fonts(), icons, masks, scale};
+                if (c.clip) p.push_clip(*c.clip);
+                if (under) {
+                    p.under_rrect(c.panel, c.radius, c.surface, [&] { beneath(p); });
+                } else {
+                    beneath(p);
+                    p.fill_rrect(c.panel, c.radius, c.surface);
+                }
+                // Drawn after the panel: nothing of it is left out any more.
+                p.fill_rect({c.panel.x + 10, c.panel.y + 10, 40, 20}, {0, 120, 0, 100});
+                if (c.clip) p.pop_clip();
+            };
+            Pixmap mine = ground, theirs = ground;
+            draw(mine, true);
+            draw(theirs, false);
+            EXPECT_TRUE(same(mine, theirs)) << c.name << " at " << scale;
+        }
 }
 
 }  // namespace
