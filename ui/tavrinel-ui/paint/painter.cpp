@@ -331,25 +331,8 @@ float Painter::text(float x, float y, std::string_view str, const text::TextStyl
     // The rows a fill of each outline would blend, from the glyph cache:
     // the same pixels, without rasterising text that is drawn again in place.
     const raster::scan::ClipBox box = canvas.as_mut().clip(mask);
-    const raster::pixmap::Rgba pre = raster::pixmap::premultiply({color.r, color.g, color.b, color.a});
-    // All look-ups first, then all blending: the look-ups of a run do not
-    // wait for one another, so their trips to memory overlap.
-    std::vector<std::shared_ptr<const text::GlyphCoverage>> found;
-    found.reserve(shaped->glyphs.size());
-    for (const text::PlacedGlyph& g : shaped->glyphs) {
-        const auto [outline, units_per_em] = fonts.glyph_path(g.face, g.glyph);
-        if (!outline) continue;
-        const float k = shaped->size / units_per_em;
-        const Transform t{scale * k,
-                          0,
-                          shaped->oblique ? scale * 0.21f * k : 0.0f,
-                          -scale * k,
-                          scale * (x + g.x),
-                          scale * (baseline + g.y)};
-        auto coverage = fonts.glyph_coverage(g.face, g.glyph, t, {box.left, box.top, box.right, box.bottom});
-        if (coverage) found.push_back(std::move(coverage));
-    }
-    for (const auto& coverage : found) blend_rows(*coverage, pre, mask);
+    const auto run = fonts.run_coverage(shaped, x, baseline, scale, {box.left, box.top, box.right, box.bottom});
+    blend_rows(*run, raster::pixmap::premultiply({color.r, color.g, color.b, color.a}), mask);
     const float thickness = std::max(size / 14, 1.0f);
     if (style.underline) fill_rect({x, baseline + 0.12f * size, shaped->width, thickness}, color);
     if (style.strike) fill_rect({x, baseline - 0.3f * size, shaped->width, thickness}, color);
