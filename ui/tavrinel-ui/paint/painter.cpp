@@ -9,6 +9,7 @@
 
 #include "tavrinel-raster/composite.h"
 #include "tavrinel-raster/stroke.h"
+#include "tavrinel-ui/paint/clear_sse2.h"
 
 namespace tavrinel_ui::paint {
 
@@ -74,6 +75,8 @@ void Painter::stroke_shape(const Path& path, const Rect& bounds, float width, bo
 void Painter::clear(Color color) {
     const raster::pixmap::Rgba p = raster::pixmap::premultiply({color.r, color.g, color.b, color.a});
     auto bytes = canvas.data_mut();
+    const std::uint8_t pixel[4] = {p[0], p[1], p[2], p[3]};
+    if (bytes.size() >= stream_clear_bytes && stream_clear(bytes.first(bytes.size() / 4 * 4), pixel)) return;
     // One block of pixels, then copies of it: the block stays in the
     // nearest cache, so the canvas is only written, at memcpy's speed.
     constexpr std::size_t block = 4096;

@@ -8,7 +8,9 @@
 #include <random>
 
 #include "support.h"
+#include "tavrinel-base/cpu.h"
 #include "tavrinel-raster/stroke.h"
+#include "tavrinel-ui/paint/clear_sse2.h"
 
 namespace {
 
@@ -293,6 +295,32 @@ TEST_F(PainterTest, ClearPremultiplies) {
     for (std::uint32_t y = 0; y < 48; ++y)
         for (std::uint32_t x = 0; x < 64; ++x)
             ASSERT_EQ(*canvas.pixel(x, y), (tavrinel_raster::pixmap::Rgba{255, 0, 0, 255}));
+}
+
+// Canvases past the caches are cleared by streamed stores: the same bytes
+// as the portable path, whatever the size and the alignment of the pixels.
+TEST_F(PainterTest, LargeCanvasesClearAsThePortablePathDoes) {
+    struct Case {
+        std::uint32_t width, height;
+    } cases[] = {{1024, 1024}, {1001, 1100}, {2561, 1601}};
+    const Color colour{200, 100, 50, 128};
+    for (const Case& c : cases) {
+        Pixmap fast = *Pixmap::create(c.width, c.height), portable = fast;
+        Painter{{}, fast, ui_test::fonts(), icons, masks, 1}.clear(colour);
+        tavrinel_base::cpu::force_portable(true);
+        Painter{{}, portable, ui_test::fonts(), icons, masks, 1}.clear(colour);
+        tavrinel_base::cpu::force_portable(false);
+        EXPECT_TRUE(same(fast, portable)) << c.width << " x " << c.height;
+    }
+    // Pixels that start off a 16-byte boundary, and a tail shorter than a line.
+    for (std::size_t skip : {0, 4, 8, 12})
+        for (std::size_t pixels : {0, 1, 3, 17, 1000}) {
+            std::vector<std::uint8_t> bytes((pixels + 8) * 4, 0), want = bytes;
+            const std::uint8_t pixel[4] = {1, 2, 3, 4};
+            for (std::size_t i = 0; i < pixels; ++i) std::memcpy(want.data() + skip + 4 * i, pixel, 4);
+            if (!stream_clear(std::span(bytes).subspan(skip, 4 * pixels), pixel)) GTEST_SKIP() << "no streamed stores";
+            EXPECT_EQ(bytes, want) << skip << ", " << pixels;
+        }
 }
 
 TEST_F(PainterTest, TextBaselineAndDecorations) {
