@@ -395,6 +395,28 @@ TEST_F(PainterTest, GlyphCoverageCacheKeepsFramesIdentical) {
     }
 }
 
+// One canvas painted at several scales (a window moved to another screen)
+// never reuses a text's cached rows from the scale before.
+TEST_F(PainterTest, CachedTextFollowsTheScaleOnOneCanvas) {
+    const auto& fonts = ui_test::fonts();
+    auto draw = [&](float scale) {
+        Pixmap target = blank();
+        // A baseline on whole pixels at every scale: the same logical place.
+        const float y = 14 - fonts.ascent(TextStyle{11});
+        Painter{{}, target, fonts, icons, masks, scale}.text(2.5f, y, "Ёж Wavy", TextStyle{11}, red);
+        return target;
+    };
+    for (float scale : {1.0f, 1.5f, 2.0f}) {
+        fonts.drop_coverage();
+        const Pixmap fresh = draw(scale);
+        for (float before : {1.0f, 1.5f, 2.0f}) {
+            fonts.drop_coverage();
+            draw(before);
+            EXPECT_TRUE(same(draw(scale), fresh)) << scale << " after " << before;
+        }
+    }
+}
+
 TEST_F(PainterTest, IconsScaleTheirStrokes) {
     painter.icon("no-such-icon", 20, 20, 20, red);
     EXPECT_TRUE(untouched());
