@@ -1,12 +1,14 @@
 // The file dialog's folder listing beside GNU find reading the same names,
 // types, sizes and times, in one run; and frames of the open dialog over a
 // 40-entry and a 100,000-entry folder (only the visible rows cost), and of
-// the version history dialog with 20 entries at scale 2.
+// the version history dialog with 20 entries at scale 2, beside writing
+// that window's pixels once.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <unistd.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <map>
 #include <string>
@@ -113,11 +115,24 @@ void BM_history_frame(benchmark::State& state) {
     for (auto _ : state) s.frame([&](widgets::Ui& u) { benchmark::DoNotOptimize(d.frame(u, s.area)); });
 }
 
+// The floor of any frame that paints the whole history window: writing its
+// 2560 × 1600 pixels once.
+void BM_memset_history_canvas(benchmark::State& state) {
+    auto canvas = *tavrinel_raster::pixmap::Pixmap::create(2560, 1600);
+    auto bytes = canvas.data_mut();
+    int value = 0;
+    for (auto _ : state) {
+        std::memset(bytes.data(), ++value & 0xff, bytes.size());
+        benchmark::ClobberMemory();
+    }
+}
+
 }  // namespace
 
 BENCHMARK(BM_find)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_read_dir)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_open_dialog_frame)->Arg(40)->Arg(100000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_history_frame)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_memset_history_canvas)->Unit(benchmark::kMicrosecond);
 
 BENCHMARK_MAIN();

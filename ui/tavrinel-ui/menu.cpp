@@ -111,12 +111,13 @@ MenuOutcome Ui::menu(Id id, MenuState& state, std::span<const MenuItem> items) {
     y = std::round(y);
 
     interaction.block(id.with("box"), {x, y, w, h});
-    for (int k = 1; k <= 8; ++k) {
-        const float fk = static_cast<float>(k);
-        painter.fill_rrect({x - fk, y + 4 - fk, w + 2 * fk, h + 2 * fk}, layout::radius + fk,
-                           Color::from_word(0x05000000));
-    }
-    painter.fill_rrect({x, y, w, h}, layout::radius, color(surface));
+    painter.under_rrect({x, y, w, h}, layout::radius, color(surface), [&] {
+        for (int k = 1; k <= 8; ++k) {
+            const float fk = static_cast<float>(k);
+            painter.fill_rrect({x - fk, y + 4 - fk, w + 2 * fk, h + 2 * fk}, layout::radius + fk,
+                               Color::from_word(0x05000000));
+        }
+    });
     painter.stroke_rrect({x, y, w, h}, layout::radius, 1, color(border));
 
     float c = y + layout::padding;

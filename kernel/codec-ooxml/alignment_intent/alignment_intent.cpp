@@ -278,18 +278,20 @@ void Import::strip_parts(const std::optional<Import>& import, Document& document
 Observations Observations::make(const std::optional<Import>& import) {
     Observations o;
     if (!import || !import->catalogue) return o;
-    std::map<std::string, int, std::less<>> counts;
+    std::vector<std::string_view> names;
     for (const auto& row : import->catalogue->children_named("zq:bookmark")) {
         const auto name = row.attr("name");
-        if (!name || !carrier(*name)) continue;
-        if (const auto seen = counts.find(*name); seen != counts.end())
-            ++seen->second;
-        else
-            counts.emplace(*name, 1);
+        if (name && carrier(*name)) names.push_back(*name);
     }
-    // A token listed twice is never trusted.
-    for (const auto& [name, count] : counts)
-        if (count == 1) o.expected_.insert(name);
+    // A token listed twice is never trusted. Sorted, the rest go in at the
+    // end of the set without a search each.
+    std::ranges::sort(names);
+    for (std::size_t i = 0; i < names.size();) {
+        std::size_t j = i + 1;
+        while (j < names.size() && names[j] == names[i]) ++j;
+        if (j - i == 1) o.expected_.emplace_hint(o.expected_.end(), names[i]);
+        i = j;
+    }
     return o;
 }
 
@@ -306,19 +308,24 @@ void Observations::start(const Element& marker) {
 
 void Observations::record_paragraph(const Element& paragraph) {
     if (expected_.empty()) return;
-    // Most paragraphs carry no token: their alignment is not worked out.
-    const bool carries = std::ranges::any_of(paragraph.children_named("w:bookmarkStart"), [&](const Element& child) {
-        const auto name = child.attr("w:name");
-        return name && expected_.contains(*name);
-    });
-    if (!carries) return;
-    int32_t code = NO_ALIGNMENT;
+    // Most paragraphs carry no token: their alignment is not worked out. One
+    // pass over the children finds the tokens and the paragraph properties.
+    std::vector<std::string_view> tokens;
     const Element* ppr = nullptr;
     int pprs = 0;
-    for (const auto& child : paragraph.children_named("w:pPr")) {
-        if (!ppr) ppr = &child;
-        ++pprs;
+    for (const auto& node : paragraph.children) {
+        const Element* child = node.element();
+        if (!child) continue;
+        if (child->name == "w:bookmarkStart") {
+            const auto name = child->attr("w:name");
+            if (name && expected_.contains(*name)) tokens.push_back(*name);
+        } else if (child->name == "w:pPr") {
+            if (!ppr) ppr = child;
+            ++pprs;
+        }
     }
+    if (tokens.empty()) return;
+    int32_t code = NO_ALIGNMENT;
     if (pprs >= 2) {
         code = AMBIGUOUS;
     } else if (ppr) {
@@ -336,13 +343,11 @@ void Observations::record_paragraph(const Element& paragraph) {
             code = letter ? *letter : AMBIGUOUS;
         }
     }
-    for (const auto& child : paragraph.children_named("w:bookmarkStart")) {
-        const auto name = child.attr("w:name");
-        if (!name || !expected_.contains(*name)) continue;
-        if (const auto seen = observed_.find(*name); seen != observed_.end())
+    for (const std::string_view name : tokens) {
+        if (const auto seen = observed_.find(name); seen != observed_.end())
             seen->second.push_back(code);
         else
-            observed_.emplace(*name, std::vector<int32_t>{code});
+            observed_.emplace(name, std::vector<int32_t>{code});
     }
 }
 
@@ -357,50 +362,63 @@ std::optional<int32_t> Observations::single_code(std::string_view token) const {
 void Observations::restore(Observations& observations, const std::optional<Import>& import, Document& document) {
     if (observations.expected_.empty()) return;
     RestoreContext context{import && import->graph(), &observations, nullptr};
+    // Found before anything changes: removing tokens moves a paragraph's
+    // inlines, but shape text stays where its box keeps it.
+    const std::vector<TokenParagraph> found = token_paragraphs(document, observations);
     inheritance::StyleIds accepted;
     if (import && import->catalog_reads)
         if (const auto catalog = inheritance::Catalog::read(*import->catalogue))
-            accepted = inheritance::repair(observations, *catalog, document);
+            accepted = inheritance::repair(observations, *catalog, document, found);
     context.accepted = &accepted;
-
-    for (Section& section : document.sections) {
-        blocks_mut(section.blocks, context);
-        for (HeaderFooterSet* set : {&section.headers, &section.footers})
-            for (auto* list : {&set->default_page, &set->first_page, &set->even_page})
-                if (*list) blocks_mut(**list, context);
-    }
-    for (auto& [id, note] : document.footnotes) blocks_mut(note, context);
-    for (auto& [id, note] : document.endnotes) blocks_mut(note, context);
-    if (document.footnote_separator) blocks_mut(*document.footnote_separator, context);
-    for (auto& [id, comment] : document.comments) blocks_mut(comment.blocks, context);
+    for (const TokenParagraph& p : found) restore_paragraph(p, context);
 }
 
 // --- The story walk -------------------------------------------------------------
 
-void blocks(const std::vector<Block>& list, const ParagraphVisitor& visitor) {
-    for (const Block& block : list) {
-        if (const Paragraph* p = block.paragraph()) {
-            visitor(*p);
-            for (const Inline& in : p->inlines)
-                if (const auto* shape = in.as<Inline::Shape>()) blocks(shape->shape->blocks, visitor);
-        } else if (const Table* t = block.table()) {
-            for (const TableRow& row : t->rows)
-                for (const TableCell& cell : row.cells) blocks(cell.blocks, visitor);
+namespace {
+
+// Every paragraph of a block list (const or not) with the style of the table
+// it stands in: shape text after its paragraph, tables row by row, cell by
+// cell.
+template <class Blocks, class F>
+void each_paragraph(Blocks& list, styles::StyleId table, F& f) {
+    for (auto& block : list) {
+        if (auto* p = block.paragraph()) {
+            f(*p, table);
+            for (auto& in : p->inlines)
+                if (auto* shape = in.template as<Inline::Shape>()) each_paragraph(shape->shape->blocks, table, f);
+        } else if (auto* t = block.table()) {
+            const styles::StyleId inner = t->style ? styles::StyleId(*t->style) : std::nullopt;
+            for (auto& row : t->rows)
+                for (auto& cell : row.cells) each_paragraph(cell.blocks, inner, f);
         }
     }
 }
 
-void visit(const Document& document, const ParagraphVisitor& visitor) {
-    for (const Section& section : document.sections) {
-        blocks(section.blocks, visitor);
-        for (const HeaderFooterSet* set : {&section.headers, &section.footers})
-            for (const auto* list : {&set->default_page, &set->first_page, &set->even_page})
-                if (*list) blocks(**list, visitor);
+// The same over every story in the carrier's story order.
+template <class D, class F>
+void each_story_paragraph(D& document, F&& f) {
+    for (auto& section : document.sections) {
+        each_paragraph(section.blocks, std::nullopt, f);
+        for (auto* set : {&section.headers, &section.footers})
+            for (auto* list : {&set->default_page, &set->first_page, &set->even_page})
+                if (*list) each_paragraph(**list, std::nullopt, f);
     }
-    for (const auto& [id, note] : document.footnotes) blocks(note, visitor);
-    for (const auto& [id, note] : document.endnotes) blocks(note, visitor);
-    if (document.footnote_separator) blocks(*document.footnote_separator, visitor);
-    for (const auto& [id, comment] : document.comments) blocks(comment.blocks, visitor);
+    for (auto& [id, note] : document.footnotes) each_paragraph(note, std::nullopt, f);
+    for (auto& [id, note] : document.endnotes) each_paragraph(note, std::nullopt, f);
+    if (document.footnote_separator) each_paragraph(*document.footnote_separator, std::nullopt, f);
+    for (auto& [id, comment] : document.comments) each_paragraph(comment.blocks, std::nullopt, f);
+}
+
+}  // namespace
+
+void blocks(const std::vector<Block>& list, const ParagraphVisitor& visitor) {
+    auto f = [&](const Paragraph& p, styles::StyleId) { visitor(p); };
+    each_paragraph(list, std::nullopt, f);
+}
+
+void visit(const Document& document, const ParagraphVisitor& visitor) {
+    each_story_paragraph(document, [&](const Paragraph& p, styles::StyleId) { visitor(p); });
 }
 
 std::optional<TokenPair> token_pair(const Paragraph& paragraph, std::size_t i, const Observations& o) {
@@ -424,19 +442,31 @@ std::optional<TokenPair> token_pair(const Paragraph& paragraph, std::size_t i, c
     return TokenPair{start->name, token->first, token->second, *observed};
 }
 
-void restore_paragraph(Paragraph& paragraph, const RestoreContext& context) {
+namespace {
+
+std::vector<std::pair<std::size_t, TokenPair>> pairs_of(const Paragraph& paragraph, const Observations& o) {
+    std::vector<std::pair<std::size_t, TokenPair>> out;
+    for (std::size_t i = 0; i + 1 < paragraph.inlines.size(); ++i)
+        if (paragraph.inlines[i].as<Inline::BookmarkStart>())
+            if (const auto pair = token_pair(paragraph, i, o)) out.emplace_back(i, *pair);
+    return out;
+}
+
+}  // namespace
+
+void restore_paragraph(const TokenParagraph& token_paragraph, const RestoreContext& context) {
+    Paragraph& paragraph = *token_paragraph.paragraph;
     auto& inlines = paragraph.inlines;
     std::optional<std::optional<Alignment>> decision;
     std::vector<std::size_t> removed;
-    for (std::size_t i = 0; i + 1 < inlines.size(); ++i) {
-        const auto pair = token_pair(paragraph, i, *context.observations);
-        if (!pair || (!context.graph && pair->code != 'S' && pair->code != 'E')) continue;
+    for (const auto& [i, pair] : token_paragraph.pairs) {
+        if (!context.graph && pair.code != 'S' && pair.code != 'E') continue;
         removed.push_back(i);
         removed.push_back(i + 1);
-        const char kind = pair->kind;
-        if (context.graph && kind == 'I' && !(context.accepted && context.accepted->contains(pair->name))) continue;
-        const bool same_side = pair->observed != NO_ALIGNMENT && pair->observed == pair->code;
-        const bool still_inherits = kind == 'I' && pair->observed == NO_ALIGNMENT && !paragraph.props.align;
+        const char kind = pair.kind;
+        if (context.graph && kind == 'I' && !(context.accepted && context.accepted->contains(pair.name))) continue;
+        const bool same_side = pair.observed != NO_ALIGNMENT && pair.observed == pair.code;
+        const bool still_inherits = kind == 'I' && pair.observed == NO_ALIGNMENT && !paragraph.props.align;
         if (same_side || still_inherits)
             decision = kind == 'L'   ? std::optional(Alignment::Left)
                        : kind == 'R' ? std::optional(Alignment::Right)
@@ -444,30 +474,24 @@ void restore_paragraph(Paragraph& paragraph, const RestoreContext& context) {
     }
     if (removed.size() == 2 && decision) paragraph.props.align = *decision;
     if (removed.empty()) return;
-    std::vector<Inline> kept;
-    kept.reserve(inlines.size() - removed.size());
-    std::size_t next = 0;
+    std::size_t next = 0, kept = 0;
     for (std::size_t i = 0; i < inlines.size(); ++i) {
         if (next < removed.size() && removed[next] == i) {
             ++next;
             continue;
         }
-        kept.push_back(std::move(inlines[i]));
+        if (kept != i) inlines[kept] = std::move(inlines[i]);
+        ++kept;
     }
-    inlines = std::move(kept);
+    inlines.erase(inlines.begin() + static_cast<std::ptrdiff_t>(kept), inlines.end());
 }
 
-void blocks_mut(std::vector<Block>& list, const RestoreContext& context) {
-    for (Block& block : list) {
-        if (Paragraph* p = block.paragraph()) {
-            restore_paragraph(*p, context);
-            for (Inline& in : p->inlines)
-                if (auto* shape = in.as<Inline::Shape>()) blocks_mut(shape->shape->blocks, context);
-        } else if (Table* t = block.table()) {
-            for (TableRow& row : t->rows)
-                for (TableCell& cell : row.cells) blocks_mut(cell.blocks, context);
-        }
-    }
+std::vector<TokenParagraph> token_paragraphs(Document& document, const Observations& o) {
+    std::vector<TokenParagraph> out;
+    each_story_paragraph(document, [&](Paragraph& p, styles::StyleId table) {
+        if (auto pairs = pairs_of(p, o); !pairs.empty()) out.push_back({&p, table, std::move(pairs)});
+    });
+    return out;
 }
 
 // --- The writer's side ----------------------------------------------------------

@@ -151,10 +151,19 @@ using ParagraphVisitor = std::function<void(const tavrinel_text_model::Paragraph
 // paragraph; tables go row by row, cell by cell.
 void visit(const tavrinel_text_model::Document& document, const ParagraphVisitor& visitor);
 void blocks(const std::vector<tavrinel_text_model::Block>& list, const ParagraphVisitor& visitor);
-// The token restore over one block list, in the same walk.
-void blocks_mut(std::vector<tavrinel_text_model::Block>& list, const RestoreContext& context);
-// The token restore of one paragraph.
-void restore_paragraph(tavrinel_text_model::Paragraph& paragraph, const RestoreContext& context);
+
+// A paragraph holding token pairs, each at the index of its start, and the
+// style of the table it stands in.
+struct TokenParagraph {
+    tavrinel_text_model::Paragraph* paragraph = nullptr;
+    tavrinel_text_model::styles::StyleId table;
+    std::vector<std::pair<std::size_t, TokenPair>> pairs;
+};
+// Those paragraphs in story order (the order of `visit`): no other paragraph
+// has anything to restore, so the repair and the restore look at these alone.
+std::vector<TokenParagraph> token_paragraphs(tavrinel_text_model::Document& document, const Observations& observations);
+// The token restore of one of them, from its pairs.
+void restore_paragraph(const TokenParagraph& paragraph, const RestoreContext& context);
 
 // The bookmark ids and names a document already uses, so the writer's new
 // tokens and ids avoid them.

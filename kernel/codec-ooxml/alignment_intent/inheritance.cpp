@@ -53,12 +53,26 @@ struct Repair {
     IdMap abstracts;
     std::vector<Bound> bounds;
 
-    void paragraph(const Paragraph& p, styles::StyleId table);
-    void walk(const std::vector<Block>& list, styles::StyleId table);
+    void paragraph(const TokenParagraph& token_paragraph);
 };
 
-void Repair::paragraph(const Paragraph& p, styles::StyleId table) {
-    const auto tokens = pairs(p, observations);
+// The trusted inherited-alignment tokens among a paragraph's pairs.
+std::vector<std::string> inherited(const Paragraph& paragraph,
+                                   const std::vector<std::pair<std::size_t, TokenPair>>& pairs) {
+    std::vector<std::string> out;
+    for (const auto& [i, pair] : pairs) {
+        if (pair.kind != 'I') continue;
+        const bool same_side = pair.observed != NO_ALIGNMENT && pair.observed == pair.code;
+        const bool still_inherits = pair.observed == NO_ALIGNMENT && !paragraph.props.align;
+        if (same_side || still_inherits) out.emplace_back(pair.name);
+    }
+    return out;
+}
+
+void Repair::paragraph(const TokenParagraph& token_paragraph) {
+    const Paragraph& p = *token_paragraph.paragraph;
+    const styles::StyleId table = token_paragraph.table;
+    const auto tokens = inherited(p, token_paragraph.pairs);
     if (tokens.size() != 1) return;
     const auto found = catalog.bookmarks.find(tokens.front());
     if (found == catalog.bookmarks.end()) return;
@@ -109,35 +123,6 @@ void Repair::paragraph(const Paragraph& p, styles::StyleId table) {
     bound.document_num = reference->num_id;
     bound.level = reference->level;
     bounds.push_back(std::move(bound));
-}
-
-void Repair::walk(const std::vector<Block>& list, styles::StyleId table) {
-    for (const Block& block : list) {
-        if (const Paragraph* p = block.paragraph()) {
-            paragraph(*p, table);
-            for (const Inline& in : p->inlines)
-                if (const auto* shape = in.as<Inline::Shape>()) walk(shape->shape->blocks, table);
-        } else if (const Table* t = block.table()) {
-            const styles::StyleId inner = t->style ? styles::StyleId(*t->style) : std::nullopt;
-            for (const TableRow& row : t->rows)
-                for (const TableCell& cell : row.cells) walk(cell.blocks, inner);
-        }
-    }
-}
-
-// Every story of the document, in the carrier's story order.
-template <class F>
-void each_story(const Document& d, F&& f) {
-    for (const Section& section : d.sections) {
-        f(section.blocks);
-        for (const HeaderFooterSet* set : {&section.headers, &section.footers})
-            for (const auto* list : {&set->default_page, &set->first_page, &set->even_page})
-                if (*list) f(**list);
-    }
-    for (const auto& [id, note] : d.footnotes) f(note);
-    for (const auto& [id, note] : d.endnotes) f(note);
-    if (d.footnote_separator) f(*d.footnote_separator);
-    for (const auto& [id, comment] : d.comments) f(comment.blocks);
 }
 
 }  // namespace
@@ -292,20 +277,20 @@ void restore(const Element& row, std::optional<Alignment>& alignment, bool allow
 }
 
 std::vector<std::string> pairs(const Paragraph& paragraph, const Observations& observations) {
-    std::vector<std::string> out;
-    for (std::size_t i = 0; i + 1 < paragraph.inlines.size(); ++i) {
-        const auto pair = token_pair(paragraph, i, observations);
-        if (!pair || pair->kind != 'I') continue;
-        const bool same_side = pair->observed != NO_ALIGNMENT && pair->observed == pair->code;
-        const bool still_inherits = pair->observed == NO_ALIGNMENT && !paragraph.props.align;
-        if (same_side || still_inherits) out.emplace_back(pair->name);
-    }
-    return out;
+    std::vector<std::pair<std::size_t, TokenPair>> found;
+    for (std::size_t i = 0; i + 1 < paragraph.inlines.size(); ++i)
+        if (const auto pair = token_pair(paragraph, i, observations)) found.emplace_back(i, *pair);
+    return inherited(paragraph, found);
 }
 
 StyleIds repair(const Observations& observations, const Catalog& catalog, Document& document) {
+    return repair(observations, catalog, document, token_paragraphs(document, observations));
+}
+
+StyleIds repair(const Observations& observations, const Catalog& catalog, Document& document,
+                const std::vector<TokenParagraph>& paragraphs) {
     Repair r{observations, catalog, document, {}, {}, {}};
-    each_story(document, [&](const std::vector<Block>& list) { r.walk(list, std::nullopt); });
+    for (const TokenParagraph& p : paragraphs) r.paragraph(p);
 
     std::vector<const Bound*> kept;
     for (const Bound& b : r.bounds) {
@@ -360,10 +345,9 @@ StyleIds repair(const Observations& observations, const Catalog& catalog, Docume
     StyleIds bound_tokens;
     for (const Bound* b : kept) bound_tokens.insert(b->token);
     StyleIds accepted;
-    visit(document, [&](const Paragraph& p) {
-        for (std::string& token : pairs(p, observations))
+    for (const TokenParagraph& p : paragraphs)
+        for (std::string& token : inherited(*p.paragraph, p.pairs))
             if (bound_tokens.contains(token)) accepted.insert(std::move(token));
-    });
     return accepted;
 }
 

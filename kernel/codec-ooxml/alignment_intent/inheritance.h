@@ -74,6 +74,9 @@ std::vector<std::string> pairs(const tavrinel_text_model::Paragraph& paragraph, 
 // the graph still holds, and gives the inherited tokens that may reset their
 // paragraphs.
 StyleIds repair(const Observations& observations, const Catalog& catalog, tavrinel_text_model::Document& document);
+// The same over the document's `token_paragraphs`, found by the caller.
+StyleIds repair(const Observations& observations, const Catalog& catalog, tavrinel_text_model::Document& document,
+                const std::vector<TokenParagraph>& paragraphs);
 
 // An unsigned decimal of the catalogue, digits after at most one "+", up to `max`.
 std::optional<uint64_t> number(std::optional<std::string_view> text, uint64_t max);

@@ -130,7 +130,6 @@ const tavrinel_xml::Element* alternate_branch(const tavrinel_xml::Element& alter
 }
 
 std::pair<Block, const tavrinel_xml::Element*> read_paragraph(const tavrinel_xml::Element& p, Ctx& ctx) {
-    ctx.shared->observations.record_paragraph(p);
     Paragraph para;
     const tavrinel_xml::Element* sect_pr = nullptr;
     if (const auto* ppr = p.child("w:pPr")) {
@@ -144,6 +143,8 @@ std::pair<Block, const tavrinel_xml::Element*> read_paragraph(const tavrinel_xml
     ctx.pending.clear();
     ++ctx.pending_takes;
     read_inlines(p, ctx, para.inlines);
+    // After the inlines, while the paragraph's children are still at hand.
+    ctx.shared->observations.record_paragraph(p);
     return {Block(std::move(para)), sect_pr};
 }
 

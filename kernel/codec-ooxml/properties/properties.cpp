@@ -5,6 +5,7 @@
 #include "tavrinel-base/try.h"
 #include "tavrinel-cipher/encodings/base64.h"
 #include "tavrinel-cipher/hashes/sha256.h"
+#include "tavrinel-text-model/properties/docx_values.h"
 #include "tavrinel-text-model/properties/properties.h"
 #include "tavrinel-xml/parser.h"
 
@@ -301,9 +302,10 @@ std::expected<Import, std::string> Import::read(const opc::Package& package) {
         if (type != ROLES[role].content_type) return std::unexpected(wrong_content_type(property_role.word()));
         import.parts.push_back({property_role, std::move((*part)->name), std::move((*part)->bytes)});
     }
-    auto built = tp::DocumentProperties::from_docx_import_parts(import.parts);
-    if (!built) return std::unexpected(built.error().text);
-    import.built = std::move(*built);
+    // Only checked here: the properties are built by `attach`, from the parts
+    // as they are then (the alignment carrier's are often stripped by then).
+    if (auto checked = tp::docx_parts::check_import_parts(import.parts); !checked)
+        return std::unexpected(checked.error().text);
     return import;
 }
 
@@ -328,9 +330,7 @@ std::expected<void, std::string> Import::attach(Document& document) const {
     for (const auto& part : parts)
         if (const auto it = document.raw_parts.find(part.path); it != document.raw_parts.end())
             used.push_back({part.role, part.path, it->second.data});
-    // The parts as read give what `read` already built from them.
-    auto from_parts = built && used == parts ? std::expected<tp::DocumentProperties, tp::PropertyError>(*built)
-                                             : tp::DocumentProperties::from_docx_import_parts(used);
+    auto from_parts = tp::DocumentProperties::from_docx_import_parts(used);
     if (!from_parts) return std::unexpected(from_parts.error().text);
     if (!carrier) {
         document.properties = std::move(*from_parts);

@@ -39,9 +39,6 @@ inline constexpr uint64_t AGGREGATE_CAP = 33'554'432;
 struct Import {
     std::vector<DocxPropertyPart> parts;  // in the order of their relationships
     std::optional<std::vector<uint8_t>> carrier;
-    // The properties `parts` give, worked out once by `read`, so that attach
-    // does not build them again from the same bytes.
-    std::optional<tavrinel_text_model::properties::DocumentProperties> built;
 
     static std::expected<Import, std::string> read(const opc::Package& package);
     // Enters the parts in the document's raw-part map.

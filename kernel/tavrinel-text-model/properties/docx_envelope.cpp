@@ -119,7 +119,7 @@ bool distinct_valid_paths(const std::vector<DocxPropertyPart>& parts) {
     return true;
 }
 
-std::expected<std::string, PropertyError> envelope(const std::vector<DocxPropertyPart>& parts, bool opaque) {
+std::expected<std::size_t, PropertyError> envelope_bound(const std::vector<DocxPropertyPart>& parts) {
     std::size_t estimate = 128;
     for (const auto& part : parts) {
         std::size_t path_cost = 0;
@@ -132,7 +132,11 @@ std::expected<std::string, PropertyError> envelope(const std::vector<DocxPropert
             return fail(ENVELOPE_OVERFLOW);
     }
     if (estimate > MAX_PART_BYTES) return fail(ENVELOPE_TOO_LARGE);
+    return estimate;
+}
 
+std::expected<std::string, PropertyError> envelope(const std::vector<DocxPropertyPart>& parts, bool opaque) {
+    TAVRINEL_LET(estimate, envelope_bound(parts));
     std::string out;
     out.reserve(estimate);
     out += "<p:parts xmlns:p='";

@@ -72,6 +72,8 @@ bool valid_path(std::string_view path);
 bool distinct_valid_paths(const std::vector<DocxPropertyPart>& parts);
 
 std::expected<std::string, PropertyError> envelope(const std::vector<DocxPropertyPart>& parts, bool opaque);
+// The bound `envelope` reserves and checks; the envelope is never longer.
+std::expected<std::size_t, PropertyError> envelope_bound(const std::vector<DocxPropertyPart>& parts);
 std::expected<DecodedEnvelope, PropertyError> decode(std::string_view text);
 
 // Parts kept verbatim because their values cannot be read: only their names,

@@ -120,29 +120,9 @@ std::expected<void, PropertyError> read_app(const SourceDocument& doc, PropertyV
     return {};
 }
 
-std::expected<void, PropertyError> read_custom(const SourceDocument& doc, PropertyValues& v) {
-    TAVRINEL_LET(rows, custom_rows(doc));
-    for (auto& row : rows) v.custom.push_back({std::move(row.name), std::move(row.value_type), std::move(row.value)});
-    return {};
-}
-
-}  // namespace
-
-std::optional<std::uint32_t> pid_value(std::string_view text) {
-    return tavrinel_base::ascii::parse_unsigned<std::uint32_t>(text);
-}
-
-std::expected<std::optional<std::string>, PropertyError> scalar(const SourceDocument& part, std::string_view ns,
-                                                                std::string_view local) {
-    TAVRINEL_LET(found, edit::unique(part, 0, ns, local));
-    if (!found) return std::optional<std::string>{};
-    if (!part.elements[*found].children.empty())
-        return fail(PropertyError::Kind::Opaque, "значение с вложенной разметкой: " + std::string(local) +
-                                                     " / Opaque scalar: " + std::string(local));
-    return part.text_value(*found);
-}
-
-std::expected<std::vector<CustomRow>, PropertyError> custom_rows(const SourceDocument& part) {
+// The rows of a custom part; with `decoded` false only their pids are
+// checked and no row is made.
+std::expected<std::vector<CustomRow>, PropertyError> rows_of(const SourceDocument& part, bool decoded) {
     auto property = expanded_name(CUSTOM_NAMESPACE, "property");
     auto variant_prefix = "{" + std::string(VARIANT_NAMESPACE) + "}";
     std::set<std::uint32_t> pids;
@@ -154,6 +134,7 @@ std::expected<std::vector<CustomRow>, PropertyError> custom_rows(const SourceDoc
         auto pid = pid_text ? pid_value(*pid_text) : std::nullopt;
         if (!pid || *pid < 2) return fail(INVALID_PID);
         if (!pids.insert(*pid).second) return fail(DUPLICATE_PID);
+        if (!decoded) continue;
         auto name = attribute(part, e, "name");
         if (e.children.size() != 1 || !name) continue;
         const auto& v = part.elements[e.children.front()];
@@ -167,7 +148,15 @@ std::expected<std::vector<CustomRow>, PropertyError> custom_rows(const SourceDoc
     return rows;
 }
 
-std::expected<PropertyValues, PropertyError> values(const std::vector<DocxPropertyPart>& parts) {
+std::expected<void, PropertyError> read_custom(const SourceDocument& doc, PropertyValues& v) {
+    TAVRINEL_LET(rows, custom_rows(doc));
+    for (auto& row : rows) v.custom.push_back({std::move(row.name), std::move(row.value_type), std::move(row.value)});
+    return {};
+}
+
+// The reading of `values`; with `decoded` false the custom parts are only
+// checked.
+std::expected<PropertyValues, PropertyError> read_values(const std::vector<DocxPropertyPart>& parts, bool decoded) {
     PropertyValues out;
     std::set<std::string, std::less<>> paths;
     std::array<bool, 3> roles{};
@@ -191,10 +180,44 @@ std::expected<PropertyValues, PropertyError> values(const std::vector<DocxProper
     for (std::size_t i = 0; i < parts.size(); ++i) {
         std::expected<void, PropertyError> read;
         if (parts[i].role == DocxPropertyRole::App) read = read_app(indexed[i], out);
-        if (parts[i].role == DocxPropertyRole::Custom) read = read_custom(indexed[i], out);
+        if (parts[i].role == DocxPropertyRole::Custom) {
+            if (decoded)
+                read = read_custom(indexed[i], out);
+            else if (auto checked = rows_of(indexed[i], false); !checked)
+                read = std::unexpected(checked.error());
+        }
         if (!read) return std::unexpected(read.error());
     }
     return out;
+}
+
+}  // namespace
+
+std::optional<std::uint32_t> pid_value(std::string_view text) {
+    return tavrinel_base::ascii::parse_unsigned<std::uint32_t>(text);
+}
+
+std::expected<std::optional<std::string>, PropertyError> scalar(const SourceDocument& part, std::string_view ns,
+                                                                std::string_view local) {
+    TAVRINEL_LET(found, edit::unique(part, 0, ns, local));
+    if (!found) return std::optional<std::string>{};
+    if (!part.elements[*found].children.empty())
+        return fail(PropertyError::Kind::Opaque, "значение с вложенной разметкой: " + std::string(local) +
+                                                     " / Opaque scalar: " + std::string(local));
+    return part.text_value(*found);
+}
+
+std::expected<std::vector<CustomRow>, PropertyError> custom_rows(const SourceDocument& part) {
+    return rows_of(part, true);
+}
+
+std::expected<PropertyValues, PropertyError> values(const std::vector<DocxPropertyPart>& parts) {
+    return read_values(parts, true);
+}
+
+std::expected<void, PropertyError> check_values(const std::vector<DocxPropertyPart>& parts) {
+    TAVRINEL_TRY(read_values(parts, false));
+    return {};
 }
 
 }  // namespace tavrinel_text_model::properties::docx_parts

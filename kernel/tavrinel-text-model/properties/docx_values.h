@@ -43,6 +43,13 @@ struct CustomRow {
 };
 
 std::expected<PropertyValues, PropertyError> values(const std::vector<DocxPropertyPart>& parts);
+// Whether `values` reads the parts, with its error when it does not; the
+// custom properties are not decoded.
+std::expected<void, PropertyError> check_values(const std::vector<DocxPropertyPart>& parts);
+// Whether `DocumentProperties::from_docx_import_parts` reads the parts, with
+// its error when it does not; parts that read plainly are checked without
+// building the envelope or decoding the values.
+std::expected<void, PropertyError> check_import_parts(const std::vector<DocxPropertyPart>& parts);
 
 // The text of the one child of the part's root with this name; none when
 // there is no such child.

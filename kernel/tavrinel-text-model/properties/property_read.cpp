@@ -186,6 +186,13 @@ DocumentProperties made(PropertySource format, std::string_view bytes, PropertyV
     return p;
 }
 
+// Paths an envelope carries unchanged through its escaping and parsing.
+bool plain_paths(const std::vector<docx_parts::DocxPropertyPart>& parts) {
+    return std::ranges::all_of(parts, [](const docx_parts::DocxPropertyPart& part) {
+        return std::ranges::all_of(part.path, [](char c) { return c >= 0x20 && c <= 0x7E; });
+    });
+}
+
 Result from_envelope(std::string_view bytes) {
     TAVRINEL_LET(decoded, docx_parts::decode(bytes));
     if (!decoded.opaque) {
@@ -253,10 +260,28 @@ Result DocumentProperties::from_docx_parts(const std::vector<docx_parts::DocxPro
 Result DocumentProperties::from_docx_import_parts(const std::vector<docx_parts::DocxPropertyPart>& parts) {
     if (parts.empty()) return DocumentProperties{};
     TAVRINEL_LET(semantic, docx_parts::envelope(parts, false));
-    if (auto read = from_xml(PropertySource::DocxParts, semantic)) return read;
+    // The envelope just written decodes to `parts` again when every path is
+    // printable ASCII: their values are read from the parts themselves, not
+    // from a Base64 copy decoded and checked once more.
+    if (plain_paths(parts) && semantic.size() <= MAX_PROPERTY_SOURCE) {
+        if (auto values = docx_parts::values(parts))
+            return made(PropertySource::DocxParts, semantic, std::move(*values), false);
+    } else if (auto read = from_xml(PropertySource::DocxParts, semantic)) {
+        return read;
+    }
     TAVRINEL_TRY(docx_parts::validate_recovery_parts(parts));
     TAVRINEL_LET(opaque, docx_parts::envelope(parts, true));
     return from_xml(PropertySource::DocxParts, opaque);
+}
+
+std::expected<void, PropertyError> docx_parts::check_import_parts(const std::vector<DocxPropertyPart>& parts) {
+    // Parts that read plainly would be read from themselves (above) and the
+    // envelope would fit its bound; anything else takes the whole reading.
+    if (plain_paths(parts))
+        if (const auto bound = docx_parts::envelope_bound(parts); bound && *bound <= MAX_PROPERTY_SOURCE)
+            if (docx_parts::check_values(parts)) return {};
+    TAVRINEL_TRY(DocumentProperties::from_docx_import_parts(parts));
+    return {};
 }
 
 Result DocumentProperties::from_docx_import_raw_parts(const std::map<std::string, RawPart, std::less<>>& raw_parts) {

@@ -392,6 +392,9 @@ TEST(DocxEnvelope, SemanticReadingRefusals) {
     for (const auto& c : cases) {
         auto read = values(c.parts);
         EXPECT_EQ(read ? std::string() : read.error().text, c.error);
+        // The check that decodes no custom value refuses alike.
+        auto checked = check_values(c.parts);
+        EXPECT_EQ(checked ? std::string() : checked.error().text, c.error);
     }
 }
 

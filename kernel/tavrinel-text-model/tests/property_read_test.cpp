@@ -1,6 +1,7 @@
 #include "tavrinel-text-model/properties/property_read.h"
 #include "tavrinel-text-model/document.h"
 #include "tavrinel-text-model/properties/docx_envelope.h"
+#include "tavrinel-text-model/properties/docx_values.h"
 
 #include <gtest/gtest.h>
 
@@ -311,6 +312,52 @@ TEST(PropertyRead, ImportFallsBackToOpaqueParts) {
     EXPECT_EQ(refused.error(),
               "неверный или совпадающий путь непрозрачной части свойств DOCX / Invalid or colliding opaque DOCX "
               "property path");
+}
+
+// The import's check gives the reading's outcome on every route: parts read
+// from themselves, through the envelope (a path outside printable ASCII),
+// kept opaque, and refused.
+TEST(PropertyRead, ImportCheckAgreesWithTheReading) {
+    const auto custom = [](std::string path, std::string_view body) {
+        return part(DocxPropertyRole::Custom, std::move(path),
+                    std::string(CUSTOM) + std::string(body) + "</Properties>");
+    };
+    const auto app = [](std::string path, std::string_view body) {
+        return part(DocxPropertyRole::App, std::move(path), std::string(APP) + std::string(body) + "</Properties>");
+    };
+    const std::string value = "<property pid='2' name='a'><vt:lpwstr>&lt;x&gt; &amp;</vt:lpwstr></property>";
+    const std::vector<std::vector<DocxPropertyPart>> cases = {
+        {},
+        {part(DocxPropertyRole::Core, "docProps/core.xml", core_part("<dc:title>t</dc:title>")),
+         custom("docProps/custom.xml", value), app("docProps/app.xml", "<TotalTime>5</TotalTime>")},
+        {custom("docProps/свойства.xml", value)},
+        {custom("docProps/it's&<.xml", value)},
+        {custom("docProps/custom.xml", "<property pid='1' name='a'/>")},
+        {custom("docProps/custom.xml", value + "<property pid='+2' name='b'/>")},
+        {app("docProps/app.xml", "<TotalTime>abc</TotalTime>")},
+        {part(DocxPropertyRole::App, "docProps/app.xml", core_part(""))},
+        {app("word/document.xml", "<TotalTime>x</TotalTime>")},
+        {custom("docProps/c\tx.xml", value)},
+        {custom("docProps/custom.xml", "<property pid='2' name='a'><vt:lpwstr>x</vt:lpwstr>")},
+    };
+    for (const auto& parts : cases) {
+        const std::string where = parts.empty() ? "no parts" : parts.front().path;
+        const auto read = DocumentProperties::from_docx_import_parts(parts);
+        const auto checked = docx_parts::check_import_parts(parts);
+        ASSERT_EQ(checked.has_value(), read.has_value()) << where;
+        if (!read) {
+            EXPECT_EQ(checked.error().text, read.error().text) << where;
+            continue;
+        }
+        if (parts.empty() || read->opaque) continue;
+        // Parts read from themselves give what their envelope gives.
+        const auto envelope = docx_parts::envelope(parts, false);
+        ASSERT_TRUE(envelope) << where;
+        const auto via = DocumentProperties::from_xml(PropertySource::DocxParts, *envelope);
+        ASSERT_TRUE(via) << where;
+        EXPECT_EQ(*via, *read) << where;
+        EXPECT_EQ(*via->source, *read->source) << where;
+    }
 }
 
 TEST(PropertyRead, OpaqueEnvelopeMustNeedRecovery) {

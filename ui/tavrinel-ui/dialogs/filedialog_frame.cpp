@@ -204,13 +204,14 @@ FileDialogOutcome FileDialog::frame(widgets::Ui& ui, Rect area) {
     const Rect box{X, Y, W, H};
 
     ia.block(Id::of("filedialog.backdrop"), area);
-    p.fill_rect(area, ui.color(slot::backdrop));
     ia.block(Id::of("filedialog.box"), box);
-    for (int k = 1; k <= 8; ++k) {
-        const float d = 1.5f * static_cast<float>(k);
-        p.fill_rrect({X - d, Y + 8 - d, W + 2 * d, H + 2 * d}, 14 + d, {0, 0, 0, 6});
-    }
-    p.fill_rrect(box, 14, ui.color(slot::surface));
+    p.under_rrect(box, 14, ui.color(slot::surface), [&] {
+        p.fill_rect(area, ui.color(slot::backdrop));
+        for (int k = 1; k <= 8; ++k) {
+            const float d = 1.5f * static_cast<float>(k);
+            p.fill_rrect({X - d, Y + 8 - d, W + 2 * d, H + 2 * d}, 14 + d, {0, 0, 0, 6});
+        }
+    });
     p.stroke_rrect(box, 14, 1, ui.color(slot::border));
 
     // Header.

@@ -55,11 +55,10 @@ HistoryOutcome HistoryDialog::frame(widgets::Ui& ui, Rect area) {
                         color::Color c) { p.text(x, top + (height - fonts.line_height(style)) / 2, text, style, c); };
 
     ia.block(Id::of("history.backdrop"), area);
-    p.fill_rect(area, ui.color(slot::backdrop));
     const Panel panel = panel_for(area);
     const Rect& pr = panel.rect;
     ia.block(Id::of("history.panel"), pr);
-    p.fill_rrect(pr, 14, ui.color(slot::surface));
+    p.under_rrect(pr, 14, ui.color(slot::surface), [&] { p.fill_rect(area, ui.color(slot::backdrop)); });
 
     TextStyle title_style;
     title_style.size = 15;

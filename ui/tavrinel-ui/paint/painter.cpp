@@ -9,6 +9,7 @@
 
 #include "tavrinel-raster/composite.h"
 #include "tavrinel-raster/stroke.h"
+#include "tavrinel-ui/paint/clear_sse2.h"
 
 namespace tavrinel_ui::paint {
 
@@ -74,6 +75,8 @@ void Painter::stroke_shape(const Path& path, const Rect& bounds, float width, bo
 void Painter::clear(Color color) {
     const raster::pixmap::Rgba p = raster::pixmap::premultiply({color.r, color.g, color.b, color.a});
     auto bytes = canvas.data_mut();
+    const std::uint8_t pixel[4] = {p[0], p[1], p[2], p[3]};
+    if (bytes.size() >= stream_clear_bytes && stream_clear(bytes.first(bytes.size() / 4 * 4), pixel)) return;
     // One block of pixels, then copies of it: the block stays in the
     // nearest cache, so the canvas is only written, at memcpy's speed.
     constexpr std::size_t block = 4096;
@@ -108,7 +111,21 @@ void Painter::fill_rect(const Rect& r, Color color) {
     std::uint8_t* const base = canvas.data_mut().data();
     const auto x0 = static_cast<std::size_t>(left), x1 = static_cast<std::size_t>(right);
     for (auto y = static_cast<std::size_t>(top); y < static_cast<std::size_t>(bottom); ++y)
-        fill_span(base + (y * canvas.width() + x0) * 4, x1 - x0, pre);
+        uncovered(static_cast<std::int64_t>(y), static_cast<std::int64_t>(x0), static_cast<std::int64_t>(x1),
+                  [&](std::int64_t a, std::int64_t b) {
+                      fill_span(base + (y * canvas.width() + static_cast<std::size_t>(a)) * 4,
+                                static_cast<std::size_t>(b - a), pre);
+                  });
+}
+
+template <typename Draw>
+void Painter::uncovered(std::int64_t y, std::int64_t from, std::int64_t to, Draw&& draw) const {
+    const std::int64_t i = y - covered.top;
+    if (i < 0 || i >= std::ssize(covered.spans)) return draw(from, to);
+    const auto [a, b] = covered.spans[static_cast<std::size_t>(i)];
+    if (a >= b || b <= from || a >= to) return draw(from, to);
+    if (from < a) draw(from, a);
+    if (b < to) draw(b, to);
 }
 
 void Painter::cached_shape(ShapeKey key, const Rect& bounds, Color color,
@@ -154,13 +171,20 @@ void Painter::blend_rows(const text::GlyphCoverage& coverage, const raster::pixm
             const std::int64_t from = std::max<std::int64_t>(row.x, 0);
             const std::int64_t to = std::min<std::int64_t>(std::int64_t{row.x} + row.length, width);
             if (row.y >= 0 && row.y < height && from < to)
-                fill_span(base + (static_cast<std::size_t>(row.y) * static_cast<std::size_t>(width) +
-                                  static_cast<std::size_t>(from)) *
-                                     4,
-                          static_cast<std::size_t>(to - from), pre);
+                uncovered(row.y, from, to, [&](std::int64_t a, std::int64_t b) {
+                    fill_span(base + (static_cast<std::size_t>(row.y) * static_cast<std::size_t>(width) +
+                                      static_cast<std::size_t>(a)) *
+                                         4,
+                              static_cast<std::size_t>(b - a), pre);
+                });
             continue;
         }
-        canvas.blend_row(row.y, row.x, std::span(coverage.bytes).subspan(row.offset, row.length), pre, mask);
+        const auto bytes = std::span(coverage.bytes).subspan(row.offset, row.length);
+        uncovered(row.y, row.x, std::int64_t{row.x} + row.length, [&](std::int64_t a, std::int64_t b) {
+            canvas.blend_row(row.y, static_cast<std::int32_t>(a),
+                             bytes.subspan(static_cast<std::size_t>(a - row.x), static_cast<std::size_t>(b - a)), pre,
+                             mask);
+        });
     }
 }
 
@@ -193,6 +217,46 @@ void Painter::fill_rrect(const Rect& r, float radius, Color color) {
         auto path = svg::rounded_rect(r.x, r.y, r.w, r.h, radius);
         return path ? raster::pixmap::path_edges(*path, Transform::scale_by(scale, scale)) : raster::scan::Edges{};
     });
+}
+
+ShapeCoverage Painter::rrect_coverage(const Rect& r, float radius, const Mask* mask) {
+    ShapeKey key{1, {bits(r.x), bits(r.y), bits(r.w), bits(r.h), bits(radius)}};
+    const raster::scan::ClipBox box = canvas.as_mut().clip(mask);
+    key.values[6] = std::bit_cast<std::uint32_t>(scale);
+    key.box = {box.left, box.top, box.right, box.bottom};
+    return icons.shapes.get(key, [&] {
+        auto path = svg::rounded_rect(r.x, r.y, r.w, r.h, radius);
+        return path ? raster::pixmap::path_edges(*path, Transform::scale_by(scale, scale)) : raster::scan::Edges{};
+    });
+}
+
+void Painter::under_rrect(const Rect& r, float radius, Color color, const std::function<void()>& beneath) {
+    // Only the fill `fill_rrect` draws through its own cache, directly and
+    // opaque, is sure to overwrite its full runs; anything else paints twice.
+    const bool plain = color.a == 255 && r.w > 0 && r.h > 0 && radius > 0 && covered.spans.empty();
+    const Clip clip = plain ? clip_for(r) : Clip::Skip;
+    const Mask* mask = mask_for(clip);
+    if (clip == Clip::Skip || (mask && (mask != clips.back().built || clips.back().empty))) {
+        beneath();
+        return fill_rrect(r, radius, color);
+    }
+    const ShapeCoverage coverage = rrect_coverage(r, radius, mask);
+    const std::int64_t width = canvas.width(), height = canvas.height();
+    for (const auto& row : coverage->rows) {
+        if (row.offset < coverage->full_from || row.y < 0 || row.y >= height) continue;
+        const std::int64_t from = std::max<std::int64_t>(row.x, 0);
+        const std::int64_t to = std::min<std::int64_t>(std::int64_t{row.x} + row.length, width);
+        if (from >= to) continue;
+        if (covered.spans.empty()) covered.top = row.y;
+        if (row.y < covered.top) continue;  // rows come top down
+        const auto i = static_cast<std::size_t>(row.y - covered.top);
+        if (i >= covered.spans.size()) covered.spans.resize(i + 1, {0, 0});
+        auto& span = covered.spans[i];
+        if (to - from > span.second - span.first) span = {from, to};
+    }
+    beneath();
+    covered = {};
+    fill_rrect(r, radius, color);
 }
 
 void Painter::stroke_rrect(const Rect& r, float radius, float width, Color color) {
@@ -270,25 +334,8 @@ float Painter::text(float x, float y, std::string_view str, const text::TextStyl
     // The rows a fill of each outline would blend, from the glyph cache:
     // the same pixels, without rasterising text that is drawn again in place.
     const raster::scan::ClipBox box = canvas.as_mut().clip(mask);
-    const raster::pixmap::Rgba pre = raster::pixmap::premultiply({color.r, color.g, color.b, color.a});
-    // All look-ups first, then all blending: the look-ups of a run do not
-    // wait for one another, so their trips to memory overlap.
-    std::vector<std::shared_ptr<const text::GlyphCoverage>> found;
-    found.reserve(shaped->glyphs.size());
-    for (const text::PlacedGlyph& g : shaped->glyphs) {
-        const auto [outline, units_per_em] = fonts.glyph_path(g.face, g.glyph);
-        if (!outline) continue;
-        const float k = shaped->size / units_per_em;
-        const Transform t{scale * k,
-                          0,
-                          shaped->oblique ? scale * 0.21f * k : 0.0f,
-                          -scale * k,
-                          scale * (x + g.x),
-                          scale * (baseline + g.y)};
-        auto coverage = fonts.glyph_coverage(g.face, g.glyph, t, {box.left, box.top, box.right, box.bottom});
-        if (coverage) found.push_back(std::move(coverage));
-    }
-    for (const auto& coverage : found) blend_rows(*coverage, pre, mask);
+    const auto run = fonts.run_coverage(shaped, x, baseline, scale, {box.left, box.top, box.right, box.bottom});
+    blend_rows(*run, raster::pixmap::premultiply({color.r, color.g, color.b, color.a}), mask);
     const float thickness = std::max(size / 14, 1.0f);
     if (style.underline) fill_rect({x, baseline + 0.12f * size, shaped->width, thickness}, color);
     if (style.strike) fill_rect({x, baseline - 0.3f * size, shaped->width, thickness}, color);

@@ -57,6 +57,13 @@ struct Point {
     float x = 0, y = 0;
 };
 
+// Device columns [from, to) of each row from `top` on that an opaque fill
+// drawn later covers whole; a row with from == to has none.
+struct Covered {
+    std::int64_t top = 0;
+    std::vector<std::pair<std::int64_t, std::int64_t>> spans;
+};
+
 // Filled by the owner at the start of a frame, with an empty clip stack.
 struct Painter {
     std::vector<ClipEntry> clips;
@@ -65,6 +72,8 @@ struct Painter {
     Icons& icons;
     MaskCache& masks;
     float scale = 1;
+    // Set only while `under_rrect` paints what lies beneath.
+    Covered covered{};
 
     void clear(Color color);
     void fill_rect(const Rect& r, Color color);
@@ -81,6 +90,11 @@ struct Painter {
     void icon(std::string_view name, float cx, float cy, float size, Color color);
     void image(const Pixmap& source, const Rect& dest, bool opaque);
     void shadow(const Rect& r, float radius, float offset, float blur, Color color);
+    // Paints what `beneath` draws (backdrops, shadows), then fills the
+    // rounded rectangle over it. When that fill is opaque, the pixels it
+    // covers whole are left out of the fills beneath: the same canvas, with
+    // each of those pixels written once instead of blended first.
+    void under_rrect(const Rect& r, float radius, Color color, const std::function<void()>& beneath);
     void push_clip(const Rect& r);
     void pop_clip();
 
@@ -99,6 +113,10 @@ struct Painter {
     static void fill_span(std::uint8_t* pixels, std::size_t count, const tavrinel_raster::pixmap::Rgba& pre);
     void cached_shape(ShapeKey key, const Rect& bounds, Color color,
                       const std::function<tavrinel_raster::scan::Edges()>& edges);
+    ShapeCoverage rrect_coverage(const Rect& r, float radius, const Mask* mask);
+    // Calls `draw(from, to)` for the parts of row y's [from, to) outside `covered`.
+    template <typename Draw>
+    void uncovered(std::int64_t y, std::int64_t from, std::int64_t to, Draw&& draw) const;
     float aligned_text(const Rect& r, std::string_view text, const text::TextStyle& style, Color color, int align);
 };
 

@@ -251,6 +251,42 @@ std::shared_ptr<const GlyphCoverage> Fonts::glyph_coverage(FaceId face, std::uin
     return made;
 }
 
+std::shared_ptr<const GlyphCoverage> Fonts::run_coverage(const std::shared_ptr<const Shaped>& shaped, float x,
+                                                         float baseline, float scale,
+                                                         const std::array<std::int64_t, 4>& box) const {
+    State& s = *state_;
+    const RunKey key{
+        shaped.get(),
+        {std::bit_cast<std::uint32_t>(x), std::bit_cast<std::uint32_t>(baseline), std::bit_cast<std::uint32_t>(scale)},
+        box};
+    if (auto hit = s.runs.find(key); hit != s.runs.end()) return hit->second.rows;
+    auto made = std::make_shared<GlyphCoverage>();
+    for (const PlacedGlyph& g : shaped->glyphs) {
+        const auto [outline, units_per_em] = glyph_path(g.face, g.glyph);
+        if (!outline) continue;
+        const float k = shaped->size / units_per_em;
+        const tavrinel_raster::geom::Transform t{scale * k,
+                                                 0,
+                                                 shaped->oblique ? scale * 0.21f * k : 0.0f,
+                                                 -scale * k,
+                                                 scale * (x + g.x),
+                                                 scale * (baseline + g.y)};
+        const auto glyph = glyph_coverage(g.face, g.glyph, t, box);
+        if (!glyph) continue;
+        const auto base = static_cast<std::uint32_t>(made->bytes.size());
+        for (const GlyphCoverage::Row& row : glyph->rows)
+            made->rows.push_back({row.y, row.x, base + row.offset, row.length});
+        made->bytes.insert(made->bytes.end(), glyph->bytes.begin(), glyph->bytes.end());
+    }
+    // A text filling screens is drawn but not kept twice over.
+    const std::size_t bytes = made->cost() + shaped->glyphs.size() * sizeof(PlacedGlyph);
+    if (bytes > coverage_cache_bytes / 4) return made;
+    if (s.coverage_bytes + bytes > coverage_cache_bytes) drop_coverage();
+    s.coverage_bytes += bytes;
+    s.runs.emplace(key, RunEntry{shaped, made});
+    return made;
+}
+
 GlyphCoverage GlyphCoverage::of(const tavrinel_raster::scan::Edges& edges, const std::array<std::int64_t, 4>& box) {
     GlyphCoverage out;
     edges.rasterize_rows({box[0], box[1], box[2], box[3]}, tavrinel_raster::scan::FillRule::NonZero,
@@ -264,6 +300,7 @@ GlyphCoverage GlyphCoverage::of(const tavrinel_raster::scan::Edges& edges, const
 
 void Fonts::drop_coverage() const {
     state_->coverage.clear();
+    state_->runs.clear();
     state_->coverage_bytes = 0;
 }
 

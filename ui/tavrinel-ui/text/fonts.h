@@ -139,6 +139,13 @@ class Fonts {
     std::shared_ptr<const GlyphCoverage> glyph_coverage(FaceId face, std::uint16_t glyph,
                                                         const tavrinel_raster::geom::Transform& transform,
                                                         const std::array<std::int64_t, 4>& box) const;
+    // The rows of every glyph of `shaped` drawn with its origin at x and the
+    // baseline (logical pixels) at this scale, glyph after glyph as
+    // `glyph_coverage` gives them, cached: a text drawn again in place is one
+    // look-up instead of one per glyph.
+    std::shared_ptr<const GlyphCoverage> run_coverage(const std::shared_ptr<const Shaped>& shaped, float x,
+                                                      float baseline, float scale,
+                                                      const std::array<std::int64_t, 4>& box) const;
     // Forgets every cached coverage (for measuring a first frame).
     void drop_coverage() const;
 

@@ -93,6 +93,29 @@ struct CoverageKeyHash {
     }
 };
 
+// A shaped text at one place: the Shaped is kept alive by the entry, so its
+// address names it.
+struct RunKey {
+    const Shaped* shaped = nullptr;
+    std::array<std::uint32_t, 3> place{};  // x, baseline and scale, as bits
+    std::array<std::int64_t, 4> box{};
+    friend bool operator==(const RunKey&, const RunKey&) = default;
+};
+
+struct RunKeyHash {
+    std::size_t operator()(const RunKey& k) const {
+        std::uint64_t h = 0xCBF29CE484222325ull ^ reinterpret_cast<std::uintptr_t>(k.shaped);
+        for (std::uint32_t v : k.place) h = (h ^ v) * 0x100000001B3ull;
+        for (std::int64_t v : k.box) h = (h ^ static_cast<std::uint64_t>(v)) * 0x100000001B3ull;
+        return static_cast<std::size_t>(h ^ (h >> 31));
+    }
+};
+
+struct RunEntry {
+    std::shared_ptr<const Shaped> shaped;
+    std::shared_ptr<const GlyphCoverage> rows;
+};
+
 // Coverage kept before the cache is emptied whole: a few screens of text.
 inline constexpr std::size_t coverage_cache_bytes = 32u << 20;
 
@@ -108,7 +131,8 @@ struct Fonts::State {
 
     std::vector<std::unique_ptr<FaceLookups>> lookups;
     std::unordered_map<CoverageKey, std::shared_ptr<const GlyphCoverage>, CoverageKeyHash> coverage;
-    std::size_t coverage_bytes = 0;  // by FaceId, made on first use
+    std::unordered_map<RunKey, RunEntry, RunKeyHash> runs;
+    std::size_t coverage_bytes = 0;  // of `coverage` and `runs`
 
     const Face& loaded(FaceId id) const { return *faces[id]; }
     FaceLookups& lookups_of(FaceId id);

@@ -58,6 +58,62 @@ TEST(AlignmentRoundTrip, EveryAlignmentSurvivesWriteAndRead) {
     }
 }
 
+// Own left paragraphs in every kind of story, a text box inside a paragraph
+// that carries a token of its own among them: each comes back left from its
+// token alone (compatibility mode 12 would read the bare "w:jc" as start).
+TEST(AlignmentRoundTrip, TokensComeBackInEveryStory) {
+    const auto left = [](const std::string& text) {
+        Paragraph p;
+        p.props.align = Alignment::Left;
+        p.inlines.push_back(Inline::Text{text, {}});
+        return p;
+    };
+    Document doc;
+    doc.settings.compat_mode = 12;
+    doc.styles.styles.emplace("T", style("T", StyleKind::Table, std::nullopt));
+    Paragraph holder = left("holds a box");
+    tavrinel_text_model::Shape box;
+    box.blocks = {left("in the box")};
+    holder.inlines.push_back(Inline::Shape{std::move(box)});
+    Table inner;
+    inner.grid = {styles::emu(457'200)};
+    inner.rows.resize(1);
+    inner.rows[0].cells.resize(1);
+    inner.rows[0].cells[0].blocks = {left("in the inner table")};
+    Table table;
+    table.style = "T";
+    table.grid = {styles::emu(914'400)};
+    table.rows.resize(1);
+    table.rows[0].cells.resize(1);
+    table.rows[0].cells[0].blocks = {left("in the table"), std::move(inner), Paragraph{}};
+    Paragraph noted = left("body");
+    noted.inlines.push_back(Inline::NoteRef{"1", {}, false, false});
+    Section section;
+    section.blocks = {std::move(holder), std::move(table), std::move(noted)};
+    section.headers.default_page = std::vector<Block>{left("in the header")};
+    section.footers.default_page = std::vector<Block>{left("in the footer")};
+    doc.sections.push_back(std::move(section));
+    doc.footnotes["1"] = {left("in the note")};
+
+    const auto bytes = codec_ooxml::docx_write::write_docx_checked(doc);
+    ASSERT_TRUE(bytes);
+    const auto back = codec_ooxml::docx::read_docx(without_qualifiers(*bytes));
+    ASSERT_TRUE(back) << back.error().display();
+    std::vector<std::pair<std::string, std::string>> got;
+    codec_ooxml::alignment_intent::visit(*back, [&](const Paragraph& p) {
+        for (const Inline& in : p.inlines)
+            if (const auto* text = in.as<Inline::Text>()) {
+                got.emplace_back(text->text, name_of(p.props.align));
+                break;
+            }
+    });
+    const std::vector<std::pair<std::string, std::string>> want = {
+        {"holds a box", "left"}, {"in the box", "left"},    {"in the table", "left"},  {"in the inner table", "left"},
+        {"body", "left"},        {"in the header", "left"}, {"in the footer", "left"}, {"in the note", "left"}};
+    EXPECT_EQ(got, want);
+    EXPECT_TRUE(carrier_package::bookmarks(*back).empty());
+}
+
 }  // namespace
 
 namespace {

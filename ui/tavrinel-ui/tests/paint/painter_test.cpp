@@ -4,10 +4,13 @@
 
 #include <cmath>
 #include <cstring>
+#include <optional>
 #include <random>
 
 #include "support.h"
+#include "tavrinel-base/cpu.h"
 #include "tavrinel-raster/stroke.h"
+#include "tavrinel-ui/paint/clear_sse2.h"
 
 namespace {
 
@@ -294,6 +297,32 @@ TEST_F(PainterTest, ClearPremultiplies) {
             ASSERT_EQ(*canvas.pixel(x, y), (tavrinel_raster::pixmap::Rgba{255, 0, 0, 255}));
 }
 
+// Canvases past the caches are cleared by streamed stores: the same bytes
+// as the portable path, whatever the size and the alignment of the pixels.
+TEST_F(PainterTest, LargeCanvasesClearAsThePortablePathDoes) {
+    struct Case {
+        std::uint32_t width, height;
+    } cases[] = {{1024, 1024}, {1001, 1100}, {2561, 1601}};
+    const Color colour{200, 100, 50, 128};
+    for (const Case& c : cases) {
+        Pixmap fast = *Pixmap::create(c.width, c.height), portable = fast;
+        Painter{{}, fast, ui_test::fonts(), icons, masks, 1}.clear(colour);
+        tavrinel_base::cpu::force_portable(true);
+        Painter{{}, portable, ui_test::fonts(), icons, masks, 1}.clear(colour);
+        tavrinel_base::cpu::force_portable(false);
+        EXPECT_TRUE(same(fast, portable)) << c.width << " x " << c.height;
+    }
+    // Pixels that start off a 16-byte boundary, and a tail shorter than a line.
+    for (std::size_t skip : {0, 4, 8, 12})
+        for (std::size_t pixels : {0, 1, 3, 17, 1000}) {
+            std::vector<std::uint8_t> bytes((pixels + 8) * 4, 0), want = bytes;
+            const std::uint8_t pixel[4] = {1, 2, 3, 4};
+            for (std::size_t i = 0; i < pixels; ++i) std::memcpy(want.data() + skip + 4 * i, pixel, 4);
+            if (!stream_clear(std::span(bytes).subspan(skip, 4 * pixels), pixel)) GTEST_SKIP() << "no streamed stores";
+            EXPECT_EQ(bytes, want) << skip << ", " << pixels;
+        }
+}
+
 TEST_F(PainterTest, TextBaselineAndDecorations) {
     const TextStyle plain{14};
     EXPECT_EQ(painter.text(2, 2, "", plain, red), 0);
@@ -363,6 +392,28 @@ TEST_F(PainterTest, GlyphCoverageCacheKeepsFramesIdentical) {
         draw(filled, true);
         EXPECT_TRUE(same(first, again)) << scale;
         EXPECT_TRUE(same(first, filled)) << scale;
+    }
+}
+
+// One canvas painted at several scales (a window moved to another screen)
+// never reuses a text's cached rows from the scale before.
+TEST_F(PainterTest, CachedTextFollowsTheScaleOnOneCanvas) {
+    const auto& fonts = ui_test::fonts();
+    auto draw = [&](float scale) {
+        Pixmap target = blank();
+        // A baseline on whole pixels at every scale: the same logical place.
+        const float y = 14 - fonts.ascent(TextStyle{11});
+        Painter{{}, target, fonts, icons, masks, scale}.text(2.5f, y, "Ёж Wavy", TextStyle{11}, red);
+        return target;
+    };
+    for (float scale : {1.0f, 1.5f, 2.0f}) {
+        fonts.drop_coverage();
+        const Pixmap fresh = draw(scale);
+        for (float before : {1.0f, 1.5f, 2.0f}) {
+            fonts.drop_coverage();
+            draw(before);
+            EXPECT_TRUE(same(draw(scale), fresh)) << scale << " after " << before;
+        }
     }
 }
 
@@ -471,6 +522,63 @@ TEST_F(PainterTest, PolygonsAndLines) {
     EXPECT_TRUE(untouched());
     painter.line(5, 5, 20, 5, 2, red);  // round caps reach one width past each end
     EXPECT_EQ(ink_box(canvas), (std::array<int, 4>{4, 4, 21, 6}));
+}
+
+// What lies beneath an opaque panel may leave out the pixels the panel covers
+// whole, but never a pixel the panel only partly covers or does not reach.
+TEST_F(PainterTest, UnderAnOpaquePanelTheCanvasIsAsIfPaintedTwice) {
+    struct Case {
+        const char* name;
+        Rect panel;
+        float radius;
+        Color surface;
+        std::optional<Rect> clip;
+    };
+    const Case cases[] = {
+        {"panel inside the canvas", {30, 20, 120, 80}, 14, {250, 250, 248, 255}, {}},
+        {"fractional edges", {30.3f, 19.7f, 120.45f, 80.2f}, 9.5f, {250, 250, 248, 255}, {}},
+        {"off the top left", {-20, -15, 90, 70}, 14, {20, 30, 40, 255}, {}},
+        {"off the bottom right", {150, 100, 120, 90}, 6, {20, 30, 40, 255}, {}},
+        {"translucent surface", {30, 20, 120, 80}, 14, {250, 250, 248, 200}, {}},
+        {"cut by a clip", {30, 20, 120, 80}, 14, {250, 250, 248, 255}, Rect{50.5f, 10, 60, 70.3f}},
+        {"clip away from the panel", {30, 20, 120, 80}, 14, {250, 250, 248, 255}, Rect{160, 100, 30, 20}},
+        {"radius past half the height", {40, 40, 120, 30}, 40, {0, 0, 0, 255}, {}},
+    };
+    std::mt19937 random(7);
+    Pixmap ground = *Pixmap::create(200, 150);
+    for (auto& byte : ground.data_mut()) byte = static_cast<std::uint8_t>(random());
+    for (std::size_t i = 3; i < ground.data().size(); i += 4) ground.data_mut()[i] = 255;
+    for (const Case& c : cases)
+        for (float scale : {1.0f, 1.5f, 2.0f}) {
+            auto beneath = [&](Painter& p) {
+                p.fill_rect({0, 0, 200 / scale, 150 / scale}, {0, 0, 0, 90});
+                for (int k = 1; k <= 3; ++k) {
+                    const float d = 1.5f * static_cast<float>(k);
+                    p.fill_rrect({c.panel.x - d, c.panel.y + 4 - d, c.panel.w + 2 * d, c.panel.h + 2 * d}, c.radius + d,
+                                 {0, 0, 0, 20});
+                }
+                p.text(c.panel.x - 6, c.panel.y + 30, "Тень под панелью", TextStyle{12}, {200, 0, 0, 255});
+                p.icon("copy", c.panel.x + 40, c.panel.y + 40, 16, {0, 0, 200, 180});
+            };
+            auto draw = [&](Pixmap& target, bool under) {
+                target = ground;
+                Painter p{{}, target, ui_test::fonts(), icons, masks, scale};
+                if (c.clip) p.push_clip(*c.clip);
+                if (under) {
+                    p.under_rrect(c.panel, c.radius, c.surface, [&] { beneath(p); });
+                } else {
+                    beneath(p);
+                    p.fill_rrect(c.panel, c.radius, c.surface);
+                }
+                // Drawn after the panel: nothing of it is left out any more.
+                p.fill_rect({c.panel.x + 10, c.panel.y + 10, 40, 20}, {0, 120, 0, 100});
+                if (c.clip) p.pop_clip();
+            };
+            Pixmap mine = ground, theirs = ground;
+            draw(mine, true);
+            draw(theirs, false);
+            EXPECT_TRUE(same(mine, theirs)) << c.name << " at " << scale;
+        }
 }
 
 }  // namespace
