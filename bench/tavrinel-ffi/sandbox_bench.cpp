@@ -20,6 +20,7 @@
 #include <iterator>
 #include <string>
 #include <thread>
+#include <utility>
 #include <variant>
 #include <vector>
 
@@ -72,30 +73,72 @@ void report(const char* name, std::size_t size, double in_process, double worker
         ms(p.decode), ms(p.encode), ms(p.take), ms(p.probes), ms(rest));
 }
 
-double timed(auto&& work) {
+// The median time of `work`, whose result is dropped outside the clock: the
+// window keeps what it opened, so freeing it is no part of opening. Through
+// the worker each round first waits for an idle one.
+double timed(auto&& work, bool through_worker = true) {
     std::vector<double> times;
     for (int i = 0; i < ROUNDS; ++i) {
-        settle_worker();
+        if (through_worker) settle_worker();
         auto start = std::chrono::steady_clock::now();
-        work();
+        auto result = work();
         times.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
     }
     std::sort(times.begin(), times.end());
     return times[times.size() / 2];
 }
 
+double kept_seconds(auto&& work) {
+    return timed(work, false);
+}
+
+// One round of `work`, its result dropped outside the clock.
+double once(auto&& work) {
+    auto start = std::chrono::steady_clock::now();
+    auto result = work();
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+// Medians of in-process and worker rounds taken in turn, so that a change in
+// the machine's load falls on both alike.
+std::pair<double, double> side_by_side(auto&& here, auto&& there) {
+    std::vector<double> a, b;
+    for (int i = 0; i < ROUNDS; ++i) {
+        a.push_back(once(here));
+        settle_worker();
+        b.push_back(once(there));
+    }
+    std::sort(a.begin(), a.end());
+    std::sort(b.begin(), b.end());
+    return {a[a.size() / 2], b[b.size() / 2]};
+}
+
 void document(const char* name, const Bytes& bytes) {
     auto first = sb::decode_doc(bytes, std::nullopt, codec_kzx::Source::Opened);
     if (!first) fail(std::string(name) + ": " + first.error().message);
 
-    double in_process = bench::median_seconds(ROUNDS, [&] {
-        if (!sb::decode_doc(bytes, std::nullopt, codec_kzx::Source::Opened)) fail("in-process decode");
-    });
     std::size_t probed = 0;
-    double worker = timed([&] {
-        auto got = sb::doc(bytes, std::nullopt, codec_kzx::Source::Opened);
-        if (!got) fail(std::string(name) + " through the worker: " + got.error().message);
-        probed = got->failed_media.size();
+    auto [in_process, worker] = side_by_side(
+        [&] {
+            auto decoded = sb::decode_doc(bytes, std::nullopt, codec_kzx::Source::Opened);
+            if (!decoded) fail("in-process decode");
+            return decoded;
+        },
+        [&] {
+            auto got = sb::doc(bytes, std::nullopt, codec_kzx::Source::Opened);
+            if (!got) fail(std::string(name) + " through the worker: " + got.error().message);
+            probed = got->failed_media.size();
+            return got;
+        });
+    // The worker's open also screens the pictures and has each suspect one
+    // decoded at its reduced size; in-process opening leaves both to the
+    // window's picture cache. The same work done here, for a like comparison.
+    double in_process_checked = kept_seconds([&] {
+        auto decoded = sb::decode_doc(bytes, std::nullopt, codec_kzx::Source::Opened);
+        if (!decoded) fail("in-process decode");
+        sb::screen_pictures(*decoded);
+        for (const auto& media : decoded->suspect_media) (void)sb::probe_image(decoded->document.media.at(media).data);
+        return decoded;
     });
 
     Parts p;
@@ -103,19 +146,24 @@ void document(const char* name, const Bytes& bytes) {
         Bytes encoded;
         sb::Request{sb::request::DecodeDoc{std::nullopt, Bytes(bytes.begin(), bytes.end())}}.put(encoded);
     });
-    sb::DecodedDoc screened;
-    p.decode = bench::median_seconds(ROUNDS, [&] {
-        screened = *sb::decode_doc(bytes, std::nullopt, codec_kzx::Source::Opened);
-        sb::screen_pictures(screened);
-    });
+    auto screen = [&] {
+        sb::DecodedDoc decoded = *sb::decode_doc(bytes, std::nullopt, codec_kzx::Source::Opened);
+        sb::screen_pictures(decoded);
+        return decoded;
+    };
+    p.decode = kept_seconds(screen);
+    sb::DecodedDoc screened = screen();
+    // The worker encodes the reply it has made and frees it afterwards.
     Bytes reply;
+    sb::Reply made{sb::reply::Doc{screened}};
     p.encode = bench::median_seconds(ROUNDS, [&] {
-        reply.clear();
-        sb::Reply{sb::reply::Doc{screened}}.put(reply);
+        reply = Bytes();
+        made.put(reply);
     });
-    p.take = bench::median_seconds(ROUNDS, [&] {
+    p.take = kept_seconds([&] {
         auto back = tavrinel_wire::decode<sb::Reply>(reply);
         if (!back || sb::document_fault(std::get<sb::reply::Doc>(back->value).doc.document)) fail("reply decode");
+        return back;
     });
     // The window sends each suspect picture back to a worker for a probe.
     p.probes = timed([&] {
@@ -123,34 +171,44 @@ void document(const char* name, const Bytes& bytes) {
             auto probe = sb::run(sb::Request{sb::request::ProbeImage{screened.document.media.at(media).data}});
             if (!probe) fail("probe");
         }
+        return 0;
     });
     report(name, bytes.size(), in_process, worker, p);
     std::printf("    %zu suspect pictures probed, %zu of them failed\n", screened.suspect_media.size(), probed);
+    std::printf("    the same work in-process (decode, picture screening and probes) %.1f ms: worker %.2fx\n",
+                ms(in_process_checked), worker / in_process_checked);
 }
 
 void workbook(const char* name, const Bytes& bytes) {
-    double in_process = bench::median_seconds(ROUNDS, [&] {
-        if (!sb::decode_book(bytes)) fail("in-process workbook");
-    });
-    double worker = timed([&] {
-        auto got = sb::run(sb::Request{sb::request::DecodeBook{Bytes(bytes.begin(), bytes.end())}});
-        if (!got || !std::holds_alternative<sb::Reply>(*got)) fail("workbook through the worker");
-        if (!std::holds_alternative<sb::reply::Book>(std::get<sb::Reply>(*got).value)) fail("not a workbook reply");
-    });
+    auto [in_process, worker] = side_by_side(
+        [&] {
+            auto decoded = sb::decode_book(bytes);
+            if (!decoded) fail("in-process workbook");
+            return decoded;
+        },
+        [&] {
+            auto got = sb::run(sb::Request{sb::request::DecodeBook{Bytes(bytes.begin(), bytes.end())}});
+            if (!got || !std::holds_alternative<sb::Reply>(*got)) fail("workbook through the worker");
+            if (!std::holds_alternative<sb::reply::Book>(std::get<sb::Reply>(*got).value)) fail("not a workbook reply");
+            return got;
+        });
     Parts p;
     p.request = bench::median_seconds(ROUNDS, [&] {
         Bytes encoded;
         sb::Request{sb::request::DecodeBook{Bytes(bytes.begin(), bytes.end())}}.put(encoded);
     });
-    sb::DecodedBook book;
-    p.decode = bench::median_seconds(ROUNDS, [&] { book = *sb::decode_book(bytes); });
+    p.decode = kept_seconds([&] { return sb::decode_book(bytes); });
+    sb::DecodedBook book = *sb::decode_book(bytes);
     Bytes reply;
+    sb::Reply made{sb::reply::Book{std::move(book)}};
     p.encode = bench::median_seconds(ROUNDS, [&] {
-        reply.clear();
-        sb::Reply{sb::reply::Book{book}}.put(reply);
+        reply = Bytes();
+        made.put(reply);
     });
-    p.take = bench::median_seconds(ROUNDS, [&] {
-        if (!tavrinel_wire::decode<sb::Reply>(reply)) fail("workbook reply decode");
+    p.take = kept_seconds([&] {
+        auto back = tavrinel_wire::decode<sb::Reply>(reply);
+        if (!back) fail("workbook reply decode");
+        return back;
     });
     report(name, bytes.size(), in_process, worker, p);
 }

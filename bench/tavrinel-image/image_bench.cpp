@@ -18,6 +18,7 @@
 #include <functional>
 #include <iterator>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "tavrinel-image/dispatch.h"
@@ -48,6 +49,20 @@ double median_ms(const std::function<void()>& work, int runs = RUNS) {
     }
     std::sort(times.begin(), times.end());
     return times[times.size() / 2];
+}
+
+// Medians of ours and the peer's runs taken in turn, so a change in the
+// shared machine's load falls on both alike.
+std::pair<double, double> median_pair_ms(const std::function<void()>& ours, const std::function<void()>& peer,
+                                         int runs = RUNS) {
+    std::vector<double> a, b;
+    for (int i = 0; i < runs; ++i) {
+        a.push_back(median_ms(ours, 1));
+        b.push_back(median_ms(peer, 1));
+    }
+    std::sort(a.begin(), a.end());
+    std::sort(b.begin(), b.end());
+    return {a[a.size() / 2], b[b.size() / 2]};
 }
 
 // Runs this program again with `args`; its standard output goes to `out`
@@ -231,20 +246,22 @@ int main(int argc, char** argv) {
     const std::string dir = argc > 1 ? argv[1] : TAVRINEL_BENCH_INPUTS;
     const std::string make = "/usr/bin/python3 " TAVRINEL_BENCH_SOURCE "/make_inputs.py " + dir;
     if (std::system(make.c_str()) != 0) return 1;
-    std::printf("load average before: %s; medians of %d runs\n", load().c_str(), RUNS);
+    std::printf("load average before: %s; medians of %d runs, ours and the peer's in turn (%d for the covers)\n",
+                load().c_str(), RUNS, 3 * RUNS);
 
     for (const char* name : {"photo.jpg", "photo-progressive.jpg"}) {
         const Bytes file = read_file(dir + "/" + name);
         const std::string label = std::string(name) + " to cover 300 x 200";
-        const double ours = median_ms([&] { keep(ours_cover(file, 300, 200).data().data()); });
-        const double peer = median_ms([&] { keep(turbo_cover(file, 300, 200).data().data()); });
+        const auto [ours, peer] = median_pair_ms([&] { keep(ours_cover(file, 300, 200).data().data()); },
+                                                 [&] { keep(turbo_cover(file, 300, 200).data().data()); }, 3 * RUNS);
         const std::string path = dir + "/" + name;
         const long ours_kib = peak_above_baseline_kib("ours-cover", path);
         const long peer_kib = peak_above_baseline_kib("turbo-cover", path);
         row(label.c_str(), ours, peer, ours_kib, peer_kib);
         int w, h;
-        const double ours_full = median_ms([&] { keep(tavrinel_image::jpeg::decode_reduced(file, 1)->rgba.data()); });
-        const double peer_full = median_ms([&] { keep(turbo_decode(file, 1, w, h).data()); });
+        const auto [ours_full, peer_full] =
+            median_pair_ms([&] { keep(tavrinel_image::jpeg::decode_reduced(file, 1)->rgba.data()); },
+                           [&] { keep(turbo_decode(file, 1, w, h).data()); });
         const long ours_full_kib = peak_above_baseline_kib("ours-jpeg", path);
         const long peer_full_kib = peak_above_baseline_kib("turbo-jpeg", path);
         row((std::string(name) + " full size").c_str(), ours_full, peer_full, ours_full_kib, peer_full_kib);
@@ -253,14 +270,16 @@ int main(int argc, char** argv) {
     for (const char* name : {"photo.png", "screenshot.png"}) {
         const Bytes file = read_file(dir + "/" + name);
         std::uint32_t w, h;
-        const double ours1 = median_ms([&] { keep(tavrinel_image::png::decode_reduced(file, 1)->rgba.data()); });
-        const double peer1 = median_ms([&] { keep(spng_decode(file, w, h).data()); });
+        const auto [ours1, peer1] =
+            median_pair_ms([&] { keep(tavrinel_image::png::decode_reduced(file, 1)->rgba.data()); },
+                           [&] { keep(spng_decode(file, w, h).data()); });
         row((std::string(name) + " factor 1").c_str(), ours1, peer1);
-        const double ours8 = median_ms([&] { keep(tavrinel_image::png::decode_reduced(file, 8)->rgba.data()); });
-        const double peer8 = median_ms([&] {
-            Bytes px = spng_decode(file, w, h);
-            keep(tavrinel_image::downscale(tavrinel_image::Image{std::move(px), w, h}, 8).rgba.data());
-        });
+        const auto [ours8, peer8] = median_pair_ms(
+            [&] { keep(tavrinel_image::png::decode_reduced(file, 8)->rgba.data()); },
+            [&] {
+                Bytes px = spng_decode(file, w, h);
+                keep(tavrinel_image::downscale(tavrinel_image::Image{std::move(px), w, h}, 8).rgba.data());
+            });
         const std::string path = dir + "/" + name;
         row((std::string(name) + " factor 8 (peer: full, then downscale)").c_str(), ours8, peer8,
             peak_above_baseline_kib("ours-png8", path), peak_above_baseline_kib("spng-png8", path));
@@ -268,8 +287,8 @@ int main(int argc, char** argv) {
 
     {
         const Bytes file = read_file(dir + "/picture.gif");
-        const double ours = median_ms([&] { keep(tavrinel_image::gif::decode(file)->rgba.data()); });
-        const double peer = median_ms([&] { keep(giflib_decode(file).data()); });
+        const auto [ours, peer] = median_pair_ms([&] { keep(tavrinel_image::gif::decode(file)->rgba.data()); },
+                                                 [&] { keep(giflib_decode(file).data()); });
         row("picture.gif 1000 x 1000", ours, peer);
     }
 

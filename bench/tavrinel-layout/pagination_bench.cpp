@@ -5,7 +5,9 @@
 // conversion left out. Then our page counts beside Writer's over the word
 // corpus, Writer given the bundle faces through a fontconfig folder, and
 // whether each explicit page break and new-page section puts the same words
-// first on a page.
+// first on a page; and the page counts again with the tables nested in cells
+// taken out, since Writer fits a nested table into its cell where we keep its
+// grid widths.
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -217,6 +219,14 @@ std::set<Words> writer_page_starts(const fs::path& pdf) {
     return out;
 }
 
+void drop_nested_tables(std::vector<tm::Block>& blocks) {
+    for (tm::Block& b : blocks)
+        if (tm::Table* t = b.table())
+            for (tm::TableRow& row : t->rows)
+                for (tm::TableCell& cell : row.cells)
+                    std::erase_if(cell.blocks, [](const tm::Block& inner) { return inner.table() != nullptr; });
+}
+
 }  // namespace
 
 // With "ours" only our figures are measured.
@@ -290,14 +300,20 @@ int main(int argc, char** argv) {
     if (ours_only) return 0;
 
     // The word corpus, for the page counts.
-    std::vector<fs::path> corpus_files;
-    std::vector<tm::Document> corpus_docs;
+    std::vector<fs::path> corpus_files, flat_files;
+    std::vector<tm::Document> corpus_docs, flat_docs;
     for (int i = 0; i < 8; ++i) {
         Corpus corpus(900 + unsigned(i));
+        tm::Document generated = corpus.document();
         corpus_files.push_back(dir / ("corpus" + std::to_string(i) + ".docx"));
-        auto doc = through_docx(corpus.document(), corpus_files.back());
+        auto doc = through_docx(generated, corpus_files.back());
         if (!doc) return 1;
         corpus_docs.push_back(std::move(*doc));
+        for (tm::Section& section : generated.sections) drop_nested_tables(section.blocks);
+        flat_files.push_back(dir / ("flat" + std::to_string(i) + ".docx"));
+        auto flat = through_docx(generated, flat_files.back());
+        if (!flat) return 1;
+        flat_docs.push_back(std::move(*flat));
     }
     tm::Document one_page;
     {
@@ -314,6 +330,7 @@ int main(int argc, char** argv) {
         fs::copy_file(large_file, inputs.back(), fs::copy_options::overwrite_existing);
     }
     inputs.insert(inputs.end(), corpus_files.begin(), corpus_files.end());
+    inputs.insert(inputs.end(), flat_files.begin(), flat_files.end());
     const std::vector<double> ends = writer_to_pdf(dir, inputs);
     std::printf("load average %s", load().c_str());
     if (ends.empty()) {
@@ -328,15 +345,16 @@ int main(int argc, char** argv) {
         "start-up %.0f ms and the one-page %.0f ms left out)\n",
         (large_times[1] - one) * 1e3, pdf_pages(writer_pdf(dir, inputs[2])), ends[0] * 1e3, one * 1e3);
 
-    std::printf("\n%-10s %6s %7s %22s %22s\n", "document", "ours", "Writer", "breaks opening, ours",
-                "breaks opening, Writer");
+    std::printf("\n%-10s %6s %7s %22s %22s %22s\n", "document", "ours", "Writer", "breaks opening, ours",
+                "breaks opening, Writer", "no nested tables: ours/W");
     for (std::size_t i = 0; i < corpus_docs.size(); ++i) {
         const Laidout laid = layout_document_with_outline(fonts(), corpus_docs[i]);
         const fs::path pdf = writer_pdf(dir, corpus_files[i]);
         const std::vector<Words> leads = break_leads(corpus_docs[i]);
-        std::printf("%-10s %6zu %7zu %18zu/%-3zu %18zu/%-3zu\n", corpus_files[i].stem().c_str(), laid.pages.size(),
-                    pdf_pages(pdf), opening(leads, our_page_starts(laid)), leads.size(),
-                    opening(leads, writer_page_starts(pdf)), leads.size());
+        std::printf("%-10s %6zu %7zu %18zu/%-3zu %18zu/%-3zu %18zu/%-3zu\n", corpus_files[i].stem().c_str(),
+                    laid.pages.size(), pdf_pages(pdf), opening(leads, our_page_starts(laid)), leads.size(),
+                    opening(leads, writer_page_starts(pdf)), leads.size(), pages_of(flat_docs[i]),
+                    pdf_pages(writer_pdf(dir, flat_files[i])));
     }
     fs::remove_all(dir);
     return 0;

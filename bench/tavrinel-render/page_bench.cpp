@@ -14,22 +14,16 @@
 #include <string>
 #include <vector>
 
+#include "page_scene.h"
 #include "tavrinel-fontpack/fontpack.h"
-#include "tavrinel-layout/shape.h"
-#include "tavrinel-raster/png.h"
-#include "tavrinel-render/raster.h"
 
 namespace {
 
 namespace doc = tavrinel_layout::document;
 using tavrinel_layout::font::FontStore;
 
-constexpr tavrinel_layout::font::FontId SERIF = 23;
-constexpr std::int64_t PT = 12700;
-
-const char* const SENTENCE =
-    "The quick brown fox jumps over the lazy dog while the committee reviews its annual budget, "
-    "and several officials expect the final figures to differ from the first estimate. ";
+using render_scenes::PT;
+using render_scenes::SERIF;
 
 struct Fixture {
     FontStore store;
@@ -40,35 +34,7 @@ struct Fixture {
         static tavrinel_fontpack::Bundle bundle(
             tavrinel_fontpack::manifest(), [] { return std::vector<std::filesystem::path>{TAVRINEL_FONTS_BUILD_DIR}; });
         store = *FontStore::from_bundle([](std::string_view n) { return bundle.get(n); });
-        page.width = {8 * 914400 + 457200};
-        page.height = {11 * 914400};
-        std::string text;
-        while (text.size() < 5000) text += SENTENCE;
-        auto shared = std::make_shared<const std::string>(text);
-        const auto glyphs = tavrinel_layout::shape::shape_segment_with_options(
-            store.faces[SERIF], SERIF, text, 0, text.size(), {11 * PT}, {"en", false, true});
-        const std::int64_t left = 914400, width = 6 * 914400 + 457200;
-        std::size_t at = 0;
-        for (int line = 0; line < 33 && at < glyphs.size(); ++line) {
-            doc::Glyphs run{{}, shared, {11 * PT}, {914400 + (line + 1) * 14 * PT}, SERIF, 0x202020, false};
-            std::int64_t x = 0;
-            for (; at < glyphs.size() && x + glyphs[at].advance.emu < width; ++at) {
-                run.glyphs.push_back({{glyphs[at].cluster, glyphs[at].cluster + 1}, {left + x}, {0}, glyphs[at].glyph});
-                x += glyphs[at].advance.emu;
-            }
-            page.items.push_back(std::move(run));
-            if (line % 10 == 9)
-                page.items.push_back(
-                    doc::Rect{{left}, {914400 + (line + 1) * 14 * PT + 4 * PT}, {width}, {PT / 2}, 0x808080});
-        }
-        std::vector<std::uint8_t> px(400 * 300 * 4);
-        for (std::size_t i = 0; i < px.size(); i += 4)
-            px[i] = static_cast<std::uint8_t>(i), px[i + 1] = 90, px[i + 2] = 160, px[i + 3] = 255;
-        media.emplace(
-            "photo.png",
-            tavrinel_text_model::Media{
-                "image/png", tavrinel_raster::png::encode(*tavrinel_raster::pixmap::Pixmap::from_vec(px, 400, 300))});
-        page.items.push_back(doc::Image{"photo.png", {left}, {914400 + 35 * 14 * PT}, {3 * 914400}, {914400 * 9 / 4}});
+        page = render_scenes::dense_page(store, media);
     }
 
     std::size_t glyph_count() const {
@@ -84,9 +50,7 @@ Fixture& fixture() {
     return f;
 }
 
-std::uint32_t pixels(doc::Length l, float dpi) {
-    return static_cast<std::uint32_t>(static_cast<float>(l.emu) * dpi / 914400.0f);
-}
+using render_scenes::pixels;
 
 void Page_Tavrinel(benchmark::State& state) {
     const float dpi = static_cast<float>(state.range(0));

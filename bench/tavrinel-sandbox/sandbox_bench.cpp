@@ -2,7 +2,8 @@
 // executed without limits, filter or threads, echoing frames over pipes in
 // the caller's own thread; and cat(1) pushing a file through a pipe.
 //
-//   bench-sandbox            runs everything; medians of several rounds
+//   bench-sandbox [warm|large|start]   runs everything, or the one part
+//                                      named; medians of several rounds
 // The program is its own worker ("--tavrinel-parse-worker") and plain child
 // ("--plain-echo").
 #include <fcntl.h>
@@ -284,8 +285,12 @@ void starting() {
 int main(int argc, char** argv) {
     if (argc >= 2 && std::string_view(argv[1]) == "--tavrinel-parse-worker") worker();
     if (argc >= 2 && std::string_view(argv[1]) == "--plain-echo") return plain_echo();
-    warm_request();
-    large_reply();
-    starting();
+    std::string_view only = argc >= 2 ? argv[1] : "";
+    double load[3] = {};
+    if (getloadavg(load, 3) == 3) std::printf("load average %.2f %.2f %.2f\n", load[0], load[1], load[2]);
+    if (only.empty() || only == "warm") warm_request();
+    if (only.empty() || only == "large") large_reply();
+    if (only.empty() || only == "start") starting();
+    if (getloadavg(load, 3) == 3) std::printf("load average %.2f %.2f %.2f\n", load[0], load[1], load[2]);
     return 0;
 }

@@ -7,14 +7,6 @@
 
 namespace tavrinel_image::jpeg::idct {
 
-namespace {
-
-std::uint8_t level(std::int64_t value) {
-    return value < -128 ? 0 : value + 128 >= 255 ? 255 : static_cast<std::uint8_t>(value + 128);
-}
-
-}  // namespace
-
 void portable(const std::int16_t* coef, std::uint64_t stride, const Quant& q, std::uint64_t n, std::uint8_t* out,
               std::uint64_t out_stride) {
     if (n == 1) {
@@ -23,19 +15,7 @@ void portable(const std::int16_t* coef, std::uint64_t stride, const Quant& q, st
         out[0] = level((t * tables::IDCT[0][0] + 32768) >> 16);
         return;
     }
-    if (n == 2) {
-        // Every factor of the 2-point form is T[0][0]; the sums are the same.
-        constexpr std::int64_t k = tables::IDCT[0][0];
-        const std::int64_t a = std::int64_t{coef[0]} * q[0], b = std::int64_t{coef[stride]} * q[8];
-        const std::int64_t c = std::int64_t{coef[1]} * q[1], d = std::int64_t{coef[stride + 1]} * q[9];
-        const std::int64_t t00 = (128 + k * (a + b)) >> 8, t10 = (128 + k * (a - b)) >> 8;
-        const std::int64_t t01 = (128 + k * (c + d)) >> 8, t11 = (128 + k * (c - d)) >> 8;
-        out[0] = level((32768 + k * (t00 + t01)) >> 16);
-        out[1] = level((32768 + k * (t00 - t01)) >> 16);
-        out[out_stride] = level((32768 + k * (t10 + t11)) >> 16);
-        out[out_stride + 1] = level((32768 + k * (t10 - t11)) >> 16);
-        return;
-    }
+    if (n == 2) return two(coef, stride, q, out, out_stride);
     const std::uint64_t step = 8 / n;
     std::array<std::int64_t, 64> tmp;
     std::uint64_t columns = 0;  // columns up to the last one holding a coefficient

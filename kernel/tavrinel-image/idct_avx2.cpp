@@ -64,10 +64,61 @@ TAVRINEL_IDCT_TARGET inline bool below_limit(__m256i m) {
     return _mm256_testz_si256(over, over) != 0;
 }
 
-}  // namespace
+// Level shift, clamp to 0 … 255 by saturating packs, and rows of eight;
+// res[y] holds row y.
+TAVRINEL_IDCT_TARGET inline void store(__m256i res[8], std::uint8_t* out, std::uint64_t out_stride) {
+    const __m256i bias = _mm256_set1_epi32(128);
+    for (int y = 0; y < 8; ++y) res[y] = _mm256_add_epi32(res[y], bias);
+    const __m256i order = _mm256_setr_epi32(0, 4, 1, 5, 2, 6, 3, 7);
+    for (int half = 0; half < 2; ++half) {
+        const __m256i* r = res + 4 * half;
+        const __m256i a = _mm256_packs_epi32(r[0], r[1]), b = _mm256_packs_epi32(r[2], r[3]);
+        const __m256i bytes = _mm256_permutevar8x32_epi32(_mm256_packus_epi16(a, b), order);
+        alignas(32) std::uint8_t rows4[32];
+        _mm256_store_si256(reinterpret_cast<__m256i*>(rows4), bytes);
+        for (int i = 0; i < 4; ++i) std::memcpy(out + (4 * half + i) * out_stride, rows4 + 8 * i, 8);
+    }
+}
 
-TAVRINEL_IDCT_TARGET bool full_avx2(const std::int16_t* coef, const Quant& q, std::uint8_t* out,
-                                    std::uint64_t out_stride) {
+// The factors of terms a and b for output k as one pair of 16-bit lanes.
+constexpr std::int32_t pair(int a, int b, int k) {
+    return static_cast<std::int32_t>((static_cast<std::uint32_t>(tables::IDCT[b][k]) << 16) |
+                                     (static_cast<std::uint32_t>(tables::IDCT[a][k]) & 0xFFFF));
+}
+
+// pass() over 16-bit inputs: p02 holds terms 0 and 2 side by side in each
+// 32-bit lane (p46, p13, p57 likewise), so madd forms two products a step.
+// The sums are pass()'s: every product is exact, and four pairs of
+// |x| < 2^15 times |T| ≤ 2009 stay far below 2^31.
+template <int Shift>
+TAVRINEL_IDCT_TARGET inline void pass16(__m256i p02, __m256i p46, __m256i p13, __m256i p57, __m256i out[8],
+                                        __m256i round) {
+    for (int k = 0; k < 4; ++k) {
+        const __m256i even =
+            _mm256_add_epi32(round, _mm256_add_epi32(_mm256_madd_epi16(p02, _mm256_set1_epi32(pair(0, 2, k))),
+                                                     _mm256_madd_epi16(p46, _mm256_set1_epi32(pair(4, 6, k)))));
+        const __m256i odd = _mm256_add_epi32(_mm256_madd_epi16(p13, _mm256_set1_epi32(pair(1, 3, k))),
+                                             _mm256_madd_epi16(p57, _mm256_set1_epi32(pair(5, 7, k))));
+        out[k] = _mm256_srai_epi32(_mm256_add_epi32(even, odd), Shift);
+        out[7 - k] = _mm256_srai_epi32(_mm256_sub_epi32(even, odd), Shift);
+    }
+}
+
+// Two vectors of 32-bit lanes holding 16-bit values, as 16-bit pairs.
+TAVRINEL_IDCT_TARGET inline __m256i join(__m256i lo, __m256i hi) {
+    return _mm256_or_si256(_mm256_and_si256(lo, _mm256_set1_epi32(0xFFFF)), _mm256_slli_epi32(hi, 16));
+}
+
+TAVRINEL_IDCT_TARGET inline std::uint32_t top_u16(__m256i v) {
+    __m128i m = _mm_max_epu16(_mm256_castsi256_si128(v), _mm256_extracti128_si256(v, 1));
+    m = _mm_max_epu16(m, _mm_srli_si128(m, 8));
+    m = _mm_max_epu16(m, _mm_srli_si128(m, 4));
+    m = _mm_max_epu16(m, _mm_srli_si128(m, 2));
+    return static_cast<std::uint32_t>(_mm_cvtsi128_si32(m)) & 0xFFFF;
+}
+
+TAVRINEL_IDCT_TARGET bool full_32(const std::int16_t* coef, const Quant& q, std::uint8_t* out,
+                                  std::uint64_t out_stride) {
     // Rows of the dequantised block: row v holds frequencies (v, u = 0 … 7).
     // |coefficient| · quantiser must stay below the limit before a product
     // is formed, as 32 bits cannot hold every such product.
@@ -96,18 +147,61 @@ TAVRINEL_IDCT_TARGET bool full_avx2(const std::int16_t* coef, const Quant& q, st
     __m256i res[8];
     pass<16>(tmp, res, _mm256_set1_epi32(32768));
     transpose(res);
-    // Level shift and clamp to 0 … 255 by saturating packs, then rows of eight.
-    const __m256i bias = _mm256_set1_epi32(128);
-    for (int y = 0; y < 8; ++y) res[y] = _mm256_add_epi32(res[y], bias);
-    const __m256i order = _mm256_setr_epi32(0, 4, 1, 5, 2, 6, 3, 7);
-    for (int half = 0; half < 2; ++half) {
-        const __m256i* r = res + 4 * half;
-        const __m256i a = _mm256_packs_epi32(r[0], r[1]), b = _mm256_packs_epi32(r[2], r[3]);
-        const __m256i bytes = _mm256_permutevar8x32_epi32(_mm256_packus_epi16(a, b), order);
-        alignas(32) std::uint8_t rows4[32];
-        _mm256_store_si256(reinterpret_cast<__m256i*>(rows4), bytes);
-        for (int i = 0; i < 4; ++i) std::memcpy(out + (4 * half + i) * out_stride, rows4 + 8 * i, 8);
+    store(res, out, out_stride);
+    return true;
+}
+
+}  // namespace
+
+TAVRINEL_IDCT_TARGET bool full_avx2(const std::int16_t* coef, const Quant& q, std::uint8_t* out,
+                                    std::uint64_t out_stride) {
+    // Two rows a register: c[i] holds rows 2i and 2i + 1.
+    __m256i c[4], k[4];
+    __m256i c_max = _mm256_setzero_si256(), q_max = _mm256_setzero_si256();
+    for (int i = 0; i < 4; ++i) {
+        c[i] = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(coef + 16 * i));
+        k[i] = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(q.data() + 16 * i));
+        c_max = _mm256_max_epu16(c_max, _mm256_abs_epi16(c[i]));
+        q_max = _mm256_max_epu16(q_max, k[i]);
     }
+    // Whether anything but the DC term is set: lane 0 of c[0] masked out.
+    const __m256i first =
+        _mm256_and_si256(c[0], _mm256_setr_epi16(0, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1));
+    const __m256i ac = _mm256_or_si256(_mm256_or_si256(first, c[1]), _mm256_or_si256(c[2], c[3]));
+    if (_mm256_testz_si256(ac, ac)) {
+        // A flat block: the portable form's own shortcut, the same integers.
+        const std::int64_t t = (128 + std::int64_t{coef[0]} * q[0] * tables::IDCT[0][0]) >> 8;
+        const std::int64_t v = ((t * tables::IDCT[0][0] + 32768) >> 16) + 128;
+        const std::uint8_t level = v < 0 ? 0 : v > 255 ? 255 : static_cast<std::uint8_t>(v);
+        for (int y = 0; y < 8; ++y) std::memset(out + y * out_stride, level, 8);
+        return true;
+    }
+    // Products below 2^15 in magnitude fit 16-bit lanes; larger ones take
+    // the 32-bit form.
+    if (std::uint64_t{top_u16(c_max)} * top_u16(q_max) >= 32768) return full_32(coef, q, out, out_stride);
+    __m256i d[4];
+    for (int i = 0; i < 4; ++i) d[i] = _mm256_mullo_epi16(c[i], k[i]);
+    // Pairs of rows (v, v + 2) per column u, all eight columns a register.
+    const __m256i lo0 = _mm256_unpacklo_epi16(d[0], d[1]), hi0 = _mm256_unpackhi_epi16(d[0], d[1]);
+    const __m256i lo1 = _mm256_unpacklo_epi16(d[2], d[3]), hi1 = _mm256_unpackhi_epi16(d[2], d[3]);
+    const __m256i p02 = _mm256_permute2x128_si256(lo0, hi0, 0x20), p13 = _mm256_permute2x128_si256(lo0, hi0, 0x31);
+    const __m256i p46 = _mm256_permute2x128_si256(lo1, hi1, 0x20), p57 = _mm256_permute2x128_si256(lo1, hi1, 0x31);
+    // Columns first: lanes are u; tmp[y] holds (y, u = 0 … 7).
+    __m256i tmp[8];
+    pass16<8>(p02, p46, p13, p57, tmp, _mm256_set1_epi32(128));
+    // Then rows: lanes become y, terms run over u; res[x] holds (y = 0 … 7, x).
+    transpose(tmp);
+    const __m256i m = max_abs(tmp);
+    __m256i res[8];
+    if (_mm256_testz_si256(m, _mm256_set1_epi32(~0x7FFF))) {
+        pass16<16>(join(tmp[0], tmp[2]), join(tmp[4], tmp[6]), join(tmp[1], tmp[3]), join(tmp[5], tmp[7]), res,
+                   _mm256_set1_epi32(32768));
+    } else {
+        if (!below_limit(m)) return false;
+        pass<16>(tmp, res, _mm256_set1_epi32(32768));
+    }
+    transpose(res);
+    store(res, out, out_stride);
     return true;
 }
 

@@ -39,10 +39,12 @@ std::size_t skip_entropy(std::span<const std::uint8_t> data, std::size_t pos) {
 }
 
 struct Component {
-    std::vector<std::int16_t> coeffs;
+    std::vector<std::int16_t> coeffs;  // every block, or one MCU row's when decoding in strips
+    std::uint64_t first_row = 0;       // block row of coeffs[0]
     std::uint64_t h = 1, v = 1, tq = 0;
     std::uint64_t blocks_w = 0, blocks_h = 0;
     std::uint64_t per_block = 64, block_size = 8;
+    std::uint32_t need = 64;  // zig-zag positions from here on fall outside the kept corner
     std::int32_t dc_pred = 0;
     std::uint8_t id = 0;
 };
@@ -57,7 +59,20 @@ struct Frame {
 struct ScanPart {
     Component* c;
     std::uint32_t dc, ac;
+    bool skipping = false;  // coefficients past the kept corner are walked by skip()
 };
+
+// Samples of one component: a ring of the last rows transformed.
+struct Plane {
+    std::vector<std::uint8_t> samples;
+    std::uint64_t width = 0, height = 0;
+    std::uint64_t ring = 1;  // rows held
+
+    std::uint8_t* row(std::uint64_t y) { return samples.data() + y % ring * width; }
+    const std::uint8_t* row(std::uint64_t y) const { return samples.data() + y % ring * width; }
+};
+
+class Sampler;
 
 class Decoder {
   public:
@@ -75,7 +90,10 @@ class Decoder {
                           std::uint32_t al, Bits& in);
     Result<void> ac_refine(const ScanPart& part, std::int16_t* coef, std::uint32_t ss, std::uint32_t se,
                            std::uint32_t al, Bits& in);
-    Image output() const;
+    void allocate();
+    void start_output();
+    void emit(std::uint64_t end);
+    void strip_done(std::uint64_t mcu_row, bool last);
 
     std::span<const std::uint8_t> data_;
     std::uint32_t scale_;
@@ -86,11 +104,21 @@ class Decoder {
     std::optional<Frame> frame_;
     std::uint32_t eobrun_ = 0;
     std::uint32_t scans_ = 0;
+    // A sequential frame with a single scan is decoded an MCU row at a
+    // time, each row transformed and converted while still in cache.
+    bool strips_ = false;
+    bool streamed_ = false;
+    bool allocated_ = false;
+    Image image_;
+    std::vector<Plane> planes_;
+    std::vector<Sampler> samplers_;
+    std::vector<std::uint8_t> rows_;
+    std::uint64_t emitted_ = 0;
 };
 
 }  // namespace
 
-void Huff::define(std::span<const std::uint8_t, 16> counts, std::span<const std::uint8_t> values) {
+void Huff::define(std::span<const std::uint8_t, 16> counts, std::span<const std::uint8_t> values, bool skipping) {
     values_.assign(values.begin(), values.end());
     fast_.fill(0);
     maxcode_.fill(-1);
@@ -125,6 +153,31 @@ void Huff::define(std::span<const std::uint8_t, 16> counts, std::span<const std:
         const std::int32_t raw = static_cast<std::int32_t>((i << len) & ((1u << FAST_BITS) - 1)) >> (FAST_BITS - size);
         const std::int32_t value = raw < (1 << (size - 1)) ? raw - (1 << size) + 1 : raw;
         fast_ac_[i] = value * 256 + static_cast<std::int32_t>(run << 4 | (len + size));
+    }
+    // Symbols one after another inside the window: each from the bits left
+    // after the one before, as long as code and value fit what remains.
+    skip_.clear();
+    if (!skipping) return;
+    skip_.assign(1u << SKIP_BITS, 0);
+    constexpr std::uint32_t mask = (1u << SKIP_BITS) - 1;
+    for (std::uint32_t i = 0; i < (1u << SKIP_BITS); ++i) {
+        std::uint32_t used = 0, advance = 0;
+        bool end = false;
+        while (used < SKIP_BITS) {
+            const std::uint16_t e = fast_[((i << used) & mask) >> (SKIP_BITS - FAST_BITS)];
+            const std::uint32_t len = e >> 8, rs = e & 0xFF, run = rs >> 4, size = rs & 15;
+            if (!e || used + len + size > SKIP_BITS) break;
+            const std::uint32_t step = size ? run + 1 : run == 15 ? 16 : 0;
+            if (advance + step > 63) break;
+            used += len + size;
+            advance += step;
+            if (size == 0 && run != 15) {
+                end = true;
+                break;
+            }
+        }
+        // An advance of 127 marks "none": no block has room for it.
+        skip_[i] = static_cast<std::uint16_t>(used ? advance << 5 | (end ? 16u : 0u) | used : 127u << 5);
     }
 }
 
@@ -214,6 +267,7 @@ Result<void> Decoder::frame(std::span<const std::uint8_t> seg, std::uint8_t mark
         if (m == 0xDA && ++scans > MAX_SCANS) return invalid(message::TOO_MANY_SCANS);
         p = m == 0xDA ? skip_entropy(data_, next) : next;
     }
+    strips_ = marker != 0xC2 && scans == scans_ + 1;
     for (std::uint32_t i = 0; i < count; ++i) {
         const std::uint8_t* c = seg.data() + 6 + 3 * i;
         Component comp;
@@ -235,6 +289,7 @@ Result<void> Decoder::frame(std::span<const std::uint8_t> seg, std::uint8_t mark
         if (f.hmax % c.h == 0 && f.vmax % c.v == 0 && f.hmax / c.h == f.vmax / c.v) {
             c.block_size = std::min<std::uint64_t>(8, f.hmax / c.h * 8 / scale_);
         }
+        c.need = c.block_size == 8 ? 64 : c.block_size == 4 ? 25 : c.block_size == 2 ? 5 : 1;
         if (c.block_size == 8) {
             c.per_block = 64;
         } else if (!f.progressive) {
@@ -242,10 +297,20 @@ Result<void> Decoder::frame(std::span<const std::uint8_t> seg, std::uint8_t mark
         } else {
             c.per_block = c.block_size == 1 ? 1 : 64;
         }
-        c.coeffs.assign(c.blocks_w * c.blocks_h * c.per_block, 0);
     }
     frame_ = std::move(f);
+    streamed_ = allocated_ = false;
+    for (Component& c : frame_->components) c.coeffs.clear();
+    if (!strips_) allocate();
     return {};
+}
+
+void Decoder::allocate() {
+    allocated_ = true;
+    for (Component& c : frame_->components) {
+        c.first_row = 0;
+        c.coeffs.assign(c.blocks_w * c.blocks_h * c.per_block, 0);
+    }
 }
 
 Result<void> Decoder::huffman(std::span<const std::uint8_t> seg) {
@@ -258,7 +323,7 @@ Result<void> Decoder::huffman(std::span<const std::uint8_t> seg) {
         p += 17;
         if (total > seg.size() - p) return fail(Kind::Truncated);
         Huff& table = (tc >> 4) ? ac_[(tc & 15) % 4] : dc_[(tc & 15) % 4];
-        table.define(counts, seg.subspan(p, total));
+        table.define(counts, seg.subspan(p, total), scale_ > 1 && (tc >> 4) != 0);
         p += total;
     }
     return {};
@@ -298,18 +363,47 @@ std::int16_t shifted(std::int32_t v, std::uint32_t al) {
     return static_cast<std::int16_t>(static_cast<std::uint32_t>(v) << (al & 15));
 }
 
-Result<void> Decoder::block(const ScanPart& part, std::int16_t* coef, std::uint32_t ss, std::uint32_t se,
-                            std::uint32_t ah, std::uint32_t al, Bits& in) {
+[[gnu::always_inline]] inline Result<void> Decoder::block(const ScanPart& part, std::int16_t* coef, std::uint32_t ss,
+                                                          std::uint32_t se, std::uint32_t ah, std::uint32_t al,
+                                                          Bits& in) {
     Component& c = *part.c;
     if (!frame_->progressive) {
-        TAVRINEL_LET(t, dc_[part.dc].decode(in));
+        if (in.count < 32) in.refill();
+        std::uint32_t t;
+        if (const std::uint16_t e = dc_[part.dc].fast(in)) {
+            in.acc <<= e >> 8;
+            in.count -= e >> 8;
+            t = e & 0xFF;
+        } else {
+            TAVRINEL_TRY_SET(t, dc_[part.dc].decode(in));
+        }
         c.dc_pred = wrap_add(c.dc_pred, in.receive_extend(t));
         const bool full = c.per_block == 64;
         static const Slot corner2(2), corner4(4);
         const Slot* slot = c.block_size == 2 ? &corner2 : c.block_size == 4 ? &corner4 : nullptr;
         coef[0] = static_cast<std::int16_t>(c.dc_pred);
         const Huff& table = ac_[part.ac];
+        const std::uint32_t need = c.need;
+        const bool skipping = part.skipping;
         for (std::uint32_t k = 1; k < 64;) {
+            if (k >= need && skipping) {
+                // Several symbols a look-up, while they end before the block
+                // does; near its end one at a time as below.
+                bool end = false;
+                for (;;) {
+                    if (in.count < 32) in.refill();
+                    const std::uint16_t e = table.skip(in);
+                    if (k + (e >> 5) > 63) break;
+                    in.acc <<= e & 15;
+                    in.count -= e & 15;
+                    k += e >> 5;
+                    if (e & 16) {
+                        end = true;
+                        break;
+                    }
+                }
+                if (end) break;
+            }
             if (in.count < 32) in.refill();
             if (const std::int32_t f = table.fast_ac(in)) {
                 const std::uint32_t used = f & 15;
@@ -372,8 +466,18 @@ Result<void> Decoder::ac_first(const ScanPart& part, std::int16_t* coef, std::ui
         --eobrun_;
         return {};
     }
+    const Huff& table = ac_[part.ac];
     for (std::uint32_t k = ss; k <= se; ++k) {
-        TAVRINEL_LET(rs, ac_[part.ac].decode(in));
+        if (in.count < 32) in.refill();
+        // Code and value in one look-up, as block() does.
+        if (const std::int32_t f = table.fast_ac(in); f && k + ((f >> 4) & 15) <= 63) {
+            in.acc <<= f & 15;
+            in.count -= f & 15;
+            k += (f >> 4) & 15;
+            coef[ZIGZAG[k]] = shifted(f >> 8, al);
+            continue;
+        }
+        TAVRINEL_LET(rs, table.decode(in));
         const std::uint32_t r = rs >> 4, s = rs & 15;
         if (s) {
             k += r;
@@ -443,7 +547,8 @@ Result<std::size_t> Decoder::scan(std::span<const std::uint8_t> seg, std::size_t
         auto it =
             std::find_if(f.components.begin(), f.components.end(), [&](const Component& c) { return c.id == id; });
         if (it == f.components.end()) return invalid(message::SCAN_COMPONENT);
-        parts.push_back({&*it, static_cast<std::uint32_t>(sel >> 4) % 4, static_cast<std::uint32_t>(sel & 15) % 4});
+        const std::uint32_t ac = static_cast<std::uint32_t>(sel & 15) % 4;
+        parts.push_back({&*it, static_cast<std::uint32_t>(sel >> 4) % 4, ac, it->need < 64 && ac_[ac].skipping()});
     }
     const std::uint32_t ss = seg[1 + 2 * count], se = std::min<std::uint32_t>(seg[2 + 2 * count], 63);
     const std::uint32_t ah = seg[3 + 2 * count] >> 4, al = seg[3 + 2 * count] & 15;
@@ -452,6 +557,20 @@ Result<std::size_t> Decoder::scan(std::span<const std::uint8_t> seg, std::size_t
             std::any_of(parts.begin(), parts.end(), [](const ScanPart& p) { return p.c->block_size == 1; });
         if (count > 1) return invalid(message::MULTI_AC_SCAN);
         if (dc_only) return skip_entropy(data_, after);
+    }
+
+    if (streamed_) return skip_entropy(data_, after);
+    // A lone component goes in strips of one block row: with sampling
+    // factors above 1 its scan order is not the MCU rows'.
+    const bool strips =
+        strips_ && count == f.components.size() && (count > 1 || (parts[0].c->h == 1 && parts[0].c->v == 1));
+    if (strips_ && !strips) {
+        strips_ = false;
+        allocate();
+    }
+    if (strips) {
+        for (Component& c : f.components) c.coeffs.assign(c.blocks_w * c.v * c.per_block, 0);
+        start_output();
     }
 
     Bits in{data_, after};
@@ -463,7 +582,15 @@ Result<std::size_t> Decoder::scan(std::span<const std::uint8_t> seg, std::size_t
             scratch.fill(0);
             return scratch.data();
         }
-        return c.coeffs.data() + (by * c.blocks_w + bx) * c.per_block;
+        return c.coeffs.data() + ((by - c.first_row) * c.blocks_w + bx) * c.per_block;
+    };
+    // Before MCU row `my` in strips: its blocks start from zero.
+    auto begin_row = [&](std::uint64_t my) {
+        if (!strips) return;
+        for (Component& c : f.components) {
+            c.first_row = my * c.v;
+            std::fill(c.coeffs.begin(), c.coeffs.end(), std::int16_t{0});
+        }
     };
     std::uint64_t mcu = 0;
     auto next_mcu = [&] {
@@ -479,13 +606,16 @@ Result<std::size_t> Decoder::scan(std::span<const std::uint8_t> seg, std::size_t
         const std::uint64_t w = (f.width * c.h + f.hmax - 1) / f.hmax, h = (f.height * c.v + f.vmax - 1) / f.vmax;
         const std::uint64_t bw = (w + 7) / 8, bh = (h + 7) / 8;
         for (std::uint64_t by = 0; by < bh; ++by) {
+            begin_row(by);
             for (std::uint64_t bx = 0; bx < bw; ++bx) {
                 next_mcu();
                 TAVRINEL_TRY(block(parts[0], at(c, bx, by), ss, se, ah, al, in));
             }
+            if (strips) strip_done(by, by + 1 == bh);
         }
     } else {
         for (std::uint64_t my = 0; my < f.mcus_y; ++my) {
+            begin_row(my);
             for (std::uint64_t mx = 0; mx < f.mcus_x; ++mx) {
                 next_mcu();
                 for (const ScanPart& p : parts) {
@@ -496,33 +626,40 @@ Result<std::size_t> Decoder::scan(std::span<const std::uint8_t> seg, std::size_t
                     }
                 }
             }
+            if (strips) strip_done(my, my + 1 == f.mcus_y);
         }
     }
+    if (strips) streamed_ = true;
     return in.pos;
 }
 
-struct Plane {
-    std::vector<std::uint8_t> samples;
-    std::uint64_t width = 0, height = 0;
-};
-
-Plane transform(const Component& c, const std::array<std::uint16_t, 64>& q) {
-    Plane p;
+// Block rows [first, end) of the component's coefficients into the plane.
+void transform(const Component& c, const std::array<std::uint16_t, 64>& q, std::uint64_t first, std::uint64_t end,
+               Plane& p) {
     const std::uint64_t n = c.block_size;
-    p.width = c.blocks_w * n;
-    p.height = c.blocks_h * n;
-    p.samples.resize(p.width * p.height);
     // Kept corners are stored n wide; full blocks and progressive ones 8 wide.
     const std::uint64_t stride = c.per_block == 64 ? 8 : n;
     const bool wide = n == 8 && idct::have_avx2();
-    for (std::uint64_t by = 0; by < c.blocks_h; ++by) {
+    for (std::uint64_t by = first; by < end; ++by) {
+        std::uint8_t* const row = p.row(by * n);
+        const std::int16_t* const coefs = c.coeffs.data() + (by - c.first_row) * c.blocks_w * c.per_block;
         for (std::uint64_t bx = 0; bx < c.blocks_w; ++bx) {
-            const std::int16_t* coef = c.coeffs.data() + (by * c.blocks_w + bx) * c.per_block;
-            std::uint8_t* out = p.samples.data() + by * n * p.width + bx * n;
+            const std::int16_t* coef = coefs + bx * c.per_block;
+            std::uint8_t* out = row + bx * n;
+            if (n == 1) {
+                // What the portable form does for one coefficient, without the call.
+                const std::int64_t t = (128 + std::int64_t{coef[0]} * q[0] * tables::IDCT[0][0]) >> 8;
+                const std::int64_t v = ((t * tables::IDCT[0][0] + 32768) >> 16) + 128;
+                *out = v < 0 ? 0 : v > 255 ? 255 : static_cast<std::uint8_t>(v);
+                continue;
+            }
+            if (n == 2) {
+                idct::two(coef, stride, q, out, p.width);
+                continue;
+            }
             if (!wide || !idct::full_avx2(coef, q, out, p.width)) idct::portable(coef, stride, q, n, out, p.width);
         }
     }
-    return p;
 }
 
 // Samples of one component at output resolution, one row at a time.
@@ -543,7 +680,8 @@ class Sampler {
         last_y_ = static_cast<std::int64_t>(std::min((gv_ * out_h + f.vmax - 1) / f.vmax, plane.height)) - 1;
         xs_.resize(out_w);
         columns_ = static_cast<std::uint64_t>(std::max<std::int64_t>(last_x, 0)) + 1;
-        mixed_.resize(columns_);
+        // One column either side for the doubling step's edges.
+        mixed_.resize(columns_ + 2);
         for (std::uint64_t x = 0; x < out_w; ++x) {
             const std::int64_t px = static_cast<std::int64_t>(gh_ * (512 * x + 256) / (2 * f.hmax)) - 128;
             xs_[x] = {
@@ -552,24 +690,50 @@ class Sampler {
                     std::clamp<std::int64_t>((px >> 8) + 1, 0, std::max<std::int64_t>(last_x, 0))),
                 static_cast<std::int32_t>(px & 255)};
         }
+        // Twice as wide with the neighbours' 1 : 3 weights, the edges
+        // repeated: one step over the mixed columns does every column.
+        doubled_ = true;
+        for (std::uint64_t x = 0; x < out_w && doubled_; ++x) {
+            const std::int64_t j = static_cast<std::int64_t>(x / 2), a = x % 2 ? j : j - 1;
+            const std::int64_t last = static_cast<std::int64_t>(columns_) - 1;
+            doubled_ = a + 1 <= static_cast<std::int64_t>(columns_) &&
+                       xs_[x].x0 == std::clamp<std::int64_t>(a, 0, last) &&
+                       xs_[x].x1 == std::clamp<std::int64_t>(a + 1, 0, last) && xs_[x].fx == (x % 2 ? 64 : 192);
+        }
+        avx2_ = idct::have_avx2();
+    }
+
+    // The last plane row that output row y reads.
+    std::uint64_t last_row(std::uint64_t y) const {
+        if (direct_) return y;
+        const std::int64_t py = static_cast<std::int64_t>(gv_ * (512 * y + 256) / (2 * vmax_)) - 128;
+        return static_cast<std::uint64_t>(
+            std::clamp<std::int64_t>((py >> 8) + 1, 0, std::max<std::int64_t>(last_y_, 0)));
     }
 
     // Row y: the plane's own row where no resampling is needed, else `out`
     // filled with out_w samples.
     const std::uint8_t* row(std::uint64_t y, std::uint64_t out_w, std::uint8_t* out) const {
-        if (direct_) return plane_.samples.data() + y * plane_.width;
+        if (direct_) return plane_.row(y);
         const std::int64_t py = static_cast<std::int64_t>(gv_ * (512 * y + 256) / (2 * vmax_)) - 128;
         const std::int64_t top = std::max<std::int64_t>(last_y_, 0);
-        const std::uint8_t* r0 = plane_.samples.data() + std::clamp<std::int64_t>(py >> 8, 0, top) * plane_.width;
-        const std::uint8_t* r1 = plane_.samples.data() + std::clamp<std::int64_t>((py >> 8) + 1, 0, top) * plane_.width;
+        const std::uint8_t* r0 = plane_.row(std::clamp<std::int64_t>(py >> 8, 0, top));
+        const std::uint8_t* r1 = plane_.row(std::clamp<std::int64_t>((py >> 8) + 1, 0, top));
         // (a·(256 − fy) + fy·b) with a and b the horizontal mixes equals the
         // horizontal mix of the vertical mixes, so each plane column is mixed
         // vertically once. Every term stays below 2^25: 32 bits hold the sums.
         const std::int32_t fy = static_cast<std::int32_t>(py & 255);
-        for (std::uint64_t i = 0; i < columns_; ++i) mixed_[i] = r0[i] * (256 - fy) + r1[i] * fy;
+        std::int32_t* m = mixed_.data() + 1;
+        (avx2_ ? colour::mix_rows_avx2 : colour::mix_rows_portable)(r0, r1, fy, columns_, m);
+        if (doubled_) {
+            m[-1] = m[0];
+            m[columns_] = m[columns_ - 1];
+            (avx2_ ? colour::double_row_avx2 : colour::double_row_portable)(m, out_w, out);
+            return out;
+        }
         for (std::uint64_t x = 0; x < out_w; ++x) {
             const Column& c = xs_[x];
-            out[x] = static_cast<std::uint8_t>((mixed_[c.x0] * (256 - c.fx) + mixed_[c.x1] * c.fx + 32768) >> 16);
+            out[x] = static_cast<std::uint8_t>((m[c.x0] * (256 - c.fx) + m[c.x1] * c.fx + 32768) >> 16);
         }
         return out;
     }
@@ -585,35 +749,73 @@ class Sampler {
     std::uint64_t gh_ = 1, gv_ = 1, hmax_ = 1, vmax_ = 1;
     std::int64_t last_y_ = 0;
     bool direct_ = true;
+    bool doubled_ = false, avx2_ = false;
     std::vector<Column> xs_;
 };
 
-Image Decoder::output() const {
+void Decoder::start_output() {
     const Frame& f = *frame_;
-    Image image;
-    image.width = static_cast<std::uint32_t>((f.width + scale_ - 1) / scale_);
-    image.height = static_cast<std::uint32_t>((f.height + scale_ - 1) / scale_);
-    const std::uint64_t w = image.width, h = image.height;
-    image.rgba.resize(w * h * 4);
-    std::vector<Plane> planes;
-    std::vector<Sampler> samplers;
-    planes.reserve(f.components.size());
-    for (const Component& c : f.components) planes.push_back(transform(c, quant_[c.tq]));
+    image_ = Image{};
+    image_.width = static_cast<std::uint32_t>((f.width + scale_ - 1) / scale_);
+    image_.height = static_cast<std::uint32_t>((f.height + scale_ - 1) / scale_);
+    const std::uint64_t w = image_.width, h = image_.height;
+    image_.rgba.resize(w * h * 4);
+    planes_.assign(f.components.size(), Plane{});
+    samplers_.clear();
     for (std::size_t i = 0; i < f.components.size(); ++i) {
-        samplers.emplace_back(f.components[i], planes[i], f, scale_, w, h);
+        const Component& c = f.components[i];
+        Plane& p = planes_[i];
+        p.width = c.blocks_w * c.block_size;
+        p.height = c.blocks_h * c.block_size;
+        // Three MCU rows: the one just decoded and the rows either side
+        // that vertical resampling reads.
+        p.ring = std::min(p.height, 3 * c.v * c.block_size);
+        p.samples.resize(p.width * p.ring);
     }
+    for (std::size_t i = 0; i < f.components.size(); ++i) {
+        samplers_.emplace_back(f.components[i], planes_[i], f, scale_, w, h);
+    }
+    rows_.assign(w * f.components.size(), 0);
+    emitted_ = 0;
+}
+
+void Decoder::strip_done(std::uint64_t mcu_row, bool last) {
+    const Frame& f = *frame_;
+    for (std::size_t i = 0; i < f.components.size(); ++i) {
+        const Component& c = f.components[i];
+        const std::uint64_t first = mcu_row * c.v;
+        transform(c, quant_[c.tq], first, std::min(first + c.v, c.blocks_h), planes_[i]);
+    }
+    if (last) return emit(image_.height);
+    // Output rows whose every plane row is decoded now.
+    std::uint64_t end = emitted_;
+    for (;; ++end) {
+        if (end >= image_.height) break;
+        bool ready = true;
+        for (std::size_t i = 0; i < f.components.size() && ready; ++i) {
+            const Component& c = f.components[i];
+            ready = samplers_[i].last_row(end) < (mcu_row + 1) * c.v * c.block_size;
+        }
+        if (!ready) break;
+    }
+    emit(end);
+}
+
+// Converts output rows up to `end`.
+void Decoder::emit(std::uint64_t end) {
+    const Frame& f = *frame_;
+    const std::uint64_t w = image_.width;
     const std::size_t n = f.components.size();
     const std::uint8_t transform_kind = adobe_ ? *adobe_ : (n == 3 ? 1 : 0);
-    std::vector<std::uint8_t> rows(w * n);
     const bool avx2 = idct::have_avx2();
-    for (std::uint64_t y = 0; y < h; ++y) {
+    for (std::uint64_t y = emitted_; y < end; ++y) {
         std::array<const std::uint8_t*, 4> at{};
-        for (std::size_t i = 0; i < n; ++i) at[i] = samplers[i].row(y, w, rows.data() + i * w);
+        for (std::size_t i = 0; i < n; ++i) at[i] = samplers_[i].row(y, w, rows_.data() + i * w);
         const std::uint8_t* s0 = at[0];
         const std::uint8_t* s1 = at[n > 1 ? 1 : 0];
         const std::uint8_t* s2 = at[n > 2 ? 2 : 0];
         const std::uint8_t* s3 = at[n > 3 ? 3 : 0];
-        std::uint8_t* out = image.rgba.data() + y * w * 4;
+        std::uint8_t* out = image_.rgba.data() + y * w * 4;
         if (n == 1) {
             for (std::uint64_t x = 0; x < w; ++x, out += 4) out[0] = out[1] = out[2] = s0[x], out[3] = 255;
         } else if (n == 3 && transform_kind == 0) {
@@ -637,7 +839,7 @@ Image Decoder::output() const {
             }
         }
     }
-    return image;
+    emitted_ = std::max(emitted_, end);
 }
 
 Result<Image> Decoder::run() {
@@ -695,7 +897,15 @@ Result<Image> Decoder::run() {
         pos = next;
     }
     if (!frame_) return invalid(message::NO_FRAME);
-    return output();
+    if (!streamed_) {
+        // A frame whose scan never came decodes from zero coefficients.
+        if (!allocated_) allocate();
+        // Transformed and converted an MCU row at a time all the same.
+        start_output();
+        const std::uint64_t rows = frame_->mcus_y;
+        for (std::uint64_t my = 0; my < rows; ++my) strip_done(my, my + 1 == rows);
+    }
+    return std::move(image_);
 }
 
 }  // namespace

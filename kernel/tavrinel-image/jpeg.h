@@ -8,6 +8,7 @@
 #include <span>
 #include <vector>
 
+#include "tavrinel-base/byte_order.h"
 #include "tavrinel-image/image.h"
 
 namespace tavrinel_image::jpeg {
@@ -88,11 +89,7 @@ struct Bits {
     void restart();
 
   private:
-    std::uint64_t load8() const {
-        std::uint64_t w = 0;
-        for (int i = 0; i < 8; ++i) w = (w << 8) | data[pos + i];
-        return w;
-    }
+    std::uint64_t load8() const { return tavrinel_base::load_be64(data.data() + pos); }
     // Whether one of the first `n` bytes of the big-endian word is 0xFF.
     static bool has_ff(std::uint64_t word, std::uint32_t n) {
         const std::uint64_t x = ~word;
@@ -106,9 +103,12 @@ struct Bits {
 class Huff {
   public:
     static constexpr std::uint32_t FAST_BITS = 11;
+    static constexpr std::uint32_t SKIP_BITS = 14;
+    static_assert(SKIP_BITS >= FAST_BITS && SKIP_BITS < 16);
 
-    // From the 16 counts and the values in code order.
-    void define(std::span<const std::uint8_t, 16> counts, std::span<const std::uint8_t> values);
+    // From the 16 counts and the values in code order; `skipping` builds
+    // the table of skip(), which only reduced decoding reads.
+    void define(std::span<const std::uint8_t, 16> counts, std::span<const std::uint8_t> values, bool skipping = false);
     Result<std::uint8_t> decode(Bits& in) const;
     // An AC run and value read whole from the next FAST_BITS bits: value << 8
     // | run << 4 | bits used, or 0 when the code or its value is longer.
@@ -117,6 +117,11 @@ class Huff {
     // The code read from the next FAST_BITS bits: length << 8 | value, or 0
     // when it is longer (or the table undefined): then decode() reads it.
     std::uint16_t fast(const Bits& in) const { return fast_[in.acc >> (64 - FAST_BITS)]; }
+    // The AC codes and values read whole from the next SKIP_BITS bits whose
+    // coefficients are not kept: advance << 5 | end of block << 4 | bits
+    // used, or an advance of 127 when not even the first one fits.
+    std::uint16_t skip(const Bits& in) const { return skip_[in.acc >> (64 - SKIP_BITS)]; }
+    bool skipping() const { return !skip_.empty(); }
 
   private:
     std::vector<std::uint8_t> values_;
@@ -125,6 +130,7 @@ class Huff {
     std::array<std::int32_t, 17> mincode_{};
     std::array<std::uint16_t, 1u << FAST_BITS> fast_{};  // length << 8 | value, 0 = look further
     std::array<std::int32_t, 1u << FAST_BITS> fast_ac_{};
+    std::vector<std::uint16_t> skip_;  // 1 << SKIP_BITS entries when built
     bool defined_ = false;
 };
 

@@ -302,20 +302,175 @@ void PixmapMut::draw_pixmap(std::int32_t x, std::int32_t y, const Pixmap& source
         return;
     }
 
-    const float det = t.sx * t.sy - t.kx * t.ky;
-    if (!std::isfinite(det) || std::fabs(det) < 1e-12f) return;
-    const float w = static_cast<float>(sw), h = static_cast<float>(sh);
+    if (t.kx == 0 && t.ky == 0)
+        detail::draw_pixmap_scaled(*this, x, y, source, bilinear, opacity, t, mask);
+    else
+        detail::draw_pixmap_mapped(*this, x, y, source, bilinear, opacity, t, mask);
+}
+
+namespace detail {
+
+namespace {
+
+struct Placement {
+    float ox, oy;
+    std::int64_t c0, c1, r0, r1;  // the target pixels the placed corners span, inside the clip
+};
+
+Placement place(const PixmapMut& target, std::int32_t x, std::int32_t y, const Pixmap& source, const geom::Transform& t,
+                const Mask* mask) {
+    const scan::ClipBox box = target.clip(mask);
+    const float fx = static_cast<float>(x), fy = static_cast<float>(y);
+    const float ox = t.sx * fx + t.kx * fy + t.tx;
+    const float oy = t.ky * fx + t.sy * fy + t.ty;
+    const float w = static_cast<float>(source.width()), h = static_cast<float>(source.height());
     const float xs[4] = {ox, t.sx * w + ox, t.kx * h + ox, t.sx * w + t.kx * h + ox};
     const float ys[4] = {oy, t.ky * w + oy, t.sy * h + oy, t.ky * w + t.sy * h + oy};
-    const std::int64_t c0 = std::max<std::int64_t>(box.left, scan::to_i32(std::floor(*std::min_element(xs, xs + 4))));
-    const std::int64_t c1 = std::min<std::int64_t>(box.right, scan::to_i32(std::ceil(*std::max_element(xs, xs + 4))));
-    const std::int64_t r0 = std::max<std::int64_t>(box.top, scan::to_i32(std::floor(*std::min_element(ys, ys + 4))));
-    const std::int64_t r1 = std::min<std::int64_t>(box.bottom, scan::to_i32(std::ceil(*std::max_element(ys, ys + 4))));
+    return {ox,
+            oy,
+            std::max<std::int64_t>(box.left, scan::to_i32(std::floor(*std::min_element(xs, xs + 4)))),
+            std::min<std::int64_t>(box.right, scan::to_i32(std::ceil(*std::max_element(xs, xs + 4)))),
+            std::max<std::int64_t>(box.top, scan::to_i32(std::floor(*std::min_element(ys, ys + 4)))),
+            std::min<std::int64_t>(box.bottom, scan::to_i32(std::ceil(*std::max_element(ys, ys + 4))))};
+}
+
+void put_sample(std::uint8_t* d, const Rgba& s, std::uint8_t a) {
+    if (s[3] == 255 && a == 255)
+        put(d, s);
+    else
+        source_over(d, scaled(s, a));
+}
+
+// One axis of a bilinear sample at position p (source pixel centres at
+// whole numbers): the two neighbours' indices, clamped inside, and their
+// weights in 1/256, 0 for a neighbour outside. `valid` is false where the
+// sample lies wholly outside.
+struct Axis {
+    std::uint32_t i0, i1;
+    std::uint32_t w0, w1;
+    bool valid;
+};
+
+Axis bilinear_axis(float p, std::int64_t size) {
+    const float f0 = std::floor(p);
+    if (!(f0 >= -1 && f0 < static_cast<float>(size))) return {0, 0, 0, 0, false};
+    const auto i = static_cast<std::int64_t>(f0);
+    const auto f = static_cast<std::uint32_t>(std::round((p - f0) * 256.0f));
+    const bool in0 = i >= 0, in1 = i + 1 < size;
+    return {static_cast<std::uint32_t>(in0 ? i : 0), static_cast<std::uint32_t>(in1 ? i + 1 : i), in0 ? 256 - f : 0,
+            in1 ? f : 0, true};
+}
+
+}  // namespace
+
+void draw_pixmap_scaled(PixmapMut& target, std::int32_t x, std::int32_t y, const Pixmap& source, bool bilinear,
+                        std::uint8_t opacity, const geom::Transform& t, const Mask* mask) {
+    const float det = t.sx * t.sy - t.kx * t.ky;
+    if (!target.usable() || !std::isfinite(det) || std::fabs(det) < 1e-12f) return;
+    const Placement at = place(target, x, y, source, t, mask);
+    // Each column keeps one source x and each row one source y only without
+    // rotation or shear, and with finite offsets: the per-pixel terms those
+    // leave out are then zeros, which can change no more than a zero's sign.
+    if (t.kx != 0 || t.ky != 0 || !std::isfinite(at.ox) || !std::isfinite(at.oy)) {
+        draw_pixmap_mapped(target, x, y, source, bilinear, opacity, t, mask);
+        return;
+    }
+    if (at.c0 >= at.c1 || at.r0 >= at.r1) return;
     const float inv = 1.0f / det;
-    for (std::int64_t r = r0; r < r1; ++r) {
-        const float dy = static_cast<float>(r) + 0.5f - oy;
-        for (std::int64_t c = c0; c < c1; ++c) {
-            const float dx = static_cast<float>(c) + 0.5f - ox;
+    const std::int64_t sw = source.width(), sh = source.height();
+    const float w = static_cast<float>(sw), h = static_cast<float>(sh);
+    const std::uint8_t* src = source.data().data();
+    auto opacity_at = [&](std::int64_t c, std::int64_t r) { return mask ? mul(opacity, mask->at(c, r)) : opacity; };
+    // Source positions by column and by row, as the per-pixel mapping finds them.
+    auto u_of = [&](std::int64_t c) { return (t.sy * (static_cast<float>(c) + 0.5f - at.ox)) * inv; };
+    auto v_of = [&](std::int64_t r) { return (t.sx * (static_cast<float>(r) + 0.5f - at.oy)) * inv; };
+    const auto columns = static_cast<std::size_t>(at.c1 - at.c0);
+
+    if (!bilinear) {
+        std::vector<std::int64_t> column(columns);
+        for (std::size_t i = 0; i < columns; ++i) {
+            const float fu = std::floor(u_of(at.c0 + static_cast<std::int64_t>(i)));
+            column[i] = fu >= 0 && fu < w ? static_cast<std::int64_t>(fu) : -1;
+        }
+        for (std::int64_t r = at.r0; r < at.r1; ++r) {
+            const float fv = std::floor(v_of(r));
+            if (!(fv >= 0 && fv < h)) continue;
+            const std::uint8_t* line = src + static_cast<std::size_t>(fv) * source.width() * 4;
+            for (std::size_t i = 0; i < columns; ++i) {
+                if (column[i] < 0) continue;
+                const std::int64_t c = at.c0 + static_cast<std::int64_t>(i);
+                const std::uint8_t a = opacity_at(c, r);
+                if (a == 0) continue;
+                put_sample(target.at(c, r), load(line + column[i] * 4), a);
+            }
+        }
+        return;
+    }
+
+    // A sample is w0·(its top row's pair) + w1·(its bottom row's pair), each
+    // pair weighed by the column: the same integer sum as weighing the four
+    // neighbours one by one. A source row's weighed pairs (below 2^16) are
+    // made once and serve every target row that reads that source row.
+    std::vector<Axis> column(columns);
+    for (std::size_t i = 0; i < columns; ++i) {
+        column[i] = bilinear_axis(u_of(at.c0 + static_cast<std::int64_t>(i)) - 0.5f, sw);
+        // A column wholly outside weighs nothing, so its sample is empty and skipped.
+        if (!column[i].valid) column[i].w0 = column[i].w1 = 0;
+    }
+    struct Pairs {
+        std::int64_t row = -1;
+        std::vector<std::uint16_t> sums;
+    };
+    Pairs pairs[2];
+    for (Pairs& p : pairs) p.sums.resize(columns * 4);
+    // The pairs of a source row, made in the slot that does not hold `other`.
+    auto pairs_of = [&](std::int64_t row, std::int64_t other) -> const std::uint16_t* {
+        for (const Pairs& p : pairs)
+            if (p.row == row) return p.sums.data();
+        Pairs& p = pairs[0].row == other ? pairs[1] : pairs[0];
+        const std::uint8_t* line = src + static_cast<std::size_t>(row) * source.width() * 4;
+        for (std::size_t i = 0; i < columns; ++i) {
+            const Axis& col = column[i];
+            const std::uint8_t *a = line + col.i0 * 4, *b = line + col.i1 * 4;
+            for (int k = 0; k < 4; ++k) p.sums[i * 4 + k] = static_cast<std::uint16_t>(col.w0 * a[k] + col.w1 * b[k]);
+        }
+        p.row = row;
+        return p.sums.data();
+    };
+    std::vector<std::uint8_t> samples(columns * 4);
+    for (std::int64_t r = at.r0; r < at.r1; ++r) {
+        const Axis row = bilinear_axis(v_of(r) - 0.5f, sh);
+        if (!row.valid) continue;
+        const std::uint16_t* top = pairs_of(row.i0, row.i1);
+        const std::uint16_t* bottom = pairs_of(row.i1, row.i0);
+        for (std::size_t k = 0; k < columns * 4; ++k)
+            samples[k] = static_cast<std::uint8_t>((row.w0 * top[k] + row.w1 * bottom[k] + 32768) >> 16);
+        for (std::size_t i = 0; i < columns; ++i) {
+            const std::uint8_t* sp = samples.data() + i * 4;
+            if (sp[0] == 0 && sp[3] == 0) continue;
+            const std::int64_t c = at.c0 + static_cast<std::int64_t>(i);
+            const std::uint8_t a = opacity_at(c, r);
+            if (a == 255 && sp[3] == 255)
+                std::memcpy(target.at(c, r), sp, 4);
+            else if (a != 0)
+                source_over(target.at(c, r), scaled(load(sp), a));
+        }
+    }
+}
+
+void draw_pixmap_mapped(PixmapMut& target, std::int32_t x, std::int32_t y, const Pixmap& source, bool bilinear,
+                        std::uint8_t opacity, const geom::Transform& t, const Mask* mask) {
+    if (!target.usable()) return;
+    const float det = t.sx * t.sy - t.kx * t.ky;
+    if (!std::isfinite(det) || std::fabs(det) < 1e-12f) return;
+    const Placement at = place(target, x, y, source, t, mask);
+    const float w = static_cast<float>(source.width()), h = static_cast<float>(source.height());
+    auto opacity_at = [&](std::int64_t c, std::int64_t r) { return mask ? mul(opacity, mask->at(c, r)) : opacity; };
+    const float inv = 1.0f / det;
+    for (std::int64_t r = at.r0; r < at.r1; ++r) {
+        const float dy = static_cast<float>(r) + 0.5f - at.oy;
+        for (std::int64_t c = at.c0; c < at.c1; ++c) {
+            const float dx = static_cast<float>(c) + 0.5f - at.ox;
             const float u = (t.sy * dx - t.kx * dy) * inv;
             const float v = (t.sx * dy - t.ky * dx) * inv;
             std::optional<Rgba> s;
@@ -329,13 +484,11 @@ void PixmapMut::draw_pixmap(std::int32_t x, std::int32_t y, const Pixmap& source
             }
             const std::uint8_t a = opacity_at(c, r);
             if (!s || a == 0) continue;
-            if ((*s)[3] == 255 && a == 255) {
-                put(at(c, r), *s);
-            } else {
-                source_over(at(c, r), scaled(*s, a));
-            }
+            put_sample(target.at(c, r), *s, a);
         }
     }
 }
+
+}  // namespace detail
 
 }  // namespace tavrinel_raster::pixmap

@@ -159,4 +159,15 @@ scan::Edges path_edges(const path::Path& path, const geom::Transform& transform)
 // transparent, so an image fades out over one pixel at its borders.
 std::optional<Rgba> sample_bilinear(const Pixmap& source, float x, float y);
 
+namespace detail {
+// The two ways draw_pixmap samples a source placed by a transform other than
+// a whole offset: per target pixel through the inverse map, and, for scales
+// alone, with each column's and each row's source position found once
+// (another transform is handed on to the first). They give the same bytes.
+void draw_pixmap_mapped(PixmapMut& target, std::int32_t x, std::int32_t y, const Pixmap& source, bool bilinear,
+                        std::uint8_t opacity, const geom::Transform& transform, const Mask* mask);
+void draw_pixmap_scaled(PixmapMut& target, std::int32_t x, std::int32_t y, const Pixmap& source, bool bilinear,
+                        std::uint8_t opacity, const geom::Transform& transform, const Mask* mask);
+}  // namespace detail
+
 }  // namespace tavrinel_raster::pixmap

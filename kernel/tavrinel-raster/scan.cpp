@@ -28,6 +28,16 @@ std::int32_t inside_bits(FillRule rule) {
 // finishes, so that no input costs quadratic time. Among crossings at equal x
 // the order does not matter: the spans between them are empty.
 void sort_crossings(std::span<Crossing> c) {
+    // So few that even the worst order costs little: no budget kept.
+    if (c.size() <= insertion_sort_limit) {
+        for (std::size_t i = 1; i < c.size(); ++i) {
+            const Crossing v = c[i];
+            std::size_t j = i;
+            for (; j > 0 && c[j - 1].x > v.x; --j) c[j] = c[j - 1];
+            c[j] = v;
+        }
+        return;
+    }
     std::size_t moves = 0;
     const std::size_t budget = 4 * c.size() + insertion_sort_limit;
     for (std::size_t i = 1; i < c.size(); ++i) {
@@ -273,7 +283,7 @@ void Edges::rasterize(const ClipBox& clip, FillRule rule, RowSink& sink) const {
     std::uint64_t marks = 0;
     // Marks the blocks of columns i and i + 1 (one more than needed at times).
     auto mark = [&](std::int64_t i) {
-        const std::int64_t b = i / block;
+        const auto b = static_cast<std::int64_t>(static_cast<std::uint64_t>(i) / block);  // i is at least 0
         if (wide) {
             blocks[static_cast<std::size_t>(b / 64)] |= std::uint64_t{1} << (b % 64);
             blocks[static_cast<std::size_t>((b + 1) / 64)] |= std::uint64_t{1} << ((b + 1) % 64);

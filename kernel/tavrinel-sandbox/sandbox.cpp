@@ -1,8 +1,11 @@
 #include "tavrinel-sandbox/sandbox.h"
 
+#include <signal.h>
+#include <sys/ioctl.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <condition_variable>
 #include <cstring>
@@ -19,10 +22,24 @@ namespace {
 // What one read of a long frame asks for; a pipe gives less at a time.
 constexpr std::size_t READ_CHUNK = 256 * 1024;
 // A long frame's buffer grows fourfold: fewer copies and fresh pages than
-// doubling, and still never more than four times what has arrived.
+// doubling. Once the whole frame is at most LAST_STEP times what has
+// arrived, it grows to the whole frame at once: the steps between would be
+// copied and their fresh pages zeroed only to be dropped, a third of the
+// frame again for a fourfold chain.
 constexpr std::size_t GROWTH = 4;
+constexpr std::size_t LAST_STEP = 16;
 // Frames up to this size are copied behind their length and written at once.
 constexpr std::size_t JOINED_FRAME = 16 * 1024;
+// How long a caller looks for the reply before it sleeps.
+constexpr auto REPLY_SPIN = std::chrono::microseconds(100);
+
+inline void pause() {
+#if defined(__x86_64__) || defined(__i386__)
+    __builtin_ia32_pause();
+#elif defined(__aarch64__)
+    asm volatile("yield");
+#endif
+}
 
 std::string trim(std::string_view s) {
     auto space = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f'; };
@@ -172,7 +189,8 @@ std::expected<Bytes, SysError> read_frame(Source& source, std::uint64_t limit) {
         if (n == 0) return std::unexpected(SysError{SysErrorKind::UnexpectedEnd, std::string(SHORT_FRAME), 0});
         if (payload.size() + n > payload.capacity()) {
             Bytes larger;
-            larger.reserve(std::min<std::size_t>(length, GROWTH * payload.capacity()));
+            std::size_t grown = length <= LAST_STEP * payload.capacity() ? length : GROWTH * payload.capacity();
+            larger.reserve(std::min<std::size_t>(length, grown));
             child::prefer_large_pages(larger.data(), larger.capacity());
             page_ahead.stop();
             page_ahead.start(larger.data() + payload.size(), larger.capacity() - payload.size());
@@ -231,11 +249,16 @@ struct Exchange {
     std::span<const std::uint8_t> request;
     bool write_asked = false;
     bool read_asked = false;
+    // Set while the caller waits for the writer; otherwise the writer's
+    // finish would wake a caller that waits for the reply.
+    bool caller_awaits_write = false;
     bool writing = false;
     bool reading = false;
     bool quit = false;
     std::optional<std::expected<void, SysError>> written;
     std::optional<std::expected<Bytes, SysError>> reply;
+    // Set with `reply`, for a caller that looks without the lock.
+    std::atomic<bool> replied{false};
 };
 
 namespace {
@@ -257,7 +280,7 @@ void writer_loop(std::shared_ptr<Exchange> x) {
         lock.lock();
         x->written = std::move(result);
         x->writing = false;
-        x->to_caller.notify_all();
+        if (x->caller_awaits_write) x->to_caller.notify_all();
     }
 }
 
@@ -274,9 +297,31 @@ void reader_loop(std::shared_ptr<Exchange> x) {
         auto result = read_frame(source, limit);
         lock.lock();
         x->reply = std::move(result);
+        x->replied.store(true, std::memory_order_release);
         x->reading = false;
         x->to_caller.notify_all();
     }
+}
+
+// A small frame is written by the caller itself when the worker has taken
+// every byte sent before, so the pipe has room for all of it and the write
+// cannot block: handing it to the writer thread would add that thread's
+// wake-up to every request. Nothing when the frame is large or the pipe
+// not empty; the writer thread then writes it.
+std::optional<std::expected<void, SysError>> write_small_frame(int fd, std::span<const std::uint8_t> payload) {
+    if (payload.size() > JOINED_FRAME) return std::nullopt;
+    int queued = 0;
+    if (::ioctl(fd, FIONREAD, &queued) != 0 || queued != 0) return std::nullopt;
+    // A worker gone since it was taken must not take the program with it.
+    sigset_t pipe_signal, before;
+    sigemptyset(&pipe_signal);
+    sigaddset(&pipe_signal, SIGPIPE);
+    if (pthread_sigmask(SIG_BLOCK, &pipe_signal, &before) != 0) return std::nullopt;
+    FdSink sink(fd);
+    auto result = write_frame(sink, payload);
+    if (!result && result.error().code == EPIPE && !sigismember(&before, SIGPIPE)) child::take_pending_sigpipe();
+    pthread_sigmask(SIG_SETMASK, &before, nullptr);
+    return result;
 }
 
 }  // namespace
@@ -307,20 +352,42 @@ class Exchanger {
         return exchanger;
     }
 
-    // Hands the request to both threads; its bytes and the worker's pipes
-    // must stay until `settle`.
-    void begin(const Ready& worker, std::uint64_t max_reply, std::span<const std::uint8_t> request) {
+    // Hands the request to both threads, or only to the reader when the
+    // caller has written it already; its bytes and the worker's pipes must
+    // stay until `settle`.
+    void begin(const Ready& worker, std::uint64_t max_reply, std::span<const std::uint8_t> request,
+               std::optional<std::expected<void, SysError>> written) {
         std::lock_guard lock(x_->mutex);
         x_->stdin_fd = worker.stdin_pipe.get();
         x_->stdout_fd = worker.stdout_pipe.get();
         x_->max_reply = max_reply;
         x_->request = request;
-        x_->written.reset();
         x_->reply.reset();
-        x_->write_asked = x_->read_asked = true;
-        x_->writing = x_->reading = true;
-        x_->to_writer.notify_one();
+        x_->replied.store(false, std::memory_order_relaxed);
+        x_->caller_awaits_write = false;
+        x_->read_asked = x_->reading = true;
         x_->to_reader.notify_one();
+        x_->written = std::move(written);
+        if (x_->written) return;
+        x_->write_asked = x_->writing = true;
+        x_->to_writer.notify_one();
+    }
+
+    // A short reply comes back within tens of microseconds; looking for it a
+    // little while before sleeping saves the caller's wake-up, which on an
+    // idle machine costs about as much again.
+    void spin_for_reply() {
+        auto until = std::chrono::steady_clock::now() + REPLY_SPIN;
+        while (!x_->replied.load(std::memory_order_acquire)) {
+            if (std::chrono::steady_clock::now() >= until) return;
+            for (int i = 0; i < 16; ++i) pause();
+        }
+    }
+
+    // The caller is about to wait for the writer.
+    void await_write() {
+        std::lock_guard lock(x_->mutex);
+        x_->caller_awaits_write = true;
     }
 
     // Waits until `done` holds or the deadline passes; false on the deadline.
@@ -339,6 +406,7 @@ class Exchanger {
     // worker has answered or been ended, so neither blocks for long.
     void settle() {
         std::unique_lock lock(x_->mutex);
+        x_->caller_awaits_write = true;
         x_->to_caller.wait(lock, [&] { return !x_->writing && !x_->reading; });
     }
 
@@ -482,8 +550,9 @@ std::expected<Bytes, Failure> Sandbox::run(std::span<const std::uint8_t> request
     // writer can take the caller's bytes as they are.
     Exchanger& exchanger = *lent;
     Exchange& x = exchanger.state();
-    exchanger.begin(*worker, spec.max_reply, request);
+    exchanger.begin(*worker, spec.max_reply, request, write_small_frame(worker->stdin_pipe.get(), request));
 
+    exchanger.spin_for_reply();
     bool answered = exchanger.wait_until(deadline, [](Exchange& s) { return s.reply.has_value(); });
     std::optional<Failure> known;
     if (!answered) {
@@ -502,6 +571,7 @@ std::expected<Bytes, Failure> Sandbox::run(std::span<const std::uint8_t> request
 
     // A worker that answered but never takes the rest of its request must not
     // hold the caller past the deadline.
+    exchanger.await_write();
     bool written = exchanger.wait_until(deadline, [](Exchange& s) { return s.written.has_value(); }) && *x.written;
     if (!written) {
         Finisher::finish(std::move(worker->partial), true);

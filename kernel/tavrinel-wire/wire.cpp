@@ -1,5 +1,6 @@
 #include "tavrinel-wire/wire.h"
 
+#include "tavrinel-base/byte_order.h"
 #include "tavrinel-base/try.h"
 #include "tavrinel-unicode/utf.h"
 
@@ -28,6 +29,8 @@ std::string WireError::display() const {
 // Reader
 
 Result<std::uint64_t> Reader::uint() {
+    // Most values are below 128: one byte.
+    if (pos_ < data_.size() && data_[pos_] < 0x80) return data_[pos_++];
     // Ten bytes carry 64 bits; the tenth holds only bit 63.
     static constexpr int MAX_BYTES = 10;
     std::uint64_t v = 0;
@@ -41,16 +44,16 @@ Result<std::uint64_t> Reader::uint() {
     return std::unexpected(WireError::invalid("varint"));  // unreachable: the tenth byte ends
 }
 
+Result<std::uint8_t> Reader::byte() {
+    if (pos_ >= data_.size()) return std::unexpected(WireError::truncated());
+    return data_[pos_++];
+}
+
 Result<std::uint64_t> Reader::len_prefix() {
     auto n = uint();
     if (!n) return n;
     if (*n > unread()) return std::unexpected(WireError::limit("length"));
     return n;
-}
-
-Result<std::uint8_t> Reader::byte() {
-    if (pos_ >= data_.size()) return std::unexpected(WireError::truncated());
-    return data_[pos_++];
 }
 
 Result<std::span<const std::uint8_t>> Reader::raw(std::uint64_t n) {
@@ -73,11 +76,19 @@ Result<void> Reader::enter() {
 }
 
 void put_uint(Bytes& out, std::uint64_t v) {
+    if (v < 0x80) {
+        out.push_back(static_cast<std::uint8_t>(v));
+        return;
+    }
+    // Made whole first, so the output grows once rather than byte by byte.
+    std::uint8_t bytes[10];
+    std::size_t n = 0;
     while (v >= 0x80) {
-        out.push_back(static_cast<std::uint8_t>(v | 0x80));
+        bytes[n++] = static_cast<std::uint8_t>(v | 0x80);
         v >>= 7;
     }
-    out.push_back(static_cast<std::uint8_t>(v));
+    bytes[n++] = static_cast<std::uint8_t>(v);
+    out.insert(out.end(), bytes, bytes + n);
 }
 
 // ---------------------------------------------------------------------------
@@ -216,14 +227,13 @@ Result<std::int64_t> Wire<std::int64_t>::take(Reader& r) {
 }
 
 void Wire<double>::put(const double& v, Bytes& out) {
-    auto bits = std::bit_cast<std::uint64_t>(v);
-    for (int i = 0; i < 8; ++i) out.push_back(static_cast<std::uint8_t>(bits >> (8 * i)));
+    std::uint8_t bytes[8];
+    tavrinel_base::store_le64(bytes, std::bit_cast<std::uint64_t>(v));
+    out.insert(out.end(), bytes, bytes + 8);
 }
 Result<double> Wire<double>::take(Reader& r) {
     TAVRINEL_LET(bytes, r.raw(8));
-    std::uint64_t bits = 0;
-    for (int i = 0; i < 8; ++i) bits |= static_cast<std::uint64_t>((bytes)[i]) << (8 * i);
-    return std::bit_cast<double>(bits);
+    return std::bit_cast<double>(tavrinel_base::load_le64(bytes.data()));
 }
 
 void Wire<char32_t>::put(const char32_t& v, Bytes& out) {

@@ -63,8 +63,8 @@ TEST(ListWriteTest, OtherInstanceClosesTheList) {
 TEST(OutlineWriteTest, HeadingsShareHeadingStyles) {
     Fixture f;
     add_list(f.doc, 3, true);
+    // The outline level is the paragraphs' own, so a heading style carries it.
     auto heading = style("Heading");
-    heading.para_props.outline_level = 0;
     heading.para_props.numbering = styles::NumRef{3, 0};
     f.doc.styles.styles.emplace("Heading", heading);
     // A style of the sheet already has the first candidate's name.
@@ -73,14 +73,29 @@ TEST(OutlineWriteTest, HeadingsShareHeadingStyles) {
     plain.para_props.outline_level = 1;
     f.doc.styles.styles.emplace("Other", plain);
     f.doc.numbering.nums[3].start_overrides[0] = 4;
-    std::string out =
-        f.body({para({text("one")}, "Heading"), para({text("two")}, "Heading"), para({text("x")}, "Other")});
+    Paragraph one = para({text("one")}, "Heading"), two = para({text("two")}, "Heading");
+    one.props.outline_level = two.props.outline_level = 0;
+    std::string out = f.body({one, two, para({text("x")}, "Other")});
     EXPECT_EQ(f.common, R"(<style:style style:name="TavrinelOutlineHeading2" style:family="paragraph")"
                         R"( style:default-outline-level="1" style:parent-style-name="Heading"/>)");
     EXPECT_EQ(out, R"(<text:h text:style-name="TavrinelOutlineHeading2" text:outline-level="1")"
                    R"( text:restart-numbering="true" text:start-value="4">one</text:h>)"
                    R"(<text:h text:style-name="TavrinelOutlineHeading2" text:outline-level="1">two</text:h>)"
                    R"(<text:h text:style-name="Other" text:outline-level="2" text:is-list-header="true">x</text:h>)");
+}
+
+// A heading whose own style is at its outline level keeps that style alone:
+// LibreOffice numbers one style per level.
+TEST(OutlineWriteTest, HeadingStyleAtItsLevelNeedsNoHeadingStyle) {
+    Fixture f;
+    add_list(f.doc, 3, true);
+    auto heading = style("Heading");
+    heading.para_props.outline_level = 0;
+    heading.para_props.numbering = styles::NumRef{3, 0};
+    f.doc.styles.styles.emplace("Heading", heading);
+    std::string out = f.body({para({text("one")}, "Heading")});
+    EXPECT_EQ(f.common, "");
+    EXPECT_EQ(out, R"(<text:h text:style-name="Heading" text:outline-level="1">one</text:h>)");
 }
 
 TEST(OutlineWriteTest, HeadingWithoutOutlineNumbering) {

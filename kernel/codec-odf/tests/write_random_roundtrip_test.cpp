@@ -17,6 +17,7 @@
 #include "codec-ooxml/docx/docx.h"
 #include "read_support.h"
 #include "write_package_support.h"
+#include "write_random_model.h"
 #include "write_support.h"
 
 namespace {
@@ -46,58 +47,6 @@ std::vector<std::string> runs_of(const Document& doc) {
     return out;
 }
 
-Document random_document(std::uint32_t seed) {
-    std::mt19937 rng(seed);
-    auto pick = [&](int n) { return static_cast<int>(rng() % static_cast<unsigned>(n)); };
-    Document doc;
-    add_list(doc, 2);
-    auto word = [&] {
-        static const char* WORDS[] = {"alpha", "бета", "gamma", "δέλτα", "a&b", "<x>", "\"q\"", "x"};
-        return std::string(WORDS[pick(8)]);
-    };
-    auto paragraph = [&] {
-        Paragraph p;
-        int runs = 1 + pick(4);
-        for (int r = 0; r < runs; ++r) {
-            CharProps props;
-            if (pick(3) == 0) props.bold = true;
-            if (pick(4) == 0) props.italic = true;
-            std::string t = word();
-            int more = pick(3);
-            for (int k = 0; k < more; ++k) t += std::string(1 + pick(3), ' ') + word();
-            if (pick(5) == 0) t = " " + t;
-            if (pick(5) == 0) t += " ";
-            p.inlines.push_back(text(t, props));
-            if (pick(6) == 0) p.inlines.push_back(Inline::Tab{});
-            if (pick(8) == 0) p.inlines.push_back(Inline::Break{BreakType::Line, {}});
-        }
-        if (pick(4) == 0) p.props.numbering = styles::NumRef{2, static_cast<std::uint8_t>(pick(3))};
-        return p;
-    };
-    Section s;
-    int blocks = 3 + pick(10);
-    for (int b = 0; b < blocks; ++b) {
-        if (pick(6) == 0) {
-            Table t;
-            int rows = 1 + pick(3), cols = 1 + pick(3);
-            for (int r = 0; r < rows; ++r) {
-                TableRow row;
-                for (int c = 0; c < cols; ++c) {
-                    TableCell cell;
-                    cell.blocks.push_back(paragraph());
-                    row.cells.push_back(cell);
-                }
-                t.rows.push_back(row);
-            }
-            s.blocks.push_back(t);
-        } else {
-            s.blocks.push_back(paragraph());
-        }
-    }
-    doc.sections.push_back(s);
-    return doc;
-}
-
 // Body paragraph words; a vertically merged cell's continuation is written
 // as a covered cell, which holds nothing, so its paragraphs are left out.
 void kept_words(const std::vector<Block>& blocks, std::vector<std::string>& out) {
@@ -122,7 +71,7 @@ std::vector<std::string> labels(const Document& doc) {
 
 TEST(RandomRoundTripTest, RunsLabelsAndTablesComeBack) {
     for (std::uint32_t seed = 1; seed <= 60; ++seed) {
-        Document doc = random_document(seed);
+        Document doc = write_fixtures::random_document(seed);
         auto parts = write_package::write(doc);
         auto read = read_support::drive(parts.package);
         ASSERT_TRUE(read.has_value()) << "seed " << seed << ": " << read.error().message;

@@ -10,12 +10,9 @@
 #include <filesystem>
 #include <sstream>
 
-#include "../../codec-ooxml/tests/docx_write/fixture_set.h"
-#include "codec-odf/package/odt_reader.h"
-#include "codec-ooxml/docx/docx.h"
 #include "reference_support.h"
 #include "testing/reference.h"
-#include "write_fixtures.h"
+#include "write_fixture_set.h"
 #include "write_package_support.h"
 
 namespace {
@@ -73,36 +70,12 @@ TEST(WriteReferenceTest, OdfpyAndXmllintAcceptWhatWeWrite) {
                                "python3-odf, python3-lxml, libxml2-utils");
     reference::TempDir dir("write-check");
     codec_odf::write::MediaPaths media;
-    std::map<std::string, Document> set;
-    set["lists.odt"] = write_fixtures::lists_tables_notes();
-    set["changes.odt"] = write_fixtures::changes();
-    set["drawings.odt"] = write_fixtures::drawings(media);
-    // The DOCX fixtures as our DOCX reader reads them, pictures included.
-    const auto docx = std::filesystem::path(TAVRINEL_TEST_DATA) / "../../../codec-ooxml/tests/data";
-    for (const auto& entry : std::filesystem::recursive_directory_iterator(docx)) {
-        if (entry.path().extension() != ".docx") continue;
-        std::ifstream in(entry.path(), std::ios::binary);
-        std::vector<std::uint8_t> bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-        auto doc = codec_ooxml::docx::read_docx(bytes);
-        if (!doc) continue;
-        std::string name = "docx-" + entry.path().stem().string() + ".odt";
-        set[name] = std::move(*doc);
-    }
-    EXPECT_GT(set.size(), 3u) << "no DOCX fixture read";
-    for (auto& [name, doc] : docx_write_test::fixture_set()) set["model-" + name + ".odt"] = std::move(doc);
-    const auto data = std::filesystem::path(TAVRINEL_TEST_DATA);
-    std::size_t odt = 0;
-    for (const auto& entry : std::filesystem::recursive_directory_iterator(data)) {
-        if (entry.path().extension() != ".odt" && entry.path().extension() != ".ott") continue;
-        std::string bytes = reference::read_file(entry.path());
-        auto read = codec_odf::read::read_odt(std::vector<std::uint8_t>(bytes.begin(), bytes.end()));
-        if (!read) continue;  // the malformed packages
-        auto name = std::filesystem::relative(entry.path(), data).string();
-        std::ranges::replace(name, '/', '-');
-        set["odt-" + name + ".odt"] = std::move(read->document);
-        ++odt;
-    }
-    EXPECT_GT(odt, 10u) << "no ODT fixture read";
+    std::map<std::string, Document> set = write_fixtures::whole_set(media);
+    auto from = [&](std::string_view prefix) {
+        return std::ranges::count_if(set, [&](const auto& e) { return e.first.starts_with(prefix); });
+    };
+    EXPECT_GT(from("docx-"), 3) << "no DOCX fixture read";
+    EXPECT_GT(from("odt-"), 10) << "no ODT fixture read";
     for (const auto& [name, doc] : set) {
         auto parts = write_package::write(doc);
         std::ofstream(dir.path() / name, std::ios::binary)

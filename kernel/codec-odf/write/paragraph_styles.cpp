@@ -64,7 +64,12 @@ std::string Writer::para_style(const Paragraph& p, std::string_view extra_attrs,
 
     auto numbered = numbering_of(p);
     auto outline = numbered ? outline_of(p) : std::nullopt;
-    if (outline) {
+    // A style that is itself at the heading's outline level carries it
+    // already: a second style at that level would leave LibreOffice, which
+    // numbers one style per outline level, showing the heading unnumbered.
+    const bool own_level =
+        outline && sheet.cascade_para_in(std::nullopt, style, nullptr, ParaProps{}).outline_level == outline->second;
+    if (outline && !own_level) {
         auto key = std::make_pair(parent, outline->second);
         auto found = outline_heading_styles.find(key);
         if (found == outline_heading_styles.end()) {

@@ -123,15 +123,17 @@ void enable(tavrinel_sandbox::WorkerSpec spec) {
 }
 
 void serve() {
+    free_decoded_in_background();
     tavrinel_sandbox::serve([](std::span<const std::uint8_t> request) { return handle(request); });
 }
 
-std::expected<std::variant<Reply, InProcess>, DecodeFailure> run(const Request& request) {
-    const auto* sandbox = current();
-    if (sandbox == nullptr) return InProcess{};
-    auto start = std::chrono::steady_clock::now();
-    Bytes encoded;
-    request.put(encoded);
+namespace {
+
+// `run` from step 2 on, for a request already encoded; `start` is when its
+// encoding began.
+std::expected<std::variant<Reply, InProcess>, DecodeFailure> run_encoded(const tavrinel_sandbox::Sandbox* sandbox,
+                                                                         std::chrono::steady_clock::time_point start,
+                                                                         const Bytes& encoded) {
     auto answer = sandbox->run(encoded);
     if (env_is("TAVRINEL_SANDBOX_TRACE", "1")) {
         auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
@@ -154,13 +156,30 @@ std::expected<std::variant<Reply, InProcess>, DecodeFailure> run(const Request& 
     return std::move(*reply);
 }
 
+}  // namespace
+
+std::expected<std::variant<Reply, InProcess>, DecodeFailure> run(const Request& request) {
+    const auto* sandbox = current();
+    if (sandbox == nullptr) return InProcess{};
+    auto start = std::chrono::steady_clock::now();
+    Bytes encoded;
+    request.put(encoded);
+    return run_encoded(sandbox, start, encoded);
+}
+
 std::expected<DecodedDoc, DecodeFailure> doc(std::span<const std::uint8_t> bytes,
                                              std::optional<std::string_view> password, codec_kzx::Source source) {
-    request::DecodeDoc req{std::nullopt, Bytes(bytes.begin(), bytes.end())};
-    if (password) req.password = std::string(*password);
-    TAVRINEL_LET(outcome, run(Request{std::move(req)}));
-    if (std::holds_alternative<InProcess>(outcome)) return decode_doc(bytes, password, source);
-    auto& reply = std::get<Reply>(outcome);
+    // The request a copy of the bytes would make, encoded from them directly.
+    std::expected<std::variant<Reply, InProcess>, DecodeFailure> outcome = InProcess{};
+    if (const auto* sandbox = current()) {
+        auto start = std::chrono::steady_clock::now();
+        Bytes encoded;
+        put_decode_doc(encoded, password, bytes);
+        outcome = run_encoded(sandbox, start, encoded);
+    }
+    if (!outcome) return std::unexpected(std::move(outcome).error());
+    if (std::holds_alternative<InProcess>(*outcome)) return decode_doc(bytes, password, source);
+    auto& reply = std::get<Reply>(*outcome);
     if (auto* e = std::get_if<reply::Error>(&reply.value))
         return std::unexpected(DecodeFailure{e->code, std::move(e->message)});
     auto* d = std::get_if<reply::Doc>(&reply.value);

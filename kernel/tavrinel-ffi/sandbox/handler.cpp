@@ -1,5 +1,9 @@
 #include "tavrinel-ffi/sandbox/handler.h"
 
+#include <mutex>
+#include <system_error>
+#include <thread>
+
 #include "tavrinel-ffi/sandbox/decoders.h"
 #include "tavrinel-ffi/sandbox/jobs.h"
 #include "tavrinel-image/dispatch.h"
@@ -13,14 +17,54 @@ constexpr std::uint64_t SUSPECT_DECODED = 67'108'863;
 constexpr std::uint64_t SUSPECT_RATIO = 50;
 constexpr std::uint32_t PROBE_TARGET = 2048;
 
-Bytes encode_reply(Reply reply) {
+Bytes encode_reply_of(const Reply& reply) {
     Bytes out;
     reply.put(out);
     return out;
 }
 
+Bytes encode_reply(Reply reply) {
+    return encode_reply_of(reply);
+}
+
 Reply error_reply(DecodeFailure f) {
     return Reply{reply::Error{f.code, std::move(f.message)}};
+}
+
+// Freeing a decoded workbook or document of a large file takes a good part
+// of its decoding time again, and the reply need not wait for it: it is
+// freed on a thread of its own while the reply goes out. The next request
+// waits for that first, so two decoded files never add up in memory.
+struct Discarding {
+    std::mutex mutex;
+    std::thread thread;
+    bool in_background = false;
+};
+
+Discarding& discarding() {
+    // Never destroyed: the worker ends by `_exit`, with the thread maybe running.
+    static auto* d = new Discarding;
+    return *d;
+}
+
+void wait_for_discarding() {
+    auto& d = discarding();
+    std::lock_guard lock(d.mutex);
+    if (d.thread.joinable()) d.thread.join();
+}
+
+Bytes encode_then_discard(Reply reply) {
+    Bytes out = encode_reply_of(reply);
+    auto& d = discarding();
+    std::lock_guard lock(d.mutex);
+    if (d.thread.joinable()) d.thread.join();
+    if (!d.in_background) return out;
+    try {
+        d.thread = std::thread([gone = std::move(reply)] {});
+    } catch (const std::system_error&) {
+        // No thread: `reply` is freed here as it goes.
+    }
+    return out;
 }
 
 }  // namespace
@@ -52,7 +96,14 @@ bool probe_image(std::span<const std::uint8_t> bytes) {
     }
 }
 
+void free_decoded_in_background() {
+    auto& d = discarding();
+    std::lock_guard lock(d.mutex);
+    d.in_background = true;
+}
+
 Bytes handle(std::span<const std::uint8_t> payload) {
+    wait_for_discarding();
     auto request = tavrinel_wire::decode<Request>(payload);
     if (!request) {
         return encode_reply(Reply{
@@ -69,11 +120,11 @@ Bytes handle(std::span<const std::uint8_t> payload) {
                 auto doc = decode_doc(r.bytes, password, codec_kzx::Source::OwnRecoveryCopy);
                 if (!doc) return encode_reply(error_reply(std::move(doc).error()));
                 screen_pictures(*doc);
-                return encode_reply(Reply{reply::Doc{std::move(*doc)}});
+                return encode_then_discard(Reply{reply::Doc{std::move(*doc)}});
             } else if constexpr (std::is_same_v<T, request::DecodeBook>) {
                 auto book = decode_book(r.bytes);
                 if (!book) return encode_reply(error_reply(std::move(book).error()));
-                return encode_reply(Reply{reply::Book{std::move(*book)}});
+                return encode_then_discard(Reply{reply::Book{std::move(*book)}});
             } else if constexpr (std::is_same_v<T, request::ProbeImage>) {
                 return encode_reply(Reply{reply::Image{probe_image(r.bytes)}});
             } else {

@@ -19,4 +19,9 @@ bool probe_image(std::span<const std::uint8_t> bytes);
 
 Bytes handle(std::span<const std::uint8_t> payload);
 
+// From here on `handle` frees a decoded document or workbook on a thread of
+// its own while its reply goes out. For the worker process only, which ends
+// without running destructors; elsewhere it is freed before `handle` returns.
+void free_decoded_in_background();
+
 }  // namespace tavrinel_ffi::sandbox

@@ -21,13 +21,29 @@ Result<DecodedDoc> DecodedDoc::take(Reader& r) {
     return d;
 }
 
+void put_decode_doc(Bytes& out, std::optional<std::string_view> password, std::span<const std::uint8_t> bytes) {
+    out.reserve(out.size() + 32 + (password ? password->size() : 0) + bytes.size());
+    put_tag(out, 0);
+    // The optional text and the byte string, as `put` writes them.
+    out.push_back(password ? 1 : 0);
+    if (password) tavrinel_wire::put(out, *password);
+    tavrinel_wire::put_uint(out, bytes.size());
+    out.insert(out.end(), bytes.begin(), bytes.end());
+}
+
 void Request::put(Bytes& out) const {
+    if (const auto* v = std::get_if<request::DecodeDoc>(&value)) {
+        std::optional<std::string_view> password;
+        if (v->password) password = *v->password;
+        put_decode_doc(out, password, v->bytes);
+        return;
+    }
     put_tag(out, value.index());
     std::visit(
         [&](const auto& v) {
             using T = std::decay_t<decltype(v)>;
             if constexpr (std::is_same_v<T, request::DecodeDoc>) {
-                put_all(out, v.password, v.bytes);
+                // Written above.
             } else if constexpr (std::is_same_v<T, request::Job>) {
                 put_all(out, v.name, v.payload);
             } else {

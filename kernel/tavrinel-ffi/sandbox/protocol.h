@@ -9,6 +9,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 #include <variant>
 #include <vector>
 
@@ -60,6 +61,10 @@ struct Request {
     void put(Bytes& out) const;
     static tavrinel_wire::Result<Request> take(tavrinel_wire::Reader& r);
 };
+
+// The encoding of a `DecodeDoc` request for these bytes, written from them
+// directly: a large file is then copied once, not into a request first.
+void put_decode_doc(Bytes& out, std::optional<std::string_view> password, std::span<const std::uint8_t> bytes);
 
 namespace reply {
 struct Doc {

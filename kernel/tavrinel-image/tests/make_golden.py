@@ -5,7 +5,8 @@
 
 Each seed gives a photograph-like picture of an odd size, written by cjpeg
 in every layout the decoder has a path for: baseline and progressive,
-4:2:0, 4:2:2, 4:4:4, grey, restart intervals, optimised tables.
+4:2:0, 4:2:2, 4:4:4, grey, restart intervals, optimised tables, a
+sequential frame of one scan per component, grey with sampling factors 2x2.
 """
 import os
 import random
@@ -32,10 +33,12 @@ VARIANTS = {
     "prst": ["-quality", "90", "-progressive", "-restart", "3B"],
     "q100": ["-quality", "100", "-sample", "1x1"],
     "q10": ["-quality", "10"],
+    "bseq": ["-quality", "85", "-scans", "{scans}"],
 }
 GREY = {
     "grey": ["-quality", "90", "-grayscale"],
     "pgrey": ["-quality", "80", "-grayscale", "-progressive"],
+    "g22": ["-quality", "90", "-grayscale", "-sample", "2x2"],
 }
 
 
@@ -57,6 +60,9 @@ def picture(seed):
 
 
 with tempfile.TemporaryDirectory() as tmp:
+    scans = os.path.join(tmp, "sequential.txt")
+    with open(scans, "w") as f:
+        f.write("0: 0 63 0 0;\n1: 0 63 0 0;\n2: 0 63 0 0;\n")
     for seed in range(4):
         img = picture(seed)
         ppm, pgm = os.path.join(tmp, "p.ppm"), os.path.join(tmp, "p.pgm")
@@ -65,4 +71,5 @@ with tempfile.TemporaryDirectory() as tmp:
         for name, args in list(VARIANTS.items()) + list(GREY.items()):
             src = pgm if name in GREY else ppm
             dst = os.path.join(out, f"s{seed}-{name}.jpg")
+            args = [a.format(scans=scans) for a in args]
             subprocess.run(["cjpeg", *args, "-outfile", dst, src], check=True)

@@ -136,8 +136,13 @@ void piece_lines(std::vector<LineBox>& out, const Ctx& ctx, const Piece& piece, 
     std::vector<paragraph::InlineObject> objects;
     objects.reserve(piece.objects.size());
     for (const PieceObject& o : piece.objects) objects.push_back(o.object);
-    const paragraph::ParagraphLayout laid =
-        paragraph::layout_paragraph_with_objects(ctx.fonts, piece.text, runs, objects, style);
+    std::shared_ptr<const paragraph::ParagraphLayout> kept;
+    paragraph::ParagraphLayout own;
+    if (ctx.layouts)
+        kept = ctx.layouts->layout(ctx.fonts, piece.text, runs, objects, style);
+    else
+        own = paragraph::layout_paragraph_with_objects(ctx.fonts, piece.text, runs, objects, style);
+    const paragraph::ParagraphLayout& laid = kept ? *kept : own;
 
     auto text = std::make_shared<const std::string>(piece.text);
     auto source = std::make_shared<const TextSource>(TextSource{piece.segments, text,

@@ -13,11 +13,14 @@
 #include "tavrinel-layout/context/cell.h"
 #include "tavrinel-layout/context/toc_style_context.h"
 #include "tavrinel-layout/font.h"
+#include "tavrinel-layout/layout_cache.h"
 #include "tavrinel-text-model/document.h"
 #include "tavrinel-text-model/numbering.h"
 #include "tavrinel-text-model/styles.h"
 
 namespace tavrinel_layout::document {
+
+class TableCache;
 
 using tavrinel_text_model::CharProps;
 using tavrinel_text_model::Paragraph;
@@ -78,6 +81,10 @@ class Ctx {
     // The notes whose bodies are being laid out, innermost last: a note that
     // refers to itself, or a chain of notes in notes, must not recurse forever.
     Cell<std::vector<std::string>> open_notes;
+    // Paragraph layouts a kept pass shares with the passes after it; none for a one-off pass.
+    mutable paragraph::LayoutCache* layouts = nullptr;
+    // Top-level table rows likewise.
+    mutable TableCache* tables = nullptr;
 
     ResolvedChar resolve_char(StyleId para_style, const CharProps& direct) const;
     ResolvedPara resolve_para_with(StyleId para_style, const tavrinel_text_model::numbering::Numbered* marker,

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <functional>
 #include <iterator>
+#include <optional>
 
 #include "tavrinel-layout/boxes/flat_blocks.h"
 #include "tavrinel-layout/context/toc_style_context.h"
@@ -232,10 +233,11 @@ std::vector<std::size_t> section_offsets(const tavrinel_text_model::Document& do
 }
 
 // Keeps the state at the first block started on each page.
-void record(const Ctx& ctx, Flow& flow, std::vector<Checkpoint>& out, std::size_t flat, std::size_t section) {
-    if (!flow.page || (!out.empty() && out.back().pages == flow.pages.size())) return;
-    out.push_back({flat, section, flow.pages.size(), flow.page_starts.size(), flow.outline.size(), flow_state(flow),
-                   PassState::of(ctx)});
+void record(const Ctx& ctx, Flow& flow, std::vector<std::unique_ptr<Checkpoint>>& out, std::size_t flat,
+            std::size_t section) {
+    if (!flow.page || (!out.empty() && out.back()->pages == flow.pages.size())) return;
+    out.push_back(std::make_unique<Checkpoint>(Checkpoint{flat, section, flow.pages.size(), flow.page_starts.size(),
+                                                          flow.outline.size(), flow_state(flow), PassState::of(ctx)}));
 }
 
 // The first block whose placement can depend on blocks[first]: the one before
@@ -286,10 +288,25 @@ std::uint32_t field_starts(const std::vector<Block>& blocks) {
     return n;
 }
 
-KeptLayout full_kept(const font::FontStore& fonts, const tavrinel_text_model::Document& doc) {
+struct Caches {
+    std::unique_ptr<paragraph::LayoutCache> layouts;
+    std::unique_ptr<TableCache> tables;
+};
+
+Caches caches_of(KeptLayout& kept) {
+    return {std::move(kept.layouts), std::move(kept.tables)};
+}
+
+KeptLayout full_kept(const font::FontStore& fonts, const tavrinel_text_model::Document& doc, Caches caches = {}) {
     const Ctx ctx(doc, fonts, toc_style_context::TocStyleContext::build(doc));
     const std::vector<std::size_t> offsets = section_offsets(doc);
     KeptLayout out;
+    out.layouts = caches.layouts ? std::move(caches.layouts) : std::make_unique<paragraph::LayoutCache>();
+    out.tables = caches.tables ? std::move(caches.tables) : std::make_unique<TableCache>();
+    out.layouts->begin_full_pass();
+    out.tables->begin_full_pass();
+    ctx.layouts = out.layouts.get();
+    ctx.tables = out.tables.get();
     Flow flow;
     start_flow(ctx, doc, flow);
     place_sections(ctx, doc, flow, 0, 0, false, [&](std::size_t s, std::size_t i) {
@@ -308,6 +325,8 @@ KeptLayout full_kept(const font::FontStore& fonts, const tavrinel_text_model::Do
         for (const Block& b : s.blocks) out.field_starts.push_back(field_starts(b));
     for (const std::uint32_t n : out.field_starts) out.body_field_starts += n;
     out.toc = ctx.toc;
+    out.layouts->end_full_pass();
+    out.tables->end_full_pass();
     return out;
 }
 
@@ -337,7 +356,7 @@ KeptLayout relayout_document(const font::FontStore& fonts, const tavrinel_text_m
     if (edit.first == 0 || edit.before_end < edit.first || edit.after_end < edit.first ||
         edit.before_end > previous.field_starts.size() || edit.after_end > blocks ||
         previous.field_starts.size() - edit.before_end != blocks - edit.after_end)
-        return full_kept(fonts, doc);
+        return full_kept(fonts, doc, caches_of(previous));
     // The field starts the edit took away and brought.
     std::vector<std::uint32_t> marks(previous.field_starts.begin(),
                                      previous.field_starts.begin() + std::ptrdiff_t(edit.first));
@@ -361,21 +380,26 @@ KeptLayout relayout_document(const font::FontStore& fonts, const tavrinel_text_m
     const std::size_t body_marks = previous.body_field_starts - removed + added;
     const bool same_toc = previous.body_field_starts == 0 && body_marks == 0;
     const Ctx ctx(doc, fonts, same_toc ? std::move(previous.toc) : toc_style_context::TocStyleContext::build(doc));
+    if (!previous.layouts) previous.layouts = std::make_unique<paragraph::LayoutCache>();
+    if (!previous.tables) previous.tables = std::make_unique<TableCache>();
+    // Kept table rows were laid out under the earlier table-of-contents styles.
+    if (!same_toc) previous.tables->begin_full_pass(), previous.tables->end_full_pass();
+    ctx.layouts = previous.layouts.get();
+    ctx.tables = previous.tables.get();
     const std::size_t start = affected_from(ctx, doc, edit.first);
     // The last page start at or before the first affected block.
     auto& old_points = previous.checkpoints;
     auto at = std::upper_bound(old_points.begin(), old_points.end(), start,
-                               [](std::size_t b, const Checkpoint& c) { return b < c.block; });
+                               [](std::size_t b, const std::unique_ptr<Checkpoint>& c) { return b < c->block; });
     // At the first block the first section's opening itself may have changed.
-    if (at == old_points.begin()) return full_kept(fonts, doc);
+    if (at == old_points.begin()) return full_kept(fonts, doc, caches_of(previous));
     --at;
     const std::size_t restart = static_cast<std::size_t>(at - old_points.begin());
-    Checkpoint from = std::move(*at);
+    Checkpoint from = std::move(**at);
     if (from.pages > previous.laid.pages.size() || from.page_starts > previous.page_starts.size() ||
-        from.outline > previous.laid.outline.size() || from.section >= doc.sections.size())
-        return full_kept(fonts, doc);
-
-    if (from.block < offsets[from.section] || from.block >= offsets[from.section + 1]) return full_kept(fonts, doc);
+        from.outline > previous.laid.outline.size() || from.section >= doc.sections.size() ||
+        from.block < offsets[from.section] || from.block >= offsets[from.section + 1])
+        return full_kept(fonts, doc, caches_of(previous));
     const std::ptrdiff_t block_shift =
         static_cast<std::ptrdiff_t>(edit.after_end) - static_cast<std::ptrdiff_t>(edit.before_end);
     const std::ptrdiff_t section_shift =
@@ -396,19 +420,20 @@ KeptLayout relayout_document(const font::FontStore& fonts, const tavrinel_text_m
     out.body_field_starts = body_marks;
     out.checkpoints.assign(std::make_move_iterator(old_points.begin()),
                            std::make_move_iterator(old_points.begin() + std::ptrdiff_t(restart)));
-    const Checkpoint* met = nullptr;
+    std::optional<std::size_t> met;  // index into the earlier checkpoints
     const bool ended = place_sections(
         ctx, doc, flow, from.section, from.block - offsets[from.section], true, [&](std::size_t s, std::size_t i) {
             const std::size_t flat = offsets[s] + i;
             // Past the edit and the block after it, whose layout still looks back at the edit's last block.
             if (flat > edit.after_end) {
                 const auto old_flat = static_cast<std::size_t>(static_cast<std::ptrdiff_t>(flat) - block_shift);
-                auto it = std::lower_bound(old_points.begin() + std::ptrdiff_t(restart) + 1, old_points.end(), old_flat,
-                                           [](const Checkpoint& c, std::size_t b) { return c.block < b; });
-                if (it != old_points.end() && it->block == old_flat && it->pages == flow.pages.size() &&
-                    it->page_starts == flow.page_starts.size() && it->pass == PassState::of(ctx) &&
-                    same_flow(it->flow, flow, section_shift)) {
-                    met = &*it;
+                auto it =
+                    std::lower_bound(old_points.begin() + std::ptrdiff_t(restart) + 1, old_points.end(), old_flat,
+                                     [](const std::unique_ptr<Checkpoint>& c, std::size_t b) { return c->block < b; });
+                if (it != old_points.end() && (*it)->block == old_flat && (*it)->pages == flow.pages.size() &&
+                    (*it)->page_starts == flow.page_starts.size() && (*it)->pass == PassState::of(ctx) &&
+                    same_flow((*it)->flow, flow, section_shift)) {
+                    met = static_cast<std::size_t>(it - old_points.begin());
                     return false;
                 }
             }
@@ -419,23 +444,25 @@ KeptLayout relayout_document(const font::FontStore& fonts, const tavrinel_text_m
     const std::size_t old_count = previous.laid.pages.size();
     if (!ended && met) {
         // From here on the earlier pass's pages, outline and page starts stand as they were.
+        const Checkpoint& meeting = *old_points[*met];
         const std::size_t relaid_to = flow.pages.size(), relaid_outline = flow.outline.size();
-        for (std::size_t p = met->pages; p < old_count; ++p) flow.pages.push_back(std::move(previous.laid.pages[p]));
-        for (std::size_t p = met->page_starts; p < previous.page_starts.size(); ++p) {
+        for (std::size_t p = meeting.pages; p < old_count; ++p) flow.pages.push_back(std::move(previous.laid.pages[p]));
+        for (std::size_t p = meeting.page_starts; p < previous.page_starts.size(); ++p) {
             PageStart ps = previous.page_starts[p];
             ps.section = static_cast<std::size_t>(static_cast<std::ptrdiff_t>(ps.section) + section_shift);
             flow.page_starts.push_back(ps);
         }
-        for (std::size_t o = met->outline; o < previous.laid.outline.size(); ++o)
+        for (std::size_t o = meeting.outline; o < previous.laid.outline.size(); ++o)
             flow.outline.push_back(std::move(previous.laid.outline[o]));
         const std::ptrdiff_t outline_shift =
-            static_cast<std::ptrdiff_t>(relaid_outline) - static_cast<std::ptrdiff_t>(met->outline);
-        for (auto it = old_points.begin() + (met - old_points.data()); it != old_points.end(); ++it) {
-            it->block = static_cast<std::size_t>(static_cast<std::ptrdiff_t>(it->block) + block_shift);
-            it->outline = static_cast<std::size_t>(static_cast<std::ptrdiff_t>(it->outline) + outline_shift);
-            it->section = static_cast<std::size_t>(static_cast<std::ptrdiff_t>(it->section) + section_shift);
-            it->flow.section = it->section;
-            out.checkpoints.push_back(std::move(*it));
+            static_cast<std::ptrdiff_t>(relaid_outline) - static_cast<std::ptrdiff_t>(meeting.outline);
+        for (std::size_t i = *met; i < old_points.size(); ++i) {
+            Checkpoint& c = *old_points[i];
+            c.block = static_cast<std::size_t>(static_cast<std::ptrdiff_t>(c.block) + block_shift);
+            c.outline = static_cast<std::size_t>(static_cast<std::ptrdiff_t>(c.outline) + outline_shift);
+            c.section = static_cast<std::size_t>(static_cast<std::ptrdiff_t>(c.section) + section_shift);
+            c.flow.section = c.section;
+            out.checkpoints.push_back(std::move(old_points[i]));
         }
         headers_and_footers(ctx, doc, flow.pages, flow.page_starts, from.pages, relaid_to);
         out.relaid_from = from.pages, out.relaid_to = relaid_to;
@@ -463,6 +490,10 @@ KeptLayout relayout_document(const font::FontStore& fonts, const tavrinel_text_m
     out.laid.pages = std::move(flow.pages);
     out.page_starts = std::move(flow.page_starts);
     out.toc = ctx.toc;
+    out.layouts = std::move(previous.layouts);
+    out.tables = std::move(previous.tables);
+    out.layouts->end_partial_pass();
+    out.tables->end_partial_pass();
     return out;
 }
 

@@ -2,12 +2,15 @@
 // The whole document as pages: one pass over the sections, the endnotes
 // after the last, then headers and footers with their page numbers.
 #include <cstddef>
+#include <memory>
 #include <vector>
 
 #include "tavrinel-layout/context/toc_style_context.h"
 #include "tavrinel-layout/document.h"
 #include "tavrinel-layout/font.h"
+#include "tavrinel-layout/layout_cache.h"
 #include "tavrinel-layout/pages/checkpoint.h"
+#include "tavrinel-layout/tables/table_cache.h"
 #include "tavrinel-text-model/document.h"
 
 namespace tavrinel_layout::document {
@@ -25,9 +28,9 @@ Laidout layout_document_with_outline(const font::FontStore& fonts, const tavrine
 // A pass kept for relayout: the pages with the state at the first block of each page.
 struct KeptLayout {
     Laidout laid;
-    std::vector<Checkpoint> checkpoints;  // by block
-    std::vector<PageStart> page_starts;   // one per page
-    std::vector<std::uint32_t> numbers;   // each page's number, as its header and footer show it
+    std::vector<std::unique_ptr<Checkpoint>> checkpoints;  // by block
+    std::vector<PageStart> page_starts;                    // one per page
+    std::vector<std::uint32_t> numbers;                    // each page's number, as its header and footer show it
     std::size_t sections = 0;
     // Field starts per top-level block; while the body has none, no body
     // paragraph lies in a table of contents and `toc` stands for the next pass.
@@ -36,6 +39,9 @@ struct KeptLayout {
     toc_style_context::TocStyleContext toc;
     // The pages this pass made anew; the others are the earlier pass's, unchanged.
     std::size_t relaid_from = 0, relaid_to = 0;
+    // The paragraph layouts of this pass, for the next.
+    std::unique_ptr<paragraph::LayoutCache> layouts;
+    std::unique_ptr<TableCache> tables;
 };
 
 // The top-level blocks [first, before_end) of the kept layout's document,

@@ -6,6 +6,7 @@
 #include "tavrinel-layout/boxes/para_boxes.h"
 #include "tavrinel-layout/pages/floats.h"
 #include "tavrinel-layout/tables/row_split.h"
+#include "tavrinel-layout/tables/table_cache.h"
 
 namespace tavrinel_layout::document {
 
@@ -345,7 +346,9 @@ void place_table(const Ctx& ctx, Flow& flow, const tavrinel_text_model::Table& t
     flow.prev_contextual = false;
 
     const Length width = flow.column_width();
-    const std::vector<RowBox> rows = table_rows(ctx, table, width, 0);
+    std::shared_ptr<const std::vector<RowBox>> kept = ctx.tables ? ctx.tables->rows(ctx, table, width) : nullptr;
+    const std::vector<RowBox> own = kept ? std::vector<RowBox>{} : table_rows(ctx, table, width, 0);
+    const std::vector<RowBox>& rows = kept ? *kept : own;
     const std::int64_t tw = table_width(table, rows);
     std::int64_t offset = 0;
     using tavrinel_text_model::TableAlign;

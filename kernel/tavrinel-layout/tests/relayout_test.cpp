@@ -187,6 +187,16 @@ class Editor {
                 tm::Table* table = block.table();
                 if (!table || table->rows.size() < 2) break;
                 const std::size_t r = 1 + rng_() % (table->rows.size() - 1);
+                if (rng_() % 2) {
+                    // Typing in a cell: the table is the same object with other content.
+                    for (tm::Block& b : table->rows[r].cells.front().blocks)
+                        if (tm::Paragraph* cp = b.paragraph())
+                            if (tm::Inline::Text* t = first_text(*cp)) {
+                                t->text += " " + words_.words(3);
+                                return "typing in a cell";
+                            }
+                    break;
+                }
                 table->rows.insert(table->rows.begin() + std::ptrdiff_t(r), table->rows[r]);
                 return "table row";
             }
@@ -321,6 +331,100 @@ TEST(Relayout, ATypedWordReusesThePagesAroundIt) {
 }  // namespace
 
 namespace {
+
+// Two tables alike in every value are still two tables: each line names a
+// paragraph of its own table, before and after typing into the first.
+TEST(Relayout, EqualTablesKeepTheirOwnParagraphs) {
+    REQUIRE_BUNDLE();
+    const auto& fonts = layout_test::store();
+    Corpus corpus(12);
+    tm::Document doc = corpus.document(1, 3, 1);
+    tm::Table table;
+    table.grid = {tavrinel_core::units::Length{2 * INCH}, tavrinel_core::units::Length{2 * INCH}};
+    for (int r = 0; r < 3; ++r) {
+        tm::TableRow row;
+        for (int c = 0; c < 2; ++c) {
+            tm::Paragraph p;
+            p.inlines.push_back(tm::Inline::Text{corpus.words(4), face()});
+            tm::TableCell cell;
+            cell.blocks.push_back(tm::Block(std::move(p)));
+            row.cells.push_back(std::move(cell));
+        }
+        table.rows.push_back(std::move(row));
+    }
+    auto& blocks = doc.sections[0].blocks;
+    blocks.insert(blocks.begin() + 1, tm::Block(table));
+    blocks.insert(blocks.begin() + 2, tm::Block(table));
+    KeptLayout kept = layout_document_kept(fonts, doc);
+    ASSERT_EQ(difference(kept.laid, layout_document_with_outline(fonts, doc)), "");
+    blocks[1].table()->rows[1].cells[0].blocks[0].paragraph()->inlines[0].as<tm::Inline::Text>()->text += " typed";
+    kept = relayout_document(fonts, doc, std::move(kept), {1, 2, 2});
+    EXPECT_EQ(difference(kept.laid, layout_document_with_outline(fonts, doc)), "");
+}
+
+// A table whose cells read the pass's running state is laid out again: a
+// list item, a note mark and a page number in a cell change with an edit
+// before the table that leaves the table itself alone.
+TEST(Relayout, TablesReadingThePassStateFollowEditsBeforeThem) {
+    REQUIRE_BUNDLE();
+    const auto& fonts = layout_test::store();
+    using Make = tm::Inline (*)(tm::Document&);
+    const std::pair<const char*, Make> cases[] = {
+        {"list item",
+         [](tm::Document&) -> tm::Inline {
+             return tm::Inline::Text{"item", face()};
+         }},
+        {"note mark",
+         [](tm::Document& d) -> tm::Inline {
+             tm::Paragraph note;
+             note.inlines.push_back(tm::Inline::Text{"note text", face()});
+             d.footnotes["cell"] = {tm::Block(std::move(note))};
+             return tm::Inline::NoteRef{"cell", face(), false, false};
+         }},
+        {"page number",
+         [](tm::Document&) -> tm::Inline {
+             return tm::Inline::Field{tm::FieldKind::Page, face()};
+         }},
+    };
+    for (const auto& [name, make] : cases) {
+        Corpus corpus(14);
+        tm::Document doc = corpus.document(1, 3, 1);
+        auto& blocks = doc.sections[0].blocks;
+        tm::Paragraph item;
+        item.props.numbering = tm::styles::NumRef{1, 0};
+        item.inlines.push_back(tm::Inline::Text{"first", face()});
+        tm::Paragraph note_before;
+        tm::Paragraph cell_text = item;
+        if (std::string_view(name) != "list item") cell_text.props.numbering.reset();
+        cell_text.inlines.push_back(make(doc));
+        if (std::string_view(name) == "note mark") {
+            note_before.inlines.push_back(tm::Inline::Text{"before", face()});
+            note_before.inlines.push_back(tm::Inline::NoteRef{"before", face(), false, false});
+            doc.footnotes["before"] = doc.footnotes["cell"];
+        }
+        tm::Table table;
+        table.grid = {tavrinel_core::units::Length{3 * INCH}};
+        table.rows.emplace_back().cells.emplace_back().blocks.push_back(tm::Block(std::move(cell_text)));
+        blocks.insert(blocks.begin() + 1, tm::Block(item));
+        blocks.insert(blocks.begin() + 2, tm::Block(std::move(table)));
+        KeptLayout kept = layout_document_kept(fonts, doc);
+        // Before the table: another list item, a note mark, or a page break.
+        tm::Paragraph inserted = item;
+        if (std::string_view(name) == "note mark") inserted = note_before;
+        if (std::string_view(name) == "page number") {
+            inserted.props.numbering.reset();
+            inserted.inlines.push_back(tm::Inline::Break{tm::BreakType::Page, face()});
+            inserted.inlines.push_back(tm::Inline::Text{"after the break", face()});
+        }
+        blocks.insert(blocks.begin() + 2, tm::Block(std::move(inserted)));
+        // A paragraph after the break too: the table is laid out once the new page has begun.
+        tm::Paragraph after;
+        after.inlines.push_back(tm::Inline::Text{"after", face()});
+        blocks.insert(blocks.begin() + 3, tm::Block(std::move(after)));
+        kept = relayout_document(fonts, doc, std::move(kept), {2, 2, 4});
+        EXPECT_EQ(difference(kept.laid, layout_document_with_outline(fonts, doc)), "") << name;
+    }
+}
 
 // A section counting its pages anew changes the numbers the later pages show
 // while their text stays where it was: those pages are kept, their headers not.

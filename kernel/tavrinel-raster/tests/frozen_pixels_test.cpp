@@ -1,6 +1,7 @@
-// The pixels of a large seeded set of fills, strokes, masks and coverage
-// rows, and of the benchmark's scenes, held to hashes taken from the
-// straightforward scan converter: work on speed must not move one pixel.
+// The pixels of a large seeded set of fills, strokes, masks, coverage rows
+// and pixmap draws, and of the benchmark's scenes, held to hashes taken from
+// the straightforward scan converter and per-pixel sampling: work on speed
+// must not move one pixel.
 // A changed hash names its scene; the exact tables elsewhere say why.
 #include <gtest/gtest.h>
 
@@ -11,6 +12,7 @@
 #include <random>
 #include <span>
 #include <string>
+#include <vector>
 
 #include "scenes.h"
 #include "support.h"
@@ -233,6 +235,56 @@ std::uint64_t masked(std::uint32_t seed, std::uint32_t width, std::uint32_t heig
     });
 }
 
+// A source with opaque, translucent and empty pixels, now and then a
+// colour above its alpha.
+Pixmap random_source(Draw& d) {
+    const std::uint32_t w = 1 + d.below(d.chance(0.3f) ? 3 : 40), h = 1 + d.below(d.chance(0.3f) ? 3 : 40);
+    std::vector<std::uint8_t> bytes(std::size_t{w} * h * 4);
+    for (std::size_t k = 0; k < bytes.size(); k += 4) {
+        const std::uint32_t kind = d.below(10);
+        const std::uint8_t a = kind < 3 ? 255 : kind < 5 ? 0 : d.byte();
+        for (int c = 0; c < 3; ++c) bytes[k + c] = kind == 9 ? d.byte() : static_cast<std::uint8_t>(d.below(a + 1u));
+        bytes[k + 3] = a;
+    }
+    return *Pixmap::from_vec(std::move(bytes), w, h);
+}
+
+// Placements of every kind drawing meets: whole offsets, scales alone (flips,
+// magnification, reduction, sizes landing on pixel edges) and general maps.
+Transform random_placement(Draw& d, float extent) {
+    auto offset = [&] { return d.chance(0.3f) ? std::round(d.in(-10, extent)) : d.in(-10, extent); };
+    auto factor = [&] {
+        const float f = d.chance(0.2f) ? std::round(d.in(1, 5)) : d.in(0.1f, 6);
+        return d.chance(0.15f) ? -f : f;
+    };
+    switch (d.below(6)) {
+        case 0:
+            return Transform::translate(std::round(d.in(-10, extent)), std::round(d.in(-10, extent)));
+        case 1:
+        case 2:
+        case 3:
+            return {factor(), 0, 0, factor(), offset(), offset()};
+        case 4:
+            return {1, 0, 0, 1, offset(), offset()};
+        default:
+            return random_transform(d);
+    }
+}
+
+std::uint64_t pixmaps(std::uint32_t seed, std::uint32_t width, std::uint32_t height) {
+    return tiles(seed, width, height, [](Draw& d, Hash& h, Pixmap& p, float fw, float) {
+        const auto mask = random_mask(d, fw);
+        h.bytes(mask->data);
+        for (int i = 0; i < 8; ++i) {
+            const Pixmap src = random_source(d);
+            const Transform t = random_placement(d, fw);
+            const auto x = static_cast<std::int32_t>(d.in(-3, 3)), y = static_cast<std::int32_t>(d.in(-3, 3));
+            const std::uint8_t opacity = d.chance(0.5f) ? 255 : d.byte();
+            p.draw_pixmap(x, y, src, !d.chance(0.2f), opacity, t, d.chance(0.3f) ? &*mask : nullptr);
+        }
+    });
+}
+
 // The rows a sink receives, clip boxes anywhere (the glyph caches keep them as they come).
 std::uint64_t rows(std::uint32_t seed, std::uint32_t width, std::uint32_t height) {
     Draw d(seed);
@@ -291,6 +343,10 @@ const Seeded seeded[] = {
     {"strokes", strokes, 22, 1500, 24, 0x204dfbac6933829d},
     {"masked", masked, 23, 1500, 24, 0x34ffe98baa3940c5},
     {"rows", rows, 24, 1500, 24, 0xba59186fc0972c2e},
+    {"pixmaps", pixmaps, 25, 72, 72, 0x6f6c51c1f6f326a4},
+    {"pixmaps", pixmaps, 26, 72, 72, 0xbea7e9acd5632410},
+    {"pixmaps", pixmaps, 27, 72, 72, 0x3943fcefc6e71854},
+    {"pixmaps", pixmaps, 28, 400, 48, 0x960743b9db2ba5ef},
 };
 
 TEST(FrozenPixels, SeededScenes) {

@@ -2,11 +2,16 @@
 //
 // Pixmap drawing: random premultiplied sources under random affine
 // transforms with bilinear sampling agree with cairo (bilinear filter, no
-// extend, which also fades at the border) within 3 levels per channel:
-// cairo weighs its samples in 1/128 steps, this library in 1/256. cairo
-// truncates each weight to its step, which can move a sample by up to
-// 255/128 levels along each axis; the test allows 4 and counts the pixels
-// beyond 3. Where the extents differ, nothing is compared:
+// extend, which also fades at the border) within 4 levels per channel.
+// This library rounds each weight to 1/256 and rounds the weighted sum;
+// cairo truncates each weight to 1/128 and truncates the sum (a model of
+// that gives cairo's bytes on 98 % of these pixels, the rest within 2 from
+// its fixed-point positions). With both fractions just below a 1/128 step
+// and one neighbour far from the others (the border fade, whose outside
+// neighbours are 0), the weights lose 3 levels and the sum's truncation one
+// more: 4, in the alpha channel, on a few pixels here; neighbours of 0 and
+// 255 can reach 5. The pixels beyond 3 are counted. Where the extents
+// differ, nothing is compared:
 //  - the drawing covers every pixel the placed source's corners span
 //    (floor to ceiling); cairo paints only the pixels whose centres lie
 //    inside that box when the source is reduced, so the box's outermost

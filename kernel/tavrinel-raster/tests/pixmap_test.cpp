@@ -1,8 +1,10 @@
 // Pixel arithmetic, pixmap construction and drawing one pixmap into another.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <random>
+#include <vector>
 
 #include "tavrinel-raster/composite.h"
 
@@ -241,3 +243,78 @@ TEST(SampleBilinear, WeighsNeighboursAndFadesOutside) {
 }
 
 }  // namespace
+
+// Drawing by scales alone finds each column's and row's source position
+// once; it must give the bytes of mapping every pixel.
+TEST(DrawPixmap, ScaledPathEqualsPerPixelMapping) {
+    std::mt19937 rng(11);
+    auto unit = [&] { return static_cast<float>(rng() >> 8) * (1.0f / 16777216.0f); };
+    auto in = [&](float lo, float hi) { return lo + (hi - lo) * unit(); };
+    auto source = [&](std::uint32_t w, std::uint32_t h) {
+        std::vector<std::uint8_t> bytes(std::size_t{w} * h * 4);
+        for (std::size_t k = 0; k < bytes.size(); k += 4) {
+            const std::uint32_t kind = rng() % 8;
+            const std::uint8_t a = kind < 3 ? 255 : kind == 3 ? 0 : static_cast<std::uint8_t>(rng());
+            // Now and then a colour above its alpha.
+            for (int c = 0; c < 3; ++c) bytes[k + c] = static_cast<std::uint8_t>(kind == 7 ? rng() : rng() % (a + 1u));
+            bytes[k + 3] = a;
+        }
+        return *Pixmap::from_vec(std::move(bytes), w, h);
+    };
+    struct Case {
+        const char* what;
+        Transform t;
+        std::uint32_t sw, sh;
+    };
+    std::vector<Case> cases = {
+        {"magnified", {3, 0, 0, 3, 0.25f, 0.75f}, 5, 4},
+        {"reduced", {0.3f, 0, 0, 0.45f, 1.5f, 2}, 40, 30},
+        {"whole scale at whole offsets", {2, 0, 0, 2, 3, 1}, 6, 6},
+        {"unit scale, fractional offset", {1, 0, 0, 1, 0.5f, -0.25f}, 9, 7},
+        {"flipped both ways", {-2, 0, 0, -1.5f, 30, 28}, 8, 10},
+        {"flipped in x only", {-1, 0, 0, 1, 20, 2}, 12, 12},
+        {"negative zero off the diagonal", {1.7f, -0.0f, -0.0f, 1.3f, 2.5f, 3.5f}, 7, 5},
+        {"one pixel source", {9, 0, 0, 7, 4.4f, 5.6f}, 1, 1},
+        {"one row and one column", {20, 0, 0, 3, 1, 1}, 1, 6},
+        {"mostly outside the target", {4, 0, 0, 4, -70, -50}, 20, 20},
+        {"far outside", {2, 0, 0, 2, 1e10f, -1e10f}, 4, 4},
+        {"tiny", {0.02f, 0, 0, 0.03f, 5, 5}, 60, 60},
+        {"infinite offset", {2, 0, 0, 2, INFINITY, 0}, 4, 4},
+        {"NaN offset", {2, 0, 0, 2, 1, NAN}, 4, 4},
+        {"singular", {0, 0, 0, 2, 1, 1}, 4, 4},
+    };
+    for (int i = 0; i < 300; ++i) {
+        auto factor = [&] {
+            const float f = rng() % 5 == 0 ? std::round(in(1, 6)) : in(0.05f, 7);
+            return rng() % 6 == 0 ? -f : f;
+        };
+        const float sx = factor(), sy = factor();
+        auto offset = [&] { return rng() % 4 == 0 ? std::round(in(-20, 40)) : in(-20, 40); };
+        const auto sw = static_cast<std::uint32_t>(1 + rng() % 24), sh = static_cast<std::uint32_t>(1 + rng() % 24);
+        cases.push_back({"random", {sx, 0, 0, sy, offset(), offset()}, sw, sh});
+    }
+    for (std::size_t n = 0; n < cases.size(); ++n) {
+        const Case& c = cases[n];
+        const Pixmap src = source(c.sw, c.sh);
+        const std::int32_t x = static_cast<std::int32_t>(rng() % 5) - 2, y = static_cast<std::int32_t>(rng() % 5) - 2;
+        const std::uint8_t opacity = rng() % 2 ? 255 : static_cast<std::uint8_t>(rng());
+        // Without a clip, and through a mask placed anywhere, at times hanging off the target.
+        auto mask = pixmap::Mask::create_at(static_cast<std::int32_t>(rng() % 60) - 15,
+                                            static_cast<std::int32_t>(rng() % 60) - 15, 1 + rng() % 40, 1 + rng() % 40);
+        for (std::uint8_t& b : mask->data) b = rng() % 3 == 0 ? 255 : static_cast<std::uint8_t>(rng());
+        const pixmap::Mask* const clips[] = {nullptr, &*mask};
+        for (const pixmap::Mask* clip : clips)
+            for (const bool bilinear : {true, false}) {
+                Pixmap background = blank(48, 40);
+                if (rng() % 2) background.fill({static_cast<std::uint8_t>(rng()), 40, 200, 180});
+                Pixmap scaled = background, mapped = background;
+                auto s = scaled.as_mut(), m = mapped.as_mut();
+                pixmap::detail::draw_pixmap_scaled(s, x, y, src, bilinear, opacity, c.t, clip);
+                pixmap::detail::draw_pixmap_mapped(m, x, y, src, bilinear, opacity, c.t, clip);
+                ASSERT_TRUE(std::ranges::equal(scaled.data(), mapped.data()))
+                    << c.what << " " << n << ": scale " << c.t.sx << " " << c.t.sy << " offset " << c.t.tx << " "
+                    << c.t.ty << " source " << c.sw << "x" << c.sh << (bilinear ? " bilinear" : " nearest")
+                    << (clip ? " clipped" : "");
+            }
+    }
+}

@@ -217,6 +217,23 @@ TEST(SandboxRun, WorkersDyingMidRequestRaiseNoSigpipeHere) {
     EXPECT_FALSE(sigismember(&pending, SIGPIPE));
 }
 
+TEST(SandboxRun, SmallRequestToAWorkerThatStoppedReadingRaisesNoSigpipeHere) {
+    ASSERT_EQ(pipe_disposition().sa_handler, SIG_DFL);
+    for (std::size_t size : {std::size_t{4096}, std::size_t{16384}}) {
+        WorkerSpec spec = short_spec(new_marker());
+        spec.timeout = SHORT_TIMEOUT;
+        Sandbox sandbox(spec);
+        auto deaf = sandbox.run(bytes("deaf"));
+        ASSERT_TRUE(deaf.has_value()) << deaf.error().display();
+        // The idle worker still runs, so it is taken; its input has no reader.
+        EXPECT_FALSE(sandbox.run(Bytes(size, 'q')).has_value()) << size;
+    }
+    EXPECT_EQ(pipe_disposition().sa_handler, SIG_DFL);
+    sigset_t pending;
+    sigpending(&pending);
+    EXPECT_FALSE(sigismember(&pending, SIGPIPE));
+}
+
 long resident_kib() {
     std::ifstream status("/proc/self/status");
     std::string line;

@@ -77,6 +77,13 @@ Bytes script(std::span<const std::uint8_t> request) {
     }
     if (req == "throw") throw std::runtime_error("worker gave up");
     if (req == "spawn") return bytes(try_processes());
+    if (req == "deaf") {
+        // Input from a pipe nobody writes: the worker lives on, and the
+        // parent's next write finds no reader.
+        int fds[2];
+        if (::pipe(fds) != 0 || ::dup2(fds[0], 0) < 0) std::abort();
+        return bytes("deaf");
+    }
     if (req.starts_with("nap ")) {
         std::this_thread::sleep_for(std::chrono::milliseconds(std::stoi(std::string(arg("nap ")))));
         return bytes(std::to_string(::getpid()));

@@ -29,7 +29,8 @@ inline constexpr std::string_view OWNER_SWITCH = "--tavrinel-sandbox-owner";
 // "nap <ms>" (then its pid), "raw <length> <count> exit|hold" (a frame
 // header and that many bytes, by hand), "stderr <bytes>" (then "done"),
 // "crash <text>" (the text on standard error, then exit status 3),
-// "spawn" (what fork, system, execve and a thread give), "len ..." (the
+// "spawn" (what fork, system, execve and a thread give), "deaf" (stops
+// reading its input but lives on), "len ..." (the
 // request's length); anything else is echoed.
 int run_worker(int argc, char** argv);
 // Owns a sandbox with an idle and a busy worker, says "ready", then waits to be killed.

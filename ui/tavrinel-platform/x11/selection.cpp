@@ -2,6 +2,7 @@
 
 #include <X11/Xatom.h>
 #include <poll.h>
+#include <sys/mman.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -92,6 +93,47 @@ std::size_t append_utf8(std::string& out, std::span<const std::uint8_t> bytes, b
     return ended ? bytes.size() : i;
 }
 
+// Xlib and XCB copy a reply through two buffers of its size; for a
+// megabyte chunk each is fresh memory from the system every time, which
+// costs more than the transfer. Slices under the allocator's thresholds
+// reuse the same memory.
+constexpr long incr_slice_units = 12 * 1024;
+
+// Reads one INCR chunk into `text` in slices; the server deletes the
+// property, asking for the next chunk, once the last slice is read.
+std::optional<IncrText::State> take_chunk(Display* d, ::Window w, Atom prop, std::optional<IncrText>& text) {
+    for (long offset = 0;; offset += incr_slice_units) {
+        Atom type = None;
+        int format = 0;
+        unsigned long count = 0, after = 0;
+        unsigned char* raw = nullptr;
+        if (XGetWindowProperty(d, w, prop, offset, incr_slice_units, True, AnyPropertyType, &type, &format, &count,
+                               &after, &raw) != Success)
+            return std::nullopt;
+        const std::unique_ptr<unsigned char, XFreeData> data(raw);
+        if (type == None || format != 8) {
+            if (type != None) XDeleteProperty(d, w, prop);
+            return std::nullopt;
+        }
+        // The first chunk's type is the transfer's.
+        if (!text) {
+            text.emplace(type == XA_STRING);
+            // The owner's size is often 0. Reserving the cap costs address
+            // space only, where growing by doubling copies the text and
+            // faults it in several times over.
+            text->reserve(max_selection_bytes);
+        }
+        // Nothing past a whole slice: the property shrank under us and ends there.
+        if (count == 0 && offset > 0) return IncrText::State::More;
+        const IncrText::State s = text->add({data.get(), count});
+        if (s == IncrText::State::TooLarge) {
+            if (after > 0) XDeleteProperty(d, w, prop);
+            return s;
+        }
+        if (after == 0 || s == IncrText::State::Done) return s;
+    }
+}
+
 }  // namespace
 
 void append_scalar(std::string& out, std::uint32_t c) {
@@ -169,6 +211,16 @@ std::string latin1_from_text(std::string_view text) {
         i += std::max<std::size_t>(n, 1);
     }
     return out;
+}
+
+void IncrText::reserve(std::size_t bytes) {
+    text_.reserve(std::min(bytes, limit_));
+    // A large text faulted in page by page costs more than copying it;
+    // huge pages, where the system grants them, need 1/512 as many faults.
+    constexpr std::uintptr_t huge = std::uintptr_t{2} << 20;
+    const auto begin = (reinterpret_cast<std::uintptr_t>(text_.data()) + huge - 1) & ~(huge - 1);
+    const auto end = (reinterpret_cast<std::uintptr_t>(text_.data()) + text_.capacity()) & ~(huge - 1);
+    if (end > begin) madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
 }
 
 IncrText::State IncrText::add(std::span<const std::uint8_t> chunk) {
@@ -344,14 +396,9 @@ std::optional<std::string> Clipboard::convert(Atom target, Clock::time_point end
                 },
                 step()))
             return std::nullopt;
-        std::optional<PropertyData> chunk = take_property(d, w, prop, max_selection_bytes - (text ? text->size() : 0));
-        if (!chunk || chunk->too_large) return std::nullopt;
-        if (chunk->format != 8) return std::nullopt;
-        // The first chunk's type is the transfer's.
-        if (!text) text.emplace(chunk->type == XA_STRING);
-        const IncrText::State s = text->add(chunk->bytes());
-        if (s == IncrText::State::TooLarge) return std::nullopt;
-        if (s == IncrText::State::Done) return text->take();
+        const std::optional<IncrText::State> s = take_chunk(d, w, prop, text);
+        if (!s || *s == IncrText::State::TooLarge) return std::nullopt;
+        if (*s == IncrText::State::Done) return text->take();
     }
 }
 

@@ -48,7 +48,7 @@ class IncrText {
         if (text_.capacity() > 2 * text_.size()) text_.shrink_to_fit();
         return std::move(text_);
     }
-    void reserve(std::size_t bytes) { text_.reserve(std::min(bytes, limit_)); }
+    void reserve(std::size_t bytes);
     std::size_t size() const { return size_; }
 
   private:

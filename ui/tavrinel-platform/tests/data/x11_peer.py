@@ -219,16 +219,23 @@ def drop(d, target_id, mode, args):
         client_message(d, target, other, "XdndPosition", [0, 0, X.CurrentTime, copy])
         client_message(d, target, other, "XdndDrop", [0, X.CurrentTime, 0, 0])
         client_message(d, target, other, "XdndLeave", [0, 0, 0, 0])
-    client_message(d, target, source, "XdndPosition", [0, 100 << 16 | 100, X.CurrentTime, copy])
     status = None
+    end = time.monotonic() + 60
     while status is None:
-        e = next_event_within(d, 60)
-        if e is None:
+        if time.monotonic() > end:
             print("peer timeout", flush=True)
             return
-        if e.type == X.ClientMessage and e.client_type == d.intern_atom("XdndStatus"):
-            status = e.data[1][1] & 1
-            print("status accept=%d" % status, flush=True)
+        # A real source sends a position on every move, so the target hears
+        # again while the pointer is over it; once a second stands in for that.
+        client_message(d, target, source, "XdndPosition", [0, 100 << 16 | 100, X.CurrentTime, copy])
+        again = time.monotonic() + 1
+        while status is None:
+            e = next_event_within(d, again - time.monotonic())
+            if e is None:
+                break
+            if e.type == X.ClientMessage and e.client_type == d.intern_atom("XdndStatus"):
+                status = e.data[1][1] & 1
+                print("status accept=%d" % status, flush=True)
     client_message(d, target, source, "XdndDrop", [0, X.CurrentTime, 0, 0])
     start = time.monotonic()
     # A request's length is 16 bits of 4-byte units without BIG-REQUESTS.

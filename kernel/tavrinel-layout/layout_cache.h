@@ -1,0 +1,52 @@
+#pragma once
+// Paragraph layouts kept between passes over one document. A layout is a
+// pure function of its text, runs, objects and style, so a pass after an
+// edit takes every unchanged paragraph's lines from here instead of shaping
+// and breaking it again.
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "tavrinel-layout/paragraph.h"
+
+namespace tavrinel_layout::paragraph {
+
+class LayoutCache {
+  public:
+    // `layout_paragraph_with_objects` of the inputs, made at most once per
+    // distinct inputs; a cache used with another store starts empty.
+    std::shared_ptr<const ParagraphLayout> layout(const font::FontStore& store, std::string_view text,
+                                                  std::span<const TextRun> runs, std::span<const InlineObject> objects,
+                                                  const ParagraphStyle& style);
+
+    // A whole pass begins: afterwards only the layouts it asked for stay.
+    void begin_full_pass();
+    void end_full_pass();
+    // A pass over part of the document ended. Layouts of edited paragraphs'
+    // earlier texts are never asked for again, so once the cache has grown
+    // past twice what the last whole pass left it starts over.
+    void end_partial_pass();
+
+    std::size_t size() const { return size_; }
+
+  private:
+    struct Entry {
+        std::string text;
+        std::vector<TextRun> runs;
+        std::vector<InlineObject> objects;
+        ParagraphStyle style;
+        std::shared_ptr<const ParagraphLayout> laid;
+        std::uint64_t pass = 0;
+    };
+    std::unordered_map<std::uint64_t, std::vector<Entry>> entries_;
+    const font::FontStore* store_ = nullptr;
+    std::size_t size_ = 0, after_full_ = 0;
+    std::uint64_t pass_ = 0;
+};
+
+}  // namespace tavrinel_layout::paragraph

@@ -1,0 +1,145 @@
+// The kept layouts must be exactly what laying the paragraph out again
+// gives: inputs that differ in any field the layout reads are different
+// entries, and the cache stays bounded by the passes that use it.
+#include "tavrinel-layout/layout_cache.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "testing/font_bundle.h"
+
+namespace {
+
+using namespace tavrinel_layout;
+using layout_test::store;
+using paragraph::InlineObject;
+using paragraph::LayoutCache;
+using paragraph::ParagraphLayout;
+using paragraph::ParagraphStyle;
+using paragraph::TextRun;
+using tavrinel_core::units::Length;
+
+constexpr font::FontId CARLITO = 7, SANS = 19;
+constexpr std::int64_t INCH = 914400;
+
+struct Input {
+    std::string text = "AVAT To layout a \xEF\xBF\xBC paragraph\tof hyphenation words";
+    std::vector<TextRun> runs = {{std::nullopt, Length{152400}, {}, CARLITO, false, 0, 0}};
+    std::vector<InlineObject> objects = {{17, Length{INCH / 4}, Length{INCH / 8}}};
+    ParagraphStyle style;
+    Input() {
+        runs[0].end = text.size();
+        style.width = Length{2 * INCH};
+        style.skip_blank_runs = true;
+    }
+};
+
+bool same(const ParagraphLayout& a, const ParagraphLayout& b) {
+    if (a.height != b.height || a.lines.size() != b.lines.size()) return false;
+    for (std::size_t i = 0; i < a.lines.size(); ++i) {
+        const auto &x = a.lines[i], &y = b.lines[i];
+        if (x.glyphs != y.glyphs || x.carets != y.carets || x.objects != y.objects || x.start != y.start ||
+            x.end != y.end || x.width != y.width || x.y != y.y || x.baseline != y.baseline || x.height != y.height)
+            return false;
+    }
+    return true;
+}
+
+ParagraphLayout fresh(const Input& in) {
+    return paragraph::layout_paragraph_with_objects(store(), in.text, in.runs, in.objects, in.style);
+}
+
+// Each case changes one input the layout reads; every one must lay out anew.
+const std::vector<std::pair<const char*, std::function<void(Input&)>>> CASES = {
+    {"text", [](Input& in) { in.text[1] = 'W'; }},
+    {"run face", [](Input& in) { in.runs[0].font = SANS; }},
+    {"run size", [](Input& in) { in.runs[0].size = Length{190500}; }},
+    {"run rise", [](Input& in) { in.runs[0].rise = Length{25400}; }},
+    {"run kerning", [](Input& in) { in.runs[0].kern = true; }},
+    {"run split",
+     [](Input& in) {
+         in.runs.push_back(in.runs[0]);
+         in.runs[0].end = 4, in.runs[1].start = 4, in.runs[1].size = Length{254000};
+     }},
+    {"object width", [](Input& in) { in.objects[0].width = Length{INCH}; }},
+    {"object height", [](Input& in) { in.objects[0].height = Length{INCH}; }},
+    {"object place", [](Input& in) { in.objects[0].pos = 0; }},
+    {"width", [](Input& in) { in.style.width = Length{INCH}; }},
+    {"left indent", [](Input& in) { in.style.left_indent = Length{INCH / 2}; }},
+    {"right indent", [](Input& in) { in.style.right_indent = Length{INCH * 5 / 4}; }},
+    {"first indent", [](Input& in) { in.style.first_indent = Length{INCH / 2}; }},
+    {"centred", [](Input& in) { in.style.align = paragraph::ALIGN_CENTER; }},
+    {"justified", [](Input& in) { in.style.align = paragraph::ALIGN_JUSTIFY; }},
+    {"exact lines", [](Input& in) { in.style.spacing_rule = paragraph::EXACT, in.style.spacing_value = Length{INCH}; }},
+    {"line percent", [](Input& in) { in.style.spacing_rule = paragraph::PERCENT, in.style.spacing_factor = 200; }},
+    {"tab stop",
+     [](Input& in) {
+         in.style.tab_stops.push_back({Length{INCH * 3 / 2}, '.', paragraph::TAB_RIGHT});
+     }},
+    {"default tab", [](Input& in) { in.style.default_tab = Length{INCH * 7 / 10}; }},
+    {"line inset",
+     [](Input& in) {
+         in.style.line_insets.push_back({Length{INCH / 2}, Length{INCH / 2}});
+     }},
+    {"right to left", [](Input& in) { in.style.rtl = true; }},
+};
+
+TEST(LayoutCache, EveryInputTheLayoutReadsMakesItsOwnEntry) {
+    REQUIRE_BUNDLE();
+    const Input base;
+    const ParagraphLayout base_layout = fresh(base);
+    LayoutCache cache;
+    ASSERT_TRUE(same(*cache.layout(store(), base.text, base.runs, base.objects, base.style), base_layout));
+    for (const auto& [name, change] : CASES) {
+        Input in;
+        change(in);
+        const ParagraphLayout want = fresh(in);
+        EXPECT_FALSE(same(want, base_layout)) << name << " does not change the layout";
+        EXPECT_TRUE(same(*cache.layout(store(), in.text, in.runs, in.objects, in.style), want)) << name;
+        EXPECT_TRUE(same(*cache.layout(store(), base.text, base.runs, base.objects, base.style), base_layout))
+            << "after " << name;
+    }
+    EXPECT_EQ(cache.size(), CASES.size() + 1);
+}
+
+TEST(LayoutCache, AWholePassKeepsOnlyWhatItAskedFor) {
+    REQUIRE_BUNDLE();
+    LayoutCache cache;
+    Input a, b;
+    b.text = "another paragraph";
+    b.runs[0].end = b.text.size();
+    b.objects.clear();
+    (void)cache.layout(store(), a.text, a.runs, a.objects, a.style);
+    (void)cache.layout(store(), b.text, b.runs, b.objects, b.style);
+    cache.begin_full_pass();
+    const auto kept = cache.layout(store(), b.text, b.runs, b.objects, b.style);
+    cache.end_full_pass();
+    EXPECT_EQ(cache.size(), 1u);
+    EXPECT_EQ(cache.layout(store(), b.text, b.runs, b.objects, b.style), kept) << "kept, not laid out again";
+}
+
+TEST(LayoutCache, PartialPassesStartOverPastTheBound) {
+    REQUIRE_BUNDLE();
+    LayoutCache cache;
+    Input in;
+    in.objects.clear();
+    cache.begin_full_pass();
+    (void)cache.layout(store(), in.text, in.runs, in.objects, in.style);
+    cache.end_full_pass();
+    // Edits of one paragraph, each a text the cache has not seen.
+    std::size_t most = 0;
+    for (int i = 0; i < 1100; ++i) {
+        in.text = "edit " + std::to_string(i);
+        in.runs[0].end = in.text.size();
+        (void)cache.layout(store(), in.text, in.runs, in.objects, in.style);
+        cache.end_partial_pass();
+        most = std::max(most, cache.size());
+    }
+    EXPECT_LE(most, 2u + 1024u);
+    EXPECT_LT(cache.size(), 1100u);
+}
+
+}  // namespace
