@@ -474,8 +474,13 @@ ColumnThreshold ColumnThreshold::of(const ColumnCond& cond, std::span<const doub
     if (const auto* d = std::get_if<ColumnCond::Dynamic>(&cond.v)) {
         if (d->kind != ABOVE_AVERAGE && d->kind != BELOW_AVERAGE) return {K::Pass, 0};
         if (column.empty()) return {K::Fail, 0};
+        // The sum in the column's order; the vector path gives the same bits.
         double sum = 0;
-        for (double x : column) sum += x;
+        if (mark_avx2::available()) {
+            sum = mark_avx2::sum(column.data(), column.size());
+        } else {
+            for (double x : column) sum += x;
+        }
         return {d->kind == ABOVE_AVERAGE ? K::Above : K::Below, sum / double(column.size())};
     }
     return {K::Pass, 0};

@@ -52,7 +52,12 @@ const Element* first(std::span<const Node> children, std::string_view name) {
     return nullptr;
 }
 
+// Entries go through lists first: a file may give its rows or columns out
+// of order, and each out-of-order entry would move the map's tail.
+using Entries = std::vector<IndexMap<double>::value_type>;
+
 void read_columns(const Element& cols, SheetLayout& out) {
+    Entries widths;
     for (const Element& col : cols.children_named("x:col")) {
         auto lo = index(col, "min");
         auto hi = index(col, "max");
@@ -66,26 +71,35 @@ void read_columns(const Element& cols, SheetLayout& out) {
         bool hidden = flag(col, "hidden"), collapsed = flag(col, "collapsed");
         std::uint8_t lv = level(col);
         for (std::uint32_t c = a - 1; c < b; ++c) {
-            if (keep_width) out.col_widths[c] = chars;
+            if (keep_width) widths.emplace_back(c, chars);
             if (hidden) out.hidden_cols.insert(c);
             if (lv) out.col_levels[c] = lv;
             if (collapsed) out.collapsed_cols.insert(c);
         }
+        // Column elements may repeat whole spans: the list is folded back
+        // to one entry per column before it outgrows the grid by much.
+        if (widths.size() > 4 * GRID_COLS) {
+            auto folded = IndexMap<double>::from_entries(std::move(widths));
+            widths.assign(folded.begin(), folded.end());
+        }
     }
+    out.col_widths = IndexMap<double>::from_entries(std::move(widths));
 }
 
 void read_rows(const Element& sheet_data, SheetLayout& out) {
     cells::Numbering numbering;
+    Entries custom, plain;
     for (const Element& row : sheet_data.children_named("x:row")) {
         std::uint32_t r = numbering.row(row);
         // Rows past the grid are not kept: nothing could show or save them.
         if (r >= GRID_ROWS) continue;
-        if (auto ht = measure(row, "ht"))
-            (flag(row, "customHeight") ? out.custom_row_heights : out.row_heights)[r] = *ht;
+        if (auto ht = measure(row, "ht")) (flag(row, "customHeight") ? custom : plain).emplace_back(r, *ht);
         if (flag(row, "hidden")) out.hidden_rows.insert(r);
         if (std::uint8_t lv = level(row)) out.row_levels[r] = lv;
         if (flag(row, "collapsed")) out.collapsed_rows.insert(r);
     }
+    out.custom_row_heights = IndexMap<double>::from_entries(std::move(custom));
+    out.row_heights = IndexMap<double>::from_entries(std::move(plain));
 }
 
 void read_pane(const Element& views, SheetLayout& out) {

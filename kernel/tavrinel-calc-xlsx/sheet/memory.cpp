@@ -32,6 +32,11 @@ void map(const std::map<K, V>& m, Counter& c) {
     entries<typename std::map<K, V>::value_type>(m.size(), c);
 }
 
+template <class V>
+void map(const sheet_layout::IndexMap<V>& m, Counter& c) {
+    entries<typename sheet_layout::IndexMap<V>::value_type>(m.size(), c);
+}
+
 template <class K>
 void set(const std::set<K>& s, Counter& c) {
     entries<K>(s.size(), c);

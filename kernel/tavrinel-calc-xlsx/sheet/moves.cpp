@@ -22,13 +22,15 @@ bool within(const Merge& m, bool rows, std::uint32_t lo, std::uint32_t hi) {
 }
 
 // Re-keys the comments; of two that land on one cell the one from the later
-// cell stays, since the map is walked in ascending order.
+// cell stays, since the map is walked in ascending order. The nodes move
+// over as they are.
 void move_comments(std::map<Cell, comments::Comment>& comments, bool rows, std::uint32_t at, std::int64_t count,
                    std::optional<std::pair<std::uint32_t, std::uint32_t>> band) {
     std::map<Cell, comments::Comment> moved;
-    for (auto& [cell, comment] : comments) {
-        Cell to = cell;
-        std::uint32_t other = rows ? cell.second : cell.first;
+    for (auto it = comments.begin(); it != comments.end();) {
+        auto node = comments.extract(it++);
+        Cell& to = node.key();
+        std::uint32_t other = rows ? to.second : to.first;
         if (!band || (band->first <= other && other <= band->second)) {
             auto& axis = rows ? to.first : to.second;
             auto p = move_point(axis, at, count, rows ? LAST_ROW : LAST_COL);
@@ -37,22 +39,24 @@ void move_comments(std::map<Cell, comments::Comment>& comments, bool rows, std::
         }
         // Whole-row and whole-column edits keep the order, so each goes in at
         // the end; a band shift may not, and the hint is then only a hint.
-        moved.insert_or_assign(moved.end(), to, std::move(comment));
+        auto pos = moved.insert(moved.end(), std::move(node));
+        if (node) pos->second = std::move(node.mapped());
     }
     comments = std::move(moved);
 }
 
+// In place: an edit runs this over every rule and merge of the sheet.
 void move_areas(std::vector<Merge>& areas, bool rows, std::uint32_t at, std::int64_t count, std::uint32_t lo,
                 std::uint32_t hi) {
-    std::vector<Merge> kept;
+    std::size_t out = 0;
     for (const auto& a : areas) {
         if (!within(a, rows, lo, hi)) {
-            kept.push_back(a);
+            areas[out++] = a;
         } else if (auto m = move_area(a, rows, at, count)) {
-            kept.push_back(*m);
+            areas[out++] = *m;
         }
     }
-    areas = std::move(kept);
+    areas.resize(out);
 }
 
 template <class V>
@@ -108,6 +112,10 @@ void remap(Map& entries, std::uint32_t at, std::int64_t count, std::uint32_t las
     entries = std::move(moved);
 }
 
+void remap(IndexMap<double>& entries, std::uint32_t at, std::int64_t count, std::uint32_t last_valid) {
+    entries.rekey([&](std::uint32_t key) { return move_point(key, at, count, last_valid); });
+}
+
 // The count of frozen rows or columns: it grows when the edit falls inside
 // the frozen part and shrinks by what of it is deleted.
 std::uint32_t move_frozen(std::uint32_t frozen, std::uint32_t at, std::int64_t count, std::uint32_t last_valid) {
@@ -122,8 +130,8 @@ std::uint32_t move_frozen(std::uint32_t frozen, std::uint32_t at, std::int64_t c
     return std::uint32_t(frozen + count);
 }
 
-void rewrite_formulas(cond::CondFormat& c, std::string_view sheet, bool rows, std::uint32_t at, std::int64_t count) {
-    auto fix = [&](std::string& f) { f = validation::restructure_formula(f, sheet, rows, at, count); };
+void rewrite_formulas(cond::CondFormat& c, validation::FormulaMover& move) {
+    auto fix = [&](std::string& f) { f = move(f); };
     if (auto* cell = std::get_if<cond::CondKind::CellIs>(&c.kind.v)) {
         fix(cell->formula1);
         if (cell->formula2) fix(*cell->formula2);
@@ -194,20 +202,21 @@ void SheetLayout::restructure(bool rows, std::uint32_t at, std::int64_t count, s
     // leave the highlighting on the cells it pushed down.
     // Their formulas are rewritten like those of validations, so that a rule
     // on $B$2 keeps testing the cell it tested; kept rule XML stays as read.
+    validation::FormulaMover move_formula(sheet, rows, at, count);
     for (auto& c : cond_formats) {
         move_areas(c.areas, rows, at, count, 0, 0xFFFFFFFF);
-        rewrite_formulas(c, sheet, rows, at, count);
+        rewrite_formulas(c, move_formula);
     }
     std::erase_if(cond_formats, [](const cond::CondFormat& c) { return c.areas.empty(); });
     for (auto& c : raw.conds) move_areas(c.sqref, rows, at, count, 0, 0xFFFFFFFF);
     std::erase_if(raw.conds, [](const raw::RawCond& c) { return c.sqref.empty(); });
     if (page_setup.print_area) page_setup.print_area = move_area(*page_setup.print_area, rows, at, count);
-    std::vector<Merge> kept;
+    std::size_t kept = 0;
     for (const auto& m : merges) {
         auto moved = move_area(m, rows, at, count);
-        if (moved && !single_cell(*moved)) kept.push_back(*moved);
+        if (moved && !single_cell(*moved)) merges[kept++] = *moved;
     }
-    merges = std::move(kept);
+    merges.resize(kept);
     for (auto& p : protected_ranges) move_areas(p.areas, rows, at, count, 0, 0xFFFFFFFF);
     std::erase_if(protected_ranges, [](const protect::ProtectedRange& p) { return p.areas.empty(); });
 }

@@ -17,6 +17,7 @@
 #include "tavrinel-calc-xlsx/sheet/area.h"
 #include "tavrinel-calc-xlsx/sheet/cond.h"
 #include "tavrinel-calc-xlsx/sheet/filter.h"
+#include "tavrinel-calc-xlsx/sheet/index_map.h"
 #include "tavrinel-calc-xlsx/sheet/print.h"
 #include "tavrinel-calc-xlsx/sheet/protect.h"
 #include "tavrinel-calc-xlsx/sheet/raw.h"
@@ -81,9 +82,9 @@ struct SheetLayout {
     std::optional<double> default_col_width;
     std::optional<double> default_row_height;
     std::optional<double> base_col_width;
-    std::map<std::uint32_t, double> row_heights;  // from the file, without the custom mark
-    std::map<std::uint32_t, double> col_widths;
-    std::map<std::uint32_t, double> custom_row_heights;
+    IndexMap<double> row_heights;  // from the file, without the custom mark
+    IndexMap<double> col_widths;
+    IndexMap<double> custom_row_heights;
     std::set<std::uint32_t> hidden_cols;
     std::set<std::uint32_t> hidden_rows;
     std::optional<protect::SheetProtection> sheet_protection;

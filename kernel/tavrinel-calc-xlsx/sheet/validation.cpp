@@ -207,16 +207,6 @@ std::string hyperlinks_xml(std::span<const Hyperlink> links) {
 // ---------------------------------------------------------------------------
 // Row and column edits.
 
-std::optional<std::uint32_t> move_point(std::uint32_t i, std::uint32_t at, std::int64_t count,
-                                        std::uint32_t last_valid) {
-    if (i < at) return i;
-    if (count >= 0) return std::uint32_t(std::min<std::uint64_t>(std::uint64_t(i) + std::uint64_t(count), last_valid));
-    std::uint64_t d = std::uint64_t(-count);
-    std::uint64_t end = std::min<std::uint64_t>(std::uint64_t(at) + d, 0xFFFFFFFF);
-    if (i < end) return std::nullopt;
-    return std::uint32_t(i - d);
-}
-
 std::optional<std::pair<std::uint32_t, std::uint32_t>> move_span(std::uint32_t first, std::uint32_t last,
                                                                  std::uint32_t at, std::int64_t count,
                                                                  std::uint32_t last_valid) {
@@ -244,30 +234,46 @@ std::optional<Merge> move_area(const Merge& area, bool rows, std::uint32_t at, s
     return m;
 }
 
-std::string restructure_formula(std::string_view formula, std::string_view sheet, bool rows, std::uint32_t at,
-                                std::int64_t count) {
-    if (formula.empty() || formula.front() == '"') return std::string(formula);
+FormulaMover::FormulaMover(std::string_view sheet, bool rows, std::uint32_t at, std::int64_t count)
+    : sheet_(sheet), own_(tavrinel_unicode::casing::to_lower_utf8(sheet)), rows_(rows), at_(at), count_(count) {}
+
+std::string FormulaMover::moved(std::string_view formula) const {
     auto parsed = tavrinel_calc::parser::parse_root(formula, false);
     if (!parsed) return std::string(formula);
-    std::string own = tavrinel_unicode::casing::to_lower_utf8(sheet);
     auto on_sheet = [&](const tavrinel_calc::ast::SheetRef& s) {
         if (s.is_own()) return true;
         const auto* named = std::get_if<tavrinel_calc::ast::SheetRef::Named>(&s.v);
-        return named && !sheet.empty() && tavrinel_unicode::casing::to_lower_utf8(named->name.view()) == own;
+        return named && !sheet_.empty() && tavrinel_unicode::casing::to_lower_utf8(named->name.view()) == own_;
     };
-    auto moved = tavrinel_calc::ast::restructure(*parsed, on_sheet, !rows, at, count);
-    return write::file_text(moved);
+    auto result = tavrinel_calc::ast::restructure(*parsed, on_sheet, !rows_, at_, count_);
+    return write::file_text(result);
+}
+
+std::string FormulaMover::operator()(std::string_view formula) {
+    if (formula.empty() || formula.front() == '"') return std::string(formula);
+    std::string key(formula);
+    if (auto it = done_.find(key); it != done_.end()) return it->second;
+    std::string out = moved(formula);
+    done_.emplace(std::move(key), out);
+    return out;
+}
+
+std::string restructure_formula(std::string_view formula, std::string_view sheet, bool rows, std::uint32_t at,
+                                std::int64_t count) {
+    if (formula.empty() || formula.front() == '"') return std::string(formula);
+    return FormulaMover(sheet, rows, at, count)(formula);
 }
 
 void restructure(std::vector<Validation>& validations, std::vector<Hyperlink>& links, std::string_view sheet, bool rows,
                  std::uint32_t at, std::int64_t count) {
+    FormulaMover move(sheet, rows, at, count);
     for (auto& v : validations) {
-        std::vector<Merge> kept;
+        std::size_t kept = 0;
         for (const auto& a : v.areas)
-            if (auto m = move_area(a, rows, at, count)) kept.push_back(*m);
-        v.areas = std::move(kept);
-        v.formula1 = restructure_formula(v.formula1, sheet, rows, at, count);
-        v.formula2 = restructure_formula(v.formula2, sheet, rows, at, count);
+            if (auto m = move_area(a, rows, at, count)) v.areas[kept++] = *m;
+        v.areas.resize(kept);
+        v.formula1 = move(v.formula1);
+        v.formula2 = move(v.formula2);
     }
     std::erase_if(validations, [](const Validation& v) { return v.areas.empty(); });
     std::vector<Hyperlink> kept;

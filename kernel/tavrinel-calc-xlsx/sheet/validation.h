@@ -2,11 +2,13 @@
 // moving on row and column edits, snapshots.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <optional>
 #include <span>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -101,9 +103,17 @@ inline constexpr std::uint32_t LAST_COL = 16'383;
 std::optional<std::pair<std::uint32_t, std::uint32_t>> move_span(std::uint32_t first, std::uint32_t last,
                                                                  std::uint32_t at, std::int64_t count,
                                                                  std::uint32_t last_valid);
-// The point rule: the moved index, or nothing when it was deleted.
-std::optional<std::uint32_t> move_point(std::uint32_t i, std::uint32_t at, std::int64_t count,
-                                        std::uint32_t last_valid);
+// The point rule: the moved index, or nothing when it was deleted. Inline:
+// an edit runs it over every row that has a height.
+inline std::optional<std::uint32_t> move_point(std::uint32_t i, std::uint32_t at, std::int64_t count,
+                                               std::uint32_t last_valid) {
+    if (i < at) return i;
+    if (count >= 0) return std::uint32_t(std::min<std::uint64_t>(std::uint64_t(i) + std::uint64_t(count), last_valid));
+    std::uint64_t d = std::uint64_t(-count);
+    std::uint64_t end = std::min<std::uint64_t>(std::uint64_t(at) + d, 0xFFFFFFFF);
+    if (i < end) return std::nullopt;
+    return std::uint32_t(i - d);
+}
 std::optional<Merge> move_area(const Merge& area, bool rows, std::uint32_t at, std::int64_t count);
 
 // After `count` rows or columns were inserted at `at` (count >= 0) or
@@ -114,5 +124,24 @@ void restructure(std::vector<Validation>& validations, std::vector<Hyperlink>& l
 // edit; the result is printed in file form.
 std::string restructure_formula(std::string_view formula, std::string_view sheet, bool rows, std::uint32_t at,
                                 std::int64_t count);
+
+// `restructure_formula` for the many formulas of one edit: the sheet's name
+// is folded once, and a formula met again (rules filled down a column share
+// theirs) is parsed and printed once.
+class FormulaMover {
+  public:
+    FormulaMover(std::string_view sheet, bool rows, std::uint32_t at, std::int64_t count);
+    std::string operator()(std::string_view formula);
+
+  private:
+    std::string moved(std::string_view formula) const;
+
+    std::string_view sheet_;
+    std::string own_;  // the sheet's name lower-cased
+    bool rows_;
+    std::uint32_t at_;
+    std::int64_t count_;
+    std::unordered_map<std::string, std::string> done_;
+};
 
 }  // namespace tavrinel_calc_xlsx::validation

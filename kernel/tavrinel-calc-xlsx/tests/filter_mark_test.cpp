@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
+#include <functional>
 #include <limits>
 #include <random>
 #include <vector>
@@ -70,6 +72,68 @@ TEST(FilterMark, LengthsAgreeWithThePortableLoop) {
             tavrinel_base::cpu::force_portable(false);
             t.mark(column, shorter);
             EXPECT_EQ(shorter, expected) << size << " " << int(kind);
+        }
+    }
+}
+
+// The average's sum on the vector path: the same bits as adding the column
+// in order, for columns whose partial sums stay in one binade for long,
+// cross binades often, cancel, fall halfway between the grid points of
+// their binade (where each addition rounds to even), or meet the specials.
+TEST(FilterMark, AverageSumKeepsTheOrderOfAdditions) {
+    using Limits = std::numeric_limits<double>;
+    std::mt19937_64 rng(5);
+    std::normal_distribution<double> normal(100, 30), negative(-100, 30);
+    std::uniform_real_distribution<double> unit(0.5, 1);
+    struct Case {
+        const char* what;
+        std::size_t n;
+        std::function<double(std::size_t)> at;
+    } cases[] = {
+        {"normal", 40'000, [&](std::size_t) { return normal(rng); }},
+        {"negative", 40'000, [&](std::size_t) { return negative(rng); }},
+        {"one value", 40'000, [](std::size_t) { return 0.1; }},
+        {"integers", 40'001, [](std::size_t i) { return double(i % 1000); }},
+        // 2^53 + 1 is halfway between 2^53 and 2^53 + 2 and rounds to 2^53.
+        {"halfway from 2^53", 20'000, [](std::size_t i) { return i == 0 ? 0x1p53 : 1.0; }},
+        {"halfway, then past it", 20'000, [](std::size_t i) { return i == 0  ? 0x1p53
+                                                                     : i % 3 ? 1.0
+                                                                             : 3.0; }},
+        // Each 2 flips the parity of the sum's last unit, so every 1 after it
+        // is a tie that rounds up.
+        {"halfway after an odd unit", 20'000,
+         [](std::size_t i) { return i == 0  ? 0x1p53 + 0x1p52
+                                    : i % 2 ? 2.0
+                                            : 1.0; }},
+        {"cancelling", 30'000, [&](std::size_t i) { return (i % 2 ? 1e10 : -1e10) + normal(rng) * 1e-3; }},
+        {"every binade", 30'000, [](std::size_t i) { return std::ldexp(1.0, int(i % 120) - 60); }},
+        {"random exponents and signs", 50'000,
+         [&](std::size_t) { return (rng() % 2 ? 1 : -1) * std::ldexp(unit(rng), int(rng() % 200) - 100); }},
+        {"a huge number first", 20'000, [&](std::size_t i) { return i == 0 ? 1e300 : normal(rng); }},
+        {"toward the top of the range", 20'000, [](std::size_t) { return Limits::max() / 16'000; }},
+        {"subnormals", 20'000, [](std::size_t i) { return Limits::denorm_min() * double(i % 5); }},
+        {"tiny", 20'000, [](std::size_t i) { return Limits::min() * double(1 + i % 7); }},
+        {"a NaN", 20'000, [](std::size_t i) { return i == 9'000 ? std::nan("") : 1.0; }},
+        {"an infinity", 20'000, [](std::size_t i) { return i == 9'000 ? Limits::infinity() : 1.0; }},
+        {"both infinities", 20'000,
+         [](std::size_t i) { return i == 3   ? -Limits::infinity()
+                                    : i == 4 ? Limits::infinity()
+                                             : 1.0; }},
+        {"signed zeros", 20'000, [](std::size_t i) { return i % 2 ? 0.0 : -0.0; }},
+        {"short", 100, [&](std::size_t) { return normal(rng); }},
+    };
+    for (const auto& c : cases) {
+        std::vector<double> column(c.n);
+        for (std::size_t i = 0; i < c.n; ++i) column[i] = c.at(i);
+        for (auto dyn : {filter::ABOVE_AVERAGE, filter::BELOW_AVERAGE}) {
+            filter::ColumnCond cond{filter::DynamicCond{dyn}};
+            auto fast = filter::ColumnThreshold::of(cond, column);
+            tavrinel_base::cpu::force_portable(true);
+            auto reference = filter::ColumnThreshold::of(cond, column);
+            tavrinel_base::cpu::force_portable(false);
+            EXPECT_EQ(fast.kind, reference.kind) << c.what;
+            EXPECT_EQ(std::bit_cast<std::uint64_t>(fast.value), std::bit_cast<std::uint64_t>(reference.value))
+                << c.what << ": " << fast.value << " against " << reference.value;
         }
     }
 }

@@ -104,6 +104,26 @@ TEST(LayoutRead, RowAttributes) {
     EXPECT_EQ(s.collapsed_rows, (std::set<std::uint32_t>{2}));
 }
 
+// Rows and columns in any order, and given again: the later element wins.
+TEST(LayoutRead, HeightsAndWidthsOutOfOrder) {
+    SheetLayout s = read(R"(<sheetData>
+        <row r="9" ht="90" customHeight="1"/><row r="3" ht="30" customHeight="1"/>
+        <row r="9" ht="91" customHeight="1"/><row r="1" ht="10"/><row r="7" ht="70"/><row r="1" ht="11"/>
+      </sheetData>)");
+    EXPECT_EQ(s.custom_row_heights, (std::map<std::uint32_t, double>{{2, 30}, {8, 91}}));
+    EXPECT_EQ(s.row_heights, (std::map<std::uint32_t, double>{{0, 11}, {6, 70}}));
+
+    // Spans over the whole grid, more than the reader holds before folding.
+    std::string cols = "<cols>";
+    for (int i = 0; i < 6; ++i) cols += R"(<col min="1" max="16384" width=")" + std::to_string(i + 1) + R"("/>)";
+    cols += R"(<col min="2" max="2" width="20"/></cols>)";
+    SheetLayout wide = read(cols);
+    ASSERT_EQ(wide.col_widths.size(), 16'384u);
+    EXPECT_EQ(wide.col_widths.at(0), sl::width_from_file(6));
+    EXPECT_EQ(wide.col_widths.at(1), sl::width_from_file(20));
+    EXPECT_EQ(wide.col_widths.at(16'383), sl::width_from_file(6));
+}
+
 TEST(LayoutRead, RowsPastTheGridKeepNothing) {
     SheetLayout s = read(R"(<sheetData>
         <row r="1048576" ht="20" hidden="1" outlineLevel="1"/>

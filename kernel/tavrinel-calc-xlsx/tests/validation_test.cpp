@@ -129,6 +129,24 @@ TEST(ValidationRestructure, Formulas) {
         EXPECT_EQ(validation::restructure_formula(c.formula, "Sheet1", c.rows, c.at, c.count), c.result) << c.formula;
 }
 
+// One mover over the formulas of an edit, repeats among them, gives what a
+// fresh rewrite of each gives.
+TEST(ValidationRestructure, OneMoverForManyFormulas) {
+    struct Edit {
+        bool rows;
+        std::uint32_t at;
+        std::int64_t count;
+    } edits[] = {{true, 0, 1}, {true, 4, -1}, {false, 1, 2}};
+    const char* formulas[] = {"$B$2>100", "A5*2",      "$B$2>100",        "\"x\"",    "",
+                              "A5*2",     "Sheet1!B3", "SUM(A1:C9)>$B$2", "Other!A5", "$B$2>100"};
+    for (const auto& e : edits) {
+        validation::FormulaMover move("Sheet1", e.rows, e.at, e.count);
+        for (const char* f : formulas)
+            EXPECT_EQ(move(f), validation::restructure_formula(f, "Sheet1", e.rows, e.at, e.count))
+                << f << " rows " << e.rows << " at " << e.at << " count " << e.count;
+    }
+}
+
 TEST(ValidationRestructure, ListsFollowTheEdit) {
     Validation v;
     v.areas = {{1, 0, 3, 0}, {6, 0, 6, 0}};
