@@ -83,7 +83,7 @@ TEST(AttrNumbers, DecimalFloatRoundsAsStrtod) {
                              "2.675",
                              "1.005",
                              "123.456e2",
-                            
+
                              "007",
                              "00000000000000.1"})
         same_as_strtod(text);
