@@ -94,10 +94,10 @@ std::size_t append_utf8(std::string& out, std::span<const std::uint8_t> bytes, b
 }
 
 // Xlib and XCB copy a reply through two buffers of its size; for a
-// megabyte chunk each is fresh memory from the system every time, which
-// costs more than the transfer. Slices under the allocator's thresholds
-// reuse the same memory.
-constexpr long incr_slice_units = 12 * 1024;
+// megabyte chunk each was fresh memory from the system every time, which
+// cost more than the transfer. Quarter-megabyte slices are served again
+// from the allocator's own memory and still need few round trips.
+constexpr long incr_slice_units = 64 * 1024;
 
 // Reads one INCR chunk into `text` in slices; the server deletes the
 // property, asking for the next chunk, once the last slice is read.
