@@ -36,22 +36,25 @@ void Bridge::set_origin(double x, double y) {
 }
 
 void Bridge::update(std::vector<AccessNode> nodes, double scale) {
-    std::vector<std::uint64_t> old_ids;
+    // The last frame's nodes are freed after the lock, when this returns.
+    std::vector<AccessNode> old;
     std::optional<std::uint64_t> old_focus;
     std::optional<std::uint64_t> new_focus;
     bool changed = false;
     {
         std::lock_guard guard(tree_->lock);
         tree_->scale = scale;
-        old_ids.reserve(tree_->nodes.size());
-        for (const AccessNode& n : tree_->nodes) {
-            old_ids.push_back(n.id);
-            if (!old_focus && n.focused) old_focus = n.id;
-        }
+        old = std::move(tree_->nodes);
         tree_->replace(std::move(nodes));
-        changed = old_ids.size() != tree_->nodes.size();
-        for (std::size_t i = 0; !changed && i < old_ids.size(); ++i) changed = old_ids[i] != tree_->nodes[i].id;
-        for (const AccessNode& n : tree_->nodes)
+        const std::vector<AccessNode>& now = tree_->nodes;
+        changed = old.size() != now.size();
+        for (std::size_t i = 0; !changed && i < old.size(); ++i) changed = old[i].id != now[i].id;
+        for (const AccessNode& n : old)
+            if (n.focused) {
+                old_focus = n.id;
+                break;
+            }
+        for (const AccessNode& n : now)
             if (n.focused) {
                 new_focus = n.id;
                 break;
