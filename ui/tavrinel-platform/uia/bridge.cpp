@@ -54,14 +54,20 @@ std::vector<SnapshotEntry> Bridge::snapshot() const {
     Provider::Ref fragment;
     if (root_->query_interface(Interface::Fragment, &fragment) != s_ok) return out;
     double s = 1, ox = 0, oy = 0;
+    std::size_t count = 0;
     {
         std::lock_guard guard(tree_->lock);
         s = std::max(tree_->scale, 0.1);
         std::tie(ox, oy) = tree_->origin;
+        count = tree_->nodes.size();
     }
+    // A frame may give one identity to two nodes; the sibling after the
+    // second is then looked up from the first, and the walk would circle.
+    // It takes as many steps as there are nodes.
+    out.reserve(count);
     Provider::Ref element;
     fragment->navigate(Direction::FirstChild, &element);
-    while (element != nullptr) {
+    while (element != nullptr && out.size() < count) {
         Variant type, name;
         element->get_property_value(property::control_type, &type);
         element->get_property_value(property::name, &name);

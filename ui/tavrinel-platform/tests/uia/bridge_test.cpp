@@ -369,6 +369,17 @@ TEST(Accessibility, ANewFrameLeavesNothingOfTheOld) {
     }
 }
 
+TEST(Accessibility, AnIdentityGivenTwice) {
+    // The toolkit yields two nodes for an identity registered twice; a
+    // client finds the first by that identity, and the dump walk ends.
+    Fixture f;
+    f.bridge.update({node(6, R::Button, "y"), node(5, R::Button, "первая"), node(5, R::Button, "вторая")}, 1);
+    EXPECT_EQ(read(f.bridge, 5), "первая");
+    std::vector<std::string> names;
+    for (const u::SnapshotEntry& e : f.bridge.snapshot()) names.push_back(e.name);
+    EXPECT_EQ(names, (std::vector<std::string>{"y", "первая", "первая"}));
+}
+
 TEST(Accessibility, NoCoreNoService) {
     Fixture f;
     EXPECT_EQ(f.bridge.get_object(1, 0, -25), std::nullopt);
