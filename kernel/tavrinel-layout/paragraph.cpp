@@ -54,7 +54,7 @@ class MapsMemo {
 
     bool operator()(FontId id, char32_t c) {
         if (c >= KEPT) return maps(store_, id, c);
-        Slot* slot = nullptr;
+        Slot* slot = last_ && last_->font == id ? last_ : nullptr;
         for (std::size_t i = 0; i < used_ && !slot; ++i)
             if (slots_[i].font == id) slot = &slots_[i];
         if (!slot) {
@@ -63,6 +63,7 @@ class MapsMemo {
             slot->font = id;
             slot->known.fill(UNKNOWN);
         }
+        last_ = slot;
         std::int8_t& answer = slot->known[c];
         if (answer == UNKNOWN) answer = maps(store_, id, c) ? 1 : 0;
         return answer == 1;
@@ -79,6 +80,7 @@ class MapsMemo {
     const font::FontStore& store_;
     std::array<Slot, SLOTS> slots_;
     std::size_t used_ = 0;
+    Slot* last_ = nullptr;
 };
 
 bool stretchable(std::string_view text, std::size_t at) {
@@ -118,7 +120,8 @@ std::vector<Cut> cut_runs(const font::FontStore& store, std::string_view text, s
             FontId font = run.font;
             if (object_at[at]) {
                 font = run.font;
-            } else if (tavrinel_unicode::props::is_white_space(c) || is_control(c)) {
+            } else if (c < 0x80 ? c <= 0x20 || c == 0x7F  // ASCII white space is the space or a control
+                                : tavrinel_unicode::props::is_white_space(c) || is_control(c)) {
                 font = open ? cuts.back().font : run.font;
             } else if (open && c >= FIRST_MARK && is_mark(c) && maps_in(cuts.back().font, c)) {
                 font = cuts.back().font;  // a mark stays with its base
