@@ -44,7 +44,7 @@ Length scale(std::int32_t units, Length size, std::uint16_t units_per_em) {
     if (size.emu <= -SMALL || size.emu >= SMALL) return size.mul_div(units, units_per_em);
     const std::int64_t v = size.emu * units, h = units_per_em / 2;
     // Most faces have 1024 or 2048 units to the em: a shift, not a division.
-    if (std::has_single_bit(units_per_em)) {
+    if ((units_per_em & (units_per_em - 1)) == 0) {
         const std::int64_t q = ((v < 0 ? -v : v) + h) >> std::countr_zero(units_per_em);
         return Length{v < 0 ? -q : q};
     }
