@@ -132,6 +132,18 @@ void Flow::emit_clipped(const std::vector<PageItem>& items, Length dx, Length dy
     if (region != BODY_REGION) page->note_region(start, page->items.size(), static_cast<RegionKind>(region));
 }
 
+void Flow::emit_clipped(std::vector<PageItem>&& items, Length dx, Length dy, bool clip, Length clip_top) {
+    if (!page) new_page();
+    const std::size_t start = page->items.size();
+    page->items.reserve(start + items.size());
+    for (PageItem& item : items) {
+        if (clip && !clip_inline_image(item, clip_top)) continue;
+        translate(item, dx, dy);
+        page->items.push_back(std::move(item));
+    }
+    if (region != BODY_REGION) page->note_region(start, page->items.size(), static_cast<RegionKind>(region));
+}
+
 void Flow::flush_notes() {
     if (notes.empty() || !page) return;
     const std::int64_t bottom = foot().emu;
