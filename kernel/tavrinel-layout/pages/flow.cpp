@@ -135,7 +135,6 @@ void Flow::emit_clipped(const std::vector<PageItem>& items, Length dx, Length dy
 void Flow::emit_clipped(std::vector<PageItem>&& items, Length dx, Length dy, bool clip, Length clip_top) {
     if (!page) new_page();
     const std::size_t start = page->items.size();
-    page->items.reserve(start + items.size());
     for (PageItem& item : items) {
         if (clip && !clip_inline_image(item, clip_top)) continue;
         translate(item, dx, dy);
