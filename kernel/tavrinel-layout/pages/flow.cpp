@@ -121,15 +121,7 @@ void Flow::close_region() {
 }
 
 void Flow::emit_clipped(const std::vector<PageItem>& items, Length dx, Length dy, bool clip, Length clip_top) {
-    if (!page) new_page();
-    const std::size_t start = page->items.size();
-    for (const PageItem& item : items) {
-        PageItem copy = item;
-        if (clip && !clip_inline_image(copy, clip_top)) continue;
-        translate(copy, dx, dy);
-        page->items.push_back(std::move(copy));
-    }
-    if (region != BODY_REGION) page->note_region(start, page->items.size(), static_cast<RegionKind>(region));
+    emit_clipped(std::vector<PageItem>(items), dx, dy, clip, clip_top);
 }
 
 void Flow::emit_clipped(std::vector<PageItem>&& items, Length dx, Length dy, bool clip, Length clip_top) {
