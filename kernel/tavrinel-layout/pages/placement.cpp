@@ -406,17 +406,19 @@ void place_table(const Ctx& ctx, Flow& flow, const tavrinel_text_model::Table& t
 
     const Length width = flow.column_width();
     // A page field in a cell shows the page its row (or the part of it holding
-    // the field) lands on, so such rows are laid out again for each page.
+    // the field) lands on, so such rows are laid out again for each page. The
+    // cache keeps no table with fields, so its tables need no look.
+    std::shared_ptr<const std::vector<RowBox>> kept = ctx.tables ? ctx.tables->rows(ctx, table, width) : nullptr;
     std::vector<bool> paged_rows(table.rows.size());
     bool paged = false;
-    for (std::size_t r = 0; r < table.rows.size(); ++r) paged |= paged_rows[r] = shows_page(table.rows[r], 0);
+    if (!kept)
+        for (std::size_t r = 0; r < table.rows.size(); ++r) paged |= paged_rows[r] = shows_page(table.rows[r], 0);
     const std::uint32_t first_page = page_here(flow);
     std::optional<PassState> before, after;
     if (paged) {
         ctx.page_number = first_page;
         before = PassState::of(ctx);
     }
-    std::shared_ptr<const std::vector<RowBox>> kept = ctx.tables ? ctx.tables->rows(ctx, table, width) : nullptr;
     const std::vector<RowBox> own = kept ? std::vector<RowBox>{} : table_rows(ctx, table, width, 0);
     const std::vector<RowBox>& rows = kept ? *kept : own;
     if (paged) after = PassState::of(ctx);
