@@ -105,7 +105,9 @@ std::vector<TextLine> page_lines(const document::Page& page) {
         const std::size_t n = a.text->size(), start = std::min(a.lo, n), end = std::min(a.hi, n);
         if (on_boundary(*a.text, start) && on_boundary(*a.text, end) && start <= end) {
             line.text = trim_end(a.text->substr(start, end - start));
-            std::sort(a.pairs.begin(), a.pairs.end());
+            // Left-to-right runs come in order already.
+            if (!std::is_sorted(a.pairs.begin(), a.pairs.end())) std::sort(a.pairs.begin(), a.pairs.end());
+            line.stops.reserve(a.pairs.size());
             for (const auto& [o, x] : a.pairs) {
                 if (o < start || o >= start + line.text.size()) continue;
                 if (!line.stops.empty() && line.stops.back().offset == o - start) continue;

@@ -121,13 +121,16 @@ void Flow::close_region() {
 }
 
 void Flow::emit_clipped(const std::vector<PageItem>& items, Length dx, Length dy, bool clip, Length clip_top) {
+    emit_clipped(std::vector<PageItem>(items), dx, dy, clip, clip_top);
+}
+
+void Flow::emit_clipped(std::vector<PageItem>&& items, Length dx, Length dy, bool clip, Length clip_top) {
     if (!page) new_page();
     const std::size_t start = page->items.size();
-    for (const PageItem& item : items) {
-        PageItem copy = item;
-        if (clip && !clip_inline_image(copy, clip_top)) continue;
-        translate(copy, dx, dy);
-        page->items.push_back(std::move(copy));
+    for (PageItem& item : items) {
+        if (clip && !clip_inline_image(item, clip_top)) continue;
+        translate(item, dx, dy);
+        page->items.push_back(std::move(item));
     }
     if (region != BODY_REGION) page->note_region(start, page->items.size(), static_cast<RegionKind>(region));
 }

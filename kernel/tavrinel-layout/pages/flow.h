@@ -89,6 +89,8 @@ struct Flow {
     // Copies of `items` moved by (dx, dy); with `clip`, pictures are first cut
     // at `clip_top` (in the items' own frame) and those wholly above it dropped.
     void emit_clipped(const std::vector<PageItem>& items, Length dx, Length dy, bool clip, Length clip_top);
+    // The same, taking the items' glyph and caret vectors instead of copying them.
+    void emit_clipped(std::vector<PageItem>&& items, Length dx, Length dy, bool clip, Length clip_top);
     void flush_notes();
     void balance_columns();
 };

@@ -1,9 +1,12 @@
 #include "tavrinel-layout/pages/placement.h"
 
 #include <algorithm>
+#include <map>
+#include <span>
 
 #include "tavrinel-layout/boxes/flat_blocks.h"
 #include "tavrinel-layout/boxes/para_boxes.h"
+#include "tavrinel-layout/pages/checkpoint.h"
 #include "tavrinel-layout/pages/floats.h"
 #include "tavrinel-layout/tables/row_split.h"
 #include "tavrinel-layout/tables/table_cache.h"
@@ -99,19 +102,19 @@ std::int64_t chain_height(const Ctx& ctx, const std::vector<tavrinel_text_model:
     return height;
 }
 
-void emit_line(Flow& flow, const LineBox& line, Length x, std::int64_t clip_origin) {
+void emit_line(Flow& flow, LineBox& line, Length x, std::int64_t clip_origin) {
     if (!flow.page) flow.new_page();
     if (!flow.page) internal_error("page exists");
     const std::size_t first = flow.page->items.size();
     const std::int64_t clip_top = std::max(clip_origin, flow.column_top.emu) - flow.y.emu;
-    flow.emit_clipped(line.items, x, flow.y, true, L(clip_top));
+    flow.emit_clipped(std::move(line.items), x, flow.y, true, L(clip_top));
     flow.units.push_back({first, flow.page->items.size(), flow.y, line.height, flow.column, flow.column_break});
     flow.column_break = false;
     flow.y = L(flow.y.emu + line.height.emu);
     flow.at_column_top = false;
-    for (const NoteBox& note : line.notes) {
+    for (NoteBox& note : line.notes) {
         flow.notes_height = L(flow.notes_height.emu + note.height.emu);
-        flow.notes.push_back({note.items, note.height});
+        flow.notes.push_back({std::move(note.items), note.height});
     }
 }
 
@@ -204,7 +207,8 @@ void start_box(Flow& flow, const ParaBox& box) {
     flow.outline.push_back({*box.outline_text, static_cast<std::uint32_t>(flow.pages.size()), box.outline_level});
 }
 
-void place_box(Flow& flow, const ParaBox& box) {
+// Takes the lines' items as it places them.
+void place_box(Flow& flow, ParaBox& box) {
     if (box.break_before && (!flow.at_column_top || box.break_at_top)) {
         flow.new_page();
     } else if (box.column_break_before) {
@@ -213,8 +217,8 @@ void place_box(Flow& flow, const ParaBox& box) {
         flow.moved = true;
     }
     if (box.no_flow) {
-        for (const LineBox& line : box.lines)
-            flow.emit_clipped(line.items, flow.column_x(flow.column), flow.y, false, L(0));
+        for (LineBox& line : box.lines)
+            flow.emit_clipped(std::move(line.items), flow.column_x(flow.column), flow.y, false, L(0));
         return;
     }
     if (!flow.at_column_top) {
@@ -313,7 +317,7 @@ void place_paragraph(const Ctx& ctx, Flow& flow, const std::vector<tavrinel_text
         box.space_before = L(std::max<std::int64_t>(0, std::max(s, pend) - std::max<std::int64_t>(pend, 0)));
         break;
     }
-    for (const ParaBox& box : boxes) place_box(flow, box);
+    for (ParaBox& box : boxes) place_box(flow, box);
 }
 
 std::int64_t table_width(const tavrinel_text_model::Table& table, const std::vector<RowBox>& rows) {
@@ -330,13 +334,68 @@ void emit_row_part(Flow& flow, std::vector<PageItem> items, Length height, std::
     if (!flow.page) flow.new_page();
     if (!flow.page) internal_error("page exists");
     const std::size_t first = flow.page->items.size();
-    flow.emit_clipped(items, L(flow.column_x(flow.column).emu + offset), flow.y, true,
+    flow.emit_clipped(std::move(items), L(flow.column_x(flow.column).emu + offset), flow.y, true,
                       L(flow.column_top.emu - flow.y.emu));
     if (!flow.page) internal_error("page exists");
     flow.units.push_back({first, flow.page->items.size(), flow.y, height, flow.column, flow.column_break});
     flow.column_break = false;
     flow.y = L(flow.y.emu + height.emu);
     flow.at_column_top = false;
+}
+
+// Deeper than any reader builds; past it a story counts as showing the page.
+constexpr std::size_t MAX_PAGE_SCAN_DEPTH = 64;
+
+bool shows_page(const std::vector<tavrinel_text_model::Block>& blocks, std::size_t depth);
+
+bool shows_page(const tavrinel_text_model::TableRow& row, std::size_t depth) {
+    for (const auto& cell : row.cells)
+        if (shows_page(cell.blocks, depth)) return true;
+    return false;
+}
+
+// Whether laying the blocks out reads the page number, in nested tables and text boxes too.
+bool shows_page(const std::vector<tavrinel_text_model::Block>& blocks, std::size_t depth) {
+    if (depth > MAX_PAGE_SCAN_DEPTH) return true;
+    using tavrinel_text_model::Inline;
+    for (const auto& b : blocks) {
+        if (const auto* t = b.table()) {
+            for (const auto& row : t->rows)
+                if (shows_page(row, depth + 1)) return true;
+            continue;
+        }
+        for (const Inline& item : b.paragraph()->inlines) {
+            if (const auto* f = item.as<Inline::Field>(); f && f->kind == tavrinel_text_model::FieldKind::Page)
+                return true;
+            if (const auto* s = item.as<Inline::Shape>(); s && shows_page(s->shape->blocks, depth + 1)) return true;
+        }
+    }
+    return false;
+}
+
+bool same_shape(const RowBox& a, const RowBox& b);
+
+bool same_shape(const CellBox& a, const CellBox& b) {
+    if (a.slices.size() != b.slices.size() || a.content_height != b.content_height) return false;
+    for (std::size_t i = 0; i < a.slices.size(); ++i) {
+        const CellSlice &x = a.slices[i], &y = b.slices[i];
+        if (x.y != y.y || x.height != y.height || x.content.index() != y.content.index()) return false;
+        const auto* nx = std::get_if<NestedRow>(&x.content);
+        if (nx && !same_shape(nx->row, std::get<NestedRow>(y.content).row)) return false;
+    }
+    return true;
+}
+
+// Rows a part-placed row can go on in: every cell split into the same slices.
+bool same_shape(const RowBox& a, const RowBox& b) {
+    if (a.height != b.height || a.cells.size() != b.cells.size()) return false;
+    for (std::size_t i = 0; i < a.cells.size(); ++i)
+        if (!same_shape(a.cells[i], b.cells[i])) return false;
+    return true;
+}
+
+std::uint32_t page_here(const Flow& flow) {
+    return static_cast<std::uint32_t>(flow.pages.size() + 1);
 }
 
 void place_table(const Ctx& ctx, Flow& flow, const tavrinel_text_model::Table& table) {
@@ -346,9 +405,40 @@ void place_table(const Ctx& ctx, Flow& flow, const tavrinel_text_model::Table& t
     flow.prev_contextual = false;
 
     const Length width = flow.column_width();
+    // A page field in a cell shows the page its row (or the part of it holding
+    // the field) lands on, so such rows are laid out again for each page. The
+    // cache keeps no table with fields, so its tables need no look.
     std::shared_ptr<const std::vector<RowBox>> kept = ctx.tables ? ctx.tables->rows(ctx, table, width) : nullptr;
+    std::vector<bool> paged_rows(table.rows.size());
+    bool paged = false;
+    if (!kept)
+        for (std::size_t r = 0; r < table.rows.size(); ++r) paged |= paged_rows[r] = shows_page(table.rows[r], 0);
+    const std::uint32_t first_page = page_here(flow);
+    std::optional<PassState> before, after;
+    if (paged) {
+        ctx.page_number = first_page;
+        before = PassState::of(ctx);
+    }
     const std::vector<RowBox> own = kept ? std::vector<RowBox>{} : table_rows(ctx, table, width, 0);
     const std::vector<RowBox>& rows = kept ? *kept : own;
+    if (paged) after = PassState::of(ctx);
+    std::map<std::uint32_t, std::vector<RowBox>> other_pages;
+    auto laid_for = [&](std::uint32_t page) -> const std::vector<RowBox>& {
+        if (!paged || page == first_page) return rows;
+        auto it = other_pages.find(page);
+        if (it == other_pages.end()) {
+            // From the counters the table began with, so list numbers and note marks come out the same.
+            before->restore(ctx);
+            ctx.page_number = page;
+            it = other_pages.emplace(page, table_rows(ctx, table, width, 0)).first;
+            after->restore(ctx);
+        }
+        return it->second;
+    };
+    auto row_here = [&](std::size_t r) -> const RowBox& {
+        return paged_rows[r] ? laid_for(page_here(flow))[r] : rows[r];
+    };
+
     const std::int64_t tw = table_width(table, rows);
     std::int64_t offset = 0;
     using tavrinel_text_model::TableAlign;
@@ -368,12 +458,19 @@ void place_table(const Ctx& ctx, Flow& flow, const tavrinel_text_model::Table& t
     while (header_count < table.rows.size() && header_count < rows.size() &&
            table.rows[header_count].header.value_or(false))
         ++header_count;
-    const std::vector<RowBox> headers(rows.begin(), rows.begin() + header_count);
+    const bool headers_paged =
+        std::find(paged_rows.begin(), paged_rows.begin() + header_count, true) != paged_rows.begin() + header_count;
+    auto next_column = [&](bool is_header, Length next_height) {
+        flow.advance_column();
+        if (is_header || header_count == 0) return;
+        const std::vector<RowBox>& laid = headers_paged ? laid_for(page_here(flow)) : rows;
+        repeat_headers(flow, std::span(laid).first(header_count), L(offset), next_height);
+    };
 
     bool column_top = flow.at_column_top;
     if (header_count > 0 && header_count < rows.size() && !flow.at_column_top) {
         std::int64_t sum = 0;
-        for (const RowBox& h : headers) sum += h.height.emu;
+        for (std::size_t h = 0; h < header_count; ++h) sum += rows[h].height.emu;
         const RowBox& body = rows[header_count];
         const std::int64_t body_room = flow.body_bottom.emu - flow.body_top.emu;
         const std::int64_t r = body.cant_split && sum + body.height.emu <= body_room
@@ -385,16 +482,22 @@ void place_table(const Ctx& ctx, Flow& flow, const tavrinel_text_model::Table& t
         }
     }
 
-    static const std::vector<RowBox> no_headers;
     for (std::size_t r = 0; r < rows.size(); ++r) {
-        const RowBox& row = rows[r];
         const bool is_header = r < header_count;
-        const std::vector<RowBox>& repeat = is_header ? no_headers : headers;
-        const std::vector<NoteBox> notes = row_notes(row);
-        RowState state = RowState::fresh(row);
+        const RowBox* in_use = nullptr;
+        std::vector<NoteBox> notes;
+        RowState state;
         bool first_part = true;
         const bool started_at_top = column_top;
         for (;;) {
+            if (first_part) {
+                in_use = &row_here(r);
+                notes = row_notes(*in_use);
+                state = RowState::fresh(*in_use);
+            } else if (const RowBox& here = row_here(r); &here != in_use && same_shape(here, *in_use)) {
+                in_use = &here;
+            }
+            const RowBox& row = *in_use;
             std::int64_t reserve = 0;
             if (first_part && !notes.empty()) {
                 for (const NoteBox& n : notes) reserve += n.height.emu;
@@ -407,7 +510,7 @@ void place_table(const Ctx& ctx, Flow& flow, const tavrinel_text_model::Table& t
             bool whole = false;
             if (first_part) {
                 if ((row.cant_split || row.exact) && row.height.emu > available && !column_top) {
-                    next_table_column(flow, repeat, L(offset), first_height);
+                    next_column(is_header, first_height);
                     column_top = true;
                     continue;
                 }
@@ -420,8 +523,7 @@ void place_table(const Ctx& ctx, Flow& flow, const tavrinel_text_model::Table& t
             if (!whole) {
                 RowPart part = take_part(row, state, L(available), column_top);
                 if (!part.placed) {
-                    next_table_column(flow, repeat, L(offset),
-                                      first_part ? first_height : row_next_height(row, &state));
+                    next_column(is_header, first_part ? first_height : row_next_height(row, &state));
                     column_top = true;
                     continue;
                 }
@@ -431,14 +533,14 @@ void place_table(const Ctx& ctx, Flow& flow, const tavrinel_text_model::Table& t
             emit_row_part(flow, std::move(items), height, offset);
             column_top = false;
             if (first_part) {
-                for (const NoteBox& n : notes) {
+                for (NoteBox& n : notes) {
                     flow.notes_height = L(flow.notes_height.emu + n.height.emu);
-                    flow.notes.push_back({n.items, n.height});
+                    flow.notes.push_back({std::move(n.items), n.height});
                 }
             }
             first_part = false;
             if (whole || state.finished(row)) break;
-            next_table_column(flow, repeat, L(offset), row_next_height(row, &state));
+            next_column(is_header, row_next_height(row, &state));
             column_top = true;
         }
         column_top = is_header && started_at_top;

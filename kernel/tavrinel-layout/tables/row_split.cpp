@@ -175,8 +175,12 @@ RowPart take_part(const RowBox& row, RowState& state, Length available, bool for
     return part;
 }
 
-void next_table_column(Flow& flow, const std::vector<RowBox>& headers, Length table_x, Length next_height) {
+void next_table_column(Flow& flow, std::span<const RowBox> headers, Length table_x, Length next_height) {
     flow.advance_column();
+    repeat_headers(flow, headers, table_x, next_height);
+}
+
+void repeat_headers(Flow& flow, std::span<const RowBox> headers, Length table_x, Length next_height) {
     if (headers.empty()) return;
 
     std::int64_t sum = 0;
@@ -190,7 +194,7 @@ void next_table_column(Flow& flow, const std::vector<RowBox>& headers, Length ta
         if (!flow.page) flow.new_page();
         const std::size_t first = flow.page->items.size();
         const Length x = L(flow.column_x(flow.column).emu + table_x.emu);
-        flow.emit_clipped(items, x, flow.y, false, L(0));
+        flow.emit_clipped(std::move(items), x, flow.y, false, L(0));
         flow.units.push_back({first, flow.page->items.size(), flow.y, h.height, flow.column, flow.column_break});
         flow.column_break = false;
         flow.y = L(flow.y.emu + h.height.emu);

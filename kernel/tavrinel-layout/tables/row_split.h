@@ -4,6 +4,7 @@
 // the state says where each cell (and each nested row) stopped.
 #include <cstddef>
 #include <optional>
+#include <span>
 #include <vector>
 
 #include "tavrinel-layout/pages/flow.h"
@@ -31,7 +32,9 @@ RowPart take_part(const RowBox& row, RowState& state, Length available, bool for
 Length row_next_height(const RowBox& row, const RowState* state);
 // Moves to the next column, or a new page after the last one, and repeats the
 // header rows there when they and the next piece fit.
-void next_table_column(Flow& flow, const std::vector<RowBox>& headers, Length table_x, Length next_height);
+void next_table_column(Flow& flow, std::span<const RowBox> headers, Length table_x, Length next_height);
+// The repeating half of that, at the top of a column just opened.
+void repeat_headers(Flow& flow, std::span<const RowBox> headers, Length table_x, Length next_height);
 
 // Marks every glyph run as part of a repeated header row.
 void mark_repeated(std::vector<PageItem>& items);

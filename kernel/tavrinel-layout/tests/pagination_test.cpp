@@ -222,6 +222,77 @@ TEST(Pagination, RepeatedHeaderLinesThroughAWholePass) {
     }
 }
 
+tm::Block at_page() {
+    return layout_test::para(
+        {layout_test::text("at "), tm::Inline::Field{tm::FieldKind::Page, layout_test::font_props()}});
+}
+
+tm::TableRow one_cell_row(std::vector<tm::Block> blocks, bool header = false) {
+    tm::TableRow row;
+    row.header = header;
+    tm::TableCell cell;
+    cell.blocks = std::move(blocks);
+    row.cells.push_back(std::move(cell));
+    return row;
+}
+
+tm::Block table_of(std::vector<tm::TableRow> rows) {
+    tm::Table t;
+    t.grid = {tm::Length{2 * layout_test::INCH}};
+    t.rows = std::move(rows);
+    return tm::Block(std::move(t));
+}
+
+// A page field in a table cell shows the page its row, or the part of a split
+// row holding it, is placed on: not the page the paragraph before began on.
+TEST(Pagination, PageFieldsInTableCells) {
+    using Seen = std::vector<std::pair<std::size_t, std::string>>;
+    auto filler = [](int n) {
+        std::vector<tm::Block> out;
+        for (int i = 0; i < n; ++i) out.push_back(words("row"));
+        return out;
+    };
+    auto rows_then = [&](int n, std::vector<tm::TableRow> last) {
+        std::vector<tm::TableRow> rows;
+        for (int i = 0; i < n; ++i) rows.push_back(one_cell_row({words("row")}));
+        for (tm::TableRow& r : last) rows.push_back(std::move(r));
+        return rows;
+    };
+    std::vector<tm::Block> split_cell = filler(60);
+    split_cell.insert(split_cell.begin(), at_page());
+    split_cell.push_back(at_page());
+    std::vector<tm::TableRow> with_header;
+    with_header.push_back(one_cell_row({at_page()}, true));
+    for (tm::TableRow& r : rows_then(80, {})) with_header.push_back(std::move(r));
+
+    struct Case {
+        const char* what;
+        std::vector<tm::Block> blocks;
+        Seen expected;
+    };
+    std::vector<Case> cases;
+    cases.push_back({"a table after a paragraph ending in a page break",
+                     {broken(tm::BreakType::Page), table_of({one_cell_row({at_page()})})},
+                     {{2, "at 2"}}});
+    cases.push_back({"a row placed on the table's second page",
+                     {table_of(rows_then(80, {one_cell_row({at_page()})}))},
+                     {{2, "at 2"}}});
+    cases.push_back({"a row split across pages", {table_of({one_cell_row(split_cell)})}, {{1, "at 1"}, {2, "at 2"}}});
+    cases.push_back({"a nested table after a page break",
+                     {broken(tm::BreakType::Page), table_of({one_cell_row({table_of({one_cell_row({at_page()})})})})},
+                     {{2, "at 2"}}});
+    cases.push_back(
+        {"a header row repeated on each page", {table_of(std::move(with_header))}, {{1, "at 1"}, {2, "at 2"}}});
+    for (const Case& c : cases) {
+        const Laidout out = lay({section(c.blocks)});
+        Seen seen;
+        for (std::size_t p = 0; p < out.pages.size(); ++p)
+            for (const auto& line : tavrinel_layout::text_lines::page_lines(out.pages[p]))
+                if (line.text.starts_with("at ")) seen.emplace_back(p + 1, line.text);
+        EXPECT_EQ(seen, c.expected) << c.what;
+    }
+}
+
 // Endnotes too long for the rest of the first column go on in the next one,
 // still in the endnote region, before any new page.
 TEST(Pagination, EndnotesSpillIntoTheNextColumn) {

@@ -11,6 +11,7 @@
 
 #include "layout_corpus.h"
 #include "tavrinel-layout/pages/pagination.h"
+#include "tavrinel-layout/text_lines.h"
 #include "testing/font_bundle.h"
 
 namespace {
@@ -424,6 +425,35 @@ TEST(Relayout, TablesReadingThePassStateFollowEditsBeforeThem) {
         kept = relayout_document(fonts, doc, std::move(kept), {2, 2, 4});
         EXPECT_EQ(difference(kept.laid, layout_document_with_outline(fonts, doc)), "") << name;
     }
+}
+
+// A page break typed just before a table whose cell shows the page number:
+// relaid out from the edit, the cell shows the new page, as a full pass does.
+TEST(Relayout, PageFieldInACellRightAfterATypedPageBreak) {
+    REQUIRE_BUNDLE();
+    const auto& fonts = layout_test::store();
+    Corpus corpus(14);
+    tm::Document doc = corpus.document(1, 3, 1);
+    auto& blocks = doc.sections[0].blocks;
+    tm::Paragraph cell_text;
+    cell_text.inlines.push_back(tm::Inline::Text{"cell on ", face()});
+    cell_text.inlines.push_back(tm::Inline::Field{tm::FieldKind::Page, face()});
+    tm::Table table;
+    table.grid = {tavrinel_core::units::Length{3 * INCH}};
+    table.rows.emplace_back().cells.emplace_back().blocks.push_back(tm::Block(std::move(cell_text)));
+    blocks.insert(blocks.begin() + 1, tm::Block(std::move(table)));
+    KeptLayout kept = layout_document_kept(fonts, doc);
+    tm::Paragraph broken;
+    broken.inlines.push_back(tm::Inline::Text{"before", face()});
+    broken.inlines.push_back(tm::Inline::Break{tm::BreakType::Page, face()});
+    blocks.insert(blocks.begin() + 1, tm::Block(std::move(broken)));
+    kept = relayout_document(fonts, doc, std::move(kept), {1, 1, 2});
+    EXPECT_EQ(difference(kept.laid, layout_document_with_outline(fonts, doc)), "");
+    std::vector<std::pair<std::size_t, std::string>> seen;
+    for (std::size_t p = 0; p < kept.laid.pages.size(); ++p)
+        for (const auto& line : tavrinel_layout::text_lines::page_lines(kept.laid.pages[p]))
+            if (line.text.starts_with("cell on ")) seen.emplace_back(p + 1, line.text);
+    EXPECT_EQ(seen, (std::vector<std::pair<std::size_t, std::string>>{{2, "cell on 2"}}));
 }
 
 // A section counting its pages anew changes the numbers the later pages show
