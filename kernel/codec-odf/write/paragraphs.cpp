@@ -49,17 +49,20 @@ std::string fixed17(double v) {
 }
 
 // White space as ODF keeps it: one space between words literal, every other
-// space a "text:s"; tabs and line feeds as their elements.
-std::string encode_text(std::string_view text, bool& after_space) {
-    std::string out;
-    out.reserve(text.size() + text.size() / 8);
+// space a "text:s"; tabs and line feeds as their elements. Appended to `out`.
+void encode_text(std::string& out, std::string_view text, bool& after_space) {
     std::size_t boundary = text.find_last_not_of(' ');
     boundary = boundary == std::string_view::npos ? 0 : boundary + 1;
     std::size_t pending = 0;
     auto flush = [&] {
         if (pending == 1) out += "<text:s/>";
-        if (pending > 1) out += "<text:s text:c=\"" + std::to_string(pending) + "\"/>";
+        if (pending > 1) out.append("<text:s text:c=\"").append(std::to_string(pending)).append("\"/>");
         pending = 0;
+    };
+    auto line_separator = [&](std::size_t at) { return text[at] == '\xE2' && text.substr(at, 3) == "\u2028"; };
+    auto plain = [&](std::size_t at) {
+        char c = text[at];
+        return c != ' ' && c != '\t' && c != '\n' && !line_separator(at);
     };
     for (std::size_t i = 0; i < text.size();) {
         unsigned char c = static_cast<unsigned char>(text[i]);
@@ -81,18 +84,24 @@ std::string encode_text(std::string_view text, bool& after_space) {
             out += "<text:line-break/>";
             after_space = true;
             ++i;
-        } else if (text.substr(i, 3) == "\u2028") {
+        } else if (line_separator(i)) {
             flush();
             out += "<text:line-break/>";
             after_space = true;
             i += 3;
         } else {
-            // Everything up to the next space, tab or line break in one piece.
+            // Words and the single spaces between them in one piece: such a
+            // space follows a word and comes before the last one.
             flush();
             std::size_t end = i;
-            while (end < text.size() && text[end] != ' ' && text[end] != '\t' && text[end] != '\n' &&
-                   (text[end] != '\xE2' || text.substr(end, 3) != "\u2028")) {
-                ++end;
+            while (end < text.size()) {
+                if (plain(end)) {
+                    ++end;
+                } else if (text[end] == ' ' && end + 1 < boundary && plain(end + 1)) {
+                    end += 2;
+                } else {
+                    break;
+                }
             }
             append_escaped(out, text.substr(i, end - i));
             after_space = false;
@@ -100,7 +109,6 @@ std::string encode_text(std::string_view text, bool& after_space) {
         }
     }
     flush();
-    return out;
 }
 
 }  // namespace
@@ -246,7 +254,10 @@ void Writer::paragraph_in(std::string& out, const Paragraph& given, std::optiona
             [&](const auto& v) {
                 using T = std::decay_t<decltype(v)>;
                 if constexpr (std::is_same_v<T, Inline::Text>) {
-                    span(out, v.props, encode_text(v.text, after_space));
+                    std::string name = span_style(v.props);
+                    if (!name.empty()) out.append("<text:span text:style-name=\"").append(name).append("\">");
+                    encode_text(out, v.text, after_space);
+                    if (!name.empty()) out += "</text:span>";
                 } else if constexpr (std::is_same_v<T, Inline::Tab>) {
                     span(out, v.props, "<text:tab/>");
                     after_space = true;

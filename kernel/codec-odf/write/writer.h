@@ -99,6 +99,9 @@ class Writer {
                    std::optional<std::uint32_t> page_number);
 
     std::string text_style(const tavrinel_text_model::CharProps& props);
+    // The text style of a run in the current paragraph: `text_style` of its
+    // formatting less a size the paragraph already gives.
+    std::string span_style(const tavrinel_text_model::CharProps& props);
     void span(std::string& out, const tavrinel_text_model::CharProps& props, std::string_view inline_xml);
 
     struct Placement {
@@ -157,6 +160,33 @@ class Writer {
     };
     mutable std::array<std::optional<CascadeMemo>, 2> cascade_memo_;
     mutable std::size_t cascade_memo_next_ = 0;
+    // What numbering_of and outline_of find for the last paragraphs: a
+    // paragraph asks for them several times over, and neighbours alike.
+    using NumberingAt = std::optional<std::pair<std::uint32_t, std::uint8_t>>;
+    struct ParaFacts {
+        StyleKey table;
+        StyleKey para;
+        tavrinel_text_model::ParaProps direct;
+        NumberingAt numbered;
+        NumberingAt outline;
+    };
+    mutable std::array<std::optional<ParaFacts>, 2> facts_memo_;
+    mutable std::size_t facts_memo_next_ = 0;
+    const ParaFacts& facts(const Paragraph& p) const;
+    // The last paragraph style names with everything they were made from.
+    struct ParaStyleMemo {
+        StyleKey table;
+        StyleKey para;
+        tavrinel_text_model::ParaProps direct;
+        std::optional<tavrinel_text_model::CharProps> mark;  // for paragraphs without content
+        std::string extra_attrs;
+        std::optional<std::string> master_page;
+        std::string name;
+    };
+    std::array<std::optional<ParaStyleMemo>, 4> para_style_memo_;
+    std::size_t para_style_memo_next_ = 0;
+    std::string para_style_uncached(const Paragraph& p, std::string_view extra_attrs,
+                                    const std::optional<std::string>& master_page);
     // The last run formattings and their text style names: runs alternate
     // between a few.
     std::array<std::optional<std::pair<tavrinel_text_model::CharProps, std::string>>, 4> text_style_memo_;
