@@ -41,8 +41,13 @@ const Writer::ParaFacts& Writer::facts(const Paragraph& p) const {
     auto same = [](const StyleKey& kept, StyleId id) {
         return kept.has_value() == id.has_value() && (!id || *kept == *id);
     };
-    for (const auto& memo : facts_memo_) {
-        if (memo && same(memo->table, context) && same(memo->para, style) && memo->direct == p.props) return *memo;
+    // The last one first: a paragraph asks several times in a row.
+    for (std::size_t k = 0; k < facts_memo_.size(); ++k) {
+        const auto& memo = facts_memo_[(facts_memo_last_ + k) % facts_memo_.size()];
+        if (memo && same(memo->table, context) && same(memo->para, style) && memo->direct == p.props) {
+            facts_memo_last_ = (facts_memo_last_ + k) % facts_memo_.size();
+            return *memo;
+        }
     }
     ParaFacts f{context ? StyleKey(std::string(*context)) : StyleKey(), p.style, p.props, std::nullopt, std::nullopt};
     // Direct numbering is the cascade's last word.
@@ -54,6 +59,7 @@ const Writer::ParaFacts& Writer::facts(const Paragraph& p) const {
         auto outline = outline_id(doc);
         if (base.valid && outline && base.base == *outline) f.outline = f.numbered;
     }
+    facts_memo_last_ = facts_memo_next_;
     auto& slot = facts_memo_[facts_memo_next_];
     facts_memo_next_ = (facts_memo_next_ + 1) % facts_memo_.size();
     slot = std::move(f);

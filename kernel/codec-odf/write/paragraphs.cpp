@@ -1,6 +1,7 @@
 // One model paragraph as ODF paragraph elements: headings and list
 // attributes, white space, splits at page and column breaks, links, notes,
 // pictures, tracked changes and preserved fields.
+#include <array>
 #include <charconv>
 
 #include "codec-odf/pictures/image_crop.h"
@@ -48,6 +49,14 @@ std::string fixed17(double v) {
     return ec == std::errc() ? std::string(buffer, end) : std::string("0");
 }
 
+// Bytes that may begin white space: space, tab, line feed and the lead byte
+// of U+2028.
+constexpr std::array<bool, 256> WHITE_LEAD = [] {
+    std::array<bool, 256> t{};
+    t[' '] = t['\t'] = t['\n'] = t[0xE2] = true;
+    return t;
+}();
+
 // White space as ODF keeps it: one space between words literal, every other
 // space a "text:s"; tabs and line feeds as their elements. Appended to `out`.
 void encode_text(std::string& out, std::string_view text, bool& after_space) {
@@ -61,8 +70,8 @@ void encode_text(std::string& out, std::string_view text, bool& after_space) {
     };
     auto line_separator = [&](std::size_t at) { return text[at] == '\xE2' && text.substr(at, 3) == "\u2028"; };
     auto plain = [&](std::size_t at) {
-        char c = text[at];
-        return c != ' ' && c != '\t' && c != '\n' && !line_separator(at);
+        unsigned char c = static_cast<unsigned char>(text[at]);
+        return !WHITE_LEAD[c] || (c == 0xE2 && !line_separator(at));
     };
     for (std::size_t i = 0; i < text.size();) {
         unsigned char c = static_cast<unsigned char>(text[i]);
@@ -162,7 +171,7 @@ void Writer::paragraph_in(std::string& out, const Paragraph& given, std::optiona
     }
     StyleId context;
     if (!table_styles.empty() && table_styles.back()) context = StyleId(*table_styles.back());
-    auto previous_context = std::exchange(span_context, resolve_char(context, style, {}).size);
+    auto previous_context = std::exchange(span_context, paragraph_size(context, style));
     std::string marker_style = numbered && !outline ? text_style(p.mark) : std::string();
 
     auto start_tag = [&](const std::string& name) {

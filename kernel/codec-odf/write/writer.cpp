@@ -73,4 +73,18 @@ tavrinel_text_model::styles::ResolvedChar Writer::resolve_char(StyleId table_sty
     return chars_.resolve_char_in(table_style, para_style, direct);
 }
 
+tavrinel_core::units::Length Writer::paragraph_size(StyleId table_style, StyleId para_style) {
+    auto same = [](const StyleKey& kept, StyleId id) {
+        return kept.has_value() == id.has_value() && (!id || *kept == *id);
+    };
+    for (const auto& memo : size_memo_) {
+        if (memo && same(memo->table, table_style) && same(memo->para, para_style)) return memo->size;
+    }
+    auto size = resolve_char(table_style, para_style, {}).size;
+    auto key = [](StyleId id) { return id ? StyleKey(std::string(*id)) : StyleKey(); };
+    size_memo_[size_memo_next_] = SizeMemo{key(table_style), key(para_style), size};
+    size_memo_next_ = (size_memo_next_ + 1) % size_memo_.size();
+    return size;
+}
+
 }  // namespace codec_odf::write

@@ -160,6 +160,17 @@ class Writer {
     };
     mutable std::array<std::optional<CascadeMemo>, 2> cascade_memo_;
     mutable std::size_t cascade_memo_next_ = 0;
+    // The character size a paragraph's style (in its table style) gives, for
+    // the last pairs asked: `resolve_char` over no direct formatting.
+    struct SizeMemo {
+        StyleKey table;
+        StyleKey para;
+        tavrinel_core::units::Length size;
+    };
+    std::array<std::optional<SizeMemo>, 2> size_memo_;
+    std::size_t size_memo_next_ = 0;
+    tavrinel_core::units::Length paragraph_size(tavrinel_text_model::styles::StyleId table_style,
+                                                tavrinel_text_model::styles::StyleId para_style);
     // What numbering_of and outline_of find for the last paragraphs: a
     // paragraph asks for them several times over, and neighbours alike.
     using NumberingAt = std::optional<std::pair<std::uint32_t, std::uint8_t>>;
@@ -172,6 +183,7 @@ class Writer {
     };
     mutable std::array<std::optional<ParaFacts>, 2> facts_memo_;
     mutable std::size_t facts_memo_next_ = 0;
+    mutable std::size_t facts_memo_last_ = 0;
     const ParaFacts& facts(const Paragraph& p) const;
     // The last paragraph style names with everything they were made from.
     struct ParaStyleMemo {
