@@ -35,21 +35,17 @@ struct ListState {
 }  // namespace
 
 const Writer::ParaFacts& Writer::facts(const Paragraph& p) const {
-    StyleId context;
-    if (!table_styles.empty() && table_styles.back()) context = StyleId(*table_styles.back());
+    StyleId context = table_context();
     StyleId style = p.style ? StyleId(*p.style) : std::nullopt;
-    auto same = [](const StyleKey& kept, StyleId id) {
-        return kept.has_value() == id.has_value() && (!id || *kept == *id);
-    };
     // The last one first: a paragraph asks several times in a row.
     for (std::size_t k = 0; k < facts_memo_.size(); ++k) {
         const auto& memo = facts_memo_[(facts_memo_last_ + k) % facts_memo_.size()];
-        if (memo && same(memo->table, context) && same(memo->para, style) && memo->direct == p.props) {
+        if (memo && same_key(memo->table, context) && same_key(memo->para, style) && memo->direct == p.props) {
             facts_memo_last_ = (facts_memo_last_ + k) % facts_memo_.size();
             return *memo;
         }
     }
-    ParaFacts f{context ? StyleKey(std::string(*context)) : StyleKey(), p.style, p.props, std::nullopt, std::nullopt};
+    ParaFacts f{key_of(context), p.style, p.props, std::nullopt, std::nullopt};
     // Direct numbering is the cascade's last word.
     std::optional<tavrinel_text_model::styles::NumRef> n = p.props.numbering;
     if (!n) n = cascade(context, style, nullptr, p.props).props.numbering;

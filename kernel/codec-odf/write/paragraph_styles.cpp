@@ -61,26 +61,18 @@ std::string Writer::para_style(const Paragraph& p, std::string_view extra_attrs,
     // The name depends only on what the memo keeps (the writer's own tables
     // only grow, and give a name asked again the same answer); the mark
     // counts only for a paragraph without content.
-    StyleId context;
-    if (!table_styles.empty() && table_styles.back()) context = StyleId(*table_styles.back());
+    StyleId context = table_context();
     const bool free = content_free(p);
-    auto same = [](const StyleKey& kept, StyleId id) {
-        return kept.has_value() == id.has_value() && (!id || *kept == *id);
-    };
     for (const auto& memo : para_style_memo_) {
-        if (memo && same(memo->table, context) && memo->para == p.style && memo->direct == p.props &&
+        if (memo && same_key(memo->table, context) && memo->para == p.style && memo->direct == p.props &&
             memo->mark.has_value() == free && (!free || *memo->mark == p.mark) && memo->extra_attrs == extra_attrs &&
             memo->master_page == master_page)
             return memo->name;
     }
     std::string name = para_style_uncached(p, extra_attrs, master_page);
-    para_style_memo_[para_style_memo_next_] = ParaStyleMemo{context ? StyleKey(std::string(*context)) : StyleKey(),
-                                                            p.style,
-                                                            p.props,
-                                                            free ? std::optional(p.mark) : std::nullopt,
-                                                            std::string(extra_attrs),
-                                                            master_page,
-                                                            name};
+    para_style_memo_[para_style_memo_next_] =
+        ParaStyleMemo{key_of(context),          p.style,     p.props, free ? std::optional(p.mark) : std::nullopt,
+                      std::string(extra_attrs), master_page, name};
     para_style_memo_next_ = (para_style_memo_next_ + 1) % para_style_memo_.size();
     return name;
 }
@@ -125,8 +117,7 @@ std::string Writer::para_style_uncached(const Paragraph& p, std::string_view ext
     // What the paragraph writes: its direct formatting, plus what the list
     // level and the table style give that ODF styles cannot carry.
     ParaProps set = p.props;
-    StyleId context;
-    if (!table_styles.empty() && table_styles.back()) context = StyleId(*table_styles.back());
+    StyleId context = table_context();
     std::optional<tavrinel_text_model::numbering::Level> level;
     if (numbered) level = doc.numbering.level(numbered->first, numbered->second);
     if (context || level) {

@@ -169,8 +169,7 @@ void Writer::paragraph_in(std::string& out, const Paragraph& given, std::optiona
     } else if (heading && !numbered && outline_id(doc)) {
         numbering_attrs = " text:is-list-header=\"true\"";
     }
-    StyleId context;
-    if (!table_styles.empty() && table_styles.back()) context = StyleId(*table_styles.back());
+    StyleId context = table_context();
     auto previous_context = std::exchange(span_context, paragraph_size(context, style));
     std::string marker_style = numbered && !outline ? text_style(p.mark) : std::string();
 

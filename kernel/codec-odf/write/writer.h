@@ -134,6 +134,17 @@ class Writer {
 
   private:
     using StyleKey = std::optional<std::string>;
+    static StyleKey key_of(tavrinel_text_model::styles::StyleId id) {
+        return id ? StyleKey(std::string(*id)) : StyleKey();
+    }
+    static bool same_key(const StyleKey& kept, tavrinel_text_model::styles::StyleId id) {
+        return kept.has_value() == id.has_value() && (!id || *kept == *id);
+    }
+    // The style of the innermost open table, if it has one.
+    tavrinel_text_model::styles::StyleId table_context() const {
+        if (table_styles.empty() || !table_styles.back()) return std::nullopt;
+        return *table_styles.back();
+    }
     // Looks up by the ids asked for, without copying them into a key.
     struct StylePairLess {
         using is_transparent = void;
