@@ -45,12 +45,16 @@ const Writer::ParaFacts& Writer::facts(const Paragraph& p) const {
             return *memo;
         }
     }
-    ParaFacts f{key_of(context), p.style, p.props, std::nullopt, std::nullopt};
+    ParaFacts f;
+    f.table = key_of(context);
+    f.para = p.style;
+    f.direct = p.props;
+    f.outline_level = resolve(std::nullopt, style, p.props).outline_level;
     // Direct numbering is the cascade's last word.
     std::optional<tavrinel_text_model::styles::NumRef> n = p.props.numbering;
     if (!n) n = cascade(context, style, nullptr, p.props).props.numbering;
     if (n && doc.numbering.nums.contains(n->num_id)) f.numbered = std::make_pair(n->num_id, n->level);
-    if (f.numbered && resolve(std::nullopt, style, p.props).outline_level) {
+    if (f.numbered && f.outline_level) {
         auto base = doc.numbering.outline_base(f.numbered->first);
         auto outline = outline_id(doc);
         if (base.valid && outline && base.base == *outline) f.outline = f.numbered;

@@ -146,8 +146,8 @@ void Writer::paragraph_in(std::string& out, const Paragraph& given, std::optiona
     StyleId style = p.style ? StyleId(*p.style) : std::nullopt;
 
     // 2.-7. Element, style, numbering and marker style.
-    auto resolved = resolve(std::nullopt, style, p.props);
-    const bool heading = resolved.outline_level.has_value();
+    const std::optional<std::uint8_t> outline_level = facts(p).outline_level;
+    const bool heading = outline_level.has_value();
     const std::string element = heading ? "text:h" : "text:p";
     std::string extra;
     if (page_number) extra = " style:page-number=\"" + std::to_string(*page_number) + "\"";
@@ -178,9 +178,7 @@ void Writer::paragraph_in(std::string& out, const Paragraph& given, std::optiona
         if (!name.empty()) out.append(" text:style-name=\"").append(name).append("\"");
         if (!marker_style.empty()) out.append(" loext:marker-style-name=\"").append(marker_style).append("\"");
         if (heading)
-            out.append(" text:outline-level=\"")
-                .append(std::to_string(unsigned{*resolved.outline_level} + 1))
-                .append("\"");
+            out.append(" text:outline-level=\"").append(std::to_string(unsigned{*outline_level} + 1)).append("\"");
         out.append(numbering_attrs).append(">");
     };
     start_tag(style_name);

@@ -182,8 +182,8 @@ class Writer {
     std::size_t size_memo_next_ = 0;
     tavrinel_core::units::Length paragraph_size(tavrinel_text_model::styles::StyleId table_style,
                                                 tavrinel_text_model::styles::StyleId para_style);
-    // What numbering_of and outline_of find for the last paragraphs: a
-    // paragraph asks for them several times over, and neighbours alike.
+    // What numbering_of and outline_of find, and the outline level, for the
+    // last paragraphs: a paragraph asks several times over, neighbours alike.
     using NumberingAt = std::optional<std::pair<std::uint32_t, std::uint8_t>>;
     struct ParaFacts {
         StyleKey table;
@@ -191,6 +191,7 @@ class Writer {
         tavrinel_text_model::ParaProps direct;
         NumberingAt numbered;
         NumberingAt outline;
+        std::optional<std::uint8_t> outline_level;  // as the paragraph's style and formatting resolve
     };
     mutable std::array<std::optional<ParaFacts>, 2> facts_memo_;
     mutable std::size_t facts_memo_next_ = 0;
