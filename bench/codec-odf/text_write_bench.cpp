@@ -25,7 +25,10 @@ using bench::shell;
 
 }  // namespace
 
-int main() {
+// With "ours" only our own rounds run (for profiling and side-by-side builds);
+// a second argument names a file the package is written to, to compare builds.
+int main(int argc, char** argv) {
+    const bool ours_only = argc > 1 && std::string(argv[1]) == "ours";
     namespace fs = std::filesystem;
     const fs::path book = fs::temp_directory_path() / "bench-text-write.odt";
     shell("/usr/bin/python3 " BOOK_SCRIPT " make " + book.string() + " 1000");
@@ -52,6 +55,16 @@ int main() {
     });
     const double package =
         bench::median_seconds(ROUNDS, [&] { package_bytes = codec_odf::write::write_odt(doc).size(); });
+    std::printf("  ours, XML        %9.1f ms  (%zu KB)\n", xml * 1e3, xml_bytes / 1024);
+    std::printf("  ours, package    %9.1f ms\n", package * 1e3);
+    if (ours_only) {
+        if (argc > 2) {
+            const auto out = codec_odf::write::write_odt(doc);
+            std::ofstream(argv[2], std::ios::binary).write(reinterpret_cast<const char*>(out.data()), out.size());
+        }
+        fs::remove(book);
+        return 0;
+    }
     const double odfpy = std::atof(
         shell("/usr/bin/python3 " ODFPY_SCRIPT " " + book.string() + " " + std::to_string(TOOL_ROUNDS)).c_str());
     double lo_startup = 0, lo = 0;
@@ -61,8 +74,6 @@ int main() {
         "%lf %lf", &lo_startup, &lo);
     std::printf("ODT write: %zu paragraphs; %zu KB package; medians of %d (ours) and %d runs\n",
                 doc.paragraphs().size(), package_bytes / 1024, ROUNDS, TOOL_ROUNDS);
-    std::printf("  ours, XML        %9.1f ms  (%zu KB)\n", xml * 1e3, xml_bytes / 1024);
-    std::printf("  ours, package    %9.1f ms\n", package * 1e3);
     std::printf("  odfpy save       %9.1f ms  (%.1f x ours)\n", odfpy * 1e3, odfpy / package);
     std::printf("  LibreOffice odt  %9.1f ms  (%.1f x ours; its start-up, %.1f ms, left out)\n", lo * 1e3, lo / package,
                 lo_startup * 1e3);

@@ -400,10 +400,21 @@ PackageParts package_parts(const tm::Document& document) {
 
     PackageParts parts;
     parts.styles = styles_xml(doc, sections.sections, text.page_sections, content, styles);
-    parts.content = std::string(DECLARATION) + "<office:document-content " + std::string(PACKAGE_NAMESPACES) +
-                    "><office:automatic-styles>" + content.autos.xml +
-                    "</office:automatic-styles><office:body><office:text>" + tracked_changes(content.revisions) +
-                    text.text + "</office:text></office:body></office:document-content>";
+    // One buffer of the whole part's size: the body is most of it.
+    const std::string changes = tracked_changes(content.revisions);
+    const std::string_view pieces[] = {DECLARATION,
+                                       "<office:document-content ",
+                                       PACKAGE_NAMESPACES,
+                                       "><office:automatic-styles>",
+                                       content.autos.xml,
+                                       "</office:automatic-styles><office:body><office:text>",
+                                       changes,
+                                       text.text,
+                                       "</office:text></office:body></office:document-content>"};
+    std::size_t size = 0;
+    for (std::string_view piece : pieces) size += piece.size();
+    parts.content.reserve(size);
+    for (std::string_view piece : pieces) parts.content += piece;
     parts.meta = meta_parts(doc.properties);
     parts.settings = settings_xml(!content.revisions.empty() || !styles.revisions.empty());
     parts.compatibility = compatibility::write(

@@ -386,6 +386,69 @@ TEST(ParaStyleTest, WhatTheAutomaticStyleCarries) {
     }
 }
 
+// One writer asked in turn for paragraphs alike in all but one thing gives
+// each its own answer, and the first answer again when one comes back.
+TEST(ParaStyleTest, NeighboursDifferingInOneThing) {
+    Fixture f;
+    add_list(f.doc, 1);
+    add_list(f.doc, 2);
+    f.doc.styles.styles.emplace("Body", style("Body"));
+    auto grid = style("Grid", styles::StyleKind::Table);
+    grid.para_props.space_after = Length{25400};
+    f.doc.styles.styles.emplace("Grid", grid);
+    auto listed = style("Listed", styles::StyleKind::Table);
+    listed.para_props.numbering = styles::NumRef{2, 0};
+    f.doc.styles.styles.emplace("Listed", listed);
+    auto empty = [](CharProps mark) {
+        Paragraph p = para({Inline::BookmarkStart{1, "b"}}, "Body");
+        p.mark = mark;
+        return p;
+    };
+    CharProps italic;
+    italic.italic = true;
+    Paragraph text_bold = para({text("x")}, "Body");
+    text_bold.mark = bold();
+    Paragraph plain = para({text("x")}, "Body");
+    Paragraph first = plain, second = plain;
+    first.props.numbering = styles::NumRef{1, 0};
+    second.props.numbering = styles::NumRef{2, 0};
+    const struct {
+        std::string name;
+        Paragraph p;
+        std::optional<std::string> table;
+        std::string extra;
+        std::optional<std::string> master;
+        std::string expected;
+    } cases[] = {
+        {"empty, bold mark", empty(bold()), {}, "", {}, "P1"},
+        {"empty, italic mark", empty(italic), {}, "", {}, "P2"},
+        {"empty, bold mark again", empty(bold()), {}, "", {}, "P1"},
+        {"text, bold mark", text_bold, {}, "", {}, "Body"},
+        {"in a table with spacing", plain, "Grid", "", {}, "P3"},
+        {"out of the table", plain, {}, "", {}, "Body"},
+        {"in a table that numbers", plain, "Listed", "", {}, "P4"},
+        {"out of that table", plain, {}, "", {}, "Body"},
+        {"page break before", plain, {}, R"( fo:break-before="page")", {}, "P5"},
+        {"master page", plain, {}, "", "M0", "P6"},
+        {"first list", first, {}, "", {}, "P7"},
+        {"second list", second, {}, "", {}, "P4"},
+        {"first list again", first, {}, "", {}, "P7"},
+        {"plain again", plain, {}, "", {}, "Body"},
+    };
+    codec_odf::write::Writer w(f.doc, "", f.media);
+    for (const auto& c : cases) {
+        if (c.table) w.table_styles.push_back(*c.table);
+        EXPECT_EQ(w.para_style(c.p, c.extra, c.master), c.expected) << c.name;
+        if (c.table) w.table_styles.pop_back();
+    }
+    EXPECT_TRUE(has(w.autos.xml, R"(<style:style style:name="P4" style:family="paragraph")"
+                                 R"( style:parent-style-name="Body" style:list-style-name="L2">)"))
+        << w.autos.xml;
+    EXPECT_TRUE(has(w.autos.xml, R"(style:name="P7" style:family="paragraph" style:parent-style-name="Body")"
+                                 R"( style:list-style-name="L1">)"))
+        << w.autos.xml;
+}
+
 TEST(ParaStyleTest, DefaultStyleAsParent) {
     Fixture f;
     auto normal = style("Normal");

@@ -41,6 +41,32 @@ TEST(WhiteSpaceTest, SpacesTabsAndBreaks) {
     }
 }
 
+// Words with single spaces between them are written in one piece: the
+// spaces at either end of such a piece and next to other white space still
+// follow the rule.
+TEST(WhiteSpaceTest, SingleSpacesBetweenWords) {
+    const struct {
+        std::string text;
+        std::string expected;
+    } cases[] = {
+        {"a b  c", "<text:p>a b <text:s/>c</text:p>"},
+        {"a b c ", "<text:p>a b c<text:s/></text:p>"},
+        {"a &b <c", "<text:p>a &amp;b &lt;c</text:p>"},
+        {"a \tb", "<text:p>a <text:tab/>b</text:p>"},
+        {"a \nb", "<text:p>a <text:line-break/>b</text:p>"},
+        {"a \u2028b", "<text:p>a <text:line-break/>b</text:p>"},
+        {"a \u20ac b", "<text:p>a \u20ac b</text:p>"},
+        {"a \u2029 b", "<text:p>a \u2029 b</text:p>"},
+        {"a \x01" "b c", "<text:p>a b c</text:p>"},
+        {"a \xEF\xBF\xBF b", "<text:p>a  b</text:p>"},
+        {" a b", "<text:p><text:s/>a b</text:p>"},
+    };
+    for (const auto& c : cases) {
+        Fixture f;
+        EXPECT_EQ(one(f, para({text(c.text)})), c.expected) << c.text;
+    }
+}
+
 TEST(BreakTest, PageAndColumnSplits) {
     Inline page = Inline::Break{BreakType::Page, {}};
     Inline column = Inline::Break{BreakType::Column, {}};

@@ -34,28 +34,44 @@ struct ListState {
 
 }  // namespace
 
-std::optional<std::pair<std::uint32_t, std::uint8_t>> Writer::numbering_of(const Paragraph& p) const {
+const Writer::ParaFacts& Writer::facts(const Paragraph& p) const {
+    StyleId context = table_context();
+    StyleId style = p.style ? StyleId(*p.style) : std::nullopt;
+    // The last one first: a paragraph asks several times in a row.
+    for (std::size_t k = 0; k < facts_memo_.size(); ++k) {
+        const auto& memo = facts_memo_[(facts_memo_last_ + k) % facts_memo_.size()];
+        if (memo && same_key(memo->table, context) && same_key(memo->para, style) && memo->direct == p.props) {
+            facts_memo_last_ = (facts_memo_last_ + k) % facts_memo_.size();
+            return *memo;
+        }
+    }
+    ParaFacts f;
+    f.table = key_of(context);
+    f.para = p.style;
+    f.direct = p.props;
+    f.outline_level = resolve(std::nullopt, style, p.props).outline_level;
     // Direct numbering is the cascade's last word.
     std::optional<tavrinel_text_model::styles::NumRef> n = p.props.numbering;
-    if (!n) {
-        StyleId context;
-        if (!table_styles.empty() && table_styles.back()) context = StyleId(*table_styles.back());
-        StyleId style = p.style ? StyleId(*p.style) : std::nullopt;
-        n = cascade(context, style, nullptr, p.props).props.numbering;
+    if (!n) n = cascade(context, style, nullptr, p.props).props.numbering;
+    if (n && doc.numbering.nums.contains(n->num_id)) f.numbered = std::make_pair(n->num_id, n->level);
+    if (f.numbered && f.outline_level) {
+        auto base = doc.numbering.outline_base(f.numbered->first);
+        auto outline = outline_id(doc);
+        if (base.valid && outline && base.base == *outline) f.outline = f.numbered;
     }
-    if (!n || !doc.numbering.nums.contains(n->num_id)) return std::nullopt;
-    return std::make_pair(n->num_id, n->level);
+    facts_memo_last_ = facts_memo_next_;
+    auto& slot = facts_memo_[facts_memo_next_];
+    facts_memo_next_ = (facts_memo_next_ + 1) % facts_memo_.size();
+    slot = std::move(f);
+    return *slot;
+}
+
+std::optional<std::pair<std::uint32_t, std::uint8_t>> Writer::numbering_of(const Paragraph& p) const {
+    return facts(p).numbered;
 }
 
 std::optional<std::pair<std::uint32_t, std::uint8_t>> Writer::outline_of(const Paragraph& p) const {
-    StyleId style = p.style ? StyleId(*p.style) : std::nullopt;
-    if (!resolve(std::nullopt, style, p.props).outline_level) return std::nullopt;
-    auto numbered = numbering_of(p);
-    if (!numbered) return std::nullopt;
-    auto base = doc.numbering.outline_base(numbered->first);
-    auto outline = outline_id(doc);
-    if (base.valid && outline && base.base == *outline) return numbered;
-    return std::nullopt;
+    return facts(p).outline;
 }
 
 void Writer::frame_group(const std::vector<const Paragraph*>& group) {

@@ -58,6 +58,27 @@ CharProps differing(const tavrinel_text_model::styles::ResolvedChar& a,
 
 std::string Writer::para_style(const Paragraph& p, std::string_view extra_attrs,
                                const std::optional<std::string>& master_page) {
+    // The name depends only on what the memo keeps (the writer's own tables
+    // only grow, and give a name asked again the same answer); the mark
+    // counts only for a paragraph without content.
+    StyleId context = table_context();
+    const bool free = content_free(p);
+    for (const auto& memo : para_style_memo_) {
+        if (memo && same_key(memo->table, context) && memo->para == p.style && memo->direct == p.props &&
+            memo->mark.has_value() == free && (!free || *memo->mark == p.mark) && memo->extra_attrs == extra_attrs &&
+            memo->master_page == master_page)
+            return memo->name;
+    }
+    std::string name = para_style_uncached(p, extra_attrs, master_page);
+    para_style_memo_[para_style_memo_next_] =
+        ParaStyleMemo{key_of(context),          p.style,     p.props, free ? std::optional(p.mark) : std::nullopt,
+                      std::string(extra_attrs), master_page, name};
+    para_style_memo_next_ = (para_style_memo_next_ + 1) % para_style_memo_.size();
+    return name;
+}
+
+std::string Writer::para_style_uncached(const Paragraph& p, std::string_view extra_attrs,
+                                        const std::optional<std::string>& master_page) {
     const auto& sheet = doc.styles;
     StyleId style = p.style ? StyleId(*p.style) : std::nullopt;
     std::optional<std::string> parent = p.style ? std::optional(names.style(*p.style)) : default_para_style;
@@ -96,8 +117,7 @@ std::string Writer::para_style(const Paragraph& p, std::string_view extra_attrs,
     // What the paragraph writes: its direct formatting, plus what the list
     // level and the table style give that ODF styles cannot carry.
     ParaProps set = p.props;
-    StyleId context;
-    if (!table_styles.empty() && table_styles.back()) context = StyleId(*table_styles.back());
+    StyleId context = table_context();
     std::optional<tavrinel_text_model::numbering::Level> level;
     if (numbered) level = doc.numbering.level(numbered->first, numbered->second);
     if (context || level) {

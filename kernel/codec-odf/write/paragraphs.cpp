@@ -1,6 +1,7 @@
 // One model paragraph as ODF paragraph elements: headings and list
 // attributes, white space, splits at page and column breaks, links, notes,
 // pictures, tracked changes and preserved fields.
+#include <array>
 #include <charconv>
 
 #include "codec-odf/pictures/image_crop.h"
@@ -48,18 +49,29 @@ std::string fixed17(double v) {
     return ec == std::errc() ? std::string(buffer, end) : std::string("0");
 }
 
+// Bytes that may begin white space: space, tab, line feed and the lead byte
+// of U+2028.
+constexpr std::array<bool, 256> WHITE_LEAD = [] {
+    std::array<bool, 256> t{};
+    t[' '] = t['\t'] = t['\n'] = t[0xE2] = true;
+    return t;
+}();
+
 // White space as ODF keeps it: one space between words literal, every other
-// space a "text:s"; tabs and line feeds as their elements.
-std::string encode_text(std::string_view text, bool& after_space) {
-    std::string out;
-    out.reserve(text.size() + text.size() / 8);
+// space a "text:s"; tabs and line feeds as their elements. Appended to `out`.
+void encode_text(std::string& out, std::string_view text, bool& after_space) {
     std::size_t boundary = text.find_last_not_of(' ');
     boundary = boundary == std::string_view::npos ? 0 : boundary + 1;
     std::size_t pending = 0;
     auto flush = [&] {
         if (pending == 1) out += "<text:s/>";
-        if (pending > 1) out += "<text:s text:c=\"" + std::to_string(pending) + "\"/>";
+        if (pending > 1) out.append("<text:s text:c=\"").append(std::to_string(pending)).append("\"/>");
         pending = 0;
+    };
+    auto line_separator = [&](std::size_t at) { return text[at] == '\xE2' && text.substr(at, 3) == "\u2028"; };
+    auto plain = [&](std::size_t at) {
+        unsigned char c = static_cast<unsigned char>(text[at]);
+        return !WHITE_LEAD[c] || (c == 0xE2 && !line_separator(at));
     };
     for (std::size_t i = 0; i < text.size();) {
         unsigned char c = static_cast<unsigned char>(text[i]);
@@ -81,18 +93,24 @@ std::string encode_text(std::string_view text, bool& after_space) {
             out += "<text:line-break/>";
             after_space = true;
             ++i;
-        } else if (text.substr(i, 3) == "\u2028") {
+        } else if (line_separator(i)) {
             flush();
             out += "<text:line-break/>";
             after_space = true;
             i += 3;
         } else {
-            // Everything up to the next space, tab or line break in one piece.
+            // Words and the single spaces between them in one piece: such a
+            // space follows a word and comes before the last one.
             flush();
             std::size_t end = i;
-            while (end < text.size() && text[end] != ' ' && text[end] != '\t' && text[end] != '\n' &&
-                   (text[end] != '\xE2' || text.substr(end, 3) != "\u2028")) {
-                ++end;
+            while (end < text.size()) {
+                if (plain(end)) {
+                    ++end;
+                } else if (text[end] == ' ' && end + 1 < boundary && plain(end + 1)) {
+                    end += 2;
+                } else {
+                    break;
+                }
             }
             append_escaped(out, text.substr(i, end - i));
             after_space = false;
@@ -100,7 +118,6 @@ std::string encode_text(std::string_view text, bool& after_space) {
         }
     }
     flush();
-    return out;
 }
 
 }  // namespace
@@ -129,8 +146,8 @@ void Writer::paragraph_in(std::string& out, const Paragraph& given, std::optiona
     StyleId style = p.style ? StyleId(*p.style) : std::nullopt;
 
     // 2.-7. Element, style, numbering and marker style.
-    auto resolved = resolve(std::nullopt, style, p.props);
-    const bool heading = resolved.outline_level.has_value();
+    const std::optional<std::uint8_t> outline_level = facts(p).outline_level;
+    const bool heading = outline_level.has_value();
     const std::string element = heading ? "text:h" : "text:p";
     std::string extra;
     if (page_number) extra = " style:page-number=\"" + std::to_string(*page_number) + "\"";
@@ -152,9 +169,8 @@ void Writer::paragraph_in(std::string& out, const Paragraph& given, std::optiona
     } else if (heading && !numbered && outline_id(doc)) {
         numbering_attrs = " text:is-list-header=\"true\"";
     }
-    StyleId context;
-    if (!table_styles.empty() && table_styles.back()) context = StyleId(*table_styles.back());
-    auto previous_context = std::exchange(span_context, resolve_char(context, style, {}).size);
+    StyleId context = table_context();
+    auto previous_context = std::exchange(span_context, paragraph_size(context, style));
     std::string marker_style = numbered && !outline ? text_style(p.mark) : std::string();
 
     auto start_tag = [&](const std::string& name) {
@@ -162,9 +178,7 @@ void Writer::paragraph_in(std::string& out, const Paragraph& given, std::optiona
         if (!name.empty()) out.append(" text:style-name=\"").append(name).append("\"");
         if (!marker_style.empty()) out.append(" loext:marker-style-name=\"").append(marker_style).append("\"");
         if (heading)
-            out.append(" text:outline-level=\"")
-                .append(std::to_string(unsigned{*resolved.outline_level} + 1))
-                .append("\"");
+            out.append(" text:outline-level=\"").append(std::to_string(unsigned{*outline_level} + 1)).append("\"");
         out.append(numbering_attrs).append(">");
     };
     start_tag(style_name);
@@ -246,7 +260,10 @@ void Writer::paragraph_in(std::string& out, const Paragraph& given, std::optiona
             [&](const auto& v) {
                 using T = std::decay_t<decltype(v)>;
                 if constexpr (std::is_same_v<T, Inline::Text>) {
-                    span(out, v.props, encode_text(v.text, after_space));
+                    std::string name = span_style(v.props);
+                    if (!name.empty()) out.append("<text:span text:style-name=\"").append(name).append("\">");
+                    encode_text(out, v.text, after_space);
+                    if (!name.empty()) out += "</text:span>";
                 } else if constexpr (std::is_same_v<T, Inline::Tab>) {
                     span(out, v.props, "<text:tab/>");
                     after_space = true;

@@ -26,16 +26,18 @@ std::string Writer::text_style(const tavrinel_text_model::CharProps& props) {
     return name;
 }
 
-void Writer::span(std::string& out, const tavrinel_text_model::CharProps& props, std::string_view inline_xml) {
-    std::string name;
+std::string Writer::span_style(const tavrinel_text_model::CharProps& props) {
     // A run does not repeat the size its paragraph already gives it.
     if (!props.style && props.size && span_context && *props.size == *span_context) {
         tavrinel_text_model::CharProps reduced = props;
         reduced.size.reset();
-        name = text_style(reduced);
-    } else {
-        name = text_style(props);
+        return text_style(reduced);
     }
+    return text_style(props);
+}
+
+void Writer::span(std::string& out, const tavrinel_text_model::CharProps& props, std::string_view inline_xml) {
+    std::string name = span_style(props);
     if (name.empty()) {
         out += inline_xml;
         return;

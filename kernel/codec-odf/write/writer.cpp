@@ -38,26 +38,23 @@ using tavrinel_text_model::styles::StyleId;
 tavrinel_text_model::styles::ParaCascade Writer::cascade(StyleId table_style, StyleId para_style,
                                                          const tavrinel_text_model::ParaProps* level,
                                                          const tavrinel_text_model::ParaProps& direct) const {
-    auto key = [](StyleId id) { return id ? StyleKey(std::string(*id)) : StyleKey(); };
-    auto same = [](const StyleKey& kept, StyleId id) {
-        return kept.has_value() == id.has_value() && (!id || *kept == *id);
-    };
     if (!level) {
         for (const auto& memo : cascade_memo_) {
-            if (memo && same(memo->table, table_style) && same(memo->para, para_style) && memo->direct == direct)
+            if (memo && same_key(memo->table, table_style) && same_key(memo->para, para_style) &&
+                memo->direct == direct)
                 return memo->result;
         }
     }
     auto found = para_bases_.find(std::pair(table_style, para_style));
     if (found == para_bases_.end()) {
-        found =
-            para_bases_
-                .emplace(std::pair(key(table_style), key(para_style)), doc.styles.para_base(table_style, para_style))
-                .first;
+        found = para_bases_
+                    .emplace(std::pair(key_of(table_style), key_of(para_style)),
+                             doc.styles.para_base(table_style, para_style))
+                    .first;
     }
     auto result = tavrinel_text_model::styles::StyleSheet::cascade_from(found->second, level, direct);
     if (!level) {
-        cascade_memo_[cascade_memo_next_] = CascadeMemo{key(table_style), key(para_style), direct, result};
+        cascade_memo_[cascade_memo_next_] = CascadeMemo{key_of(table_style), key_of(para_style), direct, result};
         cascade_memo_next_ = (cascade_memo_next_ + 1) % cascade_memo_.size();
     }
     return result;
@@ -71,6 +68,16 @@ tavrinel_text_model::styles::ResolvedPara Writer::resolve(StyleId table_style, S
 tavrinel_text_model::styles::ResolvedChar Writer::resolve_char(StyleId table_style, StyleId para_style,
                                                                const tavrinel_text_model::CharProps& direct) const {
     return chars_.resolve_char_in(table_style, para_style, direct);
+}
+
+tavrinel_core::units::Length Writer::paragraph_size(StyleId table_style, StyleId para_style) {
+    for (const auto& memo : size_memo_) {
+        if (memo && same_key(memo->table, table_style) && same_key(memo->para, para_style)) return memo->size;
+    }
+    auto size = resolve_char(table_style, para_style, {}).size;
+    size_memo_[size_memo_next_] = SizeMemo{key_of(table_style), key_of(para_style), size};
+    size_memo_next_ = (size_memo_next_ + 1) % size_memo_.size();
+    return size;
 }
 
 }  // namespace codec_odf::write

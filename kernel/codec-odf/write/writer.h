@@ -99,6 +99,9 @@ class Writer {
                    std::optional<std::uint32_t> page_number);
 
     std::string text_style(const tavrinel_text_model::CharProps& props);
+    // The text style of a run in the current paragraph: `text_style` of its
+    // formatting less a size the paragraph already gives.
+    std::string span_style(const tavrinel_text_model::CharProps& props);
     void span(std::string& out, const tavrinel_text_model::CharProps& props, std::string_view inline_xml);
 
     struct Placement {
@@ -131,6 +134,17 @@ class Writer {
 
   private:
     using StyleKey = std::optional<std::string>;
+    static StyleKey key_of(tavrinel_text_model::styles::StyleId id) {
+        return id ? StyleKey(std::string(*id)) : StyleKey();
+    }
+    static bool same_key(const StyleKey& kept, tavrinel_text_model::styles::StyleId id) {
+        return kept.has_value() == id.has_value() && (!id || *kept == *id);
+    }
+    // The style of the innermost open table, if it has one.
+    tavrinel_text_model::styles::StyleId table_context() const {
+        if (table_styles.empty() || !table_styles.back()) return std::nullopt;
+        return *table_styles.back();
+    }
     // Looks up by the ids asked for, without copying them into a key.
     struct StylePairLess {
         using is_transparent = void;
@@ -157,6 +171,46 @@ class Writer {
     };
     mutable std::array<std::optional<CascadeMemo>, 2> cascade_memo_;
     mutable std::size_t cascade_memo_next_ = 0;
+    // The character size a paragraph's style (in its table style) gives, for
+    // the last pairs asked: `resolve_char` over no direct formatting.
+    struct SizeMemo {
+        StyleKey table;
+        StyleKey para;
+        tavrinel_core::units::Length size;
+    };
+    std::array<std::optional<SizeMemo>, 2> size_memo_;
+    std::size_t size_memo_next_ = 0;
+    tavrinel_core::units::Length paragraph_size(tavrinel_text_model::styles::StyleId table_style,
+                                                tavrinel_text_model::styles::StyleId para_style);
+    // What numbering_of and outline_of find, and the outline level, for the
+    // last paragraphs: a paragraph asks several times over, neighbours alike.
+    using NumberingAt = std::optional<std::pair<std::uint32_t, std::uint8_t>>;
+    struct ParaFacts {
+        StyleKey table;
+        StyleKey para;
+        tavrinel_text_model::ParaProps direct;
+        NumberingAt numbered;
+        NumberingAt outline;
+        std::optional<std::uint8_t> outline_level;  // as the paragraph's style and formatting resolve
+    };
+    mutable std::array<std::optional<ParaFacts>, 2> facts_memo_;
+    mutable std::size_t facts_memo_next_ = 0;
+    mutable std::size_t facts_memo_last_ = 0;
+    const ParaFacts& facts(const Paragraph& p) const;
+    // The last paragraph style names with everything they were made from.
+    struct ParaStyleMemo {
+        StyleKey table;
+        StyleKey para;
+        tavrinel_text_model::ParaProps direct;
+        std::optional<tavrinel_text_model::CharProps> mark;  // for paragraphs without content
+        std::string extra_attrs;
+        std::optional<std::string> master_page;
+        std::string name;
+    };
+    std::array<std::optional<ParaStyleMemo>, 4> para_style_memo_;
+    std::size_t para_style_memo_next_ = 0;
+    std::string para_style_uncached(const Paragraph& p, std::string_view extra_attrs,
+                                    const std::optional<std::string>& master_page);
     // The last run formattings and their text style names: runs alternate
     // between a few.
     std::array<std::optional<std::pair<tavrinel_text_model::CharProps, std::string>>, 4> text_style_memo_;
