@@ -57,7 +57,9 @@ TEST(WhiteSpaceTest, SingleSpacesBetweenWords) {
         {"a \u2028b", "<text:p>a <text:line-break/>b</text:p>"},
         {"a \u20ac b", "<text:p>a \u20ac b</text:p>"},
         {"a \u2029 b", "<text:p>a \u2029 b</text:p>"},
-        {"a \x01" "b c", "<text:p>a b c</text:p>"},
+        {"a \x01"
+         "b c",
+         "<text:p>a b c</text:p>"},
         {"a \xEF\xBF\xBF b", "<text:p>a  b</text:p>"},
         {" a b", "<text:p><text:s/>a b</text:p>"},
     };
