@@ -276,8 +276,13 @@ int main() {
                 docx_peers::output_of("cat /proc/loadavg").c_str());
 
     tavrinel_text_model::Document doc;
-    if (std::getenv("TAVRINEL_BENCH_ALIGNMENT_ONLY")) {  // for a profiler
+    // One open of one package, for a profiler.
+    if (std::getenv("TAVRINEL_BENCH_ALIGNMENT_ONLY")) {
         open_once(package(true, false), doc);
+        return 0;
+    }
+    if (std::getenv("TAVRINEL_BENCH_PLAIN_ONLY")) {
+        open_once(plain, doc);
         return 0;
     }
     std::vector<double> cpu;

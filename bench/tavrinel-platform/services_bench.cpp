@@ -15,13 +15,15 @@ namespace {
 
 namespace tp = tavrinel_platform;
 
-std::vector<tp::AccessNode> frame(std::size_t count) {
+// Cells from `first` on, a hundred to a row.
+std::vector<tp::AccessNode> frame(std::size_t count, std::size_t first = 0) {
     std::vector<tp::AccessNode> nodes(count);
-    for (std::size_t i = 0; i < count; ++i) {
-        nodes[i].id = 0x9e3779b97f4a7c15ull * (i + 1);
-        nodes[i].name = "Ячейка " + std::to_string(i);
-        nodes[i].role = static_cast<tp::Role>(i % 8);
-        nodes[i].rect = {double(i % 100) * 20, double(i / 100) * 18, 20, 18};
+    for (std::size_t k = 0; k < count; ++k) {
+        const std::size_t i = first + k;
+        nodes[k].id = 0x9e3779b97f4a7c15ull * (i + 1);
+        nodes[k].name = "Ячейка " + std::to_string(i);
+        nodes[k].role = static_cast<tp::Role>(i % 8);
+        nodes[k].rect = {double(k % 100) * 20, double(k / 100) * 18, 20, 18};
     }
     return nodes;
 }
@@ -29,12 +31,14 @@ std::vector<tp::AccessNode> frame(std::size_t count) {
 void BM_UpdateAccessibility(benchmark::State& state) {
     tavrinel_platform::uia::Bridge bridge(
         "Окно", [] {}, nullptr);
-    const auto nodes = frame(static_cast<std::size_t>(state.range(0)));
+    // The shell hands over its list only when it differs from the last:
+    // here a scroll by one row and back, every identity and name moved.
+    const auto count = static_cast<std::size_t>(state.range(0));
+    const std::vector<tp::AccessNode> frames[] = {frame(count), frame(count, 100)};
+    std::size_t turn = 0;
     for (auto _ : state) {
-        state.PauseTiming();
-        auto copy = nodes;  // the shell hands over a fresh list each frame
-        state.ResumeTiming();
-        bridge.update(std::move(copy), 1.5);
+        bridge.update(frames[turn], 1.5);
+        turn ^= 1;
     }
 }
 BENCHMARK(BM_UpdateAccessibility)->Arg(5000)->Unit(benchmark::kMicrosecond);

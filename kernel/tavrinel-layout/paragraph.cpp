@@ -1,6 +1,7 @@
 #include "tavrinel-layout/paragraph.h"
 
 #include <algorithm>
+#include <array>
 #include <unordered_map>
 
 #include "tavrinel-base/ascii.h"
@@ -31,6 +32,9 @@ bool is_control(char32_t c) {
     return c < 0x20 || (c >= 0x7F && c <= 0x9F);
 }
 
+// No character below the combining diacritics is a mark.
+constexpr char32_t FIRST_MARK = 0x300;
+
 bool is_mark(char32_t c) {
     const auto g = tavrinel_unicode::props::general_category(c);
     return g == GeneralCategory::Mc || g == GeneralCategory::Me || g == GeneralCategory::Mn;
@@ -40,6 +44,44 @@ bool maps(const font::FontStore& store, FontId id, char32_t c) {
     const font::FontFace* face = store.face(id);
     return face && face->glyph(c) != 0;
 }
+
+// `maps` with the answers for Latin-1 kept: a paragraph asks its few faces
+// about the same few dozen characters once per character of its text, and a
+// character map look-up costs far more than the array.
+class MapsMemo {
+  public:
+    explicit MapsMemo(const font::FontStore& store) : store_(store) {}
+
+    bool operator()(FontId id, char32_t c) {
+        if (c >= KEPT) return maps(store_, id, c);
+        Slot* slot = last_ && last_->font == id ? last_ : nullptr;
+        for (std::size_t i = 0; i < used_ && !slot; ++i)
+            if (slots_[i].font == id) slot = &slots_[i];
+        if (!slot) {
+            if (used_ == SLOTS) return maps(store_, id, c);
+            slot = &slots_[used_++];
+            slot->font = id;
+            slot->known.fill(UNKNOWN);
+        }
+        last_ = slot;
+        std::int8_t& answer = slot->known[c];
+        if (answer == UNKNOWN) answer = maps(store_, id, c) ? 1 : 0;
+        return answer == 1;
+    }
+
+  private:
+    static constexpr char32_t KEPT = 256;
+    static constexpr std::size_t SLOTS = 4;
+    static constexpr std::int8_t UNKNOWN = -1;
+    struct Slot {
+        FontId font = 0;
+        std::array<std::int8_t, KEPT> known;
+    };
+    const font::FontStore& store_;
+    std::array<Slot, SLOTS> slots_;
+    std::size_t used_ = 0;
+    Slot* last_ = nullptr;
+};
 
 bool stretchable(std::string_view text, std::size_t at) {
     return text[at] == ' ' || text.substr(at, 3) == "\u3000";
@@ -57,6 +99,7 @@ struct Cut {
 std::vector<Cut> cut_runs(const font::FontStore& store, std::string_view text, std::span<const TextRun> runs,
                           const std::vector<std::uint8_t>& byte_levels, const std::vector<std::uint8_t>& object_at) {
     std::vector<Cut> cuts;
+    MapsMemo maps_in(store);
     // The fallback search tries every face of the store; a paragraph in a
     // script its face lacks asks it about the same few characters again and
     // again, so each answer is kept for the paragraph.
@@ -77,11 +120,12 @@ std::vector<Cut> cut_runs(const font::FontStore& store, std::string_view text, s
             FontId font = run.font;
             if (object_at[at]) {
                 font = run.font;
-            } else if (tavrinel_unicode::props::is_white_space(c) || is_control(c)) {
+            } else if (c < 0x80 ? c <= 0x20 || c == 0x7F  // ASCII white space is the space or a control
+                                : tavrinel_unicode::props::is_white_space(c) || is_control(c)) {
                 font = open ? cuts.back().font : run.font;
-            } else if (open && is_mark(c) && maps(store, cuts.back().font, c)) {
+            } else if (open && c >= FIRST_MARK && is_mark(c) && maps_in(cuts.back().font, c)) {
                 font = cuts.back().font;  // a mark stays with its base
-            } else if (maps(store, run.font, c)) {
+            } else if (maps_in(run.font, c)) {
                 font = run.font;
             } else {
                 font = fallback(run.font, c);
@@ -159,7 +203,9 @@ ParagraphLayout layout_paragraph_with_objects(const font::FontStore& store, std:
     // Levels per byte.
     const auto bidi = tavrinel_unicode::bidi::levels(text, style.rtl ? 1 : 0);
     std::vector<std::uint8_t> byte_levels(n + 1, bidi.paragraph_level);
-    for (std::size_t p = 0, k = 0; p < n; ++k) {
+    // Text all at the paragraph's level, as most is, already has its levels.
+    const bool one_level = std::ranges::all_of(bidi.levels, [&](std::uint8_t l) { return l == bidi.paragraph_level; });
+    for (std::size_t p = 0, k = 0; p < n && !one_level; ++k) {
         const std::size_t at = p;
         utf::next_utf8(text, p);
         const std::uint8_t level = k < bidi.levels.size() ? bidi.levels[k] : bidi.paragraph_level;
@@ -183,6 +229,12 @@ ParagraphLayout layout_paragraph_with_objects(const font::FontStore& store, std:
     segments.reserve(cuts.size());
     for (const Cut& c : cuts)
         segments.push_back(make_segment(store, text, c.start, c.end, c.font, c.level % 2 == 1, runs[c.run]));
+
+    // Segments whose glyphs keep their clusters in text order (all left-to-right
+    // ones but odd shapings): each line then reads only its own stretch of them.
+    std::vector<std::uint8_t> in_order(segments.size());
+    for (std::size_t i = 0; i < segments.size(); ++i)
+        in_order[i] = std::ranges::is_sorted(segments[i].glyphs, {}, &ShapedGlyph::cluster);
 
     const Measurer measurer(text, segments, objects, style);
     auto list =
@@ -232,10 +284,19 @@ ParagraphLayout layout_paragraph_with_objects(const font::FontStore& store, std:
         Line line;
         line.start = start;
         line.end = end;
+        // About a glyph per byte; leaders may add more.
+        const std::size_t expected = v > start ? v - start + 1 : 1;
+        line.glyphs.reserve(expected);
+        line.carets.reserve(expected);
         for (const std::size_t si : line_segs) {
             const Segment& seg = segments[si];
-            for (const ShapedGlyph& g : seg.glyphs) {
-                if (g.cluster < start || g.cluster >= v) continue;
+            auto from = seg.glyphs.begin();
+            if (in_order[si]) from = std::ranges::lower_bound(seg.glyphs, start, {}, &ShapedGlyph::cluster);
+            for (const ShapedGlyph& g : std::ranges::subrange(from, seg.glyphs.end())) {
+                if (g.cluster < start || g.cluster >= v) {
+                    if (in_order[si] && g.cluster >= v) break;
+                    continue;
+                }
                 if (line.carets.empty() || line.carets.back().first != g.cluster)
                     line.carets.emplace_back(g.cluster, Length{x});
                 if (object_at[g.cluster]) {

@@ -23,21 +23,6 @@ bool is_mark_by_category(char32_t c) {
     return gc == GeneralCategory::Mn || gc == GeneralCategory::Mc || gc == GeneralCategory::Me;
 }
 
-// Every run's characters but those of the two small Myanmar extensions lie
-// in U+0E00 to U+19FF: their marks are looked up once, not per character.
-constexpr char32_t TABLE_FIRST = 0x0E00, TABLE_END = 0x1A00;
-
-bool is_mark(char32_t c) {
-    static const auto table = [] {
-        std::array<std::uint64_t, (TABLE_END - TABLE_FIRST) / 64> bits{};
-        for (char32_t m = TABLE_FIRST; m < TABLE_END; ++m)
-            if (is_mark_by_category(m)) bits[(m - TABLE_FIRST) / 64] |= std::uint64_t{1} << ((m - TABLE_FIRST) % 64);
-        return bits;
-    }();
-    if (c < TABLE_FIRST || c >= TABLE_END) return is_mark_by_category(c);
-    return (table[(c - TABLE_FIRST) / 64] >> ((c - TABLE_FIRST) % 64)) & 1;
-}
-
 // Viramas, coengs and leading vowels bind to what follows.
 bool never_ends_word(char32_t c) {
     return c == 0x0E3A || (c >= 0x0E40 && c <= 0x0E44) || c == 0x0EBA || (c >= 0x0EC0 && c <= 0x0EC4) || c == 0x1039 ||
@@ -63,6 +48,26 @@ bool never_starts_word(char32_t c) {
     }
 }
 
+enum Rule : std::uint8_t { MARK = 1, NEVER_ENDS = 2, NEVER_STARTS = 4 };
+
+std::uint8_t rule_of(char32_t c) {
+    return (is_mark_by_category(c) ? MARK : 0) | (never_ends_word(c) ? NEVER_ENDS : 0) |
+           (never_starts_word(c) ? NEVER_STARTS : 0);
+}
+
+// Every run's characters but those of the two small Myanmar extensions lie
+// in the trie's table range: their rules are worked out once, not per
+// character.
+std::uint8_t rule(char32_t c) {
+    constexpr char32_t FIRST = WordTrie::TABLE_FIRST, END = WordTrie::TABLE_END;
+    static const auto table = [] {
+        std::array<std::uint8_t, END - FIRST> t{};
+        for (char32_t m = FIRST; m < END; ++m) t[m - FIRST] = rule_of(m);
+        return t;
+    }();
+    return c >= FIRST && c < END ? table[c - FIRST] : rule_of(c);
+}
+
 enum class Kind : std::uint8_t { Unreached, Unknown, Word };
 
 struct Node {
@@ -74,6 +79,74 @@ void offer(Node& node, const Node& value) {
     if (node.kind == Kind::Unreached || value.cost < node.cost ||
         (value.cost == node.cost && value.segments < node.segments))
         node = value;
+}
+
+// One call's buffers, reused from run to run.
+struct Workspace {
+    std::u32string chars;
+    std::vector<std::uint32_t> codes;   // per character, in the run's dictionary
+    std::vector<std::uint8_t> allowed;  // per position
+    std::vector<Node> nodes;            // per position
+    std::vector<std::size_t> starts;    // word starts, last first
+};
+
+// Word starts inside `run`, in increasing order, into `out` (cleared first).
+void segment_into(std::u32string_view run, const Dict& dict, Workspace& w, std::vector<std::size_t>& out) {
+    out.clear();
+    const std::size_t n = run.size();
+    w.codes.resize(n);
+    w.allowed.assign(n + 1, 1);
+    std::uint8_t before = 0;
+    for (std::size_t i = 0; i < n; ++i) {
+        const std::uint8_t r = rule(run[i]);
+        w.codes[i] = dict.trie.code(run[i]);
+        if (i > 0 && ((r & (MARK | NEVER_STARTS)) || (before & NEVER_ENDS))) w.allowed[i] = 0;
+        before = r;
+    }
+
+    // Offers from one position go to later ones only, and at most one word
+    // from it ends at each, so offering while walking gives what offering
+    // longest first gives.
+    w.nodes.assign(n + 1, Node{});
+    w.nodes[0].kind = Kind::Word;
+    for (std::size_t p = 0; p < n; ++p) {
+        if (w.nodes[p].kind == Kind::Unreached || !w.allowed[p]) continue;
+        const Node from = w.nodes[p];
+        const std::size_t longest = std::min(n, p + dict.max_len);
+        std::uint32_t node = WordTrie::ROOT;
+        for (std::size_t e = p + 1; e <= longest; ++e) {
+            node = dict.trie.child(node, w.codes[e - 1]);
+            if (node == WordTrie::NONE) break;
+            if (dict.trie.is_word(node) && w.allowed[e])
+                offer(w.nodes[e], {from.cost, from.segments + 1, p, Kind::Word});
+        }
+        std::size_t e = p + 1;
+        while (e < n && !w.allowed[e]) ++e;
+        offer(w.nodes[e], {from.cost + (e - p), from.segments + 1, p, Kind::Unknown});
+    }
+
+    // Back from the end: a segment starting after the first is a start when
+    // it is a word or when its kind differs from the segment before it.
+    w.starts.clear();
+    for (std::size_t at = n; at > 0;) {
+        const Node& node = w.nodes[at];
+        const std::size_t start = node.previous;
+        if (start > 0 && (node.kind == Kind::Word || node.kind != w.nodes[start].kind)) w.starts.push_back(start);
+        at = start;
+    }
+    out.assign(w.starts.rbegin(), w.starts.rend());
+}
+
+// The character at `pos` when it is a well-formed three-byte sequence, which
+// every character of the four scripts is; 0 otherwise. Decodes as
+// `utf::next_utf8` does.
+char32_t three_byte_at(std::string_view text, std::size_t pos) {
+    const auto b0 = static_cast<unsigned char>(text[pos]);
+    if (b0 < 0xE0 || b0 > 0xEF || text.size() - pos < 3) return 0;
+    const auto b1 = static_cast<unsigned char>(text[pos + 1]), b2 = static_cast<unsigned char>(text[pos + 2]);
+    const unsigned char low = b0 == 0xE0 ? 0xA0 : 0x80, high = b0 == 0xED ? 0x9F : 0xBF;
+    if (b1 < low || b1 > high || (b2 & 0xC0) != 0x80) return 0;
+    return (char32_t{b0} & 0x0F) << 12 | (char32_t{b1} & 0x3F) << 6 | (b2 & 0x3F);
 }
 
 }  // namespace
@@ -93,35 +166,35 @@ Dict load(std::span<const std::uint8_t> stored) {
     if (!expanded) return d;
     const std::string_view text(reinterpret_cast<const char*>(expanded->data()), expanded->size());
     if (!utf::valid_utf8(text)) return d;
+    std::vector<std::string_view> lines;
     std::size_t at = 0;
     while (at < text.size()) {
         std::size_t end = text.find('\n', at);
         if (end == std::string_view::npos) end = text.size();
         std::string_view line = text.substr(at, end - at);
         if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-        if (!line.empty()) d.add(line);
+        if (!line.empty()) {
+            d.add(line);
+            lines.push_back(line);
+        }
         at = end + 1;
     }
-    d.finish();
+    // The lines come sorted, which the set's order is not.
+    d.trie = WordTrie::build(lines);
     return d;
 }
 
 void Dict::add(std::string_view word) {
-    std::uint32_t node = tavrinel_base::CharTrie::ROOT;
     std::size_t chars = 0;
-    for (std::size_t pos = 0; pos < word.size(); ++chars) node = trie.add(node, utf::next_utf8(word, pos));
+    for (std::size_t pos = 0; pos < word.size(); ++chars) utf::next_utf8(word, pos);
     if (chars == 0) return;
-    if (word_end.size() <= node) word_end.resize(trie.nodes() + 1);
-    word_end[node] = true;
     max_len = std::max(max_len, chars);
     words.emplace(word);
 }
 
 void Dict::finish() {
-    search = trie.compact();
-    first_step.resize(TABLE_END - TABLE_FIRST);
-    for (char32_t c = TABLE_FIRST; c < TABLE_END; ++c)
-        first_step[c - TABLE_FIRST] = search.child(tavrinel_base::CharTrie::ROOT, c);
+    std::vector<std::string_view> list(words.begin(), words.end());
+    trie = WordTrie::build(list);
 }
 
 const Dict& dict(Script script) {
@@ -139,46 +212,9 @@ const Dict& dict(Script script) {
 }
 
 std::vector<std::size_t> segment_run(std::u32string_view run, const Dict& dict) {
-    const std::size_t n = run.size();
-    std::vector<bool> allowed(n + 1, true);
-    for (std::size_t i = 1; i < n; ++i)
-        allowed[i] = !is_mark(run[i]) && !never_ends_word(run[i - 1]) && !never_starts_word(run[i]);
-    std::vector<Node> nodes(n + 1);
-    nodes[0].kind = Kind::Word;
-    std::vector<std::size_t> ends;
-    for (std::size_t p = 0; p < n; ++p) {
-        if (nodes[p].kind == Kind::Unreached || !allowed[p]) continue;
-        const Node& from = nodes[p];
-        const std::size_t longest = std::min(n, p + dict.max_len);
-        ends.clear();
-        std::uint32_t node = tavrinel_base::CharTrie::ROOT;
-        for (std::size_t e = p + 1; e <= longest; ++e) {
-            const char32_t c = run[e - 1];
-            node = e == p + 1 && c >= TABLE_FIRST && c < TABLE_END && !dict.first_step.empty()
-                       ? dict.first_step[c - TABLE_FIRST]
-                       : dict.search.child(node, c);
-            if (node == tavrinel_base::CharTrie::NONE) break;
-            if (node < dict.word_end.size() && dict.word_end[node] && allowed[e]) ends.push_back(e);
-        }
-        // Longest first: among equal offers the first one stays.
-        for (std::size_t i = ends.size(); i-- > 0;)
-            offer(nodes[ends[i]], {from.cost, from.segments + 1, p, Kind::Word});
-        std::size_t e = p + 1;
-        while (e < n && !allowed[e]) ++e;
-        offer(nodes[e], {from.cost + (e - p), from.segments + 1, p, Kind::Unknown});
-    }
-    std::vector<std::pair<std::size_t, Kind>> segments;  // start, kind, last first
-    for (std::size_t at = n; at > 0;) {
-        const Node& node = nodes[at];
-        segments.emplace_back(node.previous, node.kind);
-        at = node.previous;
-    }
+    Workspace w;
     std::vector<std::size_t> out;
-    for (std::size_t i = segments.size(); i-- > 0;) {
-        if (i + 1 == segments.size()) continue;  // the first segment starts the run
-        if (segments[i].second == Kind::Word || segments[i].second != segments[i + 1].second)
-            out.push_back(segments[i].first);
-    }
+    segment_into(run, dict, w, out);
     return out;
 }
 
@@ -187,22 +223,38 @@ std::vector<std::size_t> word_breaks(std::string_view text) {
     // UTF-8 lead byte of 0xE0 or more: text without one (most paragraphs)
     // has no run to break.
     if (std::none_of(text.begin(), text.end(), [](char b) { return static_cast<unsigned char>(b) >= 0xE0; })) return {};
-    std::u32string chars;
-    std::vector<std::size_t> offsets;
+    // A run is a stretch of well-formed three-byte characters of one script.
+    // Anything else ends it, a byte at a time: no other sequence's bytes
+    // can start one of those characters, so the runs are those of decoding
+    // the text character by character.
+    std::vector<std::size_t> out, starts;
+    Workspace w;
+    Script script{};
+    std::size_t run_start = 0;  // of the characters in w.chars, which are all of one script
+    auto end_run = [&] {
+        if (w.chars.size() >= 2) {
+            segment_into(w.chars, dict(script), w, starts);
+            for (std::size_t p : starts) out.push_back(run_start + 3 * p);
+        }
+        w.chars.clear();
+    };
     for (std::size_t pos = 0; pos < text.size();) {
-        offsets.push_back(pos);
-        chars.push_back(utf::next_utf8(text, pos));
+        const char32_t c = three_byte_at(text, pos);
+        const auto s = c ? script_of(c) : std::nullopt;
+        if (!s) {
+            end_run();
+            ++pos;
+            continue;
+        }
+        if (w.chars.empty() || *s != script) {
+            end_run();
+            script = *s;
+            run_start = pos;
+        }
+        w.chars.push_back(c);
+        pos += 3;
     }
-    std::vector<std::size_t> out;
-    for (std::size_t i = 0; i < chars.size();) {
-        const auto script = script_of(chars[i]);
-        std::size_t j = i + 1;
-        while (j < chars.size() && script && script_of(chars[j]) == script) ++j;
-        if (script && j - i >= 2)
-            for (std::size_t p : segment_run(std::u32string_view(chars).substr(i, j - i), dict(*script)))
-                out.push_back(offsets[i + p]);
-        i = j;
-    }
+    end_run();
     return out;
 }
 

@@ -11,7 +11,7 @@
 #include <unordered_set>
 #include <vector>
 
-#include "tavrinel-base/char_trie.h"
+#include "tavrinel-segment/word_trie.h"
 
 namespace tavrinel_segment {
 
@@ -27,15 +27,7 @@ struct Dict {
     std::unordered_set<std::string, TextHash, std::equal_to<>> words;  // as stored: no normalisation, no case folding
     std::size_t max_len = 1;                                           // characters of the longest word, at least 1
 
-    // The words again as a trie, so the search walks a run once per start
-    // instead of hashing every candidate length.
-    tavrinel_base::CharTrie trie;
-    tavrinel_base::CharTrie::Compact search;  // the trie as the search reads it
-    std::vector<bool> word_end;               // per trie node
-    // The root's child for each character from U+0E00 to U+19FF, where the
-    // runs lie: every start position takes this step, and the root has the
-    // widest fan-out.
-    std::vector<std::uint32_t> first_step;
+    WordTrie trie;  // the words again, as the search walks them
 
     void add(std::string_view word);
     // Call after the last add, before searching.

@@ -23,7 +23,7 @@ char32_t next_utf8_slow(std::string_view s, std::size_t& pos);
 // Decodes the scalar at `pos` and moves `pos` past it; an ill-formed sequence
 // gives U+FFFD and moves past its maximal subpart. `pos` must be < s.size().
 // Inline for the one-, two- and three-byte forms that make up nearly all text
-// (Hangul syllables and fullwidth forms included).
+// (Indic and Thai, Hangul syllables and fullwidth forms included).
 inline char32_t next_utf8(std::string_view s, std::size_t& pos) {
     auto b0 = static_cast<unsigned char>(s[pos]);
     if (b0 < 0x80) {
@@ -37,11 +37,12 @@ inline char32_t next_utf8(std::string_view s, std::size_t& pos) {
             pos += 2;
             return (char32_t{b0} & 0x1F) << 6 | (b1 & 0x3F);
         }
-    } else if (b0 >= 0xE1 && b0 <= 0xEF && left >= 3) {
+    } else if (b0 >= 0xE0 && b0 <= 0xEF && left >= 3) {
         auto b1 = static_cast<unsigned char>(s[pos + 1]);
         auto b2 = static_cast<unsigned char>(s[pos + 2]);
-        // After 0xED only 0x80 to 0x9F: the rest would be surrogates.
-        if ((b1 & 0xC0) == 0x80 && (b2 & 0xC0) == 0x80 && (b0 != 0xED || b1 < 0xA0)) {
+        // After 0xE0 only 0xA0 to 0xBF (the rest would be overlong), after
+        // 0xED only 0x80 to 0x9F (the rest would be surrogates).
+        if ((b1 & 0xC0) == 0x80 && (b2 & 0xC0) == 0x80 && (b0 != 0xE0 || b1 >= 0xA0) && (b0 != 0xED || b1 < 0xA0)) {
             pos += 3;
             return (char32_t{b0} & 0x0F) << 12 | (char32_t{b1} & 0x3F) << 6 | (b2 & 0x3F);
         }

@@ -127,8 +127,10 @@ class Window {
     bool is_dark() const;
     bool prefers_reduced_motion() const;
 
-    // The frame's accessible nodes, in layer order, after every frame.
-    void update_accessibility(std::vector<AccessNode> nodes);
+    // The frame's accessible nodes, in layer order, after every frame that
+    // changed them. The window copies them into the last frame's storage,
+    // so the caller keeps its list to compare the next frame with.
+    void update_accessibility(const std::vector<AccessNode>& nodes);
     // The tree as an accessibility client walks it ("--ax-dump").
     std::vector<AccessEntry> accessibility_snapshot() const;
     // Presses the first node of that name as a client would ("--ax-press");

@@ -4,6 +4,7 @@
 #include "codec-ooxml/docx_write/xml_text.h"
 #include "codec-ooxml/xml/xml.h"
 #include "tavrinel-xml/parser.h"
+#include "tavrinel-xml/scan.h"
 
 #include <algorithm>
 
@@ -25,9 +26,17 @@ std::vector<uint8_t> as_bytes(std::string_view text) {
     return {text.begin(), text.end()};
 }
 
-bool is_carrier_property(const Element& e) {
-    const auto name = e.attr("name");
-    return e.name == "op:property" && (name == MARKER_PROPERTY || name == CATALOGUE_PROPERTY);
+// Expanded names as the index gives them; "vt" has a transitional and a
+// strict namespace.
+constexpr std::string_view PROPERTIES_ROOT =
+    "{http://schemas.openxmlformats.org/officeDocument/2006/custom-properties}Properties";
+constexpr std::string_view PROPERTY =
+    "{http://schemas.openxmlformats.org/officeDocument/2006/custom-properties}property";
+constexpr std::string_view LPWSTR = "{http://schemas.openxmlformats.org/officeDocument/2006/docPropsVTypes}lpwstr";
+constexpr std::string_view STRICT_LPWSTR = "{http://purl.oclc.org/ooxml/officeDocument/docPropsVTypes}lpwstr";
+
+bool is_carrier_property(const Properties::Child& c) {
+    return c.property && (c.name == MARKER_PROPERTY || c.name == CATALOGUE_PROPERTY);
 }
 
 }  // namespace
@@ -87,19 +96,29 @@ std::string esc(std::string_view text) {
 
 // --- The custom-properties part ---------------------------------------------
 
-std::optional<Properties> Properties::parse(std::span<const uint8_t> bytes) {
+std::optional<Properties> Properties::parse(std::span<const uint8_t> bytes, const SourceDocument* index) {
     if (bytes.size() > MAX_PROPERTIES_BYTES) return std::nullopt;
-    const std::string_view raw = as_text(bytes);
-    auto source = SourceDocument::parse(raw);
-    if (!source) return std::nullopt;
-    auto root = tavrinel_xml::parse_complete(raw, xml::canonical_mapper());
-    if (!root || root->name != "op:Properties" || source->elements.empty()) return std::nullopt;
+    auto source =
+        index ? std::expected<SourceDocument, tavrinel_xml::XmlError>(*index) : SourceDocument::parse(as_text(bytes));
+    if (!source || source->elements.empty() || source->elements[0].expanded.str() != PROPERTIES_ROOT)
+        return std::nullopt;
 
     Properties p;
     p.text = source->text;
     const auto& top = source->elements[0];
     if (top.end_tag) {
-        for (const std::size_t child : top.children) p.child_ranges.push_back(source->elements[child].span);
+        for (const std::size_t child : top.children) {
+            const auto& e = source->elements[child];
+            p.child_ranges.push_back(e.span);
+            Child c{child, e.expanded.str() == PROPERTY, std::nullopt, std::nullopt};
+            for (const auto& a : e.attributes) {
+                if (a.expanded.str() == "name")
+                    c.name = source->value(a);
+                else if (a.expanded.str() == "pid")
+                    c.pid = source->value(a);
+            }
+            p.children.push_back(std::move(c));
+        }
         p.insertion = top.end_tag->start;
     } else {
         const std::size_t after = top.start_tag.end;
@@ -109,30 +128,36 @@ std::optional<Properties> Properties::parse(std::span<const uint8_t> bytes) {
         p.insertion = after - 1;
         p.expanded = true;
     }
-    const auto children = static_cast<std::size_t>(std::ranges::distance(root->elements()));
-    if (children != p.child_ranges.size()) return std::nullopt;
     p.source = std::move(*source);
-    p.root = std::move(*root);
     return p;
 }
 
-std::optional<std::string> Properties::value(std::span<const tavrinel_xml::Node> children, std::string_view name) {
-    const Element* found = nullptr;
-    for (const auto& node : children) {
-        const Element* e = node.element();
-        if (!e || e->name != "op:property" || e->attr("name") != name) continue;
+std::optional<std::string> Properties::value(std::string_view name) const {
+    const Child* found = nullptr;
+    for (const auto& c : children) {
+        if (!c.property || c.name != name) continue;
         // A duplicated property is never trusted.
         if (found) return std::nullopt;
-        found = e;
+        found = &c;
     }
     if (!found) return std::nullopt;
-    const Element* only = nullptr;
-    for (const auto& e : found->elements()) {
-        if (only) return std::nullopt;
-        only = &e;
+    const auto& inner = source.elements[found->element].children;
+    if (inner.size() != 1) return std::nullopt;
+    const std::size_t at = inner[0];
+    const auto& only = source.elements[at].expanded.str();
+    if (only != LPWSTR && only != STRICT_LPWSTR) return std::nullopt;
+    // The index's own reading normalises line ends on a copy of each run;
+    // the catalogue is long and has none.
+    std::string out;
+    for (const auto& s : source.elements[at].text_spans) {
+        const std::string_view run = std::string_view(source.text).substr(s.start, s.end - s.start);
+        if (run.find('\r') != std::string_view::npos) return source.text_value(at);
+        if (run.starts_with("<![CDATA[") && run.ends_with("]]>"))
+            out.append(run.substr(9, run.size() - 12));
+        else
+            tavrinel_xml::unescape(run, tavrinel_xml::UnescapeMode::Text, out);
     }
-    if (!only || only->name != "vt:lpwstr") return std::nullopt;
-    return only->text();
+    return out;
 }
 
 std::expected<std::vector<uint8_t>, std::string> Properties::encoded(std::string_view working) const {
@@ -144,12 +169,10 @@ std::expected<std::vector<uint8_t>, std::string> Properties::encoded(std::string
 
 std::expected<std::vector<uint8_t>, std::string> Properties::stripped(bool collapse) const {
     std::string copy = text;
-    std::vector<const Element*> children;
-    for (const auto& e : root.elements()) children.push_back(&e);
     // Later ranges first, so the earlier ones stay where they were.
     std::size_t erased = 0;
     for (std::size_t i = children.size(); i-- > 0;)
-        if (is_carrier_property(*children[i])) {
+        if (is_carrier_property(children[i])) {
             copy.erase(child_ranges[i].start, child_ranges[i].end - child_ranges[i].start);
             erased += child_ranges[i].end - child_ranges[i].start;
         }
@@ -188,7 +211,7 @@ bool Import::graph() const {
     return catalogue && catalogue->attr("graph") == "2";
 }
 
-std::optional<Import> Import::read(const opc::Package& package) {
+std::optional<Import> Import::read(const opc::Package& package, std::optional<KnownPart> known) {
     const auto rels = package.rels("");
     if (!rels) return std::nullopt;
     const opc::Relationship* found = nullptr;
@@ -198,18 +221,26 @@ std::optional<Import> Import::read(const opc::Package& package) {
         found = &r;
     }
     if (!found) return std::nullopt;
-    const auto bytes = package.part(found->target);
-    if (!bytes || !*bytes) return std::nullopt;
-    auto properties = Properties::parse(**bytes);
+    std::optional<Properties> properties;
+    if (known && known->path == found->target) {
+        properties = Properties::parse(known->bytes, known->index);
+    } else {
+        const auto bytes = package.part(found->target);
+        if (!bytes || !*bytes) return std::nullopt;
+        properties = Properties::parse(**bytes);
+    }
     if (!properties) return std::nullopt;
-    if (Properties::value(properties->root.children, MARKER_PROPERTY) != NAMESPACE) return std::nullopt;
+    if (properties->value(MARKER_PROPERTY) != NAMESPACE) return std::nullopt;
 
-    Import import{found->target, std::move(*properties), std::nullopt};
-    if (const auto text = Properties::value(import.properties.root.children, CATALOGUE_PROPERTY)) {
+    Import import{found->target, std::move(*properties), nullptr};
+    if (const auto text = import.properties.value(CATALOGUE_PROPERTY)) {
         auto catalogue = tavrinel_xml::parse_complete(*text, xml::canonical_mapper());
         if (catalogue && catalogue->name == "zq:alignmentCatalog") {
-            import.catalog_reads = inheritance::Catalog::read(*catalogue).has_value();
-            import.catalogue = std::move(*catalogue);
+            import.catalogue = std::make_shared<const Element>(std::move(*catalogue));
+            if (auto catalog = inheritance::Catalog::read(*import.catalogue)) {
+                import.catalog_reads = true;
+                import.catalog = std::make_shared<const inheritance::Catalog>(std::move(*catalog));
+            }
         }
     }
     return import;
@@ -260,9 +291,8 @@ void Import::strip_parts(const std::optional<Import>& import, Document& document
     auto stripped = import->properties.stripped(collapse);
     if (!stripped) return;
     const bool carried = import->catalogue->attr("carried") == "1";
-    const bool others = std::ranges::any_of(import->properties.root.elements(), [](const Element& e) {
-        const auto name = e.attr("name");
-        return name != MARKER_PROPERTY && name != CATALOGUE_PROPERTY;
+    const bool others = std::ranges::any_of(import->properties.children, [](const Properties::Child& c) {
+        return c.name != MARKER_PROPERTY && c.name != CATALOGUE_PROPERTY;
     });
     const auto kept = document.raw_parts.find(import->part);
     if (carried || others) {
@@ -366,9 +396,7 @@ void Observations::restore(Observations& observations, const std::optional<Impor
     // inlines, but shape text stays where its box keeps it.
     const std::vector<TokenParagraph> found = token_paragraphs(document, observations);
     inheritance::StyleIds accepted;
-    if (import && import->catalog_reads)
-        if (const auto catalog = inheritance::Catalog::read(*import->catalogue))
-            accepted = inheritance::repair(observations, *catalog, document, found);
+    if (import && import->catalog) accepted = inheritance::repair(observations, *import->catalog, document, found);
     context.accepted = &accepted;
     for (const TokenParagraph& p : found) restore_paragraph(p, context);
 }

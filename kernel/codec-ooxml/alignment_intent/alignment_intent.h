@@ -15,6 +15,7 @@
 #include <expected>
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <set>
 #include <span>
@@ -51,16 +52,26 @@ std::string esc(std::string_view text);
 // The custom-properties part opened for editing that keeps every byte it
 // does not change, in the part's own transport encoding.
 struct Properties {
+    // An element child of the root, read from the index: the part is parsed
+    // once, and only the values asked for are decoded.
+    struct Child {
+        std::size_t element = 0;  // in `source.elements`
+        bool property = false;    // a custom-properties "property" element
+        std::optional<std::string> name, pid;
+    };
+
     tavrinel_xml::source::SourceDocument source;
     std::string text;  // working text: the decoded text, with a self-closing root expanded
-    tavrinel_xml::Element root;
+    std::vector<Child> children;
     std::vector<tavrinel_xml::source::Span> child_ranges;  // per element child of the root, in `text`
     std::size_t insertion = 0;                             // the start of the root's end tag in `text`
     bool expanded = false;
 
-    static std::optional<Properties> parse(std::span<const uint8_t> bytes);
+    // `index`, when given, is the index of these very bytes.
+    static std::optional<Properties> parse(std::span<const uint8_t> bytes,
+                                           const tavrinel_xml::source::SourceDocument* index = nullptr);
     // The text of the single property of that name held as one "vt:lpwstr".
-    static std::optional<std::string> value(std::span<const tavrinel_xml::Node> children, std::string_view name);
+    std::optional<std::string> value(std::string_view name) const;
     // `working` in the stored transport encoding.
     std::expected<std::vector<uint8_t>, std::string> encoded(std::string_view working) const;
     // The part without the two carrier properties; `collapse` gives a root
@@ -68,14 +79,28 @@ struct Properties {
     std::expected<std::vector<uint8_t>, std::string> stripped(bool collapse) const;
 };
 
+namespace inheritance {
+struct Catalog;
+}
+
+// A custom-properties part an earlier step of the read has indexed.
+struct KnownPart {
+    std::string_view path;
+    std::span<const uint8_t> bytes;
+    const tavrinel_xml::source::SourceDocument* index = nullptr;
+};
+
 // What a package carries for the restore, absent when it carries no intent.
 struct Import {
     std::string part;
     Properties properties;
-    std::optional<tavrinel_xml::Element> catalogue;
+    // Shared, so that the index below, which points into it, holds in every
+    // copy.
+    std::shared_ptr<const tavrinel_xml::Element> catalogue;
     // Whether the catalogue's inheritance rows read, worked out once: three
     // steps of a read gate on it.
     bool catalog_reads = false;
+    std::shared_ptr<const inheritance::Catalog> catalog;  // their index when they read
 
     // The catalogue says "graph" "2": the inheritance rows and the token
     // codes B, C and D are honoured.
@@ -83,7 +108,8 @@ struct Import {
     // It says so but its rows do not read: nothing is restored from it.
     bool unreadable_graph() const { return graph() && !catalog_reads; }
 
-    static std::optional<Import> read(const opc::Package& package);
+    // A `known` part at the relationship's target is used as it stands.
+    static std::optional<Import> read(const opc::Package& package, std::optional<KnownPart> known = std::nullopt);
     static void styles(const std::optional<Import>& import, const tavrinel_xml::Element& styles_root,
                        tavrinel_text_model::styles::StyleSheet& sheet);
     // One item's physical row: may set `alignment` to left or right.

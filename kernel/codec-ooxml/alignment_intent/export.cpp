@@ -59,15 +59,13 @@ std::optional<Export::Chosen> choose(const PropertyParts& parts) {
     auto properties = found ? Properties::parse(found->second.data) : Properties::parse(bytes_of(EMPTY_PART));
     if (!properties) return std::nullopt;
 
-    const auto& children = properties->root.children;
-    const bool named = std::ranges::any_of(properties->root.elements(), [](const tavrinel_xml::Element& e) {
-        const auto name = e.attr("name");
-        return name == MARKER_PROPERTY || name == CATALOGUE_PROPERTY;
+    const bool named = std::ranges::any_of(properties->children, [](const Properties::Child& c) {
+        return c.name == MARKER_PROPERTY || c.name == CATALOGUE_PROPERTY;
     });
     if (named) {
         // Our own carrier from an earlier save is replaced; the names in any
         // other use keep the part as it is.
-        if (Properties::value(children, MARKER_PROPERTY) != NAMESPACE) return std::nullopt;
+        if (properties->value(MARKER_PROPERTY) != NAMESPACE) return std::nullopt;
         const auto stripped = properties->stripped(false);
         if (!stripped) return std::nullopt;
         properties = Properties::parse(*stripped);
@@ -152,8 +150,8 @@ std::expected<void, std::string> Export::splice(PropertyParts& parts,
     const Properties& properties = chosen->properties;
 
     uint64_t largest = 1;
-    for (const auto& e : properties.root.elements())
-        if (const auto pid = inheritance::number(e.attr("pid"), std::numeric_limits<uint32_t>::max()))
+    for (const auto& c : properties.children)
+        if (const auto pid = inheritance::number(c.pid, std::numeric_limits<uint32_t>::max()))
             largest = std::max(largest, *pid);
     if (largest >= LAST_FREE_PID) return {};
     const uint64_t pid = largest + 1;

@@ -52,8 +52,14 @@ std::string Notice::text() const {
 std::expected<properties::Import, std::string> Steps::property_import(const opc::Package& p) {
     return properties::Import::read(p);
 }
-std::optional<alignment_intent::Import> Steps::alignment_import(const opc::Package& p) {
-    return alignment_intent::Import::read(p);
+std::optional<alignment_intent::Import> Steps::alignment_import(const opc::Package& p,
+                                                                const properties::Import& properties) {
+    std::optional<alignment_intent::KnownPart> known;
+    for (std::size_t i = 0; i < properties.parts.size() && i < properties.indexes.size(); ++i)
+        if (const auto& part = properties.parts[i];
+            part.role == tavrinel_text_model::properties::docx_parts::DocxPropertyRole::Custom)
+            known = alignment_intent::KnownPart{part.path, part.bytes, &properties.indexes[i]};
+    return alignment_intent::Import::read(p, known);
 }
 std::vector<Block> Steps::chunk_blocks(std::span<const uint8_t> bytes, std::string_view part) {
     return html::chunk_blocks(bytes, part);
@@ -195,7 +201,8 @@ Result<DocxRead> read_docx_with(std::span<const uint8_t> bytes, Steps& steps) {
     const std::vector<opc::Relationship> main_rels = std::move(*main_rels_read);
 
     steps.begin(8);
-    const std::optional<alignment_intent::Import> alignment = steps.alignment_import(package);
+    const std::optional<alignment_intent::Import> alignment = steps.alignment_import(package, *property_import);
+    property_import->indexes.clear();  // no later step reads them
 
     steps.begin(9);
     ThemeColors colors = DEFAULT_THEME_COLORS;

@@ -304,7 +304,7 @@ std::expected<Import, std::string> Import::read(const opc::Package& package) {
     }
     // Only checked here: the properties are built by `attach`, from the parts
     // as they are then (the alignment carrier's are often stripped by then).
-    if (auto checked = tp::docx_parts::check_import_parts(import.parts); !checked)
+    if (auto checked = tp::docx_parts::check_import_parts(import.parts, &import.indexes); !checked)
         return std::unexpected(checked.error().text);
     return import;
 }

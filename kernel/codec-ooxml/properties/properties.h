@@ -8,6 +8,7 @@
 #include "tavrinel-text-model/document.h"
 #include "tavrinel-text-model/properties/docx_envelope.h"
 #include "tavrinel-xml/element.h"
+#include "tavrinel-xml/source.h"
 
 #include <cstdint>
 #include <expected>
@@ -38,6 +39,9 @@ inline constexpr uint64_t AGGREGATE_CAP = 33'554'432;
 
 struct Import {
     std::vector<DocxPropertyPart> parts;  // in the order of their relationships
+    // Each part's index when the check made them (parts that read plainly),
+    // else none.
+    std::vector<tavrinel_xml::source::SourceDocument> indexes;
     std::optional<std::vector<uint8_t>> carrier;
 
     static std::expected<Import, std::string> read(const opc::Package& package);

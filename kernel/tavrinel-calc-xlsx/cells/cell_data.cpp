@@ -61,8 +61,7 @@ Value typed_value(std::string_view type, std::string_view v, std::span<const tav
     return n && std::isfinite(*n) ? Value(*n) : Value();
 }
 
-std::optional<std::pair<std::string, FormulaKind>> formula_of(const Element& f, shared::Cell at,
-                                                              const shared::Formulas& formulas, std::size_t& next) {
+CellFormula formula_of(const Element& f, shared::Cell at, const shared::Formulas& formulas, std::size_t& next) {
     auto t = f.attr("t");
     if (t && *t == "shared") {
         const std::string* text = formulas.find(at, next);
@@ -156,7 +155,7 @@ std::expected<void, CellError> read_cells(const Element& worksheet, std::string_
         } else if (v) {
             value = typed_value(type, text_of(*v, scratch), strings);
         }
-        auto formula = f ? formula_of(*f, {r, col}, formulas, next_formula) : std::nullopt;
+        auto formula = f ? formula_of(*f, {r, col}, formulas, next_formula) : CellFormula();
         if (value.is_empty() && !formula) {
             if (style != 0) out.styled_blanks.push_back({r, col, style});
             return true;

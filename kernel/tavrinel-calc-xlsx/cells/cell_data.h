@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <expected>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -25,9 +26,46 @@ struct FormulaKind {
     friend bool operator==(const FormulaKind&, const FormulaKind&) = default;
 };
 
+// An optional value held behind a pointer, with the value's copying and
+// comparison. Most cells carry no formula, and a large sheet's walk waits on
+// writing its records: a pointer keeps a cell record under a third of the
+// size an inline optional formula gives it.
+template <class T>
+class Boxed {
+  public:
+    Boxed() = default;
+    Boxed(std::nullopt_t) {}
+    Boxed(T v) : p_(std::make_unique<T>(std::move(v))) {}
+    Boxed(const Boxed& o) : p_(o.p_ ? std::make_unique<T>(*o.p_) : nullptr) {}
+    Boxed(Boxed&&) noexcept = default;
+    Boxed& operator=(const Boxed& o) { return *this = Boxed(o); }
+    Boxed& operator=(Boxed&&) noexcept = default;
+    Boxed& operator=(std::nullopt_t) {
+        p_.reset();
+        return *this;
+    }
+    Boxed& operator=(T v) { return *this = Boxed(std::move(v)); }
+
+    bool has_value() const { return p_ != nullptr; }
+    explicit operator bool() const { return has_value(); }
+    const T& operator*() const { return *p_; }
+    T& operator*() { return *p_; }
+    const T* operator->() const { return p_.get(); }
+    T* operator->() { return p_.get(); }
+
+    friend bool operator==(const Boxed& a, const Boxed& b) {
+        return a.has_value() == b.has_value() && (!a.has_value() || *a == *b);
+    }
+
+  private:
+    std::unique_ptr<T> p_;
+};
+
+// The text as the part stores it: no "=" added or removed.
+using CellFormula = Boxed<std::pair<std::string, FormulaKind>>;
+
 struct CellData {
-    // The text as the part stores it: no "=" added or removed.
-    std::optional<std::pair<std::string, FormulaKind>> formula;
+    CellFormula formula;
     tavrinel_calc::value::Value value;
     std::uint32_t row = 0;
     std::uint32_t col = 0;

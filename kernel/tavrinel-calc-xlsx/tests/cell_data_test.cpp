@@ -181,7 +181,7 @@ TEST(CellData, Formulas) {
         <c r="H1"><f t="odd">1+1</f></c>
       </row>)");
     ASSERT_TRUE(r);
-    using F = std::optional<std::pair<std::string, xlsx::FormulaKind>>;
+    using F = xlsx::CellFormula;
     std::vector<F> formulas;
     for (const auto& c : r->cells) formulas.push_back(c.formula);
     EXPECT_EQ(formulas, (std::vector<F>{
@@ -196,6 +196,42 @@ TEST(CellData, Formulas) {
                         }));
     // A formula cell without a cached value keeps an empty value.
     EXPECT_TRUE(r->cells[2].value.is_empty());
+}
+
+// The formula sits behind a pointer: copies must not share it, and equal
+// cells compare equal whether or not they are the same record.
+TEST(CellData, FormulaCopiesAndComparisons) {
+    using F = xlsx::CellFormula;
+    const F shared{{"A1+1", {Tag::Shared, ""}}};
+    struct Case {
+        const char* what;
+        F a, b;
+        bool equal;
+    } cases[] = {
+        {"both without", std::nullopt, F(), true},
+        {"one without", F{{"1", {}}}, std::nullopt, false},
+        {"same text and kind", F{{"1", {}}}, F{{"1", {}}}, true},
+        {"other text", F{{"1", {}}}, F{{"2", {}}}, false},
+        {"other kind", shared, F{{"A1+1", {}}}, false},
+        {"other array area", F{{"B1", {Tag::Array, "A1:A2"}}}, F{{"B1", {Tag::Array, "A1:A3"}}}, false},
+    };
+    for (const Case& c : cases) EXPECT_EQ(c.a == c.b, c.equal) << c.what;
+
+    xlsx::CellData a;
+    a.formula = {"SUM(B1:B3)", {}};
+    xlsx::CellData b = a;
+    EXPECT_EQ(a, b);
+    b.formula->first = "SUM(B1:B4)";
+    EXPECT_EQ(a.formula->first, "SUM(B1:B3)");
+    EXPECT_NE(a, b);
+    b = a;
+    EXPECT_EQ(b.formula->first, "SUM(B1:B3)");
+    const xlsx::CellData& same = b;
+    b = same;  // a self-assignment keeps the formula
+    EXPECT_EQ(b.formula->first, "SUM(B1:B3)");
+    b.formula = std::nullopt;
+    EXPECT_FALSE(b.formula);
+    EXPECT_TRUE(a.formula);
 }
 
 TEST(CellData, StoringAndStyles) {

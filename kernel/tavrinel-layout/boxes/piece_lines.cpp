@@ -70,32 +70,45 @@ Color glyph_color(const Piece& piece, std::size_t cluster, std::size_t& hint) {
 void glyph_runs(std::vector<PageItem>& items, const Piece& piece, const std::shared_ptr<const std::string>& text,
                 const Line& line, std::int64_t baseline) {
     const std::size_t len = text->size();
+    const auto& glyphs = line.glyphs;
+    // A left-to-right line has its clusters in text order, and the cluster
+    // after a glyph's is then simply the next larger one along the line.
+    const bool ordered = std::ranges::is_sorted(glyphs, {}, &PositionedGlyph::cluster) &&
+                         (glyphs.empty() || glyphs.back().cluster < len);
     std::vector<std::size_t> bounds;
-    bounds.reserve(line.glyphs.size());
-    for (const PositionedGlyph& g : line.glyphs) bounds.push_back(g.cluster);
-    if (!std::ranges::is_sorted(bounds)) std::ranges::sort(bounds);
-    bounds.erase(std::unique(bounds.begin(), bounds.end()), bounds.end());
+    if (!ordered) {
+        bounds.reserve(glyphs.size());
+        for (const PositionedGlyph& g : glyphs) bounds.push_back(g.cluster);
+        std::ranges::sort(bounds);
+        bounds.erase(std::unique(bounds.begin(), bounds.end()), bounds.end());
+    }
     Glyphs* current = nullptr;
-    std::size_t hint = 0, at = 0;
-    for (const PositionedGlyph& g : line.glyphs) {
+    std::size_t hint = 0, at = 0, ahead = 0;
+    for (const PositionedGlyph& g : glyphs) {
         const std::size_t s = std::min(g.cluster, len);
         const std::size_t c = char_length(*text, s);
-        // Clusters mostly follow each other, so the search starts where the last one was.
-        if (!(at < bounds.size() && bounds[at] == s)) {
-            if (at + 1 < bounds.size() && bounds[at + 1] == s)
-                ++at;
-            else
-                at = static_cast<std::size_t>(std::ranges::lower_bound(bounds, s) - bounds.begin());
+        std::size_t n = 0;
+        if (ordered) {
+            while (ahead < glyphs.size() && glyphs[ahead].cluster <= s) ++ahead;
+            n = ahead == glyphs.size() ? s + c : glyphs[ahead].cluster;
+        } else {
+            // Clusters mostly follow each other, so the search starts where the last one was.
+            if (!(at < bounds.size() && bounds[at] == s)) {
+                if (at + 1 < bounds.size() && bounds[at + 1] == s)
+                    ++at;
+                else
+                    at = static_cast<std::size_t>(std::ranges::lower_bound(bounds, s) - bounds.begin());
+            }
+            std::size_t next = at;
+            while (next < bounds.size() && bounds[next] <= s) ++next;
+            n = next == bounds.size() ? s + c : bounds[next];
         }
-        std::size_t next = at;
-        while (next < bounds.size() && bounds[next] <= s) ++next;
-        const std::size_t n = next == bounds.size() ? s + c : bounds[next];
         const std::size_t e = std::max(s, std::min({std::max(line.end, s + c), n, len}));
         const Color color = glyph_color(piece, g.cluster, hint);
         if (!current || current->font != g.font || current->size != g.size || current->color != color) {
             items.push_back(Glyphs{{}, text, g.size, Length{baseline}, g.font, color, false});
             current = &std::get<Glyphs>(items.back());
-            current->glyphs.reserve(line.glyphs.size());
+            current->glyphs.reserve(glyphs.size());
         }
         current->glyphs.push_back({{s, e}, g.x, Length{-g.y.emu}, g.glyph});
     }

@@ -63,6 +63,19 @@ std::optional<std::string> Ctx::table_style_id(const tavrinel_text_model::Table&
     return std::nullopt;
 }
 
+font::FontId Ctx::run_face(std::string_view family, bool bold, bool italic) const {
+    // Past this many names a hostile document only costs the search each time.
+    constexpr std::size_t MAX_KEPT = 64;
+    for (const FaceChoice& c : faces_)
+        if (c.bold == bold && c.italic == italic && c.family == family) return c.font;
+    auto found = fonts.find(family, bold, italic);
+    if (!found) found = fonts.find(font::generic_family(family), bold, italic);
+    if (!found) found = fonts.find("Liberation Serif", bold, italic);
+    const font::FontId font = found.value_or(fallback_font);
+    if (faces_.size() < MAX_KEPT) faces_.push_back({std::string(family), bold, italic, font});
+    return font;
+}
+
 paragraph::TextRun RunStyle::text_run(std::size_t start, std::size_t end) const {
     return {lang, size, rise, font, kern, start, end};
 }
@@ -80,11 +93,7 @@ RunStyle run_style_of(const Ctx& ctx, const ResolvedChar& given, bool complex) {
         rise = rc.vert_align == VertAlign::Superscript ? percent(unscaled, 33) : -percent(unscaled, 8);
     }
     s.rise = Length{rise + rc.position.emu};
-    const font::FontStore& fonts = ctx.fonts;
-    auto found = fonts.find(rc.font, rc.bold, rc.italic);
-    if (!found) found = fonts.find(font::generic_family(rc.font), rc.bold, rc.italic);
-    if (!found) found = fonts.find("Liberation Serif", rc.bold, rc.italic);
-    s.font = found.value_or(ctx.fallback_font);
+    s.font = ctx.run_face(rc.font, rc.bold, rc.italic);
     s.kern = rc.kern && *rc.kern != 0 && unscaled >= std::int64_t{*rc.kern} * 6350;
     s.color = rc.color.value_or(0);
     s.underline = rc.underline;
@@ -121,6 +130,12 @@ std::vector<ScriptSegment> script_segments(std::string_view text) {
     std::vector<ScriptSegment> out;
     std::size_t pos = 0;
     while (pos < text.size()) {
+        // ASCII is never complex, so it only continues a segment that is not.
+        if (!out.empty() && !out.back().complex && static_cast<unsigned char>(text[pos]) < 0x80) {
+            while (pos < text.size() && static_cast<unsigned char>(text[pos]) < 0x80) ++pos;
+            out.back().end = pos;
+            continue;
+        }
         const std::size_t at = pos;
         const char32_t c = tavrinel_unicode::utf::next_utf8(text, pos);
         if (out.empty()) {

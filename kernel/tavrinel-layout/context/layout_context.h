@@ -91,9 +91,20 @@ class Ctx {
                                    const Paragraph& paragraph) const;
     // The table's own style, else the sheet's default table style.
     std::optional<std::string> table_style_id(const tavrinel_text_model::Table& table) const;
+    // The face a run in `family` is drawn in: the family, its generic kind,
+    // Liberation Serif, else the fallback face.
+    font::FontId run_face(std::string_view family, bool bold, bool italic) const;
 
   private:
     std::optional<std::string> table_style() const;
+
+    // Every run asks for its face by name; a document uses few.
+    struct FaceChoice {
+        std::string family;
+        bool bold = false, italic = false;
+        font::FontId font = 0;
+    };
+    mutable std::vector<FaceChoice> faces_;
 
     Cell<tavrinel_text_model::styles::CascadeCache> cascade_;
 };

@@ -42,6 +42,9 @@ TEST(PushRun, SplitsOnlyAtStrongCharactersOfTheOtherScript) {
         {"digits and a space", "123 456", {{0, 7}}, {12 * PT}},
         {"leading digits take the first class", "12" + arabic, {{0, 2}, {2, 8}}, {12 * PT, 16 * PT}},
         {"arabic then a digit stays complex", arabic + "1", {{0, 7}}, {16 * PT}},
+        {"arabic, a space, then latin", arabic + " ab", {{0, 7}, {7, 9}}, {16 * PT, 12 * PT}},
+        {"latin, arabic, latin", "ab " + arabic + " cd", {{0, 3}, {3, 10}, {10, 12}}, {12 * PT, 16 * PT, 12 * PT}},
+        {"latin then an accented letter", "ab \u00E9t\u00E9", {{0, 8}}, {12 * PT}},
         {"empty text", "", {}, {}},
     };
     for (const Case& c : cases) {
@@ -145,6 +148,42 @@ TEST(RunStyle, FontFallbacks) {
         EXPECT_EQ(s.font, *want) << c.what;
     }
     EXPECT_EQ(laid.ctx.fallback_font, *store().find("Liberation Serif", false, false));
+}
+
+TEST(RunStyle, FaceChoiceKeptPerFamilyAndStyle) {
+    REQUIRE_BUNDLE();
+    // One context asked for each in turn, then again backwards, must answer
+    // as a fresh context does: a kept choice may only serve the same family
+    // with the same weight and slant.
+    struct Case {
+        const char* what;
+        std::string family;
+        bool bold, italic;
+    } cases[] = {
+        {"regular", "Liberation Mono", false, false},
+        {"the same family bold", "Liberation Mono", true, false},
+        {"the same family italic", "Liberation Mono", false, true},
+        {"bold italic", "Liberation Mono", true, true},
+        {"another family", "Liberation Sans", false, false},
+        {"a family that only starts the same", "Liberation", false, false},
+        {"a generic name", "Some Monospace Face", true, false},
+        {"an unknown name", "Zzyzx Unheard", false, true},
+    };
+    Laid laid(doc_with());
+    const auto fresh = [](const Case& c) {
+        tm::Document d = doc_with();
+        Ctx ctx(d, store());
+        return ctx.run_face(c.family, c.bold, c.italic);
+    };
+    for (int round = 0; round < 2; ++round)
+        for (std::size_t k = 0; k < std::size(cases); ++k) {
+            const Case& c = cases[round == 0 ? k : std::size(cases) - 1 - k];
+            EXPECT_EQ(laid.ctx.run_face(c.family, c.bold, c.italic), fresh(c)) << c.what << ", round " << round;
+        }
+    // Past the names it keeps, the context still answers each one.
+    for (int i = 0; i < 80; ++i) laid.ctx.run_face("Unheard " + std::to_string(i), false, false);
+    for (const Case& c : cases) EXPECT_EQ(laid.ctx.run_face(c.family, c.bold, c.italic), fresh(c)) << c.what;
+    EXPECT_EQ(laid.ctx.run_face("Liberation Mono", false, true), *store().find("Liberation Mono", false, true));
 }
 
 TEST(RunStyle, WithoutTheSerifFaceLandsOnTheContextFallback) {

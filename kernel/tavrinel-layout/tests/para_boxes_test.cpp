@@ -4,6 +4,7 @@
 
 #include "model_builder.h"
 #include "tavrinel-layout/boxes/piece_lines.h"
+#include "tavrinel-unicode/utf.h"
 
 namespace {
 
@@ -491,6 +492,48 @@ TEST(PieceLines, ColourChangeInsideAWordSplitsTheRun) {
     EXPECT_EQ(glyphs[1]->color, 0xFF0000u);
     EXPECT_EQ(glyphs[0]->text, glyphs[1]->text);
     EXPECT_EQ(glyphs[0]->glyphs[0].cluster, (ByteRange{0, 1}));
+}
+
+TEST(PieceLines, GlyphClustersTileEachLine) {
+    REQUIRE_BUNDLE();
+    // Each glyph's cluster runs to the next larger cluster on its line (the
+    // last to its own character's end), in either direction and across runs.
+    tm::CharProps red = font_props();
+    red.color = 0xFF0000;
+    const std::string words = "tiles of text wrap over several lines at this width ";
+    const std::string hebrew = "\u05D0\u05D1\u05D2 \u05D3\u05D4 \u05D5\u05D6 ";
+    struct Case {
+        const char* what;
+        std::vector<tm::Inline> inlines;
+    } cases[] = {
+        {"left to right", {text(words + words)}},
+        {"a colour change inside a word", {text(words + "wo"), text("rd " + words, red)}},
+        {"right to left", {text(hebrew + hebrew + hebrew + hebrew + hebrew + hebrew)}},
+        {"both directions", {text(words), text(hebrew + hebrew, red), text(words)}},
+        {"two-byte characters", {text("\u00E9t\u00E9 \u00E0 l\u2019\u00E9cole " + words)}},
+    };
+    for (Case& c : cases) {
+        Laid laid(doc_with({para(std::move(c.inlines))}));
+        const auto boxes = boxes_of(laid, 0, 2 * INCH);
+        ASSERT_EQ(boxes.size(), 1u) << c.what;
+        ASSERT_GT(boxes[0].lines.size(), 1u) << c.what;
+        for (const LineBox& line : boxes[0].lines) {
+            const std::string& all = *map_of(line).source->text;
+            std::vector<ByteRange> ranges;
+            for (const Glyphs* g : items_of<Glyphs>(line))
+                for (const PageGlyph& pg : g->glyphs) ranges.push_back(pg.cluster);
+            std::ranges::sort(ranges);
+            ranges.erase(std::unique(ranges.begin(), ranges.end()), ranges.end());
+            ASSERT_FALSE(ranges.empty()) << c.what;
+            for (std::size_t i = 0; i < ranges.size(); ++i) {
+                EXPECT_LT(ranges[i].first, ranges[i].second) << c.what;
+                if (i + 1 < ranges.size()) EXPECT_EQ(ranges[i].second, ranges[i + 1].first) << c.what;
+            }
+            std::size_t last = ranges.back().first;
+            tavrinel_unicode::utf::next_utf8(all, last);
+            EXPECT_EQ(ranges.back().second, last) << c.what;
+        }
+    }
 }
 
 TEST(PieceLines, InlinePictureStandsOnTheBaseline) {

@@ -9,6 +9,7 @@
 #include "hb_shape.h"
 #include "tavrinel-layout/measure.h"
 #include "tavrinel-layout/metrics.h"
+#include "tavrinel-unicode/utf.h"
 #include "testing/font_bundle.h"
 
 namespace {
@@ -257,6 +258,90 @@ TEST(LayoutParagraph, FallbackFaceLeavesTheLineHeight) {
     const TextRun plain_runs[] = {run_of(0, 2)};
     const auto plain = paragraph::layout_paragraph(store(), "ab", plain_runs, style_of(INCH));
     EXPECT_EQ(p.lines[0].height, plain.lines[0].height);
+}
+
+TEST(LayoutParagraph, EachRunsFaceAnswersForItsOwnCharacters) {
+    REQUIRE_BUNDLE();
+    constexpr font::FontId NASKH = 25, EMOJI = 27, CJK = 29;
+    ASSERT_EQ(store().face(EMOJI)->glyph('a'), 0);
+    // The face each character is drawn in: the run's own where it has the
+    // character, else the fallback search's.
+    const auto wanted = [](font::FontId font, char32_t c) {
+        return store().face(font)->glyph(c) != 0 ? font : store().fallback(font, c).value_or(font);
+    };
+    struct Case {
+        const char* what;
+        std::vector<std::pair<std::string, font::FontId>> runs;
+    } cases[] = {
+        {"one letter in a face that lacks it, one that has it, and back",
+         {{"ab", EMOJI}, {"ab", CARLITO}, {"ab", EMOJI}}},
+        {"a Latin-1 letter", {{"\u00E9", NASKH}, {"\u00E9", CARLITO}, {"\u00E9", NASKH}}},
+        {"past Latin-1", {{"\u0101", EMOJI}, {"\u0101", CARLITO}}},
+        {"more faces than are kept",
+         {{"ab", EMOJI}, {"ab", CARLITO}, {"ab", NASKH}, {"ab", CJK}, {"ab", SANS}, {"ab", EMOJI}, {"ab", CARLITO}}},
+    };
+    for (const Case& c : cases) {
+        std::string text;
+        std::vector<TextRun> runs;
+        for (const auto& [part, font] : c.runs) {
+            runs.push_back(run_of(text.size(), text.size() + part.size(), font));
+            text += part;
+        }
+        const auto p = paragraph::layout_paragraph(store(), text, runs, style_of(6 * INCH));
+        ASSERT_EQ(p.lines.size(), 1u) << c.what;
+        std::size_t seen = 0;
+        for (const auto& g : p.lines[0].glyphs) {
+            const auto run =
+                std::ranges::find_if(runs, [&](const TextRun& r) { return r.start <= g.cluster && g.cluster < r.end; });
+            ASSERT_NE(run, runs.end()) << c.what;
+            std::size_t at = g.cluster;
+            const char32_t ch = tavrinel_unicode::utf::next_utf8(text, at);
+            EXPECT_EQ(g.font, wanted(run->font, ch)) << c.what << ", byte " << g.cluster;
+            ++seen;
+        }
+        EXPECT_GT(seen, 0u) << c.what;
+    }
+}
+
+TEST(LayoutParagraph, EveryCharacterIsDrawnOnceOnItsOwnLine) {
+    REQUIRE_BUNDLE();
+    const std::string latin = "Lines of several words each wrap at a narrow width again and again ";
+    const std::string hebrew = "\u05D0\u05D1\u05D2 \u05D3\u05D4 \u05D5\u05D6\u05D7 \u05D8\u05D9 ";
+    struct Case {
+        const char* what;
+        std::vector<std::string> runs;
+        bool rtl;
+    } cases[] = {
+        {"one left-to-right segment over many lines", {latin + latin}, false},
+        {"segments that start and end inside lines", {latin, "x", latin}, false},
+        {"right-to-left text over many lines", {hebrew + hebrew + hebrew + hebrew}, true},
+        {"both directions on shared lines", {latin, hebrew + hebrew, latin}, false},
+    };
+    for (const Case& c : cases) {
+        std::string text;
+        std::vector<TextRun> runs;
+        for (const std::string& part : c.runs) {
+            runs.push_back(run_of(text.size(), text.size() + part.size(), SANS));
+            text += part;
+        }
+        ParagraphStyle style = style_of(INCH);
+        style.rtl = c.rtl;
+        const auto p = paragraph::layout_paragraph(store(), text, runs, style);
+        ASSERT_GT(p.lines.size(), 2u) << c.what;
+        std::vector<int> drawn(text.size());
+        for (const Line& line : p.lines)
+            for (const auto& g : line.glyphs) {
+                ASSERT_LT(g.cluster, text.size()) << c.what;
+                EXPECT_TRUE(line.start <= g.cluster && g.cluster < line.end) << c.what << ", byte " << g.cluster;
+                ++drawn[g.cluster];
+            }
+        for (std::size_t at = 0; at < text.size();) {
+            const std::size_t here = at;
+            const char32_t ch = tavrinel_unicode::utf::next_utf8(text, at);
+            // Spaces at a line's end are not drawn.
+            if (ch != U' ') EXPECT_EQ(drawn[here], 1) << c.what << ", byte " << here;
+        }
+    }
 }
 
 TEST(LayoutParagraph, MarksStayWithTheirBase) {

@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "hb_shape.h"
+#include "tavrinel-unicode/utf.h"
 #include "testing/font_bundle.h"
 #include "testing/reference.h"
 
@@ -64,6 +65,51 @@ TEST(ShapeSegment, LigaturesOffKerningOnlyMovesAdvances) {
     EXPECT_TRUE(moved);
 }
 
+TEST(ShapeSegment, FontUnitsScaleToTheSizeRoundedHalfAwayFromZero) {
+    REQUIRE_BUNDLE();
+    // Shaped at one EMU per font unit the glyphs give their units as they are;
+    // at any other size each is units × size ÷ em, rounded as lengths round.
+    struct Case {
+        const char* what;
+        FontId font;
+        std::string text;
+        bool rtl;
+    } cases[] = {
+        {"2048 units to the em, kerned", 19, "AVATAR Tokyo", false},
+        {"1000 units to the em", 29, "\u4E2D\u6587\u6392\u7248", false},
+        {"marks placed with offsets", 25,
+         "\u0628\u0650\u0633\u0652\u0645\u0650 \u0627\u0644\u0644\u0651\u064E\u0647\u0650", true},
+    };
+    const std::int64_t sizes[] = {1,
+                                  TWELVE_POINTS.emu,
+                                  TWELVE_POINTS.emu + 1,
+                                  -TWELVE_POINTS.emu,
+                                  (std::int64_t{1} << 31) - 1,
+                                  std::int64_t{1} << 31,
+                                  -(std::int64_t{1} << 31),
+                                  std::int64_t{1} << 40,
+                                  INT64_MAX / 2};
+    for (const Case& c : cases) {
+        const auto& face = store().faces[c.font];
+        const std::int64_t em = face.units_per_em;
+        const shape::ShapeOptions options{{}, c.rtl, true};
+        const auto units =
+            shape::shape_segment_with_options(face, c.font, c.text, 0, c.text.size(), Length{em}, options);
+        ASSERT_FALSE(units.empty()) << c.what;
+        for (const std::int64_t size : sizes) {
+            const auto got =
+                shape::shape_segment_with_options(face, c.font, c.text, 0, c.text.size(), Length{size}, options);
+            ASSERT_EQ(got.size(), units.size()) << c.what << ", " << size;
+            for (std::size_t i = 0; i < got.size(); ++i) {
+                const Length s{size};
+                EXPECT_EQ(got[i].advance, s.mul_div(units[i].advance.emu, em)) << c.what << ", " << size << ", " << i;
+                EXPECT_EQ(got[i].x_offset, s.mul_div(units[i].x_offset.emu, em)) << c.what << ", " << size << ", " << i;
+                EXPECT_EQ(got[i].y_offset, s.mul_div(units[i].y_offset.emu, em)) << c.what << ", " << size << ", " << i;
+            }
+        }
+    }
+}
+
 TEST(MakeSegment, HyphenAndLeadersAreTheCharactersShapedAlone) {
     REQUIRE_BUNDLE();
     TAVRINEL_REQUIRE_REFERENCE(have_hb_shape(), "hb-shape (libharfbuzz-bin)");
@@ -99,6 +145,56 @@ TEST(MakeSegment, HyphenAndLeadersAreTheCharactersShapedAlone) {
         const std::string no_tab = "Name Page";
         const auto plain = paragraph::make_segment(store(), no_tab, 0, no_tab.size(), c.font, false, run);
         EXPECT_TRUE(plain.leaders.empty());
+    }
+}
+
+TEST(MakeSegment, KeptHyphensAndLeadersAnswerForTheirOwnFaceSizeAndLanguage) {
+    REQUIRE_BUNDLE();
+    // The hyphen and leaders each segment needs, asked for in an order that
+    // revisits earlier faces, sizes and languages, against shaping them alone.
+    const std::string text = "Name\tPage";
+    const auto alone = [&](const font::FontStore& s, FontId font, char32_t c, Length size,
+                           const std::optional<std::string>& lang) {
+        std::string one;
+        tavrinel_unicode::utf::append_utf8(one, c);
+        auto g = shape::shape_segment_with_options(*s.face(font), font, one, 0, one.size(), size, {lang, false, false});
+        return g.empty() ? std::optional<ShapedGlyph>() : std::optional<ShapedGlyph>(g.front());
+    };
+    const auto check = [&](const font::FontStore& s, FontId font, Length size, std::optional<std::string> lang,
+                           const char* what) {
+        const paragraph::TextRun run{lang, size, Length{0}, font, false, 0, text.size()};
+        const auto seg = paragraph::make_segment(s, text, 0, text.size(), font, false, run);
+        EXPECT_EQ(seg.hyphen, alone(s, font, U'-', size, lang)) << what;
+        for (const auto& [code, glyph] : seg.leaders) EXPECT_EQ(glyph, alone(s, font, code, size, lang)) << what;
+        EXPECT_FALSE(seg.leaders.empty()) << what;
+    };
+    struct Case {
+        const char* what;
+        FontId font;
+        Length size;
+        std::optional<std::string> lang;
+    } cases[] = {
+        {"serif", 23, TWELVE_POINTS, "en-US"},
+        {"another face", 7, TWELVE_POINTS, "en-US"},
+        {"another size", 23, Length{TWELVE_POINTS.emu / 2}, "en-US"},
+        {"another language", 23, TWELVE_POINTS, "tr"},
+        {"no language", 23, TWELVE_POINTS, std::nullopt},
+        {"an alias of a face", 0x80000000, TWELVE_POINTS, "en-US"},
+        {"the first again", 23, TWELVE_POINTS, "en-US"},
+    };
+    for (int round = 0; round < 2; ++round)
+        for (const Case& c : cases) check(store(), c.font, c.size, c.lang, c.what);
+
+    // A face freed and another made in its place must not get its answers.
+    // (Freed memory is soon handed out again, so the faces alternate.)
+    const char* files[] = {"LiberationSerif-Regular.ttf", "Carlito-Regular.ttf", "LiberationMono-Regular.ttf",
+                           "LiberationSerif-Regular.ttf", "Carlito-Regular.ttf", "LiberationMono-Regular.ttf"};
+    for (const char* file : files) {
+        auto bytes = layout_test::bundle().get(file);
+        ASSERT_TRUE(bytes.has_value()) << file;
+        font::FontStore s;
+        ASSERT_TRUE(s.add_shared(tavrinel_font::SharedBytes::unowned(*bytes)).has_value()) << file;
+        check(s, 0, TWELVE_POINTS, "en-US", file);
     }
 }
 

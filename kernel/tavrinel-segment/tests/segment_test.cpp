@@ -30,6 +30,44 @@ TEST(WordBreaks, ExamplesInTheFourScripts) {
     for (const Case& c : cases) EXPECT_EQ(word_breaks(c.text), c.want) << c.text;
 }
 
+// Runs are found without decoding every character: whatever stands between
+// ภาษาไทย (a break at 12) and ง่ายนิดเดียว (12 and 21 past its start) must
+// end the first run and start the second just where decoding would.
+TEST(WordBreaks, RunsEndWhereDecodingEndsThem) {
+    struct Case {
+        const char* what;
+        std::string between;
+    } cases[] = {
+        {"nothing", ""},
+        {"a stray continuation byte", "\x80"},
+        {"a cut three-byte sequence", "\xE0\xB8"},
+        {"an overlong form", "\xE0\x80\x80"},
+        {"a surrogate", "\xED\xA0\x80"},
+        {"a cut four-byte sequence", "\xF0\x9F"},
+        {"a four-byte character", "\xF0\x9F\x98\x80"},
+        {"a two-byte character", "é"},
+        {"a character of another script", "ក"},
+        {"a three-byte character of no script", "中"},
+        {"invalid lead bytes", "\xC0\xFF"},
+    };
+    for (const Case& c : cases) {
+        const std::string text = "ภาษาไทย" + c.between + "ง่ายนิดเดียว";
+        const std::size_t second = 21 + c.between.size();
+        const Breaks want = c.between.empty() ? Breaks{12, 21, 33, 42} : Breaks{12, second + 12, second + 21};
+        EXPECT_EQ(word_breaks(text), want) << c.what;
+    }
+    const struct {
+        std::string text;
+        Breaks want;
+    } edges[] = {
+        {"\xB8ภาษาไทย", {13}},
+        {"ภาษาไทย\xE0\xB8", {12}},
+        {"ภาษาไทย\xE0", {12}},
+        {"\xE0\xB8\xA0\xE0\xB8", {}},  // one Thai character, then a cut one
+    };
+    for (const auto& e : edges) EXPECT_EQ(word_breaks(e.text), e.want) << e.text;
+}
+
 // The four lists as stored: words, longest word, expanded size.
 TEST(Dict, StoredListsHaveTheirCounts) {
     struct Case {

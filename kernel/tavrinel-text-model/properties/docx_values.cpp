@@ -155,8 +155,9 @@ std::expected<void, PropertyError> read_custom(const SourceDocument& doc, Proper
 }
 
 // The reading of `values`; with `decoded` false the custom parts are only
-// checked.
-std::expected<PropertyValues, PropertyError> read_values(const std::vector<DocxPropertyPart>& parts, bool decoded) {
+// checked. The parts' indexes go to `keep` when they read.
+std::expected<PropertyValues, PropertyError> read_values(const std::vector<DocxPropertyPart>& parts, bool decoded,
+                                                         std::vector<SourceDocument>* keep = nullptr) {
     PropertyValues out;
     std::set<std::string, std::less<>> paths;
     std::array<bool, 3> roles{};
@@ -188,6 +189,7 @@ std::expected<PropertyValues, PropertyError> read_values(const std::vector<DocxP
         }
         if (!read) return std::unexpected(read.error());
     }
+    if (keep) *keep = std::move(indexed);
     return out;
 }
 
@@ -215,8 +217,9 @@ std::expected<PropertyValues, PropertyError> values(const std::vector<DocxProper
     return read_values(parts, true);
 }
 
-std::expected<void, PropertyError> check_values(const std::vector<DocxPropertyPart>& parts) {
-    TAVRINEL_TRY(read_values(parts, false));
+std::expected<void, PropertyError> check_values(const std::vector<DocxPropertyPart>& parts,
+                                                std::vector<SourceDocument>* indexes) {
+    TAVRINEL_TRY(read_values(parts, false, indexes));
     return {};
 }
 

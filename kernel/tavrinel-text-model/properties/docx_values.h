@@ -44,12 +44,17 @@ struct CustomRow {
 
 std::expected<PropertyValues, PropertyError> values(const std::vector<DocxPropertyPart>& parts);
 // Whether `values` reads the parts, with its error when it does not; the
-// custom properties are not decoded.
-std::expected<void, PropertyError> check_values(const std::vector<DocxPropertyPart>& parts);
+// custom properties are not decoded. When they read, `indexes` (if given)
+// receives each part's index in the order of the parts, so that a caller
+// needs not parse them again.
+std::expected<void, PropertyError> check_values(const std::vector<DocxPropertyPart>& parts,
+                                                std::vector<tavrinel_xml::source::SourceDocument>* indexes = nullptr);
 // Whether `DocumentProperties::from_docx_import_parts` reads the parts, with
 // its error when it does not; parts that read plainly are checked without
-// building the envelope or decoding the values.
-std::expected<void, PropertyError> check_import_parts(const std::vector<DocxPropertyPart>& parts);
+// building the envelope or decoding the values, and only then are their
+// indexes given to `indexes`.
+std::expected<void, PropertyError> check_import_parts(
+    const std::vector<DocxPropertyPart>& parts, std::vector<tavrinel_xml::source::SourceDocument>* indexes = nullptr);
 
 // The text of the one child of the part's root with this name; none when
 // there is no such child.

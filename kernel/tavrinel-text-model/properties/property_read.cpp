@@ -274,12 +274,13 @@ Result DocumentProperties::from_docx_import_parts(const std::vector<docx_parts::
     return from_xml(PropertySource::DocxParts, opaque);
 }
 
-std::expected<void, PropertyError> docx_parts::check_import_parts(const std::vector<DocxPropertyPart>& parts) {
+std::expected<void, PropertyError> docx_parts::check_import_parts(
+    const std::vector<DocxPropertyPart>& parts, std::vector<tavrinel_xml::source::SourceDocument>* indexes) {
     // Parts that read plainly would be read from themselves (above) and the
     // envelope would fit its bound; anything else takes the whole reading.
     if (plain_paths(parts))
         if (const auto bound = docx_parts::envelope_bound(parts); bound && *bound <= MAX_PROPERTY_SOURCE)
-            if (docx_parts::check_values(parts)) return {};
+            if (docx_parts::check_values(parts, indexes)) return {};
     TAVRINEL_TRY(DocumentProperties::from_docx_import_parts(parts));
     return {};
 }

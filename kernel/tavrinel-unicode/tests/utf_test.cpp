@@ -56,31 +56,32 @@ TEST_P(Decode, GivesScalarsWithOneReplacementPerMaximalSubpart) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, Decode,
-                         ::testing::Values(DecodeCase{"ascii", "az", U"az", true},
-                                           DecodeCase{"two_three_four", "\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80",
-                                                      U"\u00E9\u20AC\U0001F600", true},
-                                           DecodeCase{"real_replacement_char", "\xEF\xBF\xBD", U"\uFFFD", true},
-                                           DecodeCase{"hangul_and_fullwidth", "\xED\x95\x9C\xED\x9F\xBF\xEF\xBC\x81",
-                                                      U"\uD55C\uD7FF\uFF01", true},
-                                           DecodeCase{"stray_continuation",
-                                                      "\x80"
-                                                      "a",
-                                                      U"\uFFFDa", false},
-                                           DecodeCase{"overlong_two", "\xC0\xAF", U"\uFFFD\uFFFD", false},
-                                           DecodeCase{"overlong_three", "\xE0\x80\xAF", U"\uFFFD\uFFFD\uFFFD", false},
-                                           DecodeCase{"surrogate", "\xED\xA0\x80", U"\uFFFD\uFFFD\uFFFD", false},
-                                           DecodeCase{"above_max", "\xF4\x90\x80\x80", U"\uFFFD\uFFFD\uFFFD\uFFFD",
-                                                      false},
-                                           DecodeCase{"f5_lead", "\xF5\x80", U"\uFFFD\uFFFD", false},
-                                           DecodeCase{"truncated_three_is_one_subpart",
-                                                      "\xE2\x82"
-                                                      "a",
-                                                      U"\uFFFDa", false},
-                                           DecodeCase{"truncated_four_at_end", "\xF0\x9F\x98", U"\uFFFD", false},
-                                           DecodeCase{"lead_then_lead", "\xC3\xC3\xA9", U"\uFFFD\u00E9", false},
-                                           DecodeCase{"max_scalar", "\xF4\x8F\xBF\xBF", U"\U0010FFFF", true}),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Table, Decode,
+    ::testing::Values(
+        DecodeCase{"ascii", "az", U"az", true},
+        DecodeCase{"two_three_four", "\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80", U"\u00E9\u20AC\U0001F600", true},
+        DecodeCase{"real_replacement_char", "\xEF\xBF\xBD", U"\uFFFD", true},
+        DecodeCase{"hangul_and_fullwidth", "\xED\x95\x9C\xED\x9F\xBF\xEF\xBC\x81", U"\uD55C\uD7FF\uFF01", true},
+        DecodeCase{"stray_continuation",
+                   "\x80"
+                   "a",
+                   U"\uFFFDa", false},
+        DecodeCase{"overlong_two", "\xC0\xAF", U"\uFFFD\uFFFD", false},
+        DecodeCase{"overlong_three", "\xE0\x80\xAF", U"\uFFFD\uFFFD\uFFFD", false},
+        DecodeCase{"e0_lead_lowest_and_thai", "\xE0\xA0\x80\xE0\xB8\x81", U"\u0800\u0E01", true},
+        DecodeCase{"overlong_below_e0_a0", "\xE0\x9F\xBF", U"\uFFFD\uFFFD\uFFFD", false},
+        DecodeCase{"surrogate", "\xED\xA0\x80", U"\uFFFD\uFFFD\uFFFD", false},
+        DecodeCase{"above_max", "\xF4\x90\x80\x80", U"\uFFFD\uFFFD\uFFFD\uFFFD", false},
+        DecodeCase{"f5_lead", "\xF5\x80", U"\uFFFD\uFFFD", false},
+        DecodeCase{"truncated_three_is_one_subpart",
+                   "\xE2\x82"
+                   "a",
+                   U"\uFFFDa", false},
+        DecodeCase{"truncated_four_at_end", "\xF0\x9F\x98", U"\uFFFD", false},
+        DecodeCase{"lead_then_lead", "\xC3\xC3\xA9", U"\uFFFD\u00E9", false},
+        DecodeCase{"max_scalar", "\xF4\x8F\xBF\xBF", U"\U0010FFFF", true}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 // Python's decoder also replaces maximal subparts, so random byte soup must
 // decode to the same scalars.

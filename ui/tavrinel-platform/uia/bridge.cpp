@@ -35,36 +35,18 @@ void Bridge::set_origin(double x, double y) {
     tree_->origin = {x, y};
 }
 
-void Bridge::update(std::vector<AccessNode> nodes, double scale) {
-    // The last frame's nodes are freed after the lock, when this returns.
-    std::vector<AccessNode> old;
-    std::optional<std::uint64_t> old_focus;
-    std::optional<std::uint64_t> new_focus;
-    bool changed = false;
+void Bridge::update(const std::vector<AccessNode>& nodes, double scale) {
+    Tree::Change c;
     {
         std::lock_guard guard(tree_->lock);
         tree_->scale = scale;
-        old = std::move(tree_->nodes);
-        tree_->replace(std::move(nodes));
-        const std::vector<AccessNode>& now = tree_->nodes;
-        changed = old.size() != now.size();
-        for (std::size_t i = 0; !changed && i < old.size(); ++i) changed = old[i].id != now[i].id;
-        for (const AccessNode& n : old)
-            if (n.focused) {
-                old_focus = n.id;
-                break;
-            }
-        for (const AccessNode& n : now)
-            if (n.focused) {
-                new_focus = n.id;
-                break;
-            }
+        c = tree_->replace(nodes);
     }
     // Events outside the lock, and only for someone listening.
     if (core_ == nullptr || !core_->clients_are_listening()) return;
-    if (changed) core_->raise_structure_changed(root_, children_invalidated);
-    if (new_focus && (!old_focus || *old_focus != *new_focus))
-        core_->raise_automation_event(Provider::make(tree_, *new_focus, core_), event_id::focus_changed);
+    if (c.moved) core_->raise_structure_changed(root_, children_invalidated);
+    if (c.new_focus && c.old_focus != c.new_focus)
+        core_->raise_automation_event(Provider::make(tree_, *c.new_focus, core_), event_id::focus_changed);
 }
 
 std::vector<SnapshotEntry> Bridge::snapshot() const {
@@ -72,14 +54,20 @@ std::vector<SnapshotEntry> Bridge::snapshot() const {
     Provider::Ref fragment;
     if (root_->query_interface(Interface::Fragment, &fragment) != s_ok) return out;
     double s = 1, ox = 0, oy = 0;
+    std::size_t count = 0;
     {
         std::lock_guard guard(tree_->lock);
         s = std::max(tree_->scale, 0.1);
         std::tie(ox, oy) = tree_->origin;
+        count = tree_->nodes.size();
     }
+    // A frame may give one identity to two nodes; the sibling after the
+    // second is then looked up from the first, and the walk would circle.
+    // It takes as many steps as there are nodes.
+    out.reserve(count);
     Provider::Ref element;
     fragment->navigate(Direction::FirstChild, &element);
-    while (element != nullptr) {
+    while (element != nullptr && out.size() < count) {
         Variant type, name;
         element->get_property_value(property::control_type, &type);
         element->get_property_value(property::name, &name);

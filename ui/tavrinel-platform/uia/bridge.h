@@ -34,8 +34,9 @@ class Bridge {
     std::vector<std::uint64_t> take_presses();
     void set_title(std::string title);
     void set_origin(double x, double y);
-    // The frame's nodes in layer order, at the window's scale now.
-    void update(std::vector<AccessNode> nodes, double scale);
+    // The frame's nodes in layer order, at the window's scale now; copied
+    // into the last frame's storage, the caller keeps its list.
+    void update(const std::vector<AccessNode>& nodes, double scale);
     // The tree as a client walks it, rectangles back in logical pixels.
     std::vector<SnapshotEntry> snapshot() const;
     // Invokes the first pressable node of that exact name; true when it took.

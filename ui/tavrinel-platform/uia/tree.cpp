@@ -1,5 +1,7 @@
 #include "tavrinel-platform/uia/tree.h"
 
+#include <algorithm>
+
 namespace tavrinel_platform::uia {
 
 namespace {
@@ -38,9 +40,30 @@ const AccessNode* Tree::find(std::uint64_t id) const {
     return it == index_.end() ? nullptr : &nodes[it->second];
 }
 
-void Tree::replace(std::vector<AccessNode> frame) {
-    nodes = std::move(frame);
-    indexed_ = false;
+Tree::Change Tree::replace(const std::vector<AccessNode>& frame) {
+    Change c;
+    c.moved = nodes.size() != frame.size();
+    const std::size_t common = std::min(nodes.size(), frame.size());
+    for (std::size_t i = 0; i < common; ++i) {
+        AccessNode& kept = nodes[i];
+        const AccessNode& next = frame[i];
+        c.moved = c.moved || kept.id != next.id;
+        if (!c.old_focus && kept.focused) c.old_focus = kept.id;
+        if (!c.new_focus && next.focused) c.new_focus = next.id;
+        kept = next;
+    }
+    for (std::size_t i = common; !c.old_focus && i < nodes.size(); ++i)
+        if (nodes[i].focused) c.old_focus = nodes[i].id;
+    for (std::size_t i = common; !c.new_focus && i < frame.size(); ++i)
+        if (frame[i].focused) c.new_focus = frame[i].id;
+    // Growing moves the kept strings rather than copying them afresh.
+    if (frame.size() > common)
+        nodes.insert(nodes.end(), frame.begin() + static_cast<std::ptrdiff_t>(common), frame.end());
+    else
+        nodes.erase(nodes.begin() + static_cast<std::ptrdiff_t>(common), nodes.end());
+    // Every identity where it was: the index still points right.
+    if (c.moved) indexed_ = false;
+    return c;
 }
 
 }  // namespace tavrinel_platform::uia

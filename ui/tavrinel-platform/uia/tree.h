@@ -58,10 +58,18 @@ struct Tree {
     // Posts the wake message; safe from any thread.
     std::function<void()> wake;
 
-    // Under the lock. The index is made on the first look-up after a frame,
-    // so a frame nobody asks about costs no more than its copy.
+    // Under the lock. The index is made on the first look-up after a frame
+    // that moved an identity, so a frame nobody asks about costs no more
+    // than its copy.
     const AccessNode* find(std::uint64_t id) const;
-    void replace(std::vector<AccessNode> frame);
+    // Copies the frame over the kept nodes, whose names and values keep
+    // their storage: a frame like the last one allocates and frees nothing.
+    // One pass, telling what the events need of the old and new frames.
+    struct Change {
+        bool moved = false;  // a position holds another identity, or the count differs
+        std::optional<std::uint64_t> old_focus, new_focus;
+    };
+    Change replace(const std::vector<AccessNode>& frame);
 
   private:
     mutable std::unordered_map<std::uint64_t, std::size_t> index_;

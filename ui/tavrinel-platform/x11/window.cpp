@@ -613,7 +613,7 @@ void WindowImpl::place_ime() {
     input_->place(ime_area_.spot(scale_));
 }
 
-void WindowImpl::update_accessibility(std::vector<AccessNode> nodes) {
+void WindowImpl::update_accessibility(const std::vector<AccessNode>& nodes) {
     // Asked here, on the window thread, and only after a move: the
     // service's threads read the copy.
     int x = 0, y = 0;
@@ -622,7 +622,7 @@ void WindowImpl::update_accessibility(std::vector<AccessNode> nodes) {
         bridge_->set_origin(x, y);
         origin_stale_ = false;
     }
-    bridge_->update(std::move(nodes), scale_);
+    bridge_->update(nodes, scale_);
 }
 
 void WindowImpl::set_title(const std::string& title) {
@@ -691,8 +691,8 @@ void Window::set_cursor(Cursor cursor) {
 Waker Window::waker() const {
     return impl_->waker();
 }
-void Window::update_accessibility(std::vector<AccessNode> nodes) {
-    impl_->update_accessibility(std::move(nodes));
+void Window::update_accessibility(const std::vector<AccessNode>& nodes) {
+    impl_->update_accessibility(nodes);
 }
 std::vector<AccessEntry> Window::accessibility_snapshot() const {
     return impl_->accessibility_snapshot();

@@ -63,7 +63,7 @@ class WindowImpl {
     // and animated.
     bool is_dark() const { return preferences().dark.value_or(false); }
     bool prefers_reduced_motion() const { return preferences().reduced_motion.value_or(false); }
-    void update_accessibility(std::vector<AccessNode> nodes);
+    void update_accessibility(const std::vector<AccessNode>& nodes);
     std::vector<AccessEntry> accessibility_snapshot() const { return bridge_->snapshot(); }
     bool perform_accessibility_press(std::string_view name) { return bridge_->press(name); }
 

@@ -126,7 +126,7 @@ TEST(AlignmentCarrier, ValueTrustsOnlyOneWellFormedProperty) {
         const auto p = Properties::parse(bytes("<Properties" + ns + ">" + inner + "</Properties>"));
         EXPECT_TRUE(p) << inner;
         if (!p) return std::nullopt;
-        return Properties::value(p->root.children, "Q");
+        return p->value("Q");
     };
     EXPECT_EQ(value_in(user_property(2, "Q", "a&amp;b")), "a&b");
     EXPECT_EQ(value_in(user_property(2, "Other", "x") + user_property(3, "Q", "y")), "y");
@@ -135,6 +135,37 @@ TEST(AlignmentCarrier, ValueTrustsOnlyOneWellFormedProperty) {
     EXPECT_EQ(value_in("<property name=\"Q\"><vt:i4>1</vt:i4></property>"), std::nullopt);
     EXPECT_EQ(value_in("<property name=\"Q\"/>"), std::nullopt);
     EXPECT_EQ(value_in(""), std::nullopt);
+    // Character data as a parser joins it: comments left out, sections and
+    // line ends as read, text inside a nested element not the value's.
+    EXPECT_EQ(value_in("<property name=\"Q\"><vt:lpwstr>a<!--c--><![CDATA[<b>]]>\r\nc&#13;</vt:lpwstr></property>"),
+              "a<b>\nc\r");
+    EXPECT_EQ(value_in("<property name=\"Q\"><vt:lpwstr>x<vt:i4>1</vt:i4>y</vt:lpwstr></property>"), "xy");
+    EXPECT_EQ(value_in("<property name=\"Q\"><s:lpwstr xmlns:s=\"http://purl.oclc.org/ooxml/officeDocument/"
+                       "docPropsVTypes\">strict</s:lpwstr></property>"),
+              "strict");
+    // Only the unprefixed name of a property element in the part's own
+    // namespace counts.
+    EXPECT_EQ(value_in("<x:property xmlns:x=\"urn:other\" name=\"Q\"><vt:lpwstr>z</vt:lpwstr></x:property>"),
+              std::nullopt);
+    EXPECT_EQ(value_in("<x:property xmlns:x=\"urn:other\" name=\"Q\"><vt:lpwstr>z</vt:lpwstr></x:property>" +
+                       user_property(3, "Q", "y")),
+              "y");
+    EXPECT_EQ(value_in("<property xmlns:p=\"" + CUSTOM_NS + "\" p:name=\"Q\"><vt:lpwstr>z</vt:lpwstr></property>"),
+              std::nullopt);
+    EXPECT_EQ(value_in("<vt:lpwstr name=\"Q\">z</vt:lpwstr>"), std::nullopt);
+}
+
+TEST(AlignmentCarrier, OnlyACustomPropertiesRootIsAPart) {
+    const std::string vt = " xmlns:vt=\"" + VT_NS + "\"";
+    const std::string property = "<property name=\"Q\"><vt:lpwstr>x</vt:lpwstr></property>";
+    const std::vector<std::pair<std::string, bool>> cases = {
+        {"<Properties xmlns=\"" + CUSTOM_NS + "\"" + vt + ">" + property + "</Properties>", true},
+        {"<op:Properties xmlns:op=\"" + CUSTOM_NS + "\"" + vt + "/>", true},
+        {"<Properties" + vt + ">" + property + "</Properties>", false},
+        {"<Properties xmlns=\"urn:other\"" + vt + ">" + property + "</Properties>", false},
+        {"<Props xmlns=\"" + CUSTOM_NS + "\"/>", false},
+    };
+    for (const auto& [part, reads] : cases) EXPECT_EQ(Properties::parse(bytes(part)).has_value(), reads) << part;
 }
 
 Paragraph named(const std::string& text) {

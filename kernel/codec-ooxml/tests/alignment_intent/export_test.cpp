@@ -76,10 +76,9 @@ Carried carried(const PropertyParts& parts, const std::string& name = "docProps/
     const auto p = Properties::parse(found->second.data);
     EXPECT_TRUE(p) << text_of(found->second);
     if (!p) return c;
-    for (const auto& e : p->root.elements())
-        c.pids.emplace_back(std::string(e.attr("name").value_or("")), std::string(e.attr("pid").value_or("")));
-    c.marker = Properties::value(p->root.children, MARKER_PROPERTY);
-    c.catalogue = Properties::value(p->root.children, CATALOGUE_PROPERTY);
+    for (const auto& e : p->children) c.pids.emplace_back(e.name.value_or(""), e.pid.value_or(""));
+    c.marker = p->value(MARKER_PROPERTY);
+    c.catalogue = p->value(CATALOGUE_PROPERTY);
     return c;
 }
 

@@ -156,6 +156,67 @@ TEST(AlignmentImport, KeptCustomPropertiesComeBackAsTheyWereOrGo) {
     }
 }
 
+// The property check's index of the custom-properties part stands in for
+// reading it again; it must give exactly the part read from the package, and
+// an index of another part must never be taken for it.
+TEST(AlignmentImport, AnIndexedPartReadsAsTheStoredOne) {
+    using codec_ooxml::alignment_intent::Import;
+    using codec_ooxml::alignment_intent::KnownPart;
+    const std::string rows = bookmark_row(token('L', 'S', 1));
+    const std::string user = user_property(2, "Client", "A &amp; B\r\nC");
+    const std::pair<std::string, Custom> cases[] = {
+        {"utf-8", custom_part(catalogue(rows), user, false, Transport::Utf8)},
+        {"utf-8 with a mark", custom_part(catalogue(rows), user, false, Transport::Utf8Bom)},
+        {"utf-16le", custom_part(catalogue(rows), user, false, Transport::Utf16Le)},
+        {"utf-16be", custom_part(catalogue(rows), user, false, Transport::Utf16Be)},
+        {"self-closing", custom_part(catalogue(rows, "1", "2", true), "", true, Transport::Utf8)},
+        {"created by the writer", created_part(catalogue(rows, "0"))},
+    };
+    const auto same = [](const Import& a, const Import& b, const std::string& name) {
+        EXPECT_EQ(a.part, b.part) << name;
+        EXPECT_EQ(a.properties.text, b.properties.text) << name;
+        EXPECT_EQ(a.properties.value("Client"), b.properties.value("Client")) << name;
+        EXPECT_EQ(a.properties.value(codec_ooxml::alignment_intent::CATALOGUE_PROPERTY),
+                  b.properties.value(codec_ooxml::alignment_intent::CATALOGUE_PROPERTY))
+            << name;
+        for (const bool collapse : {false, true})
+            EXPECT_EQ(a.properties.stripped(collapse), b.properties.stripped(collapse)) << name;
+        EXPECT_EQ(a.catalog_reads, b.catalog_reads) << name;
+        ASSERT_EQ(a.catalogue != nullptr, b.catalogue != nullptr) << name;
+        if (a.catalogue) EXPECT_EQ(*a.catalogue, *b.catalogue) << name;
+    };
+    for (const auto& [name, part] : cases) {
+        Package pkg;
+        pkg.body = para("own left", JC_LEFT, token_mark(token('L', 'S', 1), 1));
+        pkg.custom = part.stored;
+        const auto bytes = zip_builder::stored(pkg.parts());
+        const auto package = codec_ooxml::opc::Package::open(bytes);
+        ASSERT_TRUE(package) << name;
+        const auto plain = Import::read(*package);
+        ASSERT_TRUE(plain) << name;
+        std::optional<Import> indexed;
+        {
+            // The index is copied: the check's own may go before the import does.
+            auto checked = codec_ooxml::properties::Import::read(*package);
+            ASSERT_TRUE(checked) << name;
+            ASSERT_EQ(checked->parts.size(), 1u) << name;
+            ASSERT_EQ(checked->indexes.size(), 1u) << name;
+            indexed = Import::read(*package,
+                                   KnownPart{checked->parts[0].path, checked->parts[0].bytes, &checked->indexes[0]});
+        }
+        ASSERT_TRUE(indexed) << name;
+        same(*plain, *indexed, name);
+
+        const std::string other = "<Properties xmlns=\"" + CUSTOM_NS + "\"/>";
+        const auto other_index = tavrinel_xml::source::SourceDocument::parse(other);
+        ASSERT_TRUE(other_index);
+        const std::vector<uint8_t> other_bytes(other.begin(), other.end());
+        const auto elsewhere = Import::read(*package, KnownPart{"docProps/other.xml", other_bytes, &*other_index});
+        ASSERT_TRUE(elsewhere) << name;
+        same(*plain, *elsewhere, name);
+    }
+}
+
 TEST(AlignmentImport, NoCarrierLeavesTokensAsBookmarks) {
     const std::string name = token('L', 'S', 1);
     const std::string rows = catalogue(bookmark_row(name), "1", "1");

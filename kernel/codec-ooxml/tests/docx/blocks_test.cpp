@@ -131,8 +131,8 @@ TEST(Blocks, AlternativeChunksAreSplicedIn) {
 
 TEST(Blocks, AlignmentCodesForExpectedTokens) {
     const std::string token = "_zqalign1_LS_000000000000000000000001";
-    tavrinel_xml::Element catalogue =
-        snippets::element("<zq:alignmentCatalog><zq:bookmark name=\"" + token + "\"/></zq:alignmentCatalog>");
+    const auto catalogue = std::make_shared<const tavrinel_xml::Element>(
+        snippets::element("<zq:alignmentCatalog><zq:bookmark name=\"" + token + "\"/></zq:alignmentCatalog>"));
     struct Case {
         std::string ppr;
         std::vector<int32_t> codes;

@@ -128,9 +128,10 @@ wm_state() {
 }
 
 # Waits until wm_state prints a line matching PATTERN (grep -E), and prints it.
+# A minute by the clock: under load each look costs three programs' start.
 await_state() {
-  local now
-  for _ in $(seq 600); do
+  local now end=$((SECONDS + 60))
+  while [ "$SECONDS" -lt "$end" ]; do
     now=$(wm_state)
     echo "$now" | grep -E "$1" && return 0
     sleep 0.1

@@ -189,7 +189,7 @@ class Probe : public tp::Handler {
                     .focused = true,
                     .role = tp::Role::Edit};
         nodes[3] = {.name = "Закрыть", .id = 14, .rect = {5, 5, 10, 10}, .disabled = true};
-        window.update_accessibility(std::move(nodes));
+        window.update_accessibility(nodes);
         for (const tp::AccessEntry& e : window.accessibility_snapshot())
             std::printf("ax %s \"%s\" %g %g %g %g\n", e.role.c_str(), e.name.c_str(), e.rect.x, e.rect.y, e.rect.width,
                         e.rect.height);

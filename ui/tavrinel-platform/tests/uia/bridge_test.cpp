@@ -294,6 +294,92 @@ TEST(Accessibility, EventsForAListeningService) {
     EXPECT_EQ(core.calls, std::vector<std::string>{"return null"});
 }
 
+// What a client reads of one node, or "gone".
+std::string read(const u::Bridge& bridge, std::uint64_t id) {
+    u::Provider::Ref p = u::Provider::make(bridge.tree(), id, nullptr);
+    u::Variant name, value, focus, enabled;
+    if (p->get_property_value(u::property::name, &name) != u::s_ok) return "gone";
+    p->get_property_value(u::property::value, &value);
+    p->get_property_value(u::property::has_keyboard_focus, &focus);
+    p->get_property_value(u::property::is_enabled, &enabled);
+    std::string out = name.text;
+    if (value.type == u::Variant::Type::BStr) out += " = " + value.text;
+    if (focus.boolean != 0) out += ", focused";
+    if (enabled.boolean == 0) out += ", disabled";
+    int row = 0, column = 0;
+    if (p->get_row(&row) == u::s_ok && p->get_column(&column) == u::s_ok)
+        out += ", cell " + std::to_string(row) + ":" + std::to_string(column);
+    return out;
+}
+
+// The tree keeps the last frame's storage and overwrites it: nothing of the
+// old frame may show through, whether a client looked before or not.
+TEST(Accessibility, ANewFrameLeavesNothingOfTheOld) {
+    const std::string long_name(100, 'x');
+    tp::AccessNode cell = node(2, R::DataItem, "B3", true);
+    cell.value = "42";
+    cell.cell = tp::AccessCell{2, 1};
+    tp::AccessNode plain_cell = node(2, R::DataItem, "B3");
+    tp::AccessNode off = node(1, R::Button, "A");
+    off.disabled = true;
+    tp::AccessNode secret = node(2, R::Edit, "Пароль", true);
+    secret.value = "секрет";
+    tp::AccessNode masked = node(2, R::Edit, "Пароль");
+    masked.value = "••••";
+    masked.rect = {5, 6, 7, 8};
+    struct Case {
+        const char* what;
+        std::vector<tp::AccessNode> before, after;
+        std::vector<std::pair<std::uint64_t, std::string>> reads;
+    } cases[] = {
+        {"a name shrinks", {node(1, R::Button, long_name)}, {node(1, R::Button, "Да")}, {{1, "Да"}}},
+        {"a name grows", {node(1, R::Button, "Да")}, {node(1, R::Button, long_name)}, {{1, long_name}}},
+        {"a value, a cell and the focus go", {cell}, {plain_cell}, {{2, "B3 = "}}},
+        {"a value, a cell and the focus come", {plain_cell}, {cell}, {{2, "B3 = 42, focused, cell 2:1"}}},
+        {"flags and values change, identities stay",
+         {off, secret},
+         {node(1, R::Button, "A", true), masked},
+         {{1, "A, focused"}, {2, "Пароль = ••••"}}},
+        {"a node removed and another added with its id",
+         {node(1, R::Button, "A"), node(2, R::Button, "B"), node(3, R::Button, "C")},
+         {node(1, R::Button, "A"), node(3, R::Button, "Новая C")},
+         {{1, "A"}, {2, "gone"}, {3, "Новая C"}}},
+        {"identities swap places",
+         {node(1, R::Button, "A"), node(2, R::Button, "B")},
+         {node(2, R::Button, "B2"), node(1, R::Button, "A2")},
+         {{1, "A2"}, {2, "B2"}}},
+        {"the list grows",
+         {node(1, R::Button, long_name)},
+         {node(1, R::Button, "A"), node(2, R::Button, "B"), node(3, R::Button, long_name)},
+         {{1, "A"}, {2, "B"}, {3, long_name}}},
+        {"the list empties", {node(1, R::Button), node(2, R::Button)}, {}, {{1, "gone"}, {2, "gone"}}},
+    };
+    for (const Case& c : cases) {
+        Fixture f;
+        f.bridge.update(c.before, 1);
+        for (const tp::AccessNode& n : c.before) read(f.bridge, n.id);  // a client looked first
+        f.bridge.update(c.after, 1);
+        for (const auto& [id, expected] : c.reads) EXPECT_EQ(read(f.bridge, id), expected) << c.what << ", " << id;
+        const std::vector<u::SnapshotEntry> dump = f.bridge.snapshot();
+        ASSERT_EQ(dump.size(), c.after.size()) << c.what;
+        for (std::size_t i = 0; i < dump.size(); ++i) {
+            EXPECT_EQ(dump[i].name, c.after[i].name) << c.what << ", " << i;
+            EXPECT_EQ(dump[i].rect, c.after[i].rect) << c.what << ", " << i;
+        }
+    }
+}
+
+TEST(Accessibility, AnIdentityGivenTwice) {
+    // The toolkit yields two nodes for an identity registered twice; a
+    // client finds the first by that identity, and the dump walk ends.
+    Fixture f;
+    f.bridge.update({node(6, R::Button, "y"), node(5, R::Button, "первая"), node(5, R::Button, "вторая")}, 1);
+    EXPECT_EQ(read(f.bridge, 5), "первая");
+    std::vector<std::string> names;
+    for (const u::SnapshotEntry& e : f.bridge.snapshot()) names.push_back(e.name);
+    EXPECT_EQ(names, (std::vector<std::string>{"y", "первая", "первая"}));
+}
+
 TEST(Accessibility, NoCoreNoService) {
     Fixture f;
     EXPECT_EQ(f.bridge.get_object(1, 0, -25), std::nullopt);

@@ -46,10 +46,13 @@ const Step steps[] = {
 TEST(X11WindowManager, ChromeActsThroughIt) {
     REQUIRE_X11_TOOLS();
     TAVRINEL_REQUIRE_REFERENCE(have_openbox(), "openbox");
+    // A step that never comes ends the run: the steps after it start from
+    // the wrong state and would each wait out their minute.
     std::string script = "start_openbox\nstart_probe chrome\n";
     int asked = 0;
     for (const Step& s : steps) {
-        script += std::string("echo 'step ") + s.what + "'\n" + s.action + "\nawait_state \"" + s.state + "\"\n";
+        script += std::string("echo 'step ") + s.what + "'\n" + s.action + "\nawait_state \"" + s.state +
+                  "\" || { stop_probe; exit 0; }\n";
         if (s.maximized >= 0) {
             ++asked;
             script += "xdotool key F11\nawait '^maximized' " + std::to_string(asked) +
