@@ -85,7 +85,11 @@ std::vector<HeaderFooterRef> headers_footers(Package& pkg, PackageState& state, 
 std::string body(PackageState& state, const std::vector<std::vector<HeaderFooterRef>>& refs, Rels& rels_out) {
     const Document& doc = state.document;
     PartWriter writer(state, "rIdB");
-    std::string xml(DECLARATION);
+    size_t guess = 0;
+    for (const Section& s : doc.sections) guess += xml_size_guess(s.blocks);
+    std::string xml;
+    xml.reserve(DECLARATION.size() + guess);
+    xml += DECLARATION;
     xml += "<w:document";
     xml += NAMESPACES;
     xml += "><w:body>";

@@ -169,28 +169,31 @@ void PartWriter::paragraph(std::string& out, const Paragraph& p, std::optional<s
 
     // One cascade per paragraph serves the flag word and the carrier row.
     const StyleSheet::ParaBase& base = para_base(table_style, style);
-    ParaCascade cascade = StyleSheet::cascade_from(base, nullptr, p.props);
+    ParaIntent cascade = para_intent(base.props, nullptr, p.props);
     bool list_known = false;
-    if (const auto& num = cascade.props.numbering; num && num->num_id != 0)
+    if (const auto& num = cascade.numbering; num && num->num_id != 0)
         if (const auto level = doc.numbering.level(num->num_id, num->level)) {
             list_known = true;
-            cascade = StyleSheet::cascade_from(base, &level->para_props, p.props);
+            cascade = para_intent(base.props, &level->para_props, p.props);
         }
 
     const bool legacy = doc.settings.compat_mode && *doc.settings.compat_mode < 13;
-    const bool rtl = cascade.props.bidi.value_or(false);
+    const bool rtl = cascade.bidi.value_or(false);
     uint32_t flag_word = (legacy ? flags::LEGACY : 0) | (rtl ? flags::RTL : 0);
-    const auto& cascaded = cascade.props.align;
+    const auto& cascaded = cascade.align;
     const bool inherit = !p.props.align && cascaded &&
                          (table_style || (*cascaded != Alignment::Left && *cascaded != Alignment::Right) || rtl);
     flag_word |= inherit ? flags::inherited(cascaded) : flags::NO_INHERITED;
 
-    const std::string ppr = para_props(p.props, style, &p.mark, sect_pr.value_or(""), flag_word);
-    if (!ppr.empty()) {
-        out += "<w:pPr>";
-        out += ppr;
+    // The wrapper is taken back when the paragraph has nothing to put in it.
+    const size_t ppr_start = out.size();
+    out += "<w:pPr>";
+    const size_t ppr_first = out.size();
+    append_para_props(out, p.props, style, &p.mark, sect_pr.value_or(""), flag_word);
+    if (out.size() == ppr_first)
+        out.resize(ppr_start);
+    else
         out += "</w:pPr>";
-    }
     carrier(out, p, cascade, list_known, flag_word);
 
     Ranges ranges(out);
@@ -199,7 +202,7 @@ void PartWriter::paragraph(std::string& out, const Paragraph& p, std::optional<s
     out += "</w:p>";
 }
 
-void PartWriter::carrier(std::string& out, const Paragraph& p, const ParaCascade& cascade, bool list_known,
+void PartWriter::carrier(std::string& out, const Paragraph& p, const ParaIntent& cascade, bool list_known,
                          uint32_t flag_word) {
     alignment_intent::Export& ex = state_.alignment;
     if (!ex.active()) return;
@@ -215,7 +218,7 @@ void PartWriter::carrier(std::string& out, const Paragraph& p, const ParaCascade
         else
             return;
     } else {
-        const auto& c = cascade.props;
+        const ParaIntent& c = cascade;
         if (!p.style && !table_style_ && !list_known && !c.bidi && !c.align) return;
         kind = 'I';
         const uint32_t inherited = flag_word >> flags::INHERIT_SHIFT;
@@ -229,35 +232,50 @@ void PartWriter::carrier(std::string& out, const Paragraph& p, const ParaCascade
     const auto token = alignment_intent::carrier_token(word);
     if (!token) return;
 
+    // Ids are taken rising, so a new one mostly goes last in the set.
     uint64_t id = ex.next_id;
-    while (id <= std::numeric_limits<uint32_t>::max() && ex.bookmark_ids.contains(static_cast<uint32_t>(id))) ++id;
-    if (id > std::numeric_limits<uint32_t>::max()) return;
-    ex.bookmark_ids.insert(static_cast<uint32_t>(id));
+    for (;; ++id) {
+        if (id > std::numeric_limits<uint32_t>::max()) return;
+        const size_t taken = ex.bookmark_ids.size();
+        ex.bookmark_ids.insert(ex.bookmark_ids.end(), static_cast<uint32_t>(id));
+        if (ex.bookmark_ids.size() != taken) break;
+    }
     // Every id from the counter up to this one is taken now and the set only
     // grows, so the next search may start past it: the same ids, without
     // walking the taken ones again for each paragraph.
     ex.next_id = static_cast<uint32_t>(std::min<uint64_t>(id + 1, std::numeric_limits<uint32_t>::max()));
 
     std::string name;
+    name.reserve(CARRIER_PREFIX.size() + 3 + 24);
+    name += CARRIER_PREFIX;
+    name += kind;
+    name += *token;
+    name += '_';
+    const size_t digits = name.size();
     do {
         // The counter as 24 lower-case hex digits.
-        name = std::string(CARRIER_PREFIX) + kind + *token + "_" + std::string(24, '0');
+        name.resize(digits);
+        name.append(24, '0');
         uint64_t n = ex.name_counter++;
         for (size_t at = name.size(); n; n >>= 4) name[--at] = "0123456789abcdef"[n & 15];
     } while (!ex.bookmark_names.insert(name).second);
 
-    std::string row = "<zq:bookmark name=\"" + name + "\" style=\"";
+    std::string row;
+    row.reserve(80 + name.size());
+    row += "<zq:bookmark name=\"";
+    row += name;
+    row += "\" style=\"";
     if (p.style) catalogue_esc(row, *p.style);
     row += "\" table=\"";
     if (table_style_) catalogue_esc(row, *table_style_);
     row += "\" num=\"";
-    const auto& num = cascade.props.numbering;
+    const auto& num = cascade.numbering;
     const bool known = list_known && num && ex.working && ex.working->numbering.nums.contains(num->num_id);
-    if (known) row += std::to_string(num->num_id);
+    if (known) append_uint(row, num->num_id);
     row += "\" level=\"";
-    if (known) row += std::to_string(num->level);
+    if (known) append_uint(row, num->level);
     row += "\" value=\"";
-    row += value_word(cascade.props.align);
+    row += value_word(cascade.align);
     row += "\"/>";
 
     const uint64_t size = escaped_size(row);
@@ -265,41 +283,63 @@ void PartWriter::carrier(std::string& out, const Paragraph& p, const ParaCascade
     ex.rows_size += size;
     ex.holding_rows = true;
     ex.rows.push_back(std::move(row));
-    out += "<w:bookmarkStart w:id=\"" + std::to_string(id) + "\" w:name=\"" + name + "\"/><w:bookmarkEnd w:id=\"" +
-           std::to_string(id) + "\"/>";
+    out += "<w:bookmarkStart w:id=\"";
+    append_uint(out, id);
+    out += "\" w:name=\"";
+    out += name;
+    out += "\"/><w:bookmarkEnd w:id=\"";
+    append_uint(out, id);
+    out += "\"/>";
 }
 
-void PartWriter::text_run(std::string& out, std::string_view text, const std::string& rpr, bool deleted) {
+void PartWriter::text_run(std::string& out, std::string_view text, const CharProps& props, bool deleted) {
     const std::string_view open_t = deleted ? "<w:delText xml:space=\"preserve\">" : "<w:t xml:space=\"preserve\">";
-    const std::string_view close_t = deleted ? "</w:delText>" : "</w:t>";
+    const std::string_view close_t = deleted ? "</w:delText></w:r>" : "</w:t></w:r>";
+    out += "<w:r>";
     if (text.empty()) {
-        out += "<w:r>" + rpr + (deleted ? "<w:delText></w:delText></w:r>" : "<w:t></w:t></w:r>");
+        append_char_props(out, props);
+        out += deleted ? "<w:delText></w:delText></w:r>" : "<w:t></w:t></w:r>";
         return;
     }
+    // Mostly one run: its properties go straight out, and are copied aside
+    // only when a w:sym splits the text.
+    const size_t rpr_start = out.size();
+    append_char_props(out, props);
+    const size_t rpr_end = out.size();
+    bool opened = true;
+    bool kept = false;
+    const auto run_start = [&] {
+        if (opened) return;
+        if (!kept) {
+            rpr_.assign(out, rpr_start, rpr_end - rpr_start);
+            kept = true;
+        }
+        out += "<w:r>";
+        out += rpr_;
+    };
     size_t chunk = 0;
     auto flush = [&](size_t end) {
         if (end == chunk) return;
-        out += "<w:r>";
-        out += rpr;
+        run_start();
         out += open_t;
         append_esc(out, text.substr(chunk, end - chunk));
         out += close_t;
-        out += "</w:r>";
+        opened = false;
     };
     size_t i = 0;
-    while (i < text.size()) {
+    while ((i = next_control_or_ef(text, i)) < text.size()) {
         // Only a control byte or the lead of U+FFFE and U+FFFF can start one
         // of the characters that become w:sym; the rest goes to esc.
-        if (const auto b = static_cast<uint8_t>(text[i]); b >= 0x20 && b != 0xEF) {
-            ++i;
-            continue;
-        }
         size_t n = 1;
         if (const auto cp = illegal_at(text, i, n)) {
             flush(i);
-            char code[8];
-            std::snprintf(code, sizeof code, "%04X", *cp);
-            out += "<w:r>" + rpr + "<w:sym w:font=\"\" w:char=\"" + code + "\"/></w:r>";
+            run_start();
+            out += "<w:sym w:font=\"\" w:char=\"";
+            char code[4];
+            for (int k = 3, v = static_cast<int>(*cp); k >= 0; --k, v >>= 4) code[k] = "0123456789ABCDEF"[v & 15];
+            out.append(code, sizeof code);
+            out += "\"/></w:r>";
+            opened = false;
             chunk = i + n;
         }
         i += n;
@@ -381,11 +421,14 @@ void PartWriter::inline_item(std::string& out, const Inline& item, Ranges& range
         [&](const auto& v) {
             using T = std::decay_t<decltype(v)>;
             if constexpr (std::is_same_v<T, Inline::Text>) {
-                text_run(out, v.text, char_props(v.props), ranges.deleting());
+                text_run(out, v.text, v.props, ranges.deleting());
             } else if constexpr (std::is_same_v<T, Inline::Tab>) {
-                out += "<w:r>" + char_props(v.props) + "<w:tab/></w:r>";
+                out += "<w:r>";
+                append_char_props(out, v.props);
+                out += "<w:tab/></w:r>";
             } else if constexpr (std::is_same_v<T, Inline::Break>) {
-                out += "<w:r>" + char_props(v.props);
+                out += "<w:r>";
+                append_char_props(out, v.props);
                 out += v.kind == BreakType::Page     ? "<w:br w:type=\"page\"/>"
                        : v.kind == BreakType::Column ? "<w:br w:type=\"column\"/>"
                                                      : "<w:br/>";
@@ -395,11 +438,13 @@ void PartWriter::inline_item(std::string& out, const Inline& item, Ranges& range
             } else if constexpr (std::is_same_v<T, Inline::Field>) {
                 out += v.kind == FieldKind::Page ? "<w:fldSimple w:instr=\" PAGE \"><w:r>"
                                                  : "<w:fldSimple w:instr=\" NUMPAGES \"><w:r>";
-                out += char_props(v.props) + "<w:t>1</w:t></w:r></w:fldSimple>";
+                append_char_props(out, v.props);
+                out += "<w:t>1</w:t></w:r></w:fldSimple>";
             } else if constexpr (std::is_same_v<T, Inline::Shape>) {
                 shape(out, *v.shape);
             } else if constexpr (std::is_same_v<T, Inline::NoteRef>) {
-                out += "<w:r>" + char_props(v.props);
+                out += "<w:r>";
+                append_char_props(out, v.props);
                 if (!v.id) {
                     out += v.endnote ? "<w:endnoteRef/>" : "<w:footnoteRef/>";
                 } else {
@@ -413,11 +458,15 @@ void PartWriter::inline_item(std::string& out, const Inline& item, Ranges& range
             } else if constexpr (std::is_same_v<T, Inline::FieldStart>) {
                 fields_.push_back(!v.odf);
                 if (v.odf) return;
-                const std::string rpr = char_props(v.props);
-                out += "<w:r>" + rpr + "<w:fldChar w:fldCharType=\"begin\"";
+                out += "<w:r>";
+                const size_t rpr_start = out.size();
+                append_char_props(out, v.props);
+                rpr_.assign(out, rpr_start, out.size() - rpr_start);
+                out += "<w:fldChar w:fldCharType=\"begin\"";
                 if (v.locked) out += " w:fldLock=\"1\"";
                 if (v.dirty) out += " w:dirty=\"1\"";
-                out += "/></w:r><w:r>" + rpr;
+                out += "/></w:r><w:r>";
+                out += rpr_;
                 const bool del = ranges.deleting();
                 out += del ? "<w:delInstrText xml:space=\"preserve\">" : "<w:instrText xml:space=\"preserve\">";
                 append_esc(out, v.code);
@@ -444,9 +493,15 @@ void PartWriter::inline_item(std::string& out, const Inline& item, Ranges& range
             } else if constexpr (std::is_same_v<T, Inline::LinkEnd>) {
                 if (ranges.link_open()) ranges.close_link();
             } else if constexpr (std::is_same_v<T, Inline::BookmarkStart>) {
-                out += "<w:bookmarkStart w:id=\"" + std::to_string(v.id) + "\" w:name=\"" + esc(v.name) + "\"/>";
+                out += "<w:bookmarkStart w:id=\"";
+                append_int(out, v.id);
+                out += "\" w:name=\"";
+                append_esc(out, v.name);
+                out += "\"/>";
             } else if constexpr (std::is_same_v<T, Inline::BookmarkEnd>) {
-                out += "<w:bookmarkEnd w:id=\"" + std::to_string(v.id) + "\"/>";
+                out += "<w:bookmarkEnd w:id=\"";
+                append_int(out, v.id);
+                out += "\"/>";
             } else if constexpr (std::is_same_v<T, Inline::CommentStart> || std::is_same_v<T, Inline::CommentEnd>) {
                 // A mark of a comment the document does not hold is left out:
                 // any number would name another comment or none.
@@ -454,12 +509,16 @@ void PartWriter::inline_item(std::string& out, const Inline& item, Ranges& range
                 if (it == state_.comment_numbers.end()) return;
                 out += std::is_same_v<T, Inline::CommentStart> ? "<w:commentRangeStart w:id=\""
                                                                : "<w:commentRangeEnd w:id=\"";
-                out += std::to_string(it->second) + "\"/>";
+                append_uint(out, it->second);
+                out += "\"/>";
             } else if constexpr (std::is_same_v<T, Inline::CommentRef>) {
                 const auto it = state_.comment_numbers.find(v.id);
                 if (it == state_.comment_numbers.end()) return;
-                out += "<w:r>" + char_props(v.props) + "<w:commentReference w:id=\"" + std::to_string(it->second) +
-                       "\"/></w:r>";
+                out += "<w:r>";
+                append_char_props(out, v.props);
+                out += "<w:commentReference w:id=\"";
+                append_uint(out, it->second);
+                out += "\"/></w:r>";
             } else if constexpr (std::is_same_v<T, Inline::RevisionStart>) {
                 const Revision& r = v.revision;
                 Open o;

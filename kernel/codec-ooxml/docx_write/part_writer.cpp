@@ -5,7 +5,6 @@
 #include "codec-ooxml/docx_write/xml_text.h"
 
 #include <charconv>
-#include <functional>
 #include <limits>
 
 namespace codec_ooxml::docx_write {
@@ -15,16 +14,20 @@ using namespace tavrinel_text_model::styles;
 
 namespace {
 
-void walk_blocks(const std::vector<Block>& blocks, const std::function<void(const Inline&)>& fn);
+// A template rather than std::function: the walk calls it once per inline.
+template <typename Fn>
+void walk_blocks(const std::vector<Block>& blocks, Fn& fn);
 
-void walk_inlines(const std::vector<Inline>& inlines, const std::function<void(const Inline&)>& fn) {
+template <typename Fn>
+void walk_inlines(const std::vector<Inline>& inlines, Fn& fn) {
     for (const Inline& i : inlines) {
         fn(i);
         if (const auto* s = i.as<Inline::Shape>()) walk_blocks(s->shape->blocks, fn);
     }
 }
 
-void walk_blocks(const std::vector<Block>& blocks, const std::function<void(const Inline&)>& fn) {
+template <typename Fn>
+void walk_blocks(const std::vector<Block>& blocks, Fn& fn) {
     for (const Block& b : blocks) {
         if (const auto* p = b.paragraph())
             walk_inlines(p->inlines, fn);
@@ -35,7 +38,8 @@ void walk_blocks(const std::vector<Block>& blocks, const std::function<void(cons
 }
 
 // Every inline of every story, text boxes included.
-void walk_document(const Document& d, const std::function<void(const Inline&)>& fn) {
+template <typename Fn>
+void walk_document(const Document& d, Fn fn) {
     for (const Section& s : d.sections) {
         walk_blocks(s.blocks, fn);
         for (const HeaderFooterSet* set : {&s.headers, &s.footers})
@@ -71,7 +75,9 @@ void margins(std::string& out, const CellMargins& m) {
         if (!*v) continue;
         out += "<w:";
         out += name;
-        out += " w:w=\"" + tw(**v) + "\" w:type=\"dxa\"/>";
+        out += " w:w=\"";
+        append_tw(out, **v);
+        out += "\" w:type=\"dxa\"/>";
     }
 }
 
@@ -139,13 +145,43 @@ std::string PartWriter::change_id(const std::string& id) const {
     return esc(id);
 }
 
+ParaIntent para_intent(const ParaProps& styles, const ParaProps* level, const ParaProps& direct) {
+    const auto take = [&](auto member) {
+        if (direct.*member) return direct.*member;
+        if (level && level->*member) return level->*member;
+        return styles.*member;
+    };
+    return {take(&ParaProps::align), take(&ParaProps::bidi), take(&ParaProps::numbering)};
+}
+
+size_t xml_size_guess(std::span<const Block> blocks) {
+    // A paragraph's own markup, and a run's markup with a sentence of text.
+    static constexpr size_t PER_PARAGRAPH = 64;
+    static constexpr size_t PER_INLINE = 160;
+    size_t size = 0;
+    for (const Block& b : blocks) {
+        if (const auto* p = b.paragraph()) {
+            size += PER_PARAGRAPH + p->inlines.size() * PER_INLINE;
+        } else if (const auto* t = b.table()) {
+            for (const TableRow& r : t->rows)
+                for (const TableCell& c : r.cells) size += PER_PARAGRAPH + xml_size_guess(c.blocks);
+        }
+    }
+    return size;
+}
+
 const StyleSheet::ParaBase& PartWriter::para_base(std::optional<std::string_view> table_style,
                                                   std::optional<std::string_view> para_style) {
+    if (last_base_ && last_table_style_ == table_style && last_style_ == para_style) return *last_base_;
     auto key = std::make_pair(table_style ? std::optional<std::string>(*table_style) : std::nullopt,
                               para_style ? std::optional<std::string>(*para_style) : std::nullopt);
     auto it = bases_.find(key);
     if (it == bases_.end())
         it = bases_.emplace(std::move(key), state_.document.styles.para_base(table_style, para_style)).first;
+    // Map nodes stay where they are, so the pointer lives as long as the writer.
+    last_base_ = &it->second;
+    last_table_style_ = it->first.first;
+    last_style_ = it->first.second;
     return it->second;
 }
 
@@ -165,13 +201,21 @@ void PartWriter::table(std::string& out, const Table& t) {
     std::optional<std::string> saved = std::exchange(table_style_, in_force);
 
     out += "<w:tbl><w:tblPr>";
-    if (t.style) out += "<w:tblStyle w:val=\"" + esc(*t.style) + "\"/>";
+    if (t.style) {
+        out += "<w:tblStyle w:val=\"";
+        append_esc(out, *t.style);
+        out += "\"/>";
+    }
     if (t.bidi_visual) out += *t.bidi_visual ? "<w:bidiVisual/>" : "<w:bidiVisual w:val=\"0\"/>";
     if (t.align == TableAlign::Center)
         out += "<w:jc w:val=\"center\"/>";
     else if (t.align == TableAlign::Right)
         out += "<w:jc w:val=\"right\"/>";
-    if (t.indent) out += "<w:tblInd w:w=\"" + tw(*t.indent) + "\" w:type=\"dxa\"/>";
+    if (t.indent) {
+        out += "<w:tblInd w:w=\"";
+        append_tw(out, *t.indent);
+        out += "\" w:type=\"dxa\"/>";
+    }
     if (any_side(t.borders)) out += table_borders(t.borders);
     if (any_margin(t.cell_margins)) {
         out += "<w:tblCellMar>";
@@ -179,7 +223,11 @@ void PartWriter::table(std::string& out, const Table& t) {
         out += "</w:tblCellMar>";
     }
     out += "</w:tblPr><w:tblGrid>";
-    for (Length w : t.grid) out += "<w:gridCol w:w=\"" + tw(w) + "\"/>";
+    for (Length w : t.grid) {
+        out += "<w:gridCol w:w=\"";
+        append_tw(out, w);
+        out += "\"/>";
+    }
     out += "</w:tblGrid>";
 
     for (const TableRow& row : t.rows) {
@@ -187,19 +235,37 @@ void PartWriter::table(std::string& out, const Table& t) {
         if (row.height || row.grid_before || row.grid_after || row.cant_split || row.header) {
             out += "<w:trPr>";
             if (row.height) {
-                out += "<w:trHeight w:val=\"" + tw(row.height->value) + "\"";
+                out += "<w:trHeight w:val=\"";
+                append_tw(out, row.height->value);
+                out += "\"";
                 out += row.height->exact ? " w:hRule=\"exact\"/>" : "/>";
             }
-            if (row.grid_before) out += "<w:gridBefore w:val=\"" + std::to_string(row.grid_before) + "\"/>";
-            if (row.grid_after) out += "<w:gridAfter w:val=\"" + std::to_string(row.grid_after) + "\"/>";
+            if (row.grid_before) {
+                out += "<w:gridBefore w:val=\"";
+                append_uint(out, row.grid_before);
+                out += "\"/>";
+            }
+            if (row.grid_after) {
+                out += "<w:gridAfter w:val=\"";
+                append_uint(out, row.grid_after);
+                out += "\"/>";
+            }
             if (row.cant_split) out += *row.cant_split ? "<w:cantSplit w:val=\"1\"/>" : "<w:cantSplit w:val=\"0\"/>";
             if (row.header) out += *row.header ? "<w:tblHeader w:val=\"1\"/>" : "<w:tblHeader w:val=\"0\"/>";
             out += "</w:trPr>";
         }
         for (const TableCell& cell : row.cells) {
             out += "<w:tc><w:tcPr>";
-            if (cell.width) out += "<w:tcW w:w=\"" + tw(*cell.width) + "\" w:type=\"dxa\"/>";
-            if (cell.span != 1) out += "<w:gridSpan w:val=\"" + std::to_string(cell.span ? cell.span : 1) + "\"/>";
+            if (cell.width) {
+                out += "<w:tcW w:w=\"";
+                append_tw(out, *cell.width);
+                out += "\" w:type=\"dxa\"/>";
+            }
+            if (cell.span != 1) {
+                out += "<w:gridSpan w:val=\"";
+                append_uint(out, cell.span ? cell.span : 1);
+                out += "\"/>";
+            }
             if (cell.vmerge == VMerge::Restart)
                 out += "<w:vMerge w:val=\"restart\"/>";
             else if (cell.vmerge == VMerge::Continue)
@@ -207,13 +273,17 @@ void PartWriter::table(std::string& out, const Table& t) {
             const CellBorders& b = cell.borders;
             if (b.top || b.left || b.bottom || b.right) {
                 out += "<w:tcBorders>";
-                if (b.top) out += border("top", *b.top);
-                if (b.left) out += border("left", *b.left);
-                if (b.bottom) out += border("bottom", *b.bottom);
-                if (b.right) out += border("right", *b.right);
+                if (b.top) append_border(out, "top", *b.top);
+                if (b.left) append_border(out, "left", *b.left);
+                if (b.bottom) append_border(out, "bottom", *b.bottom);
+                if (b.right) append_border(out, "right", *b.right);
                 out += "</w:tcBorders>";
             }
-            if (cell.fill) out += "<w:shd w:val=\"clear\" w:color=\"auto\" w:fill=\"" + rgb(*cell.fill) + "\"/>";
+            if (cell.fill) {
+                out += "<w:shd w:val=\"clear\" w:color=\"auto\" w:fill=\"";
+                append_rgb(out, *cell.fill);
+                out += "\"/>";
+            }
             if (any_margin(cell.margins)) {
                 out += "<w:tcMar>";
                 margins(out, cell.margins);

@@ -50,6 +50,23 @@ std::map<std::string, NoteId, std::less<>> note_ids(
     const std::map<std::string, std::vector<tavrinel_text_model::Block>, std::less<>>& notes);
 std::map<std::string, std::string, std::less<>> change_numbers(const tavrinel_text_model::Document& document);
 
+// The members of a paragraph's cascade the writer reads for the flag word and
+// the alignment carrier, each taken as the cascade takes it: direct formatting
+// over the list level over the style layers.
+struct ParaIntent {
+    std::optional<tavrinel_text_model::styles::Alignment> align;
+    std::optional<bool> bidi;
+    std::optional<tavrinel_text_model::styles::NumRef> numbering;
+};
+ParaIntent para_intent(const tavrinel_text_model::styles::ParaProps& styles,
+                       const tavrinel_text_model::styles::ParaProps* level,
+                       const tavrinel_text_model::styles::ParaProps& direct);
+
+// Room to reserve for the XML of blocks: a long part would otherwise be
+// copied into fresh memory at every doubling, and each fresh page costs a
+// fault. Counted from the block and inline lists, without reading the runs.
+size_t xml_size_guess(std::span<const tavrinel_text_model::Block> blocks);
+
 class PartWriter {
   public:
     PartWriter(PackageState& state, std::string rels_prefix) : state_(state), rels_(std::move(rels_prefix)) {}
@@ -68,12 +85,13 @@ class PartWriter {
 
     void table(std::string& out, const tavrinel_text_model::Table& table);
     void inline_item(std::string& out, const tavrinel_text_model::Inline& item, Ranges& ranges);
-    void text_run(std::string& out, std::string_view text, const std::string& rpr, bool deleted);
+    void text_run(std::string& out, std::string_view text, const tavrinel_text_model::styles::CharProps& props,
+                  bool deleted);
     void picture(std::string& out, const tavrinel_text_model::Inline::Picture& picture);
     void shape(std::string& out, const tavrinel_text_model::Shape& shape);
     void foreign(std::string& out, const tavrinel_text_model::Foreign& foreign);
-    void carrier(std::string& out, const tavrinel_text_model::Paragraph& paragraph,
-                 const tavrinel_text_model::styles::ParaCascade& cascade, bool list_known, uint32_t flag_word);
+    void carrier(std::string& out, const tavrinel_text_model::Paragraph& paragraph, const ParaIntent& cascade,
+                 bool list_known, uint32_t flag_word);
     const tavrinel_text_model::styles::StyleSheet::ParaBase& para_base(std::optional<std::string_view> table_style,
                                                                        std::optional<std::string_view> para_style);
     std::string change_id(const std::string& id) const;
@@ -87,6 +105,12 @@ class PartWriter {
     std::map<std::pair<std::optional<std::string>, std::optional<std::string>>,
              tavrinel_text_model::styles::StyleSheet::ParaBase>
         bases_;
+    // The last (table style, style) asked for: neighbouring paragraphs mostly share it.
+    const tavrinel_text_model::styles::StyleSheet::ParaBase* last_base_ = nullptr;
+    std::optional<std::string> last_table_style_;
+    std::optional<std::string> last_style_;
+    // A run's w:rPr, kept while its text is split around w:sym runs.
+    std::string rpr_;
 };
 
 }  // namespace codec_ooxml::docx_write

@@ -5,7 +5,9 @@
 #include "codec-ooxml/docx_write/xml_text.h"
 
 #include <array>
+#include <charconv>
 #include <cstdlib>
+#include <cstring>
 #include <limits>
 
 namespace codec_ooxml::docx_write {
@@ -35,6 +37,41 @@ void val_esc(std::string& out, std::string_view element, std::string_view value)
     out += " w:val=\"";
     append_esc(out, value);
     out += "\"/>";
+}
+
+// `open` is the element up to its value's opening quote; one append, as
+// runs write several of these each.
+template <size_t N>
+void val_int(std::string& out, const char (&open)[N], int64_t value) {
+    char buf[N + 24];
+    std::memcpy(buf, open, N - 1);
+    char* end = std::to_chars(buf + N - 1, buf + sizeof buf - 3, value).ptr;
+    std::memcpy(end, "\"/>", 3);
+    out.append(buf, static_cast<size_t>(end + 3 - buf));
+}
+
+// The on/off members of a run in the schema's order, both forms written out.
+struct Toggle {
+    std::optional<bool> CharProps::*member;
+    std::string_view on;
+    std::string_view off;
+};
+constexpr Toggle RUN_TOGGLES[] = {
+    {&CharProps::bold, "<w:b/>", "<w:b w:val=\"0\"/>"},
+    {&CharProps::bold_cs, "<w:bCs/>", "<w:bCs w:val=\"0\"/>"},
+    {&CharProps::italic, "<w:i/>", "<w:i w:val=\"0\"/>"},
+    {&CharProps::italic_cs, "<w:iCs/>", "<w:iCs w:val=\"0\"/>"},
+    {&CharProps::caps, "<w:caps/>", "<w:caps w:val=\"0\"/>"},
+    {&CharProps::strike, "<w:strike/>", "<w:strike w:val=\"0\"/>"},
+    {&CharProps::hidden, "<w:vanish/>", "<w:vanish w:val=\"0\"/>"},
+};
+
+void attr_tw(std::string& out, std::string_view name, Length value) {
+    out += ' ';
+    out += name;
+    out += "=\"";
+    append_tw(out, value);
+    out += '"';
 }
 
 void attr(std::string& out, std::string_view name, std::string_view value) {
@@ -67,20 +104,20 @@ std::string_view anchor_word(AnchorRel rel) {
 
 void frame(std::string& out, const Frame& f) {
     out += "<w:framePr";
-    if (f.width) attr(out, "w:w", tw(*f.width));
+    if (f.width) attr_tw(out, "w:w", *f.width);
     if (f.height) {
-        attr(out, "w:h", tw(f.height->value));
+        attr_tw(out, "w:h", f.height->value);
         attr(out, "w:hRule", f.height->kind == FrameHeight::Kind::Exact ? "exact" : "atLeast");
     }
     if (f.drop_cap) attr(out, "w:dropCap", "drop");
-    attr(out, "w:hSpace", tw(f.h_space));
-    attr(out, "w:vSpace", tw(f.v_space));
+    attr_tw(out, "w:hSpace", f.h_space);
+    attr_tw(out, "w:vSpace", f.v_space);
     static constexpr std::array<std::string_view, 4> WRAP = {"none", "notBeside", "around", "tight"};
     attr(out, "w:wrap", WRAP[static_cast<size_t>(f.wrap)]);
     attr(out, "w:hAnchor", anchor_word(f.rel_x));
     attr(out, "w:vAnchor", anchor_word(f.rel_y));
-    attr(out, "w:x", tw(f.x));
-    attr(out, "w:y", tw(f.y));
+    attr_tw(out, "w:x", f.x);
+    attr_tw(out, "w:y", f.y);
     auto word = [](Alignment a, bool vertical) -> std::string_view {
         if (a == Alignment::Center) return "center";
         const bool far = a == Alignment::Right || a == Alignment::End;
@@ -101,7 +138,7 @@ void tabs(std::string& out, const std::vector<TabStop>& stops) {
         out += "<w:tab";
         attr(out, "w:val", ALIGN[static_cast<size_t>(t.align)]);
         if (t.leader != TabLeader::None) attr(out, "w:leader", LEADER[static_cast<size_t>(t.leader)]);
-        attr(out, "w:pos", tw(t.pos));
+        attr_tw(out, "w:pos", t.pos);
         out += "/>";
     }
     out += "</w:tabs>";
@@ -110,22 +147,24 @@ void tabs(std::string& out, const std::vector<TabStop>& stops) {
 void spacing(std::string& out, const ParaProps& p) {
     if (!p.space_before && !p.space_after && !p.space_before_auto && !p.space_after_auto && !p.line) return;
     out += "<w:spacing";
-    if (p.space_before) attr(out, "w:before", tw(*p.space_before));
-    if (p.space_after) attr(out, "w:after", tw(*p.space_after));
+    if (p.space_before) attr_tw(out, "w:before", *p.space_before);
+    if (p.space_after) attr_tw(out, "w:after", *p.space_after);
     if (p.space_before_auto) attr(out, "w:beforeAutospacing", *p.space_before_auto ? "1" : "0");
     if (p.space_after_auto) attr(out, "w:afterAutospacing", *p.space_after_auto ? "1" : "0");
     if (p.line) {
         switch (p.line->kind) {
             case LineRule::Kind::Auto:
-                attr(out, "w:line", std::to_string(p.line->multiple));
+                out += " w:line=\"";
+                append_uint(out, p.line->multiple);
+                out += '"';
                 attr(out, "w:lineRule", "auto");
                 break;
             case LineRule::Kind::Exact:
-                attr(out, "w:line", tw(p.line->height));
+                attr_tw(out, "w:line", p.line->height);
                 attr(out, "w:lineRule", "exact");
                 break;
             case LineRule::Kind::AtLeast:
-                attr(out, "w:line", tw(p.line->height));
+                attr_tw(out, "w:line", p.line->height);
                 attr(out, "w:lineRule", "atLeast");
                 break;
         }
@@ -136,13 +175,13 @@ void spacing(std::string& out, const ParaProps& p) {
 void indent(std::string& out, const ParaProps& p) {
     if (!p.indent_left && !p.indent_right && !p.indent_first) return;
     out += "<w:ind";
-    if (p.indent_left) attr(out, "w:left", tw(*p.indent_left));
-    if (p.indent_right) attr(out, "w:right", tw(*p.indent_right));
+    if (p.indent_left) attr_tw(out, "w:left", *p.indent_left);
+    if (p.indent_right) attr_tw(out, "w:right", *p.indent_right);
     if (p.indent_first) {
         if (p.indent_first->emu >= 0)
-            attr(out, "w:firstLine", tw(*p.indent_first));
+            attr_tw(out, "w:firstLine", *p.indent_first);
         else
-            attr(out, "w:hanging", tw(Length{-p.indent_first->emu}));
+            attr_tw(out, "w:hanging", Length{-p.indent_first->emu});
     }
     out += "/>";
 }
@@ -215,9 +254,11 @@ std::string_view highlight_name(uint32_t color) {
 }
 
 void append_char_props(std::string& out, const CharProps& c) {
-    static const CharProps EMPTY;
-    if (c == EMPTY) return;
+    // Every present member writes an element, so an empty set is one that
+    // wrote nothing: cheaper to undo than to compare against an empty set.
+    const size_t start = out.size();
     out += "<w:rPr>";
+    const size_t first = out.size();
     if (c.style) val_esc(out, "w:rStyle", *c.style);
     if (c.fonts) {
         out += "<w:rFonts";
@@ -228,19 +269,18 @@ void append_char_props(std::string& out, const CharProps& c) {
         attr_esc(out, "w:asciiTheme", c.fonts->theme);
         out += "/>";
     }
-    on_off(out, "w:b", c.bold);
-    on_off(out, "w:bCs", c.bold_cs);
-    on_off(out, "w:i", c.italic);
-    on_off(out, "w:iCs", c.italic_cs);
-    on_off(out, "w:caps", c.caps);
-    on_off(out, "w:strike", c.strike);
-    on_off(out, "w:vanish", c.hidden);
-    if (c.color) val(out, "w:color", rgb(*c.color));
+    for (const Toggle& t : RUN_TOGGLES)
+        if (const auto& v = c.*t.member) out += *v ? t.on : t.off;
+    if (c.color) {
+        char color[] = "<w:color w:val=\"000000\"/>";
+        for (uint32_t i = 0, v = *c.color; i < 6; ++i, v >>= 4) color[21 - i] = "0123456789ABCDEF"[v & 15];
+        out.append(color, sizeof color - 1);
+    }
     // The schema puts w:kern before the position and the sizes.
-    if (c.kern) val(out, "w:kern", std::to_string(*c.kern));
-    if (c.position) val(out, "w:position", std::to_string(half_points(*c.position)));
-    if (c.size) val(out, "w:sz", std::to_string(half_points(*c.size)));
-    if (c.size_cs) val(out, "w:szCs", std::to_string(half_points(*c.size_cs)));
+    if (c.kern) val_int(out, "<w:kern w:val=\"", *c.kern);
+    if (c.position) val_int(out, "<w:position w:val=\"", half_points(*c.position));
+    if (c.size) val_int(out, "<w:sz w:val=\"", half_points(*c.size));
+    if (c.size_cs) val_int(out, "<w:szCs w:val=\"", half_points(*c.size_cs));
     if (c.highlight) val(out, "w:highlight", *c.highlight ? highlight_name(**c.highlight) : "none");
     if (c.underline) val(out, "w:u", *c.underline ? "single" : "none");
     if (c.vert_align) {
@@ -255,7 +295,10 @@ void append_char_props(std::string& out, const CharProps& c) {
         attr_esc(out, "w:bidi", c.lang_bidi);
         out += "/>";
     }
-    out += "</w:rPr>";
+    if (out.size() == first)
+        out.resize(start);
+    else
+        out += "</w:rPr>";
 }
 
 std::string char_props(const CharProps& props) {
@@ -264,9 +307,8 @@ std::string char_props(const CharProps& props) {
     return out;
 }
 
-std::string para_props(const ParaProps& p, std::optional<std::string_view> style, const CharProps* mark,
-                       std::string_view extra, uint32_t flag_word) {
-    std::string out;
+void append_para_props(std::string& out, const ParaProps& p, std::optional<std::string_view> style,
+                       const CharProps* mark, std::string_view extra, uint32_t flag_word) {
     if (style) val_esc(out, "w:pStyle", *style);
     on_off(out, "w:keepNext", p.keep_next);
     on_off(out, "w:keepLines", p.keep_lines);
@@ -275,37 +317,60 @@ std::string para_props(const ParaProps& p, std::optional<std::string_view> style
     on_off(out, "w:widowControl", p.widow_control);
     if (p.numbering) {
         out += "<w:numPr>";
-        val(out, "w:ilvl", std::to_string(p.numbering->level));
-        val(out, "w:numId", std::to_string(p.numbering->num_id));
+        val_int(out, "<w:ilvl w:val=\"", p.numbering->level);
+        val_int(out, "<w:numId w:val=\"", p.numbering->num_id);
         out += "</w:numPr>";
     }
     if (p.borders) {
         out += "<w:pBdr>";
-        if (p.borders->top) out += border("top", p.borders->top);
-        if (p.borders->left) out += border("left", p.borders->left);
-        if (p.borders->bottom) out += border("bottom", p.borders->bottom);
-        if (p.borders->right) out += border("right", p.borders->right);
+        if (p.borders->top) append_border(out, "top", p.borders->top);
+        if (p.borders->left) append_border(out, "left", p.borders->left);
+        if (p.borders->bottom) append_border(out, "bottom", p.borders->bottom);
+        if (p.borders->right) append_border(out, "right", p.borders->right);
         out += "</w:pBdr>";
     }
-    if (p.shading) out += "<w:shd w:val=\"clear\" w:color=\"auto\" w:fill=\"" + rgb(*p.shading) + "\"/>";
+    if (p.shading) {
+        out += "<w:shd w:val=\"clear\" w:color=\"auto\" w:fill=\"";
+        append_rgb(out, *p.shading);
+        out += "\"/>";
+    }
     if (p.tabs) tabs(out, *p.tabs);
     on_off(out, "w:bidi", p.bidi);
     spacing(out, p);
     indent(out, p);
     on_off(out, "w:contextualSpacing", p.contextual_spacing);
     justification(out, p.align, flag_word);
-    if (p.outline_level) val(out, "w:outlineLvl", std::to_string(*p.outline_level));
+    if (p.outline_level) val_int(out, "<w:outlineLvl w:val=\"", *p.outline_level);
     if (mark) append_char_props(out, *mark);
     out += extra;
+}
+
+std::string para_props(const ParaProps& p, std::optional<std::string_view> style, const CharProps* mark,
+                       std::string_view extra, uint32_t flag_word) {
+    std::string out;
+    append_para_props(out, p, style, mark, extra, flag_word);
     return out;
 }
 
-std::string border(std::string_view side, const std::optional<Border>& b) {
-    std::string out = "<w:";
+void append_border(std::string& out, std::string_view side, const std::optional<Border>& b) {
+    out += "<w:";
     out += side;
-    if (!b) return out + " w:val=\"nil\"/>";
-    out += " w:val=\"single\" w:sz=\"" + std::to_string(eighth_points(b->width)) + "\" w:space=\"" +
-           std::to_string(b->space.emu / Length::emu_per_point) + "\" w:color=\"" + rgb(b->color) + "\"/>";
+    if (!b) {
+        out += " w:val=\"nil\"/>";
+        return;
+    }
+    out += " w:val=\"single\" w:sz=\"";
+    append_int(out, eighth_points(b->width));
+    out += "\" w:space=\"";
+    append_int(out, b->space.emu / Length::emu_per_point);
+    out += "\" w:color=\"";
+    append_rgb(out, b->color);
+    out += "\"/>";
+}
+
+std::string border(std::string_view side, const std::optional<Border>& b) {
+    std::string out;
+    append_border(out, side, b);
     return out;
 }
 
@@ -319,7 +384,7 @@ std::string table_borders(const TableBorders& b) {
         {"top", &b.top},     {"left", &b.left},        {"bottom", &b.bottom},
         {"right", &b.right}, {"insideH", &b.inside_h}, {"insideV", &b.inside_v}};
     for (const auto& [name, side] : sides)
-        if (*side) out += border(name, **side);
+        if (*side) append_border(out, name, **side);
     out += "</w:tblBorders>";
     return out;
 }

@@ -36,6 +36,9 @@ void append_char_props(std::string& out, const tavrinel_text_model::styles::Char
 // mark's w:rPr, `extra` (a w:sectPr) goes last.
 std::string para_props(const tavrinel_text_model::styles::ParaProps& props, std::optional<std::string_view> style,
                        const tavrinel_text_model::styles::CharProps* mark, std::string_view extra, uint32_t flag_word);
+void append_para_props(std::string& out, const tavrinel_text_model::styles::ParaProps& props,
+                       std::optional<std::string_view> style, const tavrinel_text_model::styles::CharProps* mark,
+                       std::string_view extra, uint32_t flag_word);
 
 // The w:jc word `para_props` writes for an alignment under a flag word.
 std::string_view jc_word(tavrinel_text_model::styles::Alignment a, uint32_t flag_word);
@@ -45,6 +48,8 @@ std::string_view highlight_name(uint32_t color);
 
 // One border element named `side`; absent means explicitly none ("nil").
 std::string border(std::string_view side, const std::optional<tavrinel_text_model::styles::Border>& b);
+void append_border(std::string& out, std::string_view side,
+                   const std::optional<tavrinel_text_model::styles::Border>& b);
 std::string table_borders(const tavrinel_text_model::styles::TableBorders& borders);
 bool any_side(const tavrinel_text_model::styles::TableBorders& borders);
 

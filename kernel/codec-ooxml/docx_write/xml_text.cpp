@@ -1,7 +1,11 @@
 #include "codec-ooxml/docx_write/xml_text.h"
 
+#include "tavrinel-base/byte_order.h"
+#include "tavrinel-xml/utf8_check.h"
+
 #include <array>
-#include <cstdio>
+#include <bit>
+#include <charconv>
 
 namespace codec_ooxml::docx_write {
 
@@ -35,6 +39,26 @@ std::optional<uint32_t> decode(std::string_view s, size_t pos, size_t& length) {
     return cp;
 }
 
+// Eight bytes at a time, loaded so the first byte in memory is the lowest.
+// A flag is the high bit of a byte; each test flags its lowest match exactly
+// (a borrow only carries upward from a true match), which is all the scans use.
+constexpr uint64_t ONES = 0x0101010101010101ull;
+constexpr uint64_t HIGHS = 0x8080808080808080ull;
+
+uint64_t load8(const char* p) {
+    return tavrinel_base::load_le64(reinterpret_cast<const uint8_t*>(p));
+}
+uint64_t bytes_below(uint64_t w, uint8_t n) {
+    return (w - ONES * n) & ~w & HIGHS;
+}
+uint64_t bytes_equal(uint64_t w, uint8_t c) {
+    const uint64_t x = w ^ (ONES * c);
+    return (x - ONES) & ~x & HIGHS;
+}
+size_t first_flagged(uint64_t flags) {
+    return static_cast<size_t>(std::countr_zero(flags)) / 8;
+}
+
 bool xml_char(uint32_t cp) {
     if (cp < 0x20) return cp == 0x9 || cp == 0xA || cp == 0xD;
     return cp != 0xFFFE && cp != 0xFFFF;
@@ -48,15 +72,31 @@ int64_t rounded_div(int64_t value, int64_t divisor) {
     return q;
 }
 
-}  // namespace
-
-std::optional<uint32_t> illegal_at(std::string_view text, size_t pos, size_t& length) {
-    const auto cp = decode(text, pos, length);
-    if (cp && !xml_char(*cp)) return cp;
-    return std::nullopt;
+// What a byte below 0x80 becomes in a copy, when it is not copied as it is.
+std::optional<std::string_view> ascii_replacement(uint8_t b) {
+    switch (b) {
+        case '\t':
+            return "&#9;";
+        case '\n':
+            return "&#10;";
+        case '\r':
+            return "&#13;";
+        case '"':
+            return "&quot;";
+        case '&':
+            return "&amp;";
+        case '<':
+            return "&lt;";
+        case '>':
+            return "&gt;";
+        default:
+            if (b < 0x20) return "";
+            return std::nullopt;
+    }
 }
 
-void append_esc(std::string& out, std::string_view text) {
+// Any bytes: what is not UTF-8 is found here, a character at a time.
+void append_esc_any(std::string& out, std::string_view text) {
     const auto* s = reinterpret_cast<const uint8_t*>(text.data());
     const size_t size = text.size();
     size_t plain = 0;
@@ -64,9 +104,9 @@ void append_esc(std::string& out, std::string_view text) {
     auto flush = [&](size_t end) { out.append(text.substr(plain, end - plain)); };
     while (i < size) {
         const uint8_t b = s[i];
-        // Most of a text is letters past '>' or sequences that are always
-        // well-formed XML characters: two-byte ones, and three-byte ones
-        // whose lead rules out overlong forms, surrogates and U+FFFE/U+FFFF.
+        // Letters past '>', and sequences that are always well-formed XML
+        // characters: two-byte ones, and three-byte ones whose lead rules
+        // out overlong forms, surrogates and U+FFFE/U+FFFF.
         if (b > '>' && b < 0x80) {
             ++i;
             continue;
@@ -93,40 +133,70 @@ void append_esc(std::string& out, std::string_view text) {
             plain = i;
             continue;
         }
-        const char* rep = nullptr;
-        switch (b) {
-            case '\t':
-                rep = "&#9;";
-                break;
-            case '\n':
-                rep = "&#10;";
-                break;
-            case '\r':
-                rep = "&#13;";
-                break;
-            case '"':
-                rep = "&quot;";
-                break;
-            case '&':
-                rep = "&amp;";
-                break;
-            case '<':
-                rep = "&lt;";
-                break;
-            case '>':
-                rep = "&gt;";
-                break;
-            default:
-                if (b < 0x20) rep = "";
-        }
-        if (rep) {
+        if (const auto rep = ascii_replacement(b)) {
             flush(i);
-            out.append(rep);
+            out.append(*rep);
             plain = i + 1;
         }
         ++i;
     }
     flush(i);
+}
+
+// Well-formed UTF-8, the usual case: the only characters XML cannot carry
+// are then controls and U+FFFE/U+FFFF (EF BF BE, EF BF BF), so a look is
+// needed only at controls, markup and 0xEF, whatever the script.
+void append_esc_utf8(std::string& out, std::string_view text) {
+    const auto* s = reinterpret_cast<const uint8_t*>(text.data());
+    const size_t size = text.size();
+    size_t plain = 0;
+    size_t i = 0;
+    const auto look_at = [](uint8_t b) {
+        return b < 0x20 || b == '"' || b == '&' || b == '<' || b == '>' || b == 0xEF;
+    };
+    for (;;) {
+        while (i + 8 <= size) {
+            const uint64_t w = load8(text.data() + i);
+            const uint64_t look = bytes_below(w, 0x20) | bytes_equal(w | (ONES * 0x04), 0x26) |
+                                  bytes_equal(w | (ONES * 0x02), 0x3E) | bytes_equal(w, 0xEF);
+            if (look) {
+                i += first_flagged(look);
+                break;
+            }
+            i += 8;
+        }
+        while (i < size && !look_at(s[i])) ++i;
+        if (i >= size) break;
+        const uint8_t b = s[i];
+        if (b == 0xEF) {
+            // A whole three-byte sequence follows its lead.
+            if (s[i + 1] == 0xBF && (s[i + 2] & 0xFE) == 0xBE) {
+                out.append(text.substr(plain, i - plain));
+                plain = i + 3;
+            }
+            i += 3;
+            continue;
+        }
+        out.append(text.substr(plain, i - plain));
+        out.append(*ascii_replacement(b));
+        plain = ++i;
+    }
+    out.append(text.substr(plain));
+}
+
+}  // namespace
+
+std::optional<uint32_t> illegal_at(std::string_view text, size_t pos, size_t& length) {
+    const auto cp = decode(text, pos, length);
+    if (cp && !xml_char(*cp)) return cp;
+    return std::nullopt;
+}
+
+void append_esc(std::string& out, std::string_view text) {
+    if (tavrinel_xml::utf8_check::valid(text))
+        append_esc_utf8(out, text);
+    else
+        append_esc_any(out, text);
 }
 
 std::string esc(std::string_view text) {
@@ -136,8 +206,38 @@ std::string esc(std::string_view text) {
     return out;
 }
 
+size_t next_control_or_ef(std::string_view text, size_t from) {
+    size_t i = from;
+    while (i + 8 <= text.size()) {
+        const uint64_t w = load8(text.data() + i);
+        if (const uint64_t look = bytes_below(w, 0x20) | bytes_equal(w, 0xEF)) return i + first_flagged(look);
+        i += 8;
+    }
+    for (; i < text.size(); ++i)
+        if (const auto b = static_cast<uint8_t>(text[i]); b < 0x20 || b == 0xEF) return i;
+    return text.size();
+}
+
+void append_int(std::string& out, int64_t value) {
+    char buf[24];
+    const auto end = std::to_chars(buf, buf + sizeof buf, value).ptr;
+    out.append(buf, static_cast<size_t>(end - buf));
+}
+
+void append_uint(std::string& out, uint64_t value) {
+    char buf[24];
+    const auto end = std::to_chars(buf, buf + sizeof buf, value).ptr;
+    out.append(buf, static_cast<size_t>(end - buf));
+}
+
 std::string tw(Length length) {
-    return std::to_string(rounded_div(length.emu, Length::emu_per_twip));
+    std::string out;
+    append_tw(out, length);
+    return out;
+}
+
+void append_tw(std::string& out, Length length) {
+    append_int(out, rounded_div(length.emu, Length::emu_per_twip));
 }
 
 int64_t half_points(Length length) {
@@ -154,9 +254,15 @@ int64_t eighth_points(Length length) {
 }
 
 std::string rgb(uint32_t color) {
-    char buf[8];
-    std::snprintf(buf, sizeof buf, "%06X", color & 0xFFFFFFu);
-    return buf;
+    std::string out;
+    append_rgb(out, color);
+    return out;
+}
+
+void append_rgb(std::string& out, uint32_t color) {
+    char buf[6];
+    for (int i = 5; i >= 0; --i, color >>= 4) buf[i] = "0123456789ABCDEF"[color & 15];
+    out.append(buf, sizeof buf);
 }
 
 }  // namespace codec_ooxml::docx_write

@@ -45,6 +45,14 @@ TEST(WriteParagraph, InlineItemsAsRuns) {
          "<w:r><w:rPr><w:b/></w:rPr><w:sym w:font=\"\" w:char=\"000B\"/></w:r>"
          "<w:r><w:rPr><w:b/></w:rPr><w:t xml:space=\"preserve\">y</w:t></w:r>"},
         {text("\xEF\xBF\xBF"), "<w:r><w:sym w:font=\"\" w:char=\"FFFF\"/></w:r>"},
+        // Symbols first, last and side by side: each run carries the properties.
+        {text("\x01"
+              "a\x02\x03",
+              bold),
+         "<w:r><w:rPr><w:b/></w:rPr><w:sym w:font=\"\" w:char=\"0001\"/></w:r>"
+         "<w:r><w:rPr><w:b/></w:rPr><w:t xml:space=\"preserve\">a</w:t></w:r>"
+         "<w:r><w:rPr><w:b/></w:rPr><w:sym w:font=\"\" w:char=\"0002\"/></w:r>"
+         "<w:r><w:rPr><w:b/></w:rPr><w:sym w:font=\"\" w:char=\"0003\"/></w:r>"},
         {Inline::Tab{bold}, "<w:r><w:rPr><w:b/></w:rPr><w:tab/></w:r>"},
         {Inline::Break{BreakType::Line, {}}, "<w:r><w:br/></w:r>"},
         {Inline::Break{BreakType::Page, {}}, "<w:r><w:br w:type=\"page\"/></w:r>"},
@@ -73,6 +81,36 @@ TEST(WriteParagraph, InlineItemsAsRuns) {
         Writer w(doc);
         EXPECT_EQ(w.paragraph(para({c.item})), "<w:p>" + c.out + "</w:p>") << c.out;
     }
+}
+
+TEST(WriteParaIntent, TakesEachMemberAsTheCascadeDoes) {
+    // Layers that set some of the members the writer reads, none, or others.
+    const auto layer = [](std::optional<Alignment> a, std::optional<bool> bidi, std::optional<NumRef> num) {
+        ParaProps p;
+        p.align = a;
+        p.bidi = bidi;
+        p.numbering = num;
+        p.indent_left = Length{635};
+        return p;
+    };
+    const ParaProps layers[] = {
+        {},
+        layer(Alignment::Center, true, std::nullopt),
+        layer(Alignment::Right, std::nullopt, NumRef{3, 1}),
+        layer(std::nullopt, false, NumRef{0, 0}),
+        layer(Alignment::Start, false, NumRef{7, 2}),
+    };
+    for (const ParaProps& styles : layers)
+        for (const ParaProps* level : {static_cast<const ParaProps*>(nullptr), &layers[0], &layers[1], &layers[3]})
+            for (const ParaProps& direct : layers) {
+                StyleSheet::ParaBase base;
+                base.apply(styles);
+                const ParaCascade cascade = StyleSheet::cascade_from(base, level, direct);
+                const ParaIntent intent = para_intent(base.props, level, direct);
+                EXPECT_EQ(intent.align, cascade.props.align);
+                EXPECT_EQ(intent.bidi, cascade.props.bidi);
+                EXPECT_EQ(intent.numbering, cascade.props.numbering);
+            }
 }
 
 TEST(WriteParagraph, EmptyParagraphIsOpenAndClose) {

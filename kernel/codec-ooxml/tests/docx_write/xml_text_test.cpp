@@ -6,6 +6,8 @@
 
 #include <cstdint>
 #include <limits>
+#include <optional>
+#include <random>
 #include <string>
 
 namespace {
@@ -47,6 +49,143 @@ TEST(WriteEsc, WritesMarkupAndLineCharactersAsReferencesAndDropsWhatXmlCannotCar
         {"\xEE\x80\x80 \xEF\xBF\xBD \xF0\x9F\x98\x80 \xC2\x80", "\xEE\x80\x80 \xEF\xBF\xBD \xF0\x9F\x98\x80 \xC2\x80"},
     };
     for (const auto& c : cases) EXPECT_EQ(esc(c.in), c.out) << c.in;
+}
+
+// Character by character, as the rules read: the reference the word-wide
+// scans are held to.
+std::string esc_reference(std::string_view text) {
+    std::string out;
+    size_t i = 0;
+    while (i < text.size()) {
+        const auto b = static_cast<uint8_t>(text[i]);
+        if (b < 0x80) {
+            switch (b) {
+                case '\t':
+                    out += "&#9;";
+                    break;
+                case '\n':
+                    out += "&#10;";
+                    break;
+                case '\r':
+                    out += "&#13;";
+                    break;
+                case '"':
+                    out += "&quot;";
+                    break;
+                case '&':
+                    out += "&amp;";
+                    break;
+                case '<':
+                    out += "&lt;";
+                    break;
+                case '>':
+                    out += "&gt;";
+                    break;
+                default:
+                    if (b >= 0x20) out += static_cast<char>(b);
+            }
+            ++i;
+            continue;
+        }
+        size_t n = 0;
+        if (const auto cp = illegal_at(text, i, n)) {
+            i += n;  // U+FFFE or U+FFFF
+            continue;
+        }
+        // A sequence esc keeps is one that decodes; anything else is one bad byte.
+        const size_t len = b >= 0xF0 ? 4 : b >= 0xE0 ? 3 : 2;
+        bool whole = n == len;
+        if (whole)
+            out.append(text.substr(i, n));
+        else
+            out += "\xEF\xBF\xBD";
+        i += whole ? n : 1;
+    }
+    return out;
+}
+
+TEST(WriteEsc, EveryMarkAtEveryOffsetOfAWord) {
+    // Each character that needs a look, at each place of two eight-byte
+    // words and across their border, among letters and Cyrillic.
+    const std::string marks[] = {"\"",
+                                 "&",
+                                 "<",
+                                 ">",
+                                 "\t",
+                                 "\n",
+                                 "\r",
+                                 "\x01",
+                                 "\x1F",
+                                 std::string(1, '\0'),
+                                 "\xEF\xBF\xBE",
+                                 "\xEF\xBF\xBF",
+                                 "\xEF\xBF\xBD",
+                                 "\xEF\xBC\x81",
+                                 "\xD0\xB6",
+                                 "\xFF",
+                                 "\xC0\xAF",
+                                 "\xE2\x82",
+                                 "'",
+                                 "=",
+                                 "?",
+                                 "\x7F",
+                                 " "};
+    for (const std::string& fill : {std::string("abcdefghijklmnopqrstuvwx"), std::string("ж1ёщ2ъ3эю4я5")}) {
+        for (const std::string& mark : marks) {
+            for (size_t at = 0; at <= fill.size(); ++at) {
+                const std::string in = fill.substr(0, at) + mark + fill.substr(at);
+                EXPECT_EQ(esc(in), esc_reference(in)) << at << " " << in;
+            }
+        }
+    }
+}
+
+TEST(WriteEsc, SeededTextsEscapeAsTheReferenceDoes) {
+    // Bytes drawn mostly from the characters that need a look, so runs of
+    // plain text, sequences and marks meet at every alignment.
+    std::mt19937 rng(20261220);
+    const std::string pieces[] = {"a",
+                                  "Z",
+                                  " ",
+                                  "0",
+                                  "\"",
+                                  "&",
+                                  "<",
+                                  ">",
+                                  "\t",
+                                  "\n",
+                                  "\x02",
+                                  "\xEF\xBF\xBE",
+                                  "\xEF\xBF\xBF",
+                                  "\xEF\xBF",
+                                  "\xD1\x8F",
+                                  "\xD1",
+                                  "\xE4\xB8\xAD",
+                                  "\xF0\x9F\x98\x80",
+                                  "\xF0\x9F",
+                                  "\xED\xA0\x80",
+                                  "\x80",
+                                  "lorem ipsum "};
+    for (int round = 0; round < 3000; ++round) {
+        std::string in;
+        const int count = static_cast<int>(rng() % 24);
+        for (int k = 0; k < count; ++k) in += pieces[rng() % std::size(pieces)];
+        ASSERT_EQ(esc(in), esc_reference(in)) << round;
+    }
+}
+
+TEST(WriteNextControlOrEf, FindsTheFirstControlOrEfAtEveryOffset) {
+    const std::string fill = "plain text, ж and more plain text";
+    EXPECT_EQ(next_control_or_ef(fill, 0), fill.size());
+    for (const std::string& mark :
+         {std::string("\x01"), std::string("\t"), std::string(1, '\0'), std::string("\xEF")}) {
+        for (size_t at = 0; at <= fill.size(); ++at) {
+            const std::string in = fill.substr(0, at) + mark + fill.substr(at) + "\x02";
+            EXPECT_EQ(next_control_or_ef(in, 0), at) << at;
+            // From past it, the next one is the trailing control.
+            EXPECT_EQ(next_control_or_ef(in, at + 1), in.size() - 1) << at;
+        }
+    }
 }
 
 TEST(WriteTw, WritesWholeTwipsRoundedHalfAwayFromZero) {
