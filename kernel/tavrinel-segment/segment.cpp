@@ -137,18 +137,6 @@ void segment_into(std::u32string_view run, const Dict& dict, Workspace& w, std::
     out.assign(w.starts.rbegin(), w.starts.rend());
 }
 
-// The character at `pos` when it is a well-formed three-byte sequence, which
-// every character of the four scripts is; 0 otherwise. Decodes as
-// `utf::next_utf8` does.
-char32_t three_byte_at(std::string_view text, std::size_t pos) {
-    const auto b0 = static_cast<unsigned char>(text[pos]);
-    if (b0 < 0xE0 || b0 > 0xEF || text.size() - pos < 3) return 0;
-    const auto b1 = static_cast<unsigned char>(text[pos + 1]), b2 = static_cast<unsigned char>(text[pos + 2]);
-    const unsigned char low = b0 == 0xE0 ? 0xA0 : 0x80, high = b0 == 0xED ? 0x9F : 0xBF;
-    if (b1 < low || b1 > high || (b2 & 0xC0) != 0x80) return 0;
-    return (char32_t{b0} & 0x0F) << 12 | (char32_t{b1} & 0x3F) << 6 | (b2 & 0x3F);
-}
-
 }  // namespace
 
 std::optional<Script> script_of(char32_t c) {
@@ -223,10 +211,8 @@ std::vector<std::size_t> word_breaks(std::string_view text) {
     // UTF-8 lead byte of 0xE0 or more: text without one (most paragraphs)
     // has no run to break.
     if (std::none_of(text.begin(), text.end(), [](char b) { return static_cast<unsigned char>(b) >= 0xE0; })) return {};
-    // A run is a stretch of well-formed three-byte characters of one script.
-    // Anything else ends it, a byte at a time: no other sequence's bytes
-    // can start one of those characters, so the runs are those of decoding
-    // the text character by character.
+    // A run is a stretch of characters of one script; every character of
+    // the four scripts is three bytes long, so positions follow from counts.
     std::vector<std::size_t> out, starts;
     Workspace w;
     Script script{};
@@ -239,20 +225,19 @@ std::vector<std::size_t> word_breaks(std::string_view text) {
         w.chars.clear();
     };
     for (std::size_t pos = 0; pos < text.size();) {
-        const char32_t c = three_byte_at(text, pos);
-        const auto s = c ? script_of(c) : std::nullopt;
+        const std::size_t at = pos;
+        const char32_t c = utf::next_utf8(text, pos);
+        const auto s = script_of(c);
         if (!s) {
             end_run();
-            ++pos;
             continue;
         }
         if (w.chars.empty() || *s != script) {
             end_run();
             script = *s;
-            run_start = pos;
+            run_start = at;
         }
         w.chars.push_back(c);
-        pos += 3;
     }
     end_run();
     return out;
