@@ -1,5 +1,6 @@
 #include "tavrinel-sandbox/sandbox.h"
 
+#include <fcntl.h>
 #include <signal.h>
 #include <sys/ioctl.h>
 #include <unistd.h>
@@ -304,12 +305,16 @@ void reader_loop(std::shared_ptr<Exchange> x) {
 }
 
 // A small frame is written by the caller itself when the worker has taken
-// every byte sent before, so the pipe has room for all of it and the write
+// every byte sent before and the pipe holds the whole frame, so the write
 // cannot block: handing it to the writer thread would add that thread's
 // wake-up to every request. Nothing when the frame is large or the pipe
-// not empty; the writer thread then writes it.
+// not empty; the writer thread then writes it. The pipe's size is asked
+// each time: the enlargement may have been refused, and a user past the
+// system's pipe allowance gets pipes of a page or two.
 std::optional<std::expected<void, SysError>> write_small_frame(int fd, std::span<const std::uint8_t> payload) {
     if (payload.size() > JOINED_FRAME) return std::nullopt;
+    const int capacity = ::fcntl(fd, F_GETPIPE_SZ);
+    if (capacity < 0 || 4 + payload.size() > static_cast<std::size_t>(capacity)) return std::nullopt;
     int queued = 0;
     if (::ioctl(fd, FIONREAD, &queued) != 0 || queued != 0) return std::nullopt;
     // A worker gone since it was taken must not take the program with it.
