@@ -34,9 +34,16 @@ std::string normalised(std::string_view raw) {
     return out;
 }
 
+// A run without a carriage return, as nearly all are, is read in place.
+std::string_view line_ends_normalised(std::string_view raw, std::string& storage) {
+    if (raw.find('\r') == npos) return raw;
+    storage = normalised(raw);
+    return storage;
+}
+
 std::string attribute_value(std::string_view raw) {
-    std::string out;
-    unescape(normalised(raw), UnescapeMode::Attribute, out);
+    std::string out, storage;
+    unescape(line_ends_normalised(raw, storage), UnescapeMode::Attribute, out);
     return out;
 }
 
@@ -390,13 +397,13 @@ void SourceDocument::attach_runs() {
 
 std::optional<std::string> SourceDocument::text_value(std::size_t element) const {
     if (element >= elements.size()) return std::nullopt;
-    std::string out;
+    std::string out, storage;
     for (const SourceSpan& s : elements[element].text_spans) {
         std::string_view run = std::string_view(text).substr(s.start, s.end - s.start);
         if (run.starts_with("<![CDATA[") && run.ends_with("]]>")) {
-            out += normalised(run.substr(9, run.size() - 12));
+            out += line_ends_normalised(run.substr(9, run.size() - 12), storage);
         } else {
-            unescape(normalised(run), UnescapeMode::Text, out);
+            unescape(line_ends_normalised(run, storage), UnescapeMode::Text, out);
         }
     }
     return out;

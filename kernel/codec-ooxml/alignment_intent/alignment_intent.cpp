@@ -146,18 +146,7 @@ std::optional<std::string> Properties::value(std::string_view name) const {
     const std::size_t at = inner[0];
     const auto& only = source.elements[at].expanded.str();
     if (only != LPWSTR && only != STRICT_LPWSTR) return std::nullopt;
-    // The index's own reading normalises line ends on a copy of each run;
-    // the catalogue is long and has none.
-    std::string out;
-    for (const auto& s : source.elements[at].text_spans) {
-        const std::string_view run = std::string_view(source.text).substr(s.start, s.end - s.start);
-        if (run.find('\r') != std::string_view::npos) return source.text_value(at);
-        if (run.starts_with("<![CDATA[") && run.ends_with("]]>"))
-            out.append(run.substr(9, run.size() - 12));
-        else
-            tavrinel_xml::unescape(run, tavrinel_xml::UnescapeMode::Text, out);
-    }
-    return out;
+    return source.text_value(at);
 }
 
 std::expected<std::vector<uint8_t>, std::string> Properties::encoded(std::string_view working) const {
