@@ -52,6 +52,12 @@ bool walk(const Ctx& ctx, const std::vector<Block>& blocks, std::vector<const Pa
 }  // namespace
 
 std::shared_ptr<const std::vector<RowBox>> TableCache::rows(const Ctx& ctx, const Table& table, Length width) {
+    // Kept rows hold the font ids and glyphs of the store they were laid out with.
+    if (store_ != &ctx.fonts) {
+        entries_.clear();
+        size_ = after_full_ = 0;
+        store_ = &ctx.fonts;
+    }
     std::vector<const Paragraph*> paragraphs;
     std::uint64_t h = reinterpret_cast<std::uintptr_t>(&table);
     mix(h, static_cast<std::uint64_t>(width.emu));

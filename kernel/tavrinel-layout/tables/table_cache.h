@@ -36,6 +36,7 @@ class TableCache {
     };
     std::unordered_map<std::uint64_t, std::vector<Entry>> entries_;
     std::size_t size_ = 0, after_full_ = 0;
+    const font::FontStore* store_ = nullptr;
 };
 
 }  // namespace tavrinel_layout::document

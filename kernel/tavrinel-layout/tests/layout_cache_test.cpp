@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "model_builder.h"
+#include "tavrinel-layout/tables/table_cache.h"
 #include "testing/font_bundle.h"
 
 namespace {
@@ -140,6 +142,30 @@ TEST(LayoutCache, PartialPassesStartOverPastTheBound) {
     }
     EXPECT_LE(most, 2u + 1024u);
     EXPECT_LT(cache.size(), 1100u);
+}
+
+// Kept rows hold the font ids and glyphs of the store they were laid out
+// with: asked with another store, the table is laid out again.
+TEST(TableCache, AnotherFontStoreLaysTheTableOutAgain) {
+    REQUIRE_BUNDLE();
+    namespace tm = tavrinel_text_model;
+    tm::Table table;
+    table.grid = {tm::Length{2 * INCH}};
+    tm::TableRow row;
+    tm::TableCell cell;
+    cell.blocks.push_back(layout_test::para({layout_test::text("kept words")}));
+    row.cells.push_back(std::move(cell));
+    table.rows.push_back(std::move(row));
+    const tm::Document doc = layout_test::doc_with();
+    font::FontStore empty;
+    document::Ctx bundle_ctx(doc, store()), empty_ctx(doc, empty);
+    document::TableCache cache;
+    const auto first = cache.rows(bundle_ctx, table, Length{2 * INCH});
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(cache.rows(bundle_ctx, table, Length{2 * INCH}), first) << "kept for the same store";
+    const auto other = cache.rows(empty_ctx, table, Length{2 * INCH});
+    ASSERT_NE(other, nullptr);
+    EXPECT_NE(other, first);
 }
 
 }  // namespace
