@@ -370,7 +370,11 @@ struct Wire<std::map<K, V, C, A>> {
         for (std::uint64_t i = 0; i < count; ++i) {
             TAVRINEL_LET(k, tavrinel_wire::take<K>(r));
             TAVRINEL_LET(v, tavrinel_wire::take<V>(r));
-            m.insert_or_assign(std::move(k), std::move(v));  // the later duplicate wins
+            // `put` writes keys in order: those are appended without a search.
+            if (m.empty() || m.key_comp()(m.rbegin()->first, k))
+                m.emplace_hint(m.end(), std::move(k), std::move(v));
+            else
+                m.insert_or_assign(std::move(k), std::move(v));  // the later duplicate wins
         }
         r.leave();
         return m;
@@ -389,7 +393,10 @@ struct Wire<std::set<T, C, A>> {
         std::set<T, C, A> s;
         for (std::uint64_t i = 0; i < count; ++i) {
             TAVRINEL_LET(v, tavrinel_wire::take<T>(r));
-            s.insert(std::move(v));
+            if (s.empty() || s.key_comp()(*s.rbegin(), v))
+                s.emplace_hint(s.end(), std::move(v));
+            else
+                s.insert(std::move(v));
         }
         r.leave();
         return s;
