@@ -11,8 +11,7 @@ void portable(const std::int16_t* coef, std::uint64_t stride, const Quant& q, st
               std::uint64_t out_stride) {
     if (n == 1) {
         // What the general form below reduces to for one coefficient.
-        const std::int64_t t = (128 + std::int64_t{coef[0]} * q[0] * tables::IDCT[0][0]) >> 8;
-        out[0] = level((t * tables::IDCT[0][0] + 32768) >> 16);
+        out[0] = flat(coef[0], q[0]);
         return;
     }
     if (n == 2) return two(coef, stride, q, out, out_stride);

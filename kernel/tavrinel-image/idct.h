@@ -14,6 +14,12 @@ inline std::uint8_t level(std::int64_t value) {
     return value < -128 ? 0 : value + 128 >= 255 ? 255 : static_cast<std::uint8_t>(value + 128);
 }
 
+// The transform of a block holding only its DC term: every sample is this.
+inline std::uint8_t flat(std::int16_t dc, std::uint16_t q0) {
+    const std::int64_t t = (128 + std::int64_t{dc} * q0 * tables::IDCT[0][0]) >> 8;
+    return level((t * tables::IDCT[0][0] + 32768) >> 16);
+}
+
 // The 2-point transform, inline for the decoder's 1/4-scale chroma: every
 // factor of it is T[0][0], and the sums are those of the general form.
 inline void two(const std::int16_t* coef, std::uint64_t stride, const std::array<std::uint16_t, 64>& q,

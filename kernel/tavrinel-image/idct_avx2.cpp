@@ -170,9 +170,7 @@ TAVRINEL_IDCT_TARGET bool full_avx2(const std::int16_t* coef, const Quant& q, st
     const __m256i ac = _mm256_or_si256(_mm256_or_si256(first, c[1]), _mm256_or_si256(c[2], c[3]));
     if (_mm256_testz_si256(ac, ac)) {
         // A flat block: the portable form's own shortcut, the same integers.
-        const std::int64_t t = (128 + std::int64_t{coef[0]} * q[0] * tables::IDCT[0][0]) >> 8;
-        const std::int64_t v = ((t * tables::IDCT[0][0] + 32768) >> 16) + 128;
-        const std::uint8_t level = v < 0 ? 0 : v > 255 ? 255 : static_cast<std::uint8_t>(v);
+        const std::uint8_t level = flat(coef[0], q[0]);
         for (int y = 0; y < 8; ++y) std::memset(out + y * out_stride, level, 8);
         return true;
     }

@@ -648,9 +648,7 @@ void transform(const Component& c, const std::array<std::uint16_t, 64>& q, std::
             std::uint8_t* out = row + bx * n;
             if (n == 1) {
                 // What the portable form does for one coefficient, without the call.
-                const std::int64_t t = (128 + std::int64_t{coef[0]} * q[0] * tables::IDCT[0][0]) >> 8;
-                const std::int64_t v = ((t * tables::IDCT[0][0] + 32768) >> 16) + 128;
-                *out = v < 0 ? 0 : v > 255 ? 255 : static_cast<std::uint8_t>(v);
+                *out = idct::flat(coef[0], q[0]);
                 continue;
             }
             if (n == 2) {
