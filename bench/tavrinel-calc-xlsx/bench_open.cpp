@@ -5,7 +5,7 @@
 // measured on an empty workbook, subtracted) and Gnumeric's ssconvert where
 // it is installed. Medians of the repetitions.
 //
-//   bench-calc-xlsx-open [repetitions]   (default 3)
+//   bench-calc-xlsx-open [repetitions]   (default 3; NO_PEERS=1 leaves the peers out)
 #include <unistd.h>
 #include <cstdio>
 #include <cstdlib>
@@ -73,7 +73,9 @@ int main(int argc, char** argv) {
                     recalc * 1e3, maps * 1e3);
     }
 
-    if (run("command -v soffice")) {
+    if (std::getenv("NO_PEERS")) {
+        std::printf("  peers left out (NO_PEERS)\n");
+    } else if (run("command -v soffice")) {
         const fs::path profile = dir / "profile";
         run("soffice -env:UserInstallation=file://" + profile.string() + " --headless --terminate_after_init");
         auto convert = [&](const fs::path& file) {
@@ -89,7 +91,8 @@ int main(int argc, char** argv) {
     } else {
         std::printf("  LibreOffice not installed\n");
     }
-    if (run("command -v ssconvert")) {
+    if (std::getenv("NO_PEERS")) {
+    } else if (run("command -v ssconvert")) {
         double start = bench::median_seconds(
             rounds, [&] { run("ssconvert '" + empty.string() + "' '" + (dir / "e.csv").string() + "'"); });
         double whole = bench::median_seconds(
