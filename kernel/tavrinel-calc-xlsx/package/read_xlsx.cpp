@@ -300,7 +300,7 @@ Result<void> read_sheet(Context& cx, const SheetEntry& entry) {
     layout = sheet_layout::SheetLayout::read(root.children);
     layout.hidden = entry.hidden;
     // The text's top-level elements, scanned once for its three readers.
-    const std::vector<raw::Span> kids = raw::children(text);
+    const std::vector<raw::Span> kids = raw::children_parsed(text);
     layout.raw = raw::read(text, kids);
     cond::SheetRules rules = cond::read_sheet_rules(root, text, kids, book.dxfs, book.dxf_xml, cx.theme);
     layout.cond_formats = std::move(rules.rules);

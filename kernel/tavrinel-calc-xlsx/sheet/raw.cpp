@@ -115,7 +115,32 @@ void append_utf8(std::string& out, std::uint32_t cp) {
 
 }  // namespace
 
-std::vector<Span> children(std::string_view s) {
+namespace {
+
+bool xml_space(char c) {
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r';
+}
+
+// The "<" of the end tag that closes the element named `name` whose content
+// starts at `from`, or npos when something there could hide it or nest
+// another element of the name. Only long needles and rare bytes are
+// searched for: a worksheet's content has a "<" every few bytes.
+std::size_t plain_end_tag(std::string_view s, std::string_view name, std::size_t from) {
+    const std::string open = "<" + std::string(name);
+    const std::size_t end = find_text(s, "</" + std::string(name), from);
+    if (end == npos) return npos;
+    const std::size_t after = end + 2 + name.size();
+    if (after >= s.size() || !(s[after] == '>' || xml_space(s[after]))) return npos;
+    const std::string_view content = s.substr(0, end);
+    if (find_text(content, open, from) != npos) return npos;
+    // Comments, CDATA sections, declarations and processing instructions.
+    for (char mark : {'!', '?'})
+        for (std::size_t k = content.find(mark, from); k != npos; k = content.find(mark, k + 1))
+            if (k > from && content[k - 1] == '<') return npos;
+    return end;
+}
+
+std::vector<Span> scan_children(std::string_view s, bool parsed) {
     std::vector<Span> spans;
     std::uint32_t depth = 0;
     bool pending = false;
@@ -161,6 +186,15 @@ std::vector<Span> children(std::string_view s) {
                 open = Span{name_from(s, i + 1, gt), i, 0};
                 pending = true;
                 depth = 2;
+                std::size_t end = parsed && !open.name.empty() ? plain_end_tag(s, open.name, gt + 1) : npos;
+                std::size_t end_gt = end == npos ? npos : tag_close(s, end + 1);
+                if (end_gt != npos) {
+                    open.end = end_gt + 1;
+                    spans.push_back(open);
+                    pending = false;
+                    depth = 1;
+                    gt = end_gt;
+                }
             } else {
                 ++depth;
             }
@@ -168,6 +202,17 @@ std::vector<Span> children(std::string_view s) {
         }
     }
     return spans;
+}
+
+}  // namespace
+
+std::vector<Span> children(std::string_view s) {
+    return scan_children(s, false);
+}
+
+std::vector<Span> children_parsed(std::string_view s) {
+    // UTF-16 and UTF-32 text holds NUL bytes; its markup is not ASCII.
+    return scan_children(s, s.find('\0') == npos);
 }
 
 std::optional<std::string_view> element(std::string_view s, std::string_view name) {

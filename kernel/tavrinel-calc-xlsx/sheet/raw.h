@@ -36,6 +36,11 @@ struct Span {
 // The direct children of the first element in `text`. Malformed text gives
 // the spans found before the damage.
 std::vector<Span> children(std::string_view text);
+// The same for text the XML parser has accepted, in an encoding that keeps
+// ASCII bytes: a child whose content holds no comment, CDATA section,
+// processing instruction or element of its own name ends at the first end
+// tag of its name, so its content is passed over without reading its tags.
+std::vector<Span> children_parsed(std::string_view text);
 
 // The first element named `name`, from its "<" to the end of its end tag or
 // self-closing tag. Nested elements of the same name are not counted.

@@ -56,6 +56,34 @@ TEST(Children, Table) {
     EXPECT_EQ(spans[1].name, "b");
 }
 
+TEST(ChildrenParsed, Table) {
+    // Well-formed texts: each child passed over at once where nothing can
+    // hide its end tag, read tag by tag otherwise; the spans are the same.
+    using V = std::vector<std::string>;
+    struct Case {
+        std::string text;
+        V spans;
+    } cases[] = {
+        {"<r><a>x</a><b/></r>", {"<a>x</a>", "<b/>"}},
+        {"<r><a x='/a>'>t&gt;</a ></r>", {"<a x='/a>'>t&gt;</a >"}},
+        {"<r><a><ab>1</ab><a/></a><c/></r>", {"<a><ab>1</ab><a/></a>", "<c/>"}},
+        {"<r><a><b><a>1</a></b></a><c/></r>", {"<a><b><a>1</a></b></a>", "<c/>"}},
+        {"<r><a><!-- </a> --></a><c/></r>", {"<a><!-- </a> --></a>", "<c/>"}},
+        {"<r><a><![CDATA[</a>]]></a><c/></r>", {"<a><![CDATA[</a>]]></a>", "<c/>"}},
+        {"<r><a><?p </a>?></a><c/></r>", {"<a><?p </a>?></a>", "<c/>"}},
+        {"<x:r xmlns:x='u'><x:d><x:c/></x:d>\n<x:e>\t</x:e\n></x:r>", {"<x:d><x:c/></x:d>", "<x:e>\t</x:e\n>"}},
+        {"<r><a>", {}},
+        // NUL bytes: not an ASCII encoding, read tag by tag.
+        {std::string("<r><a>\0</a></r>", 15), {std::string("<a>\0</a>", 8)}},
+    };
+    for (const auto& c : cases) {
+        V got;
+        for (const Span& s : raw::children_parsed(c.text)) got.emplace_back(c.text.substr(s.start, s.end - s.start));
+        EXPECT_EQ(got, c.spans) << c.text;
+        EXPECT_EQ(raw::children_parsed(c.text), raw::children(c.text)) << c.text;
+    }
+}
+
 TEST(Element, Table) {
     struct Case {
         const char* text;
@@ -374,6 +402,7 @@ TEST(ChildrenAgainstExpat, GeneratedCorpus) {
         std::vector<std::pair<std::size_t, std::size_t>> got;
         for (const Span& s : raw::children(text)) got.emplace_back(s.start, s.end);
         ASSERT_EQ(got, want) << text;
+        ASSERT_EQ(raw::children_parsed(text), raw::children(text)) << text;
     }
 }
 
