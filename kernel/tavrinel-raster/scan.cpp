@@ -69,7 +69,7 @@ struct Active {
 // The working arrays of one rasterisation, kept per thread: a page fills
 // thousands of small glyphs, and each would otherwise allocate them anew.
 struct Scratch {
-    std::vector<std::int32_t> acc;
+    std::vector<std::int64_t> acc;
     std::vector<std::uint8_t> bytes;
     std::vector<std::uint32_t> run_of_row;
     std::vector<Active> pending, by_row, band;
@@ -153,7 +153,7 @@ constexpr int lanes = 8;  // the crossing paths read ys[] this far past a band
 // The steps of a row's inside spans, with the columns they touch: passed by
 // value through the walk of a row's sub-scanlines, so they stay in registers.
 struct RowSteps {
-    std::int32_t* acc;
+    std::int64_t* acc;      // per column a step's share here, and (times 2^32) its share of the next
     std::uint64_t* blocks;  // a bit per block of columns, for rows too wide for `marks`
     std::int64_t x0_sub, x1_sub;
     std::int64_t lo, hi;
@@ -188,10 +188,8 @@ RowSteps row_spans(RowSteps st, Crossing* crossings, std::uint32_t begin, const 
         if (s >= e) return;
         const std::int64_t i0 = s >> 8, i1 = e >> 8;  // both are at least 0
         const auto f0 = static_cast<std::int32_t>(s & 255), f1 = static_cast<std::int32_t>(e & 255);
-        st.acc[i0] += subpixel - f0;
-        st.acc[i0 + 1] += f0;
-        st.acc[i1] -= subpixel - f1;
-        st.acc[i1 + 1] -= f1;
+        st.acc[i0] += (std::int64_t{f0} << 32) + (subpixel - f0);
+        st.acc[i1] -= (std::int64_t{f1} << 32) + (subpixel - f1);
         st.lo = std::min(st.lo, i0);
         st.hi = std::max(st.hi, i1);
         if constexpr (kind != Blocks::None) {
@@ -339,7 +337,7 @@ void Edges::rasterize(const ClipBox& clip, FillRule rule, RowSink& sink) const {
         std::sort(by_row.begin(), by_row.end(),
                   [](const Active& a, const Active& b) { return a.first_row < b.first_row; });
     }
-    std::vector<std::int32_t>& acc = scratch.acc;
+    std::vector<std::int64_t>& acc = scratch.acc;
     std::vector<std::uint8_t>& bytes = scratch.bytes;
     acc.assign(static_cast<std::size_t>(n) + 2, 0);
     bytes.resize(static_cast<std::size_t>(n));
@@ -449,11 +447,16 @@ void Edges::rasterize(const ClipBox& clip, FillRule rule, RowSink& sink) const {
             if (hi < 0) continue;
 
             const std::int64_t last_column = std::min(hi, n - 1);
-            std::int32_t sum = 0;
+            // A step's share of the next column comes in as `carry`: it is 0
+            // into an unmarked block, whose column before holds no step.
+            std::int32_t sum = 0, carry = 0;
             std::int64_t first = -1, last = -1;
             auto resolve = [&](std::int64_t from, std::int64_t to) {
                 for (std::int64_t i = from; i < to; ++i) {
-                    sum += acc[i];
+                    const std::int64_t cell = acc[i];
+                    const auto here = static_cast<std::int32_t>(static_cast<std::uint32_t>(cell));
+                    sum += here + carry;
+                    carry = static_cast<std::int32_t>((cell - here) >> 32);
                     acc[i] = 0;
                     const std::uint8_t b = to_byte(sum);
                     bytes[i] = b;
