@@ -35,9 +35,10 @@ Point unit(Point a) {
 
 double twice_area(const Polygon& p) {
     double a = 0;
-    for (std::size_t i = 0; i < p.size(); ++i) {
+    const std::size_t n = p.size();
+    for (std::size_t i = 0; i < n; ++i) {
         const Point& u = p[i];
-        const Point& v = p[(i + 1) % p.size()];
+        const Point& v = p[i + 1 < n ? i + 1 : 0];
         a += static_cast<double>(u.x) * v.y - static_cast<double>(u.y) * v.x;
     }
     return a;
