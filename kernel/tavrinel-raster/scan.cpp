@@ -27,17 +27,7 @@ std::int32_t inside_bits(FillRule rule) {
 // insertion sort is close to linear here; past a budget of moves the general sort
 // finishes, so that no input costs quadratic time. Among crossings at equal x
 // the order does not matter: the spans between them are empty.
-void sort_crossings(std::span<Crossing> c) {
-    // So few that even the worst order costs little: no budget kept.
-    if (c.size() <= insertion_sort_limit) {
-        for (std::size_t i = 1; i < c.size(); ++i) {
-            const Crossing v = c[i];
-            std::size_t j = i;
-            for (; j > 0 && c[j - 1].x > v.x; --j) c[j] = c[j - 1];
-            c[j] = v;
-        }
-        return;
-    }
+void sort_many_crossings(std::span<Crossing> c) {
     std::size_t moves = 0;
     const std::size_t budget = 4 * c.size() + insertion_sort_limit;
     for (std::size_t i = 1; i < c.size(); ++i) {
@@ -53,6 +43,21 @@ void sort_crossings(std::span<Crossing> c) {
     }
 }
 
+// Called for every sub-scanline: the common few crossings are sorted in line.
+[[gnu::always_inline]] inline void sort_crossings(std::span<Crossing> c) {
+    // So few that even the worst order costs little: no budget kept.
+    if (c.size() <= insertion_sort_limit) {
+        for (std::size_t i = 1; i < c.size(); ++i) {
+            const Crossing v = c[i];
+            std::size_t j = i;
+            for (; j > 0 && c[j - 1].x > v.x; --j) c[j] = c[j - 1];
+            c[j] = v;
+        }
+        return;
+    }
+    sort_many_crossings(c);
+}
+
 // An edge with the sub-scanlines it crosses, found before the sweep: in
 // sub-scanlines counted from the first row swept, [first, end).
 struct Active {
@@ -64,7 +69,7 @@ struct Active {
 // The working arrays of one rasterisation, kept per thread: a page fills
 // thousands of small glyphs, and each would otherwise allocate them anew.
 struct Scratch {
-    std::vector<std::int32_t> acc;
+    std::vector<std::int64_t> acc;
     std::vector<std::uint8_t> bytes;
     std::vector<std::uint32_t> run_of_row;
     std::vector<Active> pending, by_row, band;
@@ -144,6 +149,84 @@ constexpr std::int64_t max_band_rows = 64;
 constexpr std::int64_t block = 16;
 
 constexpr int lanes = 8;  // the crossing paths read ys[] this far past a band
+
+// The steps of a row's inside spans, with the columns they touch: passed by
+// value through the walk of a row's sub-scanlines, so they stay in registers.
+struct RowSteps {
+    std::int64_t* acc;      // per column a step's share here, and (times 2^32) its share of the next
+    std::uint64_t* blocks;  // a bit per block of columns, for rows too wide for `marks`
+    std::int64_t x0_sub, x1_sub;
+    std::int64_t lo, hi;
+    std::uint64_t marks;
+};
+
+// How a row tracks the columns its steps touch.
+enum class Blocks { None, Narrow, Wide };
+
+// Each inside span adds a step up at its start and one down at its end;
+// a pixel's coverage is the running sum of the steps, so consecutive
+// inside spans (the overlapping pieces of a stroke) cost one span per run.
+// A bit per block of columns marks where steps were added: between them
+// the sum is constant, so the inside of a shape and the empty middle of
+// an outline are filled whole. Up to 64 blocks the bits stay in a register.
+template <Blocks kind>
+RowSteps row_spans(RowSteps st, Crossing* crossings, std::uint32_t begin, const std::uint32_t* at,
+                   std::int32_t inside) {
+    // Marks the blocks of columns i and i + 1 (one more than needed at times).
+    auto mark = [&](std::int64_t i) {
+        const auto b = static_cast<std::int64_t>(static_cast<std::uint64_t>(i) / block);  // i is at least 0
+        if constexpr (kind == Blocks::Wide) {
+            st.blocks[static_cast<std::size_t>(b / 64)] |= std::uint64_t{1} << (b % 64);
+            st.blocks[static_cast<std::size_t>((b + 1) / 64)] |= std::uint64_t{1} << ((b + 1) % 64);
+        } else {
+            st.marks |= std::uint64_t{3} << b;  // block 64 never holds a column here
+        }
+    };
+    auto add_span = [&](std::int32_t from, std::int32_t to) {
+        const std::int64_t s = std::clamp<std::int64_t>(from, st.x0_sub, st.x1_sub) - st.x0_sub;
+        const std::int64_t e = std::clamp<std::int64_t>(to, st.x0_sub, st.x1_sub) - st.x0_sub;
+        if (s >= e) return;
+        const std::int64_t i0 = s >> 8, i1 = e >> 8;  // both are at least 0
+        const auto f0 = static_cast<std::int32_t>(s & 255), f1 = static_cast<std::int32_t>(e & 255);
+        st.acc[i0] += (std::int64_t{f0} << 32) + (subpixel - f0);
+        st.acc[i1] -= (std::int64_t{f1} << 32) + (subpixel - f1);
+        st.lo = std::min(st.lo, i0);
+        st.hi = std::max(st.hi, i1);
+        if constexpr (kind != Blocks::None) {
+            mark(i0);
+            mark(i1);
+        }
+    };
+    for (int m = 0; m < sub_scanlines; ++m) {
+        const std::uint32_t end = at[m];
+        Crossing* const c = crossings + begin;
+        const std::size_t count = end - begin;
+        begin = end;
+        if (count < 2) continue;
+        if (count == 2) {
+            // One span, inside exactly when the left crossing enters.
+            const bool swap = c[1].x < c[0].x;
+            const Crossing& left = c[swap ? 1 : 0];
+            if ((left.winding & inside) != 0) add_span(left.x, c[swap ? 0 : 1].x);
+            continue;
+        }
+        sort_crossings(std::span<Crossing>(c, count));
+        std::int32_t sum = 0, run_start = 0;
+        bool in = false;
+        for (std::size_t k = 0; k < count; ++k) {
+            sum += c[k].winding;
+            const bool now = (sum & inside) != 0;
+            if (now == in) continue;
+            if (now)
+                run_start = c[k].x;
+            else
+                add_span(run_start, c[k].x);
+            in = now;
+        }
+        if (in) add_span(run_start, c[count - 1].x);
+    }
+    return st;
+}
 
 }  // namespace
 
@@ -254,7 +337,7 @@ void Edges::rasterize(const ClipBox& clip, FillRule rule, RowSink& sink) const {
         std::sort(by_row.begin(), by_row.end(),
                   [](const Active& a, const Active& b) { return a.first_row < b.first_row; });
     }
-    std::vector<std::int32_t>& acc = scratch.acc;
+    std::vector<std::int64_t>& acc = scratch.acc;
     std::vector<std::uint8_t>& bytes = scratch.bytes;
     acc.assign(static_cast<std::size_t>(n) + 2, 0);
     bytes.resize(static_cast<std::size_t>(n));
@@ -270,48 +353,16 @@ void Edges::rasterize(const ClipBox& clip, FillRule rule, RowSink& sink) const {
     std::size_t next = 0;
     auto* const put = crossing_path();
 
-    // Each inside span adds a step up at its start and one down at its end;
-    // a pixel's coverage is the running sum of the steps, so consecutive
-    // inside spans (the overlapping pieces of a stroke) cost one span per run.
-    // A bit per block of columns marks where steps were added: between them
-    // the sum is constant, so the inside of a shape and the empty middle of
-    // an outline are filled whole. Up to 64 blocks the bits stay in a register.
+    // Rows of steps resolved block by block (see RowSteps).
     const bool tracked = n > 4 * block;  // narrower rows (glyphs) are resolved whole
     const bool wide = n + 2 > 64 * block;
     std::vector<std::uint64_t>& blocks = scratch.blocks;
     if (wide) blocks.assign(static_cast<std::size_t>(((n + 2) / block + 1) / 64 + 1), 0);
     std::uint64_t marks = 0;
-    // Marks the blocks of columns i and i + 1 (one more than needed at times).
-    auto mark = [&](std::int64_t i) {
-        const auto b = static_cast<std::int64_t>(static_cast<std::uint64_t>(i) / block);  // i is at least 0
-        if (wide) {
-            blocks[static_cast<std::size_t>(b / 64)] |= std::uint64_t{1} << (b % 64);
-            blocks[static_cast<std::size_t>((b + 1) / 64)] |= std::uint64_t{1} << ((b + 1) % 64);
-        } else {
-            marks |= std::uint64_t{3} << b;  // block 64 never holds a column here
-        }
-    };
     auto marked = [&](std::int64_t b) {
         return ((wide ? blocks[static_cast<std::size_t>(b / 64)] : marks) >> (b % 64)) & 1;
     };
     std::int64_t lo = n, hi = -1;
-    auto add_span = [&](std::int32_t from, std::int32_t to) {
-        const std::int64_t s = std::clamp<std::int64_t>(from, x0_sub, x1_sub) - x0_sub;
-        const std::int64_t e = std::clamp<std::int64_t>(to, x0_sub, x1_sub) - x0_sub;
-        if (s >= e) return;
-        const std::int64_t i0 = s >> 8, i1 = e >> 8;  // both are at least 0
-        const auto f0 = static_cast<std::int32_t>(s & 255), f1 = static_cast<std::int32_t>(e & 255);
-        acc[i0] += subpixel - f0;
-        acc[i0 + 1] += f0;
-        acc[i1] -= subpixel - f1;
-        acc[i1 + 1] -= f1;
-        lo = std::min(lo, i0);
-        hi = std::max(hi, i1);
-        if (tracked) {
-            mark(i0);
-            mark(i1);
-        }
-    };
     auto to_byte = [](std::int32_t c) {
         return static_cast<std::uint8_t>((std::clamp(c, 0, 4096) * 255 + 2048) >> 12);
     };
@@ -374,42 +425,38 @@ void Edges::rasterize(const ClipBox& clip, FillRule rule, RowSink& sink) const {
 
         std::uint32_t begin = 0;
         for (std::int64_t row = 0; row < height; ++row) {
-            for (int m = 0; m < sub_scanlines; ++m) {
-                const std::uint32_t end = at[static_cast<std::size_t>(row * sub_scanlines + m)];
-                Crossing* const c = crossings.data() + begin;
-                const std::size_t count = end - begin;
-                begin = end;
-                if (count < 2) continue;
-                if (count == 2) {
-                    // One span, inside exactly when the left crossing enters.
-                    const bool swap = c[1].x < c[0].x;
-                    const Crossing& left = c[swap ? 1 : 0];
-                    if ((left.winding & inside) != 0) add_span(left.x, c[swap ? 0 : 1].x);
-                    continue;
+            {
+                const RowSteps in{acc.data(), wide ? blocks.data() : nullptr, x0_sub, x1_sub, lo, hi, marks};
+                const std::uint32_t* const row_at = at.data() + row * sub_scanlines;
+                if (!tracked) {
+                    const RowSteps out = row_spans<Blocks::None>(in, crossings.data(), begin, row_at, inside);
+                    lo = out.lo;
+                    hi = out.hi;
+                } else if (wide) {
+                    const RowSteps out = row_spans<Blocks::Wide>(in, crossings.data(), begin, row_at, inside);
+                    lo = out.lo;
+                    hi = out.hi;
+                } else {
+                    const RowSteps out = row_spans<Blocks::Narrow>(in, crossings.data(), begin, row_at, inside);
+                    lo = out.lo;
+                    hi = out.hi;
+                    marks = out.marks;
                 }
-                sort_crossings(std::span<Crossing>(c, count));
-                std::int32_t sum = 0, run_start = 0;
-                bool in = false;
-                for (std::size_t k = 0; k < count; ++k) {
-                    sum += c[k].winding;
-                    const bool now = (sum & inside) != 0;
-                    if (now == in) continue;
-                    if (now)
-                        run_start = c[k].x;
-                    else
-                        add_span(run_start, c[k].x);
-                    in = now;
-                }
-                if (in) add_span(run_start, c[count - 1].x);
+                begin = at[static_cast<std::size_t>(row * sub_scanlines + sub_scanlines - 1)];
             }
             if (hi < 0) continue;
 
             const std::int64_t last_column = std::min(hi, n - 1);
-            std::int32_t sum = 0;
+            // A step's share of the next column comes in as `carry`: it is 0
+            // into an unmarked block, whose column before holds no step.
+            std::int32_t sum = 0, carry = 0;
             std::int64_t first = -1, last = -1;
             auto resolve = [&](std::int64_t from, std::int64_t to) {
                 for (std::int64_t i = from; i < to; ++i) {
-                    sum += acc[i];
+                    const std::int64_t cell = acc[i];
+                    const auto here = static_cast<std::int32_t>(static_cast<std::uint32_t>(cell));
+                    sum += here + carry;
+                    carry = static_cast<std::int32_t>((cell - here) >> 32);
                     acc[i] = 0;
                     const std::uint8_t b = to_byte(sum);
                     bytes[i] = b;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <initializer_list>
 
 #include "tavrinel-raster/pixmap.h"
 
@@ -34,13 +35,38 @@ Point unit(Point a) {
 
 double twice_area(const Polygon& p) {
     double a = 0;
-    for (std::size_t i = 0; i < p.size(); ++i) {
+    const std::size_t n = p.size();
+    for (std::size_t i = 0; i < n; ++i) {
         const Point& u = p[i];
-        const Point& v = p[(i + 1) % p.size()];
+        const Point& v = p[i + 1 < n ? i + 1 : 0];
         a += static_cast<double>(u.x) * v.y - static_cast<double>(u.y) * v.x;
     }
     return a;
 }
+
+// Receives each covering piece, turned to positive area; the points are the
+// generator's buffer, valid until the next piece.
+using PieceFn = void (*)(void* user, const Polygon& piece);
+
+// Pieces go to the sink one at a time through one buffer: a stroke has a
+// few pieces per vertex, and a vector each would cost an allocation each.
+struct Pieces {
+    PieceFn fn;
+    void* user;
+    Polygon buffer;
+
+    void push(std::initializer_list<Point> points) {
+        buffer.assign(points);
+        emit();
+    }
+    // Turns the buffer to positive area, or drops it when (nearly) flat.
+    void emit() {
+        const double a = twice_area(buffer);
+        if (!(std::fabs(a) >= flat_area)) return;
+        if (a < 0) std::reverse(buffer.begin(), buffer.end());
+        fn(user, buffer);
+    }
+};
 
 unsigned round_points(float device_width) {
     const float m = std::ceil(device_width);
@@ -49,19 +75,19 @@ unsigned round_points(float device_width) {
     return 2 * static_cast<unsigned>(m);
 }
 
-Polygon circle(Point c, float hw, unsigned n) {
-    Polygon p;
-    p.reserve(n);
+void circle(Pieces& out, Point c, float hw, unsigned n) {
+    Polygon& p = out.buffer;
+    p.clear();
     for (unsigned i = 0; i < n; ++i) {
         const float theta = (static_cast<float>(i) / static_cast<float>(n)) * 6.2831855f;
         p.push_back({c.x + hw * std::cos(theta), c.y + hw * std::sin(theta)});
     }
-    return p;
+    out.emit();
 }
 
-void join(std::vector<Polygon>& out, Point prev, Point u, Point next, const Stroke& s, float hw, unsigned n_round) {
+void join(Pieces& out, Point prev, Point u, Point next, const Stroke& s, float hw, unsigned n_round) {
     if (s.join == LineJoin::Round) {
-        push_oriented(out, circle(u, hw, n_round));
+        circle(out, u, hw, n_round);
         return;
     }
     const Point v = unit(sub(u, prev)), w = unit(sub(next, u));
@@ -76,18 +102,17 @@ void join(std::vector<Polygon>& out, Point prev, Point u, Point next, const Stro
             const float ml = length(m);
             if (ml > 1e-9f) {
                 const Point tip = add(u, mul(m, (1 / ml) * (hw / l)));
-                push_oriented(out, {u, a, tip, b});
+                out.push({u, a, tip, b});
                 return;
             }
         }
     }
-    push_oriented(out, {u, a, b});
+    out.push({u, a, b});
 }
 
-void stroke_line(std::vector<Polygon>& out, std::vector<Point> pts, bool closed, const Stroke& s, float hw,
-                 unsigned n_round) {
-    std::vector<Point> kept;
-    kept.reserve(pts.size());
+void stroke_line(Pieces& out, std::vector<Point>& kept, const std::vector<Point>& pts, bool closed, const Stroke& s,
+                 float hw, unsigned n_round) {
+    kept.clear();
     for (const Point& p : pts) {
         if (!kept.empty() && std::fabs(p.x - kept.back().x) < same_point && std::fabs(p.y - kept.back().y) < same_point)
             continue;
@@ -99,10 +124,9 @@ void stroke_line(std::vector<Polygon>& out, std::vector<Point> pts, bool closed,
 
     if (kept.size() == 1) {
         const Point c = kept[0];
-        if (s.cap == LineCap::Round) push_oriented(out, circle(c, hw, n_round));
+        if (s.cap == LineCap::Round) circle(out, c, hw, n_round);
         if (s.cap == LineCap::Square)
-            push_oriented(out,
-                          {{c.x - hw, c.y - hw}, {c.x + hw, c.y - hw}, {c.x + hw, c.y + hw}, {c.x - hw, c.y + hw}});
+            out.push({{c.x - hw, c.y - hw}, {c.x + hw, c.y - hw}, {c.x + hw, c.y + hw}, {c.x - hw, c.y + hw}});
         return;
     }
 
@@ -118,14 +142,40 @@ void stroke_line(std::vector<Polygon>& out, std::vector<Point> pts, bool closed,
             if (i + 1 == segments) q = add(q, along);
         }
         const Point n = mul({-d.y, d.x}, hw / len);
-        push_oriented(out, {add(p, n), add(q, n), sub(q, n), sub(p, n)});
+        out.push({add(p, n), add(q, n), sub(q, n), sub(p, n)});
     }
     for (std::size_t i = closed ? 0 : 1; i < (closed ? count : count - 1); ++i)
         join(out, kept[(i + count - 1) % count], kept[i], kept[(i + 1) % count], s, hw, n_round);
     if (!closed && s.cap == LineCap::Round) {
-        push_oriented(out, circle(kept.front(), hw, n_round));
-        push_oriented(out, circle(kept.back(), hw, n_round));
+        circle(out, kept.front(), hw, n_round);
+        circle(out, kept.back(), hw, n_round);
     }
+}
+
+void each_piece(const path::Path& path, const Stroke& stroke, float scale, PieceFn fn, void* user) {
+    const float hw = stroke.width * 0.5f;
+    if (!(hw > 0) || !std::isfinite(hw)) return;
+    const unsigned n_round = round_points(scale * stroke.width);
+    // Kept per thread: a scene strokes thousands of small shapes.
+    thread_local Pieces shared{nullptr, nullptr, {}};
+    thread_local std::vector<Point> shared_kept;
+    thread_local bool busy = false;
+    Pieces own{nullptr, nullptr, {}};
+    std::vector<Point> own_kept;
+    const bool reuse = !busy;
+    Pieces& out = reuse ? shared : own;
+    std::vector<Point>& kept = reuse ? shared_kept : own_kept;
+    busy = true;
+    struct Release {
+        bool reuse;
+        ~Release() {
+            if (reuse) busy = false;
+        }
+    } release{reuse};
+    out.fn = fn;
+    out.user = user;
+    for (const path::Polyline& line : path.flatten(0.1f / std::max(scale, 0.001f)))
+        stroke_line(out, kept, line.points, line.closed, stroke, hw, n_round);
 }
 
 }  // namespace
@@ -139,21 +189,29 @@ void push_oriented(std::vector<Polygon>& out, Polygon polygon) {
 
 std::vector<Polygon> stroke_polygons(const path::Path& path, const Stroke& stroke, float scale) {
     std::vector<Polygon> out;
-    const float hw = stroke.width * 0.5f;
-    if (!(hw > 0) || !std::isfinite(hw)) return out;
-    const unsigned n_round = round_points(scale * stroke.width);
-    for (path::Polyline& line : path.flatten(0.1f / std::max(scale, 0.001f)))
-        stroke_line(out, std::move(line.points), line.closed, stroke, hw, n_round);
+    each_piece(
+        path, stroke, scale,
+        [](void* user, const Polygon& piece) { static_cast<std::vector<Polygon>*>(user)->push_back(piece); }, &out);
     return out;
 }
 
 scan::Edges stroke_edges(const path::Path& path, const Stroke& stroke, const geom::Transform& t) {
-    scan::Edges edges;
-    for (Polygon& p : stroke_polygons(path, stroke, t.scale())) {
-        for (Point& q : p) q = {t.map_x(q.x, q.y), t.map_y(q.x, q.y)};
-        edges.polygon(p);
-    }
-    return edges;
+    struct State {
+        scan::Edges edges;
+        const geom::Transform& t;
+        Polygon mapped;
+    } state{{}, t, {}};
+    each_piece(
+        path, stroke, t.scale(),
+        [](void* user, const Polygon& piece) {
+            auto& st = *static_cast<State*>(user);
+            st.mapped.resize(piece.size());
+            for (std::size_t i = 0; i < piece.size(); ++i)
+                st.mapped[i] = {st.t.map_x(piece[i].x, piece[i].y), st.t.map_y(piece[i].x, piece[i].y)};
+            st.edges.polygon(st.mapped);
+        },
+        &state);
+    return std::move(state.edges);
 }
 
 }  // namespace tavrinel_raster::stroke

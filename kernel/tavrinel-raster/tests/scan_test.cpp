@@ -134,6 +134,52 @@ TEST(Fill, HugeCoordinateStillDrawsTheVisiblePart) {
     EXPECT_EQ(row(q, 3), repeat({{255, 3}, {0, 17}}));
 }
 
+// Rows wider than a few blocks of 16 columns resolve only the blocks where
+// coverage changes; a span's fractional end carries into the next column,
+// which may open the next block, and a span may run to the row's last column.
+TEST(Fill, SpanEndsAtBlockEdgesOfWideRows) {
+    struct Span {
+        float left, right;
+    };
+    struct Case {
+        const char* name;
+        std::uint32_t width;
+        std::vector<Span> spans;  // rectangles over the first row
+        std::vector<int> row;
+    };
+    const Case cases[] = {
+        {"half pixel ends at a block's last column",
+         100,
+         {{0.5f, 15.5f}, {40.25f, 90.75f}},
+         repeat({{128, 1}, {255, 14}, {128, 1}, {0, 24}, {191, 1}, {255, 49}, {191, 1}, {0, 9}})},
+        {"whole pixel end at a block's first column",
+         100,
+         {{20, 32}, {70.5f, 80}},
+         repeat({{0, 20}, {255, 12}, {0, 38}, {128, 1}, {255, 9}, {0, 20}})},
+        {"quarter pixels either side of a block edge",
+         100,
+         {{15.75f, 16.25f}, {79.75f, 95}},
+         repeat({{0, 15}, {64, 1}, {64, 1}, {0, 62}, {64, 1}, {255, 15}, {0, 5}})},
+        {"beyond the right edge", 100, {{60.5f, 105}}, repeat({{0, 60}, {128, 1}, {255, 39}})},
+        {"wider than one word of blocks",
+         1200,
+         {{3.5f, 1100.5f}},
+         repeat({{0, 3}, {128, 1}, {255, 1096}, {128, 1}, {0, 99}})},
+        {"wide with a gap",
+         1200,
+         {{0, 8.5f}, {1180.5f, 1200}},
+         repeat({{255, 8}, {128, 1}, {0, 1171}, {128, 1}, {255, 19}})},
+    };
+    for (const Case& c : cases) {
+        PathBuilder b;
+        for (const Span& s : c.spans) b.push_rect(*Rect::from_ltrb(s.left, 0, s.right, 1));
+        Pixmap p = blank(c.width, 2);
+        p.fill_path(*std::move(b).finish(), black, FillRule::NonZero, {});
+        EXPECT_EQ(row(p, 0), c.row) << c.name;
+        EXPECT_EQ(row(p, 1), repeat({{0, static_cast<int>(c.width)}})) << c.name;
+    }
+}
+
 TEST(Fill, MasksScaleAndLimitDrawing) {
     Pixmap zero = blank(10, 10);
     const Mask zeros = *Mask::create(10, 10);
