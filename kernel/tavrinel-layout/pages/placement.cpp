@@ -1,6 +1,7 @@
 #include "tavrinel-layout/pages/placement.h"
 
 #include <algorithm>
+#include <functional>
 #include <map>
 #include <span>
 
@@ -509,24 +510,48 @@ void place_table(const Ctx& ctx, Flow& flow, const tavrinel_text_model::Table& t
     if (!kept)
         for (std::size_t r = 0; r < table.rows.size(); ++r) paged |= paged_rows[r] = shows_page(table.rows[r], 0);
     const std::size_t first_page = page_here(flow);
-    std::optional<PassState> before, after;
+    std::vector<PassState> row_states;  // before each row showing the page
+    std::optional<PassState> after;
+    std::function<void(std::size_t)> note_state;
     if (paged) {
         show_page(ctx, flow);
-        before = PassState::of(ctx);
+        note_state = [&](std::size_t r) {
+            if (paged_rows[r]) row_states.push_back(PassState::of(ctx));
+        };
     }
-    const std::vector<RowBox> own = kept ? std::vector<RowBox>{} : table_rows(ctx, table, width, 0);
+    const std::vector<RowBox> own = kept ? std::vector<RowBox>{} : table_rows(ctx, table, width, 0, {}, note_state);
     const std::vector<RowBox>& rows = kept ? *kept : own;
     if (paged) after = PassState::of(ctx);
+
+    std::size_t header_count = 0;
+    while (header_count < table.rows.size() && header_count < rows.size() &&
+           table.rows[header_count].header.value_or(false))
+        ++header_count;
+
     std::map<std::size_t, std::vector<RowBox>> other_pages;
     auto laid_for = [&](std::size_t page) -> const std::vector<RowBox>& {
         if (!paged || page == first_page) return rows;
         auto it = other_pages.find(page);
         if (it == other_pages.end()) {
-            // From the counters the table began with, so list numbers and note marks come out the same.
-            before->restore(ctx);
-            show_page(ctx, flow);
-            it = other_pages.emplace(page, table_rows(ctx, table, width, 0)).first;
+            // Only the rows showing the page, each from the counters it began
+            // with, so list numbers and note marks come out the same; header
+            // rows besides them, which repeat as a group.
+            std::vector<RowBox> laid(rows.size());
+            std::vector<bool> one(rows.size());
+            for (std::size_t r = 0, k = 0; r < rows.size(); ++r) {
+                if (!paged_rows[r]) {
+                    if (r < header_count) laid[r] = rows[r];
+                    continue;
+                }
+                row_states[k++].restore(ctx);
+                show_page(ctx, flow);
+                one[r] = true;
+                std::vector<RowBox> alone = table_rows(ctx, table, width, 0, one, {});
+                one[r] = false;
+                laid[r] = std::move(alone[r]);
+            }
             after->restore(ctx);
+            it = other_pages.emplace(page, std::move(laid)).first;
         }
         return it->second;
     };
@@ -549,10 +574,6 @@ void place_table(const Ctx& ctx, Flow& flow, const tavrinel_text_model::Table& t
         }
     }
 
-    std::size_t header_count = 0;
-    while (header_count < table.rows.size() && header_count < rows.size() &&
-           table.rows[header_count].header.value_or(false))
-        ++header_count;
     const bool headers_paged =
         std::find(paged_rows.begin(), paged_rows.begin() + header_count, true) != paged_rows.begin() + header_count;
     auto next_column = [&](bool is_header, Length next_height) {

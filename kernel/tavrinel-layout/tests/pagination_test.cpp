@@ -323,6 +323,32 @@ std::size_t lines_per_page() {
     return tavrinel_layout::text_lines::page_lines(lay({section(blocks)}).pages[0]).size();
 }
 
+// A row showing its page, laid out again on a later page, keeps the note
+// number it had: the rows before it moved the count on.
+TEST(Pagination, PagedRowKeepsItsNoteNumber) {
+    std::vector<tm::TableRow> rows;
+    tm::Document d = layout_test::doc_with();
+    for (int i = 0; i < 40; ++i) {
+        const std::string id = std::to_string(i);
+        rows.push_back(one_cell_row({with_note(id.c_str(), false)}));
+        d.footnotes[id] = {words("note")};
+    }
+    rows.push_back(
+        one_cell_row({layout_test::para({tm::Inline::NoteRef{"last", layout_test::font_props(), false, false},
+                                         layout_test::text(" at "), field(tm::FieldKind::Page)})}));
+    d.footnotes["last"] = {words("note")};
+    d.sections = {section({table_of(std::move(rows))})};
+    const Laidout out = layout_document_with_outline(layout_test::store(), d);
+    std::vector<std::string> seen;
+    for (std::size_t p = 0; p < out.pages.size(); ++p)
+        for (const auto& line : tavrinel_layout::text_lines::page_lines(out.pages[p]))
+            if (line.text.find(" at ") != std::string::npos && line.region == BODY_REGION)
+                seen.push_back(line.text + " of " + std::to_string(p + 1));
+    ASSERT_EQ(seen.size(), 1u);
+    EXPECT_EQ(seen[0], "41 at " + std::to_string(out.pages.size()) + " of " + std::to_string(out.pages.size()));
+    EXPECT_GE(out.pages.size(), 2u);
+}
+
 // A PAGE field in the body shows the number of the page its line lands on,
 // the one that page's footer shows: after a break inside its paragraph, in a
 // paragraph moved or split onto the next page, and under a section counting anew.
