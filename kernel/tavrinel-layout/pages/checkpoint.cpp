@@ -116,7 +116,7 @@ bool same_list(const std::vector<T>& a, const std::vector<T>& b) {
 
 PassState PassState::of(const Ctx& ctx) {
     return {ctx.numberer.get(), ctx.footnote_numbers.get(), ctx.endnote_order.get(), ctx.footnote_counter,
-            ctx.page_number};
+            ctx.page_number,    ctx.page_number_format};
 }
 
 void PassState::restore(const Ctx& ctx) const {
@@ -125,6 +125,7 @@ void PassState::restore(const Ctx& ctx) const {
     ctx.endnote_order.set(endnote_order);
     ctx.footnote_counter = footnote_counter;
     ctx.page_number = page_number;
+    ctx.page_number_format = page_number_format;
 }
 
 Flow flow_state(Flow& flow) {
@@ -152,7 +153,8 @@ bool same_flow(const Flow& a, const Flow& b, std::ptrdiff_t section_shift) {
             return false;
     return a.props == b.props && a.y == b.y && a.pending_space == b.pending_space && a.column_top == b.column_top &&
            a.max_bottom == b.max_bottom && a.body_top == b.body_top && a.body_bottom == b.body_bottom &&
-           a.column == b.column && a.section_started == b.section_started && a.at_column_top == b.at_column_top &&
+           a.column == b.column && a.number == b.number && a.number_format == b.number_format &&
+           a.section_started == b.section_started && a.at_column_top == b.at_column_top &&
            a.region_closed == b.region_closed && a.moved == b.moved && a.column_break == b.column_break &&
            a.region == b.region && a.prev_style == b.prev_style && a.prev_contextual == b.prev_contextual &&
            a.notes_height == b.notes_height && a.note_separator == b.note_separator &&

@@ -21,6 +21,7 @@ struct PassState {
     std::vector<std::string> endnote_order;
     std::uint32_t footnote_counter = 0;
     std::uint32_t page_number = 1;
+    NumFormat page_number_format = NumFormat::Decimal;
     bool operator==(const PassState&) const = default;
 
     static PassState of(const Ctx& ctx);

@@ -69,6 +69,8 @@ void Flow::new_page() {
     const bool first = !section_started;
     page_starts.push_back({section, first});
     section_started = true;
+    number = props.page_number_start && first ? *props.page_number_start : number + 1;
+    number_format = props.page_number_format.value_or(tavrinel_text_model::numbering::NumFormat::Decimal);
 
     const Band& b = bands[first ? 0 : 1];
     body_top = std::max(b.header_bottom, props.margin_top);

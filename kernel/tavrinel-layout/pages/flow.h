@@ -69,6 +69,9 @@ struct Flow {
     Band bands[2]{};               // the section's first page, its other pages
     Length body_top, body_bottom;  // a bottom of 0 or less: page height less the bottom margin
     std::uint16_t column = 0;
+    // The number the page being filled shows, as its header and footer will.
+    std::uint32_t number = 0;
+    tavrinel_text_model::numbering::NumFormat number_format = tavrinel_text_model::numbering::NumFormat::Decimal;
     bool section_started = false;
     bool at_column_top = false;
     bool region_closed = false;

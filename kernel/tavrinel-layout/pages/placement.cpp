@@ -1,6 +1,7 @@
 #include "tavrinel-layout/pages/placement.h"
 
 #include <algorithm>
+#include <functional>
 #include <map>
 #include <span>
 
@@ -207,8 +208,107 @@ void start_box(Flow& flow, const ParaBox& box) {
     flow.outline.push_back({*box.outline_text, static_cast<std::uint32_t>(flow.pages.size()), box.outline_level});
 }
 
-// Takes the lines' items as it places them.
-void place_box(Flow& flow, ParaBox& box) {
+// Deeper than any reader builds; past it a story counts as showing the page.
+constexpr std::size_t MAX_PAGE_SCAN_DEPTH = 64;
+
+bool shows_page(const std::vector<tavrinel_text_model::Block>& blocks, std::size_t depth);
+
+bool shows_page(const Paragraph& p, std::size_t depth) {
+    using tavrinel_text_model::Inline;
+    for (const Inline& item : p.inlines) {
+        if (const auto* f = item.as<Inline::Field>(); f && f->kind == tavrinel_text_model::FieldKind::Page) return true;
+        if (const auto* s = item.as<Inline::Shape>(); s && shows_page(s->shape->blocks, depth + 1)) return true;
+    }
+    return false;
+}
+
+bool shows_page(const tavrinel_text_model::TableRow& row, std::size_t depth) {
+    for (const auto& cell : row.cells)
+        if (shows_page(cell.blocks, depth)) return true;
+    return false;
+}
+
+// Whether laying the blocks out reads the page number, in nested tables and text boxes too.
+bool shows_page(const std::vector<tavrinel_text_model::Block>& blocks, std::size_t depth) {
+    if (depth > MAX_PAGE_SCAN_DEPTH) return true;
+    for (const auto& b : blocks) {
+        if (const auto* t = b.table()) {
+            for (const auto& row : t->rows)
+                if (shows_page(row, depth + 1)) return true;
+            continue;
+        }
+        if (shows_page(*b.paragraph(), depth)) return true;
+    }
+    return false;
+}
+
+// PAGE fields show the number of the page being filled, as its footer does.
+void show_page(const Ctx& ctx, const Flow& flow) {
+    ctx.page_number = flow.page ? flow.number : flow.number + 1;
+    ctx.page_number_format = flow.number_format;
+}
+
+bool same_lines(const ParaBox& a, const ParaBox& b) {
+    if (a.lines.size() != b.lines.size()) return false;
+    for (std::size_t i = 0; i < a.lines.size(); ++i) {
+        const LineBox &x = a.lines[i], &y = b.lines[i];
+        if (x.height != y.height || x.notes.size() != y.notes.size()) return false;
+        for (std::size_t n = 0; n < x.notes.size(); ++n)
+            if (x.notes[n].height != y.notes[n].height) return false;
+    }
+    return true;
+}
+
+// A paragraph showing its page, laid out again for each further page its
+// lines reach, from the counters it began with so list numbers and note marks
+// come out the same.
+struct PagedPara {
+    const Ctx& ctx;
+    const Paragraph& p;
+    Length width;
+    bool border_top, border_bottom;
+    const Paragraph *previous, *next;
+    std::optional<WrapState> wrap;
+    PassState before, after;
+    std::vector<ParaBox>& boxes;
+    std::size_t first_page;
+    std::map<std::size_t, std::vector<ParaBox>> other_pages;
+
+    std::vector<ParaBox>* laid_for(const Flow& flow) {
+        const std::size_t page = flow.pages.size();
+        if (page == first_page) return &boxes;
+        auto it = other_pages.find(page);
+        if (it == other_pages.end()) {
+            before.restore(ctx);
+            show_page(ctx, flow);
+            if (wrap) ctx.wrap.set(*wrap);
+            std::vector<ParaBox> laid;
+            para_boxes(laid, ctx, p, width, border_top, border_bottom, previous, next);
+            if (wrap) ctx.wrap.set(WrapState{});
+            after.restore(ctx);
+            if (laid.size() == boxes.size()) {
+                for (std::size_t b = 0; b < laid.size(); ++b) laid[b].space_before = boxes[b].space_before;
+            } else {
+                laid.clear();
+            }
+            it = other_pages.emplace(page, std::move(laid)).first;
+        }
+        return it->second.empty() ? nullptr : &it->second;
+    }
+
+    // Box b as laid out for the page being filled. Before its first line is
+    // placed any layout will do; after, only one breaking into the same lines.
+    ParaBox& box_here(const Flow& flow, std::size_t b, ParaBox& current, bool free) {
+        std::vector<ParaBox>* laid = laid_for(flow);
+        if (!laid) return current;
+        ParaBox& here = (*laid)[b];
+        return free || same_lines(here, current) ? here : current;
+    }
+};
+
+// Takes the lines' items as it places them; with `paged`, from the layout for
+// each page its lines land on.
+void place_box(Flow& flow, ParaBox& box, PagedPara* paged = nullptr, std::size_t index = 0) {
     if (box.break_before && (!flow.at_column_top || box.break_at_top)) {
         flow.new_page();
     } else if (box.column_break_before) {
@@ -238,14 +338,16 @@ void place_box(Flow& flow, ParaBox& box) {
         place_box_floats(flow, box);
     }
     std::size_t next = 0;
-    while (next < box.lines.size()) {
-        Count c = count_lines(flow, box, next);
+    ParaBox* current = &box;
+    while (next < current->lines.size()) {
+        if (paged) current = &paged->box_here(flow, index, *current, next == 0);
+        Count c = count_lines(flow, *current, next);
         if (!started && !c.move) {
             started = true;
-            start_box(flow, box);
+            start_box(flow, *current);
             const std::size_t bands = flow.band_exclusions.size();
-            place_box_floats(flow, box);
-            if (flow.band_exclusions.size() != bands) c = count_lines(flow, box, next);
+            place_box_floats(flow, *current);
+            if (flow.band_exclusions.size() != bands) c = count_lines(flow, *current, next);
         }
         if (c.move) {
             flow.advance_column();
@@ -253,22 +355,22 @@ void place_box(Flow& flow, ParaBox& box) {
             continue;
         }
         const Length x = flow.column_x(flow.column);
-        for (std::size_t i = 0; i < c.lines && next < box.lines.size(); ++i)
-            emit_line(flow, box.lines[next++], x, clip_origin);
-        if (next < box.lines.size() && c.page_limited) {
+        for (std::size_t i = 0; i < c.lines && next < current->lines.size(); ++i)
+            emit_line(flow, current->lines[next++], x, clip_origin);
+        if (next < current->lines.size() && c.page_limited) {
             flow.advance_column();
             clip_origin = flow.y.emu;
         }
     }
-    flow.pending_space = box.space_after;
-    flow.prev_style = style_of(box);
-    flow.prev_contextual = box.contextual_spacing;
+    flow.pending_space = current->space_after;
+    flow.prev_style = style_of(*current);
+    flow.prev_contextual = current->contextual_spacing;
 }
 
 void place_paragraph(const Ctx& ctx, Flow& flow, const std::vector<tavrinel_text_model::Block>& blocks, std::size_t i,
                      const Paragraph& p, const ResolvedPara& rp) {
     const Length width = flow.column_width();
-    ctx.page_number = static_cast<std::uint32_t>(flow.pages.size() + 1);
+    show_page(ctx, flow);
     const Paragraph* previous = i > 0 ? paragraph_at(blocks, i - 1) : nullptr;
     const Paragraph* next = paragraph_at(blocks, i + 1);
     auto borders_of = [&](const Paragraph* other) {
@@ -286,6 +388,10 @@ void place_paragraph(const Ctx& ctx, Flow& flow, const std::vector<tavrinel_text
             flow.advance_column();
     }
 
+    show_page(ctx, flow);
+    const bool paged = shows_page(p, 0);
+    std::optional<PassState> before;
+    if (paged) before = PassState::of(ctx);
     const auto saved = ctx.numberer.get();
     const Length y0 = L(flow.y.emu + (flow.at_column_top ? 0 : flow.pending_space.emu));
     std::vector<ParaBox> boxes;
@@ -301,9 +407,12 @@ void place_paragraph(const Ctx& ctx, Flow& flow, const std::vector<tavrinel_text
                 zones.push_back({e.rect.left, e.rect.right, e.rect.top, e.rect.bottom});
         }
     }
+    std::optional<WrapState> wrap;
     if (!zones.empty()) {
         ctx.numberer.set(saved);
-        ctx.wrap.set(WrapState{y0, cx, std::move(zones)});
+        if (paged) before = PassState::of(ctx);
+        wrap = WrapState{y0, cx, std::move(zones)};
+        ctx.wrap.set(*wrap);
         boxes.clear();
         para_boxes(boxes, ctx, p, width, border_top, border_bottom, previous, next);
         ctx.wrap.set(WrapState{});
@@ -317,7 +426,24 @@ void place_paragraph(const Ctx& ctx, Flow& flow, const std::vector<tavrinel_text
         box.space_before = L(std::max<std::int64_t>(0, std::max(s, pend) - std::max<std::int64_t>(pend, 0)));
         break;
     }
-    for (ParaBox& box : boxes) place_box(flow, box);
+    if (!paged) {
+        for (ParaBox& box : boxes) place_box(flow, box);
+        return;
+    }
+    PagedPara pages{ctx,
+                    p,
+                    width,
+                    border_top,
+                    border_bottom,
+                    previous,
+                    next,
+                    std::move(wrap),
+                    std::move(*before),
+                    PassState::of(ctx),
+                    boxes,
+                    flow.pages.size(),
+                    {}};
+    for (std::size_t b = 0; b < boxes.size(); ++b) place_box(flow, boxes[b], &pages, b);
 }
 
 std::int64_t table_width(const tavrinel_text_model::Table& table, const std::vector<RowBox>& rows) {
@@ -343,36 +469,6 @@ void emit_row_part(Flow& flow, std::vector<PageItem> items, Length height, std::
     flow.at_column_top = false;
 }
 
-// Deeper than any reader builds; past it a story counts as showing the page.
-constexpr std::size_t MAX_PAGE_SCAN_DEPTH = 64;
-
-bool shows_page(const std::vector<tavrinel_text_model::Block>& blocks, std::size_t depth);
-
-bool shows_page(const tavrinel_text_model::TableRow& row, std::size_t depth) {
-    for (const auto& cell : row.cells)
-        if (shows_page(cell.blocks, depth)) return true;
-    return false;
-}
-
-// Whether laying the blocks out reads the page number, in nested tables and text boxes too.
-bool shows_page(const std::vector<tavrinel_text_model::Block>& blocks, std::size_t depth) {
-    if (depth > MAX_PAGE_SCAN_DEPTH) return true;
-    using tavrinel_text_model::Inline;
-    for (const auto& b : blocks) {
-        if (const auto* t = b.table()) {
-            for (const auto& row : t->rows)
-                if (shows_page(row, depth + 1)) return true;
-            continue;
-        }
-        for (const Inline& item : b.paragraph()->inlines) {
-            if (const auto* f = item.as<Inline::Field>(); f && f->kind == tavrinel_text_model::FieldKind::Page)
-                return true;
-            if (const auto* s = item.as<Inline::Shape>(); s && shows_page(s->shape->blocks, depth + 1)) return true;
-        }
-    }
-    return false;
-}
-
 bool same_shape(const RowBox& a, const RowBox& b);
 
 bool same_shape(const CellBox& a, const CellBox& b) {
@@ -394,8 +490,8 @@ bool same_shape(const RowBox& a, const RowBox& b) {
     return true;
 }
 
-std::uint32_t page_here(const Flow& flow) {
-    return static_cast<std::uint32_t>(flow.pages.size() + 1);
+std::size_t page_here(const Flow& flow) {
+    return flow.pages.size();
 }
 
 void place_table(const Ctx& ctx, Flow& flow, const tavrinel_text_model::Table& table) {
@@ -413,25 +509,49 @@ void place_table(const Ctx& ctx, Flow& flow, const tavrinel_text_model::Table& t
     bool paged = false;
     if (!kept)
         for (std::size_t r = 0; r < table.rows.size(); ++r) paged |= paged_rows[r] = shows_page(table.rows[r], 0);
-    const std::uint32_t first_page = page_here(flow);
-    std::optional<PassState> before, after;
+    const std::size_t first_page = page_here(flow);
+    std::vector<PassState> row_states;  // before each row showing the page
+    std::optional<PassState> after;
+    std::function<void(std::size_t)> note_state;
     if (paged) {
-        ctx.page_number = first_page;
-        before = PassState::of(ctx);
+        show_page(ctx, flow);
+        note_state = [&](std::size_t r) {
+            if (paged_rows[r]) row_states.push_back(PassState::of(ctx));
+        };
     }
-    const std::vector<RowBox> own = kept ? std::vector<RowBox>{} : table_rows(ctx, table, width, 0);
+    const std::vector<RowBox> own = kept ? std::vector<RowBox>{} : table_rows(ctx, table, width, 0, {}, note_state);
     const std::vector<RowBox>& rows = kept ? *kept : own;
     if (paged) after = PassState::of(ctx);
-    std::map<std::uint32_t, std::vector<RowBox>> other_pages;
-    auto laid_for = [&](std::uint32_t page) -> const std::vector<RowBox>& {
+
+    std::size_t header_count = 0;
+    while (header_count < table.rows.size() && header_count < rows.size() &&
+           table.rows[header_count].header.value_or(false))
+        ++header_count;
+
+    std::map<std::size_t, std::vector<RowBox>> other_pages;
+    auto laid_for = [&](std::size_t page) -> const std::vector<RowBox>& {
         if (!paged || page == first_page) return rows;
         auto it = other_pages.find(page);
         if (it == other_pages.end()) {
-            // From the counters the table began with, so list numbers and note marks come out the same.
-            before->restore(ctx);
-            ctx.page_number = page;
-            it = other_pages.emplace(page, table_rows(ctx, table, width, 0)).first;
+            // Only the rows showing the page, each from the counters it began
+            // with, so list numbers and note marks come out the same; header
+            // rows besides them, which repeat as a group.
+            std::vector<RowBox> laid(rows.size());
+            std::vector<bool> one(rows.size());
+            for (std::size_t r = 0, k = 0; r < rows.size(); ++r) {
+                if (!paged_rows[r]) {
+                    if (r < header_count) laid[r] = rows[r];
+                    continue;
+                }
+                row_states[k++].restore(ctx);
+                show_page(ctx, flow);
+                one[r] = true;
+                std::vector<RowBox> alone = table_rows(ctx, table, width, 0, one, {});
+                one[r] = false;
+                laid[r] = std::move(alone[r]);
+            }
             after->restore(ctx);
+            it = other_pages.emplace(page, std::move(laid)).first;
         }
         return it->second;
     };
@@ -454,10 +574,6 @@ void place_table(const Ctx& ctx, Flow& flow, const tavrinel_text_model::Table& t
         }
     }
 
-    std::size_t header_count = 0;
-    while (header_count < table.rows.size() && header_count < rows.size() &&
-           table.rows[header_count].header.value_or(false))
-        ++header_count;
     const bool headers_paged =
         std::find(paged_rows.begin(), paged_rows.begin() + header_count, true) != paged_rows.begin() + header_count;
     auto next_column = [&](bool is_header, Length next_height) {

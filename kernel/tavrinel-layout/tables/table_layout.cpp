@@ -130,6 +130,11 @@ void clip_above(std::vector<PageItem>& items, std::int64_t top) {
 }  // namespace
 
 std::vector<RowBox> table_rows(const Ctx& ctx, const Table& table, Length width, std::size_t depth) {
+    return table_rows(ctx, table, width, depth, {}, {});
+}
+
+std::vector<RowBox> table_rows(const Ctx& ctx, const Table& table, Length width, std::size_t depth,
+                               const std::vector<bool>& only, const std::function<void(std::size_t row)>& before_row) {
     const std::optional<std::string> style = ctx.table_style_id(table);
     TableScope scope(ctx, style);
     const TableLook look = table_look(ctx, table, style);
@@ -141,6 +146,11 @@ std::vector<RowBox> table_rows(const Ctx& ctx, const Table& table, Length width,
     std::vector<RowBox> rows;
     rows.reserve(table.rows.size());
     for (std::size_t r = 0; r < table.rows.size(); ++r) {
+        if (!only.empty() && (r >= only.size() || !only[r])) {
+            rows.emplace_back();
+            continue;
+        }
+        if (before_row) before_row(r);
         const TableRow& row = table.rows[r];
         const TableRow* next = r + 1 < table.rows.size() ? &table.rows[r + 1] : nullptr;
         RowBox box;

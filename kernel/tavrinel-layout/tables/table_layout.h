@@ -4,6 +4,7 @@
 // its top-left corner. Cell contents are unsplittable slices: one text line,
 // or one row of a nested table.
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <span>
@@ -69,6 +70,9 @@ struct CellBlocks {
 };
 
 std::vector<RowBox> table_rows(const Ctx& ctx, const Table& table, Length width, std::size_t depth);
+// Only the rows `only` marks, the others left empty; `before_row` is told each row laid out before it starts.
+std::vector<RowBox> table_rows(const Ctx& ctx, const Table& table, Length width, std::size_t depth,
+                               const std::vector<bool>& only, const std::function<void(std::size_t row)>& before_row);
 // A slice of a story is laid out in place: its paragraphs keep their identity on the page.
 CellBlocks layout_cell_blocks(const Ctx& ctx, std::span<const Block> blocks, Length width, std::size_t depth);
 std::vector<PageItem> row_items(const RowBox& row);

@@ -293,6 +293,157 @@ TEST(Pagination, PageFieldsInTableCells) {
     }
 }
 
+tm::Inline field(tm::FieldKind kind) {
+    return tm::Inline::Field{kind, layout_test::font_props()};
+}
+
+tm::Inline line_break() {
+    return layout_test::page_break(tm::BreakType::Line);
+}
+
+// The body lines holding "pg " from there on, with their page, and each page's footer.
+struct Shown {
+    std::vector<std::pair<std::size_t, std::string>> body;
+    std::vector<std::string> footers;
+};
+
+Shown shown(const Laidout& out) {
+    Shown s{{}, footer_texts(out)};
+    for (std::size_t p = 0; p < out.pages.size(); ++p)
+        for (const auto& line : tavrinel_layout::text_lines::page_lines(out.pages[p]))
+            if (const std::size_t at = line.text.find("pg "); at != std::string::npos && line.region == BODY_REGION)
+                s.body.emplace_back(p + 1, line.text.substr(at));
+    return s;
+}
+
+// Body lines on page 1 of a long run of one-line paragraphs.
+std::size_t lines_per_page() {
+    std::vector<tm::Block> blocks;
+    for (int i = 0; i < 200; ++i) blocks.push_back(words("row"));
+    return tavrinel_layout::text_lines::page_lines(lay({section(blocks)}).pages[0]).size();
+}
+
+// A row showing its page, laid out again on a later page, keeps the note
+// number it had: the rows before it moved the count on.
+TEST(Pagination, PagedRowKeepsItsNoteNumber) {
+    std::vector<tm::TableRow> rows;
+    tm::Document d = layout_test::doc_with();
+    for (int i = 0; i < 40; ++i) {
+        const std::string id = std::to_string(i);
+        rows.push_back(one_cell_row({with_note(id.c_str(), false)}));
+        d.footnotes[id] = {words("note")};
+    }
+    rows.push_back(
+        one_cell_row({layout_test::para({tm::Inline::NoteRef{"last", layout_test::font_props(), false, false},
+                                         layout_test::text(" at "), field(tm::FieldKind::Page)})}));
+    d.footnotes["last"] = {words("note")};
+    d.sections = {section({table_of(std::move(rows))})};
+    const Laidout out = layout_document_with_outline(layout_test::store(), d);
+    std::vector<std::string> seen;
+    for (std::size_t p = 0; p < out.pages.size(); ++p)
+        for (const auto& line : tavrinel_layout::text_lines::page_lines(out.pages[p]))
+            if (line.text.find(" at ") != std::string::npos && line.region == BODY_REGION)
+                seen.push_back(line.text + " of " + std::to_string(p + 1));
+    ASSERT_EQ(seen.size(), 1u);
+    EXPECT_EQ(seen[0], "41 at " + std::to_string(out.pages.size()) + " of " + std::to_string(out.pages.size()));
+    EXPECT_GE(out.pages.size(), 2u);
+}
+
+// A PAGE field in the body shows the number of the page its line lands on,
+// the one that page's footer shows: after a break inside its paragraph, in a
+// paragraph moved or split onto the next page, and under a section counting anew.
+TEST(Pagination, PageFieldsInTheBody) {
+    using Seen = std::vector<std::pair<std::size_t, std::string>>;
+    using layout_test::text;
+    const std::size_t per_page = lines_per_page();
+    ASSERT_GT(per_page, 3u);
+    auto filled = [&](std::size_t n, tm::Block last) {
+        std::vector<tm::Block> blocks;
+        for (std::size_t i = 0; i < n; ++i) blocks.push_back(words("row"));
+        blocks.push_back(std::move(last));
+        return blocks;
+    };
+    tm::ParaProps no_widows;
+    no_widows.widow_control = false;
+    auto numbered = [](tm::Section s, std::optional<std::uint32_t> start = {},
+                       std::optional<tm::numbering::NumFormat> format = {}) {
+        s.props.page_number_start = start;
+        s.props.page_number_format = format;
+        s.footers.default_page = std::vector<tm::Block>{page_field(tm::FieldKind::Page)};
+        return s;
+    };
+    const tm::Block after_break =
+        layout_test::para({text("x"), layout_test::page_break(), text("pg "), field(tm::FieldKind::Page)});
+    const tm::Block pg_line = layout_test::para({text("pg "), field(tm::FieldKind::Page)});
+    const tm::Block both_sides = layout_test::para(
+        {text("pg "), field(tm::FieldKind::Page), layout_test::page_break(), text("pg "), field(tm::FieldKind::Page)});
+
+    struct Case {
+        const char* what;
+        std::vector<tm::Section> sections;
+        Seen expected;
+    };
+    std::vector<Case> cases;
+    cases.push_back({"after a page break inside the paragraph", {numbered(section({after_break}))}, {{2, "pg 2"}}});
+    cases.push_back({"before and after the break", {numbered(section({both_sides}))}, {{1, "pg 1"}, {2, "pg 2"}}});
+    cases.push_back(
+        {"after two breaks",
+         {numbered(section({layout_test::para({text("x"), layout_test::page_break(), text("y"),
+                                               layout_test::page_break(), text("pg "), field(tm::FieldKind::Page)})}))},
+         {{3, "pg 3"}}});
+    cases.push_back({"two lines with room for one move whole",
+                     {numbered(section(filled(per_page - 1, layout_test::para({text("x"), line_break(), text("pg "),
+                                                                               field(tm::FieldKind::Page)}))))},
+                     {{2, "pg 2"}}});
+    cases.push_back(
+        {"the part of a split paragraph on the next page",
+         {numbered(section(filled(per_page - 1, layout_test::para({text("x"), line_break(), text("y"), line_break(),
+                                                                   text("pg "), field(tm::FieldKind::Page)},
+                                                                  no_widows))))},
+         {{2, "pg 2"}}});
+    cases.push_back({"the part of a split paragraph left behind",
+                     {numbered(section(filled(per_page - 1, layout_test::para({text("pg "), field(tm::FieldKind::Page),
+                                                                               line_break(), text("y")},
+                                                                              no_widows))))},
+                     {{1, "pg 1"}}});
+    cases.push_back({"a section counting from 5",
+                     {numbered(section({words("first")})), numbered(section({pg_line, after_break}), 5)},
+                     {{2, "pg 5"}, {3, "pg 6"}}});
+    cases.push_back({"a section counting from 5 in lower roman",
+                     {numbered(section({words("first")})),
+                      numbered(section({both_sides}), 5, tm::numbering::NumFormat::LowerRoman)},
+                     {{2, "pg v"}, {3, "pg vi"}}});
+    cases.push_back(
+        {"a table cell under a restart",
+         {numbered(section({words("first")})),
+          numbered(section({broken(tm::BreakType::Page),
+                            table_of({one_cell_row({layout_test::para({text("pg "), field(tm::FieldKind::Page)})})})}),
+                   3)},
+         {{3, "pg 4"}}});
+    cases.push_back(
+        {"a continuous section keeps the page's count",
+         {numbered(section({words("first")}), 7), numbered(section({both_sides}, tm::SectionStart::Continuous), 2)},
+         {{1, "pg 7"}, {2, "pg 8"}}});
+    for (Case& c : cases) {
+        const Shown got = shown(lay(std::move(c.sections)));
+        EXPECT_EQ(got.body, c.expected) << c.what;
+        for (const auto& [page, line] : got.body) {
+            ASSERT_LE(page, got.footers.size()) << c.what;
+            EXPECT_EQ(line, "pg " + got.footers[page - 1]) << c.what << ", page " << page;
+        }
+    }
+}
+
+// The body is laid out before the page count is known, so NUMPAGES there
+// keeps the count a pass starts with, on every page and beside a PAGE field.
+TEST(Pagination, PageCountFieldsInTheBody) {
+    using layout_test::text;
+    const Shown got = shown(lay({section(
+        {layout_test::para({text("pg "), field(tm::FieldKind::NumPages), layout_test::page_break(), text("pg "),
+                            field(tm::FieldKind::NumPages), text(" at "), field(tm::FieldKind::Page)})})}));
+    EXPECT_EQ(got.body, (std::vector<std::pair<std::size_t, std::string>>{{1, "pg 1"}, {2, "pg 1 at 2"}}));
+}
+
 // Endnotes too long for the rest of the first column go on in the next one,
 // still in the endnote region, before any new page.
 TEST(Pagination, EndnotesSpillIntoTheNextColumn) {

@@ -278,13 +278,31 @@ void number_pages(tm::Document& doc) {
     }
 }
 
+// Page fields in the body: every fifth paragraph goes on past a page break of
+// its own to a PAGE field; the second section counts from 3 in lower roman.
+void page_fields_in_body(tm::Document& doc) {
+    std::size_t n = 0;
+    for (tm::Section& s : doc.sections)
+        for (tm::Block& b : s.blocks)
+            if (tm::Paragraph* p = b.paragraph(); p && n++ % 5 == 0) {
+                p->inlines.push_back(tm::Inline::Break{tm::BreakType::Page, face()});
+                p->inlines.push_back(tm::Inline::Text{"pg ", face()});
+                p->inlines.push_back(tm::Inline::Field{tm::FieldKind::Page, face()});
+            }
+    if (doc.sections.size() > 1) {
+        doc.sections[1].props.page_number_start = 3;
+        doc.sections[1].props.page_number_format = tm::numbering::NumFormat::LowerRoman;
+    }
+}
+
 TEST(Relayout, SeededEditsEqualAFullPass) {
     REQUIRE_BUNDLE();
     const auto& fonts = layout_test::store();
-    for (unsigned seed : {31u, 32u, 33u, 34u}) {
+    for (unsigned seed : {31u, 32u, 33u, 34u, 35u, 36u}) {
         Corpus corpus(seed);
         tm::Document doc = corpus.document(3, 4, 6);
         if (seed % 2) number_pages(doc);
+        if (seed >= 35) page_fields_in_body(doc);
         Editor editor(seed * 7, corpus);
         KeptLayout kept = layout_document_kept(fonts, doc);
         ASSERT_EQ(difference(kept.laid, layout_document_with_outline(fonts, doc)), "");
@@ -454,6 +472,32 @@ TEST(Relayout, PageFieldInACellRightAfterATypedPageBreak) {
         for (const auto& line : tavrinel_layout::text_lines::page_lines(kept.laid.pages[p]))
             if (line.text.starts_with("cell on ")) seen.emplace_back(p + 1, line.text);
     EXPECT_EQ(seen, (std::vector<std::pair<std::size_t, std::string>>{{2, "cell on 2"}}));
+}
+
+// A page break typed into a paragraph ahead of its PAGE field: the field then
+// shows the next page, in a section counting from 5.
+TEST(Relayout, PageFieldAfterABreakTypedIntoItsParagraph) {
+    REQUIRE_BUNDLE();
+    const auto& fonts = layout_test::store();
+    Corpus corpus(15);
+    tm::Document doc = corpus.document(1, 3, 1);
+    doc.sections[0].props.page_number_start = 5;
+    auto& blocks = doc.sections[0].blocks;
+    tm::Paragraph field;
+    field.inlines.push_back(tm::Inline::Text{"before", face()});
+    field.inlines.push_back(tm::Inline::Text{"pg ", face()});
+    field.inlines.push_back(tm::Inline::Field{tm::FieldKind::Page, face()});
+    blocks.insert(blocks.begin() + 1, tm::Block(std::move(field)));
+    KeptLayout kept = layout_document_kept(fonts, doc);
+    auto& inlines = blocks[1].paragraph()->inlines;
+    inlines.insert(inlines.begin() + 1, tm::Inline::Break{tm::BreakType::Page, face()});
+    kept = relayout_document(fonts, doc, std::move(kept), {1, 2, 2});
+    EXPECT_EQ(difference(kept.laid, layout_document_with_outline(fonts, doc)), "");
+    std::vector<std::pair<std::size_t, std::string>> seen;
+    for (std::size_t p = 0; p < kept.laid.pages.size(); ++p)
+        for (const auto& line : tavrinel_layout::text_lines::page_lines(kept.laid.pages[p]))
+            if (line.text.starts_with("pg ")) seen.emplace_back(p + 1, line.text);
+    EXPECT_EQ(seen, (std::vector<std::pair<std::size_t, std::string>>{{2, "pg 6"}}));
 }
 
 // A section counting its pages anew changes the numbers the later pages show
