@@ -25,11 +25,19 @@ struct Setting {
 };
 
 const Setting settings[] = {
-    {"plain", "Latn", false, ""},    {"gsub", "Latn", false, "liga,dlig"},
-    {"gpos", "Latn", false, "kern"}, {"legacy-kern", "Latn", false, ""},
-    {"no-space", "Latn", false, ""}, {"plain", "Latn", true, ""},
-    {"plain", "Hebr", true, ""},     {"gsub", "Latn", false, "liga=0"},
-    {"flags", "Latn", false, ""},    {"Carlito-Regular", "Latn", false, "kern,liga"},
+    {"plain", "Latn", false, ""},
+    {"gsub", "Latn", false, "liga,dlig"},
+    {"gpos", "Latn", false, "kern"},
+    {"legacy-kern", "Latn", false, ""},
+    {"no-space", "Latn", false, ""},
+    {"plain", "Latn", true, ""},
+    {"plain", "Hebr", true, ""},
+    {"gsub", "Latn", false, "liga=0"},
+    {"flags", "Latn", false, ""},
+    {"Carlito-Regular", "Latn", false, "kern,liga"},
+    // Shapers that decompose what the font has.
+    {"Carlito-Regular", "Deva", false, ""},
+    {"plain", "Mymr", false, ""},
 };
 
 const ShapeFace* setting_face(const Setting& s) {
