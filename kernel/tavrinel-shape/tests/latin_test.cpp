@@ -126,6 +126,32 @@ TEST(LatinText, RandomRunsSameAsTheGeneralPhases) {
     }
 }
 
+TEST(LatinText, ClustersAreByteOffsetsOfTheCharacters) {
+    struct Row {
+        const char* shows;
+        std::string text;
+        std::vector<std::uint32_t> clusters;
+    } rows[] = {
+        {"one byte each", "abc", {0, 1, 2}},
+        {"two-byte signs", "\u00D7\u00F7b", {0, 2, 4}},
+        {"four bytes, then one", "\U0001F600a", {0, 4}},
+        {"a lead byte cut short by a letter",
+         "a\xC3"
+         "b",
+         {0, 1, 2}},
+        {"a cut three-byte form is one replacement", "x\xE2\x80y", {0, 1, 3}},
+        {"a stray continuation byte", "\x80z", {0, 1}},
+    };
+    const ShapeFace* f = face(fs::path(TAVRINEL_TEST_DATA) / "gpos.ttf");
+    ASSERT_NE(f, nullptr);
+    auto p = plan::Plan::build(*f, tag("Latn"), false, "en", {});
+    for (const Row& r : rows) {
+        std::vector<std::uint32_t> clusters;
+        for (const auto& g : tavrinel_shape::shape(*f, p, r.text)) clusters.push_back(g.cluster);
+        EXPECT_EQ(clusters, r.clusters) << r.shows;
+    }
+}
+
 TEST(LatinText, GlyphTableAgreesWithTheCmap) {
     for (const Setting& s : settings) {
         const ShapeFace* f = setting_face(s);
