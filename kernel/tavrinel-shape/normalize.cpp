@@ -169,15 +169,17 @@ void compose_phase(const Context& c, Buffer& b) {
     b.sync();
 }
 
-// Characters below U+0100 include no marks, so text of them alone, when the
-// font has each, comes out of the phases unchanged with its nominal glyphs.
-// False when the run needs the phases (what it wrote is then rewritten).
-bool latin_glyphs(const ShapeFace& face, Buffer& b) {
+// A run without marks whose characters the font all has comes out of the
+// phases unchanged, each character with its nominal glyph: that is most
+// text. False when the run needs the phases (what it wrote is then
+// rewritten).
+bool nominal_glyphs(const ShapeFace& face, Buffer& b) {
     if (b.scratch_flags & buffer::HAS_CGJ) return false;
     for (std::size_t i = 0; i < b.len; ++i) {
         Info& info = b.info[i];
-        if (info.codepoint >= 0x100 || info.is_unicode_mark()) return false;
-        std::uint16_t g = face.latin_glyph(info.codepoint);
+        if (info.is_unicode_mark()) return false;
+        std::uint32_t u = info.codepoint;
+        std::uint16_t g = u < 0x100 ? face.latin_glyph(u) : face.nominal_glyph(u).value_or(0);
         if (g == 0) return false;
         info.glyph = g;
     }
@@ -274,7 +276,7 @@ void normalize(const plan::Plan& plan, const ShapeFace& face, Buffer& b) {
     // Modes that decompose characters the font has take the phases.
     bool might = mode == NormalizationMode::None || mode == NormalizationMode::ComposedDiacritics ||
                  mode == NormalizationMode::Auto;
-    if (might && latin_glyphs(face, b)) return;
+    if (might && nominal_glyphs(face, b)) return;
     normalize_general(plan, face, b);
 }
 

@@ -1,6 +1,7 @@
-// Text below U+0100 skips the normalisation phases when the font has every
-// character; the phases stay the reference it must agree with, field for
-// field, on the fixture fonts and a bundle face.
+// A run without marks skips the normalisation phases when the font has
+// every character (characters below U+0100 read from a table of the face);
+// the phases stay the reference it must agree with, field for field, on the
+// fixture fonts and a bundle face.
 #include <gtest/gtest.h>
 
 #include <random>
@@ -93,17 +94,20 @@ void expect_same(std::string_view text) {
     }
 }
 
-TEST(LatinText, SameAsTheGeneralPhases) {
+TEST(RunsWithoutMarks, SameAsTheGeneralPhases) {
     const char* texts[] = {
         "The quick brown fox, 1999 & 42%.",
         "caf\u00E9 na\u00EFve \u00C6r\u00F8 \u00FF \u00DF",  // precomposed; "plain" lacks some
         "co\u00ADop",                                        // soft hyphen, default ignorable
         "a\u00A0b c",                                        // no-break space
         "\t\r\n\x01\x7F\u0080\u009F",                        // controls
-        "e\u0301 and a\u0323\u0301",                         // marks take the phases
-        "a\u034Fb",                                          // a grapheme joiner
-        "a\u00E9\u4E2Db",                                    // past U+00FF
+        "e\u0301 and a\u0323\u0301",
+        "a\u0301\u0323",   // marks out of canonical order                         // marks take the phases
+        "a\u034Fb",        // a grapheme joiner
+        "a\u00E9\u4E2Db",  // past U+00FF
         "\u03A9mega \u0436",
+        "\u0441\u0442\u0440\u043E\u043A\u0430 \u0419\u0451",  // Cyrillic, two that decompose
+        "\u201Cquoted\u201D \u2013 \u2026",
         "1\u20442 (x) [y]",
         "fi ffl AVAT",
         "",
@@ -111,22 +115,25 @@ TEST(LatinText, SameAsTheGeneralPhases) {
     for (const char* t : texts) expect_same(t);
 }
 
-TEST(LatinText, RandomRunsSameAsTheGeneralPhases) {
+TEST(RunsWithoutMarks, RandomRunsSameAsTheGeneralPhases) {
     std::mt19937 random(20261220);
-    // Mostly ASCII and Latin-1, now and then a mark or a character past them.
-    const char32_t rare[] = {0x0301, 0x0323, 0x034F, 0x0100, 0x2011, 0x200D, 0xFE01};
+    // Mostly ASCII and Latin-1, some Cyrillic, now and then a mark or another character.
+    const char32_t rare[] = {0x0301, 0x0323, 0x034F, 0x0100, 0x2011, 0x200D, 0xFE01, 0x0419, 0x0436, 0x2019};
     for (int run = 0; run < 300; ++run) {
         std::string text;
         for (int n = random() % 40; n > 0; --n) {
             unsigned pick = random() % 100;
-            char32_t c = pick < 60 ? 0x20 + random() % 0x5F : pick < 97 ? 0x80 + random() % 0x80 : rare[random() % 7];
+            char32_t c = pick < 55   ? 0x20 + random() % 0x5F
+                         : pick < 85 ? 0x80 + random() % 0x80
+                         : pick < 95 ? 0x400 + random() % 0x60
+                                     : rare[random() % std::size(rare)];
             tavrinel_unicode::utf::append_utf8(text, c);
         }
         expect_same(text);
     }
 }
 
-TEST(LatinText, ClustersAreByteOffsetsOfTheCharacters) {
+TEST(RunsWithoutMarks, ClustersAreByteOffsetsOfTheCharacters) {
     struct Row {
         const char* shows;
         std::string text;
@@ -152,7 +159,7 @@ TEST(LatinText, ClustersAreByteOffsetsOfTheCharacters) {
     }
 }
 
-TEST(LatinText, GlyphTableAgreesWithTheCmap) {
+TEST(RunsWithoutMarks, GlyphTableAgreesWithTheCmap) {
     for (const Setting& s : settings) {
         const ShapeFace* f = setting_face(s);
         if (!f) continue;
