@@ -169,6 +169,26 @@ void compose_phase(const Context& c, Buffer& b) {
     b.sync();
 }
 
+// A run without marks whose characters the font all has comes out of the
+// phases unchanged, each character with its nominal glyph: that is most
+// text. False when the run needs the phases (what it wrote is then
+// rewritten).
+bool nominal_glyphs(const ShapeFace& face, Buffer& b) {
+    if (b.scratch_flags & buffer::HAS_CGJ) return false;
+    for (std::size_t i = 0; i < b.len; ++i) {
+        Info& info = b.info[i];
+        if (info.is_unicode_mark()) return false;
+        std::uint32_t u = info.codepoint;
+        std::uint16_t g = u < 0x100 ? face.latin_glyph(u) : face.nominal_glyph(u).value_or(0);
+        if (g == 0) return false;
+        info.glyph = g;
+    }
+    b.pos.resize(b.len);
+    b.have_output = false;
+    b.idx = b.out_len = 0;
+    return true;
+}
+
 }  // namespace
 
 std::uint8_t space_kind(std::uint32_t u) {
@@ -251,6 +271,16 @@ void decompose_current(const Context& c, Buffer& b, bool shortest) {
 }
 
 void normalize(const plan::Plan& plan, const ShapeFace& face, Buffer& b) {
+    if (b.len == 0) return;
+    NormalizationMode mode = plan.shaper->normalization;
+    // Modes that decompose characters the font has take the phases.
+    bool might = mode == NormalizationMode::None || mode == NormalizationMode::ComposedDiacritics ||
+                 mode == NormalizationMode::Auto;
+    if (might && nominal_glyphs(face, b)) return;
+    normalize_general(plan, face, b);
+}
+
+void normalize_general(const plan::Plan& plan, const ShapeFace& face, Buffer& b) {
     if (b.len == 0) return;
     NormalizationMode mode = plan.shaper->normalization;
     bool always = mode == NormalizationMode::None;

@@ -31,5 +31,8 @@ unsigned decompose(const Context& c, buffer::Buffer& b, bool shortest, std::uint
 
 // The three phases, by the shaper's normalisation mode.
 void normalize(const plan::Plan& plan, const ShapeFace& face, buffer::Buffer& b);
+// The phases alone, without the shortcut normalize() takes for runs
+// without marks, which must agree with them.
+void normalize_general(const plan::Plan& plan, const ShapeFace& face, buffer::Buffer& b);
 
 }  // namespace tavrinel_shape::normalize

@@ -26,13 +26,18 @@ constexpr std::size_t KEPT_CAPACITY = 1 << 16;
 
 void set_up(Buffer& b, const plan::Plan& plan, std::string_view text, std::string_view before, std::string_view after) {
     using tavrinel_unicode::utf::next_utf8;
-    b.info.reserve(text.size());
-    b.pos.reserve(text.size());
-    for (std::size_t at = 0; at < text.size();) {
-        std::size_t start = at;
-        char32_t c = next_utf8(text, at);
-        b.add(c, static_cast<std::uint32_t>(start), plan.map.global_mask);
+    // As add() per character: room for one per byte, cut to the count.
+    b.info.resize(text.size());
+    std::size_t n = 0;
+    for (std::size_t at = 0; at < text.size(); ++n) {
+        Info& info = b.info[n];
+        info.cluster = static_cast<std::uint32_t>(at);
+        info.mask = plan.map.global_mask;
+        info.codepoint = next_utf8(text, at);
     }
+    b.info.resize(n);
+    b.pos.resize(n);
+    b.len = n;
     // Characters before the run, nearest first: decode a tail long enough for five.
     std::size_t from = before.size() > 4 * CONTEXT_LENGTH ? before.size() - 4 * CONTEXT_LENGTH : 0;
     while (from > 0 && (static_cast<unsigned char>(before[from]) & 0xC0) == 0x80) --from;

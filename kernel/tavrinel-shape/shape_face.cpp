@@ -176,6 +176,8 @@ ShapeFace::ShapeFace(tavrinel_font::Face f) : face(std::move(f)) {
     symbol_ = face.cmap && face.cmap->symbol;
     nominal_cache_ = std::make_unique<LazyTable<std::uint16_t>>(CACHED_CHARACTERS);
     props_cache_ = std::make_unique<LazyTable<std::uint16_t>>(face.num_glyphs);
+    if (cmap_)
+        for (std::uint32_t u = 0; u < latin_glyphs_.size(); ++u) latin_glyphs_[u] = uncached_nominal_glyph(u);
 }
 
 read::Data ShapeFace::table(int t) const {

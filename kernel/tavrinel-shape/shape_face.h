@@ -62,6 +62,8 @@ class ShapeFace {
     bool has_cmap() const { return face.cmap.has_value(); }
     // The plain cmap glyph, without the symbol retry; 0 when none.
     std::uint16_t cmap_glyph(std::uint32_t u) const;
+    // nominal_glyph below U+0100 as a plain read, 0 for none.
+    std::uint16_t latin_glyph(std::uint32_t u) const { return latin_glyphs_[u]; }
     std::uint16_t advance(std::uint32_t glyph) const;
     bool has_hmtx() const { return hmtx_.size() > 0; }
 
@@ -74,6 +76,9 @@ class ShapeFace {
     // ideographic plane's end.
     static constexpr std::size_t CACHED_CHARACTERS = 0x30000;
     std::unique_ptr<LazyTable<std::uint16_t>> nominal_cache_, props_cache_;
+    // Most runs are Latin text; their characters are read without the lazy
+    // table's indirection.
+    std::array<std::uint16_t, 256> latin_glyphs_{};
     std::optional<tavrinel_font::cmap::Cmap> cmap_;
     bool symbol_ = false;
 };

@@ -159,13 +159,45 @@ Direction script_rtl(Tag s) {
     return Direction::LeftToRight;
 }
 
+namespace {
+
+// init_props of the characters below U+0100, which need nothing more.
+struct LatinProps {
+    std::array<std::uint16_t, 256> props;
+    std::array<std::uint32_t, 256> scratch;
+};
+
+const LatinProps& latin_props() {
+    static const LatinProps table = [] {
+        LatinProps t{};
+        for (std::uint32_t u = 0; u < 256; ++u) {
+            buffer::Info info;
+            info.codepoint = u;
+            std::uint32_t scratch = 0;
+            init_props(info, scratch);
+            t.props[u] = info.props;
+            t.scratch[u] = scratch;
+        }
+        return t;
+    }();
+    return table;
+}
+
+}  // namespace
+
 void set_properties(buffer::Buffer& b) {
     using buffer::CONTINUATION;
     std::uint32_t& scratch = b.scratch_flags;
+    const LatinProps& latin = latin_props();
     for (std::size_t i = 0; i < b.len; ++i) {
         buffer::Info& info = b.info[i];
-        init_props(info, scratch);
         std::uint32_t u = info.codepoint;
+        if (u < 0x100) {
+            info.props = latin.props[u];
+            scratch |= latin.scratch[u];
+            continue;
+        }
+        init_props(info, scratch);
         std::uint8_t gc = info.category();
         if (u < 0x80 || gc == Ll || gc == Lo || gc == Lt || gc == Lu || gc == Zs) continue;
         if (gc == Sk && u >= 0x1F3FB && u <= 0x1F3FF) {
