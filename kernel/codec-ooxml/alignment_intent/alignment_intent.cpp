@@ -7,6 +7,7 @@
 #include "tavrinel-xml/scan.h"
 
 #include <algorithm>
+#include <array>
 
 namespace codec_ooxml::alignment_intent {
 
@@ -59,8 +60,15 @@ std::optional<std::pair<char, char>> carrier(std::string_view name) {
     const bool side = code == 'E' || code == 'S';
     const bool inherited_only = code == 'B' || code == 'C' || code == 'D';
     if (!side && !(kind == 'I' && inherited_only)) return std::nullopt;
-    for (char c : name.substr(13))
-        if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'))) return std::nullopt;
+    // Every token is checked on reading, twice: one table look-up a digit.
+    static constexpr auto HEX = [] {
+        std::array<bool, 256> t{};
+        for (const char c : std::string_view("0123456789abcdefABCDEF")) t[static_cast<unsigned char>(c)] = true;
+        return t;
+    }();
+    bool digits = true;
+    for (const char c : name.substr(13)) digits &= HEX[static_cast<unsigned char>(c)];
+    if (!digits) return std::nullopt;
     return std::pair{kind, code};
 }
 
@@ -226,6 +234,8 @@ std::optional<Import> Import::read(const opc::Package& package, std::optional<Kn
         auto catalogue = tavrinel_xml::parse_complete(*text, xml::canonical_mapper());
         if (catalogue && catalogue->name == "zq:alignmentCatalog") {
             import.catalogue = std::make_shared<const Element>(std::move(*catalogue));
+            for (const Element& e : import.catalogue->elements())
+                if (e.name != "zq:bookmark") import.rows.push_back(&e);
             if (auto catalog = inheritance::Catalog::read(*import.catalogue)) {
                 import.catalog_reads = true;
                 import.catalog = std::make_shared<const inheritance::Catalog>(std::move(*catalog));
@@ -239,10 +249,11 @@ void Import::restore(const std::optional<Import>& import, std::string_view kind,
                      std::string_view level, const Element* ppr, std::optional<Alignment>& alignment) {
     if (!import || !import->catalogue) return;
     const Element* row = nullptr;
-    for (const auto& e : import->catalogue->children_named(kind)) {
-        if (e.attr("id").value_or("") != id || e.attr("level").value_or("") != level) continue;
+    for (const Element* e : import->rows) {
+        if (e->name != kind) continue;
+        if (e->attr("id").value_or("") != id || e->attr("level").value_or("") != level) continue;
         if (row) return;  // a key given twice is never trusted
-        row = &e;
+        row = e;
     }
     if (!row || !ppr) return;
     const Element* jc = ppr->child("w:jc");
@@ -297,39 +308,40 @@ void Import::strip_parts(const std::optional<Import>& import, Document& document
 Observations Observations::make(const std::optional<Import>& import) {
     Observations o;
     if (!import || !import->catalogue) return o;
-    std::vector<std::string_view> names;
+    // A token listed twice is never trusted: its record is dropped again.
+    std::vector<std::string_view> twice;
     for (const auto& row : import->catalogue->children_named("zq:bookmark")) {
         const auto name = row.attr("name");
-        if (name && carrier(*name)) names.push_back(*name);
+        if (name && carrier(*name) && !o.tokens_.try_emplace(std::string(*name)).second) twice.push_back(*name);
     }
-    // A token listed twice is never trusted. Sorted, the rest go in at the
-    // end of the set without a search each.
-    std::ranges::sort(names);
-    for (std::size_t i = 0; i < names.size();) {
-        std::size_t j = i + 1;
-        while (j < names.size() && names[j] == names[i]) ++j;
-        if (j - i == 1) o.expected_.emplace_hint(o.expected_.end(), names[i]);
-        i = j;
-    }
+    for (const std::string_view name : twice)
+        if (const auto found = o.tokens_.find(name); found != o.tokens_.end()) o.tokens_.erase(found);
     return o;
+}
+
+Observations::Seen* Observations::find(std::string_view name) {
+    // Every expected name is a token, so no other length needs hashing.
+    if (name.size() != 37 || tokens_.empty()) return nullptr;
+    const auto found = tokens_.find(name);
+    return found == tokens_.end() ? nullptr : &found->second;
+}
+
+const Observations::Seen* Observations::seen(std::string_view token) const {
+    return const_cast<Observations*>(this)->find(token);
 }
 
 void Observations::start(const Element& marker) {
     if (marker.name != "w:bookmarkStart") return;
     const auto name = marker.attr("w:name");
-    if (!name || !expected_.contains(*name)) return;
-    // Found by view first: the key is copied only the first time.
-    if (const auto seen = starts_.find(*name); seen != starts_.end())
-        ++seen->second;
-    else
-        starts_.emplace(*name, 1);
+    if (!name) return;
+    if (Seen* token = find(*name)) ++token->starts;
 }
 
 void Observations::record_paragraph(const Element& paragraph) {
-    if (expected_.empty()) return;
+    if (tokens_.empty()) return;
     // Most paragraphs carry no token: their alignment is not worked out. One
     // pass over the children finds the tokens and the paragraph properties.
-    std::vector<std::string_view> tokens;
+    std::vector<Seen*> tokens;
     const Element* ppr = nullptr;
     int pprs = 0;
     for (const auto& node : paragraph.children) {
@@ -337,7 +349,7 @@ void Observations::record_paragraph(const Element& paragraph) {
         if (!child) continue;
         if (child->name == "w:bookmarkStart") {
             const auto name = child->attr("w:name");
-            if (name && expected_.contains(*name)) tokens.push_back(*name);
+            if (Seen* token = name ? find(*name) : nullptr) tokens.push_back(token);
         } else if (child->name == "w:pPr") {
             if (!ppr) ppr = child;
             ++pprs;
@@ -362,24 +374,17 @@ void Observations::record_paragraph(const Element& paragraph) {
             code = letter ? *letter : AMBIGUOUS;
         }
     }
-    for (const std::string_view name : tokens) {
-        if (const auto seen = observed_.find(name); seen != observed_.end())
-            seen->second.push_back(code);
-        else
-            observed_.emplace(name, std::vector<int32_t>{code});
-    }
+    for (Seen* token : tokens) token->codes.push_back(code);
 }
 
 std::optional<int32_t> Observations::single_code(std::string_view token) const {
-    const auto starts = starts_.find(token);
-    if (starts == starts_.end() || starts->second != 1) return std::nullopt;
-    const auto codes = observed_.find(token);
-    if (codes == observed_.end() || codes->second.size() != 1) return std::nullopt;
-    return codes->second.front();
+    const Seen* found = seen(token);
+    if (!found || found->starts != 1 || found->codes.size() != 1) return std::nullopt;
+    return found->codes.front();
 }
 
 void Observations::restore(Observations& observations, const std::optional<Import>& import, Document& document) {
-    if (observations.expected_.empty()) return;
+    if (observations.empty()) return;
     RestoreContext context{import && import->graph(), &observations, nullptr};
     // Found before anything changes: removing tokens moves a paragraph's
     // inlines, but shape text stays where its box keeps it.

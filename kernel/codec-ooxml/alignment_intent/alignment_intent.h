@@ -21,6 +21,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -101,6 +102,10 @@ struct Import {
     // steps of a read gate on it.
     bool catalog_reads = false;
     std::shared_ptr<const inheritance::Catalog> catalog;  // their index when they read
+    // The catalogue's element children but its bookmark rows, in order, set
+    // by `read`: the physical rows are looked for once per style and level,
+    // and the bookmark rows, one per token, would be passed over each time.
+    std::vector<const tavrinel_xml::Element*> rows = {};
 
     // The catalogue says "graph" "2": the inheritance rows and the token
     // codes B, C and D are honoured.
@@ -137,17 +142,27 @@ class Observations {
     static void restore(Observations& observations, const std::optional<Import>& import,
                         tavrinel_text_model::Document& document);
 
-    const std::set<std::string, std::less<>>& expected() const { return expected_; }
-    const std::map<std::string, std::vector<int32_t>, std::less<>>& observed() const { return observed_; }
-    const std::map<std::string, uint32_t, std::less<>>& starts() const { return starts_; }
+    // What the stories showed of one expected token.
+    struct Seen {
+        uint32_t starts = 0;         // bookmark starts met
+        std::vector<int32_t> codes;  // one per paragraph it starts directly in
+    };
+    // An expected token's record; none for any other name.
+    const Seen* seen(std::string_view token) const;
+    bool empty() const { return tokens_.empty(); }
 
     // The single observed code of a token seen once, with one start.
     std::optional<int32_t> single_code(std::string_view token) const;
 
   private:
-    std::set<std::string, std::less<>> expected_;
-    std::map<std::string, std::vector<int32_t>, std::less<>> observed_;
-    std::map<std::string, uint32_t, std::less<>> starts_;
+    // Tokens are 37 characters that differ only at the end: hashed, a look-up
+    // compares one name instead of a dozen long equal prefixes.
+    struct Hash {
+        using is_transparent = void;
+        std::size_t operator()(std::string_view name) const { return std::hash<std::string_view>{}(name); }
+    };
+    Seen* find(std::string_view name);
+    std::unordered_map<std::string, Seen, Hash, std::equal_to<>> tokens_;
 };
 
 // What the token restore of each paragraph works from.

@@ -196,7 +196,7 @@ std::optional<Catalog> Catalog::read(const Element& catalogue) {
         const std::string_view name = e.name;
         if (name == "zq:bookmark") {
             const auto token = e.attr("name");
-            if (!token || !c.bookmarks.emplace(std::string(*token), &e).second) return std::nullopt;
+            if (!token || !c.bookmarks.emplace(*token, &e).second) return std::nullopt;
         } else if (name == "zq:inheritDefaults" || name == "zq:inheritStyle" || name == "zq:inheritAbstract" ||
                    name == "zq:inheritNum") {
             if (!has_state_and_wire(e)) return std::nullopt;

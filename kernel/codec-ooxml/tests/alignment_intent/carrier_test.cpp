@@ -2,6 +2,8 @@
 
 #include "alignment_intent/carrier_package.h"
 #include "codec-ooxml/alignment_intent/inheritance.h"
+#include "codec-ooxml/xml/xml.h"
+#include "tavrinel-xml/parser.h"
 
 #include <gtest/gtest.h>
 
@@ -41,8 +43,109 @@ TEST(AlignmentCarrier, TokensByKindCodeLengthAndDigits) {
         {"_zqalign1_IS_00000000000000000000000G", std::nullopt},
         {"_zqalign1_IS-000000000000000000000001", std::nullopt},
         {"_zqalign2_IS_000000000000000000000001", std::nullopt},
+        // The characters on either side of each digit range.
+        {"_zqalign1_IS_/00000000000000000000000", std::nullopt},
+        {"_zqalign1_IS_00000000000:000000000000", std::nullopt},
+        {"_zqalign1_IS_@00000000000000000000000", std::nullopt},
+        {"_zqalign1_IS_`00000000000000000000000", std::nullopt},
+        {"_zqalign1_IS_0000000000g0000000000000", std::nullopt},
+        {"_zqalign1_IS_000000000000\xFF"
+         "00000000000",
+         std::nullopt},
+        {"_zqalign1_IS_9FfA00000000000000000000", std::pair{'I', 'S'}},
     };
     for (const auto& c : cases) EXPECT_EQ(carrier(c.name), c.expected) << c.name;
+}
+
+// The observations of one paragraph that starts `started` (each once, in a
+// paragraph whose "w:jc" is right), against a catalogue listing `listed`.
+TEST(AlignmentCarrier, ObservationsFindTokensByTheirWholeName) {
+    const std::string t1 = token('L', 'S', 1), t2 = token('L', 'S', 2), t10 = token('L', 'S', 10);
+    const std::string upper = "_zqalign1_LS_00000000000000000000000A", lower = "_zqalign1_LS_00000000000000000000000a";
+    struct Seen {
+        std::string name;
+        std::optional<std::pair<uint32_t, std::vector<int32_t>>> seen;  // none: not expected
+    };
+    using Record = std::pair<uint32_t, std::vector<int32_t>>;
+    const Record none{0, {}}, once{1, {'E'}};
+    struct Case {
+        std::string what;
+        std::vector<std::string> listed, started;
+        std::vector<Seen> expected;
+    };
+    const Case cases[] = {
+        {"equal prefixes", {t1, t2, t10}, {t2}, {{t1, none}, {t2, once}, {t10, none}}},
+        {"same digits, other kind or code",
+         {t1, token('R', 'E', 1), token('I', 'S', 1)},
+         {token('R', 'E', 1)},
+         {{t1, none}, {token('R', 'E', 1), once}, {token('I', 'S', 1), none}, {token('I', 'E', 1), std::nullopt}}},
+        {"hex digits differ in case only", {upper, lower}, {lower}, {{upper, none}, {lower, once}}},
+        {"not listed", {t1}, {t2, "Other"}, {{t1, none}, {t2, std::nullopt}, {"Other", std::nullopt}}},
+        {"listed twice", {t1, t2, t1}, {t1, t2}, {{t1, std::nullopt}, {t2, once}}},
+        {"listed three times", {t1, t1, t1}, {t1}, {{t1, std::nullopt}}},
+        {"a prefix or an extension of a listed token",
+         {t1, t1.substr(0, 36), t1 + "0"},
+         {t1.substr(0, 36), t1 + "0"},
+         {{t1, none}, {t1.substr(0, 36), std::nullopt}, {t1 + "0", std::nullopt}}},
+        {"nothing listed", {}, {t1}, {{t1, std::nullopt}}},
+    };
+    for (const Case& c : cases) {
+        std::string rows, marks;
+        for (const std::string& name : c.listed) rows += bookmark_row(name);
+        int id = 1;
+        for (const std::string& name : c.started) marks += token_mark(name, id++);
+        const auto parsed =
+            tavrinel_xml::parse_complete(catalogue(rows, "1", "1"), codec_ooxml::xml::canonical_mapper());
+        ASSERT_TRUE(parsed) << c.what;
+        Import import;
+        import.catalogue = std::make_shared<const tavrinel_xml::Element>(*parsed);
+        Observations o = Observations::make(import);
+        const auto paragraph = tavrinel_xml::parse_complete(
+            "<w:p xmlns:w=\"http://schemas.openxmlformats.org/wordprocessingml/2006/main\"><w:pPr><w:jc "
+            "w:val=\"right\"/></w:pPr>" +
+                marks + "</w:p>",
+            codec_ooxml::xml::canonical_mapper());
+        ASSERT_TRUE(paragraph) << c.what;
+        for (const auto& marker : paragraph->children_named("w:bookmarkStart")) o.start(marker);
+        o.record_paragraph(*paragraph);
+        for (const Seen& e : c.expected) {
+            const Observations::Seen* found = o.seen(e.name);
+            ASSERT_EQ(found != nullptr, e.seen.has_value()) << c.what << ": " << e.name;
+            if (!found) continue;
+            EXPECT_EQ(found->starts, e.seen->first) << c.what << ": " << e.name;
+            EXPECT_EQ(found->codes, e.seen->second) << c.what << ": " << e.name;
+        }
+    }
+}
+
+// Many tokens share the hashed table's buckets: each still keeps its own
+// record, and a single code comes back only for the token started once.
+TEST(AlignmentCarrier, ObservationsKeepThousandsOfTokensApart) {
+    constexpr int TOKENS = 5000;
+    std::string rows, marks;
+    for (int n = 0; n < TOKENS; ++n) rows += bookmark_row(token('L', 'S', n));
+    for (int n = 0; n < TOKENS; n += 2) marks += token_mark(token('L', 'S', n), n + 1);
+    marks += token_mark(token('L', 'S', 0), TOKENS + 1);  // the first twice
+    const auto parsed = tavrinel_xml::parse_complete(catalogue(rows, "1", "1"), codec_ooxml::xml::canonical_mapper());
+    ASSERT_TRUE(parsed);
+    Import import;
+    import.catalogue = std::make_shared<const tavrinel_xml::Element>(*parsed);
+    Observations o = Observations::make(import);
+    const auto paragraph = tavrinel_xml::parse_complete(
+        "<w:p xmlns:w=\"http://schemas.openxmlformats.org/wordprocessingml/2006/main\">" + marks + "</w:p>",
+        codec_ooxml::xml::canonical_mapper());
+    ASSERT_TRUE(paragraph);
+    for (const auto& marker : paragraph->children_named("w:bookmarkStart")) o.start(marker);
+    o.record_paragraph(*paragraph);
+    for (int n = 0; n < TOKENS; ++n) {
+        const std::string name = token('L', 'S', n);
+        const Observations::Seen* found = o.seen(name);
+        ASSERT_NE(found, nullptr) << name;
+        const uint32_t starts = n == 0 ? 2 : n % 2 == 0 ? 1 : 0;
+        EXPECT_EQ(found->starts, starts) << name;
+        EXPECT_EQ(found->codes.size(), starts) << name;
+        EXPECT_EQ(o.single_code(name), starts == 1 ? std::optional<int32_t>(NO_ALIGNMENT) : std::nullopt) << name;
+    }
 }
 
 TEST(AlignmentCarrier, JcWordCodes) {

@@ -90,6 +90,14 @@ TEST(AlignmentImport, PhysicalRowsOfDefaultsStylesAndListLevels) {
         "<zq:abstract id=\"1\" level=\"0\" value=\"L\" token=\"S\"/><zq:num id=\"2\" level=\"0\" value=\"R\" "
         "token=\"E\"/>";
     const std::string defaults_row = "<zq:inheritDefaults id=\"\" level=\"\" state=\"right\" wire=\"E\"/>";
+    // Bookmark rows between every two physical rows, as a writer may order them.
+    std::string interleaved = physical;
+    int n = 0;
+    for (auto at = interleaved.find("/><zq:"); at != std::string::npos; at = interleaved.find("/><zq:", at + 1)) {
+        const std::string row = bookmark_row(token('L', 'S', ++n));
+        interleaved.insert(at + 2, row);
+        at += row.size();
+    }
     struct Case {
         std::string name;
         std::string catalogue;
@@ -100,6 +108,7 @@ TEST(AlignmentImport, PhysicalRowsOfDefaultsStylesAndListLevels) {
         {"graph 2 that reads", catalogue(physical + defaults_row, "1", "2"), true},
         {"graph 2 without inheritDefaults", catalogue(physical, "1", "2"), false},
         {"graph 2 with two inheritDefaults", catalogue(physical + defaults_row + defaults_row, "1", "2"), false},
+        {"bookmark rows between the physical rows", catalogue(interleaved, "1", "1"), true},
     };
     for (const Case& c : cases) {
         Package pkg;

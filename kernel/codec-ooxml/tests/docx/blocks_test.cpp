@@ -152,8 +152,10 @@ TEST(Blocks, AlignmentCodesForExpectedTokens) {
             codec_ooxml::alignment_intent::Import{.catalogue = catalogue});
         r.blocks("<w:p>" + c.ppr + "<w:bookmarkStart w:id=\"1\" w:name=\"" + token +
                  "\"/><w:r><w:bookmarkStart w:id=\"2\" w:name=\"" + token + "\"/></w:r></w:p>");
-        EXPECT_EQ(r.shared->observations.observed().at(token), c.codes) << c.ppr;
-        EXPECT_EQ(r.shared->observations.starts().at(token), 1u) << c.ppr;
+        const auto* seen = r.shared->observations.seen(token);
+        ASSERT_NE(seen, nullptr) << c.ppr;
+        EXPECT_EQ(seen->codes, c.codes) << c.ppr;
+        EXPECT_EQ(seen->starts, 1u) << c.ppr;
     }
 }
 
