@@ -1,7 +1,5 @@
 #include "codec-ooxml/html/builder.h"
 
-#include <iterator>
-
 namespace codec_ooxml::html {
 
 using namespace tavrinel_text_model;
@@ -12,8 +10,6 @@ void Builder::open(uint8_t alignment, bool compact) {
     // never moved.
     Paragraph& p = *lists.back().emplace_back().paragraph();
     current = &p;
-    p.inlines = std::move(spare_);
-    p.inlines.clear();
     if (!list_stack.empty()) p.props.indent_left = Length{static_cast<int64_t>(list_stack.size() + 1) * LIST_INDENT};
     const Length space{compact ? 0 : PARAGRAPH_SPACE};
     p.props.space_before = space;
@@ -29,15 +25,6 @@ void Builder::flush() {
         if (auto* t = inlines.back().as<Inline::Text>())
             while (t->text.ends_with(' ')) t->text.pop_back();
     current->mark = char_props();
-    // The runs were gathered in the spare list; the paragraph keeps an exact
-    // copy and the spare its capacity, so short paragraphs neither grow
-    // their list step by step nor keep its slack.
-    std::vector<Inline> exact;
-    exact.reserve(inlines.size());
-    std::move(inlines.begin(), inlines.end(), std::back_inserter(exact));
-    inlines.clear();
-    spare_ = std::move(inlines);
-    inlines = std::move(exact);
     current = nullptr;
 }
 

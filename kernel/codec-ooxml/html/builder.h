@@ -63,9 +63,6 @@ struct Builder {
         bool operator==(const PropsKey&) const = default;
     };
     std::optional<PropsKey> props_key_;
-    // Capacity for the runs of the open paragraph, reused paragraph after
-    // paragraph.
-    std::vector<tavrinel_text_model::Inline> spare_;
 };
 
 }  // namespace codec_ooxml::html
