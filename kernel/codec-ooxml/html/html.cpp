@@ -6,6 +6,8 @@
 #include "tavrinel-unicode/utf.h"
 
 #include <algorithm>
+#include <array>
+#include <iterator>
 #include <variant>
 
 namespace codec_ooxml::html {
@@ -41,6 +43,21 @@ constexpr Entity ENTITIES[] = {
     {"ntilde", 0xF1},  {"ograve", 0xF2},  {"oacute", 0xF3},  {"ocirc", 0xF4},    {"otilde", 0xF5},  {"ouml", 0xF6},
     {"oslash", 0xF8},  {"ugrave", 0xF9},  {"uacute", 0xFA},  {"ucirc", 0xFB},    {"uuml", 0xFC},    {"yacute", 0xFD},
     {"thorn", 0xFE},   {"yuml", 0xFF}};
+
+// The table by name, for a binary search.
+constexpr auto SORTED_ENTITIES = [] {
+    std::array<Entity, std::size(ENTITIES)> sorted{};
+    std::copy(std::begin(ENTITIES), std::end(ENTITIES), sorted.begin());
+    std::sort(sorted.begin(), sorted.end(), [](const Entity& a, const Entity& b) { return a.name < b.name; });
+    return sorted;
+}();
+
+std::optional<char32_t> named_entity(std::string_view name) {
+    const auto it = std::lower_bound(SORTED_ENTITIES.begin(), SORTED_ENTITIES.end(), name,
+                                     [](const Entity& e, std::string_view n) { return e.name < n; });
+    if (it == SORTED_ENTITIES.end() || it->name != name) return std::nullopt;
+    return it->code;
+}
 
 bool space(char c) {
     return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v';
@@ -96,12 +113,111 @@ size_t raw_text_close(std::string_view html, size_t from, std::string_view needl
     return std::string_view::npos;
 }
 
-// Calls sink.on_text(raw), sink.on_start(lower name, attributes) and
-// sink.on_end(lower name) in document order.
+// The tags the walk acts on; `detail` is a heading's level, 1 for "ol" and
+// for "th".
+enum class Kind : uint8_t {
+    Other,
+    Block,  // p, div, center, address, blockquote, dt, dd
+    Heading,
+    Pre,
+    Br,
+    Bold,
+    Italic,
+    Underline,
+    List,
+    Item,
+    Table,
+    Row,
+    Cell,
+    Raw,  // head, style, title, script: nothing inside is content
+};
+struct Tag {
+    Kind kind = Kind::Other;
+    uint8_t detail = 0;
+};
+
+// `n` is `word`, its length already known to match; plain compares
+// inline where a string compare would call out.
+template <size_t N>
+bool is(std::string_view n, const char (&word)[N]) {
+    for (size_t k = 0; k + 1 < N; ++k)
+        if (n[k] != word[k]) return false;
+    return true;
+}
+
+Tag classify(std::string_view n) {
+    switch (n.size()) {
+        case 1:
+            switch (n[0]) {
+                case 'p':
+                    return {Kind::Block};
+                case 'b':
+                    return {Kind::Bold};
+                case 'i':
+                    return {Kind::Italic};
+                case 'u':
+                    return {Kind::Underline};
+            }
+            break;
+        case 2:
+            if (n[0] == 'h' && n[1] >= '1' && n[1] <= '6') return {Kind::Heading, static_cast<uint8_t>(n[1] - '0')};
+            if (is(n, "br")) return {Kind::Br};
+            if (is(n, "ul")) return {Kind::List, 0};
+            if (is(n, "ol")) return {Kind::List, 1};
+            if (is(n, "li")) return {Kind::Item};
+            if (is(n, "tr")) return {Kind::Row};
+            if (is(n, "td")) return {Kind::Cell, 0};
+            if (is(n, "th")) return {Kind::Cell, 1};
+            if (is(n, "dt") || is(n, "dd")) return {Kind::Block};
+            if (is(n, "em")) return {Kind::Italic};
+            break;
+        case 3:
+            if (is(n, "div")) return {Kind::Block};
+            if (is(n, "pre")) return {Kind::Pre};
+            if (is(n, "var")) return {Kind::Italic};
+            if (is(n, "ins")) return {Kind::Underline};
+            break;
+        case 4:
+            if (is(n, "cite")) return {Kind::Italic};
+            if (is(n, "head")) return {Kind::Raw};
+            break;
+        case 5:
+            if (is(n, "table")) return {Kind::Table};
+            if (is(n, "style") || is(n, "title")) return {Kind::Raw};
+            break;
+        case 6:
+            if (is(n, "center")) return {Kind::Block};
+            if (is(n, "strong")) return {Kind::Bold};
+            if (is(n, "script")) return {Kind::Raw};
+            break;
+        case 7:
+            if (is(n, "address")) return {Kind::Block};
+            break;
+        case 10:
+            if (is(n, "blockquote")) return {Kind::Block};
+            break;
+    }
+    return {};
+}
+
+// A tag name folded to lower case in `buf`; names longer than any known
+// tag are none of them and need no folding.
+constexpr size_t LONGEST_TAG = 10;
+std::string_view fold(std::string_view name, char (&buf)[LONGEST_TAG]) {
+    if (name.size() > LONGEST_TAG) return {};
+    for (size_t k = 0; k < name.size(); ++k) {
+        const char c = name[k];
+        buf[k] = c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+    }
+    return {buf, name.size()};
+}
+
+// Calls sink.on_text(raw), sink.on_start(tag, raw attributes) and
+// sink.on_end(tag) in document order.
 template <class Sink>
 void tokens(std::string_view html, Sink& sink) {
     size_t pos = 0;
-    std::string lower;
+    char buf[LONGEST_TAG];
     while (pos < html.size()) {
         const size_t lt = html.find('<', pos);
         if (lt == std::string_view::npos) {
@@ -126,8 +242,7 @@ void tokens(std::string_view html, Sink& sink) {
                 sink.on_text(html.substr(lt, gt - lt + 1));
                 continue;
             }
-            lower = to_lower(name);
-            sink.on_end(lower);
+            sink.on_end(classify(fold(name, buf)));
             continue;
         }
         while (inner.ends_with('/')) inner.remove_suffix(1);
@@ -138,10 +253,12 @@ void tokens(std::string_view html, Sink& sink) {
             sink.on_text("<" + std::string(inner) + ">");
             continue;
         }
-        lower = to_lower(name);
-        if (lower == "head" || lower == "style" || lower == "title" || lower == "script") {
-            // Raw text: nothing inside is content, a "<" included.
-            const std::string needle = "</" + lower;
+        const std::string_view lower = fold(name, buf);
+        const Tag tag = classify(lower);
+        if (tag.kind == Kind::Raw) {
+            char needle_buf[2 + LONGEST_TAG] = {'<', '/'};
+            std::copy(lower.begin(), lower.end(), needle_buf + 2);
+            const std::string_view needle(needle_buf, 2 + lower.size());
             const size_t close = raw_text_close(html, pos, needle);
             if (close == std::string_view::npos) break;
             const size_t end = html.find('>', close + needle.size());
@@ -149,7 +266,7 @@ void tokens(std::string_view html, Sink& sink) {
             pos = end + 1;
             continue;
         }
-        sink.on_start(lower, parse_attributes(inner.substr(name_end)));
+        sink.on_start(tag, inner.substr(name_end));
     }
 }
 
@@ -180,8 +297,8 @@ class Walk {
     }
 
     void on_text(std::string_view raw);
-    void on_start(std::string_view n, const Attributes& attrs);
-    void on_end(std::string_view n);
+    void on_start(Tag tag, std::string_view raw_attrs);
+    void on_end(Tag tag);
 
   private:
     Builder b_;
@@ -189,6 +306,11 @@ class Walk {
     std::string text_;  // reused for every text run
 
     void open(std::optional<styles::Alignment> a) { b_.open(code(a), !b_.tables.empty()); }
+    // Most block tags carry no attributes at all.
+    static std::optional<styles::Alignment> alignment_of(std::string_view raw_attrs) {
+        if (trim(raw_attrs).empty()) return std::nullopt;
+        return alignment(parse_attributes(raw_attrs));
+    }
     static void down(uint32_t& counter) {
         if (counter > 0) --counter;
     }
@@ -230,54 +352,74 @@ void Walk::on_text(std::string_view raw) {
     push_text(inlines, add, props);
 }
 
-void Walk::on_start(std::string_view n, const Attributes& attrs) {
-    if (n == "p" || n == "div" || n == "center" || n == "address" || n == "blockquote" || n == "dt" || n == "dd") {
-        open(alignment(attrs));
-    } else if (n.size() == 2 && n[0] == 'h' && n[1] >= '1' && n[1] <= '6') {
-        static constexpr uint32_t SIZES[] = {48, 36, 27, 24, 20, 15};
-        b_.heading_size = SIZES[n[1] - '1'];
-        open(alignment(attrs));
-    } else if (n == "pre") {
-        ++pre_;
-        open(std::nullopt);
-    } else if (n == "br") {
-        if (!b_.current) open(std::nullopt);
-        b_.current->inlines.emplace_back(Inline::Break{BreakType::Line, {}});
-    } else if (n == "b" || n == "strong") {
-        ++b_.bold;
-    } else if (n == "i" || n == "em" || n == "var" || n == "cite") {
-        ++b_.italic;
-    } else if (n == "u" || n == "ins") {
-        ++b_.underline;
-    } else if (n == "ul" || n == "ol") {
-        b_.flush();
-        b_.list_stack.push_back(ListLevel{n == "ol", 0});
-    } else if (n == "li") {
-        open(std::nullopt);
-        if (b_.list_stack.empty()) return;
-        ListLevel& l = b_.list_stack.back();
-        ++l.counter;
-        b_.current->props.indent_first = Length{-LIST_INDENT};
-        const std::string marker = l.ordered ? std::to_string(l.counter) + ".\u00A0" : "\u2022\u00A0";
-        push_text(b_.current->inlines, marker, b_.char_props());
-    } else if (n == "table") {
-        b_.flush();
-        TableBuild table;
-        if (const std::string* border = attr(attrs, "border")) {
-            const auto v = docx::numbers::unsigned_decimal<uint32_t>(trim(*border));
-            table.border = v && *v != 0;
+void Walk::on_start(Tag tag, std::string_view raw_attrs) {
+    switch (tag.kind) {
+        case Kind::Block:
+            open(alignment_of(raw_attrs));
+            break;
+        case Kind::Heading: {
+            static constexpr uint32_t SIZES[] = {48, 36, 27, 24, 20, 15};
+            b_.heading_size = SIZES[tag.detail - 1];
+            open(alignment_of(raw_attrs));
+            break;
         }
-        b_.tables.push_back(std::move(table));
-    } else if (n == "tr") {
-        if (!b_.tables.empty()) b_.tables.back().table.rows.emplace_back();
-    } else if (n == "td" || n == "th") {
-        b_.flush();
-        if (!b_.tables.empty() && b_.tables.back().table.rows.empty()) b_.tables.back().table.rows.emplace_back();
-        b_.lists.emplace_back();
-        if (n == "th") {
+        case Kind::Pre:
+            ++pre_;
+            open(std::nullopt);
+            break;
+        case Kind::Br:
+            if (!b_.current) open(std::nullopt);
+            b_.current->inlines.emplace_back(Inline::Break{BreakType::Line, {}});
+            break;
+        case Kind::Bold:
             ++b_.bold;
-            open(styles::Alignment::Center);
+            break;
+        case Kind::Italic:
+            ++b_.italic;
+            break;
+        case Kind::Underline:
+            ++b_.underline;
+            break;
+        case Kind::List:
+            b_.flush();
+            b_.list_stack.push_back(ListLevel{tag.detail == 1, 0});
+            break;
+        case Kind::Item: {
+            open(std::nullopt);
+            if (b_.list_stack.empty()) return;
+            ListLevel& l = b_.list_stack.back();
+            ++l.counter;
+            b_.current->props.indent_first = Length{-LIST_INDENT};
+            const std::string marker = l.ordered ? std::to_string(l.counter) + ".\u00A0" : "\u2022\u00A0";
+            push_text(b_.current->inlines, marker, b_.char_props());
+            break;
         }
+        case Kind::Table: {
+            b_.flush();
+            TableBuild table;
+            const Attributes attrs = parse_attributes(raw_attrs);
+            if (const std::string* border = attr(attrs, "border")) {
+                const auto v = docx::numbers::unsigned_decimal<uint32_t>(trim(*border));
+                table.border = v && *v != 0;
+            }
+            b_.tables.push_back(std::move(table));
+            break;
+        }
+        case Kind::Row:
+            if (!b_.tables.empty()) b_.tables.back().table.rows.emplace_back();
+            break;
+        case Kind::Cell:
+            b_.flush();
+            if (!b_.tables.empty() && b_.tables.back().table.rows.empty()) b_.tables.back().table.rows.emplace_back();
+            b_.lists.emplace_back();
+            if (tag.detail == 1) {
+                ++b_.bold;
+                open(styles::Alignment::Center);
+            }
+            break;
+        case Kind::Raw:
+        case Kind::Other:
+            break;
     }
 }
 
@@ -292,44 +434,60 @@ void Walk::close_cell(bool pad) {
     b_.tables.back().table.rows.back().cells.push_back(std::move(cell));
 }
 
-void Walk::on_end(std::string_view n) {
-    if (n == "p" || n == "div" || n == "center" || n == "address" || n == "blockquote" || n == "dt" || n == "dd" ||
-        n == "li") {
-        b_.flush();
-    } else if (n.size() == 2 && n[0] == 'h' && n[1] >= '1' && n[1] <= '6') {
-        b_.flush();
-        b_.heading_size.reset();
-    } else if (n == "pre") {
-        b_.flush();
-        down(pre_);
-    } else if (n == "b" || n == "strong") {
-        down(b_.bold);
-    } else if (n == "i" || n == "em" || n == "var" || n == "cite") {
-        down(b_.italic);
-    } else if (n == "u" || n == "ins") {
-        down(b_.underline);
-    } else if (n == "ul" || n == "ol") {
-        b_.flush();
-        if (!b_.list_stack.empty()) b_.list_stack.pop_back();
-    } else if (n == "td" || n == "th") {
-        b_.flush();
-        if (n == "th") down(b_.bold);
-        if (b_.lists.size() > 1) close_cell(true);
-    } else if (n == "table") {
-        b_.flush();
-        while (b_.lists.size() > 1 && b_.lists.size() - 1 >= b_.tables.size()) close_cell(false);
-        if (b_.tables.empty()) return;
-        TableBuild t = std::move(b_.tables.back());
-        b_.tables.pop_back();
-        std::erase_if(t.table.rows, [](const TableRow& r) { return r.cells.empty(); });
-        if (t.table.rows.empty()) return;
-        if (t.border) {
-            const std::optional<styles::Border> line = styles::Border{Length{9525}, 0x000000, Length{0}};
-            for (auto* side : {&t.table.borders.top, &t.table.borders.left, &t.table.borders.bottom,
-                               &t.table.borders.right, &t.table.borders.inside_h, &t.table.borders.inside_v})
-                *side = line;
+void Walk::on_end(Tag tag) {
+    switch (tag.kind) {
+        case Kind::Block:
+        case Kind::Item:
+            b_.flush();
+            break;
+        case Kind::Heading:
+            b_.flush();
+            b_.heading_size.reset();
+            break;
+        case Kind::Pre:
+            b_.flush();
+            down(pre_);
+            break;
+        case Kind::Bold:
+            down(b_.bold);
+            break;
+        case Kind::Italic:
+            down(b_.italic);
+            break;
+        case Kind::Underline:
+            down(b_.underline);
+            break;
+        case Kind::List:
+            b_.flush();
+            if (!b_.list_stack.empty()) b_.list_stack.pop_back();
+            break;
+        case Kind::Cell:
+            b_.flush();
+            if (tag.detail == 1) down(b_.bold);
+            if (b_.lists.size() > 1) close_cell(true);
+            break;
+        case Kind::Table: {
+            b_.flush();
+            while (b_.lists.size() > 1 && b_.lists.size() - 1 >= b_.tables.size()) close_cell(false);
+            if (b_.tables.empty()) return;
+            TableBuild t = std::move(b_.tables.back());
+            b_.tables.pop_back();
+            std::erase_if(t.table.rows, [](const TableRow& r) { return r.cells.empty(); });
+            if (t.table.rows.empty()) return;
+            if (t.border) {
+                const std::optional<styles::Border> line = styles::Border{Length{9525}, 0x000000, Length{0}};
+                for (auto* side : {&t.table.borders.top, &t.table.borders.left, &t.table.borders.bottom,
+                                   &t.table.borders.right, &t.table.borders.inside_h, &t.table.borders.inside_v})
+                    *side = line;
+            }
+            b_.lists.back().emplace_back(std::move(t.table));
+            break;
         }
-        b_.lists.back().emplace_back(std::move(t.table));
+        case Kind::Br:
+        case Kind::Row:
+        case Kind::Raw:
+        case Kind::Other:
+            break;
     }
 }
 
@@ -354,11 +512,21 @@ std::optional<styles::Alignment> alignment(const Attributes& attrs) {
 
 void push_text(std::vector<Inline>& inlines, std::string_view text, const CharProps& props) {
     if (!inlines.empty())
-        if (auto* last = inlines.back().as<Inline::Text>(); last && last->props == props) {
-            last->text += text;
-            return;
+        if (auto* last = inlines.back().as<Inline::Text>()) {
+            // Neighbouring runs mostly differ in these, so the full comparison
+            // seldom runs.
+            const CharProps& p = last->props;
+            if (p.bold == props.bold && p.italic == props.italic && p.underline == props.underline &&
+                p.size == props.size && p == props) {
+                last->text += text;
+                return;
+            }
         }
-    inlines.emplace_back(Inline::Text{std::string(text), props});
+    // A default inline is an empty text: filled in place, the run's
+    // properties are copied once and never moved.
+    auto& run = std::get<Inline::Text>(inlines.emplace_back().value);
+    run.text.assign(text);
+    run.props = props;
 }
 
 std::string decode_entities(std::string_view text) {
@@ -382,8 +550,7 @@ void decode_entities_into(std::string& out, std::string_view text) {
         const std::string_view run = text.substr(amp + 1, end - amp - 1);
         std::optional<char32_t> c;
         if (!run.empty() && run.front() != '#') {
-            for (const Entity& e : ENTITIES)
-                if (e.name == run) c = e.code;
+            c = named_entity(run);
         } else if (run.size() > 1) {
             const bool hex = run[1] == 'x' || run[1] == 'X';
             const std::string_view digits = run.substr(hex ? 2 : 1);
@@ -515,6 +682,10 @@ std::vector<Block> chunk_blocks(std::span<const uint8_t> bytes, std::string_view
     const bool mht = name.ends_with(".mht") || name.ends_with(".mhtml") ||
                      to_lower(data.substr(0, 2048)).find("multipart/related") != std::string::npos;
     if (mht) return html_blocks(mht_html(data).value_or(std::string()));
+    // Valid UTF-8 is read where it lies, without a copy.
+    std::string_view text = data;
+    if (text.starts_with("\xEF\xBB\xBF")) text.remove_prefix(3);
+    if (tavrinel_unicode::utf::valid_utf8(text)) return html_blocks(text);
     return html_blocks(decode_text(data));
 }
 

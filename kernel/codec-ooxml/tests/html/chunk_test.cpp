@@ -100,6 +100,26 @@ TEST(HtmlBlocks, WordsOfEachBlock) {
     for (const auto& c : cases) EXPECT_EQ(texts(html_blocks(c.html)), c.texts) << c.html;
 }
 
+TEST(HtmlBlocks, TagNamesInAnyCase) {
+    struct Case {
+        std::string_view html;
+        std::string_view texts;
+    } cases[] = {
+        {"<BLOCKQUOTE>a</BlockQuote>b", "a\nb"},
+        {"<blockquotes>a</blockquotes>b", "ab"},
+        {"<P>a</P >b", "a\nb"},
+        {"<pre2>a</pre2>b", "ab"},
+        {"<H6>a</h6><h7>b</h7>c", "a\nbc"},
+        {"<ScRiPt>x</sCrIpT>y", "y"},
+        {"<scripts>x</scripts>y", "xy"},
+        {"<TITLE>t</TITLE >body", "body"},
+        {"a<BR/>b<br/ >c", "a\u2028bc"},
+        {"<UL><LI>x</LI></UL>", "\u2022\u00A0x"},
+        {"<TABLE><TR><TH>h</TH><TD>c</TD></TR></TABLE>", "[h|c]"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(texts(html_blocks(c.html)), c.texts) << c.html;
+}
+
 TEST(HtmlBlocks, RunsAndHeadings) {
     const auto b = html_blocks("<p><b>bold</b> plain <b>x</b><strong>y</strong></p><h2 align=center>Head</h2>");
     ASSERT_EQ(b.size(), 2u);
@@ -163,6 +183,16 @@ TEST(Chunks, MhtByNameOrContent) {
     EXPECT_EQ(texts(chunk_blocks(bytes(mht), "word/chunk.html")), "inside");
     EXPECT_EQ(texts(chunk_blocks(bytes("<p>plain</p>"), "word/CHUNK.MHT")), "");
     EXPECT_EQ(texts(chunk_blocks(bytes("<p>plain</p>"), "word/chunk.htm")), "plain");
+}
+
+TEST(Chunks, TextEncoding) {
+    const std::pair<std::string_view, std::string_view> cases[] = {
+        {"\xEF\xBB\xBF<p>\u00E9t\u00E9</p>", "\u00E9t\u00E9"},
+        {"<p>caf\xE9</p>", "caf\u00E9"},
+        {"\xEF\xBB\xBF<p>caf\xE9</p>", "caf\u00E9"},
+        {"\xEF\xBB<p>x</p>", "\u00EF\u00BB\nx"},
+    };
+    for (const auto& [in, out] : cases) EXPECT_EQ(texts(chunk_blocks(bytes(in), "word/chunk.html")), out) << in;
 }
 
 }  // namespace
