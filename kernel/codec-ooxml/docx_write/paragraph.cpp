@@ -317,34 +317,31 @@ void PartWriter::text_run(std::string& out, std::string_view text, const CharPro
         out += "<w:r>";
         out += rpr_;
     };
-    size_t chunk = 0;
-    auto flush = [&](size_t end) {
-        if (end == chunk) return;
+    // Each stretch between characters XML cannot carry is one w:t, each of
+    // those characters a w:sym run of its own.
+    size_t i = 0;
+    for (;;) {
+        const size_t mark = out.size();
         run_start();
         out += open_t;
-        append_esc(out, text.substr(chunk, end - chunk));
-        out += close_t;
-        opened = false;
-    };
-    size_t i = 0;
-    while ((i = next_control_or_ef(text, i)) < text.size()) {
-        // Only a control byte or the lead of U+FFFE and U+FFFF can start one
-        // of the characters that become w:sym; the rest goes to esc.
-        size_t n = 1;
-        if (const auto cp = illegal_at(text, i, n)) {
-            flush(i);
-            run_start();
-            out += "<w:sym w:font=\"\" w:char=\"";
-            char code[4];
-            for (int k = 3, v = static_cast<int>(*cp); k >= 0; --k, v >>= 4) code[k] = "0123456789ABCDEF"[v & 15];
-            out.append(code, sizeof code);
-            out += "\"/></w:r>";
+        size_t length = 0;
+        uint32_t code = 0;
+        const size_t stop = append_esc_until_illegal(out, text, i, length, code);
+        if (stop == i) {
+            out.resize(mark);
+        } else {
+            out += close_t;
             opened = false;
-            chunk = i + n;
         }
-        i += n;
+        if (stop == text.size()) break;
+        run_start();
+        char sym[] = "<w:sym w:font=\"\" w:char=\"0000\"/></w:r>";
+        // Four digits: only controls, U+FFFE and U+FFFF come here.
+        for (size_t k = 0, v = code; k < 4; ++k, v >>= 4) sym[28 - k] = "0123456789ABCDEF"[v & 15];
+        out.append(sym, sizeof sym - 1);
+        opened = false;
+        i = stop + length;
     }
-    flush(text.size());
 }
 
 void PartWriter::picture(std::string& out, const Inline::Picture& pic) {

@@ -50,21 +50,35 @@ void val_int(std::string& out, const char (&open)[N], int64_t value) {
     out.append(buf, static_cast<size_t>(end + 3 - buf));
 }
 
-// The on/off members of a run in the schema's order, both forms written out.
-struct Toggle {
-    std::optional<bool> CharProps::*member;
-    std::string_view on;
-    std::string_view off;
-};
-constexpr Toggle RUN_TOGGLES[] = {
-    {&CharProps::bold, "<w:b/>", "<w:b w:val=\"0\"/>"},
-    {&CharProps::bold_cs, "<w:bCs/>", "<w:bCs w:val=\"0\"/>"},
-    {&CharProps::italic, "<w:i/>", "<w:i w:val=\"0\"/>"},
-    {&CharProps::italic_cs, "<w:iCs/>", "<w:iCs w:val=\"0\"/>"},
-    {&CharProps::caps, "<w:caps/>", "<w:caps w:val=\"0\"/>"},
-    {&CharProps::strike, "<w:strike/>", "<w:strike w:val=\"0\"/>"},
-    {&CharProps::hidden, "<w:vanish/>", "<w:vanish w:val=\"0\"/>"},
-};
+// Room for every element of a run without text of its own, each at its
+// longest (the toggles, colour, kerning, three numbers of 20 characters,
+// highlight, underline, vertical alignment, direction): 409 bytes.
+constexpr size_t MIDDLE_ROOM = 512;
+
+void put(char*& w, std::string_view s) {
+    std::memcpy(w, s.data(), s.size());
+    w += s.size();
+}
+
+template <size_t On, size_t Off>
+void toggle(char*& w, const std::optional<bool>& v, const char (&on)[On], const char (&off)[Off]) {
+    if (!v) return;
+    if (*v) {
+        std::memcpy(w, on, On - 1);
+        w += On - 1;
+    } else {
+        std::memcpy(w, off, Off - 1);
+        w += Off - 1;
+    }
+}
+
+template <size_t N>
+void put_int(char*& w, const char (&open)[N], int64_t value) {
+    std::memcpy(w, open, N - 1);
+    w = std::to_chars(w + N - 1, w + N - 1 + 20, value).ptr;
+    std::memcpy(w, "\"/>", 3);
+    w += 3;
+}
 
 void attr_tw(std::string& out, std::string_view name, Length value) {
     out += ' ';
@@ -254,11 +268,52 @@ std::string_view highlight_name(uint32_t color) {
 }
 
 void append_char_props(std::string& out, const CharProps& c) {
-    // Every present member writes an element, so an empty set is one that
-    // wrote nothing: cheaper to undo than to compare against an empty set.
-    const size_t start = out.size();
+    // The elements without text of their own (all but the style, typefaces
+    // and languages) go to a buffer first: one append for them, and none for
+    // the empty set most runs have.
+    char buf[MIDDLE_ROOM];
+    char* w = buf;
+    // The on/off members in the schema's order, both forms written out.
+    toggle(w, c.bold, "<w:b/>", "<w:b w:val=\"0\"/>");
+    toggle(w, c.bold_cs, "<w:bCs/>", "<w:bCs w:val=\"0\"/>");
+    toggle(w, c.italic, "<w:i/>", "<w:i w:val=\"0\"/>");
+    toggle(w, c.italic_cs, "<w:iCs/>", "<w:iCs w:val=\"0\"/>");
+    toggle(w, c.caps, "<w:caps/>", "<w:caps w:val=\"0\"/>");
+    toggle(w, c.strike, "<w:strike/>", "<w:strike w:val=\"0\"/>");
+    toggle(w, c.hidden, "<w:vanish/>", "<w:vanish w:val=\"0\"/>");
+    if (c.color) {
+        put(w, "<w:color w:val=\"000000\"/>");
+        for (uint32_t i = 0, v = *c.color; i < 6; ++i, v >>= 4)
+            w[-4 - static_cast<int>(i)] = "0123456789ABCDEF"[v & 15];
+    }
+    // The schema puts w:kern before the position and the sizes.
+    if (c.kern) put_int(w, "<w:kern w:val=\"", *c.kern);
+    if (c.position) put_int(w, "<w:position w:val=\"", half_points(*c.position));
+    if (c.size) put_int(w, "<w:sz w:val=\"", half_points(*c.size));
+    if (c.size_cs) put_int(w, "<w:szCs w:val=\"", half_points(*c.size_cs));
+    if (c.highlight) {
+        put(w, "<w:highlight w:val=\"");
+        put(w, *c.highlight ? highlight_name(**c.highlight) : "none");
+        put(w, "\"/>");
+    }
+    if (c.underline) put(w, *c.underline ? "<w:u w:val=\"single\"/>" : "<w:u w:val=\"none\"/>");
+    if (c.vert_align) {
+        static constexpr std::array<std::string_view, 3> VERT = {"<w:vertAlign w:val=\"baseline\"/>",
+                                                                 "<w:vertAlign w:val=\"superscript\"/>",
+                                                                 "<w:vertAlign w:val=\"subscript\"/>"};
+        put(w, VERT[static_cast<size_t>(*c.vert_align)]);
+    }
+    if (c.rtl) put(w, *c.rtl ? "<w:rtl/>" : "<w:rtl w:val=\"0\"/>");
+    const bool lang = c.lang || c.lang_east_asia || c.lang_bidi;
+    if (!c.style && !c.fonts && !lang) {
+        if (w == buf) return;
+        out.reserve(out.size() + static_cast<size_t>(w - buf) + 15);
+        out += "<w:rPr>";
+        out.append(buf, static_cast<size_t>(w - buf));
+        out += "</w:rPr>";
+        return;
+    }
     out += "<w:rPr>";
-    const size_t first = out.size();
     if (c.style) val_esc(out, "w:rStyle", *c.style);
     if (c.fonts) {
         out += "<w:rFonts";
@@ -269,36 +324,15 @@ void append_char_props(std::string& out, const CharProps& c) {
         attr_esc(out, "w:asciiTheme", c.fonts->theme);
         out += "/>";
     }
-    for (const Toggle& t : RUN_TOGGLES)
-        if (const auto& v = c.*t.member) out += *v ? t.on : t.off;
-    if (c.color) {
-        char color[] = "<w:color w:val=\"000000\"/>";
-        for (uint32_t i = 0, v = *c.color; i < 6; ++i, v >>= 4) color[21 - i] = "0123456789ABCDEF"[v & 15];
-        out.append(color, sizeof color - 1);
-    }
-    // The schema puts w:kern before the position and the sizes.
-    if (c.kern) val_int(out, "<w:kern w:val=\"", *c.kern);
-    if (c.position) val_int(out, "<w:position w:val=\"", half_points(*c.position));
-    if (c.size) val_int(out, "<w:sz w:val=\"", half_points(*c.size));
-    if (c.size_cs) val_int(out, "<w:szCs w:val=\"", half_points(*c.size_cs));
-    if (c.highlight) val(out, "w:highlight", *c.highlight ? highlight_name(**c.highlight) : "none");
-    if (c.underline) val(out, "w:u", *c.underline ? "single" : "none");
-    if (c.vert_align) {
-        static constexpr std::array<std::string_view, 3> VERT = {"baseline", "superscript", "subscript"};
-        val(out, "w:vertAlign", VERT[static_cast<size_t>(*c.vert_align)]);
-    }
-    on_off(out, "w:rtl", c.rtl);
-    if (c.lang || c.lang_east_asia || c.lang_bidi) {
+    out.append(buf, static_cast<size_t>(w - buf));
+    if (lang) {
         out += "<w:lang";
         attr_esc(out, "w:val", c.lang);
         attr_esc(out, "w:eastAsia", c.lang_east_asia);
         attr_esc(out, "w:bidi", c.lang_bidi);
         out += "/>";
     }
-    if (out.size() == first)
-        out.resize(start);
-    else
-        out += "</w:rPr>";
+    out += "</w:rPr>";
 }
 
 std::string char_props(const CharProps& props) {

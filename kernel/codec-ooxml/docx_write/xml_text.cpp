@@ -1,11 +1,14 @@
 #include "codec-ooxml/docx_write/xml_text.h"
 
 #include "tavrinel-base/byte_order.h"
-#include "tavrinel-xml/utf8_check.h"
 
 #include <array>
 #include <bit>
 #include <charconv>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace codec_ooxml::docx_write {
 
@@ -72,8 +75,9 @@ int64_t rounded_div(int64_t value, int64_t divisor) {
     return q;
 }
 
-// What a byte below 0x80 becomes in a copy, when it is not copied as it is.
-std::optional<std::string_view> ascii_replacement(uint8_t b) {
+// What a byte below 0x80 that needs a look becomes in a copy; nothing for a
+// control XML 1.0 cannot carry.
+std::string_view ascii_replacement(uint8_t b) {
     switch (b) {
         case '\t':
             return "&#9;";
@@ -90,101 +94,152 @@ std::optional<std::string_view> ascii_replacement(uint8_t b) {
         case '>':
             return "&gt;";
         default:
-            if (b < 0x20) return "";
-            return std::nullopt;
+            return "";
     }
 }
 
-// Any bytes: what is not UTF-8 is found here, a character at a time.
-void append_esc_any(std::string& out, std::string_view text) {
-    const auto* s = reinterpret_cast<const uint8_t*>(text.data());
-    const size_t size = text.size();
-    size_t plain = 0;
-    size_t i = 0;
-    auto flush = [&](size_t end) { out.append(text.substr(plain, end - plain)); };
-    while (i < size) {
-        const uint8_t b = s[i];
-        // Letters past '>', and sequences that are always well-formed XML
-        // characters: two-byte ones, and three-byte ones whose lead rules
-        // out overlong forms, surrogates and U+FFFE/U+FFFF.
-        if (b > '>' && b < 0x80) {
-            ++i;
-            continue;
-        }
-        if (b >= 0xC2 && b <= 0xDF && i + 1 < size && (s[i + 1] & 0xC0) == 0x80) {
-            i += 2;
-            continue;
-        }
-        if (b >= 0xE1 && b <= 0xEE && b != 0xED && i + 2 < size && (s[i + 1] & 0xC0) == 0x80 &&
-            (s[i + 2] & 0xC0) == 0x80) {
-            i += 3;
-            continue;
-        }
-        if (b >= 0x80) {
-            size_t n = 0;
-            const auto cp = decode(text, i, n);
-            if (cp && xml_char(*cp)) {
-                i += n;
-                continue;
-            }
-            flush(i);
-            if (!cp) out.append("\xEF\xBF\xBD");
-            i += n;
-            plain = i;
-            continue;
-        }
-        if (const auto rep = ascii_replacement(b)) {
-            flush(i);
-            out.append(*rep);
-            plain = i + 1;
-        }
-        ++i;
-    }
-    flush(i);
+bool continuation(uint8_t b) {
+    return (b & 0xC0) == 0x80;
 }
 
-// Well-formed UTF-8, the usual case: the only characters XML cannot carry
-// are then controls and U+FFFE/U+FFFF (EF BF BE, EF BF BF), so a look is
-// needed only at controls, markup and 0xEF, whatever the script.
-void append_esc_utf8(std::string& out, std::string_view text) {
+}  // namespace
+
+size_t next_look_portable(std::string_view text, size_t from) {
     const auto* s = reinterpret_cast<const uint8_t*>(text.data());
     const size_t size = text.size();
-    size_t plain = 0;
-    size_t i = 0;
-    const auto look_at = [](uint8_t b) {
-        return b < 0x20 || b == '"' || b == '&' || b == '<' || b == '>' || b == 0xEF;
-    };
+    size_t i = from;
     for (;;) {
         while (i + 8 <= size) {
             const uint64_t w = load8(text.data() + i);
-            const uint64_t look = bytes_below(w, 0x20) | bytes_equal(w | (ONES * 0x04), 0x26) |
-                                  bytes_equal(w | (ONES * 0x02), 0x3E) | bytes_equal(w, 0xEF);
+            const uint64_t look = bytes_below(w, 0x20) | (w & HIGHS) | bytes_equal(w | (ONES * 0x04), 0x26) |
+                                  bytes_equal(w | (ONES * 0x02), 0x3E);
             if (look) {
                 i += first_flagged(look);
                 break;
             }
             i += 8;
         }
-        while (i < size && !look_at(s[i])) ++i;
-        if (i >= size) break;
-        const uint8_t b = s[i];
-        if (b == 0xEF) {
-            // A whole three-byte sequence follows its lead.
-            if (s[i + 1] == 0xBF && (s[i + 2] & 0xFE) == 0xBE) {
-                out.append(text.substr(plain, i - plain));
-                plain = i + 3;
-            }
-            i += 3;
-            continue;
+        for (; i < size; ++i) {
+            const uint8_t b = s[i];
+            if (b < 0x20 || b >= 0x80 || b == '"' || b == '&' || b == '<' || b == '>') break;
         }
-        out.append(text.substr(plain, i - plain));
-        out.append(*ascii_replacement(b));
-        plain = ++i;
+        if (i >= size) return size;
+        if (s[i] < 0xC2 || s[i] > 0xDF || i + 1 >= size || !continuation(s[i + 1])) return i;
+        i += 2;
     }
-    out.append(text.substr(plain));
 }
 
-}  // namespace
+size_t next_look(std::string_view text, size_t from) {
+#if defined(__SSE2__)
+    const auto* p = reinterpret_cast<const unsigned char*>(text.data());
+    const size_t size = text.size();
+    if (size < 16) return next_look_portable(text, from);
+    const __m128i controls = _mm_set1_epi8(0x1F);
+    const __m128i bit2 = _mm_set1_epi8(0x04), amp = _mm_set1_epi8(0x26);
+    const __m128i bit1 = _mm_set1_epi8(0x02), gt = _mm_set1_epi8(0x3E);
+    const __m128i lead_base = _mm_set1_epi8(static_cast<char>(0xC2)), lead_span = _mm_set1_epi8(0x1D);
+    const __m128i top2 = _mm_set1_epi8(static_cast<char>(0xC0)), cont = _mm_set1_epi8(static_cast<char>(0x80));
+    // One bit per byte of the sixteen at `at` that stops the copy. '"' and
+    // '&' differ in one bit, as do '<' and '>'. A byte of a sequence stops it
+    // unless it belongs to a whole two-byte sequence inside the block: a lead
+    // C2 to DF with a continuation byte after it.
+    const auto stops = [&](const unsigned char* at) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+        const __m128i marks = _mm_or_si128(
+            _mm_cmpeq_epi8(_mm_min_epu8(v, controls), v),
+            _mm_or_si128(_mm_cmpeq_epi8(_mm_or_si128(v, bit2), amp), _mm_cmpeq_epi8(_mm_or_si128(v, bit1), gt)));
+        const unsigned mark = static_cast<unsigned>(_mm_movemask_epi8(marks));
+        const unsigned high = static_cast<unsigned>(_mm_movemask_epi8(v));
+        if (!high) return mark;
+        const __m128i offset = _mm_sub_epi8(v, lead_base);
+        const unsigned lead =
+            static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_min_epu8(offset, lead_span), offset)));
+        const unsigned follow = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_and_si128(v, top2), cont)));
+        const unsigned paired_lead = lead & (follow >> 1);
+        return mark | (high & ~(paired_lead | (paired_lead << 1)));
+    };
+    size_t i = from;
+    for (;;) {
+        size_t at = 0;
+        if (i + 16 <= size) {
+            const unsigned mask = stops(p + i);
+            if (!mask) {
+                i += 16;
+                continue;
+            }
+            at = i + static_cast<size_t>(std::countr_zero(mask));
+        } else {
+            if (i >= size) return size;
+            // The last block read again from the end, its bytes before `i`
+            // dropped: `i` starts a character, so no pair of those bytes
+            // reaches past it.
+            const unsigned mask = stops(p + size - 16) >> (i - (size - 16));
+            if (!mask) return size;
+            at = i + static_cast<size_t>(std::countr_zero(mask));
+        }
+        // A pair across the border of two blocks is passed here.
+        if (p[at] < 0xC2 || p[at] > 0xDF || at + 1 >= size || !continuation(p[at + 1])) return at;
+        i = at + 2;
+    }
+#else
+    return next_look_portable(text, from);
+#endif
+}
+
+size_t append_esc_until_illegal(std::string& out, std::string_view text, size_t from, size_t& length, uint32_t& code) {
+    const auto* s = reinterpret_cast<const uint8_t*>(text.data());
+    const size_t size = text.size();
+    size_t plain = from;
+    size_t i = from;
+    const auto flush = [&](size_t end) { out.append(text.data() + plain, end - plain); };
+    while ((i = next_look(text, i)) < size) {
+        uint8_t b = s[i];
+        if (b < 0x80) {
+            const std::string_view rep = ascii_replacement(b);
+            if (rep.empty()) {
+                flush(i);
+                length = 1;
+                code = b;
+                return i;
+            }
+            flush(i);
+            out.append(rep);
+            plain = ++i;
+            continue;
+        }
+        // A stretch of sequences, as in Cyrillic or Greek words: the forms
+        // that are always well-formed XML characters are passed without a
+        // decode (two-byte ones, and three-byte ones whose lead rules out
+        // overlong forms, surrogates and U+FFFE/U+FFFF).
+        do {
+            if (b >= 0xC2 && b <= 0xDF && i + 1 < size && continuation(s[i + 1])) {
+                i += 2;
+            } else if (b >= 0xE1 && b <= 0xEE && b != 0xED && i + 2 < size && continuation(s[i + 1]) &&
+                       continuation(s[i + 2])) {
+                i += 3;
+            } else {
+                size_t n = 0;
+                const auto cp = decode(text, i, n);
+                if (cp && !xml_char(*cp)) {
+                    flush(i);
+                    length = n;
+                    code = *cp;
+                    return i;
+                }
+                if (!cp) {
+                    flush(i);
+                    out.append("\xEF\xBF\xBD");
+                    plain = i + n;
+                }
+                i += n;
+            }
+        } while (i < size && (b = s[i]) >= 0x80);
+    }
+    flush(size);
+    length = 0;
+    code = 0;
+    return size;
+}
 
 std::optional<uint32_t> illegal_at(std::string_view text, size_t pos, size_t& length) {
     const auto cp = decode(text, pos, length);
@@ -193,10 +248,10 @@ std::optional<uint32_t> illegal_at(std::string_view text, size_t pos, size_t& le
 }
 
 void append_esc(std::string& out, std::string_view text) {
-    if (tavrinel_xml::utf8_check::valid(text))
-        append_esc_utf8(out, text);
-    else
-        append_esc_any(out, text);
+    // What XML cannot carry is left out.
+    size_t length = 0;
+    uint32_t code = 0;
+    for (size_t i = 0; i < text.size(); i += length) i = append_esc_until_illegal(out, text, i, length, code);
 }
 
 std::string esc(std::string_view text) {
@@ -204,18 +259,6 @@ std::string esc(std::string_view text) {
     out.reserve(text.size());
     append_esc(out, text);
     return out;
-}
-
-size_t next_control_or_ef(std::string_view text, size_t from) {
-    size_t i = from;
-    while (i + 8 <= text.size()) {
-        const uint64_t w = load8(text.data() + i);
-        if (const uint64_t look = bytes_below(w, 0x20) | bytes_equal(w, 0xEF)) return i + first_flagged(look);
-        i += 8;
-    }
-    for (; i < text.size(); ++i)
-        if (const auto b = static_cast<uint8_t>(text[i]); b < 0x20 || b == 0xEF) return i;
-    return text.size();
 }
 
 void append_int(std::string& out, int64_t value) {

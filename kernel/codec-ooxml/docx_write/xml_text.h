@@ -23,10 +23,19 @@ inline constexpr std::string_view DECLARATION = "<?xml version=\"1.0\" encoding=
 std::string esc(std::string_view text);
 void append_esc(std::string& out, std::string_view text);
 
-// The first position at or after `from` holding a control byte or 0xEF (the
-// lead of U+FFFE and U+FFFF): only there can a character XML 1.0 cannot
-// carry start. The size of `text` when there is none.
-size_t next_control_or_ef(std::string_view text, size_t from);
+// Appends the copy `esc` makes of `text` from `from` up to the first
+// character XML 1.0 cannot carry, and returns where that one starts (the size
+// of `text` when none follows); `length` and `code` receive its byte count
+// and code point (0 and 0 when none follows). One pass over the text.
+size_t append_esc_until_illegal(std::string& out, std::string_view text, size_t from, size_t& length, uint32_t& code);
+
+// The first position at or after `from` (which starts a character) holding a
+// byte the copy must look at: a control, '"', '&', '<', '>', or a byte of a
+// sequence other than a whole two-byte one (C2 to DF, then a continuation
+// byte). The size of `text` when there is none. Sixteen bytes at a time where
+// the processor has SSE2; the portable form is the same function.
+size_t next_look(std::string_view text, size_t from);
+size_t next_look_portable(std::string_view text, size_t from);
 
 // The code point of a character XML 1.0 cannot carry, when `text` at `pos`
 // starts with one; `length` receives its byte count either way.

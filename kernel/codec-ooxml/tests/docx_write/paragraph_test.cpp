@@ -1,8 +1,12 @@
 // The paragraph and run writer: inline items, ranges that cross, change and
 // comment numbers, and the alignment carrier bookmark.
+#include "codec-ooxml/docx_write/xml_text.h"
 #include "writer_fixture.h"
 
 #include <gtest/gtest.h>
+
+#include <cstdio>
+#include <random>
 
 namespace {
 
@@ -80,6 +84,74 @@ TEST(WriteParagraph, InlineItemsAsRuns) {
     for (const auto& c : cases) {
         Writer w(doc);
         EXPECT_EQ(w.paragraph(para({c.item})), "<w:p>" + c.out + "</w:p>") << c.out;
+    }
+}
+
+// A text run as the rule reads: the text split at each character XML cannot
+// carry, each piece a w:t (escaped as esc does) and each such character a
+// w:sym, every run with the same properties.
+std::string text_run_reference(const std::string& text, const std::string& rpr, bool deleted) {
+    const std::string t = deleted ? "w:delText" : "w:t";
+    std::string out;
+    size_t chunk = 0;
+    const auto piece = [&](size_t end) {
+        if (end > chunk)
+            out += "<w:r>" + rpr + "<" + t + " xml:space=\"preserve\">" + esc(text.substr(chunk, end - chunk)) + "</" +
+                   t + "></w:r>";
+    };
+    for (size_t i = 0; i < text.size();) {
+        size_t n = 1;
+        if (const auto cp = illegal_at(text, i, n)) {
+            piece(i);
+            char code[5];
+            std::snprintf(code, sizeof code, "%04X", static_cast<unsigned>(*cp));
+            out += "<w:r>" + rpr + "<w:sym w:font=\"\" w:char=\"" + code + "\"/></w:r>";
+            chunk = i + n;
+        }
+        i += n;
+    }
+    piece(text.size());
+    return out;
+}
+
+TEST(WriteParagraph, SeededTextsSplitAroundSymbolsAsTheRuleReads) {
+    // Long enough pieces that symbols, marks and bad bytes fall in and across
+    // the blocks the scan reads.
+    std::mt19937 rng(57);
+    const std::string pieces[] = {"lorem ipsum ",
+                                  "ж",
+                                  "съешь ",
+                                  "&",
+                                  "\"",
+                                  "<",
+                                  "\t",
+                                  "\x01",
+                                  "\x1F",
+                                  std::string(1, '\0'),
+                                  "\xEF\xBF\xBE",
+                                  "\xEF\xBF\xBF",
+                                  "\xEF\xBB\xBF",
+                                  "\xE4\xB8\xAD",
+                                  "\xD1",
+                                  "\x80",
+                                  "\xF0\x9F\x98\x80",
+                                  "0123456789abcdef"};
+    CharProps bold;
+    bold.bold = true;
+    for (int round = 0; round < 2000; ++round) {
+        std::string in;
+        const int count = static_cast<int>(rng() % 20);
+        for (int k = 0; k < count; ++k) in += pieces[rng() % std::size(pieces)];
+        if (in.empty()) continue;
+        const bool deleted = round % 3 == 0;
+        Document doc;
+        Writer w(doc);
+        std::vector<Inline> inlines;
+        if (deleted) inlines.push_back(change(RevisionKind::Delete, "1"));
+        inlines.push_back(text(in, round % 2 ? bold : CharProps{}));
+        std::string want = text_run_reference(in, round % 2 ? "<w:rPr><w:b/></w:rPr>" : "", deleted);
+        if (deleted) want = "<w:del w:id=\"1\" w:author=\"A\">" + want + "</w:del>";
+        ASSERT_EQ(w.paragraph(para(inlines)), "<w:p>" + want + "</w:p>") << round;
     }
 }
 

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <string>
 
 namespace {
@@ -45,6 +46,36 @@ TEST(WriteCharProps, WritesEachFieldAsItsElement) {
         {with([](CharProps& c) { c.position = Length{-6350}; }), "<w:rPr><w:position w:val=\"-1\"/></w:rPr>"},
     };
     for (const auto& c : cases) EXPECT_EQ(char_props(c.in), c.out) << c.out;
+}
+
+TEST(WriteCharProps, EveryElementAtItsLongestAroundTheTextsOfItsOwn) {
+    // The elements without text of their own are gathered apart: all at their
+    // longest, alone, and between a style and languages.
+    CharProps c;
+    c.bold = c.bold_cs = c.italic = c.italic_cs = c.caps = c.strike = c.hidden = false;
+    c.color = 0xFEDCBA;
+    c.kern = 65535;
+    c.position = Length{std::numeric_limits<int64_t>::min()};
+    c.size = Length{std::numeric_limits<int64_t>::max()};
+    c.size_cs = Length{std::numeric_limits<int64_t>::min()};
+    c.highlight = std::optional<uint32_t>(0x800080);
+    c.underline = false;
+    c.vert_align = VertAlign::Superscript;
+    c.rtl = false;
+    const std::string middle =
+        "<w:b w:val=\"0\"/><w:bCs w:val=\"0\"/><w:i w:val=\"0\"/><w:iCs w:val=\"0\"/><w:caps w:val=\"0\"/>"
+        "<w:strike w:val=\"0\"/><w:vanish w:val=\"0\"/><w:color w:val=\"FEDCBA\"/><w:kern w:val=\"65535\"/>"
+        "<w:position w:val=\"-1452499533362957\"/><w:sz w:val=\"1452499533362957\"/>"
+        "<w:szCs w:val=\"-1452499533362957\"/><w:highlight w:val=\"darkMagenta\"/><w:u w:val=\"none\"/>"
+        "<w:vertAlign w:val=\"superscript\"/><w:rtl w:val=\"0\"/>";
+    EXPECT_EQ(char_props(c), "<w:rPr>" + middle + "</w:rPr>");
+    c.style = "S<1>";
+    c.lang_east_asia = "ja-JP";
+    EXPECT_EQ(char_props(c),
+              "<w:rPr><w:rStyle w:val=\"S&lt;1&gt;\"/>" + middle + "<w:lang w:eastAsia=\"ja-JP\"/></w:rPr>");
+    c.style.reset();
+    c.fonts = FontSet{};
+    EXPECT_EQ(char_props(c), "<w:rPr><w:rFonts/>" + middle + "<w:lang w:eastAsia=\"ja-JP\"/></w:rPr>");
 }
 
 TEST(WriteCharProps, ChildrenFollowTheSchemaOrder) {

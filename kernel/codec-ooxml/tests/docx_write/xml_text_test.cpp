@@ -105,8 +105,8 @@ std::string esc_reference(std::string_view text) {
 }
 
 TEST(WriteEsc, EveryMarkAtEveryOffsetOfAWord) {
-    // Each character that needs a look, at each place of two eight-byte
-    // words and across their border, among letters and Cyrillic.
+    // Each character that needs a look, at each place of eight-byte words and
+    // sixteen-byte blocks and across their borders, among letters and Cyrillic.
     const std::string marks[] = {"\"",
                                  "&",
                                  "<",
@@ -130,7 +130,9 @@ TEST(WriteEsc, EveryMarkAtEveryOffsetOfAWord) {
                                  "?",
                                  "\x7F",
                                  " "};
-    for (const std::string& fill : {std::string("abcdefghijklmnopqrstuvwx"), std::string("ж1ёщ2ъ3эю4я5")}) {
+    for (const std::string& fill : {std::string("abcdefghijklmnopqrstuvwx"), std::string("ж1ёщ2ъ3эю4я5"),
+                                    std::string("abcdefghijklmnopqrstuvwxyz0123456789ABCDEFGHIJKLMN"),
+                                    std::string("жёщъэюяжёщъэюяжёщъэюя12345")}) {
         for (const std::string& mark : marks) {
             for (size_t at = 0; at <= fill.size(); ++at) {
                 const std::string in = fill.substr(0, at) + mark + fill.substr(at);
@@ -174,17 +176,96 @@ TEST(WriteEsc, SeededTextsEscapeAsTheReferenceDoes) {
     }
 }
 
-TEST(WriteNextControlOrEf, FindsTheFirstControlOrEfAtEveryOffset) {
-    const std::string fill = "plain text, ж and more plain text";
-    EXPECT_EQ(next_control_or_ef(fill, 0), fill.size());
-    for (const std::string& mark :
-         {std::string("\x01"), std::string("\t"), std::string(1, '\0'), std::string("\xEF")}) {
-        for (size_t at = 0; at <= fill.size(); ++at) {
-            const std::string in = fill.substr(0, at) + mark + fill.substr(at) + "\x02";
-            EXPECT_EQ(next_control_or_ef(in, 0), at) << at;
-            // From past it, the next one is the trailing control.
-            EXPECT_EQ(next_control_or_ef(in, at + 1), in.size() - 1) << at;
+// Where the copy must look, character by character: anything but plain
+// letters and whole two-byte sequences.
+size_t next_look_reference(std::string_view text, size_t from) {
+    size_t i = from;
+    while (i < text.size()) {
+        const auto b = static_cast<uint8_t>(text[i]);
+        if (b >= 0x20 && b < 0x80 && b != '"' && b != '&' && b != '<' && b != '>') {
+            ++i;
+            continue;
         }
+        if (b >= 0xC2 && b <= 0xDF && i + 1 < text.size() && (static_cast<uint8_t>(text[i + 1]) & 0xC0) == 0x80) {
+            i += 2;
+            continue;
+        }
+        return i;
+    }
+    return text.size();
+}
+
+TEST(WriteNextLook, FindsTheFirstByteToLookAtAtEveryOffsetOfABlock) {
+    // Letters, two-byte Cyrillic and a mix, each longer than two sixteen-byte
+    // blocks, so a mark falls at every place of a block, across a border and
+    // in the last block that is read again from the end.
+    const std::string fills[] = {"plain text, and more plain text than a block holds",
+                                 "съешь же ещё этих мягких французских булок",
+                                 "aж bё cщ dъ eэ fю gя h1 ж2 ё3 щ4 ъ5 э6 ю7"};
+    const std::string marks[] = {"\"",
+                                 "&",
+                                 "<",
+                                 ">",
+                                 "\t",
+                                 "\x01",
+                                 std::string(1, '\0'),
+                                 "\x7F",
+                                 "\xEF\xBF\xBE",
+                                 "\xE4\xB8\xAD",
+                                 "\xF0\x9F\x98\x80",
+                                 "\xD0",
+                                 "\x80",
+                                 "\xC1\x81",
+                                 "\xDF\xBF",
+                                 "'"};
+    for (const std::string& fill : fills) {
+        EXPECT_EQ(next_look(fill, 0), fill.size()) << fill;
+        EXPECT_EQ(next_look_portable(fill, 0), fill.size()) << fill;
+        for (const std::string& mark : marks) {
+            for (size_t at = 0; at <= fill.size(); ++at) {
+                if (at < fill.size() && (static_cast<uint8_t>(fill[at]) & 0xC0) == 0x80) continue;
+                const std::string in = fill.substr(0, at) + mark + fill.substr(at);
+                for (const size_t from : {size_t{0}, at}) {
+                    const size_t want = next_look_reference(in, from);
+                    EXPECT_EQ(next_look(in, from), want) << at << " " << in;
+                    EXPECT_EQ(next_look_portable(in, from), want) << at << " " << in;
+                }
+            }
+        }
+    }
+}
+
+TEST(WriteEscUntilIllegal, StopsAtTheFirstCharacterXmlCannotCarry) {
+    struct Case {
+        std::string in;
+        size_t from;
+        std::string out;
+        size_t stop, length;
+        uint32_t code;
+    } cases[] = {
+        {"a&b", 0, "a&amp;b", 3, 0, 0},
+        {"ab\x01"
+         "cd",
+         0, "ab", 2, 1, 0x01},
+        {"ab\x01"
+         "cd",
+         3, "cd", 5, 0, 0},
+        {std::string("\0z", 2), 0, "", 0, 1, 0},
+        {"\t\x1F", 0, "&#9;", 1, 1, 0x1F},
+        {"x\xEF\xBF\xBEy", 0, "x", 1, 3, 0xFFFE},
+        {"\xEF\xBF\xBF", 0, "", 0, 3, 0xFFFF},
+        // A bad byte before the character is a U+FFFD of its own.
+        {"\xE2\xEF\xBF\xBF", 0, "\xEF\xBF\xBD", 1, 3, 0xFFFF},
+        {"ж\xEF\xBB\xBFж\x02", 0, "ж\xEF\xBB\xBFж", 7, 1, 0x02},
+    };
+    for (const auto& c : cases) {
+        std::string out;
+        size_t length = 9;
+        uint32_t code = 9;
+        EXPECT_EQ(append_esc_until_illegal(out, c.in, c.from, length, code), c.stop) << c.in;
+        EXPECT_EQ(out, c.out) << c.in;
+        EXPECT_EQ(length, c.length) << c.in;
+        EXPECT_EQ(code, c.code) << c.in;
     }
 }
 
