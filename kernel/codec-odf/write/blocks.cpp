@@ -148,8 +148,9 @@ void Writer::blocks(std::string& out, const std::vector<Block>& list, std::optio
             frame_group(group);
             continue;
         }
-        auto numbered = numbering_of(p);
-        if (numbered && !outline_of(p)) {
+        const ParaFacts& found = facts(p);
+        const auto numbered = found.numbered;
+        if (numbered && !found.outline) {
             std::size_t wanted = std::size_t{std::min(numbered->second, MAX_LEVEL)} + 1;
             if (state.open && state.num != numbered->first) state.close(out);
             if (state.open) {

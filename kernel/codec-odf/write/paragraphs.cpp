@@ -4,6 +4,10 @@
 #include <array>
 #include <charconv>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "codec-odf/pictures/image_crop.h"
 #include "codec-odf/write/changes.h"
 #include "codec-odf/write/lists.h"
@@ -49,17 +53,52 @@ std::string fixed17(double v) {
     return ec == std::errc() ? std::string(buffer, end) : std::string("0");
 }
 
-// Bytes that may begin white space: space, tab, line feed and the lead byte
-// of U+2028.
-constexpr std::array<bool, 256> WHITE_LEAD = [] {
+// Bytes that end a run of text copied as it is: markup, controls but CR,
+// the lead bytes of U+2028 and of U+FFFE and U+FFFF. A space ends a run only
+// when it follows another.
+constexpr std::array<bool, 256> RUN_END = [] {
     std::array<bool, 256> t{};
-    t[' '] = t['\t'] = t['\n'] = t[0xE2] = true;
+    for (int c = 0; c < 0x20; ++c) t[c] = c != '\r';
+    t['"'] = t['&'] = t['<'] = t['>'] = t[0xE2] = t[0xEF] = true;
     return t;
 }();
 
+// The end of the run that goes on from `from` (> 0) and stops by `to`: the
+// first byte there that `RUN_END` holds, or a space after a space.
+std::size_t run_end(const unsigned char* s, std::size_t from, std::size_t to) {
+    std::size_t i = from;
+#if defined(__SSE2__)
+    const __m128i control_max = _mm_set1_epi8(0x1F);
+    const __m128i cr = _mm_set1_epi8('\r');
+    const __m128i space = _mm_set1_epi8(' ');
+    const __m128i marks[] = {_mm_set1_epi8('"'),
+                             _mm_set1_epi8('&'),
+                             _mm_set1_epi8('<'),
+                             _mm_set1_epi8('>'),
+                             _mm_set1_epi8(static_cast<char>(0xE2)),
+                             _mm_set1_epi8(static_cast<char>(0xEF))};
+    for (; i + 16 <= to; i += 16) {
+        __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i));
+        __m128i before = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i - 1));
+        __m128i hit = _mm_andnot_si128(_mm_cmpeq_epi8(v, cr), _mm_cmpeq_epi8(_mm_min_epu8(v, control_max), v));
+        for (const __m128i& m : marks) hit = _mm_or_si128(hit, _mm_cmpeq_epi8(v, m));
+        hit = _mm_or_si128(hit, _mm_and_si128(_mm_cmpeq_epi8(v, space), _mm_cmpeq_epi8(before, space)));
+        if (int mask = _mm_movemask_epi8(hit)) return i + static_cast<std::size_t>(__builtin_ctz(mask));
+    }
+#endif
+    for (; i < to; ++i) {
+        if (RUN_END[s[i]] || (s[i] == ' ' && s[i - 1] == ' ')) return i;
+    }
+    return to;
+}
+
 // White space as ODF keeps it: one space between words literal, every other
-// space a "text:s"; tabs and line feeds as their elements. Appended to `out`.
+// space a "text:s"; tabs and line feeds as their elements. Appended to `out`,
+// escaped as `append_escaped` does, in one pass over the text.
 void encode_text(std::string& out, std::string_view text, bool& after_space) {
+    const auto* s = reinterpret_cast<const unsigned char*>(text.data());
+    const std::size_t n = text.size();
+    // Past the last other byte only spaces follow, none of them literal.
     std::size_t boundary = text.find_last_not_of(' ');
     boundary = boundary == std::string_view::npos ? 0 : boundary + 1;
     std::size_t pending = 0;
@@ -68,54 +107,77 @@ void encode_text(std::string& out, std::string_view text, bool& after_space) {
         if (pending > 1) out.append("<text:s text:c=\"").append(std::to_string(pending)).append("\"/>");
         pending = 0;
     };
-    auto line_separator = [&](std::size_t at) { return text[at] == '\xE2' && text.substr(at, 3) == "\u2028"; };
-    auto plain = [&](std::size_t at) {
-        unsigned char c = static_cast<unsigned char>(text[at]);
-        return !WHITE_LEAD[c] || (c == 0xE2 && !line_separator(at));
+    // An element or reference in place of a byte; `space` for what follows.
+    auto put = [&](std::string_view xml, bool space) {
+        flush();
+        out += xml;
+        after_space = space;
     };
-    for (std::size_t i = 0; i < text.size();) {
-        unsigned char c = static_cast<unsigned char>(text[i]);
-        if (c == ' ') {
-            if (after_space || i >= boundary) {
-                ++pending;
-            } else {
-                out += ' ';
-            }
-            after_space = true;
+    for (std::size_t i = 0; i < boundary;) {
+        const unsigned char c = s[i];
+        if (c == ' ' && after_space) {
+            ++pending;
             ++i;
-        } else if (c == '\t') {
-            flush();
-            out += "<text:tab/>";
-            after_space = true;
-            ++i;
-        } else if (c == '\n') {
-            flush();
-            out += "<text:line-break/>";
-            after_space = true;
-            ++i;
-        } else if (line_separator(i)) {
-            flush();
-            out += "<text:line-break/>";
-            after_space = true;
-            i += 3;
-        } else {
-            // Words and the single spaces between them in one piece: such a
-            // space follows a word and comes before the last one.
-            flush();
-            std::size_t end = i;
-            while (end < text.size()) {
-                if (plain(end)) {
-                    ++end;
-                } else if (text[end] == ' ' && end + 1 < boundary && plain(end + 1)) {
-                    end += 2;
-                } else {
-                    break;
-                }
-            }
-            append_escaped(out, text.substr(i, end - i));
-            after_space = false;
-            i = end;
+            continue;
         }
+        if (c != ' ' && RUN_END[c]) {
+            switch (c) {
+                case '\t':
+                    put("<text:tab/>", true);
+                    ++i;
+                    continue;
+                case '\n':
+                    put("<text:line-break/>", true);
+                    ++i;
+                    continue;
+                case '"':
+                    put("&quot;", false);
+                    ++i;
+                    continue;
+                case '&':
+                    put("&amp;", false);
+                    ++i;
+                    continue;
+                case '<':
+                    put("&lt;", false);
+                    ++i;
+                    continue;
+                case '>':
+                    put("&gt;", false);
+                    ++i;
+                    continue;
+                case 0xE2:
+                    if (i + 2 < n && s[i + 1] == 0x80 && s[i + 2] == 0xA8) {
+                        put("<text:line-break/>", true);
+                        i += 3;
+                        continue;
+                    }
+                    break;  // any other character: plain text
+                case 0xEF:
+                    // U+FFFE and U+FFFF (EF BF BE, EF BF BF) are dropped.
+                    if (i + 2 < n && s[i + 1] == 0xBF && (s[i + 2] & 0xFE) == 0xBE) {
+                        put({}, false);
+                        i += 3;
+                        continue;
+                    }
+                    break;
+                default:
+                    // Controls XML cannot hold are dropped.
+                    put({}, false);
+                    ++i;
+                    continue;
+            }
+        }
+        // A run of plain bytes and the single spaces after them.
+        const std::size_t end = run_end(s, i + 1, boundary);
+        flush();
+        out.append(text.data() + i, end - i);
+        after_space = s[end - 1] == ' ';
+        i = end;
+    }
+    if (n > boundary) {
+        pending += n - boundary;
+        after_space = true;
     }
     flush();
 }
@@ -146,14 +208,15 @@ void Writer::paragraph_in(std::string& out, const Paragraph& given, std::optiona
     StyleId style = p.style ? StyleId(*p.style) : std::nullopt;
 
     // 2.-7. Element, style, numbering and marker style.
-    const std::optional<std::uint8_t> outline_level = facts(p).outline_level;
+    const ParaFacts& found = facts(p);
+    const std::optional<std::uint8_t> outline_level = found.outline_level;
+    const auto numbered = found.numbered;
+    const auto outline = found.outline;
     const bool heading = outline_level.has_value();
     const std::string element = heading ? "text:h" : "text:p";
     std::string extra;
     if (page_number) extra = " style:page-number=\"" + std::to_string(*page_number) + "\"";
     std::string style_name = para_style(p, extra, master_page);
-    auto numbered = numbering_of(p);
-    auto outline = outline_of(p);
     std::string numbering_attrs;
     if (outline) {
         const auto& num = doc.numbering.nums.at(outline->first);

@@ -215,6 +215,16 @@ class Writer {
     // between a few.
     std::array<std::optional<std::pair<tavrinel_text_model::CharProps, std::string>>, 4> text_style_memo_;
     std::size_t text_style_memo_next_ = 0;
+    // The last runs' formattings as given, whether the paragraph's size was
+    // taken out of them, and their span style names.
+    struct SpanStyleMemo {
+        tavrinel_text_model::CharProps props;
+        bool reduced = false;
+        std::string name;
+    };
+    std::array<std::optional<SpanStyleMemo>, 4> span_style_memo_;
+    std::size_t span_style_memo_next_ = 0;
+    std::size_t span_style_memo_last_ = 0;
 
     void table(std::string& out, const Table& t, std::optional<std::string>& master_page);
     void frame_group(const std::vector<const Paragraph*>& group);
