@@ -252,7 +252,8 @@ void Writer::paragraph_in(std::string& out, const Paragraph& given, std::optiona
     RevisionPairs pairs = revision_pairs(
         inlines, deleted_copy ? std::span<const tavrinel_text_model::Revision>() : std::span(open_revisions));
     std::map<std::size_t, std::pair<std::size_t, std::size_t>> fields;  // separator to (start, end)
-    for (const auto& [begin, rest] : odf_field_regions(inlines)) fields[rest.first] = {begin, rest.second};
+    for (const auto& [begin, rest] : odf_field_regions(inlines, &field_validity))
+        fields[rest.first] = {begin, rest.second};
 
     std::size_t next = 0;
     std::size_t skip_to = 0;

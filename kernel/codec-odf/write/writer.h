@@ -15,6 +15,7 @@
 #include <utility>
 #include <vector>
 
+#include "codec-odf/write/changes.h"
 #include "codec-odf/write/names.h"
 #include "codec-odf/write/text.h"
 #include "tavrinel-text-model/document.h"
@@ -68,6 +69,7 @@ class Writer {
     std::set<std::string, std::less<>> written_comments;
     std::uint64_t data_style_counter = 0;
     std::map<std::string, StyleNames, std::less<>> data_style_cache;
+    FieldValidity field_validity;
     std::optional<tavrinel_core::units::Length> span_context;
     // Changes still open after the story's previous paragraph, outermost
     // first: their text in the next paragraphs becomes regions of their own.
