@@ -15,6 +15,8 @@
 
 namespace codec_odf::write {
 
+using namespace std::string_view_literals;
+
 using tavrinel_text_model::BreakType;
 using tavrinel_text_model::CharProps;
 using tavrinel_text_model::FieldKind;
@@ -103,8 +105,8 @@ void encode_text(std::string& out, std::string_view text, bool& after_space) {
     boundary = boundary == std::string_view::npos ? 0 : boundary + 1;
     std::size_t pending = 0;
     auto flush = [&] {
-        if (pending == 1) out += "<text:s/>";
-        if (pending > 1) out.append("<text:s text:c=\"").append(std::to_string(pending)).append("\"/>");
+        if (pending == 1) out += "<text:s/>"sv;
+        if (pending > 1) out.append("<text:s text:c=\""sv).append(std::to_string(pending)).append("\"/>"sv);
         pending = 0;
     };
     // An element or reference in place of a byte; `space` for what follows.
@@ -237,12 +239,12 @@ void Writer::paragraph_in(std::string& out, const Paragraph& given, std::optiona
     std::string marker_style = numbered && !outline ? text_style(p.mark) : std::string();
 
     auto start_tag = [&](const std::string& name) {
-        out.append("<").append(element);
-        if (!name.empty()) out.append(" text:style-name=\"").append(name).append("\"");
-        if (!marker_style.empty()) out.append(" loext:marker-style-name=\"").append(marker_style).append("\"");
+        out.append("<"sv).append(element);
+        if (!name.empty()) out.append(" text:style-name=\""sv).append(name).append("\""sv);
+        if (!marker_style.empty()) out.append(" loext:marker-style-name=\""sv).append(marker_style).append("\""sv);
         if (heading)
-            out.append(" text:outline-level=\"").append(std::to_string(unsigned{*outline_level} + 1)).append("\"");
-        out.append(numbering_attrs).append(">");
+            out.append(" text:outline-level=\""sv).append(std::to_string(unsigned{*outline_level} + 1)).append("\""sv);
+        out.append(numbering_attrs).append(">"sv);
     };
     start_tag(style_name);
     out += pending_frames;
@@ -263,15 +265,15 @@ void Writer::paragraph_in(std::string& out, const Paragraph& given, std::optiona
 
     auto open_link = [&](const Inline::LinkStart& l) {
         std::string ref = l.target.kind == LinkTarget::Kind::Bookmark ? "#" + l.target.text : l.target.text;
-        out.append("<text:a xlink:type=\"simple\" xlink:href=\"").append(esc(ref)).append("\"");
-        if (!l.tooltip.empty()) out.append(" office:title=\"").append(esc(l.tooltip)).append("\"");
-        out += ">";
+        out.append("<text:a xlink:type=\"simple\" xlink:href=\""sv).append(esc(ref)).append("\""sv);
+        if (!l.tooltip.empty()) out.append(" office:title=\""sv).append(esc(l.tooltip)).append("\""sv);
+        out += ">"sv;
         link = &l;
     };
     auto close_insertions_at = [&](std::size_t at) {
         auto [from, to] = insertion_ends.equal_range(at);
         for (auto it = from; it != to; ++it)
-            out.append("<text:change-end text:change-id=\"").append(it->second).append("\"/>");
+            out.append("<text:change-end text:change-id=\""sv).append(it->second).append("\"/>"sv);
         insertion_ends.erase(from, to);
     };
     // A region opens: its mark in place, its record among the regions.
@@ -280,7 +282,7 @@ void Writer::paragraph_in(std::string& out, const Paragraph& given, std::optiona
         const auto& rev = s.revision;
         std::string info = "<office:change-info><dc:creator>" + esc(rev.author) + "</dc:creator>";
         if (rev.date) info += "<dc:date>" + esc(*rev.date) + "</dc:date>";
-        info += "</office:change-info>";
+        info += "</office:change-info>"sv;
         std::string region = "<text:changed-region xml:id=\"" + id + "\" text:id=\"" + id + "\">";
         const bool deletion = rev.kind == RevisionKind::Delete || rev.kind == RevisionKind::MoveFrom;
         if (deletion) {
@@ -294,13 +296,13 @@ void Writer::paragraph_in(std::string& out, const Paragraph& given, std::optiona
             region += "<text:deletion>" + info + content + "</text:deletion>";
             // A break that ends the region is still written, as the split.
             skip_to = !s.to ? inlines.size() : splits(inlines[*s.to]) ? *s.to : *s.to + 1;
-            out.append("<text:change text:change-id=\"").append(id).append("\"/>");
+            out.append("<text:change text:change-id=\""sv).append(id).append("\"/>"sv);
         } else {
             region += "<text:insertion>" + info + "</text:insertion>";
-            out.append("<text:change-start text:change-id=\"").append(id).append("\"/>");
+            out.append("<text:change-start text:change-id=\""sv).append(id).append("\"/>"sv);
             insertion_ends.emplace(s.to.value_or(std::string::npos), id);
         }
-        region += "</text:changed-region>";
+        region += "</text:changed-region>"sv;
         revisions.push_back(std::move(region));
     };
     std::multimap<std::size_t, const RevisionSpan*> region_starts;
@@ -325,9 +327,9 @@ void Writer::paragraph_in(std::string& out, const Paragraph& given, std::optiona
                 using T = std::decay_t<decltype(v)>;
                 if constexpr (std::is_same_v<T, Inline::Text>) {
                     std::string name = span_style(v.props);
-                    if (!name.empty()) out.append("<text:span text:style-name=\"").append(name).append("\">");
+                    if (!name.empty()) out.append("<text:span text:style-name=\""sv).append(name).append("\">"sv);
                     encode_text(out, v.text, after_space);
-                    if (!name.empty()) out += "</text:span>";
+                    if (!name.empty()) out += "</text:span>"sv;
                 } else if constexpr (std::is_same_v<T, Inline::Tab>) {
                     span(out, v.props, "<text:tab/>");
                     after_space = true;
@@ -339,9 +341,9 @@ void Writer::paragraph_in(std::string& out, const Paragraph& given, std::optiona
                     }
                     close_insertions_at(at);
                     const Inline::LinkStart* reopen = link ? *link : nullptr;
-                    if (link) out += "</text:a>";
+                    if (link) out += "</text:a>"sv;
                     link.reset();
-                    out.append("</").append(element).append(">");
+                    out.append("</"sv).append(element).append(">"sv);
                     Paragraph rest = p;
                     rest.props.page_break_before.reset();
                     std::string name = para_style(
@@ -407,24 +409,26 @@ void Writer::paragraph_in(std::string& out, const Paragraph& given, std::optiona
                         return;
                     }
                 } else if constexpr (std::is_same_v<T, Inline::LinkStart>) {
-                    if (link) out += "</text:a>";
+                    if (link) out += "</text:a>"sv;
                     open_link(v);
                 } else if constexpr (std::is_same_v<T, Inline::LinkEnd>) {
-                    if (link) out += "</text:a>";
+                    if (link) out += "</text:a>"sv;
                     link.reset();
                 } else if constexpr (std::is_same_v<T, Inline::BookmarkStart>) {
-                    out.append("<text:bookmark-start text:name=\"").append(esc(v.name)).append("\"/>");
+                    out.append("<text:bookmark-start text:name=\""sv).append(esc(v.name)).append("\"/>"sv);
                     bookmark_names[v.id] = v.name;
                 } else if constexpr (std::is_same_v<T, Inline::BookmarkEnd>) {
                     auto name = bookmark_names.find(v.id);
                     if (name != bookmark_names.end()) {
-                        out.append("<text:bookmark-end text:name=\"").append(esc(name->second)).append("\"/>");
+                        out.append("<text:bookmark-end text:name=\""sv).append(esc(name->second)).append("\"/>"sv);
                     }
                 } else if constexpr (std::is_same_v<T, Inline::CommentStart>) {
                     annotation(out, v.id, true);
                 } else if constexpr (std::is_same_v<T, Inline::CommentEnd>) {
                     if (written_comments.contains(v.id)) {
-                        out.append("<office:annotation-end office:name=\"").append(names.comment(v.id)).append("\"/>");
+                        out.append("<office:annotation-end office:name=\""sv)
+                            .append(names.comment(v.id))
+                            .append("\"/>"sv);
                     }
                 } else if constexpr (std::is_same_v<T, Inline::CommentRef>) {
                     if (!written_comments.contains(v.id)) annotation(out, v.id, false);
@@ -465,12 +469,12 @@ void Writer::paragraph_in(std::string& out, const Paragraph& given, std::optiona
                         }
                         xml += " " + name + "=\"" + field_attr(written) + "\"";
                     }
-                    xml += ">";
+                    xml += ">"sv;
                     for (std::size_t j = at + 1; j < end; ++j) {
                         if (const auto* t = inlines[j].as<Inline::Text>()) {
                             for (char ch : esc(t->text)) {
                                 if (ch == '\r') {
-                                    xml += "&#13;";
+                                    xml += "&#13;"sv;
                                 } else {
                                     xml += ch;
                                 }
@@ -488,9 +492,9 @@ void Writer::paragraph_in(std::string& out, const Paragraph& given, std::optiona
     close_insertions_at(std::string::npos);
     // Ends skipped over inside a deletion close where the paragraph does.
     for (const auto& [at, id] : insertion_ends)
-        out.append("<text:change-end text:change-id=\"").append(id).append("\"/>");
-    if (link) out += "</text:a>";
-    out.append("</").append(element).append(">");
+        out.append("<text:change-end text:change-id=\""sv).append(id).append("\"/>"sv);
+    if (link) out += "</text:a>"sv;
+    out.append("</"sv).append(element).append(">"sv);
     span_context = previous_context;
     if (!deleted_copy) open_revisions = std::move(pairs.open);
 }

@@ -4,6 +4,8 @@
 
 namespace codec_odf::write {
 
+using namespace std::string_view_literals;
+
 std::string Writer::text_style(const tavrinel_text_model::CharProps& props) {
     // Most runs carry no formatting of their own.
     static const tavrinel_text_model::CharProps NONE;
@@ -59,7 +61,11 @@ void Writer::span(std::string& out, const tavrinel_text_model::CharProps& props,
         out += inline_xml;
         return;
     }
-    out.append("<text:span text:style-name=\"").append(name).append("\">").append(inline_xml).append("</text:span>");
+    out.append("<text:span text:style-name=\""sv)
+        .append(name)
+        .append("\">"sv)
+        .append(inline_xml)
+        .append("</text:span>"sv);
 }
 
 }  // namespace codec_odf::write
