@@ -185,7 +185,8 @@ class Writer {
     tavrinel_core::units::Length paragraph_size(tavrinel_text_model::styles::StyleId table_style,
                                                 tavrinel_text_model::styles::StyleId para_style);
     // What numbering_of and outline_of find, and the outline level, for the
-    // last paragraphs: a paragraph asks several times over, neighbours alike.
+    // last paragraphs: a paragraph asks twice, neighbours alike, and list
+    // items alternate between their levels and the body around them.
     using NumberingAt = std::optional<std::pair<std::uint32_t, std::uint8_t>>;
     struct ParaFacts {
         StyleKey table;
@@ -195,7 +196,7 @@ class Writer {
         NumberingAt outline;
         std::optional<std::uint8_t> outline_level;  // as the paragraph's style and formatting resolve
     };
-    mutable std::array<std::optional<ParaFacts>, 2> facts_memo_;
+    mutable std::array<std::optional<ParaFacts>, 4> facts_memo_;
     mutable std::size_t facts_memo_next_ = 0;
     mutable std::size_t facts_memo_last_ = 0;
     const ParaFacts& facts(const Paragraph& p) const;
