@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <map>
 
 #include "codec-odf/package/odt_writer.h"
 #include "codec-odf/write/lists.h"
@@ -126,11 +127,23 @@ std::string common_styles(const tm::Document& doc, const Names& names, std::opti
 
 std::string list_styles(const tm::Document& doc, std::optional<std::uint32_t> outline) {
     std::string out;
+    // Instances without overrides write their abstract's levels as they are:
+    // a long document has many such lists over a few abstracts.
+    std::map<std::uint32_t, std::string> plain_levels;
     for (const auto& [id, num] : doc.numbering.nums) {
         if (in_outline(doc, id, outline)) continue;
         auto abstract = doc.numbering.abstracts.find(num.abstract_id);
         if (abstract == doc.numbering.abstracts.end()) continue;
         out += "<text:list-style style:name=\"L" + std::to_string(id) + "\">";
+        const bool plain = num.level_overrides.empty() && num.start_overrides.empty();
+        if (plain) {
+            if (auto kept = plain_levels.find(num.abstract_id); kept != plain_levels.end()) {
+                out += kept->second;
+                out += "</text:list-style>";
+                continue;
+            }
+        }
+        const std::size_t levels_from = out.size();
         for (const auto& [n, base] : abstract->second.levels) {
             if (n >= 10) break;
             auto override = num.level_overrides.find(n);
@@ -140,6 +153,7 @@ std::string list_styles(const tm::Document& doc, std::optional<std::uint32_t> ou
             }
             out += list_level(level, n, doc.styles.theme_fonts);
         }
+        if (plain) plain_levels.emplace(num.abstract_id, out.substr(levels_from));
         out += "</text:list-style>";
     }
     return out;

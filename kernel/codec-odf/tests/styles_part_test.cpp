@@ -343,6 +343,40 @@ numbering::Level level_of(numbering::NumFormat format, std::string text, std::ui
     return l;
 }
 
+// Instances of one abstract: those without overrides write the same levels,
+// those with a level or start override their own, in any order.
+TEST(StylesPartTest, ListStylesOfOneAbstract) {
+    Document doc;
+    numbering::AbstractNum abstract;
+    abstract.levels[0] = level_of(numbering::NumFormat::Decimal, "%1.");
+    doc.numbering.abstracts[1] = abstract;
+    numbering::Num plain;
+    plain.abstract_id = 1;
+    numbering::Num started = plain;
+    started.start_overrides[0] = 4;
+    numbering::Num lettered = plain;
+    lettered.level_overrides[0] = level_of(numbering::NumFormat::LowerLetter, "%1)");
+    doc.numbering.nums[1] = plain;
+    doc.numbering.nums[2] = started;
+    doc.numbering.nums[3] = plain;
+    doc.numbering.nums[4] = lettered;
+    doc.numbering.nums[5] = plain;
+    const std::string xml = styles_of(doc);
+    auto levels_of = [&](std::uint32_t id) {
+        const std::string open = "<text:list-style style:name=\"L" + std::to_string(id) + "\">";
+        const auto from = xml.find(open);
+        if (from == std::string::npos) return std::string();
+        const auto begin = from + open.size();
+        return xml.substr(begin, xml.find("</text:list-style>", begin) - begin);
+    };
+    const std::string first = levels_of(1);
+    ASSERT_TRUE(has(first, R"(style:num-format="1" text:display-levels="1" text:start-value="1">)")) << xml;
+    EXPECT_EQ(levels_of(3), first);
+    EXPECT_EQ(levels_of(5), first);
+    EXPECT_TRUE(has(levels_of(2), R"(style:num-format="1" text:display-levels="1" text:start-value="4">)")) << xml;
+    EXPECT_TRUE(has(levels_of(4), R"x(style:num-suffix=")" style:num-format="a")x")) << xml;
+}
+
 TEST(StylesPartTest, ListAndOutlineStyles) {
     Document doc;
     numbering::AbstractNum deep;

@@ -207,6 +207,26 @@ TEST(OdfFieldRegionsTest, RegionTable) {
     for (const auto& [name, inlines, regions] : cases) EXPECT_EQ(odf_field_regions(inlines), regions) << name;
 }
 
+// One writer's remembered checks: a field differing only in what makes it
+// invalid, asked between valid ones, is still refused.
+TEST(OdfFieldRegionsTest, RememberedChecksFollowTheField) {
+    OdfField invalid = date_field();
+    invalid.attrs.push_back({"<bad>", "x"});
+    OdfField other = date_field();
+    other.attrs.push_back({"text:fixed", "true"});
+    ASSERT_TRUE(other.valid());
+    const std::pair<std::optional<OdfField>, Regions> asked[] = {
+        {date_field(), {{0, {1, 3}}}}, {invalid, {}}, {date_field(), {{0, {1, 3}}}},
+        {other, {{0, {1, 3}}}},        {invalid, {}}, {other, {{0, {1, 3}}}},
+    };
+    codec_odf::write::FieldValidity validity;
+    for (std::size_t k = 0; k < std::size(asked); ++k) {
+        const auto& [field, regions] = asked[k];
+        const std::vector<Inline> inlines = {begin(field), sep(), text("1.1.2024"), fend()};
+        EXPECT_EQ(odf_field_regions(inlines, &validity), regions) << k;
+    }
+}
+
 TEST(TrackedChangesTest, WrapsRegionsInOrder) {
     EXPECT_EQ(tracked_changes({}), "");
     const std::vector<std::string> regions = {"<text:changed-region text:id=\"c1\"/>",

@@ -3,10 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <clocale>
+#include <random>
 
 #include "picture_bytes.h"
 #include "read_support.h"
 #include "reference_support.h"
+#include "tavrinel-unicode/utf.h"
 #include "write_support.h"
 
 namespace {
@@ -66,6 +68,76 @@ TEST(WhiteSpaceTest, SingleSpacesBetweenWords) {
     for (const auto& c : cases) {
         Fixture f;
         EXPECT_EQ(one(f, para({text(c.text)})), c.expected) << c.text;
+    }
+}
+
+// The rule one character at a time: a space is literal after a word when
+// something other than spaces follows in the run; tabs and line breaks are
+// elements; markup is referenced and what XML cannot hold is dropped.
+std::string white_space_reference(std::string_view text) {
+    std::string out = "<text:p>";
+    const std::size_t last = text.find_last_not_of(' ');
+    const std::size_t boundary = last == std::string_view::npos ? 0 : last + 1;
+    bool after_space = true;
+    std::size_t pending = 0;
+    auto flush = [&] {
+        if (pending == 1) out += "<text:s/>";
+        if (pending > 1) out += "<text:s text:c=\"" + std::to_string(pending) + "\"/>";
+        pending = 0;
+    };
+    for (std::size_t i = 0; i < text.size();) {
+        std::size_t next = i;
+        const char32_t c = tavrinel_unicode::utf::next_utf8(text, next);
+        const std::string_view bytes = text.substr(i, next - i);
+        i = next;
+        if (c == ' ') {
+            if (after_space || i > boundary) {
+                ++pending;
+            } else {
+                out += ' ';
+            }
+            after_space = true;
+            continue;
+        }
+        flush();
+        after_space = c == '\t' || c == '\n' || c == 0x2028;
+        if (c == '\t') {
+            out += "<text:tab/>";
+        } else if (c == '\n' || c == 0x2028) {
+            out += "<text:line-break/>";
+        } else if (c == '&') {
+            out += "&amp;";
+        } else if (c == '<') {
+            out += "&lt;";
+        } else if (c == '>') {
+            out += "&gt;";
+        } else if (c == '"') {
+            out += "&quot;";
+        } else if ((c >= 0x20 || c == '\r') && c != 0xFFFE && c != 0xFFFF) {
+            out += bytes;
+        }
+    }
+    flush();
+    return out + "</text:p>";
+}
+
+// Generated runs long enough to span several of the blocks the text is
+// scanned in, with every kind of character at every place in a block.
+TEST(WhiteSpaceTest, GeneratedRunsFollowTheRule) {
+    const std::string_view pieces[] = {"a", "bc", " ",      "  ",     "\t",     "\n",           "&",
+                                       "<", ">",  "\"",     "\x01",   "\r",     "\u2028",       "\u2029",
+                                       "ё", "€",  "\uFFFF", "\uFFFE", "\uFFFD", "\xEF\xBF\xBD", "word "};
+    std::mt19937 rng(7);
+    for (int round = 0; round < 3000; ++round) {
+        std::string run;
+        const int length = static_cast<int>(rng() % 40);
+        for (int k = 0; k < length; ++k) {
+            // Mostly words and single spaces, as real text is.
+            const std::size_t pick = rng() % 3 ? (rng() % 2 ? 0 : 2) : rng() % std::size(pieces);
+            run += pieces[pick];
+        }
+        Fixture f;
+        EXPECT_EQ(one(f, para({text(run)})), white_space_reference(run)) << run;
     }
 }
 

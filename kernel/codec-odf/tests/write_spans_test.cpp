@@ -56,6 +56,27 @@ TEST(SpanTest, StylesOfRuns) {
     }
 }
 
+// One writer asked for the same run under paragraphs of other sizes: the size
+// is dropped only where the paragraph gives it.
+TEST(SpanTest, SameRunUnderOtherParagraphSizes) {
+    CharProps sized;
+    sized.size = Length{127000};
+    const std::pair<std::optional<Length>, std::string> asked[] = {
+        {Length{127000}, "x"}, {std::nullopt, R"(<text:span text:style-name="T1">x</text:span>)"},
+        {Length{127000}, "x"}, {Length{254000}, R"(<text:span text:style-name="T1">x</text:span>)"},
+        {Length{127000}, "x"},
+    };
+    Document doc;
+    codec_odf::write::MediaPaths media;
+    codec_odf::write::Writer w(doc, "", media);
+    for (std::size_t k = 0; k < std::size(asked); ++k) {
+        w.span_context = asked[k].first;
+        std::string out;
+        w.span(out, sized, "x");
+        EXPECT_EQ(out, asked[k].second) << k;
+    }
+}
+
 TEST(SpanTest, SharedAcrossParagraphsAndEmptyContent) {
     Fixture f;
     std::string out = f.body({para({text("a", bold())}), para({text("b", bold()), text("", bold())})});

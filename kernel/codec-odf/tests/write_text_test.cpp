@@ -50,6 +50,22 @@ TEST(EscTest, ReferencesAndDroppedCharacters) {
     for (const auto& [text, escaped] : cases) EXPECT_EQ(esc(text), escaped) << text;
 }
 
+// Long texts are looked at in blocks: what esc acts on is found in the first
+// block, in a later one, on the last byte, and as U+FFFF split over two blocks.
+TEST(EscTest, LongTexts) {
+    const std::string pad(15, 'p');
+    const std::pair<std::string, std::string> cases[] = {
+        {"&" + pad + pad, "&amp;" + pad + pad},
+        {pad + "<" + pad, pad + "&lt;" + pad},
+        {pad + pad + pad + ">", pad + pad + pad + "&gt;"},
+        {pad + "\xEF\xBF\xBF" + pad, pad + pad},
+        {pad + pad + "\x01\"", pad + pad + "&quot;"},
+        {pad + "\xEF\xBF\xBD" + pad + "\t", pad + "\uFFFD" + pad + "\t"},
+        {pad + pad + pad + pad, pad + pad + pad + pad},
+    };
+    for (const auto& [text, escaped] : cases) EXPECT_EQ(esc(text), escaped) << text;
+}
+
 TEST(FieldAttrTest, LineBreaksAndTabsAsReferences) {
     EXPECT_EQ(field_attr("a\tb"), "a&#9;b");
     EXPECT_EQ(field_attr("1\r\n2"), "1&#13;&#10;2");

@@ -8,6 +8,8 @@
 
 namespace codec_odf::write {
 
+using namespace std::string_view_literals;
+
 using tavrinel_text_model::CellVAlign;
 using tavrinel_text_model::TableAlign;
 using tavrinel_text_model::VMerge;
@@ -27,7 +29,7 @@ struct ListState {
     std::size_t depth = 0;
 
     void close(std::string& out) {
-        for (; depth > 0; --depth) out += "</text:list-item></text:list>";
+        for (; depth > 0; --depth) out += "</text:list-item></text:list>"sv;
         open = false;
     }
 };
@@ -114,11 +116,11 @@ void Writer::frame_group(const std::vector<const Paragraph*>& group) {
     } else {
         attr(box_size, "fo:min-height", f.height ? pt(f.height->value) : "0pt");
     }
-    pending_frames.append("<draw:frame draw:style-name=\"").append(name).append("\" draw:name=\"Рамка ").append(n);
-    pending_frames.append("\"").append(place.element_attrs).append(frame_size);
+    pending_frames.append("<draw:frame draw:style-name=\""sv).append(name).append("\" draw:name=\"Рамка "sv).append(n);
+    pending_frames.append("\""sv).append(place.element_attrs).append(frame_size);
     attr(pending_frames, "draw:z-index", n);
-    pending_frames.append("><draw:text-box").append(box_size).append(">").append(text);
-    pending_frames.append("</draw:text-box></draw:frame>");
+    pending_frames.append("><draw:text-box"sv).append(box_size).append(">"sv).append(text);
+    pending_frames.append("</draw:text-box></draw:frame>"sv);
 }
 
 void Writer::blocks(std::string& out, const std::vector<Block>& list, std::optional<std::string> master_page,
@@ -148,18 +150,19 @@ void Writer::blocks(std::string& out, const std::vector<Block>& list, std::optio
             frame_group(group);
             continue;
         }
-        auto numbered = numbering_of(p);
-        if (numbered && !outline_of(p)) {
+        const ParaFacts& found = facts(p);
+        const auto numbered = found.numbered;
+        if (numbered && !found.outline) {
             std::size_t wanted = std::size_t{std::min(numbered->second, MAX_LEVEL)} + 1;
             if (state.open && state.num != numbered->first) state.close(out);
             if (state.open) {
                 if (state.depth > wanted) {
-                    for (; state.depth > wanted; --state.depth) out += "</text:list-item></text:list>";
+                    for (; state.depth > wanted; --state.depth) out += "</text:list-item></text:list>"sv;
                 }
                 if (state.depth == wanted) {
-                    out += "</text:list-item><text:list-item>";
+                    out += "</text:list-item><text:list-item>"sv;
                 } else {
-                    for (; state.depth < wanted; ++state.depth) out += "<text:list><text:list-item>";
+                    for (; state.depth < wanted; ++state.depth) out += "<text:list><text:list-item>"sv;
                 }
             } else {
                 // The styles writer's lists are read beside the body's: its
@@ -170,11 +173,11 @@ void Writer::blocks(std::string& out, const std::vector<Block>& list, std::optio
                     earlier = std::move(found->second);
                 }
                 continued_lists[numbered->first] = id;
-                out.append("<text:list xml:id=\"").append(id).append("\" text:style-name=\"L");
-                out.append(std::to_string(numbered->first)).append("\"");
+                out.append("<text:list xml:id=\""sv).append(id).append("\" text:style-name=\"L"sv);
+                out.append(std::to_string(numbered->first)).append("\""sv);
                 if (earlier) attr(out, "text:continue-list", *earlier);
-                out += "><text:list-item>";
-                for (std::size_t d = 1; d < wanted; ++d) out += "<text:list><text:list-item>";
+                out += "><text:list-item>"sv;
+                for (std::size_t d = 1; d < wanted; ++d) out += "<text:list><text:list-item>"sv;
                 state.open = true;
                 state.num = numbered->first;
                 state.depth = wanted;
@@ -222,12 +225,12 @@ void Writer::table(std::string& out, const Table& t, std::optional<std::string>&
         master_page.reset();
     }
     std::string table_style = autos.get("table", "Ta", style_attrs, "<style:table-properties" + props + "/>");
-    out.append("<table:table table:style-name=\"").append(table_style).append("\">");
+    out.append("<table:table table:style-name=\""sv).append(table_style).append("\">"sv);
     for (std::size_t c = 0; c < columns; ++c) {
         std::string width = c < t.grid.size() ? " style:column-width=\"" + pt(t.grid[c]) + "\""
                                               : std::string(" style:rel-column-width=\"1*\"");
         std::string name = autos.get("table-column", "Tc", "", "<style:table-column-properties" + width + "/>");
-        out.append("<table:table-column table:style-name=\"").append(name).append("\"/>");
+        out.append("<table:table-column table:style-name=\""sv).append(name).append("\"/>"sv);
     }
 
     std::optional<std::string> effective = t.style;
@@ -269,18 +272,18 @@ void Writer::table(std::string& out, const Table& t, std::optional<std::string>&
     std::size_t header_rows = 0;
     while (header_rows < t.rows.size() && t.rows[header_rows].header.value_or(false)) ++header_rows;
     auto empty_cells = [&](std::size_t count) {
-        for (std::size_t k = 0; k < count; ++k) out += "<table:table-cell/>";
+        for (std::size_t k = 0; k < count; ++k) out += "<table:table-cell/>"sv;
     };
     if (t.rows.empty()) {
-        out += "<table:table-row>";
+        out += "<table:table-row>"sv;
         empty_cells(n);
-        out += "</table:table-row>";
+        out += "</table:table-row>"sv;
     }
     std::vector<std::vector<std::uint64_t>> starts;
     for (const auto& row : t.rows) starts.push_back(tavrinel_text_model::cell_columns(row));
     for (std::size_t r = 0; r < t.rows.size(); ++r) {
         const auto& row = t.rows[r];
-        if (r == 0 && header_rows > 0) out += "<table:table-header-rows>";
+        if (r == 0 && header_rows > 0) out += "<table:table-header-rows>"sv;
         std::string row_props;
         if (row.height)
             attr(row_props, row.height->exact ? "style:row-height" : "style:min-row-height", pt(row.height->value));
@@ -290,10 +293,10 @@ void Writer::table(std::string& out, const Table& t, std::optional<std::string>&
             attr(row_props, "fo:keep-together", "always");
         }
         if (row_props.empty()) {
-            out += "<table:table-row>";
+            out += "<table:table-row>"sv;
         } else {
             std::string name = autos.get("table-row", "Tr", "", "<style:table-row-properties" + row_props + "/>");
-            out.append("<table:table-row table:style-name=\"").append(name).append("\">");
+            out.append("<table:table-row table:style-name=\""sv).append(name).append("\">"sv);
         }
         std::uint64_t column = 0;
         for (std::size_t k = 0; k < row.cells.size(); ++k) {
@@ -303,7 +306,7 @@ void Writer::table(std::string& out, const Table& t, std::optional<std::string>&
             if (start > column) empty_cells(start - column);
             column = start + span;
             if (cell.vmerge == VMerge::Continue) {
-                for (std::uint64_t s = 0; s < span; ++s) out += "<table:covered-table-cell/>";
+                for (std::uint64_t s = 0; s < span; ++s) out += "<table:covered-table-cell/>"sv;
                 continue;
             }
             std::size_t rows_spanned = 1;
@@ -348,21 +351,23 @@ void Writer::table(std::string& out, const Table& t, std::optional<std::string>&
             if (cell.valign == CellVAlign::Center) attr(cell_props, "style:vertical-align", "middle");
             if (cell.valign == CellVAlign::Bottom) attr(cell_props, "style:vertical-align", "bottom");
             std::string name = autos.get("table-cell", "Td", "", "<style:table-cell-properties" + cell_props + "/>");
-            out.append("<table:table-cell table:style-name=\"").append(name).append("\" office:value-type=\"string\"");
+            out.append("<table:table-cell table:style-name=\""sv)
+                .append(name)
+                .append("\" office:value-type=\"string\""sv);
             if (span > 1) attr(out, "table:number-columns-spanned", std::to_string(span));
             if (rows_spanned > 1) attr(out, "table:number-rows-spanned", std::to_string(rows_spanned));
-            out += ">";
+            out += ">"sv;
             blocks(out, cell.blocks, std::nullopt, std::nullopt);
-            out += "</table:table-cell>";
-            for (std::uint64_t s = 1; s < span; ++s) out += "<table:covered-table-cell/>";
+            out += "</table:table-cell>"sv;
+            for (std::uint64_t s = 1; s < span; ++s) out += "<table:covered-table-cell/>"sv;
         }
         if (column < columns) empty_cells(columns - column);
         if (row.cells.empty() && column == 0 && columns == 0) empty_cells(n);
-        out += "</table:table-row>";
-        if (header_rows > 0 && r + 1 == header_rows) out += "</table:table-header-rows>";
+        out += "</table:table-row>"sv;
+        if (header_rows > 0 && r + 1 == header_rows) out += "</table:table-header-rows>"sv;
     }
     table_styles.pop_back();
-    out += "</table:table>";
+    out += "</table:table>"sv;
 }
 
 void Writer::story_blocks(std::string& out, const std::vector<Block>& list) {
@@ -386,8 +391,8 @@ void Writer::header_footer(std::string& out, std::string_view kind, std::string_
     story_blocks(text, story);
     if (text.empty()) text = "<text:p/>";
     std::vector<std::string> regions(revisions.begin() + static_cast<std::ptrdiff_t>(before), revisions.end());
-    out.append("<style:").append(kind).append(suffix).append(">").append(tracked_changes(regions)).append(text);
-    out.append("</style:").append(kind).append(suffix).append(">");
+    out.append("<style:"sv).append(kind).append(suffix).append(">"sv).append(tracked_changes(regions)).append(text);
+    out.append("</style:"sv).append(kind).append(suffix).append(">"sv);
 }
 
 }  // namespace codec_odf::write

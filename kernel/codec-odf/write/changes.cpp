@@ -53,7 +53,18 @@ RevisionPairs revision_pairs(std::span<const Inline> inlines, std::span<const Re
     return r;
 }
 
-std::map<std::size_t, std::pair<std::size_t, std::size_t>> odf_field_regions(std::span<const Inline> inlines) {
+bool FieldValidity::operator()(const tavrinel_text_model::fields::OdfField& field) {
+    for (const auto& memo : memo_) {
+        if (memo && memo->first == field) return memo->second;
+    }
+    const bool valid = field.valid();
+    memo_[next_] = std::pair(field, valid);
+    next_ = (next_ + 1) % memo_.size();
+    return valid;
+}
+
+std::map<std::size_t, std::pair<std::size_t, std::size_t>> odf_field_regions(std::span<const Inline> inlines,
+                                                                             FieldValidity* validity) {
     struct Open {
         std::optional<std::size_t> separator;
         std::size_t begin;
@@ -90,7 +101,9 @@ std::map<std::size_t, std::pair<std::size_t, std::size_t>> odf_field_regions(std
             if (!f.separator || !f.usable) continue;
             const auto* begin = inlines[f.begin].as<Inline::FieldStart>();
             if (!begin || !begin->odf) continue;
-            if (!uniform_runs(*f.separator, i) || !(*begin->odf)->valid()) continue;
+            if (!uniform_runs(*f.separator, i)) continue;
+            const auto& field = **begin->odf;
+            if (!(validity ? (*validity)(field) : field.valid())) continue;
             regions[f.begin] = {*f.separator, i};
         }
     }

@@ -2,6 +2,7 @@
 // marker inlines, matched up for ODF's change regions and field elements.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <map>
 #include <optional>
@@ -42,12 +43,25 @@ struct RevisionPairs {
 RevisionPairs revision_pairs(std::span<const tavrinel_text_model::Inline> inlines,
                              std::span<const tavrinel_text_model::Revision> carried = {});
 
+// `OdfField::valid` of the last fields asked, found again by their content:
+// a long document repeats the same few fields, and the check walks the
+// whole field.
+class FieldValidity {
+  public:
+    bool operator()(const tavrinel_text_model::fields::OdfField& field);
+
+  private:
+    std::array<std::optional<std::pair<tavrinel_text_model::fields::OdfField, bool>>, 4> memo_;
+    std::size_t next_ = 0;
+};
+
 // Field begin index to (separator index, end index) for each field that can
 // be written as a native ODF field: a preserved field that passes its
 // validity check, one separator, and a result of text runs all formatted
-// alike, with no page or column break inside.
+// alike, with no page or column break inside. The check is asked of
+// `validity` when one is given.
 std::map<std::size_t, std::pair<std::size_t, std::size_t>> odf_field_regions(
-    std::span<const tavrinel_text_model::Inline> inlines);
+    std::span<const tavrinel_text_model::Inline> inlines, FieldValidity* validity = nullptr);
 
 // The rendered "text:changed-region" elements of a story in one
 // "text:tracked-changes" element; empty for none.

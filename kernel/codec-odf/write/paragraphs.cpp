@@ -4,12 +4,18 @@
 #include <array>
 #include <charconv>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "codec-odf/pictures/image_crop.h"
 #include "codec-odf/write/changes.h"
 #include "codec-odf/write/lists.h"
 #include "codec-odf/write/writer.h"
 
 namespace codec_odf::write {
+
+using namespace std::string_view_literals;
 
 using tavrinel_text_model::BreakType;
 using tavrinel_text_model::CharProps;
@@ -49,73 +55,131 @@ std::string fixed17(double v) {
     return ec == std::errc() ? std::string(buffer, end) : std::string("0");
 }
 
-// Bytes that may begin white space: space, tab, line feed and the lead byte
-// of U+2028.
-constexpr std::array<bool, 256> WHITE_LEAD = [] {
+// Bytes that end a run of text copied as it is: markup, controls but CR,
+// the lead bytes of U+2028 and of U+FFFE and U+FFFF. A space ends a run only
+// when it follows another.
+constexpr std::array<bool, 256> RUN_END = [] {
     std::array<bool, 256> t{};
-    t[' '] = t['\t'] = t['\n'] = t[0xE2] = true;
+    for (int c = 0; c < 0x20; ++c) t[c] = c != '\r';
+    t['"'] = t['&'] = t['<'] = t['>'] = t[0xE2] = t[0xEF] = true;
     return t;
 }();
 
+// The end of the run that goes on from `from` (> 0) and stops by `to`: the
+// first byte there that `RUN_END` holds, or a space after a space.
+std::size_t run_end(const unsigned char* s, std::size_t from, std::size_t to) {
+    std::size_t i = from;
+#if defined(__SSE2__)
+    const __m128i control_max = _mm_set1_epi8(0x1F);
+    const __m128i cr = _mm_set1_epi8('\r');
+    const __m128i space = _mm_set1_epi8(' ');
+    const __m128i marks[] = {_mm_set1_epi8('"'),
+                             _mm_set1_epi8('&'),
+                             _mm_set1_epi8('<'),
+                             _mm_set1_epi8('>'),
+                             _mm_set1_epi8(static_cast<char>(0xE2)),
+                             _mm_set1_epi8(static_cast<char>(0xEF))};
+    for (; i + 16 <= to; i += 16) {
+        __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i));
+        __m128i before = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i - 1));
+        __m128i hit = _mm_andnot_si128(_mm_cmpeq_epi8(v, cr), _mm_cmpeq_epi8(_mm_min_epu8(v, control_max), v));
+        for (const __m128i& m : marks) hit = _mm_or_si128(hit, _mm_cmpeq_epi8(v, m));
+        hit = _mm_or_si128(hit, _mm_and_si128(_mm_cmpeq_epi8(v, space), _mm_cmpeq_epi8(before, space)));
+        if (int mask = _mm_movemask_epi8(hit)) return i + static_cast<std::size_t>(__builtin_ctz(mask));
+    }
+#endif
+    for (; i < to; ++i) {
+        if (RUN_END[s[i]] || (s[i] == ' ' && s[i - 1] == ' ')) return i;
+    }
+    return to;
+}
+
 // White space as ODF keeps it: one space between words literal, every other
-// space a "text:s"; tabs and line feeds as their elements. Appended to `out`.
+// space a "text:s"; tabs and line feeds as their elements. Appended to `out`,
+// escaped as `append_escaped` does, in one pass over the text.
 void encode_text(std::string& out, std::string_view text, bool& after_space) {
+    const auto* s = reinterpret_cast<const unsigned char*>(text.data());
+    const std::size_t n = text.size();
+    // Past the last other byte only spaces follow, none of them literal.
     std::size_t boundary = text.find_last_not_of(' ');
     boundary = boundary == std::string_view::npos ? 0 : boundary + 1;
     std::size_t pending = 0;
     auto flush = [&] {
-        if (pending == 1) out += "<text:s/>";
-        if (pending > 1) out.append("<text:s text:c=\"").append(std::to_string(pending)).append("\"/>");
+        if (pending == 1) out += "<text:s/>"sv;
+        if (pending > 1) out.append("<text:s text:c=\""sv).append(std::to_string(pending)).append("\"/>"sv);
         pending = 0;
     };
-    auto line_separator = [&](std::size_t at) { return text[at] == '\xE2' && text.substr(at, 3) == "\u2028"; };
-    auto plain = [&](std::size_t at) {
-        unsigned char c = static_cast<unsigned char>(text[at]);
-        return !WHITE_LEAD[c] || (c == 0xE2 && !line_separator(at));
+    // An element or reference in place of a byte; `space` for what follows.
+    auto put = [&](std::string_view xml, bool space) {
+        flush();
+        out += xml;
+        after_space = space;
     };
-    for (std::size_t i = 0; i < text.size();) {
-        unsigned char c = static_cast<unsigned char>(text[i]);
-        if (c == ' ') {
-            if (after_space || i >= boundary) {
-                ++pending;
-            } else {
-                out += ' ';
-            }
-            after_space = true;
+    for (std::size_t i = 0; i < boundary;) {
+        const unsigned char c = s[i];
+        if (c == ' ' && after_space) {
+            ++pending;
             ++i;
-        } else if (c == '\t') {
-            flush();
-            out += "<text:tab/>";
-            after_space = true;
-            ++i;
-        } else if (c == '\n') {
-            flush();
-            out += "<text:line-break/>";
-            after_space = true;
-            ++i;
-        } else if (line_separator(i)) {
-            flush();
-            out += "<text:line-break/>";
-            after_space = true;
-            i += 3;
-        } else {
-            // Words and the single spaces between them in one piece: such a
-            // space follows a word and comes before the last one.
-            flush();
-            std::size_t end = i;
-            while (end < text.size()) {
-                if (plain(end)) {
-                    ++end;
-                } else if (text[end] == ' ' && end + 1 < boundary && plain(end + 1)) {
-                    end += 2;
-                } else {
-                    break;
-                }
-            }
-            append_escaped(out, text.substr(i, end - i));
-            after_space = false;
-            i = end;
+            continue;
         }
+        if (c != ' ' && RUN_END[c]) {
+            switch (c) {
+                case '\t':
+                    put("<text:tab/>", true);
+                    ++i;
+                    continue;
+                case '\n':
+                    put("<text:line-break/>", true);
+                    ++i;
+                    continue;
+                case '"':
+                    put("&quot;", false);
+                    ++i;
+                    continue;
+                case '&':
+                    put("&amp;", false);
+                    ++i;
+                    continue;
+                case '<':
+                    put("&lt;", false);
+                    ++i;
+                    continue;
+                case '>':
+                    put("&gt;", false);
+                    ++i;
+                    continue;
+                case 0xE2:
+                    if (i + 2 < n && s[i + 1] == 0x80 && s[i + 2] == 0xA8) {
+                        put("<text:line-break/>", true);
+                        i += 3;
+                        continue;
+                    }
+                    break;  // any other character: plain text
+                case 0xEF:
+                    // U+FFFE and U+FFFF (EF BF BE, EF BF BF) are dropped.
+                    if (i + 2 < n && s[i + 1] == 0xBF && (s[i + 2] & 0xFE) == 0xBE) {
+                        put({}, false);
+                        i += 3;
+                        continue;
+                    }
+                    break;
+                default:
+                    // Controls XML cannot hold are dropped.
+                    put({}, false);
+                    ++i;
+                    continue;
+            }
+        }
+        // A run of plain bytes and the single spaces after them.
+        const std::size_t end = run_end(s, i + 1, boundary);
+        flush();
+        out.append(text.data() + i, end - i);
+        after_space = s[end - 1] == ' ';
+        i = end;
+    }
+    if (n > boundary) {
+        pending += n - boundary;
+        after_space = true;
     }
     flush();
 }
@@ -146,14 +210,15 @@ void Writer::paragraph_in(std::string& out, const Paragraph& given, std::optiona
     StyleId style = p.style ? StyleId(*p.style) : std::nullopt;
 
     // 2.-7. Element, style, numbering and marker style.
-    const std::optional<std::uint8_t> outline_level = facts(p).outline_level;
+    const ParaFacts& found = facts(p);
+    const std::optional<std::uint8_t> outline_level = found.outline_level;
+    const auto numbered = found.numbered;
+    const auto outline = found.outline;
     const bool heading = outline_level.has_value();
     const std::string element = heading ? "text:h" : "text:p";
     std::string extra;
     if (page_number) extra = " style:page-number=\"" + std::to_string(*page_number) + "\"";
     std::string style_name = para_style(p, extra, master_page);
-    auto numbered = numbering_of(p);
-    auto outline = outline_of(p);
     std::string numbering_attrs;
     if (outline) {
         const auto& num = doc.numbering.nums.at(outline->first);
@@ -174,12 +239,12 @@ void Writer::paragraph_in(std::string& out, const Paragraph& given, std::optiona
     std::string marker_style = numbered && !outline ? text_style(p.mark) : std::string();
 
     auto start_tag = [&](const std::string& name) {
-        out.append("<").append(element);
-        if (!name.empty()) out.append(" text:style-name=\"").append(name).append("\"");
-        if (!marker_style.empty()) out.append(" loext:marker-style-name=\"").append(marker_style).append("\"");
+        out.append("<"sv).append(element);
+        if (!name.empty()) out.append(" text:style-name=\""sv).append(name).append("\""sv);
+        if (!marker_style.empty()) out.append(" loext:marker-style-name=\""sv).append(marker_style).append("\""sv);
         if (heading)
-            out.append(" text:outline-level=\"").append(std::to_string(unsigned{*outline_level} + 1)).append("\"");
-        out.append(numbering_attrs).append(">");
+            out.append(" text:outline-level=\""sv).append(std::to_string(unsigned{*outline_level} + 1)).append("\""sv);
+        out.append(numbering_attrs).append(">"sv);
     };
     start_tag(style_name);
     out += pending_frames;
@@ -189,7 +254,8 @@ void Writer::paragraph_in(std::string& out, const Paragraph& given, std::optiona
     RevisionPairs pairs = revision_pairs(
         inlines, deleted_copy ? std::span<const tavrinel_text_model::Revision>() : std::span(open_revisions));
     std::map<std::size_t, std::pair<std::size_t, std::size_t>> fields;  // separator to (start, end)
-    for (const auto& [begin, rest] : odf_field_regions(inlines)) fields[rest.first] = {begin, rest.second};
+    for (const auto& [begin, rest] : odf_field_regions(inlines, &field_validity))
+        fields[rest.first] = {begin, rest.second};
 
     std::size_t next = 0;
     std::size_t skip_to = 0;
@@ -199,15 +265,15 @@ void Writer::paragraph_in(std::string& out, const Paragraph& given, std::optiona
 
     auto open_link = [&](const Inline::LinkStart& l) {
         std::string ref = l.target.kind == LinkTarget::Kind::Bookmark ? "#" + l.target.text : l.target.text;
-        out.append("<text:a xlink:type=\"simple\" xlink:href=\"").append(esc(ref)).append("\"");
-        if (!l.tooltip.empty()) out.append(" office:title=\"").append(esc(l.tooltip)).append("\"");
-        out += ">";
+        out.append("<text:a xlink:type=\"simple\" xlink:href=\""sv).append(esc(ref)).append("\""sv);
+        if (!l.tooltip.empty()) out.append(" office:title=\""sv).append(esc(l.tooltip)).append("\""sv);
+        out += ">"sv;
         link = &l;
     };
     auto close_insertions_at = [&](std::size_t at) {
         auto [from, to] = insertion_ends.equal_range(at);
         for (auto it = from; it != to; ++it)
-            out.append("<text:change-end text:change-id=\"").append(it->second).append("\"/>");
+            out.append("<text:change-end text:change-id=\""sv).append(it->second).append("\"/>"sv);
         insertion_ends.erase(from, to);
     };
     // A region opens: its mark in place, its record among the regions.
@@ -216,7 +282,7 @@ void Writer::paragraph_in(std::string& out, const Paragraph& given, std::optiona
         const auto& rev = s.revision;
         std::string info = "<office:change-info><dc:creator>" + esc(rev.author) + "</dc:creator>";
         if (rev.date) info += "<dc:date>" + esc(*rev.date) + "</dc:date>";
-        info += "</office:change-info>";
+        info += "</office:change-info>"sv;
         std::string region = "<text:changed-region xml:id=\"" + id + "\" text:id=\"" + id + "\">";
         const bool deletion = rev.kind == RevisionKind::Delete || rev.kind == RevisionKind::MoveFrom;
         if (deletion) {
@@ -230,13 +296,13 @@ void Writer::paragraph_in(std::string& out, const Paragraph& given, std::optiona
             region += "<text:deletion>" + info + content + "</text:deletion>";
             // A break that ends the region is still written, as the split.
             skip_to = !s.to ? inlines.size() : splits(inlines[*s.to]) ? *s.to : *s.to + 1;
-            out.append("<text:change text:change-id=\"").append(id).append("\"/>");
+            out.append("<text:change text:change-id=\""sv).append(id).append("\"/>"sv);
         } else {
             region += "<text:insertion>" + info + "</text:insertion>";
-            out.append("<text:change-start text:change-id=\"").append(id).append("\"/>");
+            out.append("<text:change-start text:change-id=\""sv).append(id).append("\"/>"sv);
             insertion_ends.emplace(s.to.value_or(std::string::npos), id);
         }
-        region += "</text:changed-region>";
+        region += "</text:changed-region>"sv;
         revisions.push_back(std::move(region));
     };
     std::multimap<std::size_t, const RevisionSpan*> region_starts;
@@ -261,9 +327,9 @@ void Writer::paragraph_in(std::string& out, const Paragraph& given, std::optiona
                 using T = std::decay_t<decltype(v)>;
                 if constexpr (std::is_same_v<T, Inline::Text>) {
                     std::string name = span_style(v.props);
-                    if (!name.empty()) out.append("<text:span text:style-name=\"").append(name).append("\">");
+                    if (!name.empty()) out.append("<text:span text:style-name=\""sv).append(name).append("\">"sv);
                     encode_text(out, v.text, after_space);
-                    if (!name.empty()) out += "</text:span>";
+                    if (!name.empty()) out += "</text:span>"sv;
                 } else if constexpr (std::is_same_v<T, Inline::Tab>) {
                     span(out, v.props, "<text:tab/>");
                     after_space = true;
@@ -275,9 +341,9 @@ void Writer::paragraph_in(std::string& out, const Paragraph& given, std::optiona
                     }
                     close_insertions_at(at);
                     const Inline::LinkStart* reopen = link ? *link : nullptr;
-                    if (link) out += "</text:a>";
+                    if (link) out += "</text:a>"sv;
                     link.reset();
-                    out.append("</").append(element).append(">");
+                    out.append("</"sv).append(element).append(">"sv);
                     Paragraph rest = p;
                     rest.props.page_break_before.reset();
                     std::string name = para_style(
@@ -343,24 +409,26 @@ void Writer::paragraph_in(std::string& out, const Paragraph& given, std::optiona
                         return;
                     }
                 } else if constexpr (std::is_same_v<T, Inline::LinkStart>) {
-                    if (link) out += "</text:a>";
+                    if (link) out += "</text:a>"sv;
                     open_link(v);
                 } else if constexpr (std::is_same_v<T, Inline::LinkEnd>) {
-                    if (link) out += "</text:a>";
+                    if (link) out += "</text:a>"sv;
                     link.reset();
                 } else if constexpr (std::is_same_v<T, Inline::BookmarkStart>) {
-                    out.append("<text:bookmark-start text:name=\"").append(esc(v.name)).append("\"/>");
+                    out.append("<text:bookmark-start text:name=\""sv).append(esc(v.name)).append("\"/>"sv);
                     bookmark_names[v.id] = v.name;
                 } else if constexpr (std::is_same_v<T, Inline::BookmarkEnd>) {
                     auto name = bookmark_names.find(v.id);
                     if (name != bookmark_names.end()) {
-                        out.append("<text:bookmark-end text:name=\"").append(esc(name->second)).append("\"/>");
+                        out.append("<text:bookmark-end text:name=\""sv).append(esc(name->second)).append("\"/>"sv);
                     }
                 } else if constexpr (std::is_same_v<T, Inline::CommentStart>) {
                     annotation(out, v.id, true);
                 } else if constexpr (std::is_same_v<T, Inline::CommentEnd>) {
                     if (written_comments.contains(v.id)) {
-                        out.append("<office:annotation-end office:name=\"").append(names.comment(v.id)).append("\"/>");
+                        out.append("<office:annotation-end office:name=\""sv)
+                            .append(names.comment(v.id))
+                            .append("\"/>"sv);
                     }
                 } else if constexpr (std::is_same_v<T, Inline::CommentRef>) {
                     if (!written_comments.contains(v.id)) annotation(out, v.id, false);
@@ -401,12 +469,12 @@ void Writer::paragraph_in(std::string& out, const Paragraph& given, std::optiona
                         }
                         xml += " " + name + "=\"" + field_attr(written) + "\"";
                     }
-                    xml += ">";
+                    xml += ">"sv;
                     for (std::size_t j = at + 1; j < end; ++j) {
                         if (const auto* t = inlines[j].as<Inline::Text>()) {
                             for (char ch : esc(t->text)) {
                                 if (ch == '\r') {
-                                    xml += "&#13;";
+                                    xml += "&#13;"sv;
                                 } else {
                                     xml += ch;
                                 }
@@ -424,9 +492,9 @@ void Writer::paragraph_in(std::string& out, const Paragraph& given, std::optiona
     close_insertions_at(std::string::npos);
     // Ends skipped over inside a deletion close where the paragraph does.
     for (const auto& [at, id] : insertion_ends)
-        out.append("<text:change-end text:change-id=\"").append(id).append("\"/>");
-    if (link) out += "</text:a>";
-    out.append("</").append(element).append(">");
+        out.append("<text:change-end text:change-id=\""sv).append(id).append("\"/>"sv);
+    if (link) out += "</text:a>"sv;
+    out.append("</"sv).append(element).append(">"sv);
     span_context = previous_context;
     if (!deleted_copy) open_revisions = std::move(pairs.open);
 }

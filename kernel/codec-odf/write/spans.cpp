@@ -4,6 +4,8 @@
 
 namespace codec_odf::write {
 
+using namespace std::string_view_literals;
+
 std::string Writer::text_style(const tavrinel_text_model::CharProps& props) {
     // Most runs carry no formatting of their own.
     static const tavrinel_text_model::CharProps NONE;
@@ -28,12 +30,29 @@ std::string Writer::text_style(const tavrinel_text_model::CharProps& props) {
 
 std::string Writer::span_style(const tavrinel_text_model::CharProps& props) {
     // A run does not repeat the size its paragraph already gives it.
-    if (!props.style && props.size && span_context && *props.size == *span_context) {
-        tavrinel_text_model::CharProps reduced = props;
-        reduced.size.reset();
-        return text_style(reduced);
+    const bool reduced = !props.style && props.size && span_context && *props.size == *span_context;
+    // The runs as they come, so that a run like the last ones needs no copy;
+    // the last one found is asked first.
+    const std::size_t slots = span_style_memo_.size();
+    for (std::size_t k = 0; k < slots; ++k) {
+        const auto& memo = span_style_memo_[(span_style_memo_last_ + k) % slots];
+        if (memo && memo->reduced == reduced && memo->props == props) {
+            span_style_memo_last_ = (span_style_memo_last_ + k) % slots;
+            return memo->name;
+        }
     }
-    return text_style(props);
+    std::string name;
+    if (reduced) {
+        tavrinel_text_model::CharProps copy = props;
+        copy.size.reset();
+        name = text_style(copy);
+    } else {
+        name = text_style(props);
+    }
+    span_style_memo_last_ = span_style_memo_next_;
+    span_style_memo_[span_style_memo_next_] = SpanStyleMemo{props, reduced, name};
+    span_style_memo_next_ = (span_style_memo_next_ + 1) % slots;
+    return name;
 }
 
 void Writer::span(std::string& out, const tavrinel_text_model::CharProps& props, std::string_view inline_xml) {
@@ -42,7 +61,11 @@ void Writer::span(std::string& out, const tavrinel_text_model::CharProps& props,
         out += inline_xml;
         return;
     }
-    out.append("<text:span text:style-name=\"").append(name).append("\">").append(inline_xml).append("</text:span>");
+    out.append("<text:span text:style-name=\""sv)
+        .append(name)
+        .append("\">"sv)
+        .append(inline_xml)
+        .append("</text:span>"sv);
 }
 
 }  // namespace codec_odf::write

@@ -4,6 +4,10 @@
 #include <charconv>
 #include <cstdio>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "tavrinel-unicode/utf.h"
 
 namespace codec_odf::write {
@@ -34,6 +38,28 @@ constexpr std::array<bool, 256> ESCAPED = [] {
     return t;
 }();
 
+// The first byte at or after `from` that esc acts on, or the end.
+std::size_t next_escaped(std::string_view text, std::size_t from) {
+    const auto* s = reinterpret_cast<const unsigned char*>(text.data());
+    const std::size_t n = text.size();
+    std::size_t i = from;
+#if defined(__SSE2__)
+    const __m128i control_max = _mm_set1_epi8(0x1F);
+    const __m128i marks[] = {_mm_set1_epi8('"'), _mm_set1_epi8('&'), _mm_set1_epi8('<'), _mm_set1_epi8('>'),
+                             _mm_set1_epi8(static_cast<char>(0xEF))};
+    for (; i + 16 <= n; i += 16) {
+        __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i));
+        __m128i hit = _mm_cmpeq_epi8(_mm_min_epu8(v, control_max), v);
+        for (const __m128i& m : marks) hit = _mm_or_si128(hit, _mm_cmpeq_epi8(v, m));
+        if (int mask = _mm_movemask_epi8(hit)) return i + static_cast<std::size_t>(__builtin_ctz(mask));
+    }
+#endif
+    for (; i < n; ++i) {
+        if (ESCAPED[s[i]]) return i;
+    }
+    return n;
+}
+
 }  // namespace
 
 std::string esc(std::string_view text) {
@@ -46,9 +72,8 @@ std::string esc(std::string_view text) {
 void append_escaped(std::string& out, std::string_view text) {
     // Runs of plain bytes are copied whole.
     std::size_t plain = 0;
-    for (std::size_t i = 0; i < text.size(); ++i) {
+    for (std::size_t i = next_escaped(text, 0); i < text.size(); i = next_escaped(text, i + 1)) {
         unsigned char c = static_cast<unsigned char>(text[i]);
-        if (!ESCAPED[c]) continue;
         out.append(text.substr(plain, i - plain));
         plain = i + 1;
         switch (c) {

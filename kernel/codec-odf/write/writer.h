@@ -15,6 +15,7 @@
 #include <utility>
 #include <vector>
 
+#include "codec-odf/write/changes.h"
 #include "codec-odf/write/names.h"
 #include "codec-odf/write/text.h"
 #include "tavrinel-text-model/document.h"
@@ -68,6 +69,7 @@ class Writer {
     std::set<std::string, std::less<>> written_comments;
     std::uint64_t data_style_counter = 0;
     std::map<std::string, StyleNames, std::less<>> data_style_cache;
+    FieldValidity field_validity;
     std::optional<tavrinel_core::units::Length> span_context;
     // Changes still open after the story's previous paragraph, outermost
     // first: their text in the next paragraphs becomes regions of their own.
@@ -183,7 +185,8 @@ class Writer {
     tavrinel_core::units::Length paragraph_size(tavrinel_text_model::styles::StyleId table_style,
                                                 tavrinel_text_model::styles::StyleId para_style);
     // What numbering_of and outline_of find, and the outline level, for the
-    // last paragraphs: a paragraph asks several times over, neighbours alike.
+    // last paragraphs: a paragraph asks twice, neighbours alike, and list
+    // items alternate between their levels and the body around them.
     using NumberingAt = std::optional<std::pair<std::uint32_t, std::uint8_t>>;
     struct ParaFacts {
         StyleKey table;
@@ -193,7 +196,7 @@ class Writer {
         NumberingAt outline;
         std::optional<std::uint8_t> outline_level;  // as the paragraph's style and formatting resolve
     };
-    mutable std::array<std::optional<ParaFacts>, 2> facts_memo_;
+    mutable std::array<std::optional<ParaFacts>, 4> facts_memo_;
     mutable std::size_t facts_memo_next_ = 0;
     mutable std::size_t facts_memo_last_ = 0;
     const ParaFacts& facts(const Paragraph& p) const;
@@ -215,6 +218,16 @@ class Writer {
     // between a few.
     std::array<std::optional<std::pair<tavrinel_text_model::CharProps, std::string>>, 4> text_style_memo_;
     std::size_t text_style_memo_next_ = 0;
+    // The last runs' formattings as given, whether the paragraph's size was
+    // taken out of them, and their span style names.
+    struct SpanStyleMemo {
+        tavrinel_text_model::CharProps props;
+        bool reduced = false;
+        std::string name;
+    };
+    std::array<std::optional<SpanStyleMemo>, 4> span_style_memo_;
+    std::size_t span_style_memo_next_ = 0;
+    std::size_t span_style_memo_last_ = 0;
 
     void table(std::string& out, const Table& t, std::optional<std::string>& master_page);
     void frame_group(const std::vector<const Paragraph*>& group);
