@@ -100,7 +100,7 @@ TEST(Bundle, CandidatesEnvironmentFirstThenBesideTheProgram) {
     }
 }
 
-TEST(Bundle, BundledDirSkipsUnusableCandidates) {
+TEST(Bundle, BundledDirSkipsUnusableCandidatesThenFindsTheFolderBesideTheProgram) {
     Folder full("full");
     full.file("en_US.aff");
     full.file("en_US.dic");
@@ -122,14 +122,12 @@ TEST(Bundle, BundledDirSkipsUnusableCandidates) {
         EnvGuard env((full.path() / "file-not-folder").c_str());
         EXPECT_EQ(bundled_dir(), std::nullopt);
     }
-}
-
-TEST(Bundle, BundledDirFindsTheFolderBesideTheProgram) {
-    fs::path beside = fs::read_symlink("/proc/self/exe").parent_path() / "dictionaries";
+    // In the same test as the checks above: ctest runs each test in a process
+    // of its own, and all of them share the folder beside the program.
+    fs::path beside = exe / "dictionaries";
     fs::create_directories(beside);
     std::ofstream(beside / "xx.aff") << "x";
     std::ofstream(beside / "xx.dic") << "x";
-    Folder empty("empty2");
     {
         EnvGuard env(empty.path().c_str());
         EXPECT_EQ(bundled_dir(), beside);
