@@ -114,7 +114,8 @@ inline void libreoffice(const std::filesystem::path& dir, const std::filesystem:
         ends.push_back(std::chrono::duration<double>(t - begin).count());
     }
     std::vector<double> conversions;
-    for (size_t i = 3; i < ends.size(); ++i) conversions.push_back(ends[i] - ends[i - 1]);
+    // The first large conversion warms up; with a single round it is all there is.
+    for (size_t i = ends.size() > 3 ? 3 : 2; i < ends.size(); ++i) conversions.push_back(ends[i] - ends[i - 1]);
     std::string target = to;
     for (char& c : target) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
     std::printf(
