@@ -75,7 +75,9 @@ Screen& screen() {
     return s;
 }
 
-void present_loop(benchmark::State& state, bool shm) {
+// painting: present called from the Paint handler, as the window does, so
+// the copy starts strip by strip during the swap.
+void present_loop(benchmark::State& state, bool shm, bool painting) {
     Screen& s = screen();
     if (s.display == nullptr) {
         state.SkipWithError("no display: run under xvfb-run");
@@ -91,7 +93,7 @@ void present_loop(benchmark::State& state, bool shm) {
         return;
     }
     for (auto _ : state) {
-        presenter.present(rgba, f.w, f.h);
+        presenter.present(rgba, f.w, f.h, painting);
         presenter.copy();
         // The frame is on the screen only once the server has read it.
         XSync(s.display, False);
@@ -100,10 +102,37 @@ void present_loop(benchmark::State& state, bool shm) {
 }
 
 void BM_PresentShm(benchmark::State& state) {
-    present_loop(state, true);
+    present_loop(state, true, true);
+}
+// The whole swap first, then one put: the copy outside a paint.
+void BM_PresentShmWholeFrame(benchmark::State& state) {
+    present_loop(state, true, false);
+}
+// The server's own copy of a frame already in the segment: what present
+// costs beyond the swap when nothing overlaps.
+void BM_ServerCopyShm(benchmark::State& state) {
+    Screen& s = screen();
+    if (s.display == nullptr) {
+        state.SkipWithError("no display: run under xvfb-run");
+        return;
+    }
+    const Frame f = frames[state.range(0)];
+    const auto rgba = frame_bytes(f);
+    const int sn = DefaultScreen(s.display);
+    tp::x11::Presenter presenter(s.display, s.window, DefaultVisual(s.display, sn), DefaultDepth(s.display, sn), true);
+    presenter.present(rgba, f.w, f.h);
+    if (!presenter.uses_shm()) {
+        state.SkipWithError("MIT-SHM not available");
+        return;
+    }
+    for (auto _ : state) {
+        presenter.copy();
+        XSync(s.display, False);
+    }
+    set_bytes(state, f);
 }
 void BM_PresentPutImage(benchmark::State& state) {
-    present_loop(state, false);
+    present_loop(state, false, true);
 }
 
 void BM_XSync(benchmark::State& state) {
@@ -188,6 +217,8 @@ void BM_WakeToWake(benchmark::State& state) {
 BENCHMARK(BM_Memcpy)->DenseRange(0, 1)->UseRealTime();
 BENCHMARK(BM_Swap)->DenseRange(0, 1)->UseRealTime();
 BENCHMARK(BM_PresentShm)->DenseRange(0, 1)->UseRealTime();
+BENCHMARK(BM_PresentShmWholeFrame)->DenseRange(0, 1)->UseRealTime();
+BENCHMARK(BM_ServerCopyShm)->DenseRange(0, 1)->UseRealTime();
 BENCHMARK(BM_PresentPutImage)->DenseRange(0, 1)->UseRealTime();
 BENCHMARK(BM_XSync)->UseRealTime();
 BENCHMARK(BM_EventfdPingPong)->UseRealTime();

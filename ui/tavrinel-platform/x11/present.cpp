@@ -23,6 +23,10 @@ int note_attach_error(Display*, XErrorEvent*) {
 // Bytes of one request left for pixels after the request's own header.
 constexpr std::size_t request_slack = 1024;
 
+// A strip the server copies while the next is swapped: small enough to
+// overlap most of the frame, large enough that requests stay few.
+constexpr std::size_t strip_bytes = 1024 * 1024;
+
 }  // namespace
 
 void swap_red_blue(std::span<const std::uint8_t> src, std::span<std::uint8_t> dst) {
@@ -107,19 +111,46 @@ std::span<std::uint8_t> Presenter::buffer() {
     return {heap_.data(), length_};
 }
 
-void Presenter::present(std::span<const std::uint8_t> rgba, std::uint32_t width, std::uint32_t height) {
+void Presenter::present(std::span<const std::uint8_t> rgba, std::uint32_t width, std::uint32_t height, bool painting) {
     finish();
     const std::size_t length = rgba.size();
     // The swap overwrites every byte, so a grown segment needs no copy.
     if (shm_available_ && length > shm_capacity_) grow_shm(length);
     if (shm_.shmaddr == nullptr) heap_.resize(length);
     length_ = length;
-    swap_red_blue(rgba, buffer());
     width_ = width;
     height_ = height;
+    streamed_ = false;
+    const std::span<std::uint8_t> dst = buffer();
+    const std::size_t row = static_cast<std::size_t>(width) * 4;
+    const std::size_t need = row * height;
+    XImage* image = nullptr;
+    if (painting && shm_.shmaddr != nullptr && need != 0 && length >= need)
+        image = XShmCreateImage(display_, visual_, depth_, ZPixmap, shm_.shmaddr, &shm_, width, height);
+    if (image == nullptr) {
+        swap_red_blue(rgba, dst);
+        return;
+    }
+    image->byte_order = LSBFirst;
+    const std::size_t rows = std::max<std::size_t>(1, strip_bytes / row);
+    for (std::uint32_t y = 0; y < height; y += rows) {
+        const auto strip = static_cast<unsigned>(std::min<std::size_t>(rows, height - y));
+        swap_red_blue(rgba.subspan(y * row, strip * row), dst.subspan(y * row));
+        XShmPutImage(display_, window_, gc_, image, 0, y, 0, y, width, strip, False);
+        XFlush(display_);
+    }
+    if (length > need) swap_red_blue(rgba.subspan(need), dst.subspan(need));
+    image->data = nullptr;
+    XDestroyImage(image);
+    in_flight_ = true;
+    streamed_ = true;
 }
 
 void Presenter::copy() {
+    if (streamed_) {
+        streamed_ = false;
+        return;
+    }
     const std::size_t need = static_cast<std::size_t>(width_) * height_ * 4;
     if (width_ == 0 || height_ == 0 || length_ < need) return;
     char* data = shm_.shmaddr != nullptr ? shm_.shmaddr : reinterpret_cast<char*>(heap_.data());

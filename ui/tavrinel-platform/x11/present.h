@@ -27,10 +27,12 @@ class Presenter {
     Presenter& operator=(const Presenter&) = delete;
 
     // Resizes the back buffer to rgba's length (new bytes zero), swaps the
-    // frame into it and records its size.
-    void present(std::span<const std::uint8_t> rgba, std::uint32_t width, std::uint32_t height);
+    // frame into it and records its size. While painting over MIT-SHM the
+    // copy that follows the paint goes out strip by strip as the swap
+    // finishes each one, so the server copies while the rest is swapped.
+    void present(std::span<const std::uint8_t> rgba, std::uint32_t width, std::uint32_t height, bool painting = false);
     // Copies the last frame to the window; nothing when its size is 0 or the
-    // buffer is short of it.
+    // buffer is short of it, or when present already sent it in strips.
     void copy();
     bool uses_shm() const { return shm_.shmaddr != nullptr; }
     // Waits until the server has read the segment, so it may be written.
@@ -50,6 +52,7 @@ class Presenter {
     XShmSegmentInfo shm_{};
     std::size_t shm_capacity_ = 0;
     bool in_flight_ = false;
+    bool streamed_ = false;
     std::vector<std::uint8_t> heap_;
     std::size_t length_ = 0;
     std::uint32_t width_ = 0;

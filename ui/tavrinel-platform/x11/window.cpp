@@ -246,7 +246,9 @@ std::expected<void, Error> WindowImpl::run(Handler& handler) {
         if (close_requested_) break;
         if (dirty_) {
             dirty_ = false;
+            painting_ = true;
             emit(handler, event::Paint{});
+            painting_ = false;
             presenter_->copy();
             after_event();
             continue;  // the handler may have asked for more; look again before sleeping
@@ -550,7 +552,7 @@ void WindowImpl::replay_test_input(Handler& handler, const TestInput& input) {
 }
 
 void WindowImpl::present(std::span<const std::uint8_t> rgba, std::uint32_t width, std::uint32_t height) {
-    presenter_->present(rgba, width, height);
+    presenter_->present(rgba, width, height, painting_);
 }
 
 void WindowImpl::minimize() {

@@ -111,6 +111,7 @@ class WindowImpl {
     double scale_ = 1;
     std::uint32_t width_ = 0, height_ = 0;
     bool dirty_ = true;
+    bool painting_ = false;  // inside the Paint handler
     bool drag_requested_ = false;
     bool close_requested_ = false;
     bool in_band_ = false;

@@ -9,6 +9,7 @@
 //   title T      sets the title T on the first frame
 //   ax-dump      hands over a few accessible nodes and prints the dump
 //   ax-press N.. the same, then presses each name N in turn
+//   present-once presents on the first frame only; later paints repaint it
 // Every mode prints the theme it read on the first frame.
 // --probe-portal: reads the portal's preferences without a window and
 //   prints them with the time it took.
@@ -215,6 +216,10 @@ class Probe : public tp::Handler {
             if (mode_ == "no-present") return;
         }
         if (mode_ == "no-present") return;
+        if (mode_ == "present-once" && frame_w_ != 0) {
+            std::printf("repainted\n");
+            return;
+        }
         if (w != frame_w_ || h != frame_h_) {
             frame_ = pattern(w, h);
             frame_w_ = w;
