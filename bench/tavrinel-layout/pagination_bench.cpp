@@ -296,6 +296,23 @@ int main(int argc, char** argv) {
             sorted[sorted.size() / 2] * 1e3, sorted.back() * 1e3, sorted.size(), relaid[relaid.size() / 2],
             equal ? "" : "  PAGE COUNT DIFFERS FROM A FULL PASS");
     }
+    // The same document showing its page count in the body is laid out again once the count is known.
+    {
+        tm::Document counted = *large;
+        if (const auto at = paragraph_near(counted, 0)) {
+            tm::Paragraph& p = *counted.sections[at->first].blocks[at->second].paragraph();
+            const tm::CharProps props = p.inlines.back().as<tm::Inline::Text>()->props;
+            p.inlines.push_back(tm::Inline::Field{tm::FieldKind::NumPages, props});
+        }
+        std::size_t counted_pages = 0;
+        const double t = bench::median_seconds(3, [&] {
+            const Laidout laid = layout_document_with_outline(fonts(), counted);
+            for (const Page& page : laid.pages) (void)tavrinel_layout::text_lines::page_lines(page);
+            counted_pages = laid.pages.size();
+        });
+        std::printf("ours, the same with NUMPAGES in the body      %8.1f ms  %zu pages (median of 3)\n", t * 1e3,
+                    counted_pages);
+    }
     std::printf("load average %s", load().c_str());
     if (ours_only) return 0;
 

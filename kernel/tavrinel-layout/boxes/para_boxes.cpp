@@ -218,10 +218,11 @@ struct Walker {
     }
 
     void field(const Inline::Field& fld, const CharProps& props) {
+        const bool page = fld.kind == tavrinel_text_model::FieldKind::Page;
+        if (!page) ctx.page_count_shown = true;
         const std::string text =
-            fld.kind == tavrinel_text_model::FieldKind::Page
-                ? tavrinel_text_model::numbering::format_number(ctx.page_number, ctx.page_number_format)
-                : std::to_string(ctx.page_count);
+            page ? tavrinel_text_model::numbering::format_number(ctx.page_number, ctx.page_number_format)
+                 : std::to_string(ctx.page_count);
         push_run(ctx, piece(), style, text, props);
     }
 

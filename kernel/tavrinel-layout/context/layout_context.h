@@ -62,6 +62,9 @@ class Ctx {
     Cell<tavrinel_text_model::numbering::Numberer> numberer;
     // Set by the pagination driver before each page's stories.
     mutable std::uint32_t page_number = 1, page_count = 1;
+    // Whether the body laid out so far shows the page count: then the pass
+    // has to be run again once the count is known.
+    mutable bool page_count_shown = false;
     Cell<std::unordered_map<std::string, std::uint32_t>> footnote_numbers;
     const font::FontStore& fonts;
     const tavrinel_text_model::Document& doc;

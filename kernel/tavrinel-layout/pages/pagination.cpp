@@ -27,6 +27,7 @@ std::int64_t story_height(const Ctx& ctx, const std::vector<Block>* story, Lengt
 // The header and footer bands of a section's first page and of its others.
 void measure_bands(const Ctx& ctx, const Section& s, Flow& flow) {
     const auto saved = ctx.numberer.get();
+    const bool shown = ctx.page_count_shown;
     const auto& p = s.props;
     const Length w = L(p.page_width.emu - p.margin_right.emu - p.margin_left.emu - p.gutter.emu);
     auto ptr = [](const std::optional<std::vector<Block>>& v) { return v ? &*v : nullptr; };
@@ -50,6 +51,7 @@ void measure_bands(const Ctx& ctx, const Section& s, Flow& flow) {
         flow.bands[record] = {L(hh > 0 ? p.header_distance.emu + hh : 0), L(fh)};
     }
     ctx.numberer.set(saved);
+    ctx.page_count_shown = shown;
 }
 
 void open_section(Flow& flow, std::size_t index, const Section& s) {
@@ -138,6 +140,7 @@ std::vector<std::uint32_t> page_numbers(const tavrinel_text_model::Document& doc
 void headers_and_footers(const Ctx& ctx, const tavrinel_text_model::Document& doc, std::vector<Page>& pages,
                          const std::vector<PageStart>& starts, std::size_t from, std::size_t to) {
     const auto saved = ctx.numberer.get();
+    const bool shown = ctx.page_count_shown;
     ctx.page_count = static_cast<std::uint32_t>(pages.size());
     const std::vector<std::uint32_t> numbers = page_numbers(doc, starts);
     for (std::size_t i = from; i < to && i < pages.size() && i < starts.size(); ++i) {
@@ -156,6 +159,7 @@ void headers_and_footers(const Ctx& ctx, const tavrinel_text_model::Document& do
         }
     }
     ctx.numberer.set(saved);
+    ctx.page_count_shown = shown;
 }
 
 // Takes a finished page's headers and footers away again.
@@ -222,6 +226,19 @@ void finish_flow(const Ctx& ctx, Flow& flow) {
         flow.pages.push_back(Page{{}, {}, flow.props.page_width, flow.props.page_height});
         flow.page_starts.push_back({0, true});
     }
+}
+
+// A body showing the page count is laid out again with the count the pass
+// before made. The count's digits can move a line and with it the count, so
+// the passes stop after this many even when it still swings.
+static constexpr int MAX_COUNT_PASSES = 3;
+
+// True when the pass that made `flow` stands; else `count` is the one to try next.
+bool count_stands(const Ctx& ctx, const Flow& flow, std::uint32_t& count, int pass) {
+    const auto made = static_cast<std::uint32_t>(flow.pages.size());
+    if (!ctx.page_count_shown || made == count || pass >= MAX_COUNT_PASSES) return true;
+    count = made;
+    return false;
 }
 
 std::vector<std::size_t> section_offsets(const tavrinel_text_model::Document& doc) {
@@ -297,23 +314,8 @@ Caches caches_of(KeptLayout& kept) {
     return {std::move(kept.layouts), std::move(kept.tables)};
 }
 
-KeptLayout full_kept(const font::FontStore& fonts, const tavrinel_text_model::Document& doc, Caches caches = {}) {
-    const Ctx ctx(doc, fonts, toc_style_context::TocStyleContext::build(doc));
-    const std::vector<std::size_t> offsets = section_offsets(doc);
-    KeptLayout out;
-    out.layouts = caches.layouts ? std::move(caches.layouts) : std::make_unique<paragraph::LayoutCache>();
-    out.tables = caches.tables ? std::move(caches.tables) : std::make_unique<TableCache>();
-    out.layouts->begin_full_pass();
-    out.tables->begin_full_pass();
-    ctx.layouts = out.layouts.get();
-    ctx.tables = out.tables.get();
-    Flow flow;
-    start_flow(ctx, doc, flow);
-    place_sections(ctx, doc, flow, 0, 0, false, [&](std::size_t s, std::size_t i) {
-        record(ctx, flow, out.checkpoints, offsets[s] + i, s);
-        return true;
-    });
-    finish_flow(ctx, flow);
+// Headers and footers of a whole pass, and what a relayout after it needs.
+void finish_kept(const Ctx& ctx, const tavrinel_text_model::Document& doc, Flow& flow, KeptLayout& out) {
     headers_and_footers(ctx, doc, flow.pages, flow.page_starts, 0, flow.pages.size());
     out.laid.outline = std::move(flow.outline);
     out.laid.pages = std::move(flow.pages);
@@ -325,24 +327,57 @@ KeptLayout full_kept(const font::FontStore& fonts, const tavrinel_text_model::Do
         for (const Block& b : s.blocks) out.field_starts.push_back(field_starts(b));
     for (const std::uint32_t n : out.field_starts) out.body_field_starts += n;
     out.toc = ctx.toc;
-    out.layouts->end_full_pass();
-    out.tables->end_full_pass();
-    return out;
+}
+
+KeptLayout full_kept(const font::FontStore& fonts, const tavrinel_text_model::Document& doc, Caches caches = {}) {
+    const std::vector<std::size_t> offsets = section_offsets(doc);
+    KeptLayout out;
+    out.layouts = caches.layouts ? std::move(caches.layouts) : std::make_unique<paragraph::LayoutCache>();
+    out.tables = caches.tables ? std::move(caches.tables) : std::make_unique<TableCache>();
+    out.layouts->begin_full_pass();
+    out.tables->begin_full_pass();
+    std::uint32_t count = 1;
+    for (int pass = 1;; ++pass) {
+        const Ctx ctx(doc, fonts, toc_style_context::TocStyleContext::build(doc));
+        ctx.page_count = count;
+        ctx.layouts = out.layouts.get();
+        ctx.tables = out.tables.get();
+        out.checkpoints.clear();
+        Flow flow;
+        start_flow(ctx, doc, flow);
+        place_sections(ctx, doc, flow, 0, 0, false, [&](std::size_t s, std::size_t i) {
+            record(ctx, flow, out.checkpoints, offsets[s] + i, s);
+            return true;
+        });
+        finish_flow(ctx, flow);
+        if (!count_stands(ctx, flow, count, pass)) continue;
+        out.body_shows_count = ctx.page_count_shown;
+        out.body_count = count;
+        finish_kept(ctx, doc, flow, out);
+        out.layouts->end_full_pass();
+        out.tables->end_full_pass();
+        return out;
+    }
 }
 
 }  // namespace
 
 Laidout layout_document_with_outline(const font::FontStore& fonts, const tavrinel_text_model::Document& doc) {
-    const Ctx ctx(doc, fonts, toc_style_context::TocStyleContext::build(doc));
-    Flow flow;
-    start_flow(ctx, doc, flow);
-    place_sections(ctx, doc, flow, 0, 0, false, {});
-    finish_flow(ctx, flow);
-    headers_and_footers(ctx, doc, flow.pages, flow.page_starts, 0, flow.pages.size());
-    Laidout out;
-    out.outline = std::move(flow.outline);
-    out.pages = std::move(flow.pages);
-    return out;
+    std::uint32_t count = 1;
+    for (int pass = 1;; ++pass) {
+        const Ctx ctx(doc, fonts, toc_style_context::TocStyleContext::build(doc));
+        ctx.page_count = count;
+        Flow flow;
+        start_flow(ctx, doc, flow);
+        place_sections(ctx, doc, flow, 0, 0, false, {});
+        finish_flow(ctx, flow);
+        if (!count_stands(ctx, flow, count, pass)) continue;
+        headers_and_footers(ctx, doc, flow.pages, flow.page_starts, 0, flow.pages.size());
+        Laidout out;
+        out.outline = std::move(flow.outline);
+        out.pages = std::move(flow.pages);
+        return out;
+    }
 }
 
 KeptLayout layout_document_kept(const font::FontStore& fonts, const tavrinel_text_model::Document& doc) {
@@ -386,6 +421,7 @@ KeptLayout relayout_document(const font::FontStore& fonts, const tavrinel_text_m
     if (!same_toc) previous.tables->begin_full_pass(), previous.tables->end_full_pass();
     ctx.layouts = previous.layouts.get();
     ctx.tables = previous.tables.get();
+    ctx.page_count = previous.body_count;
     const std::size_t start = affected_from(ctx, doc, edit.first);
     // The last page start at or before the first affected block.
     auto& old_points = previous.checkpoints;
@@ -489,6 +525,11 @@ KeptLayout relayout_document(const font::FontStore& fonts, const tavrinel_text_m
     out.laid.outline = std::move(flow.outline);
     out.laid.pages = std::move(flow.pages);
     out.page_starts = std::move(flow.page_starts);
+    // The kept pages and the new ones show the count the body was laid out with.
+    out.body_shows_count = previous.body_shows_count || ctx.page_count_shown;
+    out.body_count = previous.body_count;
+    if (out.body_shows_count && out.laid.pages.size() != out.body_count)
+        return full_kept(fonts, doc, caches_of(previous));
     out.toc = ctx.toc;
     out.layouts = std::move(previous.layouts);
     out.tables = std::move(previous.tables);

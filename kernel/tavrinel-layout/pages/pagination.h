@@ -37,6 +37,10 @@ struct KeptLayout {
     std::vector<std::uint32_t> field_starts;
     std::size_t body_field_starts = 0;
     toc_style_context::TocStyleContext toc;
+    // Whether the body shows the page count, and the count it was laid out
+    // with; a relayout that changes the count then lays out everything again.
+    bool body_shows_count = false;
+    std::uint32_t body_count = 1;
     // The pages this pass made anew; the others are the earlier pass's, unchanged.
     std::size_t relaid_from = 0, relaid_to = 0;
     // The paragraph layouts of this pass, for the next.

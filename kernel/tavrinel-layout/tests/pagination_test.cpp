@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <tuple>
 
 #include "model_builder.h"
@@ -434,14 +435,119 @@ TEST(Pagination, PageFieldsInTheBody) {
     }
 }
 
-// The body is laid out before the page count is known, so NUMPAGES there
-// keeps the count a pass starts with, on every page and beside a PAGE field.
+// NUMPAGES in the body shows the count of the pages made, as a footer's
+// does: the body is laid out again once the count is known.
 TEST(Pagination, PageCountFieldsInTheBody) {
+    using Seen = std::vector<std::pair<std::size_t, std::string>>;
     using layout_test::text;
-    const Shown got = shown(lay({section(
-        {layout_test::para({text("pg "), field(tm::FieldKind::NumPages), layout_test::page_break(), text("pg "),
-                            field(tm::FieldKind::NumPages), text(" at "), field(tm::FieldKind::Page)})})}));
-    EXPECT_EQ(got.body, (std::vector<std::pair<std::size_t, std::string>>{{1, "pg 1"}, {2, "pg 1 at 2"}}));
+    const tm::Inline count = field(tm::FieldKind::NumPages);
+    auto counted_footer = [](tm::Section s) {
+        s.footers.default_page = std::vector<tm::Block>{page_field(tm::FieldKind::NumPages)};
+        return s;
+    };
+    struct Case {
+        const char* what;
+        std::vector<tm::Section> sections;
+        Seen expected;
+    };
+    std::vector<Case> cases;
+    cases.push_back({"one page", {section({layout_test::para({text("pg "), count})})}, {{1, "pg 1"}}});
+    cases.push_back(
+        {"three pages, the count on each beside a PAGE field",
+         {section({layout_test::para({text("pg "), count, layout_test::page_break(), text("pg "), count, text(" at "),
+                                      field(tm::FieldKind::Page), layout_test::page_break(), text("pg "), count})})},
+         {{1, "pg 3"}, {2, "pg 3 at 2"}, {3, "pg 3"}}});
+    cases.push_back(
+        {"in a table cell before the page that makes the count",
+         {section({table_of({one_cell_row({layout_test::para({text("pg "), count})})}), broken(tm::BreakType::Page)})},
+         {{1, "pg 2"}}});
+    cases.push_back({"in the second section, beside a footer showing the count",
+                     {counted_footer(section({broken(tm::BreakType::Page)})),
+                      counted_footer(section({layout_test::para({text("pg "), count})}))},
+                     {{3, "pg 3"}}});
+    for (Case& c : cases) {
+        const Laidout out = lay(std::move(c.sections));
+        const Shown got = shown(out);
+        EXPECT_EQ(got.body, c.expected) << c.what;
+        for (const std::string& footer : got.footers)
+            if (!footer.empty()) EXPECT_EQ(footer, std::to_string(out.pages.size())) << c.what;
+    }
+}
+
+// An edit that changes the page count a body field shows is laid out in full,
+// pages kept from before the edit included; the result is a full pass's.
+TEST(Pagination, PageCountFieldsAfterAnEdit) {
+    using Seen = std::vector<std::pair<std::size_t, std::string>>;
+    using layout_test::text;
+    const std::size_t per_page = lines_per_page();
+    ASSERT_GT(per_page, 3u);
+    auto rows = [](std::size_t n) {
+        std::vector<tm::Block> out;
+        for (std::size_t i = 0; i < n; ++i) out.push_back(words("row"));
+        return out;
+    };
+    // The count on page 1, then rows onto page 2.
+    std::vector<tm::Block> counted = rows(per_page + 2);
+    counted.insert(counted.begin(), layout_test::para({text("pg "), field(tm::FieldKind::NumPages)}));
+    struct Case {
+        const char* what;
+        std::vector<tm::Block> blocks;
+        // Edits the blocks and says which changed.
+        std::function<BlockEdit(std::vector<tm::Block>&)> edit;
+        Seen expected;
+        bool partial;  // the pages before the edit kept
+    };
+    std::vector<Case> cases;
+    cases.push_back({"typing on page 2 keeps the count and page 1",
+                     counted,
+                     [](std::vector<tm::Block>& b) {
+                         b.back().paragraph()->inlines.push_back(layout_test::text(" more"));
+                         return BlockEdit{b.size() - 1, b.size(), b.size()};
+                     },
+                     {{1, "pg 2"}},
+                     true});
+    cases.push_back({"rows added on page 2 make a third page",
+                     counted,
+                     [&](std::vector<tm::Block>& b) {
+                         const std::size_t at = b.size();
+                         for (tm::Block& r : rows(per_page)) b.push_back(std::move(r));
+                         return BlockEdit{at, at, b.size()};
+                     },
+                     {{1, "pg 3"}},
+                     false});
+    cases.push_back({"rows taken from page 2 leave one page",
+                     counted,
+                     [&](std::vector<tm::Block>& b) {
+                         const std::size_t before = b.size();
+                         b.resize(per_page - 2);
+                         return BlockEdit{per_page - 2, before, b.size()};
+                     },
+                     {{1, "pg 1"}},
+                     false});
+    cases.push_back({"the first count field typed on page 2",
+                     rows(per_page + 2),
+                     [](std::vector<tm::Block>& b) {
+                         tm::Paragraph& p = *b.back().paragraph();
+                         p.inlines.push_back(layout_test::text(" pg "));
+                         p.inlines.push_back(field(tm::FieldKind::NumPages));
+                         return BlockEdit{b.size() - 1, b.size(), b.size()};
+                     },
+                     {{2, "pg 2"}},
+                     false});
+    for (Case& c : cases) {
+        tm::Document d = layout_test::doc_with();
+        d.sections = {section(std::move(c.blocks))};
+        KeptLayout kept = layout_document_kept(layout_test::store(), d);
+        const BlockEdit edit = c.edit(d.sections[0].blocks);
+        kept = relayout_document(layout_test::store(), d, std::move(kept), edit);
+        const Laidout full = layout_document_with_outline(layout_test::store(), d);
+        EXPECT_EQ(shown(kept.laid).body, c.expected) << c.what;
+        EXPECT_EQ(shown(full).body, c.expected) << c.what;
+        ASSERT_EQ(kept.laid.pages.size(), full.pages.size()) << c.what;
+        for (std::size_t p = 0; p < full.pages.size(); ++p)
+            EXPECT_TRUE(same_page(kept.laid.pages[p], full.pages[p])) << c.what << ", page " << p + 1;
+        EXPECT_EQ(kept.relaid_from > 0, c.partial) << c.what;
+    }
 }
 
 // Endnotes too long for the rest of the first column go on in the next one,

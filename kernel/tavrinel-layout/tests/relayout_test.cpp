@@ -279,8 +279,9 @@ void number_pages(tm::Document& doc) {
 }
 
 // Page fields in the body: every fifth paragraph goes on past a page break of
-// its own to a PAGE field; the second section counts from 3 in lower roman.
-void page_fields_in_body(tm::Document& doc) {
+// its own to a PAGE field, with `count` a NUMPAGES field after it; the second
+// section counts from 3 in lower roman.
+void page_fields_in_body(tm::Document& doc, bool count) {
     std::size_t n = 0;
     for (tm::Section& s : doc.sections)
         for (tm::Block& b : s.blocks)
@@ -288,6 +289,9 @@ void page_fields_in_body(tm::Document& doc) {
                 p->inlines.push_back(tm::Inline::Break{tm::BreakType::Page, face()});
                 p->inlines.push_back(tm::Inline::Text{"pg ", face()});
                 p->inlines.push_back(tm::Inline::Field{tm::FieldKind::Page, face()});
+                if (!count) continue;
+                p->inlines.push_back(tm::Inline::Text{" of ", face()});
+                p->inlines.push_back(tm::Inline::Field{tm::FieldKind::NumPages, face()});
             }
     if (doc.sections.size() > 1) {
         doc.sections[1].props.page_number_start = 3;
@@ -298,11 +302,11 @@ void page_fields_in_body(tm::Document& doc) {
 TEST(Relayout, SeededEditsEqualAFullPass) {
     REQUIRE_BUNDLE();
     const auto& fonts = layout_test::store();
-    for (unsigned seed : {31u, 32u, 33u, 34u, 35u, 36u}) {
+    for (unsigned seed : {31u, 32u, 33u, 34u, 35u, 36u, 37u}) {
         Corpus corpus(seed);
         tm::Document doc = corpus.document(3, 4, 6);
         if (seed % 2) number_pages(doc);
-        if (seed >= 35) page_fields_in_body(doc);
+        if (seed >= 35) page_fields_in_body(doc, seed == 37);
         Editor editor(seed * 7, corpus);
         KeptLayout kept = layout_document_kept(fonts, doc);
         ASSERT_EQ(difference(kept.laid, layout_document_with_outline(fonts, doc)), "");
