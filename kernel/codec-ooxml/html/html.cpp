@@ -338,18 +338,13 @@ void Walk::on_text(std::string_view raw) {
         text.resize(to);
     }
     if (text.empty()) return;
-    if (text == " " && !(b_.current && !b_.current->inlines.empty())) return;
-    const CharProps& props = b_.char_props();
+    if (text == " " && !b_.has_inlines()) return;
     if (!b_.current) open(std::nullopt);
-    auto& inlines = b_.current->inlines;
-    bool trim_lead = inlines.empty() || inlines.back().as<Inline::Break>();
-    if (!trim_lead)
-        if (const auto* last = inlines.back().as<Inline::Text>()) trim_lead = last->text.ends_with(' ');
     std::string_view add = text;
-    if (trim_lead)
+    if (b_.at_word_start())
         while (add.starts_with(' ')) add.remove_prefix(1);
     if (add.empty()) return;
-    push_text(inlines, add, props);
+    b_.add_text(add);
 }
 
 void Walk::on_start(Tag tag, std::string_view raw_attrs) {
@@ -369,7 +364,7 @@ void Walk::on_start(Tag tag, std::string_view raw_attrs) {
             break;
         case Kind::Br:
             if (!b_.current) open(std::nullopt);
-            b_.current->inlines.emplace_back(Inline::Break{BreakType::Line, {}});
+            b_.add_break();
             break;
         case Kind::Bold:
             ++b_.bold;
@@ -391,7 +386,7 @@ void Walk::on_start(Tag tag, std::string_view raw_attrs) {
             ++l.counter;
             b_.current->props.indent_first = Length{-LIST_INDENT};
             const std::string marker = l.ordered ? std::to_string(l.counter) + ".\u00A0" : "\u2022\u00A0";
-            push_text(b_.current->inlines, marker, b_.char_props());
+            b_.add_text(marker);
             break;
         }
         case Kind::Table: {
