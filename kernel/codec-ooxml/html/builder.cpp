@@ -41,20 +41,25 @@ const CharProps& Builder::char_props() {
     return props_[props_index()];
 }
 
+uint64_t Builder::props_key(const std::optional<uint32_t>& heading_size, bool bold, bool italic, bool underline) {
+    const uint64_t heading = heading_size ? (uint64_t{*heading_size} << 1 | 1) : 0;
+    return heading << 3 | uint64_t{bold} << 2 | uint64_t{italic} << 1 | uint64_t{underline};
+}
+
 uint32_t Builder::props_index() {
-    const PropsKey key{heading_size, bold > 0, italic > 0, underline > 0};
-    if (last_key_ && last_key_->first == key) return last_key_->second;
+    const uint64_t key = props_key(heading_size, bold > 0, italic > 0, underline > 0);
+    if (last_key_.first == key) return last_key_.second;
     auto known = std::find_if(props_of_key_.begin(), props_of_key_.end(),
-                              [&](const std::pair<PropsKey, uint32_t>& k) { return k.first == key; });
+                              [&](const std::pair<uint64_t, uint32_t>& k) { return k.first == key; });
     if (known == props_of_key_.end()) {
         CharProps c;
         styles::FontSet fonts;
         fonts.ascii = fonts.high_ansi = fonts.complex = "Times New Roman";
         c.fonts = std::move(fonts);
         c.size = Length{heading_size ? static_cast<int64_t>(*heading_size) * HALF_POINT : DEFAULT_SIZE};
-        c.bold = key.bold || heading_size.has_value();
-        c.italic = key.italic;
-        c.underline = key.underline;
+        c.bold = bold > 0 || heading_size.has_value();
+        c.italic = italic > 0;
+        c.underline = underline > 0;
         const auto same = std::find(props_.begin(), props_.end(), c);
         const auto index = static_cast<uint32_t>(same - props_.begin());
         if (same == props_.end()) props_.push_back(std::move(c));

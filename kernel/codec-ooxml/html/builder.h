@@ -70,16 +70,15 @@ struct Builder {
   private:
     // Runs mostly share one state, so the properties are rebuilt only when
     // the state that shapes them changes.
-    struct PropsKey {
-        std::optional<uint32_t> heading_size;
-        bool bold = false, italic = false, underline = false;
-        bool operator==(const PropsKey&) const = default;
-    };
+    // The state that shapes them, packed: the heading size when there is
+    // one, its presence, then bold, italic and underline.
+    static uint64_t props_key(const std::optional<uint32_t>& heading_size, bool bold, bool italic, bool underline);
+    static constexpr uint64_t NO_KEY = UINT64_MAX;
     // Every distinct set of run properties met so far, once each, so that
     // runs compare by index; states giving equal properties share one.
     std::vector<tavrinel_text_model::CharProps> props_;
-    std::vector<std::pair<PropsKey, uint32_t>> props_of_key_;
-    std::optional<std::pair<PropsKey, uint32_t>> last_key_;
+    std::vector<std::pair<uint64_t, uint32_t>> props_of_key_;
+    std::pair<uint64_t, uint32_t> last_key_{NO_KEY, 0};
     uint32_t props_index();
 
     // The open paragraph's runs, kept aside until it closes so that each
