@@ -62,7 +62,10 @@ uint32_t Builder::props_index() {
         c.underline = underline > 0;
         const auto same = std::find(props_.begin(), props_.end(), c);
         const auto index = static_cast<uint32_t>(same - props_.begin());
-        if (same == props_.end()) props_.push_back(std::move(c));
+        if (same == props_.end()) {
+            empty_runs_.push_back(Inline::Text{{}, c});
+            props_.push_back(std::move(c));
+        }
         known = props_of_key_.insert(props_of_key_.end(), {key, index});
     }
     last_key_ = *known;
@@ -107,11 +110,10 @@ void Builder::take_runs() {
         if (r.props == LINE_BREAK) {
             inlines.emplace_back(Inline::Break{BreakType::Line, {}});
         } else {
-            // A default inline is an empty text: filled in place, the run's
-            // properties are copied once and never moved.
-            auto& run = std::get<Inline::Text>(inlines.emplace_back().value);
+            // Copied from an empty run of the same properties, then filled
+            // in place: the properties are copied once and never moved.
+            auto& run = std::get<Inline::Text>(inlines.emplace_back(empty_runs_[r.props]).value);
             run.text.assign(run_text_, begin, r.end - begin);
-            run.props = props_[r.props];
         }
         begin = r.end;
     }

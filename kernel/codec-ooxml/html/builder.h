@@ -77,6 +77,7 @@ struct Builder {
     // Every distinct set of run properties met so far, once each, so that
     // runs compare by index; states giving equal properties share one.
     std::vector<tavrinel_text_model::CharProps> props_;
+    std::vector<tavrinel_text_model::Inline::Text> empty_runs_;  // a text of each, with no text yet
     std::vector<std::pair<uint64_t, uint32_t>> props_of_key_;
     std::pair<uint64_t, uint32_t> last_key_{NO_KEY, 0};
     uint32_t props_index();
