@@ -33,7 +33,8 @@ inline constexpr int64_t DEFAULT_SIZE = 152400;     // 12 pt
 inline constexpr int64_t HALF_POINT = 6350;
 
 struct Builder {
-    // The open paragraph, already in place in the innermost block list.
+    // The open paragraph, already in place in the innermost block list; the
+    // runs added to it join its inlines when it closes or on para_mut.
     tavrinel_text_model::Paragraph* current = nullptr;
     // The body first, never removed; each table cell being built pushes its own.
     std::vector<std::vector<tavrinel_text_model::Block>> lists;
@@ -68,14 +69,13 @@ struct Builder {
     bool at_word_start() const;
 
   private:
-    // Runs mostly share one state, so the properties are rebuilt only when
-    // the state that shapes them changes.
-    // The state that shapes them, packed: the heading size when there is
-    // one, its presence, then bold, italic and underline.
+    // The inline state that shapes run properties, packed: the heading
+    // size when there is one, its presence, then bold, italic and underline.
     static uint64_t props_key(const std::optional<uint32_t>& heading_size, bool bold, bool italic, bool underline);
     static constexpr uint64_t NO_KEY = UINT64_MAX;
     // Every distinct set of run properties met so far, once each, so that
-    // runs compare by index; states giving equal properties share one.
+    // runs compare by index; states giving equal properties share one. Runs
+    // mostly share one state, so a set is built only for a state not met.
     std::vector<tavrinel_text_model::CharProps> props_;
     std::vector<tavrinel_text_model::Inline::Text> empty_runs_;  // a text of each, with no text yet
     std::vector<std::pair<uint64_t, uint32_t>> props_of_key_;
