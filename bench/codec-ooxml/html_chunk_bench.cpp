@@ -2,11 +2,13 @@
 // entities) into blocks, beside pandoc reading the same file (-f html -t
 // json) and python's html.parser tokenising it. Medians of several runs;
 // each peer's time includes its start-up, measured apart on an empty file.
+// TAVRINEL_BENCH_NO_PEERS skips the peers.
 #include "codec-ooxml/html/html.h"
 #include "peers.h"
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -46,6 +48,7 @@ double seconds_of(const std::string& command) {
 }  // namespace
 
 int main() {
+    const bool no_peers = std::getenv("TAVRINEL_BENCH_NO_PEERS") != nullptr;
     const std::string html = chunk();
     const std::span<const uint8_t> bytes(reinterpret_cast<const uint8_t*>(html.data()), html.size());
     std::vector<double> times;
@@ -58,6 +61,7 @@ int main() {
     }
     std::printf("html chunk import: %.1f MB, %zu blocks: median %.1f ms of %d\n", html.size() / 1e6, blocks,
                 docx_peers::median(times), ROUNDS);
+    if (no_peers) return 0;
 
     const std::filesystem::path dir = std::filesystem::temp_directory_path() / "tavrinel-html-bench";
     std::filesystem::create_directories(dir);

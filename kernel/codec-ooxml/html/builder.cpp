@@ -1,5 +1,7 @@
 #include "codec-ooxml/html/builder.h"
 
+#include <algorithm>
+
 namespace codec_ooxml::html {
 
 using namespace tavrinel_text_model;
@@ -20,6 +22,7 @@ void Builder::open(uint8_t alignment, bool compact) {
 
 void Builder::flush() {
     if (!current) return;
+    take_runs();
     auto& inlines = current->inlines;
     if (!inlines.empty())
         if (auto* t = inlines.back().as<Inline::Text>())
@@ -30,24 +33,92 @@ void Builder::flush() {
 
 Paragraph& Builder::para_mut() {
     if (!current) open(NO_ALIGNMENT, !tables.empty());
+    take_runs();
     return *current;
 }
 
 const CharProps& Builder::char_props() {
-    const PropsKey key{heading_size, bold > 0, italic > 0, underline > 0};
-    if (props_key_ == key) return props_;
-    props_key_ = key;
-    CharProps& c = props_;
-    if (!c.fonts) {
+    return props_[props_index()];
+}
+
+uint64_t Builder::props_key(const std::optional<uint32_t>& heading_size, bool bold, bool italic, bool underline) {
+    const uint64_t heading = heading_size ? (uint64_t{*heading_size} << 1 | 1) : 0;
+    return heading << 3 | uint64_t{bold} << 2 | uint64_t{italic} << 1 | uint64_t{underline};
+}
+
+uint32_t Builder::props_index() {
+    const uint64_t key = props_key(heading_size, bold > 0, italic > 0, underline > 0);
+    if (last_key_.first == key) return last_key_.second;
+    auto known = std::find_if(props_of_key_.begin(), props_of_key_.end(),
+                              [&](const std::pair<uint64_t, uint32_t>& k) { return k.first == key; });
+    if (known == props_of_key_.end()) {
+        CharProps c;
         styles::FontSet fonts;
         fonts.ascii = fonts.high_ansi = fonts.complex = "Times New Roman";
         c.fonts = std::move(fonts);
+        c.size = Length{heading_size ? static_cast<int64_t>(*heading_size) * HALF_POINT : DEFAULT_SIZE};
+        c.bold = bold > 0 || heading_size.has_value();
+        c.italic = italic > 0;
+        c.underline = underline > 0;
+        const auto same = std::find(props_.begin(), props_.end(), c);
+        const auto index = static_cast<uint32_t>(same - props_.begin());
+        if (same == props_.end()) {
+            empty_runs_.push_back(Inline::Text{{}, c});
+            props_.push_back(std::move(c));
+        }
+        known = props_of_key_.insert(props_of_key_.end(), {key, index});
     }
-    c.size = Length{heading_size ? static_cast<int64_t>(*heading_size) * HALF_POINT : DEFAULT_SIZE};
-    c.bold = key.bold || heading_size.has_value();
-    c.italic = key.italic;
-    c.underline = key.underline;
-    return c;
+    last_key_ = *known;
+    return known->second;
+}
+
+void Builder::add_text(std::string_view text) {
+    if (!current) open(NO_ALIGNMENT, !tables.empty());
+    const uint32_t props = props_index();
+    if (runs_.empty() || runs_.back().props != props) runs_.push_back({props, run_text_.size()});
+    run_text_ += text;
+    runs_.back().end = run_text_.size();
+}
+
+void Builder::add_break() {
+    if (!current) open(NO_ALIGNMENT, !tables.empty());
+    runs_.push_back({LINE_BREAK, run_text_.size()});
+}
+
+bool Builder::has_inlines() const {
+    return current && (!runs_.empty() || !current->inlines.empty());
+}
+
+bool Builder::at_word_start() const {
+    if (runs_.empty()) {
+        const auto& inlines = current->inlines;
+        if (inlines.empty() || inlines.back().as<Inline::Break>()) return true;
+        const auto* last = inlines.back().as<Inline::Text>();
+        return last && last->text.ends_with(' ');
+    }
+    if (runs_.back().props == LINE_BREAK) return true;
+    const size_t begin = runs_.size() > 1 ? runs_[runs_.size() - 2].end : 0;
+    return runs_.back().end > begin && run_text_[runs_.back().end - 1] == ' ';
+}
+
+void Builder::take_runs() {
+    if (runs_.empty()) return;
+    auto& inlines = current->inlines;
+    inlines.reserve(inlines.size() + runs_.size());
+    size_t begin = 0;
+    for (const Run& r : runs_) {
+        if (r.props == LINE_BREAK) {
+            inlines.emplace_back(Inline::Break{BreakType::Line, {}});
+        } else {
+            // Copied from an empty run of the same properties, then filled
+            // in place: the properties are copied once and never moved.
+            auto& run = std::get<Inline::Text>(inlines.emplace_back(empty_runs_[r.props]).value);
+            run.text.assign(run_text_, begin, r.end - begin);
+        }
+        begin = r.end;
+    }
+    runs_.clear();
+    run_text_.clear();
 }
 
 }  // namespace codec_ooxml::html

@@ -7,6 +7,9 @@
 
 #include <cstdint>
 #include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 namespace codec_ooxml::html {
@@ -30,7 +33,8 @@ inline constexpr int64_t DEFAULT_SIZE = 152400;     // 12 pt
 inline constexpr int64_t HALF_POINT = 6350;
 
 struct Builder {
-    // The open paragraph, already in place in the innermost block list.
+    // The open paragraph, already in place in the innermost block list; the
+    // runs added to it join its inlines when it closes or on para_mut.
     tavrinel_text_model::Paragraph* current = nullptr;
     // The body first, never removed; each table cell being built pushes its own.
     std::vector<std::vector<tavrinel_text_model::Block>> lists;
@@ -48,21 +52,47 @@ struct Builder {
     void open(uint8_t alignment, bool compact);
     // Finishes the open paragraph, if any.
     void flush();
+    // The open paragraph (opening one if none) with every run added so far.
     tavrinel_text_model::Paragraph& para_mut();
     // The run properties of the current inline state; the reference stays
     // valid until the next call.
     const tavrinel_text_model::CharProps& char_props();
 
+    // Adds text in the current inline state to the open paragraph, joining
+    // the last run when its properties are the same.
+    void add_text(std::string_view text);
+    void add_break();
+    // Whether the open paragraph holds any inline.
+    bool has_inlines() const;
+    // Whether text added now would start a word: nothing yet, a line break,
+    // or a text ending in a space before it.
+    bool at_word_start() const;
+
   private:
-    // Runs mostly share one state, so the properties are rebuilt only when
-    // the state that shapes them changes.
-    tavrinel_text_model::CharProps props_;
-    struct PropsKey {
-        std::optional<uint32_t> heading_size;
-        bool bold = false, italic = false, underline = false;
-        bool operator==(const PropsKey&) const = default;
+    // The inline state that shapes run properties, packed: the heading
+    // size when there is one, its presence, then bold, italic and underline.
+    static uint64_t props_key(const std::optional<uint32_t>& heading_size, bool bold, bool italic, bool underline);
+    static constexpr uint64_t NO_KEY = UINT64_MAX;
+    // Every distinct set of run properties met so far, once each, so that
+    // runs compare by index; states giving equal properties share one. Runs
+    // mostly share one state, so a set is built only for a state not met.
+    std::vector<tavrinel_text_model::CharProps> props_;
+    std::vector<tavrinel_text_model::Inline::Text> empty_runs_;  // a text of each, with no text yet
+    std::vector<std::pair<uint64_t, uint32_t>> props_of_key_;
+    std::pair<uint64_t, uint32_t> last_key_{NO_KEY, 0};
+    uint32_t props_index();
+
+    // The open paragraph's runs, kept aside until it closes so that each
+    // inline is built once at its final size: texts end to end in one
+    // buffer, a run holding where its text ends.
+    static constexpr uint32_t LINE_BREAK = UINT32_MAX;
+    struct Run {
+        uint32_t props;  // index into props_, or LINE_BREAK
+        size_t end;
     };
-    std::optional<PropsKey> props_key_;
+    std::vector<Run> runs_;
+    std::string run_text_;
+    void take_runs();
 };
 
 }  // namespace codec_ooxml::html

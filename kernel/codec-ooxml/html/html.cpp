@@ -44,19 +44,117 @@ constexpr Entity ENTITIES[] = {
     {"oslash", 0xF8},  {"ugrave", 0xF9},  {"uacute", 0xFA},  {"ucirc", 0xFB},    {"uuml", 0xFC},    {"yacute", 0xFD},
     {"thorn", 0xFE},   {"yuml", 0xFF}};
 
-// The table by name, for a binary search.
+// A name of up to eight letters as one number, so the lookup compares
+// numbers; no entity name is longer.
+constexpr size_t LONGEST_ENTITY = 8;
+constexpr uint64_t packed(std::string_view name) {
+    uint64_t v = 0;
+    for (size_t k = 0; k < name.size(); ++k) v |= static_cast<uint64_t>(static_cast<unsigned char>(name[k])) << (8 * k);
+    return v;
+}
+
+struct PackedEntity {
+    uint64_t name;
+    char32_t code;
+};
+// The table by packed name, for a binary search.
 constexpr auto SORTED_ENTITIES = [] {
-    std::array<Entity, std::size(ENTITIES)> sorted{};
-    std::copy(std::begin(ENTITIES), std::end(ENTITIES), sorted.begin());
-    std::sort(sorted.begin(), sorted.end(), [](const Entity& a, const Entity& b) { return a.name < b.name; });
+    std::array<PackedEntity, std::size(ENTITIES)> sorted{};
+    for (size_t k = 0; k < std::size(ENTITIES); ++k) sorted[k] = {packed(ENTITIES[k].name), ENTITIES[k].code};
+    std::sort(sorted.begin(), sorted.end(),
+              [](const PackedEntity& a, const PackedEntity& b) { return a.name < b.name; });
     return sorted;
 }();
+static_assert(std::ranges::all_of(ENTITIES, [](const Entity& e) { return e.name.size() <= LONGEST_ENTITY; }));
 
 std::optional<char32_t> named_entity(std::string_view name) {
-    const auto it = std::lower_bound(SORTED_ENTITIES.begin(), SORTED_ENTITIES.end(), name,
-                                     [](const Entity& e, std::string_view n) { return e.name < n; });
-    if (it == SORTED_ENTITIES.end() || it->name != name) return std::nullopt;
+    if (name.size() > LONGEST_ENTITY) return std::nullopt;
+    const uint64_t key = packed(name);
+    const auto it = std::lower_bound(SORTED_ENTITIES.begin(), SORTED_ENTITIES.end(), key,
+                                     [](const PackedEntity& e, uint64_t k) { return e.name < k; });
+    if (it == SORTED_ENTITIES.end() || it->name != key) return std::nullopt;
     return it->code;
+}
+
+// The character reference at `amp` (an "&"): its code point and where it
+// ends, past an optional ";".
+struct Reference {
+    char32_t code;
+    size_t end;
+};
+std::optional<Reference> reference_at(std::string_view text, size_t amp) {
+    size_t end = amp + 1;
+    while (end < text.size() && (text[end] == '#' || is_alnum(text[end]))) ++end;
+    const std::string_view run = text.substr(amp + 1, end - amp - 1);
+    std::optional<char32_t> c;
+    if (!run.empty() && run.front() != '#') {
+        c = named_entity(run);
+    } else if (run.size() > 1) {
+        const bool hex = run[1] == 'x' || run[1] == 'X';
+        const std::string_view digits = run.substr(hex ? 2 : 1);
+        uint64_t v = 0;
+        bool ok = !digits.empty();
+        for (const char d : digits) {
+            const int k = hex ? tavrinel_base::ascii::hex_digit(d) : (is_digit(d) ? d - '0' : -1);
+            if (k < 0 || (v = v * (hex ? 16 : 10) + static_cast<uint64_t>(k)) > 0x10FFFF) {
+                ok = false;
+                break;
+            }
+        }
+        if (ok && !(v >= 0xD800 && v <= 0xDFFF)) c = static_cast<char32_t>(v);
+    }
+    if (!c) return std::nullopt;
+    if (end < text.size() && text[end] == ';') ++end;
+    return Reference{*c, end};
+}
+
+// The bytes text outside "pre" acts on: references and the white space it
+// folds.
+constexpr auto FOLD_STOPS = [] {
+    std::array<bool, 256> stops{};
+    for (const unsigned char c : {'&', ' ', '\t', '\n', '\r'}) stops[c] = true;
+    return stops;
+}();
+
+bool folded_space(char32_t c) {
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r';
+}
+
+// Decodes references into `out`, folding each run of white space, decoded
+// or not, to one space.
+void decode_folding_into(std::string& out, std::string_view text) {
+    out.reserve(out.size() + text.size());
+    bool in_run = false;
+    size_t i = 0;
+    while (i < text.size()) {
+        size_t stop = i;
+        while (stop < text.size() && !FOLD_STOPS[static_cast<unsigned char>(text[stop])]) ++stop;
+        if (stop > i) {
+            out.append(text, i, stop - i);
+            in_run = false;
+        }
+        if (stop == text.size()) break;
+        if (text[stop] != '&') {
+            if (!in_run) out += ' ';
+            in_run = true;
+            i = stop + 1;
+            continue;
+        }
+        const auto ref = reference_at(text, stop);
+        if (!ref) {
+            out += '&';
+            in_run = false;
+            i = stop + 1;
+        } else if (folded_space(ref->code)) {
+            if (!in_run) out += ' ';
+            in_run = true;
+            i = ref->end;
+        } else {
+            tavrinel_unicode::utf::append_utf8(out, ref->code);
+            in_run = false;
+            i = ref->end;
+        }
+    }
 }
 
 bool space(char c) {
@@ -321,35 +419,18 @@ class Walk {
 void Walk::on_text(std::string_view raw) {
     std::string& text = text_;
     text.clear();
-    decode_entities_into(text, raw);
-    if (pre_ == 0) {
-        // Folds each run of white space to one space, in place.
-        size_t to = 0;
-        bool in_run = false;
-        for (const char c : text) {
-            if (c == ' ' || c == '\t' || c == '\n' || c == '\r') {
-                if (!in_run) text[to++] = ' ';
-                in_run = true;
-            } else {
-                text[to++] = c;
-                in_run = false;
-            }
-        }
-        text.resize(to);
-    }
+    if (pre_ == 0)
+        decode_folding_into(text, raw);
+    else
+        decode_entities_into(text, raw);
     if (text.empty()) return;
-    if (text == " " && !(b_.current && !b_.current->inlines.empty())) return;
-    const CharProps& props = b_.char_props();
+    if (text == " " && !b_.has_inlines()) return;
     if (!b_.current) open(std::nullopt);
-    auto& inlines = b_.current->inlines;
-    bool trim_lead = inlines.empty() || inlines.back().as<Inline::Break>();
-    if (!trim_lead)
-        if (const auto* last = inlines.back().as<Inline::Text>()) trim_lead = last->text.ends_with(' ');
     std::string_view add = text;
-    if (trim_lead)
+    if (b_.at_word_start())
         while (add.starts_with(' ')) add.remove_prefix(1);
     if (add.empty()) return;
-    push_text(inlines, add, props);
+    b_.add_text(add);
 }
 
 void Walk::on_start(Tag tag, std::string_view raw_attrs) {
@@ -369,7 +450,7 @@ void Walk::on_start(Tag tag, std::string_view raw_attrs) {
             break;
         case Kind::Br:
             if (!b_.current) open(std::nullopt);
-            b_.current->inlines.emplace_back(Inline::Break{BreakType::Line, {}});
+            b_.add_break();
             break;
         case Kind::Bold:
             ++b_.bold;
@@ -391,7 +472,7 @@ void Walk::on_start(Tag tag, std::string_view raw_attrs) {
             ++l.counter;
             b_.current->props.indent_first = Length{-LIST_INDENT};
             const std::string marker = l.ordered ? std::to_string(l.counter) + ".\u00A0" : "\u2022\u00A0";
-            push_text(b_.current->inlines, marker, b_.char_props());
+            b_.add_text(marker);
             break;
         }
         case Kind::Table: {
@@ -545,34 +626,14 @@ void decode_entities_into(std::string& out, std::string_view text) {
             break;
         }
         out += text.substr(i, amp - i);
-        size_t end = amp + 1;
-        while (end < text.size() && (text[end] == '#' || is_alnum(text[end]))) ++end;
-        const std::string_view run = text.substr(amp + 1, end - amp - 1);
-        std::optional<char32_t> c;
-        if (!run.empty() && run.front() != '#') {
-            c = named_entity(run);
-        } else if (run.size() > 1) {
-            const bool hex = run[1] == 'x' || run[1] == 'X';
-            const std::string_view digits = run.substr(hex ? 2 : 1);
-            uint64_t v = 0;
-            bool ok = !digits.empty();
-            for (const char d : digits) {
-                const int k = hex ? tavrinel_base::ascii::hex_digit(d) : (is_digit(d) ? d - '0' : -1);
-                if (k < 0 || (v = v * (hex ? 16 : 10) + static_cast<uint64_t>(k)) > 0x10FFFF) {
-                    ok = false;
-                    break;
-                }
-            }
-            if (ok && !(v >= 0xD800 && v <= 0xDFFF)) c = static_cast<char32_t>(v);
-        }
-        if (!c) {
+        const auto ref = reference_at(text, amp);
+        if (!ref) {
             out += '&';
             i = amp + 1;
             continue;
         }
-        tavrinel_unicode::utf::append_utf8(out, *c);
-        i = end;
-        if (i < text.size() && text[i] == ';') ++i;
+        tavrinel_unicode::utf::append_utf8(out, ref->code);
+        i = ref->end;
     }
 }
 

@@ -154,4 +154,55 @@ TEST(HtmlBuilder, FlushGoesToTheInnermostList) {
     EXPECT_EQ(b.lists[1][0].paragraph()->text(), "cell");
 }
 
+TEST(HtmlBuilder, TextJoinsTheLastRunOfEqualProperties) {
+    struct State {
+        std::optional<uint32_t> heading;
+        uint32_t bold;
+    };
+    struct Case {
+        std::vector<State> states;  // one text "x" added in each
+        size_t runs;
+    } cases[] = {
+        {{{std::nullopt, 0}, {std::nullopt, 0}}, 1},
+        {{{std::nullopt, 0}, {std::nullopt, 1}}, 2},
+        {{{std::nullopt, 0}, {std::nullopt, 1}, {std::nullopt, 0}}, 3},
+        // A heading is bold anyway, and a 12 pt heading has the body size.
+        {{{36, 0}, {36, 1}}, 1},
+        {{{24, 0}, {std::nullopt, 1}}, 1},
+        {{{24, 0}, {std::nullopt, 0}}, 2},
+    };
+    for (const auto& c : cases) {
+        Builder b;
+        for (const State& s : c.states) {
+            b.heading_size = s.heading, b.bold = s.bold;
+            b.add_text("x");
+        }
+        b.flush();
+        const Paragraph& p = para(b, 0);
+        ASSERT_EQ(p.inlines.size(), c.runs) << c.states.size();
+        std::string all;
+        for (const auto& in : p.inlines) all += in.as<Inline::Text>()->text;
+        EXPECT_EQ(all, std::string(c.states.size(), 'x'));
+    }
+}
+
+TEST(HtmlBuilder, BreaksEndRunsAndStartWords) {
+    Builder b;
+    EXPECT_FALSE(b.has_inlines());
+    b.add_text("a ");
+    EXPECT_TRUE(b.has_inlines());
+    EXPECT_TRUE(b.at_word_start()) << "after a space";
+    b.add_text("b");
+    EXPECT_FALSE(b.at_word_start());
+    b.add_break();
+    EXPECT_TRUE(b.at_word_start()) << "after a line break";
+    b.add_text("c ");
+    b.flush();
+    const Paragraph& p = para(b, 0);
+    ASSERT_EQ(p.inlines.size(), 3u);
+    EXPECT_EQ(p.inlines[0].as<Inline::Text>()->text, "a b");
+    EXPECT_EQ(p.inlines[1].as<Inline::Break>()->props, CharProps{}) << "a break takes no run properties";
+    EXPECT_EQ(p.inlines[2].as<Inline::Text>()->text, "c") << "the final space trimmed";
+}
+
 }  // namespace
