@@ -31,9 +31,13 @@ void sort_many_crossings(std::span<Crossing> c) {
     std::size_t moves = 0;
     const std::size_t budget = 4 * c.size() + insertion_sort_limit;
     for (std::size_t i = 1; i < c.size(); ++i) {
+        if (c[i - 1].x <= c[i].x) continue;  // most are in place already
         const Crossing v = c[i];
         std::size_t j = i;
-        for (; j > 0 && c[j - 1].x > v.x; --j) c[j] = c[j - 1];
+        do {
+            c[j] = c[j - 1];
+            --j;
+        } while (j > 0 && c[j - 1].x > v.x);
         c[j] = v;
         moves += i - j;
         if (moves > budget) {
@@ -48,9 +52,13 @@ void sort_many_crossings(std::span<Crossing> c) {
     // So few that even the worst order costs little: no budget kept.
     if (c.size() <= insertion_sort_limit) {
         for (std::size_t i = 1; i < c.size(); ++i) {
+            if (c[i - 1].x <= c[i].x) continue;  // most are in place already
             const Crossing v = c[i];
             std::size_t j = i;
-            for (; j > 0 && c[j - 1].x > v.x; --j) c[j] = c[j - 1];
+            do {
+                c[j] = c[j - 1];
+                --j;
+            } while (j > 0 && c[j - 1].x > v.x);
             c[j] = v;
         }
         return;
@@ -170,28 +178,34 @@ enum class Blocks { None, Narrow, Wide };
 // the sum is constant, so the inside of a shape and the empty middle of
 // an outline are filled whole. Up to 64 blocks the bits stay in a register.
 template <Blocks kind>
-RowSteps row_spans(RowSteps st, Crossing* crossings, std::uint32_t begin, const std::uint32_t* at,
-                   std::int32_t inside) {
+[[gnu::noinline]] RowSteps row_spans(RowSteps st, Crossing* crossings, std::uint32_t begin, const std::uint32_t* at,
+                                     std::int32_t inside) {
+    // Kept in locals: the compiler would otherwise store the bounds and marks at every span.
+    std::int64_t* const acc = st.acc;
+    std::uint64_t* const blocks = st.blocks;
+    const std::int64_t x0_sub = st.x0_sub, x1_sub = st.x1_sub;
+    std::int64_t lo = st.lo, hi = st.hi;
+    std::uint64_t marks = st.marks;
     // Marks the blocks of columns i and i + 1 (one more than needed at times).
     auto mark = [&](std::int64_t i) {
         const auto b = static_cast<std::int64_t>(static_cast<std::uint64_t>(i) / block);  // i is at least 0
         if constexpr (kind == Blocks::Wide) {
-            st.blocks[static_cast<std::size_t>(b / 64)] |= std::uint64_t{1} << (b % 64);
-            st.blocks[static_cast<std::size_t>((b + 1) / 64)] |= std::uint64_t{1} << ((b + 1) % 64);
+            blocks[static_cast<std::size_t>(b / 64)] |= std::uint64_t{1} << (b % 64);
+            blocks[static_cast<std::size_t>((b + 1) / 64)] |= std::uint64_t{1} << ((b + 1) % 64);
         } else {
-            st.marks |= std::uint64_t{3} << b;  // block 64 never holds a column here
+            marks |= std::uint64_t{3} << b;  // block 64 never holds a column here
         }
     };
     auto add_span = [&](std::int32_t from, std::int32_t to) {
-        const std::int64_t s = std::clamp<std::int64_t>(from, st.x0_sub, st.x1_sub) - st.x0_sub;
-        const std::int64_t e = std::clamp<std::int64_t>(to, st.x0_sub, st.x1_sub) - st.x0_sub;
+        const std::int64_t s = std::clamp<std::int64_t>(from, x0_sub, x1_sub) - x0_sub;
+        const std::int64_t e = std::clamp<std::int64_t>(to, x0_sub, x1_sub) - x0_sub;
         if (s >= e) return;
         const std::int64_t i0 = s >> 8, i1 = e >> 8;  // both are at least 0
         const auto f0 = static_cast<std::int32_t>(s & 255), f1 = static_cast<std::int32_t>(e & 255);
-        st.acc[i0] += (std::int64_t{f0} << 32) + (subpixel - f0);
-        st.acc[i1] -= (std::int64_t{f1} << 32) + (subpixel - f1);
-        st.lo = std::min(st.lo, i0);
-        st.hi = std::max(st.hi, i1);
+        acc[i0] += (std::int64_t{f0} << 32) + (subpixel - f0);
+        acc[i1] -= (std::int64_t{f1} << 32) + (subpixel - f1);
+        lo = std::min(lo, i0);
+        hi = std::max(hi, i1);
         if constexpr (kind != Blocks::None) {
             mark(i0);
             mark(i1);
@@ -225,6 +239,9 @@ RowSteps row_spans(RowSteps st, Crossing* crossings, std::uint32_t begin, const 
         }
         if (in) add_span(run_start, c[count - 1].x);
     }
+    st.lo = lo;
+    st.hi = hi;
+    st.marks = marks;
     return st;
 }
 
@@ -363,9 +380,9 @@ void Edges::rasterize(const ClipBox& clip, FillRule rule, RowSink& sink) const {
         return ((wide ? blocks[static_cast<std::size_t>(b / 64)] : marks) >> (b % 64)) & 1;
     };
     std::int64_t lo = n, hi = -1;
-    auto to_byte = [](std::int32_t c) {
-        return static_cast<std::uint8_t>((std::clamp(c, 0, 4096) * 255 + 2048) >> 12);
-    };
+    // A row's sub-scanlines hold disjoint spans within the row, so a
+    // column's sum is already within 0..4096.
+    auto to_byte = [](std::int32_t c) { return static_cast<std::uint8_t>((c * 255 + 2048) >> 12); };
 
     for (std::int64_t r = 0; r < static_cast<std::int64_t>(rows);) {
         if (band.empty()) {
@@ -451,20 +468,33 @@ void Edges::rasterize(const ClipBox& clip, FillRule rule, RowSink& sink) const {
             // into an unmarked block, whose column before holds no step.
             std::int32_t sum = 0, carry = 0;
             std::int64_t first = -1, last = -1;
+            // Through plain pointers: a byte store could alias a vector's own.
+            std::int64_t* const cells = acc.data();
+            std::uint8_t* const out = bytes.data();
             auto resolve = [&](std::int64_t from, std::int64_t to) {
+                std::int32_t running = sum, share = carry;
                 for (std::int64_t i = from; i < to; ++i) {
-                    const std::int64_t cell = acc[i];
+                    const std::int64_t cell = cells[i];
                     const auto here = static_cast<std::int32_t>(static_cast<std::uint32_t>(cell));
-                    sum += here + carry;
-                    carry = static_cast<std::int32_t>((cell - here) >> 32);
-                    acc[i] = 0;
-                    const std::uint8_t b = to_byte(sum);
-                    bytes[i] = b;
-                    if (b != 0) {
-                        if (first < 0) first = i;
-                        last = i;
-                    }
+                    running += here + share;
+                    share = static_cast<std::int32_t>((cell - here) >> 32);
+                    cells[i] = 0;
+                    out[i] = to_byte(running);
                 }
+                sum = running;
+                carry = share;
+                if (first < 0) {
+                    for (std::int64_t i = from; i < to; ++i)
+                        if (out[i] != 0) {
+                            first = i;
+                            break;
+                        }
+                }
+                for (std::int64_t i = to; i > from; --i)
+                    if (out[i - 1] != 0) {
+                        last = i - 1;
+                        break;
+                    }
             };
             if (!tracked) resolve(lo, last_column + 1);
             for (std::int64_t b = lo / block; tracked && b <= last_column / block; ++b) {
