@@ -183,7 +183,7 @@ template <Blocks kind>
     // Kept in locals: the compiler would otherwise store the bounds and marks at every span.
     std::int64_t* const acc = st.acc;
     std::uint64_t* const blocks = st.blocks;
-    const std::int64_t x0_sub = st.x0_sub, x1_sub = st.x1_sub;
+    const std::int64_t x0_sub = st.x0_sub;
     std::int64_t lo = st.lo, hi = st.hi;
     std::uint64_t marks = st.marks;
     // Marks the blocks of columns i and i + 1 (one more than needed at times).
@@ -197,8 +197,9 @@ template <Blocks kind>
         }
     };
     auto add_span = [&](std::int32_t from, std::int32_t to) {
-        const std::int64_t s = std::clamp<std::int64_t>(from, x0_sub, x1_sub) - x0_sub;
-        const std::int64_t e = std::clamp<std::int64_t>(to, x0_sub, x1_sub) - x0_sub;
+        // The crossings are held within the clip's columns, so s and e are
+        // at least 0 whenever they differ.
+        const std::int64_t s = std::int64_t{from} - x0_sub, e = std::int64_t{to} - x0_sub;
         if (s >= e) return;
         const std::int64_t i0 = s >> 8, i1 = e >> 8;  // both are at least 0
         const auto f0 = static_cast<std::int32_t>(s & 255), f1 = static_cast<std::int32_t>(e & 255);
@@ -278,24 +279,26 @@ void Edges::polygon(std::span<const path::Point> points) {
 
 namespace detail {
 
-void put_crossings_portable(const Edge& e, const float* ys, std::size_t from, std::size_t to, std::uint32_t* at,
-                            Crossing* out) {
+void put_crossings_portable(const Edge& e, const float* ys, std::size_t from, std::size_t to, std::int32_t lo,
+                            std::int32_t hi, std::uint32_t* at, Crossing* out) {
     for (std::size_t s = from; s < to; ++s)
-        out[at[s]++] = {round_i32(((ys[s] - e.y0) * e.dxdy + e.x) * 256.0f), e.winding};
+        out[at[s]++] = {std::clamp(round_i32(((ys[s] - e.y0) * e.dxdy + e.x) * 256.0f), lo, hi), e.winding};
 }
 
-void put_crossings(const Edge& e, const float* ys, std::size_t from, std::size_t to, std::uint32_t* at, Crossing* out) {
+void put_crossings(const Edge& e, const float* ys, std::size_t from, std::size_t to, std::int32_t lo, std::int32_t hi,
+                   std::uint32_t* at, Crossing* out) {
 #if defined(__x86_64__) || defined(__i386__)
-    if (tavrinel_base::cpu::features().avx2) return put_crossings_avx2(e, ys, from, to, at, out);
+    if (tavrinel_base::cpu::features().avx2) return put_crossings_avx2(e, ys, from, to, lo, hi, at, out);
 #endif
-    put_crossings_portable(e, ys, from, to, at, out);
+    put_crossings_portable(e, ys, from, to, lo, hi, at, out);
 }
 
 }  // namespace detail
 
 namespace {
 
-using PutCrossings = void (*)(const Edge&, const float*, std::size_t, std::size_t, std::uint32_t*, Crossing*);
+using PutCrossings = void (*)(const Edge&, const float*, std::size_t, std::size_t, std::int32_t, std::int32_t,
+                              std::uint32_t*, Crossing*);
 
 PutCrossings crossing_path() {
 #if defined(__x86_64__) || defined(__i386__)
@@ -361,6 +364,13 @@ void Edges::rasterize(const ClipBox& clip, FillRule rule, RowSink& sink) const {
     const std::int32_t inside = inside_bits(rule);
     const std::int64_t x0_sub = subpixel * x_start;
     const std::int64_t x1_sub = subpixel * x_end;
+    // The clip's ends as crossings can hold them: a clip beyond the range
+    // has all its crossings equal, and so no span.
+    auto to_crossing = [](std::int64_t v) {
+        return static_cast<std::int32_t>(std::clamp<std::int64_t>(v, std::numeric_limits<std::int32_t>::min(),
+                                                                  std::numeric_limits<std::int32_t>::max()));
+    };
+    const std::int32_t x0_clamp = to_crossing(x0_sub), x1_clamp = to_crossing(x1_sub);
     std::vector<Active>& band = scratch.band;
     band.clear();
     std::vector<std::pair<float, std::uint32_t>>& order = scratch.order;
@@ -437,7 +447,8 @@ void Edges::rasterize(const ClipBox& clip, FillRule rule, RowSink& sink) const {
         for (const auto& [key, i] : order) {
             const Active& a = band[i];
             put(a.edge, ys.data(), static_cast<std::size_t>(std::max(a.first, base) - base),
-                static_cast<std::size_t>(std::min(a.end, base + span) - base), at.data(), crossings.data());
+                static_cast<std::size_t>(std::min(a.end, base + span) - base), x0_clamp, x1_clamp, at.data(),
+                crossings.data());
         }
 
         std::uint32_t begin = 0;

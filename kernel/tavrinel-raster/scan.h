@@ -97,15 +97,17 @@ struct Crossing {
 };
 
 // The crossings of an edge with the sub-scanlines [from, to) whose centres
-// are ys[] (readable a further 8 entries on): x at each, in 1/256 pixel and
-// rounded half away from zero, stored at out[at[s]++]. The AVX2 path gives
-// the portable one's values.
-void put_crossings(const Edge& e, const float* ys, std::size_t from, std::size_t to, std::uint32_t* at, Crossing* out);
-void put_crossings_portable(const Edge& e, const float* ys, std::size_t from, std::size_t to, std::uint32_t* at,
-                            Crossing* out);
+// are ys[] (readable a further 8 entries on): x at each, in 1/256 pixel,
+// rounded half away from zero and then held within [lo, hi] (the clip's
+// columns: a crossing beyond them is one at their end), stored at
+// out[at[s]++]. The AVX2 path gives the portable one's values.
+void put_crossings(const Edge& e, const float* ys, std::size_t from, std::size_t to, std::int32_t lo, std::int32_t hi,
+                   std::uint32_t* at, Crossing* out);
+void put_crossings_portable(const Edge& e, const float* ys, std::size_t from, std::size_t to, std::int32_t lo,
+                            std::int32_t hi, std::uint32_t* at, Crossing* out);
 // Only where the processor has AVX2.
-void put_crossings_avx2(const Edge& e, const float* ys, std::size_t from, std::size_t to, std::uint32_t* at,
-                        Crossing* out);
+void put_crossings_avx2(const Edge& e, const float* ys, std::size_t from, std::size_t to, std::int32_t lo,
+                        std::int32_t hi, std::uint32_t* at, Crossing* out);
 
 }  // namespace detail
 

@@ -10,7 +10,9 @@
 namespace tavrinel_raster::scan::detail {
 
 __attribute__((target("avx2"))) void put_crossings_avx2(const Edge& e, const float* ys, std::size_t from,
-                                                        std::size_t to, std::uint32_t* at, Crossing* out) {
+                                                        std::size_t to, std::int32_t lo, std::int32_t hi,
+                                                        std::uint32_t* at, Crossing* out) {
+    const __m256i lo8 = _mm256_set1_epi32(lo), hi8 = _mm256_set1_epi32(hi);
     const __m256 y0 = _mm256_set1_ps(e.y0), dxdy = _mm256_set1_ps(e.dxdy), x = _mm256_set1_ps(e.x);
     const __m256 scale = _mm256_set1_ps(256.0f), low = _mm256_set1_ps(-1073741824.0f),
                  high = _mm256_set1_ps(1073741824.0f), half = _mm256_set1_ps(0.5f), minus_half = _mm256_set1_ps(-0.5f);
@@ -29,10 +31,11 @@ __attribute__((target("avx2"))) void put_crossings_avx2(const Edge& e, const flo
             // A true comparison is all ones, −1: subtracting it adds one.
             const __m256i up = _mm256_castps_si256(_mm256_cmp_ps(frac, half, _CMP_GE_OQ));
             const __m256i down = _mm256_castps_si256(_mm256_cmp_ps(frac, minus_half, _CMP_LE_OQ));
-            _mm256_store_si256(reinterpret_cast<__m256i*>(xs), _mm256_add_epi32(_mm256_sub_epi32(i, up), down));
+            const __m256i rounded = _mm256_add_epi32(_mm256_sub_epi32(i, up), down);
+            _mm256_store_si256(reinterpret_cast<__m256i*>(xs), _mm256_min_epi32(_mm256_max_epi32(rounded, lo8), hi8));
             for (std::size_t j = 0; j < k; ++j) out[at[s + j]++] = {xs[j], e.winding};
         } else {
-            put_crossings_portable(e, ys, s, s + k, at, out);
+            put_crossings_portable(e, ys, s, s + k, lo, hi, at, out);
         }
     }
 }
