@@ -16,7 +16,10 @@ __attribute__((target("avx2"))) void put_crossings_avx2(const Edge& e, const flo
     const __m256 y0 = _mm256_set1_ps(e.y0), dxdy = _mm256_set1_ps(e.dxdy), x = _mm256_set1_ps(e.x);
     const __m256 scale = _mm256_set1_ps(256.0f), low = _mm256_set1_ps(-1073741824.0f),
                  high = _mm256_set1_ps(1073741824.0f), half = _mm256_set1_ps(0.5f), minus_half = _mm256_set1_ps(-0.5f);
-    alignas(32) std::int32_t xs[8];
+    // Each crossing beside its winding, eight made at once and then moved
+    // to their sub-scanlines whole.
+    const __m256i winding = _mm256_set1_epi32(e.winding);
+    alignas(32) Crossing made[8];
     for (std::size_t s = from; s < to; s += 8) {
         const __m256 fx =
             _mm256_mul_ps(_mm256_add_ps(_mm256_mul_ps(_mm256_sub_ps(_mm256_loadu_ps(ys + s), y0), dxdy), x), scale);
@@ -32,8 +35,21 @@ __attribute__((target("avx2"))) void put_crossings_avx2(const Edge& e, const flo
             const __m256i up = _mm256_castps_si256(_mm256_cmp_ps(frac, half, _CMP_GE_OQ));
             const __m256i down = _mm256_castps_si256(_mm256_cmp_ps(frac, minus_half, _CMP_LE_OQ));
             const __m256i rounded = _mm256_add_epi32(_mm256_sub_epi32(i, up), down);
-            _mm256_store_si256(reinterpret_cast<__m256i*>(xs), _mm256_min_epi32(_mm256_max_epi32(rounded, lo8), hi8));
-            for (std::size_t j = 0; j < k; ++j) out[at[s + j]++] = {xs[j], e.winding};
+            const __m256i xs = _mm256_min_epi32(_mm256_max_epi32(rounded, lo8), hi8);
+            const __m256i pairs_a = _mm256_unpacklo_epi32(xs, winding);  // crossings 0, 1 | 4, 5
+            const __m256i pairs_b = _mm256_unpackhi_epi32(xs, winding);  // 2, 3 | 6, 7
+            _mm256_store_si256(reinterpret_cast<__m256i*>(made), _mm256_permute2x128_si256(pairs_a, pairs_b, 0x20));
+            _mm256_store_si256(reinterpret_cast<__m256i*>(made + 4), _mm256_permute2x128_si256(pairs_a, pairs_b, 0x31));
+            if (k == 8) {
+                // Eight sub-scanlines' places taken and moved on at once.
+                alignas(32) std::uint32_t place[8];
+                const __m256i taken = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at + s));
+                _mm256_store_si256(reinterpret_cast<__m256i*>(place), taken);
+                _mm256_storeu_si256(reinterpret_cast<__m256i*>(at + s), _mm256_add_epi32(taken, _mm256_set1_epi32(1)));
+                for (std::size_t j = 0; j < 8; ++j) out[place[j]] = made[j];
+            } else {
+                for (std::size_t j = 0; j < k; ++j) out[at[s + j]++] = made[j];
+            }
         } else {
             put_crossings_portable(e, ys, s, s + k, lo, hi, at, out);
         }
