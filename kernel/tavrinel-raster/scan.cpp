@@ -293,9 +293,37 @@ void put_crossings(const Edge& e, const float* ys, std::size_t from, std::size_t
     put_crossings_portable(e, ys, from, to, lo, hi, at, out);
 }
 
+Running resolve_cells_portable(std::int64_t* cells, std::uint8_t* out, std::size_t count, Running in) {
+    for (std::size_t i = 0; i < count; ++i) {
+        const std::int64_t cell = cells[i];
+        const auto here = static_cast<std::int32_t>(static_cast<std::uint32_t>(cell));
+        in.sum += here + in.carry;
+        in.carry = static_cast<std::int32_t>((cell - here) >> 32);
+        cells[i] = 0;
+        out[i] = static_cast<std::uint8_t>((in.sum * 255 + 2048) >> 12);
+    }
+    return in;
+}
+
+Running resolve_cells(std::int64_t* cells, std::uint8_t* out, std::size_t count, Running in) {
+#if defined(__x86_64__) || defined(__i386__)
+    if (tavrinel_base::cpu::features().avx2) return resolve_cells_avx2(cells, out, count, in);
+#endif
+    return resolve_cells_portable(cells, out, count, in);
+}
+
 }  // namespace detail
 
 namespace {
+
+using ResolveCells = detail::Running (*)(std::int64_t*, std::uint8_t*, std::size_t, detail::Running);
+
+ResolveCells resolve_path() {
+#if defined(__x86_64__) || defined(__i386__)
+    if (tavrinel_base::cpu::features().avx2) return detail::resolve_cells_avx2;
+#endif
+    return detail::resolve_cells_portable;
+}
 
 using PutCrossings = void (*)(const Edge&, const float*, std::size_t, std::size_t, std::int32_t, std::int32_t,
                               std::uint32_t*, Crossing*);
@@ -379,6 +407,7 @@ void Edges::rasterize(const ClipBox& clip, FillRule rule, RowSink& sink) const {
     std::vector<Crossing>& crossings = scratch.crossings;
     std::size_t next = 0;
     auto* const put = crossing_path();
+    auto* const resolve_row = resolve_path();
 
     // Rows of steps resolved block by block (see RowSteps).
     const bool tracked = n > 4 * block;  // narrower rows (glyphs) are resolved whole
@@ -483,17 +512,10 @@ void Edges::rasterize(const ClipBox& clip, FillRule rule, RowSink& sink) const {
             std::int64_t* const cells = acc.data();
             std::uint8_t* const out = bytes.data();
             auto resolve = [&](std::int64_t from, std::int64_t to) {
-                std::int32_t running = sum, share = carry;
-                for (std::int64_t i = from; i < to; ++i) {
-                    const std::int64_t cell = cells[i];
-                    const auto here = static_cast<std::int32_t>(static_cast<std::uint32_t>(cell));
-                    running += here + share;
-                    share = static_cast<std::int32_t>((cell - here) >> 32);
-                    cells[i] = 0;
-                    out[i] = to_byte(running);
-                }
-                sum = running;
-                carry = share;
+                const detail::Running after =
+                    resolve_row(cells + from, out + from, static_cast<std::size_t>(to - from), {sum, carry});
+                sum = after.sum;
+                carry = after.carry;
                 if (first < 0) {
                     for (std::int64_t i = from; i < to; ++i)
                         if (out[i] != 0) {

@@ -56,6 +56,46 @@ __attribute__((target("avx2"))) void put_crossings_avx2(const Edge& e, const flo
     }
 }
 
+// Eight columns a step: the cells' two shares parted into lanes, each
+// column's own share plus the one carried from the column before summed
+// across the lanes onto the running coverage, and the bytes packed.
+__attribute__((target("avx2"))) Running resolve_cells_avx2(std::int64_t* cells, std::uint8_t* out, std::size_t count,
+                                                           Running in) {
+    const __m256i halves = _mm256_setr_epi32(0, 2, 4, 6, 1, 3, 5, 7);
+    const __m256i previous = _mm256_setr_epi32(7, 0, 1, 2, 3, 4, 5, 6);
+    const __m256i last = _mm256_set1_epi32(7), fourth = _mm256_set1_epi32(3);
+    const __m256i bytes_at = _mm256_setr_epi32(0, 4, 0, 0, 0, 0, 0, 0);
+    const __m256i zero = _mm256_setzero_si256(), rounding = _mm256_set1_epi32(2048);
+    __m256i sum = _mm256_set1_epi32(in.sum), carry = _mm256_set1_epi32(in.carry);
+    std::size_t i = 0;
+    for (; i + 8 <= count; i += 8) {
+        auto* const at = reinterpret_cast<__m256i*>(cells + i);
+        const __m256i a = _mm256_permutevar8x32_epi32(_mm256_loadu_si256(at), halves);
+        const __m256i b = _mm256_permutevar8x32_epi32(_mm256_loadu_si256(at + 1), halves);
+        _mm256_storeu_si256(at, zero);
+        _mm256_storeu_si256(at + 1, zero);
+        const __m256i here = _mm256_permute2x128_si256(a, b, 0x20);
+        // The high half counts one more where the low half, taken as signed, is negative.
+        const __m256i next = _mm256_sub_epi32(_mm256_permute2x128_si256(a, b, 0x31), _mm256_srai_epi32(here, 31));
+        // Each lane's share from the lane before, the first lane's from the step before.
+        const __m256i from_before = _mm256_blend_epi32(_mm256_permutevar8x32_epi32(next, previous), carry, 1);
+        __m256i steps = _mm256_add_epi32(here, from_before);
+        steps = _mm256_add_epi32(steps, _mm256_slli_si256(steps, 4));
+        steps = _mm256_add_epi32(steps, _mm256_slli_si256(steps, 8));
+        steps = _mm256_add_epi32(steps, _mm256_blend_epi32(zero, _mm256_permutevar8x32_epi32(steps, fourth), 0xF0));
+        const __m256i coverage = _mm256_add_epi32(steps, sum);
+        sum = _mm256_permutevar8x32_epi32(coverage, last);
+        carry = _mm256_permutevar8x32_epi32(next, last);
+        const __m256i scaled = _mm256_srai_epi32(
+            _mm256_add_epi32(_mm256_sub_epi32(_mm256_slli_epi32(coverage, 8), coverage), rounding), 12);
+        const __m256i packed = _mm256_packus_epi16(_mm256_packus_epi32(scaled, scaled), zero);
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(out + i),
+                         _mm256_castsi256_si128(_mm256_permutevar8x32_epi32(packed, bytes_at)));
+    }
+    const Running done{_mm256_cvtsi256_si32(sum), _mm256_cvtsi256_si32(carry)};
+    return resolve_cells_portable(cells + i, out + i, count - i, done);
+}
+
 }  // namespace tavrinel_raster::scan::detail
 
 #endif

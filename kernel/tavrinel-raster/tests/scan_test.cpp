@@ -3,6 +3,7 @@
 
 #include <functional>
 #include <limits>
+#include <random>
 
 #include "support.h"
 #include "tavrinel-base/cpu.h"
@@ -456,6 +457,60 @@ TEST(Crossings, FastPathGivesThePortableValues) {
                     }
                 }
     }
+}
+
+}  // namespace
+
+namespace {
+
+// Cells of one row as the scan converter builds them: 16 sub-scanlines of
+// disjoint spans, each end a step in its column and a share of the next.
+std::vector<std::int64_t> row_cells(std::mt19937& rng, std::size_t columns) {
+    std::vector<std::int64_t> cells(columns + 2, 0);
+    const auto width = static_cast<std::uint32_t>(columns * 256);
+    auto step = [&](std::uint32_t at, std::int64_t sign) {
+        const std::int64_t f = at & 255;
+        cells[at >> 8] += sign * ((f << 32) + (256 - f));
+    };
+    for (int m = 0; m < 16; ++m) {
+        std::uint32_t x = 0;
+        while (width > 0 && x < width) {
+            const std::uint32_t from = x + rng() % (rng() % 4 == 0 ? width : 600);
+            const std::uint32_t to = from + rng() % (rng() % 4 == 0 ? width : 700);
+            if (from >= width) break;
+            step(from, 1);
+            step(std::min(to, width), -1);
+            x = std::min(to, width) + 1;
+        }
+    }
+    return cells;
+}
+
+// The AVX2 resolution against the portable one over rows of every length,
+// taken up at any column with the coverage and share that reach it.
+TEST(Coverage, FastResolveGivesThePortableBytes) {
+    if (!tavrinel_base::cpu::probed().avx2) GTEST_SKIP() << "no AVX2 here";
+    std::mt19937 rng(42);
+    for (std::size_t columns = 1; columns <= 70; ++columns)
+        for (int trial = 0; trial < 20; ++trial) {
+            const std::vector<std::int64_t> cells = row_cells(rng, columns);
+            const std::size_t start = rng() % columns;
+            std::vector<std::int64_t> lead = cells;
+            std::vector<std::uint8_t> ignored(columns);
+            const scan::detail::Running in =
+                scan::detail::resolve_cells_portable(lead.data(), ignored.data(), start, {});
+            std::vector<std::int64_t> fast_cells = cells, portable_cells = cells;
+            std::vector<std::uint8_t> fast(columns + 1, 7), portable(columns + 1, 7);
+            const std::size_t count = columns - start;
+            const auto a = scan::detail::resolve_cells_avx2(fast_cells.data() + start, fast.data(), count, in);
+            const auto b =
+                scan::detail::resolve_cells_portable(portable_cells.data() + start, portable.data(), count, in);
+            ASSERT_EQ(fast, portable) << columns << " columns from " << start;
+            ASSERT_EQ(a.sum, b.sum) << columns;
+            ASSERT_EQ(a.carry, b.carry) << columns;
+            ASSERT_EQ(fast_cells, portable_cells) << columns;
+            for (std::size_t i = start; i < columns; ++i) ASSERT_EQ(fast_cells[i], 0) << columns;
+        }
 }
 
 }  // namespace
