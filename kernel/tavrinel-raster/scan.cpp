@@ -1,6 +1,7 @@
 #include "tavrinel-raster/scan.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstring>
 
@@ -418,6 +419,18 @@ void Edges::rasterize(const ClipBox& clip, FillRule rule, RowSink& sink) const {
     auto marked = [&](std::int64_t b) {
         return ((wide ? blocks[static_cast<std::size_t>(b / 64)] : marks) >> (b % 64)) & 1;
     };
+    // The first marked block after b, up to `end`; end + 1 when there is none.
+    auto next_marked = [&](std::int64_t b, std::int64_t end) {
+        for (std::int64_t k = b + 1; k <= end;) {
+            const std::uint64_t word = (wide     ? blocks[static_cast<std::size_t>(k / 64)]
+                                        : k < 64 ? marks
+                                                 : 0) >>
+                                       (k % 64);
+            if (word != 0) return std::min(end + 1, k + std::countr_zero(word));
+            k = (k / 64 + 1) * 64;
+        }
+        return end + 1;
+    };
     std::int64_t lo = n, hi = -1;
     // A row's sub-scanlines hold disjoint spans within the row, so a
     // column's sum is already within 0..4096.
@@ -536,12 +549,16 @@ void Edges::rasterize(const ClipBox& clip, FillRule rule, RowSink& sink) const {
                     resolve(from, to);
                     continue;
                 }
+                // The coverage holds until the next marked block: one fill for the whole stretch.
+                const std::int64_t resumes = next_marked(b, last_column / block);
+                const std::int64_t until = std::min(last_column + 1, resumes * block);
                 const std::uint8_t run = to_byte(sum);
-                std::memset(bytes.data() + from, run, static_cast<std::size_t>(to - from));
+                std::memset(bytes.data() + from, run, static_cast<std::size_t>(until - from));
                 if (run != 0) {
                     if (first < 0) first = from;
-                    last = to - 1;
+                    last = until - 1;
                 }
+                b = resumes - 1;
             }
             if (wide) {
                 for (std::int64_t b = lo / block; b <= hi / block + 1; ++b)
