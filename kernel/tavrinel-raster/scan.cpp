@@ -198,10 +198,9 @@ template <Blocks kind>
         }
     };
     auto add_span = [&](std::int32_t from, std::int32_t to) {
-        // The crossings are held within the clip's columns, so s and e are
-        // at least 0 whenever they differ.
+        // The crossings are held within the clip's columns and come in
+        // order, so 0 <= s <= e; an empty span's two steps cancel.
         const std::int64_t s = std::int64_t{from} - x0_sub, e = std::int64_t{to} - x0_sub;
-        if (s >= e) return;
         const std::int64_t i0 = s >> 8, i1 = e >> 8;  // both are at least 0
         const auto f0 = static_cast<std::int32_t>(s & 255), f1 = static_cast<std::int32_t>(e & 255);
         acc[i0] += (std::int64_t{f0} << 32) + (subpixel - f0);
@@ -400,6 +399,7 @@ void Edges::rasterize(const ClipBox& clip, FillRule rule, RowSink& sink) const {
                                                                   std::numeric_limits<std::int32_t>::max()));
     };
     const std::int32_t x0_clamp = to_crossing(x0_sub), x1_clamp = to_crossing(x1_sub);
+    if (x0_clamp == x1_clamp) return;
     std::vector<Active>& band = scratch.band;
     band.clear();
     std::vector<std::pair<float, std::uint32_t>>& order = scratch.order;

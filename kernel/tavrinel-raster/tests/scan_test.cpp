@@ -1,6 +1,7 @@
 // Coverage of fills and clip masks: the scan converter's numbers pin every byte.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
 #include <limits>
 #include <random>
@@ -305,6 +306,36 @@ TEST(Rasterize, TallAndDistantShapesGiveEveryRow) {
             });
         EXPECT_TRUE(ok) << c.name;
         EXPECT_EQ(rows, want_rows) << c.name;
+    }
+}
+
+// Crossings hold x in 1/256 pixel as 32-bit integers: columns past 2^23
+// saturate, so a shape and clip out there cover nothing, while one just
+// within keeps its coverage.
+TEST(Rasterize, ColumnsBeyondTheCrossingRangeCoverNothing) {
+    const struct {
+        const char* name;
+        float left;  // of a 2-pixel-wide rectangle over rows 0 to 2
+        std::size_t rows;
+    } cases[] = {
+        {"within", 8000000.5f, 2},
+        {"beyond, right", 9000000.5f, 0},
+        {"beyond, left", -9000000.5f, 0},
+    };
+    for (const auto& c : cases) {
+        scan::Edges e;
+        e.polygon(std::vector<Point>{{c.left, 0}, {c.left + 2, 0}, {c.left + 2, 2}, {c.left, 2}});
+        const auto column = static_cast<std::int64_t>(std::floor(c.left));
+        std::size_t rows = 0;
+        bool ok = true;
+        e.rasterize_rows({column - 4, 0, column + 8, 4}, FillRule::NonZero,
+                         [&](std::int32_t, std::int32_t x, std::span<const std::uint8_t> v) {
+                             ++rows;
+                             ok &= x == column && std::vector<std::uint8_t>(v.begin(), v.end()) ==
+                                                      std::vector<std::uint8_t>{128, 255, 128};
+                         });
+        EXPECT_EQ(rows, c.rows) << c.name;
+        EXPECT_TRUE(ok) << c.name;
     }
 }
 
