@@ -1,6 +1,7 @@
 #include "tavrinel-raster/scan.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstring>
 
@@ -31,9 +32,13 @@ void sort_many_crossings(std::span<Crossing> c) {
     std::size_t moves = 0;
     const std::size_t budget = 4 * c.size() + insertion_sort_limit;
     for (std::size_t i = 1; i < c.size(); ++i) {
+        if (c[i - 1].x <= c[i].x) continue;  // most are in place already
         const Crossing v = c[i];
         std::size_t j = i;
-        for (; j > 0 && c[j - 1].x > v.x; --j) c[j] = c[j - 1];
+        do {
+            c[j] = c[j - 1];
+            --j;
+        } while (j > 0 && c[j - 1].x > v.x);
         c[j] = v;
         moves += i - j;
         if (moves > budget) {
@@ -48,9 +53,13 @@ void sort_many_crossings(std::span<Crossing> c) {
     // So few that even the worst order costs little: no budget kept.
     if (c.size() <= insertion_sort_limit) {
         for (std::size_t i = 1; i < c.size(); ++i) {
+            if (c[i - 1].x <= c[i].x) continue;  // most are in place already
             const Crossing v = c[i];
             std::size_t j = i;
-            for (; j > 0 && c[j - 1].x > v.x; --j) c[j] = c[j - 1];
+            do {
+                c[j] = c[j - 1];
+                --j;
+            } while (j > 0 && c[j - 1].x > v.x);
             c[j] = v;
         }
         return;
@@ -170,28 +179,34 @@ enum class Blocks { None, Narrow, Wide };
 // the sum is constant, so the inside of a shape and the empty middle of
 // an outline are filled whole. Up to 64 blocks the bits stay in a register.
 template <Blocks kind>
-RowSteps row_spans(RowSteps st, Crossing* crossings, std::uint32_t begin, const std::uint32_t* at,
-                   std::int32_t inside) {
+[[gnu::noinline]] RowSteps row_spans(RowSteps st, Crossing* crossings, std::uint32_t begin, const std::uint32_t* at,
+                                     std::int32_t inside) {
+    // Kept in locals: the compiler would otherwise store the bounds and marks at every span.
+    std::int64_t* const acc = st.acc;
+    std::uint64_t* const blocks = st.blocks;
+    const std::int64_t x0_sub = st.x0_sub;
+    std::int64_t lo = st.lo, hi = st.hi;
+    std::uint64_t marks = st.marks;
     // Marks the blocks of columns i and i + 1 (one more than needed at times).
     auto mark = [&](std::int64_t i) {
         const auto b = static_cast<std::int64_t>(static_cast<std::uint64_t>(i) / block);  // i is at least 0
         if constexpr (kind == Blocks::Wide) {
-            st.blocks[static_cast<std::size_t>(b / 64)] |= std::uint64_t{1} << (b % 64);
-            st.blocks[static_cast<std::size_t>((b + 1) / 64)] |= std::uint64_t{1} << ((b + 1) % 64);
+            blocks[static_cast<std::size_t>(b / 64)] |= std::uint64_t{1} << (b % 64);
+            blocks[static_cast<std::size_t>((b + 1) / 64)] |= std::uint64_t{1} << ((b + 1) % 64);
         } else {
-            st.marks |= std::uint64_t{3} << b;  // block 64 never holds a column here
+            marks |= std::uint64_t{3} << b;  // block 64 never holds a column here
         }
     };
     auto add_span = [&](std::int32_t from, std::int32_t to) {
-        const std::int64_t s = std::clamp<std::int64_t>(from, st.x0_sub, st.x1_sub) - st.x0_sub;
-        const std::int64_t e = std::clamp<std::int64_t>(to, st.x0_sub, st.x1_sub) - st.x0_sub;
-        if (s >= e) return;
+        // The crossings are held within the clip's columns and come in
+        // order, so 0 <= s <= e; an empty span's two steps cancel.
+        const std::int64_t s = std::int64_t{from} - x0_sub, e = std::int64_t{to} - x0_sub;
         const std::int64_t i0 = s >> 8, i1 = e >> 8;  // both are at least 0
         const auto f0 = static_cast<std::int32_t>(s & 255), f1 = static_cast<std::int32_t>(e & 255);
-        st.acc[i0] += (std::int64_t{f0} << 32) + (subpixel - f0);
-        st.acc[i1] -= (std::int64_t{f1} << 32) + (subpixel - f1);
-        st.lo = std::min(st.lo, i0);
-        st.hi = std::max(st.hi, i1);
+        acc[i0] += (std::int64_t{f0} << 32) + (subpixel - f0);
+        acc[i1] -= (std::int64_t{f1} << 32) + (subpixel - f1);
+        lo = std::min(lo, i0);
+        hi = std::max(hi, i1);
         if constexpr (kind != Blocks::None) {
             mark(i0);
             mark(i1);
@@ -225,6 +240,9 @@ RowSteps row_spans(RowSteps st, Crossing* crossings, std::uint32_t begin, const 
         }
         if (in) add_span(run_start, c[count - 1].x);
     }
+    st.lo = lo;
+    st.hi = hi;
+    st.marks = marks;
     return st;
 }
 
@@ -261,24 +279,54 @@ void Edges::polygon(std::span<const path::Point> points) {
 
 namespace detail {
 
-void put_crossings_portable(const Edge& e, const float* ys, std::size_t from, std::size_t to, std::uint32_t* at,
-                            Crossing* out) {
+void put_crossings_portable(const Edge& e, const float* ys, std::size_t from, std::size_t to, std::int32_t lo,
+                            std::int32_t hi, std::uint32_t* at, Crossing* out) {
     for (std::size_t s = from; s < to; ++s)
-        out[at[s]++] = {round_i32(((ys[s] - e.y0) * e.dxdy + e.x) * 256.0f), e.winding};
+        out[at[s]++] = {std::clamp(round_i32(((ys[s] - e.y0) * e.dxdy + e.x) * 256.0f), lo, hi), e.winding};
 }
 
-void put_crossings(const Edge& e, const float* ys, std::size_t from, std::size_t to, std::uint32_t* at, Crossing* out) {
+void put_crossings(const Edge& e, const float* ys, std::size_t from, std::size_t to, std::int32_t lo, std::int32_t hi,
+                   std::uint32_t* at, Crossing* out) {
 #if defined(__x86_64__) || defined(__i386__)
-    if (tavrinel_base::cpu::features().avx2) return put_crossings_avx2(e, ys, from, to, at, out);
+    if (tavrinel_base::cpu::features().avx2) return put_crossings_avx2(e, ys, from, to, lo, hi, at, out);
 #endif
-    put_crossings_portable(e, ys, from, to, at, out);
+    put_crossings_portable(e, ys, from, to, lo, hi, at, out);
+}
+
+Running resolve_cells_portable(std::int64_t* cells, std::uint8_t* out, std::size_t count, Running in) {
+    for (std::size_t i = 0; i < count; ++i) {
+        const std::int64_t cell = cells[i];
+        const auto here = static_cast<std::int32_t>(static_cast<std::uint32_t>(cell));
+        in.sum += here + in.carry;
+        in.carry = static_cast<std::int32_t>((cell - here) >> 32);
+        cells[i] = 0;
+        out[i] = static_cast<std::uint8_t>((in.sum * 255 + 2048) >> 12);
+    }
+    return in;
+}
+
+Running resolve_cells(std::int64_t* cells, std::uint8_t* out, std::size_t count, Running in) {
+#if defined(__x86_64__) || defined(__i386__)
+    if (tavrinel_base::cpu::features().avx2) return resolve_cells_avx2(cells, out, count, in);
+#endif
+    return resolve_cells_portable(cells, out, count, in);
 }
 
 }  // namespace detail
 
 namespace {
 
-using PutCrossings = void (*)(const Edge&, const float*, std::size_t, std::size_t, std::uint32_t*, Crossing*);
+using ResolveCells = detail::Running (*)(std::int64_t*, std::uint8_t*, std::size_t, detail::Running);
+
+ResolveCells resolve_path() {
+#if defined(__x86_64__) || defined(__i386__)
+    if (tavrinel_base::cpu::features().avx2) return detail::resolve_cells_avx2;
+#endif
+    return detail::resolve_cells_portable;
+}
+
+using PutCrossings = void (*)(const Edge&, const float*, std::size_t, std::size_t, std::int32_t, std::int32_t,
+                              std::uint32_t*, Crossing*);
 
 PutCrossings crossing_path() {
 #if defined(__x86_64__) || defined(__i386__)
@@ -344,6 +392,14 @@ void Edges::rasterize(const ClipBox& clip, FillRule rule, RowSink& sink) const {
     const std::int32_t inside = inside_bits(rule);
     const std::int64_t x0_sub = subpixel * x_start;
     const std::int64_t x1_sub = subpixel * x_end;
+    // The clip's ends as crossings can hold them: a clip beyond the range
+    // has all its crossings equal, and so no span.
+    auto to_crossing = [](std::int64_t v) {
+        return static_cast<std::int32_t>(std::clamp<std::int64_t>(v, std::numeric_limits<std::int32_t>::min(),
+                                                                  std::numeric_limits<std::int32_t>::max()));
+    };
+    const std::int32_t x0_clamp = to_crossing(x0_sub), x1_clamp = to_crossing(x1_sub);
+    if (x0_clamp == x1_clamp) return;
     std::vector<Active>& band = scratch.band;
     band.clear();
     std::vector<std::pair<float, std::uint32_t>>& order = scratch.order;
@@ -352,6 +408,7 @@ void Edges::rasterize(const ClipBox& clip, FillRule rule, RowSink& sink) const {
     std::vector<Crossing>& crossings = scratch.crossings;
     std::size_t next = 0;
     auto* const put = crossing_path();
+    auto* const resolve_row = resolve_path();
 
     // Rows of steps resolved block by block (see RowSteps).
     const bool tracked = n > 4 * block;  // narrower rows (glyphs) are resolved whole
@@ -362,10 +419,22 @@ void Edges::rasterize(const ClipBox& clip, FillRule rule, RowSink& sink) const {
     auto marked = [&](std::int64_t b) {
         return ((wide ? blocks[static_cast<std::size_t>(b / 64)] : marks) >> (b % 64)) & 1;
     };
-    std::int64_t lo = n, hi = -1;
-    auto to_byte = [](std::int32_t c) {
-        return static_cast<std::uint8_t>((std::clamp(c, 0, 4096) * 255 + 2048) >> 12);
+    // The first marked block after b, up to `end`; end + 1 when there is none.
+    auto next_marked = [&](std::int64_t b, std::int64_t end) {
+        for (std::int64_t k = b + 1; k <= end;) {
+            const std::uint64_t word = (wide     ? blocks[static_cast<std::size_t>(k / 64)]
+                                        : k < 64 ? marks
+                                                 : 0) >>
+                                       (k % 64);
+            if (word != 0) return std::min(end + 1, k + std::countr_zero(word));
+            k = (k / 64 + 1) * 64;
+        }
+        return end + 1;
     };
+    std::int64_t lo = n, hi = -1;
+    // A row's sub-scanlines hold disjoint spans within the row, so a
+    // column's sum is already within 0..4096.
+    auto to_byte = [](std::int32_t c) { return static_cast<std::uint8_t>((c * 255 + 2048) >> 12); };
 
     for (std::int64_t r = 0; r < static_cast<std::int64_t>(rows);) {
         if (band.empty()) {
@@ -420,7 +489,8 @@ void Edges::rasterize(const ClipBox& clip, FillRule rule, RowSink& sink) const {
         for (const auto& [key, i] : order) {
             const Active& a = band[i];
             put(a.edge, ys.data(), static_cast<std::size_t>(std::max(a.first, base) - base),
-                static_cast<std::size_t>(std::min(a.end, base + span) - base), at.data(), crossings.data());
+                static_cast<std::size_t>(std::min(a.end, base + span) - base), x0_clamp, x1_clamp, at.data(),
+                crossings.data());
         }
 
         std::uint32_t begin = 0;
@@ -451,20 +521,26 @@ void Edges::rasterize(const ClipBox& clip, FillRule rule, RowSink& sink) const {
             // into an unmarked block, whose column before holds no step.
             std::int32_t sum = 0, carry = 0;
             std::int64_t first = -1, last = -1;
+            // Through plain pointers: a byte store could alias a vector's own.
+            std::int64_t* const cells = acc.data();
+            std::uint8_t* const out = bytes.data();
             auto resolve = [&](std::int64_t from, std::int64_t to) {
-                for (std::int64_t i = from; i < to; ++i) {
-                    const std::int64_t cell = acc[i];
-                    const auto here = static_cast<std::int32_t>(static_cast<std::uint32_t>(cell));
-                    sum += here + carry;
-                    carry = static_cast<std::int32_t>((cell - here) >> 32);
-                    acc[i] = 0;
-                    const std::uint8_t b = to_byte(sum);
-                    bytes[i] = b;
-                    if (b != 0) {
-                        if (first < 0) first = i;
-                        last = i;
-                    }
+                const detail::Running after =
+                    resolve_row(cells + from, out + from, static_cast<std::size_t>(to - from), {sum, carry});
+                sum = after.sum;
+                carry = after.carry;
+                if (first < 0) {
+                    for (std::int64_t i = from; i < to; ++i)
+                        if (out[i] != 0) {
+                            first = i;
+                            break;
+                        }
                 }
+                for (std::int64_t i = to; i > from; --i)
+                    if (out[i - 1] != 0) {
+                        last = i - 1;
+                        break;
+                    }
             };
             if (!tracked) resolve(lo, last_column + 1);
             for (std::int64_t b = lo / block; tracked && b <= last_column / block; ++b) {
@@ -473,12 +549,16 @@ void Edges::rasterize(const ClipBox& clip, FillRule rule, RowSink& sink) const {
                     resolve(from, to);
                     continue;
                 }
+                // The coverage holds until the next marked block: one fill for the whole stretch.
+                const std::int64_t resumes = next_marked(b, last_column / block);
+                const std::int64_t until = std::min(last_column + 1, resumes * block);
                 const std::uint8_t run = to_byte(sum);
-                std::memset(bytes.data() + from, run, static_cast<std::size_t>(to - from));
+                std::memset(bytes.data() + from, run, static_cast<std::size_t>(until - from));
                 if (run != 0) {
                     if (first < 0) first = from;
-                    last = to - 1;
+                    last = until - 1;
                 }
+                b = resumes - 1;
             }
             if (wide) {
                 for (std::int64_t b = lo / block; b <= hi / block + 1; ++b)

@@ -97,15 +97,31 @@ struct Crossing {
 };
 
 // The crossings of an edge with the sub-scanlines [from, to) whose centres
-// are ys[] (readable a further 8 entries on): x at each, in 1/256 pixel and
-// rounded half away from zero, stored at out[at[s]++]. The AVX2 path gives
-// the portable one's values.
-void put_crossings(const Edge& e, const float* ys, std::size_t from, std::size_t to, std::uint32_t* at, Crossing* out);
-void put_crossings_portable(const Edge& e, const float* ys, std::size_t from, std::size_t to, std::uint32_t* at,
-                            Crossing* out);
+// are ys[] (readable a further 8 entries on): x at each, in 1/256 pixel,
+// rounded half away from zero and then held within [lo, hi] (the clip's
+// columns: a crossing beyond them is one at their end), stored at
+// out[at[s]++]. The AVX2 path gives the portable one's values.
+void put_crossings(const Edge& e, const float* ys, std::size_t from, std::size_t to, std::int32_t lo, std::int32_t hi,
+                   std::uint32_t* at, Crossing* out);
+void put_crossings_portable(const Edge& e, const float* ys, std::size_t from, std::size_t to, std::int32_t lo,
+                            std::int32_t hi, std::uint32_t* at, Crossing* out);
 // Only where the processor has AVX2.
-void put_crossings_avx2(const Edge& e, const float* ys, std::size_t from, std::size_t to, std::uint32_t* at,
-                        Crossing* out);
+void put_crossings_avx2(const Edge& e, const float* ys, std::size_t from, std::size_t to, std::int32_t lo,
+                        std::int32_t hi, std::uint32_t* at, Crossing* out);
+
+// A row's coverage is kept as steps, a cell per column: the step's share of
+// its own column in the low 32 bits and, added on as a multiple of 2^32, its
+// share of the next. Resolving turns `count` cells into coverage bytes
+// (0..4096 to 0..255) and clears them; the running coverage and the share
+// carried into the first column come in and go out.
+struct Running {
+    std::int32_t sum = 0, carry = 0;
+};
+Running resolve_cells(std::int64_t* cells, std::uint8_t* out, std::size_t count, Running in);
+Running resolve_cells_portable(std::int64_t* cells, std::uint8_t* out, std::size_t count, Running in);
+// Only where the processor has AVX2; the portable path's bytes wherever the
+// coverage stays within 0..4096, as a row's always does.
+Running resolve_cells_avx2(std::int64_t* cells, std::uint8_t* out, std::size_t count, Running in);
 
 }  // namespace detail
 

@@ -1,8 +1,10 @@
 // Coverage of fills and clip masks: the scan converter's numbers pin every byte.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
 #include <limits>
+#include <random>
 
 #include "support.h"
 #include "tavrinel-base/cpu.h"
@@ -307,6 +309,36 @@ TEST(Rasterize, TallAndDistantShapesGiveEveryRow) {
     }
 }
 
+// Crossings hold x in 1/256 pixel as 32-bit integers: columns past 2^23
+// saturate, so a shape and clip out there cover nothing, while one just
+// within keeps its coverage.
+TEST(Rasterize, ColumnsBeyondTheCrossingRangeCoverNothing) {
+    const struct {
+        const char* name;
+        float left;  // of a 2-pixel-wide rectangle over rows 0 to 2
+        std::size_t rows;
+    } cases[] = {
+        {"within", 8000000.5f, 2},
+        {"beyond, right", 9000000.5f, 0},
+        {"beyond, left", -9000000.5f, 0},
+    };
+    for (const auto& c : cases) {
+        scan::Edges e;
+        e.polygon(std::vector<Point>{{c.left, 0}, {c.left + 2, 0}, {c.left + 2, 2}, {c.left, 2}});
+        const auto column = static_cast<std::int64_t>(std::floor(c.left));
+        std::size_t rows = 0;
+        bool ok = true;
+        e.rasterize_rows({column - 4, 0, column + 8, 4}, FillRule::NonZero,
+                         [&](std::int32_t, std::int32_t x, std::span<const std::uint8_t> v) {
+                             ++rows;
+                             ok &= x == column && std::vector<std::uint8_t>(v.begin(), v.end()) ==
+                                                      std::vector<std::uint8_t>{128, 255, 128};
+                         });
+        EXPECT_EQ(rows, c.rows) << c.name;
+        EXPECT_TRUE(ok) << c.name;
+    }
+}
+
 TEST(Edges, SkipsHorizontalAndNonFiniteSegments) {
     constexpr float inf = std::numeric_limits<float>::infinity();
     scan::Edges e;
@@ -402,7 +434,8 @@ namespace {
 
 // The AVX2 crossings against the portable ones: halfway fractions of both
 // signs, positions on either side of the fast rounding's range, saturation,
-// NaN from an infinite slope, runs of every length and start.
+// NaN from an infinite slope, runs of every length and start, and clip ends
+// that hold none, some or all of the crossings.
 TEST(Crossings, FastPathGivesThePortableValues) {
     if (!tavrinel_base::cpu::probed().avx2) GTEST_SKIP() << "no AVX2 here";
     struct Case {
@@ -424,24 +457,91 @@ TEST(Crossings, FastPathGivesThePortableValues) {
         {"infinite slope", {1, 0.5f, 0.5000001f, 1, inf}, 0},  // 0 · ∞ is NaN at the upper end
         {"large rows", {100, 8388608.0f, 8388620.0f, 1, 0.5f}, 8388608.0f},
     };
+    constexpr std::int32_t min = std::numeric_limits<std::int32_t>::min(),
+                           max = std::numeric_limits<std::int32_t>::max();
+    const struct {
+        std::int32_t lo, hi;
+    } clips[] = {{min, max}, {900, 2400}, {-5000, -4000}, {max, max}, {min, min}, {0, 0}};
     for (const Case& c : cases) {
         std::vector<float> ys(48 + 8);
         for (std::size_t s = 0; s < ys.size(); ++s)
             ys[s] = c.row + static_cast<float>(s / 16) + (static_cast<float>(s % 16) + 0.5f) * 0.0625f;
-        for (std::size_t from = 0; from < 20; ++from)
-            for (std::size_t to = from + 1; to <= 48; to += 3) {
-                std::vector<std::uint32_t> at_fast(48), at_portable(48);
-                for (std::size_t s = 0; s < 48; ++s) at_fast[s] = at_portable[s] = static_cast<std::uint32_t>(s);
-                std::vector<scan::detail::Crossing> fast(48, {7, 7}), portable(48, {7, 7});
-                scan::detail::put_crossings_avx2(c.edge, ys.data(), from, to, at_fast.data(), fast.data());
-                scan::detail::put_crossings_portable(c.edge, ys.data(), from, to, at_portable.data(), portable.data());
-                ASSERT_EQ(at_fast, at_portable) << c.name;
-                for (std::size_t s = 0; s < 48; ++s) {
-                    ASSERT_EQ(fast[s].x, portable[s].x) << c.name << " at " << s << " of " << from << ".." << to;
-                    ASSERT_EQ(fast[s].winding, portable[s].winding) << c.name;
+        for (const auto& clip : clips)
+            for (std::size_t from = 0; from < 20; ++from)
+                for (std::size_t to = from + 1; to <= 48; to += 3) {
+                    std::vector<std::uint32_t> at_fast(48), at_portable(48);
+                    for (std::size_t s = 0; s < 48; ++s) at_fast[s] = at_portable[s] = static_cast<std::uint32_t>(s);
+                    std::vector<scan::detail::Crossing> fast(48, {7, 7}), portable(48, {7, 7});
+                    scan::detail::put_crossings_avx2(c.edge, ys.data(), from, to, clip.lo, clip.hi, at_fast.data(),
+                                                     fast.data());
+                    scan::detail::put_crossings_portable(c.edge, ys.data(), from, to, clip.lo, clip.hi,
+                                                         at_portable.data(), portable.data());
+                    ASSERT_EQ(at_fast, at_portable) << c.name;
+                    for (std::size_t s = 0; s < 48; ++s) {
+                        ASSERT_EQ(fast[s].x, portable[s].x) << c.name << " at " << s << " of " << from << ".." << to
+                                                            << " within " << clip.lo << ".." << clip.hi;
+                        ASSERT_EQ(fast[s].winding, portable[s].winding) << c.name;
+                        if (s >= from && s < to) {
+                            ASSERT_GE(portable[s].x, clip.lo) << c.name;
+                            ASSERT_LE(portable[s].x, clip.hi) << c.name;
+                        }
+                    }
                 }
-            }
     }
+}
+
+}  // namespace
+
+namespace {
+
+// Cells of one row as the scan converter builds them: 16 sub-scanlines of
+// disjoint spans, each end a step in its column and a share of the next.
+std::vector<std::int64_t> row_cells(std::mt19937& rng, std::size_t columns) {
+    std::vector<std::int64_t> cells(columns + 2, 0);
+    const auto width = static_cast<std::uint32_t>(columns * 256);
+    auto step = [&](std::uint32_t at, std::int64_t sign) {
+        const std::int64_t f = at & 255;
+        cells[at >> 8] += sign * ((f << 32) + (256 - f));
+    };
+    for (int m = 0; m < 16; ++m) {
+        std::uint32_t x = 0;
+        while (width > 0 && x < width) {
+            const std::uint32_t from = x + rng() % (rng() % 4 == 0 ? width : 600);
+            const std::uint32_t to = from + rng() % (rng() % 4 == 0 ? width : 700);
+            if (from >= width) break;
+            step(from, 1);
+            step(std::min(to, width), -1);
+            x = std::min(to, width) + 1;
+        }
+    }
+    return cells;
+}
+
+// The AVX2 resolution against the portable one over rows of every length,
+// taken up at any column with the coverage and share that reach it.
+TEST(Coverage, FastResolveGivesThePortableBytes) {
+    if (!tavrinel_base::cpu::probed().avx2) GTEST_SKIP() << "no AVX2 here";
+    std::mt19937 rng(42);
+    for (std::size_t columns = 1; columns <= 70; ++columns)
+        for (int trial = 0; trial < 20; ++trial) {
+            const std::vector<std::int64_t> cells = row_cells(rng, columns);
+            const std::size_t start = rng() % columns;
+            std::vector<std::int64_t> lead = cells;
+            std::vector<std::uint8_t> ignored(columns);
+            const scan::detail::Running in =
+                scan::detail::resolve_cells_portable(lead.data(), ignored.data(), start, {});
+            std::vector<std::int64_t> fast_cells = cells, portable_cells = cells;
+            std::vector<std::uint8_t> fast(columns + 1, 7), portable(columns + 1, 7);
+            const std::size_t count = columns - start;
+            const auto a = scan::detail::resolve_cells_avx2(fast_cells.data() + start, fast.data(), count, in);
+            const auto b =
+                scan::detail::resolve_cells_portable(portable_cells.data() + start, portable.data(), count, in);
+            ASSERT_EQ(fast, portable) << columns << " columns from " << start;
+            ASSERT_EQ(a.sum, b.sum) << columns;
+            ASSERT_EQ(a.carry, b.carry) << columns;
+            ASSERT_EQ(fast_cells, portable_cells) << columns;
+            for (std::size_t i = start; i < columns; ++i) ASSERT_EQ(fast_cells[i], 0) << columns;
+        }
 }
 
 }  // namespace
