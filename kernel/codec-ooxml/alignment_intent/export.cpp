@@ -3,6 +3,8 @@
 #include "codec-ooxml/alignment_intent/inheritance.h"
 #include "codec-ooxml/docx_write/xml_text.h"
 #include "tavrinel-base/ascii.h"
+#include "tavrinel-unicode/utf.h"
+#include "tavrinel-xml/scan.h"
 
 #include <limits>
 
@@ -45,6 +47,45 @@ std::string level_extra(const numbering::Level& level) {
     out += numbering::name_of(level.suffix);
     out += level.legal ? "\" legal=\"1\"" : "\" legal=\"0\"";
     return out;
+}
+
+constexpr std::string_view PROPERTY_OPEN =
+    "<op:property xmlns:op=\"http://schemas.openxmlformats.org/officeDocument/2006/custom-properties\" "
+    "xmlns:vt=\"http://schemas.openxmlformats.org/officeDocument/2006/docPropsVTypes\" fmtid=\"";
+constexpr std::string_view PROPERTY_CLOSE = "</vt:lpwstr></op:property>";
+
+// A property element up to its value, which the caller appends escaped.
+void open_property(std::string& out, uint64_t pid, std::string_view name) {
+    out += PROPERTY_OPEN;
+    out += PROPERTY_FMTID;
+    out += "\" pid=\"";
+    out += std::to_string(pid);
+    out += "\" name=\"";
+    out += name;
+    out += "\"><vt:lpwstr>";
+}
+
+// The part with `inserted` (whole properties, every value escaped) put
+// before the root's end tag. The part already parsed, so in UTF-8 the text
+// stays well-formed as long as the inserted characters are ones XML can
+// carry: the bytes are joined without parsing two megabytes again. Anything
+// else goes through the checked replacement.
+std::expected<std::vector<uint8_t>, std::string> spliced_bytes(const Properties& properties,
+                                                               std::string_view inserted) {
+    const std::string_view text = properties.text;
+    if (!properties.source.utf16 && tavrinel_unicode::utf::valid_utf8(inserted) &&
+        tavrinel_xml::valid_xml_chars(inserted)) {
+        const std::string_view bom = properties.source.bom_flag ? "\xEF\xBB\xBF" : "";
+        std::vector<uint8_t> out;
+        out.reserve(bom.size() + text.size() + inserted.size());
+        for (const std::string_view piece :
+             {bom, text.substr(0, properties.insertion), inserted, text.substr(properties.insertion)})
+            out.insert(out.end(), piece.begin(), piece.end());
+        return out;
+    }
+    std::string whole(text);
+    whole.insert(properties.insertion, inserted);
+    return properties.encoded(whole);
 }
 
 // The chosen part: exactly one custom-properties part of the package, or a
@@ -156,23 +197,22 @@ std::expected<void, std::string> Export::splice(PropertyParts& parts,
     if (largest >= LAST_FREE_PID) return {};
     const uint64_t pid = largest + 1;
 
-    std::string paragraph_rows;
-    for (const std::string& row : rows) paragraph_rows += row;
-    std::string completed = catalogue;
-    for (size_t at = completed.find(CATALOGUE_END); at != std::string::npos;
-         at = completed.find(CATALOGUE_END, at + paragraph_rows.size() + CATALOGUE_END.size()))
-        completed.insert(at, paragraph_rows);
+    // The catalogue ends with its end tag, which no row can hold: the rows
+    // go right before it.
+    const std::string_view head = std::string_view(catalogue).substr(0, catalogue.size() - CATALOGUE_END.size());
+    const std::string escaped_head = esc(head);
+    std::string inserted;
+    inserted.reserve(2 * (PROPERTY_OPEN.size() + PROPERTY_CLOSE.size()) + 256 + escaped_head.size() + rows.size());
+    open_property(inserted, pid, MARKER_PROPERTY);
+    inserted += esc(NAMESPACE);
+    inserted += PROPERTY_CLOSE;
+    open_property(inserted, pid + 1, CATALOGUE_PROPERTY);
+    inserted += escaped_head;
+    inserted += rows;
+    inserted += esc(CATALOGUE_END);
+    inserted += PROPERTY_CLOSE;
 
-    const auto property = [](uint64_t id, std::string_view name, std::string_view value) {
-        return "<op:property xmlns:op=\"http://schemas.openxmlformats.org/officeDocument/2006/custom-properties\" "
-               "xmlns:vt=\"http://schemas.openxmlformats.org/officeDocument/2006/docPropsVTypes\" fmtid=\"" +
-               std::string(PROPERTY_FMTID) + "\" pid=\"" + std::to_string(id) + "\" name=\"" + std::string(name) +
-               "\"><vt:lpwstr>" + esc(value) + "</vt:lpwstr></op:property>";
-    };
-    std::string text = properties.text;
-    text.insert(properties.insertion,
-                property(pid, MARKER_PROPERTY, NAMESPACE) + property(pid + 1, CATALOGUE_PROPERTY, completed));
-    auto encoded = properties.encoded(text);
+    auto encoded = spliced_bytes(properties, inserted);
     if (!encoded || encoded->size() > MAX_PROPERTIES_BYTES) return {};
 
     for (const auto& [name, _] : media)

@@ -6,6 +6,7 @@
 #include "codec-ooxml/docx_write/xml_text.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cstdio>
 #include <limits>
 
@@ -84,24 +85,43 @@ namespace {
 
 constexpr std::string_view CARRIER_PREFIX = "_zqalign1_";
 
-// The length of a text once the catalogue's escaping has replaced & < > ".
-uint64_t escaped_size(std::string_view s) {
-    uint64_t n = s.size();
-    for (char c : s) {
-        if (c == '&')
-            n += 4;
-        else if (c == '<' || c == '>')
-            n += 3;
-        else if (c == '"')
-            n += 5;
-    }
-    return n;
+constexpr size_t CARRIER_NAME_SIZE = 37;  // prefix, kind, code, "_" and 24 hex digits
+
+// A catalogue value as the parts carry it (what XML cannot hold left out,
+// tab and line breaks as references that survive attribute normalisation),
+// then escaped again for the property value the catalogue is; in `scratch`
+// only when escaping changes it.
+std::string_view catalogue_value(std::string& scratch, std::string_view s) {
+    // Most style ids have nothing either escaping would touch.
+    if (next_look(s, 0) == s.size()) return s;
+    std::string once;
+    append_esc(once, s);
+    scratch = alignment_intent::esc(once);
+    return scratch;
 }
 
-// A catalogue value as the parts carry it: what XML cannot hold left out,
-// tab and line breaks as references that survive attribute normalisation.
-void catalogue_esc(std::string& out, std::string_view s) {
-    append_esc(out, s);
+// Decimal digits held in place, for a row written in one piece.
+class Digits {
+  public:
+    Digits() = default;
+    explicit Digits(uint64_t value) : size_(std::to_chars(text_, text_ + sizeof text_, value).ptr - text_) {}
+    operator std::string_view() const { return {text_, size_}; }
+
+  private:
+    char text_[20] = {};
+    size_t size_ = 0;
+};
+
+// Appends the pieces with one growth of `out`: a carrier's row and bookmark
+// are a dozen short pieces each, and one append apiece costs more than the
+// copying.
+void append_pieces(std::string& out, std::initializer_list<std::string_view> pieces) {
+    size_t total = 0;
+    for (const std::string_view piece : pieces) total += piece.size();
+    const size_t start = out.size();
+    out.resize(start + total);
+    char* at = out.data() + start;
+    for (const std::string_view piece : pieces) at = std::copy(piece.begin(), piece.end(), at);
 }
 
 std::string_view value_word(std::optional<Alignment> a) {
@@ -232,64 +252,49 @@ void PartWriter::carrier(std::string& out, const Paragraph& p, const ParaIntent&
     const auto token = alignment_intent::carrier_token(word);
     if (!token) return;
 
-    // Ids are taken rising, so a new one mostly goes last in the set.
+    // Only the census can hold an id at or past the counter.
     uint64_t id = ex.next_id;
-    for (;; ++id) {
-        if (id > std::numeric_limits<uint32_t>::max()) return;
-        const size_t taken = ex.bookmark_ids.size();
-        ex.bookmark_ids.insert(ex.bookmark_ids.end(), static_cast<uint32_t>(id));
-        if (ex.bookmark_ids.size() != taken) break;
-    }
-    // Every id from the counter up to this one is taken now and the set only
-    // grows, so the next search may start past it: the same ids, without
-    // walking the taken ones again for each paragraph.
-    ex.next_id = static_cast<uint32_t>(std::min<uint64_t>(id + 1, std::numeric_limits<uint32_t>::max()));
+    while (id <= std::numeric_limits<uint32_t>::max() && ex.bookmark_ids.contains(static_cast<uint32_t>(id))) ++id;
+    if (id > std::numeric_limits<uint32_t>::max()) return;
+    ex.next_id = id + 1;
 
-    std::string name;
-    name.reserve(CARRIER_PREFIX.size() + 3 + 24);
-    name += CARRIER_PREFIX;
-    name += kind;
-    name += *token;
-    name += '_';
-    const size_t digits = name.size();
+    // The counter as 24 lower-case hex digits; each value gives a name of its
+    // own, so only the census can hold one already.
+    char name_text[CARRIER_NAME_SIZE];
+    std::ranges::copy(CARRIER_PREFIX, name_text);
+    name_text[CARRIER_PREFIX.size()] = kind;
+    name_text[CARRIER_PREFIX.size() + 1] = *token;
+    name_text[CARRIER_PREFIX.size() + 2] = '_';
+    const std::string_view name(name_text, CARRIER_NAME_SIZE);
     do {
-        // The counter as 24 lower-case hex digits.
-        name.resize(digits);
-        name.append(24, '0');
+        char* digits = name_text + CARRIER_NAME_SIZE - 24;
+        std::fill(digits, digits + 24, '0');
         uint64_t n = ex.name_counter++;
-        for (size_t at = name.size(); n; n >>= 4) name[--at] = "0123456789abcdef"[n & 15];
-    } while (!ex.bookmark_names.insert(name).second);
+        for (char* at = name_text + CARRIER_NAME_SIZE; n; n >>= 4) *--at = "0123456789abcdef"[n & 15];
+    } while (ex.bookmark_names.contains(name));
 
-    std::string row;
-    row.reserve(80 + name.size());
-    row += "<zq:bookmark name=\"";
-    row += name;
-    row += "\" style=\"";
-    if (p.style) catalogue_esc(row, *p.style);
-    row += "\" table=\"";
-    if (table_style_) catalogue_esc(row, *table_style_);
-    row += "\" num=\"";
+    // The row goes straight into the catalogue's stored form: its markup as
+    // escaped text, its values escaped twice (once as the attributes they
+    // are, once for the property value).
+    std::string style_value, table_value;
+    const std::string_view style = p.style ? catalogue_value(style_value, *p.style) : "";
+    const std::string_view table = table_style_ ? catalogue_value(table_value, *table_style_) : "";
     const auto& num = cascade.numbering;
     const bool known = list_known && num && ex.working && ex.working->numbering.nums.contains(num->num_id);
-    if (known) append_uint(row, num->num_id);
-    row += "\" level=\"";
-    if (known) append_uint(row, num->level);
-    row += "\" value=\"";
-    row += value_word(cascade.align);
-    row += "\"/>";
-
-    const uint64_t size = escaped_size(row);
-    if (ex.rows_size + size > ex.row_budget) return;
-    ex.rows_size += size;
+    Digits num_id, level, bookmark_id(id);
+    if (known) num_id = Digits(num->num_id), level = Digits(num->level);
+    std::string& rows = ex.rows;
+    const size_t mark = rows.size();
+    append_pieces(rows, {"&lt;zq:bookmark name=&quot;", name, "&quot; style=&quot;", style, "&quot; table=&quot;",
+                         table, "&quot; num=&quot;", num_id, "&quot; level=&quot;", level, "&quot; value=&quot;",
+                         value_word(cascade.align), "&quot;/&gt;"});
+    if (rows.size() > ex.row_budget) {
+        rows.resize(mark);
+        return;
+    }
     ex.holding_rows = true;
-    ex.rows.push_back(std::move(row));
-    out += "<w:bookmarkStart w:id=\"";
-    append_uint(out, id);
-    out += "\" w:name=\"";
-    out += name;
-    out += "\"/><w:bookmarkEnd w:id=\"";
-    append_uint(out, id);
-    out += "\"/>";
+    append_pieces(out, {"<w:bookmarkStart w:id=\"", bookmark_id, "\" w:name=\"", name, "\"/><w:bookmarkEnd w:id=\"",
+                        bookmark_id, "\"/>"});
 }
 
 void PartWriter::text_run(std::string& out, std::string_view text, const CharProps& props, bool deleted) {

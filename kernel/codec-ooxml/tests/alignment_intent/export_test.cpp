@@ -305,7 +305,7 @@ TEST(AlignmentExport, ParagraphRowsGoBeforeTheCatalogueEnd) {
     PropertyParts parts;
     Export ex = Export::prepare(doc, parts);
     EXPECT_FALSE(ex.holding_rows);
-    ex.rows = {"<zq:bookmark name=\"1\"/>", "<zq:bookmark name=\"2\"/>"};
+    ex.rows = codec_ooxml::alignment_intent::esc("<zq:bookmark name=\"1\"/><zq:bookmark name=\"2\"/>");
     ex.holding_rows = true;
     ASSERT_TRUE(ex.splice(parts, doc.media));
     const Carried c = carried(parts);
@@ -314,11 +314,54 @@ TEST(AlignmentExport, ParagraphRowsGoBeforeTheCatalogueEnd) {
         << *c.catalogue;
 }
 
+TEST(AlignmentExport, TheSpliceKeepsThePartsTransport) {
+    const Document doc = with_left_style();
+    const std::string rows = "<zq:bookmark name=\"1\" style=\"&amp;\"/>";
+    const auto catalogue_of = [&](bool self_closing) {
+        return catalogue(
+            "<zq:style id=\"A\" level=\"\" value=\"L\" token=\"S\"/>"
+            "<zq:inheritDefaults id=\"\" level=\"\" state=\"none\" wire=\"S\"/>"
+            "<zq:inheritStyle id=\"A\" level=\"\" state=\"left\" wire=\"S\" parent=\"\" kind=\"Paragraph\" "
+            "default=\"0\"/>" +
+                rows,
+            "1", "2", self_closing);
+    };
+    const std::string existing = user_property(9, "p", "x");
+    for (const auto t : {Transport::Utf8, Transport::Utf8Bom, Transport::Utf16Le, Transport::Utf16Be}) {
+        const Custom with_property = custom_part(catalogue_of(false), existing, false, t);
+        // An empty root is written out in full; the carrier then takes pids 2 and 3.
+        const std::string open = declaration(t) + "<Properties xmlns=\"" + CUSTOM_NS + "\" xmlns:vt=\"" + VT_NS + "\"";
+        const Custom empty_root = {
+            encode(open + ">" + carrier_property(2, MARKER_PROPERTY, NS) +
+                       carrier_property(3, CATALOGUE_PROPERTY, catalogue_of(true)) + "</Properties>",
+                   t),
+            encode(open + "/>", t)};
+        for (const Custom& part : {with_property, empty_root}) {
+            PropertyParts parts = {{"docProps/custom.xml", custom_raw(part.without)}};
+            Export ex = Export::prepare(doc, parts);
+            ex.rows = codec_ooxml::alignment_intent::esc(rows);
+            ASSERT_TRUE(ex.splice(parts, doc.media));
+            EXPECT_EQ(text_of(parts.at("docProps/custom.xml")), part.stored) << static_cast<int>(t);
+        }
+    }
+}
+
+TEST(AlignmentExport, ARowXmlCannotCarryLeavesThePartOut) {
+    const Document doc = with_left_style();
+    for (const std::string value : {"\x01", "\xFF", "\xEF\xBF\xBE"}) {
+        PropertyParts parts;
+        Export ex = Export::prepare(doc, parts);
+        ex.rows = "&lt;zq:bookmark name=&quot;" + value + "&quot;/&gt;";
+        ASSERT_TRUE(ex.splice(parts, doc.media));
+        EXPECT_TRUE(parts.empty()) << testing::PrintToString(value);
+    }
+}
+
 TEST(AlignmentExport, APartGrownPastTwoMebibytesIsDropped) {
     Document doc = with_left_style();
     PropertyParts parts;
     Export ex = Export::prepare(doc, parts);
-    ex.rows = {"<zq:bookmark name=\"" + std::string(2'100'000, 'x') + "\"/>"};
+    ex.rows = codec_ooxml::alignment_intent::esc("<zq:bookmark name=\"" + std::string(2'100'000, 'x') + "\"/>");
     ASSERT_TRUE(ex.splice(parts, doc.media));
     EXPECT_TRUE(parts.empty());
 }
