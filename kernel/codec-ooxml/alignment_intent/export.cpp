@@ -6,7 +6,9 @@
 #include "tavrinel-unicode/utf.h"
 #include "tavrinel-xml/scan.h"
 
+#include <algorithm>
 #include <limits>
+#include <span>
 
 namespace codec_ooxml::alignment_intent {
 
@@ -65,26 +67,37 @@ void open_property(std::string& out, uint64_t pid, std::string_view name) {
     out += "\"><vt:lpwstr>";
 }
 
-// The part with `inserted` (whole properties, every value escaped) put
-// before the root's end tag. The part already parsed, so in UTF-8 the text
-// stays well-formed as long as the inserted characters are ones XML can
+// Text XML can carry: UTF-8 of allowed characters.
+bool carried_as_is(std::string_view text) {
+    return tavrinel_unicode::utf::valid_utf8(text) && tavrinel_xml::valid_xml_chars(text);
+}
+
+// The part with the inserted pieces (whole properties, every value escaped)
+// put before the root's end tag. The part already parsed, so in UTF-8 the
+// text stays well-formed as long as the pieces hold characters XML can
 // carry: the bytes are joined without parsing two megabytes again. Anything
-// else goes through the checked replacement.
+// else goes through the checked replacement. Every piece but the rows begins
+// and ends in ASCII, so checking them apart is checking them joined.
 std::expected<std::vector<uint8_t>, std::string> spliced_bytes(const Properties& properties,
-                                                               std::string_view inserted) {
+                                                               std::span<const std::string_view> inserted) {
     const std::string_view text = properties.text;
-    if (!properties.source.utf16 && tavrinel_unicode::utf::valid_utf8(inserted) &&
-        tavrinel_xml::valid_xml_chars(inserted)) {
+    const std::string_view before = text.substr(0, properties.insertion), after = text.substr(properties.insertion);
+    if (!properties.source.utf16 && std::ranges::all_of(inserted, carried_as_is)) {
         const std::string_view bom = properties.source.bom_flag ? "\xEF\xBB\xBF" : "";
+        size_t size = bom.size() + text.size();
+        for (const std::string_view piece : inserted) size += piece.size();
         std::vector<uint8_t> out;
-        out.reserve(bom.size() + text.size() + inserted.size());
-        for (const std::string_view piece :
-             {bom, text.substr(0, properties.insertion), inserted, text.substr(properties.insertion)})
-            out.insert(out.end(), piece.begin(), piece.end());
+        out.reserve(size);
+        const auto put = [&](std::string_view piece) { out.insert(out.end(), piece.begin(), piece.end()); };
+        put(bom);
+        put(before);
+        for (const std::string_view piece : inserted) put(piece);
+        put(after);
         return out;
     }
-    std::string whole(text);
-    whole.insert(properties.insertion, inserted);
+    std::string whole(before);
+    for (const std::string_view piece : inserted) whole += piece;
+    whole += after;
     return properties.encoded(whole);
 }
 
@@ -200,18 +213,14 @@ std::expected<void, std::string> Export::splice(PropertyParts& parts,
     // The catalogue ends with its end tag, which no row can hold: the rows
     // go right before it.
     const std::string_view head = std::string_view(catalogue).substr(0, catalogue.size() - CATALOGUE_END.size());
-    const std::string escaped_head = esc(head);
-    std::string inserted;
-    inserted.reserve(2 * (PROPERTY_OPEN.size() + PROPERTY_CLOSE.size()) + 256 + escaped_head.size() + rows.size());
-    open_property(inserted, pid, MARKER_PROPERTY);
-    inserted += esc(NAMESPACE);
-    inserted += PROPERTY_CLOSE;
-    open_property(inserted, pid + 1, CATALOGUE_PROPERTY);
-    inserted += escaped_head;
-    inserted += rows;
-    inserted += esc(CATALOGUE_END);
-    inserted += PROPERTY_CLOSE;
-
+    std::string opening;
+    open_property(opening, pid, MARKER_PROPERTY);
+    opening += esc(NAMESPACE);
+    opening += PROPERTY_CLOSE;
+    open_property(opening, pid + 1, CATALOGUE_PROPERTY);
+    opening += esc(head);
+    const std::string closing = esc(CATALOGUE_END) + std::string(PROPERTY_CLOSE);
+    const std::string_view inserted[] = {opening, rows, closing};
     auto encoded = spliced_bytes(properties, inserted);
     if (!encoded || encoded->size() > MAX_PROPERTIES_BYTES) return {};
 

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cstdio>
+#include <cstring>
 #include <limits>
 
 namespace codec_ooxml::docx_write {
@@ -100,29 +101,44 @@ std::string_view catalogue_value(std::string& scratch, std::string_view s) {
     return scratch;
 }
 
-// Decimal digits held in place, for a row written in one piece.
-class Digits {
+// Writes a carrier's row or bookmark through a pointer, into room made at
+// the end of a text, and gives back what it did not use: each is a dozen
+// short pieces, most of them constant, which cost more as appends than as
+// copies.
+class Filler {
   public:
-    Digits() = default;
-    explicit Digits(uint64_t value) : size_(std::to_chars(text_, text_ + sizeof text_, value).ptr - text_) {}
-    operator std::string_view() const { return {text_, size_}; }
+    Filler(std::string& out, size_t room) : out_(out), start_(out.size()) {
+        out.resize(start_ + room);
+        at_ = out.data() + start_;
+    }
+    template <size_t N>
+    Filler& operator<<(const char (&text)[N]) {
+        std::memcpy(at_, text, N - 1);
+        at_ += N - 1;
+        return *this;
+    }
+    Filler& operator<<(std::string_view text) {
+        if (!text.empty()) std::memcpy(at_, text.data(), text.size());
+        at_ += text.size();
+        return *this;
+    }
+    Filler& operator<<(uint64_t value) {
+        at_ = std::to_chars(at_, at_ + 20, value).ptr;
+        return *this;
+    }
+    // The text's size with the pieces written.
+    size_t size() const { return static_cast<size_t>(at_ - out_.data()); }
+    void finish() { out_.resize(size()); }
 
   private:
-    char text_[20] = {};
-    size_t size_ = 0;
+    std::string& out_;
+    size_t start_;
+    char* at_;
 };
 
-// Appends the pieces with one growth of `out`: a carrier's row and bookmark
-// are a dozen short pieces each, and one append apiece costs more than the
-// copying.
-void append_pieces(std::string& out, std::initializer_list<std::string_view> pieces) {
-    size_t total = 0;
-    for (const std::string_view piece : pieces) total += piece.size();
-    const size_t start = out.size();
-    out.resize(start + total);
-    char* at = out.data() + start;
-    for (const std::string_view piece : pieces) at = std::copy(piece.begin(), piece.end(), at);
-}
+// Room for a row or a bookmark but its style values: the constant text, a
+// name, three numbers of 20 digits at most and the value word.
+constexpr size_t CARRIER_ROOM = 256;
 
 std::string_view value_word(std::optional<Alignment> a) {
     if (!a) return "none";
@@ -281,20 +297,25 @@ void PartWriter::carrier(std::string& out, const Paragraph& p, const ParaIntent&
     const std::string_view table = table_style_ ? catalogue_value(table_value, *table_style_) : "";
     const auto& num = cascade.numbering;
     const bool known = list_known && num && ex.working && ex.working->numbering.nums.contains(num->num_id);
-    Digits num_id, level, bookmark_id(id);
-    if (known) num_id = Digits(num->num_id), level = Digits(num->level);
     std::string& rows = ex.rows;
     const size_t mark = rows.size();
-    append_pieces(rows, {"&lt;zq:bookmark name=&quot;", name, "&quot; style=&quot;", style, "&quot; table=&quot;",
-                         table, "&quot; num=&quot;", num_id, "&quot; level=&quot;", level, "&quot; value=&quot;",
-                         value_word(cascade.align), "&quot;/&gt;"});
-    if (rows.size() > ex.row_budget) {
+    Filler row(rows, CARRIER_ROOM + style.size() + table.size());
+    row << "&lt;zq:bookmark name=&quot;" << name << "&quot; style=&quot;" << style << "&quot; table=&quot;" << table
+        << "&quot; num=&quot;";
+    if (known) row << uint64_t{num->num_id};
+    row << "&quot; level=&quot;";
+    if (known) row << uint64_t{num->level};
+    row << "&quot; value=&quot;" << value_word(cascade.align) << "&quot;/&gt;";
+    if (row.size() > ex.row_budget) {
         rows.resize(mark);
         return;
     }
+    row.finish();
     ex.holding_rows = true;
-    append_pieces(out, {"<w:bookmarkStart w:id=\"", bookmark_id, "\" w:name=\"", name, "\"/><w:bookmarkEnd w:id=\"",
-                        bookmark_id, "\"/>"});
+    Filler mark_text(out, CARRIER_ROOM);
+    mark_text << "<w:bookmarkStart w:id=\"" << id << "\" w:name=\"" << name << "\"/><w:bookmarkEnd w:id=\"" << id
+              << "\"/>";
+    mark_text.finish();
 }
 
 void PartWriter::text_run(std::string& out, std::string_view text, const CharProps& props, bool deleted) {
