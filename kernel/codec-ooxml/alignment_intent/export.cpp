@@ -167,16 +167,18 @@ void inheritance_rows(std::string& out, const Document& doc) {
 
 }  // namespace
 
-Export Export::prepare(const Document& working, const PropertyParts& parts) {
+Export Export::prepare(const Document& working, const PropertyParts& parts, bool census) {
     Export ex;
     ex.working = &working;
     auto chosen = choose(parts);
     if (!chosen) return ex;
 
-    BookmarkCensus census;
-    visit(working, [&](const Paragraph& p) { census(p); });
-    ex.bookmark_ids = std::move(census.ids);
-    ex.bookmark_names = std::move(census.names);
+    if (census) {
+        BookmarkCensus taken;
+        visit(working, [&](const Paragraph& p) { taken(p); });
+        ex.bookmark_ids = std::move(taken.ids);
+        ex.bookmark_names = std::move(taken.names);
+    }
 
     std::string rows;
     physical_rows(rows, working);

@@ -57,8 +57,10 @@ struct Export {
 
     bool active() const { return chosen.has_value(); }
 
-    // Never fails: every obstacle leaves the export inactive.
-    static Export prepare(const tavrinel_text_model::Document& working, const PropertyParts& parts);
+    // Never fails: every obstacle leaves the export inactive. Without
+    // `census` the caller fills `bookmark_ids` and `bookmark_names` from a
+    // walk of its own over every story.
+    static Export prepare(const tavrinel_text_model::Document& working, const PropertyParts& parts, bool census = true);
     // Puts the carrier into `parts`; fails only when the part's name is also
     // a media name. A carrier that cannot be written is left out silently.
     std::expected<void, std::string> splice(

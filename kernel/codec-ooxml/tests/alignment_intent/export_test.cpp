@@ -300,6 +300,62 @@ TEST(AlignmentExport, CensusAndBudget) {
     EXPECT_EQ(ex.row_budget, 2'097'152 - text.size() - codec_ooxml::alignment_intent::esc(ex.catalogue).size() - 2'048);
 }
 
+// A package write takes its census in the walk that numbers changes: a
+// bookmark in any story keeps its id and name from the carrier.
+TEST(AlignmentExport, ThePackagesCarrierSkipsTheBookmarksOfEveryStory) {
+    const auto marked = [] {
+        Paragraph p;
+        p.inlines = {Inline::BookmarkStart{0, "_zqalign1_LS_000000000000000000000000"}, Inline::BookmarkEnd{0},
+                     Inline::BookmarkEnd{1}};
+        return std::vector<Block>{Block(p)};
+    };
+    using Place = void (*)(Document&, std::vector<Block>);
+    const std::pair<std::string, Place> cases[] = {
+        {"body", [](Document& d, std::vector<Block> b) { d.sections[0].blocks.push_back(std::move(b[0])); }},
+        {"text box",
+         [](Document& d, std::vector<Block> b) {
+             Shape box;
+             box.blocks = std::move(b);
+             Paragraph p;
+             p.inlines.push_back(Inline::Shape{std::move(box)});
+             d.sections[0].blocks.push_back(Block(std::move(p)));
+         }},
+        {"table cell",
+         [](Document& d, std::vector<Block> b) {
+             Table t;
+             t.rows.resize(1);
+             t.rows[0].cells.resize(1);
+             t.rows[0].cells[0].blocks = std::move(b);
+             d.sections[0].blocks.push_back(Block(std::move(t)));
+         }},
+        {"even header", [](Document& d, std::vector<Block> b) { d.sections[0].headers.even_page = std::move(b); }},
+        {"first footer", [](Document& d, std::vector<Block> b) { d.sections[0].footers.first_page = std::move(b); }},
+        {"footnote", [](Document& d, std::vector<Block> b) { d.footnotes["1"] = std::move(b); }},
+        {"endnote", [](Document& d, std::vector<Block> b) { d.endnotes["1"] = std::move(b); }},
+        {"separator", [](Document& d, std::vector<Block> b) { d.footnote_separator = std::move(b); }},
+        {"comment", [](Document& d, std::vector<Block> b) { d.comments["c"].blocks = std::move(b); }},
+    };
+    for (const auto& [where, place] : cases) {
+        Document doc;
+        doc.sections.emplace_back();
+        Paragraph left;
+        left.props.align = Alignment::Left;
+        doc.sections[0].blocks.push_back(Block(left));
+        place(doc, marked());
+        const auto written = codec_ooxml::docx_write::write_docx_checked(doc);
+        ASSERT_TRUE(written) << where;
+        const auto package = codec_ooxml::opc::Package::open(*written);
+        ASSERT_TRUE(package) << where;
+        const auto part = package->part("word/document.xml");
+        ASSERT_TRUE(part && *part) << where;
+        const std::string text((*part)->begin(), (*part)->end());
+        EXPECT_NE(text.find("<w:bookmarkStart w:id=\"2\" w:name=\"_zqalign1_LS_000000000000000000000001\"/>"),
+                  std::string::npos)
+            << where << "\n"
+            << text;
+    }
+}
+
 TEST(AlignmentExport, ParagraphRowsGoBeforeTheCatalogueEnd) {
     Document doc;
     PropertyParts parts;
