@@ -3,8 +3,12 @@
 #include "codec-ooxml/alignment_intent/inheritance.h"
 #include "codec-ooxml/docx_write/xml_text.h"
 #include "tavrinel-base/ascii.h"
+#include "tavrinel-xml/scan.h"
+#include "tavrinel-xml/utf8_check.h"
 
+#include <algorithm>
 #include <limits>
+#include <span>
 
 namespace codec_ooxml::alignment_intent {
 
@@ -45,6 +49,56 @@ std::string level_extra(const numbering::Level& level) {
     out += numbering::name_of(level.suffix);
     out += level.legal ? "\" legal=\"1\"" : "\" legal=\"0\"";
     return out;
+}
+
+constexpr std::string_view PROPERTY_OPEN =
+    "<op:property xmlns:op=\"http://schemas.openxmlformats.org/officeDocument/2006/custom-properties\" "
+    "xmlns:vt=\"http://schemas.openxmlformats.org/officeDocument/2006/docPropsVTypes\" fmtid=\"";
+constexpr std::string_view PROPERTY_CLOSE = "</vt:lpwstr></op:property>";
+
+// A property element up to its value, which the caller appends escaped.
+void open_property(std::string& out, uint64_t pid, std::string_view name) {
+    out += PROPERTY_OPEN;
+    out += PROPERTY_FMTID;
+    out += "\" pid=\"";
+    out += std::to_string(pid);
+    out += "\" name=\"";
+    out += name;
+    out += "\"><vt:lpwstr>";
+}
+
+// Text XML can carry: UTF-8 of allowed characters.
+bool carried_as_is(std::string_view text) {
+    return tavrinel_xml::utf8_check::valid(text) && tavrinel_xml::valid_xml_chars(text);
+}
+
+// The part with the inserted pieces (whole properties, every value escaped)
+// put before the root's end tag. The part already parsed, so in UTF-8 the
+// text stays well-formed as long as the pieces hold characters XML can
+// carry: the bytes are joined without parsing two megabytes again. Anything
+// else goes through the checked replacement. Every piece but the rows begins
+// and ends in ASCII, so checking them apart is checking them joined.
+std::expected<std::vector<uint8_t>, std::string> spliced_bytes(const Properties& properties,
+                                                               std::span<const std::string_view> inserted) {
+    const std::string_view text = properties.text;
+    const std::string_view before = text.substr(0, properties.insertion), after = text.substr(properties.insertion);
+    if (!properties.source.utf16 && std::ranges::all_of(inserted, carried_as_is)) {
+        const std::string_view bom = properties.source.bom_flag ? "\xEF\xBB\xBF" : "";
+        size_t size = bom.size() + text.size();
+        for (const std::string_view piece : inserted) size += piece.size();
+        std::vector<uint8_t> out;
+        out.reserve(size);
+        const auto put = [&](std::string_view piece) { out.insert(out.end(), piece.begin(), piece.end()); };
+        put(bom);
+        put(before);
+        for (const std::string_view piece : inserted) put(piece);
+        put(after);
+        return out;
+    }
+    std::string whole(before);
+    for (const std::string_view piece : inserted) whole += piece;
+    whole += after;
+    return properties.encoded(whole);
 }
 
 // The chosen part: exactly one custom-properties part of the package, or a
@@ -113,16 +167,18 @@ void inheritance_rows(std::string& out, const Document& doc) {
 
 }  // namespace
 
-Export Export::prepare(const Document& working, const PropertyParts& parts) {
+Export Export::prepare(const Document& working, const PropertyParts& parts, bool census) {
     Export ex;
     ex.working = &working;
     auto chosen = choose(parts);
     if (!chosen) return ex;
 
-    BookmarkCensus census;
-    visit(working, [&](const Paragraph& p) { census(p); });
-    ex.bookmark_ids = std::move(census.ids);
-    ex.bookmark_names = std::move(census.names);
+    if (census) {
+        BookmarkCensus taken;
+        visit(working, [&](const Paragraph& p) { taken(p); });
+        ex.bookmark_ids = std::move(taken.ids);
+        ex.bookmark_names = std::move(taken.names);
+    }
 
     std::string rows;
     physical_rows(rows, working);
@@ -156,23 +212,18 @@ std::expected<void, std::string> Export::splice(PropertyParts& parts,
     if (largest >= LAST_FREE_PID) return {};
     const uint64_t pid = largest + 1;
 
-    std::string paragraph_rows;
-    for (const std::string& row : rows) paragraph_rows += row;
-    std::string completed = catalogue;
-    for (size_t at = completed.find(CATALOGUE_END); at != std::string::npos;
-         at = completed.find(CATALOGUE_END, at + paragraph_rows.size() + CATALOGUE_END.size()))
-        completed.insert(at, paragraph_rows);
-
-    const auto property = [](uint64_t id, std::string_view name, std::string_view value) {
-        return "<op:property xmlns:op=\"http://schemas.openxmlformats.org/officeDocument/2006/custom-properties\" "
-               "xmlns:vt=\"http://schemas.openxmlformats.org/officeDocument/2006/docPropsVTypes\" fmtid=\"" +
-               std::string(PROPERTY_FMTID) + "\" pid=\"" + std::to_string(id) + "\" name=\"" + std::string(name) +
-               "\"><vt:lpwstr>" + esc(value) + "</vt:lpwstr></op:property>";
-    };
-    std::string text = properties.text;
-    text.insert(properties.insertion,
-                property(pid, MARKER_PROPERTY, NAMESPACE) + property(pid + 1, CATALOGUE_PROPERTY, completed));
-    auto encoded = properties.encoded(text);
+    // The catalogue ends with its end tag, which no row can hold: the rows
+    // go right before it.
+    const std::string_view head = std::string_view(catalogue).substr(0, catalogue.size() - CATALOGUE_END.size());
+    std::string opening;
+    open_property(opening, pid, MARKER_PROPERTY);
+    opening += esc(NAMESPACE);
+    opening += PROPERTY_CLOSE;
+    open_property(opening, pid + 1, CATALOGUE_PROPERTY);
+    opening += esc(head);
+    const std::string closing = esc(CATALOGUE_END) + std::string(PROPERTY_CLOSE);
+    const std::string_view inserted[] = {opening, rows, closing};
+    auto encoded = spliced_bytes(properties, inserted);
     if (!encoded || encoded->size() > MAX_PROPERTIES_BYTES) return {};
 
     for (const auto& [name, _] : media)

@@ -41,19 +41,26 @@ struct Export {
     // Present when the package carries the intent.
     std::optional<Chosen> chosen;
     const tavrinel_text_model::Document* working = nullptr;
-    std::vector<std::string> rows;
+    // The paragraph rows as the part stores them: escaped once more for the
+    // property value, so the splice copies them as they stand and their size
+    // is what the budget counts.
+    std::string rows;
+    // The census: the bookmark ids and names the document itself uses. New
+    // ids rise from `next_id` and new names from `name_counter`, so neither
+    // can meet one given before, and only these are looked up.
     std::set<uint32_t> bookmark_ids;
-    uint32_t next_id = 0;
+    uint64_t next_id = 0;
     std::set<std::string, std::less<>> bookmark_names;
     uint64_t name_counter = 0;
-    uint64_t rows_size = 0;
     uint64_t row_budget = 0;
     bool holding_rows = false;
 
     bool active() const { return chosen.has_value(); }
 
-    // Never fails: every obstacle leaves the export inactive.
-    static Export prepare(const tavrinel_text_model::Document& working, const PropertyParts& parts);
+    // Never fails: every obstacle leaves the export inactive. Without
+    // `census` the caller fills `bookmark_ids` and `bookmark_names` from a
+    // walk of its own over every story.
+    static Export prepare(const tavrinel_text_model::Document& working, const PropertyParts& parts, bool census = true);
     // Puts the carrier into `parts`; fails only when the part's name is also
     // a media name. A carrier that cannot be written is left out silently.
     std::expected<void, std::string> splice(

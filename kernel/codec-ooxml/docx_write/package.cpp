@@ -174,9 +174,14 @@ std::expected<std::vector<uint8_t>, std::string> write_docx_checked(const Docume
     auto property_parts = properties::export_parts(doc);
     if (!property_parts) return std::unexpected(std::move(property_parts).error());
 
-    alignment_intent::Export alignment = alignment_intent::Export::prepare(doc, *property_parts);
+    // The carrier's bookmark census comes from the walk that numbers changes.
+    alignment_intent::Export alignment = alignment_intent::Export::prepare(doc, *property_parts, false);
+    alignment_intent::BookmarkCensus census;
+    auto changes = change_numbers(doc, alignment.active() ? &census : nullptr);
+    alignment.bookmark_ids = std::move(census.ids);
+    alignment.bookmark_names = std::move(census.names);
     PackageState state{
-        doc, alignment, 1, comment_numbers(doc), change_numbers(doc), note_ids(doc.footnotes), note_ids(doc.endnotes)};
+        doc, alignment, 1, comment_numbers(doc), std::move(changes), note_ids(doc.footnotes), note_ids(doc.endnotes)};
     Package pkg(doc);
 
     std::vector<std::vector<HeaderFooterRef>> refs;

@@ -6,7 +6,9 @@
 #include "codec-ooxml/docx_write/xml_text.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cstdio>
+#include <cstring>
 #include <limits>
 
 namespace codec_ooxml::docx_write {
@@ -84,25 +86,59 @@ namespace {
 
 constexpr std::string_view CARRIER_PREFIX = "_zqalign1_";
 
-// The length of a text once the catalogue's escaping has replaced & < > ".
-uint64_t escaped_size(std::string_view s) {
-    uint64_t n = s.size();
-    for (char c : s) {
-        if (c == '&')
-            n += 4;
-        else if (c == '<' || c == '>')
-            n += 3;
-        else if (c == '"')
-            n += 5;
-    }
-    return n;
+constexpr size_t CARRIER_NAME_SIZE = 37;  // prefix, kind, code, "_" and 24 hex digits
+
+// A catalogue value as the parts carry it (what XML cannot hold left out,
+// tab and line breaks as references that survive attribute normalisation),
+// then escaped again for the property value the catalogue is; in `scratch`
+// only when escaping changes it.
+std::string_view catalogue_value(std::string& scratch, std::string_view s) {
+    // Most style ids have nothing either escaping would touch.
+    if (next_look(s, 0) == s.size()) return s;
+    std::string once;
+    append_esc(once, s);
+    scratch = alignment_intent::esc(once);
+    return scratch;
 }
 
-// A catalogue value as the parts carry it: what XML cannot hold left out,
-// tab and line breaks as references that survive attribute normalisation.
-void catalogue_esc(std::string& out, std::string_view s) {
-    append_esc(out, s);
-}
+// Writes a carrier's row or bookmark through a pointer, into room made at
+// the end of a text, and gives back what it did not use: each is a dozen
+// short pieces, most of them constant, which cost more as appends than as
+// copies.
+class Filler {
+  public:
+    Filler(std::string& out, size_t room) : out_(out), start_(out.size()) {
+        out.resize(start_ + room);
+        at_ = out.data() + start_;
+    }
+    template <size_t N>
+    Filler& operator<<(const char (&text)[N]) {
+        std::memcpy(at_, text, N - 1);
+        at_ += N - 1;
+        return *this;
+    }
+    Filler& operator<<(std::string_view text) {
+        if (!text.empty()) std::memcpy(at_, text.data(), text.size());
+        at_ += text.size();
+        return *this;
+    }
+    Filler& operator<<(uint64_t value) {
+        at_ = std::to_chars(at_, at_ + 20, value).ptr;
+        return *this;
+    }
+    // The text's size with the pieces written.
+    size_t size() const { return static_cast<size_t>(at_ - out_.data()); }
+    void finish() { out_.resize(size()); }
+
+  private:
+    std::string& out_;
+    size_t start_;
+    char* at_;
+};
+
+// Room for a row or a bookmark but its style values: the constant text, a
+// name, three numbers of 20 digits at most and the value word.
+constexpr size_t CARRIER_ROOM = 256;
 
 std::string_view value_word(std::optional<Alignment> a) {
     if (!a) return "none";
@@ -232,64 +268,54 @@ void PartWriter::carrier(std::string& out, const Paragraph& p, const ParaIntent&
     const auto token = alignment_intent::carrier_token(word);
     if (!token) return;
 
-    // Ids are taken rising, so a new one mostly goes last in the set.
+    // Only the census can hold an id at or past the counter.
     uint64_t id = ex.next_id;
-    for (;; ++id) {
-        if (id > std::numeric_limits<uint32_t>::max()) return;
-        const size_t taken = ex.bookmark_ids.size();
-        ex.bookmark_ids.insert(ex.bookmark_ids.end(), static_cast<uint32_t>(id));
-        if (ex.bookmark_ids.size() != taken) break;
-    }
-    // Every id from the counter up to this one is taken now and the set only
-    // grows, so the next search may start past it: the same ids, without
-    // walking the taken ones again for each paragraph.
-    ex.next_id = static_cast<uint32_t>(std::min<uint64_t>(id + 1, std::numeric_limits<uint32_t>::max()));
+    while (id <= std::numeric_limits<uint32_t>::max() && ex.bookmark_ids.contains(static_cast<uint32_t>(id))) ++id;
+    if (id > std::numeric_limits<uint32_t>::max()) return;
+    ex.next_id = id + 1;
 
-    std::string name;
-    name.reserve(CARRIER_PREFIX.size() + 3 + 24);
-    name += CARRIER_PREFIX;
-    name += kind;
-    name += *token;
-    name += '_';
-    const size_t digits = name.size();
+    // The counter as 24 lower-case hex digits; each value gives a name of its
+    // own, so only the census can hold one already.
+    char name_text[CARRIER_NAME_SIZE];
+    std::ranges::copy(CARRIER_PREFIX, name_text);
+    name_text[CARRIER_PREFIX.size()] = kind;
+    name_text[CARRIER_PREFIX.size() + 1] = *token;
+    name_text[CARRIER_PREFIX.size() + 2] = '_';
+    const std::string_view name(name_text, CARRIER_NAME_SIZE);
     do {
-        // The counter as 24 lower-case hex digits.
-        name.resize(digits);
-        name.append(24, '0');
+        char* digits = name_text + CARRIER_NAME_SIZE - 24;
+        std::fill(digits, digits + 24, '0');
         uint64_t n = ex.name_counter++;
-        for (size_t at = name.size(); n; n >>= 4) name[--at] = "0123456789abcdef"[n & 15];
-    } while (!ex.bookmark_names.insert(name).second);
+        for (char* at = name_text + CARRIER_NAME_SIZE; n; n >>= 4) *--at = "0123456789abcdef"[n & 15];
+    } while (ex.bookmark_names.contains(name));
 
-    std::string row;
-    row.reserve(80 + name.size());
-    row += "<zq:bookmark name=\"";
-    row += name;
-    row += "\" style=\"";
-    if (p.style) catalogue_esc(row, *p.style);
-    row += "\" table=\"";
-    if (table_style_) catalogue_esc(row, *table_style_);
-    row += "\" num=\"";
+    // The row goes straight into the catalogue's stored form: its markup as
+    // escaped text, its values escaped twice (once as the attributes they
+    // are, once for the property value).
+    std::string style_value, table_value;
+    const std::string_view style = p.style ? catalogue_value(style_value, *p.style) : "";
+    const std::string_view table = table_style_ ? catalogue_value(table_value, *table_style_) : "";
     const auto& num = cascade.numbering;
     const bool known = list_known && num && ex.working && ex.working->numbering.nums.contains(num->num_id);
-    if (known) append_uint(row, num->num_id);
-    row += "\" level=\"";
-    if (known) append_uint(row, num->level);
-    row += "\" value=\"";
-    row += value_word(cascade.align);
-    row += "\"/>";
-
-    const uint64_t size = escaped_size(row);
-    if (ex.rows_size + size > ex.row_budget) return;
-    ex.rows_size += size;
+    std::string& rows = ex.rows;
+    const size_t mark = rows.size();
+    Filler row(rows, CARRIER_ROOM + style.size() + table.size());
+    row << "&lt;zq:bookmark name=&quot;" << name << "&quot; style=&quot;" << style << "&quot; table=&quot;" << table
+        << "&quot; num=&quot;";
+    if (known) row << uint64_t{num->num_id};
+    row << "&quot; level=&quot;";
+    if (known) row << uint64_t{num->level};
+    row << "&quot; value=&quot;" << value_word(cascade.align) << "&quot;/&gt;";
+    if (row.size() > ex.row_budget) {
+        rows.resize(mark);
+        return;
+    }
+    row.finish();
     ex.holding_rows = true;
-    ex.rows.push_back(std::move(row));
-    out += "<w:bookmarkStart w:id=\"";
-    append_uint(out, id);
-    out += "\" w:name=\"";
-    out += name;
-    out += "\"/><w:bookmarkEnd w:id=\"";
-    append_uint(out, id);
-    out += "\"/>";
+    Filler mark_text(out, CARRIER_ROOM);
+    mark_text << "<w:bookmarkStart w:id=\"" << id << "\" w:name=\"" << name << "\"/><w:bookmarkEnd w:id=\"" << id
+              << "\"/>";
+    mark_text.finish();
 }
 
 void PartWriter::text_run(std::string& out, std::string_view text, const CharProps& props, bool deleted) {

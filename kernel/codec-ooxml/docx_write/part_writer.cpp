@@ -115,7 +115,8 @@ std::map<std::string, NoteId, std::less<>> note_ids(
     return out;
 }
 
-std::map<std::string, std::string, std::less<>> change_numbers(const Document& d) {
+std::map<std::string, std::string, std::less<>> change_numbers(const Document& d,
+                                                               alignment_intent::BookmarkCensus* census) {
     std::set<std::string, std::less<>> others;
     int64_t largest = -1;
     const auto note = [&](const std::string& id) {
@@ -129,6 +130,13 @@ std::map<std::string, std::string, std::less<>> change_numbers(const Document& d
             note(s->revision.id);
         else if (const auto* e = i.as<Inline::RevisionEnd>())
             note(e->id);
+        else if (!census)
+            return;
+        else if (const auto* b = i.as<Inline::BookmarkStart>()) {
+            census->ids.insert(b->id);
+            census->names.insert(b->name);
+        } else if (const auto* b = i.as<Inline::BookmarkEnd>())
+            census->ids.insert(b->id);
     });
     std::map<std::string, std::string, std::less<>> out;
     // Past the 64-bit range there is no number left; such ids share the largest.

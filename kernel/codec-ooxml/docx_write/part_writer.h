@@ -48,7 +48,11 @@ std::map<std::string, uint64_t, std::less<>> comment_numbers(const tavrinel_text
 // the others take numbers above the largest (and above 0) in key order.
 std::map<std::string, NoteId, std::less<>> note_ids(
     const std::map<std::string, std::vector<tavrinel_text_model::Block>, std::less<>>& notes);
-std::map<std::string, std::string, std::less<>> change_numbers(const tavrinel_text_model::Document& document);
+// `census`, when given, also takes every bookmark id and name of the document
+// in the same walk: a pass over the whole model costs more in memory traffic
+// than in the work done.
+std::map<std::string, std::string, std::less<>> change_numbers(const tavrinel_text_model::Document& document,
+                                                               alignment_intent::BookmarkCensus* census = nullptr);
 
 // The members of a paragraph's cascade the writer reads for the flag word and
 // the alignment carrier, each taken as the cascade takes it: direct formatting

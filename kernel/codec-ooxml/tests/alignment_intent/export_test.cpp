@@ -300,12 +300,68 @@ TEST(AlignmentExport, CensusAndBudget) {
     EXPECT_EQ(ex.row_budget, 2'097'152 - text.size() - codec_ooxml::alignment_intent::esc(ex.catalogue).size() - 2'048);
 }
 
+// A package write takes its census in the walk that numbers changes: a
+// bookmark in any story keeps its id and name from the carrier.
+TEST(AlignmentExport, ThePackagesCarrierSkipsTheBookmarksOfEveryStory) {
+    const auto marked = [] {
+        Paragraph p;
+        p.inlines = {Inline::BookmarkStart{0, "_zqalign1_LS_000000000000000000000000"}, Inline::BookmarkEnd{0},
+                     Inline::BookmarkEnd{1}};
+        return std::vector<Block>{Block(p)};
+    };
+    using Place = void (*)(Document&, std::vector<Block>);
+    const std::pair<std::string, Place> cases[] = {
+        {"body", [](Document& d, std::vector<Block> b) { d.sections[0].blocks.push_back(std::move(b[0])); }},
+        {"text box",
+         [](Document& d, std::vector<Block> b) {
+             Shape box;
+             box.blocks = std::move(b);
+             Paragraph p;
+             p.inlines.push_back(Inline::Shape{std::move(box)});
+             d.sections[0].blocks.push_back(Block(std::move(p)));
+         }},
+        {"table cell",
+         [](Document& d, std::vector<Block> b) {
+             Table t;
+             t.rows.resize(1);
+             t.rows[0].cells.resize(1);
+             t.rows[0].cells[0].blocks = std::move(b);
+             d.sections[0].blocks.push_back(Block(std::move(t)));
+         }},
+        {"even header", [](Document& d, std::vector<Block> b) { d.sections[0].headers.even_page = std::move(b); }},
+        {"first footer", [](Document& d, std::vector<Block> b) { d.sections[0].footers.first_page = std::move(b); }},
+        {"footnote", [](Document& d, std::vector<Block> b) { d.footnotes["1"] = std::move(b); }},
+        {"endnote", [](Document& d, std::vector<Block> b) { d.endnotes["1"] = std::move(b); }},
+        {"separator", [](Document& d, std::vector<Block> b) { d.footnote_separator = std::move(b); }},
+        {"comment", [](Document& d, std::vector<Block> b) { d.comments["c"].blocks = std::move(b); }},
+    };
+    for (const auto& [where, place] : cases) {
+        Document doc;
+        doc.sections.emplace_back();
+        Paragraph left;
+        left.props.align = Alignment::Left;
+        doc.sections[0].blocks.push_back(Block(left));
+        place(doc, marked());
+        const auto written = codec_ooxml::docx_write::write_docx_checked(doc);
+        ASSERT_TRUE(written) << where;
+        const auto package = codec_ooxml::opc::Package::open(*written);
+        ASSERT_TRUE(package) << where;
+        const auto part = package->part("word/document.xml");
+        ASSERT_TRUE(part && *part) << where;
+        const std::string text((*part)->begin(), (*part)->end());
+        EXPECT_NE(text.find("<w:bookmarkStart w:id=\"2\" w:name=\"_zqalign1_LS_000000000000000000000001\"/>"),
+                  std::string::npos)
+            << where << "\n"
+            << text;
+    }
+}
+
 TEST(AlignmentExport, ParagraphRowsGoBeforeTheCatalogueEnd) {
     Document doc;
     PropertyParts parts;
     Export ex = Export::prepare(doc, parts);
     EXPECT_FALSE(ex.holding_rows);
-    ex.rows = {"<zq:bookmark name=\"1\"/>", "<zq:bookmark name=\"2\"/>"};
+    ex.rows = codec_ooxml::alignment_intent::esc("<zq:bookmark name=\"1\"/><zq:bookmark name=\"2\"/>");
     ex.holding_rows = true;
     ASSERT_TRUE(ex.splice(parts, doc.media));
     const Carried c = carried(parts);
@@ -314,11 +370,54 @@ TEST(AlignmentExport, ParagraphRowsGoBeforeTheCatalogueEnd) {
         << *c.catalogue;
 }
 
+TEST(AlignmentExport, TheSpliceKeepsThePartsTransport) {
+    const Document doc = with_left_style();
+    const std::string rows = "<zq:bookmark name=\"1\" style=\"&amp;\"/>";
+    const auto catalogue_of = [&](bool self_closing) {
+        return catalogue(
+            "<zq:style id=\"A\" level=\"\" value=\"L\" token=\"S\"/>"
+            "<zq:inheritDefaults id=\"\" level=\"\" state=\"none\" wire=\"S\"/>"
+            "<zq:inheritStyle id=\"A\" level=\"\" state=\"left\" wire=\"S\" parent=\"\" kind=\"Paragraph\" "
+            "default=\"0\"/>" +
+                rows,
+            "1", "2", self_closing);
+    };
+    const std::string existing = user_property(9, "p", "x");
+    for (const auto t : {Transport::Utf8, Transport::Utf8Bom, Transport::Utf16Le, Transport::Utf16Be}) {
+        const Custom with_property = custom_part(catalogue_of(false), existing, false, t);
+        // An empty root is written out in full; the carrier then takes pids 2 and 3.
+        const std::string open = declaration(t) + "<Properties xmlns=\"" + CUSTOM_NS + "\" xmlns:vt=\"" + VT_NS + "\"";
+        const Custom empty_root = {
+            encode(open + ">" + carrier_property(2, MARKER_PROPERTY, NS) +
+                       carrier_property(3, CATALOGUE_PROPERTY, catalogue_of(true)) + "</Properties>",
+                   t),
+            encode(open + "/>", t)};
+        for (const Custom& part : {with_property, empty_root}) {
+            PropertyParts parts = {{"docProps/custom.xml", custom_raw(part.without)}};
+            Export ex = Export::prepare(doc, parts);
+            ex.rows = codec_ooxml::alignment_intent::esc(rows);
+            ASSERT_TRUE(ex.splice(parts, doc.media));
+            EXPECT_EQ(text_of(parts.at("docProps/custom.xml")), part.stored) << static_cast<int>(t);
+        }
+    }
+}
+
+TEST(AlignmentExport, ARowXmlCannotCarryLeavesThePartOut) {
+    const Document doc = with_left_style();
+    for (const std::string value : {"\x01", "\xFF", "\xEF\xBF\xBE"}) {
+        PropertyParts parts;
+        Export ex = Export::prepare(doc, parts);
+        ex.rows = "&lt;zq:bookmark name=&quot;" + value + "&quot;/&gt;";
+        ASSERT_TRUE(ex.splice(parts, doc.media));
+        EXPECT_TRUE(parts.empty()) << testing::PrintToString(value);
+    }
+}
+
 TEST(AlignmentExport, APartGrownPastTwoMebibytesIsDropped) {
     Document doc = with_left_style();
     PropertyParts parts;
     Export ex = Export::prepare(doc, parts);
-    ex.rows = {"<zq:bookmark name=\"" + std::string(2'100'000, 'x') + "\"/>"};
+    ex.rows = codec_ooxml::alignment_intent::esc("<zq:bookmark name=\"" + std::string(2'100'000, 'x') + "\"/>");
     ASSERT_TRUE(ex.splice(parts, doc.media));
     EXPECT_TRUE(parts.empty());
 }

@@ -7,6 +7,7 @@
 
 #include <cstdio>
 #include <random>
+#include <set>
 
 namespace {
 
@@ -458,18 +459,20 @@ TEST(WriteCarrier, BookmarkAndRowForOwnLeftAndRightOnlyWhileActive) {
               "<w:p><w:pPr><w:pStyle w:val=\"S&amp;1\"/><w:jc w:val=\"left\"/><zq:alignment "
               "value=\"physical-left\" token=\"S\"/></w:pPr><w:bookmarkStart w:id=\"2\" "
               "w:name=\"_zqalign1_LS_000000000000000000000001\"/><w:bookmarkEnd w:id=\"2\"/></w:p>");
-    ASSERT_EQ(w.alignment.rows.size(), 1u);
-    EXPECT_EQ(w.alignment.rows[0],
-              "<zq:bookmark name=\"_zqalign1_LS_000000000000000000000001\" style=\"S&amp;1\" "
-              "table=\"\" num=\"\" level=\"\" value=\"L\"/>");
+    // The rows as the part stores them: escaped once more for the property value.
+    const std::string first_row =
+        "<zq:bookmark name=\"_zqalign1_LS_000000000000000000000001\" style=\"S&amp;1\" "
+        "table=\"\" num=\"\" level=\"\" value=\"L\"/>";
+    EXPECT_EQ(w.alignment.rows, codec_ooxml::alignment_intent::esc(first_row));
     EXPECT_TRUE(w.alignment.holding_rows);
     EXPECT_EQ(w.paragraph(center).find("bookmarkStart"), std::string::npos);
     // No own alignment but a list: kind "I", and the word for no alignment is "start".
     const std::string inherited = w.paragraph(listed);
     EXPECT_NE(inherited.find("w:name=\"_zqalign1_IS_000000000000000000000002\""), std::string::npos) << inherited;
-    EXPECT_EQ(w.alignment.rows.back(),
-              "<zq:bookmark name=\"_zqalign1_IS_000000000000000000000002\" style=\"\" "
-              "table=\"\" num=\"4\" level=\"0\" value=\"none\"/>");
+    EXPECT_EQ(w.alignment.rows,
+              codec_ooxml::alignment_intent::esc(
+                  first_row + "<zq:bookmark name=\"_zqalign1_IS_000000000000000000000002\" style=\"\" "
+                              "table=\"\" num=\"4\" level=\"0\" value=\"none\"/>"));
 }
 
 TEST(WriteCarrier, SpentBudgetLeavesLaterParagraphsWithoutBookmark) {
@@ -478,11 +481,43 @@ TEST(WriteCarrier, SpentBudgetLeavesLaterParagraphsWithoutBookmark) {
     right.props.align = Alignment::Right;
     Writer w(doc);
     w.activate();
-    w.alignment.row_budget = 200;  // one row escaped is 163 bytes
+    w.alignment.row_budget = 200;  // one row escaped is 169 bytes
     const std::string first = w.paragraph(right);
     EXPECT_NE(first.find("_zqalign1_RE_"), std::string::npos) << first;
     EXPECT_EQ(w.paragraph(right).find("bookmarkStart"), std::string::npos);
-    EXPECT_EQ(w.alignment.rows.size(), 1u);
+    EXPECT_EQ(w.alignment.rows, codec_ooxml::alignment_intent::esc(
+                                    "<zq:bookmark name=\"_zqalign1_RE_000000000000000000000000\" style=\"\" "
+                                    "table=\"\" num=\"\" level=\"\" value=\"R\"/>"));
+}
+
+TEST(WriteCarrier, IdsStopAtTheTopOfTheirRange) {
+    Document doc;
+    Paragraph right;
+    right.props.align = Alignment::Right;
+    const struct {
+        uint64_t next;
+        std::set<uint32_t> census;
+        std::vector<std::string> ids;  // of the bookmarks of three paragraphs in turn
+    } cases[] = {
+        {4294967294, {}, {"4294967294", "4294967295", ""}},
+        {4294967294, {4294967295}, {"4294967294", "", ""}},
+        {4294967295, {}, {"4294967295", "", ""}},
+        {4294967290, {4294967290, 4294967291, 4294967293, 4294967294}, {"4294967292", "4294967295", ""}},
+    };
+    for (const auto& c : cases) {
+        Writer w(doc);
+        w.activate();
+        w.alignment.row_budget = 1 << 20;
+        w.alignment.next_id = c.next;
+        w.alignment.bookmark_ids = c.census;
+        for (const std::string& id : c.ids) {
+            const std::string out = w.paragraph(right);
+            if (id.empty())
+                EXPECT_EQ(out.find("bookmarkStart"), std::string::npos) << c.next << " " << out;
+            else
+                EXPECT_NE(out.find("<w:bookmarkStart w:id=\"" + id + "\""), std::string::npos) << c.next << " " << out;
+        }
+    }
 }
 
 }  // namespace
