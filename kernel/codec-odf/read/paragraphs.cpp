@@ -80,6 +80,12 @@ std::expected<std::optional<std::uint32_t>, OdtError> Reader::heading_numbering(
 std::expected<Paragraph, OdtError> Reader::paragraph(const Element& element, styles::Origin origin, std::size_t depth,
                                                      Membership membership) {
     Paragraph p;
+    TAVRINEL_TRY(read_paragraph(element, origin, depth, membership, p));
+    return p;
+}
+
+std::expected<void, OdtError> Reader::read_paragraph(const Element& element, styles::Origin origin, std::size_t depth,
+                                                     Membership membership, Paragraph& p) {
     std::optional<std::string_view> style = element.attr("text:style-name");
     if (style) {
         TAVRINEL_LET(chain, named_chain(origin, "paragraph", *style));
@@ -128,7 +134,7 @@ std::expected<Paragraph, OdtError> Reader::paragraph(const Element& element, sty
             p.inlines.emplace_back(tavrinel_text_model::Inline::RevisionEnd{at->second->kind, at->second->id});
     }
     carried_marks = std::move(state.open_marks);
-    return p;
+    return {};
 }
 
 }  // namespace codec_odf::read
