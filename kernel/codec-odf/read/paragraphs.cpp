@@ -88,9 +88,16 @@ std::expected<void, OdtError> Reader::read_paragraph(const Element& element, sty
                                                      Membership membership, Paragraph& p) {
     std::optional<std::string_view> style = element.attr("text:style-name");
     if (style) {
-        TAVRINEL_LET(chain, named_chain(origin, "paragraph", *style));
-        if (chain) {
-            p.style = styles.id(origin, "paragraph", *style);
+        auto key = std::pair(origin, std::string(*style));
+        auto known = paragraph_styles_.find(key);
+        if (known == paragraph_styles_.end()) {
+            TAVRINEL_LET(chain, named_chain(origin, "paragraph", *style));
+            std::optional<std::string> id;
+            if (chain) id = styles.id(origin, "paragraph", *style);
+            known = paragraph_styles_.emplace(std::move(key), std::move(id)).first;
+        }
+        if (known->second) {
+            p.style = known->second;
         } else {
             style.reset();
         }

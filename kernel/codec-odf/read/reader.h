@@ -212,6 +212,9 @@ struct Reader {
     // The run properties a text style lays over a base size: a span reads the
     // same styles many times, and they no longer change once the body is read.
     std::map<std::tuple<styles::Origin, std::string, std::optional<std::int64_t>>, CharProps, std::less<>> span_cache_;
+    // The model's id of each paragraph style named, none for one defined
+    // nowhere: LibreOffice names a style on nearly every paragraph.
+    std::map<std::pair<styles::Origin, std::string>, std::optional<std::string>, std::less<>> paragraph_styles_;
     // The size paragraphs of a style start their content with.
     std::map<std::optional<std::string>, CharProps, std::less<>> base_cache_;
     std::map<std::tuple<styles::Origin, std::string, std::string>, tavrinel_xml::Element, std::less<>> merged_cache_;
