@@ -1,5 +1,7 @@
 #include "codec-odf/read/content.h"
 
+#include <variant>
+
 namespace codec_odf::read::content {
 
 using tavrinel_text_model::Inline;
@@ -11,7 +13,10 @@ void append_text(std::vector<Inline>& runs, std::string text, const tavrinel_tex
             return;
         }
     }
-    runs.emplace_back(Inline::Text{std::move(text), props});
+    // Built where it stays: a run's properties are half a kilobyte.
+    auto& run = std::get<Inline::Text>(runs.emplace_back().value);
+    run.text = std::move(text);
+    run.props = props;
 }
 
 void TextState::flush(std::vector<Inline>& out) {

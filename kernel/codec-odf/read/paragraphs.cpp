@@ -80,11 +80,24 @@ std::expected<std::optional<std::uint32_t>, OdtError> Reader::heading_numbering(
 std::expected<Paragraph, OdtError> Reader::paragraph(const Element& element, styles::Origin origin, std::size_t depth,
                                                      Membership membership) {
     Paragraph p;
+    TAVRINEL_TRY(read_paragraph(element, origin, depth, membership, p));
+    return p;
+}
+
+std::expected<void, OdtError> Reader::read_paragraph(const Element& element, styles::Origin origin, std::size_t depth,
+                                                     Membership membership, Paragraph& p) {
     std::optional<std::string_view> style = element.attr("text:style-name");
     if (style) {
-        TAVRINEL_LET(chain, named_chain(origin, "paragraph", *style));
-        if (chain) {
-            p.style = styles.id(origin, "paragraph", *style);
+        auto key = std::pair(origin, std::string(*style));
+        auto known = paragraph_styles_.find(key);
+        if (known == paragraph_styles_.end()) {
+            TAVRINEL_LET(chain, named_chain(origin, "paragraph", *style));
+            std::optional<std::string> id;
+            if (chain) id = styles.id(origin, "paragraph", *style);
+            known = paragraph_styles_.emplace(std::move(key), std::move(id)).first;
+        }
+        if (known->second) {
+            p.style = known->second;
         } else {
             style.reset();
         }
@@ -128,7 +141,7 @@ std::expected<Paragraph, OdtError> Reader::paragraph(const Element& element, sty
             p.inlines.emplace_back(tavrinel_text_model::Inline::RevisionEnd{at->second->kind, at->second->id});
     }
     carried_marks = std::move(state.open_marks);
-    return p;
+    return {};
 }
 
 }  // namespace codec_odf::read

@@ -1,6 +1,7 @@
 #include "codec-odf/read/reader.h"
 
 #include <algorithm>
+#include <iterator>
 
 #include "tavrinel-base/try.h"
 
@@ -84,8 +85,7 @@ std::expected<void, OdtError> Reader::read_body(const std::vector<Node>& childre
             master = std::string(*found);
             TAVRINEL_TRY_SET(current, section(master));
         }
-        TAVRINEL_LET(got, blocks(*element, styles::CONTENT_PART, 0, std::nullopt));
-        std::move(got.begin(), got.end(), std::back_inserter(current.blocks));
+        TAVRINEL_TRY(add_blocks(*element, styles::CONTENT_PART, 0, std::nullopt, current.blocks));
     }
     doc.sections.push_back(std::move(current));
     return {};
@@ -93,55 +93,67 @@ std::expected<void, OdtError> Reader::read_body(const std::vector<Node>& childre
 
 std::expected<std::vector<Block>, OdtError> Reader::blocks(const Element& element, styles::Origin origin,
                                                            std::size_t depth, Membership membership) {
+    std::vector<Block> out;
+    TAVRINEL_TRY(add_blocks(element, origin, depth, membership, out));
+    return out;
+}
+
+// Blocks are appended to the story they end up in, and a paragraph is read in
+// the place it keeps: a paragraph is about a kilobyte, and a table cell holds
+// one of them in the common case.
+std::expected<void, OdtError> Reader::add_blocks(const Element& element, styles::Origin origin, std::size_t depth,
+                                                 Membership membership, std::vector<Block>& out) {
     if (depth > MAX_DEPTH) return std::unexpected(bad(std::string(TOO_DEEP)));
     std::string_view name = element.name;
-    std::vector<Block> out;
     if (name == "text:p" || name == "text:h") {
         TAVRINEL_TRY(spend());
-        TAVRINEL_LET(p, paragraph(element, origin, depth, membership));
-        out.emplace_back(std::move(p));
-        return out;
+        return read_paragraph(element, origin, depth, membership, *out.emplace_back().paragraph());
     }
     if (name == "table:table") {
         TAVRINEL_TRY(spend());
         TAVRINEL_LET(t, table(element, origin, depth));
         out.emplace_back(std::move(t));
-        return out;
+        return {};
     }
     if (name == "text:list") {
         Enclosing enclosing;
         if (membership) enclosing = {membership->level, membership->num_id};
-        return list(element, origin, depth, enclosing);
+        TAVRINEL_LET(got, list(element, origin, depth, enclosing));
+        std::move(got.begin(), got.end(), std::back_inserter(out));
+        return {};
     }
     if (name == "text:section") {
         if (element.attr("text:style-name")) warn("Оформление непрерывного раздела ODT пока не перенесено.");
-        return child_blocks(element, origin, depth, std::nullopt);
+        return add_child_blocks(element, origin, depth, std::nullopt, out);
     }
     if (name == "text:table-of-content" || name == "text:alphabetical-index" || name == "text:bibliography") {
         warn("Указатель загружен как текущий текст без автоматического обновления.");
         if (const Element* body = element.child("text:index-body"))
-            return child_blocks(*body, origin, depth, std::nullopt);
-        return out;
+            return add_child_blocks(*body, origin, depth, std::nullopt, out);
+        return {};
     }
     if (name == "text:sequence-decls" || name == "text:variable-decls" || name == "text:user-field-decls" ||
         name == "text:dde-connection-decls") {
         warn("Определения полей не перенесены: " + std::string(name));
-        return out;
+        return {};
     }
-    if (name == "text:tracked-changes" || name == "text:soft-page-break") return out;
+    if (name == "text:tracked-changes" || name == "text:soft-page-break") return {};
     warn("Неподдержанный блок: " + std::string(name));
-    return child_blocks(element, origin, depth, std::nullopt);
+    return add_child_blocks(element, origin, depth, std::nullopt, out);
 }
 
 std::expected<std::vector<Block>, OdtError> Reader::child_blocks(const Element& element, styles::Origin origin,
                                                                  std::size_t depth, Membership membership) {
-    if (depth > MAX_DEPTH) return std::unexpected(bad(std::string(TOO_DEEP)));
     std::vector<Block> out;
-    for (const Element& child : element.elements()) {
-        TAVRINEL_LET(got, blocks(child, origin, depth + 1, membership));
-        std::move(got.begin(), got.end(), std::back_inserter(out));
-    }
+    TAVRINEL_TRY(add_child_blocks(element, origin, depth, membership, out));
     return out;
+}
+
+std::expected<void, OdtError> Reader::add_child_blocks(const Element& element, styles::Origin origin, std::size_t depth,
+                                                       Membership membership, std::vector<Block>& out) {
+    if (depth > MAX_DEPTH) return std::unexpected(bad(std::string(TOO_DEEP)));
+    for (const Element& child : element.elements()) TAVRINEL_TRY(add_blocks(child, origin, depth + 1, membership, out));
+    return {};
 }
 
 }  // namespace codec_odf::read

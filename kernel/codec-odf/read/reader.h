@@ -104,6 +104,11 @@ struct Reader {
     std::expected<std::vector<Block>, OdtError> child_blocks(const tavrinel_xml::Element& element,
                                                              styles::Origin origin, std::size_t depth,
                                                              Membership membership);
+    // The same, appended to `out`.
+    std::expected<void, OdtError> add_blocks(const tavrinel_xml::Element& element, styles::Origin origin,
+                                             std::size_t depth, Membership membership, std::vector<Block>& out);
+    std::expected<void, OdtError> add_child_blocks(const tavrinel_xml::Element& element, styles::Origin origin,
+                                                   std::size_t depth, Membership membership, std::vector<Block>& out);
     std::expected<void, OdtError> spend(std::uint64_t units = 1);
 
     // The section a master page sets up, without blocks; the defaults
@@ -146,8 +151,9 @@ struct Reader {
     // Tables and their cells.
     std::expected<tavrinel_text_model::Table, OdtError> table(const tavrinel_xml::Element& element,
                                                               styles::Origin origin, std::size_t depth);
-    std::expected<tavrinel_text_model::TableCell, OdtError> table_cell(const tavrinel_xml::Element& element,
-                                                                       styles::Origin origin, std::size_t depth);
+    // A cell read into one still empty.
+    std::expected<void, OdtError> table_cell(const tavrinel_xml::Element& element, styles::Origin origin,
+                                             std::size_t depth, tavrinel_text_model::TableCell& cell);
     // One property element of a table, column, row, cell or graphic style,
     // merged along its chain once per name; a style defined nowhere is
     // warned about and reads as none.
@@ -165,6 +171,9 @@ struct Reader {
     // Paragraphs, headings and their content.
     std::expected<Paragraph, OdtError> paragraph(const tavrinel_xml::Element& element, styles::Origin origin,
                                                  std::size_t depth, Membership membership);
+    // The same, read into a paragraph still empty.
+    std::expected<void, OdtError> read_paragraph(const tavrinel_xml::Element& element, styles::Origin origin,
+                                                 std::size_t depth, Membership membership, Paragraph& p);
     std::expected<void, OdtError> inlines(const tavrinel_xml::Element& element, styles::Origin origin,
                                           std::size_t depth, const CharProps& props, content::TextState& state,
                                           std::vector<tavrinel_text_model::Inline>& out);
@@ -203,6 +212,9 @@ struct Reader {
     // The run properties a text style lays over a base size: a span reads the
     // same styles many times, and they no longer change once the body is read.
     std::map<std::tuple<styles::Origin, std::string, std::optional<std::int64_t>>, CharProps, std::less<>> span_cache_;
+    // The model's id of each paragraph style named, none for one defined
+    // nowhere: LibreOffice names a style on nearly every paragraph.
+    std::map<std::pair<styles::Origin, std::string>, std::optional<std::string>, std::less<>> paragraph_styles_;
     // The size paragraphs of a style start their content with.
     std::map<std::optional<std::string>, CharProps, std::less<>> base_cache_;
     std::map<std::tuple<styles::Origin, std::string, std::string>, tavrinel_xml::Element, std::less<>> merged_cache_;

@@ -78,10 +78,9 @@ std::expected<const Element*, OdtError> Reader::merged(styles::Origin origin, st
     return &merged_cache_.emplace(std::move(key), std::move(result)).first->second;
 }
 
-std::expected<TableCell, OdtError> Reader::table_cell(const Element& element, styles::Origin origin,
-                                                      std::size_t depth) {
-    TableCell cell;
-    TAVRINEL_TRY_SET(cell.blocks, child_blocks(element, origin, depth, std::nullopt));
+std::expected<void, OdtError> Reader::table_cell(const Element& element, styles::Origin origin, std::size_t depth,
+                                                 TableCell& cell) {
+    TAVRINEL_TRY(add_child_blocks(element, origin, depth, std::nullopt, cell.blocks));
     auto name = element.attr("table:style-name");
     auto cached = name ? cell_cache_.find(std::pair(origin, std::string(*name))) : cell_cache_.end();
     if (cached != cell_cache_.end()) {
@@ -136,7 +135,7 @@ std::expected<TableCell, OdtError> Reader::table_cell(const Element& element, st
         }
     }
     if (element.attr("table:formula")) warn("Формулы таблиц Duver загружены как отображаемый текст без пересчёта.");
-    return cell;
+    return {};
 }
 
 std::expected<Table, OdtError> Reader::table(const Element& element, styles::Origin origin, std::size_t depth) {
@@ -210,6 +209,7 @@ std::expected<Table, OdtError> Reader::table(const Element& element, styles::Ori
         for (std::uint64_t copy = 0; copy < repeat; ++copy) {
             TAVRINEL_TRY(spend());
             TableRow row = shape;
+            row.cells.reserve(row_element->children.size());
             std::uint64_t position = 0;
             std::uint64_t remainder = 0;
             std::map<std::uint64_t, Merge> next;
@@ -253,7 +253,8 @@ std::expected<Table, OdtError> Reader::table(const Element& element, styles::Ori
                     if (above != active.begin() && std::prev(above)->first + std::prev(above)->second.span > position) {
                         return fail("перекрывающиеся объединения таблицы");
                     }
-                    TAVRINEL_LET(cell, table_cell(child, origin, depth + 1));
+                    TableCell& cell = row.cells.emplace_back();
+                    TAVRINEL_TRY(table_cell(child, origin, depth + 1, cell));
                     if (right_to_left) {
                         std::swap(cell.margins.left, cell.margins.right);
                         std::swap(cell.borders.left, cell.borders.right);
@@ -263,7 +264,6 @@ std::expected<Table, OdtError> Reader::table(const Element& element, styles::Ori
                         cell.vmerge = VMerge::Restart;
                         next[position] = {static_cast<std::uint16_t>(span), static_cast<std::uint32_t>(down - 1)};
                     }
-                    row.cells.push_back(std::move(cell));
                     position += span;
                     remainder = span - 1;
                 }
