@@ -353,7 +353,7 @@ std::string expanded(std::string_view qname, std::span<const NamespaceDeclaratio
 }
 
 std::expected<SourceDocument, XmlError> SourceDocument::parse(std::string_view bytes) {
-    TAVRINEL_TRY(parse_complete(bytes));
+    TAVRINEL_TRY(check_complete(bytes));
     SourceDocument doc;
     doc.utf16 = bytes.starts_with("\xFF\xFE") || bytes.starts_with("\xFE\xFF");
     doc.bom_flag = doc.utf16 ? bytes.starts_with("\xFF\xFE") : bytes.starts_with("\xEF\xBB\xBF");
