@@ -139,8 +139,8 @@ struct Open {
 class Engine {
   public:
     Engine(std::string_view text, const LineEnds& ends, const PrefixMapper& mapper, bool complete,
-           std::size_t max_value)
-        : text_(text), ends_(ends), mapper_(mapper), complete_(complete), max_value_(max_value) {
+           std::size_t max_value, bool texts = true)
+        : text_(text), ends_(ends), mapper_(mapper), complete_(complete), texts_(texts), max_value_(max_value) {
         open_.reserve(MAX_OPEN_ELEMENTS + 1);
     }
 
@@ -183,6 +183,9 @@ class Engine {
     const LineEnds& ends_;  // of text_, which may still hold carriage returns
     const PrefixMapper& mapper_;
     bool complete_;
+    // Whether character data is kept; a check drops it, which changes no
+    // outcome when the whole text is within the value cap.
+    bool texts_;
     std::size_t max_value_;
     std::optional<XmlError> error_;
 
@@ -235,6 +238,7 @@ bool Engine::character_data(std::size_t begin, std::size_t end) {
     if (complete_ && amp && !valid_references(run.substr(static_cast<const char*>(amp) - run.data())))
         return fail(msg::INVALID_REFERENCE, begin);
     if (!open_.empty()) {
+        if (!texts_) return true;
         bool carriage_returns = ends_.any_in(begin, end) && std::memchr(run.data(), '\r', run.size()) != nullptr;
         // Normalising and unescaping only shorten a run: one that is too long
         // as it stands and holds neither is refused before it is copied.
@@ -293,7 +297,7 @@ bool Engine::cdata(std::size_t lt, std::size_t& next) {
     std::size_t end = text_.find("]]>", lt + OPENER);
     if (complete_ && (end == npos || open_.empty())) return fail(msg::INVALID_CDATA, lt);
     std::size_t content_end = end == npos ? text_.size() : end;
-    if (!open_.empty()) {
+    if (!open_.empty() && texts_) {
         std::string_view content = text_.substr(lt + OPENER, content_end - lt - OPENER);
         if (ends_.any_in(lt, content_end) && content.find('\r') != npos) {
             std::string normalised;
@@ -634,7 +638,12 @@ bool Engine::add_text(std::string&& text, std::size_t at) {
 
 }  // namespace
 
-ParseResult parse_inner(std::string_view bytes, const PrefixMapper& mapper, bool complete, std::size_t max_value) {
+namespace {
+
+// `texts` false drops character data once the whole text is known to be
+// within the value cap, so that no kept value could have passed it.
+ParseResult run_parse(std::string_view bytes, const PrefixMapper& mapper, bool complete, std::size_t max_value,
+                      bool texts) {
     // An empty view may have no address (an empty vector's data()); the scans
     // below hand it to memchr, which must never see a null pointer.
     if (bytes.empty()) bytes = std::string_view("", 0);
@@ -642,15 +651,28 @@ ParseResult parse_inner(std::string_view bytes, const PrefixMapper& mapper, bool
     std::string storage;
     std::string_view text = decode_view(bytes, storage, false, complete);
     if (complete && !valid_xml_chars(text)) return std::unexpected(XmlError{messages::INVALID_CHARACTER, 0});
+    texts = texts || text.size() > max_value;
     // Text that is the input itself keeps its carriage returns and is
     // normalised piece by piece; a decoded copy is normalised at once.
     if (!storage.empty() && text.data() == storage.data()) {
         std::string normalised;
         LineEnds(storage).append(storage, normalised);
         storage = std::move(normalised);
-        return Engine(storage, LineEnds(), mapper, complete, max_value).run();
+        return Engine(storage, LineEnds(), mapper, complete, max_value, texts).run();
     }
-    return Engine(text, LineEnds(text), mapper, complete, max_value).run();
+    return Engine(text, LineEnds(text), mapper, complete, max_value, texts).run();
+}
+
+}  // namespace
+
+ParseResult parse_inner(std::string_view bytes, const PrefixMapper& mapper, bool complete, std::size_t max_value) {
+    return run_parse(bytes, mapper, complete, max_value, true);
+}
+
+std::expected<void, XmlError> check_complete(std::string_view bytes, std::size_t max_value) {
+    auto checked = run_parse(bytes, {}, true, max_value, false);
+    if (!checked) return std::unexpected(checked.error());
+    return {};
 }
 
 ParseResult parse(std::string_view bytes, const PrefixMapper& mapper, std::size_t max_value) {

@@ -35,6 +35,9 @@ inline constexpr std::size_t MAX_VALUE_BYTES = std::size_t{256} << 20;
 ParseResult parse(std::string_view bytes, const PrefixMapper& mapper = {}, std::size_t max_value = MAX_VALUE_BYTES);
 ParseResult parse_complete(std::string_view bytes, const PrefixMapper& mapper = {},
                            std::size_t max_value = MAX_VALUE_BYTES);
+// The checks of parse_complete without the tree, for callers that read the
+// text another way: the same outcome, message and place for any input.
+std::expected<void, XmlError> check_complete(std::string_view bytes, std::size_t max_value = MAX_VALUE_BYTES);
 // parse (complete false) or parse_complete (true).
 ParseResult parse_inner(std::string_view bytes, const PrefixMapper& mapper, bool complete,
                         std::size_t max_value = MAX_VALUE_BYTES);

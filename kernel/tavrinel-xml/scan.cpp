@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstring>
 
 #if defined(__SSE2__)
@@ -351,6 +352,43 @@ std::optional<std::uint32_t> numeric_reference(std::string_view name, bool upper
     return static_cast<std::uint32_t>(v);
 }
 
+// The five named references are nearly every reference a document holds:
+// matched in place, they skip the search for the ";" and the name compares.
+// The byte a reference at `amp` stands for and its length, or length 0.
+struct Named {
+    char c = 0;
+    std::size_t length = 0;
+};
+
+Named named_at(std::string_view raw, std::size_t amp) {
+    const std::string_view rest = raw.substr(amp + 1, 5);
+    switch (rest.empty() ? '\0' : rest[0]) {
+        case 'l':
+            if (rest.starts_with("lt;")) return {'<', 4};
+            break;
+        case 'g':
+            if (rest.starts_with("gt;")) return {'>', 4};
+            break;
+        case 'a':
+            if (rest.starts_with("amp;")) return {'&', 5};
+            if (rest.starts_with("apos;")) return {'\'', 6};
+            break;
+        case 'q':
+            if (rest.starts_with("quot;")) return {'"', 6};
+            break;
+        default:
+            break;
+    }
+    return {};
+}
+
+// Bytes of `w` equal to `c`: the lowest set high bit marks the first one
+// exactly (a borrow only reaches the bytes above a match).
+std::uint64_t bytes_equal(std::uint64_t w, char c) {
+    const std::uint64_t x = w ^ (ONES * static_cast<unsigned char>(c));
+    return (x - ONES) & ~x & HIGH_BITS;
+}
+
 bool allowed_char(std::uint32_t c) {
     return c == '\t' || c == '\n' || c == '\r' || (c >= 0x20 && c <= 0xD7FF) || (c >= 0xE000 && c <= 0xFFFD) ||
            (c >= 0x10000 && c <= 0x10FFFF);
@@ -364,6 +402,10 @@ bool valid_references(std::string_view raw) {
         const void* hit = std::memchr(raw.data() + pos, '&', raw.size() - pos);
         if (hit == nullptr) return true;
         std::size_t amp = static_cast<const char*>(hit) - raw.data();
+        if (const Named named = named_at(raw, amp); named.length != 0) {
+            pos = amp + named.length;
+            continue;
+        }
         auto ref = reference_at(raw, amp);
         if (!ref) return false;
         if (!named_reference(ref->name)) {
@@ -375,33 +417,54 @@ bool valid_references(std::string_view raw) {
 }
 
 void unescape(std::string_view raw, UnescapeMode mode, std::string& out) {
-    bool attribute = mode == UnescapeMode::Attribute;
-    std::size_t pos = 0;
-    while (pos < raw.size()) {
-        if (raw[pos] != '&') {
-            const void* hit = std::memchr(raw.data() + pos, '&', raw.size() - pos);
-            std::size_t next = hit ? static_cast<const char*>(hit) - raw.data() : raw.size();
-            std::size_t first = out.size();
-            out.append(raw, pos, next - pos);
-            if (attribute)
-                for (std::size_t i = first; i < out.size(); ++i)
-                    if (out[i] == '\t' || out[i] == '\n') out[i] = ' ';
-            pos = next;
-            continue;
+    const bool attribute = mode == UnescapeMode::Attribute;
+    const std::size_t n = raw.size();
+    // A reference is never shorter than what it stands for, so the text is
+    // written straight into room for all of it, eight bytes at a time up to
+    // the next byte that needs a look.
+    const std::size_t kept = out.size();
+    out.resize_and_overwrite(kept + n, [&](char* buf, std::size_t) {
+        char* dst = buf + kept;
+        std::size_t pos = 0;
+        while (pos < n) {
+            while (pos + 8 <= n) {
+                const std::uint64_t w = word_at(raw.data() + pos);
+                std::uint64_t marks = bytes_equal(w, '&');
+                if (attribute) marks |= bytes_equal(w, '\t') | bytes_equal(w, '\n');
+                tavrinel_base::store_le64(reinterpret_cast<std::uint8_t*>(dst), w);
+                const std::size_t plain = marks == 0 ? 8 : static_cast<std::size_t>(std::countr_zero(marks)) / 8;
+                pos += plain;
+                dst += plain;
+                if (plain < 8) break;
+            }
+            if (pos >= n) break;
+            const char c = raw[pos];
+            if (c != '&') {
+                *dst++ = attribute && (c == '\t' || c == '\n') ? ' ' : c;
+                ++pos;
+                continue;
+            }
+            if (const Named named = named_at(raw, pos); named.length != 0) {
+                *dst++ = named.c;
+                pos += named.length;
+                continue;
+            }
+            const auto ref = reference_at(raw, pos);
+            if (!ref) {
+                *dst++ = '&';
+                ++pos;
+                continue;
+            }
+            if (auto v = numeric_reference(ref->name, true); v && *v <= 0x10FFFF && (*v < 0xD800 || *v > 0xDFFF)) {
+                std::string encoded;
+                utf::append_utf8(encoded, *v);
+                std::memcpy(dst, encoded.data(), encoded.size());
+                dst += encoded.size();
+            }
+            pos = ref->end;
         }
-        auto ref = reference_at(raw, pos);
-        if (!ref) {
-            out.push_back('&');
-            ++pos;
-            continue;
-        }
-        if (auto named = named_reference(ref->name)) {
-            out.push_back(static_cast<char>(*named));
-        } else if (auto v = numeric_reference(ref->name, true); v && *v <= 0x10FFFF && (*v < 0xD800 || *v > 0xDFFF)) {
-            utf::append_utf8(out, *v);
-        }
-        pos = ref->end;
-    }
+        return static_cast<std::size_t>(dst - buf);
+    });
 }
 
 void push_text(Element& element, std::string_view text) {

@@ -138,6 +138,27 @@ void Indexer::add_text(std::size_t start, std::size_t end) {
                       {static_cast<std::uint32_t>(start), static_cast<std::uint32_t>(end)}});
 }
 
+namespace {
+
+// The bytes equal to `c`, eight at a time: the bounds below look at every
+// byte of the text, which may be mostly long character data.
+std::size_t count_byte(std::string_view text, char c) {
+    constexpr std::uint64_t ONES = 0x0101010101010101ull, LOW7 = 0x7F7F7F7F7F7F7F7Full;
+    const std::uint64_t pattern = ONES * static_cast<unsigned char>(c);
+    std::size_t count = 0, i = 0;
+    for (; i + 8 <= text.size(); i += 8) {
+        const std::uint64_t x = word_at(text.data() + i) ^ pattern;
+        // The high bit of exactly each zero byte of x, with no carry between
+        // bytes; the multiply adds the eight flags up in the top byte.
+        const std::uint64_t zero = ~(((x & LOW7) + LOW7) | x | LOW7);
+        count += static_cast<std::size_t>(((zero >> 7) * ONES) >> 56);
+    }
+    for (; i < text.size(); ++i) count += text[i] == c;
+    return count;
+}
+
+}  // namespace
+
 std::expected<void, XmlError> Indexer::run() {
     // The arrays are sized once from counts that bound theirs (every start
     // tag and text run follows a '<', every attribute has an '=' and at least
@@ -147,7 +168,7 @@ std::expected<void, XmlError> Indexer::run() {
         ++marks;
         start_tags += at + 1 < text_.size() && text_[at + 1] != '/';
     }
-    const auto equals = static_cast<std::size_t>(std::count(text_.begin(), text_.end(), '='));
+    const std::size_t equals = count_byte(text_, '=');
     doc_.elements.reserve(start_tags);
     doc_.attribute_array_.reserve(std::min(equals, text_.size() / 5));
     texts_.reserve(marks);
@@ -353,7 +374,7 @@ std::string expanded(std::string_view qname, std::span<const NamespaceDeclaratio
 }
 
 std::expected<SourceDocument, XmlError> SourceDocument::parse(std::string_view bytes) {
-    TAVRINEL_TRY(parse_complete(bytes));
+    TAVRINEL_TRY(check_complete(bytes));
     SourceDocument doc;
     doc.utf16 = bytes.starts_with("\xFF\xFE") || bytes.starts_with("\xFE\xFF");
     doc.bom_flag = doc.utf16 ? bytes.starts_with("\xFF\xFE") : bytes.starts_with("\xEF\xBB\xBF");

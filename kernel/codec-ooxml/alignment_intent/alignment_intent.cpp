@@ -308,11 +308,12 @@ void Import::strip_parts(const std::optional<Import>& import, Document& document
 Observations Observations::make(const std::optional<Import>& import) {
     Observations o;
     if (!import || !import->catalogue) return o;
+    o.catalogue_ = import->catalogue;
     // A token listed twice is never trusted: its record is dropped again.
     std::vector<std::string_view> twice;
     for (const auto& row : import->catalogue->children_named("zq:bookmark")) {
         const auto name = row.attr("name");
-        if (name && carrier(*name) && !o.tokens_.try_emplace(std::string(*name)).second) twice.push_back(*name);
+        if (name && carrier(*name) && !o.tokens_.try_emplace(*name).second) twice.push_back(*name);
     }
     for (const std::string_view name : twice)
         if (const auto found = o.tokens_.find(name); found != o.tokens_.end()) o.tokens_.erase(found);

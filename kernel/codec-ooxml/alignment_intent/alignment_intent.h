@@ -155,14 +155,12 @@ class Observations {
     std::optional<int32_t> single_code(std::string_view token) const;
 
   private:
-    // Tokens are 37 characters that differ only at the end: hashed, a look-up
-    // compares one name instead of a dozen long equal prefixes.
-    struct Hash {
-        using is_transparent = void;
-        std::size_t operator()(std::string_view name) const { return std::hash<std::string_view>{}(name); }
-    };
     Seen* find(std::string_view name);
-    std::unordered_map<std::string, Seen, Hash, std::equal_to<>> tokens_;
+    // Tokens are 37 characters that differ only at the end: hashed, a look-up
+    // compares one name instead of a dozen long equal prefixes. The names are
+    // the catalogue's own, which the record keeps alive.
+    std::shared_ptr<const tavrinel_xml::Element> catalogue_;
+    std::unordered_map<std::string_view, Seen> tokens_;
 };
 
 // What the token restore of each paragraph works from.

@@ -1,5 +1,7 @@
 #include "tavrinel-xml/parser.h"
 
+#include "tavrinel-xml/scan.h"
+
 #include "show.h"
 
 #include <gtest/gtest.h>
@@ -27,6 +29,16 @@ struct Case {
     friend void PrintTo(const Case& c, std::ostream* os) { *os << c.label; }
 };
 
+// A check's outcome in the form of show(): "ok" or the error.
+std::string checked(const std::expected<void, tx::XmlError>& r) {
+    if (r) return "ok";
+    return tx::testing_support::english(r.error().message) + "@" + std::to_string(r.error().at);
+}
+
+std::string checked(const tx::ParseResult& r) {
+    return r ? "ok" : show(r);
+}
+
 std::string expected(std::string e, const std::string& input) {
     if (auto at = e.find("@END"); at != std::string::npos) e.replace(at, 4, "@" + std::to_string(input.size()));
     return e;
@@ -44,6 +56,7 @@ TEST_P(ParserCase, CompleteMode) {
     const Case& c = GetParam();
     EXPECT_EQ(show(tx::parse_complete(c.input, mapper_w)), expected(c.complete, c.input));
     EXPECT_EQ(show(tx::parse_complete(c.input, mapper_w)), expected(c.complete, c.input));
+    EXPECT_EQ(checked(tx::check_complete(c.input)), checked(tx::parse_complete(c.input)));
 }
 
 using namespace std::string_literals;
@@ -290,8 +303,58 @@ TEST(ValueCap, TextAndAttributeValues) {
     for (const auto& c : cases) {
         EXPECT_EQ(show(tx::parse(c.input, mapper_w, cap)), c.result) << c.label << " (plain)";
         EXPECT_EQ(show(tx::parse_complete(c.input, mapper_w, cap)), c.result) << c.label << " (complete)";
+        EXPECT_EQ(checked(tx::check_complete(c.input, cap)), checked(tx::parse_complete(c.input, mapper_w, cap)))
+            << c.label << " (check)";
     }
     EXPECT_EQ(tx::MAX_VALUE_BYTES, std::size_t{256} << 20);
+}
+
+// Text is unescaped eight bytes at a time: references, bare ampersands and
+// attribute tabs and line ends at every place in and across a word.
+TEST(References, AtEveryPlaceInAWord) {
+    struct Piece {
+        std::string written, text, attribute;
+    };
+    const Piece pieces[] = {
+        {"&lt;", "<", "<"},
+        {"&gt;", ">", ">"},
+        {"&amp;", "&", "&"},
+        {"&quot;", "\"", "\""},
+        {"&apos;", "'", "'"},
+        {"&#65;", "A", "A"},
+        {"&#x10000;", "\xF0\x90\x80\x80", "\xF0\x90\x80\x80"},
+        {"&bad;", "", ""},
+        {"& x", "& x", "& x"},
+        {"&", "&", "&"},
+        {"\t", "\t", " "},
+        {"\n", "\n", " "},
+        {"&lt", "&lt", "&lt"},
+        {"&#9;", "\t", "\t"},
+    };
+    for (const Piece& piece : pieces)
+        for (std::size_t before = 0; before <= 17; ++before)
+            for (const std::size_t after : {0, 1, 7, 8, 9}) {
+                const std::string lead(before, 'x'), tail(after, 'y');
+                const std::string raw = lead + piece.written + tail + piece.written;
+                const std::string text = lead + piece.text + tail + piece.text;
+                const std::string attribute = lead + piece.attribute + tail + piece.attribute;
+                const auto quoted = [](const std::string& v) { return "\"" + v + "\""; };
+                EXPECT_EQ(show(tx::parse("<a>" + raw + "</a>")), text.empty() ? "a" : "a{" + quoted(text) + "}")
+                    << piece.written << " after " << before;
+                // An attribute keeps its quotes outside: a double quote inside
+                // one is only ever a reference.
+                EXPECT_EQ(show(tx::parse("<a v='" + raw + "'/>")), "a[v=" + attribute + "]")
+                    << piece.written << " after " << before;
+                // Appended to strings with and without room of their own.
+                for (const std::string prefix : {"", "ab", "a prefix past the inline room"}) {
+                    std::string out = prefix;
+                    tx::unescape(raw, tx::UnescapeMode::Text, out);
+                    EXPECT_EQ(out, prefix + text) << piece.written << " after " << before;
+                    out = prefix;
+                    tx::unescape(raw, tx::UnescapeMode::Attribute, out);
+                    EXPECT_EQ(out, prefix + attribute) << piece.written << " after " << before;
+                }
+            }
 }
 
 TEST(XmlErrorText, DisplayAndDebugForms) {
