@@ -127,6 +127,26 @@ std::optional<std::string_view> first(std::span<const RawAttr> attrs, std::strin
     return std::nullopt;
 }
 
+// The first value of each of `names` in one pass over the attributes, as
+// `first` gives them one by one: a large sheet's cells and rows are most of
+// its tags.
+template <std::size_t N>
+void pick(std::span<const RawAttr> attrs, const std::array<std::string_view, N>& names,
+          std::array<std::optional<std::string_view>, N>& out, std::array<std::string, N>& buffers) {
+    out = {};
+    for (const RawAttr& a : attrs)
+        for (std::size_t i = 0; i < N; ++i)
+            if (a.name == names[i]) {
+                if (!out[i]) out[i] = value_of(a.raw, buffers[i]);
+                break;
+            }
+}
+
+constexpr std::array<std::string_view, 6> ROW_NAMES = {"r",      "ht",           "customHeight",
+                                                       "hidden", "outlineLevel", "collapsed"};
+constexpr std::array<std::string_view, 4> CELL_NAMES = {"r", "t", "s", "cm"};
+constexpr std::array<std::string_view, 3> FORMULA_NAMES = {"t", "ref", "si"};
+
 class Scanner {
   public:
     Scanner(std::string_view text, std::string_view sheet_name, std::span<const tavrinel_calc::value::Text> strings,
@@ -165,14 +185,15 @@ class Scanner {
     // The cell being read, its first f and its first is.
     std::pair<std::uint32_t, std::uint32_t> at_{};
     std::optional<std::string_view> cell_t_, cell_s_;
-    std::string cell_t_buffer_, cell_s_buffer_;
+    std::array<std::string, 4> cell_buffers_;
     bool dynamic_ = false, has_v_ = false, has_is_ = false;
     std::string v_text_, is_text_, t_text_;
     std::size_t formulas_ = 0;
     bool any_shared_ = false, nested_ = false, run_text_seen_ = false;
     std::optional<std::string_view> f_t_, f_ref_, f_si_;
-    std::string f_t_buffer_, f_ref_buffer_, f_si_buffer_, f_text_;
-    std::string row_buffers_[6];
+    std::array<std::string, 3> f_buffers_;
+    std::string f_text_;
+    std::array<std::string, 6> row_buffers_;
 };
 
 // A start or empty-element tag at `lt`, by the parser's rules; false for
@@ -248,24 +269,23 @@ Kind Scanner::child_kind(Kind parent, std::string_view local) {
 bool Scanner::open_element(Kind kind) {
     switch (kind) {
         case Kind::Row: {
-            std::string* b = row_buffers_;
-            std::uint32_t r = numbering_.row(first(attrs_, "r", b[0]));
-            sheet_layout::RowAttrs a{.ht = first(attrs_, "ht", b[1]),
-                                     .custom_height = first(attrs_, "customHeight", b[2]),
-                                     .hidden = first(attrs_, "hidden", b[3]),
-                                     .outline_level = first(attrs_, "outlineLevel", b[4]),
-                                     .collapsed = first(attrs_, "collapsed", b[5])};
+            std::array<std::optional<std::string_view>, 6> v;
+            pick(attrs_, ROW_NAMES, v, row_buffers_);
+            std::uint32_t r = numbering_.row(v[0]);
+            sheet_layout::RowAttrs a{
+                .ht = v[1], .custom_height = v[2], .hidden = v[3], .outline_level = v[4], .collapsed = v[5]};
             out_.rows.add(r, a);
             if (!attrs_.empty() && a.outline_level && *a.outline_level != "0") out_.row_outline = true;
             break;
         }
         case Kind::Cell: {
-            at_ = numbering_.cell(first(attrs_, "r", scratch_));
+            std::array<std::optional<std::string_view>, 4> v;
+            pick(attrs_, CELL_NAMES, v, cell_buffers_);
+            at_ = numbering_.cell(v[0]);
             if (!gathering_ended_) gathering_.cell(at_);
-            cell_t_ = first(attrs_, "t", cell_t_buffer_);
-            cell_s_ = first(attrs_, "s", cell_s_buffer_);
-            dynamic_ = false;
-            for (const RawAttr& a : attrs_) dynamic_ = dynamic_ || a.name == "cm";
+            cell_t_ = v[1];
+            cell_s_ = v[2];
+            dynamic_ = v[3].has_value();
             has_v_ = has_is_ = any_shared_ = nested_ = false;
             formulas_ = 0;
             break;
@@ -274,14 +294,15 @@ bool Scanner::open_element(Kind kind) {
             has_v_ = true;
             v_text_.clear();
             break;
-        case Kind::Formula:
+        case Kind::Formula: {
             ++formulas_;
-            f_t_ = first(attrs_, "t", f_t_buffer_);
-            f_ref_ = first(attrs_, "ref", f_ref_buffer_);
-            f_si_ = first(attrs_, "si", f_si_buffer_);
+            std::array<std::optional<std::string_view>, 3> v;
+            pick(attrs_, FORMULA_NAMES, v, f_buffers_);
+            f_t_ = v[0], f_ref_ = v[1], f_si_ = v[2];
             any_shared_ = f_t_ && *f_t_ == "shared";
             f_text_.clear();
             break;
+        }
         case Kind::MoreFormula: {
             ++formulas_;
             auto t = first(attrs_, "t", scratch_);
