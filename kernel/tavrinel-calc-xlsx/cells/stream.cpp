@@ -234,7 +234,9 @@ bool Scanner::tag(std::size_t lt, std::size_t& next, std::string_view& written, 
             for (std::string_view read : READ_NAMES)
                 if (local == read) return false;
         }
-        attrs_.push_back({name, text_.substr(p + 1, close - p - 1)});
+        std::string_view raw = text_.substr(p + 1, close - p - 1);
+        if (out_.tags_only && std::memchr(raw.data(), '<', raw.size()) != nullptr) out_.tags_only = false;
+        attrs_.push_back({name, raw});
         pos = close + 1;
     }
     next = pos;
@@ -397,6 +399,7 @@ bool Scanner::start_element(std::size_t lt, std::size_t& next) {
     if (!written.starts_with(prefix_)) return false;
     std::string_view local = written.substr(prefix_.size());
     if (local.find(':') != npos) return false;
+    if (written == "rowBreaks" || written == "colBreaks") out_.tags_only = false;
     Kind kind = child_kind(open_.back().kind, local);
     open_element(kind);
     if (empty) {
@@ -447,10 +450,12 @@ bool Scanner::run(std::size_t start) {
         if (second == '/') {
             if (!end_element(lt, pos, done)) return false;
         } else if (second == '?') {
+            out_.tags_only = false;
             std::size_t end = text_.find("?>", lt + 1);
             if (end == npos) return false;
             pos = end + 2;
         } else if (second == '!') {
+            out_.tags_only = false;
             std::string_view rest = text_.substr(lt);
             if (rest.starts_with("<!--")) {
                 std::size_t end = text_.find("-->", lt + 2);

@@ -25,6 +25,11 @@ struct StreamedData {
     std::uint64_t start_tags = 0;  // within the content
     sheet_layout::RowsReader rows;
     bool row_outline = false;  // a row gives an outline level other than "0"
+    // Every "<" of the content starts a tag of an element other than
+    // rowBreaks and colBreaks (no comment, CDATA section or instruction, no
+    // "<" in an attribute value): a search for those two elements can pass
+    // the content over.
+    bool tags_only = true;
     SheetCells cells;
     // The faults of the tree readers, which the caller reports in their order:
     // the shared-formula expansion's first.

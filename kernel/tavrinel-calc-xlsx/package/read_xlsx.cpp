@@ -370,8 +370,17 @@ Result<void> read_sheet(Context& cx, const SheetEntry& entry) {
     TAVRINEL_TRY(read_comments(cx, sheet_rels, layout));
     TAVRINEL_TRY_SET(layout.raw.printer_settings,
                      drawing::read_related(cx.package, target, cx.types, "/printerSettings"));
-    layout.row_breaks = raw::breaks(text, "rowBreaks");
-    layout.col_breaks = raw::breaks(text, "colBreaks");
+    // The break lists stand after sheetData: where its content holds nothing
+    // the search could find, the search starts behind it.
+    auto read_breaks = [&](std::string_view name) {
+        const std::string_view all = text;
+        if (streamed && streamed->data.tags_only &&
+            all.substr(0, streamed->data.content_begin).find("<" + std::string(name)) == std::string_view::npos)
+            return raw::breaks(all.substr(streamed->data.content_end), name);
+        return raw::breaks(all, name);
+    };
+    layout.row_breaks = read_breaks("rowBreaks");
+    layout.col_breaks = read_breaks("colBreaks");
     layout.validations = validation::read_validations(root);
     std::vector<std::pair<std::string, std::string>> links;
     for (const auto& r : sheet_rels)

@@ -252,6 +252,37 @@ std::vector<Case> cases() {
              "\"><sheetData><row r=\"1\"><c r=\"A1\"><v>1</v>"
              "</c></row>",
          false},
+        {"page breaks behind the sheetData",
+         package_test::root_of("worksheet",
+                               "<sheetData><row r=\"1\"><c r=\"A1\"><v>1</v></c></row></sheetData>"
+                               "<rowBreaks count=\"1\"><brk id=\"4\" man=\"1\"/></rowBreaks>"
+                               "<colBreaks><brk id=\"2\" man=\"1\"/></colBreaks>"),
+         true},
+        {"page breaks before the sheetData",
+         package_test::root_of("worksheet",
+                               "<rowBreaks><brk id=\"5\" man=\"1\"/></rowBreaks><sheetData>"
+                               "<row r=\"1\"><c r=\"A1\"><v>1</v></c></row></sheetData>"
+                               "<rowBreaks><brk id=\"4\" man=\"1\"/></rowBreaks>"),
+         true},
+        {"page breaks inside a comment, an instruction or a value",
+         package_test::root_of("worksheet",
+                               "<sheetData><!-- <rowBreaks><brk id=\"7\" man=\"1\"/></rowBreaks> -->"
+                               "<?pi <colBreaks><brk id=\"3\" man=\"1\"/></colBreaks>?>"
+                               "<row r=\"1\" x=\"<rowBreaks><brk id='9' man='1'/></rowBreaks>\">"
+                               "<c r=\"A1\"><v>1</v></c></row></sheetData>"
+                               "<rowBreaks><brk id=\"4\" man=\"1\"/></rowBreaks>"),
+         true},
+        {"a value holding a page-break element",
+         package_test::root_of("worksheet",
+                               "<sheetData><row r=\"1\" x=\"<colBreaks><brk id='9' man='1'/>"
+                               "</colBreaks>\"><c r=\"A1\"><v>1</v></c></row></sheetData>"),
+         true},
+        {"page-break elements inside the sheetData",
+         package_test::root_of("worksheet",
+                               "<sheetData><rowBreaks><brk id=\"6\" man=\"1\"/></rowBreaks>"
+                               "<row r=\"1\"><c r=\"A1\"><v>1</v></c></row></sheetData>"
+                               "<rowBreaks><brk id=\"4\" man=\"1\"/></rowBreaks>"),
+         true},
         {"a prefixed attribute of a name the readers look for",
          sheet("<sheetData><row r=\"1\"><c r=\"A1\" x14ac:t=\"s\"><v>1</v></c></row></sheetData>"), false},
     };
