@@ -16,6 +16,9 @@
 #include <vector>
 
 #include "../common/median.h"
+#include "codec-ooxml/package/opc.h"
+#include "codec-ooxml/xml/xml.h"
+#include "tavrinel-calc-xlsx/cells/cell_data.h"
 #include "tavrinel-calc-xlsx/convert/workbook.h"
 
 namespace {
@@ -31,6 +34,30 @@ bool run(const std::string& command) {
     return std::system((command + " >/dev/null 2>&1").c_str()) == 0;
 }
 
+// The sheet's cells and row fields as the reader gives them against what the
+// tree readers give over its whole element tree: the reader reads sheetData
+// without the tree, and must not differ on the bench's own workbook.
+bool same_as_tree(std::span<const std::uint8_t> bytes, const tavrinel_calc_xlsx::XlsxBook& book) {
+    namespace xlsx = tavrinel_calc_xlsx;
+    auto package = codec_ooxml::opc::Package::open(bytes);
+    if (!package) return false;
+    auto part = package->part("xl/worksheets/sheet1.xml");
+    if (!part || !*part) return false;
+    auto root = codec_ooxml::xml::parse(std::span<const std::uint8_t>(**part));
+    if (!root) return false;
+    auto layout = xlsx::sheet_layout::SheetLayout::read(root->children);
+    auto formulas = xlsx::shared::expand(root->children);
+    if (!formulas) return false;
+    xlsx::SheetCells cells;
+    if (!xlsx::read_cells(*root, "Data", {}, *formulas, cells)) return false;
+    const xlsx::SheetData& sheet = book.sheets.at(0);
+    const auto& l = sheet.layout;
+    return cells.cells == sheet.cells && cells.styled_blanks == sheet.styled_blanks &&
+           layout.row_heights == l.row_heights && layout.custom_row_heights == l.custom_row_heights &&
+           layout.hidden_rows == l.hidden_rows && layout.row_levels == l.row_levels &&
+           layout.collapsed_rows == l.collapsed_rows;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -44,6 +71,10 @@ int main(int argc, char** argv) {
         return 1;
     }
     auto bytes = read_file(big);
+    if (auto parsed = tavrinel_calc_xlsx::read_xlsx(bytes); !parsed || !same_as_tree(bytes, *parsed)) {
+        std::printf("the sheet reads otherwise than through its element tree\n");
+        return 1;
+    }
     std::size_t issues = 0, formats = 0;
     double ours = bench::median_seconds(rounds, [&] {
         auto parsed = tavrinel_calc_xlsx::read_xlsx(bytes);

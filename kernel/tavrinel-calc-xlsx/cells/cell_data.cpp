@@ -40,10 +40,6 @@ std::string_view trimmed(std::string_view s) {
     return tavrinel_calc::date::trim_space(s);
 }
 
-bool blank(std::string_view s) {
-    return tavrinel_calc::date::trim_space(s).empty();
-}
-
 Value typed_value(std::string_view type, std::string_view v, std::span<const tavrinel_calc::value::Text> strings) {
     std::string_view t = trimmed(v);
     if (type == "s") {
@@ -62,18 +58,12 @@ Value typed_value(std::string_view type, std::string_view v, std::span<const tav
 }
 
 CellFormula formula_of(const Element& f, shared::Cell at, const shared::Formulas& formulas, std::size_t& next) {
-    auto t = f.attr("t");
-    if (t && *t == "shared") {
+    if (auto t = f.attr("t"); t && *t == "shared") {
         const std::string* text = formulas.find(at, next);
         if (!text) return std::nullopt;
         return std::pair{*text, FormulaKind{FormulaKind::Tag::Shared, {}}};
     }
-    if (t && *t == "array")
-        return std::pair{f.text(), FormulaKind{FormulaKind::Tag::Array, std::string(f.attr("ref").value_or(""))}};
-    if (t && *t == "dataTable") return std::nullopt;
-    std::string text = f.text();
-    if (blank(text)) return std::nullopt;
-    return std::pair{std::move(text), FormulaKind{}};
+    return cells::own_formula(f.attr("t"), f.attr("ref"), [&] { return f.text(); });
 }
 
 }  // namespace
@@ -88,6 +78,42 @@ std::expected<std::optional<double>, std::string_view> numeric_value(std::string
         return std::unexpected(UNDERFLOW);
     return *v == 0 ? 0.0 : *v;
 }
+
+namespace cells {
+
+bool blank_text(std::string_view s) {
+    return tavrinel_calc::date::trim_space(s).empty();
+}
+
+std::expected<Value, CellError> cell_value(std::string_view type, std::optional<std::string_view> v,
+                                           const std::optional<std::string>& inline_text, std::string_view sheet_name,
+                                           std::span<const tavrinel_calc::value::Text> strings, std::uint32_t r,
+                                           std::uint32_t col) {
+    if (type == "inlineStr") return inline_text ? Value::text(*inline_text) : Value();
+    if (!v) return Value();
+    if (type != "n") return typed_value(type, *v, strings);
+    auto n = numeric_value(*v);
+    if (!n) {
+        std::string where = "'" + std::string(sheet_name) + "'!" + tavrinel_calc::ast::col_name(col) +
+                            std::to_string(std::uint64_t(r) + 1);
+        return std::unexpected(
+            CellError{where + ": недопустимое числовое значение XLSX (" + std::string(n.error()) + ")"});
+    }
+    return *n ? Value(**n) : Value();
+}
+
+void keep(SheetCells& out, CellFormula formula, Value value, std::uint32_t r, std::uint32_t col,
+          std::optional<std::string_view> s, bool dynamic) {
+    std::uint32_t style = s ? numbers::unsigned_as<std::uint32_t>(*s).value_or(0) : 0;
+    if (value.is_empty() && !formula) {
+        if (style != 0) out.styled_blanks.push_back({r, col, style});
+        return;
+    }
+    out.dynamic_cells += dynamic;
+    out.cells.emplace_back(std::move(formula), std::move(value), r, col, style, dynamic);
+}
+
+}  // namespace cells
 
 std::string string_item(const Element& item) {
     std::string out;
@@ -139,29 +165,17 @@ std::expected<void, CellError> read_cells(const Element& worksheet, std::string_
             }
         }
         std::string_view type = t.value_or("n");
-        std::uint32_t style = s ? numbers::unsigned_as<std::uint32_t>(*s).value_or(0) : 0;
-        Value value;
-        if (type == "inlineStr") {
-            if (is) value = Value::text(string_item(*is));
-        } else if (v && type == "n") {
-            auto n = numeric_value(text_of(*v, scratch));
-            if (!n) {
-                std::string where = "'" + std::string(sheet_name) + "'!" + tavrinel_calc::ast::col_name(col) +
-                                    std::to_string(std::uint64_t(r) + 1);
-                fault = CellError{where + ": недопустимое числовое значение XLSX (" + std::string(n.error()) + ")"};
-                return false;
-            }
-            if (*n) value = Value(**n);
-        } else if (v) {
-            value = typed_value(type, text_of(*v, scratch), strings);
+        std::optional<std::string> inline_text;
+        if (is && type == "inlineStr") inline_text = string_item(*is);
+        std::optional<std::string_view> v_text;
+        if (v) v_text = text_of(*v, scratch);
+        auto value = cells::cell_value(type, v_text, inline_text, sheet_name, strings, r, col);
+        if (!value) {
+            fault = std::move(value).error();
+            return false;
         }
         auto formula = f ? formula_of(*f, {r, col}, formulas, next_formula) : CellFormula();
-        if (value.is_empty() && !formula) {
-            if (style != 0) out.styled_blanks.push_back({r, col, style});
-            return true;
-        }
-        out.dynamic_cells += dynamic;
-        out.cells.emplace_back(std::move(formula), std::move(value), r, col, style, dynamic);
+        cells::keep(out, std::move(formula), std::move(*value), r, col, s, dynamic);
         return true;
     });
     if (fault) return std::unexpected(std::move(*fault));

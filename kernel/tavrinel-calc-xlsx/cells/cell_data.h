@@ -100,6 +100,43 @@ std::expected<void, CellError> read_cells(const tavrinel_xml::Element& worksheet
                                           std::span<const tavrinel_calc::value::Text> shared_strings,
                                           const shared::Formulas& formulas, SheetCells& out);
 
+namespace cells {
+
+// The pieces of one cell element that the tree reader and the streaming
+// reader share, so both make the same cell of the same parts.
+
+// The cell's value from its type ("n" when absent), the text of its first
+// "v" and, for an inline string, the text of its first "is"; fails only on a
+// number cell whose value is no number.
+std::expected<tavrinel_calc::value::Value, CellError> cell_value(std::string_view type,
+                                                                 std::optional<std::string_view> v,
+                                                                 const std::optional<std::string>& inline_text,
+                                                                 std::string_view sheet_name,
+                                                                 std::span<const tavrinel_calc::value::Text> strings,
+                                                                 std::uint32_t r, std::uint32_t col);
+
+// Whether a text is empty once Unicode spaces are trimmed.
+bool blank_text(std::string_view s);
+
+// A formula that is not a member of a shared group, from the first "f"'s
+// "t" and "ref" and its text (asked for only when it is used).
+template <class Text>
+CellFormula own_formula(std::optional<std::string_view> t, std::optional<std::string_view> ref, Text&& text) {
+    if (t && *t == "array")
+        return std::pair{std::string(text()), FormulaKind{FormulaKind::Tag::Array, std::string(ref.value_or(""))}};
+    if (t && *t == "dataTable") return std::nullopt;
+    std::string own = std::string(text());
+    if (blank_text(own)) return std::nullopt;
+    return std::pair{std::move(own), FormulaKind{}};
+}
+
+// Appends the cell, or its styled blank when it has neither value nor
+// formula; `s` is its first "s".
+void keep(SheetCells& out, CellFormula formula, tavrinel_calc::value::Value value, std::uint32_t r, std::uint32_t col,
+          std::optional<std::string_view> s, bool dynamic);
+
+}  // namespace cells
+
 // The text of a string item ("si" of the shared strings, "is" of an inline
 // string): its plain text and the text of its runs, phonetic runs left out,
 // with "_xHHHH_" escapes decoded.

@@ -19,7 +19,10 @@ std::optional<std::string_view> r_of(const tavrinel_xml::Element& e) {
 }  // namespace
 
 std::uint32_t Numbering::row(const tavrinel_xml::Element& row_element) {
-    auto r = r_of(row_element);
+    return row(r_of(row_element));
+}
+
+std::uint32_t Numbering::row(std::optional<std::string_view> r) {
     auto n = r ? numbers::unsigned_as<std::uint32_t>(*r) : std::nullopt;
     row_ = n ? (*n == 0 ? 0 : *n - 1) : next_row_;
     next_row_ = after(row_);
@@ -28,8 +31,12 @@ std::uint32_t Numbering::row(const tavrinel_xml::Element& row_element) {
 }
 
 std::pair<std::uint32_t, std::uint32_t> Numbering::cell(const tavrinel_xml::Element& cell_element) {
+    return cell(r_of(cell_element));
+}
+
+std::pair<std::uint32_t, std::uint32_t> Numbering::cell(std::optional<std::string_view> r) {
     std::pair<std::uint32_t, std::uint32_t> at{row_, next_col_};
-    if (auto r = r_of(cell_element)) {
+    if (r) {
         if (auto a = tavrinel_calc::ast::parse_cell(*r))
             at = {std::uint32_t(a->row.index), std::uint32_t(a->col.index)};
     }

@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <optional>
 #include <string_view>
 #include <utility>
 
@@ -27,11 +28,14 @@ class Numbering {
     // "1"), or the one after the previous row element's when "r" is missing
     // or is no unsigned 32-bit decimal. Starts the row's cell count anew.
     std::uint32_t row(const tavrinel_xml::Element& row_element);
+    // The same from the element's first "r" attribute, for readers without a tree.
+    std::uint32_t row(std::optional<std::string_view> r);
 
     // The position (row, column) of the next cell of the current row: its
     // own "r" when that is a cell reference of the grid, otherwise the
     // current row and the column after the previous cell's.
     std::pair<std::uint32_t, std::uint32_t> cell(const tavrinel_xml::Element& cell_element);
+    std::pair<std::uint32_t, std::uint32_t> cell(std::optional<std::string_view> r);
 
   private:
     // Counters stop at their largest value: a row "r" of 4294967295 followed

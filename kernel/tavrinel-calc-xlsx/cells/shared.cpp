@@ -63,12 +63,6 @@ bool any_shared(const Element& data) {
     });
 }
 
-struct Member {
-    Cell at;
-    const Element* f;
-    bool master;  // the formula gives "ref"
-};
-
 std::expected<std::pair<Cell, Cell>, ExpandError> master_area(std::string_view ref) {
     auto colon = ref.find(':');
     auto a = tavrinel_calc::ast::parse_cell(ref.substr(0, colon));
@@ -99,85 +93,44 @@ const std::string* Formulas::find(Cell at, std::size_t& next) const {
     return &it->second;
 }
 
-std::expected<Formulas, ExpandError> expand(std::span<const Node> children) {
-    Formulas out;
-    const Element* data = sheet_data(children);
-    if (!data || !any_shared(*data)) return out;
-
-    // Cells almost always come in row-major order, and then no address can
-    // repeat; only when one breaks the order are the addresses gathered (by
-    // a second walk) for the check.
-    bool ordered = true;
-    std::optional<Cell> last;
-    std::map<std::uint32_t, std::vector<Member>> groups;
-    std::vector<Member>* group = nullptr;
-    std::uint32_t group_index = 0;
-    std::optional<ExpandError> fault;
+bool Gathering::member(Cell at, std::size_t formulas, bool nested, std::optional<std::string_view> si,
+                       std::optional<std::string_view> ref, std::string master_text) {
     auto stop = [&](Kind kind, std::string message) {
-        fault = ExpandError{kind, std::move(message)};
+        fault_ = ExpandError{kind, std::move(message)};
         return false;
     };
-    cells::each_cell(*data, [&](const Element& cell, std::uint32_t r, std::uint32_t c) {
-        Cell at{r, c};
-        if (ordered && last && !(*last < at)) ordered = false;
-        last = at;
-        const Element* shared = nullptr;
-        std::size_t formulas = 0;
-        each_named(cell, "x:f", [&](const Element& f) {
-            ++formulas;
-            if (!shared && is_shared(f)) shared = &f;
-            return true;
-        });
-        if (!shared) return true;
-        if (formulas > 1) return stop(Kind::SeveralFormulas, "Общая формула: несколько формул в одной ячейке");
-        if (!std::ranges::empty(shared->elements()))
-            return stop(Kind::NestedElements, "Общая формула: вложенные элементы не поддержаны");
-        // "si" and "ref" in one pass, the first of each name counting.
-        std::optional<std::string_view> si;
-        bool ref = false;
-        for (const auto& [name, value] : shared->attrs) {
-            if (!si && named(name, "si")) {
-                si = value;
-            } else if (named(name, "ref")) {
-                ref = true;
-            }
-        }
-        auto index = si ? numbers::unsigned_as<std::uint32_t>(*si) : std::nullopt;
-        if (!index) return stop(Kind::BadGroupIndex, "Общая формула: отсутствует или неверен индекс группы");
-        // Members of one group mostly follow each other.
-        if (!group || group_index != *index) group = &groups[*index], group_index = *index;
-        group->push_back({at, shared, ref});
-        return true;
-    });
-    if (fault) return std::unexpected(std::move(*fault));
-
-    std::vector<Cell> repeated;
-    if (!ordered) {
-        std::vector<Cell> seen;
-        seen.reserve(cells::cell_bound(*data));
-        cells::each_cell(*data, [&](const Element&, std::uint32_t r, std::uint32_t c) {
-            seen.emplace_back(r, c);
-            return true;
-        });
-        std::sort(seen.begin(), seen.end());
-        for (std::size_t i = 1; i < seen.size(); ++i) {
-            if (seen[i] == seen[i - 1] && (repeated.empty() || repeated.back() != seen[i])) repeated.push_back(seen[i]);
-        }
+    if (formulas > 1) return stop(Kind::SeveralFormulas, "Общая формула: несколько формул в одной ячейке");
+    if (nested) return stop(Kind::NestedElements, "Общая формула: вложенные элементы не поддержаны");
+    auto index = si ? numbers::unsigned_as<std::uint32_t>(*si) : std::nullopt;
+    if (!index) return stop(Kind::BadGroupIndex, "Общая формула: отсутствует или неверен индекс группы");
+    // Members of one group mostly follow each other.
+    if (!group_ || group_index_ != *index) group_ = &groups_[*index], group_index_ = *index;
+    std::uint32_t master = NO_MASTER;
+    if (ref) {
+        master = std::uint32_t(masters_.size());
+        masters_.push_back({std::string(*ref), std::move(master_text)});
     }
+    group_->push_back({at, master});
+    return true;
+}
 
+std::expected<Formulas, ExpandError> Gathering::finish(std::span<const Cell> repeated) {
+    Formulas out;
+    if (fault_) return std::unexpected(std::move(*fault_));
     std::size_t total = 0;
-    for (const auto& [si, members] : groups) total += members.size();
+    for (const auto& [si, members] : groups_) total += members.size();
     out.items_.reserve(total);
-    for (const auto& [si, members] : groups) {
+    for (const auto& [si, members] : groups_) {
         const Member* master = nullptr;
         std::size_t masters = 0;
         for (const Member& m : members) {
-            if (m.master) master = &m, ++masters;
+            if (m.master != NO_MASTER) master = &m, ++masters;
         }
         if (masters != 1)
             return fail(Kind::NoSingleMaster, group_message(si, ": требуется одна главная ячейка с областью ref"));
-        TAVRINEL_LET(area, master_area(*master->f->attr("ref")));
-        std::string master_text = master->f->text();
+        const Master& parts = masters_[master->master];
+        TAVRINEL_LET(area, master_area(parts.ref));
+        const std::string& master_text = parts.text;
         auto expr = tavrinel_calc::parser::parse_root(master_text, false);
         if (!expr)
             return fail(Kind::MasterDoesNotParse, group_message(si, ": не удалось развернуть главную формулу: ") +
@@ -203,6 +156,54 @@ std::expected<Formulas, ExpandError> expand(std::span<const Node> children) {
     if (!std::is_sorted(out.items_.begin(), out.items_.end(), by_cell))
         std::sort(out.items_.begin(), out.items_.end(), by_cell);
     return out;
+}
+
+std::expected<Formulas, ExpandError> expand(std::span<const Node> children) {
+    const Element* data = sheet_data(children);
+    if (!data || !any_shared(*data)) return Formulas();
+
+    // Cells almost always come in row-major order, and then no address can
+    // repeat; only when one breaks the order are the addresses gathered (by
+    // a second walk) for the check.
+    Gathering gathering;
+    cells::each_cell(*data, [&](const Element& cell, std::uint32_t r, std::uint32_t c) {
+        Cell at{r, c};
+        gathering.cell(at);
+        const Element* shared = nullptr;
+        std::size_t formulas = 0;
+        each_named(cell, "x:f", [&](const Element& f) {
+            ++formulas;
+            if (!shared && is_shared(f)) shared = &f;
+            return true;
+        });
+        if (!shared) return true;
+        // "si" and "ref" in one pass, the first of each name counting.
+        std::optional<std::string_view> si, ref;
+        for (const auto& [name, value] : shared->attrs) {
+            if (!si && named(name, "si")) {
+                si = value;
+            } else if (!ref && named(name, "ref")) {
+                ref = value;
+            }
+        }
+        return gathering.member(at, formulas, !std::ranges::empty(shared->elements()), si, ref,
+                                ref ? shared->text() : std::string());
+    });
+
+    std::vector<Cell> repeated;
+    if (!gathering.ordered()) {
+        std::vector<Cell> seen;
+        seen.reserve(cells::cell_bound(*data));
+        cells::each_cell(*data, [&](const Element&, std::uint32_t r, std::uint32_t c) {
+            seen.emplace_back(r, c);
+            return true;
+        });
+        std::sort(seen.begin(), seen.end());
+        for (std::size_t i = 1; i < seen.size(); ++i) {
+            if (seen[i] == seen[i - 1] && (repeated.empty() || repeated.back() != seen[i])) repeated.push_back(seen[i]);
+        }
+    }
+    return gathering.finish(repeated);
 }
 
 }  // namespace tavrinel_calc_xlsx::shared

@@ -5,8 +5,11 @@
 
 #include <cstdint>
 #include <expected>
+#include <map>
+#include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -48,8 +51,47 @@ class Formulas {
     auto end() const { return items_.end(); }
 
   private:
-    friend std::expected<Formulas, ExpandError> expand(std::span<const tavrinel_xml::Node>);
+    friend class Gathering;
     std::vector<std::pair<Cell, std::string>> items_;
+};
+
+// The shared formulas of a sheet, gathered cell by cell in document order by
+// whichever walk reads the cells, then expanded.
+class Gathering {
+  public:
+    // Every cell of the walk, in document order.
+    void cell(Cell at) {
+        if (ordered_ && any_cell_ && !(last_ < at)) ordered_ = false;
+        last_ = at, any_cell_ = true;
+    }
+    // A cell with a shared formula: how many formulas it has, whether the
+    // first shared one holds elements, its first "si" and "ref" and, when it
+    // has a "ref", its text. False once a fault has ended the walk.
+    bool member(Cell at, std::size_t formulas, bool nested, std::optional<std::string_view> si,
+                std::optional<std::string_view> ref, std::string master_text);
+    bool ordered() const { return ordered_; }
+    bool empty() const { return groups_.empty() && !fault_; }
+    // `repeated`: the addresses met more than once, ascending; only needed
+    // when the cells were not in order.
+    std::expected<Formulas, ExpandError> finish(std::span<const Cell> repeated);
+
+  private:
+    struct Member {
+        Cell at;
+        std::uint32_t master;  // into masters_, or NO_MASTER
+    };
+    static constexpr std::uint32_t NO_MASTER = UINT32_MAX;
+    struct Master {
+        std::string ref;
+        std::string text;
+    };
+    bool ordered_ = true, any_cell_ = false;
+    Cell last_{};
+    std::map<std::uint32_t, std::vector<Member>> groups_;
+    std::vector<Member>* group_ = nullptr;
+    std::uint32_t group_index_ = 0;
+    std::vector<Master> masters_;
+    std::optional<ExpandError> fault_;
 };
 
 // Over the children of the worksheet root. A sheet without shared formulas

@@ -1,6 +1,7 @@
 #include "tavrinel-calc-xlsx/package/read_xlsx.h"
 
 #include <array>
+#include <cstring>
 #include <map>
 #include <memory>
 
@@ -9,6 +10,7 @@
 #include "tavrinel-base/try.h"
 #include "tavrinel-calc-xlsx/attr_numbers.h"
 #include "tavrinel-calc-xlsx/cells/shared.h"
+#include "tavrinel-calc-xlsx/cells/stream.h"
 #include "tavrinel-calc-xlsx/package/comments.h"
 #include "tavrinel-calc-xlsx/package/content_types.h"
 #include "tavrinel-calc-xlsx/package/external.h"
@@ -272,6 +274,53 @@ void drawing_facts(const drawing::Drawing& d, compat::SheetFacts& facts) {
     }
 }
 
+struct Streamed {
+    Element root;  // the worksheet with its sheetData left empty
+    cells::StreamedData data;
+};
+
+// The worksheet's tree without the content of its sheetData, which is read
+// from the text as it stands; nothing when the text is not one to read so
+// (the reader then builds the whole tree, and gives its faults).
+std::optional<Streamed> streamed_sheet(std::span<const std::uint8_t> bytes, std::string_view text,
+                                       std::span<const raw::Span> kids, std::string_view sheet_name,
+                                       std::span<const tavrinel_calc::value::Text> strings) {
+    // The parser reads the bytes themselves: valid UTF-8 with no byte-order mark.
+    if (text.size() != bytes.size() || std::memcmp(text.data(), bytes.data(), text.size()) != 0) return std::nullopt;
+    if (text.starts_with("\xEF\xBB\xBF")) return std::nullopt;
+    std::size_t k = 0;
+    while (k < kids.size()) {
+        std::string_view name = kids[k].name;
+        auto colon = name.find(':');
+        if (name.substr(colon == std::string_view::npos ? 0 : colon + 1) == "sheetData") break;
+        ++k;
+    }
+    if (k == kids.size()) return std::nullopt;
+    auto data = cells::stream_sheet_data(text, kids[k].start, sheet_name, strings);
+    if (!data) return std::nullopt;
+    std::string rest;
+    rest.reserve(text.size() - (data->content_end - data->content_begin));
+    rest.append(text.substr(0, data->content_begin)).append(text.substr(data->content_end));
+    // Every start tag takes three bytes at least: within this bound the
+    // whole text is within the parser's limit too.
+    if (data->start_tags + rest.size() / 3 >= tavrinel_xml::MAX_START_TAGS) return std::nullopt;
+    auto root = codec_ooxml::xml::parse(std::string_view(rest));
+    if (!root) return std::nullopt;
+    // The parser must see the same children, the one cut its first
+    // SpreadsheetML sheetData.
+    std::size_t i = 0;
+    bool cut = false;
+    for (const Element& e : root->elements()) {
+        if (e.name.str() == "x:sheetData" && !cut) {
+            if (i != k || !e.children.empty()) return std::nullopt;
+            cut = true;
+        }
+        ++i;
+    }
+    if (!cut || i != kids.size()) return std::nullopt;
+    return Streamed{std::move(*root), std::move(*data)};
+}
+
 Result<void> read_sheet(Context& cx, const SheetEntry& entry) {
     XlsxBook& book = cx.book;
     SheetData sheet{.name = entry.name};
@@ -292,28 +341,46 @@ Result<void> read_sheet(Context& cx, const SheetEntry& entry) {
         book.sheets.push_back(std::move(sheet));
         return {};
     }
-    TAVRINEL_LET(root, parse(*bytes));
     const std::string text = decoded(*bytes);
+    // The text's top-level elements, scanned once for its readers.
+    std::vector<raw::Span> kids = raw::children_parsed(text);
+    std::optional<Streamed> streamed = streamed_sheet(*bytes, text, kids, entry.name, cx.shared_strings);
+    Element root;
+    if (streamed) {
+        root = std::move(streamed->root);
+    } else {
+        TAVRINEL_LET(full, parse(*bytes));
+        root = std::move(full);
+    }
     bytes.reset();
 
     sheet_layout::SheetLayout& layout = sheet.layout;
     layout = sheet_layout::SheetLayout::read(root.children);
+    if (streamed) streamed->data.rows.finish(layout);
     layout.hidden = entry.hidden;
-    // The text's top-level elements, scanned once for its three readers.
-    const std::vector<raw::Span> kids = raw::children_parsed(text);
     layout.raw = raw::read(text, kids);
     cond::SheetRules rules = cond::read_sheet_rules(root, text, kids, book.dxfs, book.dxf_xml, cx.theme);
     layout.cond_formats = std::move(rules.rules);
     layout.raw.conds = std::move(rules.kept);
     resolve_colour_filters(layout, book);
     compat::SheetFacts facts = sheet_facts(entry.name, root, text, kids, layout, cx.theme);
+    if (streamed && streamed->data.row_outline) facts.outline = true;
 
     TAVRINEL_LET(sheet_rels, rels(cx.package, target));
     TAVRINEL_TRY(read_comments(cx, sheet_rels, layout));
     TAVRINEL_TRY_SET(layout.raw.printer_settings,
                      drawing::read_related(cx.package, target, cx.types, "/printerSettings"));
-    layout.row_breaks = raw::breaks(text, "rowBreaks");
-    layout.col_breaks = raw::breaks(text, "colBreaks");
+    // The break lists stand after sheetData: where its content holds nothing
+    // the search could find, the search starts behind it.
+    auto read_breaks = [&](std::string_view name) {
+        const std::string_view all = text;
+        if (streamed && streamed->data.tags_only &&
+            all.substr(0, streamed->data.content_begin).find("<" + std::string(name)) == std::string_view::npos)
+            return raw::breaks(all.substr(streamed->data.content_end), name);
+        return raw::breaks(all, name);
+    };
+    layout.row_breaks = read_breaks("rowBreaks");
+    layout.col_breaks = read_breaks("colBreaks");
     layout.validations = validation::read_validations(root);
     std::vector<std::pair<std::string, std::string>> links;
     for (const auto& r : sheet_rels)
@@ -328,11 +395,19 @@ Result<void> read_sheet(Context& cx, const SheetEntry& entry) {
     const auto index = static_cast<std::uint32_t>(book.sheets.size());
     if (auto done = tables::read_sheet_tables(cx.package, sheet_rels, index, layout, book.tables); !done)
         return std::unexpected(ReadError::of(std::move(done).error()));
-    auto formulas = shared::expand(root.children);
-    if (!formulas) return std::unexpected(ReadError{ReadError::Kind::SharedFormula, formulas.error().message});
     SheetCells cells;
-    if (auto done = read_cells(root, entry.name, cx.shared_strings, *formulas, cells); !done)
-        return std::unexpected(ReadError{ReadError::Kind::CellNumber, done.error().message});
+    if (streamed) {
+        cells::StreamedData& data = streamed->data;
+        if (data.shared_fault)
+            return std::unexpected(ReadError{ReadError::Kind::SharedFormula, data.shared_fault->message});
+        if (data.cell_fault) return std::unexpected(ReadError{ReadError::Kind::CellNumber, data.cell_fault->message});
+        cells = std::move(data.cells);
+    } else {
+        auto formulas = shared::expand(root.children);
+        if (!formulas) return std::unexpected(ReadError{ReadError::Kind::SharedFormula, formulas.error().message});
+        if (auto done = read_cells(root, entry.name, cx.shared_strings, *formulas, cells); !done)
+            return std::unexpected(ReadError{ReadError::Kind::CellNumber, done.error().message});
+    }
     facts.dynamic_formulas = cells.dynamic_cells;
     sheet.cells = std::move(cells.cells);
     sheet.styled_blanks = std::move(cells.styled_blanks);

@@ -86,20 +86,22 @@ void read_columns(const Element& cols, SheetLayout& out) {
     out.col_widths = IndexMap<double>::from_entries(std::move(widths));
 }
 
+bool flag(std::optional<std::string_view> v) {
+    return v && (*v == "1" || *v == "true");
+}
+
 void read_rows(const Element& sheet_data, SheetLayout& out) {
     cells::Numbering numbering;
-    Entries custom, plain;
+    RowsReader rows;
     for (const Element& row : sheet_data.children_named("x:row")) {
         std::uint32_t r = numbering.row(row);
-        // Rows past the grid are not kept: nothing could show or save them.
-        if (r >= GRID_ROWS) continue;
-        if (auto ht = measure(row, "ht")) (flag(row, "customHeight") ? custom : plain).emplace_back(r, *ht);
-        if (flag(row, "hidden")) out.hidden_rows.insert(r);
-        if (std::uint8_t lv = level(row)) out.row_levels[r] = lv;
-        if (flag(row, "collapsed")) out.collapsed_rows.insert(r);
+        rows.add(r, {.ht = row.attr("ht"),
+                     .custom_height = row.attr("customHeight"),
+                     .hidden = row.attr("hidden"),
+                     .outline_level = row.attr("outlineLevel"),
+                     .collapsed = row.attr("collapsed")});
     }
-    out.custom_row_heights = IndexMap<double>::from_entries(std::move(custom));
-    out.row_heights = IndexMap<double>::from_entries(std::move(plain));
+    rows.finish(out);
 }
 
 void read_pane(const Element& views, SheetLayout& out) {
@@ -152,6 +154,26 @@ std::optional<AutoFilter> read_autofilter(const Element& e) {
 }
 
 }  // namespace
+
+void RowsReader::add(std::uint32_t r, const RowAttrs& a) {
+    // Rows past the grid are not kept: nothing could show or save them.
+    if (r >= GRID_ROWS) return;
+    if (auto ht = a.ht ? numbers::measure(*a.ht) : std::nullopt)
+        (flag(a.custom_height) ? custom_ : plain_).emplace_back(r, *ht);
+    if (flag(a.hidden)) hidden_.insert(r);
+    auto lv = a.outline_level ? numbers::measure(*a.outline_level) : std::nullopt;
+    if (std::uint8_t n = std::uint8_t(std::min(lv ? numbers::index_of(*lv) : 0, MAX_LEVEL))) levels_[r] = n;
+    if (flag(a.collapsed)) collapsed_.insert(r);
+}
+
+void RowsReader::finish(SheetLayout& out) {
+    out.custom_row_heights = IndexMap<double>::from_entries(std::move(custom_));
+    out.row_heights = IndexMap<double>::from_entries(std::move(plain_));
+    out.hidden_rows.merge(hidden_);
+    for (const auto& [r, n] : levels_) out.row_levels[r] = n;
+    out.collapsed_rows.merge(collapsed_);
+    custom_.clear(), plain_.clear(), hidden_.clear(), collapsed_.clear(), levels_.clear();
+}
 
 double width_from_file(double w) {
     double pixels = std::floor(((w * 256 + 18) * (1.0 / 256)) * 7);

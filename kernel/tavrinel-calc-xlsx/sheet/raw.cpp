@@ -1,5 +1,8 @@
 #include "tavrinel-calc-xlsx/sheet/raw.h"
 
+#include <algorithm>
+#include <functional>
+
 #include <array>
 #include <charconv>
 #include <cstring>
@@ -62,6 +65,15 @@ std::size_t tag_close(std::string_view s, std::size_t from) {
 // "<" of a worksheet far faster than a first-byte search does.
 std::size_t find_text(std::string_view s, std::string_view needle, std::size_t from) {
     if (from > s.size()) return npos;
+    // The page-break elements are looked for over the whole worksheet text,
+    // where most searches find nothing: skipping by the needle's length
+    // there costs a fraction of a byte-by-byte search.
+    constexpr std::size_t LONG_TEXT = 1 << 16;
+    if (needle.size() >= 8 && s.size() - from >= LONG_TEXT) {
+        auto it = std::search(s.begin() + std::ptrdiff_t(from), s.end(),
+                              std::boyer_moore_horspool_searcher(needle.begin(), needle.end()));
+        return it == s.end() ? npos : std::size_t(it - s.begin());
+    }
     const void* at = memmem(s.data() + from, s.size() - from, needle.data(), needle.size());
     return at == nullptr ? npos : static_cast<std::size_t>(static_cast<const char*>(at) - s.data());
 }

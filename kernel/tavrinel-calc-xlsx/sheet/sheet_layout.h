@@ -75,6 +75,27 @@ double width_from_file(double file_width);
 inline constexpr std::uint32_t MAX_FROZEN_ROWS = 1'048'575;
 inline constexpr std::uint32_t MAX_FROZEN_COLS = 16'383;
 
+struct SheetLayout;
+
+// The attributes of one row element the side model keeps, the first of each
+// name, values unescaped.
+struct RowAttrs {
+    std::optional<std::string_view> ht, custom_height, hidden, outline_level, collapsed;
+};
+
+// The row fields of the side model, gathered one row element at a time: the
+// tree reader and the streaming cell reader both feed it.
+class RowsReader {
+  public:
+    void add(std::uint32_t row, const RowAttrs& attrs);
+    void finish(SheetLayout& out);
+
+  private:
+    std::vector<std::pair<std::uint32_t, double>> custom_, plain_;
+    std::set<std::uint32_t> hidden_, collapsed_;
+    std::map<std::uint32_t, std::uint8_t> levels_;
+};
+
 // Rows and columns are 0-based. Maps and sets iterate in ascending order;
 // lists keep the order items were read or added, which is the order they
 // are written back. Copies share the drawing handles, never changed.

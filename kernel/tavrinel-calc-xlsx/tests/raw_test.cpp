@@ -236,6 +236,21 @@ TEST(Breaks, Read) {
     EXPECT_TRUE(raw::breaks("<w/>", "rowBreaks").empty());
 }
 
+// A large worksheet takes the skipping search: the same elements are found
+// behind a long sheetData as in front of it, near misses passed over.
+TEST(Breaks, FoundBehindALongSheetData) {
+    std::string rows;
+    while (rows.size() < (1 << 17)) rows += "<row r=\"1\"><c r=\"A1\" t=\"str\"><v>rowBreak</v></c></row>";
+    const std::string breaks = "<rowBreaks count=\"1\"><brk id=\"3\" man=\"1\"/></rowBreaks>";
+    for (const std::string& text : {"<w><sheetData>" + rows + "</sheetData>" + breaks + "</w>",
+                                    "<w>" + breaks + "<sheetData>" + rows + "</sheetData></w>"}) {
+        EXPECT_EQ(raw::breaks(text, "rowBreaks"), (std::set<std::uint32_t>{3}));
+        EXPECT_TRUE(raw::breaks(text, "colBreaks").empty());
+        EXPECT_EQ(raw::children_parsed(text), raw::children(text));
+        ASSERT_EQ(raw::children_parsed(text).size(), 2u);
+    }
+}
+
 TEST(Breaks, Write) {
     EXPECT_EQ(raw::breaks_xml({5, 10}, {}),
               "<rowBreaks count=\"2\" manualBreakCount=\"2\"><brk id=\"5\" max=\"16383\" man=\"1\"/>"
