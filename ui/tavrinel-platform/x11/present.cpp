@@ -25,7 +25,7 @@ constexpr std::size_t request_slack = 1024;
 
 // A strip the server copies while the next is swapped: small enough to
 // overlap most of the frame, large enough that requests stay few.
-constexpr std::size_t strip_bytes = 1024 * 1024;
+constexpr std::size_t strip_bytes = 2048 * 1024;
 
 }  // namespace
 
