@@ -167,7 +167,16 @@ class Engine {
 
     void push_binding(std::string_view prefix, std::string uri);
     void pop_bindings(std::uint32_t count);
-    Binding* lookup(std::string_view prefix);
+    Binding* lookup(std::string_view prefix) {
+        std::uint64_t word = prefix.size() <= 8 ? NameTable::pack(prefix.data(), prefix.size()) : 0;
+        for (std::size_t i = 0; i < cached_count_; ++i) {
+            const CachedPrefix& c = cached_[i];
+            if (c.word == word && c.prefix.size() == prefix.size() && (prefix.size() <= 8 || c.prefix == prefix))
+                return c.binding;
+        }
+        return lookup_missed(prefix, word);
+    }
+    Binding* lookup_missed(std::string_view prefix, std::uint64_t word);
     Binding* find_binding(std::string_view prefix);
     bool valid_qname(const QName& q);
     void formed(Binding& b, std::string_view local, std::string& out);
@@ -198,11 +207,17 @@ class Engine {
     std::uint64_t start_tags_ = 0;
     std::vector<Binding> bindings_;
     std::unordered_map<std::string_view, std::int32_t> innermost_;
-    // The last prefix looked up and its binding, until the bindings change:
-    // a part's names mostly share one or two prefixes.
-    std::string_view cached_prefix_;
-    Binding* cached_binding_ = nullptr;
-    bool cached_ = false;
+    // The last few prefixes looked up and their bindings, until the bindings
+    // change: a table's cells switch between three prefixes at every tag.
+    struct CachedPrefix {
+        std::uint64_t word;  // the prefix packed, when it is eight bytes or fewer
+        std::string_view prefix;
+        Binding* binding;
+    };
+    static constexpr std::size_t CACHED_PREFIXES = 4;
+    std::array<CachedPrefix, CACHED_PREFIXES> cached_{};
+    std::size_t cached_count_ = 0;
+    std::size_t cached_next_ = 0;      // the entry a miss replaces once all are used
     std::vector<RawAttribute> attrs_;  // of the tag being read, reused
     std::unordered_set<std::string_view> seen_;
     std::string scratch_;
@@ -503,7 +518,7 @@ bool Engine::finish_start_tag(std::size_t tag_end, std::string_view written, boo
 }
 
 void Engine::push_binding(std::string_view prefix, std::string uri) {
-    cached_ = false;
+    cached_count_ = 0;
     auto it = innermost_.find(prefix);
     std::int32_t shadowed = it == innermost_.end() ? -1 : it->second;
     bindings_.push_back(Binding{prefix, std::move(uri), shadowed, std::nullopt, {}});
@@ -511,7 +526,7 @@ void Engine::push_binding(std::string_view prefix, std::string uri) {
 }
 
 void Engine::pop_bindings(std::uint32_t count) {
-    if (count > 0) cached_ = false;
+    if (count > 0) cached_count_ = 0;
     for (; count > 0; --count) {
         Binding& b = bindings_.back();
         if (b.shadowed < 0)
@@ -522,12 +537,16 @@ void Engine::pop_bindings(std::uint32_t count) {
     }
 }
 
-Binding* Engine::lookup(std::string_view prefix) {
-    if (cached_ && prefix == cached_prefix_) return cached_binding_;
-    cached_prefix_ = prefix;
-    cached_binding_ = find_binding(prefix);
-    cached_ = true;
-    return cached_binding_;
+// Out of line: the hits are the hot path.
+[[gnu::noinline]] Binding* Engine::lookup_missed(std::string_view prefix, std::uint64_t word) {
+    Binding* b = find_binding(prefix);
+    if (cached_count_ < CACHED_PREFIXES) {
+        cached_[cached_count_++] = {word, prefix, b};
+    } else {
+        cached_[cached_next_] = {word, prefix, b};
+        cached_next_ = (cached_next_ + 1) % CACHED_PREFIXES;
+    }
+    return b;
 }
 
 Binding* Engine::find_binding(std::string_view prefix) {
