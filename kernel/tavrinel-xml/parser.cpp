@@ -6,6 +6,7 @@
 #include <array>
 #include <cstring>
 #include <iterator>
+#include <type_traits>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
@@ -33,6 +34,16 @@ QName split(std::string_view name) {
     for (std::size_t colon = 0; colon < name.size(); ++colon)
         if (name[colon] == ':') return {name.substr(0, colon), name.substr(colon + 1), true};
     return {{}, name, false};
+}
+
+// Local parts are a few bytes long: those of eight to sixteen compare as two
+// overlapping words rather than through a library call.
+bool same_local(std::string_view a, std::string_view b) {
+    std::size_t n = a.size();
+    if (n != b.size()) return false;
+    if (n >= 8 && n <= 16)
+        return word_at(a.data()) == word_at(b.data()) && word_at(a.data() + n - 8) == word_at(b.data() + n - 8);
+    return a == b;
 }
 
 // Inside tags there is mostly no space or one ASCII space: decided here
@@ -113,7 +124,15 @@ struct Binding {
     std::optional<std::string> lead;
     // Names formed with this binding, by local part (into the text).
     NameTable names;
+    // The last element's local part under this binding and its name in
+    // `names`, which stays put until the next insertion there.
+    std::string_view last_local;
+    const Name* last_name = nullptr;
 };
+
+// A binding's remembered name points into its own table, which must go with
+// it when the bindings' vector grows.
+static_assert(std::is_nothrow_move_constructible_v<Binding>);
 
 struct RawAttribute {
     std::string_view name;  // as written
@@ -181,6 +200,7 @@ class Engine {
     bool valid_qname(const QName& q);
     void formed(Binding& b, std::string_view local, std::string& out);
     const Name& qualified(Binding& b, std::string_view local);
+    const Name& element_name(Binding& b, std::string_view local);
     const Name& intern(std::string_view name);
     void settle_root(std::size_t at);
     void close_top();
@@ -495,7 +515,7 @@ bool Engine::finish_start_tag(std::size_t tag_end, std::string_view written, boo
     // A failure below leaves the node behind, but a failed parse returns no tree.
     std::size_t at = pending_.size();
     Element& element = *pending_.emplace_back(Element()).element();
-    element.name = b ? qualified(*b, q.local) : intern(q.local);
+    element.name = b ? element_name(*b, q.local) : intern(q.local);
 
     element.attrs.reserve(kept);
     for (RawAttribute& a : attrs_) {
@@ -521,7 +541,7 @@ void Engine::push_binding(std::string_view prefix, std::string uri) {
     cached_count_ = 0;
     auto it = innermost_.find(prefix);
     std::int32_t shadowed = it == innermost_.end() ? -1 : it->second;
-    bindings_.push_back(Binding{prefix, std::move(uri), shadowed, std::nullopt, {}});
+    bindings_.push_back(Binding{prefix, std::move(uri), shadowed, std::nullopt, {}, {}, nullptr});
     innermost_[prefix] = static_cast<std::int32_t>(bindings_.size() - 1);
 }
 
@@ -599,7 +619,19 @@ const Name& Engine::intern(std::string_view name) {
 const Name& Engine::qualified(Binding& b, std::string_view local) {
     if (const Name* n = b.names.find(local)) return *n;
     formed(b, local, scratch_);
-    return b.names.insert(local, intern(scratch_));
+    const Name& n = b.names.insert(local, intern(scratch_));
+    b.last_name = nullptr;  // the insertion may have moved it
+    return n;
+}
+
+// Element names repeat from tag to tag (attributes of one tag differ, so they
+// skip this).
+const Name& Engine::element_name(Binding& b, std::string_view local) {
+    if (b.last_name && same_local(b.last_local, local)) return *b.last_name;
+    const Name& n = qualified(b, local);
+    b.last_local = local;
+    b.last_name = &n;
+    return n;
 }
 
 // A finished element with no open parent: the root, or a later root plain

@@ -160,6 +160,24 @@ INSTANTIATE_TEST_SUITE_P(
              "duplicate attribute@0"}),
     [](const auto& info) { return info.param.label; });
 
+// An element's name repeated after its binding's table has grown with many
+// attribute names in between, and bindings added meanwhile.
+TEST(RepeatedElementNames, SurviveGrowthInBetween) {
+    std::string input = "<p:r xmlns:p=\"urn:w\"><p:same/><x";
+    std::string attrs;
+    for (int i = 0; i < 40; ++i) {
+        input += " p:a" + std::to_string(i) + "=\"1\"";
+        attrs += (i ? " w:a" : "w:a") + std::to_string(i) + "=1";
+    }
+    input += "/><p:same/>";
+    for (int i = 0; i < 20; ++i) input += "<q" + std::to_string(i) + ":y xmlns:q" + std::to_string(i) + "=\"urn:w\"/>";
+    input += "<p:same/></p:r>";
+    std::string tree = "w:r{w:same,x[" + attrs + "],w:same";
+    for (int i = 0; i < 20; ++i) tree += ",w:y";
+    tree += ",w:same}";
+    for (bool complete : {false, true}) EXPECT_EQ(show(tx::parse_inner(input, mapper_w, complete)), tree);
+}
+
 // The default namespace's binding has the empty prefix, which is never a
 // valid written one: ":a" stays refused under it.
 INSTANTIATE_TEST_SUITE_P(
