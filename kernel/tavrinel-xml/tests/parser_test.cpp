@@ -160,6 +160,30 @@ INSTANTIATE_TEST_SUITE_P(
              "duplicate attribute@0"}),
     [](const auto& info) { return info.param.label; });
 
+// Name runs of every length around the four-byte steps, ended by the text's
+// end, an ASCII stop, a letter past ASCII (which goes on) or a space past
+// ASCII (which stops), from several starting places; the run is the one
+// name_char gives character by character.
+TEST(NameEnd, RunsAroundTheAsciiSteps) {
+    auto by_characters = [](std::string_view text, std::size_t pos) {
+        while (pos < text.size()) {
+            std::size_t n = tx::chars::name_char(text, pos);
+            if (n == 0) break;
+            pos += n;
+        }
+        return pos;
+    };
+    for (std::size_t lead = 0; lead < 3; ++lead)
+        for (std::size_t length = 0; length < 11; ++length)
+            for (std::string_view end : {"", "=", " x", ">", "\xC3\xA9ab", "\xC2\xA0ab", "a\xC3\xA9-1:2.3_4 "}) {
+                std::string text = std::string(lead, '<') + std::string(length, 'n') + std::string(end);
+                EXPECT_EQ(tx::chars::name_end(text, lead), by_characters(text, lead))
+                    << "lead " << lead << " length " << length << " end " << end;
+            }
+    EXPECT_EQ(tx::chars::name_end("abcdefgh\xC3\xA9ijk>", 0), 13u);
+    EXPECT_EQ(tx::chars::name_end("abc\xC2\xA0", 0), 3u);
+}
+
 // An element's name repeated after its binding's table has grown with many
 // attribute names in between, and bindings added meanwhile.
 TEST(RepeatedElementNames, SurviveGrowthInBetween) {
