@@ -32,7 +32,9 @@ struct QName {
 QName split(std::string_view name) {
     // Names are a few bytes long: a plain loop beats a library search.
     for (std::size_t colon = 0; colon < name.size(); ++colon)
-        if (name[colon] == ':') return {name.substr(0, colon), name.substr(colon + 1), true};
+        if (name[colon] == ':')
+            return {std::string_view(name.data(), colon),
+                    std::string_view(name.data() + colon + 1, name.size() - colon - 1), true};
     return {{}, name, false};
 }
 
