@@ -252,8 +252,12 @@ ParseResult Engine::run() {
     std::size_t pos = 0;
     std::size_t last_run = npos;  // start of the final character data, if the text ends with some
     while (pos < text_.size()) {
-        const void* hit = std::memchr(text_.data() + pos, '<', text_.size() - pos);
-        std::size_t lt = hit ? static_cast<const char*>(hit) - text_.data() : text_.size();
+        // Tags mostly follow one another with nothing between.
+        std::size_t lt = pos;
+        if (text_[pos] != '<') {
+            const void* hit = std::memchr(text_.data() + pos, '<', text_.size() - pos);
+            lt = hit ? static_cast<const char*>(hit) - text_.data() : text_.size();
+        }
         if (lt > pos) {
             if (!character_data(pos, lt)) return std::unexpected(*error_);
             if (lt == text_.size()) last_run = pos;
@@ -369,6 +373,19 @@ bool Engine::declaration(std::size_t lt, std::size_t& next) {
 }
 
 bool Engine::end_tag(std::size_t lt, std::size_t& next) {
+    // Most end tags are the open element's name and ">", nothing else: a
+    // name holds neither ">" nor space at its ends, so the search below
+    // would find the same.
+    if (!open_.empty()) {
+        std::string_view open = open_.back().written;
+        std::size_t gt = lt + 2 + open.size();
+        if (gt < text_.size() && text_[gt] == '>' && text_.substr(lt + 2, open.size()) == open) {
+            pop_bindings(open_.back().bindings);
+            close_top();
+            next = gt + 1;
+            return true;
+        }
+    }
     std::size_t gt = text_.find('>', lt + 2);
     if (gt == npos) {
         if (complete_) return fail(msg::TRUNCATED_END_TAG, lt);

@@ -117,6 +117,24 @@ INSTANTIATE_TEST_SUITE_P(
         both("prefix_starting_with_letter_of_any_script", "<\xD0\xB6:a xmlns:\xD0\xB6=\"urn:w\"/>", "w:a")),
     [](const auto& info) { return info.param.label; });
 
+// End tags that match the open element as written and those that only
+// nearly do: space inside, a longer or shorter name, the text ending early.
+INSTANTIATE_TEST_SUITE_P(
+    EndTagsNearlyMatching, ParserCase,
+    testing::Values(both("exact", "<p:a xmlns:p=\"urn:w\"><b>x</b></p:a>", "w:a{b{\"x\"}}"),
+                    both("space_before_close", "<ab><c></c ></ab>", "ab{c}"),
+                    both("tab_after_slash", "<ab></\tab>", "ab"),
+                    both("longer_name", "<ab></abc>", "mismatched end tag@4"),
+                    both("shorter_name", "<abc></ab>", "mismatched end tag@5"),
+                    both("name_then_other_bytes", "<ab></ab x>", "mismatched end tag@4"),
+                    both("same_length_other_name", "<ab></ac>", "mismatched end tag@4"),
+                    Case{"name_at_text_end", "<r><ab></ab", "r{ab}", "truncated end tag@7"},
+                    Case{"close_bracket_at_text_end", "<r><ab></ab>", "r{ab}", "unclosed element@12"},
+                    both("non_ascii_name", "<\xC3\xA9t\xC3\xA9></\xC3\xA9t\xC3\xA9>", "\xC3\xA9t\xC3\xA9"),
+                    both("stray_after_root", "<a></a></a>", "stray end tag@7"),
+                    both("text_right_after", "<r><a></a>tail</r>", "r{a,\"tail\"}")),
+    [](const auto& info) { return info.param.label; });
+
 // A tag's prefixes are remembered until the bindings change: each case
 // mixes more prefixes than are remembered, rebinds one in use, or uses
 // prefixes and names that agree in all but a middle byte.
