@@ -35,6 +35,18 @@ class NameTable {
 
     std::size_t size() const { return used_; }
 
+    // Up to eight bytes packed so that, with the length, no two keys agree:
+    // two overlapping four-byte loads, or the first, middle and last byte.
+    static std::uint64_t pack(const char* p, std::size_t n) {
+        if (n >= 4) {
+            const auto* u = reinterpret_cast<const std::uint8_t*>(p);
+            return tavrinel_base::load_le32(u) | (std::uint64_t{tavrinel_base::load_le32(u + n - 4)} << 32);
+        }
+        if (n == 0) return 0;
+        auto byte = [p](std::size_t i) { return std::uint64_t{static_cast<unsigned char>(p[i])}; };
+        return byte(0) | (byte(n / 2) << 8) | (byte(n - 1) << 16);
+    }
+
   private:
     static constexpr std::size_t EMPTY = ~std::size_t{0};
 
@@ -50,17 +62,6 @@ class NameTable {
         std::uint64_t hash;
     };
 
-    // Up to eight bytes packed so that, with the length, no two keys agree:
-    // two overlapping four-byte loads, or the first, middle and last byte.
-    static std::uint64_t pack(const char* p, std::size_t n) {
-        if (n >= 4) {
-            const auto* u = reinterpret_cast<const std::uint8_t*>(p);
-            return tavrinel_base::load_le32(u) | (std::uint64_t{tavrinel_base::load_le32(u + n - 4)} << 32);
-        }
-        if (n == 0) return 0;
-        auto byte = [p](std::size_t i) { return std::uint64_t{static_cast<unsigned char>(p[i])}; };
-        return byte(0) | (byte(n / 2) << 8) | (byte(n - 1) << 16);
-    }
     static Key key_of(std::string_view key) {
         if (key.size() > 8) {
             std::uint64_t h = long_hash(key);
@@ -70,8 +71,16 @@ class NameTable {
         return {w, (w + key.size()) * 0x9E3779B97F4A7C15ull};
     }
     static std::uint64_t long_hash(std::string_view key);
+    // Keys of up to sixteen bytes ("table-cell", most attribute names) as
+    // two overlapping words, sparing a library call per tag.
     static bool same_long(const Slot& s, std::string_view key) {
-        return std::memcmp(s.data, key.data(), key.size()) == 0;
+        std::size_t n = key.size();
+        if (n <= 16)
+            return load64(s.data) == load64(key.data()) && load64(s.data + n - 8) == load64(key.data() + n - 8);
+        return std::memcmp(s.data, key.data(), n) == 0;
+    }
+    static std::uint64_t load64(const char* p) {
+        return tavrinel_base::load_le64(reinterpret_cast<const std::uint8_t*>(p));
     }
 
     // Multiplicative hashing: the high bits are the well-mixed ones.

@@ -6,6 +6,7 @@
 #include <array>
 #include <cstring>
 #include <iterator>
+#include <type_traits>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
@@ -31,8 +32,20 @@ struct QName {
 QName split(std::string_view name) {
     // Names are a few bytes long: a plain loop beats a library search.
     for (std::size_t colon = 0; colon < name.size(); ++colon)
-        if (name[colon] == ':') return {name.substr(0, colon), name.substr(colon + 1), true};
+        if (name[colon] == ':')
+            return {std::string_view(name.data(), colon),
+                    std::string_view(name.data() + colon + 1, name.size() - colon - 1), true};
     return {{}, name, false};
+}
+
+// Local parts are a few bytes long: those of eight to sixteen compare as two
+// overlapping words rather than through a library call.
+bool same_local(std::string_view a, std::string_view b) {
+    std::size_t n = a.size();
+    if (n != b.size()) return false;
+    if (n >= 8 && n <= 16)
+        return word_at(a.data()) == word_at(b.data()) && word_at(a.data() + n - 8) == word_at(b.data() + n - 8);
+    return a == b;
 }
 
 // Inside tags there is mostly no space or one ASCII space: decided here
@@ -113,7 +126,15 @@ struct Binding {
     std::optional<std::string> lead;
     // Names formed with this binding, by local part (into the text).
     NameTable names;
+    // The last element's local part under this binding and its name in
+    // `names`, which stays put until the next insertion there.
+    std::string_view last_local;
+    const Name* last_name = nullptr;
 };
+
+// A binding's remembered name points into its own table, which must go with
+// it when the bindings' vector grows.
+static_assert(std::is_nothrow_move_constructible_v<Binding>);
 
 struct RawAttribute {
     std::string_view name;  // as written
@@ -167,11 +188,21 @@ class Engine {
 
     void push_binding(std::string_view prefix, std::string uri);
     void pop_bindings(std::uint32_t count);
-    Binding* lookup(std::string_view prefix);
+    Binding* lookup(std::string_view prefix) {
+        std::uint64_t word = prefix.size() <= 8 ? NameTable::pack(prefix.data(), prefix.size()) : 0;
+        for (std::size_t i = 0; i < cached_count_; ++i) {
+            const CachedPrefix& c = cached_[i];
+            if (c.word == word && c.prefix.size() == prefix.size() && (prefix.size() <= 8 || c.prefix == prefix))
+                return c.binding;
+        }
+        return lookup_missed(prefix, word);
+    }
+    Binding* lookup_missed(std::string_view prefix, std::uint64_t word);
     Binding* find_binding(std::string_view prefix);
     bool valid_qname(const QName& q);
     void formed(Binding& b, std::string_view local, std::string& out);
     const Name& qualified(Binding& b, std::string_view local);
+    const Name& element_name(Binding& b, std::string_view local);
     const Name& intern(std::string_view name);
     void settle_root(std::size_t at);
     void close_top();
@@ -198,11 +229,17 @@ class Engine {
     std::uint64_t start_tags_ = 0;
     std::vector<Binding> bindings_;
     std::unordered_map<std::string_view, std::int32_t> innermost_;
-    // The last prefix looked up and its binding, until the bindings change:
-    // a part's names mostly share one or two prefixes.
-    std::string_view cached_prefix_;
-    Binding* cached_binding_ = nullptr;
-    bool cached_ = false;
+    // The last few prefixes looked up and their bindings, until the bindings
+    // change: a table's cells switch between three prefixes at every tag.
+    struct CachedPrefix {
+        std::uint64_t word;  // the prefix packed, when it is eight bytes or fewer
+        std::string_view prefix;
+        Binding* binding;
+    };
+    static constexpr std::size_t CACHED_PREFIXES = 4;
+    std::array<CachedPrefix, CACHED_PREFIXES> cached_{};
+    std::size_t cached_count_ = 0;
+    std::size_t cached_next_ = 0;      // the entry a miss replaces once all are used
     std::vector<RawAttribute> attrs_;  // of the tag being read, reused
     std::unordered_set<std::string_view> seen_;
     std::string scratch_;
@@ -215,8 +252,12 @@ ParseResult Engine::run() {
     std::size_t pos = 0;
     std::size_t last_run = npos;  // start of the final character data, if the text ends with some
     while (pos < text_.size()) {
-        const void* hit = std::memchr(text_.data() + pos, '<', text_.size() - pos);
-        std::size_t lt = hit ? static_cast<const char*>(hit) - text_.data() : text_.size();
+        // Tags mostly follow one another with nothing between.
+        std::size_t lt = pos;
+        if (text_[pos] != '<') {
+            const void* hit = std::memchr(text_.data() + pos, '<', text_.size() - pos);
+            lt = hit ? static_cast<const char*>(hit) - text_.data() : text_.size();
+        }
         if (lt > pos) {
             if (!character_data(pos, lt)) return std::unexpected(*error_);
             if (lt == text_.size()) last_run = pos;
@@ -332,6 +373,19 @@ bool Engine::declaration(std::size_t lt, std::size_t& next) {
 }
 
 bool Engine::end_tag(std::size_t lt, std::size_t& next) {
+    // Most end tags are the open element's name and ">", nothing else: a
+    // name holds neither ">" nor space at its ends, so the search below
+    // would find the same.
+    if (!open_.empty()) {
+        std::string_view open = open_.back().written;
+        std::size_t gt = lt + 2 + open.size();
+        if (gt < text_.size() && text_[gt] == '>' && text_.substr(lt + 2, open.size()) == open) {
+            pop_bindings(open_.back().bindings);
+            close_top();
+            next = gt + 1;
+            return true;
+        }
+    }
     std::size_t gt = text_.find('>', lt + 2);
     if (gt == npos) {
         if (complete_) return fail(msg::TRUNCATED_END_TAG, lt);
@@ -480,7 +534,7 @@ bool Engine::finish_start_tag(std::size_t tag_end, std::string_view written, boo
     // A failure below leaves the node behind, but a failed parse returns no tree.
     std::size_t at = pending_.size();
     Element& element = *pending_.emplace_back(Element()).element();
-    element.name = b ? qualified(*b, q.local) : intern(q.local);
+    element.name = b ? element_name(*b, q.local) : intern(q.local);
 
     element.attrs.reserve(kept);
     for (RawAttribute& a : attrs_) {
@@ -503,15 +557,15 @@ bool Engine::finish_start_tag(std::size_t tag_end, std::string_view written, boo
 }
 
 void Engine::push_binding(std::string_view prefix, std::string uri) {
-    cached_ = false;
+    cached_count_ = 0;
     auto it = innermost_.find(prefix);
     std::int32_t shadowed = it == innermost_.end() ? -1 : it->second;
-    bindings_.push_back(Binding{prefix, std::move(uri), shadowed, std::nullopt, {}});
+    bindings_.push_back(Binding{prefix, std::move(uri), shadowed, std::nullopt, {}, {}, nullptr});
     innermost_[prefix] = static_cast<std::int32_t>(bindings_.size() - 1);
 }
 
 void Engine::pop_bindings(std::uint32_t count) {
-    if (count > 0) cached_ = false;
+    if (count > 0) cached_count_ = 0;
     for (; count > 0; --count) {
         Binding& b = bindings_.back();
         if (b.shadowed < 0)
@@ -522,12 +576,16 @@ void Engine::pop_bindings(std::uint32_t count) {
     }
 }
 
-Binding* Engine::lookup(std::string_view prefix) {
-    if (cached_ && prefix == cached_prefix_) return cached_binding_;
-    cached_prefix_ = prefix;
-    cached_binding_ = find_binding(prefix);
-    cached_ = true;
-    return cached_binding_;
+// Out of line: the hits are the hot path.
+[[gnu::noinline]] Binding* Engine::lookup_missed(std::string_view prefix, std::uint64_t word) {
+    Binding* b = find_binding(prefix);
+    if (cached_count_ < CACHED_PREFIXES) {
+        cached_[cached_count_++] = {word, prefix, b};
+    } else {
+        cached_[cached_next_] = {word, prefix, b};
+        cached_next_ = (cached_next_ + 1) % CACHED_PREFIXES;
+    }
+    return b;
 }
 
 Binding* Engine::find_binding(std::string_view prefix) {
@@ -580,7 +638,19 @@ const Name& Engine::intern(std::string_view name) {
 const Name& Engine::qualified(Binding& b, std::string_view local) {
     if (const Name* n = b.names.find(local)) return *n;
     formed(b, local, scratch_);
-    return b.names.insert(local, intern(scratch_));
+    const Name& n = b.names.insert(local, intern(scratch_));
+    b.last_name = nullptr;  // the insertion may have moved it
+    return n;
+}
+
+// Element names repeat from tag to tag (attributes of one tag differ, so they
+// skip this).
+const Name& Engine::element_name(Binding& b, std::string_view local) {
+    if (b.last_name && same_local(b.last_local, local)) return *b.last_name;
+    const Name& n = qualified(b, local);
+    b.last_local = local;
+    b.last_name = &n;
+    return n;
 }
 
 // A finished element with no open parent: the root, or a later root plain

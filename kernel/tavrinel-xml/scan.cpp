@@ -230,6 +230,13 @@ constexpr std::array<bool, 128> ASCII_NAME = [] {
     return t;
 }();
 
+// The same over all bytes, none past ASCII in it.
+constexpr std::array<bool, 256> ASCII_NAME_BYTE = [] {
+    std::array<bool, 256> t{};
+    for (int c = 0; c < 128; ++c) t[c] = ASCII_NAME[c];
+    return t;
+}();
+
 }  // namespace
 
 std::size_t name_char(std::string_view text, std::size_t pos) {
@@ -257,8 +264,29 @@ bool valid_prefix(std::string_view prefix) {
     return first == '_' || props::is_alphabetic(first);
 }
 
+namespace {
+
+// Every tag and attribute name goes through here: the ASCII bytes are taken
+// four at a time, bytes past ASCII stopping the run like any other.
+std::size_t ascii_name_end(const unsigned char* p, std::size_t pos, std::size_t n) {
+    while (pos + 4 <= n) {
+        if (!ASCII_NAME_BYTE[p[pos]]) return pos;
+        if (!ASCII_NAME_BYTE[p[pos + 1]]) return pos + 1;
+        if (!ASCII_NAME_BYTE[p[pos + 2]]) return pos + 2;
+        if (!ASCII_NAME_BYTE[p[pos + 3]]) return pos + 3;
+        pos += 4;
+    }
+    while (pos < n && ASCII_NAME_BYTE[p[pos]]) ++pos;
+    return pos;
+}
+
+}  // namespace
+
 std::size_t name_end(std::string_view text, std::size_t pos) {
+    const auto* p = reinterpret_cast<const unsigned char*>(text.data());
     while (pos < text.size()) {
+        pos = ascii_name_end(p, pos, text.size());
+        if (pos == text.size()) break;
         auto b = static_cast<unsigned char>(text[pos]);
         if (b < 0x80) {
             if (!ASCII_NAME[b]) break;

@@ -117,6 +117,109 @@ INSTANTIATE_TEST_SUITE_P(
         both("prefix_starting_with_letter_of_any_script", "<\xD0\xB6:a xmlns:\xD0\xB6=\"urn:w\"/>", "w:a")),
     [](const auto& info) { return info.param.label; });
 
+// End tags that match the open element as written and those that only
+// nearly do: space inside, a longer or shorter name, the text ending early.
+INSTANTIATE_TEST_SUITE_P(
+    EndTagsNearlyMatching, ParserCase,
+    testing::Values(both("exact", "<p:a xmlns:p=\"urn:w\"><b>x</b></p:a>", "w:a{b{\"x\"}}"),
+                    both("space_before_close", "<ab><c></c ></ab>", "ab{c}"),
+                    both("tab_after_slash", "<ab></\tab>", "ab"),
+                    both("longer_name", "<ab></abc>", "mismatched end tag@4"),
+                    both("shorter_name", "<abc></ab>", "mismatched end tag@5"),
+                    both("name_then_other_bytes", "<ab></ab x>", "mismatched end tag@4"),
+                    both("same_length_other_name", "<ab></ac>", "mismatched end tag@4"),
+                    Case{"name_at_text_end", "<r><ab></ab", "r{ab}", "truncated end tag@7"},
+                    Case{"close_bracket_at_text_end", "<r><ab></ab>", "r{ab}", "unclosed element@12"},
+                    both("non_ascii_name", "<\xC3\xA9t\xC3\xA9></\xC3\xA9t\xC3\xA9>", "\xC3\xA9t\xC3\xA9"),
+                    both("stray_after_root", "<a></a></a>", "stray end tag@7"),
+                    both("text_right_after", "<r><a></a>tail</r>", "r{a,\"tail\"}")),
+    [](const auto& info) { return info.param.label; });
+
+// A tag's prefixes are remembered until the bindings change: each case
+// mixes more prefixes than are remembered, rebinds one in use, or uses
+// prefixes and names that agree in all but a middle byte.
+INSTANTIATE_TEST_SUITE_P(
+    PrefixSwitches, ParserCase,
+    testing::Values(
+        both("five_prefixes_in_turn",
+             "<a:r xmlns:a=\"urn:a\" xmlns:b=\"urn:b\" xmlns:c=\"urn:c\" xmlns:d=\"urn:d\" xmlns:e=\"urn:e\">"
+             "<b:x c:y=\"1\"/><d:x e:y=\"2\"/><a:x b:y=\"3\"/><e:x a:y=\"4\"/><c:x d:y=\"5\"/></a:r>",
+             "{urn:a}r{{urn:b}x[{urn:c}y=1],{urn:d}x[{urn:e}y=2],{urn:a}x[{urn:b}y=3],{urn:e}x[{urn:a}y=4],"
+             "{urn:c}x[{urn:d}y=5]}"),
+        both("rebound_inside_then_restored",
+             "<p:r xmlns:p=\"urn:a\"><p:x/><p:x xmlns:p=\"urn:w\"><p:y p:z=\"1\"/></p:x><p:x p:z=\"2\"/></p:r>",
+             "{urn:a}r{{urn:a}x,w:x{w:y[w:z=1]},{urn:a}x[{urn:a}z=2]}"),
+        both("rebound_on_the_tag_itself", "<p:r xmlns:p=\"urn:a\"><p:x p:z=\"1\" xmlns:p=\"urn:w\"/><p:x/></p:r>",
+             "{urn:a}r{w:x[w:z=1],{urn:a}x}"),
+        Case{"unbound_after_scope_ends", "<r><p:x xmlns:p=\"urn:w\"/><p:x/></r>", "r{w:x,x}",
+             "unbound namespace prefix@31"},
+        both("short_prefixes_differing_in_the_middle",
+             "<aba:r xmlns:aba=\"urn:a\" xmlns:aca=\"urn:c\"><aca:x aba:y=\"1\"/><aba:x aca:y=\"2\"/></aba:r>",
+             "{urn:a}r{{urn:c}x[{urn:a}y=1],{urn:a}x[{urn:c}y=2]}"),
+        both(
+            "prefixes_of_eight_differing_in_the_middle",
+            "<abcdefgh:r xmlns:abcdefgh=\"urn:a\" xmlns:abcXefgh=\"urn:c\"><abcXefgh:x abcdefgh:y=\"1\"/></abcdefgh:r>",
+            "{urn:a}r{{urn:c}x[{urn:a}y=1]}"),
+        both("long_prefixes_differing_in_the_middle",
+             "<abcdefghXabcdefgh:r xmlns:abcdefghXabcdefgh=\"urn:a\" xmlns:abcdefghYabcdefgh=\"urn:c\">"
+             "<abcdefghYabcdefgh:x abcdefghXabcdefgh:y=\"1\"/></abcdefghXabcdefgh:r>",
+             "{urn:a}r{{urn:c}x[{urn:a}y=1]}"),
+        both("prefixes_sharing_a_beginning", "<p:r xmlns:p=\"urn:a\" xmlns:pp=\"urn:c\"><pp:x p:y=\"1\"/></p:r>",
+             "{urn:a}r{{urn:c}x[{urn:a}y=1]}"),
+        both("names_of_twelve_differing_in_the_middle",
+             "<w:r xmlns:w=\"urn:w\" w:abcdefghijkl=\"1\" w:abcdeXghijkl=\"2\" abcdefghijkl=\"3\" abcdeXghijkl=\"4\">"
+             "<w:abcdefghijkl/><w:abcdeXghijkl/><abcdefghijkl/><abcdeXghijkl/></w:r>",
+             "w:r[w:abcdefghijkl=1 w:abcdeXghijkl=2 abcdefghijkl=3 abcdeXghijkl=4]"
+             "{w:abcdefghijkl,w:abcdeXghijkl,abcdefghijkl,abcdeXghijkl}"),
+        both("names_of_sixteen_and_seventeen_differing_in_the_middle",
+             "<r abcdefghijklmnop=\"1\" abcdefgXijklmnop=\"2\" abcdefghijklmnopq=\"3\" abcdefghXjklmnopq=\"4\"/>",
+             "r[abcdefghijklmnop=1 abcdefgXijklmnop=2 abcdefghijklmnopq=3 abcdefghXjklmnopq=4]"),
+        Case{"duplicate_long_names", "<r abcdefghijkl=\"1\" abcdefghijkl=\"2\"/>", "r[abcdefghijkl=1 abcdefghijkl=2]",
+             "duplicate attribute@0"}),
+    [](const auto& info) { return info.param.label; });
+
+// Name runs of every length around the four-byte steps, ended by the text's
+// end, an ASCII stop, a letter past ASCII (which goes on) or a space past
+// ASCII (which stops), from several starting places; the run is the one
+// name_char gives character by character.
+TEST(NameEnd, RunsAroundTheAsciiSteps) {
+    auto by_characters = [](std::string_view text, std::size_t pos) {
+        while (pos < text.size()) {
+            std::size_t n = tx::chars::name_char(text, pos);
+            if (n == 0) break;
+            pos += n;
+        }
+        return pos;
+    };
+    for (std::size_t lead = 0; lead < 3; ++lead)
+        for (std::size_t length = 0; length < 11; ++length)
+            for (std::string_view end : {"", "=", " x", ">", "\xC3\xA9ab", "\xC2\xA0ab", "a\xC3\xA9-1:2.3_4 "}) {
+                std::string text = std::string(lead, '<') + std::string(length, 'n') + std::string(end);
+                EXPECT_EQ(tx::chars::name_end(text, lead), by_characters(text, lead))
+                    << "lead " << lead << " length " << length << " end " << end;
+            }
+    EXPECT_EQ(tx::chars::name_end("abcdefgh\xC3\xA9ijk>", 0), 13u);
+    EXPECT_EQ(tx::chars::name_end("abc\xC2\xA0", 0), 3u);
+}
+
+// An element's name repeated after its binding's table has grown with many
+// attribute names in between, and bindings added meanwhile.
+TEST(RepeatedElementNames, SurviveGrowthInBetween) {
+    std::string input = "<p:r xmlns:p=\"urn:w\"><p:same/><x";
+    std::string attrs;
+    for (int i = 0; i < 40; ++i) {
+        input += " p:a" + std::to_string(i) + "=\"1\"";
+        attrs += (i ? " w:a" : "w:a") + std::to_string(i) + "=1";
+    }
+    input += "/><p:same/>";
+    for (int i = 0; i < 20; ++i) input += "<q" + std::to_string(i) + ":y xmlns:q" + std::to_string(i) + "=\"urn:w\"/>";
+    input += "<p:same/></p:r>";
+    std::string tree = "w:r{w:same,x[" + attrs + "],w:same";
+    for (int i = 0; i < 20; ++i) tree += ",w:y";
+    tree += ",w:same}";
+    for (bool complete : {false, true}) EXPECT_EQ(show(tx::parse_inner(input, mapper_w, complete)), tree);
+}
+
 // The default namespace's binding has the empty prefix, which is never a
 // valid written one: ":a" stays refused under it.
 INSTANTIATE_TEST_SUITE_P(
