@@ -48,29 +48,8 @@ bool same_local(std::string_view a, std::string_view b) {
     return a == b;
 }
 
-// Inside tags there is mostly no space or one ASCII space: decided here
-// without the Unicode tables, which only bytes past ASCII need.
-bool ascii_space(unsigned char b) {
-    return b == ' ' || (b >= '\t' && b <= '\r');
-}
-
-std::size_t skip_space(std::string_view text, std::size_t pos) {
-    while (pos < text.size()) {
-        auto b = static_cast<unsigned char>(text[pos]);
-        if (b >= 0x80) return chars::skip_space(text, pos);
-        if (!ascii_space(b)) break;
-        ++pos;
-    }
-    return pos;
-}
-
-std::size_t skip_space_back(std::string_view text, std::size_t end, std::size_t begin) {
-    if (end > begin) {
-        auto b = static_cast<unsigned char>(text[end - 1]);
-        if (b < 0x80 && !ascii_space(b)) return end;
-    }
-    return chars::skip_space_back(text, end, begin);
-}
+using chars::skip_space;
+using chars::skip_space_back;
 
 // What an attribute value holds besides plain characters, found in the one
 // pass that looks for its closing quote.

@@ -300,8 +300,24 @@ std::size_t name_end(std::string_view text, std::size_t pos) {
     return pos;
 }
 
+namespace {
+
+// Inside tags there is mostly no space or one ASCII space: decided without
+// the Unicode tables, which only bytes past ASCII need.
+bool ascii_space(unsigned char b) {
+    return b == ' ' || (b >= '\t' && b <= '\r');
+}
+
+}  // namespace
+
 std::size_t skip_space(std::string_view text, std::size_t pos) {
     while (pos < text.size()) {
+        auto b = static_cast<unsigned char>(text[pos]);
+        if (b < 0x80) {
+            if (!ascii_space(b)) break;
+            ++pos;
+            continue;
+        }
         std::size_t n = space_char(text, pos);
         if (n == 0) break;
         pos += n;
@@ -311,6 +327,12 @@ std::size_t skip_space(std::string_view text, std::size_t pos) {
 
 std::size_t skip_space_back(std::string_view text, std::size_t end, std::size_t begin) {
     while (end > begin) {
+        auto b = static_cast<unsigned char>(text[end - 1]);
+        if (b < 0x80) {
+            if (!ascii_space(b)) break;
+            --end;
+            continue;
+        }
         // Step back to the start of the last character.
         std::size_t start = end - 1;
         while (start > begin && (static_cast<unsigned char>(text[start]) & 0xC0) == 0x80) --start;

@@ -29,49 +29,9 @@ constexpr std::string_view READ_NAMES[] = {
     "r", "t", "s", "cm", "ht", "customHeight", "hidden", "outlineLevel", "collapsed", "ref", "si",
 };
 
-bool ascii_space(unsigned char b) {
-    return b == ' ' || (b >= '\t' && b <= '\r');
-}
-
-// As the parser skips space: ASCII here, the Unicode tables past it.
-std::size_t skip_space(std::string_view text, std::size_t pos) {
-    while (pos < text.size()) {
-        auto b = static_cast<unsigned char>(text[pos]);
-        if (b >= 0x80) return tavrinel_xml::chars::skip_space(text, pos);
-        if (!ascii_space(b)) break;
-        ++pos;
-    }
-    return pos;
-}
-
-// The foundation's name characters below U+0080; past them its own
-// function decides.
-constexpr std::array<bool, 128> ASCII_NAME = [] {
-    std::array<bool, 128> t{};
-    for (int c = 'a'; c <= 'z'; ++c) t[c] = true;
-    for (int c = 'A'; c <= 'Z'; ++c) t[c] = true;
-    for (int c = '0'; c <= '9'; ++c) t[c] = true;
-    t['-'] = t['.'] = t['_'] = t[':'] = true;
-    return t;
-}();
-
-std::size_t name_end(std::string_view text, std::size_t pos) {
-    while (pos < text.size()) {
-        auto b = static_cast<unsigned char>(text[pos]);
-        if (b >= 0x80) return tavrinel_xml::chars::name_end(text, pos);
-        if (!ASCII_NAME[b]) break;
-        ++pos;
-    }
-    return pos;
-}
-
-std::size_t skip_space_back(std::string_view text, std::size_t end, std::size_t begin) {
-    if (end > begin) {
-        auto b = static_cast<unsigned char>(text[end - 1]);
-        if (b < 0x80 && !ascii_space(b)) return end;
-    }
-    return tavrinel_xml::chars::skip_space_back(text, end, begin);
-}
+// The parser's own scans, so names and spaces end where it ends them.
+using tavrinel_xml::chars::skip_space;
+using tavrinel_xml::chars::skip_space_back;
 
 // The next `c` from `pos`, or npos. Runs between tags here are a few bytes,
 // where a library call costs more than the search.
@@ -200,7 +160,7 @@ class Scanner {
 // anything the parser would refuse or read otherwise, and for a namespace
 // declaration.
 bool Scanner::tag(std::size_t lt, std::size_t& next, std::string_view& written, bool& empty) {
-    std::size_t name_end = cells::name_end(text_, lt + 1);
+    std::size_t name_end = tavrinel_xml::chars::name_end(text_, lt + 1);
     if (name_end == lt + 1) return false;
     written = text_.substr(lt + 1, name_end - lt - 1);
     attrs_.clear();
@@ -219,7 +179,7 @@ bool Scanner::tag(std::size_t lt, std::size_t& next, std::string_view& written, 
             break;
         }
         std::size_t first = pos;
-        std::size_t end = cells::name_end(text_, pos);
+        std::size_t end = tavrinel_xml::chars::name_end(text_, pos);
         if (end == pos) return false;
         std::size_t p = skip_space(text_, end);
         if (p >= text_.size() || text_[p] != '=') return false;
@@ -415,7 +375,7 @@ bool Scanner::end_element(std::size_t lt, std::size_t& next, bool& done) {
     std::size_t gt = find_byte(text_, lt + 2, '>');
     if (gt == npos) return false;
     std::size_t begin = skip_space(text_.substr(0, gt), lt + 2);
-    std::size_t end = cells::skip_space_back(text_, gt, begin);
+    std::size_t end = skip_space_back(text_, gt, begin);
     std::string_view name = text_.substr(begin, end - begin);
     if (name != open_.back().written) return false;
     Kind kind = open_.back().kind;
