@@ -82,16 +82,15 @@ void store_cells(book::Workbook& workbook, std::size_t sheet, std::string_view s
     // Held for this sheet alone: a sheet has few distinct relative forms.
     book::FormulaCache cache(std::size_t(1) << 28);
     std::unordered_map<const ast::Expr*, TreeFacts> facts;
-    // Formulas stored as their text goes in one batch, which the workbook
-    // enters in one pass. Anything else stored at or before the batch's last
-    // cell enters the batch first, so that a cell the file gives twice ends
-    // as its later entry says.
-    std::vector<book::FormulaText> batch;
+    // Formulas stored as parsed go in one batch, which the workbook enters
+    // in one pass without parsing them again. Anything else stored at or
+    // before the batch's last cell enters the batch first, so that a cell
+    // the file gives twice ends as its later entry says.
+    std::vector<book::FormulaTree> batch;
     std::uint64_t batch_last = 0;
     auto flush = [&] {
         if (batch.empty()) return;
-        if (!workbook.set_formulas(sheet, batch))
-            for (const book::FormulaText& f : batch) (void)workbook.set_formula(sheet, f.row, f.col, f.text);
+        workbook.set_formula_trees(sheet, batch);
         batch.clear();
     };
     auto before_store = [&](const CellData& c) {
@@ -157,8 +156,7 @@ void store_cells(book::Workbook& workbook, std::size_t sheet, std::string_view s
                 continue;
             }
         } else if (c.dynamic || f.stored == f.tree) {
-            // Stored from the text: the batch parses it as the tree above.
-            batch.push_back({c.row, c.col, body});
+            batch.push_back({c.row, c.col, tree->expr, tree->offsets});
             batch_last = std::max(batch_last, book::pack(c.row, c.col));
         } else {
             before_store(c);

@@ -252,6 +252,15 @@ struct FormulaText {
     std::string_view text;
 };
 
+// One formula of a bulk entry already parsed (`Workbook::set_formula_trees`):
+// its cell and its tree, in offset form when `offsets` (see Formula).
+struct FormulaTree {
+    std::uint32_t row = 0;
+    std::uint32_t col = 0;
+    std::shared_ptr<const ast::Expr> expr;
+    bool offsets = false;
+};
+
 // How a recalculation ended: Incomplete when it stopped at its pass limit
 // with formulas still pending, whose values are then stale.
 enum class RecalcStatus : std::uint8_t { Complete, Incomplete };
@@ -358,6 +367,9 @@ class Workbook : public graph::BookView {
     // graph is filled in one pass. The first text that does not parse is
     // returned with nothing entered; a cell given twice takes the later text.
     std::expected<void, InputError> set_formulas(std::size_t s, std::span<const FormulaText> batch);
+    // The same for trees a reader has parsed already, so that none is parsed
+    // twice; the trees are moved out of the batch.
+    void set_formula_trees(std::size_t s, std::span<FormulaTree> batch);
     void remove_formula(std::size_t s, std::uint32_t r, std::uint32_t c);
     std::optional<std::string> formula(std::size_t s, std::uint32_t r, std::uint32_t c) const;
     ExprPtr formula_expr(std::size_t s, std::uint32_t r, std::uint32_t c) const;

@@ -12,7 +12,8 @@ namespace {
 
 // The entries of a batch that stand, in the order their cells first
 // appear: a cell given twice keeps its place and takes its later text.
-std::vector<std::uint32_t> standing(std::span<const FormulaText> batch) {
+template <class Entry>
+std::vector<std::uint32_t> standing(std::span<Entry> batch) {
     std::vector<std::uint32_t> out;
     out.reserve(batch.size());
     bool ascending = true;
@@ -45,16 +46,21 @@ std::expected<void, InputError> Workbook::set_formulas(std::size_t s, std::span<
     if (s >= sheets.size()) throw std::out_of_range("set_formulas: sheet index outside the workbook");
     // Held for this batch alone: a reader's sheet has few distinct forms.
     FormulaCache cache(std::size_t(1) << 30);
-    std::vector<CellTree> trees;
+    std::vector<FormulaTree> trees;
     trees.reserve(batch.size());
     for (const FormulaText& f : batch) {
         std::string_view text = f.text;
         if (!text.empty() && text[0] == '=') text.remove_prefix(1);
         auto t = cache.tree(text, f.row, f.col);
         if (!t) return std::unexpected(InputError{std::string(t.error().message), t.error().pos});
-        trees.push_back(std::move(*t));
+        trees.push_back({f.row, f.col, std::move(t->expr), t->offsets});
     }
+    set_formula_trees(s, trees);
+    return {};
+}
 
+void Workbook::set_formula_trees(std::size_t s, std::span<FormulaTree> batch) {
+    if (s >= sheets.size()) throw std::out_of_range("set_formula_trees: sheet index outside the workbook");
     const std::vector<std::uint32_t> cells = standing(batch);
     // Without spills no stored formula can cover these cells.
     const bool spilling = !spills.empty() || !sheets[s].spill_anchors.empty();
@@ -71,12 +77,11 @@ std::expected<void, InputError> Workbook::set_formulas(std::size_t s, std::span<
         if (spilling) touch_spill(s, r, c);
         Cell cell;
         cell.formula = std::make_unique<Formula>();
-        cell.formula->expr = std::move(trees[cells[k]].expr);
-        cell.formula->offsets = trees[cells[k]].offsets;
+        cell.formula->expr = std::move(batch[cells[k]].expr);
+        cell.formula->offsets = batch[cells[k]].offsets;
         stored.push_back(cell.formula.get());
         sheets[s].cells.set(r, c, std::move(cell));
     }
-    trees = {};
 
     // Formulas already there that read these cells must be computed again;
     // when there are none, every reader is in the batch and pending anyway.
@@ -109,8 +114,7 @@ std::expected<void, InputError> Workbook::set_formulas(std::size_t s, std::span<
         }
     }
     if (others)
-        for (const FormulaText& f : batch) changed(s, f.row, f.col);
-    return {};
+        for (const FormulaTree& f : batch) changed(s, f.row, f.col);
 }
 
 }  // namespace tavrinel_calc::book

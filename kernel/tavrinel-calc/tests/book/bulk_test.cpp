@@ -6,10 +6,12 @@
 #include <vector>
 
 #include "engine_fixture.h"
+#include "tavrinel-calc/book/formula_cache.h"
 #include "tavrinel-calc/formula/parser.h"
 
 using namespace engine_test;
 using tavrinel_calc::book::FormulaText;
+using tavrinel_calc::book::FormulaTree;
 
 namespace {
 
@@ -154,6 +156,47 @@ TEST(BulkEntry, ReplacesCellsAndWakesReaders) {
     EXPECT_EQ(b.get("B1"), "12");
     EXPECT_EQ(b.get("A1"), "13");
     EXPECT_EQ(b.wb.formula(0, 0, 1), "=B2*4");
+}
+
+// Trees a reader parsed itself, shared through its own cache, enter as the
+// texts would: the same cells, values and snapshot, a cell given twice
+// taking its later tree and formulas already there woken.
+TEST(BulkEntry, TreesAsTheirTexts) {
+    Book text, trees;
+    for (Book* b : {&text, &trees}) {
+        constants(b->wb);
+        b->set("Z1", "=B1+1");
+        b->recalc();
+    }
+    std::vector<Entry> entries = ENTRIES;
+    entries.push_back({"B1", "=A5*3"});
+    std::vector<FormulaText> by_text;
+    std::vector<FormulaTree> by_tree;
+    tavrinel_calc::book::FormulaCache cache(std::size_t(1) << 20);
+    for (const Entry& e : entries) {
+        auto [r, c] = at(e.cell);
+        by_text.push_back({r, c, e.text});
+        auto t = cache.tree(std::string_view(e.text).substr(1), r, c);
+        ASSERT_TRUE(t) << e.text;
+        by_tree.push_back({r, c, t->expr, t->offsets});
+    }
+    ASSERT_TRUE(text.wb.set_formulas(0, by_text));
+    trees.wb.set_formula_trees(0, by_tree);
+    text.recalc();
+    trees.recalc();
+    expect_same(text.wb, trees.wb, "entered");
+    EXPECT_EQ(trees.wb.formula(0, 0, 1), "=A5*3");
+    EXPECT_EQ(trees.get("Z1"), "16");
+    tavrinel_wire::Bytes a, b;
+    text.wb.put(a);
+    trees.wb.put(b);
+    EXPECT_TRUE(a == b);
+    for (Book* k : {&text, &trees}) {
+        ASSERT_TRUE(k->wb.insert_rows(0, 1, 2));
+        k->set("A1", "50");
+        k->recalc();
+    }
+    expect_same(text.wb, trees.wb, "edited");
 }
 
 }  // namespace
