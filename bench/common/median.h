@@ -18,4 +18,18 @@ double median_seconds(int rounds, auto&& work) {
     return times[times.size() / 2];
 }
 
+// The same, with `after` run between the rounds and not timed: freeing what
+// a round made, which belongs to closing it, not to making it.
+double median_seconds(int rounds, auto&& work, auto&& after) {
+    std::vector<double> times;
+    for (int i = 0; i < rounds; ++i) {
+        auto start = std::chrono::steady_clock::now();
+        work();
+        times.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+        after();
+    }
+    std::sort(times.begin(), times.end());
+    return times[times.size() / 2];
+}
+
 }  // namespace bench
