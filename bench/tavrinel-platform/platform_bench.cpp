@@ -75,9 +75,14 @@ Screen& screen() {
     return s;
 }
 
-// painting: present called from the Paint handler, as the window does, so
-// the copy starts strip by strip during the swap.
-void present_loop(benchmark::State& state, bool shm, bool painting) {
+// How each round puts the frame on the screen.
+enum class Round {
+    Painting,    // present from the Paint handler, as the window does: the copy starts strip by strip during the swap
+    WholeFrame,  // the whole swap first, then one put: the copy outside a paint
+    CopyOnly,    // the server's own copy of a frame already in the segment: what present costs beyond the swap
+};
+
+void present_loop(benchmark::State& state, bool shm, Round round) {
     Screen& s = screen();
     if (s.display == nullptr) {
         state.SkipWithError("no display: run under xvfb-run");
@@ -93,7 +98,7 @@ void present_loop(benchmark::State& state, bool shm, bool painting) {
         return;
     }
     for (auto _ : state) {
-        presenter.present(rgba, f.w, f.h, painting);
+        if (round != Round::CopyOnly) presenter.present(rgba, f.w, f.h, round == Round::Painting);
         presenter.copy();
         // The frame is on the screen only once the server has read it.
         XSync(s.display, False);
@@ -102,37 +107,16 @@ void present_loop(benchmark::State& state, bool shm, bool painting) {
 }
 
 void BM_PresentShm(benchmark::State& state) {
-    present_loop(state, true, true);
+    present_loop(state, true, Round::Painting);
 }
-// The whole swap first, then one put: the copy outside a paint.
 void BM_PresentShmWholeFrame(benchmark::State& state) {
-    present_loop(state, true, false);
+    present_loop(state, true, Round::WholeFrame);
 }
-// The server's own copy of a frame already in the segment: what present
-// costs beyond the swap when nothing overlaps.
 void BM_ServerCopyShm(benchmark::State& state) {
-    Screen& s = screen();
-    if (s.display == nullptr) {
-        state.SkipWithError("no display: run under xvfb-run");
-        return;
-    }
-    const Frame f = frames[state.range(0)];
-    const auto rgba = frame_bytes(f);
-    const int sn = DefaultScreen(s.display);
-    tp::x11::Presenter presenter(s.display, s.window, DefaultVisual(s.display, sn), DefaultDepth(s.display, sn), true);
-    presenter.present(rgba, f.w, f.h);
-    if (!presenter.uses_shm()) {
-        state.SkipWithError("MIT-SHM not available");
-        return;
-    }
-    for (auto _ : state) {
-        presenter.copy();
-        XSync(s.display, False);
-    }
-    set_bytes(state, f);
+    present_loop(state, true, Round::CopyOnly);
 }
 void BM_PresentPutImage(benchmark::State& state) {
-    present_loop(state, false, true);
+    present_loop(state, false, Round::Painting);
 }
 
 void BM_XSync(benchmark::State& state) {

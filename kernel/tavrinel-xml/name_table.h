@@ -47,6 +47,13 @@ class NameTable {
         return byte(0) | (byte(n / 2) << 8) | (byte(n - 1) << 16);
     }
 
+    // Whether n bytes agree; names of eight to sixteen bytes ("table-cell",
+    // most attribute names) as two overlapping words, sparing a library call.
+    static bool same_bytes(const char* a, const char* b, std::size_t n) {
+        if (n >= 8 && n <= 16) return load64(a) == load64(b) && load64(a + n - 8) == load64(b + n - 8);
+        return std::memcmp(a, b, n) == 0;
+    }
+
   private:
     static constexpr std::size_t EMPTY = ~std::size_t{0};
 
@@ -71,14 +78,7 @@ class NameTable {
         return {w, (w + key.size()) * 0x9E3779B97F4A7C15ull};
     }
     static std::uint64_t long_hash(std::string_view key);
-    // Keys of up to sixteen bytes ("table-cell", most attribute names) as
-    // two overlapping words, sparing a library call per tag.
-    static bool same_long(const Slot& s, std::string_view key) {
-        std::size_t n = key.size();
-        if (n <= 16)
-            return load64(s.data) == load64(key.data()) && load64(s.data + n - 8) == load64(key.data() + n - 8);
-        return std::memcmp(s.data, key.data(), n) == 0;
-    }
+    static bool same_long(const Slot& s, std::string_view key) { return same_bytes(s.data, key.data(), key.size()); }
     static std::uint64_t load64(const char* p) {
         return tavrinel_base::load_le64(reinterpret_cast<const std::uint8_t*>(p));
     }

@@ -38,14 +38,8 @@ QName split(std::string_view name) {
     return {{}, name, false};
 }
 
-// Local parts are a few bytes long: those of eight to sixteen compare as two
-// overlapping words rather than through a library call.
 bool same_local(std::string_view a, std::string_view b) {
-    std::size_t n = a.size();
-    if (n != b.size()) return false;
-    if (n >= 8 && n <= 16)
-        return word_at(a.data()) == word_at(b.data()) && word_at(a.data() + n - 8) == word_at(b.data() + n - 8);
-    return a == b;
+    return a.size() == b.size() && NameTable::same_bytes(a.data(), b.data(), a.size());
 }
 
 using chars::skip_space;

@@ -286,13 +286,8 @@ std::size_t name_end(std::string_view text, std::size_t pos) {
     const auto* p = reinterpret_cast<const unsigned char*>(text.data());
     while (pos < text.size()) {
         pos = ascii_name_end(p, pos, text.size());
-        if (pos == text.size()) break;
-        auto b = static_cast<unsigned char>(text[pos]);
-        if (b < 0x80) {
-            if (!ASCII_NAME[b]) break;
-            ++pos;
-            continue;
-        }
+        // Stopped at the end, at an ASCII byte of no name, or past ASCII.
+        if (pos == text.size() || static_cast<unsigned char>(text[pos]) < 0x80) break;
         std::size_t n = name_char(text, pos);
         if (n == 0) break;
         pos += n;

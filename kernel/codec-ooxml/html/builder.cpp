@@ -38,7 +38,7 @@ Paragraph& Builder::para_mut() {
 }
 
 const CharProps& Builder::char_props() {
-    return props_[props_index()];
+    return empty_runs_[props_index()].props;
 }
 
 uint64_t Builder::props_key(const std::optional<uint32_t>& heading_size, bool bold, bool italic, bool underline) {
@@ -60,12 +60,10 @@ uint32_t Builder::props_index() {
         c.bold = bold > 0 || heading_size.has_value();
         c.italic = italic > 0;
         c.underline = underline > 0;
-        const auto same = std::find(props_.begin(), props_.end(), c);
-        const auto index = static_cast<uint32_t>(same - props_.begin());
-        if (same == props_.end()) {
-            empty_runs_.push_back(Inline::Text{{}, c});
-            props_.push_back(std::move(c));
-        }
+        const auto same = std::find_if(empty_runs_.begin(), empty_runs_.end(),
+                                       [&](const Inline::Text& run) { return run.props == c; });
+        const auto index = static_cast<uint32_t>(same - empty_runs_.begin());
+        if (same == empty_runs_.end()) empty_runs_.push_back(Inline::Text{{}, std::move(c)});
         known = props_of_key_.insert(props_of_key_.end(), {key, index});
     }
     last_key_ = *known;

@@ -73,11 +73,11 @@ struct Builder {
     // size when there is one, its presence, then bold, italic and underline.
     static uint64_t props_key(const std::optional<uint32_t>& heading_size, bool bold, bool italic, bool underline);
     static constexpr uint64_t NO_KEY = UINT64_MAX;
-    // Every distinct set of run properties met so far, once each, so that
-    // runs compare by index; states giving equal properties share one. Runs
-    // mostly share one state, so a set is built only for a state not met.
-    std::vector<tavrinel_text_model::CharProps> props_;
-    std::vector<tavrinel_text_model::Inline::Text> empty_runs_;  // a text of each, with no text yet
+    // Every distinct set of run properties met so far, once each, as a run
+    // with no text yet, so that runs compare by index; states giving equal
+    // properties share one. Runs mostly share one state, so a set is built
+    // only for a state not met.
+    std::vector<tavrinel_text_model::Inline::Text> empty_runs_;
     std::vector<std::pair<uint64_t, uint32_t>> props_of_key_;
     std::pair<uint64_t, uint32_t> last_key_{NO_KEY, 0};
     uint32_t props_index();
@@ -87,7 +87,7 @@ struct Builder {
     // buffer, a run holding where its text ends.
     static constexpr uint32_t LINE_BREAK = UINT32_MAX;
     struct Run {
-        uint32_t props;  // index into props_, or LINE_BREAK
+        uint32_t props;  // index into empty_runs_, or LINE_BREAK
         size_t end;
     };
     std::vector<Run> runs_;

@@ -1,11 +1,10 @@
 #include "tavrinel-calc-xlsx/sheet/raw.h"
 
 #include <algorithm>
-#include <functional>
-
 #include <array>
 #include <charconv>
 #include <cstring>
+#include <functional>
 
 namespace tavrinel_calc_xlsx::raw {
 
