@@ -73,11 +73,12 @@ TEST(X11Present, ResizedWindowShowsEachNewFrame) {
 TEST(X11Present, PaintWithoutPresentRepaintsTheLastFrame) {
     REQUIRE_X11_TOOLS();
     // Unmapping and mapping again exposes the window; the handler draws nothing new.
+    // Two xdotool calls: chained in one, the map sometimes never reaches the server.
     for (const char* server : {"", "-extension MIT-SHM"}) {
         const auto r = x11_session::run(std::string(capture_and_compare) +
                                             "start_probe present-once\nsettle\nsize=$(xwininfo -id $win | "
                                             "awk '/Width:/{w=$2} /Height:/{h=$2} END{print w, h}')\n"
-                                            "xdotool windowunmap --sync $win windowmap --sync $win\nsettle\n"
+                                            "xdotool windowunmap --sync $win\nxdotool windowmap --sync $win\nsettle\n"
                                             "grep -c repainted $work/out.txt | xargs echo repaints\n"
                                             "capture $size again\nstop_probe\n",
                                         server);
