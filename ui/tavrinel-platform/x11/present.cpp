@@ -25,18 +25,10 @@ constexpr std::size_t request_slack = 1024;
 
 // A strip the server copies while the next is swapped: small enough to
 // overlap most of the frame, large enough that requests stay few.
-constexpr std::size_t strip_bytes = 2048 * 1024;
+constexpr std::size_t strip_bytes = 1024 * 1024;
 
-}  // namespace
-
-void swap_red_blue(std::span<const std::uint8_t> src, std::span<std::uint8_t> dst) {
-    const std::size_t n = src.size() / 4;
-    const std::uint8_t* s = src.data();
-    std::uint8_t* d = dst.data();
-    std::size_t i = 0;
-#if defined(__x86_64__) || defined(__i386__)
-    if (tavrinel_base::cpu::features().avx2) i = detail::swap_red_blue_avx2(s, d, n);
-#endif
+void swap_from(const std::uint8_t* s, std::uint8_t* d, std::size_t i, std::size_t bytes) {
+    const std::size_t n = bytes / 4;
     for (; i < n; ++i) {
         std::uint32_t px;
         std::memcpy(&px, s + i * 4, 4);
@@ -44,7 +36,26 @@ void swap_red_blue(std::span<const std::uint8_t> src, std::span<std::uint8_t> ds
         px = (px & 0xff00ff00u) | ((px & 0xffu) << 16) | ((px >> 16) & 0xffu);
         std::memcpy(d + i * 4, &px, 4);
     }
-    if (src.size() > n * 4) std::memcpy(d + n * 4, s + n * 4, src.size() - n * 4);
+    if (bytes > n * 4) std::memcpy(d + n * 4, s + n * 4, bytes - n * 4);
+}
+
+}  // namespace
+
+void swap_red_blue(std::span<const std::uint8_t> src, std::span<std::uint8_t> dst) {
+    std::size_t i = 0;
+#if defined(__x86_64__) || defined(__i386__)
+    if (tavrinel_base::cpu::features().avx2) i = detail::swap_red_blue_avx2(src.data(), dst.data(), src.size() / 4);
+#endif
+    swap_from(src.data(), dst.data(), i, src.size());
+}
+
+void swap_red_blue_streaming(std::span<const std::uint8_t> src, std::span<std::uint8_t> dst) {
+    std::size_t i = 0;
+#if defined(__x86_64__) || defined(__i386__)
+    if (tavrinel_base::cpu::features().avx2)
+        i = detail::swap_red_blue_streaming_avx2(src.data(), dst.data(), src.size() / 4);
+#endif
+    swap_from(src.data(), dst.data(), i, src.size());
 }
 
 Presenter::Presenter(Display* display, Window window, Visual* visual, int depth, bool try_shm)
@@ -102,7 +113,9 @@ bool Presenter::grow_shm(std::size_t bytes) {
 
 void Presenter::finish() {
     if (!in_flight_) return;
-    XSync(display_, False);
+    // A reply or event already read for the last put or a later request
+    // means the server is done with the segment: no round trip needed.
+    if (XLastKnownRequestProcessed(display_) < last_put_) XSync(display_, False);
     in_flight_ = false;
 }
 
@@ -128,18 +141,22 @@ void Presenter::present(std::span<const std::uint8_t> rgba, std::uint32_t width,
     if (painting && shm_.shmaddr != nullptr && need != 0 && length >= need)
         image = XShmCreateImage(display_, visual_, depth_, ZPixmap, shm_.shmaddr, &shm_, width, height);
     if (image == nullptr) {
-        swap_red_blue(rgba, dst);
+        if (shm_.shmaddr != nullptr)
+            swap_red_blue_streaming(rgba, dst);
+        else
+            swap_red_blue(rgba, dst);
         return;
     }
     image->byte_order = LSBFirst;
     const std::size_t rows = std::max<std::size_t>(1, strip_bytes / row);
     for (std::uint32_t y = 0; y < height; y += rows) {
         const auto strip = static_cast<unsigned>(std::min<std::size_t>(rows, height - y));
-        swap_red_blue(rgba.subspan(y * row, strip * row), dst.subspan(y * row));
+        swap_red_blue_streaming(rgba.subspan(y * row, strip * row), dst.subspan(y * row));
         XShmPutImage(display_, window_, gc_, image, 0, y, 0, y, width, strip, False);
         XFlush(display_);
     }
-    if (length > need) swap_red_blue(rgba.subspan(need), dst.subspan(need));
+    last_put_ = XNextRequest(display_) - 1;
+    if (length > need) swap_red_blue_streaming(rgba.subspan(need), dst.subspan(need));
     image->data = nullptr;
     XDestroyImage(image);
     in_flight_ = true;
@@ -159,6 +176,7 @@ void Presenter::copy() {
         if (image != nullptr) {
             image->byte_order = LSBFirst;
             XShmPutImage(display_, window_, gc_, image, 0, 0, 0, 0, width_, height_, False);
+            last_put_ = XNextRequest(display_) - 1;
             image->data = nullptr;
             XDestroyImage(image);
             XFlush(display_);

@@ -13,10 +13,16 @@ namespace tavrinel_platform::x11 {
 
 // RGBA to BGRA, one pass; dst.size() >= src.size().
 void swap_red_blue(std::span<const std::uint8_t> src, std::span<std::uint8_t> dst);
+// The same bytes, stored past this core's caches where the processor can: for
+// a destination the server reads next, which then need not fetch the lines
+// from this core nor have them invalidated there first.
+void swap_red_blue_streaming(std::span<const std::uint8_t> src, std::span<std::uint8_t> dst);
 
 namespace detail {
 // The pixels it swapped, a multiple of eight; the caller does the rest.
 std::size_t swap_red_blue_avx2(const std::uint8_t* src, std::uint8_t* dst, std::size_t pixels);
+// The pixels it swapped, from the first; none when dst is not 4-byte aligned.
+std::size_t swap_red_blue_streaming_avx2(const std::uint8_t* src, std::uint8_t* dst, std::size_t pixels);
 }  // namespace detail
 
 class Presenter {
@@ -52,6 +58,7 @@ class Presenter {
     XShmSegmentInfo shm_{};
     std::size_t shm_capacity_ = 0;
     bool in_flight_ = false;
+    unsigned long last_put_ = 0;  // request number of the last XShmPutImage
     bool streamed_ = false;
     std::vector<std::uint8_t> heap_;
     std::size_t length_ = 0;
