@@ -18,8 +18,10 @@ using namespace parsing;
 // The parse of the chunk before enters a chunk up to 257 bytes in; the
 // matches of this many positions at its start are kept, so that parse can
 // be followed until it meets the chunk's own, which it nearly always does
-// within a few tokens.
-constexpr size_t RECORDED = 4096;
+// within a few tokens (on markup, well inside a kilobyte). Searching every
+// position costs many times what the parse does, which searches only where
+// its tokens start: past these the parse is followed by parsing.
+constexpr size_t RECORDED = 1024;
 // Warming a chunk's tables and recording its start cost about a tenth of
 // matching a chunk this size.
 constexpr size_t MIN_CHUNK = size_t{512} << 10;
