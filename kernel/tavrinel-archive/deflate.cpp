@@ -13,16 +13,6 @@ namespace {
 
 using namespace parsing;
 
-std::vector<uint8_t> compress(std::span<const uint8_t> input, const Scans& scans) {
-    Encoder encoder(Encoder::bound(input.size()));
-    encoder.start_block();
-    auto matcher = std::make_unique<Matcher>(input, scans, 0);
-    parse(
-        *matcher, input, 0, encoder, [](size_t) { return false; }, keep_none);
-    encoder.end_block();
-    return std::move(encoder).finish();
-}
-
 // Asked once: the count is read from a file, which a zip of many small
 // entries would otherwise open for each.
 unsigned hardware_threads() {
@@ -62,7 +52,11 @@ void fixed_lit(BitWriter& out, unsigned symbol) {
 std::vector<uint8_t> deflate(std::span<const uint8_t> input) {
     const chunks::Plan plan = chunks::plan(input.size(), hardware_threads());
     if (plan.threads > 1) return chunks::compress(input, matching::fastest_scans(), plan.chunk, plan.threads);
-    return compress(input, matching::fastest_scans());
+    return chunks::sequential(input, matching::fastest_scans());
+}
+
+std::vector<std::vector<uint8_t>> deflate_all(std::span<const std::span<const uint8_t>> inputs) {
+    return chunks::compress_all(inputs, matching::fastest_scans(), hardware_threads());
 }
 
 namespace detail {
@@ -80,7 +74,11 @@ bool available(ScanPath path) {
 }
 
 std::vector<uint8_t> deflate_with(std::span<const uint8_t> input, ScanPath path) {
-    return compress(input, matching::scans_for(path));
+    return chunks::sequential(input, matching::scans_for(path));
+}
+
+std::vector<std::vector<uint8_t>> deflate_all_on(std::span<const std::span<const uint8_t>> inputs, unsigned threads) {
+    return chunks::compress_all(inputs, matching::fastest_scans(), threads);
 }
 
 unsigned threads_for(size_t input_size) {

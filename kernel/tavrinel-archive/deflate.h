@@ -39,6 +39,10 @@ void fixed_lit(BitWriter& out, unsigned symbol);
 // Compresses `input` into a raw DEFLATE stream.
 std::vector<uint8_t> deflate(std::span<const uint8_t> input);
 
+// Each input to what deflate gives it, all of them at once on threads
+// shared among them.
+std::vector<std::vector<uint8_t>> deflate_all(std::span<const std::span<const uint8_t>> inputs);
+
 namespace detail {
 // The ways the candidate scans can run; deflate takes the fastest the
 // processor has.
@@ -50,6 +54,8 @@ std::vector<uint8_t> deflate_with(std::span<const uint8_t> input, ScanPath path)
 // deflate matched in chunks of about `chunk_size` bytes on up to `threads`
 // threads, as it is on large inputs; the output is the same.
 std::vector<uint8_t> deflate_in_chunks(std::span<const uint8_t> input, size_t chunk_size, unsigned threads);
+// deflate_all on up to `threads` threads.
+std::vector<std::vector<uint8_t>> deflate_all_on(std::span<const std::span<const uint8_t>> inputs, unsigned threads);
 // The number of threads deflate takes for an input of this size.
 unsigned threads_for(size_t input_size);
 

@@ -31,4 +31,14 @@ Plan plan(size_t input_size, unsigned hardware);
 std::vector<uint8_t> compress(std::span<const uint8_t> input, const matching::Scans& scans, size_t chunk,
                               unsigned threads);
 
+// The sequential parse of the whole input on the calling thread.
+std::vector<uint8_t> sequential(std::span<const uint8_t> input, const matching::Scans& scans);
+
+// Each input to the bytes the sequential parse gives it, on up to `threads`
+// threads shared by all: the large inputs in chunks of a size planned for
+// the lot, the others whole, so that a package's parts are deflated at once
+// rather than one after another.
+std::vector<std::vector<uint8_t>> compress_all(std::span<const std::span<const uint8_t>> inputs,
+                                               const matching::Scans& scans, unsigned threads);
+
 }  // namespace tavrinel_archive::deflate::chunks

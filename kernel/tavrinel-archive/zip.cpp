@@ -10,6 +10,8 @@
 #include <cstring>
 #include <limits>
 #include <optional>
+#include <system_error>
+#include <thread>
 
 namespace tavrinel_archive::zip {
 
@@ -37,6 +39,9 @@ constexpr uint64_t CENTRAL_HEADER_SIZE = 46;
 constexpr uint64_t LOCAL_HEADER_SIZE = 30;
 constexpr uint64_t DESCRIPTOR_SIZE = 16;
 constexpr uint32_t NO_VALUE32 = 0xFFFFFFFF;
+// Batches smaller than this have their checksums summed on the calling
+// thread: a thread costs more than it saves.
+constexpr size_t SUMMED_APART = size_t{1} << 20;
 constexpr uint16_t ZIP64_EXTRA_ID = 0x0001;
 
 constexpr uint16_t FLAG_ENCRYPTED = 0x0001;
@@ -353,18 +358,67 @@ std::expected<std::vector<uint8_t>, ZipError> ZipArchive::extract(const Entry& e
     return out;
 }
 
-std::expected<void, ZipError> ZipWriter::add(std::string_view name, std::span<const uint8_t> data, bool compress) {
+std::expected<void, ZipError> ZipWriter::take_name(std::string_view name) {
     if (name.size() > MAX_NAME_BYTES) return std::unexpected(ZipError{ZipError::Kind::NameTooLong});
     if (names_.contains(name)) return named(ZipError::Kind::DuplicateName, std::string(name));
     names_.emplace(name);
+    return {};
+}
 
-    uint32_t crc = crc32::crc32(data);
-    std::vector<uint8_t> packed;
-    uint16_t method = 0;
-    if (compress) {
-        packed = deflate::deflate(data);
-        if (packed.size() < data.size()) method = 8;
+std::expected<void, ZipError> ZipWriter::add(std::string_view name, std::span<const uint8_t> data, bool compress) {
+    if (auto taken = take_name(name); !taken) return taken;
+    append(name, data, crc32::crc32(data), compress ? deflate::deflate(data) : std::vector<uint8_t>{});
+    return {};
+}
+
+std::expected<void, ZipError> ZipWriter::add_all(std::span<const Pending> entries) {
+    std::expected<void, ZipError> refused;
+    size_t count = 0;
+    for (; count < entries.size(); ++count)
+        if (refused = take_name(entries[count].name); !refused) break;
+    const auto batch = entries.first(count);
+
+    std::vector<std::span<const uint8_t>> inputs;
+    for (const Pending& e : batch)
+        if (e.compress) inputs.push_back(e.data);
+    // The checksums of a large batch are summed beside the compression.
+    std::vector<uint32_t> crcs(batch.size());
+    size_t total = 0;
+    for (const Pending& e : batch) total += e.data.size();
+    const auto sum = [&] {
+        for (size_t i = 0; i < batch.size(); ++i) crcs[i] = crc32::crc32(batch[i].data);
+    };
+    std::optional<std::thread> summing;
+    try {
+        if (total >= SUMMED_APART) summing.emplace(sum);
+    } catch (const std::system_error&) {}
+    if (!summing) sum();
+    auto packed = deflate::deflate_all(inputs);
+    if (summing) summing->join();
+
+    // The output grows once: the entries with their headers (zip64 extras
+    // included), then the whole directory and its end records.
+    size_t local = 0, directory = central_.size() + 98;
+    for (size_t i = 0, next = 0; i < batch.size(); ++i) {
+        const size_t body = batch[i].compress && packed[next].size() < batch[i].data.size() ? packed[next].size()
+                                                                                            : batch[i].data.size();
+        next += batch[i].compress;
+        local += LOCAL_HEADER_SIZE + 20 + batch[i].name.size() + body;
+        directory += CENTRAL_HEADER_SIZE + 28 + batch[i].name.size();
     }
+    out_.reserve(out_.size() + local + directory);
+    central_.reserve(directory);
+
+    size_t next = 0;
+    for (size_t i = 0; i < batch.size(); ++i)
+        append(batch[i].name, batch[i].data, crcs[i],
+               batch[i].compress ? std::move(packed[next++]) : std::vector<uint8_t>{});
+    return refused;
+}
+
+void ZipWriter::append(std::string_view name, std::span<const uint8_t> data, uint32_t crc,
+                       std::vector<uint8_t> packed) {
+    const uint16_t method = !packed.empty() && packed.size() < data.size() ? 8 : 0;
     std::span<const uint8_t> body = method == 8 ? std::span<const uint8_t>(packed) : data;
 
     const uint64_t offset = out_.size();
@@ -420,7 +474,6 @@ std::expected<void, ZipError> ZipWriter::add(std::string_view name, std::span<co
         put64(central_, offset);
     }
     ++count_;
-    return {};
 }
 
 std::vector<uint8_t> ZipWriter::finish() && {

@@ -115,12 +115,28 @@ class ZipWriter {
     // Appends an entry, deflated when asked and when that saves a byte.
     // Refuses a name of 65,536 bytes or more and a name already added.
     std::expected<void, ZipError> add(std::string_view name, std::span<const uint8_t> data, bool compress);
+
+    struct Pending {
+        std::string_view name;
+        std::span<const uint8_t> data;
+        bool compress;
+    };
+    // Appends the entries in order, exactly as add would one at a time, but
+    // with all of them compressed at once. On a refused name the entries
+    // before it are added.
+    std::expected<void, ZipError> add_all(std::span<const Pending> entries);
+    // The number of entries added so far.
+    uint64_t count() const { return count_; }
     // Room for this many more bytes of output, so that a caller who knows
     // the sizes of its entries has each one copied once.
     void reserve(size_t bytes) { out_.reserve(out_.size() + bytes); }
     std::vector<uint8_t> finish() &&;
 
   private:
+    std::expected<void, ZipError> take_name(std::string_view name);
+    // `packed` is the deflated data, or empty for none.
+    void append(std::string_view name, std::span<const uint8_t> data, uint32_t crc, std::vector<uint8_t> packed);
+
     std::vector<uint8_t> out_;
     std::vector<uint8_t> central_;
     uint64_t count_ = 0;

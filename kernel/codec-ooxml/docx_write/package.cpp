@@ -232,27 +232,25 @@ std::expected<std::vector<uint8_t>, std::string> write_docx_checked(const Docume
         if (!name.ends_with(".rels") && !part.content_type.empty()) pkg.overrides.emplace_back(name, part.content_type);
     }
 
-    tavrinel_archive::zip::ZipWriter zip;
-    const auto add = [&](std::string_view name, std::span<const uint8_t> data,
-                         bool compress) -> std::expected<void, std::string> {
-        if (auto r = zip.add(name, data, compress); !r)
-            return std::unexpected("запись " + std::string(name) + " не добавлена в пакет: " + r.error().display() +
-                                   " / entry " + std::string(name) + " could not be added: " + r.error().display());
-        return {};
-    };
     const std::string types = content_types(pkg);
     const std::string package_rels = pkg.package_rels.xml();
     const std::string main_rels = pkg.main_rels.xml();
-    if (auto r = add("[Content_Types].xml", bytes_of(types), true); !r) return std::unexpected(r.error());
-    if (auto r = add("_rels/.rels", bytes_of(package_rels), true); !r) return std::unexpected(r.error());
-    if (auto r = add("word/document.xml", bytes_of(document_xml), true); !r) return std::unexpected(r.error());
-    if (auto r = add("word/_rels/document.xml.rels", bytes_of(main_rels), true); !r) return std::unexpected(r.error());
-    for (const Part& p : pkg.parts)
-        if (auto r = add(p.name, bytes_of(p.xml), true); !r) return std::unexpected(r.error());
-    for (const auto& [name, part] : kept)
-        if (auto r = add(*name, part->data, true); !r) return std::unexpected(r.error());
+    using Pending = tavrinel_archive::zip::ZipWriter::Pending;
+    std::vector<Pending> entries = {{"[Content_Types].xml", bytes_of(types), true},
+                                    {"_rels/.rels", bytes_of(package_rels), true},
+                                    {"word/document.xml", bytes_of(document_xml), true},
+                                    {"word/_rels/document.xml.rels", bytes_of(main_rels), true}};
+    for (const Part& p : pkg.parts) entries.push_back({p.name, bytes_of(p.xml), true});
+    for (const auto& [name, part] : kept) entries.push_back({*name, part->data, true});
     for (const auto& [name, media] : doc.media)
-        if (auto r = add(name, media.data, !stored_as_is(media.content_type)); !r) return std::unexpected(r.error());
+        entries.push_back({name, media.data, !stored_as_is(media.content_type)});
+    // The parts are deflated together, the large ones beside the small.
+    tavrinel_archive::zip::ZipWriter zip;
+    if (auto r = zip.add_all(entries); !r) {
+        const std::string name(entries[zip.count()].name);
+        return std::unexpected("запись " + name + " не добавлена в пакет: " + r.error().display() + " / entry " + name +
+                               " could not be added: " + r.error().display());
+    }
     return std::move(zip).finish();
 }
 

@@ -276,6 +276,41 @@ TEST(Deflate, LargeInputGivesTheSameBytes) {
     ASSERT_EQ(deflate(in), deflate_reference(in));
 }
 
+// Sets of inputs as a package has them: large ones split into chunks of a
+// size planned for the lot (over rounds that end inside an input when the
+// threads are few), small and empty ones whole beside them.
+TEST(Deflate, InputsDeflatedTogetherGiveWhatEachGivesAlone) {
+    using tavrinel_archive::deflate::detail::deflate_all_on;
+    const Bytes large = text_corpus(1500000, 21), larger = binary_corpus(2600000, 22);
+    const Bytes small = text_corpus(40000, 23), tiny = bytes_of("<a/>"), empty;
+    const Bytes repeated(1100000, 'x');
+    // More chunks than two threads take in one round.
+    const Bytes huge = text_corpus(8800000, 24);
+    struct Case {
+        const char* what;
+        std::vector<const Bytes*> inputs;
+    };
+    const Case cases[] = {
+        {"none", {}},
+        {"small ones alone", {&tiny, &small, &empty}},
+        {"one large", {&large}},
+        {"two large", {&large, &larger}},
+        {"one over several rounds", {&small, &huge, &tiny}},
+        {"large among small and empty", {&tiny, &large, &empty, &small, &repeated, &small}},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::span<const uint8_t>> inputs;
+        for (const Bytes* in : c.inputs) inputs.emplace_back(*in);
+        std::vector<Bytes> want;
+        for (const Bytes* in : c.inputs) want.push_back(deflate_reference(*in));
+        for (const unsigned threads : {1u, 2u, 3u, 16u})
+            ASSERT_EQ(deflate_all_on(inputs, threads), want) << c.what << " on " << threads << " threads";
+    }
+    const std::vector<std::span<const uint8_t>> inputs = {small, large, empty};
+    ASSERT_EQ(tavrinel_archive::deflate::deflate_all(inputs),
+              (std::vector<Bytes>{deflate(small), deflate(large), deflate(empty)}));
+}
+
 // The vector scans against the portable one on rings built to hit their
 // edges: slots no position reaches (which must not count even when nothing
 // else agrees), every agreement from none to all eight bytes, caps below

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 #include <cstdio>
 #include <filesystem>
+#include <optional>
 #include <thread>
 
 namespace {
@@ -135,6 +136,49 @@ TEST(ZipWriter, RefusesLongAndRepeatedNames) {
     ASSERT_TRUE(z.has_value());
     ASSERT_EQ(z->entries().size(), 2u);
     EXPECT_EQ(*z->read(z->entries()[1], kMax), bytes_of("1"));
+}
+
+// A batch gives the archive that adding its entries one at a time gives,
+// and on a refused name keeps the entries before it as add does.
+TEST(ZipWriter, AddAllWritesWhatAddWrites) {
+    auto items = sample_items();
+    items.emplace_back("large.xml", text_corpus(1300000, 9), true);
+    items.emplace_back("large-stored.xml", text_corpus(1100000, 10), false);
+    struct Case {
+        const char* what;
+        std::vector<std::tuple<std::string, Bytes, bool>> items;
+        std::optional<Kind> refused;
+    };
+    auto repeated = items;
+    repeated.insert(repeated.begin() + 3, {"word/document.xml", bytes_of("again"), true});
+    auto long_name = items;
+    long_name.insert(long_name.begin() + 5, {std::string(65536, 'n'), bytes_of("x"), true});
+    const Case cases[] = {
+        {"every kind of entry", items, std::nullopt},
+        {"none", {}, std::nullopt},
+        {"a name repeated in the batch", repeated, Kind::DuplicateName},
+        {"a name too long", long_name, Kind::NameTooLong},
+    };
+    for (const Case& c : cases) {
+        ZipWriter one_by_one, batch;
+        std::optional<ZipError> first_refusal;
+        for (const auto& [name, data, compress] : c.items)
+            if (auto r = one_by_one.add(name, data, compress); !r) {
+                first_refusal = r.error();
+                break;
+            }
+        std::vector<ZipWriter::Pending> pending;
+        for (const auto& [name, data, compress] : c.items) pending.push_back({name, data, compress});
+        const auto r = batch.add_all(pending);
+        EXPECT_EQ(r.has_value(), !c.refused) << c.what;
+        if (c.refused) {
+            ASSERT_FALSE(r.has_value()) << c.what;
+            EXPECT_EQ(r.error().kind, *c.refused) << c.what;
+            EXPECT_EQ(std::optional<ZipError>(r.error()), first_refusal) << c.what;
+        }
+        EXPECT_EQ(batch.count(), one_by_one.count()) << c.what;
+        EXPECT_EQ(std::move(batch).finish(), std::move(one_by_one).finish()) << c.what;
+    }
 }
 
 TEST(ZipWriter, FlagsAndMethods) {

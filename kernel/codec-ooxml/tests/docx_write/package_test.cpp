@@ -376,6 +376,20 @@ TEST(WriteTheme, FontSchemeFromTheDocumentAndFixedLineWidths) {
               std::string::npos);
 }
 
+// The archive's refusal names the entry it refused, whichever of the batch.
+TEST(WritePackage, MediaNamedLikeAGeneratedPartIsRefusedByName) {
+    for (const std::string name : {"word/styles.xml", "word/theme/theme1.xml"}) {
+        Document doc;
+        doc.media["word/media/a.png"] = Media{"image/png", {1}};
+        doc.media[name] = Media{"image/png", {2}};
+        auto out = write_docx_checked(doc);
+        ASSERT_FALSE(out) << name;
+        const std::string why = name + ": имя записи повторяется / duplicate entry name";
+        EXPECT_EQ(out.error(), "запись " + name + " не добавлена в пакет: " + why + " / entry " + name +
+                                   " could not be added: " + why);
+    }
+}
+
 TEST(WritePackage, PropertyExportErrorsPassThrough) {
     Document doc;
     doc.properties.source_format = tavrinel_text_model::properties::PropertySource::Docx;
