@@ -22,6 +22,9 @@ constexpr std::size_t npos = std::string_view::npos;
 // own ancestors counted in.
 constexpr std::size_t MAX_DEPTH = 200;
 
+// Cells read before the vector's room is sized for the rest.
+constexpr std::size_t ESTIMATE_AFTER = 4096;
+
 // Attribute names the readers look for. An attribute written with a prefix
 // is never one of them unless that prefix is bound to no namespace, which
 // only the parser's bindings can tell: such a name is left to the tree.
@@ -127,6 +130,7 @@ class Scanner {
     void add_text(std::string_view run, bool raw);
     Kind child_kind(Kind parent, std::string_view local);
     bool finish();
+    void make_room();
 
     std::string_view text_;
     std::string_view sheet_name_;
@@ -135,6 +139,7 @@ class Scanner {
 
     std::string_view prefix_;  // of the sheetData's written name, ':' included
     std::vector<Open> open_;
+    std::size_t tag_at_ = 0;      // the tag being read
     std::vector<RawAttr> attrs_;  // of the tag just read
     Numbering numbering_;
     shared::Gathering gathering_;
@@ -322,6 +327,7 @@ void Scanner::close_element(Kind kind) {
         }
     }
     if (shared) pending_shared_.push_back(out_.cells.cells.size());
+    if (out_.cells.cells.size() == ESTIMATE_AFTER) make_room();
     keep(out_.cells, std::move(formula), std::move(*value), r, col, cell_s_, dynamic_);
 }
 
@@ -405,6 +411,7 @@ bool Scanner::run(std::size_t start) {
     while (!done) {
         std::size_t lt = find_byte(text_, pos, '<');
         if (lt == npos) return false;
+        tag_at_ = lt;
         if (lt > pos) add_text(text_.substr(pos, lt - pos), false);
         char second = lt + 1 < text_.size() ? text_[lt + 1] : '\0';
         if (second == '/') {
@@ -434,6 +441,17 @@ bool Scanner::run(std::size_t start) {
         }
     }
     return finish();
+}
+
+// A large sheet's cells would grow their vector by doubling, each step
+// copying them all into memory touched for the first time. Once a few
+// thousand are read, room is made for as many as the rest of the text
+// holds at the density so far; a wrong guess only means growing again.
+void Scanner::make_room() {
+    const std::size_t read = tag_at_ - out_.content_begin, rest = text_.size() - tag_at_;
+    if (read == 0) return;
+    const double per_byte = double(ESTIMATE_AFTER) / double(read);
+    out_.cells.cells.reserve(ESTIMATE_AFTER + std::size_t(per_byte * double(rest) * 1.05) + 1);
 }
 
 // The checks that need the whole content, and the shared groups' texts.
