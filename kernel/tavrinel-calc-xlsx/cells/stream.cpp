@@ -32,12 +32,36 @@ constexpr std::string_view READ_NAMES[] = {
     "r", "t", "s", "cm", "ht", "customHeight", "hidden", "outlineLevel", "collapsed", "ref", "si",
 };
 
-// The parser's own scans, so names and spaces end where it ends them.
-using tavrinel_xml::chars::skip_space;
-using tavrinel_xml::chars::skip_space_back;
+// The parser's own scans, so names and spaces end where it ends them. Inside
+// tags there is mostly no space or one ASCII space: those are decided here,
+// without a call per attribute.
+bool ascii_space(unsigned char b) {
+    return b == ' ' || (b >= '\t' && b <= '\r');
+}
 
-// The next `c` from `pos`, or npos. Runs between tags here are a few bytes,
-// where a library call costs more than the search.
+std::size_t skip_space(std::string_view text, std::size_t pos) {
+    if (pos < text.size()) {
+        auto b = static_cast<unsigned char>(text[pos]);
+        if (b < 0x80 && !ascii_space(b)) return pos;
+        if (b == ' ' && pos + 1 < text.size()) {
+            auto next = static_cast<unsigned char>(text[pos + 1]);
+            if (next < 0x80 && !ascii_space(next)) return pos + 1;
+        }
+    }
+    return tavrinel_xml::chars::skip_space(text, pos);
+}
+
+std::size_t skip_space_back(std::string_view text, std::size_t end, std::size_t begin) {
+    if (end > begin) {
+        auto b = static_cast<unsigned char>(text[end - 1]);
+        if (b < 0x80 && !ascii_space(b)) return end;
+    }
+    return tavrinel_xml::chars::skip_space_back(text, end, begin);
+}
+
+// The next `c` from `pos`, or npos. Runs between tags, names and attribute
+// values here are a few bytes, where a library call costs more than the
+// search.
 std::size_t find_byte(std::string_view text, std::size_t pos, char c) {
     constexpr std::size_t SHORT = 16;
     const std::size_t near = std::min(text.size(), pos + SHORT);
@@ -194,13 +218,13 @@ bool Scanner::tag(std::size_t lt, std::size_t& next, std::string_view& written, 
         if (close == npos) return false;
         std::string_view name = text_.substr(first, end - first);
         if (name == "xmlns" || name.starts_with("xmlns:")) return false;
-        if (auto colon = name.find(':'); colon != npos) {
+        if (auto colon = find_byte(name, 0, ':'); colon != npos) {
             std::string_view local = name.substr(colon + 1);
             for (std::string_view read : READ_NAMES)
                 if (local == read) return false;
         }
         std::string_view raw = text_.substr(p + 1, close - p - 1);
-        if (out_.tags_only && std::memchr(raw.data(), '<', raw.size()) != nullptr) out_.tags_only = false;
+        if (out_.tags_only && find_byte(raw, 0, '<') != npos) out_.tags_only = false;
         attrs_.push_back({name, raw});
         pos = close + 1;
     }
@@ -348,7 +372,7 @@ void Scanner::add_text(std::string_view run, bool raw) {
         default:
             return;
     }
-    if (raw || std::memchr(run.data(), '&', run.size()) == nullptr) {
+    if (raw || find_byte(run, 0, '&') == npos) {
         into->append(run);
     } else {
         tavrinel_xml::unescape(run, tavrinel_xml::UnescapeMode::Text, *into);
@@ -364,7 +388,7 @@ bool Scanner::start_element(std::size_t lt, std::size_t& next) {
     // binding that names sheetData names them too.
     if (!written.starts_with(prefix_)) return false;
     std::string_view local = written.substr(prefix_.size());
-    if (local.find(':') != npos) return false;
+    if (find_byte(local, 0, ':') != npos) return false;
     if (written == "rowBreaks" || written == "colBreaks") out_.tags_only = false;
     Kind kind = child_kind(open_.back().kind, local);
     open_element(kind);
