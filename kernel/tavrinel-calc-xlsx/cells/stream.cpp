@@ -99,8 +99,13 @@ struct Open {
 // Attribute values unescaped as the parser does (references, and TAB and LF
 // as spaces); the text has no carriage return, which the caller checks.
 std::string_view value_of(std::string_view raw, std::string& buffer) {
+    // The three bytes looked for are all at most "&": one comparison for most.
     bool plain = true;
-    for (char c : raw) plain = plain && c != '&' && c != '\t' && c != '\n';
+    for (char c : raw)
+        if (static_cast<unsigned char>(c) <= '&' && (c == '&' || c == '\t' || c == '\n')) {
+            plain = false;
+            break;
+        }
     if (plain) return raw;
     buffer.clear();
     tavrinel_xml::unescape(raw, tavrinel_xml::UnescapeMode::Attribute, buffer);
