@@ -59,6 +59,23 @@ std::size_t skip_space_back(std::string_view text, std::size_t end, std::size_t 
     return tavrinel_xml::chars::skip_space_back(text, end, begin);
 }
 
+// The parser's name scan, its ASCII bytes taken here: the names in a
+// sheet's cells are a letter or a few. Bytes past ASCII go to the parser.
+constexpr std::array<bool, 256> ASCII_NAME_BYTE = [] {
+    std::array<bool, 256> t{};
+    for (int c = 'a'; c <= 'z'; ++c) t[c] = true;
+    for (int c = 'A'; c <= 'Z'; ++c) t[c] = true;
+    for (int c = '0'; c <= '9'; ++c) t[c] = true;
+    t['-'] = t['.'] = t['_'] = t[':'] = true;
+    return t;
+}();
+
+std::size_t scan_name(std::string_view text, std::size_t pos) {
+    while (pos < text.size() && ASCII_NAME_BYTE[static_cast<unsigned char>(text[pos])]) ++pos;
+    if (pos == text.size() || static_cast<unsigned char>(text[pos]) < 0x80) return pos;
+    return tavrinel_xml::chars::name_end(text, pos);
+}
+
 // The next `c` from `pos`, or npos. Runs between tags, names and attribute
 // values here are a few bytes, where a library call costs more than the
 // search.
@@ -194,7 +211,7 @@ class Scanner {
 // anything the parser would refuse or read otherwise, and for a namespace
 // declaration.
 bool Scanner::tag(std::size_t lt, std::size_t& next, std::string_view& written, bool& empty) {
-    std::size_t name_end = tavrinel_xml::chars::name_end(text_, lt + 1);
+    std::size_t name_end = scan_name(text_, lt + 1);
     if (name_end == lt + 1) return false;
     written = text_.substr(lt + 1, name_end - lt - 1);
     attrs_.clear();
@@ -213,7 +230,7 @@ bool Scanner::tag(std::size_t lt, std::size_t& next, std::string_view& written, 
             break;
         }
         std::size_t first = pos;
-        std::size_t end = tavrinel_xml::chars::name_end(text_, pos);
+        std::size_t end = scan_name(text_, pos);
         if (end == pos) return false;
         std::size_t p = skip_space(text_, end);
         if (p >= text_.size() || text_[p] != '=') return false;
