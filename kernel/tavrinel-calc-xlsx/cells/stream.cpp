@@ -22,6 +22,9 @@ constexpr std::size_t npos = std::string_view::npos;
 // own ancestors counted in.
 constexpr std::size_t MAX_DEPTH = 200;
 
+// Cells read before the vector's room is sized for the rest.
+constexpr std::size_t ESTIMATE_AFTER = 4096;
+
 // Attribute names the readers look for. An attribute written with a prefix
 // is never one of them unless that prefix is bound to no namespace, which
 // only the parser's bindings can tell: such a name is left to the tree.
@@ -29,12 +32,53 @@ constexpr std::string_view READ_NAMES[] = {
     "r", "t", "s", "cm", "ht", "customHeight", "hidden", "outlineLevel", "collapsed", "ref", "si",
 };
 
-// The parser's own scans, so names and spaces end where it ends them.
-using tavrinel_xml::chars::skip_space;
-using tavrinel_xml::chars::skip_space_back;
+// The parser's own scans, so names and spaces end where it ends them. Inside
+// tags there is mostly no space or one ASCII space: those are decided here,
+// without a call per attribute.
+bool ascii_space(unsigned char b) {
+    return b == ' ' || (b >= '\t' && b <= '\r');
+}
 
-// The next `c` from `pos`, or npos. Runs between tags here are a few bytes,
-// where a library call costs more than the search.
+std::size_t skip_space(std::string_view text, std::size_t pos) {
+    if (pos < text.size()) {
+        auto b = static_cast<unsigned char>(text[pos]);
+        if (b < 0x80 && !ascii_space(b)) return pos;
+        if (b == ' ' && pos + 1 < text.size()) {
+            auto next = static_cast<unsigned char>(text[pos + 1]);
+            if (next < 0x80 && !ascii_space(next)) return pos + 1;
+        }
+    }
+    return tavrinel_xml::chars::skip_space(text, pos);
+}
+
+std::size_t skip_space_back(std::string_view text, std::size_t end, std::size_t begin) {
+    if (end > begin) {
+        auto b = static_cast<unsigned char>(text[end - 1]);
+        if (b < 0x80 && !ascii_space(b)) return end;
+    }
+    return tavrinel_xml::chars::skip_space_back(text, end, begin);
+}
+
+// The parser's name scan, its ASCII bytes taken here: the names in a
+// sheet's cells are a letter or a few. Bytes past ASCII go to the parser.
+constexpr std::array<bool, 256> ASCII_NAME_BYTE = [] {
+    std::array<bool, 256> t{};
+    for (int c = 'a'; c <= 'z'; ++c) t[c] = true;
+    for (int c = 'A'; c <= 'Z'; ++c) t[c] = true;
+    for (int c = '0'; c <= '9'; ++c) t[c] = true;
+    t['-'] = t['.'] = t['_'] = t[':'] = true;
+    return t;
+}();
+
+std::size_t scan_name(std::string_view text, std::size_t pos) {
+    while (pos < text.size() && ASCII_NAME_BYTE[static_cast<unsigned char>(text[pos])]) ++pos;
+    if (pos == text.size() || static_cast<unsigned char>(text[pos]) < 0x80) return pos;
+    return tavrinel_xml::chars::name_end(text, pos);
+}
+
+// The next `c` from `pos`, or npos. Runs between tags, names and attribute
+// values here are a few bytes, where a library call costs more than the
+// search.
 std::size_t find_byte(std::string_view text, std::size_t pos, char c) {
     constexpr std::size_t SHORT = 16;
     const std::size_t near = std::min(text.size(), pos + SHORT);
@@ -72,8 +116,13 @@ struct Open {
 // Attribute values unescaped as the parser does (references, and TAB and LF
 // as spaces); the text has no carriage return, which the caller checks.
 std::string_view value_of(std::string_view raw, std::string& buffer) {
+    // The three bytes looked for are all at most "&": one comparison for most.
     bool plain = true;
-    for (char c : raw) plain = plain && c != '&' && c != '\t' && c != '\n';
+    for (char c : raw)
+        if (static_cast<unsigned char>(c) <= '&' && (c == '&' || c == '\t' || c == '\n')) {
+            plain = false;
+            break;
+        }
     if (plain) return raw;
     buffer.clear();
     tavrinel_xml::unescape(raw, tavrinel_xml::UnescapeMode::Attribute, buffer);
@@ -127,6 +176,7 @@ class Scanner {
     void add_text(std::string_view run, bool raw);
     Kind child_kind(Kind parent, std::string_view local);
     bool finish();
+    void make_room();
 
     std::string_view text_;
     std::string_view sheet_name_;
@@ -135,6 +185,7 @@ class Scanner {
 
     std::string_view prefix_;  // of the sheetData's written name, ':' included
     std::vector<Open> open_;
+    std::size_t tag_at_ = 0;      // the tag being read
     std::vector<RawAttr> attrs_;  // of the tag just read
     Numbering numbering_;
     shared::Gathering gathering_;
@@ -160,7 +211,7 @@ class Scanner {
 // anything the parser would refuse or read otherwise, and for a namespace
 // declaration.
 bool Scanner::tag(std::size_t lt, std::size_t& next, std::string_view& written, bool& empty) {
-    std::size_t name_end = tavrinel_xml::chars::name_end(text_, lt + 1);
+    std::size_t name_end = scan_name(text_, lt + 1);
     if (name_end == lt + 1) return false;
     written = text_.substr(lt + 1, name_end - lt - 1);
     attrs_.clear();
@@ -179,7 +230,7 @@ bool Scanner::tag(std::size_t lt, std::size_t& next, std::string_view& written, 
             break;
         }
         std::size_t first = pos;
-        std::size_t end = tavrinel_xml::chars::name_end(text_, pos);
+        std::size_t end = scan_name(text_, pos);
         if (end == pos) return false;
         std::size_t p = skip_space(text_, end);
         if (p >= text_.size() || text_[p] != '=') return false;
@@ -189,13 +240,13 @@ bool Scanner::tag(std::size_t lt, std::size_t& next, std::string_view& written, 
         if (close == npos) return false;
         std::string_view name = text_.substr(first, end - first);
         if (name == "xmlns" || name.starts_with("xmlns:")) return false;
-        if (auto colon = name.find(':'); colon != npos) {
+        if (auto colon = find_byte(name, 0, ':'); colon != npos) {
             std::string_view local = name.substr(colon + 1);
             for (std::string_view read : READ_NAMES)
                 if (local == read) return false;
         }
         std::string_view raw = text_.substr(p + 1, close - p - 1);
-        if (out_.tags_only && std::memchr(raw.data(), '<', raw.size()) != nullptr) out_.tags_only = false;
+        if (out_.tags_only && find_byte(raw, 0, '<') != npos) out_.tags_only = false;
         attrs_.push_back({name, raw});
         pos = close + 1;
     }
@@ -322,6 +373,7 @@ void Scanner::close_element(Kind kind) {
         }
     }
     if (shared) pending_shared_.push_back(out_.cells.cells.size());
+    if (out_.cells.cells.size() == ESTIMATE_AFTER) make_room();
     keep(out_.cells, std::move(formula), std::move(*value), r, col, cell_s_, dynamic_);
 }
 
@@ -342,7 +394,7 @@ void Scanner::add_text(std::string_view run, bool raw) {
         default:
             return;
     }
-    if (raw || std::memchr(run.data(), '&', run.size()) == nullptr) {
+    if (raw || find_byte(run, 0, '&') == npos) {
         into->append(run);
     } else {
         tavrinel_xml::unescape(run, tavrinel_xml::UnescapeMode::Text, *into);
@@ -358,7 +410,7 @@ bool Scanner::start_element(std::size_t lt, std::size_t& next) {
     // binding that names sheetData names them too.
     if (!written.starts_with(prefix_)) return false;
     std::string_view local = written.substr(prefix_.size());
-    if (local.find(':') != npos) return false;
+    if (find_byte(local, 0, ':') != npos) return false;
     if (written == "rowBreaks" || written == "colBreaks") out_.tags_only = false;
     Kind kind = child_kind(open_.back().kind, local);
     open_element(kind);
@@ -405,6 +457,7 @@ bool Scanner::run(std::size_t start) {
     while (!done) {
         std::size_t lt = find_byte(text_, pos, '<');
         if (lt == npos) return false;
+        tag_at_ = lt;
         if (lt > pos) add_text(text_.substr(pos, lt - pos), false);
         char second = lt + 1 < text_.size() ? text_[lt + 1] : '\0';
         if (second == '/') {
@@ -434,6 +487,17 @@ bool Scanner::run(std::size_t start) {
         }
     }
     return finish();
+}
+
+// A large sheet's cells would grow their vector by doubling, each step
+// copying them all into memory touched for the first time. Once a few
+// thousand are read, room is made for as many as the rest of the text
+// holds at the density so far; a wrong guess only means growing again.
+void Scanner::make_room() {
+    const std::size_t read = tag_at_ - out_.content_begin, rest = text_.size() - tag_at_;
+    if (read == 0) return;
+    const double per_byte = double(ESTIMATE_AFTER) / double(read);
+    out_.cells.cells.reserve(ESTIMATE_AFTER + std::size_t(per_byte * double(rest) * 1.05) + 1);
 }
 
 // The checks that need the whole content, and the shared groups' texts.

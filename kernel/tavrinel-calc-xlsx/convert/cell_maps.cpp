@@ -1,5 +1,6 @@
 #include "tavrinel-calc-xlsx/convert/cell_maps.h"
 
+#include <algorithm>
 #include <vector>
 
 #include "tavrinel-base/ascii.h"
@@ -13,17 +14,14 @@ bool in_grid(std::uint32_t row, std::uint32_t col) {
     return row < tavrinel_calc::book::ROWS && col < tavrinel_calc::book::COLS;
 }
 
-// Calls f(row, col, style) for the cells whose style index `keep` marks,
-// value cells first; the map is sized once, from a first count.
-//
-// Keys hash to scattered buckets, so a million inserts in cell order wait
-// on memory for nearly every one. They are made in the order of the
-// buckets instead (a stable counting sort, so that of two entries with one
-// key the later still wins), which walks the bucket array and the nodes
-// just made. The map's content is the same.
-template <class Map, class F>
-void each_kept(std::size_t sheet, std::span<const CellData> cells, std::span<const StyledBlank> blanks,
-               const std::vector<std::uint8_t>& keep, Map& out, F&& f) {
+// The sheet's entries whose style index `keep` marks, in key order, each
+// key once with the style the visiting order leaves it: value cells, then
+// blanks, later over earlier. Cells come in row order as a rule, and the
+// blanks too, so the two runs are merged rather than sorted.
+template <class V, class F>
+void add_kept(std::size_t sheet, std::span<const CellData> cells, std::span<const StyledBlank> blanks,
+              const std::vector<std::uint8_t>& keep, CellKeyMap<V>& out, F&& value) {
+    using Slot = typename CellKeyMap<V>::Slot;
     auto kept = [&](std::uint32_t row, std::uint32_t col, std::uint32_t style) {
         return style < keep.size() && keep[style] && in_grid(row, col);
     };
@@ -31,33 +29,44 @@ void each_kept(std::size_t sheet, std::span<const CellData> cells, std::span<con
     for (const CellData& c : cells) count += kept(c.row, c.col, c.style);
     for (const StyledBlank& b : blanks) count += kept(b.row, b.col, b.style);
     if (count == 0) return;
-    out.reserve(out.size() + count);
-    if (count < 4096) {
-        for (const CellData& c : cells)
-            if (kept(c.row, c.col, c.style)) f(c.row, c.col, c.style);
-        for (const StyledBlank& b : blanks)
-            if (kept(b.row, b.col, b.style)) f(b.row, b.col, b.style);
-        return;
+    // Each slot holds the style index until the table is made.
+    std::vector<Slot> slots;
+    slots.reserve(count);
+    for (const CellData& c : cells)
+        if (kept(c.row, c.col, c.style)) slots.push_back({CellKey{sheet, c.row, c.col}, c.style});
+    const std::size_t from_cells = slots.size();
+    for (const StyledBlank& b : blanks)
+        if (kept(b.row, b.col, b.style)) slots.push_back({CellKey{sheet, b.row, b.col}, b.style});
+    auto before = [](const Slot& a, const Slot& b) { return a.key < b.key; };
+    auto ordered = [](auto from, auto to) {
+        return std::adjacent_find(from, to, [](const Slot& a, const Slot& b) { return !(a.key < b.key); }) == to;
+    };
+    if (!ordered(slots.begin(), slots.end())) {
+        const auto middle = slots.begin() + std::ptrdiff_t(from_cells);
+        // Both sorts are stable: of slots with one key the last visited
+        // stays last.
+        if (ordered(slots.begin(), middle) && ordered(middle, slots.end()))
+            std::inplace_merge(slots.begin(), middle, slots.end(), before);
+        else
+            std::stable_sort(slots.begin(), slots.end(), before);
+        std::size_t n = 0;
+        for (std::size_t i = 0; i < slots.size(); ++i)
+            if (i + 1 == slots.size() || slots[i + 1].key != slots[i].key) slots[n++] = slots[i];
+        slots.resize(n);
     }
-    struct Entry {
-        std::uint32_t row, col, style, bucket;
-    };
-    std::vector<Entry> entries;
-    entries.reserve(count);
-    const std::size_t buckets = out.bucket_count();
-    std::vector<std::uint32_t> start(buckets + 1);
-    auto gather = [&](std::uint32_t row, std::uint32_t col, std::uint32_t style) {
-        if (!kept(row, col, style)) return;
-        auto bucket = std::uint32_t(out.bucket(CellKey{sheet, row, col}));
-        entries.push_back({row, col, style, bucket});
-        ++start[bucket + 1];
-    };
-    for (const CellData& c : cells) gather(c.row, c.col, c.style);
-    for (const StyledBlank& b : blanks) gather(b.row, b.col, b.style);
-    for (std::size_t i = 1; i <= buckets; ++i) start[i] += start[i - 1];
-    std::vector<std::uint32_t> order(entries.size());
-    for (std::size_t i = 0; i < entries.size(); ++i) order[start[entries[i].bucket]++] = std::uint32_t(i);
-    for (std::uint32_t i : order) f(entries[i].row, entries[i].col, entries[i].style);
+    // The table holds the values the sheet uses, each once.
+    constexpr std::uint32_t NONE = ~std::uint32_t(0);
+    std::vector<std::uint32_t> index(keep.size(), NONE);
+    std::vector<V> values;
+    for (Slot& s : slots) {
+        std::uint32_t& i = index[s.value];
+        if (i == NONE) {
+            i = std::uint32_t(values.size());
+            values.push_back(value(s.value));
+        }
+        s.value = i;
+    }
+    out.merge(std::move(slots), std::move(values));
 }
 
 }  // namespace
@@ -67,18 +76,14 @@ void add_formats(std::size_t sheet, std::span<const CellData> cells, std::span<c
     std::vector<std::uint8_t> keep(xf_formats.size());
     for (std::size_t i = 0; i < xf_formats.size(); ++i)
         keep[i] = !tavrinel_base::ascii::equal_fold(xf_formats[i], "General");
-    each_kept(sheet, cells, blanks, keep, out, [&](std::uint32_t row, std::uint32_t col, std::uint32_t style) {
-        out.insert_or_assign(CellKey{sheet, row, col}, xf_formats[style]);
-    });
+    add_kept(sheet, cells, blanks, keep, out, [&](std::uint32_t style) { return xf_formats[style]; });
 }
 
 void add_styles(std::size_t sheet, std::span<const CellData> cells, std::span<const StyledBlank> blanks,
                 std::span<const style::CellStyle> cell_styles, StyleMap& out) {
     std::vector<std::uint8_t> keep(cell_styles.size());
     for (std::size_t i = 0; i < cell_styles.size(); ++i) keep[i] = !cell_styles[i].is_default();
-    each_kept(sheet, cells, blanks, keep, out, [&](std::uint32_t row, std::uint32_t col, std::uint32_t style) {
-        out.insert_or_assign(CellKey{sheet, row, col}, cell_styles[style]);
-    });
+    add_kept(sheet, cells, blanks, keep, out, [&](std::uint32_t style) { return cell_styles[style]; });
 }
 
 }  // namespace tavrinel_calc_xlsx::cell_maps

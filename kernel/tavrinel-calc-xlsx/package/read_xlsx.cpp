@@ -103,6 +103,15 @@ std::string decoded(std::span<const std::uint8_t> bytes) {
     return out;
 }
 
+// `decoded` without the copy when the bytes are valid UTF-8, the usual
+// case: a large sheet's text is tens of megabytes.
+std::string_view decoded_view(std::span<const std::uint8_t> bytes, std::string& mended) {
+    const std::string_view text = as_text(bytes);
+    if (tavrinel_unicode::utf::first_invalid_utf8(text) == text.size()) return text;
+    mended = decoded(bytes);
+    return mended;
+}
+
 Result<Element> parse(std::span<const std::uint8_t> bytes) {
     auto root = codec_ooxml::xml::parse(bytes);
     if (!root) return std::unexpected(ReadError{ReadError::Kind::Xml, root.error().display()});
@@ -286,7 +295,9 @@ std::optional<Streamed> streamed_sheet(std::span<const std::uint8_t> bytes, std:
                                        std::span<const raw::Span> kids, std::string_view sheet_name,
                                        std::span<const tavrinel_calc::value::Text> strings) {
     // The parser reads the bytes themselves: valid UTF-8 with no byte-order mark.
-    if (text.size() != bytes.size() || std::memcmp(text.data(), bytes.data(), text.size()) != 0) return std::nullopt;
+    if (text.data() != as_text(bytes).data() &&
+        (text.size() != bytes.size() || std::memcmp(text.data(), bytes.data(), text.size()) != 0))
+        return std::nullopt;
     if (text.starts_with("\xEF\xBB\xBF")) return std::nullopt;
     std::size_t k = 0;
     while (k < kids.size()) {
@@ -341,7 +352,9 @@ Result<void> read_sheet(Context& cx, const SheetEntry& entry) {
         book.sheets.push_back(std::move(sheet));
         return {};
     }
-    const std::string text = decoded(*bytes);
+    // The text is read through to the end, so the bytes stay.
+    std::string mended;
+    const std::string_view text = decoded_view(*bytes, mended);
     // The text's top-level elements, scanned once for its readers.
     std::vector<raw::Span> kids = raw::children_parsed(text);
     std::optional<Streamed> streamed = streamed_sheet(*bytes, text, kids, entry.name, cx.shared_strings);
@@ -352,7 +365,6 @@ Result<void> read_sheet(Context& cx, const SheetEntry& entry) {
         TAVRINEL_LET(full, parse(*bytes));
         root = std::move(full);
     }
-    bytes.reset();
 
     sheet_layout::SheetLayout& layout = sheet.layout;
     layout = sheet_layout::SheetLayout::read(root.children);

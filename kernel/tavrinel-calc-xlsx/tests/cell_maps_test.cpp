@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <map>
+
 #include "tavrinel-calc-xlsx/convert/cell_maps.h"
 
 using tavrinel_calc_xlsx::CellData;
@@ -31,6 +33,17 @@ CellStyle filled() {
     CellStyle s;
     s.fill = 0xFFFF00;
     return s;
+}
+
+template <class V>
+bool same(const tavrinel_calc_xlsx::CellKeyMap<V>& got, const std::map<CellKey, V>& want) {
+    if (got.size() != want.size()) return false;
+    auto w = want.begin();
+    for (const auto& [key, value] : got) {
+        if (key != w->first || !(value == w->second)) return false;
+        ++w;
+    }
+    return true;
 }
 
 }  // namespace
@@ -111,43 +124,47 @@ TEST(CellMaps, APlainSheetGivesEmptyMaps) {
     EXPECT_TRUE(s.empty());
 }
 
-// Large sheets are entered in the map's bucket order; the maps must still
-// hold what entering every cell in the visiting order gives: a later cell
-// at a repeated place and a styled blank over a value cell win, cells of
-// other sheets already in the map stay, small and large sheets alike.
-TEST(CellMaps, LargeSheetsAsInVisitingOrder) {
+// The maps hold what entering every cell in the visiting order into a map
+// gives: a later cell at a repeated place and a styled blank over a value
+// cell win, entries of other sheets already held stay, whether the cells
+// come in place order or not.
+TEST(CellMaps, AsInVisitingOrder) {
     std::vector<CellStyle> styles = {CellStyle{}, bold(), filled()};
     std::vector<std::string> formats = {"General", "0.00", "0.0%"};
-    for (std::uint32_t rows : {3u, 1500u, 20000u}) {
-        std::vector<CellData> cells;
-        std::vector<StyledBlank> blanks;
-        std::uint64_t x = 0x2545F4914F6CDD1Dull;
-        for (std::uint32_t r = 0; r < rows; ++r) {
-            for (std::uint32_t c = 0; c < 4; ++c) {
-                x ^= x << 13, x ^= x >> 7, x ^= x << 17;
-                // Now and then a place given again further on, or a blank
-                // at a value cell's place, or one past the grid.
-                std::uint32_t row = x % 11 == 0 ? (r + 1) / 2 : r, col = x % 13 == 0 ? 16'384 : c;
-                cells.push_back(cell(row, col, std::uint32_t(x >> 20) % 4));
-                if (x % 7 == 0) blanks.push_back({row, col, std::uint32_t(x >> 30) % 3});
+    for (bool shuffled : {false, true}) {
+        for (std::uint32_t rows : {3u, 1500u, 20000u}) {
+            std::vector<CellData> cells;
+            std::vector<StyledBlank> blanks;
+            std::uint64_t x = 0x2545F4914F6CDD1Dull;
+            for (std::uint32_t r = 0; r < rows; ++r) {
+                for (std::uint32_t c = 0; c < 4; ++c) {
+                    x ^= x << 13, x ^= x >> 7, x ^= x << 17;
+                    // Now and then a place given again further on, or a blank
+                    // at a value cell's place, or one past the grid.
+                    std::uint32_t row = shuffled && x % 11 == 0 ? (r + 1) / 2 : r;
+                    std::uint32_t col = x % 13 == 0 ? 16'384 : c;
+                    cells.push_back(cell(row, col, std::uint32_t(x >> 20) % 4));
+                    if (x % 7 == 0) blanks.push_back({row, col, std::uint32_t(x >> 30) % 3});
+                }
             }
+            StyleMap styles_out = {{{0, 0, 0}, bold()}, {{7, 1, 1}, filled()}};
+            FormatMap formats_out = {{{7, 2, 2}, "0"}};
+            std::map<CellKey, CellStyle> styles_want = {{{0, 0, 0}, bold()}, {{7, 1, 1}, filled()}};
+            std::map<CellKey, std::string> formats_want = {{{7, 2, 2}, "0"}};
+            cell_maps::add_styles(7, cells, blanks, styles, styles_out);
+            cell_maps::add_formats(7, cells, blanks, formats, formats_out);
+            for (const CellData& c : cells) {
+                if (c.col >= 16'384 || c.style >= 3) continue;
+                if (c.style != 0) styles_want.insert_or_assign(CellKey{7, c.row, c.col}, styles[c.style]);
+                if (c.style != 0) formats_want.insert_or_assign(CellKey{7, c.row, c.col}, formats[c.style]);
+            }
+            for (const StyledBlank& b : blanks) {
+                if (b.col >= 16'384 || b.style == 0) continue;
+                styles_want.insert_or_assign(CellKey{7, b.row, b.col}, styles[b.style]);
+                formats_want.insert_or_assign(CellKey{7, b.row, b.col}, formats[b.style]);
+            }
+            EXPECT_TRUE(same(styles_out, styles_want)) << rows << " " << shuffled;
+            EXPECT_TRUE(same(formats_out, formats_want)) << rows << " " << shuffled;
         }
-        StyleMap styles_out = {{{0, 0, 0}, bold()}, {{7, 1, 1}, filled()}};
-        StyleMap styles_want = styles_out;
-        FormatMap formats_out = {{{7, 2, 2}, "0"}}, formats_want = formats_out;
-        cell_maps::add_styles(7, cells, blanks, styles, styles_out);
-        cell_maps::add_formats(7, cells, blanks, formats, formats_out);
-        for (const CellData& c : cells) {
-            if (c.col >= 16'384 || c.style >= 3) continue;
-            if (c.style != 0) styles_want.insert_or_assign(CellKey{7, c.row, c.col}, styles[c.style]);
-            if (c.style != 0) formats_want.insert_or_assign(CellKey{7, c.row, c.col}, formats[c.style]);
-        }
-        for (const StyledBlank& b : blanks) {
-            if (b.col >= 16'384 || b.style == 0) continue;
-            styles_want.insert_or_assign(CellKey{7, b.row, b.col}, styles[b.style]);
-            formats_want.insert_or_assign(CellKey{7, b.row, b.col}, formats[b.style]);
-        }
-        EXPECT_EQ(styles_out, styles_want) << rows;
-        EXPECT_EQ(formats_out, formats_want) << rows;
     }
 }

@@ -17,8 +17,8 @@ namespace xlsx = tavrinel_calc_xlsx;
 inline void make(const xlsx::XlsxBook& read, tavrinel_calc::book::Workbook& wb, xlsx::write::XlsxExtras& x) {
     wb = std::move(xlsx::to_workbook_diagnosed(read).workbook);
     wb.recalc();
-    for (auto& [key, code] : xlsx::cell_formats(read)) x.number_formats[{key.sheet, key.row, key.col}] = code;
-    for (auto& [key, style] : xlsx::cell_style_map(read)) x.cell_styles[{key.sheet, key.row, key.col}] = style;
+    for (const auto& [key, code] : xlsx::cell_formats(read)) x.number_formats[{key.sheet, key.row, key.col}] = code;
+    for (const auto& [key, style] : xlsx::cell_style_map(read)) x.cell_styles[{key.sheet, key.row, key.col}] = style;
     for (const auto& sheet : read.sheets) x.layouts.push_back(sheet.layout);
     for (const auto& p : read.pivot_caches) x.pivot_caches.emplace_back(p.cache_id, p.part);
     for (const auto& p : read.doc_props) x.doc_props.emplace_back(p.kind, std::string(p.bytes.begin(), p.bytes.end()));

@@ -159,13 +159,16 @@ TEST_P(ReadBack, EqualWorkbookThroughTheConversion) {
     for (const auto& [place, code] : x.number_formats) {
         auto [s, row, col] = place;
         tavrinel_calc_xlsx::CellKey key{s, row, col};
-        EXPECT_EQ(formats[key], code) << row << " " << col;
+        auto f = formats.find(key);
+        EXPECT_EQ(f == formats.end() ? std::string() : f->second, code) << row << " " << col;
     }
     auto styles = tavrinel_calc_xlsx::cell_style_map(*read);
     for (const auto& [place, style] : x.cell_styles) {
         auto [s, row, col] = place;
         tavrinel_calc_xlsx::CellKey key{s, row, col};
-        EXPECT_EQ(styles[key], style) << row << " " << col;
+        auto found = styles.find(key);
+        EXPECT_EQ(found == styles.end() ? tavrinel_calc_xlsx::style::CellStyle() : found->second, style)
+            << row << " " << col;
     }
 }
 

@@ -94,8 +94,8 @@ std::expected<DecodedBook, DecodeFailure> decode_book(std::span<const std::uint8
     d.book = std::move(converted.workbook);
     (void)tavrinel_calc::eval::recalc_inner(d.book);
 
-    for (auto& [key, code] : xlsx::cell_formats(*read)) d.formats[{key.sheet, key.row, key.col}] = std::move(code);
-    for (auto& [key, style] : xlsx::cell_style_map(*read)) d.styles[{key.sheet, key.row, key.col}] = std::move(style);
+    for (const auto& [key, code] : xlsx::cell_formats(*read)) d.formats[{key.sheet, key.row, key.col}] = code;
+    for (const auto& [key, style] : xlsx::cell_style_map(*read)) d.styles[{key.sheet, key.row, key.col}] = style;
     d.default_font = std::move(read->default_font);
     for (auto& sheet : read->sheets) d.layouts.push_back(std::move(sheet.layout));
     if (read->theme_xml) d.theme = std::make_shared<const tavrinel_wire::Bytes>(std::move(*read->theme_xml));
