@@ -1,6 +1,7 @@
 // Coverage of fills and clip masks: the scan converter's numbers pin every byte.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <limits>
@@ -434,8 +435,8 @@ namespace {
 
 // The AVX2 crossings against the portable ones: halfway fractions of both
 // signs, positions on either side of the fast rounding's range, saturation,
-// NaN from an infinite slope, runs of every length and start, and clip ends
-// that hold none, some or all of the crossings.
+// NaN from an infinite slope, rows far down, edges in any slots, and clip
+// ends that hold none, some or all of the crossings.
 TEST(Crossings, FastPathGivesThePortableValues) {
     if (!tavrinel_base::cpu::probed().avx2) GTEST_SKIP() << "no AVX2 here";
     struct Case {
@@ -462,31 +463,36 @@ TEST(Crossings, FastPathGivesThePortableValues) {
     const struct {
         std::int32_t lo, hi;
     } clips[] = {{min, max}, {900, 2400}, {-5000, -4000}, {max, max}, {min, min}, {0, 0}};
+    // Each case's edge in slot 2 among ordinary ones, taken alone and with them.
+    const std::vector<std::vector<std::uint32_t>> orders = {{2}, {2, 0, 3}, {3, 1, 0, 2}};
     for (const Case& c : cases) {
-        std::vector<float> ys(48 + 8);
-        for (std::size_t s = 0; s < ys.size(); ++s)
-            ys[s] = c.row + static_cast<float>(s / 16) + (static_cast<float>(s % 16) + 0.5f) * 0.0625f;
-        for (const auto& clip : clips)
-            for (std::size_t from = 0; from < 20; ++from)
-                for (std::size_t to = from + 1; to <= 48; to += 3) {
-                    std::vector<std::uint32_t> at_fast(48), at_portable(48);
-                    for (std::size_t s = 0; s < 48; ++s) at_fast[s] = at_portable[s] = static_cast<std::uint32_t>(s);
-                    std::vector<scan::detail::Crossing> fast(48, {7, 7}), portable(48, {7, 7});
-                    scan::detail::put_crossings_avx2(c.edge, ys.data(), from, to, clip.lo, clip.hi, at_fast.data(),
-                                                     fast.data());
-                    scan::detail::put_crossings_portable(c.edge, ys.data(), from, to, clip.lo, clip.hi,
-                                                         at_portable.data(), portable.data());
-                    ASSERT_EQ(at_fast, at_portable) << c.name;
-                    for (std::size_t s = 0; s < 48; ++s) {
-                        ASSERT_EQ(fast[s].x, portable[s].x) << c.name << " at " << s << " of " << from << ".." << to
-                                                            << " within " << clip.lo << ".." << clip.hi;
-                        ASSERT_EQ(fast[s].winding, portable[s].winding) << c.name;
-                        if (s >= from && s < to) {
-                            ASSERT_GE(portable[s].x, clip.lo) << c.name;
-                            ASSERT_LE(portable[s].x, clip.hi) << c.name;
+        std::vector<float> x = {1.5f, 7.25f, c.edge.x, -3.0f}, y0 = {0, 0.5f, c.edge.y0, 1},
+                           dxdy = {0.25f, -2.0f, c.edge.dxdy, 9.5f};
+        for (int r = 0; r < 3; ++r) {
+            float ys[16];
+            for (int m = 0; m < 16; ++m)
+                ys[m] = c.row + static_cast<float>(r) + (static_cast<float>(m) + 0.5f) * 0.0625f;
+            for (const auto& clip : clips)
+                for (const auto& ids : orders) {
+                    std::vector<std::int32_t> fast(4 * 16, 7), portable(4 * 16, 7);
+                    scan::detail::row_crossings_avx2(ys, x.data(), y0.data(), dxdy.data(), ids.data(), ids.size(),
+                                                     clip.lo, clip.hi, fast.data());
+                    scan::detail::row_crossings_portable(ys, x.data(), y0.data(), dxdy.data(), ids.data(), ids.size(),
+                                                         clip.lo, clip.hi, portable.data());
+                    for (std::size_t i = 0; i < fast.size(); ++i)
+                        ASSERT_EQ(fast[i], portable[i]) << c.name << " row " << r << " slot " << i / 16 << " at "
+                                                        << i % 16 << " within " << clip.lo << ".." << clip.hi;
+                    for (const std::uint32_t id : ids)
+                        for (int m = 0; m < 16; ++m) {
+                            ASSERT_GE(portable[id * 16 + m], clip.lo) << c.name;
+                            ASSERT_LE(portable[id * 16 + m], clip.hi) << c.name;
                         }
-                    }
+                    // Slots not asked for are left alone.
+                    for (std::uint32_t id = 0; id < 4; ++id)
+                        if (std::find(ids.begin(), ids.end(), id) == ids.end())
+                            for (int m = 0; m < 16; ++m) ASSERT_EQ(portable[id * 16 + m], 7) << c.name;
                 }
+        }
     }
 }
 
