@@ -20,6 +20,54 @@ std::int32_t inside_bits(FillRule rule) {
     return rule == FillRule::NonZero ? ~std::int32_t{0} : 1;
 }
 
+// Below this many entries insertion sort beats the general sort.
+constexpr std::size_t insertion_sort_limit = 20;
+
+using detail::Crossing;
+
+// Crossings arrive nearly sorted (a band's edges go in order of x), so
+// insertion sort is close to linear here; past a budget of moves the general sort
+// finishes, so that no input costs quadratic time. Among crossings at equal x
+// the order does not matter: the spans between them are empty.
+void sort_many_crossings(std::span<Crossing> c) {
+    std::size_t moves = 0;
+    const std::size_t budget = 4 * c.size() + insertion_sort_limit;
+    for (std::size_t i = 1; i < c.size(); ++i) {
+        if (c[i - 1].x <= c[i].x) continue;  // most are in place already
+        const Crossing v = c[i];
+        std::size_t j = i;
+        do {
+            c[j] = c[j - 1];
+            --j;
+        } while (j > 0 && c[j - 1].x > v.x);
+        c[j] = v;
+        moves += i - j;
+        if (moves > budget) {
+            std::sort(c.begin(), c.end(), [](const Crossing& a, const Crossing& b) { return a.x < b.x; });
+            return;
+        }
+    }
+}
+
+// Called for every sub-scanline: the common few crossings are sorted in line.
+[[gnu::always_inline]] inline void sort_crossings(std::span<Crossing> c) {
+    // So few that even the worst order costs little: no budget kept.
+    if (c.size() <= insertion_sort_limit) {
+        for (std::size_t i = 1; i < c.size(); ++i) {
+            if (c[i - 1].x <= c[i].x) continue;  // most are in place already
+            const Crossing v = c[i];
+            std::size_t j = i;
+            do {
+                c[j] = c[j - 1];
+                --j;
+            } while (j > 0 && c[j - 1].x > v.x);
+            c[j] = v;
+        }
+        return;
+    }
+    sort_many_crossings(c);
+}
+
 // An edge with the sub-scanlines it crosses, found before the sweep: in
 // sub-scanlines counted from the first row swept, [first, end).
 struct Active {
@@ -245,7 +293,7 @@ bool in_order(const std::uint32_t* ids, std::size_t count, const std::int32_t* r
     const std::int32_t* const row = slots.row.data();
     sw.crossings(sw.ys, slots.x.data(), slots.y0.data(), slots.dxdy.data(), sw.entering, n, sw.lo, sw.hi,
                  slots.row.data());
-    sort_by_crossing(sw.entering, n, row, m);
+    if (n > 1) sort_by_crossing(sw.entering, n, row, m);
     const auto key = [&](std::uint32_t id) {
         return row[std::size_t{id} * sub_scanlines + static_cast<std::size_t>(m)];
     };
@@ -309,7 +357,68 @@ struct RowSteps {
 };
 
 // How a row tracks the columns its steps touch.
-enum class Blocks { None, Narrow, Wide };
+enum class Blocks { Narrow, Wide };
+
+// Narrow rows (glyphs) are swept in bands: the crossings of each edge with
+// a band's sub-scanlines are found edge by edge, put in order per
+// sub-scanline, and walked. Crossings of one band are held at once: a band
+// is as many rows as fit.
+constexpr std::size_t band_crossings = std::size_t{1} << 18;
+constexpr std::int64_t max_band_rows = 64;
+constexpr int lanes = 8;  // the crossing paths read ys[] this far past a band
+// Below this many sub-scanlines an edge, on average, narrow rows go in bands.
+constexpr std::int64_t band_edge_length = 32;
+
+// The inside spans of a narrow row's 16 sub-scanlines, from their crossings
+// in a band: at[m] is where sub-scanline m's end, `begin` where the first's start.
+[[gnu::noinline]] RowSteps band_row_spans(RowSteps st, Crossing* crossings, std::uint32_t begin,
+                                          const std::uint32_t* at, std::int32_t inside) {
+    std::int64_t* const acc = st.acc;
+    const std::int64_t x0_sub = st.x0_sub;
+    std::int64_t lo = st.lo, hi = st.hi;
+    auto add_span = [&](std::int32_t from, std::int32_t to) {
+        // The crossings are held within the clip's columns and come in
+        // order, so 0 <= s <= e; an empty span's two steps cancel.
+        const std::int64_t s = std::int64_t{from} - x0_sub, e = std::int64_t{to} - x0_sub;
+        const std::int64_t i0 = s >> 8, i1 = e >> 8;  // both are at least 0
+        const auto f0 = static_cast<std::int32_t>(s & 255), f1 = static_cast<std::int32_t>(e & 255);
+        acc[i0] += (std::int64_t{f0} << 32) + (subpixel - f0);
+        acc[i1] -= (std::int64_t{f1} << 32) + (subpixel - f1);
+        lo = std::min(lo, i0);
+        hi = std::max(hi, i1);
+    };
+    for (int m = 0; m < sub_scanlines; ++m) {
+        const std::uint32_t end = at[m];
+        Crossing* const c = crossings + begin;
+        const std::size_t count = end - begin;
+        begin = end;
+        if (count < 2) continue;
+        if (count == 2) {
+            // One span, inside exactly when the left crossing enters.
+            const bool swap = c[1].x < c[0].x;
+            const Crossing& left = c[swap ? 1 : 0];
+            if ((left.winding & inside) != 0) add_span(left.x, c[swap ? 0 : 1].x);
+            continue;
+        }
+        sort_crossings(std::span<Crossing>(c, count));
+        std::int32_t sum = 0, run_start = 0;
+        bool in = false;
+        for (std::size_t k = 0; k < count; ++k) {
+            sum += c[k].winding;
+            const bool now = (sum & inside) != 0;
+            if (now == in) continue;
+            if (now)
+                run_start = c[k].x;
+            else
+                add_span(run_start, c[k].x);
+            in = now;
+        }
+        if (in) add_span(run_start, c[count - 1].x);
+    }
+    st.lo = lo;
+    st.hi = hi;
+    return st;
+}
 
 // Sweeps the 16 sub-scanlines of row `row` (counted from the first row
 // swept; y is its place on the target). Each inside span adds a step up at
@@ -345,16 +454,14 @@ template <Blocks kind>
         const std::int64_t i0 = (std::int64_t{a} - x0_sub) >> 8, i1 = (std::int64_t{b} - x0_sub) >> 8;
         lo = std::min(lo, i0);
         hi = std::max(hi, i1);
-        if constexpr (kind != Blocks::None) {
-            const auto b0 = static_cast<std::int64_t>(static_cast<std::uint64_t>(i0) / block);
-            const auto b1 = static_cast<std::int64_t>(static_cast<std::uint64_t>(i1) / block) + 1;
-            if constexpr (kind == Blocks::Wide) {
-                for (std::int64_t k = b0; k <= b1; ++k)
-                    blocks[static_cast<std::size_t>(k / 64)] |= std::uint64_t{1} << (k % 64);
-            } else {
-                // Block 64 never holds a column here.
-                marks |= (b1 >= 63 ? ~std::uint64_t{0} : (std::uint64_t{2} << b1) - 1) & (~std::uint64_t{0} << b0);
-            }
+        const auto b0 = static_cast<std::int64_t>(static_cast<std::uint64_t>(i0) / block);
+        const auto b1 = static_cast<std::int64_t>(static_cast<std::uint64_t>(i1) / block) + 1;
+        if constexpr (kind == Blocks::Wide) {
+            for (std::int64_t k = b0; k <= b1; ++k)
+                blocks[static_cast<std::size_t>(k / 64)] |= std::uint64_t{1} << (k % 64);
+        } else {
+            // Block 64 never holds a column here.
+            marks |= (b1 >= 63 ? ~std::uint64_t{0} : (std::uint64_t{2} << b1) - 1) & (~std::uint64_t{0} << b0);
         }
     };
     auto add_span = [&](std::int32_t from, std::int32_t to) {
@@ -431,6 +538,11 @@ struct Scratch {
     std::vector<Active> pending, by_row;
     Slots slots;
     std::vector<std::uint32_t> ids, entering, placed;
+    std::vector<Active> band;
+    std::vector<std::pair<float, std::uint32_t>> order;
+    std::vector<std::uint32_t> at;
+    std::vector<float> ys;
+    std::vector<Crossing> crossings;
     std::vector<std::uint64_t> blocks;
     bool busy = false;
 };
@@ -467,6 +579,20 @@ void Edges::polygon(std::span<const path::Point> points) {
 }
 
 namespace detail {
+
+void put_crossings_portable(const Edge& e, const float* ys, std::size_t from, std::size_t to, std::int32_t lo,
+                            std::int32_t hi, std::uint32_t* at, Crossing* out) {
+    for (std::size_t s = from; s < to; ++s)
+        out[at[s]++] = {std::clamp(round_i32(((ys[s] - e.y0) * e.dxdy + e.x) * 256.0f), lo, hi), e.winding};
+}
+
+void put_crossings(const Edge& e, const float* ys, std::size_t from, std::size_t to, std::int32_t lo, std::int32_t hi,
+                   std::uint32_t* at, Crossing* out) {
+#if defined(__x86_64__) || defined(__i386__)
+    if (tavrinel_base::cpu::features().avx2) return put_crossings_avx2(e, ys, from, to, lo, hi, at, out);
+#endif
+    put_crossings_portable(e, ys, from, to, lo, hi, at, out);
+}
 
 void row_crossings_portable(const float* ys, const float* x, const float* y0, const float* dxdy,
                             const std::uint32_t* ids, std::size_t count, std::int32_t lo, std::int32_t hi,
@@ -518,7 +644,17 @@ ResolveCells resolve_path() {
     return detail::resolve_cells_portable;
 }
 
-RowCrossings crossing_path() {
+using PutCrossings = void (*)(const Edge&, const float*, std::size_t, std::size_t, std::int32_t, std::int32_t,
+                              std::uint32_t*, Crossing*);
+
+PutCrossings crossing_path() {
+#if defined(__x86_64__) || defined(__i386__)
+    if (tavrinel_base::cpu::features().avx2) return detail::put_crossings_avx2;
+#endif
+    return detail::put_crossings_portable;
+}
+
+RowCrossings row_crossing_path() {
 #if defined(__x86_64__) || defined(__i386__)
     if (tavrinel_base::cpu::features().avx2) return detail::row_crossings_avx2;
 #endif
@@ -546,17 +682,24 @@ void Edges::rasterize(const ClipBox& clip, FillRule rule, RowSink& sink) const {
         ~Release() { s.busy = false; }
     } release{scratch};
 
-    // Edges in order of the sub-scanline they start on: a counting sort by
-    // row, then within rows, so the sweep takes each up as it is reached
-    // and skips rows no edge reaches.
+    // Edges in order of the row they start in (a counting sort), so the
+    // sweep takes each up as it is reached and skips rows no edge reaches;
+    // for the edge list, within rows by sub-scanline.
     const auto rows = static_cast<std::size_t>(y_end - y_start);
     std::vector<Active>& pending = scratch.pending;
     pending.clear();
+    std::int64_t crossed = 0;  // sub-scanlines, summed over the edges
     for (const Edge& e : edges) {
         Active a;
-        if (place(e, y_start, y_end, a)) pending.push_back(a);
+        if (!place(e, y_start, y_end, a)) continue;
+        pending.push_back(a);
+        crossed += a.end - a.first;
     }
     if (pending.empty()) return;
+    // Narrow rows of short edges (small glyphs) go in bands: the edge list's
+    // upkeep as edges come and go would cost more than it saves.
+    const bool tracked = n > 4 * block;  // narrower rows are resolved whole
+    const bool banded = !tracked && crossed < band_edge_length * static_cast<std::int64_t>(pending.size());
     std::vector<Active>& by_row = scratch.by_row;
     const auto by_first = [](const Active& a, const Active& b) { return a.first < b.first; };
     if (rows <= 4 * pending.size() + 1024) {
@@ -571,21 +714,23 @@ void Edges::rasterize(const ClipBox& clip, FillRule rule, RowSink& sink) const {
         }
         by_row.resize(pending.size());
         for (const Active& a : pending) by_row[run_of_row[static_cast<std::size_t>(a.first_row)]++] = a;
-        // Moves stay within a row's edges; a row holding very many gets the general sort.
-        std::size_t moves = 0;
-        const std::size_t budget = moves_per_edge * by_row.size() + insertion_sort_slack;
-        for (std::size_t i = 1; i < by_row.size() && moves <= budget; ++i) {
-            if (by_row[i - 1].first <= by_row[i].first) continue;
-            const Active v = by_row[i];
-            std::size_t j = i;
-            do {
-                by_row[j] = by_row[j - 1];
-                --j;
-            } while (j > 0 && by_row[j - 1].first > v.first);
-            by_row[j] = v;
-            moves += i - j;
+        if (!banded) {
+            // Moves stay within a row's edges; a row holding very many gets the general sort.
+            std::size_t moves = 0;
+            const std::size_t budget = moves_per_edge * by_row.size() + insertion_sort_slack;
+            for (std::size_t i = 1; i < by_row.size() && moves <= budget; ++i) {
+                if (by_row[i - 1].first <= by_row[i].first) continue;
+                const Active v = by_row[i];
+                std::size_t j = i;
+                do {
+                    by_row[j] = by_row[j - 1];
+                    --j;
+                } while (j > 0 && by_row[j - 1].first > v.first);
+                by_row[j] = v;
+                moves += i - j;
+            }
+            if (moves > budget) std::sort(by_row.begin(), by_row.end(), by_first);
         }
-        if (moves > budget) std::sort(by_row.begin(), by_row.end(), by_first);
     } else {
         // A few edges over a tall clip: no array the clip's height.
         by_row = pending;
@@ -606,26 +751,9 @@ void Edges::rasterize(const ClipBox& clip, FillRule rule, RowSink& sink) const {
     };
     const std::int32_t x0_clamp = to_crossing(x0_sub), x1_clamp = to_crossing(x1_sub);
     if (x0_clamp == x1_clamp) return;
-    Sweep sw;
-    scratch.slots.clear();
-    sw.slots = &scratch.slots;
-    if (scratch.ids.size() < by_row.size()) {
-        scratch.ids.resize(by_row.size());
-        scratch.entering.resize(by_row.size());
-        scratch.placed.resize(by_row.size());
-    }
-    sw.ids = scratch.ids.data();
-    sw.entering = scratch.entering.data();
-    sw.placed = scratch.placed.data();
-    sw.waiting = by_row.data();
-    sw.waiting_count = by_row.size();
-    sw.lo = x0_clamp;
-    sw.hi = x1_clamp;
-    sw.crossings = crossing_path();
     auto* const resolve_row = resolve_path();
 
     // Rows of steps resolved block by block (see RowSteps).
-    const bool tracked = n > 4 * block;  // narrower rows (glyphs) are resolved whole
     const bool wide = n + 2 > 64 * block;
     std::vector<std::uint64_t>& blocks = scratch.blocks;
     if (wide) blocks.assign(static_cast<std::size_t>(((n + 2) / block + 1) / 64 + 1), 0);
@@ -650,30 +778,10 @@ void Edges::rasterize(const ClipBox& clip, FillRule rule, RowSink& sink) const {
     // column's sum is already within 0..4096.
     auto to_byte = [](std::int32_t c) { return static_cast<std::uint8_t>((c * 255 + 2048) >> 12); };
 
-    for (std::int64_t row = 0; row < static_cast<std::int64_t>(rows); ++row) {
-        if (sw.count == 0) {
-            if (sw.next == sw.waiting_count) break;
-            row = std::max(row, sw.waiting[sw.next].first_row);  // rows before the next edge starts cover nothing
-        }
-        {
-            const RowSteps in{acc.data(), wide ? blocks.data() : nullptr, x0_sub, lo, hi, marks};
-            const std::int64_t y = y_start + row;
-            if (!tracked) {
-                const RowSteps out = sweep_row<Blocks::None>(in, sw, row, y, inside);
-                lo = out.lo;
-                hi = out.hi;
-            } else if (wide) {
-                const RowSteps out = sweep_row<Blocks::Wide>(in, sw, row, y, inside);
-                lo = out.lo;
-                hi = out.hi;
-            } else {
-                const RowSteps out = sweep_row<Blocks::Narrow>(in, sw, row, y, inside);
-                lo = out.lo;
-                hi = out.hi;
-                marks = out.marks;
-            }
-        }
-        if (hi < 0) continue;
+    // Resolves a row's steps into coverage bytes, clears them and hands the
+    // covered run to the sink.
+    auto finish_row = [&](std::int64_t row) {
+        if (hi < 0) return;
 
         const std::int64_t last_column = std::min(hi, n - 1);
         // A step's share of the next column comes in as `carry`: it is 0
@@ -731,6 +839,129 @@ void Edges::rasterize(const ClipBox& clip, FillRule rule, RowSink& sink) const {
             sink.row(static_cast<std::int32_t>(y_start + row), static_cast<std::int32_t>(x_start + first),
                      std::span<const std::uint8_t>(bytes.data() + first, static_cast<std::size_t>(last - first + 1)));
         }
+    };
+
+    if (banded) {
+        // Narrow rows in bands (see band_row_spans).
+        std::vector<Active>& band = scratch.band;
+        band.clear();
+        std::vector<std::pair<float, std::uint32_t>>& order = scratch.order;
+        std::vector<std::uint32_t>& at = scratch.at;
+        std::vector<float>& ys = scratch.ys;
+        std::vector<Crossing>& crossings = scratch.crossings;
+        std::size_t next = 0;
+        auto* const put = crossing_path();
+        for (std::int64_t r = 0; r < static_cast<std::int64_t>(rows);) {
+            if (band.empty()) {
+                if (next == by_row.size()) break;
+                r = std::max(r, by_row[next].first_row);  // rows before the next edge starts cover nothing
+            }
+            // As many rows as keep the band's crossings within bounds, at least one.
+            std::int64_t height = std::min<std::int64_t>(max_band_rows, static_cast<std::int64_t>(rows) - r);
+            while (height > 1) {
+                const auto joining = static_cast<std::size_t>(
+                    std::partition_point(by_row.begin() + static_cast<std::ptrdiff_t>(next), by_row.end(),
+                                         [&](const Active& a) { return a.first_row < r + height; }) -
+                    by_row.begin() - static_cast<std::ptrdiff_t>(next));
+                if ((band.size() + joining) * sub_scanlines * static_cast<std::size_t>(height) <= band_crossings) break;
+                height /= 2;
+            }
+            const std::int64_t band_end = r + height;
+            while (next < by_row.size() && by_row[next].first_row < band_end) band.push_back(by_row[next++]);
+            std::erase_if(band, [r](const Active& a) { return a.end_row <= r; });
+
+            // Counting sort of the band's crossings by sub-scanline; edges in
+            // order of x within the band, so each sub-scanline's come nearly sorted.
+            const std::int64_t base = sub_scanlines * r, span = sub_scanlines * height;
+            at.assign(static_cast<std::size_t>(span) + 1, 0);
+            order.clear();
+            const float band_top = static_cast<float>(y_start + r),
+                        band_bottom = static_cast<float>(y_start + band_end);
+            for (std::size_t i = 0; i < band.size(); ++i) {
+                const Active& a = band[i];
+                const std::int64_t from = std::max(a.first, base) - base, to = std::min(a.end, base + span) - base;
+                if (from >= to) continue;
+                ++at[static_cast<std::size_t>(from)];
+                --at[static_cast<std::size_t>(to)];
+                const Edge& e = a.edge;
+                const float mid = 0.5f * (std::max(e.y0, band_top) + std::min(e.y1, band_bottom));
+                order.push_back({e.x + (mid - e.y0) * e.dxdy, static_cast<std::uint32_t>(i)});
+            }
+            std::sort(order.begin(), order.end(), [](const auto& p, const auto& q) { return p.first < q.first; });
+            std::uint32_t live = 0, total = 0;
+            for (std::int64_t s = 0; s < span; ++s) {
+                live += at[static_cast<std::size_t>(s)];
+                at[static_cast<std::size_t>(s)] = total;
+                total += live;
+            }
+            at[static_cast<std::size_t>(span)] = total;
+            crossings.resize(total);
+            ys.resize(static_cast<std::size_t>(span + lanes));
+            for (std::int64_t row = 0; row < height; ++row)
+                for (int m = 0; m < sub_scanlines; ++m)
+                    ys[static_cast<std::size_t>(row * sub_scanlines + m)] = sample_y(y_start + r + row, m);
+            std::fill(ys.begin() + span, ys.end(), ys[static_cast<std::size_t>(span - 1)]);
+            // put_crossings moves at[s] to the end of sub-scanline s, where s + 1 starts.
+            for (const auto& [key, i] : order) {
+                const Active& a = band[i];
+                put(a.edge, ys.data(), static_cast<std::size_t>(std::max(a.first, base) - base),
+                    static_cast<std::size_t>(std::min(a.end, base + span) - base), x0_clamp, x1_clamp, at.data(),
+                    crossings.data());
+            }
+
+            std::uint32_t begin = 0;
+            for (std::int64_t row = 0; row < height; ++row) {
+                const RowSteps in{acc.data(), nullptr, x0_sub, lo, hi, 0};
+                const RowSteps out =
+                    band_row_spans(in, crossings.data(), begin, at.data() + row * sub_scanlines, inside);
+                lo = out.lo;
+                hi = out.hi;
+                begin = at[static_cast<std::size_t>(row * sub_scanlines + sub_scanlines - 1)];
+                finish_row(r + row);
+            }
+            r = band_end;
+            std::erase_if(band, [r](const Active& a) { return a.end_row <= r; });
+        }
+        return;
+    }
+
+    // Wider rows through the edge list (see sweep_row).
+    Sweep sw;
+    scratch.slots.clear();
+    sw.slots = &scratch.slots;
+    if (scratch.ids.size() < by_row.size()) {
+        scratch.ids.resize(by_row.size());
+        scratch.entering.resize(by_row.size());
+        scratch.placed.resize(by_row.size());
+    }
+    sw.ids = scratch.ids.data();
+    sw.entering = scratch.entering.data();
+    sw.placed = scratch.placed.data();
+    sw.waiting = by_row.data();
+    sw.waiting_count = by_row.size();
+    sw.lo = x0_clamp;
+    sw.hi = x1_clamp;
+    sw.crossings = row_crossing_path();
+    for (std::int64_t row = 0; row < static_cast<std::int64_t>(rows); ++row) {
+        if (sw.count == 0) {
+            if (sw.next == sw.waiting_count) break;
+            row = std::max(row, sw.waiting[sw.next].first_row);  // rows before the next edge starts cover nothing
+        }
+        {
+            const RowSteps in{acc.data(), wide ? blocks.data() : nullptr, x0_sub, lo, hi, marks};
+            const std::int64_t y = y_start + row;
+            if (wide) {
+                const RowSteps out = sweep_row<Blocks::Wide>(in, sw, row, y, inside);
+                lo = out.lo;
+                hi = out.hi;
+            } else {
+                const RowSteps out = sweep_row<Blocks::Narrow>(in, sw, row, y, inside);
+                lo = out.lo;
+                hi = out.hi;
+                marks = out.marks;
+            }
+        }
+        finish_row(row);
     }
 }
 

@@ -91,6 +91,24 @@ std::int32_t to_i32(float v);
 
 namespace detail {
 
+struct Crossing {
+    std::int32_t x;  // in 1/256 pixel
+    std::int32_t winding;
+};
+
+// The crossings of an edge with the sub-scanlines [from, to) whose centres
+// are ys[] (readable a further 8 entries on): x at each, in 1/256 pixel,
+// rounded half away from zero and then held within [lo, hi] (the clip's
+// columns: a crossing beyond them is one at their end), stored at
+// out[at[s]++]. The AVX2 path gives the portable one's values.
+void put_crossings(const Edge& e, const float* ys, std::size_t from, std::size_t to, std::int32_t lo, std::int32_t hi,
+                   std::uint32_t* at, Crossing* out);
+void put_crossings_portable(const Edge& e, const float* ys, std::size_t from, std::size_t to, std::int32_t lo,
+                            std::int32_t hi, std::uint32_t* at, Crossing* out);
+// Only where the processor has AVX2.
+void put_crossings_avx2(const Edge& e, const float* ys, std::size_t from, std::size_t to, std::int32_t lo,
+                        std::int32_t hi, std::uint32_t* at, Crossing* out);
+
 // The crossings of edges ids[0, count) with the 16 sub-scanlines of a row
 // whose centres are ys[0..15]: for edge i, whose upper end, upper y and
 // slope are x[i], y0[i] and dxdy[i], x in 1/256 pixel at out[16 i + m],

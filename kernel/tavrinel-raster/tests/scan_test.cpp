@@ -433,11 +433,73 @@ TEST(Mask, AtTheOriginMatchesAnUnplacedMask) {
 
 namespace {
 
-// The AVX2 crossings against the portable ones: halfway fractions of both
+// The AVX2 crossings of one edge over a band against the portable ones: halfway fractions of both
+// signs, positions on either side of the fast rounding's range, saturation,
+// NaN from an infinite slope, runs of every length and start, and clip ends
+// that hold none, some or all of the crossings.
+TEST(Crossings, FastBandPathGivesThePortableValues) {
+    if (!tavrinel_base::cpu::probed().avx2) GTEST_SKIP() << "no AVX2 here";
+    struct Case {
+        const char* name;
+        scan::Edge edge;
+        float row;  // the first sample row
+    };
+    const float inf = std::numeric_limits<float>::infinity();
+    const Case cases[] = {
+        {"ordinary", {3.25f, 0.1f, 9.7f, 1, 0.37f}, 0},
+        {"steep left", {40.0f, 2.0f, 3.0f, -1, -31.5f}, 2},
+        {"halfway positive", {0.001953125f, 0, 16, 1, 0}, 0},   // x·256 = 0.5
+        {"halfway negative", {-2.001953125f, 0, 16, 1, 0}, 0},  // x·256 = −512.5
+        {"halves by slope", {0, 0, 16, 1, 0.0625f}, 0},         // x·256 = 16·y, m + 1/2 on row 0
+        {"negative halves by slope", {0, 0, 16, -1, -0.0625f}, 0},
+        {"at the fast range", {4194303.9f, 0, 16, 1, 0.02f}, 0},  // x·256 crosses 2^30
+        {"beyond i32", {9e6f, 0, 16, 1, 1e5f}, 0},
+        {"far negative", {-9e6f, 0, 16, -1, -3e4f}, 0},
+        {"infinite slope", {1, 0.5f, 0.5000001f, 1, inf}, 0},  // 0 · ∞ is NaN at the upper end
+        {"large rows", {100, 8388608.0f, 8388620.0f, 1, 0.5f}, 8388608.0f},
+    };
+    constexpr std::int32_t min = std::numeric_limits<std::int32_t>::min(),
+                           max = std::numeric_limits<std::int32_t>::max();
+    const struct {
+        std::int32_t lo, hi;
+    } clips[] = {{min, max}, {900, 2400}, {-5000, -4000}, {max, max}, {min, min}, {0, 0}};
+    for (const Case& c : cases) {
+        std::vector<float> ys(48 + 8);
+        for (std::size_t s = 0; s < ys.size(); ++s)
+            ys[s] = c.row + static_cast<float>(s / 16) + (static_cast<float>(s % 16) + 0.5f) * 0.0625f;
+        for (const auto& clip : clips)
+            for (std::size_t from = 0; from < 20; ++from)
+                for (std::size_t to = from + 1; to <= 48; to += 3) {
+                    std::vector<std::uint32_t> at_fast(48), at_portable(48);
+                    for (std::size_t s = 0; s < 48; ++s) at_fast[s] = at_portable[s] = static_cast<std::uint32_t>(s);
+                    std::vector<scan::detail::Crossing> fast(48, {7, 7}), portable(48, {7, 7});
+                    scan::detail::put_crossings_avx2(c.edge, ys.data(), from, to, clip.lo, clip.hi, at_fast.data(),
+                                                     fast.data());
+                    scan::detail::put_crossings_portable(c.edge, ys.data(), from, to, clip.lo, clip.hi,
+                                                         at_portable.data(), portable.data());
+                    ASSERT_EQ(at_fast, at_portable) << c.name;
+                    for (std::size_t s = 0; s < 48; ++s) {
+                        ASSERT_EQ(fast[s].x, portable[s].x) << c.name << " at " << s << " of " << from << ".." << to
+                                                            << " within " << clip.lo << ".." << clip.hi;
+                        ASSERT_EQ(fast[s].winding, portable[s].winding) << c.name;
+                        if (s >= from && s < to) {
+                            ASSERT_GE(portable[s].x, clip.lo) << c.name;
+                            ASSERT_LE(portable[s].x, clip.hi) << c.name;
+                        }
+                    }
+                }
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// The AVX2 crossings of a row against the portable ones: halfway fractions of both
 // signs, positions on either side of the fast rounding's range, saturation,
 // NaN from an infinite slope, rows far down, edges in any slots, and clip
 // ends that hold none, some or all of the crossings.
-TEST(Crossings, FastPathGivesThePortableValues) {
+TEST(Crossings, FastRowPathGivesThePortableValues) {
     if (!tavrinel_base::cpu::probed().avx2) GTEST_SKIP() << "no AVX2 here";
     struct Case {
         const char* name;
