@@ -212,6 +212,12 @@ constexpr std::size_t insertion_sort_slack = 20;
 using RowCrossings = void (*)(const float*, const float*, const float*, const float*, const std::uint32_t*, std::size_t,
                               std::int32_t, std::int32_t, std::int32_t*);
 
+// The crossings of a run's first and last edge on the row's sub-scanlines.
+struct RunEnds {
+    const std::int32_t* from;
+    const std::int32_t* to;
+};
+
 // The sweep's state between rows: the edges crossing the last sub-scanline
 // swept, and those yet to come, in order of their first sub-scanline.
 struct Sweep {
@@ -220,6 +226,7 @@ struct Sweep {
     std::uint32_t* entering = nullptr;  // those starting on a sub-scanline
     std::uint32_t* placed = nullptr;    // where they went
     std::size_t entered = 0;            // how many started on the last one
+    RunEnds* runs = nullptr;            // room for a run per two edges, and one more
     std::size_t count = 0;
     std::int64_t soonest_end = std::numeric_limits<std::int64_t>::max();
     const Active* waiting = nullptr;
@@ -505,23 +512,27 @@ template <Blocks kind>
             for (int j = from; j < until; ++j) add_span(left[j], right[j]);
             continue;
         }
-        for (int j = from; j < until; ++j) {
-            const std::int32_t* const xs = rows + j;  // slot i's at xs[16 i]
-            const auto x_of = [&](std::size_t k) { return xs[std::size_t{ids[k]} * sub_scanlines]; };
-            std::int32_t sum = 0, run_start = 0;
-            bool in = false;
-            for (std::size_t k = 0; k < count; ++k) {
-                sum += ws[ids[k]];
-                const bool now = (sum & inside) != 0;
-                if (now == in) continue;
-                if (now)
-                    run_start = x_of(k);
-                else
-                    add_span(run_start, x_of(k));
-                in = now;
-            }
-            if (in) add_span(run_start, x_of(count - 1));
+        // Which crossings start and end inside runs depends on the windings
+        // alone, in the same order on every sub-scanline of the stretch.
+        const auto row_of = [&](std::size_t k) { return rows + std::size_t{ids[k]} * sub_scanlines; };
+        RunEnds* const runs = sw.runs;
+        std::size_t n_runs = 0;
+        std::int32_t sum = 0;
+        std::size_t run_start = 0;
+        bool in = false;
+        for (std::size_t k = 0; k < count; ++k) {
+            sum += ws[ids[k]];
+            const bool now = (sum & inside) != 0;
+            if (now == in) continue;
+            if (now)
+                run_start = k;
+            else
+                runs[n_runs++] = {row_of(run_start), row_of(k)};
+            in = now;
         }
+        if (in) runs[n_runs++] = {row_of(run_start), row_of(count - 1)};
+        for (int j = from; j < until; ++j)
+            for (std::size_t r = 0; r < n_runs; ++r) add_span(runs[r].from[j], runs[r].to[j]);
     }
     st.lo = lo;
     st.hi = hi;
@@ -538,6 +549,7 @@ struct Scratch {
     std::vector<Active> pending, by_row;
     Slots slots;
     std::vector<std::uint32_t> ids, entering, placed;
+    std::vector<RunEnds> runs;
     std::vector<Active> band;
     std::vector<std::pair<float, std::uint32_t>> order;
     std::vector<std::uint32_t> at;
@@ -933,10 +945,12 @@ void Edges::rasterize(const ClipBox& clip, FillRule rule, RowSink& sink) const {
         scratch.ids.resize(by_row.size());
         scratch.entering.resize(by_row.size());
         scratch.placed.resize(by_row.size());
+        scratch.runs.resize(by_row.size() / 2 + 1);
     }
     sw.ids = scratch.ids.data();
     sw.entering = scratch.entering.data();
     sw.placed = scratch.placed.data();
+    sw.runs = scratch.runs.data();
     sw.waiting = by_row.data();
     sw.waiting_count = by_row.size();
     sw.lo = x0_clamp;
