@@ -227,6 +227,7 @@ struct Sweep {
     std::uint32_t* placed = nullptr;    // where they went
     std::size_t entered = 0;            // how many started on the last one
     RunEnds* runs = nullptr;            // room for a run per two edges, and one more
+    std::int64_t row_first = 0;         // the row's first sub-scanline
     std::size_t count = 0;
     std::int64_t soonest_end = std::numeric_limits<std::int64_t>::max();
     const Active* waiting = nullptr;
@@ -237,25 +238,28 @@ struct Sweep {
     float ys[sub_scanlines];  // the row's sample heights
 };
 
-// Whether slot q keeps its place after slot p on sub-scanlines [m, 16) of the row.
-bool after(const std::int32_t* row, std::uint32_t p, std::uint32_t q, int m) {
-    const std::int32_t* const a = row + std::size_t{p} * sub_scanlines;
-    const std::int32_t* const b = row + std::size_t{q} * sub_scanlines;
+// Whether slot q keeps its place after slot p from sub-scanline m of the
+// row (its first is `row_first`) while both cross the row: past its end an
+// edge's row holds its line drawn on, which may pass the other's.
+bool after(const Slots& slots, std::uint32_t p, std::uint32_t q, std::int64_t m, std::int64_t row_first) {
+    const std::int32_t* const a = slots.row.data() + std::size_t{p} * sub_scanlines;
+    const std::int32_t* const b = slots.row.data() + std::size_t{q} * sub_scanlines;
+    const std::int64_t until = std::min<std::int64_t>(std::min(slots.end[p], slots.end[q]) - row_first, sub_scanlines);
+    if (m == 0 && until == sub_scanlines) {
+        // The common case at a row's start, in a form the compiler vectorises.
+        std::int32_t out = 0;
+        for (int j = 0; j < sub_scanlines; ++j) out |= static_cast<std::int32_t>(a[j] > b[j]);
+        return out == 0;
+    }
     bool out = false;
-    for (int j = m; j < sub_scanlines; ++j) out |= a[j] > b[j];
+    for (std::int64_t j = m; j < until; ++j) out |= a[j] > b[j];
     return !out;
 }
 
-// Whether slots ids[0, count) keep their order through the row: checked a
-// row at a time, the common case costs a few compares an edge.
-bool in_order(const std::uint32_t* ids, std::size_t count, const std::int32_t* row) {
-    for (std::size_t k = 1; k < count; ++k) {
-        const std::int32_t* const a = row + std::size_t{ids[k - 1]} * sub_scanlines;
-        const std::int32_t* const b = row + std::size_t{ids[k]} * sub_scanlines;
-        std::int32_t out = 0;
-        for (int j = 0; j < sub_scanlines; ++j) out |= static_cast<std::int32_t>(a[j] > b[j]);
-        if (out != 0) return false;
-    }
+// Whether slots ids[0, count) keep their order through the row.
+bool in_order(const Slots& slots, const std::uint32_t* ids, std::size_t count, std::int64_t row_first) {
+    for (std::size_t k = 1; k < count; ++k)
+        if (!after(slots, ids[k - 1], ids[k], 0, row_first)) return false;
     return true;
 }
 
@@ -266,12 +270,19 @@ bool in_order(const std::uint32_t* ids, std::size_t count, const std::int32_t* r
     const std::int64_t* const end = slots.end.data();
     std::int64_t soonest = std::numeric_limits<std::int64_t>::max();
     std::size_t kept = 0;
+    bool gap = false;  // an edge left just before this one
     for (std::size_t i = 0; i < count; ++i) {
         const std::uint32_t id = sw.ids[i];
         if (end[id] <= s) {
             slots.free.push_back(id);
+            gap = true;
             continue;
         }
+        // Edges that come side by side as one between them leaves were
+        // compared only while it was there.
+        if (gap && kept > 0 && sw.ordered)
+            sw.ordered = after(slots, sw.ids[kept - 1], id, s - sw.row_first, sw.row_first);
+        gap = false;
         sw.ids[kept++] = id;
         soonest = std::min(soonest, end[id]);
     }
@@ -314,13 +325,13 @@ bool in_order(const std::uint32_t* ids, std::size_t count, const std::int32_t* r
         } else {
             ids[--to] = sw.entering[--j];
             // Its right neighbour is in place already; its left one is checked once the merge is done.
-            if (ordered && to + 1 < total) ordered = after(row, ids[to], ids[to + 1], m);
+            if (ordered && to + 1 < total) ordered = after(slots, ids[to], ids[to + 1], m, sw.row_first);
             sw.placed[j] = static_cast<std::uint32_t>(to);
         }
     }
     for (std::size_t k = 0; ordered && k < n; ++k) {
         const std::uint32_t at = sw.placed[k];
-        if (at > 0) ordered = after(row, ids[at - 1], ids[at], m);
+        if (at > 0) ordered = after(slots, ids[at - 1], ids[at], m, sw.row_first);
     }
     sw.ordered = ordered;
     sw.entered = n;
@@ -338,7 +349,7 @@ bool in_order(const std::uint32_t* ids, std::size_t count, const std::int32_t* r
         Slots& slots = *sw.slots;
         sw.crossings(sw.ys, slots.x.data(), slots.y0.data(), slots.dxdy.data(), sw.ids, count, sw.lo, sw.hi,
                      slots.row.data());
-        sw.ordered = in_order(sw.ids, count, slots.row.data());
+        sw.ordered = in_order(slots, sw.ids, count, sw.row_first);
     }
     // Leaving keeps the others in order; edges passing each other do not.
     if (!sw.ordered) {
@@ -482,6 +493,7 @@ template <Blocks kind>
     };
     for (int m = 0; m < sub_scanlines; ++m) sw.ys[m] = sample_y(y, m);
     const std::int64_t row_first = sub_scanlines * row;
+    sw.row_first = row_first;
     for (int m = 0; m < sub_scanlines;) {
         advance(sw, row_first + m, m);
         const std::size_t count = sw.count;
