@@ -543,8 +543,16 @@ template <Blocks kind>
             in = now;
         }
         if (in) runs[n_runs++] = {row_of(run_start), row_of(count - 1)};
-        for (int j = from; j < until; ++j)
-            for (std::size_t r = 0; r < n_runs; ++r) add_span(runs[r].from[j], runs[r].to[j]);
+        if (n_runs == 2) {
+            // An outline's two sides, the common case of strokes.
+            for (int j = from; j < until; ++j) {
+                add_span(runs[0].from[j], runs[0].to[j]);
+                add_span(runs[1].from[j], runs[1].to[j]);
+            }
+        } else {
+            for (int j = from; j < until; ++j)
+                for (std::size_t r = 0; r < n_runs; ++r) add_span(runs[r].from[j], runs[r].to[j]);
+        }
     }
     st.lo = lo;
     st.hi = hi;
