@@ -377,7 +377,7 @@ struct RowSteps {
 // How a row tracks the columns its steps touch.
 enum class Blocks { Narrow, Wide };
 
-// Narrow rows (glyphs) are swept in bands: the crossings of each edge with
+// Narrow rows of short edges (small glyphs) are swept in bands: the crossings of each edge with
 // a band's sub-scanlines are found edge by edge, put in order per
 // sub-scanline, and walked. Crossings of one band are held at once: a band
 // is as many rows as fit.
@@ -443,9 +443,9 @@ constexpr std::int64_t band_edge_length = 32;
 // its start and one down at its end; a pixel's coverage is the running sum
 // of the steps, so consecutive inside spans (the overlapping pieces of a
 // stroke) cost one span per run. A bit per block of columns marks where
-// steps were added: between them the sum is constant, so the inside of a
-// shape and the empty middle of an outline are filled whole. Up to 64
-// blocks the bits stay in a register.
+// the live edges cross the row, so where steps may be added: between them
+// the sum is constant, so the inside of a shape and the empty middle of an
+// outline are filled whole. Up to 64 blocks the bits stay in a register.
 template <Blocks kind>
 [[gnu::noinline]] RowSteps sweep_row(RowSteps st, Sweep& sw, std::int64_t row, std::int64_t y, std::int32_t inside) {
     // Kept in locals: the compiler would otherwise store the bounds and marks at every span.
