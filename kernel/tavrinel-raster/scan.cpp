@@ -13,16 +13,17 @@ namespace {
 
 constexpr int sub_scanlines = 16;
 constexpr std::int64_t subpixel = 256;
-// Below this many entries insertion sort beats the general sort.
-constexpr std::size_t insertion_sort_limit = 20;
-
-using detail::Crossing;
 
 // The bits of a winding sum that decide whether a point is inside: all of
 // them under the non-zero rule, the lowest under the even-odd one.
 std::int32_t inside_bits(FillRule rule) {
     return rule == FillRule::NonZero ? ~std::int32_t{0} : 1;
 }
+
+// Below this many entries insertion sort beats the general sort.
+constexpr std::size_t insertion_sort_limit = 20;
+
+using detail::Crossing;
 
 // Crossings arrive nearly sorted (a band's edges go in order of x), so
 // insertion sort is close to linear here; past a budget of moves the general sort
@@ -73,21 +74,6 @@ struct Active {
     Edge edge;
     std::int64_t first_row, end_row;  // rows counted from the first row swept
     std::int64_t first, end;
-};
-
-// The working arrays of one rasterisation, kept per thread: a page fills
-// thousands of small glyphs, and each would otherwise allocate them anew.
-struct Scratch {
-    std::vector<std::int64_t> acc;
-    std::vector<std::uint8_t> bytes;
-    std::vector<std::uint32_t> run_of_row;
-    std::vector<Active> pending, by_row, band;
-    std::vector<std::pair<float, std::uint32_t>> order;
-    std::vector<std::uint32_t> at;
-    std::vector<std::uint64_t> blocks;
-    std::vector<float> ys;
-    std::vector<Crossing> crossings;
-    bool busy = false;
 };
 
 std::int64_t floor_i(float v) {
@@ -151,52 +137,263 @@ bool place(const Edge& e, std::int64_t y_start, std::int64_t y_end, Active& a) {
     return true;
 }
 
-// Crossings of one band of rows held at once: a band is as many rows as fit.
-constexpr std::size_t band_crossings = std::size_t{1} << 18;
-constexpr std::int64_t max_band_rows = 64;
 // Columns per bit of the marks of where a row's coverage changes.
 constexpr std::int64_t block = 16;
 
-constexpr int lanes = 8;  // the crossing paths read ys[] this far past a band
+// The edges crossing the sub-scanline being swept. Each holds a slot in
+// parallel arrays, with its crossings with the 16 sub-scanlines of the row,
+// found for all of them at once as the row starts (or as the edge does);
+// the live edges' slots are kept in order of their crossings, so these come
+// out sorted for the winding walk. From one sub-scanline to the next the
+// order seldom changes, and only slot numbers move.
+struct Slots {
+    std::vector<float> x, y0, dxdy;
+    std::vector<std::int32_t> winding, row;  // 16 crossings a slot, in 1/256 pixel
+    std::vector<std::int64_t> end;
+    std::vector<std::uint32_t> free;
+    std::uint32_t used = 0;
+
+    void clear() {
+        free.clear();
+        used = 0;
+    }
+    std::uint32_t take() {
+        if (!free.empty()) {
+            const std::uint32_t i = free.back();
+            free.pop_back();
+            return i;
+        }
+        if (used == x.size()) {
+            const std::size_t n = std::max<std::size_t>(64, 2 * x.size());
+            x.resize(n);
+            y0.resize(n);
+            dxdy.resize(n);
+            winding.resize(n);
+            end.resize(n);
+            row.resize(n * sub_scanlines);
+        }
+        return used++;
+    }
+};
+
+// Below this many moves per edge the insertion sort goes on.
+constexpr std::size_t moves_per_edge = 4;
+constexpr std::size_t insertion_sort_slack = 20;
+
+// Puts slots ids[0, count) in order of their crossings with sub-scanline m
+// of the row. They come nearly in order, so insertion sort is close to
+// linear here; past a budget of moves the general sort finishes, so that no
+// input costs quadratic time. Among crossings at equal x the order does not
+// matter: the spans between them are empty.
+[[gnu::noinline]] void sort_by_crossing(std::uint32_t* ids, std::size_t count, const std::int32_t* row, int m) {
+    const auto key = [&](std::uint32_t id) {
+        return row[std::size_t{id} * sub_scanlines + static_cast<std::size_t>(m)];
+    };
+    std::size_t moves = 0;
+    const std::size_t budget = moves_per_edge * count + insertion_sort_slack;
+    for (std::size_t i = 1; i < count; ++i) {
+        const std::uint32_t v = ids[i];
+        const std::int32_t kv = key(v);
+        if (key(ids[i - 1]) <= kv) continue;  // most are in place already
+        std::size_t j = i;
+        do {
+            ids[j] = ids[j - 1];
+            --j;
+        } while (j > 0 && key(ids[j - 1]) > kv);
+        ids[j] = v;
+        moves += i - j;
+        if (moves > budget) {
+            std::sort(ids, ids + count, [&](std::uint32_t p, std::uint32_t q) { return key(p) < key(q); });
+            return;
+        }
+    }
+}
+
+using RowCrossings = void (*)(const float*, const float*, const float*, const float*, const std::uint32_t*, std::size_t,
+                              std::int32_t, std::int32_t, std::int32_t*);
+
+// The crossings of a run's first and last edge on the row's sub-scanlines.
+struct RunEnds {
+    const std::int32_t* from;
+    const std::int32_t* to;
+};
+
+// The sweep's state between rows: the edges crossing the last sub-scanline
+// swept, and those yet to come, in order of their first sub-scanline.
+struct Sweep {
+    Slots* slots = nullptr;
+    std::uint32_t* ids = nullptr;       // the live edges' slots, in order
+    std::uint32_t* entering = nullptr;  // those starting on a sub-scanline
+    std::uint32_t* placed = nullptr;    // where they went
+    std::size_t entered = 0;            // how many started on the last one
+    RunEnds* runs = nullptr;            // room for a run per two edges, and one more
+    std::int64_t row_first = 0;         // the row's first sub-scanline
+    std::size_t count = 0;
+    std::int64_t soonest_end = std::numeric_limits<std::int64_t>::max();
+    const Active* waiting = nullptr;
+    std::size_t next = 0, waiting_count = 0;
+    std::int32_t lo = 0, hi = 0;  // the clip's columns as crossings
+    RowCrossings crossings = nullptr;
+    bool ordered = false;     // the live edges stay in order through the rest of the row
+    float ys[sub_scanlines];  // the row's sample heights
+};
+
+// Whether slot q keeps its place after slot p from sub-scanline m of the
+// row (its first is `row_first`) while both cross the row: past its end an
+// edge's row holds its line drawn on, which may pass the other's.
+bool after(const Slots& slots, std::uint32_t p, std::uint32_t q, std::int64_t m, std::int64_t row_first) {
+    const std::int32_t* const a = slots.row.data() + std::size_t{p} * sub_scanlines;
+    const std::int32_t* const b = slots.row.data() + std::size_t{q} * sub_scanlines;
+    const std::int64_t until = std::min<std::int64_t>(std::min(slots.end[p], slots.end[q]) - row_first, sub_scanlines);
+    if (m == 0 && until == sub_scanlines) {
+        // The common case at a row's start, in a form the compiler vectorises.
+        std::int32_t out = 0;
+        for (int j = 0; j < sub_scanlines; ++j) out |= static_cast<std::int32_t>(a[j] > b[j]);
+        return out == 0;
+    }
+    bool out = false;
+    for (std::int64_t j = m; j < until; ++j) out |= a[j] > b[j];
+    return !out;
+}
+
+// Whether slots ids[0, count) keep their order through the row.
+bool in_order(const Slots& slots, const std::uint32_t* ids, std::size_t count, std::int64_t row_first) {
+    for (std::size_t k = 1; k < count; ++k)
+        if (!after(slots, ids[k - 1], ids[k], 0, row_first)) return false;
+    return true;
+}
+
+// Drops the edges that end by sub-scanline s, keeping the others' order;
+// returns how many stay and sets `soonest` to the first end among them.
+[[gnu::noinline]] std::size_t drop_ended(Sweep& sw, std::size_t count, std::int64_t s) {
+    Slots& slots = *sw.slots;
+    const std::int64_t* const end = slots.end.data();
+    std::int64_t soonest = std::numeric_limits<std::int64_t>::max();
+    std::size_t kept = 0;
+    bool gap = false;  // an edge left just before this one
+    for (std::size_t i = 0; i < count; ++i) {
+        const std::uint32_t id = sw.ids[i];
+        if (end[id] <= s) {
+            slots.free.push_back(id);
+            gap = true;
+            continue;
+        }
+        // Edges that come side by side as one between them leaves were
+        // compared only while it was there.
+        if (gap && kept > 0 && sw.ordered)
+            sw.ordered = after(slots, sw.ids[kept - 1], id, s - sw.row_first, sw.row_first);
+        gap = false;
+        sw.ids[kept++] = id;
+        soonest = std::min(soonest, end[id]);
+    }
+    sw.soonest_end = soonest;
+    return kept;
+}
+
+// Merges the edges starting on sub-scanline s, the row's m-th, in by their
+// crossings there, from the back so each live edge moves at most once;
+// returns the new count. The order through the rest of the row holds still
+// if it held and each newcomer keeps its place beside its neighbours.
+[[gnu::noinline]] std::size_t take_starting(Sweep& sw, std::size_t count, std::int64_t s, int m) {
+    Slots& slots = *sw.slots;
+    std::size_t n = 0;
+    for (; sw.next < sw.waiting_count && sw.waiting[sw.next].first == s; ++sw.next, ++n) {
+        const Active& a = sw.waiting[sw.next];
+        const std::uint32_t id = slots.take();
+        slots.x[id] = a.edge.x;
+        slots.y0[id] = a.edge.y0;
+        slots.dxdy[id] = a.edge.dxdy;
+        slots.winding[id] = a.edge.winding;
+        slots.end[id] = a.end;
+        sw.entering[n] = id;
+        sw.soonest_end = std::min(sw.soonest_end, a.end);
+    }
+    const std::int32_t* const row = slots.row.data();
+    sw.crossings(sw.ys, slots.x.data(), slots.y0.data(), slots.dxdy.data(), sw.entering, n, sw.lo, sw.hi,
+                 slots.row.data());
+    if (n > 1) sort_by_crossing(sw.entering, n, row, m);
+    const auto key = [&](std::uint32_t id) {
+        return row[std::size_t{id} * sub_scanlines + static_cast<std::size_t>(m)];
+    };
+    std::uint32_t* const ids = sw.ids;
+    const std::size_t total = count + n;
+    std::size_t i = count, j = n, to = total;
+    bool ordered = sw.ordered;
+    while (j > 0) {
+        if (i > 0 && key(ids[i - 1]) > key(sw.entering[j - 1])) {
+            ids[--to] = ids[--i];
+        } else {
+            ids[--to] = sw.entering[--j];
+            // Its right neighbour is in place already; its left one is checked once the merge is done.
+            if (ordered && to + 1 < total) ordered = after(slots, ids[to], ids[to + 1], m, sw.row_first);
+            sw.placed[j] = static_cast<std::uint32_t>(to);
+        }
+    }
+    for (std::size_t k = 0; ordered && k < n; ++k) {
+        const std::uint32_t at = sw.placed[k];
+        if (at > 0) ordered = after(slots, ids[at - 1], ids[at], m, sw.row_first);
+    }
+    sw.ordered = ordered;
+    sw.entered = n;
+    return total;
+}
+
+// Brings the edges to sub-scanline s, the row's m-th: those ended leave,
+// the row's crossings are found as it starts, the order is mended where
+// edges passed each other, and those starting here are merged in.
+[[gnu::always_inline]] inline void advance(Sweep& sw, std::int64_t s, int m) {
+    std::size_t count = sw.count;
+    sw.entered = 0;
+    if (sw.soonest_end <= s) count = drop_ended(sw, count, s);
+    if (m == 0 && count > 0) {
+        Slots& slots = *sw.slots;
+        sw.crossings(sw.ys, slots.x.data(), slots.y0.data(), slots.dxdy.data(), sw.ids, count, sw.lo, sw.hi,
+                     slots.row.data());
+        sw.ordered = in_order(slots, sw.ids, count, sw.row_first);
+    }
+    // Leaving keeps the others in order; edges passing each other do not.
+    if (!sw.ordered) {
+        const std::int32_t* const xs = sw.slots->row.data() + m;
+        for (std::size_t k = 1; k < count; ++k)
+            if (xs[std::size_t{sw.ids[k - 1]} * sub_scanlines] > xs[std::size_t{sw.ids[k]} * sub_scanlines]) {
+                sort_by_crossing(sw.ids, count, sw.slots->row.data(), m);
+                break;
+            }
+    }
+    if (sw.next < sw.waiting_count && sw.waiting[sw.next].first == s) count = take_starting(sw, count, s, m);
+    sw.count = count;
+}
 
 // The steps of a row's inside spans, with the columns they touch: passed by
 // value through the walk of a row's sub-scanlines, so they stay in registers.
 struct RowSteps {
     std::int64_t* acc;      // per column a step's share here, and (times 2^32) its share of the next
     std::uint64_t* blocks;  // a bit per block of columns, for rows too wide for `marks`
-    std::int64_t x0_sub, x1_sub;
+    std::int64_t x0_sub;
     std::int64_t lo, hi;
     std::uint64_t marks;
 };
 
 // How a row tracks the columns its steps touch.
-enum class Blocks { None, Narrow, Wide };
+enum class Blocks { Narrow, Wide };
 
-// Each inside span adds a step up at its start and one down at its end;
-// a pixel's coverage is the running sum of the steps, so consecutive
-// inside spans (the overlapping pieces of a stroke) cost one span per run.
-// A bit per block of columns marks where steps were added: between them
-// the sum is constant, so the inside of a shape and the empty middle of
-// an outline are filled whole. Up to 64 blocks the bits stay in a register.
-template <Blocks kind>
-[[gnu::noinline]] RowSteps row_spans(RowSteps st, Crossing* crossings, std::uint32_t begin, const std::uint32_t* at,
-                                     std::int32_t inside) {
-    // Kept in locals: the compiler would otherwise store the bounds and marks at every span.
+// Narrow rows of short edges (small glyphs) are swept in bands: the crossings of each edge with
+// a band's sub-scanlines are found edge by edge, put in order per
+// sub-scanline, and walked. Crossings of one band are held at once: a band
+// is as many rows as fit.
+constexpr std::size_t band_crossings = std::size_t{1} << 18;
+constexpr std::int64_t max_band_rows = 64;
+constexpr int lanes = 8;  // the crossing paths read ys[] this far past a band
+// Below this many sub-scanlines an edge, on average, narrow rows go in bands.
+constexpr std::int64_t band_edge_length = 32;
+
+// The inside spans of a narrow row's 16 sub-scanlines, from their crossings
+// in a band: at[m] is where sub-scanline m's end, `begin` where the first's start.
+[[gnu::noinline]] RowSteps band_row_spans(RowSteps st, Crossing* crossings, std::uint32_t begin,
+                                          const std::uint32_t* at, std::int32_t inside) {
     std::int64_t* const acc = st.acc;
-    std::uint64_t* const blocks = st.blocks;
     const std::int64_t x0_sub = st.x0_sub;
     std::int64_t lo = st.lo, hi = st.hi;
-    std::uint64_t marks = st.marks;
-    // Marks the blocks of columns i and i + 1 (one more than needed at times).
-    auto mark = [&](std::int64_t i) {
-        const auto b = static_cast<std::int64_t>(static_cast<std::uint64_t>(i) / block);  // i is at least 0
-        if constexpr (kind == Blocks::Wide) {
-            blocks[static_cast<std::size_t>(b / 64)] |= std::uint64_t{1} << (b % 64);
-            blocks[static_cast<std::size_t>((b + 1) / 64)] |= std::uint64_t{1} << ((b + 1) % 64);
-        } else {
-            marks |= std::uint64_t{3} << b;  // block 64 never holds a column here
-        }
-    };
     auto add_span = [&](std::int32_t from, std::int32_t to) {
         // The crossings are held within the clip's columns and come in
         // order, so 0 <= s <= e; an empty span's two steps cancel.
@@ -207,10 +404,6 @@ template <Blocks kind>
         acc[i1] -= (std::int64_t{f1} << 32) + (subpixel - f1);
         lo = std::min(lo, i0);
         hi = std::max(hi, i1);
-        if constexpr (kind != Blocks::None) {
-            mark(i0);
-            mark(i1);
-        }
     };
     for (int m = 0; m < sub_scanlines; ++m) {
         const std::uint32_t end = at[m];
@@ -242,9 +435,149 @@ template <Blocks kind>
     }
     st.lo = lo;
     st.hi = hi;
+    return st;
+}
+
+// Sweeps the 16 sub-scanlines of row `row` (counted from the first row
+// swept; y is its place on the target). Each inside span adds a step up at
+// its start and one down at its end; a pixel's coverage is the running sum
+// of the steps, so consecutive inside spans (the overlapping pieces of a
+// stroke) cost one span per run. A bit per block of columns marks where
+// the live edges cross the row, so where steps may be added: between them
+// the sum is constant, so the inside of a shape and the empty middle of an
+// outline are filled whole. Up to 64 blocks the bits stay in a register.
+template <Blocks kind>
+[[gnu::noinline]] RowSteps sweep_row(RowSteps st, Sweep& sw, std::int64_t row, std::int64_t y, std::int32_t inside) {
+    // Kept in locals: the compiler would otherwise store the bounds and marks at every span.
+    std::int64_t* const acc = st.acc;
+    std::uint64_t* const blocks = st.blocks;
+    const std::int64_t x0_sub = st.x0_sub;
+    std::int64_t lo = st.lo, hi = st.hi;
+    std::uint64_t marks = st.marks;
+    // The columns an edge's crossings on sub-scanlines [from, 16) of the row
+    // fall in, with the next: a span's steps touch no others. They are found
+    // once an edge and row: with a finite slope the crossings move one way
+    // down the row, so the ends bound them.
+    auto cover = [&](std::uint32_t id, int from) {
+        const std::int32_t* const r = sw.slots->row.data() + std::size_t{id} * sub_scanlines;
+        const std::int64_t left = sw.slots->end[id] - sub_scanlines * row;
+        const int last = left < sub_scanlines ? static_cast<int>(left) - 1 : sub_scanlines - 1;
+        std::int32_t a = std::min(r[from], r[last]), b = std::max(r[from], r[last]);
+        if (!std::isfinite(sw.slots->dxdy[id])) {
+            for (int j = from + 1; j < last; ++j) {
+                a = std::min(a, r[j]);
+                b = std::max(b, r[j]);
+            }
+        }
+        const std::int64_t i0 = (std::int64_t{a} - x0_sub) >> 8, i1 = (std::int64_t{b} - x0_sub) >> 8;
+        lo = std::min(lo, i0);
+        hi = std::max(hi, i1);
+        const auto b0 = static_cast<std::int64_t>(static_cast<std::uint64_t>(i0) / block);
+        const auto b1 = static_cast<std::int64_t>(static_cast<std::uint64_t>(i1) / block) + 1;
+        if constexpr (kind == Blocks::Wide) {
+            for (std::int64_t k = b0; k <= b1; ++k)
+                blocks[static_cast<std::size_t>(k / 64)] |= std::uint64_t{1} << (k % 64);
+        } else {
+            // Block 64 never holds a column here.
+            marks |= (b1 >= 63 ? ~std::uint64_t{0} : (std::uint64_t{2} << b1) - 1) & (~std::uint64_t{0} << b0);
+        }
+    };
+    auto add_span = [&](std::int32_t from, std::int32_t to) {
+        // The crossings are held within the clip's columns and come in
+        // order, so 0 <= s <= e; an empty span's two steps cancel.
+        const std::int64_t s = std::int64_t{from} - x0_sub, e = std::int64_t{to} - x0_sub;
+        const std::int64_t i0 = s >> 8, i1 = e >> 8;  // both are at least 0
+        const auto f0 = static_cast<std::int32_t>(s & 255), f1 = static_cast<std::int32_t>(e & 255);
+        acc[i0] += (std::int64_t{f0} << 32) + (subpixel - f0);
+        acc[i1] -= (std::int64_t{f1} << 32) + (subpixel - f1);
+    };
+    for (int m = 0; m < sub_scanlines; ++m) sw.ys[m] = sample_y(y, m);
+    const std::int64_t row_first = sub_scanlines * row;
+    sw.row_first = row_first;
+    for (int m = 0; m < sub_scanlines;) {
+        advance(sw, row_first + m, m);
+        const std::size_t count = sw.count;
+        if (m == 0) {
+            for (std::size_t k = 0; k < count; ++k) cover(sw.ids[k], 0);
+        } else {
+            for (std::size_t k = 0; k < sw.entered; ++k) cover(sw.entering[k], m);
+        }
+        // Until an edge starts or ends, or two pass each other, the
+        // sub-scanlines take the same edges in the same order.
+        int until = m + 1;
+        if (sw.ordered) {
+            std::int64_t change = sw.soonest_end;
+            if (sw.next < sw.waiting_count) change = std::min(change, sw.waiting[sw.next].first);
+            until = static_cast<int>(std::clamp<std::int64_t>(change - row_first, m + 1, sub_scanlines));
+        }
+        const int from = m;
+        m = until;
+        if (count < 2) continue;
+        const std::int32_t* const rows = sw.slots->row.data();
+        const std::int32_t* const ws = sw.slots->winding.data();
+        const std::uint32_t* const ids = sw.ids;
+        if (count == 2) {
+            // One span, inside exactly when the left crossing enters.
+            if ((ws[ids[0]] & inside) == 0) continue;
+            const std::int32_t* const left = rows + std::size_t{ids[0]} * sub_scanlines;
+            const std::int32_t* const right = rows + std::size_t{ids[1]} * sub_scanlines;
+            for (int j = from; j < until; ++j) add_span(left[j], right[j]);
+            continue;
+        }
+        // Which crossings start and end inside runs depends on the windings
+        // alone, in the same order on every sub-scanline of the stretch.
+        const auto row_of = [&](std::size_t k) { return rows + std::size_t{ids[k]} * sub_scanlines; };
+        RunEnds* const runs = sw.runs;
+        std::size_t n_runs = 0;
+        std::int32_t sum = 0;
+        std::size_t run_start = 0;
+        bool in = false;
+        for (std::size_t k = 0; k < count; ++k) {
+            sum += ws[ids[k]];
+            const bool now = (sum & inside) != 0;
+            if (now == in) continue;
+            if (now)
+                run_start = k;
+            else
+                runs[n_runs++] = {row_of(run_start), row_of(k)};
+            in = now;
+        }
+        if (in) runs[n_runs++] = {row_of(run_start), row_of(count - 1)};
+        if (n_runs == 2) {
+            // An outline's two sides, the common case of strokes.
+            for (int j = from; j < until; ++j) {
+                add_span(runs[0].from[j], runs[0].to[j]);
+                add_span(runs[1].from[j], runs[1].to[j]);
+            }
+        } else {
+            for (int j = from; j < until; ++j)
+                for (std::size_t r = 0; r < n_runs; ++r) add_span(runs[r].from[j], runs[r].to[j]);
+        }
+    }
+    st.lo = lo;
+    st.hi = hi;
     st.marks = marks;
     return st;
 }
+
+// The working arrays of one rasterisation, kept per thread: a page fills
+// thousands of small glyphs, and each would otherwise allocate them anew.
+struct Scratch {
+    std::vector<std::int64_t> acc;
+    std::vector<std::uint8_t> bytes;
+    std::vector<std::uint32_t> run_of_row;
+    std::vector<Active> pending, by_row;
+    Slots slots;
+    std::vector<std::uint32_t> ids, entering, placed;
+    std::vector<RunEnds> runs;
+    std::vector<Active> band;
+    std::vector<std::pair<float, std::uint32_t>> order;
+    std::vector<std::uint32_t> at;
+    std::vector<float> ys;
+    std::vector<Crossing> crossings;
+    std::vector<std::uint64_t> blocks;
+    bool busy = false;
+};
 
 }  // namespace
 
@@ -293,6 +626,24 @@ void put_crossings(const Edge& e, const float* ys, std::size_t from, std::size_t
     put_crossings_portable(e, ys, from, to, lo, hi, at, out);
 }
 
+void row_crossings_portable(const float* ys, const float* x, const float* y0, const float* dxdy,
+                            const std::uint32_t* ids, std::size_t count, std::int32_t lo, std::int32_t hi,
+                            std::int32_t* out) {
+    for (std::size_t k = 0; k < count; ++k) {
+        const std::size_t i = ids[k];
+        for (std::size_t m = 0; m < sub_scanlines; ++m)
+            out[i * sub_scanlines + m] = std::clamp(round_i32(((ys[m] - y0[i]) * dxdy[i] + x[i]) * 256.0f), lo, hi);
+    }
+}
+
+void row_crossings(const float* ys, const float* x, const float* y0, const float* dxdy, const std::uint32_t* ids,
+                   std::size_t count, std::int32_t lo, std::int32_t hi, std::int32_t* out) {
+#if defined(__x86_64__) || defined(__i386__)
+    if (tavrinel_base::cpu::features().avx2) return row_crossings_avx2(ys, x, y0, dxdy, ids, count, lo, hi, out);
+#endif
+    row_crossings_portable(ys, x, y0, dxdy, ids, count, lo, hi, out);
+}
+
 Running resolve_cells_portable(std::int64_t* cells, std::uint8_t* out, std::size_t count, Running in) {
     for (std::size_t i = 0; i < count; ++i) {
         const std::int64_t cell = cells[i];
@@ -335,6 +686,13 @@ PutCrossings crossing_path() {
     return detail::put_crossings_portable;
 }
 
+RowCrossings row_crossing_path() {
+#if defined(__x86_64__) || defined(__i386__)
+    if (tavrinel_base::cpu::features().avx2) return detail::row_crossings_avx2;
+#endif
+    return detail::row_crossings_portable;
+}
+
 }  // namespace
 
 void Edges::rasterize(const ClipBox& clip, FillRule rule, RowSink& sink) const {
@@ -356,17 +714,26 @@ void Edges::rasterize(const ClipBox& clip, FillRule rule, RowSink& sink) const {
         ~Release() { s.busy = false; }
     } release{scratch};
 
-    // Edges by the row they start in (a counting sort), so each band takes
-    // those that reach it and the sweep skips rows no edge reaches.
+    // Edges in order of the row they start in (a counting sort), so the
+    // sweep takes each up as it is reached and skips rows no edge reaches;
+    // for the edge list, within rows by sub-scanline.
     const auto rows = static_cast<std::size_t>(y_end - y_start);
     std::vector<Active>& pending = scratch.pending;
     pending.clear();
+    std::int64_t crossed = 0;  // sub-scanlines, summed over the edges
     for (const Edge& e : edges) {
         Active a;
-        if (place(e, y_start, y_end, a)) pending.push_back(a);
+        if (!place(e, y_start, y_end, a)) continue;
+        pending.push_back(a);
+        crossed += a.end - a.first;
     }
     if (pending.empty()) return;
+    // Narrow rows of short edges (small glyphs) go in bands: the edge list's
+    // upkeep as edges come and go would cost more than it saves.
+    const bool tracked = n > 4 * block;  // narrower rows are resolved whole
+    const bool banded = !tracked && crossed < band_edge_length * static_cast<std::int64_t>(pending.size());
     std::vector<Active>& by_row = scratch.by_row;
+    const auto by_first = [](const Active& a, const Active& b) { return a.first < b.first; };
     if (rows <= 4 * pending.size() + 1024) {
         std::vector<std::uint32_t>& run_of_row = scratch.run_of_row;
         run_of_row.assign(rows + 1, 0);
@@ -379,11 +746,27 @@ void Edges::rasterize(const ClipBox& clip, FillRule rule, RowSink& sink) const {
         }
         by_row.resize(pending.size());
         for (const Active& a : pending) by_row[run_of_row[static_cast<std::size_t>(a.first_row)]++] = a;
+        if (!banded) {
+            // Moves stay within a row's edges; a row holding very many gets the general sort.
+            std::size_t moves = 0;
+            const std::size_t budget = moves_per_edge * by_row.size() + insertion_sort_slack;
+            for (std::size_t i = 1; i < by_row.size() && moves <= budget; ++i) {
+                if (by_row[i - 1].first <= by_row[i].first) continue;
+                const Active v = by_row[i];
+                std::size_t j = i;
+                do {
+                    by_row[j] = by_row[j - 1];
+                    --j;
+                } while (j > 0 && by_row[j - 1].first > v.first);
+                by_row[j] = v;
+                moves += i - j;
+            }
+            if (moves > budget) std::sort(by_row.begin(), by_row.end(), by_first);
+        }
     } else {
         // A few edges over a tall clip: no array the clip's height.
         by_row = pending;
-        std::sort(by_row.begin(), by_row.end(),
-                  [](const Active& a, const Active& b) { return a.first_row < b.first_row; });
+        std::sort(by_row.begin(), by_row.end(), by_first);
     }
     std::vector<std::int64_t>& acc = scratch.acc;
     std::vector<std::uint8_t>& bytes = scratch.bytes;
@@ -400,18 +783,9 @@ void Edges::rasterize(const ClipBox& clip, FillRule rule, RowSink& sink) const {
     };
     const std::int32_t x0_clamp = to_crossing(x0_sub), x1_clamp = to_crossing(x1_sub);
     if (x0_clamp == x1_clamp) return;
-    std::vector<Active>& band = scratch.band;
-    band.clear();
-    std::vector<std::pair<float, std::uint32_t>>& order = scratch.order;
-    std::vector<std::uint32_t>& at = scratch.at;
-    std::vector<float>& ys = scratch.ys;
-    std::vector<Crossing>& crossings = scratch.crossings;
-    std::size_t next = 0;
-    auto* const put = crossing_path();
     auto* const resolve_row = resolve_path();
 
     // Rows of steps resolved block by block (see RowSteps).
-    const bool tracked = n > 4 * block;  // narrower rows (glyphs) are resolved whole
     const bool wide = n + 2 > 64 * block;
     std::vector<std::uint64_t>& blocks = scratch.blocks;
     if (wide) blocks.assign(static_cast<std::size_t>(((n + 2) / block + 1) / 64 + 1), 0);
@@ -436,146 +810,192 @@ void Edges::rasterize(const ClipBox& clip, FillRule rule, RowSink& sink) const {
     // column's sum is already within 0..4096.
     auto to_byte = [](std::int32_t c) { return static_cast<std::uint8_t>((c * 255 + 2048) >> 12); };
 
-    for (std::int64_t r = 0; r < static_cast<std::int64_t>(rows);) {
-        if (band.empty()) {
-            if (next == by_row.size()) break;
-            r = std::max(r, by_row[next].first_row);  // rows before the next edge starts cover nothing
-        }
-        // As many rows as keep the band's crossings within bounds, at least one.
-        std::int64_t height = std::min<std::int64_t>(max_band_rows, static_cast<std::int64_t>(rows) - r);
-        while (height > 1) {
-            const auto joining = static_cast<std::size_t>(
-                std::partition_point(by_row.begin() + static_cast<std::ptrdiff_t>(next), by_row.end(),
-                                     [&](const Active& a) { return a.first_row < r + height; }) -
-                by_row.begin() - static_cast<std::ptrdiff_t>(next));
-            if ((band.size() + joining) * sub_scanlines * static_cast<std::size_t>(height) <= band_crossings) break;
-            height /= 2;
-        }
-        const std::int64_t band_end = r + height;
-        while (next < by_row.size() && by_row[next].first_row < band_end) band.push_back(by_row[next++]);
-        std::erase_if(band, [r](const Active& a) { return a.end_row <= r; });
+    // Resolves a row's steps into coverage bytes, clears them and hands the
+    // covered run to the sink.
+    auto finish_row = [&](std::int64_t row) {
+        if (hi < 0) return;
 
-        // Counting sort of the band's crossings by sub-scanline; edges in
-        // order of x within the band, so each sub-scanline's come nearly sorted.
-        const std::int64_t base = sub_scanlines * r, span = sub_scanlines * height;
-        at.assign(static_cast<std::size_t>(span) + 1, 0);
-        order.clear();
-        const float band_top = static_cast<float>(y_start + r), band_bottom = static_cast<float>(y_start + band_end);
-        for (std::size_t i = 0; i < band.size(); ++i) {
-            const Active& a = band[i];
-            const std::int64_t from = std::max(a.first, base) - base, to = std::min(a.end, base + span) - base;
-            if (from >= to) continue;
-            ++at[static_cast<std::size_t>(from)];
-            --at[static_cast<std::size_t>(to)];
-            const Edge& e = a.edge;
-            const float mid = 0.5f * (std::max(e.y0, band_top) + std::min(e.y1, band_bottom));
-            order.push_back({e.x + (mid - e.y0) * e.dxdy, static_cast<std::uint32_t>(i)});
-        }
-        std::sort(order.begin(), order.end(), [](const auto& p, const auto& q) { return p.first < q.first; });
-        std::uint32_t live = 0, total = 0;
-        for (std::int64_t s = 0; s < span; ++s) {
-            live += at[static_cast<std::size_t>(s)];
-            at[static_cast<std::size_t>(s)] = total;
-            total += live;
-        }
-        at[static_cast<std::size_t>(span)] = total;
-        crossings.resize(total);
-        ys.resize(static_cast<std::size_t>(span + lanes));
-        for (std::int64_t row = 0; row < height; ++row)
-            for (int m = 0; m < sub_scanlines; ++m)
-                ys[static_cast<std::size_t>(row * sub_scanlines + m)] = sample_y(y_start + r + row, m);
-        std::fill(ys.begin() + span, ys.end(), ys[static_cast<std::size_t>(span - 1)]);
-        // put_crossings moves at[s] to the end of sub-scanline s, where s + 1 starts.
-        for (const auto& [key, i] : order) {
-            const Active& a = band[i];
-            put(a.edge, ys.data(), static_cast<std::size_t>(std::max(a.first, base) - base),
-                static_cast<std::size_t>(std::min(a.end, base + span) - base), x0_clamp, x1_clamp, at.data(),
-                crossings.data());
-        }
-
-        std::uint32_t begin = 0;
-        for (std::int64_t row = 0; row < height; ++row) {
-            {
-                const RowSteps in{acc.data(), wide ? blocks.data() : nullptr, x0_sub, x1_sub, lo, hi, marks};
-                const std::uint32_t* const row_at = at.data() + row * sub_scanlines;
-                if (!tracked) {
-                    const RowSteps out = row_spans<Blocks::None>(in, crossings.data(), begin, row_at, inside);
-                    lo = out.lo;
-                    hi = out.hi;
-                } else if (wide) {
-                    const RowSteps out = row_spans<Blocks::Wide>(in, crossings.data(), begin, row_at, inside);
-                    lo = out.lo;
-                    hi = out.hi;
-                } else {
-                    const RowSteps out = row_spans<Blocks::Narrow>(in, crossings.data(), begin, row_at, inside);
-                    lo = out.lo;
-                    hi = out.hi;
-                    marks = out.marks;
-                }
-                begin = at[static_cast<std::size_t>(row * sub_scanlines + sub_scanlines - 1)];
-            }
-            if (hi < 0) continue;
-
-            const std::int64_t last_column = std::min(hi, n - 1);
-            // A step's share of the next column comes in as `carry`: it is 0
-            // into an unmarked block, whose column before holds no step.
-            std::int32_t sum = 0, carry = 0;
-            std::int64_t first = -1, last = -1;
-            // Through plain pointers: a byte store could alias a vector's own.
-            std::int64_t* const cells = acc.data();
-            std::uint8_t* const out = bytes.data();
-            auto resolve = [&](std::int64_t from, std::int64_t to) {
-                const detail::Running after =
-                    resolve_row(cells + from, out + from, static_cast<std::size_t>(to - from), {sum, carry});
-                sum = after.sum;
-                carry = after.carry;
-                if (first < 0) {
-                    for (std::int64_t i = from; i < to; ++i)
-                        if (out[i] != 0) {
-                            first = i;
-                            break;
-                        }
-                }
-                for (std::int64_t i = to; i > from; --i)
-                    if (out[i - 1] != 0) {
-                        last = i - 1;
+        const std::int64_t last_column = std::min(hi, n - 1);
+        // A step's share of the next column comes in as `carry`: it is 0
+        // into an unmarked block, whose column before holds no step.
+        std::int32_t sum = 0, carry = 0;
+        std::int64_t first = -1, last = -1;
+        // Through plain pointers: a byte store could alias a vector's own.
+        std::int64_t* const cells = acc.data();
+        std::uint8_t* const out = bytes.data();
+        auto resolve = [&](std::int64_t from, std::int64_t to) {
+            const detail::Running after =
+                resolve_row(cells + from, out + from, static_cast<std::size_t>(to - from), {sum, carry});
+            sum = after.sum;
+            carry = after.carry;
+            if (first < 0) {
+                for (std::int64_t i = from; i < to; ++i)
+                    if (out[i] != 0) {
+                        first = i;
                         break;
                     }
-            };
-            if (!tracked) resolve(lo, last_column + 1);
-            for (std::int64_t b = lo / block; tracked && b <= last_column / block; ++b) {
-                const std::int64_t from = std::max(lo, b * block), to = std::min(last_column + 1, b * block + block);
-                if (marked(b)) {
-                    resolve(from, to);
-                    continue;
-                }
-                // The coverage holds until the next marked block: one fill for the whole stretch.
-                const std::int64_t resumes = next_marked(b, last_column / block);
-                const std::int64_t until = std::min(last_column + 1, resumes * block);
-                const std::uint8_t run = to_byte(sum);
-                std::memset(bytes.data() + from, run, static_cast<std::size_t>(until - from));
-                if (run != 0) {
-                    if (first < 0) first = from;
-                    last = until - 1;
-                }
-                b = resumes - 1;
             }
+            for (std::int64_t i = to; i > from; --i)
+                if (out[i - 1] != 0) {
+                    last = i - 1;
+                    break;
+                }
+        };
+        if (!tracked) resolve(lo, last_column + 1);
+        for (std::int64_t b = lo / block; tracked && b <= last_column / block; ++b) {
+            const std::int64_t from = std::max(lo, b * block), to = std::min(last_column + 1, b * block + block);
+            if (marked(b)) {
+                resolve(from, to);
+                continue;
+            }
+            // The coverage holds until the next marked block: one fill for the whole stretch.
+            const std::int64_t resumes = next_marked(b, last_column / block);
+            const std::int64_t until = std::min(last_column + 1, resumes * block);
+            const std::uint8_t run = to_byte(sum);
+            std::memset(bytes.data() + from, run, static_cast<std::size_t>(until - from));
+            if (run != 0) {
+                if (first < 0) first = from;
+                last = until - 1;
+            }
+            b = resumes - 1;
+        }
+        if (wide) {
+            for (std::int64_t b = lo / block; b <= hi / block + 1; ++b)
+                blocks[static_cast<std::size_t>(b / 64)] &= ~(std::uint64_t{1} << (b % 64));
+        }
+        marks = 0;
+        for (std::int64_t i = last_column + 1; i <= hi + 1; ++i) acc[i] = 0;
+        lo = n;
+        hi = -1;
+        if (first >= 0) {
+            sink.row(static_cast<std::int32_t>(y_start + row), static_cast<std::int32_t>(x_start + first),
+                     std::span<const std::uint8_t>(bytes.data() + first, static_cast<std::size_t>(last - first + 1)));
+        }
+    };
+
+    if (banded) {
+        // Narrow rows in bands (see band_row_spans).
+        std::vector<Active>& band = scratch.band;
+        band.clear();
+        std::vector<std::pair<float, std::uint32_t>>& order = scratch.order;
+        std::vector<std::uint32_t>& at = scratch.at;
+        std::vector<float>& ys = scratch.ys;
+        std::vector<Crossing>& crossings = scratch.crossings;
+        std::size_t next = 0;
+        auto* const put = crossing_path();
+        for (std::int64_t r = 0; r < static_cast<std::int64_t>(rows);) {
+            if (band.empty()) {
+                if (next == by_row.size()) break;
+                r = std::max(r, by_row[next].first_row);  // rows before the next edge starts cover nothing
+            }
+            // As many rows as keep the band's crossings within bounds, at least one.
+            std::int64_t height = std::min<std::int64_t>(max_band_rows, static_cast<std::int64_t>(rows) - r);
+            while (height > 1) {
+                const auto joining = static_cast<std::size_t>(
+                    std::partition_point(by_row.begin() + static_cast<std::ptrdiff_t>(next), by_row.end(),
+                                         [&](const Active& a) { return a.first_row < r + height; }) -
+                    by_row.begin() - static_cast<std::ptrdiff_t>(next));
+                if ((band.size() + joining) * sub_scanlines * static_cast<std::size_t>(height) <= band_crossings) break;
+                height /= 2;
+            }
+            const std::int64_t band_end = r + height;
+            while (next < by_row.size() && by_row[next].first_row < band_end) band.push_back(by_row[next++]);
+            std::erase_if(band, [r](const Active& a) { return a.end_row <= r; });
+
+            // Counting sort of the band's crossings by sub-scanline; edges in
+            // order of x within the band, so each sub-scanline's come nearly sorted.
+            const std::int64_t base = sub_scanlines * r, span = sub_scanlines * height;
+            at.assign(static_cast<std::size_t>(span) + 1, 0);
+            order.clear();
+            const float band_top = static_cast<float>(y_start + r),
+                        band_bottom = static_cast<float>(y_start + band_end);
+            for (std::size_t i = 0; i < band.size(); ++i) {
+                const Active& a = band[i];
+                const std::int64_t from = std::max(a.first, base) - base, to = std::min(a.end, base + span) - base;
+                if (from >= to) continue;
+                ++at[static_cast<std::size_t>(from)];
+                --at[static_cast<std::size_t>(to)];
+                const Edge& e = a.edge;
+                const float mid = 0.5f * (std::max(e.y0, band_top) + std::min(e.y1, band_bottom));
+                order.push_back({e.x + (mid - e.y0) * e.dxdy, static_cast<std::uint32_t>(i)});
+            }
+            std::sort(order.begin(), order.end(), [](const auto& p, const auto& q) { return p.first < q.first; });
+            std::uint32_t live = 0, total = 0;
+            for (std::int64_t s = 0; s < span; ++s) {
+                live += at[static_cast<std::size_t>(s)];
+                at[static_cast<std::size_t>(s)] = total;
+                total += live;
+            }
+            at[static_cast<std::size_t>(span)] = total;
+            crossings.resize(total);
+            ys.resize(static_cast<std::size_t>(span + lanes));
+            for (std::int64_t row = 0; row < height; ++row)
+                for (int m = 0; m < sub_scanlines; ++m)
+                    ys[static_cast<std::size_t>(row * sub_scanlines + m)] = sample_y(y_start + r + row, m);
+            std::fill(ys.begin() + span, ys.end(), ys[static_cast<std::size_t>(span - 1)]);
+            // put_crossings moves at[s] to the end of sub-scanline s, where s + 1 starts.
+            for (const auto& [key, i] : order) {
+                const Active& a = band[i];
+                put(a.edge, ys.data(), static_cast<std::size_t>(std::max(a.first, base) - base),
+                    static_cast<std::size_t>(std::min(a.end, base + span) - base), x0_clamp, x1_clamp, at.data(),
+                    crossings.data());
+            }
+
+            std::uint32_t begin = 0;
+            for (std::int64_t row = 0; row < height; ++row) {
+                const RowSteps in{acc.data(), nullptr, x0_sub, lo, hi, 0};
+                const RowSteps out =
+                    band_row_spans(in, crossings.data(), begin, at.data() + row * sub_scanlines, inside);
+                lo = out.lo;
+                hi = out.hi;
+                begin = at[static_cast<std::size_t>(row * sub_scanlines + sub_scanlines - 1)];
+                finish_row(r + row);
+            }
+            r = band_end;
+            std::erase_if(band, [r](const Active& a) { return a.end_row <= r; });
+        }
+        return;
+    }
+
+    // Wider rows through the edge list (see sweep_row).
+    Sweep sw;
+    scratch.slots.clear();
+    sw.slots = &scratch.slots;
+    if (scratch.ids.size() < by_row.size()) {
+        scratch.ids.resize(by_row.size());
+        scratch.entering.resize(by_row.size());
+        scratch.placed.resize(by_row.size());
+        scratch.runs.resize(by_row.size() / 2 + 1);
+    }
+    sw.ids = scratch.ids.data();
+    sw.entering = scratch.entering.data();
+    sw.placed = scratch.placed.data();
+    sw.runs = scratch.runs.data();
+    sw.waiting = by_row.data();
+    sw.waiting_count = by_row.size();
+    sw.lo = x0_clamp;
+    sw.hi = x1_clamp;
+    sw.crossings = row_crossing_path();
+    for (std::int64_t row = 0; row < static_cast<std::int64_t>(rows); ++row) {
+        if (sw.count == 0) {
+            if (sw.next == sw.waiting_count) break;
+            row = std::max(row, sw.waiting[sw.next].first_row);  // rows before the next edge starts cover nothing
+        }
+        {
+            const RowSteps in{acc.data(), wide ? blocks.data() : nullptr, x0_sub, lo, hi, marks};
+            const std::int64_t y = y_start + row;
             if (wide) {
-                for (std::int64_t b = lo / block; b <= hi / block + 1; ++b)
-                    blocks[static_cast<std::size_t>(b / 64)] &= ~(std::uint64_t{1} << (b % 64));
-            }
-            marks = 0;
-            for (std::int64_t i = last_column + 1; i <= hi + 1; ++i) acc[i] = 0;
-            lo = n;
-            hi = -1;
-            if (first >= 0) {
-                sink.row(
-                    static_cast<std::int32_t>(y_start + r + row), static_cast<std::int32_t>(x_start + first),
-                    std::span<const std::uint8_t>(bytes.data() + first, static_cast<std::size_t>(last - first + 1)));
+                const RowSteps out = sweep_row<Blocks::Wide>(in, sw, row, y, inside);
+                lo = out.lo;
+                hi = out.hi;
+            } else {
+                const RowSteps out = sweep_row<Blocks::Narrow>(in, sw, row, y, inside);
+                lo = out.lo;
+                hi = out.hi;
+                marks = out.marks;
             }
         }
-        r = band_end;
-        std::erase_if(band, [r](const Active& a) { return a.end_row <= r; });
+        finish_row(row);
     }
 }
 

@@ -109,6 +109,21 @@ void put_crossings_portable(const Edge& e, const float* ys, std::size_t from, st
 void put_crossings_avx2(const Edge& e, const float* ys, std::size_t from, std::size_t to, std::int32_t lo,
                         std::int32_t hi, std::uint32_t* at, Crossing* out);
 
+// The crossings of edges ids[0, count) with the 16 sub-scanlines of a row
+// whose centres are ys[0..15]: for edge i, whose upper end, upper y and
+// slope are x[i], y0[i] and dxdy[i], x in 1/256 pixel at out[16 i + m],
+// rounded half away from zero and then held within [lo, hi] (the clip's
+// columns: a crossing beyond them is one at their end). The AVX2 path gives
+// the portable one's values.
+void row_crossings(const float* ys, const float* x, const float* y0, const float* dxdy, const std::uint32_t* ids,
+                   std::size_t count, std::int32_t lo, std::int32_t hi, std::int32_t* out);
+void row_crossings_portable(const float* ys, const float* x, const float* y0, const float* dxdy,
+                            const std::uint32_t* ids, std::size_t count, std::int32_t lo, std::int32_t hi,
+                            std::int32_t* out);
+// Only where the processor has AVX2.
+void row_crossings_avx2(const float* ys, const float* x, const float* y0, const float* dxdy, const std::uint32_t* ids,
+                        std::size_t count, std::int32_t lo, std::int32_t hi, std::int32_t* out);
+
 // A row's coverage is kept as steps, a cell per column: the step's share of
 // its own column in the low 32 bits and, added on as a multiple of 2^32, its
 // share of the next. Resolving turns `count` cells into coverage bytes

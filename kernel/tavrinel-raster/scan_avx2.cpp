@@ -1,6 +1,6 @@
-// Eight crossings a step: the portable path's single-precision arithmetic
-// lane by lane (no fused multiply-add), its rounding half away from zero
-// from the truncated value and the exact fraction beside it.
+// Eight crossings a step: the portable path's single-precision
+// arithmetic lane by lane (no fused multiply-add), its rounding half away
+// from zero from the truncated value and the exact fraction beside it.
 #include "tavrinel-raster/scan.h"
 
 #if defined(__x86_64__) || defined(__i386__)
@@ -52,6 +52,41 @@ __attribute__((target("avx2"))) void put_crossings_avx2(const Edge& e, const flo
             }
         } else {
             put_crossings_portable(e, ys, s, s + k, lo, hi, at, out);
+        }
+    }
+}
+
+// Eight sub-scanlines' crossings a step, as above, for each edge of a row.
+__attribute__((target("avx2"))) void row_crossings_avx2(const float* ys, const float* x, const float* y0,
+                                                        const float* dxdy, const std::uint32_t* ids, std::size_t count,
+                                                        std::int32_t lo, std::int32_t hi, std::int32_t* out) {
+    const __m256i lo8 = _mm256_set1_epi32(lo), hi8 = _mm256_set1_epi32(hi);
+    const __m256 scale = _mm256_set1_ps(256.0f), low = _mm256_set1_ps(-1073741824.0f),
+                 high = _mm256_set1_ps(1073741824.0f), half = _mm256_set1_ps(0.5f), minus_half = _mm256_set1_ps(-0.5f);
+    const __m256 upper = _mm256_loadu_ps(ys), lower = _mm256_loadu_ps(ys + 8);
+    for (std::size_t k = 0; k < count; ++k) {
+        const std::size_t e = ids[k];
+        const __m256 e_y0 = _mm256_set1_ps(y0[e]), e_dxdy = _mm256_set1_ps(dxdy[e]), e_x = _mm256_set1_ps(x[e]);
+        for (int h = 0; h < 2; ++h) {
+            const __m256 fx = _mm256_mul_ps(
+                _mm256_add_ps(_mm256_mul_ps(_mm256_sub_ps(h == 0 ? upper : lower, e_y0), e_dxdy), e_x), scale);
+            std::int32_t* const at = out + e * 16 + static_cast<std::size_t>(h) * 8;
+            if (_mm256_movemask_ps(
+                    _mm256_and_ps(_mm256_cmp_ps(fx, low, _CMP_GT_OQ), _mm256_cmp_ps(fx, high, _CMP_LT_OQ))) != 0xFF) {
+                // Beyond the fast rounding's range, or not a number: lane by lane.
+                alignas(32) std::int32_t one[16];
+                const std::uint32_t first = 0;
+                row_crossings_portable(ys, x + e, y0 + e, dxdy + e, &first, 1, lo, hi, one);
+                for (int j = 0; j < 8; ++j) at[j] = one[h * 8 + j];
+                continue;
+            }
+            const __m256i i = _mm256_cvttps_epi32(fx);
+            const __m256 frac = _mm256_sub_ps(fx, _mm256_cvtepi32_ps(i));
+            // A true comparison is all ones, −1: subtracting it adds one.
+            const __m256i up = _mm256_castps_si256(_mm256_cmp_ps(frac, half, _CMP_GE_OQ));
+            const __m256i down = _mm256_castps_si256(_mm256_cmp_ps(frac, minus_half, _CMP_LE_OQ));
+            const __m256i rounded = _mm256_add_epi32(_mm256_sub_epi32(i, up), down);
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(at), _mm256_min_epi32(_mm256_max_epi32(rounded, lo8), hi8));
         }
     }
 }

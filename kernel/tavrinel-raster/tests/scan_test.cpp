@@ -1,6 +1,7 @@
 // Coverage of fills and clip masks: the scan converter's numbers pin every byte.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <limits>
@@ -432,11 +433,11 @@ TEST(Mask, AtTheOriginMatchesAnUnplacedMask) {
 
 namespace {
 
-// The AVX2 crossings against the portable ones: halfway fractions of both
+// The AVX2 crossings of one edge over a band against the portable ones: halfway fractions of both
 // signs, positions on either side of the fast rounding's range, saturation,
 // NaN from an infinite slope, runs of every length and start, and clip ends
 // that hold none, some or all of the crossings.
-TEST(Crossings, FastPathGivesThePortableValues) {
+TEST(Crossings, FastBandPathGivesThePortableValues) {
     if (!tavrinel_base::cpu::probed().avx2) GTEST_SKIP() << "no AVX2 here";
     struct Case {
         const char* name;
@@ -487,6 +488,73 @@ TEST(Crossings, FastPathGivesThePortableValues) {
                         }
                     }
                 }
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// The AVX2 crossings of a row against the portable ones: halfway fractions of both
+// signs, positions on either side of the fast rounding's range, saturation,
+// NaN from an infinite slope, rows far down, edges in any slots, and clip
+// ends that hold none, some or all of the crossings.
+TEST(Crossings, FastRowPathGivesThePortableValues) {
+    if (!tavrinel_base::cpu::probed().avx2) GTEST_SKIP() << "no AVX2 here";
+    struct Case {
+        const char* name;
+        scan::Edge edge;
+        float row;  // the first sample row
+    };
+    const float inf = std::numeric_limits<float>::infinity();
+    const Case cases[] = {
+        {"ordinary", {3.25f, 0.1f, 9.7f, 1, 0.37f}, 0},
+        {"steep left", {40.0f, 2.0f, 3.0f, -1, -31.5f}, 2},
+        {"halfway positive", {0.001953125f, 0, 16, 1, 0}, 0},   // x·256 = 0.5
+        {"halfway negative", {-2.001953125f, 0, 16, 1, 0}, 0},  // x·256 = −512.5
+        {"halves by slope", {0, 0, 16, 1, 0.0625f}, 0},         // x·256 = 16·y, m + 1/2 on row 0
+        {"negative halves by slope", {0, 0, 16, -1, -0.0625f}, 0},
+        {"at the fast range", {4194303.9f, 0, 16, 1, 0.02f}, 0},  // x·256 crosses 2^30
+        {"beyond i32", {9e6f, 0, 16, 1, 1e5f}, 0},
+        {"far negative", {-9e6f, 0, 16, -1, -3e4f}, 0},
+        {"infinite slope", {1, 0.5f, 0.5000001f, 1, inf}, 0},  // 0 · ∞ is NaN at the upper end
+        {"large rows", {100, 8388608.0f, 8388620.0f, 1, 0.5f}, 8388608.0f},
+    };
+    constexpr std::int32_t min = std::numeric_limits<std::int32_t>::min(),
+                           max = std::numeric_limits<std::int32_t>::max();
+    const struct {
+        std::int32_t lo, hi;
+    } clips[] = {{min, max}, {900, 2400}, {-5000, -4000}, {max, max}, {min, min}, {0, 0}};
+    // Each case's edge in slot 2 among ordinary ones, taken alone and with them.
+    const std::vector<std::vector<std::uint32_t>> orders = {{2}, {2, 0, 3}, {3, 1, 0, 2}};
+    for (const Case& c : cases) {
+        std::vector<float> x = {1.5f, 7.25f, c.edge.x, -3.0f}, y0 = {0, 0.5f, c.edge.y0, 1},
+                           dxdy = {0.25f, -2.0f, c.edge.dxdy, 9.5f};
+        for (int r = 0; r < 3; ++r) {
+            float ys[16];
+            for (int m = 0; m < 16; ++m)
+                ys[m] = c.row + static_cast<float>(r) + (static_cast<float>(m) + 0.5f) * 0.0625f;
+            for (const auto& clip : clips)
+                for (const auto& ids : orders) {
+                    std::vector<std::int32_t> fast(4 * 16, 7), portable(4 * 16, 7);
+                    scan::detail::row_crossings_avx2(ys, x.data(), y0.data(), dxdy.data(), ids.data(), ids.size(),
+                                                     clip.lo, clip.hi, fast.data());
+                    scan::detail::row_crossings_portable(ys, x.data(), y0.data(), dxdy.data(), ids.data(), ids.size(),
+                                                         clip.lo, clip.hi, portable.data());
+                    for (std::size_t i = 0; i < fast.size(); ++i)
+                        ASSERT_EQ(fast[i], portable[i]) << c.name << " row " << r << " slot " << i / 16 << " at "
+                                                        << i % 16 << " within " << clip.lo << ".." << clip.hi;
+                    for (const std::uint32_t id : ids)
+                        for (int m = 0; m < 16; ++m) {
+                            ASSERT_GE(portable[id * 16 + m], clip.lo) << c.name;
+                            ASSERT_LE(portable[id * 16 + m], clip.hi) << c.name;
+                        }
+                    // Slots not asked for are left alone.
+                    for (std::uint32_t id = 0; id < 4; ++id)
+                        if (std::find(ids.begin(), ids.end(), id) == ids.end())
+                            for (int m = 0; m < 16; ++m) ASSERT_EQ(portable[id * 16 + m], 7) << c.name;
+                }
+        }
     }
 }
 
