@@ -3,11 +3,15 @@
 #include "codec-ooxml/alignment_intent/inheritance.h"
 #include "codec-ooxml/docx_write/xml_text.h"
 #include "codec-ooxml/xml/xml.h"
+#include "tavrinel-base/byte_order.h"
+#include "tavrinel-xml/name_table.h"
 #include "tavrinel-xml/parser.h"
 #include "tavrinel-xml/scan.h"
 
 #include <algorithm>
 #include <array>
+#include <bit>
+#include <cstring>
 
 namespace codec_ooxml::alignment_intent {
 
@@ -40,6 +44,180 @@ bool is_carrier_property(const Properties::Child& c) {
     return c.property && (c.name == MARKER_PROPERTY || c.name == CATALOGUE_PROPERTY);
 }
 
+// The catalogue exactly as the writer lays it out: "zq:" elements, one
+// declaration of the namespace on the root, rows as leaves, one space before
+// each attribute and printable ASCII values without references. Such a text
+// is well-formed and gives the tree below, so it skips the general parser;
+// anything else goes there. Its thousands of rows made that parse most of
+// the carrier's cost.
+class WritersCatalogue {
+  public:
+    explicit WritersCatalogue(std::string_view text) : p_(text.data()), end_(text.data() + text.size()) {}
+
+    std::optional<Element> read() {
+        constexpr std::string_view ROOT = "zq:alignmentCatalog";
+        if (!take('<') || !take(ROOT)) return std::nullopt;
+        Element root(name(ROOT));
+        bool declared = false, empty = false;
+        if (!attributes(root, &declared, empty) || !declared) return std::nullopt;
+        if (empty) return p_ == end_ ? std::optional(std::move(root)) : std::nullopt;
+        std::size_t tags = 0;
+        for (const char* p = p_; (p = static_cast<const char*>(std::memchr(p, '<', end_ - p))); ++p) ++tags;
+        root.children.reserve(tags);
+        while (true) {
+            if (!take('<')) return std::nullopt;
+            if (take('/')) break;
+            const char* start = p_;
+            if (!take(PREFIX) || !local_name()) return std::nullopt;
+            Element row(name({start, p_}));
+            if (!attributes(row, nullptr, empty) || !empty) return std::nullopt;
+            root.children.emplace_back(std::move(row));
+        }
+        if (!take(ROOT) || !take('>') || p_ != end_) return std::nullopt;
+        return root;
+    }
+
+  private:
+    static constexpr std::string_view PREFIX = "zq:";
+    // Fewer than the parser's limit on open start tags by far, and small
+    // enough that the pairwise check for a repeated name stays cheap.
+    static constexpr std::size_t MAX_ATTRIBUTES = 16;
+
+    enum : uint8_t { NAME_START = 1, NAME = 2, VALUE = 4 };
+    static constexpr std::array<uint8_t, 256> BYTES = [] {
+        std::array<uint8_t, 256> t{};
+        for (int c = 0x20; c <= 0x7E; ++c) t[c] = VALUE;
+        t['"'] = t['<'] = t['&'] = 0;
+        for (int c = 'a'; c <= 'z'; ++c) t[c] |= NAME_START | NAME;
+        for (int c = 'A'; c <= 'Z'; ++c) t[c] |= NAME_START | NAME;
+        t['_'] |= NAME_START | NAME;
+        for (int c = '0'; c <= '9'; ++c) t[c] |= NAME;
+        t['-'] |= NAME;
+        t['.'] |= NAME;
+        return t;
+    }();
+    static uint8_t kind(char c) { return BYTES[static_cast<unsigned char>(c)]; }
+
+    bool take(char c) {
+        if (p_ == end_ || *p_ != c) return false;
+        ++p_;
+        return true;
+    }
+    bool take(std::string_view s) {
+        if (static_cast<std::size_t>(end_ - p_) < s.size() || std::memcmp(p_, s.data(), s.size()) != 0) return false;
+        p_ += s.size();
+        return true;
+    }
+
+    bool local_name() {
+        const char* p = p_;
+        if (p == end_ || !(kind(*p) & NAME_START)) return false;
+        for (++p; p != end_ && (kind(*p) & NAME); ++p) {}
+        p_ = p;
+        return true;
+    }
+
+    static bool same(std::string_view a, std::string_view b) {
+        if (a.size() != b.size()) return false;
+        if (a.size() <= 8)
+            return tavrinel_xml::NameTable::pack(a.data(), a.size()) ==
+                   tavrinel_xml::NameTable::pack(b.data(), b.size());
+        return tavrinel_xml::NameTable::same_bytes(a.data(), b.data(), a.size());
+    }
+
+    const tavrinel_xml::Name& name(std::string_view written) {
+        if (const tavrinel_xml::Name* n = names_.find(written)) return *n;
+        return names_.insert(written, tavrinel_xml::Name(written));
+    }
+
+    // Rows of a kind repeat their attributes in one order: the name at a
+    // position is most often the one the last row had there.
+    tavrinel_xml::Name attribute_name(std::size_t i, std::string_view written) {
+        Recent& r = recent_[i];
+        if (!same(r.written, written)) {
+            r.written = written;
+            r.name = name(written);
+        }
+        return r.name;
+    }
+
+    // The attributes up to ">" or "/>" (`empty`); the root's declaration is
+    // taken out as the parser takes it, and only the root may have one.
+    bool attributes(Element& element, bool* declared, bool& empty) {
+        // Left uninitialised: only the first `count` are read.
+        struct Text {
+            const char* begin;
+            const char* end;
+            std::string_view view() const { return {begin, end}; }
+        };
+        Text names[MAX_ATTRIBUTES];
+        Text values[MAX_ATTRIBUTES];
+        std::size_t count = 0;
+        // While the names are the last element's, in its order, they differ
+        // as its names did.
+        bool repeat = true;
+        while (true) {
+            if (p_ == end_) return false;
+            const char c = *p_++;
+            if (c == '>') {
+                empty = false;
+                break;
+            }
+            if (c == '/') {
+                if (!take('>')) return false;
+                empty = true;
+                break;
+            }
+            if (c != ' ') return false;
+            const char* start = p_;
+            if (!local_name()) return false;
+            bool declaration = false;
+            if (declared && same({start, p_}, "xmlns") && take(':')) {
+                if (!take("zq")) return false;
+                declaration = true;
+            }
+            const std::string_view written(start, p_);
+            if (same(written, "xmlns") || !take('=') || !take('"')) return false;
+            const char* value = p_;
+            const char* p = p_;
+            while (p != end_ && (kind(*p) & VALUE)) ++p;
+            p_ = p;
+            if (!take('"')) return false;
+            const std::string_view raw(value, p);
+            if (declaration) {
+                if (*declared || raw != NAMESPACE) return false;
+                *declared = true;
+                continue;
+            }
+            if (count == MAX_ATTRIBUTES) return false;
+            if (!repeat || count >= recent_count_ || !same(recent_[count].written, written)) {
+                repeat = false;
+                for (std::size_t i = 0; i < count; ++i)
+                    if (same(names[i].view(), written)) return false;
+            }
+            names[count] = {written.data(), written.data() + written.size()};
+            values[count] = {value, p};
+            ++count;
+        }
+        element.attrs.reserve(count);
+        for (std::size_t i = 0; i < count; ++i)
+            element.attrs.emplace_back(attribute_name(i, names[i].view()), std::string(values[i].view()));
+        recent_count_ = count;
+        return true;
+    }
+
+    const char* p_;
+    const char* end_;
+    // Keys view the text, which outlives the read.
+    tavrinel_xml::NameTable names_;
+    struct Recent {
+        std::string_view written;
+        tavrinel_xml::Name name;
+    };
+    std::array<Recent, MAX_ATTRIBUTES> recent_{};
+    std::size_t recent_count_ = 0;  // the names of the last element read
+};
+
 }  // namespace
 
 std::optional<char> carrier_token(std::optional<std::string_view> jc) {
@@ -51,6 +229,15 @@ std::optional<char> carrier_token(std::optional<std::string_view> jc) {
     for (const auto& [word, code] : CODES)
         if (*jc == word) return code;
     return std::nullopt;
+}
+
+std::size_t TokenHash::operator()(std::string_view name) const noexcept {
+    if (name.size() < 16) return std::hash<std::string_view>()(name);
+    const auto* end = reinterpret_cast<const uint8_t*>(name.data() + name.size());
+    const uint64_t h = (tavrinel_base::load_le64(end - 8) ^ std::rotl(tavrinel_base::load_le64(end - 16), 29) ^
+                        std::rotl(tavrinel_base::load_le64(end - name.size()), 47)) *
+                       0x9E3779B97F4A7C15ull;
+    return static_cast<std::size_t>(h ^ (h >> 29));
 }
 
 std::optional<std::pair<char, char>> carrier(std::string_view name) {
@@ -231,7 +418,10 @@ std::optional<Import> Import::read(const opc::Package& package, std::optional<Kn
 
     Import import{found->target, std::move(*properties), nullptr};
     if (const auto text = import.properties.value(CATALOGUE_PROPERTY)) {
-        auto catalogue = tavrinel_xml::parse_complete(*text, xml::canonical_mapper());
+        std::optional<Element> catalogue = WritersCatalogue(*text).read();
+        if (!catalogue)
+            if (auto parsed = tavrinel_xml::parse_complete(*text, xml::canonical_mapper()))
+                catalogue = std::move(*parsed);
         if (catalogue && catalogue->name == "zq:alignmentCatalog") {
             import.catalogue = std::make_shared<const Element>(std::move(*catalogue));
             for (const Element& e : import.catalogue->elements())
@@ -311,6 +501,7 @@ Observations Observations::make(const std::optional<Import>& import) {
     o.catalogue_ = import->catalogue;
     // A token listed twice is never trusted: its record is dropped again.
     std::vector<std::string_view> twice;
+    o.tokens_.reserve(import->catalogue->children.size());
     for (const auto& row : import->catalogue->children_named("zq:bookmark")) {
         const auto name = row.attr("name");
         if (name && carrier(*name) && !o.tokens_.try_emplace(*name).second) twice.push_back(*name);

@@ -84,6 +84,12 @@ namespace inheritance {
 struct Catalog;
 }
 
+// Tokens share their first thirteen bytes and differ in the hex digits at
+// the end: those are hashed, a few loads instead of a pass over the name.
+struct TokenHash {
+    std::size_t operator()(std::string_view name) const noexcept;
+};
+
 // A custom-properties part an earlier step of the read has indexed.
 struct KnownPart {
     std::string_view path;
@@ -160,7 +166,7 @@ class Observations {
     // compares one name instead of a dozen long equal prefixes. The names are
     // the catalogue's own, which the record keeps alive.
     std::shared_ptr<const tavrinel_xml::Element> catalogue_;
-    std::unordered_map<std::string_view, Seen> tokens_;
+    std::unordered_map<std::string_view, Seen, TokenHash> tokens_;
 };
 
 // What the token restore of each paragraph works from.

@@ -192,6 +192,7 @@ std::optional<Catalog> Catalog::read(const Element& catalogue) {
     if (catalogue.attr("graph") != "2") return std::nullopt;
     if (std::ranges::distance(catalogue.children_named("zq:inheritDefaults")) != 1) return std::nullopt;
     Catalog c;
+    c.bookmarks.reserve(catalogue.children.size());
     for (const Element& e : catalogue.elements()) {
         const std::string_view name = e.name;
         if (name == "zq:bookmark") {
