@@ -49,23 +49,23 @@ bool is_carrier_property(const Properties::Child& c) {
 // each attribute and printable ASCII values without references. Such a text
 // is well-formed and gives the tree below, so it skips the general parser;
 // anything else goes there. Its thousands of rows made that parse most of
-// the carrier's cost.
+// the carrier's cost. `escaped` reads the property's character data as it
+// stands in the part, its "<", ">" and quotes as the writer's "&lt;", "&gt;"
+// and "&quot;", which spares decoding it first.
+template <bool escaped>
 class WritersCatalogue {
   public:
     explicit WritersCatalogue(std::string_view text) : p_(text.data()), end_(text.data() + text.size()) {}
 
     std::optional<Element> read() {
         constexpr std::string_view ROOT = "zq:alignmentCatalog";
-        if (!take('<') || !take(ROOT)) return std::nullopt;
+        if (!mark<'<'>() || !take(ROOT)) return std::nullopt;
         Element root(name(ROOT));
         bool declared = false, empty = false;
         if (!attributes(root, &declared, empty) || !declared) return std::nullopt;
         if (empty) return p_ == end_ ? std::optional(std::move(root)) : std::nullopt;
-        std::size_t tags = 0;
-        for (const char* p = p_; (p = static_cast<const char*>(std::memchr(p, '<', end_ - p))); ++p) ++tags;
-        root.children.reserve(tags);
         while (true) {
-            if (!take('<')) return std::nullopt;
+            if (!mark<'<'>()) return std::nullopt;
             if (take('/')) break;
             const char* start = p_;
             if (!take(PREFIX) || !local_name()) return std::nullopt;
@@ -73,7 +73,7 @@ class WritersCatalogue {
             if (!attributes(row, nullptr, empty) || !empty) return std::nullopt;
             root.children.emplace_back(std::move(row));
         }
-        if (!take(ROOT) || !take('>') || p_ != end_) return std::nullopt;
+        if (!take(ROOT) || !mark<'>'>() || p_ != end_) return std::nullopt;
         return root;
     }
 
@@ -104,9 +104,33 @@ class WritersCatalogue {
         return true;
     }
     bool take(std::string_view s) {
-        if (static_cast<std::size_t>(end_ - p_) < s.size() || std::memcmp(p_, s.data(), s.size()) != 0) return false;
+        if (static_cast<std::size_t>(end_ - p_) < s.size()) return false;
+        for (std::size_t i = 0; i < s.size(); ++i)
+            if (p_[i] != s[i]) return false;
         p_ += s.size();
         return true;
+    }
+    // A character of markup: itself, or its reference in escaped text, the
+    // reference compared as one or two words.
+    template <char c>
+    [[gnu::always_inline]] bool mark() {
+        if constexpr (!escaped) {
+            return take(c);
+        } else {
+            constexpr std::string_view ref = c == '<' ? "&lt;" : c == '>' ? "&gt;" : "&quot;";
+            constexpr auto word = [](std::string_view w) {
+                uint32_t v = 0;
+                for (std::size_t i = 4; i-- > 0;) v = v << 8 | static_cast<unsigned char>(w[i]);
+                return v;
+            };
+            if (static_cast<std::size_t>(end_ - p_) < ref.size()) return false;
+            const auto* u = reinterpret_cast<const uint8_t*>(p_);
+            if (tavrinel_base::load_le32(u) != word(ref)) return false;
+            if constexpr (ref.size() == 6)
+                if (p_[4] != ref[4] || p_[5] != ref[5]) return false;
+            p_ += ref.size();
+            return true;
+        }
     }
 
     bool local_name() {
@@ -117,12 +141,13 @@ class WritersCatalogue {
         return true;
     }
 
+    // Attribute names are a few bytes long: compared in place, without a
+    // library call.
     static bool same(std::string_view a, std::string_view b) {
         if (a.size() != b.size()) return false;
-        if (a.size() <= 8)
-            return tavrinel_xml::NameTable::pack(a.data(), a.size()) ==
-                   tavrinel_xml::NameTable::pack(b.data(), b.size());
-        return tavrinel_xml::NameTable::same_bytes(a.data(), b.data(), a.size());
+        for (std::size_t i = 0; i < a.size(); ++i)
+            if (a[i] != b[i]) return false;
+        return true;
     }
 
     const tavrinel_xml::Name& name(std::string_view written) {
@@ -157,32 +182,30 @@ class WritersCatalogue {
         // as its names did.
         bool repeat = true;
         while (true) {
-            if (p_ == end_) return false;
-            const char c = *p_++;
-            if (c == '>') {
+            if (mark<'>'>()) {
                 empty = false;
                 break;
             }
-            if (c == '/') {
-                if (!take('>')) return false;
+            if (take('/')) {
+                if (!mark<'>'>()) return false;
                 empty = true;
                 break;
             }
-            if (c != ' ') return false;
+            if (!take(' ')) return false;
             const char* start = p_;
             if (!local_name()) return false;
             bool declaration = false;
-            if (declared && same({start, p_}, "xmlns") && take(':')) {
+            if (declared && *start == 'x' && same({start, p_}, "xmlns") && take(':')) {
                 if (!take("zq")) return false;
                 declaration = true;
             }
             const std::string_view written(start, p_);
-            if (same(written, "xmlns") || !take('=') || !take('"')) return false;
+            if ((*start == 'x' && same(written, "xmlns")) || !take('=') || !mark<'"'>()) return false;
             const char* value = p_;
             const char* p = p_;
             while (p != end_ && (kind(*p) & VALUE)) ++p;
             p_ = p;
-            if (!take('"')) return false;
+            if (!mark<'"'>()) return false;
             const std::string_view raw(value, p);
             if (declaration) {
                 if (*declared || raw != NAMESPACE) return false;
@@ -328,6 +351,18 @@ std::optional<Properties> Properties::parse(std::span<const uint8_t> bytes, cons
 }
 
 std::optional<std::string> Properties::value(std::string_view name) const {
+    const auto at = value_element(name);
+    if (!at) return std::nullopt;
+    return source.text_value(*at);
+}
+
+std::optional<std::string_view> Properties::written_value(std::size_t element) const {
+    const auto& spans = source.elements[element].text_spans;
+    if (spans.size() != 1) return std::nullopt;
+    return std::string_view(source.text).substr(spans[0].start, spans[0].end - spans[0].start);
+}
+
+std::optional<std::size_t> Properties::value_element(std::string_view name) const {
     const Child* found = nullptr;
     for (const auto& c : children) {
         if (!c.property || c.name != name) continue;
@@ -341,7 +376,7 @@ std::optional<std::string> Properties::value(std::string_view name) const {
     const std::size_t at = inner[0];
     const auto& only = source.elements[at].expanded.str();
     if (only != LPWSTR && only != STRICT_LPWSTR) return std::nullopt;
-    return source.text_value(at);
+    return at;
 }
 
 std::expected<std::vector<uint8_t>, std::string> Properties::encoded(std::string_view working) const {
@@ -417,11 +452,19 @@ std::optional<Import> Import::read(const opc::Package& package, std::optional<Kn
     if (properties->value(MARKER_PROPERTY) != NAMESPACE) return std::nullopt;
 
     Import import{found->target, std::move(*properties), nullptr};
-    if (const auto text = import.properties.value(CATALOGUE_PROPERTY)) {
-        std::optional<Element> catalogue = WritersCatalogue(*text).read();
-        if (!catalogue)
-            if (auto parsed = tavrinel_xml::parse_complete(*text, xml::canonical_mapper()))
-                catalogue = std::move(*parsed);
+    if (const auto at = import.properties.value_element(CATALOGUE_PROPERTY)) {
+        // One run of character data with nothing but the writer's references
+        // decodes to text of the writer's own layout: read where it stands.
+        std::optional<Element> catalogue;
+        if (const auto written = import.properties.written_value(*at))
+            catalogue = WritersCatalogue<true>(*written).read();
+        if (!catalogue) {
+            const std::string text = *import.properties.source.text_value(*at);
+            catalogue = WritersCatalogue<false>(text).read();
+            if (!catalogue)
+                if (auto parsed = tavrinel_xml::parse_complete(text, xml::canonical_mapper()))
+                    catalogue = std::move(*parsed);
+        }
         if (catalogue && catalogue->name == "zq:alignmentCatalog") {
             import.catalogue = std::make_shared<const Element>(std::move(*catalogue));
             for (const Element& e : import.catalogue->elements())

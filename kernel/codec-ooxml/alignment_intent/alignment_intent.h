@@ -73,6 +73,11 @@ struct Properties {
                                            const tavrinel_xml::source::SourceDocument* index = nullptr);
     // The text of the single property of that name held as one "vt:lpwstr".
     std::optional<std::string> value(std::string_view name) const;
+    // That "vt:lpwstr" element, in `source.elements`.
+    std::optional<std::size_t> value_element(std::string_view name) const;
+    // Its character data as written, references undecoded, when it is one
+    // run (a CDATA section counts as one, delimiters included).
+    std::optional<std::string_view> written_value(std::size_t element) const;
     // `working` in the stored transport encoding.
     std::expected<std::vector<uint8_t>, std::string> encoded(std::string_view working) const;
     // The part without the two carrier properties; `collapse` gives a root
