@@ -141,13 +141,18 @@ class WritersCatalogue {
         return true;
     }
 
-    // Attribute names are a few bytes long: compared in place, without a
-    // library call.
-    static bool same(std::string_view a, std::string_view b) {
+    // Attribute names are a few bytes long: compared as the name table
+    // packs them, without a library call.
+    [[gnu::always_inline]] static uint64_t packed(const char* p, std::size_t n) {
+        const auto* u = reinterpret_cast<const uint8_t*>(p);
+        if (n >= 4) return tavrinel_base::load_le32(u) | uint64_t{tavrinel_base::load_le32(u + n - 4)} << 32;
+        if (n == 0) return 0;
+        return uint64_t{u[0]} | uint64_t{u[n / 2]} << 8 | uint64_t{u[n - 1]} << 16;
+    }
+    [[gnu::always_inline]] static bool same(std::string_view a, std::string_view b) {
         if (a.size() != b.size()) return false;
-        for (std::size_t i = 0; i < a.size(); ++i)
-            if (a[i] != b[i]) return false;
-        return true;
+        if (a.size() <= 8) return packed(a.data(), a.size()) == packed(b.data(), b.size());
+        return std::memcmp(a.data(), b.data(), a.size()) == 0;
     }
 
     const tavrinel_xml::Name& name(std::string_view written) {
@@ -714,12 +719,12 @@ std::vector<std::pair<std::size_t, TokenPair>> pairs_of(const Paragraph& paragra
 void restore_paragraph(const TokenParagraph& token_paragraph, const RestoreContext& context) {
     Paragraph& paragraph = *token_paragraph.paragraph;
     auto& inlines = paragraph.inlines;
+    const auto taken = [&](const TokenPair& pair) { return context.graph || pair.code == 'S' || pair.code == 'E'; };
     std::optional<std::optional<Alignment>> decision;
-    std::vector<std::size_t> removed;
+    std::size_t removed = 0;  // pairs taken out
     for (const auto& [i, pair] : token_paragraph.pairs) {
-        if (!context.graph && pair.code != 'S' && pair.code != 'E') continue;
-        removed.push_back(i);
-        removed.push_back(i + 1);
+        if (!taken(pair)) continue;
+        ++removed;
         const char kind = pair.kind;
         if (context.graph && kind == 'I' && !(context.accepted && context.accepted->contains(pair.name))) continue;
         const bool same_side = pair.observed != NO_ALIGNMENT && pair.observed == pair.code;
@@ -729,17 +734,21 @@ void restore_paragraph(const TokenParagraph& token_paragraph, const RestoreConte
                        : kind == 'R' ? std::optional(Alignment::Right)
                                      : std::nullopt;
     }
-    if (removed.size() == 2 && decision) paragraph.props.align = *decision;
-    if (removed.empty()) return;
-    std::size_t next = 0, kept = 0;
-    for (std::size_t i = 0; i < inlines.size(); ++i) {
-        if (next < removed.size() && removed[next] == i) {
-            ++next;
-            continue;
-        }
-        if (kept != i) inlines[kept] = std::move(inlines[i]);
-        ++kept;
+    if (removed == 1 && decision) paragraph.props.align = *decision;
+    if (removed == 0) return;
+    // The pairs are in inline order and never overlap: what lies between
+    // them moves up.
+    std::size_t kept = 0, i = 0;
+    const auto keep_until = [&](std::size_t end) {
+        for (; i < end; ++i, ++kept)
+            if (kept != i) inlines[kept] = std::move(inlines[i]);
+    };
+    for (const auto& [at, pair] : token_paragraph.pairs) {
+        if (!taken(pair)) continue;
+        keep_until(at);
+        i = at + 2;
     }
+    keep_until(inlines.size());
     inlines.erase(inlines.begin() + static_cast<std::ptrdiff_t>(kept), inlines.end());
 }
 
