@@ -40,6 +40,12 @@ constexpr std::string_view PROPERTY =
 constexpr std::string_view LPWSTR = "{http://schemas.openxmlformats.org/officeDocument/2006/docPropsVTypes}lpwstr";
 constexpr std::string_view STRICT_LPWSTR = "{http://purl.oclc.org/ooxml/officeDocument/docPropsVTypes}lpwstr";
 
+// Names compared at every paragraph child and catalogue row: as views, their
+// lengths settle most compares.
+constexpr std::string_view BOOKMARK_START = "w:bookmarkStart";
+constexpr std::string_view PPR = "w:pPr";
+constexpr std::string_view BOOKMARK_ROW = "zq:bookmark";
+
 bool is_carrier_property(const Properties::Child& c) {
     return c.property && (c.name == MARKER_PROPERTY || c.name == CATALOGUE_PROPERTY);
 }
@@ -473,7 +479,7 @@ std::optional<Import> Import::read(const opc::Package& package, std::optional<Kn
         if (catalogue && catalogue->name == "zq:alignmentCatalog") {
             import.catalogue = std::make_shared<const Element>(std::move(*catalogue));
             for (const Element& e : import.catalogue->elements())
-                if (e.name != "zq:bookmark") import.rows.push_back(&e);
+                if (e.name != BOOKMARK_ROW) import.rows.push_back(&e);
             if (auto catalog = inheritance::Catalog::read(*import.catalogue)) {
                 import.catalog_reads = true;
                 import.catalog = std::make_shared<const inheritance::Catalog>(std::move(*catalog));
@@ -571,7 +577,7 @@ const Observations::Seen* Observations::seen(std::string_view token) const {
 }
 
 void Observations::start(const Element& marker) {
-    if (marker.name != "w:bookmarkStart") return;
+    if (marker.name != BOOKMARK_START) return;
     const auto name = marker.attr("w:name");
     if (!name) return;
     if (Seen* token = find(*name)) ++token->starts;
@@ -587,10 +593,10 @@ void Observations::record_paragraph(const Element& paragraph) {
     for (const auto& node : paragraph.children) {
         const Element* child = node.element();
         if (!child) continue;
-        if (child->name == "w:bookmarkStart") {
+        if (child->name == BOOKMARK_START) {
             const auto name = child->attr("w:name");
             if (Seen* token = name ? find(*name) : nullptr) tokens.push_back(token);
-        } else if (child->name == "w:pPr") {
+        } else if (child->name == PPR) {
             if (!ppr) ppr = child;
             ++pprs;
         }
