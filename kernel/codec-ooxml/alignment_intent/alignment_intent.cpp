@@ -139,6 +139,31 @@ class WritersCatalogue {
         }
     }
 
+    // The first byte from `p` that cannot stand in a value, eight at a time:
+    // each flag below is exact at its lowest set bit (a borrow or carry only
+    // reaches the bytes above a byte that sets it), so the lowest of them all
+    // is the first such byte.
+    const char* value_end(const char* p) const {
+        constexpr uint64_t ONES = 0x0101010101010101ull, HIGH = ONES * 0x80;
+        const auto equal = [](uint64_t w, char c) {
+            const uint64_t x = w ^ (ONES * static_cast<unsigned char>(c));
+            return (x - ONES) & ~x & HIGH;
+        };
+        // Most values are empty or a word: those are over before a word
+        // would have been loaded.
+        for (const char* first = p + std::min<std::ptrdiff_t>(end_ - p, 8); p != first; ++p)
+            if (!(kind(*p) & VALUE)) return p;
+        for (; end_ - p >= 8; p += 8) {
+            const uint64_t w = tavrinel_base::load_le64(reinterpret_cast<const uint8_t*>(p));
+            const uint64_t below = (w - ONES * 0x20) & ~w & HIGH;
+            const uint64_t above = (w + ONES) | w;  // 0x7F and up
+            const uint64_t stop = (below | (above & HIGH) | equal(w, '"') | equal(w, '<') | equal(w, '&'));
+            if (stop) return p + std::countr_zero(stop) / 8;
+        }
+        while (p != end_ && (kind(*p) & VALUE)) ++p;
+        return p;
+    }
+
     bool local_name() {
         const char* p = p_;
         if (p == end_ || !(kind(*p) & NAME_START)) return false;
@@ -177,6 +202,17 @@ class WritersCatalogue {
         return r.name;
     }
 
+    // Where " name=" ends (at its "=") when the next attribute of a row has
+    // the name the last row had at this position: that name passed the
+    // checks below already, so the bytes alone decide. Null otherwise.
+    const char* repeated_name(const bool* declared, bool repeat, std::size_t count) const {
+        if (declared || !repeat || count >= recent_count_) return nullptr;
+        const std::string_view name = recent_[count].written;
+        if (static_cast<std::size_t>(end_ - p_) < name.size() + 2 || *p_ != ' ') return nullptr;
+        if (!same({p_ + 1, name.size()}, name) || p_[1 + name.size()] != '=') return nullptr;
+        return p_ + 1 + name.size();
+    }
+
     // The attributes up to ">" or "/>" (`empty`); the root's declaration is
     // taken out as the parser takes it, and only the root may have one.
     bool attributes(Element& element, bool* declared, bool& empty) {
@@ -192,6 +228,7 @@ class WritersCatalogue {
         // While the names are the last element's, in its order, they differ
         // as its names did.
         bool repeat = true;
+        std::size_t same_names = 0;  // the first ones, named as the last element's
         while (true) {
             if (mark<'>'>()) {
                 empty = false;
@@ -202,19 +239,28 @@ class WritersCatalogue {
                 empty = true;
                 break;
             }
-            if (!take(' ')) return false;
-            const char* start = p_;
-            if (!local_name()) return false;
-            bool declaration = false;
-            if (declared && *start == 'x' && same({start, p_}, "xmlns") && take(':')) {
-                if (!take("zq")) return false;
-                declaration = true;
+            std::string_view written;
+            bool declaration = false, matched = false;
+            if (const char* after = repeated_name(declared, repeat, count)) {
+                matched = true;
+                // As below, with the name already known to be one and no
+                // declaration.
+                written = {p_ + 1, after};
+                p_ = after + 1;
+                if (!mark<'"'>()) return false;
+            } else {
+                if (!take(' ')) return false;
+                const char* start = p_;
+                if (!local_name()) return false;
+                if (declared && *start == 'x' && same({start, p_}, "xmlns") && take(':')) {
+                    if (!take("zq")) return false;
+                    declaration = true;
+                }
+                written = {start, p_};
+                if ((*start == 'x' && same(written, "xmlns")) || !take('=') || !mark<'"'>()) return false;
             }
-            const std::string_view written(start, p_);
-            if ((*start == 'x' && same(written, "xmlns")) || !take('=') || !mark<'"'>()) return false;
             const char* value = p_;
-            const char* p = p_;
-            while (p != end_ && (kind(*p) & VALUE)) ++p;
+            const char* p = value_end(p_);
             p_ = p;
             if (!mark<'"'>()) return false;
             const std::string_view raw(value, p);
@@ -224,18 +270,20 @@ class WritersCatalogue {
                 continue;
             }
             if (count == MAX_ATTRIBUTES) return false;
-            if (!repeat || count >= recent_count_ || !same(recent_[count].written, written)) {
+            if (!matched && (!repeat || count >= recent_count_ || !same(recent_[count].written, written))) {
                 repeat = false;
                 for (std::size_t i = 0; i < count; ++i)
                     if (same(names[i].view(), written)) return false;
             }
+            if (repeat) same_names = count + 1;
             names[count] = {written.data(), written.data() + written.size()};
             values[count] = {value, p};
             ++count;
         }
         element.attrs.reserve(count);
         for (std::size_t i = 0; i < count; ++i)
-            element.attrs.emplace_back(attribute_name(i, names[i].view()), std::string(values[i].view()));
+            element.attrs.emplace_back(i < same_names ? recent_[i].name : attribute_name(i, names[i].view()),
+                                       std::string(values[i].view()));
         recent_count_ = count;
         return true;
     }
@@ -274,6 +322,33 @@ std::size_t TokenHash::operator()(std::string_view name) const noexcept {
     return static_cast<std::size_t>(h ^ (h >> 29));
 }
 
+namespace {
+
+// Every token is checked on reading, twice: its 24 digits eight at a time.
+// With no byte past ASCII, adding 0x80 - lo to a byte sets its top bit
+// exactly when it is at least lo, and no carry crosses into the next byte.
+bool hex_digits(std::string_view digits) {
+    constexpr uint64_t ONES = 0x0101010101010101ull, HIGH = ONES * 0x80;
+    const auto at_least = [](uint64_t w, uint64_t lo) { return w + ONES * (0x80 - lo); };
+    const auto above = [](uint64_t w, uint64_t hi) { return w + ONES * (0x7F - hi); };
+    std::size_t i = 0;
+    for (; i + 8 <= digits.size(); i += 8) {
+        const uint64_t w = tavrinel_base::load_le64(reinterpret_cast<const uint8_t*>(digits.data() + i));
+        if (w & HIGH) return false;
+        const uint64_t lower = w | ONES * 0x20;
+        const uint64_t digit = at_least(w, '0') & ~above(w, '9');
+        const uint64_t letter = at_least(lower, 'a') & ~above(lower, 'f');
+        if (((digit | letter) & HIGH) != HIGH) return false;
+    }
+    for (; i < digits.size(); ++i) {
+        const char c = digits[i];
+        if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'))) return false;
+    }
+    return true;
+}
+
+}  // namespace
+
 std::optional<std::pair<char, char>> carrier(std::string_view name) {
     if (name.size() != 37 || !name.starts_with("_zqalign1_") || name[12] != '_') return std::nullopt;
     const char kind = name[10], code = name[11];
@@ -281,15 +356,7 @@ std::optional<std::pair<char, char>> carrier(std::string_view name) {
     const bool side = code == 'E' || code == 'S';
     const bool inherited_only = code == 'B' || code == 'C' || code == 'D';
     if (!side && !(kind == 'I' && inherited_only)) return std::nullopt;
-    // Every token is checked on reading, twice: one table look-up a digit.
-    static constexpr auto HEX = [] {
-        std::array<bool, 256> t{};
-        for (const char c : std::string_view("0123456789abcdefABCDEF")) t[static_cast<unsigned char>(c)] = true;
-        return t;
-    }();
-    bool digits = true;
-    for (const char c : name.substr(13)) digits &= HEX[static_cast<unsigned char>(c)];
-    if (!digits) return std::nullopt;
+    if (!hex_digits(name.substr(13))) return std::nullopt;
     return std::pair{kind, code};
 }
 
@@ -556,20 +623,20 @@ Observations Observations::make(const std::optional<Import>& import) {
     // A token listed twice is never trusted: its record is dropped again.
     std::vector<std::string_view> twice;
     o.tokens_.reserve(import->catalogue->children.size());
-    for (const auto& row : import->catalogue->children_named("zq:bookmark")) {
-        const auto name = row.attr("name");
-        if (name && carrier(*name) && !o.tokens_.try_emplace(*name).second) twice.push_back(*name);
+    for (const auto& node : import->catalogue->children) {
+        const Element* row = node.element();
+        if (!row || row->name != BOOKMARK_ROW) continue;
+        const auto name = row->attr("name");
+        if (name && carrier(*name) && !o.tokens_.insert(*name, {})) twice.push_back(*name);
     }
-    for (const std::string_view name : twice)
-        if (const auto found = o.tokens_.find(name); found != o.tokens_.end()) o.tokens_.erase(found);
+    for (const std::string_view name : twice) o.tokens_.erase(name);
     return o;
 }
 
 Observations::Seen* Observations::find(std::string_view name) {
     // Every expected name is a token, so no other length needs hashing.
-    if (name.size() != 37 || tokens_.empty()) return nullptr;
-    const auto found = tokens_.find(name);
-    return found == tokens_.end() ? nullptr : &found->second;
+    if (name.size() != 37) return nullptr;
+    return tokens_.find(name);
 }
 
 const Observations::Seen* Observations::seen(std::string_view token) const {
@@ -587,7 +654,10 @@ void Observations::record_paragraph(const Element& paragraph) {
     if (tokens_.empty()) return;
     // Most paragraphs carry no token: their alignment is not worked out. One
     // pass over the children finds the tokens and the paragraph properties.
-    std::vector<Seen*> tokens;
+    // A paragraph holds one token, rarely a few: no list is allocated for them.
+    std::array<Seen*, 4> first{};
+    std::size_t count = 0;
+    std::vector<Seen*> more;
     const Element* ppr = nullptr;
     int pprs = 0;
     for (const auto& node : paragraph.children) {
@@ -595,13 +665,19 @@ void Observations::record_paragraph(const Element& paragraph) {
         if (!child) continue;
         if (child->name == BOOKMARK_START) {
             const auto name = child->attr("w:name");
-            if (Seen* token = name ? find(*name) : nullptr) tokens.push_back(token);
+            if (Seen* token = name ? find(*name) : nullptr) {
+                if (count < first.size())
+                    first[count] = token;
+                else
+                    more.push_back(token);
+                ++count;
+            }
         } else if (child->name == PPR) {
             if (!ppr) ppr = child;
             ++pprs;
         }
     }
-    if (tokens.empty()) return;
+    if (count == 0) return;
     int32_t code = NO_ALIGNMENT;
     if (pprs >= 2) {
         code = AMBIGUOUS;
@@ -620,7 +696,8 @@ void Observations::record_paragraph(const Element& paragraph) {
             code = letter ? *letter : AMBIGUOUS;
         }
     }
-    for (Seen* token : tokens) token->codes.push_back(code);
+    for (std::size_t i = 0; i < std::min(count, first.size()); ++i) first[i]->codes.push_back(code);
+    for (Seen* token : more) token->codes.push_back(code);
 }
 
 std::optional<int32_t> Observations::single_code(std::string_view token) const {
