@@ -6,6 +6,8 @@
 #include "codec-ooxml/docx/sections.h"
 #include "codec-ooxml/docx/table.h"
 
+#include <utility>
+
 namespace codec_ooxml::docx {
 
 using namespace tavrinel_text_model;
@@ -157,9 +159,16 @@ std::pair<Block, const tavrinel_xml::Element*> read_paragraph(const tavrinel_xml
     para.inlines = std::move(ctx.pending);
     ctx.pending.clear();
     ++ctx.pending_takes;
+    // A paragraph in a shape among the inlines reads its own and then
+    // leaves the outer one's as it found them.
+    const auto* outer = std::exchange(ctx.paragraph, &p);
+    const bool outer_starts = std::exchange(ctx.paragraph_starts, false);
     read_inlines(p, ctx, para.inlines);
+    const bool starts = ctx.paragraph_starts;
+    ctx.paragraph = outer;
+    ctx.paragraph_starts = outer_starts;
     // After the inlines, while the paragraph's children are still at hand.
-    ctx.shared->observations.record_paragraph(p);
+    if (starts) ctx.shared->observations.record_paragraph(p);
     return {Block(std::move(para)), sect_pr};
 }
 

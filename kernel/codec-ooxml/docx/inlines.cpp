@@ -300,6 +300,7 @@ void read_inlines(const tavrinel_xml::Element& e, Ctx& ctx, std::vector<Inline>&
             simple_field(c, ctx, out);
         else if (name == "w:bookmarkStart" || name == "w:bookmarkEnd" || name == "w:commentRangeStart" ||
                  name == "w:commentRangeEnd") {
+            if (&e == ctx.paragraph && name == "w:bookmarkStart") ctx.paragraph_starts = true;
             if (!visible(ctx)) continue;
             if (append_range_marker(c, out)) ctx.shared->observations.start(c);
         } else if (name == "m:oMath" || name == "m:oMathPara") {
