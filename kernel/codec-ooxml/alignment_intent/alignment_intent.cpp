@@ -392,10 +392,11 @@ std::string esc(std::string_view text) {
 
 // --- The custom-properties part ---------------------------------------------
 
-std::optional<Properties> Properties::parse(std::span<const uint8_t> bytes, const SourceDocument* index) {
+std::optional<Properties> Properties::parse(std::span<const uint8_t> bytes, const SourceDocument* index,
+                                            SourceDocument* spare) {
     if (bytes.size() > MAX_PROPERTIES_BYTES) return std::nullopt;
-    auto source =
-        index ? std::expected<SourceDocument, tavrinel_xml::XmlError>(*index) : SourceDocument::parse(as_text(bytes));
+    using Read = std::expected<SourceDocument, tavrinel_xml::XmlError>;
+    auto source = spare ? Read(std::move(*spare)) : index ? Read(*index) : SourceDocument::parse(as_text(bytes));
     if (!source || source->elements.empty() || source->elements[0].expanded.str() != PROPERTIES_ROOT)
         return std::nullopt;
 
@@ -465,14 +466,18 @@ std::expected<std::vector<uint8_t>, std::string> Properties::encoded(std::string
 }
 
 std::expected<std::vector<uint8_t>, std::string> Properties::stripped(bool collapse) const {
-    std::string copy = text;
-    // Later ranges first, so the earlier ones stay where they were.
-    std::size_t erased = 0;
-    for (std::size_t i = children.size(); i-- > 0;)
+    // What lies between the carrier properties, joined: the catalogue is
+    // nearly all of the text, so copying the rest beats copying it all and
+    // erasing. The ranges are the root's children, in order.
+    std::string copy;
+    std::size_t erased = 0, kept = 0;
+    for (std::size_t i = 0; i < children.size(); ++i)
         if (is_carrier_property(children[i])) {
-            copy.erase(child_ranges[i].start, child_ranges[i].end - child_ranges[i].start);
+            copy.append(text, kept, child_ranges[i].start - kept);
+            kept = child_ranges[i].end;
             erased += child_ranges[i].end - child_ranges[i].start;
         }
+    copy.append(text, kept);
     if (!expanded && !source.utf16 && !source.elements.empty() && source.elements[0].end_tag) {
         // Whole children of the root left out of a well-formed UTF-8 text
         // leave it well-formed: the bytes need neither encoding nor checking
@@ -520,7 +525,7 @@ std::optional<Import> Import::read(const opc::Package& package, std::optional<Kn
     if (!found) return std::nullopt;
     std::optional<Properties> properties;
     if (known && known->path == found->target) {
-        properties = Properties::parse(known->bytes, known->index);
+        properties = Properties::parse(known->bytes, known->index, known->spare);
     } else {
         const auto bytes = package.part(found->target);
         if (!bytes || !*bytes) return std::nullopt;

@@ -69,9 +69,11 @@ struct Properties {
     std::size_t insertion = 0;                             // the start of the root's end tag in `text`
     bool expanded = false;
 
-    // `index`, when given, is the index of these very bytes.
+    // `index`, when given, is the index of these very bytes; `spare`, when
+    // given, is the same index, moved from instead of copied.
     static std::optional<Properties> parse(std::span<const uint8_t> bytes,
-                                           const tavrinel_xml::source::SourceDocument* index = nullptr);
+                                           const tavrinel_xml::source::SourceDocument* index = nullptr,
+                                           tavrinel_xml::source::SourceDocument* spare = nullptr);
     // The text of the single property of that name held as one "vt:lpwstr".
     std::optional<std::string> value(std::string_view name) const;
     // That "vt:lpwstr" element, in `source.elements`.
@@ -172,6 +174,9 @@ struct KnownPart {
     std::string_view path;
     std::span<const uint8_t> bytes;
     const tavrinel_xml::source::SourceDocument* index = nullptr;
+    // The same index when the caller has no further use for it: taken over
+    // rather than copied.
+    tavrinel_xml::source::SourceDocument* spare = nullptr;
 };
 
 // What a package carries for the restore, absent when it carries no intent.

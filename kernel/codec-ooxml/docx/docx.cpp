@@ -52,13 +52,12 @@ std::string Notice::text() const {
 std::expected<properties::Import, std::string> Steps::property_import(const opc::Package& p) {
     return properties::Import::read(p);
 }
-std::optional<alignment_intent::Import> Steps::alignment_import(const opc::Package& p,
-                                                                const properties::Import& properties) {
+std::optional<alignment_intent::Import> Steps::alignment_import(const opc::Package& p, properties::Import& properties) {
     std::optional<alignment_intent::KnownPart> known;
     for (std::size_t i = 0; i < properties.parts.size() && i < properties.indexes.size(); ++i)
         if (const auto& part = properties.parts[i];
             part.role == tavrinel_text_model::properties::docx_parts::DocxPropertyRole::Custom)
-            known = alignment_intent::KnownPart{part.path, part.bytes, &properties.indexes[i]};
+            known = alignment_intent::KnownPart{part.path, part.bytes, &properties.indexes[i], &properties.indexes[i]};
     return alignment_intent::Import::read(p, known);
 }
 std::vector<Block> Steps::chunk_blocks(std::span<const uint8_t> bytes, std::string_view part) {

@@ -82,9 +82,9 @@ class Steps {
 
     virtual std::expected<properties::Import, std::string> property_import(const opc::Package& package);
     // `properties` is step 3's import: a custom-properties part it indexed
-    // is not parsed again.
+    // is not parsed again, and its index is taken over.
     virtual std::optional<alignment_intent::Import> alignment_import(const opc::Package& package,
-                                                                     const properties::Import& properties);
+                                                                     properties::Import& properties);
     virtual std::vector<tavrinel_text_model::Block> chunk_blocks(std::span<const uint8_t> bytes, std::string_view part);
     virtual std::expected<void, HeaderFooterOverflow> headers_footers(
         const opc::Package& package, const std::vector<opc::Relationship>& main_rels,
