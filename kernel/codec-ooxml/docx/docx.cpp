@@ -74,8 +74,9 @@ Notes Steps::notes(const opc::Package& p, const std::string& part, std::string_v
                    const std::shared_ptr<SharedState>& shared) {
     return load_notes(p, part, element, media, colors, shared);
 }
-KeptParts Steps::foreign_parts(const opc::Package& p, std::string_view main, const std::vector<std::string>& targets) {
-    return docx::foreign_parts(p, main, targets);
+KeptParts Steps::foreign_parts(const opc::Package& p, std::string_view main, const std::vector<std::string>& targets,
+                               std::span<const HeldPart> held) {
+    return docx::foreign_parts(p, main, targets, held);
 }
 void Steps::install_properties(const properties::Import& import, Document& d) {
     import.install(d);
@@ -298,7 +299,9 @@ Result<DocxRead> read_docx_with(std::span<const uint8_t> bytes, Steps& steps) {
     d.footnotes = std::move(footnotes.notes);
     d.footnote_separator = std::move(footnotes.separator);
     d.endnotes = std::move(endnotes.notes);
-    KeptParts kept = steps.foreign_parts(package, main_part, {});
+    std::vector<HeldPart> held;
+    for (const auto& part : property_import->parts) held.push_back({part.path, part.bytes});
+    KeptParts kept = steps.foreign_parts(package, main_part, {}, held);
     d.raw_parts = std::move(kept.parts);
     if (kept.left_out) read.notices.push_back({Notice::Kind::PartsLeftOut, *kept.left_out});
 
@@ -320,7 +323,7 @@ Result<DocxRead> read_docx_with(std::span<const uint8_t> bytes, Steps& steps) {
 
     steps.begin(28);
     if (const auto targets = steps.foreign_targets(d); !targets.empty()) {
-        KeptParts more = steps.foreign_parts(package, main_part, targets);
+        KeptParts more = steps.foreign_parts(package, main_part, targets, held);
         for (auto& [name, part] : more.parts) d.raw_parts.try_emplace(name, std::move(part));
         const bool told =
             std::ranges::any_of(read.notices, [](const Notice& n) { return n.kind == Notice::Kind::PartsLeftOut; });

@@ -93,8 +93,9 @@ class Steps {
     virtual Notes notes(const opc::Package& package, const std::string& part, std::string_view element,
                         std::vector<std::string>& media, const ThemeColors& colors,
                         const std::shared_ptr<SharedState>& shared);
+    // `held` are step 3's parts, which are not unpacked again.
     virtual KeptParts foreign_parts(const opc::Package& package, std::string_view main_part,
-                                    const std::vector<std::string>& targets);
+                                    const std::vector<std::string>& targets, std::span<const HeldPart> held);
     virtual void install_properties(const properties::Import& import, tavrinel_text_model::Document& document);
     virtual std::map<std::string, tavrinel_text_model::Comment, std::less<>> comments(
         const opc::Package& package, const std::string& part, const std::vector<opc::Relationship>& main_rels,

@@ -192,7 +192,8 @@ struct Recorder : codec_ooxml::docx::Steps {
         return {};
     }
     codec_ooxml::docx::KeptParts foreign_parts(const codec_ooxml::opc::Package&, std::string_view,
-                                               const std::vector<std::string>& t) override {
+                                               const std::vector<std::string>& t,
+                                               std::span<const codec_ooxml::docx::HeldPart>) override {
         note("foreign_parts " + std::to_string(t.size()));
         return {};
     }
