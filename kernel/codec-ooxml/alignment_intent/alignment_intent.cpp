@@ -75,7 +75,7 @@ class WritersCatalogue {
             if (take('/')) break;
             const char* start = p_;
             if (!take(PREFIX) || !local_name()) return std::nullopt;
-            Element row(name({start, p_}));
+            Element row(row_name({start, p_}));
             if (!attributes(row, nullptr, empty) || !empty) return std::nullopt;
             root.children.emplace_back(std::move(row));
         }
@@ -191,6 +191,12 @@ class WritersCatalogue {
         return names_.insert(written, tavrinel_xml::Name(written));
     }
 
+    // Rows of a kind come in runs: most often a row is named as the last one.
+    tavrinel_xml::Name row_name(std::string_view written) {
+        if (!same(last_row_.written, written)) last_row_ = {written, name(written)};
+        return last_row_.name;
+    }
+
     // Rows of a kind repeat their attributes in one order: the name at a
     // position is most often the one the last row had there.
     tavrinel_xml::Name attribute_name(std::size_t i, std::string_view written) {
@@ -297,6 +303,7 @@ class WritersCatalogue {
         tavrinel_xml::Name name;
     };
     std::array<Recent, MAX_ATTRIBUTES> recent_{};
+    Recent last_row_{};             // the name of the last row read
     std::size_t recent_count_ = 0;  // the names of the last element read
 };
 
